@@ -1,0 +1,78 @@
+# Build conventions shared by every folder: warnings, sanitizers, ccache, the
+# installation tree in build/bin and the helpers that place deliverables in it.
+
+# ccache, with its base directory at the checkout so that a fresh clone in
+# another folder still hits the cache.
+find_program(KORVANE_CCACHE ccache)
+if(KORVANE_CCACHE)
+  set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${KORVANE_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(KORVANE_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+# Shared libraries resolve every symbol at link time, as a Windows DLL does.
+add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,--no-undefined>)
+
+# The installation folder of the driver: every deliverable lands below it.
+set(KORVANE_BIN ${CMAKE_BINARY_DIR}/bin)
+file(MAKE_DIRECTORY ${KORVANE_BIN})
+
+# korvane_deliverable(<target> [DIR <folder below bin>] [RPATH <extra $ORIGIN-relative dirs>...])
+# Names the output as design says (NAME.so, no lib prefix; programs without
+# extension), writes it into bin/<DIR> and gives it an $ORIGIN-relative RPATH.
+function(korvane_deliverable target)
+  cmake_parse_arguments(K "" "DIR;SUFFIX" "RPATH" ${ARGN})
+  set(out ${KORVANE_BIN})
+  if(K_DIR)
+    set(out ${KORVANE_BIN}/${K_DIR})
+  endif()
+  set(rpath "$ORIGIN")
+  foreach(r IN LISTS K_RPATH)
+    list(APPEND rpath "$ORIGIN/${r}")
+  endforeach()
+  set_target_properties(${target} PROPERTIES
+    PREFIX ""
+    RUNTIME_OUTPUT_DIRECTORY ${out}
+    LIBRARY_OUTPUT_DIRECTORY ${out}
+    BUILD_RPATH "${rpath}"
+    INSTALL_RPATH "${rpath}")
+  if(K_SUFFIX)
+    set_target_properties(${target} PROPERTIES SUFFIX ${K_SUFFIX})
+  endif()
+endfunction()
+
+# korvane_platform_library(<name> SOURCES... [DEPS ...] [SYSTEM_LIBS ...])
+# A static, position-independent library of the platform layer, linked into
+# each module that uses it: a module's own code and its copy of the layer share
+# one image, which is how "the calling module" is found.
+function(korvane_platform_library name)
+  cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${K_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  if(K_DEPS)
+    target_link_libraries(${name} PUBLIC ${K_DEPS})
+  endif()
+endfunction()
+
+if(KORVANE_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+# korvane_test(<name> SOURCES... DEPS...)
+# A GoogleTest program registered with CTest; test programs stay out of bin/.
+function(korvane_test name)
+  if(NOT KORVANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${K_SOURCES})
+  target_link_libraries(${name} PRIVATE ${K_DEPS} korvane_testsupport)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

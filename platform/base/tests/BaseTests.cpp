@@ -1,0 +1,119 @@
+#include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Text.h"
+#include "platform/base/Time.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+using namespace plat;
+
+TEST(Text, Utf8Utf16RoundTripAndInvalidInput) {
+    struct Case {
+        std::string utf8;
+        std::u16string utf16;
+    } cases[] = {
+        {"", u""},
+        {"abc", u"abc"},
+        {"\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", u"\u65E5\u672C"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},  // surrogate pair
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(Utf16ToUtf8(c.utf16), c.utf8);
+    }
+    // Truncated, overlong and stray continuation bytes become U+FFFD.
+    EXPECT_EQ(Utf8ToUtf16("a\xE6\x97"), u"a\uFFFD");
+    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");
+    EXPECT_EQ(Utf8ToUtf16("\x80z"), u"\uFFFDz");
+    // An unpaired surrogate is replaced.
+    EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+TEST(Text, Cp932) {
+    // "日本" in Shift-JIS.
+    const std::string sjis = "\x93\xfa\x96\x7b";
+    EXPECT_EQ(Cp932ToUtf8(sjis), "\xE6\x97\xA5\xE6\x9C\xAC");
+    EXPECT_EQ(Utf8ToCp932("\xE6\x97\xA5\xE6\x9C\xAC"), sjis);
+    EXPECT_EQ(Cp932ToUtf8("ab\xB1"), "ab\xEF\xBD\xB1");  // half-width katakana
+    EXPECT_TRUE(IsCp932LeadByte(0x93));
+    EXPECT_FALSE(IsCp932LeadByte('A'));
+    EXPECT_FALSE(IsCp932LeadByte(0xB1));
+    // A lone lead byte at the end does not crash and is replaced.
+    EXPECT_EQ(Cp932ToUtf8("a\x93"), "a?");
+}
+
+TEST(Text, CaseAndTruncation) {
+    EXPECT_TRUE(EqualsNoCase("Section", "sECTION"));
+    EXPECT_FALSE(EqualsNoCase("Section", "Sections"));
+    EXPECT_LT(CompareNoCase("abc", "ABD"), 0);
+    char buf[4];
+    EXPECT_EQ(CopyTruncated(buf, sizeof buf, "abcdef"), 3u);
+    EXPECT_STREQ(buf, "abc");
+}
+
+TEST(Errors, LastErrorIsPerThread) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    std::thread([] { EXPECT_EQ(GetLastError(), ERROR_SUCCESS); SetLastError(5); }).join();
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED), E_ACCESSDENIED);
+    EXPECT_EQ(ErrorFromErrno(ENOENT), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Time, TickCountAdvances) {
+    ULONGLONG a = GetTickCount64();
+    Sleep(20);
+    ULONGLONG b = GetTickCount64();
+    EXPECT_GE(b - a, 19u);
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    EXPECT_GE(st.wYear, 2024);
+    EXPECT_LE(st.wMonth, 12);
+}
+
+TEST(Paths, StateRootAndSpecialFolders) {
+    const std::string root = test::CurrentStateRoot();
+    ASSERT_FALSE(root.empty());
+    EXPECT_EQ(StateRoot(), root);
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::CommonAppData), root + "/ProgramData");
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::RoamingAppData), root + "/AppData/Roaming");
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::LocalAppData), root + "/AppData/Local");
+    EXPECT_EQ(GetTempPath(), root + "/Temp/");
+    EXPECT_TRUE(DirectoryExists(root + "/AppData/Local"));
+
+    // Without KORVANE_ROOT the XDG state folder is used.
+    std::string xdg = test::MakeTempDir("xdg");
+    unsetenv("KORVANE_ROOT");
+    setenv("XDG_STATE_HOME", xdg.c_str(), 1);
+    EXPECT_EQ(StateRoot(), xdg + "/korvane");
+    unsetenv("XDG_STATE_HOME");
+    setenv("KORVANE_ROOT", root.c_str(), 1);
+}
+
+TEST(Paths, ModuleFolderIsTheCallersImage) {
+    EXPECT_EQ(ThisModulePath(), test::SelfExe());
+    EXPECT_EQ(ThisModuleFolder(), DirName(test::SelfExe()));
+    EXPECT_EQ(ProgramFolder(), DirName(test::SelfExe()));
+    EXPECT_EQ(ModulePathOf(nullptr), "");
+}
+
+TEST(Paths, ContainedRelativePaths) {
+    struct Case {
+        const char* path;
+        bool ok;
+    } cases[] = {
+        {"a.ini", true},          {"sub/a.ini", true},  {"sub\\a.ini", true},
+        {"sub/../a.ini", true},   {"../a.ini", false},  {"sub/../../a", false},
+        {"/etc/passwd", false},   {"C:\\x", false},     {"", false},
+        {"..\\x", false},         {"./a", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsContainedRelativePath(c.path), c.ok) << c.path;
+    EXPECT_EQ(ToNativePath("a\\b\\c"), "a/b/c");
+    EXPECT_EQ(JoinPath("/x/", "/y"), "/x/y");
+    EXPECT_EQ(DirName("/x/y.ini"), "/x");
+    EXPECT_EQ(BaseName("/x/y.ini"), "y.ini");
+}

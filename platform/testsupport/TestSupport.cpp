@@ -1,0 +1,107 @@
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace plat::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::map<std::string, ChildRole>& Roles() {
+    static std::map<std::string, ChildRole> roles;
+    return roles;
+}
+
+std::string g_root;
+
+std::string Quote(const std::string& s) {
+    if (!s.empty() && s.find_first_of(" \t\"") == std::string::npos) return s;
+    std::string r = "\"";
+    for (char c : s) {
+        if (c == '"') r += '\\';
+        r += c;
+    }
+    return r + "\"";
+}
+
+// Gives each test a fresh state root and removes it afterwards.
+class StateRootListener : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        std::string base = (fs::temp_directory_path() / "korvane-test-XXXXXX").string();
+        if (!mkdtemp(base.data())) std::abort();
+        g_root = base;
+        setenv("KORVANE_ROOT", g_root.c_str(), 1);
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        std::error_code ec;
+        if (!std::getenv("KORVANE_KEEP_TEST_ROOT")) fs::remove_all(g_root, ec);
+        g_root.clear();
+        unsetenv("KORVANE_ROOT");
+    }
+};
+}  // namespace
+
+std::string CurrentStateRoot() { return g_root; }
+
+std::string SelfExe() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+bool RegisterChildRole(const char* name, ChildRole role) {
+    Roles()[name] = role;
+    return true;
+}
+
+std::string ChildCommandLine(const std::string& role, const std::vector<std::string>& args) {
+    std::string cmd = Quote(SelfExe()) + " --korvane-child " + Quote(role);
+    for (const auto& a : args) cmd += " " + Quote(a);
+    return cmd;
+}
+
+std::string MakeTempDir(const std::string& prefix) {
+    static std::atomic<int> counter{0};
+    fs::path p = fs::path(g_root.empty() ? fs::temp_directory_path().string() : g_root) /
+                 (prefix + std::to_string(getpid()) + "_" + std::to_string(counter++));
+    fs::create_directories(p);
+    return p.string();
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+}  // namespace plat::test
+
+int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "--korvane-child") {
+        auto& roles = plat::test::Roles();
+        auto it = roles.find(argv[2]);
+        if (it == roles.end()) return 127;
+        std::vector<std::string> args(argv + 3, argv + argc);
+        return it->second(args);
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new plat::test::StateRootListener);
+    return RUN_ALL_TESTS();
+}

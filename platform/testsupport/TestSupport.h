@@ -1,0 +1,43 @@
+// Support for the project's tests: every test runs with its own temporary
+// state root (KORVANE_ROOT), and a test program can play child roles so that
+// tests reach behaviour across processes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plat::test {
+
+// The state root of the running test (a fresh temporary folder per test).
+std::string CurrentStateRoot();
+
+// The path of the running test program.
+std::string SelfExe();
+
+using ChildRole = int (*)(const std::vector<std::string>& args);
+
+// Registers a role that this test program plays when started as
+// "<program> --korvane-child <role> args...". Its return is the exit code.
+bool RegisterChildRole(const char* name, ChildRole role);
+
+// The command line that starts this program in the given role, each
+// argument quoted the way the process layer splits command lines.
+std::string ChildCommandLine(const std::string& role, const std::vector<std::string>& args = {});
+
+// A fresh empty folder below the test's state root.
+std::string MakeTempDir(const std::string& prefix = "t");
+
+// Whole-file helpers for fixtures.
+bool WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+}  // namespace plat::test
+
+// Defines a child role: KORVANE_CHILD_ROLE(holder) { ...; return 0; }
+// The body sees `args`, the arguments after the role name.
+#define KORVANE_CHILD_ROLE(name)                                                        \
+    static int KorvaneChildRole_##name(const std::vector<std::string>& args);           \
+    static const bool kKorvaneChildRoleReg_##name =                                     \
+        ::plat::test::RegisterChildRole(#name, &KorvaneChildRole_##name);               \
+    static int KorvaneChildRole_##name([[maybe_unused]] const std::vector<std::string>& args)

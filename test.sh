@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+#   ./test.sh             the normal build, in build/
+#   ./test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer build, in build-san/ (what CI runs)
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+build=build
+sanitize=OFF
+for a in "$@"; do
+  case "$a" in
+    --sanitize) build=build-san; sanitize=ON ;;
+    *) echo "unknown option: $a" >&2; exit 2 ;;
+  esac
+done
+
+scripts/setup.sh
+jobs="$(nproc)"
+cmake -S . -B "$build" -G Ninja -DKORVANE_SANITIZE="$sanitize"
+cmake --build "$build" -j "$jobs"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
