@@ -31,7 +31,9 @@ function(korvane_deliverable target)
   if(K_DIR)
     set(out ${KORVANE_BIN}/${K_DIR})
   endif()
-  set(rpath "$ORIGIN")
+  # Every module finds the platform layer in bin/platform.
+  file(RELATIVE_PATH to_platform ${out} ${KORVANE_BIN}/platform)
+  set(rpath "$ORIGIN" "$ORIGIN/${to_platform}")
   foreach(r IN LISTS K_RPATH)
     list(APPEND rpath "$ORIGIN/${r}")
   endforeach()
@@ -46,17 +48,21 @@ function(korvane_deliverable target)
   endif()
 endfunction()
 
-# korvane_platform_library(<name> SOURCES... [DEPS ...] [SYSTEM_LIBS ...])
-# A static, position-independent library of the platform layer, linked into
-# each module that uses it: a module's own code and its copy of the layer share
-# one image, which is how "the calling module" is found.
+# korvane_platform_library(<name> SOURCES... [DEPS ...])
+# A shared library of the platform layer, in bin/platform: one copy per
+# process, so handles, the last error and named objects are shared by every
+# module of the process as they are on Windows. Its API carries PLAT_API.
 function(korvane_platform_library name)
   cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
-  add_library(${name} STATIC ${K_SOURCES})
+  add_library(${name} SHARED ${K_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(K_DEPS)
     target_link_libraries(${name} PUBLIC ${K_DEPS})
   endif()
+  set_target_properties(${name} PROPERTIES
+    PREFIX ""
+    LIBRARY_OUTPUT_DIRECTORY ${KORVANE_BIN}/platform
+    BUILD_RPATH "$ORIGIN")
 endfunction()
 
 if(KORVANE_TESTS)

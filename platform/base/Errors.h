@@ -2,6 +2,8 @@
 // the per-thread last-error value.
 #pragma once
 
+#include "platform/base/Api.h"
+
 #include "platform/base/Types.h"
 
 #include <string>
@@ -91,13 +93,13 @@ inline constexpr HRESULT HRESULT_FROM_WIN32(DWORD e) {
 }
 
 // The calling thread's last error, as the Win32 functions leave it.
-DWORD GetLastError();
-void SetLastError(DWORD error);
+PLAT_API DWORD GetLastError();
+PLAT_API void SetLastError(DWORD error);
 
 // The Win32 code for a POSIX errno value (ERROR_GEN_FAILURE for one without a match).
-DWORD ErrorFromErrno(int err);
+PLAT_API DWORD ErrorFromErrno(int err);
 
 // A short English text for a Win32 error code, for logs ("error 87" when unknown).
-std::string ErrorText(DWORD error);
+PLAT_API std::string ErrorText(DWORD error);
 
 }  // namespace plat

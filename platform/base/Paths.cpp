@@ -62,15 +62,6 @@ std::string ModulePathOf(const void* address) {
 
 std::string ModuleFolderOf(const void* address) { return DirName(ModulePathOf(address)); }
 
-namespace {
-// An address inside this copy of the platform layer, hence inside the
-// module it is linked into.
-const char kModuleAnchor = 0;
-}  // namespace
-
-std::string ThisModulePath() { return ModulePathOf(&kModuleAnchor); }
-std::string ThisModuleFolder() { return ModuleFolderOf(&kModuleAnchor); }
-
 std::string ProgramFolder() {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);

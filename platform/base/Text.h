@@ -2,21 +2,23 @@
 // records) and code page 932 (Shift-JIS, in many of the driver's files).
 #pragma once
 
+#include "platform/base/Api.h"
+
 #include <string>
 #include <string_view>
 
 namespace plat {
 
 // UTF-8 to UTF-16; invalid sequences become U+FFFD.
-std::u16string Utf8ToUtf16(std::string_view utf8);
+PLAT_API std::u16string Utf8ToUtf16(std::string_view utf8);
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
-std::string Utf16ToUtf8(std::u16string_view utf16);
+PLAT_API std::string Utf16ToUtf8(std::u16string_view utf16);
 // Length of a NUL-terminated UTF-16 string (as in a fixed WCHAR field).
-size_t Utf16Length(const char16_t* s, size_t maxLen = static_cast<size_t>(-1));
+PLAT_API size_t Utf16Length(const char16_t* s, size_t maxLen = static_cast<size_t>(-1));
 
 // Code page 932 to UTF-8 and back. Unconvertible characters become '?'.
-std::string Cp932ToUtf8(std::string_view cp932);
-std::string Utf8ToCp932(std::string_view utf8);
+PLAT_API std::string Cp932ToUtf8(std::string_view cp932);
+PLAT_API std::string Utf8ToCp932(std::string_view utf8);
 
 // True when b is a lead byte of a two-byte CP932 character.
 constexpr bool IsCp932LeadByte(unsigned char b) {
@@ -25,13 +27,13 @@ constexpr bool IsCp932LeadByte(unsigned char b) {
 
 // ASCII case-insensitive comparison, as Windows compares names of keys,
 // sections and objects.
-bool EqualsNoCase(std::string_view a, std::string_view b);
-int CompareNoCase(std::string_view a, std::string_view b);
-std::string ToUpperAscii(std::string_view s);
-std::string ToLowerAscii(std::string_view s);
+PLAT_API bool EqualsNoCase(std::string_view a, std::string_view b);
+PLAT_API int CompareNoCase(std::string_view a, std::string_view b);
+PLAT_API std::string ToUpperAscii(std::string_view s);
+PLAT_API std::string ToLowerAscii(std::string_view s);
 
 // Copies src into a fixed char buffer of size cap, truncating and always
 // terminating (cap > 0). Returns the characters copied, without the NUL.
-size_t CopyTruncated(char* dst, size_t cap, std::string_view src);
+PLAT_API size_t CopyTruncated(char* dst, size_t cap, std::string_view src);
 
 }  // namespace plat

@@ -2,14 +2,16 @@
 // time-outs use them.
 #pragma once
 
+#include "platform/base/Api.h"
+
 #include "platform/base/Types.h"
 
 namespace plat {
 
 // Milliseconds since an arbitrary fixed point (boot); wraps after 49.7 days.
-DWORD GetTickCount();
-ULONGLONG GetTickCount64();
-void Sleep(DWORD milliseconds);
+PLAT_API DWORD GetTickCount();
+PLAT_API ULONGLONG GetTickCount64();
+PLAT_API void Sleep(DWORD milliseconds);
 
 struct SYSTEMTIME {
     WORD wYear;
@@ -23,7 +25,7 @@ struct SYSTEMTIME {
 };
 static_assert(sizeof(SYSTEMTIME) == 16);
 
-void GetLocalTime(SYSTEMTIME* st);
-void GetSystemTime(SYSTEMTIME* st);  // UTC
+PLAT_API void GetLocalTime(SYSTEMTIME* st);
+PLAT_API void GetSystemTime(SYSTEMTIME* st);  // UTC
 
 }  // namespace plat
