@@ -27,6 +27,8 @@ PLAT_API HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
 // is null, INVALID_HANDLE_VALUE, closed or never issued.
 PLAT_API std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);
 
+PLAT_API void SetLastErrorInvalidHandle();
+
 // The object a handle names if it is of type T; null with
 // ERROR_INVALID_HANDLE otherwise.
 template <class T>
@@ -47,8 +49,6 @@ PLAT_API HANDLE DuplicateHandle(HANDLE handle);
 
 // Number of open handles in the process (for tests of leaks).
 PLAT_API size_t OpenHandleCount();
-
-PLAT_API void SetLastErrorInvalidHandle();
 
 // Closes a handle when it goes out of scope.
 class UniqueHandle {
