@@ -1,0 +1,42 @@
+// Whole-file reads, atomic replacement and cross-process write locks, shared
+// by the profile files and the registry store. Internal to plat_config.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <string>
+
+namespace plat::config {
+
+// Reads a whole file. ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when it does not
+// exist (or is a folder), else the Win32 code of the failure.
+DWORD ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Replaces path by bytes atomically: a temporary file in the same folder is
+// written and renamed over path, so readers see the old or the new content,
+// never a mix. ERROR_PATH_NOT_FOUND when the folder is missing, else the
+// Win32 code of the failure; nothing is left behind on failure.
+DWORD ReplaceFileAtomically(const std::string& path, const std::string& bytes);
+
+// An exclusive flock held on a lock file for the object's lifetime. It
+// serialises writers across processes (and threads: each lock opens its own
+// file description). error() is ERROR_SUCCESS when the lock is held.
+class FileLock {
+public:
+    explicit FileLock(const std::string& lockPath);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    DWORD error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    DWORD error_ = 0;
+};
+
+// The lock file that serialises writers of a profile file: below the state
+// root's "run/profile-locks", named by a hash of the file's absolute path, so
+// that no lock file appears beside the profile. "" if the folder cannot be made.
+std::string ProfileLockPath(const std::string& filePath);
+
+}  // namespace plat::config

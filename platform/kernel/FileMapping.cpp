@@ -1,0 +1,354 @@
+#include "platform/kernel/FileMapping.h"
+
+#include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Text.h"
+#include "platform/kernel/IpcSupport.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+
+using ipc::Fd;
+
+// The first page of a named mapping's file describes it; the data follows.
+struct MappingHeader {
+    char magic[8];
+    uint32_t protect;
+    uint32_t reserved;
+    uint64_t size;
+};
+constexpr char kMagic[8] = {'K', 'V', 'F', 'M', 'A', 'P', '1', 0};
+
+size_t PageSize() {
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return page;
+}
+
+// The memory of one mapping. A named one holds a shared flock on its file
+// for as long as this process has a handle or a view of it.
+class MappingObject {
+public:
+    MappingObject(Fd fd, uint64_t size, DWORD protect, size_t dataOffset, std::string path)
+        : fd_(std::move(fd)), size_(size), protect_(protect), dataOffset_(dataOffset), path_(std::move(path)) {}
+    ~MappingObject() {
+        // The last holder in all processes removes the file: nobody else
+        // holds the lock, and the path still names this file.
+        if (path_.empty() || ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) return;
+        struct stat mine{}, named{};
+        if (::fstat(fd_.get(), &mine) == 0 && ::stat(path_.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
+            mine.st_dev == named.st_dev)
+            ::unlink(path_.c_str());
+    }
+    MappingObject(const MappingObject&) = delete;
+    MappingObject& operator=(const MappingObject&) = delete;
+
+    int fd() const { return fd_.get(); }
+    uint64_t size() const { return size_; }
+    DWORD protect() const { return protect_; }
+    size_t dataOffset() const { return dataOffset_; }
+
+private:
+    Fd fd_;
+    uint64_t size_;
+    DWORD protect_;
+    size_t dataOffset_;
+    std::string path_;
+};
+
+// What a handle names: the mapping and the access the handle grants.
+class MappingHandle : public KernelObject {
+public:
+    MappingHandle(std::shared_ptr<MappingObject> m, DWORD access) : mapping(std::move(m)), access(access) {}
+    std::shared_ptr<MappingObject> mapping;
+    DWORD access;
+};
+
+// Views of this process by base address; a view keeps its mapping alive.
+struct View {
+    size_t length;
+    std::shared_ptr<MappingObject> mapping;
+};
+struct ViewTable {
+    std::mutex lock;
+    std::map<uintptr_t, View> views;
+};
+ViewTable& Views() {
+    static ViewTable* t = new ViewTable;  // never destroyed: views may be unmapped during exit
+    return *t;
+}
+
+HANDLE Fail(DWORD error) {
+    SetLastError(error);
+    return nullptr;
+}
+
+// Strips the namespace prefix and checks the name. "" on failure with error set.
+std::string ObjectName(const char* name, DWORD& error) {
+    std::string_view n(name);
+    if (n.size() > MAX_PATH) {
+        error = ERROR_FILENAME_EXCED_RANGE;
+        return {};
+    }
+    for (std::string_view prefix : {std::string_view("Global\\"), std::string_view("Local\\")}) {
+        if (n.size() >= prefix.size() && EqualsNoCase(n.substr(0, prefix.size()), prefix)) {
+            n.remove_prefix(prefix.size());
+            break;
+        }
+    }
+    if (n.empty()) {
+        error = ERROR_INVALID_NAME;
+        return {};
+    }
+    if (n.find('\\') != std::string_view::npos) {
+        error = ERROR_PATH_NOT_FOUND;
+        return {};
+    }
+    return std::string(n);
+}
+
+// The file of a named mapping: the name itself when short and plain enough
+// to read, else its hash. Object names are case-sensitive, as files are.
+std::string MappingPath(const std::string& run, const std::string& name) {
+    std::string file = "fm.";
+    for (unsigned char c : name) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
+            file += static_cast<char>(c);
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            file += '%';
+            file += hex[c >> 4];
+            file += hex[c & 15];
+        }
+    }
+    if (file.size() > 120) file = "fm.#" + ipc::HashHex(name);
+    return run + "/" + file;
+}
+
+bool SameFile(int fd, const std::string& path) {
+    struct stat a{}, b{};
+    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
+int FlockRetry(int fd, int op) {
+    int r;
+    while ((r = ::flock(fd, op)) != 0 && errno == EINTR) {
+    }
+    return r;
+}
+
+enum class Found { Yes, No, Error };
+
+// Opens the live mapping file at path, holding a shared lock on it. A file
+// nobody holds is what a crashed process left: it is removed and counts as
+// missing.
+Found OpenExisting(const std::string& path, std::shared_ptr<MappingObject>& out, DWORD& error) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+        if (!fd) {
+            if (errno == ENOENT) return Found::No;
+            error = ErrorFromErrno(errno);
+            return Found::Error;
+        }
+        if (FlockRetry(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            if (SameFile(fd.get(), path)) ::unlink(path.c_str());
+            continue;  // stale (or just removed): look again
+        }
+        if (FlockRetry(fd.get(), LOCK_SH) != 0) {
+            error = ErrorFromErrno(errno);
+            return Found::Error;
+        }
+        if (!SameFile(fd.get(), path)) continue;  // removed while we waited
+        MappingHeader h{};
+        if (::pread(fd.get(), &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || std::memcmp(h.magic, kMagic, 8) != 0) {
+            error = ERROR_INVALID_DATA;
+            return Found::Error;
+        }
+        out = std::make_shared<MappingObject>(std::move(fd), h.size, h.protect, PageSize(), path);
+        return Found::Yes;
+    }
+    error = ERROR_GEN_FAILURE;
+    return Found::Error;
+}
+
+// Makes a new mapping file and publishes it under path with link(), which
+// fails if another process published first. The file is complete and locked
+// before it becomes visible.
+Found CreateNew(const std::string& run, const std::string& path, uint64_t size, DWORD protect,
+                std::shared_ptr<MappingObject>& out, DWORD& error) {
+    static std::atomic<unsigned> counter{0};
+    std::string tmp = run + "/fmtmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    Fd fd(::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd) {
+        error = ErrorFromErrno(errno);
+        return Found::Error;
+    }
+    MappingHeader h{};
+    std::memcpy(h.magic, kMagic, 8);
+    h.protect = protect;
+    h.size = size;
+    bool ok = ::ftruncate(fd.get(), static_cast<off_t>(PageSize() + size)) == 0 &&
+              ::pwrite(fd.get(), &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
+              FlockRetry(fd.get(), LOCK_SH) == 0;
+    int err = errno;
+    if (ok && ::link(tmp.c_str(), path.c_str()) != 0) {
+        err = errno;
+        ok = false;
+    }
+    ::unlink(tmp.c_str());
+    if (!ok) {
+        if (err == EEXIST) return Found::No;  // lost the race: open theirs
+        error = err == EFBIG ? ERROR_NOT_ENOUGH_MEMORY : ErrorFromErrno(err);
+        return Found::Error;
+    }
+    out = std::make_shared<MappingObject>(std::move(fd), size, protect, PageSize(), path);
+    return Found::Yes;
+}
+
+DWORD BaseProtection(DWORD protect) { return protect & 0xFF; }
+
+}  // namespace
+
+HANDLE CreateFileMapping(HANDLE file, const void*, DWORD protect, DWORD sizeHigh, DWORD sizeLow,
+                         const char* name) {
+    if (file != INVALID_HANDLE_VALUE && file != nullptr) return Fail(ERROR_INVALID_HANDLE);
+    DWORD base = BaseProtection(protect);
+    if (base != PAGE_READONLY && base != PAGE_READWRITE) return Fail(ERROR_INVALID_PARAMETER);
+    uint64_t size = (static_cast<uint64_t>(sizeHigh) << 32) | sizeLow;
+
+    if (!name || !*name) {
+        if (size == 0) return Fail(ERROR_INVALID_PARAMETER);
+        Fd fd(::memfd_create("korvane-mapping", MFD_CLOEXEC));
+        if (!fd) return Fail(ErrorFromErrno(errno));
+        if (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        auto m = std::make_shared<MappingObject>(std::move(fd), size, base, 0, std::string());
+        HANDLE h = InsertHandle(std::make_shared<MappingHandle>(std::move(m), FILE_MAP_ALL_ACCESS));
+        if (h) SetLastError(ERROR_SUCCESS);
+        return h;
+    }
+
+    DWORD error = ERROR_SUCCESS;
+    std::string objectName = ObjectName(name, error);
+    if (objectName.empty()) return Fail(error);
+    std::string run = StateFolder("run");
+    if (run.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+    std::string path = MappingPath(run, objectName);
+
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::shared_ptr<MappingObject> m;
+        Found f = OpenExisting(path, m, error);
+        if (f == Found::Error) return Fail(error);
+        bool existed = f == Found::Yes;
+        if (!existed) {
+            if (size == 0) return Fail(ERROR_INVALID_PARAMETER);
+            f = CreateNew(run, path, size, base, m, error);
+            if (f == Found::Error) return Fail(error);
+            if (f == Found::No) continue;
+        }
+        HANDLE h = InsertHandle(std::make_shared<MappingHandle>(std::move(m), FILE_MAP_ALL_ACCESS));
+        if (h) SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+        return h;
+    }
+    return Fail(ERROR_GEN_FAILURE);
+}
+
+HANDLE OpenFileMapping(DWORD access, BOOL, const char* name) {
+    if (!name || !*name) return Fail(ERROR_INVALID_PARAMETER);
+    if ((access & (FILE_MAP_READ | FILE_MAP_WRITE | FILE_MAP_COPY)) == 0) return Fail(ERROR_INVALID_PARAMETER);
+    DWORD error = ERROR_SUCCESS;
+    std::string objectName = ObjectName(name, error);
+    if (objectName.empty()) return Fail(error);
+    std::string run = StateFolder("run");
+    if (run.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+    std::shared_ptr<MappingObject> m;
+    switch (OpenExisting(MappingPath(run, objectName), m, error)) {
+        case Found::No: return Fail(ERROR_FILE_NOT_FOUND);
+        case Found::Error: return Fail(error);
+        case Found::Yes: break;
+    }
+    return InsertHandle(std::make_shared<MappingHandle>(std::move(m), access));
+}
+
+void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, SIZE_T bytes) {
+    auto h = LookupHandleAs<MappingHandle>(mapping);
+    if (!h) return nullptr;
+    // FILE_MAP_COPY shares its bit with FILE_MAP_ALL_ACCESS: alone it asks
+    // for a private copy-on-write view.
+    bool copy = access == FILE_MAP_COPY;
+    bool write = (access & FILE_MAP_WRITE) != 0;
+    if (!copy && !write && (access & FILE_MAP_READ) == 0) return Fail(ERROR_INVALID_PARAMETER);
+    if (write && ((h->access & FILE_MAP_WRITE) == 0 || h->mapping->protect() == PAGE_READONLY))
+        return Fail(ERROR_ACCESS_DENIED);
+    if ((h->access & (FILE_MAP_READ | FILE_MAP_WRITE | FILE_MAP_COPY)) == 0) return Fail(ERROR_ACCESS_DENIED);
+
+    uint64_t offset = (static_cast<uint64_t>(offsetHigh) << 32) | offsetLow;
+    if (offset % kAllocationGranularity != 0) return Fail(ERROR_MAPPED_ALIGNMENT);
+    uint64_t size = h->mapping->size();
+    if (offset >= size || (bytes != 0 && bytes > size - offset)) return Fail(ERROR_ACCESS_DENIED);
+    size_t length = bytes != 0 ? bytes : static_cast<size_t>(size - offset);
+
+    int prot = PROT_READ | (write || copy ? PROT_WRITE : 0);
+    void* p = ::mmap(nullptr, length, prot, copy ? MAP_PRIVATE : MAP_SHARED, h->mapping->fd(),
+                     static_cast<off_t>(h->mapping->dataOffset() + offset));
+    if (p == MAP_FAILED) return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    ViewTable& t = Views();
+    std::lock_guard<std::mutex> g(t.lock);
+    t.views[reinterpret_cast<uintptr_t>(p)] = View{length, h->mapping};
+    return p;
+}
+
+namespace {
+// The view that holds address, taken out of the table when remove is set.
+bool FindView(const void* address, bool remove, View* out, uintptr_t* base) {
+    ViewTable& t = Views();
+    std::lock_guard<std::mutex> g(t.lock);
+    uintptr_t a = reinterpret_cast<uintptr_t>(address);
+    auto it = t.views.upper_bound(a);
+    if (address == nullptr || it == t.views.begin()) return false;
+    --it;
+    if (a >= it->first + it->second.length) return false;
+    *base = it->first;
+    if (remove) {
+        *out = std::move(it->second);
+        t.views.erase(it);
+    } else {
+        out->length = it->second.length;
+    }
+    return true;
+}
+}  // namespace
+
+BOOL UnmapViewOfFile(const void* baseAddress) {
+    View v{};
+    uintptr_t base = 0;
+    if (!FindView(baseAddress, true, &v, &base)) {
+        SetLastError(ERROR_INVALID_ADDRESS);
+        return FALSE;
+    }
+    ::munmap(reinterpret_cast<void*>(base), v.length);
+    return TRUE;  // v.mapping lets go of the mapping here
+}
+
+BOOL FlushViewOfFile(const void* baseAddress, SIZE_T) {
+    View v{};
+    uintptr_t base = 0;
+    if (!FindView(baseAddress, false, &v, &base)) {
+        SetLastError(ERROR_INVALID_ADDRESS);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace plat

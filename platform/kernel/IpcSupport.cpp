@@ -1,0 +1,53 @@
+#include "platform/kernel/IpcSupport.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace plat::ipc {
+
+void Fd::reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+}
+
+std::string HashHex(std::string_view bytes) {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string out(16, '0');
+    for (int i = 15; i >= 0; --i, h >>= 4) out[static_cast<size_t>(i)] = digits[h & 15];
+    return out;
+}
+
+Deadline::Deadline(DWORD ms) : infinite_(ms == 0xFFFFFFFFu) {
+    at_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(infinite_ ? 0 : ms);
+}
+
+int Deadline::PollMs() const {
+    if (infinite_) return -1;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at_ - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return 0;
+    return left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left);
+}
+
+short PollOne(int fd, short events, const Deadline& deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        int ms = deadline.PollMs();
+        int r = ::poll(&p, 1, ms);
+        if (r > 0) return p.revents;
+        if (r == 0) {
+            // poll rounds down to whole milliseconds; wait out the rest.
+            if (deadline.Passed()) return 0;
+            continue;
+        }
+        if (errno != EINTR) return POLLERR;
+    }
+}
+
+}  // namespace plat::ipc

@@ -1,0 +1,62 @@
+// Private helpers of the file-mapping and named-pipe layers: an owned file
+// descriptor, short stable file names for object names, and deadlines.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace plat::ipc {
+
+// A file descriptor closed when it goes out of scope.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(Fd&& o) noexcept : fd_(o.release()) {}
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) reset(o.release());
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() {
+        int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+    void reset(int fd = -1);
+
+private:
+    int fd_ = -1;
+};
+
+// 64-bit FNV-1a of the bytes, as 16 lowercase hex digits.
+std::string HashHex(std::string_view bytes);
+
+// A point in time a wait gives up at; INFINITE (0xFFFFFFFF) never comes.
+class Deadline {
+public:
+    explicit Deadline(DWORD ms);
+    bool infinite() const { return infinite_; }
+    // Milliseconds left for poll(): -1 when infinite, 0 once passed.
+    int PollMs() const;
+    bool Passed() const { return !infinite_ && std::chrono::steady_clock::now() >= at_; }
+    std::chrono::steady_clock::time_point at() const { return at_; }
+
+private:
+    bool infinite_;
+    std::chrono::steady_clock::time_point at_;
+};
+
+// Waits for events on one descriptor until the deadline; returns poll's
+// revents, 0 on time-out. EINTR is retried.
+short PollOne(int fd, short events, const Deadline& deadline);
+
+}  // namespace plat::ipc

@@ -1,0 +1,239 @@
+// The wait functions. One pass locks every object of the wait (in LockKey
+// order), checks and takes them, and unlocks; when nothing could be taken the
+// thread sleeps on the objects' futex words (futex_waitv for several), or on
+// child-process descriptors, until a signal, a poll interval or the time-out.
+#include "platform/kernel/Wait.h"
+
+#include "platform/base/Errors.h"
+#include "platform/kernel/Waitable.h"
+
+#include <fcntl.h>
+#include <linux/futex.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace plat {
+namespace detail {
+
+namespace {
+
+int64_t NowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+timespec ToTimespec(int64_t ns) {
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+    ts.tv_nsec = static_cast<long>(ns % 1000000000);
+    return ts;
+}
+
+uint32_t Load(uint32_t* addr) { return std::atomic_ref<uint32_t>(*addr).load(std::memory_order_acquire); }
+
+// Sleeps while *addr == expected, at most relNs (< 0: no limit).
+void FutexWait(WakeWord w, uint32_t expected, int64_t relNs) {
+    timespec ts = ToTimespec(relNs < 0 ? 0 : relNs);
+    int op = FUTEX_WAIT | (w.shared ? 0 : FUTEX_PRIVATE_FLAG);
+    syscall(SYS_futex, w.addr, op, expected, relNs < 0 ? nullptr : &ts, nullptr, 0);
+}
+
+// Sleeps until one of the words differs from its value, or until the
+// absolute monotonic deadline (< 0: no limit). False when the kernel lacks
+// futex_waitv.
+bool FutexWaitMany(const std::vector<futex_waitv>& waiters, int64_t deadlineNs) {
+    timespec ts = ToTimespec(deadlineNs < 0 ? 0 : deadlineNs);
+    long r = syscall(SYS_futex_waitv, waiters.data(), static_cast<unsigned>(waiters.size()), 0u,
+                     deadlineNs < 0 ? nullptr : &ts, CLOCK_MONOTONIC);
+    return !(r < 0 && errno == ENOSYS);
+}
+
+class LockAll {
+public:
+    explicit LockAll(const std::vector<Waitable*>& ordered) : ordered_(ordered) {
+        for (auto* w : ordered_) w->Lock();
+    }
+    ~LockAll() {
+        for (auto it = ordered_.rbegin(); it != ordered_.rend(); ++it) (*it)->Unlock();
+    }
+
+private:
+    const std::vector<Waitable*>& ordered_;
+};
+
+DWORD WaitOn(const std::vector<std::shared_ptr<Waitable>>& objs, bool waitAll, DWORD milliseconds) {
+    const size_t n = objs.size();
+    // One lock per distinct object, in the global order.
+    std::vector<Waitable*> ordered;
+    for (auto& o : objs) ordered.push_back(o.get());
+    std::sort(ordered.begin(), ordered.end(), [](Waitable* a, Waitable* b) { return a->Key() < b->Key(); });
+    size_t distinct = std::unique(ordered.begin(), ordered.end(),
+                                  [](Waitable* a, Waitable* b) { return a->Key() == b->Key(); }) -
+                      ordered.begin();
+    if (waitAll && distinct != n) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    ordered.resize(distinct);
+
+    const Caller me = CurrentCaller();
+    const int64_t deadline = milliseconds == INFINITE ? -1 : NowNs() + static_cast<int64_t>(milliseconds) * 1000000;
+    std::vector<WakeWord> words(n);
+    std::vector<uint32_t> seen(n);
+    std::vector<bool> abandoned(n);
+    for (size_t i = 0; i < n; ++i) words[i] = objs[i]->Word();
+
+    for (;;) {
+        // Read the words before looking at the state: a signal after the look
+        // changes a word and ends the sleep at once.
+        for (size_t i = 0; i < n; ++i)
+            if (words[i].addr) seen[i] = Load(words[i].addr);
+
+        uint32_t pollMs = 0;
+        auto notePoll = [&pollMs](uint32_t ms) {
+            if (ms && (!pollMs || ms < pollMs)) pollMs = ms;
+        };
+        {
+            LockAll locked(ordered);
+            if (waitAll) {
+                bool all = true;
+                for (size_t i = 0; i < n; ++i) {
+                    bool ab = false;
+                    if (!objs[i]->Ready(me, ab)) {
+                        all = false;
+                        notePoll(objs[i]->PollMs());
+                    }
+                    abandoned[i] = ab;
+                }
+                if (all) {
+                    DWORD result = WAIT_OBJECT_0;
+                    for (size_t i = 0; i < n; ++i) {
+                        objs[i]->Take(me);
+                        if (abandoned[i] && result == WAIT_OBJECT_0) result = WAIT_ABANDONED_0 + static_cast<DWORD>(i);
+                    }
+                    return result;
+                }
+            } else {
+                for (size_t i = 0; i < n; ++i) {
+                    bool ab = false;
+                    if (objs[i]->Ready(me, ab)) {
+                        objs[i]->Take(me);
+                        return (ab ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + static_cast<DWORD>(i);
+                    }
+                    notePoll(objs[i]->PollMs());
+                }
+            }
+        }
+
+        int64_t now = NowNs();
+        if (deadline >= 0 && now >= deadline) return WAIT_TIMEOUT;
+        int64_t rel = deadline < 0 ? -1 : deadline - now;
+
+        std::vector<futex_waitv> waiters;
+        std::vector<pollfd> fds;
+        for (size_t i = 0; i < n; ++i) {
+            if (words[i].addr) {
+                auto addr = reinterpret_cast<uintptr_t>(words[i].addr);
+                bool dup = std::any_of(waiters.begin(), waiters.end(),
+                                       [addr](const futex_waitv& w) { return w.uaddr == addr; });
+                if (!dup) {
+                    futex_waitv w{};
+                    w.val = seen[i];
+                    w.uaddr = addr;
+                    w.flags = FUTEX_32 | (words[i].shared ? 0 : FUTEX_PRIVATE_FLAG);
+                    waiters.push_back(w);
+                }
+            }
+            if (int fd = objs[i]->PollFd(); fd >= 0) fds.push_back({fd, POLLIN, 0});
+        }
+        // Descriptors cannot join a futex sleep: look at them often then.
+        if (!waiters.empty() && !fds.empty()) notePoll(10);
+        if (waiters.empty() && fds.empty()) notePoll(10);
+        if (pollMs) {
+            int64_t cap = static_cast<int64_t>(pollMs) * 1000000;
+            if (rel < 0 || cap < rel) rel = cap;
+        }
+
+        if (waiters.empty()) {
+            if (fds.empty()) {
+                timespec ts = ToTimespec(rel);
+                nanosleep(&ts, nullptr);
+            } else {
+                int ms = rel < 0 ? -1 : static_cast<int>((rel + 999999) / 1000000);
+                poll(fds.data(), fds.size(), ms);
+            }
+        } else if (waiters.size() == 1) {
+            FutexWait({reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(waiters[0].uaddr)),
+                       (waiters[0].flags & FUTEX_PRIVATE_FLAG) == 0},
+                      static_cast<uint32_t>(waiters[0].val), rel);
+        } else if (!FutexWaitMany(waiters, rel < 0 ? -1 : NowNs() + rel)) {
+            // Old kernel: sleep on the first word and look at the rest often.
+            FutexWait({reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(waiters[0].uaddr)),
+                       (waiters[0].flags & FUTEX_PRIVATE_FLAG) == 0},
+                      static_cast<uint32_t>(waiters[0].val), rel < 0 || rel > 5000000 ? 5000000 : rel);
+        }
+    }
+}
+
+}  // namespace
+
+void Wake(WakeWord w) {
+    if (!w.addr) return;
+    std::atomic_ref<uint32_t>(*w.addr).fetch_add(1, std::memory_order_release);
+    syscall(SYS_futex, w.addr, FUTEX_WAKE | (w.shared ? 0 : FUTEX_PRIVATE_FLAG), INT_MAX, nullptr, nullptr, 0);
+}
+
+bool IsThreadAlive(int32_t pid, int32_t tid) {
+    if (pid <= 0 || tid <= 0) return false;
+    if (syscall(SYS_tgkill, pid, tid, 0) != 0 && errno == ESRCH) return false;
+    // A process that ended but is not reaped yet still takes signals; its
+    // task state tells.
+    char path[64];
+    std::snprintf(path, sizeof(path), "/proc/%d/task/%d/stat", pid, tid);
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno != ENOENT && errno != ESRCH;
+    char buf[512];
+    ssize_t len = ::read(fd, buf, sizeof(buf) - 1);
+    ::close(fd);
+    if (len <= 0) return false;
+    std::string stat(buf, static_cast<size_t>(len));
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size()) return true;
+    char state = stat[close + 2];
+    return state != 'Z' && state != 'X' && state != 'x';
+}
+
+}  // namespace detail
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) { return WaitForMultipleObjects(1, &handle, FALSE, milliseconds); }
+
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds) {
+    if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return WAIT_FAILED;
+    }
+    std::vector<std::shared_ptr<detail::Waitable>> objs;
+    objs.reserve(count);
+    for (DWORD i = 0; i < count; ++i) {
+        auto obj = LookupHandleAs<detail::Waitable>(handles[i]);
+        if (!obj) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        objs.push_back(std::move(obj));
+    }
+    return detail::WaitOn(objs, waitAll != FALSE, milliseconds);
+}
+
+}  // namespace plat

@@ -1,0 +1,599 @@
+// Named file mappings and named pipes, within one process and across processes.
+#include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
+#include "platform/kernel/FileMapping.h"
+#include "platform/kernel/NamedPipe.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+// Starts this test program in a child role (fork + exec of ourselves).
+pid_t StartChild(const std::string& role, const std::vector<std::string>& args = {}) {
+    std::string exe = plat::test::SelfExe();
+    std::vector<std::string> argv = {exe, "--korvane-child", role};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> raw;
+        for (auto& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        execv(exe.c_str(), raw.data());
+        _exit(126);
+    }
+    return pid;
+}
+
+// The child's exit code; kills it and returns -1 if it runs past the bound.
+int WaitChild(pid_t pid, int boundMs = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadString(HANDLE h, DWORD cap = 256) {
+    std::string s(cap, '\0');
+    DWORD got = 0;
+    if (!ReadFile(h, s.data(), cap, &got)) return "<error " + std::to_string(GetLastError()) + ">";
+    s.resize(got);
+    return s;
+}
+
+BOOL WriteString(HANDLE h, const std::string& s) {
+    DWORD written = 0;
+    return WriteFile(h, s.data(), static_cast<DWORD>(s.size()), &written) && written == s.size();
+}
+
+// Opens the client end once a server has created the pipe (bounded).
+HANDLE OpenWhenServed(const char* name, int boundMs = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;) {
+        HANDLE h = CreateFileForPipe(name, GENERIC_READ | GENERIC_WRITE);
+        if (h != INVALID_HANDLE_VALUE || std::chrono::steady_clock::now() > end) return h;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+constexpr const char* kPipe = "\\\\.\\pipe\\KvTest";
+constexpr DWORD kMessagePipe = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT;
+
+HANDLE MakeServer(DWORD pipeMode = kMessagePipe, DWORD maxInstances = 1, DWORD openMode = PIPE_ACCESS_DUPLEX,
+                  const char* name = kPipe) {
+    return CreateNamedPipe(name, openMode, pipeMode, maxInstances, 4096, 4096, 0);
+}
+
+}  // namespace
+
+// ---- Child roles.
+
+// Opens the mapping args[0], checks the parent's text and answers at offset 100.
+KORVANE_CHILD_ROLE(map_reader) {
+    UniqueHandle h(OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, args.at(0).c_str()));
+    if (!h) return 10;
+    char* p = static_cast<char*>(MapViewOfFile(h.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    if (!p) return 11;
+    if (std::strcmp(p, "from parent") != 0) return 12;
+    std::strcpy(p + 100, "from child");
+    UnmapViewOfFile(p);
+    return 0;
+}
+
+// Creates the mapping args[0] and ends without closing it, as a crash would.
+KORVANE_CHILD_ROLE(map_abandon) {
+    HANDLE h = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, args.at(0).c_str());
+    if (!h) return 10;
+    char* p = static_cast<char*>(MapViewOfFile(h, FILE_MAP_WRITE, 0, 0, 0));
+    std::strcpy(p, "stale");
+    _exit(0);
+}
+
+// Connects to the pipe, says hello and waits to be killed.
+KORVANE_CHILD_ROLE(pipe_client) {
+    HANDLE h = OpenWhenServed(kPipe);
+    if (h == INVALID_HANDLE_VALUE) return 10;
+    if (!WriteString(h, "hello")) return 11;
+    for (;;) pause();
+}
+
+// Serves the pipe, greets its client and waits to be killed.
+KORVANE_CHILD_ROLE(pipe_server) {
+    HANDLE h = MakeServer();
+    if (h == INVALID_HANDLE_VALUE) return 10;
+    if (!ConnectNamedPipe(h, 10000) && GetLastError() != ERROR_PIPE_CONNECTED) return 11;
+    if (!WriteString(h, "greeting")) return 12;
+    for (;;) pause();
+}
+
+// ---- File mappings.
+
+TEST(FileMapping, NamedMappingIsSharedWithAnotherProcess) {
+    UniqueHandle h(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 8192, "Global\\KvShared"));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    char* p = static_cast<char*>(MapViewOfFile(h.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    ASSERT_NE(p, nullptr);
+    std::strcpy(p, "from parent");
+    EXPECT_EQ(WaitChild(StartChild("map_reader", {"Global\\KvShared"})), 0);
+    EXPECT_STREQ(p + 100, "from child");
+    EXPECT_TRUE(UnmapViewOfFile(p));
+}
+
+TEST(FileMapping, CreatingAnExistingNameGivesTheSameMemory) {
+    UniqueHandle a(CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 4096, "KvSame"));
+    ASSERT_TRUE(a);
+    // Both prefixes name the one namespace; an existing mapping needs no size.
+    for (const char* name : {"KvSame", "Global\\KvSame", "Local\\KvSame"}) {
+        SCOPED_TRACE(name);
+        UniqueHandle b(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 0, name));
+        ASSERT_TRUE(b);
+        EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+        auto* pa = static_cast<volatile int*>(MapViewOfFile(a.get(), FILE_MAP_WRITE, 0, 0, 4096));
+        auto* pb = static_cast<volatile int*>(MapViewOfFile(b.get(), FILE_MAP_READ, 0, 0, 0));
+        ASSERT_TRUE(pa && pb);
+        pa[10] = 1234;
+        EXPECT_EQ(pb[10], 1234);
+        UnmapViewOfFile(const_cast<int*>(pa));
+        UnmapViewOfFile(const_cast<int*>(pb));
+    }
+    // Names are case-sensitive, as Windows object names are.
+    UniqueHandle other(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, "kvsame"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+}
+
+TEST(FileMapping, CreateAndOpenErrors) {
+    std::string longName(MAX_PATH + 1, 'x');
+    struct Case {
+        const char* what;
+        HANDLE (*call)(const std::string&);
+        DWORD error;
+    } cases[] = {
+        {"open missing", [](const std::string&) { return OpenFileMapping(FILE_MAP_READ, FALSE, "KvNone"); },
+         ERROR_FILE_NOT_FOUND},
+        {"open null name", [](const std::string&) { return OpenFileMapping(FILE_MAP_READ, FALSE, nullptr); },
+         ERROR_INVALID_PARAMETER},
+        {"new with size 0",
+         [](const std::string&) { return CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 0, "KvZero"); },
+         ERROR_INVALID_PARAMETER},
+        {"unnamed with size 0",
+         [](const std::string&) { return CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 0, nullptr); },
+         ERROR_INVALID_PARAMETER},
+        {"bad protection",
+         [](const std::string&) { return CreateFileMapping(nullptr, nullptr, 0x40, 0, 16, "KvProt"); },
+         ERROR_INVALID_PARAMETER},
+        {"name too long",
+         [](const std::string& n) {
+             return CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 16, n.c_str());
+         },
+         ERROR_FILENAME_EXCED_RANGE},
+        {"file handle",
+         [](const std::string&) {
+             return CreateFileMapping(reinterpret_cast<HANDLE>(0x40), nullptr, PAGE_READWRITE, 0, 16, "KvFile");
+         },
+         ERROR_INVALID_HANDLE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLastError(0);
+        EXPECT_EQ(c.call(longName), nullptr);
+        EXPECT_EQ(GetLastError(), c.error);
+    }
+    EXPECT_EQ(OpenHandleCount(), 0u);
+}
+
+TEST(FileMapping, ViewsCheckAccessRangeAndAlignment) {
+    UniqueHandle rw(CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 3 * kAllocationGranularity, "KvViews"));
+    UniqueHandle ro(OpenFileMapping(FILE_MAP_READ, FALSE, "KvViews"));
+    UniqueHandle roProt(CreateFileMapping(nullptr, nullptr, PAGE_READONLY, 0, 4096, "KvReadOnly"));
+    ASSERT_TRUE(rw && ro && roProt);
+    struct Case {
+        HANDLE h;
+        DWORD access, offset;
+        SIZE_T bytes;
+        DWORD error;  // 0: maps
+    } cases[] = {
+        {rw.get(), FILE_MAP_WRITE, kAllocationGranularity, 0, 0},
+        {rw.get(), FILE_MAP_READ, 2 * kAllocationGranularity, kAllocationGranularity, 0},
+        {rw.get(), FILE_MAP_READ, 4096, 0, ERROR_MAPPED_ALIGNMENT},
+        {rw.get(), FILE_MAP_READ, 3 * kAllocationGranularity, 0, ERROR_ACCESS_DENIED},
+        {rw.get(), FILE_MAP_READ, 2 * kAllocationGranularity, kAllocationGranularity + 1, ERROR_ACCESS_DENIED},
+        {rw.get(), 0, 0, 0, ERROR_INVALID_PARAMETER},
+        {ro.get(), FILE_MAP_READ, 0, 0, 0},
+        {ro.get(), FILE_MAP_WRITE, 0, 0, ERROR_ACCESS_DENIED},
+        {roProt.get(), FILE_MAP_WRITE, 0, 0, ERROR_ACCESS_DENIED},
+        {roProt.get(), FILE_MAP_COPY, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "access " << c.access << " offset " << c.offset << " bytes " << c.bytes);
+        void* p = MapViewOfFile(c.h, c.access, 0, c.offset, c.bytes);
+        if (c.error == 0) {
+            EXPECT_NE(p, nullptr);
+            EXPECT_TRUE(UnmapViewOfFile(p));
+        } else {
+            EXPECT_EQ(p, nullptr);
+            EXPECT_EQ(GetLastError(), c.error);
+        }
+    }
+    int local = 0;
+    EXPECT_FALSE(UnmapViewOfFile(&local));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
+}
+
+TEST(FileMapping, UnnamedMappingViewsShareMemory) {
+    UniqueHandle h(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 100, nullptr));
+    ASSERT_TRUE(h);
+    auto* a = static_cast<char*>(MapViewOfFile(h.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    auto* b = static_cast<char*>(MapViewOfFile(h.get(), FILE_MAP_ALL_ACCESS, 0, 0, 100));
+    ASSERT_TRUE(a && b && a != b);
+    a[99] = 'z';
+    EXPECT_EQ(b[99], 'z');
+    h.reset();  // views keep the mapping alive
+    EXPECT_EQ(b[99], 'z');
+    EXPECT_TRUE(UnmapViewOfFile(a + 10));  // any address inside the view
+    EXPECT_TRUE(UnmapViewOfFile(b));
+}
+
+TEST(FileMapping, StorageGoesWithTheLastHandleAndView) {
+    std::string run = StateFolder("run");
+    auto files = [&] {
+        size_t n = 0;
+        for (auto& e : std::filesystem::directory_iterator(run)) n += e.path().filename().string().rfind("fm", 0) == 0;
+        return n;
+    };
+    HANDLE h = CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 64, "KvGone");
+    void* view = MapViewOfFile(h, FILE_MAP_READ, 0, 0, 0);
+    ASSERT_TRUE(h && view);
+    CloseHandle(h);
+    UniqueHandle again(OpenFileMapping(FILE_MAP_READ, FALSE, "KvGone"));
+    EXPECT_TRUE(again) << "the view keeps the mapping";
+    again.reset();
+    EXPECT_EQ(files(), 1u);
+    UnmapViewOfFile(view);
+    EXPECT_EQ(files(), 0u);
+    EXPECT_EQ(OpenFileMapping(FILE_MAP_READ, FALSE, "KvGone"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(FileMapping, MappingLeftByADeadProcessIsGone) {
+    ASSERT_EQ(WaitChild(StartChild("map_abandon", {"KvAbandoned"})), 0);
+    EXPECT_EQ(OpenFileMapping(FILE_MAP_READ, FALSE, "KvAbandoned"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    ASSERT_EQ(WaitChild(StartChild("map_abandon", {"KvAbandoned"})), 0);
+    UniqueHandle h(CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 4096, "KvAbandoned"));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    auto* p = static_cast<char*>(MapViewOfFile(h.get(), FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0], '\0') << "a fresh mapping, not the dead one's";
+    UnmapViewOfFile(p);
+}
+
+// ---- Named pipes.
+
+TEST(NamedPipe, MessageModeKeepsMessageBoundaries) {
+    UniqueHandle server(MakeServer());
+    ASSERT_TRUE(server);
+    UniqueHandle client(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE));
+    ASSERT_TRUE(client);
+    EXPECT_FALSE(ConnectNamedPipe(server.get(), 1000));
+    EXPECT_EQ(GetLastError(), ERROR_PIPE_CONNECTED);
+
+    for (const char* m : {"one", "second message", "", "3"}) ASSERT_TRUE(WriteString(client.get(), m));
+    char buf[64];
+    DWORD got = 0, avail = 0, left = 0;
+    ASSERT_TRUE(PeekNamedPipe(server.get(), buf, 2, &got, &avail, &left));
+    EXPECT_EQ(got, 2u);
+    EXPECT_EQ(avail, 18u);
+    EXPECT_EQ(left, 1u);
+
+    EXPECT_EQ(ReadString(server.get()), "one");
+    EXPECT_FALSE(ReadFile(server.get(), buf, 6, &got));
+    EXPECT_EQ(GetLastError(), ERROR_MORE_DATA);
+    EXPECT_EQ(std::string(buf, got), "second");
+    ASSERT_TRUE(PeekNamedPipe(server.get(), nullptr, 0, nullptr, &avail, &left));
+    EXPECT_EQ(left, 8u);
+    EXPECT_EQ(ReadString(server.get()), " message");
+    EXPECT_EQ(ReadString(server.get()), "") << "a zero-length message";
+    EXPECT_EQ(ReadString(server.get()), "3");
+
+    // The client starts in byte read mode and may switch.
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    ASSERT_TRUE(SetNamedPipeHandleState(client.get(), &mode));
+    ASSERT_TRUE(WriteString(server.get(), "ab"));
+    ASSERT_TRUE(WriteString(server.get(), "cd"));
+    EXPECT_EQ(ReadString(client.get()), "ab");
+    EXPECT_EQ(ReadString(client.get()), "cd");
+}
+
+TEST(NamedPipe, ByteModeIsAStream) {
+    EXPECT_EQ(MakeServer(PIPE_TYPE_BYTE | PIPE_READMODE_MESSAGE), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    UniqueHandle server(MakeServer(PIPE_TYPE_BYTE | PIPE_READMODE_BYTE));
+    UniqueHandle client(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE));
+    ASSERT_TRUE(server && client);
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    EXPECT_FALSE(SetNamedPipeHandleState(client.get(), &mode));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    ASSERT_TRUE(WriteString(client.get(), "abc"));
+    ASSERT_TRUE(WriteString(client.get(), "def"));
+    ASSERT_TRUE(WriteString(client.get(), "ghij"));
+    char buf[16];
+    DWORD got = 0, avail = 0, left = 99;
+    ASSERT_TRUE(PeekNamedPipe(server.get(), buf, sizeof buf, &got, &avail, &left));
+    EXPECT_EQ(std::string(buf, got), "abcdefghij");
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(ReadString(server.get(), 5), "abcde");
+    EXPECT_EQ(ReadString(server.get(), 3), "fgh");
+    EXPECT_EQ(ReadString(server.get(), 100), "ij");
+}
+
+TEST(NamedPipe, LargeMessagesArriveWhole) {
+    UniqueHandle server(MakeServer());
+    UniqueHandle client(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE));
+    ASSERT_TRUE(server && client);
+    std::string big(3 * 1024 * 1024 + 7, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31);
+    std::thread writer([&] { EXPECT_TRUE(WriteString(client.get(), big)); });
+    EXPECT_EQ(ReadString(server.get(), static_cast<DWORD>(big.size() + 10)), big);
+    writer.join();
+}
+
+TEST(NamedPipe, ReadTimesOutAndLaterDataStillArrives) {
+    UniqueHandle server(MakeServer());
+    UniqueHandle client(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE));
+    ASSERT_TRUE(server && client);
+    ASSERT_TRUE(SetPipeReadTimeout(server.get(), 30));
+    char buf[8];
+    DWORD got = 7;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ReadFile(server.get(), buf, sizeof buf, &got));
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    EXPECT_EQ(got, 0u);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+    // A message that is longer than the buffer is not lost by a time-out either.
+    ASSERT_TRUE(WriteString(client.get(), "late message"));
+    EXPECT_FALSE(ReadFile(server.get(), buf, 4, &got));
+    EXPECT_EQ(GetLastError(), ERROR_MORE_DATA);
+    EXPECT_EQ(ReadString(server.get()), " message");
+    EXPECT_EQ(ReadString(server.get()), "<error 1460>");
+    ASSERT_TRUE(WriteString(client.get(), "later"));
+    EXPECT_EQ(ReadString(server.get()), "later");
+}
+
+TEST(NamedPipe, OpeningWithoutAServer) {
+    EXPECT_EQ(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(WaitNamedPipe(kPipe, 5000));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    for (const char* bad : {"KvTest", "\\\\.\\pipe\\", "\\\\.\\mailslot\\KvTest"}) {
+        EXPECT_EQ(CreateFileForPipe(bad, GENERIC_READ), INVALID_HANDLE_VALUE) << bad;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME) << bad;
+        EXPECT_EQ(MakeServer(kMessagePipe, 1, PIPE_ACCESS_DUPLEX, bad), INVALID_HANDLE_VALUE) << bad;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME) << bad;
+    }
+}
+
+TEST(NamedPipe, NamesAreCaseInsensitive) {
+    UniqueHandle server(MakeServer(kMessagePipe, 1, PIPE_ACCESS_DUPLEX, "\\\\.\\pipe\\KvCase"));
+    ASSERT_TRUE(server);
+    EXPECT_TRUE(WaitNamedPipe("\\\\.\\PIPE\\kvcase", 1000));
+    UniqueHandle client(CreateFileForPipe("\\\\.\\PIPE\\kvcase", GENERIC_READ | GENERIC_WRITE));
+    EXPECT_TRUE(client);
+}
+
+TEST(NamedPipe, ConnectTimesOutThenConnects) {
+    UniqueHandle server(MakeServer());
+    ASSERT_TRUE(server);
+    EXPECT_FALSE(ConnectNamedPipe(server.get(), 20));
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    char buf[4];
+    DWORD got;
+    EXPECT_FALSE(ReadFile(server.get(), buf, 4, &got));
+    EXPECT_EQ(GetLastError(), ERROR_PIPE_LISTENING);
+
+    UniqueHandle client;
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        client.reset(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE));
+    });
+    EXPECT_TRUE(ConnectNamedPipe(server.get(), 10000));
+    late.join();
+    ASSERT_TRUE(client);
+    EXPECT_TRUE(WriteString(server.get(), "hi"));
+    EXPECT_EQ(ReadString(client.get()), "hi");
+}
+
+TEST(NamedPipe, DisconnectAndCloseBreakThePipe) {
+    UniqueHandle server(MakeServer());
+    UniqueHandle client(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE));
+    ASSERT_TRUE(server && client);
+    ASSERT_TRUE(DisconnectNamedPipe(server.get()));
+    EXPECT_EQ(ReadString(client.get()), "<error 109>");  // ERROR_BROKEN_PIPE
+    EXPECT_FALSE(WriteString(client.get(), "x"));
+    EXPECT_EQ(GetLastError(), ERROR_NO_DATA);
+    EXPECT_EQ(ReadString(server.get()), "<error 233>");  // ERROR_PIPE_NOT_CONNECTED
+    // A disconnected instance takes no client until it listens again.
+    EXPECT_EQ(CreateFileForPipe(kPipe, GENERIC_READ), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PIPE_BUSY);
+    EXPECT_FALSE(ConnectNamedPipe(server.get(), 0));
+    client.reset(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE));
+    ASSERT_TRUE(client);
+    EXPECT_FALSE(ConnectNamedPipe(server.get(), 0));
+    EXPECT_EQ(GetLastError(), ERROR_PIPE_CONNECTED);
+
+    ASSERT_TRUE(WriteString(client.get(), "last words"));
+    client.reset();
+    EXPECT_EQ(ReadString(server.get()), "last words") << "data sent before the close is still read";
+    EXPECT_EQ(ReadString(server.get()), "<error 109>");
+}
+
+TEST(NamedPipe, AccessFollowsThePipeDirection) {
+    UniqueHandle server(MakeServer(kMessagePipe, 2, PIPE_ACCESS_INBOUND));
+    ASSERT_TRUE(server);
+    EXPECT_EQ(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    UniqueHandle client(CreateFileForPipe(kPipe, GENERIC_WRITE));
+    ASSERT_TRUE(client);
+    EXPECT_EQ(ReadString(client.get()), "<error 5>");
+    EXPECT_FALSE(WriteString(server.get(), "x"));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(WriteString(client.get(), "in"));
+    EXPECT_EQ(ReadString(server.get()), "in");
+}
+
+TEST(NamedPipe, SeveralInstancesServeSeveralClients) {
+    constexpr int kCount = 3;
+    std::vector<UniqueHandle> servers, clients;
+    for (int i = 0; i < kCount; ++i) servers.emplace_back(MakeServer(kMessagePipe, kCount));
+    for (auto& s : servers) ASSERT_TRUE(s);
+    EXPECT_EQ(MakeServer(kMessagePipe, kCount), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PIPE_BUSY);
+    EXPECT_EQ(MakeServer(kMessagePipe, kCount, PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE),
+              INVALID_HANDLE_VALUE);
+
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_TRUE(WaitNamedPipe(kPipe, 1000));
+        clients.emplace_back(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE));
+        ASSERT_TRUE(clients.back());
+    }
+    EXPECT_EQ(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_PIPE_BUSY);
+    EXPECT_FALSE(WaitNamedPipe(kPipe, 20));
+    EXPECT_EQ(GetLastError(), ERROR_SEM_TIMEOUT);
+
+    // Each client talks to its own instance, in the order they connected.
+    for (int i = 0; i < kCount; ++i) ASSERT_TRUE(WriteString(clients[i].get(), "client " + std::to_string(i)));
+    for (int i = 0; i < kCount; ++i) EXPECT_EQ(ReadString(servers[i].get()), "client " + std::to_string(i));
+
+    // A freed instance takes a waiting client.
+    ASSERT_TRUE(DisconnectNamedPipe(servers[1].get()));
+    std::thread serve([&] { EXPECT_TRUE(ConnectNamedPipe(servers[1].get(), 10000)); });
+    ASSERT_TRUE(WaitNamedPipe(kPipe, 10000));
+    UniqueHandle next(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE));
+    serve.join();
+    ASSERT_TRUE(next);
+    ASSERT_TRUE(WriteString(servers[1].get(), "welcome"));
+    EXPECT_EQ(ReadString(next.get()), "welcome");
+}
+
+TEST(NamedPipe, TransactWritesAndReadsTheReply) {
+    UniqueHandle server(MakeServer());
+    UniqueHandle client(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE));
+    ASSERT_TRUE(server && client);
+    char reply[8];
+    DWORD got = 0;
+    EXPECT_FALSE(TransactNamedPipe(client.get(), "q", 1, reply, sizeof reply, &got));
+    EXPECT_EQ(GetLastError(), ERROR_BAD_PIPE) << "the client is still in byte read mode";
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    ASSERT_TRUE(SetNamedPipeHandleState(client.get(), &mode));
+
+    std::thread echo([&] {
+        std::string q = ReadString(server.get());
+        WriteString(server.get(), "re:" + q);
+    });
+    ASSERT_TRUE(TransactNamedPipe(client.get(), "ping", 4, reply, sizeof reply, &got));
+    echo.join();
+    EXPECT_EQ(std::string(reply, got), "re:ping");
+    EXPECT_TRUE(FlushFileBuffers(client.get()));
+}
+
+TEST(NamedPipe, KilledClientBreaksThePipe) {
+    UniqueHandle server(MakeServer());
+    ASSERT_TRUE(server);
+    pid_t child = StartChild("pipe_client");
+    BOOL connected = ConnectNamedPipe(server.get(), 10000);
+    EXPECT_TRUE(connected || GetLastError() == ERROR_PIPE_CONNECTED);
+    SetPipeReadTimeout(server.get(), 10000);  // a bound, should the fault be a hang
+    EXPECT_EQ(ReadString(server.get()), "hello");
+    kill(child, SIGKILL);
+    WaitChild(child);
+    EXPECT_EQ(ReadString(server.get()), "<error 109>");
+    EXPECT_FALSE(WriteString(server.get(), "anyone?"));
+    EXPECT_TRUE(GetLastError() == ERROR_NO_DATA || GetLastError() == ERROR_BROKEN_PIPE) << GetLastError();
+}
+
+TEST(NamedPipe, KilledServerBreaksThePipeAndFreesTheName) {
+    pid_t child = StartChild("pipe_server");
+    UniqueHandle client(OpenWhenServed(kPipe));
+    ASSERT_TRUE(client);
+    SetPipeReadTimeout(client.get(), 10000);
+    EXPECT_EQ(ReadString(client.get()), "greeting");
+    kill(child, SIGKILL);
+    WaitChild(child);
+    EXPECT_EQ(ReadString(client.get()), "<error 109>");
+    EXPECT_EQ(CreateFileForPipe(kPipe, GENERIC_READ), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    // The dead server's socket does not stand in the way of a new one.
+    UniqueHandle server(MakeServer());
+    ASSERT_TRUE(server);
+    EXPECT_TRUE(UniqueHandle(CreateFileForPipe(kPipe, GENERIC_READ)));
+}
+
+TEST(NamedPipe, PipesWorkUnderAStateRootTooLongForSocketFiles) {
+    std::string root = plat::test::CurrentStateRoot() + "/" + std::string(100, 'r');
+    ASSERT_TRUE(CreateDirectories(root));
+    setenv("KORVANE_ROOT", root.c_str(), 1);
+    UniqueHandle server(MakeServer());
+    UniqueHandle client(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE));
+    ASSERT_TRUE(server && client);
+    EXPECT_TRUE(WriteString(client.get(), "abstract"));
+    EXPECT_EQ(ReadString(server.get()), "abstract");
+    // Another root with the same pipe name is another pipe.
+    setenv("KORVANE_ROOT", plat::test::CurrentStateRoot().c_str(), 1);
+    EXPECT_EQ(CreateFileForPipe(kPipe, GENERIC_READ), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// ---- Handles that are not what the call expects.
+
+TEST(Ipc, BadHandlesAreRefused) {
+    HANDLE closed = CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 16, nullptr);
+    CloseHandle(closed);
+    UniqueHandle mapping(CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 16, nullptr));
+    UniqueHandle pipe(MakeServer());
+    ASSERT_TRUE(mapping && pipe);
+    char buf[4];
+    DWORD n = 0, mode = PIPE_READMODE_BYTE;
+    for (HANDLE bad : {HANDLE(nullptr), INVALID_HANDLE_VALUE, closed, HANDLE(0x12345670), mapping.get()}) {
+        SCOPED_TRACE(bad);
+        auto refused = [](BOOL r) { return !r && GetLastError() == ERROR_INVALID_HANDLE; };
+        EXPECT_TRUE(refused(ReadFile(bad, buf, 4, &n)));
+        EXPECT_TRUE(refused(WriteFile(bad, buf, 4, &n)));
+        EXPECT_TRUE(refused(PeekNamedPipe(bad, buf, 4, &n, &n, &n)));
+        EXPECT_TRUE(refused(TransactNamedPipe(bad, buf, 4, buf, 4, &n)));
+        EXPECT_TRUE(refused(ConnectNamedPipe(bad, 0)));
+        EXPECT_TRUE(refused(DisconnectNamedPipe(bad)));
+        EXPECT_TRUE(refused(SetNamedPipeHandleState(bad, &mode)));
+        EXPECT_TRUE(refused(SetPipeReadTimeout(bad, 0)));
+        EXPECT_TRUE(refused(FlushFileBuffers(bad)));
+    }
+    for (HANDLE bad : {HANDLE(nullptr), INVALID_HANDLE_VALUE, closed, pipe.get()}) {
+        EXPECT_EQ(MapViewOfFile(bad, FILE_MAP_READ, 0, 0, 0), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    }
+}
