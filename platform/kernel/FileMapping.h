@@ -31,8 +31,6 @@ inline constexpr DWORD FILE_MAP_READ = 0x0004;
 inline constexpr DWORD FILE_MAP_ALL_ACCESS = 0x000F001F;
 
 // Error codes only the mapping functions give.
-inline constexpr DWORD ERROR_INVALID_ADDRESS = 487;
-inline constexpr DWORD ERROR_MAPPED_ALIGNMENT = 1132;
 
 // Offsets of views are multiples of this, as on Windows.
 inline constexpr DWORD kAllocationGranularity = 65536;

@@ -14,8 +14,6 @@
 
 namespace plat {
 
-inline constexpr DWORD ERROR_DIRECTORY = 267;
-inline constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
 
 // Creation flags: accepted and without effect here (no consoles, no
 // windows), except CREATE_SUSPENDED (Thread.h), which is refused.

@@ -12,7 +12,6 @@
 
 namespace plat {
 
-inline constexpr DWORD ERROR_TOO_MANY_POSTS = 298;
 
 // Access rights of the Open functions (accepted, not enforced).
 inline constexpr DWORD SYNCHRONIZE = 0x00100000u;
