@@ -1,0 +1,52 @@
+// Minimal form of the settings GUI library (see the header).
+#include "gui/twsourcegui/TwsourceGui.h"
+
+#include "platform/base/Paths.h"
+#include "platform/kernel/FileMapping.h"
+#include "platform/module/Module.h"
+
+#include <cstdio>
+#include <new>
+#include <unistd.h>
+
+CTWAIN_UI::CTWAIN_UI(CTWAINDS_Vondra* source) : m_Source(source), m_Displayed(false) {}
+CTWAIN_UI::~CTWAIN_UI() = default;
+
+int CTWAIN_UI::DisplayTWAINGUI(uint16_t, void*, int, int, int) { return 1; }
+void CTWAIN_UI::DestroyTWAINGUI() { m_Displayed = false; }
+void CTWAIN_UI::Cancel() {}
+void CTWAIN_UI::Scan() {}
+void CTWAIN_UI::SaveA() {}
+void CTWAIN_UI::HideCancelDialog() {}
+bool CTWAIN_UI::processEvent(TW_EVENT*) { return false; }
+void CTWAIN_UI::CancelScan() {}
+void* CTWAIN_UI::ShowCancelDialog() { return nullptr; }
+void CTWAIN_UI::ShowPreviewingDialog() {}
+void CTWAIN_UI::ActivateCancelDialog() {}
+SELECT_SCAN_MODE CTWAIN_UI::ExecScanModeDialog() { return SELECT_SCAN_CANCEL; }
+void CTWAIN_UI::SetPageNo(int) {}
+void CTWAIN_UI::SetEnabledWhileScanning(bool) {}
+void CTWAIN_UI::CloseAssistedScan() {}
+bool CTWAIN_UI::ExecCustomMessageBox() { return false; }
+void* CTWAIN_UI::GetCurrentHandle() { return nullptr; }
+bool CTWAIN_UI::Connect(AssistScanThread*) { return false; }
+
+extern "C" TWSOURCEGUI_API int loadQtCommonDll() {
+    char name[64];
+    std::snprintf(name, sizeof name, "twsourcegui_FileMapping_QtLib%d", static_cast<int>(getpid()));
+    if (plat::HANDLE existing = plat::OpenFileMapping(plat::FILE_MAP_READ, plat::FALSE, name)) {
+        plat::CloseHandle(existing);
+        return 0;
+    }
+    // One more reference to this library from the installation folder keeps
+    // it (and, later, its toolkit) loaded for the life of the process.
+    const std::string self = plat::JoinPath(plat::ThisModuleFolder(), "twsourcegui.dll");
+    if (!plat::LoadLibraryExA(self.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH)) return 0;
+    // The marker lives as long as the process: its handle is never closed.
+    plat::HANDLE marker = plat::CreateFileMapping(plat::INVALID_HANDLE_VALUE, nullptr, plat::PAGE_READWRITE, 0, 1, name);
+    return marker ? 1 : 0;
+}
+
+extern "C" TWSOURCEGUI_API CTWAIN_UI* CreateUI(CTWAINDS_Vondra* source) { return new (std::nothrow) CTWAIN_UI(source); }
+
+extern "C" TWSOURCEGUI_API void DestroyUI(CTWAIN_UI* ui) { delete ui; }

@@ -1,0 +1,93 @@
+// The family's language and region queries, least form (see onxDCmn.h).
+#include "platform/outside/onxDCmn/onxDCmn.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr std::uint16_t kUserLocale = 0xFFFF;
+constexpr std::uint16_t kLangEnglish = 0x09;
+
+struct Language {
+    int twain;             // TWLG_* code
+    std::uint16_t langId;  // Windows primary language id
+    const char* posix;     // ISO 639 code of the locale name
+};
+
+// TWAIN language codes and their primary language ids. Arabic is mapped so
+// that right-to-left boxes can be asked for.
+constexpr Language kLanguages[] = {
+    {0, 0x06, "da"},   // Danish
+    {1, 0x13, "nl"},   // Dutch
+    {2, 0x09, "en"},   // English
+    {3, 0x0C, nullptr},  // French (Canada)
+    {4, 0x0B, "fi"},   // Finnish
+    {5, 0x0C, "fr"},   // French
+    {6, 0x07, "de"},   // German
+    {7, 0x0F, "is"},   // Icelandic
+    {8, 0x10, "it"},   // Italian
+    {9, 0x14, "nb"},   // Norwegian
+    {10, 0x16, "pt"},  // Portuguese
+    {11, 0x0A, "es"},  // Spanish
+    {12, 0x1D, "sv"},  // Swedish
+    {13, 0x09, nullptr},  // English (USA)
+    {16, 0x01, "ar"},  // Arabic
+};
+
+constexpr std::uint16_t kSupported[] = {kUserLocale, 0, 1, 2, 4, 5, 6, 8, 9, 10, 11, 12};
+
+// The first set one of the named locale variables.
+std::string LocaleOf(const char* const* names) {
+    for (; *names; ++names) {
+        const char* v = std::getenv(*names);
+        if (v && *v) return v;
+    }
+    return {};
+}
+
+std::uint16_t UserLanguageId() {
+    static const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG", nullptr};
+    std::string locale = LocaleOf(names);
+    std::string lang = locale.substr(0, locale.find_first_of("_.@"));
+    if (lang == "nn" || lang == "no") lang = "nb";
+    for (const auto& l : kLanguages)
+        if (l.posix && lang == l.posix) return l.langId;
+    return kLangEnglish;
+}
+
+}  // namespace
+
+ONXDCMN_API std::uint16_t onxCmnGetTwLg2LangID(int twainLanguage) {
+    if (twainLanguage == -1 || twainLanguage == kUserLocale) return UserLanguageId();
+    for (const auto& l : kLanguages)
+        if (l.twain == twainLanguage) return l.langId;
+    return kLangEnglish;
+}
+
+ONXDCMN_API int onxCmnIsUSA(std::uint16_t languageCode) {
+    if (languageCode == kUserLocale) {
+        static const char* const names[] = {"LC_ALL", "LC_PAPER", "LANG", nullptr};
+        std::string locale = LocaleOf(names);
+        size_t us = locale.find('_');
+        if (us == std::string::npos) return 0;
+        return locale.compare(us + 1, 2, "US") == 0 && (locale.size() == us + 3 || locale[us + 3] == '.' ||
+                                                         locale[us + 3] == '@')
+                   ? 1
+                   : 0;
+    }
+    return languageCode == 13 ? 1 : 0;
+}
+
+ONXDCMN_API int onxCmnEnumSupportedLanguageCode(std::uint16_t* codes, int capacity, int* count) {
+    if (count) *count = 0;
+    if (!codes || capacity < 1) return 0;
+    int n = 0;
+    for (std::uint16_t code : kSupported) {
+        if (n == capacity) break;
+        codes[n++] = code;
+    }
+    if (count) *count = n;
+    return 1;
+}

@@ -1,0 +1,30 @@
+// onxDCmn: the family's common language and region queries, least form. The
+// source loads it by name from its own folder ("onxDCmn.dll" -> onxDCmn.so).
+//
+// onxCmnGetTwLg2LangID (twainLanguage) -> the Windows primary language id of
+//   a TWAIN language code (TWLG_*): English 9 for English and for any code
+//   not in the table; -1 or 0xFFFF (the user's locale) is decided from the
+//   locale environment (LC_ALL, LC_MESSAGES, LANG: "de_DE.UTF-8" -> German 7),
+//   English when it is unset, "C" or "POSIX".
+// onxCmnIsUSA (languageCode) -> 1 for the US variant, else 0. 0xFFFF asks
+//   about the user: 1 when the territory of LC_ALL, LC_PAPER or LANG (the
+//   first one set) is "US". TWLG_USA (13) answers 1; any other code 0.
+// onxCmnEnumSupportedLanguageCode (codes, capacity, count) -> 1 on success:
+//   writes the supported TWAIN language codes, the user's locale (0xFFFF)
+//   first, then Danish 0, Dutch 1, English 2, Finnish 4, French 5, German 6,
+//   Italian 8, Norwegian 9, Portuguese 10, Spanish 11, Swedish 12, at most
+//   capacity of them, and stores how many it wrote in *count. Returns 0
+//   (count 0 when count is not null) for a null buffer or a capacity below 1.
+#pragma once
+
+#include <cstdint>
+
+#define ONXDCMN_API extern "C" __attribute__((visibility("default")))
+
+ONXDCMN_API std::uint16_t onxCmnGetTwLg2LangID(int twainLanguage);
+ONXDCMN_API int onxCmnIsUSA(std::uint16_t languageCode);
+ONXDCMN_API int onxCmnEnumSupportedLanguageCode(std::uint16_t* codes, int capacity, int* count);
+
+using PFN_onxCmnGetTwLg2LangID = std::uint16_t (*)(int);
+using PFN_onxCmnIsUSA = int (*)(std::uint16_t);
+using PFN_onxCmnEnumSupportedLanguageCode = int (*)(std::uint16_t*, int, int*);

@@ -1,0 +1,136 @@
+#include "platform/twain/app/BmpWriter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace twainapp {
+namespace {
+
+#pragma pack(push, 2)
+struct BitmapInfoHeader {
+  uint32_t biSize;
+  int32_t biWidth;
+  int32_t biHeight;
+  uint16_t biPlanes;
+  uint16_t biBitCount;
+  uint32_t biCompression;
+  uint32_t biSizeImage;
+  int32_t biXPelsPerMeter;
+  int32_t biYPelsPerMeter;
+  uint32_t biClrUsed;
+  uint32_t biClrImportant;
+};
+struct BitmapFileHeader {
+  uint16_t bfType;
+  uint32_t bfSize;
+  uint16_t bfReserved1;
+  uint16_t bfReserved2;
+  uint32_t bfOffBits;
+};
+#pragma pack(pop)
+static_assert(sizeof(BitmapInfoHeader) == 40 && sizeof(BitmapFileHeader) == 14);
+
+constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiBitfields = 3;
+
+size_t Stride(int32_t width, int bpp) { return ((static_cast<size_t>(width) * bpp + 31) / 32) * 4; }
+
+// Colour-table bytes after the header.
+size_t ColorTableBytes(const BitmapInfoHeader& h) {
+  size_t entries = h.biClrUsed;
+  if (entries == 0 && h.biBitCount <= 8) entries = size_t{1} << h.biBitCount;
+  size_t bytes = entries * 4;
+  if (h.biCompression == kBiBitfields && h.biSize == 40) bytes += 12;  // the three masks
+  return bytes;
+}
+
+}  // namespace
+
+size_t PackedDibSize(const void* dib, size_t available) {
+  if (dib == nullptr || available < sizeof(BitmapInfoHeader)) return 0;
+  BitmapInfoHeader h;
+  std::memcpy(&h, dib, sizeof h);
+  if (h.biSize < 40 || h.biSize > 1024 || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN ||
+      h.biPlanes != 1 || h.biClrUsed > 256)
+    return 0;
+  const int bpp = h.biBitCount;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return 0;
+  const size_t height = static_cast<size_t>(h.biHeight < 0 ? -static_cast<int64_t>(h.biHeight) : h.biHeight);
+  size_t pixels = 0;
+  if (h.biCompression == kBiRgb || h.biCompression == kBiBitfields) {
+    pixels = Stride(h.biWidth, bpp) * height;
+  } else {
+    pixels = h.biSizeImage;
+  }
+  const size_t total = h.biSize + ColorTableBytes(h) + pixels;
+  return total <= available ? total : 0;
+}
+
+bool WriteDibAsBmp(const std::string& path, const void* dib, size_t available, std::string& error) {
+  const size_t size = PackedDibSize(dib, available);
+  if (size == 0) {
+    error = "the transferred image is not a bitmap this program can write";
+    return false;
+  }
+  BitmapInfoHeader h;
+  std::memcpy(&h, dib, sizeof h);
+  BitmapFileHeader fh{};
+  fh.bfType = 0x4D42;  // "BM"
+  fh.bfSize = static_cast<uint32_t>(sizeof fh + size);
+  fh.bfOffBits = static_cast<uint32_t>(sizeof fh + h.biSize + ColorTableBytes(h));
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!f || std::fwrite(&fh, sizeof fh, 1, f.get()) != 1 || std::fwrite(dib, size, 1, f.get()) != 1) {
+    error = "cannot write " + path;
+    return false;
+  }
+  if (std::fclose(f.release()) != 0) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+std::vector<unsigned char> DibFromRows(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor,
+                                       const std::vector<unsigned char>& rows, size_t bytesPerRow) {
+  if (width <= 0 || height <= 0 || (bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24)) return {};
+  const size_t needRow = (static_cast<size_t>(width) * bitsPerPixel + 7) / 8;
+  if (bytesPerRow < needRow || rows.size() < bytesPerRow * static_cast<size_t>(height)) return {};
+  BitmapInfoHeader h{};
+  h.biSize = sizeof h;
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biPlanes = 1;
+  h.biBitCount = static_cast<uint16_t>(bitsPerPixel);
+  h.biCompression = kBiRgb;
+  const size_t stride = Stride(width, bitsPerPixel);
+  h.biSizeImage = static_cast<uint32_t>(stride * height);
+  const size_t table = ColorTableBytes(h);
+  std::vector<unsigned char> dib(sizeof h + table + h.biSizeImage, 0);
+  std::memcpy(dib.data(), &h, sizeof h);
+  unsigned char* pal = dib.data() + sizeof h;
+  const size_t entries = table / 4;
+  for (size_t i = 0; i < entries; ++i) {
+    // Grey ramp; for 1-bit, pixel flavour 0 means 0 is black.
+    unsigned char g = bitsPerPixel == 1 ? static_cast<unsigned char>((i == 0) == (pixelFlavor == 0) ? 0 : 255)
+                                        : static_cast<unsigned char>(i);
+    pal[i * 4] = pal[i * 4 + 1] = pal[i * 4 + 2] = g;
+  }
+  unsigned char* bits = pal + table;
+  for (int32_t y = 0; y < height; ++y) {
+    const unsigned char* src = rows.data() + static_cast<size_t>(y) * bytesPerRow;
+    unsigned char* dst = bits + static_cast<size_t>(height - 1 - y) * stride;  // DIBs are bottom-up
+    if (bitsPerPixel == 24) {
+      for (int32_t x = 0; x < width; ++x) {  // RGB -> BGR
+        dst[x * 3] = src[x * 3 + 2];
+        dst[x * 3 + 1] = src[x * 3 + 1];
+        dst[x * 3 + 2] = src[x * 3];
+      }
+    } else {
+      std::memcpy(dst, src, needRow);
+    }
+  }
+  return dib;
+}
+
+}  // namespace twainapp

@@ -1,0 +1,211 @@
+// twainapp through its library, against the test double source.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "platform/testsupport/TestSupport.h"
+#include "platform/twain/app/BmpWriter.h"
+#include "platform/twain/app/Containers.h"
+#include "platform/twain/app/TwainApp.h"
+#include "platform/twain/tests/FakeSource.h"
+#include "platform/twain/tests/TwainTestSupport.h"
+
+namespace {
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+Result RunApp(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const int code = twainapp::RunTwainApp(args, out, err);
+  return {code, out.str(), err.str()};
+}
+
+class TwainApp : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    twtest::UseTestSources();
+    ::unsetenv("FAKE_SOURCE_FAIL_ENABLE");
+    ::unsetenv("FAKE_SOURCE_PAGES");
+  }
+};
+
+TEST_F(TwainApp, ListAndIdentity) {
+  Result r = RunApp({"list"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\tFake Scanner\tKorvane Tests\tTest Doubles\t1.0\tTWAIN 2.4\n"), std::string::npos) << r.out;
+
+  for (const char* name : {"Fake Scanner", "fake"}) {
+    r = RunApp({"identity", name});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("ProductName: Fake Scanner\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("SupportedGroups: 0x40000003\n"), std::string::npos) << r.out;
+  }
+  r = RunApp({"identity", "No Such Scanner"});
+  EXPECT_EQ(r.code, twainapp::kExitFailed);
+  EXPECT_EQ(r.err, "twainapp: identity: no source named \"No Such Scanner\"\n");
+}
+
+TEST_F(TwainApp, CapabilitiesGetAndSet) {
+  Result r = RunApp({"caps", "Fake Scanner"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "CAP_XFERCOUNT (0x0001): -1\n"
+            "ICAP_XFERMECH (0x0103): 0\n"
+            "ICAP_XRESOLUTION (0x1118): 200\n");
+
+  r = RunApp({"get", "Fake Scanner", "0x1118"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "ICAP_XRESOLUTION: 200\n");
+
+  r = RunApp({"set", "Fake Scanner", "ICAP_XRESOLUTION", "300.5"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "ICAP_XRESOLUTION = 300.5\n");
+  r = RunApp({"set", "Fake Scanner", "ICAP_XRESOLUTION", "200"});
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  // The source's refusal comes back with its condition code.
+  r = RunApp({"get", "Fake Scanner", "ICAP_BRIGHTNESS"});
+  EXPECT_EQ(r.code, twainapp::kExitFailed);
+  EXPECT_EQ(r.err, "twainapp: get: ICAP_BRIGHTNESS failed: TWRC_FAILURE, TWCC_CAPUNSUPPORTED (13)\n");
+  // A value that does not fit the capability's item type is a usage error.
+  r = RunApp({"set", "Fake Scanner", "ICAP_XFERMECH", "70000"});
+  EXPECT_EQ(r.code, twainapp::kExitUsage);
+  EXPECT_NE(r.err.find("TWTY_UINT16"), std::string::npos) << r.err;
+}
+
+TEST_F(TwainApp, ScanWritesNativeTransfersAsBmpFiles) {
+  const std::string out = plat::test::MakeTempDir() + "/pages";
+  Result r = RunApp({"scan", "Fake Scanner", "--out", out});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("scanned 2 page(s)"), std::string::npos) << r.out;
+  for (int page = 1; page <= 2; ++page) {
+    const std::string bmp = plat::test::ReadFile(out + "/page_000" + std::to_string(page) + ".bmp");
+    const size_t stride = ((kFakePageWidth * 24 + 31) / 32) * 4;
+    ASSERT_EQ(bmp.size(), 14 + 40 + stride * kFakePageHeight);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(static_cast<unsigned char>(bmp[10]), 54);  // pixels follow the two headers
+    EXPECT_EQ(static_cast<unsigned char>(bmp.back()), page);  // page n is filled with n
+  }
+
+  // --count stops early.
+  ::setenv("FAKE_SOURCE_PAGES", "5", 1);
+  const std::string out2 = plat::test::MakeTempDir();
+  r = RunApp({"scan", "fake", "--out", out2, "--count", "1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("scanned 1 page(s)"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(out2 + "/page_0002.bmp"));
+}
+
+TEST_F(TwainApp, ScanFailsCleanlyWithTheSourcesConditionCode) {
+  ::setenv("FAKE_SOURCE_FAIL_ENABLE", "20", 1);
+  Result r = RunApp({"scan", "Fake Scanner", "--out", plat::test::MakeTempDir()});
+  EXPECT_EQ(r.code, twainapp::kExitFailed);
+  EXPECT_EQ(r.err, "twainapp: scan: MSG_ENABLEDS failed: TWRC_FAILURE, TWCC_PAPERJAM (20)\n");
+  // The double does no memory transfer: the failure names it.
+  ::unsetenv("FAKE_SOURCE_FAIL_ENABLE");
+  r = RunApp({"scan", "Fake Scanner", "--out", plat::test::MakeTempDir(), "--xfer", "memory"});
+  EXPECT_EQ(r.code, twainapp::kExitFailed);
+  EXPECT_NE(r.err.find("TWCC_BADPROTOCOL"), std::string::npos) << r.err;
+}
+
+TEST_F(TwainApp, CommandLineErrors) {
+  const std::vector<std::vector<std::string>> usage = {
+      {},
+      {"frobnicate"},
+      {"identity"},
+      {"get", "Fake Scanner"},
+      {"get", "Fake Scanner", "NOT_A_CAP"},
+      {"scan"},
+      {"scan", "Fake Scanner", "--xfer", "fax"},
+      {"scan", "Fake Scanner", "--count", "0"},
+      {"scan", "Fake Scanner", "--bogus"},
+  };
+  for (const auto& args : usage) {
+    const Result r = RunApp(args);
+    EXPECT_EQ(r.code, twainapp::kExitUsage) << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+  const Result help = RunApp({"--help"});
+  EXPECT_EQ(help.code, 0);
+  for (const char* cmd : {"list", "identity", "caps", "get", "set", "scan"})
+    EXPECT_NE(help.out.find("  " + std::string(cmd) + " "), std::string::npos) << cmd;
+}
+
+TEST(TwainAppValues, ItemsParseAndFormatByType) {
+  struct Case {
+    TW_UINT16 type;
+    const char* text;
+    const char* shown;  // nullptr: must not parse
+  };
+  const Case cases[] = {
+      {TWTY_INT16, "-1", "-1"},        {TWTY_INT16, "40000", nullptr},   {TWTY_UINT16, "0x10", "16"},
+      {TWTY_UINT16, "-1", nullptr},    {TWTY_UINT32, "4294967295", "4294967295"},
+      {TWTY_BOOL, "true", "TRUE"},     {TWTY_BOOL, "2", nullptr},        {TWTY_FIX32, "1.5", "1.5"},
+      {TWTY_FIX32, "-0.25", "-0.25"},  {TWTY_FIX32, "1e9", nullptr},     {TWTY_FIX32, "abc", nullptr},
+      {TWTY_FRAME, "0,0,8.5,11", "0,0,8.5,11"},                          {TWTY_FRAME, "0,0,8.5", nullptr},
+      {TWTY_STR32, "hello", "\"hello\""},
+      {TWTY_STR32, "0123456789012345678901234567890123", nullptr},
+      {TWTY_HANDLE, "1", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> bytes;
+    const bool ok = twainapp::ParseItem(c.type, c.text, bytes);
+    EXPECT_EQ(ok, c.shown != nullptr) << c.type << " " << c.text;
+    if (ok && c.shown != nullptr) {
+      EXPECT_EQ(twainapp::FormatItem(c.type, bytes.data()), c.shown) << c.text;
+    }
+  }
+  // Negative fixed-point values keep the standard's layout.
+  const TW_FIX32 f = twainapp::ToFix32(-0.25);
+  EXPECT_EQ(f.Whole, -1);
+  EXPECT_EQ(f.Frac, 0xC000);
+}
+
+TEST(TwainAppValues, ContainersAsText) {
+  TW_ENUMERATION* e = nullptr;
+  alignas(4) unsigned char buf[64] = {};
+  e = reinterpret_cast<TW_ENUMERATION*>(buf);
+  e->ItemType = TWTY_UINT16;
+  e->NumItems = 3;
+  e->CurrentIndex = 1;
+  e->DefaultIndex = 0;
+  const TW_UINT16 items[3] = {0, 1, 2};
+  std::memcpy(buf + offsetof(TW_ENUMERATION, ItemList), items, sizeof items);
+  EXPECT_EQ(twainapp::FormatContainer(TWON_ENUMERATION, buf, offsetof(TW_ENUMERATION, ItemList) + 6),
+            "enumeration TWTY_UINT16 current=1 default=0 items=[0, 1, 2]");
+  // A count that runs past the readable bytes is refused, not read.
+  EXPECT_EQ(twainapp::FormatContainer(TWON_ENUMERATION, buf, offsetof(TW_ENUMERATION, ItemList) + 4),
+            "(bad enumeration)");
+  TW_RANGE r{};
+  r.ItemType = TWTY_INT32;
+  r.MinValue = static_cast<TW_UINT32>(-100);
+  r.MaxValue = 100;
+  r.StepSize = 1;
+  r.DefaultValue = 0;
+  r.CurrentValue = 5;
+  EXPECT_EQ(twainapp::FormatContainer(TWON_RANGE, &r, sizeof r),
+            "range TWTY_INT32 min=-100 max=100 step=1 default=0 current=5");
+}
+
+TEST(TwainAppValues, MemoryRowsBecomeABottomUpBgrDib) {
+  // 2 x 2 RGB, top row red then green, bottom row blue then white.
+  const std::vector<unsigned char> rows = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+  const std::vector<unsigned char> dib = twainapp::DibFromRows(2, 2, 24, 0, rows, 6);
+  ASSERT_EQ(dib.size(), 40u + 2 * 8);
+  const unsigned char* bits = dib.data() + 40;
+  // First DIB row is the bottom image row: blue, white in BGR.
+  EXPECT_EQ(std::vector<unsigned char>(bits, bits + 6), (std::vector<unsigned char>{255, 0, 0, 255, 255, 255}));
+  EXPECT_EQ(std::vector<unsigned char>(bits + 8, bits + 14), (std::vector<unsigned char>{0, 0, 255, 0, 255, 0}));
+  EXPECT_EQ(twainapp::PackedDibSize(dib.data(), dib.size()), dib.size());
+  EXPECT_EQ(twainapp::PackedDibSize(dib.data(), dib.size() - 1), 0u);  // claims more than there is
+  EXPECT_TRUE(twainapp::DibFromRows(2, 2, 24, 0, rows, 5).empty());     // rows shorter than the width
+}
+
+}  // namespace

@@ -1,0 +1,276 @@
+// Message boxes on Qt Widgets, with the headless rules of MessageBox.h.
+#include "platform/ui/MessageBox.h"
+
+#include "platform/base/Paths.h"
+#include "platform/base/Text.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <mutex>
+
+namespace plat {
+namespace {
+
+struct Button {
+    int id;
+    const char* label;
+    QMessageBox::ButtonRole role;
+};
+
+struct ButtonSet {
+    UINT type;
+    Button buttons[3];
+    int count;
+};
+
+constexpr ButtonSet kButtonSets[] = {
+    {MB_OK, {{IDOK, "OK", QMessageBox::AcceptRole}}, 1},
+    {MB_OKCANCEL, {{IDOK, "OK", QMessageBox::AcceptRole}, {IDCANCEL, "Cancel", QMessageBox::RejectRole}}, 2},
+    {MB_ABORTRETRYIGNORE,
+     {{IDABORT, "Abort", QMessageBox::RejectRole},
+      {IDRETRY, "Retry", QMessageBox::AcceptRole},
+      {IDIGNORE, "Ignore", QMessageBox::AcceptRole}},
+     3},
+    {MB_YESNOCANCEL,
+     {{IDYES, "Yes", QMessageBox::YesRole}, {IDNO, "No", QMessageBox::NoRole},
+      {IDCANCEL, "Cancel", QMessageBox::RejectRole}},
+     3},
+    {MB_YESNO, {{IDYES, "Yes", QMessageBox::YesRole}, {IDNO, "No", QMessageBox::NoRole}}, 2},
+    {MB_RETRYCANCEL, {{IDRETRY, "Retry", QMessageBox::AcceptRole}, {IDCANCEL, "Cancel", QMessageBox::RejectRole}}, 2},
+    {MB_CANCELTRYCONTINUE,
+     {{IDCANCEL, "Cancel", QMessageBox::RejectRole},
+      {IDTRYAGAIN, "Try Again", QMessageBox::AcceptRole},
+      {IDCONTINUE, "Continue", QMessageBox::AcceptRole}},
+     3},
+};
+
+const ButtonSet& ButtonsOf(UINT type) {
+    for (const auto& set : kButtonSets)
+        if (set.type == (type & MB_TYPEMASK)) return set;
+    return kButtonSets[0];
+}
+
+int DefaultIndex(const ButtonSet& set, UINT type) {
+    int index = static_cast<int>((type & MB_DEFMASK) >> 8);
+    return index < set.count ? index : 0;
+}
+
+std::mutex g_lock;
+std::vector<ShownMessageBox> g_shown;
+std::deque<int> g_answers;
+std::atomic<bool> g_forcedHeadless{false};
+std::atomic<bool> g_showOffscreen{false};
+
+bool IsMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+
+bool IsInvisiblePlatform(const std::string& platform) {
+    return platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0;
+}
+
+// A local X display whose socket is missing would make Qt abort the process.
+bool X11DisplayReachable() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return false;
+    if (display[0] != ':') return true;  // remote: cannot check cheaply
+    int number = std::atoi(display + 1);
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    struct stat st{};
+    return ::stat(socket.c_str(), &st) == 0;
+}
+
+bool WaylandDisplayReachable() {
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if (!display || !*display) return false;
+    if (display[0] == '/') return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    struct stat st{};
+    return ::stat((std::string(runtime) + "/" + display).c_str(), &st) == 0;
+}
+
+// Whether a platform plugin could show a window someone sees (or, with
+// SetMessageBoxShowOffscreen, any window at all).
+bool DisplayAvailable() {
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    std::string platform = qpa ? qpa : "";
+    if (!platform.empty()) {
+        if (IsInvisiblePlatform(platform)) return g_showOffscreen.load();
+        if (platform.rfind("xcb", 0) == 0) return X11DisplayReachable();
+        if (platform.rfind("wayland", 0) == 0) return WaylandDisplayReachable();
+        return true;  // eglfs, linuxfb, vnc, ...
+    }
+    return X11DisplayReachable() || WaylandDisplayReachable();
+}
+
+// True when a box asked for now on the calling thread would not be shown.
+bool HeadlessNow() {
+    if (g_forcedHeadless.load()) return true;
+    const char* env = std::getenv("KORVANE_UI_HEADLESS");
+    if (env && *env && std::string(env) != "0") return true;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app) {
+        if (!qobject_cast<QApplication*>(app)) return true;
+        if (IsInvisiblePlatform(QGuiApplication::platformName().toStdString()) && !g_showOffscreen.load())
+            return true;
+        return app->thread() != QThread::currentThread();
+    }
+    return !DisplayAvailable() || !IsMainThread();
+}
+
+// Decides whether the box is shown; creates the QApplication when it is due.
+bool PrepareToShow() {
+    if (HeadlessNow()) return false;
+    if (!QCoreApplication::instance()) {
+        // Kept for the life of the process: the program, not this library,
+        // owns the end of the GUI toolkit.
+        static int argc = 1;
+        static char name[] = "korvane";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    return true;
+}
+
+std::string OneLine(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\r') continue;
+        if (c == '\n') out += "\\n";
+        else out += c;
+    }
+    return out;
+}
+
+void WriteUiLog(const ShownMessageBox& box) {
+    std::string folder = StateFolder("eventlog");
+    if (folder.empty()) return;
+    std::FILE* f = std::fopen(JoinPath(folder, "ui.log").c_str(), "ae");
+    if (!f) return;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &local);
+    std::fprintf(f, "%s [%d] MessageBox %s type=0x%08X answer=%d caption=\"%s\" text=\"%s\"\n", stamp,
+                 static_cast<int>(::getpid()), box.displayed ? "shown" : "answered", box.type, box.answer,
+                 OneLine(box.caption).c_str(), OneLine(box.text).c_str());
+    std::fclose(f);
+}
+
+QString DisplayText(const std::string& utf8) {
+    std::string s;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\r') {
+            s += '\n';
+            if (i + 1 < utf8.size() && utf8[i + 1] == '\n') ++i;
+        } else {
+            s += utf8[i];
+        }
+    }
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+int ShowBox(const std::string& text, const std::string& caption, UINT type, const ButtonSet& set, int defaultIndex) {
+    QMessageBox box;
+    box.setWindowTitle(DisplayText(caption));
+    box.setText(DisplayText(text));
+    box.setTextFormat(Qt::PlainText);
+    switch (type & MB_ICONMASK) {
+        case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+        case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+        case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+        case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+        default: break;
+    }
+    if (type & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (type & MB_RTLREADING) box.setLayoutDirection(Qt::RightToLeft);
+    if (type & MB_RIGHT) {
+        if (auto* label = box.findChild<QLabel*>("qt_msgbox_label")) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    QPushButton* buttons[3] = {};
+    QPushButton* cancel = nullptr;
+    for (int i = 0; i < set.count; ++i) {
+        buttons[i] = box.addButton(QString::fromUtf8(set.buttons[i].label), set.buttons[i].role);
+        if (set.buttons[i].id == IDCANCEL) cancel = buttons[i];
+    }
+    box.setDefaultButton(buttons[defaultIndex]);
+    box.setEscapeButton(cancel ? cancel : buttons[defaultIndex]);
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (int i = 0; i < set.count; ++i)
+        if (clicked == buttons[i]) return set.buttons[i].id;
+    return cancel ? IDCANCEL : set.buttons[defaultIndex].id;
+}
+
+}  // namespace
+
+int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
+    ShownMessageBox record;
+    record.text = text ? text : "";
+    record.caption = caption ? caption : "";
+    record.type = type;
+    const ButtonSet& set = ButtonsOf(type);
+    int defaultIndex = DefaultIndex(set, type);
+
+    if (PrepareToShow()) {
+        record.answer = ShowBox(record.text, record.caption, type, set, defaultIndex);
+        record.displayed = true;
+    } else {
+        record.answer = set.buttons[defaultIndex].id;
+        std::lock_guard<std::mutex> guard(g_lock);
+        if (!g_answers.empty()) {
+            int wanted = g_answers.front();
+            g_answers.pop_front();
+            for (int i = 0; i < set.count; ++i)
+                if (set.buttons[i].id == wanted) record.answer = wanted;
+        }
+    }
+    WriteUiLog(record);
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_shown.push_back(record);
+    return record.answer;
+}
+
+int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
+    std::string t = text ? Utf16ToUtf8(text) : std::string();
+    std::string c = caption ? Utf16ToUtf8(caption) : std::string();
+    return MessageBoxA(owner, t.c_str(), c.c_str(), type);
+}
+
+void SetMessageBoxHeadless(bool headless) { g_forcedHeadless = headless; }
+
+void SetMessageBoxShowOffscreen(bool show) { g_showOffscreen = show; }
+
+bool IsMessageBoxHeadless() { return HeadlessNow(); }
+
+void PushHeadlessMessageBoxAnswer(int id) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_answers.push_back(id);
+}
+
+std::vector<ShownMessageBox> ShownMessageBoxes() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_shown;
+}
+
+void ClearShownMessageBoxes() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_shown.clear();
+    g_answers.clear();
+}
+
+}  // namespace plat

@@ -1,0 +1,121 @@
+// Message boxes with the Win32 MessageBox contract (style flags in, button id
+// out), shown with Qt Widgets when someone can see them.
+//
+// A library loaded by a command-line or headless program must never block on
+// a box nobody can see. A box is therefore not shown but written to the ui
+// log (<state root>/eventlog/ui.log) and answered with its default button
+// when
+//   - the program says so: SetMessageBoxHeadless(true), or the environment
+//     variable KORVANE_UI_HEADLESS is set to anything but "" or "0";
+//   - there is no display: QT_QPA_PLATFORM is "offscreen" or "minimal", or it
+//     names xcb without DISPLAY or wayland without WAYLAND_DISPLAY, or it is
+//     unset and neither DISPLAY nor WAYLAND_DISPLAY is set; a running
+//     QGuiApplication on the offscreen or minimal platform counts the same;
+//   - no box can be shown on the calling thread: a QApplication exists but
+//     belongs to another thread (marshalling to it could wait forever on a
+//     busy GUI thread), only a non-GUI QCoreApplication exists, or none exists
+//     and the calling thread is not the process's main thread (a QApplication
+//     is created only there, once, and kept for the life of the process).
+// Shown boxes are logged too. Every box, shown or answered, is recorded in an
+// in-process list that tests read with ShownMessageBoxes().
+#pragma once
+
+#include "platform/base/Api.h"
+#include "platform/base/Types.h"
+
+#include <string>
+#include <vector>
+
+namespace plat {
+
+// A window handle. Boxes here have no owner; a non-null owner is accepted
+// and ignored.
+using HWND = struct HWND__*;
+
+// Buttons (low 4 bits).
+inline constexpr UINT MB_OK = 0x00000000;
+inline constexpr UINT MB_OKCANCEL = 0x00000001;
+inline constexpr UINT MB_ABORTRETRYIGNORE = 0x00000002;
+inline constexpr UINT MB_YESNOCANCEL = 0x00000003;
+inline constexpr UINT MB_YESNO = 0x00000004;
+inline constexpr UINT MB_RETRYCANCEL = 0x00000005;
+inline constexpr UINT MB_CANCELTRYCONTINUE = 0x00000006;
+inline constexpr UINT MB_TYPEMASK = 0x0000000F;
+// Icons.
+inline constexpr UINT MB_ICONHAND = 0x00000010;
+inline constexpr UINT MB_ICONERROR = MB_ICONHAND;
+inline constexpr UINT MB_ICONSTOP = MB_ICONHAND;
+inline constexpr UINT MB_ICONQUESTION = 0x00000020;
+inline constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
+inline constexpr UINT MB_ICONWARNING = MB_ICONEXCLAMATION;
+inline constexpr UINT MB_ICONASTERISK = 0x00000040;
+inline constexpr UINT MB_ICONINFORMATION = MB_ICONASTERISK;
+inline constexpr UINT MB_ICONMASK = 0x000000F0;
+// Default button (first to fourth).
+inline constexpr UINT MB_DEFBUTTON1 = 0x00000000;
+inline constexpr UINT MB_DEFBUTTON2 = 0x00000100;
+inline constexpr UINT MB_DEFBUTTON3 = 0x00000200;
+inline constexpr UINT MB_DEFBUTTON4 = 0x00000300;
+inline constexpr UINT MB_DEFMASK = 0x00000F00;
+// Modality and window options.
+inline constexpr UINT MB_APPLMODAL = 0x00000000;
+inline constexpr UINT MB_SYSTEMMODAL = 0x00001000;
+inline constexpr UINT MB_TASKMODAL = 0x00002000;
+inline constexpr UINT MB_SETFOREGROUND = 0x00010000;
+inline constexpr UINT MB_TOPMOST = 0x00040000;
+inline constexpr UINT MB_RIGHT = 0x00080000;
+inline constexpr UINT MB_RTLREADING = 0x00100000;
+
+// Button ids returned.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+inline constexpr int IDTRYAGAIN = 10;
+inline constexpr int IDCONTINUE = 11;
+
+// Shows a modal box (text and caption in UTF-8; CR LF and CR become line
+// breaks) and returns the id of the button pressed; closing the box counts
+// as Cancel when it has one, else as its default button. Headless
+// (see above): logged and answered with the default button. A style with an
+// unknown button set counts as MB_OK; a default beyond the last button is
+// the first button. Null texts count as empty.
+PLAT_API int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
+// The same with UTF-16 texts.
+PLAT_API int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
+
+// Forces every later box of the process to be answered without showing it
+// (true) or goes back to deciding by the display (false).
+PLAT_API void SetMessageBoxHeadless(bool headless);
+
+// Shows boxes even on the offscreen and minimal platforms, where only a
+// program that presses the buttons itself can answer them (tests of the
+// shown box do). The other headless rules still hold.
+PLAT_API void SetMessageBoxShowOffscreen(bool show);
+
+// True when a box asked for now on the calling thread would not be shown.
+PLAT_API bool IsMessageBoxHeadless();
+
+// Queues the answer for the next box that is not shown, in place of its
+// default button (for tests that follow a Cancel road). Answers are used
+// first in, first out; an id that is not a button of the box is ignored and
+// the default taken.
+PLAT_API void PushHeadlessMessageBoxAnswer(int id);
+
+// One box as it was asked for and answered.
+struct ShownMessageBox {
+    std::string text;     // UTF-8, as passed
+    std::string caption;  // UTF-8, as passed
+    UINT type = 0;        // MB_* style
+    int answer = 0;       // id returned
+    bool displayed = false;  // true when it was really shown on screen
+};
+
+// Every box of the process so far, oldest first; and clearing that list.
+PLAT_API std::vector<ShownMessageBox> ShownMessageBoxes();
+PLAT_API void ClearShownMessageBoxes();
+
+}  // namespace plat

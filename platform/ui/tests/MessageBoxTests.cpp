@@ -1,0 +1,169 @@
+// Message boxes: answered headless with their default button, recorded and
+// logged; shown with Qt when a program can press the buttons.
+#include "platform/ui/MessageBox.h"
+
+#include "platform/base/Paths.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdlib>
+#include <thread>
+
+// The font configuration library keeps caches for the life of the process.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+namespace {
+
+using namespace plat;
+
+class MessageBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override { ClearShownMessageBoxes(); }
+    void TearDown() override {
+        SetMessageBoxHeadless(false);
+        SetMessageBoxShowOffscreen(false);
+        unsetenv("KORVANE_UI_HEADLESS");
+        ClearShownMessageBoxes();
+    }
+};
+
+TEST_F(MessageBoxTest, HeadlessBoxesTakeTheirDefaultButton) {
+    SetMessageBoxHeadless(true);
+    struct Case {
+        UINT type;
+        int answer;
+    } cases[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+        {MB_YESNO | MB_ICONQUESTION, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_RETRYCANCEL | MB_ICONEXCLAMATION | MB_TOPMOST, IDRETRY},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+        {MB_CANCELTRYCONTINUE | MB_DEFBUTTON3, IDCONTINUE},
+        {MB_OK | MB_DEFBUTTON4, IDOK},  // beyond the last button: the first
+        {MB_OKCANCEL | MB_DEFBUTTON3, IDOK},
+        {0x0000000F, IDOK},  // unknown button set: OK
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", c.type), c.answer) << std::hex << c.type;
+    auto boxes = ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), std::size(cases));
+    EXPECT_EQ(boxes[5].type, MB_RETRYCANCEL | MB_ICONEXCLAMATION | MB_TOPMOST);
+    EXPECT_EQ(boxes[5].answer, IDRETRY);
+    EXPECT_FALSE(boxes[5].displayed);
+}
+
+TEST_F(MessageBoxTest, RecordedAndLogged) {
+    SetMessageBoxHeadless(true);
+    MessageBoxA(nullptr, "line one\r\nline two", "Korvane", MB_OK | MB_ICONERROR);
+    MessageBoxA(nullptr, nullptr, nullptr, MB_OK);
+    const char16_t wide[] = u"Gr\u00fc\u00dfe";
+    MessageBoxW(nullptr, reinterpret_cast<const WCHAR*>(wide), nullptr, MB_OK);
+    auto boxes = ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "line one\r\nline two");
+    EXPECT_EQ(boxes[0].caption, "Korvane");
+    EXPECT_EQ(boxes[1].text, "");
+    EXPECT_EQ(boxes[2].text,
+              "Gr\xC3\xBC\xC3\x9F"
+              "e");
+    std::string log = test::ReadFile(JoinPath(test::CurrentStateRoot(), "eventlog/ui.log"));
+    EXPECT_NE(log.find("answer=1 caption=\"Korvane\" text=\"line one\\nline two\""), std::string::npos) << log;
+    ClearShownMessageBoxes();
+    EXPECT_TRUE(ShownMessageBoxes().empty());
+}
+
+TEST_F(MessageBoxTest, QueuedAnswersAreUsedWhenTheyAreButtonsOfTheBox) {
+    SetMessageBoxHeadless(true);
+    PushHeadlessMessageBoxAnswer(IDCANCEL);
+    PushHeadlessMessageBoxAnswer(IDYES);  // not a button of the next box
+    EXPECT_EQ(MessageBoxA(nullptr, "a", "b", MB_RETRYCANCEL), IDCANCEL);
+    EXPECT_EQ(MessageBoxA(nullptr, "a", "b", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+    EXPECT_EQ(MessageBoxA(nullptr, "a", "b", MB_RETRYCANCEL), IDRETRY);
+}
+
+TEST_F(MessageBoxTest, HeadlessByEnvironmentOrWithoutDisplay) {
+    setenv("KORVANE_UI_HEADLESS", "1", 1);
+    EXPECT_TRUE(IsMessageBoxHeadless());
+    unsetenv("KORVANE_UI_HEADLESS");
+
+    const char* saved[] = {std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), std::getenv("QT_QPA_PLATFORM")};
+    std::string keep[3];
+    for (int i = 0; i < 3; ++i) keep[i] = saved[i] ? saved[i] : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    struct Case {
+        const char* qpa;
+        bool headless;
+    } cases[] = {{nullptr, true}, {"offscreen", true}, {"minimal", true}, {"xcb", true}, {"wayland", true}};
+    if (!QCoreApplication::instance()) {
+        for (const auto& c : cases) {
+            if (c.qpa)
+                setenv("QT_QPA_PLATFORM", c.qpa, 1);
+            else
+                unsetenv("QT_QPA_PLATFORM");
+            EXPECT_EQ(IsMessageBoxHeadless(), c.headless) << (c.qpa ? c.qpa : "unset");
+        }
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        EXPECT_EQ(MessageBoxA(nullptr, "t", "c", MB_YESNO | MB_DEFBUTTON2), IDNO);
+        EXPECT_FALSE(ShownMessageBoxes().back().displayed);
+        EXPECT_EQ(QCoreApplication::instance(), nullptr);  // no toolkit was started for it
+    }
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i])
+            setenv(names[i], keep[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
+    }
+}
+
+// Presses the button with the given text on the box that is open next.
+void PressLater(const QString& label) {
+    QTimer::singleShot(0, [label] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible())
+                continue;
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == label)
+                    b->click();
+        }
+    });
+}
+
+TEST_F(MessageBoxTest, ShownBoxReturnsThePressedButton) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "plat_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
+    (void)app;
+    EXPECT_TRUE(IsMessageBoxHeadless());  // offscreen: nobody sees it
+    SetMessageBoxShowOffscreen(true);
+    ASSERT_FALSE(IsMessageBoxHeadless());
+
+    PressLater("No");
+    EXPECT_EQ(MessageBoxA(nullptr, "Continue?", "Question", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST), IDNO);
+    PressLater("Retry");
+    EXPECT_EQ(MessageBoxA(nullptr, "Jam", "Scanner", MB_RETRYCANCEL | MB_ICONEXCLAMATION | MB_RTLREADING), IDRETRY);
+    auto boxes = ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[0].displayed);
+    EXPECT_EQ(boxes[0].answer, IDNO);
+
+    // Another thread than the toolkit's: answered, not shown.
+    int answer = 0;
+    std::thread([&] { answer = MessageBoxA(nullptr, "from a worker", "c", MB_OKCANCEL | MB_DEFBUTTON2); }).join();
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_FALSE(ShownMessageBoxes().back().displayed);
+}
+
+}  // namespace

@@ -1,0 +1,336 @@
+// The data-source object: one per application identity. It owns what one
+// application's connection needs (reference data, the bridge to scanctl,
+// the scan engine, the trace log, the settings GUI object, the capability
+// stores) and answers every triplet of that application.
+#pragma once
+
+#include "platform/twain/Twain.h"
+#include "source/core/AutoSenseMediumSnapshot.h"
+#include "source/core/FrameValue.h"
+#include "source/core/TwsourceApi.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+class CTWAINContainer;
+class CTwainTraceLog;
+class CTWAIN_UI;
+class CScanEngine;
+class CRefdat;
+class CScanctlBridge;
+
+// TWAIN states of a data-source object (the TWAIN state numbers).
+enum DS_State : int32_t {
+    DS_STATE_DSM_OPEN = 3,
+    DS_STATE_OPEN = 4,
+    DS_STATE_ENABLED = 5,
+    DS_STATE_XFER_READY = 6,
+    DS_STATE_TRANSFERRING = 7,
+};
+
+// Kind of the calling application: a TWAIN application or the ISIS connector.
+enum DS_Type : int32_t {
+    DS_TYPE_TWAIN = 0,
+    DS_TYPE_ISIS = 1,
+};
+
+// Who performs a capability operation.
+enum DAT_CAPABILITY_CALLMODE : int32_t {
+    CALLMODE_APPLICATION = 0,
+    CALLMODE_GUI = 1,
+    CALLMODE_SOURCE = 2,
+    CALLMODE_PROFILE = 3,
+};
+
+// Vendor DATs answered before an object exists, and their records.
+inline constexpr TW_UINT16 DAT_EXT_SCANNERINFO_ID = 0x8004;
+inline constexpr TW_UINT16 DAT_EXT_SCANNERINFOFILE_ID = 0xA001;
+
+#pragma pack(push, 1)
+struct tagTW_EXT_SCANNERINFO {
+    TW_UINT16 ScannerID;
+    TW_UINT16 HostID;
+    TW_UINT16 UnitID;
+    TW_UINT16 NumSameScanners;
+};
+struct tagTW_EXT_SCANNERINFOFILE {
+    tagTW_EXT_SCANNERINFO Info;
+    char FilePath[1];  // zero-terminated path of a scanner id file, of any length
+};
+#pragma pack(pop)
+static_assert(sizeof(tagTW_EXT_SCANNERINFO) == 8);
+
+// The notice the source sends to the capture application's window.
+#pragma pack(push, 1)
+struct CaptureAppNotice {
+    uint32_t kind;        // 1
+    uint32_t reserved0;   // 0
+    uint32_t textLength;  // bytes of familyName, terminator included
+    char familyName[50];
+    uint8_t zero1[50];
+    uint32_t one;         // 1
+    uint32_t processId;
+    uint8_t zero2[8];
+    char text2[50];
+    uint8_t zero3[462];
+    uint32_t zero4;
+    char text3[50];
+    uint8_t zero5[462];
+};
+#pragma pack(pop)
+static_assert(sizeof(CaptureAppNotice) == 1156);
+
+class TWSOURCE_API CTWAINDS_Vondra {
+public:
+    explicit CTWAINDS_Vondra(TW_IDENTITY appIdentity);
+    virtual ~CTWAINDS_Vondra();
+    CTWAINDS_Vondra(const CTWAINDS_Vondra&) = default;
+    CTWAINDS_Vondra& operator=(const CTWAINDS_Vondra&) = default;
+
+    // Slots 1 and 2: the rules before and after a capability set.
+    virtual TW_INT16 updatePreDependencies(TW_CAPABILITY* cap, int callMode);
+    virtual TW_INT16 updatePostDependencies(TW_CAPABILITY* cap, int callMode);
+
+    // ---- lifecycle ----
+    short Initialize();
+    short openDS(TW_IDENTITY* appIdentity, TW_IDENTITY* srcIdentity);
+    short closeDS(TW_IDENTITY* srcIdentity);
+    short doubleOpenDsCheck(TW_IDENTITY* appIdentity);
+    short kvrtwOpen(TW_IDENTITY* origin, void* data);
+    short kvrtwClose(TW_IDENTITY* origin, void* data);
+    short kvrtwSetScanInfo();
+    TW_IDENTITY* getIdentity() { return &m_DvnIPIdentity; }
+    TW_IDENTITY* getApp() { return &m_AppIdentity; }
+    TW_IDENTITY* getCreatingIdentity() { return &m_CreatingIdentity; }
+    DS_Type getDsType();
+    int loadIJLModule();
+    void loadErrMsgDll(void** module);
+    bool loadCommonDll(void** module);
+    void getLanguageID(uint32_t* languageId);
+    bool isExpandResolutionMode() { return m_ExpandResolution; }
+    bool isPixelScalingMode() { return m_PixelScale; }
+    bool StopScanning() {
+        m_CancelFlg = true;
+        return true;
+    }
+    int modifyEepromData() { return 0; }
+    void setCancelFlg(bool v) { m_CancelFlg = v; }
+    bool getCancelFlg() const { return m_CancelFlg; }
+    int getErrorMsgMode() const { return m_ErrorMsgMode; }
+    bool isErrorMsgModeExplicit() const { return m_ErrorMsgModeExplicit; }
+    bool isScanctlOpen() const { return m_ScanctlOpen; }
+    CScanctlBridge* getBridge() { return m_Bridge; }
+    CScanEngine* getScanEngine() { return m_ScanEngine; }
+    int getAppProtocolClass() const { return m_AppProtocolClass; }
+    const char* getScannerMutexName() const { return m_ScannerMutexName; }
+
+    // ---- dispatch and states ----
+    TW_UINT16 DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* pData);
+    DS_State getState() const { return m_State; }
+    DS_State getCurrentState() const { return m_State; }
+    void ChangeStatusToOpen() { m_State = DS_STATE_OPEN; }
+    void ChangeStatusToEnabled() { m_State = DS_STATE_ENABLED; }
+    void ChangeStatusToXferReady() { m_State = DS_STATE_XFER_READY; }
+
+    short dat_capability(TW_UINT16 MSG, void* pData, int callMode);
+    short dat_event(TW_UINT16 MSG, void* pData);
+    short dat_identity(TW_IDENTITY* pOrigin, TW_UINT16 MSG, void* pData);
+    short dat_pendingxfers(TW_UINT16 MSG, void* pData, int byApp);
+    short dat_setupmemxfer(TW_UINT16 MSG, void* pData);
+    short dat_setupfilexfer(TW_UINT16 MSG, void* pData);
+    short dat_status(TW_UINT16 MSG, void* pData);
+    short dat_userinterface(TW_UINT16 MSG, void* pData);
+    short dat_xfergroup(TW_UINT16 MSG, void* pData);
+    short dat_customdsdata(TW_UINT16 MSG, void* pData);
+    short dat_filesystem(TW_UINT16 MSG, void* pData, int callMode);
+    short dat_entrypoint(TW_UINT16 MSG, void* pData);
+    short dat_inquiry(TW_UINT16 MSG, void* pData);
+    short dat_ext_status(TW_UINT16 MSG, void* pData);
+    short dat_ext_endorser(TW_UINT16 MSG, void* pData);
+    short dat_ext_endorser32(TW_UINT16 MSG, void* pData);
+    short dat_ext_hwstatus(TW_UINT16 MSG, void* pData);
+    short dat_ext_hwstatus2(TW_UINT16 MSG, void* pData);
+    short dat_ext_resetcount(TW_UINT16 MSG, void* pData);
+    short dat_ext_inquiry2(TW_UINT16 MSG, void* pData);
+    short dat_ext_diagnose(TW_UINT16 MSG, void* pData);
+    short dat_ext_internalerror(TW_UINT16 MSG, void* pData);
+    short dat_ext_status2(TW_UINT16 MSG, void* pData);
+    short dat_ext_currentstatus(TW_UINT16 MSG, void* pData);
+    short dat_ext_existingstate(TW_UINT16 MSG, void* pData);
+    short dat_ext_consumablecounter(TW_UINT16 MSG, void* pData);
+    short dat_imageinfo(TW_UINT16 MSG, void* pData);
+    short dat_imagelayout(TW_UINT16 MSG, void* pData);
+    short dat_imagememxfer(TW_UINT16 MSG, void* pData);
+    short dat_imagenativexfer(TW_UINT16 MSG, void* pData);
+    short dat_imagefilexfer(TW_UINT16 MSG, int byApp);
+    short dat_extimageinfo(TW_UINT16 MSG, void* pData);
+
+    // Workers the dispatcher routes to (transfer, layout, vendor DATs and
+    // capabilities are built by their own modules).
+    short getStatus(TW_STATUS* status);
+    short setEntryPoint(TW_ENTRYPOINT* entry);
+    short processEvent(TW_EVENT* event);
+    short getXfer(TW_PENDINGXFERS* p);
+    short resetXfer(TW_PENDINGXFERS* p);
+    short endXfer(TW_PENDINGXFERS* p, int byApp);
+    short stopFeeder(TW_PENDINGXFERS* p);
+    short getMemoryXfer(TW_SETUPMEMXFER* p);
+    short getFileXfer(TW_SETUPFILEXFER* p);
+    short getDefaultFileXfer(TW_SETUPFILEXFER* p);
+    short setFileXfer(TW_SETUPFILEXFER* p);
+    short resetFileXfer(TW_SETUPFILEXFER* p);
+    short disableDS(TW_USERINTERFACE* ui);
+    short enableDS(TW_USERINTERFACE* ui);
+    short enableDSOnly(TW_USERINTERFACE* ui);
+    short getXferGroup(TW_UINT32* group);
+    short GetCustomDSData(TW_CUSTOMDSDATA* data);
+    short SetCustomDSData(TW_CUSTOMDSDATA* data);
+    short changeDirectory(TW_FILESYSTEM* fs, int callMode);
+    short getVendorData(TW_UINT16 DAT, TW_UINT16 MSG, void* pData);
+    short getImageInfo(TW_IMAGEINFO* info);
+    short getImageLayout(TW_IMAGELAYOUT* layout);
+    short getDefaultImageLayout(TW_IMAGELAYOUT* layout);
+    short setImageLayout(TW_IMAGELAYOUT* layout);
+    short resetImageLayout(TW_IMAGELAYOUT* layout);
+    TW_UINT16 getImageMemoryData(TW_IMAGEMEMXFER* xfer);
+    TW_UINT16 getImageNativeData(TW_HANDLE* handle);
+    TW_UINT16 saveImageFile(int byApp);
+    short getExtimageInfo(TW_EXTIMAGEINFO* info);
+
+    // Capability table of one open (built at open, deleted at close).
+    short InitializeCap();
+    void destroyCap();
+    void setConfigSetting();
+    void backupUnitValue(int callMode, bool forApp);
+    CTWAINContainer* findCapability(TW_UINT16 capId, int callMode);
+    // The current one-value of a capability as 32 bits; false when it has no container.
+    bool getCurrentCapValue(TW_UINT16 capId, int callMode, uint32_t* value);
+    // Makes the profile id the current value of CAP_EXT_SETTINGFILES.
+    bool setProfileIdCapability(uint32_t profileId);
+    void ResetOffMode();
+
+    // ---- notifications to the application ----
+    bool DoXferReadyEvent();
+    bool DoCloseDSRequestEvent();
+    bool DoCloseDSOkEvent();
+
+    // ---- condition codes, error messages, cyclic log ----
+    // (the map and its lock live with the condition-code module; these forward)
+    static void setConditionCode(short code);
+    static short getConditionCode();
+    static void deleteThreadConditionCode();
+    static void LockConditionCode(bool unused);
+    static void UnLockConditionCode();
+    int displayErrMsg(int errClass, int code, int location, uint32_t messageId);
+    int displayPaperSizeErr();
+
+    // ---- process-wide data read by the settings GUI ----
+    static TW_IDENTITY m_DvnIPIdentity;
+    static TW_IDENTITY m_VdIdentity;
+    static TW_UINT16 m_ScannerID;
+    static TW_UINT16 m_NumSameScanners;
+    static char m_ProductID[16];
+    static std::map<uint32_t, uint16_t>& m_ThreadConditionCode;
+
+    // ---- members (order kept: the settings GUI reads some of them) ----
+    bool m_AssistActive;
+    DS_State m_State;
+    int32_t m_XferCount;
+    CTwainTraceLog* m_TraceLog;
+    TW_IDENTITY m_CreatingIdentity;
+    int32_t m_AppProtocolClass;
+    CTWAIN_UI* m_UI;
+    char m_ScannerMutexName[256];
+    char m_ScannerIdText[256];
+    void* m_ScannerMutex;
+    char m_PersonalMutexName[256];
+    void* m_PersonalMutex;
+    bool m_CancelFlg;
+    bool m_CarrierSheetRuleBusy;
+    bool m_PageXferActive;
+    bool m_PlaceholderXfer;
+    char m_FileName[256];
+    char m_DefaultFileName[256];
+    char m_AssistFileName[256];
+    TW_UINT16 m_FileFormat;
+    TW_UINT16 m_DefaultFileFormat;
+    TW_UINT16 m_XferFileFormat;
+    uint32_t m_MemXferProgress[7];
+    TW_IMAGEINFO m_PageImageInfo;
+    uint32_t m_XferCounters[4];  // [2] is m_CountNo
+    std::recursive_mutex* m_PreviewLock;
+    void* m_JpegModule;
+    TW_IDENTITY m_AppIdentity;
+    uint32_t m_DefaultDocumentNumber;
+    uint32_t m_DefaultPageNumber;
+    uint32_t m_DefaultFrameNumber;
+    uint32_t m_DocumentNumber;
+    uint32_t m_PageNumber;
+    uint32_t m_FrameNumber;
+    CScanEngine* m_ScanEngine;
+    CRefdat* m_Refdat;
+    CScanctlBridge* m_Bridge;
+    TW_UINT16 m_ShowUI;
+    void* m_hParent;
+    void* m_hCancelDlg;
+    void* m_hAssistWnd;
+    bool m_ActivatePending;
+    bool m_Indicators;
+    bool m_ManualFeed;
+    bool m_ScanctlOpen;
+    bool m_ErrorMsgModeExplicit;
+    bool m_CacheModeExplicit;
+    bool m_SizeDetection;
+    bool m_CropPriorityRestore;
+    bool m_MultifeedErrorModeExplicit;
+    bool m_OffModeExplicit;
+    bool m_UiOpening;
+    int32_t m_ErrorMsgMode;
+    bool m_OwnsErrorMsgEnv;
+    int32_t m_SettingMode;
+    int32_t m_IndividualMode;
+    int32_t m_CapsetMode[2];
+    int32_t m_ColorMode[2];
+    int32_t m_FeedmediaType;
+    bool m_ExpandResolution;
+    bool m_PixelScale;
+    uint32_t m_FrameMode;
+    int32_t m_MultiimagesettingInProfile;
+    int32_t m_MultiImageMode[2];
+    uint8_t m_CameraEnabled[18];
+    TW_UINT16 m_CameraOrderCount[2];
+    TW_UINT16 m_CameraOrder[2][3];
+    TW_UINT16 m_UsedVStream[2][3];
+    TW_UINT16 m_VStream[2][3];
+    TW_UINT16 m_ColorByLengthStreams[2][2];
+    TW_UINT16 m_ScanPixelTypeCount[2];
+    TW_UINT16 m_ScanPixelTypes[2][3];
+    AutoSenseMediumSnapshot m_AutoSenseSnapshot;
+    int32_t m_CameraFirstEnabledState[2];
+    bool m_SkipLongPageRule;
+    float m_MaxXResolution;
+    float m_MinXResolution;
+    bool m_ResetFrameAtFeederChanged;
+    TW_UINT16 m_UnitBackup[2][12];
+    int32_t m_ImageLayoutMode;
+    bool m_ChangeZoneCropMode;
+    bool m_CustomSizeRequested;
+    bool m_PaperSizeSetByApp;
+    std::multimap<TW_UINT16, CTWAINContainer*> m_CapMap;
+    std::multimap<TW_UINT16, CTWAINContainer*> m_CarriersheetCapMap;
+    CTWAINContainer* m_DeviceSupportedCaps;
+    CTWAINContainer* m_DeviceSupportedSizes;
+    std::map<TW_UINT16, CTWAINContainer*> m_InternalCapMap;
+    FrameValue m_PreviewFrameBackup[18];
+
+private:
+    short refuse(TW_UINT16 conditionCode);
+    short unsupportedMsg(int code, int location);
+};
+
+// The mode of the settings switches read at construction (defaults until
+// the settings module reads them).
+bool IsResetFrameAtFeederChanged();
+int32_t getImagelayoutMode();
+bool IsChangeZoneCropMode();

@@ -1,0 +1,41 @@
+// The data source manager as the source reaches it: the entry points the
+// manager hands over with DAT_ENTRYPOINT (process-wide), the manager library
+// loaded by the source itself when none were given, TWAIN memory through the
+// manager's functions (or plain global memory), and the tables that turn
+// TWAIN results into Win32 error codes.
+#pragma once
+
+#include "platform/twain/Twain.h"
+#include "source/core/TwsourceApi.h"
+
+#include <cstdint>
+#include <string>
+
+// TWAIN memory: the manager's functions when it gave them, else fixed,
+// zero-initialised global memory.
+extern "C" TWSOURCE_API TW_HANDLE _DSM_Alloc(TW_UINT32 size);
+extern "C" TWSOURCE_API void _DSM_Free(TW_HANDLE handle);
+extern "C" TWSOURCE_API TW_MEMREF _DSM_LockMemory(TW_HANDLE handle);
+extern "C" TWSOURCE_API void _DSM_UnlockMemory(TW_HANDLE handle);
+
+// Stores the manager's entry points (null empties the store).
+TWSOURCE_API void SetDsmEntryPoints(const TW_ENTRYPOINT* entry);
+// A copy of the store.
+TWSOURCE_API TW_ENTRYPOINT GetDsmEntryPoints();
+
+// Calls the manager, loading its library beside the installation when no
+// entry point was given.
+TWSOURCE_API TW_UINT16 CallDsmEntry(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                       TW_MEMREF data);
+// Empties the store, loads the manager library at path and binds DSM_Entry.
+TWSOURCE_API bool LoadDsmLibrary(const std::string& path);
+// Empties the store and frees the manager library.
+TWSOURCE_API void ReleaseDsmLibrary();
+// Where the manager library is looked for, from the module's own path.
+TWSOURCE_API std::string DsmLibraryPath(const std::string& modulePath);
+
+// Win32 conversions of TWAIN results.
+TWSOURCE_API uint32_t Win32ErrorToConditionCode(uint32_t win32Error);
+TWSOURCE_API uint32_t ConditionCodeToWin32Error(uint32_t conditionCode);
+TWSOURCE_API uint32_t ReturnCodeToWin32Error(uint32_t returnCode, uint32_t conditionCode);
+TWSOURCE_API uint32_t TransferReturnCodeToWin32Error(uint32_t returnCode, uint32_t conditionCode);

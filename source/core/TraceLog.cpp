@@ -1,0 +1,861 @@
+// The TWAIN trace log: settings from vdWrapLog.ini, name tables, record
+// dumps and the process-wide trace file.
+#include "source/core/TraceLog.h"
+
+#include "source/core/CustomVocabulary.h"
+#include "source/core/DsmMemory.h"
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/Paths.h"
+#include "platform/config/Ini.h"
+#include "platform/module/Module.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+namespace twsource {
+namespace {
+
+struct Name {
+    TW_UINT16 id;
+    const char* name;
+};
+
+constexpr Name kReturnCodes[] = {
+    {TWRC_SUCCESS, "TWRC_SUCCESS"},       {TWRC_FAILURE, "TWRC_FAILURE"},
+    {TWRC_CHECKSTATUS, "TWRC_CHECKSTATUS"}, {TWRC_CANCEL, "TWRC_CANCEL"},
+    {TWRC_DSEVENT, "TWRC_DSEVENT"},       {TWRC_NOTDSEVENT, "TWRC_NOTDSEVENT"},
+    {TWRC_XFERDONE, "TWRC_XFERDONE"},     {TWRC_ENDOFLIST, "TWRC_ENDOFLIST"},
+    {TWRC_INFONOTSUPPORTED, "TWRC_INFONOTSUPPORTED"}, {TWRC_DATANOTAVAILABLE, "TWRC_DATANOTAVAILABLE"},
+};
+
+constexpr Name kConditionCodes[] = {
+    {TWCC_SUCCESS, "TWCC_SUCCESS"},
+    {TWCC_BUMMER, "TWCC_BUMMER"},
+    {TWCC_LOWMEMORY, "TWCC_LOWMEMORY"},
+    {TWCC_NODS, "TWCC_NODS"},
+    {TWCC_MAXCONNECTIONS, "TWCC_MAXCONNECTIONS"},
+    {TWCC_OPERATIONERROR, "TWCC_OPERATIONERROR"},
+    {TWCC_BADCAP, "TWCC_BADCAP"},
+    {TWCC_BADPROTOCOL, "TWCC_BADPROTOCOL"},
+    {TWCC_BADVALUE, "TWCC_BADVALUE"},
+    {TWCC_SEQERROR, "TWCC_SEQERROR"},
+    {TWCC_BADDEST, "TWCC_BADDEST"},
+    {TWCC_CAPUNSUPPORTED, "TWCC_CAPUNSUPPORTED"},
+    {TWCC_CAPBADOPERATION, "TWCC_CAPBADOPERATION"},
+    {TWCC_CAPSEQERROR, "TWCC_CAPSEQERROR"},
+    {TWCC_NOMEDIA, "TWCC_NOMEDIA"},
+    {TWCC_PAPERDOUBLEFEED, "TWCC_PAPERDOUBLEFEED"},
+    {TWCC_PAPERJAM, "TWCC_PAPERJAM"},
+    {TWCC_INTERLOCK, "TWCC_INTERLOCK"},
+};
+
+// The standard DATs of the two data groups, the manager's DAT_ENTRYPOINT and
+// the vendor DATs the application may send (0x8001-0x8010).
+constexpr Name kDats[] = {
+    {DAT_NULL, "DAT_NULL"},
+    {DAT_CAPABILITY, "DAT_CAPABILITY"},
+    {DAT_EVENT, "DAT_EVENT"},
+    {DAT_IDENTITY, "DAT_IDENTITY"},
+    {DAT_PARENT, "DAT_PARENT"},
+    {DAT_PENDINGXFERS, "DAT_PENDINGXFERS"},
+    {DAT_SETUPMEMXFER, "DAT_SETUPMEMXFER"},
+    {DAT_SETUPFILEXFER, "DAT_SETUPFILEXFER"},
+    {DAT_STATUS, "DAT_STATUS"},
+    {DAT_USERINTERFACE, "DAT_USERINTERFACE"},
+    {DAT_XFERGROUP, "DAT_XFERGROUP"},
+    {DAT_TWUNKIDENTITY, "DAT_TWUNKIDENTITY"},
+    {DAT_CUSTOMDSDATA, "DAT_CUSTOMDSDATA"},
+    {DAT_DEVICEEVENT, "DAT_DEVICEEVENT"},
+    {DAT_FILESYSTEM, "DAT_FILESYSTEM"},
+    {DAT_ENTRYPOINT, "DAT_ENTRYPOINT"},
+    {DAT_IMAGEINFO, "DAT_IMAGEINFO"},
+    {DAT_IMAGELAYOUT, "DAT_IMAGELAYOUT"},
+    {DAT_IMAGEMEMXFER, "DAT_IMAGEMEMXFER"},
+    {DAT_IMAGENATIVEXFER, "DAT_IMAGENATIVEXFER"},
+    {DAT_IMAGEFILEXFER, "DAT_IMAGEFILEXFER"},
+    {DAT_CIECOLOR, "DAT_CIECOLOR"},
+    {DAT_GRAYRESPONSE, "DAT_GRAYRESPONSE"},
+    {DAT_RGBRESPONSE, "DAT_RGBRESPONSE"},
+    {DAT_JPEGCOMPRESSION, "DAT_JPEGCOMPRESSION"},
+    {DAT_PALETTE8, "DAT_PALETTE8"},
+    {DAT_EXTIMAGEINFO, "DAT_EXTIMAGEINFO"},
+};
+
+constexpr Name kMsgs[] = {
+    {MSG_NULL, "MSG_NULL"},
+    {MSG_GET, "MSG_GET"},
+    {MSG_GETCURRENT, "MSG_GETCURRENT"},
+    {MSG_GETDEFAULT, "MSG_GETDEFAULT"},
+    {MSG_GETFIRST, "MSG_GETFIRST"},
+    {MSG_GETNEXT, "MSG_GETNEXT"},
+    {MSG_SET, "MSG_SET"},
+    {MSG_SETCONSTRAINT, "MSG_SETCONSTRAINT"},
+    {MSG_RESET, "MSG_RESET"},
+    {MSG_RESETALL, "MSG_RESETALL"},
+    {MSG_QUERYSUPPORT, "MSG_QUERYSUPPORT"},
+    {MSG_XFERREADY, "MSG_XFERREADY"},
+    {MSG_CLOSEDSREQ, "MSG_CLOSEDSREQ"},
+    {MSG_CLOSEDSOK, "MSG_CLOSEDSOK"},
+    {MSG_OPENDSM, "MSG_OPENDSM"},
+    {MSG_CLOSEDSM, "MSG_CLOSEDSM"},
+    {MSG_OPENDS, "MSG_OPENDS"},
+    {MSG_CLOSEDS, "MSG_CLOSEDS"},
+    {MSG_USERSELECT, "MSG_USERSELECT"},
+    {MSG_DISABLEDS, "MSG_DISABLEDS"},
+    {MSG_ENABLEDS, "MSG_ENABLEDS"},
+    {MSG_ENABLEDSUIONLY, "MSG_ENABLEDSUIONLY"},
+    {MSG_PROCESSEVENT, "MSG_PROCESSEVENT"},
+    {MSG_ENDXFER, "MSG_ENDXFER"},
+    {MSG_STOPFEEDER, "MSG_STOPFEEDER"},
+    {MSG_CHANGEDIRECTORY, "MSG_CHANGEDIRECTORY"},
+};
+
+constexpr Name kItemTypes[] = {
+    {TWTY_INT8, "TWTY_INT8"},     {TWTY_INT16, "TWTY_INT16"},   {TWTY_INT32, "TWTY_INT32"},
+    {TWTY_UINT8, "TWTY_UINT8"},   {TWTY_UINT16, "TWTY_UINT16"}, {TWTY_UINT32, "TWTY_UINT32"},
+    {TWTY_BOOL, "TWTY_BOOL"},     {TWTY_FIX32, "TWTY_FIX32"},   {TWTY_FRAME, "TWTY_FRAME"},
+    {TWTY_STR32, "TWTY_STR32"},   {TWTY_STR64, "TWTY_STR64"},   {TWTY_STR128, "TWTY_STR128"},
+    {TWTY_STR255, "TWTY_STR255"},
+};
+
+constexpr Name kContainers[] = {
+    {TWON_ARRAY, "TWON_ARRAY"},
+    {TWON_ENUMERATION, "TWON_ENUMERATION"},
+    {TWON_ONEVALUE, "TWON_ONEVALUE"},
+    {TWON_RANGE, "TWON_RANGE"},
+};
+
+// The standard capabilities. Those that the source supports but whose names
+// the trace leaves out are skipped (untracedStandardCapabilityTable).
+constexpr Name kStandardCapabilities[] = {
+    {CAP_XFERCOUNT, "CAP_XFERCOUNT"},
+    {ICAP_COMPRESSION, "ICAP_COMPRESSION"},
+    {ICAP_PIXELTYPE, "ICAP_PIXELTYPE"},
+    {ICAP_UNITS, "ICAP_UNITS"},
+    {ICAP_XFERMECH, "ICAP_XFERMECH"},
+    {CAP_AUTHOR, "CAP_AUTHOR"},
+    {CAP_CAPTION, "CAP_CAPTION"},
+    {CAP_FEEDERENABLED, "CAP_FEEDERENABLED"},
+    {CAP_FEEDERLOADED, "CAP_FEEDERLOADED"},
+    {CAP_TIMEDATE, "CAP_TIMEDATE"},
+    {CAP_SUPPORTEDCAPS, "CAP_SUPPORTEDCAPS"},
+    {CAP_EXTENDEDCAPS, "CAP_EXTENDEDCAPS"},
+    {CAP_AUTOFEED, "CAP_AUTOFEED"},
+    {CAP_CLEARPAGE, "CAP_CLEARPAGE"},
+    {CAP_FEEDPAGE, "CAP_FEEDPAGE"},
+    {CAP_REWINDPAGE, "CAP_REWINDPAGE"},
+    {CAP_INDICATORS, "CAP_INDICATORS"},
+    {CAP_SUPPORTEDCAPSEXT, "CAP_SUPPORTEDCAPSEXT"},
+    {CAP_PAPERDETECTABLE, "CAP_PAPERDETECTABLE"},
+    {CAP_UICONTROLLABLE, "CAP_UICONTROLLABLE"},
+    {CAP_DEVICEONLINE, "CAP_DEVICEONLINE"},
+    {CAP_AUTOSCAN, "CAP_AUTOSCAN"},
+    {CAP_THUMBNAILSENABLED, "CAP_THUMBNAILSENABLED"},
+    {CAP_DUPLEX, "CAP_DUPLEX"},
+    {CAP_DUPLEXENABLED, "CAP_DUPLEXENABLED"},
+    {CAP_ENABLEDSUIONLY, "CAP_ENABLEDSUIONLY"},
+    {CAP_CUSTOMDSDATA, "CAP_CUSTOMDSDATA"},
+    {CAP_ENDORSER, "CAP_ENDORSER"},
+    {CAP_JOBCONTROL, "CAP_JOBCONTROL"},
+    {CAP_ALARMS, "CAP_ALARMS"},
+    {CAP_ALARMVOLUME, "CAP_ALARMVOLUME"},
+    {CAP_AUTOMATICCAPTURE, "CAP_AUTOMATICCAPTURE"},
+    {CAP_TIMEBEFOREFIRSTCAPTURE, "CAP_TIMEBEFOREFIRSTCAPTURE"},
+    {CAP_TIMEBETWEENCAPTURES, "CAP_TIMEBETWEENCAPTURES"},
+    {CAP_CLEARBUFFERS, "CAP_CLEARBUFFERS"},
+    {CAP_MAXBATCHBUFFERS, "CAP_MAXBATCHBUFFERS"},
+    {CAP_DEVICETIMEDATE, "CAP_DEVICETIMEDATE"},
+    {CAP_POWERSUPPLY, "CAP_POWERSUPPLY"},
+    {CAP_CAMERAPREVIEWUI, "CAP_CAMERAPREVIEWUI"},
+    {CAP_DEVICEEVENT, "CAP_DEVICEEVENT"},
+    {CAP_SERIALNUMBER, "CAP_SERIALNUMBER"},
+    {CAP_PRINTER, "CAP_PRINTER"},
+    {CAP_PRINTERENABLED, "CAP_PRINTERENABLED"},
+    {CAP_PRINTERINDEX, "CAP_PRINTERINDEX"},
+    {CAP_PRINTERMODE, "CAP_PRINTERMODE"},
+    {CAP_PRINTERSTRING, "CAP_PRINTERSTRING"},
+    {CAP_PRINTERSUFFIX, "CAP_PRINTERSUFFIX"},
+    {CAP_LANGUAGE, "CAP_LANGUAGE"},
+    {CAP_FEEDERALIGNMENT, "CAP_FEEDERALIGNMENT"},
+    {CAP_FEEDERORDER, "CAP_FEEDERORDER"},
+    {CAP_REACQUIREALLOWED, "CAP_REACQUIREALLOWED"},
+    {CAP_BATTERYMINUTES, "CAP_BATTERYMINUTES"},
+    {CAP_BATTERYPERCENTAGE, "CAP_BATTERYPERCENTAGE"},
+    {CAP_CAMERASIDE, "CAP_CAMERASIDE"},
+    {CAP_SEGMENTED, "CAP_SEGMENTED"},
+    {CAP_CAMERAENABLED, "CAP_CAMERAENABLED"},
+    {CAP_CAMERAORDER, "CAP_CAMERAORDER"},
+    {CAP_MICRENABLED, "CAP_MICRENABLED"},
+    {CAP_FEEDERPREP, "CAP_FEEDERPREP"},
+    {CAP_FEEDERPOCKET, "CAP_FEEDERPOCKET"},
+    {CAP_AUTOMATICSENSEMEDIUM, "CAP_AUTOMATICSENSEMEDIUM"},
+    {CAP_CUSTOMINTERFACEGUID, "CAP_CUSTOMINTERFACEGUID"},
+    {CAP_SUPPORTEDCAPSSEGMENTUNIQUE, "CAP_SUPPORTEDCAPSSEGMENTUNIQUE"},
+    {CAP_SUPPORTEDDATS, "CAP_SUPPORTEDDATS"},
+    {CAP_DOUBLEFEEDDETECTION, "CAP_DOUBLEFEEDDETECTION"},
+    {CAP_DOUBLEFEEDDETECTIONLENGTH, "CAP_DOUBLEFEEDDETECTIONLENGTH"},
+    {CAP_DOUBLEFEEDDETECTIONSENSITIVITY, "CAP_DOUBLEFEEDDETECTIONSENSITIVITY"},
+    {CAP_DOUBLEFEEDDETECTIONRESPONSE, "CAP_DOUBLEFEEDDETECTIONRESPONSE"},
+    {CAP_PAPERHANDLING, "CAP_PAPERHANDLING"},
+    {CAP_INDICATORSMODE, "CAP_INDICATORSMODE"},
+    {CAP_PRINTERVERTICALOFFSET, "CAP_PRINTERVERTICALOFFSET"},
+    {CAP_POWERSAVETIME, "CAP_POWERSAVETIME"},
+    {CAP_PRINTERCHARROTATION, "CAP_PRINTERCHARROTATION"},
+    {CAP_PRINTERFONTSTYLE, "CAP_PRINTERFONTSTYLE"},
+    {CAP_PRINTERINDEXLEADCHAR, "CAP_PRINTERINDEXLEADCHAR"},
+    {CAP_PRINTERINDEXMAXVALUE, "CAP_PRINTERINDEXMAXVALUE"},
+    {CAP_PRINTERINDEXNUMDIGITS, "CAP_PRINTERINDEXNUMDIGITS"},
+    {CAP_PRINTERINDEXSTEP, "CAP_PRINTERINDEXSTEP"},
+    {CAP_PRINTERINDEXTRIGGER, "CAP_PRINTERINDEXTRIGGER"},
+    {CAP_PRINTERSTRINGPREVIEW, "CAP_PRINTERSTRINGPREVIEW"},
+    {CAP_SHEETCOUNT, "CAP_SHEETCOUNT"},
+    {ICAP_AUTOBRIGHT, "ICAP_AUTOBRIGHT"},
+    {ICAP_BRIGHTNESS, "ICAP_BRIGHTNESS"},
+    {ICAP_CONTRAST, "ICAP_CONTRAST"},
+    {ICAP_CUSTHALFTONE, "ICAP_CUSTHALFTONE"},
+    {ICAP_EXPOSURETIME, "ICAP_EXPOSURETIME"},
+    {ICAP_FILTER, "ICAP_FILTER"},
+    {ICAP_FLASHUSED, "ICAP_FLASHUSED"},
+    {ICAP_GAMMA, "ICAP_GAMMA"},
+    {ICAP_HALFTONES, "ICAP_HALFTONES"},
+    {ICAP_HIGHLIGHT, "ICAP_HIGHLIGHT"},
+    {ICAP_IMAGEFILEFORMAT, "ICAP_IMAGEFILEFORMAT"},
+    {ICAP_LAMPSTATE, "ICAP_LAMPSTATE"},
+    {ICAP_LIGHTSOURCE, "ICAP_LIGHTSOURCE"},
+    {ICAP_ORIENTATION, "ICAP_ORIENTATION"},
+    {ICAP_PHYSICALWIDTH, "ICAP_PHYSICALWIDTH"},
+    {ICAP_PHYSICALHEIGHT, "ICAP_PHYSICALHEIGHT"},
+    {ICAP_SHADOW, "ICAP_SHADOW"},
+    {ICAP_FRAMES, "ICAP_FRAMES"},
+    {ICAP_XNATIVERESOLUTION, "ICAP_XNATIVERESOLUTION"},
+    {ICAP_YNATIVERESOLUTION, "ICAP_YNATIVERESOLUTION"},
+    {ICAP_XRESOLUTION, "ICAP_XRESOLUTION"},
+    {ICAP_YRESOLUTION, "ICAP_YRESOLUTION"},
+    {ICAP_MAXFRAMES, "ICAP_MAXFRAMES"},
+    {ICAP_TILES, "ICAP_TILES"},
+    {ICAP_BITORDER, "ICAP_BITORDER"},
+    {ICAP_CCITTKFACTOR, "ICAP_CCITTKFACTOR"},
+    {ICAP_LIGHTPATH, "ICAP_LIGHTPATH"},
+    {ICAP_PIXELFLAVOR, "ICAP_PIXELFLAVOR"},
+    {ICAP_PLANARCHUNKY, "ICAP_PLANARCHUNKY"},
+    {ICAP_ROTATION, "ICAP_ROTATION"},
+    {ICAP_SUPPORTEDSIZES, "ICAP_SUPPORTEDSIZES"},
+    {ICAP_THRESHOLD, "ICAP_THRESHOLD"},
+    {ICAP_XSCALING, "ICAP_XSCALING"},
+    {ICAP_YSCALING, "ICAP_YSCALING"},
+    {ICAP_BITORDERCODES, "ICAP_BITORDERCODES"},
+    {ICAP_PIXELFLAVORCODES, "ICAP_PIXELFLAVORCODES"},
+    {ICAP_JPEGPIXELTYPE, "ICAP_JPEGPIXELTYPE"},
+    {ICAP_TIMEFILL, "ICAP_TIMEFILL"},
+    {ICAP_BITDEPTH, "ICAP_BITDEPTH"},
+    {ICAP_BITDEPTHREDUCTION, "ICAP_BITDEPTHREDUCTION"},
+    {ICAP_UNDEFINEDIMAGESIZE, "ICAP_UNDEFINEDIMAGESIZE"},
+    {ICAP_IMAGEDATASET, "ICAP_IMAGEDATASET"},
+    {ICAP_EXTIMAGEINFO, "ICAP_EXTIMAGEINFO"},
+    {ICAP_MINIMUMHEIGHT, "ICAP_MINIMUMHEIGHT"},
+    {ICAP_MINIMUMWIDTH, "ICAP_MINIMUMWIDTH"},
+    {ICAP_AUTODISCARDBLANKPAGES, "ICAP_AUTODISCARDBLANKPAGES"},
+    {ICAP_FLIPROTATION, "ICAP_FLIPROTATION"},
+    {ICAP_BARCODEDETECTIONENABLED, "ICAP_BARCODEDETECTIONENABLED"},
+    {ICAP_SUPPORTEDBARCODETYPES, "ICAP_SUPPORTEDBARCODETYPES"},
+    {ICAP_BARCODEMAXSEARCHPRIORITIES, "ICAP_BARCODEMAXSEARCHPRIORITIES"},
+    {ICAP_BARCODESEARCHPRIORITIES, "ICAP_BARCODESEARCHPRIORITIES"},
+    {ICAP_BARCODESEARCHMODE, "ICAP_BARCODESEARCHMODE"},
+    {ICAP_BARCODEMAXRETRIES, "ICAP_BARCODEMAXRETRIES"},
+    {ICAP_BARCODETIMEOUT, "ICAP_BARCODETIMEOUT"},
+    {ICAP_ZOOMFACTOR, "ICAP_ZOOMFACTOR"},
+    {ICAP_PATCHCODEDETECTIONENABLED, "ICAP_PATCHCODEDETECTIONENABLED"},
+    {ICAP_SUPPORTEDPATCHCODETYPES, "ICAP_SUPPORTEDPATCHCODETYPES"},
+    {ICAP_PATCHCODEMAXSEARCHPRIORITIES, "ICAP_PATCHCODEMAXSEARCHPRIORITIES"},
+    {ICAP_PATCHCODESEARCHPRIORITIES, "ICAP_PATCHCODESEARCHPRIORITIES"},
+    {ICAP_PATCHCODESEARCHMODE, "ICAP_PATCHCODESEARCHMODE"},
+    {ICAP_PATCHCODEMAXRETRIES, "ICAP_PATCHCODEMAXRETRIES"},
+    {ICAP_PATCHCODETIMEOUT, "ICAP_PATCHCODETIMEOUT"},
+    {ICAP_FLASHUSED2, "ICAP_FLASHUSED2"},
+    {ICAP_IMAGEFILTER, "ICAP_IMAGEFILTER"},
+    {ICAP_NOISEFILTER, "ICAP_NOISEFILTER"},
+    {ICAP_OVERSCAN, "ICAP_OVERSCAN"},
+    {ICAP_AUTOMATICBORDERDETECTION, "ICAP_AUTOMATICBORDERDETECTION"},
+    {ICAP_AUTOMATICDESKEW, "ICAP_AUTOMATICDESKEW"},
+    {ICAP_AUTOMATICROTATE, "ICAP_AUTOMATICROTATE"},
+    {ICAP_JPEGQUALITY, "ICAP_JPEGQUALITY"},
+    {ICAP_FEEDERTYPE, "ICAP_FEEDERTYPE"},
+    {ICAP_ICCPROFILE, "ICAP_ICCPROFILE"},
+    {ICAP_AUTOSIZE, "ICAP_AUTOSIZE"},
+    {ICAP_AUTOMATICCROPUSESFRAME, "ICAP_AUTOMATICCROPUSESFRAME"},
+    {ICAP_AUTOMATICLENGTHDETECTION, "ICAP_AUTOMATICLENGTHDETECTION"},
+    {ICAP_AUTOMATICCOLORENABLED, "ICAP_AUTOMATICCOLORENABLED"},
+    {ICAP_AUTOMATICCOLORNONCOLORPIXELTYPE, "ICAP_AUTOMATICCOLORNONCOLORPIXELTYPE"},
+    {ICAP_COLORMANAGEMENTENABLED, "ICAP_COLORMANAGEMENTENABLED"},
+    {ICAP_IMAGEMERGE, "ICAP_IMAGEMERGE"},
+    {ICAP_IMAGEMERGEHEIGHTTHRESHOLD, "ICAP_IMAGEMERGEHEIGHTTHRESHOLD"},
+    {ICAP_SUPPORTEDEXTIMAGEINFO, "ICAP_SUPPORTEDEXTIMAGEINFO"},
+    {ICAP_FILMTYPE, "ICAP_FILMTYPE"},
+    {ICAP_MIRROR, "ICAP_MIRROR"},
+    {ICAP_JPEGSUBSAMPLING, "ICAP_JPEGSUBSAMPLING"},
+};
+
+template <size_t N>
+const char* Lookup(const Name (&table)[N], TW_UINT16 id) {
+    for (const auto& e : table)
+        if (e.id == id) return e.name;
+    return nullptr;
+}
+
+// printf into a std::string.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char buf[512];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buf, sizeof(buf), format, args);
+    va_end(args);
+    return n < 0 ? std::string() : std::string(buf, std::min<size_t>(static_cast<size_t>(n), sizeof(buf) - 1));
+}
+
+constexpr const char kIndent[] = "            ";  // 12 spaces
+
+// One dump line: the indent, the text, a line break.
+void Line(std::string& out, const std::string& text) {
+    out += kIndent;
+    out += text;
+    out += '\n';
+}
+
+// The little-endian fields of the packed vendor records, read by offset.
+unsigned U8(const void* p, size_t off) { return static_cast<const unsigned char*>(p)[off]; }
+unsigned U16(const void* p, size_t off) { return U8(p, off) | (U8(p, off + 1) << 8); }
+unsigned long U32(const void* p, size_t off) {
+    return static_cast<unsigned long>(U16(p, off)) | (static_cast<unsigned long>(U16(p, off + 2)) << 16);
+}
+double Fix32At(const void* p, size_t off) {
+    return static_cast<int16_t>(U16(p, off)) + U16(p, off + 2) / 65536.0;
+}
+double Fix32(const TW_FIX32& f) { return f.Whole + f.Frac / 65536.0; }
+std::string Address(const void* p) { return Format("%p", p); }
+std::string Text(const char* s, size_t cap) { return std::string(s, strnlen(s, cap)); }
+
+// ---- settings and file (process-wide) ----
+
+struct TraceState {
+    std::mutex lock;
+    int enable = 0;
+    int mode = 0;
+    std::string path;
+    std::string startedPath;  // the file that got the start header (and, in mode 0, was begun afresh)
+};
+
+TraceState& State() {
+    static TraceState state;
+    return state;
+}
+
+constexpr size_t kMaxPath = 260;
+
+// The trace file's path for the settings; "" when it cannot be made.
+std::string BuildPath(const std::string& logDir) {
+    std::string base;
+    if (!logDir.empty()) {
+        // Only an absolute folder is taken; anything else would land
+        // relative to whatever the host's working folder is.
+        std::string dir = plat::ToNativePath(logDir);
+        if (dir.front() == '/') base = dir;
+    }
+    if (base.empty()) base = plat::GetTempPath();
+    std::string folder = plat::JoinPath(base, "vdWrapperLog");
+    std::string path = plat::JoinPath(folder, "vdWrapperLog.txt");
+    if (path.size() >= kMaxPath) return {};
+    // The folder is made when missing; its parent must exist.
+    if (!plat::DirectoryExists(folder)) {
+        if (!plat::DirectoryExists(plat::DirName(folder)) || !plat::CreateDirectories(folder)) return {};
+    }
+    return path;
+}
+
+std::string StartHeader() {
+    std::time_t now = std::time(nullptr);
+    char when[64] = "";
+    ctime_r(&now, when);  // ends with a line break
+    char program[kMaxPath + 1] = "";
+    plat::GetModuleFileNameA(nullptr, program, sizeof(program));
+    return std::string("Log Start : ") + when + "ApplicationPath : " + program + "\n\n";
+}
+
+// Writes one whole piece of text; the lock keeps pieces of different threads
+// apart. A file that cannot be opened drops the text.
+void WriteText(const std::string& text) {
+    TraceState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.enable != 1 || s.path.empty()) return;
+    std::string piece = text;
+    const char* openMode = "r+be";
+    const bool first = s.startedPath != s.path;
+    if (first) {
+        piece = StartHeader() + text;
+        if (s.mode == 0) openMode = "wbe";  // the first write of the process starts afresh
+    }
+    if (s.mode != 0 && !plat::FileExists(s.path)) openMode = "wbe";
+    std::FILE* f = std::fopen(s.path.c_str(), openMode);
+    if (!f) return;
+    s.startedPath = s.path;
+    std::fseek(f, 0, SEEK_END);
+    std::fwrite(piece.data(), 1, piece.size(), f);
+    std::fclose(f);
+}
+
+// ---- container dumps ----
+
+// At most this many items of one list are dumped, whatever the count says.
+constexpr TW_UINT32 kMaxDumpItems = 4096;
+
+std::string ItemText(TW_UINT16 type, const unsigned char* p) {
+    switch (type) {
+        case TWTY_INT8: return Format(" %d", static_cast<int>(static_cast<int8_t>(p[0])));
+        case TWTY_INT16: return Format(" %d", static_cast<int>(static_cast<int16_t>(U16(p, 0))));
+        case TWTY_INT32: return Format(" %ld", static_cast<long>(static_cast<int32_t>(U32(p, 0))));
+        case TWTY_UINT8: return Format(" %u", U8(p, 0));
+        case TWTY_UINT16:
+        case TWTY_BOOL: return Format(" %u", U16(p, 0));
+        case TWTY_UINT32: return Format(" %lu", U32(p, 0));
+        case TWTY_FIX32: return Format(" %f", Fix32At(p, 0));
+        case TWTY_FRAME:
+            return Format(" %f", Fix32At(p, 0)) + Format(" %f", Fix32At(p, 4)) + Format(" %f", Fix32At(p, 8)) +
+                   Format(" %f", Fix32At(p, 12));
+        case TWTY_STR32: return Text(reinterpret_cast<const char*>(p), sizeof(TW_STR32));
+        case TWTY_STR64: return " " + Text(reinterpret_cast<const char*>(p), sizeof(TW_STR64));
+        case TWTY_STR128: return " " + Text(reinterpret_cast<const char*>(p), sizeof(TW_STR128));
+        case TWTY_STR255: return " " + Text(reinterpret_cast<const char*>(p), sizeof(TW_STR255));
+        default: return {};
+    }
+}
+
+// Size of one dumped item; 0 for a type the trace does not dump.
+size_t DumpItemSize(TW_UINT16 type) { return type <= TWTY_STR255 ? TWItemSize[type] : 0; }
+
+void ItemTypeLine(std::string& out, TW_UINT16 type) {
+    const char* name = Lookup(kItemTypes, type);
+    Line(out, name ? std::string("ItemType: ") + name : Format("Unknown ItemType [0x%X]", type));
+}
+
+// Items of a list that starts at list; available is the number of bytes the
+// memory holds from there on (SIZE_MAX when unknown).
+void ItemList(std::string& out, TW_UINT16 type, TW_UINT32 count, const unsigned char* list, size_t available) {
+    std::string items;
+    size_t size = DumpItemSize(type);
+    if (size != 0) {
+        size_t n = std::min<size_t>({count, kMaxDumpItems, available / size});
+        for (size_t i = 0; i < n; ++i) items += ItemText(type, list + i * size);
+    }
+    Line(out, "ItemList: " + items);
+}
+
+void DumpContainer(std::string& out, TW_UINT16 conType, TW_UINT16 msg, const TW_CAPABILITY& cap) {
+    if (!cap.hContainer) return;
+    const TW_UINT16 shape = conType == TWON_ARRAY || conType == TWON_ENUMERATION || conType == TWON_ONEVALUE ||
+                                    conType == TWON_RANGE
+                                ? conType
+                                : (msg == MSG_QUERYSUPPORT ? TWON_ONEVALUE : 0);
+    if (shape == 0) return;
+    auto* mem = static_cast<const unsigned char*>(_DSM_LockMemory(cap.hContainer));
+    if (!mem) return;
+    // Global memory knows its size; other memory is trusted as the source does.
+    size_t total = plat::GlobalSize(cap.hContainer);
+    if (total == 0) total = SIZE_MAX;
+    auto fits = [&](size_t bytes) { return total >= bytes; };
+    auto rest = [&](size_t from) { return total == SIZE_MAX ? SIZE_MAX : (total > from ? total - from : 0); };
+
+    if (shape == TWON_ARRAY && fits(offsetof(TW_ARRAY, ItemList))) {
+        const auto* a = reinterpret_cast<const TW_ARRAY*>(mem);
+        ItemTypeLine(out, a->ItemType);
+        Line(out, Format("NumItems: %lu", static_cast<unsigned long>(a->NumItems)));
+        ItemList(out, a->ItemType, a->NumItems, mem + offsetof(TW_ARRAY, ItemList), rest(offsetof(TW_ARRAY, ItemList)));
+    } else if (shape == TWON_ENUMERATION && fits(offsetof(TW_ENUMERATION, ItemList))) {
+        const auto* e = reinterpret_cast<const TW_ENUMERATION*>(mem);
+        ItemTypeLine(out, e->ItemType);
+        Line(out, Format("NumItems: %lu", static_cast<unsigned long>(e->NumItems)));
+        Line(out, Format("CurrentIndex = %lu", static_cast<unsigned long>(e->CurrentIndex)));
+        Line(out, Format("DefaultIndex = %lu", static_cast<unsigned long>(e->DefaultIndex)));
+        ItemList(out, e->ItemType, e->NumItems, mem + offsetof(TW_ENUMERATION, ItemList),
+                 rest(offsetof(TW_ENUMERATION, ItemList)));
+    } else if (shape == TWON_ONEVALUE && fits(offsetof(TW_ONEVALUE, Item))) {
+        const auto* o = reinterpret_cast<const TW_ONEVALUE*>(mem);
+        ItemTypeLine(out, o->ItemType);
+        size_t size = DumpItemSize(o->ItemType);
+        std::string value;
+        if (size != 0 && fits(offsetof(TW_ONEVALUE, Item) + size))
+            value = ItemText(o->ItemType, mem + offsetof(TW_ONEVALUE, Item));
+        Line(out, "Item: " + value);
+    } else if (shape == TWON_RANGE && fits(sizeof(TW_RANGE))) {
+        const TW_UINT16 type = static_cast<TW_UINT16>(U16(mem, offsetof(TW_RANGE, ItemType)));
+        ItemTypeLine(out, type);
+        // Range values sit in 32-bit fields whatever the item type; the
+        // record is 2-byte packed, so they are read by offset.
+        auto value = [&](size_t offset) {
+            return DumpItemSize(type) <= sizeof(TW_UINT32) ? ItemText(type, mem + offset) : std::string();
+        };
+        Line(out, "MinValue: " + value(offsetof(TW_RANGE, MinValue)));
+        Line(out, "MaxValue: " + value(offsetof(TW_RANGE, MaxValue)));
+        Line(out, "StepSize: " + value(offsetof(TW_RANGE, StepSize)));
+        Line(out, "DefaultValue: " + value(offsetof(TW_RANGE, DefaultValue)));
+        Line(out, "CurrentValue: " + value(offsetof(TW_RANGE, CurrentValue)));
+    }
+    _DSM_UnlockMemory(cap.hContainer);
+}
+
+void DumpCapability(std::string& out, TW_UINT16 msg, const TW_CAPABILITY& cap, TW_UINT16 result) {
+    const char* name = traceCapabilityName(cap.Cap);
+    Line(out, name ? std::string("CAP: ") + name : Format("Unknown CAP [0x%X]", cap.Cap));
+    if (msg != MSG_SET && msg != MSG_SETCONSTRAINT && result != TWRC_SUCCESS) return;
+    const char* container = Lookup(kContainers, cap.ConType);
+    Line(out, container ? std::string("Container: ") + container : Format("Unknown container [0x%X]", cap.ConType));
+    DumpContainer(out, cap.ConType, msg, cap);
+}
+
+// ---- record dumps ----
+
+void DumpIdentity(std::string& out, const TW_IDENTITY& id) {
+    Line(out, Format("Id = %lu", static_cast<unsigned long>(id.Id)));
+    Line(out, Format("Version = MajorNum = %u", id.Version.MajorNum));
+    Line(out, Format("          MinorNum = %u", id.Version.MinorNum));
+    Line(out, Format("          Language = %u", id.Version.Language));
+    Line(out, Format("          Country  = %u", id.Version.Country));
+    Line(out, "          Info     = " + Text(id.Version.Info, sizeof(id.Version.Info)));
+    Line(out, Format("ProtocolMajor = %u", id.ProtocolMajor));
+    Line(out, Format("ProtocolMinor = %u", id.ProtocolMinor));
+    Line(out, Format("SupportedGroups = %lu", static_cast<unsigned long>(id.SupportedGroups)));
+    Line(out, "Manufacture = " + Text(id.Manufacturer, sizeof(id.Manufacturer)));
+    Line(out, "ProductFamily = " + Text(id.ProductFamily, sizeof(id.ProductFamily)));
+    Line(out, "ProductName = " + Text(id.ProductName, sizeof(id.ProductName)));
+}
+
+void DumpBytes(std::string& out, const void* data, size_t count) {
+    Line(out, "Receive Data");
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t row = 0; row < count; row += 16) {
+        std::string text = ": ";
+        for (size_t i = row; i < std::min(count, row + 16); ++i) text += Format("%02x ", p[i]);
+        Line(out, text);
+    }
+}
+
+struct Field {
+    const char* name;
+    size_t offset;
+    int size;  // 1, 2 or 4 bytes; 0 = the field's address
+};
+
+// Fields as "name = value" with the names padded to one column.
+void DumpFields(std::string& out, const void* data, std::initializer_list<Field> fields, bool pad = true) {
+    size_t width = 0;
+    if (pad)
+        for (const auto& f : fields) width = std::max(width, std::strlen(f.name));
+    for (const auto& f : fields) {
+        std::string name = f.name;
+        name.resize(std::max(width, name.size()), ' ');
+        std::string value;
+        switch (f.size) {
+            case 1: value = Format("%u", U8(data, f.offset)); break;
+            case 2: value = Format("%u", U16(data, f.offset)); break;
+            case 4: value = Format("%lu", U32(data, f.offset)); break;
+            default: value = Address(static_cast<const unsigned char*>(data) + f.offset); break;
+        }
+        Line(out, name + " = " + value);
+    }
+}
+
+void DumpEndorser(std::string& out, const void* d, bool wide) {
+    const size_t x = wide ? 5 : 0;  // the fields after InitialCount move by this much in ENDORSER32
+    DumpFields(out, d, {{"Enable", 0, 2}, {"FrontSide", 2, 2}}, false);
+    if (wide) DumpFields(out, d, {{"InitialCount32", 4, 4}}, false);
+    else DumpFields(out, d, {{"InitialCount", 4, 2}}, false);
+    const size_t s = wide ? 8 : 6;
+    DumpFields(out, d, {{"Stamp", s, 1}, {"Elec", s + 1, 1}, {"Descr", s + 2, 1}, {"Ctstep", s + 3, 1}}, false);
+    if (wide) DumpFields(out, d, {{"LapMode", 12, 1}}, false);
+    Line(out, Format("UpperLeftX = %f", Fix32At(d, 10 + x)));
+    Line(out, Format("UpperLeftY = %f", Fix32At(d, 14 + x)));
+    const size_t f = wide ? 23 : 18;
+    DumpFields(out, d, {{"Font", f, 1}, {"Size", f + 1, 1}, {"Revs", f + 2, 1}}, false);
+    const size_t r = wide ? 27 : 21;
+    DumpFields(out, d, {{"Dirs", r, 1}, {"Strlen", r + 1, 1}}, false);
+    Line(out, "Strs = " + Text(static_cast<const char*>(d) + r + 2, 81));
+}
+
+void DumpControl(std::string& out, TW_UINT16 dat, TW_UINT16 msg, const void* d, TW_UINT16 result) {
+    switch (dat) {
+        case DAT_CAPABILITY: DumpCapability(out, msg, *static_cast<const TW_CAPABILITY*>(d), result); break;
+        case DAT_IDENTITY: DumpIdentity(out, *static_cast<const TW_IDENTITY*>(d)); break;
+        case DAT_PENDINGXFERS: {
+            const auto* p = static_cast<const TW_PENDINGXFERS*>(d);
+            Line(out, Format("Count = %lu", static_cast<unsigned long>(p->Count)));
+            Line(out, Format("EOJ   = %lu", static_cast<unsigned long>(p->EOJ)));
+            break;
+        }
+        case DAT_SETUPMEMXFER: {
+            const auto* p = static_cast<const TW_SETUPMEMXFER*>(d);
+            Line(out, Format("MinBufSize = %lu", static_cast<unsigned long>(p->MinBufSize)));
+            Line(out, Format("MaxBufSize = %lu", static_cast<unsigned long>(p->MaxBufSize)));
+            Line(out, Format("Preferred = %lu", static_cast<unsigned long>(p->Preferred)));
+            break;
+        }
+        case DAT_SETUPFILEXFER: {
+            const auto* p = static_cast<const TW_SETUPFILEXFER*>(d);
+            Line(out, "FileName = " + Text(p->FileName, sizeof(p->FileName)));
+            Line(out, Format("Format   = %u", p->Format));
+            Line(out, Format("VRefNum  = %d", p->VRefNum));
+            break;
+        }
+        case DAT_STATUS: Line(out, Format("ConditionCode = %u", static_cast<const TW_STATUS*>(d)->ConditionCode)); break;
+        case DAT_USERINTERFACE: {
+            const auto* p = static_cast<const TW_USERINTERFACE*>(d);
+            Line(out, Format("ShowUI  = %u", p->ShowUI));
+            Line(out, Format("ModalUI = %u", p->ModalUI));
+            Line(out, Format("hParent = 0x%lX", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p->hParent))));
+            break;
+        }
+        case DAT_FILESYSTEM: {
+            const auto* p = static_cast<const TW_FILESYSTEM*>(d);
+            Line(out, "InputName = " + Text(p->InputName, sizeof(p->InputName)));
+            break;
+        }
+        case DAT_ENTRYPOINT: {
+            const auto* p = static_cast<const TW_ENTRYPOINT*>(d);
+            auto hex = [](auto fn) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(fn)); };
+            Line(out, Format("DSM_Entry       = %lx", hex(p->DSM_Entry)));
+            Line(out, Format("DSM_MemAllocate = %lx", hex(p->DSM_MemAllocate)));
+            Line(out, Format("DSM_MemFree     = %lx", hex(p->DSM_MemFree)));
+            Line(out, Format("DSM_MemLock     = %lx", hex(p->DSM_MemLock)));
+            Line(out, Format("DSM_MemUnlock   = %lx", hex(p->DSM_MemUnlock)));
+            break;
+        }
+        case DAT_INQUIRY: DumpBytes(out, d, 96); break;
+        case DAT_EXT_INQUIRY2: DumpBytes(out, d, 100); break;
+        case DAT_EXT_DIAGNOSE: DumpBytes(out, d, 256); break;
+        case DAT_EXT_STATUS: DumpFields(out, d, {{"ErrorCode", 0, 2}, {"AddInfo", 2, 2}}); break;
+        case DAT_EXT_STATUS2: DumpFields(out, d, {{"ErrorCode", 0, 2}, {"AddInfo", 2, 2}, {"HWCode", 4, 2}}); break;
+        case DAT_EXT_INTERNALERROR:
+            DumpFields(out, d,
+                       {{"ErrorCode", 0, 2},
+                        {"ErrorCodeClassic", 2, 2},
+                        {"Extend[0]", 4, 2},
+                        {"Extend[1]", 6, 2},
+                        {"Extend[2]", 8, 2},
+                        {"Extend[3]", 10, 2}});
+            break;
+        case DAT_EXT_SCANNERINFO:
+            DumpFields(out, d, {{"ScannerID", 0, 2}, {"NumSameScanners", 6, 2}, {"HostID", 2, 2}, {"UnitID", 4, 2}});
+            break;
+        case DAT_EXT_HWSTATUS:
+        case DAT_EXT_HWSTATUS2: {
+            std::initializer_list<Field> common = {{"byId", 0, 1},
+                                                   {"byReserved", 1, 1},
+                                                   {"bySensor1", 2, 1},
+                                                   {"bySensor2", 3, 1},
+                                                   {"byOperationPanel1", 4, 1},
+                                                   {"byOperationPanel2", 5, 1},
+                                                   {"byHwStatus", 6, 1},
+                                                   {"byHwErrorCode", 7, 1},
+                                                   {"wSkewDegree", 8, 2}};
+            DumpFields(out, d, common);
+            // The two extra fields keep the column of the others.
+            if (dat == DAT_EXT_HWSTATUS2) {
+                Line(out, Format("%-17s = %u", "byInk", U8(d, 10)));
+                Line(out, Format("%-17s = %u", "byReserved2", U8(d, 11)));
+            }
+            break;
+        }
+        case DAT_EXT_RESETCOUNT:
+            DumpFields(out, d,
+                       {{"bPickEx", 0, 4},
+                        {"bBreakEx", 4, 4},
+                        {"bPadEx", 8, 4},
+                        {"dwInkEx", 12, 4},
+                        {"bySeparateEx", 16, 1},
+                        {"byReservedEx", 17, 1}});
+            break;
+        case DAT_EXT_EXISTINGSTATE:
+            DumpFields(out, d, {{"byId", 0, 1}, {"byStatus", 1, 1}, {"byReserved", 2, 0}}, false);
+            break;
+        case DAT_EXT_CONSUMABLECOUNTER:
+            DumpFields(out, d,
+                       {{"byId", 0, 1},           {"byPostInfo", 2, 1},        {"byPreInfo", 3, 1},
+                        {"byPostRemain", 4, 1},   {"byPreRemain", 5, 1},       {"byPickInfo", 6, 1},
+                        {"byPadInfo", 7, 1},      {"byBrakeInfo", 8, 1},       {"bySepaInfo", 9, 1},
+                        {"byFeedInfo", 10, 1},    {"byAssistInfo", 11, 1},     {"byCleanInfo", 12, 1},
+                        {"byReserved2", 13, 0},   {"byPickCounter", 16, 0},    {"byPadCounter", 20, 0},
+                        {"byBrakeCounter", 24, 0}, {"bySepaCounter", 28, 0},   {"byFeedCounter", 32, 0},
+                        {"byAssistCounter", 36, 0}, {"byCleanCounter", 40, 0}, {"byTotalADFCounter", 44, 0},
+                        {"byTotalFBCounter", 48, 0}, {"byReserved3", 52, 0}},
+                       false);
+            break;
+        case DAT_EXT_ENDORSER: DumpEndorser(out, d, false); break;
+        case DAT_EXT_ENDORSER32: DumpEndorser(out, d, true); break;
+        default: break;  // no dump
+    }
+}
+
+// At most this many extended-image-information entries are dumped.
+constexpr TW_UINT32 kMaxDumpInfos = 1024;
+
+void DumpImage(std::string& out, TW_UINT16 dat, const void* d, int protocolClass) {
+    switch (dat) {
+        case DAT_IMAGEINFO: {
+            const auto* p = static_cast<const TW_IMAGEINFO*>(d);
+            Line(out, Format("XResolution = %f", Fix32(p->XResolution)));
+            Line(out, Format("YResolution = %f", Fix32(p->YResolution)));
+            Line(out, Format("ImageWidth = %ld", static_cast<long>(p->ImageWidth)));
+            Line(out, Format("ImageLength = %ld", static_cast<long>(p->ImageLength)));
+            Line(out, Format("SamplesPerPixel = %d", p->SamplesPerPixel));
+            Line(out, Format("BitsPerSample[0] = %d", p->BitsPerSample[0]));
+            Line(out, Format("BitsPerPixel = %d", p->BitsPerPixel));
+            Line(out, Format("Planar = %u", p->Planar));
+            Line(out, Format("PixelType = %d", p->PixelType));
+            Line(out, Format("Compression = %u", p->Compression));
+            break;
+        }
+        case DAT_IMAGELAYOUT: {
+            const auto* p = static_cast<const TW_IMAGELAYOUT*>(d);
+            Line(out, Format("Frame = Left   = %f", Fix32(p->Frame.Left)));
+            Line(out, Format("        Top    = %f", Fix32(p->Frame.Top)));
+            Line(out, Format("        Right  = %f", Fix32(p->Frame.Right)));
+            Line(out, Format("        Bottom = %f", Fix32(p->Frame.Bottom)));
+            Line(out, Format("DocumentNumber = %lu", static_cast<unsigned long>(p->DocumentNumber)));
+            Line(out, Format("PageNumber     = %lu", static_cast<unsigned long>(p->PageNumber)));
+            Line(out, Format("FrameNumber    = %lu", static_cast<unsigned long>(p->FrameNumber)));
+            break;
+        }
+        case DAT_IMAGEMEMXFER: {
+            const auto* p = static_cast<const TW_IMAGEMEMXFER*>(d);
+            Line(out, Format("Compression = %u", p->Compression));
+            Line(out, Format("BytesPerRow = %lu", static_cast<unsigned long>(p->BytesPerRow)));
+            Line(out, Format("Columns = %lu", static_cast<unsigned long>(p->Columns)));
+            Line(out, Format("Rows = %lu", static_cast<unsigned long>(p->Rows)));
+            Line(out, Format("XOffset = %lu", static_cast<unsigned long>(p->XOffset)));
+            Line(out, Format("YOffset = %lu", static_cast<unsigned long>(p->YOffset)));
+            Line(out, Format("BytesWritten = %lu", static_cast<unsigned long>(p->BytesWritten)));
+            Line(out, Format("Memory = Flags = 0x%lX", static_cast<unsigned long>(p->Memory.Flags)));
+            Line(out, Format("         Length = %lu", static_cast<unsigned long>(p->Memory.Length)));
+            Line(out, "         Mem = " + Address(p->Memory.TheMem));
+            break;
+        }
+        case DAT_EXTIMAGEINFO: {
+            const auto* p = static_cast<const TW_EXTIMAGEINFO*>(d);
+            Line(out, Format("NumInfos = %u", static_cast<unsigned>(p->NumInfos)));
+            TW_UINT32 n = std::min(p->NumInfos, kMaxDumpInfos);
+            for (TW_UINT32 i = 0; i < n; ++i) {
+                const TW_INFO& info = p->Info[i];
+                std::string head = Format("info[%u] = ", static_cast<unsigned>(i));
+                std::string pad(head.size(), ' ');
+                Line(out, head + Format("InfoID = 0x%04x", info.InfoID));
+                Line(out, pad + Format("ItemType = %u", info.ItemType));
+                Line(out, pad + Format("NumItems = %u", info.NumItems));
+                Line(out, pad + Format(protocolClass >= 2 ? "ReturnCode = %u" : "CondCode = %u", info.CondCode));
+                if (info.ItemType == TWTY_STR255 || info.ItemType == TWTY_HANDLE) {
+                    std::string text;
+                    auto handle = reinterpret_cast<TW_HANDLE>(info.Item);
+                    if (handle) {
+                        if (const auto* s = static_cast<const char*>(_DSM_LockMemory(handle))) {
+                            size_t cap = plat::GlobalSize(handle);
+                            text = Text(s, cap ? cap : sizeof(TW_STR255));
+                            _DSM_UnlockMemory(handle);
+                        }
+                    }
+                    Line(out, pad + "Item = " + text);
+                } else {
+                    Line(out, pad + Format("Item = %u", static_cast<unsigned>(info.Item)));
+                }
+            }
+            break;
+        }
+        default: break;  // the transfer DATs have no dump
+    }
+}
+
+}  // namespace
+
+const char* traceReturnCodeName(TW_UINT16 rc) { return Lookup(kReturnCodes, rc); }
+const char* traceConditionCodeName(TW_UINT16 cc) { return Lookup(kConditionCodes, cc); }
+const char* traceMsgName(TW_UINT16 msg) { return Lookup(kMsgs, msg); }
+const char* traceItemTypeName(TW_UINT16 itemType) { return Lookup(kItemTypes, itemType); }
+
+const char* traceDatName(TW_UINT16 dat) {
+    if (const char* name = Lookup(kDats, dat)) return name;
+    if (dat >= DAT_INQUIRY && dat <= DAT_EXT_CONSUMABLECOUNTER) return vendorDatName(dat);
+    return nullptr;
+}
+
+const char* traceCapabilityName(TW_UINT16 cap) {
+    for (const auto& e : untracedStandardCapabilityTable())
+        if (e.id == cap) return nullptr;
+    if (const char* name = Lookup(kStandardCapabilities, cap)) return name;
+    if (cap == CAP_CUSTOMBASE) return "CAP_CUSTOMBASE+";
+    const VocabularyEntry* custom = findCustomCapability(cap);
+    return custom && !(custom->marks & kVocabNotTraced) ? custom->name : nullptr;
+}
+
+}  // namespace twsource
+
+using namespace twsource;
+
+CTwainTraceLog::CTwainTraceLog(int protocolClass, const std::string& folder) : m_ProtocolClass(protocolClass) {
+    std::string ini = plat::JoinPath(folder.empty() ? plat::ThisModuleFolder() : folder, "vdWrapLog.ini");
+    int enable = static_cast<int>(plat::GetPrivateProfileIntA("DSTrace", "LogEnable", 0, ini.c_str()));
+    int mode = static_cast<int>(plat::GetPrivateProfileIntA("DSTrace", "LogMode", 0, ini.c_str()));
+    char dir[kMaxPath] = "";
+    plat::GetPrivateProfileStringA("DSTrace", "LogDir", "", dir, sizeof(dir), ini.c_str());
+    std::string path = enable == 1 ? BuildPath(dir) : std::string();
+
+    TraceState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.enable = enable;
+    s.mode = mode;
+    s.path = path;
+}
+
+bool CTwainTraceLog::isEnabled() {
+    TraceState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.enable == 1;
+}
+
+std::string CTwainTraceLog::tracePath() {
+    TraceState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.enable == 1 ? s.path : std::string();
+}
+
+std::string CTwainTraceLog::composeTriplet(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, const void* data,
+                                           TW_UINT16 result) const {
+    if (dg != DG_CONTROL && dg != DG_IMAGE) return {};
+    const char* datName = traceDatName(dat);
+    const char* msgName = traceMsgName(msg);
+    std::string out = std::string("[Message] : ") + (dg == DG_CONTROL ? "DG_CONTROL/" : "DG_IMAGE/") +
+                      (datName ? datName : Format("[0x%X]", dat)) + "/" + (msgName ? msgName : Format("[0x%X]", msg)) +
+                      "\n";
+    if (!data) return out;
+    if (dg == DG_CONTROL) DumpControl(out, dat, msg, data, result);
+    else DumpImage(out, dat, data, m_ProtocolClass);
+    return out;
+}
+
+std::string CTwainTraceLog::composeResult(TW_UINT16 result, TW_UINT16 conditionCode) {
+    const char* rc = traceReturnCodeName(result);
+    const char* cc = traceConditionCodeName(conditionCode);
+    return std::string(kIndent) + (rc ? rc : Format("Unknown RetCode. [0x%X]", result)) + " / " +
+           (cc ? cc : Format("Unknown ConditionCode. [0x%X]", conditionCode)) + "\n";
+}
+
+void CTwainTraceLog::TraceTriplet(const TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, const void* data,
+                                  TW_UINT16 result) {
+    if (!isEnabled()) return;
+    WriteText(composeTriplet(dg, dat, msg, data, result));
+}
+
+void CTwainTraceLog::TraceResult(TW_UINT16 result, TW_UINT16 conditionCode) {
+    if (!isEnabled()) return;
+    WriteText(composeResult(result, conditionCode));
+}

@@ -1,0 +1,213 @@
+// The device bridge to scanctl.
+#include "source/engine/ScanctlBridge.h"
+
+#include "source/core/CTWAINDS_Vondra.h"
+#include "source/core/DsmMemory.h"
+#include "source/core/SourceModule.h"
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/Text.h"
+#include "platform/base/Time.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Wait.h"
+#include "platform/module/Module.h"
+
+#include <cstring>
+
+namespace {
+
+// Waiting for another thread's scanctl call is bounded: a call that cannot
+// get the lock within this time fails instead of blocking forever.
+constexpr uint64_t kLockWaitLimitMs = 10 * 60 * 1000;
+
+constexpr TW_UINT16 kDatReadCancel = 0x8013;
+
+size_t OneValueItemSize(TW_UINT16 itemType) {
+    switch (itemType) {
+    case TWTY_INT8: case TWTY_UINT8: return 1;
+    case TWTY_INT16: case TWTY_UINT16: case TWTY_BOOL: return 2;
+    case TWTY_INT32: case TWTY_UINT32: case TWTY_FIX32: return 4;
+    default: return 0;
+    }
+}
+
+bool IsIntegerType(TW_UINT16 t) { return t <= TWTY_UINT32; }
+
+}  // namespace
+
+CScanctlBridge::CScanctlBridge(CTWAINDS_Vondra* ownerObject)
+    : lastStatus{}, library(nullptr), dsEntry(nullptr), appIdentity{}, dsIdentity{},
+      callLock(plat::CreateMutex(nullptr, plat::FALSE, nullptr)), owner(ownerObject) {}
+
+CScanctlBridge::~CScanctlBridge() { Close(); }
+
+bool CScanctlBridge::Load() {
+    // scanctl lies in the scanctl folder of the installation, beside this module.
+    const std::string path = twsource::ModuleFile("scanctl/scanctl.dll");
+    auto lib = plat::LoadLibraryExA(path.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!lib) return false;
+    auto entry = reinterpret_cast<DSENTRYPROC>(plat::GetProcAddress(lib, "DS_Entry"));
+    if (!entry) {
+        plat::FreeLibrary(lib);
+        return false;
+    }
+    library = lib;
+    dsEntry = entry;
+    return true;
+}
+
+int CScanctlBridge::Unload() {
+    if (library) plat::FreeLibrary(static_cast<plat::HMODULE>(library));
+    library = nullptr;
+    dsEntry = nullptr;
+    return 1;
+}
+
+void CScanctlBridge::Close() {
+    if (callLock) {
+        plat::CloseHandle(callLock);
+        callLock = nullptr;
+    }
+    Unload();
+}
+
+void CScanctlBridge::Lock() {
+    const uint64_t start = plat::GetTickCount64();
+    while (plat::WaitForSingleObject(callLock, 0) == plat::WAIT_TIMEOUT) {
+        if (plat::GetTickCount64() - start > kLockWaitLimitMs) return;  // Unlock then fails harmlessly
+        plat::Sleep(1);
+    }
+}
+
+void CScanctlBridge::Unlock() { plat::ReleaseMutex(callLock); }
+
+TW_IDENTITY CScanctlBridge::BuildOrigin(const TW_IDENTITY* origin) const {
+    TW_IDENTITY built = origin ? *origin : appIdentity;
+    if (owner) {
+        std::memcpy(built.ProductName, owner->getApp()->ProductName, sizeof(TW_STR32));
+        if (owner->getDsType() == DS_TYPE_ISIS)
+            std::memcpy(built.ProductFamily, owner->getApp()->ProductFamily, sizeof(TW_STR32));
+    }
+    return built;
+}
+
+TW_UINT16 CScanctlBridge::CallLocked(const TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                                     void* data, bool takeLock) {
+    if (!dsEntry) {
+        lastStatus = TW_STATUS{};
+        lastStatus.ConditionCode = TWCC_BUMMER;
+        return TWRC_FAILURE;
+    }
+    TW_IDENTITY built = BuildOrigin(origin);
+    if (takeLock) Lock();
+    TW_UINT16 rc = dsEntry(&built, DG, DAT, MSG, data);
+    lastStatus = TW_STATUS{};
+    if (rc != TWRC_SUCCESS) dsEntry(&built, DG_CONTROL, DAT_STATUS, MSG_GET, &lastStatus);
+    if (takeLock) Unlock();
+    return rc;
+}
+
+TW_UINT16 CScanctlBridge::Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data) {
+    const bool openDs = DG == DG_CONTROL && DAT == DAT_IDENTITY && MSG == MSG_OPENDS;
+    TW_IDENTITY callerCopy{};
+    if (openDs && origin && data) {
+        appIdentity = *origin;
+        auto* rec = static_cast<TW_IDENTITY*>(data);
+        callerCopy = *rec;
+        TW_IDENTITY work = *rec;
+        std::memset(work.ProductFamily, 0, sizeof(TW_STR32));
+        std::memset(work.ProductName, 0, sizeof(TW_STR32));
+        plat::CopyTruncated(work.ProductFamily, sizeof(TW_STR32), "Korvane Vondra");
+        plat::CopyTruncated(work.ProductName, sizeof(TW_STR32), "Dummy");
+        *rec = work;
+        dsIdentity = work;
+    }
+    const bool readCancel = DG == DG_CONTROL && DAT == kDatReadCancel && MSG == MSG_SET;
+    TW_UINT16 rc = CallLocked(origin, DG, DAT, MSG, data, !readCancel);
+    if (openDs && origin && data) *static_cast<TW_IDENTITY*>(data) = callerCopy;
+    return rc;
+}
+
+TW_UINT16 CScanctlBridge::CallDSEntry(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data) {
+    if (DG == DG_CONTROL && DAT == DAT_IDENTITY && (MSG == MSG_OPENDS || MSG == MSG_CLOSEDS)) data = &dsIdentity;
+    return Entry(&appIdentity, DG, DAT, MSG, data);
+}
+
+bool CScanctlBridge::SetOneValueCap(TW_UINT16 cap, TW_UINT16 itemType, uint32_t value) {
+    TW_HANDLE h = plat::GlobalAlloc(plat::GPTR, sizeof(TW_ONEVALUE));
+    if (!h) return false;
+    auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(h));
+    one->ItemType = itemType;
+    one->Item = value;
+    plat::GlobalUnlock(h);
+    TW_CAPABILITY c{};
+    c.Cap = cap;
+    c.ConType = TWON_ONEVALUE;
+    c.hContainer = h;
+    TW_UINT16 rc = CallLocked(&appIdentity, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c, true);
+    plat::GlobalFree(h);
+    return rc == TWRC_SUCCESS;
+}
+
+bool CScanctlBridge::SetOneValueFix32(TW_UINT16 cap, TW_UINT16 itemType, float value) {
+    const auto item = static_cast<int32_t>(static_cast<double>(value) * 65536.0 + 0.5);
+    return SetOneValueCap(cap, itemType, static_cast<uint32_t>(item));
+}
+
+int CScanctlBridge::GetCapItem(TW_UINT16 MSG, TW_UINT16 cap, TW_UINT16 itemType, void* out) {
+    const size_t want = OneValueItemSize(itemType);
+    if (!out || want == 0) return 0;
+    TW_CAPABILITY c{};
+    c.Cap = cap;
+    c.ConType = TWON_ONEVALUE;
+    if (CallLocked(&appIdentity, DG_CONTROL, DAT_CAPABILITY, MSG, &c, true) != TWRC_SUCCESS || !c.hContainer)
+        return 0;
+    int ok = 0;
+    auto* p = static_cast<uint8_t*>(_DSM_LockMemory(c.hContainer));
+    if (p) {
+        TW_UINT16 replyType = 0;
+        const uint8_t* item = nullptr;
+        if (c.ConType == TWON_ONEVALUE) {
+            auto* one = reinterpret_cast<TW_ONEVALUE*>(p);
+            replyType = one->ItemType;
+            item = reinterpret_cast<const uint8_t*>(&one->Item);
+        } else if (c.ConType == TWON_ENUMERATION) {
+            auto* en = reinterpret_cast<TW_ENUMERATION*>(p);
+            const TW_UINT32 index = MSG == MSG_GETDEFAULT ? en->DefaultIndex : en->CurrentIndex;
+            replyType = en->ItemType;
+            if (index < en->NumItems) item = en->ItemList + index * OneValueItemSize(replyType);
+        }
+        const bool fits = replyType == itemType ||
+                          (IsIntegerType(replyType) && IsIntegerType(itemType) && OneValueItemSize(replyType) == want);
+        if (item && fits && OneValueItemSize(replyType) != 0) {
+            std::memcpy(out, item, want);
+            ok = 1;
+        }
+        _DSM_UnlockMemory(c.hContainer);
+    }
+    _DSM_Free(c.hContainer);
+    return ok;
+}
+
+int CScanctlBridge::GetDefaultCap(TW_UINT16 cap, TW_UINT16 itemType, void* out) {
+    return GetCapItem(MSG_GETDEFAULT, cap, itemType, out);
+}
+
+int CScanctlBridge::GetCurrentCap(TW_UINT16 cap, TW_UINT16 itemType, void* out) {
+    return GetCapItem(MSG_GETCURRENT, cap, itemType, out);
+}
+
+bool CScanctlBridge::ResetCap(TW_UINT16 cap) {
+    TW_CAPABILITY c{};
+    c.Cap = cap;
+    c.ConType = TWON_ONEVALUE;
+    TW_UINT16 rc = CallLocked(&appIdentity, DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &c, true);
+    if (c.hContainer) _DSM_Free(c.hContainer);
+    return rc == TWRC_SUCCESS;
+}
+
+TW_UINT16 CScanctlBridge::GetLastConditionCode(TW_UINT16* out) {
+    if (out) *out = lastStatus.ConditionCode;
+    return lastStatus.ConditionCode;
+}
