@@ -39,7 +39,6 @@ PLAT_API HGLOBAL GlobalFree(HGLOBAL handle);
 // The size asked for at allocation; 0 with ERROR_INVALID_HANDLE.
 PLAT_API SIZE_T GlobalSize(HGLOBAL handle);
 
-inline constexpr DWORD ERROR_NOT_LOCKED = 158;
 
 // Memory counters of the calling process, in bytes. Working set is the
 // resident set; pagefile usage is the process's virtual size, the closest

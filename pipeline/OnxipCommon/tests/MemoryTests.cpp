@@ -1,0 +1,215 @@
+// The memory registry: blocks crossing modules, statistics, frees of
+// unknown blocks, registered foreign blocks, and the retry path when memory
+// is short.
+#include "pipeline/OnxipCommon/OnxipCommonTesting.h"
+#include "pipeline/OnxipCommon/tests/TestEnv.h"
+#include "pipeline/include/OnxLog.h"
+#include "pipeline/include/OnxipCommon.h"
+
+#include "platform/base/GlobalMemory.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+using namespace onxtest;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Stat {
+    int32_t count = -1;
+    uint32_t peakCount = 0;
+    uint64_t bytes = 0;
+    uint64_t peakBytes = 0;
+};
+
+Stat MemStat() {
+    Stat s;
+    EXPECT_EQ(OnxipCommonGetMemStat(&s.count, &s.peakCount, &s.bytes, &s.peakBytes), 0);
+    return s;
+}
+
+long long MsSince(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+bool LogHas(const std::string& text) { return ReadLog().find(text) != std::string::npos; }
+
+}  // namespace
+
+using OnxipCommonMemory = OnxipCommonTest;
+
+TEST_F(OnxipCommonMemory, BlocksCrossModulesAndStatisticsFollow) {
+    // The peer module allocates two blocks, this module one.
+    void* a = PeerAlloc(1000);
+    void* b = PeerAlloc(3000);
+    void* c = nullptr;
+    ASSERT_EQ(OnxipCommonAllocMem(&c, 6000), 0);
+    ASSERT_TRUE(a && b && c);
+    std::memset(c, 0x5A, 6000);
+    Stat s = MemStat();
+    EXPECT_EQ(s.count, 3);
+    EXPECT_EQ(s.peakCount, 3u);
+    EXPECT_EQ(s.bytes, 10000u);
+    EXPECT_EQ(s.peakBytes, 10000u);
+
+    // Each module frees a block the other allocated.
+    EXPECT_EQ(OnxipCommonFreeMem(a), 0);
+    EXPECT_EQ(PeerFree(c), 0);
+    s = MemStat();
+    EXPECT_EQ(s.count, 1);
+    EXPECT_EQ(s.peakCount, 3u);
+    EXPECT_EQ(s.bytes, 3000u);
+    EXPECT_EQ(s.peakBytes, 10000u);
+
+    // Peaks can be reset; a null pointer leaves its figure alone.
+    const uint32_t zero = 0;
+    EXPECT_EQ(OnxipCommonSetMemStat(&zero, nullptr), 0);
+    s = MemStat();
+    EXPECT_EQ(s.peakCount, 0u);
+    EXPECT_EQ(s.peakBytes, 10000u);
+    EXPECT_EQ(OnxipCommonSetMemStat(nullptr, &zero), 0);
+    EXPECT_EQ(MemStat().peakBytes, 0u);
+    EXPECT_EQ(OnxipCommonFreeMem(b), 0);
+    EXPECT_EQ(MemStat().count, 0);
+    EXPECT_EQ(MemStat().bytes, 0u);
+}
+
+TEST_F(OnxipCommonMemory, DoubleAndUnknownFreesAreCountedAndIgnored) {
+    OnxLogSetMask(ONXLOG_ERROR | ONXLOG_WARNING | ONXLOG_MEMORY);
+    void* p = nullptr;
+    ASSERT_EQ(OnxipCommonAllocMem(&p, 64), 0);
+    EXPECT_EQ(OnxipCommonFreeMem(p), 0);
+    EXPECT_EQ(onxip::testing::UnregisteredFreeCount(), 0u);
+    // The second free of the same block touches no memory.
+    EXPECT_EQ(OnxipCommonFreeMem(p), 0);
+    EXPECT_EQ(onxip::testing::UnregisteredFreeCount(), 1u);
+    int local = 0;
+    EXPECT_EQ(OnxipCommonFreeMem(&local), 0);
+    EXPECT_EQ(onxip::testing::UnregisteredFreeCount(), 2u);
+    EXPECT_EQ(OnxipCommonFreeMem(nullptr), 0);
+    EXPECT_EQ(onxip::testing::UnregisteredFreeCount(), 2u);
+
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find(", 0x20, OnxipCommonAllocMemEx ec=0x00000000 adr=0x"), std::string::npos);
+    EXPECT_NE(log.find(", 0x01, OnxipCommonFreeMem adr=0x"), std::string::npos);
+    EXPECT_NE(log.find(", 0x02, OnxipCommonFreeMem adr=NULL num=0/1 count=1/4 size=0/0KB"), std::string::npos);
+}
+
+TEST_F(OnxipCommonMemory, ForeignBlocksAreRegisteredAndFreedByKind) {
+    // A C-heap block and a movable global-memory block, both from elsewhere.
+    void* heap = std::malloc(100);
+    plat::HGLOBAL h = plat::GlobalAlloc(plat::GMEM_MOVEABLE, 200);
+    void* global = plat::GlobalLock(h);
+    ASSERT_TRUE(heap && global);
+    EXPECT_EQ(OnxipCommonRegistMem(heap, 100, nullptr), 0);
+    EXPECT_EQ(OnxipCommonRegistMem(global, 200, h), 0);
+    EXPECT_EQ(MemStat().bytes, 300u);
+    EXPECT_EQ(OnxipCommonFreeMem(global), 0);
+    EXPECT_EQ(plat::GlobalSize(h), 0u) << "the handle is freed";
+    EXPECT_EQ(OnxipCommonFreeMem(heap), 0);
+    EXPECT_EQ(MemStat().count, 0);
+    EXPECT_EQ(onxip::testing::UnregisteredFreeCount(), 0u);
+
+    EXPECT_EQ(OnxipCommonRegistMem(nullptr, 1, nullptr), ONXIP_ERR_INVALID_ARG);
+    EXPECT_EQ(OnxipCommonAllocMem(nullptr, 1), ONXIP_ERR_INVALID_ARG);
+
+    // A zero-byte block is a block like any other: it can be freed.
+    void* empty = nullptr;
+    ASSERT_EQ(OnxipCommonAllocMem(&empty, 0), 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(OnxipCommonFreeMem(empty), 0);
+    EXPECT_EQ(onxip::testing::UnregisteredFreeCount(), 0u);
+    EXPECT_EQ(MemStat().count, 0);
+}
+
+TEST_F(OnxipCommonMemory, GigabyteBlocksComeFromGlobalMemory) {
+    OnxLogSetMask(ONXLOG_TRACE);
+    void* p = nullptr;
+    const uint32_t size = 0x40000000;  // 1 GiB, never touched
+    if (OnxipCommonAllocMemEx(&p, size, 0) != 0) GTEST_SKIP() << "no address space for 1 GiB here";
+    EXPECT_TRUE(LogHas("OnxipCommonAllocMemEx GlobalAlloc size=1048576KB retry=0 handle=0x"));
+    EXPECT_TRUE(LogHas("OnxipCommonAllocMemEx GlobalLock retry=0 adr=0x"));
+    EXPECT_FALSE(LogHas(" malloc "));
+    EXPECT_EQ(MemStat().bytes, size);
+    EXPECT_EQ(OnxipCommonFreeMem(p), 0);
+    EXPECT_EQ(MemStat().bytes, 0u);
+}
+
+TEST_F(OnxipCommonMemory, ShortageFailsAtOnceWithoutRetryFlag) {
+    onxip::testing::SetMemoryShortage(true);
+    void* p = reinterpret_cast<void*>(0x1);
+    const auto t0 = Clock::now();
+    EXPECT_EQ(OnxipCommonAllocMemEx(&p, 100, 0), ONXIP_ERR_NO_MEMORY);
+    EXPECT_LT(MsSince(t0), 90);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(onxip::testing::RetryCount(), 0u);
+    EXPECT_TRUE(LogHas(", 0x01, OnxipCommonAllocMemEx ec=0x00000022 adr=0x"));
+    EXPECT_EQ(MemStat().count, 0);
+}
+
+TEST_F(OnxipCommonMemory, ShortageRetriesUntilAnotherThreadFrees) {
+    void* held = nullptr;
+    ASSERT_EQ(OnxipCommonAllocMem(&held, 4096), 0);
+    onxip::testing::SetMemoryShortage(true);
+    std::thread freer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        onxip::testing::SetMemoryShortage(false);
+        PeerFree(held);
+    });
+    void* p = nullptr;
+    const auto t0 = Clock::now();
+    const int32_t rc = OnxipCommonAllocMem(&p, 4096);
+    const long long ms = MsSince(t0);
+    freer.join();
+    ASSERT_EQ(rc, 0);
+    EXPECT_NE(p, nullptr);
+    EXPECT_GE(ms, 350);
+    EXPECT_LT(ms, 3000) << "well inside the time limit";
+    EXPECT_GE(onxip::testing::RetryCount(), 1u);
+    EXPECT_EQ(OnxipCommonFreeMem(p), 0);
+}
+
+TEST_F(OnxipCommonMemory, ShortageGivesUpAfterTheTimeLimit) {
+    onxip::testing::SetRetryTimeLimit(300);
+    onxip::testing::SetMemoryShortage(true);
+    // The image path passes the retry flag on.
+    uint32_t bpl = 0, size = 0;
+    void* p = nullptr;
+    const auto t0 = Clock::now();
+    EXPECT_EQ(OnxipCommonAllocMemImage(10, 10, 8, 1, 3, &bpl, &size, &p), ONXIP_ERR_NO_MEMORY);
+    const long long ms = MsSince(t0);
+    EXPECT_GE(ms, 300);
+    EXPECT_LT(ms, 2500);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_GE(onxip::testing::RetryCount(), 1u);
+    EXPECT_EQ(MemStat().count, 0);
+}
+
+TEST_F(OnxipCommonMemory, ProcessMemoryInfoIsDivided) {
+    OnxipProcMemoryInfo bytes{}, kb{};
+    ASSERT_EQ(OnxipCommonGetMemoryInfo(&bytes, 0), 0);
+    ASSERT_EQ(OnxipCommonGetMemoryInfo(&kb, 1024), 0);
+    EXPECT_GT(bytes.workingSet, 0u);
+    EXPECT_GE(bytes.peakWorkingSet, bytes.workingSet);
+    EXPECT_GE(bytes.peakPagefileUsage, bytes.pagefileUsage);
+    EXPECT_NEAR(static_cast<double>(kb.pagefileUsage), bytes.pagefileUsage / 1024.0, 64 * 1024.0);
+    EXPECT_EQ(OnxipCommonGetMemoryInfo(nullptr, 1), 0);
+}
+
+TEST_F(OnxipCommonMemory, ServesModulesThatNeverCalledInit) {
+    // The fixture's use is ended; the next call brings the library back.
+    OnxipCommonTerm(1);
+    void* p = PeerAlloc(10);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(MemStat().count, 1);
+    EXPECT_EQ(OnxipCommonFreeMem(p), 0);
+    // One Term ends that use: registry ended, blocks forgotten.
+    void* q = PeerAlloc(10);
+    EXPECT_EQ(OnxipCommonTerm(0), 0);
+    EXPECT_EQ(OnxipCommonTerm(0), 0) << "not in use: nothing";
+    EXPECT_EQ(MemStat().count, 0);
+    std::free(q);  // forgotten by the registry, still the caller's memory
+}
