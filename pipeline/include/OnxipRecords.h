@@ -136,9 +136,181 @@ struct OnxipProcMemoryInfo {
 };
 static_assert(sizeof(OnxipProcMemoryInfo) == 32);
 
-// Laid out with pages and pipeline parameters.
-struct OnxipPageInfo;
-struct OnxipPipelineParam;
+// ---- Pipeline core records: pipeline parameters, plug-in descriptors.
+
+// Per output stream settings of a pipeline (16 bytes).
+struct OnxipStreamParam {
+    uint32_t frontKindMask;  // output kinds for front pages
+    uint32_t backKindMask;   // output kinds for back pages
+    uint8_t outputSideMask;  // bit 0 front, bit 1 back; 0: stream off
+    uint8_t paramSideMask;   // bit 1: back pages use their own kinds and parameter blocks
+    uint8_t reserved[2];
+    uint32_t flags;          // copied into the page's stream entry
+};
+static_assert(sizeof(OnxipStreamParam) == 16);
+
+// The pipeline parameter record the host sets (84 bytes). The host context
+// is a 32-bit value of the host's own (an id, never a pointer).
+struct OnxipPipelineParam {
+    uint32_t size;             // 84
+    uint16_t flags;            // low half of the pipeline flags word
+    uint8_t reserved1[2];
+    uint32_t hostContext;
+    uint32_t pageDefaults[4];  // copied into a page whose four fields are all 0
+    uint8_t side;              // default page side, 0xFF none
+    uint8_t feed;
+    int8_t bgColor;
+    int8_t orientation;
+    uint8_t threadNum;         // 0: from the settings or the processor count
+    int8_t threadPriority;     // -2..2, 0xFF means -1
+    uint8_t reserved2[2];
+    OnxipStreamParam streams[3];
+};
+static_assert(sizeof(OnxipPipelineParam) == 84);
+static_assert(offsetof(OnxipPipelineParam, streams) == 36);
+
+struct OnxipIpunitEntry;
+
+extern "C" {
+// A unit's process function: (pipeline id, page id, the pipeline's copy of
+// the unit entry, ext-info of the stream and side); low 12 bits count.
+typedef int32_t (*OnxipIpunitProc)(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit,
+                                   const OnxipIpunitExtInfo* extInfo);
+struct OnxipIpunitInfo;
+// A plug-in's shutdown function, called with the core's copy of its descriptor.
+typedef int32_t (*OnxipIpunitShutdown)(OnxipIpunitInfo* info);
+// The entry point every plug-in exports by name.
+typedef int32_t (*OnxipIpunitInitProc)(OnxipIpunitInfo* info);
+// The host callback of a pipeline: (reason, pipeline id, a, b, c).
+typedef int32_t (*OnxipHostCallback)(uint32_t reason, uint32_t pl, uint32_t a, uint32_t b, uint32_t c);
+}
+
+// One processing unit of a plug-in.
+struct OnxipIpunitEntry {
+    uint32_t ipCode;        // 12 bits used
+    uint32_t order;         // smallest first; 0xFFFFFFFF: not run
+    const char* name;
+    OnxipIpunitProc process;
+    uint32_t reserved1;
+    uint32_t reserved2;
+    uint32_t kindMask;      // 0x04 colour, 0x08 grey, 0x10 mono
+    uint8_t flags;          // bit 0: run whatever the page's kind mask
+    uint8_t logSwitch;      // 1 colour, 2 grey, 3 highest kind dump after the unit
+    uint8_t reserved3[2];
+};
+inline constexpr uint32_t kOnxipIpunitEntrySize = sizeof(OnxipIpunitEntry);
+
+inline constexpr size_t kOnxipIpunitNameLength = 40;
+
+// A plug-in's descriptor, filled by its OnxipIpunitInit.
+struct OnxipIpunitInfo {
+    uint32_t size;              // kOnxipIpunitInfoSize
+    uint32_t version;
+    uint32_t build;
+    uint32_t interfaceVersion;  // 1
+    char name[kOnxipIpunitNameLength];  // written by the core: the requested name
+    uint16_t unitCount;
+    uint16_t paramCount;
+    OnxipIpunitEntry* units;
+    OnxipParamEntry* params;
+    OnxipIpunitShutdown shutdown;
+};
+inline constexpr uint32_t kOnxipIpunitInfoSize = sizeof(OnxipIpunitInfo);
+static_assert(offsetof(OnxipIpunitInfo, unitCount) == 56);
+
+// Pipeline-level parameters (ip code 0xFFF).
+inline constexpr uint32_t ONXIP_PIPELINE_IP_CODE = 0xFFF;
+// Path record of path parameters (structure kind -8).
+inline constexpr int32_t ONXIP_PARAM_KIND_PATH = -8;
+inline constexpr uint32_t ONXIP_PATH_MAX_CHARS = 1024;
+struct OnxipPathParam {
+    uint32_t size;    // 1036
+    uint16_t length;  // characters of text
+    char text[ONXIP_PATH_MAX_CHARS + 6];
+};
+static_assert(sizeof(OnxipPathParam) == 1036);
+
+// ---- Pages.
+
+// Page phases (OnxipPageInfo::phase).
+inline constexpr int8_t ONXIP_PHASE_NONE = 0;
+inline constexpr int8_t ONXIP_PHASE_WAIT_NEXT = 1;
+inline constexpr int8_t ONXIP_PHASE_WAIT_SPLIT = 2;
+inline constexpr int8_t ONXIP_PHASE_WAIT = 3;
+inline constexpr int8_t ONXIP_PHASE_PROC = 4;
+inline constexpr int8_t ONXIP_PHASE_DONE = 5;
+inline constexpr int8_t ONXIP_PHASE_GONE = 6;
+inline constexpr int8_t ONXIP_PHASE_ERR = 7;
+
+// Image kinds of the page-data calls (bit k of a kind mask is kind k).
+inline constexpr int32_t ONXIP_KIND_NONE = 0;    // the page record only
+inline constexpr int32_t ONXIP_KIND_SOURCE = 1;  // read: the colour image, else the grey one
+inline constexpr int32_t ONXIP_KIND_COLOR = 2;   // 24-bit red, green, blue, or a JPEG stream
+inline constexpr int32_t ONXIP_KIND_GRAY = 3;    // 8 bits
+inline constexpr int32_t ONXIP_KIND_MONO = 4;    // 1 bit
+
+// The image-record argument of SetPageData that drops the image and frees
+// its pixels (a null record drops it and leaves the pixels to the caller).
+inline OnxipImageInfo* const ONXIP_IMAGE_FREE = reinterpret_cast<OnxipImageInfo*>(static_cast<intptr_t>(-1));
+
+// Page parameter ids: page parameters (index 1..20) and stream parameters
+// (index 1..4) end in 0x83, stream structure parameters (index 1..3) in 0x7F.
+inline constexpr uint32_t OnxipPageParamId(uint32_t index) { return index << 8 | 0x83; }
+inline constexpr uint32_t OnxipStreamParamId(uint32_t index) { return index << 16 | 0x83; }
+inline constexpr uint32_t OnxipStreamStructId(uint32_t index) { return index << 8 | 0x7F; }
+
+// The endorser block that a page copies: the core relies only on its size
+// word (offset 0) and the NUL-terminated endorser text at offset 14.
+struct OnxipEndorserInfo;
+inline constexpr uint32_t kOnxipEndorserInfoSize = 1080;
+inline constexpr uint32_t kOnxipEndorserTextOffset = 14;
+
+// Output-kind mask and flags of one image stream of a page.
+struct OnxipPageStream {
+    uint32_t outputKindMask;  // kind-mask bits: 0x04 colour, 0x08 grey, 0x10 mono
+    uint32_t flags;
+};
+static_assert(sizeof(OnxipPageStream) == 8);
+
+// The page's own values as the host and the plug-ins set and read them.
+// Most fields have no meaning to the core, which hands them between the host
+// and the plug-ins; field names carry their offset in the packed 32-bit
+// layout. Holds two pointers, so its size here is sizeof (kOnxipPageInfoSize).
+struct OnxipPageInfo {
+    uint32_t size;              // kOnxipPageInfoSize
+    uint32_t flags;             // bits 0-15 the host's (bit 0 status page, bits 1-2 double feed), 16-31 the pipeline's
+    uint32_t word8;
+    uint32_t hostPageKey;       // the host's raw-page sequence number
+    uint32_t words16[11];
+    uint8_t side;               // 0 front, 1 back, 255 unset
+    uint8_t bytes61[2];
+    uint8_t splitKind;          // split or carrier kind 0-4, set by the pipeline
+    uint8_t bytes64[5];
+    uint8_t patchCode;
+    uint8_t byte70;
+    uint8_t morePagesFollow;
+    uint8_t twoTransfers;       // 1 when the page used two device transfers
+    int8_t phase;               // ONXIP_PHASE_*
+    uint8_t reserved74[2];
+    OnxipEndorserInfo* endorser;  // set: copied in; get: the caller's block receives the page's copy
+    void* attachedData;         // begins with its u32 size; the page takes it over
+    uint32_t resultCode;        // the pipeline's page result
+    uint32_t word88;
+    uint32_t pageId;            // read only
+    uint32_t pipelineWord96;    // read only
+    uint32_t pipelineWord100;   // read only
+    uint8_t bytes104[20];
+    uint16_t pendingOutputPages;  // further output pages the pipeline still makes from this transfer
+    uint8_t bytes126[10];
+    uint32_t word136;
+    OnxipPageStream streams[3];
+    uint8_t reserved164[4];
+    uint64_t createdMs;         // read only: creation time, the core's clock
+    uint64_t pipelineTimes[7];  // read only: the pipeline's time stamps, 0 until set
+};
+inline constexpr uint32_t kOnxipPageInfoSize = sizeof(OnxipPageInfo);
+static_assert(offsetof(OnxipPageInfo, phase) == 73 && offsetof(OnxipPageInfo, reserved74) == 74);
+static_assert(sizeof(OnxipPageInfo::bytes104) + sizeof(uint16_t) + sizeof(OnxipPageInfo::bytes126) == 32);
 
 // ---- The core's service table: what plug-ins reach of the core, through
 // the copy that OnxipCommonInit keeps. Plain C calls; each returns a status.

@@ -1,0 +1,147 @@
+// SysDep: threads, event waits, libraries, OS version, time, file lists and
+// the module folders of the pipeline core.
+#include "pipeline/OnxipCore/SysDep.h"
+
+#include "pipeline/OnxipCore/CoreInternal.h"
+#include "pipeline/OnxipCore/Pipeline.h"
+#include "pipeline/include/OnxLog.h"
+#include "platform/base/Errors.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/Wait.h"
+#include "platform/module/Module.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace onxip::core::SysDep {
+
+namespace {
+
+plat::DWORD ThreadEntry(void* parameter) {
+    return static_cast<plat::DWORD>(static_cast<Pipeline*>(parameter)->WorkerMain());
+}
+
+// Wildcard match of '*' and '?', byte for byte.
+bool Matches(std::string_view pattern, std::string_view name) {
+    size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            mark = n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace
+
+int32_t StartThread(void** thread, Pipeline* pipeline, uint32_t stackSize) {
+    plat::HANDLE h = plat::CreateThread(nullptr, stackSize, &ThreadEntry, pipeline, 0, nullptr);
+    if (!h) {
+        OnxLog(ONXLOG_ERROR, "%s CreateThread LastError=0x%08X", "SysDep::StartThread", plat::GetLastError());
+        if (thread) *thread = nullptr;
+        return ONXIP_ERR_THREAD;
+    }
+    if (thread) *thread = h;
+    return ONXIP_OK;
+}
+
+int32_t WaitEvent(void* event, uint32_t boundMs) {
+    uint64_t waited = 0;
+    for (;;) {
+        const plat::DWORD rc = plat::WaitForSingleObject(event, 1000);
+        if (rc == plat::WAIT_OBJECT_0) return ONXIP_OK;
+        if (rc == plat::WAIT_TIMEOUT) {
+            waited += 1000;
+            if (waited < boundMs) continue;
+        }
+        OnxLog(ONXLOG_ERROR, "%s rc=0x%08X LastError=0x%08X", "SysDep::WaitEvent", rc, plat::GetLastError());
+        return ONXIP_ERR_WAIT;
+    }
+}
+
+int32_t LoadLib(const std::string& path, void** module) {
+    plat::HMODULE h = plat::LoadLibraryExA(path.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    *module = h;
+    if (!h) {
+        OnxLog(ONXLOG_ERROR, "%s file=\"%s\" LastError=%d", "SysDep::LoadLib", path.c_str(),
+               static_cast<int>(plat::GetLastError()));
+        return ONXIP_ERR_LOAD_LIBRARY;
+    }
+    OnxLog(ONXLOG_TRACE, "%s file=\"%s\" handle=0x%p", "SysDep::LoadLib", path.c_str(), static_cast<void*>(h));
+    return ONXIP_OK;
+}
+
+int32_t UnloadLib(void* module) {
+    OnxLog(ONXLOG_TRACE, "%s handle=0x%p", "SysDep::UnloadLib", module);
+    if (!module) return ONXIP_OK;
+    const plat::BOOL ok = plat::FreeLibrary(static_cast<plat::HMODULE>(module));
+    if (!ok) {
+        OnxLog(ONXLOG_ERROR, "%s handle=0x%p result=%d LastError=%u", "SysDep::UnloadLib", module, ok,
+               plat::GetLastError());
+    }
+    return ONXIP_OK;
+}
+
+void GetOSKind() {
+    // The kernel release "major.minor.build-..." stands for the version record.
+    unsigned v[3] = {0, 0, 0};
+    std::ifstream in("/proc/sys/kernel/osrelease");
+    std::string release;
+    if (in && std::getline(in, release)) {
+        size_t pos = 0;
+        for (int i = 0; i < 3 && pos < release.size(); ++i) {
+            v[i] = static_cast<unsigned>(std::strtoul(release.c_str() + pos, nullptr, 10));
+            pos = release.find_first_of(".-", pos);
+            if (pos == std::string::npos) break;
+            ++pos;
+        }
+    }
+    OnxLog(ONXLOG_TRACE, "%s GetVersionEx %u.%u.%u.%u", "SysDep::GetOSKind", v[0], v[1], v[2], 2u);
+}
+
+uint64_t TimeMs() {
+    // A 10 MHz counter, so that counter * 10000 stays within 64 bits for years.
+    static const uint64_t frequency = 10000000;
+    const uint64_t counter = static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count() / 100);
+    return (counter * 10000 + 5) / (frequency * 10);
+}
+
+std::vector<std::string> GetFileNames(const std::string& folder, const std::string& pattern) {
+    std::vector<std::string> names;
+    if (pattern.empty() || pattern.find('/') != std::string::npos) return names;
+    std::error_code ec;
+    const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fe;
+        if (!it->is_regular_file(fe)) continue;
+        const std::string name = it->path().filename().string();
+        if (Matches(pattern, name)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string GetModuleFolder() { return ModuleFolders().module; }
+std::string GetRoamingFolder() { return ModuleFolders().roaming; }
+std::string GetLocalFolder() { return ModuleFolders().local; }
+std::string GetCommonFolder() { return ModuleFolders().common; }
+std::string GetDocumentsFolder() { return ModuleFolders().documents; }
+std::string GetDesktopFolder() { return ModuleFolders().desktop; }
+std::string GetLogFolder() { return ModuleFolders().log; }
+
+}  // namespace onxip::core::SysDep

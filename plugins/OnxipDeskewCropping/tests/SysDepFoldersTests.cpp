@@ -1,0 +1,34 @@
+// The module-folder routine: the module's own folder, the product folders
+// below the state root's special folders, and the created local and log
+// folders.
+#include "plugins/OnxipDeskewCropping/SysDepFolders.h"
+
+#include "platform/base/Paths.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ModuleFolders, FilledOnceFromTheStateRootAndTheModule) {
+    using namespace onxdc::SysDep;
+    EXPECT_EQ(InitModuleFolders(), 0);
+    const Folders& f = GetFolders();
+    // Compiled into this test program, the module is the program.
+    EXPECT_EQ(f.module, plat::ProgramFolder());
+    EXPECT_EQ(GetModuleDir(), f.module);
+    EXPECT_EQ(f.roaming, plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::RoamingAppData), "Vondra"));
+    EXPECT_EQ(f.common, plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::CommonAppData), "Vondra"));
+    EXPECT_EQ(f.log, f.local + "/Log");
+    EXPECT_TRUE(plat::DirectoryExists(f.local));
+    EXPECT_TRUE(plat::DirectoryExists(f.log));
+    EXPECT_TRUE(f.windows.empty());
+    EXPECT_TRUE(f.documents.empty());
+    EXPECT_EQ(f.local.rfind(plat::test::CurrentStateRoot(), 0), 0u);
+    // A second call changes nothing.
+    const std::string local = f.local;
+    EXPECT_EQ(InitModuleFolders(), 0);
+    EXPECT_EQ(GetFolders().local, local);
+}
+
+}  // namespace
