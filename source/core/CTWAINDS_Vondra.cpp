@@ -7,7 +7,7 @@
 #include "source/core/CyclicLog.h"
 #include "source/core/DsmMemory.h"
 #include "source/core/ErrorMessage.h"
-#include "source/core/Refdat.h"
+#include "source/caps/Refdat.h"
 #include "source/core/SourceModule.h"
 #include "source/core/TraceLog.h"
 #include "source/engine/ScanEngine.h"

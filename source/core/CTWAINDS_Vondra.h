@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/twain/Twain.h"
+#include "source/caps/StreamModel.h"
 #include "source/core/AutoSenseMediumSnapshot.h"
 #include "source/core/FrameValue.h"
 #include "source/core/TwsourceApi.h"
@@ -209,6 +210,72 @@ public:
     // Makes the profile id the current value of CAP_EXT_SETTINGFILES.
     bool setProfileIdCapability(uint32_t profileId);
     void ResetOffMode();
+
+    // ---- stream and side model (source/caps/StreamModel.cpp) ----
+    INDIVIDUAL_MODE getIndividualMode() const { return static_cast<INDIVIDUAL_MODE>(m_IndividualMode); }
+    void setIndividualMode(INDIVIDUAL_MODE mode) { m_IndividualMode = mode; }
+    SETTING_MODE getSettingMode() const { return static_cast<SETTING_MODE>(m_SettingMode); }
+    bool setSettingMode(SETTING_MODE mode) {
+        m_SettingMode = mode;
+        return true;
+    }
+    FEEDMEDIA_TYPE getFeedmediaType() const { return static_cast<FEEDMEDIA_TYPE>(m_FeedmediaType); }
+    void setFeedmediaType(FEEDMEDIA_TYPE type) { m_FeedmediaType = type; }
+    int getMultiimagesettingInProfile() const { return m_MultiimagesettingInProfile; }
+    void setMultiimagesettingInProfile(int value) { m_MultiimagesettingInProfile = value; }
+    int getFrameMode() const { return static_cast<int>(m_FrameMode); }
+    void setFrameMode(int mode) { m_FrameMode = static_cast<uint32_t>(mode); }
+    // The addressed side (0 front, 1 back) by the individual and setting modes.
+    int getCurrentSide() const;
+    // Per-side mode fields of the addressed side.
+    COLOR_MODE getColorMode() const;
+    CAPSET_MODE getCapsetMode() const;
+    MULTIIMAGE_MODE getMultiImageMode() const;
+    CAMERAFIRSTENABLED_STATE getCameraFirstEnabledState() const;
+    // Writes by the individual mode: 0 both sides, 1 front, 2 back, else nothing.
+    void setColorMode(COLOR_MODE mode);
+    void setCapsetMode(CAPSET_MODE mode);
+    void setCameraFirstEnabledState(CAMERAFIRSTENABLED_STATE state);
+    void setMultiImageMode(MULTIIMAGE_MODE mode);
+    // The stream of the addressed side's current capability set and colour.
+    TARGET_STREAM getCurrentStream() const;
+    // Virtual stream number (1..3) of the current stream on the addressed side; 0 if none.
+    TW_UINT16 getCurrentVStreamNo() const;
+    // Makes a virtual stream id current and selects its pixel type; false
+    // when ICAP_PIXELTYPE has no integer container or cannot take the value.
+    bool setCurrentVStream(TW_UINT16 vstreamId);
+    // Group of a capability id; 0 for an id without a container.
+    CAP_GOURP getCapGroup(TW_UINT16 capId);
+    // The stream a capability is looked up in now.
+    TARGET_STREAM getTargetStream(TW_UINT16 capId);
+    // The virtual stream ids a side (0 front, 1 back) will deliver.
+    void getScanStreams(TW_UINT16 side, TW_UINT16* count, TW_UINT16* streams) const;
+    // A free virtual stream id of the pixel type on a side; VSTREAM_NONE if none.
+    TW_UINT16 getNotusedStream(int count, int side, TW_UINT16 pixel) const;
+    // Decodes a virtual stream id.
+    static void getCapsetPixeltype(TW_UINT16 vstreamId, CAPSET_MODE* capset, int* pixel);
+    // Decodes a stream; 1 and 2 give only the side, 0 writes nothing.
+    static void getSideCapsetPixeltype(TARGET_STREAM stream, int* side, CAPSET_MODE* capset, int* pixel);
+    // Current resolutions of the current stream and the current value of a
+    // units capability; TWRC_FAILURE with the condition code set otherwise.
+    TW_INT16 getCurrentUnits(TW_UINT16 unitsCapId, int* units, float* xResolution, float* yResolution);
+    // Removes one stream's map entry of a capability (the container stays).
+    bool eraseResolutionCap(TW_UINT16 capId, TARGET_STREAM stream);
+    bool isCarriersheetCapInstance(CTWAINContainer* container);
+    bool isCarriersheetCap(CTWAINContainer* container) const;
+    bool isKvrtwainPassThruCaps(CTWAINContainer* container) const;
+    // Rebuilds ICAP_EXT_BACKGROUNDCOLORLIST from the model's background choice.
+    bool createBackgroundcolorlist();
+    // Save / restore the current frame of every stream around a preview.
+    bool backupFramesForPreview();
+    bool restoreFramesForPreview();
+    // The container of a capability in a stream of the map a feed medium
+    // selects; null (condition 13 when the id has no entry) otherwise.
+    CTWAINContainer* findCapfromMultimap(TW_UINT16 capId, TARGET_STREAM stream, FEEDMEDIA_TYPE medium);
+    // Sets the current value of a container and of the streams that share it.
+    bool MultiStreamIntCapSetCurrent(CTWAINContainer* container, unsigned long value, int callMode);
+    // The largest Y resolution of the streams to be scanned.
+    short getMaxResolution(float* out);
 
     // ---- notifications to the application ----
     bool DoXferReadyEvent();

@@ -10,6 +10,7 @@
 // fails with TWCC_BUMMER. Nothing here reports success for work not done.
 #include "source/core/CTWAINDS_Vondra.h"
 
+#include "source/caps/CapabilityContainer.h"
 #include "source/core/ConditionCode.h"
 #include "source/core/CustomVocabulary.h"
 #include "gui/twsourcegui/TwsourceGui.h"
@@ -101,21 +102,34 @@ TW_INT16 CTWAINDS_Vondra::updatePostDependencies(TW_CAPABILITY*, int) { return T
 // with it CAP_EXT_SETTINGFILES, CAP_LANGUAGE and the rest) replaces this.
 short CTWAINDS_Vondra::InitializeCap() { return TWRC_SUCCESS; }
 
-void CTWAINDS_Vondra::destroyCap() {
-    // The minimal table holds no containers to delete.
-    m_CapMap.clear();
-    m_CarriersheetCapMap.clear();
-    m_InternalCapMap.clear();
-    m_DeviceSupportedCaps = nullptr;
-    m_DeviceSupportedSizes = nullptr;
-}
-
 CTWAINContainer* CTWAINDS_Vondra::findCapability(TW_UINT16, int) { return nullptr; }
 bool CTWAINDS_Vondra::getCurrentCapValue(TW_UINT16, int, uint32_t*) { return false; }
 
 // With the minimal (empty) table there is no CAP_EXT_SETTINGFILES to hold
 // the id; the open goes on as if the table had accepted it.
 bool CTWAINDS_Vondra::setProfileIdCapability(uint32_t) { return m_CapMap.empty(); }
+
+// Minimal form of the current-value setter of the multi-stream module: it
+// sets the current value of a device-wide boolean or integer container, which
+// is all such a container needs. A per-side or per-stream container would need
+// the spread over the sides and streams that share it, which is not built yet:
+// it fails with TWCC_BUMMER and changes nothing.
+bool CTWAINDS_Vondra::MultiStreamIntCapSetCurrent(CTWAINContainer* container, unsigned long value, int) {
+    if (!container || container->GetStream() != 0) {
+        twsource::setConditionCode(TWCC_BUMMER);
+        return false;
+    }
+    switch (container->GetContainerKind()) {
+    case CONTAINER_KIND_BOOL: return static_cast<CTWAINContainerBool*>(container)->SetCurrent(value != 0);
+    case CONTAINER_KIND_INT:
+        return static_cast<CTWAINContainerInt*>(container)->SetCurrent(static_cast<TW_UINT32>(value));
+    default: return false;
+    }
+}
+
+// Minimal form of the largest scan resolution of the camera module: not
+// known yet, so it fails with TWCC_BUMMER and leaves out alone.
+short CTWAINDS_Vondra::getMaxResolution(float*) { return refuse(TWCC_BUMMER); }
 
 void CTWAINDS_Vondra::setConfigSetting() {}
 void CTWAINDS_Vondra::backupUnitValue(int, bool) {}

@@ -1,0 +1,95 @@
+// Helpers shared by the container sources (not part of the module's API):
+// byte access to packed TWAIN records, reply handles in DSM memory, and an
+// application's container locked and bounded by its memory.
+#pragma once
+
+#include "source/caps/CapabilityContainerHelpers.h"
+#include "source/core/DsmMemory.h"
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/twain/Twain.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace twsource::caps {
+
+inline void Put16(uint8_t* p, TW_UINT16 v) { std::memcpy(p, &v, 2); }
+inline void Put32(uint8_t* p, TW_UINT32 v) { std::memcpy(p, &v, 4); }
+inline TW_UINT16 Get16(const uint8_t* p) {
+    TW_UINT16 v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline TW_UINT32 Get32(const uint8_t* p) {
+    TW_UINT32 v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void PutFix32(uint8_t* p, float v) {
+    const TW_FIX32 f = FloatToFIX32(v);
+    std::memcpy(p, &f, 4);
+}
+inline float GetFix32(const uint8_t* p) {
+    TW_FIX32 f;
+    std::memcpy(&f, p, 4);
+    return FIX32ToFloat(f);
+}
+
+// A reply handle being filled: Open allocates, locks and zeroes it (null on
+// failure, the handle freed); Close unlocks it and hands it over.
+struct NewReply {
+    TW_HANDLE handle = nullptr;
+    uint8_t* data = nullptr;
+
+    uint8_t* Open(size_t size) {
+        handle = _DSM_Alloc(static_cast<TW_UINT32>(size));
+        if (!handle) return nullptr;
+        data = static_cast<uint8_t*>(_DSM_LockMemory(handle));
+        if (!data) {
+            _DSM_Free(handle);
+            handle = nullptr;
+            return nullptr;
+        }
+        std::memset(data, 0, size);
+        return data;
+    }
+    TW_HANDLE Close() {
+        if (handle) _DSM_UnlockMemory(handle);
+        return handle;
+    }
+};
+
+// An application's container handle, locked for the lifetime of this
+// object. data is null when the handle is null or cannot be locked; size is
+// the byte size of the handle's memory (0 when unknown, which holds nothing).
+struct AppContainer {
+    explicit AppContainer(TW_HANDLE h) : handle(h) {
+        if (!handle) return;
+        data = static_cast<const uint8_t*>(_DSM_LockMemory(handle));
+        if (data) size = plat::GlobalSize(handle);
+    }
+    ~AppContainer() {
+        if (data) _DSM_UnlockMemory(handle);
+    }
+    AppContainer(const AppContainer&) = delete;
+    AppContainer& operator=(const AppContainer&) = delete;
+
+    // Whether count items of itemBytes from offset lie inside the memory.
+    bool Holds(uint64_t offset, uint64_t count, uint64_t itemBytes) const {
+        return offset + count * itemBytes <= size;
+    }
+
+    TW_HANDLE handle;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+
+// Writes code to cc (when given) and returns TWRC_FAILURE.
+inline TW_UINT16 Refuse(TW_UINT16* cc, TW_UINT16 code) {
+    if (cc) *cc = code;
+    return TWRC_FAILURE;
+}
+
+}  // namespace twsource::caps
