@@ -1,0 +1,282 @@
+#include "simscanner/Device.h"
+
+#include "simscanner/Eeprom.h"
+#include "simscanner/Hopper.h"
+#include "simscanner/ModePages.h"
+
+#include "platform/base/Paths.h"
+#include "platform/config/Ini.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Wait.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+namespace simscanner {
+namespace {
+
+// How long a command waits for another process that holds the device.
+constexpr uint32_t kDeviceLockTimeoutMs = 10000;
+
+std::mutex g_mutex;  // serialises the devices within this process
+
+struct Cache {
+    std::string root;
+    std::filesystem::file_time_type stamp{};
+    std::vector<DeviceConfig> devices;
+    std::map<std::string, plat::HANDLE> locks;      // named mutex per device folder
+    std::map<std::string, Session> sessions;  // scan session per device folder
+};
+Cache g_cache;
+
+std::string SimFolder() { return plat::StateFolder("simscanner"); }
+std::string DevicesIni() { return plat::JoinPath(SimFolder(), "devices.ini"); }
+std::string ControlIni() { return plat::JoinPath(SimFolder(), "control.ini"); }
+
+bool IsSimpleName(const std::string& s) {
+    if (s.empty() || s.size() > 64) return false;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+    return true;
+}
+
+std::string IniString(const std::string& file, const std::string& section, const char* key, const char* def) {
+    char buf[600];
+    plat::GetPrivateProfileString(section.c_str(), key, def, buf, sizeof buf, file.c_str());
+    return buf;
+}
+
+void WriteDefaultDevices(const std::string& file) {
+    plat::CreateDirectories(SimFolder());
+    const char* s = "Device0";
+    plat::WritePrivateProfileString("Devices", "Count", "1", file.c_str());
+    plat::WritePrivateProfileString(s, "DeviceName", "Korvane Simulated Scanner", file.c_str());
+    plat::WritePrivateProfileString(s, "Vendor", "KORVANE", file.c_str());
+    plat::WritePrivateProfileString(s, "Product", "SIMSCAN DX100", file.c_str());
+    plat::WritePrivateProfileString(s, "Revision", "0100", file.c_str());
+    plat::WritePrivateProfileString(s, "Firmware", "0D01", file.c_str());
+    plat::WritePrivateProfileString(s, "InternalName", "SimScanner-0000", file.c_str());
+    plat::WritePrivateProfileString(s, "PortName", "SIMSCAN0", file.c_str());
+    plat::WritePrivateProfileString(s, "Folder", "device0", file.c_str());
+    plat::WritePrivateProfileString(s, "Pages", "10", file.c_str());
+    plat::WritePrivateProfileString(s, "MemoryMB", "64", file.c_str());
+    plat::WritePrivateProfileString(s, "ConnectionKind", "1", file.c_str());
+}
+
+// Reloads devices.ini when the state root or the file changed.
+void RefreshDevices() {
+    std::string root = plat::StateRoot();
+    std::string file = DevicesIni();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) WriteDefaultDevices(file);
+    auto stamp = std::filesystem::last_write_time(file, ec);
+    if (root == g_cache.root && !ec && stamp == g_cache.stamp) return;
+    if (root != g_cache.root) {
+        for (auto& [name, h] : g_cache.locks) plat::CloseHandle(h);
+        g_cache.locks.clear();
+        g_cache.sessions.clear();
+    }
+    g_cache.root = root;
+    g_cache.stamp = stamp;
+    g_cache.devices.clear();
+    int count = static_cast<int>(plat::GetPrivateProfileInt("Devices", "Count", 0, file.c_str()));
+    for (int i = 0; i < count && i < 16; ++i) {
+        DeviceConfig c;
+        c.section = "Device" + std::to_string(i);
+        c.folder = IniString(file, c.section, "Folder", ("device" + std::to_string(i)).c_str());
+        if (!IsSimpleName(c.folder)) continue;  // a folder name must stay below simscanner/
+        c.deviceName = IniString(file, c.section, "DeviceName", "Korvane Simulated Scanner").substr(0, 127);
+        c.vendor = IniString(file, c.section, "Vendor", "KORVANE").substr(0, 8);
+        c.product = IniString(file, c.section, "Product", "SIMSCAN DX100").substr(0, 16);
+        c.revision = IniString(file, c.section, "Revision", "0100").substr(0, 4);
+        c.firmware = IniString(file, c.section, "Firmware", "0D01").substr(0, 4);
+        c.internalName = IniString(file, c.section, "InternalName", ("SimScanner-000" + std::to_string(i)).c_str()).substr(0, 63);
+        c.portName = IniString(file, c.section, "PortName", ("SIMSCAN" + std::to_string(i)).c_str()).substr(0, 63);
+        c.defaultPages = plat::GetPrivateProfileInt(c.section.c_str(), "Pages", 10, file.c_str());
+        c.memoryMB = plat::GetPrivateProfileInt(c.section.c_str(), "MemoryMB", 64, file.c_str()) & 0xFFF;
+        c.connectionKind = plat::GetPrivateProfileInt(c.section.c_str(), "ConnectionKind", 1, file.c_str()) & 0xFF;
+        g_cache.devices.push_back(c);
+    }
+}
+
+std::string StatePath(const Device& dev) { return plat::JoinPath(dev.stateFolder, "state.bin"); }
+
+bool LoadState(Device& dev) {
+    plat::CreateDirectories(dev.stateFolder);
+    LoadCommitted(dev);
+    std::ifstream f(StatePath(dev), std::ios::binary);
+    if (f) {
+        f.read(reinterpret_cast<char*>(&dev.state), sizeof dev.state);
+        if (f.gcount() == sizeof dev.state && dev.state.magic == kStateMagic && dev.state.version == kStateVersion)
+            return true;
+    }
+    // A new device (or an unreadable state file): start from the configuration.
+    std::memset(&dev.state, 0, sizeof dev.state);
+    ResetState(dev.state, dev.config, false);
+    std::memcpy(dev.state.eeprom, dev.committedEeprom, kEepromSize);
+    std::memcpy(dev.state.h3t, dev.committedH3t, kH3tSize);
+    dev.dirty = true;
+    return true;
+}
+
+bool SaveState(const Device& dev) {
+    std::string path = StatePath(dev), tmp = path + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        if (!f) return false;
+        f.write(reinterpret_cast<const char*>(&dev.state), sizeof dev.state);
+        if (!f) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    return !ec;
+}
+
+// Applies the commands that control.ini holds for this device (key
+// "Commands" of the device's section, separated by ';') once, then removes
+// them, so that a command line can raise conditions in a running driver.
+void ApplyControlFile(Device& dev) {
+    std::string file = ControlIni();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return;
+    std::string commands = IniString(file, dev.config.section, "Commands", "");
+    if (commands.empty()) return;
+    plat::WritePrivateProfileString(dev.config.section.c_str(), "Commands", nullptr, file.c_str());
+    std::stringstream ss(commands);
+    std::string one;
+    while (std::getline(ss, one, ';')) {
+        size_t b = one.find_first_not_of(" \t"), e = one.find_last_not_of(" \t");
+        if (b != std::string::npos) ApplyControl(dev, one.substr(b, e - b + 1));
+    }
+}
+
+}  // namespace
+
+void Device::SetSense(const Sense& s) {
+    std::memcpy(state.sense, s.bytes, sizeof state.sense);
+    dirty = true;
+}
+
+void ResetState(DeviceState& st, const DeviceConfig& config, bool keepMemories) {
+    DeviceState fresh{};
+    if (keepMemories) {
+        std::memcpy(fresh.eeprom, st.eeprom, kEepromSize);
+        std::memcpy(fresh.h3t, st.h3t, kH3tSize);
+        std::memcpy(fresh.firstReadDate, st.firstReadDate, sizeof fresh.firstReadDate);
+        std::memcpy(fresh.inkLife, st.inkLife, sizeof fresh.inkLife);
+    }
+    st = fresh;
+    st.magic = kStateMagic;
+    st.version = kStateVersion;
+    st.connected = 1;
+    InitModePages(st);
+    LoadHopper(st, kSourceGenerated, config.defaultPages, "");
+}
+
+int DeviceCount() {
+    std::lock_guard<std::mutex> g(g_mutex);
+    RefreshDevices();
+    return static_cast<int>(g_cache.devices.size());
+}
+
+bool GetDeviceConfig(int index, DeviceConfig& out) {
+    std::lock_guard<std::mutex> g(g_mutex);
+    RefreshDevices();
+    if (index < 0 || index >= static_cast<int>(g_cache.devices.size())) return false;
+    out = g_cache.devices[index];
+    return true;
+}
+
+int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx) {
+    std::lock_guard<std::mutex> g(g_mutex);
+    RefreshDevices();
+    if (index < 0 || index >= static_cast<int>(g_cache.devices.size())) return 1;
+    auto dev = std::make_unique<Device>();
+    dev->config = g_cache.devices[index];
+    dev->stateFolder = plat::JoinPath(SimFolder(), dev->config.folder);
+    plat::HANDLE& lock = g_cache.locks[dev->config.folder];
+    if (!lock) lock = plat::CreateMutex(nullptr, plat::FALSE, ("Global\\KorvaneSimScanner." + dev->config.folder).c_str());
+    if (!lock) return -1;
+    plat::DWORD w = plat::WaitForSingleObject(lock, kDeviceLockTimeoutMs);
+    if (w != plat::WAIT_OBJECT_0 && w != plat::WAIT_ABANDONED) return -1;
+    dev->session = &g_cache.sessions[dev->config.folder];
+    int result = -1;
+    if (LoadState(*dev)) {
+        ApplyControlFile(*dev);
+        result = fn(*dev, ctx);
+        if (dev->eepromDirty) SaveCommitted(*dev);
+        if (dev->dirty) SaveState(*dev);
+    }
+    plat::ReleaseMutex(lock);
+    return result;
+}
+
+int ApplyControl(Device& dev, const std::string& command) {
+    std::istringstream in(command);
+    std::string word;
+    in >> word;
+    DeviceState& st = dev.state;
+    auto rest = [&in]() {
+        std::string r;
+        std::getline(in, r);
+        size_t b = r.find_first_not_of(" \t");
+        return b == std::string::npos ? std::string() : r.substr(b);
+    };
+    const bool noArguments = word == "empty" || word == "jam" || word == "doublefeed" || word == "cover" ||
+                             word == "disconnect" || word == "reconnect" || word == "reset";
+    if (noArguments && !rest().empty()) return 2;
+    if (word == "empty") {
+        st.hopperSheets = 0;
+    } else if (word == "jam") {
+        st.condition = kConditionJam;
+    } else if (word == "doublefeed") {
+        st.condition = kConditionDoubleFeed;
+    } else if (word == "cover") {
+        st.condition = kConditionCover;
+    } else if (word == "busy") {
+        long long n = -1;
+        if (!(in >> n) || n < 0 || n > 1000000 || !rest().empty()) return 2;
+        st.busyCount = static_cast<uint32_t>(n);
+    } else if (word == "disconnect") {
+        st.connected = 0;
+    } else if (word == "reconnect") {
+        st.connected = 1;
+    } else if (word == "pages") {
+        std::string kind;
+        in >> kind;
+        if (kind == "generated") {
+            long long n = -1;
+            if (!(in >> n) || n < 0 || n > 1000000 || !rest().empty()) return 2;
+            LoadHopper(st, kSourceGenerated, static_cast<uint32_t>(n), "");
+        } else if (kind == "folder") {
+            std::string path = rest();
+            // The folder must be absolute, or relative to the simscanner folder without leaving it.
+            if (path.empty()) return 2;
+            if (path[0] != '/') {
+                if (!plat::IsContainedRelativePath(path)) return 2;
+                path = plat::JoinPath(SimFolder(), path);
+            }
+            if (!LoadHopper(st, kSourceFolder, 0, path)) return 2;
+        } else {
+            return 2;
+        }
+        dev.session->sides.clear();
+        dev.session->sheetActive = false;
+    } else if (word == "reset") {
+        ResetState(st, dev.config, true);
+        dev.session->sides.clear();
+        dev.session->windows.clear();
+        dev.session->sheetActive = false;
+    } else {
+        return 1;
+    }
+    dev.dirty = true;
+    return 0;
+}
+
+}  // namespace simscanner

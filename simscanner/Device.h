@@ -1,0 +1,144 @@
+// The simulated devices: their configuration (devices.ini), the state that
+// every process shares (a binary record and the committed EEPROM under the
+// state root, read and written under a named cross-process mutex) and the
+// scan session that each process keeps for the sheet it is reading.
+#pragma once
+
+#include "simscanner/Sense.h"
+#include "simscanner/Window.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace simscanner {
+
+class ImageSource;
+
+// One row of devices.ini.
+struct DeviceConfig {
+    std::string section;       // "Device<n>"
+    std::string folder;        // per-device state folder name below <root>/simscanner
+    std::string deviceName;    // local name / device description
+    std::string vendor;        // INQUIRY bytes 8-15
+    std::string product;       // INQUIRY bytes 16-31
+    std::string revision;      // INQUIRY bytes 32-35
+    std::string firmware;      // "GET FIRMVERSION " answer, 4 characters
+    std::string internalName;  // still-image internal name
+    std::string portName;
+    uint32_t defaultPages = 10;  // generated sheets in the hopper after "reset"
+    uint32_t memoryMB = 64;      // INQUIRY page 0xF0 bytes 34-35
+    uint32_t connectionKind = 1; // INQUIRY page 0xF0 byte 98
+};
+
+inline constexpr uint32_t kEepromSize = 1024;  // 16-bit-address setting memory
+inline constexpr uint32_t kH3tSize = 256;      // second setting memory
+inline constexpr uint32_t kDiagAnswerMax = 2048;
+inline constexpr uint32_t kModePageSlots = 22;  // pages 0x29-0x3E
+inline constexpr uint32_t kModePageBytes = 24;
+
+enum PageSource : uint32_t { kSourceGenerated = 0, kSourceFolder = 1 };
+
+// The device state shared by every process (file "state.bin"). Fixed-width
+// fields only: the record is a file format.
+struct DeviceState {
+    uint32_t magic;
+    uint32_t version;
+    uint32_t connected;        // 0 after "disconnect"
+    uint32_t busyCount;        // commands still answered BUSY
+    uint32_t condition;        // Condition
+    uint32_t hopperSheets;     // sheets left in the hopper
+    uint32_t sheetsFed;        // sheets fed since the hopper was loaded
+    uint32_t source;           // PageSource
+    uint32_t reservedBy;       // process id holding RESERVE UNIT, 0 = none
+    uint32_t diagLength;       // bytes of the pending diagnostic answer
+    uint32_t powerControl;     // last SEND 0xA3 byte
+    uint32_t panelDisable;     // "SW PANEL DISABLE": 0 enabled, else 0x100 | flag byte
+    uint32_t panelValue;
+    uint32_t inkLife[3];       // imprinter ink-life counters
+    uint8_t endorser[8];       // last ENDORSER record (4 or 6 bytes)
+    uint8_t firstReadDate[8];  // "FIRST READ DATE " bytes 16-22, first write kept
+    uint8_t sense[18];         // sense of the last CHECK CONDITION, for REQUEST SENSE
+    uint8_t reserved0[2];
+    char folder[512];          // "pages folder" path
+    uint8_t diagAnswer[kDiagAnswerMax];
+    uint8_t eeprom[kEepromSize];  // working setting memory (committed copy in eeprom.bin)
+    uint8_t h3t[kH3tSize];
+    uint8_t modePages[kModePageSlots][kModePageBytes];
+};
+static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 2 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
+                                        kModePageSlots * kModePageBytes,
+              "DeviceState is a file record");
+
+inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
+inline constexpr uint32_t kStateVersion = 1;
+
+// What one side of the current sheet delivers.
+struct SideImage {
+    Window window;
+    std::shared_ptr<ImageSource> source;
+    uint64_t total = 0;      // bytes of the whole image
+    uint64_t delivered = 0;  // bytes read so far
+};
+
+// The sheet a process is reading (scan state of the device as this
+// process drives it).
+struct Session {
+    std::map<uint8_t, Window> windows;   // by window identifier, from SET WINDOW
+    std::map<uint8_t, SideImage> sides;  // sides of the fed sheet, by window identifier
+    bool sheetActive = false;
+    uint32_t sheetNumber = 0;  // 1-based number of the fed sheet
+};
+
+// A device opened for one call: configuration, loaded state and session.
+struct Device {
+    DeviceConfig config;
+    std::string stateFolder;  // <root>/simscanner/<folder>
+    DeviceState state{};
+    Session* session = nullptr;
+    bool dirty = false;         // state must be written back
+    bool eepromDirty = false;   // committed EEPROM must be written back
+    uint8_t committedEeprom[kEepromSize]{};
+    uint8_t committedH3t[kH3tSize]{};
+
+    // Sets a CHECK CONDITION sense and remembers it for REQUEST SENSE.
+    void SetSense(const Sense& s);
+};
+
+// Result of one command.
+struct Reply {
+    uint8_t status = kStatusGood;
+    Sense sense;
+    uint32_t transferred = 0;
+
+    static Reply Check(const Sense& s, uint32_t moved = 0) {
+        Reply r;
+        r.status = kStatusCheckCondition;
+        r.sense = s;
+        r.transferred = moved;
+        return r;
+    }
+};
+
+// Resets the state to that of a device just configured: connected,
+// nothing raised, the hopper loaded with the configured generated sheets.
+void ResetState(DeviceState& st, const DeviceConfig& config, bool keepMemories);
+
+// Loads the hopper of the state with a page source; the folder's image
+// files are counted. false when the folder cannot be used.
+bool LoadHopper(DeviceState& st, PageSource source, uint32_t generatedCount, const std::string& folder);
+
+// Runs fn with the device locked across processes and its state loaded;
+// writes the state back when fn changed it. Returns 1 for no such device,
+// the value of fn otherwise; -1 when the lock or the state could not be had.
+int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx);
+
+// Devices of devices.ini (written with one default device when missing).
+int DeviceCount();
+bool GetDeviceConfig(int index, DeviceConfig& out);
+
+// Applies one control command to a loaded device; 0 ok, nonzero unknown.
+int ApplyControl(Device& dev, const std::string& command);
+
+}  // namespace simscanner

@@ -1,0 +1,101 @@
+#include "simscanner/Hopper.h"
+
+#include "simscanner/Eeprom.h"
+#include "simscanner/ImageSource.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+namespace simscanner {
+
+std::vector<std::string> ListPictureFiles(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::error_code fec;
+        if (!entry.is_regular_file(fec)) continue;
+        std::string name = entry.path().filename().string();
+        if (IsPictureFileName(name)) files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool LoadHopper(DeviceState& st, PageSource source, uint32_t generatedCount, const std::string& folder) {
+    if (source == kSourceFolder) {
+        if (folder.empty() || folder.size() >= sizeof st.folder) return false;
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) return false;
+        auto files = ListPictureFiles(folder);
+        std::memset(st.folder, 0, sizeof st.folder);
+        std::memcpy(st.folder, folder.data(), folder.size());
+        st.hopperSheets = static_cast<uint32_t>(files.size());
+    } else {
+        std::memset(st.folder, 0, sizeof st.folder);
+        st.hopperSheets = generatedCount;
+    }
+    st.source = source;
+    st.sheetsFed = 0;
+    return true;
+}
+
+bool FeedSheet(Device& dev, const uint8_t* windowIds, uint32_t count, Sense& error) {
+    DeviceState& st = dev.state;
+    Session& s = *dev.session;
+    s.sides.clear();
+    s.sheetActive = false;
+    if (st.condition == kConditionCover) {
+        error = Sense::Medium(kAscqCoverOpen);
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!s.windows.count(windowIds[i])) {
+            error = Sense::Illegal(kAscInvalidFieldInParameters);
+            return false;
+        }
+    }
+    if (st.hopperSheets == 0) {
+        error = Sense::Medium(kAscqNoPaper);
+        return false;
+    }
+    // A raised jam or double feed stops this sheet and clears itself.
+    if (st.condition == kConditionJam || st.condition == kConditionDoubleFeed) {
+        error = Sense::Medium(st.condition == kConditionJam ? kAscqJam : kAscqDoubleFeed);
+        st.condition = kConditionNone;
+        --st.hopperSheets;
+        ++st.sheetsFed;
+        CountSheet(dev);
+        return false;
+    }
+    std::shared_ptr<const RgbPicture> picture;
+    if (st.source == kSourceFolder) {
+        std::string folder(st.folder, strnlen(st.folder, sizeof st.folder));
+        auto files = ListPictureFiles(folder);
+        auto pic = std::make_shared<RgbPicture>();
+        if (st.sheetsFed >= files.size() || !LoadPicture(files[st.sheetsFed], *pic)) {
+            error = Sense::Make(kKeyMediumError, 0x80, 0x00);  // the sheet's file is gone or unreadable
+            return false;
+        }
+        picture = pic;
+    }
+    --st.hopperSheets;
+    ++st.sheetsFed;
+    CountSheet(dev);
+    s.sheetNumber = st.sheetsFed;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Window& w = s.windows[windowIds[i]];
+        SideImage side;
+        side.window = w;
+        bool back = (w.id & 0x80) != 0;
+        side.source = picture ? MakePicturePage(w, picture) : MakeTestPage(w, s.sheetNumber, back);
+        side.total = w.ImageBytes();
+        s.sides[w.id] = side;
+    }
+    s.sheetActive = true;
+    dev.dirty = true;
+    return true;
+}
+
+}  // namespace simscanner

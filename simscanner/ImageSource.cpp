@@ -1,0 +1,279 @@
+#include "simscanner/ImageSource.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace simscanner {
+
+ImageSource::ImageSource(const Window& w)
+    : window_(w), rgb_(size_t(w.PixelsPerLine()) * 3), line_(w.BytesPerLine()) {}
+
+void ImageSource::RenderLine(uint32_t y, uint8_t* out) {
+    const uint32_t px = window_.PixelsPerLine();
+    if (window_.bitsPerPixel == 24) {
+        RenderRgbLine(y, out);
+        return;
+    }
+    RenderRgbLine(y, rgb_.data());
+    const uint8_t* s = rgb_.data();
+    if (window_.bitsPerPixel == 8) {
+        for (uint32_t x = 0; x < px; ++x, s += 3)
+            out[x] = static_cast<uint8_t>((s[0] * 299u + s[1] * 587u + s[2] * 114u) / 1000u);
+        return;
+    }
+    std::memset(out, 0, window_.BytesPerLine());
+    for (uint32_t x = 0; x < px; ++x, s += 3) {
+        uint32_t grey = (s[0] * 299u + s[1] * 587u + s[2] * 114u) / 1000u;
+        if (grey < 128) out[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
+    }
+}
+
+void ImageSource::Read(uint64_t offset, uint8_t* out, uint32_t length) {
+    const uint32_t bpl = window_.BytesPerLine();
+    while (length > 0) {
+        uint32_t y = static_cast<uint32_t>(offset / bpl);
+        uint32_t in = static_cast<uint32_t>(offset % bpl);
+        uint32_t n = std::min(length, bpl - in);
+        if (in == 0 && n == bpl) {
+            RenderLine(y, out);  // whole lines straight into the caller's buffer
+        } else {
+            if (cachedLine_ != y) {
+                RenderLine(y, line_.data());
+                cachedLine_ = y;
+            }
+            std::memcpy(out, line_.data() + in, n);
+        }
+        out += n;
+        offset += n;
+        length -= n;
+    }
+}
+
+namespace {
+
+// 5x7 glyphs, one byte per row, bit 4 = leftmost column.
+const uint8_t kDigits[11][7] = {
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
+    {0x1E, 0x11, 0x11, 0x1E, 0x11, 0x11, 0x1E},  // 'B'
+};
+
+constexpr uint32_t kFrameInset = 300;  // 1/4 inch
+constexpr uint32_t kFrameWidth = 60;   // 1/20 inch
+constexpr uint32_t kCell = 150;        // glyph dot: 1/8 inch
+constexpr uint32_t kPatch = 600;       // colour square: 1/2 inch
+
+class TestPage final : public ImageSource {
+public:
+    TestPage(const Window& w, uint32_t number, bool back) : ImageSource(w) {
+        std::string text = std::to_string(number);
+        for (char c : text) glyphs_.push_back(c - '0');
+        if (back) glyphs_.push_back(10);
+        textWidth_ = uint32_t(glyphs_.size()) * 6 * kCell - kCell;
+        textLeft_ = w.width > textWidth_ ? (w.width - textWidth_) / 2 : 0;
+        textTop_ = w.length > 7 * kCell ? (w.length - 7 * kCell) / 2 : 0;
+        patchTop_ = textTop_ + 8 * kCell;
+    }
+
+private:
+    // Pixel column where the window unit u begins.
+    uint32_t Col(uint64_t u) const {
+        uint64_t px = (u * window_.xResolution + kMeasurementUnit - 1) / kMeasurementUnit;
+        return static_cast<uint32_t>(std::min<uint64_t>(px, window_.PixelsPerLine()));
+    }
+    void Fill(uint8_t* rgb, uint64_t u0, uint64_t u1, uint8_t r, uint8_t g, uint8_t b) const {
+        uint32_t x0 = Col(u0), x1 = Col(u1);
+        for (uint8_t* p = rgb + size_t(x0) * 3; x0 < x1; ++x0, p += 3) {
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+        }
+    }
+
+    void RenderRgbLine(uint32_t y, uint8_t* rgb) override {
+        const uint32_t W = window_.width, H = window_.length;
+        std::memset(rgb, 0xFF, size_t(window_.PixelsPerLine()) * 3);
+        const uint64_t uy = uint64_t(y) * kMeasurementUnit / window_.yResolution;
+        if (W > 2 * (kFrameInset + kFrameWidth) && H > 2 * (kFrameInset + kFrameWidth)) {
+            const uint32_t left = kFrameInset, right = W - kFrameInset, top = kFrameInset, bottom = H - kFrameInset;
+            if ((uy >= top && uy < top + kFrameWidth) || (uy >= bottom - kFrameWidth && uy < bottom)) {
+                Fill(rgb, left, right, 0, 0, 0);
+            } else if (uy >= top && uy < bottom) {
+                Fill(rgb, left, left + kFrameWidth, 0, 0, 0);
+                Fill(rgb, right - kFrameWidth, right, 0, 0, 0);
+            }
+        }
+        if (uy >= textTop_ && uy < textTop_ + 7 * kCell) {
+            uint32_t row = static_cast<uint32_t>((uy - textTop_) / kCell);
+            uint64_t gx = textLeft_;
+            for (int g : glyphs_) {
+                uint8_t bits = kDigits[g][row];
+                for (uint32_t c = 0; c < 5; ++c)
+                    if (bits & (0x10 >> c)) Fill(rgb, gx + c * kCell, std::min<uint64_t>(gx + (c + 1) * kCell, W), 0, 0, 0);
+                gx += 6 * kCell;
+            }
+        }
+        if (window_.composition == 5 && uy >= patchTop_ && uy < patchTop_ + kPatch) {
+            uint64_t x0 = W > 3 * kPatch ? (W - 3 * kPatch) / 2 : 0;
+            Fill(rgb, x0, std::min<uint64_t>(x0 + kPatch, W), 255, 0, 0);
+            Fill(rgb, std::min<uint64_t>(x0 + kPatch, W), std::min<uint64_t>(x0 + 2 * kPatch, W), 0, 255, 0);
+            Fill(rgb, std::min<uint64_t>(x0 + 2 * kPatch, W), std::min<uint64_t>(x0 + 3 * kPatch, W), 0, 0, 255);
+        }
+    }
+
+    std::vector<int> glyphs_;
+    uint32_t textWidth_ = 0, textLeft_ = 0, textTop_ = 0, patchTop_ = 0;
+};
+
+class PicturePage final : public ImageSource {
+public:
+    PicturePage(const Window& w, std::shared_ptr<const RgbPicture> pic) : ImageSource(w), pic_(std::move(pic)) {
+        const uint32_t px = w.PixelsPerLine();
+        cols_.resize(px);
+        for (uint32_t x = 0; x < px; ++x) cols_[x] = static_cast<uint32_t>(uint64_t(x) * pic_->width / px) * 3;
+    }
+
+private:
+    void RenderRgbLine(uint32_t y, uint8_t* rgb) override {
+        uint32_t sy = static_cast<uint32_t>(uint64_t(y) * pic_->height / window_.Lines());
+        const uint8_t* row = pic_->rgb.data() + size_t(sy) * pic_->width * 3;
+        for (uint32_t col : cols_) {
+            const uint8_t* s = row + col;
+            rgb[0] = s[0];
+            rgb[1] = s[1];
+            rgb[2] = s[2];
+            rgb += 3;
+        }
+    }
+    std::shared_ptr<const RgbPicture> pic_;
+    std::vector<uint32_t> cols_;
+};
+
+constexpr uint32_t kMaxPictureSide = 30000;
+
+bool ReadPnmNumber(const std::string& s, size_t& pos, uint32_t& value) {
+    for (;;) {
+        while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos]))) ++pos;
+        if (pos < s.size() && s[pos] == '#') {
+            while (pos < s.size() && s[pos] != '\n') ++pos;
+            continue;
+        }
+        break;
+    }
+    uint64_t v = 0;
+    size_t start = pos;
+    while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos])) && v <= 0xFFFFFFFFu)
+        v = v * 10 + uint64_t(s[pos++] - '0');
+    if (pos == start || v > 0xFFFFFFFFu) return false;
+    value = static_cast<uint32_t>(v);
+    return true;
+}
+
+bool DecodePnm(const std::string& s, RgbPicture& out) {
+    if (s.size() < 3 || s[0] != 'P' || (s[1] != '4' && s[1] != '5' && s[1] != '6')) return false;
+    size_t pos = 2;
+    uint32_t w = 0, h = 0, maxval = 1;
+    if (!ReadPnmNumber(s, pos, w) || !ReadPnmNumber(s, pos, h)) return false;
+    if (s[1] != '4' && (!ReadPnmNumber(s, pos, maxval) || maxval == 0 || maxval > 255)) return false;
+    if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide || pos >= s.size()) return false;
+    ++pos;  // the single whitespace after the header
+    uint64_t rowBytes = s[1] == '4' ? (w + 7) / 8 : s[1] == '5' ? w : uint64_t(w) * 3;
+    if (s.size() - pos < rowBytes * h) return false;
+    out.width = w;
+    out.height = h;
+    out.rgb.resize(size_t(w) * h * 3);
+    const uint8_t* src = reinterpret_cast<const uint8_t*>(s.data()) + pos;
+    uint8_t* d = out.rgb.data();
+    for (uint32_t y = 0; y < h; ++y, src += rowBytes) {
+        for (uint32_t x = 0; x < w; ++x, d += 3) {
+            if (s[1] == '4') {
+                uint8_t v = (src[x >> 3] & (0x80 >> (x & 7))) ? 0 : 255;  // 1 = black
+                d[0] = d[1] = d[2] = v;
+            } else if (s[1] == '5') {
+                d[0] = d[1] = d[2] = static_cast<uint8_t>(src[x] * 255u / maxval);
+            } else {
+                for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(src[x * 3 + c] * 255u / maxval);
+            }
+        }
+    }
+    return true;
+}
+
+uint32_t Le32(const uint8_t* p) { return p[0] | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+bool DecodeBmp(const std::string& s, RgbPicture& out) {
+    const uint8_t* b = reinterpret_cast<const uint8_t*>(s.data());
+    if (s.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+    uint32_t dataOffset = Le32(b + 10), headerSize = Le32(b + 14);
+    int32_t w = static_cast<int32_t>(Le32(b + 18)), h = static_cast<int32_t>(Le32(b + 22));
+    uint16_t planes = Le16(b + 26), bpp = Le16(b + 28);
+    uint32_t compression = Le32(b + 30), colours = Le32(b + 46);
+    if (headerSize < 40 || planes != 1 || compression != 0 || (bpp != 8 && bpp != 24 && bpp != 32)) return false;
+    bool topDown = h < 0;
+    uint32_t height = topDown ? static_cast<uint32_t>(-int64_t(h)) : static_cast<uint32_t>(h);
+    if (w <= 0 || height == 0 || uint32_t(w) > kMaxPictureSide || height > kMaxPictureSide) return false;
+    uint32_t width = static_cast<uint32_t>(w);
+    uint64_t rowBytes = ((uint64_t(width) * bpp + 31) / 32) * 4;
+    if (dataOffset > s.size() || s.size() - dataOffset < rowBytes * height) return false;
+    const uint8_t* palette = b + 14 + headerSize;
+    if (bpp == 8) {
+        if (colours == 0) colours = 256;
+        if (colours > 256 || 14 + uint64_t(headerSize) + colours * 4 > dataOffset) return false;
+    }
+    out.width = width;
+    out.height = height;
+    out.rgb.resize(size_t(width) * height * 3);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* row = b + dataOffset + rowBytes * (topDown ? y : height - 1 - y);
+        uint8_t* d = out.rgb.data() + size_t(y) * width * 3;
+        for (uint32_t x = 0; x < width; ++x, d += 3) {
+            const uint8_t* p;
+            if (bpp == 8) {
+                uint32_t i = row[x];
+                if (i >= colours) i = 0;
+                p = palette + i * 4;
+            } else {
+                p = row + x * (bpp / 8);
+            }
+            d[0] = p[2];
+            d[1] = p[1];
+            d[2] = p[0];
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<ImageSource> MakeTestPage(const Window& w, uint32_t sheetNumber, bool back) {
+    return std::make_shared<TestPage>(w, sheetNumber, back);
+}
+
+std::shared_ptr<ImageSource> MakePicturePage(const Window& w, std::shared_ptr<const RgbPicture> picture) {
+    return std::make_shared<PicturePage>(w, std::move(picture));
+}
+
+bool IsPictureFileName(const std::string& name) {
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "pnm" || ext == "pbm" || ext == "pgm" || ext == "ppm" || ext == "bmp";
+}
+
+bool LoadPicture(const std::string& path, RgbPicture& out) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(bytes, out);
+    return DecodePnm(bytes, out);
+}
+
+}  // namespace simscanner

@@ -1,0 +1,64 @@
+// Page images the simulated scanner delivers: generated test pages and
+// pages from image files, rendered line by line in the format a window
+// asks for (line art 1 bit with 1 = black, most significant bit first;
+// grey 8 bits with 0 = black; colour 24 bits R, G, B per pixel).
+#pragma once
+
+#include "simscanner/Window.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace simscanner {
+
+// An image of one side of a sheet, in the geometry of a window.
+class ImageSource {
+public:
+    explicit ImageSource(const Window& w);
+    virtual ~ImageSource() = default;
+
+    const Window& window() const { return window_; }
+
+    // Copies `length` bytes of the image starting at byte `offset` into out.
+    // The caller keeps offset + length within the image size.
+    void Read(uint64_t offset, uint8_t* out, uint32_t length);
+
+protected:
+    // Fills one line of RGB pixels (3 bytes per pixel, PixelsPerLine wide).
+    virtual void RenderRgbLine(uint32_t y, uint8_t* rgb) = 0;
+
+    Window window_;
+
+private:
+    void RenderLine(uint32_t y, uint8_t* out);
+    std::vector<uint8_t> rgb_;
+    std::vector<uint8_t> line_;
+    int64_t cachedLine_ = -1;
+};
+
+// A generated test page: white, a black frame 1/4 inch inside the edges of
+// the window area (1/20 inch wide), the sheet number in large digits at the
+// centre (followed by a "B" on the back side) and, for colour windows, a
+// red, a green and a blue square below the number.
+std::shared_ptr<ImageSource> MakeTestPage(const Window& w, uint32_t sheetNumber, bool back);
+
+// An RGB picture decoded from a file.
+struct RgbPicture {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+// Decodes a PNM (P4, P5, P6 with maxval up to 255) or an uncompressed BMP
+// (8-bit palette, 24 or 32 bits); false for any other or a damaged file.
+bool LoadPicture(const std::string& path, RgbPicture& out);
+
+// True for the file names LoadPicture reads (.pnm .pbm .pgm .ppm .bmp).
+bool IsPictureFileName(const std::string& name);
+
+// A page from a picture, stretched over the window area.
+std::shared_ptr<ImageSource> MakePicturePage(const Window& w, std::shared_ptr<const RgbPicture> picture);
+
+}  // namespace simscanner

@@ -1,0 +1,106 @@
+// The C entry points of simscanner.so: device list, SCSI commands and the
+// control commands. No exception leaves the library.
+#include "simscanner/SimScanner.h"
+
+#include "simscanner/CommandSet.h"
+#include "simscanner/Device.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace simscanner;
+
+namespace {
+
+void CopyText(char* dst, size_t size, const std::string& text) {
+    size_t n = std::min(text.size(), size - 1);
+    std::memcpy(dst, text.data(), n);
+    dst[n] = 0;
+}
+
+struct ExecuteContext {
+    Command cmd;
+    Reply reply;
+};
+
+int ExecuteOnDevice(Device& dev, void* ctx) {
+    auto* c = static_cast<ExecuteContext*>(ctx);
+    return ExecuteCommand(dev, c->cmd, c->reply);
+}
+
+struct ControlContext {
+    const char* command;
+};
+
+int ControlOnDevice(Device& dev, void* ctx) {
+    return ApplyControl(dev, static_cast<ControlContext*>(ctx)->command) == 0 ? 0 : 4;
+}
+
+}  // namespace
+
+extern "C" {
+
+int SimScannerDeviceCount(void) {
+    try {
+        return DeviceCount();
+    } catch (...) {
+        return 0;
+    }
+}
+
+int SimScannerGetDeviceInfo(int index, SimScannerDeviceInfo* info) {
+    if (!info || info->size < sizeof(SimScannerDeviceInfo)) return 3;
+    try {
+        DeviceConfig c;
+        if (!GetDeviceConfig(index, c)) return 1;
+        CopyText(info->deviceName, sizeof info->deviceName, c.deviceName);
+        CopyText(info->vendor, sizeof info->vendor, c.vendor);
+        CopyText(info->product, sizeof info->product, c.product);
+        CopyText(info->revision, sizeof info->revision, c.revision);
+        CopyText(info->internalName, sizeof info->internalName, c.internalName);
+        CopyText(info->portName, sizeof info->portName, c.portName);
+        return 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+int SimScannerExecute(int index, const uint8_t* cdb, uint32_t cdbLength, int direction, void* data,
+                      uint32_t dataLength, uint32_t* transferred, uint8_t* sense, uint32_t senseLength,
+                      uint8_t* scsiStatus) {
+    if (transferred) *transferred = 0;
+    if (!cdb || cdbLength < 6 || cdbLength > 16 || direction < 0 || direction > 2 || !scsiStatus ||
+        (dataLength > 0 && !data) || (sense && senseLength > 0 && senseLength < 18))
+        return 3;
+    try {
+        ExecuteContext ctx{{cdb, cdbLength, direction, static_cast<uint8_t*>(data), dataLength}, {}};
+        int rc = WithDevice(index, ExecuteOnDevice, &ctx);
+        if (rc == -1) {
+            *scsiStatus = kStatusBusy;  // another process holds the device past the lock time-out
+            return 0;
+        }
+        if (rc != 0) return rc;
+        *scsiStatus = ctx.reply.status;
+        if (transferred) *transferred = ctx.reply.transferred;
+        if (sense && senseLength > 0) {
+            std::memset(sense, 0, senseLength);
+            if (ctx.reply.status == kStatusCheckCondition) std::memcpy(sense, ctx.reply.sense.bytes, 18);
+        }
+        return 0;
+    } catch (...) {
+        return 3;
+    }
+}
+
+int SimScannerControl(int index, const char* command) {
+    if (!command) return 3;
+    try {
+        ControlContext ctx{command};
+        int rc = WithDevice(index, ControlOnDevice, &ctx);
+        return rc == -1 ? 5 : rc;
+    } catch (...) {
+        return 3;
+    }
+}
+
+}  // extern "C"

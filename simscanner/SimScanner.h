@@ -1,0 +1,70 @@
+// The simulated scanner: the default device of the driver. The device layers
+// (ASPI, STI, WIA) load simscanner.so by name and reach a simulated device
+// through these C functions. Device state (EEPROM settings, counters, the
+// hopper and a raised condition) lives in files under the state root, so
+// every process sees one device.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// Describes one simulated device. `size` is set by the caller to
+// sizeof(SimScannerDeviceInfo); strings are NUL-terminated.
+struct SimScannerDeviceInfo {
+    uint32_t size;
+    char deviceName[128];
+    char vendor[9];
+    char product[17];
+    char revision[5];
+    char internalName[64];
+    char portName[64];
+};
+
+// Number of simulated devices listed in <state root>/simscanner/devices.ini.
+__attribute__((visibility("default"))) int SimScannerDeviceCount(void);
+
+// Fills `info` for device `index`; 0 ok, 1 no such device, 3 bad arguments.
+__attribute__((visibility("default"))) int SimScannerGetDeviceInfo(int index, SimScannerDeviceInfo* info);
+
+// Executes one SCSI command. direction: 0 none, 1 data in, 2 data out.
+// Returns 0 when the command reached the device (*scsiStatus 0 GOOD,
+// 2 CHECK CONDITION with fixed-format sense in `sense` (18+ bytes),
+// 8 BUSY); 1 no such device, 2 disconnected, 3 bad arguments.
+// *transferred holds the bytes actually moved (a residue shows here).
+__attribute__((visibility("default"))) int SimScannerExecute(int index, const uint8_t* cdb, uint32_t cdbLength, int direction,
+                                                             void* data, uint32_t dataLength, uint32_t* transferred,
+                                                             uint8_t* sense, uint32_t senseLength, uint8_t* scsiStatus);
+
+// The still-image driver's escape as the support library sends it;
+// returns 0 or a Win32 error code. Accepted requests:
+//  - kind 2 (SCSI command), escape code 0 none / 1 data in / 2 data out: the
+//    request record keeps its fields in order, packed, with this platform's
+//    pointers (u32 size, u32 kind, u16 CDB length, u32 data length, data
+//    pointer, result-block pointer, 10 CDB bytes: 40 bytes in a 64-bit
+//    process, 32 in a 32-bit one); data in goes to `out` when given; the
+//    26-byte result block (status 1 done / 4 check condition / 5 busy,
+//    target status at 4, sense at 8) is written through the result pointer.
+//  - kind 0x80000002 (WIA form, 40 bytes), codes 3 data out (data after the
+//    header) / 4 data in / 5 none: `out` receives the result block and then
+//    the data.
+//  - vendor kinds 1, 3-9 with their fixed sizes (kind 9 also with code 4).
+__attribute__((visibility("default"))) int SimScannerEscape(int index, uint32_t escapeCode, const void* in, uint32_t inLength,
+                                                            void* out, uint32_t outLength, uint32_t* outUsed);
+
+// Raw write to the device. No raw format is used by the driver: the device
+// answers ERROR_NOT_SUPPORTED (after the device and argument checks).
+__attribute__((visibility("default"))) int SimScannerRawWrite(int index, const void* data, uint32_t length, uint32_t* written);
+
+// Raw read from the device: ERROR_NOT_SUPPORTED, as the raw write.
+__attribute__((visibility("default"))) int SimScannerRawRead(int index, void* data, uint32_t length, uint32_t* read);
+
+// Tells the device to raise a condition or change its feed:
+// "empty", "jam", "doublefeed", "cover", "busy N" (next N commands BUSY),
+// "disconnect", "reconnect", "pages generated N", "pages folder PATH", "reset".
+// 0 ok; 1 no such device, 3 null command, 4 unknown or malformed command,
+// 5 the device is held by another process. The change is kept in the
+// device state, so every process meets it.
+__attribute__((visibility("default"))) int SimScannerControl(int index, const char* command);
+
+}

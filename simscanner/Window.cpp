@@ -1,0 +1,46 @@
+#include "simscanner/Window.h"
+
+namespace simscanner {
+namespace {
+
+uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+}  // namespace
+
+bool ParseSetWindow(const uint8_t* data, uint32_t length, std::vector<Window>& out, Sense& error) {
+    error = Sense::Illegal(kAscInvalidFieldInParameters);
+    out.clear();
+    if (length < 8) return false;
+    uint32_t descLength = Be16(data + 6);
+    // Descriptors of 40 bytes (the bare form) and 64 bytes are accepted.
+    if (descLength < 40 || descLength > 64) return false;
+    uint32_t body = length - 8;
+    if (body == 0 || body % descLength != 0 || body / descLength > 4) return false;
+    for (uint32_t off = 8; off < length; off += descLength) {
+        const uint8_t* d = data + off;
+        Window w;
+        w.id = d[0];
+        w.xResolution = Be16(d + 2);
+        w.yResolution = Be16(d + 4);
+        w.upperLeftX = Be32(d + 6);
+        w.upperLeftY = Be32(d + 10);
+        w.width = Be32(d + 14);
+        w.length = Be32(d + 18);
+        w.composition = d[25];
+        w.bitsPerPixel = d[26];
+        if (w.id != 0x00 && w.id != 0x80 && w.id != 0x01 && w.id != 0x81) return false;
+        if (w.xResolution < 50 || w.xResolution > 1200 || w.yResolution < 50 || w.yResolution > 1200) return false;
+        if (w.width == 0) w.width = kDefaultPageWidth;
+        if (w.length == 0) w.length = kDefaultPageLength;
+        if (w.width > kMaxPageUnits || w.length > kMaxPageUnits) return false;
+        bool depthOk = (w.composition == 0 && w.bitsPerPixel == 1) || (w.composition == 2 && w.bitsPerPixel == 8) ||
+                       (w.composition == 5 && w.bitsPerPixel == 24);
+        if (!depthOk) return false;
+        if (w.PixelsPerLine() == 0 || w.Lines() == 0) return false;
+        out.push_back(w);
+    }
+    return true;
+}
+
+}  // namespace simscanner
