@@ -288,7 +288,11 @@ bool ResolveModule(const std::string& callerFolder, const std::string& mapped, R
     }
     out.loaded = FindLoaded(mapped);
     if (!out.loaded.path.empty()) return true;
-    for (const std::string& folder : {callerFolder, ProgramFolder()}) {
+    // The platform folder stands for the system folder: system libraries of
+    // ours (the ASPI library, the simulated scanner) lie there. It is searched
+    // here rather than left to the dynamic linker, which cannot always tell
+    // which module asked (an interposed dlopen loses the caller's run path).
+    for (const std::string& folder : {callerFolder, ProgramFolder(), ThisModuleFolder()}) {
         if (folder.empty()) continue;
         std::string found = FindInFolder(folder, mapped);
         if (!found.empty()) {

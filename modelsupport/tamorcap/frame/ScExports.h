@@ -1,0 +1,113 @@
+// The 78 SC_* exports of the support library, in the order of scanctl's
+// binding table. The handle is the scanner object returned by
+// SC_Initialize; a null handle gives 267 before anything is touched.
+// Device failures come back as ScError codes (command/ScError.h).
+//
+// Exports whose work belongs to the scan sequence, model identification,
+// image geometry, device settings and the escape interface are present as
+// frames only in this build: they return sc::kNotSupported (0xFFF0), or 0 for
+// the exports that return a value rather than a code, and touch nothing.
+#pragma once
+
+#include "modelsupport/tamorcap/frame/Export.h"
+#include "platform/base/Types.h"
+
+struct ScDeviceRecord;
+struct ScannerTableEntry;
+
+using SC_HANDLE = void*;
+
+// Opens a device session: creates the scanner object for the record's
+// connection, opens the device, optionally resets it, checks it with INQUIRY
+// and up to ten TEST UNIT READY tries. Null on failure, with the cause in *error.
+TAMORCAP_EXPORT SC_HANDLE SC_Initialize(WORD hostAdapter, WORD target, WORD lun, const ScDeviceRecord* record,
+                                        int resetFirst, WORD* error);
+// Ends the session: closes the library mutexes and destroys the object; 0.
+TAMORCAP_EXPORT WORD SC_Terminate(SC_HANDLE h);
+TAMORCAP_EXPORT WORD SC_ResetDevice(SC_HANDLE h);
+// No effect; 0.
+TAMORCAP_EXPORT WORD SC_GetScannerScannerCaps(int, int);
+TAMORCAP_EXPORT WORD SC_ComputeImageInfo(int, int, int, int, int, int, int, int, int);
+TAMORCAP_EXPORT WORD SC_ComputeImageInfo2(int, int, int, int, int, int, int, int, int, int, int);
+TAMORCAP_EXPORT WORD SC_Lock(SC_HANDLE h);
+TAMORCAP_EXPORT WORD SC_Unlock(SC_HANDLE h, int release);
+TAMORCAP_EXPORT WORD SC_SetWindow(SC_HANDLE h, int duplex, const void* window, int, int);
+TAMORCAP_EXPORT WORD SC_SetWindow_SWParam(SC_HANDLE h, const void* modeCode, const void* front, const void* back,
+                                          int toneMode);
+TAMORCAP_EXPORT WORD SC_ObjectPosition(SC_HANDLE h, int action);
+TAMORCAP_EXPORT WORD SC_SendDitherPattern(SC_HANDLE h, int, int, const void*);
+TAMORCAP_EXPORT WORD SC_SendGammaPattern(SC_HANDLE h, int, int, const void*);
+TAMORCAP_EXPORT WORD SC_GetReadInfo(SC_HANDLE h, DWORD*, DWORD*);
+TAMORCAP_EXPORT WORD SC_GetReadInfoAfter(SC_HANDLE h, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*);
+TAMORCAP_EXPORT WORD SC_BeginScan(SC_HANDLE h, const void* modeCode, int, int);
+TAMORCAP_EXPORT WORD SC_ReadImage(SC_HANDLE h, DWORD bufferSize, void* buffer, DWORD* delivered, int* flag);
+TAMORCAP_EXPORT WORD SC_ReadImageHandle(SC_HANDLE h, DWORD count, void* memory, DWORD* out);
+TAMORCAP_EXPORT WORD SC_EndScan(SC_HANDLE h, int final);
+TAMORCAP_EXPORT WORD SC_ReadPaperSize(SC_HANDLE h, DWORD*, DWORD*, DWORD*, int);
+TAMORCAP_EXPORT WORD SC_Scan(SC_HANDLE h, WORD count, int, int, const BYTE* windows);
+// Last-sense access: kind 1 saves the handle's last sense, 2 restores it,
+// 3 sets it from *key and *word, any other kind reads it. 1; 267 for null.
+TAMORCAP_EXPORT WORD SC_GetLastError(SC_HANDLE h, WORD* key, WORD* word, int kind);
+// Clears the handle's last sense; 1 (267 for a null handle).
+TAMORCAP_EXPORT WORD SC_ResetLastError(SC_HANDLE h);
+TAMORCAP_EXPORT WORD SC_SetEndorser(SC_HANDLE h, int);
+TAMORCAP_EXPORT WORD SC_SendEndorserPattern(SC_HANDLE h, int, int, const void*);
+TAMORCAP_EXPORT WORD SC_CheckPaperJam(SC_HANDLE h);
+TAMORCAP_EXPORT WORD SC_TestUnitReady(SC_HANDLE h);
+// No effect; 0.
+TAMORCAP_EXPORT WORD SC_TestUnitReadyBrenta(int);
+TAMORCAP_EXPORT void SC_SetWasteReadMode(int, WORD mode);
+// Configures the file trace (name, level) and the event trace (level).
+TAMORCAP_EXPORT void SC_SaveLoggingInfo(const char* fileName, int level);
+TAMORCAP_EXPORT void SC_SaveLoggingInfoEvt(int level);
+TAMORCAP_EXPORT WORD SC_SendOverScanSize(SC_HANDLE h, int enable, int, int, int, int);
+TAMORCAP_EXPORT WORD SC_ModeSelectAutoSizeDetect(SC_HANDLE h, int, int, int, int, int, int, int, int, int, int, int,
+                                                 int);
+TAMORCAP_EXPORT WORD SC_ModeSelectPrePick(SC_HANDLE h, int);
+TAMORCAP_EXPORT WORD SC_ModeSelectAutoDeskew(SC_HANDLE h, int, int, int, int, int, int, int, int);
+TAMORCAP_EXPORT WORD SC_ModeSelectJobSeparation(SC_HANDLE h, int);
+TAMORCAP_EXPORT DWORD SC_GetMemorySize(SC_HANDLE h);
+TAMORCAP_EXPORT DWORD SC_CheckIPC3(SC_HANDLE h);
+TAMORCAP_EXPORT DWORD SC_SupportEndoCounterType(SC_HANDLE h);
+TAMORCAP_EXPORT WORD SC_GetHardwareStatus(SC_HANDLE h, int length, void* buffer);
+TAMORCAP_EXPORT WORD SC_GetHardwareStatus2(SC_HANDLE h, int length, void* buffer);
+TAMORCAP_EXPORT WORD SC_GetHardwareStatus3(SC_HANDLE h, int length, void* buffer);
+TAMORCAP_EXPORT WORD SC_GetButtonStatus(SC_HANDLE h, int, void* buffer);
+TAMORCAP_EXPORT void SC_SetReadReverse(int, int flag);
+TAMORCAP_EXPORT void SC_SetEachSide(int, int flag);
+TAMORCAP_EXPORT void SC_SetJpegType(int, int type);
+TAMORCAP_EXPORT WORD SC_ModeSelectPageGuideColor(SC_HANDLE h, int);
+TAMORCAP_EXPORT WORD SC_ModeSelectDoubleFeed(SC_HANDLE h, int, int, int);
+TAMORCAP_EXPORT WORD SC_ModeSelectDropOutColor(SC_HANDLE h, int);
+TAMORCAP_EXPORT WORD SC_ModeSelectBufferRead(SC_HANDLE h, int, int, int, int);
+TAMORCAP_EXPORT WORD SC_ModeSelectLampTimer(SC_HANDLE h, int);
+TAMORCAP_EXPORT WORD SC_ModeSelectDataStatistic(SC_HANDLE h, int);
+TAMORCAP_EXPORT WORD SC_ModeSelectSleepMode(SC_HANDLE h, int);
+// Stores the hardware-rotation flag under the command mutex; 0.
+TAMORCAP_EXPORT WORD SC_SetHwRotation(int, int flag);
+TAMORCAP_EXPORT WORD SC_ModeSelectInterlaceRead(SC_HANDLE h, int, int);
+TAMORCAP_EXPORT WORD SC_ModeSelectDrvFuncConfirm(SC_HANDLE h, int);
+TAMORCAP_EXPORT WORD SC_ModeSelectPowerControl(SC_HANDLE h, int);
+TAMORCAP_EXPORT WORD SC_SendPowerControl(SC_HANDLE h, int);
+// Interface version 1.1; 0.
+TAMORCAP_EXPORT WORD SC_CheckDLLVersion(WORD* major, WORD* minor);
+TAMORCAP_EXPORT WORD SC_SetFirstReadDate(SC_HANDLE h, const void* date, int);
+TAMORCAP_EXPORT WORD SC_Escape(WORD code, void* record, SC_HANDLE h);
+TAMORCAP_EXPORT WORD SC_ScannerControl(SC_HANDLE h, int function, void* data);
+TAMORCAP_EXPORT WORD SC_ScannerControl2(SC_HANDLE h, int, void* data, int);
+TAMORCAP_EXPORT WORD SC_CertifyControlF2(SC_HANDLE h, int, int);
+TAMORCAP_EXPORT WORD SC_SetColorXferOrder(int order);
+TAMORCAP_EXPORT WORD SC_SetCancelXfer(SC_HANDLE h);
+TAMORCAP_EXPORT WORD SC_SetupImageLibPtr(int, int);
+TAMORCAP_EXPORT WORD SC_UpdateObjPosTimeout(int timeout);
+TAMORCAP_EXPORT WORD SC_InitializeScannerTable(SC_HANDLE h, int, const ScannerTableEntry* entry);
+TAMORCAP_EXPORT int SC_GetColorXferOrder();
+TAMORCAP_EXPORT WORD SC_HardwareCheck(SC_HANDLE h, int which);
+TAMORCAP_EXPORT WORD SC_GetReadInfo2(SC_HANDLE h, DWORD*, DWORD*, int);
+TAMORCAP_EXPORT WORD SC_GetReadInfoAfter2(SC_HANDLE h, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, int qualifier,
+                                          WORD* status);
+TAMORCAP_EXPORT int SC_GetConnectedIF(int);
+TAMORCAP_EXPORT WORD SC_SetReadPixelType(int, WORD type);
+TAMORCAP_EXPORT WORD SC_SendLUT(SC_HANDLE h, int variant, const void* table, BYTE value);
+TAMORCAP_EXPORT WORD SC_ModeSelectSynchronousEjection(SC_HANDLE h, int, int, int);
+TAMORCAP_EXPORT WORD SC_ModeSelectHighQualityPrint(SC_HANDLE h, int, int, int, int);
