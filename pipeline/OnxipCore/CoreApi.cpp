@@ -4,6 +4,9 @@
 #include "pipeline/include/OnxipCore.h"
 
 #include "pipeline/OnxipCore/CoreInternal.h"
+#include "pipeline/OnxipCore/Page.h"
+#include "pipeline/OnxipCore/PageInternal.h"
+#include "pipeline/OnxipCore/IpProc.h"
 #include "pipeline/OnxipCore/Pipeline.h"
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
@@ -48,13 +51,27 @@ int32_t RefuseRunning(const Pipeline* p, const char* fn, const char* fmt) {
 // ---- Service-table slots that have no export of the same form.
 
 int32_t SlotInsertPageToPipeline(uint32_t pl, uint32_t page, uint32_t insertedPage) {
+    static const char* const kFn = "Pipeline::InsertPage";
     Pipeline* p = nullptr;
-    const int32_t rc = FindPipeline(pl, &p);
+    int32_t rc = FindPipeline(pl, &p);
     if (rc != ONXIP_OK) return rc;
-    (void)page;
-    (void)insertedPage;
-    // The pipeline run is not built yet: no page list to insert into.
-    return ONXIP_ERR_THREAD;
+    Core* core = TheCore();
+    PageLock lock(*core);
+    Page* after = nullptr;
+    Page* inserted = nullptr;
+    rc = CheckPageId(*core, page, kFn, &after);
+    if (rc == ONXIP_OK) rc = CheckPageId(*core, insertedPage, kFn, &inserted);
+    if (rc != ONXIP_OK) return rc;
+    // The inserted page belongs to this pipeline from now on, so that
+    // deleting it takes it out of the list; a page already in a pipeline
+    // cannot be inserted again.
+    if (inserted->pipeline || inserted == after) {
+        OnxLog(ONXLOG_ERROR, "%s page=0x%08X in-pipeline", kFn, insertedPage);
+        return ONXIP_ERR_ALREADY_STARTED;
+    }
+    rc = p->InsertPage(after, inserted);
+    if (rc == ONXIP_OK) inserted->pipeline = p;
+    return rc;
 }
 
 int32_t SlotGetPageDataEx(uint32_t page, OnxipPageInfo* pageInfo, uint32_t stream, int32_t kind,
@@ -79,23 +96,24 @@ int32_t SlotGetIpunitParam(uint32_t pl, uint32_t ip, uint32_t id, OnxipParamEntr
     return p->GetIpunitParam(ext, ip, id, value);
 }
 
-// The runner process is not built yet: its pipe cannot be reached.
-int32_t SlotWriteToIpProc(uint32_t pl, void*, uint32_t) {
-    const int32_t rc = FindPipeline(pl, nullptr);
-    return rc != ONXIP_OK ? rc : ONXIP_ERR_LOAD_LIBRARY;
+// The calling worker's runner process (started on first use).
+int32_t SlotWriteToIpProc(uint32_t pl, void* packet, uint32_t size) {
+    Pipeline* p = nullptr;
+    const int32_t rc = FindPipeline(pl, &p);
+    return rc != ONXIP_OK ? rc : WriteToIpProc(p, packet, size);
 }
 
-int32_t SlotReadFromIpProc(uint32_t pl, void*, uint32_t) {
-    const int32_t rc = FindPipeline(pl, nullptr);
-    return rc != ONXIP_OK ? rc : ONXIP_ERR_LOAD_LIBRARY;
+int32_t SlotReadFromIpProc(uint32_t pl, void* buffer, uint32_t size) {
+    Pipeline* p = nullptr;
+    const int32_t rc = FindPipeline(pl, &p);
+    return rc != ONXIP_OK ? rc : ReadFromIpProc(p, buffer, size);
 }
 
-int32_t SlotCountupPages(uint32_t pl, uint32_t, uint32_t, uint32_t, uint32_t* count) {
-    const int32_t rc = FindPipeline(pl, nullptr);
+int32_t SlotCountupPages(uint32_t pl, uint32_t, uint32_t page, uint32_t order, uint32_t* count) {
+    Pipeline* p = nullptr;
+    const int32_t rc = FindPipeline(pl, &p);
     if (rc != ONXIP_OK) return rc;
-    if (!count) return ONXIP_ERR_INVALID_ARG;
-    *count = 0;  // no page has entered the pipeline
-    return ONXIP_OK;
+    return p->CountupPages(page, order, count);
 }
 
 OnxipCoreFuncs BuildServiceTable() {
@@ -344,43 +362,57 @@ int32_t OnxipSetCallback(uint32_t pl, OnxipHostCallback callback) {
     return ONXIP_OK;
 }
 
-// ---- The run. The worker side is not built yet: pages cannot enter a
-// pipeline and a pipeline cannot start (62, "a thread cannot be started").
+// ---- The run.
 
-int32_t OnxipAddPageToPipeline(uint32_t pl, uint32_t) {
-    const int32_t rc = FindPipeline(pl, nullptr);
-    return rc != ONXIP_OK ? rc : ONXIP_ERR_THREAD;
+int32_t OnxipAddPageToPipeline(uint32_t pl, uint32_t page) {
+    Pipeline* p = nullptr;
+    int32_t rc = FindPipeline(pl, &p);
+    if (rc != ONXIP_OK) return rc;
+    Core* core = TheCore();
+    PageLock lock(*core);
+    Page* object = nullptr;
+    rc = CheckPageId(*core, page, "Pipeline::AddPage", &object);
+    return rc != ONXIP_OK ? rc : p->AddPage(object);
 }
 
 int32_t OnxipGetPageFromPipeline(uint32_t pl, uint32_t* page) {
     if (page) *page = 0;
-    const int32_t rc = FindPipeline(pl, nullptr);
+    Pipeline* p = nullptr;
+    const int32_t rc = FindPipeline(pl, &p);
     if (rc != ONXIP_OK) return rc;
     if (!page) {
         OnxLog(ONXLOG_ERROR, "%s page_id=NULL", "Core::GetPageFromPipeline");
         return ONXIP_ERR_INVALID_ARG;
     }
-    return ONXIP_ERR_THREAD;
+    Page* object = nullptr;
+    const int32_t got = p->GetPage(&object);
+    if (got == ONXIP_OK && object) *page = object->id;
+    return got;
 }
 
 int32_t OnxipStartPipeline(uint32_t pl) {
     Pipeline* p = nullptr;
     const int32_t rc = FindPipeline(pl, &p);
     if (rc != ONXIP_OK) return rc;
-    if (p->ThreadNum() > 0) return ONXIP_ERR_RUNNING;
+    if (!p->BeginRun()) return ONXIP_ERR_RUNNING;
     const uint32_t zero = 0;
     OnxipCommonSetMemStat(&zero, &zero);
-    return ONXIP_ERR_THREAD;
+    const int32_t result = p->Start();
+    p->EndRun();
+    return result;
 }
 
 int32_t OnxipAcceptableImageKind(uint32_t pl, uint32_t* mask) {
     if (!TheCore()) return ONXIP_ERR_NOT_STARTED;
-    // The scan-kind decision of the page processing is not built yet: every
-    // pipeline answers as a failed decision does, colour.
-    const int32_t rc = FindPipeline(pl, nullptr);
-    if (rc != ONXIP_OK)
+    Pipeline* p = nullptr;
+    int32_t rc = FindPipeline(pl, &p);
+    uint32_t answer = ONXIP_KIND_MASK_COLOR;
+    if (rc == ONXIP_OK) rc = p->AcceptableImageKind(&answer);
+    if (rc != ONXIP_OK) {
         OnxLog(ONXLOG_ERROR, "%s ec=0x%08X", "OnxipAcceptableImageKind", static_cast<uint32_t>(rc));
-    if (mask) *mask = ONXIP_KIND_MASK_COLOR;
+        answer = ONXIP_KIND_MASK_COLOR;
+    }
+    if (mask) *mask = answer;
     return ONXIP_OK;
 }
 

@@ -4,6 +4,7 @@
 
 #include "pipeline/OnxipCore/CoreInternal.h"
 #include "pipeline/OnxipCore/PageInternal.h"
+#include "pipeline/OnxipCore/Pipeline.h"
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
 
@@ -281,10 +282,9 @@ int32_t Core::DeletePage(uint32_t page) {
         PageLock lock(*this);
         rc = CheckPageId(*this, page, "Core::DeletePage", &p);
         if (rc == ONXIP_OK && p->Phase() == ONXIP_PHASE_PROC) rc = ONXIP_ERR_PAGE_IN_USE;
+        // A page in a pipeline leaves the pipeline's list first.
+        if (rc == ONXIP_OK && p->pipeline) rc = p->pipeline->DeletePage(p);
         if (rc == ONXIP_OK) {
-            // Taking the page out of its pipeline's list belongs to the
-            // pipeline run; here the page only forgets its owner.
-            p->pipeline = nullptr;
             pages[p->slot - 1] = nullptr;
             address = reinterpret_cast<uintptr_t>(p);
             OnxLog(ONXLOG_TRACE, "Core::DeletePage delete page=0x%08X adr=0x%p", page, static_cast<void*>(p));

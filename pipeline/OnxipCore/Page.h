@@ -55,6 +55,26 @@ struct PageStream {
     void* structs[kStreamStructs] = {};  // OnxipCommon copies of blocks that begin with their size
 };
 
+// What a pipeline keeps of a page while the page runs through it. The
+// progress order lives in the record's word at offset 136, the previous and
+// split page ids in its two pipeline words (96, 100), the time stamps in its
+// timing block.
+struct PageRun {
+    int8_t splitCount = 0;      // 1 once the page was split
+    uint8_t splitChild = 0;     // 1 for the page a split created
+    uint32_t nextFlags = 0;     // bit 2: released without a next page
+    uint8_t streamNumber = 0;   // 0 images serve all streams, 1-3 that stream only
+    uint8_t dropoutPassed = 0;  // the page has passed the colour-dropout unit
+    uint32_t thresholdWord = 0; // bit 0: per-stream copies from order 0x16B33
+    uint32_t hostContext = 0;
+    uint32_t pageDefaults[4] = {};
+    uint8_t feed = 0;
+    int8_t bgColor = 0;
+    int8_t orientation = 0;
+    uint8_t busy = 0;           // a worker holds the page (it is not dropped, handed out or deleted)
+    uint32_t splitError = 0;    // a failed split, given to the page when it is processed
+};
+
 // A page: its record values, endorser copy, attached block, parameters,
 // phase and streams.
 class Page {
@@ -90,6 +110,12 @@ public:
     uint32_t id = 0;
     Pipeline* pipeline = nullptr;    // set while the page belongs to a pipeline
     uint64_t createdMs = 0;
+    PageRun run;
+
+    // Copies the source page into the new page (a page of its own id): all
+    // values, fresh copies of its blocks, no images, no list links. 0, or 34
+    // when a block cannot be copied. Runs under the core's page lock.
+    static int32_t Copy(Page* newPage, const Page* source);
 
 private:
     int8_t phase_ = ONXIP_PHASE_NONE;

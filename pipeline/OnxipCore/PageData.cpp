@@ -4,6 +4,7 @@
 #include "pipeline/OnxipCore/CoreInternal.h"
 #include "pipeline/OnxipCore/Page.h"
 #include "pipeline/OnxipCore/PageInternal.h"
+#include "pipeline/OnxipCore/Pipeline.h"
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
 #include "pipeline/include/OnxipCore.h"
@@ -245,7 +246,7 @@ void GrayFromColor(const uint8_t* src, uint32_t srcStride, uint8_t* dst, uint32_
     }
 }
 
-int32_t CreateGrayImage(Page* page, uint32_t stream, uint32_t /*flags*/) {
+int32_t CreateGrayImage(Page* page, uint32_t stream, uint32_t flags) {
     static const char* const kFn = "Core::CreateGrayImage";
     PageStream& s = page->streams[stream];
     Image* source = s.images[ONXIP_KIND_COLOR];
@@ -262,8 +263,13 @@ int32_t CreateGrayImage(Page* page, uint32_t stream, uint32_t /*flags*/) {
     Image*& gray = s.images[ONXIP_KIND_GRAY];
     if (gray) gray->FreeData();
     s.presentMask &= ~(1u << ONXIP_KIND_GRAY);
-    // The pipeline's grey-conversion hook belongs to the pipeline run; a page
-    // outside a pipeline gets the core's own conversion below.
+    // A page in a pipeline first lets the pipeline's colour-dropout unit make
+    // the grey image; its result is not used.
+    if (page->pipeline) {
+        Pipeline::CreateGrayImage(page, stream, flags != 0);
+        Image* made = s.images[ONXIP_KIND_GRAY];
+        if (made && made->data) return ONXIP_OK;
+    }
     if (!gray) {
         gray = new (std::nothrow) Image;
         if (!gray) return ONXIP_ERR_NO_MEMORY;

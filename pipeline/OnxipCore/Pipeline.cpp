@@ -5,6 +5,7 @@
 #include "pipeline/OnxipCore/CoreInternal.h"
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "platform/kernel/Handle.h"
 
 #include <cstring>
 #include <string_view>
@@ -39,13 +40,28 @@ void* AllocZeroed(size_t bytes) {
 
 }  // namespace
 
-Pipeline::Pipeline(Core* owner) : core(owner) {}
+Pipeline::Pipeline(Core* owner) : core(owner) {
+    plat::InitializeCriticalSection(&threadLock_);
+    plat::InitializeCriticalSection(&pageLock_);
+    plat::InitializeCriticalSection(&newPageLock_);
+    plat::InitializeCriticalSection(&pageDoneLock_);
+    plat::InitializeCriticalSection(&runnerLock);
+    startEvent_ = plat::CreateEvent(nullptr, plat::FALSE, plat::FALSE, nullptr);
+}
 
 Pipeline::~Pipeline() {
+    KillAllIpProc();
+    DeleteAllPages();
     FreeTables();
     for (OnxipIpunitInfo& info : plugins_)
         if (core) core->UnloadIpunit(&info);
     plugins_.clear();
+    plat::DeleteCriticalSection(&threadLock_);
+    plat::DeleteCriticalSection(&pageLock_);
+    plat::DeleteCriticalSection(&newPageLock_);
+    plat::DeleteCriticalSection(&pageDoneLock_);
+    plat::DeleteCriticalSection(&runnerLock);
+    if (startEvent_) plat::CloseHandle(startEvent_);
 }
 
 // ---- Parameter record.

@@ -4,14 +4,34 @@
 #pragma once
 
 #include "pipeline/include/OnxipRecords.h"
+#include "platform/kernel/Sync.h"
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 namespace onxip::core {
 
 class Core;
+class Page;
+class IpProcOnxa;  // a worker's runner process and its pipe, kept with the runner code
+
+inline constexpr int kMaxThreads = 16;
+inline constexpr int kIpProcSlots = 16;
+
+// One slot of the runner table: a worker's runner and the worker's thread id.
+struct IpProcSlot {
+    IpProcOnxa* proc = nullptr;
+    uint32_t threadId = 0;
+};
+
+// The run's page-processing statuses (low 12 bits of a status count).
+inline constexpr int32_t kStatusStopPage = 2;    // stop the units on this page
+inline constexpr int32_t kStatusMemoryStop = 3;  // page back to Wait, worker stops
+inline constexpr int32_t kStatusUnitPhase = 4;   // a unit has taken charge of the phase
+inline constexpr int32_t kHostNoMorePages = 17;  // host answer: no more pages
 
 inline constexpr int kParamBlocks = 18;
 inline constexpr uint32_t kDefaultStackSize = 1048576;
@@ -60,10 +80,57 @@ public:
     // Applies one line of either kind of file. 0, 43 or the setter's error.
     int32_t LoadSettingsSub(const OnxipIpunitExtInfo& ext, const std::vector<std::string>& tokens);
 
-    // ---- Run (the worker side is not built yet).
-    int ThreadNum() const { return runningThreads_; }
-    int32_t WorkerMain() { return ONXIP_OK; }
+    // ---- Run: the page list (PipelineRun.cpp).
+    // Appends a page with phase Wait. 0; 35 null or no image (and not a
+    // dummy page); 39 in a phase other than None or already owned.
+    int32_t AddPage(Page* page);
+    // Puts newPage directly behind page. 0, or 1793 when page is not listed.
+    int32_t InsertPage(Page* page, Page* newPage);
+    // Takes the front page when it is Done. 0; 35 null out; 17 none ready.
+    int32_t GetPage(Page** page);
+    // Takes the page out of the list. 0; 35 null; 49 another pipeline's.
+    // The caller holds the core's page lock.
+    int32_t DeletePage(Page* page);
+    // Deletes every listed page through the core.
+    void DeleteAllPages();
+    // Counts the listed pages up to the given one in phases 1-4 whose
+    // progress order is not above order. 0; 35 null out.
+    int32_t CountupPages(uint32_t pageId, uint32_t order, uint32_t* count);
+    // Runs the pipeline until its workers end; the run's first error (0x1011
+    // for a normal end of pages).
+    int32_t Start();
+    // The worker of one thread (run by SysDep::StartThread). 0.
+    int32_t WorkerMain();
+    // Non-zero while a run is under way (refuses record and setting changes).
+    int ThreadNum() const;
+    // Marks the pipeline running; false when it already runs.
+    bool BeginRun() {
+        bool idle = false;
+        return running_.compare_exchange_strong(idle, true);
+    }
+    void EndRun() {
+        threadCount_ = 0;
+        running_ = false;
+    }
     void SetCallback(OnxipHostCallback callback) { callback_ = callback; }
+
+    // ---- Page processing (PageProcessing.cpp).
+    // Runs the units on a page a worker has taken; the status of its last step.
+    int32_t ConvertPage(Page* page);
+    // Makes a stream's grey image through the colour-dropout unit. 42 no
+    // owner or no dropout unit, 35 null page, 1 no conversion wanted, else
+    // the unit's status.
+    static int32_t CreateGrayImage(Page* page, uint32_t stream, bool force);
+    // The scan kind the host should ask for: 0x04 colour or 0x08 grey. 0.
+    int32_t AcceptableImageKind(uint32_t* mask);
+
+    // ---- Runner processes (defined with the runner code). The table is
+    // guarded by runnerLock.
+    int32_t GetIpProc(IpProcOnxa** proc);
+    void KillIpProc();
+    void KillAllIpProc();
+    IpProcSlot ipProcs[kIpProcSlots];
+    plat::CRITICAL_SECTION runnerLock;
 
     // ---- Read access for the core and for tests of the tables.
     uint32_t id = 0;
@@ -123,9 +190,64 @@ private:
     std::vector<std::string> colorDevices_;
     bool colorAllDevices_ = false;
 
-    // Run state.
-    uint8_t runningThreads_ = 0;
+    // ---- Run.
+    int32_t StartThreads();
+    void ConvertPages();
+    int32_t CallbackNoPage(Page** page);
+    int32_t GetNewPage(Page** page);
+    int32_t SplitPage(Page* page);
+    int32_t CallbackEnd();
+    int EffectiveThreadCount() const;
+    int WorkersBusy() const;  // running workers not waiting for a page
+    void SetPipelineError(uint32_t code);
+    uint32_t PipelineError() const { return pipelineError_.load(std::memory_order_acquire); }
+    void StampPage(Page* page, int slot);
+
+    // Page processing steps.
+    void SetupPage(Page* page);
+    int32_t ConvertPageLoop(Page* page);
+    int32_t SetupPageData(Page* page);
+    int32_t ConvertPageCallback(const OnxipIpunitEntry& unit, uint32_t reason, Page* page);
+    int32_t ConvertPageProc(Page* page, const OnxipIpunitEntry& unit);
+    int32_t CopyImagesForMultiStream(Page* page);
+    int32_t FreeColorImage(Page* page);
+    void ReduceMemoryUsage(Page* page);
+    void CheckIpResults(Page* page);
+    int32_t RunUnitForGray(Page* page, uint32_t stream, bool force);
+    OnxipIpunitExtInfo UnitExtInfo(const Page* page, int stream) const;
+    bool StreamServesPage(int stream, const Page* page) const;
+    void SetPageError(Page* page, uint32_t code);
+
+    // Locks: the page list (taken inside the core's page lock), thread
+    // counters, host calls of reasons 1 and 5.
+    plat::CRITICAL_SECTION threadLock_;
+    plat::CRITICAL_SECTION pageLock_;
+    plat::CRITICAL_SECTION newPageLock_;
+    plat::CRITICAL_SECTION pageDoneLock_;
+    void* startEvent_ = nullptr;  // auto-reset
+    friend class ListLock;
+
+    std::deque<Page*> pages_;  // the ordered page list (entries may be null)
     OnxipHostCallback callback_ = nullptr;
+    std::atomic<bool> running_{false};
+    std::atomic<int> threadCount_{0};  // workers of this run
+    // Counters changed under the thread lock (atomic so that log lines may
+    // read them without it).
+    std::atomic<uint8_t> runningThreads_{0};
+    std::atomic<uint8_t> startedThreads_{0};
+    std::atomic<uint8_t> waitingThreads_{0};
+    std::atomic<uint8_t> inCallbackThreads_{0};
+    std::atomic<uint32_t> pipelineError_{0};
+    std::atomic<uint32_t> hostEndCode_{0};
+    std::atomic<bool> endOfPages_{false};
+    std::atomic<bool> endCallbackStopped_{false};
+    bool serialNewPage_ = true;
+    bool serialPageDone_ = true;
+    bool frontSplit_ = false;
+    bool backSplit_ = false;
+    uint32_t lastAddedPage_ = 0;
+    int waitNextCount_ = 0;
+    int waitSplitCount_ = 0;
 };
 
 }  // namespace onxip::core

@@ -373,3 +373,129 @@ struct OnxipCoreFuncs {
 // The bytes OnxipCommonInit copies: the whole table as laid out here.
 inline constexpr size_t kOnxipCoreFuncsSize = sizeof(OnxipCoreFuncs);
 static_assert(offsetof(OnxipCoreFuncs, GetCoreInfo) == 8);
+
+// ---- Runner packets: the pipe between the core and the runner program
+// ZorqIpProcOnxa. Every packet in both directions begins with the header
+// (little-endian). These records cross a process boundary, so they hold no
+// pointer: where a packet of the plug-in carries an image's pixel address,
+// it holds a 32-bit word that the receiver never uses as an address.
+
+struct OnxipPacketHeader {
+    uint32_t size;     // bytes, header included
+    uint16_t seqNo;    // set by the sender's write function, counted from 1
+    uint16_t kind;     // ONXIP_PKT_KIND_*
+    uint32_t ipCode;   // ip code of the unit the packet serves
+    uint32_t logMask;  // the core's log mask; the runner takes it over
+};
+static_assert(sizeof(OnxipPacketHeader) == 16);
+
+inline constexpr uint16_t ONXIP_PKT_KIND_READY_REQ = 1;
+inline constexpr uint16_t ONXIP_PKT_KIND_READY_ANS = 2;
+inline constexpr uint16_t ONXIP_PKT_KIND_BARCODE_REQ = 100;
+inline constexpr uint16_t ONXIP_PKT_KIND_BARCODE_ANS = 101;
+inline constexpr uint16_t ONXIP_PKT_KIND_PATCHCODE_REQ = 102;
+inline constexpr uint16_t ONXIP_PKT_KIND_PATCHCODE_ANS = 103;
+
+inline constexpr uint32_t ONXIP_PKT_BARCODE_IP_CODE = 0x1D;
+inline constexpr uint32_t ONXIP_PKT_PATCHCODE_IP_CODE = 0x15;
+
+// Result codes of the runner and its pipe.
+inline constexpr int32_t ONXIP_ERR_IPPROC_PIPE = 145;      // the pipe cannot be created
+inline constexpr int32_t ONXIP_ERR_IPPROC_START = 146;     // the runner cannot be started or does not connect
+inline constexpr int32_t ONXIP_ERR_IPPROC_MISSING = 147;   // no runner started / barcode plug-in or entry missing
+inline constexpr int32_t ONXIP_ERR_IPPROC_IO = 148;        // pipe read or write failed
+inline constexpr int32_t ONXIP_ERR_IPPROC_READY = 150;     // the handshake answer was not kind 2
+inline constexpr int32_t ONXIP_ERR_IPPROC_SIZE = 153;      // a packet or answer of the wrong size
+inline constexpr int32_t ONXIP_ERR_IPPROC_KIND = 154;      // unknown packet kind
+
+// The runner's request and answer buffers (header and body).
+inline constexpr uint32_t kOnxipIpProcBufferSize = 82944;
+// The most codes one barcode request may ask for.
+inline constexpr int32_t kOnxipBarcodeMaxCount = 20;
+inline constexpr size_t kOnxipPacketMapNameLength = 64;
+
+// OnxipImageInfo as it lies in a packet (36 bytes).
+struct OnxipPacketImageInfo {
+    uint32_t size;
+    uint8_t format;
+    uint8_t bitsPerPixel;
+    uint8_t alignment;
+    uint8_t margin;
+    uint16_t dpi;
+    uint8_t reserved[2];
+    uint32_t userWord;
+    uint32_t width;
+    uint32_t height;
+    uint32_t bytesPerLine;
+    uint32_t dataSize;
+    uint32_t dataWord;  // the requester's pixel address slot; not an address here
+};
+static_assert(sizeof(OnxipPacketImageInfo) == 36);
+
+// Barcode request (kind 100, 284 bytes, ip code 0x1D).
+struct OnxipBarcodeReqPacket {
+    OnxipPacketHeader header;
+    char mapName[kOnxipPacketMapNameLength];  // the image mapping, zero-terminated
+    uint32_t mapSize;                         // bytes to map
+    int32_t maxCount;                         // codes wanted, at most 20
+    uint8_t position1D;
+    uint8_t reserved89[3];
+    OnxipPacketImageInfo image1;  // pixels at offset 0 of the mapping
+    uint32_t reserved128;
+    uint8_t position2D;
+    uint8_t reserved133[3];
+    OnxipPacketImageInfo image2;  // pixels at the data size of image 1
+    uint32_t reserved172;
+    uint8_t symbologies[40];
+    uint8_t directions[40];
+    int32_t area[4];  // top, bottom, left, right
+    int32_t value1D009;
+    int32_t value1D00A;
+    int32_t value1D00B;
+};
+static_assert(sizeof(OnxipBarcodeReqPacket) == 284);
+static_assert(offsetof(OnxipBarcodeReqPacket, maxCount) == 16 + 68);
+static_assert(offsetof(OnxipBarcodeReqPacket, image1) + offsetof(OnxipPacketImageInfo, dataSize) == 16 + 104);
+static_assert(offsetof(OnxipBarcodeReqPacket, image2) + offsetof(OnxipPacketImageInfo, dataWord) == 16 + 152);
+
+// Patch-code request (kind 102, 128 bytes, ip code 0x15).
+struct OnxipPatchCodeReqPacket {
+    OnxipPacketHeader header;
+    char mapName[kOnxipPacketMapNameLength];
+    uint32_t mapSize;
+    OnxipPacketImageInfo image;  // pixels at offset 0 of the mapping
+    uint32_t reserved120;
+    int32_t direction;           // search direction 1-4
+};
+static_assert(sizeof(OnxipPatchCodeReqPacket) == 128);
+static_assert(offsetof(OnxipPatchCodeReqPacket, image) + offsetof(OnxipPacketImageInfo, dataWord) == 16 + 100);
+
+// Patch-code answer (kind 103, 20 bytes).
+struct OnxipPatchCodeAnsPacket {
+    OnxipPacketHeader header;
+    int32_t code;
+};
+static_assert(sizeof(OnxipPatchCodeAnsPacket) == 20);
+
+// What the barcode plug-in's two exports take inside one process: the
+// request packet as received, followed by the addresses of the image data
+// in the caller's view of the mapping (null when that image's data size is
+// 0), which the 32-bit slots of the packet cannot hold on this platform.
+struct OnxipBarcodeCall {
+    OnxipBarcodeReqPacket packet;
+    void* image1Data;
+    void* image2Data;
+};
+struct OnxipPatchCodeCall {
+    OnxipPatchCodeReqPacket packet;
+    void* imageData;
+};
+
+extern "C" {
+// BarcodeNotUseIpProc(ignored word, request, in/out result block): the
+// block comes from OnxipCommonAllocMem and begins with its u32 length;
+// null or length 0 means no result. 0 or an error status.
+typedef int32_t (*OnxipFnBarcodeNotUseIpProc)(uint32_t pl, const OnxipBarcodeCall* request, void** result);
+// PatchCodeNotUseIpProc(ignored word, request, out code). 0 or an error status.
+typedef int32_t (*OnxipFnPatchCodeNotUseIpProc)(uint32_t pl, const OnxipPatchCodeCall* request, int32_t* code);
+}

@@ -1,0 +1,281 @@
+// The pipeline run through the exports: a test host feeds pages from its
+// callback and takes finished ones back; the TestPipeline plug-in's units do
+// what each page's parameters ask (delays, errors, splits, drops, waits).
+#include "pipeline/OnxipCore/tests/PipelineHost.h"
+
+#include "platform/testsupport/TestSupport.h"
+
+#include <filesystem>
+
+namespace onxip::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using PipelineRunTest = PipelineFixture;
+
+// Action words of the TestPipeline units (see the plug-in).
+constexpr int32_t Delay(int ms) { return 1 | ms << 8; }
+constexpr int32_t Return(int code) { return 2 | code << 8; }
+constexpr int32_t kGone = 3;
+constexpr int32_t kFillSplit = 4;
+constexpr int32_t kWaitNext = 5;
+constexpr int32_t kNoMemoryOnce = 6;
+
+std::string LogText() {
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(plat::test::CurrentStateRoot(), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->path().filename() == "OnxipCore.log") return plat::test::ReadFile(it->path().string());
+    }
+    return {};
+}
+
+TEST_F(PipelineRunTest, PagesComeBackInInputOrderWhateverOrderWorkersFinish) {
+    for (int workers : {1, 2, 4}) {
+        SCOPED_TRACE(workers);
+        const uint32_t pl = MakePipeline(workers);
+        TestHost host(api, pl, 40);
+        host.prepare = [&](uint32_t page, int) {
+            api.SetPageParamInt32(page, OnxipPageParamId(1), Delay(6));
+            api.SetPageParamInt32(page, OnxipPageParamId(2), Delay(3));
+        };
+        EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+        ASSERT_EQ(host.got.size(), 40u);
+        for (int i = 0; i < 40; ++i) {
+            const Received& r = host.got[i];
+            EXPECT_EQ(r.seq, i + 1);
+            EXPECT_EQ(r.code, 0u);
+            // Step-1 and Step-2 once; Never (order 0xFFFFFFFF) never; the
+            // mono-only unit not on a colour stream; the any-kind unit (flags
+            // bit 0) once; so three runs on stream 0.
+            EXPECT_EQ(r.runs[1], 1);
+            EXPECT_EQ(r.runs[2], 1);
+            EXPECT_EQ(r.runs[3], 0);
+            EXPECT_EQ(r.runs[4], 0);
+            EXPECT_EQ(r.runs[5], 1);
+            EXPECT_EQ(r.streamRuns, 3);
+            EXPECT_TRUE(r.hasColour);
+        }
+        EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+    }
+}
+
+TEST_F(PipelineRunTest, AddAndTakeRefusals) {
+    const uint32_t pl = MakePipeline(1);
+    uint32_t page = 0;
+    ASSERT_EQ(api.CreatePage(&page), ONXIP_OK);
+    EXPECT_EQ(api.AddPageToPipeline(pl, page), ONXIP_ERR_INVALID_ARG);  // no image, not a dummy
+    SetImage(api, page, 8, 4);
+    EXPECT_EQ(api.AddPageToPipeline(pl, page), ONXIP_OK);
+    EXPECT_EQ(api.AddPageToPipeline(pl, page), ONXIP_ERR_ALREADY_STARTED);
+    uint32_t out = 7;
+    EXPECT_EQ(api.GetPageFromPipeline(pl, &out), 17);  // the page is not Done
+    EXPECT_EQ(out, 0u);
+    EXPECT_EQ(api.GetPageFromPipeline(pl, nullptr), ONXIP_ERR_INVALID_ARG);
+    EXPECT_EQ(api.AddPageToPipeline(pl, 0x9999), ONXIP_ERR_BAD_ID);
+
+    // Deleting a listed page takes it out of the list.
+    EXPECT_EQ(api.DeletePage(page), ONXIP_OK);
+
+    // Pages added before the start are deleted when the run starts; the
+    // host answering 17 at once ends the run normally.
+    uint32_t early = 0;
+    ASSERT_EQ(api.CreatePage(&early), ONXIP_OK);
+    SetImage(api, early, 8, 4);
+    ASSERT_EQ(api.AddPageToPipeline(pl, early), ONXIP_OK);
+    TestHost host(api, pl, 0);
+    EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+    EXPECT_TRUE(host.got.empty());
+    OnxipPageInfo info{};
+    info.size = kOnxipPageInfoSize;
+    EXPECT_EQ(api.GetPageData(early, &info, 0, nullptr), ONXIP_ERR_BAD_ID);
+}
+
+TEST_F(PipelineRunTest, RunWithoutCallbackEndsAtOnceAndSecondStartIsRefused) {
+    const uint32_t pl = MakePipeline(2);
+    EXPECT_EQ(api.StartPipeline(pl), static_cast<int32_t>(0x1011));
+    EXPECT_EQ(api.StartPipeline(0x777), ONXIP_ERR_BAD_ID);
+
+    // While a run is under way, a second start and record changes are refused.
+    TestHost host(api, pl, 3);
+    host.onNoPage = [&] {
+        EXPECT_EQ(api.StartPipeline(pl), ONXIP_ERR_RUNNING);
+        OnxipPipelineParam param{};
+        param.size = sizeof(param);
+        EXPECT_EQ(api.SetPipelineParam(pl, &param), ONXIP_ERR_RUNNING);
+        EXPECT_EQ(api.DeletePipeline(pl), ONXIP_ERR_RUNNING);
+    };
+    EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+    EXPECT_EQ(host.got.size(), 3u);
+}
+
+TEST_F(PipelineRunTest, HostAnswersAroundUnits) {
+    // ip of Step-1 is 0x0A1, of Step-2 0x0A2.
+    struct Case {
+        const char* name;
+        uint32_t reason;
+        uint32_t ip;
+        int32_t answer;
+        int step1Runs, step2Runs;
+        uint32_t pageCode;
+        int32_t runResult;
+    };
+    const Case cases[] = {
+        {"skip unit", 2, 0x0A1, 1, 0, 1, 0, 0x1011},
+        {"stop page before", 2, 0x0A1, 2, 0, 0, 0, 0x1011},
+        {"error before", 2, 0x0A2, 0x30, 1, 0, 0x00A22030, 0x00A22030},
+        {"stop page after", 4, 0x0A1, 2, 1, 0, 0, 0x1011},
+        {"error after", 4, 0x0A1, 0x25, 1, 0, 0x00A12025, 0x00A12025},
+        {"other answer runs on", 4, 0x0A1, 7, 1, 1, 0, 0x1011},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t pl = MakePipeline(2);
+        TestHost host(api, pl, 1);
+        host.unitAnswer = [&](uint32_t reason, uint32_t ip, int) { return reason == c.reason && ip == c.ip ? c.answer : 0; };
+        EXPECT_EQ(host.Run(), c.runResult);
+        ASSERT_EQ(host.got.size(), 1u);
+        EXPECT_EQ(host.got[0].runs[1], c.step1Runs);
+        EXPECT_EQ(host.got[0].runs[2], c.step2Runs);
+        EXPECT_EQ(host.got[0].code, c.pageCode);
+        EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+    }
+}
+
+TEST_F(PipelineRunTest, HostErrorsOnNewPageAndPageDoneEndTheRun) {
+    {
+        const uint32_t pl = MakePipeline(2);
+        TestHost host(api, pl, 2);
+        host.endAnswer = 0x20;  // instead of 17 after the pages
+        EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1020));
+        EXPECT_EQ(host.got.size(), 2u);
+        EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+    }
+    {
+        const uint32_t pl = MakePipeline(2);
+        TestHost host(api, pl, 6);
+        host.doneAnswer = [](int seq) { return seq == 2 ? 0x21 : 0; };
+        EXPECT_EQ(host.Run(), static_cast<int32_t>(0x5021));
+        ASSERT_GE(host.got.size(), 2u);
+        EXPECT_EQ(host.got[0].seq, 1);
+        EXPECT_EQ(host.got[1].seq, 2);
+        EXPECT_LT(host.got.size(), 6u);  // no page is handed out after the error
+        EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+    }
+}
+
+TEST_F(PipelineRunTest, UnitErrorEndsTheRunWithTheFirstErrorKept) {
+    const uint32_t pl = MakePipeline(3);
+    TestHost host(api, pl, 12);
+    host.prepare = [&](uint32_t page, int seq) {
+        api.SetPageParamInt32(page, OnxipPageParamId(1), Delay(2));
+        if (seq == 5) api.SetPageParamInt32(page, OnxipPageParamId(2), Return(0x25));
+    };
+    // The host's own error when it takes the failed page comes second: the
+    // unit's error stays the run's result.
+    host.doneAnswer = [](int seq) { return seq == 5 ? 0x21 : 0; };
+    EXPECT_EQ(host.Run(), static_cast<int32_t>(0x00A23025));
+    ASSERT_GE(host.got.size(), 5u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(host.got[i].seq, i + 1);
+        EXPECT_EQ(host.got[i].code, 0u);
+    }
+    EXPECT_EQ(host.got[4].seq, 5);
+    EXPECT_EQ(host.got[4].code, 0x00A23025u);
+    for (size_t i = 5; i < host.got.size(); ++i) EXPECT_EQ(host.got[i].seq, static_cast<int>(i) + 1);
+}
+
+TEST_F(PipelineRunTest, SplitDroppedAndDummyPages) {
+    // Split on: each page gets an empty page behind it. Where a unit fills
+    // it, it follows its page to the host; where none does, it is dropped.
+    {
+        const uint32_t pl = MakePipeline(3);
+        OnxipParamNum split{sizeof(OnxipParamNum), 1, 0, 0, 0};
+        ASSERT_EQ(api.SetParamNum(pl, 0x01A, 0x1A001, &split), ONXIP_OK);
+        TestHost host(api, pl, 6);
+        host.prepare = [&](uint32_t page, int seq) {
+            api.SetPageParamInt32(page, OnxipPageParamId(1), seq % 2 ? kFillSplit : Delay(2));
+        };
+        EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+        std::vector<int> seqs;
+        for (const Received& r : host.got) seqs.push_back(r.seq);
+        EXPECT_EQ(seqs, (std::vector<int>{1, 1, 2, 3, 3, 4, 5, 5, 6}));
+        for (const Received& r : host.got) EXPECT_EQ(r.code, 0u);
+        EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+    }
+    // Gone pages never reach the host; a dummy page runs no unit and needs
+    // no image.
+    {
+        const uint32_t pl = MakePipeline(2);
+        TestHost host(api, pl, 6);
+        host.dummy = [](int seq) { return seq == 4; };
+        host.prepare = [&](uint32_t page, int seq) {
+            if (seq == 2 || seq == 5) api.SetPageParamInt32(page, OnxipPageParamId(2), kGone);
+        };
+        EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+        std::vector<int> seqs;
+        for (const Received& r : host.got) seqs.push_back(r.seq);
+        EXPECT_EQ(seqs, (std::vector<int>{1, 3, 4, 6}));
+        ASSERT_EQ(host.got.size(), 4u);
+        EXPECT_EQ(host.got[2].runs[1] + host.got[2].runs[2] + host.got[2].runs[5], 0);
+        EXPECT_EQ(host.got[2].code, 0u);
+        EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+    }
+}
+
+TEST_F(PipelineRunTest, LastPageInWaitNextIsReleasedWhenTheHostEnds) {
+    const uint32_t pl = MakePipeline(2);
+    TestHost host(api, pl, 3);
+    host.prepare = [&](uint32_t page, int seq) {
+        if (seq == 3) api.SetPageParamInt32(page, OnxipPageParamId(2), kWaitNext);
+    };
+    EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+    ASSERT_EQ(host.got.size(), 3u);
+    EXPECT_EQ(host.got[2].seq, 3);
+    EXPECT_EQ(host.got[2].runs[2], 2);  // parked once, run again when released
+    EXPECT_EQ(host.got[2].runs[5], 1);
+}
+
+TEST_F(PipelineRunTest, MemoryShortageOfTheLastWorkerIsAnError) {
+    const uint32_t pl = MakePipeline(1);
+    TestHost host(api, pl, 2);
+    host.prepare = [&](uint32_t page, int seq) {
+        if (seq == 1) api.SetPageParamInt32(page, OnxipPageParamId(2), kNoMemoryOnce);
+    };
+    EXPECT_EQ(host.Run(), static_cast<int32_t>(0x00A23022));
+    ASSERT_GE(host.got.size(), 1u);
+    EXPECT_EQ(host.got[0].code, 0x00A23022u);
+}
+
+TEST_F(PipelineRunTest, ThreadCountAboveSixteenRunsSixteenWorkers) {
+    ASSERT_EQ(api.SetLogMask(0x7), ONXIP_OK);
+    const uint32_t pl = MakePipeline(20);
+    TestHost host(api, pl, 4);
+    EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+    EXPECT_EQ(host.got.size(), 4u);
+    const std::string log = LogText();
+    if (log.empty()) GTEST_SKIP() << "this process opened its log in an earlier test's folder";
+    EXPECT_NE(log.find("mThreadNum=20->16"), std::string::npos);
+    EXPECT_NE(log.find("start=16/16"), std::string::npos);
+    EXPECT_EQ(log.find("start=17"), std::string::npos);
+}
+
+TEST_F(PipelineRunTest, CountupPagesCountsUnfinishedPagesUpToThePage) {
+    const uint32_t pl = MakePipeline(1);
+    uint32_t pages[3] = {};
+    for (uint32_t& page : pages) {
+        ASSERT_EQ(api.CreatePage(&page), ONXIP_OK);
+        SetImage(api, page, 8, 4);
+        ASSERT_EQ(api.AddPageToPipeline(pl, page), ONXIP_OK);
+    }
+    uint32_t count = 99;
+    EXPECT_EQ(OnxipCommonCountupPages(pl, 0, pages[1], 0, &count), ONXIP_OK);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(OnxipCommonCountupPages(pl, 0, pages[2], 0, &count), ONXIP_OK);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(OnxipCommonCountupPages(pl, 0, pages[2], 0, nullptr), ONXIP_ERR_INVALID_ARG);
+}
+
+}  // namespace
+}  // namespace onxip::test

@@ -1,0 +1,196 @@
+// Pages per second through a pipeline of three pass-through units, for A4
+// colour pages at 200 and 300 dpi with 1, 2 and 4 workers, and a plain copy
+// of the same page as the baseline of the per-page overhead. The host copies
+// the page image into a new page buffer for every page, as a data source
+// does, so the run's time per page minus the copy's is the pipeline's own.
+#include "pipeline/include/OnxipCore.h"
+#include "pipeline/include/OnxipRecords.h"
+#include "platform/module/Module.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPagesPerRun = 24;
+
+struct A4 {
+    uint32_t width, height;
+};
+A4 PageSize(int dpi) { return dpi == 300 ? A4{2480, 3508} : A4{1654, 2339}; }
+
+// The core copy in a folder of its own beside the pass-through plug-in,
+// bound by name as a host binds it.
+struct Core {
+#define BIND(name) decltype(&Onxip##name) name = nullptr;
+    BIND(InitCore) BIND(ShutdownCore) BIND(CreatePipeline) BIND(DeletePipeline) BIND(LoadPipelineSetting)
+    BIND(SetPipelineParam) BIND(SetCallback) BIND(StartPipeline) BIND(CreatePage) BIND(DeletePage)
+    BIND(SetPageData) BIND(AddPageToPipeline) BIND(GetPageFromPipeline) BIND(AllocMem)
+#undef BIND
+    bool ok = false;
+
+    Core() {
+        const fs::path dir = fs::temp_directory_path() / ("onxip-bench-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        setenv("KORVANE_ROOT", (dir / "root").c_str(), 1);
+        const auto over = fs::copy_options::overwrite_existing;
+        fs::copy_file(ONXIP_BENCH_CORE_PATH, dir / "OnxipCore.so", over);
+        fs::copy_file(ONXIP_BENCH_PLUGIN_PATH, dir / "BenchPassThrough.onxu", over);
+        std::FILE* f = std::fopen((dir / "Bench.onxs").c_str(), "w");
+        if (!f) return;
+        std::fputs("IPU|BenchPassThrough\n", f);
+        std::fclose(f);
+        plat::HMODULE h = plat::LoadLibraryA((dir / "OnxipCore.so").c_str());
+        if (!h) return;
+#define BIND(name) name = reinterpret_cast<decltype(&Onxip##name)>(plat::GetProcAddress(h, "Onxip" #name));
+        BIND(InitCore) BIND(ShutdownCore) BIND(CreatePipeline) BIND(DeletePipeline) BIND(LoadPipelineSetting)
+        BIND(SetPipelineParam) BIND(SetCallback) BIND(StartPipeline) BIND(CreatePage) BIND(DeletePage)
+        BIND(SetPageData) BIND(AddPageToPipeline) BIND(GetPageFromPipeline) BIND(AllocMem)
+#undef BIND
+        ok = InitCore && InitCore() == ONXIP_OK;
+    }
+};
+
+Core& TheCore() {
+    static Core core;
+    return core;
+}
+
+// The host of one benchmark: the source page and the pages still to feed.
+struct Host {
+    uint32_t pl = 0;
+    std::vector<uint8_t> source;
+    A4 size{};
+    int toFeed = 0;
+    int received = 0;
+};
+Host g_host;
+
+void* NewPageBuffer() {
+    void* data = nullptr;
+    TheCore().AllocMem(&data, static_cast<uint32_t>(g_host.source.size()));
+    if (data) std::memcpy(data, g_host.source.data(), g_host.source.size());
+    return data;
+}
+
+int32_t HostCallback(uint32_t reason, uint32_t pl, uint32_t, uint32_t, uint32_t) {
+    Core& c = TheCore();
+    if (reason == 1) {
+        if (g_host.toFeed <= 0) return 17;
+        for (int i = 0; i < 4 && g_host.toFeed > 0; ++i, --g_host.toFeed) {
+            uint32_t page = 0;
+            if (c.CreatePage(&page) != ONXIP_OK) return 0x20;
+            OnxipImageInfo image{};
+            image.size = kOnxipImageInfoSize;
+            image.bitsPerPixel = 24;
+            image.alignment = 1;
+            image.dpi = 300;
+            image.width = g_host.size.width;
+            image.height = g_host.size.height;
+            image.dataSize = static_cast<uint32_t>(g_host.source.size());
+            image.data = NewPageBuffer();
+            c.SetPageData(page, nullptr, ONXIP_KIND_COLOR, &image);
+            c.AddPageToPipeline(pl, page);
+        }
+        return 0;
+    }
+    if (reason == 5) {
+        uint32_t page = 0;
+        while (c.GetPageFromPipeline(pl, &page) == ONXIP_OK) {
+            c.DeletePage(page);
+            ++g_host.received;
+        }
+    }
+    return 0;
+}
+
+void Prepare(int dpi) {
+    g_host.size = PageSize(dpi);
+    g_host.source.assign(static_cast<size_t>(g_host.size.width) * g_host.size.height * 3, 0);
+    for (size_t i = 0; i < g_host.source.size(); ++i) g_host.source[i] = static_cast<uint8_t>(i * 7);
+}
+
+// args: dpi, workers.
+void BM_PipelinePassThrough(benchmark::State& state) {
+    Core& c = TheCore();
+    if (!c.ok) {
+        state.SkipWithError("core not loaded");
+        return;
+    }
+    Prepare(static_cast<int>(state.range(0)));
+    uint32_t pl = 0;
+    c.CreatePipeline(&pl);
+    c.LoadPipelineSetting(pl, "Bench");
+    OnxipPipelineParam param{};
+    param.size = sizeof(param);
+    param.side = 0xFF;
+    param.threadNum = static_cast<uint8_t>(state.range(1));
+    param.threadPriority = -1;
+    param.streams[0] = {ONXIP_KIND_MASK_COLOR, ONXIP_KIND_MASK_COLOR, 3, 1, {0, 0}, 0};
+    c.SetPipelineParam(pl, &param);
+    c.SetCallback(pl, &HostCallback);
+    g_host.pl = pl;
+    int64_t pages = 0;
+    for (auto _ : state) {
+        g_host.toFeed = kPagesPerRun;
+        g_host.received = 0;
+        const int32_t rc = c.StartPipeline(pl);
+        if (rc != 0x1011 || g_host.received != kPagesPerRun) {
+            state.SkipWithError("run failed");
+            break;
+        }
+        pages += g_host.received;
+    }
+    state.SetItemsProcessed(pages);
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    c.DeletePipeline(pl);
+}
+BENCHMARK(BM_PipelinePassThrough)
+    ->ArgsProduct({{200, 300}, {1, 2, 4}})
+    ->ArgNames({"dpi", "workers"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Baseline: one plain copy of the page into a new pipeline buffer.
+void BM_PlainPageCopy(benchmark::State& state) {
+    Core& c = TheCore();
+    if (!c.ok) {
+        state.SkipWithError("core not loaded");
+        return;
+    }
+    Prepare(static_cast<int>(state.range(0)));
+    int64_t pages = 0;
+    for (auto _ : state) {
+        void* data = NewPageBuffer();
+        benchmark::DoNotOptimize(data);
+        uint32_t page = 0;
+        c.CreatePage(&page);
+        OnxipImageInfo image{};
+        image.size = kOnxipImageInfoSize;
+        image.bitsPerPixel = 24;
+        image.alignment = 1;
+        image.dpi = 300;
+        image.width = g_host.size.width;
+        image.height = g_host.size.height;
+        image.dataSize = static_cast<uint32_t>(g_host.source.size());
+        image.data = data;
+        c.SetPageData(page, nullptr, ONXIP_KIND_COLOR, &image);
+        c.DeletePage(page);
+        ++pages;
+    }
+    state.SetItemsProcessed(pages);
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainPageCopy)->Arg(200)->Arg(300)->ArgName("dpi")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
