@@ -32,7 +32,7 @@ double UnitsPerInch(int unit, float resolution) {
 
 // The container of a capability as the helpers look it up (not local only,
 // as the GUI would).
-CTWAINContainer* LookUp(CTWAINDS_Vondra* ds, TW_UINT16 capId) { return ds->findCapability(capId, CALLMODE_GUI); }
+CTWAINContainer* LookUp(CTWAINDS_Vondra* ds, TW_UINT16 capId) { return ds->findCapability(capId, false, CALLMODE_GUI); }
 
 TW_HANDLE HandleAt(const void* record, TW_UINT32 offset) {
     TW_HANDLE h;

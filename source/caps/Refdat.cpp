@@ -375,7 +375,7 @@ BACKGROUNDCOLOR CRefdat::getBackgroundColor() const {
         break;
     }
     // Models with a flatbed: only the first background while the flatbed is selected.
-    CTWAINContainer* feeder = m_Owner ? m_Owner->findCapability(CAP_FEEDERENABLED, CALLMODE_GUI) : nullptr;
+    CTWAINContainer* feeder = m_Owner ? m_Owner->findCapability(CAP_FEEDERENABLED, false, CALLMODE_GUI) : nullptr;
     if (!feeder || feeder->GetContainerKind() != 1) return BACKGROUNDCOLOR_BOTH;
     bool feederEnabled = true;
     // A container without a valid current value offers both, like a missing one.

@@ -136,7 +136,7 @@ bool CTWAINDS_Vondra::setCurrentVStream(TW_UINT16 vstreamId) {
     WriteBySide(m_IndividualMode, m_CapsetMode, capset);
     WriteBySide(m_IndividualMode, m_ColorMode, colour);
 
-    CTWAINContainer* pixelType = findCapability(ICAP_PIXELTYPE, CALLMODE_GUI);
+    CTWAINContainer* pixelType = findCapability(ICAP_PIXELTYPE, false, CALLMODE_GUI);
     if (!pixelType || pixelType->GetContainerKind() != CONTAINER_KIND_INT) return false;
     return MultiStreamIntCapSetCurrent(pixelType, pixel, CALLMODE_APPLICATION);
 }

@@ -89,9 +89,12 @@ public:
     CTWAINDS_Vondra(const CTWAINDS_Vondra&) = default;
     CTWAINDS_Vondra& operator=(const CTWAINDS_Vondra&) = default;
 
-    // Slots 1 and 2: the rules before and after a capability set.
-    virtual TW_INT16 updatePreDependencies(TW_CAPABILITY* cap, int callMode);
-    virtual TW_INT16 updatePostDependencies(TW_CAPABILITY* cap, int callMode);
+    // Slots 1 and 2: the rules before and after a capability operation.
+    // updatePreDependencies runs before a set or get of a container (0 lets
+    // it go on); updatePostDependencies runs the rule of capId after a set,
+    // constraint or reset (TWRC_* with the condition code set by the rule).
+    virtual TW_INT16 updatePreDependencies(CTWAINContainer* container);
+    virtual TW_INT16 updatePostDependencies(TW_UINT16 msg, TW_UINT16 capId, TW_CAPABILITY* cap, int callMode);
 
     // ---- lifecycle ----
     short Initialize();
@@ -202,9 +205,7 @@ public:
     // Capability table of one open (built at open, deleted at close).
     short InitializeCap();
     void destroyCap();
-    void setConfigSetting();
     void backupUnitValue(int callMode, bool forApp);
-    CTWAINContainer* findCapability(TW_UINT16 capId, int callMode);
     // The current one-value of a capability as 32 bits; false when it has no container.
     bool getCurrentCapValue(TW_UINT16 capId, int callMode, uint32_t* value);
     // Makes the profile id the current value of CAP_EXT_SETTINGFILES.
@@ -272,10 +273,141 @@ public:
     // The container of a capability in a stream of the map a feed medium
     // selects; null (condition 13 when the id has no entry) otherwise.
     CTWAINContainer* findCapfromMultimap(TW_UINT16 capId, TARGET_STREAM stream, FEEDMEDIA_TYPE medium);
-    // Sets the current value of a container and of the streams that share it.
-    bool MultiStreamIntCapSetCurrent(CTWAINContainer* container, unsigned long value, int callMode);
     // The largest Y resolution of the streams to be scanned.
     short getMaxResolution(float* out);
+
+    // ---- capability lookup and DAT_CAPABILITY (source/caps/CapabilityLookup.cpp,
+    //      source/caps/CapabilityMessageHandler.cpp) ----
+    // The container that serves capId for the current stream and feed medium;
+    // a pass-through container is refreshed from scanctl unless localOnly.
+    // Null with the condition code set.
+    CTWAINContainer* findCapability(TW_UINT16 capId, bool localOnly, int callMode);
+    // The container of a stream kept for a capability that does not apply to
+    // the stream's pixel type; null otherwise (no condition code).
+    CTWAINContainer* findUnsupportedCapfromMultimap(TW_UINT16 capId, TARGET_STREAM stream, FEEDMEDIA_TYPE medium);
+    // MSG_QUERYSUPPORT: a TW_ONEVALUE of the TWQC mask for the state and protocol.
+    TW_INT16 handleMsgQuerySupport(TW_CAPABILITY* cap);
+    // Checks run before every container operation; TWRC_FAILURE with the code set.
+    TW_INT16 handlecapPreCheck(TW_UINT16 msg, CTWAINContainer* container, int callMode);
+    // ICAP_FRAMES / ICAP_EXT_FRAMES_INDUNIT answers in the current units.
+    TW_INT16 getFrameContainer(TW_UINT16 msg, TW_CAPABILITY* cap, int callMode);
+    // The settings GUI's MSG_GET returning the full container.
+    TW_INT16 GetCapContainer(TW_CAPABILITY* cap);
+    // An application's resolution value in its units -> dots per inch.
+    TW_FIX32 convertResolution(TW_UINT16 conType, TW_UINT16 units, const TW_FIX32& value);
+    // One DAT_CAPABILITY message on one container.
+    TW_INT16 handleCapabilityMessage(TW_UINT16 msg, CTWAINContainer* container, TW_CAPABILITY* cap, int callMode);
+    // Pass-through calls to scanctl; cc receives scanctl's condition code.
+    TW_INT16 KvrtwainGetCap(TW_UINT16 capId, TW_CAPABILITY* cap, short& cc);
+    TW_INT16 KvrtwainGetDefaultCap(TW_CAPABILITY* cap, short& cc);
+    TW_INT16 KvrtwainSetCap(TW_CAPABILITY* cap, short& cc);
+    TW_INT16 KvrtwainResetCap(TW_CAPABILITY* cap, short& cc);
+    // MSG_RESETALL: every capability back to its default (state 4 only).
+    TW_INT16 resetAllCapabilities(int callMode);
+    // Hooks of the validation and dependency modules that the handler calls.
+    TW_INT16 validateCapabilitySet(TW_UINT16 capId, TW_UINT16 conType, void* data, int callMode);
+    bool validateCameraEnabledCore(int enable, int callMode, bool firstEnable);
+    bool setDeviceMaxToCUNSTOMSIZE(bool force);
+    bool updateFrames();
+    TW_INT16 updatePostOuterrormsg(bool explicitSet);
+    bool updateExpandresolution(bool expand);
+    TW_FIX32 FloatToFIX32_Scaling(float value, int units, int callMode);
+    bool isPixelOverflow(float value, int units, int callMode);
+    // ---- end of capability lookup and DAT_CAPABILITY ----
+
+    // ==== multi-stream set and reset (source/caps/MultiStream.cpp) ====
+    // A value set or reset on one container reaches the other side (per-side
+    // capabilities) or the other streams (per-stream capabilities) as the
+    // individual, setting, multi-image and feed-medium modes say.
+    // MSG_SET of cap on container and the containers that share it: a TWRC_*;
+    // conditionCode holds the failing set's code (1 for a missing counterpart).
+    TW_UINT16 MultiStreamCapSet(CTWAINContainer* container, TW_CAPABILITY* cap, short& conditionCode, int callMode);
+    // Reset of container and the containers that share it; false with condition 1
+    // (or scanctl's code) on failure. cap may be null (then no pass-through reset).
+    bool MultiStreamCapReset(CTWAINContainer* container, TW_CAPABILITY* cap, int callMode);
+    bool MultiStreamCapResetCore(CTWAINContainer* container, TW_CAPABILITY* cap, int callMode, bool feederEnabled);
+    // MSG_RESETALL of one id: every container of it in both maps (or scanctl's
+    // reset for a pass-through id); false with a condition code on failure.
+    bool AllStreamCapReset(CTWAINContainer* container);
+    // Current-value setters used by the source itself: false (no condition code)
+    // when a container is of another kind or a counterpart is missing.
+    bool MultiStreamIntCapSetCurrent(CTWAINContainer* container, unsigned long value, int callMode);
+    bool MultiStreamIntCapSetCurrentCore(CTWAINContainer* container, unsigned long value, int callMode,
+                                         bool feederEnabled);
+    bool MultiStreamFloatCapSetCurrent(CTWAINContainer* container, float value);
+    bool MultiStreamStringCapSetCurrent(CTWAINContainer* container, const char* value);
+    // A frame set by the source on a frame container and the streams sharing it.
+    bool MultiStreamFrameCapSet(CTWAINContainer* container, float left, float top, float right, float bottom);
+    // Gives every stream's ICAP_FRAMES the current units and resolutions; false
+    // when one is missing.
+    bool MultiStreamFrameCapSetCurrentUnits();
+    // The same on the containers of one side (0 front, 1 back) that do not serve
+    // their stream's pixel type; medium 1 normal map, 2 carrier map, 0 as now.
+    TW_UINT16 MultiStreamUnsupportedCapSet(CTWAINContainer* container, TW_CAPABILITY* cap, short& conditionCode,
+                                           int side, FEEDMEDIA_TYPE medium, int callMode);
+    bool MultiStreamUnsupportedCapReset(CTWAINContainer* container, int side, FEEDMEDIA_TYPE medium);
+    bool MultiStreamIntUnsupportedCapSetCurrent(CTWAINContainer* container, unsigned long value, int side,
+                                                FEEDMEDIA_TYPE medium);
+    bool MultiStreamFloatUnsupportedCapSetCurrent(CTWAINContainer* container, float value, int side,
+                                                  FEEDMEDIA_TYPE medium);
+    bool MultiStreamStringUnsupportedCapSetCurrent(CTWAINContainer* container, const char* value, int side,
+                                                   FEEDMEDIA_TYPE medium);
+
+    // ==== driver switches, GUI configuration (source/caps/DriverSwitches.cpp), pattern files (PatternFiles.cpp) ====
+    // Keys of vdwReadThreadParam.ini beside the module; the default when absent.
+    int getIntValueFromProfile(const char* section, const char* key, int defaultValue);
+    uint32_t getStringValueFromProfile(const char* section, const char* key, const char* defaultText, char* buffer,
+                                       uint32_t size);
+    bool isUseCapDefaultValueOfOldDriver();
+    bool isSetInchToAllUnitCapabilities();
+    bool isUseUnitAtOpenDS_AtShowUI();
+    bool IsUseConventionalSupportedsizes();
+    bool IsResetFrameAtFeederChanged();
+    bool IsChangeZoneCropMode();
+    int getImagelayoutMode();
+    int getMoveToSingleimageMode();
+    // Whether ICAP_PHYSICALWIDTH/HEIGHT follow the feed type for this application.
+    bool IsChangePhysicalsizeByFeedtype(const char* productFamily, const char* productName);
+    // Pushes the eight initial values to scanctl (results ignored).
+    void InitialSetKvrtwain();
+    // The default cache mode scanctl offers (2, 4, or 0 without an answer);
+    // TWRC_FAILURE with TWCC_BUMMER when its answer cannot be read.
+    TW_UINT16 getDefaultCachemode(TW_UINT16& mode);
+    // Nonzero for the US variant (0 when onxDCmn is missing).
+    int IsUSA();
+    // Fills CAP_LANGUAGE from onxDCmn; TWRC_FAILURE with a condition code otherwise.
+    TW_UINT16 createLanguageContainer(class CTWAINContainerInt* container);
+    // Message number of capability errors raised by the settings GUI: 1.
+    TW_UINT16 getCapErrMsgNo();
+    // Next unsigned decimal number at cursor (non-digits skipped); 0 at the end.
+    static int nextNumber(const char*& cursor, const char* end, uint32_t& value);
+    // Reads a gamma or halftone pattern file (TWAIN or ISIS form) into data
+    // (at most limit bytes); 1 when read, 0 otherwise.
+    int loadPatternFile(const char* path, TW_UINT16* first, TW_UINT16* second, uint8_t* data, TW_UINT16 limit);
+    int loadPatternFileForISIS(const char* path, TW_UINT16* first, TW_UINT16* second, uint8_t* data,
+                               TW_UINT16 limit);
+    // Applies section "Config" of twsourceGui.ini to the capabilities; always 0.
+    int setConfigSetting();
+
+private:
+    // MSG_SET of one integer on an internal capability through dat_capability.
+    TW_UINT16 SetInternalCapValueInt(TW_UINT16 internalId, int value);
+
+public:
+    // ==== end of multi-stream and driver-switch block ====
+
+    // ==== capability table construction (source/caps/CapabilityTable.cpp,
+    //      CapabilityRows*.cpp, InternalCapabilities.cpp) ====
+    // Builds the resolution containers of the eighteen image streams (range and
+    // enumeration variants, custom resolution, the GUI resolution list) from
+    // scanctl's ICAP_XRESOLUTION; TWRC_FAILURE with the condition code set.
+    short InitializeResolutionCaps();
+    // Fills ICAP_SUPPORTEDSIZES (settable-range module; least form until then).
+    short createSupportedsizesContainer(class CTWAINContainerInt* target);
+    // Refreshes every pass-through capability from scanctl before a scan and
+    // at open (pre-scan module; least form until then). False on a failure.
+    bool GetCapsFromScanctlPreScan();
+    // ==== end of capability table construction ====
 
     // ---- notifications to the application ----
     bool DoXferReadyEvent();
@@ -396,8 +528,3 @@ private:
     short unsupportedMsg(int code, int location);
 };
 
-// The mode of the settings switches read at construction (defaults until
-// the settings module reads them).
-bool IsResetFrameAtFeederChanged();
-int32_t getImagelayoutMode();
-bool IsChangeZoneCropMode();

@@ -11,9 +11,13 @@
 #include "source/core/CTWAINDS_Vondra.h"
 
 #include "source/caps/CapabilityContainer.h"
+#include "source/caps/CapabilityContainerHelpers.h"
 #include "source/core/ConditionCode.h"
 #include "source/core/CustomVocabulary.h"
+#include "source/engine/ScanctlBridge.h"
 #include "gui/twsourcegui/TwsourceGui.h"
+
+#include <vector>
 
 namespace {
 
@@ -90,52 +94,97 @@ TW_UINT16 CTWAINDS_Vondra::saveImageFile(int byApp) {
 }
 short CTWAINDS_Vondra::getExtimageInfo(TW_EXTIMAGEINFO* info) { return MinimalWorker(this, S7, info); }
 
-// DAT_CAPABILITY: no capability table exists yet, so no capability is supported.
-short CTWAINDS_Vondra::dat_capability(TW_UINT16, void* pData, int) {
-    return refuse(pData ? TWCC_CAPUNSUPPORTED : TWCC_BADVALUE);
+// Minimal form of the dependency rules after a capability set: no rule is
+// built yet, so every capability has none and the set stands as it is.
+TW_INT16 CTWAINDS_Vondra::updatePostDependencies(TW_UINT16, TW_UINT16, TW_CAPABILITY*, int) { return TWRC_SUCCESS; }
+
+// Minimal form of the validation dispatcher: no validator is built yet, which
+// is what the dispatcher answers for a capability without a check.
+TW_INT16 CTWAINDS_Vondra::validateCapabilitySet(TW_UINT16, TW_UINT16, void*, int) { return TWRC_SUCCESS; }
+
+// Minimal form of the camera validation: no camera rule is built yet, so a
+// camera reset goes ahead.
+bool CTWAINDS_Vondra::validateCameraEnabledCore(int, int, bool) { return true; }
+
+// Minimal forms of the paper-size and frame rules: nothing is recomputed yet.
+bool CTWAINDS_Vondra::setDeviceMaxToCUNSTOMSIZE(bool) { return true; }
+bool CTWAINDS_Vondra::updateFrames() { return true; }
+
+// Minimal form of the error-message rule: no rule, nothing to change.
+TW_INT16 CTWAINDS_Vondra::updatePostOuterrormsg(bool) { return TWRC_SUCCESS; }
+
+// Minimal form of the expand-resolution update of the camera module: the
+// resolution ranges keep their maximum.
+bool CTWAINDS_Vondra::updateExpandresolution(bool) { return true; }
+
+// Pixel scaling of FIX32 values (complete; moves with the units module):
+// pixels are scaled by 1/16 when pixel scaling is on or the caller is not the
+// application.
+TW_FIX32 CTWAINDS_Vondra::FloatToFIX32_Scaling(float value, int units, int callMode) {
+    if (units == TWUN_PIXELS && (m_PixelScale || callMode != CALLMODE_APPLICATION)) value *= 0.0625f;
+    return FloatToFIX32(value);
 }
 
-TW_INT16 CTWAINDS_Vondra::updatePreDependencies(TW_CAPABILITY*, int) { return TWRC_SUCCESS; }
-TW_INT16 CTWAINDS_Vondra::updatePostDependencies(TW_CAPABILITY*, int) { return TWRC_SUCCESS; }
+// False only when an application's pixel value does not fit without scaling.
+bool CTWAINDS_Vondra::isPixelOverflow(float value, int units, int callMode) {
+    return !(callMode == CALLMODE_APPLICATION && units == TWUN_PIXELS && value > 32767.0f && !m_PixelScale);
+}
 
-// Minimal form of the capability table: built empty. The full table (and
-// with it CAP_EXT_SETTINGFILES, CAP_LANGUAGE and the rest) replaces this.
-short CTWAINDS_Vondra::InitializeCap() { return TWRC_SUCCESS; }
-
-CTWAINContainer* CTWAINDS_Vondra::findCapability(TW_UINT16, int) { return nullptr; }
 bool CTWAINDS_Vondra::getCurrentCapValue(TW_UINT16, int, uint32_t*) { return false; }
 
-// With the minimal (empty) table there is no CAP_EXT_SETTINGFILES to hold
-// the id; the open goes on as if the table had accepted it.
-bool CTWAINDS_Vondra::setProfileIdCapability(uint32_t) { return m_CapMap.empty(); }
-
-// Minimal form of the current-value setter of the multi-stream module: it
-// sets the current value of a device-wide boolean or integer container, which
-// is all such a container needs. A per-side or per-stream container would need
-// the spread over the sides and streams that share it, which is not built yet:
-// it fails with TWCC_BUMMER and changes nothing.
-bool CTWAINDS_Vondra::MultiStreamIntCapSetCurrent(CTWAINContainer* container, unsigned long value, int) {
-    if (!container || container->GetStream() != 0) {
-        twsource::setConditionCode(TWCC_BUMMER);
+// Minimal form of the profile-id setter of the profile capability class:
+// the id becomes the current CAP_EXT_SETTINGFILES value when the list holds
+// it; otherwise false with TWCC_BADVALUE (TWCC_CAPUNSUPPORTED without the
+// capability).
+bool CTWAINDS_Vondra::setProfileIdCapability(uint32_t profileId) {
+    CTWAINContainer* c = findCapfromMultimap(CAP_EXT_SETTINGFILES, TARGET_DEVICE, FEEDMEDIA_NORMAL);
+    if (!c) return false;
+    if (c->GetContainerKind() != CONTAINER_KIND_INT || !static_cast<CTWAINContainerInt*>(c)->SetCurrent(profileId)) {
+        twsource::setConditionCode(TWCC_BADVALUE);
         return false;
     }
-    switch (container->GetContainerKind()) {
-    case CONTAINER_KIND_BOOL: return static_cast<CTWAINContainerBool*>(container)->SetCurrent(value != 0);
-    case CONTAINER_KIND_INT:
-        return static_cast<CTWAINContainerInt*>(container)->SetCurrent(static_cast<TW_UINT32>(value));
-    default: return false;
+    return true;
+}
+
+// Minimal form of the supported-size list of the settable-range module: the
+// one size scanctl gives as its default; TWCC_BUMMER when it gives none.
+short CTWAINDS_Vondra::createSupportedsizesContainer(CTWAINContainerInt* target) {
+    TW_UINT16 code = 0;
+    if (!target || !m_Bridge || !m_Bridge->GetDefaultCap(ICAP_SUPPORTEDSIZES, TWTY_UINT16, &code)) {
+        twsource::setConditionCode(TWCC_BUMMER);
+        return TWRC_FAILURE;
     }
+    target->Clear();
+    if (!target->AddItem(code, false)) {
+        twsource::setConditionCode(TWCC_LOWMEMORY);
+        return TWRC_FAILURE;
+    }
+    return TWRC_SUCCESS;
+}
+
+// Pre-scan refresh of the pass-through capabilities (complete as the pre-scan
+// module states it; moves there): for every supported id but ICAP_FRAMES and
+// ICAP_EXT_FRAMES_INDUNIT, the first container of the id is refreshed from
+// scanctl when it is pass-through and answers MSG_GET. An id without a
+// container, or no supported-capability list, gives false.
+bool CTWAINDS_Vondra::GetCapsFromScanctlPreScan() {
+    const auto list = m_InternalCapMap.find(INTERNAL_CAP_SUPPORTEDCAPS);
+    if (list == m_InternalCapMap.end() || !list->second || list->second->GetContainerKind() != CONTAINER_KIND_INT)
+        return false;
+    const std::vector<TW_UINT32> ids = static_cast<CTWAINContainerInt*>(list->second)->GetValueList();
+    for (TW_UINT32 id : ids) {
+        if (id == ICAP_FRAMES || id == ICAP_EXT_FRAMES_INDUNIT) continue;
+        const auto it = m_CapMap.find(static_cast<TW_UINT16>(id));
+        if (it == m_CapMap.end() || !it->second) return false;
+        if (isKvrtwainPassThruCaps(it->second) && it->second->IsMsgSupported(MSG_GET))
+            findCapability(static_cast<TW_UINT16>(id), false, CALLMODE_GUI);
+    }
+    return true;
 }
 
 // Minimal form of the largest scan resolution of the camera module: not
 // known yet, so it fails with TWCC_BUMMER and leaves out alone.
 short CTWAINDS_Vondra::getMaxResolution(float*) { return refuse(TWCC_BUMMER); }
 
-void CTWAINDS_Vondra::setConfigSetting() {}
 void CTWAINDS_Vondra::backupUnitValue(int, bool) {}
 void CTWAINDS_Vondra::ResetOffMode() {}
-
-// Installation switches: their defaults until the settings module reads them.
-bool IsResetFrameAtFeederChanged() { return false; }
-int32_t getImagelayoutMode() { return 0; }
-bool IsChangeZoneCropMode() { return false; }

@@ -320,7 +320,7 @@ TEST_F(ManagerSession, TracedSessionWritesEveryTripletByName) {
     EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_FAILURE);
     EXPECT_EQ(SourceStatus(), TWCC_SEQERROR);
     TW_CAPABILITY cap{};
-    cap.Cap = ICAP_PIXELTYPE;
+    cap.Cap = ICAP_LAMPSTATE;
     EXPECT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap), TWRC_FAILURE);
     cap.Cap = 0x8114;
     EXPECT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap), TWRC_FAILURE);
@@ -360,7 +360,7 @@ TEST_F(ManagerSession, TracedSessionWritesEveryTripletByName) {
         "[Message] : DG_CONTROL/DAT_STATUS/MSG_GET\n",
         "ConditionCode = 11\n",
         "[Message] : DG_CONTROL/DAT_CAPABILITY/MSG_GET\n",
-        "CAP: ICAP_PIXELTYPE\n",
+        "CAP: ICAP_LAMPSTATE\n",
         "TWRC_FAILURE / TWCC_CAPUNSUPPORTED\n",
         "Unknown CAP [0x8114]\n",
         "[Message] : DG_CONTROL/DAT_EXT_STATUS/MSG_GET\n",

@@ -1,21 +1,132 @@
-// Test double of the device-control source scanctl, for one model. It
-// answers the triplets the source's bridge sends:
-//   DAT_EXT_SCANNERINFO (0x8004) / MSG_SET      -> success, record kept
-//   DAT_ENTRYPOINT / MSG_SET                     -> success, entry points kept
-//   DAT_IDENTITY / MSG_OPENDS, MSG_CLOSEDS       -> success
+// Test double of the device-control source scanctl. It answers the triplets
+// the source's bridge sends:
+//   DAT_EXT_SCANNERINFO (0x8004) / MSG_SET      -> success, the model id kept
+//   DAT_ENTRYPOINT / MSG_SET                     -> success, memory functions kept
+//   DAT_IDENTITY / MSG_OPENDS, MSG_CLOSEDS       -> success (opening resets every value)
 //   DAT_STATUS / MSG_GET                         -> the condition code of the last failure
+//   DAT_EXT_INQUIRY2 (0x8009) / MSG_GET          -> 100 zero bytes, byte 99 = 0 (no printer)
+//   DAT_CAPABILITY / MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT, MSG_SET, MSG_RESET
+//                                                -> the capability table below
 //   anything else                                -> TWRC_FAILURE, TWCC_BADPROTOCOL
 // The environment variable KORVANE_SCANCTL_DOUBLE_FAIL names one DAT
 // ("SCANNERINFO", "ENTRYPOINT" or "OPENDS") that fails instead, with
 // TWCC_OPERATIONERROR (5).
+//
+// Capabilities, by model (the scanner id sent with DAT_EXT_SCANNERINFO):
+//   duplex feeder    (every id but 28):  CAP_SUPPORTEDCAPS lists CAP_DUPLEX,
+//                    CAP_DUPLEXENABLED and CAP_AUTOSCAN; CAP_FEEDERENABLED
+//                    {TRUE}; resolutions 50..600 dpi.
+//   flatbed + feeder (id 28):           no duplex, no auto scan; CAP_FEEDERENABLED
+//                    {FALSE, TRUE}, default FALSE; resolutions 50..1200 dpi.
+// Values common to both:
+//   CAP_DEVICEONLINE, CAP_PAPERDETECTABLE   BOOL one value TRUE (read-only)
+//   ICAP_UNITS                              UINT16 {0..5}, default 0 (inches)
+//   ICAP_ORIENTATION                        UINT16 {0,1,2,3}, default 0
+//   ICAP_EXTIMAGEINFO, CAP_DUPLEXENABLED    BOOL {FALSE, TRUE}, default FALSE
+//   CAP_DUPLEX                              UINT16 one value 1 (one-pass duplex)
+//   CAP_FEEDERALIGNMENT                     UINT16 {0,1,2}, default 0
+//   CAP_EXT_DUALSIDE (0x8001)               UINT16 {0,1}, default 0
+//   ICAP_MAXFRAMES                          UINT16 one value 1
+//   ICAP_X/YNATIVERESOLUTION                FIX32 one value 600
+//   ICAP_MINIMUMWIDTH/HEIGHT                FIX32 one value 1.0 (inch)
+//   ICAP_PHYSICALWIDTH/HEIGHT               FIX32 one value 8.5 / 14.0 (inch)
+//   ICAP_SUPPORTEDSIZES                     UINT16 {0, 1 (A4), 3 (US letter)}, default 1
+// MSG_GET of a list answers a TW_ENUMERATION, of a range a TW_RANGE, of
+// CAP_SUPPORTEDCAPS a TW_ARRAY of UINT16; MSG_GETCURRENT and MSG_GETDEFAULT a
+// TW_ONEVALUE. MSG_SET takes a TW_ONEVALUE: a value outside the list or range
+// fails with TWCC_BADVALUE, a set of a read-only capability with
+// TWCC_CAPBADOPERATION. A one-value set of an id not in the table is kept
+// (the single values the source pushes before a scan) and answered by the get
+// messages afterwards. Ids neither in the table nor pushed: TWCC_CAPUNSUPPORTED.
 #include "platform/twain/Twain.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 namespace {
 
 TW_UINT16 g_lastCondition = TWCC_SUCCESS;
+TW_UINT16 g_scannerId = 0;
+TW_ENTRYPOINT g_entry{};
+
+enum Form : uint8_t { ONE, LIST, RANGE };
+
+constexpr uint8_t kAllModels = 3, kDuplexModel = 1, kFlatbedModel = 2;
+
+struct CapRow {
+    uint8_t models;  // kDuplexModel / kFlatbedModel bits
+    TW_UINT16 cap;
+    TW_UINT16 itemType;
+    Form form;
+    bool settable;
+    uint8_t count;     // LIST: items; RANGE: 4 (min, max, step, default)
+    uint8_t defIndex;  // LIST
+    TW_UINT32 values[6];
+};
+
+// A TW_FIX32 as the 32-bit item it is stored as: Whole in the low half (it
+// comes first in memory), Frac in the high half.
+constexpr TW_UINT32 Fix(double v) {
+    const int32_t raw = static_cast<int32_t>(v * 65536.0);
+    const TW_UINT32 whole = static_cast<TW_UINT32>(raw >> 16) & 0xFFFFu;
+    const TW_UINT32 frac = static_cast<TW_UINT32>(raw) & 0xFFFFu;
+    return whole | (frac << 16);
+}
+
+constexpr CapRow kCaps[] = {
+    {kAllModels, CAP_DEVICEONLINE, TWTY_BOOL, ONE, false, 1, 0, {1}},
+    {kAllModels, CAP_PAPERDETECTABLE, TWTY_BOOL, ONE, false, 1, 0, {1}},
+    {kAllModels, ICAP_UNITS, TWTY_UINT16, LIST, true, 6, 0, {0, 1, 2, 3, 4, 5}},
+    {kAllModels, ICAP_ORIENTATION, TWTY_UINT16, LIST, true, 4, 0, {0, 1, 2, 3}},
+    {kAllModels, ICAP_EXTIMAGEINFO, TWTY_BOOL, LIST, true, 2, 0, {0, 1}},
+    {kDuplexModel, CAP_FEEDERENABLED, TWTY_BOOL, LIST, true, 1, 0, {1}},
+    {kFlatbedModel, CAP_FEEDERENABLED, TWTY_BOOL, LIST, true, 2, 0, {0, 1}},
+    {kDuplexModel, CAP_DUPLEX, TWTY_UINT16, ONE, false, 1, 0, {1}},
+    {kDuplexModel, CAP_DUPLEXENABLED, TWTY_BOOL, LIST, true, 2, 0, {0, 1}},
+    {kAllModels, CAP_FEEDERALIGNMENT, TWTY_UINT16, LIST, true, 3, 0, {0, 1, 2}},
+    {kAllModels, 0x8001 /* CAP_EXT_DUALSIDE */, TWTY_UINT16, LIST, true, 2, 0, {0, 1}},
+    {kAllModels, ICAP_MAXFRAMES, TWTY_UINT16, ONE, false, 1, 0, {1}},
+    {kAllModels, ICAP_XNATIVERESOLUTION, TWTY_FIX32, ONE, false, 1, 0, {Fix(600)}},
+    {kAllModels, ICAP_YNATIVERESOLUTION, TWTY_FIX32, ONE, false, 1, 0, {Fix(600)}},
+    {kAllModels, ICAP_MINIMUMWIDTH, TWTY_FIX32, ONE, false, 1, 0, {Fix(1.0)}},
+    {kAllModels, ICAP_MINIMUMHEIGHT, TWTY_FIX32, ONE, false, 1, 0, {Fix(1.0)}},
+    {kAllModels, ICAP_PHYSICALWIDTH, TWTY_FIX32, ONE, false, 1, 0, {Fix(8.5)}},
+    {kAllModels, ICAP_PHYSICALHEIGHT, TWTY_FIX32, ONE, false, 1, 0, {Fix(14.0)}},
+    {kAllModels, ICAP_SUPPORTEDSIZES, TWTY_UINT16, LIST, true, 3, 1, {0, 1, 3}},
+    {kDuplexModel, ICAP_XRESOLUTION, TWTY_FIX32, RANGE, true, 4, 0, {Fix(50), Fix(600), Fix(1), Fix(300)}},
+    {kDuplexModel, ICAP_YRESOLUTION, TWTY_FIX32, RANGE, true, 4, 0, {Fix(50), Fix(600), Fix(1), Fix(300)}},
+    {kFlatbedModel, ICAP_XRESOLUTION, TWTY_FIX32, RANGE, true, 4, 0, {Fix(50), Fix(1200), Fix(1), Fix(300)}},
+    {kFlatbedModel, ICAP_YRESOLUTION, TWTY_FIX32, RANGE, true, 4, 0, {Fix(50), Fix(1200), Fix(1), Fix(300)}},
+};
+
+// The ids CAP_SUPPORTEDCAPS lists: the table's ids of the model, then these.
+constexpr TW_UINT16 kDuplexOnlyListed[] = {CAP_AUTOSCAN};
+
+// Current state: the list index or the range value of a table row, by id,
+// and the values pushed for ids outside the table.
+std::map<TW_UINT16, TW_UINT32> g_current;
+std::map<TW_UINT16, TW_ONEVALUE> g_pushed;
+
+uint8_t ModelBit() { return g_scannerId == 28 ? kFlatbedModel : kDuplexModel; }
+
+const CapRow* FindRow(TW_UINT16 cap) {
+    for (const CapRow& row : kCaps)
+        if (row.cap == cap && (row.models & ModelBit())) return &row;
+    return nullptr;
+}
+
+TW_UINT32 DefaultOf(const CapRow& row) { return row.form == RANGE ? row.values[3] : row.defIndex; }
+
+TW_UINT32 CurrentOf(const CapRow& row) {
+    const auto it = g_current.find(row.cap);
+    return it == g_current.end() ? DefaultOf(row) : it->second;
+}
+
+TW_UINT32 ItemOf(const CapRow& row, bool wantDefault) {
+    const TW_UINT32 state = wantDefault ? DefaultOf(row) : CurrentOf(row);
+    return row.form == RANGE ? state : row.values[state];
+}
 
 bool FailRequested(const char* what) {
     const char* env = std::getenv("KORVANE_SCANCTL_DOUBLE_FAIL");
@@ -25,6 +136,142 @@ bool FailRequested(const char* what) {
 TW_UINT16 Fail(TW_UINT16 cc) {
     g_lastCondition = cc;
     return TWRC_FAILURE;
+}
+
+TW_UINT32 ItemBytes(TW_UINT16 type) { return type == TWTY_UINT16 || type == TWTY_BOOL ? 2 : 4; }
+
+// A container allocated with the source's memory functions; null on failure.
+uint8_t* NewContainer(TW_CAPABILITY* cap, TW_UINT16 conType, TW_UINT32 size) {
+    if (!g_entry.DSM_MemAllocate || !g_entry.DSM_MemLock) return nullptr;
+    TW_HANDLE h = g_entry.DSM_MemAllocate(size);
+    if (!h) return nullptr;
+    auto* p = static_cast<uint8_t*>(g_entry.DSM_MemLock(h));
+    if (!p) {
+        if (g_entry.DSM_MemFree) g_entry.DSM_MemFree(h);
+        return nullptr;
+    }
+    std::memset(p, 0, size);
+    cap->ConType = conType;
+    cap->hContainer = h;
+    return p;
+}
+
+void Done(TW_CAPABILITY* cap) {
+    if (g_entry.DSM_MemUnlock) g_entry.DSM_MemUnlock(cap->hContainer);
+}
+
+void PutItem(uint8_t* p, TW_UINT16 type, TW_UINT32 v) { std::memcpy(p, &v, ItemBytes(type)); }
+
+TW_UINT16 AnswerOneValue(TW_CAPABILITY* cap, TW_UINT16 type, TW_UINT32 value) {
+    uint8_t* p = NewContainer(cap, TWON_ONEVALUE, sizeof(TW_ONEVALUE));
+    if (!p) return Fail(TWCC_LOWMEMORY);
+    std::memcpy(p, &type, 2);
+    PutItem(p + 2, type, value);
+    Done(cap);
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 AnswerSupportedCaps(TW_CAPABILITY* cap) {
+    TW_UINT16 ids[64];
+    TW_UINT32 n = 0;
+    ids[n++] = CAP_SUPPORTEDCAPS;
+    for (const CapRow& row : kCaps)
+        if ((row.models & ModelBit()) && row.cap != ICAP_XRESOLUTION && row.cap != ICAP_YRESOLUTION) ids[n++] = row.cap;
+    if (ModelBit() == kDuplexModel)
+        for (TW_UINT16 id : kDuplexOnlyListed) ids[n++] = id;
+    uint8_t* p = NewContainer(cap, TWON_ARRAY, 6 + 2 * n);
+    if (!p) return Fail(TWCC_LOWMEMORY);
+    const TW_UINT16 type = TWTY_UINT16;
+    std::memcpy(p, &type, 2);
+    std::memcpy(p + 2, &n, 4);
+    std::memcpy(p + 6, ids, 2 * n);
+    Done(cap);
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 AnswerGet(const CapRow& row, TW_CAPABILITY* cap) {
+    if (row.form == RANGE) {
+        uint8_t* p = NewContainer(cap, TWON_RANGE, 22);
+        if (!p) return Fail(TWCC_LOWMEMORY);
+        const TW_UINT32 fields[5] = {row.values[0], row.values[1], row.values[2], row.values[3], CurrentOf(row)};
+        std::memcpy(p, &row.itemType, 2);
+        std::memcpy(p + 2, fields, sizeof fields);
+        Done(cap);
+        return TWRC_SUCCESS;
+    }
+    if (row.form == ONE) return AnswerOneValue(cap, row.itemType, row.values[0]);
+    const TW_UINT32 width = ItemBytes(row.itemType);
+    uint8_t* p = NewContainer(cap, TWON_ENUMERATION, 14 + width * row.count);
+    if (!p) return Fail(TWCC_LOWMEMORY);
+    const TW_UINT32 head[3] = {row.count, CurrentOf(row), DefaultOf(row)};
+    std::memcpy(p, &row.itemType, 2);
+    std::memcpy(p + 2, head, sizeof head);
+    for (TW_UINT32 i = 0; i < row.count; ++i) PutItem(p + 14 + i * width, row.itemType, row.values[i]);
+    Done(cap);
+    return TWRC_SUCCESS;
+}
+
+// The one value of a MSG_SET record; false when it is not a readable TW_ONEVALUE.
+bool ReadSet(const TW_CAPABILITY* cap, TW_ONEVALUE& out) {
+    if (cap->ConType != TWON_ONEVALUE || !cap->hContainer || !g_entry.DSM_MemLock) return false;
+    const auto* p = static_cast<const uint8_t*>(g_entry.DSM_MemLock(cap->hContainer));
+    if (!p) return false;
+    std::memcpy(&out.ItemType, p, 2);
+    TW_UINT32 item = 0;
+    std::memcpy(&item, p + 2, ItemBytes(out.ItemType));
+    out.Item = item;
+    if (g_entry.DSM_MemUnlock) g_entry.DSM_MemUnlock(cap->hContainer);
+    return true;
+}
+
+TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
+    if (!cap) return Fail(TWCC_BADVALUE);
+    const CapRow* row = FindRow(cap->Cap);
+    switch (msg) {
+    case MSG_GET:
+    case MSG_GETCURRENT:
+    case MSG_GETDEFAULT:
+        if (cap->Cap == CAP_SUPPORTEDCAPS) return AnswerSupportedCaps(cap);
+        if (row) {
+            if (msg == MSG_GET) return AnswerGet(*row, cap);
+            return AnswerOneValue(cap, row->itemType, ItemOf(*row, msg == MSG_GETDEFAULT));
+        }
+        if (const auto it = g_pushed.find(cap->Cap); it != g_pushed.end())
+            return AnswerOneValue(cap, it->second.ItemType, it->second.Item);
+        return Fail(TWCC_CAPUNSUPPORTED);
+    case MSG_SET: {
+        TW_ONEVALUE value{};
+        if (!ReadSet(cap, value)) return Fail(TWCC_BADVALUE);
+        if (!row) {
+            g_pushed[cap->Cap] = value;
+            return TWRC_SUCCESS;
+        }
+        if (!row->settable) return Fail(TWCC_CAPBADOPERATION);
+        const TW_UINT32 v = row->itemType == TWTY_FIX32 ? value.Item : (value.Item & 0xFFFF);
+        if (row->form == RANGE) {
+            const auto s = static_cast<int32_t>(v);
+            if (s < static_cast<int32_t>(row->values[0]) || s > static_cast<int32_t>(row->values[1]))
+                return Fail(TWCC_BADVALUE);
+            g_current[row->cap] = v;
+            return TWRC_SUCCESS;
+        }
+        for (TW_UINT32 i = 0; i < row->count; ++i) {
+            if (row->values[i] == v) {
+                g_current[row->cap] = i;
+                return TWRC_SUCCESS;
+            }
+        }
+        return Fail(TWCC_BADVALUE);
+    }
+    case MSG_RESET:
+        if (row) {
+            g_current.erase(row->cap);
+            return TWRC_SUCCESS;
+        }
+        if (g_pushed.erase(cap->Cap)) return TWRC_SUCCESS;
+        return Fail(TWCC_CAPUNSUPPORTED);
+    default: return Fail(TWCC_CAPBADOPERATION);
+    }
 }
 
 }  // namespace
@@ -38,10 +285,28 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
         return TWRC_SUCCESS;
     }
     g_lastCondition = TWCC_SUCCESS;
-    if (DAT == 0x8004 && MSG == MSG_SET) return FailRequested("SCANNERINFO") ? Fail(TWCC_OPERATIONERROR) : TWRC_SUCCESS;
-    if (DAT == DAT_ENTRYPOINT && MSG == MSG_SET)
-        return FailRequested("ENTRYPOINT") || !data ? Fail(TWCC_OPERATIONERROR) : TWRC_SUCCESS;
-    if (DAT == DAT_IDENTITY && MSG == MSG_OPENDS) return FailRequested("OPENDS") ? Fail(TWCC_OPERATIONERROR) : TWRC_SUCCESS;
+    if (DAT == 0x8004 && MSG == MSG_SET) {
+        if (FailRequested("SCANNERINFO")) return Fail(TWCC_OPERATIONERROR);
+        if (data) std::memcpy(&g_scannerId, data, 2);
+        return TWRC_SUCCESS;
+    }
+    if (DAT == DAT_ENTRYPOINT && MSG == MSG_SET) {
+        if (FailRequested("ENTRYPOINT") || !data) return Fail(TWCC_OPERATIONERROR);
+        std::memcpy(&g_entry, data, sizeof g_entry);
+        return TWRC_SUCCESS;
+    }
+    if (DAT == DAT_IDENTITY && MSG == MSG_OPENDS) {
+        if (FailRequested("OPENDS")) return Fail(TWCC_OPERATIONERROR);
+        g_current.clear();
+        g_pushed.clear();
+        return TWRC_SUCCESS;
+    }
     if (DAT == DAT_IDENTITY && MSG == MSG_CLOSEDS) return TWRC_SUCCESS;
+    if (DAT == 0x8009 && MSG == MSG_GET) {  // DAT_EXT_INQUIRY2
+        if (!data) return Fail(TWCC_BADVALUE);
+        std::memset(data, 0, 100);
+        return TWRC_SUCCESS;
+    }
+    if (DAT == DAT_CAPABILITY) return Capability(MSG, static_cast<TW_CAPABILITY*>(data));
     return Fail(TWCC_BADPROTOCOL);
 }
