@@ -659,8 +659,10 @@ short CTWAINDS_Vondra::dat_capability(TW_UINT16 MSG, void* pData, int callMode) 
     }
     if (container) {
         if (callMode == CALLMODE_APPLICATION && isSet && (id == ICAP_XRESOLUTION || id == ICAP_YRESOLUTION)) {
+            // ICAP_UNITS lives in scanctl: its value is refreshed, since the
+            // application may have set it since the last read.
             TW_UINT32 units = 0;
-            if (!ReadInt(findCapability(ICAP_UNITS, true, callMode), units)) {
+            if (!ReadInt(findCapability(ICAP_UNITS, false, callMode), units)) {
                 restoreId();
                 return Fail(TWCC_BUMMER);
             }

@@ -1,0 +1,404 @@
+// DAT_CAPABILITY triplets of an opened source against the scanctl double
+// (see ScanctlDouble.cpp: every id but 28 a duplex feeder with 50..600 dpi,
+// ICAP_UNITS {0..5} current 0): a value set once reaching every stream that
+// shares it, MSG_RESET and MSG_RESETALL restoring them all; the settings
+// GUI's configuration file read at open; and the sets the source refuses,
+// which leave the stored value as it was.
+#include "source/caps/tests/TwainBytes.h"
+#include "source/core/CTWAINDS_Vondra.h"
+#include "source/core/CustomVocabulary.h"
+
+#include "platform/base/Paths.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
+
+namespace {
+
+using capstest::AppCap;
+using capstest::Bytes;
+
+const std::string kModuleDir = TWSOURCE_TEST_DIR;
+
+TW_IDENTITY App(bool isis) {
+    TW_IDENTITY a{};
+    a.Id = isis ? 511 : 510;
+    a.ProtocolMajor = 2;
+    a.ProtocolMinor = 2;
+    a.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
+    std::strcpy(a.Manufacturer, "Korvane Tests");
+    std::strcpy(a.ProductFamily, isis ? "ISIS-Linker Tests" : "Tests");
+    std::strcpy(a.ProductName, "Capability Triplets");
+    return a;
+}
+
+// A TW_FIX32 as the 32-bit item of a one-value record.
+uint32_t Fix(double v) {
+    const auto raw = static_cast<int32_t>(v * 65536.0);
+    return (static_cast<uint32_t>(raw >> 16) & 0xFFFF) | (static_cast<uint32_t>(raw & 0xFFFF) << 16);
+}
+
+// The item of a TW_ONEVALUE answer: FIX32 as a number, strings in text.
+struct Value {
+    TW_UINT16 rc = TWRC_FAILURE;
+    TW_UINT16 cc = TWCC_SUCCESS;
+    double number = 0;
+    std::string text;
+};
+
+void Decode(const std::vector<uint8_t>& b, Value& out) {
+    if (b.size() < 4) return;
+    const TW_UINT16 type = static_cast<TW_UINT16>(b[0] | b[1] << 8);
+    auto u16 = [&](size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); };
+    switch (type) {
+    case TWTY_FIX32: out.number = static_cast<int16_t>(u16(2)) + u16(4) / 65536.0; break;
+    case TWTY_UINT32:
+    case TWTY_INT32: out.number = u16(2) | static_cast<uint32_t>(u16(4)) << 16; break;
+    case TWTY_STR32:
+    case TWTY_STR64:
+    case TWTY_STR128:
+    case TWTY_STR255: out.text = reinterpret_cast<const char*>(b.data() + 2); break;
+    default: out.number = u16(2); break;
+    }
+}
+
+class CapabilityTriplets : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(kModuleDir + "/vdScanner.id") << "12,Alpha\n28,Gamma\n64,Epsilon\n";
+    }
+    void TearDown() override {
+        if (open) Close();
+        for (const char* f : {"vdwReadThreadParam.ini", "vdScanner.id"}) std::remove((kModuleDir + "/" + f).c_str());
+    }
+
+    // Opens the source for a model through the module's DS_Entry, or, with
+    // keepObject, through a data-source object the test holds, so that it can
+    // also address the streams the way the settings GUI does.
+    void Open(TW_UINT16 scannerId, bool isis = false, bool keepObject = false) {
+        TW_IDENTITY helper = App(false);
+        helper.Id = 599;
+        tagTW_EXT_SCANNERINFO info{scannerId, 0, 0, 1};
+        ASSERT_EQ(DS_Entry(&helper, DG_CONTROL, DAT_EXT_SCANNERINFO_ID, MSG_SET, &info), TWRC_SUCCESS);
+        app = App(isis);
+        if (keepObject) {
+            ds = std::make_unique<CTWAINDS_Vondra>(app);
+            ASSERT_EQ(ds->Initialize(), 0);
+        }
+        ASSERT_EQ(Call(DAT_IDENTITY, MSG_OPENDS, &src), TWRC_SUCCESS) << "condition " << Status();
+        open = true;
+    }
+    void Close() {
+        EXPECT_EQ(Call(DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
+        ds.reset();
+        open = false;
+    }
+    TW_UINT16 Call(TW_UINT16 dat, TW_UINT16 msg, void* data) {
+        return ds ? ds->DS_Entry(&app, DG_CONTROL, dat, msg, data) : DS_Entry(&app, DG_CONTROL, dat, msg, data);
+    }
+    TW_UINT16 Status() {
+        TW_STATUS st{};
+        Call(DAT_STATUS, MSG_GET, &st);
+        return st.ConditionCode;
+    }
+
+    // A get message of the application; the answer read as a one value.
+    Value Get(TW_UINT16 capId, TW_UINT16 msg = MSG_GETCURRENT) {
+        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
+        Value v;
+        v.rc = Call(DAT_CAPABILITY, msg, &cap);
+        if (v.rc != TWRC_SUCCESS) {
+            v.cc = Status();
+            return v;
+        }
+        EXPECT_EQ(cap.ConType, TWON_ONEVALUE) << std::hex << capId;
+        Decode(capstest::Take(cap.hContainer), v);
+        return v;
+    }
+    // A set (or another message) of the application with a record.
+    Value Send(TW_UINT16 capId, TW_UINT16 msg, TW_UINT16 conType, const std::vector<uint8_t>& record) {
+        AppCap a(capId, conType, record);
+        Value v;
+        v.rc = Call(DAT_CAPABILITY, msg, &a.cap);
+        v.cc = v.rc == TWRC_SUCCESS ? TWCC_SUCCESS : Status();
+        return v;
+    }
+    Value SetOne(TW_UINT16 capId, TW_UINT16 itemType, uint32_t item) {
+        return Send(capId, MSG_SET, TWON_ONEVALUE, capstest::OneValue(itemType, item));
+    }
+
+    // The current value of a capability in one stream (3..20) or side (1, 2)
+    // and feed medium, read the way the settings GUI reads it: it addresses
+    // the side, capability set and pixel type through the source's modes and
+    // asks with its own call mode. The modes are put back afterwards.
+    double StreamValue(TW_UINT16 capId, int stream, FEEDMEDIA_TYPE medium = FEEDMEDIA_NORMAL) {
+        const int individual = ds->m_IndividualMode;
+        const int side = stream <= 2 ? stream - 1 : (stream - 3) / 3 % 2;
+        ds->setIndividualMode(side == 0 ? INDIVIDUAL_FRONT : INDIVIDUAL_BACK);
+        if (stream > 2) {
+            ds->setCapsetMode(static_cast<CAPSET_MODE>((stream - 3) / 6));
+            ds->setColorMode(static_cast<COLOR_MODE>((stream - 3) % 3));
+        }
+        ds->setFeedmediaType(medium == FEEDMEDIA_CARRIERSHEET ? FEEDMEDIA_CARRIERSHEET : FEEDMEDIA_CURRENT);
+        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
+        Value v;
+        v.rc = static_cast<TW_UINT16>(ds->dat_capability(MSG_GETCURRENT, &cap, CALLMODE_GUI));
+        if (v.rc == TWRC_SUCCESS) Decode(capstest::Take(cap.hContainer), v);
+        ds->setFeedmediaType(FEEDMEDIA_CURRENT);
+        ds->setIndividualMode(INDIVIDUAL_BOTH);
+        ds->setCapsetMode(CAPSET_MODE_0);
+        ds->setColorMode(COLOR_MODE_BW);
+        ds->setIndividualMode(static_cast<INDIVIDUAL_MODE>(individual));
+        EXPECT_EQ(v.rc, TWRC_SUCCESS) << std::hex << capId << std::dec << " stream " << stream;
+        return v.number;
+    }
+    // The streams (of the given list) whose current value is `value`.
+    std::vector<int> StreamsWith(TW_UINT16 capId, double value, const std::vector<int>& streams,
+                                 FEEDMEDIA_TYPE medium = FEEDMEDIA_NORMAL) {
+        std::vector<int> out;
+        for (int s : streams)
+            if (StreamValue(capId, s, medium) == value) out.push_back(s);
+        return out;
+    }
+
+    TW_IDENTITY app{}, src{};
+    std::unique_ptr<CTWAINDS_Vondra> ds;
+    bool open = false;
+};
+
+const std::vector<int> kAll = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+const std::vector<int> kFront = {3, 4, 5, 9, 10, 11, 15, 16, 17};
+const std::vector<int> kBack = {6, 7, 8, 12, 13, 14, 18, 19, 20};
+const std::vector<int> kCarrierOthers = {4, 5, 9, 10, 11, 15, 16, 17};  // carrier front streams but 3
+
+// ---- one value, many streams ----
+
+TEST_F(CapabilityTriplets, SetAndResetReachEveryStreamThatSharesTheValue) {
+    ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
+    for (int s : kAll) ASSERT_EQ(StreamValue(ICAP_BRIGHTNESS, s), 0) << s;
+
+    // Both sides together: the application's set on its stream (front,
+    // bitonal, set 0) reaches all eighteen streams and the carrier sheet's.
+    ASSERT_EQ(SetOne(ICAP_BRIGHTNESS, TWTY_FIX32, Fix(40)).rc, TWRC_SUCCESS);
+    EXPECT_EQ(StreamsWith(ICAP_BRIGHTNESS, 40, kAll), kAll);
+    EXPECT_EQ(StreamsWith(ICAP_BRIGHTNESS, 40, kCarrierOthers, FEEDMEDIA_CARRIERSHEET), kCarrierOthers);
+    // A refused set changes no stream.
+    const Value refused = Send(ICAP_BRIGHTNESS, MSG_SET, TWON_RANGE,
+                               Bytes().u16(TWTY_FIX32).u32(Fix(50)).u32(Fix(10)).u32(Fix(1)).u32(0).u32(Fix(20)));
+    EXPECT_EQ(refused.rc, TWRC_FAILURE);
+    EXPECT_EQ(refused.cc, TWCC_BADVALUE);
+    EXPECT_EQ(StreamsWith(ICAP_BRIGHTNESS, 40, kAll), kAll);
+
+    // The GUI switches to the front side alone: the next set stays there.
+    ds->setIndividualMode(INDIVIDUAL_FRONT);
+    ASSERT_EQ(SetOne(ICAP_BRIGHTNESS, TWTY_FIX32, Fix(-60)).rc, TWRC_SUCCESS);
+    EXPECT_EQ(StreamsWith(ICAP_BRIGHTNESS, -60, kAll), kFront);
+    EXPECT_EQ(StreamsWith(ICAP_BRIGHTNESS, 40, kAll), kBack);
+    EXPECT_EQ(Get(ICAP_BRIGHTNESS).number, -60);
+
+    // A reset on the back side resets the back streams only and answers the new value.
+    ds->setIndividualMode(INDIVIDUAL_BACK);
+    EXPECT_EQ(Get(ICAP_BRIGHTNESS).number, 40);
+    const Value reset = Get(ICAP_BRIGHTNESS, MSG_RESET);
+    ASSERT_EQ(reset.rc, TWRC_SUCCESS);
+    EXPECT_EQ(reset.number, 0);
+    EXPECT_EQ(StreamsWith(ICAP_BRIGHTNESS, 0, kAll), kBack);
+    EXPECT_EQ(StreamsWith(ICAP_BRIGHTNESS, -60, kAll), kFront);
+
+    // Both sides again: a reset restores every stream.
+    ds->setIndividualMode(INDIVIDUAL_BOTH);
+    ASSERT_EQ(Get(ICAP_BRIGHTNESS, MSG_RESET).rc, TWRC_SUCCESS);
+    EXPECT_EQ(StreamsWith(ICAP_BRIGHTNESS, 0, kAll), kAll);
+
+    // A per-side capability reaches the other side.
+    ASSERT_EQ(SetOne(ICAP_JPEGPIXELTYPE, TWTY_UINT16, 2).rc, TWRC_SUCCESS);
+    EXPECT_EQ(StreamValue(ICAP_JPEGPIXELTYPE, 1), 2);
+    EXPECT_EQ(StreamValue(ICAP_JPEGPIXELTYPE, 2), 2);
+}
+
+TEST_F(CapabilityTriplets, ResolutionIsCopiedToEveryStreamAndResetAllRestoresEverything) {
+    ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
+    ASSERT_EQ(SetOne(ICAP_XRESOLUTION, TWTY_FIX32, Fix(200)).rc, TWRC_SUCCESS);
+    EXPECT_EQ(StreamsWith(ICAP_XRESOLUTION, 200, kAll), kAll);
+    EXPECT_EQ(StreamsWith(ICAP_YRESOLUTION, 300, kAll), kAll);  // the other axis stays
+
+    // A reset of the resolution gives every stream the reset value.
+    const Value reset = Get(ICAP_XRESOLUTION, MSG_RESET);
+    ASSERT_EQ(reset.rc, TWRC_SUCCESS) << "condition " << reset.cc;
+    EXPECT_EQ(reset.number, 300);
+    EXPECT_EQ(StreamsWith(ICAP_XRESOLUTION, 300, kAll), kAll);
+
+    // In centimetres the value is converted to whole dots per inch first
+    // (118.11 x 2.54 = 299.9994).
+    ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_CENTIMETERS).rc, TWRC_SUCCESS);
+    ASSERT_EQ(SetOne(ICAP_XRESOLUTION, TWTY_FIX32, Fix(118.11)).rc, TWRC_SUCCESS);
+    EXPECT_EQ(StreamsWith(ICAP_XRESOLUTION, 299, kAll), kAll);
+    ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES).rc, TWRC_SUCCESS);
+
+    ASSERT_EQ(SetOne(ICAP_CONTRAST, TWTY_FIX32, Fix(25)).rc, TWRC_SUCCESS);
+    ASSERT_EQ(SetOne(ICAP_JPEGPIXELTYPE, TWTY_UINT16, 2).rc, TWRC_SUCCESS);
+    ds->setIndividualMode(INDIVIDUAL_BACK);
+    ASSERT_EQ(SetOne(ICAP_BRIGHTNESS, TWTY_FIX32, Fix(90)).rc, TWRC_SUCCESS);
+    EXPECT_EQ(StreamsWith(ICAP_BRIGHTNESS, 90, kAll), kBack);
+    ASSERT_EQ(StreamsWith(ICAP_CONTRAST, 25, kCarrierOthers, FEEDMEDIA_CARRIERSHEET), kCarrierOthers);
+
+    TW_CAPABILITY all{0, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(Call(DAT_CAPABILITY, MSG_RESETALL, &all), TWRC_SUCCESS) << "condition " << Status();
+    EXPECT_EQ(ds->getIndividualMode(), INDIVIDUAL_BOTH);
+    EXPECT_EQ(StreamsWith(ICAP_XRESOLUTION, 300, kAll), kAll);
+    EXPECT_EQ(StreamsWith(ICAP_BRIGHTNESS, 0, kAll), kAll);
+    EXPECT_EQ(StreamsWith(ICAP_CONTRAST, 0, kAll), kAll);
+    EXPECT_EQ(StreamsWith(ICAP_CONTRAST, 0, kFront, FEEDMEDIA_CARRIERSHEET), kFront);
+    EXPECT_EQ(StreamValue(ICAP_JPEGPIXELTYPE, 1), 1);
+    EXPECT_EQ(StreamValue(ICAP_JPEGPIXELTYPE, 2), 1);
+    // The application sees the defaults on its own stream too.
+    EXPECT_EQ(Get(ICAP_XRESOLUTION).number, 300);
+    EXPECT_EQ(Get(ICAP_BRIGHTNESS).number, 0);
+}
+
+// ---- files read at open ----
+
+void WriteGuiConfig(const char* personality, const std::string& text) {
+    const std::string dir =
+        plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::CommonAppData), std::string("Korvane/") + personality);
+    plat::CreateDirectories(dir);
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(dir, "twsourceGui.ini"), text));
+}
+
+TEST_F(CapabilityTriplets, GuiConfigurationChangesCurrentValuesAtOpen) {
+    WriteGuiConfig("Vondra",
+                   "[Config]\nTabCropEnabled=0\nDeskewMode=1\nCropRotationOrder=1\nHWScanBtnEnabled=1\n"
+                   "HWSendToBtnEnabled=0\nHWFBCoverEnabled=1\nJpegCompressionFormat=0\n");
+    WriteGuiConfig("VondraISIS", "[Config]\nTabCropEnabled=0\nDeskewMode=0\nJpegCompressionFormat=0\n");
+    constexpr double kAbsent = -1;  // the model has no such row
+    const struct {
+        const char* what;
+        TW_UINT16 scannerId;
+        bool isis;
+        double tabCrop, deskew, rotationOrder, panel, jpegFormat;
+    } cases[] = {
+        {"all buttons on the model", 12, false, 0, 1, 1, 5, 0},
+        {"no flatbed cover button", 36, false, 0, 1, 1, 1, 0},
+        {"no panel, no tab crop", 64, false, kAbsent, 1, 1, 0, 0},
+        {"no deskew mode", 28, false, kAbsent, kAbsent, 1, 1, 0},
+        {"ISIS: its own file, JPEG format kept", 12, true, 0, 0, 0, 3, 1},
+    };
+    const TW_UINT16 caps[] = {ICAP_EXT_TABCROPENABLED, ICAP_EXT_DESKEWMODE, ICAP_EXT_CROPROTATIONORDER,
+                              CAP_EXT_OPERATIONPANELENABLED, ICAP_EXT_JPEGCOMPRESSIONFORMAT};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(Open(c.scannerId, c.isis));
+        const double expected[] = {c.tabCrop, c.deskew, c.rotationOrder, c.panel, c.jpegFormat};
+        for (size_t i = 0; i < std::size(caps); ++i) {
+            const Value v = Get(caps[i]);
+            if (expected[i] == kAbsent) {
+                EXPECT_EQ(v.rc, TWRC_FAILURE) << std::hex << caps[i];
+                EXPECT_EQ(v.cc, TWCC_CAPUNSUPPORTED) << std::hex << caps[i];
+            } else {
+                EXPECT_EQ(v.rc, TWRC_SUCCESS) << std::hex << caps[i];
+                EXPECT_EQ(v.number, expected[i]) << std::hex << caps[i];
+            }
+        }
+        Close();
+    }
+
+    // The file sets the current value, not the default: a reset goes back to the row's default.
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    EXPECT_EQ(Get(ICAP_EXT_TABCROPENABLED, MSG_GETDEFAULT).number, 1);
+    const Value reset = Get(ICAP_EXT_TABCROPENABLED, MSG_RESET);
+    EXPECT_EQ(reset.rc, TWRC_SUCCESS);
+    EXPECT_EQ(reset.number, 1);
+}
+
+// ---- refused sets ----
+
+std::vector<uint8_t> Str32(const std::string& text) { return Bytes().u16(TWTY_STR32).str(text, 34); }
+std::vector<uint8_t> Enum16(TW_UINT16 type, uint32_t current, std::vector<uint16_t> items) {
+    Bytes b;
+    b.u16(type).u32(static_cast<uint32_t>(items.size())).u32(current).u32(0);
+    for (uint16_t x : items) b.u16(x);
+    return b;
+}
+
+TEST_F(CapabilityTriplets, RefusedSetsLeaveTheStoredValue) {
+    const struct {
+        const char* what;
+        TW_UINT16 cap, msg, conType;
+        std::vector<uint8_t> record;
+        TW_UINT16 rc, cc;
+        TW_UINT16 readCap;  // read back with MSG_GETCURRENT; 0: no value to read
+        double stored;
+    } cases[] = {
+        // ids the source does not know
+        {"unknown standard id", 0x11FF, MSG_SET, TWON_ONEVALUE, capstest::OneValue(TWTY_UINT16, 1), TWRC_FAILURE,
+         TWCC_CAPUNSUPPORTED, 0, 0},
+        {"unknown source id", 0xA0FF, MSG_SET, TWON_ONEVALUE, capstest::OneValue(TWTY_UINT16, 1), TWRC_FAILURE,
+         TWCC_CAPUNSUPPORTED, 0, 0},
+        {"settings-GUI id", ICAP_EXT_INDIVIDUALSETTING, MSG_SET, TWON_ONEVALUE, capstest::OneValue(TWTY_UINT16, 1),
+         TWRC_FAILURE, TWCC_CAPUNSUPPORTED, 0, 0},
+        // containers of the wrong type
+        {"range for a list", ICAP_LIGHTSOURCE, MSG_SET, TWON_RANGE,
+         Bytes().u16(TWTY_UINT16).u32(0).u32(4).u32(1).u32(2).u32(1), TWRC_FAILURE, TWCC_CAPBADOPERATION,
+         ICAP_LIGHTSOURCE, 1},
+        {"array for a list", ICAP_LIGHTSOURCE, MSG_SET, TWON_ARRAY, Bytes().u16(TWTY_UINT16).u32(1).u16(0),
+         TWRC_FAILURE, TWCC_CAPBADOPERATION, ICAP_LIGHTSOURCE, 1},
+        {"enumeration for a range", ICAP_BRIGHTNESS, MSG_SET, TWON_ENUMERATION,
+         Bytes().u16(TWTY_FIX32).u32(1).u32(0).u32(0).fix(10, 0), TWRC_FAILURE, TWCC_CAPBADOPERATION,
+         ICAP_BRIGHTNESS, 0},
+        {"frame mode takes one values only", CAP_EXT_FRAME, MSG_SET, TWON_ENUMERATION,
+         Enum16(TWTY_UINT16, 0, {0x80}), TWRC_FAILURE, TWCC_CAPBADOPERATION, ICAP_OVERSCAN, 0},
+        {"string item for an integer", ICAP_LIGHTSOURCE, MSG_SET, TWON_ONEVALUE, Str32("3"), TWRC_FAILURE,
+         TWCC_BADVALUE, ICAP_LIGHTSOURCE, 1},
+        {"no record", ICAP_LIGHTSOURCE, MSG_SET, TWON_ONEVALUE, {}, TWRC_FAILURE, TWCC_LOWMEMORY, ICAP_LIGHTSOURCE,
+         1},
+        // values outside the allowed set
+        {"value not in the list", ICAP_LIGHTSOURCE, MSG_SET, TWON_ONEVALUE, capstest::OneValue(TWTY_UINT16, 7),
+         TWRC_FAILURE, TWCC_BADVALUE, ICAP_LIGHTSOURCE, 1},
+        {"constraint with an item not offered", ICAP_LIGHTSOURCE, MSG_SETCONSTRAINT, TWON_ENUMERATION,
+         Enum16(TWTY_UINT16, 0, {0, 9}), TWRC_FAILURE, TWCC_BADVALUE, ICAP_LIGHTSOURCE, 1},
+        {"current index past the items", ICAP_LIGHTSOURCE, MSG_SET, TWON_ENUMERATION, Enum16(TWTY_UINT16, 2, {0, 3}),
+         TWRC_FAILURE, TWCC_BADVALUE, ICAP_LIGHTSOURCE, 1},
+        {"halftone name not offered", ICAP_HALFTONES, MSG_SET, TWON_ONEVALUE, Str32("Dither Pattern 9"),
+         TWRC_FAILURE, TWCC_BADVALUE, ICAP_HALFTONES, 0},
+        {"scanctl refuses the value", ICAP_UNITS, MSG_SET, TWON_ONEVALUE, capstest::OneValue(TWTY_UINT16, 9),
+         TWRC_FAILURE, TWCC_BADVALUE, ICAP_UNITS, 0},
+        // operations the capability does not allow
+        {"read-only capability", CAP_DEVICEONLINE, MSG_SET, TWON_ONEVALUE, capstest::OneValue(TWTY_BOOL, 0),
+         TWRC_FAILURE, TWCC_CAPBADOPERATION, CAP_DEVICEONLINE, 1},
+        {"message that is not a capability operation", ICAP_LIGHTSOURCE, MSG_GETFIRST, TWON_ONEVALUE,
+         capstest::OneValue(TWTY_UINT16, 0), TWRC_FAILURE, TWCC_CAPBADOPERATION, ICAP_LIGHTSOURCE, 1},
+        {"range with its minimum above its maximum", ICAP_BRIGHTNESS, MSG_SET, TWON_RANGE,
+         Bytes().u16(TWTY_FIX32).u32(Fix(50)).u32(Fix(10)).u32(Fix(1)).u32(0).u32(Fix(20)), TWRC_FAILURE,
+         TWCC_BADVALUE, ICAP_BRIGHTNESS, 0},
+        // A range clamps instead of refusing: the value becomes the maximum.
+        {"range value above the maximum", ICAP_BRIGHTNESS, MSG_SET, TWON_ONEVALUE,
+         capstest::OneValue(TWTY_FIX32, Fix(500)), TWRC_CHECKSTATUS, TWCC_BADVALUE, ICAP_BRIGHTNESS, 127},
+    };
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Value v = Send(c.cap, c.msg, c.conType, c.record);
+        EXPECT_EQ(v.rc, c.rc);
+        EXPECT_EQ(v.cc, c.cc);
+        if (c.readCap == 0) {
+            EXPECT_EQ(Get(c.cap).cc, TWCC_CAPUNSUPPORTED);  // no value an application can read
+            continue;
+        }
+        const Value after = Get(c.readCap);
+        ASSERT_EQ(after.rc, TWRC_SUCCESS);
+        if (c.readCap == ICAP_HALFTONES) EXPECT_EQ(after.text, "Dither Pattern 0");
+        else EXPECT_EQ(after.number, c.stored);
+    }
+}
+
+}  // namespace
