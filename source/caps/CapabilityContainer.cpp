@@ -135,14 +135,6 @@ bool ReadItems(const AppContainer& app, size_t listOffset, TW_UINT32 count, size
     return true;
 }
 
-// Copies a container's lists and indexes into another of the same class and
-// exchanges them; Swap goes through the (virtual) CopyTo.
-template <class T>
-T* SameKind(CTWAINContainer* self, CTWAINContainer* other) {
-    if (!other || other == self || other->GetContainerKind() != self->GetContainerKind()) return nullptr;
-    return static_cast<T*>(other);
-}
-
 }  // namespace
 
 // ---- FrameValue ----
@@ -207,14 +199,172 @@ bool CTWAINContainer::IsMsgSupported(TW_UINT16 msg) const {
 
 TW_UINT32 CTWAINContainer::GetItemSize(TW_UINT16 itemType) { return ::GetItemSize(itemType); }
 
+// ---- CTWAINContainerListOf ----
+
+template <class Item>
+CTWAINContainerListOf<Item>::CTWAINContainerListOf(TW_UINT16 capId, TW_UINT16 itemType, TW_UINT16 conType,
+                                                   uint32_t kind, TARGET_STREAM stream, TW_UINT16 pixelTypeMask,
+                                                   TW_UINT16 flags, TW_UINT32 twqcMask)
+    : CTWAINContainer(capId, itemType, conType, stream, pixelTypeMask, flags, twqcMask) {
+    m_Kind = kind;
+}
+
+template <class Item>
+CTWAINContainerListOf<Item>::~CTWAINContainerListOf() = default;
+
+template <class Item>
+bool CTWAINContainerListOf<Item>::Reset() {
+    m_CurrentList = m_FullList;
+    m_CurrentIndex = m_DefaultIndex;
+    return true;
+}
+
+template <class Item>
+bool CTWAINContainerListOf<Item>::Clear() {
+    m_CurrentList.clear();
+    m_FullList.clear();
+    m_CurrentIndex = m_DefaultIndex = -1;
+    return true;
+}
+
+template <class Item>
+CTWAINContainerListOf<Item>* CTWAINContainerListOf<Item>::SameKind(CTWAINContainer* other) {
+    // One kind is one typed class, so one Item.
+    if (!other || other == this || other->GetContainerKind() != m_Kind) return nullptr;
+    return static_cast<CTWAINContainerListOf*>(other);
+}
+
+template <class Item>
+bool CTWAINContainerListOf<Item>::CopyTo(CTWAINContainer* other) {
+    auto* o = SameKind(other);
+    if (!o) return other == this;
+    o->m_CurrentList = m_CurrentList;
+    o->m_FullList = m_FullList;
+    o->m_CurrentIndex = m_CurrentIndex;
+    o->m_DefaultIndex = m_DefaultIndex;
+    return true;
+}
+
+// Swap goes through the (virtual) CopyTo, so a kind's own CopyTo carries its
+// extra state across.
+template <class Item>
+bool CTWAINContainerListOf<Item>::Swap(CTWAINContainer* other) {
+    auto* o = SameKind(other);
+    if (!o) return other == this;
+    auto cur = o->m_CurrentList, full = o->m_FullList;
+    const int32_t ci = o->m_CurrentIndex, di = o->m_DefaultIndex;
+    if (!CopyTo(o)) return false;
+    m_CurrentList = std::move(cur);
+    m_FullList = std::move(full);
+    m_CurrentIndex = ci;
+    m_DefaultIndex = di;
+    return true;
+}
+
+template <class Item>
+template <class Match>
+int32_t CTWAINContainerListOf<Item>::FindIn(const std::vector<Item>& list, Match matches) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (matches(list[i])) return static_cast<int32_t>(i);
+    return -1;
+}
+
+template <class Item>
+template <class IndexOf>
+void CTWAINContainerListOf<Item>::Append(const Item& value, bool makeDefault, IndexOf indexOf) {
+    m_CurrentList.push_back(value);
+    m_FullList.push_back(value);
+    if (m_DefaultIndex == -1 || makeDefault) m_CurrentIndex = m_DefaultIndex = indexOf();
+}
+
+template <class Item>
+bool CTWAINContainerListOf<Item>::Select(int32_t index) {
+    if (index < 0) return false;
+    m_CurrentIndex = index;
+    return true;
+}
+
+template <class Item>
+template <class IndexOf>
+bool CTWAINContainerListOf<Item>::SelectOrReplace(const Item& value, IndexOf indexOf) {
+    if (m_ConType == TWON_ONEVALUE) {
+        m_CurrentList.assign(1, value);
+        m_CurrentIndex = 0;
+        return true;
+    }
+    return Select(indexOf());
+}
+
+template <class Item>
+bool CTWAINContainerListOf<Item>::ItemAt(const std::vector<Item>& list, int32_t index, Item& value) {
+    if (!ValidIndex(index, list.size())) return false;
+    value = list[static_cast<size_t>(index)];
+    return true;
+}
+
+template <class Item>
+template <class Find>
+int32_t CTWAINContainerListOf<Item>::DefaultInCurrent(Find find) const {
+    if (!ValidIndex(m_DefaultIndex, m_FullList.size())) return -1;
+    return find(m_FullList[static_cast<size_t>(m_DefaultIndex)]);
+}
+
+template <class Item>
+template <class IndexOf>
+TW_UINT16 CTWAINContainerListOf<Item>::SetOneItem(const Item& value, IndexOf indexOf, TW_UINT16* cc) {
+    if (m_ConType == TWON_ENUMERATION) return Select(indexOf()) ? TWRC_SUCCESS : Refuse(cc, TWCC_BADVALUE);
+    if (m_ConType == TWON_ONEVALUE) {
+        m_CurrentList.assign(1, value);
+        m_CurrentIndex = 0;
+        return TWRC_SUCCESS;
+    }
+    return Refuse(cc, TWCC_CAPBADOPERATION);
+}
+
+template <class Item>
+template <class ReaderOf, class BytesOf, class InFull>
+TW_UINT16 CTWAINContainerListOf<Item>::SetEnumeration(const AppContainer& app, ReaderOf readerOf, BytesOf itemBytesOf,
+                                                      InFull inFull, TW_UINT16* cc) {
+    if (m_ConType != TWON_ENUMERATION) return Refuse(cc, TWCC_CAPBADOPERATION);
+    if (!app.Holds(0, 1, 14)) return Refuse(cc, TWCC_BADVALUE);
+    const TW_UINT16 itemType = Get16(app.data);
+    const TW_UINT32 count = Get32(app.data + 2), index = Get32(app.data + 6);
+    if (!IsItemTypeAccepted(itemType) || index >= count) return Refuse(cc, TWCC_BADVALUE);
+    std::vector<Item> items;
+    if (!ReadItems(app, 14, count, itemBytesOf(itemType), readerOf(itemType), items)) return Refuse(cc, TWCC_BADVALUE);
+    for (const Item& v : items)
+        if (!inFull(v)) return Refuse(cc, TWCC_BADVALUE);
+    m_CurrentList = std::move(items);
+    m_CurrentIndex = static_cast<int32_t>(index);
+    return TWRC_SUCCESS;
+}
+
+template <class Item>
+template <class ReaderOf, class BytesOf>
+TW_UINT16 CTWAINContainerListOf<Item>::SetArray(const AppContainer& app, ReaderOf readerOf, BytesOf itemBytesOf,
+                                                TW_UINT16* cc) {
+    if (!app.Holds(0, 1, 6)) return Refuse(cc, TWCC_BADVALUE);
+    const TW_UINT16 itemType = Get16(app.data);
+    if (!IsItemTypeAccepted(itemType)) return Refuse(cc, TWCC_BADVALUE);
+    std::vector<Item> items;
+    if (!ReadItems(app, 6, Get32(app.data + 2), itemBytesOf(itemType), readerOf(itemType), items))
+        return Refuse(cc, TWCC_BADVALUE);
+    m_CurrentList = std::move(items);
+    return TWRC_SUCCESS;
+}
+
+template class CTWAINContainerListOf<TW_UINT32>;
+template class CTWAINContainerListOf<float>;
+template class CTWAINContainerListOf<std::string>;
+template class CTWAINContainerListOf<FrameValue>;
+
 // ---- CTWAINContainerBool ----
 
 CTWAINContainerBool::CTWAINContainerBool(TW_UINT16 capId, bool enumerated, TARGET_STREAM stream, TW_UINT16 pixelTypeMask,
                                          TW_UINT16 flags, TW_UINT32 twqcMask)
-    : CTWAINContainer(capId, TWTY_BOOL, TWON_ENUMERATION, stream, pixelTypeMask, flags, twqcMask),
-      m_Enumerated(enumerated) {
-    m_Kind = CONTAINER_KIND_BOOL;
-}
+    : CTWAINContainerListOf(capId, TWTY_BOOL, TWON_ENUMERATION, CONTAINER_KIND_BOOL, stream, pixelTypeMask, flags,
+                            twqcMask),
+      m_Enumerated(enumerated) {}
 
 CTWAINContainerBool::~CTWAINContainerBool() = default;
 
@@ -227,89 +377,36 @@ TW_HANDLE CTWAINContainerBool::GetContainer(TW_UINT16 msg, int) {
     if (msg == MSG_GET) shape = m_Enumerated ? Shape::EnumCurrent : Shape::OneCurrent;
     if (msg == MSG_GETCURRENT) shape = Shape::OneCurrent;
     if (msg == MSG_GETDEFAULT) shape = Shape::OneDefault;
-    int32_t defaultInCurrent = -1;
-    if (ValidIndex(m_DefaultIndex, m_FullList.size())) defaultInCurrent = FindItem(m_FullList[m_DefaultIndex] != 0);
+    const int32_t defaultInCurrent = DefaultInCurrent([this](TW_UINT32 v) { return FindItem(v != 0); });
     return BuildListReply(
         shape, TWTY_BOOL, 2, 4, m_CurrentList, m_FullList, m_CurrentIndex, m_DefaultIndex, defaultInCurrent,
         [](uint8_t* d, TW_UINT32 v) { Put16(d, v ? 1 : 0); }, [](uint8_t* d, TW_UINT32 v) { Put32(d, v ? 1 : 0); });
 }
 
 TW_UINT16 CTWAINContainerBool::Set(TW_CAPABILITY* capability, TW_UINT16* cc, int) {
-    if (cc) *cc = TWCC_SUCCESS;
-    if (!capability) return Refuse(cc, TWCC_BADVALUE);
-    const TW_UINT16 conType = capability->ConType;
-    AppContainer app(capability->hContainer);
-    if (!app.data) return Refuse(cc, TWCC_BUMMER);
-    if (conType == TWON_ONEVALUE) {
-        if (!app.Holds(0, 1, sizeof(TW_ONEVALUE))) return Refuse(cc, TWCC_BADVALUE);
-        if (!IsItemTypeAccepted(Get16(app.data))) return Refuse(cc, TWCC_BADVALUE);
-        if (!SetCurrent((Get32(app.data + 2) & 0xFFFF) != 0)) return Refuse(cc, TWCC_BADVALUE);
-        return TWRC_SUCCESS;
-    }
-    if (conType == TWON_ENUMERATION) {
-        if (!app.Holds(0, 1, 14)) return Refuse(cc, TWCC_BADVALUE);
-        const TW_UINT16 itemType = Get16(app.data);
-        const TW_UINT32 count = Get32(app.data + 2), index = Get32(app.data + 6);
-        if (!IsItemTypeAccepted(itemType) || index >= count) return Refuse(cc, TWCC_BADVALUE);
-        std::vector<TW_UINT32> items;
-        auto read = [itemType](const uint8_t* p) { return ArrayItemToInt(itemType, p, 0) != 0 ? 1u : 0u; };
-        if (!ReadItems(app, 14, count, GetItemSize(itemType), read, items)) return Refuse(cc, TWCC_BADVALUE);
-        for (TW_UINT32 v : items) {
-            bool found = false;
-            for (TW_UINT32 f : m_FullList) found = found || ((f != 0) == (v != 0));
-            if (!found) return Refuse(cc, TWCC_BADVALUE);
+    return SetThroughApp(capability, cc, false, [&](TW_UINT16 conType, const AppContainer& app) -> TW_UINT16 {
+        if (conType == TWON_ONEVALUE) {
+            if (!app.Holds(0, 1, sizeof(TW_ONEVALUE))) return Refuse(cc, TWCC_BADVALUE);
+            if (!IsItemTypeAccepted(Get16(app.data))) return Refuse(cc, TWCC_BADVALUE);
+            if (!SetCurrent((Get32(app.data + 2) & 0xFFFF) != 0)) return Refuse(cc, TWCC_BADVALUE);
+            return TWRC_SUCCESS;
         }
-        m_CurrentList = std::move(items);
-        m_CurrentIndex = static_cast<int32_t>(index);
-        return TWRC_SUCCESS;
-    }
-    return Refuse(cc, TWCC_CAPBADOPERATION);
-}
-
-bool CTWAINContainerBool::Reset() {
-    m_CurrentList = m_FullList;
-    m_CurrentIndex = m_DefaultIndex;
-    return true;
-}
-
-bool CTWAINContainerBool::Clear() {
-    m_CurrentList.clear();
-    m_FullList.clear();
-    m_CurrentIndex = m_DefaultIndex = -1;
-    return true;
-}
-
-bool CTWAINContainerBool::CopyTo(CTWAINContainer* other) {
-    auto* o = SameKind<CTWAINContainerBool>(this, other);
-    if (!o) return other == this;
-    o->m_CurrentList = m_CurrentList;
-    o->m_FullList = m_FullList;
-    o->m_CurrentIndex = m_CurrentIndex;
-    o->m_DefaultIndex = m_DefaultIndex;
-    return true;
-}
-
-bool CTWAINContainerBool::Swap(CTWAINContainer* other) {
-    auto* o = SameKind<CTWAINContainerBool>(this, other);
-    if (!o) return other == this;
-    auto cur = o->m_CurrentList, full = o->m_FullList;
-    const int32_t ci = o->m_CurrentIndex, di = o->m_DefaultIndex;
-    if (!CopyTo(o)) return false;
-    m_CurrentList = std::move(cur);
-    m_FullList = std::move(full);
-    m_CurrentIndex = ci;
-    m_DefaultIndex = di;
-    return true;
+        if (conType == TWON_ENUMERATION) {
+            auto readerOf = [](TW_UINT16 itemType) {
+                return [itemType](const uint8_t* p) { return ArrayItemToInt(itemType, p, 0) != 0 ? 1u : 0u; };
+            };
+            auto inFull = [this](TW_UINT32 v) {
+                return FindIn(m_FullList, [v](TW_UINT32 f) { return (f != 0) == (v != 0); }) >= 0;
+            };
+            return SetEnumeration(app, readerOf, GetItemSize, inFull, cc);
+        }
+        return Refuse(cc, TWCC_CAPBADOPERATION);
+    });
 }
 
 bool CTWAINContainerBool::IsItemTypeAccepted(TW_UINT16 itemType) { return IsItemTypeCompatible(TWTY_BOOL, itemType); }
 
-bool CTWAINContainerBool::SetCurrent(bool value) {
-    const int32_t index = FindItem(value);
-    if (index < 0) return false;
-    m_CurrentIndex = index;
-    return true;
-}
+bool CTWAINContainerBool::SetCurrent(bool value) { return Select(FindItem(value)); }
 
 bool CTWAINContainerBool::AddItem(bool value, bool makeDefault) {
     m_CurrentList.push_back(value ? 1 : 0);
@@ -322,31 +419,26 @@ bool CTWAINContainerBool::AddItem(bool value, bool makeDefault) {
 }
 
 bool CTWAINContainerBool::GetCurrent(bool& value) const {
-    if (!ValidIndex(m_CurrentIndex, m_CurrentList.size())) return false;
-    value = m_CurrentList[m_CurrentIndex] != 0;
+    TW_UINT32 item = 0;
+    if (!ItemAt(m_CurrentList, m_CurrentIndex, item)) return false;
+    value = item != 0;
     return true;
 }
 
 int32_t CTWAINContainerBool::FindItem(bool value) const {
-    for (size_t i = 0; i < m_CurrentList.size(); ++i)
-        if ((m_CurrentList[i] != 0) == value) return static_cast<int32_t>(i);
-    return -1;
+    return FindIn(m_CurrentList, [value](TW_UINT32 v) { return (v != 0) == value; });
 }
 
 // ---- CTWAINContainerInt ----
 
 CTWAINContainerInt::CTWAINContainerInt(TW_UINT16 capId, TW_UINT16 itemType, TW_UINT16 conType, TARGET_STREAM stream,
                                        TW_UINT16 pixelTypeMask, TW_UINT16 flags, TW_UINT32 twqcMask)
-    : CTWAINContainer(capId, itemType, conType, stream, pixelTypeMask, flags, twqcMask) {
-    m_Kind = CONTAINER_KIND_INT;
-}
+    : CTWAINContainerListOf(capId, itemType, conType, CONTAINER_KIND_INT, stream, pixelTypeMask, flags, twqcMask) {}
 
 CTWAINContainerInt::~CTWAINContainerInt() = default;
 
 TW_HANDLE CTWAINContainerInt::GetContainer(TW_UINT16 msg, int) {
-    int32_t defaultInCurrent = -1;
-    if (ValidIndex(m_DefaultIndex, m_FullList.size()))
-        defaultInCurrent = FindIntItem(NormalizeItem(m_FullList[m_DefaultIndex]));
+    const int32_t defaultInCurrent = DefaultInCurrent([this](TW_UINT32 v) { return FindIntItem(NormalizeItem(v)); });
     const TW_UINT16 itemType = m_ItemType;
     const size_t width = GetItemSize(itemType) ? GetItemSize(itemType) : 4;
     return BuildListReply(
@@ -356,106 +448,31 @@ TW_HANDLE CTWAINContainerInt::GetContainer(TW_UINT16 msg, int) {
 }
 
 TW_UINT16 CTWAINContainerInt::Set(TW_CAPABILITY* capability, TW_UINT16* cc, int) {
-    if (cc) *cc = TWCC_SUCCESS;
-    if (!capability) return Refuse(cc, TWCC_BADVALUE);
-    const TW_UINT16 conType = capability->ConType;
-    if (conType == TWON_ARRAY && m_ConType != TWON_ARRAY) return Refuse(cc, TWCC_CAPBADOPERATION);
-    AppContainer app(capability->hContainer);
-    if (!app.data) return Refuse(cc, TWCC_BUMMER);
-
-    if (conType == TWON_ONEVALUE) {
-        if (!app.Holds(0, 1, sizeof(TW_ONEVALUE))) return Refuse(cc, TWCC_BADVALUE);
-        TW_ONEVALUE ov;
-        std::memcpy(&ov, app.data, sizeof ov);
-        if (!IsItemTypeAccepted(ov.ItemType)) return Refuse(cc, TWCC_BADVALUE);
-        const TW_UINT32 v = OneValueItemToInt(ov);
-        if (m_ConType == TWON_ENUMERATION) {
-            const int32_t index = FindIntItem(NormalizeItem(v));
-            if (index < 0) return Refuse(cc, TWCC_BADVALUE);
-            m_CurrentIndex = index;
-            return TWRC_SUCCESS;
+    return SetThroughApp(capability, cc, m_ConType != TWON_ARRAY, [&](TW_UINT16 conType, const AppContainer& app) {
+        auto readerOf = [](TW_UINT16 itemType) {
+            return [itemType](const uint8_t* p) { return ArrayItemToInt(itemType, p, 0); };
+        };
+        if (conType == TWON_ONEVALUE) {
+            if (!app.Holds(0, 1, sizeof(TW_ONEVALUE))) return Refuse(cc, TWCC_BADVALUE);
+            TW_ONEVALUE ov;
+            std::memcpy(&ov, app.data, sizeof ov);
+            if (!IsItemTypeAccepted(ov.ItemType)) return Refuse(cc, TWCC_BADVALUE);
+            const TW_UINT32 v = OneValueItemToInt(ov);
+            return SetOneItem(v, [&] { return FindIntItem(NormalizeItem(v)); }, cc);
         }
-        if (m_ConType == TWON_ONEVALUE) {
-            m_CurrentList.assign(1, v);
-            m_CurrentIndex = 0;
-            return TWRC_SUCCESS;
+        if (conType == TWON_ENUMERATION) {
+            auto inFull = [this](TW_UINT32 v) { return FindInFullList(v) >= 0; };
+            return SetEnumeration(app, readerOf, GetItemSize, inFull, cc);
         }
+        if (conType == TWON_ARRAY) return SetArray(app, readerOf, GetItemSize, cc);
         return Refuse(cc, TWCC_CAPBADOPERATION);
-    }
-    if (conType == TWON_ENUMERATION) {
-        if (m_ConType != TWON_ENUMERATION) return Refuse(cc, TWCC_CAPBADOPERATION);
-        if (!app.Holds(0, 1, 14)) return Refuse(cc, TWCC_BADVALUE);
-        const TW_UINT16 itemType = Get16(app.data);
-        const TW_UINT32 count = Get32(app.data + 2), index = Get32(app.data + 6);
-        if (!IsItemTypeAccepted(itemType) || index >= count) return Refuse(cc, TWCC_BADVALUE);
-        std::vector<TW_UINT32> items;
-        auto read = [itemType](const uint8_t* p) { return ArrayItemToInt(itemType, p, 0); };
-        if (!ReadItems(app, 14, count, GetItemSize(itemType), read, items)) return Refuse(cc, TWCC_BADVALUE);
-        for (TW_UINT32 v : items)
-            if (FindInFullList(v) < 0) return Refuse(cc, TWCC_BADVALUE);
-        m_CurrentList = std::move(items);
-        m_CurrentIndex = static_cast<int32_t>(index);
-        return TWRC_SUCCESS;
-    }
-    if (conType == TWON_ARRAY) {
-        if (!app.Holds(0, 1, 6)) return Refuse(cc, TWCC_BADVALUE);
-        const TW_UINT16 itemType = Get16(app.data);
-        const TW_UINT32 count = Get32(app.data + 2);
-        if (!IsItemTypeAccepted(itemType)) return Refuse(cc, TWCC_BADVALUE);
-        std::vector<TW_UINT32> items;
-        auto read = [itemType](const uint8_t* p) { return ArrayItemToInt(itemType, p, 0); };
-        if (!ReadItems(app, 6, count, GetItemSize(itemType), read, items)) return Refuse(cc, TWCC_BADVALUE);
-        m_CurrentList = std::move(items);
-        return TWRC_SUCCESS;
-    }
-    return Refuse(cc, TWCC_CAPBADOPERATION);
-}
-
-bool CTWAINContainerInt::Reset() {
-    m_CurrentList = m_FullList;
-    m_CurrentIndex = m_DefaultIndex;
-    return true;
-}
-
-bool CTWAINContainerInt::Clear() {
-    m_CurrentList.clear();
-    m_FullList.clear();
-    m_CurrentIndex = m_DefaultIndex = -1;
-    return true;
-}
-
-bool CTWAINContainerInt::CopyTo(CTWAINContainer* other) {
-    auto* o = SameKind<CTWAINContainerInt>(this, other);
-    if (!o) return other == this;
-    o->m_CurrentList = m_CurrentList;
-    o->m_FullList = m_FullList;
-    o->m_CurrentIndex = m_CurrentIndex;
-    o->m_DefaultIndex = m_DefaultIndex;
-    return true;
-}
-
-bool CTWAINContainerInt::Swap(CTWAINContainer* other) {
-    auto* o = SameKind<CTWAINContainerInt>(this, other);
-    if (!o) return other == this;
-    auto cur = o->m_CurrentList, full = o->m_FullList;
-    const int32_t ci = o->m_CurrentIndex, di = o->m_DefaultIndex;
-    if (!CopyTo(o)) return false;
-    m_CurrentList = std::move(cur);
-    m_FullList = std::move(full);
-    m_CurrentIndex = ci;
-    m_DefaultIndex = di;
-    return true;
+    });
 }
 
 bool CTWAINContainerInt::IsItemTypeAccepted(TW_UINT16 itemType) { return itemType <= TWTY_BOOL; }
 
 bool CTWAINContainerInt::AddItem(TW_UINT32 value, bool makeDefault) {
-    m_CurrentList.push_back(value);
-    m_FullList.push_back(value);
-    if (m_DefaultIndex == -1 || makeDefault) {
-        const int32_t index = FindIntItem(NormalizeItem(value));
-        m_CurrentIndex = m_DefaultIndex = index;
-    }
+    Append(value, makeDefault, [&] { return FindIntItem(NormalizeItem(value)); });
     return true;
 }
 
@@ -464,40 +481,20 @@ bool CTWAINContainerInt::AppendCurrent(TW_UINT32 value) {
     return true;
 }
 
-bool CTWAINContainerInt::GetCurrent(TW_UINT32& value) {
-    if (!ValidIndex(m_CurrentIndex, m_CurrentList.size())) return false;
-    value = m_CurrentList[m_CurrentIndex];
-    return true;
-}
+bool CTWAINContainerInt::GetCurrent(TW_UINT32& value) { return ItemAt(m_CurrentList, m_CurrentIndex, value); }
 
 bool CTWAINContainerInt::SetCurrent(TW_UINT32 value) {
-    if (m_ConType == TWON_ONEVALUE) {
-        m_CurrentList.assign(1, value);
-        m_CurrentIndex = 0;
-        return true;
-    }
-    const int32_t index = FindIntItem(NormalizeItem(value));
-    if (index < 0) return false;
-    m_CurrentIndex = index;
-    return true;
+    return SelectOrReplace(value, [&] { return FindIntItem(NormalizeItem(value)); });
 }
 
-bool CTWAINContainerInt::GetDefault(TW_UINT32& value) const {
-    if (!ValidIndex(m_DefaultIndex, m_FullList.size())) return false;
-    value = m_FullList[m_DefaultIndex];
-    return true;
-}
+bool CTWAINContainerInt::GetDefault(TW_UINT32& value) const { return ItemAt(m_FullList, m_DefaultIndex, value); }
 
 int32_t CTWAINContainerInt::FindIntItem(TW_UINT32 value) const {
-    for (size_t i = 0; i < m_CurrentList.size(); ++i)
-        if (NormalizeItem(m_CurrentList[i]) == value) return static_cast<int32_t>(i);
-    return -1;
+    return FindIn(m_CurrentList, [&](TW_UINT32 v) { return NormalizeItem(v) == value; });
 }
 
 int32_t CTWAINContainerInt::FindInFullList(TW_UINT32 value) const {
-    for (size_t i = 0; i < m_FullList.size(); ++i)
-        if (NormalizeItem(m_FullList[i]) == value) return static_cast<int32_t>(i);
-    return -1;
+    return FindIn(m_FullList, [&](TW_UINT32 v) { return NormalizeItem(v) == value; });
 }
 
 TW_UINT32 CTWAINContainerInt::NormalizeItem(TW_UINT32 value) const {
@@ -512,19 +509,14 @@ TW_UINT32 CTWAINContainerInt::NormalizeItem(TW_UINT32 value) const {
 }
 
 bool CTWAINContainerInt::RemoveItem(TW_UINT32 value) {
-    for (size_t i = 0; i < m_CurrentList.size(); ++i) {
-        if (m_CurrentList[i] != value) continue;
-        m_CurrentList.erase(m_CurrentList.begin() + static_cast<std::ptrdiff_t>(i));
-        const auto pos = static_cast<int32_t>(i);
-        if (pos == m_CurrentIndex) {
-            int32_t index = -1;
-            if (ValidIndex(m_DefaultIndex, m_FullList.size()))
-                index = FindIntItem(NormalizeItem(m_FullList[m_DefaultIndex]));
-            m_CurrentIndex = index < 0 ? 0 : index;
-        } else if (pos < m_CurrentIndex) {
-            --m_CurrentIndex;
-        }
-        break;
+    const int32_t pos = FindIn(m_CurrentList, [value](TW_UINT32 v) { return v == value; });
+    if (pos < 0) return true;
+    m_CurrentList.erase(m_CurrentList.begin() + static_cast<std::ptrdiff_t>(pos));
+    if (pos == m_CurrentIndex) {
+        const int32_t index = DefaultInCurrent([this](TW_UINT32 v) { return FindIntItem(NormalizeItem(v)); });
+        m_CurrentIndex = index < 0 ? 0 : index;
+    } else if (pos < m_CurrentIndex) {
+        --m_CurrentIndex;
     }
     return true;
 }
@@ -533,145 +525,53 @@ bool CTWAINContainerInt::RemoveItem(TW_UINT32 value) {
 
 CTWAINContainerFix32::CTWAINContainerFix32(TW_UINT16 capId, TW_UINT16 conType, TARGET_STREAM stream,
                                            TW_UINT16 pixelTypeMask, TW_UINT16 flags, TW_UINT32 twqcMask)
-    : CTWAINContainer(capId, TWTY_FIX32, conType, stream, pixelTypeMask, flags, twqcMask) {
-    m_Kind = CONTAINER_KIND_FIX32;
-}
+    : CTWAINContainerListOf(capId, TWTY_FIX32, conType, CONTAINER_KIND_FIX32, stream, pixelTypeMask, flags, twqcMask) {}
 
 CTWAINContainerFix32::~CTWAINContainerFix32() = default;
 
 TW_HANDLE CTWAINContainerFix32::GetContainer(TW_UINT16 msg, int) {
-    int32_t defaultInCurrent = -1;
-    if (ValidIndex(m_DefaultIndex, m_FullList.size())) defaultInCurrent = FindItem(m_FullList[m_DefaultIndex]);
+    const int32_t defaultInCurrent = DefaultInCurrent([this](float v) { return FindItem(v); });
     auto write = [](uint8_t* d, float v) { PutFix32(d, v); };
     return BuildListReply(ListShape(true, m_ConType, msg), TWTY_FIX32, 4, 4, m_CurrentList, m_FullList,
                           m_CurrentIndex, m_DefaultIndex, defaultInCurrent, write, write);
 }
 
 TW_UINT16 CTWAINContainerFix32::Set(TW_CAPABILITY* capability, TW_UINT16* cc, int) {
-    if (cc) *cc = TWCC_SUCCESS;
-    if (!capability) return Refuse(cc, TWCC_BADVALUE);
-    const TW_UINT16 conType = capability->ConType;
-    if (conType == TWON_ARRAY && m_ConType != TWON_ARRAY) return Refuse(cc, TWCC_CAPBADOPERATION);
-    AppContainer app(capability->hContainer);
-    if (!app.data) return Refuse(cc, TWCC_BUMMER);
-
-    if (conType == TWON_ONEVALUE) {
-        if (!app.Holds(0, 1, sizeof(TW_ONEVALUE))) return Refuse(cc, TWCC_BADVALUE);
-        if (!IsItemTypeAccepted(Get16(app.data))) return Refuse(cc, TWCC_BADVALUE);
-        const float v = GetFix32(app.data + 2);
-        if (m_ConType == TWON_ENUMERATION) {
-            const int32_t index = FindItem(v);
-            if (index < 0) return Refuse(cc, TWCC_BADVALUE);
-            m_CurrentIndex = index;
-            return TWRC_SUCCESS;
+    return SetThroughApp(capability, cc, m_ConType != TWON_ARRAY, [&](TW_UINT16 conType, const AppContainer& app) {
+        auto readerOf = [](TW_UINT16) { return GetFix32; };
+        auto fix32Bytes = [](TW_UINT16) { return size_t{4}; };
+        if (conType == TWON_ONEVALUE) {
+            if (!app.Holds(0, 1, sizeof(TW_ONEVALUE))) return Refuse(cc, TWCC_BADVALUE);
+            if (!IsItemTypeAccepted(Get16(app.data))) return Refuse(cc, TWCC_BADVALUE);
+            const float v = GetFix32(app.data + 2);
+            return SetOneItem(v, [&] { return FindItem(v); }, cc);
         }
-        if (m_ConType == TWON_ONEVALUE) {
-            m_CurrentList.assign(1, v);
-            m_CurrentIndex = 0;
-            return TWRC_SUCCESS;
+        if (conType == TWON_ENUMERATION) {
+            auto inFull = [this](float v) { return FindIn(m_FullList, [v](float f) { return f == v; }) >= 0; };
+            return SetEnumeration(app, readerOf, fix32Bytes, inFull, cc);
         }
+        if (conType == TWON_ARRAY) return SetArray(app, readerOf, fix32Bytes, cc);
         return Refuse(cc, TWCC_CAPBADOPERATION);
-    }
-    if (conType == TWON_ENUMERATION) {
-        if (m_ConType != TWON_ENUMERATION) return Refuse(cc, TWCC_CAPBADOPERATION);
-        if (!app.Holds(0, 1, 14)) return Refuse(cc, TWCC_BADVALUE);
-        const TW_UINT32 count = Get32(app.data + 2), index = Get32(app.data + 6);
-        if (!IsItemTypeAccepted(Get16(app.data)) || index >= count) return Refuse(cc, TWCC_BADVALUE);
-        std::vector<float> items;
-        if (!ReadItems(app, 14, count, 4, GetFix32, items)) return Refuse(cc, TWCC_BADVALUE);
-        for (float v : items) {
-            bool found = false;
-            for (float f : m_FullList) found = found || f == v;
-            if (!found) return Refuse(cc, TWCC_BADVALUE);
-        }
-        m_CurrentList = std::move(items);
-        m_CurrentIndex = static_cast<int32_t>(index);
-        return TWRC_SUCCESS;
-    }
-    if (conType == TWON_ARRAY) {
-        if (!app.Holds(0, 1, 6)) return Refuse(cc, TWCC_BADVALUE);
-        if (!IsItemTypeAccepted(Get16(app.data))) return Refuse(cc, TWCC_BADVALUE);
-        std::vector<float> items;
-        if (!ReadItems(app, 6, Get32(app.data + 2), 4, GetFix32, items)) return Refuse(cc, TWCC_BADVALUE);
-        m_CurrentList = std::move(items);
-        return TWRC_SUCCESS;
-    }
-    return Refuse(cc, TWCC_CAPBADOPERATION);
-}
-
-bool CTWAINContainerFix32::Reset() {
-    m_CurrentList = m_FullList;
-    m_CurrentIndex = m_DefaultIndex;
-    return true;
-}
-
-bool CTWAINContainerFix32::Clear() {
-    m_CurrentList.clear();
-    m_FullList.clear();
-    m_CurrentIndex = m_DefaultIndex = -1;
-    return true;
-}
-
-bool CTWAINContainerFix32::CopyTo(CTWAINContainer* other) {
-    auto* o = SameKind<CTWAINContainerFix32>(this, other);
-    if (!o) return other == this;
-    o->m_CurrentList = m_CurrentList;
-    o->m_FullList = m_FullList;
-    o->m_CurrentIndex = m_CurrentIndex;
-    o->m_DefaultIndex = m_DefaultIndex;
-    return true;
-}
-
-bool CTWAINContainerFix32::Swap(CTWAINContainer* other) {
-    auto* o = SameKind<CTWAINContainerFix32>(this, other);
-    if (!o) return other == this;
-    auto cur = o->m_CurrentList, full = o->m_FullList;
-    const int32_t ci = o->m_CurrentIndex, di = o->m_DefaultIndex;
-    if (!CopyTo(o)) return false;
-    m_CurrentList = std::move(cur);
-    m_FullList = std::move(full);
-    m_CurrentIndex = ci;
-    m_DefaultIndex = di;
-    return true;
+    });
 }
 
 bool CTWAINContainerFix32::IsItemTypeAccepted(TW_UINT16 itemType) { return itemType == TWTY_FIX32; }
 
 bool CTWAINContainerFix32::AddItem(float value, bool makeDefault) {
-    m_CurrentList.push_back(value);
-    m_FullList.push_back(value);
-    if (m_DefaultIndex == -1 || makeDefault) m_CurrentIndex = m_DefaultIndex = FindItem(value);
+    Append(value, makeDefault, [&] { return FindItem(value); });
     return true;
 }
 
 bool CTWAINContainerFix32::SetCurrent(float value) {
-    if (m_ConType == TWON_ONEVALUE) {
-        m_CurrentList.assign(1, value);
-        m_CurrentIndex = 0;
-        return true;
-    }
-    const int32_t index = FindItem(value);
-    if (index < 0) return false;
-    m_CurrentIndex = index;
-    return true;
+    return SelectOrReplace(value, [&] { return FindItem(value); });
 }
 
-bool CTWAINContainerFix32::GetCurrent(float& value) const {
-    if (!ValidIndex(m_CurrentIndex, m_CurrentList.size())) return false;
-    value = m_CurrentList[m_CurrentIndex];
-    return true;
-}
+bool CTWAINContainerFix32::GetCurrent(float& value) const { return ItemAt(m_CurrentList, m_CurrentIndex, value); }
 
-bool CTWAINContainerFix32::GetDefault(float& value) const {
-    if (!ValidIndex(m_DefaultIndex, m_FullList.size())) return false;
-    value = m_FullList[m_DefaultIndex];
-    return true;
-}
+bool CTWAINContainerFix32::GetDefault(float& value) const { return ItemAt(m_FullList, m_DefaultIndex, value); }
 
 int32_t CTWAINContainerFix32::FindItem(float value) const {
-    for (size_t i = 0; i < m_CurrentList.size(); ++i)
-        if (m_CurrentList[i] == value) return static_cast<int32_t>(i);
-    return -1;
+    return FindIn(m_CurrentList, [value](float v) { return v == value; });
 }
 
 // ---- CTWAINContainerString ----
@@ -679,17 +579,14 @@ int32_t CTWAINContainerFix32::FindItem(float value) const {
 CTWAINContainerString::CTWAINContainerString(TW_UINT16 capId, TW_UINT16 itemType, TW_UINT16 conType,
                                              TARGET_STREAM stream, TW_UINT16 pixelTypeMask, TW_UINT16 flags,
                                              TW_UINT32 twqcMask)
-    : CTWAINContainer(capId, itemType, conType, stream, pixelTypeMask, flags, twqcMask),
-      m_ItemSize(GetItemSize(itemType)) {
-    m_Kind = CONTAINER_KIND_STRING;
-}
+    : CTWAINContainerListOf(capId, itemType, conType, CONTAINER_KIND_STRING, stream, pixelTypeMask, flags, twqcMask),
+      m_ItemSize(GetItemSize(itemType)) {}
 
 CTWAINContainerString::~CTWAINContainerString() = default;
 
 TW_HANDLE CTWAINContainerString::GetContainer(TW_UINT16 msg, int) {
     if (m_ItemSize == 0) return nullptr;
-    int32_t defaultInCurrent = -1;
-    if (ValidIndex(m_DefaultIndex, m_FullList.size())) defaultInCurrent = FindItem(m_FullList[m_DefaultIndex]);
+    const int32_t defaultInCurrent = DefaultInCurrent([this](const std::string& s) { return FindItem(s); });
     const size_t size = m_ItemSize;
     auto write = [size](uint8_t* d, const std::string& s) { std::memcpy(d, s.data(), std::min(size, s.size())); };
     return BuildListReply(ListShape(false, m_ConType, msg), m_ItemType, size, std::max<size_t>(size, 4),
@@ -704,95 +601,31 @@ std::string CTWAINContainerString::MakeString(const char* item, size_t itemBytes
 }
 
 TW_UINT16 CTWAINContainerString::Set(TW_CAPABILITY* capability, TW_UINT16* cc, int) {
-    if (cc) *cc = TWCC_SUCCESS;
-    if (!capability) return Refuse(cc, TWCC_BADVALUE);
-    const TW_UINT16 conType = capability->ConType;
-    if (conType == TWON_ARRAY && m_ConType != TWON_ARRAY) return Refuse(cc, TWCC_CAPBADOPERATION);
-    AppContainer app(capability->hContainer);
-    if (!app.data) return Refuse(cc, TWCC_BUMMER);
-    auto asText = [this](const uint8_t* p, size_t bytes) { return MakeString(reinterpret_cast<const char*>(p), bytes); };
-
-    if (conType == TWON_ONEVALUE) {
-        if (app.size <= 2) return Refuse(cc, TWCC_BADVALUE);
-        const TW_UINT16 itemType = Get16(app.data);
-        if (!IsItemTypeCompatible(m_ItemType, itemType)) return Refuse(cc, TWCC_BADVALUE);
-        const std::string text = asText(app.data + 2, std::min<size_t>(GetItemSize(itemType), app.size - 2));
-        if (m_ConType == TWON_ENUMERATION) {
-            const int32_t index = FindItem(text);
-            if (index < 0) return Refuse(cc, TWCC_BADVALUE);
-            m_CurrentIndex = index;
-            return TWRC_SUCCESS;
+    return SetThroughApp(capability, cc, m_ConType != TWON_ARRAY, [&](TW_UINT16 conType, const AppContainer& app) {
+        auto asText = [this](const uint8_t* p, size_t bytes) {
+            return MakeString(reinterpret_cast<const char*>(p), bytes);
+        };
+        const size_t itemBytes = m_ItemSize;
+        auto readerOf = [&asText, itemBytes](TW_UINT16) {
+            return [&asText, itemBytes](const uint8_t* p) { return asText(p, itemBytes); };
+        };
+        auto ownBytes = [itemBytes](TW_UINT16) { return itemBytes; };
+        if (conType == TWON_ONEVALUE) {
+            if (app.size <= 2) return Refuse(cc, TWCC_BADVALUE);
+            const TW_UINT16 itemType = Get16(app.data);
+            if (!IsItemTypeCompatible(m_ItemType, itemType)) return Refuse(cc, TWCC_BADVALUE);
+            const std::string text = asText(app.data + 2, std::min<size_t>(GetItemSize(itemType), app.size - 2));
+            return SetOneItem(text, [&] { return FindItem(text); }, cc);
         }
-        if (m_ConType == TWON_ONEVALUE) {
-            m_CurrentList.assign(1, text);
-            m_CurrentIndex = 0;
-            return TWRC_SUCCESS;
+        if (conType == TWON_ENUMERATION) {
+            auto inFull = [this](const std::string& v) {
+                return FindIn(m_FullList, [&v](const std::string& f) { return f == v; }) >= 0;
+            };
+            return SetEnumeration(app, readerOf, ownBytes, inFull, cc);
         }
+        if (conType == TWON_ARRAY) return SetArray(app, readerOf, ownBytes, cc);
         return Refuse(cc, TWCC_CAPBADOPERATION);
-    }
-    const size_t itemBytes = m_ItemSize;
-    auto read = [&asText, itemBytes](const uint8_t* p) { return asText(p, itemBytes); };
-    if (conType == TWON_ENUMERATION) {
-        if (m_ConType != TWON_ENUMERATION) return Refuse(cc, TWCC_CAPBADOPERATION);
-        if (!app.Holds(0, 1, 14)) return Refuse(cc, TWCC_BADVALUE);
-        const TW_UINT32 count = Get32(app.data + 2), index = Get32(app.data + 6);
-        if (!IsItemTypeAccepted(Get16(app.data)) || index >= count) return Refuse(cc, TWCC_BADVALUE);
-        std::vector<std::string> items;
-        if (!ReadItems(app, 14, count, itemBytes, read, items)) return Refuse(cc, TWCC_BADVALUE);
-        for (const auto& v : items) {
-            bool found = false;
-            for (const auto& f : m_FullList) found = found || f == v;
-            if (!found) return Refuse(cc, TWCC_BADVALUE);
-        }
-        m_CurrentList = std::move(items);
-        m_CurrentIndex = static_cast<int32_t>(index);
-        return TWRC_SUCCESS;
-    }
-    if (conType == TWON_ARRAY) {
-        if (!app.Holds(0, 1, 6)) return Refuse(cc, TWCC_BADVALUE);
-        if (!IsItemTypeAccepted(Get16(app.data))) return Refuse(cc, TWCC_BADVALUE);
-        std::vector<std::string> items;
-        if (!ReadItems(app, 6, Get32(app.data + 2), itemBytes, read, items)) return Refuse(cc, TWCC_BADVALUE);
-        m_CurrentList = std::move(items);
-        return TWRC_SUCCESS;
-    }
-    return Refuse(cc, TWCC_CAPBADOPERATION);
-}
-
-bool CTWAINContainerString::Reset() {
-    m_CurrentList = m_FullList;
-    m_CurrentIndex = m_DefaultIndex;
-    return true;
-}
-
-bool CTWAINContainerString::Clear() {
-    m_CurrentList.clear();
-    m_FullList.clear();
-    m_CurrentIndex = m_DefaultIndex = -1;
-    return true;
-}
-
-bool CTWAINContainerString::CopyTo(CTWAINContainer* other) {
-    auto* o = SameKind<CTWAINContainerString>(this, other);
-    if (!o) return other == this;
-    o->m_CurrentList = m_CurrentList;
-    o->m_FullList = m_FullList;
-    o->m_CurrentIndex = m_CurrentIndex;
-    o->m_DefaultIndex = m_DefaultIndex;
-    return true;
-}
-
-bool CTWAINContainerString::Swap(CTWAINContainer* other) {
-    auto* o = SameKind<CTWAINContainerString>(this, other);
-    if (!o) return other == this;
-    auto cur = o->m_CurrentList, full = o->m_FullList;
-    const int32_t ci = o->m_CurrentIndex, di = o->m_DefaultIndex;
-    if (!CopyTo(o)) return false;
-    m_CurrentList = std::move(cur);
-    m_FullList = std::move(full);
-    m_CurrentIndex = ci;
-    m_DefaultIndex = di;
-    return true;
+    });
 }
 
 bool CTWAINContainerString::IsItemTypeAccepted(TW_UINT16 itemType) { return itemType == m_ItemType; }
@@ -800,52 +633,36 @@ bool CTWAINContainerString::IsItemTypeAccepted(TW_UINT16 itemType) { return item
 bool CTWAINContainerString::AddItem(const std::string& text, bool makeDefault) {
     // Stored texts always fit the item with their terminating zero.
     const std::string item = text.substr(0, std::min(text.find('\0'), MaxChars(m_ItemType)));
-    m_CurrentList.push_back(item);
-    m_FullList.push_back(item);
-    if (m_DefaultIndex == -1 || makeDefault) m_CurrentIndex = m_DefaultIndex = static_cast<int32_t>(m_FullList.size()) - 1;
+    Append(item, makeDefault, [this] { return static_cast<int32_t>(m_FullList.size()) - 1; });
     return true;
 }
 
 bool CTWAINContainerString::SetCurrent(const std::string& text) {
-    if (m_ConType == TWON_ONEVALUE) {
-        m_CurrentList.assign(1, text.substr(0, std::min(text.find('\0'), MaxChars(m_ItemType))));
-        m_CurrentIndex = 0;
-        return true;
-    }
-    const int32_t index = FindItem(text);
-    if (index < 0) return false;
-    m_CurrentIndex = index;
-    return true;
+    return SelectOrReplace(text.substr(0, std::min(text.find('\0'), MaxChars(m_ItemType))),
+                           [&] { return FindItem(text); });
 }
 
 bool CTWAINContainerString::GetCurrent(std::string& text) const {
-    if (!(m_TwqcMask & TWQC_GETCURRENT) || !ValidIndex(m_CurrentIndex, m_CurrentList.size())) return false;
-    text = m_CurrentList[m_CurrentIndex];
-    return true;
+    return (m_TwqcMask & TWQC_GETCURRENT) && ItemAt(m_CurrentList, m_CurrentIndex, text);
 }
 
 int32_t CTWAINContainerString::FindItem(const std::string& text) const {
-    for (size_t i = 0; i < m_CurrentList.size(); ++i)
-        if (m_CurrentList[i] == text) return static_cast<int32_t>(i);
-    return -1;
+    return FindIn(m_CurrentList, [&text](const std::string& v) { return v == text; });
 }
 
 // ---- CTWAINContainerFrame ----
 
 CTWAINContainerFrame::CTWAINContainerFrame(TW_UINT16 capId, TW_UINT16 conType, TARGET_STREAM stream,
                                            TW_UINT16 pixelTypeMask, TW_UINT16 flags, TW_UINT32 twqcMask)
-    : CTWAINContainer(capId, TWTY_FRAME, conType, stream, pixelTypeMask, flags, twqcMask),
+    : CTWAINContainerListOf(capId, TWTY_FRAME, conType, CONTAINER_KIND_FRAME, stream, pixelTypeMask, flags, twqcMask),
       m_Units(TWUN_PIXELS),
       m_XResolution(100.0f),
-      m_YResolution(100.0f) {
-    m_Kind = CONTAINER_KIND_FRAME;
-}
+      m_YResolution(100.0f) {}
 
 CTWAINContainerFrame::~CTWAINContainerFrame() = default;
 
 TW_HANDLE CTWAINContainerFrame::GetContainer(TW_UINT16 msg, int) {
-    int32_t defaultInCurrent = -1;
-    if (ValidIndex(m_DefaultIndex, m_FullList.size())) defaultInCurrent = FindItem(m_FullList[m_DefaultIndex]);
+    const int32_t defaultInCurrent = DefaultInCurrent([this](const FrameValue& f) { return FindItem(f); });
     const TW_UINT32 units = m_Units;
     const float xr = m_XResolution, yr = m_YResolution;
     auto write = [units, xr, yr](uint8_t* d, const FrameValue& f) {
@@ -857,59 +674,39 @@ TW_HANDLE CTWAINContainerFrame::GetContainer(TW_UINT16 msg, int) {
 }
 
 TW_UINT16 CTWAINContainerFrame::Set(TW_CAPABILITY* capability, TW_UINT16* cc, int) {
-    if (cc) *cc = TWCC_SUCCESS;
-    if (!capability) return Refuse(cc, TWCC_BADVALUE);
-    const TW_UINT16 conType = capability->ConType;
-    AppContainer app(capability->hContainer);
-    if (!app.data) return Refuse(cc, TWCC_BUMMER);
-    const TW_UINT32 units = m_Units;
-    const float xr = m_XResolution, yr = m_YResolution;
-    auto read = [units, xr, yr](const uint8_t* p) {
-        TW_FRAME tw;
-        std::memcpy(&tw, p, sizeof tw);
-        return FrameValue::FromTwFrame(tw.Left, tw.Top, tw.Right, tw.Bottom, units, xr, yr);
-    };
-
-    if (conType == TWON_ONEVALUE) {
-        if (!app.Holds(2, 1, sizeof(TW_FRAME))) return Refuse(cc, TWCC_BADVALUE);
-        if (!IsItemTypeAccepted(Get16(app.data))) return Refuse(cc, TWCC_BADVALUE);
-        if (m_ConType != TWON_ENUMERATION && m_ConType != TWON_ONEVALUE) return Refuse(cc, TWCC_CAPBADOPERATION);
-        ReplaceWithFrame(read(app.data + 2));
-        return TWRC_SUCCESS;
-    }
-    if (conType == TWON_ENUMERATION) {
-        if (!app.Holds(0, 1, 14)) return Refuse(cc, TWCC_BADVALUE);
-        if (!IsItemTypeAccepted(Get16(app.data))) return Refuse(cc, TWCC_BADVALUE);
-        const TW_UINT32 count = Get32(app.data + 2), index = Get32(app.data + 6);
-        std::vector<FrameValue> items;
-        if (!ReadItems(app, 14, count, sizeof(TW_FRAME), read, items)) return Refuse(cc, TWCC_BADVALUE);
-        m_CurrentList = std::move(items);
-        m_CurrentIndex = count > 0 ? 0 : static_cast<int32_t>(index);
-        return TWRC_SUCCESS;
-    }
-    return Refuse(cc, TWCC_CAPBADOPERATION);
-}
-
-bool CTWAINContainerFrame::Reset() {
-    m_CurrentList = m_FullList;
-    m_CurrentIndex = m_DefaultIndex;
-    return true;
-}
-
-bool CTWAINContainerFrame::Clear() {
-    m_CurrentList.clear();
-    m_FullList.clear();
-    m_CurrentIndex = m_DefaultIndex = -1;
-    return true;
+    return SetThroughApp(capability, cc, false, [&](TW_UINT16 conType, const AppContainer& app) -> TW_UINT16 {
+        const TW_UINT32 units = m_Units;
+        const float xr = m_XResolution, yr = m_YResolution;
+        auto read = [units, xr, yr](const uint8_t* p) {
+            TW_FRAME tw;
+            std::memcpy(&tw, p, sizeof tw);
+            return FrameValue::FromTwFrame(tw.Left, tw.Top, tw.Right, tw.Bottom, units, xr, yr);
+        };
+        if (conType == TWON_ONEVALUE) {
+            if (!app.Holds(2, 1, sizeof(TW_FRAME))) return Refuse(cc, TWCC_BADVALUE);
+            if (!IsItemTypeAccepted(Get16(app.data))) return Refuse(cc, TWCC_BADVALUE);
+            if (m_ConType != TWON_ENUMERATION && m_ConType != TWON_ONEVALUE) return Refuse(cc, TWCC_CAPBADOPERATION);
+            ReplaceWithFrame(read(app.data + 2));
+            return TWRC_SUCCESS;
+        }
+        if (conType == TWON_ENUMERATION) {
+            if (!app.Holds(0, 1, 14)) return Refuse(cc, TWCC_BADVALUE);
+            if (!IsItemTypeAccepted(Get16(app.data))) return Refuse(cc, TWCC_BADVALUE);
+            const TW_UINT32 count = Get32(app.data + 2), index = Get32(app.data + 6);
+            std::vector<FrameValue> items;
+            if (!ReadItems(app, 14, count, sizeof(TW_FRAME), read, items)) return Refuse(cc, TWCC_BADVALUE);
+            m_CurrentList = std::move(items);
+            m_CurrentIndex = count > 0 ? 0 : static_cast<int32_t>(index);
+            return TWRC_SUCCESS;
+        }
+        return Refuse(cc, TWCC_CAPBADOPERATION);
+    });
 }
 
 bool CTWAINContainerFrame::CopyTo(CTWAINContainer* other) {
-    auto* o = SameKind<CTWAINContainerFrame>(this, other);
+    auto* o = static_cast<CTWAINContainerFrame*>(SameKind(other));
     if (!o) return other == this;
-    o->m_CurrentList = m_CurrentList;
-    o->m_FullList = m_FullList;
-    o->m_CurrentIndex = m_CurrentIndex;
-    o->m_DefaultIndex = m_DefaultIndex;
+    CTWAINContainerListOf::CopyTo(o);
     o->m_Units = m_Units;
     o->m_XResolution = m_XResolution;
     o->m_YResolution = m_YResolution;
@@ -917,17 +714,11 @@ bool CTWAINContainerFrame::CopyTo(CTWAINContainer* other) {
 }
 
 bool CTWAINContainerFrame::Swap(CTWAINContainer* other) {
-    auto* o = SameKind<CTWAINContainerFrame>(this, other);
+    auto* o = static_cast<CTWAINContainerFrame*>(SameKind(other));
     if (!o) return other == this;
-    auto cur = o->m_CurrentList, full = o->m_FullList;
-    const int32_t ci = o->m_CurrentIndex, di = o->m_DefaultIndex;
     const TW_UINT32 units = o->m_Units;
     const float xr = o->m_XResolution, yr = o->m_YResolution;
-    if (!CopyTo(o)) return false;
-    m_CurrentList = std::move(cur);
-    m_FullList = std::move(full);
-    m_CurrentIndex = ci;
-    m_DefaultIndex = di;
+    if (!CTWAINContainerListOf::Swap(o)) return false;
     m_Units = units;
     m_XResolution = xr;
     m_YResolution = yr;
@@ -937,9 +728,7 @@ bool CTWAINContainerFrame::Swap(CTWAINContainer* other) {
 bool CTWAINContainerFrame::IsItemTypeAccepted(TW_UINT16 itemType) { return itemType == TWTY_FRAME; }
 
 bool CTWAINContainerFrame::AddItem(const FrameValue& frame, bool makeDefault) {
-    m_CurrentList.push_back(frame);
-    m_FullList.push_back(frame);
-    if (m_DefaultIndex == -1 || makeDefault) m_CurrentIndex = m_DefaultIndex = FindItem(frame);
+    Append(frame, makeDefault, [&] { return FindItem(frame); });
     return true;
 }
 
@@ -960,21 +749,15 @@ bool CTWAINContainerFrame::ReplaceWithFrame(const FrameValue& frame) {
 }
 
 bool CTWAINContainerFrame::GetCurrent(FrameValue& frame) const {
-    if (!(m_TwqcMask & TWQC_GETCURRENT) || !ValidIndex(m_CurrentIndex, m_CurrentList.size())) return false;
-    frame = m_CurrentList[m_CurrentIndex];
-    return true;
+    return (m_TwqcMask & TWQC_GETCURRENT) && ItemAt(m_CurrentList, m_CurrentIndex, frame);
 }
 
 bool CTWAINContainerFrame::GetDefault(FrameValue& frame) const {
-    if (!(m_TwqcMask & TWQC_GETDEFAULT) || !ValidIndex(m_DefaultIndex, m_FullList.size())) return false;
-    frame = m_FullList[m_DefaultIndex];
-    return true;
+    return (m_TwqcMask & TWQC_GETDEFAULT) && ItemAt(m_FullList, m_DefaultIndex, frame);
 }
 
 int32_t CTWAINContainerFrame::FindItem(const FrameValue& frame) const {
-    for (size_t i = 0; i < m_CurrentList.size(); ++i)
-        if (SameFrame(m_CurrentList[i], frame)) return static_cast<int32_t>(i);
-    return -1;
+    return FindIn(m_CurrentList, [&frame](const FrameValue& f) { return SameFrame(f, frame); });
 }
 
 void CTWAINContainerFrame::SetUnitInfo(TW_UINT32 units, float xResolution, float yResolution) {

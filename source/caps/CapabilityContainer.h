@@ -6,9 +6,10 @@
 // TWAIN reply containers built in DSM memory, and takes an application's
 // TW_CAPABILITY of a MSG_SET apart, checking it against its views.
 //
-// CTWAINContainer is the abstract base; the typed list classes below and the
-// range classes (CapabilityContainerRange.h) derive from it directly, and the
-// per-capability classes derive from those.
+// CTWAINContainer is the abstract base. The typed list classes below derive
+// from it through CTWAINContainerListOf, the range classes
+// (CapabilityContainerRange.h) through CTWAINContainerRangeOf, and the
+// per-capability classes derive from the typed classes.
 #pragma once
 
 #include "platform/twain/TwainTypes.h"
@@ -19,6 +20,10 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+namespace twsource::caps {
+struct AppContainer;  // an application's container as MSG_SET reads it
+}
 
 // Kind of a container (which typed class it is).
 enum CONTAINER_KIND : uint32_t {
@@ -117,8 +122,74 @@ protected:
     TW_UINT32 m_TwqcMask;
 };
 
+// The list kinds' store: the current and the full list of Item with their
+// indexes. What every list kind does alike with them lives here; the typed
+// classes below add how their items are compared, read and written.
+template <class Item>
+class TWSOURCE_API CTWAINContainerListOf : public CTWAINContainer {
+public:
+    // kind is the CONTAINER_KIND_* of the typed class.
+    CTWAINContainerListOf(TW_UINT16 capId, TW_UINT16 itemType, TW_UINT16 conType, uint32_t kind, TARGET_STREAM stream,
+                          TW_UINT16 pixelTypeMask, TW_UINT16 flags, TW_UINT32 twqcMask);
+    ~CTWAINContainerListOf() override;
+
+    // Current list and index := full list and default index. True.
+    bool Reset() override;
+    // Empties both lists and forgets both indexes. True.
+    bool Clear() override;
+    bool CopyTo(CTWAINContainer* other) override;
+    bool Swap(CTWAINContainer* other) override;
+
+    const std::vector<Item>& GetValueList() const { return m_CurrentList; }
+
+protected:
+    // The other container as this class when it is another of the same kind;
+    // null for itself and for any other kind.
+    CTWAINContainerListOf* SameKind(CTWAINContainer* other);
+    // Index of the first item of list that matches; -1 if none.
+    template <class Match>
+    static int32_t FindIn(const std::vector<Item>& list, Match matches);
+    // Appends value to both lists. The first value, or one with makeDefault,
+    // becomes current and default at indexOf().
+    template <class IndexOf>
+    void Append(const Item& value, bool makeDefault, IndexOf indexOf);
+    // index becomes the current index; false, nothing changed, when it is
+    // negative.
+    bool Select(int32_t index);
+    // A ONEVALUE container holds value alone; others select indexOf().
+    template <class IndexOf>
+    bool SelectOrReplace(const Item& value, IndexOf indexOf);
+    // list[index] into value; false when index is outside the list.
+    static bool ItemAt(const std::vector<Item>& list, int32_t index, Item& value);
+    // Index in the current list of the default item as find(item) finds it;
+    // -1 while the default index is invalid.
+    template <class Find>
+    int32_t DefaultInCurrent(Find find) const;
+    // MSG_SET of an application's one value already read as value: an
+    // enumeration selects indexOf(), a one value holds it alone.
+    template <class IndexOf>
+    TW_UINT16 SetOneItem(const Item& value, IndexOf indexOf, TW_UINT16* conditionCode);
+    // MSG_SET of an application's enumeration (only to an enumeration
+    // container) or array: readerOf(itemType) reads an item of itemBytesOf(
+    // itemType) bytes; every item of an enumeration must pass inFull.
+    template <class ReaderOf, class BytesOf, class InFull>
+    TW_UINT16 SetEnumeration(const twsource::caps::AppContainer& app, ReaderOf readerOf, BytesOf itemBytesOf,
+                             InFull inFull, TW_UINT16* conditionCode);
+    template <class ReaderOf, class BytesOf>
+    TW_UINT16 SetArray(const twsource::caps::AppContainer& app, ReaderOf readerOf, BytesOf itemBytesOf,
+                       TW_UINT16* conditionCode);
+
+    std::vector<Item> m_CurrentList;
+    std::vector<Item> m_FullList;
+};
+
+extern template class CTWAINContainerListOf<TW_UINT32>;
+extern template class CTWAINContainerListOf<float>;
+extern template class CTWAINContainerListOf<std::string>;
+extern template class CTWAINContainerListOf<FrameValue>;
+
 // Boolean values; answers MSG_GET with an enumeration while enumerated.
-class TWSOURCE_API CTWAINContainerBool : public CTWAINContainer {
+class TWSOURCE_API CTWAINContainerBool : public CTWAINContainerListOf<TW_UINT32> {
 public:
     CTWAINContainerBool(TW_UINT16 capId, bool enumerated, TARGET_STREAM stream, TW_UINT16 pixelTypeMask, TW_UINT16 flags,
                         TW_UINT32 twqcMask);
@@ -127,10 +198,6 @@ public:
     TW_UINT16 GetConType(TW_UINT16 msg) override;
     TW_HANDLE GetContainer(TW_UINT16 msg, int callMode) override;
     TW_UINT16 Set(TW_CAPABILITY* capability, TW_UINT16* conditionCode, int callMode) override;
-    bool Reset() override;
-    bool Clear() override;
-    bool CopyTo(CTWAINContainer* other) override;
-    bool Swap(CTWAINContainer* other) override;
     bool IsItemTypeAccepted(TW_UINT16 itemType) override;
     // Selects the first current item of value's zero/non-zero state; false,
     // nothing changed, when there is none.
@@ -145,16 +212,13 @@ public:
     int32_t FindItem(bool value) const;
     bool IsEnumerated() const { return m_Enumerated; }
     void SetEnumerated(bool flag) { m_Enumerated = flag; }
-    const std::vector<TW_UINT32>& GetValueList() const { return m_CurrentList; }
 
 protected:
-    std::vector<TW_UINT32> m_CurrentList;
-    std::vector<TW_UINT32> m_FullList;
     bool m_Enumerated;
 };
 
 // Integer values of any integer item type (TWTY_INT8..TWTY_BOOL).
-class TWSOURCE_API CTWAINContainerInt : public CTWAINContainer {
+class TWSOURCE_API CTWAINContainerInt : public CTWAINContainerListOf<TW_UINT32> {
 public:
     CTWAINContainerInt(TW_UINT16 capId, TW_UINT16 itemType, TW_UINT16 conType, TARGET_STREAM stream,
                        TW_UINT16 pixelTypeMask, TW_UINT16 flags, TW_UINT32 twqcMask);
@@ -162,10 +226,6 @@ public:
 
     TW_HANDLE GetContainer(TW_UINT16 msg, int callMode) override;
     TW_UINT16 Set(TW_CAPABILITY* capability, TW_UINT16* conditionCode, int callMode) override;
-    bool Reset() override;
-    bool Clear() override;
-    bool CopyTo(CTWAINContainer* other) override;
-    bool Swap(CTWAINContainer* other) override;
     bool IsItemTypeAccepted(TW_UINT16 itemType) override;
     // Appends value unchanged to both lists; the first value, or one with
     // makeDefault, becomes current and default.
@@ -191,16 +251,11 @@ public:
     // Removes the first current item equal to value (32-bit compare) and
     // keeps the selection sensible. True.
     bool RemoveItem(TW_UINT32 value);
-    const std::vector<TW_UINT32>& GetValueList() const { return m_CurrentList; }
     const std::vector<TW_UINT32>& GetFullList() const { return m_FullList; }
-
-protected:
-    std::vector<TW_UINT32> m_CurrentList;
-    std::vector<TW_UINT32> m_FullList;
 };
 
 // TW_FIX32 values, held as floats.
-class TWSOURCE_API CTWAINContainerFix32 : public CTWAINContainer {
+class TWSOURCE_API CTWAINContainerFix32 : public CTWAINContainerListOf<float> {
 public:
     CTWAINContainerFix32(TW_UINT16 capId, TW_UINT16 conType, TARGET_STREAM stream, TW_UINT16 pixelTypeMask,
                          TW_UINT16 flags, TW_UINT32 twqcMask);
@@ -208,10 +263,6 @@ public:
 
     TW_HANDLE GetContainer(TW_UINT16 msg, int callMode) override;
     TW_UINT16 Set(TW_CAPABILITY* capability, TW_UINT16* conditionCode, int callMode) override;
-    bool Reset() override;
-    bool Clear() override;
-    bool CopyTo(CTWAINContainer* other) override;
-    bool Swap(CTWAINContainer* other) override;
     bool IsItemTypeAccepted(TW_UINT16 itemType) override;
 
     bool AddItem(float value, bool makeDefault);
@@ -221,15 +272,10 @@ public:
     bool GetDefault(float& value) const;
     // Index of the first current item exactly equal to value; -1 if none.
     int32_t FindItem(float value) const;
-    const std::vector<float>& GetValueList() const { return m_CurrentList; }
-
-protected:
-    std::vector<float> m_CurrentList;
-    std::vector<float> m_FullList;
 };
 
 // Text values of TWTY_STR32..TWTY_STR255 (the table uses STR128 and STR255).
-class TWSOURCE_API CTWAINContainerString : public CTWAINContainer {
+class TWSOURCE_API CTWAINContainerString : public CTWAINContainerListOf<std::string> {
 public:
     CTWAINContainerString(TW_UINT16 capId, TW_UINT16 itemType, TW_UINT16 conType, TARGET_STREAM stream,
                           TW_UINT16 pixelTypeMask, TW_UINT16 flags, TW_UINT32 twqcMask);
@@ -237,10 +283,6 @@ public:
 
     TW_HANDLE GetContainer(TW_UINT16 msg, int callMode) override;
     TW_UINT16 Set(TW_CAPABILITY* capability, TW_UINT16* conditionCode, int callMode) override;
-    bool Reset() override;
-    bool Clear() override;
-    bool CopyTo(CTWAINContainer* other) override;
-    bool Swap(CTWAINContainer* other) override;
     bool IsItemTypeAccepted(TW_UINT16 itemType) override;
 
     // Appends to both lists; the first text, or one with makeDefault,
@@ -256,16 +298,13 @@ public:
     // itemBytes, cut to this container's length.
     std::string MakeString(const char* item, size_t itemBytes) const;
     TW_UINT32 GetStringItemSize() const { return m_ItemSize; }
-    const std::vector<std::string>& GetValueList() const { return m_CurrentList; }
 
 protected:
-    std::vector<std::string> m_CurrentList;
-    std::vector<std::string> m_FullList;
     TW_UINT32 m_ItemSize;
 };
 
 // Frames, held in 1/1200 inch and exchanged in the units set by SetUnitInfo.
-class TWSOURCE_API CTWAINContainerFrame : public CTWAINContainer {
+class TWSOURCE_API CTWAINContainerFrame : public CTWAINContainerListOf<FrameValue> {
 public:
     CTWAINContainerFrame(TW_UINT16 capId, TW_UINT16 conType, TARGET_STREAM stream, TW_UINT16 pixelTypeMask,
                          TW_UINT16 flags, TW_UINT32 twqcMask);
@@ -273,8 +312,7 @@ public:
 
     TW_HANDLE GetContainer(TW_UINT16 msg, int callMode) override;
     TW_UINT16 Set(TW_CAPABILITY* capability, TW_UINT16* conditionCode, int callMode) override;
-    bool Reset() override;
-    bool Clear() override;
+    // As the lists' own, with the unit information along.
     bool CopyTo(CTWAINContainer* other) override;
     bool Swap(CTWAINContainer* other) override;
     bool IsItemTypeAccepted(TW_UINT16 itemType) override;
@@ -297,11 +335,8 @@ public:
     int32_t FindItem(const FrameValue& frame) const;
     void SetUnitInfo(TW_UINT32 units, float xResolution, float yResolution);
     void GetUnitInfo(TW_UINT32& units, float& xResolution, float& yResolution) const;
-    const std::vector<FrameValue>& GetValueList() const { return m_CurrentList; }
 
 protected:
-    std::vector<FrameValue> m_CurrentList;
-    std::vector<FrameValue> m_FullList;
     TW_UINT32 m_Units;
     float m_XResolution;
     float m_YResolution;

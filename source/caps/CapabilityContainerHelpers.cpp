@@ -80,6 +80,22 @@ uint32_t SetResult(TW_UINT16 rc) {
     return ReturnCodeToWin32Error(rc, static_cast<uint16_t>(CTWAINDS_Vondra::getConditionCode()));
 }
 
+// The walk of a group table: body(row, container) for every row whose
+// capability the model has. A lookup failure (see LookupFailure) or the
+// first non-zero result of body ends the walk with that error; 0 at the end.
+template <class Body>
+uint32_t WalkTable(CTWAINDS_Vondra* ds, const CapabilityTableEntry* table, Body body) {
+    for (const CapabilityTableEntry* row = table; row->capId != CAPABILITY_TABLE_END; ++row) {
+        CTWAINContainer* c = LookUp(ds, row->capId);
+        if (!c) {
+            if (const uint32_t error = LookupFailure()) return error;
+            continue;
+        }
+        if (const uint32_t error = body(*row, c)) return error;
+    }
+    return 0;
+}
+
 }  // namespace
 
 // ---- item types and items of the container family ----
@@ -206,38 +222,23 @@ TW_UINT16 SetOneValueFrameCapability(CTWAINDS_Vondra* ds, TW_UINT16 capId, TW_UI
 
 uint32_t GetCapabilitiesToTable(CTWAINDS_Vondra* ds, const CapabilityTableEntry* table, void* record) {
     if (!ds || !table || !record) return plat::ERROR_INVALID_PARAMETER;
-    for (const CapabilityTableEntry* row = table; row->capId != CAPABILITY_TABLE_END; ++row) {
-        uint32_t error = 0;
-        CTWAINContainer* c = LookUp(ds, row->capId);
-        if (!c) {
-            error = LookupFailure();
-            if (error == 0) continue;
-        } else if (c->GetContainerKind() == CONTAINER_KIND_STRING) {
-            error = plat::ERROR_INVALID_DATA;
-        } else {
-            // Frames answer in the capability's current units, as the GUI asks.
-            const int mode = c->GetContainerKind() == CONTAINER_KIND_FRAME ? CALLMODE_GUI : CALLMODE_SOURCE;
-            TW_HANDLE h = c->GetContainer(MSG_GET, mode);
-            if (h) {
-                StoreHandle(record, row->offset, h);
-                continue;
-            }
-            error = ConditionCodeToWin32Error(TWCC_LOWMEMORY);
-        }
-        FreeCapabilityHandles(table, record);
-        return error;
-    }
-    return 0;
+    auto store = [record](const CapabilityTableEntry& row, CTWAINContainer* c) -> uint32_t {
+        if (c->GetContainerKind() == CONTAINER_KIND_STRING) return plat::ERROR_INVALID_DATA;
+        // Frames answer in the capability's current units, as the GUI asks.
+        const int mode = c->GetContainerKind() == CONTAINER_KIND_FRAME ? CALLMODE_GUI : CALLMODE_SOURCE;
+        TW_HANDLE h = c->GetContainer(MSG_GET, mode);
+        if (!h) return ConditionCodeToWin32Error(TWCC_LOWMEMORY);
+        StoreHandle(record, row.offset, h);
+        return 0;
+    };
+    const uint32_t error = WalkTable(ds, table, store);
+    if (error) FreeCapabilityHandles(table, record);
+    return error;
 }
 
 uint32_t SetCapabilitiesFromTable(CTWAINDS_Vondra* ds, const CapabilityTableEntry* table, void* record) {
     if (!ds || !table || !record) return plat::ERROR_INVALID_PARAMETER;
-    for (const CapabilityTableEntry* row = table; row->capId != CAPABILITY_TABLE_END; ++row) {
-        CTWAINContainer* c = LookUp(ds, row->capId);
-        if (!c) {
-            if (const uint32_t error = LookupFailure()) return error;
-            continue;
-        }
+    return WalkTable(ds, table, [ds, record](const CapabilityTableEntry& row, CTWAINContainer* c) -> uint32_t {
         TW_UINT16 conType = c->GetConType(MSG_GET);
         int mode = CALLMODE_SOURCE;
         switch (c->GetContainerKind()) {
@@ -247,51 +248,38 @@ uint32_t SetCapabilitiesFromTable(CTWAINDS_Vondra* ds, const CapabilityTableEntr
         case CONTAINER_KIND_FRAME: mode = CALLMODE_GUI; break;
         default: break;
         }
-        TW_CAPABILITY cap{row->capId, conType, HandleAt(record, row->offset)};
-        if (const uint32_t error = SetResult(static_cast<TW_UINT16>(ds->dat_capability(MSG_SET, &cap, mode))))
-            return error;
-    }
-    return 0;
+        TW_CAPABILITY cap{row.capId, conType, HandleAt(record, row.offset)};
+        return SetResult(static_cast<TW_UINT16>(ds->dat_capability(MSG_SET, &cap, mode)));
+    });
 }
 
 uint32_t SetCapabilitiesFromValues(CTWAINDS_Vondra* ds, const CapabilityTableEntry* table, const void* record) {
     if (!ds || !table || !record) return plat::ERROR_INVALID_PARAMETER;
-    for (const CapabilityTableEntry* row = table; row->capId != CAPABILITY_TABLE_END; ++row) {
-        CTWAINContainer* c = LookUp(ds, row->capId);
-        if (!c) {
-            if (const uint32_t error = LookupFailure()) return error;
-            continue;
-        }
+    return WalkTable(ds, table, [ds, record](const CapabilityTableEntry& row, CTWAINContainer* c) -> uint32_t {
         TW_UINT16 rc = TWRC_FAILURE;
         switch (c->GetContainerKind()) {
         case CONTAINER_KIND_STRING: return plat::ERROR_INVALID_DATA;
-        case CONTAINER_KIND_BOOL: rc = SetOneValueCapability(ds, row->capId, ValueAt<uint8_t>(record, row->offset)); break;
+        case CONTAINER_KIND_BOOL: rc = SetOneValueCapability(ds, row.capId, ValueAt<uint8_t>(record, row.offset)); break;
         case CONTAINER_KIND_FIX32:
         case CONTAINER_KIND_FIX32RANGE:
-            rc = SetOneValueFix32Capability(ds, row->capId, ValueAt<float>(record, row->offset));
+            rc = SetOneValueFix32Capability(ds, row.capId, ValueAt<float>(record, row.offset));
             break;
         case CONTAINER_KIND_FRAME: {
-            const TW_UINT32 l = ValueAt<TW_UINT32>(record, row->offset), t = ValueAt<TW_UINT32>(record, row->offset + 4);
-            const TW_UINT32 r = ValueAt<TW_UINT32>(record, row->offset + 8);
-            const TW_UINT32 b = ValueAt<TW_UINT32>(record, row->offset + 12);
-            rc = SetOneValueFrameCapability(ds, row->capId, l, t, r, b);
+            const TW_UINT32 l = ValueAt<TW_UINT32>(record, row.offset), t = ValueAt<TW_UINT32>(record, row.offset + 4);
+            const TW_UINT32 r = ValueAt<TW_UINT32>(record, row.offset + 8);
+            const TW_UINT32 b = ValueAt<TW_UINT32>(record, row.offset + 12);
+            rc = SetOneValueFrameCapability(ds, row.capId, l, t, r, b);
             break;
         }
-        default: rc = SetOneValueCapability(ds, row->capId, ValueAt<TW_UINT32>(record, row->offset)); break;
+        default: rc = SetOneValueCapability(ds, row.capId, ValueAt<TW_UINT32>(record, row.offset)); break;
         }
-        if (const uint32_t error = SetResult(rc)) return error;
-    }
-    return 0;
+        return SetResult(rc);
+    });
 }
 
 uint32_t ResetCapabilitiesInTable(CTWAINDS_Vondra* ds, const CapabilityTableEntry* table) {
     if (!ds || !table) return plat::ERROR_INVALID_PARAMETER;
-    for (const CapabilityTableEntry* row = table; row->capId != CAPABILITY_TABLE_END; ++row) {
-        CTWAINContainer* c = LookUp(ds, row->capId);
-        if (!c) {
-            if (const uint32_t error = LookupFailure()) return error;
-            continue;
-        }
+    return WalkTable(ds, table, [ds](const CapabilityTableEntry& row, CTWAINContainer* c) -> uint32_t {
         TW_UINT16 conType = c->GetConType(MSG_GET);
         int mode = CALLMODE_GUI;
         switch (c->GetContainerKind()) {
@@ -301,14 +289,13 @@ uint32_t ResetCapabilitiesInTable(CTWAINDS_Vondra* ds, const CapabilityTableEntr
         case CONTAINER_KIND_FIX32RANGE: conType = TWON_RANGE; break;
         default: break;
         }
-        TW_CAPABILITY cap{row->capId, conType, nullptr};
+        TW_CAPABILITY cap{row.capId, conType, nullptr};
         const auto rc = static_cast<TW_UINT16>(ds->dat_capability(MSG_RESET, &cap, mode));
         // MSG_RESET may answer with the value it reset to; nobody reads it here.
         TW_HANDLE answer = cap.hContainer;
         if (answer) _DSM_Free(answer);
-        if (const uint32_t error = SetResult(rc)) return error;
-    }
-    return 0;
+        return SetResult(rc);
+    });
 }
 
 void FreeCapabilityHandles(const CapabilityTableEntry* table, void* record) {

@@ -92,4 +92,19 @@ inline TW_UINT16 Refuse(TW_UINT16* cc, TW_UINT16 code) {
     return TWRC_FAILURE;
 }
 
+// How every MSG_SET opens: cc starts as TWCC_SUCCESS; a null capability is a
+// bad value, an array a bad operation when refuseArray, and a container
+// handle that cannot be locked TWCC_BUMMER. Past that body(conType, app)
+// gives the result.
+template <class Body>
+TW_UINT16 SetThroughApp(TW_CAPABILITY* capability, TW_UINT16* cc, bool refuseArray, Body body) {
+    if (cc) *cc = TWCC_SUCCESS;
+    if (!capability) return Refuse(cc, TWCC_BADVALUE);
+    const TW_UINT16 conType = capability->ConType;
+    if (refuseArray && conType == TWON_ARRAY) return Refuse(cc, TWCC_CAPBADOPERATION);
+    const AppContainer app(capability->hContainer);
+    if (!app.data) return Refuse(cc, TWCC_BUMMER);
+    return body(conType, app);
+}
+
 }  // namespace twsource::caps
