@@ -23,6 +23,10 @@ namespace {
 // How long a command waits for another process that holds the device.
 constexpr uint32_t kDeviceLockTimeoutMs = 10000;
 
+// The default device's name is its product name, as a real scanner's device
+// entry carries it: the name the drivers' model tables look for.
+constexpr char kDefaultDeviceName[] = "SIMSCAN DX100";
+
 std::mutex g_mutex;  // serialises the devices within this process
 
 struct Cache {
@@ -55,7 +59,7 @@ void WriteDefaultDevices(const std::string& file) {
     plat::CreateDirectories(SimFolder());
     const char* s = "Device0";
     plat::WritePrivateProfileString("Devices", "Count", "1", file.c_str());
-    plat::WritePrivateProfileString(s, "DeviceName", "Korvane Simulated Scanner", file.c_str());
+    plat::WritePrivateProfileString(s, "DeviceName", kDefaultDeviceName, file.c_str());
     plat::WritePrivateProfileString(s, "Vendor", "KORVANE", file.c_str());
     plat::WritePrivateProfileString(s, "Product", "SIMSCAN DX100", file.c_str());
     plat::WritePrivateProfileString(s, "Revision", "0100", file.c_str());
@@ -90,7 +94,7 @@ void RefreshDevices() {
         c.section = "Device" + std::to_string(i);
         c.folder = IniString(file, c.section, "Folder", ("device" + std::to_string(i)).c_str());
         if (!IsSimpleName(c.folder)) continue;  // a folder name must stay below simscanner/
-        c.deviceName = IniString(file, c.section, "DeviceName", "Korvane Simulated Scanner").substr(0, 127);
+        c.deviceName = IniString(file, c.section, "DeviceName", kDefaultDeviceName).substr(0, 127);
         c.vendor = IniString(file, c.section, "Vendor", "KORVANE").substr(0, 8);
         c.product = IniString(file, c.section, "Product", "SIMSCAN DX100").substr(0, 16);
         c.revision = IniString(file, c.section, "Revision", "0100").substr(0, 4);

@@ -91,7 +91,7 @@ TEST(SimScannerDevice, DefaultDeviceIsListedAndDescribed) {
     EXPECT_STREQ(info.vendor, "KORVANE");
     EXPECT_STREQ(info.product, "SIMSCAN DX100");
     EXPECT_STREQ(info.revision, "0100");
-    EXPECT_STREQ(info.deviceName, "Korvane Simulated Scanner");
+    EXPECT_STREQ(info.deviceName, "SIMSCAN DX100");  // what the model tables look for
     EXPECT_EQ(SimScannerGetDeviceInfo(1, &info), 1);
     info.size = 4;
     EXPECT_EQ(SimScannerGetDeviceInfo(0, &info), 3);

@@ -7,6 +7,8 @@
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
 #include "modelsupport/tamorcap/command/ScError.h"
 #include "modelsupport/tamorcap/frame/ScExports.h"
+#include "modelsupport/tamorcap/scanner/ScanFunc.h"
+#include "modelsupport/tamorcap/transport/Aspi32.h"
 
 namespace {
 WORD Pending(SC_HANDLE h) { return h == nullptr ? sc::kCommunication : sc::kNotSupported; }
@@ -46,7 +48,6 @@ WORD SC_Scan(SC_HANDLE h, WORD, int, int, const BYTE*) { return Pending(h); }
 WORD SC_SetEndorser(SC_HANDLE h, int) { return Pending(h); }
 WORD SC_SendEndorserPattern(SC_HANDLE h, int, int, const void*) { return Pending(h); }
 WORD SC_CheckPaperJam(SC_HANDLE h) { return Pending(h); }
-WORD SC_TestUnitReady(SC_HANDLE h) { return Pending(h); }
 WORD SC_SendOverScanSize(SC_HANDLE h, int, int, int, int, int) { return Pending(h); }
 WORD SC_ModeSelectAutoSizeDetect(SC_HANDLE h, int, int, int, int, int, int, int, int, int, int, int, int) {
     return Pending(h);
@@ -95,3 +96,23 @@ WORD SC_GetReadInfoAfter2(SC_HANDLE h, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, D
 WORD SC_SendLUT(SC_HANDLE h, int, const void*, BYTE) { return Pending(h); }
 WORD SC_ModeSelectSynchronousEjection(SC_HANDLE h, int, int, int) { return Pending(h); }
 WORD SC_ModeSelectHighQualityPrint(SC_HANDLE h, int, int, int, int) { return Pending(h); }
+
+// Least form of the unit test: up to ten TEST UNIT READY tries, 500 ms
+// apart. 0 when the unit answered ready, 14 when no try succeeded, 267 for a
+// null handle.
+WORD SC_TestUnitReady(SC_HANDLE h) {
+    if (h == nullptr) {
+        return sc::kCommunication;
+    }
+    auto* scanner = static_cast<CScanFunc*>(h);
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        BOOL ready = 0;
+        if (scanner->TestUnitReady(&ready)) {
+            return sc::kOk;
+        }
+        if (attempt < 9 && scanner->Transport() != nullptr) {
+            scanner->Transport()->Sleep(500);
+        }
+    }
+    return sc::kNotReady;
+}

@@ -12,15 +12,11 @@
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
 #include "modelsupport/tamorcap/transport/Aspi32.h"
 #include "modelsupport/tamorcap/transport/CommandTrace.h"
+#include "modelsupport/tamorcap/transport/StiScanFunc.h"
 #include "platform/base/Errors.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
-
-#if __has_include("modelsupport/tamorcap/transport/StiScanFunc.h")
-#include "modelsupport/tamorcap/transport/StiScanFunc.h"
-#define TAMORCAP_HAS_STI_SCANNER 1
-#endif
 
 namespace tamorcap {
 namespace {
@@ -190,13 +186,7 @@ SC_HANDLE SC_Initialize(WORD hostAdapter, WORD target, WORD lun, const ScDeviceR
 
     CScanFunc* object = nullptr;
     if (record->useStillImage != 0) {
-#ifdef TAMORCAP_HAS_STI_SCANNER
         object = new (std::nothrow) CStiScanFunc();
-#else
-        // No still-image scanner object in this build: the connection fails.
-        Fail(error, sc::kCommunication, kPosCreateFailed);
-        return nullptr;
-#endif
     } else {
         object = new (std::nothrow) CScanFunc();
     }

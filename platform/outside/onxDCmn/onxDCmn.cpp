@@ -1,6 +1,8 @@
 // The family's language and region queries, least form (see onxDCmn.h).
 #include "platform/outside/onxDCmn/onxDCmn.h"
 
+#include "platform/base/Paths.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -89,5 +91,15 @@ ONXDCMN_API int onxCmnEnumSupportedLanguageCode(std::uint16_t* codes, int capaci
         codes[n++] = code;
     }
     if (count) *count = n;
+    return 1;
+}
+
+ONXDCMN_API int onxCmnGetIPCNameDevice2SrvA(char* nameOut) {
+    constexpr std::size_t kNameSize = 260;
+    if (!nameOut) return 0;
+    // The service and this library both lie in the driver folder.
+    const std::string name = "\\\\.\\pipe\\KvrtwMkic_" + plat::BaseName(plat::ThisModuleFolder()) + "_32";
+    if (name.size() >= kNameSize) return 0;
+    std::memcpy(nameOut, name.c_str(), name.size() + 1);
     return 1;
 }

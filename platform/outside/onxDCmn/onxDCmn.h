@@ -15,6 +15,12 @@
 //   Italian 8, Norwegian 9, Portuguese 10, Spanish 11, Swedish 12, at most
 //   capacity of them, and stores how many it wrote in *count. Returns 0
 //   (count 0 when count is not null) for a null buffer or a capacity below 1.
+// onxCmnGetIPCNameDevice2SrvA (nameOut) -> 1 with the registration
+//   service's pipe name in nameOut (room for 260 characters): the default
+//   "\\.\pipe\KvrtwMkic_" + the name of the folder that holds this library
+//   (the driver folder, which also holds the service program) + "_32", the
+//   name the service serves ("\\.\pipe\KvrtwMkic_Kvrvondra_32" when
+//   installed). 0 for a null buffer or when the name would not fit.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +30,9 @@
 ONXDCMN_API std::uint16_t onxCmnGetTwLg2LangID(int twainLanguage);
 ONXDCMN_API int onxCmnIsUSA(std::uint16_t languageCode);
 ONXDCMN_API int onxCmnEnumSupportedLanguageCode(std::uint16_t* codes, int capacity, int* count);
+ONXDCMN_API int onxCmnGetIPCNameDevice2SrvA(char* nameOut);
 
 using PFN_onxCmnGetTwLg2LangID = std::uint16_t (*)(int);
 using PFN_onxCmnIsUSA = int (*)(std::uint16_t);
 using PFN_onxCmnEnumSupportedLanguageCode = int (*)(std::uint16_t*, int, int*);
+using PFN_onxCmnGetIPCNameDevice2SrvA = int (*)(char*);

@@ -1,0 +1,61 @@
+// Vendor DATs of DG_CONTROL. This build serves the scanner identity that the
+// caller gives before MSG_OPENDS and the read cancel; the other vendor DATs
+// of the device come with their own handlers and fail with TWCC_BADPROTOCOL
+// until then.
+#include "vazazu/scanctl/core/DsModule.h"
+
+#include "vazazu/scanctl/devices/DeviceList.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
+
+#include "platform/base/Text.h"
+#include "platform/twain/Twain.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;
+constexpr TW_UINT16 kDatExtDiagnose = 0x800A;
+constexpr TW_UINT16 kDatExtDetectPaperSize = 0x800B;
+constexpr TW_UINT16 kDatExtReadCancel = 0x8013;
+constexpr TW_UINT16 kNetworkInstances = 100;
+
+TW_UINT16 Fail(TW_UINT16 cc) {
+    DsStatus.ConditionCode = cc;
+    return TWRC_FAILURE;
+}
+
+TW_UINT16 ScannerInfoSet(const TripletRecord& t) {
+    if (!t.data) return Fail(TWCC_BADVALUE);
+    std::memcpy(&ScannerInfo, t.data, sizeof ScannerInfo);
+    char name[160] = {};
+    FormatDeviceName(ScannerInfo.ScannerID, name, ScannerInfo.NumSameScanners);
+    char product[sizeof(TW_STR32)];
+    std::snprintf(product, sizeof product, "Korvane %s", name);
+    plat::CopyTruncated(SourceIdentity.ProductName, sizeof SourceIdentity.ProductName, product);
+    NetworkFlag = ScannerInfo.NumSameScanners == kNetworkInstances ? 1 : 0;
+    if (ScannerInfo.NumSameScanners != 1 && ScannerInfo.NumSameScanners != kNetworkInstances) ClearDeviceIniSwitch();
+    return TWRC_SUCCESS;
+}
+
+}  // namespace
+
+TW_UINT16 DatCustom(TripletRecord& t) {
+    if (t.DAT != kDatExtReadCancel) DsStatus.ConditionCode = TWCC_SUCCESS;
+    switch (t.DAT) {
+    case kDatExtScannerInfo: return ScannerInfoSet(t);
+    case kDatExtDiagnose:
+    case kDatExtDetectPaperSize: return TWRC_SUCCESS;
+    case kDatExtReadCancel:
+        // Only meaningful while pages are transferred.
+        if (DsState < 6) return Fail(TWCC_SEQERROR);
+        return TWRC_SUCCESS;
+    default:
+        if (t.DAT > 0x8016) return TWRC_SUCCESS;
+        return Fail(TWCC_BADPROTOCOL);
+    }
+}
+
+// The device-event queue is empty until the read path queues events.
+bool PopDeviceEvent(TW_DEVICEEVENT*) { return false; }

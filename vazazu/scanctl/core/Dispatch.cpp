@@ -1,0 +1,221 @@
+// DS_Entry of scanctl and the triplet dispatch: the one-application rule,
+// MSG_PROCESSEVENT, the two lock-free triplets, the DS lock, the trace and
+// event-log entries around each handler, and the two DAT tables.
+#include "vazazu/scanctl/core/DsModule.h"
+
+#include "vazazu/scanctl/core/EtwEvents.h"
+#include "vazazu/scanctl/devices/DeviceMutex.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/trace/TwainTrace.h"
+
+#include "platform/twain/Twain.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr TW_UINT16 kDatReadCancel = 0x8013;
+constexpr uint32_t kEventTripletInfo = 0x40020064;
+constexpr uint32_t kEventTripletWarning = 0x80020064;
+
+// DG_CONTROL DATs below 0x8000. The handlers of the capability, transfer,
+// user-interface and custom-data DATs join this table as they are built;
+// until then those DATs have no row and fail with TWCC_BADPROTOCOL.
+constexpr DatTableRow kControlDatTable[] = {
+    {DAT_IDENTITY, &DatIdentity},
+    {DAT_STATUS, &DatStatus},
+    {DAT_DEVICEEVENT, &DatDeviceEvent},
+    {DAT_XFERGROUP, &DatXferGroup},
+    {DAT_ENTRYPOINT, &DatEntryPoint},
+    {0, nullptr},
+};
+
+// DG_IMAGE DATs. Image information, layout, palette and the memory and
+// native transfers join as they are built; DAT_IMAGEFILEXFER never has a row.
+constexpr DatTableRow kImageDatTable[] = {
+    {0, nullptr},
+};
+
+TripletHandler FindHandler(const DatTableRow* table, TW_UINT16 DAT) {
+    for (const DatTableRow* row = table; row->handler != nullptr; ++row)
+        if (row->DAT == DAT) return row->handler;
+    return nullptr;
+}
+
+TW_UINT16 BadProtocol() {
+    DsStatus.ConditionCode = TWCC_BADPROTOCOL;
+    return TWRC_FAILURE;
+}
+
+// MSGs whose entry is traced after the handler, so that it shows the data returned.
+bool TracedAfterHandler(TW_UINT16 MSG) {
+    return MSG == MSG_GET || MSG == MSG_GETCURRENT || MSG == MSG_GETDEFAULT || MSG == MSG_RESET ||
+           MSG == MSG_ENDXFER;
+}
+
+void RefreshAppIdentity(const TW_IDENTITY& origin) {
+    AppIdentity.Version.MajorNum = origin.Version.MajorNum;
+    AppIdentity.Version.MinorNum = origin.Version.MinorNum;
+    std::memcpy(AppIdentity.Version.Info, origin.Version.Info, sizeof AppIdentity.Version.Info);
+    AppIdentity.ProtocolMajor = origin.ProtocolMajor;
+    AppIdentity.ProtocolMinor = origin.ProtocolMinor;
+    std::memcpy(AppIdentity.Manufacturer, origin.Manufacturer, sizeof AppIdentity.Manufacturer);
+    std::memcpy(AppIdentity.ProductFamily, origin.ProductFamily, sizeof AppIdentity.ProductFamily);
+    std::memcpy(AppIdentity.ProductName, origin.ProductName, sizeof AppIdentity.ProductName);
+}
+
+TW_UINT16 RouteTriplet(TripletRecord& t) {
+    if (t.DG == DG_CONTROL) {
+        if (t.DAT >= 0x8000) return DatCustom(t);
+        return DispatchControlTriplet(t);
+    }
+    if (t.DG == DG_IMAGE) return DispatchImageTriplet(t);
+    return BadProtocol();
+}
+
+TripletRecord g_triplet{};  // the module-wide record, filled under the DS lock
+
+}  // namespace
+
+TW_UINT16 DsEntryDispatch(void* pData, TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG) {
+    // One application only; a stranger's call leaves no trace.
+    if (AppIdentity.Id != 0 && (pOrigin == nullptr || pOrigin->Id != AppIdentity.Id)) return BadProtocol();
+    if (pOrigin) RefreshAppIdentity(*pOrigin);
+
+    if (MSG == MSG_PROCESSEVENT) {
+        // Events go to the source's dialog; no dialog is shown by this build.
+        if (auto* event = static_cast<TW_EVENT*>(pData); event && ScanctlModule().mainWindow) event->TWMessage = MSG_NULL;
+        return TWRC_NOTDSEVENT;
+    }
+
+    // The read cancel and the status query pass the DS lock so that they
+    // reach a source that is busy in another thread's triplet.
+    const bool readCancel = DG == DG_CONTROL && DAT == kDatReadCancel && MSG == MSG_SET;
+    const bool statusGet = DG == DG_CONTROL && DAT == DAT_STATUS && MSG == MSG_GET;
+    if (readCancel || statusGet) {
+        TripletRecord local{pOrigin, DG, DAT, MSG, pData};
+        if (readCancel) DsStatus.ConditionCode = TWCC_SUCCESS;
+        return RouteTriplet(local);
+    }
+
+    EnterDsLock();
+    g_triplet = TripletRecord{pOrigin, DG, DAT, MSG, pData};
+    if (!(DG == DG_CONTROL && DAT == DAT_STATUS)) DsStatus.ConditionCode = TWCC_SUCCESS;
+
+    EventTraceRecord& events = EventTrace();
+    const bool traceAfter = TracedAfterHandler(MSG);
+    if (!traceAfter) {
+        TraceTripletToLog(g_triplet, TWRC_SUCCESS);
+        TraceTripletToLog2(TWRC_SUCCESS, events, g_triplet);
+    }
+
+    TW_UINT16 rc = TWRC_FAILURE;
+    try {
+        rc = RouteTriplet(g_triplet);
+    } catch (const std::bad_alloc&) {
+        DsStatus.ConditionCode = TWCC_LOWMEMORY;
+    } catch (...) {
+        DsStatus.ConditionCode = TWCC_BUMMER;
+    }
+
+    if (traceAfter) {
+        TraceTripletToLog(g_triplet, rc);
+        TraceTripletToLog2(rc, events, g_triplet);
+    } else {
+        TraceResultToLog(rc);
+        TraceResultToLog2(rc, events);
+    }
+
+    const bool failed = (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) || DsStatus.ConditionCode != TWCC_SUCCESS;
+    const uint16_t level = EventTraceLevel();
+    if ((failed && level >= 1) || (!failed && level >= 2))
+        ReportTraceEvent(failed ? kEventTripletWarning : kEventTripletInfo, LastEventText());
+
+    LeaveDsLock();
+    return rc;
+}
+
+TW_UINT16 DispatchControlTriplet(TripletRecord& t) {
+    const bool needsMutex = t.DAT != DAT_IDENTITY && t.DAT != DAT_STATUS && t.DAT != DAT_USERINTERFACE;
+    if (needsMutex && !AcquireCommandMutex(1, 1)) return TWRC_FAILURE;  // ConditionCode stays TWCC_SUCCESS
+    const TripletHandler handler = FindHandler(kControlDatTable, t.DAT);
+    const TW_UINT16 rc = handler ? handler(t) : BadProtocol();
+    if (needsMutex) ReleaseCommandMutexHold();
+    return rc;
+}
+
+TW_UINT16 DispatchImageTriplet(TripletRecord& t) {
+    if (!AcquireCommandMutex(1, 1)) return TWRC_FAILURE;
+    const TripletHandler handler = FindHandler(kImageDatTable, t.DAT);
+    const TW_UINT16 rc = handler ? handler(t) : BadProtocol();
+    ReleaseCommandMutexHold();
+    return rc;
+}
+
+// ---- The handlers that need no device.
+
+TW_UINT16 DatIdentity(TripletRecord& t) {
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    switch (t.MSG) {
+    case MSG_GET:
+        if (!t.data) break;
+        std::memcpy(t.data, &SourceIdentity, sizeof(TW_IDENTITY));
+        return TWRC_SUCCESS;
+    case MSG_OPENDS: return OpenDataSource(t);
+    case MSG_CLOSEDS: return CloseDataSource();
+    default: break;
+    }
+    DsStatus.ConditionCode = TWCC_BADPROTOCOL;
+    ShowMessageById(16, DsStatus.ConditionCode);
+    return TWRC_FAILURE;
+}
+
+TW_UINT16 DatEntryPoint(TripletRecord& t) {
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    if (t.MSG != MSG_SET) return BadProtocol();
+    StoreEntryPoint(static_cast<const TW_ENTRYPOINT*>(t.data));
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 DatStatus(TripletRecord& t) {
+    if (t.MSG != MSG_GET || !t.data) {
+        DsStatus.ConditionCode = t.MSG != MSG_GET ? TWCC_BADPROTOCOL : TWCC_BADVALUE;
+        ShowMessageById(33, DsStatus.ConditionCode);
+        return TWRC_FAILURE;
+    }
+    auto* status = static_cast<TW_STATUS*>(t.data);
+    status->ConditionCode = DsStatus.ConditionCode;
+    status->Data = 0;
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 DatXferGroup(TripletRecord& t) {
+    if (DsState < 4 || DsState > 6) {
+        DsStatus.ConditionCode = TWCC_SEQERROR;
+        ShowMessageById(39, DsStatus.ConditionCode);
+        return TWRC_FAILURE;
+    }
+    const bool query = t.MSG == MSG_GET || t.MSG == MSG_GETCURRENT || t.MSG == MSG_GETDEFAULT || t.MSG == MSG_RESET;
+    if (!query || !t.data) {
+        DsStatus.ConditionCode = query ? TWCC_BADVALUE : TWCC_BADPROTOCOL;
+        ShowMessageById(39, DsStatus.ConditionCode);
+        return TWRC_FAILURE;
+    }
+    *static_cast<TW_UINT32*>(t.data) = DG_IMAGE;
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 DatDeviceEvent(TripletRecord& t) {
+    if (t.MSG != MSG_GET)
+        DsStatus.ConditionCode = TWCC_BADPROTOCOL;
+    else if (!t.data)
+        DsStatus.ConditionCode = TWCC_BADVALUE;
+    else if (PopDeviceEvent(static_cast<TW_DEVICEEVENT*>(t.data)))
+        return TWRC_SUCCESS;
+    else
+        DsStatus.ConditionCode = TWCC_SEQERROR;
+    ShowMessageById(94, DsStatus.ConditionCode);
+    return TWRC_FAILURE;
+}

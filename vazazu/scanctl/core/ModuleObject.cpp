@@ -1,0 +1,97 @@
+// The module object of scanctl (one static instance): start and exit of the
+// module, and the exported DS_Entry with its event-tracing wrapper.
+#include "vazazu/scanctl/core/DsModule.h"
+
+#include "vazazu/scanctl/core/EtwEvents.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+
+#include "platform/base/Paths.h"
+#include "platform/module/Module.h"
+#include "platform/twain/Twain.h"
+
+#include <cctype>
+#include <new>
+#include <string>
+
+namespace {
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail) {
+    if (text.size() < tail.size()) return false;
+    for (size_t i = 0; i < tail.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) != tail[i]) return false;
+    return true;
+}
+
+// The module's last three folder names below the installation root
+// (twain_32, the driver folder, scanctl's own folder); false when the path
+// is too short to have them.
+bool GetDriverFolderNames(const std::string& folder, std::string names[3]) {
+    std::string rest = folder;
+    for (int i = 2; i >= 0; --i) {
+        while (rest.size() > 1 && rest.back() == '/') rest.pop_back();
+        const size_t slash = rest.rfind('/');
+        if (slash == std::string::npos || slash + 1 >= rest.size()) return false;
+        names[i] = rest.substr(slash + 1);
+        rest.erase(slash);
+    }
+    return true;
+}
+
+}  // namespace
+
+// The application object of the module: constructed when the module is
+// loaded, InitInstance and ExitInstance run from the module's entry.
+class ZEzeVazuvURA {
+public:
+    ZEzeVazuvURA() { RegisterDsProvider(); }
+    ~ZEzeVazuvURA() { UnregisterDsProvider(); }
+
+    // Fills the module state; false when the module's folders cannot be derived.
+    bool InitInstance() {
+        EnterDsLock();  // creates the lock
+        LeaveDsLock();
+        ModuleFacts& m = ScanctlModule();
+        m.modulePath = plat::ThisModulePath();
+        m.moduleFolder = plat::DirName(m.modulePath);
+        m.stiIniPath = plat::JoinPath(m.moduleFolder, "KVRTWSTI.ini");
+        ResetModuleState();
+        // A library module: ".dll" on Windows, ".so" here.
+        m.loadedAsLibrary = EndsWithNoCase(m.modulePath, ".dll") || EndsWithNoCase(m.modulePath, ".so");
+        m.helpPath = plat::JoinPath(m.moduleFolder, "kvrtw32.chm");
+        const size_t dot = m.modulePath.rfind('.');
+        m.pathNoExtension = dot == std::string::npos ? m.modulePath : m.modulePath.substr(0, dot);
+        m.mainWindow = nullptr;
+        return GetDriverFolderNames(m.moduleFolder, m.driverFolders);
+    }
+
+    void ExitInstance() { RestoreResourceModule(); }
+};
+
+namespace {
+ZEzeVazuvURA theApp;
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) BOOL DllMain(plat::HMODULE module, DWORD reason, void*) {
+    if (reason == plat::DLL_PROCESS_ATTACH) {
+        plat::DisableThreadLibraryCalls(module);
+        return theApp.InitInstance() ? plat::TRUE : plat::FALSE;
+    }
+    if (reason == plat::DLL_PROCESS_DETACH) theApp.ExitInstance();
+    return plat::TRUE;
+}
+
+extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG,
+                                                                     TW_UINT16 DAT, TW_UINT16 MSG, void* pData) {
+    const bool events = DsEventsEnabled();
+    if (events) WriteDsEntryBegin(DG, DAT, MSG);
+    TW_UINT16 rc = TWRC_FAILURE;
+    try {
+        rc = DsEntryDispatch(pData, pOrigin, DG, DAT, MSG);
+    } catch (const std::bad_alloc&) {
+        DsStatus.ConditionCode = TWCC_LOWMEMORY;
+    } catch (...) {
+        DsStatus.ConditionCode = TWCC_BUMMER;
+    }
+    if (events) WriteDsEntryEnd(DG, DAT, MSG, rc);
+    return rc;
+}

@@ -1,0 +1,37 @@
+// The channel of notices to the application: the entry point given with
+// DAT_ENTRYPOINT, else DSM_Entry of the data source manager loaded for the call.
+#include "vazazu/scanctl/core/DsModule.h"
+
+#include "vazazu/scanctl/core/EtwEvents.h"
+#include "vazazu/scanctl/trace/TwainTrace.h"
+
+#include "platform/module/Module.h"
+#include "platform/twain/Twain.h"
+
+namespace {
+constexpr uint32_t kEventTripletInfo = 0x40020064;
+}
+
+TW_UINT16 SendNoticeToApp(TW_UINT16 msg, bool allowFallback) {
+    const bool events = DsEventsEnabled();
+    if (events) WriteDsEntryBegin(DG_CONTROL, DAT_NULL, msg);
+    TW_UINT16 rc = TWRC_FAILURE;
+    if (AppEntryPoint.DSM_Entry) {
+        rc = AppEntryPoint.DSM_Entry(&SourceIdentity, &AppIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
+    } else if (allowFallback) {
+        if (plat::HMODULE dsm = plat::LoadLibraryA("TWAIN_32.DLL")) {
+            if (auto entry = reinterpret_cast<DSMENTRYPROC>(plat::GetProcAddress(dsm, "DSM_Entry")))
+                rc = entry(&SourceIdentity, &AppIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
+            plat::FreeLibrary(dsm);
+        }
+    }
+    if (events) WriteDsEntryEnd(DG_CONTROL, DAT_NULL, msg, rc);
+
+    // Traced as a DG_CONTROL/DAT_NULL triplet carrying the notice's MSG.
+    TripletRecord notice{&AppIdentity, DG_CONTROL, DAT_NULL, msg, nullptr};
+    EventTraceRecord& record = EventTrace();
+    TraceTripletToLog(notice, TWRC_SUCCESS);
+    TraceTripletToLog2(TWRC_SUCCESS, record, notice);
+    if (EventTraceLevel() >= 2) ReportTraceEvent(kEventTripletInfo, LastEventText());
+    return rc;
+}

@@ -1,0 +1,304 @@
+// MSG_OPENDS and MSG_CLOSEDS: one use of the source by one application.
+// Opening takes the machine-wide instance mutex, reads the caller's
+// identity and tags, binds the support library and opens the device through
+// the settings load; closing powers the scanner down when asked, writes the
+// settings-memory image and the counters, terminates the device, unbinds the
+// library and releases every handle.
+#include "vazazu/scanctl/core/DsModule.h"
+
+#include "vazazu/scanctl/binding/DeviceOpening.h"
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/devices/DeviceList.h"
+#include "vazazu/scanctl/devices/DeviceMutex.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/trace/TwainTrace.h"
+
+#include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Text.h"
+#include "platform/config/Ini.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Sync.h"
+#include "platform/twain/Twain.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr WORD kNoModel = 0xFFFF;
+constexpr WORD kStatusNoMiniport = 0xFFFC;
+constexpr WORD kStatusDeviceInUse = 0xFFFE;
+constexpr TW_UINT16 kCapExtOffMode = 0x8112;
+constexpr WORD kEscapeSettingsImage = 0x0C;
+constexpr WORD kEscapePowerOffAsked = 19;
+constexpr WORD kEscapeOldCompression = 0x4000;
+
+plat::HANDLE g_instanceMutex = nullptr;
+
+// A device data block of SC_Escape: {u32 length, pointer}.
+struct EscapeBlock {
+    DWORD length;
+    void* data;
+};
+
+// Reads a 32-bit field of the current model record at a byte offset below
+// its first pointer field.
+DWORD ModelDword(size_t offset) {
+    DWORD value = 0;
+    std::memcpy(&value, reinterpret_cast<const BYTE*>(&CurrentModelRecord) + offset, sizeof value);
+    return value;
+}
+void SetModelDword(size_t offset, DWORD value) {
+    std::memcpy(reinterpret_cast<BYTE*>(&CurrentModelRecord) + offset, &value, sizeof value);
+}
+void Stamp(uint32_t location, uint32_t value) {
+    if (EventTraceLevel() != 0) TraceIdentityStamp(location, 0, value);
+}
+
+TW_UINT16 FailOpen(TW_UINT16 cc, bool showFault = true) {
+    DsStatus.ConditionCode = cc;
+    if (showFault) ShowMessageById(21, cc);
+    return TWRC_FAILURE;
+}
+
+// Ends an open whose device step failed: state 4, the teardown of
+// CloseDataSource, and the condition code of the failure.
+TW_UINT16 FailAfterDevice(TW_UINT16 cc) {
+    DsState = 4;
+    CloseDataSource();
+    DsStatus.ConditionCode = cc;
+    return TWRC_FAILURE;
+}
+
+void ClearVersionInfo(TW_IDENTITY* origin) {
+    std::memset(origin->Version.Info, 0, sizeof origin->Version.Info);
+    origin->Version.Info[0] = ' ';
+}
+
+// Runs a device step under the command mutex; false when the mutex could not be had.
+template <typename Step>
+bool UnderCommandMutex(Step step) {
+    if (!AcquireCommandMutex(1, 1)) return false;
+    step();
+    ReleaseCommandMutexHold();
+    return true;
+}
+
+// The display name of the open device as a file name: path separators become '_'.
+std::string DeviceFileName() {
+    char name[160] = {};
+    FormatDeviceName(ScannerInfo.ScannerID, name, ScannerInfo.NumSameScanners);
+    std::string text = name;
+    for (char& c : text)
+        if (c == '/' || c == '\\') c = '_';
+    return text.empty() || text == "." || text == ".." ? std::string("device") : text;
+}
+
+void WriteSettingsMemoryImage() {
+    BYTE buffer[512] = {};
+    EscapeBlock block{256, buffer};
+    WORD rc = 1;
+    UnderCommandMutex([&] { rc = supportlib::SC_Escape(kEscapeSettingsImage, &block, DeviceHandle); });
+    if (rc != 0) return;
+    const std::string folder = plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::LocalAppData),
+                                              "Korvane/onxvazazu");
+    if (!plat::CreateDirectories(folder)) return;
+    std::ofstream file(plat::JoinPath(folder, DeviceFileName() + ".e2p"), std::ios::binary | std::ios::trunc);
+    if (file) file.write(reinterpret_cast<const char*>(buffer), 256);  // file errors are ignored
+}
+
+void PowerDownIfAsked() {
+    DWORD asked = 0;
+    UnderCommandMutex([&] { supportlib::SC_Escape(kEscapePowerOffAsked, &asked, DeviceHandle); });
+    if (asked == 0) return;
+    DWORD offMode = 0;
+    supportlib::CAP_GetSettingData(kCapExtOffMode, &offMode);
+    if (offMode != 1) return;
+    UnderCommandMutex([&] { supportlib::SC_ModeSelectPowerControl(DeviceHandle, 0); });
+}
+
+}  // namespace
+
+void EvaluateCallerTags(TW_IDENTITY* origin) {
+    CallerFacts& c = DsCaller();
+    const std::string product(origin->ProductName, strnlen(origin->ProductName, sizeof origin->ProductName));
+    c.CallerKind = plat::EqualsNoCase(product, "Korvane Scanner Control SDK") ? 8 : 7;
+    c.ZoomEmulation = c.PackageCaller = c.PackageLevel = c.MultiImageCaller = 0;
+    char info[sizeof origin->Version.Info + 1] = {};
+    std::memcpy(info, origin->Version.Info, sizeof origin->Version.Info);
+    if (std::strstr(info, " +LN")) {
+        c.ZoomEmulation = 1;
+        ClearVersionInfo(origin);
+    } else if (const char* tag = std::strstr(info, " +mndr")) {
+        c.PackageCaller = 1;
+        int level = 0;
+        if (const char* sv = std::strstr(tag, "SV:"); sv && std::sscanf(sv, "SV:%d", &level) == 1 && level >= 0 &&
+                                                      level <= 2)
+            c.PackageLevel = level;
+        if (c.PackageLevel < 2)
+            ClearVersionInfo(origin);
+        else
+            std::snprintf(origin->Version.Info, sizeof origin->Version.Info, " +mndr SV:%d", 2);
+    } else if (std::strstr(info, " + MI")) {
+        c.MultiImageCaller = 1;
+        ClearVersionInfo(origin);
+    }
+}
+
+TW_UINT16 OpenDataSource(TripletRecord& t) {
+    ModuleFacts& m = ScanctlModule();
+    auto* origin = t.origin;
+    auto* data = static_cast<TW_IDENTITY*>(t.data);
+    if (!origin || !data) return FailOpen(TWCC_BADVALUE);
+
+    // The user's per-device settings file below the application-data folder.
+    g_SettingsPath = m.stiIniPath;
+    GetDeviceIniPath(plat::GetSpecialFolder(plat::SpecialFolder::RoamingAppData).c_str(), 0);
+
+    // Error messages: "DvnipOutErrorMsg" (atoi), on when unset.
+    const char* env = std::getenv("DvnipOutErrorMsg");
+    WorkingParam.OutErrorMsg = static_cast<WORD>(env ? std::atoi(env) : 1);
+
+    char deviceMutex[40] = {};
+    GetDeviceMutexName(-1, deviceMutex);
+    LoadLanguageResourceDll();
+
+    // One open source on the machine.
+    const char* instanceName = GetDeviceMutexName(0, nullptr);
+    if (plat::HANDLE other = plat::OpenMutex(plat::MUTEX_ALL_ACCESS, plat::FALSE, instanceName)) {
+        Stamp(1886, plat::GetLastError());
+        plat::CloseHandle(other);
+        return FailOpen(TWCC_MAXCONNECTIONS);
+    }
+
+    SwitchResourceLanguage2();
+    SwitchResourceLanguage();
+    ReadCount = ReadTransferCount();
+    JamCount = 0;
+
+    if (DsState != 3) {
+        Stamp(2194, DsState);
+        return FailOpen(TWCC_SEQERROR);
+    }
+    if (AppIdentity.Id != 0) {
+        Stamp(1987, AppIdentity.Id);
+        return FailOpen(TWCC_MAXCONNECTIONS);
+    }
+
+    EvaluateCallerTags(origin);
+    AppIdentity = *origin;
+    SourceIdentity = *data;
+
+    // Bind the support library and open the device of the caller's scanner identity.
+    RefreshDeviceSettings(ScannerInfo.ScannerID, ScannerInfo.HostID, ScannerInfo.UnitID);
+    const WORD status = DeviceSettingsStatus;
+    const bool messages = WorkingParam.OutErrorMsg != 0;
+    if (status == kStatusNoMiniport) {
+        Stamp(2001, status);
+        if (messages) ShowErrorMessageBox(4419, nullptr);
+        return FailAfterDevice(TWCC_BUMMER);
+    }
+    if (status == kStatusDeviceInUse) {
+        Stamp(2002, status);
+        if (messages) ShowErrorMessageBox(4420, nullptr);
+        return FailAfterDevice(TWCC_MAXCONNECTIONS);
+    }
+    if (SelectedModelId == kNoModel || SelectedDevice[0].modelId == kNoModel || DeviceHandle == nullptr) {
+        Stamp(2003, status);
+        const TW_UINT16 rc = FailAfterDevice(TWCC_BUMMER);
+        if (messages) ShowErrorMessageBox(status == 4500 ? 4500 : 4059, nullptr);
+        return rc;
+    }
+
+    DsState = 4;
+
+    if (ModelDword(182) == 1) UnderCommandMutex([] { SendFirstReadDate(); });
+    if (ModelDword(46) == 0x40000) SetModelDword(46, CurrentModelRecord.FamilyCode == 0x11 ? 0x200000 : 0x20000);
+
+    CallerFacts& caller = DsCaller();
+    caller.EnableZoom = 0;
+    caller.ShamXResolution = 0;
+    if (caller.ZoomEmulation) {
+        const std::string kc = plat::JoinPath(m.moduleFolder, "KVRKC.INI");
+        if (plat::FileExists(kc)) {
+            caller.EnableZoom = static_cast<int>(plat::GetPrivateProfileIntA("Config", "EnableZoom", 0, kc.c_str()));
+            if (caller.EnableZoom != 0)
+                caller.ShamXResolution = static_cast<uint16_t>(
+                    plat::GetPrivateProfileIntA("Config", "ShamXResolution", 100, kc.c_str()));
+        }
+    }
+    supportlib::SC_UpdateObjPosTimeout(0);
+
+    const std::string env2 = plat::JoinPath(m.moduleFolder, "RN_Env.ini");
+    caller.PackageGammaMode =
+        plat::FileExists(env2) ? static_cast<int>(plat::GetPrivateProfileIntA("MNDR_Gamma", "Mode", 0, env2.c_str()))
+                               : 0;
+    if (!g_instanceMutex) g_instanceMutex = plat::CreateMutex(nullptr, plat::FALSE, instanceName);
+
+    if (caller.PackageCaller) WorkingParam.Multistream = 0;
+
+    // The pixel type of the image composition goes to the library; the
+    // old-compression flag tells it that it did.
+    static constexpr TW_UINT16 kPixelTypeOfComposition[] = {0, 0, 1, 0, 0, 2, 3, 3, 3};
+    DWORD oldCompressionFlag = 0;
+    if (WorkingParam.ImageComposition < std::size(kPixelTypeOfComposition)) {
+        TW_UINT16 pixelType = kPixelTypeOfComposition[WorkingParam.ImageComposition];
+        supportlib::CAP_SetUpdatingData(ICAP_PIXELTYPE, &pixelType);
+        oldCompressionFlag = 1;
+    }
+    supportlib::SC_Escape(kEscapeOldCompression, &oldCompressionFlag, nullptr);
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 CloseDataSource() {
+    TW_UINT16 rc = TWRC_SUCCESS;
+    if (DsState < 4 || DsState > 7) {
+        DsStatus.ConditionCode = TWCC_SEQERROR;
+        ShowMessageById(22, TWCC_SEQERROR);
+        rc = TWRC_FAILURE;
+    } else {
+        AppIdentity.Id = 0;
+        ScanctlModule().mainWindow = nullptr;
+        if (DeviceHandle) PowerDownIfAsked();
+        DsState = 3;
+        if (DeviceHandle && (CurrentModelRecord.MaintenanceFlags & 0x80) != 0) WriteSettingsMemoryImage();
+        if (DeviceHandle && ModelDword(152) != 0) UnderCommandMutex([] { SendBufferReadMode(); });
+    }
+    AppIdentity.Id = 0;
+
+    UnderCommandMutex([] {
+        ResetImagesPerSheet();
+        TransferPhase = 1;  // any transfer has ended with the session
+        if (DeviceHandle) supportlib::SC_Terminate(DeviceHandle);
+        DeviceHandle = nullptr;
+        DeviceHandleModelId = 0xFFFF;
+    });
+    if (DeviceHandle) {  // the mutex could not be had: end the session anyway
+        TransferPhase = 1;
+        supportlib::SC_Terminate(DeviceHandle);
+        DeviceHandle = nullptr;
+        DeviceHandleModelId = 0xFFFF;
+    }
+    UnbindSupportDll();
+
+    SaveTransferCount();
+    TraceJamAndReadCount();
+
+    RestoreResourceModule();
+    RestoreResourceModule2();
+    if (g_instanceMutex) {
+        plat::CloseHandle(g_instanceMutex);
+        g_instanceMutex = nullptr;
+    }
+    ReleaseCommandMutexCompletely();
+    return rc;
+}

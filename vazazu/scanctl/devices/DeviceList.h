@@ -1,0 +1,100 @@
+// The scanners the device-control source can drive: the module-wide device
+// list and selected device, enumeration of the connected scanners, their
+// display names, the operating system's imaging-device entries of the
+// maker's series, the per-device internal names and the capture
+// application's version in the registry, and the still-image settings file.
+#pragma once
+
+#include "platform/base/Types.h"
+#include "vazazu/scanctl/ScannerModelTable.h"
+
+#include <string>
+
+// Most entries of the device list (plus the end entry).
+inline constexpr int kMaxDeviceEntries = 60;
+
+// The device list: FoundScannerEntry records, a first word of 0xFFFF ends
+// it; entry 0 is the device in use.
+extern FoundScannerEntry SelectedDevice[kMaxDeviceEntries + 1];
+// How many devices the last enumeration counted.
+extern WORD SelectedDeviceCount;
+
+// The selected device is the scanner identity of the core (`ScannerInfo`):
+// ScannerID the model-table index, HostID and UnitID the device numbers,
+// NumSameScanners the instance number (1 the first connected device of the
+// model, 2 the second, ...; 100 a device on the network).
+inline constexpr WORD kNetworkInstance = 100;
+
+// The model table: rows of product names and device templates, ended by a
+// row whose model id is 0xFFFF or whose product is null. The module's own
+// table until the settings code installs another.
+extern const ScannerModelRow* g_ScannerModelTable;
+// Number of rows before the end row (0 for a null table).
+int ScannerModelCount();
+
+// Results of EnumerateScanners.
+inline constexpr WORD kEnumOk = 0;
+inline constexpr WORD kEnumFailed = 0xFFFF;
+inline constexpr WORD kEnumNoMemory = 0xFFFA;
+
+// Fills the device list and SelectedDeviceCount from the connected
+// scanners. 0, 0xFFFF when the scanner interface cannot be set up or the
+// selected instance is not connected, 0xFFFA without memory.
+WORD EnumerateScanners();
+
+// Entry 0 of the device list takes the selected device's model index and
+// device numbers; entry 1 becomes the end entry.
+void StoreSelectedDevice();
+
+// Writes the display name of model row modelIndex into buffer (the product
+// name without trailing blanks, " #N" for instance N above 1, " on NET" for
+// instance 100) and returns buffer (room for 72 characters). An unknown row
+// gives an empty name.
+char* FormatDeviceName(WORD modelIndex, char* buffer, WORD instance);
+
+// One operating-system imaging device of the maker's series.
+struct ImagingDeviceEntry {
+    WCHAR keyPath[132];     // "{6BDD1FC6-...}\" + the class subkey name
+    WCHAR* vendor;          // LocalAlloc'ed, freed by FreeImagingDeviceList
+    WCHAR* createFileName;
+    WCHAR* friendlyName;
+};
+inline constexpr int kMaxImagingDevices = 16;
+inline constexpr char kImagingClassGuid[] = "{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
+inline constexpr char kImagingClassKey[] =
+    "System\\CurrentControlSet\\Control\\Class\\{6BDD1FC6-810F-11D0-BEC7-08002BE2092F}";
+
+// Builds the list of the maker's imaging devices (at most 16) from the
+// imaging-device class key. 0 on success (also with none found), 1 when the
+// class key cannot be opened or enumerated or memory runs out (the entries
+// built so far stay in *list).
+int EnumerateImagingDevices(ImagingDeviceEntry** list, int* count);
+// Frees the strings of the first count entries, then the list. Returns 1.
+int FreeImagingDeviceList(int count, ImagingDeviceEntry* list);
+
+// 1 when text begins with "qel-" or "RN" (case ignored), else 0 (also null).
+int IsMakerScannerName(const char* text);
+
+// Where the internal names live (below HKEY_USERS).
+inline constexpr char kInternalNameKey[] = ".DEFAULT\\SOFTWARE\\Korvane\\onxvazazu\\InternalName";
+
+// Thrown (inside the module only) where the failure exception E_FAIL is raised.
+struct ScanctlFailure {
+    HRESULT code;
+};
+
+// Writes text as the REG_SZ value displayName of the internal-name key,
+// creating the key. Throws ScanctlFailure{E_FAIL} for a null text; registry
+// errors are ignored.
+void WriteInternalName(const char* text, const char* displayName);
+// Clears 129 bytes of buffer and reads the value displayName of the
+// internal-name key into it; empty when the key or value is missing.
+void ReadInternalName(char* buffer, const char* displayName);
+
+// The capture application's version: -1 when its key cannot be opened, 0
+// without a "Version" value (or no number in it), else the number.
+double ReadCaptureAppVersion();
+
+// The still-image settings file in the Windows folder: "kvrtwsti2.ini" when
+// it exists as a file, else "kvrtwsti.ini".
+std::string StiIniSettingsPath();

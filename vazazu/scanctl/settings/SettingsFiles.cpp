@@ -1,0 +1,112 @@
+// Settings files and the read-path steps of opening and closing, least form.
+#include "vazazu/scanctl/settings/SettingsFiles.h"
+
+#include "vazazu/scanctl/binding/DeviceOpening.h"
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/devices/DeviceList.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+
+#include "platform/base/Paths.h"
+#include "platform/base/Time.h"
+#include "platform/config/Ini.h"
+#include "platform/twain/Twain.h"
+
+#include <cstdio>
+#include <cstring>
+
+std::string g_SettingsPath;
+
+namespace {
+
+bool g_deviceIniSwitch = true;
+constexpr WORD kNoModel = 0xFFFF;
+constexpr uint16_t kNoDevice = 267;
+constexpr uint16_t kDeviceNotOpened = 269;
+// The part of the model record scanctl keeps: all but its last byte.
+constexpr size_t kModelRecordCopy = kScannerTableEntrySize - 1;
+
+}  // namespace
+
+int GetDeviceIniPath(const char* basePath, uint32_t flags) {
+    char name[32];
+    if (g_deviceIniSwitch) {
+        const unsigned instance = ScannerInfo.NumSameScanners > 0 ? ScannerInfo.NumSameScanners - 1u : 0u;
+        std::snprintf(name, sizeof name, "KVRTW%02u%02u.INI", unsigned{ScannerInfo.ScannerID} % 100u, instance % 100u);
+    } else {
+        std::snprintf(name, sizeof name, "Kvrtw32.ini");
+    }
+    g_SettingsPath = plat::JoinPath(basePath ? basePath : "", name);
+    if ((flags & 0x10) != 0 && plat::FileExists(g_SettingsPath)) std::remove(g_SettingsPath.c_str());
+    return static_cast<int>(g_SettingsPath.size() + 1);
+}
+
+void ClearDeviceIniSwitch() { g_deviceIniSwitch = false; }
+
+uint16_t LoadSettingsFromIni(const char* settingsPath, int /*flag*/) {
+    if (settingsPath && *settingsPath) {
+        const UINT out = plat::GetPrivateProfileIntA("Common", "OutErrorMsg", WorkingParam.OutErrorMsg,
+                                                     settingsPath);
+        WorkingParam.OutErrorMsg = static_cast<WORD>(out);
+    }
+    if (SelectedModelId == kNoModel) return kNoDevice;
+    if (!BindSupportDll()) {
+        if (WorkingParam.OutErrorMsg) ShowErrorMessageBox(4012, nullptr);
+        SelectedModelId = kNoModel;
+        SelectedDevice[0].modelId = kNoModel;
+        return kNoDevice;
+    }
+    // The model record: scanctl keeps its own copy of the library's row. The
+    // library knows the model by its own model code, not by scanctl's row.
+    const SupportModelRow* model = FindSupportModelRow(SelectedModelId);
+    const WORD libraryModelId = model ? model->modelCode : kNoModel;
+    if (const ScannerTableEntry* row = supportlib::CAP_GetScannerTablePtr(libraryModelId, nullptr)) {
+        std::memcpy(&CurrentModelRecord, row, kModelRecordCopy);
+        supportlib::CAP_AdjustResolutionList(ICAP_XRESOLUTION, 0);
+        supportlib::CAP_AdjustResolutionList(ICAP_YRESOLUTION, 0);
+    }
+    OpenScannerDevice();
+    if (SelectedDevice[0].modelId == kNoModel || DeviceHandle == nullptr) return kDeviceNotOpened;
+    return 0;
+}
+
+int SaveSettingsToIni(int /*kind*/) {
+    if (g_SettingsPath.empty()) return 0;
+    char value[16];
+    std::snprintf(value, sizeof value, "%u", unsigned{WorkingParam.OutErrorMsg});
+    return plat::WritePrivateProfileStringA("Common", "OutErrorMsg", value, g_SettingsPath.c_str()) ? 1 : 0;
+}
+
+void* LoadLanguageResourceDll() { return nullptr; }
+
+int GetCacheMode() { return 0; }
+
+uint16_t ResetImagesPerSheet() { return 0; }
+
+uint16_t SendBufferReadMode() {
+    if (!DeviceHandle) return 0;
+    return supportlib::SC_ModeSelectBufferRead(DeviceHandle, 0, 0, 0, 0);
+}
+
+uint16_t SendFirstReadDate() {
+    if (!DeviceHandle) return 0;
+    plat::SYSTEMTIME now{};
+    plat::GetLocalTime(&now);
+    // Year (two digits), month and day.
+    const BYTE date[4] = {static_cast<BYTE>(now.wYear % 100), static_cast<BYTE>(now.wMonth),
+                          static_cast<BYTE>(now.wDay), 0};
+    return supportlib::SC_SetFirstReadDate(DeviceHandle, date, 0);
+}
+
+int16_t ShowDeviceError(uint16_t code, const char* /*deviceName*/, int /*displayMode*/, int /*nextSheet*/,
+                        int outErrorMsg) {
+    switch (code) {
+    case 0: case 1: case 2: case 3: case 5: case 7: case 8: case 0x8004: case 0xFFFF:
+        return static_cast<int16_t>(code);
+    default: break;
+    }
+    if (outErrorMsg) ShowErrorMessageBox(code, nullptr);
+    return static_cast<int16_t>(code);
+}

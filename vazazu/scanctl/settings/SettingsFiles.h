@@ -1,0 +1,63 @@
+// Settings files and page reading of scanctl, in their least form: the
+// per-device settings file name, the settings load that binds the support
+// library and opens the device, and the few read-path steps that opening
+// and closing the source call. What the least form does not keep is stated
+// at each function; the full settings key table and the page-read loop come
+// with their own subsystem.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <cstdint>
+#include <string>
+
+// The settings path: "KVRTWSTI.ini" in the module's folder until
+// GetDeviceIniPath names the user's per-device file.
+extern std::string g_SettingsPath;
+
+// Builds the per-device settings file name below basePath (the user's
+// application-data folder): "KVRTW%02u%02u.INI" with the selected device's
+// model-table index and instance number minus 1, or "Kvrtw32.ini" when the
+// per-device switch is off. With flag 0x10 an existing file of that name is
+// deleted first. Keeps the name in g_SettingsPath; returns its length + 1.
+int GetDeviceIniPath(const char* basePath, uint32_t flags);
+
+// Clears the per-device switch that GetDeviceIniPath tests (a scanner
+// identity that is neither the only one of its kind nor a network device).
+void ClearDeviceIniSwitch();
+
+// Loads the selected device's settings from the settings file, binds the
+// model's support library (message 4012 and model 0xFFFF when that fails)
+// and opens the device. Result: 0 loaded and opened, the open status when
+// opening failed, 267 when no model is selected or the library could not be
+// bound. The least form reads "OutErrorMsg" of section "Common" only.
+uint16_t LoadSettingsFromIni(const char* settingsPath, int flag);
+
+// Writes the current settings into the settings file; the least form writes
+// "OutErrorMsg" of section "Common". Returns 1 when written.
+int SaveSettingsToIni(int kind);
+
+// Loads the language resource library chosen by "PageCode"; none ships with
+// this build, so the module's own strings serve. Returns the loaded module or null.
+void* LoadLanguageResourceDll();
+
+// The read path of the current scan: 0 none, 1 read ahead, 2 RAM cache,
+// 4 the scanner's page memory. The least form has no read path yet: 0.
+int GetCacheMode();
+
+// Resets the per-sheet image counts; returns the paper-wait status, 0 when
+// no sheet was in progress (always, in the least form).
+uint16_t ResetImagesPerSheet();
+
+// Sends the page-memory read mode of the open device
+// (SC_ModeSelectBufferRead); the library's result, 0 without a device.
+uint16_t SendBufferReadMode();
+
+// Sends the device's first-read date (today) with SC_SetFirstReadDate; the
+// library's result, 0 without a device. Called under the command mutex.
+uint16_t SendFirstReadDate();
+
+// Reports a device error and returns the code the caller continues with.
+// Codes 0-3, 5, 7, 8 and 0x8004 return at once; others show the device
+// message (string table, " (Code: DS%05d)") when outErrorMsg is not 0.
+int16_t ShowDeviceError(uint16_t code, const char* deviceName, int displayMode, int nextSheet, int outErrorMsg);
