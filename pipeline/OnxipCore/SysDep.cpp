@@ -6,12 +6,12 @@
 #include "pipeline/OnxipCore/Pipeline.h"
 #include "pipeline/include/OnxLog.h"
 #include "platform/base/Errors.h"
+#include "platform/base/Time.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
 #include "platform/module/Module.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,12 +113,12 @@ void GetOSKind() {
 }
 
 uint64_t TimeMs() {
-    // A 10 MHz counter, so that counter * 10000 stays within 64 bits for years.
-    static const uint64_t frequency = 10000000;
-    const uint64_t counter = static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count() / 100);
-    return (counter * 10000 + 5) / (frequency * 10);
+    // At 10 MHz, counter * 10000 stays within 64 bits for years.
+    LONGLONG frequency = 0;
+    LONGLONG counter = 0;
+    plat::QueryPerformanceFrequency(&frequency);
+    plat::QueryPerformanceCounter(&counter);
+    return (static_cast<uint64_t>(counter) * 10000 + 5) / (static_cast<uint64_t>(frequency) * 10);
 }
 
 std::vector<std::string> GetFileNames(const std::string& folder, const std::string& pattern) {

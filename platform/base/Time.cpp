@@ -17,6 +17,22 @@ DWORD GetTickCount() { return static_cast<DWORD>(GetTickCount64()); }
 void Sleep(DWORD milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 namespace {
+constexpr LONGLONG kCounterFrequency = 10'000'000;
+}  // namespace
+
+BOOL QueryPerformanceCounter(LONGLONG* count) {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    *count = static_cast<LONGLONG>(ts.tv_sec) * kCounterFrequency + ts.tv_nsec / 100;
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LONGLONG* frequency) {
+    *frequency = kCounterFrequency;
+    return TRUE;
+}
+
+namespace {
 void Fill(SYSTEMTIME* st, bool local) {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);

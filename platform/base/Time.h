@@ -13,6 +13,10 @@ PLAT_API DWORD GetTickCount();
 PLAT_API ULONGLONG GetTickCount64();
 PLAT_API void Sleep(DWORD milliseconds);
 
+// A 10 MHz counter over the monotonic clock. Both always succeed.
+PLAT_API BOOL QueryPerformanceCounter(LONGLONG* count);
+PLAT_API BOOL QueryPerformanceFrequency(LONGLONG* frequency);
+
 struct SYSTEMTIME {
     WORD wYear;
     WORD wMonth;

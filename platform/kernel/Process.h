@@ -87,6 +87,9 @@ PLAT_API DWORD GetCurrentProcessId();
 // Process id of a process handle; 0 with ERROR_INVALID_HANDLE.
 PLAT_API DWORD GetProcessId(HANDLE process);
 
+// TRUE while a debugger (a tracer) is attached to the calling process.
+PLAT_API BOOL IsDebuggerPresent();
+
 // Splits a command line as Windows programs do: whitespace separates
 // arguments; "..." groups; 2n backslashes before a quote give n and the quote
 // groups, 2n+1 give n and a literal quote; other backslashes are literal;

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/base/Api.h"
+#include "platform/base/Guid.h"
 #include "platform/base/Types.h"
-#include "platform/log/Guid.h"
 
 #include <string>
 #include <vector>

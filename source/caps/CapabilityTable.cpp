@@ -12,6 +12,8 @@
 #include "source/core/DsmMemory.h"
 #include "source/engine/ScanctlBridge.h"
 
+#include "platform/base/Locale.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -75,15 +77,7 @@ bool ReadAnswerItems(TW_UINT16 conType, const void* data, std::vector<TW_UINT32>
     return true;
 }
 
-// The user's language is Japanese (what GetUserDefaultLangID answers with
-// 0x0411): the locale environment names "ja".
-bool UserLanguageIsJapanese() {
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(var);
-        if (v && *v) return std::strncmp(v, "ja", 2) == 0;
-    }
-    return false;
-}
+bool UserLanguageIsJapanese() { return plat::PRIMARYLANGID(plat::GetUserDefaultLangID()) == plat::LANG_JAPANESE; }
 
 short Fail(TW_UINT16 conditionCode) {
     twsource::setConditionCode(static_cast<short>(conditionCode));

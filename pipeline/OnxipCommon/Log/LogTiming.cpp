@@ -5,7 +5,6 @@
 #include "pipeline/OnxipCommon/Log/LogState.h"
 #include "pipeline/include/OnxLog.h"
 
-#include <chrono>
 #include <cstdio>
 
 using namespace onxip::common;
@@ -13,17 +12,13 @@ using namespace onxip::common::log;
 
 namespace {
 
-// A performance counter of 10 MHz over the steady clock.
-constexpr int64_t kCounterFrequency = 10'000'000;
-
-int64_t CounterNow() {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch())
-                        .count();
-    return ns / 100;
+int64_t ClockMs() {
+    LONGLONG frequency = 0;
+    LONGLONG counter = 0;
+    plat::QueryPerformanceFrequency(&frequency);
+    plat::QueryPerformanceCounter(&counter);
+    return (counter * 10000 + 5) / (frequency * 10);
 }
-
-int64_t ClockMs() { return (CounterNow() * 10000 + 5) / (kCounterFrequency * 10); }
 
 // The timing file of today: the log name without its last four characters
 // (its extension), then "_Time_yyyymmdd.csv".

@@ -6,6 +6,7 @@
 #include "pipeline/include/OnxLog.h"
 
 #include "platform/base/Paths.h"
+#include "platform/kernel/Process.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace onxip::common::log {
 
@@ -23,15 +23,6 @@ namespace {
 constexpr size_t kMessageBuffer = 10240;
 // A hex dump line ends once the text would pass this many bytes.
 constexpr size_t kDumpLineLimit = 10224;
-
-// True when a debugger traces this process.
-bool DebuggerAttached() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("TracerPid:", 0) == 0) return std::strtol(line.c_str() + 10, nullptr, 10) != 0;
-    return false;
-}
 
 // Formats the caller's message, cut to the buffer, without one trailing
 // line feed. False when there is nothing to write (a message that is only a
@@ -178,7 +169,7 @@ void OnxLog(uint32_t level, const char* format, ...) {
         va_end(args);
         if (any) AppendWithLimit(file, LinePrefix(level, message) + "\r\n", s.sizeLimit.load());
     }
-    if (level == ONXLOG_UNEXPECTED && (s.mode.load() & 1) == 0 && DebuggerAttached()) std::raise(SIGTRAP);
+    if (level == ONXLOG_UNEXPECTED && (s.mode.load() & 1) == 0 && plat::IsDebuggerPresent()) std::raise(SIGTRAP);
 }
 
 void OnxLogDump(uint32_t level, const void* data, uint32_t length, const char* format, ...) {

@@ -1,4 +1,5 @@
 #include "platform/base/Errors.h"
+#include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/base/Time.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
 
 using namespace plat;
@@ -73,6 +76,78 @@ TEST(Time, TickCountAdvances) {
     GetLocalTime(&st);
     EXPECT_GE(st.wYear, 2024);
     EXPECT_LE(st.wMonth, 12);
+}
+
+TEST(Time, PerformanceCounterRunsAtTenMegahertz) {
+    LONGLONG frequency = 0;
+    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+    EXPECT_EQ(frequency, 10'000'000);
+    LONGLONG a = 0;
+    LONGLONG b = 0;
+    ASSERT_TRUE(QueryPerformanceCounter(&a));
+    const ULONGLONG ticksBefore = GetTickCount64();
+    Sleep(30);
+    ASSERT_TRUE(QueryPerformanceCounter(&b));
+    const ULONGLONG ticks = GetTickCount64() - ticksBefore;
+    // The counter and the tick count run over the same clock.
+    EXPECT_GE(b - a, 29 * frequency / 1000);
+    EXPECT_LE(b - a, static_cast<LONGLONG>(ticks + 2) * frequency / 1000);
+}
+
+namespace {
+// Sets the locale variables for one test and restores them.
+class LocaleEnv {
+public:
+    LocaleEnv() {
+        for (int i = 0; i < 3; ++i) {
+            const char* v = std::getenv(kNames[i]);
+            saved_[i] = v ? std::optional<std::string>(v) : std::nullopt;
+        }
+    }
+    ~LocaleEnv() {
+        for (int i = 0; i < 3; ++i) Set(kNames[i], saved_[i] ? saved_[i]->c_str() : nullptr);
+    }
+    static void Set(const char* name, const char* value) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    static constexpr const char* kNames[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+
+private:
+    std::optional<std::string> saved_[3];
+};
+}  // namespace
+
+TEST(Locale, UserDefaultLangIdFromTheFirstSetVariable) {
+    LocaleEnv env;
+    struct Case {
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        LANGID want;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, 0x0409},              // nothing set: English (US)
+        {nullptr, nullptr, "ja_JP.UTF-8", 0x0411},
+        {nullptr, "de_DE.UTF-8", "ja_JP.UTF-8", 0x0407},  // LC_MESSAGES before LANG
+        {"fr_CA.UTF-8", "de_DE", "ja_JP", 0x0C0C},        // LC_ALL first; a region row
+        {"", "", "fr_FR@euro", 0x040C},                   // empty counts as unset
+        {nullptr, nullptr, "en_GB.ISO-8859-1", 0x0809},
+        {nullptr, nullptr, "nn_NO.UTF-8", 0x0814},
+        {nullptr, nullptr, "zh_TW.UTF-8", 0x0404},
+        {nullptr, nullptr, "zh_CN.UTF-8", 0x0804},        // the language's default row
+        {nullptr, nullptr, "C.UTF-8", 0x0409},            // not a language
+        {nullptr, nullptr, "xx_XX", 0x0409},              // unknown language
+    };
+    for (const auto& c : cases) {
+        LocaleEnv::Set("LC_ALL", c.lcAll);
+        LocaleEnv::Set("LC_MESSAGES", c.lcMessages);
+        LocaleEnv::Set("LANG", c.lang);
+        EXPECT_EQ(GetUserDefaultLangID(), c.want) << "case " << (&c - cases);
+    }
+    EXPECT_EQ(PRIMARYLANGID(0x0C0C), 0x0C);
+    EXPECT_EQ(PRIMARYLANGID(0x0411), LANG_JAPANESE);
 }
 
 TEST(Paths, StateRootAndSpecialFolders) {

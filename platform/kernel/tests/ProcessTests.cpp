@@ -8,9 +8,12 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -170,6 +173,27 @@ TEST(KernelProcess, ArgumentsWorkingFolderAndEnvironmentReachTheChild) {
     std::string expected = dir + "\n" + test::CurrentStateRoot() + "\n";
     for (const auto& a : tricky) expected += a + "\n";
     EXPECT_EQ(expected, test::ReadFile(out));
+}
+
+TEST(KernelProcess, DebuggerPresentOnlyWhileTraced) {
+    // A child asks before and while this test traces it.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int before = IsDebuggerPresent() ? 10 : 0;
+        if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(20);
+        raise(SIGSTOP);
+        _exit(before + (IsDebuggerPresent() ? 1 : 0));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFSTOPPED(status)) {
+        ASSERT_EQ(ptrace(PTRACE_CONT, child, nullptr, nullptr), 0);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 20) GTEST_SKIP() << "tracing is not allowed here";
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "10: present before tracing; 0: not seen while traced";
 }
 
 TEST(KernelCommandLine, SplitsAsWindowsProgramsDo) {

@@ -1,6 +1,7 @@
 // The family's language and region queries, least form (see onxDCmn.h).
 #include "platform/outside/onxDCmn/onxDCmn.h"
 
+#include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
 
 #include <cstdlib>
@@ -15,27 +16,26 @@ constexpr std::uint16_t kLangEnglish = 0x09;
 struct Language {
     int twain;             // TWLG_* code
     std::uint16_t langId;  // Windows primary language id
-    const char* posix;     // ISO 639 code of the locale name
 };
 
 // TWAIN language codes and their primary language ids. Arabic is mapped so
 // that right-to-left boxes can be asked for.
 constexpr Language kLanguages[] = {
-    {0, 0x06, "da"},   // Danish
-    {1, 0x13, "nl"},   // Dutch
-    {2, 0x09, "en"},   // English
-    {3, 0x0C, nullptr},  // French (Canada)
-    {4, 0x0B, "fi"},   // Finnish
-    {5, 0x0C, "fr"},   // French
-    {6, 0x07, "de"},   // German
-    {7, 0x0F, "is"},   // Icelandic
-    {8, 0x10, "it"},   // Italian
-    {9, 0x14, "nb"},   // Norwegian
-    {10, 0x16, "pt"},  // Portuguese
-    {11, 0x0A, "es"},  // Spanish
-    {12, 0x1D, "sv"},  // Swedish
-    {13, 0x09, nullptr},  // English (USA)
-    {16, 0x01, "ar"},  // Arabic
+    {0, 0x06},   // Danish
+    {1, 0x13},   // Dutch
+    {2, 0x09},   // English
+    {3, 0x0C},   // French (Canada)
+    {4, 0x0B},   // Finnish
+    {5, 0x0C},   // French
+    {6, 0x07},   // German
+    {7, 0x0F},   // Icelandic
+    {8, 0x10},   // Italian
+    {9, 0x14},   // Norwegian
+    {10, 0x16},  // Portuguese
+    {11, 0x0A},  // Spanish
+    {12, 0x1D},  // Swedish
+    {13, 0x09},  // English (USA)
+    {16, 0x01},  // Arabic
 };
 
 constexpr std::uint16_t kSupported[] = {kUserLocale, 0, 1, 2, 4, 5, 6, 8, 9, 10, 11, 12};
@@ -49,13 +49,11 @@ std::string LocaleOf(const char* const* names) {
     return {};
 }
 
+// The user's primary language when it is one of the table's, else English.
 std::uint16_t UserLanguageId() {
-    static const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG", nullptr};
-    std::string locale = LocaleOf(names);
-    std::string lang = locale.substr(0, locale.find_first_of("_.@"));
-    if (lang == "nn" || lang == "no") lang = "nb";
+    const std::uint16_t primary = plat::PRIMARYLANGID(plat::GetUserDefaultLangID());
     for (const auto& l : kLanguages)
-        if (l.posix && lang == l.posix) return l.langId;
+        if (l.langId == primary) return primary;
     return kLangEnglish;
 }
 

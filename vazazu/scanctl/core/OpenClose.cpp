@@ -220,6 +220,7 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
     }
 
     DsState = 4;
+    ResetPowerControlCount();  // power control goes out once per opening
 
     if (ModelDword(182) == 1) UnderCommandMutex([] { SendFirstReadDate(); });
     if (ModelDword(46) == 0x40000) SetModelDword(46, CurrentModelRecord.FamilyCode == 0x11 ? 0x200000 : 0x20000);

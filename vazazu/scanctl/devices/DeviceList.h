@@ -98,3 +98,10 @@ double ReadCaptureAppVersion();
 // The still-image settings file in the Windows folder: "kvrtwsti2.ini" when
 // it exists as a file, else "kvrtwsti.ini".
 std::string StiIniSettingsPath();
+
+// Takes the still-image settings file (StiIniSettingsPath) as the settings:
+// the user's per-device settings file is deleted and built afresh from it
+// (load, save with kind 5), the loaded settings are published to the
+// capabilities and the session-only capabilities reset. Answers the result
+// of that reset.
+WORD ApplyStiIniSettings();

@@ -1,9 +1,12 @@
 // Device mutex names, the held-device check and the command mutex.
 #include "vazazu/scanctl/devices/DeviceMutex.h"
 
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/devices/DevicesInternal.h"
+#include "vazazu/scanctl/settings/ModelCapabilities.h"
 
 #include "platform/base/Text.h"
 #include "platform/kernel/Handle.h"
@@ -30,6 +33,9 @@ constexpr char kCommandMutexGlobal[] = "Global\\KvrtwCommandMutex%s";
 constexpr char kCommandMutexLocal[] = "KvrtwCommandMutex%s";
 constexpr int kCommandMutexTries = 26;
 constexpr int kHeldInstanceIndexes = 28;
+constexpr WORD kEscapePowerControlWanted = 0x13;
+constexpr WORD kCapExtOffMode = 0x8112;  // CAP_EXT_OFFMODE
+constexpr DWORD kCapOwnPowerControl = 0x80000038;
 // "Korvane %s" formatted with an empty argument: what precedes the model part.
 constexpr size_t kVendorPrefixLength = sizeof("Korvane ") - 1;
 
@@ -40,6 +46,9 @@ struct CommandMutexState {
     plat::HANDLE handle = nullptr;
     int holds = 0;
 };
+
+// Power control sent since the source was opened.
+int g_powerControlSent = 0;
 
 CommandMutexState& HoldState() {
     static CommandMutexState state;
@@ -174,3 +183,26 @@ int CommandMutexHoldCount() {
     plat::CriticalSectionLock guard(s.lock);
     return s.holds;
 }
+
+void SendPowerControlIfNeeded() {
+    if (!DeviceHandle) return;
+    DWORD wanted = 0;
+    if (AcquireCommandMutex(1, 1)) {
+        if (supportlib::SC_Escape(kEscapePowerControlWanted, &wanted, DeviceHandle) != 0) wanted = 0;
+        ReleaseCommandMutexHold();
+    }
+    if (wanted == 0) return;
+    DWORD offMode = 0;
+    supportlib::CAP_GetSettingData(kCapExtOffMode, &offMode);
+    if (offMode == 1 || g_powerControlSent > 0 || !AcquireCommandMutex(1, 1)) return;
+    if (IsModelCapabilityBit(kCapOwnPowerControl))
+        supportlib::SC_SendPowerControl(DeviceHandle, 1);
+    else
+        supportlib::SC_ModeSelectPowerControl(DeviceHandle, 1);
+    ReleaseCommandMutexHold();
+    ++g_powerControlSent;
+}
+
+void ResetPowerControlCount() { g_powerControlSent = 0; }
+
+int PowerControlSentCount() { return g_powerControlSent; }

@@ -41,3 +41,16 @@ void ReleaseCommandMutexCompletely();
 
 // The current hold count of the command mutex in this process.
 int CommandMutexHoldCount();
+
+// Before a scan: asks the open device (SC_Escape 0x13, under the command
+// mutex) whether it wants power control; when it does, CAP_EXT_OFFMODE is
+// not 1 and none was sent since the source was opened, sends it under the
+// command mutex (SC_SendPowerControl on models listing extra capability
+// 0x80000038, else SC_ModeSelectPowerControl). Nothing without an open device.
+void SendPowerControlIfNeeded();
+
+// Forgets the power control sent; opening the source calls it.
+void ResetPowerControlCount();
+
+// How often power control was sent since the source was opened.
+int PowerControlSentCount();

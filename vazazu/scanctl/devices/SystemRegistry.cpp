@@ -3,6 +3,10 @@
 // still-image settings file.
 #include "vazazu/scanctl/devices/DeviceList.h"
 
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/settings/SettingsPublishing.h"
+
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
@@ -153,4 +157,14 @@ std::string StiIniSettingsPath() {
     const std::string second = plat::JoinPath(windows, "kvrtwsti2.ini");
     if (plat::FileExists(second) && !plat::DirectoryExists(second)) return second;
     return plat::JoinPath(windows, "kvrtwsti.ini");
+}
+
+WORD ApplyStiIniSettings() {
+    const std::string path = StiIniSettingsPath();
+    // The user's per-device file is deleted so that the save builds it afresh.
+    GetDeviceIniPath(plat::GetSpecialFolder(plat::SpecialFolder::RoamingAppData).c_str(), 0x10);
+    LoadSettingsFromIni(path.c_str(), 0);
+    SaveSettingsToIni(5);
+    PublishSettingsToCaps(0, 0, &WorkingParam);
+    return ResetVolatileCapabilities();
 }
