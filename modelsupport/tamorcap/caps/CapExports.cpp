@@ -57,7 +57,7 @@ void CAP_GetSettingData(TW_UINT16, void*) {}
 
 void CAP_SetUpdatingData(TW_UINT16, const void*) {}
 
-void CAP_InitCapability(TW_UINT16, const void*) {}
+void CAP_InitCapability(TW_UINT16, TW_INT32) {}
 
 void CAP_CheckSetCaps(TW_UINT16, int* out) {
     if (out != nullptr) {

@@ -33,8 +33,9 @@ TAMORCAP_EXPORT int CAP_ResetAll();
 TAMORCAP_EXPORT void CAP_GetSettingData(TW_UINT16 capId, void* out);
 // Makes the value current without negotiation; nothing without an object.
 TAMORCAP_EXPORT void CAP_SetUpdatingData(TW_UINT16 capId, const void* in);
-// Re-initialises the capability object from the model; nothing without one.
-TAMORCAP_EXPORT void CAP_InitCapability(TW_UINT16 capId, const void* in);
+// Re-initialises the capability object from the model with the caller's
+// value (0, or the value to publish); nothing without an object.
+TAMORCAP_EXPORT void CAP_InitCapability(TW_UINT16 capId, TW_INT32 value);
 // Writes the object's check result, 0 without an object.
 TAMORCAP_EXPORT void CAP_CheckSetCaps(TW_UINT16 capId, int* out);
 // Non-zero when the model offers the item; 0 without an object.

@@ -15,18 +15,23 @@ WORD Pending(SC_HANDLE h) { return h == nullptr ? sc::kCommunication : sc::kNotS
 }  // namespace
 
 WORD SC_ResetDevice(SC_HANDLE h) { return Pending(h); }
-WORD SC_ComputeImageInfo(int, int, int, int, int, int, int, int, int) { return sc::kNotSupported; }
-WORD SC_ComputeImageInfo2(int, int, int, int, int, int, int, int, int, int, int) { return sc::kNotSupported; }
+// The geometry frames read none of their records, so null records are harmless.
+WORD SC_ComputeImageInfo(WORD, WORD, WORD, WORD, DWORD, DWORD, const void*, void*, const int*) {
+    return sc::kNotSupported;
+}
+WORD SC_ComputeImageInfo2(WORD, WORD, WORD, WORD, DWORD, DWORD, DWORD, int, const void*, void*, const int*) {
+    return sc::kNotSupported;
+}
 WORD SC_Lock(SC_HANDLE h) { return Pending(h); }
 WORD SC_Unlock(SC_HANDLE h, int) { return Pending(h); }
 WORD SC_SetWindow(SC_HANDLE h, int, const void*, int, int) { return Pending(h); }
-WORD SC_SetWindow_SWParam(SC_HANDLE h, const void*, const void*, const void*, int) { return Pending(h); }
+WORD SC_SetWindow_SWParam(SC_HANDLE h, WORD, const void*, const void*, int) { return Pending(h); }
 WORD SC_ObjectPosition(SC_HANDLE h, int) { return Pending(h); }
 WORD SC_SendDitherPattern(SC_HANDLE h, int, int, const void*) { return Pending(h); }
 WORD SC_SendGammaPattern(SC_HANDLE h, int, int, const void*) { return Pending(h); }
 WORD SC_GetReadInfo(SC_HANDLE h, DWORD*, DWORD*) { return Pending(h); }
 WORD SC_GetReadInfoAfter(SC_HANDLE h, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*) { return Pending(h); }
-WORD SC_BeginScan(SC_HANDLE h, const void*, int, int) { return Pending(h); }
+WORD SC_BeginScan(SC_HANDLE h, WORD, int, int) { return Pending(h); }
 WORD SC_ReadImage(SC_HANDLE h, DWORD, void*, DWORD* delivered, int* flag) {
     if (delivered != nullptr) {
         *delivered = 0;
@@ -45,7 +50,7 @@ WORD SC_ReadImageHandle(SC_HANDLE h, DWORD, void*, DWORD* out) {
 WORD SC_EndScan(SC_HANDLE h, int) { return Pending(h); }
 WORD SC_ReadPaperSize(SC_HANDLE h, DWORD*, DWORD*, DWORD*, int) { return Pending(h); }
 WORD SC_Scan(SC_HANDLE h, WORD, int, int, const BYTE*) { return Pending(h); }
-WORD SC_SetEndorser(SC_HANDLE h, int) { return Pending(h); }
+WORD SC_SetEndorser(SC_HANDLE h, const void*) { return Pending(h); }
 WORD SC_SendEndorserPattern(SC_HANDLE h, int, int, const void*) { return Pending(h); }
 WORD SC_CheckPaperJam(SC_HANDLE h) { return Pending(h); }
 WORD SC_SendOverScanSize(SC_HANDLE h, int, int, int, int, int) { return Pending(h); }

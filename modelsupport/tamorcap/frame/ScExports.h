@@ -27,19 +27,26 @@ TAMORCAP_EXPORT WORD SC_Terminate(SC_HANDLE h);
 TAMORCAP_EXPORT WORD SC_ResetDevice(SC_HANDLE h);
 // No effect; 0.
 TAMORCAP_EXPORT WORD SC_GetScannerScannerCaps(int, int);
-TAMORCAP_EXPORT WORD SC_ComputeImageInfo(int, int, int, int, int, int, int, int, int);
-TAMORCAP_EXPORT WORD SC_ComputeImageInfo2(int, int, int, int, int, int, int, int, int, int, int);
+// Image geometry of an area: area is four i32 (x, y, width, length in
+// 1/1200 inch), info the caller's result record (at least 90 bytes).
+TAMORCAP_EXPORT WORD SC_ComputeImageInfo(WORD xResolution, WORD yResolution, WORD bitsPerPixel, WORD alignMode,
+                                         DWORD rightLimit, DWORD bottomLimit, const void* area, void* info,
+                                         const int* roundLines);
+// The same with a centring width and one unused value; flags is i32[3].
+TAMORCAP_EXPORT WORD SC_ComputeImageInfo2(WORD xResolution, WORD yResolution, WORD bitsPerPixel, WORD alignMode,
+                                          DWORD rightLimit, DWORD bottomLimit, DWORD centringWidth, int,
+                                          const void* area, void* info, const int* flags);
 TAMORCAP_EXPORT WORD SC_Lock(SC_HANDLE h);
 TAMORCAP_EXPORT WORD SC_Unlock(SC_HANDLE h, int release);
 TAMORCAP_EXPORT WORD SC_SetWindow(SC_HANDLE h, int duplex, const void* window, int, int);
-TAMORCAP_EXPORT WORD SC_SetWindow_SWParam(SC_HANDLE h, const void* modeCode, const void* front, const void* back,
+TAMORCAP_EXPORT WORD SC_SetWindow_SWParam(SC_HANDLE h, WORD modeCode, const void* front, const void* back,
                                           int toneMode);
 TAMORCAP_EXPORT WORD SC_ObjectPosition(SC_HANDLE h, int action);
 TAMORCAP_EXPORT WORD SC_SendDitherPattern(SC_HANDLE h, int, int, const void*);
 TAMORCAP_EXPORT WORD SC_SendGammaPattern(SC_HANDLE h, int, int, const void*);
 TAMORCAP_EXPORT WORD SC_GetReadInfo(SC_HANDLE h, DWORD*, DWORD*);
 TAMORCAP_EXPORT WORD SC_GetReadInfoAfter(SC_HANDLE h, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*);
-TAMORCAP_EXPORT WORD SC_BeginScan(SC_HANDLE h, const void* modeCode, int, int);
+TAMORCAP_EXPORT WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int);
 TAMORCAP_EXPORT WORD SC_ReadImage(SC_HANDLE h, DWORD bufferSize, void* buffer, DWORD* delivered, int* flag);
 TAMORCAP_EXPORT WORD SC_ReadImageHandle(SC_HANDLE h, DWORD count, void* memory, DWORD* out);
 TAMORCAP_EXPORT WORD SC_EndScan(SC_HANDLE h, int final);
@@ -50,13 +57,15 @@ TAMORCAP_EXPORT WORD SC_Scan(SC_HANDLE h, WORD count, int, int, const BYTE* wind
 TAMORCAP_EXPORT WORD SC_GetLastError(SC_HANDLE h, WORD* key, WORD* word, int kind);
 // Clears the handle's last sense; 1 (267 for a null handle).
 TAMORCAP_EXPORT WORD SC_ResetLastError(SC_HANDLE h);
-TAMORCAP_EXPORT WORD SC_SetEndorser(SC_HANDLE h, int);
+// record: the 8-byte endorser control record.
+TAMORCAP_EXPORT WORD SC_SetEndorser(SC_HANDLE h, const void* record);
 TAMORCAP_EXPORT WORD SC_SendEndorserPattern(SC_HANDLE h, int, int, const void*);
 TAMORCAP_EXPORT WORD SC_CheckPaperJam(SC_HANDLE h);
 TAMORCAP_EXPORT WORD SC_TestUnitReady(SC_HANDLE h);
 // No effect; 0.
-TAMORCAP_EXPORT WORD SC_TestUnitReadyBrenta(int);
-TAMORCAP_EXPORT void SC_SetWasteReadMode(int, WORD mode);
+TAMORCAP_EXPORT WORD SC_TestUnitReadyBrenta(SC_HANDLE);
+// The setters' first argument is a handle slot that they do not read.
+TAMORCAP_EXPORT void SC_SetWasteReadMode(SC_HANDLE, WORD mode);
 // Configures the file trace (name, level) and the event trace (level).
 TAMORCAP_EXPORT void SC_SaveLoggingInfo(const char* fileName, int level);
 TAMORCAP_EXPORT void SC_SaveLoggingInfoEvt(int level);
@@ -73,9 +82,9 @@ TAMORCAP_EXPORT WORD SC_GetHardwareStatus(SC_HANDLE h, int length, void* buffer)
 TAMORCAP_EXPORT WORD SC_GetHardwareStatus2(SC_HANDLE h, int length, void* buffer);
 TAMORCAP_EXPORT WORD SC_GetHardwareStatus3(SC_HANDLE h, int length, void* buffer);
 TAMORCAP_EXPORT WORD SC_GetButtonStatus(SC_HANDLE h, int, void* buffer);
-TAMORCAP_EXPORT void SC_SetReadReverse(int, int flag);
-TAMORCAP_EXPORT void SC_SetEachSide(int, int flag);
-TAMORCAP_EXPORT void SC_SetJpegType(int, int type);
+TAMORCAP_EXPORT void SC_SetReadReverse(SC_HANDLE, int flag);
+TAMORCAP_EXPORT void SC_SetEachSide(SC_HANDLE, int flag);
+TAMORCAP_EXPORT void SC_SetJpegType(SC_HANDLE, int type);
 TAMORCAP_EXPORT WORD SC_ModeSelectPageGuideColor(SC_HANDLE h, int);
 TAMORCAP_EXPORT WORD SC_ModeSelectDoubleFeed(SC_HANDLE h, int, int, int);
 TAMORCAP_EXPORT WORD SC_ModeSelectDropOutColor(SC_HANDLE h, int);
@@ -84,7 +93,7 @@ TAMORCAP_EXPORT WORD SC_ModeSelectLampTimer(SC_HANDLE h, int);
 TAMORCAP_EXPORT WORD SC_ModeSelectDataStatistic(SC_HANDLE h, int);
 TAMORCAP_EXPORT WORD SC_ModeSelectSleepMode(SC_HANDLE h, int);
 // Stores the hardware-rotation flag under the command mutex; 0.
-TAMORCAP_EXPORT WORD SC_SetHwRotation(int, int flag);
+TAMORCAP_EXPORT WORD SC_SetHwRotation(SC_HANDLE, int flag);
 TAMORCAP_EXPORT WORD SC_ModeSelectInterlaceRead(SC_HANDLE h, int, int);
 TAMORCAP_EXPORT WORD SC_ModeSelectDrvFuncConfirm(SC_HANDLE h, int);
 TAMORCAP_EXPORT WORD SC_ModeSelectPowerControl(SC_HANDLE h, int);
@@ -106,8 +115,9 @@ TAMORCAP_EXPORT WORD SC_HardwareCheck(SC_HANDLE h, int which);
 TAMORCAP_EXPORT WORD SC_GetReadInfo2(SC_HANDLE h, DWORD*, DWORD*, int);
 TAMORCAP_EXPORT WORD SC_GetReadInfoAfter2(SC_HANDLE h, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, int qualifier,
                                           WORD* status);
-TAMORCAP_EXPORT int SC_GetConnectedIF(int);
-TAMORCAP_EXPORT WORD SC_SetReadPixelType(int, WORD type);
+// The connection kind (-1 before SC_InitializeScannerTable); the handle is not read.
+TAMORCAP_EXPORT int SC_GetConnectedIF(SC_HANDLE);
+TAMORCAP_EXPORT WORD SC_SetReadPixelType(SC_HANDLE, WORD type);
 TAMORCAP_EXPORT WORD SC_SendLUT(SC_HANDLE h, int variant, const void* table, BYTE value);
 TAMORCAP_EXPORT WORD SC_ModeSelectSynchronousEjection(SC_HANDLE h, int, int, int);
 TAMORCAP_EXPORT WORD SC_ModeSelectHighQualityPrint(SC_HANDLE h, int, int, int, int);

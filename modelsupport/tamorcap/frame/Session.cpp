@@ -248,8 +248,8 @@ WORD SC_ResetLastError(SC_HANDLE h) {
 }
 
 WORD SC_GetScannerScannerCaps(int, int) { return 0; }
-WORD SC_TestUnitReadyBrenta(int) { return 0; }
-void SC_SetWasteReadMode(int, WORD mode) { g_settings.wasteReadMode = mode; }
+WORD SC_TestUnitReadyBrenta(SC_HANDLE) { return 0; }
+void SC_SetWasteReadMode(SC_HANDLE, WORD mode) { g_settings.wasteReadMode = mode; }
 
 void SC_SaveLoggingInfo(const char* fileName, int level) {
     FileTraceConfigure(&g_FileTrace, fileName, static_cast<WORD>(level));
@@ -257,11 +257,11 @@ void SC_SaveLoggingInfo(const char* fileName, int level) {
 
 void SC_SaveLoggingInfoEvt(int level) { g_EvtTrace.level = static_cast<WORD>(level); }
 
-void SC_SetReadReverse(int, int flag) { g_settings.readReverse = flag; }
-void SC_SetEachSide(int, int flag) { g_settings.eachSide = flag; }
-void SC_SetJpegType(int, int type) { g_settings.jpegType = static_cast<BYTE>(type); }
+void SC_SetReadReverse(SC_HANDLE, int flag) { g_settings.readReverse = flag; }
+void SC_SetEachSide(SC_HANDLE, int flag) { g_settings.eachSide = flag; }
+void SC_SetJpegType(SC_HANDLE, int type) { g_settings.jpegType = static_cast<BYTE>(type); }
 
-WORD SC_SetHwRotation(int, int flag) {
+WORD SC_SetHwRotation(SC_HANDLE, int flag) {
     WaitScMutex();
     g_settings.hwRotation = (flag & 0xFF) != 0 ? 1 : 0;
     ReleaseScMutex();
@@ -291,9 +291,9 @@ WORD SC_UpdateObjPosTimeout(int timeout) {
     return 1;
 }
 
-int SC_GetConnectedIF(int) { return g_settings.connectionKind; }
+int SC_GetConnectedIF(SC_HANDLE) { return g_settings.connectionKind; }
 
-WORD SC_SetReadPixelType(int, WORD type) {
+WORD SC_SetReadPixelType(SC_HANDLE, WORD type) {
     g_settings.readPixelType = type;
     return 0;
 }

@@ -199,7 +199,7 @@ int OpenScannerDevice() {
     supportlib::SC_Escape(WORD{0x1201}, &vpd, DeviceHandle);
 
     if (ModelSendCompressionState() != 0) {
-        DeviceConnectionKind = supportlib::SC_GetConnectedIF(0);
+        DeviceConnectionKind = supportlib::SC_GetConnectedIF(DeviceHandle);
     }
     WORD major = 0;
     WORD minor = 0;
