@@ -60,11 +60,7 @@ int32_t LoadCoreSettings() {
     int errors = 0;
     const bool toEnd = ForEachSettingsLine(text, [&](int lineNo, std::string_view line) {
         const auto pieces = SplitSettingsLine(line);
-        if (pieces[0] == "LogMask" && pieces.size() >= 2) {
-            OnxLogSetMask(ParseHex(pieces[1]));
-        } else if (pieces[0] == "LogSize" && pieces.size() >= 2) {
-            OnxLogSetFileSizeMB(ParseDec(pieces[1]));
-        } else {
+        if (!ApplyLogSetting(pieces)) {
             OnxLog(ONXLOG_ERROR, "%s file=\"%s\" line=%d", "Core::LoadSettings", path.c_str(), lineNo);
             if (++errors >= 10) return false;
         }

@@ -83,12 +83,32 @@ int32_t Page::SetPhase(int8_t phase, const char* caller) {
     return ONXIP_OK;
 }
 
+namespace {
+
+// Argument checks of the page parameter calls; each logs its fault as an error.
+bool TypeOk(const char* fn, uint32_t pid, uint32_t type) {
+    if ((pid & 0xFF) == type) return true;
+    OnxLog(ONXLOG_ERROR, "%s type=%u", fn, pid & 0xFF);
+    return false;
+}
+
+bool StreamOk(const char* fn, uint32_t stream) {
+    if (stream < kPageStreams) return true;
+    OnxLog(ONXLOG_ERROR, "%s stream=%d", fn, static_cast<int>(stream));
+    return false;
+}
+
+bool OutOk(const char* fn, const void* out) {
+    if (out) return true;
+    OnxLog(ONXLOG_ERROR, "%s param=NULL", fn);
+    return false;
+}
+
+}  // namespace
+
 int32_t Page::SetParamInt32(uint32_t pid, int32_t value) {
     static const char* const kFn = "Page::SetParamInt32";
-    if ((pid & 0xFF) != kPageParamType) {
-        OnxLog(ONXLOG_ERROR, "%s type=%u", kFn, pid & 0xFF);
-        return ONXIP_ERR_INVALID_ARG;
-    }
+    if (!TypeOk(kFn, pid, kPageParamType)) return ONXIP_ERR_INVALID_ARG;
     const uint32_t index = pid >> 8;
     if (index < 1 || index > kPageParams) {
         OnxLog(ONXLOG_UNEXPECTED, "%s id=0x%08X ec=0x%08X %d->%d", kFn, pid, ONXIP_ERR_NO_PARAM, 0, value);
@@ -101,14 +121,8 @@ int32_t Page::SetParamInt32(uint32_t pid, int32_t value) {
 
 int32_t Page::GetParamInt32(uint32_t pid, int32_t* value) const {
     static const char* const kFn = "Page::GetParamInt32";
-    if ((pid & 0xFF) != kPageParamType) {
-        OnxLog(ONXLOG_ERROR, "%s type=%u", kFn, pid & 0xFF);
-        return ONXIP_ERR_INVALID_ARG;
-    }
-    if (!value) {
-        OnxLog(ONXLOG_ERROR, "%s param=NULL", kFn);
-        return ONXIP_ERR_INVALID_ARG;
-    }
+    if (!TypeOk(kFn, pid, kPageParamType)) return ONXIP_ERR_INVALID_ARG;
+    if (!OutOk(kFn, value)) return ONXIP_ERR_INVALID_ARG;
     const uint32_t index = pid >> 8;
     if (index < 1 || index > kPageParams) return ONXIP_ERR_NO_PARAM;
     *value = params[index - 1];
@@ -117,14 +131,8 @@ int32_t Page::GetParamInt32(uint32_t pid, int32_t* value) const {
 
 int32_t Page::SetParamInt32Ex(uint32_t stream, uint32_t pid, int32_t value) {
     static const char* const kFn = "Page::SetParamInt32Ex";
-    if ((pid & 0xFF) != kPageParamType) {
-        OnxLog(ONXLOG_ERROR, "%s type=%u", kFn, pid & 0xFF);
-        return ONXIP_ERR_INVALID_ARG;
-    }
-    if (stream >= kPageStreams) {
-        OnxLog(ONXLOG_ERROR, "%s stream=%d", kFn, static_cast<int>(stream));
-        return ONXIP_ERR_INVALID_ARG;
-    }
+    if (!TypeOk(kFn, pid, kPageParamType)) return ONXIP_ERR_INVALID_ARG;
+    if (!StreamOk(kFn, stream)) return ONXIP_ERR_INVALID_ARG;
     const uint32_t index = pid >> 16;
     if (index < 1 || index > kStreamParams) {
         OnxLog(ONXLOG_UNEXPECTED, "%s id=0x%08X ec=0x%08X %d->%d", kFn, pid, ONXIP_ERR_NO_PARAM, 0, value);
@@ -138,18 +146,9 @@ int32_t Page::SetParamInt32Ex(uint32_t stream, uint32_t pid, int32_t value) {
 
 int32_t Page::GetParamInt32Ex(uint32_t stream, uint32_t pid, int32_t* value) const {
     static const char* const kFn = "Page::GetParamInt32Ex";
-    if ((pid & 0xFF) != kPageParamType) {
-        OnxLog(ONXLOG_ERROR, "%s type=%u", kFn, pid & 0xFF);
-        return ONXIP_ERR_INVALID_ARG;
-    }
-    if (stream >= kPageStreams) {
-        OnxLog(ONXLOG_ERROR, "%s stream=%d", kFn, static_cast<int>(stream));
-        return ONXIP_ERR_INVALID_ARG;
-    }
-    if (!value) {
-        OnxLog(ONXLOG_ERROR, "%s param=NULL", kFn);
-        return ONXIP_ERR_INVALID_ARG;
-    }
+    if (!TypeOk(kFn, pid, kPageParamType)) return ONXIP_ERR_INVALID_ARG;
+    if (!StreamOk(kFn, stream)) return ONXIP_ERR_INVALID_ARG;
+    if (!OutOk(kFn, value)) return ONXIP_ERR_INVALID_ARG;
     const uint32_t index = pid >> 16;
     if (index < 1 || index > kStreamParams) return ONXIP_ERR_NO_PARAM;
     *value = streams[stream].params[index - 1];
@@ -158,14 +157,8 @@ int32_t Page::GetParamInt32Ex(uint32_t stream, uint32_t pid, int32_t* value) con
 
 int32_t Page::SetParamStructEx(uint32_t stream, uint32_t pid, const void* block) {
     static const char* const kFn = "Page::SetParamStructEx";
-    if ((pid & 0xFF) != kStructParamType) {
-        OnxLog(ONXLOG_ERROR, "%s type=%u", kFn, pid & 0xFF);
-        return ONXIP_ERR_INVALID_ARG;
-    }
-    if (stream >= kPageStreams) {
-        OnxLog(ONXLOG_ERROR, "%s stream=%d", kFn, static_cast<int>(stream));
-        return ONXIP_ERR_INVALID_ARG;
-    }
+    if (!TypeOk(kFn, pid, kStructParamType)) return ONXIP_ERR_INVALID_ARG;
+    if (!StreamOk(kFn, stream)) return ONXIP_ERR_INVALID_ARG;
     const uint32_t index = pid >> 8;
     if (index < 1 || index > kStreamStructs) {
         OnxLog(ONXLOG_UNEXPECTED, "%s id=0x%08X ec=0x%08X 0x%p->0x%p", kFn, pid, ONXIP_ERR_NO_PARAM, nullptr, block);
@@ -191,18 +184,9 @@ int32_t Page::SetParamStructEx(uint32_t stream, uint32_t pid, const void* block)
 
 int32_t Page::GetParamStructEx(uint32_t stream, uint32_t pid, void** block) const {
     static const char* const kFn = "Page::GetParamStructEx";
-    if ((pid & 0xFF) != kStructParamType) {
-        OnxLog(ONXLOG_ERROR, "%s type=%u", kFn, pid & 0xFF);
-        return ONXIP_ERR_INVALID_ARG;
-    }
-    if (stream >= kPageStreams) {
-        OnxLog(ONXLOG_ERROR, "%s stream=%d", kFn, static_cast<int>(stream));
-        return ONXIP_ERR_INVALID_ARG;
-    }
-    if (!block) {
-        OnxLog(ONXLOG_ERROR, "%s param=NULL", kFn);
-        return ONXIP_ERR_INVALID_ARG;
-    }
+    if (!TypeOk(kFn, pid, kStructParamType)) return ONXIP_ERR_INVALID_ARG;
+    if (!StreamOk(kFn, stream)) return ONXIP_ERR_INVALID_ARG;
+    if (!OutOk(kFn, block)) return ONXIP_ERR_INVALID_ARG;
     const uint32_t index = pid >> 8;
     if (index < 1 || index > kStreamStructs) return ONXIP_ERR_NO_PARAM;
     *block = nullptr;

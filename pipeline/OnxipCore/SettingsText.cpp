@@ -1,6 +1,8 @@
 // Line rules of the .onxs settings files.
 #include "pipeline/OnxipCore/SettingsText.h"
 
+#include "pipeline/include/OnxLog.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,5 +54,18 @@ bool IsHexNumber(std::string_view text) {
 uint32_t ParseHex(const std::string& text) { return static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 16)); }
 
 int32_t ParseDec(const std::string& text) { return static_cast<int32_t>(std::strtol(text.c_str(), nullptr, 10)); }
+
+bool ApplyLogSetting(const std::vector<std::string>& pieces) {
+    if (pieces.size() < 2) return false;
+    if (pieces[0] == "LogMask") {
+        OnxLogSetMask(ParseHex(pieces[1]));
+        return true;
+    }
+    if (pieces[0] == "LogSize") {
+        OnxLogSetFileSizeMB(ParseDec(pieces[1]));
+        return true;
+    }
+    return false;
+}
 
 }  // namespace onxip::core

@@ -43,4 +43,8 @@ bool IsHexNumber(std::string_view text);
 uint32_t ParseHex(const std::string& text);
 int32_t ParseDec(const std::string& text);
 
+// Applies a "LogMask|hex" or "LogSize|megabytes" line of a settings file to
+// the pipeline log; false for any other line.
+bool ApplyLogSetting(const std::vector<std::string>& pieces);
+
 }  // namespace onxip::core

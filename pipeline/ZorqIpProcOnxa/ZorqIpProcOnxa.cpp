@@ -94,11 +94,7 @@ int32_t LoadSettings() {
     int errors = 0;
     const bool toEnd = ForEachSettingsLine(text, [&](int lineNo, std::string_view line) {
         const auto pieces = SplitSettingsLine(line);
-        if (pieces[0] == "LogMask" && pieces.size() >= 2) {
-            OnxLogSetMask(ParseHex(pieces[1]));
-        } else if (pieces[0] == "LogSize" && pieces.size() >= 2) {
-            OnxLogSetFileSizeMB(ParseDec(pieces[1]));
-        } else {
+        if (!ApplyLogSetting(pieces)) {
             OnxLog(ONXLOG_ERROR, "LoadSettings ec=0x%08X file=\"%s\" line=%d", 0x2C, path.c_str(), lineNo);
             if (++errors >= kMaxSettingsErrors) return false;
         }

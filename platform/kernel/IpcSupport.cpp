@@ -13,7 +13,7 @@ void Fd::reset(int fd) {
 }
 
 std::string HashHex(std::string_view bytes) {
-    uint64_t h = 1469598103934665603ull;
+    uint64_t h = 14695981039346656037ull;  // FNV-1a offset basis
     for (unsigned char c : bytes) {
         h ^= c;
         h *= 1099511628211ull;

@@ -11,6 +11,8 @@
 // on the last close. A process that dies drops its flocks with it.
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Text.h"
+#include "platform/kernel/IpcSupport.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/SyncObject.h"
 
@@ -41,34 +43,7 @@ struct SharedFile {
     char name[MAX_PATH + 1];
 };
 
-// Holds an fd and closes it.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& o) noexcept : fd_(o.release()) {}
-    Fd& operator=(Fd&& o) noexcept {
-        if (this != &o) {
-            reset();
-            fd_ = o.release();
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-    int release() {
-        int f = fd_;
-        fd_ = -1;
-        return f;
-    }
-    void reset() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
+using ipc::Fd;
 
 // The exclusive lock that serialises create, open and close of named
 // objects in one run folder.
@@ -102,24 +77,8 @@ void LockRobust(pthread_mutex_t* m) {
     if (pthread_mutex_lock(m) == EOWNERDEAD) pthread_mutex_consistent(m);
 }
 
-uint64_t Fnv1a(std::string_view s) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 0x100000001b3ull;
-    }
-    return h;
-}
-
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char a = s[i], b = prefix[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return true;
+    return s.size() >= prefix.size() && EqualsNoCase(s.substr(0, prefix.size()), prefix);
 }
 
 // The name without its namespace prefix; "" with the error set when the
@@ -144,11 +103,7 @@ std::string NormalizeName(const char* name, DWORD& error) {
 // File name of an object: a hash of the whole name (names may hold any
 // character and be long) and a readable part for people looking at run/.
 std::string FileNameFor(const std::string& name) {
-    static const char hex[] = "0123456789abcdef";
-    uint64_t h = Fnv1a(name);
-    std::string f = "sync-";
-    for (int i = 60; i >= 0; i -= 4) f += hex[(h >> i) & 0xF];
-    f += '-';
+    std::string f = "sync-" + ipc::HashHex(name) + "-";
     for (size_t i = 0; i < name.size() && i < 48; ++i) {
         char c = name[i];
         bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||

@@ -771,3 +771,15 @@ void CTWAINContainerFrame::GetUnitInfo(TW_UINT32& units, float& xResolution, flo
     xResolution = m_XResolution;
     yResolution = m_YResolution;
 }
+
+bool ReadFlag(CTWAINContainer* c, bool& value) {
+    if (!c) return false;
+    if (c->GetContainerKind() == CONTAINER_KIND_BOOL) return static_cast<CTWAINContainerBool*>(c)->GetCurrent(value);
+    if (c->GetContainerKind() == CONTAINER_KIND_INT) {
+        TW_UINT32 v = 0;
+        if (!static_cast<CTWAINContainerInt*>(c)->GetCurrent(v)) return false;
+        value = v != 0;
+        return true;
+    }
+    return false;
+}

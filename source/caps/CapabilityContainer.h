@@ -341,3 +341,7 @@ protected:
     float m_XResolution;
     float m_YResolution;
 };
+
+// The current value of a boolean or integer container as a flag; false when
+// it cannot be read (no container, another kind, no current value).
+bool ReadFlag(CTWAINContainer* c, bool& value);

@@ -37,20 +37,6 @@ TW_INT16 Fail(TW_UINT16 cc) {
 // Ids answered by the container of the same id in the internal map.
 bool IsInternalAlias(TW_UINT16 id) { return (id >= 0xB007 && id <= 0xB00D) || (id >= 0xB00F && id <= 0xB014); }
 
-// The current value of a boolean or integer container as a flag; false when
-// it cannot be read.
-bool ReadFlag(CTWAINContainer* c, bool& value) {
-    if (!c) return false;
-    if (c->GetContainerKind() == CONTAINER_KIND_BOOL) return static_cast<CTWAINContainerBool*>(c)->GetCurrent(value);
-    if (c->GetContainerKind() == CONTAINER_KIND_INT) {
-        TW_UINT32 v = 0;
-        if (!static_cast<CTWAINContainerInt*>(c)->GetCurrent(v)) return false;
-        value = v != 0;
-        return true;
-    }
-    return false;
-}
-
 // The current value of an integer container or range.
 bool ReadInt(CTWAINContainer* c, TW_UINT32& value) {
     if (!c) return false;

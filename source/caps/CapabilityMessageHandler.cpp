@@ -91,18 +91,6 @@ bool ReadLength(CTWAINContainer* c, bool wantDefault, float& value) {
     return false;
 }
 
-bool ReadFlag(CTWAINContainer* c, bool& value) {
-    if (!c) return false;
-    if (c->GetContainerKind() == CONTAINER_KIND_BOOL) return static_cast<CTWAINContainerBool*>(c)->GetCurrent(value);
-    if (c->GetContainerKind() == CONTAINER_KIND_INT) {
-        TW_UINT32 v = 0;
-        if (!static_cast<CTWAINContainerInt*>(c)->GetCurrent(v)) return false;
-        value = v != 0;
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 // The hook before a set or get of a container: no container has a rule here.

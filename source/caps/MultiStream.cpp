@@ -74,20 +74,6 @@ int MirrorStream(const CTWAINDS_Vondra& ds) {
     return stream;
 }
 
-// The current value of a boolean (or integer) container as a flag; false
-// when it cannot be read.
-bool ReadFlag(CTWAINContainer* c, bool& value) {
-    if (!c) return false;
-    if (c->GetContainerKind() == CONTAINER_KIND_BOOL) return static_cast<CTWAINContainerBool*>(c)->GetCurrent(value);
-    if (c->GetContainerKind() == CONTAINER_KIND_INT) {
-        TW_UINT32 v = 0;
-        if (!static_cast<CTWAINContainerInt*>(c)->GetCurrent(v)) return false;
-        value = v != 0;
-        return true;
-    }
-    return false;
-}
-
 // The current CAP_FEEDERENABLED; false when it cannot be read.
 bool ReadFeederEnabled(CTWAINDS_Vondra& ds, int callMode, bool& enabled) {
     return ReadFlag(ds.findCapability(CAP_FEEDERENABLED, false, callMode), enabled);
