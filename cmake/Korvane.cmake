@@ -82,3 +82,39 @@ function(korvane_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
+
+# korvane_fuzz_test(<name> SOURCES... DEPS... CORPUS <folder> [RUNS <n>])
+# A fuzz target (a source defining LLVMFuzzerTestOneInput) for a parser of
+# outside files. It always builds as an ordinary test that replays the seed
+# corpus and RUNS (default 2000) deterministic mutations of it, each under a
+# fresh state root. With a compiler that has libFuzzer (clang), it also builds
+# <name>_libfuzzer for open-ended runs by hand.
+include(CheckCXXSourceCompiles)
+if(KORVANE_TESTS AND NOT DEFINED KORVANE_HAVE_LIBFUZZER)
+  set(CMAKE_REQUIRED_FLAGS -fsanitize=fuzzer)
+  check_cxx_source_compiles(
+    "#include <cstdint>\n#include <cstddef>\nextern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }"
+    KORVANE_HAVE_LIBFUZZER)
+  unset(CMAKE_REQUIRED_FLAGS)
+endif()
+function(korvane_fuzz_test name)
+  if(NOT KORVANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(K "" "CORPUS;RUNS" "SOURCES;DEPS" ${ARGN})
+  if(NOT K_RUNS)
+    set(K_RUNS 2000)
+  endif()
+  add_executable(${name} ${K_SOURCES})
+  target_link_libraries(${name} PRIVATE ${K_DEPS} korvane_fuzzdriver)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name} ${K_CORPUS} ${K_RUNS})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  if(KORVANE_HAVE_LIBFUZZER)
+    add_executable(${name}_libfuzzer ${K_SOURCES})
+    target_compile_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name}_libfuzzer PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name}_libfuzzer PRIVATE ${K_DEPS})
+    set_target_properties(${name}_libfuzzer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  endif()
+endfunction()
