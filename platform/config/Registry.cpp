@@ -78,9 +78,11 @@ bool IsPredefined(HKEY key) {
     return v >= reinterpret_cast<uintptr_t>(HKEY_CLASSES_ROOT) && v <= reinterpret_cast<uintptr_t>(HKEY_CURRENT_CONFIG);
 }
 
-// Splits a subkey path at '\'; empty components (doubled, leading or
-// trailing separators) are skipped. A component over 255 characters is refused.
-LONG SplitPath(const char* subKey, std::vector<std::string>& parts) {
+// Splits a subkey path at '\\'; empty components (doubled, leading or
+// trailing separators) are skipped. A component over 255 characters, or a
+// path that would reach deeper than kMaxKeyDepth levels below the hive root
+// from a key at depth base, is refused.
+LONG SplitPath(const char* subKey, size_t base, std::vector<std::string>& parts) {
     parts.clear();
     if (!subKey) return ERROR_SUCCESS;
     std::string_view s(subKey);
@@ -88,7 +90,10 @@ LONG SplitPath(const char* subKey, std::vector<std::string>& parts) {
         size_t bs = s.find('\\');
         std::string_view part = s.substr(0, bs);
         if (part.size() > kRegMaxKeyNameLength) return ERROR_INVALID_PARAMETER;
-        if (!part.empty()) parts.emplace_back(part);
+        if (!part.empty()) {
+            if (base + parts.size() >= config::kMaxKeyDepth) return ERROR_INVALID_PARAMETER;
+            parts.emplace_back(part);
+        }
         s = bs == std::string_view::npos ? std::string_view() : s.substr(bs + 1);
     }
     return ERROR_SUCCESS;
@@ -208,7 +213,7 @@ LONG RegCreateKeyEx(HKEY key, const char* subKey, DWORD, char*, DWORD, REGSAM ac
     LONG e = Resolve(key, ref);
     if (e != ERROR_SUCCESS) return e;
     std::vector<std::string> parts;
-    if ((e = SplitPath(subKey, parts)) != ERROR_SUCCESS) return e;
+    if ((e = SplitPath(subKey, ref.path.size(), parts)) != ERROR_SUCCESS) return e;
     bool createdAny = false;
     e = ModifyKey(ref, [&](RegNode& node, bool& changed) -> LONG {
         RegNode* n = &node;
@@ -234,7 +239,7 @@ LONG RegOpenKeyEx(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* resu
     LONG e = Resolve(key, ref);
     if (e != ERROR_SUCCESS) return e;
     std::vector<std::string> parts;
-    if ((e = SplitPath(subKey, parts)) != ERROR_SUCCESS) return e;
+    if ((e = SplitPath(subKey, ref.path.size(), parts)) != ERROR_SUCCESS) return e;
     std::shared_ptr<const RegNode> root;
     const RegNode* node;
     if ((e = NodeFor(ref, root, node)) != ERROR_SUCCESS) return e;
@@ -323,7 +328,7 @@ LONG DeleteKey(HKEY key, const char* subKey, bool tree) {
     LONG e = Resolve(key, ref);
     if (e != ERROR_SUCCESS) return e;
     std::vector<std::string> parts;
-    if ((e = SplitPath(subKey, parts)) != ERROR_SUCCESS) return e;
+    if ((e = SplitPath(subKey, ref.path.size(), parts)) != ERROR_SUCCESS) return e;
     KeyRef target = ref;
     target.path.insert(target.path.end(), parts.begin(), parts.end());
     if (target.path.empty() || (ref.predefined && parts.empty())) return ERROR_ACCESS_DENIED;

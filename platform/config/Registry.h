@@ -6,7 +6,9 @@
 // or unknown HKEY is refused with ERROR_INVALID_HANDLE.
 //
 // Limits as Windows has them: a key name component up to 255 characters, a
-// value name up to 16383; longer ones give ERROR_INVALID_PARAMETER. Access
+// value name up to 16383, keys at most 512 levels below the hive root
+// (HKEY_CLASSES_ROOT's keys count the two levels of Software\Classes); a
+// longer name or a deeper path gives ERROR_INVALID_PARAMETER. Access
 // rights are checked as Windows checks them: querying needs KEY_QUERY_VALUE,
 // enumerating subkeys KEY_ENUMERATE_SUB_KEYS, setting or deleting values
 // KEY_SET_VALUE, creating a new subkey KEY_CREATE_SUB_KEY. The 32/64-bit view

@@ -11,7 +11,8 @@ namespace plat::config {
 
 namespace {
 
-constexpr std::string_view kHeader = "KORVANE-REGISTRY 1";
+constexpr std::string_view kHeaderV1 = "KORVANE-REGISTRY 1";
+constexpr std::string_view kHeader = "KORVANE-REGISTRY 2";
 
 bool IsTextType(DWORD type) { return type == 1 || type == 2 || type == 7; }  // SZ, EXPAND_SZ, MULTI_SZ
 
@@ -73,10 +74,7 @@ std::string_view NextToken(std::string_view& rest) {
     return tok;
 }
 
-void SerializeNode(const RegNode& n, const std::string& path, std::string& out) {
-    out += "K ";
-    out += path;
-    out += '\n';
+void AppendValues(const RegNode& n, std::string& out) {
     for (const auto& v : n.values) {
         out += "V " + std::to_string(v.type) + " n:";
         AppendEscaped(out, v.name);
@@ -92,18 +90,134 @@ void SerializeNode(const RegNode& n, const std::string& path, std::string& out) 
         }
         out += '\n';
     }
-    for (const auto& [fold, child] : n.subkeys) {
-        std::string childPath = path;
-        if (!childPath.empty()) childPath += '\\';
-        AppendEscaped(childPath, child->name);
-        SerializeNode(*child, childPath, out);
+}
+
+// A decimal number of at most digits digits; false for anything else.
+bool ParseNumber(std::string_view tok, size_t digits, unsigned long long& v) {
+    if (tok.empty() || tok.size() > digits) return false;
+    v = 0;
+    for (char c : tok) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + static_cast<unsigned>(c - '0');
     }
+    return true;
+}
+
+// "V <type> n:<name> s:<text> | x:<hex>" (without the "V ") onto node.
+bool ParseValue(std::string_view rest, RegNode& node) {
+    std::string_view typeTok = NextToken(rest);
+    std::string_view nameTok = NextToken(rest);
+    std::string_view dataTok = NextToken(rest);
+    unsigned long long type = 0;
+    if (!ParseNumber(typeTok, 10, type) || !rest.empty() || type > 0xFFFFFFFFull) return false;
+    std::string name, data;
+    if (nameTok.substr(0, 2) != "n:" || !Unescape(nameTok.substr(2), name)) return false;
+    if (dataTok.substr(0, 2) == "s:") {
+        if (!Unescape(dataTok.substr(2), data)) return false;
+    } else if (dataTok.substr(0, 2) == "x:") {
+        if (!UnHex(dataTok.substr(2), data)) return false;
+    } else {
+        return false;
+    }
+    if (RegValue* v = node.Value(name)) {
+        v->type = static_cast<DWORD>(type);
+        v->data = std::move(data);
+    } else {
+        node.values.push_back({std::move(name), static_cast<DWORD>(type), std::move(data)});
+    }
+    return true;
+}
+
+// Reads the lines after the header. keyLine gives the key a "K" line names
+// (the text after "K", possibly empty), or null when the line is malformed.
+template <class KeyLine>
+bool ParseLines(std::string_view bytes, KeyLine keyLine) {
+    RegNode* current = nullptr;
+    while (!bytes.empty()) {
+        size_t nl = bytes.find('\n');
+        std::string_view line = bytes.substr(0, nl);
+        bytes = nl == std::string_view::npos ? std::string_view() : bytes.substr(nl + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        if (line == "K" || line.substr(0, 2) == "K ") {
+            current = keyLine(line.size() > 2 ? line.substr(2) : std::string_view());
+            if (!current) return false;
+        } else if (line.substr(0, 2) == "V " && current) {
+            if (!ParseValue(line.substr(2), *current)) return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first form: "K <path>" with the whole path on every key line.
+bool ParseV1(std::string_view bytes, RegNode& root) {
+    std::string name;
+    return ParseLines(bytes, [&](std::string_view path) -> RegNode* {
+        RegNode* n = &root;
+        size_t depth = 0;
+        while (!path.empty()) {
+            size_t bs = path.find('\\');
+            if (++depth > kMaxKeyDepth || !Unescape(path.substr(0, bs), name) || name.empty()) return nullptr;
+            bool created;
+            n = &n->AddChild(name, created);
+            path = bs == std::string_view::npos ? std::string_view() : path.substr(bs + 1);
+        }
+        return n;
+    });
+}
+
+// The current form: "K <depth> <name>"; chain[d] is the last key seen at level d.
+bool ParseV2(std::string_view bytes, RegNode& root) {
+    std::vector<RegNode*> chain{&root};
+    std::string name;
+    return ParseLines(bytes, [&](std::string_view rest) -> RegNode* {
+        unsigned long long depth = 0;
+        if (!ParseNumber(NextToken(rest), 3, depth)) return nullptr;
+        if (depth == 0) {
+            if (!rest.empty()) return nullptr;
+            chain.resize(1);
+            return &root;
+        }
+        std::string_view nameTok = NextToken(rest);
+        if (depth > kMaxKeyDepth || depth > chain.size() || !rest.empty() || !Unescape(nameTok, name) || name.empty())
+            return nullptr;
+        chain.resize(depth);
+        bool created;
+        chain.push_back(&chain.back()->AddChild(name, created));
+        return chain.back();
+    });
 }
 
 }  // namespace
 
 RegNode::RegNode(const RegNode& o) : name(o.name), values(o.values) {
-    for (const auto& [fold, child] : o.subkeys) subkeys.emplace(fold, std::make_unique<RegNode>(*child));
+    std::vector<std::pair<const RegNode*, RegNode*>> work{{&o, this}};
+    while (!work.empty()) {
+        auto [from, to] = work.back();
+        work.pop_back();
+        for (const auto& [fold, child] : from->subkeys) {
+            auto copy = std::make_unique<RegNode>();
+            copy->name = child->name;
+            copy->values = child->values;
+            work.emplace_back(child.get(), copy.get());
+            to->subkeys.emplace_hint(to->subkeys.end(), fold, std::move(copy));
+        }
+    }
+}
+
+RegNode::~RegNode() {
+    // Subtrees are taken apart level by level; each node dies without children.
+    std::vector<std::unique_ptr<RegNode>> pending;
+    for (auto& [fold, child] : subkeys) pending.push_back(std::move(child));
+    subkeys.clear();
+    while (!pending.empty()) {
+        std::unique_ptr<RegNode> n = std::move(pending.back());
+        pending.pop_back();
+        for (auto& [fold, child] : n->subkeys) pending.push_back(std::move(child));
+        n->subkeys.clear();
+    }
 }
 
 const RegNode* RegNode::Child(std::string_view n) const {
@@ -140,67 +254,35 @@ RegValue* RegNode::Value(std::string_view n) {
 
 bool ParseHive(std::string_view bytes, RegNode& root) {
     if (bytes.empty()) return true;  // an empty file is an empty hive
-    RegNode* current = nullptr;
-    bool first = true;
-    std::string name, data;
-    while (!bytes.empty()) {
-        size_t nl = bytes.find('\n');
-        std::string_view line = bytes.substr(0, nl);
-        bytes = nl == std::string_view::npos ? std::string_view() : bytes.substr(nl + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (first) {
-            if (line != kHeader) return false;
-            first = false;
-            continue;
-        }
-        if (line.empty()) continue;
-        if (line == "K" || line.substr(0, 2) == "K ") {
-            std::string_view path = line.size() > 2 ? line.substr(2) : std::string_view();
-            current = &root;
-            while (!path.empty()) {
-                size_t bs = path.find('\\');
-                if (!Unescape(path.substr(0, bs), name) || name.empty()) return false;
-                bool created;
-                current = &current->AddChild(name, created);
-                path = bs == std::string_view::npos ? std::string_view() : path.substr(bs + 1);
-            }
-        } else if (line.substr(0, 2) == "V " && current) {
-            std::string_view rest = line.substr(2);
-            std::string_view typeTok = NextToken(rest);
-            std::string_view nameTok = NextToken(rest);
-            std::string_view dataTok = NextToken(rest);
-            if (typeTok.empty() || typeTok.size() > 10 || !rest.empty()) return false;
-            unsigned long long type = 0;
-            for (char c : typeTok) {
-                if (c < '0' || c > '9') return false;
-                type = type * 10 + static_cast<unsigned>(c - '0');
-            }
-            if (type > 0xFFFFFFFFull) return false;
-            if (nameTok.substr(0, 2) != "n:" || !Unescape(nameTok.substr(2), name)) return false;
-            if (dataTok.substr(0, 2) == "s:") {
-                if (!Unescape(dataTok.substr(2), data)) return false;
-            } else if (dataTok.substr(0, 2) == "x:") {
-                if (!UnHex(dataTok.substr(2), data)) return false;
-            } else {
-                return false;
-            }
-            if (RegValue* v = current->Value(name)) {
-                v->type = static_cast<DWORD>(type);
-                v->data = data;
-            } else {
-                current->values.push_back({name, static_cast<DWORD>(type), data});
-            }
-        } else {
-            return false;
-        }
-    }
-    return true;
+    size_t nl = bytes.find('\n');
+    std::string_view header = bytes.substr(0, nl);
+    if (!header.empty() && header.back() == '\r') header.remove_suffix(1);
+    std::string_view rest = nl == std::string_view::npos ? std::string_view() : bytes.substr(nl + 1);
+    if (header == kHeader) return ParseV2(rest, root);
+    if (header == kHeaderV1) return ParseV1(rest, root);
+    return false;
 }
 
 std::string SerializeHive(const RegNode& root) {
     std::string out(kHeader);
-    out += '\n';
-    SerializeNode(root, "", out);
+    out += "\nK 0\n";
+    AppendValues(root, out);
+    // Depth first without recursion: one subkey iterator per open level.
+    using It = std::map<std::string, std::unique_ptr<RegNode>>::const_iterator;
+    std::vector<std::pair<It, It>> levels{{root.subkeys.begin(), root.subkeys.end()}};
+    while (!levels.empty()) {
+        auto& [it, end] = levels.back();
+        if (it == end) {
+            levels.pop_back();
+            continue;
+        }
+        const RegNode& n = *(it++)->second;
+        out += "K " + std::to_string(levels.size()) + ' ';
+        AppendEscaped(out, n.name);
+        out += '\n';
+        AppendValues(n, out);
+        levels.emplace_back(n.subkeys.begin(), n.subkeys.end());
+    }
     return out;
 }
 

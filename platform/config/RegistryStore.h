@@ -2,19 +2,29 @@
 // below the state root, and a lock file "hive.lock" beside it. Internal.
 //
 // File format (bytes; one record per line, LF line ends):
-//   KORVANE-REGISTRY 1                      first line, always
-//   K <path>                                a key; its path below the hive
-//                                           root, components joined by '\'
-//                                           (empty for the root)
+//   KORVANE-REGISTRY 2                      first line, always
+//   K <depth> <name>                        a key: its level below the hive
+//                                           root (1 to kMaxKeyDepth) and its
+//                                           name; it is a subkey of the last
+//                                           key above it one level up. "K 0"
+//                                           (no name) is the hive root.
 //   V <type> n:<name> s:<text> | x:<hex>    a value of the key above: its
 //                                           type as a decimal number, its name
 //                                           and its data, as text for REG_SZ,
 //                                           REG_EXPAND_SZ and REG_MULTI_SZ, as
 //                                           hexadecimal bytes for other types
 // Names and texts escape '%', bytes below 0x21 and 0x7F as %XX; other bytes
-// (CP932 text included) stand as they are. Keys are written sorted, values in
-// the order they were first set. A file that breaks these rules makes every
-// operation on its hive fail with ERROR_BADDB; it is never overwritten.
+// (CP932 text included) stand as they are. Keys are written depth first,
+// subkeys sorted, values in the order they were first set, so the file grows
+// linearly with the depth of the tree.
+//
+// The first form ("KORVANE-REGISTRY 1") is still read: there a key line is
+// "K <path>", the key's names from the hive root joined by '\' (a '\' inside
+// a name stands escaped). Any write stores the current form.
+//
+// A file that breaks these rules, or holds a key deeper than kMaxKeyDepth,
+// makes every operation on its hive fail with ERROR_BADDB; it is never
+// overwritten.
 //
 // Writers take an exclusive flock on hive.lock, read the file afresh, apply
 // their change and rename a new file over the old one, so that two processes
@@ -39,6 +49,11 @@ struct RegValue {
     std::string data;
 };
 
+// Levels of keys below a hive root, as Windows allows them.
+inline constexpr size_t kMaxKeyDepth = 512;
+
+// A key and, through its subkeys, the tree below it. Copying and destroying
+// work without recursion, so a deep tree cannot exhaust the stack.
 struct RegNode {
     std::string name;
     std::vector<RegValue> values;                               // in the order first set
@@ -47,6 +62,7 @@ struct RegNode {
     RegNode() = default;
     RegNode(const RegNode& o);
     RegNode& operator=(const RegNode&) = delete;
+    ~RegNode();
 
     const RegNode* Child(std::string_view name) const;
     RegNode* Child(std::string_view name);

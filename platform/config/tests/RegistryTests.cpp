@@ -38,6 +38,20 @@ std::pair<DWORD, std::string> Query(HKEY k, const char* name) {
     return {type, data};
 }
 
+std::string Repeat(const std::string& s, size_t n) {
+    std::string r;
+    r.reserve(s.size() * n);
+    for (size_t i = 0; i < n; ++i) r += s;
+    return r;
+}
+
+// Key lines of the current store form for a chain of keys "a" n levels deep.
+std::string Nested(size_t n) {
+    std::string r;
+    for (size_t i = 1; i <= n; ++i) r += "K " + std::to_string(i) + " a\n";
+    return r;
+}
+
 std::string HiveFile(const char* hive) {
     return JoinPath(JoinPath(test::CurrentStateRoot(), std::string("registry/") + hive), "hive.reg");
 }
@@ -289,7 +303,7 @@ TEST_F(Registry, MalformedStoreGivesBadDbAndIsKeptIntact) {
     RegKey(Create(HKEY_CURRENT_USER, "Fine"));  // another hive keeps working
     const std::string cases[] = {
         std::string("\x7f" "ELF\0\0\x01\x02 junk", 14),
-        "KORVANE-REGISTRY 2\n",
+        "KORVANE-REGISTRY 3\n",
         "KORVANE-REGISTRY 1\nV 4 n:x x:00000000\n",           // value before any key
         "KORVANE-REGISTRY 1\nK A\nV 4 n:x x:0000000\n",        // odd hex
         "KORVANE-REGISTRY 1\nK A%zz\n",                        // bad escape
@@ -298,6 +312,16 @@ TEST_F(Registry, MalformedStoreGivesBadDbAndIsKeptIntact) {
         "KORVANE-REGISTRY 1\nK A\\\\B\n",                      // empty key name
         "KORVANE-REGISTRY 1\nwhat is this\n",
         "KORVANE-REGISTRY 1\nK A\n" + std::string(1 << 20, 'V') + "\n",
+        "KORVANE-REGISTRY 1\nK " + Repeat("a\\", 200000) + "\n",  // 200,000 levels
+        "KORVANE-REGISTRY 1\nK " + Repeat("a\\", 513) + "\n",     // one level too deep
+        "KORVANE-REGISTRY 2\nK 0\nK 1 A\nK 3 B\n",                  // a level skipped
+        "KORVANE-REGISTRY 2\nK 1\n",                               // a key without a name
+        "KORVANE-REGISTRY 2\nK 0 A\n",                             // the root with a name
+        "KORVANE-REGISTRY 2\nK x A\n",
+        "KORVANE-REGISTRY 2\nK 1 A B\n",
+        "KORVANE-REGISTRY 2\nV 4 n:x x:00000000\n",
+        "KORVANE-REGISTRY 2\n" + Nested(513),
+        "KORVANE-REGISTRY 2\n" + Nested(200000),
     };
     for (const auto& content : cases) {
         ASSERT_TRUE(test::WriteFile(HiveFile("HKLM"), content));
@@ -311,6 +335,80 @@ TEST_F(Registry, MalformedStoreGivesBadDbAndIsKeptIntact) {
         RegKey fine;
         EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Fine", 0, KEY_READ, fine.put()), ERROR_SUCCESS);
     }
+}
+
+TEST_F(Registry, KeyDepthIsLimitedTo512Levels) {
+    // 512 levels below the hive root are fine; the store grows linearly with them.
+    const std::string deep = Repeat("level\\", 511) + "last";
+    {
+        RegKey k(Create(HKEY_LOCAL_MACHINE, deep.c_str()));
+        ASSERT_EQ(Set(k.get(), "v", REG_DWORD, "abcd"), ERROR_SUCCESS);
+        HKEY more = nullptr;
+        EXPECT_EQ(RegCreateKeyEx(k.get(), "one", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &more, nullptr),
+                  ERROR_INVALID_PARAMETER);
+        EXPECT_EQ(more, nullptr);
+    }
+    EXPECT_LT(test::ReadFile(HiveFile("HKLM")).size(), 32u * 1024);
+    RegKey back;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, deep.c_str(), 0, KEY_READ, back.put()), ERROR_SUCCESS);
+    EXPECT_EQ(Query(back.get(), "v").second, "abcd");
+
+    // One level more, relative to an opened key, or 200 KB of path in one call.
+    HKEY k = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, (deep + "\\x").c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                             nullptr),
+              ERROR_INVALID_PARAMETER);
+    RegKey half(Create(HKEY_CURRENT_USER, Repeat("h\\", 300).c_str()));
+    EXPECT_EQ(RegCreateKeyEx(half.get(), Repeat("h\\", 213).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                             nullptr),
+              ERROR_INVALID_PARAMETER);
+    const std::string huge = Repeat("a\\", 100000);
+    EXPECT_EQ(RegCreateKeyEx(HKEY_USERS, huge.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_USERS, huge.c_str(), 0, KEY_READ, &k), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegDeleteTree(HKEY_USERS, huge.c_str()), ERROR_INVALID_PARAMETER);
+
+    // The whole chain goes in one call.
+    EXPECT_EQ(RegDeleteTree(HKEY_LOCAL_MACHINE, "level"), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "level", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(Registry, EarlierStoreFormIsReadAndWrittenBackTheSame) {
+    // The first store form: full paths on key lines. A '\' inside a key
+    // name stands escaped there and stays part of the name.
+    ASSERT_TRUE(test::WriteFile(HiveFile("HKLM"),
+                                "KORVANE-REGISTRY 1\n"
+                                "K \n"
+                                "V 4 n:Root x:01000000\n"
+                                "K Software\\a%5cb\n"
+                                "V 1 n:with%20blank s:C:\\x%0a\n"
+                                "K Software\\a%5cb\\Leaf\n"
+                                "K Software\\a\n"
+                                "V 3 n: x:ff00\n"));
+    auto check = [] {
+        EXPECT_EQ(RegReadDword(HKEY_LOCAL_MACHINE, "", "Root", 0), 1u);
+        RegKey sw;
+        ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Software", 0, KEY_READ, sw.put()), ERROR_SUCCESS);
+        char name[32];
+        std::vector<std::string> names;
+        for (DWORD i = 0; RegEnumKey(sw.get(), i, name, sizeof name) == ERROR_SUCCESS; ++i) names.push_back(name);
+        EXPECT_EQ(names, (std::vector<std::string>{"a", "a\\b"}));
+        RegKey a;
+        ASSERT_EQ(RegOpenKeyEx(sw.get(), "a", 0, KEY_READ, a.put()), ERROR_SUCCESS);
+        EXPECT_EQ(Query(a.get(), "").second, std::string("\xff\0", 2));
+        DWORD subKeys = 9;
+        ASSERT_EQ(RegQueryInfoKey(a.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr, nullptr),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(subKeys, 0u) << "a key named 'a\\b' is no subkey b of a";
+    };
+    check();
+    // A write rewrites the file in the current form; what was read stays.
+    ASSERT_EQ(RegWriteDword(HKEY_LOCAL_MACHINE, "Other", "n", 2), ERROR_SUCCESS);
+    EXPECT_EQ(test::ReadFile(HiveFile("HKLM")).rfind("KORVANE-REGISTRY 2\n", 0), 0u);
+    check();
+    ASSERT_EQ(RegDeleteKey(HKEY_LOCAL_MACHINE, "Other"), ERROR_SUCCESS);
+    check();
 }
 
 TEST_F(Registry, Helpers) {
