@@ -53,13 +53,17 @@ PLAT_API DWORD GetPrivateProfileSectionNames(char* buf, DWORD size, const char* 
 // missing; an existing key keeps its place. A null value deletes the key, a
 // null key deletes the section. FALSE with the last error set when the
 // folder does not exist (ERROR_PATH_NOT_FOUND), the file cannot be written,
-// or section is null.
+// or section is null. A name or value the file cannot hold as written (see
+// IniFile::CanHoldSection and CanHoldKey) gives ERROR_INVALID_PARAMETER and
+// leaves the file as it was.
 PLAT_API BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                         const char* fileName);
 
 // Replaces the entries of a section by a list of "key=value" texts, each
 // NUL-terminated, ending in an empty text; a null list deletes the section.
-// FALSE with the last error set on failure, as WritePrivateProfileString.
+// FALSE with the last error set on failure, as WritePrivateProfileString; a
+// text that would read as a section header or holds CR or LF gives
+// ERROR_INVALID_PARAMETER.
 PLAT_API BOOL WritePrivateProfileSection(const char* section, const char* entries, const char* fileName);
 
 // The same functions under their Win32 "A" names.
@@ -135,7 +139,16 @@ public:
     // trimmed; comments and blank lines left out.
     std::vector<std::string> SectionLines(std::string_view section) const;
 
-    // Edits; each returns true when the document changed.
+    // Whether the file holds a name or line as written, so that it reads back
+    // the same: no CR, LF or NUL anywhere, no blanks at the ends of a name, no
+    // ']' in a section name, no '=' and no leading ';' or '[' in a key name,
+    // and no line of a section body that reads as a section header.
+    static bool CanHoldSection(std::string_view section);
+    static bool CanHoldKey(std::string_view key, std::string_view value);
+    static bool CanHoldSectionLine(std::string_view line);
+
+    // Edits; each returns true when the document changed. Set and
+    // ReplaceSection refuse (and change nothing) what the file cannot hold.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
     bool DeleteKey(std::string_view section, std::string_view key);
     bool DeleteSection(std::string_view section);

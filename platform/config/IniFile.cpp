@@ -73,7 +73,25 @@ Line MakeSectionLine(std::string_view section) {
     return Classify(std::move(text));
 }
 
+bool HasLineBreak(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+
 }  // namespace
+
+bool IniFile::CanHoldSection(std::string_view section) {
+    if (HasLineBreak(section)) return false;
+    Line l = MakeSectionLine(section);
+    return l.kind == Kind::Section && l.name == section;
+}
+
+bool IniFile::CanHoldKey(std::string_view key, std::string_view value) {
+    if (HasLineBreak(key) || HasLineBreak(value)) return false;
+    Line l = MakeKeyLine(key, value);
+    return l.kind == Kind::Key && l.name == key;
+}
+
+bool IniFile::CanHoldSectionLine(std::string_view line) {
+    return !HasLineBreak(line) && Classify(std::string(line)).kind != Kind::Section;
+}
 
 struct IniFile::Doc {
     bool bom = false;
@@ -223,6 +241,7 @@ std::vector<std::string> IniFile::SectionLines(std::string_view section) const {
 }
 
 bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+    if (!CanHoldSection(section) || !CanHoldKey(key, value)) return false;
     Doc& d = *doc_;
     size_t b, e;
     if (!d.FindSection(section, b, e)) {
@@ -270,6 +289,9 @@ bool IniFile::DeleteSection(std::string_view section) {
 }
 
 bool IniFile::ReplaceSection(std::string_view section, const std::vector<std::string>& newLines) {
+    if (!CanHoldSection(section)) return false;
+    for (const auto& t : newLines)
+        if (!CanHoldSectionLine(t)) return false;
     Doc& d = *doc_;
     std::vector<Line> body;
     for (const auto& t : newLines) body.push_back(Classify(t));

@@ -113,6 +113,8 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
         // All three null asks Windows to flush its cache: nothing is cached here.
         return Finish(!key && !value ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER);
     }
+    if (!IniFile::CanHoldSection(section) || (key && !IniFile::CanHoldKey(key, value ? value : "")))
+        return Finish(ERROR_INVALID_PARAMETER);
     std::string path = ResolveProfilePath(fileName);
     return Finish(IniFile::Update(path, [&](IniFile& f) {
         if (!key) return f.DeleteSection(section);
@@ -125,6 +127,9 @@ BOOL WritePrivateProfileSection(const char* section, const char* entries, const 
     if (!fileName || !*fileName || !section) return Finish(ERROR_INVALID_PARAMETER);
     std::vector<std::string> lines;
     for (const char* p = entries; p && *p; p += std::strlen(p) + 1) lines.emplace_back(p);
+    if (!IniFile::CanHoldSection(section)) return Finish(ERROR_INVALID_PARAMETER);
+    for (const auto& l : lines)
+        if (!IniFile::CanHoldSectionLine(l)) return Finish(ERROR_INVALID_PARAMETER);
     return Finish(IniFile::Update(ResolveProfilePath(fileName), [&](IniFile& f) {
         return entries ? f.ReplaceSection(section, lines) : f.DeleteSection(section);
     }));

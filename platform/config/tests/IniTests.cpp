@@ -254,6 +254,49 @@ TEST_F(Ini, WriteFailures) {
     EXPECT_FALSE(FileExists(Path("ghost.ini")));
 }
 
+TEST_F(Ini, WritesTheFileCannotHoldFailAndChangeNothing) {
+    const std::string original = "[S]\r\nk=v\r\n";
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {" S", "k", "v"},       {"S ", "k", "v"},         {"\tS", "n", "v"},
+        {"a]b", "k", "v"},      {"S]", "k", "v"},         {"S\r\n[T", "k", "v"},
+        {"S", " k", "v"},       {"S", "k\t", "v"},        {"S", "a=b", "v"},
+        {"S", "=", "v"},        {"S", ";k", "v"},         {"S", "[k", "v"},
+        {"S", "k\nx", "v"},     {"S", "k", "v\r\n[Evil]\r\nx=1"}, {"S", "k", "v\rx=1"},
+        {"S", "new", "v\n"},    {"New", "k\r", "v"},     {"New ", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string f = Make(original);
+        for (int round = 0; round < 2; ++round) {
+            SetLastError(0);
+            EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, f.c_str()))
+                << "[" << c.section << "] " << (c.key ? c.key : "(null)");
+            EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+            EXPECT_EQ(Read(), original) << "[" << c.section << "] " << (c.key ? c.key : "(null)");
+        }
+    }
+    // The same through the wide form and a whole section.
+    std::string f = Make(original);
+    EXPECT_FALSE(WritePrivateProfileStringW(u"S", u"k", u"a\nb=c", Utf8ToUtf16(f).c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(WritePrivateProfileSection("S", "a=1\0[Evil]\0", f.c_str()));
+    EXPECT_FALSE(WritePrivateProfileSection("S", "a=1\nb=2\0", f.c_str()));
+    EXPECT_FALSE(WritePrivateProfileSection(" S", "a=1\0", f.c_str()));
+    EXPECT_EQ(Read(), original);
+
+    // Names the file holds as they are still work, and values keep '=' and ';'.
+    const Case fine[] = {{"[S", "k", "v"}, {";S", "k", "v"}, {"S=1", "k", "v"}, {"S", "k]", "a=b;c"}, {"S", "k[", "["}};
+    for (const auto& c : fine) {
+        ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, f.c_str())) << c.section << " " << c.key;
+        char buf[32];
+        GetPrivateProfileString(c.section, c.key, "", buf, sizeof buf, f.c_str());
+        EXPECT_STREQ(buf, c.value) << c.section << " " << c.key;
+    }
+}
+
 TEST_F(Ini, MalformedFilesGiveDefaults) {
     std::string junk;
     for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919) & 0xFF);
