@@ -15,7 +15,9 @@ DWORD ReadWholeFile(const std::string& path, std::string& bytes);
 // Replaces path by bytes atomically: a temporary file in the same folder is
 // written and renamed over path, so readers see the old or the new content,
 // never a mix. ERROR_PATH_NOT_FOUND when the folder is missing, else the
-// Win32 code of the failure; nothing is left behind on failure.
+// Win32 code of the failure; nothing is left behind on failure. Temporary
+// files of path that writers killed before their rename left behind (their
+// process has ended) are removed first.
 DWORD ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 
 // An exclusive flock held on a lock file for the object's lifetime. It

@@ -297,6 +297,23 @@ TEST_F(Ini, WritesTheFileCannotHoldFailAndChangeNothing) {
     }
 }
 
+TEST_F(Ini, WriterRemovesTemporariesOfWritersThatDied) {
+    // What a writer killed before its rename leaves, and what others own.
+    const int dead = test::EndedProcessId();
+    ASSERT_GT(dead, 0);
+    const std::string stale = Path(".a.ini.tmp" + std::to_string(dead) + "_0");
+    const std::string live = Path(".a.ini.tmp1_0");  // process 1 never ends
+    const std::string otherFile = Path(".b.ini.tmp" + std::to_string(dead) + "_0");
+    const std::string notOurs = Path(".a.ini.tmpx_1");
+    for (const auto& p : {stale, live, otherFile, notOurs}) ASSERT_TRUE(test::WriteFile(p, "half"));
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", Path().c_str()));
+    EXPECT_FALSE(FileExists(stale));
+    EXPECT_TRUE(FileExists(live));
+    EXPECT_TRUE(FileExists(otherFile));
+    EXPECT_TRUE(FileExists(notOurs));
+    EXPECT_EQ(Read(), "[S]\r\nk=v\r\n");
+}
+
 TEST_F(Ini, MalformedFilesGiveDefaults) {
     std::string junk;
     for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919) & 0xFF);

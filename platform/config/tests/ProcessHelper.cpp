@@ -9,7 +9,14 @@
 
 extern char** environ;
 
+KORVANE_CHILD_ROLE(cfg_exit) { return 0; }
+
 namespace plat::test {
+
+int EndedProcessId() {
+    int pid = StartChild("cfg_exit", {});
+    return WaitChild(pid) == 0 ? pid : -1;
+}
 
 int StartChild(const std::string& role, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {SelfExe(), "--korvane-child", role};

@@ -16,4 +16,7 @@ inline int RunChild(const std::string& role, const std::vector<std::string>& arg
     return WaitChild(StartChild(role, args));
 }
 
+// The id of a process that has ended (a child started and reaped).
+int EndedProcessId();
+
 }  // namespace plat::test

@@ -411,6 +411,17 @@ TEST_F(Registry, EarlierStoreFormIsReadAndWrittenBackTheSame) {
     check();
 }
 
+TEST_F(Registry, WriterRemovesTemporariesOfWritersThatDied) {
+    ASSERT_EQ(RegWriteDword(HKEY_LOCAL_MACHINE, "A", "v", 1), ERROR_SUCCESS);
+    const int dead = test::EndedProcessId();
+    ASSERT_GT(dead, 0);
+    const std::string stale = JoinPath(DirName(HiveFile("HKLM")), ".hive.reg.tmp" + std::to_string(dead) + "_7");
+    ASSERT_TRUE(test::WriteFile(stale, "KORVANE-REGISTRY 2\nK 1 Hal"));
+    ASSERT_EQ(RegWriteDword(HKEY_LOCAL_MACHINE, "A", "v", 2), ERROR_SUCCESS);
+    EXPECT_FALSE(FileExists(stale));
+    EXPECT_EQ(RegReadDword(HKEY_LOCAL_MACHINE, "A", "v", 0), 2u);
+}
+
 TEST_F(Registry, Helpers) {
     EXPECT_EQ(RegReadDword(HKEY_USERS, kPad, "fi-7160", 20000), 20000u);
     ASSERT_EQ(RegWriteDword(HKEY_USERS, kPad, "fi-7160", 123), ERROR_SUCCESS);
