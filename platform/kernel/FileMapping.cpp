@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -149,6 +150,20 @@ int FlockRetry(int fd, int op) {
     return r;
 }
 
+// Whether the file's bytes hold what its header claims: touching memory
+// beyond the end of a mapped file would kill the process (SIGBUS).
+bool HoldsBytes(int fd, uint64_t end) {
+    struct stat st{};
+    return ::fstat(fd, &st) == 0 && st.st_size >= 0 && static_cast<uint64_t>(st.st_size) >= end;
+}
+
+bool HeaderFits(int fd, const MappingHeader& h) {
+    if (std::memcmp(h.magic, kMagic, 8) != 0 || (h.protect != PAGE_READONLY && h.protect != PAGE_READWRITE) ||
+        h.size == 0 || h.size > std::numeric_limits<uint64_t>::max() - PageSize())
+        return false;
+    return HoldsBytes(fd, PageSize() + h.size);
+}
+
 enum class Found { Yes, No, Error };
 
 // Opens the live mapping file at path, holding a shared lock on it. A file
@@ -172,7 +187,7 @@ Found OpenExisting(const std::string& path, std::shared_ptr<MappingObject>& out,
         }
         if (!SameFile(fd.get(), path)) continue;  // removed while we waited
         MappingHeader h{};
-        if (::pread(fd.get(), &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || std::memcmp(h.magic, kMagic, 8) != 0) {
+        if (::pread(fd.get(), &h, sizeof h, 0) != static_cast<ssize_t>(sizeof h) || !HeaderFits(fd.get(), h)) {
             error = ERROR_INVALID_DATA;
             return Found::Error;
         }
@@ -298,6 +313,9 @@ void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offset
     uint64_t size = h->mapping->size();
     if (offset >= size || (bytes != 0 && bytes > size - offset)) return Fail(ERROR_ACCESS_DENIED);
     size_t length = bytes != 0 ? bytes : static_cast<size_t>(size - offset);
+
+    // Another process may have cut the file short since it was opened.
+    if (!HoldsBytes(h->mapping->fd(), h->mapping->dataOffset() + offset + length)) return Fail(ERROR_INVALID_DATA);
 
     int prot = PROT_READ | (write || copy ? PROT_WRITE : 0);
     void* p = ::mmap(nullptr, length, prot, copy ? MAP_PRIVATE : MAP_SHARED, h->mapping->fd(),

@@ -43,20 +43,23 @@ inline constexpr DWORD kAllocationGranularity = 65536;
 // ERROR_INVALID_PARAMETER (zero size of a new mapping, bad protection),
 // ERROR_FILENAME_EXCED_RANGE (name longer than MAX_PATH), ERROR_PATH_NOT_FOUND
 // (a '\' in the name after its prefix), ERROR_INVALID_NAME (only a prefix),
-// ERROR_INVALID_HANDLE (a file handle).
+// ERROR_INVALID_HANDLE (a file handle), ERROR_INVALID_DATA (the mapping's
+// file is not one, or holds less than its header claims).
 PLAT_API HANDLE CreateFileMapping(HANDLE file, const void* securityAttributes, DWORD protect,
                                   DWORD sizeHigh, DWORD sizeLow, const char* name);
 
 // Opens an existing named mapping with the given FILE_MAP_* access. Returns
 // null on failure: ERROR_FILE_NOT_FOUND when no mapping has that name,
-// ERROR_INVALID_PARAMETER for a null name or no access bits.
+// ERROR_INVALID_PARAMETER for a null name or no access bits, ERROR_INVALID_DATA
+// as for CreateFileMapping.
 PLAT_API HANDLE OpenFileMapping(DWORD access, BOOL inheritHandle, const char* name);
 
 // Maps bytes (0 = up to the end) of the mapping from the given offset, which
 // must be a multiple of kAllocationGranularity. Returns null on failure:
 // ERROR_INVALID_HANDLE, ERROR_MAPPED_ALIGNMENT, ERROR_ACCESS_DENIED (access
 // beyond the handle's or the protection's, or a range beyond the mapping's
-// size), ERROR_INVALID_PARAMETER (no access bits).
+// size), ERROR_INVALID_PARAMETER (no access bits), ERROR_INVALID_DATA (the
+// mapping's file no longer holds the range).
 PLAT_API void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
                              SIZE_T bytes);
 

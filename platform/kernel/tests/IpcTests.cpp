@@ -6,7 +6,9 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -289,6 +291,61 @@ TEST(FileMapping, MappingLeftByADeadProcessIsGone) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p[0], '\0') << "a fresh mapping, not the dead one's";
     UnmapViewOfFile(p);
+}
+
+TEST(FileMapping, HeaderClaimingMoreThanTheFileHoldsIsRefused) {
+    // A mapping file whose header claims more than the file holds, held by a
+    // live process (this one) so that it is not taken for a stale one.
+    struct Header {
+        char magic[8];
+        uint32_t protect;
+        uint32_t reserved;
+        uint64_t size;
+    };
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    struct Case {
+        const char* what;
+        uint64_t claimed;
+        size_t dataBytes;
+        uint32_t protect;
+    } cases[] = {
+        {"one MB claimed, nothing there", 1 << 20, 0, PAGE_READWRITE},
+        {"one byte short", 8192, 8191, PAGE_READWRITE},
+        {"size wraps around", ~0ull - 100, 4096, PAGE_READWRITE},
+        {"zero size", 0, 4096, PAGE_READWRITE},
+        {"unknown protection", 4096, 4096, 0x40},
+    };
+    std::string run = StateFolder("run");
+    for (const auto& c : cases) {
+        std::string path = run + "/fm.KvLiar";
+        Header h{};
+        std::memcpy(h.magic, "KVFMAP1", 8);
+        h.protect = c.protect;
+        h.size = c.claimed;
+        std::string bytes(page + c.dataBytes, '\0');
+        std::memcpy(bytes.data(), &h, sizeof h);
+        ASSERT_TRUE(test::WriteFile(path, bytes));
+        int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_SH), 0);
+        EXPECT_EQ(OpenFileMapping(FILE_MAP_READ, FALSE, "KvLiar"), nullptr) << c.what;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA) << c.what;
+        EXPECT_EQ(CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 4096, "KvLiar"), nullptr) << c.what;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA) << c.what;
+        ::close(fd);
+        ::unlink(path.c_str());
+    }
+
+    // A file cut short after it was opened gives no view.
+    UniqueHandle m(CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 1 << 20, "KvCut"));
+    ASSERT_TRUE(m);
+    ASSERT_EQ(::truncate((run + "/fm.KvCut").c_str(), static_cast<off_t>(page + 4096)), 0);
+    EXPECT_EQ(MapViewOfFile(m.get(), FILE_MAP_READ, 0, 0, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+    void* first = MapViewOfFile(m.get(), FILE_MAP_READ, 0, 0, 4096);
+    ASSERT_NE(first, nullptr) << "what the file still holds maps";
+    EXPECT_EQ(static_cast<char*>(first)[4095], '\0');
+    UnmapViewOfFile(first);
 }
 
 // ---- Named pipes.
