@@ -23,6 +23,7 @@ namespace plat {
 namespace {
 
 using ipc::Fd;
+using ipc::SameFile;
 
 // The first page of a named mapping's file describes it; the data follows.
 struct MappingHeader {
@@ -48,10 +49,7 @@ public:
         // The last holder in all processes removes the file: nobody else
         // holds the lock, and the path still names this file.
         if (path_.empty() || ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) return;
-        struct stat mine{}, named{};
-        if (::fstat(fd_.get(), &mine) == 0 && ::stat(path_.c_str(), &named) == 0 && mine.st_ino == named.st_ino &&
-            mine.st_dev == named.st_dev)
-            ::unlink(path_.c_str());
+        if (SameFile(fd_.get(), path_)) ::unlink(path_.c_str());
     }
     MappingObject(const MappingObject&) = delete;
     MappingObject& operator=(const MappingObject&) = delete;
@@ -136,11 +134,6 @@ std::string MappingPath(const std::string& run, const std::string& name) {
     }
     if (file.size() > 120) file = "fm.#" + ipc::HashHex(name);
     return run + "/" + file;
-}
-
-bool SameFile(int fd, const std::string& path) {
-    struct stat a{}, b{};
-    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
 int FlockRetry(int fd, int op) {
@@ -260,6 +253,7 @@ HANDLE CreateFileMapping(HANDLE file, const void*, DWORD protect, DWORD sizeHigh
     std::string run = StateFolder("run");
     if (run.empty()) return Fail(ERROR_PATH_NOT_FOUND);
     std::string path = MappingPath(run, objectName);
+    ipc::RemoveLeftoverObjects(run);
 
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::shared_ptr<MappingObject> m;
@@ -287,6 +281,7 @@ HANDLE OpenFileMapping(DWORD access, BOOL, const char* name) {
     if (objectName.empty()) return Fail(error);
     std::string run = StateFolder("run");
     if (run.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+    ipc::RemoveLeftoverObjects(run);
     std::shared_ptr<MappingObject> m;
     switch (OpenExisting(MappingPath(run, objectName), m, error)) {
         case Found::No: return Fail(ERROR_FILE_NOT_FOUND);

@@ -7,8 +7,10 @@
 // view of the mapping keeps a shared flock on that file; the process that
 // lets go of its last handle and view while nobody else holds the lock
 // removes the file, so the storage goes with the last handle in all
-// processes. A file left behind by a crashed process is found stale (nobody
-// holds its lock) and is replaced. Unnamed mappings live in this process only.
+// processes. A file left behind by a process that ended without closing its
+// handles is found stale (nobody holds its lock): it is replaced when its name
+// is created again, and removed by the next process that creates or opens any
+// named object. Unnamed mappings live in this process only.
 // Mappings of real files are not offered. The security-attribute argument
 // is accepted and ignored.
 #pragma once

@@ -1,6 +1,9 @@
 #include "platform/kernel/IpcSupport.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +13,21 @@ namespace plat::ipc {
 void Fd::reset(int fd) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
+}
+
+NamespaceLock::NamespaceLock(const std::string& runDir) {
+    if (runDir.empty()) return;
+    Fd fd(::open((runDir + "/.sync.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (fd.get() < 0) return;
+    while (::flock(fd.get(), LOCK_EX) != 0) {
+        if (errno != EINTR) return;
+    }
+    fd_ = std::move(fd);
+}
+
+bool SameFile(int fd, const std::string& path) {
+    struct stat a{}, b{};
+    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
 }
 
 std::string HashHex(std::string_view bytes) {

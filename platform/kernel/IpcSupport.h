@@ -37,6 +37,27 @@ private:
     int fd_ = -1;
 };
 
+// The exclusive flock on <run>/.sync.lock that serialises create, open and
+// close of named events, mutexes and semaphores (and the removal of those
+// left behind) in one run folder. Held for the object's lifetime.
+class NamespaceLock {
+public:
+    explicit NamespaceLock(const std::string& runDir);
+    bool held() const { return fd_.get() >= 0; }
+
+private:
+    Fd fd_;
+};
+
+// Whether fd is the file that path names now.
+bool SameFile(int fd, const std::string& path);
+
+// Removes the named objects in runDir that no process holds any more: those
+// of processes that ended without closing their handles (a crash, a kill, a
+// handle never closed). Runs once per process and run folder, from the first
+// create or open of a named object there.
+void RemoveLeftoverObjects(const std::string& runDir);
+
 // 64-bit FNV-1a of the bytes, as 16 lowercase hex digits.
 std::string HashHex(std::string_view bytes);
 

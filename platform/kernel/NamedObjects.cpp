@@ -8,7 +8,9 @@
 // exclusive flock on run/.sync.lock; there, an exclusive try-lock on the
 // object file that succeeds shows that no process (alive) holds the object,
 // so it is (re)initialised on create, reported missing on open, and removed
-// on the last close. A process that dies drops its flocks with it.
+// on the last close. A process that dies drops its flocks with it; the files
+// it leaves are removed by the next process that makes a named object
+// (LeftoverObjects.cpp).
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
@@ -45,24 +47,7 @@ struct SharedFile {
 
 using ipc::Fd;
 
-// The exclusive lock that serialises create, open and close of named
-// objects in one run folder.
-class NamespaceLock {
-public:
-    explicit NamespaceLock(const std::string& runDir) {
-        if (runDir.empty()) return;
-        Fd fd(::open((runDir + "/.sync.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-        if (fd.get() < 0) return;
-        while (::flock(fd.get(), LOCK_EX) != 0) {
-            if (errno != EINTR) return;
-        }
-        fd_ = std::move(fd);
-    }
-    bool held() const { return fd_.get() >= 0; }  // closing the fd drops the lock
-
-private:
-    Fd fd_;
-};
+using ipc::NamespaceLock;
 
 bool Flock(int fd, int op) {
     while (::flock(fd, op) != 0) {
@@ -178,6 +163,7 @@ std::shared_ptr<SyncObject> OpenNamedSync(const char* name, SyncType type, bool 
 
     std::string runDir = StateFolder("run");
     if (runDir.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+    ipc::RemoveLeftoverObjects(runDir);
     NamespaceLock ns(runDir);
     if (!ns.held()) return Fail(ERROR_ACCESS_DENIED);
 

@@ -3,6 +3,7 @@
 #include "platform/base/Paths.h"
 #include "platform/kernel/FileMapping.h"
 #include "platform/kernel/NamedPipe.h"
+#include "platform/kernel/Sync.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,14 @@ KORVANE_CHILD_ROLE(map_abandon) {
     if (!h) return 10;
     char* p = static_cast<char*>(MapViewOfFile(h, FILE_MAP_WRITE, 0, 0, 0));
     std::strcpy(p, "stale");
+    _exit(0);
+}
+
+// Creates the mapping args[0] and the event args[1] and ends without closing
+// them, as a process that never closes its handles does.
+KORVANE_CHILD_ROLE(named_leftovers) {
+    if (!CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, args.at(0).c_str())) return 10;
+    if (!CreateEvent(nullptr, TRUE, FALSE, args.at(1).c_str())) return 11;
     _exit(0);
 }
 
@@ -346,6 +355,33 @@ TEST(FileMapping, HeaderClaimingMoreThanTheFileHoldsIsRefused) {
     ASSERT_NE(first, nullptr) << "what the file still holds maps";
     EXPECT_EQ(static_cast<char*>(first)[4095], '\0');
     UnmapViewOfFile(first);
+}
+
+TEST(NamedObjects, ThoseOfEndedProcessesGoWhenTheNextProcessMakesOne) {
+    std::string run = StateFolder("run");
+    auto objects = [&] {
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(run)) {
+            std::string n = e.path().filename().string();
+            if (n != ".sync.lock") names.push_back(n);
+        }
+        return names;
+    };
+    // Each child leaves objects under names of its own, as a marker named
+    // after the process id would be; each removes what the one before left.
+    for (int i = 0; i < 3; ++i) {
+        std::string tag = std::to_string(i);
+        ASSERT_EQ(WaitChild(StartChild("named_leftovers", {"KvLeftMap" + tag, "KvLeftEvent" + tag})), 0);
+        ASSERT_EQ(objects().size(), 2u) << "after child " << i;
+    }
+    // This process makes its first named object: what ended processes left goes.
+    UniqueHandle mine(CreateEvent(nullptr, TRUE, FALSE, "KvMine"));
+    ASSERT_TRUE(mine);
+    auto left = objects();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left[0].find("KvMine"), std::string::npos);
+    mine.reset();
+    EXPECT_TRUE(objects().empty()) << "the last handle takes the object with it";
 }
 
 // ---- Named pipes.

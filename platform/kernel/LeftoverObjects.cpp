@@ -1,0 +1,75 @@
+// Removal of named objects that processes which ended left in a run folder.
+// Every live holder of a named mapping or synchronisation object keeps a
+// shared flock on its file, and a file is published only once its creator
+// holds that lock, so a file whose exclusive try-lock succeeds belongs to
+// nobody. Synchronisation files are only made and removed under the
+// namespace lock, which the removal takes too.
+#include "platform/kernel/IpcSupport.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace plat::ipc {
+
+namespace {
+
+bool StartsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+void RemoveIfUnheld(const std::string& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd) return;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && SameFile(fd.get(), path)) ::unlink(path.c_str());
+}
+
+// The creator of a mapping file not yet published ("fmtmp.<pid>.<n>") has ended.
+bool CreatorEnded(const std::string& name) {
+    size_t begin = sizeof("fmtmp.") - 1, end = name.find('.', begin);
+    if (end == std::string::npos || end == begin || end - begin > 9) return false;
+    pid_t pid = 0;
+    for (size_t i = begin; i < end; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+void RemoveLeftoverObjects(const std::string& runDir) {
+    static std::mutex lock;
+    static auto* swept = new std::set<std::string>;  // lives as long as the process
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (!swept->insert(runDir).second) return;
+    }
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(runDir.c_str())) {
+        while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+        ::closedir(d);
+    }
+    std::vector<std::string> syncFiles;
+    for (const auto& n : names) {
+        const std::string path = runDir + "/" + n;
+        if (StartsWith(n, "fm."))
+            RemoveIfUnheld(path);
+        else if (StartsWith(n, "fmtmp.") && CreatorEnded(n))
+            ::unlink(path.c_str());
+        else if (StartsWith(n, "sync-"))
+            syncFiles.push_back(path);
+    }
+    if (syncFiles.empty()) return;
+    NamespaceLock ns(runDir);
+    if (!ns.held()) return;
+    for (const auto& path : syncFiles) RemoveIfUnheld(path);
+}
+
+}  // namespace plat::ipc
