@@ -31,6 +31,17 @@ bool CTWAIN_UI::ExecCustomMessageBox() { return false; }
 void* CTWAIN_UI::GetCurrentHandle() { return nullptr; }
 bool CTWAIN_UI::Connect(AssistScanThread*) { return false; }
 
+namespace {
+// The marker of this process. Its handle is closed when the library unloads
+// (it stays loaded until the process ends), so that the marker goes with it.
+struct Marker {
+    plat::HANDLE handle = nullptr;
+    ~Marker() {
+        if (handle) plat::CloseHandle(handle);
+    }
+} g_marker;
+}  // namespace
+
 extern "C" TWSOURCEGUI_API int loadQtCommonDll() {
     char name[64];
     std::snprintf(name, sizeof name, "twsourcegui_FileMapping_QtLib%d", static_cast<int>(getpid()));
@@ -42,9 +53,8 @@ extern "C" TWSOURCEGUI_API int loadQtCommonDll() {
     // it (and, later, its toolkit) loaded for the life of the process.
     const std::string self = plat::JoinPath(plat::ThisModuleFolder(), "twsourcegui.dll");
     if (!plat::LoadLibraryExA(self.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH)) return 0;
-    // The marker lives as long as the process: its handle is never closed.
-    plat::HANDLE marker = plat::CreateFileMapping(plat::INVALID_HANDLE_VALUE, nullptr, plat::PAGE_READWRITE, 0, 1, name);
-    return marker ? 1 : 0;
+    g_marker.handle = plat::CreateFileMapping(plat::INVALID_HANDLE_VALUE, nullptr, plat::PAGE_READWRITE, 0, 1, name);
+    return g_marker.handle ? 1 : 0;
 }
 
 extern "C" TWSOURCEGUI_API CTWAIN_UI* CreateUI(CTWAINDS_Vondra* source) { return new (std::nothrow) CTWAIN_UI(source); }
