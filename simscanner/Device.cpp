@@ -151,7 +151,8 @@ void RefreshDevices() {
     for (const std::string& name : statesChanged)
         if (auto it = g_cache.stores.find(name); it != g_cache.stores.end()) it->second->Remap();
     if (changes & ChangeWatch::kDevicesIni) LoadDevices();
-    if (changes & ChangeWatch::kControlIni) g_cache.controlAll = true;
+    // Every device looks at its control.ini section again, a newly listed one too.
+    if (changes & (ChangeWatch::kControlIni | ChangeWatch::kDevicesIni)) g_cache.controlAll = true;
 }
 
 // Applies the commands that control.ini holds for this device (key

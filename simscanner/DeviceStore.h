@@ -33,7 +33,8 @@ struct StoredDevice {
     uint8_t committedH3t[kH3tSize];
     DeviceState state;
 };
-static_assert(sizeof(StoredDevice) == 16 + kEepromSize + kH3tSize + sizeof(DeviceState), "StoredDevice is a file record");
+static_assert(sizeof(StoredDevice) == 16 + kEepromSize + kH3tSize + sizeof(DeviceState),
+              "StoredDevice is a file record");
 
 inline constexpr uint32_t kStoreMagic = 0x44534D53;  // "SMSD"
 inline constexpr uint32_t kStoreVersion = 2;
