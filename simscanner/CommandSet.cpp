@@ -158,7 +158,9 @@ void Scan(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply& r) 
 }
 
 void ReceiveDiagnostic(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply& r) {
-    Answer(cmd, dev.state.diagAnswer, dev.state.diagLength, cap, r);
+    // The length is checked when the device is locked; the bound stays here
+    // too, as the state is memory that other processes share.
+    Answer(cmd, dev.state.diagAnswer, std::min(dev.state.diagLength, kDiagAnswerMax), cap, r);
 }
 
 void SendDiagnostic(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply& r) {

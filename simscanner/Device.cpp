@@ -1,19 +1,18 @@
 #include "simscanner/Device.h"
 
-#include "simscanner/Eeprom.h"
+#include "simscanner/ChangeWatch.h"
+#include "simscanner/DeviceStore.h"
 #include "simscanner/Hopper.h"
 #include "simscanner/ModePages.h"
 
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
-#include "platform/kernel/Handle.h"
-#include "platform/kernel/Sync.h"
-#include "platform/kernel/Wait.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -29,18 +28,38 @@ constexpr char kDefaultDeviceName[] = "SIMSCAN DX100";
 
 std::mutex g_mutex;  // serialises the devices within this process
 
+// What this process knows of the devices of one state root. A command only
+// looks at the files that the change watch reports as changed.
 struct Cache {
-    std::string root;
+    std::string rootKey;  // the environment that chose the root
+    std::string simFolder;  // <root>/simscanner
+    ChangeWatch watch;
     std::filesystem::file_time_type stamp{};
     std::vector<DeviceConfig> devices;
-    std::map<std::string, plat::HANDLE> locks;      // named mutex per device folder
-    std::map<std::string, Session> sessions;  // scan session per device folder
+    std::map<std::string, std::unique_ptr<DeviceStore>> stores;  // by device folder name
+    std::map<std::string, Session> sessions;                     // scan session per device folder
+    std::set<std::string> controlPending;  // device sections whose control.ini commands are still to be looked at
+    bool controlAll = true;                // every section is
 };
+// Unloading the library (or the end of the process) closes the watch,
+// unmaps the states and closes the locks.
 Cache g_cache;
 
 std::string SimFolder() { return plat::StateFolder("simscanner"); }
-std::string DevicesIni() { return plat::JoinPath(SimFolder(), "devices.ini"); }
-std::string ControlIni() { return plat::JoinPath(SimFolder(), "control.ini"); }
+std::string DevicesIni() { return plat::JoinPath(g_cache.simFolder, "devices.ini"); }
+std::string ControlIni() { return plat::JoinPath(g_cache.simFolder, "control.ini"); }
+
+// The variables that choose the state root: while they stay the same, so
+// does the root, and no folder needs to be looked at.
+std::string RootKey() {
+    std::string key;
+    for (const char* name : {"KORVANE_ROOT", "XDG_STATE_HOME", "HOME"}) {
+        const char* v = std::getenv(name);
+        key += v ? v : "";
+        key += '\n';
+    }
+    return key;
+}
 
 bool IsSimpleName(const std::string& s) {
     if (s.empty() || s.size() > 64) return false;
@@ -56,7 +75,7 @@ std::string IniString(const std::string& file, const std::string& section, const
 }
 
 void WriteDefaultDevices(const std::string& file) {
-    plat::CreateDirectories(SimFolder());
+    plat::CreateDirectories(g_cache.simFolder);
     const char* s = "Device0";
     plat::WritePrivateProfileString("Devices", "Count", "1", file.c_str());
     plat::WritePrivateProfileString(s, "DeviceName", kDefaultDeviceName, file.c_str());
@@ -72,20 +91,12 @@ void WriteDefaultDevices(const std::string& file) {
     plat::WritePrivateProfileString(s, "ConnectionKind", "1", file.c_str());
 }
 
-// Reloads devices.ini when the state root or the file changed.
-void RefreshDevices() {
-    std::string root = plat::StateRoot();
+void LoadDevices() {
     std::string file = DevicesIni();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) WriteDefaultDevices(file);
     auto stamp = std::filesystem::last_write_time(file, ec);
-    if (root == g_cache.root && !ec && stamp == g_cache.stamp) return;
-    if (root != g_cache.root) {
-        for (auto& [name, h] : g_cache.locks) plat::CloseHandle(h);
-        g_cache.locks.clear();
-        g_cache.sessions.clear();
-    }
-    g_cache.root = root;
+    if (!ec && stamp == g_cache.stamp && !g_cache.devices.empty()) return;
     g_cache.stamp = stamp;
     g_cache.devices.clear();
     int count = static_cast<int>(plat::GetPrivateProfileInt("Devices", "Count", 0, file.c_str()));
@@ -108,37 +119,40 @@ void RefreshDevices() {
     }
 }
 
-std::string StatePath(const Device& dev) { return plat::JoinPath(dev.stateFolder, "state.bin"); }
-
-bool LoadState(Device& dev) {
-    plat::CreateDirectories(dev.stateFolder);
-    LoadCommitted(dev);
-    std::ifstream f(StatePath(dev), std::ios::binary);
-    if (f) {
-        f.read(reinterpret_cast<char*>(&dev.state), sizeof dev.state);
-        if (f.gcount() == sizeof dev.state && dev.state.magic == kStateMagic && dev.state.version == kStateVersion)
-            return true;
+// Brings the cache up to date: a new state root starts afresh; otherwise
+// only what the change watch reports is looked at again.
+void RefreshDevices() {
+    std::string key = RootKey();
+    unsigned changes = 0;
+    std::vector<std::string> statesChanged;
+    if (key != g_cache.rootKey || g_cache.simFolder.empty()) {
+        g_cache.watch.Stop();
+        g_cache.stores.clear();
+        g_cache.sessions.clear();
+        g_cache.devices.clear();
+        g_cache.stamp = {};
+        g_cache.rootKey = key;
+        g_cache.simFolder = SimFolder();
+        changes = ChangeWatch::kLost;
+    } else {
+        changes = g_cache.watch.Poll(statesChanged);
     }
-    // A new device (or an unreadable state file): start from the configuration.
-    std::memset(&dev.state, 0, sizeof dev.state);
-    ResetState(dev.state, dev.config, false);
-    std::memcpy(dev.state.eeprom, dev.committedEeprom, kEepromSize);
-    std::memcpy(dev.state.h3t, dev.committedH3t, kH3tSize);
-    dev.dirty = true;
-    return true;
-}
-
-bool SaveState(const Device& dev) {
-    std::string path = StatePath(dev), tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f.write(reinterpret_cast<const char*>(&dev.state), sizeof dev.state);
-        if (!f) return false;
+    if (changes & ChangeWatch::kLost) {
+        // Watch first, then read: a change after the read is still reported.
+        plat::CreateDirectories(g_cache.simFolder);
+        if (g_cache.watch.Start(g_cache.simFolder)) {
+            for (auto& [name, store] : g_cache.stores) {
+                store->Remap();
+                g_cache.watch.AddDeviceFolder(store->folder(), name);
+            }
+        }
+        changes |= ChangeWatch::kDevicesIni | ChangeWatch::kControlIni;
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    return !ec;
+    for (const std::string& name : statesChanged)
+        if (auto it = g_cache.stores.find(name); it != g_cache.stores.end()) it->second->Remap();
+    if (changes & ChangeWatch::kDevicesIni) LoadDevices();
+    // Every device looks at its control.ini section again, a newly listed one too.
+    if (changes & (ChangeWatch::kControlIni | ChangeWatch::kDevicesIni)) g_cache.controlAll = true;
 }
 
 // Applies the commands that control.ini holds for this device (key
@@ -158,6 +172,21 @@ void ApplyControlFile(Device& dev) {
         if (b != std::string::npos) ApplyControl(dev, one.substr(b, e - b + 1));
     }
 }
+
+// Whether this device's section of control.ini is still to be looked at.
+bool TakeControlPending(const std::string& section) {
+    if (g_cache.controlAll) {
+        g_cache.controlAll = false;
+        for (const DeviceConfig& c : g_cache.devices) g_cache.controlPending.insert(c.section);
+    }
+    return g_cache.controlPending.erase(section) > 0;
+}
+
+// Releases the device lock when the call ends, also by an exception.
+struct StoreLock {
+    DeviceStore& store;
+    ~StoreLock() { store.Release(); }
+};
 
 }  // namespace
 
@@ -200,24 +229,24 @@ int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx) {
     std::lock_guard<std::mutex> g(g_mutex);
     RefreshDevices();
     if (index < 0 || index >= static_cast<int>(g_cache.devices.size())) return 1;
-    auto dev = std::make_unique<Device>();
-    dev->config = g_cache.devices[index];
-    dev->stateFolder = plat::JoinPath(SimFolder(), dev->config.folder);
-    plat::HANDLE& lock = g_cache.locks[dev->config.folder];
-    if (!lock) lock = plat::CreateMutex(nullptr, plat::FALSE, ("Global\\KorvaneSimScanner." + dev->config.folder).c_str());
-    if (!lock) return -1;
-    plat::DWORD w = plat::WaitForSingleObject(lock, kDeviceLockTimeoutMs);
-    if (w != plat::WAIT_OBJECT_0 && w != plat::WAIT_ABANDONED) return -1;
-    dev->session = &g_cache.sessions[dev->config.folder];
-    int result = -1;
-    if (LoadState(*dev)) {
-        ApplyControlFile(*dev);
-        result = fn(*dev, ctx);
-        if (dev->eepromDirty) SaveCommitted(*dev);
-        if (dev->dirty) SaveState(*dev);
+    const DeviceConfig& config = g_cache.devices[index];
+    std::unique_ptr<DeviceStore>& store = g_cache.stores[config.folder];
+    if (!store) {
+        std::string folder = plat::JoinPath(g_cache.simFolder, config.folder);
+        store = std::make_unique<DeviceStore>(folder, "Global\\KorvaneSimScanner." + config.folder);
     }
-    plat::ReleaseMutex(lock);
-    return result;
+    if (g_cache.watch.Active() && !g_cache.watch.WatchesDeviceFolder(config.folder)) {
+        plat::CreateDirectories(store->folder());
+        g_cache.watch.AddDeviceFolder(store->folder(), config.folder);
+        store->Remap();
+    }
+    StoredDevice* record = store->Acquire(config, kDeviceLockTimeoutMs);
+    if (!record) return -1;
+    StoreLock locked{*store};
+    Device dev(config, store->folder(), record->state, record->committedEeprom, record->committedH3t,
+               g_cache.sessions[config.folder]);
+    if (TakeControlPending(config.section)) ApplyControlFile(dev);
+    return fn(dev, ctx);
 }
 
 int ApplyControl(Device& dev, const std::string& command) {
@@ -244,7 +273,7 @@ int ApplyControl(Device& dev, const std::string& command) {
         st.condition = kConditionCover;
     } else if (word == "busy") {
         long long n = -1;
-        if (!(in >> n) || n < 0 || n > 1000000 || !rest().empty()) return 2;
+        if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
         st.busyCount = static_cast<uint32_t>(n);
     } else if (word == "disconnect") {
         st.connected = 0;
@@ -255,7 +284,7 @@ int ApplyControl(Device& dev, const std::string& command) {
         in >> kind;
         if (kind == "generated") {
             long long n = -1;
-            if (!(in >> n) || n < 0 || n > 1000000 || !rest().empty()) return 2;
+            if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
             LoadHopper(st, kSourceGenerated, static_cast<uint32_t>(n), "");
         } else if (kind == "folder") {
             std::string path = rest();

@@ -1,7 +1,7 @@
 // The simulated devices: their configuration (devices.ini), the state that
-// every process shares (a binary record and the committed EEPROM under the
-// state root, read and written under a named cross-process mutex) and the
-// scan session that each process keeps for the sheet it is reading.
+// every process shares (kept by DeviceStore in one shared mapping per device
+// under the state root, under a named cross-process mutex) and the scan
+// session that each process keeps for the sheet it is reading.
 #pragma once
 
 #include "simscanner/Sense.h"
@@ -37,11 +37,12 @@ inline constexpr uint32_t kH3tSize = 256;      // second setting memory
 inline constexpr uint32_t kDiagAnswerMax = 2048;
 inline constexpr uint32_t kModePageSlots = 22;  // pages 0x29-0x3E
 inline constexpr uint32_t kModePageBytes = 24;
+inline constexpr uint32_t kMaxCount = 1000000;  // largest busy count and hopper load
 
 enum PageSource : uint32_t { kSourceGenerated = 0, kSourceFolder = 1 };
 
-// The device state shared by every process (file "state.bin"). Fixed-width
-// fields only: the record is a file format.
+// The device state shared by every process (kept in "state.bin", see
+// DeviceStore.h). Fixed-width fields only: the record is a file format.
 struct DeviceState {
     uint32_t magic;
     uint32_t version;
@@ -63,7 +64,7 @@ struct DeviceState {
     uint8_t reserved0[2];
     char folder[512];          // "pages folder" path
     uint8_t diagAnswer[kDiagAnswerMax];
-    uint8_t eeprom[kEepromSize];  // working setting memory (committed copy in eeprom.bin)
+    uint8_t eeprom[kEepromSize];  // working setting memory (the committed copy is kept beside the state)
     uint8_t h3t[kH3tSize];
     uint8_t modePages[kModePageSlots][kModePageBytes];
 };
@@ -91,16 +92,23 @@ struct Session {
     uint32_t sheetNumber = 0;  // 1-based number of the fed sheet
 };
 
-// A device opened for one call: configuration, loaded state and session.
+// A device locked for one call: configuration, the shared state (changed in
+// place) and this process's session.
 struct Device {
+    Device(const DeviceConfig& c, const std::string& folder, DeviceState& st, uint8_t (&eepromCopy)[kEepromSize],
+           uint8_t (&h3tCopy)[kH3tSize], Session& s)
+        : config(c), stateFolder(folder), state(st), session(&s), committedEeprom(eepromCopy), committedH3t(h3tCopy) {}
+
     DeviceConfig config;
     std::string stateFolder;  // <root>/simscanner/<folder>
-    DeviceState state{};
+    DeviceState& state;
     Session* session = nullptr;
-    bool dirty = false;         // state must be written back
-    bool eepromDirty = false;   // committed EEPROM must be written back
-    uint8_t committedEeprom[kEepromSize]{};
-    uint8_t committedH3t[kH3tSize]{};
+    // Commands mark what they changed. The state is shared memory, so
+    // nothing has to be written back; the marks say what a command did.
+    bool dirty = false;
+    bool eepromDirty = false;
+    uint8_t (&committedEeprom)[kEepromSize];  // the setting memories as last committed
+    uint8_t (&committedH3t)[kH3tSize];
 
     // Sets a CHECK CONDITION sense and remembers it for REQUEST SENSE.
     void SetSense(const Sense& s);
@@ -129,9 +137,9 @@ void ResetState(DeviceState& st, const DeviceConfig& config, bool keepMemories);
 // files are counted. false when the folder cannot be used.
 bool LoadHopper(DeviceState& st, PageSource source, uint32_t generatedCount, const std::string& folder);
 
-// Runs fn with the device locked across processes and its state loaded;
-// writes the state back when fn changed it. Returns 1 for no such device,
-// the value of fn otherwise; -1 when the lock or the state could not be had.
+// Runs fn with the device locked across processes and its shared state at
+// hand. Returns 1 for no such device, the value of fn otherwise; -1 when the
+// lock or the state could not be had.
 int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx);
 
 // Devices of devices.ini (written with one default device when missing).

@@ -1,11 +1,7 @@
 #include "simscanner/Eeprom.h"
 
-#include "platform/base/Paths.h"
-
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 namespace simscanner {
 namespace {
@@ -35,8 +31,6 @@ void Count(uint8_t* m) {
     }
     for (uint32_t a : k32) Put32(m, a, Get32(m, a) + 1);
 }
-
-std::string CommittedPath(const Device& dev) { return plat::JoinPath(dev.stateFolder, "eeprom.bin"); }
 
 }  // namespace
 
@@ -68,29 +62,6 @@ std::string DeviceLogText(const Device& dev) {
                   dev.config.vendor.c_str(), dev.config.product.c_str(), dev.config.revision.c_str(),
                   dev.config.firmware.c_str(), Get32(dev.state.eeprom, 0x190), dev.state.sheetsFed);
     return text;
-}
-
-void LoadCommitted(Device& dev) {
-    std::memset(dev.committedEeprom, 0, sizeof dev.committedEeprom);
-    std::memset(dev.committedH3t, 0, sizeof dev.committedH3t);
-    std::ifstream f(CommittedPath(dev), std::ios::binary);
-    if (!f) return;
-    f.read(reinterpret_cast<char*>(dev.committedEeprom), kEepromSize);
-    f.read(reinterpret_cast<char*>(dev.committedH3t), kH3tSize);
-}
-
-bool SaveCommitted(const Device& dev) {
-    std::string path = CommittedPath(dev), tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f.write(reinterpret_cast<const char*>(dev.committedEeprom), kEepromSize);
-        f.write(reinterpret_cast<const char*>(dev.committedH3t), kH3tSize);
-        if (!f) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    return !ec;
 }
 
 }  // namespace simscanner

@@ -31,9 +31,4 @@ inline constexpr uint32_t kCounterBlockSize = 64;
 // The device log: a short text naming the device and its counters.
 std::string DeviceLogText(const Device& dev);
 
-// Loads the committed memories from <state folder>/eeprom.bin (zeros when
-// missing) and writes them back.
-void LoadCommitted(Device& dev);
-bool SaveCommitted(const Device& dev);
-
 }  // namespace simscanner

@@ -29,6 +29,7 @@ bool LoadHopper(DeviceState& st, PageSource source, uint32_t generatedCount, con
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec)) return false;
         auto files = ListPictureFiles(folder);
+        if (files.size() > kMaxCount) return false;
         std::memset(st.folder, 0, sizeof st.folder);
         std::memcpy(st.folder, folder.data(), folder.size());
         st.hopperSheets = static_cast<uint32_t>(files.size());

@@ -1,10 +1,15 @@
 // Generating and reading an A4 300-dpi colour page through the device's
-// command interface, in 512 KB READs.
+// command interface, in 512 KB READs, against a plain memcpy of the same
+// bytes in the same pieces: the counter "vs_memcpy" is the time of a page
+// read divided by the time of that copy.
 #include "simscanner/SimScanner.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -12,10 +17,38 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kChunk = 512 * 1024;
+
 int Run(std::vector<uint8_t> cdb, int direction, void* data, uint32_t length, uint32_t* moved) {
     uint8_t status = 0, sense[18];
     SimScannerExecute(0, cdb.data(), static_cast<uint32_t>(cdb.size()), direction, data, length, moved, sense, 18, &status);
     return status;
+}
+
+// Reads one sheet's front side to its end; the bytes read.
+uint64_t ReadPage(std::vector<uint8_t>& buffer) {
+    uint32_t moved = 0;
+    uint64_t bytes = 0;
+    uint8_t id = 0;
+    Run({0x1B, 0, 0, 0, 1, 0}, 2, &id, 1, &moved);
+    for (;;) {
+        int status = Run({0x28, 0, 0, 0, 0, 0, uint8_t(kChunk >> 16), uint8_t(kChunk >> 8), uint8_t(kChunk), 0}, 1,
+                         buffer.data(), kChunk, &moved);
+        bytes += moved;
+        if (status != 0) return bytes;
+    }
+}
+
+// The plain copy of a page: its bytes from one buffer into the read buffer,
+// in the same pieces.
+void CopyPage(const std::vector<uint8_t>& page, std::vector<uint8_t>& buffer) {
+    for (size_t at = 0; at < page.size(); at += kChunk) {
+        size_t n = std::min<size_t>(kChunk, page.size() - at);
+        std::memcpy(buffer.data(), page.data() + at, n);
+        benchmark::ClobberMemory();
+    }
 }
 
 void A4ColourPage(benchmark::State& state) {
@@ -34,21 +67,32 @@ void A4ColourPage(benchmark::State& state) {
     w[26] = 24;
     uint32_t moved = 0;
     Run({0x24, 0, 0, 0, 0, 0, 0, 0, uint8_t(window.size()), 0}, 2, window.data(), uint32_t(window.size()), &moved);
-    const uint32_t chunk = 512 * 1024;
-    std::vector<uint8_t> buffer(chunk);
+    std::vector<uint8_t> buffer(kChunk);
+    const uint64_t pageBytes = ReadPage(buffer);  // also warms the device up
+
+    // The device and the copy take turns, so both meet the same machine load;
+    // the fastest of each is compared.
+    std::vector<uint8_t> page(pageBytes, 0x5A);
+    double bestRead = 1e30, bestCopy = 1e30;
     uint64_t bytes = 0;
     for (auto _ : state) {
-        uint8_t id = 0;
-        Run({0x1B, 0, 0, 0, 1, 0}, 2, &id, 1, &moved);
-        for (;;) {
-            int status = Run({0x28, 0, 0, 0, 0, 0, uint8_t(chunk >> 16), uint8_t(chunk >> 8), uint8_t(chunk), 0}, 1,
-                             buffer.data(), chunk, &moved);
-            bytes += moved;
-            if (status != 0) break;
-        }
+        auto t0 = Clock::now();
+        bytes += ReadPage(buffer);
+        auto t1 = Clock::now();
         benchmark::DoNotOptimize(buffer.data());
+        state.PauseTiming();
+        auto c0 = Clock::now();
+        CopyPage(page, buffer);
+        auto c1 = Clock::now();
+        state.ResumeTiming();
+        bestRead = std::min(bestRead, std::chrono::duration<double>(t1 - t0).count());
+        bestCopy = std::min(bestCopy, std::chrono::duration<double>(c1 - c0).count());
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["page_MB"] = static_cast<double>(pageBytes) / 1e6;
+    state.counters["read_ms"] = bestRead * 1e3;
+    state.counters["memcpy_ms"] = bestCopy * 1e3;
+    state.counters["vs_memcpy"] = bestRead / bestCopy;
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
 }

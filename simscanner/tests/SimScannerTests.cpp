@@ -328,9 +328,6 @@ TEST(SimScannerDiagnostics, EepromCountersLogAndNames) {
     EXPECT_EQ(block.data[18], 0x80);
     EXPECT_EQ(block.data[19], 0x55);
     EXPECT_EQ(SendDiag(Diag("DEBUG,E2P,WRT   ")).status, 0);
-    std::string committed = plat::test::ReadFile(plat::JoinPath(plat::StateFolder("simscanner/device0"), "eeprom.bin"));
-    ASSERT_GE(committed.size(), 20u);
-    EXPECT_EQ(uint8_t(committed[18]), 0x80);
     // 16-bit form at 0x00D2.
     EXPECT_EQ(SendDiag(Diag("DEBUG,E2T,WRT  W", {0x00, 0xD2, 0x00, 0x01, 0x02})).status, 0);
     EXPECT_EQ(SendDiag(Diag("DEBUG,E2T,RED  W")).status, 0);
