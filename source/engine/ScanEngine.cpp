@@ -11,8 +11,10 @@
 #include "platform/config/Ini.h"
 #include "platform/module/Module.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,23 @@ struct PipelineBinding {
 };
 PipelineBinding g_pipeline;
 std::mutex g_pipelineLock;
+
+// The pipeline libraries keep process-wide objects that live as long as the
+// library is mapped; unloading them at a close would lose those objects and
+// make new ones at the next open. The first load of each library takes one
+// more reference that is never given back, so the library stays mapped for
+// the life of the process; every open and close still loads and frees its own.
+std::vector<plat::HMODULE>& PinnedLibraries() {
+    static std::vector<plat::HMODULE> pinned;
+    return pinned;
+}
+
+void PinLibrary(plat::HMODULE lib, const std::string& path) {
+    auto& pinned = PinnedLibraries();
+    if (std::find(pinned.begin(), pinned.end(), lib) != pinned.end()) return;
+    plat::HMODULE again = plat::LoadLibraryExA(path.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (again) pinned.push_back(again);
+}
 
 constexpr int kPipelineLoadFailed = 100;
 constexpr int kPipelineInitFailed = 101;
@@ -72,6 +91,7 @@ int LoadPipelineLibrary(const std::string& path) {
             return kPipelineLoadFailed;
         }
     }
+    PinLibrary(lib, path);
     // Loaded again at every open (the loader counts references); the handle holds the latest.
     if (g_pipeline.library) plat::FreeLibrary(g_pipeline.library);
     g_pipeline.library = lib;

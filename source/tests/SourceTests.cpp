@@ -252,6 +252,20 @@ TEST_F(SourceTest, RefusedOpenRemovesTheObject) {
     }
 }
 
+// The real pipeline core keeps process-wide objects of its own; closing the
+// source must not unload it with them, or every open and close loses them
+// (the leak checker at the end of this test's process reports that).
+TEST_F(SourceTest, OpenAndCloseWithTheRealPipelineCoreLoseNothing) {
+    WriteModuleFile("vdScanner.id", kIdFile);
+    WriteModuleFile("vdwReadThreadParam.ini", std::string("[Common]\nVondraPath=") + KORVANE_REAL_PIPELINE_CORE + "\n");
+    ASSERT_EQ(SendScannerInfo(12, 1), TWRC_SUCCESS);
+    TW_IDENTITY app = App(6), src{};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src), TWRC_SUCCESS) << Status(app);
+        ASSERT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
+    }
+}
+
 TEST_F(SourceTest, CreatingTripletWithoutOriginFails) {
     TW_IDENTITY src{};
     EXPECT_EQ(DS_Entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src), TWRC_FAILURE);
