@@ -1,7 +1,9 @@
 // The scan engine: settings, the scanctl entry points and the pipeline core.
 #include "source/engine/ScanEngine.h"
 
+#include "source/caps/CapabilityContainer.h"
 #include "source/core/CTWAINDS_Vondra.h"
+#include "source/core/CustomVocabulary.h"
 #include "source/core/ConditionCode.h"
 #include "source/core/DsmMemory.h"
 #include "source/core/SourceModule.h"
@@ -163,6 +165,13 @@ int CScanEngine::ShutdownPipelineCore() {
 uint32_t CScanEngine::GetLastLoadError() {
     std::lock_guard<std::mutex> lock(g_pipelineLock);
     return g_pipeline.lastLoadError;
+}
+
+TW_UINT16 CScanEngine::PublishQualityCheckState() {
+    CTWAINContainer* c = m_Owner ? m_Owner->findCapability(ICAP_EXT_RQMX_STATE, true, CALLMODE_GUI) : nullptr;
+    if (!c || c->GetContainerKind() != CONTAINER_KIND_INT) return 1;
+    // No output queue in this build: no finished page, so no check result.
+    return static_cast<CTWAINContainerInt*>(c)->SetCurrent(0) ? 0 : 1;
 }
 
 void CScanEngine::CancelAll() { m_Cancel = true; }
