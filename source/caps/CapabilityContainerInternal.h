@@ -107,4 +107,8 @@ TW_UINT16 SetThroughApp(TW_CAPABILITY* capability, TW_UINT16* cc, bool refuseArr
     return body(conType, app);
 }
 
+// Whether the validator of capId stores the value itself, so that the
+// message handler ends a set after validation.
+bool IsStoredByValidation(TW_UINT16 capId);
+
 }  // namespace twsource::caps

@@ -8,6 +8,7 @@
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/ConditionCode.h"
 #include "source/core/CustomVocabulary.h"
+#include "source/engine/ScanEngine.h"
 
 using namespace twsource::caps;
 
@@ -93,6 +94,8 @@ bool ReadLength(CTWAINContainer* c, bool wantDefault, float& value) {
 
 }  // namespace
 
+bool twsource::caps::IsStoredByValidation(TW_UINT16 capId) { return IsIn(kStoredByValidation, capId); }
+
 // The hook before a set or get of a container: no container has a rule here.
 TW_INT16 CTWAINDS_Vondra::updatePreDependencies(CTWAINContainer*) { return TWRC_SUCCESS; }
 
@@ -173,7 +176,7 @@ TW_INT16 CTWAINDS_Vondra::handleCapabilityMessage(TW_UINT16 msg, CTWAINContainer
             container = findCapability(id, true, callMode);
             if (!container) return TWRC_FAILURE;
         }
-        if (id == ICAP_EXT_BACKGROUNDCOLOR) return TWRC_CHECKSTATUS;
+        if (id == ICAP_EXT_BACKGROUNDCOLOR && v == TWRC_CHECKSTATUS) return v;
         if (id == ICAP_EXT_LONGPAGE) {
             bool current = false;
             if (!ReadFlag(container, current)) return Fail(TWCC_BUMMER);
@@ -247,9 +250,9 @@ TW_INT16 CTWAINDS_Vondra::handleCapabilityMessage(TW_UINT16 msg, CTWAINContainer
         return rc == TWRC_SUCCESS ? TWRC_SUCCESS : TWRC_FAILURE;
     }
 
-    // ICAP_EXT_RQMX_STATE would first be refreshed by the scan engine from its
-    // last image-quality check; the engine of this build holds none, so the
-    // container answers what it holds.
+    // The image-quality state comes from the scan engine's last check.
+    if (id == ICAP_EXT_RQMX_STATE && (!m_ScanEngine || m_ScanEngine->PublishQualityCheckState() != 0))
+        return TWRC_FAILURE;
     TW_HANDLE h = container->GetContainer(getMsg, callMode);
     if (!h) {
         if (twsource::getConditionCode() == TWCC_SUCCESS) twsource::setConditionCode(TWCC_LOWMEMORY);

@@ -107,7 +107,12 @@ int CTWAINDS_Vondra::displayErrMsg(int errClass, int code, int location, uint32_
 int CTWAINDS_Vondra::displayPaperSizeErr() {
     twsource::PaperSizeErrActions actions;
     actions.paperSizeUnit = CurrentCapValue(this, ICAP_EXT_PAPERSIZEUNIT, 0);
-    actions.maxResolution = [this] { return static_cast<int>(m_MaxXResolution); };
+    actions.maxResolution = [this] {
+        float resolution = 0.0f;  // 0 when the streams' resolutions cannot be read
+        getMaxResolution(&resolution);
+        return static_cast<int>(resolution);
+    };
+    actions.restoreAutomaticSenseMedium = [this] { restoreAutomaticsensemediumInfo(); };
     actions.closeAssistOrCancelScan = [this] {
         if (m_AssistActive) {
             if (m_UI) m_UI->CloseAssistedScan();
@@ -584,9 +589,14 @@ short CTWAINDS_Vondra::refuse(TW_UINT16 conditionCode) {
 
 namespace {
 
+// The current value of a capability, or fallback when it cannot be read; the
+// calling thread's condition code stays as it was (these reads serve error
+// reports and defaults, and must not replace the error being reported).
 uint32_t CurrentCapValue(CTWAINDS_Vondra* self, TW_UINT16 capId, uint32_t fallback) {
+    const short saved = twsource::getConditionCode();
     uint32_t value = fallback;
-    self->getCurrentCapValue(capId, CALLMODE_GUI, &value);
+    if (!self->getCurrentCapValue(capId, CALLMODE_GUI, &value)) value = fallback;
+    twsource::setConditionCode(saved);
     return value;
 }
 

@@ -275,6 +275,9 @@ public:
     CTWAINContainer* findCapfromMultimap(TW_UINT16 capId, TARGET_STREAM stream, FEEDMEDIA_TYPE medium);
     // The largest Y resolution of the streams to be scanned.
     short getMaxResolution(float* out);
+    // Puts back what automatic sense medium saved before a scan; true when
+    // there was nothing to put back or it was put back.
+    bool restoreAutomaticsensemediumInfo();
 
     // ---- capability lookup and DAT_CAPABILITY (source/caps/CapabilityLookup.cpp,
     //      source/caps/CapabilityMessageHandler.cpp) ----

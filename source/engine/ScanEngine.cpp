@@ -1,7 +1,9 @@
 // The scan engine: settings, the scanctl entry points and the pipeline core.
 #include "source/engine/ScanEngine.h"
 
+#include "source/caps/CapabilityContainer.h"
 #include "source/core/CTWAINDS_Vondra.h"
+#include "source/core/CustomVocabulary.h"
 #include "source/core/ConditionCode.h"
 #include "source/core/DsmMemory.h"
 #include "source/core/SourceModule.h"
@@ -11,8 +13,10 @@
 #include "platform/config/Ini.h"
 #include "platform/module/Module.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -40,6 +44,23 @@ struct PipelineBinding {
 };
 PipelineBinding g_pipeline;
 std::mutex g_pipelineLock;
+
+// The pipeline libraries keep process-wide objects that live as long as the
+// library is mapped; unloading them at a close would lose those objects and
+// make new ones at the next open. The first load of each library takes one
+// more reference that is never given back, so the library stays mapped for
+// the life of the process; every open and close still loads and frees its own.
+std::vector<plat::HMODULE>& PinnedLibraries() {
+    static std::vector<plat::HMODULE> pinned;
+    return pinned;
+}
+
+void PinLibrary(plat::HMODULE lib, const std::string& path) {
+    auto& pinned = PinnedLibraries();
+    if (std::find(pinned.begin(), pinned.end(), lib) != pinned.end()) return;
+    plat::HMODULE again = plat::LoadLibraryExA(path.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (again) pinned.push_back(again);
+}
 
 constexpr int kPipelineLoadFailed = 100;
 constexpr int kPipelineInitFailed = 101;
@@ -72,6 +93,7 @@ int LoadPipelineLibrary(const std::string& path) {
             return kPipelineLoadFailed;
         }
     }
+    PinLibrary(lib, path);
     // Loaded again at every open (the loader counts references); the handle holds the latest.
     if (g_pipeline.library) plat::FreeLibrary(g_pipeline.library);
     g_pipeline.library = lib;
@@ -143,6 +165,13 @@ int CScanEngine::ShutdownPipelineCore() {
 uint32_t CScanEngine::GetLastLoadError() {
     std::lock_guard<std::mutex> lock(g_pipelineLock);
     return g_pipeline.lastLoadError;
+}
+
+TW_UINT16 CScanEngine::PublishQualityCheckState() {
+    CTWAINContainer* c = m_Owner ? m_Owner->findCapability(ICAP_EXT_RQMX_STATE, true, CALLMODE_GUI) : nullptr;
+    if (!c || c->GetContainerKind() != CONTAINER_KIND_INT) return 1;
+    // No output queue in this build: no finished page, so no check result.
+    return static_cast<CTWAINContainerInt*>(c)->SetCurrent(0) ? 0 : 1;
 }
 
 void CScanEngine::CancelAll() { m_Cancel = true; }

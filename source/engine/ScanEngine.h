@@ -43,6 +43,11 @@ public:
     void ClearRawQueues(bool wait);
     bool HasScanThread() const { return m_ScanThread != nullptr; }
 
+    // Sets the current ICAP_EXT_RQMX_STATE from the first finished page of
+    // the output queue: 0 while the queue holds none (always, until the
+    // queue arrives with the scan engine). 1 when the capability is absent.
+    TW_UINT16 PublishQualityCheckState();
+
     int GetIndicatorMode() const { return m_IndicatorMode; }
     const std::string& GetPipelinePath() const { return m_PipelinePath; }
 
