@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -133,6 +134,16 @@ TEST(ScanctlEntry, AnswersWithoutADevice) {
         TW_DEVICEEVENT buffer{};
         EXPECT_EQ(s.Call(c.dg, c.dat, c.msg, c.nullData ? nullptr : &buffer), c.rc) << c.dat;
         EXPECT_EQ(s.Condition(), c.cc) << c.dat;
+    }
+
+    // DAT_EXT_DIAGNOSE, DAT_EXT_DETECTPAPERSIZE and the vendor DATs above
+    // 0x8016 are answered without any action: the record stays as it was.
+    for (TW_UINT16 dat : {TW_UINT16(0x800A), TW_UINT16(0x800B), TW_UINT16(0x8017), TW_UINT16(0xFFFF)}) {
+        unsigned char record[256];
+        std::memset(record, 0x5A, sizeof record);
+        EXPECT_EQ(s.Call(DG_CONTROL, dat, MSG_GET, record), TWRC_SUCCESS) << dat;
+        EXPECT_EQ(s.Condition(), TWCC_SUCCESS) << dat;
+        EXPECT_EQ(std::count(record, record + sizeof record, 0x5A), 256) << dat;
     }
 
     TW_EVENT event{};
