@@ -1,6 +1,7 @@
 // The vendor record dumps of both trace logs, as one table of field lines.
 #include "platform/twain/VendorRecordDumps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <span>
