@@ -10,6 +10,7 @@
 #include "platform/config/Ini.h"
 #include "platform/module/Module.h"
 #include "platform/twain/TwainNames.h"
+#include "platform/twain/VendorRecordDumps.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -270,48 +271,6 @@ void DumpBytes(std::string& out, const void* data, size_t count) {
     }
 }
 
-struct Field {
-    const char* name;
-    size_t offset;
-    int size;  // 1, 2 or 4 bytes; 0 = the field's address
-};
-
-// Fields as "name = value" with the names padded to one column.
-void DumpFields(std::string& out, const void* data, std::initializer_list<Field> fields, bool pad = true) {
-    size_t width = 0;
-    if (pad)
-        for (const auto& f : fields) width = std::max(width, std::strlen(f.name));
-    for (const auto& f : fields) {
-        std::string name = f.name;
-        name.resize(std::max(width, name.size()), ' ');
-        std::string value;
-        switch (f.size) {
-            case 1: value = Format("%u", U8(data, f.offset)); break;
-            case 2: value = Format("%u", U16(data, f.offset)); break;
-            case 4: value = Format("%lu", U32(data, f.offset)); break;
-            default: value = Address(static_cast<const unsigned char*>(data) + f.offset); break;
-        }
-        Line(out, name + " = " + value);
-    }
-}
-
-void DumpEndorser(std::string& out, const void* d, bool wide) {
-    const size_t x = wide ? 5 : 0;  // the fields after InitialCount move by this much in ENDORSER32
-    DumpFields(out, d, {{"Enable", 0, 2}, {"FrontSide", 2, 2}}, false);
-    if (wide) DumpFields(out, d, {{"InitialCount32", 4, 4}}, false);
-    else DumpFields(out, d, {{"InitialCount", 4, 2}}, false);
-    const size_t s = wide ? 8 : 6;
-    DumpFields(out, d, {{"Stamp", s, 1}, {"Elec", s + 1, 1}, {"Descr", s + 2, 1}, {"Ctstep", s + 3, 1}}, false);
-    if (wide) DumpFields(out, d, {{"LapMode", 12, 1}}, false);
-    Line(out, Format("UpperLeftX = %f", Fix32At(d, 10 + x)));
-    Line(out, Format("UpperLeftY = %f", Fix32At(d, 14 + x)));
-    const size_t f = wide ? 23 : 18;
-    DumpFields(out, d, {{"Font", f, 1}, {"Size", f + 1, 1}, {"Revs", f + 2, 1}}, false);
-    const size_t r = wide ? 27 : 21;
-    DumpFields(out, d, {{"Dirs", r, 1}, {"Strlen", r + 1, 1}}, false);
-    Line(out, "Strs = " + Text(static_cast<const char*>(d) + r + 2, 81));
-}
-
 void DumpControl(std::string& out, TW_UINT16 dat, TW_UINT16 msg, const void* d, TW_UINT16 result) {
     switch (dat) {
         case DAT_CAPABILITY: DumpCapability(out, msg, *static_cast<const TW_CAPABILITY*>(d), result); break;
@@ -362,66 +321,10 @@ void DumpControl(std::string& out, TW_UINT16 dat, TW_UINT16 msg, const void* d, 
         case DAT_INQUIRY: DumpBytes(out, d, 96); break;
         case DAT_EXT_INQUIRY2: DumpBytes(out, d, 100); break;
         case DAT_EXT_DIAGNOSE: DumpBytes(out, d, 256); break;
-        case DAT_EXT_STATUS: DumpFields(out, d, {{"ErrorCode", 0, 2}, {"AddInfo", 2, 2}}); break;
-        case DAT_EXT_STATUS2: DumpFields(out, d, {{"ErrorCode", 0, 2}, {"AddInfo", 2, 2}, {"HWCode", 4, 2}}); break;
-        case DAT_EXT_INTERNALERROR:
-            DumpFields(out, d,
-                       {{"ErrorCode", 0, 2},
-                        {"ErrorCodeClassic", 2, 2},
-                        {"Extend[0]", 4, 2},
-                        {"Extend[1]", 6, 2},
-                        {"Extend[2]", 8, 2},
-                        {"Extend[3]", 10, 2}});
+        default:
+            // The vendor records, from the table both sources' traces share.
+            plat::twain::AppendVendorRecordDump(out, dat, d, plat::twain::DumpStyle::DataSource);
             break;
-        case DAT_EXT_SCANNERINFO:
-            DumpFields(out, d, {{"ScannerID", 0, 2}, {"NumSameScanners", 6, 2}, {"HostID", 2, 2}, {"UnitID", 4, 2}});
-            break;
-        case DAT_EXT_HWSTATUS:
-        case DAT_EXT_HWSTATUS2: {
-            std::initializer_list<Field> common = {{"byId", 0, 1},
-                                                   {"byReserved", 1, 1},
-                                                   {"bySensor1", 2, 1},
-                                                   {"bySensor2", 3, 1},
-                                                   {"byOperationPanel1", 4, 1},
-                                                   {"byOperationPanel2", 5, 1},
-                                                   {"byHwStatus", 6, 1},
-                                                   {"byHwErrorCode", 7, 1},
-                                                   {"wSkewDegree", 8, 2}};
-            DumpFields(out, d, common);
-            // The two extra fields keep the column of the others.
-            if (dat == DAT_EXT_HWSTATUS2) {
-                Line(out, Format("%-17s = %u", "byInk", U8(d, 10)));
-                Line(out, Format("%-17s = %u", "byReserved2", U8(d, 11)));
-            }
-            break;
-        }
-        case DAT_EXT_RESETCOUNT:
-            DumpFields(out, d,
-                       {{"bPickEx", 0, 4},
-                        {"bBreakEx", 4, 4},
-                        {"bPadEx", 8, 4},
-                        {"dwInkEx", 12, 4},
-                        {"bySeparateEx", 16, 1},
-                        {"byReservedEx", 17, 1}});
-            break;
-        case DAT_EXT_EXISTINGSTATE:
-            DumpFields(out, d, {{"byId", 0, 1}, {"byStatus", 1, 1}, {"byReserved", 2, 0}}, false);
-            break;
-        case DAT_EXT_CONSUMABLECOUNTER:
-            DumpFields(out, d,
-                       {{"byId", 0, 1},           {"byPostInfo", 2, 1},        {"byPreInfo", 3, 1},
-                        {"byPostRemain", 4, 1},   {"byPreRemain", 5, 1},       {"byPickInfo", 6, 1},
-                        {"byPadInfo", 7, 1},      {"byBrakeInfo", 8, 1},       {"bySepaInfo", 9, 1},
-                        {"byFeedInfo", 10, 1},    {"byAssistInfo", 11, 1},     {"byCleanInfo", 12, 1},
-                        {"byReserved2", 13, 0},   {"byPickCounter", 16, 0},    {"byPadCounter", 20, 0},
-                        {"byBrakeCounter", 24, 0}, {"bySepaCounter", 28, 0},   {"byFeedCounter", 32, 0},
-                        {"byAssistCounter", 36, 0}, {"byCleanCounter", 40, 0}, {"byTotalADFCounter", 44, 0},
-                        {"byTotalFBCounter", 48, 0}, {"byReserved3", 52, 0}},
-                       false);
-            break;
-        case DAT_EXT_ENDORSER: DumpEndorser(out, d, false); break;
-        case DAT_EXT_ENDORSER32: DumpEndorser(out, d, true); break;
-        default: break;  // no dump
     }
 }
 

@@ -21,6 +21,11 @@ EvtTraceRecord g_EvtTrace2;
 
 namespace {
 
+// The event record that the command in flight is traced into: the endorser
+// record for the endorser commands, else the ordinary one. Commands run one
+// at a time under the command mutex, so one pointer serves the process.
+EvtTraceRecord* g_CommandEvtTrace = &g_EvtTrace;
+
 using plat::aspi::SRB_ExecSCSICmd;
 
 struct OpcodeName {
@@ -270,8 +275,14 @@ static void EvtCommand(EvtTraceRecord* record, const void* request) {
     }
 }
 
-void EvtTraceCommand(EvtTraceRecord* record, const void* request) { EvtCommand(record, request); }
-void EvtTraceCommand2(EvtTraceRecord* record, const void* request) { EvtCommand(record, request); }
+void EvtTraceCommand(EvtTraceRecord* record, const void* request) {
+    g_CommandEvtTrace = record;
+    EvtCommand(record, request);
+}
+void EvtTraceCommand2(EvtTraceRecord* record, const void* request) {
+    g_CommandEvtTrace = record;
+    EvtCommand(record, request);
+}
 
 static void EvtData(const void* data, EvtTraceRecord* record, DWORD length, const char* label) {
     if (record->level < 4 || !data) return;
@@ -313,11 +324,12 @@ void EvtTraceEnd(EvtTraceRecord* record, bool failed) {
     }
     record->used = 0;
     record->text[0] = '\0';
+    g_CommandEvtTrace = &g_EvtTrace;
 }
 
 void TraceRequestDone(const void* request, BYTE status) {
     FileTraceStatus(request, &g_FileTrace, status);
-    EvtTraceStatus(request, &g_EvtTrace, status);
+    EvtTraceStatus(request, g_CommandEvtTrace ? g_CommandEvtTrace : &g_EvtTrace, status);
 }
 
 BOOL ReportTraceText(const char* text, DWORD id) { return ReportTraceEvent(id, text); }

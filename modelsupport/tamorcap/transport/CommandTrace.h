@@ -80,7 +80,8 @@ void EvtTraceStatus(const void* request, EvtTraceRecord* record, BYTE status);
 
 // Writes the record's collected text as one event: id 0x800200C8 when the
 // command failed and the level is 1 or more, 0x400200C8 when it succeeded
-// and the level is 2 or more; then empties the text.
+// and the level is 2 or more; then empties the text. The next status step
+// goes to the ordinary record until a command names another.
 void EvtTraceEnd(EvtTraceRecord* record, bool failed);
 
 // Appends one free line to the event trace text (used by the transports for
@@ -104,8 +105,9 @@ BOOL ReportEventStrings(DWORD id, const void* raw, DWORD rawSize, const char* co
 // write of the process). A file that cannot be opened loses the text.
 void FileTraceWrite(FileTraceRecord* record, const char* text);
 
-// Runs a whole traced request through both traces' command, data and status
-// steps (the transports call this after a request completed).
+// The status step of a completed request (the transports call this): the
+// file trace, and the event record that the command was traced into by
+// EvtTraceCommand or EvtTraceCommand2 (the ordinary record when none was).
 void TraceRequestDone(const void* request, BYTE status);
 
 // Debug output of the transports (where Windows code calls

@@ -1,7 +1,10 @@
 // Vendor DATs of DG_CONTROL. This build serves the scanner identity that the
-// caller gives before MSG_OPENDS and the read cancel; the other vendor DATs
-// of the device come with their own handlers and fail with TWCC_BADPROTOCOL
-// until then.
+// caller gives before MSG_OPENDS, and the DATs that are answered without any
+// action (DAT_EXT_DIAGNOSE, DAT_EXT_DETECTPAPERSIZE and every vendor DAT above
+// 0x8016). The read cancel needs the transfer's read path: until that exists
+// it fails with TWCC_BUMMER during a transfer. The other vendor DATs of the
+// device come with their own handlers and fail with TWCC_BADPROTOCOL until
+// then.
 #include "vazazu/scanctl/core/DsModule.h"
 
 #include "vazazu/scanctl/devices/DeviceList.h"
@@ -19,6 +22,7 @@ constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;
 constexpr TW_UINT16 kDatExtDiagnose = 0x800A;
 constexpr TW_UINT16 kDatExtDetectPaperSize = 0x800B;
 constexpr TW_UINT16 kDatExtReadCancel = 0x8013;
+constexpr TW_UINT16 kLastVendorDat = 0x8016;
 constexpr TW_UINT16 kNetworkInstances = 100;
 
 TW_UINT16 Fail(TW_UINT16 cc) {
@@ -46,13 +50,14 @@ TW_UINT16 DatCustom(TripletRecord& t) {
     switch (t.DAT) {
     case kDatExtScannerInfo: return ScannerInfoSet(t);
     case kDatExtDiagnose:
-    case kDatExtDetectPaperSize: return TWRC_SUCCESS;
+    case kDatExtDetectPaperSize: return TWRC_SUCCESS;  // answered without any action
     case kDatExtReadCancel:
         // Only meaningful while pages are transferred.
         if (DsState < 6) return Fail(TWCC_SEQERROR);
-        return TWRC_SUCCESS;
+        // No read path exists yet that a cancel could stop.
+        return Fail(TWCC_BUMMER);
     default:
-        if (t.DAT > 0x8016) return TWRC_SUCCESS;
+        if (t.DAT > kLastVendorDat) return TWRC_SUCCESS;  // answered without any action
         return Fail(TWCC_BADPROTOCOL);
     }
 }

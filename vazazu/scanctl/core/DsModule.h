@@ -50,6 +50,10 @@ struct ModuleFacts {
     std::string stiIniPath;       // "KVRTWSTI.ini" in the module's folder
     std::string driverFolders[3]; // the module's three folder names below the installation root
     bool loadedAsLibrary = false; // the module's file is a library (".dll", here ".so")
+    // The four numbers of the module's file version (the version record this
+    // build of the module carries; the identity's Version.Info and the trace
+    // banner show it).
+    unsigned fileVersion[4] = {1, 6, 0, 113};
     void* mainWindow = nullptr;   // the main dialog's window; null until a dialog exists
 };
 ModuleFacts& ScanctlModule();

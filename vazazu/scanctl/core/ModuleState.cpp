@@ -21,8 +21,7 @@ namespace {
 plat::CRITICAL_SECTION g_dsLock;
 bool g_dsLockReady = false;
 
-// The version and build text of this source.
-constexpr unsigned kVersion[4] = {1, 6, 0, 113};
+// The build text of this source.
 constexpr char kBuildDate[] = "Dec 26 2013";
 
 }  // namespace
@@ -56,8 +55,9 @@ void FillSourceIdentity(TW_IDENTITY& id) {
     id.Version.MinorNum = 6;
     id.Version.Language = TWLG_USA;
     id.Version.Country = TWCY_JAPAN;
-    std::snprintf(id.Version.Info, sizeof id.Version.Info, "V%u.%u.%u.%u %s", kVersion[0], kVersion[1], kVersion[2],
-                  kVersion[3], kBuildDate);
+    const unsigned* version = ScanctlModule().fileVersion;
+    std::snprintf(id.Version.Info, sizeof id.Version.Info, "V%u.%u.%u.%u %s", version[0], version[1], version[2],
+                  version[3], kBuildDate);
     id.ProtocolMajor = 2;
     id.ProtocolMinor = 2;
     id.SupportedGroups = 0x40000003;  // DG_CONTROL, DG_IMAGE, DF_DS2

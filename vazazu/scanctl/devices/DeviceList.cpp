@@ -1,12 +1,15 @@
 // The device list, enumeration of the connected scanners and display names.
 #include "vazazu/scanctl/devices/DeviceList.h"
 
+#include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/devices/DevicesInternal.h"
 #include "vazazu/scanctl/devices/ScanFunc.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 FoundScannerEntry SelectedDevice[kMaxDeviceEntries + 1] = {{0xFFFF, 0, 0, 0, {}, {}}};
 WORD SelectedDeviceCount = 0;
@@ -28,6 +31,15 @@ void MarkEnd(FoundScannerEntry& e) {
     e.modelId = 0xFFFF;
 }
 
+// The row of the model table with that model id, walking from the first row
+// to the end row; null when none has it.
+const ScannerModelRow* FindModelRow(WORD modelId) {
+    if (!g_ScannerModelTable || modelId == 0xFFFF) return nullptr;
+    for (const ScannerModelRow* row = g_ScannerModelTable; !IsEndRow(*row); ++row)
+        if (row->modelId == modelId) return row;
+    return nullptr;
+}
+
 }  // namespace
 
 const ScannerModelRow* g_ScannerModelTable = kDefaultModelTable;
@@ -43,38 +55,80 @@ WORD EnumerateScanners() {
     MarkEnd(SelectedDevice[0]);
     CScanFunc* scanner = new (std::nothrow) CScanFunc();
     if (!scanner) return kEnumNoMemory;
-    // The WIA side reaches the same devices here; the still-image side serves.
-    if (scanner->Initialize(0) != 0) {
-        delete scanner;
+    const WORD result = devices::EnumerateScannersWith(*scanner);
+    delete scanner;
+    return result;
+}
+
+WORD devices::EnumerateScannersWith(CScanFunc& scanner) {
+    MarkEnd(SelectedDevice[0]);
+    if (scanner.Initialize(static_cast<int>(DeviceOpenInputs.wiaFlag)) != 0) {
         SelectedDeviceCount = 0;
         return kEnumFailed;
     }
-    WORD result = kEnumOk;
     if (ScanctlModule().loadedAsLibrary) {
         const WORD instance = ScannerInfo.NumSameScanners;
         int found = 0;
         if (ScannerInfo.ScannerID < ScannerModelCount()) {
             const ScannerModelRow templates[] = {g_ScannerModelTable[ScannerInfo.ScannerID],
                                                  {0xFFFF, 0, nullptr, 0, nullptr, {}}};
-            found = scanner->FindDevices(templates, 1, SelectedDevice, kMaxDeviceEntries);
+            found = scanner.FindDevices(templates, 1, SelectedDevice, kMaxDeviceEntries);
         }
         // Instance 0 names no device: it cannot be connected.
         if (instance == 0 || found < instance) {
             MarkEnd(SelectedDevice[0]);
             SelectedDeviceCount = 0;
-            result = kEnumFailed;
-        } else {
-            if (instance > 1) SelectedDevice[0] = SelectedDevice[instance - 1];
-            MarkEnd(SelectedDevice[1]);
-            SelectedDeviceCount = 1;
+            return kEnumFailed;
         }
-    } else {
-        // No previously used port is remembered here, so the single-device
-        // inquiry finds none and every template of the model table is asked.
-        SelectedDeviceCount = static_cast<WORD>(
-            scanner->FindDevices(g_ScannerModelTable, ScannerModelCount(), SelectedDevice, kMaxDeviceEntries));
+        if (instance > 1) SelectedDevice[0] = SelectedDevice[instance - 1];
+        MarkEnd(SelectedDevice[1]);
+        SelectedDeviceCount = 1;
+        return kEnumOk;
     }
-    delete scanner;
+    WORD count = 0;
+    if (DsState < 4) {
+        // The scanner used last time answers first.
+        ScannerPortRecord port{};
+        ReadPrevUsedScannerPort(&port);
+        const ScannerModelRow* row = FindModelRow(port.modelId);
+        count = InquireDevice(row ? row->product : "", &scanner, SelectedDevice, &port);
+    }
+    if (count == 0)
+        count = static_cast<WORD>(
+            scanner.FindDevices(g_ScannerModelTable, ScannerModelCount(), SelectedDevice, kMaxDeviceEntries));
+    SelectedDeviceCount = count;
+    return kEnumOk;
+}
+
+WORD InquireDevice(const char* expectedProduct, CScanFunc* scanner, FoundScannerEntry* out,
+                   const ScannerPortRecord* port) {
+    if (!expectedProduct || !port || !scanner || !out) return 0;
+    WORD result = 0;
+    scanner->SetAddress(static_cast<BYTE>(port->hostAdapter), static_cast<BYTE>(port->target), 0);
+    BYTE reply[36] = {};
+    if (scanner->Inquiry(0, 0, sizeof reply, reply) == 1) {
+        // The product identification without its trailing blanks.
+        const char* product = reinterpret_cast<const char*>(reply + 16);
+        size_t n = 16;
+        while (n > 0 && (product[n - 1] == ' ' || product[n - 1] == '\0')) --n;
+        const std::string_view replyProduct(product, n);
+        const ScannerModelRow* row = FindModelRow(port->modelId);
+        if (replyProduct == expectedProduct && row && replyProduct == row->product) {
+            FoundScannerEntry& e = out[0];
+            std::memset(&e, 0, sizeof e);
+            e.modelId = port->modelId;
+            e.hostAdapter = port->hostAdapter;
+            e.target = port->target;
+            std::memcpy(e.inquiry, reply, sizeof reply);
+            result = 1;
+        }
+    }
+    FoundScannerEntry& end = out[1];
+    std::memset(&end, 0, sizeof end);
+    end.modelId = 0xFFFF;
+    end.hostAdapter = 255;
+    end.target = 255;
+    end.reserved = 255;
     return result;
 }
 

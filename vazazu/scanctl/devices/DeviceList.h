@@ -10,6 +10,8 @@
 
 #include <string>
 
+class CScanFunc;
+
 // Most entries of the device list (plus the end entry).
 inline constexpr int kMaxDeviceEntries = 60;
 
@@ -38,9 +40,36 @@ inline constexpr WORD kEnumFailed = 0xFFFF;
 inline constexpr WORD kEnumNoMemory = 0xFFFA;
 
 // Fills the device list and SelectedDeviceCount from the connected
-// scanners. 0, 0xFFFF when the scanner interface cannot be set up or the
-// selected instance is not connected, 0xFFFA without memory.
+// scanners: as a library the selected instance of the selected model; else,
+// while the source is not open, the previously used scanner when it answers,
+// otherwise every device of the model table. 0, 0xFFFF when the scanner
+// interface cannot be set up or the selected instance is not connected,
+// 0xFFFA without memory.
 WORD EnumerateScanners();
+
+// The previously used scanner: model id and the address words of its found
+// entry. Model id 0xFFFF: none remembered.
+struct ScannerPortRecord {
+    WORD modelId;
+    WORD hostAdapter;
+    WORD target;
+};
+// Where it is kept (below HKEY_USERS): a REG_BINARY of the three words.
+inline constexpr char kPrevUsedKey[] = ".DEFAULT\\SOFTWARE\\Korvane\\onxvazazu\\PrevUsed";
+inline constexpr char kPrevUsedValue[] = "ScannerPort";
+
+// Fills *port with the remembered scanner port; without one (or a value of
+// another form) the record becomes {0xFFFF, 255, 255}.
+void ReadPrevUsedScannerPort(ScannerPortRecord* port);
+
+// Inquires the one device at the port: when its product identification
+// (trailing blanks removed) equals expectedProduct and the product text of
+// the model-table row of the port's model id, entry 0 of out becomes that
+// device (model id and address from the port, the 36 inquiry bytes) and the
+// answer is 1; else 0 and entry 0 stays as it was. Entry 1 becomes the end
+// entry either way. A null text or port answers 0 and writes nothing.
+WORD InquireDevice(const char* expectedProduct, CScanFunc* scanner, FoundScannerEntry* out,
+                   const ScannerPortRecord* port);
 
 // Entry 0 of the device list takes the selected device's model index and
 // device numbers; entry 1 becomes the end entry.

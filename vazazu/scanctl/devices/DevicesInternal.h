@@ -1,6 +1,7 @@
-// Pieces of the device-mutex and service-pipe code that the module's tests
-// reach directly: the name rules with the namespace decision given, and the
-// time bounds they shorten.
+// Pieces of the enumeration, device-mutex and service-pipe code that the
+// module's tests reach directly: the enumeration on a given interface object,
+// the name rules with the namespace decision given, and the time bounds they
+// shorten.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -8,7 +9,12 @@
 #include <cstddef>
 #include <string>
 
+class CScanFunc;
+
 namespace devices {
+
+// EnumerateScanners on an interface object the caller made (and deletes).
+WORD EnumerateScannersWith(CScanFunc& scanner);
 
 // Whether names take the "Global\" prefix (every system this runs on).
 bool IsNt5OrLater();

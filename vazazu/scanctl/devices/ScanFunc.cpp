@@ -7,6 +7,7 @@
 #include "platform/sti/Sti.h"
 #include "platform/sti/StiEscape.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -14,28 +15,59 @@ namespace {
 
 constexpr BYTE kInquiryOpcode = 0x12;
 constexpr DWORD kInquiryLength = 36;
+constexpr DWORD kResultBytes = sizeof(plat::StiEscapeResult);
 
-// Sends INQUIRY to one device; true with the 36 bytes in out.
-bool InquireOne(plat::IStillImage* sti, const WCHAR* internalName, BYTE out[kInquiryLength]) {
+// A good answer: the request completed with status GOOD.
+bool Good(const plat::StiEscapeResult& result) {
+    return result.requestStatus == plat::kStiRequestDone && result.targetStatus == 0;
+}
+
+// Sends one 6-byte data-in command to a device, in the still-image form or
+// in the WIA form; true with `length` bytes in out.
+bool CommandIn(plat::IStillImage* sti, const WCHAR* internalName, bool wia, const BYTE cdb[6], BYTE* out,
+               DWORD length) {
     plat::IStiDevice* device = nullptr;
     if (plat::FAILED(sti->CreateDevice(internalName, plat::STI_DEVICE_CREATE_BOTH, &device, nullptr)) || !device)
         return false;
+    std::memset(out, 0, length);
     plat::StiEscapeResult result{};
-    plat::StiEscapeRequest request{};
-    request.size = sizeof request;
-    request.kind = plat::kStiEscapeKindScsi;
-    request.cdbLength = 6;
-    request.dataLength = kInquiryLength;
-    request.data = out;
-    request.result = reinterpret_cast<BYTE*>(&result);
-    request.cdb[0] = kInquiryOpcode;
-    request.cdb[4] = static_cast<BYTE>(kInquiryLength);
-    std::memset(out, 0, kInquiryLength);
-    // The driver hands data from the device back as the escape's out-data too.
+    HRESULT hr;
     DWORD used = 0;
-    const HRESULT hr = device->Escape(plat::kStiEscapeDataIn, &request, sizeof request, out, kInquiryLength, &used);
+    if (wia) {
+        // The request carries no address: the result block and the data
+        // come back together in the out-data.
+        plat::WiaScsiRequest request{};
+        request.size = sizeof request;
+        request.kind = plat::kWiaEscapeKindScsi;
+        request.cdbLength = 6;
+        std::memcpy(request.dataLength, &length, sizeof length);
+        std::memcpy(request.cdb, cdb, 6);
+        std::vector<BYTE> reply(kResultBytes + length);
+        hr = device->Escape(plat::kWiaEscapeDataIn, &request, sizeof request, reply.data(),
+                            static_cast<DWORD>(reply.size()), &used);
+        if (plat::SUCCEEDED(hr) && used >= kResultBytes) {
+            std::memcpy(&result, reply.data(), kResultBytes);
+            std::memcpy(out, reply.data() + kResultBytes, std::min<DWORD>(length, used - kResultBytes));
+        }
+    } else {
+        plat::StiEscapeRequest request{};
+        request.size = sizeof request;
+        request.kind = plat::kStiEscapeKindScsi;
+        request.cdbLength = 6;
+        request.dataLength = length;
+        request.data = out;
+        request.result = reinterpret_cast<BYTE*>(&result);
+        std::memcpy(request.cdb, cdb, 6);
+        // The driver hands data from the device back as the escape's out-data too.
+        hr = device->Escape(plat::kStiEscapeDataIn, &request, sizeof request, out, length, &used);
+    }
     device->Release();
-    return plat::SUCCEEDED(hr) && result.requestStatus == plat::kStiRequestDone && result.targetStatus == 0;
+    return plat::SUCCEEDED(hr) && Good(result);
+}
+
+bool InquireOne(plat::IStillImage* sti, const WCHAR* internalName, bool wia, BYTE out[kInquiryLength]) {
+    const BYTE cdb[6] = {kInquiryOpcode, 0, 0, 0, static_cast<BYTE>(kInquiryLength), 0};
+    return CommandIn(sti, internalName, wia, cdb, out, kInquiryLength);
 }
 
 // The template's identification, blank-padded as INQUIRY gives it, equals the field.
@@ -52,9 +84,33 @@ CScanFunc::~CScanFunc() {
     if (sti_) sti_->Release();
 }
 
-int CScanFunc::Initialize(int /*useWia*/) {
+int CScanFunc::Initialize(int useWia) {
+    useWia_ = useWia != 0;
     if (sti_) return 0;
     return plat::SUCCEEDED(StiCreateInstanceW(nullptr, plat::STI_VERSION, &sti_, nullptr)) && sti_ ? 0 : 1;
+}
+
+int CScanFunc::SetAddress(BYTE hostAdapter, BYTE target, BYTE lun) {
+    hostAdapter_ = hostAdapter;
+    target_ = target;
+    lun_ = lun;
+    return 1;
+}
+
+WORD CScanFunc::Inquiry(BYTE evpd, BYTE page, BYTE length, BYTE* out) {
+    // One device per host adapter here: only target 0, LUN 0 exists.
+    if (!sti_ || !out || target_ != 0 || lun_ != 0) return 0;
+    void* block = nullptr;
+    DWORD count = 0;
+    bool ok = false;
+    if (plat::SUCCEEDED(sti_->GetDeviceList(plat::StiDeviceTypeScanner, 0, &count, &block)) && block &&
+        hostAdapter_ < count) {
+        const auto* list = static_cast<const plat::STI_DEVICE_INFORMATIONW*>(block);
+        const BYTE cdb[6] = {kInquiryOpcode, static_cast<BYTE>(evpd ? 1 : 0), page, 0, length, 0};
+        ok = CommandIn(sti_, list[hostAdapter_].szDeviceInternalName, useWia_, cdb, out, length);
+    }
+    plat::StiFreeBuffer(block);
+    return ok ? 1 : 0;
 }
 
 int CScanFunc::FindDevices(const ScannerModelRow* templates, int templateCount, FoundScannerEntry* out,
@@ -68,7 +124,7 @@ int CScanFunc::FindDevices(const ScannerModelRow* templates, int templateCount, 
         const auto* list = static_cast<const plat::STI_DEVICE_INFORMATIONW*>(block);
         for (DWORD i = 0; i < count && found < maxEntries; ++i) {
             BYTE inquiry[kInquiryLength];
-            if (!InquireOne(sti_, list[i].szDeviceInternalName, inquiry)) continue;
+            if (!InquireOne(sti_, list[i].szDeviceInternalName, useWia_, inquiry)) continue;
             for (int r = 0; r < templateCount && !IsEndRow(templates[r]); ++r) {
                 const ScannerModelRow& row = templates[r];
                 if ((row.modelId & 0xF000) != 0 || !SameField(row.vendor, row.vendorLength, inquiry + 8, 8) ||

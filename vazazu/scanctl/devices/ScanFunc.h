@@ -2,6 +2,8 @@
 // the connected scanners through the still-image device list and asks each
 // one for its 36-byte INQUIRY data, which it matches against device
 // templates (rows of the model table: vendor and product identification).
+// A device's address is its position in that list (the host adapter) with
+// target 0. With the WIA flag the commands go out in the WIA escape form.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -18,9 +20,18 @@ public:
     CScanFunc() = default;
     ~CScanFunc();
 
-    // Sets the interface up; useWia selects the WIA side of the service,
-    // which reaches the same devices here. 0 when usable, else 1.
+    // Sets the interface up; useWia selects the WIA side of the service
+    // (commands in the WIA escape form), which reaches the same devices.
+    // 0 when usable, else 1.
     int Initialize(int useWia);
+    // Whether the interface was set up for the WIA side.
+    bool UsesWia() const { return useWia_; }
+
+    // The address the following Inquiry goes to. Returns 1.
+    int SetAddress(BYTE hostAdapter, BYTE target, BYTE lun);
+    // INQUIRY of `length` bytes (EVPD flag and page code as given) from the
+    // device at the address set; 1 when it answered, else 0.
+    WORD Inquiry(BYTE evpd, BYTE page, BYTE length, BYTE* out);
 
     // Inquires every connected device and fills one 336-byte record (model
     // id, device numbers: the position in the device list and 0, then the
@@ -34,4 +45,8 @@ public:
 
 private:
     plat::IStillImage* sti_ = nullptr;
+    bool useWia_ = false;
+    BYTE hostAdapter_ = 0;
+    BYTE target_ = 0;
+    BYTE lun_ = 0;
 };

@@ -1,6 +1,6 @@
 // The operating system's imaging-device entries of the maker's series, the
-// per-device internal names, the capture application's version and the
-// still-image settings file.
+// per-device internal names, the previously used scanner port, the capture
+// application's version and the still-image settings file.
 #include "vazazu/scanctl/devices/DeviceList.h"
 
 #include "vazazu/scanctl/params/ImageSlotParam.h"
@@ -49,6 +49,20 @@ void FreeEntry(ImagingDeviceEntry& e) {
 }
 
 }  // namespace
+
+void ReadPrevUsedScannerPort(ScannerPortRecord* port) {
+    if (!port) return;
+    *port = {0xFFFF, 255, 255};
+    plat::HKEY key = nullptr;
+    if (plat::RegOpenKeyEx(plat::HKEY_USERS, kPrevUsedKey, 0, plat::KEY_READ, &key) != plat::ERROR_SUCCESS) return;
+    WORD words[3] = {};
+    DWORD type = 0, size = sizeof words;
+    if (plat::RegQueryValueEx(key, kPrevUsedValue, nullptr, &type, reinterpret_cast<BYTE*>(words), &size) ==
+            plat::ERROR_SUCCESS &&
+        type == plat::REG_BINARY && size == sizeof words)
+        *port = {words[0], words[1], words[2]};
+    plat::RegCloseKey(key);
+}
 
 int IsMakerScannerName(const char* text) {
     if (!text) return 0;

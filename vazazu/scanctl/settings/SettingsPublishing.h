@@ -5,11 +5,15 @@
 
 struct ImageSlotParam;
 
-// Publishes the settings of `record` as the current capability values.
-// Least form: capability publishing does not exist yet; nothing is handed
-// over and the answer is 0 (success).
+// The answer of PublishSettingsToCaps when nothing reached the support library.
+inline constexpr int kNothingPublished = 0xFFFF;
+
+// Publishes the settings of `record` as the current capability values and
+// answers the library's last result, kNothingPublished when nothing was
+// handed over. Its callers do not examine the answer. Least form: capability
+// publishing does not exist yet; nothing is handed over.
 int PublishSettingsToCaps(int first, int second, ImageSlotParam* record);
 
-// Resets the capabilities that hold for one session only. Least form: there
-// are none yet; the answer is TWRC_SUCCESS (0).
+// Resets the capabilities that hold for one session only; answers a TWRC_
+// code. Least form: the resets do not exist yet; the answer is TWRC_FAILURE.
 WORD ResetVolatileCapabilities();

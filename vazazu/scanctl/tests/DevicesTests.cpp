@@ -1,8 +1,11 @@
 // Device enumeration over the simulated scanners, display names, the
 // imaging-device entries and the registry values of the device-control source.
+#include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/devices/DeviceList.h"
+#include "vazazu/scanctl/devices/DevicesInternal.h"
 #include "vazazu/scanctl/devices/Registry.h"
+#include "vazazu/scanctl/devices/ScanFunc.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
@@ -84,6 +87,89 @@ TEST_F(Devices, AsLibraryTheSelectedInstanceBecomesEntryZero) {
         EXPECT_EQ(SelectedDeviceCount, 0);
         EXPECT_EQ(SelectedDevice[0].modelId, 0xFFFF);
     }
+}
+
+namespace {
+
+// Remembers {model id, host adapter, target} as the previously used port.
+void WritePrevUsedPort(WORD model, WORD adapter, WORD target) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKey(HKEY_USERS, kPrevUsedKey, &key), ERROR_SUCCESS);
+    const WORD words[3] = {model, adapter, target};
+    ASSERT_EQ(RegSetValueEx(key, kPrevUsedValue, 0, REG_BINARY, reinterpret_cast<const BYTE*>(words), sizeof words),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+TEST_F(Devices, PreviouslyUsedScannerAnswersFirstWhileTheSourceIsClosed) {
+    WriteDevices({{"SIMSCAN DX100", "SIMSCAN DX100"}, {"SIMSCAN DX100", "SIMSCAN DX100 #2"}});
+    ScanctlModule().loadedAsLibrary = false;
+    const TW_UINT16 savedState = DsState;
+    struct Case {
+        const char* what;
+        bool remembered;
+        WORD model, adapter;
+        TW_UINT16 state;
+        WORD count;
+        WORD firstAdapter;
+    } cases[] = {
+        {"remembered port answers", true, 0, 1, 3, 1, 1},
+        {"source open: every device", true, 0, 1, 4, 2, 0},
+        {"nothing at the port", true, 0, 7, 3, 2, 0},
+        {"model not in the table", true, 5, 1, 3, 2, 0},
+        {"nothing remembered", false, 0, 0, 3, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RegDeleteKey(HKEY_USERS, kPrevUsedKey);
+        if (c.remembered) WritePrevUsedPort(c.model, c.adapter, 0);
+        DsState = c.state;
+        ASSERT_EQ(EnumerateScanners(), kEnumOk);
+        EXPECT_EQ(SelectedDeviceCount, c.count);
+        EXPECT_EQ(SelectedDevice[0].modelId, 0);
+        EXPECT_EQ(SelectedDevice[0].hostAdapter, c.firstAdapter);
+        EXPECT_EQ(Vendor(SelectedDevice[0]), "KORVANE ");
+        EXPECT_EQ(SelectedDevice[c.count].modelId, 0xFFFF);
+    }
+    DsState = savedState;
+
+    // The port check alone: its end entry, and nothing written without a port.
+    ScannerPortRecord port{};
+    ReadPrevUsedScannerPort(&port);
+    EXPECT_EQ(port.modelId, 0xFFFF);
+    CScanFunc scanner;
+    ASSERT_EQ(scanner.Initialize(0), 0);
+    FoundScannerEntry out[2];
+    std::memset(out, 0x11, sizeof out);
+    EXPECT_EQ(InquireDevice("SIMSCAN DX100", &scanner, out, nullptr), 0);
+    EXPECT_EQ(out[1].modelId, 0x1111);
+    port = {0, 0, 0};
+    EXPECT_EQ(InquireDevice("SIMSCAN DX10", &scanner, out, &port), 0);  // another product expected
+    EXPECT_EQ(out[0].modelId, 0x1111);
+    EXPECT_EQ(out[1].modelId, 0xFFFF);
+    EXPECT_EQ(out[1].hostAdapter, 255);
+    EXPECT_EQ(InquireDevice("SIMSCAN DX100", &scanner, out, &port), 1);
+    EXPECT_EQ(out[0].modelId, 0);
+    EXPECT_EQ(out[0].reserved, 0);
+}
+
+TEST_F(Devices, EnumerationUsesTheWiaFlagOfTheDeviceIdentity) {
+    WriteDevices({{"SIMSCAN DX100", "SIMSCAN DX100"}, {"SIMSCAN DX100", "SIMSCAN DX100 #2"}});
+    ScanctlModule().loadedAsLibrary = false;
+    const DWORD saved = DeviceOpenInputs.wiaFlag;
+    for (DWORD wia : {0u, 1u}) {
+        SCOPED_TRACE(wia);
+        DeviceOpenInputs.wiaFlag = wia;
+        CScanFunc scanner;
+        ASSERT_EQ(devices::EnumerateScannersWith(scanner), kEnumOk);
+        EXPECT_EQ(scanner.UsesWia(), wia != 0);
+        // Both sides reach the simulated scanners.
+        EXPECT_EQ(SelectedDeviceCount, 2);
+        EXPECT_EQ(Vendor(SelectedDevice[1]), "KORVANE ");
+    }
+    DeviceOpenInputs.wiaFlag = saved;
 }
 
 TEST_F(Devices, StoreSelectedDeviceKeepsOneEntry) {

@@ -1,5 +1,9 @@
 // scanctl driven as twsource drives it: a TWAIN application calling the
 // module's DS_Entry, with the real support library and the simulated scanner.
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/trace/TwainTrace.h"
+
+#include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/config/Registry.h"
 #include "platform/kernel/Handle.h"
@@ -15,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -133,6 +139,16 @@ TEST(ScanctlEntry, AnswersWithoutADevice) {
         TW_DEVICEEVENT buffer{};
         EXPECT_EQ(s.Call(c.dg, c.dat, c.msg, c.nullData ? nullptr : &buffer), c.rc) << c.dat;
         EXPECT_EQ(s.Condition(), c.cc) << c.dat;
+    }
+
+    // DAT_EXT_DIAGNOSE, DAT_EXT_DETECTPAPERSIZE and the vendor DATs above
+    // 0x8016 are answered without any action: the record stays as it was.
+    for (TW_UINT16 dat : {TW_UINT16(0x800A), TW_UINT16(0x800B), TW_UINT16(0x8017), TW_UINT16(0xFFFF)}) {
+        unsigned char record[256];
+        std::memset(record, 0x5A, sizeof record);
+        EXPECT_EQ(s.Call(DG_CONTROL, dat, MSG_GET, record), TWRC_SUCCESS) << dat;
+        EXPECT_EQ(s.Condition(), TWCC_SUCCESS) << dat;
+        EXPECT_EQ(std::count(record, record + sizeof record, 0x5A), 256) << dat;
     }
 
     TW_EVENT event{};
@@ -281,6 +297,129 @@ TEST(ScanctlEntry, TracesASessionToTheTraceFile) {
     // DAT_STATUS/MSG_GET passes the lock and is not traced.
     EXPECT_EQ(text.find("DAT_STATUS"), std::string::npos);
     EXPECT_EQ(plat::RegReadDword(plat::HKEY_USERS, key, "TransferCount", 0), 41u);
+}
+
+TEST(ScanctlTrace, BannerShowsTheModuleFileVersion) {
+    ModuleFacts& m = ScanctlModule();
+    unsigned saved[4];
+    std::memcpy(saved, m.fileVersion, sizeof saved);
+    const unsigned version[4] = {2, 0, 17, 305};
+    std::memcpy(m.fileVersion, version, sizeof version);
+    const std::string file = BannerHead(false), event = BannerHead(true);
+    std::memcpy(m.fileVersion, saved, sizeof saved);
+
+    EXPECT_EQ(file.rfind("Kvrtw32.ds  : Version 2.0.17.305\nLog Start  : ", 0), 0u) << file;
+    EXPECT_EQ(file.back(), '\n');  // the ctime text ends the line
+    EXPECT_EQ(event.rfind("Kvrtw32.ds  : Version 2.0.17.305\nLog Start  : ", 0), 0u) << event;
+    EXPECT_EQ(event.substr(event.size() - 2), "\n\n");
+}
+
+TEST(ScanctlEntry, TraceDumpsOfBothWriters) {
+    const std::string log = plat::JoinPath(plat::test::MakeTempDir("log"), "Kvrtw32.log");
+    const char* key = ".DEFAULT\\SOFTWARE\\Korvane\\onxvazazu\\Log";
+    plat::RegWriteDword(plat::HKEY_USERS, key, "Level", 3);  // DG_CONTROL and DG_IMAGE records
+    plat::RegWriteString(plat::HKEY_USERS, key, "File", log);
+    plat::RegWriteDword(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\onxvazazu\\Log2", "Level", 4);
+
+    // An enumeration of three TWTY_STR32 strings (TW_STR32 items of 34 bytes).
+    const size_t enumSize = 14 + 3 * 34;
+    plat::HGLOBAL strings = plat::GlobalAlloc(plat::GHND, enumSize);
+    ASSERT_NE(strings, nullptr);
+    {
+        auto* e = static_cast<unsigned char*>(plat::GlobalLock(strings));
+        const TW_UINT16 type = TWTY_STR32;
+        const TW_UINT32 head[3] = {3, 1, 0};  // NumItems, CurrentIndex, DefaultIndex
+        std::memcpy(e, &type, 2);
+        std::memcpy(e + 2, head, sizeof head);
+        const char* items[] = {"one", "two", "three"};
+        for (int i = 0; i < 3; ++i) std::strcpy(reinterpret_cast<char*>(e + 14 + 34 * i), items[i]);
+        plat::GlobalUnlock(strings);
+    }
+    TW_CAPABILITY getCap{CAP_XFERCOUNT, TWON_ONEVALUE, nullptr};
+    TW_CAPABILITY setCap{CAP_AUTHOR, TWON_ENUMERATION, strings};
+    TW_EXTIMAGEINFO noInfos{};
+    unsigned char unknown[16] = {};
+    unsigned char endorser[104] = {};
+    endorser[0] = 1;                                        // Enable
+    endorser[4] = 0x34, endorser[5] = 0x12;                 // InitialCount 4660
+    endorser[10] = 2, endorser[12] = 0x00, endorser[13] = 0x80;  // UpperLeftX 2.5
+    std::memcpy(endorser + 23, "No.%06u", 8);
+    unsigned char endorser32[110] = {};
+    endorser32[4] = 0x40, endorser32[7] = 0x10;             // InitialCount32 0x10000040
+    endorser32[12] = 3;                                     // LapMode
+    unsigned char status[128];
+    for (int i = 0; i < 128; ++i) status[i] = static_cast<unsigned char>(i);
+
+    const std::string in(12, ' ');
+    struct Case {
+        const char* what;
+        TW_UINT32 dg;
+        TW_UINT16 dat, msg;
+        void* data;
+        std::vector<std::string> file, event;  // fragments each writer's text holds
+    } cases[] = {
+        {"failed GET: only the CAP line", DG_CONTROL, DAT_CAPABILITY, MSG_GET, &getCap,
+         {"[Message] : DG_CONTROL/DAT_CAPABILITY/MSG_GET\n" + in + "CAP: CAP_XFERCOUNT\n" + in + "TWRC_FAILURE / "},
+         {"[Message] : DG_CONTROL/DAT_CAPABILITY/MSG_GET\nCAP: CAP_XFERCOUNT\nTWRC_FAILURE / "}},
+        {"unknown DAT", DG_CONTROL, 0x7F00, MSG_GET, unknown,
+         {"[Message] : DG_CONTROL/[0x7F00]/MSG_GET\n" + in + "TWRC_FAILURE / TWCC_BADPROTOCOL\n"},
+         {"[Message] : DG_CONTROL/[0x7F00]/MSG_GET\nTWRC_FAILURE / TWCC_BADPROTOCOL\n"}},
+        {"NumInfos 0 shows one block", DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, &noInfos,
+         {"[Message] : DG_IMAGE/DAT_EXTIMAGEINFO/MSG_GET\n" + in + "NumInfos = 0\n" + in +
+          "info[0] = InfoID = 0x0000\n" + std::string(20, ' ') + "= ItemType = 0\n" + std::string(20, ' ') +
+          "= NumItems = 0\n" + std::string(20, ' ') + "= CondCode = 0\n" + std::string(20, ' ') + "= Item = 0\n" + in +
+          "TWRC_FAILURE"},
+         {"NumInfos = 0\ninfo[0] = InfoID = 0x0000\n = ItemType = 0\n = NumItems = 0\n = CondCode = 0\n = Item = 0\n"
+          "TWRC_FAILURE"}},
+        {"STR32 enumeration", DG_CONTROL, DAT_CAPABILITY, MSG_SET, &setCap,
+         {in + "CAP: CAP_AUTHOR\n" + in + "Container: TWON_ENUMERATION\n" + in + "ItemType: TWTY_STR32\n" + in +
+          "NumItems: 3\n" + in + "CurrentIndex = 1\n" + in + "DefaultIndex = 0\n" + in + "ItemList: one\n" +
+          std::string(22, ' ') + "two\n" + std::string(22, ' ') + "three\n"},
+         {"CAP: CAP_AUTHOR\nContainer: TWON_ENUMERATION\nItemType: TWTY_STR32\nNumItems: 3\nCurrentIndex = 1\n"
+          "DefaultIndex = 0\nItemList: one\ntwo\nthree\n"}},
+        {"endorser", DG_CONTROL, 0x8003, MSG_SET, endorser,
+         {"[Message] : DG_CONTROL/DAT_EXT_ENDORSER/MSG_SET\n" + in + "Enable     = 1\n" + in + "FrontSide  = 0\n" +
+              in + "InitialCount = 4660\n" + in + "Stamp      = 0\n",
+          in + "UpperLeftX = 2.500000\n" + in + "UpperLeftY = 0.000000\n" + in + "Font       = 0\n",
+          in + "Strs       = No.%06u\n"},
+         {"Enable = 1\nFrontSide = 0\nInitialCount = 4660\nStamp = 0\n", "Strlen = 0\nStrs = No.%06u\n"}},
+        {"endorser, 32-bit counter", DG_CONTROL, 0x8005, MSG_SET, endorser32,
+         {"[Message] : DG_CONTROL/DAT_EXT_ENDORSER32/MSG_SET\n" + in + "Enable     = 0\n" + in + "FrontSide  = 0\n" +
+              in + "InitialCount32 = 268435520\n",
+          in + "Ctstep     = 0\n" + in + "LapMode    = 3\n"},
+         {"InitialCount32 = 268435520\n", "Ctstep = 0\nLapMode = 3\nUpperLeftX = 0.000000\n"}},
+        {"current status", DG_CONTROL, 0x800E, MSG_GET, status,
+         {"[Message] : DG_CONTROL/DAT_EXT_CURRENTSTATUS/MSG_GET\n" + in + "byId \t\t\t\t= 0\n" + in +
+              "byStatus   \t\t\t= 1\n" + in + "byPostInfo    \t\t= 2\n",
+          in + "byCleanInfo    \t\t= 12\n" + in + "byReserved1[3]\t\t= 13,14,15\n" + in +
+              "byPickCounter[4]\t= 16,17,18,19\n",
+          in + "byTotalADFCounter[4]= 44,45,46,47\n" + in + "byTotalFBCounter[4]\t= 48,49,50,51\n" + in +
+              "TWRC_FAILURE"},
+         {"[Message] : DG_CONTROL/DAT_EXT_CURRENTSTATUS/MSG_GET\n" + in + "byId \t\t\t\t= 0\n",
+          in + "byTotalFBCounter[4]\t= 48,49,50,51\nTWRC_FAILURE"}},
+        {"consumable counter", DG_CONTROL, 0x8010, MSG_GET, status,
+         {"[Message] : DG_CONTROL/DAT_EXT_CONSUMABLECOUNTER/MSG_GET\n" + in + "byId \t\t\t\t= 0\n" + in +
+              "byReserved1\t\t\t= 1\n" + in + "byPostInfo    \t\t= 2\n",
+          in + "byCleanInfo    \t\t= 12\n" + in + "byReserved2[3]\t\t= 13,14,15\n" + in +
+              "byPickCounter[4]\t= 16,17,18,19\n"},
+         {in + "byReserved1\t\t\t= 1\n", in + "byReserved2[3]\t\t= 13,14,15\n"}},
+    };
+    {
+        Scanctl s;
+        for (const Case& c : cases) s.Call(c.dg, c.dat, c.msg, c.data);
+    }
+    plat::GlobalFree(strings);
+
+    const std::string file = plat::test::ReadFile(log);
+    std::string events;
+    for (const auto& entry : plat::ReadEventLog())
+        for (const auto& text : entry.strings) events += text + "\n---\n";
+    for (const Case& c : cases) {
+        for (const std::string& f : c.file) EXPECT_NE(file.find(f), std::string::npos) << c.what << "\n" << file;
+        for (const std::string& e : c.event) EXPECT_NE(events.find(e), std::string::npos) << c.what << "\n" << events;
+    }
+    // No record lines after a failed capability GET.
+    EXPECT_EQ(file.find(in + "Container:", file.find("DAT_CAPABILITY/MSG_GET")), file.find(in + "Container: TWON_ENUMERATION"));
 }
 
 TEST(ScanctlEntry, EventLevelOneReportsOnlyFailedCalls) {

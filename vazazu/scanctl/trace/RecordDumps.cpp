@@ -1,4 +1,5 @@
-// Record dumps of the trace log, as tables of fields per DAT.
+// Record dumps of the trace log, as tables of fields per DAT; the vendor
+// records' table is shared with the data source's trace.
 #include "vazazu/scanctl/trace/RecordDumps.h"
 
 #include "vazazu/scanctl/trace/TraceNames.h"
@@ -6,6 +7,7 @@
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/twain/Twain.h"
+#include "platform/twain/VendorRecordDumps.h"
 
 #include <cstdarg>
 #include <cstddef>
@@ -15,7 +17,7 @@
 
 namespace {
 
-enum class Kind : uint8_t { U8, U16, I16, U32, I32, Fix32, Str32, Str255, Ptr };
+enum class Kind : uint8_t { U16, I16, U32, I32, Fix32, Str32, Str255, Ptr };
 
 // One field line: the file and the event format, the field's offset and kind.
 struct FieldLine {
@@ -48,7 +50,6 @@ void AppendField(std::string& text, const FieldLine& f, const void* data, bool f
     const char* format = file ? f.fileFormat : f.eventFormat;
     char buffer[1024];
     switch (f.kind) {
-    case Kind::U8: std::snprintf(buffer, sizeof buffer, format, unsigned{Read<uint8_t>(data, f.offset)}); break;
     case Kind::U16: std::snprintf(buffer, sizeof buffer, format, unsigned{Read<uint16_t>(data, f.offset)}); break;
     case Kind::I16: std::snprintf(buffer, sizeof buffer, format, int{Read<int16_t>(data, f.offset)}); break;
     case Kind::U32: std::snprintf(buffer, sizeof buffer, format, static_cast<unsigned long>(Read<uint32_t>(data, f.offset))); break;
@@ -114,51 +115,6 @@ constexpr FieldLine kEntryPoint[] = {
     {IND "DSM_MemLock = %p\n", IND "DSM_MemLock = %p\n", F(TW_ENTRYPOINT, DSM_MemLock), Kind::Ptr},
     {IND "DSM_MemUnlock = %p\n", IND "DSM_MemUnlock = %p\n", F(TW_ENTRYPOINT, DSM_MemUnlock), Kind::Ptr},
 };
-// DAT_EXT_STATUS {ErrorCode u16, AddInfo u16} and DAT_EXT_STATUS2 {.., HWCode u32}.
-constexpr FieldLine kExtStatus2[] = {
-    {IND "ErrorCode = %u\n", "ErrorCode = %u\n", 0, Kind::U16},
-    {IND "AddInfo   = %u\n", "AddInfo   = %u\n", 2, Kind::U16},
-    {IND "HWCode    = %u\n", "HWCode    = %u\n", 4, Kind::U32},
-};
-// DAT_EXT_INTERNALERROR {ErrorCode u16, ErrorCodeClassic u16, Extend[4] u16}.
-constexpr FieldLine kInternalError[] = {
-    {IND "ErrorCode = %u\n", "ErrorCode = %u\n", 0, Kind::U16},
-    {IND "ErrorCodeClassic   = %u\n", "ErrorCodeClassic = %u\n", 2, Kind::U16},
-    {IND "Extend[0]= %u\n", "Extend[0] = %u\n", 4, Kind::U16},
-    {IND "Extend[1]= %u\n", "Extend[1] = %u\n", 6, Kind::U16},
-    {IND "Extend[2]= %u\n", "Extend[2] = %u\n", 8, Kind::U16},
-    {IND "Extend[3]= %u\n", "Extend[3] = %u\n", 10, Kind::U16},
-};
-// DAT_EXT_HWSTATUS and its variants: eight bytes, then the skew word.
-constexpr FieldLine kHwStatus[] = {
-    {IND "byId        = %u\n", "byId = %u\n", 0, Kind::U8},
-    {IND "byReserved  = %u\n", "byReserved = %u\n", 1, Kind::U8},
-    {IND "bySensor1   = %u\n", "bySensor1 = %u\n", 2, Kind::U8},
-    {IND "bySensor2   = %u\n", "bySensor2 = %u\n", 3, Kind::U8},
-    {IND "byOperationPanel1 = %u\n", "byOperationPanel1 = %u\n", 4, Kind::U8},
-    {IND "byOperationPanel2 = %u\n", "byOperationPanel2 = %u\n", 5, Kind::U8},
-    {IND "byHwStatus  = %u\n", "byHwStatus = %u\n", 6, Kind::U8},
-    {IND "byHwErrorCode     = %u\n", "byHwErrorCode = %u\n", 7, Kind::U8},
-    {IND "wSkewDegree = %u\n", "wSkewDegree = %u\n", 8, Kind::U16},
-    {IND "byInk   = %u\n", "byInk = %u\n", 10, Kind::U8},
-    {IND "byReserved2   = %u\n", "byReserved2 = %u\n", 11, Kind::U8},
-};
-// DAT_EXT_RESETCOUNT {bPickEx, bBreakEx, bPadEx, dwInkEx u32; bySeparateEx, byReservedEx u8}.
-constexpr FieldLine kResetCount[] = {
-    {IND "bPickEx      = %u\n", IND "bPickEx      = %u\n", 0, Kind::U32},
-    {IND "bBreakEx     = %u\n", IND "bBreakEx     = %u\n", 4, Kind::U32},
-    {IND "bPadEx       = %u\n", IND "bPadEx       = %u\n", 8, Kind::U32},
-    {IND "dwInkEx      = %u\n", IND "dwInkEx      = %u\n", 12, Kind::U32},
-    {IND "bySeparateEx = %u\n", IND "bySeparateEx = %u\n", 16, Kind::U8},
-    {IND "byReservedEx = %u\n", IND "byReservedEx = %u\n", 17, Kind::U8},
-};
-constexpr FieldLine kExistingState[] = {
-    {IND "byId \t\t\t\t= %u\n", IND "byId \t\t\t\t= %u\n", 0, Kind::U8},
-    {IND "byStatus   \t\t\t= %u\n", IND "byStatus   \t\t\t= %u\n", 1, Kind::U8},
-};
-constexpr FieldLine kEepromData[] = {
-    {IND "dwGetSize      = %u\n", IND "dwGetSize      = %u\n", 0, Kind::U32},
-};
 constexpr FieldLine kImageInfo[] = {
     {IND "XResolution = %f\n", "XResolution = %.2f\n", F(TW_IMAGEINFO, XResolution), Kind::Fix32},
     {IND "YResolution = %f\n", "YResolution = %.2f\n", F(TW_IMAGEINFO, YResolution), Kind::Fix32},
@@ -205,17 +161,6 @@ constexpr DumpRow kDumps[] = {
     {DAT_STATUS, kStatus},
     {DAT_USERINTERFACE, kUserInterface},
     {DAT_ENTRYPOINT, kEntryPoint},
-    {0x8002, std::span<const FieldLine>(kExtStatus2, 2)},
-    {0x800D, kExtStatus2},
-    {0x800C, kInternalError},
-    {0x8006, std::span<const FieldLine>(kHwStatus, 9)},
-    {0x8015, std::span<const FieldLine>(kHwStatus, 9)},
-    {0x8007, kHwStatus},
-    {0x8016, kHwStatus},
-    {0x8008, kResetCount},
-    {0x8014, kResetCount},
-    {0x800F, kExistingState},
-    {0x8012, kEepromData},
     {DAT_IMAGEINFO, kImageInfo},
     {DAT_IMAGELAYOUT, kImageLayout},
     {DAT_IMAGEMEMXFER, kImageMemXfer},
@@ -366,6 +311,11 @@ void AppendRecordDump(std::string& text, TW_UINT16 DAT, const void* data, TW_UIN
     case DAT_EXTIMAGEINFO: AppendExtImageInfo(text, *static_cast<const TW_EXTIMAGEINFO*>(data), file); return;
     default: break;
     }
+    // The vendor records: the table that the data source's trace shares.
+    if (plat::twain::AppendVendorRecordDump(text, DAT, data,
+                                            file ? plat::twain::DumpStyle::DeviceFile
+                                                 : plat::twain::DumpStyle::DeviceEvent))
+        return;
     for (const DumpRow& row : kDumps) {
         if (row.DAT != DAT) continue;
         for (const FieldLine& f : row.fields) AppendField(text, f, data, file);

@@ -77,15 +77,6 @@ std::string IdentityLines(const char* indent, const TW_IDENTITY& id) {
     return s;
 }
 
-std::string BannerHead(bool eventForm) {
-    const std::time_t now = std::time(nullptr);
-    char when[64] = "\n";
-    if (const char* text = std::ctime(&now)) plat::CopyTruncated(when, sizeof when, text);
-    std::string s = "Kvrtw32.ds  : Version 1.6.0.113\n";
-    s += Format(eventForm ? "Log Start  : %s\n" : "Log Start  : %s", when);
-    return s;
-}
-
 std::string BannerApplication() {
     std::string s = Format("Application: Version       :%u.%u\n", AppIdentity.Version.MajorNum,
                            AppIdentity.Version.MinorNum);
@@ -153,6 +144,16 @@ void ReportLine(const std::string& line) {
 }
 
 }  // namespace
+
+std::string BannerHead(bool eventForm) {
+    const std::time_t now = std::time(nullptr);
+    char when[64] = "\n";
+    if (const char* text = std::ctime(&now)) plat::CopyTruncated(when, sizeof when, text);
+    const unsigned* v = ScanctlModule().fileVersion;
+    std::string s = Format("Kvrtw32.ds  : Version %u.%u.%u.%u\n", v[0], v[1], v[2], v[3]);
+    s += Format(eventForm ? "Log Start  : %s\n" : "Log Start  : %s", when);
+    return s;
+}
 
 FileTraceRecord& FileTrace() { return g_file; }
 EventTraceRecord& EventTrace() { return g_event; }

@@ -45,6 +45,10 @@ uint16_t FileTraceLevel();
 const char* FileTraceName();
 uint16_t EventTraceLevel();
 
+// The first banner lines: the module's file version and the start time
+// ("Log Start  : " with the ctime text; the event form adds a line end).
+std::string BannerHead(bool eventForm);
+
 // One triplet, by the file writer and by the event writer.
 void TraceTripletToLog(const TripletRecord& triplet, TW_UINT16 returnCode);
 void TraceTripletToLog2(TW_UINT16 returnCode, EventTraceRecord& record, const TripletRecord& triplet);
