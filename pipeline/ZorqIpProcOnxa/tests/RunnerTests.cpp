@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -257,6 +258,9 @@ TEST_F(RunnerTest, SeveralWorkersEachUseTheirOwnRunner) {
     std::vector<int> failures(kWorkers, 0);
     std::vector<void*> runners(kWorkers, nullptr);
     std::vector<std::thread> workers;
+    // Every runner stays alive until all are recorded: a closed handle's
+    // value may be handed out again, and two live runners must differ.
+    std::latch recorded(kWorkers);
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&, w] {
             IpProcOnxa proc(plat::GetCurrentThreadId());
@@ -274,6 +278,7 @@ TEST_F(RunnerTest, SeveralWorkersEachUseTheirOwnRunner) {
                 if (words[2] != 2u * v || words[3] != 1u) ++failures[w];
             }
             runners[w] = proc.Process();
+            recorded.arrive_and_wait();
         });
     }
     for (auto& t : workers) t.join();
