@@ -647,7 +647,9 @@ double Fix32ToFloat(DWORD packed) {
 }
 
 int32_t Fix32ToLong(const TW_FIX32* value) {
-    return static_cast<int32_t>(value->Whole) + static_cast<int32_t>(static_cast<DWORD>(value->Frac) << 16);
+    // Added as unsigned words: the sum wraps instead of overflowing.
+    return static_cast<int32_t>(static_cast<DWORD>(static_cast<int32_t>(value->Whole)) +
+                                (static_cast<DWORD>(value->Frac) << 16));
 }
 
 DWORD PackFix32(const TW_FIX32& value) {
