@@ -24,6 +24,15 @@ WORD FittingBitDepth(WORD pixelType, WORD current) {
     }
 }
 
+// Whether a bit depth suits a JPEG pixel type: colour needs 24 bits when
+// they are offered.
+bool FitsJpegType(WORD pixelType, WORD depth) {
+    if (pixelType == TWPT_PALETTE) return depth == 4 || depth == 8;
+    return depth == FittingBitDepth(pixelType, depth);
+}
+
+// Whether an application's bit depth suits the pixel type (8-bit colour is
+// allowed beside 24).
 bool BitDepthFits(WORD pixelType, WORD depth) {
     switch (pixelType) {
         case TWPT_BW: return depth == 1;
@@ -133,7 +142,7 @@ TW_UINT16 CIcapJpegPixeltype::Set(TW_CAPABILITY* cap) {
     if (result != 0) return result;
     CIcapBitDepth& depth = BitDepthCap();
     const WORD jpegType = Current();
-    if (!BitDepthFits(jpegType, depth.Current())) {
+    if (!FitsJpegType(jpegType, depth.Current())) {
         PixelTypeCap().SetUpdatingData(&jpegType);
         const WORD fitting = FittingBitDepth(jpegType, depth.Current());
         depth.SetUpdatingData(&fitting);
