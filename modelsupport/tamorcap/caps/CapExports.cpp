@@ -1,96 +1,116 @@
-// The CAP_* entry points in the form this build has them: the frame of the
-// exports with no capability object registered yet. Every id is one "the
-// model has no object for", which gives the documented no-object answers.
+// The CAP_* entry points.
 #include "modelsupport/tamorcap/caps/CapExports.h"
 
-#include <cstring>
+#include "modelsupport/tamorcap/caps/CapContainers.h"
+#include "modelsupport/tamorcap/caps/CapState.h"
+#include "modelsupport/tamorcap/caps/Capability.h"
+#include "modelsupport/tamorcap/caps/ResolutionCaps.h"
+#include "modelsupport/tamorcap/caps/ScannerTable.h"
+#include "platform/twain/Twain.h"
 
-#include "platform/base/GlobalMemory.h"
-#include "platform/twain/TwainConstants.h"
+using namespace tamorcap;
 
 namespace {
 
-const void* g_sizeTable = nullptr;
-
-// Builds a TW_ONEVALUE TWTY_INT32 container into the capability; false when
-// no memory could be had.
-bool BuildOneValueInt32(TW_CAPABILITY* capability, TW_UINT32 value) {
-    plat::HGLOBAL handle = plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE));
-    if (handle == nullptr) {
-        return false;
-    }
-    auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(handle));
-    one->ItemType = TWTY_INT32;
-    one->Item = value;
-    plat::GlobalUnlock(handle);
-    capability->ConType = TWON_ONEVALUE;
-    capability->hContainer = handle;
-    return true;
-}
+// Trace location codes of the refusals.
+constexpr DWORD kTraceUnsupported = 801;
+constexpr DWORD kTraceNoObject = 823;
 
 }  // namespace
 
 TW_UINT16 CAP_DispatchCapability(CapTripletRecord* record, TW_UINT16* condition) {
-    TW_UINT16 rc = TWRC_FAILURE;
-    TW_UINT16 cc = TWCC_CAPUNSUPPORTED;
+    g_capResult = TWRC_SUCCESS;
+    g_capCondition = TWCC_SUCCESS;
     if (record == nullptr || record->data == nullptr) {
-        cc = TWCC_BADPROTOCOL;
-    } else if (record->msg == MSG_QUERYSUPPORT) {
-        if (BuildOneValueInt32(record->data, 0)) {
-            rc = TWRC_SUCCESS;
-            cc = TWCC_SUCCESS;
+        FailCapability(TWCC_BADPROTOCOL);
+    } else {
+        TW_CAPABILITY* cap = record->data;
+        const TW_UINT16 capId = cap->Cap;
+        if (IsCapabilitySupported(capId)) {
+            if (CCapability* object = FindCapabilityObject(capId)) {
+                const TW_IDENTITY* origin = record->origin;
+                object->SetProtocolVersion(origin ? origin->ProtocolMajor : 0, origin ? origin->ProtocolMinor : 0);
+                object->Dispatch(record->msg, cap);
+            } else {
+                TraceCapabilityEvent(0, kTraceNoObject);
+                FailCapability(TWCC_CAPUNSUPPORTED);
+            }
+        } else if (record->msg == MSG_QUERYSUPPORT) {
+            CreateOneValue(cap, TWTY_INT32, 0);
         } else {
-            cc = TWCC_LOWMEMORY;
+            TraceCapabilityEvent(0, kTraceUnsupported);
+            FailCapability(TWCC_CAPUNSUPPORTED);
         }
     }
     if (condition != nullptr) {
-        *condition = cc;
+        *condition = g_capCondition;
     }
-    return rc;
+    return g_capResult;
 }
 
-void CAP_CapsOperation(TW_UINT16, TW_CAPABILITY*) {}
-
-int CAP_ResetAll() { return 0; }
-
-void CAP_GetSettingData(TW_UINT16, void*) {}
-
-void CAP_SetUpdatingData(TW_UINT16, const void*) {}
-
-void CAP_InitCapability(TW_UINT16, TW_INT32) {}
-
-void CAP_CheckSetCaps(TW_UINT16, int* out) {
-    if (out != nullptr) {
-        *out = 0;
-    }
+void CAP_CapsOperation(TW_UINT16 msg, TW_CAPABILITY* capability) {
+    if (capability == nullptr) return;
+    if (CCapability* object = FindCapabilityObject(capability->Cap)) object->Dispatch(msg, capability);
 }
 
-int CAP_CheckItemExist(TW_UINT16, const void*, int*) { return 0; }
-
-void CAP_GetLimitationMode(TW_UINT16, int* out) {
-    if (out != nullptr) {
-        *out = 0;
+int CAP_ResetAll() {
+    for (const WORD* id = ResetOrder(); *id != 0xFFFF; ++id) {
+        if (CCapability* object = FindCapabilityObject(*id)) object->Reset(nullptr);
     }
+    return 0;
 }
 
-int CAP_Escape(TW_UINT16, int, void*) { return 1; }
+void CAP_GetSettingData(TW_UINT16 capId, void* out) {
+    if (CCapability* object = FindCapabilityObject(capId)) object->GetSettingData(out);
+}
+
+void CAP_SetUpdatingData(TW_UINT16 capId, const void* in) {
+    if (CCapability* object = FindCapabilityObject(capId)) object->SetUpdatingData(in);
+}
+
+void CAP_InitCapability(TW_UINT16 capId, const void* in) {
+    if (CCapability* object = FindCapabilityObject(capId)) object->InitCapability(in);
+}
+
+void CAP_CheckSetCaps(TW_UINT16 capId, int* out) {
+    if (out == nullptr) return;
+    CCapability* object = FindCapabilityObject(capId);
+    *out = object != nullptr ? object->CheckSetCaps() : 0;
+}
+
+int CAP_CheckItemExist(TW_UINT16 capId, const void* value, int* isCurrent) {
+    CCapability* object = FindCapabilityObject(capId);
+    return object != nullptr ? object->CheckItemExist(value, isCurrent) : 0;
+}
+
+void CAP_GetLimitationMode(TW_UINT16 capId, int* out) {
+    if (out == nullptr) return;
+    *out = 0;
+    if (CCapability* object = FindCapabilityObject(capId)) *out = object->GetLimitationMode();
+}
+
+int CAP_Escape(TW_UINT16 capId, int code, void* argument) {
+    CCapability* object = FindCapabilityObject(capId);
+    return object != nullptr ? object->Escape(code, argument) : 1;
+}
 
 const ScannerTableEntry* CAP_GetScannerTablePtr(TW_UINT16 modelId, const void* sizeTable) {
-    const ScannerTableEntry* row = tamorcap::ModelTable();
-    while (row->ModelId != modelId && row->ModelId != 0xFFFF) {
-        ++row;
-    }
-    tamorcap::SetCurrentModel(row);
-    if (sizeTable != nullptr) {
-        g_sizeTable = sizeTable;
-    }
-    return row;
+    return SelectModel(modelId, sizeTable);
 }
 
-void CAP_GetResolutionList(TW_UINT16, int, TW_UINT16*) {}
+void CAP_GetResolutionList(TW_UINT16 capId, int steps, TW_UINT16* value) {
+    if (CResolutionCapability* object = ResolutionCap(capId)) object->StepList(steps, value);
+}
 
-void CAP_GetCurrentResolution(TW_UINT16, TW_UINT16*) {}
+void CAP_GetCurrentResolution(TW_UINT16 capId, TW_UINT16* out) {
+    CResolutionCapability* object = ResolutionCap(capId);
+    if (object != nullptr && out != nullptr) *out = object->CurrentDpi();
+}
 
-void CAP_GetResolutionRange(TW_UINT16, TW_UINT16*, TW_UINT16*, TW_UINT16*) {}
+void CAP_GetResolutionRange(TW_UINT16 capId, TW_UINT16* min, TW_UINT16* max, TW_UINT16* step) {
+    if (CResolutionCapability* object = ResolutionCap(capId)) object->RangeLimits(min, max, step);
+}
 
-void CAP_AdjustResolutionList(TW_UINT16, int) {}
+void CAP_AdjustResolutionList(TW_UINT16 capId, int delta) {
+    if (CResolutionCapability* object = ResolutionCap(capId)) object->AdjustListCount(delta);
+}

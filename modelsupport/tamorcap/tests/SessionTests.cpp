@@ -11,7 +11,7 @@
 #include "modelsupport/tamorcap/frame/ScExports.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/module/Module.h"
-#include "platform/twain/TwainConstants.h"
+#include "platform/twain/Twain.h"
 
 namespace {
 
@@ -177,27 +177,27 @@ TEST_F(SupportLibrary, FrameExportsAndNullHandles) {
     lib.terminate(h);
 }
 
+// The loaded library as scanctl binds it: the master model's row and one
+// capability triplet answered from the model's values.
 TEST_F(SupportLibrary, CapabilityFrame) {
     const ScannerTableEntry* row = lib.tablePtr(0x24, nullptr);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->ModelId, 0xFFFF);  // the generic row serves an unknown model
-    EXPECT_EQ(row->FamilyCode, 99);
+    EXPECT_EQ(row->ModelId, 0x24);
+    EXPECT_EQ(lib.tablePtr(0x99, nullptr)->ModelId, 0xFFFF);  // the generic row serves an unknown model
 
     TW_CAPABILITY cap{};
-    cap.Cap = 0x0101;
-    CapTripletRecord record{nullptr, 1, 1, MSG_GET, &cap};
+    cap.Cap = ICAP_PIXELTYPE;
+    CapTripletRecord record{nullptr, 1, 1, MSG_GETCURRENT, &cap};
     TW_UINT16 cc = 0;
-    EXPECT_EQ(lib.dispatch(&record, &cc), TWRC_FAILURE);
-    EXPECT_EQ(cc, TWCC_CAPUNSUPPORTED);
-    record.msg = MSG_QUERYSUPPORT;
-    EXPECT_EQ(lib.dispatch(&record, &cc), TWRC_SUCCESS);
+    ASSERT_EQ(lib.dispatch(&record, &cc), TWRC_SUCCESS);
     void* container = cap.hContainer;  // the record is 2-byte packed
     ASSERT_NE(container, nullptr);
+    EXPECT_EQ(cap.ConType, TWON_ONEVALUE);
     auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(container));
     const TW_UINT16 itemType = one->ItemType;
     const TW_UINT32 item = one->Item;
-    EXPECT_EQ(itemType, TWTY_INT32);
-    EXPECT_EQ(item, 0u);
+    EXPECT_EQ(itemType, TWTY_UINT16);
+    EXPECT_EQ(item, TWPT_BW);
     plat::GlobalUnlock(container);
     plat::GlobalFree(container);
 }

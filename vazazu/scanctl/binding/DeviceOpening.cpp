@@ -43,17 +43,9 @@ struct EscapeBlock {
     void* data;
 };
 
-// Words of the model record by their place in the model table.
-DWORD ModelFlags252() {
-    DWORD v;
-    std::memcpy(&v, CurrentModelRecord.Bytes240 + (252 - 240), sizeof v);
-    return v;
-}
-DWORD ModelSendCompressionState() {
-    DWORD v;
-    std::memcpy(&v, CurrentModelRecord.Bytes354 + (368 - 354), sizeof v);
-    return v;
-}
+// Words of the model record.
+DWORD ModelFlags252() { return CurrentModelRecord.ControlFlags; }
+DWORD ModelSendCompressionState() { return CurrentModelRecord.SendCompressionState; }
 // The gray and colour profile records (pointers at 282 and 286).
 void* ModelProfileRecord(int which) {
     return const_cast<void*>(CurrentModelRecord.DefaultTables[4 + which]);

@@ -3,7 +3,7 @@
 // device handle that every device call passes.
 #pragma once
 
-#include "modelsupport/tamorcap/caps/ScannerTable.h"
+#include "modelsupport/tamorcap/caps/ScannerTableEntry.h"
 #include "platform/base/Types.h"
 
 

@@ -50,16 +50,6 @@ struct EscapeBlock {
     void* data;
 };
 
-// Reads a 32-bit field of the current model record at a byte offset below
-// its first pointer field.
-DWORD ModelDword(size_t offset) {
-    DWORD value = 0;
-    std::memcpy(&value, reinterpret_cast<const BYTE*>(&CurrentModelRecord) + offset, sizeof value);
-    return value;
-}
-void SetModelDword(size_t offset, DWORD value) {
-    std::memcpy(reinterpret_cast<BYTE*>(&CurrentModelRecord) + offset, &value, sizeof value);
-}
 void Stamp(uint32_t location, uint32_t value) {
     if (EventTraceLevel() != 0) TraceIdentityStamp(location, 0, value);
 }
@@ -222,8 +212,9 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
     DsState = 4;
     ResetPowerControlCount();  // power control goes out once per opening
 
-    if (ModelDword(182) == 1) UnderCommandMutex([] { SendFirstReadDate(); });
-    if (ModelDword(46) == 0x40000) SetModelDword(46, CurrentModelRecord.FamilyCode == 0x11 ? 0x200000 : 0x20000);
+    if (CurrentModelRecord.FirstReadDateSupport == 1) UnderCommandMutex([] { SendFirstReadDate(); });
+    if (CurrentModelRecord.BufferSizeValue == 0x40000)
+        CurrentModelRecord.BufferSizeValue = CurrentModelRecord.FamilyCode == 0x11 ? 0x200000 : 0x20000;
 
     CallerFacts& caller = DsCaller();
     caller.EnableZoom = 0;
@@ -272,7 +263,7 @@ TW_UINT16 CloseDataSource() {
         if (DeviceHandle) PowerDownIfAsked();
         DsState = 3;
         if (DeviceHandle && (CurrentModelRecord.MaintenanceFlags & 0x80) != 0) WriteSettingsMemoryImage();
-        if (DeviceHandle && ModelDword(152) != 0) UnderCommandMutex([] { SendBufferReadMode(); });
+        if (DeviceHandle && CurrentModelRecord.ScannerMemoryCapable != 0) UnderCommandMutex([] { SendBufferReadMode(); });
     }
     AppIdentity.Id = 0;
 

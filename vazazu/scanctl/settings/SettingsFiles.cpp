@@ -25,8 +25,6 @@ bool g_deviceIniSwitch = true;
 constexpr WORD kNoModel = 0xFFFF;
 constexpr uint16_t kNoDevice = 267;
 constexpr uint16_t kDeviceNotOpened = 269;
-// The part of the model record scanctl keeps: all but its last byte.
-constexpr size_t kModelRecordCopy = kScannerTableEntrySize - 1;
 
 }  // namespace
 
@@ -63,7 +61,7 @@ uint16_t LoadSettingsFromIni(const char* settingsPath, int /*flag*/) {
     const SupportModelRow* model = FindSupportModelRow(SelectedModelId);
     const WORD libraryModelId = model ? model->modelCode : kNoModel;
     if (const ScannerTableEntry* row = supportlib::CAP_GetScannerTablePtr(libraryModelId, nullptr)) {
-        std::memcpy(&CurrentModelRecord, row, kModelRecordCopy);
+        std::memcpy(&CurrentModelRecord, row, kScannerTableEntryCopySize);
         supportlib::CAP_AdjustResolutionList(ICAP_XRESOLUTION, 0);
         supportlib::CAP_AdjustResolutionList(ICAP_YRESOLUTION, 0);
     }
