@@ -19,6 +19,7 @@ static_assert(sizeof kEntryNames / sizeof kEntryNames[0] == 36);
 
 struct Binding {
     plat::HMODULE library = nullptr;
+    int references = 0;  // loads not yet freed
     uint32_t lastLoadError = 0;
     OnxipEntryTable entries;
 };
@@ -51,16 +52,16 @@ int LoadPipelineLibrary() {
         g_binding.lastLoadError = plat::GetLastError();
         return kPipelineLoadFailed;
     }
-    // The loader counts references: the previous handle's reference is
-    // dropped so that one close frees the library again.
-    if (g_binding.library) plat::FreeLibrary(g_binding.library);
-    g_binding.library = lib;
-    if (!Resolve(lib, g_binding.entries)) {
+    OnxipEntryTable entries;
+    if (!Resolve(lib, entries)) {
         g_binding.lastLoadError = plat::GetLastError();
         plat::FreeLibrary(lib);
-        g_binding.library = nullptr;
         return kPipelineLoadFailed;
     }
+    // The loader counts references: every load is matched by one free.
+    g_binding.library = lib;
+    g_binding.entries = entries;
+    ++g_binding.references;
     return 0;
 }
 
@@ -72,13 +73,23 @@ int OpenPipelineCore() {
     return result == ONXIP_OK || result == ONXIP_ERR_ALREADY_STARTED ? 0 : kPipelineInitFailed;
 }
 
+void ReleasePipelineLibrary() {
+    std::lock_guard<std::recursive_mutex> lock(g_bindingLock);
+    if (g_binding.references == 0) return;
+    plat::FreeLibrary(g_binding.library);
+    // The table stays while another open holds the library, so that its
+    // calls reach the (stopped) core rather than nothing.
+    if (--g_binding.references == 0) {
+        g_binding.library = nullptr;
+        g_binding.entries = OnxipEntryTable{};
+    }
+}
+
 int ShutdownPipelineCore() {
     std::lock_guard<std::recursive_mutex> lock(g_bindingLock);
-    if (!g_binding.library) return 0;
+    if (g_binding.references == 0) return 0;
     if (g_binding.entries.ShutdownCore) g_binding.entries.ShutdownCore();
-    plat::FreeLibrary(g_binding.library);
-    g_binding.library = nullptr;
-    g_binding.entries = OnxipEntryTable{};
+    ReleasePipelineLibrary();
     return 0;
 }
 

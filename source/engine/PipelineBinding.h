@@ -26,11 +26,16 @@ inline constexpr int kPipelineInitFailed = 101;  // OnxipInitCore refused
 // beside the source) and takes the entry points: 0, or 100 with the Win32
 // error kept (the library is freed when an entry point is missing).
 TWSOURCE_API int LoadPipelineLibrary();
-// LoadPipelineLibrary, then OnxipInitCore (0 and 39, already started, are
+// Every load takes a reference of the library that one shutdown or release
+// gives back. LoadPipelineLibrary, then OnxipInitCore (0 and 39, already started, are
 // success): 0, 100 or 101.
 TWSOURCE_API int OpenPipelineCore();
-// OnxipShutdownCore and one FreeLibrary when loaded; always 0.
+// OnxipShutdownCore and one FreeLibrary when loaded; always 0. The core is
+// process-wide: it stops for every instance; the library and the table stay
+// until the last load is freed.
 TWSOURCE_API int ShutdownPipelineCore();
+// One FreeLibrary of a load, without stopping the core.
+TWSOURCE_API void ReleasePipelineLibrary();
 // The Win32 error of the last failed load or lookup (126: not found).
 TWSOURCE_API uint32_t GetPipelineLoadError();
 // Whether the library is bound now.

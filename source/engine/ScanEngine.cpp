@@ -487,8 +487,23 @@ int CScanEngine::KeepDoubleFeedImage(uint32_t length, const void* source, void**
 
 // ---- the pipeline binding ----
 
-int CScanEngine::OpenPipelineCore() { return ::OpenPipelineCore(); }
-int CScanEngine::ShutdownPipelineCore() { return ::ShutdownPipelineCore(); }
+// Each engine holds at most one reference of the library: an open that
+// follows a failed open without a close does not pile up references.
+int CScanEngine::OpenPipelineCore() {
+    const int rc = ::OpenPipelineCore();
+    if (rc == kPipelineLoadFailed) return rc;
+    if (holdsPipelineCore)
+        ReleasePipelineLibrary();
+    else
+        holdsPipelineCore = true;
+    return rc;
+}
+
+int CScanEngine::ShutdownPipelineCore() {
+    if (!holdsPipelineCore) return 0;
+    holdsPipelineCore = false;
+    return ::ShutdownPipelineCore();
+}
 uint32_t CScanEngine::GetLastLoadError() { return GetPipelineLoadError(); }
 
 int GetModuleFileVersionText(char* /*buffer*/, size_t /*size*/) {

@@ -327,6 +327,7 @@ public:
     std::list<PendingXferRecord> assistOutputXfers;
 
 private:
+    bool holdsPipelineCore = false;  // this engine's open holds a reference of the core library
     bool LockList(void* lock, bool pump);
     int FreePipelineBuffer(void*& buffer);
     int SetterFailed(uint32_t* errClass, uint32_t* errCode, uint32_t* location, uint32_t cls, uint32_t code,
