@@ -2,8 +2,8 @@
 #include "source/engine/ScanctlBridge.h"
 
 #include "source/core/CTWAINDS_Vondra.h"
+#include "source/core/CustomVocabulary.h"
 #include "source/core/DsmMemory.h"
-#include "source/core/SourceModule.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Text.h"
@@ -12,8 +12,11 @@
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
 #include "platform/module/Module.h"
+#include "platform/outside/onxDCmn/onxDCmn.h"
+#include "platform/ui/MessagePump.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -21,8 +24,13 @@ namespace {
 // get the lock within this time fails instead of blocking forever.
 constexpr uint64_t kLockWaitLimitMs = 10 * 60 * 1000;
 
-constexpr TW_UINT16 kDatReadCancel = 0x8013;
+// Where scanctl lies below the installation folder, and the longest path the
+// bridge builds (wide characters, terminator included).
+constexpr char16_t kScanctlFile[] = u"\\scanctl\\scanctl.dll";
+constexpr size_t kScanctlPathChars = 256;
 
+// Item sizes of one-value items by TWAIN item type; 0 for the types the
+// bridge does not handle.
 size_t OneValueItemSize(TW_UINT16 itemType) {
     switch (itemType) {
     case TWTY_INT8: case TWTY_UINT8: return 1;
@@ -34,6 +42,20 @@ size_t OneValueItemSize(TW_UINT16 itemType) {
 
 bool IsIntegerType(TW_UINT16 t) { return t <= TWTY_UINT32; }
 
+// The installation folder as onxDCmn gives it (ordinal 6); empty when the
+// library or the entry is missing or answers nothing.
+std::u16string InstallFolder() {
+    plat::HMODULE common = plat::LoadLibraryExA("onxDCmn.dll", nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!common) return {};
+    std::u16string folder;
+    auto fn = reinterpret_cast<PFN_onxCmnGetInstallFolderW>(
+        plat::GetProcAddress(common, plat::MAKEINTRESOURCEA(kOnxDCmnOrdinalInstallFolderW)));
+    char16_t buffer[plat::MAX_PATH] = {};
+    if (fn && fn(buffer)) folder = buffer;
+    plat::FreeLibrary(common);
+    return folder;
+}
+
 }  // namespace
 
 CScanctlBridge::CScanctlBridge(CTWAINDS_Vondra* ownerObject)
@@ -43,9 +65,11 @@ CScanctlBridge::CScanctlBridge(CTWAINDS_Vondra* ownerObject)
 CScanctlBridge::~CScanctlBridge() { Close(); }
 
 bool CScanctlBridge::Load() {
-    // scanctl lies in the scanctl folder of the installation, beside this module.
-    const std::string path = twsource::ModuleFile("scanctl/scanctl.dll");
-    auto lib = plat::LoadLibraryExA(path.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    const std::u16string folder = InstallFolder();
+    if (folder.empty()) return false;
+    const std::u16string path = folder + kScanctlFile;
+    if (path.size() >= kScanctlPathChars) return false;  // a cut path would name another file
+    auto lib = plat::LoadLibraryExW(path.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!lib) return false;
     auto entry = reinterpret_cast<DSENTRYPROC>(plat::GetProcAddress(lib, "DS_Entry"));
     if (!entry) {
@@ -72,15 +96,21 @@ void CScanctlBridge::Close() {
     Unload();
 }
 
-void CScanctlBridge::Lock() {
+bool CScanctlBridge::Lock() {
+    if (!callLock) return false;
     const uint64_t start = plat::GetTickCount64();
-    while (plat::WaitForSingleObject(callLock, 0) == plat::WAIT_TIMEOUT) {
-        if (plat::GetTickCount64() - start > kLockWaitLimitMs) return;  // Unlock then fails harmlessly
+    for (;;) {
+        const plat::DWORD r = plat::WaitForSingleObject(callLock, 0);
+        if (r == plat::WAIT_OBJECT_0 || r == plat::WAIT_ABANDONED) return true;
+        if (r != plat::WAIT_TIMEOUT || plat::GetTickCount64() - start > kLockWaitLimitMs) return false;
+        plat::PumpWaitingMessages();
         plat::Sleep(1);
     }
 }
 
-void CScanctlBridge::Unlock() { plat::ReleaseMutex(callLock); }
+void CScanctlBridge::Unlock() {
+    if (callLock) plat::ReleaseMutex(callLock);
+}
 
 TW_IDENTITY CScanctlBridge::BuildOrigin(const TW_IDENTITY* origin) const {
     TW_IDENTITY built = origin ? *origin : appIdentity;
@@ -94,14 +124,13 @@ TW_IDENTITY CScanctlBridge::BuildOrigin(const TW_IDENTITY* origin) const {
 
 TW_UINT16 CScanctlBridge::CallLocked(const TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
                                      void* data, bool takeLock) {
-    if (!dsEntry) {
-        lastStatus = TW_STATUS{};
+    lastStatus = TW_STATUS{};
+    if (!dsEntry || (takeLock && !Lock())) {
         lastStatus.ConditionCode = TWCC_BUMMER;
         return TWRC_FAILURE;
     }
     TW_IDENTITY built = BuildOrigin(origin);
-    if (takeLock) Lock();
-    TW_UINT16 rc = dsEntry(&built, DG, DAT, MSG, data);
+    const TW_UINT16 rc = dsEntry(&built, DG, DAT, MSG, data);
     lastStatus = TW_STATUS{};
     if (rc != TWRC_SUCCESS) dsEntry(&built, DG_CONTROL, DAT_STATUS, MSG_GET, &lastStatus);
     if (takeLock) Unlock();
@@ -109,23 +138,24 @@ TW_UINT16 CScanctlBridge::CallLocked(const TW_IDENTITY* origin, TW_UINT32 DG, TW
 }
 
 TW_UINT16 CScanctlBridge::Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data) {
-    const bool openDs = DG == DG_CONTROL && DAT == DAT_IDENTITY && MSG == MSG_OPENDS;
+    const bool openDs = DG == DG_CONTROL && DAT == DAT_IDENTITY && MSG == MSG_OPENDS && origin && data;
     TW_IDENTITY callerCopy{};
-    if (openDs && origin && data) {
+    if (openDs) {
         appIdentity = *origin;
-        auto* rec = static_cast<TW_IDENTITY*>(data);
-        callerCopy = *rec;
-        TW_IDENTITY work = *rec;
+        auto* record = static_cast<TW_IDENTITY*>(data);
+        callerCopy = *record;
+        TW_IDENTITY work = *record;
         std::memset(work.ProductFamily, 0, sizeof(TW_STR32));
         std::memset(work.ProductName, 0, sizeof(TW_STR32));
         plat::CopyTruncated(work.ProductFamily, sizeof(TW_STR32), "Korvane Vondra");
         plat::CopyTruncated(work.ProductName, sizeof(TW_STR32), "Dummy");
-        *rec = work;
+        *record = work;
         dsIdentity = work;
     }
-    const bool readCancel = DG == DG_CONTROL && DAT == kDatReadCancel && MSG == MSG_SET;
-    TW_UINT16 rc = CallLocked(origin, DG, DAT, MSG, data, !readCancel);
-    if (openDs && origin && data) *static_cast<TW_IDENTITY*>(data) = callerCopy;
+    const bool readCancel = DG == DG_CONTROL && DAT == DAT_EXT_READCANCEL && MSG == MSG_SET;
+    const TW_UINT16 rc = CallLocked(origin, DG, DAT, MSG, data, !readCancel);
+    // scanctl's changes to the caller's record are not passed on.
+    if (openDs) *static_cast<TW_IDENTITY*>(data) = callerCopy;
     return rc;
 }
 
@@ -145,7 +175,7 @@ bool CScanctlBridge::SetOneValueCap(TW_UINT16 cap, TW_UINT16 itemType, uint32_t 
     c.Cap = cap;
     c.ConType = TWON_ONEVALUE;
     c.hContainer = h;
-    TW_UINT16 rc = CallLocked(&appIdentity, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c, true);
+    const TW_UINT16 rc = CallLocked(&appIdentity, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c, true);
     plat::GlobalFree(h);
     return rc == TWRC_SUCCESS;
 }
@@ -155,17 +185,16 @@ bool CScanctlBridge::SetOneValueFix32(TW_UINT16 cap, TW_UINT16 itemType, float v
     return SetOneValueCap(cap, itemType, static_cast<uint32_t>(item));
 }
 
-int CScanctlBridge::GetCapItem(TW_UINT16 MSG, TW_UINT16 cap, TW_UINT16 itemType, void* out) {
+bool CScanctlBridge::GetCapItem(TW_UINT16 MSG, TW_UINT16 cap, TW_UINT16 itemType, void* out) {
     const size_t want = OneValueItemSize(itemType);
-    if (!out || want == 0) return 0;
+    if (!out || want == 0) return false;
     TW_CAPABILITY c{};
     c.Cap = cap;
     c.ConType = TWON_ONEVALUE;
     if (CallLocked(&appIdentity, DG_CONTROL, DAT_CAPABILITY, MSG, &c, true) != TWRC_SUCCESS || !c.hContainer)
-        return 0;
-    int ok = 0;
-    auto* p = static_cast<uint8_t*>(_DSM_LockMemory(c.hContainer));
-    if (p) {
+        return false;
+    bool ok = false;
+    if (auto* p = static_cast<uint8_t*>(_DSM_LockMemory(c.hContainer))) {
         TW_UINT16 replyType = 0;
         const uint8_t* item = nullptr;
         if (c.ConType == TWON_ONEVALUE) {
@@ -173,16 +202,17 @@ int CScanctlBridge::GetCapItem(TW_UINT16 MSG, TW_UINT16 cap, TW_UINT16 itemType,
             replyType = one->ItemType;
             item = reinterpret_cast<const uint8_t*>(&one->Item);
         } else if (c.ConType == TWON_ENUMERATION) {
+            // The default's place in an enumeration is its default index.
             auto* en = reinterpret_cast<TW_ENUMERATION*>(p);
             const TW_UINT32 index = MSG == MSG_GETDEFAULT ? en->DefaultIndex : en->CurrentIndex;
             replyType = en->ItemType;
             if (index < en->NumItems) item = en->ItemList + index * OneValueItemSize(replyType);
         }
-        const bool fits = replyType == itemType ||
-                          (IsIntegerType(replyType) && IsIntegerType(itemType) && OneValueItemSize(replyType) == want);
-        if (item && fits && OneValueItemSize(replyType) != 0) {
+        const size_t have = OneValueItemSize(replyType);
+        const bool fits = replyType == itemType || (IsIntegerType(replyType) && IsIntegerType(itemType) && have == want);
+        if (item && fits && have != 0) {
             std::memcpy(out, item, want);
-            ok = 1;
+            ok = true;
         }
         _DSM_UnlockMemory(c.hContainer);
     }
@@ -190,11 +220,11 @@ int CScanctlBridge::GetCapItem(TW_UINT16 MSG, TW_UINT16 cap, TW_UINT16 itemType,
     return ok;
 }
 
-int CScanctlBridge::GetDefaultCap(TW_UINT16 cap, TW_UINT16 itemType, void* out) {
+bool CScanctlBridge::GetDefaultCap(TW_UINT16 cap, TW_UINT16 itemType, void* out) {
     return GetCapItem(MSG_GETDEFAULT, cap, itemType, out);
 }
 
-int CScanctlBridge::GetCurrentCap(TW_UINT16 cap, TW_UINT16 itemType, void* out) {
+bool CScanctlBridge::GetCurrentCap(TW_UINT16 cap, TW_UINT16 itemType, void* out) {
     return GetCapItem(MSG_GETCURRENT, cap, itemType, out);
 }
 
@@ -202,7 +232,7 @@ bool CScanctlBridge::ResetCap(TW_UINT16 cap) {
     TW_CAPABILITY c{};
     c.Cap = cap;
     c.ConType = TWON_ONEVALUE;
-    TW_UINT16 rc = CallLocked(&appIdentity, DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &c, true);
+    const TW_UINT16 rc = CallLocked(&appIdentity, DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &c, true);
     if (c.hContainer) _DSM_Free(c.hContainer);
     return rc == TWRC_SUCCESS;
 }

@@ -1,46 +1,81 @@
 // The device bridge: loads the device-control source scanctl from the
-// scanctl folder of the installation and drives it as a TWAIN application.
-// Every call into scanctl is serialised by the bridge's lock; the condition
-// code of the last failed call is kept for the caller.
+// scanctl folder of the installation and drives it as a TWAIN application,
+// calling its DS_Entry directly. Every call into scanctl is serialised by the
+// bridge's lock (its waiters keep pumping their messages); after a failed
+// call the bridge fetches DAT_STATUS and keeps the condition code for the
+// caller. One bridge belongs to each data-source instance.
 #pragma once
 
 #include "platform/twain/Twain.h"
+#include "source/core/TwsourceApi.h"
 
 #include <cstdint>
 
 class CTWAINDS_Vondra;
 
-class CScanctlBridge {
+class TWSOURCE_API CScanctlBridge {
 public:
+    // Stores owner; nothing is loaded yet.
     explicit CScanctlBridge(CTWAINDS_Vondra* owner);
     ~CScanctlBridge();
     CScanctlBridge(const CScanctlBridge&) = delete;
     CScanctlBridge& operator=(const CScanctlBridge&) = delete;
 
+    // Loads scanctl from "<installation folder>/scanctl/scanctl.dll" (the
+    // folder comes from onxDCmn) and resolves its DS_Entry. False when the
+    // folder cannot be had, the library is missing or has no DS_Entry (the
+    // library is freed again).
     bool Load();
+    // Frees scanctl when it is loaded; 1.
     int Unload();
+    // Frees the lock and the library; the last step of the instance's life.
     void Close();
     bool IsLoaded() const { return dsEntry != nullptr; }
 
-    TW_UINT16 Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
-    TW_UINT16 CallDSEntry(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
-    bool SetOneValueCap(TW_UINT16 cap, TW_UINT16 itemType, uint32_t value);
-    bool SetOneValueFix32(TW_UINT16 cap, TW_UINT16 itemType, float value);
-    int GetDefaultCap(TW_UINT16 cap, TW_UINT16 itemType, void* out);
-    int GetCurrentCap(TW_UINT16 cap, TW_UINT16 itemType, void* out);
-    bool ResetCap(TW_UINT16 cap);
+    // Copies the condition code of the last call into *out (when not null)
+    // and returns it.
     TW_UINT16 GetLastConditionCode(TW_UINT16* out);
+
+    // Waits for the call lock, pumping the caller's messages; false when the
+    // lock could not be had within the bound (the call then fails).
+    bool Lock();
+    void Unlock();
+
+    // One triplet to scanctl from origin. MSG_OPENDS makes origin the
+    // application identity of the bridge and opens scanctl with the caller's
+    // record rewritten ("Korvane Vondra", "Dummy"); the caller's record is
+    // left as it was. The read cancel passes without the lock. Returns
+    // scanctl's result (TWRC_FAILURE with TWCC_BUMMER when nothing is loaded
+    // or the lock cannot be had).
+    TW_UINT16 Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
+    // Entry from the bridge's application identity; MSG_OPENDS and
+    // MSG_CLOSEDS always carry the bridge's own scanctl identity.
+    TW_UINT16 CallDSEntry(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
+
+    // MSG_SET of a one-value capability (item type 1-byte to 4-byte
+    // integers, BOOL or FIX32); false when memory fails or scanctl refuses.
+    bool SetOneValueCap(TW_UINT16 cap, TW_UINT16 itemType, uint32_t value);
+    // The same with a float sent as TW_FIX32 (value x 65536 + 0.5, truncated).
+    bool SetOneValueFix32(TW_UINT16 cap, TW_UINT16 itemType, float value);
+    // The current / default item of a capability copied into out at the
+    // size of itemType; false when scanctl fails, the reply is not a one
+    // value or an enumeration with a valid index, or its item type does not
+    // fit (same type, or integer types of the same size).
+    bool GetCurrentCap(TW_UINT16 cap, TW_UINT16 itemType, void* out);
+    bool GetDefaultCap(TW_UINT16 cap, TW_UINT16 itemType, void* out);
+    // MSG_RESET of a capability; true on success.
+    bool ResetCap(TW_UINT16 cap);
 
     // The identity the bridge gave scanctl when it opened it.
     const TW_IDENTITY& GetDsIdentity() const { return dsIdentity; }
+    // The application identity the bridge presents to scanctl.
+    const TW_IDENTITY& GetAppIdentity() const { return appIdentity; }
 
 private:
-    void Lock();
-    void Unlock();
     TW_IDENTITY BuildOrigin(const TW_IDENTITY* origin) const;
     TW_UINT16 CallLocked(const TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data,
                          bool takeLock);
-    int GetCapItem(TW_UINT16 MSG, TW_UINT16 cap, TW_UINT16 itemType, void* out);
+    bool GetCapItem(TW_UINT16 MSG, TW_UINT16 cap, TW_UINT16 itemType, void* out);
 
     TW_STATUS lastStatus;
     void* library;

@@ -3,6 +3,9 @@
 
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Text.h"
+#include "platform/base/Types.h"
+#include "platform/module/Module.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -101,3 +104,13 @@ ONXDCMN_API int onxCmnGetIPCNameDevice2SrvA(char* nameOut) {
     std::memcpy(nameOut, name.c_str(), name.size() + 1);
     return 1;
 }
+
+ONXDCMN_API int onxCmnGetInstallFolderW(char16_t* buffer) {
+    if (!buffer) return 0;
+    const std::u16string folder = plat::Utf8ToUtf16(plat::ThisModuleFolder());
+    if (folder.empty() || folder.size() >= plat::MAX_PATH) return 0;
+    std::memcpy(buffer, folder.c_str(), (folder.size() + 1) * sizeof(char16_t));
+    return 1;
+}
+
+KORVANE_MODULE_ORDINALS({kOnxDCmnOrdinalInstallFolderW, "onxCmnGetInstallFolderW"});

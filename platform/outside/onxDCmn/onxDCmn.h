@@ -21,6 +21,11 @@
 //   (the driver folder, which also holds the service program) + "_32", the
 //   name the service serves ("\\.\pipe\KvrtwMkic_Kvrvondra_32" when
 //   installed). 0 for a null buffer or when the name would not fit.
+// onxCmnGetInstallFolderW (buffer) -> 1 with the installation folder of the
+//   package in buffer (room for MAX_PATH, 260, wide characters): the folder
+//   that holds this library, without a trailing separator; the device-control
+//   source lies in its "scanctl" folder. 0 for a null buffer or when the
+//   folder would not fit. Ordinal 6.
 #pragma once
 
 #include <cstdint>
@@ -31,8 +36,13 @@ ONXDCMN_API std::uint16_t onxCmnGetTwLg2LangID(int twainLanguage);
 ONXDCMN_API int onxCmnIsUSA(std::uint16_t languageCode);
 ONXDCMN_API int onxCmnEnumSupportedLanguageCode(std::uint16_t* codes, int capacity, int* count);
 ONXDCMN_API int onxCmnGetIPCNameDevice2SrvA(char* nameOut);
+ONXDCMN_API int onxCmnGetInstallFolderW(char16_t* buffer);
+
+// The ordinals callers bind by number.
+inline constexpr std::uint16_t kOnxDCmnOrdinalInstallFolderW = 6;
 
 using PFN_onxCmnGetTwLg2LangID = std::uint16_t (*)(int);
 using PFN_onxCmnIsUSA = int (*)(std::uint16_t);
 using PFN_onxCmnEnumSupportedLanguageCode = int (*)(std::uint16_t*, int, int*);
 using PFN_onxCmnGetIPCNameDevice2SrvA = int (*)(char*);
+using PFN_onxCmnGetInstallFolderW = int (*)(char16_t*);

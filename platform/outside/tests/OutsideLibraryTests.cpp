@@ -6,6 +6,7 @@
 #include "platform/outside/onxDLog/onxDLog.h"
 
 #include "platform/base/Paths.h"
+#include "platform/base/Text.h"
 #include "platform/module/Module.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -231,3 +232,17 @@ TEST(OutsideLibraries, LoadByWindowsNameFromTheSourceFolder) {
 }
 
 }  // namespace
+
+TEST(OnxDCmn, InstallFolderByOrdinalIsTheLibrarysFolder) {
+    const std::string path = plat::JoinPath(KORVANE_SOURCE_BIN_DIR, "onxDCmn.dll");
+    plat::HMODULE module = plat::LoadLibraryExA(path.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(module, nullptr);
+    auto fn = reinterpret_cast<PFN_onxCmnGetInstallFolderW>(
+        plat::GetProcAddress(module, plat::MAKEINTRESOURCEA(kOnxDCmnOrdinalInstallFolderW)));
+    ASSERT_NE(fn, nullptr);
+    char16_t folder[plat::MAX_PATH] = {};
+    ASSERT_EQ(fn(folder), 1);
+    EXPECT_EQ(plat::Utf16ToUtf8(folder), plat::ModuleFolderOf(reinterpret_cast<const void*>(fn)));
+    EXPECT_EQ(fn(nullptr), 0);
+    plat::FreeLibrary(module);
+}

@@ -1,0 +1,15 @@
+// The calling thread's window messages: a wait that must keep the caller's
+// windows alive (the application's thread waiting inside a TWAIN call)
+// dispatches what is waiting for that thread between its time slices.
+#pragma once
+
+#include "platform/base/Api.h"
+
+namespace plat {
+
+// Removes and dispatches every message waiting for the calling thread (the
+// events of the application object when the calling thread owns it).
+// Returns at once when the thread owns no application object.
+PLAT_API void PumpWaitingMessages();
+
+}  // namespace plat
