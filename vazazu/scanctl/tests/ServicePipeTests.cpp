@@ -260,6 +260,9 @@ TEST(ServicePipe, RequestsReachTheServiceWithoutTerminatingZero) {
     EXPECT_EQ(SendServiceKill(), 0);
     FakeService service;
     EXPECT_EQ(SendServiceRestart(), 1);
+    // The service has one instance: it is busy until it has disconnected
+    // the last client, and the client does not wait for it.
+    ASSERT_TRUE(WaitNamedPipe(kDefaultServicePipeName, 5000));
     EXPECT_EQ(SendServiceKill(), 1);
     EXPECT_EQ(service.Requests(), (std::vector<std::string>{"Restart", "Kill"}));
 }
