@@ -71,6 +71,20 @@ int32_t LoadCoreSettings() {
     return result;
 }
 
+// Blocks and MB the memory pool keeps when the page-count or the size check
+// is off (ten A4 colour pages at 600 dpi).
+constexpr uint32_t kDefaultPoolBlocks = 10;
+constexpr uint32_t kDefaultPoolMB = 1024;
+
+// Bounds the pool of reused page buffers by the memory limits: as many
+// blocks as the host may hold pages, and no more bytes than the size limit.
+void ApplyPoolLimits(const MemLimits& l) {
+    const uint32_t blocks =
+        (l.flags & 1u) && l.countLimit > 0 ? static_cast<uint32_t>(l.countLimit) : kDefaultPoolBlocks;
+    const uint32_t mb = (l.flags & 2u) && l.sizeLimitMB > 0 ? static_cast<uint32_t>(l.sizeLimitMB) : kDefaultPoolMB;
+    OnxipCommonSetPoolLimits(blocks, mb);
+}
+
 }  // namespace
 
 MemLimits& Limits() { return g_limits; }
@@ -83,6 +97,7 @@ Core::Core() {
     plat::InitializeCriticalSection(&pluginLock);
     OnxLogInit((SysDep::GetLogFolder() + "/OnxipCore.log").c_str(), 10);
     LoadCoreSettings();
+    ApplyPoolLimits(g_limits);
     OnxLog(ONXLOG_TRACE, "Core::Core");
 }
 
@@ -114,6 +129,7 @@ bool Core::Teardown() {
     }
     FreeAllPlugins();
     FreeALotOfMemory();
+    OnxipCommonSetPoolLimits(0, 0);  // no core, no pool: its blocks go back
     OnxLogTimeClear();
     OnxLog(ONXLOG_TRACE, "Core::~Core");
     OnxLogTerm();
@@ -190,6 +206,7 @@ int32_t Core::DeletePipeline(uint32_t pl) {
     }
     pipelines[index] = nullptr;
     delete p;
+    OnxipCommonFreePool();
     OnxLog(ONXLOG_TRACE, "%s id=0x%08X", "Core::DeletePipeline", pl);
     return ONXIP_OK;
 }
@@ -231,6 +248,8 @@ void Core::FreeALotOfMemory() {
         OnxipCommonFreeMem(g_reserve.blocks[i]);
         g_reserve.blocks[i] = nullptr;
     }
+    // The reserve's blocks are not page buffers: they go back, not to the pool.
+    if (g_reserve.totalMB) OnxipCommonFreePool();
     g_reserve.totalMB = 0;
 }
 
@@ -254,6 +273,7 @@ void Core::SetMemSizeLimits(int32_t flags, int32_t num, int32_t sizeMB, int32_t 
     OnxLog(ONXLOG_TRACE, "%s flags=%X->%X num=%d->%d sizeMB=%d->%d prm1=%d->%d", "SetMemSizeLimits", l.flags, n.flags,
            l.countLimit, n.countLimit, l.sizeLimitMB, n.sizeLimitMB, l.prm1, n.prm1);
     l = n;
+    ApplyPoolLimits(l);
 }
 
 int32_t CheckMemSize(uint32_t count1, uint64_t bytes1, uint32_t count2, uint64_t bytes2) {
