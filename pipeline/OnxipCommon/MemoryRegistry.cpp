@@ -131,15 +131,16 @@ void* HeapAlloc(Registry& r, uint32_t size) {
 void* TakeFromPoolLocked(Registry& r, uint32_t size, uint32_t* capacity) {
     if (size < kPoolMinBytes || r.pool.empty()) return nullptr;
     const uint64_t most = uint64_t{size} + size / 4;
+    // Of equal blocks the one freed last, whose memory is most likely
+    // still in the caches.
     size_t best = r.pool.size();
-    for (size_t i = 0; i < r.pool.size(); ++i) {
+    for (size_t i = r.pool.size(); i-- > 0;) {
         const uint32_t c = r.pool[i].capacity;
         if (c >= size && c <= most && (best == r.pool.size() || c < r.pool[best].capacity)) best = i;
     }
     if (best == r.pool.size()) return nullptr;
     const PoolBlock b = r.pool[best];
-    r.pool[best] = r.pool.back();
-    r.pool.pop_back();
+    r.pool.erase(r.pool.begin() + static_cast<std::ptrdiff_t>(best));
     r.poolBytes -= b.capacity;
     ONXIP_POOL_UNPOISON(b.address, size);
     *capacity = b.capacity;
