@@ -8,6 +8,7 @@
 #include "pipeline/include/OnxipCommon.h"
 #include "platform/kernel/Handle.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kReserveBlocks = 20;
 constexpr uint32_t kReserveBlockMB = 200;
+// Largest reserve while the core's size check is off.
+constexpr uint32_t kDefaultReserveLimitMB = 1024;
 
 // The memory reserve: block addresses and the reserved total in MB.
 struct Reserve {
@@ -254,6 +257,17 @@ void Core::FreeALotOfMemory() {
 }
 
 uint32_t Core::ReservedMB() const { return g_reserve.totalMB; }
+
+uint32_t Core::ReserveLimitMB() const {
+    const MemLimits& l = g_limits;
+    uint32_t limit = (l.flags & 2u) && l.sizeLimitMB > 0 ? static_cast<uint32_t>(l.sizeLimitMB) : kDefaultReserveLimitMB;
+    // Never more than half the memory the machine has free now: the reserve
+    // is filled at once, so more would push the system into swapping.
+    uint32_t physicalKB = 0, virtualKB = 0;
+    AvailableMemoryKB(&physicalKB, &virtualKB);
+    if (physicalKB) limit = std::min(limit, physicalKB / 1024 / 2);
+    return limit;
+}
 
 void Core::SetMemSizeLimits(int32_t flags, int32_t num, int32_t sizeMB, int32_t prm1) {
     MemLimits& l = g_limits;

@@ -273,7 +273,14 @@ int32_t Pipeline::LoadSettingsSub(const OnxipIpunitExtInfo& ext, const Tokens& t
         return ONXIP_OK;
     }
     if (key == "ALLOC-A-LOT-OF-MEMORY" && n >= 2) {
-        core->AllocALotOfMemory(static_cast<uint32_t>(ParseDec(t[1])));
+        // The reserve is taken and filled at once: a size beyond the memory
+        // limits (or negative) is refused like any malformed value.
+        const int32_t mb = ParseDec(t[1]);
+        if (mb < 0 || static_cast<uint32_t>(mb) > core->ReserveLimitMB()) {
+            OnxLog(ONXLOG_ERROR, "%s %s %s limit(MB)=%u", kFn, key.c_str(), t[1].c_str(), core->ReserveLimitMB());
+            return ONXIP_ERR_SETTINGS;
+        }
+        core->AllocALotOfMemory(static_cast<uint32_t>(mb));
         return ONXIP_OK;
     }
     if (key == "SCAN-GRAY-DEVICE" || key == "SCAN-COLOR-DEVICE") {

@@ -346,6 +346,27 @@ TEST_F(SettingsTest, StructureAndPathParameters) {
     EXPECT_STREQ(back + 4, "QEL-6670");
 }
 
+TEST_F(SettingsTest, MemoryReserveIsBoundedByTheMemoryLimits) {
+    const auto inUseMB = [&] {
+        uint64_t bytes = 0;
+        EXPECT_EQ(api.GetMemStat(nullptr, nullptr, &bytes, nullptr), ONXIP_OK);
+        return bytes >> 20;
+    };
+    const uint64_t before = inUseMB();
+    // Beyond the size limit the file sets, or negative: refused, nothing taken.
+    Loaded("CHECK-CACHE-SIZE|40\nALLOC-A-LOT-OF-MEMORY|50\nALLOC-A-LOT-OF-MEMORY|-1\n");
+    EXPECT_EQ(inUseMB(), before);
+    // Inside it: reserved.
+    Loaded("ALLOC-A-LOT-OF-MEMORY|30\n");
+    EXPECT_EQ(inUseMB(), before + 30);
+    // Without a size limit the default bound holds: 4000 MB is refused and
+    // the reserve stays as it was.
+    Loaded("CHECK-CACHE-SIZE|0\nALLOC-A-LOT-OF-MEMORY|4000\n");
+    EXPECT_EQ(inUseMB(), before + 30);
+    Loaded("ALLOC-A-LOT-OF-MEMORY|0\n");
+    EXPECT_EQ(inUseMB(), before);
+}
+
 TEST_F(SettingsTest, UnitOrderFollowsOrderAndFlagKeys) {
     OnxLogSetMask(ONXLOG_TRACE);
     const uint32_t pl = Loaded("IPU|TestPluginA\nIPU|TestPluginB\nIPU-END\nODR|01D|60000\n");
