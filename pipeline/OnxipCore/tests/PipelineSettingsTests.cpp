@@ -1,6 +1,7 @@
 // Plug-ins named by settings files, the settings keys of default and user
 // files, and the parameter blocks they fill, through the exported API.
 #include "pipeline/OnxipCore/tests/CoreFixture.h"
+#include "pipeline/OnxipCore/tests/OwnProcess.h"
 
 #include "pipeline/include/OnxLog.h"
 #include "platform/testsupport/TestSupport.h"
@@ -368,16 +369,12 @@ TEST_F(SettingsTest, MemoryReserveIsBoundedByTheMemoryLimits) {
 }
 
 TEST_F(SettingsTest, UnitOrderFollowsOrderAndFlagKeys) {
+    ONXIP_TEST_IN_OWN_PROCESS();
     OnxLogSetMask(ONXLOG_TRACE);
     const uint32_t pl = Loaded("IPU|TestPluginA\nIPU|TestPluginB\nIPU-END\nODR|01D|60000\n");
     (void)pl;
-    std::string log;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(plat::test::CurrentStateRoot(), ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().filename() == "OnxipCore.log") log = plat::test::ReadFile(it->path().string());
+    const std::string log = CoreLogText();
     OnxLogSetMask(ONXLOG_DEFAULT_MASK);
-    if (log.empty()) GTEST_SKIP() << "this process opened its log in an earlier test's folder";
     // The last sorted table: 0x00C (0x10000), 0x009 and 0x002 (0x52000, table
     // order kept), 0x01D moved to 0x60000.
     const size_t header = log.rfind("Pipeline::SortOrders  ip");
