@@ -127,6 +127,9 @@ int32_t Pipeline::LoadSettings(const std::string& name) {
     const int32_t rc = CopyBaseBlock();
     if (rc != ONXIP_OK) return rc;
     for (uint32_t paramId : {0xFFF004u, 0xFFF005u, 0xFFF006u}) {
+        // A pipeline without the path parameter has no user file: nothing to
+        // read, and nothing to report.
+        if (FindParam(paramId) < 0) continue;
         OnxipPathParam record{};
         record.size = sizeof(OnxipPathParam);
         OnxipParamEntry value{};

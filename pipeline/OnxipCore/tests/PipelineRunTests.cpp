@@ -254,6 +254,16 @@ TEST_F(PipelineRunTest, PageBuffersAreKeptForReuseUntilThePipelineGoes) {
     EXPECT_EQ(onxip::testing::PooledBlockCount(), 0u);
 }
 
+TEST_F(PipelineRunTest, NormalRunWritesNothingAtTheDefaultMask) {
+    ONXIP_TEST_IN_OWN_PROCESS();
+    ASSERT_EQ(api.SetLogMask(ONXLOG_DEFAULT_MASK), ONXIP_OK);
+    const uint32_t pl = MakePipeline(2);
+    TestHost host(api, pl, 8);
+    EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+    EXPECT_EQ(host.got.size(), 8u);
+    EXPECT_EQ(CoreLogText(), "");
+}
+
 TEST_F(PipelineRunTest, ThreadCountAboveSixteenRunsSixteenWorkers) {
     ONXIP_TEST_IN_OWN_PROCESS();
     ASSERT_EQ(api.SetLogMask(0x7), ONXIP_OK);
