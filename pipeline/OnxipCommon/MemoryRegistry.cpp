@@ -300,6 +300,7 @@ int32_t OnxipCommonAllocMemEx(void** address, uint32_t size, uint32_t flags) {
         } else {
             if (!handle) {
                 handle = GlobalAllocBlock(r, size);
+                if (!handle && TrimPool(r, 0, 0)) handle = GlobalAllocBlock(r, size);
                 OnxLog(ONXLOG_TRACE, "%s GlobalAlloc size=%uKB retry=%d handle=0x%p", kFn, KbUp(size), retry, handle);
             }
             if (handle) {
