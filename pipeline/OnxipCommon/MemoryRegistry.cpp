@@ -2,6 +2,12 @@
 // registered from elsewhere is entered in one registry, so that any module
 // of the process can free it. Allocation waits and retries when memory is
 // short; every real free wakes the waiting allocations.
+//
+// Freed blocks of page size go to a pool and serve the next request of
+// about their size, so that a steady run reuses memory that is already
+// mapped instead of faulting fresh pages in for every page image. The pool
+// is bounded by the limits the core sets, and emptied when memory runs
+// short, when the core asks (a pipeline deleted) and when the registry ends.
 #include "pipeline/OnxipCommon/Internal.h"
 #include "pipeline/OnxipCommon/OnxipCommonTesting.h"
 #include "pipeline/include/OnxLog.h"
@@ -16,10 +22,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// Pooled blocks are poisoned, so that a use after free is still reported.
+#define ONXIP_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define ONXIP_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define ONXIP_POOL_POISON(p, n) ((void)(p), (void)(n))
+#define ONXIP_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace onxip::common {
 
@@ -28,6 +45,13 @@ namespace {
 struct Entry {
     uint32_t size;
     plat::HGLOBAL handle;  // global memory, or null for a C-heap block
+    uint32_t capacity;     // bytes the C-heap block holds (a pooled block may hold more than size)
+};
+
+// A free block kept for reuse.
+struct PoolBlock {
+    void* address;
+    uint32_t capacity;
 };
 
 struct Registry {
@@ -41,6 +65,12 @@ struct Registry {
     std::atomic<uint64_t> retries{0};
     std::atomic<uint64_t> unregisteredFrees{0};
     std::atomic<plat::HANDLE> retryEvent{nullptr};  // manual reset; signalled by every real free
+
+    // The pool of freed page-size blocks, under the registry lock.
+    std::vector<PoolBlock> pool;
+    uint64_t poolBytes = 0;
+    uint32_t poolMaxBlocks = 0;  // 0: nothing is kept
+    uint64_t poolMaxBytes = 0;   // 0: no byte bound beyond the block count
 
     // Test seams.
     std::atomic<bool> simulateShortage{false};
@@ -59,6 +89,10 @@ constexpr uint32_t kWaitStepMs = 100;
 constexpr uint32_t kMaxWaitMs = 5000;
 constexpr uint32_t kBaseTimeLimitMs = 5000;
 
+// Blocks from this size on are pooled; a pooled block serves a request of
+// its size down to four fifths of it.
+constexpr uint32_t kPoolMinBytes = 512 * 1024;
+
 inline uint32_t KbUp(uint64_t bytes) { return static_cast<uint32_t>((bytes + 1023) / 1024); }
 
 // Figures of one log line, taken under the registry lock.
@@ -76,11 +110,11 @@ Snapshot TakeSnapshotLocked(Registry& r) {
 }
 
 // Enters a block (replacing a stale entry at the same address); lock held.
-void EnterLocked(Registry& r, void* address, uint32_t size, plat::HGLOBAL handle) {
-    auto [it, inserted] = r.blocks.try_emplace(address, Entry{size, handle});
+void EnterLocked(Registry& r, void* address, uint32_t size, plat::HGLOBAL handle, uint32_t capacity) {
+    auto [it, inserted] = r.blocks.try_emplace(address, Entry{size, handle, capacity});
     if (!inserted) {
         r.bytesInUse -= std::min<uint64_t>(r.bytesInUse, it->second.size);
-        it->second = Entry{size, handle};
+        it->second = Entry{size, handle, capacity};
     }
     r.bytesInUse += size;
     r.peakBytes = std::max(r.peakBytes, r.bytesInUse);
@@ -90,6 +124,62 @@ void EnterLocked(Registry& r, void* address, uint32_t size, plat::HGLOBAL handle
 void* HeapAlloc(Registry& r, uint32_t size) {
     if (r.simulateShortage.load()) return nullptr;
     return std::malloc(size ? size : 1);
+}
+
+// Takes the smallest pooled block that holds size bytes and is not much
+// larger; lock held. Null when none fits.
+void* TakeFromPoolLocked(Registry& r, uint32_t size, uint32_t* capacity) {
+    if (size < kPoolMinBytes || r.pool.empty()) return nullptr;
+    const uint64_t most = uint64_t{size} + size / 4;
+    // Of equal blocks the one freed last, whose memory is most likely
+    // still in the caches.
+    size_t best = r.pool.size();
+    for (size_t i = r.pool.size(); i-- > 0;) {
+        const uint32_t c = r.pool[i].capacity;
+        if (c >= size && c <= most && (best == r.pool.size() || c < r.pool[best].capacity)) best = i;
+    }
+    if (best == r.pool.size()) return nullptr;
+    const PoolBlock b = r.pool[best];
+    r.pool.erase(r.pool.begin() + static_cast<std::ptrdiff_t>(best));
+    r.poolBytes -= b.capacity;
+    ONXIP_POOL_UNPOISON(b.address, size);
+    *capacity = b.capacity;
+    return b.address;
+}
+
+// Keeps a freed C-heap block for reuse when it is of page size and the
+// pool has room; lock held. False when the caller must free it.
+bool PutInPoolLocked(Registry& r, void* address, uint32_t capacity) {
+    if (capacity < kPoolMinBytes || r.pool.size() >= r.poolMaxBlocks) return false;
+    if (r.poolMaxBytes && r.poolBytes + capacity > r.poolMaxBytes) return false;
+    try {
+        r.pool.push_back(PoolBlock{address, capacity});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    r.poolBytes += capacity;
+    ONXIP_POOL_POISON(address, capacity);
+    return true;
+}
+
+// Empties the pool down to the given bounds and frees what it let go. The
+// blocks are freed after the lock is left. True when a block was freed.
+bool TrimPool(Registry& r, uint32_t maxBlocks, uint64_t maxBytes) {
+    std::vector<PoolBlock> released;
+    {
+        std::lock_guard<std::mutex> g(r.lock);
+        while (!r.pool.empty() &&
+               (r.pool.size() > maxBlocks || (maxBytes && r.poolBytes > maxBytes) || maxBlocks == 0)) {
+            released.push_back(r.pool.back());
+            r.poolBytes -= r.pool.back().capacity;
+            r.pool.pop_back();
+        }
+    }
+    for (const PoolBlock& b : released) {
+        ONXIP_POOL_UNPOISON(b.address, b.capacity);
+        std::free(b.address);
+    }
+    return !released.empty();
 }
 
 plat::HGLOBAL GlobalAllocBlock(Registry& r, uint32_t size) {
@@ -143,6 +233,7 @@ void EndRegistry() {
         }
         r.blocks.clear();
     }
+    TrimPool(r, 0, 0);
     if (plat::HANDLE ev = r.retryEvent.exchange(nullptr)) plat::CloseHandle(ev);
 }
 
@@ -160,6 +251,12 @@ void SetMemoryShortage(bool on) { common::Reg().simulateShortage.store(on); }
 void SetRetryTimeLimit(uint32_t milliseconds) { common::Reg().retryLimitOverride.store(milliseconds); }
 uint64_t RetryCount() { return common::Reg().retries.load(); }
 uint64_t UnregisteredFreeCount() { return common::Reg().unregisteredFrees.load(); }
+
+uint32_t PooledBlockCount() {
+    auto& r = common::Reg();
+    std::lock_guard<std::mutex> g(r.lock);
+    return static_cast<uint32_t>(r.pool.size());
+}
 
 }  // namespace onxip::testing
 
@@ -180,17 +277,30 @@ int32_t OnxipCommonAllocMemEx(void** address, uint32_t size, uint32_t flags) {
     const bool fromHeap = size / 1024 < kHeapLimitKB;
     void* block = nullptr;
     plat::HGLOBAL handle = nullptr;
+    uint32_t capacity = size;
+    bool pooled = false;
+    if (fromHeap && size >= kPoolMinBytes) {
+        std::lock_guard<std::mutex> g(r.lock);
+        block = TakeFromPoolLocked(r, size, &capacity);
+        pooled = block != nullptr;
+    }
     uint32_t wait = kFirstWaitMs;
     uint32_t firstFailure = 0;
     uint32_t timeLimit = 0;
     bool failedBefore = false;
-    for (int retry = 0;; ++retry) {
+    if (pooled) OnxLog(ONXLOG_TRACE, "%s pool size=%uKB adr=0x%p", kFn, KbUp(size), block);
+    for (int retry = 0; !pooled; ++retry) {
         if (fromHeap) {
             block = HeapAlloc(r, size);
+            if (!block && TrimPool(r, 0, 0)) {
+                // Memory is short: the pool gave its blocks back; try again.
+                block = HeapAlloc(r, size);
+            }
             OnxLog(ONXLOG_TRACE, "%s malloc size=%uKB retry=%d adr=0x%p", kFn, KbUp(size), retry, block);
         } else {
             if (!handle) {
                 handle = GlobalAllocBlock(r, size);
+                if (!handle && TrimPool(r, 0, 0)) handle = GlobalAllocBlock(r, size);
                 OnxLog(ONXLOG_TRACE, "%s GlobalAlloc size=%uKB retry=%d handle=0x%p", kFn, KbUp(size), retry, handle);
             }
             if (handle) {
@@ -228,7 +338,7 @@ int32_t OnxipCommonAllocMemEx(void** address, uint32_t size, uint32_t flags) {
     if (block) {
         std::lock_guard<std::mutex> g(r.lock);
         try {
-            EnterLocked(r, block, size, handle);
+            EnterLocked(r, block, size, handle, handle ? 0 : capacity);
             registered = true;
         } catch (const std::bad_alloc&) {
         }
@@ -267,7 +377,9 @@ int32_t OnxipCommonRegistMem(void* address, uint32_t size, void* globalHandle) {
     {
         std::lock_guard<std::mutex> g(r.lock);
         try {
-            EnterLocked(r, address, size, globalHandle);
+            // A block from elsewhere is never pooled: it goes back to its
+            // own allocator when freed.
+            EnterLocked(r, address, size, globalHandle, 0);
         } catch (const std::bad_alloc&) {
             return ONXIP_ERR_NO_MEMORY;
         }
@@ -290,11 +402,14 @@ int32_t OnxipCommonFreeMem(void* address) {
             std::lock_guard<std::mutex> g(r.lock);
             snap = TakeSnapshotLocked(r);
         }
-        OnxLog(ONXLOG_WARNING, "%s adr=NULL num=%d/%u count=%u/%u size=0/%uKB", kFn, snap.count, snap.peakCount,
+        // Freeing null is routine (the Parts free optional blocks this way):
+        // it is logged with the other frees, not as a warning.
+        OnxLog(ONXLOG_MEMORY, "%s adr=NULL num=%d/%u count=%u/%u size=0/%uKB", kFn, snap.count, snap.peakCount,
                snap.allocCalls, snap.freeCalls, KbUp(snap.bytesInUse));
         return ONXIP_OK;
     }
     bool found = false;
+    bool kept = false;
     Entry e{};
     {
         std::lock_guard<std::mutex> g(r.lock);
@@ -304,13 +419,18 @@ int32_t OnxipCommonFreeMem(void* address) {
             e = it->second;
             r.blocks.erase(it);
             r.bytesInUse -= std::min<uint64_t>(r.bytesInUse, e.size);
+            kept = !e.handle && PutInPoolLocked(r, address, e.capacity);
         } else {
             r.unregisteredFrees.fetch_add(1);
         }
         snap = TakeSnapshotLocked(r);
     }
     if (found) {
-        ReleaseBlock(address, e.handle);
+        if (!kept) {
+            ONXIP_POOL_UNPOISON(address, e.capacity);  // the slack of a reused block
+            ReleaseBlock(address, e.handle);
+        }
+        // A pooled block serves the next allocation as well as a freed one.
         if (plat::HANDLE ev = r.retryEvent.load()) plat::SetEvent(ev);
     }
     OnxLog(found ? ONXLOG_MEMORY : ONXLOG_ERROR, "%s adr=0x%p num=%d/%u count=%u/%u size=%uKB/%uKB handle=0x%p", kFn,
@@ -354,5 +474,25 @@ int32_t OnxipCommonGetMemoryInfo(OnxipProcMemoryInfo* info, uint32_t divisor) {
     info->peakWorkingSet = pmc.PeakWorkingSetSize / d;
     info->pagefileUsage = pmc.PagefileUsage / d;
     info->peakPagefileUsage = pmc.PeakPagefileUsage / d;
+    return ONXIP_OK;
+}
+
+int32_t OnxipCommonSetPoolLimits(uint32_t maxBlocks, uint32_t maxMB) {
+    EnsureInUse();
+    auto& r = Reg();
+    const uint64_t maxBytes = uint64_t{maxMB} << 20;
+    {
+        std::lock_guard<std::mutex> g(r.lock);
+        r.poolMaxBlocks = maxBlocks;
+        r.poolMaxBytes = maxBytes;
+    }
+    TrimPool(r, maxBlocks, maxBytes);
+    OnxLog(ONXLOG_MEMORY, "%s blocks=%u size=%uMB", "OnxipCommonSetPoolLimits", maxBlocks, maxMB);
+    return ONXIP_OK;
+}
+
+int32_t OnxipCommonFreePool() {
+    EnsureInUse();
+    TrimPool(Reg(), 0, 0);
     return ONXIP_OK;
 }

@@ -23,4 +23,7 @@ ONXIP_COMMON_TEST_API uint64_t RetryCount();
 // Number of frees of unregistered blocks since the registry started.
 ONXIP_COMMON_TEST_API uint64_t UnregisteredFreeCount();
 
+// Number of freed blocks the pool keeps for reuse.
+ONXIP_COMMON_TEST_API uint32_t PooledBlockCount();
+
 }  // namespace onxip::testing

@@ -8,6 +8,7 @@
 #include "pipeline/include/OnxipCommon.h"
 #include "platform/kernel/Handle.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr int kReserveBlocks = 20;
 constexpr uint32_t kReserveBlockMB = 200;
+// Largest reserve while the core's size check is off.
+constexpr uint32_t kDefaultReserveLimitMB = 1024;
 
 // The memory reserve: block addresses and the reserved total in MB.
 struct Reserve {
@@ -71,6 +74,20 @@ int32_t LoadCoreSettings() {
     return result;
 }
 
+// Blocks and MB the memory pool keeps when the page-count or the size check
+// is off (ten A4 colour pages at 600 dpi).
+constexpr uint32_t kDefaultPoolBlocks = 10;
+constexpr uint32_t kDefaultPoolMB = 1024;
+
+// Bounds the pool of reused page buffers by the memory limits: as many
+// blocks as the host may hold pages, and no more bytes than the size limit.
+void ApplyPoolLimits(const MemLimits& l) {
+    const uint32_t blocks =
+        (l.flags & 1u) && l.countLimit > 0 ? static_cast<uint32_t>(l.countLimit) : kDefaultPoolBlocks;
+    const uint32_t mb = (l.flags & 2u) && l.sizeLimitMB > 0 ? static_cast<uint32_t>(l.sizeLimitMB) : kDefaultPoolMB;
+    OnxipCommonSetPoolLimits(blocks, mb);
+}
+
 }  // namespace
 
 MemLimits& Limits() { return g_limits; }
@@ -83,6 +100,7 @@ Core::Core() {
     plat::InitializeCriticalSection(&pluginLock);
     OnxLogInit((SysDep::GetLogFolder() + "/OnxipCore.log").c_str(), 10);
     LoadCoreSettings();
+    ApplyPoolLimits(g_limits);
     OnxLog(ONXLOG_TRACE, "Core::Core");
 }
 
@@ -114,6 +132,7 @@ bool Core::Teardown() {
     }
     FreeAllPlugins();
     FreeALotOfMemory();
+    OnxipCommonSetPoolLimits(0, 0);  // no core, no pool: its blocks go back
     OnxLogTimeClear();
     OnxLog(ONXLOG_TRACE, "Core::~Core");
     OnxLogTerm();
@@ -190,6 +209,7 @@ int32_t Core::DeletePipeline(uint32_t pl) {
     }
     pipelines[index] = nullptr;
     delete p;
+    OnxipCommonFreePool();
     OnxLog(ONXLOG_TRACE, "%s id=0x%08X", "Core::DeletePipeline", pl);
     return ONXIP_OK;
 }
@@ -231,10 +251,23 @@ void Core::FreeALotOfMemory() {
         OnxipCommonFreeMem(g_reserve.blocks[i]);
         g_reserve.blocks[i] = nullptr;
     }
+    // The reserve's blocks are not page buffers: they go back, not to the pool.
+    if (g_reserve.totalMB) OnxipCommonFreePool();
     g_reserve.totalMB = 0;
 }
 
 uint32_t Core::ReservedMB() const { return g_reserve.totalMB; }
+
+uint32_t Core::ReserveLimitMB() const {
+    const MemLimits& l = g_limits;
+    uint32_t limit = (l.flags & 2u) && l.sizeLimitMB > 0 ? static_cast<uint32_t>(l.sizeLimitMB) : kDefaultReserveLimitMB;
+    // Never more than half the memory the machine has free now: the reserve
+    // is filled at once, so more would push the system into swapping.
+    uint32_t physicalKB = 0, virtualKB = 0;
+    AvailableMemoryKB(&physicalKB, &virtualKB);
+    if (physicalKB) limit = std::min(limit, physicalKB / 1024 / 2);
+    return limit;
+}
 
 void Core::SetMemSizeLimits(int32_t flags, int32_t num, int32_t sizeMB, int32_t prm1) {
     MemLimits& l = g_limits;
@@ -254,6 +287,7 @@ void Core::SetMemSizeLimits(int32_t flags, int32_t num, int32_t sizeMB, int32_t 
     OnxLog(ONXLOG_TRACE, "%s flags=%X->%X num=%d->%d sizeMB=%d->%d prm1=%d->%d", "SetMemSizeLimits", l.flags, n.flags,
            l.countLimit, n.countLimit, l.sizeLimitMB, n.sizeLimitMB, l.prm1, n.prm1);
     l = n;
+    ApplyPoolLimits(l);
 }
 
 int32_t CheckMemSize(uint32_t count1, uint64_t bytes1, uint32_t count2, uint64_t bytes2) {

@@ -56,6 +56,9 @@ public:
     int32_t AllocALotOfMemory(uint32_t sizeMB);
     void FreeALotOfMemory();
     uint32_t ReservedMB() const;
+    // Largest reserve the memory limits allow: the size limit when its check
+    // is on, else 1024 MB; at most half the free physical memory.
+    uint32_t ReserveLimitMB() const;
     void SetMemSizeLimits(int32_t flags, int32_t num, int32_t sizeMB, int32_t prm1);
     // Frees every loaded plug-in without calling its shutdown (teardown).
     void FreeAllPlugins();

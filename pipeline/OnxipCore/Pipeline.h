@@ -7,8 +7,10 @@
 #include "platform/kernel/Sync.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,10 @@ public:
         running_ = false;
     }
     void SetCallback(OnxipHostCallback callback) { callback_ = callback; }
+    // Counts a change of the run up and wakes the workers that wait for one:
+    // a page added, taken or let go, a phase changed, the host call left, an
+    // error set. Callable under the page lock.
+    void NotifyChange();
 
     // ---- Page processing (PageProcessing.cpp).
     // Runs the units on a page a worker has taken; the status of its last step.
@@ -202,6 +208,10 @@ private:
     void SetPipelineError(uint32_t code);
     uint32_t PipelineError() const { return pipelineError_.load(std::memory_order_acquire); }
     void StampPage(Page* page, int slot);
+    // The change count, and the wait until it differs from one seen before
+    // the state was looked at (so that no change is missed).
+    uint64_t ChangeCount();
+    void WaitForChange(uint64_t seen);
 
     // Page processing steps.
     void SetupPage(Page* page);
@@ -226,6 +236,10 @@ private:
     plat::CRITICAL_SECTION pageDoneLock_;
     void* startEvent_ = nullptr;  // auto-reset
     friend class ListLock;
+
+    std::mutex changeLock_;  // innermost: taken under the page lock, never around it
+    std::condition_variable changed_;
+    uint64_t changeCount_ = 0;
 
     std::deque<Page*> pages_;  // the ordered page list (entries may be null)
     OnxipHostCallback callback_ = nullptr;

@@ -148,6 +148,7 @@ int32_t Pipeline::AddPage(Page* page) {
     page->record.pipelineWord96 = lastAddedPage_;
     lastAddedPage_ = page->id;
     StampPage(page, kStampAdded);
+    NotifyChange();
     return ONXIP_OK;
 }
 
@@ -163,6 +164,7 @@ int32_t Pipeline::InsertPage(Page* page, Page* newPage) {
             return ONXIP_ERR_NO_MEMORY;
         }
         OnxLog(ONXLOG_TRACE, "%s page=0x%08X new-page=0x%08X", kFn, page->id, newPage->id);
+        NotifyChange();
         return ONXIP_OK;
     }
     OnxLog(ONXLOG_ERROR, "%s not-found page=0x%08X", kFn, page->id);
@@ -177,7 +179,8 @@ int32_t Pipeline::GetPage(Page** out) {
     while (!pages_.empty() && !pages_.front()) pages_.pop_front();
     Page* front = pages_.empty() ? nullptr : pages_.front();
     if (!front || front->Phase() != ONXIP_PHASE_DONE || front->run.busy) {
-        OnxLog(ONXLOG_ERROR, "%s no-page", kFn);
+        // Routine: the host asks until the front page is done.
+        OnxLog(ONXLOG_TRACE, "%s no-page", kFn);
         return kHostNoMorePages;
     }
     pages_.pop_front();
@@ -187,6 +190,7 @@ int32_t Pipeline::GetPage(Page** out) {
     const uint32_t ec = front->record.resultCode;
     OnxLog((ec & kLow12) ? ONXLOG_ERROR : ONXLOG_TRACE, "%s page=0x%08X ec=0x%08X", kFn, front->id, ec);
     *out = front;
+    NotifyChange();
     return ONXIP_OK;
 }
 
@@ -208,6 +212,7 @@ int32_t Pipeline::DeletePage(Page* page) {
     if (!found) OnxLog(ONXLOG_TRACE, "%s not-found page=0x%08X", kFn, page->id);
     page->SetPhase(ONXIP_PHASE_NONE, kFn);
     page->pipeline = nullptr;
+    NotifyChange();
     return ONXIP_OK;
 }
 
@@ -225,6 +230,7 @@ void Pipeline::DeleteAllPages() {
         page->run.busy = 0;
         DropPage(core, page, kFn);
     }
+    NotifyChange();
 }
 
 int32_t Pipeline::CountupPages(uint32_t pageId, uint32_t order, uint32_t* count) {
@@ -266,6 +272,27 @@ void Pipeline::SetPipelineError(uint32_t code) {
     uint32_t current = pipelineError_.load(std::memory_order_acquire);
     while ((current & kLow12) < 32 && !pipelineError_.compare_exchange_weak(current, code)) {
     }
+    NotifyChange();
+}
+
+void Pipeline::NotifyChange() {
+    {
+        std::lock_guard<std::mutex> g(changeLock_);
+        ++changeCount_;
+    }
+    changed_.notify_all();
+}
+
+uint64_t Pipeline::ChangeCount() {
+    std::lock_guard<std::mutex> g(changeLock_);
+    return changeCount_;
+}
+
+void Pipeline::WaitForChange(uint64_t seen) {
+    // Every state this waits on is changed by a thread that counts the
+    // change afterwards, so the wait needs no time-out and never polls.
+    std::unique_lock<std::mutex> g(changeLock_);
+    changed_.wait(g, [&] { return changeCount_ != seen; });
 }
 
 // ---- Start and the workers.
@@ -393,6 +420,7 @@ void Pipeline::ConvertPages() {
                 ListLock lock(*this);
                 page->run.busy = 0;
             }
+            NotifyChange();  // the page is let go
             const uint32_t low = static_cast<uint32_t>(status) & kLow12;
             OnxLogMemoryUsage(ONXLOG_MEMORY_USAGE);
             if (low != kStatusMemoryStop && low != kStatusUnitPhase) CallbackEnd();
@@ -409,6 +437,7 @@ void Pipeline::ConvertPages() {
         --runningThreads_;
         const int run = runningThreads_, started = startedThreads_;
         plat::LeaveCriticalSection(&threadLock_);
+        NotifyChange();
         KillIpProc();
         const bool stop = (static_cast<uint32_t>(status) & kLow12) == kStatusMemoryStop;
         OnxLog(stop ? ONXLOG_ERROR : ONXLOG_TRACE, "%s %s pl=0x%08X run=%d start=%d/%d ec=0x%08X", kFn,
@@ -427,16 +456,18 @@ int32_t Pipeline::CallbackNoPage(Page** out) {
     int32_t status = 0;
     bool statusFromSearch = false;
     while (PipelineError() == 0) {
+        uint64_t seen = ChangeCount();
         status = GetNewPage(out);
         if (status != ONXIP_OK) {
             statusFromSearch = true;
             break;
         }
         if (*out) break;
-        // One thread at a time asks the host for pages.
+        // One thread at a time asks the host for pages; the others wait
+        // until that call ends or the list changes.
         uint8_t none = 0;
         if (!inCallbackThreads_.compare_exchange_strong(none, 1)) {
-            plat::Sleep(50);
+            WaitForChange(seen);
             continue;
         }
         if (serialNewPage_) plat::EnterCriticalSection(&newPageLock_);
@@ -452,9 +483,11 @@ int32_t Pipeline::CallbackNoPage(Page** out) {
         }
         if (serialNewPage_) plat::LeaveCriticalSection(&newPageLock_);
         inCallbackThreads_ = 0;
+        NotifyChange();
 
         const uint32_t hostEnd = hostEndCode_;
         if (hostEnd == 0) continue;
+        seen = ChangeCount();
         bool onlyWaiting = true;
         bool frontDone = false;
         {
@@ -474,6 +507,7 @@ int32_t Pipeline::CallbackNoPage(Page** out) {
             uint32_t expected = 0;
             pipelineError_.compare_exchange_strong(expected, hostEnd);
             endOfPages_ = true;
+            NotifyChange();
             if (!*out && hostEnd == kNormalEnd) {
                 status = GetNewPage(out);
                 statusFromSearch = status != ONXIP_OK;
@@ -483,7 +517,9 @@ int32_t Pipeline::CallbackNoPage(Page** out) {
         // Finished pages at the front that no worker is handing out (a unit
         // took charge of their phase) go to the host from here.
         if (frontDone) CallbackEnd();
-        plat::Sleep(10);
+        // The pages still in work end in other workers, which count the
+        // change when they let them go.
+        WaitForChange(seen);
     }
 
     int32_t result = ONXIP_OK;

@@ -127,6 +127,9 @@ int32_t Pipeline::LoadSettings(const std::string& name) {
     const int32_t rc = CopyBaseBlock();
     if (rc != ONXIP_OK) return rc;
     for (uint32_t paramId : {0xFFF004u, 0xFFF005u, 0xFFF006u}) {
+        // A pipeline without the path parameter has no user file: nothing to
+        // read, and nothing to report.
+        if (FindParam(paramId) < 0) continue;
         OnxipPathParam record{};
         record.size = sizeof(OnxipPathParam);
         OnxipParamEntry value{};
@@ -273,7 +276,14 @@ int32_t Pipeline::LoadSettingsSub(const OnxipIpunitExtInfo& ext, const Tokens& t
         return ONXIP_OK;
     }
     if (key == "ALLOC-A-LOT-OF-MEMORY" && n >= 2) {
-        core->AllocALotOfMemory(static_cast<uint32_t>(ParseDec(t[1])));
+        // The reserve is taken and filled at once: a size beyond the memory
+        // limits (or negative) is refused like any malformed value.
+        const int32_t mb = ParseDec(t[1]);
+        if (mb < 0 || static_cast<uint32_t>(mb) > core->ReserveLimitMB()) {
+            OnxLog(ONXLOG_ERROR, "%s %s %s limit(MB)=%u", kFn, key.c_str(), t[1].c_str(), core->ReserveLimitMB());
+            return ONXIP_ERR_SETTINGS;
+        }
+        core->AllocALotOfMemory(static_cast<uint32_t>(mb));
         return ONXIP_OK;
     }
     if (key == "SCAN-GRAY-DEVICE" || key == "SCAN-COLOR-DEVICE") {

@@ -59,17 +59,11 @@ int32_t StartThread(void** thread, Pipeline* pipeline, uint32_t stackSize) {
 }
 
 int32_t WaitEvent(void* event, uint32_t boundMs) {
-    uint64_t waited = 0;
-    for (;;) {
-        const plat::DWORD rc = plat::WaitForSingleObject(event, 1000);
-        if (rc == plat::WAIT_OBJECT_0) return ONXIP_OK;
-        if (rc == plat::WAIT_TIMEOUT) {
-            waited += 1000;
-            if (waited < boundMs) continue;
-        }
-        OnxLog(ONXLOG_ERROR, "%s rc=0x%08X LastError=0x%08X", "SysDep::WaitEvent", rc, plat::GetLastError());
-        return ONXIP_ERR_WAIT;
-    }
+    // One wait for the whole bound: the event wakes it, nothing is polled.
+    const plat::DWORD rc = plat::WaitForSingleObject(event, boundMs);
+    if (rc == plat::WAIT_OBJECT_0) return ONXIP_OK;
+    OnxLog(ONXLOG_ERROR, "%s rc=0x%08X LastError=0x%08X", "SysDep::WaitEvent", rc, plat::GetLastError());
+    return ONXIP_ERR_WAIT;
 }
 
 int32_t LoadLib(const std::string& path, void** module) {

@@ -19,7 +19,7 @@ inline constexpr uint32_t kWaitEventBoundMs = 600000;
 // Starts a thread that runs the worker function on the pipeline at normal
 // priority. 0, or 62 (logged) when the thread cannot be started.
 int32_t StartThread(void** thread, Pipeline* pipeline, uint32_t stackSize);
-// Waits in 1000 ms slices until the event is signalled. 0, or 1793 when the
+// Waits until the event is signalled, at most boundMs. 0, or 1793 when the
 // wait fails, is abandoned or passes boundMs.
 int32_t WaitEvent(void* event, uint32_t boundMs = kWaitEventBoundMs);
 // Loads a library, its own folder searched first for its dependencies.

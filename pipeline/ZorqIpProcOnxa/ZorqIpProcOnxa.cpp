@@ -15,6 +15,7 @@
 #include "platform/kernel/Process.h"
 #include "platform/module/Module.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -26,8 +27,12 @@ constexpr const char* kProgram = "ZorqIpProcOnxa";
 // Exit code when the image mapping of a request cannot be opened or mapped:
 // the request cannot be served, and ending tells the core at once.
 constexpr int32_t kNoImage = ONXIP_ERR_NO_IMAGE;
-// Bound of the read of a request body once its header has arrived.
+// Bound of the read of the rest of a packet once its first bytes have
+// arrived (the rest of a header, a body, the handshake answer). The
+// environment variable KORVANE_RUNNER_READ_BOUND_MS replaces it, so that
+// tests reach the bound quickly.
 constexpr plat::DWORD kBodyReadBoundMs = 60000;
+plat::DWORD g_readBoundMs = kBodyReadBoundMs;
 constexpr int kMaxSettingsErrors = 10;
 
 plat::HANDLE g_pipe = nullptr;
@@ -66,12 +71,18 @@ int32_t WriteToIpCore(void* packet, uint32_t size) {
     return ONXIP_OK;
 }
 
-// Reads exactly size bytes within the bound. 0 or 148.
-int32_t ReadFromIpCore(void* buffer, uint32_t size, plat::DWORD boundMs) {
-    plat::SetPipeReadTimeout(g_pipe, boundMs);
+// Reads exactly size bytes: the first bytes within firstBoundMs, the rest
+// within the read bound. 0 or 148.
+int32_t ReadFromIpCore(void* buffer, uint32_t size, plat::DWORD firstBoundMs) {
+    plat::SetPipeReadTimeout(g_pipe, firstBoundMs);
     auto* bytes = static_cast<unsigned char*>(buffer);
     uint32_t done = 0;
     while (done < size) {
+        if (done > 0 && firstBoundMs != g_readBoundMs) {
+            // A packet has begun: its rest comes within the read bound.
+            firstBoundMs = g_readBoundMs;
+            plat::SetPipeReadTimeout(g_pipe, g_readBoundMs);
+        }
         plat::DWORD got = 0;
         const bool ok = plat::ReadFile(g_pipe, bytes + done, size - done, &got);
         if (!ok || got == 0) {
@@ -215,7 +226,7 @@ int32_t PktAnsBarcode(const OnxipPacketHeader& header) {
     OnxipBarcodeCall call{};
     call.packet.header = header;
     int32_t rc = ReadFromIpCore(reinterpret_cast<unsigned char*>(&call.packet) + sizeof header,
-                                sizeof call.packet - sizeof header, kBodyReadBoundMs);
+                                sizeof call.packet - sizeof header, g_readBoundMs);
     if (rc != ONXIP_OK) return rc;
     OnxipBarcodeReqPacket& req = call.packet;
     if (!BodyIsSound(fn, req.mapName, req.mapSize, uint64_t{req.image1.dataSize} + req.image2.dataSize))
@@ -267,7 +278,7 @@ int32_t PktAnsPatchCode(const OnxipPacketHeader& header) {
     OnxipPatchCodeCall call{};
     call.packet.header = header;
     int32_t rc = ReadFromIpCore(reinterpret_cast<unsigned char*>(&call.packet) + sizeof header,
-                                sizeof call.packet - sizeof header, kBodyReadBoundMs);
+                                sizeof call.packet - sizeof header, g_readBoundMs);
     if (rc != ONXIP_OK) return rc;
     const OnxipPatchCodeReqPacket& req = call.packet;
     if (!BodyIsSound(fn, req.mapName, req.mapSize, req.image.dataSize)) return ONXIP_ERR_IPPROC_SIZE;
@@ -299,7 +310,7 @@ int32_t IsProcReady() {
     header.kind = ONXIP_PKT_KIND_READY_REQ;
     header.logMask = OnxLogGetMask();
     int32_t rc = WriteToIpCore(&header, sizeof header);
-    if (rc == ONXIP_OK) rc = ReadFromIpCore(&header, sizeof header, kBodyReadBoundMs);
+    if (rc == ONXIP_OK) rc = ReadFromIpCore(&header, sizeof header, g_readBoundMs);
     if (rc == ONXIP_OK && header.kind != ONXIP_PKT_KIND_READY_ANS) rc = ONXIP_ERR_IPPROC_READY;
     return rc;
 }
@@ -307,7 +318,8 @@ int32_t IsProcReady() {
 int32_t Serve() {
     for (;;) {
         OnxipPacketHeader header{};
-        // Between requests the runner waits as long as the core keeps the pipe.
+        // Between requests the runner waits as long as the core keeps the
+        // pipe; a header once begun is bounded like a body.
         int32_t rc = ReadFromIpCore(&header, sizeof header, plat::INFINITE);
         if (rc != ONXIP_OK) return rc;
         switch (header.kind) {
@@ -326,6 +338,10 @@ int32_t Serve() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const char* bound = std::getenv("KORVANE_RUNNER_READ_BOUND_MS")) {
+        const unsigned long ms = std::strtoul(bound, nullptr, 10);
+        if (ms > 0 && ms < plat::INFINITE) g_readBoundMs = static_cast<plat::DWORD>(ms);
+    }
     const std::string logFolder = plat::GetSpecialFolder(plat::SpecialFolder::LocalAppData) + "/Vondra/Log";
     plat::CreateDirectories(logFolder);
     OnxLogInit((logFolder + "/" + kProgram + ".log").c_str(), 1);

@@ -1,14 +1,18 @@
-// Pages per second through a pipeline of three pass-through units, for A4
-// colour pages at 200 and 300 dpi with 1, 2 and 4 workers, and a plain copy
-// of the same page as the baseline of the per-page overhead. The host copies
-// the page image into a new page buffer for every page, as a data source
-// does, so the run's time per page minus the copy's is the pipeline's own.
+// Pages per second through a pipeline of three units, for A4 colour pages
+// at 200 and 300 dpi with 1, 2 and 4 workers: three pass-through units (the
+// pipeline's own cost), and a pipeline whose middle unit inverts every
+// pixel (work that more workers share). The host copies the page image into
+// a new page buffer for every page, as a data source does; a plain copy of
+// the same page is the baseline. Every pipeline benchmark measures that copy
+// just before its own run and reports "vs_copy", its pages per second over
+// the copy's: 1.0 means the pipeline costs nothing beyond the host's copy.
 #include "pipeline/include/OnxipCore.h"
 #include "pipeline/include/OnxipRecords.h"
 #include "platform/module/Module.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -44,10 +48,13 @@ struct Core {
         const auto over = fs::copy_options::overwrite_existing;
         fs::copy_file(ONXIP_BENCH_CORE_PATH, dir / "OnxipCore.so", over);
         fs::copy_file(ONXIP_BENCH_PLUGIN_PATH, dir / "BenchPassThrough.onxu", over);
-        std::FILE* f = std::fopen((dir / "Bench.onxs").c_str(), "w");
-        if (!f) return;
-        std::fputs("IPU|BenchPassThrough\n", f);
-        std::fclose(f);
+        fs::copy_file(ONXIP_BENCH_INVERT_PLUGIN_PATH, dir / "BenchInvert.onxu", over);
+        for (const char* name : {"BenchPassThrough", "BenchInvert"}) {
+            std::FILE* f = std::fopen((dir / (std::string(name) + ".onxs")).c_str(), "w");
+            if (!f) return;
+            std::fprintf(f, "IPU|%s\n", name);
+            std::fclose(f);
+        }
         plat::HMODULE h = plat::LoadLibraryA((dir / "OnxipCore.so").c_str());
         if (!h) return;
 #define BIND(name) name = reinterpret_cast<decltype(&Onxip##name)>(plat::GetProcAddress(h, "Onxip" #name));
@@ -70,6 +77,7 @@ struct Host {
     std::vector<uint8_t> source;
     A4 size{};
     int toFeed = 0;
+    int feed = 1;  // pages added per request of the pipeline
     int received = 0;
 };
 Host g_host;
@@ -85,7 +93,7 @@ int32_t HostCallback(uint32_t reason, uint32_t pl, uint32_t, uint32_t, uint32_t)
     Core& c = TheCore();
     if (reason == 1) {
         if (g_host.toFeed <= 0) return 17;
-        for (int i = 0; i < 4 && g_host.toFeed > 0; ++i, --g_host.toFeed) {
+        for (int i = 0; i < g_host.feed && g_host.toFeed > 0; ++i, --g_host.toFeed) {
             uint32_t page = 0;
             if (c.CreatePage(&page) != ONXIP_OK) return 0x20;
             OnxipImageInfo image{};
@@ -118,27 +126,63 @@ void Prepare(int dpi) {
     for (size_t i = 0; i < g_host.source.size(); ++i) g_host.source[i] = static_cast<uint8_t>(i * 7);
 }
 
-// args: dpi, workers.
-void BM_PipelinePassThrough(benchmark::State& state) {
+// One plain copy of the page into a new pipeline buffer, put on a page and
+// let go again: what the host does for every page, without the pipeline.
+void CopyOnePage(Core& c) {
+    void* data = NewPageBuffer();
+    benchmark::DoNotOptimize(data);
+    uint32_t page = 0;
+    c.CreatePage(&page);
+    OnxipImageInfo image{};
+    image.size = kOnxipImageInfoSize;
+    image.bitsPerPixel = 24;
+    image.alignment = 1;
+    image.dpi = 300;
+    image.width = g_host.size.width;
+    image.height = g_host.size.height;
+    image.dataSize = static_cast<uint32_t>(g_host.source.size());
+    image.data = data;
+    c.SetPageData(page, nullptr, ONXIP_KIND_COLOR, &image);
+    c.DeletePage(page);
+}
+
+// Pages per second of the plain copy, measured now (so that it sees the
+// same machine load as the run that follows).
+double PlainCopyRate(Core& c) {
+    for (int i = 0; i < 4; ++i) CopyOnePage(c);
+    constexpr int kCopies = 2 * kPagesPerRun;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCopies; ++i) CopyOnePage(c);
+    const std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+    return kCopies / s.count();
+}
+
+// args: dpi, workers, pages the host adds per request (1 as a scanner
+// delivers them; 4 keeps more page buffers in flight); the settings file
+// names the plug-in.
+void RunPipeline(benchmark::State& state, const char* settings) {
     Core& c = TheCore();
     if (!c.ok) {
         state.SkipWithError("core not loaded");
         return;
     }
     Prepare(static_cast<int>(state.range(0)));
+    const double copyRate = PlainCopyRate(c);
     uint32_t pl = 0;
     c.CreatePipeline(&pl);
-    c.LoadPipelineSetting(pl, "Bench");
+    c.LoadPipelineSetting(pl, settings);
     OnxipPipelineParam param{};
     param.size = sizeof(param);
     param.side = 0xFF;
     param.threadNum = static_cast<uint8_t>(state.range(1));
+    g_host.feed = static_cast<int>(state.range(2));
     param.threadPriority = -1;
     param.streams[0] = {ONXIP_KIND_MASK_COLOR, ONXIP_KIND_MASK_COLOR, 3, 1, {0, 0}, 0};
     c.SetPipelineParam(pl, &param);
     c.SetCallback(pl, &HostCallback);
     g_host.pl = pl;
     int64_t pages = 0;
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         g_host.toFeed = kPagesPerRun;
         g_host.received = 0;
@@ -149,13 +193,24 @@ void BM_PipelinePassThrough(benchmark::State& state) {
         }
         pages += g_host.received;
     }
+    const std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
     state.SetItemsProcessed(pages);
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    if (pages > 0 && s.count() > 0) state.counters["vs_copy"] = (pages / s.count()) / copyRate;
     c.DeletePipeline(pl);
 }
+
+void BM_PipelinePassThrough(benchmark::State& state) { RunPipeline(state, "BenchPassThrough"); }
 BENCHMARK(BM_PipelinePassThrough)
-    ->ArgsProduct({{200, 300}, {1, 2, 4}})
-    ->ArgNames({"dpi", "workers"})
+    ->ArgsProduct({{200, 300}, {1, 2, 4}, {1, 4}})
+    ->ArgNames({"dpi", "workers", "feed"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_PipelineInvert(benchmark::State& state) { RunPipeline(state, "BenchInvert"); }
+BENCHMARK(BM_PipelineInvert)
+    ->ArgsProduct({{200, 300}, {1, 2, 4}, {1, 4}})
+    ->ArgNames({"dpi", "workers", "feed"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -169,21 +224,7 @@ void BM_PlainPageCopy(benchmark::State& state) {
     Prepare(static_cast<int>(state.range(0)));
     int64_t pages = 0;
     for (auto _ : state) {
-        void* data = NewPageBuffer();
-        benchmark::DoNotOptimize(data);
-        uint32_t page = 0;
-        c.CreatePage(&page);
-        OnxipImageInfo image{};
-        image.size = kOnxipImageInfoSize;
-        image.bitsPerPixel = 24;
-        image.alignment = 1;
-        image.dpi = 300;
-        image.width = g_host.size.width;
-        image.height = g_host.size.height;
-        image.dataSize = static_cast<uint32_t>(g_host.source.size());
-        image.data = data;
-        c.SetPageData(page, nullptr, ONXIP_KIND_COLOR, &image);
-        c.DeletePage(page);
+        CopyOnePage(c);
         ++pages;
     }
     state.SetItemsProcessed(pages);

@@ -32,6 +32,12 @@ ONXIP_COMMON_API int32_t OnxipCommonRegistMem(void* address, uint32_t size, void
 // Frees a registered block; null and unregistered addresses are logged and
 // ignored. Always 0.
 ONXIP_COMMON_API int32_t OnxipCommonFreeMem(void* address);
+// Bounds of the pool of freed page-size blocks that later allocations
+// reuse: at most maxBlocks blocks, and at most maxMB MB when maxMB is not 0.
+// 0 blocks turns the pool off. Blocks beyond the new bounds are freed. 0.
+ONXIP_COMMON_API int32_t OnxipCommonSetPoolLimits(uint32_t maxBlocks, uint32_t maxMB);
+// Frees every block of the pool (the bounds stay). 0.
+ONXIP_COMMON_API int32_t OnxipCommonFreePool();
 // Current and peak block counts and bytes in use; null outs are skipped. 0.
 ONXIP_COMMON_API int32_t OnxipCommonGetMemStat(int32_t* count, uint32_t* peakCount, uint64_t* bytesInUse,
                                                 uint64_t* peakBytes);

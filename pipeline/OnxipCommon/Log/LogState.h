@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -25,6 +26,9 @@ struct LogState {
     // thread that logs while another closes the log never meets a deleted lock.
     std::mutex logLock;
     std::string fileName;  // empty: nothing is written; once set, kept
+    // The log file, opened on the first line and kept open until the log is
+    // closed or initialised again, so that a line costs one write.
+    std::FILE* file = nullptr;
 
     std::mutex timingLock;
     std::map<uint32_t, std::vector<int64_t>> timing;  // thread id -> stamps
@@ -52,6 +56,14 @@ std::string SafeFilePart(const char* text);
 // Appends text to a file (created when missing); a file longer than the
 // limit is first cut to length 0. A file that cannot be opened loses the text.
 void AppendWithLimit(const std::string& path, const std::string& text, int32_t limit);
+
+// Appends text to the log file itself through the kept file, opening it
+// first when needed; the same size rule as AppendWithLimit. Call with the
+// log lock held.
+void AppendToLogLocked(const std::string& text);
+
+// Closes the kept log file. Call with the log lock held.
+void CloseLogFileLocked();
 
 // Writes the bytes as the whole file.
 void WriteWholeFile(const std::string& path, const void* data, size_t length);

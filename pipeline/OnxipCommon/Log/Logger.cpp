@@ -1,6 +1,7 @@
-// The pipeline log: state, lines and hex dumps. Every line opens the file,
-// checks its size, appends and closes it again, under the log lock, so that
-// all modules and threads of the process write whole lines into one file.
+// The pipeline log: state, lines and hex dumps. The log file is opened on
+// the first line and kept open; every line checks the size, appends and
+// flushes under the log lock, so that all modules and threads of the
+// process write whole lines into one file.
 #include "pipeline/OnxipCommon/Internal.h"
 #include "pipeline/OnxipCommon/Log/LogState.h"
 #include "pipeline/include/OnxLog.h"
@@ -94,6 +95,26 @@ void AppendWithLimit(const std::string& path, const std::string& text, int32_t l
     std::fclose(f);
 }
 
+void AppendToLogLocked(const std::string& text) {
+    auto& s = State();
+    if (!s.file) {
+        s.file = std::fopen(s.fileName.c_str(), "ab");
+        if (!s.file) return;  // the line is lost; the next one tries again
+    }
+    if (std::fseek(s.file, 0, SEEK_END) == 0 && std::ftell(s.file) > s.sizeLimit.load()) {
+        std::error_code ec;
+        std::filesystem::resize_file(s.fileName, 0, ec);
+    }
+    std::fwrite(text.data(), 1, text.size(), s.file);
+    std::fflush(s.file);
+}
+
+void CloseLogFileLocked() {
+    auto& s = State();
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+}
+
 void WriteWholeFile(const std::string& path, const void* data, size_t length) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return;
@@ -123,6 +144,7 @@ void OnxLogInit(const char* fileName, int32_t sizeMB) {
     }
     {
         std::lock_guard<std::mutex> g(s.logLock);
+        CloseLogFileLocked();  // opened again by the next line
         if (s.fileName.empty()) {
             s.fileName = fileName ? plat::ToNativePath(fileName) : std::string();
             OnxLogSetFileSizeMB(sizeMB);
@@ -131,7 +153,12 @@ void OnxLogInit(const char* fileName, int32_t sizeMB) {
     s.initialised.store(true, std::memory_order_release);
 }
 
-void OnxLogTerm() { State().initialised.store(false, std::memory_order_release); }
+void OnxLogTerm() {
+    auto& s = State();
+    s.initialised.store(false, std::memory_order_release);
+    std::lock_guard<std::mutex> g(s.logLock);
+    CloseLogFileLocked();
+}
 
 uint32_t OnxLogSetMode(uint32_t mode) {
     State().mode.store(mode);
@@ -167,7 +194,7 @@ void OnxLog(uint32_t level, const char* format, ...) {
         va_start(args, format);
         const bool any = FormatMessage(&message, format, args);
         va_end(args);
-        if (any) AppendWithLimit(file, LinePrefix(level, message) + "\r\n", s.sizeLimit.load());
+        if (any) AppendToLogLocked(LinePrefix(level, message) + "\r\n");
     }
     if (level == ONXLOG_UNEXPECTED && (s.mode.load() & 1) == 0 && plat::IsDebuggerPresent()) std::raise(SIGTRAP);
 }
@@ -200,5 +227,5 @@ void OnxLogDump(uint32_t level, const void* data, uint32_t length, const char* f
         line += kHex[bytes[i] & 0xF];
     }
     line += cut ? "...]\r\n" : "]\r\n";
-    AppendWithLimit(file, line, s.sizeLimit.load());
+    AppendToLogLocked(line);
 }

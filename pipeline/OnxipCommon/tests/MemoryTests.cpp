@@ -95,7 +95,67 @@ TEST_F(OnxipCommonMemory, DoubleAndUnknownFreesAreCountedAndIgnored) {
     const std::string log = ReadLog();
     EXPECT_NE(log.find(", 0x20, OnxipCommonAllocMemEx ec=0x00000000 adr=0x"), std::string::npos);
     EXPECT_NE(log.find(", 0x01, OnxipCommonFreeMem adr=0x"), std::string::npos);
-    EXPECT_NE(log.find(", 0x02, OnxipCommonFreeMem adr=NULL num=0/1 count=1/4 size=0/0KB"), std::string::npos);
+    EXPECT_NE(log.find(", 0x20, OnxipCommonFreeMem adr=NULL num=0/1 count=1/4 size=0/0KB"), std::string::npos);
+}
+
+TEST_F(OnxipCommonMemory, RoutineFreesWriteNothingAtTheDefaultMask) {
+    void* p = nullptr;
+    ASSERT_EQ(OnxipCommonAllocMem(&p, 64), 0);
+    EXPECT_EQ(OnxipCommonFreeMem(p), 0);
+    EXPECT_EQ(OnxipCommonFreeMem(nullptr), 0);
+    EXPECT_EQ(ReadLog(), "");
+}
+
+TEST_F(OnxipCommonMemory, FreedPageBlocksAreReusedWithinThePoolBounds) {
+    constexpr uint32_t kPage = 1u << 20;
+    OnxipCommonSetPoolLimits(2, 0);
+    void* a = nullptr;
+    void* b = nullptr;
+    void* c = nullptr;
+    void* small = nullptr;
+    ASSERT_EQ(OnxipCommonAllocMem(&a, kPage), 0);
+    ASSERT_EQ(OnxipCommonAllocMem(&b, kPage), 0);
+    ASSERT_EQ(OnxipCommonAllocMem(&c, kPage), 0);
+    ASSERT_EQ(OnxipCommonAllocMem(&small, 4096), 0);
+    OnxipCommonFreeMem(a);
+    OnxipCommonFreeMem(b);
+    OnxipCommonFreeMem(c);
+    OnxipCommonFreeMem(small);
+    EXPECT_EQ(onxip::testing::PooledBlockCount(), 2u) << "two blocks kept, small blocks never";
+    EXPECT_EQ(MemStat().bytes, 0u) << "pooled blocks are not in use";
+
+    // A request of about a page size takes a kept block; the statistics
+    // count the size asked for.
+    void* d = nullptr;
+    ASSERT_EQ(OnxipCommonAllocMem(&d, kPage - 1000), 0);
+    EXPECT_TRUE(d == a || d == b || d == c);
+    EXPECT_EQ(onxip::testing::PooledBlockCount(), 1u);
+    EXPECT_EQ(MemStat().bytes, kPage - 1000);
+    std::memset(d, 0x5A, kPage - 1000);
+    // Far smaller or larger requests do not.
+    void* e = nullptr;
+    ASSERT_EQ(OnxipCommonAllocMem(&e, 2 * kPage), 0);
+    EXPECT_EQ(onxip::testing::PooledBlockCount(), 1u);
+    OnxipCommonFreeMem(e);
+    OnxipCommonFreeMem(d);
+    EXPECT_EQ(onxip::testing::PooledBlockCount(), 2u) << "full: the larger block went back";
+
+    // A shortage empties the pool before the allocation gives up.
+    onxip::testing::SetMemoryShortage(true);
+    void* f = nullptr;
+    EXPECT_EQ(OnxipCommonAllocMemEx(&f, 3 * kPage, 0), ONXIP_ERR_NO_MEMORY);
+    EXPECT_EQ(onxip::testing::PooledBlockCount(), 0u);
+    onxip::testing::SetMemoryShortage(false);
+
+    // A byte bound, and a pool turned off, free what they do not allow.
+    OnxipCommonSetPoolLimits(10, 1);
+    ASSERT_EQ(OnxipCommonAllocMem(&a, kPage / 2 + 1), 0);
+    ASSERT_EQ(OnxipCommonAllocMem(&b, kPage / 2 + 1), 0);
+    OnxipCommonFreeMem(a);
+    OnxipCommonFreeMem(b);
+    EXPECT_EQ(onxip::testing::PooledBlockCount(), 1u);
+    OnxipCommonSetPoolLimits(0, 0);
+    EXPECT_EQ(onxip::testing::PooledBlockCount(), 0u);
 }
 
 TEST_F(OnxipCommonMemory, ForeignBlocksAreRegisteredAndFreedByKind) {

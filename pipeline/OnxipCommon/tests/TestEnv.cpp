@@ -122,11 +122,12 @@ std::vector<std::string> FilesEndingWith(const std::string& suffix) {
 
 void ResetLog() {
     Place();
+    OnxLogTerm();  // lets go of the kept log file before it is removed
+    for (const auto& e : fs::directory_iterator(LogFolder())) fs::remove(e.path());
     OnxLogInit(nullptr, 10);  // initialised again; the name stays
     OnxLogSetFileSizeMB(10);
     OnxLogSetMode(1);
     OnxLogSetMask(ONXLOG_DEFAULT_MASK);
-    for (const auto& e : fs::directory_iterator(LogFolder())) fs::remove(e.path());
 }
 
 void OnxipCommonTest::SetUp() {
@@ -137,6 +138,7 @@ void OnxipCommonTest::SetUp() {
 void OnxipCommonTest::TearDown() {
     onxip::testing::SetMemoryShortage(false);
     onxip::testing::SetRetryTimeLimit(0);
+    OnxipCommonSetPoolLimits(0, 0);
     OnxipCommonTerm(1);
 }
 

@@ -1,6 +1,7 @@
 // The core's exported API: start and end, pipeline ids and slots, records
 // with size words, memory across modules, memory limits and the log.
 #include "pipeline/OnxipCore/tests/CoreFixture.h"
+#include "pipeline/OnxipCore/tests/OwnProcess.h"
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
@@ -11,20 +12,8 @@
 namespace onxip::test {
 namespace {
 
-namespace fs = std::filesystem;
 
 using CoreApiTest = CoreFixture;
-
-// The pipeline log of this test, when the log of this process was opened in
-// this test's state root ("" otherwise).
-std::string LogText() {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(plat::test::CurrentStateRoot(), ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->path().filename() == "OnxipCore.log") return plat::test::ReadFile(it->path().string());
-    }
-    return {};
-}
 
 TEST_F(CoreApiTest, StartsOnceAndRefusesCallsBeforeStart) {
     uint32_t pl = 0;
@@ -221,6 +210,7 @@ TEST_F(CoreApiTest, CoreSettingsFileSetsLogMaskAndSize) {
 }
 
 TEST_F(CoreApiTest, LogWritesHostTextUnderTheMask) {
+    ONXIP_TEST_IN_OWN_PROCESS();
     OnxLogSetMask(ONXLOG_DEFAULT_MASK);
     ASSERT_EQ(api.InitCore(), ONXIP_OK);
     ASSERT_EQ(api.SetLogMask(ONXLOG_TRACE), ONXIP_OK);
@@ -229,8 +219,7 @@ TEST_F(CoreApiTest, LogWritesHostTextUnderTheMask) {
     EXPECT_EQ(api.Log(ONXLOG_PARAM, "masked line"), ONXIP_OK);
     EXPECT_EQ(api.Log(ONXLOG_UNEXPECTED, "always line"), ONXIP_OK);
     EXPECT_EQ(api.SetLogFileSizeMB(5), ONXIP_OK);
-    const std::string log = LogText();
-    if (log.empty()) GTEST_SKIP() << "this process opened its log in an earlier test's folder";
+    const std::string log = CoreLogText();
     EXPECT_NE(log.find("host line %s %d %n"), std::string::npos);
     EXPECT_EQ(log.find("masked line"), std::string::npos);
     EXPECT_NE(log.find("always line"), std::string::npos);

@@ -1,6 +1,8 @@
 // The pipeline run through the exports: a test host feeds pages from its
 // callback and takes finished ones back; the TestPipeline plug-in's units do
 // what each page's parameters ask (delays, errors, splits, drops, waits).
+#include "pipeline/OnxipCommon/OnxipCommonTesting.h"
+#include "pipeline/OnxipCore/tests/OwnProcess.h"
 #include "pipeline/OnxipCore/tests/PipelineHost.h"
 
 #include "platform/testsupport/TestSupport.h"
@@ -10,7 +12,6 @@
 namespace onxip::test {
 namespace {
 
-namespace fs = std::filesystem;
 
 using PipelineRunTest = PipelineFixture;
 
@@ -21,15 +22,6 @@ constexpr int32_t kGone = 3;
 constexpr int32_t kFillSplit = 4;
 constexpr int32_t kWaitNext = 5;
 constexpr int32_t kNoMemoryOnce = 6;
-
-std::string LogText() {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(plat::test::CurrentStateRoot(), ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->path().filename() == "OnxipCore.log") return plat::test::ReadFile(it->path().string());
-    }
-    return {};
-}
 
 TEST_F(PipelineRunTest, PagesComeBackInInputOrderWhateverOrderWorkersFinish) {
     for (int workers : {1, 2, 4}) {
@@ -248,14 +240,38 @@ TEST_F(PipelineRunTest, MemoryShortageOfTheLastWorkerIsAnError) {
     EXPECT_EQ(host.got[0].code, 0x00A23022u);
 }
 
+TEST_F(PipelineRunTest, PageBuffersAreKeptForReuseUntilThePipelineGoes) {
+    const uint32_t pl = MakePipeline(2);
+    TestHost host(api, pl, 6);
+    host.width = 400;
+    host.height = 500;  // 600,000 bytes a page: of page size
+    EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+    EXPECT_EQ(host.got.size(), 6u);
+    const uint32_t kept = onxip::testing::PooledBlockCount();
+    EXPECT_GE(kept, 1u);
+    EXPECT_LE(kept, 10u) << "no more than the page-count limit";
+    ASSERT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+    EXPECT_EQ(onxip::testing::PooledBlockCount(), 0u);
+}
+
+TEST_F(PipelineRunTest, NormalRunWritesNothingAtTheDefaultMask) {
+    ONXIP_TEST_IN_OWN_PROCESS();
+    ASSERT_EQ(api.SetLogMask(ONXLOG_DEFAULT_MASK), ONXIP_OK);
+    const uint32_t pl = MakePipeline(2);
+    TestHost host(api, pl, 8);
+    EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+    EXPECT_EQ(host.got.size(), 8u);
+    EXPECT_EQ(CoreLogText(), "");
+}
+
 TEST_F(PipelineRunTest, ThreadCountAboveSixteenRunsSixteenWorkers) {
+    ONXIP_TEST_IN_OWN_PROCESS();
     ASSERT_EQ(api.SetLogMask(0x7), ONXIP_OK);
     const uint32_t pl = MakePipeline(20);
     TestHost host(api, pl, 4);
     EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
     EXPECT_EQ(host.got.size(), 4u);
-    const std::string log = LogText();
-    if (log.empty()) GTEST_SKIP() << "this process opened its log in an earlier test's folder";
+    const std::string log = CoreLogText();
     EXPECT_NE(log.find("mThreadNum=20->16"), std::string::npos);
     EXPECT_NE(log.find("start=16/16"), std::string::npos);
     EXPECT_EQ(log.find("start=17"), std::string::npos);

@@ -1,6 +1,7 @@
 // Plug-ins named by settings files, the settings keys of default and user
 // files, and the parameter blocks they fill, through the exported API.
 #include "pipeline/OnxipCore/tests/CoreFixture.h"
+#include "pipeline/OnxipCore/tests/OwnProcess.h"
 
 #include "pipeline/include/OnxLog.h"
 #include "platform/testsupport/TestSupport.h"
@@ -346,17 +347,34 @@ TEST_F(SettingsTest, StructureAndPathParameters) {
     EXPECT_STREQ(back + 4, "QEL-6670");
 }
 
+TEST_F(SettingsTest, MemoryReserveIsBoundedByTheMemoryLimits) {
+    const auto inUseMB = [&] {
+        uint64_t bytes = 0;
+        EXPECT_EQ(api.GetMemStat(nullptr, nullptr, &bytes, nullptr), ONXIP_OK);
+        return bytes >> 20;
+    };
+    const uint64_t before = inUseMB();
+    // Beyond the size limit the file sets, or negative: refused, nothing taken.
+    Loaded("CHECK-CACHE-SIZE|40\nALLOC-A-LOT-OF-MEMORY|50\nALLOC-A-LOT-OF-MEMORY|-1\n");
+    EXPECT_EQ(inUseMB(), before);
+    // Inside it: reserved.
+    Loaded("ALLOC-A-LOT-OF-MEMORY|30\n");
+    EXPECT_EQ(inUseMB(), before + 30);
+    // Without a size limit the default bound holds: 4000 MB is refused and
+    // the reserve stays as it was.
+    Loaded("CHECK-CACHE-SIZE|0\nALLOC-A-LOT-OF-MEMORY|4000\n");
+    EXPECT_EQ(inUseMB(), before + 30);
+    Loaded("ALLOC-A-LOT-OF-MEMORY|0\n");
+    EXPECT_EQ(inUseMB(), before);
+}
+
 TEST_F(SettingsTest, UnitOrderFollowsOrderAndFlagKeys) {
+    ONXIP_TEST_IN_OWN_PROCESS();
     OnxLogSetMask(ONXLOG_TRACE);
     const uint32_t pl = Loaded("IPU|TestPluginA\nIPU|TestPluginB\nIPU-END\nODR|01D|60000\n");
     (void)pl;
-    std::string log;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(plat::test::CurrentStateRoot(), ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().filename() == "OnxipCore.log") log = plat::test::ReadFile(it->path().string());
+    const std::string log = CoreLogText();
     OnxLogSetMask(ONXLOG_DEFAULT_MASK);
-    if (log.empty()) GTEST_SKIP() << "this process opened its log in an earlier test's folder";
     // The last sorted table: 0x00C (0x10000), 0x009 and 0x002 (0x52000, table
     // order kept), 0x01D moved to 0x60000.
     const size_t header = log.rfind("Pipeline::SortOrders  ip");

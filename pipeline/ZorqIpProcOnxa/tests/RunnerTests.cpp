@@ -5,8 +5,10 @@
 #include "pipeline/OnxipCore/SysDep.h"
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipRecords.h"
+#include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
 #include "platform/kernel/FileMapping.h"
+#include "platform/kernel/NamedPipe.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Thread.h"
 #include "platform/testsupport/TestSupport.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <latch>
@@ -250,6 +253,46 @@ TEST_F(RunnerTest, EndingTheObjectEndsTheRunnerWithABrokenPipe) {
     }
     EXPECT_NE(log.find("ReadFromIpCore count=16 read-count=0 LastError=0x0000006D"), std::string::npos) << log;
     EXPECT_NE(log.find("_tmain end ec=0x00000094"), std::string::npos) << log;
+}
+
+TEST_F(RunnerTest, PartialHeaderIsBoundedLikeABody) {
+    // The runner on a pipe of the test's own, with a short read bound.
+    setenv("KORVANE_RUNNER_READ_BOUND_MS", "300", 1);
+    const std::string name = "\\\\.\\pipe\\ZorqIpProcOnxa_partial_header";
+    plat::HANDLE pipe = plat::CreateNamedPipe(name.c_str(), plat::PIPE_ACCESS_DUPLEX,
+                                              plat::PIPE_TYPE_BYTE | plat::PIPE_READMODE_BYTE | plat::PIPE_WAIT, 1, 0,
+                                              0, 100, nullptr);
+    ASSERT_NE(pipe, plat::INVALID_HANDLE_VALUE);
+    const std::string program = g_moduleFolder + "/ZorqIpProcOnxa";
+    const std::string command = "\"" + program + "\" " + name;
+    plat::STARTUPINFO startup{};
+    startup.cb = sizeof startup;
+    plat::PROCESS_INFORMATION info{};
+    const bool started = plat::CreateProcess(program.c_str(), command.c_str(), nullptr, nullptr, plat::FALSE, 0,
+                                             nullptr, nullptr, &startup, &info);
+    unsetenv("KORVANE_RUNNER_READ_BOUND_MS");
+    ASSERT_TRUE(started);
+    plat::CloseHandle(info.hThread);
+    ASSERT_TRUE(plat::ConnectNamedPipe(pipe, 5000) || plat::GetLastError() == plat::ERROR_PIPE_CONNECTED);
+    plat::SetPipeReadTimeout(pipe, 5000);
+    OnxipPacketHeader h{};
+    plat::DWORD n = 0;
+    ASSERT_TRUE(plat::ReadFile(pipe, &h, sizeof h, &n));
+    ASSERT_EQ(h.kind, ONXIP_PKT_KIND_READY_REQ);
+    h.kind = ONXIP_PKT_KIND_READY_ANS;
+    ASSERT_TRUE(plat::WriteFile(pipe, &h, sizeof h, &n));
+
+    // Half a header, and the pipe kept open: the runner gives up after its
+    // bound instead of waiting for ever.
+    h = OnxipPacketHeader{sizeof h, 1, ONXIP_PKT_KIND_READY_REQ, 0, 0};
+    ASSERT_TRUE(plat::WriteFile(pipe, &h, 8, &n));
+    EXPECT_EQ(plat::WaitForSingleObject(info.hProcess, 5000), plat::WAIT_OBJECT_0);
+    plat::DWORD code = 0;
+    plat::GetExitCodeProcess(info.hProcess, &code);
+    EXPECT_EQ(code, static_cast<plat::DWORD>(ONXIP_ERR_IPPROC_IO));
+    plat::TerminateProcess(info.hProcess, 9);
+    plat::CloseHandle(info.hProcess);
+    plat::CloseHandle(pipe);
 }
 
 TEST_F(RunnerTest, SeveralWorkersEachUseTheirOwnRunner) {
