@@ -9,6 +9,7 @@
 #include "source/core/CustomVocabulary.h"
 
 #include "source/caps/CapabilityContainer.h"
+#include "source/caps/CapabilityContainerHelpers.h"
 
 #include "platform/base/Paths.h"
 #include "platform/ui/MessageBox.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -526,6 +528,97 @@ TEST_F(CapabilityTriplets, AcceptedBackgroundColourIsStored) {
     const TW_UINT32 other = old == 0 ? 1 : 0;
     SetOne(ICAP_EXT_BACKGROUNDCOLOR, TWTY_UINT16, other);
     EXPECT_EQ(Get(ICAP_EXT_BACKGROUNDCOLOR).number, other);
+}
+
+// ---- capability groups saved, changed and put back ----
+
+TEST_F(CapabilityTriplets, CapabilityGroupsAreSavedRestoredSetAndReset) {
+    ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
+    constexpr TW_UINT16 kLacking = CAP_BATTERYMINUTES;  // no model has a battery
+    ASSERT_EQ(ds->findCapability(kLacking, false, CALLMODE_GUI), nullptr);
+    ASSERT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_CAPUNSUPPORTED);
+    // An Int list, a Fix32 range and a Bool; a brightness set clears the
+    // automatic brightness, so the Bool comes after it in every table.
+    const double tabCropDefault = Get(ICAP_EXT_TABCROPENABLED, MSG_GETDEFAULT).number;
+    const double autoBrightDefault = Get(ICAP_AUTOBRIGHT, MSG_GETDEFAULT).number;
+    const TW_UINT32 otherTabCrop = tabCropDefault == 0 ? 1 : 0, otherAutoBright = autoBrightDefault == 0 ? 1 : 0;
+
+    struct Saved {
+        TW_HANDLE tabCrop, brightness, autoBright, lacking, frames;
+    } saved{};
+    const CapabilityTableEntry table[] = {
+        {ICAP_EXT_TABCROPENABLED, offsetof(Saved, tabCrop)},       {ICAP_BRIGHTNESS, offsetof(Saved, brightness)},
+        {ICAP_AUTOBRIGHT, offsetof(Saved, autoBright)}, {kLacking, offsetof(Saved, lacking)},
+        {ICAP_FRAMES, offsetof(Saved, frames)},           {CAPABILITY_TABLE_END, 0},
+    };
+    const CapabilityTableEntry restore[] = {table[0], table[1], table[2], table[3], {CAPABILITY_TABLE_END, 0}};
+
+    // Saved in centimetres: the frame is kept in the units current then, as
+    // the application reads it.
+    SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_CENTIMETERS);
+    ASSERT_EQ(Get(ICAP_UNITS).number, TWUN_CENTIMETERS);
+    ASSERT_EQ(SetOneValueFix32Capability(ds.get(), ICAP_BRIGHTNESS, 30.0f), TWRC_SUCCESS);
+    const double autoBrightSaved = Get(ICAP_AUTOBRIGHT).number;  // cleared by that set
+    ASSERT_EQ(GetCapabilitiesToTable(ds.get(), table, &saved), 0u);
+    EXPECT_EQ(saved.lacking, nullptr);
+    ASSERT_TRUE(saved.tabCrop && saved.brightness && saved.autoBright && saved.frames);
+    TW_CAPABILITY frames{ICAP_FRAMES, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GET, &frames), TWRC_SUCCESS);
+    EXPECT_EQ(capstest::HandleBytes(saved.frames), capstest::Take(frames.hContainer));
+
+    // Changed by the one-value setters, then put back from the saved handles.
+    ASSERT_EQ(SetOneValueCapability(ds.get(), ICAP_EXT_TABCROPENABLED, otherTabCrop), TWRC_SUCCESS);
+    ASSERT_EQ(SetOneValueFix32Capability(ds.get(), ICAP_BRIGHTNESS, -20.0f), TWRC_SUCCESS);
+    ASSERT_EQ(SetOneValueCapability(ds.get(), ICAP_AUTOBRIGHT, autoBrightSaved == 0 ? 1 : 0), TWRC_SUCCESS);
+    EXPECT_EQ(Get(ICAP_EXT_TABCROPENABLED).number, otherTabCrop);
+    EXPECT_EQ(Get(ICAP_BRIGHTNESS).number, -20);
+    EXPECT_NE(Get(ICAP_AUTOBRIGHT).number, autoBrightSaved);
+    ASSERT_EQ(SetCapabilitiesFromTable(ds.get(), restore, &saved), 0u);
+    EXPECT_EQ(Get(ICAP_EXT_TABCROPENABLED).number, tabCropDefault);
+    EXPECT_EQ(Get(ICAP_BRIGHTNESS).number, 30);
+    EXPECT_EQ(Get(ICAP_AUTOBRIGHT).number, autoBrightSaved);
+    FreeCapabilityHandles(table, &saved);
+    EXPECT_TRUE(!saved.tabCrop && !saved.brightness && !saved.autoBright && !saved.frames);
+
+    // Plain values of each kind, then the defaults.
+    struct Values {
+        TW_UINT32 tabCrop;
+        float brightness;
+        uint8_t autoBright;
+    } values{otherTabCrop, 12.0f, static_cast<uint8_t>(otherAutoBright)};
+    const CapabilityTableEntry valueTable[] = {{ICAP_EXT_TABCROPENABLED, offsetof(Values, tabCrop)},
+                                               {ICAP_BRIGHTNESS, offsetof(Values, brightness)},
+                                               {ICAP_AUTOBRIGHT, offsetof(Values, autoBright)},
+                                               {kLacking, 0},
+                                               {CAPABILITY_TABLE_END, 0}};
+    ASSERT_EQ(SetCapabilitiesFromValues(ds.get(), valueTable, &values), 0u);
+    EXPECT_EQ(Get(ICAP_EXT_TABCROPENABLED).number, otherTabCrop);
+    EXPECT_EQ(Get(ICAP_BRIGHTNESS).number, 12);
+    EXPECT_EQ(Get(ICAP_AUTOBRIGHT).number, otherAutoBright);
+    ASSERT_EQ(ResetCapabilitiesInTable(ds.get(), valueTable), 0u);
+    EXPECT_EQ(Get(ICAP_EXT_TABCROPENABLED).number, tabCropDefault);
+    EXPECT_EQ(Get(ICAP_BRIGHTNESS).number, 0);
+    EXPECT_EQ(Get(ICAP_AUTOBRIGHT).number, autoBrightDefault);
+
+    // A refused value ends the walk with its Win32 error; the rows before it keep their effect.
+    const CapabilityTableEntry refusedTable[] = {valueTable[1], valueTable[0], valueTable[2],
+                                                 {CAPABILITY_TABLE_END, 0}};
+    values.tabCrop = 7;
+    EXPECT_EQ(SetCapabilitiesFromValues(ds.get(), refusedTable, &values), 87u);  // TWCC_BADVALUE
+    EXPECT_EQ(Get(ICAP_BRIGHTNESS).number, 12);
+    EXPECT_EQ(Get(ICAP_EXT_TABCROPENABLED).number, tabCropDefault);
+
+    // A string capability is not handled: 13, and what was saved is freed.
+    const CapabilityTableEntry withString[] = {{ICAP_EXT_TABCROPENABLED, offsetof(Saved, tabCrop)},
+                                               {CAP_AUTHOR, offsetof(Saved, brightness)},
+                                               {CAPABILITY_TABLE_END, 0}};
+    saved = Saved{};
+    EXPECT_EQ(GetCapabilitiesToTable(ds.get(), withString, &saved), 13u);
+    EXPECT_EQ(saved.tabCrop, nullptr);
+
+    // A capability without a container: the lookup's condition code.
+    EXPECT_EQ(SetOneValueCapability(ds.get(), kLacking, 1), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_CAPUNSUPPORTED);
 }
 
 }  // namespace
