@@ -7,6 +7,7 @@
 #include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
+#include "gui/twsourcegui/TwsourceGui.h"
 
 #include "source/caps/CapabilityContainer.h"
 #include "source/caps/CapabilityContainerHelpers.h"
@@ -528,6 +529,194 @@ TEST_F(CapabilityTriplets, AcceptedBackgroundColourIsStored) {
     const TW_UINT32 other = old == 0 ? 1 : 0;
     SetOne(ICAP_EXT_BACKGROUNDCOLOR, TWTY_UINT16, other);
     EXPECT_EQ(Get(ICAP_EXT_BACKGROUNDCOLOR).number, other);
+}
+
+// ---- special paths of the capability message handler ----
+
+TEST_F(CapabilityTriplets, LengthsAnswerInTheirOwnUnit) {
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    ASSERT_EQ(SetOne(ICAP_EXT_PAPERSIZEUNIT, TWTY_UINT16, TWUN_INCHES).rc, TWRC_SUCCESS);
+    const Value inches = Get(ICAP_EXT_PAPERWIDTH_INDUNIT);
+    const Value inchesDefault = Get(ICAP_EXT_PAPERWIDTH_INDUNIT, MSG_GETDEFAULT);
+    ASSERT_EQ(inches.rc, TWRC_SUCCESS);
+    ASSERT_GT(inches.number, 1.0);
+    // The width kept in 1/1200 inch, answered in centimetres; ICAP_UNITS has no say.
+    ASSERT_EQ(SetOne(ICAP_EXT_PAPERSIZEUNIT, TWTY_UINT16, TWUN_CENTIMETERS).rc, TWRC_SUCCESS);
+    SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_POINTS);
+    const Value cm = Get(ICAP_EXT_PAPERWIDTH_INDUNIT);
+    ASSERT_EQ(cm.rc, TWRC_SUCCESS);
+    EXPECT_NEAR(cm.number, inches.number * 2.54, 0.001);
+    EXPECT_NEAR(Get(ICAP_EXT_PAPERWIDTH_INDUNIT, MSG_GETDEFAULT).number, inchesDefault.number * 2.54, 0.001);
+    // MSG_GET answers the same one value.
+    TW_CAPABILITY cap{ICAP_EXT_PAPERWIDTH_INDUNIT, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GET, &cap), TWRC_SUCCESS);
+    EXPECT_EQ(cap.ConType, TWON_ONEVALUE);
+    Value get;
+    Decode(capstest::Take(cap.hContainer), get);
+    EXPECT_EQ(get.number, cm.number);
+}
+
+TEST_F(CapabilityTriplets, LongPageOffByTheApplicationSkipsTheLongPageRule) {
+    ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
+    auto* longPage = ds->findCapability(ICAP_EXT_LONGPAGE, true, CALLMODE_GUI);
+    ASSERT_NE(longPage, nullptr);
+    ASSERT_EQ(longPage->GetContainerKind(), CONTAINER_KIND_BOOL);
+    auto* flag = static_cast<CTWAINContainerBool*>(longPage);
+    const struct {
+        bool current;
+        uint32_t set;
+        bool skip;
+    } cases[] = {{false, 0, true}, {false, 1, false}, {true, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.current) + " <- " + std::to_string(c.set));
+        ASSERT_TRUE(flag->SetCurrent(c.current));
+        ds->m_SkipLongPageRule = false;
+        SetOne(ICAP_EXT_LONGPAGE, TWTY_BOOL, c.set);
+        EXPECT_EQ(ds->m_SkipLongPageRule, c.skip);
+    }
+}
+
+// The handler's own answers; the camera rules that DAT_CAPABILITY runs after
+// it come with their own module.
+TEST_F(CapabilityTriplets, FirstCameraSetFromTheGuiAfterTheSwitchIsSwallowed) {
+    ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
+    auto set = [this](uint32_t value, int callMode) {
+        CTWAINContainer* c = ds->findCapability(CAP_CAMERAENABLED, true, callMode);
+        AppCap a(CAP_CAMERAENABLED, TWON_ONEVALUE, capstest::OneValue(TWTY_BOOL, value));
+        return static_cast<TW_UINT16>(ds->handleCapabilityMessage(MSG_SET, c, &a.cap, callMode));
+    };
+    auto current = [this] {
+        TW_CAPABILITY cap{CAP_CAMERAENABLED, TWON_DONTCARE16, nullptr};
+        Value v;
+        v.rc = static_cast<TW_UINT16>(ds->dat_capability(MSG_GETCURRENT, &cap, CALLMODE_GUI));
+        if (v.rc == TWRC_SUCCESS) Decode(capstest::Take(cap.hContainer), v);
+        return v;
+    };
+    const Value before = current();
+    ASSERT_EQ(before.rc, TWRC_SUCCESS);
+    const uint32_t other = before.number == 0 ? 1 : 0;
+
+    ds->setCameraFirstEnabledState(CAMERAFIRST_SWITCHED);
+    EXPECT_EQ(set(other, CALLMODE_GUI), TWRC_SUCCESS);
+    EXPECT_EQ(current().number, before.number);  // swallowed: nothing stored
+    EXPECT_EQ(ds->getCameraFirstEnabledState(), CAMERAFIRST_ABSORBED);
+    // Only the first: the next set from the GUI is carried out.
+    EXPECT_EQ(set(other, CALLMODE_GUI), TWRC_SUCCESS);
+    EXPECT_EQ(current().number, other);
+
+    // The application's set is never swallowed, though it ends the state too.
+    ds->setCameraFirstEnabledState(CAMERAFIRST_SWITCHED);
+    EXPECT_EQ(set(before.number != 0 ? 1 : 0, CALLMODE_APPLICATION), TWRC_SUCCESS);
+    EXPECT_EQ(current().number, before.number);
+    EXPECT_EQ(ds->getCameraFirstEnabledState(), CAMERAFIRST_ABSORBED);
+}
+
+TEST_F(CapabilityTriplets, ResetOfMultiImageSettingAnswersItsDefault) {
+    ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
+    // The handler's own answer to a reset of a capability: the default for
+    // the multi-image setting, the new current value for the others.
+    auto reset = [this](TW_UINT16 capId) {
+        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
+        Value v;
+        CTWAINContainer* c = ds->findCapability(capId, true, CALLMODE_APPLICATION);
+        v.rc = static_cast<TW_UINT16>(ds->handleCapabilityMessage(MSG_RESET, c, &cap, CALLMODE_APPLICATION));
+        EXPECT_EQ(cap.ConType, TWON_ONEVALUE);
+        if (v.rc == TWRC_SUCCESS) Decode(capstest::Take(cap.hContainer), v);
+        return v;
+    };
+    for (TW_UINT16 capId : {ICAP_EXT_MULTIIMAGESETTING, ICAP_EXT_TABCROPENABLED}) {
+        SCOPED_TRACE(capId);
+        const Value deflt = Get(capId, MSG_GETDEFAULT);
+        ASSERT_EQ(deflt.rc, TWRC_SUCCESS);
+        const uint32_t other = deflt.number == 1 ? 0 : 1;
+        SetOne(capId, TWTY_UINT16, other);  // the multi-image rule comes with its own module
+        ASSERT_EQ(Get(capId).number, other);
+        const Value answer = reset(capId);
+        ASSERT_EQ(answer.rc, TWRC_SUCCESS);
+        EXPECT_EQ(answer.number, deflt.number);
+        EXPECT_EQ(Get(capId).number, deflt.number);
+    }
+}
+
+TEST_F(CapabilityTriplets, ScalingAnswersGetInTheResolutionsContainerType) {
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    for (auto [scaling, resolution] : {std::pair{ICAP_XSCALING, ICAP_XRESOLUTION}, {ICAP_YSCALING, ICAP_YRESOLUTION}}) {
+        SCOPED_TRACE(scaling);
+        TW_CAPABILITY res{resolution, TWON_DONTCARE16, nullptr};
+        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GET, &res), TWRC_SUCCESS);
+        capstest::Take(res.hContainer);
+        ASSERT_NE(res.ConType, TWON_ONEVALUE);  // a range, where scaling itself holds one value
+        TW_CAPABILITY cap{scaling, TWON_DONTCARE16, nullptr};
+        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GET, &cap), TWRC_SUCCESS);
+        capstest::Take(cap.hContainer);
+        EXPECT_EQ(cap.ConType, res.ConType);
+        // The other get messages keep the scaling's own one value.
+        EXPECT_EQ(Get(scaling).rc, TWRC_SUCCESS);
+    }
+}
+
+TEST_F(CapabilityTriplets, QualityStateIsRefreshedBeforeItIsAnswered) {
+    ASSERT_NO_FATAL_FAILURE(Open(17, false, true));
+    auto* state = ds->findCapability(ICAP_EXT_RQMX_STATE, true, CALLMODE_GUI);
+    ASSERT_NE(state, nullptr);  // listed by scanctl for this model
+    ASSERT_EQ(state->GetContainerKind(), CONTAINER_KIND_INT);
+    auto* value = static_cast<CTWAINContainerInt*>(state);
+    // A value left from before: the answer comes from the scan engine's last
+    // check instead, which the container then holds.
+    ASSERT_TRUE(value->SetCurrent(3));
+    const Value answer = Get(ICAP_EXT_RQMX_STATE);
+    ASSERT_EQ(answer.rc, TWRC_SUCCESS);
+    EXPECT_NE(answer.number, 3);
+    TW_UINT32 now = 0;
+    ASSERT_TRUE(value->GetCurrent(now));
+    EXPECT_EQ(answer.number, now);
+    // Read-only for the application.
+    EXPECT_EQ(SetOne(ICAP_EXT_RQMX_STATE, TWTY_UINT32, 1).cc, TWCC_CAPBADOPERATION);
+}
+
+// ---- current values that decide the error boxes and the scan's end ----
+
+TEST_F(CapabilityTriplets, OutErrorMsg2SuppressesTheErrorBox) {
+    std::ofstream(kModuleDir + "/vdwReadThreadParam.ini") << "[Common]\nMessageLevel=2\n";
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    plat::SetMessageBoxHeadless(true);
+    for (uint32_t bits : {0u, 1u, 2u}) {
+        SCOPED_TRACE(bits);
+        ASSERT_EQ(SetOne(CAP_EXT_OUTERRORMSG2, TWTY_UINT16, bits).rc, TWRC_SUCCESS);
+        plat::ClearShownMessageBoxes();
+        TW_USERINTERFACE ui{};
+        EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_GET, &ui), TWRC_FAILURE);
+        EXPECT_EQ(Status(), TWCC_BADPROTOCOL);
+        EXPECT_EQ(plat::ShownMessageBoxes().size(), (bits & 1) ? 0u : 1u);
+    }
+    plat::ClearShownMessageBoxes();
+    plat::SetMessageBoxHeadless(false);
+}
+
+// The settings GUI as far as the paper-size box uses it: counts CancelScan.
+class CountingUi : public CTWAIN_UI {
+public:
+    using CTWAIN_UI::CTWAIN_UI;
+    void CancelScan() override { ++cancels; }
+    int cancels = 0;
+};
+
+TEST_F(CapabilityTriplets, IndicatorsDecideWhetherThePaperSizeBoxCancelsTheScan) {
+    ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
+    plat::SetMessageBoxHeadless(true);
+    CountingUi counting(ds.get());
+    CTWAIN_UI* const own = ds->m_UI;
+    ds->m_UI = &counting;
+    for (bool indicators : {true, false, true}) {
+        SCOPED_TRACE(indicators);
+        ASSERT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, indicators ? 1 : 0).rc, TWRC_SUCCESS);
+        const int before = counting.cancels;
+        EXPECT_EQ(ds->displayPaperSizeErr(), 1);
+        EXPECT_EQ(counting.cancels - before, indicators ? 1 : 0);
+    }
+    ds->m_UI = own;
+    plat::ClearShownMessageBoxes();
+    plat::SetMessageBoxHeadless(false);
 }
 
 // ---- capability groups saved, changed and put back ----
