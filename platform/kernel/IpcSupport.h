@@ -1,7 +1,10 @@
-// Private helpers of the file-mapping and named-pipe layers: an owned file
-// descriptor, short stable file names for object names, and deadlines.
+// Helpers of the file-mapping and named-pipe layers: an owned file
+// descriptor, short stable file names for object names, and deadlines. The
+// descriptor, the name hash, deadlines and polling also serve the window
+// layer, so they are exported.
 #pragma once
 
+#include "platform/base/Api.h"
 #include "platform/base/Types.h"
 
 #include <chrono>
@@ -12,7 +15,7 @@
 namespace plat::ipc {
 
 // A file descriptor closed when it goes out of scope.
-class Fd {
+class PLAT_API Fd {
 public:
     Fd() = default;
     explicit Fd(int fd) : fd_(fd) {}
@@ -50,7 +53,7 @@ private:
 };
 
 // Whether fd is the file that path names now.
-bool SameFile(int fd, const std::string& path);
+PLAT_API bool SameFile(int fd, const std::string& path);
 
 // Removes the named objects in runDir that no process holds any more: those
 // of processes that ended without closing their handles (a crash, a kill, a
@@ -59,10 +62,10 @@ bool SameFile(int fd, const std::string& path);
 void RemoveLeftoverObjects(const std::string& runDir);
 
 // 64-bit FNV-1a of the bytes, as 16 lowercase hex digits.
-std::string HashHex(std::string_view bytes);
+PLAT_API std::string HashHex(std::string_view bytes);
 
 // A point in time a wait gives up at; INFINITE (0xFFFFFFFF) never comes.
-class Deadline {
+class PLAT_API Deadline {
 public:
     explicit Deadline(DWORD ms);
     bool infinite() const { return infinite_; }
@@ -78,6 +81,6 @@ private:
 
 // Waits for events on one descriptor until the deadline; returns poll's
 // revents, 0 on time-out. EINTR is retried.
-short PollOne(int fd, short events, const Deadline& deadline);
+PLAT_API short PollOne(int fd, short events, const Deadline& deadline);
 
 }  // namespace plat::ipc

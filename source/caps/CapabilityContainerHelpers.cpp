@@ -222,12 +222,26 @@ TW_UINT16 SetOneValueFrameCapability(CTWAINDS_Vondra* ds, TW_UINT16 capId, TW_UI
 
 uint32_t GetCapabilitiesToTable(CTWAINDS_Vondra* ds, const CapabilityTableEntry* table, void* record) {
     if (!ds || !table || !record) return plat::ERROR_INVALID_PARAMETER;
-    auto store = [record](const CapabilityTableEntry& row, CTWAINContainer* c) -> uint32_t {
-        if (c->GetContainerKind() == CONTAINER_KIND_STRING) return plat::ERROR_INVALID_DATA;
-        // Frames answer in the capability's current units, as the GUI asks.
-        const int mode = c->GetContainerKind() == CONTAINER_KIND_FRAME ? CALLMODE_GUI : CALLMODE_SOURCE;
-        TW_HANDLE h = c->GetContainer(MSG_GET, mode);
-        if (!h) return ConditionCodeToWin32Error(TWCC_LOWMEMORY);
+    auto store = [ds, record](const CapabilityTableEntry& row, CTWAINContainer* c) -> uint32_t {
+        TW_HANDLE h = nullptr;
+        switch (c->GetContainerKind()) {
+        case CONTAINER_KIND_STRING: return plat::ERROR_INVALID_DATA;
+        case CONTAINER_KIND_FRAME: {
+            // The frame in the current units, as the restore sets it from the GUI.
+            TW_CAPABILITY cap{row.capId, c->GetConType(MSG_GET), nullptr};
+            if (ds->getFrameContainer(MSG_GET, &cap, CALLMODE_GUI) != TWRC_SUCCESS) {
+                if (const uint32_t error = LookupFailure()) return error;
+                return 0;
+            }
+            h = cap.hContainer;
+            break;
+        }
+        default:
+            h = c->GetContainer(MSG_GET, CALLMODE_SOURCE);
+            // Nothing saved would make the later restore fail: report it now.
+            if (!h) return ConditionCodeToWin32Error(TWCC_LOWMEMORY);
+            break;
+        }
         StoreHandle(record, row.offset, h);
         return 0;
     };

@@ -23,6 +23,7 @@
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Sync.h"
 #include "platform/module/Module.h"
+#include "platform/window/Window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,12 +50,15 @@ constexpr uint32_t kMsgCapTable = 0xC0001770;
 constexpr int kPipelineInitFailed = 101;
 constexpr uint32_t kErrorModNotFound = 126;
 
-// A window of the capture application in its personal-scanner mode. There
-// is no window layer to look windows up in yet, so none is ever found and
-// no notice is sent.
-void* FindCaptureAppWindow() { return nullptr; }
+constexpr const char kCaptureAppWindowClass[] = "Orlami PRO (Brevik mode) MainWndClass";
+// How long the capture application's window gets to take the notice; a
+// window that does not answer in time must not hold the open or the close.
+constexpr plat::DWORD kCaptureAppNoticeMs = 3000;
 
-void SendCaptureAppNotice(void* window) {
+// The main window of the capture application, null when it does not run.
+plat::HWND FindCaptureAppWindow() { return plat::FindWindow(kCaptureAppWindowClass, nullptr); }
+
+void SendCaptureAppNotice(plat::HWND window) {
     if (!window) return;
     CaptureAppNotice notice{};
     notice.kind = 1;
@@ -62,7 +66,8 @@ void SendCaptureAppNotice(void* window) {
     notice.textLength = static_cast<uint32_t>(std::strlen(notice.familyName) + 1);
     notice.one = 1;
     notice.processId = static_cast<uint32_t>(plat::GetCurrentProcessId());
-    // Delivered with WM_COPYDATA (dwData 0) once the window layer offers it.
+    const plat::COPYDATASTRUCT data{0, sizeof notice, &notice};
+    plat::SendCopyDataTimeout(window, nullptr, data, kCaptureAppNoticeMs, nullptr);
 }
 
 bool SameStr32(const TW_STR32& field, const char* text) {
@@ -316,10 +321,13 @@ short CTWAINDS_Vondra::Initialize() {
 
 short CTWAINDS_Vondra::doubleOpenDsCheck(TW_IDENTITY* appIdentity) {
     // Named objects get no access restrictions (a null DACL) here.
+    // A handle left from an earlier open attempt of this object goes first.
+    if (m_PersonalMutex) plat::CloseHandle(m_PersonalMutex);
+    m_PersonalMutex = nullptr;
     if (appIdentity && SameStr32(appIdentity->ProductName, kCaptureAppPersonalName)) {
         m_PersonalMutex = plat::CreateMutex(nullptr, plat::FALSE, m_PersonalMutexName);
         if (!m_PersonalMutex) return 1;
-    } else if (void* window = FindCaptureAppWindow()) {
+    } else if (plat::HWND window = FindCaptureAppWindow()) {
         SendCaptureAppNotice(window);
         plat::HANDLE m = plat::CreateMutex(nullptr, plat::FALSE, m_PersonalMutexName);
         if (!m) return 1;
@@ -332,9 +340,12 @@ short CTWAINDS_Vondra::doubleOpenDsCheck(TW_IDENTITY* appIdentity) {
     }
 
     plat::HANDLE m = plat::CreateMutex(nullptr, plat::FALSE, m_ScannerMutexName);
-    if (!m) return 1;
-    if (plat::GetLastError() == plat::ERROR_ALREADY_EXISTS) {
-        plat::CloseHandle(m);
+    const bool refused = !m || plat::GetLastError() == plat::ERROR_ALREADY_EXISTS;
+    if (refused) {
+        // Both mutexes are held only while the object is open.
+        if (m) plat::CloseHandle(m);
+        if (m_PersonalMutex) plat::CloseHandle(m_PersonalMutex);
+        m_PersonalMutex = nullptr;
         return 1;
     }
     m_ScannerMutex = m;

@@ -7,8 +7,10 @@
 #include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
+#include "gui/twsourcegui/TwsourceGui.h"
 
 #include "source/caps/CapabilityContainer.h"
+#include "source/caps/CapabilityContainerHelpers.h"
 
 #include "platform/base/Paths.h"
 #include "platform/ui/MessageBox.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -526,6 +529,285 @@ TEST_F(CapabilityTriplets, AcceptedBackgroundColourIsStored) {
     const TW_UINT32 other = old == 0 ? 1 : 0;
     SetOne(ICAP_EXT_BACKGROUNDCOLOR, TWTY_UINT16, other);
     EXPECT_EQ(Get(ICAP_EXT_BACKGROUNDCOLOR).number, other);
+}
+
+// ---- special paths of the capability message handler ----
+
+TEST_F(CapabilityTriplets, LengthsAnswerInTheirOwnUnit) {
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    ASSERT_EQ(SetOne(ICAP_EXT_PAPERSIZEUNIT, TWTY_UINT16, TWUN_INCHES).rc, TWRC_SUCCESS);
+    const Value inches = Get(ICAP_EXT_PAPERWIDTH_INDUNIT);
+    const Value inchesDefault = Get(ICAP_EXT_PAPERWIDTH_INDUNIT, MSG_GETDEFAULT);
+    ASSERT_EQ(inches.rc, TWRC_SUCCESS);
+    ASSERT_GT(inches.number, 1.0);
+    // The width kept in 1/1200 inch, answered in centimetres; ICAP_UNITS has no say.
+    ASSERT_EQ(SetOne(ICAP_EXT_PAPERSIZEUNIT, TWTY_UINT16, TWUN_CENTIMETERS).rc, TWRC_SUCCESS);
+    SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_POINTS);
+    const Value cm = Get(ICAP_EXT_PAPERWIDTH_INDUNIT);
+    ASSERT_EQ(cm.rc, TWRC_SUCCESS);
+    EXPECT_NEAR(cm.number, inches.number * 2.54, 0.001);
+    EXPECT_NEAR(Get(ICAP_EXT_PAPERWIDTH_INDUNIT, MSG_GETDEFAULT).number, inchesDefault.number * 2.54, 0.001);
+    // MSG_GET answers the same one value.
+    TW_CAPABILITY cap{ICAP_EXT_PAPERWIDTH_INDUNIT, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GET, &cap), TWRC_SUCCESS);
+    EXPECT_EQ(cap.ConType, TWON_ONEVALUE);
+    Value get;
+    Decode(capstest::Take(cap.hContainer), get);
+    EXPECT_EQ(get.number, cm.number);
+}
+
+TEST_F(CapabilityTriplets, LongPageOffByTheApplicationSkipsTheLongPageRule) {
+    ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
+    auto* longPage = ds->findCapability(ICAP_EXT_LONGPAGE, true, CALLMODE_GUI);
+    ASSERT_NE(longPage, nullptr);
+    ASSERT_EQ(longPage->GetContainerKind(), CONTAINER_KIND_BOOL);
+    auto* flag = static_cast<CTWAINContainerBool*>(longPage);
+    const struct {
+        bool current;
+        uint32_t set;
+        bool skip;
+    } cases[] = {{false, 0, true}, {false, 1, false}, {true, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.current) + " <- " + std::to_string(c.set));
+        ASSERT_TRUE(flag->SetCurrent(c.current));
+        ds->m_SkipLongPageRule = false;
+        SetOne(ICAP_EXT_LONGPAGE, TWTY_BOOL, c.set);
+        EXPECT_EQ(ds->m_SkipLongPageRule, c.skip);
+    }
+}
+
+// The handler's own answers; the camera rules that DAT_CAPABILITY runs after
+// it come with their own module.
+TEST_F(CapabilityTriplets, FirstCameraSetFromTheGuiAfterTheSwitchIsSwallowed) {
+    ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
+    auto set = [this](uint32_t value, int callMode) {
+        CTWAINContainer* c = ds->findCapability(CAP_CAMERAENABLED, true, callMode);
+        AppCap a(CAP_CAMERAENABLED, TWON_ONEVALUE, capstest::OneValue(TWTY_BOOL, value));
+        return static_cast<TW_UINT16>(ds->handleCapabilityMessage(MSG_SET, c, &a.cap, callMode));
+    };
+    auto current = [this] {
+        TW_CAPABILITY cap{CAP_CAMERAENABLED, TWON_DONTCARE16, nullptr};
+        Value v;
+        v.rc = static_cast<TW_UINT16>(ds->dat_capability(MSG_GETCURRENT, &cap, CALLMODE_GUI));
+        if (v.rc == TWRC_SUCCESS) Decode(capstest::Take(cap.hContainer), v);
+        return v;
+    };
+    const Value before = current();
+    ASSERT_EQ(before.rc, TWRC_SUCCESS);
+    const uint32_t other = before.number == 0 ? 1 : 0;
+
+    ds->setCameraFirstEnabledState(CAMERAFIRST_SWITCHED);
+    EXPECT_EQ(set(other, CALLMODE_GUI), TWRC_SUCCESS);
+    EXPECT_EQ(current().number, before.number);  // swallowed: nothing stored
+    EXPECT_EQ(ds->getCameraFirstEnabledState(), CAMERAFIRST_ABSORBED);
+    // Only the first: the next set from the GUI is carried out.
+    EXPECT_EQ(set(other, CALLMODE_GUI), TWRC_SUCCESS);
+    EXPECT_EQ(current().number, other);
+
+    // The application's set is never swallowed, though it ends the state too.
+    ds->setCameraFirstEnabledState(CAMERAFIRST_SWITCHED);
+    EXPECT_EQ(set(before.number != 0 ? 1 : 0, CALLMODE_APPLICATION), TWRC_SUCCESS);
+    EXPECT_EQ(current().number, before.number);
+    EXPECT_EQ(ds->getCameraFirstEnabledState(), CAMERAFIRST_ABSORBED);
+}
+
+TEST_F(CapabilityTriplets, ResetOfMultiImageSettingAnswersItsDefault) {
+    ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
+    // The handler's own answer to a reset of a capability: the default for
+    // the multi-image setting, the new current value for the others.
+    auto reset = [this](TW_UINT16 capId) {
+        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
+        Value v;
+        CTWAINContainer* c = ds->findCapability(capId, true, CALLMODE_APPLICATION);
+        v.rc = static_cast<TW_UINT16>(ds->handleCapabilityMessage(MSG_RESET, c, &cap, CALLMODE_APPLICATION));
+        EXPECT_EQ(cap.ConType, TWON_ONEVALUE);
+        if (v.rc == TWRC_SUCCESS) Decode(capstest::Take(cap.hContainer), v);
+        return v;
+    };
+    for (TW_UINT16 capId : {ICAP_EXT_MULTIIMAGESETTING, ICAP_EXT_TABCROPENABLED}) {
+        SCOPED_TRACE(capId);
+        const Value deflt = Get(capId, MSG_GETDEFAULT);
+        ASSERT_EQ(deflt.rc, TWRC_SUCCESS);
+        const uint32_t other = deflt.number == 1 ? 0 : 1;
+        SetOne(capId, TWTY_UINT16, other);  // the multi-image rule comes with its own module
+        ASSERT_EQ(Get(capId).number, other);
+        const Value answer = reset(capId);
+        ASSERT_EQ(answer.rc, TWRC_SUCCESS);
+        EXPECT_EQ(answer.number, deflt.number);
+        EXPECT_EQ(Get(capId).number, deflt.number);
+    }
+}
+
+TEST_F(CapabilityTriplets, ScalingAnswersGetInTheResolutionsContainerType) {
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    for (auto [scaling, resolution] : {std::pair{ICAP_XSCALING, ICAP_XRESOLUTION}, {ICAP_YSCALING, ICAP_YRESOLUTION}}) {
+        SCOPED_TRACE(scaling);
+        TW_CAPABILITY res{resolution, TWON_DONTCARE16, nullptr};
+        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GET, &res), TWRC_SUCCESS);
+        capstest::Take(res.hContainer);
+        ASSERT_NE(res.ConType, TWON_ONEVALUE);  // a range, where scaling itself holds one value
+        TW_CAPABILITY cap{scaling, TWON_DONTCARE16, nullptr};
+        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GET, &cap), TWRC_SUCCESS);
+        capstest::Take(cap.hContainer);
+        EXPECT_EQ(cap.ConType, res.ConType);
+        // The other get messages keep the scaling's own one value.
+        EXPECT_EQ(Get(scaling).rc, TWRC_SUCCESS);
+    }
+}
+
+TEST_F(CapabilityTriplets, QualityStateIsRefreshedBeforeItIsAnswered) {
+    ASSERT_NO_FATAL_FAILURE(Open(17, false, true));
+    auto* state = ds->findCapability(ICAP_EXT_RQMX_STATE, true, CALLMODE_GUI);
+    ASSERT_NE(state, nullptr);  // listed by scanctl for this model
+    ASSERT_EQ(state->GetContainerKind(), CONTAINER_KIND_INT);
+    auto* value = static_cast<CTWAINContainerInt*>(state);
+    // A value left from before: the answer comes from the scan engine's last
+    // check instead, which the container then holds.
+    ASSERT_TRUE(value->SetCurrent(3));
+    const Value answer = Get(ICAP_EXT_RQMX_STATE);
+    ASSERT_EQ(answer.rc, TWRC_SUCCESS);
+    EXPECT_NE(answer.number, 3);
+    TW_UINT32 now = 0;
+    ASSERT_TRUE(value->GetCurrent(now));
+    EXPECT_EQ(answer.number, now);
+    // Read-only for the application.
+    EXPECT_EQ(SetOne(ICAP_EXT_RQMX_STATE, TWTY_UINT32, 1).cc, TWCC_CAPBADOPERATION);
+}
+
+// ---- current values that decide the error boxes and the scan's end ----
+
+TEST_F(CapabilityTriplets, OutErrorMsg2SuppressesTheErrorBox) {
+    std::ofstream(kModuleDir + "/vdwReadThreadParam.ini") << "[Common]\nMessageLevel=2\n";
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    plat::SetMessageBoxHeadless(true);
+    for (uint32_t bits : {0u, 1u, 2u}) {
+        SCOPED_TRACE(bits);
+        ASSERT_EQ(SetOne(CAP_EXT_OUTERRORMSG2, TWTY_UINT16, bits).rc, TWRC_SUCCESS);
+        plat::ClearShownMessageBoxes();
+        TW_USERINTERFACE ui{};
+        EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_GET, &ui), TWRC_FAILURE);
+        EXPECT_EQ(Status(), TWCC_BADPROTOCOL);
+        EXPECT_EQ(plat::ShownMessageBoxes().size(), (bits & 1) ? 0u : 1u);
+    }
+    plat::ClearShownMessageBoxes();
+    plat::SetMessageBoxHeadless(false);
+}
+
+// The settings GUI as far as the paper-size box uses it: counts CancelScan.
+class CountingUi : public CTWAIN_UI {
+public:
+    using CTWAIN_UI::CTWAIN_UI;
+    void CancelScan() override { ++cancels; }
+    int cancels = 0;
+};
+
+TEST_F(CapabilityTriplets, IndicatorsDecideWhetherThePaperSizeBoxCancelsTheScan) {
+    ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
+    plat::SetMessageBoxHeadless(true);
+    CountingUi counting(ds.get());
+    CTWAIN_UI* const own = ds->m_UI;
+    ds->m_UI = &counting;
+    for (bool indicators : {true, false, true}) {
+        SCOPED_TRACE(indicators);
+        ASSERT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, indicators ? 1 : 0).rc, TWRC_SUCCESS);
+        const int before = counting.cancels;
+        EXPECT_EQ(ds->displayPaperSizeErr(), 1);
+        EXPECT_EQ(counting.cancels - before, indicators ? 1 : 0);
+    }
+    ds->m_UI = own;
+    plat::ClearShownMessageBoxes();
+    plat::SetMessageBoxHeadless(false);
+}
+
+// ---- capability groups saved, changed and put back ----
+
+TEST_F(CapabilityTriplets, CapabilityGroupsAreSavedRestoredSetAndReset) {
+    ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
+    constexpr TW_UINT16 kLacking = CAP_BATTERYMINUTES;  // no model has a battery
+    ASSERT_EQ(ds->findCapability(kLacking, false, CALLMODE_GUI), nullptr);
+    ASSERT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_CAPUNSUPPORTED);
+    // An Int list, a Fix32 range and a Bool; a brightness set clears the
+    // automatic brightness, so the Bool comes after it in every table.
+    const double tabCropDefault = Get(ICAP_EXT_TABCROPENABLED, MSG_GETDEFAULT).number;
+    const double autoBrightDefault = Get(ICAP_AUTOBRIGHT, MSG_GETDEFAULT).number;
+    const TW_UINT32 otherTabCrop = tabCropDefault == 0 ? 1 : 0, otherAutoBright = autoBrightDefault == 0 ? 1 : 0;
+
+    struct Saved {
+        TW_HANDLE tabCrop, brightness, autoBright, lacking, frames;
+    } saved{};
+    const CapabilityTableEntry table[] = {
+        {ICAP_EXT_TABCROPENABLED, offsetof(Saved, tabCrop)},       {ICAP_BRIGHTNESS, offsetof(Saved, brightness)},
+        {ICAP_AUTOBRIGHT, offsetof(Saved, autoBright)}, {kLacking, offsetof(Saved, lacking)},
+        {ICAP_FRAMES, offsetof(Saved, frames)},           {CAPABILITY_TABLE_END, 0},
+    };
+    const CapabilityTableEntry restore[] = {table[0], table[1], table[2], table[3], {CAPABILITY_TABLE_END, 0}};
+
+    // Saved in centimetres: the frame is kept in the units current then, as
+    // the application reads it.
+    SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_CENTIMETERS);
+    ASSERT_EQ(Get(ICAP_UNITS).number, TWUN_CENTIMETERS);
+    ASSERT_EQ(SetOneValueFix32Capability(ds.get(), ICAP_BRIGHTNESS, 30.0f), TWRC_SUCCESS);
+    const double autoBrightSaved = Get(ICAP_AUTOBRIGHT).number;  // cleared by that set
+    ASSERT_EQ(GetCapabilitiesToTable(ds.get(), table, &saved), 0u);
+    EXPECT_EQ(saved.lacking, nullptr);
+    ASSERT_TRUE(saved.tabCrop && saved.brightness && saved.autoBright && saved.frames);
+    TW_CAPABILITY frames{ICAP_FRAMES, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GET, &frames), TWRC_SUCCESS);
+    EXPECT_EQ(capstest::HandleBytes(saved.frames), capstest::Take(frames.hContainer));
+
+    // Changed by the one-value setters, then put back from the saved handles.
+    ASSERT_EQ(SetOneValueCapability(ds.get(), ICAP_EXT_TABCROPENABLED, otherTabCrop), TWRC_SUCCESS);
+    ASSERT_EQ(SetOneValueFix32Capability(ds.get(), ICAP_BRIGHTNESS, -20.0f), TWRC_SUCCESS);
+    ASSERT_EQ(SetOneValueCapability(ds.get(), ICAP_AUTOBRIGHT, autoBrightSaved == 0 ? 1 : 0), TWRC_SUCCESS);
+    EXPECT_EQ(Get(ICAP_EXT_TABCROPENABLED).number, otherTabCrop);
+    EXPECT_EQ(Get(ICAP_BRIGHTNESS).number, -20);
+    EXPECT_NE(Get(ICAP_AUTOBRIGHT).number, autoBrightSaved);
+    ASSERT_EQ(SetCapabilitiesFromTable(ds.get(), restore, &saved), 0u);
+    EXPECT_EQ(Get(ICAP_EXT_TABCROPENABLED).number, tabCropDefault);
+    EXPECT_EQ(Get(ICAP_BRIGHTNESS).number, 30);
+    EXPECT_EQ(Get(ICAP_AUTOBRIGHT).number, autoBrightSaved);
+    FreeCapabilityHandles(table, &saved);
+    EXPECT_TRUE(!saved.tabCrop && !saved.brightness && !saved.autoBright && !saved.frames);
+
+    // Plain values of each kind, then the defaults.
+    struct Values {
+        TW_UINT32 tabCrop;
+        float brightness;
+        uint8_t autoBright;
+    } values{otherTabCrop, 12.0f, static_cast<uint8_t>(otherAutoBright)};
+    const CapabilityTableEntry valueTable[] = {{ICAP_EXT_TABCROPENABLED, offsetof(Values, tabCrop)},
+                                               {ICAP_BRIGHTNESS, offsetof(Values, brightness)},
+                                               {ICAP_AUTOBRIGHT, offsetof(Values, autoBright)},
+                                               {kLacking, 0},
+                                               {CAPABILITY_TABLE_END, 0}};
+    ASSERT_EQ(SetCapabilitiesFromValues(ds.get(), valueTable, &values), 0u);
+    EXPECT_EQ(Get(ICAP_EXT_TABCROPENABLED).number, otherTabCrop);
+    EXPECT_EQ(Get(ICAP_BRIGHTNESS).number, 12);
+    EXPECT_EQ(Get(ICAP_AUTOBRIGHT).number, otherAutoBright);
+    ASSERT_EQ(ResetCapabilitiesInTable(ds.get(), valueTable), 0u);
+    EXPECT_EQ(Get(ICAP_EXT_TABCROPENABLED).number, tabCropDefault);
+    EXPECT_EQ(Get(ICAP_BRIGHTNESS).number, 0);
+    EXPECT_EQ(Get(ICAP_AUTOBRIGHT).number, autoBrightDefault);
+
+    // A refused value ends the walk with its Win32 error; the rows before it keep their effect.
+    const CapabilityTableEntry refusedTable[] = {valueTable[1], valueTable[0], valueTable[2],
+                                                 {CAPABILITY_TABLE_END, 0}};
+    values.tabCrop = 7;
+    EXPECT_EQ(SetCapabilitiesFromValues(ds.get(), refusedTable, &values), 87u);  // TWCC_BADVALUE
+    EXPECT_EQ(Get(ICAP_BRIGHTNESS).number, 12);
+    EXPECT_EQ(Get(ICAP_EXT_TABCROPENABLED).number, tabCropDefault);
+
+    // A string capability is not handled: 13, and what was saved is freed.
+    const CapabilityTableEntry withString[] = {{ICAP_EXT_TABCROPENABLED, offsetof(Saved, tabCrop)},
+                                               {CAP_AUTHOR, offsetof(Saved, brightness)},
+                                               {CAPABILITY_TABLE_END, 0}};
+    saved = Saved{};
+    EXPECT_EQ(GetCapabilitiesToTable(ds.get(), withString, &saved), 13u);
+    EXPECT_EQ(saved.tabCrop, nullptr);
+
+    // A capability without a container: the lookup's condition code.
+    EXPECT_EQ(SetOneValueCapability(ds.get(), kLacking, 1), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_CAPUNSUPPORTED);
 }
 
 }  // namespace

@@ -5,7 +5,14 @@
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/DsmMemory.h"
 
+#include "platform/base/Errors.h"
+#include "platform/base/Time.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Process.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Wait.h"
 #include "platform/testsupport/TestSupport.h"
+#include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +257,164 @@ TEST_F(SourceTest, RefusedOpenRemovesTheObject) {
         ASSERT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src), TWRC_SUCCESS);
         ASSERT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
     }
+}
+
+// ---- the capture application's window and the personal-scanner mutex ----
+
+constexpr char kCaptureWindowClass[] = "Orlami PRO (Brevik mode) MainWndClass";
+constexpr char kCapturePersonalName[] = "Zorq Orlami PRO (Brevik mode)";
+
+// The capture application: registers its main window, which appends every
+// notice it receives to the file args[0]; with args[3] "open" it also opens
+// scanner 12 in its personal-scanner mode. Sets the event args[1], waits for
+// the event args[2], closes the source and ends.
+KORVANE_CHILD_ROLE(capture_app) {
+    const std::string out = args.at(0);
+    plat::HWND w = plat::CreateCopyDataWindow(kCaptureWindowClass, "Orlami PRO",
+                                              [out](plat::HWND, const plat::COPYDATASTRUCT& d) -> plat::LRESULT {
+                                                  std::string rec(static_cast<const char*>(d.lpData), d.cbData);
+                                                  plat::test::WriteFile(out, plat::test::ReadFile(out) + rec);
+                                                  return 1;
+                                              });
+    if (!w) return 1;
+    TW_IDENTITY app = App(70, kCapturePersonalName), src{};
+    const bool open = args.at(3) == "open";
+    if (open && (SendScannerInfo(12, 1) != TWRC_SUCCESS ||
+                 DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src) != TWRC_SUCCESS))
+        return 2;
+    plat::UniqueHandle ready(plat::OpenEvent(plat::EVENT_MODIFY_STATE, plat::FALSE, args.at(1).c_str()));
+    plat::UniqueHandle go(plat::OpenEvent(plat::SYNCHRONIZE, plat::FALSE, args.at(2).c_str()));
+    if (!ready || !go) return 3;
+    plat::SetEvent(ready.get());
+    if (plat::WaitForSingleObject(go.get(), 20000) != plat::WAIT_OBJECT_0) return 4;
+    if (open && DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src) != TWRC_SUCCESS) return 5;
+    plat::DestroyWindow(w);
+    return 0;
+}
+
+// The capture application running in a child process until the test lets it end.
+class CaptureApp {
+public:
+    CaptureApp(const std::string& notices, bool open) {
+        const std::string tag = std::to_string(plat::GetCurrentProcessId()) + (open ? "o" : "w");
+        ready_.reset(plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, ("capture-ready-" + tag).c_str()));
+        go_.reset(plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, ("capture-go-" + tag).c_str()));
+        const std::string cmd = plat::test::ChildCommandLine(
+            "capture_app", {notices, "capture-ready-" + tag, "capture-go-" + tag, open ? "open" : "window"});
+        plat::STARTUPINFO si{};
+        si.cb = sizeof si;
+        started_ = plat::CreateProcess(nullptr, cmd.c_str(), nullptr, nullptr, plat::FALSE, 0, nullptr, nullptr, &si,
+                                       &pi_) == plat::TRUE;
+    }
+    bool Ready() {
+        if (!started_) return false;
+        plat::HANDLE hs[] = {ready_.get(), pi_.hProcess};
+        return plat::WaitForMultipleObjects(2, hs, plat::FALSE, 20000) == plat::WAIT_OBJECT_0;
+    }
+    // Lets the child close and end; its exit code.
+    plat::DWORD End() {
+        plat::SetEvent(go_.get());
+        plat::DWORD code = 99;
+        if (plat::WaitForSingleObject(pi_.hProcess, 20000) == plat::WAIT_OBJECT_0)
+            plat::GetExitCodeProcess(pi_.hProcess, &code);
+        return code;
+    }
+    ~CaptureApp() {
+        if (!started_) return;
+        if (plat::WaitForSingleObject(pi_.hProcess, 0) == plat::WAIT_TIMEOUT) {
+            plat::TerminateProcess(pi_.hProcess, 9);
+            plat::WaitForSingleObject(pi_.hProcess, 5000);
+        }
+        plat::CloseHandle(pi_.hThread);
+        plat::CloseHandle(pi_.hProcess);
+    }
+
+private:
+    plat::UniqueHandle ready_, go_;
+    plat::PROCESS_INFORMATION pi_{};
+    bool started_ = false;
+};
+
+// The notices received, each checked against the record the source sends.
+size_t CheckedNotices(const std::string& file) {
+    const std::string bytes = plat::test::ReadFile(file);
+    EXPECT_EQ(bytes.size() % sizeof(CaptureAppNotice), 0u);
+    for (size_t at = 0; at + sizeof(CaptureAppNotice) <= bytes.size(); at += sizeof(CaptureAppNotice)) {
+        CaptureAppNotice n;
+        std::memcpy(&n, bytes.data() + at, sizeof n);
+        EXPECT_EQ(n.kind, 1u);
+        EXPECT_EQ(n.textLength, 10u);
+        EXPECT_STREQ(n.familyName, "Drevin IP");
+        EXPECT_EQ(n.one, 1u);
+        EXPECT_EQ(n.processId, plat::GetCurrentProcessId());
+        EXPECT_EQ(n.text2[0], '\0');
+    }
+    return bytes.size() / sizeof(CaptureAppNotice);
+}
+
+TEST_F(SourceTest, CaptureAppInPersonalModeKeepsOtherApplicationsOut) {
+    WriteModuleFile("vdScanner.id", kIdFile);
+    const std::string notices = plat::test::MakeTempDir() + "/notices.bin";
+    CaptureApp capture(notices, true);
+    ASSERT_TRUE(capture.Ready());
+
+    // Another scanner, so only the personal-scanner mutex stands in the way.
+    ASSERT_EQ(SendScannerInfo(3, 1), TWRC_SUCCESS);
+    TW_IDENTITY app = App(71), src{};
+    const plat::ULONGLONG start = plat::GetTickCount64();
+    EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src), TWRC_FAILURE);
+    EXPECT_GE(plat::GetTickCount64() - start, 99u);
+    EXPECT_EQ(Status(app), TWCC_MAXCONNECTIONS);
+    EXPECT_EQ(CheckedNotices(notices), 1u);
+
+    // Once the capture application has closed the source the scanner is free;
+    // its window is gone with it, so nobody is told.
+    EXPECT_EQ(capture.End(), 0u);
+    ASSERT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src), TWRC_SUCCESS) << Status(app);
+    EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
+    EXPECT_EQ(CheckedNotices(notices), 1u);
+}
+
+TEST_F(SourceTest, CaptureAppWindowIsToldOfOpenAndClose) {
+    WriteModuleFile("vdScanner.id", kIdFile);
+    ASSERT_EQ(SendScannerInfo(12, 1), TWRC_SUCCESS);
+    const std::string notices = plat::test::MakeTempDir() + "/notices.bin";
+    CaptureApp capture(notices, false);
+    ASSERT_TRUE(capture.Ready());
+
+    TW_IDENTITY app = App(72), src{};
+    ASSERT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src), TWRC_SUCCESS) << Status(app);
+    EXPECT_EQ(CheckedNotices(notices), 1u);
+    EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
+    EXPECT_EQ(CheckedNotices(notices), 2u);
+
+    // The capture application itself is not told of its own open and close.
+    TW_IDENTITY personal = App(73, kCapturePersonalName);
+    ASSERT_EQ(DS_Entry(&personal, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src), TWRC_SUCCESS);
+    EXPECT_EQ(DS_Entry(&personal, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
+    EXPECT_EQ(CheckedNotices(notices), 2u);
+    EXPECT_EQ(capture.End(), 0u);
+}
+
+// A refused open holds neither mutex, and a second open attempt of the same
+// object does not leave the first attempt's handle behind.
+TEST_F(SourceTest, RefusedOpenReleasesThePersonalScannerMutex) {
+    WriteModuleFile("vdScanner.id", kIdFile);
+    ASSERT_EQ(SendScannerInfo(12, 1), TWRC_SUCCESS);
+    TW_IDENTITY other = App(74), src{};
+    ASSERT_EQ(DS_Entry(&other, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src), TWRC_SUCCESS);
+
+    TW_IDENTITY personal = App(75, kCapturePersonalName);
+    CTWAINDS_Vondra ds(personal);
+    ASSERT_EQ(ds.Initialize(), 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(ds.DS_Entry(&personal, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src), TWRC_FAILURE);
+        EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_MAXCONNECTIONS);
+        plat::UniqueHandle probe(plat::CreateMutex(nullptr, plat::FALSE, "Global\\DrevinIPBVModeMutex"));
+        ASSERT_TRUE(probe);
+        EXPECT_NE(plat::GetLastError(), plat::ERROR_ALREADY_EXISTS) << "attempt " << attempt;
+    }
+    EXPECT_EQ(DS_Entry(&other, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
 }
 
 // The real pipeline core keeps process-wide objects of its own; closing the

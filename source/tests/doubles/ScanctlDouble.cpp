@@ -31,6 +31,9 @@
 //   ICAP_MINIMUMWIDTH/HEIGHT                FIX32 one value 1.0 (inch)
 //   ICAP_PHYSICALWIDTH/HEIGHT               FIX32 one value 8.5 / 14.0 (inch)
 //   ICAP_SUPPORTEDSIZES                     UINT16 {0, 1 (A4), 3 (US letter)}, default 1
+//   CAP_EXT_OUTERRORMSG2 (0x8113)           UINT16 one value, settable to 0..3, default 0
+// CAP_SUPPORTEDCAPS also lists ICAP_EXT_RQMX_STATE (0x80DA), which the
+// source answers itself.
 // MSG_GET of a list answers a TW_ENUMERATION, of a range a TW_RANGE, of
 // CAP_SUPPORTEDCAPS a TW_ARRAY of UINT16; MSG_GETCURRENT and MSG_GETDEFAULT a
 // TW_ONEVALUE. MSG_SET takes a TW_ONEVALUE: a value outside the list or range
@@ -94,6 +97,7 @@ constexpr CapRow kCaps[] = {
     {kAllModels, ICAP_PHYSICALWIDTH, TWTY_FIX32, ONE, false, 1, 0, {Fix(8.5)}},
     {kAllModels, ICAP_PHYSICALHEIGHT, TWTY_FIX32, ONE, false, 1, 0, {Fix(14.0)}},
     {kAllModels, ICAP_SUPPORTEDSIZES, TWTY_UINT16, LIST, true, 3, 1, {0, 1, 3}},
+    {kAllModels, 0x8113 /* CAP_EXT_OUTERRORMSG2 */, TWTY_UINT16, ONE, true, 4, 0, {0, 1, 2, 3}},
     {kDuplexModel, ICAP_XRESOLUTION, TWTY_FIX32, RANGE, true, 4, 0, {Fix(50), Fix(600), Fix(1), Fix(300)}},
     {kDuplexModel, ICAP_YRESOLUTION, TWTY_FIX32, RANGE, true, 4, 0, {Fix(50), Fix(600), Fix(1), Fix(300)}},
     {kFlatbedModel, ICAP_XRESOLUTION, TWTY_FIX32, RANGE, true, 4, 0, {Fix(50), Fix(1200), Fix(1), Fix(300)}},
@@ -102,6 +106,7 @@ constexpr CapRow kCaps[] = {
 
 // The ids CAP_SUPPORTEDCAPS lists: the table's ids of the model, then these.
 constexpr TW_UINT16 kDuplexOnlyListed[] = {CAP_AUTOSCAN};
+constexpr TW_UINT16 kAlsoListed[] = {0x80DA /* ICAP_EXT_RQMX_STATE */};
 
 // Current state: the list index or the range value of a table row, by id,
 // and the values pushed for ids outside the table.
@@ -179,6 +184,7 @@ TW_UINT16 AnswerSupportedCaps(TW_CAPABILITY* cap) {
         if ((row.models & ModelBit()) && row.cap != ICAP_XRESOLUTION && row.cap != ICAP_YRESOLUTION) ids[n++] = row.cap;
     if (ModelBit() == kDuplexModel)
         for (TW_UINT16 id : kDuplexOnlyListed) ids[n++] = id;
+    for (TW_UINT16 id : kAlsoListed) ids[n++] = id;
     uint8_t* p = NewContainer(cap, TWON_ARRAY, 6 + 2 * n);
     if (!p) return Fail(TWCC_LOWMEMORY);
     const TW_UINT16 type = TWTY_UINT16;
@@ -199,7 +205,7 @@ TW_UINT16 AnswerGet(const CapRow& row, TW_CAPABILITY* cap) {
         Done(cap);
         return TWRC_SUCCESS;
     }
-    if (row.form == ONE) return AnswerOneValue(cap, row.itemType, row.values[0]);
+    if (row.form == ONE) return AnswerOneValue(cap, row.itemType, ItemOf(row, false));
     const TW_UINT32 width = ItemBytes(row.itemType);
     uint8_t* p = NewContainer(cap, TWON_ENUMERATION, 14 + width * row.count);
     if (!p) return Fail(TWCC_LOWMEMORY);

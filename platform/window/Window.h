@@ -1,0 +1,68 @@
+// Windows that other processes look up by class name and send WM_COPYDATA
+// to, shared by all processes of one state root.
+//
+// A program registers a window with CreateCopyDataWindow: the window is a
+// file <root>/run/wnd.<8 hex digits of the handle> holding its class name and
+// title, locked (flock) by the registering process for the window's life, and
+// a Unix seqpacket socket in the abstract namespace whose name is derived
+// from that file's path. FindWindow reads the registry; a file whose lock no
+// process holds belongs to a process that ended and is removed on the way.
+// SendCopyDataTimeout delivers one record to the window and waits, within
+// its time-out, for the handler's answer; the handler runs on a thread of
+// the window's own process, one message at a time. The window accepts
+// messages only from processes of its own user.
+#pragma once
+
+#include "platform/base/Api.h"
+#include "platform/base/Types.h"
+
+#include <functional>
+
+namespace plat {
+
+// A window handle: a 32-bit value, the same in every process.
+using HWND = struct HWND__*;
+
+inline constexpr UINT WM_COPYDATA = 0x004A;
+
+// The largest record one WM_COPYDATA carries here.
+inline constexpr DWORD kMaxCopyDataBytes = 64 * 1024;
+
+struct COPYDATASTRUCT {
+    ULONG_PTR dwData;
+    DWORD cbData;
+    const void* lpData;
+};
+
+// Runs for each WM_COPYDATA the window receives: from is the sender's window
+// (wParam; null when it gave none); the data lives for the call only.
+using CopyDataHandler = std::function<LRESULT(HWND from, const COPYDATASTRUCT& data)>;
+
+// Registers a window of this process under className (compared without
+// regard to case, as window classes are) and windowName. Null on failure:
+// ERROR_INVALID_PARAMETER (no class name, a class or title longer than 255
+// bytes, or no handler), ERROR_PATH_NOT_FOUND (no run folder), or the error
+// of the socket or file that failed.
+PLAT_API HWND CreateCopyDataWindow(const char* className, const char* windowName, CopyDataHandler handler);
+
+// Removes a window this process registered; its handler is not running any
+// more when this returns. FALSE with ERROR_INVALID_WINDOW_HANDLE for any
+// other handle. Must not be called from the window's own handler.
+PLAT_API BOOL DestroyWindow(HWND window);
+
+// The first live window of the class (and, when windowName is not null, of
+// that title); null with ERROR_FILE_NOT_FOUND when there is none.
+PLAT_API HWND FindWindow(const char* className, const char* windowName);
+
+// Whether a live window has this handle.
+PLAT_API BOOL IsWindow(HWND window);
+
+// Sends WM_COPYDATA to a window and waits up to timeoutMs for its answer,
+// stored in *result when result is not null. FALSE with
+// ERROR_INVALID_WINDOW_HANDLE (no such window, or it went away before it
+// answered), ERROR_INVALID_PARAMETER (more than kMaxCopyDataBytes, or no
+// data with a non-zero size), ERROR_TIMEOUT (no answer within the time).
+PLAT_API BOOL SendCopyDataTimeout(HWND window, HWND from, const COPYDATASTRUCT& data, DWORD timeoutMs,
+                                  LRESULT* result);
+
+}  // namespace plat

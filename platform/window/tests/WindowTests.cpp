@@ -1,0 +1,177 @@
+// Windows registered by one process, found and sent WM_COPYDATA by another;
+// windows of processes that ended; bounds of a send.
+#include "platform/window/Window.h"
+
+#include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Time.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Process.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Wait.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace plat;
+
+// Registers a window of class args[0], sets the event args[1], then appends
+// every record it receives to the file args[2] (dwData, a blank, the bytes,
+// a newline) and answers 1000 + the byte count. Ends when killed.
+KORVANE_CHILD_ROLE(window_host) {
+    const std::string out = args.at(2);
+    HWND w = CreateCopyDataWindow(args.at(0).c_str(), "Host", [out](HWND, const COPYDATASTRUCT& d) -> LRESULT {
+        std::string line = std::to_string(d.dwData) + " " +
+                           std::string(static_cast<const char*>(d.lpData), d.cbData) + "\n";
+        test::WriteFile(out, test::ReadFile(out) + line);
+        return 1000 + static_cast<LRESULT>(d.cbData);
+    });
+    UniqueHandle ready(OpenEvent(EVENT_MODIFY_STATE, FALSE, args.at(1).c_str()));
+    if (!w || !ready) return 1;
+    SetEvent(ready.get());
+    Sleep(30000);
+    return 2;
+}
+
+namespace {
+
+struct Child {
+    PROCESS_INFORMATION pi{};
+    bool ok = false;
+    explicit Child(const std::string& cmd) {
+        STARTUPINFO si{};
+        si.cb = sizeof(si);
+        ok = CreateProcess(nullptr, cmd.c_str(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) == TRUE;
+    }
+    void Kill() {
+        TerminateProcess(pi.hProcess, 9);
+        WaitForSingleObject(pi.hProcess, 5000);
+    }
+    ~Child() {
+        if (!ok) return;
+        if (WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) Kill();
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+};
+
+COPYDATASTRUCT Data(const std::string& s, ULONG_PTR tag = 0) { return {tag, static_cast<DWORD>(s.size()), s.data()}; }
+
+int CountRunFiles(const char* prefix) {
+    int n = 0;
+    if (DIR* d = opendir(StateFolder("run").c_str())) {
+        while (dirent* e = readdir(d)) n += std::strncmp(e->d_name, prefix, std::strlen(prefix)) == 0;
+        closedir(d);
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(Window, AnotherProcessFindsTheWindowAndItsRecordsArriveUntilItEnds) {
+    const std::string out = test::MakeTempDir() + "/received.txt";
+    UniqueHandle ready(CreateEvent(nullptr, TRUE, FALSE, "window-host-ready"));
+    Child host(test::ChildCommandLine("window_host", {"Capture MainWndClass", "window-host-ready", out}));
+    ASSERT_TRUE(host.ok);
+    ASSERT_EQ(WaitForSingleObject(ready.get(), 10000), WAIT_OBJECT_0);
+
+    HWND w = FindWindow("capture mainwndclass", nullptr);  // class names ignore case
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(FindWindow("Capture MainWndClass", "Host"), w);
+    EXPECT_EQ(FindWindow("Capture MainWndClass", "Other"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(FindWindow("Another Class", nullptr), nullptr);
+    EXPECT_TRUE(IsWindow(w));
+
+    LRESULT result = 0;
+    ASSERT_TRUE(SendCopyDataTimeout(w, nullptr, Data("first notice", 7), 5000, &result));
+    EXPECT_EQ(result, 1012);
+    ASSERT_TRUE(SendCopyDataTimeout(w, nullptr, Data("second"), 5000, &result));
+    EXPECT_EQ(result, 1006);
+    EXPECT_EQ(test::ReadFile(out), "7 first notice\n0 second\n");
+
+    // A record larger than a window takes is refused before anything is sent.
+    std::string big(kMaxCopyDataBytes + 1, 'x');
+    EXPECT_FALSE(SendCopyDataTimeout(w, nullptr, Data(big), 5000, &result));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+    // Killed: the window is gone, and its registry file with it on the next look-up.
+    host.Kill();
+    EXPECT_FALSE(IsWindow(w));
+    EXPECT_FALSE(SendCopyDataTimeout(w, nullptr, Data("late"), 1000, &result));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(CountRunFiles("wnd."), 1);
+    EXPECT_EQ(FindWindow("Capture MainWndClass", nullptr), nullptr);
+    EXPECT_EQ(CountRunFiles("wnd."), 0);
+}
+
+TEST(Window, WindowsOfThisProcessAnswerInTurnAndGoWhenDestroyed) {
+    std::vector<std::string> got;
+    std::mutex lock;
+    HWND a = CreateCopyDataWindow("Class A", "", [&](HWND from, const COPYDATASTRUCT& d) -> LRESULT {
+        std::lock_guard<std::mutex> g(lock);
+        got.emplace_back(static_cast<const char*>(d.lpData), d.cbData);
+        return reinterpret_cast<LRESULT>(from);
+    });
+    HWND b = CreateCopyDataWindow("Class B", "", [](HWND, const COPYDATASTRUCT& d) -> LRESULT {
+        return d.lpData == nullptr ? -1 : 1;
+    });
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(FindWindow("Class A", nullptr), a);
+    EXPECT_EQ(FindWindow("Class B", nullptr), b);
+
+    LRESULT result = 0;
+    ASSERT_TRUE(SendCopyDataTimeout(a, b, Data("x"), 5000, &result));
+    EXPECT_EQ(result, reinterpret_cast<LRESULT>(b));  // the sender's window arrives as wParam
+    ASSERT_TRUE(SendCopyDataTimeout(b, nullptr, COPYDATASTRUCT{0, 0, nullptr}, 5000, &result));
+    EXPECT_EQ(result, -1);
+
+    EXPECT_TRUE(DestroyWindow(a));
+    EXPECT_FALSE(DestroyWindow(a));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(FindWindow("Class A", nullptr), nullptr);
+    EXPECT_FALSE(SendCopyDataTimeout(a, nullptr, Data("y"), 1000, &result));
+    EXPECT_EQ(got, std::vector<std::string>{"x"});
+    EXPECT_TRUE(DestroyWindow(b));
+
+    EXPECT_EQ(CreateCopyDataWindow("", nullptr, [](HWND, const COPYDATASTRUCT&) -> LRESULT { return 0; }), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(CreateCopyDataWindow("C", nullptr, nullptr), nullptr);
+    EXPECT_EQ(CountRunFiles("wnd"), 0);
+}
+
+TEST(Window, SendGivesUpAfterItsTimeOutWhenTheHandlerDoesNotAnswer) {
+    std::mutex lock;
+    std::condition_variable cv;
+    bool release = false;
+    HWND w = CreateCopyDataWindow("Slow", nullptr, [&](HWND, const COPYDATASTRUCT&) -> LRESULT {
+        std::unique_lock<std::mutex> g(lock);
+        cv.wait(g, [&] { return release; });
+        return 5;
+    });
+    ASSERT_NE(w, nullptr);
+    const ULONGLONG start = GetTickCount64();
+    LRESULT result = 0;
+    EXPECT_FALSE(SendCopyDataTimeout(w, nullptr, Data("wait"), 50, &result));
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    EXPECT_GE(GetTickCount64() - start, 49u);
+    {
+        std::lock_guard<std::mutex> g(lock);
+        release = true;
+    }
+    cv.notify_all();
+    // The window answers the next sender again.
+    EXPECT_TRUE(SendCopyDataTimeout(w, nullptr, Data("again"), 5000, &result));
+    EXPECT_EQ(result, 5);
+    EXPECT_TRUE(DestroyWindow(w));
+}
