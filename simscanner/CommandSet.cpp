@@ -73,9 +73,9 @@ void RequestSense(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply
     dev.dirty = true;
 }
 
-// Vendor command 0x08: one byte, 0 (no button pressed).
-void ReadOneByte(Device&, const Command& cmd, uint32_t, uint32_t cap, Reply& r) {
-    uint8_t b = 0;
+// Vendor command 0x08: one byte, 1 while paper is loaded, else 0.
+void ReadOneByte(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply& r) {
+    uint8_t b = dev.state.hopperSheets > 0 ? 1 : 0;
     Answer(cmd, &b, 1, cap, r);
 }
 
@@ -88,11 +88,13 @@ void Inquiry(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply& r) 
     const uint8_t* c = cmd.cdb;
     if (c[1] & 0x01) {
         if (c[2] != 0xF0) return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInCdb));
-        // Vendor page 0xF0, 144 bytes: memory size, duplex, connection kind,
-        // maximum window (A4 width by 14 inches in page units of 4/1200 inch).
+        // Vendor page 0xF0 (144 bytes unless configured shorter): memory
+        // size, duplex, connection kind, maximum window (A4 width by 14
+        // inches in page units of 4/1200 inch), then the configured bytes.
         uint8_t p[144] = {};
+        const uint32_t pageLength = std::clamp<uint32_t>(dev.config.vendorPageLength, 96, sizeof p);
         p[1] = 0xF0;
-        p[4] = sizeof p - 5;
+        p[4] = static_cast<uint8_t>(pageLength - 5);
         p[34] = static_cast<uint8_t>(dev.config.memoryMB >> 4);
         p[35] = static_cast<uint8_t>((dev.config.memoryMB & 0x0F) << 4);
         p[89] = 0x01;  // bytes 105-106 valid
@@ -102,8 +104,9 @@ void Inquiry(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply& r) 
         p[102] = static_cast<uint8_t>((16800 / 4) >> 8);
         p[103] = static_cast<uint8_t>(16800 / 4);
         p[105] = 0x10;  // two sides
-        p[111] = sizeof p - 112;
-        return Answer(cmd, p, sizeof p, cap, r);
+        p[111] = static_cast<uint8_t>(pageLength > 112 ? pageLength - 112 : 0);
+        for (uint32_t i = 5; i < sizeof p; ++i) p[i] |= dev.config.vendorPageBits[i];
+        return Answer(cmd, p, pageLength, cap, r);
     }
     if (c[2] != 0) return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInCdb));
     uint8_t d[96] = {};
@@ -232,7 +235,14 @@ void Read(Device& dev, const Command& cmd, uint32_t length, uint32_t cap, Reply&
     const uint32_t qualifier = Be16(cmd.cdb + 4);
     if (qualifier == 0x0A0D) {
         switch (type) {
-        case 0x00: case 0x60: case 0x61: case 0x62: case 0xA0: case 0xA1: {
+        case 0xA1: {
+            // The operation panel: the button record, then zeros.
+            std::memset(cmd.data, 0, cap);
+            Answer(cmd, dev.state.buttons, std::min<uint32_t>(cap, sizeof dev.state.buttons), cap, r);
+            r.transferred = cap;
+            return;
+        }
+        case 0x00: case 0x60: case 0x61: case 0x62: case 0xA0: {
             // Raw blocks of the escape interface: zeros of the length asked.
             std::memset(cmd.data, 0, cap);
             r.transferred = cap;
@@ -266,13 +276,28 @@ void Read(Device& dev, const Command& cmd, uint32_t length, uint32_t cap, Reply&
     }
 }
 
+// Keeps the last download of a data type (its first kDownloadMax bytes).
+void KeepDownload(Device& dev, const Command& cmd, uint32_t length) {
+    const int slot = DownloadSlot(cmd.cdb[2]);
+    if (slot < 0) return;
+    Download& d = dev.state.downloads[slot];
+    d.type = cmd.cdb[2];
+    d.qualifier = static_cast<uint16_t>(Be16(cmd.cdb + 4));
+    d.sent = length;
+    d.length = std::min(length, kDownloadMax);
+    std::memset(d.data, 0, sizeof d.data);
+    if (d.length) std::memcpy(d.data, cmd.data, d.length);
+    dev.dirty = true;
+}
+
 void Send(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply& r) {
     switch (cmd.cdb[2]) {
     case 0x02: case 0x03: case 0x81: case 0x82: case 0x83: case 0x84: case 0x88: case 0x90: case 0xA0:
-        return;  // patterns and tables are taken; the test pages do not use them
+        // Patterns and tables are taken and kept; the test pages do not use them.
+        return KeepDownload(dev, cmd, length);
     case 0x95: case 0x96:
         if (length != 4) return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInParameters));
-        return;
+        return KeepDownload(dev, cmd, length);
     case 0xA3:
         if (length != 1 || (cmd.data[0] != 0x80 && cmd.data[0] != 0))
             return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInParameters));
@@ -344,6 +369,11 @@ void HardwareStatus(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Rep
 // SCANNER CONTROL and vendor control 0xF2: function 1 with the value 4
 // cancels the sheet being read; every other function is accepted.
 void ScannerControl(Device& dev, const Command& cmd, uint32_t, uint32_t, Reply&) {
+    dev.state.lastControl[0] = cmd.cdb[0];
+    dev.state.lastControl[1] = cmd.cdb[1];
+    dev.state.lastControl[2] = cmd.cdb[5];
+    dev.state.lastControl[3] = 0;
+    dev.dirty = true;
     if (cmd.cdb[0] == 0xF1 && (cmd.cdb[1] & 0x0F) == 1 && cmd.cdb[5] == 4) EndSheet(dev);
 }
 

@@ -74,12 +74,40 @@ std::string IniString(const std::string& file, const std::string& section, const
     return buf;
 }
 
+// The models of the master build's table that the device can be. The
+// product names are the project's own; the default device is the first.
+constexpr SimulatedModel kModels[] = {
+    {0x24, "SIMSCAN DX100", "0D01", 64},
+    {0x25, "SIMSCAN DX110", "0D01", 128},
+    {0x26, "SIMSCAN DX200", "0C02", 32},
+    {0x27, "SIMSCAN DX210", "0C02", 32},
+};
+
+// "VendorPage" of devices.ini: pairs "byte=value" separated by blanks, each
+// byte 1-143 and value 0-255; anything else is ignored.
+void ParseVendorPageBits(const std::string& text, uint8_t (&bits)[144]) {
+    std::istringstream in(text);
+    std::string pair;
+    while (in >> pair) {
+        const size_t eq = pair.find('=');
+        if (eq == std::string::npos) continue;
+        char* end = nullptr;
+        const unsigned long at = std::strtoul(pair.c_str(), &end, 0);
+        if (end != pair.c_str() + eq) continue;
+        const std::string valueText = pair.substr(eq + 1);
+        const unsigned long value = std::strtoul(valueText.c_str(), &end, 0);
+        if (valueText.empty() || *end != '\0' || at == 0 || at >= sizeof bits || value > 0xFF) continue;
+        bits[at] = static_cast<uint8_t>(value);
+    }
+}
+
 void WriteDefaultDevices(const std::string& file) {
     plat::CreateDirectories(g_cache.simFolder);
     const char* s = "Device0";
     plat::WritePrivateProfileString("Devices", "Count", "1", file.c_str());
     plat::WritePrivateProfileString(s, "DeviceName", kDefaultDeviceName, file.c_str());
     plat::WritePrivateProfileString(s, "Vendor", "KORVANE", file.c_str());
+    plat::WritePrivateProfileString(s, "Model", "36", file.c_str());  // 0x24
     plat::WritePrivateProfileString(s, "Product", "SIMSCAN DX100", file.c_str());
     plat::WritePrivateProfileString(s, "Revision", "0100", file.c_str());
     plat::WritePrivateProfileString(s, "Firmware", "0D01", file.c_str());
@@ -105,16 +133,22 @@ void LoadDevices() {
         c.section = "Device" + std::to_string(i);
         c.folder = IniString(file, c.section, "Folder", ("device" + std::to_string(i)).c_str());
         if (!IsSimpleName(c.folder)) continue;  // a folder name must stay below simscanner/
-        c.deviceName = IniString(file, c.section, "DeviceName", kDefaultDeviceName).substr(0, 127);
+        c.modelId = plat::GetPrivateProfileInt(c.section.c_str(), "Model", kModels[0].modelId, file.c_str());
+        const SimulatedModel* model = FindSimulatedModel(c.modelId);
+        if (!model) continue;  // a model the master build does not have
+        c.deviceName = IniString(file, c.section, "DeviceName", model->product).substr(0, 127);
         c.vendor = IniString(file, c.section, "Vendor", "KORVANE").substr(0, 8);
-        c.product = IniString(file, c.section, "Product", "SIMSCAN DX100").substr(0, 16);
+        c.product = IniString(file, c.section, "Product", model->product).substr(0, 16);
         c.revision = IniString(file, c.section, "Revision", "0100").substr(0, 4);
-        c.firmware = IniString(file, c.section, "Firmware", "0D01").substr(0, 4);
+        c.firmware = IniString(file, c.section, "Firmware", model->firmware).substr(0, 4);
         c.internalName = IniString(file, c.section, "InternalName", ("SimScanner-000" + std::to_string(i)).c_str()).substr(0, 63);
         c.portName = IniString(file, c.section, "PortName", ("SIMSCAN" + std::to_string(i)).c_str()).substr(0, 63);
         c.defaultPages = plat::GetPrivateProfileInt(c.section.c_str(), "Pages", 10, file.c_str());
-        c.memoryMB = plat::GetPrivateProfileInt(c.section.c_str(), "MemoryMB", 64, file.c_str()) & 0xFFF;
+        c.memoryMB = plat::GetPrivateProfileInt(c.section.c_str(), "MemoryMB", model->memoryMB, file.c_str()) & 0xFFF;
         c.connectionKind = plat::GetPrivateProfileInt(c.section.c_str(), "ConnectionKind", 1, file.c_str()) & 0xFF;
+        const uint32_t pageLength = plat::GetPrivateProfileInt(c.section.c_str(), "VendorPageLength", 144, file.c_str());
+        c.vendorPageLength = pageLength < 96 ? 96 : pageLength > 144 ? 144 : pageLength;
+        ParseVendorPageBits(IniString(file, c.section, "VendorPage", ""), c.vendorPageBits);
         g_cache.devices.push_back(c);
     }
 }
@@ -189,6 +223,18 @@ struct StoreLock {
 };
 
 }  // namespace
+
+const SimulatedModel* FindSimulatedModel(uint32_t modelId) {
+    for (const SimulatedModel& m : kModels)
+        if (m.modelId == modelId) return &m;
+    return nullptr;
+}
+
+int DownloadSlot(uint8_t type) {
+    for (uint32_t i = 0; i < kDownloadSlots; ++i)
+        if (kDownloadTypes[i] == type) return static_cast<int>(i);
+    return -1;
+}
 
 void Device::SetSense(const Sense& s) {
     std::memcpy(state.sense, s.bytes, sizeof state.sense);
@@ -275,6 +321,27 @@ int ApplyControl(Device& dev, const std::string& command) {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
         st.busyCount = static_cast<uint32_t>(n);
+    } else if (word == "button") {
+        // "button start F" presses the start button with function F (0-15),
+        // "button second" the second button, "button none" releases them.
+        std::string which;
+        in >> which;
+        if (which == "start") {
+            long long f = -1;
+            if (!(in >> f) || f < 0 || f > 15 || !rest().empty()) return 2;
+            std::memset(st.buttons, 0, sizeof st.buttons);
+            st.buttons[0] = 0x81;
+            st.buttons[1] = 3;
+            st.buttons[6] = static_cast<uint8_t>(f);
+        } else if (which == "second" && rest().empty()) {
+            std::memset(st.buttons, 0, sizeof st.buttons);
+            st.buttons[0] = 0x81;
+            st.buttons[1] = 2;
+        } else if (which == "none" && rest().empty()) {
+            std::memset(st.buttons, 0, sizeof st.buttons);
+        } else {
+            return 2;
+        }
     } else if (word == "disconnect") {
         st.connected = 0;
     } else if (word == "reconnect") {

@@ -30,7 +30,22 @@ struct DeviceConfig {
     uint32_t defaultPages = 10;  // generated sheets in the hopper after "reset"
     uint32_t memoryMB = 64;      // INQUIRY page 0xF0 bytes 34-35
     uint32_t connectionKind = 1; // INQUIRY page 0xF0 byte 98
+    uint32_t modelId = 0x24;     // the row of the master build's model table the device is
+    uint32_t vendorPageLength = 144;  // bytes of INQUIRY page 0xF0 the device has (96-144)
+    // Further page 0xF0 bytes (options, imprinters, feature bits): set over
+    // the model's own page, byte 0 unused (never a page byte of its own).
+    uint8_t vendorPageBits[144] = {};
 };
+
+// A model of the master build's table as the simulated device presents it.
+struct SimulatedModel {
+    uint32_t modelId;
+    const char* product;  // INQUIRY bytes 16-31
+    const char* firmware;
+    uint32_t memoryMB;
+};
+// The model of an id, or null for an id the device cannot be.
+const SimulatedModel* FindSimulatedModel(uint32_t modelId);
 
 inline constexpr uint32_t kEepromSize = 1024;  // 16-bit-address setting memory
 inline constexpr uint32_t kH3tSize = 256;      // second setting memory
@@ -38,8 +53,28 @@ inline constexpr uint32_t kDiagAnswerMax = 2048;
 inline constexpr uint32_t kModePageSlots = 22;  // pages 0x29-0x3E
 inline constexpr uint32_t kModePageBytes = 24;
 inline constexpr uint32_t kMaxCount = 1000000;  // largest busy count and hopper load
+inline constexpr uint32_t kDownloadSlots = 11;  // SEND data types the device keeps
+inline constexpr uint32_t kDownloadMax = 6154;  // bytes kept of one download (a full tone table)
 
 enum PageSource : uint32_t { kSourceGenerated = 0, kSourceFolder = 1 };
+
+// The last SEND of one data type: what the device took.
+struct Download {
+    uint32_t length;     // bytes kept in data (at most kDownloadMax); 0 = none yet
+    uint32_t sent;       // bytes the command carried
+    uint16_t qualifier;  // CDB bytes 4-5
+    uint8_t type;        // data type code; 0 while the slot is empty
+    uint8_t reserved;
+    uint8_t data[kDownloadMax];
+    uint8_t pad[2];
+};
+static_assert(sizeof(Download) == 12 + kDownloadMax + 2, "Download is a file record");
+
+// The SEND data types the device keeps, one slot each, in this order.
+inline constexpr uint8_t kDownloadTypes[kDownloadSlots] = {0x02, 0x03, 0x81, 0x82, 0x83, 0x84,
+                                                           0x88, 0x90, 0x95, 0x96, 0xA0};
+// The slot of a data type, or -1.
+int DownloadSlot(uint8_t type);
 
 // The device state shared by every process (kept in "state.bin", see
 // DeviceStore.h). Fixed-width fields only: the record is a file format.
@@ -67,13 +102,20 @@ struct DeviceState {
     uint8_t eeprom[kEepromSize];  // working setting memory (the committed copy is kept beside the state)
     uint8_t h3t[kH3tSize];
     uint8_t modePages[kModePageSlots][kModePageBytes];
+    // The operation panel: byte 0 0x81 (one button) or 0; byte 1 the pressed
+    // button (3 the start button, 2 the second one, 0 none); byte 6 the
+    // function number (0-15) of the start button.
+    uint8_t buttons[8];
+    // The last SCANNER CONTROL or vendor control 0xF2: opcode, CDB byte 1, CDB byte 5, 0.
+    uint8_t lastControl[4];
+    Download downloads[kDownloadSlots];
 };
 static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 2 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
-                                        kModePageSlots * kModePageBytes,
+                                        kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download),
               "DeviceState is a file record");
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
-inline constexpr uint32_t kStateVersion = 1;
+inline constexpr uint32_t kStateVersion = 2;
 
 // What one side of the current sheet delivers.
 struct SideImage {

@@ -68,6 +68,15 @@ const char* CheckState(const DeviceState& st) {
                                        AllZero(p + length, kModePageBytes - length);
         if (!sound) return "mode page length";
     }
+    if (st.buttons[0] != 0 && st.buttons[0] != 0x81) return "button record";
+    if (st.buttons[1] != 0 && st.buttons[1] != 2 && st.buttons[1] != 3) return "pressed button";
+    if (st.buttons[6] > 0x0F || !AllZero(st.buttons + 2, 4) || st.buttons[7] != 0) return "button function";
+    for (uint32_t slot = 0; slot < kDownloadSlots; ++slot) {
+        const Download& d = st.downloads[slot];
+        if (d.type != 0 && d.type != kDownloadTypes[slot]) return "download type";
+        if (d.length > kDownloadMax || d.length > d.sent || (d.type == 0 && (d.length != 0 || d.sent != 0)))
+            return "download length";
+    }
     return nullptr;
 }
 

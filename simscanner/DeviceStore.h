@@ -37,7 +37,7 @@ static_assert(sizeof(StoredDevice) == 16 + kEepromSize + kH3tSize + sizeof(Devic
               "StoredDevice is a file record");
 
 inline constexpr uint32_t kStoreMagic = 0x44534D53;  // "SMSD"
-inline constexpr uint32_t kStoreVersion = 2;
+inline constexpr uint32_t kStoreVersion = 3;
 
 // Why a state record cannot be used, or null when every field holds a value
 // the device can have.

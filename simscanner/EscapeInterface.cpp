@@ -59,6 +59,11 @@ int ExecuteOnDevice(Device& dev, void* ctx) {
 
 int CheckConnected(Device& dev, void*) { return dev.state.connected ? 0 : 2; }
 
+int CopyButtons(Device& dev, void* out) {
+    std::memcpy(out, dev.state.buttons, sizeof dev.state.buttons);
+    return 0;
+}
+
 // Fills the 26-byte result block: request status (1 done, 4 check
 // condition, 5 busy), target status at 4, host adapter status 0 at 6 and
 // the sense at 8.
@@ -138,7 +143,8 @@ uint32_t Le32(const void* p, uint32_t at) {
 }
 
 // Vendor escape kinds 1 and 3-9: accepted; kind 1 answers 4 zero bytes and
-// kind 9 two zero words (in the out-data when given, else in the request).
+// kind 9 the two words of the button record (in the out-data when given,
+// else in the request).
 int VendorEscape(int index, uint32_t code, const void* in, uint32_t inLength, void* out, uint32_t outLength,
                  uint32_t* outUsed) {
     if (inLength < 8) return static_cast<int>(plat::ERROR_INVALID_PARAMETER);
@@ -151,6 +157,8 @@ int VendorEscape(int index, uint32_t code, const void* in, uint32_t inLength, vo
     if (rc == 1) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
     if (rc == 2) return static_cast<int>(plat::ERROR_DEVICE_NOT_CONNECTED);
     if (rc != 0) return kErrorBusy;
+    uint8_t buttons[8] = {};
+    if (kind == 9 && WithDevice(index, CopyButtons, buttons) != 0) return kErrorBusy;
     if (kind == 1) {
         if (!out || outLength < 4) return static_cast<int>(plat::ERROR_INSUFFICIENT_BUFFER);
         std::memset(out, 0, 4);
@@ -158,11 +166,11 @@ int VendorEscape(int index, uint32_t code, const void* in, uint32_t inLength, vo
     } else if (kind == 9) {
         if (out) {
             if (outLength < 20) return static_cast<int>(plat::ERROR_INSUFFICIENT_BUFFER);
-            std::memset(static_cast<uint8_t*>(out) + 8, 0, 8);
+            std::memcpy(static_cast<uint8_t*>(out) + 8, buttons, 8);
             if (outUsed) *outUsed = 20;
         } else {
             // The driver answers in the request itself (it runs in the caller's process).
-            std::memset(const_cast<uint8_t*>(static_cast<const uint8_t*>(in)) + 8, 0, 8);
+            std::memcpy(const_cast<uint8_t*>(static_cast<const uint8_t*>(in)) + 8, buttons, 8);
         }
     }
     return 0;

@@ -92,6 +92,56 @@ int SimScannerExecute(int index, const uint8_t* cdb, uint32_t cdbLength, int dir
     }
 }
 
+int SimScannerGetDownload(int index, uint8_t type, uint16_t* qualifier, void* out, uint32_t outLength,
+                          uint32_t* length) {
+    if (length) *length = 0;
+    if (qualifier) *qualifier = 0;
+    if (!length || (outLength > 0 && !out)) return 3;
+    if (simscanner::DownloadSlot(type) < 0) return 4;
+    try {
+        struct Query {
+            uint8_t type;
+            uint16_t* qualifier;
+            void* out;
+            uint32_t outLength;
+            uint32_t* length;
+        } q{type, qualifier, out, outLength, length};
+        int rc = simscanner::WithDevice(
+            index,
+            [](simscanner::Device& dev, void* ctx) {
+                auto& q = *static_cast<Query*>(ctx);
+                const simscanner::Download& d = dev.state.downloads[simscanner::DownloadSlot(q.type)];
+                if (d.type == 0) return 6;
+                // The lengths were checked when the device was locked.
+                const uint32_t n = std::min(std::min(d.length, simscanner::kDownloadMax), q.outLength);
+                if (n) std::memcpy(q.out, d.data, n);
+                *q.length = d.sent;
+                if (q.qualifier) *q.qualifier = d.qualifier;
+                return 0;
+            },
+            &q);
+        return rc == -1 ? 5 : rc;
+    } catch (...) {
+        return 3;
+    }
+}
+
+int SimScannerGetLastControl(int index, uint8_t out[4]) {
+    if (!out) return 3;
+    try {
+        int rc = simscanner::WithDevice(
+            index,
+            [](simscanner::Device& dev, void* ctx) {
+                std::memcpy(ctx, dev.state.lastControl, 4);
+                return 0;
+            },
+            out);
+        return rc == -1 ? 5 : rc;
+    } catch (...) {
+        return 3;
+    }
+}
+
 int SimScannerControl(int index, const char* command) {
     if (!command) return 3;
     try {

@@ -59,9 +59,22 @@ __attribute__((visibility("default"))) int SimScannerRawWrite(int index, const v
 // Raw read from the device: ERROR_NOT_SUPPORTED, as the raw write.
 __attribute__((visibility("default"))) int SimScannerRawRead(int index, void* data, uint32_t length, uint32_t* read);
 
+// The last download of SEND data type `type` (0x02, 0x03, 0x81-0x84, 0x88,
+// 0x90, 0x95, 0x96, 0xA0): up to outLength of its bytes into `out`, the
+// byte count the command carried in *length, CDB bytes 4-5 in *qualifier.
+// 0 ok; 1 no such device, 3 bad arguments, 4 a type the device does not
+// keep, 5 the device is held by another process, 6 nothing sent yet.
+__attribute__((visibility("default"))) int SimScannerGetDownload(int index, uint8_t type, uint16_t* qualifier, void* out,
+                                                                 uint32_t outLength, uint32_t* length);
+
+// The last SCANNER CONTROL or vendor control 0xF2: opcode, CDB byte 1, CDB
+// byte 5, 0 (all zero before the first). 0 ok; 1, 3, 5 as above.
+__attribute__((visibility("default"))) int SimScannerGetLastControl(int index, uint8_t out[4]);
+
 // Tells the device to raise a condition or change its feed:
 // "empty", "jam", "doublefeed", "cover", "busy N" (next N commands BUSY),
-// "disconnect", "reconnect", "pages generated N", "pages folder PATH", "reset".
+// "disconnect", "reconnect", "pages generated N", "pages folder PATH", "reset",
+// "button start F" (start button, function 0-15), "button second", "button none".
 // 0 ok; 1 no such device, 3 null command, 4 unknown or malformed command,
 // 5 the device is held by another process. The change is kept in the
 // device state, so every process meets it.

@@ -27,6 +27,7 @@
 namespace {
 
 using simscanner::DeviceState;
+using simscanner::Download;
 using simscanner::StoredDevice;
 
 struct Reply {
@@ -103,6 +104,14 @@ TEST(SimScannerState, DamagedStateIsReplacedByAFreshDeviceAndLogged) {
         {"page source", [](std::string& f) { Poke<uint32_t>(f, At(offsetof(DeviceState, source)), 2); }, true},
         {"unterminated folder", [](std::string& f) { std::memset(f.data() + At(offsetof(DeviceState, folder)), 'a', 512); }, true},
         {"mode page length", [](std::string& f) { f[At(offsetof(DeviceState, modePages)) + 5] = 100; }, true},
+        {"download length beyond its buffer", [](std::string& f) {
+             const size_t d = At(offsetof(DeviceState, downloads) + sizeof(Download) * 4);
+             f[d + offsetof(Download, type)] = 0x83;
+             Poke<uint32_t>(f, d + offsetof(Download, sent), 0x10000);
+             Poke<uint32_t>(f, d + offsetof(Download, length), 0x10000);
+         }, true},
+        {"download of another type", [](std::string& f) { f[At(offsetof(DeviceState, downloads) + offsetof(Download, type))] = 0x44; }, true},
+        {"button function", [](std::string& f) { f[At(offsetof(DeviceState, buttons)) + 6] = 0x20; }, true},
         {"state version", [](std::string& f) { Poke<uint32_t>(f, At(offsetof(DeviceState, version)), 7); }, true},
         {"file version", [](std::string& f) { Poke<uint32_t>(f, offsetof(StoredDevice, version), 1); }, false},
         {"file cut short", [](std::string& f) { f.resize(f.size() / 2); }, false},

@@ -125,6 +125,75 @@ TEST(SimScannerCommands, InquiryVendorPageF0) {
     ExpectCheck(Exec({0x12, 1, 0x80, 0, 100, 0}, 1, {}, 100), 5, 0x24, 0);
 }
 
+// A second device of another model, with its own page 0xF0 bytes and a
+// page shorter than 144 bytes; entries the device cannot hold are ignored.
+TEST(SimScannerCommands, ModelsAndConfiguredVendorPage) {
+    const std::string folder = plat::StateFolder("simscanner");
+    plat::CreateDirectories(folder);
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"),
+                                      "[Devices]\nCount=3\n[Device0]\n[Device1]\nModel=38\nVendorPageLength=112\n"
+                                      "VendorPage=89=0x28 118=0x80 200=1 0=5 93=x\n[Device2]\nModel=99\n"));
+    EXPECT_EQ(SimScannerDeviceCount(), 2);  // no model 99 in the master build
+    SimScannerDeviceInfo info{};
+    info.size = sizeof info;
+    ASSERT_EQ(SimScannerGetDeviceInfo(1, &info), 0);
+    EXPECT_STREQ(info.product, "SIMSCAN DX200");
+
+    uint8_t page[144] = {}, sense[18] = {}, status = 0xFF;
+    uint32_t moved = 0;
+    const uint8_t cdb[6] = {0x12, 1, 0xF0, 0, 144, 0};
+    ASSERT_EQ(SimScannerExecute(1, cdb, 6, 1, page, sizeof page, &moved, sense, sizeof sense, &status), 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(moved, 112u);
+    EXPECT_EQ(page[4], 107);
+    EXPECT_EQ(page[34] * 16 + (page[35] >> 4), 32);  // the model's memory
+    EXPECT_EQ(page[89], 0x29);
+    EXPECT_EQ(page[93], 0);
+    EXPECT_EQ(page[111], 0);  // no extension block in 112 bytes
+    // The firmware version is the model's.
+    const uint8_t send[6] = {0x1D, 0, 0, 0, 16, 0}, receive[6] = {0x1C, 0, 0, 0, 24, 0};
+    char name[] = "GET FIRMVERSION ";
+    ASSERT_EQ(SimScannerExecute(1, send, 6, 2, name, 16, &moved, sense, sizeof sense, &status), 0);
+    ASSERT_EQ(status, 0);
+    uint8_t version[24] = {};
+    ASSERT_EQ(SimScannerExecute(1, receive, 6, 1, version, sizeof version, &moved, sense, sizeof sense, &status), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(version), 4), "0C02");
+}
+
+TEST(SimScannerCommands, DownloadsControlsAndButtonsAreKept) {
+    // A tone table and over-scan sizes.
+    std::vector<uint8_t> table(266, 7);
+    ASSERT_EQ(Exec({0x2A, 0, 0x83, 0, 0, 1, 0, 0x01, 0x0A, 0}, 2, table).status, 0);
+    std::vector<uint8_t> kept(300, 0);
+    uint32_t length = 0;
+    uint16_t qualifier = 0;
+    ASSERT_EQ(SimScannerGetDownload(0, 0x83, &qualifier, kept.data(), 300, &length), 0);
+    EXPECT_EQ(length, 266u);
+    EXPECT_EQ(qualifier, 1);
+    EXPECT_EQ(kept[265], 7);
+    EXPECT_EQ(SimScannerGetDownload(0, 0x96, &qualifier, kept.data(), 300, &length), 6);  // nothing sent yet
+    EXPECT_EQ(SimScannerGetDownload(0, 0x44, &qualifier, kept.data(), 300, &length), 4);
+    EXPECT_EQ(SimScannerGetDownload(0, 0x83, &qualifier, nullptr, 300, &length), 3);
+
+    ASSERT_EQ(Exec({0xF1, 0x01, 0, 0, 0, 9, 0, 0, 0, 0}).status, 0);
+    uint8_t control[4] = {};
+    ASSERT_EQ(SimScannerGetLastControl(0, control), 0);
+    EXPECT_EQ(control[0], 0xF1);
+    EXPECT_EQ(control[2], 9);
+
+    // The button record (vendor READ 0xA1) and the paper byte (0x08).
+    ASSERT_EQ(SimScannerControl(0, "button start 12"), 0);
+    Result r = Exec(Read10(0xA1, 0x0A0D, 8), 1, {}, 8);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.data, (std::vector<uint8_t>{0x81, 3, 0, 0, 0, 0, 12, 0}));
+    EXPECT_EQ(Exec({0x08, 0, 0, 0, 1, 0}, 1, {}, 1).data[0], 1);
+    ASSERT_EQ(SimScannerControl(0, "empty"), 0);
+    EXPECT_EQ(Exec({0x08, 0, 0, 0, 1, 0}, 1, {}, 1).data[0], 0);
+    EXPECT_EQ(SimScannerControl(0, "button start 16"), 4);
+    EXPECT_EQ(SimScannerControl(0, "button none"), 0);
+    EXPECT_EQ(Exec(Read10(0xA1, 0x0A0D, 8), 1, {}, 8).data[0], 0);
+}
+
 TEST(SimScannerCommands, CommandsTheDriverDoesNotSendAreRefused) {
     // table: CDB -> expected ASC
     const struct { std::vector<uint8_t> cdb; uint8_t asc; } rows[] = {

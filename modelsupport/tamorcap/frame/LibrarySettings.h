@@ -17,6 +17,14 @@ struct LibrarySettings {
     BYTE hwRotation = 0;
     int32_t objPosTimeout = 0;
     int32_t connectionKind = -1;
+    // Bytes of each device READ of the scan path; model identification sets
+    // 65536 or 524288 by device.
+    DWORD readBufferSize = 32768;
+    // Set by model identification when the device can buffer pages in its
+    // own memory (INQUIRY page 0xF0 byte 89 bit 3).
+    int32_t cacheCapable = 0;
+    // The alternative-memory switch (escape 16); read by model identification.
+    int32_t alternativeMemory = 0;
 };
 
 // The one settings record of the process.

@@ -42,15 +42,17 @@ TAMORCAP_EXPORT WORD SC_SetWindow(SC_HANDLE h, int duplex, const void* window, i
 TAMORCAP_EXPORT WORD SC_SetWindow_SWParam(SC_HANDLE h, WORD modeCode, const void* front, const void* back,
                                           int toneMode);
 TAMORCAP_EXPORT WORD SC_ObjectPosition(SC_HANDLE h, int action);
-TAMORCAP_EXPORT WORD SC_SendDitherPattern(SC_HANDLE h, int, int, const void*);
-TAMORCAP_EXPORT WORD SC_SendGammaPattern(SC_HANDLE h, int, int, const void*);
+// Pattern downloads: number, the pattern, its length in bytes.
+TAMORCAP_EXPORT WORD SC_SendDitherPattern(SC_HANDLE h, int number, const void* pattern, int length);
+TAMORCAP_EXPORT WORD SC_SendGammaPattern(SC_HANDLE h, int number, const void* pattern, int length);
 TAMORCAP_EXPORT WORD SC_GetReadInfo(SC_HANDLE h, DWORD*, DWORD*);
 TAMORCAP_EXPORT WORD SC_GetReadInfoAfter(SC_HANDLE h, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*);
 TAMORCAP_EXPORT WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int);
 TAMORCAP_EXPORT WORD SC_ReadImage(SC_HANDLE h, DWORD bufferSize, void* buffer, DWORD* delivered, int* flag);
 TAMORCAP_EXPORT WORD SC_ReadImageHandle(SC_HANDLE h, DWORD count, void* memory, DWORD* out);
 TAMORCAP_EXPORT WORD SC_EndScan(SC_HANDLE h, int final);
-TAMORCAP_EXPORT WORD SC_ReadPaperSize(SC_HANDLE h, DWORD*, DWORD*, DWORD*, int);
+// The detected paper size: reply bytes 3, 2 and 4; back nonzero asks for the back side.
+TAMORCAP_EXPORT WORD SC_ReadPaperSize(SC_HANDLE h, DWORD* a, DWORD* b, DWORD* c, int back);
 TAMORCAP_EXPORT WORD SC_Scan(SC_HANDLE h, WORD count, int, int, const BYTE* windows);
 // Last-sense access: kind 1 saves the handle's last sense, 2 restores it,
 // 3 sets it from *key and *word, any other kind reads it. 1; 267 for null.
@@ -59,7 +61,7 @@ TAMORCAP_EXPORT WORD SC_GetLastError(SC_HANDLE h, WORD* key, WORD* word, int kin
 TAMORCAP_EXPORT WORD SC_ResetLastError(SC_HANDLE h);
 // record: the 8-byte endorser control record.
 TAMORCAP_EXPORT WORD SC_SetEndorser(SC_HANDLE h, const void* record);
-TAMORCAP_EXPORT WORD SC_SendEndorserPattern(SC_HANDLE h, int, int, const void*);
+TAMORCAP_EXPORT WORD SC_SendEndorserPattern(SC_HANDLE h, int number, int length, const void* pattern);
 TAMORCAP_EXPORT WORD SC_CheckPaperJam(SC_HANDLE h);
 TAMORCAP_EXPORT WORD SC_TestUnitReady(SC_HANDLE h);
 // No effect; 0.
@@ -87,10 +89,12 @@ TAMORCAP_EXPORT void SC_SetEachSide(SC_HANDLE, int flag);
 TAMORCAP_EXPORT void SC_SetJpegType(SC_HANDLE, int type);
 TAMORCAP_EXPORT WORD SC_ModeSelectPageGuideColor(SC_HANDLE h, int);
 TAMORCAP_EXPORT WORD SC_ModeSelectDoubleFeed(SC_HANDLE h, int, int, int);
-TAMORCAP_EXPORT WORD SC_ModeSelectDropOutColor(SC_HANDLE h, int);
+// words: the two 32-bit words of the page, as the caller stores them.
+TAMORCAP_EXPORT WORD SC_ModeSelectDropOutColor(SC_HANDLE h, const DWORD* words);
 TAMORCAP_EXPORT WORD SC_ModeSelectBufferRead(SC_HANDLE h, int, int, int, int);
 TAMORCAP_EXPORT WORD SC_ModeSelectLampTimer(SC_HANDLE h, int);
-TAMORCAP_EXPORT WORD SC_ModeSelectDataStatistic(SC_HANDLE h, int);
+// record: five flag bytes and two 16-bit values.
+TAMORCAP_EXPORT WORD SC_ModeSelectDataStatistic(SC_HANDLE h, const void* record);
 TAMORCAP_EXPORT WORD SC_ModeSelectSleepMode(SC_HANDLE h, int);
 // Stores the hardware-rotation flag under the command mutex; 0.
 TAMORCAP_EXPORT WORD SC_SetHwRotation(SC_HANDLE, int flag);
@@ -100,16 +104,24 @@ TAMORCAP_EXPORT WORD SC_ModeSelectPowerControl(SC_HANDLE h, int);
 TAMORCAP_EXPORT WORD SC_SendPowerControl(SC_HANDLE h, int);
 // Interface version 1.1; 0.
 TAMORCAP_EXPORT WORD SC_CheckDLLVersion(WORD* major, WORD* minor);
-TAMORCAP_EXPORT WORD SC_SetFirstReadDate(SC_HANDLE h, const void* date, int);
+// date: the diagnostic block ("FIRST READ DATE " and the date bytes).
+TAMORCAP_EXPORT WORD SC_SetFirstReadDate(SC_HANDLE h, const void* date, int length);
 TAMORCAP_EXPORT WORD SC_Escape(WORD code, void* record, SC_HANDLE h);
-TAMORCAP_EXPORT WORD SC_ScannerControl(SC_HANDLE h, int function, void* data);
-TAMORCAP_EXPORT WORD SC_ScannerControl2(SC_HANDLE h, int, void* data, int);
-TAMORCAP_EXPORT WORD SC_CertifyControlF2(SC_HANDLE h, int, int);
+// SCANNER CONTROL with the function code in CDB byte 1 (data: the caller's
+// one-byte data; the command block carries none of it).
+TAMORCAP_EXPORT WORD SC_ScannerControl(SC_HANDLE h, int function, const void* data);
+// Second form: function code in CDB byte 1, the data byte in CDB byte 5;
+// the flag has no place in the command block.
+TAMORCAP_EXPORT WORD SC_ScannerControl2(SC_HANDLE h, int function, int data, int flag);
+// Vendor control 0xF2 with the function code; 309 where the command gives 267.
+TAMORCAP_EXPORT WORD SC_CertifyControlF2(SC_HANDLE h, int function, int data);
 TAMORCAP_EXPORT WORD SC_SetColorXferOrder(int order);
 TAMORCAP_EXPORT WORD SC_SetCancelXfer(SC_HANDLE h);
 TAMORCAP_EXPORT WORD SC_SetupImageLibPtr(int, int);
 TAMORCAP_EXPORT WORD SC_UpdateObjPosTimeout(int timeout);
-TAMORCAP_EXPORT WORD SC_InitializeScannerTable(SC_HANDLE h, int, const ScannerTableEntry* entry);
+// Refines the model entry in place from the device and makes it the current
+// model; 1 when done, 267 for a null handle or entry.
+TAMORCAP_EXPORT WORD SC_InitializeScannerTable(SC_HANDLE h, int, ScannerTableEntry* entry);
 TAMORCAP_EXPORT int SC_GetColorXferOrder();
 TAMORCAP_EXPORT WORD SC_HardwareCheck(SC_HANDLE h, int which);
 TAMORCAP_EXPORT WORD SC_GetReadInfo2(SC_HANDLE h, DWORD*, DWORD*, int);

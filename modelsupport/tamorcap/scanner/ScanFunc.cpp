@@ -117,6 +117,17 @@ BOOL CScanFunc::SendQualified(BYTE typeCode, WORD qualifier, DWORD length, const
     return Execute(c);
 }
 
+BOOL CScanFunc::ReadFirmwareVersion(char out[5]) {
+    out[0] = '\0';
+    BYTE answer[24] = {};
+    if (!Diagnostic("GET FIRMVERSION ", nullptr, 0, answer, sizeof answer)) {
+        return 0;
+    }
+    std::memcpy(out, answer, 4);
+    out[4] = '\0';
+    return 1;
+}
+
 BOOL CScanFunc::Diagnostic(const char name[17], const void* params, WORD paramLength, void* answer,
                            WORD answerLength) {
     if (!SendDiagnosticNamed(name, params, paramLength, false)) {

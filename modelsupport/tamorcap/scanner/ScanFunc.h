@@ -172,15 +172,20 @@ public:
     // Set by the scan start when only the back side is scanned.
     BYTE backOnly = 0;
 
+    // A vendor diagnostic (busy retried at once), optionally followed by
+    // RECEIVE DIAGNOSTIC RESULTS of `answerLength` bytes into `answer`.
+    BOOL Diagnostic(const char name[17], const void* params, WORD paramLength, void* answer = nullptr,
+                    WORD answerLength = 0);
+    // The firmware version: "GET FIRMVERSION " and its 24-byte answer. The
+    // first four characters, NUL-terminated, go to `out`; 0 when a command
+    // fails (out is then "").
+    BOOL ReadFirmwareVersion(char out[5]);
+
 protected:
     // MODE SELECT(6) with page `page` and the page bytes from offset 6 on.
     BOOL ModeSelect(BYTE page, BYTE paramLength, const BYTE* pageData, bool traceEnd = true);
     // SEND(10) with a 16-bit qualifier in CDB bytes 4-5.
     BOOL SendQualified(BYTE typeCode, WORD qualifier, DWORD length, const void* data);
-    // A vendor diagnostic (busy retried at once), optionally followed by
-    // RECEIVE DIAGNOSTIC RESULTS of `answerLength` bytes into `answer`.
-    BOOL Diagnostic(const char name[17], const void* params, WORD paramLength, void* answer = nullptr,
-                    WORD answerLength = 0);
     // Reads the 240-byte EEPROM block with `readName` and refreshes the cache.
     BOOL RefreshEepromBlock(const char readName[17]);
     // Qualifier of the page-information reads.
