@@ -104,8 +104,12 @@ TW_UINT16 DsEntryDispatch(void* pData, TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UI
     if (pOrigin) RefreshAppIdentity(*pOrigin);
 
     if (MSG == MSG_PROCESSEVENT) {
-        // Events go to the source's dialog; no dialog is shown by this build.
-        if (auto* event = static_cast<TW_EVENT*>(pData); event && ScanctlModule().mainWindow) event->TWMessage = MSG_NULL;
+        auto* event = static_cast<TW_EVENT*>(pData);
+        void* window = ScanctlModule().mainWindow;
+        if (event && window && RouteDialogEvent(window, event->pEvent)) {
+            event->TWMessage = MSG_NULL;
+            return TWRC_DSEVENT;
+        }
         return TWRC_NOTDSEVENT;
     }
 

@@ -6,6 +6,8 @@
 #include "platform/kernel/Sync.h"
 #include "platform/twain/Twain.h"
 
+#include <cstring>
+
 WORD ImagesPerSheetCount = 0;
 LONG RemainingTransferCount = -1;
 DWORD DocumentNumber = 1;
@@ -87,3 +89,15 @@ void NotifyErrorGuide(const void*) {}
 int ReadDeviceInfoBlock() { return 0; }
 int ReadCropFrameIni() { return 1; }
 int PanelDisableOnDevice(DWORD) { return 0; }
+
+BYTE EndorserRecord[104] = {};
+BYTE Endorser32Record[110] = {};
+
+void ResetEndorserRecords() {
+    std::memset(EndorserRecord, 0, sizeof EndorserRecord);
+    std::memset(Endorser32Record, 0, sizeof Endorser32Record);
+    EndorserRecord[6] = 1;    // Stamp
+    Endorser32Record[8] = 1;  // Stamp
+}
+
+bool RouteDialogEvent(void*, void*) { return false; }

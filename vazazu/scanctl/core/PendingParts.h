@@ -59,3 +59,13 @@ int ReadCropFrameIni();
 // The device object's panel-disable operation; non-zero when the device took
 // the value. Least form: the operation is not built; 0.
 int PanelDisableOnDevice(DWORD value);
+
+// The stored endorser records of the endorser DATs; opening the source zeroes
+// both and sets their Stamp byte to 1.
+extern BYTE EndorserRecord[104];
+extern BYTE Endorser32Record[110];
+void ResetEndorserRecords();
+
+// Routes a window message to the source's dialog; true when the dialog took
+// it. No dialog window exists in this build: false.
+bool RouteDialogEvent(void* window, void* event);

@@ -10,3 +10,8 @@ EndorserSettingRecord* EndorserSettings() {
     static EndorserSettingRecord records[kEndorserSettingCopies];
     return records;
 }
+
+ReadSettingsBlock& ReadSettings() {
+    static ReadSettingsBlock block{};
+    return block;
+}

@@ -16,6 +16,7 @@ struct ModuleSettingValues {
     WORD EditedSlotIndex = 0;    // the slot the dialog edits: 0-2 sides (2 the back side), 3-6 multi-image slots
     WORD OldCapCompression = 0;  // "OldCapCompression"
     WORD EndorseSync = 0;        // endorser setting "EndorseSync"
+    WORD AdfDocModeTmp = 0;      // the feeder document mode of the page reading
 };
 ModuleSettingValues& ModuleSettings();
 
@@ -28,3 +29,24 @@ struct EndorserSettingRecord {
 };
 inline constexpr int kEndorserSettingCopies = 3;
 EndorserSettingRecord* EndorserSettings();  // kEndorserSettingCopies records
+
+// The packed read-settings record that the support library receives with
+// SC_Escape(2): it reads the read block sizes (writing 0x80000 into each that
+// is 0), keeps the model flag and the gamma-brightness mode. Only the fields
+// the library reads are named.
+#pragma pack(push, 1)
+struct ReadSettingsBlock {
+    DWORD LoadedAsLibrary;  // 0
+    BYTE reserved4[38];
+    DWORD ReadBufSizeMono;   // 42: read block size of 1-bit reads
+    DWORD ReadBufSizeGray;   // 46
+    DWORD ReadBufSizeColor;  // 50
+    DWORD AsyncReadStep;     // 54
+    BYTE reserved58[873];
+    DWORD ModelFlag;        // 931: 1 when the model's tone word has 0x800000
+    BYTE reserved935[6];
+    WORD GammaBrightMode;   // 941
+};
+#pragma pack(pop)
+static_assert(sizeof(ReadSettingsBlock) == 943);
+ReadSettingsBlock& ReadSettings();
