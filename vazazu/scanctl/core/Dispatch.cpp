@@ -3,7 +3,9 @@
 // event-log entries around each handler, and the two DAT tables.
 #include "vazazu/scanctl/core/DsModule.h"
 
+#include "vazazu/scanctl/caps/DatCapability.h"
 #include "vazazu/scanctl/core/EtwEvents.h"
+#include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/devices/DeviceMutex.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/trace/TwainTrace.h"
@@ -19,23 +21,41 @@ constexpr TW_UINT16 kDatReadCancel = 0x8013;
 constexpr uint32_t kEventTripletInfo = 0x40020064;
 constexpr uint32_t kEventTripletWarning = 0x80020064;
 
-// DG_CONTROL DATs below 0x8000. The handlers of the capability, transfer,
-// user-interface and custom-data DATs join this table as they are built;
-// until then those DATs have no row and fail with TWCC_BADPROTOCOL.
+// DG_CONTROL DATs below 0x8000.
 constexpr DatTableRow kControlDatTable[] = {
     {DAT_IDENTITY, &DatIdentity},
+    {DAT_CAPABILITY, &DatCapability},
+    {DAT_PENDINGXFERS, &DatPendingXfers},
+    {DAT_SETUPMEMXFER, &DatSetupMemXfer},
+    {DAT_SETUPFILEXFER, &DatSetupFileXfer},
     {DAT_STATUS, &DatStatus},
     {DAT_DEVICEEVENT, &DatDeviceEvent},
+    {DAT_USERINTERFACE, &DatUserInterface},
     {DAT_XFERGROUP, &DatXferGroup},
+    {DAT_CUSTOMDSDATA, &DatCustomDsData},
     {DAT_ENTRYPOINT, &DatEntryPoint},
     {0, nullptr},
 };
 
-// DG_IMAGE DATs. Image information, layout, palette and the memory and
-// native transfers join as they are built; DAT_IMAGEFILEXFER never has a row.
+// DG_IMAGE DATs; DAT_IMAGEFILEXFER has no row (no file transfer here).
 constexpr DatTableRow kImageDatTable[] = {
+    {DAT_IMAGEINFO, &DatImageInfo},
+    {DAT_EXTIMAGEINFO, &DatExtImageInfo},
+    {DAT_IMAGELAYOUT, &DatImageLayout},
+    {DAT_IMAGEMEMXFER, &DatImageMemXfer},
+    {DAT_IMAGENATIVEXFER, &DatImageNativeXfer},
+    {DAT_PALETTE8, &DatPalette8},
     {0, nullptr},
 };
+
+// Capabilities whose negotiation needs the deferred settings applied first.
+bool NeedsDeferredSettings(const TripletRecord& t) {
+    if (t.DAT == DAT_PENDINGXFERS) return true;
+    if (t.DAT != DAT_CAPABILITY || !t.data) return false;
+    const TW_UINT16 cap = *static_cast<const TW_UINT16*>(t.data);
+    return cap == ICAP_PIXELTYPE || cap == ICAP_XRESOLUTION || cap == ICAP_YRESOLUTION ||
+           cap == ICAP_BITDEPTHREDUCTION || cap == 0x8020 || cap == 0x8021 || cap == 0x8034;
+}
 
 TripletHandler FindHandler(const DatTableRow* table, TW_UINT16 DAT) {
     for (const DatTableRow* row = table; row->handler != nullptr; ++row)
@@ -84,8 +104,12 @@ TW_UINT16 DsEntryDispatch(void* pData, TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UI
     if (pOrigin) RefreshAppIdentity(*pOrigin);
 
     if (MSG == MSG_PROCESSEVENT) {
-        // Events go to the source's dialog; no dialog is shown by this build.
-        if (auto* event = static_cast<TW_EVENT*>(pData); event && ScanctlModule().mainWindow) event->TWMessage = MSG_NULL;
+        auto* event = static_cast<TW_EVENT*>(pData);
+        void* window = ScanctlModule().mainWindow;
+        if (event && window && RouteDialogEvent(window, event->pEvent)) {
+            event->TWMessage = MSG_NULL;
+            return TWRC_DSEVENT;
+        }
         return TWRC_NOTDSEVENT;
     }
 
@@ -139,16 +163,45 @@ TW_UINT16 DsEntryDispatch(void* pData, TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UI
 TW_UINT16 DispatchControlTriplet(TripletRecord& t) {
     const bool needsMutex = t.DAT != DAT_IDENTITY && t.DAT != DAT_STATUS && t.DAT != DAT_USERINTERFACE;
     if (needsMutex && !AcquireCommandMutex(1, 1)) return TWRC_FAILURE;  // ConditionCode stays TWCC_SUCCESS
+    if (NeedsDeferredSettings(t)) RunDeferredSettingsStep();
     const TripletHandler handler = FindHandler(kControlDatTable, t.DAT);
     const TW_UINT16 rc = handler ? handler(t) : BadProtocol();
     if (needsMutex) ReleaseCommandMutexHold();
     return rc;
 }
 
+namespace {
+
+// The deferred steps before an image triplet; false when a deferred cancel
+// ended it (rc set).
+bool RunImagePreSteps(TW_UINT16 DAT, TW_UINT16& rc) {
+    const bool info = DAT == DAT_IMAGEINFO;
+    const bool transfer = DAT == DAT_IMAGEMEMXFER || DAT == DAT_IMAGENATIVEXFER || DAT == DAT_IMAGEFILEXFER;
+    if (info || transfer) {
+        RunDeferredScanStart(info ? DeferredScanForm::ImageInfo : DeferredScanForm::Transfer);
+        RunDeferredSettingsStep();
+        if (IsDeferredCancelPending()) {
+            FinishDeferredCancel();
+            DsStatus.ConditionCode = TWCC_SUCCESS;
+            rc = info ? TWRC_SUCCESS : TWRC_CANCEL;
+            return false;
+        }
+        RunDeferredMultiImageStep();
+    } else if (DAT == DAT_IMAGELAYOUT || DAT == DAT_PALETTE8 || DAT == DAT_EXTIMAGEINFO) {
+        RunDeferredSettingsStep();
+    }
+    return true;
+}
+
+}  // namespace
+
 TW_UINT16 DispatchImageTriplet(TripletRecord& t) {
     if (!AcquireCommandMutex(1, 1)) return TWRC_FAILURE;
-    const TripletHandler handler = FindHandler(kImageDatTable, t.DAT);
-    const TW_UINT16 rc = handler ? handler(t) : BadProtocol();
+    TW_UINT16 rc = TWRC_FAILURE;
+    if (RunImagePreSteps(t.DAT, rc)) {
+        const TripletHandler handler = FindHandler(kImageDatTable, t.DAT);
+        rc = handler ? handler(t) : BadProtocol();
+    }
     ReleaseCommandMutexHold();
     return rc;
 }

@@ -61,6 +61,8 @@ ModuleFacts& ScanctlModule();
 // The DS lock around every triplet but the two lock-free ones.
 void EnterDsLock();
 void LeaveDsLock();
+// Deletes the DS lock (module exit).
+void DeleteDsLock();
 
 // Resets the module-wide state to what it is at load (state 3, no
 // application, the source identity filled, no entry point).

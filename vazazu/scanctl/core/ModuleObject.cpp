@@ -64,7 +64,10 @@ public:
         return GetDriverFolderNames(m.moduleFolder, m.driverFolders);
     }
 
-    void ExitInstance() { RestoreResourceModule(); }
+    void ExitInstance() {
+        RestoreResourceModule();
+        DeleteDsLock();
+    }
 };
 
 namespace {

@@ -48,6 +48,12 @@ void LeaveDsLock() {
     if (g_dsLockReady) plat::LeaveCriticalSection(&g_dsLock);
 }
 
+void DeleteDsLock() {
+    if (!g_dsLockReady) return;
+    plat::DeleteCriticalSection(&g_dsLock);
+    g_dsLockReady = false;
+}
+
 void FillSourceIdentity(TW_IDENTITY& id) {
     std::memset(&id, 0, sizeof id);
     id.Id = 0;

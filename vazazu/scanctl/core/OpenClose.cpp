@@ -9,10 +9,19 @@
 #include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapStore.h"
+#include "vazazu/scanctl/caps/DatCapability.h"
+#include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/devices/DeviceMutex.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/MultiImageSlotSetters.h"
+#include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
+#include "vazazu/scanctl/settings/SettingsPublishing.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/trace/TwainTrace.h"
 
@@ -41,6 +50,20 @@ constexpr TW_UINT16 kCapExtOffMode = 0x8112;
 constexpr WORD kEscapeSettingsImage = 0x0C;
 constexpr WORD kEscapePowerOffAsked = 19;
 constexpr WORD kEscapeOldCompression = 0x4000;
+constexpr WORD kEscapeReadSettings = 2;
+constexpr WORD kEscapeRamData = 0x8002;
+constexpr uint32_t kEventRamData = 0x40020190;
+constexpr DWORD kRamDataSize = 1024;
+
+// The fixed margins of the scan window: the margin word and three margins
+// (24 mm in 1/1200 inch, rounded up to a multiple of 8), and the maximum
+// length of the model's scanner type.
+struct FixedMarginValues {
+    WORD word = 0;
+    DWORD margins[3] = {};
+    DWORD maxLength = 0;
+};
+FixedMarginValues g_fixedMargins;
 
 plat::HANDLE g_instanceMutex = nullptr;
 
@@ -113,7 +136,48 @@ void PowerDownIfAsked() {
     DWORD offMode = 0;
     supportlib::CAP_GetSettingData(kCapExtOffMode, &offMode);
     if (offMode != 1) return;
-    UnderCommandMutex([&] { supportlib::SC_ModeSelectPowerControl(DeviceHandle, 0); });
+    UnderCommandMutex([&] {
+        if (IsModelCapabilityBit(0x80000038))
+            supportlib::SC_SendPowerControl(DeviceHandle, 0);
+        else
+            supportlib::SC_ModeSelectPowerControl(DeviceHandle, 0);
+    });
+}
+
+// The side selection value of the capability store for the working record.
+WORD SideSelectionOfWorking() {
+    const WORD code = GetImageOutputMode() & kOutputModeCodeMask;
+    const ImageSlotParam& w = WorkingParam;
+    if (code >= 3 && code <= 18) return w.BackSide != 0 ? 5 : 3;
+    if (w.DoubleSide == 0) return w.BackSide != 0 ? 1 : 0;
+    return w.SetSameDuplex != 0 ? 0 : 2;
+}
+
+void SetFixedMargins() {
+    g_fixedMargins = {};
+    if ((model::Row().ReadFlags & 0x80) != 0) return;
+    g_fixedMargins.word = 0x81;
+    const DWORD margin = (24u * 12000u / 254u + 7u) / 8u * 8u;
+    for (DWORD& m : g_fixedMargins.margins) m = margin;
+    // The maximum-size table of the scanner types is not built yet: no length is known.
+    g_fixedMargins.maxLength = 0;
+}
+
+// The device's RAM data at close, logged and handed to the logging library.
+void CommitRamLog() {
+    WORD key = 0, word = 0;
+    supportlib::SC_GetLastError(DeviceHandle, &key, &word, 1);
+    BYTE data[kRamDataSize];
+    WORD rc = 1;
+    UnderCommandMutex([&] {
+        EscapeBlock block{kRamDataSize, data};
+        rc = supportlib::SC_Escape(kEscapeRamData, &block, DeviceHandle);
+    });
+    if (rc != 0) std::memset(data, 0xFE, sizeof data);
+    const char* text = rc == 0 ? "[RAM data] : \n" : "[RAM read Error] : \n";
+    const char* texts[] = {text, nullptr};
+    ReportDsEventStrings(kEventRamData, data, sizeof data, texts);
+    supportlib::SC_GetLastError(DeviceHandle, &key, &word, 2);
 }
 
 }  // namespace
@@ -150,6 +214,9 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
     auto* data = static_cast<TW_IDENTITY*>(t.data);
     if (!origin || !data) return FailOpen(TWCC_BADVALUE);
 
+    NotifyErrorGuide(nullptr);  // a running guide learns that a source starts
+    ClearDeferredFlags();
+
     // The user's per-device settings file below the application-data folder.
     g_SettingsPath = m.stiIniPath;
     GetDeviceIniPath(plat::GetSpecialFolder(plat::SpecialFolder::RoamingAppData).c_str(), 0);
@@ -172,6 +239,8 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
 
     SwitchResourceLanguage2();
     SwitchResourceLanguage();
+    ResetPerOpenTransferState();
+    ResetEndorserRecords();
     ReadCount = ReadTransferCount();
     JamCount = 0;
 
@@ -209,7 +278,12 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
         return rc;
     }
 
+    UnderCommandMutex([] { ReadDeviceInfoBlock(); });
+    CapStoreSideSelection = SideSelectionOfWorking();
+    PublishSettingsToCaps(0, 0, &WorkingParam);
     DsState = 4;
+    RemainingTransferCount = -1;
+    CapNegotiation().ComplianceLevel = 0x6B;
     ResetPowerControlCount();  // power control goes out once per opening
 
     if (CurrentModelRecord.FirstReadDateSupport == 1) UnderCommandMutex([] { SendFirstReadDate(); });
@@ -229,6 +303,14 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
         }
     }
     supportlib::SC_UpdateObjPosTimeout(0);
+    SetFixedMargins();
+    if (!ReadCropFrameIni()) {
+        DsState = 4;
+        CloseDataSource();
+        ShowDeviceError(265, nullptr, 0, 0, WorkingParam.OutErrorMsg);
+        DsStatus.ConditionCode = TWCC_LOWMEMORY;
+        return TWRC_FAILURE;
+    }
 
     const std::string env2 = plat::JoinPath(m.moduleFolder, "RN_Env.ini");
     caller.PackageGammaMode =
@@ -236,18 +318,38 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
                                : 0;
     if (!g_instanceMutex) g_instanceMutex = plat::CreateMutex(nullptr, plat::FALSE, instanceName);
 
-    if (caller.PackageCaller) WorkingParam.Multistream = 0;
+    // The read settings go to the library with the model flag.
+    ReadSettingsBlock& block = ReadSettings();
+    block.LoadedAsLibrary = m.loadedAsLibrary ? 1 : 0;
+    block.ModelFlag = (CurrentModelRecord.ToneFlags & 0x800000) != 0 ? 1 : 0;
+    supportlib::SC_Escape(kEscapeReadSettings, &block, DeviceHandle);
+
+    // The package chooses these itself.
+    if (caller.PackageCaller) {
+        WorkingParam.Multistream = 0;
+        WorkingParam.ColorAutoDetect = 0;
+        WorkingParam.ColorDetectLengthEnable = 0;
+        WorkingParam.ResolutionMode = 0;
+        SetMultiImageSlotsMultistream(0);
+        SetMultiImageSlotsColorAutoDetect(0);
+        ClearMultiImageSlotsColorDetectLengthEnable();
+        for (ImageSlotParam& slot : MultiImageParam.Slot) slot.ResolutionMode = 0;
+    }
 
     // The pixel type of the image composition goes to the library; the
     // old-compression flag tells it that it did.
     static constexpr TW_UINT16 kPixelTypeOfComposition[] = {0, 0, 1, 0, 0, 2, 3, 3, 3};
     DWORD oldCompressionFlag = 0;
-    if (WorkingParam.ImageComposition < std::size(kPixelTypeOfComposition)) {
-        TW_UINT16 pixelType = kPixelTypeOfComposition[WorkingParam.ImageComposition];
-        supportlib::CAP_SetUpdatingData(ICAP_PIXELTYPE, &pixelType);
-        oldCompressionFlag = 1;
+    if (ModuleSettings().OldCapCompression == 0 && WorkingParam.ImageComposition < std::size(kPixelTypeOfComposition)) {
+        if (SelectedModelId != kNoModel) {
+            TW_UINT16 pixelType = kPixelTypeOfComposition[WorkingParam.ImageComposition];
+            supportlib::CAP_SetUpdatingData(ICAP_PIXELTYPE, &pixelType);
+            oldCompressionFlag = 1;
+        }
     }
     supportlib::SC_Escape(kEscapeOldCompression, &oldCompressionFlag, nullptr);
+
+    DocumentNumber = PageNumber = FrameNumber = 1;
     return TWRC_SUCCESS;
 }
 
@@ -258,6 +360,10 @@ TW_UINT16 CloseDataSource() {
         ShowMessageById(22, TWCC_SEQERROR);
         rc = TWRC_FAILURE;
     } else {
+        DocumentNumber = PageNumber = FrameNumber = 1;
+        if (IsModelCapabilityBit(0x80000038) && (CurrentModelRecord.AdfDocModeFlags & 0x1) != 0 &&
+            ModuleSettings().AdfDocModeTmp > 5)
+            ModuleSettings().AdfDocModeTmp = 0;
         AppIdentity.Id = 0;
         ScanctlModule().mainWindow = nullptr;
         if (DeviceHandle) PowerDownIfAsked();
@@ -265,6 +371,8 @@ TW_UINT16 CloseDataSource() {
         if (DeviceHandle && (CurrentModelRecord.MaintenanceFlags & 0x80) != 0) WriteSettingsMemoryImage();
         if (DeviceHandle && CurrentModelRecord.ScannerMemoryCapable != 0) UnderCommandMutex([] { SendBufferReadMode(); });
     }
+    if (EventTraceLevel() != 0 && LastTransferStopped != 0 && GetCacheMode() == 2 && DeviceHandle) CommitRamLog();
+    ClearDeferredFlags();
     AppIdentity.Id = 0;
 
     UnderCommandMutex([] {
@@ -287,6 +395,7 @@ TW_UINT16 CloseDataSource() {
 
     RestoreResourceModule();
     RestoreResourceModule2();
+    ClearCapStore();
     if (g_instanceMutex) {
         plat::CloseHandle(g_instanceMutex);
         g_instanceMutex = nullptr;

@@ -6,7 +6,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/devices/DevicesInternal.h"
-#include "vazazu/scanctl/settings/ModelCapabilities.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
 
 #include "platform/base/Text.h"
 #include "platform/kernel/Handle.h"

@@ -108,3 +108,9 @@ int16_t ShowDeviceError(uint16_t code, const char* /*deviceName*/, int /*display
     if (outErrorMsg) ShowErrorMessageBox(code, nullptr);
     return static_cast<int16_t>(code);
 }
+
+int StoreEditedSlot(WORD) { return 0; }
+
+uint16_t ObjectPositionWithCheck() { return 5; }
+
+int SetBufferReadMode() { return 0; }

@@ -61,3 +61,17 @@ uint16_t SendFirstReadDate();
 // Codes 0-3, 5, 7, 8 and 0x8004 return at once; others show the device
 // message (string table, " (Code: DS%05d)") when outErrorMsg is not 0.
 int16_t ShowDeviceError(uint16_t code, const char* deviceName, int displayMode, int nextSheet, int outErrorMsg);
+
+// Stores the working pair into the record that edited-slot `index` names
+// (0-2 the sides, 3-6 the multi-image slots). Least form: the slot storing
+// of the settings dialog is not built; nothing is stored and the answer is 0.
+int StoreEditedSlot(WORD index);
+
+// Positions the sheet and checks the feeder; 0 when paper is loaded. Least
+// form: the feeder check of the page reading is not built; the answer is 5
+// (no paper position known).
+uint16_t ObjectPositionWithCheck();
+
+// Switches the read path to the scanner's page memory. Least form: the read
+// path is not built; nothing is switched and the answer is 0.
+int SetBufferReadMode();

@@ -501,3 +501,72 @@ TEST(ScanctlEntry, SecondProcessMeetsTheInstanceMutex) {
     plat::CloseHandle(ready);
     plat::CloseHandle(done);
 }
+
+namespace {
+
+// A GETCURRENT answer's single value; 0xFFFFFFFF when the call failed.
+TW_UINT32 CurrentValue(Scanctl& s, TW_UINT16 id) {
+    TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
+    if (s.Call(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS || !cap.hContainer)
+        return 0xFFFFFFFF;
+    TW_ONEVALUE one;
+    std::memcpy(&one, plat::GlobalLock(cap.hContainer), sizeof one);
+    plat::GlobalUnlock(cap.hContainer);
+    plat::GlobalFree(cap.hContainer);
+    return one.Item;
+}
+
+TW_UINT16 SetOne(Scanctl& s, TW_UINT16 id, TW_UINT16 type, TW_UINT32 item) {
+    plat::HGLOBAL h = plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE));
+    const TW_ONEVALUE one{type, item};
+    std::memcpy(plat::GlobalLock(h), &one, sizeof one);
+    plat::GlobalUnlock(h);
+    TW_CAPABILITY cap{id, TWON_ONEVALUE, h};
+    const TW_UINT16 rc = s.Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+    plat::GlobalFree(h);
+    return rc;
+}
+
+}  // namespace
+
+TEST(ScanctlEntry, NegotiatesCapabilitiesThroughTheSupportLibrary) {
+    Scanctl s;
+    ASSERT_EQ(s.Open(), TWRC_SUCCESS) << s.Condition();
+
+    // Every message on a capability the library answers.
+    for (TW_UINT16 msg : {MSG_QUERYSUPPORT, MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT}) {
+        TW_CAPABILITY cap{ICAP_PIXELTYPE, TWON_DONTCARE16, nullptr};
+        EXPECT_EQ(s.Call(DG_CONTROL, DAT_CAPABILITY, msg, &cap), TWRC_SUCCESS) << msg;
+        EXPECT_NE(static_cast<void*>(cap.hContainer), nullptr) << msg;
+        if (cap.hContainer) plat::GlobalFree(cap.hContainer);
+    }
+    const TW_UINT32 pixel = CurrentValue(s, ICAP_PIXELTYPE);
+    const TW_UINT32 other = pixel == TWPT_GRAY ? TWPT_BW : TWPT_GRAY;
+    EXPECT_EQ(SetOne(s, ICAP_PIXELTYPE, TWTY_UINT16, other), TWRC_SUCCESS) << s.Condition();
+    EXPECT_EQ(CurrentValue(s, ICAP_PIXELTYPE), other);
+
+    // A set without a container is refused with nothing changed.
+    TW_CAPABILITY empty{ICAP_PIXELTYPE, TWON_ONEVALUE, nullptr};
+    EXPECT_EQ(s.Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &empty), TWRC_FAILURE);
+    EXPECT_EQ(s.Condition(), TWCC_BADVALUE);
+    EXPECT_EQ(CurrentValue(s, ICAP_PIXELTYPE), other);
+
+    // A capability the model does not have: the library's answer.
+    TW_CAPABILITY author{CAP_AUTHOR, TWON_DONTCARE16, nullptr};
+    EXPECT_EQ(s.Call(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &author), TWRC_FAILURE);
+    EXPECT_EQ(s.Condition(), TWCC_CAPUNSUPPORTED);
+
+    TW_CAPABILITY all{0, TWON_DONTCARE16, nullptr};
+    EXPECT_EQ(s.Call(DG_CONTROL, DAT_CAPABILITY, MSG_RESETALL, &all), TWRC_SUCCESS);
+    EXPECT_EQ(s.Condition(), TWCC_SUCCESS);
+    EXPECT_EQ(CurrentValue(s, ICAP_PIXELTYPE), pixel);
+
+    // The rows of later handlers fail, never succeed.
+    TW_PENDINGXFERS pending{};
+    EXPECT_EQ(s.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending), TWRC_FAILURE);
+    EXPECT_EQ(s.Condition(), TWCC_BUMMER);
+    TW_IMAGEINFO info{};
+    EXPECT_EQ(s.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
+    EXPECT_EQ(s.Condition(), TWCC_BUMMER);
+    EXPECT_EQ(s.Close(), TWRC_SUCCESS);
+}

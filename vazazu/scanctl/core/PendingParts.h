@@ -1,0 +1,71 @@
+// The handlers and steps of the transfer, user-interface, custom-data and
+// enabling code that the triplet tables and the open and close steps call,
+// in their least form. Each handler fails with TWCC_BUMMER (never with
+// success) until its own code exists; each step says what it does meanwhile.
+#pragma once
+
+#include "platform/base/Types.h"
+
+struct TripletRecord;
+
+// DG_CONTROL handlers: pending transfers, transfer setup, user interface,
+// custom DS data. Least form: TWCC_BUMMER, TWRC_FAILURE.
+WORD DatPendingXfers(TripletRecord& triplet);
+WORD DatSetupMemXfer(TripletRecord& triplet);
+WORD DatSetupFileXfer(TripletRecord& triplet);
+WORD DatUserInterface(TripletRecord& triplet);
+WORD DatCustomDsData(TripletRecord& triplet);
+// DG_IMAGE handlers. Least form: TWCC_BUMMER, TWRC_FAILURE.
+WORD DatImageInfo(TripletRecord& triplet);
+WORD DatExtImageInfo(TripletRecord& triplet);
+WORD DatImageLayout(TripletRecord& triplet);
+WORD DatImageMemXfer(TripletRecord& triplet);
+WORD DatImageNativeXfer(TripletRecord& triplet);
+WORD DatPalette8(TripletRecord& triplet);
+
+// The deferred steps of enabling: the settings step, the scan start (in its
+// image-information or transfer form), the multi-image step, and the
+// deferred cancel. Each flag is read and written under its own lock.
+enum class DeferredScanForm { ImageInfo, Transfer };
+void RunDeferredSettingsStep();
+void RunDeferredScanStart(DeferredScanForm form);
+void RunDeferredMultiImageStep();
+bool IsDeferredCancelPending();
+void FinishDeferredCancel();
+// Clears the settings, scan-start and multi-image flags.
+void ClearDeferredFlags();
+
+// The transfer-session values that opening and closing reset.
+extern WORD ImagesPerSheetCount;     // images of the current sheet still to transfer
+extern LONG RemainingTransferCount;  // -1: no limit
+extern DWORD DocumentNumber;         // per-job counters of the image information
+extern DWORD PageNumber;
+extern DWORD FrameNumber;
+extern int LastTransferStopped;      // the last transfer was stopped
+
+// Resets the per-open state of the transfer and read paths. Least form:
+// clears the session values above; the read path has no state yet.
+void ResetPerOpenTransferState();
+
+// Tells a running error guide that a source starts (no record). Least form:
+// the error guide notices are not built; nothing is sent.
+void NotifyErrorGuide(const void* record);
+// Reads the device's settings memory for the consumable checks. Least form: 0 (not read).
+int ReadDeviceInfoBlock();
+// Reads the crop-frame settings file. Least form: the file is not read and
+// the crop frames stay at their defaults, as when the file is missing; the
+// read only fails when memory runs out, so the answer is 1.
+int ReadCropFrameIni();
+// The device object's panel-disable operation; non-zero when the device took
+// the value. Least form: the operation is not built; 0.
+int PanelDisableOnDevice(DWORD value);
+
+// The stored endorser records of the endorser DATs; opening the source zeroes
+// both and sets their Stamp byte to 1.
+extern BYTE EndorserRecord[104];
+extern BYTE Endorser32Record[110];
+void ResetEndorserRecords();
+
+// Routes a window message to the source's dialog; true when the dialog took
+// it. No dialog window exists in this build: false.
+bool RouteDialogEvent(void* window, void* event);

@@ -1,0 +1,30 @@
+// The resolution setter of every slot, and the least forms of the window
+// descriptor builders and the device feature steps.
+#include "vazazu/scanctl/params/ScanWindowSteps.h"
+
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/MultiImageSlotSetters.h"
+#include "vazazu/scanctl/params/OutputMode.h"
+
+#include <initializer_list>
+
+void SetResolutionAllSlots(DWORD resolution) {
+    const WORD x = static_cast<WORD>(resolution & 0xFFFF);
+    const WORD y = static_cast<WORD>(resolution >> 16);
+    const bool slots = (GetImageOutputMode() & kOutputModeCodeMask) != 0;
+    const bool yFollows = (model::ResolutionFlags() & 0x3) != 0;
+    for (ImageSlotParam* r : {&WorkingParam, &BackSideStore.param, &FrontSideStore.param}) {
+        r->XResolution = x;
+        if (yFollows) r->YResolution = y;
+    }
+    if (slots) {
+        SetMultiImageSlotsXResolution(x);
+        if (yFollows) SetMultiImageSlotsYResolution(y);
+    }
+}
+
+int BuildSlotWindowDescriptor(const ImageSlotParam&, const ImageSlotParamEx&, int) { return 0; }
+int BuildDerivedWindowDescriptor(const ImageSlotParam&, const ImageSlotParamEx&, int) { return 0; }
+int ApplyModelOverride(DWORD) { return 0; }
+WORD GetDeviceDropoutFilter() { return 0xFFFF; }

@@ -1,0 +1,29 @@
+// Steps of the scan-window, window-descriptor and device-feature code that
+// the capability and shared queries call: the resolution setter of every
+// slot, the window-descriptor builders, the model override of the length
+// detection and the dropout filter the device reported.
+#pragma once
+
+#include "platform/base/Types.h"
+
+struct ImageSlotParam;
+struct ImageSlotParamEx;
+
+// Writes the resolution (X in the low 16 bits, Y in the high 16 bits) into
+// XResolution of the working record and the two side stores, and of the
+// multi-image slots while an image-output mode is active; on models whose Y
+// resolution follows X (resolution flags bit 0 or 1) also into YResolution
+// the same way.
+void SetResolutionAllSlots(DWORD resolution);
+
+// Window descriptors of a slot for side 0, 1 or 2. Least form: the
+// descriptor builder is not built yet; nothing is built and the answer is 0.
+int BuildSlotWindowDescriptor(const ImageSlotParam& slot, const ImageSlotParamEx& ext, int side);
+int BuildDerivedWindowDescriptor(const ImageSlotParam& slot, const ImageSlotParamEx& ext, int side);
+
+// Applies ICAP_EXT_LENGTHDETECTION to the model. Least form: nothing, 0.
+int ApplyModelOverride(DWORD value);
+
+// The dropout filter the device reported; 0xFFFF when it reported none
+// (always, until the device escape queries are built).
+WORD GetDeviceDropoutFilter();
