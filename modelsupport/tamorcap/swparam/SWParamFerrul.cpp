@@ -21,6 +21,14 @@ namespace {
 
 constexpr BYTE kColourPage = 0xC1;
 
+// The window that follows another by 64 bytes inside one 130-byte window
+// descriptor: only its 64 descriptor bytes lie inside the record, so they
+// are taken alone and its tone settings read as zero.
+struct FollowingWindow {
+    BYTE b[130] = {};
+    explicit FollowingWindow(const BYTE* window) { std::memcpy(b, window + 64, 64); }
+};
+
 bool HasTone(uint16_t composition) { return composition == 2 || composition == 5; }
 
 // The vendor page code of a descriptor by its composition.
@@ -201,7 +209,7 @@ BOOL CSWParam_Ferrul_Duplex::BuildWindow() {
 BOOL CSWParam_Ferrul_Duplex::Init(const BYTE* w) {
     BOOL ok = CSWParam_Ferrul::Init(w);
     if (linkedSet != nullptr && w != nullptr) {
-        ok = linkedSet->Init(w + 64);
+        ok = linkedSet->Init(FollowingWindow(w).b);
     }
     return ok;
 }
@@ -236,7 +244,7 @@ BOOL CSWParam_Ferrul_Color_Duplex::BuildWindow() {
 BOOL CSWParam_Ferrul_Color_Duplex::Init(const BYTE* w) {
     BOOL ok = CSWParam_Ferrul_Color::Init(w);
     if (linkedSet != nullptr && w != nullptr) {
-        ok = linkedSet->Init(w + 64);
+        ok = linkedSet->Init(FollowingWindow(w).b);
     }
     return ok;
 }
@@ -354,7 +362,7 @@ void CSWParam_Ferrul3_Duplex_Multi::Reset() {
 BOOL CSWParam_Ferrul3_Duplex_Multi::Init(const BYTE* w) {
     BOOL ok = CSWParam_Ferrul3_Multi::Init(w);
     if (backPair != nullptr && w != nullptr) {
-        ok = backPair->Init(w + 64);
+        ok = backPair->Init(FollowingWindow(w).b);
     }
     return ok;
 }
