@@ -70,7 +70,11 @@ int32_t CSCImageReader::ReadFromImage(BYTE* destination, uint32_t length, int* p
         *status = last != sc::kOk && last != sc::kEndOfMedium ? last : sc::kIoError;
         return -1;
     }
-    if (static_cast<uint32_t>(n) < length || end != 0) {
+    // Only whole pixels are assembled: a request that is no multiple of a
+    // pixel is full when its whole pixels came.
+    const uint32_t bpp = image->bitsPerPixel != 0 ? image->bitsPerPixel : 24;
+    const uint32_t whole = static_cast<uint32_t>(static_cast<uint64_t>(length) * 8 / bpp * bpp / 8);
+    if (static_cast<uint32_t>(n) < whole || end != 0) {
         *pageEnded = 1;
     }
     return n;
