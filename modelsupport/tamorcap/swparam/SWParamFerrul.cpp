@@ -338,7 +338,10 @@ BOOL CSWParam_Ferrul3_Multi::SendPairTables(BOOL identifierForm) {
         ok = SendOwnTables(identifierForm);
     }
     if (ok && SecondHasTables()) {
-        ok = Second()->SendOwnTables(first ? 1 : identifierForm);
+        // Code 22 always sends the second image's tables with the identifier;
+        // other codes only when they follow the first image's.
+        const bool code22 = (scanModeCode & 0x3FFF) == 22;
+        ok = Second()->SendOwnTables(first || code22 ? 1 : identifierForm);
     }
     return ok;
 }
@@ -405,6 +408,13 @@ BOOL CSWParam_Ferrul3_Duplex_Multi::SendTables() {
         ok = backPair->SendPairTables(1);
     }
     return ok;
+}
+
+void CSWParam_Ferrul3_Duplex_Multi::SetScanner(CScanFunc* s) {
+    CSWParam_Ferrul3_Multi::SetScanner(s);
+    if (backPair != nullptr) {
+        backPair->SetScanner(s);
+    }
 }
 
 int32_t CSWParam_Ferrul3_Duplex_Multi::SetScanModeCode(int32_t code) {

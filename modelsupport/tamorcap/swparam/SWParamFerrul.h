@@ -123,6 +123,7 @@ public:
     BOOL BuildTables() override;
     BOOL SendTables() override;
     int32_t SetScanModeCode(int32_t code) override;
+    void SetScanner(CScanFunc* s) override;
     // 145: descriptors 0-3 from w1, w3 (this pair) and w2, w4 (back pair).
     virtual BOOL InitAll(const BYTE* w1, const BYTE* w2, const BYTE* w3, const BYTE* w4);
 

@@ -131,6 +131,13 @@ bool CSWParam_KVR_Generic::ModelCarriesByte63() {
     return tamorcap::model::DescriptorFormat() == 0x200 && (tamorcap::model::DropoutFlags() & 0x2000) != 0;
 }
 
+void CSWParam_KVR_Generic::SetScanner(CScanFunc* s) {
+    scanner = s;
+    if (linkedSet != nullptr) {
+        linkedSet->SetScanner(s);
+    }
+}
+
 void CSWParam_KVR_Generic::Reset() {
     CSWParam_Generic::Reset();
     vendorByte41 = vendorByte42 = vendorByte43 = vendorByte44 = vendorByte45 = vendorByte46 = 0;

@@ -77,6 +77,8 @@ public:
     // Deletes the linked set.
     ~CSWParam_KVR_Generic() override;
 
+    // 1: also the linked set's scanner, which downloads its tables.
+    void SetScanner(CScanFunc* s) override;
     // 2: also the vendor fields.
     void Reset() override;
     // 5: the generic bytes, then the vendor bytes 40-63, the waste-read

@@ -150,10 +150,8 @@ Bytes Descriptor(const Window& w, BYTE id) {
     return d;
 }
 
-Bytes Header(size_t descriptors) {
-    (void)descriptors;
-    return Bytes{0, 0, 0, 0, 0, 0, 0, 64};
-}
+// The SET WINDOW header: descriptor length 64.
+const Bytes kHeader = {0, 0, 0, 0, 0, 0, 0, 64};
 
 Bytes WindowData(CSWParam_KVR_Generic& set) {
     EXPECT_TRUE(set.BuildWindow());
@@ -173,7 +171,7 @@ TEST_F(SetWindowData, OneGreySide) {
     Window front(2, 8);
     auto set = tamorcap::CreateSWParam(0, front.b, nullptr, nullptr, nullptr);
     ASSERT_NE(set, nullptr);
-    Bytes want = Header(1);
+    Bytes want = kHeader;
     const Bytes d = Descriptor(front, 0x00);
     want.insert(want.end(), d.begin(), d.end());
     EXPECT_EQ(WindowData(*set), want);
@@ -195,7 +193,7 @@ TEST_F(SetWindowData, DuplexColour) {
     back.b[53] = 0x77;
     auto set = tamorcap::CreateSWParam(1, front.b, nullptr, back.b, nullptr);
     ASSERT_NE(set, nullptr);
-    Bytes want = Header(2);
+    Bytes want = kHeader;
     const Bytes d0 = Descriptor(front, 0x00);
     Bytes d1 = Descriptor(back, 0x80);
     std::fill(d1.begin() + 53, d1.begin() + 62, 0);  // no vendor values 53-61 on the back
@@ -225,7 +223,7 @@ TEST_F(SetWindowData, TwoImagesOfOneSide) {
     Window lineArt(0, 1);
     auto set = tamorcap::CreateSWParam(5, colour.b, lineArt.b, nullptr, nullptr);
     ASSERT_NE(set, nullptr);
-    Bytes want = Header(2);
+    Bytes want = kHeader;
     const Bytes d0 = Descriptor(colour, 0x00);
     const Bytes d1 = Descriptor(lineArt, 0x01);
     want.insert(want.end(), d0.begin(), d0.end());
@@ -247,7 +245,7 @@ TEST_F(SetWindowData, TwoImagesOfEachSide) {
         EXPECT_EQ(Bytes(data.begin() + 8 + 64 * i, data.begin() + 72 + 64 * i), Descriptor(*order[i], ids[i]))
             << "descriptor " << i;
     }
-    EXPECT_EQ(Bytes(data.begin(), data.begin() + 8), Header(4));
+    EXPECT_EQ(Bytes(data.begin(), data.begin() + 8), kHeader);
     EXPECT_EQ(set->GetDuplexFlag(), 1);
 }
 
@@ -282,13 +280,23 @@ TEST_F(SetWindowData, SimulatedScannerAcceptsTheWindows) {
     CScanFunc scanner;
     ASSERT_EQ(scanner.Open(0), 0) << "no ASPI transport to the simulated scanner";
     scanner.SetAddress(0, 0, 0);
+    tamorcap::CreateScMutex();
     Window f1(0, 1), f2(5, 24), b1(2, 8), b2(5, 24, 300);
-    for (WORD code : {0, 1, 5, 12}) {
+    for (WORD code : {0, 1, 5, 12, 22}) {
         auto set = tamorcap::CreateSWParam(code, f1.b, f2.b, b1.b, b2.b);
         ASSERT_NE(set, nullptr);
         const Bytes data = WindowData(*set);
         EXPECT_TRUE(scanner.SetWindowEx(0, data.data(), static_cast<DWORD>(data.size()))) << "code " << code;
+        // And the tone tables that go with the window.
+        set->SetScanner(&scanner);
+        EXPECT_TRUE(set->BuildTables());
+        EXPECT_TRUE(set->SendTables()) << "code " << code;
     }
+    // The first download of code 22 (grey second image after a line-art
+    // first) went with the table identifier 1.
+    BYTE cached[kToneTableCacheBytes];
+    ASSERT_TRUE(scanner.GetCachedLut(1, cached));
+    tamorcap::CloseScMutex();
 }
 
 }  // namespace
