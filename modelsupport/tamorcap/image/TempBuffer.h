@@ -1,0 +1,43 @@
+// CTempBuffer: the library's single-threaded chunked store of the buffered
+// read path. Bytes are appended in fixed-size chunks (at most 4095 of them)
+// and read back from a cursor. Used only under the library's command mutex.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/base/Types.h"
+
+class CTempBuffer {
+public:
+    static constexpr uint32_t kMaxChunks = 4095;
+
+    CTempBuffer() = default;
+    virtual ~CTempBuffer();
+    CTempBuffer(const CTempBuffer&) = delete;
+    CTempBuffer& operator=(const CTempBuffer&) = delete;
+
+    // Adds chunks until `target` bytes are allocated; 0 when a chunk cannot
+    // be allocated, the table is full or the chunk size is 0.
+    BOOL Grow(uint32_t target);
+    // Stores `length` bytes at the cursor; end = cursor afterwards. 0 when
+    // the store cannot grow.
+    BOOL Append(uint32_t length, const BYTE* source);
+    // Reads up to `length` bytes from the cursor; bytes read. At the stored
+    // end it rewinds the cursor to 0 and returns 0.
+    uint32_t Read(BYTE* destination, uint32_t length);
+    // Bytes left in the chunk that holds the cursor.
+    uint32_t SpaceInChunk() const;
+    // Frees every chunk and zeroes the counters (the chunk size too).
+    void FreeAll();
+
+    BYTE* chunks[kMaxChunks] = {};
+    uint32_t cursor = 0;
+    uint32_t chunkSize = 0;
+    uint32_t allocated = 0;
+    uint32_t end = 0;
+};
+
+namespace tamorcap {
+// The one temporary buffer of the library.
+CTempBuffer& TempBuffer();
+}  // namespace tamorcap
