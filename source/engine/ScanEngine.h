@@ -209,6 +209,11 @@ public:
                             uint32_t* errCode, uint32_t* errLocation);
     void FetchExtendedStatus();
     TW_UINT16 SetScanctlEntryPoint();
+    // After the device came back on line: saves what lives only in scanctl
+    // and the printer settings, closes, reloads and reopens scanctl and sets
+    // the saved values back. 0, or 1 at the first failing step (scanctl may
+    // then be closed or unloaded).
+    int ReopenScanctl();
     // The manager entry scanctl calls; always 0.
     static TW_UINT16 ScanctlNotify(TW_IDENTITY* origin, TW_IDENTITY* dest, TW_UINT32 DG, TW_UINT16 DAT,
                                    TW_UINT16 MSG, TW_MEMREF data);

@@ -9,6 +9,7 @@
 #include "source/core/CustomVocabulary.h"
 #include "source/engine/PipelineBinding.h"
 #include "source/engine/ScanEngine.h"
+#include "source/engine/ScanctlBridge.h"
 
 #include "platform/module/Module.h"
 
@@ -380,6 +381,30 @@ TEST_F(PipelineParams, ToneBinarisationAndColourSettingsBecomeUnitParameters) {
     // "Dummy" names no model, so the core keeps no model designation.
     EXPECT_STREQ(name.name, "");
     EXPECT_EQ(OnxipEntries().DeletePipeline(pl), ONXIP_OK);
+}
+
+}  // namespace
+
+namespace {
+
+// Reopening scanctl sets back what lived only in the old instance: the
+// reloaded double starts from its defaults.
+TEST_F(PipelineParams, ReopenedScanctlGetsTheSavedValuesBack) {
+    ASSERT_EQ(a.Open(12, 617), TWRC_SUCCESS);
+    CScanctlBridge* bridge = a.ds->getBridge();
+    ASSERT_NE(bridge, nullptr);
+    ASSERT_TRUE(bridge->SetOneValueCap(CAP_DUPLEXENABLED, TWTY_BOOL, 1));
+    ASSERT_EQ(a.Set(CAP_DUPLEXENABLED, TWTY_BOOL, 1), TWRC_SUCCESS);
+    TW_UINT16 duplex = 0;
+    ASSERT_TRUE(bridge->GetCurrentCap(CAP_DUPLEXENABLED, TWTY_BOOL, &duplex));
+    ASSERT_EQ(duplex, 1);
+
+    ASSERT_EQ(a.Engine().ReopenScanctl(), 0);
+    EXPECT_TRUE(bridge->IsLoaded());
+    duplex = 0;
+    ASSERT_TRUE(bridge->GetCurrentCap(CAP_DUPLEXENABLED, TWTY_BOOL, &duplex));
+    EXPECT_EQ(duplex, 1);
+    EXPECT_EQ(a.Close(), TWRC_SUCCESS);
 }
 
 }  // namespace
