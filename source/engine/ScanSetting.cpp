@@ -34,6 +34,7 @@ constexpr uint32_t kDefaultMaximumId = 1000;
 constexpr uint32_t kLargestMaximumId = 1000000;
 constexpr uint32_t kIdMapLockWaitMs = 10000;
 constexpr uint32_t kErrorFileCorrupt = 1392;
+constexpr uint32_t kErrorNoUnicodeTranslation = 1113;
 constexpr const char kSection[] = "Informations";
 constexpr const char kRegistryKey[] = "Software\\Korvane\\Vondra\\ScanSetting";
 constexpr const char kDefaultFilesKey[] = "Software\\Korvane\\Vondra\\ScanSetting\\DefaultFiles";
@@ -224,6 +225,9 @@ uint32_t CScanSetting::SaveW(uint32_t id, const char16_t* name, uint32_t /*reser
         utf8 = plat::Utf16ToUtf8(name);
         // A line break would start another key of the names file.
         if (utf8.find_first_of("\r\n") != std::string::npos) return plat::ERROR_INVALID_PARAMETER;
+        // The names file holds code page 932 text: a name it cannot hold is
+        // refused rather than stored altered.
+        if (plat::Cp932ToUtf8(plat::Utf8ToCp932(utf8)) != utf8) return kErrorNoUnicodeTranslation;
     }
 
     uint32_t chosen = id;
@@ -453,6 +457,23 @@ uint32_t CScanSetting::Delete(uint32_t id) {
     if (!plat::WritePrivateProfileStringW(u"Informations", key.c_str(), u"", file.c_str()))
         return plat::GetLastError() ? plat::GetLastError() : plat::ERROR_WRITE_FAULT;
     std::remove(DocumentPath(id).c_str());
-    if (id == m_IdMap->currentId) Load(0);
+    if (id == m_IdMap->currentId) {
+        Load(0);
+        // A deleted id never stays current, even when the working setting
+        // could not be applied.
+        if (m_IdMap->currentId == id) SetCurrentID(0);
+    }
     return m_IdMap->Release(id);
+}
+
+std::vector<uint32_t> ScanSettingProfileIds(CTWAINDS_Vondra* source) {
+    CScanSetting store(source, TWLG_ENGLISH, 0);
+    void* block = nullptr;
+    uint32_t count = 0;
+    if (store.EnumW(1, &block, &count) != 0 || count == 0) return {0};
+    std::vector<uint32_t> ids;
+    const auto* records = static_cast<const SettingEnumRecord*>(block);
+    for (uint32_t i = 0; i < count; ++i) ids.push_back(records[i].id);
+    plat::GlobalFree(block);
+    return ids;
 }

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 class CTWAINDS_Vondra;
 
 // One record of an enumeration buffer; the names follow the records in the
@@ -67,3 +69,7 @@ private:
     std::string m_SettingsFolder;
     std::string m_WorkingFolder;
 };
+
+// The profile ids of the source's store in enumeration order, profile 0
+// first; {0} alone when the store cannot be read.
+std::vector<uint32_t> ScanSettingProfileIds(CTWAINDS_Vondra* source);
