@@ -358,16 +358,23 @@ uint32_t Applier::Run(const std::vector<DocItem>& items, bool* touched) {
     return 0;
 }
 
-// One pass over a document read before; touched tells whether the source
-// may have changed.
+// One pass over the elements of a document; touched tells whether the
+// source may have changed.
+uint32_t ApplyItems(CTWAINDS_Vondra* source, const std::vector<DocItem>& items, int pass, int* warning,
+                    bool restoring, bool* touched) {
+    *touched = false;
+    if (items.empty()) return plat::ERROR_CANT_ACCESS_FILE;
+    Applier applier(source, pass, warning, restoring);
+    return applier.Run(items, touched);
+}
+
+// One pass over the document at path, read and checked whole first.
 uint32_t ApplyItems(CTWAINDS_Vondra* source, const char* path, int pass, int* warning, bool restoring,
                     bool* touched) {
     *touched = false;
     std::vector<DocItem> items;
     if (const uint32_t err = ReadSettingDocument(path, &items)) return err;
-    if (items.empty()) return plat::ERROR_CANT_ACCESS_FILE;
-    Applier applier(source, pass, warning, restoring);
-    return applier.Run(items, touched);
+    return ApplyItems(source, items, pass, warning, restoring, touched);
 }
 
 // A document of the source's settings as they are now, to put back when
@@ -424,7 +431,8 @@ using namespace twsource::settings;
 extern "C" TWSOURCE_API uint32_t SetCustomDSDataFromFile(CTWAINDS_Vondra* source, const char* path, int* warning) {
     if (warning) *warning = 0;
     if (!source || !path || !*path || std::strlen(path) > 259) return plat::ERROR_INVALID_PARAMETER;
-    // Refused before a snapshot is taken: a document that cannot be read.
+    // The user's document is read once, whole; one that cannot be read is
+    // refused before anything else happens.
     std::vector<DocItem> items;
     if (const uint32_t err = ReadSettingDocument(path, &items)) return err;
     if (items.empty()) return plat::ERROR_CANT_ACCESS_FILE;
@@ -432,14 +440,14 @@ extern "C" TWSOURCE_API uint32_t SetCustomDSDataFromFile(CTWAINDS_Vondra* source
     Snapshot snapshot(source);
     if (snapshot.error()) return snapshot.error();
     bool touched = false;
-    uint32_t err = ApplyItems(source, path, PASS_USER, warning, false, &touched);
+    uint32_t err = ApplyItems(source, items, PASS_USER, warning, false, &touched);
     if (err == plat::ERROR_PRODUCT_VERSION && !touched) {
         const std::string fallback = DefaultDocumentPath(source);
         bool touchedDefault = false;
         err = fallback.empty() ? plat::ERROR_CANT_ACCESS_FILE
                                : ApplyItems(source, fallback.c_str(), PASS_DEFAULT, warning, false, &touchedDefault);
         touched = touchedDefault;
-        if (!err) err = ApplyItems(source, path, PASS_USER_AGAIN, warning, false, &touched);
+        if (!err) err = ApplyItems(source, items, PASS_USER_AGAIN, warning, false, &touched);
         touched = touched || touchedDefault;
     }
     if (err && touched) snapshot.PutBack();
