@@ -1,7 +1,8 @@
 // Whole-file reads, atomic replacement and cross-process write locks, shared
-// by the profile files and the registry store. Internal to plat_config.
+// by the profile files, the registry store and the XML document layer.
 #pragma once
 
+#include "platform/base/Api.h"
 #include "platform/base/Types.h"
 
 #include <string>
@@ -10,7 +11,7 @@ namespace plat::config {
 
 // Reads a whole file. ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when it does not
 // exist (or is a folder), else the Win32 code of the failure.
-DWORD ReadWholeFile(const std::string& path, std::string& bytes);
+PLAT_API DWORD ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Replaces path by bytes atomically: a temporary file in the same folder is
 // written and renamed over path, so readers see the old or the new content,
@@ -18,7 +19,7 @@ DWORD ReadWholeFile(const std::string& path, std::string& bytes);
 // Win32 code of the failure; nothing is left behind on failure. Temporary
 // files of path that writers killed before their rename left behind (their
 // process has ended) are removed first.
-DWORD ReplaceFileAtomically(const std::string& path, const std::string& bytes);
+PLAT_API DWORD ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 
 // An exclusive flock held on a lock file for the object's lifetime. It
 // serialises writers across processes (and threads: each lock opens its own

@@ -10,6 +10,7 @@
 #include "source/core/ConditionCode.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/core/DsmMemory.h"
+#include "source/engine/ScanSetting.h"
 #include "source/engine/ScanctlBridge.h"
 
 #include "platform/base/Locale.h"
@@ -494,9 +495,10 @@ short TableBuilder::ComputeValues(const CapRow& row, TARGET_STREAM stream, Value
         }
         break;
     case RowValues::SettingFiles:
-        // The profile list: profile 0, the one every installation has, until
-        // the profile store can enumerate its files.
-        out = Of({0});
+        // The profile list: the ids the profile store holds (profile 0, the
+        // one every installation has, when it cannot be read).
+        for (uint32_t profile : ScanSettingProfileIds(m_Ds)) out.v.push_back(profile);
+        out.def = 0;
         break;
     case RowValues::DropoutColorList:
         if (IdIn(id, {18, 28, 64, 65}))

@@ -506,9 +506,13 @@ int CScanEngine::ShutdownPipelineCore() {
 }
 uint32_t CScanEngine::GetLastLoadError() { return GetPipelineLoadError(); }
 
-int GetModuleFileVersionText(char* /*buffer*/, size_t /*size*/) {
-    // Linux modules carry no version resource: nothing to write.
-    return 0;
+int GetModuleFileVersionText(char* buffer, size_t size) {
+    // The file version of the module (a Linux module carries no version
+    // resource: the text is kept here).
+    static constexpr char kFileVersion[] = "1.0.0.1";
+    if (!buffer || size < sizeof kFileVersion) return 0;
+    std::memcpy(buffer, kFileVersion, sizeof kFileVersion);
+    return 1;
 }
 
 TW_UINT16 CScanEngine::PublishQualityCheckState() {

@@ -4,6 +4,6 @@
 #include <cstddef>
 
 // Writes the module's file version text into buffer (at most size bytes,
-// terminated). 1 when it wrote a version, 0 when the module carries none
+// terminated). 1 when it wrote the version, 0 when the buffer is too small
 // (the buffer is then unchanged).
 int GetModuleFileVersionText(char* buffer, size_t size);

@@ -7,6 +7,8 @@
 #include "platform/base/Types.h"
 #include "platform/module/Module.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -113,4 +115,43 @@ ONXDCMN_API int onxCmnGetInstallFolderW(char16_t* buffer) {
     return 1;
 }
 
-KORVANE_MODULE_ORDINALS({kOnxDCmnOrdinalInstallFolderW, "onxCmnGetInstallFolderW"});
+namespace {
+constexpr int kTwainJapanese = 68;
+
+int CopyOut(const std::string& text, char* buffer, std::size_t room) {
+    if (!buffer || text.empty() || text.size() >= room) return 0;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return 1;
+}
+}  // namespace
+
+ONXDCMN_API int onxCmnGetInstallFolderA(char* buffer) {
+    return CopyOut(plat::ThisModuleFolder(), buffer, plat::MAX_PATH);
+}
+
+ONXDCMN_API int onxCmnIsDefaultDocument0409(int twainLanguage) { return twainLanguage == kTwainJapanese ? 0 : 1; }
+
+ONXDCMN_API int onxCmnGetCodePage(int twainLanguage) { return twainLanguage == kTwainJapanese ? 932 : 65001; }
+
+ONXDCMN_API int onxCmnIsAdministrator() { return ::geteuid() == 0 ? 1 : 0; }
+
+ONXDCMN_API int onxCmnGetModelKey(const char* productName, char* buffer) {
+    if (!productName || !buffer) return 0;
+    std::string key(productName, ::strnlen(productName, 31));
+    std::memcpy(buffer, key.c_str(), key.size() + 1);
+    return 1;
+}
+
+ONXDCMN_API int onxCmnGetSettingFolderA(int dsType, char* buffer) {
+    const std::string folder = plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::RoamingAppData),
+                                              dsType == 1 ? "Korvane/VondraISIS" : "Korvane/Vondra");
+    return CopyOut(folder, buffer, plat::MAX_PATH);
+}
+
+KORVANE_MODULE_ORDINALS({kOnxDCmnOrdinalInstallFolderW, "onxCmnGetInstallFolderW"},
+                        {kOnxDCmnOrdinalDefaultDocument0409, "onxCmnIsDefaultDocument0409"},
+                        {kOnxDCmnOrdinalInstallFolderA, "onxCmnGetInstallFolderA"},
+                        {kOnxDCmnOrdinalCodePage, "onxCmnGetCodePage"},
+                        {kOnxDCmnOrdinalIsAdministrator, "onxCmnIsAdministrator"},
+                        {kOnxDCmnOrdinalModelKey, "onxCmnGetModelKey"},
+                        {kOnxDCmnOrdinalSettingFolderA, "onxCmnGetSettingFolderA"});

@@ -26,6 +26,23 @@
 //   that holds this library, without a trailing separator; the device-control
 //   source lies in its "scanctl" folder. 0 for a null buffer or when the
 //   folder would not fit. Ordinal 6.
+// onxCmnGetInstallFolderA (buffer) -> as onxCmnGetInstallFolderW in 8-bit
+//   characters (UTF-8, room for 260). Ordinal 7.
+// onxCmnIsDefaultDocument0409 (twainLanguage) -> 1 when the language uses
+//   the English default setting documents ("_0409"): every language but
+//   Japanese (TWLG 68); 0 for Japanese. Ordinal 2.
+// onxCmnGetCodePage (twainLanguage) -> the code page of the language's
+//   8-bit texts: 932 for Japanese, else 65001 (UTF-8, the system's 8-bit
+//   code page here). Ordinal 8.
+// onxCmnIsAdministrator () -> 1 when the calling process runs as root. Ordinal 9.
+// onxCmnGetModelKey (productName, buffer) -> 1 with the scanner model key
+//   in buffer (room for 32): the product name, cut to 31 characters. 0 for
+//   a null argument. Ordinal 11.
+// onxCmnGetSettingFolderA (dsType, buffer) -> 1 with the working-setting
+//   folder of the DS type in buffer (room for 260): the user's roaming
+//   application-data folder + "/Korvane/Vondra" (TWAIN) or
+//   "/Korvane/VondraISIS" (dsType 1, ISIS); 0 for a null buffer or when the
+//   folder would not fit. Ordinal 20.
 #pragma once
 
 #include <cstdint>
@@ -37,12 +54,30 @@ ONXDCMN_API int onxCmnIsUSA(std::uint16_t languageCode);
 ONXDCMN_API int onxCmnEnumSupportedLanguageCode(std::uint16_t* codes, int capacity, int* count);
 ONXDCMN_API int onxCmnGetIPCNameDevice2SrvA(char* nameOut);
 ONXDCMN_API int onxCmnGetInstallFolderW(char16_t* buffer);
+ONXDCMN_API int onxCmnGetInstallFolderA(char* buffer);
+ONXDCMN_API int onxCmnIsDefaultDocument0409(int twainLanguage);
+ONXDCMN_API int onxCmnGetCodePage(int twainLanguage);
+ONXDCMN_API int onxCmnIsAdministrator();
+ONXDCMN_API int onxCmnGetModelKey(const char* productName, char* buffer);
+ONXDCMN_API int onxCmnGetSettingFolderA(int dsType, char* buffer);
 
 // The ordinals callers bind by number.
 inline constexpr std::uint16_t kOnxDCmnOrdinalInstallFolderW = 6;
+inline constexpr std::uint16_t kOnxDCmnOrdinalDefaultDocument0409 = 2;
+inline constexpr std::uint16_t kOnxDCmnOrdinalInstallFolderA = 7;
+inline constexpr std::uint16_t kOnxDCmnOrdinalCodePage = 8;
+inline constexpr std::uint16_t kOnxDCmnOrdinalIsAdministrator = 9;
+inline constexpr std::uint16_t kOnxDCmnOrdinalModelKey = 11;
+inline constexpr std::uint16_t kOnxDCmnOrdinalSettingFolderA = 20;
 
 using PFN_onxCmnGetTwLg2LangID = std::uint16_t (*)(int);
 using PFN_onxCmnIsUSA = int (*)(std::uint16_t);
 using PFN_onxCmnEnumSupportedLanguageCode = int (*)(std::uint16_t*, int, int*);
 using PFN_onxCmnGetIPCNameDevice2SrvA = int (*)(char*);
 using PFN_onxCmnGetInstallFolderW = int (*)(char16_t*);
+using PFN_onxCmnGetInstallFolderA = int (*)(char*);
+using PFN_onxCmnIsDefaultDocument0409 = int (*)(int);
+using PFN_onxCmnGetCodePage = int (*)(int);
+using PFN_onxCmnIsAdministrator = int (*)();
+using PFN_onxCmnGetModelKey = int (*)(const char*, char*);
+using PFN_onxCmnGetSettingFolderA = int (*)(int, char*);

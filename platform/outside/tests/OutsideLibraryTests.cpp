@@ -246,3 +246,33 @@ TEST(OnxDCmn, InstallFolderByOrdinalIsTheLibrarysFolder) {
     EXPECT_EQ(fn(nullptr), 0);
     plat::FreeLibrary(module);
 }
+
+TEST(OnxDCmn, SettingStoreEntriesByOrdinal) {
+    const std::string path = plat::JoinPath(KORVANE_SOURCE_BIN_DIR, "onxDCmn.dll");
+    plat::HMODULE module = plat::LoadLibraryExA(path.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(module, nullptr);
+    auto entry = [&](uint16_t ordinal) { return plat::GetProcAddress(module, plat::MAKEINTRESOURCEA(ordinal)); };
+    auto installA = reinterpret_cast<PFN_onxCmnGetInstallFolderA>(entry(kOnxDCmnOrdinalInstallFolderA));
+    auto uses0409 = reinterpret_cast<PFN_onxCmnIsDefaultDocument0409>(entry(kOnxDCmnOrdinalDefaultDocument0409));
+    auto codePage = reinterpret_cast<PFN_onxCmnGetCodePage>(entry(kOnxDCmnOrdinalCodePage));
+    auto modelKey = reinterpret_cast<PFN_onxCmnGetModelKey>(entry(kOnxDCmnOrdinalModelKey));
+    auto settingFolder = reinterpret_cast<PFN_onxCmnGetSettingFolderA>(entry(kOnxDCmnOrdinalSettingFolderA));
+    ASSERT_TRUE(installA && uses0409 && codePage && modelKey && settingFolder &&
+                entry(kOnxDCmnOrdinalIsAdministrator));
+
+    char text[plat::MAX_PATH] = {};
+    ASSERT_EQ(installA(text), 1);
+    EXPECT_EQ(std::string(text), plat::ModuleFolderOf(reinterpret_cast<const void*>(installA)));
+    EXPECT_EQ(uses0409(2), 1);    // English
+    EXPECT_EQ(uses0409(68), 0);   // Japanese
+    EXPECT_EQ(codePage(68), 932);
+    EXPECT_EQ(codePage(2), 65001);
+    ASSERT_EQ(modelKey("Korvane Alpha + Vondra with a very long name #2", text), 1);
+    EXPECT_EQ(std::string(text), "Korvane Alpha + Vondra with a v");
+    EXPECT_EQ(modelKey(nullptr, text), 0);
+    ASSERT_EQ(settingFolder(1, text), 1);
+    EXPECT_EQ(std::string(text), plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::RoamingAppData),
+                                                "Korvane/VondraISIS"));
+    EXPECT_EQ(settingFolder(0, nullptr), 0);
+    plat::FreeLibrary(module);
+}
