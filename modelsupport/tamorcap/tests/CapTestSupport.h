@@ -192,13 +192,16 @@ inline double CurrentDouble(TW_UINT16 capId) {
     return v;
 }
 
-// Selects a model, clears the compliance flags, publishes the model's
-// default resolutions and resets every capability.
+// Selects a model, publishes the compliance level (the compliance flags),
+// the feeder as in use, the model's default resolutions, and resets every
+// capability, as scanctl does when it loads its settings.
 class CapsTest : public ::testing::Test {
 protected:
     void UseModel(TW_UINT16 modelId, TW_UINT32 compliance = 0) {
-        tamorcap::g_complianceFlags = compliance;
+        CAP_InitCapability(0x8100, &compliance);
         CAP_GetScannerTablePtr(modelId, nullptr);
+        const TW_UINT32 feeder = 1;
+        CAP_InitCapability(CAP_FEEDERENABLED, &feeder);
         const TW_UINT16 inches = TWUN_INCHES;
         CAP_InitCapability(ICAP_UNITS, &inches);
         CAP_InitCapability(ICAP_XRESOLUTION, nullptr);
@@ -206,7 +209,10 @@ protected:
         CAP_ResetAll();
     }
     void SetUp() override { UseModel(0x24); }
-    void TearDown() override { tamorcap::g_complianceFlags = 0; }
+    void TearDown() override {
+        const TW_UINT32 none = 0;
+        CAP_InitCapability(0x8100, &none);
+    }
 };
 
 }  // namespace captest
