@@ -10,6 +10,7 @@
 
 #include "modelsupport/tamorcap/caps/CapExports.h"
 #include "modelsupport/tamorcap/caps/CapState.h"
+#include "modelsupport/tamorcap/caps/ScannerTable.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/twain/Twain.h"
 
@@ -186,6 +187,33 @@ inline TW_UINT16 CurrentU16(TW_UINT16 capId) {
     return v;
 }
 
+inline TW_UINT32 CurrentU32(TW_UINT16 capId) {
+    TW_UINT32 v = 0xEEEEEEEE;
+    CAP_GetSettingData(capId, &v);
+    return v;
+}
+
+// MSG_SET of a TW_ONEVALUE.
+inline Status SetOne(TW_UINT16 capId, TW_UINT16 itemType, TW_UINT32 value, TW_UINT16 protocolMajor = 2) {
+    Cap c(capId);
+    OneValue(c, itemType, value);
+    return Dispatch(MSG_SET, c, protocolMajor);
+}
+
+// The TWQC mask of MSG_QUERYSUPPORT, or the failure.
+inline Status Query(TW_UINT16 capId, TW_UINT32* mask) {
+    Cap c(capId);
+    const Status s = Dispatch(MSG_QUERYSUPPORT, c);
+    const Answer a = Read(c);
+    *mask = a.items.empty() ? 0xFFFFFFFF : a.items[0];
+    return s;
+}
+
+// The one item of a TW_ONEVALUE answer (0xEEEEEEEE for any other answer).
+inline TW_UINT32 One(const Answer& a) {
+    return a.conType == TWON_ONEVALUE && a.items.size() == 1 ? a.items[0] : 0xEEEEEEEE;
+}
+
 inline double CurrentDouble(TW_UINT16 capId) {
     double v = -1;
     CAP_GetSettingData(capId, &v);
@@ -209,6 +237,13 @@ protected:
         CAP_ResetAll();
     }
     void SetUp() override { UseModel(0x24); }
+    // Changes fields of the current-model record, as another model row would.
+    template <typename F>
+    void PatchModel(F change) {
+        ScannerTableEntry m = *tamorcap::CurrentModel();
+        change(m);
+        tamorcap::SetCurrentModel(&m);
+    }
     void TearDown() override {
         const TW_UINT32 none = 0;
         CAP_InitCapability(0x8100, &none);
