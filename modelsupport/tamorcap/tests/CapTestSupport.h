@@ -10,6 +10,7 @@
 
 #include "modelsupport/tamorcap/caps/CapExports.h"
 #include "modelsupport/tamorcap/caps/CapState.h"
+#include "modelsupport/tamorcap/caps/ModelLists.h"
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/twain/Twain.h"
