@@ -69,10 +69,9 @@ public:
     }
     void Reset(TW_CAPABILITY* cap) override {
         const U16ListData& model = ModelList();
-        if (model.count > 1) {
-            std::copy(model.items, model.items + std::min<DWORD>(model.count, traits_.capacity), items_);
-            reset_.count = std::min<DWORD>(model.count, traits_.capacity);
-        }
+        const DWORD n = std::min<DWORD>(model.count, traits_.capacity);
+        if (n > 1) std::copy(model.items, model.items + n, items_);
+        reset_.count = n;
         active_ = reset_;
         limited_ = 0;
         BuildResetAnswer(cap);
