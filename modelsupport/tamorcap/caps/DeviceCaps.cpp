@@ -179,6 +179,10 @@ private:
             case 0x80FC: return (feature & 0x200000) == 0;
             case 0x80FD: return (static_cast<BYTE>(m->ExtraFeatureFlags) & 0x01) != 0;
             case 0x80FE: return (control & 0x8000) != 0;
+            // Over/under cropping: the list follows the classes' own gate,
+            // so that a listed id never refuses its query.
+            case 0x80D7:
+            case 0x80D8: return (control & 0x40000) != 0;
             case 0x8106:
             case 0x8107: return (control & 0x2000000) != 0;
             case 0x8108: return CurrentModelHasFunction(0x80000030);
