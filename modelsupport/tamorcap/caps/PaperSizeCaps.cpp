@@ -116,7 +116,9 @@ public:
     }
     void Reset(TW_CAPABILITY* cap) override {
         current_ = default_;
-        if (CurrentModelHasFunction(kLengthDetectionFunction)) CurrentModel()->AutoDetectMask &= ~kLengthDetectionActive;
+        if (CurrentModelHasFunction(kLengthDetectionFunction)) {
+            CurrentModel()->AutoDetectMask = CurrentModel()->AutoDetectMask & ~kLengthDetectionActive;
+        }
         if (cap == nullptr) return;
         CreateOneValue(cap, TWTY_UINT16, current_);
         Apply(kModes[0]);
@@ -129,12 +131,14 @@ public:
         current_ = *static_cast<const WORD*>(in);
         const Dependants* d = Find(current_);
         Apply(d != nullptr ? *d : kModes[0]);
-        DWORD& mask = CurrentModel()->AutoDetectMask;
+        // The record is packed: the word is read and written back whole.
+        DWORD mask = CurrentModel()->AutoDetectMask;
         if (current_ == 5 || current_ == 7) {
             mask |= kLengthDetectionActive;
         } else if (current_ != 11 && CurrentModelHasFunction(kLengthDetectionFunction)) {
             mask &= ~kLengthDetectionActive;
         }
+        CurrentModel()->AutoDetectMask = mask;
         return 0;
     }
     void InitCapability(const void* in) override {
