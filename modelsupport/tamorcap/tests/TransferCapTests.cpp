@@ -100,6 +100,7 @@ TEST_F(Transfer, CompressionFollowsTheImageType) {
 
     // A bilevel compression falls back to none when gray comes.
     UseModel(0x24);
+    ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_BW).rc, TWRC_SUCCESS);
     ASSERT_EQ(SetOne(ICAP_COMPRESSION, TWTY_UINT16, TWCP_GROUP4).rc, TWRC_SUCCESS);
     EXPECT_EQ(SetOne(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG).rc, TWRC_CHECKSTATUS);
     ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY).rc, TWRC_SUCCESS);
