@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "modelsupport/tamorcap/tests/CapTestSupport.h"
+#include "platform/module/Module.h"
 
 namespace {
 
@@ -111,6 +112,37 @@ TEST_F(Tone, GammaFollowsTheImageMode) {
     EXPECT_NEAR(Values(Ask(ICAP_GAMMA, MSG_RESET))[0], 1.0, 1e-4);
     tamorcap::g_gammaModeWord = 0;
     EXPECT_NEAR(Values(Ask(ICAP_GAMMA, MSG_RESET))[0], 1.8, 1e-4);
+}
+
+// A freshly loaded library knows no gamma until one is established.
+TEST(GammaAtLoad, IsUnknownUntilEstablished) {
+    plat::HMODULE lib = plat::LoadLibraryA(TAMORCAP_MODULE);
+    ASSERT_NE(lib, nullptr);
+    auto dispatch = reinterpret_cast<decltype(&CAP_DispatchCapability)>(
+        plat::GetProcAddress(lib, "CAP_DispatchCapability"));
+    auto resetAll = reinterpret_cast<decltype(&CAP_ResetAll)>(plat::GetProcAddress(lib, "CAP_ResetAll"));
+    ASSERT_NE(dispatch, nullptr);
+    ASSERT_NE(resetAll, nullptr);
+    auto ask = [&](TW_UINT16 msg, Answer* answer) {
+        Cap c(ICAP_GAMMA);
+        CapTripletRecord record{nullptr, DG_CONTROL, DAT_CAPABILITY, msg, c.get()};
+        TW_UINT16 cc = 0;
+        const TW_UINT16 rc = dispatch(&record, &cc);
+        if (answer != nullptr) *answer = Read(c);
+        return Status{rc, cc};
+    };
+    Answer a;
+    const Status unknown = ask(MSG_GET, nullptr);
+    if (unknown.rc == TWRC_SUCCESS) {
+        GTEST_SKIP() << "the library was already in use in this process";
+    }
+    EXPECT_EQ(unknown.rc, TWRC_FAILURE);
+    EXPECT_EQ(unknown.cc, TWCC_CAPBADOPERATION);
+    EXPECT_EQ(ask(MSG_GETDEFAULT, &a).rc, TWRC_SUCCESS);
+    EXPECT_NEAR(Unfix(One(a)), 2.2, 1e-4);
+    resetAll();
+    EXPECT_EQ(ask(MSG_GET, &a).rc, TWRC_SUCCESS);
+    plat::FreeLibrary(lib);
 }
 
 TEST_F(Tone, GammaSetKeepsFourDecimals) {
