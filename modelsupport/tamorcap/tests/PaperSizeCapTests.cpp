@@ -186,6 +186,12 @@ TEST_F(PaperSize, CarrierSheetListsByModelRow) {
     EXPECT_EQ(CurrentU16(kCarrierSheet), 0x1100);
     EXPECT_EQ(SetOne(kCarrierSheet, TWTY_UINT16, 0x1013).rc, TWRC_CHECKSTATUS);
     EXPECT_EQ(Ask(kCarrierSheet, MSG_RESET).items.size(), 23u);
+    // A narrowed list longer than the other enumerations hold.
+    std::vector<TW_UINT32> twenty(a.items.begin(), a.items.begin() + 20);
+    Enumeration(c, TWTY_UINT16, twenty, 19, 0);
+    ASSERT_EQ(Dispatch(MSG_SET, c).rc, TWRC_SUCCESS);
+    EXPECT_EQ(Ask(kCarrierSheet, MSG_GET).items, twenty);
+    EXPECT_EQ(CurrentU16(kCarrierSheet), twenty[19]);
 
     UseModel(0xFFFF);
     a = Ask(kCarrierSheet, MSG_GET);
