@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "modelsupport/tamorcap/caps/CapState.h"
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
@@ -365,8 +366,8 @@ int SetEnumerationSubset(const TW_CAPABILITY* cap, EnumHeader* header, WORD* ite
     if (cap->Cap != ICAP_BITDEPTH && app.count > header->count) return 2;
     // Bit depth skips the count check, but the store never takes more
     // items than it holds.
-    if (app.count > capacity) return 2;
-    WORD wanted[16] = {};
+    WORD wanted[32] = {};
+    if (app.count > capacity || app.count > std::size(wanted)) return 2;
     for (DWORD i = 0; i < app.count; ++i) {
         DWORD value = 0;
         GetEnumerationItem(i, &value, sizeof value, cap);

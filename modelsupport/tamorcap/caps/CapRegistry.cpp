@@ -4,11 +4,13 @@
 #include <iterator>
 
 #include "modelsupport/tamorcap/caps/CapContainers.h"
+#include "modelsupport/tamorcap/caps/CapGroups.h"
 #include "modelsupport/tamorcap/caps/CapState.h"
 #include "modelsupport/tamorcap/caps/EnumCapability.h"
 #include "modelsupport/tamorcap/caps/ModelLists.h"
 #include "modelsupport/tamorcap/caps/PixelTypeCaps.h"
 #include "modelsupport/tamorcap/caps/ResolutionCaps.h"
+#include "modelsupport/tamorcap/caps/ScannerTable.h"
 #include "modelsupport/tamorcap/transport/CommandTrace.h"
 #include "platform/twain/Twain.h"
 
@@ -18,6 +20,12 @@ TW_UINT16 g_capResult = TWRC_SUCCESS;
 TW_UINT16 g_capCondition = TWCC_SUCCESS;
 DWORD g_complianceFlags = 0;
 DWORD g_compressionFollowsImageType = 1;
+WORD g_duplexUnitFlag = 0;
+WORD g_autoRotationFlag = 0;
+DWORD g_offModeWord = 0;
+WORD g_sizeCheckSwitch = 0;
+WORD g_gammaModeWord = 0;
+WORD g_printerLayoutWord = 0;
 
 void FailCapability(TW_UINT16 condition) {
     g_capResult = TWRC_FAILURE;
@@ -31,8 +39,23 @@ void TraceCapabilityEvent(DWORD a, DWORD location) {
     ReportTraceEvent(kEventTraceCallAlt, text);
 }
 
+TW_INT32 CCapability::QuerySupport() const {
+    return readOnly_ ? TWQC_GET | TWQC_GETDEFAULT | TWQC_GETCURRENT
+                     : TWQC_GET | TWQC_SET | TWQC_GETDEFAULT | TWQC_GETCURRENT | TWQC_RESET;
+}
+
+void CCapability::AnswerSetResult(TW_UINT16 result) {
+    g_capResult = result;
+    if (result == 2) g_capCondition = TWCC_BADVALUE;
+    if (result == 1) g_capCondition = TWCC_CAPBADOPERATION;
+}
+
 TW_UINT16 CCapability::Dispatch(TW_UINT16 msg, TW_CAPABILITY* cap) {
     g_capResult = TWRC_SUCCESS;
+    if (const TW_UINT16 refusal = Gate(msg); refusal != 0) {
+        FailCapability(refusal);
+        return g_capResult;
+    }
     switch (msg) {
         case MSG_GET:
         case MSG_GETCURRENT:
@@ -50,10 +73,8 @@ TW_UINT16 CCapability::Dispatch(TW_UINT16 msg, TW_CAPABILITY* cap) {
                 break;
             }
             const TW_UINT16 result = Set(cap);
-            if (g_capResult == TWRC_FAILURE) break;  // no memory while setting
-            g_capResult = result;
-            if (result == 2) g_capCondition = TWCC_BADVALUE;
-            if (result == 1) g_capCondition = TWCC_CAPBADOPERATION;
+            if (g_capResult == TWRC_FAILURE) break;  // Set answered itself (no memory, refusal)
+            AnswerSetResult(result);
             break;
         }
         case MSG_RESET:
@@ -64,9 +85,7 @@ TW_UINT16 CCapability::Dispatch(TW_UINT16 msg, TW_CAPABILITY* cap) {
             }
             break;
         case MSG_QUERYSUPPORT:
-            CreateOneValue(cap, TWTY_INT32,
-                           readOnly_ ? TWQC_GET | TWQC_GETDEFAULT | TWQC_GETCURRENT
-                                     : TWQC_GET | TWQC_SET | TWQC_GETDEFAULT | TWQC_GETCURRENT | TWQC_RESET);
+            CreateOneValue(cap, TWTY_INT32, static_cast<DWORD>(QuerySupport()));
             break;
         default:
             FailCapability(TWCC_CAPBADOPERATION);
@@ -147,8 +166,26 @@ CCapability* FindCapabilityObject(TW_UINT16 capId) {
         case ICAP_JPEGPIXELTYPE: return &g_jpegPixelType;
         case ICAP_BITDEPTH: return &g_bitDepth;
         case ICAP_BITDEPTHREDUCTION: return &g_bitDepthReduction;
-        default: return nullptr;
+        default: break;
     }
+    using Group = CCapability* (*)(TW_UINT16);
+    static constexpr Group kGroups[] = {TransferCapability, ToneCapability,     GeometryCapability,
+                                        ImageSwitchCapability, FeederCapability, DeviceCapability,
+                                        PrinterCapability,  PaperSizeCapability, CustomCapability};
+    for (Group group : kGroups) {
+        if (CCapability* object = group(capId)) return object;
+    }
+    return nullptr;
+}
+
+bool ModelChosen() { return CurrentModel()->ModelId != 0; }
+
+void ResetCapability(TW_UINT16 capId) {
+    if (CCapability* object = FindCapabilityObject(capId)) object->Reset(nullptr);
+}
+
+void UpdateCapability(TW_UINT16 capId, const void* value) {
+    if (CCapability* object = FindCapabilityObject(capId)) object->SetUpdatingData(value);
 }
 
 bool IsCapabilitySupported(TW_UINT16 capId) {

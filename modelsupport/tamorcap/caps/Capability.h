@@ -50,6 +50,14 @@ public:
 protected:
     // Builds the answer of MSG_GET, MSG_GETCURRENT or MSG_GETDEFAULT.
     virtual void AnswerGet(TW_UINT16 msg, TW_CAPABILITY* cap) = 0;
+    // The condition code that refuses `msg` before anything else (model
+    // lacks the feature, no value data, feeder off ...); 0 lets it through.
+    virtual TW_UINT16 Gate(TW_UINT16) const { return 0; }
+    // The TWQC mask answered to MSG_QUERYSUPPORT.
+    virtual TW_INT32 QuerySupport() const;
+    // Turns Set's result into the library's result and condition codes:
+    // 2 TWRC_CHECKSTATUS/TWCC_BADVALUE, 1 TWRC_FAILURE/TWCC_CAPBADOPERATION.
+    virtual void AnswerSetResult(TW_UINT16 result);
 
     TW_UINT16 capId_;
     TW_UINT16 itemType_;
@@ -70,5 +78,17 @@ const WORD* ResetOrder();
 
 // The current ICAP_UNITS (TWUN_INCHES without a units object).
 TW_UINT16 CurrentUnits();
+
+// True once CAP_GetScannerTablePtr has selected a model.
+bool ModelChosen();
+
+// The current value of CAP_FEEDERENABLED (true without its object: a
+// sheet-fed model feeds).
+bool FeederEnabled();
+
+// Resets the capability without a container; nothing without an object.
+void ResetCapability(TW_UINT16 capId);
+// Hands `value` to the capability's SetUpdatingData; nothing without an object.
+void UpdateCapability(TW_UINT16 capId, const void* value);
 
 }  // namespace tamorcap

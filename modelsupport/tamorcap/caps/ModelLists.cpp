@@ -9,7 +9,7 @@
 namespace tamorcap {
 namespace {
 
-constexpr U16ListData kEnumLists[kListCount] = {
+constexpr U16ListData kEnumLists[] = {
     /* pixel type */ {4, {TWPT_BW, TWPT_GRAY, TWPT_RGB, TWPT_PALETTE}, {4, 0, 0}},
     /* JPEG pixel type */ {2, {TWPT_GRAY, TWPT_RGB}, {2, 0, 0}},
     /* bit depth */ {3, {1, 4, 8}, {3, 0, 0}},
@@ -22,7 +22,52 @@ constexpr U16ListData kEnumLists[kListCount] = {
     /* planar/chunky */ {1, {TWPC_PLANAR}, {1, 0, 0}},
     /* units */ {3, {TWUN_INCHES, TWUN_CENTIMETERS, TWUN_PIXELS}, {3, 0, 0}},
     /* filter */ {4, {TWFT_NONE, TWFT_RED, TWFT_GREEN, TWFT_BLUE}, {4, 0, 0}},
+    /* transfer mechanism */ {3, {TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY}, {3, 0, 0}},
+    /* compression */
+    {6, {TWCP_NONE, TWCP_GROUP31D, TWCP_GROUP31DEOL, TWCP_GROUP32D, TWCP_GROUP4, TWCP_JPEG}, {6, 0, 0}},
+    /* image file format */ {4, {TWFF_TIFF, TWFF_BMP, TWFF_JFIF, TWFF_TIFFMULTI}, {4, 0, 0}},
+    /* job control: none in this build */ {0, {}, {0, 0, 0}},
+    /* supported sizes */
+    {12,
+     {TWSS_USLEGAL, TWSS_USLETTER, TWSS_A4, TWSS_USEXECUTIVE, TWSS_JISB5, TWSS_C5, TWSS_A5, TWSS_ISOB6, TWSS_C6,
+      TWSS_A6, TWSS_BUSINESSCARD, TWSS_NONE},
+     {12, 0, 0}},
+    /* orientation */ {2, {TWOR_ROT0, TWOR_LANDSCAPE}, {2, 0, 0}},
+    /* noise filter */ {1, {TWNF_NONE}, {1, 0, 0}},
+    /* overscan */ {5, {TWOV_NONE, TWOV_AUTO, TWOV_TOPBOTTOM, TWOV_LEFTRIGHT, TWOV_ALL}, {5, 0, 0}},
+    /* light source */ {4, {TWLS_NONE, TWLS_RED, TWLS_GREEN, TWLS_BLUE}, {4, 0, 0}},
+    /* carrier sheet */ {4, {0, 1, 2, 3}, {4, 0, 0}},
+    /* double-feed control */ {5, {0, 1, 2, 3, 4}, {5, 0, 0}},
+    /* feed side order */ {2, {0, 2}, {2, 0, 0}},
+    /* pre-pick */ {2, {1, 0}, {2, 0, 0}},
+    /* paper protection */ {3, {1, 0, 2}, {3, 0, 0}},
+    /* synchronous ejection: no list data */ {0, {}, {0, 0, 0}},
+    /* abnormal-skew check: no list data */ {0, {}, {0, 0, 0}},
+    /* colour emphasis */ {8, {0, 1, 2, 3, 5, 6, 7, 8}, {8, 0, 0}},
+    /* quantisation table */ {4, {0, 1, 2, 3}, {4, 0, 0}},
+    /* binarisation mode */ {3, {0, 1, 2}, {3, 0, 0}},
+    /* variance level */ {3, {1, 2, 3}, {3, 0, 0}},
+    /* compression in the scanner */ {2, {0, 1}, {2, 0, 0}},
+    /* JPEG compression control */ {2, {0, 1}, {2, 0, 0}},
+    /* punch-hole removal */ {3, {0, 1, 2}, {3, 0, 0}},
+    /* split image */ {2, {0, 1}, {2, 0, 0}},
+    /* cropping priority */ {4, {2, 0, 1, 3}, {4, 0, 0}},
+    /* multi-image setting */ {5, {0, 1, 2, 3, 4}, {5, 0, 0}},
+    /* vertical-line masking */ {3, {0, 1, 2}, {3, 0, 0}},
+    /* cache mode */ {5, {0, 1, 2, 3, 4}, {5, 0, 0}},
+    /* power-off mode */ {2, {0, 1}, {2, 0, 0}},
+    /* printer: the reset record */ {1, {TWPR_IMPRINTERBOTTOMAFTER}, {1, 0, 0}},
+    /* printer mode */ {2, {TWPM_SINGLESTRING, TWPM_COMPOUNDSTRING}, {2, 0, 0}},
+    /* endorser counter step (INT16) */ {5, {0, 1, 0xFFFF, 2, 0xFFFE}, {5, 0, 0}},
 };
+static_assert(std::size(kEnumLists) == kListCount);
+
+// The carrier-sheet modes of models with the alternative table set.
+constexpr U16ListData kCarrierSheetAlternative = {
+    23,
+    {0, 1, 2, 3, 255, 0x1001, 0x1002, 0x1003, 0x1004, 0x1005, 0x1006, 0x1007, 0x1008, 0x1009, 0x100A, 0x1010, 0x1011,
+     0x1012, 0x1013, 0x1014, 0x1015, 0x10FF, 0x1100},
+    {23, 0, 0}};
 
 // Resolution lists: up to 600 dpi, and with 1200 dpi; 300 dpi current.
 constexpr DoubleListData kResolutions600 = {8, {100, 150, 200, 240, 300, 400, 500, 600}, {8, 4, 4}};
@@ -40,6 +85,7 @@ constexpr WORD kNativeResolution = 600;
 // codes) table by table.
 struct TableStore {
     U16ListData lists[kListCount];
+    U16ListData carrierAlternative = kCarrierSheetAlternative;
     DoubleListData resolutions600[2];
     DoubleListData resolutions1200[2];
     ValueTable table;
@@ -101,6 +147,13 @@ void SelectResolutionVariants(bool reach1200) {
             s.table.resolutionList[axis] = reach1200 ? &s.resolutions1200[axis] : &s.resolutions600[axis];
             s.table.resolutionRange[axis] = reach1200 ? &kRange1200 : &kRange600;
         }
+    }
+}
+
+void SelectCarrierSheetList(bool alternative) {
+    for (int which = 0; which < 2; ++which) {
+        TableStore& s = Store(which);
+        s.table.lists[kListCarrierSheet] = alternative ? &s.carrierAlternative : &s.lists[kListCarrierSheet];
     }
 }
 

@@ -10,7 +10,7 @@
 
 namespace tamorcap {
 
-inline constexpr DWORD kMaxListItems = 16;
+inline constexpr DWORD kMaxListItems = 24;
 inline constexpr DWORD kMaxResolutionItems = 12;
 inline constexpr DWORD kMaxHalftones = 4;
 
@@ -49,6 +49,38 @@ enum ListId : int {
     kListPlanarChunky,
     kListUnits,
     kListFilter,
+    kListXferMech,
+    kListCompression,
+    kListImageFileFormat,
+    kListJobControl,
+    kListSupportedSizes,
+    kListOrientation,
+    kListNoiseFilter,
+    kListOverScan,
+    kListLightSource,
+    kListCarrierSheet,
+    kListDoubleFeedControl,
+    kListFeedSideOrder,
+    kListPrePick,
+    kListPaperProtection,
+    kListSynchronousEjection,
+    kListAbnormalSkewCheck,
+    kListColorEmphasis,
+    kListQTable,
+    kListBinMode,
+    kListStvqVariance,
+    kListHwCompression,
+    kListJpegCompressionControl,
+    kListHolePunchRemoval,
+    kListSplitImage,
+    kListCropPriority,
+    kListMultiImageSetting,
+    kListVertLineMask,
+    kListCacheMode,
+    kListOffMode,
+    kListPrinter,
+    kListPrinterMode,
+    kListEndorserCounterStep,
     kListCount
 };
 
@@ -75,6 +107,10 @@ void SelectResolutionVariants(bool reach1200);
 // Rebuilds the filter list from the current model and points the second
 // table's filter entry at it.
 void BuildFilterList();
+
+// Points both tables' carrier-sheet list at the alternative list of 23
+// modes (true) or at the build's list (false).
+void SelectCarrierSheetList(bool alternative);
 
 // The model's supported-capability list and its extra list: a u16 count
 // followed by the ids.

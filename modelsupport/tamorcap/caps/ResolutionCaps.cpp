@@ -66,11 +66,7 @@ double CResolutionCapability::CurrentValue() const {
 
 bool CResolutionCapability::ConvertsUnits() const { return axis_ == kAxisX && ComplianceBit(0x04); }
 
-void CResolutionCapability::RecomputeScaling() {
-    // The scaling capabilities recompute from the resolution when compliance
-    // bit 0x01 is set; this build has no scaling objects yet, so there is
-    // nothing to recompute.
-}
+void CResolutionCapability::RecomputeScaling() { RecomputeScalingRange(axis_); }
 
 void CResolutionCapability::InitCapability(const void* in) {
     SetupCapabilityTables();

@@ -40,6 +40,10 @@ protected:
     void AnswerGet(TW_UINT16 msg, TW_CAPABILITY* cap) override;
 
 private:
+    // The scaling capability of the axis presents and sets this object's
+    // values directly.
+    friend class CIcapScaling;
+
     // The items, header and count of the list in force: the restricted list
     // in range mode when there is one, else the model list.
     const double* ListItems() const;
@@ -91,5 +95,9 @@ private:
 // The resolution object of ICAP_XRESOLUTION or ICAP_YRESOLUTION; null for
 // any other id.
 CResolutionCapability* ResolutionCap(TW_UINT16 capId);
+
+// Recomputes the scaling range of the axis from its resolution (compliance
+// bit 0x01), without an answer container.
+void RecomputeScalingRange(Axis axis);
 
 }  // namespace tamorcap

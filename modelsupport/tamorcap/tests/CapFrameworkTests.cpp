@@ -25,9 +25,8 @@ TEST_F(CapFramework, UnsupportedCapabilitiesAnswerOnlyTheQuery) {
     EXPECT_EQ(s.rc, TWRC_FAILURE);
     EXPECT_EQ(s.cc, TWCC_CAPUNSUPPORTED);
 
-    // A custom id passes the check; without an object it is still refused,
-    // as is a listed id whose class this build does not have.
-    for (TW_UINT16 id : {TW_UINT16{0x8004}, ICAP_COMPRESSION}) {
+    // A custom id passes the check; without an object it is still refused.
+    for (TW_UINT16 id : {TW_UINT16{0x8004}, TW_UINT16{0x8119}}) {
         Cap c(id);
         s = Dispatch(MSG_QUERYSUPPORT, c);
         EXPECT_EQ(s.rc, TWRC_FAILURE) << id;
@@ -125,21 +124,22 @@ TEST_F(CapFramework, ResetAnswersTheFullContainerOrTheCurrentValue) {
 }
 
 TEST_F(CapFramework, ExportsForIdsWithoutAnObject) {
+    constexpr TW_UINT16 kNoObject = 0x8004, kNoObject2 = 0x8119;
     DWORD value = 0xABCD;
-    CAP_GetSettingData(ICAP_COMPRESSION, &value);
+    CAP_GetSettingData(kNoObject, &value);
     EXPECT_EQ(value, 0xABCDu);
-    CAP_SetUpdatingData(0x8112, &value);
+    CAP_SetUpdatingData(kNoObject2, &value);
     CAP_InitCapability(0, nullptr);
     int isCurrent = 7, out = 7;
-    EXPECT_EQ(CAP_CheckItemExist(ICAP_COMPRESSION, &value, &isCurrent), 0);
+    EXPECT_EQ(CAP_CheckItemExist(kNoObject, &value, &isCurrent), 0);
     EXPECT_EQ(isCurrent, 7);
-    CAP_CheckSetCaps(ICAP_GAMMA, &out);
+    CAP_CheckSetCaps(kNoObject, &out);
     EXPECT_EQ(out, 0);
     out = 7;
-    CAP_GetLimitationMode(ICAP_SUPPORTEDSIZES, &out);
+    CAP_GetLimitationMode(kNoObject2, &out);
     EXPECT_EQ(out, 0);
-    EXPECT_EQ(CAP_Escape(CAP_SUPPORTEDCAPS, 3, &value), 1);
-    TW_CAPABILITY cap{ICAP_COMPRESSION, 0, nullptr};
+    EXPECT_EQ(CAP_Escape(kNoObject, 3, &value), 1);
+    TW_CAPABILITY cap{kNoObject, 0, nullptr};
     CAP_CapsOperation(MSG_GET, &cap);
     const void* container = cap.hContainer;
     EXPECT_EQ(container, nullptr);

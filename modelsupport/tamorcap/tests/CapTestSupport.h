@@ -10,6 +10,8 @@
 
 #include "modelsupport/tamorcap/caps/CapExports.h"
 #include "modelsupport/tamorcap/caps/CapState.h"
+#include "modelsupport/tamorcap/caps/ModelLists.h"
+#include "modelsupport/tamorcap/caps/ScannerTable.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/twain/Twain.h"
 
@@ -186,19 +188,49 @@ inline TW_UINT16 CurrentU16(TW_UINT16 capId) {
     return v;
 }
 
+inline TW_UINT32 CurrentU32(TW_UINT16 capId) {
+    TW_UINT32 v = 0xEEEEEEEE;
+    CAP_GetSettingData(capId, &v);
+    return v;
+}
+
+// MSG_SET of a TW_ONEVALUE.
+inline Status SetOne(TW_UINT16 capId, TW_UINT16 itemType, TW_UINT32 value, TW_UINT16 protocolMajor = 2) {
+    Cap c(capId);
+    OneValue(c, itemType, value);
+    return Dispatch(MSG_SET, c, protocolMajor);
+}
+
+// The TWQC mask of MSG_QUERYSUPPORT, or the failure.
+inline Status Query(TW_UINT16 capId, TW_UINT32* mask) {
+    Cap c(capId);
+    const Status s = Dispatch(MSG_QUERYSUPPORT, c);
+    const Answer a = Read(c);
+    *mask = a.items.empty() ? 0xFFFFFFFF : a.items[0];
+    return s;
+}
+
+// The one item of a TW_ONEVALUE answer (0xEEEEEEEE for any other answer).
+inline TW_UINT32 One(const Answer& a) {
+    return a.conType == TWON_ONEVALUE && a.items.size() == 1 ? a.items[0] : 0xEEEEEEEE;
+}
+
 inline double CurrentDouble(TW_UINT16 capId) {
     double v = -1;
     CAP_GetSettingData(capId, &v);
     return v;
 }
 
-// Selects a model, clears the compliance flags, publishes the model's
-// default resolutions and resets every capability.
+// Selects a model, publishes the compliance level (the compliance flags),
+// the feeder as in use, the model's default resolutions, and resets every
+// capability, as scanctl does when it loads its settings.
 class CapsTest : public ::testing::Test {
 protected:
     void UseModel(TW_UINT16 modelId, TW_UINT32 compliance = 0) {
-        tamorcap::g_complianceFlags = compliance;
+        CAP_InitCapability(0x8100, &compliance);
         CAP_GetScannerTablePtr(modelId, nullptr);
+        const TW_UINT32 feeder = 1;
+        CAP_InitCapability(CAP_FEEDERENABLED, &feeder);
         const TW_UINT16 inches = TWUN_INCHES;
         CAP_InitCapability(ICAP_UNITS, &inches);
         CAP_InitCapability(ICAP_XRESOLUTION, nullptr);
@@ -206,7 +238,17 @@ protected:
         CAP_ResetAll();
     }
     void SetUp() override { UseModel(0x24); }
-    void TearDown() override { tamorcap::g_complianceFlags = 0; }
+    // Changes fields of the current-model record, as another model row would.
+    template <typename F>
+    void PatchModel(F change) {
+        ScannerTableEntry m = *tamorcap::CurrentModel();
+        change(m);
+        tamorcap::SetCurrentModel(&m);
+    }
+    void TearDown() override {
+        const TW_UINT32 none = 0;
+        CAP_InitCapability(0x8100, &none);
+    }
 };
 
 }  // namespace captest
