@@ -1,5 +1,5 @@
 // Vendor DATs of DG_CONTROL. This build serves the scanner identity that the
-// caller gives before MSG_OPENDS, and the DATs that are answered without any
+// caller gives before MSG_OPENDS, the vendor inquiry block, and the DATs that are answered without any
 // action (DAT_EXT_DIAGNOSE, DAT_EXT_DETECTPAPERSIZE and every vendor DAT above
 // 0x8016). The read cancel needs the transfer's read path: until that exists
 // it fails with TWCC_BUMMER during a transfer. The other vendor DATs of the
@@ -7,6 +7,7 @@
 // then.
 #include "vazazu/scanctl/core/DsModule.h"
 
+#include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;
+constexpr TW_UINT16 kDatExtInquiry2 = 0x8009;
 constexpr TW_UINT16 kDatExtDiagnose = 0x800A;
 constexpr TW_UINT16 kDatExtDetectPaperSize = 0x800B;
 constexpr TW_UINT16 kDatExtReadCancel = 0x8013;
@@ -49,6 +51,11 @@ TW_UINT16 DatCustom(TripletRecord& t) {
     if (t.DAT != kDatExtReadCancel) DsStatus.ConditionCode = TWCC_SUCCESS;
     switch (t.DAT) {
     case kDatExtScannerInfo: return ScannerInfoSet(t);
+    case kDatExtInquiry2:
+        // The vendor inquiry block read when the device was opened.
+        if (!t.data) return Fail(TWCC_BADVALUE);
+        std::memcpy(t.data, DeviceVpdBlock, sizeof DeviceVpdBlock);
+        return TWRC_SUCCESS;
     case kDatExtDiagnose:
     case kDatExtDetectPaperSize: return TWRC_SUCCESS;  // answered without any action
     case kDatExtReadCancel:
