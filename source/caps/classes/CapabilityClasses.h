@@ -46,6 +46,8 @@ class CTWAIN_INTERNAL_COMPUTEDBOOL : public CTWAINContainerBool {
 public:
     CTWAIN_INTERNAL_COMPUTEDBOOL(CTWAINDS_Vondra* ds, TW_UINT16 capId, bool enumerated, TARGET_STREAM stream,
                                  TW_UINT16 pixelTypeMask, TW_UINT16 flags, TW_UINT32 twqcMask);
+    // Always a one value.
+    TW_UINT16 GetConType(TW_UINT16 msg) override;
     TW_HANDLE GetContainer(TW_UINT16 msg, int callMode) override;
 
 private:
@@ -319,6 +321,8 @@ public:
     CTWAIN_INTERNAL_ICAP_MULTIIMAGESETTING(CTWAINDS_Vondra* ds, TW_UINT16 capId, bool enumerated,
                                            TARGET_STREAM stream, TW_UINT16 pixelTypeMask, TW_UINT16 flags,
                                            TW_UINT32 twqcMask);
+    // Always a one value.
+    TW_UINT16 GetConType(TW_UINT16 msg) override;
     TW_HANDLE GetContainer(TW_UINT16 msg, int callMode) override;
     TW_UINT16 Set(TW_CAPABILITY* capability, TW_UINT16* conditionCode, int callMode) override;
 

@@ -97,6 +97,8 @@ CTWAIN_INTERNAL_COMPUTEDBOOL::CTWAIN_INTERNAL_COMPUTEDBOOL(CTWAINDS_Vondra* ds, 
                                                            TW_UINT16 flags, TW_UINT32 twqcMask)
     : CTWAINContainerBool(capId, enumerated, stream, pixelTypeMask, flags, twqcMask), m_pDS(ds) {}
 
+TW_UINT16 CTWAIN_INTERNAL_COMPUTEDBOOL::GetConType(TW_UINT16) { return TWON_ONEVALUE; }
+
 TW_HANDLE CTWAIN_INTERNAL_COMPUTEDBOOL::GetContainer(TW_UINT16 msg, int) {
     if (msg != MSG_GET) return nullptr;
     bool value = false;

@@ -387,10 +387,11 @@ TW_UINT16 CTWAIN_ICAP_ROTATION::Set(TW_CAPABILITY* capability, TW_UINT16* cc, in
             if (app.size < 6) return Refuse(cc, TWCC_BADVALUE);
             angle = FixAt(app.data + 2);
         }
-        float whole = std::trunc(angle + (angle < 0 ? -0.555f : 0.555f));
-        whole = std::max(m_FullMin, std::min(m_FullMax, whole));
-        const float snapped = std::trunc((whole + (whole < 0 ? -45.0f : 45.0f)) / 90.0f) * 90.0f;
+        const float whole = std::trunc(angle + (angle < 0 ? -0.555f : 0.555f));
+        const float clamped = std::max(m_FullMin, std::min(m_FullMax, whole));
+        const float snapped = std::trunc((clamped + (clamped < 0 ? -45.0f : 45.0f)) / 90.0f) * 90.0f;
         m_CurValue = snapped;
+        // A clamped angle is adapted as well as a snapped one.
         return snapped == whole ? static_cast<TW_UINT16>(TWRC_SUCCESS) : Adapted(cc);
     }
     bool stepAdapted = false;

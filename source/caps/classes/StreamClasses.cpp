@@ -85,8 +85,13 @@ bool CTWAIN_CAP_CAMERAENABLED::Swap(CTWAINContainer* other) {
     };
     uint8_t* mine = flagOf(m_Stream);
     uint8_t* theirs = other ? flagOf(other->GetStream()) : nullptr;
+    const uint8_t mineBefore = mine ? *mine : 0, theirsBefore = theirs ? *theirs : 0;
     if (!CTWAINContainerBool::Swap(other)) return false;
-    if (mine && theirs) std::swap(*mine, *theirs);
+    // The flags follow their values (the base swap copies through CopyTo).
+    if (mine && theirs) {
+        *mine = theirsBefore;
+        *theirs = mineBefore;
+    }
     return true;
 }
 
@@ -220,6 +225,8 @@ CTWAIN_INTERNAL_ICAP_MULTIIMAGESETTING::CTWAIN_INTERNAL_ICAP_MULTIIMAGESETTING(C
                                                                                TW_UINT16 pixelTypeMask,
                                                                                TW_UINT16 flags, TW_UINT32 twqcMask)
     : CTWAINContainerBool(capId, enumerated, stream, pixelTypeMask, flags, twqcMask), m_pDS(ds) {}
+
+TW_UINT16 CTWAIN_INTERNAL_ICAP_MULTIIMAGESETTING::GetConType(TW_UINT16) { return TWON_ONEVALUE; }
 
 TW_HANDLE CTWAIN_INTERNAL_ICAP_MULTIIMAGESETTING::GetContainer(TW_UINT16 msg, int) {
     if (msg != MSG_GET) return nullptr;
