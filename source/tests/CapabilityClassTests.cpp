@@ -323,6 +323,21 @@ TEST_F(CapabilityClasses, GuiSeesAResolutionMaximumOf1200As600AndItsZeroEndsAnEx
     EXPECT_EQ(Current(ICAP_XRESOLUTION), 600);
 }
 
+TEST_F(CapabilityClasses, ExpandedResolutionOffersOnly600Or1200AboveTheNormalRange) {
+    Open(28);  // 50..1200 dpi
+    ds->m_ExpandResolution = true;
+    const struct {
+        double asked, stored;
+        TW_UINT16 rc;
+    } cases[] = {{1000, 600, TWRC_CHECKSTATUS}, {1200, 1200, TWRC_SUCCESS}, {1300, 1200, TWRC_CHECKSTATUS},
+                 {400, 400, TWRC_SUCCESS}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(Direct(ICAP_XRESOLUTION, TWON_ONEVALUE, OneFix(c.asked)).rc, c.rc);
+        EXPECT_EQ(Current(ICAP_XRESOLUTION), c.stored);
+    }
+}
+
 TEST_F(CapabilityClasses, ScalingSetsBothResolutionsOfTheStream) {
     Open(12);
     Send(ICAP_XSCALING, TWON_ONEVALUE, OneFix(0.5));
@@ -473,6 +488,14 @@ TEST_F(CapabilityClasses, CameraOrderDropsRepeatsAndUnknownIdsPerSide) {
     r = Send(CAP_CAMERAORDER, TWON_ARRAY, Array16({5}));
     EXPECT_EQ(r.cc, TWCC_BADVALUE);
     EXPECT_EQ(Get(CAP_CAMERAORDER).items, (std::vector<double>{1, 0x8001}));
+    // Addressing the back side alone leaves the front's order.
+    ds->setIndividualMode(INDIVIDUAL_BACK);
+    Send(CAP_CAMERAORDER, TWON_ARRAY, Array16({2}));
+    EXPECT_EQ(ds->m_CameraOrderCount[1], 1);
+    EXPECT_EQ(ds->m_CameraOrder[1][0], 2);
+    ds->setIndividualMode(INDIVIDUAL_FRONT);
+    EXPECT_EQ(Get(CAP_CAMERAORDER).items, (std::vector<double>{1, 0x8001}));
+    EXPECT_EQ(ds->m_CameraOrderCount[0], 2);
 }
 
 TEST_F(CapabilityClasses, CameraEnabledFlagsFollowTheirContainersPerStream) {
@@ -739,6 +762,26 @@ TEST_F(CapabilityClasses, AliasSetsTheStandardControlAndKeepsTheModes) {
     EXPECT_EQ(Current(ICAP_EXT_BRIGHTNESS), 40);
     EXPECT_EQ(ds->m_MultiImageMode[0], multi);
     EXPECT_EQ(ds->m_IndividualMode, individual);
+}
+
+TEST_F(CapabilityClasses, ThresholdAliasReportsTheBitonalStreamOfAMultiImageSide) {
+    Open(12);
+    ds->setIndividualMode(INDIVIDUAL_FRONT);
+    Send(ICAP_THRESHOLD, TWON_ONEVALUE, OneFix(100));
+    ds->m_MultiImageMode[0] = 2;
+    ds->setColorMode(COLOR_MODE_RGB);
+    EXPECT_EQ(Current(ICAP_EXT_THRESHOLD), 100);
+    EXPECT_EQ(ds->m_ColorMode[0], COLOR_MODE_RGB);
+}
+
+TEST_F(CapabilityClasses, AssistedScanNeedsSingleImagesWithoutSrgbAndACropForTheA059Mode) {
+    Open(12);
+    EXPECT_EQ(Get(CAP_EXT_CHECKASSISTSCAN).Item(), 1);
+    SetOne(ICAP_EXT_A059, TWTY_UINT16, 1);
+    EXPECT_EQ(Get(CAP_EXT_CHECKASSISTSCAN).Item(), 0);  // automatic border detection: cropping choice 0
+    SetOne(ICAP_EXT_A059, TWTY_UINT16, 0);
+    ds->m_MultiImageMode[1] = 1;
+    EXPECT_EQ(Get(CAP_EXT_CHECKASSISTSCAN).Item(), 0);
 }
 
 TEST_F(CapabilityClasses, IsisVersionIsKeptAtOffsetFour) {
