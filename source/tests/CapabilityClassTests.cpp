@@ -392,6 +392,11 @@ TEST_F(CapabilityClasses, RotationJpegQualityAndGammaApplyTheirOwnRules) {
     const Reply gui = Get(ICAP_ROTATION, MSG_GET, CALLMODE_GUI);
     EXPECT_EQ(gui.items.at(0), 0);
     EXPECT_EQ(gui.items.at(1), 360);
+    Direct(ICAP_ROTATION, TWON_ONEVALUE, OneFix(-90));
+    const Reply current = Get(ICAP_ROTATION, MSG_GETCURRENT, CALLMODE_GUI);
+    EXPECT_EQ(current.conType, TWON_ONEVALUE);
+    EXPECT_EQ(current.Item(), 270);
+    EXPECT_EQ(Current(ICAP_ROTATION), -90);
 }
 
 struct LengthCase {

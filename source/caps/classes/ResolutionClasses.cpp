@@ -371,6 +371,10 @@ TW_HANDLE CTWAIN_ICAP_ROTATION::GetContainer(TW_UINT16 msg, int callMode) {
         if (current < 0) current += 360;
         if (deflt < 0) deflt += 360;
     }
+    // The one-value answers keep the form the handler announces for them.
+    if (msg == MSG_GETCURRENT) return ReplyOneFix32(Fix(current));
+    if (msg == MSG_GETDEFAULT) return ReplyOneFix32(Fix(deflt));
+    if (msg != MSG_GET) return nullptr;
     return ReplyFix32Range(Fix(minimum), Fix(maximum), Fix(m_CurStep), Fix(deflt), Fix(current));
 }
 

@@ -458,8 +458,10 @@ CTWAIN_ICAP_PIXELTYPE::CTWAIN_ICAP_PIXELTYPE(CTWAINDS_Vondra* ds, TW_UINT16 capI
                                              TW_UINT16 flags, TW_UINT32 twqcMask)
     : CTWAINContainerInt(capId, itemType, conType, stream, pixelTypeMask, flags, twqcMask), m_pDS(ds) {}
 
+// The GUI's list replaces the MSG_GET answer only: the one-value answers keep
+// the form the handler announces for them.
 TW_HANDLE CTWAIN_ICAP_PIXELTYPE::GetContainer(TW_UINT16 msg, int callMode) {
-    if (callMode != CALLMODE_GUI) return CTWAINContainerInt::GetContainer(msg, callMode);
+    if (callMode != CALLMODE_GUI || msg != MSG_GET) return CTWAINContainerInt::GetContainer(msg, callMode);
     const int side = SideOf(m_Stream);
     std::vector<TW_UINT32> items;
     for (int i = 0; i < m_pDS->m_ScanPixelTypeCount[side] && i < 3; ++i) items.push_back(m_pDS->m_ScanPixelTypes[side][i]);
@@ -502,7 +504,8 @@ CTWAIN_ICAP_EXT_BINEMPHASIS::CTWAIN_ICAP_EXT_BINEMPHASIS(CTWAINDS_Vondra* ds, TW
     : CTWAINContainerInt(capId, itemType, conType, stream, pixelTypeMask, flags, twqcMask), m_pDS(ds) {}
 
 TW_HANDLE CTWAIN_ICAP_EXT_BINEMPHASIS::GetContainer(TW_UINT16 msg, int callMode) {
-    if (callMode != CALLMODE_GUI || std::find(m_CurrentList.begin(), m_CurrentList.end(), 4u) == m_CurrentList.end())
+    if (callMode != CALLMODE_GUI || msg != MSG_GET ||
+        std::find(m_CurrentList.begin(), m_CurrentList.end(), 4u) == m_CurrentList.end())
         return CTWAINContainerInt::GetContainer(msg, callMode);
     TW_UINT32 reduction = 0;
     if (!CurrentInt(m_pDS, ICAP_BITDEPTHREDUCTION, reduction)) return nullptr;
