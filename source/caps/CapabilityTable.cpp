@@ -6,6 +6,7 @@
 #include "source/caps/CapabilityContainerRange.h"
 #include "source/caps/CapabilityRows.h"
 #include "source/caps/Refdat.h"
+#include "source/caps/classes/CapabilityClasses.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/ConditionCode.h"
 #include "source/core/CustomVocabulary.h"
@@ -248,6 +249,12 @@ short TableBuilder::BuildRow(const CapRow& row) {
 
 CTWAINContainer* TableBuilder::Create(const CapRow& row, TARGET_STREAM s, TW_UINT16 flags) {
     const ValueList& r = row.list;
+    if (HasCapabilityClass(row.id, flags)) {
+        const CapabilityClassArgs args{row.id, row.itemType, row.conType, s, row.pixelMask, flags, row.twqc,
+                                       row.conType == TWON_ENUMERATION && m_EnumBool,
+                                       {r.v[0], r.v[1], r.v[2], r.v[3]}};
+        return CreateCapabilityClass(m_Ds, args);
+    }
     switch (row.cls) {
     case RowClass::Int:
         return new (std::nothrow) CTWAINContainerInt(row.id, row.itemType, row.conType, s, row.pixelMask, flags, row.twqc);

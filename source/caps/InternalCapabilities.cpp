@@ -6,6 +6,7 @@
 #include "source/caps/CapabilityContainerRange.h"
 #include "source/caps/CapabilityRows.h"
 #include "source/caps/Refdat.h"
+#include "source/caps/classes/CapabilityClasses.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/ConditionCode.h"
 #include "source/core/CustomVocabulary.h"
@@ -140,14 +141,14 @@ short CTWAINDS_Vondra::InitializeResolutionCaps() {
         const auto stream = static_cast<TARGET_STREAM>(s);
         for (auto [capId, key] : {std::pair{ICAP_XRESOLUTION, kXRangeKey}, std::pair{ICAP_YRESOLUTION, kYRangeKey}}) {
             auto* c = new (std::nothrow)
-                CTWAINContainerFix32Range(capId, minValue, maxValue, step, current, stream, 7, 0, 0x1F);
+                CTWAIN_ICAP_RESOLUTION_RANGE(this, capId, minValue, maxValue, step, current, stream, 7, 0, 0x1F);
             if (!PutInternal(m_InternalCapMap, KeyOf(key, s), c)) return LowMemory();
         }
     }
     for (int s = TARGET_STREAM_FIRST; s <= TARGET_STREAM_LAST; ++s) {
         const auto stream = static_cast<TARGET_STREAM>(s);
         for (auto [capId, key] : {std::pair{ICAP_XRESOLUTION, kXEnumKey}, std::pair{ICAP_YRESOLUTION, kYEnumKey}}) {
-            auto* c = new (std::nothrow) CTWAINContainerFix32(capId, TWON_ENUMERATION, stream, 7, 0, 0x1F);
+            auto* c = new (std::nothrow) CTWAIN_ICAP_RESOLUTION_ENUM(this, capId, TWON_ENUMERATION, stream, 7, 0, 0x1F);
             if (!PutInternal(m_InternalCapMap, KeyOf(key, s), c)) return LowMemory();
         }
     }
@@ -160,8 +161,9 @@ short CTWAINDS_Vondra::InitializeResolutionCaps() {
             return LowMemory();
     }
     for (int s = TARGET_STREAM_FIRST; s <= TARGET_STREAM_LAST; ++s) {
-        auto* c = new (std::nothrow) CTWAINContainerFix32Range(INTERNAL_ICAP_CUSTOMRESOLUTION, minValue, maxValue, step,
-                                                               current, static_cast<TARGET_STREAM>(s), 7, 0, 0x13);
+        auto* c = new (std::nothrow) CTWAIN_INTERNAL_ICAP_CUSTOMRESOLUTION(
+            this, INTERNAL_ICAP_CUSTOMRESOLUTION, minValue, maxValue, step, current, static_cast<TARGET_STREAM>(s), 7, 0,
+            0x13);
         if (!PutInternal(m_InternalCapMap, KeyOf(kCustomKey, s), c)) return LowMemory();
     }
     auto* c600 = new (std::nothrow) CTWAINContainerFix32(INTERNAL_ICAP_C600, TWON_ENUMERATION, TARGET_DEVICE, 7, 0, 0x1F);

@@ -7,6 +7,13 @@
 //   DAT_EXT_INQUIRY2 (0x8009) / MSG_GET          -> 100 zero bytes, byte 99 = 0 (no printer)
 //   DAT_CAPABILITY / MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT, MSG_SET, MSG_RESET
 //                                                -> the capability table below
+//   DAT_EXT_HWSTATUS_VONDRA (0x8015) / MSG_GET   -> 10 bytes: bySensor2 (byte 3) and
+//                                                   byOperationPanel1 (byte 4) from the
+//                                                   variable KORVANE_SCANCTL_DOUBLE_HWSTATUS
+//                                                   ("sensor2,panel1", decimal; unset: 0,0)
+//   DAT_EXT_EEPROMDATA (0x8012) / MSG_GET        -> every byte of the caller's buffer set to
+//                                                   KORVANE_SCANCTL_DOUBLE_EEPROM (decimal; unset: 0)
+//   DAT_USERINTERFACE / MSG_ENABLEDS, MSG_DISABLEDS -> success
 //   anything else                                -> TWRC_FAILURE, TWCC_BADPROTOCOL
 // The environment variable KORVANE_SCANCTL_DOUBLE_FAIL names one DAT
 // ("SCANNERINFO", "ENTRYPOINT" or "OPENDS") that fails instead, with
@@ -314,5 +321,29 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
         return TWRC_SUCCESS;
     }
     if (DAT == DAT_CAPABILITY) return Capability(MSG, static_cast<TW_CAPABILITY*>(data));
+    // Device state.
+    if (DAT == 0x8015 && MSG == MSG_GET) {  // DAT_EXT_HWSTATUS_VONDRA
+        if (!data) return Fail(TWCC_BADVALUE);
+        auto* record = static_cast<uint8_t*>(data);
+        std::memset(record, 0, 10);
+        if (const char* env = std::getenv("KORVANE_SCANCTL_DOUBLE_HWSTATUS")) {
+            char* rest = nullptr;
+            record[3] = static_cast<uint8_t>(std::strtoul(env, &rest, 10));
+            if (rest && *rest == ',') record[4] = static_cast<uint8_t>(std::strtoul(rest + 1, nullptr, 10));
+        }
+        return TWRC_SUCCESS;
+    }
+    if (DAT == 0x8012 && MSG == MSG_GET) {  // DAT_EXT_EEPROMDATA: {u32 size, buffer}
+        if (!data) return Fail(TWCC_BADVALUE);
+        TW_UINT32 size = 0;
+        void* buffer = nullptr;
+        std::memcpy(&size, data, 4);
+        std::memcpy(&buffer, static_cast<uint8_t*>(data) + sizeof(void*), sizeof buffer);
+        if (!buffer) return Fail(TWCC_BADVALUE);
+        const char* env = std::getenv("KORVANE_SCANCTL_DOUBLE_EEPROM");
+        std::memset(buffer, env ? static_cast<int>(std::strtoul(env, nullptr, 10)) : 0, size);
+        return TWRC_SUCCESS;
+    }
+    if (DAT == DAT_USERINTERFACE && (MSG == MSG_ENABLEDS || MSG == MSG_DISABLEDS)) return TWRC_SUCCESS;
     return Fail(TWCC_BADPROTOCOL);
 }
