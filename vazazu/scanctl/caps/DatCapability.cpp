@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapStore.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/params/SlotRecordSets.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/devices/DeviceMutex.h"
@@ -111,37 +112,6 @@ private:
     TW_HANDLE handle_;
     void* data_;
 };
-
-// Every slot record: the five per-side records and, through the setters, the
-// multi-image slots. `five` gives the five per-side records.
-ImageSlotParam* const kFiveRecords[] = {&WorkingParam, &FrontSideStore.param, &BackSideStore.param,
-                                        &CarrierSheetSetA.param, &CarrierSheetSetB.param};
-ImageSlotParamEx* const kFiveExtensions[] = {&WorkingParamEx, &FrontSideStore.ex, &BackSideStore.ex,
-                                             &CarrierSheetSetA.ex, &CarrierSheetSetB.ex};
-ImageSlotParam* const kThreeRecords[] = {&WorkingParam, &FrontSideStore.param, &BackSideStore.param};
-
-template <typename F>
-void ForFive(F f) {
-    for (ImageSlotParam* r : kFiveRecords) f(*r);
-}
-template <typename F>
-void ForThree(F f) {
-    for (ImageSlotParam* r : kThreeRecords) f(*r);
-}
-template <typename F>
-void ForSlots(F f) {
-    for (ImageSlotParam& r : MultiImageParam.Slot) f(r);
-}
-template <typename F>
-void ForEveryRecord(F f) {
-    ForFive(f);
-    ForSlots(f);
-}
-template <typename F>
-void ForEveryExtension(F f) {
-    for (ImageSlotParamEx* x : kFiveExtensions) f(*x);
-    for (ImageSlotParamEx& x : MultiImageParam.SlotEx) f(x);
-}
 
 bool IsMultiImageMode() {
     const WORD c = GetImageOutputMode() & kOutputModeCodeMask;

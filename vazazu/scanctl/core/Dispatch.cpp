@@ -5,6 +5,7 @@
 
 #include "vazazu/scanctl/caps/DatCapability.h"
 #include "vazazu/scanctl/core/EtwEvents.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/devices/DeviceMutex.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"

@@ -11,6 +11,7 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapStore.h"
 #include "vazazu/scanctl/caps/DatCapability.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/devices/DeviceMutex.h"

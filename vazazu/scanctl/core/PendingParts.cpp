@@ -22,33 +22,11 @@ TW_UINT16 NotBuilt(TripletRecord&) {
     return TWRC_FAILURE;
 }
 
-struct DeferredFlags {
-    plat::CRITICAL_SECTION lock;
-    bool settings = false, scanStart = false, multiImage = false, cancel = false;
-    DeferredFlags() { plat::InitializeCriticalSection(&lock); }
-};
-
-DeferredFlags& Flags() {
-    static DeferredFlags flags;
-    return flags;
-}
-
-// Takes a flag under the flags' lock: answers whether it was set and clears it.
-bool TakeFlag(bool DeferredFlags::*flag) {
-    DeferredFlags& f = Flags();
-    plat::EnterCriticalSection(&f.lock);
-    const bool was = f.*flag;
-    f.*flag = false;
-    plat::LeaveCriticalSection(&f.lock);
-    return was;
-}
-
 }  // namespace
 
 WORD DatPendingXfers(TripletRecord& t) { return NotBuilt(t); }
 WORD DatSetupMemXfer(TripletRecord& t) { return NotBuilt(t); }
 WORD DatSetupFileXfer(TripletRecord& t) { return NotBuilt(t); }
-WORD DatUserInterface(TripletRecord& t) { return NotBuilt(t); }
 WORD DatCustomDsData(TripletRecord& t) { return NotBuilt(t); }
 WORD DatImageInfo(TripletRecord& t) { return NotBuilt(t); }
 WORD DatExtImageInfo(TripletRecord& t) { return NotBuilt(t); }
@@ -56,29 +34,6 @@ WORD DatImageLayout(TripletRecord& t) { return NotBuilt(t); }
 WORD DatImageMemXfer(TripletRecord& t) { return NotBuilt(t); }
 WORD DatImageNativeXfer(TripletRecord& t) { return NotBuilt(t); }
 WORD DatPalette8(TripletRecord& t) { return NotBuilt(t); }
-
-// Nothing sets the deferred flags until enabling is built, so each step finds
-// its flag clear and has nothing to do.
-void RunDeferredSettingsStep() { TakeFlag(&DeferredFlags::settings); }
-void RunDeferredScanStart(DeferredScanForm) { TakeFlag(&DeferredFlags::scanStart); }
-void RunDeferredMultiImageStep() { TakeFlag(&DeferredFlags::multiImage); }
-
-bool IsDeferredCancelPending() {
-    DeferredFlags& f = Flags();
-    plat::EnterCriticalSection(&f.lock);
-    const bool pending = f.cancel;
-    plat::LeaveCriticalSection(&f.lock);
-    return pending;
-}
-
-void FinishDeferredCancel() { TakeFlag(&DeferredFlags::cancel); }
-
-void ClearDeferredFlags() {
-    DeferredFlags& f = Flags();
-    plat::EnterCriticalSection(&f.lock);
-    f.settings = f.scanStart = f.multiImage = false;
-    plat::LeaveCriticalSection(&f.lock);
-}
 
 void ResetPerOpenTransferState() {
     ImagesPerSheetCount = 0;
@@ -100,4 +55,3 @@ void ResetEndorserRecords() {
     Endorser32Record[8] = 1;  // Stamp
 }
 
-bool RouteDialogEvent(void*, void*) { return false; }

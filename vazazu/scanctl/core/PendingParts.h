@@ -8,12 +8,10 @@
 
 struct TripletRecord;
 
-// DG_CONTROL handlers: pending transfers, transfer setup, user interface,
-// custom DS data. Least form: TWCC_BUMMER, TWRC_FAILURE.
+// DG_CONTROL handlers: pending transfers, transfer setup, custom DS data. Least form: TWCC_BUMMER, TWRC_FAILURE.
 WORD DatPendingXfers(TripletRecord& triplet);
 WORD DatSetupMemXfer(TripletRecord& triplet);
 WORD DatSetupFileXfer(TripletRecord& triplet);
-WORD DatUserInterface(TripletRecord& triplet);
 WORD DatCustomDsData(TripletRecord& triplet);
 // DG_IMAGE handlers. Least form: TWCC_BUMMER, TWRC_FAILURE.
 WORD DatImageInfo(TripletRecord& triplet);
@@ -22,18 +20,6 @@ WORD DatImageLayout(TripletRecord& triplet);
 WORD DatImageMemXfer(TripletRecord& triplet);
 WORD DatImageNativeXfer(TripletRecord& triplet);
 WORD DatPalette8(TripletRecord& triplet);
-
-// The deferred steps of enabling: the settings step, the scan start (in its
-// image-information or transfer form), the multi-image step, and the
-// deferred cancel. Each flag is read and written under its own lock.
-enum class DeferredScanForm { ImageInfo, Transfer };
-void RunDeferredSettingsStep();
-void RunDeferredScanStart(DeferredScanForm form);
-void RunDeferredMultiImageStep();
-bool IsDeferredCancelPending();
-void FinishDeferredCancel();
-// Clears the settings, scan-start and multi-image flags.
-void ClearDeferredFlags();
 
 // The transfer-session values that opening and closing reset.
 extern WORD ImagesPerSheetCount;     // images of the current sheet still to transfer
@@ -66,6 +52,4 @@ extern BYTE EndorserRecord[104];
 extern BYTE Endorser32Record[110];
 void ResetEndorserRecords();
 
-// Routes a window message to the source's dialog; true when the dialog took
-// it. No dialog window exists in this build: false.
-bool RouteDialogEvent(void* window, void* event);
+

@@ -1,0 +1,48 @@
+// Widget availability on Qt.
+#include "platform/ui/Widgets.h"
+
+#include <QApplication>
+#include <QThread>
+
+#include <cstdlib>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+bool IsMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
+
+bool PlatformAvailable() {
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    const std::string platform = qpa ? qpa : "";
+    if (platform == "offscreen" || platform == "minimal") return true;
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (platform.rfind("xcb", 0) == 0) return display && *display;
+    if (platform.rfind("wayland", 0) == 0) return wayland && *wayland;
+    return (display && *display) || (wayland && *wayland);
+}
+
+}  // namespace
+
+bool PrepareWidgetThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app) return qobject_cast<QApplication*>(app) != nullptr && app->thread() == QThread::currentThread();
+    if (!IsMainThread() || !PlatformAvailable()) return false;
+    static int argc = 1;
+    static char name[] = "korvane";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    return true;
+}
+
+void ProcessWidgetEvents() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread()) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace plat

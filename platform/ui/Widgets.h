@@ -1,0 +1,21 @@
+// Whether windows can be made on the calling thread. A library's dialogs
+// run on the application's thread; on Qt that is the thread that owns the
+// application object, or the process's main thread when none exists yet.
+#pragma once
+
+#include "platform/base/Api.h"
+
+namespace plat {
+
+// True when widgets can be created on the calling thread now: the
+// application object exists and belongs to this thread, or none exists, this
+// is the main thread and a platform is available (a display, or
+// QT_QPA_PLATFORM offscreen or minimal); in that case the application object
+// is created here and kept for the life of the process. Never waits.
+PLAT_API bool PrepareWidgetThread();
+
+// Processes the calling thread's pending window events once (nothing when it
+// owns no application object).
+PLAT_API void ProcessWidgetEvents();
+
+}  // namespace plat

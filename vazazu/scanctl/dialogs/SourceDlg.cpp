@@ -1,0 +1,350 @@
+// The main settings dialog on Qt Widgets.
+#include "vazazu/scanctl/dialogs/SourceDlg.h"
+
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/MultiImageSlotSetters.h"
+#include "vazazu/scanctl/params/PaperSizes.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
+#include "vazazu/scanctl/params/ScanWindowSteps.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/params/SlotRecordSets.h"
+#include "vazazu/scanctl/settings/SettingsPublishing.h"
+
+#include "platform/twain/Twain.h"
+#include "platform/ui/Widgets.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <cstdio>
+
+namespace {
+
+QString Name(int id) { return QStringLiteral("ctl%1").arg(id); }
+
+// The image modes the combo offers, with their compositions.
+struct ModeRow {
+    WORD composition;
+    const char* text;
+};
+constexpr ModeRow kModes[] = {{0, "Black and White"}, {1, "Halftone"}, {2, "Grayscale"}, {3, "Automatic Separation"},
+                              {5, "24-bit Color"},   {6, "256 Colors"}, {7, "8 Colors"},  {8, "Grayscale (4 bit)"}};
+
+const char* UnitName(WORD unit) { return unit == TWUN_CENTIMETERS ? "cm" : unit == TWUN_PIXELS ? "pixels" : "inches"; }
+
+}  // namespace
+
+// The dialog's widgets.
+class CSourceDlgImpl : public QDialog {
+public:
+    CSourceDlgImpl() {
+        setObjectName(QStringLiteral("CSourceDlg"));
+        setWindowTitle(QString::fromStdString(LoadDsString(6200)));
+        auto* grid = new QGridLayout(this);
+        int row = 0;
+        auto add = [&](const char* label, QWidget* w, int labelId = 0) {
+            auto* l = new QLabel(QString::fromUtf8(label), this);
+            if (labelId) l->setObjectName(Name(labelId));
+            grid->addWidget(l, row, 0);
+            grid->addWidget(w, row++, 1);
+        };
+        mode = new QComboBox(this);
+        mode->setObjectName(Name(kCtlImageMode));
+        for (const ModeRow& m : kModes) mode->addItem(QString::fromUtf8(m.text), m.composition);
+        add("Image &Mode:", mode);
+        resolution = new QSpinBox(this);
+        resolution->setObjectName(Name(kCtlResolution));
+        resolution->setRange(50, 1200);
+        add("&Resolution:", resolution);
+        paper = new QComboBox(this);
+        paper->setObjectName(Name(kCtlPaperCombo));
+        add("Paper Si&ze:", paper, kCtlPaperLabel);
+        duplex = new QCheckBox(QStringLiteral("&Duplex"), this);
+        duplex->setObjectName(Name(kCtlDuplex));
+        grid->addWidget(duplex, row++, 1);
+        auto level = [&](int id, const char* label) {
+            auto* s = new QSpinBox(this);
+            s->setObjectName(Name(id));
+            s->setRange(-127, 127);
+            add(label, s);
+            return s;
+        };
+        brightness = level(kCtlBrightness, "&Brightness:");
+        contrast = level(kCtlContrast, "&Contrast:");
+        threshold = new QSpinBox(this);
+        threshold->setObjectName(Name(kCtlThreshold));
+        threshold->setRange(1, 255);
+        add("&Threshold:", threshold);
+        unit = new QLabel(this);
+        unit->setObjectName(Name(kCtlUnit));
+        add("Unit:", unit);
+        const int areaIds[] = {kCtlLeft, kCtlTop, kCtlWidth, kCtlLength};
+        const char* areaLabels[] = {"Left:", "Top:", "Width:", "Length:"};
+        for (int i = 0; i < 4; ++i) {
+            area[i] = new QLineEdit(this);
+            area[i]->setObjectName(Name(areaIds[i]));
+            area[i]->setReadOnly(true);
+            add(areaLabels[i], area[i]);
+        }
+        templ = new QComboBox(this);
+        templ->setObjectName(Name(kCtlTemplate));
+        add("Setting &Template:", templ);
+        auto* frame = new QFrame(this);
+        frame->setObjectName(Name(kCtlPreviewFrame));
+        frame->setFrameShape(QFrame::Box);
+        frame->setMinimumSize(129, 174);
+        grid->addWidget(frame, 0, 2, row, 1);
+        auto* previewText = new QLabel(this);
+        previewText->setObjectName(Name(kCtlPreviewText));
+        previewText->setAlignment(Qt::AlignCenter);
+        grid->addWidget(previewText, row++, 2);
+        scan = new QPushButton(QStringLiteral("&Scan"), this);
+        scan->setObjectName(Name(kCtlScan));
+        close = new QPushButton(QStringLiteral("&Close"), this);
+        close->setObjectName(Name(kCtlClose));
+        grid->addWidget(scan, row, 1);
+        grid->addWidget(close, row, 2);
+        QObject::connect(scan, &QPushButton::clicked, this, [this] { OnScan(); });
+        QObject::connect(close, &QPushButton::clicked, this, [this] { OnClose(); });
+        QObject::connect(mode, &QComboBox::currentIndexChanged, this, [this] {
+            if (!refreshing) CSourceDlg::Instance().OnImageModeChange();
+        });
+    }
+
+    void OnScan() {
+        CSourceDlg::Instance().ApplyControlsToSlots(0xFFFF);
+        PublishSettingsToCaps(0, 0, &WorkingParam);
+        NotifyXferReady();
+    }
+    void OnClose() {
+        CSourceDlg::Instance().ApplyControlsToSlots(0xFFFF);
+        if (setupOnly) NotifyCloseDSOk();
+        else NotifyCloseDSRequest();
+    }
+
+    QComboBox* mode = nullptr;
+    QSpinBox* resolution = nullptr;
+    QComboBox* paper = nullptr;
+    QCheckBox* duplex = nullptr;
+    QSpinBox* brightness = nullptr;
+    QSpinBox* contrast = nullptr;
+    QSpinBox* threshold = nullptr;
+    QLabel* unit = nullptr;
+    QLineEdit* area[4] = {};
+    QComboBox* templ = nullptr;
+    QPushButton* scan = nullptr;
+    QPushButton* close = nullptr;
+    bool setupOnly = false;
+    bool refreshing = false;
+};
+
+CSourceDlg& CSourceDlg::Instance() {
+    static CSourceDlg dialog;
+    return dialog;
+}
+
+bool CSourceDlg::Create() {
+    if (impl_) return true;
+    if (!plat::PrepareWidgetThread()) return false;
+    impl_ = new CSourceDlgImpl;
+    RefreshAfterChange(1, 0);
+    return true;
+}
+
+bool CSourceDlg::Exists() const { return impl_ != nullptr; }
+void* CSourceDlg::Window() const { return impl_; }
+void CSourceDlg::Show() {
+    if (impl_) impl_->show(), impl_->raise();
+}
+void CSourceDlg::Hide() {
+    if (impl_) impl_->hide();
+}
+void CSourceDlg::Destroy() {
+    delete impl_;
+    impl_ = nullptr;
+}
+
+void CSourceDlg::SetSetupOnly(bool setupOnly) {
+    if (!impl_) return;
+    impl_->setupOnly = setupOnly;
+    impl_->scan->setEnabled(!setupOnly);
+    impl_->close->setText(setupOnly ? QStringLiteral("OK") : QStringLiteral("&Close"));
+    if (setupOnly) impl_->close->setFocus();
+}
+
+void CSourceDlg::RefreshAfterChange(int, int) {
+    if (!impl_) return;
+    CSourceDlgImpl& d = *impl_;
+    d.refreshing = true;
+    const ImageSlotParam& w = WorkingParam;
+    d.mode->setCurrentIndex(d.mode->findData(w.ImageComposition));
+    d.resolution->setValue(w.XResolution);
+    FillPaperSizeCombo();
+    d.duplex->setChecked(w.DoubleSide != 0);
+    d.brightness->setValue(static_cast<int>(w.Brightness) - 128);
+    d.contrast->setValue(static_cast<int>(w.Contrast) - 128);
+    d.threshold->setValue(w.Threshold);
+    ShowScanAreaValues(*this);
+    d.templ->clear();
+    d.templ->addItem(QStringLiteral("Current Setting"), 0);
+    for (WORD n : SettingsTemplateFile().Templates()) d.templ->addItem(QStringLiteral("Template %1").arg(n), n);
+    d.refreshing = false;
+}
+
+void CSourceDlg::OnImageModeChange() {
+    if (!impl_) return;
+    const WORD composition = static_cast<WORD>(impl_->mode->currentData().toUInt());
+    ForThree([&](ImageSlotParam& r) {
+        r.ImageComposition = composition;
+        r.ColorReduce = composition == 6 ? 8 : (composition == 7 || composition == 8) ? 4 : 0;
+    });
+    ResolveModelVariant();
+}
+
+void CSourceDlg::ApplyControlsToSlots(WORD selector) {
+    if (!impl_) return;
+    CSourceDlgImpl& d = *impl_;
+    auto apply = [&](ImageSlotParam& r) {
+        r.ImageComposition = static_cast<WORD>(d.mode->currentData().toUInt());
+        r.XResolution = static_cast<WORD>(d.resolution->value());
+        r.Brightness = static_cast<WORD>(d.brightness->value() + 128);
+        r.Contrast = static_cast<WORD>(d.contrast->value() + 128);
+        r.Threshold = static_cast<WORD>(d.threshold->value());
+        r.DoubleSide = d.duplex->isChecked() ? 1 : 0;
+        const QVariant paper = d.paper->currentData();
+        if (paper.isValid()) r.PaperSize = static_cast<WORD>(paper.toUInt());
+    };
+    for (WORD bit = 1; bit <= kSelectSlot3; bit = static_cast<WORD>(bit << 1)) {
+        if ((selector & bit) == 0) continue;
+        if (ImageSlotParam* r = GetImageSlotParam(bit, MultiImageParam)) apply(*r);
+    }
+    if (const PaperSizeEntry* e = FindPaperSizeEntry(WorkingParam.PaperSize)) CurrentPaperEntry = *e;
+}
+
+int CreateModelessDialog(CSourceDlg& dialog) { return dialog.Create() ? 1 : 0; }
+
+void FillPaperSizeCombo() {
+    const ImageSlotParam& w = WorkingParam;
+    const DWORD sizes[3][2] = {{w.CustomWidth, w.CustomLength}, {w.CustomWidth2, w.CustomLength2},
+                               {w.CustomWidth3, w.CustomLength3}};
+    const WORD codes[3] = {kPaperCustom, kPaperCustom2, kPaperCustom3};
+    for (int i = 0; i < 3; ++i) {
+        if (sizes[i][0] == 0 || sizes[i][1] == 0) continue;
+        PaperSizeEntry* e = FindPaperSizeEntry(codes[i]);
+        e->Width = sizes[i][0];
+        e->Length = sizes[i][1];
+    }
+    auto* impl = static_cast<CSourceDlgImpl*>(CSourceDlg::Instance().Window());
+    if (!impl) return;
+    QComboBox* combo = impl->paper;
+    combo->clear();
+    const bool carrier = GetCarrierSheetMode3StateOf(w) != 0;
+    const WORD* list = carrier ? PaperListOfType(29) : PaperListOfType(CurrentModelRecord.BufferMode);
+    for (; list && *list != 0xFFFF; ++list)
+        if (IsPaperSizeSupported(w, *list)) combo->addItem(QString::fromUtf8(PaperSizeName(*list)), *list);
+    combo->setCurrentIndex(combo->findData(w.PaperSize));
+    if (auto* label = impl->findChild<QLabel*>(Name(kCtlPaperLabel)))
+        label->setText(carrier ? QStringLiteral("Paper Si&ze (Carrier Sheet):") : QStringLiteral("Paper Si&ze:"));
+}
+
+void LoadScanAreaFromPaper() {
+    const PaperSizeEntry* e = FindPaperSizeEntry(WorkingParam.PaperSize);
+    if (!e) return;
+    CurrentPaperEntry = *e;
+    auto write = [&](ImageSlotParam& r) {
+        r.RegionLeft = r.RegionTop = 0;
+        r.RegionWidth = e->Width;
+        r.RegionLength = e->Length;
+    };
+    ForThree(write);
+    ForSlots(write);
+}
+
+std::vector<std::string> ScanAreaValueTexts() {
+    const WORD unit = GetUnitCode();
+    const ImageSlotParam& w = WorkingParam;
+    const DWORD values[4] = {w.RegionLeft, w.RegionTop, w.RegionWidth, w.RegionLength};
+    std::vector<std::string> out;
+    for (DWORD v : values) {
+        char text[32];
+        if (unit == TWUN_CENTIMETERS)
+            std::snprintf(text, sizeof text, "%.2f", v / 12000.0 * 2.54);
+        else if (unit == TWUN_PIXELS)
+            std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(static_cast<uint64_t>(v) * w.XResolution / 12000));
+        else
+            std::snprintf(text, sizeof text, "%.2f", v / 12000.0);
+        out.emplace_back(text);
+    }
+    return out;
+}
+
+void ShowScanAreaValues(CSourceDlg& dialog) {
+    auto* impl = static_cast<CSourceDlgImpl*>(dialog.Window());
+    if (!impl) return;
+    const std::vector<std::string> texts = ScanAreaValueTexts();
+    for (int i = 0; i < 4; ++i) impl->area[i]->setText(QString::fromStdString(texts[i]));
+    impl->unit->setText(QString::fromUtf8(UnitName(GetUnitCode())));
+}
+
+void FillFrontImageInfo(TW_IMAGEINFO* info) {
+    if (!info) return;
+    const ImageSlotParam& w = WorkingParam;
+    *info = TW_IMAGEINFO{};
+    info->XResolution.Whole = static_cast<TW_INT16>(w.XResolution);
+    info->YResolution.Whole = static_cast<TW_INT16>(w.YResolution);
+    info->ImageWidth = static_cast<TW_INT32>(static_cast<uint64_t>(w.RegionWidth) * w.XResolution / 12000);
+    info->ImageLength = static_cast<TW_INT32>(static_cast<uint64_t>(w.RegionLength) * w.YResolution / 12000);
+    const WORD depth = GetReadBitDepth(WorkingParamEx, nullptr, 0, w);
+    const bool rgb = depth == 24;
+    info->SamplesPerPixel = rgb ? 3 : 1;
+    for (int i = 0; i < info->SamplesPerPixel; ++i) info->BitsPerSample[i] = static_cast<TW_INT16>(rgb ? 8 : depth);
+    info->BitsPerPixel = static_cast<TW_INT16>(depth);
+    info->PixelType = static_cast<TW_INT16>(PixelTypeOfComposition(w.ImageComposition));
+    WORD compression = TWCP_NONE;
+    GetSlotCompressionOfWorking(&compression, nullptr, 0);
+    info->Compression = compression;
+}
+
+WORD CheckSupportDllVersion(WORD* major, WORD* minor) {
+    if (!IsSupportDllBound()) {
+        if (major) *major = 0;
+        if (minor) *minor = 1;
+        return 267;
+    }
+    return supportlib::SC_CheckDLLVersion(major, minor);
+}
+
+bool CRztsFile::PrepareTemplateList() {
+    templates_.clear();
+    return true;
+}
+
+CRztsFile& SettingsTemplateFile() {
+    static CRztsFile file;
+    return file;
+}
+
+int CallAppMemberHelper() { return SettingsTemplateFile().PrepareTemplateList() ? 1 : 0; }
+
+bool ChooseSettingsTemplate(WORD number) {
+    if (number != 0) {
+        bool listed = false;
+        for (WORD n : SettingsTemplateFile().Templates()) listed = listed || n == number;
+        if (!listed || number > 99) return false;
+    }
+    SetMultiImageSlotsSettingTemplateNumber(number);
+    return true;
+}

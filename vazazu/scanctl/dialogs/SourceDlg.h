@@ -1,0 +1,103 @@
+// The main settings dialog of the source (CSourceDlg, dialog 103) and the
+// services around it: refreshing the controls from the working records,
+// copying the controls back into the records, the paper-size combo, the scan
+// area in the current unit, the front image information and the
+// settings-template file object. The dialog is a Qt widget made on the
+// application's thread; its controls carry their ids as object names
+// ("ctl236" the Scan button, "ctl238" Close/OK, ...).
+#pragma once
+
+#include "platform/base/Types.h"
+#include "platform/twain/TwainTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSourceDlgImpl;
+
+// Control ids of the main dialog.
+enum SourceDlgControl : int {
+    kCtlPaperLabel = 8629,
+    kCtlPaperCombo = 147,
+    kCtlImageMode = 150,
+    kCtlResolution = 151,
+    kCtlBrightness = 152,
+    kCtlContrast = 153,
+    kCtlThreshold = 154,
+    kCtlDuplex = 155,
+    kCtlLeft = 160,
+    kCtlTop = 161,
+    kCtlWidth = 162,
+    kCtlLength = 163,
+    kCtlUnit = 164,
+    kCtlTemplate = 165,
+    kCtlPreviewFrame = 217,
+    kCtlPreviewText = 226,
+    kCtlScan = 236,
+    kCtlClose = 238,
+};
+
+class CSourceDlg {
+public:
+    static CSourceDlg& Instance();
+
+    // Creates the dialog hidden when it does not exist; false when no window
+    // can be made on this thread.
+    bool Create();
+    bool Exists() const;
+    // The dialog's window (a QWidget), null when none exists.
+    void* Window() const;
+    void Show();
+    void Hide();
+    void Destroy();
+    // Set-up only: the Scan button is disabled and Close reads "OK".
+    void SetSetupOnly(bool setupOnly);
+
+    // Refreshes every control from the working records.
+    void RefreshAfterChange(int all, int keepFocus);
+    // Recomputes the values that depend on the image mode.
+    void OnImageModeChange();
+    // Copies the controls into the records of the selector (0xFFFF: all).
+    void ApplyControlsToSlots(WORD selector);
+
+private:
+    CSourceDlg() = default;
+    CSourceDlgImpl* impl_ = nullptr;
+};
+
+// Creates the main dialog; non-zero on success.
+int CreateModelessDialog(CSourceDlg& dialog);
+// Fills the paper-size combo of the dialog; writes the working custom sizes
+// into the custom paper entries 0, 32 and 33 first.
+void FillPaperSizeCombo();
+// Loads the region of the current paper size into the working and side
+// records and the multi-image slots.
+void LoadScanAreaFromPaper();
+// The four region values of the working record in the current unit, as text.
+std::vector<std::string> ScanAreaValueTexts();
+// Shows them in the dialog's edits.
+void ShowScanAreaValues(CSourceDlg& dialog);
+// The front slot's image information from the working settings.
+void FillFrontImageInfo(TW_IMAGEINFO* info);
+// The support library's version; 267 with 0.1 when none is bound.
+WORD CheckSupportDllVersion(WORD* major, WORD* minor);
+
+// The settings-template file object: the list of stored templates (1-99).
+// Where and how templates are stored is not part of this build, so the list
+// is empty and only template 0 (the current settings) can be chosen.
+class CRztsFile {
+public:
+    // Prepares the (empty) template list; true.
+    bool PrepareTemplateList();
+    const std::vector<WORD>& Templates() const { return templates_; }
+
+private:
+    std::vector<WORD> templates_;
+};
+CRztsFile& SettingsTemplateFile();
+// Prepares the template list; 0 when that fails.
+int CallAppMemberHelper();
+// The template choice: 0 the current settings, 1-99 a stored template;
+// the number goes into every multi-image slot. False for a number not listed.
+bool ChooseSettingsTemplate(WORD number);
