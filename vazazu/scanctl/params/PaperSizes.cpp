@@ -310,9 +310,12 @@ void ComputeScanRect(TW_FRAME* area, TW_FRAME* paper) {
 }
 
 void PublishPaperFrame() {
-    TW_FRAME area{}, paper{};
-    ComputeScanRect(&area, &paper);
-    if (IsSupportDllBound()) supportlib::CAP_SetUpdatingData(ICAP_FRAMES, &paper);
+    TW_FRAME area{};
+    // The library takes two frames: the new current one and a reset frame,
+    // left as it is when the second is all zero.
+    TW_FRAME frames[2]{};
+    ComputeScanRect(&area, &frames[0]);
+    if (IsSupportDllBound()) supportlib::CAP_SetUpdatingData(ICAP_FRAMES, frames);
 }
 
 WORD GetUnitCode() {

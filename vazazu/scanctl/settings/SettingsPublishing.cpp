@@ -122,12 +122,15 @@ void PublishCommonRows(Publisher& p, const ImageSlotParam& record) {
     p.Init(CAP_EXT_READAHEAD, static_cast<WORD>(W.ReadAhead == 1 ? 1 : 0));
     p.Init(ICAP_ROTATION, record.RotationAngle);
     p.Init(CAP_AUTOSCAN, static_cast<DWORD>(W.ReadAhead == 2 ? 1 : 0));
-    p.Init(CAP_MAXBATCHBUFFERS, W.CachePage);
-    p.Init(CAP_EXT_MAXBUFFERSIZE, W.CacheSize);
+    // The library takes the two buffer counts as doubles.
+    p.Init(CAP_MAXBATCHBUFFERS, static_cast<double>(W.CachePage));
+    p.Init(CAP_EXT_MAXBUFFERSIZE, static_cast<double>(W.CacheSize));
     p.Init(CAP_CLEARBUFFERS, W.ClearBuffers);
-    TW_FRAME area{};
-    ComputeScanRect(&area, nullptr);
-    p.InitBytes(ICAP_FRAMES, &area);
+    // The library takes two frames: the current one and the one a reset
+    // returns to (the paper's).
+    TW_FRAME frames[2]{};
+    ComputeScanRect(&frames[0], &frames[1]);
+    p.InitBytes(ICAP_FRAMES, frames);
     p.Init(ICAP_AUTOMATICDESKEW, static_cast<DWORD>(W.BorderDetection == 2 ? 1 : 0));
     p.Init(ICAP_OVERSCAN, static_cast<WORD>(W.DefaultOverScan != 0 ? 1 : 0));
     p.Init(ICAP_NOISEFILTER, static_cast<WORD>(model::ModelSubKind() != 0 && X.FilterOn != 0 ? 1 : 0));
