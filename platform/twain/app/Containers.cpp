@@ -1,6 +1,7 @@
 #include "platform/twain/app/Containers.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,15 @@ template <typename T>
 T Load(const void* p) {
   T v;
   std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The header of a list container, without its first item: an empty list
+// ends where its items would begin.
+template <typename T>
+T LoadHead(const void* p) {
+  T v{};
+  std::memcpy(&v, p, offsetof(T, ItemList));
   return v;
 }
 
@@ -98,7 +108,7 @@ std::string FormatContainer(TW_UINT16 conType, const void* container, size_t siz
     }
     case TWON_ENUMERATION: {
       if (size < offsetof(TW_ENUMERATION, ItemList)) return "(short container)";
-      const auto e = Load<TW_ENUMERATION>(bytes);
+      const auto e = LoadHead<TW_ENUMERATION>(bytes);
       const size_t item = TwainItemSize(e.ItemType);
       if (item == 0 || e.NumItems > (size - offsetof(TW_ENUMERATION, ItemList)) / item) return "(bad enumeration)";
       std::string out = "enumeration " + ItemTypeName(e.ItemType) + " current=";
@@ -112,7 +122,7 @@ std::string FormatContainer(TW_UINT16 conType, const void* container, size_t siz
     }
     case TWON_ARRAY: {
       if (size < offsetof(TW_ARRAY, ItemList)) return "(short container)";
-      const auto a = Load<TW_ARRAY>(bytes);
+      const auto a = LoadHead<TW_ARRAY>(bytes);
       const size_t item = TwainItemSize(a.ItemType);
       if (item == 0 || a.NumItems > (size - offsetof(TW_ARRAY, ItemList)) / item) return "(bad array)";
       std::string out = "array " + ItemTypeName(a.ItemType) + " [";
