@@ -1,9 +1,9 @@
 // Settings files and page reading of scanctl, in their least form: the
-// per-device settings file name, the settings load that binds the support
-// library and opens the device, and the few read-path steps that opening
-// and closing the source call. What the least form does not keep is stated
-// at each function; the full settings key table and the page-read loop come
-// with their own subsystem.
+// settings load that binds the support library and opens the device, and the
+// few read-path steps that opening and closing the source call. What the
+// least form does not keep is stated at each function; the loading of every
+// key of the settings key table and the page-read loop come with their own
+// subsystem.
 #pragma once
 
 #include "platform/base/Types.h"
