@@ -4,6 +4,7 @@
 
 #include "vazazu/scanctl/core/EtwEvents.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
 
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
@@ -66,6 +67,7 @@ public:
 
     void ExitInstance() {
         RestoreResourceModule();
+        FreeLanguageResourceDll();
         DeleteDsLock();
     }
 };

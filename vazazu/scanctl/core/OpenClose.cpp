@@ -218,9 +218,10 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
     NotifyErrorGuide(nullptr);  // a running guide learns that a source starts
     ClearDeferredFlags();
 
-    // The user's per-device settings file below the application-data folder.
-    g_SettingsPath = m.stiIniPath;
-    GetDeviceIniPath(plat::GetSpecialFolder(plat::SpecialFolder::RoamingAppData).c_str(), 0);
+    // The settings file: "Kvrtw32.ini" of the module's folder names it; the
+    // user's settings folder holds it.
+    g_SettingsPath = plat::JoinPath(m.moduleFolder, "Kvrtw32.ini");
+    GetDeviceIniPath(g_SettingsPath.c_str(), 0);
 
     // Error messages: "DvnipOutErrorMsg" (atoi), on when unset.
     const char* env = std::getenv("DvnipOutErrorMsg");

@@ -176,7 +176,7 @@ std::string StiIniSettingsPath() {
 WORD ApplyStiIniSettings() {
     const std::string path = StiIniSettingsPath();
     // The user's per-device file is deleted so that the save builds it afresh.
-    GetDeviceIniPath(plat::GetSpecialFolder(plat::SpecialFolder::RoamingAppData).c_str(), 0x10);
+    GetDeviceIniPath(g_SettingsPath.c_str(), 0x10);
     LoadSettingsFromIni(path.c_str(), 0);
     SaveSettingsToIni(5);
     PublishSettingsToCaps(0, 0, &WorkingParam);

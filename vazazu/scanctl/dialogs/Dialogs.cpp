@@ -5,6 +5,7 @@
 
 #include "vazazu/scanctl/core/DsModule.h"
 
+#include "platform/base/Locale.h"
 #include "platform/log/EventLog.h"
 #include "platform/twain/Twain.h"
 #include "platform/ui/MessageBox.h"
@@ -145,3 +146,10 @@ void NotifyCloseDSRequest() { SendNoticeToApp(MSG_CLOSEDSREQ, true); }
 void NotifyCloseDSOk() { SendNoticeToApp(MSG_CLOSEDSOK, true); }
 void NotifyDeviceEvent() { SendNoticeToApp(MSG_DEVICEEVENT, true); }
 void NotifyDsEventCallback() { SendNoticeToApp(0x8001, false); }
+
+unsigned GetRtlMessageBoxFlags() {
+    constexpr WORD kLangArabic = 0x01;
+    return plat::PRIMARYLANGID(plat::GetUserDefaultLangID()) == kLangArabic ? plat::MB_RTLREADING | plat::MB_RIGHT : 0;
+}
+
+int StartMessageBoxTimer(uint32_t) { return 0; }

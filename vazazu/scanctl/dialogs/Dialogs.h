@@ -46,3 +46,12 @@ void NotifyCloseDSOk();
 void NotifyDeviceEvent();
 void NotifyDsEventCallback();
 
+
+// MB_RTLREADING | MB_RIGHT when the user's default language is Arabic, else 0.
+unsigned GetRtlMessageBoxFlags();
+
+// Starts the timer that closes the open message box after `showTime` x 10 ms.
+// Least form: the platform's message boxes cannot be closed from another
+// thread yet, so no timer is started; the answer is 0 (none started) and the
+// box stays until it is answered.
+int StartMessageBoxTimer(uint32_t showTime);

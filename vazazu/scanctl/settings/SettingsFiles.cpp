@@ -21,27 +21,11 @@ std::string g_SettingsPath;
 
 namespace {
 
-bool g_deviceIniSwitch = true;
 constexpr WORD kNoModel = 0xFFFF;
 constexpr uint16_t kNoDevice = 267;
 constexpr uint16_t kDeviceNotOpened = 269;
 
 }  // namespace
-
-int GetDeviceIniPath(const char* basePath, uint32_t flags) {
-    char name[32];
-    if (g_deviceIniSwitch) {
-        const unsigned instance = ScannerInfo.NumSameScanners > 0 ? ScannerInfo.NumSameScanners - 1u : 0u;
-        std::snprintf(name, sizeof name, "KVRTW%02u%02u.INI", unsigned{ScannerInfo.ScannerID} % 100u, instance % 100u);
-    } else {
-        std::snprintf(name, sizeof name, "Kvrtw32.ini");
-    }
-    g_SettingsPath = plat::JoinPath(basePath ? basePath : "", name);
-    if ((flags & 0x10) != 0 && plat::FileExists(g_SettingsPath)) std::remove(g_SettingsPath.c_str());
-    return static_cast<int>(g_SettingsPath.size() + 1);
-}
-
-void ClearDeviceIniSwitch() { g_deviceIniSwitch = false; }
 
 uint16_t LoadSettingsFromIni(const char* settingsPath, int /*flag*/) {
     if (settingsPath && *settingsPath) {
@@ -77,10 +61,6 @@ int SaveSettingsToIni(int /*kind*/) {
     return plat::WritePrivateProfileStringA("Common", "OutErrorMsg", value, g_SettingsPath.c_str()) ? 1 : 0;
 }
 
-void* LoadLanguageResourceDll() { return nullptr; }
-
-int GetCacheMode() { return 0; }
-
 uint16_t ResetImagesPerSheet() { return 0; }
 
 uint16_t SendBufferReadMode() {
@@ -108,8 +88,6 @@ int16_t ShowDeviceError(uint16_t code, const char* /*deviceName*/, int /*display
     if (outErrorMsg) ShowErrorMessageBox(code, nullptr);
     return static_cast<int16_t>(code);
 }
-
-int StoreEditedSlot(WORD) { return 0; }
 
 uint16_t ObjectPositionWithCheck() { return 5; }
 

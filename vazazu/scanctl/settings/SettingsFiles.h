@@ -1,9 +1,9 @@
 // Settings files and page reading of scanctl, in their least form: the
-// per-device settings file name, the settings load that binds the support
-// library and opens the device, and the few read-path steps that opening
-// and closing the source call. What the least form does not keep is stated
-// at each function; the full settings key table and the page-read loop come
-// with their own subsystem.
+// settings load that binds the support library and opens the device, and the
+// few read-path steps that opening and closing the source call. What the
+// least form does not keep is stated at each function; the loading of every
+// key of the settings key table and the page-read loop come with their own
+// subsystem.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -11,16 +11,12 @@
 #include <cstdint>
 #include <string>
 
-// The settings path: "KVRTWSTI.ini" in the module's folder until
-// GetDeviceIniPath names the user's per-device file.
-extern std::string g_SettingsPath;
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
 
-// Builds the per-device settings file name below basePath (the user's
-// application-data folder): "KVRTW%02u%02u.INI" with the selected device's
-// model-table index and instance number minus 1, or "Kvrtw32.ini" when the
-// per-device switch is off. With flag 0x10 an existing file of that name is
-// deleted first. Keeps the name in g_SettingsPath; returns its length + 1.
-int GetDeviceIniPath(const char* basePath, uint32_t flags);
+// The current settings file path: every settings read and write uses it.
+// GetDeviceIniPath (SettingsLocations.h) resolves it when the source opens.
+extern std::string g_SettingsPath;
 
 // Clears the per-device switch that GetDeviceIniPath tests (a scanner
 // identity that is neither the only one of its kind nor a network device).
@@ -36,14 +32,6 @@ uint16_t LoadSettingsFromIni(const char* settingsPath, int flag);
 // Writes the current settings into the settings file; the least form writes
 // "OutErrorMsg" of section "Common". Returns 1 when written.
 int SaveSettingsToIni(int kind);
-
-// Loads the language resource library chosen by "PageCode"; none ships with
-// this build, so the module's own strings serve. Returns the loaded module or null.
-void* LoadLanguageResourceDll();
-
-// The read path of the current scan: 0 none, 1 read ahead, 2 RAM cache,
-// 4 the scanner's page memory. The least form has no read path yet: 0.
-int GetCacheMode();
 
 // Resets the per-sheet image counts; returns the paper-wait status, 0 when
 // no sheet was in progress (always, in the least form).
@@ -61,11 +49,6 @@ uint16_t SendFirstReadDate();
 // Codes 0-3, 5, 7, 8 and 0x8004 return at once; others show the device
 // message (string table, " (Code: DS%05d)") when outErrorMsg is not 0.
 int16_t ShowDeviceError(uint16_t code, const char* deviceName, int displayMode, int nextSheet, int outErrorMsg);
-
-// Stores the working pair into the record that edited-slot `index` names
-// (0-2 the sides, 3-6 the multi-image slots). Least form: the slot storing
-// of the settings dialog is not built; nothing is stored and the answer is 0.
-int StoreEditedSlot(WORD index);
 
 // Positions the sheet and checks the feeder; 0 when paper is loaded. Least
 // form: the feeder check of the page reading is not built; the answer is 5

@@ -226,7 +226,8 @@ protected:
         ScannerInfo = {0, 0, 0, 1};
         SelectedModelId = 0xFFFF;  // no device: the load binds nothing
         windows_ = plat::StateFolder("Windows");
-        userFolder_ = plat::GetSpecialFolder(plat::SpecialFolder::RoamingAppData);
+        ScanctlModule().loadedAsLibrary = true;  // one settings file per scanner
+        userFolder_ = SettingsFolder();
         ASSERT_TRUE(plat::CreateDirectories(windows_));
         ASSERT_TRUE(plat::CreateDirectories(userFolder_));
     }
