@@ -296,7 +296,7 @@ public:
     bool flatbedSensed;
     bool forcedDuplex;
     bool queueBroken;
-    bool errorBoxOpen;  // a paper-reload or double-feed box waits for the user (the watch thread runs)
+    bool errorBoxOpen;
     bool lastOfBatch;
     bool transferSinceLast;
     bool firstWaitDone;

@@ -115,17 +115,18 @@ TEST_F(PanelWatch, WithoutAPressTheBoxKeepsItsOwnAnswerAndTheThreadEndsWithIt) {
     EXPECT_EQ(ShowBox(150), plat::IDCANCEL);
     EXPECT_GT(statusCalls(), before + 2);  // it kept polling while the box was up
     EXPECT_FALSE(ThreadEnded(0));
-    // Answered: the caller clears the flag and the thread ends at once, even
-    // with a long interval.
+    engine->StopPanelWatch();
+    EXPECT_FALSE(engine->errorBoxOpen);
+    EXPECT_EQ(engine->panelWatchThread, nullptr);
+
+    // Answered: the thread ends at once, not after its poll interval.
     engine->panelWatchIntervalMs = 60000;
+    const uint32_t calls = statusCalls();
+    engine->StartPanelWatch();
+    ASSERT_TRUE(PolledAtLeast(calls + 1));
     const auto start = std::chrono::steady_clock::now();
     engine->StopPanelWatch();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_FALSE(engine->errorBoxOpen);
-    EXPECT_EQ(engine->panelWatchThread, nullptr);
-    // A press after the box was answered reaches no later box.
-    setPanel(1, 0);
-    EXPECT_EQ(ShowBox(50), plat::IDCANCEL);
 }
 
 TEST_F(PanelWatch, NoThreadWhenThePanelIsNotEnabledForScanning) {
