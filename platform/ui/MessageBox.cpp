@@ -3,6 +3,7 @@
 
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
+#include "platform/window/Window.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -74,6 +77,7 @@ std::vector<ShownMessageBox> g_shown;
 std::deque<int> g_answers;
 std::atomic<bool> g_forcedHeadless{false};
 std::atomic<bool> g_showOffscreen{false};
+std::atomic<DWORD> g_headlessWaitMs{0};
 
 bool IsMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
@@ -209,11 +213,50 @@ int ShowBox(const std::string& text, const std::string& caption, UINT type, cons
     }
     box.setDefaultButton(buttons[defaultIndex]);
     box.setEscapeButton(cancel ? cancel : buttons[defaultIndex]);
+    // A posted button id presses that button on the box's own thread; a
+    // press still queued when the box goes is dropped with it.
+    HWND window = CreateCommandWindow(kMessageBoxClass, caption.c_str(), [&box, &set, &buttons](WORD id) {
+        QMetaObject::invokeMethod(
+            &box,
+            [&box, &set, &buttons, id] {
+                if (!box.isVisible()) return;
+                for (int i = 0; i < set.count; ++i)
+                    if (set.buttons[i].id == id) buttons[i]->click();
+            },
+            Qt::QueuedConnection);
+    });
     box.exec();
+    if (window) DestroyWindow(window);
     QAbstractButton* clicked = box.clickedButton();
     for (int i = 0; i < set.count; ++i)
         if (clicked == buttons[i]) return set.buttons[i].id;
     return cancel ? IDCANCEL : set.buttons[defaultIndex].id;
+}
+
+// Keeps a box that is not shown up as a window for the headless wait; the id
+// of the button pressed through it, 0 for none.
+int WaitForPress(const std::string& caption, const ButtonSet& set) {
+    struct Press {
+        std::mutex lock;
+        std::condition_variable cv;
+        int id = 0;
+    } press;
+    HWND window = CreateCommandWindow(kMessageBoxClass, caption.c_str(), [&press, &set](WORD id) {
+        for (int i = 0; i < set.count; ++i) {
+            if (set.buttons[i].id != id) continue;
+            std::lock_guard<std::mutex> g(press.lock);
+            if (!press.id) press.id = id;
+            press.cv.notify_all();
+        }
+    });
+    if (!window) return 0;
+    {
+        std::unique_lock<std::mutex> g(press.lock);
+        press.cv.wait_for(g, std::chrono::milliseconds(g_headlessWaitMs.load()), [&] { return press.id != 0; });
+    }
+    DestroyWindow(window);  // the handler has ended when this returns
+    std::lock_guard<std::mutex> g(press.lock);
+    return press.id;
 }
 
 }  // namespace
@@ -230,9 +273,10 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
         record.answer = ShowBox(record.text, record.caption, type, set, defaultIndex);
         record.displayed = true;
     } else {
-        record.answer = set.buttons[defaultIndex].id;
+        const int pressed = WaitForPress(record.caption, set);
+        record.answer = pressed ? pressed : set.buttons[defaultIndex].id;
         std::lock_guard<std::mutex> guard(g_lock);
-        if (!g_answers.empty()) {
+        if (!pressed && !g_answers.empty()) {
             int wanted = g_answers.front();
             g_answers.pop_front();
             for (int i = 0; i < set.count; ++i)
@@ -254,6 +298,8 @@ int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) 
 void SetMessageBoxHeadless(bool headless) { g_forcedHeadless = headless; }
 
 void SetMessageBoxShowOffscreen(bool show) { g_showOffscreen = show; }
+
+void SetHeadlessMessageBoxWait(DWORD ms) { g_headlessWaitMs = ms; }
 
 bool IsMessageBoxHeadless() { return HeadlessNow(); }
 

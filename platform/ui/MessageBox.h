@@ -18,6 +18,11 @@
 //     is created only there, once, and kept for the life of the process).
 // Shown boxes are logged too. Every box, shown or answered, is recorded in an
 // in-process list that tests read with ShownMessageBoxes().
+//
+// While a box is up it is a window of the class kMessageBoxClass titled with
+// its caption (platform/window): other threads and processes find it with
+// FindWindow and press one of its buttons by posting WM_COMMAND with the
+// button's id (PostCommand); an id that is no button of the box is ignored.
 #pragma once
 
 #include "platform/base/Api.h"
@@ -31,6 +36,9 @@ namespace plat {
 // A window handle. Boxes here have no owner; a non-null owner is accepted
 // and ignored.
 using HWND = struct HWND__*;
+
+// The window class of an open box.
+inline constexpr char kMessageBoxClass[] = "#32770";
 
 // Buttons (low 4 bits).
 inline constexpr UINT MB_OK = 0x00000000;
@@ -98,6 +106,12 @@ PLAT_API void SetMessageBoxShowOffscreen(bool show);
 
 // True when a box asked for now on the calling thread would not be shown.
 PLAT_API bool IsMessageBoxHeadless();
+
+// Keeps every box that is not shown up for up to ms milliseconds, waiting
+// for a button pressed through a posted WM_COMMAND, before it takes its
+// queued or default answer (for programs and tests that answer boxes through
+// window messages). 0, the default, answers at once.
+PLAT_API void SetHeadlessMessageBoxWait(DWORD ms);
 
 // Queues the answer for the next box that is not shown, in place of its
 // default button (for tests that follow a Cancel road). Answers are used

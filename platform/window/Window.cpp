@@ -38,13 +38,15 @@ constexpr size_t kMaxName = 255;
 // A sender that connected gets this long to deliver its record, so a stalled
 // sender cannot hold the window.
 constexpr DWORD kReceiveMs = 2000;
+// How long a post waits while the window's queue is full.
+constexpr DWORD kPostMs = 1000;
 
 struct Request {
     uint32_t magic;
-    uint32_t message;  // WM_COPYDATA
+    uint32_t message;  // WM_COPYDATA or WM_COMMAND
     uint32_t from;     // the sender's window, 0 for none
-    uint32_t cbData;
-    uint64_t dwData;
+    uint32_t cbData;   // 0 for WM_COMMAND
+    uint64_t dwData;   // WM_COMMAND: wParam
 };
 struct Reply {
     uint32_t magic;
@@ -97,6 +99,7 @@ struct Window {
     Fd listenFd;
     Fd wakeFd;
     CopyDataHandler handler;
+    CommandHandler command;
     std::thread thread;
 
     void Serve();
@@ -128,7 +131,18 @@ void Window::Answer(Fd conn) {
     if (n < static_cast<ssize_t>(sizeof(Request)) || static_cast<size_t>(n) > buf.size()) return;
     Request req;
     std::memcpy(&req, buf.data(), sizeof req);
-    if (req.magic != kMagic || req.message != WM_COPYDATA || req.cbData != n - sizeof(Request)) return;
+    if (req.magic != kMagic || req.cbData != n - sizeof(Request)) return;
+    if (req.message == WM_COMMAND) {
+        // Posted: the sender does not wait for an answer.
+        if (command && req.cbData == 0) {
+            try {
+                command(LOWORD(static_cast<DWORD>(req.dwData)));
+            } catch (...) {
+            }
+        }
+        return;
+    }
+    if (req.message != WM_COPYDATA || !handler) return;
     COPYDATASTRUCT data{static_cast<ULONG_PTR>(req.dwData), req.cbData,
                         req.cbData ? buf.data() + sizeof(Request) : nullptr};
     Reply reply{kMagic, 0, 0};
@@ -197,10 +211,38 @@ DWORD Publish(Window& w, const std::string& run, const std::string& content) {
     return e;
 }
 
-}  // namespace
+// Opens the socket that connects to a window; false with the error set.
+bool ConnectTo(HWND window, const Deadline& deadline, Fd& fd) {
+    const uint32_t value = ValueOf(window);
+    const std::string run = StateFolder("run");
+    if (value == 0 || run.empty() || !IsWindow(window)) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    sockaddr_un addr;
+    const socklen_t len = AddressOf(EntryPath(run, value), addr);
+    fd.reset(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) return Fail(ErrorFromErrno(errno));
+    for (;;) {
+        if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), len) == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+        // The window's queue of waiting senders is full.
+        if (deadline.Passed()) return Fail(ERROR_TIMEOUT);
+        Sleep(2);
+    }
+}
 
-HWND CreateCopyDataWindow(const char* className, const char* windowName, CopyDataHandler handler) {
-    if (!className || !*className || !handler || std::strlen(className) > kMaxName ||
+// Sends one packet on a connected socket; false with the error set.
+bool SendPacket(const Fd& fd, const std::vector<char>& packet, const Deadline& deadline) {
+    for (;;) {
+        const ssize_t n = ::send(fd.get(), packet.data(), packet.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n == static_cast<ssize_t>(packet.size())) return true;
+        if (n >= 0 || (errno != EAGAIN && errno != EINTR)) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+        if (errno == EAGAIN && ipc::PollOne(fd.get(), POLLOUT, deadline) == 0) return Fail(ERROR_TIMEOUT);
+    }
+}
+
+HWND CreateWindowEntry(const char* className, const char* windowName, CopyDataHandler handler,
+                       CommandHandler command) {
+    if (!className || !*className || (!handler && !command) || std::strlen(className) > kMaxName ||
         (windowName && std::strlen(windowName) > kMaxName))
         return FailWindow(ERROR_INVALID_PARAMETER);
     const std::string run = StateFolder("run");
@@ -233,11 +275,24 @@ HWND CreateCopyDataWindow(const char* className, const char* windowName, CopyDat
         return FailWindow(error);
     }
     w->handler = std::move(handler);
+    w->command = std::move(command);
     Window* raw = w.get();
     raw->thread = std::thread([raw] { raw->Serve(); });
     const uint32_t value = raw->value;
     reg.byValue.emplace(value, std::move(w));
     return HandleOf(value);
+}
+
+}  // namespace
+
+HWND CreateCopyDataWindow(const char* className, const char* windowName, CopyDataHandler handler) {
+    if (!handler) return FailWindow(ERROR_INVALID_PARAMETER);
+    return CreateWindowEntry(className, windowName, std::move(handler), nullptr);
+}
+
+HWND CreateCommandWindow(const char* className, const char* windowName, CommandHandler handler) {
+    if (!handler) return FailWindow(ERROR_INVALID_PARAMETER);
+    return CreateWindowEntry(className, windowName, nullptr, std::move(handler));
 }
 
 BOOL DestroyWindow(HWND window) {
@@ -262,7 +317,6 @@ BOOL DestroyWindow(HWND window) {
 }
 
 HWND FindWindow(const char* className, const char* windowName) {
-    if (!className) return FailWindow(ERROR_INVALID_PARAMETER);
     const std::string run = StateFolder("run");
     std::vector<std::string> names;
     if (DIR* d = run.empty() ? nullptr : ::opendir(run.c_str())) {
@@ -287,7 +341,7 @@ HWND FindWindow(const char* className, const char* windowName) {
         if (got <= 0) continue;
         const std::string content(buf, static_cast<size_t>(got));
         const size_t nul = content.find('\0');
-        if (nul == std::string::npos || !EqualsNoCase(content.substr(0, nul), className)) continue;
+        if (nul == std::string::npos || (className && !EqualsNoCase(content.substr(0, nul), className))) continue;
         if (windowName && content.substr(nul + 1) != windowName) continue;
         char* end = nullptr;
         const unsigned long value = std::strtoul(n.c_str() + 4, &end, 16);
@@ -306,34 +360,15 @@ BOOL IsWindow(HWND window) {
 
 BOOL SendCopyDataTimeout(HWND window, HWND from, const COPYDATASTRUCT& data, DWORD timeoutMs, LRESULT* result) {
     if (data.cbData > kMaxCopyDataBytes || (data.cbData && !data.lpData)) return Fail(ERROR_INVALID_PARAMETER);
-    const uint32_t value = ValueOf(window);
-    const std::string run = StateFolder("run");
-    if (value == 0 || run.empty() || !IsWindow(window)) return Fail(ERROR_INVALID_WINDOW_HANDLE);
-
     const Deadline deadline(timeoutMs);
-    sockaddr_un addr;
-    const socklen_t len = AddressOf(EntryPath(run, value), addr);
-    Fd fd(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!fd) return Fail(ErrorFromErrno(errno));
-    for (;;) {
-        if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), len) == 0) break;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN) return Fail(ERROR_INVALID_WINDOW_HANDLE);
-        // The window's queue of waiting senders is full.
-        if (deadline.Passed()) return Fail(ERROR_TIMEOUT);
-        Sleep(2);
-    }
+    Fd fd;
+    if (!ConnectTo(window, deadline, fd)) return FALSE;
 
     std::vector<char> packet(sizeof(Request) + data.cbData);
     const Request req{kMagic, WM_COPYDATA, ValueOf(from), data.cbData, static_cast<uint64_t>(data.dwData)};
     std::memcpy(packet.data(), &req, sizeof req);
     if (data.cbData) std::memcpy(packet.data() + sizeof req, data.lpData, data.cbData);
-    for (;;) {
-        const ssize_t n = ::send(fd.get(), packet.data(), packet.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n == static_cast<ssize_t>(packet.size())) break;
-        if (n >= 0 || (errno != EAGAIN && errno != EINTR)) return Fail(ERROR_INVALID_WINDOW_HANDLE);
-        if (errno == EAGAIN && ipc::PollOne(fd.get(), POLLOUT, deadline) == 0) return Fail(ERROR_TIMEOUT);
-    }
+    if (!SendPacket(fd, packet, deadline)) return FALSE;
 
     Reply reply{};
     for (;;) {
@@ -347,6 +382,17 @@ BOOL SendCopyDataTimeout(HWND window, HWND from, const COPYDATASTRUCT& data, DWO
     }
     if (result) *result = static_cast<LRESULT>(reply.result);
     return TRUE;
+}
+
+BOOL PostCommand(HWND window, WORD id) {
+    const Deadline deadline(kPostMs);
+    Fd fd;
+    if (!ConnectTo(window, deadline, fd)) return FALSE;
+    std::vector<char> packet(sizeof(Request));
+    const Request req{kMagic, WM_COMMAND, 0, 0, id};
+    std::memcpy(packet.data(), &req, sizeof req);
+    // Queued on the window's socket, it is read even after this end closes.
+    return SendPacket(fd, packet, deadline) ? TRUE : FALSE;
 }
 
 }  // namespace plat

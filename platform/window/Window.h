@@ -1,5 +1,6 @@
-// Windows that other processes look up by class name and send WM_COPYDATA
-// to, shared by all processes of one state root.
+// Windows that other processes look up by class name and title and send
+// WM_COPYDATA to or post WM_COMMAND to, shared by all processes of one state
+// root.
 //
 // A program registers a window with CreateCopyDataWindow: the window is a
 // file <root>/run/wnd.<8 hex digits of the handle> holding its class name and
@@ -8,9 +9,10 @@
 // from that file's path. FindWindow reads the registry; a file whose lock no
 // process holds belongs to a process that ended and is removed on the way.
 // SendCopyDataTimeout delivers one record to the window and waits, within
-// its time-out, for the handler's answer; the handler runs on a thread of
-// the window's own process, one message at a time. The window accepts
-// messages only from processes of its own user.
+// its time-out, for the handler's answer; PostCommand delivers a WM_COMMAND
+// and does not wait for it to be handled. Handlers run on a thread of the
+// window's own process, one message at a time. The window accepts messages
+// only from processes of its own user.
 #pragma once
 
 #include "platform/base/Api.h"
@@ -24,6 +26,7 @@ namespace plat {
 using HWND = struct HWND__*;
 
 inline constexpr UINT WM_COPYDATA = 0x004A;
+inline constexpr UINT WM_COMMAND = 0x0111;
 
 // The largest record one WM_COPYDATA carries here.
 inline constexpr DWORD kMaxCopyDataBytes = 64 * 1024;
@@ -38,6 +41,10 @@ struct COPYDATASTRUCT {
 // (wParam; null when it gave none); the data lives for the call only.
 using CopyDataHandler = std::function<LRESULT(HWND from, const COPYDATASTRUCT& data)>;
 
+// Runs for each WM_COMMAND posted to the window, with its control id (the
+// low word of wParam; the notification code is always 0, a button press).
+using CommandHandler = std::function<void(WORD id)>;
+
 // Registers a window of this process under className (compared without
 // regard to case, as window classes are) and windowName. Null on failure:
 // ERROR_INVALID_PARAMETER (no class name, a class or title longer than 255
@@ -45,13 +52,18 @@ using CopyDataHandler = std::function<LRESULT(HWND from, const COPYDATASTRUCT& d
 // of the socket or file that failed.
 PLAT_API HWND CreateCopyDataWindow(const char* className, const char* windowName, CopyDataHandler handler);
 
+// The same for a window that takes WM_COMMAND posts (and refuses
+// WM_COPYDATA: a send to it fails with ERROR_INVALID_WINDOW_HANDLE).
+PLAT_API HWND CreateCommandWindow(const char* className, const char* windowName, CommandHandler handler);
+
 // Removes a window this process registered; its handler is not running any
 // more when this returns. FALSE with ERROR_INVALID_WINDOW_HANDLE for any
 // other handle. Must not be called from the window's own handler.
 PLAT_API BOOL DestroyWindow(HWND window);
 
-// The first live window of the class (and, when windowName is not null, of
-// that title); null with ERROR_FILE_NOT_FOUND when there is none.
+// The first live window of the class (any class when className is null)
+// and, when windowName is not null, of that title; null with
+// ERROR_FILE_NOT_FOUND when there is none.
 PLAT_API HWND FindWindow(const char* className, const char* windowName);
 
 // Whether a live window has this handle.
@@ -64,5 +76,12 @@ PLAT_API BOOL IsWindow(HWND window);
 // data with a non-zero size), ERROR_TIMEOUT (no answer within the time).
 PLAT_API BOOL SendCopyDataTimeout(HWND window, HWND from, const COPYDATASTRUCT& data, DWORD timeoutMs,
                                   LRESULT* result);
+
+// Posts WM_COMMAND with control id `id` (lParam 0) to a window and returns
+// once it is queued there, without waiting for it to be handled; a window
+// without a command handler drops it. FALSE with ERROR_INVALID_WINDOW_HANDLE
+// (no such window, or it went away), ERROR_TIMEOUT (the window's queue stayed
+// full for a second).
+PLAT_API BOOL PostCommand(HWND window, WORD id);
 
 }  // namespace plat

@@ -113,6 +113,7 @@ CScanEngine::CScanEngine(CTWAINDS_Vondra* ownerObject)
 CScanEngine::~CScanEngine() { CloseHandles(); }
 
 void CScanEngine::CloseHandles() {
+    StopPanelWatch();
     for (void*& e : queueEvents) CloseOnce(e);
     for (void** h : {&assistPipelineDone, &stripReadEvent, &handOverEvent, &transferRequested, &outputFreed,
                      &nextPageRequested, &doubleFeedDecided, &doubleFeedResume, &continueScan, &readLock,

@@ -219,6 +219,21 @@ public:
                                    TW_UINT16 MSG, TW_MEMREF data);
     static uint32_t NullThread(void* engine);
 
+    // ---- operation-panel watch ----
+    // Called around a paper-reload or double-feed box: StartPanelWatch before
+    // the box sets errorBoxOpen and, when bit 0 of
+    // CAP_EXT_OPERATIONPANELENABLED is set, starts the watch thread;
+    // StopPanelWatch once the box is answered clears errorBoxOpen and waits
+    // for the thread to end.
+    void StartPanelWatch();
+    void StopPanelWatch();
+    // The watch thread's start routine (engine: this engine) and its loop:
+    // while errorBoxOpen it polls the hardware status every
+    // panelWatchIntervalMs; once the panel button has been seen pressed it
+    // posts Retry to the source's box and ends.
+    static uint32_t PanelWatchThreadStart(void* engine);
+    static uint32_t PanelWatchThread(CScanEngine* engine);
+
     // ---- pipeline binding (the process-wide table) ----
     int OpenPipelineCore();
     int ShutdownPipelineCore();
@@ -322,6 +337,9 @@ public:
     void* doubleFeedDecided;
     void* doubleFeedResume;
     void* continueScan;
+    void* panelWatchThread = nullptr;
+    void* panelWatchWake = nullptr;   // set to end the watch thread's wait at once
+    uint32_t panelWatchIntervalMs = 500;
 
     // The lists (records are owned by the engine; buffers by the records).
     std::list<RawPageRecord*> rawRecords;

@@ -3,6 +3,8 @@
 #include "platform/ui/MessageBox.h"
 
 #include "platform/base/Paths.h"
+#include "platform/base/Time.h"
+#include "platform/window/Window.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +30,7 @@ protected:
     void TearDown() override {
         SetMessageBoxHeadless(false);
         SetMessageBoxShowOffscreen(false);
+        SetHeadlessMessageBoxWait(0);
         unsetenv("KORVANE_UI_HEADLESS");
         ClearShownMessageBoxes();
     }
@@ -125,6 +128,38 @@ TEST_F(MessageBoxTest, HeadlessByEnvironmentOrWithoutDisplay) {
     }
 }
 
+// Waits (up to 5 s) for the box titled caption to be up, then posts it the
+// button ids in turn; false when no such box came up.
+bool PostToBox(const char* caption, std::initializer_list<WORD> ids) {
+    HWND w = nullptr;
+    for (int i = 0; i < 1000 && !w; ++i) {
+        w = FindWindow(kMessageBoxClass, caption);
+        if (!w) Sleep(5);
+    }
+    if (!w) return false;
+    for (WORD id : ids)
+        if (!PostCommand(w, id)) return false;
+    return true;
+}
+
+TEST_F(MessageBoxTest, HeadlessBoxIsAWindowWhileUpAndAPostedButtonAnswersIt) {
+    SetMessageBoxHeadless(true);
+    SetHeadlessMessageBoxWait(10000);
+    PushHeadlessMessageBoxAnswer(IDCANCEL);  // kept for a box that nobody presses
+    int answer = 0;
+    std::thread box([&] { answer = MessageBoxA(nullptr, "Load paper", "Scanner Box", MB_RETRYCANCEL); });
+    // IDYES is no button of the box and is ignored; Retry ends it at once.
+    EXPECT_TRUE(PostToBox("Scanner Box", {IDYES, IDRETRY}));
+    box.join();
+    EXPECT_EQ(answer, IDRETRY);
+    EXPECT_EQ(FindWindow(kMessageBoxClass, "Scanner Box"), nullptr);  // gone with the box
+
+    // Nobody presses: after the wait the queued answer.
+    SetHeadlessMessageBoxWait(20);
+    EXPECT_EQ(MessageBoxA(nullptr, "Load paper", "Scanner Box", MB_RETRYCANCEL), IDCANCEL);
+    EXPECT_EQ(ShownMessageBoxes().back().answer, IDCANCEL);
+}
+
 // Presses the button with the given text on the box that is open next.
 void PressLater(const QString& label) {
     QTimer::singleShot(0, [label] {
@@ -154,8 +189,14 @@ TEST_F(MessageBoxTest, ShownBoxReturnsThePressedButton) {
     EXPECT_EQ(MessageBoxA(nullptr, "Continue?", "Question", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST), IDNO);
     PressLater("Retry");
     EXPECT_EQ(MessageBoxA(nullptr, "Jam", "Scanner", MB_RETRYCANCEL | MB_ICONEXCLAMATION | MB_RTLREADING), IDRETRY);
+    // A button id posted from another thread presses that button.
+    bool posted = false;
+    std::thread poster([&] { posted = PostToBox("Posted", {IDRETRY}); });
+    EXPECT_EQ(MessageBoxA(nullptr, "Jam", "Posted", MB_RETRYCANCEL | MB_DEFBUTTON2), IDRETRY);
+    poster.join();
+    EXPECT_TRUE(posted);
     auto boxes = ShownMessageBoxes();
-    ASSERT_EQ(boxes.size(), 2u);
+    ASSERT_EQ(boxes.size(), 3u);
     EXPECT_TRUE(boxes[0].displayed);
     EXPECT_EQ(boxes[0].answer, IDNO);
 

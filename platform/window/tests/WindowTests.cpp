@@ -15,6 +15,7 @@
 #include <dirent.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -174,4 +175,46 @@ TEST(Window, SendGivesUpAfterItsTimeOutWhenTheHandlerDoesNotAnswer) {
     EXPECT_TRUE(SendCopyDataTimeout(w, nullptr, Data("again"), 5000, &result));
     EXPECT_EQ(result, 5);
     EXPECT_TRUE(DestroyWindow(w));
+}
+
+TEST(Window, PostedCommandsReachACommandWindowFoundByItsTitle) {
+    std::mutex lock;
+    std::condition_variable cv;
+    std::vector<WORD> ids;
+    HWND w = CreateCommandWindow("#32770", "Scanner Box", [&](WORD id) {
+        std::lock_guard<std::mutex> g(lock);
+        ids.push_back(id);
+        cv.notify_all();
+    });
+    ASSERT_NE(w, nullptr);
+    LRESULT result = 0;
+    HWND copy = CreateCopyDataWindow("Copy", "Scanner Box 2", [&](HWND, const COPYDATASTRUCT&) -> LRESULT { return 9; });
+    ASSERT_NE(copy, nullptr);
+
+    // Found by title alone, whatever its class.
+    EXPECT_EQ(FindWindow(nullptr, "Scanner Box"), w);
+    EXPECT_EQ(FindWindow(nullptr, "Scanner Box 2"), copy);
+    EXPECT_EQ(FindWindow(nullptr, "Scanner"), nullptr);
+
+    // A post to a copy-data window is dropped; the window goes on answering.
+    EXPECT_TRUE(PostCommand(copy, 4));
+    EXPECT_TRUE(SendCopyDataTimeout(copy, nullptr, Data("x"), 5000, &result));
+    EXPECT_EQ(result, 9);
+    // A command window takes no records.
+    EXPECT_FALSE(SendCopyDataTimeout(w, nullptr, Data("x"), 5000, &result));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+
+    ASSERT_TRUE(PostCommand(w, 4));
+    ASSERT_TRUE(PostCommand(w, 0xBEEF));
+    {
+        std::unique_lock<std::mutex> g(lock);
+        ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(5), [&] { return ids.size() == 2; }));
+        EXPECT_EQ(ids, (std::vector<WORD>{4, 0xBEEF}));
+    }
+    EXPECT_TRUE(DestroyWindow(w));
+    EXPECT_FALSE(PostCommand(w, 4));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_TRUE(DestroyWindow(copy));
+    EXPECT_EQ(CreateCommandWindow("C", nullptr, nullptr), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }

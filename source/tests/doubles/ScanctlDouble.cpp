@@ -5,6 +5,8 @@
 //   DAT_IDENTITY / MSG_OPENDS, MSG_CLOSEDS       -> success (opening resets every value)
 //   DAT_STATUS / MSG_GET                         -> the condition code of the last failure
 //   DAT_EXT_INQUIRY2 (0x8009) / MSG_GET          -> 100 zero bytes, byte 99 = 0 (no printer)
+//   DAT_EXT_HWSTATUS_VONDRA (0x8015) / MSG_GET   -> 32 zero bytes but byOperationPanel1
+//                                                   (byte 4): the panel value set by the test
 //   DAT_CAPABILITY / MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT, MSG_SET, MSG_RESET
 //                                                -> the capability table below
 //   DAT_EXT_HWSTATUS_VONDRA (0x8015) / MSG_GET   -> 10 bytes: bySensor2 (byte 3) and
@@ -18,6 +20,15 @@
 // The environment variable KORVANE_SCANCTL_DOUBLE_FAIL names one DAT
 // ("SCANNERINFO", "ENTRYPOINT" or "OPENDS") that fails instead, with
 // TWCC_OPERATIONERROR (5).
+//
+// Test controls, exported for tests that find them with dlsym:
+//   ScanctlDoubleSetPanel(value, answers)
+//       byOperationPanel1 of the next `answers` status answers (0: of all
+//       answers from now on), 0 after them; 0 at load, kept across open and
+//       close. Returns the number of status answers given before the set, so
+//       that a test knows which answer is the first to carry the value.
+//   ScanctlDoubleHwStatusCalls()
+//       the number of status answers given so far.
 //
 // Capabilities, by model (the scanner id sent with DAT_EXT_SCANNERINFO):
 //   duplex feeder    (every id but 28):  CAP_SUPPORTEDCAPS lists CAP_DUPLEX,
@@ -50,15 +61,21 @@
 // messages afterwards. Ids neither in the table nor pushed: TWCC_CAPUNSUPPORTED.
 #include "platform/twain/Twain.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 
 namespace {
 
 TW_UINT16 g_lastCondition = TWCC_SUCCESS;
 TW_UINT16 g_scannerId = 0;
 TW_ENTRYPOINT g_entry{};
+std::mutex g_panelLock;
+uint8_t g_panel = 0;
+uint32_t g_panelAnswers = 0;  // answers left with g_panel; 0 for all
+uint32_t g_hwStatusCalls = 0;
 
 enum Form : uint8_t { ONE, LIST, RANGE };
 
@@ -320,6 +337,15 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
         std::memset(data, 0, 100);
         return TWRC_SUCCESS;
     }
+    if (DAT == 0x8015 && MSG == MSG_GET) {  // DAT_EXT_HWSTATUS_VONDRA
+        if (!data) return Fail(TWCC_BADVALUE);
+        std::memset(data, 0, 32);
+        std::lock_guard<std::mutex> g(g_panelLock);
+        static_cast<uint8_t*>(data)[4] = g_panel;
+        if (g_panelAnswers && --g_panelAnswers == 0) g_panel = 0;
+        ++g_hwStatusCalls;
+        return TWRC_SUCCESS;
+    }
     if (DAT == DAT_CAPABILITY) return Capability(MSG, static_cast<TW_CAPABILITY*>(data));
     // Device state.
     if (DAT == 0x8015 && MSG == MSG_GET) {  // DAT_EXT_HWSTATUS_VONDRA
@@ -346,4 +372,15 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
     }
     if (DAT == DAT_USERINTERFACE && (MSG == MSG_ENABLEDS || MSG == MSG_DISABLEDS)) return TWRC_SUCCESS;
     return Fail(TWCC_BADPROTOCOL);
+}
+
+extern "C" __attribute__((visibility("default"))) uint32_t ScanctlDoubleSetPanel(uint8_t value, uint32_t answers) {
+    std::lock_guard<std::mutex> g(g_panelLock);
+    g_panel = value;
+    g_panelAnswers = value ? answers : 0;
+    return g_hwStatusCalls;
+}
+extern "C" __attribute__((visibility("default"))) uint32_t ScanctlDoubleHwStatusCalls() {
+    std::lock_guard<std::mutex> g(g_panelLock);
+    return g_hwStatusCalls;
 }
