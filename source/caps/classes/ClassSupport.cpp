@@ -173,9 +173,13 @@ bool getFeedType(CTWAINDS_Vondra* ds) {
 }
 
 bool readHwStatus(CTWAINDS_Vondra* ds, uint8_t (&record)[10]) {
-    std::memset(record, 0, sizeof record);
+    // The request is made with the full status record, whatever part of it
+    // the caller reads.
+    uint8_t full[32] = {};
     CScanctlBridge* bridge = ds->getBridge();
-    return bridge && bridge->CallDSEntry(DG_CONTROL, DAT_EXT_HWSTATUS_VONDRA, MSG_GET, record) == TWRC_SUCCESS;
+    const bool ok = bridge && bridge->CallDSEntry(DG_CONTROL, DAT_EXT_HWSTATUS_VONDRA, MSG_GET, full) == TWRC_SUCCESS;
+    std::memcpy(record, full, sizeof record);
+    return ok;
 }
 
 bool getFeederLoaded(CTWAINDS_Vondra* ds) {

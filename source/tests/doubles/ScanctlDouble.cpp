@@ -5,14 +5,14 @@
 //   DAT_IDENTITY / MSG_OPENDS, MSG_CLOSEDS       -> success (opening resets every value)
 //   DAT_STATUS / MSG_GET                         -> the condition code of the last failure
 //   DAT_EXT_INQUIRY2 (0x8009) / MSG_GET          -> 100 zero bytes, byte 99 = 0 (no printer)
-//   DAT_EXT_HWSTATUS_VONDRA (0x8015) / MSG_GET   -> 32 zero bytes but byOperationPanel1
-//                                                   (byte 4): the panel value set by the test
+//   DAT_EXT_HWSTATUS_VONDRA (0x8015) / MSG_GET   -> 32 bytes (the full status size), zero
+//                                                   but bySensor2 (byte 3) and byOperationPanel1
+//                                                   (byte 4) from the variable
+//                                                   KORVANE_SCANCTL_DOUBLE_HWSTATUS
+//                                                   ("sensor2,panel1", decimal; unset: 0,0);
+//                                                   a panel value set by the test wins
 //   DAT_CAPABILITY / MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT, MSG_SET, MSG_RESET
 //                                                -> the capability table below
-//   DAT_EXT_HWSTATUS_VONDRA (0x8015) / MSG_GET   -> 10 bytes: bySensor2 (byte 3) and
-//                                                   byOperationPanel1 (byte 4) from the
-//                                                   variable KORVANE_SCANCTL_DOUBLE_HWSTATUS
-//                                                   ("sensor2,panel1", decimal; unset: 0,0)
 //   DAT_EXT_EEPROMDATA (0x8012) / MSG_GET        -> every byte of the caller's buffer set to
 //                                                   KORVANE_SCANCTL_DOUBLE_EEPROM (decimal; unset: 0)
 //   DAT_USERINTERFACE / MSG_ENABLEDS, MSG_DISABLEDS -> success
@@ -339,26 +339,21 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
     }
     if (DAT == 0x8015 && MSG == MSG_GET) {  // DAT_EXT_HWSTATUS_VONDRA
         if (!data) return Fail(TWCC_BADVALUE);
-        std::memset(data, 0, 32);
+        auto* record = static_cast<uint8_t*>(data);
+        std::memset(record, 0, 32);
+        if (const char* env = std::getenv("KORVANE_SCANCTL_DOUBLE_HWSTATUS")) {
+            char* rest = nullptr;
+            record[3] = static_cast<uint8_t>(std::strtoul(env, &rest, 10));
+            if (rest && *rest == ',') record[4] = static_cast<uint8_t>(std::strtoul(rest + 1, nullptr, 10));
+        }
         std::lock_guard<std::mutex> g(g_panelLock);
-        static_cast<uint8_t*>(data)[4] = g_panel;
+        if (g_panel) record[4] = g_panel;
         if (g_panelAnswers && --g_panelAnswers == 0) g_panel = 0;
         ++g_hwStatusCalls;
         return TWRC_SUCCESS;
     }
     if (DAT == DAT_CAPABILITY) return Capability(MSG, static_cast<TW_CAPABILITY*>(data));
     // Device state.
-    if (DAT == 0x8015 && MSG == MSG_GET) {  // DAT_EXT_HWSTATUS_VONDRA
-        if (!data) return Fail(TWCC_BADVALUE);
-        auto* record = static_cast<uint8_t*>(data);
-        std::memset(record, 0, 10);
-        if (const char* env = std::getenv("KORVANE_SCANCTL_DOUBLE_HWSTATUS")) {
-            char* rest = nullptr;
-            record[3] = static_cast<uint8_t>(std::strtoul(env, &rest, 10));
-            if (rest && *rest == ',') record[4] = static_cast<uint8_t>(std::strtoul(rest + 1, nullptr, 10));
-        }
-        return TWRC_SUCCESS;
-    }
     if (DAT == 0x8012 && MSG == MSG_GET) {  // DAT_EXT_EEPROMDATA: {u32 size, buffer}
         if (!data) return Fail(TWCC_BADVALUE);
         TW_UINT32 size = 0;
