@@ -78,10 +78,11 @@ int RunScript(AssistPipeClient& client, const std::string& scriptPath, const std
                 return 2;
             }
             log << DescribeReply(std::to_string(command), reply) << std::endl;
-        } else if (verb == "raw") {
+        } else if (verb == "raw" || verb == "rawpost") {
             std::string hex;
             in >> hex;
             if (!client.SendRaw(FromHex(hex))) return 2;
+            if (verb == "rawpost") continue;
             if (client.Receive(&reply, kReplyBoundMs)) log << DescribeReply("raw", reply) << std::endl;
             else log << "raw none" << std::endl;
         } else if (verb == "none") {

@@ -10,6 +10,7 @@ class AssistPipeClient;
 //   send C [W...]   request C with payload words W, then log its reply
 //   post C [W...]   request C without reading a reply (command 5)
 //   raw HEX         the bytes HEX as one message, then log the reply or "none"
+//   rawpost HEX     the bytes HEX as one message, without reading a reply
 //   none MS         log "none" when no reply arrives within MS, else the reply
 //   wait MS         pause
 //   exit            close the pipe and end
