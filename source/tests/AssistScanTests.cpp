@@ -2,7 +2,9 @@
 // variant images from the page file, and the pipe server against the real
 // scanassist program run from a script.
 #include "source/engine/AssistContext.h"
+#include "source/engine/AssistScanRun.h"
 #include "source/engine/AssistScanThread.h"
+#include "source/engine/ScanEngine.h"
 #include "source/engine/ExtImageInfo.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -115,6 +117,7 @@ public:
         return TWTY_INT32;
     }
     uint32_t SetCapValue(TW_UINT16 cap, uint32_t value) override {
+        if (cap == CAP_AUTOSCAN) autoScanSets.push_back(value);
         caps[cap] = value;
         return 0;
     }
@@ -129,6 +132,7 @@ public:
     int GetLanguage() override { return 2; }
     std::string InstallFolder() override { return plat::DirName(SCANASSIST_PATH); }
     uint32_t window = 0;
+    std::vector<uint32_t> autoScanSets;
 };
 
 // A page record whose camera text names the side.
@@ -431,6 +435,126 @@ TEST_F(AssistPipeTest, AProgramThatNeverOpensThePipeFailsTheStart) {
     EXPECT_NE(server.Open("/bin/true"), 0u);
     EXPECT_FALSE(server.IsOpen());
     EXPECT_NE(server.Open("/nonexistent/scanassist"), 0u);
+}
+
+// ---- the run of an assisted scan, pages fed into the assisted raw queue ----
+
+class AssistRunTest : public AssistPipeTest {
+protected:
+    void SetUp() override {
+        AssistPipeTest::SetUp();
+        engine.ResetForScan();
+        port.caps[CAP_AUTOSCAN] = 1;
+        options.port = &port;
+        options.programPath = SCANASSIST_PATH;
+        options.pageWaitMs = 2000;
+        options.closeMs = 500;
+        options.startReadThread = [] { return 0u; };
+        options.startScanThread = [] { return 0u; };
+    }
+    void Page(TW_UINT16 count) {
+        ASSERT_EQ(engine.PushAssistRawPage(0, nullptr, TW_IMAGEINFO{}, PageExtInfo("Front"), 0, 0, 0), 0);
+        DeviceXferRecord x{};
+        x.pending.Count = count;
+        ASSERT_EQ(engine.PushAssistRawXfer(x), 0);
+    }
+    // The kinds of the raw queue's records, in order.
+    std::vector<uint32_t> RawKinds() {
+        std::vector<uint32_t> kinds;
+        for (const RawPageRecord* r : engine.rawRecords) kinds.push_back(r->head.kind);
+        return kinds;
+    }
+    CScanEngine engine{nullptr};
+    AssistRunOptions options;
+};
+
+constexpr const char* kAcceptPage = "send 2 0 4 4 0 3\nsend 3 -1\nsend 4 0\n";
+
+TEST_F(AssistRunTest, PagesAreAcceptedUntilTheLastAndAutoScanComesBack) {
+    Page(1);
+    Page(0);
+    Script(std::string(kAcceptPage) + kAcceptPage + "exit\n");
+    EXPECT_EQ(RunAssistedScan(&engine, options), 0u);
+    EXPECT_EQ(port.saved.size(), 2u);
+    EXPECT_EQ(port.autoScanSets, (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(RawKinds(), std::vector<uint32_t>{kRecordEnd});
+    EXPECT_TRUE(engine.assistRawRecords.empty());
+    ASSERT_FALSE(engine.assistInputRecords.empty());
+    EXPECT_EQ(engine.assistInputRecords.back()->head.kind, kRecordEnd);
+    EXPECT_FALSE(engine.transferCancelled);
+}
+
+TEST_F(AssistRunTest, DuplexWithThreeTransfersMarksTheThirdPageLast) {
+    port.caps[CAP_FEEDERENABLED] = 1;
+    port.caps[CAP_DUPLEXENABLED] = 1;
+    port.caps[CAP_XFERCOUNT] = 3;
+    for (int i = 0; i < 4; ++i) Page(static_cast<TW_UINT16>(-1));
+    Script(std::string(kAcceptPage) + kAcceptPage + kAcceptPage + "exit\n");
+    EXPECT_EQ(RunAssistedScan(&engine, options), 0u);
+    EXPECT_EQ(port.saved.size(), 3u);
+    const std::vector<std::string> lines = Log();
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[5], "4 0 16 0");
+    EXPECT_EQ(lines[8], "4 0 16 1");
+}
+
+TEST_F(AssistRunTest, ClosingTheWindowCancelsAndQueuesThePageAsTheLast) {
+    Page(5);
+    Page(4);
+    Script("send 2 0 4 4 0 3\nexit\n");
+    EXPECT_EQ(RunAssistedScan(&engine, options), 2u);
+    EXPECT_TRUE(engine.transferCancelled);
+    EXPECT_EQ(port.lastPagesAfterError, 1);
+    EXPECT_EQ(RawKinds(), std::vector<uint32_t>{kRecordEnd});
+    EXPECT_EQ(port.autoScanSets.back(), 1u);
+}
+
+TEST_F(AssistRunTest, ADeviceErrorFollowsTheAcceptedPages) {
+    Page(5);
+    ASSERT_EQ(engine.PushAssistRawError(4, 0x10005, 0x30001), 0);
+    // After the stop the window's next step is answered 1359 until it closes.
+    Script(std::string(kAcceptPage) + "send 2 0 4 4 0 3\nexit\n");
+    EXPECT_EQ(RunAssistedScan(&engine, options), 1u);
+    EXPECT_EQ(port.saved.size(), 1u);
+    ASSERT_EQ(RawKinds(), (std::vector<uint32_t>{kRecordReadError, kRecordEnd}));
+    EXPECT_EQ(engine.rawRecords.front()->head.errorCode, 0x10005u);
+    EXPECT_EQ(Log().back(), "2 1359 17 0 0");
+    EXPECT_EQ(port.autoScanSets.back(), 1u);
+}
+
+TEST_F(AssistRunTest, FailuresLeaveAnErrorAndAnEnd) {
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        uint32_t errClass, errCode;
+    } rows[] = {
+        {"no page comes", [this] { options.pageWaitMs = 100; Script("wait 500\nexit\n"); }, 7,
+         0x10002},
+        {"the window cannot start", [this] { options.programPath = "/nonexistent/scanassist"; }, 7,
+         0x10001},
+        {"the read thread does not start",
+         [this] {
+             options.startReadThread = [] { return 8u; };
+             Script("send 1\nwait 300\nexit\n");
+         },
+         3, 8},
+        {"the window aborts", [this] { Page(5); Script("post 5 1223\nwait 300\n"); }, 3, 1223},
+    };
+    for (const auto& row : rows) {
+        engine.ResetForScan();
+        port.autoScanSets.clear();
+        options.programPath = SCANASSIST_PATH;
+        options.pageWaitMs = 2000;
+        options.startReadThread = [] { return 0u; };
+        row.arrange();
+        EXPECT_EQ(RunAssistedScan(&engine, options), 1u) << row.name;
+        ASSERT_EQ(RawKinds(), (std::vector<uint32_t>{kRecordReadError, kRecordEnd})) << row.name;
+        EXPECT_EQ(engine.rawRecords.front()->head.errorClass, row.errClass) << row.name;
+        EXPECT_EQ(engine.rawRecords.front()->head.errorCode, row.errCode) << row.name;
+        EXPECT_EQ(engine.rawRecords.front()->head.errorLocation >> 16, 6u) << row.name;
+        EXPECT_TRUE(engine.assistStopped) << row.name;
+        EXPECT_EQ(port.autoScanSets.back(), 1u) << row.name;
+    }
 }
 
 }  // namespace
