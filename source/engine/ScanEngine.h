@@ -22,6 +22,7 @@
 
 class CTWAINDS_Vondra;
 class CScanctlBridge;
+struct AS_OUTPUTIMAGE;
 
 // The process-wide thread parameters of section "Common" of
 // vdwReadThreadParam.ini beside the module (read at every engine construction).
@@ -268,6 +269,33 @@ public:
     using PassSetterHook = bool (*)(CScanEngine* engine, const char* setter, void* context);
     PassSetterHook passSetterHook = nullptr;
     void* passSetterContext = nullptr;
+
+    // ---- assisted scan (AssistEngine.cpp) ----
+    // Keeps the step value of one of the eleven assisted capabilities; other ids are ignored.
+    void SetAssistValue(TW_UINT16 capId, TW_UINT16 value);
+    // The pipeline parameters of an image made from files (kind 1 unadjusted,
+    // 3 variants) and its per-side pass; false when the assisted pipeline
+    // ended, its wait ran out or a setter failed.
+    bool PrepareImageFromFile(const AS_OUTPUTIMAGE* request, int32_t kind);
+    bool PrepareImageFromFileSides();
+    // Queues up to two page files (front, rear; an empty name ends): mode 0
+    // last page after an error, 1 and 3 assisted input, 2 accepted page.
+    // 0 success, 1 failure (the queues are then cleared).
+    int QueueFilePages(const char* const files[2], const TW_PENDINGXFERS& pending, const TW_IMAGEINFO infos[2],
+                       TW_EXTIMAGEINFO* extInfos[2], const uint32_t pageValues[3], int mode, uint32_t value1,
+                       uint32_t value2);
+    bool QueuePageFromFiles(const char* const files[2], const TW_PENDINGXFERS& pending, const TW_IMAGEINFO infos[2],
+                            TW_EXTIMAGEINFO* extInfos[2], const uint32_t pageValues[3], int mode, uint32_t value1,
+                            uint32_t value2) {
+        return QueueFilePages(files, pending, infos, extInfos, pageValues, mode, value1, value2) == 0;
+    }
+    // The assisted-scan thread: one assisted scan over the owner's source
+    // (AssistScanRun.cpp). 0 normal end, 1 failure, 2 the window closed.
+    uint32_t AssistedScanThread();
+    // The request the assisted-scan setters read while PrepareImageFromFile runs.
+    const AS_OUTPUTIMAGE* assistRequest = nullptr;
+    // Bound of the wait for the assisted pipeline before an image is prepared.
+    uint32_t assistPrepareWaitMs = 30000;
 
     bool HasScanThread() const { return scanThread != nullptr; }
     // Sets the current ICAP_EXT_RQMX_STATE from the first finished page of

@@ -1,0 +1,85 @@
+// The server side of the assisted-scan pipe: starts the window program
+// scanassist, serves its requests page by page over a named pipe, and relays
+// profile saving to the settings GUI through two queued signals. A QThread
+// only to send those signals; it is never started.
+#pragma once
+
+#include "source/engine/AssistContext.h"
+
+#include <QThread>
+
+#include <cstdint>
+#include <string>
+
+class CScanEngine;
+using DWORD = uint32_t;
+
+class TWSOURCE_API AssistScanThread : public QThread {
+    Q_OBJECT
+public:
+    // The bounds of the server's waits, in ms.
+    struct Bounds {
+        uint32_t connectMs = 30000;        // the window program opens the pipe
+        uint32_t requestMs = 3600000;      // the next request of a page (the user decides)
+        uint32_t closeMs = 5000;           // the window program ends after the pipe closed
+        uint32_t profileMs = 600000;       // the settings GUI answers a profile order
+    };
+
+    // Result codes of ProcessRequests.
+    enum : int {
+        kNextPage = 1,
+        kLastPage = 2,
+        kClosed = 3,
+        kFailed = 4,
+        kScanEnded = 5,
+        kPipelineEnded = 6,
+        kAborted = 7,
+    };
+
+    explicit AssistScanThread(AssistSourcePort* port, CScanEngine* engine = nullptr);
+    ~AssistScanThread() override;
+
+    // Creates the pipe, starts the window program (programPath, or scanassist
+    // in the installation folder) and waits until it opened the pipe, then
+    // makes the context. 0 or a Windows error.
+    uint32_t Open(const std::string& programPath = {});
+    bool IsOpen() const { return process != nullptr; }
+    bool IsBlankPage() const;
+    bool IsSeparatorPage() const;
+    void MarkLastPage();
+    uint32_t StorePage(uint32_t bytes, const void* data, const TW_IMAGEINFO& imageInfo, TW_EXTIMAGEINFO* extInfo,
+                       const TW_PENDINGXFERS& pending, const uint32_t pageValues[3]);
+    uint32_t QueueLastPageAfterError();
+    void Stop() { stopped = true; }
+    uint32_t GetAssistError() const;
+    // Serves requests until the page ends; one of the result codes above.
+    int ProcessRequests();
+    // Closes the pipe, lets the window program end (terminated after
+    // closeMs) and removes the context.
+    void Close();
+
+    AssistContext* Context() { return context; }
+    Bounds bounds;
+    const std::string& PipeName() const { return pipeName; }
+
+signals:
+    void SaveProfileOrder(void* hSaveProfileFinishedEvent);
+    void SetProfileBaseOrder(DWORD* dwRet, void* hSaveProfileFinishedEvent);
+
+private:
+    // Reads one request; 0, or the Windows error of the pipe.
+    uint32_t ReadRequest(uint8_t* buffer, uint32_t* received);
+    bool Reply(uint32_t command, uint32_t result, const void* fields, uint32_t fieldBytes);
+    uint32_t SaveProfile();
+
+    AssistSourcePort* port;
+    CScanEngine* engine;
+    AssistContext* context = nullptr;
+    void* pipe = nullptr;
+    void* process = nullptr;
+    std::string pipeName;
+    bool lastPageFlag = false;
+    bool stopped = false;
+    bool guiConnected = false;
+    uint32_t pipeError = 0;
+};

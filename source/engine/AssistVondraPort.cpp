@@ -1,0 +1,194 @@
+// The data-source side of the assisted scan. The internal transfers of the
+// assisted images belong to the file transfer, which this build does not
+// have yet: they fail with TWCC_BUMMER.
+#include "source/engine/AssistVondraPort.h"
+
+#include "source/engine/AssistScanRun.h"
+
+#include "gui/twsourcegui/TwsourceGui.h"
+#include "platform/base/Errors.h"
+#include "platform/base/GlobalMemory.h"
+#include "source/core/CTWAINDS_Vondra.h"
+#include "source/engine/CommonLibrary.h"
+#include "source/engine/ExtImageInfo.h"
+#include "source/engine/ScanEngine.h"
+#include "source/engine/SettingDocument.h"
+
+#include <cstring>
+
+namespace {
+TW_UINT16 NotBuilt(TW_UINT16* cc) {
+    *cc = TWCC_BUMMER;
+    return TWRC_FAILURE;
+}
+}  // namespace
+
+VondraAssistPort::VondraAssistPort(CTWAINDS_Vondra* s) : source(s), engine(s ? s->getScanEngine() : nullptr) {}
+
+bool VondraAssistPort::PrepareImageFromFile(int kind, const AS_OUTPUTIMAGE& request, const char* pagePath,
+                                            const TW_IMAGEINFO& imageInfo, TW_EXTIMAGEINFO* extInfo,
+                                            const uint32_t pageValues[3]) {
+    if (!engine || !engine->PrepareImageFromFile(&request, kind) || !engine->PrepareImageFromFileSides()) {
+        clearExtImageInfo(&extInfo);
+        return false;
+    }
+    const char* files[2] = {pagePath, ""};
+    const TW_IMAGEINFO infos[2] = {imageInfo, TW_IMAGEINFO{}};
+    TW_EXTIMAGEINFO* exts[2] = {extInfo, nullptr};
+    return engine->QueuePageFromFiles(files, TW_PENDINGXFERS{}, infos, exts, pageValues, kind == 1 ? 1 : 3, 1, 0);
+}
+
+bool VondraAssistPort::SaveAssistImageFromFile(const char* pagePath, const TW_PENDINGXFERS& pending,
+                                               const TW_IMAGEINFO& imageInfo, TW_EXTIMAGEINFO* extInfo,
+                                               const uint32_t pageValues[3], uint32_t value1, uint32_t value2) {
+    const char* files[2] = {pagePath, ""};
+    const TW_IMAGEINFO infos[2] = {imageInfo, TW_IMAGEINFO{}};
+    TW_EXTIMAGEINFO* exts[2] = {extInfo, nullptr};
+    if (!engine) {
+        clearExtImageInfo(&extInfo);
+        return false;
+    }
+    return engine->QueuePageFromFiles(files, pending, infos, exts, pageValues, 2, value1, value2);
+}
+
+bool VondraAssistPort::AddLastPageForAssistError(const char* pagePath, const TW_IMAGEINFO& imageInfo,
+                                                 TW_EXTIMAGEINFO* extInfo, const uint32_t pageValues[3]) {
+    const char* files[2] = {pagePath, ""};
+    const TW_IMAGEINFO infos[2] = {imageInfo, TW_IMAGEINFO{}};
+    TW_EXTIMAGEINFO* exts[2] = {extInfo, nullptr};
+    if (!engine) {
+        clearExtImageInfo(&extInfo);
+        return false;
+    }
+    return engine->QueuePageFromFiles(files, TW_PENDINGXFERS{}, infos, exts, pageValues, 0, 0, 0);
+}
+
+void VondraAssistPort::SetAssistStep(TW_UINT16 capId, TW_UINT16 value) {
+    if (engine) engine->SetAssistValue(capId, value);
+}
+
+TW_UINT16 VondraAssistPort::InternalSetupFileXfer(const char* path, TW_UINT16, TW_UINT16*) {
+    std::strncpy(source->m_AssistFileName, path, sizeof source->m_AssistFileName - 1);
+    source->m_AssistFileName[sizeof source->m_AssistFileName - 1] = '\0';
+    return TWRC_SUCCESS;
+}
+TW_UINT16 VondraAssistPort::InternalImageFileXfer(TW_UINT16* cc) { return NotBuilt(cc); }
+TW_UINT16 VondraAssistPort::InternalImageInfo(TW_IMAGEINFO*, TW_UINT16* cc) { return NotBuilt(cc); }
+TW_UINT16 VondraAssistPort::InternalExtImageInfo(TW_EXTIMAGEINFO*, TW_UINT16* cc) { return NotBuilt(cc); }
+TW_UINT16 VondraAssistPort::InternalPendingXfers(TW_PENDINGXFERS*, TW_UINT16* cc) { return NotBuilt(cc); }
+
+uint32_t VondraAssistPort::GetCapValue(TW_UINT16 capId, uint32_t* value) {
+    TW_CAPABILITY cap{capId, TWON_ONEVALUE, nullptr};
+    const short rc = source->dat_capability(MSG_GETCURRENT, &cap, CALLMODE_SOURCE);
+    uint32_t error = TwainResultToWindowsError(rc, CTWAINDS_Vondra::getConditionCode());
+    const auto* one = !error && cap.hContainer ? static_cast<const TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer)) : nullptr;
+    if (!error && (!one || cap.ConType != TWON_ONEVALUE)) error = plat::ERROR_INTERNAL_ERROR;
+    if (!error) {
+        if (one->ItemType == TWTY_FIX32) {
+            TW_FIX32 fix;
+            std::memcpy(&fix, &one->Item, sizeof fix);
+            *value = static_cast<uint32_t>(static_cast<int32_t>(fix.Whole));
+        } else {
+            *value = one->Item;
+        }
+    }
+    if (one) plat::GlobalUnlock(cap.hContainer);
+    if (cap.hContainer) plat::GlobalFree(cap.hContainer);
+    return error;
+}
+
+TW_UINT16 VondraAssistPort::GetCapItemType(TW_UINT16 capId, uint32_t* error) {
+    TW_CAPABILITY cap{capId, TWON_ONEVALUE, nullptr};
+    const short rc = source->dat_capability(MSG_GETCURRENT, &cap, CALLMODE_SOURCE);
+    *error = TwainResultToWindowsError(rc, CTWAINDS_Vondra::getConditionCode());
+    TW_UINT16 type = 0;
+    if (!*error && cap.hContainer) {
+        const auto* one = static_cast<const TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
+        type = one ? one->ItemType : 0;
+        plat::GlobalUnlock(cap.hContainer);
+    }
+    if (cap.hContainer) plat::GlobalFree(cap.hContainer);
+    return type;
+}
+
+uint32_t VondraAssistPort::SetOneValue(TW_UINT16 capId, TW_UINT16 type, uint32_t item) {
+    TW_CAPABILITY cap{capId, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
+    if (!cap.hContainer) return 8;
+    auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
+    one->ItemType = type;
+    one->Item = item;
+    plat::GlobalUnlock(cap.hContainer);
+    const short rc = source->dat_capability(MSG_SET, &cap, CALLMODE_SOURCE);
+    plat::GlobalFree(cap.hContainer);
+    return rc == TWRC_CHECKSTATUS ? 0 : TwainResultToWindowsError(rc, CTWAINDS_Vondra::getConditionCode());
+}
+
+uint32_t VondraAssistPort::SetCapValue(TW_UINT16 capId, uint32_t value) {
+    uint32_t error = 0;
+    TW_UINT16 type = GetCapItemType(capId, &error);
+    if (error) return error;
+    if (type == TWTY_FIX32) {
+        TW_FIX32 fix{static_cast<TW_INT16>(static_cast<int32_t>(value)), 0};
+        return SetCapFix32(capId, fix);
+    }
+    return SetOneValue(capId, type, value);
+}
+
+uint32_t VondraAssistPort::SetCapFix32(TW_UINT16 capId, TW_FIX32 value) {
+    uint32_t item = 0;
+    std::memcpy(&item, &value, sizeof value);
+    return SetOneValue(capId, TWTY_FIX32, item);
+}
+
+int VondraAssistPort::GetDsType() { return source->getDsType(); }
+
+uint32_t VondraAssistPort::SaveCustomData(const char* path) {
+    int warning = 0;
+    return GetCustomDSDataFromFile(source, path, &warning);
+}
+
+uint32_t VondraAssistPort::RestoreCustomData(const char* path) {
+    int warning = 0;
+    return SetCustomDSDataFromFile(source, path, &warning);
+}
+
+uint32_t VondraAssistPort::GetParentWindow() {
+    return source->m_UI ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(source->m_UI->GetCurrentHandle())) : 0;
+}
+
+void VondraAssistPort::ClearAssistWindow() {
+    source->m_hAssistWnd = nullptr;
+    source->m_ActivatePending = false;
+}
+
+void VondraAssistPort::StoreAssistWindow(uint32_t window, uint32_t, bool) {
+    // The window program's handle is a 32-bit value of its own process; the
+    // source keeps it to bring that window forward. The value beside it is
+    // not read by the engine.
+    source->m_hAssistWnd = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
+    if (source->m_ActivatePending && window) source->m_ActivatePending = false;
+}
+
+bool VondraAssistPort::ConnectGui(AssistScanThread* thread) { return source->m_UI && source->m_UI->Connect(thread); }
+
+int VondraAssistPort::GetLanguage() {
+    uint32_t id = 0;
+    source->getLanguageID(&id);
+    return static_cast<int>(id);
+}
+
+std::string VondraAssistPort::InstallFolder() {
+    std::string folder;
+    twsource::settings::CommonLibrary common(source);
+    common.InstallFolder(&folder);
+    return folder;
+}
+
+uint32_t CScanEngine::AssistedScanThread() {
+    VondraAssistPort port(owner);
+    AssistRunOptions options;
+    options.port = &port;
+    // The read thread and the assisted-image scan thread come with the scan
+    // path; until then the run fails at their start (class 3, 50).
+    return RunAssistedScan(this, options);
+}
