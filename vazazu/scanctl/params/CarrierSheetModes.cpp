@@ -11,6 +11,7 @@
 #include "vazazu/scanctl/params/MultiImageSlotSetters.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -51,22 +52,34 @@ struct FiveRecords {
     ImageSlotParam* p[5];
     ImageSlotParamEx* x[5];
 
+    // The records are packed: fields reached through a member pointer are
+    // copied as bytes, never loaded or stored as typed values.
     template <typename T>
-    void All(T ImageSlotParam::*f, T v) {
-        for (ImageSlotParam* r : p) r->*f = v;
+    static void Put(void* field, T v) {
+        std::memcpy(field, &v, sizeof v);
     }
     template <typename T>
-    void AllEx(T ImageSlotParamEx::*f, T v) {
-        for (ImageSlotParamEx* r : x) r->*f = v;
+    static T Get(const void* field) {
+        T v;
+        std::memcpy(&v, field, sizeof v);
+        return v;
+    }
+    template <typename T, typename V>
+    void All(T ImageSlotParam::*f, V v) {
+        for (ImageSlotParam* r : p) Put(static_cast<void*>(&(r->*f)), T(v));
+    }
+    template <typename T, typename V>
+    void AllEx(T ImageSlotParamEx::*f, V v) {
+        for (ImageSlotParamEx* r : x) Put(static_cast<void*>(&(r->*f)), T(v));
     }
     // The working value written into the other four.
     template <typename T>
     void Copied(T ImageSlotParam::*f) {
-        All(f, T(p[0]->*f));
+        All(f, Get<T>(static_cast<const void*>(&(p[0]->*f))));
     }
     template <typename T>
     void CopiedEx(T ImageSlotParamEx::*f) {
-        AllEx(f, T(x[0]->*f));
+        AllEx(f, Get<T>(static_cast<const void*>(&(x[0]->*f))));
     }
 };
 
