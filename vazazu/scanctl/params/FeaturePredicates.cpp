@@ -101,7 +101,6 @@ DWORD GetLongPageLengthForResolution(WORD resolution) {
 }
 
 int ApplyModelOverride(DWORD value) {
-    auto& overscanSides = CurrentModelRecord.AutoDetectMask;  // byte 134
     const bool flag330 = (model::ModelFlags330() & 0x400000) != 0;
     auto writeAll = [](WORD border, WORD overscan) {
         for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param, &CarrierSheetSetA.param,
@@ -113,7 +112,7 @@ int ApplyModelOverride(DWORD value) {
         SetMultiImageSlotsDefaultOverScan(overscan);
     };
     if (value == 7 || value == 5) {
-        overscanSides |= 0x80;
+        CurrentModelRecord.AutoDetectMask |= 0x80;  // byte 134
         writeAll(6, value == 7 ? 1 : 0);
         GlobalOverscanSwitch = 1;
     } else if (value == 11) {
@@ -122,7 +121,7 @@ int ApplyModelOverride(DWORD value) {
             GlobalOverscanSwitch = 1;
         }
     } else {
-        overscanSides &= ~DWORD{0x80};
+        CurrentModelRecord.AutoDetectMask &= ~DWORD{0x80};
         const WORD border = WorkingParam.BorderDetection;
         if (border == 6 || (border == 1 && flag330 && WorkingParam.DefaultOverScan != 0)) {
             writeAll(0, 0);
