@@ -9,6 +9,9 @@
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/MultiImageSlotSetters.h"
+#include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/params/ScanWindowSteps.h"
 
 #include "platform/kernel/Sync.h"
@@ -171,4 +174,59 @@ bool IsAutoSizeSkewSpecial(const ImageSlotParam& slot) {
     if ((model::OverscanSides() & 0x40) != 0 && slot.BorderDetection == 4) return true;
     if ((model::ModelFlags330() & 0x400000) != 0 && slot.BorderDetection == 7) return true;
     return slot.BorderDetection == 3 && (IsCarrierSheetMode1(WorkingParam) || GetCarrierSheetMode3State() != 0);
+}
+
+bool IsEndorseSyncActive() {
+    return EndorserSettings()[0].EnableEndorse != 0 && ModuleSettings().EndorseSync != 0 &&
+           GetImageOutputMode() == 0 && !IsSplitImageAvailable(0);
+}
+
+namespace {
+
+bool InRange(WORD v, WORD low, WORD high) { return v >= low && v <= high; }
+
+// The working SetSameDuplex forbids the choice unless the model sets sides apart.
+bool SameDuplexForbids() { return WorkingParam.SetSameDuplex != 0 && (model::SideSettingKind() & 2) == 0; }
+
+}  // namespace
+
+bool IsSeeChoiceAvailable(const ImageSlotParam& slot) {
+    const DWORD image = model::ImageFlags();
+    const WORD kind = GetAutoSizeSkewKind(WorkingParam);
+    const WORD mode = GetImageOutputMode();
+    const WORD code = mode & kOutputModeCodeMask;
+    const bool flagged = (mode & (kOutputModeFlag4000 | kOutputModeFlag8000)) != 0;
+    const bool caseA = (image & 0x80) != 0 && (((image & 0x10000000) != 0 && (image & 0x800000) == 0) ||
+                                               ((image & 0x10000000) == 0 && (model::ModelFlags334() & 0x4000) != 0));
+    if (caseA) {
+        bool a = !SameDuplexForbids();
+        if (flagged) {
+            const bool first = (model::ModelFlags326() & 0x2000000) != 0 && InRange(code, 3, 18);
+            const bool second = (model::ModelFlags256() & 0x400) != 0 && InRange(code, 19, 21);
+            if (first || second) {
+                if (IsDuplexAccuracy5Kind6(-1, slot) && GetAutoSizeSkewKind(slot) == 6) a = false;
+                const bool listed = (InRange(code, 3, 18) && IsModelCapabilityBit(0x8000002E)) ||
+                                    (InRange(code, 19, 21) && IsModelCapabilityBit(0x8000002F));
+                if (listed && slot.PaperSupply == 0 && slot.LongPage != 0) a = false;
+            } else {
+                a = false;
+            }
+        }
+        return WorkingParam.PreScan == 1 ? false : a;
+    }
+    bool a = (image & 0x80) != 0;
+    const DWORD gray = ModuleSettings().GrayReadMode;
+    if (kind == 6 && IsDuplexAccuracy5(WorkingParam)) {
+        a = false;
+    } else if (((gray & 0x1) != 0 && (kind == 4 || kind == 6) && slot.BorderDetectionAcc != 2) ||
+               (gray & (0x20000000 | 0x40000000)) != 0) {
+        a = false;
+    }
+    const WORD dropOut = slot.DropOutColor & 0xFF;
+    const DWORD dropFlags = model::DropoutFlags();
+    if ((InRange(dropOut, 7, 10) && (dropFlags & 0x4000) == 0) || (dropOut == 5 && (dropFlags & 0x8) == 0) ||
+        (dropOut == 6 && (dropFlags & 0x10) == 0) || (slot.SpeedPriorityRes == 2 && model::SpeedPriorityRead() != 0))
+        a = false;
+    if (flagged || InRange(code, 3, 21) || InRange(code, 29, 44)) a = false;
+    return SameDuplexForbids() ? false : a;
 }

@@ -49,3 +49,9 @@ void SetPanelDisableAll(DWORD value);
 bool IsAutoSizeSkewSpecial(const ImageSlotParam& slot);
 // The overscan switch that ApplyModelOverride sets and the scan window reads.
 extern WORD GlobalOverscanSwitch;
+
+// The endorser prints in step with the pages: endorsing and EndorseSync on,
+// no image-output mode and no split image.
+bool IsEndorseSyncActive();
+// Whether the SEE choice may be offered for the slot.
+bool IsSeeChoiceAvailable(const ImageSlotParam& slot);

@@ -14,6 +14,7 @@
 #include "vazazu/scanctl/params/MultiImageSlotSetters.h"
 #include "vazazu/scanctl/params/ScanWindowSteps.h"
 #include "vazazu/scanctl/params/SystemChecks.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
 
 #include "platform/base/Paths.h"
 #include "platform/twain/Twain.h"
@@ -270,6 +271,55 @@ TEST_F(DeviceEscapes, LongPageTableAndLengthDetectionOverride) {
     for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param, &CarrierSheetSetA.param,
                               &CarrierSheetSetB.param})
         std::memset(r, 0, sizeof *r);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FeaturePredicates, SeeChoice) {
+    struct Case {
+        const char* name;
+        DWORD imageFlags, dropoutFlags, grayReadMode;
+        WORD sideKind, sameDuplex, dropOut, preScan;
+        bool expected;
+    } cases[] = {
+        {"offered", 0x80, 0, 0, 0, 0, 0, 0, true},
+        {"model without SEE", 0, 0, 0, 0, 0, 0, 0, false},
+        {"dropout 6 the model cannot pair", 0x80, 0, 0, 0, 0, 6, 0, false},
+        {"dropout 6 the model pairs", 0x80, 0x10, 0, 0, 0, 6, 0, true},
+        {"same settings both sides", 0x80, 0, 0, 0, 1, 0, 0, false},
+        {"same settings, sides apart", 0x80, 0, 0, 2, 1, 0, 0, true},
+        {"gray read mode", 0x80, 0, 0x20000000, 0, 0, 0, 0, false},
+        {"second model family", 0x10000080, 0, 0x20000000, 0, 0, 0, 0, true},
+        {"second family with prescan", 0x10000080, 0, 0, 0, 0, 0, 1, false},
+    };
+    const WORD savedModel = SelectedModelId;
+    SelectedModelId = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(&CurrentModelRecord, 0, sizeof CurrentModelRecord);
+        std::memset(&WorkingParam, 0, sizeof WorkingParam);
+        CurrentModelRecord.ImageFlags = c.imageFlags;
+        CurrentModelRecord.DropoutFlags = c.dropoutFlags;
+        CurrentModelRecord.SideCount = c.sideKind;
+        ModuleSettings().GrayReadMode = c.grayReadMode;
+        WorkingParam.SetSameDuplex = c.sameDuplex;
+        WorkingParam.DropOutColor = c.dropOut;
+        WorkingParam.PreScan = c.preScan;
+        EXPECT_EQ(IsSeeChoiceAvailable(WorkingParam), c.expected);
+    }
+    ModuleSettings().GrayReadMode = 0;
+    std::memset(&CurrentModelRecord, 0, sizeof CurrentModelRecord);
+    std::memset(&WorkingParam, 0, sizeof WorkingParam);
+
+    EXPECT_FALSE(IsEndorseSyncActive());
+    EndorserSettings()[0].EnableEndorse = 1;
+    ModuleSettings().EndorseSync = 1;
+    EXPECT_TRUE(IsEndorseSyncActive());
+    EndorserSettings()[0].EnableEndorse = 0;
+    ModuleSettings().EndorseSync = 0;
+    SelectedModelId = savedModel;
 }
 
 }  // namespace
