@@ -16,6 +16,8 @@
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/devices/DeviceMutex.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/ColorProfiles.h"
+#include "vazazu/scanctl/params/DeviceEscapes.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -243,6 +245,7 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
     SwitchResourceLanguage();
     ResetPerOpenTransferState();
     ResetEndorserRecords();
+    DeviceDropoutFilterCache = 0xFFFF;
     ReadCount = ReadTransferCount();
     JamCount = 0;
 

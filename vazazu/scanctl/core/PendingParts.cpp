@@ -42,7 +42,6 @@ void ResetPerOpenTransferState() {
 
 void NotifyErrorGuide(const void*) {}
 int ReadDeviceInfoBlock() { return 0; }
-int ReadCropFrameIni() { return 1; }
 int PanelDisableOnDevice(DWORD) { return 0; }
 
 BYTE EndorserRecord[104] = {};

@@ -38,10 +38,6 @@ void ResetPerOpenTransferState();
 void NotifyErrorGuide(const void* record);
 // Reads the device's settings memory for the consumable checks. Least form: 0 (not read).
 int ReadDeviceInfoBlock();
-// Reads the crop-frame settings file. Least form: the file is not read and
-// the crop frames stay at their defaults, as when the file is missing; the
-// read only fails when memory runs out, so the answer is 1.
-int ReadCropFrameIni();
 // The device object's panel-disable operation; non-zero when the device took
 // the value. Least form: the operation is not built; 0.
 int PanelDisableOnDevice(DWORD value);

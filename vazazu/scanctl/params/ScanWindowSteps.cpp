@@ -26,5 +26,3 @@ void SetResolutionAllSlots(DWORD resolution) {
 
 int BuildSlotWindowDescriptor(const ImageSlotParam&, const ImageSlotParamEx&, int) { return 0; }
 int BuildDerivedWindowDescriptor(const ImageSlotParam&, const ImageSlotParamEx&, int) { return 0; }
-int ApplyModelOverride(DWORD) { return 0; }
-WORD GetDeviceDropoutFilter() { return 0xFFFF; }

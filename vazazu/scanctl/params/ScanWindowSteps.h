@@ -21,9 +21,9 @@ void SetResolutionAllSlots(DWORD resolution);
 int BuildSlotWindowDescriptor(const ImageSlotParam& slot, const ImageSlotParamEx& ext, int side);
 int BuildDerivedWindowDescriptor(const ImageSlotParam& slot, const ImageSlotParamEx& ext, int side);
 
-// Applies ICAP_EXT_LENGTHDETECTION to the model. Least form: nothing, 0.
+// Applies ICAP_EXT_LENGTHDETECTION to the model (FeaturePredicates.cpp); 0.
 int ApplyModelOverride(DWORD value);
 
 // The dropout filter the device reported; 0xFFFF when it reported none
-// (always, until the device escape queries are built).
+// (DeviceEscapes.cpp).
 WORD GetDeviceDropoutFilter();

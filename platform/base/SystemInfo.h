@@ -1,0 +1,22 @@
+// Facts about the running system that Windows code asks through its version
+// and security calls.
+#pragma once
+
+#include "platform/base/Api.h"
+#include "platform/base/Types.h"
+
+namespace plat {
+
+// The Windows version this platform stands for in version tests: 10.0, a
+// system later than every version the callers single out.
+struct OsVersion {
+    DWORD major;
+    DWORD minor;
+};
+PLAT_API OsVersion GetOsVersion();
+
+// Whether the process runs with administrator rights: on Linux, whether its
+// effective user is root.
+PLAT_API bool IsProcessAdministrator();
+
+}  // namespace plat

@@ -1,0 +1,232 @@
+// Transfer-kind predicates, the length-detection override of the model and
+// the record-wide setters of two extension fields.
+#include "vazazu/scanctl/params/FeaturePredicates.h"
+
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/MultiImageSlotSetters.h"
+#include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
+#include "vazazu/scanctl/params/ScanWindowSteps.h"
+
+#include "platform/kernel/Sync.h"
+#include "platform/twain/Twain.h"
+
+#include <cstring>
+
+WORD TransferMechanism = 0;
+WORD MemoryXferRetry = 0;
+WORD GlobalOverscanSwitch = 0;
+
+namespace {
+
+struct FileSetupState {
+    plat::CRITICAL_SECTION lock;
+    TW_SETUPFILEXFER current{};
+    TW_SETUPFILEXFER defaults{};
+    bool done = false;
+    FileSetupState() {
+        plat::InitializeCriticalSection(&lock);
+        for (TW_SETUPFILEXFER* r : {&current, &defaults}) {
+            std::strcpy(r->FileName, "TWAIN.TMP");
+            r->Format = TWFF_BMP;
+        }
+    }
+};
+FileSetupState& FileSetup() {
+    static FileSetupState state;
+    return state;
+}
+
+struct FileSetupHold {
+    FileSetupHold() { EnterFileSetupLock(); }
+    ~FileSetupHold() { LeaveFileSetupLock(); }
+};
+
+// The flatbed is in use: the model has one and either no feeder or the
+// working record asks for the flatbed.
+bool IsFlatbedInUse() {
+    const DWORD flags = model::SourceFlags();
+    return (flags & 1) != 0 && ((flags & 0xE) == 0 || WorkingParam.PaperSupply != 0);
+}
+
+}  // namespace
+
+TW_SETUPFILEXFER& CurrentFileSetup() { return FileSetup().current; }
+TW_SETUPFILEXFER& DefaultFileSetup() { return FileSetup().defaults; }
+void EnterFileSetupLock() { plat::EnterCriticalSection(&FileSetup().lock); }
+void LeaveFileSetupLock() { plat::LeaveCriticalSection(&FileSetup().lock); }
+void SetFileSetupDone(bool done) {
+    FileSetupHold hold;
+    FileSetup().done = done;
+}
+
+WORD GetTransferMechanism() { return TransferMechanism; }
+bool IsMemoryTransfer() { return TransferMechanism == TWSX_MEMORY; }
+bool IsFileTransfer() { return TransferMechanism == TWSX_FILE; }
+bool IsBmpFileTransfer() { return IsFileTransfer() && GetImageFileFormat() == TWFF_BMP; }
+
+WORD GetImageFileFormat() {
+    FileSetupHold hold;
+    return FileSetup().current.Format;
+}
+
+bool IsFileSetupDone() {
+    FileSetupHold hold;
+    return FileSetup().done;
+}
+
+bool IsAdfMemoryXferReady() {
+    if (IsFlatbedInUse() || !IsMemoryTransfer()) return false;
+    return MemoryXferRetry == 1;
+}
+
+bool CheckMemoryXferSource() { return !IsMemoryTransfer() || IsAdfMemoryXferReady(); }
+
+DWORD GetLongPageLengthForResolution(WORD resolution) {
+    const auto* entry = static_cast<const BYTE*>(model::Row().LongPageTable);
+    if (entry == nullptr) return 0;
+    for (;; entry += 6) {
+        WORD entryResolution;
+        std::memcpy(&entryResolution, entry, sizeof entryResolution);
+        if (entryResolution == 0) return 0;
+        if (entryResolution >= resolution) {
+            DWORD length;
+            std::memcpy(&length, entry + 2, sizeof length);
+            return length;
+        }
+    }
+}
+
+int ApplyModelOverride(DWORD value) {
+    const bool flag330 = (model::ModelFlags330() & 0x400000) != 0;
+    auto writeAll = [](WORD border, WORD overscan) {
+        for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param, &CarrierSheetSetA.param,
+                                  &CarrierSheetSetB.param}) {
+            r->BorderDetection = border;
+            r->DefaultOverScan = overscan;
+        }
+        SetMultiImageSlotsBorderDetection(border);
+        SetMultiImageSlotsDefaultOverScan(overscan);
+    };
+    if (value == 7 || value == 5) {
+        CurrentModelRecord.AutoDetectMask |= 0x80;  // byte 134
+        writeAll(6, value == 7 ? 1 : 0);
+        GlobalOverscanSwitch = 1;
+    } else if (value == 11) {
+        if (flag330) {
+            writeAll(1, 1);
+            GlobalOverscanSwitch = 1;
+        }
+    } else {
+        CurrentModelRecord.AutoDetectMask &= ~DWORD{0x80};
+        const WORD border = WorkingParam.BorderDetection;
+        if (border == 6 || (border == 1 && flag330 && WorkingParam.DefaultOverScan != 0)) {
+            writeAll(0, 0);
+            GlobalOverscanSwitch = 0;
+        }
+    }
+    return 0;
+}
+
+void InitFileTransferDefaults() {
+    if (IsFileSetupDone()) return;
+    {
+        FileSetupHold hold;
+        FileSetup().current = FileSetup().defaults;
+    }
+    DWORD compression = 0, mechanism = 0;
+    if (model::ModelId() != 0xFFFF) {
+        supportlib::CAP_GetSettingData(ICAP_COMPRESSION, &compression);
+        supportlib::CAP_GetSettingData(ICAP_XFERMECH, &mechanism);
+    }
+    if ((mechanism & 0xFFFF) != TWSX_FILE) return;
+    FileSetupHold hold;
+    const WORD c = static_cast<WORD>(compression);
+    if (c >= 2 && c <= 5) {
+        FileSetup().current.Format = TWFF_TIFF;
+    } else if (c == 6) {
+        FileSetup().current.Format = TWFF_JFIF;
+    }
+    FileSetup().done = true;
+}
+
+void SetJpegCompressionControlAll(WORD value) {
+    for (ImageSlotParamEx* x : {&WorkingParamEx, &FrontSideStore.ex, &BackSideStore.ex, &CarrierSheetSetA.ex,
+                                &CarrierSheetSetB.ex})
+        x->JpegCompressionControl = value;
+    SetMultiImageExtJpegCompressionControl(value);
+}
+
+void SetPanelDisableAll(DWORD value) {
+    for (ImageSlotParamEx* x : {&WorkingParamEx, &FrontSideStore.ex, &BackSideStore.ex, &CarrierSheetSetA.ex,
+                                &CarrierSheetSetB.ex})
+        x->PanelDisable = value;
+    SetMultiImageExtPanelDisable(value);
+}
+
+bool IsAutoSizeSkewSpecial(const ImageSlotParam& slot) {
+    if ((model::OverscanSides() & 0x40) != 0 && slot.BorderDetection == 4) return true;
+    if ((model::ModelFlags330() & 0x400000) != 0 && slot.BorderDetection == 7) return true;
+    return slot.BorderDetection == 3 && (IsCarrierSheetMode1(WorkingParam) || GetCarrierSheetMode3State() != 0);
+}
+
+bool IsEndorseSyncActive() {
+    return EndorserSettings()[0].EnableEndorse != 0 && ModuleSettings().EndorseSync != 0 &&
+           GetImageOutputMode() == 0 && !IsSplitImageAvailable(0);
+}
+
+namespace {
+
+bool InRange(WORD v, WORD low, WORD high) { return v >= low && v <= high; }
+
+// The working SetSameDuplex forbids the choice unless the model sets sides apart.
+bool SameDuplexForbids() { return WorkingParam.SetSameDuplex != 0 && (model::SideSettingKind() & 2) == 0; }
+
+}  // namespace
+
+bool IsSeeChoiceAvailable(const ImageSlotParam& slot) {
+    const DWORD image = model::ImageFlags();
+    const WORD kind = GetAutoSizeSkewKind(WorkingParam);
+    const WORD mode = GetImageOutputMode();
+    const WORD code = mode & kOutputModeCodeMask;
+    const bool flagged = (mode & (kOutputModeFlag4000 | kOutputModeFlag8000)) != 0;
+    const bool caseA = (image & 0x80) != 0 && (((image & 0x10000000) != 0 && (image & 0x800000) == 0) ||
+                                               ((image & 0x10000000) == 0 && (model::ModelFlags334() & 0x4000) != 0));
+    if (caseA) {
+        bool a = !SameDuplexForbids();
+        if (flagged) {
+            const bool first = (model::ModelFlags326() & 0x2000000) != 0 && InRange(code, 3, 18);
+            const bool second = (model::ModelFlags256() & 0x400) != 0 && InRange(code, 19, 21);
+            if (first || second) {
+                if (IsDuplexAccuracy5Kind6(-1, slot) && GetAutoSizeSkewKind(slot) == 6) a = false;
+                const bool listed = (InRange(code, 3, 18) && IsModelCapabilityBit(0x8000002E)) ||
+                                    (InRange(code, 19, 21) && IsModelCapabilityBit(0x8000002F));
+                if (listed && slot.PaperSupply == 0 && slot.LongPage != 0) a = false;
+            } else {
+                a = false;
+            }
+        }
+        return WorkingParam.PreScan == 1 ? false : a;
+    }
+    bool a = (image & 0x80) != 0;
+    const DWORD gray = ModuleSettings().GrayReadMode;
+    if (kind == 6 && IsDuplexAccuracy5(WorkingParam)) {
+        a = false;
+    } else if (((gray & 0x1) != 0 && (kind == 4 || kind == 6) && slot.BorderDetectionAcc != 2) ||
+               (gray & (0x20000000 | 0x40000000)) != 0) {
+        a = false;
+    }
+    const WORD dropOut = slot.DropOutColor & 0xFF;
+    const DWORD dropFlags = model::DropoutFlags();
+    if ((InRange(dropOut, 7, 10) && (dropFlags & 0x4000) == 0) || (dropOut == 5 && (dropFlags & 0x8) == 0) ||
+        (dropOut == 6 && (dropFlags & 0x10) == 0) || (slot.SpeedPriorityRes == 2 && model::SpeedPriorityRead() != 0))
+        a = false;
+    if (flagged || InRange(code, 3, 21) || InRange(code, 29, 44)) a = false;
+    return SameDuplexForbids() ? false : a;
+}

@@ -1,0 +1,179 @@
+// The preview picture of the main dialog: the geometry as tables of sizes
+// and scales, and one offscreen drawing checked by its size and pixels.
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/dialogs/PreviewGeometry.h"
+#include "vazazu/scanctl/dialogs/PreviewPane.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr PreviewControls kControls{10, 20, 170, 280};  // corner 10 x 20, picture 170 x 280
+constexpr PreviewPaper kLetter{102000, 132000};        // 8.5 x 11 inches
+
+class Preview : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::memset(&WorkingParam, 0, sizeof WorkingParam);
+        std::memset(&CurrentModelRecord, 0, sizeof CurrentModelRecord);
+    }
+    void TearDown() override { std::memset(&WorkingParam, 0, sizeof WorkingParam); }
+};
+
+TEST_F(Preview, ScaleLaysThePageOut) {
+    struct Case {
+        const char* name;
+        PreviewControls controls;
+        WORD scannerType;
+        PreviewPaper paper;
+        LONG pageRight, pageBottom, areaRight, areaBottom;
+    } cases[] = {
+        {"letter on 8.5 x 14", kControls, 0, kLetter, 180, 240, 180, 300},
+        // 17 inches on a 14-inch extent: the page runs below the picture.
+        {"ledger on 8.5 x 14", kControls, 0, {102000, 204000}, 180, 360, 180, 300},
+        {"letter on 11.7 x 17", {0, 0, 117, 170}, 3, kLetter, 85, 110, 117, 170},
+        {"card on 4.1 x 5.8", {5, 5, 41, 58}, 25, {49200, 69600}, 46, 63, 46, 63},
+        {"unknown type takes row 0", kControls, 200, kLetter, 180, 240, 180, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewGeometry g;
+        g.DragOffsetX = 3;
+        ComputePreviewScale(g, c.controls, GetPreviewExtent(c.scannerType), c.paper);
+        EXPECT_EQ(g.PageLeft, c.controls.cornerWidth);
+        EXPECT_EQ(g.SelTop, c.controls.cornerHeight);
+        EXPECT_EQ(g.PageRight, c.pageRight);
+        EXPECT_EQ(g.SelRight1, c.pageRight);
+        EXPECT_EQ(g.SelRight2, c.pageRight);
+        EXPECT_EQ(g.PageBottom, c.pageBottom);
+        EXPECT_EQ(g.SelBottom2, c.pageBottom);
+        EXPECT_EQ(g.AreaRect.right, c.areaRight);
+        EXPECT_EQ(g.AreaRect.bottom, c.areaBottom);
+        EXPECT_EQ(g.DragOffsetX, 0);
+    }
+    // A zero size keeps the previous geometry.
+    PreviewGeometry g;
+    g.PageRight = 77;
+    ComputePreviewScale(g, {0, 0, 0, 280}, GetPreviewExtent(0), kLetter);
+    EXPECT_EQ(g.PageRight, 77);
+}
+
+TEST_F(Preview, OutlineFromTheRegion) {
+    struct Case {
+        const char* name;
+        DWORD left, top, width, length;
+        bool wholePaper;
+        LONG selLeft, selTop, selRight, selBottom, state;
+    } cases[] = {
+        {"quarter", 6000, 12000, 51000, 66000, false, 20, 40, 105, 150, 2},
+        {"within ten units of the paper", 0, 0, 102005, 132009, false, 10, 20, 180, 240, 0},
+        {"overscan shows the whole paper", 6000, 12000, 51000, 66000, true, 10, 20, 180, 240, 0},
+        {"12.5 pixels round up", 7500, 0, 102000, 132000, false, 23, 20, 193, 240, 2},
+        {"12.4 pixels round down", 7440, 0, 102000, 132000, false, 22, 20, 192, 240, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewGeometry g;
+        ComputePreviewScale(g, kControls, GetPreviewExtent(0), kLetter);
+        WorkingParam.RegionLeft = c.left;
+        WorkingParam.RegionTop = c.top;
+        WorkingParam.RegionWidth = c.width;
+        WorkingParam.RegionLength = c.length;
+        ComputePreviewOutline(g, kControls, kLetter, c.wholePaper, WorkingParam);
+        EXPECT_EQ(g.SelLeft, c.selLeft);
+        EXPECT_EQ(g.SelTop, c.selTop);
+        EXPECT_EQ(g.SelRight1, c.selRight);
+        EXPECT_EQ(g.SelRight2, c.selRight);
+        EXPECT_EQ(g.SelBottom1, c.selBottom);
+        EXPECT_EQ(g.SelectionState, c.state);
+    }
+}
+
+TEST_F(Preview, RegionFromTheOutline) {
+    struct Case {
+        const char* name;
+        LONG selLeft, selTop, selRight2, selBottom2;
+        bool resize;
+        DWORD widthBefore;
+        DWORD left, top, width, length;
+    } cases[] = {
+        {"quarter", 20, 40, 105, 150, true, 0, 6000, 12000, 51000, 66000},
+        {"dragged left of its corner", 105, 150, 20, 40, true, 0, 6000, 12000, 51000, 66000},
+        // Beyond the right edge without resizing: the width stays, the left is pulled back.
+        {"beyond the right edge", 170, 40, 255, 150, false, 51000, 51000, 12000, 51000, 0},
+        // A region wider than the paper starts at its edge.
+        {"wider than the paper", 100, 40, 255, 150, false, 200000, 0, 12000, 200000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewGeometry g;
+        g.SelLeft = c.selLeft, g.SelTop = c.selTop, g.SelRight2 = c.selRight2, g.SelBottom2 = c.selBottom2;
+        WorkingParam = {};
+        WorkingParam.RegionWidth = c.widthBefore;
+        RegionFromPreviewOutline(g, kControls, GetPreviewExtent(0), kLetter, c.resize, WorkingParam);
+        EXPECT_EQ(+WorkingParam.RegionLeft, c.left);
+        EXPECT_EQ(+WorkingParam.RegionTop, c.top);
+        EXPECT_EQ(+WorkingParam.RegionWidth, c.width);
+        EXPECT_EQ(+WorkingParam.RegionLength, c.length);
+    }
+    const PreviewRect r = PreviewFrameRect(kControls);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.bottom, 300);
+}
+
+TEST_F(Preview, DrawingOffscreen) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int argc = 1;
+    char name[] = "scanctl_tests";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    PreviewPane pane(kControls);
+    pane.setPaper(kLetter);
+    bool shown = false;
+    pane.setScanAreaShown([&] { shown = true; });
+    WorkingParam.RegionLeft = 6000;
+    WorkingParam.RegionTop = 12000;
+    WorkingParam.RegionWidth = 51000;
+    WorkingParam.RegionLength = 66000;
+    pane.GetPreviewScale();
+    pane.DrawPreviewCrosshair();  // the dialog shows the whole-page outline
+    pane.LayoutPreviewArea();     // which the new outline replaces
+    EXPECT_EQ(pane.geometry().SelectionState, 2);
+
+    QImage image = pane.grab().toImage();
+    ASSERT_EQ(image.width(), 10 + 170 + 21);
+    ASSERT_EQ(image.height(), 20 + 280 + 16);
+    auto rgb = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(rgb(150, 200), 0xFFFFFFu);  // the white page
+    EXPECT_EQ(rgb(10, 100), 0x000000u);   // the page's left edge
+    EXPECT_EQ(rgb(20, 100), 0x000000u);   // the outline inverts the white page
+    EXPECT_EQ(rgb(60, 40), 0x000000u);    // its top edge
+    int grey = 0;  // the hatch below the page
+    for (int x = 40; x < 60; ++x)
+        for (int y = 260; y < 280; ++y) grey += rgb(x, y) == 0x808080u;
+    EXPECT_GT(grey, 0);
+
+    // Drawing the same outline again removes it.
+    pane.DrawPreviewCrosshair2();
+    image = pane.grab().toImage();
+    EXPECT_EQ(rgb(20, 100), 0xFFFFFFu);
+
+    pane.UpdatePreviewLayout(true);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(+WorkingParam.RegionWidth, 51000u);
+
+    // A long page shows no picture.
+    WorkingParam.LongPage = 1;
+    image = pane.grab().toImage();
+    EXPECT_NE(rgb(150, 200), 0xFFFFFFu);
+}
+
+}  // namespace
