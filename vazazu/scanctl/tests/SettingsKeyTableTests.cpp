@@ -472,14 +472,18 @@ TEST(SettingsCommit, MultiImageSlotsAndCarrierSheetBackups) {
     EXPECT_EQ(MultiImageParam.Slot[3].Brightness, 0);  // no back-side-only multi-image output
     EXPECT_EQ(StoreEditedSlot(9), 0);
 
-    // Carrier-sheet backups: slot 7 loads the first copy, 8 the second.
+    // Carrier-sheet backups: slot 8 saves the working records into both
+    // copies (the carrier-sheet copy keeping its tone) and loads the second,
+    // slot 7 saves them again and loads the first.
     CarrierSheetSetA.param.Brightness = 1;
     CarrierSheetSetB.param.Brightness = 2;
     SelectEditedSlot(8);
-    EXPECT_EQ(WorkingParam.Brightness, 2);
+    EXPECT_EQ(CarrierSheetSetA.param.Brightness, 1);
+    EXPECT_EQ(CarrierSheetSetB.param.Brightness, 40);
+    EXPECT_EQ(WorkingParam.Brightness, 40);
     EXPECT_EQ(CarrierSheetView, 8);
     SelectEditedSlot(7);
-    EXPECT_EQ(WorkingParam.Brightness, 1);
+    EXPECT_EQ(WorkingParam.Brightness, CarrierSheetSetA.param.Brightness);
     EXPECT_EQ(CarrierSheetView, 7);
     // Multi-image slots switch nothing outside the carrier-sheet modes.
     WorkingParam.Brightness = 5;
