@@ -16,12 +16,16 @@
 #include "source/core/TwsourceApi.h"
 #include "source/engine/EngineRecords.h"
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <string>
 
 class CTWAINDS_Vondra;
 class CScanctlBridge;
+
+// The callback the carrier-sheet unit calls for a page with a double feed.
+using CarrierDoubleFeedCallback = int32_t (*)(uint32_t pl, uint32_t page);
 
 // The process-wide thread parameters of section "Common" of
 // vdwReadThreadParam.ini beside the module (read at every engine construction).
@@ -242,12 +246,82 @@ public:
     // colour block and the device's own colour.
     bool SetCustomDropoutColorParam(uint32_t pl, TW_UINT16 capId, uint32_t* errClass, uint32_t* errCode,
                                     uint32_t* location);
+    // The assisted-scan setters with the adjustment block of an assisted
+    // image (null from the passes).
+    bool SetAssistScanBinaryParams(uint32_t pl, const void* assistBlock, uint32_t* errClass, uint32_t* errCode,
+                                   uint32_t* location);
+    bool SetAssistScanToneParams(uint32_t pl, const void* assistBlock, uint32_t* errClass, uint32_t* errCode,
+                                 uint32_t* location);
+    // The output-area kind 0, 1 or 2; -1 with the triple filled on failure
+    // (a missing frame or settable size fills the triple and gives 1).
+    int GetOutputAreaMode(uint32_t* errClass, uint32_t* errCode, uint32_t* location);
+    // The digital endorser's start counter of the main pipeline copied to pl.
+    bool CopyEndorserCounterParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location);
+    // The page-event callback of the carrier-sheet unit (pipeline, page): the
+    // double-feed decision of a page; always 0.
+    static int32_t OnDoubleFeed(uint32_t pl, uint32_t page);
 
     // A stand-in for the setters while a pass runs, for tests of the walk:
     // called with the setter's name in place of the setter. Null in the product.
     using PassSetterHook = bool (*)(CScanEngine* engine, const char* setter, void* context);
     PassSetterHook passSetterHook = nullptr;
     void* passSetterContext = nullptr;
+
+    // ---- queue readers ----
+    // Waits for a queued record, takes the first in state 1 (marking it 2):
+    // 0 a record, 200 the end record, 1 none. The record stays in its list.
+    int PopRawPage(RawPageRecord** out);
+    int PopAssistImage(AssistRawPageRecord** out);
+    // The same on the assisted raw queue; sets the last error to
+    // ERROR_INVALID_ACCESS when nothing was found.
+    int PopAssistedPage(AssistRawPageRecord** out);
+    // The first assisted raw transfer record without removing it: 0, or 1.
+    int PeekAssistPending(DeviceXferRecord* out);
+    // The raw record in state 2 whose sequence is pageKey: 0, or 1.
+    int FindTakenRawPage(uint32_t pageKey, RawPageRecord** out);
+    int FindTakenAssistImage(uint32_t pageKey, AssistRawPageRecord** out);
+    // The transfer record of a sequence, waiting until it is queued (at most
+    // pendingWaitMs, or until a cancelled run's feeder has ended): 0, or 1.
+    int FindPending(uint32_t sequence, DeviceXferRecord* out);
+    int FindAssistPending(uint32_t sequence, DeviceXferRecord* out);
+    // The answer of DAT_PENDINGXFERS from the output queue: 0 answered, 1 ended.
+    int GetNextPending(TW_PENDINGXFERS* pending);
+    void StartNextDocument();
+    int32_t GetBatchJobControl();
+    bool GetScannerMaxSizePixels(uint32_t* width, uint32_t* length);
+    // Low byte 1 when the run stops at this page's boundary; the carrier-
+    // sheet type in the bytes above.
+    uint32_t IsStopAtPageBoundary(int pageSide, int streamValue);
+    // The bound of FindPending's wait (the records come with the page).
+    uint32_t pendingWaitMs = 30000;
+    // Set by the feeder thread when it ends.
+    std::atomic<bool> feederEnded{false};
+
+    // ---- double feed ----
+    // The notice to the error-recovery guide: record (288 bytes) or null
+    // for a zeroed one; the model name, the sender bit and errorGuideId are
+    // put in. Nothing is sent when no relay runs.
+    void SendErrorGuideRecord(const void* record);
+    // Runs feedalert for the kept images and waits for its answer: 1
+    // continue, 4 retry, 2 cancel, else the exit code unchanged.
+    int ShowDoubleFeedWindow(void* parent);
+    // The state of the operation-panel button: 0 unknown or not pressed, 1
+    // pressed with detail bit 1, 2 pressed without it.
+    int PanelButtonState();
+    // The longest the double-feed window may stay up before it counts as a
+    // cancel (the user's answer has no bound of its own).
+    uint32_t feedAlertTimeoutMs = 30u * 60u * 1000u;
+    // The handle number of the hand-over names ("mfui_%x"); set at construction.
+    uint32_t feedDialogHandle = 0;
+    void* feedMappings[3] = {};  // front image, back image, block
+    void* feedAlertProcess = nullptr;
+    char frontImageName[32] = {};
+    char backImageName[32] = {};
+
+    // The id of this engine that the pipeline record carries (hostContext);
+    // the engine of an id, null when none.
+    uint32_t EngineId();
+    static CScanEngine* FromEngineId(uint32_t id);
 
     bool HasScanThread() const { return scanThread != nullptr; }
     // Sets the current ICAP_EXT_RQMX_STATE from the first finished page of
@@ -331,12 +405,18 @@ public:
     std::list<PendingXferRecord> assistOutputXfers;
 
 private:
+    int WaitQueueEvents(EngineList first, int count);
+    int FindPendingIn(std::list<DeviceXferRecord>& list, uint32_t sequence, DeviceXferRecord* out);
+    void ForgetEngineId();
     bool holdsPipelineCore = false;  // this engine's open holds a reference of the core library
     bool LockList(void* lock, bool pump);
     int FreePipelineBuffer(void*& buffer);
     int SetterFailed(uint32_t* errClass, uint32_t* errCode, uint32_t* location, uint32_t cls, uint32_t code,
                      uint32_t where);
 };
+
+// One counter value formatted into a buffer of 10 characters; the length.
+int FormatCounterText(char* buffer, const char* format, uint32_t value);
 
 // The process-wide manual-reset event that scanctl's MSG_XFERREADY sets.
 TWSOURCE_API void* GetXferReadyEvent();

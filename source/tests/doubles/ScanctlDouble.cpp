@@ -33,7 +33,9 @@
 //   ICAP_SUPPORTEDSIZES                     UINT16 {0, 1 (A4), 3 (US letter)}, default 1
 //   CAP_EXT_OUTERRORMSG2 (0x8113)           UINT16 one value, settable to 0..3, default 0
 // CAP_SUPPORTEDCAPS also lists ICAP_EXT_RQMX_STATE (0x80DA), which the
-// source answers itself.
+// source answers itself, and the ids named (hexadecimal, separated by commas)
+// in the environment variable KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS, which are
+// answered as pushed one-values (TWCC_CAPUNSUPPORTED until pushed).
 // MSG_GET of a list answers a TW_ENUMERATION, of a range a TW_RANGE, of
 // CAP_SUPPORTEDCAPS a TW_ARRAY of UINT16; MSG_GETCURRENT and MSG_GETDEFAULT a
 // TW_ONEVALUE. MSG_SET takes a TW_ONEVALUE: a value outside the list or range
@@ -185,6 +187,13 @@ TW_UINT16 AnswerSupportedCaps(TW_CAPABILITY* cap) {
     if (ModelBit() == kDuplexModel)
         for (TW_UINT16 id : kDuplexOnlyListed) ids[n++] = id;
     for (TW_UINT16 id : kAlsoListed) ids[n++] = id;
+    if (const char* extra = std::getenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS")) {
+        for (char* end = nullptr; *extra && n < 64; extra = *end ? end + 1 : end) {
+            const unsigned long id = std::strtoul(extra, &end, 16);
+            if (end == extra) break;
+            ids[n++] = static_cast<TW_UINT16>(id);
+        }
+    }
     uint8_t* p = NewContainer(cap, TWON_ARRAY, 6 + 2 * n);
     if (!p) return Fail(TWCC_LOWMEMORY);
     const TW_UINT16 type = TWTY_UINT16;
