@@ -35,7 +35,7 @@
 // CAP_SUPPORTEDCAPS also lists ICAP_EXT_RQMX_STATE (0x80DA), which the
 // source answers itself, and the ids named (hexadecimal, separated by commas)
 // in the environment variable KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS, which are
-// answered as pushed one-values (TWCC_CAPUNSUPPORTED until pushed).
+// answered as pushed one-values (UINT16 0 until pushed).
 // MSG_GET of a list answers a TW_ENUMERATION, of a range a TW_RANGE, of
 // CAP_SUPPORTEDCAPS a TW_ARRAY of UINT16; MSG_GETCURRENT and MSG_GETDEFAULT a
 // TW_ONEVALUE. MSG_SET takes a TW_ONEVALUE: a value outside the list or range
@@ -178,6 +178,26 @@ TW_UINT16 AnswerOneValue(TW_CAPABILITY* cap, TW_UINT16 type, TW_UINT32 value) {
     return TWRC_SUCCESS;
 }
 
+// The ids of KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS, at most 32.
+int ExtraIds(TW_UINT16* ids) {
+    int n = 0;
+    const char* extra = std::getenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS");
+    for (char* end = nullptr; extra && *extra && n < 32; extra = *end ? end + 1 : end) {
+        const unsigned long id = std::strtoul(extra, &end, 16);
+        if (end == extra) break;
+        ids[n++] = static_cast<TW_UINT16>(id);
+    }
+    return n;
+}
+
+bool ExtraListed(TW_UINT16 cap) {
+    TW_UINT16 ids[32];
+    const int n = ExtraIds(ids);
+    for (int i = 0; i < n; ++i)
+        if (ids[i] == cap) return true;
+    return false;
+}
+
 TW_UINT16 AnswerSupportedCaps(TW_CAPABILITY* cap) {
     TW_UINT16 ids[64];
     TW_UINT32 n = 0;
@@ -187,13 +207,9 @@ TW_UINT16 AnswerSupportedCaps(TW_CAPABILITY* cap) {
     if (ModelBit() == kDuplexModel)
         for (TW_UINT16 id : kDuplexOnlyListed) ids[n++] = id;
     for (TW_UINT16 id : kAlsoListed) ids[n++] = id;
-    if (const char* extra = std::getenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS")) {
-        for (char* end = nullptr; *extra && n < 64; extra = *end ? end + 1 : end) {
-            const unsigned long id = std::strtoul(extra, &end, 16);
-            if (end == extra) break;
-            ids[n++] = static_cast<TW_UINT16>(id);
-        }
-    }
+    TW_UINT16 extra[32];
+    const int extraCount = ExtraIds(extra);
+    for (int i = 0; i < extraCount && n < 64; ++i) ids[n++] = extra[i];
     uint8_t* p = NewContainer(cap, TWON_ARRAY, 6 + 2 * n);
     if (!p) return Fail(TWCC_LOWMEMORY);
     const TW_UINT16 type = TWTY_UINT16;
@@ -253,6 +269,7 @@ TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
         }
         if (const auto it = g_pushed.find(cap->Cap); it != g_pushed.end())
             return AnswerOneValue(cap, it->second.ItemType, it->second.Item);
+        if (ExtraListed(cap->Cap)) return AnswerOneValue(cap, TWTY_UINT16, 0);
         return Fail(TWCC_CAPUNSUPPORTED);
     case MSG_SET: {
         TW_ONEVALUE value{};
