@@ -38,3 +38,4 @@ TW_UINT16 SetVerticalLineReduction(CTWAINDS_Vondra*) { return NotBuilt(); }
 
 bool GetAutoScanMode(CTWAINDS_Vondra*) { return false; }
 bool IsBrevikMode(CTWAINDS_Vondra*) { return false; }
+int GetAutodiscardBlankPagesMode(CTWAINDS_Vondra*) { return 0; }

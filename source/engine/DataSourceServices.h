@@ -39,3 +39,5 @@ TW_UINT16 SetVerticalLineReduction(CTWAINDS_Vondra* ds);
 bool GetAutoScanMode(CTWAINDS_Vondra* ds);
 // Whether the source runs in the brevik mode: false until offered.
 bool IsBrevikMode(CTWAINDS_Vondra* ds);
+// The source's mode of discarding blank pages: 0 until offered.
+int GetAutodiscardBlankPagesMode(CTWAINDS_Vondra* ds);

@@ -74,6 +74,41 @@ enum EngineList : int {
     kEngineListCount
 };
 
+// An error triple: class, code and location of a failure.
+struct EngineError {
+    uint32_t cls;
+    uint32_t code;
+    uint32_t location;
+};
+
+// The inputs of BuildRawImageGeometry taken from the raw record.
+struct GeometryInput {
+    uint32_t dataSize;
+    void* pixels;
+    uint32_t bytesPerLine;
+    TW_IMAGEINFO imageInfo;
+    const TW_EXTIMAGEINFO* extInfo;
+    uint32_t dataKind;  // 2 JPEG stream
+    float resolution;
+    int32_t a05b;
+    bool streak;
+};
+
+// Switches the source's individual mode to a page's side while it lives
+// (setting mode 2 with an individual mode other than 0), and restores it.
+class IndividualModeScope {
+public:
+    IndividualModeScope(CTWAINDS_Vondra* ds, bool back, bool active);
+    ~IndividualModeScope();
+    IndividualModeScope(const IndividualModeScope&) = delete;
+    IndividualModeScope& operator=(const IndividualModeScope&) = delete;
+
+private:
+    CTWAINDS_Vondra* ds_;
+    bool active_;
+    int kept_ = 0;
+};
+
 // The values taken from the capabilities at every scan start.
 struct ScanCapSnapshot {
     bool feederEnabled = false;
@@ -267,6 +302,100 @@ public:
     PassSetterHook passSetterHook = nullptr;
     void* passSetterContext = nullptr;
 
+    // ---- scan start and the scan thread ----
+    // Pushes the device settings in their fixed order (device scans), resets
+    // the engine and starts the run of the mode: 0 ordinary scan, 2 assisted
+    // scan, any other only pushes and resets. False when a step failed (its
+    // box shown, the condition code set) or no thread could be made.
+    bool Start(CScanctlBridge* scanBridge, const char* imageFile, const void* imageData, const void* extInfo,
+               const void* pending, int mode);
+    // The next run of the same kind after an automatic or continuous batch.
+    bool Restart(CScanctlBridge* scanBridge);
+    // One run on the calling thread: the pipeline's result (0 normal end).
+    int32_t ScanThread(const char* imageFile, const void* imageData, const void* extInfo, const void* pending,
+                       int kind);
+    static uint32_t ScanThreadStart(void* engine);
+    static uint32_t AssistPipelineThread(void* engine);
+    static uint32_t AssistScanRunThread(void* engine);
+    static uint32_t AssistedScanThread(void* engine);
+    int QueueFilePages(const char* file, int index, const void* imageData, const void* extInfo, const void* pending,
+                       int a, int b, int c);
+
+    // ---- the device read thread ----
+    static uint32_t ReadThreadScan(void* engine);
+    static uint32_t ReadThreadAssist(void* engine);
+    // The thread body: 0 after a normal end, 1 after an error.
+    int ReadThread(int mode);
+    int ConfigureDeviceTransfer(EngineError* err);
+    int ReconfigureDevice(EngineError* err);
+    int EstimateImageSize(uint32_t* estimate, uint32_t* preferred, EngineError* err);
+    int ReadImageStrips(uint32_t estimate, const TW_IMAGEMEMXFER& templ, uint32_t* written, void** buffer,
+                        uint32_t* bytesPerRow, EngineError* err);
+    int GetDeviceImageInfo(TW_IMAGEINFO* info, EngineError* err);
+    int GetDeviceExtImageInfo(TW_EXTIMAGEINFO** out, EngineError* err);
+    int FixJpegFrameSize(void* data, uint32_t length, const TW_IMAGEINFO& info, const TW_EXTIMAGEINFO* ext,
+                         EngineError* err);
+    int GetQualityCheckState(uint32_t* value, EngineError* err);
+    void UpdateContinueEvent(const TW_EXTIMAGEINFO* ext, int mode);
+    void WaitForPipelineMemory();
+    void ClearLastPendingCount();
+    void ClearLastAssistPendingCount();
+    void RestoreDuplexAfterRead();
+    // Cancels a read in progress through scanctl's read cancel.
+    void CancelDeviceRead();
+    // The conditions under which a front-only or back-only scan reads duplex.
+    bool DuplexForcing();
+    // The data source's JPEG frame-size fix (off until the source offers it).
+    bool jpegFrameFix = false;
+    // The read cancel waits this long for a strip read to begin, then this
+    // long before it is sent.
+    uint32_t readCancelWaitMs = 5000;
+    uint32_t readCancelDelayMs = 400;
+
+    // ---- pipeline callbacks and finished pages ----
+    static int32_t PipelineCallback(uint32_t reason, uint32_t pl, uint32_t a, uint32_t b, uint32_t c);
+    static int32_t AssistPipelineCallback(uint32_t reason, uint32_t pl, uint32_t a, uint32_t b, uint32_t c);
+    int32_t FeedNextPage(uint32_t pl);
+    int32_t OnPageFinished(uint32_t pl);
+    int DispatchFinishedPage(uint32_t page, uint32_t count, const OnxipPageInfo& info, const RawPageRecord& raw,
+                             const DeviceXferRecord& xfer);
+    int QueueStatusPage(uint32_t page, const OnxipPageInfo& info, const RawPageRecord& raw,
+                        const DeviceXferRecord& xfer);
+    int QueuePageError(uint32_t page, const OnxipPageInfo& info, const RawPageRecord& raw,
+                       const DeviceXferRecord& xfer);
+    int QueueMultifeedStop(uint32_t page, const OnxipPageInfo& info, const RawPageRecord& raw,
+                           const DeviceXferRecord& xfer);
+    int QueueReadStop(uint32_t page, const OnxipPageInfo& info, const RawPageRecord& raw,
+                      const DeviceXferRecord& xfer);
+    int ReleasePipelinePage(uint32_t page, uint32_t count, const OnxipPageInfo& info, EngineError* err);
+    // Whether a page carries double-feed flags (kinds 0, 1 and 3 only when asked).
+    static bool PageCarriesDoubleFeed(const OnxipPageInfo& info, bool kindsThreeOnly);
+
+    // ---- page preparation ----
+    int PreparePageRecord(uint32_t page, const RawPageRecord& raw, OnxipPageInfo* info, OnxipImageInfo* image,
+                          EngineError* err);
+    int BuildRawImageGeometry(uint32_t page, const GeometryInput& in, OnxipPageInfo* info, OnxipImageInfo* image,
+                              EngineError* err);
+
+    // ---- output records ----
+    int QueuePageImages(uint32_t page, uint32_t count, const OnxipPageInfo& info, const RawPageRecord& raw,
+                        const DeviceXferRecord& xfer);
+    int GetOutputImageRecord(uint32_t page, const OnxipPageInfo& info, uint32_t index, OnxipImageInfo* image,
+                             EngineError* err);
+    void BuildOutputImageInfo(const RawPageRecord& raw, const OnxipImageInfo& image, TW_IMAGEINFO* out);
+    bool IsPatchCodeSelected(int kind, int selection);
+    int FindOutputImageByCount(_VD_IMAGEDATAVIP** out);
+
+    // ---- extended image information of output images ----
+    int BuildPageExtImageInfo(const RawPageRecord& raw, const DeviceXferRecord& xfer, uint32_t page,
+                              const OnxipPageInfo& info, const OnxipImageInfo& image, uint32_t index, uint32_t count,
+                              bool mode7, TW_EXTIMAGEINFO** out, EngineError* err);
+    uint32_t AddBarcodeExtImageInfo(const OnxipPageInfo& info, uint32_t page, uint32_t index, uint32_t first,
+                                    TW_EXTIMAGEINFO* record, EngineError* err);
+    int AddAdjustmentExtImageInfo(const OnxipPageInfo& info, uint32_t at, TW_EXTIMAGEINFO* record, EngineError* err);
+    int16_t BrightnessLevelToValue(int level, EngineError* err);
+    int16_t ContrastLevelToValue(int level, EngineError* err);
+
     // ---- queue readers ----
     // Waits for a queued record, takes the first in state 1 (marking it 2):
     // 0 a record, 200 the end record, 1 none. The record stays in its list.
@@ -405,6 +534,22 @@ public:
     std::list<PendingXferRecord> assistOutputXfers;
 
 private:
+    bool Launch(const char* imageFile, const void* imageData, const void* extInfo, const void* pending, int mode);
+    static uint32_t NullThread32(void*);
+    static uint32_t FeederNullThread(void* engine);
+    static uint32_t FeederReadThread(void* engine);
+    static uint32_t FeederAssistedThread(void* engine);
+    CScanctlBridge* Bridge();
+    void ControlFailed(EngineError& err, uint32_t cls, TW_UINT16 rc, uint32_t where);
+    bool WaitXferReady();
+    void ReleaseSheetRecords(const OnxipPageInfo& info);
+    void QueueOutputStop(uint32_t cls, uint32_t code, uint32_t location, const RawPageRecord& raw,
+                         const DeviceXferRecord& xfer);
+    int PrepareEndorser(uint32_t page, const TW_EXTIMAGEINFO* ext, EngineError* err);
+    static int32_t Length1000Truncated(float length1200);
+    bool AddEndorserExtImageInfo(uint32_t& at, TW_EXTIMAGEINFO* record, const RawPageRecord& raw,
+                                 const OnxipPageInfo& info, const OnxipImageInfo& image, bool lastImage,
+                                 EngineError* err);
     int WaitQueueEvents(EngineList first, int count);
     int FindPendingIn(std::list<DeviceXferRecord>& list, uint32_t sequence, DeviceXferRecord* out);
     void ForgetEngineId();
@@ -414,6 +559,11 @@ private:
     int SetterFailed(uint32_t* errClass, uint32_t* errCode, uint32_t* location, uint32_t cls, uint32_t code,
                      uint32_t where);
 };
+
+// The TWAIN patch code of a pipeline patch kind 1-6; -1 for others.
+int PatchKindToTwain(int kind);
+// The TWAIN barcode type of a pipeline barcode kind; -1 for others.
+int BarcodeKindToTwain(int kind);
 
 // One counter value formatted into a buffer of 10 characters; the length.
 int FormatCounterText(char* buffer, const char* format, uint32_t value);
