@@ -1,0 +1,234 @@
+// A scan run of the engine: the scan thread, the device read thread and the
+// real pipeline core with the test plug-in, against the scanctl double's
+// generated pages. The test stands in for the transfer side of the
+// application: it lets the read side go on after each page (the hand-over
+// and continue events) and takes the output records.
+#include "source/caps/CapabilityContainer.h"
+#include "source/caps/tests/TwainBytes.h"
+#include "source/core/CTWAINDS_Vondra.h"
+#include "source/core/CustomVocabulary.h"
+#include "source/engine/ExtImageInfo.h"
+#include "source/engine/PipelineBinding.h"
+#include "source/engine/ScanEngine.h"
+
+#include "platform/base/Time.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/Wait.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
+
+namespace {
+
+const std::string kModuleDir = TWSOURCE_TEST_DIR;
+const std::string kCoreDir = TWSOURCE_REAL_CORE_DIR;
+const std::string kCorePath = kCoreDir + "/OnxipCore.so";
+constexpr uint64_t kRunBoundMs = 20000;
+
+bool PassAll(CScanEngine*, const char*, void*) { return true; }
+
+struct Output {
+    uint32_t kind, errClass, code, location, pageKey;
+    int16_t count;
+    TW_IMAGEINFO info;
+    std::vector<uint8_t> firstBytes;
+    TW_UINTPTR side = 0, paperCount = 0;
+    std::string camera;
+};
+
+class ScanRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::ofstream(kModuleDir + "/vdScanner.id") << "12,Alpha\n";
+        std::ofstream(kModuleDir + "/vdwReadThreadParam.ini")
+            << "[Common]\nVondraPath=" << kCorePath << "\nTransferMode=2\n";
+        std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs") << "IPU|GeometryTestUnits\nIPU-END\n";
+        setenv("KORVANE_SCANCTL_DOUBLE_SIDES", "2", 1);
+    }
+    void TearDown() override {
+        if (ds) {
+            Engine().StopScanThread();
+            Engine().ClearOutputRecords(false);
+            Engine().ClearOutputXfers(false);
+            ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src);
+            ds.reset();
+        }
+        for (const char* v : {"KORVANE_SCANCTL_DOUBLE_SHEETS", "KORVANE_SCANCTL_DOUBLE_SIDES",
+                              "KORVANE_SCANCTL_DOUBLE_STRIP_DELAY_MS", "KORVANE_SCANCTL_DOUBLE_MULTIFEED"})
+            unsetenv(v);
+        for (const char* f : {"vdwReadThreadParam.ini", "vdScanner.id"}) std::remove((kModuleDir + "/" + f).c_str());
+        std::remove((kCoreDir + "/OnxipDefaultScan.onxs").c_str());
+    }
+    void Open() {
+        TW_IDENTITY helper{};
+        helper.Id = 599;
+        tagTW_EXT_SCANNERINFO scanner{12, 0, 0, 1};
+        DS_Entry(&helper, DG_CONTROL, DAT_EXT_SCANNERINFO_ID, MSG_SET, &scanner);
+        app.Id = 740;
+        app.ProtocolMajor = 2;
+        app.ProtocolMinor = 2;
+        app.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
+        std::strcpy(app.ProductFamily, "Tests");
+        std::strcpy(app.ProductName, "Scan Run");
+        ds = std::make_unique<CTWAINDS_Vondra>(app);
+        ASSERT_EQ(ds->Initialize(), 0);
+        ASSERT_EQ(ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src), TWRC_SUCCESS);
+        // Grey pages from both sides' grey camera, one image per page.
+        capstest::AppCap pixel(ICAP_PIXELTYPE, TWON_ONEVALUE, capstest::OneValue(TWTY_UINT16, TWPT_GRAY));
+        ds->DS_Entry(&app, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &pixel.cap);
+        ds->setSettingMode(SETTING_BOTH);
+        ds->setIndividualMode(INDIVIDUAL_BOTH);
+        ds->m_MultiImageMode[0] = ds->m_MultiImageMode[1] = 0;
+        for (int i = 0; i < 6; ++i) ds->m_CameraEnabled[i] = i == 1 || i == 4;
+        // The internal cropping mode, which the scan start's output-size step
+        // sets: 0, the device crops nothing of its own.
+        auto* cropping = static_cast<CTWAINContainerInt*>(ds->m_InternalCapMap[INTERNAL_ICAP_CROPPING]);
+        ASSERT_NE(cropping, nullptr);
+        cropping->AddItem(0, true);
+        CScanEngine& engine = Engine();
+        // The parameter setters are not under test here; the walk passes.
+        engine.passSetterHook = &PassAll;
+        engine.snapshot.feederEnabled = true;
+    }
+    CScanEngine& Engine() { return *ds->getScanEngine(); }
+    // Starts the scan thread as the scan start does after its settings push.
+    void StartRun() {
+        CScanEngine& engine = Engine();
+        engine.ResetForScan();
+        engine.feederEnded = false;
+        engine.scanThread = plat::CreateThread(nullptr, 0, &CScanEngine::ScanThreadStart, &engine, 0, nullptr);
+        ASSERT_NE(engine.scanThread, nullptr);
+        engine.SignalTransferRequested();
+    }
+    // The application's part: lets the read side go on after each page and
+    // takes the output records as they come (freeing their memory, as the
+    // transfers do), until the scan thread ends (bounded). True when it ended.
+    bool RunToEnd(const std::function<void(size_t)>& onOutput = {}) {
+        CScanEngine& engine = Engine();
+        const uint64_t deadline = plat::GetTickCount64() + kRunBoundMs;
+        for (;;) {
+            const bool ended = plat::WaitForSingleObject(engine.scanThread, 5) == plat::WAIT_OBJECT_0;
+            plat::SetEvent(engine.handOverEvent);
+            plat::SetEvent(engine.continueScan);
+            TakeOutputs();
+            if (onOutput) onOutput(outputs.size());
+            if (ended) return true;
+            if (plat::GetTickCount64() >= deadline) return false;
+        }
+    }
+    void TakeOutputs() {
+        CScanEngine& engine = Engine();
+        plat::WaitForSingleObject(engine.outputListLock, plat::INFINITE);
+        while (!engine.outputRecords.empty()) {
+            _VD_IMAGEDATAVIP* r = engine.outputRecords.front();
+            Output o{r->head.kind, r->head.errorClass, r->head.errorCode, r->head.errorLocation, r->pageKey, 0,
+                     r->imageInfo, {}};
+            if (!engine.outputXfers.empty()) {
+                o.count = static_cast<int16_t>(engine.outputXfers.front().pending.Count);
+                engine.outputXfers.pop_front();
+            }
+            if (r->pixels && r->dataSize >= 64 * 48) {
+                const auto* p = static_cast<const uint8_t*>(r->pixels);
+                o.firstBytes = {p[0], p[64], p[64 * 47]};
+            }
+            const TW_EXTIMAGEINFO* ext = r->extInfo;
+            if (int at = FindExtImageInfo(TWEI_PAGESIDE, ext); at >= 0) o.side = ext->Info[at].Item;
+            if (int at = FindExtImageInfo(TWEI_PAPERCOUNT, ext); at >= 0) o.paperCount = ext->Info[at].Item;
+            if (int at = FindExtImageInfo(TWEI_CAMERA, ext); at >= 0 && ext->Info[at].Item)
+                o.camera = reinterpret_cast<const char*>(ext->Info[at].Item);
+            outputs.push_back(o);
+            engine.EraseOutputRecord(r);
+        }
+        plat::ReleaseMutex(engine.outputListLock);
+        engine.SignalOutputFreed();
+    }
+
+    std::vector<Output> outputs;
+    TW_IDENTITY app{}, src{};
+    std::unique_ptr<CTWAINDS_Vondra> ds;
+};
+
+TEST_F(ScanRun, DuplexBatchReachesTheOutputQueueInOrder) {
+    setenv("KORVANE_SCANCTL_DOUBLE_SHEETS", "10", 1);
+    Open();
+    StartRun();
+    ASSERT_TRUE(RunToEnd());
+    const std::vector<Output>& out = outputs;
+    ASSERT_FALSE(out.empty());
+    std::vector<Output> images;
+    for (const Output& o : out) {
+        if (o.kind == kRecordPage) images.push_back(o);
+        EXPECT_NE(o.kind, kRecordOutputError) << o.errClass << " " << std::hex << o.code << " " << o.location;
+    }
+    ASSERT_EQ(images.size(), 20u);
+    for (size_t n = 0; n < images.size(); ++n) {
+        SCOPED_TRACE(n);
+        const Output& o = images[n];
+        EXPECT_EQ(o.pageKey, n + 1);
+        // The record is packed: its fields are copied before they are compared.
+        const TW_INT32 width = o.info.ImageWidth, length = o.info.ImageLength;
+        const TW_INT16 pixelType = o.info.PixelType;
+        EXPECT_EQ(width, 64);
+        EXPECT_EQ(length, 48);
+        EXPECT_EQ(pixelType, TWPT_GRAY);
+        // Every row of page n holds (n * 16 + row): the pages kept their order.
+        const uint8_t base = static_cast<uint8_t>(n * 16);
+        EXPECT_EQ(o.firstBytes, (std::vector<uint8_t>{base, static_cast<uint8_t>(base + 1), static_cast<uint8_t>(base + 47)}));
+        EXPECT_EQ(o.side, n % 2 ? 2u : 1u);
+        EXPECT_EQ(o.camera, n % 2 ? "/Camera_Grayscale_Rear" : "/Camera_Grayscale_Front");
+    }
+    EXPECT_EQ(out.back().kind, kRecordEnd);
+    // Every thread joined: the feeder ended, the read side released the device.
+    EXPECT_TRUE(Engine().feederEnded);
+    EXPECT_FALSE(Engine().deviceReadActive);
+}
+
+TEST_F(ScanRun, CancelDuringReadingEndsTheRunAndJoinsEveryThread) {
+    setenv("KORVANE_SCANCTL_DOUBLE_SHEETS", "50", 1);
+    setenv("KORVANE_SCANCTL_DOUBLE_STRIP_DELAY_MS", "2", 1);
+    Open();
+    StartRun();
+    CScanEngine& engine = Engine();
+    bool cancelled = false;
+    ASSERT_TRUE(RunToEnd([&](size_t outputs) {
+        if (!cancelled && outputs >= 3) {
+            cancelled = true;
+            engine.CancelAll();
+            engine.CancelDeviceRead();
+        }
+    }));
+    EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(engine.feederEnded);
+    EXPECT_FALSE(engine.deviceReadActive);
+    size_t images = 0;
+    for (const Output& o : outputs) images += o.kind == kRecordPage;
+    EXPECT_LT(images, 100u);
+}
+
+TEST_F(ScanRun, MissingDefaultSettingsBecomeAQueuedError) {
+    std::remove((kCoreDir + "/OnxipDefaultScan.onxs").c_str());
+    setenv("KORVANE_SCANCTL_DOUBLE_SHEETS", "1", 1);
+    Open();
+    StartRun();
+    ASSERT_TRUE(RunToEnd());
+    const std::vector<Output>& out = outputs;
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].kind, kRecordOutputError);
+    EXPECT_EQ(out[0].errClass, 1u);
+    EXPECT_EQ(out[0].code, static_cast<uint32_t>(ONXIP_ERR_SETTINGS_FILE));
+    EXPECT_EQ(out[0].location, 0x623F5u);
+    EXPECT_EQ(out[1].kind, kRecordEnd);
+}
+
+}  // namespace
