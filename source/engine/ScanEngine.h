@@ -561,12 +561,12 @@ private:
 };
 
 // The TWAIN patch code of a pipeline patch kind 1-6; -1 for others.
-int PatchKindToTwain(int kind);
+TWSOURCE_API int PatchKindToTwain(int kind);
 // The TWAIN barcode type of a pipeline barcode kind; -1 for others.
-int BarcodeKindToTwain(int kind);
+TWSOURCE_API int BarcodeKindToTwain(int kind);
 
 // One counter value formatted into a buffer of 10 characters; the length.
-int FormatCounterText(char* buffer, const char* format, uint32_t value);
+TWSOURCE_API int FormatCounterText(char* buffer, const char* format, uint32_t value);
 
 // The process-wide manual-reset event that scanctl's MSG_XFERREADY sets.
 TWSOURCE_API void* GetXferReadyEvent();
