@@ -64,7 +64,7 @@ protected:
             ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src);
             ds.reset();
         }
-        for (const char* v : {"KORVANE_SCANCTL_DOUBLE_SHEETS", "KORVANE_SCANCTL_DOUBLE_SIDES",
+        for (const char* v : {"KORVANE_SCANCTL_DOUBLE_SHEETS", "KORVANE_SCANCTL_DOUBLE_FAIL", "KORVANE_SCANCTL_DOUBLE_SIDES",
                               "KORVANE_SCANCTL_DOUBLE_STRIP_DELAY_MS", "KORVANE_SCANCTL_DOUBLE_MULTIFEED"})
             unsetenv(v);
         for (const char* f : {"vdwReadThreadParam.ini", "vdScanner.id"}) std::remove((kModuleDir + "/" + f).c_str());
@@ -111,24 +111,28 @@ protected:
         ASSERT_NE(engine.scanThread, nullptr);
         engine.SignalTransferRequested();
     }
-    // The application's part: lets the read side go on after each page and
-    // takes the output records as they come (freeing their memory, as the
-    // transfers do), until the scan thread ends (bounded). True when it ended.
+    // The application's part: takes the output records as they come (freeing
+    // their memory, as the transfers do) and, after each page taken, lets
+    // the read side go on, until the scan thread ends (bounded). True when
+    // it ended.
     bool RunToEnd(const std::function<void(size_t)>& onOutput = {}) {
         CScanEngine& engine = Engine();
         const uint64_t deadline = plat::GetTickCount64() + kRunBoundMs;
         for (;;) {
             const bool ended = plat::WaitForSingleObject(engine.scanThread, 5) == plat::WAIT_OBJECT_0;
-            plat::SetEvent(engine.handOverEvent);
-            plat::SetEvent(engine.continueScan);
-            TakeOutputs();
+            if (TakeOutputs()) {
+                plat::SetEvent(engine.handOverEvent);
+                plat::SetEvent(engine.continueScan);
+            }
             if (onOutput) onOutput(outputs.size());
             if (ended) return true;
             if (plat::GetTickCount64() >= deadline) return false;
         }
     }
-    void TakeOutputs() {
+    // The number of page records taken.
+    size_t TakeOutputs() {
         CScanEngine& engine = Engine();
+        size_t pages = 0;
         plat::WaitForSingleObject(engine.outputListLock, plat::INFINITE);
         while (!engine.outputRecords.empty()) {
             _VD_IMAGEDATAVIP* r = engine.outputRecords.front();
@@ -148,10 +152,12 @@ protected:
             if (int at = FindExtImageInfo(TWEI_CAMERA, ext); at >= 0 && ext->Info[at].Item)
                 o.camera = reinterpret_cast<const char*>(ext->Info[at].Item);
             outputs.push_back(o);
+            pages += o.kind == kRecordPage;
             engine.EraseOutputRecord(r);
         }
         plat::ReleaseMutex(engine.outputListLock);
         engine.SignalOutputFreed();
+        return pages;
     }
 
     std::vector<Output> outputs;
@@ -214,6 +220,51 @@ TEST_F(ScanRun, CancelDuringReadingEndsTheRunAndJoinsEveryThread) {
     size_t images = 0;
     for (const Output& o : outputs) images += o.kind == kRecordPage;
     EXPECT_LT(images, 100u);
+}
+
+TEST_F(ScanRun, CancelWithPagesWaitingInTheOutputQueue) {
+    setenv("KORVANE_SCANCTL_DOUBLE_SHEETS", "20", 1);
+    Open();
+    StartRun();
+    CScanEngine& engine = Engine();
+    // Pages pile up in the output queue until four are there.
+    const uint64_t deadline = plat::GetTickCount64() + kRunBoundMs;
+    size_t waiting = 0;
+    while (waiting < 4 && plat::GetTickCount64() < deadline) {
+        // The pages are handed over without being taken.
+        plat::SetEvent(engine.handOverEvent);
+        plat::SetEvent(engine.continueScan);
+        plat::Sleep(2);
+        plat::WaitForSingleObject(engine.outputListLock, plat::INFINITE);
+        waiting = engine.outputRecords.size();
+        plat::ReleaseMutex(engine.outputListLock);
+    }
+    ASSERT_GE(waiting, 4u);
+    engine.CancelAll();
+    ASSERT_TRUE(RunToEnd());
+    EXPECT_TRUE(engine.feederEnded);
+    EXPECT_FALSE(engine.deviceReadActive);
+    // No raw page of the cancelled run is left (end records stay until the
+    // next start); the waiting pages were delivered before the run's end.
+    for (const RawPageRecord* r : engine.rawRecords) EXPECT_EQ(r->head.kind, kRecordEnd);
+    size_t images = 0;
+    for (const Output& o : outputs) images += o.kind == kRecordPage;
+    EXPECT_GE(images, 4u);
+}
+
+TEST_F(ScanRun, RefusedEnableBecomesAReadSideError) {
+    setenv("KORVANE_SCANCTL_DOUBLE_SHEETS", "2", 1);
+    setenv("KORVANE_SCANCTL_DOUBLE_FAIL", "ENABLEDS", 1);
+    Open();
+    StartRun();
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_EQ(outputs[0].kind, kRecordReadError);
+    EXPECT_EQ(outputs[0].errClass, 4u);
+    EXPECT_EQ(outputs[0].code, (static_cast<uint32_t>(TWRC_FAILURE) << 16) | TWCC_OPERATIONERROR);
+    EXPECT_EQ(outputs[0].location, 0x6116Eu);
+    EXPECT_EQ(outputs[1].kind, kRecordEnd);
+    EXPECT_FALSE(Engine().deviceReadActive);
 }
 
 TEST_F(ScanRun, MissingDefaultSettingsBecomeAQueuedError) {

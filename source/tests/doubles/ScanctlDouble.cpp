@@ -9,7 +9,7 @@
 //                                                -> the capability table below
 //   anything else                                -> TWRC_FAILURE, TWCC_BADPROTOCOL
 // The environment variable KORVANE_SCANCTL_DOUBLE_FAIL names one DAT
-// ("SCANNERINFO", "ENTRYPOINT" or "OPENDS") that fails instead, with
+// ("SCANNERINFO", "ENTRYPOINT", "OPENDS" or "ENABLEDS") that fails instead, with
 // TWCC_OPERATIONERROR (5).
 //
 // Capabilities, by model (the scanner id sent with DAT_EXT_SCANNERINFO):
@@ -48,7 +48,7 @@
 //   DAT_SETUPMEMXFER / MSG_GET       -> {256, 65536, 1024}
 //   DAT_USERINTERFACE / MSG_ENABLEDS -> success; MSG_XFERREADY sent through the
 //                                       source's entry point when pages are left
-//   DAT_USERINTERFACE / MSG_DISABLEDS -> success
+//   DAT_USERINTERFACE / MSG_DISABLEDS -> success, counted (ScanctlDoubleDisableCount)
 //   DG_IMAGE DAT_IMAGEMEMXFER / MSG_GET -> the next strip (at most the
 //                                       buffer's Length, whole rows); TWRC_SUCCESS,
 //                                       TWRC_XFERDONE with the page's last strip,
@@ -354,6 +354,7 @@ struct Batch {
     int stripDelayMs = 0;
 } g_batch;
 std::atomic<bool> g_readCancel{false};
+std::atomic<int> g_disableCount{0};
 
 int EnvInt(const char* name, int fallback) {
     const char* v = std::getenv(name);
@@ -369,6 +370,7 @@ TW_UINT32 PageBytes() { return BytesPerRow() * kPageHeight; }
 int PagesLeft() { return std::max(0, g_batch.pages - g_batch.next); }
 
 TW_UINT16 EnableDs() {
+    if (FailRequested("ENABLEDS")) return Fail(TWCC_OPERATIONERROR);
     g_batch = Batch{};
     g_batch.sides = EnvInt("KORVANE_SCANCTL_DOUBLE_SIDES", 2) == 1 ? 1 : 2;
     g_batch.pages = EnvInt("KORVANE_SCANCTL_DOUBLE_SHEETS", 0) * g_batch.sides;
@@ -543,7 +545,10 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
         return TWRC_SUCCESS;
     }
     if (DAT == DAT_USERINTERFACE && MSG == MSG_ENABLEDS) return EnableDs();
-    if (DAT == DAT_USERINTERFACE && MSG == MSG_DISABLEDS) return TWRC_SUCCESS;
+    if (DAT == DAT_USERINTERFACE && MSG == MSG_DISABLEDS) {
+        ++g_disableCount;
+        return TWRC_SUCCESS;
+    }
     if (DAT == DAT_PENDINGXFERS) return Pending(MSG, static_cast<TW_PENDINGXFERS*>(data));
     if ((DAT == 0x8002 || DAT == 0x800D || DAT == 0x800C) && MSG == MSG_GET) {  // status records
         if (!data) return Fail(TWCC_BADVALUE);
@@ -553,3 +558,6 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
     if (DAT == 0x8015 && MSG == MSG_GET) return HwStatus(static_cast<uint8_t*>(data));
     return Fail(TWCC_BADPROTOCOL);
 }
+
+// The number of MSG_DISABLEDS received since the library was loaded.
+extern "C" __attribute__((visibility("default"))) int ScanctlDoubleDisableCount() { return g_disableCount.load(); }
