@@ -1,6 +1,11 @@
-// The engine's queue readers and the small value mappings of the output
-// side, on an opened source with the real pipeline core.
+// The engine's queue readers, the page preparation for the pipeline and the
+// small value mappings of the output side, on an opened source with the real
+// pipeline core.
+#include "source/caps/CapabilityContainer.h"
+#include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
+#include "source/core/CustomVocabulary.h"
+#include "source/engine/ExtImageInfo.h"
 #include "source/engine/PipelineBinding.h"
 #include "source/engine/ScanEngine.h"
 
@@ -15,6 +20,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
 
@@ -161,6 +168,71 @@ TEST_F(EngineReaders, LevelAndKindTables) {
     char text[10];
     EXPECT_EQ(FormatCounterText(text, "%05u", 42), 5);
     EXPECT_STREQ(text, "00042");
+}
+
+// The raw record of a grey page with device items (id, value) and an
+// extended-information record the test owns.
+struct RawPage {
+    RawPageRecord record{};
+    std::vector<uint8_t> ext;
+    explicit RawPage(const std::vector<std::pair<TW_UINT16, TW_UINTPTR>>& items) {
+        ext.resize(ExtImageInfoRecordBytes(static_cast<uint32_t>(items.size())));
+        auto* e = reinterpret_cast<TW_EXTIMAGEINFO*>(ext.data());
+        e->NumInfos = static_cast<TW_UINT32>(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            e->Info[i] = TW_INFO{items[i].first, TWTY_UINT32, 1, {TWRC_SUCCESS}, items[i].second};
+        record.head = {kRecordTakenByFeed, kRecordPage, 0, 0, 0, 7};
+        record.dataKind = 1;
+        record.imageInfo.ImageWidth = 64;
+        record.imageInfo.ImageLength = 48;
+        record.imageInfo.BitsPerPixel = 8;
+        record.extInfo = e;
+    }
+};
+
+TEST_F(EngineReaders, PageRecordSideRotationDeskewAndEndorser) {
+    CScanEngine& engine = Engine();
+    // The internal cropping mode the scan start sets: 0.
+    static_cast<CTWAINContainerInt*>(ds->m_InternalCapMap[INTERNAL_ICAP_CROPPING])->AddItem(0, true);
+    auto store = [&](TW_UINT16 capId, TW_UINT16 type, uint32_t item) {
+        CTWAINContainer* c = ds->findCapability(capId, false, CALLMODE_GUI);
+        ASSERT_NE(c, nullptr) << std::hex << capId;
+        capstest::AppCap a(capId, TWON_ONEVALUE, capstest::OneValue(type, item));
+        TW_UINT16 cc = 0;
+        ASSERT_EQ(c->Set(&a.cap, &cc, CALLMODE_SOURCE), TWRC_SUCCESS) << std::hex << capId;
+    };
+    store(ICAP_FLIPROTATION, TWTY_UINT16, TWFR_FANFOLD);
+    store(ICAP_AUTOMATICROTATE, TWTY_BOOL, 0);
+    store(ICAP_ROTATION, TWTY_FIX32, 90);  // whole degrees in the low half
+    store(ICAP_EXT_DIGITALENDORSERENABLED, TWTY_BOOL, 1);
+    store(ICAP_EXT_DIGITALENDORSERXOFFSET, TWTY_FIX32, 1200);  // one inch, in 1/1200 inch
+    uint32_t page = 0;
+    ASSERT_EQ(OnxipEntries().CreatePage(&page), ONXIP_OK);
+
+    // A back page whose device deskew failed.
+    RawPage raw({{TWEI_PAGESIDE, 2}, {TWEI_DESKEWSTATUS, TWDSK_FAIL}});
+    OnxipPageInfo info{};
+    OnxipImageInfo image{};
+    EngineError err{};
+    ASSERT_EQ(engine.PreparePageRecord(page, raw.record, &info, &image, &err), 0)
+        << err.cls << " " << std::hex << err.code << " " << err.location;
+    EXPECT_EQ(info.hostPageKey, 7u);
+    EXPECT_EQ(info.side, 1);
+    EXPECT_EQ(info.bytes64[3], 4);  // a back page turned by 90 + 180 degrees
+    EXPECT_EQ(info.bytes64[0], 1);  // deskew code
+    EXPECT_EQ(engine.snapshot.overscan, 4);
+    // The endorser block: kind 2 and the X offset in thousandths of a centimetre.
+    ASSERT_EQ(reinterpret_cast<const uint8_t*>(info.endorser), engine.endorserInfo);
+    int32_t x = 0;
+    std::memcpy(&x, engine.endorserInfo + 8, 4);
+    EXPECT_EQ(x, 2540);
+    EXPECT_EQ(engine.endorserInfo[12], 2);
+    // The raw image as the pipeline gets it.
+    EXPECT_EQ(image.width, 64u);
+    EXPECT_EQ(image.height, 48u);
+    EXPECT_EQ(image.bitsPerPixel, 8);
+    EXPECT_EQ(image.format, 0);
+    EXPECT_EQ(OnxipEntries().DeletePage(page), ONXIP_OK);
 }
 
 }  // namespace

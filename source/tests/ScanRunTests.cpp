@@ -193,6 +193,10 @@ TEST_F(ScanRun, DuplexBatchReachesTheOutputQueueInOrder) {
         EXPECT_EQ(o.firstBytes, (std::vector<uint8_t>{base, static_cast<uint8_t>(base + 1), static_cast<uint8_t>(base + 47)}));
         EXPECT_EQ(o.side, n % 2 ? 2u : 1u);
         EXPECT_EQ(o.camera, n % 2 ? "/Camera_Grayscale_Rear" : "/Camera_Grayscale_Front");
+        // Both sides are set together: the paper counter moves on after each back page.
+        EXPECT_EQ(o.paperCount, n / 2 + 1);
+        // More follows after every page but the last, whose count ends the batch.
+        if (n + 1 < images.size()) EXPECT_EQ(o.count, -1);
     }
     EXPECT_EQ(out.back().kind, kRecordEnd);
     // Every thread joined: the feeder ended, the read side released the device.
