@@ -34,9 +34,11 @@ int AnswerOf(const std::string& word) {
 // A view of a named mapping, closed with the object.
 class MappedView {
 public:
-    MappedView(const std::string& name, plat::DWORD access) {
+    // bytes 0 maps the whole mapping; otherwise exactly that many bytes,
+    // which fails when the mapping is shorter.
+    MappedView(const std::string& name, plat::DWORD access, plat::SIZE_T bytes) {
         mapping_ = plat::OpenFileMapping(access, plat::FALSE, name.c_str());
-        if (mapping_) view_ = plat::MapViewOfFile(mapping_, access, 0, 0, 0);
+        if (mapping_) view_ = plat::MapViewOfFile(mapping_, access, 0, 0, bytes);
     }
     ~MappedView() {
         if (view_) plat::UnmapViewOfFile(view_);
@@ -55,8 +57,10 @@ private:
 // present side cannot be read.
 bool LoadSide(const HandOverBlock& block, int side, const std::string& name, QImage& image) {
     if (!block.present[side]) return true;
-    MappedView view(name, plat::FILE_MAP_READ);
-    if (!view.Data() || block.length[side] == 0) return false;
+    if (block.length[side] == 0) return false;
+    // The view is as long as the block says: a shorter mapping is refused.
+    MappedView view(name, plat::FILE_MAP_READ, block.length[side]);
+    if (!view.Data()) return false;
     const auto* data = static_cast<const uchar*>(view.Data());
     const uint32_t length = block.length[side];
     if (block.jpeg[side]) return image.loadFromData(data, static_cast<int>(length), "JPEG");
@@ -91,7 +95,8 @@ int main(int argc, char** argv) {
     std::string names[2] = {args.size() > 2 && !args[2].empty() ? args[2] : ImageName(false, dialog),
                             args.size() > 3 && !args[3].empty() ? args[3] : ImageName(true, dialog)};
 
-    MappedView blockView(BlockName(static_cast<uint32_t>(dialog)), plat::FILE_MAP_READ | plat::FILE_MAP_WRITE);
+    MappedView blockView(BlockName(static_cast<uint32_t>(dialog)), plat::FILE_MAP_READ | plat::FILE_MAP_WRITE,
+                         sizeof(HandOverBlock));
     if (!blockView.Data()) return kFailed;
     auto* block = static_cast<HandOverBlock*>(blockView.Data());
 

@@ -168,7 +168,9 @@ TEST_F(DoubleFeed, WindowAnswersAndTheGuideNotice) {
         EXPECT_EQ(engine.doubleFeedAnswer, cs.answer);
         EXPECT_EQ(engine.doubleFeedAnswerCopy, cs.answer);
         EXPECT_EQ(engine.cancelRequested, cs.cancels);
-        if (!cs.cancels) EXPECT_EQ(plat::WaitForSingleObject(engine.doubleFeedResume, 0), plat::WAIT_OBJECT_0);
+        if (!cs.cancels) {
+            EXPECT_EQ(plat::WaitForSingleObject(engine.doubleFeedResume, 0), plat::WAIT_OBJECT_0);
+        }
         EXPECT_EQ(engine.feedAlertProcess, nullptr);
     }
     plat::DestroyWindow(relay);
