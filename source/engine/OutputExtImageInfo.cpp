@@ -331,6 +331,78 @@ int CScanEngine::BuildPageExtImageInfo(const RawPageRecord& raw, const DeviceXfe
     return 0;
 }
 
+int CScanEngine::BuildAssistExtImageInfo(const AssistRawPageRecord& raw, const DeviceXferRecord&, uint32_t page,
+                                         const OnxipPageInfo& info, const OnxipImageInfo&, uint32_t index,
+                                         TW_EXTIMAGEINFO** out, EngineError* err) {
+    *out = nullptr;
+    const OnxipEntryTable& api = OnxipEntries();
+    auto* record = static_cast<TW_EXTIMAGEINFO*>(plat::GlobalAlloc(plat::GPTR, GetExtImageInfoBytes(EXTINFO_USE_PAGE)));
+    if (!record) {
+        if (err) *err = {3, plat::GetLastError(), 401263};
+        return 1;
+    }
+    record->NumInfos = CountExtImageInfoInUse(EXTINFO_USE_PAGE);
+    EntryWriter w(record, raw.extInfo, err);
+    auto failed = [&]() {
+        clearExtImageInfo(&record);
+        return 1;
+    };
+    const bool back = info.side == 1;
+    const uint32_t kind = index < 3 ? info.streams[index].outputKindMask : 0;
+    if (TW_INFO* e = w.CopyDevice(TWEI_DESKEWSTATUS); e && info.bytes64[0] == 2) e->Item = 0;
+    w.CopyDevice(TWEI_SKEWORIGINALANGLE);
+    if (TW_INFO* e = w.CopyDevice(TWEI_DOCUMENTNUMBER)) e->Item = owner->m_DocumentNumber;
+    w.CopyDevice(TWEI_PAGENUMBER);
+    if (TW_INFO* e = w.CopyDevice(TWEI_FRAMENUMBER)) e->Item = 1;
+    w.CopyDevice(TWEI_PIXELFLAVOR);
+    if (TW_INFO* e = w.CopyDevice(TWEI_CAMERA)) {
+        const char* name = CameraName(kind, back);
+        plat::HGLOBAL block = NewBlock(256, name, std::strlen(name));
+        if (!block) return w.NoMemory(401348), failed();
+        e->Item = reinterpret_cast<TW_UINTPTR>(block);
+    }
+    if (const TW_INFO* device = w.Device(TWEI_FRAME)) {
+        TW_INFO* e = w.CopyDevice(TWEI_FRAME);
+        const void* from = device->Item ? reinterpret_cast<const void*>(device->Item) : nullptr;
+        plat::HGLOBAL block = NewBlock(16, from, from ? 16 : 0);
+        if (!block) return w.NoMemory(401391), failed();
+        e->Item = reinterpret_cast<TW_UINTPTR>(block);
+    }
+    if (TW_INFO* e = w.CopyDevice(TWEI_PAGESIDE))
+        if (info.twoTransfers == 1 || !snapshot.feederEnabled) e->Item = 1;
+    int32_t blankResult = 0, sizeResult = 0;
+    if (api.GetPageParamInt32Ex) {
+        api.GetPageParamInt32Ex(page, index, 0x20083, &blankResult);
+        api.GetPageParamInt32Ex(page, index, 0x30083, &sizeResult);
+    }
+    EngineError jobErr{};
+    const int jobKind = GetJobControlKind(&jobErr.cls, &jobErr.code, &jobErr.location);
+    uint32_t blank = 2;
+    if (NumberOr(owner, ICAP_AUTODISCARDBLANKPAGES, -2) == -1)
+        blank = (blankResult == 2 || blankResult == 3) && !(jobKind == 2 && raw.values[1] == 1) ? 1 : 0;
+    w.Own(0x8801, TWTY_UINT32, 1, blank);
+    w.Own(0x8802, TWTY_UINT16, 1, sizeResult >= 2 && sizeResult <= 4 ? sizeResult - 1 : 0);
+    w.Own(0x8808, TWTY_UINT16, 1, index <= 2 ? index + 1 : 1);
+    const bool bitonal = kind == 16;
+    int16_t w108 = 0, w112 = 0, w116 = 0, w120 = 0;
+    std::memcpy(&w108, info.bytes104 + 4, 2);
+    std::memcpy(&w112, info.bytes104 + 8, 2);
+    std::memcpy(&w116, info.bytes104 + 12, 2);
+    std::memcpy(&w120, info.bytes104 + 16, 2);
+    w.Own(0x8803, TWTY_INT16, 1, static_cast<uint16_t>(bitonal ? w108 : w116));
+    w.Own(0x8804, TWTY_INT16, 1, static_cast<uint16_t>(bitonal ? w112 : w120));
+    const int twainPatch = PatchKindToTwain(info.patchCode);
+    if (info.patchCode > 0 && twainPatch >= 0 && IsPatchCodeSelected(info.patchCode, 1))
+        w.Own(TWEI_PATCHCODE, TWTY_UINT32, 1, static_cast<uint32_t>(twainPatch));
+    else
+        w.Own(TWEI_PATCHCODE, TWTY_UINT32, 0, 0, TWRC_DATANOTAVAILABLE);
+    const uint32_t after = AddBarcodeExtImageInfo(info, page, index, w.Next(), record, err);
+    if (after == 0) return failed();
+    if (AddAdjustmentExtImageInfo(info, after, record, err) != 0) return failed();
+    *out = record;
+    return 0;
+}
+
 bool CScanEngine::AddEndorserExtImageInfo(uint32_t& at, TW_EXTIMAGEINFO* record, const RawPageRecord& raw,
                                           const OnxipPageInfo& info, const OnxipImageInfo& image, bool lastImage,
                                           EngineError* err) {

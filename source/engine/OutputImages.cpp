@@ -38,6 +38,19 @@ bool PageSideIs(const TW_EXTIMAGEINFO* ext, TW_UINTPTR value) {
 
 }  // namespace
 
+uint32_t ScannerJobControlEoj(uint32_t eoj, uint32_t count, bool splitOn, uint32_t d, bool s, bool last, bool f) {
+    bool mid = false;
+    if (count == 1) {
+        if (!splitOn) return d;
+        mid = d == 1 ? (s || !f) : (s && f);
+    } else if (splitOn) {
+        mid = d == 1 ? (s || (!last && !f)) : ((s && f) || (s && !last && !f));
+    } else {
+        mid = d == 1 ? (s || last) : (s && !last);
+    }
+    return mid ? 1 : eoj;
+}
+
 int PatchKindToTwain(int kind) {
     switch (kind) {
     case 1: return 0;
@@ -223,24 +236,9 @@ int CScanEngine::QueuePageImages(uint32_t page, uint32_t count, const OnxipPageI
             p.pending.Count = 0;
             CancelAll();
         }
-        if (jobMode == 1 && job != 0) {
-            const uint32_t d = xfer.pending.EOJ;
-            const bool s = raw.values[1] == 1;
-            const bool f = info.morePagesFollow != 0;
-            const bool splitOn = NumberOr(owner, ICAP_EXT_SPLITIMAGE, 0) == 1;
-            bool mid = false;
-            if (count == 1) {
-                if (!splitOn)
-                    p.pending.EOJ = d;
-                else
-                    mid = d == 1 ? (s || !f) : (s && f);
-            } else if (splitOn) {
-                mid = d == 1 ? (s || (!last && !f)) : ((s && f) || (s && !last && !f));
-            } else {
-                mid = d == 1 ? (s || last) : (s && !last);
-            }
-            if (mid) p.pending.EOJ = 1;
-        }
+        if (jobMode == 1 && job != 0)
+            p.pending.EOJ = ScannerJobControlEoj(p.pending.EOJ, count, NumberOr(owner, ICAP_EXT_SPLITIMAGE, 0) == 1,
+                                                 xfer.pending.EOJ, raw.values[1] == 1, last, info.morePagesFollow != 0);
         p.imageIndex = index;
         p.deviceSequence = xfer.sequence;
         PushOutputXfer(p);

@@ -59,21 +59,33 @@ bool SensesMediumModel(TW_UINT16 id) {
 
 int CScanEngine::PreparePageRecord(uint32_t page, const RawPageRecord& raw, OnxipPageInfo* info,
                                    OnxipImageInfo* image, EngineError* err) {
+    const RawPageView view{raw.head.sequence, raw.dataKind, raw.dataLength, raw.imageBuffer, raw.imageInfo, raw.extInfo};
+    return PreparePage(page, view, false, info, image, err);
+}
+
+int CScanEngine::PrepareAssistPageRecord(uint32_t page, const AssistRawPageRecord& raw, OnxipPageInfo* info,
+                                         OnxipImageInfo* image, EngineError* err) {
+    const RawPageView view{raw.head.sequence, raw.dataKind, raw.dataLength, raw.imageBuffer, raw.imageInfo, raw.extInfo};
+    return PreparePage(page, view, true, info, image, err);
+}
+
+int CScanEngine::PreparePage(uint32_t page, const RawPageView& raw, bool assisted, OnxipPageInfo* info,
+                             OnxipImageInfo* image, EngineError* err) {
     EngineError local{};
     EngineError& e = err ? *err : local;
     const OnxipEntryTable& api = OnxipEntries();
     const TW_EXTIMAGEINFO* ext = raw.extInfo;
     const TW_UINT16 id = CTWAINDS_Vondra::m_ScannerID;
-    // 1.
+    // 1. (the device's adjustment values: main pipeline only)
     *info = OnxipPageInfo{};
     info->size = kOnxipPageInfoSize;
-    info->hostPageKey = raw.head.sequence;
+    info->hostPageKey = raw.sequence;
     TW_UINTPTR v = 0;
-    if (DeviceItem(ext, 0x8803, v)) {
+    if (!assisted && DeviceItem(ext, 0x8803, v)) {
         std::memcpy(info->bytes104 + 4, &v, 4);   // page bytes 108
         std::memcpy(info->bytes104 + 12, &v, 4);  // page bytes 116
     }
-    if (DeviceItem(ext, 0x8804, v)) {
+    if (!assisted && DeviceItem(ext, 0x8804, v)) {
         std::memcpy(info->bytes104 + 8, &v, 4);   // page bytes 112
         std::memcpy(info->bytes104 + 16, &v, 4);  // page bytes 120
     }
@@ -156,8 +168,8 @@ int CScanEngine::PreparePageRecord(uint32_t page, const RawPageRecord& raw, Onxi
         owner->getMaxResolution(&resolution);
     resolution = std::min(resolution, 600.0f);
     if (id == 28 && resolution < 75) resolution = 75;
-    // 7.
-    if (id >= 36 && id <= 39) {
+    // 7. (main pipeline only)
+    if (!assisted && id >= 36 && id <= 39) {
         IndividualModeScope scope(owner, info->side == 1, true);
         if (owner->getMultiImageMode() == 7 && DeviceItem(ext, 0x8003, v) && v != 0 && api.SetPageParamInt32) {
             const float cm = ConvertUnits(static_cast<float>(v), TWUN_PIXELS, TWUN_CENTIMETERS, resolution);
@@ -168,7 +180,7 @@ int CScanEngine::PreparePageRecord(uint32_t page, const RawPageRecord& raw, Onxi
     *image = OnxipImageInfo{};
     int32_t a05b = 0;
     if (id != 28 && !ReadNumber(owner, kCropModeA05B, a05b)) {
-        e = {8, 0x10000u | static_cast<uint16_t>(CTWAINDS_Vondra::getConditionCode()), 409471};
+        e = {8, 0x10000u | static_cast<uint16_t>(CTWAINDS_Vondra::getConditionCode()), assisted ? 410373u : 409471u};
         return 1;
     }
     bool streak = false;

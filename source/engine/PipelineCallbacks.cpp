@@ -70,24 +70,19 @@ int32_t CScanEngine::PipelineCallback(uint32_t reason, uint32_t pl, uint32_t, ui
     return rc;
 }
 
-// The assisted pipeline's feed and finished pages are not built yet: a
-// request for a page queues that as an assisted error and ends the run.
 int32_t CScanEngine::AssistPipelineCallback(uint32_t reason, uint32_t pl, uint32_t, uint32_t, uint32_t) {
     CScanEngine* engine = EngineOf(pl);
     if (!engine) return kOtherReason;
+    int32_t rc = 0;
     switch (reason) {
-    case kReasonNoPage:
-        plat::SetEvent(engine->assistPipelineDone);
-        engine->QueueAssistError(0, 7, 3, 0x71301);
-        engine->QueueAssistEnd();
-        engine->CancelAll();
-        CTWAINDS_Vondra::deleteThreadConditionCode();
-        return kFeedFailed;
+    case kReasonNoPage: rc = engine->FeedNextAssistPage(pl); break;
     case kReasonBeforeUnit:
     case kReasonAfterUnit: return 0;
-    case kReasonPageDone: return kFinishFailed;
+    case kReasonPageDone: rc = engine->OnAssistPageFinished(pl); break;
     default: return kOtherReason;
     }
+    CTWAINDS_Vondra::deleteThreadConditionCode();
+    return rc;
 }
 
 int32_t CScanEngine::FeedNextPage(uint32_t pl) {

@@ -94,6 +94,16 @@ struct GeometryInput {
     bool streak;
 };
 
+// The fields of a raw or assisted raw record that the page preparation reads.
+struct RawPageView {
+    uint32_t sequence;
+    uint32_t dataKind;
+    uint32_t dataLength;
+    void* imageBuffer;
+    TW_IMAGEINFO imageInfo;
+    const TW_EXTIMAGEINFO* extInfo;
+};
+
 // Switches the source's individual mode to a page's side while it lives
 // (setting mode 2 with an individual mode other than 0), and restores it.
 class IndividualModeScope {
@@ -368,12 +378,22 @@ public:
     int QueueReadStop(uint32_t page, const OnxipPageInfo& info, const RawPageRecord& raw,
                       const DeviceXferRecord& xfer);
     int ReleasePipelinePage(uint32_t page, uint32_t count, const OnxipPageInfo& info, EngineError* err);
+    int32_t FeedNextAssistPage(uint32_t pl);
+    int32_t OnAssistPageFinished(uint32_t pl);
+    int DispatchAssistPage(uint32_t page, uint32_t count, const OnxipPageInfo& info, const AssistRawPageRecord& raw,
+                           const DeviceXferRecord& xfer);
+    int QueueAssistStatusPage(uint32_t page, const OnxipPageInfo& info, const AssistRawPageRecord& raw,
+                              const DeviceXferRecord& xfer);
+    int QueueAssistPageError(uint32_t page, const OnxipPageInfo& info, const AssistRawPageRecord& raw,
+                             const DeviceXferRecord& xfer);
     // Whether a page carries double-feed flags (kinds 0, 1 and 3 only when asked).
     static bool PageCarriesDoubleFeed(const OnxipPageInfo& info, bool kindsThreeOnly);
 
     // ---- page preparation ----
     int PreparePageRecord(uint32_t page, const RawPageRecord& raw, OnxipPageInfo* info, OnxipImageInfo* image,
                           EngineError* err);
+    int PrepareAssistPageRecord(uint32_t page, const AssistRawPageRecord& raw, OnxipPageInfo* info,
+                                OnxipImageInfo* image, EngineError* err);
     int BuildRawImageGeometry(uint32_t page, const GeometryInput& in, OnxipPageInfo* info, OnxipImageInfo* image,
                               EngineError* err);
 
@@ -384,12 +404,18 @@ public:
                              EngineError* err);
     void BuildOutputImageInfo(const RawPageRecord& raw, const OnxipImageInfo& image, TW_IMAGEINFO* out);
     bool IsPatchCodeSelected(int kind, int selection);
+    int QueueAssistPageImages(uint32_t page, uint32_t count, const OnxipPageInfo& info, const AssistRawPageRecord& raw,
+                              const DeviceXferRecord& xfer);
+    void BuildAssistImageInfo(const AssistRawPageRecord& raw, const OnxipImageInfo& image, TW_IMAGEINFO* out);
     int FindOutputImageByCount(_VD_IMAGEDATAVIP** out);
 
     // ---- extended image information of output images ----
     int BuildPageExtImageInfo(const RawPageRecord& raw, const DeviceXferRecord& xfer, uint32_t page,
                               const OnxipPageInfo& info, const OnxipImageInfo& image, uint32_t index, uint32_t count,
                               bool mode7, TW_EXTIMAGEINFO** out, EngineError* err);
+    int BuildAssistExtImageInfo(const AssistRawPageRecord& raw, const DeviceXferRecord& xfer, uint32_t page,
+                                const OnxipPageInfo& info, const OnxipImageInfo& image, uint32_t index,
+                                TW_EXTIMAGEINFO** out, EngineError* err);
     uint32_t AddBarcodeExtImageInfo(const OnxipPageInfo& info, uint32_t page, uint32_t index, uint32_t first,
                                     TW_EXTIMAGEINFO* record, EngineError* err);
     int AddAdjustmentExtImageInfo(const OnxipPageInfo& info, uint32_t at, TW_EXTIMAGEINFO* record, EngineError* err);
@@ -545,6 +571,8 @@ private:
     void ReleaseSheetRecords(const OnxipPageInfo& info);
     void QueueOutputStop(uint32_t cls, uint32_t code, uint32_t location, const RawPageRecord& raw,
                          const DeviceXferRecord& xfer);
+    int PreparePage(uint32_t page, const RawPageView& raw, bool assisted, OnxipPageInfo* info, OnxipImageInfo* image,
+                    EngineError* err);
     int PrepareEndorser(uint32_t page, const TW_EXTIMAGEINFO* ext, EngineError* err);
     static int32_t Length1000Truncated(float length1200);
     bool AddEndorserExtImageInfo(uint32_t& at, TW_EXTIMAGEINFO* record, const RawPageRecord& raw,
@@ -559,6 +587,12 @@ private:
     int SetterFailed(uint32_t* errClass, uint32_t* errCode, uint32_t* location, uint32_t cls, uint32_t code,
                      uint32_t where);
 };
+
+// The EOJ of a pending record under job control by the scanner: count images
+// of the page, the split-image mode, the device's EOJ d, the raw record's
+// separator flag s, whether the image is the last (last) and whether more
+// pages of the sheet follow (f). eoj is the value so far.
+uint32_t ScannerJobControlEoj(uint32_t eoj, uint32_t count, bool splitOn, uint32_t d, bool s, bool last, bool f);
 
 // The TWAIN patch code of a pipeline patch kind 1-6; -1 for others.
 TWSOURCE_API int PatchKindToTwain(int kind);

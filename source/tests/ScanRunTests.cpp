@@ -271,6 +271,57 @@ TEST_F(ScanRun, RefusedEnableBecomesAReadSideError) {
     EXPECT_FALSE(Engine().deviceReadActive);
 }
 
+TEST_F(ScanRun, AssistedPipelineTurnsInputPagesIntoAssistedOutput) {
+    Open();
+    CScanEngine& engine = Engine();
+    engine.ResetForScan();
+    // Three grey pages in the assisted input queue, then its end.
+    for (int n = 0; n < 3; ++n) {
+        void* pixels = nullptr;
+        ASSERT_EQ(OnxipEntries().AllocMem(&pixels, 64 * 48), ONXIP_OK);
+        for (int row = 0; row < 48; ++row) std::memset(static_cast<uint8_t*>(pixels) + 64 * row, n * 16 + row, 64);
+        TW_IMAGEINFO info{};
+        info.ImageWidth = 64;
+        info.ImageLength = 48;
+        info.BitsPerPixel = 8;
+        info.PixelType = TWPT_GRAY;
+        ASSERT_EQ(engine.PushAssistInputPage(64 * 48, pixels, info, nullptr, 0, 0), 0);
+        DeviceXferRecord x{};
+        x.pending.Count = static_cast<TW_UINT16>(2 - n);
+        ASSERT_EQ(engine.PushAssistInputXfer(x), 0);
+    }
+    ASSERT_EQ(engine.PushAssistInputEnd(), 0);
+    engine.scanThread = plat::CreateThread(nullptr, 0, &CScanEngine::AssistPipelineThread, &engine, 0, nullptr);
+    ASSERT_NE(engine.scanThread, nullptr);
+    ASSERT_EQ(plat::WaitForSingleObject(engine.scanThread, kRunBoundMs), plat::WAIT_OBJECT_0);
+    // Each page: one image record (Count 0 in this run kind) and an end record.
+    std::vector<const _VD_ASSISTIMAGEIP*> images;
+    size_t ends = 0;
+    for (const _VD_ASSISTIMAGEIP* r : engine.assistOutputRecords) {
+        if (r->head.kind == kRecordPage) images.push_back(r);
+        ends += r->head.kind == kRecordEnd;
+        EXPECT_NE(r->head.kind, kRecordOutputError) << r->head.errorClass << " " << r->head.errorLocation;
+    }
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(ends, 3u);
+    for (size_t n = 0; n < images.size(); ++n) {
+        const _VD_ASSISTIMAGEIP* r = images[n];
+        EXPECT_EQ(r->pageKey, n + 1);
+        EXPECT_EQ(r->one, 1u);
+        EXPECT_EQ(r->sheetEnd, 1u);
+        ASSERT_NE(r->pixels, nullptr);
+        EXPECT_EQ(static_cast<const uint8_t*>(r->pixels)[64 * 5], static_cast<uint8_t>(n * 16 + 5));
+        const int stream = FindExtImageInfo(0x8808, r->extInfo);
+        ASSERT_GE(stream, 0);
+        const TW_UINTPTR item = r->extInfo->Info[stream].Item;  // packed record
+        EXPECT_EQ(item, 1u);
+    }
+    for (const PendingXferRecord& p : engine.assistOutputXfers) EXPECT_EQ(p.pending.Count, 0);
+    EXPECT_TRUE(engine.assistInputRecords.empty());
+    engine.ClearAssistOutputRecords();
+    engine.ClearAssistOutputXfers();
+}
+
 TEST_F(ScanRun, MissingDefaultSettingsBecomeAQueuedError) {
     std::remove((kCoreDir + "/OnxipDefaultScan.onxs").c_str());
     setenv("KORVANE_SCANCTL_DOUBLE_SHEETS", "1", 1);
