@@ -134,7 +134,15 @@ int CScanEngine::QueuePageImages(uint32_t page, uint32_t count, const OnxipPageI
     const TW_UINT16 id = CTWAINDS_Vondra::m_ScannerID;
     const bool back = info.side == 1;
     EngineError err{};
+    std::vector<uint32_t> queued;  // image indexes whose records hold their pixels
     auto fail = [&]() {
+        // The images already queued stay queued: their pixels leave the page
+        // before the caller deletes it.
+        for (uint32_t index : queued) {
+            const uint32_t k = info.streams[index].outputKindMask;
+            const int32_t code = k == 4 ? ONXIP_KIND_COLOR : k == 8 ? ONXIP_KIND_GRAY : ONXIP_KIND_MONO;
+            api.SetPageDataEx(page, &info, index, code, nullptr);
+        }
         QueueOutputError(info.hostPageKey, err.cls, err.code, err.location);
         QueueOutputEnd();
         return 1;
@@ -214,6 +222,7 @@ int CScanEngine::QueuePageImages(uint32_t page, uint32_t count, const OnxipPageI
         }
         // 8.
         PushOutputRecord(r);
+        queued.push_back(r.imageIndex);
         // 9.
         PendingXferRecord p{};
         if (fileMode) {

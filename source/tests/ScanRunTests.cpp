@@ -322,6 +322,31 @@ TEST_F(ScanRun, AssistedPipelineTurnsInputPagesIntoAssistedOutput) {
     engine.ClearAssistOutputXfers();
 }
 
+TEST_F(ScanRun, ImagesQueuedBeforeAFailedImageKeepTheirPixels) {
+    setenv("KORVANE_SCANCTL_DOUBLE_SHEETS", "1", 1);
+    setenv("KORVANE_SCANCTL_DOUBLE_SIDES", "1", 1);
+    Open();
+    // Two streams per side: grey, then bitonal, for which no unit of this
+    // pipeline makes an image.
+    for (int side = 0; side < 2; ++side) {
+        ds->m_MultiImageMode[side] = MULTIIMAGE_CAMERAORDER;
+        ds->m_CameraOrderCount[side] = 2;
+        ds->m_CameraOrder[side][0] = 1;
+        ds->m_CameraOrder[side][1] = 0;
+    }
+    StartRun();
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(outputs.size(), 3u);
+    EXPECT_EQ(outputs[0].kind, kRecordPage);
+    // Read after the page was deleted: the pixels went to the record.
+    EXPECT_EQ(outputs[0].firstBytes, (std::vector<uint8_t>{0, 1, 47}));
+    EXPECT_EQ(outputs[1].kind, kRecordOutputError);
+    EXPECT_EQ(outputs[1].errClass, 1u);
+    EXPECT_EQ(outputs[1].code, static_cast<uint32_t>(ONXIP_ERR_NO_IMAGE));
+    EXPECT_EQ(outputs[1].location, 411154u);
+    EXPECT_EQ(outputs[2].kind, kRecordEnd);
+}
+
 TEST_F(ScanRun, MissingDefaultSettingsBecomeAQueuedError) {
     std::remove((kCoreDir + "/OnxipDefaultScan.onxs").c_str());
     setenv("KORVANE_SCANCTL_DOUBLE_SHEETS", "1", 1);
