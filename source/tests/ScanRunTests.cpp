@@ -50,36 +50,40 @@ struct Output {
 class ScanRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::ofstream(kModuleDir + "/vdScanner.id") << "12,Alpha\n";
+        std::ofstream(kModuleDir + "/vdScanner.id") << "12,Alpha\n36,Delta\n";
         std::ofstream(kModuleDir + "/vdwReadThreadParam.ini")
             << "[Common]\nVondraPath=" << kCorePath << "\nTransferMode=2\n";
         std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs") << "IPU|GeometryTestUnits\nIPU-END\n";
         setenv("KORVANE_SCANCTL_DOUBLE_SIDES", "2", 1);
     }
+    // Stops the run and closes the source.
+    void CloseSource() {
+        if (!ds) return;
+        Engine().StopScanThread();
+        Engine().ClearOutputRecords(false);
+        Engine().ClearOutputXfers(false);
+        ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src);
+        ds.reset();
+    }
     void TearDown() override {
-        if (ds) {
-            Engine().StopScanThread();
-            Engine().ClearOutputRecords(false);
-            Engine().ClearOutputXfers(false);
-            ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src);
-            ds.reset();
-        }
-        for (const char* v : {"KORVANE_SCANCTL_DOUBLE_SHEETS", "KORVANE_SCANCTL_DOUBLE_FAIL", "KORVANE_SCANCTL_DOUBLE_SIDES",
+        CloseSource();
+        for (const char* v : {"KORVANE_SCANCTL_DOUBLE_SHEETS", "KORVANE_SCANCTL_DOUBLE_FAIL",
+                              "KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS", "KORVANE_FEEDALERT_ANSWER", "KORVANE_SCANCTL_DOUBLE_SIDES",
                               "KORVANE_SCANCTL_DOUBLE_STRIP_DELAY_MS", "KORVANE_SCANCTL_DOUBLE_MULTIFEED"})
             unsetenv(v);
         for (const char* f : {"vdwReadThreadParam.ini", "vdScanner.id"}) std::remove((kModuleDir + "/" + f).c_str());
         std::remove((kCoreDir + "/OnxipDefaultScan.onxs").c_str());
     }
-    void Open() {
+    void Open(TW_UINT16 scannerId = 12, bool isis = false) {
         TW_IDENTITY helper{};
         helper.Id = 599;
-        tagTW_EXT_SCANNERINFO scanner{12, 0, 0, 1};
+        tagTW_EXT_SCANNERINFO scanner{scannerId, 0, 0, 1};
         DS_Entry(&helper, DG_CONTROL, DAT_EXT_SCANNERINFO_ID, MSG_SET, &scanner);
         app.Id = 740;
         app.ProtocolMajor = 2;
         app.ProtocolMinor = 2;
         app.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
-        std::strcpy(app.ProductFamily, "Tests");
+        std::strcpy(app.ProductFamily, isis ? "ISIS-Linker Tests" : "Tests");
         std::strcpy(app.ProductName, "Scan Run");
         ds = std::make_unique<CTWAINDS_Vondra>(app);
         ASSERT_EQ(ds->Initialize(), 0);
@@ -345,6 +349,64 @@ TEST_F(ScanRun, ImagesQueuedBeforeAFailedImageKeepTheirPixels) {
     EXPECT_EQ(outputs[1].code, static_cast<uint32_t>(ONXIP_ERR_NO_IMAGE));
     EXPECT_EQ(outputs[1].location, 411154u);
     EXPECT_EQ(outputs[2].kind, kRecordEnd);
+}
+
+// The carrier-sheet setter runs for real; every other setter is passed.
+bool PassAllButCarrier(CScanEngine* engine, const char* setter, void*) {
+    if (std::strcmp(setter, "SetCarrierSheetModeParams") != 0) return true;
+    uint32_t c = 0, k = 0, l = 0;
+    return engine->SetCarrierSheetModeParams(engine->mainPipeline, &c, &k, &l);
+}
+
+TEST_F(ScanRun, DoubleFeedAnsweredInTheWindow) {
+    struct Case {
+        const char* answer;
+        std::vector<uint32_t> keys;  // raw pages that became images
+        bool stopped;                // the run ended with the double-feed stop
+    } cases[] = {
+        {"continue", {1, 2, 3}, false},
+        {"retry", {1, 3}, false},
+        {"cancel", {1}, true},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.answer);
+        setenv("KORVANE_SCANCTL_DOUBLE_SHEETS", "3", 1);
+        setenv("KORVANE_SCANCTL_DOUBLE_SIDES", "1", 1);
+        setenv("KORVANE_SCANCTL_DOUBLE_MULTIFEED", "2", 1);
+        setenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS", "80FA,A046,8031", 1);
+        setenv("KORVANE_FEEDALERT_ANSWER", cs.answer, 1);
+        // Through the ISIS connector, which offers the double-feed action here.
+        Open(36, true);
+        CScanEngine& engine = Engine();
+        auto store = [&](TW_UINT16 capId, uint32_t item) {
+            CTWAINContainer* c = ds->findCapability(capId, false, CALLMODE_GUI);
+            ASSERT_NE(c, nullptr) << std::hex << capId << " cc " << CTWAINDS_Vondra::getConditionCode();
+            capstest::AppCap a(capId, TWON_ONEVALUE, capstest::OneValue(TWTY_UINT16, item));
+            TW_UINT16 cc = 0;
+            ASSERT_EQ(c->Set(&a.cap, &cc, CALLMODE_SOURCE), TWRC_SUCCESS) << std::hex << capId;
+        };
+        // A carrier-sheet run that shows the double-feed window.
+        store(CAP_EXT_DOUBLEFEEDACTION, 1);
+        store(CAP_EXT_DOUBLEFEEDCONTROL, 2);
+        store(ICAP_EXT_CARRIERSHEET, 0x1001);
+        if (HasFatalFailure()) return;
+        engine.snapshot.carrierSheetType = 2;
+        engine.passSetterHook = &PassAllButCarrier;
+        outputs.clear();
+        StartRun();
+        ASSERT_TRUE(RunToEnd());
+        std::vector<uint32_t> keys;
+        bool stopped = false;
+        for (const Output& o : outputs) {
+            if (o.kind == kRecordPage) keys.push_back(o.pageKey);
+            if (o.kind == kRecordOutputError) stopped = o.errClass == 100 && o.location == 412339u;
+        }
+        EXPECT_EQ(keys, cs.keys);
+        EXPECT_EQ(stopped, cs.stopped);
+        EXPECT_EQ(engine.feedAlertProcess, nullptr);
+        EXPECT_TRUE(engine.feederEnded);
+        CloseSource();
+    }
 }
 
 TEST_F(ScanRun, MissingDefaultSettingsBecomeAQueuedError) {

@@ -2,7 +2,10 @@
 // the geometry, detection, recognition and endorsing setters address,
 // declared with wide ranges so that every value the setters compute is
 // accepted and can be read back through the core's API. The units do
-// nothing to pages.
+// nothing to pages, except that "Deskew-Crop" does what the carrier-sheet
+// unit does with every page: it calls the host's page-event callback of the
+// 0x2016 block, when one is set.
+#include "pipeline/include/OnxipCommon.h"
 #include "pipeline/include/OnxipRecords.h"
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
@@ -11,9 +14,23 @@ namespace {
 
 int32_t Process(uint32_t, uint32_t, const OnxipIpunitEntry*, const OnxipIpunitExtInfo*) { return 0; }
 
+int32_t CarrierProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
+    struct {
+        uint32_t size, mode, length, width;
+        int32_t (*callback)(uint32_t pl, uint32_t page);
+        uint8_t zero[16];
+    } block{};
+    block.size = sizeof block;
+    OnxipParamEntry value{};
+    value.data = &block;
+    if (OnxipCommonGetIpunitParam(pl, 0x002, 0x2016, &value, ext) == ONXIP_OK && block.callback)
+        block.callback(pl, page);
+    return 0;
+}
+
 #define UNIT(code, name) {code, 0x20000 + code, name, &Process, 0, 0, 0x1C, 0, 0, {0, 0}}
 OnxipIpunitEntry g_units[] = {
-    UNIT(0x002, "Deskew-Crop"),   UNIT(0x003, "RQMX"),          UNIT(0x005, "Detect-Blank-Page-1"),
+    {0x002, 0x20002, "Deskew-Crop", &CarrierProcess, 0, 0, 0x1C, 0, 0, {0, 0}},   UNIT(0x003, "RQMX"),          UNIT(0x005, "Detect-Blank-Page-1"),
     UNIT(0x007, "Detect-Color-1"), UNIT(0x014, "Remove-Punch-Hole"), UNIT(0x015, "PatchCode"),
     UNIT(0x017, "Rotate-Page"),   UNIT(0x018, "Erase-Edge"),    UNIT(0x019, "Trim-Page"),
     UNIT(0x01A, "Split-Page"),    UNIT(0x01B, "Digital-Endorser"), UNIT(0x01D, "Barcode-1"),

@@ -59,7 +59,8 @@
 //   DG_IMAGE DAT_EXTIMAGEINFO / MSG_GET -> TWEI_PAGESIDE 1/2, TWEI_DOCUMENTNUMBER 1,
 //                                       TWEI_PAGENUMBER / TWEI_FRAMENUMBER n + 1,
 //                                       TWEI_CAMERA (a 256-byte handle "/Camera_Gray"),
-//                                       TWEI_FRAME (a 16-byte handle, zeros); every
+//                                       TWEI_FRAME (a 16-byte handle, zeros), the
+//                                       double-feed item 0x8000 (UINT16 0); every
 //                                       other id TWRC_INFONOTSUPPORTED
 //   DAT_PENDINGXFERS / MSG_ENDXFER    -> the next page: Count = pages left, EOJ 0
 //   DAT_PENDINGXFERS / MSG_RESET      -> no pages left, Count 0
@@ -454,6 +455,7 @@ TW_UINT16 ExtImageInfo(TW_EXTIMAGEINFO* ext) {
             info.ItemType = TWTY_STR255;
             info.Item = reinterpret_cast<TW_UINTPTR>(NewHandle("/Camera_Gray", 256));
             break;
+        case 0x8000: info.ItemType = TWTY_UINT16, info.Item = 0; break;
         case TWEI_FRAME:
             info.ItemType = TWTY_FRAME;
             info.Item = reinterpret_cast<TW_UINTPTR>(NewHandle("", 16));
