@@ -108,4 +108,34 @@ bool ReadNumber(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t& value) {
     }
 }
 
+bool ReadInternal(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t& value) {
+    if (!ds) return false;
+    TW_CAPABILITY cap{};
+    cap.Cap = capId;
+    if (ds->GetCapContainer(&cap) != TWRC_SUCCESS || !cap.hContainer) return false;
+    bool ok = false;
+    if (const auto* p = static_cast<const uint8_t*>(_DSM_LockMemory(cap.hContainer))) {
+        TW_UINT16 itemType = 0;
+        std::memcpy(&itemType, p, 2);
+        const TW_UINT32 size = CTWAINContainer::GetItemSize(itemType);
+        if (size == 1 || size == 2 || size == 4) {
+            if (cap.ConType == TWON_ONEVALUE) {
+                value = static_cast<int32_t>(ArrayItemToInt(itemType, p + 2, 0));
+                ok = true;
+            } else if (cap.ConType == TWON_ENUMERATION) {
+                TW_UINT32 count = 0, current = 0;
+                std::memcpy(&count, p + 2, 4);
+                std::memcpy(&current, p + 6, 4);
+                if (current < count) {
+                    value = static_cast<int32_t>(ArrayItemToInt(itemType, p + 14, current));
+                    ok = true;
+                }
+            }
+        }
+        _DSM_UnlockMemory(cap.hContainer);
+    }
+    _DSM_Free(cap.hContainer);
+    return ok;
+}
+
 }  // namespace engine_caps

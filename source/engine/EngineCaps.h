@@ -33,4 +33,9 @@ bool ReadArray(CTWAINDS_Vondra* ds, TW_UINT16 capId, std::vector<uint32_t>& item
 // that only need a number.
 bool ReadNumber(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t& value);
 
+// The current value of an internal capability (or any other) through the
+// source's container access for the settings GUI (GetCapContainer): the
+// one value, or the current item of an enumeration.
+bool ReadInternal(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t& value);
+
 }  // namespace engine_caps

@@ -2,6 +2,8 @@
 // the record builders and the read side's hand-over operations.
 #include "source/engine/ScanEngine.h"
 
+#include "source/engine/DataSourceServices.h"
+
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/engine/EngineCaps.h"
@@ -40,11 +42,10 @@ bool IsNormalReadEnd(const tagTW_EXT_STATUS& s, bool withPair3280) {
            (s.ErrorCode == 2 && s.AddInfo == 0);
 }
 
-// Least forms of two queries of the source core that are not built yet:
-// automatic continuous scanning and the capture application's personal mode
-// are both off, so every page follows the paced rules.
-bool OwnerAutoScanMode(CTWAINDS_Vondra*) { return false; }
-bool OwnerBrevikMode(CTWAINDS_Vondra*) { return false; }
+// Two queries of the source core (least forms in DataSourceServices: both
+// off, so every page follows the paced rules).
+bool OwnerAutoScanMode(CTWAINDS_Vondra* ds) { return GetAutoScanMode(ds); }
+bool OwnerBrevikMode(CTWAINDS_Vondra* ds) { return IsBrevikMode(ds); }
 
 bool ItemIs(const TW_EXTIMAGEINFO* ext, TW_UINT16 id, TW_UINTPTR value) {
     const int at = FindExtImageInfo(id, ext);

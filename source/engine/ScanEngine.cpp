@@ -110,7 +110,10 @@ CScanEngine::CScanEngine(CTWAINDS_Vondra* ownerObject)
     LoadThreadParams();
 }
 
-CScanEngine::~CScanEngine() { CloseHandles(); }
+CScanEngine::~CScanEngine() {
+    ForgetEngineId();
+    CloseHandles();
+}
 
 void CScanEngine::CloseHandles() {
     StopPanelWatch();
@@ -514,12 +517,4 @@ int GetModuleFileVersionText(char* buffer, size_t size) {
     if (!buffer || size < sizeof kFileVersion) return 0;
     std::memcpy(buffer, kFileVersion, sizeof kFileVersion);
     return 1;
-}
-
-TW_UINT16 CScanEngine::PublishQualityCheckState() {
-    CTWAINContainer* c = owner ? owner->findCapability(ICAP_EXT_RQMX_STATE, true, CALLMODE_GUI) : nullptr;
-    if (!c || c->GetContainerKind() != CONTAINER_KIND_INT) return 1;
-    // Finished pages reach the output queue with the scan thread; until one
-    // is there, no page carries a check result.
-    return static_cast<CTWAINContainerInt*>(c)->SetCurrent(0) ? 0 : 1;
 }

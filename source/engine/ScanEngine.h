@@ -16,6 +16,7 @@
 #include "source/core/TwsourceApi.h"
 #include "source/engine/EngineRecords.h"
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -23,6 +24,9 @@
 class CTWAINDS_Vondra;
 class CScanctlBridge;
 struct AS_OUTPUTIMAGE;
+
+// The callback the carrier-sheet unit calls for a page with a double feed.
+using CarrierDoubleFeedCallback = int32_t (*)(uint32_t pl, uint32_t page);
 
 // The process-wide thread parameters of section "Common" of
 // vdwReadThreadParam.ini beside the module (read at every engine construction).
@@ -69,6 +73,51 @@ enum EngineList : int {
     kAssistOutputList,
     kAssistOutputXferList,
     kEngineListCount
+};
+
+// An error triple: class, code and location of a failure.
+struct EngineError {
+    uint32_t cls;
+    uint32_t code;
+    uint32_t location;
+};
+
+// The inputs of BuildRawImageGeometry taken from the raw record.
+struct GeometryInput {
+    uint32_t dataSize;
+    void* pixels;
+    uint32_t bytesPerLine;
+    TW_IMAGEINFO imageInfo;
+    const TW_EXTIMAGEINFO* extInfo;
+    uint32_t dataKind;  // 2 JPEG stream
+    float resolution;
+    int32_t a05b;
+    bool streak;
+};
+
+// The fields of a raw or assisted raw record that the page preparation reads.
+struct RawPageView {
+    uint32_t sequence;
+    uint32_t dataKind;
+    uint32_t dataLength;
+    void* imageBuffer;
+    TW_IMAGEINFO imageInfo;
+    const TW_EXTIMAGEINFO* extInfo;
+};
+
+// Switches the source's individual mode to a page's side while it lives
+// (setting mode 2 with an individual mode other than 0), and restores it.
+class IndividualModeScope {
+public:
+    IndividualModeScope(CTWAINDS_Vondra* ds, bool back, bool active);
+    ~IndividualModeScope();
+    IndividualModeScope(const IndividualModeScope&) = delete;
+    IndividualModeScope& operator=(const IndividualModeScope&) = delete;
+
+private:
+    CTWAINDS_Vondra* ds_;
+    bool active_;
+    int kept_ = 0;
 };
 
 // The values taken from the capabilities at every scan start.
@@ -263,6 +312,20 @@ public:
     // colour block and the device's own colour.
     bool SetCustomDropoutColorParam(uint32_t pl, TW_UINT16 capId, uint32_t* errClass, uint32_t* errCode,
                                     uint32_t* location);
+    // The assisted-scan setters with the adjustment block of an assisted
+    // image (null from the passes).
+    bool SetAssistScanBinaryParams(uint32_t pl, const void* assistBlock, uint32_t* errClass, uint32_t* errCode,
+                                   uint32_t* location);
+    bool SetAssistScanToneParams(uint32_t pl, const void* assistBlock, uint32_t* errClass, uint32_t* errCode,
+                                 uint32_t* location);
+    // The output-area kind 0, 1 or 2; -1 with the triple filled on failure
+    // (a missing frame or settable size fills the triple and gives 1).
+    int GetOutputAreaMode(uint32_t* errClass, uint32_t* errCode, uint32_t* location);
+    // The digital endorser's start counter of the main pipeline copied to pl.
+    bool CopyEndorserCounterParam(uint32_t pl, uint32_t* errClass, uint32_t* errCode, uint32_t* location);
+    // The page-event callback of the carrier-sheet unit (pipeline, page): the
+    // double-feed decision of a page; always 0.
+    static int32_t OnDoubleFeed(uint32_t pl, uint32_t page);
 
     // A stand-in for the setters while a pass runs, for tests of the walk:
     // called with the setter's name in place of the setter. Null in the product.
@@ -296,6 +359,172 @@ public:
     const AS_OUTPUTIMAGE* assistRequest = nullptr;
     // Bound of the wait for the assisted pipeline before an image is prepared.
     uint32_t assistPrepareWaitMs = 30000;
+
+    // ---- scan start and the scan thread ----
+    // Pushes the device settings in their fixed order (device scans), resets
+    // the engine and starts the run of the mode: 0 ordinary scan, 2 assisted
+    // scan, any other only pushes and resets. False when a step failed (its
+    // box shown, the condition code set) or no thread could be made.
+    bool Start(CScanctlBridge* scanBridge, const char* imageFile, const void* imageData, const void* extInfo,
+               const void* pending, int mode);
+    // The next run of the same kind after an automatic or continuous batch.
+    bool Restart(CScanctlBridge* scanBridge);
+    // One run on the calling thread: the pipeline's result (0 normal end).
+    int32_t ScanThread(const char* imageFile, const void* imageData, const void* extInfo, const void* pending,
+                       int kind);
+    static uint32_t ScanThreadStart(void* engine);
+    static uint32_t AssistPipelineThread(void* engine);
+    static uint32_t AssistScanRunThread(void* engine);
+    static uint32_t AssistedScanThread(void* engine);
+    int QueueFilePages(const char* file, int index, const void* imageData, const void* extInfo, const void* pending,
+                       int a, int b, int c);
+
+    // ---- the device read thread ----
+    static uint32_t ReadThreadScan(void* engine);
+    static uint32_t ReadThreadAssist(void* engine);
+    // The thread body: 0 after a normal end, 1 after an error.
+    int ReadThread(int mode);
+    int ConfigureDeviceTransfer(EngineError* err);
+    int ReconfigureDevice(EngineError* err);
+    int EstimateImageSize(uint32_t* estimate, uint32_t* preferred, EngineError* err);
+    int ReadImageStrips(uint32_t estimate, const TW_IMAGEMEMXFER& templ, uint32_t* written, void** buffer,
+                        uint32_t* bytesPerRow, EngineError* err);
+    int GetDeviceImageInfo(TW_IMAGEINFO* info, EngineError* err);
+    int GetDeviceExtImageInfo(TW_EXTIMAGEINFO** out, EngineError* err);
+    int FixJpegFrameSize(void* data, uint32_t length, const TW_IMAGEINFO& info, const TW_EXTIMAGEINFO* ext,
+                         EngineError* err);
+    int GetQualityCheckState(uint32_t* value, EngineError* err);
+    void UpdateContinueEvent(const TW_EXTIMAGEINFO* ext, int mode);
+    void WaitForPipelineMemory();
+    void ClearLastPendingCount();
+    void ClearLastAssistPendingCount();
+    void RestoreDuplexAfterRead();
+    // Cancels a read in progress through scanctl's read cancel.
+    void CancelDeviceRead();
+    // The conditions under which a front-only or back-only scan reads duplex.
+    bool DuplexForcing();
+    // The data source's JPEG frame-size fix (off until the source offers it).
+    bool jpegFrameFix = false;
+    // The read cancel waits this long for a strip read to begin, then this
+    // long before it is sent.
+    uint32_t readCancelWaitMs = 5000;
+    uint32_t readCancelDelayMs = 400;
+
+    // ---- pipeline callbacks and finished pages ----
+    static int32_t PipelineCallback(uint32_t reason, uint32_t pl, uint32_t a, uint32_t b, uint32_t c);
+    static int32_t AssistPipelineCallback(uint32_t reason, uint32_t pl, uint32_t a, uint32_t b, uint32_t c);
+    int32_t FeedNextPage(uint32_t pl);
+    int32_t OnPageFinished(uint32_t pl);
+    int DispatchFinishedPage(uint32_t page, uint32_t count, const OnxipPageInfo& info, const RawPageRecord& raw,
+                             const DeviceXferRecord& xfer);
+    int QueueStatusPage(uint32_t page, const OnxipPageInfo& info, const RawPageRecord& raw,
+                        const DeviceXferRecord& xfer);
+    int QueuePageError(uint32_t page, const OnxipPageInfo& info, const RawPageRecord& raw,
+                       const DeviceXferRecord& xfer);
+    int QueueMultifeedStop(uint32_t page, const OnxipPageInfo& info, const RawPageRecord& raw,
+                           const DeviceXferRecord& xfer);
+    int QueueReadStop(uint32_t page, const OnxipPageInfo& info, const RawPageRecord& raw,
+                      const DeviceXferRecord& xfer);
+    int ReleasePipelinePage(uint32_t page, uint32_t count, const OnxipPageInfo& info, EngineError* err);
+    int32_t FeedNextAssistPage(uint32_t pl);
+    int32_t OnAssistPageFinished(uint32_t pl);
+    int DispatchAssistPage(uint32_t page, uint32_t count, const OnxipPageInfo& info, const AssistRawPageRecord& raw,
+                           const DeviceXferRecord& xfer);
+    int QueueAssistStatusPage(uint32_t page, const OnxipPageInfo& info, const AssistRawPageRecord& raw,
+                              const DeviceXferRecord& xfer);
+    int QueueAssistPageError(uint32_t page, const OnxipPageInfo& info, const AssistRawPageRecord& raw,
+                             const DeviceXferRecord& xfer);
+    // Whether a page carries double-feed flags (kinds 0, 1 and 3 only when asked).
+    static bool PageCarriesDoubleFeed(const OnxipPageInfo& info, bool kindsThreeOnly);
+
+    // ---- page preparation ----
+    int PreparePageRecord(uint32_t page, const RawPageRecord& raw, OnxipPageInfo* info, OnxipImageInfo* image,
+                          EngineError* err);
+    int PrepareAssistPageRecord(uint32_t page, const AssistRawPageRecord& raw, OnxipPageInfo* info,
+                                OnxipImageInfo* image, EngineError* err);
+    int BuildRawImageGeometry(uint32_t page, const GeometryInput& in, OnxipPageInfo* info, OnxipImageInfo* image,
+                              EngineError* err);
+
+    // ---- output records ----
+    int QueuePageImages(uint32_t page, uint32_t count, const OnxipPageInfo& info, const RawPageRecord& raw,
+                        const DeviceXferRecord& xfer);
+    int GetOutputImageRecord(uint32_t page, const OnxipPageInfo& info, uint32_t index, OnxipImageInfo* image,
+                             EngineError* err);
+    void BuildOutputImageInfo(const RawPageRecord& raw, const OnxipImageInfo& image, TW_IMAGEINFO* out);
+    bool IsPatchCodeSelected(int kind, int selection);
+    int QueueAssistPageImages(uint32_t page, uint32_t count, const OnxipPageInfo& info, const AssistRawPageRecord& raw,
+                              const DeviceXferRecord& xfer);
+    void BuildAssistImageInfo(const AssistRawPageRecord& raw, const OnxipImageInfo& image, TW_IMAGEINFO* out);
+    int FindOutputImageByCount(_VD_IMAGEDATAVIP** out);
+
+    // ---- extended image information of output images ----
+    int BuildPageExtImageInfo(const RawPageRecord& raw, const DeviceXferRecord& xfer, uint32_t page,
+                              const OnxipPageInfo& info, const OnxipImageInfo& image, uint32_t index, uint32_t count,
+                              bool mode7, TW_EXTIMAGEINFO** out, EngineError* err);
+    int BuildAssistExtImageInfo(const AssistRawPageRecord& raw, const DeviceXferRecord& xfer, uint32_t page,
+                                const OnxipPageInfo& info, const OnxipImageInfo& image, uint32_t index,
+                                TW_EXTIMAGEINFO** out, EngineError* err);
+    uint32_t AddBarcodeExtImageInfo(const OnxipPageInfo& info, uint32_t page, uint32_t index, uint32_t first,
+                                    TW_EXTIMAGEINFO* record, EngineError* err);
+    int AddAdjustmentExtImageInfo(const OnxipPageInfo& info, uint32_t at, TW_EXTIMAGEINFO* record, EngineError* err);
+    int16_t BrightnessLevelToValue(int level, EngineError* err);
+    int16_t ContrastLevelToValue(int level, EngineError* err);
+
+    // ---- queue readers ----
+    // Waits for a queued record, takes the first in state 1 (marking it 2):
+    // 0 a record, 200 the end record, 1 none. The record stays in its list.
+    int PopRawPage(RawPageRecord** out);
+    int PopAssistImage(AssistRawPageRecord** out);
+    // The same on the assisted raw queue; sets the last error to
+    // ERROR_INVALID_ACCESS when nothing was found.
+    int PopAssistedPage(AssistRawPageRecord** out);
+    // The first assisted raw transfer record without removing it: 0, or 1.
+    int PeekAssistPending(DeviceXferRecord* out);
+    // The raw record in state 2 whose sequence is pageKey: 0, or 1.
+    int FindTakenRawPage(uint32_t pageKey, RawPageRecord** out);
+    int FindTakenAssistImage(uint32_t pageKey, AssistRawPageRecord** out);
+    // The transfer record of a sequence, waiting until it is queued (at most
+    // pendingWaitMs, or until a cancelled run's feeder has ended): 0, or 1.
+    int FindPending(uint32_t sequence, DeviceXferRecord* out);
+    int FindAssistPending(uint32_t sequence, DeviceXferRecord* out);
+    // The answer of DAT_PENDINGXFERS from the output queue: 0 answered, 1 ended.
+    int GetNextPending(TW_PENDINGXFERS* pending);
+    void StartNextDocument();
+    int32_t GetBatchJobControl();
+    bool GetScannerMaxSizePixels(uint32_t* width, uint32_t* length);
+    // Low byte 1 when the run stops at this page's boundary; the carrier-
+    // sheet type in the bytes above.
+    uint32_t IsStopAtPageBoundary(int pageSide, int streamValue);
+    // The bound of FindPending's wait (the records come with the page).
+    uint32_t pendingWaitMs = 30000;
+    // Set by the feeder thread when it ends.
+    std::atomic<bool> feederEnded{false};
+
+    // ---- double feed ----
+    // The notice to the error-recovery guide: record (288 bytes) or null
+    // for a zeroed one; the model name, the sender bit and errorGuideId are
+    // put in. Nothing is sent when no relay runs.
+    void SendErrorGuideRecord(const void* record);
+    // Runs feedalert for the kept images and waits for its answer: 1
+    // continue, 4 retry, 2 cancel, else the exit code unchanged.
+    int ShowDoubleFeedWindow(void* parent);
+    // The state of the operation-panel button: 0 unknown or not pressed, 1
+    // pressed with detail bit 1, 2 pressed without it.
+    int PanelButtonState();
+    // The longest the double-feed window may stay up before it counts as a
+    // cancel (the user's answer has no bound of its own).
+    uint32_t feedAlertTimeoutMs = 30u * 60u * 1000u;
+    // The handle number of the hand-over names ("mfui_%x"); set at construction.
+    uint32_t feedDialogHandle = 0;
+    void* feedMappings[3] = {};  // front image, back image, block
+    void* feedAlertProcess = nullptr;
+    char frontImageName[32] = {};
+    char backImageName[32] = {};
+
+    // The id of this engine that the pipeline record carries (hostContext);
+    // the engine of an id, null when none.
+    uint32_t EngineId();
+    static CScanEngine* FromEngineId(uint32_t id);
 
     bool HasScanThread() const { return scanThread != nullptr; }
     // Sets the current ICAP_EXT_RQMX_STATE from the first finished page of
@@ -382,12 +611,47 @@ public:
     std::list<PendingXferRecord> assistOutputXfers;
 
 private:
+    bool Launch(const char* imageFile, const void* imageData, const void* extInfo, const void* pending, int mode);
+    static uint32_t NullThread32(void*);
+    static uint32_t FeederNullThread(void* engine);
+    static uint32_t FeederReadThread(void* engine);
+    static uint32_t FeederAssistedThread(void* engine);
+    CScanctlBridge* Bridge();
+    void ControlFailed(EngineError& err, uint32_t cls, TW_UINT16 rc, uint32_t where);
+    bool WaitXferReady();
+    void ReleaseSheetRecords(const OnxipPageInfo& info);
+    void QueueOutputStop(uint32_t cls, uint32_t code, uint32_t location, const RawPageRecord& raw,
+                         const DeviceXferRecord& xfer);
+    int PreparePage(uint32_t page, const RawPageView& raw, bool assisted, OnxipPageInfo* info, OnxipImageInfo* image,
+                    EngineError* err);
+    int PrepareEndorser(uint32_t page, const TW_EXTIMAGEINFO* ext, EngineError* err);
+    static int32_t Length1000Truncated(float length1200);
+    bool AddEndorserExtImageInfo(uint32_t& at, TW_EXTIMAGEINFO* record, const RawPageRecord& raw,
+                                 const OnxipPageInfo& info, const OnxipImageInfo& image, bool lastImage,
+                                 EngineError* err);
+    int WaitQueueEvents(EngineList first, int count);
+    int FindPendingIn(std::list<DeviceXferRecord>& list, uint32_t sequence, DeviceXferRecord* out);
+    void ForgetEngineId();
     bool holdsPipelineCore = false;  // this engine's open holds a reference of the core library
     bool LockList(void* lock, bool pump);
     int FreePipelineBuffer(void*& buffer);
     int SetterFailed(uint32_t* errClass, uint32_t* errCode, uint32_t* location, uint32_t cls, uint32_t code,
                      uint32_t where);
 };
+
+// The EOJ of a pending record under job control by the scanner: count images
+// of the page, the split-image mode, the device's EOJ d, the raw record's
+// separator flag s, whether the image is the last (last) and whether more
+// pages of the sheet follow (f). eoj is the value so far.
+uint32_t ScannerJobControlEoj(uint32_t eoj, uint32_t count, bool splitOn, uint32_t d, bool s, bool last, bool f);
+
+// The TWAIN patch code of a pipeline patch kind 1-6; -1 for others.
+TWSOURCE_API int PatchKindToTwain(int kind);
+// The TWAIN barcode type of a pipeline barcode kind; -1 for others.
+TWSOURCE_API int BarcodeKindToTwain(int kind);
+
+// One counter value formatted into a buffer of 10 characters; the length.
+TWSOURCE_API int FormatCounterText(char* buffer, const char* format, uint32_t value);
 
 // The process-wide manual-reset event that scanctl's MSG_XFERREADY sets.
 TWSOURCE_API void* GetXferReadyEvent();

@@ -14,6 +14,7 @@
 #include "source/engine/EngineCaps.h"
 #include "source/engine/PipelineBinding.h"
 #include "source/engine/ScanctlBridge.h"
+#include "source/engine/SetterSupport.h"
 
 #include "platform/base/GlobalMemory.h"
 
@@ -25,6 +26,7 @@
 namespace {
 
 using namespace engine_caps;
+using namespace setter_support;
 
 // Contrast thresholds: the pipeline value k (1..100) is the largest whose
 // threshold is at most the TWAIN value.
@@ -61,38 +63,6 @@ int32_t PresetValue(int32_t preset) {
 int32_t EmphasisValue(int32_t v) {
     static constexpr int32_t kTable[9] = {0, 1, 2, 3, 8, 4, 5, 6, 7};
     return v >= 0 && v <= 8 ? kTable[v] : 0;  // higher values are not offered
-}
-
-// The error triple of one setter call.
-struct Err {
-    uint32_t* cls;
-    uint32_t* code;
-    uint32_t* loc;
-    bool Fail(uint32_t c, uint32_t k, uint32_t where) const {
-        if (cls) *cls = c;
-        if (code) *code = k;
-        if (loc) *loc = 0x70000 + where;
-        return false;
-    }
-    bool Missing(uint32_t where) const {
-        return Fail(8, 0x10000u | static_cast<uint16_t>(CTWAINDS_Vondra::getConditionCode()), where);
-    }
-};
-
-bool Num(const Err& e, uint32_t pl, uint32_t id, int32_t value, uint32_t where, int32_t count = 0) {
-    OnxipParamNum p{};
-    p.size = sizeof p;
-    p.value = value;
-    p.kind = count;
-    const OnxipEntryTable& api = OnxipEntries();
-    const int32_t rc = api.SetParamNum ? api.SetParamNum(pl, id >> 12, id, &p) : ONXIP_ERR_NOT_STARTED;
-    return rc == ONXIP_OK || e.Fail(1, static_cast<uint32_t>(rc), where);
-}
-
-bool Struct(const Err& e, uint32_t pl, uint32_t id, const void* block, uint32_t where) {
-    const OnxipEntryTable& api = OnxipEntries();
-    const int32_t rc = api.SetParamStruct ? api.SetParamStruct(pl, id >> 12, id, block) : ONXIP_ERR_NOT_STARTED;
-    return rc == ONXIP_OK || e.Fail(1, static_cast<uint32_t>(rc), where);
 }
 
 // The brightness of the addressed map: ICAP_BRIGHTNESS, negated in mode 1.

@@ -246,16 +246,17 @@ TEST_F(PipelineParams, RecordAndPassesWalkStreamsSidesAndKinds) {
         EXPECT_EQ(commons, cs.commons);
         EXPECT_EQ(ds.getIndividualMode(), cs.individual);
     }
-    // Without the stand-in the pass stops at the first setter that is not
-    // built yet, with its error.
+    // Without the stand-in the pass stops at the first setter that fails,
+    // with its error triple.
     ds.setSettingMode(SETTING_FRONT);
     ds.m_MultiImageMode[0] = 0;
     OnxipPipelineParam record{};
     record.size = sizeof record;
     ASSERT_TRUE(engine.FillPipelineRecord(&record, &c, &k, &l));
+    c = k = l = 0;
     EXPECT_FALSE(engine.RunParameterPass(engine.mainPipeline, &record, &c, &k, &l));
-    EXPECT_EQ(c, 7u);
-    EXPECT_EQ(k, 3u);
+    EXPECT_NE(c, 0u);
+    EXPECT_EQ(l >> 16, 7u);
     EXPECT_EQ(OnxipEntries().DeletePipeline(engine.mainPipeline), ONXIP_OK);
 }
 

@@ -18,7 +18,7 @@
 //   DAT_USERINTERFACE / MSG_ENABLEDS, MSG_DISABLEDS -> success
 //   anything else                                -> TWRC_FAILURE, TWCC_BADPROTOCOL
 // The environment variable KORVANE_SCANCTL_DOUBLE_FAIL names one DAT
-// ("SCANNERINFO", "ENTRYPOINT" or "OPENDS") that fails instead, with
+// ("SCANNERINFO", "ENTRYPOINT", "OPENDS" or "ENABLEDS") that fails instead, with
 // TWCC_OPERATIONERROR (5).
 //
 // Test controls, exported for tests that find them with dlsym:
@@ -51,7 +51,41 @@
 //   ICAP_SUPPORTEDSIZES                     UINT16 {0, 1 (A4), 3 (US letter)}, default 1
 //   CAP_EXT_OUTERRORMSG2 (0x8113)           UINT16 one value, settable to 0..3, default 0
 // CAP_SUPPORTEDCAPS also lists ICAP_EXT_RQMX_STATE (0x80DA), which the
-// source answers itself.
+// source answers itself, and the ids named (hexadecimal, separated by commas)
+// in the environment variable KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS, which are
+// answered as pushed one-values (UINT16 0 until pushed).
+//
+// Memory transfers of generated pages (the read side of a scan):
+//   KORVANE_SCANCTL_DOUBLE_SHEETS   sheets in the hopper at MSG_ENABLEDS (default 0)
+//   KORVANE_SCANCTL_DOUBLE_SIDES    pages per sheet, 1 or 2 (default 2, front then back)
+//   KORVANE_SCANCTL_DOUBLE_MULTIFEED  the sheet (1-based) reported as double fed (default none)
+//   KORVANE_SCANCTL_DOUBLE_STRIP_DELAY_MS  a pause before every strip (default 0)
+// Page n (0-based, over the whole batch) is 64 x 48 pixels, 8-bit grey when
+// the source pushed ICAP_PIXELTYPE TWPT_GRAY, else 24-bit RGB, uncompressed;
+// every byte of row r is (n * 16 + r) & 0xFF.
+//   DAT_SETUPMEMXFER / MSG_GET       -> {256, 65536, 1024}
+//   DAT_USERINTERFACE / MSG_ENABLEDS -> success; MSG_XFERREADY sent through the
+//                                       source's entry point when pages are left
+//   DAT_USERINTERFACE / MSG_DISABLEDS -> success, counted (ScanctlDoubleDisableCount)
+//   DG_IMAGE DAT_IMAGEMEMXFER / MSG_GET -> the next strip (at most the
+//                                       buffer's Length, whole rows); TWRC_SUCCESS,
+//                                       TWRC_XFERDONE with the page's last strip,
+//                                       TWRC_CANCEL (TWCC_OPERATIONERROR) once a read
+//                                       cancel arrived, TWRC_FAILURE with TWCC_SEQERROR
+//                                       when no page is left
+//   DG_IMAGE DAT_IMAGEINFO / MSG_GET  -> the page's TW_IMAGEINFO (300 dpi)
+//   DG_IMAGE DAT_EXTIMAGEINFO / MSG_GET -> TWEI_PAGESIDE 1/2, TWEI_DOCUMENTNUMBER 1,
+//                                       TWEI_PAGENUMBER / TWEI_FRAMENUMBER n + 1,
+//                                       TWEI_CAMERA (a 256-byte handle "/Camera_Gray"),
+//                                       TWEI_FRAME (a 16-byte handle, zeros), the
+//                                       double-feed item 0x8000 (UINT16 0); every
+//                                       other id TWRC_INFONOTSUPPORTED
+//   DAT_PENDINGXFERS / MSG_ENDXFER    -> the next page: Count = pages left, EOJ 0
+//   DAT_PENDINGXFERS / MSG_RESET      -> no pages left, Count 0
+//   DAT 0x8013 (read cancel) / MSG_SET -> success; the next strip read is cancelled
+//   DAT_EXT_STATUS, DAT_EXT_STATUS2, DAT_EXT_INTERNALERROR / MSG_GET -> zeros
+//   DAT_EXT_HWSTATUS_VONDRA / MSG_GET -> 32 bytes; for the double-fed sheet byte 7
+//                                       'U' and byte 14 = 1
 // MSG_GET of a list answers a TW_ENUMERATION, of a range a TW_RANGE, of
 // CAP_SUPPORTEDCAPS a TW_ARRAY of UINT16; MSG_GETCURRENT and MSG_GETDEFAULT a
 // TW_ONEVALUE. MSG_SET takes a TW_ONEVALUE: a value outside the list or range
@@ -61,11 +95,15 @@
 // messages afterwards. Ids neither in the table nor pushed: TWCC_CAPUNSUPPORTED.
 #include "platform/twain/Twain.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -200,6 +238,26 @@ TW_UINT16 AnswerOneValue(TW_CAPABILITY* cap, TW_UINT16 type, TW_UINT32 value) {
     return TWRC_SUCCESS;
 }
 
+// The ids of KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS, at most 32.
+int ExtraIds(TW_UINT16* ids) {
+    int n = 0;
+    const char* extra = std::getenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS");
+    for (char* end = nullptr; extra && *extra && n < 32; extra = *end ? end + 1 : end) {
+        const unsigned long id = std::strtoul(extra, &end, 16);
+        if (end == extra) break;
+        ids[n++] = static_cast<TW_UINT16>(id);
+    }
+    return n;
+}
+
+bool ExtraListed(TW_UINT16 cap) {
+    TW_UINT16 ids[32];
+    const int n = ExtraIds(ids);
+    for (int i = 0; i < n; ++i)
+        if (ids[i] == cap) return true;
+    return false;
+}
+
 TW_UINT16 AnswerSupportedCaps(TW_CAPABILITY* cap) {
     TW_UINT16 ids[64];
     TW_UINT32 n = 0;
@@ -209,6 +267,9 @@ TW_UINT16 AnswerSupportedCaps(TW_CAPABILITY* cap) {
     if (ModelBit() == kDuplexModel)
         for (TW_UINT16 id : kDuplexOnlyListed) ids[n++] = id;
     for (TW_UINT16 id : kAlsoListed) ids[n++] = id;
+    TW_UINT16 extra[32];
+    const int extraCount = ExtraIds(extra);
+    for (int i = 0; i < extraCount && n < 64; ++i) ids[n++] = extra[i];
     uint8_t* p = NewContainer(cap, TWON_ARRAY, 6 + 2 * n);
     if (!p) return Fail(TWCC_LOWMEMORY);
     const TW_UINT16 type = TWTY_UINT16;
@@ -268,6 +329,7 @@ TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
         }
         if (const auto it = g_pushed.find(cap->Cap); it != g_pushed.end())
             return AnswerOneValue(cap, it->second.ItemType, it->second.Item);
+        if (ExtraListed(cap->Cap)) return AnswerOneValue(cap, TWTY_UINT16, 0);
         return Fail(TWCC_CAPUNSUPPORTED);
     case MSG_SET: {
         TW_ONEVALUE value{};
@@ -304,11 +366,166 @@ TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
     }
 }
 
+// ---- memory transfers ----
+
+constexpr TW_UINT32 kPageWidth = 64, kPageHeight = 48;
+
+struct Batch {
+    int pages = 0;      // pages of the batch
+    int next = 0;       // the page being transferred
+    TW_UINT32 sent = 0;  // bytes of it sent
+    int sides = 2;
+    int multifeedSheet = 0;
+    int stripDelayMs = 0;
+} g_batch;
+std::atomic<bool> g_readCancel{false};
+std::atomic<int> g_disableCount{0};
+
+int EnvInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::atoi(v) : fallback;
+}
+
+bool Grey() {
+    const auto it = g_pushed.find(ICAP_PIXELTYPE);
+    return it != g_pushed.end() && (it->second.Item & 0xFFFF) == TWPT_GRAY;
+}
+TW_UINT32 BytesPerRow() { return kPageWidth * (Grey() ? 1 : 3); }
+TW_UINT32 PageBytes() { return BytesPerRow() * kPageHeight; }
+int PagesLeft() { return std::max(0, g_batch.pages - g_batch.next); }
+
+TW_UINT16 EnableDs() {
+    if (FailRequested("ENABLEDS")) return Fail(TWCC_OPERATIONERROR);
+    g_batch = Batch{};
+    g_batch.sides = EnvInt("KORVANE_SCANCTL_DOUBLE_SIDES", 2) == 1 ? 1 : 2;
+    g_batch.pages = EnvInt("KORVANE_SCANCTL_DOUBLE_SHEETS", 0) * g_batch.sides;
+    g_batch.multifeedSheet = EnvInt("KORVANE_SCANCTL_DOUBLE_MULTIFEED", 0);
+    g_batch.stripDelayMs = EnvInt("KORVANE_SCANCTL_DOUBLE_STRIP_DELAY_MS", 0);
+    g_readCancel = false;
+    if (PagesLeft() > 0 && g_entry.DSM_Entry) {
+        TW_IDENTITY self{};
+        g_entry.DSM_Entry(&self, nullptr, DG_CONTROL, DAT_NULL, MSG_XFERREADY, nullptr);
+    }
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 MemXfer(TW_IMAGEMEMXFER* x) {
+    if (!x || !x->Memory.TheMem) return Fail(TWCC_BADVALUE);
+    if (g_batch.stripDelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(g_batch.stripDelayMs));
+    if (g_readCancel.exchange(false)) {
+        g_lastCondition = TWCC_OPERATIONERROR;
+        return TWRC_CANCEL;
+    }
+    if (PagesLeft() == 0) return Fail(TWCC_SEQERROR);
+    const TW_UINT32 row = BytesPerRow();
+    const TW_UINT32 rowsLeft = (PageBytes() - g_batch.sent) / row;
+    const TW_UINT32 rows = std::min(rowsLeft, std::max<TW_UINT32>(1, x->Memory.Length / row));
+    auto* out = static_cast<uint8_t*>(x->Memory.TheMem);
+    const TW_UINT32 firstRow = g_batch.sent / row;
+    for (TW_UINT32 r = 0; r < rows; ++r)
+        std::memset(out + r * row, (g_batch.next * 16 + static_cast<int>(firstRow + r)) & 0xFF, row);
+    x->Compression = TWCP_NONE;
+    x->BytesPerRow = row;
+    x->Columns = kPageWidth;
+    x->Rows = rows;
+    x->XOffset = 0;
+    x->YOffset = firstRow;
+    x->BytesWritten = rows * row;
+    g_batch.sent += rows * row;
+    return g_batch.sent >= PageBytes() ? TWRC_XFERDONE : TWRC_SUCCESS;
+}
+
+TW_UINT16 ImageInfo(TW_IMAGEINFO* info) {
+    if (!info) return Fail(TWCC_BADVALUE);
+    *info = TW_IMAGEINFO{};
+    info->XResolution.Whole = info->YResolution.Whole = 300;
+    info->ImageWidth = kPageWidth;
+    info->ImageLength = kPageHeight;
+    const bool grey = Grey();
+    info->SamplesPerPixel = grey ? 1 : 3;
+    info->BitsPerSample[0] = 8;
+    if (!grey) info->BitsPerSample[1] = info->BitsPerSample[2] = 8;
+    info->BitsPerPixel = grey ? 8 : 24;
+    info->PixelType = grey ? TWPT_GRAY : TWPT_RGB;
+    info->Compression = TWCP_NONE;
+    return TWRC_SUCCESS;
+}
+
+TW_HANDLE NewHandle(const void* bytes, TW_UINT32 size) {
+    if (!g_entry.DSM_MemAllocate || !g_entry.DSM_MemLock) return nullptr;
+    TW_HANDLE h = g_entry.DSM_MemAllocate(size);
+    if (!h) return nullptr;
+    if (auto* p = static_cast<uint8_t*>(g_entry.DSM_MemLock(h))) {
+        std::memset(p, 0, size);
+        if (bytes) std::memcpy(p, bytes, std::strlen(static_cast<const char*>(bytes)));
+        if (g_entry.DSM_MemUnlock) g_entry.DSM_MemUnlock(h);
+    }
+    return h;
+}
+
+TW_UINT16 ExtImageInfo(TW_EXTIMAGEINFO* ext) {
+    if (!ext) return Fail(TWCC_BADVALUE);
+    const int n = g_batch.next;
+    for (TW_UINT32 i = 0; i < ext->NumInfos; ++i) {
+        TW_INFO& info = ext->Info[i];
+        info.NumItems = 1;
+        info.ReturnCode = TWRC_SUCCESS;
+        switch (info.InfoID) {
+        case TWEI_PAGESIDE: info.ItemType = TWTY_UINT16, info.Item = g_batch.sides == 2 && n % 2 ? 2 : 1; break;
+        case TWEI_DOCUMENTNUMBER: info.ItemType = TWTY_UINT32, info.Item = 1; break;
+        case TWEI_PAGENUMBER:
+        case TWEI_FRAMENUMBER: info.ItemType = TWTY_UINT32, info.Item = static_cast<TW_UINTPTR>(n + 1); break;
+        case TWEI_CAMERA:
+            info.ItemType = TWTY_STR255;
+            info.Item = reinterpret_cast<TW_UINTPTR>(NewHandle("/Camera_Gray", 256));
+            break;
+        case 0x8000: info.ItemType = TWTY_UINT16, info.Item = 0; break;
+        case TWEI_FRAME:
+            info.ItemType = TWTY_FRAME;
+            info.Item = reinterpret_cast<TW_UINTPTR>(NewHandle("", 16));
+            break;
+        default:
+            info.NumItems = 0;
+            info.ReturnCode = TWRC_INFONOTSUPPORTED;
+            info.Item = 0;
+            break;
+        }
+    }
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 Pending(TW_UINT16 msg, TW_PENDINGXFERS* p) {
+    if (!p) return Fail(TWCC_BADVALUE);
+    if (msg == MSG_ENDXFER) {
+        if (PagesLeft() > 0) ++g_batch.next;
+        g_batch.sent = 0;
+    } else if (msg == MSG_RESET) {
+        g_batch.next = g_batch.pages;
+    } else {
+        return Fail(TWCC_BADPROTOCOL);
+    }
+    p->Count = static_cast<TW_UINT16>(PagesLeft());
+    p->EOJ = 0;
+    return TWRC_SUCCESS;
+}
+
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT,
                                                                      TW_UINT16 MSG, void* data) {
-    if (!origin || DG != DG_CONTROL) return Fail(TWCC_BADPROTOCOL);
+    if (!origin || (DG != DG_CONTROL && DG != DG_IMAGE)) return Fail(TWCC_BADPROTOCOL);
+    if (DAT == 0x8013 && MSG == MSG_SET) {  // read cancel: passes whatever else runs
+        g_readCancel = true;
+        return TWRC_SUCCESS;
+    }
+    if (DG == DG_IMAGE) {
+        g_lastCondition = TWCC_SUCCESS;
+        if (DAT == DAT_IMAGEMEMXFER && MSG == MSG_GET) return MemXfer(static_cast<TW_IMAGEMEMXFER*>(data));
+        if (DAT == DAT_IMAGEINFO && MSG == MSG_GET) return ImageInfo(static_cast<TW_IMAGEINFO*>(data));
+        if (DAT == DAT_EXTIMAGEINFO && MSG == MSG_GET) return ExtImageInfo(static_cast<TW_EXTIMAGEINFO*>(data));
+        return Fail(TWCC_BADPROTOCOL);
+    }
     if (DAT == DAT_STATUS && MSG == MSG_GET) {
         if (!data) return TWRC_FAILURE;
         static_cast<TW_STATUS*>(data)->ConditionCode = g_lastCondition;
@@ -346,6 +563,12 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
             record[3] = static_cast<uint8_t>(std::strtoul(env, &rest, 10));
             if (rest && *rest == ',') record[4] = static_cast<uint8_t>(std::strtoul(rest + 1, nullptr, 10));
         }
+        // A double-fed sheet of the batch: hardware error 'U', detail bit 0.
+        const int sheet = g_batch.next / g_batch.sides + 1;
+        if (g_batch.multifeedSheet == sheet) {
+            record[7] = 'U';
+            record[14] = 1;
+        }
         std::lock_guard<std::mutex> g(g_panelLock);
         if (g_panel) record[4] = g_panel;
         if (g_panelAnswers && --g_panelAnswers == 0) g_panel = 0;
@@ -365,9 +588,27 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
         std::memset(buffer, env ? static_cast<int>(std::strtoul(env, nullptr, 10)) : 0, size);
         return TWRC_SUCCESS;
     }
-    if (DAT == DAT_USERINTERFACE && (MSG == MSG_ENABLEDS || MSG == MSG_DISABLEDS)) return TWRC_SUCCESS;
+    if (DAT == DAT_SETUPMEMXFER && MSG == MSG_GET) {
+        if (!data) return Fail(TWCC_BADVALUE);
+        *static_cast<TW_SETUPMEMXFER*>(data) = TW_SETUPMEMXFER{256, 65536, 1024};
+        return TWRC_SUCCESS;
+    }
+    if (DAT == DAT_USERINTERFACE && MSG == MSG_ENABLEDS) return EnableDs();
+    if (DAT == DAT_USERINTERFACE && MSG == MSG_DISABLEDS) {
+        ++g_disableCount;
+        return TWRC_SUCCESS;
+    }
+    if (DAT == DAT_PENDINGXFERS) return Pending(MSG, static_cast<TW_PENDINGXFERS*>(data));
+    if ((DAT == 0x8002 || DAT == 0x800D || DAT == 0x800C) && MSG == MSG_GET) {  // status records
+        if (!data) return Fail(TWCC_BADVALUE);
+        std::memset(data, 0, DAT == 0x800C ? 12 : DAT == 0x800D ? 6 : 4);
+        return TWRC_SUCCESS;
+    }
     return Fail(TWCC_BADPROTOCOL);
 }
+
+// The number of MSG_DISABLEDS received since the library was loaded.
+extern "C" __attribute__((visibility("default"))) int ScanctlDoubleDisableCount() { return g_disableCount.load(); }
 
 extern "C" __attribute__((visibility("default"))) uint32_t ScanctlDoubleSetPanel(uint8_t value, uint32_t answers) {
     std::lock_guard<std::mutex> g(g_panelLock);

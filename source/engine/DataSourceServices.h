@@ -1,0 +1,43 @@
+// Services of the data source's capability negotiation and core that the
+// scan engine calls and that those modules do not offer yet. Each is a least
+// form: it fails (false, TWRC_FAILURE with TWCC_BUMMER) so that its caller
+// takes its error path; none reports work it does not do. The owning
+// modules replace them with their own.
+#pragma once
+
+#include "platform/twain/Twain.h"
+
+class CTWAINDS_Vondra;
+
+// Whether a value of a capability can be set for a side (1 front): false.
+bool IsSettableCapValue(CTWAINDS_Vondra* ds, TW_UINT16 capId, int side, float value);
+// The largest settable width and height (1/1200 inch) of the current scan:
+// false with TWCC_BUMMER.
+bool GetCurrentSettableFrameSize(CTWAINDS_Vondra* ds, float* width, float* height);
+
+// The settings push of a scan start, in its fixed order: each a TWAIN result,
+// TWRC_FAILURE with TWCC_BUMMER here.
+namespace scan_push {
+TW_UINT16 ScanctlOnlineCheck(CTWAINDS_Vondra* ds);
+TW_UINT16 GetManualFeedMode(CTWAINDS_Vondra* ds);
+TW_UINT16 SetMaxResolutionAndPapersizeCaps(CTWAINDS_Vondra* ds);
+TW_UINT16 SetEndorserCapsByDat(CTWAINDS_Vondra* ds);
+TW_UINT16 SetSynchronusEjection(CTWAINDS_Vondra* ds);
+TW_UINT16 ChangeCacheMode(CTWAINDS_Vondra* ds, int mode);
+TW_UINT16 SetMsgMode(CTWAINDS_Vondra* ds);
+TW_UINT16 SetIndicatorsMode(CTWAINDS_Vondra* ds);
+TW_UINT16 RetentionCapValue(CTWAINDS_Vondra* ds);
+TW_UINT16 SetOutPutSize(CTWAINDS_Vondra* ds, int mode);
+TW_UINT16 AdjustXferCount(CTWAINDS_Vondra* ds, int restart);
+TW_UINT16 SetJobControl(CTWAINDS_Vondra* ds);
+TW_UINT16 SetCarrierSheetAndMultiFeed(CTWAINDS_Vondra* ds, int mode);
+TW_UINT16 SetVerticalLineReduction(CTWAINDS_Vondra* ds);
+}  // namespace scan_push
+
+// The automatic scan mode of the source: false (off) until the source
+// offers it.
+bool GetAutoScanMode(CTWAINDS_Vondra* ds);
+// Whether the source runs in the brevik mode: false until offered.
+bool IsBrevikMode(CTWAINDS_Vondra* ds);
+// The source's mode of discarding blank pages: 0 until offered.
+int GetAutodiscardBlankPagesMode(CTWAINDS_Vondra* ds);

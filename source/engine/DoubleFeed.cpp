@@ -1,0 +1,304 @@
+// Double-feed handling: the decision of the carrier-sheet unit's page-event
+// callback, the notice to the error-recovery guide, and the double-feed
+// window feedalert with its hand-over block and image mappings.
+#include "source/engine/ScanEngine.h"
+
+#include "source/core/CTWAINDS_Vondra.h"
+#include "source/core/CustomVocabulary.h"
+#include "source/core/SourceModule.h"
+#include "source/engine/DataSourceServices.h"
+#include "source/engine/EngineCaps.h"
+#include "source/engine/PipelineBinding.h"
+#include "source/engine/ScanctlBridge.h"
+
+#include "companions/feedalert/FeedAlertHandOver.h"
+#include "tools/errorguide/ErrorGuide.h"
+
+#include "platform/base/Time.h"
+#include "platform/kernel/FileMapping.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Process.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Wait.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+using engine_caps::ReadNumber;
+
+// The kept images of the notice in hand: process-wide, one notice at a time.
+std::mutex g_keptLock;
+RawPageRecord* g_frontImage = nullptr;
+RawPageRecord* g_backImage = nullptr;
+
+void Remember(RawPageRecord* front, RawPageRecord* back) {
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    g_frontImage = front;
+    g_backImage = back;
+}
+
+int32_t NumberOr(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t fallback) {
+    int32_t v = fallback;
+    if (ReadNumber(ds, capId, v)) return v;
+    CTWAINDS_Vondra::setConditionCode(0);
+    return fallback;
+}
+
+// Polling steps of the window's wait: the process every 100 ms, the
+// operation panel every 500 ms.
+constexpr plat::DWORD kProcessPollMs = 100;
+constexpr uint64_t kPanelPollMs = 500;
+
+plat::HANDLE CreateImageMapping(const char* name, const RawPageRecord& page) {
+    const void* data = page.doubleFeedCopy ? page.doubleFeedCopy : page.imageBuffer;
+    if (!data || page.dataLength == 0) return nullptr;
+    plat::HANDLE mapping =
+        plat::CreateFileMapping(plat::INVALID_HANDLE_VALUE, nullptr, plat::PAGE_READWRITE, 0, page.dataLength, name);
+    if (!mapping) return nullptr;
+    void* view = plat::MapViewOfFile(mapping, plat::FILE_MAP_WRITE, 0, 0, page.dataLength);
+    if (!view) {
+        plat::CloseHandle(mapping);
+        return nullptr;
+    }
+    std::memcpy(view, data, page.dataLength);
+    plat::UnmapViewOfFile(view);
+    return mapping;
+}
+
+void FillSide(feedalert::HandOverBlock& block, int side, const RawPageRecord* page) {
+    if (!page) return;
+    const bool jpeg = page->dataKind == 2;
+    block.present[side] = 1;
+    block.length[side] = page->dataLength;
+    block.width[side] = jpeg ? 0 : static_cast<uint32_t>(page->imageInfo.ImageWidth);
+    block.height[side] = jpeg ? 0 : static_cast<uint32_t>(page->imageInfo.ImageLength);
+    block.jpeg[side] = jpeg ? 1 : 0;
+    const bool rgb = page->imageInfo.PixelType == TWPT_RGB;
+    block.bitsPerPixel[side] = rgb ? 24 : 8;
+    block.colour[side] = rgb ? 1 : 0;
+}
+
+}  // namespace
+
+void CScanEngine::SendErrorGuideRecord(const void* record) {
+    if (!errorguide::IsRelayRunning()) return;
+    errorguide::ErrorGuideRecord r{};
+    if (record) std::memcpy(&r, record, sizeof r);
+    std::memset(r.productName, 0, sizeof r.productName);
+    std::strncpy(r.productName, CTWAINDS_Vondra::m_ProductID, sizeof r.productName - 1);
+    r.senseKind |= 0x80;
+    r.networkFlag = 0;
+    r.jobValue = static_cast<uint32_t>(errorGuideId);
+    errorguide::SendErrorGuideRecord(r);
+}
+
+int CScanEngine::PanelButtonState() {
+    CScanctlBridge* b = bridge ? bridge : (owner ? owner->getBridge() : nullptr);
+    uint8_t status[64] = {};
+    if (!b || b->CallDSEntry(DG_CONTROL, DAT_EXT_HWSTATUS_VONDRA, MSG_GET, status) != TWRC_SUCCESS) return 0;
+    if (!(status[4] & 1)) return 0;
+    return (status[14] & 2) ? 1 : 2;
+}
+
+int CScanEngine::ShowDoubleFeedWindow(void*) {
+    RawPageRecord* front = nullptr;
+    RawPageRecord* back = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_keptLock);
+        front = g_frontImage;
+        back = g_backImage;
+    }
+    int result = feedalert::kFailed;
+    // The hand-over: the images, then the block, then the process.
+    bool ready = true;
+    if (front) {
+        std::snprintf(frontImageName, sizeof frontImageName, "%s", feedalert::ImageName(false, feedDialogHandle).c_str());
+        feedMappings[0] = CreateImageMapping(frontImageName, *front);
+        ready = feedMappings[0] != nullptr;
+    }
+    if (ready && back) {
+        std::snprintf(backImageName, sizeof backImageName, "%s", feedalert::ImageName(true, feedDialogHandle).c_str());
+        feedMappings[1] = CreateImageMapping(backImageName, *back);
+        ready = feedMappings[1] != nullptr;
+    }
+    const std::string blockName = feedalert::BlockName(feedDialogHandle);
+    if (ready) {
+        feedMappings[2] = plat::CreateFileMapping(plat::INVALID_HANDLE_VALUE, nullptr, plat::PAGE_READWRITE, 0,
+                                                  sizeof(feedalert::HandOverBlock), blockName.c_str());
+        void* view = feedMappings[2] ? plat::MapViewOfFile(feedMappings[2], plat::FILE_MAP_WRITE, 0, 0, 0) : nullptr;
+        if (view) {
+            feedalert::HandOverBlock block{};
+            FillSide(block, 0, front);
+            FillSide(block, 1, back);
+            block.one = 1;
+            std::memcpy(view, &block, sizeof block);
+            plat::UnmapViewOfFile(view);
+        } else {
+            ready = false;
+        }
+    }
+    if (!ready) {
+        result = feedalert::kFailedNoMemory;
+    } else {
+        const std::string program = twsource::ModuleFile("scanctl/feedalert.exe");
+        char product[sizeof CTWAINDS_Vondra::m_DvnIPIdentity.ProductFamily + 1] = {};
+        std::memcpy(product, CTWAINDS_Vondra::m_DvnIPIdentity.ProductFamily, sizeof product - 1);
+        // The product text is the source's own identity; quotes in it would
+        // split the argument, so they are dropped.
+        for (char& c : product)
+            if (c == '"') c = ' ';
+        std::string commandLine = "\"" + program + "\" " + std::to_string(feedDialogHandle) + " \"" + product +
+                                  "\" " + frontImageName + " " + backImageName;
+        plat::STARTUPINFO startup{};
+        startup.cb = sizeof startup;
+        plat::PROCESS_INFORMATION process{};
+        if (plat::CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, plat::FALSE, 0, nullptr, nullptr,
+                                &startup, &process)) {
+            feedAlertProcess = process.hProcess;
+            plat::CloseHandle(process.hThread);
+            const uint64_t deadline = plat::GetTickCount64() + feedAlertTimeoutMs;
+            uint64_t nextPanel = plat::GetTickCount64() + kPanelPollMs;
+            for (;;) {
+                if (plat::WaitForSingleObject(feedAlertProcess, kProcessPollMs) == plat::WAIT_OBJECT_0) {
+                    plat::DWORD code = feedalert::kFailed;
+                    if (!plat::GetExitCodeProcess(feedAlertProcess, &code)) code = feedalert::kFailed;
+                    result = static_cast<int>(code);
+                    // The full answer is in the block (exit codes keep 8 bits here).
+                    if (void* view = plat::MapViewOfFile(feedMappings[2], plat::FILE_MAP_READ, 0, 0, 0)) {
+                        const auto* block = static_cast<const feedalert::HandOverBlock*>(view);
+                        if (block->answer != 0 && (block->answer & 0xFF) == (code & 0xFF))
+                            result = static_cast<int>(block->answer);
+                        plat::UnmapViewOfFile(view);
+                    }
+                    break;
+                }
+                const uint64_t now = plat::GetTickCount64();
+                if (cancelRequested || now >= deadline) {
+                    // The scan is being cancelled, or nobody answered in time.
+                    plat::TerminateProcess(feedAlertProcess, feedalert::kAnswerCancel);
+                    plat::WaitForSingleObject(feedAlertProcess, plat::INFINITE);
+                    result = feedalert::kAnswerCancel;
+                    break;
+                }
+                if (now >= nextPanel) {
+                    // The operation panel's button reaches the window as a
+                    // notice; the user's answer stays the window's.
+                    PanelButtonState();
+                    nextPanel = now + kPanelPollMs;
+                }
+            }
+            plat::CloseHandle(feedAlertProcess);
+            feedAlertProcess = nullptr;
+        }
+    }
+    for (void*& m : feedMappings) {
+        if (m) plat::CloseHandle(m);
+        m = nullptr;
+    }
+    switch (result) {
+    case feedalert::kAnswerContinue: return 1;
+    case feedalert::kAnswerRetry: return 4;
+    case 102:
+    case feedalert::kFailed:
+    case feedalert::kAnswerCancel: return 2;
+    case feedalert::kFailedNoMemory: return 2;
+    default: return result;
+    }
+}
+
+int32_t CScanEngine::OnDoubleFeed(uint32_t pl, uint32_t page) {
+    const OnxipEntryTable& api = OnxipEntries();
+    OnxipPipelineParam param{};
+    param.size = sizeof param;
+    if (!api.GetPipelineParam || api.GetPipelineParam(pl, &param) != ONXIP_OK) return 0;
+    CScanEngine* engine = FromEngineId(param.hostContext);
+    if (!engine) return 0;
+    OnxipPageInfo info{};
+    info.size = kOnxipPageInfoSize;
+    if (!api.GetPageData || api.GetPageData(page, &info, ONXIP_KIND_NONE, nullptr) != ONXIP_OK) return 0;
+    CTWAINDS_Vondra* ds = engine->owner;
+    const uint32_t flags = info.flags;
+    const int side = info.side;
+    const int kind = info.splitKind;
+    const bool doubleFeed = ((kind == 0 || kind == 1) && (flags & 6)) || ((kind == 2 || kind == 3) && (flags & 4));
+    auto done = [] {
+        CTWAINDS_Vondra::deleteThreadConditionCode();
+        return 0;
+    };
+    if (!doubleFeed) {
+        plat::SetEvent(engine->doubleFeedResume);
+        return done();
+    }
+    const int32_t action = NumberOr(ds, CAP_EXT_DOUBLEFEEDACTION, 0);
+    const int32_t check = NumberOr(ds, ICAP_EXT_RQMX_CHECK, 0);
+    const int32_t carrier = engine->snapshot.carrierSheetType;
+    const bool handled = carrier == 2 || carrier == 3 || (carrier == 1 && ds->getSettingMode() == 2 && side == 1);
+    RawPageRecord* rawRecord = nullptr;
+    auto findRaw = [&] {
+        if (engine->FindTakenRawPage(info.hostPageKey, &rawRecord) != 0) rawRecord = nullptr;
+        return rawRecord;
+    };
+    if (!handled) {
+        if (action == 1) Remember(findRaw(), nullptr);
+        return done();
+    }
+    int32_t control = NumberOr(ds, CAP_EXT_DOUBLEFEEDCONTROL, 0);
+    if (control == 1) control = engine->snapshot.doubleFeedControl;
+    if (control == 0) {
+        plat::SetEvent(engine->doubleFeedResume);
+        return done();
+    }
+    if (control < 0 || control > 4 || control == 1) return done();
+
+    int answer = 1;
+    if (!(action == 2 || (check & 2))) {
+        errorguide::ErrorGuideRecord notice{};
+        notice.senseKind = 0x03;
+        notice.asc = 0x80;
+        notice.ascq = 7;
+        notice.detail = (flags & 2) ? 0x55 : (flags & 4) ? 0x56 : 0;
+        engine->SendErrorGuideRecord(&notice);
+        if (action == 1) {
+            findRaw();
+            if (carrier == 1) {
+                Remember(nullptr, rawRecord);
+            } else if (carrier == 3 && ds->m_XferCount != 1) {
+                if (side == 0) {
+                    Remember(rawRecord, nullptr);
+                    if (!GetAutoScanMode(ds)) {
+                        engine->pausedForDoubleFeed = true;
+                        plat::SetEvent(engine->handOverEvent);
+                        plat::SetEvent(engine->continueScan);
+                    }
+                    plat::SetEvent(engine->doubleFeedDecided);
+                    return 0;
+                }
+                std::lock_guard<std::mutex> lock(g_keptLock);
+                g_backImage = rawRecord;
+            } else if (side == 0) {
+                Remember(rawRecord, nullptr);
+            } else {
+                Remember(nullptr, rawRecord);
+            }
+            answer = engine->ShowDoubleFeedWindow(ds->m_hParent);
+            Remember(nullptr, nullptr);
+        } else {
+            // While the box is up, a press of the scanner's panel button
+            // answers it with Retry.
+            engine->StartPanelWatch();
+            answer = ds->displayErrMsg(100, 0x40002AF8, 0x601B6, 0x40002AF8);
+            engine->StopPanelWatch();
+        }
+    }
+    engine->doubleFeedAnswer = answer;
+    engine->doubleFeedAnswerCopy = answer;
+    if (answer == 4 || (answer == 1 && (action == 1 || action == 2 || (check & 2))))
+        plat::SetEvent(engine->doubleFeedResume);
+    else
+        engine->CancelAll();
+    return done();
+}
