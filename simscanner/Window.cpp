@@ -29,6 +29,7 @@ bool ParseSetWindow(const uint8_t* data, uint32_t length, std::vector<Window>& o
         w.length = Be32(d + 18);
         w.composition = d[25];
         w.bitsPerPixel = d[26];
+        w.compression = d[32];
         if (w.id != 0x00 && w.id != 0x80 && w.id != 0x01 && w.id != 0x81) return false;
         if (w.xResolution < 50 || w.xResolution > 1200 || w.yResolution < 50 || w.yResolution > 1200) return false;
         if (w.width == 0) w.width = kDefaultPageWidth;
@@ -37,6 +38,8 @@ bool ParseSetWindow(const uint8_t* data, uint32_t length, std::vector<Window>& o
         bool depthOk = (w.composition == 0 && w.bitsPerPixel == 1) || (w.composition == 2 && w.bitsPerPixel == 8) ||
                        (w.composition == 5 && w.bitsPerPixel == 24);
         if (!depthOk) return false;
+        if (w.compression != 0 && !w.Jpeg()) return false;
+        if (w.composition == 0) w.compression = 0;  // line art is always sent plain
         if (w.PixelsPerLine() == 0 || w.Lines() == 0) return false;
         out.push_back(w);
     }

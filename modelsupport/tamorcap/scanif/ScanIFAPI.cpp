@@ -572,8 +572,6 @@ ScanState& CurrentScan() {
     return state;
 }
 
-ScError DrainOtherSide(CScanFunc*) { return sc::kNotSupported; }
-
 void DeleteScanReader() {
     ScanState& s = CurrentScan();
     const bool locked = WaitXferMutex() == sc::kOk;
