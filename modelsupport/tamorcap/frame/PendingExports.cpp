@@ -12,14 +12,6 @@ namespace {
 WORD Pending(SC_HANDLE h) { return h == nullptr ? sc::kCommunication : sc::kNotSupported; }
 }  // namespace
 
-// The geometry frames read none of their records, so null records are harmless.
-WORD SC_ComputeImageInfo(WORD, WORD, WORD, WORD, DWORD, DWORD, const void*, void*, const int*) {
-    return sc::kNotSupported;
-}
-WORD SC_ComputeImageInfo2(WORD, WORD, WORD, WORD, DWORD, DWORD, DWORD, int, const void*, void*, const int*) {
-    return sc::kNotSupported;
-}
-WORD SC_SetWindow(SC_HANDLE h, int, const void*, int, int) { return Pending(h); }
 WORD SC_Escape(WORD, void*, SC_HANDLE) { return sc::kUnknownEscape; }
 
 
