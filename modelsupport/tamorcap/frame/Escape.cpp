@@ -3,15 +3,15 @@
 // value work without a device and take no mutex; codes that send a command
 // take the command mutex around it (except the diagnostics that say so).
 //
-// Records carry pointers at fixed byte offsets; a pointer field is as wide
-// as a pointer of this build, and a field that follows a pointer (the table
-// of the pattern form) comes right after it.
+// The records with pointers are the structs of EscapeRecords.h.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
+#include "modelsupport/tamorcap/frame/EscapeRecords.h"
 #include "modelsupport/tamorcap/frame/LibrarySettings.h"
 #include "modelsupport/tamorcap/frame/ModelIdentification.h"
 #include "modelsupport/tamorcap/frame/ScDeviceRecord.h"
@@ -30,6 +30,9 @@ namespace tamorcap {
 namespace {
 
 constexpr WORD kDrainModel = 18;
+constexpr size_t kDeviceNameBytes = 129;
+constexpr size_t kPortNameBytes = 33;
+constexpr DWORD kDeviceLogBytes = 1024;
 
 template <typename T>
 T At(const BYTE* r, size_t offset) {
@@ -42,6 +45,7 @@ void PutAt(BYTE* r, size_t offset, T v) {
     std::memcpy(r + offset, &v, sizeof v);
 }
 BYTE* PtrAt(const BYTE* r, size_t offset) { return At<BYTE*>(r, offset); }
+constexpr size_t kDataField = offsetof(EscapeLengthForm, data);
 
 ScError FailureOf(CScanFunc* s) {
     const ScError code = GetScErrorOfLastCommand(s);
@@ -99,8 +103,8 @@ ScError ToneDownload(CScanFunc* s, const BYTE* r, bool clippingForm) {
 // Code 17: a pattern of the current model's table by kind, variant and mode.
 void GetModelPatternTable(BYTE* r) {
     const WORD kind = At<WORD>(r, 0), variant = At<WORD>(r, 2), mode = At<WORD>(r, 4);
-    auto* indexOut = reinterpret_cast<int32_t*>(PtrAt(r, 6));
-    BYTE* tableOut = PtrAt(r, 6 + sizeof(void*));
+    auto* indexOut = At<int32_t*>(r, offsetof(EscapePatternForm, index));
+    BYTE* tableOut = At<BYTE*>(r, offsetof(EscapePatternForm, table));
     if (indexOut != nullptr) {
         *indexOut = -1;
     }
@@ -247,7 +251,7 @@ WORD SC_Escape(WORD code, void* record, SC_HANDLE h) {
     }
     // The length form: u32 length at 0, buffer pointer at 4.
     auto length = [r] { return At<DWORD>(r, 0); };
-    auto buffer = [r] { return PtrAt(r, 4); };
+    auto buffer = [r] { return PtrAt(r, kDataField); };
 
     switch (code) {
     // ---- Library settings and computations
@@ -285,9 +289,15 @@ WORD SC_Escape(WORD code, void* record, SC_HANDLE h) {
         t.chunkSize = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record));
         return sc::kOk;
     }
-    case 8:
-        s->GetDeviceName(reinterpret_cast<char*>(r));
+    case 8: {
+        // The still-image object writes the internal name (129 bytes) and
+        // the port name after it; callers hold the internal name only.
+        char names[kDeviceNameBytes + kPortNameBytes] = {};
+        s->GetDeviceName(names);
+        names[kDeviceNameBytes - 1] = '\0';
+        std::memcpy(r, names, kDeviceNameBytes);
         return sc::kOk;
+    }
     case 9: {
         BOOL ready = 0;
         const bool locked = WaitScMutex() == sc::kOk;
@@ -344,7 +354,7 @@ WORD SC_Escape(WORD code, void* record, SC_HANDLE h) {
         return sc::kOk;
     case 23: {
         DWORD count = At<WORD>(r, 0);
-        const ScError result = Framed(s, [&] { return s->WriteEEPROM2(PtrAt(r, 4), &count); });
+        const ScError result = Framed(s, [&] { return s->WriteEEPROM2(buffer(), &count); });
         PutAt<WORD>(r, 0, static_cast<WORD>(count));
         return result;
     }
@@ -357,7 +367,7 @@ WORD SC_Escape(WORD code, void* record, SC_HANDLE h) {
 
     // ---- Device commands
     case 0x0800:
-        return Framed(s, [&] { return s->Command08(PtrAt(r, 4)); });
+        return Framed(s, [&] { return s->Command08(buffer()); });
     case 0x1200:
         return Framed(s, [&] { return s->Inquiry(0, 0, r[0], buffer()); });
     case 0x1201:
@@ -378,24 +388,24 @@ WORD SC_Escape(WORD code, void* record, SC_HANDLE h) {
     case 0x1301:
         return Framed(s, [&] { return ReadInto(s, 0x82, 0, length(), buffer()); });
     case 0x1302: {
-        const BYTE* id = PtrAt(r, 4);
+        const BYTE* id = buffer();
         if (id != nullptr) ScanInterface().SetCurrentWindowId(*id);
         return sc::kOk;
     }
     case 0x1303: {
-        const BYTE* ids = PtrAt(r, 4);
+        const BYTE* ids = buffer();
         if (ids != nullptr) ScanInterface().SetWindowIds(ids);
         return sc::kOk;
     }
     case 0x1304:
         return Framed(s, [&] { return s->ModeSelectPage32(r[0]); });
     case 0x1305: {
-        const BYTE* kind = PtrAt(r, 4);
+        const BYTE* kind = buffer();
         if (kind != nullptr) st.transferKind = At<WORD>(kind, 0);
         return sc::kOk;
     }
     case 0x1306: {
-        BYTE* b = PtrAt(r, 4);
+        BYTE* b = buffer();
         if (b == nullptr) return sc::kIllegalValue;
         return Framed(s, [&] {
             return s->GetPixelSize(reinterpret_cast<PixelSizeRequest*>(b), reinterpret_cast<PixelSizeAnswer*>(b + 6));
@@ -433,7 +443,10 @@ WORD SC_Escape(WORD code, void* record, SC_HANDLE h) {
     case 0x2869:
         return sc::kIllegalValue;
     case 0x2A82:
-        return Framed(s, [&] { return s->Send(0x82, r[0], At<DWORD>(r, 1), PtrAt(r, 5)); });
+        return Framed(s, [&] {
+            return s->Send(0x82, r[0], At<DWORD>(r, offsetof(EscapeQualifiedForm, length)),
+                           At<void*>(r, offsetof(EscapeQualifiedForm, data)));
+        });
     case 0x2A83:
         return Framed(s, [&] { return s->Send(0x83, 0, length(), buffer()); });
     case 0x2AA0:
@@ -443,9 +456,9 @@ WORD SC_Escape(WORD code, void* record, SC_HANDLE h) {
     case 0x2AA2:
         return Framed(s, [&] { return s->Reserved44(reinterpret_cast<int*>(r)); });
     case 0x3000:
-        return static_cast<WORD>(s->GetCachedLut(At<WORD>(r, 0), PtrAt(r, 4)));
+        return static_cast<WORD>(s->GetCachedLut(At<WORD>(r, 0), buffer()));
     case 0x3001:
-        return static_cast<WORD>(s->GetCachedGamma(At<WORD>(r, 0), PtrAt(r, 4)));
+        return static_cast<WORD>(s->GetCachedGamma(At<WORD>(r, 0), buffer()));
     case 0x3002:
         s->ClearLutCache();
         s->ClearGammaCache();
@@ -458,9 +471,14 @@ WORD SC_Escape(WORD code, void* record, SC_HANDLE h) {
         return sc::kOk;
     case 0x3005:
         return Framed(s, [&] { return s->ModeSelectPage2F(At<DWORD>(r, 0)); });
-    case 0x8002:
+    case 0x8002: {
+        // The device log goes to the length form's buffer, at most 1024 bytes.
         if ((CurrentModel()->ControlFlags & 0x80000) != 0) return sc::kNoDeviceLog;
-        return s->GetDevLog(r, 1024) ? sc::kOk : FailureOf(s);
+        BYTE* out = buffer();
+        const DWORD n = std::min<DWORD>(length(), kDeviceLogBytes);
+        if (out == nullptr || n == 0) return sc::kIllegalValue;
+        return s->GetDevLog(out, n) ? sc::kOk : FailureOf(s);
+    }
     default:
         return sc::kUnknownEscape;
     }

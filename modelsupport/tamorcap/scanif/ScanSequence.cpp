@@ -29,6 +29,8 @@ namespace {
 
 CScanFunc* AsScanFunc(SC_HANDLE h) { return static_cast<CScanFunc*>(h); }
 
+constexpr uint32_t kReaderIdleMs = 5;
+
 ScError FailureOf(CScanFunc* s) {
     const ScError code = GetScErrorOfLastCommand(s);
     return code != sc::kOk ? code : sc::kCommunication;
@@ -189,6 +191,9 @@ ScError StartColourReader(CScanFunc* scanner, bool duplex, CSCPixelInfo_Tovren3C
         return sc::kNoMemory;
     }
     reader->yResolution = s.yResolution;
+    // The thread idles in short steps once the page is read, so that the
+    // end of the scan does not wait long for it to notice the stop.
+    reader->idleMs = kReaderIdleMs;
     ScError err = sc::kOk;
     if (WaitScMutex() != sc::kOk) {
         err = sc::kInUse;

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
 #include "modelsupport/tamorcap/caps/ScannerTableEntry.h"
+#include "modelsupport/tamorcap/frame/EscapeRecords.h"
 #include "modelsupport/tamorcap/frame/LibrarySettings.h"
 #include "modelsupport/tamorcap/scanif/ReadAhead.h"
 #include "modelsupport/tamorcap/scanif/ScanOptions.h"
@@ -17,6 +19,10 @@
 namespace {
 
 using Bytes = std::vector<BYTE>;
+using tamorcap::EscapeLengthForm;
+using tamorcap::EscapePatternForm;
+using tamorcap::EscapeQualifiedForm;
+constexpr size_t kData = offsetof(EscapeLengthForm, data);
 
 template <typename T>
 void Put(Bytes& r, size_t offset, T v) {
@@ -68,10 +74,10 @@ TEST_F(Escape, EveryCodeAnswers) {
     auto lengthForm = [&](DWORD n) {
         return [&, n](Bytes& r) {
             Put<DWORD>(r, 0, n);
-            Put<BYTE*>(r, 4, data.data());
+            Put<BYTE*>(r, kData, data.data());
         };
     };
-    auto pointerAt4 = [](void* p) { return [p](Bytes& r) { Put<void*>(r, 4, p); }; };
+    auto pointerAt4 = [](void* p) { return [p](Bytes& r) { Put<void*>(r, kData, p); }; };
     auto none = [](Bytes&) {};
     auto tone = [](Bytes& r) {
         Put<WORD>(r, 2, 128);
@@ -96,23 +102,23 @@ TEST_F(Escape, EveryCodeAnswers) {
         {9, none, 0, true},
         {10, none, 0, true},
         {11, [](Bytes& r) { Put<DWORD>(r, 4, 12); Put<DWORD>(r, 8, 345); }, 0, true},
-        {12, [&](Bytes& r) { Put<WORD>(r, 0, 16); Put<BYTE*>(r, 4, data.data()); }, 0, true},
+        {12, [&](Bytes& r) { Put<WORD>(r, 0, 16); Put<BYTE*>(r, kData, data.data()); }, 0, true},
         {13, none, 0, false},
         {14, none, 0, false},
         {15, none, 0, false},
         {16, none, 0, false},
-        {17, [&](Bytes& r) { Put<BYTE*>(r, 6, data.data()); Put<BYTE*>(r, 6 + sizeof(void*), data.data() + 8); }, 0, false},
+        {17, [&](Bytes& r) { Put<BYTE*>(r, offsetof(EscapePatternForm, index), data.data()); Put<BYTE*>(r, offsetof(EscapePatternForm, table), data.data() + 8); }, 0, false},
         {18, none, 0, false},
         {19, none, 0, true},
         {20, none, 0, true},
         {21, none, 0, false},
         {22, tone, 0, true},
-        {23, [&](Bytes& r) { Put<WORD>(r, 0, 4); Put<BYTE*>(r, 4, data.data()); }, 0, true},
+        {23, [&](Bytes& r) { Put<WORD>(r, 0, 4); Put<BYTE*>(r, kData, data.data()); }, 0, true},
         {0x4000, none, 0, false},
         {0x4001, none, 0, false},
         {0x0800, pointerAt4(data.data()), 0, true},
-        {0x1200, [&](Bytes& r) { r[0] = 36; Put<BYTE*>(r, 4, data.data()); }, 0, true},
-        {0x1201, [&](Bytes& r) { r[0] = 100; Put<BYTE*>(r, 4, data.data()); }, 0, true},
+        {0x1200, [&](Bytes& r) { r[0] = 36; Put<BYTE*>(r, kData, data.data()); }, 0, true},
+        {0x1201, [&](Bytes& r) { r[0] = 100; Put<BYTE*>(r, kData, data.data()); }, 0, true},
         {0x1202, none, 0, true},
         {0x1300, [](Bytes& r) { Put<WORD>(r, 4, 6); }, 0, true},
         {0x1301, lengthForm(16), 0, true},
@@ -136,7 +142,7 @@ TEST_F(Escape, EveryCodeAnswers) {
         {0x2869, none, 293, false},
         {0x28A0, lengthForm(16), 0, true},
         {0x2AA3, lengthForm(8), 0, true},
-        {0x2A82, [&](Bytes& r) { Put<DWORD>(r, 1, 16); Put<BYTE*>(r, 5, data.data()); }, 0, true},
+        {0x2A82, [&](Bytes& r) { Put<DWORD>(r, offsetof(EscapeQualifiedForm, length), 16); Put<BYTE*>(r, offsetof(EscapeQualifiedForm, data), data.data()); }, 0, true},
         {0x2A83, lengthForm(266), 0, true},
         {0x2AA0, lengthForm(16), 0, true},
         {0x2AA1, none, 0, true},
@@ -147,7 +153,7 @@ TEST_F(Escape, EveryCodeAnswers) {
         {0x3003, none, 0, true},
         {0x3004, none, 0, true},
         {0x3005, none, 0, true},
-        {0x8002, none, 0, true},
+        {0x8002, lengthForm(1024), 0, true},
         {0x0024, none, 0xFFFF, false},
         {0x7FFF, none, 0xFFFF, false},
     };
@@ -228,8 +234,8 @@ TEST_F(Escape, ModelRulesOfPatternsDeviceLogAndToneWidth) {
     Bytes table(256, 0);
     Put<WORD>(record, 0, 2);
     Put<WORD>(record, 2, 6);
-    Put<int32_t*>(record, 6, &index);
-    Put<BYTE*>(record, 6 + sizeof(void*), table.data());
+    Put<int32_t*>(record, offsetof(EscapePatternForm, index), &index);
+    Put<BYTE*>(record, offsetof(EscapePatternForm, table), table.data());
     ASSERT_EQ(SC_Escape(17, record.data(), nullptr), 0);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(table, Bytes(256, 0x11));
@@ -242,7 +248,8 @@ TEST_F(Escape, ModelRulesOfPatternsDeviceLogAndToneWidth) {
     // Code 0x8002 on a model without the device log: 315 and no command.
     tamorcap::CurrentModel()->ControlFlags |= 0x80000;
     Bytes log(1024, 0);
-    EXPECT_EQ(SC_Escape(0x8002, log.data(), h), 315);
+    EscapeLengthForm logForm{1024, log.data()};
+    EXPECT_EQ(SC_Escape(0x8002, &logForm, h), 315);
 
     // Code 5 on a model with the 16-bit tone tables sends 512 bytes.
     static const DWORD functions[] = {1, 0x80000038};

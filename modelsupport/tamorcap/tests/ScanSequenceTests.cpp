@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "modelsupport/tamorcap/frame/LibrarySettings.h"
+#include "modelsupport/tamorcap/image/ImageReader.h"
 #include "modelsupport/tamorcap/scanif/ScanState.h"
 #include "modelsupport/tamorcap/tests/SimDeviceFixture.h"
 #include "platform/ijl/Ijl.h"
@@ -182,6 +183,22 @@ TEST_F(ScanSequence, OneSideScanEndedWithFinalZeroFreesEverything) {
     EXPECT_EQ(SC_EndScan(h, 0), 0);
     EXPECT_EQ(tamorcap::CurrentScan().reader, nullptr);
     EXPECT_EQ(tamorcap::CurrentScan().frontPhase + tamorcap::CurrentScan().backPhase, 0);
+}
+
+TEST_F(ScanSequence, SessionEndingMidScanStopsTheReader) {
+    WindowRecord front(0x00, 5, 24), back(0x80, 5, 24);
+    SC_SetReadPixelType(h, 2);
+    ASSERT_EQ(SC_Lock(h), 0);
+    ASSERT_EQ(SC_SetWindow_SWParam(h, 1, front.b, back.b, 2), 0);
+    ASSERT_EQ(SC_BeginScan(h, 1, 0, 0), 0);
+    Bytes buf(3000);
+    DWORD n = 0;
+    ASSERT_EQ(SC_ReadImage(h, 3000, buf.data(), &n, nullptr), 0);
+    ASSERT_NE(tamorcap::CurrentImageReader(), nullptr);
+    Close(h);
+    h = nullptr;
+    EXPECT_EQ(tamorcap::CurrentImageReader(), nullptr);
+    EXPECT_EQ(tamorcap::CurrentScan().frontPhase, 0);
 }
 
 // A jam, a double feed or an empty hopper while a duplex sheet is read:
