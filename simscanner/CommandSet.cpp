@@ -221,7 +221,11 @@ void ReadImage(Device& dev, const Command& cmd, uint8_t id, uint32_t length, uin
     SideImage& img = side->second;
     uint64_t remaining = img.total - img.delivered;
     uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(cap, remaining));
-    if (n) img.source->Read(img.delivered, cmd.data, n);
+    if (n && img.encoded) {
+        std::memcpy(cmd.data, img.encoded->data() + img.delivered, n);
+    } else if (n) {
+        img.source->Read(img.delivered, cmd.data, n);
+    }
     img.delivered += n;
     r.transferred = n;
     if (n < length) {

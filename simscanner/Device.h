@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace simscanner {
 
@@ -121,6 +122,9 @@ inline constexpr uint32_t kStateVersion = 2;
 struct SideImage {
     Window window;
     std::shared_ptr<ImageSource> source;
+    // The encoded stream of a JPEG window (for a duplex JPEG sheet, the
+    // front holds both sides' stream and the back none); null for plain data.
+    std::shared_ptr<const std::vector<uint8_t>> encoded;
     uint64_t total = 0;      // bytes of the whole image
     uint64_t delivered = 0;  // bytes read so far
 };

@@ -1,4 +1,5 @@
 #include "simscanner/Hopper.h"
+#include "simscanner/JpegPages.h"
 
 #include "simscanner/Eeprom.h"
 #include "simscanner/ImageSource.h"
@@ -93,6 +94,38 @@ bool FeedSheet(Device& dev, const uint8_t* windowIds, uint32_t count, Sense& err
         side.source = picture ? MakePicturePage(w, picture) : MakeTestPage(w, s.sheetNumber, back);
         side.total = w.ImageBytes();
         s.sides[w.id] = side;
+    }
+    // JPEG windows: the front carries the stream of the sheet; with a JPEG
+    // back window too, one stream whose restart intervals alternate front
+    // and back.
+    for (auto& [id, side] : s.sides) {
+        if (!side.window.Jpeg() || (id & 0x80) != 0) continue;
+        auto back = s.sides.find(static_cast<uint8_t>(id | 0x80));
+        const bool pair = back != s.sides.end() && back->second.window.Jpeg();
+        auto stream = EncodeJpegSheet(*side.source, pair ? back->second.source.get() : nullptr);
+        if (!stream) {
+            error = Sense::Make(kKeyHardwareError, 0x44, 0x00);
+            s.sides.clear();
+            return false;
+        }
+        side.encoded = stream;
+        side.total = stream->size();
+        if (pair) {
+            back->second.encoded = std::make_shared<const std::vector<uint8_t>>();
+            back->second.total = 0;
+        }
+    }
+    for (auto& [id, side] : s.sides) {
+        if (side.window.Jpeg() && !side.encoded) {  // a JPEG back window read alone
+            auto stream = EncodeJpegSheet(*side.source, nullptr);
+            if (!stream) {
+                error = Sense::Make(kKeyHardwareError, 0x44, 0x00);
+                s.sides.clear();
+                return false;
+            }
+            side.encoded = stream;
+            side.total = stream->size();
+        }
     }
     s.sheetActive = true;
     dev.dirty = true;

@@ -14,6 +14,7 @@ inline constexpr uint8_t kStatusReservationConflict = 0x18;
 
 inline constexpr uint8_t kKeyNoSense = 0x0;
 inline constexpr uint8_t kKeyMediumError = 0x3;
+inline constexpr uint8_t kKeyHardwareError = 0x4;
 inline constexpr uint8_t kKeyIllegalRequest = 0x5;
 
 // ILLEGAL REQUEST additional sense codes.

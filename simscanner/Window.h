@@ -24,6 +24,9 @@ struct Window {
     uint32_t length = 0;  // 1/1200 inch
     uint8_t composition = 0;  // 0 line art, 2 grey, 5 colour
     uint8_t bitsPerPixel = 0;
+    uint8_t compression = 0;  // 0 plain data, 128-132 JPEG
+
+    bool Jpeg() const { return compression >= 128 && compression <= 132; }
 
     uint32_t PixelsPerLine() const { return static_cast<uint32_t>(uint64_t(width) * xResolution / kMeasurementUnit); }
     uint32_t Lines() const { return static_cast<uint32_t>(uint64_t(length) * yResolution / kMeasurementUnit); }
@@ -37,7 +40,8 @@ struct Window {
 // Parses SET WINDOW parameter data into windows. Returns false with the
 // sense to report when the header, a descriptor length or a value is not
 // one the device accepts (resolution 50-1200, composition 0/2/5 with 1/8/24
-// bits per pixel, window inside 40 inches). A zero width or length means
+// bits per pixel, compression 0 or JPEG 128-132 (line art is sent plain
+// whatever it asks), window inside 40 inches). A zero width or length means
 // the whole A4 page.
 bool ParseSetWindow(const uint8_t* data, uint32_t length, std::vector<Window>& out, Sense& error);
 

@@ -252,7 +252,10 @@ int32_t Encode(JPEG_CORE_PROPERTIES* p, bool toFile) {
             return IJL_INVALID_JPEG_PROPERTIES;
         }
     }
-    cinfo.write_JFIF_header = TRUE;
+    cinfo.write_JFIF_header = p->omit_jfif_app0 != 0 ? FALSE : TRUE;
+    if (p->jrestart_interval > 0) {
+        cinfo.restart_interval = static_cast<unsigned int>(p->jrestart_interval > 65535 ? 65535 : p->jrestart_interval);
+    }
     cinfo.density_unit = static_cast<UINT8>(p->jfif_app0_units);
     cinfo.X_density = static_cast<UINT16>(p->jfif_app0_Xdensity);
     cinfo.Y_density = static_cast<UINT16>(p->jfif_app0_Ydensity);

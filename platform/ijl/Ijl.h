@@ -98,6 +98,11 @@ struct JPEG_CORE_PROPERTIES {
     int32_t use_external_htables;
     IJL_HUFFTABLE rawhufftables[4];
 
+    // Written JPEGs: restart interval in MCUs (0 none), and no JFIF APP0
+    // segment when omit_jfif_app0 is nonzero (the stream goes SOI, tables).
+    int32_t jrestart_interval;
+    int32_t omit_jfif_app0;
+
     uint32_t initialised;  // set by ijlInit, cleared by ijlFree
 };
 

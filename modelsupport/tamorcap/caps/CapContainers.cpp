@@ -621,9 +621,9 @@ void RebuildBitDepthEnumeration(WORD pixelType, WORD currentBitDepth, TW_CAPABIL
 }
 
 double MaxOfDoubles(const double* values, DWORD count) {
-    double best = 0;
-    if (values == nullptr) return 0;
-    for (DWORD i = 0; i < count; ++i) best = std::max(best, values[i]);
+    if (values == nullptr || count == 0) return 0;
+    double best = values[0];
+    for (DWORD i = 1; i < count; ++i) best = std::max(best, values[i]);
     return best;
 }
 

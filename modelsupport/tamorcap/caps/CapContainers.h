@@ -124,7 +124,7 @@ int SetInt16Range(const int16_t model[5], const TW_CAPABILITY* cap, int16_t curr
 // depth is in the pixel type's fixed list (Part of the pixel-type rules).
 void RebuildBitDepthEnumeration(WORD pixelType, WORD currentBitDepth, TW_CAPABILITY* cap);
 
-// The largest value; 0 for no values or when every value is negative.
+// The largest value; 0 for no values.
 double MaxOfDoubles(const double* values, DWORD count);
 
 // Fixed-point conversions. Packed TW_FIX32: Whole in the low 16 bits, Frac

@@ -2,11 +2,6 @@
 // binding table. The handle is the scanner object returned by
 // SC_Initialize; a null handle gives 267 before anything is touched.
 // Device failures come back as ScError codes (command/ScError.h).
-//
-// Exports whose work belongs to the scan sequence, model identification,
-// image geometry, device settings and the escape interface are present as
-// frames only in this build: they return sc::kNotSupported (0xFFF0), or 0 for
-// the exports that return a value rather than a code, and touch nothing.
 #pragma once
 
 #include "modelsupport/tamorcap/frame/Export.h"

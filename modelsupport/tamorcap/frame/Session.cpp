@@ -9,6 +9,8 @@
 #include "modelsupport/tamorcap/frame/LibrarySettings.h"
 #include "modelsupport/tamorcap/frame/ScDeviceRecord.h"
 #include "modelsupport/tamorcap/frame/ScExports.h"
+#include "modelsupport/tamorcap/image/TempBuffer.h"
+#include "modelsupport/tamorcap/scanif/ScanState.h"
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
 #include "modelsupport/tamorcap/transport/Aspi32.h"
 #include "modelsupport/tamorcap/transport/CommandTrace.h"
@@ -202,6 +204,10 @@ SC_HANDLE SC_Initialize(WORD hostAdapter, WORD target, WORD lun, const ScDeviceR
 }
 
 WORD SC_Terminate(SC_HANDLE h) {
+    // A session that ends mid-scan leaves no reader, no temporary files and
+    // no buffered side.
+    FreeScanBuffers();
+    TempBuffer().FreeAll();
     CloseXferMutex();
     CloseScMutex();
     delete static_cast<CScanFunc*>(h);

@@ -10,6 +10,7 @@
 #include "modelsupport/tamorcap/image/ImageReader.h"
 #include "modelsupport/tamorcap/image/RawColorImage.h"
 #include "modelsupport/tamorcap/image/TempBuffer.h"
+#include "modelsupport/tamorcap/scanif/ScanOptions.h"
 #include "modelsupport/tamorcap/scanif/ScanState.h"
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
 #include "platform/base/Time.h"
@@ -234,82 +235,8 @@ ScError CScanIFAPI_Ferrul3::PrepareColorImage(CScanFunc* scanner) {
         return sc::kOk;
     }
 
-    tamorcap::DeleteScanReader();
-    try {
-        s.lineBuffer.assign(s.readBufferSize, 0);
-    } catch (const std::bad_alloc&) {
-        return sc::kNoMemory;
-    }
-    auto* image = new (std::nothrow) CRawColorImage;
-    CColorOffset* offset = nullptr;
-    if (image != nullptr) {
-        offset = s.documentSource == 1 ? static_cast<CColorOffset*>(new (std::nothrow) CColorOffs_Tovren3C_ADF)
-                                       : static_cast<CColorOffset*>(new (std::nothrow) CColorOffs_Tovren3C_FB);
-    }
-    if (image == nullptr || offset == nullptr) {
-        delete image;
-        delete offset;
-        s.lineBuffer.clear();
-        return sc::kNoMemory;
-    }
-    image->SetColorOffset(offset);
-    auto* reader = new (std::nothrow)
-        CSCImageReader_Tovren3C(scanner, image, s.lineBuffer.data(), static_cast<uint32_t>(s.lineBuffer.size()));
-    if (reader == nullptr) {
-        delete image;
-        s.lineBuffer.clear();
-        return sc::kNoMemory;
-    }
-    reader->yResolution = s.yResolution;
-
     CSCPixelInfo_Tovren3C info;
-    ScError err = sc::kOk;
-    if (tamorcap::WaitScMutex() != sc::kOk) {
-        err = sc::kInUse;
-    } else {
-        if (!scanner->GetPageInfo(&info)) {
-            err = tamorcap::GetScErrorOfLastCommand(scanner);
-            if (err == sc::kOk) {
-                err = sc::kIoError;
-            }
-        }
-        tamorcap::ReleaseScMutex();
-    }
-    if (err != sc::kOk) {
-        delete reader;
-        s.lineBuffer.clear();
-        return err;
-    }
-    const uint64_t w = info.GetPixelWidth();
-    const uint64_t h = info.GetPixelHeight();
-    if (w * h > UINT32_MAX) {
-        delete reader;
-        s.lineBuffer.clear();
-        return sc::kNoMemory;
-    }
-    image->SetPlaneSize(static_cast<uint32_t>(w * h));
-    image->SetPlaneLineBytes(static_cast<uint32_t>(w));
-    image->SetPlaneLineCount(static_cast<uint32_t>(h));
-    image->SetBitsPerPixel(24);
-    reader->PreparePage(&info);
-    if (image->Allocate(0) == nullptr) {
-        image->inMemory = 0;
-        if (!image->MakeTempFiles(nullptr) || image->Allocate(1) == nullptr) {
-            delete reader;
-            s.lineBuffer.clear();
-            return sc::kNoMemory;
-        }
-    }
-    image->Reset();
-    image->ApplyColorOffsets();
-    image->SetOutputOrder(static_cast<uint32_t>(tamorcap::Settings().colorXferOrder));
-    s.reader = reader;
-    tamorcap::SetCurrentImageReader(reader);
-    if (!reader->StartThread(0)) {
-        tamorcap::DeleteScanReader();
-        return sc::kNoMemory;
-    }
-    return sc::kOk;
+    return tamorcap::StartColourReader(scanner, false, &info);
 }
 
 int32_t CScanIFAPI_Ferrul3::ReadDevice(CScanFunc* scanner, BYTE id, BYTE* out, DWORD length, BOOL invert,
@@ -571,8 +498,6 @@ ScanState& CurrentScan() {
     static ScanState state;
     return state;
 }
-
-ScError DrainOtherSide(CScanFunc*) { return sc::kNotSupported; }
 
 void DeleteScanReader() {
     ScanState& s = CurrentScan();

@@ -196,8 +196,9 @@ TEST(CapContainers, BitDepthRebuildFollowsThePixelType) {
     RebuildBitDepthEnumeration(TWPT_RGB, 24, c.get());  // 24 is not in {8}: unchanged
     EXPECT_EQ(Read(c).items, (std::vector<TW_UINT32>{4, 8}));
     EXPECT_EQ(MaxOfDoubles(nullptr, 3), 0.0);
-    const double negatives[2] = {-3, -1};
-    EXPECT_EQ(MaxOfDoubles(negatives, 2), 0.0);
+    const double negatives[2] = {-3, -1.5};
+    EXPECT_EQ(MaxOfDoubles(negatives, 2), -1.5);
+    EXPECT_EQ(MaxOfDoubles(negatives, 0), 0.0);
 }
 
 }  // namespace

@@ -169,11 +169,11 @@ TEST_F(SupportLibrary, FrameExportsAndNullHandles) {
     EXPECT_EQ(lib.initTable(nullptr, 0, nullptr), 267);
     EXPECT_EQ(lib.terminate(nullptr), 0);
 
-    // A scan export of a later stage says so rather than pretending.
+    // The loaded library reserves the unit of an open session.
     WORD error = 0;
     SC_HANDLE h = Open(0, &error);
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(lib.lock(h), 0xFFF0);
+    EXPECT_EQ(lib.lock(h), 0);
     lib.terminate(h);
 }
 

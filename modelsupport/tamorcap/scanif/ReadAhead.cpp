@@ -1,0 +1,527 @@
+#include "modelsupport/tamorcap/scanif/ReadAhead.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "modelsupport/tamorcap/caps/ScannerTable.h"
+#include "modelsupport/tamorcap/frame/LibrarySettings.h"
+#include "modelsupport/tamorcap/frame/Session.h"
+#include "modelsupport/tamorcap/image/TempBuffer.h"
+#include "modelsupport/tamorcap/scanif/ScanIFAPI.h"
+#include "modelsupport/tamorcap/scanif/ScanState.h"
+#include "modelsupport/tamorcap/scanner/ScanFunc.h"
+#include "modelsupport/tamorcap/transport/Aspi32.h"
+#include "platform/base/Time.h"
+
+namespace tamorcap {
+namespace {
+
+// A device that keeps answering "data not ready" is given the READ time-out
+// before the read is given up as a time-out.
+constexpr DWORD kNotReadyWaitMs = 10;
+constexpr DWORD kNotReadyTries = 120000 / kNotReadyWaitMs;
+
+bool IsJpegKind(uint32_t kind) { return kind >= 128 && kind <= 132; }
+
+// Byte positions of the three colour components per colour order code.
+constexpr BYTE kOrderPositions[7][3] = {
+    {2, 0, 1}, {2, 0, 1}, {1, 0, 2}, {2, 1, 0}, {1, 2, 0}, {0, 1, 2}, {0, 2, 1},
+};
+const BYTE* Positions(int code) { return kOrderPositions[code >= 1 && code <= 6 ? code : 1]; }
+
+// Scratch of the other side's reads.
+std::vector<BYTE>& Scratch() {
+    static std::vector<BYTE> scratch;
+    return scratch;
+}
+
+bool Reserve(std::vector<BYTE>& v, size_t n) {
+    try {
+        if (v.size() < n) {
+            v.resize(n);
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// One image READ of a side (1 front, 0 back); the bytes read (0 on a
+// failure) and the result code: 0, 8, 0x8003 or an ScError.
+ScError ReadSide(CScanFunc* scanner, int side, BYTE* out, DWORD length, DWORD* got) {
+    scanner->SetLastSense(0, 0);
+    const int32_t n = scanner->ReadImageData(side, out, length, CurrentScan().invert);
+    *got = n > 0 ? static_cast<DWORD>(n) : 0;
+    ScError r = GetScErrorOfLastCommand(scanner);
+    if (n < 0 && r == sc::kOk) {
+        r = sc::kIoError;
+    }
+    return r;
+}
+
+// Serves bytes of the read buffer; true when the call is finished with *result.
+bool ServeReadBuffer(BYTE* buffer, DWORD size, DWORD* delivered, ScError* result) {
+    ScanState& s = CurrentScan();
+    if (s.leftoverPos >= s.leftover.size()) {
+        return false;
+    }
+    const size_t n = std::min<size_t>(size, s.leftover.size() - s.leftoverPos);
+    if (buffer != nullptr) {
+        std::memcpy(buffer, s.leftover.data() + s.leftoverPos, n);
+    }
+    s.leftoverPos += n;
+    *delivered = static_cast<DWORD>(n);
+    *result = sc::kOk;
+    if (s.leftoverPos >= s.leftover.size()) {
+        s.leftover.clear();
+        s.leftoverPos = 0;
+        if (s.endReached != 0 || s.drainDone != 0) {
+            *result = sc::kEndOfMedium;
+            return true;
+        }
+    }
+    return n == size;
+}
+
+class MutexHold {
+public:
+    MutexHold() : ok_(WaitScMutex() == sc::kOk) {}
+    ~MutexHold() {
+        if (ok_) {
+            ReleaseScMutex();
+        }
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_;
+};
+
+}  // namespace
+
+ReadChunkSettings& ReadChunks() {
+    static ReadChunkSettings chunks;
+    return chunks;
+}
+
+DWORD ReadChunkForDepth(WORD depth) {
+    ReadChunkSettings& c = ReadChunks();
+    if (depth == 0) {
+        depth = c.lastDepth;
+    } else {
+        c.lastDepth = depth;
+    }
+    if (c.override64k != 0) {
+        return 65536;
+    }
+    switch (depth) {
+    case 8: return c.chunk8;
+    case 24: return c.chunk24;
+    default: return c.chunk1;
+    }
+}
+
+JpegSplitter& Splitter() {
+    static JpegSplitter splitter;
+    return splitter;
+}
+
+void JpegSplitter::Reset() { *this = JpegSplitter{}; }
+
+void JpegSplitter::Split(BYTE* blk, DWORD len, BYTE* front, DWORD* frontCount, BYTE* back, DWORD* backCount) {
+    DWORD f = 0, b = 0, cut = 0;
+    bool frontCutHere = false;
+    auto copyTo = [&](BYTE* out, DWORD* count, DWORD end) {
+        std::memcpy(out + *count, blk + cut, end - cut);
+        *count += end - cut;
+    };
+    // Handles the marker byte at k (its 0xFF just before, or at the end of
+    // the previous block); the index to continue from.
+    auto marker = [&](DWORD k) -> DWORD {
+        const BYTE m = blk[k];
+        if (!inScan_) {
+            if (m == 0xD8 || m == 0x01 || (m >= 0xD0 && m <= 0xD7) || m == 0x00 || m == 0xFF) {
+                return m == 0xFF ? k : k + 1;
+            }
+            if (k + 2 >= len) {
+                return len;
+            }
+            const DWORD segEnd = k + 1 + ((DWORD(blk[k + 1]) << 8) | blk[k + 2]);
+            if ((m >= 0xC0 && m <= 0xCF) && m != 0xC4 && m != 0xC8 && m != 0xCC && k + 7 < len) {
+                // Frame header: the samples per line (bytes 7-8 of the segment) halved.
+                const DWORD x = ((DWORD(blk[k + 6]) << 8) | blk[k + 7]) / 2;
+                blk[k + 6] = static_cast<BYTE>(x >> 8);
+                blk[k + 7] = static_cast<BYTE>(x);
+            }
+            if (m == 0xDA) {
+                const DWORD end = std::min(segEnd, len);
+                std::memcpy(front + f, blk + cut, end - cut);
+                f += end - cut;
+                copyTo(back, &b, end);
+                cut = end;
+                inScan_ = true;
+                lastWasEven_ = false;
+            }
+            return std::min(segEnd, len);
+        }
+        if (m >= 0xD0 && m <= 0xD7) {
+            const bool even = ((m - 0xD0) & 1) == 0;
+            if (even) {
+                blk[k] = static_cast<BYTE>(0xD0 + nextFront_);
+                nextFront_ = (nextFront_ + 1) & 7;
+                copyTo(front, &f, k + 1);
+                frontCutHere = true;
+            } else {
+                blk[k] = static_cast<BYTE>(0xD0 + nextBack_);
+                nextBack_ = (nextBack_ + 1) & 7;
+                copyTo(back, &b, k + 1);
+            }
+            cut = k + 1;
+            lastWasEven_ = even;
+        } else if (m == 0xD9) {
+            copyTo(back, &b, k + 1);
+            cut = k + 1;
+            if (frontCutHere) {
+                front[f - 1] = 0xD9;
+            } else {
+                // The front's last restart marker went out with an earlier
+                // block: its stream gets an end marker of its own.
+                front[f++] = 0xFF;
+                front[f++] = 0xD9;
+            }
+            inScan_ = false;
+            lastWasEven_ = true;
+        }
+        return m == 0xFF ? k : k + 1;
+    };
+
+    DWORD i = 0;
+    if (pendingFF_ && len > 0) {
+        pendingFF_ = false;
+        i = marker(0);
+    }
+    while (i < len) {
+        if (blk[i] != 0xFF) {
+            ++i;
+            continue;
+        }
+        if (i + 1 == len) {
+            pendingFF_ = true;
+            break;
+        }
+        i = marker(i + 1);
+    }
+    // The bytes after the last cut belong to the next interval.
+    if (cut < len) {
+        if (lastWasEven_) {
+            copyTo(back, &b, len);
+        } else {
+            copyTo(front, &f, len);
+        }
+    }
+    *frontCount = f;
+    *backCount = b;
+}
+
+ScError AppendToTempBuffer(DWORD length, const BYTE* data) {
+    if (length == 0) {
+        return sc::kOk;
+    }
+    CTempBuffer& t = TempBuffer();
+    if (t.chunkSize == 0) {
+        t.chunkSize = Settings().readBufferSize;
+    }
+    return t.Append(length, data) ? sc::kOk : sc::kNoMemory;
+}
+
+ScError ReadFromTempBuffer(BYTE* buffer, DWORD length, DWORD* count) {
+    CTempBuffer& t = TempBuffer();
+    const uint32_t n = length != 0 ? t.Read(buffer, length) : 0;
+    if (t.cursor >= t.end) {
+        t.cursor = 0;
+    }
+    *count = n;
+    return n < length ? sc::kEndOfMedium : sc::kOk;
+}
+
+void ReorderColorComponents(BYTE* p, DWORD byteCount, int deviceOrder, int transferOrder) {
+    const BYTE* from = Positions(deviceOrder);
+    const BYTE* to = Positions(transferOrder);
+    if (std::memcmp(from, to, 3) == 0) {
+        return;
+    }
+    const BYTE* end = p + byteCount / 3 * 3;
+    for (; p < end; p += 3) {
+        const BYTE c[3] = {p[from[0]], p[from[1]], p[from[2]]};
+        p[to[0]] = c[0];
+        p[to[1]] = c[1];
+        p[to[2]] = c[2];
+    }
+}
+
+bool ColorReorderApplies() {
+    const WORD type = Settings().readPixelType;
+    return (CurrentModelHasFunction(0x80000024) || CurrentModelHasFunction(0x8000002D)) &&
+           CurrentScan().transferKind == 0 && (type == 2 || type == 3);
+}
+
+int CurrentSide() { return CurrentScan().backPhase != 0 ? 1 : 0; }
+
+JfifRead PrepareJfifHeader(BYTE* buffer, DWORD size) {
+    const ScanState& s = CurrentScan();
+    if (IsJpegKind(s.transferKind) && s.sideBytes[CurrentSide()] <= 20 && buffer != nullptr && size > 20) {
+        return {buffer + 18, size - 18, true};
+    }
+    return {buffer, size, false};
+}
+
+void FinishJfifHeader(const JfifRead& read, BYTE* buffer, DWORD* delivered) {
+    ScanState& s = CurrentScan();
+    if (read.header && *delivered >= 2) {
+        const BYTE head[18] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x02, 0x01,
+                               static_cast<BYTE>(s.xResolution >> 8), static_cast<BYTE>(s.xResolution),
+                               static_cast<BYTE>(s.yResolution >> 8), static_cast<BYTE>(s.yResolution)};
+        std::memcpy(buffer, head, sizeof head);
+        buffer[18] = 0;  // thumbnail size in place of the device's start marker
+        buffer[19] = 0;
+        *delivered += 18;
+    }
+    s.sideBytes[CurrentSide()] += *delivered;
+}
+
+ScError DrainOtherSide(CScanFunc* scanner) {
+    ScanState& s = CurrentScan();
+    if (scanner == nullptr) {
+        return sc::kCommunication;
+    }
+    MutexHold hold;
+    if (!hold.ok()) {
+        return sc::kInUse;
+    }
+    const bool reorder = ColorReorderApplies();
+    DWORD chunk = ReadChunkForDepth(0);
+    if (reorder) {
+        chunk -= chunk % 6;
+    }
+    chunk = std::max<DWORD>(chunk, 6);
+    std::vector<BYTE>& scratch = Scratch();
+    if (!Reserve(scratch, chunk)) {
+        return sc::kNoMemory;
+    }
+    CScanIFAPI_Ferrul3& multi = ScanInterface();
+    const bool multiCode = (s.modeCode & 0x3FFF) >= 3;
+    const int backSide = multiCode ? multi.WindowIdToQualifier(multi.GetCurrentWindowId()) : 0;
+
+    DWORD notReady = 0;
+    for (;;) {
+        DWORD got = 0;
+        const ScError r = ReadSide(scanner, 1, scratch.data(), chunk, &got);
+        if (r == sc::kEndOfMedium || (r == sc::kOk && got < chunk)) {
+            break;
+        }
+        if (r == sc::kDataNotReady) {
+            if (++notReady >= kNotReadyTries) {
+                return sc::kScannerTimeout;
+            }
+            plat::Sleep(kNotReadyWaitMs);
+            continue;
+        }
+        if (r != sc::kOk) {
+            return r;
+        }
+    }
+    notReady = 0;
+    for (;;) {
+        scanner->SetLastSense(0, 0);
+        const int32_t n = scanner->ReadImageData(backSide, scratch.data(), chunk, s.invert);
+        const ScError r = GetScErrorOfLastCommand(scanner);
+        if (n < 0) {
+            if (r == sc::kEndOfMedium) {
+                s.drainDone = 1;
+                TempBuffer().cursor = 0;
+            }
+            return r != sc::kOk ? r : sc::kIoError;
+        }
+        const DWORD got = static_cast<DWORD>(n);
+        if (reorder) {
+            ReorderColorComponents(scratch.data(), got, s.deviceColorOrder, Settings().colorXferOrder);
+        }
+        if (const ScError a = AppendToTempBuffer(got, scratch.data()); a != sc::kOk) {
+            return a;
+        }
+        if (got < chunk) {
+            if (r == sc::kEndOfMedium) {
+                s.drainDone = 1;
+                TempBuffer().cursor = 0;
+                return sc::kOk;
+            }
+            if (r == sc::kDataNotReady) {
+                if (++notReady >= kNotReadyTries) {
+                    return sc::kScannerTimeout;
+                }
+                plat::Sleep(kNotReadyWaitMs);
+                continue;
+            }
+            return r;
+        }
+    }
+}
+
+ScError ReadImageBuffered2(CScanFunc* scanner, DWORD size, BYTE* buffer, DWORD* delivered) {
+    ScanState& s = CurrentScan();
+    *delivered = 0;
+    MutexHold hold;
+    if (!hold.ok()) {
+        return sc::kInUse;
+    }
+    ScError result = sc::kOk;
+    if (ServeReadBuffer(buffer, size, delivered, &result)) {
+        return result;
+    }
+    if (s.frontPhase == 0) {
+        DWORD n = 0;
+        const ScError r = ReadFromTempBuffer(buffer + *delivered, size - *delivered, &n);
+        *delivered += n;
+        return r;
+    }
+    const bool reorder = ColorReorderApplies();
+    const WORD readPhase = scanner->Transport() != nullptr ? scanner->Transport()->GetReadPhase() : 0;
+    DWORD notReady = 0;
+    while (*delivered < size) {
+        const DWORD want = size - *delivered;
+        DWORD got = 0;
+        const ScError r = ReadSide(scanner, 1, buffer + *delivered, want, &got);
+        if (reorder) {
+            ReorderColorComponents(buffer + *delivered, got, s.deviceColorOrder, Settings().colorXferOrder);
+        }
+        *delivered += got;
+        if (r == sc::kDataNotReady) {
+            if (++notReady >= kNotReadyTries) {
+                s.endReached = s.drainDone = 1;
+                return sc::kScannerTimeout;
+            }
+            plat::Sleep(kNotReadyWaitMs);
+            continue;
+        }
+        if (r != sc::kOk && r != sc::kEndOfMedium) {
+            s.endReached = s.drainDone = 1;
+            return r;
+        }
+        // The other side's data of the same length goes to the temporary buffer.
+        if (!Reserve(Scratch(), want)) {
+            s.endReached = s.drainDone = 1;
+            return sc::kNoMemory;
+        }
+        DWORD backNotReady = 0;
+        for (;;) {
+            DWORD backGot = 0;
+            ScError br = ReadSide(scanner, 0, Scratch().data(), want, &backGot);
+            if (reorder) {
+                ReorderColorComponents(Scratch().data(), backGot, s.deviceColorOrder, Settings().colorXferOrder);
+            }
+            if (AppendToTempBuffer(backGot, Scratch().data()) != sc::kOk) {
+                s.endReached = s.drainDone = 1;
+                return sc::kNoMemory;
+            }
+            if (br == sc::kDataNotReady) {
+                if (++backNotReady >= kNotReadyTries) {
+                    s.endReached = s.drainDone = 1;
+                    return sc::kScannerTimeout;
+                }
+                plat::Sleep(kNotReadyWaitMs);
+                continue;
+            }
+            if (br != sc::kOk && br != sc::kEndOfMedium) {
+                s.endReached = s.drainDone = 1;
+                return br;
+            }
+            break;
+        }
+        if (readPhase == 1) {
+            return sc::kOk;
+        }
+        if (got < want) {
+            // The front side ended: read the rest of the back side.
+            const ScError d = DrainOtherSide(scanner);
+            s.endReached = 1;
+            if (d != sc::kOk) {
+                return d;
+            }
+            return s.leftover.empty() ? sc::kEndOfMedium : sc::kOk;
+        }
+    }
+    return sc::kOk;
+}
+
+ScError ReadImageBuffered(DWORD* delivered, DWORD size, CScanFunc* scanner, BYTE* buffer) {
+    ScanState& s = CurrentScan();
+    *delivered = 0;
+    MutexHold hold;
+    if (!hold.ok()) {
+        return sc::kInUse;
+    }
+    const size_t rbs = Settings().readBufferSize;
+    if (!Reserve(s.splitIn, std::max<size_t>(2 * rbs, size_t(size) + 2)) ||
+        !Reserve(s.splitBack, std::max<size_t>(rbs, size_t(size) + 2))) {
+        s.splitIn.clear();
+        s.splitBack.clear();
+        return sc::kNoMemory;
+    }
+    auto freeSplit = [&] {
+        s.splitIn = {};
+        s.splitBack = {};
+    };
+    ScError result = sc::kOk;
+    if (ServeReadBuffer(buffer, size, delivered, &result)) {
+        if (result == sc::kEndOfMedium) {
+            freeSplit();
+        }
+        return result;
+    }
+    if (s.frontPhase == 0) {
+        DWORD n = 0;
+        const ScError r = ReadFromTempBuffer(buffer + *delivered, size - *delivered, &n);
+        *delivered += n;
+        if (r == sc::kEndOfMedium) {
+            freeSplit();
+        }
+        return r;
+    }
+    if (s.endReached != 0) {
+        return sc::kEndOfMedium;
+    }
+    // The front part of a block is never longer than the block, so the
+    // caller's buffer holds it; the front's own end marker may add 2 bytes.
+    const DWORD want = size - *delivered >= 2 ? size - *delivered - 2 : 0;
+    DWORD got = 0;
+    const ScError r = ReadSide(scanner, 1, s.splitIn.data(), want, &got);
+    DWORD frontCount = 0, backCount = 0;
+    if (got > 0) {
+        Splitter().Split(s.splitIn.data(), got, buffer + *delivered, &frontCount, s.splitBack.data(), &backCount);
+        *delivered += frontCount;
+        if (AppendToTempBuffer(backCount, s.splitBack.data()) != sc::kOk) {
+            s.endReached = s.drainDone = 1;
+            freeSplit();
+            return sc::kNoMemory;
+        }
+    }
+    if (r == sc::kEndOfMedium) {
+        s.endReached = 1;
+        TempBuffer().cursor = 0;
+        freeSplit();
+        return sc::kEndOfMedium;
+    }
+    if (r == sc::kDataNotReady) {
+        plat::Sleep(kNotReadyWaitMs);
+        return sc::kOk;
+    }
+    if (r != sc::kOk) {
+        s.endReached = 1;
+        freeSplit();
+    }
+    return r;
+}
+
+}  // namespace tamorcap
