@@ -309,6 +309,80 @@ TEST_F(ScanWindowTest, OverscanCodesByRequestSidesAndSwitches) {
     }
 }
 
+TEST_F(ScanWindowTest, OverscanByTheSizeDetectionMethod) {
+    struct Case {
+        const char* name;
+        WORD border;      // BorderDetection
+        DWORD sides;      // overscan-sides byte
+        DWORD flags;      // model feature word at 334
+        WORD option;      // BorderDetectionOpt
+        int force;
+        WORD code;
+    };
+    // Kind 12 with device size detection: BorderDetection 3 is method 4.
+    const Case cases[] = {
+        {"method 4, no rule", 3, 0x0B, 0, 0, 0, 0},
+        {"method 4, overscan-sides rule", 3, 0x10B, 0x400, 0, 0, 3},
+        {"method 4, the rule suppressed by force", 3, 0x10B, 0x400, 0, 1, 0},
+        {"method 4, feature rule", 3, 0x0B, 0x4400, 0, 1, 3},
+        {"method 6 without the option", 3, 0x0B, 0, 0, 0, 0},
+        {"method 6 with the option", 3, 0x0B, 0, 0x2, 0, 3},
+    };
+    CurrentModelRecord.FamilyCode = 12;
+    CurrentModelRecord.ImageProcessingMode = 4;
+    CurrentModelRecord.SourceFlags = 0x3;  // flatbed and feeder
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The method-6 cases read from the flatbed.
+        WorkingParam.PaperSupply = std::strncmp(c.name, "method 6", 8) == 0 ? 1 : 0;
+        WorkingParam.BorderDetection = c.border;
+        CurrentModelRecord.AutoDetectMask = c.sides;
+        CurrentModelRecord.CapabilityWord3 = c.flags;
+        SourceOptions().BorderDetectionOpt = c.option;
+        EXPECT_EQ(GetOverscanCode(c.force) & 0xFFFF, c.code);
+    }
+    // Model 26 cropping on the flatbed reads without overscan.
+    CurrentModelRecord.ModelId = 26;
+    WorkingParam.FBCrop = 1;
+    EXPECT_EQ(GetOverscanCode(0) & 0xFFFF, 0u);
+    WorkingParam.FBCrop = 0;
+    EXPECT_EQ(GetOverscanCode(0) & 0xFFFF, 3u);
+    SourceOptions().BorderDetectionOpt = 0;
+}
+
+TEST_F(ScanWindowTest, LabelModelsReadTheWholeCarrierSheet) {
+    CurrentModelRecord.FamilyCode = 12;
+    CurrentModelRecord.ImageProcessingMode = 4;
+    CurrentModelRecord.AutoDetectMask = 0x0B;  // device size detection: method 4
+    WorkingParam.BorderDetection = 3;
+    const struct {
+        WORD composition;
+        DWORD length;
+    } cases[] = {{0, 0xA200}, {2, 0x5100}, {8, 0x5100}, {4, 0xA200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.composition);
+        WorkingParam.ImageComposition = c.composition;
+        g_calls.clear();
+        ReadParamRecord rp{};
+        ComputeSlotReadParams(nullptr, nullptr, &rp, kReadParamsDeviceWindow, 0);
+        ASSERT_EQ(g_calls.size(), 2u);
+        EXPECT_EQ(+g_calls[0].window.Width, 10200u);
+        const GeometryCall& g = Last();
+        EXPECT_EQ(+g.window.Left, 0u);
+        EXPECT_EQ(+g.window.Width, 0x3900u);
+        EXPECT_EQ(+g.window.Length, c.length);
+        EXPECT_EQ(g.maxWidth, 0x3900u);
+        EXPECT_EQ(g.maxLength, c.length);
+        EXPECT_EQ(+rp.ReadPixelsPerLine, 0x3900u * 300 / 1200);
+    }
+    // Colour is read with the user's window.
+    WorkingParam.ImageComposition = 5;
+    g_calls.clear();
+    ReadParamRecord rp{};
+    ComputeSlotReadParams(nullptr, nullptr, &rp, kReadParamsDeviceWindow, 0);
+    EXPECT_EQ(g_calls.size(), 1u);
+}
+
 TEST_F(ScanWindowTest, OverscanEnlargesThePaperWindow) {
     struct Case {
         const char* name;
