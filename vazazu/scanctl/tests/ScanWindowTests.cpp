@@ -309,6 +309,21 @@ TEST_F(ScanWindowTest, OverscanCodesByRequestSidesAndSwitches) {
     }
 }
 
+TEST_F(ScanWindowTest, TheApplicationsOverscanReachesTheDevice) {
+    // Through the library's capability object and the applying of values.
+    const WORD all = TWOV_ALL;
+    supportlib::CAP_SetUpdatingData(ICAP_OVERSCAN, &all);
+    SetCapValue(ICAP_OVERSCAN, 1);
+    ApplyCapabilityValue(MSG_SET, ICAP_OVERSCAN);
+    ReadParamRecord rp{};
+    ComputeScanWindow(&rp, kReadParamsDeviceWindow);
+    EXPECT_EQ(g_overscanEscapes, std::vector<WORD>{3});
+    // The model's carrier-sheet width is the overscan's maximum width.
+    EXPECT_EQ(+Last().window.Width, 10400u);
+    EXPECT_EQ(Last().maxWidth, 10400u);
+    EXPECT_EQ(+Last().window.Length, 16800u);
+}
+
 TEST_F(ScanWindowTest, OverscanByTheSizeDetectionMethod) {
     struct Case {
         const char* name;
