@@ -106,6 +106,15 @@ TW_UINT16 SendNoticeToApp(TW_UINT16 msg, bool allowFallback);
 TW_UINT16 OpenDataSource(TripletRecord& triplet);
 TW_UINT16 CloseDataSource();
 
+// The fixed margins of the scan window (an opening step): on a model whose
+// record has bit 7 of the word at 316 clear, a margin of 24 mm (1136 in
+// 1/1200 inch) on every side and the maximum length of its scanner type are
+// remembered; on other models none.
+void SetFixedMargins();
+// 1 with the margin and the remembered maximum length (1/1200 inch) while
+// fixed margins are in force; else 0 and the outputs are untouched.
+int GetFixedMargins(DWORD* margin, DWORD* maxLength);
+
 // Caller facts evaluated at MSG_OPENDS.
 struct CallerFacts {
     TW_UINT16 CallerKind = 7;  // 8 for the scanner control SDK, else 7

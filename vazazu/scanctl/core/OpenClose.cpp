@@ -23,6 +23,7 @@
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/MultiImageSlotSetters.h"
 #include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsPublishing.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
@@ -156,15 +157,6 @@ WORD SideSelectionOfWorking() {
     return w.SetSameDuplex != 0 ? 0 : 2;
 }
 
-void SetFixedMargins() {
-    g_fixedMargins = {};
-    if ((model::Row().ReadFlags & 0x80) != 0) return;
-    g_fixedMargins.word = 0x81;
-    const DWORD margin = (24u * 12000u / 254u + 7u) / 8u * 8u;
-    for (DWORD& m : g_fixedMargins.margins) m = margin;
-    // The maximum-size table of the scanner types is not built yet: no length is known.
-    g_fixedMargins.maxLength = 0;
-}
 
 // The device's RAM data at close, logged and handed to the logging library.
 void CommitRamLog() {
@@ -184,6 +176,22 @@ void CommitRamLog() {
 }
 
 }  // namespace
+
+void SetFixedMargins() {
+    g_fixedMargins = {};
+    if ((model::Row().ReadFlags & 0x80) != 0) return;
+    g_fixedMargins.word = 0x81;
+    const DWORD margin = (24u * 12000u / 254u + 7u) / 8u * 8u;
+    for (DWORD& m : g_fixedMargins.margins) m = margin;
+    g_fixedMargins.maxLength = MaxSizeOfType(model::ScannerType()).length;
+}
+
+int GetFixedMargins(DWORD* margin, DWORD* maxLength) {
+    if (g_fixedMargins.word == 0) return 0;
+    if (margin) *margin = g_fixedMargins.margins[0];
+    if (maxLength) *maxLength = g_fixedMargins.maxLength;
+    return 1;
+}
 
 void EvaluateCallerTags(TW_IDENTITY* origin) {
     CallerFacts& c = DsCaller();

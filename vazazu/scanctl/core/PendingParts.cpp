@@ -54,3 +54,9 @@ void ResetEndorserRecords() {
     Endorser32Record[8] = 1;  // Stamp
 }
 
+
+const DetectedPageSize* CurrentPageDetectedSize() { return nullptr; }
+const DetectedPageSize* ImageReaderDetectedSize() { return nullptr; }
+int GetCurrentPageImageInfo(TW_IMAGEINFO*) { return 0; }
+WORD CurrentPageState() { return 0; }
+WORD FrontImageCountOfSheet() { return 0; }

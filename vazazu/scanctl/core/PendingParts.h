@@ -7,6 +7,7 @@
 #include "platform/base/Types.h"
 
 struct TripletRecord;
+struct TW_IMAGEINFO;
 
 // DG_CONTROL handlers: pending transfers, transfer setup, custom DS data. Least form: TWCC_BUMMER, TWRC_FAILURE.
 WORD DatPendingXfers(TripletRecord& triplet);
@@ -49,3 +50,24 @@ extern BYTE Endorser32Record[110];
 void ResetEndorserRecords();
 
 
+
+// The page size that the reading detected: pixels per line and lines; a
+// value below 1 was not detected.
+struct DetectedPageSize {
+    LONG width;
+    LONG length;
+};
+// The detected size of the current page record of the RAM-cache read path.
+// Least form: the page list is not built, so no current page record exists;
+// null.
+const DetectedPageSize* CurrentPageDetectedSize();
+// The detected size of the image reader's page. Least form: the image reader
+// is not built; null.
+const DetectedPageSize* ImageReaderDetectedSize();
+// Copies the current page's image information into *info; 1 when there is a
+// current page. Least form: no page is transferred yet; 0, *info untouched.
+int GetCurrentPageImageInfo(TW_IMAGEINFO* info);
+// The page state of the transfer and the images of the current sheet already
+// taken from its front side. Least form: no transfer runs; both 0.
+WORD CurrentPageState();
+WORD FrontImageCountOfSheet();

@@ -21,6 +21,11 @@ extern FoundScannerEntry SelectedDevice[kMaxDeviceEntries + 1];
 // How many devices the last enumeration counted.
 extern WORD SelectedDeviceCount;
 
+// The device table the settings code picks a model row from: the rows of
+// the device list (336 bytes each, the model number first; a model number of
+// 0xFFFF ends it).
+inline FoundScannerEntry* DeviceTable() { return SelectedDevice; }
+
 // The selected device is the scanner identity of the core (`ScannerInfo`):
 // ScannerID the model-table index, HostID and UnitID the device numbers,
 // NumSameScanners the instance number (1 the first connected device of the

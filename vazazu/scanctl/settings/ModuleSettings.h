@@ -17,6 +17,7 @@ struct ModuleSettingValues {
     WORD OldCapCompression = 0;  // "OldCapCompression"
     WORD EndorseSync = 0;        // endorser setting "EndorseSync"
     WORD AdfDocModeTmp = 0;      // the feeder document mode of the page reading
+    WORD ReportedPaperSize = 0xFFFF;  // paper code the device reported at the page-reading start (0xFFFF: none)
 };
 ModuleSettingValues& ModuleSettings();
 

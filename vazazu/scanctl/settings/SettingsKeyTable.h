@@ -15,6 +15,7 @@
 
 struct ImageSlotParam;
 struct ImageSlotParamEx;
+struct FoundScannerEntry;
 
 // Value types of a row.
 inline constexpr uint16_t kSettingInt16Marked = 1;  // 16-bit, -9999 marks a missing value (no row uses it)
@@ -203,6 +204,11 @@ void ShowInvalidIniValueMessage(IniErrorList& list);
 // used; file (else the current settings file) loses a read-only mark.
 // Always 1.
 int CommitEditedSettings(int mode, const char* name, const char* file);
+
+// The model row the settings are loaded for when none has been chosen: the
+// selected model number is first marked as none, then the first row of the
+// device table gives it its model number. Returns that row.
+FoundScannerEntry* SelectDefaultModelEntry();
 // Switches the working records to another slot (0 front, 1 back, 2 both
 // alike, 3-6 multi-image slots, 7 and 8 the carrier-sheet backups).
 void SelectEditedSlot(WORD slot);
