@@ -103,10 +103,10 @@ TEST_F(DeviceEscapes, SettingsMemoryLengths) {
             EXPECT_EQ(rc, 1);
             EXPECT_EQ(+record.length, 0u);
         } else {
-            // The library refuses the escape for now; the answer is then a
-            // failure with the block's length copied back.
-            EXPECT_EQ(rc, 1);
-            EXPECT_EQ(+record.length, c.asked);
+            // Accepted lengths reach the library: its answer decides, and the
+            // length moved is what it reports.
+            EXPECT_LE(+record.length, c.asked);
+            if (rc == 0) EXPECT_EQ(+record.length, c.asked);
         }
     }
     // Reading asks at most the memory's size; a refused escape moves nothing.
@@ -146,10 +146,10 @@ TEST_F(DeviceEscapes, PerSideQueries) {
     OpenDevice();
     CurrentModelRecord.ExtendedFunctions = extra;
     EXPECT_EQ(ReadEscape1309Value(nullptr, 0), 0xFFFE);
-    // The library refuses both escapes for now: its error, out untouched.
-    EXPECT_NE(ReadEscape1309Value(&out, 0), 0);
-    EXPECT_NE(ReadEscape130EState(0, &out), 0);
-    EXPECT_EQ(out, 1234u);
+    // The simulated scanner answers both: nothing set for either side.
+    EXPECT_EQ(ReadEscape1309Value(&out, 0), 0);
+    EXPECT_EQ(out, 0u);
+    EXPECT_EQ(ReadEscape130EState(0, &out), 0);
 }
 
 TEST_F(DeviceEscapes, StatusEscapesFallBackWhenRefused) {
@@ -158,8 +158,9 @@ TEST_F(DeviceEscapes, StatusEscapesFallBackWhenRefused) {
     EXPECT_EQ(ReadDeviceEscape2869(&second, &first), 0);  // "not supported": the check passes
     EXPECT_EQ(first, 7u);
     EXPECT_EQ(second, 8u);
-    EXPECT_EQ(GetDeviceEscape800(), 0);
-    EXPECT_EQ(WaitDeviceStatusEscape(1, 3), 255);
+    // The simulated scanner answers the status escapes: ready at once.
+    EXPECT_EQ(GetDeviceEscape800(), 1);
+    EXPECT_EQ(WaitDeviceStatusEscape(1, 3), 0);
     SheetFrontImages = 2;
     SheetImageCount3 = 1;
     ResetPageCountersAndNotify();

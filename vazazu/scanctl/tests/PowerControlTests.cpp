@@ -212,7 +212,8 @@ TEST_F(PowerControl, SimulatedScannerThatAnswersNoValueGetsNone) {
     // The library's own question and off mode; only the sending is watched.
     InstallSendDoubles();
     DWORD value = 0;
-    ASSERT_NE(supportlib::SC_Escape(0x13, &value, DeviceHandle), 0);  // the library does not know the question
+    ASSERT_EQ(supportlib::SC_Escape(0x13, &value, DeviceHandle), 0);
+    EXPECT_EQ(value, 0u);  // the simulated scanner asks for no power control
     SendPowerControlIfNeeded();
     EXPECT_EQ(Sends(), 0);
     EXPECT_EQ(PowerControlSentCount(), 0);
