@@ -4,6 +4,7 @@
 #include "platform/outside/onxDCmn/onxDCmn.h"
 #include "platform/outside/onxDCmnRsc/onxDCmnRsc.h"
 #include "platform/outside/onxDLog/onxDLog.h"
+#include "platform/outside/Tracelane/Tracelane.h"
 
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
@@ -275,4 +276,18 @@ TEST(OnxDCmn, SettingStoreEntriesByOrdinal) {
                                                 "Korvane/VondraISIS"));
     EXPECT_EQ(settingFolder(0, nullptr), 0);
     plat::FreeLibrary(module);
+}
+
+TEST(Tracelane, RecordsAreAppendedWholeAndOversizedOnesRefused) {
+    const unsigned char header[4] = {1, 2, 3, 4};
+    const unsigned char data[3] = {9, 8, 7};
+    ASSERT_EQ(TrlCommitLog(0, header, data, sizeof header, sizeof data), 0);
+    ASSERT_EQ(TrlCommitLog(5, nullptr, data, 0, sizeof data), 0);
+    EXPECT_EQ(TrlCommitLog(0, header, data, 64 * 1024 + 1, sizeof data), -1);
+    EXPECT_EQ(TrlCommitLog(0, nullptr, data, 4, sizeof data), -1);
+    const std::string bytes = plat::test::ReadFile(plat::JoinPath(
+        plat::GetSpecialFolder(plat::SpecialFolder::CommonAppData), "Korvane/Tracelane/TrlCommit.bin"));
+    const std::string expected = std::string("\0\0\0\0\4\0\0\0\3\0\0\0\1\2\3\4\t\b\a", 19) +
+                                 std::string("\5\0\0\0\0\0\0\0\3\0\0\0\t\b\a", 15);
+    EXPECT_EQ(bytes, expected);
 }

@@ -35,6 +35,7 @@
 #include "platform/config/Ini.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Sync.h"
+#include "platform/module/Module.h"
 #include "platform/twain/Twain.h"
 
 #include <cstddef>
@@ -158,6 +159,22 @@ WORD SideSelectionOfWorking() {
 }
 
 
+// Hands the RAM data with a 256-byte header holding the source's identity to
+// the family's trace-commit library beside this module; its answer is not
+// looked at.
+void CommitToTraceLibrary(const BYTE* data, DWORD size) {
+    plat::HMODULE lib = plat::LoadLibraryA("Tracelane.dll");
+    if (!lib) return;
+    using CommitProc = int (*)(int, const void*, const void*, uint32_t, uint32_t);
+    if (auto commit = reinterpret_cast<CommitProc>(plat::GetProcAddress(lib, "TrlCommitLog"))) {
+        BYTE header[256] = {};
+        static_assert(sizeof(TW_IDENTITY) <= sizeof header);
+        std::memcpy(header, &SourceIdentity, sizeof SourceIdentity);
+        commit(0, header, data, sizeof header, size);
+    }
+    plat::FreeLibrary(lib);
+}
+
 // The device's RAM data at close, logged and handed to the logging library.
 void CommitRamLog() {
     WORD key = 0, word = 0;
@@ -172,6 +189,7 @@ void CommitRamLog() {
     const char* text = rc == 0 ? "[RAM data] : \n" : "[RAM read Error] : \n";
     const char* texts[] = {text, nullptr};
     ReportDsEventStrings(kEventRamData, data, sizeof data, texts);
+    CommitToTraceLibrary(data, sizeof data);
     supportlib::SC_GetLastError(DeviceHandle, &key, &word, 2);
 }
 
