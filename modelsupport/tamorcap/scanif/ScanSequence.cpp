@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "modelsupport/tamorcap/frame/FramedOperation.h"
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
 #include "modelsupport/tamorcap/frame/LibrarySettings.h"
 #include "modelsupport/tamorcap/frame/ScExports.h"
@@ -27,28 +28,7 @@
 namespace tamorcap {
 namespace {
 
-CScanFunc* AsScanFunc(SC_HANDLE h) { return static_cast<CScanFunc*>(h); }
-
 constexpr uint32_t kReaderIdleMs = 5;
-
-ScError FailureOf(CScanFunc* s) {
-    const ScError code = GetScErrorOfLastCommand(s);
-    return code != sc::kOk ? code : sc::kCommunication;
-}
-
-template <typename Op>
-WORD Framed(SC_HANDLE h, Op op) {
-    if (h == nullptr) {
-        return sc::kCommunication;
-    }
-    CScanFunc* s = AsScanFunc(h);
-    if (const ScError wait = WaitScMutex(); wait != sc::kOk) {
-        return wait;
-    }
-    const ScError result = op(*s) ? sc::kOk : FailureOf(s);
-    ReleaseScMutex();
-    return result;
-}
 
 class MutexHold {
 public:
