@@ -1,0 +1,14 @@
+// The shared page-reading words and the wait bounds.
+#include "vazazu/scanctl/scan/ScanState.h"
+
+ScanStateWords& ScanState() {
+    static ScanStateWords words;
+    return words;
+}
+
+ScanWaitBounds& ScanBounds() {
+    static ScanWaitBounds bounds;
+    return bounds;
+}
+
+bool IsScanCancelRequested() { return ScanState().CancelFlag != 0 || ScanState().ReadCancelRequest != 0; }
