@@ -85,7 +85,7 @@ bool IsSuppressed(const std::string& text) {
     if (number == 0) return false;
     std::stringstream list(SourceOptions().NotDisplayErrorNumbers);
     std::string item;
-    while (std::getline(list, item, ','))
+    while (std::getline(list, item, ';'))
         if (!item.empty() && std::strtoul(item.c_str(), nullptr, 10) == number) return true;
     return false;
 }

@@ -12,3 +12,5 @@ ScanWaitBounds& ScanBounds() {
 }
 
 bool IsScanCancelRequested() { return ScanState().CancelFlag != 0 || ScanState().ReadCancelRequest != 0; }
+
+WORD GetSlotOption80Value(const ImageSlotParam&) { return 0; }

@@ -48,3 +48,8 @@ ScanWaitBounds& ScanBounds();
 
 // True when the user or the application asked the running read to stop.
 bool IsScanCancelRequested();
+
+struct ImageSlotParam;
+// The slot's option value that the paper and double-feed rules test for 1.
+// Least form: the option is not kept by the slot records yet; 0.
+WORD GetSlotOption80Value(const ImageSlotParam& slot);

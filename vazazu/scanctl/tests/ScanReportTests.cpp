@@ -153,7 +153,7 @@ TEST_F(DeviceErrorReport, OnceOnlyMemoryAndRepeatedCodes) {
     ShowDeviceError(273, nullptr, 1, 0, 1);
     EXPECT_EQ(LastBox(), "");
     // Suppressed DS numbers are not shown.
-    std::strcpy(SourceOptions().NotDisplayErrorNumbers, "4361,4363");
+    std::strcpy(SourceOptions().NotDisplayErrorNumbers, "4361;4363");
     ShowDeviceError(0xFFFF, nullptr, 0, 0, 1);
     ShowDeviceError(265, nullptr, 0, 0, 1);
     EXPECT_EQ(LastBox(), "");
