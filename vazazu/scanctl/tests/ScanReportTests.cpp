@@ -191,3 +191,58 @@ TEST_F(DeviceErrorReport, HardwareErrorRefinementAndLog) {
 }
 
 }  // namespace
+
+#include "vazazu/scanctl/binding/DeviceOpening.h"
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/devices/DeviceList.h"
+
+#include "platform/window/Window.h"
+
+#include <vector>
+
+namespace {
+
+// A device status reaches a running error-recovery guide's relay window.
+TEST_F(DeviceErrorReport, StatusIsPassedToARunningGuide) {
+    const std::string savedHelp = ScanctlModule().helpPath;
+    ScanctlModule().helpPath = plat::JoinPath(SCANCTL_BIN_DIR, "kvrtw32.chm");
+    ScannerInfo = {0, 0, 0, 1};
+    SelectedModelId = 0;
+    SelectedDevice[0] = {};
+    SelectedDevice[0].modelId = 0;
+    SelectedDevice[1] = {};
+    SelectedDevice[1].modelId = 0xFFFF;
+    ASSERT_EQ(BindSupportDll(), 1);
+    ASSERT_EQ(OpenScannerDevice(), 0);
+    ASSERT_NE(DeviceHandle, nullptr);
+    std::memset(&CurrentModelRecord, 0, sizeof CurrentModelRecord);
+
+    std::vector<std::vector<BYTE>> notices;
+    plat::HWND relay = plat::CreateCopyDataWindow("RztErrorGuidance", "relay",
+                                                  [&](plat::HWND, const plat::COPYDATASTRUCT& d) -> plat::LRESULT {
+                                                      const BYTE* p = static_cast<const BYTE*>(d.lpData);
+                                                      if (d.dwData == 0x44444444) notices.emplace_back(p, p + d.cbData);
+                                                      return 1;
+                                                  });
+    ASSERT_NE(relay, nullptr);
+    ShowDeviceError(272, nullptr, 1, 0, 1);  // the cover: kind 3, ASC 0x80, ASCQ 0x02
+    ShowDeviceError(272, nullptr, 1, 0, 1);  // the same code again: no second notice
+    ShowDeviceError(0xFFFF, nullptr, 0, 0, 1);
+    ShowDeviceError(273, nullptr, 1, 1, 1);  // an empty feeder at the end of a batch is no notice
+    ShowDeviceError(265, nullptr, 1, 0, 1);  // nor is a memory shortage during the batch
+    plat::DestroyWindow(relay);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].size(), 288u);
+    EXPECT_EQ(notices[0][20], 0x83);
+    EXPECT_EQ(notices[0][21], 0x80);
+    EXPECT_EQ(notices[0][22], 0x02);
+    EXPECT_EQ(LastBox(), "");  // kind 1: no box
+
+    supportlib::SC_Terminate(DeviceHandle);
+    DeviceHandle = nullptr;
+    UnbindSupportDll();
+    ScanctlModule().helpPath = savedHelp;
+}
+
+}  // namespace
