@@ -153,6 +153,7 @@ CScanDialog::CScanDialog(void* parent) {
     cancel->setObjectName("2");
     layout->addWidget(cancel);
     QObject::connect(cancel, &QPushButton::clicked, [this] { OnCancel(); });
+    QObject::connect(&d, &QDialog::rejected, [this] { OnCancel(); });  // Escape
     d.resize(width_, height_);
     Refresh();
 }

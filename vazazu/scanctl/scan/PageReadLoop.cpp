@@ -4,6 +4,7 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
@@ -12,6 +13,7 @@
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/scan/PaperWait.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 #include "vazazu/scanctl/transfer/PageDib.h"
@@ -86,6 +88,39 @@ void FillRest(PageReadState& s, BYTE* pixels, BYTE fill) {
     // From the start of the pixel data up to and including the write row.
     if (s.writePos >= pixels) std::memset(pixels, fill, static_cast<size_t>(s.writePos - pixels) + s.stride);
     s.rowsDone = s.totalRows;
+}
+
+// Ends the page the user cancelled: the device is stopped and what it
+// still holds of the page is read and dropped.
+void CancelDuringRead(PageReadState& s) {
+    ScanStateWords& w = ScanState();
+    const WORD endKind = M().EndOfPageKind;
+    if (GetCacheMode() == 2) {
+        s.rowsDone = 0;
+        return;
+    }
+    if (endKind == 2 && w.StopRequest == 1) {
+        w.CurrentErrorKind = 1;
+        EndDeviceScan(1, 1);  // end the scan, check for a jam, release the unit
+        w.TransferState = 3;
+        w.PageRead = 0;
+        Report(0xFFFF, 0);
+        w.CurrentErrorKind = 0;
+        return;
+    }
+    if (SupportsXferCancel()) supportlib::SC_SetCancelXfer(DeviceHandle);
+    const WORD family = M().FamilyCode;
+    if ((IsAdfSource() && family != 13 && family != 14 && !(M().MaintenanceFlags & 0x2200)) || endKind == 1 ||
+        endKind == 4) {
+        const DWORD rest = s.totalRows > s.rowsDone ? s.totalRows - s.rowsDone : 0;
+        if (rest) Report(DiscardRemainingRows(s.bufferSize, s.stride, s.rowsPerRead ? s.rowsPerRead : 1, 0, s.buffer, rest),
+                         w.CurrentErrorKind);
+    }
+    s.rowsDone = 0;
+    if (M().EndScanAfterCancel && w.PendingBackSide) {
+        supportlib::SC_EndScan(DeviceHandle, 0);
+        DiscardPendingData();
+    }
 }
 
 }  // namespace
@@ -199,8 +234,7 @@ WORD ReadPageLoop(PageDib& page) {
             break;
         }
         if (IsScanCancelRequested()) {
-            if (GetCacheMode() != 2 && SupportsXferCancel()) supportlib::SC_SetCancelXfer(DeviceHandle);
-            s.rowsDone = 0;
+            CancelDuringRead(s);
             status = kCancelled;
             break;
         }
@@ -211,8 +245,15 @@ WORD ReadPageLoop(PageDib& page) {
         if (r == 8 && IsScanCancelRequested()) r = 0;
         if (r != 0 && r != 1 && r != 3 && r != 8) {
             const bool jam = r == 271 || r == 342;
-            if (!jam) {
-                const WORD reportKind = (r == 273 || r == 319) ? 2 : w.CurrentErrorKind;
+            if (M().FamilyCode == 16 && r == 267) {
+                ModalUiRecord owner;
+                BeginModalUiDisable(owner, 0);
+                ShowErrorMessageBox(4060, owner.owner);
+                EndModalUiDisable(owner);
+                ErrorReportMemory().lastError = 267;
+            } else if (IsModelCapabilityBit(0x80000038) || !jam) {
+                const WORD reportKind =
+                    (!IsModelCapabilityBit(0x80000038) && (r == 273 || r == 319)) ? 2 : w.CurrentErrorKind;
                 Report(r, reportKind);
                 if (ErrorReportMemory().lastAnswer == 4) {
                     r = 8;

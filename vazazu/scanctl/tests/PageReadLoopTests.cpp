@@ -145,13 +145,25 @@ TEST_F(PageReadLoopTest, EarlyEndFillsTheRestAndEmptyReadsEndThePage) {
 }
 
 TEST_F(PageReadLoopTest, CancelBeforeAStripEndsThePage) {
+    // A feeder model: the rows the device still holds are read and dropped.
     Page(0, 64, 10);
     g_page = {};
     g_page.stride = 8;
     g_page.rows = 10;
     ScanState().CancelFlag = 1;
     EXPECT_EQ(ReadPageLoop(page_), 0xFFFF);
+    EXPECT_EQ(g_page.sent, 10u);
+    TearDown();
+
+    // A family that keeps its data: nothing more is read.
+    Page(0, 64, 10);
+    CurrentModelRecord.FamilyCode = 13;
+    g_page = {};
+    g_page.stride = 8;
+    g_page.rows = 10;
+    EXPECT_EQ(ReadPageLoop(page_), 0xFFFF);
     EXPECT_EQ(g_page.calls, 0);
+    ScanState().CancelFlag = 0;
 }
 
 TEST_F(PageReadLoopTest, RealLibraryWithoutScanSequenceReportsItsAnswer) {

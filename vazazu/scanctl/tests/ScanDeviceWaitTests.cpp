@@ -216,3 +216,31 @@ TEST(CommandMutex, SecondProcessHoldsItUntilItReleases) {
 }
 
 }  // namespace
+
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
+
+namespace {
+
+TEST_F(DeviceWaits, PauseAndWarmUpWindowsEndWithTheDevice) {
+    // The simulated scanner is never paused: the pause ends at the first poll.
+    CPauseScanning pause(nullptr, 5);
+    EXPECT_EQ(pause.DoModal(), 0);
+    pause.OnCancel();
+    EXPECT_EQ(pause.OnTick(), 9);
+    // Nor warming up: the lamp window ends with 0 at its first tick.
+    ScanBounds().readyTickMs = 1;
+    CprogressDlg warmUp;
+    EXPECT_EQ(warmUp.DoModal(), 0);
+    EXPECT_EQ(warmUp.Steps, 1u);
+    // A network scanner that never authenticates: 2 after the step limit.
+    g_NetworkConnection = 1;
+    ScEntryTable[kEntry_SC_CertifyControlF2].proc =
+        reinterpret_cast<EntryProc>(+[](void*, int, int) -> WORD { return 309; });
+    CprogressDlg network;
+    network.StepLimit = 3;
+    EXPECT_EQ(network.DoModal(), 2);
+    EXPECT_EQ(network.Text, "Please perform user authentication by Fenlo before scanning.");
+    g_NetworkConnection = 0;
+}
+
+}  // namespace
