@@ -23,8 +23,11 @@
 #include "platform/kernel/Wait.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessagePump.h"
+#include "platform/window/Window.h"
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -90,16 +93,62 @@ bool IsSuppressed(const std::string& text) {
     return false;
 }
 
+// While a retry box is up: the scanner's own button answers it. Reads the
+// button setting once, then polls the device until told to stop.
+class ButtonPoller {
+public:
+    explicit ButtonPoller(bool run) {
+        if (!run || !DeviceHandle) return;
+        DWORD setting = 0;
+        supportlib::CAP_GetSettingData(0x9001, &setting);  // nothing without a bound library
+        thread_ = std::thread([this, setting] { Run(setting); });
+    }
+    ~ButtonPoller() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void Run(DWORD setting) {
+        while (!stop_) {
+            // A second between polls, ended early by the stop flag.
+            for (DWORD waited = 0; waited < ScanBounds().buttonPollMs && !stop_; waited += 10) plat::Sleep(10);
+            if (stop_ || !DeviceHandle) return;
+            BYTE status[10] = {};
+            const WORD r = IsModelCapabilityBit(0x80000038) ? supportlib::SC_GetButtonStatus(DeviceHandle, 10, status)
+                                                            : supportlib::SC_GetHardwareStatus(DeviceHandle, 10, status);
+            if (r != 0 && r != 267) return;
+            if ((setting == 1 && (status[8] & 1)) || (setting == 2 && (status[8] & 4))) {
+                if (plat::HWND box = plat::FindWindow(plat::kMessageBoxClass, kCaption)) plat::PostCommand(box, plat::IDRETRY);
+            }
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // Shows one box with the source's caption; the default answer when the
-// user does not want this code.
-int Box(const std::string& text, bool retry) {
+// user does not want this code. pollButton runs the button poller while
+// the box is up.
+int Box(const std::string& text, bool retry, bool pollButton = false) {
     if (IsSuppressed(text)) return retry ? plat::IDCANCEL : plat::IDOK;
     ModalUiRecord owner;
     BeginModalUiDisable(owner, 0);
-    const int answer = plat::MessageBoxA(static_cast<plat::HWND>(owner.owner), text.c_str(), kCaption,
-                                         (retry ? kRetryBox : kOkBox) | GetRtlMessageBoxFlags());
+    int answer;
+    {
+        ButtonPoller poller(retry && pollButton);
+        answer = plat::MessageBoxA(static_cast<plat::HWND>(owner.owner), text.c_str(), kCaption,
+                                   (retry ? kRetryBox : kOkBox) | GetRtlMessageBoxFlags());
+    }
     EndModalUiDisable(owner);
     return answer;
+}
+
+// The button-polling setting: capability 0x9001 of the bound library.
+bool PollingScanButton() {
+    DWORD v = 0;
+    if (IsSupportDllBound()) supportlib::CAP_GetSettingData(0x9001, &v);
+    return v != 0;
 }
 
 std::string WithSense(const std::string& text, WORD key, WORD word) {
@@ -366,9 +415,12 @@ WORD Report(WORD code, WORD kind, WORD endOfBatch, WORD show) {
         const std::string text = GetStatusText(skew ? 16 : code);
         if (kind == 0 && show) {
             if (code == 10) {
-                if (FrontSideStore.param.DoubleFeed != 0) mem.lastAnswer = Box(text, ReportsPaperStatus());
+                if (FrontSideStore.param.DoubleFeed != 0)
+                    mem.lastAnswer = Box(text, ReportsPaperStatus(), PollingScanButton());
             } else {
-                mem.lastAnswer = Box(text, true);
+                const bool panelPause = (M().CapabilityWord1 & 0x10000000) && FrontSideStore.ex.ScannerPanel == 1 &&
+                                        FrontSideStore.ex.ADFReadStart == 1;
+                mem.lastAnswer = Box(text, true, PollingScanButton() || panelPause);
             }
             if (mem.lastAnswer == plat::IDRETRY && code == 10 && ReportsPaperStatus()) NotifyDsEventCallback();
         }
@@ -422,9 +474,9 @@ WORD Report(WORD code, WORD kind, WORD endOfBatch, WORD show) {
         // The refined jam 357 has no row: it shows the jam text.
         const std::string text = GetStatusText(refined == 357 ? 271 : refined);
         if (kind != 2) {
-            if (kind == 0 && show) mem.lastAnswer = Box(text, refined != 358);
+            if (kind == 0 && show) mem.lastAnswer = Box(text, refined != 358, true);
         } else if (show) {
-            mem.lastAnswer = Box(text, ReportsPaperStatus());
+            mem.lastAnswer = Box(text, ReportsPaperStatus(), true);
             if (mem.lastAnswer == plat::IDRETRY) NotifyDsEventCallback();
         }
         if (mem.lastAnswer != plat::IDRETRY) {
@@ -448,7 +500,7 @@ WORD Report(WORD code, WORD kind, WORD endOfBatch, WORD show) {
         if (mem.lastShownCode == 273) break;
         const std::string text = HasCombinedNoPaperText() ? MessageWithSuffix(4013) : GetStatusText(273);
         if (kind != 2) {
-            if (kind == 0 && endOfBatch == 0 && show) mem.lastAnswer = Box(text, true);
+            if (kind == 0 && endOfBatch == 0 && show) mem.lastAnswer = Box(text, true, true);
         } else if (endOfBatch == 0 && show) {
             mem.lastAnswer = Box(text, false);
         }

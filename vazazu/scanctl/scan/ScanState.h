@@ -44,6 +44,7 @@ struct ScanWaitBounds {
     DWORD paperStatusTries = 600; // SCANNER CONTROL paper-status tries
     DWORD paperStatusSleepMs = 200;
     DWORD errorMutexMs = 30000;   // the wait for another process's error report
+    DWORD buttonPollMs = 1000;    // the scanner-button poll while a retry box is up
 };
 ScanWaitBounds& ScanBounds();
 

@@ -246,3 +246,40 @@ TEST_F(DeviceErrorReport, StatusIsPassedToARunningGuide) {
 }
 
 }  // namespace
+
+#include "vazazu/scanctl/scan/ScanState.h"
+
+#include "platform/base/Time.h"
+
+namespace {
+
+// Doubles: the scanner's start button is pressed; the button setting is 1.
+WORD PressedButtonStatus(void*, int, void* buffer) {
+    std::memset(buffer, 0, 10);
+    static_cast<BYTE*>(buffer)[8] = 1;
+    return 0;
+}
+void ButtonSettingOne(TW_UINT16 cap, void* out) {
+    const DWORD one = cap == 0x9001 ? 1 : 0;
+    std::memcpy(out, &one, sizeof one);
+}
+
+TEST_F(DeviceErrorReport, ScannerButtonAnswersARetryBox) {
+    int fakeDevice = 0;
+    DeviceHandle = &fakeDevice;
+    ScEntryTable[kEntry_SC_GetHardwareStatus].proc = reinterpret_cast<EntryProc>(&PressedButtonStatus);
+    CapEntryPoints[kEntry_CAP_GetSettingData] = reinterpret_cast<EntryProc>(&ButtonSettingOne);
+    ScanBounds().buttonPollMs = 20;
+    plat::SetHeadlessMessageBoxWait(5000);  // the box waits for a pressed button
+    const ULONGLONG start = plat::GetTickCount64();
+    EXPECT_EQ(ShowDeviceError(271, nullptr, 0, 0, 1), 271);
+    EXPECT_EQ(ErrorReportMemory().lastAnswer, plat::IDRETRY);
+    EXPECT_LT(plat::GetTickCount64() - start, 4000u);
+    plat::SetHeadlessMessageBoxWait(0);
+    ScanBounds() = {};
+    ScEntryTable[kEntry_SC_GetHardwareStatus].proc = nullptr;
+    CapEntryPoints[kEntry_CAP_GetSettingData] = nullptr;
+    DeviceHandle = nullptr;
+}
+
+}  // namespace
