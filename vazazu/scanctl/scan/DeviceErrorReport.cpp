@@ -168,8 +168,9 @@ class ReportMutex {
 public:
     ReportMutex() {
         char name[128];
-        std::snprintf(name, sizeof name, "Mutex_Img_Error%02u%02u", ScannerInfo.HostID % 100u,
-                      static_cast<unsigned>((ScannerInfo.UnitID + 99u) % 100u));
+        // Numbered as the other device mutexes: the device's index and its instance minus 1.
+        std::snprintf(name, sizeof name, "Mutex_Img_Error%02u%02u", ScannerInfo.ScannerID % 100000u,
+                      static_cast<unsigned>(static_cast<WORD>(ScannerInfo.NumSameScanners - 1u)) % 100000u);
         handle_ = plat::CreateMutex(nullptr, 0, name);
         if (!handle_) return;  // no serialisation
         const ULONGLONG end = plat::GetTickCount64() + ScanBounds().errorMutexMs;
