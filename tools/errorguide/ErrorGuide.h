@@ -1,17 +1,24 @@
-// The error-recovery guide's notice: the 288-byte record that data sources
-// and the device-control source send with WM_COPYDATA (dwData 0x44444444)
-// to the event relay's window of class "RztErrorGuidance", which passes it
-// on to the guide.
+// The error-recovery guide's notice: the 288-byte record that the data
+// sources and the device-control source send with WM_COPYDATA (dwData
+// 0x44444444) to the guide's event relay window of class "RztErrorGuidance",
+// which passes it on to the guide. The relay and the guide are programs of
+// their own; a driver only builds the record and sends it when the relay
+// window exists.
 #pragma once
+
+#include "platform/base/Types.h"
 
 #include <cstdint>
 
 namespace errorguide {
 
-inline constexpr const char kRelayWindowClass[] = "RztErrorGuidance";
-inline constexpr uint32_t kErrorGuideTag = 0x44444444;
+inline constexpr char kRelayWindowClass[] = "RztErrorGuidance";
+inline constexpr DWORD kNoticeTag = 0x44444444;
+inline constexpr uint32_t kErrorGuideTag = kNoticeTag;
+inline constexpr DWORD kRecordSize = 288;
 // The longest a sender waits for the relay to take a record.
-inline constexpr uint32_t kDefaultSendTimeoutMs = 5000;
+inline constexpr DWORD kSendTimeoutMs = 5000;
+inline constexpr uint32_t kDefaultSendTimeoutMs = kSendTimeoutMs;
 
 #pragma pack(push, 1)
 struct ErrorGuideRecord {
@@ -25,7 +32,23 @@ struct ErrorGuideRecord {
     uint8_t reserved[260];
 };
 #pragma pack(pop)
-static_assert(sizeof(ErrorGuideRecord) == 288);
+static_assert(sizeof(ErrorGuideRecord) == kRecordSize);
+
+// What a device-status notice carries.
+struct DeviceNotice {
+    const char* productName = nullptr;  // at most 15 characters are kept
+    DWORD networkFlag = 0;              // 1: reached over the network with user authentication
+    BYTE senseKind = 0;                 // the notifier sets its top bit
+    BYTE asc = 0;
+    BYTE ascq = 0;
+    BYTE hardwareStatus = 0;            // byte 7 of the hardware status, 0 when not read
+    DWORD jobValue = 0;
+};
+
+// Fills a zeroed record: bytes 0-15 the product name (NUL-terminated), u32
+// at 16 the network flag, byte 20 the sense kind | 0x80, 21 ASC, 22 ASCQ,
+// 23 the hardware status code, u32 at 24 the job value (little-endian).
+void BuildNoticeRecord(const DeviceNotice& notice, BYTE (&record)[kRecordSize]);
 
 // Whether a relay window is registered now.
 bool IsRelayRunning();
@@ -34,5 +57,9 @@ bool IsRelayRunning();
 // taken. False when there is no relay or it did not take the record in time
 // (the sender's decision goes on either way).
 bool SendErrorGuideRecord(const ErrorGuideRecord& record, uint32_t timeoutMs = kDefaultSendTimeoutMs);
+
+// The same for a record built by BuildNoticeRecord: 1 when the relay took
+// it, 0 when no relay runs or it did not answer within kSendTimeoutMs.
+int SendNoticeRecord(const BYTE (&record)[kRecordSize]);
 
 }  // namespace errorguide

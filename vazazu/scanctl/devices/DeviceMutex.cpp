@@ -7,11 +7,13 @@
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/devices/DevicesInternal.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 
 #include "platform/base/Text.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
+#include "platform/ui/MessagePump.h"
 
 #include <cstdio>
 #include <cstring>
@@ -140,7 +142,6 @@ int IsDeviceMutexHeld() {
 }
 
 int AcquireCommandMutex(int wait, int pump) {
-    (void)pump;  // scanctl shows no window of its own here: no messages wait between tries
     CommandMutexState& s = HoldState();
     plat::CriticalSectionLock guard(s.lock);
     if (s.handle) {
@@ -159,7 +160,10 @@ int AcquireCommandMutex(int wait, int pump) {
             s.holds = 1;
             return 1;
         }
-        if (r == plat::WAIT_FAILED) break;
+        if (r == plat::WAIT_FAILED || !wait) break;
+        // A cancelled read does not wait out another program's hold.
+        if (IsScanCancelRequested()) break;
+        if (pump) plat::PumpWaitingMessages();
     }
     plat::CloseHandle(h);
     return 0;
@@ -170,6 +174,11 @@ void ReleaseCommandMutexHold() {
     plat::CriticalSectionLock guard(s.lock);
     if (s.holds > 0) --s.holds;
     if (s.holds <= 0) DropAll(s);
+}
+
+void ReleaseCommandMutex(int all) {
+    if (all) ReleaseCommandMutexCompletely();
+    else ReleaseCommandMutexHold();
 }
 
 void ReleaseCommandMutexCompletely() {

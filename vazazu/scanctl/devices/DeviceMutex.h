@@ -29,11 +29,15 @@ int IsDeviceMutexHeld();
 // process holds it already, wait 1 adds one hold and answers 1, wait 0
 // answers 0. Otherwise it opens or creates the mutex and tries up to 26
 // times (200 ms per try with wait 1, 0 ms with wait 0), dispatching window
-// messages between tries when pump is 1. Returns 1 when held, else 0.
+// messages between tries when pump is 1; a cancel request of the read
+// ends the tries at once. Returns 1 when held, else 0.
 int AcquireCommandMutex(int wait, int pump);
 
 // Drops one hold of the command mutex; at 0 the mutex is released and closed.
 void ReleaseCommandMutexHold();
+
+// Drops one hold (all 0) or every hold (all 1) of the command mutex.
+void ReleaseCommandMutex(int all);
 
 // Drops every hold of the command mutex at once (release and close the
 // handle, count 0), whatever the count; nothing when none is held.

@@ -68,27 +68,3 @@ uint16_t SendBufferReadMode() {
     return supportlib::SC_ModeSelectBufferRead(DeviceHandle, 0, 0, 0, 0);
 }
 
-uint16_t SendFirstReadDate() {
-    if (!DeviceHandle) return 0;
-    plat::SYSTEMTIME now{};
-    plat::GetLocalTime(&now);
-    // Year (two digits), month and day.
-    const BYTE date[4] = {static_cast<BYTE>(now.wYear % 100), static_cast<BYTE>(now.wMonth),
-                          static_cast<BYTE>(now.wDay), 0};
-    return supportlib::SC_SetFirstReadDate(DeviceHandle, date, 0);
-}
-
-int16_t ShowDeviceError(uint16_t code, const char* /*deviceName*/, int /*displayMode*/, int /*nextSheet*/,
-                        int outErrorMsg) {
-    switch (code) {
-    case 0: case 1: case 2: case 3: case 5: case 7: case 8: case 0x8004: case 0xFFFF:
-        return static_cast<int16_t>(code);
-    default: break;
-    }
-    if (outErrorMsg) ShowErrorMessageBox(code, nullptr);
-    return static_cast<int16_t>(code);
-}
-
-uint16_t ObjectPositionWithCheck() { return 5; }
-
-int SetBufferReadMode() { return 0; }

@@ -41,20 +41,9 @@ uint16_t ResetImagesPerSheet();
 // (SC_ModeSelectBufferRead); the library's result, 0 without a device.
 uint16_t SendBufferReadMode();
 
-// Sends the device's first-read date (today) with SC_SetFirstReadDate; the
-// library's result, 0 without a device. Called under the command mutex.
-uint16_t SendFirstReadDate();
-
-// Reports a device error and returns the code the caller continues with.
-// Codes 0-3, 5, 7, 8 and 0x8004 return at once; others show the device
-// message (string table, " (Code: DS%05d)") when outErrorMsg is not 0.
-int16_t ShowDeviceError(uint16_t code, const char* deviceName, int displayMode, int nextSheet, int outErrorMsg);
-
-// Positions the sheet and checks the feeder; 0 when paper is loaded. Least
-// form: the feeder check of the page reading is not built; the answer is 5
-// (no paper position known).
-uint16_t ObjectPositionWithCheck();
-
-// Switches the read path to the scanner's page memory. Least form: the read
-// path is not built; nothing is switched and the answer is 0.
-int SetBufferReadMode();
+// The device-status report, the paper moves and the buffered-read mode
+// select of the page reading.
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/scan/PageReadLoop.h"
+#include "vazazu/scanctl/scan/PaperWait.h"
+#include "vazazu/scanctl/scan/ScanStartRoutines.h"

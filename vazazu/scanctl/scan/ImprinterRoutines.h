@@ -1,0 +1,49 @@
+// The imprinter routines of the scan start: the imprinter pattern (the
+// printed string and its layout) and the imprinter setting (which
+// imprinter, its flags and counter), with the refresh rule that decides
+// when they are sent.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <vector>
+
+// The imprinter words of the transfer side.
+struct ImprinterWords {
+    WORD PerSheetSwitch = 0;
+    DWORD RefreshCount = 2;     // the template countdown, 2 after open
+    DWORD Counter = 0;          // CAP_PRINTERINDEX
+    // The endorser record.
+    WORD Enabled = 0;
+    DWORD OffsetTenths = 0;
+    BYTE OptionByte = 0;
+    char Template[87] = {};
+    WORD Layout = 0;
+    BYTE SecondLayout = 0;
+    // The selection words.
+    WORD Selected = 0;          // 1 pre imprinter, 2 post imprinter, 0 none
+    WORD Selection2 = 0;
+    WORD SecondFlag = 0;
+    DWORD CounterWord = 0;
+    DWORD CurrentCounter = 0;
+    BYTE CounterSet = 0;
+    BYTE Style[4] = {};
+    WORD ModeWord = 0;          // bits 0x202 and 0x404 select the long counter
+    WORD CorrectedFlag = 0;
+    LONG CorrectedValue = 0;
+    WORD OffsetAdded = 0;       // 100000 was added to the counter
+};
+ImprinterWords& Imprinter();
+
+// The blocks as they are sent.
+std::vector<BYTE> BuildImprinterPatternBlock();
+void BuildImprinterSettingBlock(BYTE (&block)[6], DWORD counter);
+
+WORD SendImprinterPattern();
+WORD SetImprinterFromSettings();
+WORD SetImprinterPerSheet();
+
+// Expands an imprinter template (mode 2). Least form: the expansion belongs
+// to the scan parameters, which do not have it yet; a template without '%'
+// is its own text, any other fails (false).
+bool FormatImprinterString(const char* text, int mode, char* out, size_t size);

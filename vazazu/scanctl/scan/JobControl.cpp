@@ -1,0 +1,174 @@
+// The wait before a sheet and the read-reverse choice.
+#include "vazazu/scanctl/scan/JobControl.h"
+
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/scan/PageReadLoop.h"
+#include "vazazu/scanctl/scan/PaperWait.h"
+#include "vazazu/scanctl/scan/ScanState.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
+
+#include "platform/base/Time.h"
+
+namespace {
+
+constexpr WORD kRetry = 4;
+constexpr WORD kNoPaper = 273;
+constexpr WORD kSeparator = 4;  // the separator sheet status of the device
+const ScannerTableEntry& M() { return CurrentModelRecord; }
+// The model's sequence bits (the table names no field for them; the
+// function word carries them).
+DWORD SequenceFlags() { return M().CapabilityWord1; }
+
+}  // namespace
+
+JobWords& Job() {
+    static JobWords words;
+    return words;
+}
+
+WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
+    ScanStateWords& w = ScanState();
+    JobWords& job = Job();
+    if (IsSupportDllBound()) {
+        DWORD zero = 0;
+        supportlib::CAP_SetUpdatingData(0x8107, &zero);
+        DWORD reset = 0;
+        supportlib::CAP_GetSettingData(0x8106, &reset);
+        if (reset && (M().CapabilityWord2 & 0x2000000) && supportlib::SC_ScannerControl2(DeviceHandle, 1, 13, 0) == 0)
+            supportlib::CAP_SetUpdatingData(0x8106, &zero);
+    }
+    if (FrontSideStore.param.JobSeparation == 1) job.RestartPending = 0;
+    const ULONGLONG end = plat::GetTickCount64() + ScanBounds().paperWaitMs;
+    for (;;) {
+        // a. Load the sheet.
+        WORD status;
+        if (FrontSideStore.param.CheckPaperJam) {
+            BYTE s[10] = {};
+            status = supportlib::SC_GetHardwareStatus(DeviceHandle, 10, s);
+            if (status == 0) {
+                const bool letter = s[7] == 'U' || s[7] == 'V' || (s[7] == 'X' && IsModelCapabilityBit(0x80000031));
+                if ((s[6] & 1) && letter) {
+                    ObjectPositionWithCheck(DeviceHandle, 1);
+                    status = 10;
+                } else {
+                    status = ObjectPositionWithCheck(DeviceHandle, 1);
+                }
+            }
+        } else {
+            status = ObjectPositionWithCheck(DeviceHandle, 1);
+        }
+        // b. The end of the batch at an empty feeder.
+        bool retried = false;
+        // c. Report.
+        if (status == kNoPaper && GetCacheMode() == 2) {
+            // The load-paper dialog is not built: the empty feeder is reported.
+            status = ShowDeviceError(kNoPaper, nullptr, errorKind, endOfBatch, FrontSideStore.param.OutErrorMsg);
+        } else if (status != 0 && status != 9) {
+            if (status == 10 && IsAdfSource()) status = 15;
+            status = ShowDeviceError(status, nullptr, errorKind, endOfBatch, FrontSideStore.param.OutErrorMsg);
+        }
+        retried = ErrorReportMemory().lastAnswer == kRetry && status != 0;
+        if (status == kNoPaper) {
+            if (job.PagesCounted || job.RestartPending) {
+                if (retried) w.EndOfBatch = 0;
+            } else if (FrontSideStore.param.JobSeparation == 3) {
+                if (!retried) w.EndOfBatch = 1;
+            } else if (retried) {
+                w.EndOfBatch = 0;
+            }
+        }
+        // d. Counting.
+        if (status == 0) ++w.PageCounter;
+        // e. Job separation.
+        if (FrontSideStore.param.JobSeparation && status == kSeparator) {
+            const WORD setting = FrontSideStore.param.JobSeparation;
+            const bool a = setting != 2 && setting != 4;
+            const bool b = setting == 3 || setting == 4;
+            if (job.RestartFlag) {
+                job.RestartFlag = 0;
+                status = 0;
+            } else {
+                // The job-control dialog is not built: the choice without a dialog.
+                const WORD outcome = b ? 135 : 5;
+                (void)a;
+                if (outcome == 135) {
+                    if (SequenceFlags() & 0x400) plat::Sleep(500);
+                    supportlib::SC_ObjectPosition(DeviceHandle, 0);
+                    w.SheetFlags = 0;
+                    job.BatchFlags = 0;
+                    job.RestartMark = 1;
+                    if (setting == 4) return 0xFDFD;
+                    if (setting == 3) {
+                        job.SheetCounter += IsDuplexSelected() ? 2 : 1;
+                        return 0xFDFC;
+                    }
+                    return 0xFEFE;
+                }
+                status = 0;
+            }
+        } else if (FrontSideStore.param.JobSeparation) {
+            job.RestartFlag = 0;
+        }
+        if (job.RestartMark) {
+            job.RestartFlag = 1;
+            job.RestartMark = 0;
+        }
+        // f. Done unless Retry.
+        if (!retried) {
+            if (status == 0) {
+                job.PaperLoaded = 1;
+                if (IsSupportDllBound()) {
+                    DWORD loaded = 1;
+                    supportlib::CAP_SetUpdatingData(0x1003, &loaded);
+                }
+                job.TransferMarker = 0;
+                return 0;
+            }
+            w.PendingBackSide = 0;
+            if (GetCacheMode() != 2) w.SheetFlags = 0;
+            return status;
+        }
+        // g. Retry.
+        if (job.PendingBufferedRead) {
+            SetBufferReadMode();
+            job.PendingBufferedRead = 0;
+        }
+        ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+        if (SequenceFlags() & 0x10000) break;
+        if (plat::GetTickCount64() >= end) return kNoPaper;  // Retry answered without end
+    }
+    w.PendingBackSide = 0;
+    return 0xFEFE;
+}
+
+bool SelectReadReverseParam(DWORD* param) {
+    const bool multi = GetImageOutputMode() != 0;
+    const ImageSlotParam& slot = multi ? FrontSideStore.param : FrontSideStore.param;
+    const ImageSlotParamEx& ext = FrontSideStore.ex;
+    const WORD depth = GetReadBitDepthEx(nullptr, 0, slot, ext);
+    const ScannerTableEntry& m = M();
+    const bool duplexBack = m.DuplexCapable && WorkingParam.PaperSupply != 1 && WorkingParam.DoubleSide;
+    bool found = true;
+    if (m.CompressionCaps & 1) {  // option bit 0
+        if (depth == 1) *param = m.ReadReverse[duplexBack ? 2 : 0];
+        else if (depth == 8) *param = m.ReadReverse[duplexBack ? 3 : 1];
+        else found = false;
+    } else {
+        const bool grey = multi ? FrontSideStore.param.ImageComposition == 2 : WorkingParam.ImageComposition == 2;
+        *param = m.ReadReverse[(duplexBack ? 2 : 0) + (grey ? 1 : 0)];
+    }
+    const WORD ic = WorkingParam.ImageComposition;
+    bool clear = false;
+    if (m.MaintenanceFlags & 0x200) clear = (ic >= 5 && ic <= 7) || multi;
+    else if (m.MaintenanceFlags & 0x8) clear = ic == 2 || (ic >= 5 && ic <= 8) || (multi && (GetImageOutputMode() & 0x8000));
+    if (clear) FrontSideStore.param.ReverseImageForm = BackSideStore.param.ReverseImageForm = 0;
+    return found;
+}

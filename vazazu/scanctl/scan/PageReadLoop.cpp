@@ -1,0 +1,386 @@
+// The native-transfer page loop.
+#include "vazazu/scanctl/scan/PageReadLoop.h"
+
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
+#include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/scan/PaperWait.h"
+#include "vazazu/scanctl/scan/ScanState.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/transfer/PageDib.h"
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/twain/Twain.h"
+#include "platform/ui/MessagePump.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr WORD kEscapeReadBufferSize = 3;
+constexpr WORD kNoMemory = 265;
+constexpr WORD kEmptyReads = 293;
+constexpr WORD kCancelled = 0xFFFF;
+constexpr DWORD kMaxEmptyReads = 10;
+
+const ScannerTableEntry& M() { return CurrentModelRecord; }
+bool SupportsXferCancel() { return (M().ControlFlags & 0x80) != 0; }
+
+WORD Report(WORD code, WORD kind) {
+    return ShowDeviceError(code, nullptr, kind, ScanState().EndOfBatch, FrontSideStore.param.OutErrorMsg);
+}
+
+bool AllocReadBuffer(PageReadState& s) {
+    if (s.buffer) return true;
+    s.bufferHandle = plat::GlobalAlloc(plat::GMEM_MOVEABLE, s.bufferSize ? s.bufferSize : 1);
+    if (!s.bufferHandle) return false;
+    s.buffer = static_cast<BYTE*>(plat::GlobalLock(s.bufferHandle));
+    if (!s.buffer) {
+        plat::GlobalFree(s.bufferHandle);
+        s.bufferHandle = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void FreeReadBuffer(PageReadState& s) {
+    if (s.bufferHandle) {
+        plat::GlobalUnlock(s.bufferHandle);
+        plat::GlobalFree(s.bufferHandle);
+    }
+    s.bufferHandle = nullptr;
+    s.buffer = nullptr;
+}
+
+// Asks the library for the read buffer's size; without an answer the
+// buffer holds kFallbackBufferRows rows.
+DWORD AskReadBufferSize(DWORD stride) {
+    WORD colour = 0;
+    // The escape's record: the bit depth in (u16 at 0), the read chunk of
+    // that depth out (u32 at 4).
+    struct {
+        WORD depth;
+        WORD pad;
+        DWORD chunk;
+    } record{static_cast<WORD>(GetReadBitDepth(FrontSideStore.ex, &colour, 0, FrontSideStore.param)), 0, 0};
+    static_assert(sizeof record == 8);
+    DWORD size = record.chunk;
+    if (supportlib::SC_Escape(kEscapeReadBufferSize, &record, DeviceHandle) != 0 || (size = record.chunk) == 0)
+        size = stride * kFallbackBufferRows;
+    return size;
+}
+
+// The fill byte of rows the page never delivered.
+BYTE FillByte(bool stripHadNoRows) {
+    const WORD border = FrontSideStore.param.BorderDetection;
+    const bool swapped = M().SkewCheckSupport != 0 &&
+                         (border == 4 || (stripHadNoRows ? border == 8 : border == 6));
+    BYTE first = swapped ? 255 : 0, second = swapped ? 0 : 255;
+    if (IsModelCapabilityBit(0x80000038) && FrontSideStore.param.ReverseImageForm) {
+        first = static_cast<BYTE>(~first);
+        second = static_cast<BYTE>(~second);
+    }
+    return ScanState().FillPolarity ? first : second;
+}
+
+void FillRest(PageReadState& s, BYTE* pixels, BYTE fill) {
+    // From the start of the pixel data up to and including the write row.
+    if (s.writePos >= pixels) std::memset(pixels, fill, static_cast<size_t>(s.writePos - pixels) + s.stride);
+    s.rowsDone = s.totalRows;
+}
+
+// Ends the page the user cancelled: the device is stopped and what it
+// still holds of the page is read and dropped.
+void CancelDuringRead(PageReadState& s) {
+    ScanStateWords& w = ScanState();
+    const WORD endKind = M().EndOfPageKind;
+    if (GetCacheMode() == 2) {
+        s.rowsDone = 0;
+        return;
+    }
+    if (endKind == 2 && w.StopRequest == 1) {
+        w.CurrentErrorKind = 1;
+        EndDeviceScan(1, 1);  // end the scan, check for a jam, release the unit
+        w.TransferState = 3;
+        w.PageRead = 0;
+        Report(0xFFFF, 0);
+        w.CurrentErrorKind = 0;
+        return;
+    }
+    if (SupportsXferCancel()) supportlib::SC_SetCancelXfer(DeviceHandle);
+    const WORD family = M().FamilyCode;
+    if ((IsAdfSource() && family != 13 && family != 14 && !(M().MaintenanceFlags & 0x2200)) || endKind == 1 ||
+        endKind == 4) {
+        const DWORD rest = s.totalRows > s.rowsDone ? s.totalRows - s.rowsDone : 0;
+        if (rest) Report(DiscardRemainingRows(s.bufferSize, s.stride, s.rowsPerRead ? s.rowsPerRead : 1, 0, s.buffer, rest),
+                         w.CurrentErrorKind);
+    }
+    s.rowsDone = 0;
+    if (M().EndScanAfterCancel && w.PendingBackSide) {
+        supportlib::SC_EndScan(DeviceHandle, 0);
+        DiscardPendingData();
+    }
+}
+
+}  // namespace
+
+PageReadState& PageRead() {
+    static PageReadState state;
+    return state;
+}
+
+DWORD PageRowStride(DWORD w, WORD b, bool autoSize) {
+    if (autoSize) return 4 * ((b * w + 31) / 32);
+    switch (b) {
+    case 1: return 4 * ((w + 31) / 32);
+    case 8: return 4 * ((w + 3) / 4);
+    case 4: return 4 * ((4 * w + 31) / 32);
+    default: return 12 * ((w + 3) / 4);
+    }
+}
+
+void CopyRowsDown(BYTE* dst, const BYTE* src, DWORD count, DWORD stride) {
+    for (DWORD i = 0; i < count; ++i) {
+        std::memcpy(dst, src, stride);
+        src += stride;
+        dst -= stride;
+    }
+}
+
+void CopyRowsBottomUp(const PageDib& page, BYTE* dst, const BYTE* src, DWORD count) {
+    const auto* header = static_cast<const BYTE*>(page.LockedDib);
+    LONG width = 0;
+    if (header) std::memcpy(&width, header + 4, sizeof width);
+    CopyRowsDown(dst, src, count, PageRowStride(static_cast<DWORD>(width), page.BitCount, false));
+}
+
+void CopyRowsAtCursor(DWORD count, const BYTE* src) {
+    CopyRowsDown(PageRead().writePos, src, count, PageRead().stride);
+}
+
+WORD ReadMemXferStrip(void* buffer, DWORD length, DWORD* delivered) {
+    *delivered = 0;
+    int flag = 0;
+    return supportlib::SC_ReadImage(DeviceHandle, length, buffer, delivered, &flag);
+}
+
+WORD ReadPageLoop(PageDib& page) {
+    PageReadState& s = PageRead();
+    ScanStateWords& w = ScanState();
+    s.pageComplete = 0;
+    s.emptyReads = 0;
+    w.TransferState = 5;
+    TW_IMAGEINFO info{};
+    FillFrontImageInfo(&info);
+    const WORD kind = GetAutoSizeSkewKind(FrontSideStore.param);
+
+    // Pre-read: the page reader finishes the page so that its size is known.
+    const bool hwRotation = M().HardwareRotationKind && FrontSideStore.ex.HardwareRotation && FrontSideStore.param.Rotation;
+    if (kind == 1 || kind == 4 || kind == 6 || kind == 8 || hwRotation || IsSplitImageAvailable(0) ||
+        SendFrontReadDepthEscape() || IsCarrierSheetMode1(FrontSideStore.param) || IsCarrierSheetMode2()) {
+        DWORD none = 0;
+        const WORD r = ReadMemXferStrip(nullptr, 0, &none);
+        if (r == kNoMemory) return Report(r, w.CurrentErrorKind);
+        if (r != 0 && r != 8) return r;
+        FillFrontImageInfo(&info);
+    }
+
+    // Colour reduction of the image mode.
+    const WORD composition = FrontSideStore.param.ImageComposition;
+    const WORD reduce = composition == 6 ? 8 : (composition == 7 || composition == 8) ? 4 : 0;
+    WorkingParam.ColorReduce = FrontSideStore.param.ColorReduce = BackSideStore.param.ColorReduce = reduce;
+
+    const DWORD width = static_cast<DWORD>(info.ImageWidth);
+    const DWORD height = static_cast<DWORD>(info.ImageLength);
+    const WORD bits = reduce ? reduce : static_cast<WORD>(info.BitsPerPixel);
+    const bool autoSize = w.AutoSizeValue != 0;
+    s.stride = PageRowStride(width, bits, autoSize);
+    s.bufferSize = AskReadBufferSize(s.stride);
+    if (s.bufferSize < s.stride) s.bufferSize = s.stride;
+
+    WORD colour = 0;
+    const WORD readBits = GetReadBitDepth(FrontSideStore.ex, &colour, 0, FrontSideStore.param);
+    const bool colourRead = composition >= 5 && composition <= 7;
+    s.colorFormat = !colourRead ? 0 : colour == 0 ? 0x20001 : colour == 1 ? 0x10001 : 1;
+    SetPageBitDepth(reduce ? reduce : readBits, 1, page);
+
+    auto failMemory = [&]() -> WORD {
+        if (SupportsXferCancel() && !(GetCacheMode() == 2)) supportlib::SC_SetCancelXfer(DeviceHandle);
+        Report(kNoMemory, w.CurrentErrorKind);
+        return kNoMemory;
+    };
+    if (AllocPageDib(page, width, height, 0) != 0) return failMemory();
+    page.LockedDib = plat::GlobalLock(page.DibHandle);
+    if (!page.LockedDib) return failMemory();
+    const WORD palette = bits == 24 ? GetPaletteBytes() : static_cast<WORD>(bits <= 8 ? 4u << bits : 0u);
+    BYTE* pixels = static_cast<BYTE*>(page.LockedDib) + 40 + palette;
+    s.totalRows = height;
+    s.writePos = pixels + (s.totalRows ? (s.totalRows - 1) * s.stride : 0);
+    s.rowsDone = 0;
+    WORD status = 0;
+    if (!AllocReadBuffer(s)) {
+        plat::GlobalUnlock(page.DibHandle);
+        page.LockedDib = nullptr;
+        return failMemory();
+    }
+    s.rowsPerRead = s.bufferSize / s.stride;
+    if (s.rowsPerRead > s.totalRows) s.rowsPerRead = s.totalRows;
+    if (g_ScanDialog) g_ScanDialog->SetPageCount(s.totalRows);
+
+    while (s.rowsDone < s.totalRows && status == 0) {
+        if (!AllocReadBuffer(s)) {
+            status = failMemory();
+            break;
+        }
+        if (IsScanCancelRequested()) {
+            CancelDuringRead(s);
+            status = kCancelled;
+            break;
+        }
+        DWORD request = s.rowsPerRead * s.stride;
+        if (request < s.bufferSize) s.bufferSize = request;
+        DWORD delivered = 0;
+        WORD r = ReadMemXferStrip(s.buffer, request, &delivered);
+        if (r == 8 && IsScanCancelRequested()) r = 0;
+        if (r != 0 && r != 1 && r != 3 && r != 8) {
+            const bool jam = r == 271 || r == 342;
+            if (M().FamilyCode == 16 && r == 267) {
+                ModalUiRecord owner;
+                BeginModalUiDisable(owner, 0);
+                ShowErrorMessageBox(4060, owner.owner);
+                EndModalUiDisable(owner);
+                ErrorReportMemory().lastError = 267;
+            } else if (IsModelCapabilityBit(0x80000038) || !jam) {
+                const WORD reportKind =
+                    (!IsModelCapabilityBit(0x80000038) && (r == 273 || r == 319)) ? 2 : w.CurrentErrorKind;
+                Report(r, reportKind);
+                if (ErrorReportMemory().lastAnswer == 4) {
+                    r = 8;
+                    w.PendingBackSide = 0;
+                    Report(0xFFFF, 0);
+                }
+            }
+            if (r != 8) {
+                status = r;
+                break;
+            }
+        }
+        const DWORD rows = delivered / s.stride;
+        if (rows > 0) {
+            s.rowsDone += rows;
+            s.rowsRemaining = s.totalRows > s.rowsDone ? s.totalRows - s.rowsDone : 0;
+            if (s.rowsRemaining < s.rowsPerRead) s.rowsPerRead = s.rowsRemaining;
+            const DWORD copy = rows > s.totalRows - (s.rowsDone - rows) ? s.totalRows - (s.rowsDone - rows) : rows;
+            CopyRowsDown(s.writePos, s.buffer, copy, s.stride);
+            s.writePos -= static_cast<ptrdiff_t>(copy) * s.stride;
+            if (r == 8 && s.rowsDone < s.totalRows && kind != 1 && kind != 8) FillRest(s, pixels, FillByte(false));
+        } else {
+            if (s.rowsDone < s.totalRows && kind != 1 && kind != 8 && r == 8) FillRest(s, pixels, FillByte(true));
+            if (++s.emptyReads > kMaxEmptyReads) {
+                status = (IsRamCacheFrontOption() && GetCacheMode() == 2) ? 11 : Report(kEmptyReads, w.CurrentErrorKind);
+                break;
+            }
+        }
+        if (CapabilityValues().Indicators && g_ScanDialog) g_ScanDialog->SetTexts(s.rowsDone, s.totalRows);
+        plat::PumpWaitingMessages();
+        if (r == 8) status = 8;
+    }
+    if (s.rowsDone >= s.totalRows) s.pageComplete = 1;
+
+    // End of page: the panel's reset request.
+    if (GetCacheMode() != 2 && (status == 0 || status == 8)) {
+        w.PreviousPageCounter = w.PageCounter;
+        if (!w.PendingBackSide && !w.CancelFlag && IsSupportDllBound()) {
+            DWORD reset = 0;
+            supportlib::CAP_GetSettingData(0x8106, &reset);
+            if (reset && (M().CapabilityWord2 & 0x2000000) &&
+                supportlib::SC_ScannerControl2(DeviceHandle, 1, 13, 0) == 0) {
+                DWORD zero = 0;
+                supportlib::CAP_SetUpdatingData(0x8106, &zero);
+            }
+        }
+    }
+    if (CapabilityValues().Indicators && g_ScanDialog && w.CancelFlag) status = kCancelled;
+    plat::GlobalUnlock(page.DibHandle);
+    page.LockedDib = nullptr;
+    FreeReadBuffer(s);
+    s.rowsDone = 0;
+    return status;
+}
+
+WORD PrepareReadInfo(int force) {
+    const bool advance = !(GetCacheMode() == 2 && force == 0);
+    if (ScanState().TransferState >= 3) return 0;
+    if (!ScanState().PendingBackSide) {
+        BYTE record[64] = {};
+        SetReadPixelInfo(FrontSideStore.param, record, FrontSideStore.ex);
+    }
+    if (advance) ScanState().TransferState = 3;
+    return 0;
+}
+
+void DiscardPendingData() {
+    if (!DeviceHandle) return;
+    PageReadState& s = PageRead();
+    s.bufferSize = AskReadBufferSize(s.stride ? s.stride : 4096);
+    if (!AllocReadBuffer(s)) {
+        Report(kNoMemory, ScanState().CurrentErrorKind);
+        return;
+    }
+    // Reads until the page end or an error; bounded by the device's answers.
+    for (int guard = 0; guard < 1000000; ++guard) {
+        DWORD delivered = 0;
+        if (ReadMemXferStrip(s.buffer, s.bufferSize, &delivered) != 0) break;
+    }
+    FreeReadBuffer(s);
+}
+
+WORD DiscardRemainingRows(DWORD maxBytes, DWORD rowBytes, DWORD rowsPerRead, int compressed, void* buffer,
+                          DWORD rowsToDiscard) {
+    if (M().EndOfPageKind == 4 && GetCacheMode() == 2) return 0;
+    WORD status = 0;
+    DWORD empty = 0;
+    while (rowBytes) {
+        DWORD request = rowBytes * rowsPerRead;
+        if (request > maxBytes) request = maxBytes;
+        DWORD delivered = 0;
+        status = ReadMemXferStrip(buffer, request, &delivered);
+        Report(status, ScanState().CurrentErrorKind);
+        if (status == 8) break;
+        const DWORD rows = delivered / rowBytes;
+        if (rows == 0) {
+            if (status != 0 || ++empty > kMaxEmptyReads) break;  // a device that sends nothing ends the loop
+            continue;
+        }
+        rowsToDiscard = rows >= rowsToDiscard ? 0 : rowsToDiscard - rows;
+        if (!compressed && rowsToDiscard == 0) break;
+        if (rowsToDiscard < rowsPerRead) rowsPerRead = rowsToDiscard ? rowsToDiscard : rowsPerRead;
+    }
+    return status;
+}
+
+WORD SetBufferReadMode() {
+    if (!DeviceHandle) return 0;
+    const bool twoSided = IsDuplexOrCarrierSheet();
+    if ((M().FamilyCode == 3 || M().FamilyCode == 12) && twoSided) return 0;
+    if (FrontSideStore.param.HardwareCache == 0) return 0;
+    BYTE option = 0;
+    if (M().CapabilityWord2 & 0x4000000) {
+        WORD f = FrontSideStore.param.DoubleFeed;
+        if (f == 0 && ScanState().UseDeviceDoubleFeed) f = ScanState().DeviceDoubleFeed;
+        DWORD panel = 0;
+        supportlib::CAP_GetSettingData(0x8111, &panel);
+        if (f != 0 && (IsCarrierSheetMode1Or3() || panel == 1)) option = 0x80;
+    }
+    return supportlib::SC_ModeSelectBufferRead(DeviceHandle, FrontSideStore.param.HardwareCache == 1 ? 1 : 0, 0, 0x11,
+                                               option);
+}

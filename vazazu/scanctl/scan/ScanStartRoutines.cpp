@@ -1,0 +1,231 @@
+// The scan start's device routines.
+#include "vazazu/scanctl/scan/ScanStartRoutines.h"
+
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/scan/ScanState.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
+
+#include "platform/base/Paths.h"
+#include "platform/base/Time.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+// T.81 Annex K tables K.1 (luminance) and K.2 (chrominance) in zig-zag order.
+constexpr BYTE kLuminance[64] = {16, 11, 12, 14, 12, 10, 16, 14, 13, 14, 18, 17, 16, 19, 24, 40,
+                                 26, 24, 22, 22, 24, 49, 35, 37, 29, 40, 58, 51, 61, 60, 57, 51,
+                                 56, 55, 64, 72, 92, 78, 64, 68, 87, 69, 55, 56, 80, 109, 81, 87,
+                                 95, 98, 103, 104, 103, 62, 77, 113, 121, 112, 100, 120, 92, 101, 103, 99};
+constexpr BYTE kChrominance[64] = {17, 18, 18, 24, 21, 24, 47, 26, 26, 47, 99, 66, 56, 66, 99, 99,
+                                   99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                   99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                   99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+struct HalvedTables {
+    BYTE t[2][64];
+    constexpr HalvedTables() : t{} {
+        for (int i = 0; i < 64; ++i) {
+            t[0][i] = static_cast<BYTE>(kLuminance[i] / 2);
+            t[1][i] = static_cast<BYTE>(kChrominance[i] / 2);
+        }
+    }
+};
+constexpr HalvedTables kDefaultTables;
+
+constexpr WORD kEscapeQuantTables = 6;
+constexpr DWORD kMaxGammaBytes = 256;
+constexpr DWORD kMaxDitherBytes = 1024;
+
+WORD Report(WORD code) {
+    return ShowDeviceError(code, nullptr, ScanState().CurrentErrorKind, ScanState().EndOfBatch,
+                           FrontSideStore.param.OutErrorMsg);
+}
+
+// The descriptor that escapes with a size take: {u32 size, pointer}.
+struct SizedData {
+    DWORD size;
+    void* data;
+};
+
+const char* DitherFileOf(const ImageSlotParamEx& ext) {
+    const char* names[8] = {ext.DownloadDither1, ext.DownloadDither2, ext.DownloadDither3, ext.DownloadDither4,
+                            ext.DownloadDither5, ext.DownloadDither6, ext.DownloadDither7, ext.DownloadDither8};
+    return names[ext.DitherIndex & 7];
+}
+
+}  // namespace
+
+void BuildFirstReadDateBlock(BYTE (&b)[23], bool timeKnown, int year, int month, int day, int hour, int minute,
+                             int second) {
+    std::memset(b, 0, sizeof b);
+    std::memcpy(b, "FIRST READ DATE ", 16);
+    if (!timeKnown) {
+        b[20] = b[21] = b[22] = 255;
+        return;
+    }
+    b[17] = static_cast<BYTE>(year % 100);
+    b[18] = static_cast<BYTE>(month);
+    b[19] = static_cast<BYTE>(day);
+    b[20] = static_cast<BYTE>(hour);
+    b[21] = static_cast<BYTE>(minute);
+    b[22] = static_cast<BYTE>(second);
+}
+
+uint16_t SendFirstReadDate() {
+    if (!DeviceHandle) return 0;
+    plat::SYSTEMTIME now{};
+    plat::GetLocalTime(&now);
+    BYTE block[23];
+    BuildFirstReadDateBlock(block, now.wYear != 0, now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+                            now.wSecond);
+    return supportlib::SC_SetFirstReadDate(DeviceHandle, block, 23);
+}
+
+const BYTE* DefaultQuantTable(int which) { return kDefaultTables.t[which ? 1 : 0]; }
+
+std::vector<BYTE> BuildQuantBlock(WORD l1, WORD l2, const BYTE* first, const BYTE* second) {
+    std::vector<BYTE> block(10u + l1 + l2, 0);
+    block[4] = static_cast<BYTE>(l1 >> 8);
+    block[5] = static_cast<BYTE>(l1);
+    block[6] = static_cast<BYTE>(l2 >> 8);
+    block[7] = static_cast<BYTE>(l2);
+    if (l1) std::memcpy(block.data() + 10, first, l1);
+    if (l2) std::memcpy(block.data() + 10 + l1, second, l2);
+    return block;
+}
+
+WORD SendQuantTable(WORD l1, WORD l2, const BYTE* first, const BYTE* second) {
+    if (!first) {
+        l1 = l2 = 64;
+        first = DefaultQuantTable(0);
+        second = DefaultQuantTable(1);
+    }
+    std::vector<BYTE> block = BuildQuantBlock(l1, l2, first, second);
+    SizedData d{static_cast<DWORD>(block.size()), block.data()};
+    const WORD r = supportlib::SC_Escape(kEscapeQuantTables, &d, DeviceHandle);
+    if (r != 0) Report(r);
+    return r;
+}
+
+std::string QuantTableFilePath() {
+    const WORD rate = FrontSideStore.ex.JpegSampleRate;
+    const char* name = rate == 2 ? "qtbl444.txt" : rate == 3 ? "qtbl411.txt" : "qtbl422.txt";
+    return plat::JoinPath(SettingsFolder(), name);
+}
+
+WORD SendQuantTableFile() {
+    std::ifstream in(QuantTableFilePath(), std::ios::binary);
+    if (!in) {
+        Report(290);
+        return 5;
+    }
+    std::vector<BYTE> file((std::istreambuf_iterator<char>(in)), {});
+    // Two 64-byte tables are needed; a shorter file is refused as bad content.
+    if (file.size() < 128) {
+        Report(291);
+        return 5;
+    }
+    return SendQuantTable(64, 64, file.data(), file.data() + 64);
+}
+
+int LoadPatternFile(const char* name, std::vector<BYTE>* pattern, WORD* kind) {
+    std::ifstream in(name ? name : "", std::ios::binary);
+    if (!name || !*name || !in) return 1;
+    pattern->assign(std::istreambuf_iterator<char>(in), {});
+    *kind = 0;
+    return pattern->empty() ? 2 : 0;
+}
+
+int ReadPatternTextFile(int, const char* name, std::vector<BYTE>* pattern, WORD*, WORD*) {
+    pattern->clear();
+    std::ifstream in(name ? name : "", std::ios::binary);
+    return (!name || !*name || !in) ? 1 : 2;
+}
+
+bool BuildGammaTable(double gamma, std::vector<BYTE>* table) {
+    if (gamma <= 0) return false;
+    table->resize(256);
+    for (int i = 0; i < 256; ++i)
+        (*table)[i] = static_cast<BYTE>(std::lround(255.0 * std::pow(i / 255.0, 1.0 / gamma)));
+    return true;
+}
+
+WORD CheckDitherPatternFile(int mode) {
+    const char* file = DitherFileOf(FrontSideStore.ex);
+    if (mode == 1) {
+        std::vector<BYTE> pattern;
+        WORD w = 0, h = 0;
+        const int r = ReadPatternTextFile(0, file, &pattern, &w, &h);
+        if (r == 0) return 0;
+        Report(r == 1 ? 290 : 291);
+        return 5;
+    }
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) {
+        Report(290);
+        return 5;
+    }
+    if (in.tellg() <= 0) {
+        Report(291);
+        return 5;
+    }
+    return 0;
+}
+
+WORD SendDownloadDither(const ImageSlotParamEx& ext, int side, int checkOnly) {
+    std::vector<BYTE> pattern;
+    WORD width = 0, height = 0;
+    const int r = ReadPatternTextFile(0, DitherFileOf(ext), &pattern, &width, &height);
+    const DWORD bytes = static_cast<DWORD>(width) * height;
+    if (r != 0 || bytes == 0 || bytes > kMaxDitherBytes || pattern.size() < bytes) {
+        Report(r == 1 ? 290 : 291);
+        return 5;
+    }
+    if (checkOnly) return 0;
+    std::vector<BYTE> block(10 + bytes, 0);
+    std::memcpy(block.data() + 4, &width, 2);
+    std::memcpy(block.data() + 6, &height, 2);
+    std::memcpy(block.data() + 10, pattern.data(), bytes);
+    return supportlib::SC_SendDitherPattern(DeviceHandle, side, block.data(), static_cast<int>(block.size()));
+}
+
+WORD SendGammaPattern(const ImageSlotParamEx&, const ImageSlotParam&, int side, const char* file, int checkOnly,
+                      double gamma) {
+    std::vector<BYTE> table;
+    WORD kind = 0;
+    if (file && *file) {
+        WORD ignored = 0;
+        const int r = ReadPatternTextFile(1, file, &table, &kind, &ignored);
+        if (r != 0) {
+            Report(r == 1 ? 290 : 291);
+            return 5;
+        }
+    } else if (!BuildGammaTable(gamma == 0 ? 1.0 : gamma, &table)) {
+        Report(290);
+        return 5;
+    }
+    // The download block holds at most 256 table bytes.
+    if (table.size() > kMaxGammaBytes && !(CurrentModelRecord.ToneFlags & 0x100000)) {
+        Report(291);
+        return 5;
+    }
+    if (checkOnly) return 0;
+    WORD r;
+    if (CurrentModelRecord.ToneFlags & 0x100000) {
+        r = supportlib::SC_SendGammaPattern(DeviceHandle, side, table.data(), static_cast<int>(table.size()));
+    } else {
+        std::vector<BYTE> block(10 + table.size(), 0);
+        const WORD size = static_cast<WORD>(table.size());
+        std::memcpy(block.data() + 4, &size, 2);
+        std::memcpy(block.data() + 6, &kind, 2);
+        std::memcpy(block.data() + 10, table.data(), table.size());
+        r = supportlib::SC_SendGammaPattern(DeviceHandle, side, block.data(), static_cast<int>(block.size()));
+    }
+    if (r != 0) Report(r);
+    return r;
+}
