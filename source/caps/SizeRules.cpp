@@ -402,7 +402,11 @@ TW_INT16 CTWAINDS_Vondra::updatePostResolutionScalingUnit(TW_UINT16 msg, TW_UINT
         if (!Read(this, ICAP_UNITS, u)) r = Fail(), u = 0;
         if (!m_Bridge) return Fail();
         if (u != TWUN_INCHES) m_Bridge->SetOneValueCap(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES);
-        const bool pushed = m_Bridge->SetOneValueFix32(ICAP_YRESOLUTION, TWTY_FIX32, res);
+        // The item as a TW_FIX32 lays it out (Whole first), not as a scaled integer.
+        const TW_FIX32 fix = FloatToFIX32(res);
+        uint32_t item = 0;
+        std::memcpy(&item, &fix, sizeof item);
+        const bool pushed = m_Bridge->SetOneValueCap(ICAP_YRESOLUTION, TWTY_FIX32, item);
         if (u != TWUN_INCHES) m_Bridge->SetOneValueCap(ICAP_UNITS, TWTY_UINT16, u);
         if (!pushed) return Fail();
         if (!updateSupportedsizes()) return Fail(TWCC_LOWMEMORY);

@@ -648,6 +648,7 @@ public:
     CTWAINContainer* m_DeviceSupportedSizes;
     std::map<TW_UINT16, CTWAINContainer*> m_InternalCapMap;
     FrameValue m_PreviewFrameBackup[18];
+    TW_INT16 m_VRefNum = -1;  // volume reference of the file-transfer setup (0xFFFF: none)
 
 private:
     short refuse(TW_UINT16 conditionCode);

@@ -102,21 +102,14 @@ TW_UINT16 CTWAINDS_Vondra::saveImageFile(int byApp) {
 }
 short CTWAINDS_Vondra::getExtimageInfo(TW_EXTIMAGEINFO* info) { return MinimalWorker(this, S7, info); }
 
-// Least forms of the camera and stream-exchange operations: the camera
-// tables are not switched here yet, so they fail with TWCC_BUMMER.
+// Least forms of the stream copies of the camera module: not built, so
+// they fail with TWCC_BUMMER.
 static bool CameraNotBuilt() {
     twsource::setConditionCode(TWCC_BUMMER);
     return false;
 }
-bool CTWAINDS_Vondra::setFalseAllCamera(int) { return CameraNotBuilt(); }
-bool CTWAINDS_Vondra::setFalseAllCameraCore(int, bool) { return CameraNotBuilt(); }
-bool CTWAINDS_Vondra::setTrueBasicOneCamera() { return CameraNotBuilt(); }
-bool CTWAINDS_Vondra::setValueOneCamera(int, int, int, bool) { return CameraNotBuilt(); }
-bool CTWAINDS_Vondra::setValueOneCameraCore(int, int, int, bool, bool) { return CameraNotBuilt(); }
-bool CTWAINDS_Vondra::copyCameraFromOneSideToAnotherSide(int) { return CameraNotBuilt(); }
 bool CTWAINDS_Vondra::copyCapsFromOneSideToAnotherSide(int) { return CameraNotBuilt(); }
 bool CTWAINDS_Vondra::copyCapsFromCurrentStreamToOtherStreams() { return CameraNotBuilt(); }
-bool CTWAINDS_Vondra::SetCustomResolutionDesignatedState(bool) { return CameraNotBuilt(); }
 
 // Least forms of the pre-scan adjustments: not built, TWCC_BUMMER.
 TW_INT16 CTWAINDS_Vondra::adjustFrames() { return refuse(TWCC_BUMMER); }
@@ -131,13 +124,6 @@ bool CTWAINDS_Vondra::setFeedType(bool, bool) { return CameraNotBuilt(); }
 
 // Least form of the error-message rule: not built, TWCC_BUMMER.
 TW_INT16 CTWAINDS_Vondra::updatePostOuterrormsg(bool) { return refuse(TWCC_BUMMER); }
-
-// Least form of the expand-resolution update of the camera module: the
-// resolution ranges are not rebuilt yet, so it fails with TWCC_BUMMER.
-bool CTWAINDS_Vondra::updateExpandresolution(bool) {
-    refuse(TWCC_BUMMER);
-    return false;
-}
 
 // Pixel scaling of FIX32 values (complete; moves with the units module):
 // pixels are scaled by 1/16 when pixel scaling is on or the caller is not the
