@@ -5,6 +5,8 @@
 #include "source/caps/classes/CapabilityClasses.h"
 #include "source/core/CustomVocabulary.h"
 
+#include <vector>
+
 using namespace twsource::rules;
 
 namespace {
@@ -159,4 +161,67 @@ bool CTWAINDS_Vondra::SetCustomResolutionDesignatedState(bool designated) {
         c->m_CustomSet = own->m_CustomSet;
     }
     return true;
+}
+
+// The settings of the current stream copied into the other streams of its
+// side (and of the other side unless one side is set individually), when
+// multi-image output is switched off or changed.
+bool CTWAINDS_Vondra::copyCapsFromCurrentStreamToOtherStreams() {
+    const auto list = m_InternalCapMap.find(INTERNAL_CAP_SUPPORTEDCAPS);
+    if (list == m_InternalCapMap.end() || !list->second || list->second->GetContainerKind() != CONTAINER_KIND_INT)
+        return false;
+    const std::vector<TW_UINT32> ids = static_cast<CTWAINContainerInt*>(list->second)->GetValueList();
+    const int32_t saved[2] = {m_MultiImageMode[0], m_MultiImageMode[1]};
+    auto restore = [&] {
+        m_MultiImageMode[0] = saved[0];
+        m_MultiImageMode[1] = saved[1];
+    };
+    auto skipped = [](TW_UINT32 id, bool bitDepthToo) {
+        return id == CAP_CAMERAENABLED || id == ICAP_GAMMA || id == ICAP_HIGHLIGHT || id == ICAP_SHADOW ||
+               (bitDepthToo && id == ICAP_BITDEPTH);
+    };
+    // Copies every per-stream id from source into the other streams of its side in medium.
+    auto copySide = [&](int source, FEEDMEDIA_TYPE medium, bool bitDepthToo, bool customToo) {
+        const int side = (source - TARGET_STREAM_FIRST) / 3 % 2;
+        for (TW_UINT32 id32 : ids) {
+            const auto id = static_cast<TW_UINT16>(id32);
+            if (skipped(id, bitDepthToo) || getCapGroup(id) != CAP_GROUP_STREAM) continue;
+            CTWAINContainer* from = findCapfromMultimap(id, static_cast<TARGET_STREAM>(source), medium);
+            if (!from) {
+                if (medium == FEEDMEDIA_CARRIERSHEET) continue;
+                return false;
+            }
+            for (int s = TARGET_STREAM_FIRST; s <= TARGET_STREAM_LAST; ++s) {
+                if (s == source || (s - TARGET_STREAM_FIRST) / 3 % 2 != side) continue;
+                CTWAINContainer* to = findCapfromMultimap(id, static_cast<TARGET_STREAM>(s), medium);
+                if (!to || !from->CopyTo(to)) return false;
+            }
+        }
+        if (!customToo) return true;
+        const auto own = m_InternalCapMap.find(
+            static_cast<TW_UINT16>(INTERNAL_ICAP_CUSTOMRESOLUTION + (source - TARGET_STREAM_FIRST)));
+        if (own == m_InternalCapMap.end() || !own->second) return false;
+        for (int s = TARGET_STREAM_FIRST; s <= TARGET_STREAM_LAST; ++s) {
+            if (s == source || (s - TARGET_STREAM_FIRST) / 3 % 2 != side) continue;
+            const auto other =
+                m_InternalCapMap.find(static_cast<TW_UINT16>(INTERNAL_ICAP_CUSTOMRESOLUTION + (s - TARGET_STREAM_FIRST)));
+            if (other != m_InternalCapMap.end() && other->second) own->second->CopyTo(other->second);
+        }
+        return true;
+    };
+    const int source = getCurrentStream();
+    m_MultiImageMode[0] = m_MultiImageMode[1] = 0;
+    const int side = (source - TARGET_STREAM_FIRST) / 3 % 2;
+    bool ok = copySide(source, FEEDMEDIA_NORMAL, true, true);
+    if (ok && m_IndividualMode == 0) ok = copySide(side == 0 ? source + 3 : source - 3, FEEDMEDIA_NORMAL, true, true);
+    restore();
+    if (!ok || m_IndividualMode == 2) {
+        if (!ok) twsource::setConditionCode(TWCC_BUMMER);
+        return ok;
+    }
+    m_MultiImageMode[0] = m_MultiImageMode[1] = 0;
+    ok = copySide(getCurrentStream(), FEEDMEDIA_CARRIERSHEET, false, false);
+    restore();
+    if (!ok) twsource::setConditionCode(TWCC_BUMMER);
+    return ok;
 }

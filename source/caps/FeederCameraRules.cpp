@@ -294,8 +294,10 @@ TW_INT16 CTWAINDS_Vondra::updatePostCameraenabled(int callMode) {
 TW_INT16 CTWAINDS_Vondra::updatePostMultiimagesetting(int callMode) {
     CTWAINContainer* c = Find(this, ICAP_EXT_MULTIIMAGESETTING);
     auto* cls = dynamic_cast<CTWAIN_ICAP_EXT_MULTIIMAGESETTING*>(c);
+    // The value just stored; the class's own GetCurrent answers the state
+    // derived from the cameras, which this rule is about to change.
     TW_UINT32 v = 0;
-    if (!cls || !cls->GetCurrent(v)) return Fail();
+    if (!cls || !cls->CTWAINContainerInt::GetCurrent(v)) return Fail();
     if (v != 0 || m_IndividualMode == 0)
         if (SyncFrameMode(this, callMode, v != 0) != TWRC_SUCCESS) return TWRC_FAILURE;
     if (v == 0 && getMultiImageMode() != 0 && !copyCapsFromCurrentStreamToOtherStreams()) return Fail();

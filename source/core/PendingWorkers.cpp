@@ -109,7 +109,6 @@ static bool CameraNotBuilt() {
     return false;
 }
 bool CTWAINDS_Vondra::copyCapsFromOneSideToAnotherSide(int) { return CameraNotBuilt(); }
-bool CTWAINDS_Vondra::copyCapsFromCurrentStreamToOtherStreams() { return CameraNotBuilt(); }
 
 // Least forms of the pre-scan adjustments: not built, TWCC_BUMMER.
 TW_INT16 CTWAINDS_Vondra::adjustFrames() { return refuse(TWCC_BUMMER); }

@@ -241,11 +241,11 @@ TEST_F(CapabilityTriplets, SetAndResetReachEveryStreamThatSharesTheValue) {
     ASSERT_EQ(Get(ICAP_BRIGHTNESS, MSG_RESET).rc, TWRC_SUCCESS);
     EXPECT_EQ(StreamsWith(ICAP_BRIGHTNESS, 0, kAll), kAll);
 
-    // A per-side capability reaches the other side. (Its dependency rule
-    // comes with the pixel-type rules; only the spread is checked here.)
-    SetOne(ICAP_JPEGPIXELTYPE, TWTY_UINT16, 2);
+    // A per-side capability reaches the other side, and the pixel type follows it.
+    ASSERT_EQ(SetOne(ICAP_JPEGPIXELTYPE, TWTY_UINT16, 2).rc, TWRC_SUCCESS);
     EXPECT_EQ(StreamValue(ICAP_JPEGPIXELTYPE, 1), 2);
     EXPECT_EQ(StreamValue(ICAP_JPEGPIXELTYPE, 2), 2);
+    EXPECT_EQ(Get(ICAP_PIXELTYPE).number, 2);
 }
 
 // The resolution, unit and pixel-type rules after a set and the frame and
@@ -656,13 +656,15 @@ TEST_F(CapabilityTriplets, ResetOfMultiImageSettingAnswersItsDefault) {
         const Value deflt = Get(capId, MSG_GETDEFAULT);
         ASSERT_EQ(deflt.rc, TWRC_SUCCESS);
         const uint32_t other = deflt.number == 1 ? 0 : 1;
-        // The multi-image setting's own class refuses a change while the
-        // camera update it needs is not built; the reset is checked anyway.
-        SetOne(capId, TWTY_UINT16, other);
-        if (capId != ICAP_EXT_MULTIIMAGESETTING) ASSERT_EQ(Get(capId).number, other);
+        const Value set = SetOne(capId, TWTY_UINT16, other);
+        EXPECT_EQ(set.rc, TWRC_SUCCESS) << set.cc;
+        ASSERT_EQ(Get(capId).number, other);
         const Value answer = reset(capId);
         ASSERT_EQ(answer.rc, TWRC_SUCCESS);
         EXPECT_EQ(answer.number, deflt.number);
+        // The multi-image setting answers the cameras' state, which its rule
+        // puts back after the application's own reset.
+        if (capId == ICAP_EXT_MULTIIMAGESETTING) ASSERT_EQ(Get(capId, MSG_RESET).rc, TWRC_SUCCESS);
         EXPECT_EQ(Get(capId).number, deflt.number);
     }
 }
