@@ -408,18 +408,9 @@ TW_INT16 CTWAINDS_Vondra::validateBarCodeSearchPriorities(TW_UINT16 t, void* d, 
     if (const TW_INT16 rc = ReadArray(t, d, items)) return rc;
     CTWAINContainer* c = Find(this, ICAP_BARCODESEARCHPRIORITIES);
     if (!c) return TWRC_FAILURE;
-    // The full list as the container answers it as an array.
-    std::vector<TW_UINT32> offered;
-    TW_HANDLE h = c->GetContainer(MSG_GET, CALLMODE_GUI);
-    if (!h) return TWRC_FAILURE;
-    if (const auto* p = static_cast<const uint8_t*>(_DSM_LockMemory(h))) {
-        const TW_UINT16 type = twsource::caps::Get16(p);
-        const TW_UINT32 n = twsource::caps::Get32(p + 2);
-        const size_t head = c->GetConType(MSG_GET) == TWON_ENUMERATION ? 14 : 6;
-        for (TW_UINT32 i = 0; i < n; ++i) offered.push_back(ArrayItemToInt(type, p + head, i));
-        _DSM_UnlockMemory(h);
-    }
-    _DSM_Free(h);
+    // The full value list of the capability.
+    if (c->GetContainerKind() != CONTAINER_KIND_INT) return TWRC_FAILURE;
+    const std::vector<TW_UINT32>& offered = static_cast<CTWAINContainerInt*>(c)->GetFullList();
     std::vector<TW_UINT32> kept;
     for (TW_UINT32 v : items) {
         const bool known = std::find(offered.begin(), offered.end(), v) != offered.end();

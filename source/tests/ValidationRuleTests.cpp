@@ -455,9 +455,109 @@ TEST_F(ValidationRules, ValuesTheSettingsWindowMayOfferAndItsResolutionList) {
     EXPECT_EQ(FixAt(b, 14 + 4 * current), 300);
 }
 
+// ---- cameras, sides and colour ----
+
+TEST_F(ValidationRules, CameraEnablesAreCheckedAndTheFirstOneSwitchesTheSide) {
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    // Disabling the only camera is refused from the application; the camera stays on.
+    EXPECT_EQ(SetOne(CAP_CAMERAENABLED, TWTY_BOOL, 0).cc, TWCC_CAPSEQERROR);
+    EXPECT_EQ(ds->m_CameraEnabled[0], 1);
+
+    // The first enable from the application switches every camera of the
+    // side off and the addressed one on: here the colour camera.
+    ds->setColorMode(COLOR_MODE_RGB);
+    ASSERT_EQ(SetOne(CAP_CAMERAENABLED, TWTY_BOOL, 1).rc, TWRC_SUCCESS);
+    EXPECT_EQ(ds->m_CameraEnabled[0], 0);
+    EXPECT_EQ(ds->m_CameraEnabled[2], 1);
+    EXPECT_NE(ds->getCameraFirstEnabledState(), CAMERAFIRST_NONE);
+
+    // A second camera on the same side: multi-image output with automatic colour off.
+    ds->setColorMode(COLOR_MODE_BW);
+    ASSERT_EQ(SetOne(CAP_CAMERAENABLED, TWTY_BOOL, 1).rc, TWRC_SUCCESS);
+    EXPECT_EQ(ds->m_CameraEnabled[0], 1);
+    EXPECT_EQ(ds->m_MultiImageMode[0], MULTIIMAGE_CAMERAORDER);
+    EXPECT_EQ(Now(ICAP_AUTOMATICCOLORENABLED), 0);
+}
+
+TEST_F(ValidationRules, ABackCameraNeedsTheFeeder) {
+    ASSERT_NO_FATAL_FAILURE(Open(28));  // flatbed and feeder, no duplex
+    ASSERT_EQ(SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 0).rc, TWRC_SUCCESS);
+    ds->setIndividualMode(INDIVIDUAL_BACK);
+    EXPECT_EQ(SetOne(CAP_CAMERAENABLED, TWTY_BOOL, 1).cc, TWCC_CAPSEQERROR);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(ds->m_CameraEnabled[(i / 3) * 6 + 3 + i % 3], 0) << i;
+}
+
+TEST_F(ValidationRules, AutomaticColourSelectsTheMultiImageModeAndThePixelType) {
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    ASSERT_EQ(SetOne(ICAP_AUTOMATICCOLORNONCOLORPIXELTYPE, TWTY_UINT16, TWPT_GRAY).rc, TWRC_SUCCESS);
+    EXPECT_EQ(Now(ICAP_EXT_AUTOMATICCOLORNONBITONALPIXELTYPE), TWPT_RGB);
+    ASSERT_EQ(SetOne(ICAP_AUTOMATICCOLORENABLED, TWTY_BOOL, 1).rc, TWRC_SUCCESS);
+    EXPECT_EQ(ds->m_MultiImageMode[0], MULTIIMAGE_AUTO_GRAY_COLOR);
+    EXPECT_EQ(Now(ICAP_PIXELTYPE), TWPT_GRAY);
+    ASSERT_EQ(SetOne(ICAP_AUTOMATICCOLORNONCOLORPIXELTYPE, TWTY_UINT16, TWPT_BW).rc, TWRC_SUCCESS);
+    EXPECT_EQ(ds->m_MultiImageMode[0], MULTIIMAGE_AUTO_BW_COLOR);
+    EXPECT_EQ(Now(ICAP_PIXELTYPE), TWPT_BW);
+    // Off again from the settings window while the mode is 1 keeps it; from
+    // the application the mode ends.
+    ASSERT_EQ(SetOne(ICAP_AUTOMATICCOLORENABLED, TWTY_BOOL, 0).rc, TWRC_SUCCESS);
+    EXPECT_EQ(ds->m_MultiImageMode[0], MULTIIMAGE_OFF);
+    ds->m_MultiImageMode[0] = ds->m_MultiImageMode[1] = MULTIIMAGE_SINGLE;
+    ASSERT_EQ(SetOne(ICAP_AUTOMATICCOLORENABLED, TWTY_BOOL, 0, CALLMODE_GUI).rc, TWRC_SUCCESS);
+    EXPECT_EQ(ds->m_MultiImageMode[0], MULTIIMAGE_SINGLE);
+}
+
+TEST_F(ValidationRules, APixelTypeFromTheApplicationMovesTheSideToItsCamera) {
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY).rc, TWRC_SUCCESS);
+    EXPECT_EQ(ds->m_CameraEnabled[0], 0);
+    EXPECT_EQ(ds->m_CameraEnabled[1], 1);
+    EXPECT_EQ(ds->m_ColorMode[0], COLOR_MODE_GRAY);
+    ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB).rc, TWRC_SUCCESS);
+    EXPECT_EQ(ds->m_CameraEnabled[1], 0);
+    EXPECT_EQ(ds->m_CameraEnabled[2], 1);
+    EXPECT_EQ(Now(ICAP_JPEGPIXELTYPE), TWPT_RGB);  // the JPEG pixel type follows
+}
+
+TEST_F(ValidationRules, CameraSideSelectsTheIndividualSide) {
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    ASSERT_EQ(SetOne(CAP_CAMERASIDE, TWTY_UINT16, TWCS_BOTTOM).rc, TWRC_SUCCESS);
+    EXPECT_EQ(ds->getIndividualMode(), INDIVIDUAL_BACK);
+    EXPECT_EQ(Gui(ICAP_EXT_INDIVIDUALSETTING), 1);
+    ASSERT_EQ(SetOne(CAP_CAMERASIDE, TWTY_UINT16, TWCS_BOTH).rc, TWRC_SUCCESS);
+    EXPECT_EQ(ds->getIndividualMode(), INDIVIDUAL_BOTH);
+    EXPECT_EQ(Gui(ICAP_EXT_INDIVIDUALSETTING), 0);
+}
+
+TEST_F(ValidationRules, MultiImageSettingSetsTheCameraOrder) {
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    for (auto [setting, second] : {std::pair{1u, 2u}, std::pair{2u, 1u}}) {
+        SCOPED_TRACE(setting);
+        ASSERT_EQ(SetOne(ICAP_EXT_MULTIIMAGESETTING, TWTY_UINT16, setting).rc, TWRC_SUCCESS);
+        EXPECT_EQ(Now(ICAP_EXT_MULTIIMAGESETTING), setting);
+        const Answer order = Get(CAP_CAMERAORDER, MSG_GET);
+        ASSERT_EQ(order.rc, TWRC_SUCCESS);
+        EXPECT_EQ(ds->m_CameraOrder[0][0], second);
+        EXPECT_EQ(ds->m_CameraOrder[0][1], 0u);
+        EXPECT_EQ(ds->m_CameraEnabled[0], 1);
+        EXPECT_EQ(ds->m_CameraEnabled[second], 1);
+    }
+}
+
+TEST_F(ValidationRules, BarcodePrioritiesFromADocumentDropWhatIsNotOffered) {
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    const std::vector<uint8_t> list = Bytes().u16(TWTY_UINT16).u32(4).u16(7).u16(7).u16(9).u16(99);
+    EXPECT_EQ(Send(ICAP_BARCODESEARCHPRIORITIES, MSG_SET, TWON_ARRAY, list).cc, TWCC_BADVALUE);
+    ASSERT_EQ(Send(ICAP_BARCODESEARCHPRIORITIES, MSG_SET, TWON_ARRAY, list, CALLMODE_PROFILE).rc, TWRC_SUCCESS);
+    const Answer kept = Get(ICAP_BARCODESEARCHPRIORITIES, MSG_GET);
+    ASSERT_EQ(kept.rc, TWRC_SUCCESS);
+    EXPECT_EQ(kept.bytes, (std::vector<uint8_t>(Bytes().u16(TWTY_UINT16).u32(2).u16(7).u16(9))));
+}
+
 TEST_F(ValidationRules, NothingToRestoreWithoutASenseMediumSnapshot) {
     ASSERT_NO_FATAL_FAILURE(Open(12));
+    const int individual = ds->m_IndividualMode;
     EXPECT_TRUE(ds->restoreAutomaticsensemediumInfo());
+    EXPECT_EQ(ds->m_IndividualMode, individual);
 }
 
 }  // namespace
