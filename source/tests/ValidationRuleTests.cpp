@@ -211,6 +211,8 @@ TEST_F(ValidationRules, PlainValuesAreCheckedBeforeTheyAreStored) {
          TWRC_FAILURE, TWCC_BADVALUE},
         {"frame with its right edge left of its left", ICAP_FRAMES, TWON_ONEVALUE,
          Bytes().u16(TWTY_FRAME).u32(Fix(4)).u32(0).u32(Fix(2)).u32(Fix(5)), TWRC_FAILURE, TWCC_BADVALUE},
+        {"array counted beyond its memory", ICAP_PATCHCODESEARCHPRIORITIES, TWON_ARRAY,
+         Bytes().u16(TWTY_UINT16).u32(100000).u16(1), TWRC_FAILURE, TWCC_BADVALUE},
         {"trim size beyond its maximum", ICAP_EXT_TRIMSIZE, TWON_ONEVALUE, capstest::OneValue(TWTY_FIX32, Fix(0.5)),
          TWRC_FAILURE, TWCC_BADVALUE},
     };
@@ -551,6 +553,43 @@ TEST_F(ValidationRules, BarcodePrioritiesFromADocumentDropWhatIsNotOffered) {
     const Answer kept = Get(ICAP_BARCODESEARCHPRIORITIES, MSG_GET);
     ASSERT_EQ(kept.rc, TWRC_SUCCESS);
     EXPECT_EQ(kept.bytes, (std::vector<uint8_t>(Bytes().u16(TWTY_UINT16).u32(2).u16(7).u16(9))));
+}
+
+TEST_F(ValidationRules, PatternFilesAreCheckedAndLoadedIntoTheirPatterns) {
+    ASSERT_NO_FATAL_FAILURE(Open(12));
+    auto path = [](const char* name) { return kModuleDir + "/" + name; };
+    auto record = [](const std::string& file) {
+        std::vector<uint8_t> r = Bytes().u16(TWTY_STR255);
+        std::string padded = file;
+        padded.resize(256, '\0');
+        r.insert(r.end(), padded.begin(), padded.end());
+        return r;
+    };
+    {
+        std::ofstream gamma(path("gamma.txt"));
+        gamma << "256 1\n";
+        for (int i = 0; i < 256; ++i) gamma << 255 - i << ' ';
+        std::ofstream(path("halftone.txt")) << "2 2\n1 2 3 4\n";
+        std::ofstream(path("narrow.txt")) << "100 1\n1 2 3\n";
+    }
+    ASSERT_EQ(Send(ICAP_EXT_CUSTGAMMAFILE, MSG_SET, TWON_ONEVALUE, record(path("gamma.txt"))).rc, TWRC_SUCCESS);
+    Answer gamma = Get(ICAP_EXT_CUSTGAMMA, MSG_GET);
+    ASSERT_EQ(gamma.rc, TWRC_SUCCESS);
+    ASSERT_EQ(gamma.bytes.size(), 6u + 256);
+    EXPECT_EQ(gamma.bytes[6], 255);
+    EXPECT_EQ(gamma.bytes[6 + 255], 0);
+
+    ASSERT_EQ(Send(ICAP_EXT_CUSTHALFTONEFILE, MSG_SET, TWON_ONEVALUE, record(path("halftone.txt"))).rc, TWRC_SUCCESS);
+    const Answer size = Get(ICAP_EXT_CUSTHALFTONESIZE, MSG_GET);
+    ASSERT_EQ(size.rc, TWRC_SUCCESS);
+    EXPECT_EQ(size.bytes, (std::vector<uint8_t>(Bytes().u16(TWTY_UINT16).u32(2).u16(2).u16(2))));
+
+    // A gamma file of another size is refused; a file that cannot be read
+    // names no size and leaves the pattern as it is.
+    EXPECT_EQ(Send(ICAP_EXT_CUSTGAMMAFILE, MSG_SET, TWON_ONEVALUE, record(path("narrow.txt"))).cc, TWCC_BADVALUE);
+    ASSERT_EQ(Send(ICAP_EXT_CUSTGAMMAFILE, MSG_SET, TWON_ONEVALUE, record(path("missing.txt"))).rc, TWRC_SUCCESS);
+    EXPECT_EQ(Get(ICAP_EXT_CUSTGAMMA, MSG_GET).bytes, gamma.bytes);
+    for (const char* f : {"gamma.txt", "halftone.txt", "narrow.txt"}) std::remove(path(f).c_str());
 }
 
 TEST_F(ValidationRules, NothingToRestoreWithoutASenseMediumSnapshot) {
