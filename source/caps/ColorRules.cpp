@@ -11,8 +11,6 @@ using namespace twsource::rules;
 
 namespace {
 
-COLOR_MODE ColorOf(TW_UINT32 pixel) { return static_cast<COLOR_MODE>(pixel == 0 ? 0 : pixel == 1 ? 1 : 2); }
-
 // Sets the multi-image mode of the sides the individual mode addresses.
 void SetModeBySide(CTWAINDS_Vondra* ds, int mode) {
     if (ds->m_IndividualMode == 0) ds->m_MultiImageMode[0] = ds->m_MultiImageMode[1] = mode;
@@ -34,14 +32,6 @@ bool OfferAllPixelTypes(CTWAINDS_Vondra* ds) {
 }
 
 }  // namespace
-
-// Frame-mode sync shared with the feeder and camera rules.
-static TW_INT16 SyncFrameBit(CTWAINDS_Vondra* ds, int callMode, bool b) {
-    if (callMode != CALLMODE_APPLICATION || !ds->IsChangeZoneCropMode()) return TWRC_SUCCESS;
-    if (((ds->m_FrameMode & 1u) != 0) == b) return TWRC_SUCCESS;
-    const TW_UINT32 mode = b ? (ds->m_FrameMode | 1u) : (ds->m_FrameMode & ~1u);
-    return SetOneValueCapability(ds, ICAP_EXT_FRAMEMODE, mode) == TWRC_SUCCESS ? TWRC_SUCCESS : Fail();
-}
 
 TW_INT16 CTWAINDS_Vondra::updatePostPixeltype(TW_CAPABILITY* cap, int callMode) {
     const int looked = getCurrentSide();
@@ -95,7 +85,7 @@ TW_INT16 CTWAINDS_Vondra::updatePostAutomaticcolorenabled(int callMode) {
     if (!Read(this, ICAP_AUTOMATICCOLORENABLED, a)) return Fail();
     const int m = getMultiImageMode();
     if (a != 0 || (m >= 3 && m <= 6 && m_IndividualMode == 0))
-        if (SyncFrameBit(this, callMode, a != 0) != TWRC_SUCCESS) return TWRC_FAILURE;
+        if (SyncFrameMode(this, callMode, a != 0) != TWRC_SUCCESS) return TWRC_FAILURE;
     if (a == 0 && callMode != CALLMODE_SOURCE && callMode != CALLMODE_PROFILE && getMultiImageMode() >= 3 &&
         getMultiImageMode() <= 6 && !copyCapsFromCurrentStreamToOtherStreams())
         return Fail();
@@ -154,7 +144,7 @@ TW_INT16 CTWAINDS_Vondra::updatePostAutomaticcolorbylengthEnabled(int callMode) 
     if (!Read(this, ICAP_EXT_AUTOMATICCOLORBYLENGTH_ENABLED, c)) return Fail();
     const int m = getMultiImageMode();
     if (!(c == 0 && (m != 7 || m_IndividualMode != 0)))
-        if (SyncFrameBit(this, callMode, c != 0) != TWRC_SUCCESS) return TWRC_FAILURE;
+        if (SyncFrameMode(this, callMode, c != 0) != TWRC_SUCCESS) return TWRC_FAILURE;
     if (c == 0 && callMode != CALLMODE_SOURCE && callMode != CALLMODE_PROFILE && getMultiImageMode() == 7 &&
         !copyCapsFromCurrentStreamToOtherStreams())
         return Fail();
@@ -218,11 +208,7 @@ bool CTWAINDS_Vondra::restoreAutomaticsensemediumInfo() {
         }
         updatePostDependencies(MSG_SET, ICAP_SUPPORTEDSIZES, nullptr, CALLMODE_APPLICATION);
     }
-    auto plain = [this](TW_UINT16 id) -> CTWAINContainer* {
-        for (auto [it, end] = m_CapMap.equal_range(id); it != end; ++it)
-            if (it->second && it->second->GetStream() == TARGET_DEVICE) return it->second;
-        return nullptr;
-    };
+    auto plain = [this](TW_UINT16 id) { return DeviceContainer(this, id); };
     if (size == TWSS_NONE) {
         CTWAINContainer *w = plain(ICAP_EXT_PAPERWIDTH), *wi = plain(ICAP_EXT_PAPERWIDTH_INDUNIT);
         CTWAINContainer *l = plain(ICAP_EXT_PAPERLENGTH), *li = plain(ICAP_EXT_PAPERLENGTH_INDUNIT);

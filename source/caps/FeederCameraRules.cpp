@@ -30,12 +30,9 @@ auto WithSide(CTWAINDS_Vondra* ds, int mode, Body body) {
     return result;
 }
 
-COLOR_MODE ColorOf(TW_UINT32 pixel) { return static_cast<COLOR_MODE>(pixel == 0 ? 0 : pixel == 1 ? 1 : 2); }
-
 }  // namespace
 
-// Bit 0 of the frame mode brought in line with b (application, zone-crop switch on).
-static TW_INT16 SyncFrameMode(CTWAINDS_Vondra* ds, int callMode, bool b) {
+TW_INT16 twsource::rules::SyncFrameMode(CTWAINDS_Vondra* ds, int callMode, bool b) {
     if (callMode != CALLMODE_APPLICATION || !ds->IsChangeZoneCropMode()) return TWRC_SUCCESS;
     if (((ds->m_FrameMode & 1u) != 0) == b) return TWRC_SUCCESS;
     const TW_UINT32 mode = b ? (ds->m_FrameMode | 1u) : (ds->m_FrameMode & ~1u);
@@ -166,9 +163,7 @@ TW_INT16 CTWAINDS_Vondra::updatePostFeederDuplex(TW_UINT16 capId, int callMode) 
                 if (adjustFrames() == TWRC_FAILURE) result = TWRC_FAILURE;
                 if (adjustBarcodearea() == TWRC_FAILURE) result = TWRC_FAILURE;
             }
-            CTWAINContainer* de = nullptr;
-            for (auto [it, end] = m_CapMap.equal_range(ICAP_EXT_DIGITALENDORSERYOFFSET); it != end; ++it)
-                if (it->second && it->second->GetStream() == TARGET_DEVICE) de = it->second;
+            CTWAINContainer* de = DeviceContainer(this, ICAP_EXT_DIGITALENDORSERYOFFSET);
             uint32_t xMax = 0, yMax = 0;
             float v = 0.0f;
             if (!de) twsource::setConditionCode(TWCC_CAPUNSUPPORTED);

@@ -64,4 +64,18 @@ inline bool SetAll(CTWAINDS_Vondra* ds, CTWAINContainer* c, TW_UINT32 value, boo
     return ds->MultiStreamIntCapSetCurrent(c, value, CALLMODE_APPLICATION);
 }
 
+// The colour mode of a pixel type: 0 bitonal, 1 grey, 2 anything else.
+inline COLOR_MODE ColorOf(TW_UINT32 pixel) { return static_cast<COLOR_MODE>(pixel == 0 ? 0 : pixel == 1 ? 1 : 2); }
+
+// The container held for stream 0 in the plain-paper map; null when none.
+inline CTWAINContainer* DeviceContainer(CTWAINDS_Vondra* ds, TW_UINT16 capId) {
+    for (auto [it, end] = ds->m_CapMap.equal_range(capId); it != end; ++it)
+        if (it->second && it->second->GetStream() == TARGET_DEVICE) return it->second;
+    return nullptr;
+}
+
+// Bit 0 of the frame mode (0xA069) brought in line with b by a one-value
+// set, for the application while the zone-crop switch is on.
+TW_INT16 SyncFrameMode(CTWAINDS_Vondra* ds, int callMode, bool b);
+
 }  // namespace twsource::rules

@@ -40,6 +40,18 @@ constexpr TW_UINT16 kConventionalSizes[] = {12, 6, 29, 37, 38, 2, 39};
 
 }  // namespace
 
+// Pixel scaling of FIX32 values: pixels are scaled by 1/16 when pixel scaling is on or the caller is not the
+// application.
+TW_FIX32 CTWAINDS_Vondra::FloatToFIX32_Scaling(float value, int units, int callMode) {
+    if (units == TWUN_PIXELS && (m_PixelScale || callMode != CALLMODE_APPLICATION)) value *= 0.0625f;
+    return FloatToFIX32(value);
+}
+
+// False only when an application's pixel value does not fit without scaling.
+bool CTWAINDS_Vondra::isPixelOverflow(float value, int units, int callMode) {
+    return !(callMode == CALLMODE_APPLICATION && units == TWUN_PIXELS && value > 32767.0f && !m_PixelScale);
+}
+
 float CTWAINDS_Vondra::FIX32ToFloat_Scaling(const TW_FIX32& value, int units, int callMode) {
     float v = FIX32ToFloat(value);
     if (units == TWUN_PIXELS && (m_PixelScale || callMode != CALLMODE_APPLICATION)) v *= 16.0f;

@@ -136,12 +136,7 @@ TW_INT16 CTWAINDS_Vondra::updatePostSupportedsizes(int callMode) {
     if (!updateFrames()) r = Fail();
     if (gui) {
         if (!updateBarcodearea()) r = Fail();
-        auto plain = [this](TW_UINT16 id) -> CTWAINContainer* {
-            auto range = m_CapMap.equal_range(id);
-            for (auto it = range.first; it != range.second; ++it)
-                if (it->second && it->second->GetStream() == TARGET_DEVICE) return it->second;
-            return range.first != range.second ? range.first->second : nullptr;
-        };
+        auto plain = [this](TW_UINT16 id) { return DeviceContainer(this, id); };
         uint32_t printerMax = 0, xMax = 0, yMax = 0;
         if (CTWAINContainer* pv = plain(CAP_PRINTERVERTICALOFFSET)) {
             float v = 0.0f;

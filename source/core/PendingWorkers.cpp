@@ -1,17 +1,14 @@
 // Minimal forms of the workers and capability services that the dispatcher
 // and openDS call but that are built by their own modules: the transfer and
-// layout triplets, the vendor DATs and custom DS data, the validators and
-// dependency rules of capability negotiation, the paper-size, frame and
-// camera rules, and the installation switches. Each function here is
+// layout triplets, the vendor DATs and custom DS data, the side-to-side copy
+// of the camera module, the pre-scan adjustments, the feed-type switch and
+// the error-message rule. Each function here is
 // replaced (and removed from this file) when its module arrives.
 //
 // Every worker keeps its module's common pattern for what it can know now:
 // a call in a state the worker does not accept fails with TWCC_SEQERROR, a
 // null record with TWCC_BADVALUE; a call that would need the missing work
-// fails with TWCC_BUMMER. Nothing here reports success for work not done:
-// a capability whose validator stores or converts the value, or that has a
-// dependency rule not built yet, fails its set with TWCC_BUMMER; ids whose
-// rule is built here, or that have none, go on as before.
+// fails with TWCC_BUMMER. Nothing here reports success for work not done.
 #include "source/core/CTWAINDS_Vondra.h"
 
 #include "source/caps/CapabilityContainer.h"
@@ -123,19 +120,6 @@ bool CTWAINDS_Vondra::setFeedType(bool, bool) { return CameraNotBuilt(); }
 
 // Least form of the error-message rule: not built, TWCC_BUMMER.
 TW_INT16 CTWAINDS_Vondra::updatePostOuterrormsg(bool) { return refuse(TWCC_BUMMER); }
-
-// Pixel scaling of FIX32 values (complete; moves with the units module):
-// pixels are scaled by 1/16 when pixel scaling is on or the caller is not the
-// application.
-TW_FIX32 CTWAINDS_Vondra::FloatToFIX32_Scaling(float value, int units, int callMode) {
-    if (units == TWUN_PIXELS && (m_PixelScale || callMode != CALLMODE_APPLICATION)) value *= 0.0625f;
-    return FloatToFIX32(value);
-}
-
-// False only when an application's pixel value does not fit without scaling.
-bool CTWAINDS_Vondra::isPixelOverflow(float value, int units, int callMode) {
-    return !(callMode == CALLMODE_APPLICATION && units == TWUN_PIXELS && value > 32767.0f && !m_PixelScale);
-}
 
 // The current value of the container that serves capId now (integer,
 // range or boolean). False when there is none (the lookup's condition code
