@@ -225,3 +225,64 @@ bool CTWAINDS_Vondra::copyCapsFromCurrentStreamToOtherStreams() {
     if (!ok) twsource::setConditionCode(TWCC_BUMMER);
     return ok;
 }
+
+// Every setting of one side copied to the other side, when individual
+// settings are switched off.
+bool CTWAINDS_Vondra::copyCapsFromOneSideToAnotherSide(int fromSide) {
+    const auto list = m_InternalCapMap.find(INTERNAL_CAP_SUPPORTEDCAPS);
+    if (list == m_InternalCapMap.end() || !list->second || list->second->GetContainerKind() != CONTAINER_KIND_INT)
+        return false;
+    const std::vector<TW_UINT32> ids = static_cast<CTWAINContainerInt*>(list->second)->GetValueList();
+    const int from = fromSide == 0 ? 0 : 1, to = 1 - from;
+    const auto savedMode = static_cast<MULTIIMAGE_MODE>(getMultiImageMode());
+    const int32_t savedMedium = m_FeedmediaType;
+    WriteBySide(m_IndividualMode, m_MultiImageMode, 0);
+    m_FeedmediaType = FEEDMEDIA_CURRENT;
+    auto stream = [](int side, int position) { return 3 + 6 * (position / 3) + 3 * side + position % 3; };
+    for (TW_UINT32 id32 : ids) {
+        const auto id = static_cast<TW_UINT16>(id32);
+        if (id == CAP_CAMERAENABLED && m_SettingMode != SETTING_BOTH) continue;
+        const CAP_GOURP group = getCapGroup(id);
+        if (group == CAP_GROUP_SIDE) {
+            CTWAINContainer* a = findCapfromMultimap(id, from == 0 ? TARGET_FRONT : TARGET_BACK, FEEDMEDIA_CURRENT);
+            CTWAINContainer* b = findCapfromMultimap(id, to == 0 ? TARGET_FRONT : TARGET_BACK, FEEDMEDIA_CURRENT);
+            if (a && b) a->CopyTo(b);
+        } else if (group == CAP_GROUP_STREAM) {
+            for (int p = 0; p < 9; ++p) {
+                CTWAINContainer* a = findCapfromMultimap(id, static_cast<TARGET_STREAM>(stream(from, p)), FEEDMEDIA_CURRENT);
+                CTWAINContainer* b = findCapfromMultimap(id, static_cast<TARGET_STREAM>(stream(to, p)), FEEDMEDIA_CURRENT);
+                if (a && b) a->CopyTo(b);
+            }
+        }
+    }
+    for (int p = 0; p < 9; ++p) {
+        const auto a = m_InternalCapMap.find(
+            static_cast<TW_UINT16>(INTERNAL_ICAP_CUSTOMRESOLUTION + (stream(from, p) - TARGET_STREAM_FIRST)));
+        const auto b = m_InternalCapMap.find(
+            static_cast<TW_UINT16>(INTERNAL_ICAP_CUSTOMRESOLUTION + (stream(to, p) - TARGET_STREAM_FIRST)));
+        if (a != m_InternalCapMap.end() && b != m_InternalCapMap.end() && a->second && b->second)
+            a->second->CopyTo(b->second);
+    }
+    twsource::setConditionCode(TWCC_SUCCESS);
+    setMultiImageMode(savedMode);
+    m_FeedmediaType = savedMedium;
+
+    m_ColorByLengthStreams[to][0] = m_ColorByLengthStreams[from][0];
+    m_ColorByLengthStreams[to][1] = m_ColorByLengthStreams[from][1];
+    const int32_t mode = m_MultiImageMode[from];
+    m_MultiImageMode[to] = mode == 2 && m_SettingMode != SETTING_BOTH ? 1 : mode;
+    m_CapsetMode[to] = m_CapsetMode[from];
+    m_ColorMode[to] = m_ColorMode[from];
+    if (m_SettingMode == SETTING_BOTH)
+        for (int capset = 0; capset < 3; ++capset)
+            for (int pixel = 0; pixel < 3; ++pixel)
+                m_CameraEnabled[capset * 6 + to * 3 + pixel] = m_CameraEnabled[capset * 6 + from * 3 + pixel];
+    m_CameraOrderCount[to] = m_CameraOrderCount[from];
+    for (int i = 0; i < 3; ++i) {
+        if (i < m_CameraOrderCount[from]) m_CameraOrder[to][i] = m_CameraOrder[from][i];
+        m_UsedVStream[to][i] = m_UsedVStream[from][i];
+        m_VStream[to][i] = m_VStream[from][i];
+    }
+    m_CameraFirstEnabledState[to] = m_CameraFirstEnabledState[from];
+    return true;
+}

@@ -1,8 +1,7 @@
 // Minimal forms of the workers and capability services that the dispatcher
 // and openDS call but that are built by their own modules: the transfer and
-// layout triplets, the vendor DATs and custom DS data, the side-to-side copy
-// of the camera module, the pre-scan adjustments, the feed-type switch and
-// the error-message rule. Each function here is
+// layout triplets, the vendor DATs and custom DS data, the pre-scan
+// adjustments, the feed-type switch and the error-message rule. Each function here is
 // replaced (and removed from this file) when its module arrives.
 //
 // Every worker keeps its module's common pattern for what it can know now:
@@ -99,13 +98,10 @@ TW_UINT16 CTWAINDS_Vondra::saveImageFile(int byApp) {
 }
 short CTWAINDS_Vondra::getExtimageInfo(TW_EXTIMAGEINFO* info) { return MinimalWorker(this, S7, info); }
 
-// Least forms of the stream copies of the camera module: not built, so
-// they fail with TWCC_BUMMER.
-static bool CameraNotBuilt() {
+static bool NotBuiltFalse() {
     twsource::setConditionCode(TWCC_BUMMER);
     return false;
 }
-bool CTWAINDS_Vondra::copyCapsFromOneSideToAnotherSide(int) { return CameraNotBuilt(); }
 
 // Least forms of the pre-scan adjustments: not built, TWCC_BUMMER.
 TW_INT16 CTWAINDS_Vondra::adjustFrames() { return refuse(TWCC_BUMMER); }
@@ -116,7 +112,7 @@ TW_INT16 CTWAINDS_Vondra::adjustPageedgefillersize() { return refuse(TWCC_BUMMER
 TW_INT16 CTWAINDS_Vondra::adjustDigitalendorseroffset() { return refuse(TWCC_BUMMER); }
 
 // Least form of the feed-type switch of the device settings: not built.
-bool CTWAINDS_Vondra::setFeedType(bool, bool) { return CameraNotBuilt(); }
+bool CTWAINDS_Vondra::setFeedType(bool, bool) { return NotBuiltFalse(); }
 
 // Least form of the error-message rule: not built, TWCC_BUMMER.
 TW_INT16 CTWAINDS_Vondra::updatePostOuterrormsg(bool) { return refuse(TWCC_BUMMER); }

@@ -542,9 +542,21 @@ TEST_F(ValidationRules, CameraSideSelectsTheIndividualSide) {
     ASSERT_EQ(SetOne(CAP_CAMERASIDE, TWTY_UINT16, TWCS_BOTTOM).rc, TWRC_SUCCESS);
     EXPECT_EQ(ds->getIndividualMode(), INDIVIDUAL_BACK);
     EXPECT_EQ(Gui(ICAP_EXT_INDIVIDUALSETTING), 1);
+    // A back-side setting is replaced by the front's when the sides are
+    // joined again (the front is the side scanned).
+    ASSERT_EQ(SetOne(ICAP_BRIGHTNESS, TWTY_FIX32, Fix(40)).rc, TWRC_SUCCESS);
+    auto brightness = [this](int stream) {
+        CTWAINContainer* c = ds->findCapfromMultimap(ICAP_BRIGHTNESS, static_cast<TARGET_STREAM>(stream), FEEDMEDIA_CURRENT);
+        float v = -1;
+        if (c && c->GetContainerKind() == CONTAINER_KIND_FIX32RANGE) static_cast<CTWAINContainerFix32Range*>(c)->GetCurrent(v);
+        return v;
+    };
+    ASSERT_EQ(brightness(6), 40);
+    ASSERT_EQ(brightness(3), 0);
     ASSERT_EQ(SetOne(CAP_CAMERASIDE, TWTY_UINT16, TWCS_BOTH).rc, TWRC_SUCCESS);
     EXPECT_EQ(ds->getIndividualMode(), INDIVIDUAL_BOTH);
     EXPECT_EQ(Gui(ICAP_EXT_INDIVIDUALSETTING), 0);
+    EXPECT_EQ(brightness(6), 0);
 }
 
 TEST_F(ValidationRules, MultiImageSettingSetsTheCameraOrder) {
