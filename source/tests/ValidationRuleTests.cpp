@@ -431,6 +431,13 @@ TEST_F(ValidationRules, FeederAndDuplexRearrangeTheSidesAndReachScanctl) {
     ASSERT_EQ(SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 1).rc, TWRC_SUCCESS);
     EXPECT_EQ(ds->getSettingMode(), SETTING_BOTH);
     EXPECT_EQ(AtScanctl(CAP_EXT_DUALSIDE, TWTY_UINT16), 1u);
+    EXPECT_EQ(ds->m_CameraEnabled[3], 1);  // the back took the front's camera
+    // Duplex off with the front fed first: the back's cameras go off.
+    ASSERT_EQ(SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0).rc, TWRC_SUCCESS);
+    EXPECT_EQ(ds->getSettingMode(), SETTING_FRONT);
+    EXPECT_EQ(ds->m_CameraEnabled[3], 0);
+    EXPECT_EQ(ds->m_CameraEnabled[0], 1);
+    EXPECT_EQ(AtScanctl(CAP_EXT_DUALSIDE, TWTY_UINT16), 0u);
 }
 
 TEST_F(ValidationRules, TheFlatbedDropsTheLongPageSizes) {
