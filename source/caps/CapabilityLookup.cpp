@@ -8,6 +8,7 @@
 #include "source/caps/CapabilityContainerInternal.h"
 #include "source/caps/CapabilityContainerRange.h"
 #include "source/caps/Refdat.h"
+#include "source/caps/classes/CapabilityClasses.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/ConditionCode.h"
 #include "source/core/CustomVocabulary.h"
@@ -839,12 +840,35 @@ TW_INT16 CTWAINDS_Vondra::GetCapContainer(TW_CAPABILITY* cap) {
     } else if (id == ICAP_XRESOLUTION || id == ICAP_YRESOLUTION) {
         c = internal(kResolutionList);
         CTWAINContainer* res = findCapfromMultimap(id, getTargetStream(id), FEEDMEDIA_CURRENT);
-        if (!c || !res || c->GetContainerKind() != CONTAINER_KIND_INT) return TWRC_FAILURE;
-        auto* list = static_cast<CTWAINContainerInt*>(c);
+        if (!c || !res || c->GetContainerKind() != CONTAINER_KIND_FIX32) return TWRC_FAILURE;
+        auto* list = static_cast<CTWAINContainerFix32*>(c);
         list->Clear();
-        // The item 0 stands for a custom resolution; the model's resolution
-        // list between the range's limits would follow it.
-        if (!list->AddItem(0, true)) return TWRC_FAILURE;
+        // The item 0 stands for a custom resolution, current while the
+        // stream's custom resolution is designated; then the model's
+        // resolutions between the range's limits.
+        if (res->GetConType(MSG_GET) == TWON_RANGE && res->GetContainerKind() == CONTAINER_KIND_FIX32RANGE) {
+            auto* range = static_cast<CTWAINContainerFix32Range*>(res);
+            float lo = 0.0f, hi = 0.0f, step = 0.0f, current = 0.0f;
+            range->GetRange(lo, hi, step);
+            range->GetCurrent(current);
+            if (!m_ExpandResolution && hi == 600.0f) hi = 1200.0f;
+            const auto custom = m_InternalCapMap.find(
+                static_cast<TW_UINT16>(kCustomResolutionBase + (res->GetStream() - TARGET_STREAM_FIRST)));
+            auto* customRes = custom == m_InternalCapMap.end()
+                                  ? nullptr
+                                  : dynamic_cast<CTWAIN_INTERNAL_ICAP_CUSTOMRESOLUTION*>(custom->second);
+            const bool designated = customRes && customRes->m_CustomSet != 0;
+            if (designated) current = 0.0f;
+            if (!list->AddItem(0.0f, true)) return TWRC_FAILURE;
+            for (const uint32_t* r = CRefdat::getResolutionList(); *r != 0; ++r) {
+                const auto v = static_cast<float>(*r);
+                if (v < lo || v > hi) continue;
+                if (!list->AddItem(v, false)) return TWRC_FAILURE;
+            }
+            list->SetCurrent(current);
+        } else if (!list->AddItem(0.0f, true)) {
+            return TWRC_FAILURE;
+        }
     } else {
         c = findCapability(id, false, CALLMODE_GUI);
     }

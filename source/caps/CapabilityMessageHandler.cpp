@@ -10,6 +10,8 @@
 #include "source/core/CustomVocabulary.h"
 #include "source/engine/ScanEngine.h"
 
+#include <algorithm>
+
 using namespace twsource::caps;
 
 namespace {
@@ -92,6 +94,21 @@ bool ReadLength(CTWAINContainer* c, bool wantDefault, float& value) {
     return false;
 }
 
+// Whether the application's memory holds what its header says (the
+// validators read items in place): a one value, range, or every item of
+// an array or enumeration.
+bool HoldsItsItems(TW_HANDLE h, TW_UINT16 conType, const uint8_t* data) {
+    const size_t size = plat::GlobalSize(h);
+    const TW_UINT32 width = std::max<TW_UINT32>(CTWAINContainer::GetItemSize(Get16(data)), 1);
+    switch (conType) {
+    case TWON_ONEVALUE: return size >= 2 + std::max<size_t>(width, 4);
+    case TWON_RANGE: return size >= 22;
+    case TWON_ARRAY: return size >= 6 && 6 + uint64_t{Get32(data + 2)} * width <= size;
+    case TWON_ENUMERATION: return size >= 14 && 14 + uint64_t{Get32(data + 2)} * width <= size;
+    default: return true;
+    }
+}
+
 }  // namespace
 
 bool twsource::caps::IsStoredByValidation(TW_UINT16 capId) { return IsIn(kStoredByValidation, capId); }
@@ -151,7 +168,8 @@ TW_INT16 CTWAINDS_Vondra::handleCapabilityMessage(TW_UINT16 msg, CTWAINContainer
         {
             auto* data = cap->hContainer ? static_cast<uint8_t*>(_DSM_LockMemory(cap->hContainer)) : nullptr;
             if (!data) return Fail(TWCC_LOWMEMORY);
-            if (!IsItemTypeCompatible(container->GetItemType(), Get16(data))) {
+            if (!IsItemTypeCompatible(container->GetItemType(), Get16(data)) ||
+                !HoldsItsItems(cap->hContainer, cap->ConType, data)) {
                 _DSM_UnlockMemory(cap->hContainer);
                 return Fail(TWCC_BADVALUE);
             }

@@ -590,6 +590,7 @@ void TableBuilder::ResetFileXferSetup() {
     }
     m_Ds->m_FileFormat = TWFF_BMP;
     m_Ds->m_DefaultFileFormat = TWFF_BMP;
+    m_Ds->m_VRefNum = static_cast<TW_INT16>(0xFFFF);
 }
 
 }  // namespace

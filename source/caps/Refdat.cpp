@@ -275,6 +275,11 @@ void CRefdat::getMinScanSize(bool feeder, uint32_t* width, uint32_t* length) con
 }
 
 float CRefdat::getMaxTrimSize() { return 473.0f; }
+
+const uint32_t* CRefdat::getResolutionList() {
+    static constexpr uint32_t kList[] = {50, 75, 100, 150, 200, 240, 300, 400, 500, 600, 1200, 0};
+    return kList;
+}
 float CRefdat::getMaxEdgeCorrectionSize() { return getMaxTrimSize(); }
 float CRefdat::getMaxPageEdgeFillerSize() { return getMaxTrimSize(); }
 

@@ -84,6 +84,8 @@ public:
     // The custom interface GUID text answered for CAP_CUSTOMINTERFACEGUID.
     const char* getCustumGUID() const { return m_CustomGUID; }
     static uint32_t getPixelScale() { return PixelScaleValue; }
+    // The resolutions (dpi) the settings window offers, ascending, ended by 0.
+    static const uint32_t* getResolutionList();
 
     // The custom-size limits that apply to the feeder or the flatbed at a
     // resolution (dpi); with useMaxResolution the owner's largest scan

@@ -207,7 +207,7 @@ public:
     // Capability table of one open (built at open, deleted at close).
     short InitializeCap();
     void destroyCap();
-    void backupUnitValue(int callMode, bool forApp);
+    bool backupUnitValue(int callMode, bool setInches);
     // The current one-value of a capability as 32 bits; false when it has no container.
     bool getCurrentCapValue(TW_UINT16 capId, int callMode, uint32_t* value);
     // Makes the profile id the current value of CAP_EXT_SETTINGFILES.
@@ -318,6 +318,129 @@ public:
     bool updateExpandresolution(bool expand);
     TW_FIX32 FloatToFIX32_Scaling(float value, int units, int callMode);
     bool isPixelOverflow(float value, int units, int callMode);
+
+    // ==== validation (source/caps/Validation.cpp, SizeValidation.cpp) ====
+    // Each answers a TWRC_*; a refusal stores the calling thread's condition code.
+    TW_INT16 validateCustomDropoutColor(TW_UINT16 conType, void* data);
+    TW_INT16 validateOverUnderCrop(TW_UINT16 capId, TW_UINT16 conType, void* data);
+    TW_INT16 validateBinMode(TW_UINT16 conType, void* data);
+    TW_INT16 validateStvqVariance(TW_UINT16 conType, void* data);
+    TW_INT16 validateCustGamma(TW_UINT16 conType, void* data);
+    TW_INT16 validateCustHalftone(TW_UINT16 conType, void* data);
+    TW_INT16 validateCustHalftoneSize(TW_UINT16 conType, void* data);
+    TW_INT16 validatePatchCodeSearchPriorities(TW_UINT16 conType, void* data);
+    TW_INT16 validatePatchCodeSearchPrioritiesForJobcontrol(TW_UINT16 conType, void* data);
+    TW_INT16 validateOperationPanelEnabled(TW_UINT16 conType, void* data);
+    TW_INT16 validateCutrotationorder(TW_UINT16 conType, void* data);
+    TW_INT16 validateDistinguishbleedthrough(TW_UINT16 conType, void* data);
+    TW_INT16 validateFramemode(TW_UINT16 conType, void* data);
+    TW_INT16 validateMultiFeedErrMode(TW_UINT16 conType, void* data);
+    TW_INT16 validateSplitImage(TW_UINT16 conType, void* data);
+    TW_INT16 validateHighQualityPrint(TW_UINT16 conType, void* data);
+    TW_INT16 validateCacheMode(TW_UINT16 conType, void* data);
+    TW_INT16 validateClearBuffers(TW_UINT16 conType, void* data);
+    TW_INT16 validateHwCompression(TW_UINT16 conType, void* data);
+    TW_INT16 validateOffMode(TW_UINT16 conType, void* data);
+    TW_INT16 validateLengthDetection(TW_UINT16 conType, void* data);
+    TW_INT16 validateFeederOrder(TW_UINT16 conType, void* data);
+    TW_INT16 validateRqmx(TW_UINT16 conType, void* data);
+    TW_INT16 validateCropPriority(TW_UINT16 conType, void* data);
+    TW_INT16 validateCameraSide(TW_UINT16 conType, void* data);
+    TW_INT16 validateExpandresolution(TW_UINT16 conType, void* data);
+    TW_INT16 validatePixelscalemode(TW_UINT16 conType, void* data);
+    TW_INT16 validateFeedsideOrder(TW_UINT16 conType, void* data);
+    TW_INT16 validateLongpage(TW_UINT16 conType, void* data);
+    TW_INT16 validateBackgroundcolor(TW_UINT16 conType, void* data);
+    TW_INT16 validateCustGammaFile(TW_UINT16 conType, void* data);
+    TW_INT16 validateCustHalftoneFile(TW_UINT16 conType, void* data);
+    TW_INT16 validatePixeltype(TW_UINT16 conType, void* data);
+    TW_INT16 validateHighlightShadow(TW_UINT16 capId, TW_UINT16 conType, void* data);
+    TW_INT16 validateEndorseFont(TW_UINT16 capId, TW_UINT16 conType, void* data);
+    TW_INT16 validateOrientation(TW_UINT16 conType, void* data);
+    TW_INT16 validateVirtualduplexselected(TW_UINT16 capId, TW_UINT16 conType, void* data, int callMode);
+    TW_INT16 validateBarCodeSearchPriorities(TW_UINT16 conType, void* data, int callMode);
+    TW_INT16 validateCarrierSheet(TW_UINT16 capId, TW_UINT16 conType, void* data);
+    TW_INT16 validateJpegPixeltype(TW_UINT16 conType, void* data);
+    TW_INT16 validateNoisefilterSensitivity(TW_UINT16 conType, void* data);
+    TW_INT16 validateFilter(TW_UINT16 conType, void* data);
+    TW_INT16 validateAutomaticcolorPixeltype(TW_UINT16 capId, TW_UINT16 conType, void* data);
+    TW_INT16 validateDefaultSupportedSize(TW_UINT16 conType, void* data);
+    TW_INT16 validateBinEmphasis(TW_UINT16 conType, void* data);
+    // Sizes, resolutions and cameras: converted to 1/1200 inch and mostly stored here.
+    TW_INT16 validateResolution(TW_UINT16 conType, void* data);
+    TW_INT16 PreSetResolution(TW_UINT16 conType, void* data);
+    TW_INT16 validateFdRsPsCaps(TW_UINT16 capId, TW_UINT16 conType, void* data, int callMode);
+    TW_INT16 validateLongPageSizes(TW_UINT16 capId, TW_UINT16 conType, void* data, int callMode);
+    TW_INT16 validateDigitalEndorserOffset(TW_UINT16 capId, TW_UINT16 conType, void* data, int callMode);
+    TW_INT16 validateFrames(TW_UINT16 capId, TW_UINT16 conType, void* data, int callMode);
+    TW_INT16 validateCarriersheetClippingSize(TW_UINT16 capId, TW_UINT16 conType, void* data, int callMode);
+    TW_INT16 validateTrimSize(TW_UINT16 conType, void* data, int callMode);
+    TW_INT16 validateSupportedSizes(TW_UINT16 conType, void* data, int callMode);
+    TW_INT16 validateMultifeedModechangeSize(TW_UINT16 conType, void* data, int callMode);
+    TW_INT16 validateAutomaticcolorbylengthSize(TW_UINT16 conType, void* data, int callMode);
+    TW_INT16 validatePageEdgeFiller(TW_UINT16 conType, void* data, int callMode);
+    TW_INT16 validateCameraEnabled(TW_UINT16 conType, void* data, int callMode);
+    TW_INT16 validatePrinterVerticalOffset(TW_UINT16 conType, void* data, bool store, int callMode);
+    // Whether the settings window may offer value for capId now (resolution
+    // FLT_MIN: none given); the second form asks for a resolution.
+    bool isSettableCapValue(TW_UINT16 capId, TW_UINT32 value, float resolution);
+    bool isSettableCapValue(TW_UINT16 capId, float resolution);
+
+    // ==== units and settable ranges (source/caps/SettableRanges.cpp) ====
+    float FIX32ToFloat_Scaling(const TW_FIX32& value, int units, int callMode);
+    float convertReverseResolution(float resolution);
+    TW_INT16 getLanguage(TW_UINT16* language);
+    bool restoreUnitValue(int callMode);
+    TW_INT16 getUnitAndMaxResolution(TW_UINT16 unitCapId, int* units, float* maxResolution);
+    bool getScannerMaximumSize(uint32_t* width, uint32_t* length, bool assumeFeeder);
+    bool getCurrentSettableFrameSize(float* width, float* height, bool assumeFeeder, bool adjust, bool overUnder);
+    bool getCurrentSettableBarcodeAreaSize(float* width, float* height);
+    bool getMultifeedModechangeSizeRange(uint32_t* minimum, uint32_t* maximum);
+    bool getAutomaticcolorbylengthSizeRange(uint32_t* minimum, uint32_t* maximum);
+    bool getPrinterVerticalOffsetMax(uint32_t* maximum);
+    bool getDigitalEndorserOffsetMax(uint32_t* xMaximum, uint32_t* yMaximum);
+
+    // ==== dependency rules (source/caps/DependencyRules.cpp, SizeRules.cpp,
+    //      FeederCameraRules.cpp, ColorRules.cpp) ====
+    TW_INT16 updatePostPaperwidthlength(TW_UINT16 capId, int callMode, bool updateOthers);
+    TW_INT16 updatePostLongpagewidthlength(TW_UINT16 capId, int callMode);
+    TW_INT16 updatePostSupportedsizes(int callMode);
+    TW_INT16 updatePostFramemode();
+    TW_INT16 updatePostResolutionScalingUnit(TW_UINT16 msg, TW_UINT16 capId, TW_CAPABILITY* cap, int callMode);
+    bool updateSupportedsizes();
+    bool updateBarcodearea();
+    bool updateMultifeedModechangeSize();
+    bool updateAutomaticcolorbylengthSize();
+    TW_INT16 updatePostFeederDuplex(TW_UINT16 capId, int callMode);
+    TW_INT16 updatePostCameraside(int callMode);
+    TW_INT16 updatePostIndividualsetting(int callMode);
+    TW_INT16 updatePostCameraenabled(int callMode);
+    TW_INT16 updatePostMultiimagesetting(int callMode);
+    bool updateMultiimageSetting(TW_UINT16 setting, int callMode);
+    bool updateCameraForMultiimageSetting(TW_UINT16 setting, bool keepCameras);
+    bool moveToSingleimage();
+    TW_INT16 updatePostPixeltype(TW_CAPABILITY* cap, int callMode);
+    TW_INT16 updatePostAutomaticcolorenabled(int callMode);
+    bool updateAutomaticColorMode(bool fromEnabledRule, int callMode);
+    TW_INT16 updatePostAutomaticcolorbylengthEnabled(int callMode);
+    TW_INT16 updatePostAutomaticsensemedium(int callMode);
+    // Services of the camera, pre-scan and other rule modules the rules call.
+    bool setFalseAllCamera(int side);
+    bool setFalseAllCameraCore(int side, bool feeder);
+    bool setTrueBasicOneCamera();
+    bool setValueOneCamera(int capset, int side, int colorMode, bool on);
+    bool setValueOneCameraCore(int capset, int side, int colorMode, bool on, bool feeder);
+    bool copyCameraFromOneSideToAnotherSide(int fromSide);
+    bool copyCapsFromOneSideToAnotherSide(int fromSide);
+    bool copyCapsFromCurrentStreamToOtherStreams();
+    bool SetCustomResolutionDesignatedState(bool designated);
+    TW_INT16 adjustFrames();
+    TW_INT16 adjustFdRsPsCaps();
+    TW_INT16 adjustBarcodearea();
+    TW_INT16 adjustPrinterverticaloffset();
+    TW_INT16 adjustPageedgefillersize();
+    TW_INT16 adjustDigitalendorseroffset();
+    bool setFeedType(bool feeder, bool applyRules);
     // ---- end of capability lookup and DAT_CAPABILITY ----
 
     // ==== multi-stream set and reset (source/caps/MultiStream.cpp) ====
@@ -541,6 +664,7 @@ public:
     CTWAINContainer* m_DeviceSupportedSizes;
     std::map<TW_UINT16, CTWAINContainer*> m_InternalCapMap;
     FrameValue m_PreviewFrameBackup[18];
+    TW_INT16 m_VRefNum = -1;  // volume reference of the file-transfer setup (0xFFFF: none)
 
 private:
     short refuse(TW_UINT16 conditionCode);

@@ -241,11 +241,11 @@ TEST_F(CapabilityTriplets, SetAndResetReachEveryStreamThatSharesTheValue) {
     ASSERT_EQ(Get(ICAP_BRIGHTNESS, MSG_RESET).rc, TWRC_SUCCESS);
     EXPECT_EQ(StreamsWith(ICAP_BRIGHTNESS, 0, kAll), kAll);
 
-    // A per-side capability reaches the other side. (Its dependency rule
-    // comes with the pixel-type rules; only the spread is checked here.)
-    SetOne(ICAP_JPEGPIXELTYPE, TWTY_UINT16, 2);
+    // A per-side capability reaches the other side, and the pixel type follows it.
+    ASSERT_EQ(SetOne(ICAP_JPEGPIXELTYPE, TWTY_UINT16, 2).rc, TWRC_SUCCESS);
     EXPECT_EQ(StreamValue(ICAP_JPEGPIXELTYPE, 1), 2);
     EXPECT_EQ(StreamValue(ICAP_JPEGPIXELTYPE, 2), 2);
+    EXPECT_EQ(Get(ICAP_PIXELTYPE).number, 2);
 }
 
 // The resolution, unit and pixel-type rules after a set and the frame and
@@ -255,7 +255,7 @@ TEST_F(CapabilityTriplets, ResolutionIsCopiedToEveryStreamAndResetAllRestoresEve
     ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
     SetOne(ICAP_XRESOLUTION, TWTY_FIX32, Fix(200));
     EXPECT_EQ(StreamsWith(ICAP_XRESOLUTION, 200, kAll), kAll);
-    EXPECT_EQ(StreamsWith(ICAP_YRESOLUTION, 300, kAll), kAll);  // the other axis stays
+    EXPECT_EQ(StreamsWith(ICAP_YRESOLUTION, 200, kAll), kAll);  // the other axis follows
 
     // A reset of the resolution gives every stream the reset value.
     Get(ICAP_XRESOLUTION, MSG_RESET);
@@ -426,52 +426,73 @@ TEST_F(CapabilityTriplets, RefusedSetsLeaveTheStoredValue) {
 
 // ---- sets whose validator stores the value, and the rules after a set ----
 
-TEST_F(CapabilityTriplets, SetsStoredByTheirValidatorFailUntilItIsBuiltAndKeepTheValue) {
-    // A FIX32 length, a frame and a filter code: the records these capabilities take.
-    const std::vector<uint8_t> length = capstest::OneValue(TWTY_FIX32, Fix(1.5));
-    const std::vector<uint8_t> frame = Bytes().u16(TWTY_FRAME).u32(Fix(0)).u32(Fix(0)).u32(Fix(2)).u32(Fix(3));
+// A FIX32 item of raw answer bytes at offset at.
+double FixAt(const std::vector<uint8_t>& b, size_t at) {
+    if (b.size() < at + 4) return -99999;
+    const auto whole = static_cast<int16_t>(b[at] | b[at + 1] << 8);
+    return whole + (b[at + 2] | b[at + 3] << 8) / 65536.0;
+}
+
+TEST_F(CapabilityTriplets, SetsStoredByTheirValidatorAreAnsweredByTheNextGet) {
+    // Each capability whose validator converts and stores the value: the
+    // value set in inches is answered in inches by the next get.
     const struct {
         TW_UINT16 cap;
-        const std::vector<uint8_t>& record;
-    } cases[] = {
-        {CAP_PRINTERVERTICALOFFSET, length},
-        {ICAP_FILTER, capstest::OneValue(TWTY_UINT16, 1)},
-        {ICAP_FRAMES, frame},
-        {ICAP_EXT_PAPERWIDTH, length},
-        {ICAP_EXT_PAPERLENGTH, length},
-        {ICAP_EXT_LONGPAGEWIDTH, length},
-        {ICAP_EXT_LONGPAGELENGTH, length},
-        {ICAP_EXT_TRIMSIZE, length},
-        {ICAP_EXT_PAPERWIDTH_INDUNIT, length},
-        {ICAP_EXT_PAPERLENGTH_INDUNIT, length},
-        {ICAP_EXT_FRAMES_INDUNIT, frame},
-        {ICAP_EXT_DIGITALENDORSERXOFFSET, length},
-        {ICAP_EXT_DIGITALENDORSERYOFFSET, length},
-        {ICAP_EXT_CARRIERSHEETCLIPPINGWIDTH, length},
-        {ICAP_EXT_CARRIERSHEETCLIPPINGLENGTH, length},
-        {ICAP_EXT_MULTIFEED_MODECHANGE_SIZE, length},
-        {ICAP_EXT_AUTOMATICCOLORBYLENGTH_SIZE, length},
+        double value;
+    } lengths[] = {
+        {CAP_PRINTERVERTICALOFFSET, 1.5},          {ICAP_EXT_PAPERWIDTH, 5.5},
+        {ICAP_EXT_PAPERLENGTH, 7.25},              {ICAP_EXT_LONGPAGEWIDTH, 6.0},
+        {ICAP_EXT_LONGPAGELENGTH, 20.0},           {ICAP_EXT_TRIMSIZE, 0.25},
+        {ICAP_EXT_PAPERWIDTH_INDUNIT, 4.5},        {ICAP_EXT_PAPERLENGTH_INDUNIT, 6.5},
+        {ICAP_EXT_DIGITALENDORSERXOFFSET, 1.25},   {ICAP_EXT_DIGITALENDORSERYOFFSET, 2.5},
+        {ICAP_EXT_CARRIERSHEETCLIPPINGWIDTH, 3.0}, {ICAP_EXT_CARRIERSHEETCLIPPINGLENGTH, 4.0},
+        {ICAP_EXT_MULTIFEED_MODECHANGE_SIZE, 2.0}, {ICAP_EXT_AUTOMATICCOLORBYLENGTH_SIZE, 3.0},
     };
     ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
     int present = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : lengths) {
         SCOPED_TRACE(std::to_string(c.cap));
         TW_UINT16 rc = 0, cc = 0;
-        const std::vector<uint8_t> before = RawCurrent(c.cap, rc, cc);
-        const Value set = Send(c.cap, MSG_SET, TWON_ONEVALUE, c.record);
-        EXPECT_EQ(set.rc, TWRC_FAILURE);
+        RawCurrent(c.cap, rc, cc);
+        const Value set = SetOne(c.cap, TWTY_FIX32, Fix(c.value));
         if (rc != TWRC_SUCCESS) {
-            // Not on this model: refused like any capability it lacks.
-            EXPECT_EQ(cc, TWCC_CAPUNSUPPORTED);
-            EXPECT_EQ(set.cc, TWCC_CAPUNSUPPORTED);
+            EXPECT_EQ(set.cc, TWCC_CAPUNSUPPORTED);  // not on this model
             continue;
         }
         ++present;
-        EXPECT_EQ(set.cc, TWCC_BUMMER);
-        TW_UINT16 rc2 = 0, cc2 = 0;
-        EXPECT_EQ(RawCurrent(c.cap, rc2, cc2), before);
+        ASSERT_EQ(set.rc, TWRC_SUCCESS) << "condition " << set.cc;
+        if (c.cap == ICAP_EXT_LONGPAGEWIDTH || c.cap == ICAP_EXT_LONGPAGELENGTH) {
+            // Set-only for applications: the stored value, in 1/1200 inch.
+            EXPECT_NEAR(FixAt(RawCurrent(c.cap, rc, cc), 2), c.value * 1200, 0.01);
+            continue;
+        }
+        const Value after = Get(c.cap, MSG_GET);
+        ASSERT_EQ(after.rc, TWRC_SUCCESS) << "condition " << after.cc;
+        EXPECT_NEAR(after.number, c.value, 0.001);
     }
-    EXPECT_GE(present, 10);  // the model has most of them
+    EXPECT_GE(present, 9);  // the model has most of them
+
+    // A frame, set as the application gives it, is answered in its units.
+    const Value frame = Send(ICAP_FRAMES, MSG_SET, TWON_ONEVALUE,
+                             Bytes().u16(TWTY_FRAME).u32(Fix(0.5)).u32(Fix(1)).u32(Fix(4)).u32(Fix(6.5)));
+    ASSERT_EQ(frame.rc, TWRC_SUCCESS) << "condition " << frame.cc;
+    TW_UINT16 rc = 0, cc = 0;
+    std::vector<uint8_t> f = RawCurrent(ICAP_FRAMES, rc, cc);
+    ASSERT_EQ(rc, TWRC_SUCCESS);
+    EXPECT_NEAR(FixAt(f, 2), 0.5, 0.001);
+    EXPECT_NEAR(FixAt(f, 6), 1, 0.001);
+    EXPECT_NEAR(FixAt(f, 10), 4, 0.001);
+    EXPECT_NEAR(FixAt(f, 14), 6.5, 0.001);
+    // The frame in the frames unit lands in ICAP_FRAMES too.
+    const Value indunit = Send(ICAP_EXT_FRAMES_INDUNIT, MSG_SET, TWON_ONEVALUE,
+                               Bytes().u16(TWTY_FRAME).u32(Fix(1)).u32(Fix(1)).u32(Fix(3)).u32(Fix(3)));
+    ASSERT_EQ(indunit.rc, TWRC_SUCCESS) << "condition " << indunit.cc;
+    f = RawCurrent(ICAP_FRAMES, rc, cc);
+    EXPECT_NEAR(FixAt(f, 10), 3, 0.001);
+
+    // A filter code is made current by its validator.
+    ASSERT_EQ(SetOne(ICAP_FILTER, TWTY_UINT16, 2).rc, TWRC_SUCCESS);
+    EXPECT_EQ(Get(ICAP_FILTER).number, 2);
 }
 
 TEST_F(CapabilityTriplets, ToneChangeSelectsTheCustomPresetAndCapabilitiesWithoutRulesJustSet) {
@@ -571,8 +592,14 @@ TEST_F(CapabilityTriplets, LongPageOffByTheApplicationSkipsTheLongPageRule) {
         SCOPED_TRACE(std::to_string(c.current) + " <- " + std::to_string(c.set));
         ASSERT_TRUE(flag->SetCurrent(c.current));
         ds->m_SkipLongPageRule = false;
+        ASSERT_TRUE(ds->findCapability(ICAP_SUPPORTEDSIZES, true, CALLMODE_GUI) != nullptr);
+        SetOne(ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWSS_USLETTER);
         SetOne(ICAP_EXT_LONGPAGE, TWTY_BOOL, c.set);
-        EXPECT_EQ(ds->m_SkipLongPageRule, c.skip);
+        // The long-page rule consumes the flag; a skipped rule leaves the size alone,
+        // long page turned on selects the custom size.
+        EXPECT_FALSE(ds->m_SkipLongPageRule);
+        if (c.skip) EXPECT_EQ(Get(ICAP_SUPPORTEDSIZES).number, TWSS_USLETTER);
+        if (c.set == 1) EXPECT_EQ(Get(ICAP_SUPPORTEDSIZES).number, TWSS_NONE);
     }
 }
 
@@ -629,13 +656,15 @@ TEST_F(CapabilityTriplets, ResetOfMultiImageSettingAnswersItsDefault) {
         const Value deflt = Get(capId, MSG_GETDEFAULT);
         ASSERT_EQ(deflt.rc, TWRC_SUCCESS);
         const uint32_t other = deflt.number == 1 ? 0 : 1;
-        // The multi-image setting's own class refuses a change while the
-        // camera update it needs is not built; the reset is checked anyway.
-        SetOne(capId, TWTY_UINT16, other);
-        if (capId != ICAP_EXT_MULTIIMAGESETTING) ASSERT_EQ(Get(capId).number, other);
+        const Value set = SetOne(capId, TWTY_UINT16, other);
+        EXPECT_EQ(set.rc, TWRC_SUCCESS) << set.cc;
+        ASSERT_EQ(Get(capId).number, other);
         const Value answer = reset(capId);
         ASSERT_EQ(answer.rc, TWRC_SUCCESS);
         EXPECT_EQ(answer.number, deflt.number);
+        // The multi-image setting answers the cameras' state, which its rule
+        // puts back after the application's own reset.
+        if (capId == ICAP_EXT_MULTIIMAGESETTING) ASSERT_EQ(Get(capId, MSG_RESET).rc, TWRC_SUCCESS);
         EXPECT_EQ(Get(capId).number, deflt.number);
     }
 }

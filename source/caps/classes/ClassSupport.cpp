@@ -162,9 +162,7 @@ OwnedCapability::~OwnedCapability() {
 // ---- data-source services ----
 
 float FIX32ToFloat_Scaling(CTWAINDS_Vondra* ds, const TW_FIX32& value, int units, int callMode) {
-    float v = FIX32ToFloat(value);
-    if (units == TWUN_PIXELS && (ds->isPixelScalingMode() || callMode != CALLMODE_APPLICATION)) v *= 16.0f;
-    return v;
+    return ds->FIX32ToFloat_Scaling(value, units, callMode);
 }
 
 bool getFeedType(CTWAINDS_Vondra* ds) {
@@ -235,25 +233,36 @@ TW_INT16 getDoublefeedmodeFromEeprom(CTWAINDS_Vondra* ds, int& mode) {
     return TWRC_SUCCESS;
 }
 
-namespace {
-bool NotBuilt() {
-    twsource::setConditionCode(TWCC_BUMMER);
-    return false;
+bool getMultifeedModechangeSizeRange(CTWAINDS_Vondra* ds, TW_UINT32& minimum, TW_UINT32& maximum) {
+    uint32_t lo = 0, hi = 0;
+    if (!ds->getMultifeedModechangeSizeRange(&lo, &hi)) return false;
+    minimum = lo, maximum = hi;
+    return true;
 }
-}  // namespace
-
-bool getMultifeedModechangeSizeRange(CTWAINDS_Vondra*, TW_UINT32&, TW_UINT32&) { return NotBuilt(); }
-bool getCurrentSettableFrameSize(CTWAINDS_Vondra*, float&, float&, bool, bool, bool) { return NotBuilt(); }
-bool getPrinterVerticalOffsetMax(CTWAINDS_Vondra*, TW_UINT32&) { return NotBuilt(); }
-bool isSettableCapValue(CTWAINDS_Vondra*, TW_UINT16, float) { return false; }
-bool copyCapsFromCurrentStreamToOtherStreams(CTWAINDS_Vondra*) { return NotBuilt(); }
+bool getCurrentSettableFrameSize(CTWAINDS_Vondra* ds, float& width, float& height, bool assumeFeeder, bool adjust,
+                                 bool overUnder) {
+    return ds->getCurrentSettableFrameSize(&width, &height, assumeFeeder, adjust, overUnder);
+}
+bool getPrinterVerticalOffsetMax(CTWAINDS_Vondra* ds, TW_UINT32& maximum) {
+    uint32_t m = 0;
+    if (!ds->getPrinterVerticalOffsetMax(&m)) return false;
+    maximum = m;
+    return true;
+}
+bool isSettableCapValue(CTWAINDS_Vondra* ds, TW_UINT16 capId, float value) { return ds->isSettableCapValue(capId, value); }
+bool copyCapsFromCurrentStreamToOtherStreams(CTWAINDS_Vondra* ds) { return ds->copyCapsFromCurrentStreamToOtherStreams(); }
+// Least form of the camera-order module's GUI adjustment: not built.
 TW_INT16 adjustCameraOrderForGUI(CTWAINDS_Vondra*, bool) {
-    NotBuilt();
+    twsource::setConditionCode(TWCC_BUMMER);
     return TWRC_FAILURE;
 }
-bool setValueOneCamera(CTWAINDS_Vondra*, int, int, int, bool) { return NotBuilt(); }
-bool updateCameraForMultiimageSetting(CTWAINDS_Vondra*, int, bool) { return NotBuilt(); }
-bool updateSupportedsizes(CTWAINDS_Vondra*) { return NotBuilt(); }
+bool setValueOneCamera(CTWAINDS_Vondra* ds, int capset, int side, int pixel, bool on) {
+    return ds->setValueOneCamera(capset, side, pixel, on);
+}
+bool updateCameraForMultiimageSetting(CTWAINDS_Vondra* ds, int setting, bool keepCameras) {
+    return ds->updateCameraForMultiimageSetting(static_cast<TW_UINT16>(setting), keepCameras);
+}
+bool updateSupportedsizes(CTWAINDS_Vondra* ds) { return ds->updateSupportedsizes(); }
 
 // The profile store as it stands lists no profiles: the enumeration is not
 // part of its interface yet.
