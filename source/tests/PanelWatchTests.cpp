@@ -57,7 +57,10 @@ protected:
 
     void SetPanelEnabled(uint32_t value) {
         capstest::AppCap cap(CAP_EXT_OPERATIONPANELENABLED, TWON_ONEVALUE, capstest::OneValue(TWTY_UINT16, value));
-        ASSERT_EQ(source.Call(DAT_CAPABILITY, MSG_SET, &cap.cap), TWRC_SUCCESS);
+        const TW_UINT16 rc = source.Call(DAT_CAPABILITY, MSG_SET, &cap.cap);
+        TW_STATUS status{};
+        if (rc != TWRC_SUCCESS) source.Call(DAT_STATUS, MSG_GET, &status);
+        ASSERT_EQ(rc, TWRC_SUCCESS) << "condition " << status.ConditionCode;
     }
     // The source's paper-reload box: Retry or Cancel (the default), up for
     // waitMs unless a button is posted to it.
@@ -108,7 +111,7 @@ TEST_F(PanelWatch, APanelPressAnswersTheBoxWithRetryOnce) {
 }
 
 TEST_F(PanelWatch, WithoutAPressTheBoxKeepsItsOwnAnswerAndTheThreadEndsWithIt) {
-    SetPanelEnabled(0x1F);
+    SetPanelEnabled(1);  // the scan button: the buttons this model has
     const uint32_t before = statusCalls();
     engine->StartPanelWatch();
     ASSERT_NE(engine->panelWatchThread, nullptr);
