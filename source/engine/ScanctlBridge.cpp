@@ -15,6 +15,7 @@
 #include "platform/outside/onxDCmn/onxDCmn.h"
 #include "platform/ui/MessagePump.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -181,8 +182,13 @@ bool CScanctlBridge::SetOneValueCap(TW_UINT16 cap, TW_UINT16 itemType, uint32_t 
 }
 
 bool CScanctlBridge::SetOneValueFix32(TW_UINT16 cap, TW_UINT16 itemType, float value) {
-    const auto item = static_cast<int32_t>(static_cast<double>(value) * 65536.0 + 0.5);
-    return SetOneValueCap(cap, itemType, static_cast<uint32_t>(item));
+    // The item travels in the TW_FIX32 layout (whole part first), as every
+    // receiver reads it; the value is rounded to the nearest 1/65536.
+    const auto scaled = static_cast<int32_t>(std::floor(static_cast<double>(value) * 65536.0 + 0.5));
+    TW_FIX32 fix{static_cast<TW_INT16>(scaled >> 16), static_cast<TW_UINT16>(scaled & 0xFFFF)};
+    uint32_t item = 0;
+    std::memcpy(&item, &fix, sizeof item);
+    return SetOneValueCap(cap, itemType, item);
 }
 
 bool CScanctlBridge::GetCapItem(TW_UINT16 MSG, TW_UINT16 cap, TW_UINT16 itemType, void* out) {

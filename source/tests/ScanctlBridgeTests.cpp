@@ -94,11 +94,17 @@ TEST_F(BridgeTest, OpensWithItsOwnIdentityAndSerialisesTwoThreads) {
     t2.join();
     EXPECT_EQ(failures, 0);
 
-    // scanctl does not answer capabilities yet: the typed call fails with
-    // its condition code.
+    // A capability scanctl does not have: the typed call fails with its
+    // condition code.
     TW_UINT16 value = 0;
     EXPECT_FALSE(bridge->GetCurrentCap(CAP_EXT_PAUSESTATE, TWTY_UINT16, &value));
     EXPECT_NE(bridge->GetLastConditionCode(nullptr), TWCC_SUCCESS);
+    // A resolution sent as a float reaches scanctl as that TW_FIX32.
+    ASSERT_TRUE(bridge->SetOneValueFix32(ICAP_XRESOLUTION, TWTY_FIX32, 200.0f)) << bridge->GetLastConditionCode(nullptr);
+    TW_FIX32 xres{};
+    ASSERT_TRUE(bridge->GetCurrentCap(ICAP_XRESOLUTION, TWTY_FIX32, &xres));
+    EXPECT_EQ(xres.Whole, 200);
+    EXPECT_EQ(xres.Frac, 0);
 
     EXPECT_EQ(bridge->CallDSEntry(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr), TWRC_SUCCESS);
     TW_UINT32 group = 0;
