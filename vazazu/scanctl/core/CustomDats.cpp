@@ -68,6 +68,3 @@ TW_UINT16 DatCustom(TripletRecord& t) {
         return Fail(TWCC_BADPROTOCOL);
     }
 }
-
-// The device-event queue is empty until the read path queues events.
-bool PopDeviceEvent(TW_DEVICEEVENT*) { return false; }

@@ -26,7 +26,6 @@ TW_UINT16 NotBuilt(TripletRecord&) {
 
 WORD DatCustomDsData(TripletRecord& t) { return NotBuilt(t); }
 WORD DatExtImageInfo(TripletRecord& t) { return NotBuilt(t); }
-WORD DatImageNativeXfer(TripletRecord& t) { return NotBuilt(t); }
 
 void ResetPerOpenTransferState() {
     ImagesPerSheetCount = 0;
@@ -54,3 +53,4 @@ WORD FrontImageCountOfSheet() { return 0; }
 
 WORD StartDeviceScan(int, int, int, int, LONG) { return 272; }
 WORD PrepareReadInfo(int) { return 1; }
+WORD ReadPageLoop() { return 272; }

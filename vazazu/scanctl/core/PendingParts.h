@@ -77,3 +77,8 @@ WORD FrontImageCountOfSheet();
 // TWCC_OPERATIONERROR; PrepareReadInfo with 1) and no sheet is fed.
 WORD StartDeviceScan(int callerKind, int errorDisplayMode, int nextSheet, int flag, LONG imagesWanted);
 WORD PrepareReadInfo(int flag);
+// Reads the current sheet's page through the image reader into the native
+// transfer's bitmap. Least form: the page-read loop is not built; 272 (a
+// device failure, which the native transfer reports as TWCC_OPERATIONERROR)
+// and no bitmap is filled.
+WORD ReadPageLoop();

@@ -1,5 +1,6 @@
 // Settings files and the read-path steps of opening and closing, least form.
 #include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/transfer/DeviceEventQueue.h"
 
 #include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
@@ -86,6 +87,9 @@ int16_t ShowDeviceError(uint16_t code, const char* /*deviceName*/, int /*display
     default: break;
     }
     if (outErrorMsg) ShowErrorMessageBox(code, nullptr);
+    // Double feeds and jams are queued as device events for the application.
+    if (code == 10 || code == 15 || code == 17) QueueDeviceErrorEvent(12);
+    if (code == 271 || code == 342) QueueDeviceErrorEvent(13);
     return static_cast<int16_t>(code);
 }
 

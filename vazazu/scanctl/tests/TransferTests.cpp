@@ -3,8 +3,10 @@
 // simulated scanner.
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -54,6 +56,7 @@ protected:
         Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &ep);
         ds.Id = 77;
         closeRequests = 0;
+        eventNotices = 0;
         ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &ds), TWRC_SUCCESS) << Condition();
         // A small grey page from the feeder: 4 x 3 inches at 100 dpi.
         WorkingParam.PaperSupply = 0;
@@ -148,9 +151,11 @@ protected:
 
     static TW_UINT16 Notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16 msg, TW_MEMREF) {
         if (msg == MSG_CLOSEDSREQ) ++closeRequests;
+        if (msg == MSG_DEVICEEVENT) ++eventNotices;
         return TWRC_SUCCESS;
     }
     static inline int closeRequests = 0;
+    static inline int eventNotices = 0;
 
     TW_IDENTITY app{};
     TW_IDENTITY ds{};
@@ -310,6 +315,47 @@ TEST_F(TransferTest, OnePageByMemoryStrips) {
     EXPECT_EQ(rc, TWRC_SUCCESS);
     EXPECT_EQ(DsState, 5);
     EXPECT_EQ(closeRequests, 0);
+}
+
+// The application asks for paper-jam events only: jams reported by the
+// device-error report are queued with the scanner's name and fetched oldest
+// first; double feeds are not queued; a full queue drops the newest.
+TEST_F(TransferTest, JamsAreQueuedAsDeviceEvents) {
+    // The test model answers CAP_DEVICEEVENT as unsupported, so the list
+    // {13} is recorded as accepting it records it.
+    CapabilityValues().DeviceEvent = 1;
+    CapabilityValues().PaperJamEvent = 0;
+    TW_DEVICEEVENT event{};
+    ShowDeviceError(10, nullptr, 0, 0, 0);  // a double feed: not asked for
+    EXPECT_EQ(eventNotices, 0);
+    EXPECT_EQ(Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+
+    ShowDeviceError(271, nullptr, 0, 0, 0);
+    EXPECT_EQ(eventNotices, 1);
+    ASSERT_EQ(Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event), TWRC_SUCCESS);
+    EXPECT_EQ(event.Event, 13u);
+    EXPECT_STREQ(event.DeviceName, SourceIdentity.ProductName);
+    EXPECT_EQ(Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event), TWRC_FAILURE);
+
+    for (int i = 0; i < 11; ++i) ShowDeviceError(i % 2 ? 342 : 271, nullptr, 0, 0, 0);
+    EXPECT_EQ(eventNotices, 11);  // the dropped eleventh is not announced
+    int fetched = 0;
+    while (Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event) == TWRC_SUCCESS) ++fetched;
+    EXPECT_EQ(fetched, 10);
+    CapabilityValues().DeviceEvent = 0;
+}
+
+TEST_F(TransferTest, NativeTransferOutsideABatchGivesNoHandle) {
+    void* handle = reinterpret_cast<void*>(1);
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+    EXPECT_EQ(handle, nullptr);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS);
+    handle = reinterpret_cast<void*>(1);
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_SET, &handle), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
+    EXPECT_EQ(handle, nullptr);
 }
 
 }  // namespace
