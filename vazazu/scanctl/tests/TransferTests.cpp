@@ -289,6 +289,10 @@ TEST(TransferRowBytes, PaddedRowsPerDepth) {
 // One sheet of the hopper through memory strips: every row of the page
 // arrives once, in order, and the batch ends with Count 0.
 TEST_F(TransferTest, OnePageByMemoryStrips) {
+  for (const WORD composition : {WORD(2), WORD(5), WORD(0)}) {
+    SCOPED_TRACE(composition);
+    WorkingParam.ImageComposition = composition;
+    closeRequests = 0;
     ASSERT_EQ(SimControl("pages generated 3"), 0);
     ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS) << Condition();
     ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
@@ -315,6 +319,9 @@ TEST_F(TransferTest, OnePageByMemoryStrips) {
     EXPECT_EQ(rc, TWRC_SUCCESS);
     EXPECT_EQ(DsState, 5);
     EXPECT_EQ(closeRequests, 0);
+    TW_USERINTERFACE off{};
+    Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+  }
 }
 
 // The application asks for paper-jam events only: jams reported by the

@@ -51,12 +51,15 @@ WORD CImageReader::ReadImageFromDevice() {
     DWORD width = 0, lines = 0, dw = 0, dl = 0, x = 0, y = 0, flags = 0;
     const WORD info = supportlib::SC_GetReadInfoAfter(DeviceHandle, &width, &lines, &dw, &dl, &x, &y, &flags);
     if (info != 0 && info != 8) return info;
-    // A detected size of 0 is taken as the size that was read.
-    if (dw == 0) dw = width;
-    if (dl == 0) dl = lines;
-    if (dl == 0) return 272;
+    // The page is laid out at the size that was read: the read width and the
+    // lines delivered (a detected length of 0, or more than was read, is
+    // taken as the lines read). The detected width is not used for the
+    // layout: the device answers it in bytes per line.
+    (void)dw;
+    if (dl == 0 || dl > lines) dl = lines;
+    if (dl == 0 || width == 0) return 272;
     LineBytes = BytesRead / dl;
-    DetectedWidth = static_cast<LONG>(dw);
+    DetectedWidth = static_cast<LONG>(width);
     DetectedLength = static_cast<LONG>(dl);
     hasPage_ = true;
     return 8;
