@@ -324,6 +324,31 @@ TEST_F(TransferTest, OnePageByMemoryStrips) {
   }
 }
 
+// The application cancels the read in the middle of a page: the page is
+// not handed over as complete and the batch ends with Count 0.
+TEST_F(TransferTest, CancelInTheMiddleOfAPage) {
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    TW_IMAGEINFO before{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &before), TWRC_SUCCESS);
+    StartSheetFor(before);
+    ASSERT_FALSE(HasFatalFailure());
+    const DWORD row = PaddedRowBytes(before.ImageWidth, before.BitsPerPixel);
+    std::vector<BYTE> buffer(row * 10);
+    TW_IMAGEMEMXFER x{};
+    x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, row * 10, buffer.data()};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_SUCCESS) << Condition();
+    EXPECT_EQ(Call(DG_CONTROL, 0x8013, MSG_SET, nullptr), TWRC_SUCCESS);
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_CANCEL);
+    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    TW_UINT16 rc = 0;
+    EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, 0);
+    EXPECT_EQ(rc, TWRC_SUCCESS);
+    EXPECT_EQ(DsState, 5);
+    EXPECT_EQ(Call(DG_CONTROL, 0x8013, MSG_SET, nullptr), TWRC_FAILURE);  // no transfer to cancel
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+}
+
 // The application asks for paper-jam events only: jams reported by the
 // device-error report are queued with the scanner's name and fetched oldest
 // first; double feeds are not queued; a full queue drops the newest.

@@ -135,8 +135,18 @@ WORD DatImageMemXfer(TripletRecord& t) {
         return TWRC_SUCCESS;
     }
     // Page end: the device's session of the sheet ends here.
+    const bool cutShort = RowsSent < static_cast<DWORD>(info.ImageLength);
     PageComplete = 1;
     RowsSent = 0;
+    if (cutShort && TransferStopRequested) {
+        // A page stopped before its last row is not handed over as complete.
+        EndDeviceScan(TransferStopRequested);
+        ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+        FreeImageReader();
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        NotifyCloseDSRequest();
+        return TWRC_CANCEL;
+    }
     r = EndDeviceScan(TransferStopRequested ? TransferStopRequested : 1);
     ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
     if (r == 10 || r == 271 || r == 342) {
