@@ -25,7 +25,6 @@ TW_UINT16 NotBuilt(TripletRecord&) {
 }  // namespace
 
 WORD DatCustomDsData(TripletRecord& t) { return NotBuilt(t); }
-WORD DatExtImageInfo(TripletRecord& t) { return NotBuilt(t); }
 
 void ResetPerOpenTransferState() {
     ImagesPerSheetCount = 0;

@@ -314,6 +314,38 @@ TEST_F(TransferTest, OnePageByMemoryStrips) {
     EXPECT_EQ(page.size(), static_cast<size_t>(after.ImageLength) * rowBytes);
     EXPECT_EQ(strips, (after.ImageLength + 36) / 37);
 
+    // The extended information of the page; an id the source does not
+    // know is answered per entry and does not fail the call.
+    const TW_UINT16 ids[] = {TWEI_PAGENUMBER, TWEI_PAGESIDE, TWEI_CAMERA, TWEI_BARCODECOUNT, 0x8001};
+    std::vector<BYTE> block(sizeof(TW_EXTIMAGEINFO) + (std::size(ids) - 1) * sizeof(TW_INFO));
+    auto* ext = reinterpret_cast<TW_EXTIMAGEINFO*>(block.data());
+    ext->NumInfos = std::size(ids);
+    for (size_t i = 0; i < std::size(ids); ++i) ext->Info[i].InfoID = ids[i];
+    ASSERT_EQ(Call(DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, ext), TWRC_SUCCESS);
+    // The entries are packed: their fields are copied before they are compared.
+    TW_UINT16 code[std::size(ids)];
+    TW_UINTPTR item[std::size(ids)];
+    for (size_t i = 0; i < std::size(ids); ++i) {
+        code[i] = ext->Info[i].ReturnCode;
+        item[i] = ext->Info[i].Item;
+    }
+    EXPECT_EQ(code[0], TWRC_SUCCESS);
+    TW_IMAGELAYOUT layout{};
+    Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout);
+    const TW_UINT32 pageNumber = layout.PageNumber;
+    EXPECT_EQ(item[0], pageNumber);
+    EXPECT_EQ(item[1], 1u);  // the front
+    ASSERT_EQ(code[2], TWRC_SUCCESS);
+    void* cameraHandle = reinterpret_cast<void*>(item[2]);
+    EXPECT_STREQ(static_cast<const char*>(plat::GlobalLock(cameraHandle)),
+                 composition == 5   ? "/Camera_Color_Front"
+                 : composition == 2 ? "/Camera_Grayscale_Front"
+                                    : "/Camera_Bitonal_Front");
+    plat::GlobalUnlock(cameraHandle);
+    plat::GlobalFree(cameraHandle);
+    EXPECT_EQ(code[3], TWRC_INFONOTSUPPORTED);
+    EXPECT_EQ(code[4], TWRC_SUCCESS);
+
     TW_UINT16 rc = 0;
     EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, 0);
     EXPECT_EQ(rc, TWRC_SUCCESS);

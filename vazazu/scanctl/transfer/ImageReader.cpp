@@ -55,7 +55,10 @@ WORD CImageReader::ReadImageFromDevice() {
     // lines delivered (a detected length of 0, or more than was read, is
     // taken as the lines read). The detected width is not used for the
     // layout: the device answers it in bytes per line.
-    (void)dw;
+    DetectedValues[0] = x;
+    DetectedValues[1] = y;
+    DetectedValues[2] = dw;
+    DetectedValues[3] = dl;
     if (dl == 0 || dl > lines) dl = lines;
     if (dl == 0 || width == 0) return 272;
     LineBytes = BytesRead / dl;

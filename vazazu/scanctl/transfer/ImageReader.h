@@ -19,6 +19,9 @@ public:
     LONG DetectedWidth = -1;   // pixels per line of the page read
     LONG DetectedLength = -1;  // lines of the page read
     DWORD LineBytes = 0;       // bytes per line as the device delivered them
+    // The detected-size values: the document's x and y position, the
+    // detected width and length as the device reported them.
+    DWORD DetectedValues[4] = {};
     DWORD BytesRead = 0;
 
 private:
