@@ -260,7 +260,38 @@ TEST_F(TransferTest, ImageInfoLayoutAndPaletteDescribeTheNextPage) {
     TW_PALETTE8 palette{};
     ASSERT_EQ(Call(DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette), TWRC_SUCCESS);
     EXPECT_EQ(palette.NumColors, 256);
-    EXPECT_EQ(palette.Colors[200].Channel1, 200);
+    EXPECT_EQ(palette.PaletteType, TWPA_RGB);
+    // A 3-3-2 colour cube: 0b101'011'10 is red 5, green 3, blue 2.
+    EXPECT_EQ(palette.Colors[0xAE].Channel1, 5 * 255 / 7);
+    EXPECT_EQ(palette.Colors[0xAE].Channel2, 3 * 255 / 7);
+    EXPECT_EQ(palette.Colors[0xAE].Channel3, 170);
+}
+
+// The application sets the scan frame in inches: a frame below one inch is
+// refused and changes nothing; a fitting one becomes the page's size.
+TEST_F(TransferTest, ImageLayoutSetsTheScanFrame) {
+    auto fix = [](double v) {
+        const int32_t n = static_cast<int32_t>(v * 65536.0 + 0.5);
+        return TW_FIX32{static_cast<TW_INT16>(n >> 16), static_cast<TW_UINT16>(n & 0xFFFF)};
+    };
+    TW_IMAGELAYOUT layout{};
+    layout.Frame = TW_FRAME{fix(0), fix(0), fix(0.5), fix(3)};
+    layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 1;
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADVALUE);
+    layout.Frame = TW_FRAME{fix(1), fix(0.5), fix(3), fix(2.5)};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS) << Condition();
+    TW_IMAGELAYOUT got{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &got), TWRC_SUCCESS);
+    const TW_INT16 left = got.Frame.Left.Whole, right = got.Frame.Right.Whole, bottom = got.Frame.Bottom.Whole;
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(right, 3);
+    EXPECT_EQ(bottom, 2);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS);
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(info.ImageWidth, 2 * 100);
+    EXPECT_EQ(info.ImageLength, 2 * 100);
 }
 
 TEST_F(TransferTest, StripBufferSmallerThanOneRowIsRefused) {

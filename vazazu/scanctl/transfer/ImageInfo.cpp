@@ -11,11 +11,15 @@
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/caps/DatCapability.h"
+#include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/twain/Twain.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -177,35 +181,126 @@ const DetectedPageSize* ImageReaderDetectedSize() {
     return &size;
 }
 
+namespace {
+
+constexpr uint32_t kImageLayoutFault = 49;
+constexpr uint32_t kPaletteFault = 52;
+
+// The frame of an area in 1/12000 inch in the caller's unit; false for a
+// unit other than inches, centimetres and pixels (the frame is not filled).
+bool FrameInUnits(const AreaRect& r, TW_FRAME* out) {
+    const WORD unit = CapabilityValues().Units;
+    auto fix = [](double v) {
+        const int32_t n = static_cast<int32_t>(v * 65536.0 + 0.5);
+        return TW_FIX32{static_cast<TW_INT16>(n >> 16), static_cast<TW_UINT16>(n & 0xFFFF)};
+    };
+    const double xres = WorkingParam.XResolution, yres = WorkingParam.YResolution;
+    switch (unit) {
+    case TWUN_INCHES: AreaToFrame(out, r); return true;
+    case TWUN_CENTIMETERS:
+        out->Left = fix(r.left * 254.0 / 120000 / 10);
+        out->Top = fix(r.top * 254.0 / 120000 / 10);
+        out->Right = fix(r.right * 254.0 / 120000 / 10);
+        out->Bottom = fix(r.bottom * 254.0 / 120000 / 10);
+        return true;
+    case TWUN_PIXELS:
+        out->Left = fix(std::trunc(r.left * xres / 12000 + 0.5));
+        out->Top = fix(std::trunc(r.top * yres / 12000 + 0.5));
+        out->Right = fix(std::trunc(r.right * xres / 12000 + 0.5));
+        out->Bottom = fix(std::trunc(r.bottom * yres / 12000 + 0.5));
+        return true;
+    default: return false;
+    }
+}
+
+double FixValue(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
+
+// The caller's frame in 1/12000 inch, each edge truncated toward zero;
+// false for another unit.
+bool FrameToArea(const TW_FRAME& f, AreaRect* out) {
+    const WORD unit = CapabilityValues().Units;
+    double scaleX = 0, scaleY = 0;
+    switch (unit) {
+    case TWUN_INCHES: scaleX = scaleY = 12000; break;
+    case TWUN_CENTIMETERS: scaleX = scaleY = 12000 / 2.54; break;
+    case TWUN_PIXELS:
+        if (WorkingParam.XResolution == 0 || WorkingParam.YResolution == 0) return false;
+        scaleX = 12000.0 / WorkingParam.XResolution;
+        scaleY = 12000.0 / WorkingParam.YResolution;
+        break;
+    default: return false;
+    }
+    auto edge = [](double v) { return v <= 0 ? 0u : static_cast<DWORD>(v); };
+    *out = AreaRect{edge(FixValue(f.Left) * scaleX), edge(FixValue(f.Top) * scaleY), edge(FixValue(f.Right) * scaleX),
+                    edge(FixValue(f.Bottom) * scaleY)};
+    return true;
+}
+
+TW_UINT16 LayoutFail(TW_UINT16 cc) {
+    DsStatus.ConditionCode = cc;
+    return TWRC_FAILURE;
+}
+
+}  // namespace
+
 WORD DatImageLayout(TripletRecord& t) {
     auto* layout = static_cast<TW_IMAGELAYOUT*>(t.data);
-    if (DsState < 4 || DsState > 7) return Fail(TWCC_SEQERROR);
-    if (layout == nullptr) return Fail(TWCC_BADVALUE);
+    AreaRect current{};
+    GetScanAreaRect(&current);
     switch (t.MSG) {
     case MSG_GET:
-    case MSG_GETDEFAULT: {
-        const ImageSlotParam& w = WorkingParam;
-        AreaToFrame(&layout->Frame, AreaRect{w.RegionLeft, w.RegionTop, w.RegionLeft + w.RegionWidth, w.RegionTop + w.RegionLength});
-        layout->DocumentNumber = DocumentNumber;
-        layout->PageNumber = PageNumber;
-        layout->FrameNumber = FrameNumber;
+    case MSG_GETDEFAULT:
+        if (DsState < 4 || DsState > 6) return LayoutFail(TWCC_SEQERROR);
+        if (layout == nullptr) return LayoutFail(TWCC_BADVALUE);
+        FrameInUnits(current, &layout->Frame);
+        layout->DocumentNumber = t.MSG == MSG_GET ? DocumentNumber : 1;
+        layout->PageNumber = t.MSG == MSG_GET ? PageNumber : 1;
+        layout->FrameNumber = t.MSG == MSG_GET ? FrameNumber : 1;
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        return TWRC_SUCCESS;
+    case MSG_SET: {
+        if ((CapNegotiation().ComplianceLevel & 1) != 0 && DsState != 4) return LayoutFail(TWCC_SEQERROR);
+        if (layout == nullptr) return LayoutFail(TWCC_BADVALUE);
+        AreaRect r = current;
+        FrameToArea(layout->Frame, &r);
+        if (r.right < r.left || r.bottom < r.top || r.right - r.left < 12000 || r.bottom - r.top < 12000)
+            return LayoutFail(TWCC_BADVALUE);
+        if (!SetScanAreaIfFits(r)) return LayoutFail(TWCC_BADVALUE);
+        DocumentNumber = layout->DocumentNumber;
+        PageNumber = layout->PageNumber;
+        FrameNumber = layout->FrameNumber;
+        // The library takes the new current frame and a reset frame, kept
+        // as it is when the second is all zero.
+        TW_FRAME frames[2]{};
+        ComputeScanRect(&frames[0], nullptr);
+        if (SelectedModelId != 0xFFFF) supportlib::CAP_SetUpdatingData(ICAP_FRAMES, frames);
+        FillFrontImageInfo(&CurrentImageInfo());
         DsStatus.ConditionCode = TWCC_SUCCESS;
         return TWRC_SUCCESS;
     }
-    default: return Fail(TWCC_BADPROTOCOL);
+    default: return Fail(TWCC_BADPROTOCOL, kImageLayoutFault);
     }
 }
 
 WORD DatPalette8(TripletRecord& t) {
     auto* palette = static_cast<TW_PALETTE8*>(t.data);
-    if (DsState < 4 || DsState > 7) return Fail(TWCC_SEQERROR);
-    if (palette == nullptr) return Fail(TWCC_BADVALUE);
-    if (t.MSG != MSG_GET && t.MSG != MSG_GETDEFAULT && t.MSG != MSG_GETCURRENT) return Fail(TWCC_BADPROTOCOL);
-    palette->NumColors = 256;
-    palette->PaletteType = TWPA_GRAY;
-    for (int i = 0; i < 256; ++i) {
-        const auto v = static_cast<TW_UINT8>(i);
-        palette->Colors[i] = TW_ELEMENT8{v, v, v, v};
+    if (DsState < 4 || DsState > 6) return Fail(TWCC_SEQERROR, kPaletteFault);
+    if (t.MSG != MSG_GET && t.MSG != MSG_GETDEFAULT) return Fail(TWCC_BADPROTOCOL, kPaletteFault);
+    if (palette == nullptr) return Fail(TWCC_BADVALUE, kPaletteFault);
+    palette->PaletteType = TWPA_RGB;
+    if (WorkingParam.ImageComposition == 7) {
+        palette->NumColors = 16;
+        for (int i = 0; i < 8; ++i) {
+            palette->Colors[i] = TW_ELEMENT8{0, static_cast<TW_UINT8>(i & 4 ? 255 : 0), static_cast<TW_UINT8>(i & 1 ? 255 : 0),
+                                             static_cast<TW_UINT8>(i & 2 ? 255 : 0)};
+        }
+    } else {
+        palette->NumColors = 256;
+        for (int i = 0; i < 256; ++i) {
+            const int r = (i >> 5) & 7, g = (i >> 2) & 7, b = i & 3;
+            palette->Colors[i] = TW_ELEMENT8{0, static_cast<TW_UINT8>(r * 255 / 7), static_cast<TW_UINT8>(g * 255 / 7),
+                                             static_cast<TW_UINT8>(b * 85)};
+        }
     }
     DsStatus.ConditionCode = TWCC_SUCCESS;
     return TWRC_SUCCESS;
