@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -315,6 +316,37 @@ TEST(TransferRowBytes, PaddedRowsPerDepth) {
         DWORD bytes;
     } const cases[] = {{5, 24, 24}, {4, 24, 12}, {33, 1, 8}, {32, 1, 4}, {5, 8, 8}, {9, 4, 8}, {0, 8, 0}};
     for (const Case& c : cases) EXPECT_EQ(PaddedRowBytes(c.width, c.bits), c.bytes) << c.width << "x" << c.bits;
+}
+
+// Page records are sized from the current page's image information, and
+// the list hands out its pages in order with a -1 entry as no page.
+TEST(TransferPageList, RecordsAndTheList) {
+    CurrentImageInfo() = TW_IMAGEINFO{};
+    CurrentImageInfo().ImageWidth = 5;
+    CurrentImageInfo().ImageLength = 3;
+    CurrentImageInfo().BitsPerPixel = 24;
+    PageRecord* unsized = NewPageRecord(0, 0);
+    EXPECT_EQ(unsized->bufferSize, 0u);
+    EXPECT_EQ(unsized->status, 0xFFFF);
+    PageRecord* sized = NewPageRecord(64, 1);  // 3 rows of 24 bytes: 72, rounded to 128, two sides
+    EXPECT_EQ(sized->bufferSize, 256u);
+    EXPECT_EQ(AllocPageBuffer(0, sized, 0), 0);
+    ASSERT_NE(sized->imageBuffer, nullptr);
+
+    PageListAppend(kNoPageEntry);
+    PageListAppend(sized);
+    PageListAppend(unsized);
+    EXPECT_EQ(PageListTake(), nullptr);  // the -1 entry
+    EXPECT_FALSE(PageListDrained());
+    EXPECT_EQ(PageListTake(), sized);
+    EXPECT_EQ(WaitForNextPage(5), unsized);
+    EXPECT_TRUE(PageListDrained());
+    EXPECT_EQ(WaitForNextPage(5), nullptr);  // nothing comes: the wait ends at its bound
+    FreePageRecord(sized);
+    SetCurrentPage(unsized);
+    FreeCurrentPage();
+    EXPECT_EQ(CurrentPage(), nullptr);
+    CurrentImageInfo() = TW_IMAGEINFO{};
 }
 
 // One sheet of the hopper through memory strips: every row of the page
