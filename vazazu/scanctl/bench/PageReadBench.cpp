@@ -25,4 +25,4 @@ BENCHMARK(BM_CopyRowsDown)->Args({2480, 1})->Args({2480, 8})->Args({2480, 24});
 
 }  // namespace
 
-BENCHMARK_MAIN();
+

@@ -5,6 +5,7 @@
 // it fails with TWCC_BUMMER during a transfer. The other vendor DATs of the
 // device come with their own handlers and fail with TWCC_BADPROTOCOL until
 // then.
+#include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/DsModule.h"
 
 #include "vazazu/scanctl/binding/DeviceOpening.h"
@@ -61,13 +62,12 @@ TW_UINT16 DatCustom(TripletRecord& t) {
     case kDatExtReadCancel:
         // Only meaningful while pages are transferred.
         if (DsState < 6) return Fail(TWCC_SEQERROR);
-        // No read path exists yet that a cancel could stop.
-        return Fail(TWCC_BUMMER);
+        // The transfer stops at its next strip (the read-ahead thread that a
+        // RAM-cache read would signal is not built).
+        TransferStopRequested = 1;
+        return TWRC_SUCCESS;
     default:
         if (t.DAT > kLastVendorDat) return TWRC_SUCCESS;  // answered without any action
         return Fail(TWCC_BADPROTOCOL);
     }
 }
-
-// The device-event queue is empty until the read path queues events.
-bool PopDeviceEvent(TW_DEVICEEVENT*) { return false; }

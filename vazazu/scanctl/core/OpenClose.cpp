@@ -4,6 +4,8 @@
 // the settings load; closing powers the scanner down when asked, writes the
 // settings-memory image and the counters, terminates the device, unbinds the
 // library and releases every handle.
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "vazazu/scanctl/transfer/DeviceEventQueue.h"
 #include "vazazu/scanctl/core/DsModule.h"
 
 #include "vazazu/scanctl/binding/DeviceOpening.h"
@@ -379,6 +381,10 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
         }
     }
     supportlib::SC_Escape(kEscapeOldCompression, &oldCompressionFlag, nullptr);
+
+    // The device events carry the opened scanner's product name.
+    const WORD eventLimit = SourceOptions().DeviceEventStackSize;
+    SetEventQueueDevice(eventLimit != 0 ? eventLimit : 10, SourceIdentity.ProductName);
 
     DocumentNumber = PageNumber = FrameNumber = 1;
     return TWRC_SUCCESS;

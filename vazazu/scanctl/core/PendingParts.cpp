@@ -24,16 +24,7 @@ TW_UINT16 NotBuilt(TripletRecord&) {
 
 }  // namespace
 
-WORD DatPendingXfers(TripletRecord& t) { return NotBuilt(t); }
-WORD DatSetupMemXfer(TripletRecord& t) { return NotBuilt(t); }
-WORD DatSetupFileXfer(TripletRecord& t) { return NotBuilt(t); }
 WORD DatCustomDsData(TripletRecord& t) { return NotBuilt(t); }
-WORD DatImageInfo(TripletRecord& t) { return NotBuilt(t); }
-WORD DatExtImageInfo(TripletRecord& t) { return NotBuilt(t); }
-WORD DatImageLayout(TripletRecord& t) { return NotBuilt(t); }
-WORD DatImageMemXfer(TripletRecord& t) { return NotBuilt(t); }
-WORD DatImageNativeXfer(TripletRecord& t) { return NotBuilt(t); }
-WORD DatPalette8(TripletRecord& t) { return NotBuilt(t); }
 
 void ResetPerOpenTransferState() {
     ImagesPerSheetCount = 0;
@@ -56,7 +47,7 @@ void ResetEndorserRecords() {
 
 
 const DetectedPageSize* CurrentPageDetectedSize() { return nullptr; }
-const DetectedPageSize* ImageReaderDetectedSize() { return nullptr; }
-int GetCurrentPageImageInfo(TW_IMAGEINFO*) { return 0; }
 WORD CurrentPageState() { return 0; }
 WORD FrontImageCountOfSheet() { return 0; }
+
+WORD StartDeviceScan(int, int, int, int, LONG) { return 272; }

@@ -61,13 +61,17 @@ struct DetectedPageSize {
 // Least form: the page list is not built, so no current page record exists;
 // null.
 const DetectedPageSize* CurrentPageDetectedSize();
-// The detected size of the image reader's page. Least form: the image reader
-// is not built; null.
+// The detected size of the image reader's page; null while it holds none.
 const DetectedPageSize* ImageReaderDetectedSize();
 // Copies the current page's image information into *info; 1 when there is a
-// current page. Least form: no page is transferred yet; 0, *info untouched.
+// current page, else 0 and *info untouched.
 int GetCurrentPageImageInfo(TW_IMAGEINFO* info);
 // The page state of the transfer and the images of the current sheet already
 // taken from its front side. Least form: no transfer runs; both 0.
 WORD CurrentPageState();
 WORD FrontImageCountOfSheet();
+
+// The device scan start of a sheet. Least form: the sheet start is not
+// built; 272, a device failure that the transfer reports as
+// TWCC_OPERATIONERROR, and no sheet is fed.
+WORD StartDeviceScan(int callerKind, int errorDisplayMode, int nextSheet, int flag, LONG imagesWanted);

@@ -1,5 +1,6 @@
 // The device-status report: one routine decides, per status code, the box,
 // the refinement, the guide notice and the log line.
+#include "vazazu/scanctl/transfer/DeviceEventQueue.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
@@ -33,6 +34,14 @@
 #include <sstream>
 
 DWORD g_MessageSuppressMask = 0;
+
+namespace {
+
+// The TWAIN device events raised here.
+constexpr WORD kEventDoubleFeed = 12;  // TWDE_PAPERDOUBLEFEED
+constexpr WORD kEventPaperJam = 13;    // TWDE_PAPERJAM
+
+}  // namespace
 
 namespace {
 
@@ -413,6 +422,7 @@ WORD Report(WORD code, WORD kind, WORD endOfBatch, WORD show) {
         }
         if (outErrorMsg || !(g_MessageSuppressMask & 0x800)) show = 1;
         const bool skew = code == 10 && HasSkewFlag() && statusRead && (status[7] == 'S' || status[7] == 'T');
+        if (!skew) QueueDeviceErrorEvent(kEventDoubleFeed);
         const std::string text = GetStatusText(skew ? 16 : code);
         if (kind == 0 && show) {
             if (code == 10) {
@@ -458,6 +468,7 @@ WORD Report(WORD code, WORD kind, WORD endOfBatch, WORD show) {
             mem.lastAnswer = previousAnswer;
             break;
         }
+        QueueDeviceErrorEvent(kEventPaperJam);
         WORD refined = code;
         if (statusRead) {
             switch (status[7]) {

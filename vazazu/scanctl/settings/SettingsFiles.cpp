@@ -1,5 +1,6 @@
 // Settings files and the read-path steps of opening and closing, least form.
 #include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/transfer/DeviceEventQueue.h"
 
 #include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"

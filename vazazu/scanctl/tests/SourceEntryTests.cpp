@@ -561,12 +561,13 @@ TEST(ScanctlEntry, NegotiatesCapabilitiesThroughTheSupportLibrary) {
     EXPECT_EQ(s.Condition(), TWCC_SUCCESS);
     EXPECT_EQ(CurrentValue(s, ICAP_PIXELTYPE), pixel);
 
-    // The rows of later handlers fail, never succeed.
+    // Before the source is enabled no page is pending or described.
     TW_PENDINGXFERS pending{};
-    EXPECT_EQ(s.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending), TWRC_FAILURE);
-    EXPECT_EQ(s.Condition(), TWCC_BUMMER);
+    pending.Count = 7;
+    EXPECT_EQ(s.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(pending.Count, 0);
     TW_IMAGEINFO info{};
     EXPECT_EQ(s.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
-    EXPECT_EQ(s.Condition(), TWCC_BUMMER);
+    EXPECT_EQ(s.Condition(), TWCC_SEQERROR);
     EXPECT_EQ(s.Close(), TWRC_SUCCESS);
 }

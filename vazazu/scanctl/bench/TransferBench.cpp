@@ -1,0 +1,179 @@
+// Pages per second of an A4 300 dpi colour page through scanctl's memory
+// transfer (DS_Entry triplets: strips of the preferred size, image
+// information, end of the page) against the support library's own rate for
+// the same sheet read with its export sequence. The sheet is started the
+// same way in both, so the difference is the cost scanctl adds.
+#include <benchmark/benchmark.h>
+
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
+
+#include "platform/base/Paths.h"
+#include "platform/module/Module.h"
+#include "platform/twain/Twain.h"
+#include "platform/ui/MessageBox.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr WORD kRes = 300;
+constexpr DWORD kWidth1200 = 9920, kLength1200 = 14032;  // A4 in 1/1200 inch
+constexpr DWORD kChunk = 256 * 1024;
+
+TW_UINT16 Notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF) { return TWRC_SUCCESS; }
+
+// scanctl opened in this process on the simulated scanner.
+struct Session {
+    std::string root;
+    TW_IDENTITY app{}, ds{};
+    bool open = false;
+
+    TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
+        return DsEntryDispatch(data, &app, dg, dat, msg);
+    }
+    bool Start() {
+        root = (std::filesystem::temp_directory_path() / ("scanctl-bench-" + std::to_string(std::random_device{}())))
+                   .string();
+        setenv("KORVANE_ROOT", root.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        plat::SetMessageBoxHeadless(true);
+        plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
+        if (sim == nullptr) return false;
+        auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
+        const bool fed = control != nullptr && control(0, "pages generated 1000000") == 0;
+        plat::FreeLibrary(sim);
+        if (!fed) return false;
+        ScanctlModule().moduleFolder = SCANCTL_BIN_DIR;
+        ScanctlModule().modulePath = SCANCTL_MODULE;
+        ScanctlModule().helpPath = plat::JoinPath(SCANCTL_BIN_DIR, "kvrtw32.chm");
+        app.Id = 1;
+        std::strcpy(app.ProductName, "Korvane Vondra");
+        TW_UINT16 info[4] = {0, 0, 0, 1};
+        Call(DG_CONTROL, 0x8004, MSG_SET, info);
+        TW_ENTRYPOINT ep{};
+        ep.Size = sizeof ep;
+        ep.DSM_Entry = &Notice;
+        Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &ep);
+        ds.Id = 77;
+        open = Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &ds) == TWRC_SUCCESS;
+        if (!open) return false;
+        WorkingParam.PaperSupply = 0;
+        WorkingParam.XResolution = WorkingParam.YResolution = kRes;
+        WorkingParam.ImageComposition = 5;
+        WorkingParam.RegionLeft = WorkingParam.RegionTop = 0;
+        WorkingParam.RegionWidth = kWidth1200 * 10;
+        WorkingParam.RegionLength = kLength1200 * 10;
+        TW_USERINTERFACE ui{0, 0, nullptr};
+        return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) == TWRC_SUCCESS;
+    }
+    ~Session() {
+        if (open) {
+            TW_USERINTERFACE off{};
+            Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+            Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &ds);
+        }
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
+    }
+};
+
+// Locks the device, sets a colour window of the front side and begins the scan.
+bool BeginSheet() {
+    BYTE front[2 * 138] = {}, back[2 * 138] = {};
+    for (int side = 0; side < 2; ++side) {
+        BYTE* record = side == 0 ? front : back;
+        BYTE* d = record + 8;
+        d[0] = side == 0 ? 0x00 : 0x80;
+        std::memcpy(d + 2, &kRes, 2);
+        std::memcpy(d + 4, &kRes, 2);
+        std::memcpy(d + 14, &kWidth1200, 4);
+        std::memcpy(d + 18, &kLength1200, 4);
+        d[25] = 5;
+        d[26] = 24;
+        const DWORD feeder = 1;
+        std::memcpy(record + 134, &feeder, 4);
+    }
+    supportlib::SC_SetReadPixelType(DeviceHandle, 2);
+    return supportlib::SC_Lock(DeviceHandle) == 0 && supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, front, back, 0) == 0 &&
+           supportlib::SC_BeginScan(DeviceHandle, 0, 0, 0) == 0;
+}
+
+void BM_PageThroughMemoryTransfer(benchmark::State& state) {
+    Session s;
+    if (!s.Start()) {
+        state.SkipWithError("scanctl could not be opened and enabled");
+        return;
+    }
+    TW_SETUPMEMXFER setup{};
+    s.Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
+    std::vector<BYTE> buffer(setup.Preferred);
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        if (!BeginSheet()) {
+            state.SkipWithError("the sheet did not start");
+            break;
+        }
+        TransferPhase = 4;  // the sheet is started, as the device scan start leaves it
+        RemainingTransferCount = 1;
+        TW_UINT16 rc = TWRC_SUCCESS;
+        while (rc == TWRC_SUCCESS) {
+            TW_IMAGEMEMXFER x{};
+            x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, setup.Preferred, buffer.data()};
+            rc = s.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+            bytes += x.BytesWritten;
+        }
+        TW_IMAGEINFO info{};
+        TW_PENDINGXFERS pending{};
+        if (rc != TWRC_XFERDONE || s.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS ||
+            s.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) {
+            state.SkipWithError("the page failed");
+            break;
+        }
+        NotifyXferReady();  // the next batch
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["pages_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PageThroughMemoryTransfer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PageThroughTheLibrary(benchmark::State& state) {
+    Session s;
+    if (!s.Start()) {
+        state.SkipWithError("scanctl could not be opened and enabled");
+        return;
+    }
+    std::vector<BYTE> buffer(kChunk);
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        bool ok = BeginSheet();
+        WORD r = 0;
+        while (ok && r == 0) {
+            DWORD n = 0;
+            r = supportlib::SC_ReadImage(DeviceHandle, kChunk, buffer.data(), &n, nullptr);
+            bytes += n;
+        }
+        ok = ok && r == 8 && supportlib::SC_EndScan(DeviceHandle, 1) == 0 && supportlib::SC_Unlock(DeviceHandle, 1) == 0;
+        if (!ok) {
+            state.SkipWithError("the sheet failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["pages_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PageThroughTheLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,488 @@
+// Pending transfers, transfer setup, image information and memory transfer
+// driven through scanctl's DS_Entry with the real support library and the
+// simulated scanner.
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/Paths.h"
+#include "platform/module/Module.h"
+#include "platform/testsupport/TestSupport.h"
+#include "platform/twain/Twain.h"
+#include "platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;
+
+int SimControl(const char* command) {
+    plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
+    if (!sim) return -1;
+    auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
+    const int rc = control ? control(0, command) : -1;
+    plat::FreeLibrary(sim);
+    return rc;
+}
+
+// The source driven in this process through its entry, as twsource drives it.
+class TransferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        plat::SetMessageBoxHeadless(true);
+        saved_ = ScanctlModule();
+        ScanctlModule().moduleFolder = SCANCTL_BIN_DIR;
+        ScanctlModule().modulePath = SCANCTL_MODULE;
+        ScanctlModule().helpPath = plat::JoinPath(SCANCTL_BIN_DIR, "kvrtw32.chm");
+        app.Id = 1;
+        std::strcpy(app.ProductName, "Korvane Vondra");
+        TW_UINT16 info[4] = {0, 0, 0, 1};
+        Call(DG_CONTROL, kDatExtScannerInfo, MSG_SET, info);
+        TW_ENTRYPOINT ep{};
+        ep.Size = sizeof ep;
+        ep.DSM_Entry = &TransferTest::Notice;
+        Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &ep);
+        ds.Id = 77;
+        closeRequests = 0;
+        eventNotices = 0;
+        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &ds), TWRC_SUCCESS) << Condition();
+        // A small grey page from the feeder: 4 x 3 inches at 100 dpi.
+        WorkingParam.PaperSupply = 0;
+        WorkingParam.XResolution = WorkingParam.YResolution = 100;
+        WorkingParam.ImageComposition = 2;
+        WorkingParam.RegionLeft = WorkingParam.RegionTop = 0;
+        WorkingParam.RegionWidth = 4 * 12000;
+        WorkingParam.RegionLength = 3 * 12000;
+    }
+    void TearDown() override {
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &ds);
+        ScanctlModule() = saved_;
+    }
+    TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
+        return DsEntryDispatch(data, &app, dg, dat, msg);
+    }
+    TW_UINT16 Condition() {
+        TW_STATUS status{};
+        Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+        return status.ConditionCode;
+    }
+    TW_UINT16 Enable() {
+        TW_USERINTERFACE ui{0, 0, nullptr};
+        return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+    }
+    TW_UINT16 SetTransferCount(TW_INT16 count) {
+        TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
+        auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
+        one->ItemType = TWTY_INT16;
+        one->Item = static_cast<TW_UINT16>(count);
+        plat::GlobalUnlock(cap.hContainer);
+        const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+        plat::GlobalFree(cap.hContainer);
+        return rc;
+    }
+    TW_PENDINGXFERS Pending(TW_UINT16 msg, TW_UINT16* rc = nullptr) {
+        TW_PENDINGXFERS p{};
+        p.Count = 0x5555;
+        const TW_UINT16 r = Call(DG_CONTROL, DAT_PENDINGXFERS, msg, &p);
+        if (rc) *rc = r;
+        return p;
+    }
+
+    // Starts the device's scan of the next sheet for the window that the
+    // source's image information describes, as the sheet start does.
+    void StartSheetFor(const TW_IMAGEINFO& info) {
+        BYTE front[2 * 138] = {}, back[2 * 138] = {};
+        for (int side = 0; side < 2; ++side) {
+            BYTE* d = (side == 0 ? front : back) + 8;
+            d[0] = side == 0 ? 0x00 : 0x80;
+            const WORD res = static_cast<WORD>(info.XResolution.Whole);
+            const DWORD width = static_cast<DWORD>(info.ImageWidth) * 1200 / res;
+            const DWORD length = static_cast<DWORD>(info.ImageLength) * 1200 / res;
+            std::memcpy(d + 2, &res, 2);
+            std::memcpy(d + 4, &res, 2);
+            std::memcpy(d + 14, &width, 4);
+            std::memcpy(d + 18, &length, 4);
+            d[25] = info.BitsPerPixel == 1 ? 0 : info.BitsPerPixel == 8 ? 2 : 5;
+            d[26] = static_cast<BYTE>(info.BitsPerPixel);
+            const DWORD feeder = 1;
+            std::memcpy((side == 0 ? front : back) + 134, &feeder, 4);
+        }
+        supportlib::SC_SetReadPixelType(DeviceHandle, info.BitsPerPixel == 24 ? 2 : info.BitsPerPixel == 8 ? 1 : 0);
+        ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+        ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, front, back, 0), 0);
+        ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 0, 0, 0), 0);
+        TransferPhase = 4;
+    }
+
+    // Transfers one page by memory strips of `bufferBytes`; the final result.
+    TW_UINT16 TransferPage(DWORD bufferBytes, std::vector<BYTE>& page, TW_UINT32& rowBytes, int& strips) {
+        std::vector<BYTE> buffer(bufferBytes);
+        TW_UINT16 rc = TWRC_SUCCESS;
+        strips = 0;
+        for (int guard = 0; guard < 100000 && rc == TWRC_SUCCESS; ++guard) {
+            TW_IMAGEMEMXFER x{};
+            x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, bufferBytes, buffer.data()};
+            rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+            if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) break;
+            // The record is packed: its fields are copied before they are compared.
+            const TW_UINT32 y = x.YOffset, perRow = x.BytesPerRow, rows = x.Rows, written = x.BytesWritten;
+            EXPECT_EQ(size_t(y) * perRow, page.size());
+            EXPECT_EQ(written, rows * perRow);
+            rowBytes = perRow;
+            page.insert(page.end(), buffer.begin(), buffer.begin() + written);
+            ++strips;
+        }
+        return rc;
+    }
+
+    static TW_UINT16 Notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16 msg, TW_MEMREF) {
+        if (msg == MSG_CLOSEDSREQ) ++closeRequests;
+        if (msg == MSG_DEVICEEVENT) ++eventNotices;
+        return TWRC_SUCCESS;
+    }
+    static inline int closeRequests = 0;
+    static inline int eventNotices = 0;
+
+    TW_IDENTITY app{};
+    TW_IDENTITY ds{};
+    ModuleFacts saved_;
+};
+
+TEST_F(TransferTest, SetupMemXferSizesFitTheDeviceReadBlock) {
+    TW_SETUPMEMXFER s{};
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &s), TWRC_SUCCESS) << Condition();
+    EXPECT_GT(s.MinBufSize, 0u);
+    EXPECT_LE(s.MinBufSize, s.Preferred);
+    EXPECT_LE(s.Preferred, s.MaxBufSize);
+    TW_SETUPMEMXFER d{};
+    EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GETDEFAULT, &d), TWRC_SUCCESS);
+    EXPECT_EQ(d.MaxBufSize, s.MaxBufSize);
+    EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_SET, &s), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
+}
+
+TEST_F(TransferTest, SetupFileXferValidatesNameAndFormat) {
+    TW_SETUPFILEXFER f{};
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GETDEFAULT, &f), TWRC_SUCCESS);
+    EXPECT_STREQ(f.FileName, "TWAIN.TMP");
+    EXPECT_EQ(f.Format, TWFF_BMP);
+
+    const std::string dir = plat::test::MakeTempDir("setupfile");
+    const std::string good = plat::JoinPath(dir, "page.bmp");
+    TW_SETUPFILEXFER set{};
+    std::strcpy(set.FileName, good.c_str());
+    set.Format = TWFF_BMP;
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &set), TWRC_SUCCESS) << Condition();
+    TW_SETUPFILEXFER got{};
+    Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &got);
+    EXPECT_EQ(std::string(got.FileName), good);
+
+    struct Case {
+        const char* name;
+        TW_UINT16 format;
+        const char* keptName;  // null: the good name stays
+        TW_UINT16 keptFormat;
+    };
+    const std::string unwritable = plat::JoinPath(dir, "no/such/dir/page.bmp");
+    const Case cases[] = {
+        {good.c_str(), TWFF_PICT, "TWAIN.TMP", TWFF_BMP},  // unknown format: the defaults
+        {"", TWFF_BMP, "TWAIN.TMP", TWFF_BMP},             // empty name: the defaults
+        {unwritable.c_str(), TWFF_BMP, "TWAIN.TMP", TWFF_BMP},
+    };
+    for (const Case& c : cases) {
+        TW_SETUPFILEXFER bad{};
+        std::strcpy(bad.FileName, c.name);
+        bad.Format = c.format;
+        EXPECT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &bad), TWRC_FAILURE) << c.name;
+        EXPECT_EQ(Condition(), TWCC_BADVALUE);
+        Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &got);
+        EXPECT_STREQ(got.FileName, c.keptName) << c.name;
+        EXPECT_EQ(got.Format, c.keptFormat);
+    }
+}
+
+TEST_F(TransferTest, TransfersAndPendingCountsOutsideABatch) {
+    TW_IMAGEMEMXFER x{};
+    std::vector<BYTE> buffer(4096);
+    x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, 4096, buffer.data()};
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_FAILURE);  // state 4
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+    TW_UINT16 rc = 0;
+    EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, 0);
+    EXPECT_EQ(rc, TWRC_SUCCESS);
+    Pending(0x0999, &rc);
+    EXPECT_EQ(rc, TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
+
+    // Enabled: MSG_RESET ends the batch before any page and returns to state 5.
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    EXPECT_EQ(DsState, 6);
+    EXPECT_EQ(Pending(MSG_RESET, &rc).Count, 0);
+    EXPECT_EQ(rc, TWRC_SUCCESS);
+    EXPECT_EQ(DsState, 5);
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+}
+
+TEST_F(TransferTest, ImageInfoLayoutAndPaletteDescribeTheNextPage) {
+    ASSERT_EQ(Enable(), TWRC_SUCCESS);
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
+    EXPECT_GT(info.ImageWidth, 0);
+    EXPECT_GT(info.ImageLength, 0);
+    EXPECT_GT(info.XResolution.Whole, 0);
+    EXPECT_EQ(info.SamplesPerPixel, info.BitsPerPixel == 24 ? 3 : 1);
+
+    TW_IMAGELAYOUT layout{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
+    EXPECT_EQ(layout.DocumentNumber, 1u);
+    EXPECT_EQ(layout.PageNumber, 1u);
+    EXPECT_EQ(layout.FrameNumber, 1u);
+    // The frame is the page's area: width in inches × resolution = pixels.
+    const double inches = layout.Frame.Right.Whole - layout.Frame.Left.Whole +
+                          (layout.Frame.Right.Frac - layout.Frame.Left.Frac) / 65536.0;
+    EXPECT_NEAR(inches * info.XResolution.Whole, info.ImageWidth, 2.0);
+
+    TW_PALETTE8 palette{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette), TWRC_SUCCESS);
+    EXPECT_EQ(palette.NumColors, 256);
+    EXPECT_EQ(palette.PaletteType, TWPA_RGB);
+    // A 3-3-2 colour cube: 0b101'011'10 is red 5, green 3, blue 2.
+    EXPECT_EQ(palette.Colors[0xAE].Channel1, 5 * 255 / 7);
+    EXPECT_EQ(palette.Colors[0xAE].Channel2, 3 * 255 / 7);
+    EXPECT_EQ(palette.Colors[0xAE].Channel3, 170);
+}
+
+// The application sets the scan frame in inches: a frame below one inch is
+// refused and changes nothing; a fitting one becomes the page's size.
+TEST_F(TransferTest, ImageLayoutSetsTheScanFrame) {
+    auto fix = [](double v) {
+        const int32_t n = static_cast<int32_t>(v * 65536.0 + 0.5);
+        return TW_FIX32{static_cast<TW_INT16>(n >> 16), static_cast<TW_UINT16>(n & 0xFFFF)};
+    };
+    TW_IMAGELAYOUT layout{};
+    layout.Frame = TW_FRAME{fix(0), fix(0), fix(0.5), fix(3)};
+    layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 1;
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADVALUE);
+    layout.Frame = TW_FRAME{fix(1), fix(0.5), fix(3), fix(2.5)};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS) << Condition();
+    TW_IMAGELAYOUT got{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &got), TWRC_SUCCESS);
+    const TW_INT16 left = got.Frame.Left.Whole, right = got.Frame.Right.Whole, bottom = got.Frame.Bottom.Whole;
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(right, 3);
+    EXPECT_EQ(bottom, 2);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS);
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(info.ImageWidth, 2 * 100);
+    EXPECT_EQ(info.ImageLength, 2 * 100);
+}
+
+TEST_F(TransferTest, StripBufferSmallerThanOneRowIsRefused) {
+    ASSERT_EQ(Enable(), TWRC_SUCCESS);
+    TW_IMAGEINFO info{};
+    Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
+    const DWORD row = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+    ASSERT_GT(row, 1u);
+    std::vector<BYTE> buffer(row);
+    TW_IMAGEMEMXFER x{};
+    x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, row - 1, buffer.data()};
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADVALUE);
+    EXPECT_EQ(DsState, 6);  // nothing was started; the batch goes on
+}
+
+TEST(TransferRowBytes, PaddedRowsPerDepth) {
+    struct Case {
+        LONG width;
+        int bits;
+        DWORD bytes;
+    } const cases[] = {{5, 24, 24}, {4, 24, 12}, {33, 1, 8}, {32, 1, 4}, {5, 8, 8}, {9, 4, 8}, {0, 8, 0}};
+    for (const Case& c : cases) EXPECT_EQ(PaddedRowBytes(c.width, c.bits), c.bytes) << c.width << "x" << c.bits;
+}
+
+// Page records are sized from the current page's image information, and
+// the list hands out its pages in order with a -1 entry as no page.
+TEST(TransferPageList, RecordsAndTheList) {
+    CurrentImageInfo() = TW_IMAGEINFO{};
+    CurrentImageInfo().ImageWidth = 5;
+    CurrentImageInfo().ImageLength = 3;
+    CurrentImageInfo().BitsPerPixel = 24;
+    PageRecord* unsized = NewPageRecord(0, 0);
+    EXPECT_EQ(unsized->bufferSize, 0u);
+    EXPECT_EQ(unsized->status, 0xFFFF);
+    PageRecord* sized = NewPageRecord(64, 1);  // 3 rows of 24 bytes: 72, rounded to 128, two sides
+    EXPECT_EQ(sized->bufferSize, 256u);
+    EXPECT_EQ(AllocPageBuffer(0, sized, 0), 0);
+    ASSERT_NE(sized->imageBuffer, nullptr);
+
+    PageListAppend(kNoPageEntry);
+    PageListAppend(sized);
+    PageListAppend(unsized);
+    EXPECT_EQ(PageListTake(), nullptr);  // the -1 entry
+    EXPECT_FALSE(PageListDrained());
+    EXPECT_EQ(PageListTake(), sized);
+    EXPECT_EQ(WaitForNextPage(5), unsized);
+    EXPECT_TRUE(PageListDrained());
+    EXPECT_EQ(WaitForNextPage(5), nullptr);  // nothing comes: the wait ends at its bound
+    FreePageRecord(sized);
+    SetCurrentPage(unsized);
+    FreeCurrentPage();
+    EXPECT_EQ(CurrentPage(), nullptr);
+    CurrentImageInfo() = TW_IMAGEINFO{};
+}
+
+// One sheet of the hopper through memory strips: every row of the page
+// arrives once, in order, and the batch ends with Count 0.
+TEST_F(TransferTest, OnePageByMemoryStrips) {
+  for (const WORD composition : {WORD(2), WORD(5), WORD(0)}) {
+    SCOPED_TRACE(composition);
+    WorkingParam.ImageComposition = composition;
+    closeRequests = 0;
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    TW_IMAGEINFO before{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &before), TWRC_SUCCESS);
+    StartSheetFor(before);
+    ASSERT_FALSE(HasFatalFailure());
+
+    std::vector<BYTE> page;
+    TW_UINT32 rowBytes = 0;
+    int strips = 0;
+    const DWORD row = PaddedRowBytes(before.ImageWidth, before.BitsPerPixel);
+    ASSERT_EQ(TransferPage(row * 37, page, rowBytes, strips), TWRC_XFERDONE) << Condition();
+    TW_IMAGEINFO after{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &after), TWRC_SUCCESS);
+    EXPECT_EQ(after.ImageWidth, before.ImageWidth);
+    EXPECT_EQ(after.ImageLength, before.ImageLength);
+    EXPECT_EQ(rowBytes, PaddedRowBytes(after.ImageWidth, after.BitsPerPixel));
+    EXPECT_EQ(page.size(), static_cast<size_t>(after.ImageLength) * rowBytes);
+    EXPECT_EQ(strips, (after.ImageLength + 36) / 37);
+
+    // The extended information of the page; an id the source does not
+    // know is answered per entry and does not fail the call.
+    const TW_UINT16 ids[] = {TWEI_PAGENUMBER, TWEI_PAGESIDE, TWEI_CAMERA, TWEI_BARCODECOUNT, 0x8001};
+    std::vector<BYTE> block(sizeof(TW_EXTIMAGEINFO) + (std::size(ids) - 1) * sizeof(TW_INFO));
+    auto* ext = reinterpret_cast<TW_EXTIMAGEINFO*>(block.data());
+    ext->NumInfos = std::size(ids);
+    for (size_t i = 0; i < std::size(ids); ++i) ext->Info[i].InfoID = ids[i];
+    ASSERT_EQ(Call(DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, ext), TWRC_SUCCESS);
+    // The entries are packed: their fields are copied before they are compared.
+    TW_UINT16 code[std::size(ids)];
+    TW_UINTPTR item[std::size(ids)];
+    for (size_t i = 0; i < std::size(ids); ++i) {
+        code[i] = ext->Info[i].ReturnCode;
+        item[i] = ext->Info[i].Item;
+    }
+    EXPECT_EQ(code[0], TWRC_SUCCESS);
+    TW_IMAGELAYOUT layout{};
+    Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout);
+    const TW_UINT32 pageNumber = layout.PageNumber;
+    EXPECT_EQ(item[0], pageNumber);
+    EXPECT_EQ(item[1], 1u);  // the front
+    ASSERT_EQ(code[2], TWRC_SUCCESS);
+    void* cameraHandle = reinterpret_cast<void*>(item[2]);
+    EXPECT_STREQ(static_cast<const char*>(plat::GlobalLock(cameraHandle)),
+                 composition == 5   ? "/Camera_Color_Front"
+                 : composition == 2 ? "/Camera_Grayscale_Front"
+                                    : "/Camera_Bitonal_Front");
+    plat::GlobalUnlock(cameraHandle);
+    plat::GlobalFree(cameraHandle);
+    EXPECT_EQ(code[3], TWRC_INFONOTSUPPORTED);
+    EXPECT_EQ(code[4], TWRC_SUCCESS);
+
+    TW_UINT16 rc = 0;
+    EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, 0);
+    EXPECT_EQ(rc, TWRC_SUCCESS);
+    EXPECT_EQ(DsState, 5);
+    EXPECT_EQ(closeRequests, 0);
+    TW_USERINTERFACE off{};
+    Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+  }
+}
+
+// The application cancels the read in the middle of a page: the page is
+// not handed over as complete and the batch ends with Count 0.
+TEST_F(TransferTest, CancelInTheMiddleOfAPage) {
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    TW_IMAGEINFO before{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &before), TWRC_SUCCESS);
+    StartSheetFor(before);
+    ASSERT_FALSE(HasFatalFailure());
+    const DWORD row = PaddedRowBytes(before.ImageWidth, before.BitsPerPixel);
+    std::vector<BYTE> buffer(row * 10);
+    TW_IMAGEMEMXFER x{};
+    x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, row * 10, buffer.data()};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_SUCCESS) << Condition();
+    EXPECT_EQ(Call(DG_CONTROL, 0x8013, MSG_SET, nullptr), TWRC_SUCCESS);
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_CANCEL);
+    EXPECT_EQ(Condition(), TWCC_SUCCESS);
+    TW_UINT16 rc = 0;
+    EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, 0);
+    EXPECT_EQ(rc, TWRC_SUCCESS);
+    EXPECT_EQ(DsState, 5);
+    EXPECT_EQ(Call(DG_CONTROL, 0x8013, MSG_SET, nullptr), TWRC_FAILURE);  // no transfer to cancel
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+}
+
+// The application asks for paper-jam events only: jams reported by the
+// device-error report are queued with the scanner's name and fetched oldest
+// first; double feeds are not queued; a full queue drops the newest.
+TEST_F(TransferTest, JamsAreQueuedAsDeviceEvents) {
+    // The test model answers CAP_DEVICEEVENT as unsupported, so the list
+    // {13} is recorded as accepting it records it.
+    CapabilityValues().DeviceEvent = 1;
+    CapabilityValues().PaperJamEvent = 0;
+    TW_DEVICEEVENT event{};
+    ShowDeviceError(10, nullptr, 0, 0, 0);  // a double feed: not asked for
+    EXPECT_EQ(eventNotices, 0);
+    EXPECT_EQ(Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+
+    ShowDeviceError(271, nullptr, 0, 0, 0);
+    EXPECT_EQ(eventNotices, 1);
+    ASSERT_EQ(Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event), TWRC_SUCCESS);
+    EXPECT_EQ(event.Event, 13u);
+    EXPECT_STREQ(event.DeviceName, SourceIdentity.ProductName);
+    EXPECT_EQ(Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event), TWRC_FAILURE);
+
+    for (int i = 0; i < 11; ++i) ShowDeviceError(i % 2 ? 342 : 271, nullptr, 0, 0, 0);
+    EXPECT_EQ(eventNotices, 11);  // the dropped eleventh is not announced
+    int fetched = 0;
+    while (Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event) == TWRC_SUCCESS) ++fetched;
+    EXPECT_EQ(fetched, 10);
+    CapabilityValues().DeviceEvent = 0;
+}
+
+TEST_F(TransferTest, NativeTransferOutsideABatchGivesNoHandle) {
+    void* handle = reinterpret_cast<void*>(1);
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_SEQERROR);
+    EXPECT_EQ(handle, nullptr);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS);
+    handle = reinterpret_cast<void*>(1);
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_SET, &handle), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADPROTOCOL);
+    EXPECT_EQ(handle, nullptr);
+}
+
+}  // namespace

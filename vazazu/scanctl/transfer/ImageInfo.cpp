@@ -1,0 +1,307 @@
+// DG_IMAGE/DAT_IMAGEINFO, DAT_IMAGELAYOUT and DAT_PALETTE8: the page being
+// transferred described to the caller.
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/transfer/ImageReader.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
+
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/caps/DatCapability.h"
+#include "vazazu/scanctl/params/PaperSizes.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/twain/Twain.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kImageInfoFault = 48;
+constexpr uint32_t kExtImageInfoFault = 62;
+
+TW_UINT16 Fail(TW_UINT16 cc, uint32_t fault = kImageInfoFault) {
+    DsStatus.ConditionCode = cc;
+    ShowMessageById(fault, cc);
+    return TWRC_FAILURE;
+}
+
+void NotAvailable(TW_INFO& e) {
+    e.ReturnCode = TWRC_DATANOTAVAILABLE;
+    e.NumItems = 1;
+}
+
+void Answer(TW_INFO& e, TW_UINT16 type, TW_UINTPTR value) {
+    e.ItemType = type;
+    e.NumItems = 1;
+    e.Item = value;
+}
+
+// A global-memory block holding `bytes` bytes; 0 when it cannot be had.
+TW_UINTPTR NewHandle(const void* bytes, size_t size) {
+    void* h = plat::GlobalAlloc(plat::GHND, size);
+    if (h == nullptr) return 0;
+    void* p = plat::GlobalLock(h);
+    if (p == nullptr) {
+        plat::GlobalFree(h);
+        return 0;
+    }
+    std::memcpy(p, bytes, size);
+    plat::GlobalUnlock(h);
+    return reinterpret_cast<TW_UINTPTR>(h);
+}
+
+// The page side: the flatbed and the front of a sheet are the top side.
+TW_UINT32 PageSide() { return WorkingParam.PaperSupply == 1 || PendingSideImage == 0 ? 1 : 2; }
+
+void FillExtImageInfoItem(TW_INFO& e) {
+    e.ReturnCode = TWRC_SUCCESS;
+    const CImageReader* reader = ImageReader();
+    switch (e.InfoID) {
+    case TWEI_DESKEWSTATUS: {
+        const WORD kind = GetAutoSizeSkewKind(WorkingParam);
+        if (kind == 4 || kind == 6) {
+            Answer(e, TWTY_UINT32, 2);  // no line of the page was truncated
+        } else if (kind == 3) {
+            NotAvailable(e);  // no skew angle is measured
+        } else {
+            Answer(e, TWTY_UINT32, 1);
+            e.ReturnCode = TWRC_DATANOTAVAILABLE;
+        }
+        break;
+    }
+    case TWEI_SKEWORIGINALANGLE: NotAvailable(e); break;
+    case TWEI_DOCUMENTNUMBER: Answer(e, TWTY_UINT32, DocumentNumber); break;
+    case TWEI_PAGENUMBER: Answer(e, TWTY_UINT32, PageNumber); break;
+    case TWEI_FRAMENUMBER: Answer(e, TWTY_UINT32, FrameNumber); break;
+    case TWEI_CAMERA: {
+        const WORD c = WorkingParam.ImageComposition;
+        const WORD bits = GetReadBitDepth(WorkingParamEx, nullptr, 0, WorkingParam);
+        const char* base = bits == 1                        ? "/Camera_Bitonal"
+                           : (c == 5 || c == 6 || c == 7) ? "/Camera_Color"
+                           : (c == 2 || c == 8)           ? "/Camera_Grayscale"
+                                                          : "/Camera_Bitonal";
+        char text[256] = {};
+        std::snprintf(text, sizeof text, "%s%s", base, PageSide() == 1 ? "_Front" : "_Rear");
+        const TW_UINTPTR h = NewHandle(text, sizeof text);
+        if (h == 0) {
+            NotAvailable(e);
+            break;
+        }
+        Answer(e, TWTY_STR255, h);
+        break;
+    }
+    case TWEI_FRAME: {
+        const ImageSlotParam& w = WorkingParam;
+        TW_FRAME frame{};
+        AreaToFrame(&frame, AreaRect{w.RegionLeft, w.RegionTop, w.RegionLeft + w.RegionWidth, w.RegionTop + w.RegionLength});
+        const TW_UINTPTR h = NewHandle(&frame, sizeof frame);
+        if (h == 0) {
+            NotAvailable(e);
+            e.Item = 0;
+            break;
+        }
+        Answer(e, TWTY_FRAME, h);
+        break;
+    }
+    case TWEI_PIXELFLAVOR: {
+        WORD flavor = 0;
+        if (SelectedModelId != 0xFFFF) supportlib::CAP_GetSettingData(ICAP_PIXELFLAVOR, &flavor);
+        Answer(e, TWTY_UINT16, flavor);
+        break;
+    }
+    case TWEI_PAGESIDE: Answer(e, TWTY_UINT32, PageSide()); break;
+    case 0x8000: Answer(e, TWTY_UINT16, 0); break;
+    case 0x8001:
+    case 0x8002:
+    case 0x8004:
+    case 0x8005: {
+        if (reader == nullptr || !reader->HasPage()) {
+            NotAvailable(e);
+            break;
+        }
+        const int index = e.InfoID == 0x8001 ? 0 : e.InfoID == 0x8002 ? 1 : e.InfoID == 0x8004 ? 2 : 3;
+        Answer(e, TWTY_UINT32, reader->DetectedValues[index]);
+        break;
+    }
+    default: e.ReturnCode = TWRC_INFONOTSUPPORTED; break;
+    }
+}
+
+}  // namespace
+
+WORD DatImageInfo(TripletRecord& t) {
+    if (DsState != 6) return Fail(TWCC_SEQERROR);
+    if (t.MSG != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+    auto* info = static_cast<TW_IMAGEINFO*>(t.data);
+    if (info == nullptr) return Fail(TWCC_BADVALUE);
+    if (!GetCurrentPageImageInfo(info)) FillFrontImageInfo(info);
+    // Palette compositions are described as one palette sample.
+    const WORD c = WorkingParam.ImageComposition;
+    if (c == 6 || c == 7) {
+        info->SamplesPerPixel = 1;
+        info->BitsPerSample[0] = c == 6 ? 8 : 4;
+        info->BitsPerPixel = info->BitsPerSample[0];
+        info->PixelType = TWPT_PALETTE;
+    }
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    return TWRC_SUCCESS;
+}
+
+WORD DatExtImageInfo(TripletRecord& t) {
+    if (DsState < 6) return Fail(TWCC_SEQERROR, kExtImageInfoFault);
+    if (t.MSG != MSG_GET) return Fail(TWCC_BADPROTOCOL, kExtImageInfoFault);
+    auto* ext = static_cast<TW_EXTIMAGEINFO*>(t.data);
+    if (ext == nullptr) return Fail(TWCC_BADVALUE, kExtImageInfoFault);
+    for (TW_UINT32 i = 0; i < ext->NumInfos; ++i) FillExtImageInfoItem(ext->Info[i]);
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    return TWRC_SUCCESS;
+}
+
+int GetCurrentPageImageInfo(TW_IMAGEINFO* info) {
+    const CImageReader* reader = ImageReader();
+    if (reader == nullptr || !reader->HasPage()) return 0;
+    *info = CurrentImageInfo();
+    return 1;
+}
+
+const DetectedPageSize* ImageReaderDetectedSize() {
+    static DetectedPageSize size;
+    const CImageReader* reader = ImageReader();
+    if (reader == nullptr || !reader->HasPage()) return nullptr;
+    size = {reader->DetectedWidth, reader->DetectedLength};
+    return &size;
+}
+
+namespace {
+
+constexpr uint32_t kImageLayoutFault = 49;
+constexpr uint32_t kPaletteFault = 52;
+
+// The frame of an area in 1/12000 inch in the caller's unit; false for a
+// unit other than inches, centimetres and pixels (the frame is not filled).
+bool FrameInUnits(const AreaRect& r, TW_FRAME* out) {
+    const WORD unit = CapabilityValues().Units;
+    auto fix = [](double v) {
+        const int32_t n = static_cast<int32_t>(v * 65536.0 + 0.5);
+        return TW_FIX32{static_cast<TW_INT16>(n >> 16), static_cast<TW_UINT16>(n & 0xFFFF)};
+    };
+    const double xres = WorkingParam.XResolution, yres = WorkingParam.YResolution;
+    switch (unit) {
+    case TWUN_INCHES: AreaToFrame(out, r); return true;
+    case TWUN_CENTIMETERS:
+        out->Left = fix(r.left * 254.0 / 120000 / 10);
+        out->Top = fix(r.top * 254.0 / 120000 / 10);
+        out->Right = fix(r.right * 254.0 / 120000 / 10);
+        out->Bottom = fix(r.bottom * 254.0 / 120000 / 10);
+        return true;
+    case TWUN_PIXELS:
+        out->Left = fix(std::trunc(r.left * xres / 12000 + 0.5));
+        out->Top = fix(std::trunc(r.top * yres / 12000 + 0.5));
+        out->Right = fix(std::trunc(r.right * xres / 12000 + 0.5));
+        out->Bottom = fix(std::trunc(r.bottom * yres / 12000 + 0.5));
+        return true;
+    default: return false;
+    }
+}
+
+double FixValue(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
+
+// The caller's frame in 1/12000 inch, each edge truncated toward zero;
+// false for another unit.
+bool FrameToArea(const TW_FRAME& f, AreaRect* out) {
+    const WORD unit = CapabilityValues().Units;
+    double scaleX = 0, scaleY = 0;
+    switch (unit) {
+    case TWUN_INCHES: scaleX = scaleY = 12000; break;
+    case TWUN_CENTIMETERS: scaleX = scaleY = 12000 / 2.54; break;
+    case TWUN_PIXELS:
+        if (WorkingParam.XResolution == 0 || WorkingParam.YResolution == 0) return false;
+        scaleX = 12000.0 / WorkingParam.XResolution;
+        scaleY = 12000.0 / WorkingParam.YResolution;
+        break;
+    default: return false;
+    }
+    auto edge = [](double v) { return v <= 0 ? 0u : static_cast<DWORD>(v); };
+    *out = AreaRect{edge(FixValue(f.Left) * scaleX), edge(FixValue(f.Top) * scaleY), edge(FixValue(f.Right) * scaleX),
+                    edge(FixValue(f.Bottom) * scaleY)};
+    return true;
+}
+
+TW_UINT16 LayoutFail(TW_UINT16 cc) {
+    DsStatus.ConditionCode = cc;
+    return TWRC_FAILURE;
+}
+
+}  // namespace
+
+WORD DatImageLayout(TripletRecord& t) {
+    auto* layout = static_cast<TW_IMAGELAYOUT*>(t.data);
+    AreaRect current{};
+    GetScanAreaRect(&current);
+    switch (t.MSG) {
+    case MSG_GET:
+    case MSG_GETDEFAULT:
+        if (DsState < 4 || DsState > 6) return LayoutFail(TWCC_SEQERROR);
+        if (layout == nullptr) return LayoutFail(TWCC_BADVALUE);
+        FrameInUnits(current, &layout->Frame);
+        layout->DocumentNumber = t.MSG == MSG_GET ? DocumentNumber : 1;
+        layout->PageNumber = t.MSG == MSG_GET ? PageNumber : 1;
+        layout->FrameNumber = t.MSG == MSG_GET ? FrameNumber : 1;
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        return TWRC_SUCCESS;
+    case MSG_SET: {
+        if ((CapNegotiation().ComplianceLevel & 1) != 0 && DsState != 4) return LayoutFail(TWCC_SEQERROR);
+        if (layout == nullptr) return LayoutFail(TWCC_BADVALUE);
+        AreaRect r = current;
+        FrameToArea(layout->Frame, &r);
+        if (r.right < r.left || r.bottom < r.top || r.right - r.left < 12000 || r.bottom - r.top < 12000)
+            return LayoutFail(TWCC_BADVALUE);
+        if (!SetScanAreaIfFits(r)) return LayoutFail(TWCC_BADVALUE);
+        DocumentNumber = layout->DocumentNumber;
+        PageNumber = layout->PageNumber;
+        FrameNumber = layout->FrameNumber;
+        // The library takes the new current frame and a reset frame, kept
+        // as it is when the second is all zero.
+        TW_FRAME frames[2]{};
+        ComputeScanRect(&frames[0], nullptr);
+        if (SelectedModelId != 0xFFFF) supportlib::CAP_SetUpdatingData(ICAP_FRAMES, frames);
+        FillFrontImageInfo(&CurrentImageInfo());
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        return TWRC_SUCCESS;
+    }
+    default: return Fail(TWCC_BADPROTOCOL, kImageLayoutFault);
+    }
+}
+
+WORD DatPalette8(TripletRecord& t) {
+    auto* palette = static_cast<TW_PALETTE8*>(t.data);
+    if (DsState < 4 || DsState > 6) return Fail(TWCC_SEQERROR, kPaletteFault);
+    if (t.MSG != MSG_GET && t.MSG != MSG_GETDEFAULT) return Fail(TWCC_BADPROTOCOL, kPaletteFault);
+    if (palette == nullptr) return Fail(TWCC_BADVALUE, kPaletteFault);
+    palette->PaletteType = TWPA_RGB;
+    if (WorkingParam.ImageComposition == 7) {
+        palette->NumColors = 16;
+        for (int i = 0; i < 8; ++i) {
+            palette->Colors[i] = TW_ELEMENT8{0, static_cast<TW_UINT8>(i & 4 ? 255 : 0), static_cast<TW_UINT8>(i & 1 ? 255 : 0),
+                                             static_cast<TW_UINT8>(i & 2 ? 255 : 0)};
+        }
+    } else {
+        palette->NumColors = 256;
+        for (int i = 0; i < 256; ++i) {
+            const int r = (i >> 5) & 7, g = (i >> 2) & 7, b = i & 3;
+            palette->Colors[i] = TW_ELEMENT8{0, static_cast<TW_UINT8>(r * 255 / 7), static_cast<TW_UINT8>(g * 255 / 7),
+                                             static_cast<TW_UINT8>(b * 85)};
+        }
+    }
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    return TWRC_SUCCESS;
+}

@@ -1,0 +1,95 @@
+// Reading a page from the device into the page buffer.
+#include "vazazu/scanctl/transfer/ImageReader.h"
+
+#include "vazazu/scanctl/binding/DeviceOpening.h"
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace {
+
+constexpr DWORD kReadBlock = 256 * 1024;
+// A page larger than this is refused as out of memory (265) rather than
+// letting a faulty device length grow the buffer without end.
+constexpr size_t kMaxPageBytes = size_t(1) << 31;
+
+std::unique_ptr<CImageReader> g_reader;
+
+}  // namespace
+
+WORD CImageReader::ReadImageFromDevice() {
+    page_.clear();
+    rowsHandedOut_ = 0;
+    hasPage_ = false;
+    BytesRead = 0;
+    WORD result = 0;
+    try {
+        for (;;) {
+            if (TransferStopRequested) {
+                supportlib::SC_SetCancelXfer(DeviceHandle);
+                return 9;
+            }
+            if (page_.size() + kReadBlock > kMaxPageBytes) return 265;
+            const size_t at = page_.size();
+            page_.resize(at + kReadBlock);
+            DWORD delivered = 0;
+            result = supportlib::SC_ReadImage(DeviceHandle, kReadBlock, page_.data() + at, &delivered, nullptr);
+            page_.resize(at + std::min<DWORD>(delivered, kReadBlock));
+            if (result == 8) break;
+            if (result != 0) return result;
+            if (delivered == 0) break;
+        }
+    } catch (const std::bad_alloc&) {
+        return 265;
+    }
+    BytesRead = static_cast<DWORD>(page_.size());
+    DWORD width = 0, lines = 0, dw = 0, dl = 0, x = 0, y = 0, flags = 0;
+    const WORD info = supportlib::SC_GetReadInfoAfter(DeviceHandle, &width, &lines, &dw, &dl, &x, &y, &flags);
+    if (info != 0 && info != 8) return info;
+    // The page is laid out at the size that was read: the read width and the
+    // lines delivered (a detected length of 0, or more than was read, is
+    // taken as the lines read). The detected width is not used for the
+    // layout: the device answers it in bytes per line.
+    DetectedValues[0] = x;
+    DetectedValues[1] = y;
+    DetectedValues[2] = dw;
+    DetectedValues[3] = dl;
+    if (dl == 0 || dl > lines) dl = lines;
+    if (dl == 0 || width == 0) return 272;
+    LineBytes = BytesRead / dl;
+    DetectedWidth = static_cast<LONG>(width);
+    DetectedLength = static_cast<LONG>(dl);
+    hasPage_ = true;
+    return 8;
+}
+
+WORD CImageReader::ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written) {
+    *written = 0;
+    if (!hasPage_ || rowBytes == 0) return 8;
+    const DWORD rows = static_cast<DWORD>(DetectedLength);
+    const DWORD copy = std::min(rowBytes, LineBytes);
+    DWORD n = 0;
+    while (rowsHandedOut_ < rows && n + rowBytes <= length) {
+        const BYTE* src = page_.data() + static_cast<size_t>(rowsHandedOut_) * LineBytes;
+        std::memcpy(out + n, src, copy);
+        if (copy < rowBytes) std::memset(out + n + copy, 0, rowBytes - copy);
+        n += rowBytes;
+        ++rowsHandedOut_;
+    }
+    *written = n;
+    return rowsHandedOut_ >= rows ? 8 : 0;
+}
+
+CImageReader* ImageReader() { return g_reader.get(); }
+
+CImageReader* EnsureImageReader() {
+    if (!g_reader) g_reader.reset(new (std::nothrow) CImageReader);
+    return g_reader.get();
+}
+
+void FreeImageReader() { g_reader.reset(); }

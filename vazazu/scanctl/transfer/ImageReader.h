@@ -1,0 +1,38 @@
+// The image reader: reads the page of the sheet the device is scanning into
+// the page buffer through the support library, and hands it out in strips of
+// padded rows.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <vector>
+
+class CImageReader {
+public:
+    // Reads the page from the device until its end; the ScError result
+    // (0 or 8 when the page was read). Fills the detected size.
+    WORD ReadImageFromDevice();
+    // Copies up to `length` bytes of padded rows (row bytes `rowBytes`) from
+    // the read offset; 0 while more follows, 8 with the page's last bytes.
+    WORD ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written);
+    bool HasPage() const { return hasPage_; }
+    LONG DetectedWidth = -1;   // pixels per line of the page read
+    LONG DetectedLength = -1;  // lines of the page read
+    DWORD LineBytes = 0;       // bytes per line as the device delivered them
+    // The detected-size values: the document's x and y position, the
+    // detected width and length as the device reported them.
+    DWORD DetectedValues[4] = {};
+    DWORD BytesRead = 0;
+
+private:
+    std::vector<BYTE> page_;
+    DWORD rowsHandedOut_ = 0;
+    bool hasPage_ = false;
+};
+
+// The one image reader of the transfer path; null when none exists.
+CImageReader* ImageReader();
+// Creates the reader when missing; null when it cannot be made.
+CImageReader* EnsureImageReader();
+// Frees the reader and its page buffer.
+void FreeImageReader();

@@ -1,0 +1,164 @@
+// DG_IMAGE/DAT_IMAGEMEMXFER: the page handed to the caller in strips of
+// padded rows, read from the device through the image reader.
+#include "vazazu/scanctl/scan/PageReadLoop.h"
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/transfer/ImageReader.h"
+#include "vazazu/scanctl/transfer/PendingXfers.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/twain/Twain.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kMemXferFault = 50;
+
+DWORD RowsSent = 0;
+
+TW_UINT16 Fail(TW_UINT16 cc) {
+    DsStatus.ConditionCode = cc;
+    ShowMessageById(kMemXferFault, cc);
+    return TWRC_FAILURE;
+}
+
+// Winds the batch down after a cancel or failure.
+void WindDown() {
+    PendingSideImage = 0;
+    SplitHalfPending = 0;
+    FirstPageDone = 1;
+    RemainingTransferCount = 0;
+    RowsSent = 0;
+    PageComplete = 1;
+    FreeImageReader();
+    ResetImagesPerSheet();
+}
+
+// Starts a page: the sheet and the read of its image. The start result.
+WORD StartPage() {
+    LastReadError = 0;
+    CImageReader* reader = EnsureImageReader();
+    if (reader == nullptr) return 265;
+    FillFrontImageInfo(&CurrentImageInfo());
+    RowsSent = 0;
+    WORD r = 0;
+    if (TransferPhase < 4) {
+        if (PrepareReadInfo(0) != 0) return 272;
+        if (DeviceHandle) supportlib::SC_SetColorXferOrder(1);
+        r = StartDeviceScan(0, ErrorDisplayMode, 0, 1, RemainingTransferCount);
+        if (r != 0 && r != 8) return r;
+    }
+    TransferPhase = 5;
+    r = reader->ReadImageFromDevice();
+    LastReadError = r;
+    if (r != 0 && r != 8) return r;
+    // The page's own size replaces the requested one.
+    CurrentImageInfo().ImageWidth = reader->DetectedWidth;
+    CurrentImageInfo().ImageLength = reader->DetectedLength;
+    PageComplete = 0;
+    return 8;
+}
+
+}  // namespace
+
+WORD DatImageMemXfer(TripletRecord& t) {
+    auto* x = static_cast<TW_IMAGEMEMXFER*>(t.data);
+    PendingState = -1;
+    if (DsState != 6 && DsState != 7) return Fail(TWCC_SEQERROR);
+    if (t.MSG != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+    if (x == nullptr) return Fail(TWCC_BADVALUE);
+    TW_IMAGEINFO& info = CurrentImageInfo();
+    if (PageComplete) FillFrontImageInfo(&info);
+    DWORD R = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+    // A buffer that cannot hold one row is refused before any page starts.
+    if (R == 0 || x->Memory.Length < R) return Fail(TWCC_BADVALUE);
+
+    if (PageComplete) {
+        const WORD r = StartPage();
+        if (r != 0 && r != 8) {
+            ErrorDisplayMode = 0;
+            FreeImageReader();
+            if (r == 9) {
+                DsStatus.ConditionCode = TWCC_SUCCESS;
+                if (TransferPhase >= 4) EndDeviceScan(1);
+                WindDown();
+                NotifyCloseDSRequest();
+                return TWRC_CANCEL;
+            }
+            if (r == 10 || r == 271 || r == 342) {
+                ShowDeviceError(r, nullptr, 2, 0, 0);
+                DsStatus.ConditionCode = TWCC_OPERATIONERROR;
+                InternalErrorCode = r;
+                if (TransferPhase >= 4) EndDeviceScan(1);
+                WindDown();
+                NotifyCloseDSRequest();
+                return TWRC_CANCEL;
+            }
+            DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
+            InternalErrorCode = r;
+            if (TransferPhase >= 4) EndDeviceScan(1);
+            WindDown();
+            if (r != 273) NotifyCloseDSRequest();
+            return TWRC_FAILURE;
+        }
+        R = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+        if (x->Memory.Length < R) return Fail(TWCC_BADVALUE);
+    }
+
+    x->Compression = TWCP_NONE;
+    x->BytesPerRow = R;
+    x->Columns = static_cast<TW_UINT32>(info.ImageWidth);
+    x->XOffset = 0;
+    x->YOffset = RowsSent;
+    const bool handle = (x->Memory.Flags & TWMF_HANDLE) != 0;
+    BYTE* buffer = static_cast<BYTE*>(handle ? plat::GlobalLock(x->Memory.TheMem) : x->Memory.TheMem);
+    if (buffer == nullptr) return Fail(TWCC_BADVALUE);
+    const DWORD rowsLeft = static_cast<DWORD>(info.ImageLength) - RowsSent;
+    const DWORD stripRows = std::min<DWORD>(x->Memory.Length / R, rowsLeft);
+    DWORD written = 0;
+    WORD r = ImageReader()->ReadData(buffer, stripRows * R, R, &written);
+    if (handle) plat::GlobalUnlock(x->Memory.TheMem);
+    const DWORD rows = written / R;
+    x->Rows = rows;
+    x->BytesWritten = rows * R;
+    RowsSent += rows;
+    if (RowsSent < static_cast<DWORD>(info.ImageLength) && r != 8 && !TransferStopRequested) {
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        return TWRC_SUCCESS;
+    }
+    // Page end: the device's session of the sheet ends here.
+    const bool cutShort = RowsSent < static_cast<DWORD>(info.ImageLength);
+    PageComplete = 1;
+    RowsSent = 0;
+    if (cutShort && TransferStopRequested) {
+        // A page stopped before its last row is not handed over as complete.
+        EndDeviceScan(TransferStopRequested);
+        ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+        FreeImageReader();
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        NotifyCloseDSRequest();
+        return TWRC_CANCEL;
+    }
+    r = EndDeviceScan(TransferStopRequested ? TransferStopRequested : 1);
+    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+    if (r == 10 || r == 271 || r == 342) {
+        DsStatus.ConditionCode = TWCC_OPERATIONERROR;
+        InternalErrorCode = r;
+        RemainingTransferCount = 0;
+        FreeImageReader();
+        NotifyCloseDSRequest();
+        return TWRC_CANCEL;
+    }
+    if (RemainingTransferCount > 0) --RemainingTransferCount;
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    return TWRC_XFERDONE;
+}

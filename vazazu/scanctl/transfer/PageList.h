@@ -1,0 +1,65 @@
+// Page records and the synchronised page list between the page-reading side
+// and the transfer handlers, and the current page being transferred.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <cstddef>
+
+struct ImageSlotParam;
+
+// One page on its way to the caller. The record owns its buffers.
+struct PageRecord {
+    BYTE* imageBuffer = nullptr;
+    DWORD bufferSize = 0;          // bytes allocated, or the page's bytes when listed
+    WORD status = 0xFFFF;          // result of reading the page; -1 when created
+    DWORD EOJ = 0;
+    DWORD readOffset = 0;          // bytes already handed out
+    WORD multiImageIndex = 0;
+    DWORD colorOrder = 0;
+    int sideBuffersOwned = 0;
+    BYTE* sideBuffer[2] = {nullptr, nullptr};
+    DWORD pageNumber = 0;
+    DWORD frameNumber = 0;
+    WORD endCode = 0;
+    LONG detectedWidth = -1;
+    LONG detectedLength = -1;
+};
+
+// A page that is not there: an entry of -1 in the list.
+inline PageRecord* const kNoPageEntry = reinterpret_cast<PageRecord*>(~static_cast<std::uintptr_t>(0));
+
+// A new record, status -1. For a unit above 0 the size is the current page's
+// image bytes rounded up to a multiple of the unit, doubled for two sides;
+// a unit of 0 leaves the size 0.
+PageRecord* NewPageRecord(DWORD unit, int twoSides);
+// The image bytes of the current page's image information.
+DWORD PageImageBytes();
+// Frees a record with its buffers; null is ignored.
+void FreePageRecord(PageRecord* record);
+// Allocates `length` bytes (or the record's size when 0) unless `skip`;
+// 1 when the allocation fails, else 0.
+int AllocPageBuffer(DWORD length, PageRecord* record, int skip);
+
+// The list: appends at the tail, takes from the head. Each call takes the
+// list's own lock around one operation.
+void PageListAppend(PageRecord* record);
+// Takes the head; null when the list is empty (the drained flag then is 1).
+PageRecord* PageListTake();
+size_t PageListCount();
+bool PageListDrained();
+// Frees every queued page and empties the list.
+void DestroyPageList();
+
+// The page being transferred, under the page lock.
+void EnterPageLock();
+void LeavePageLock();
+PageRecord* CurrentPage();
+void SetCurrentPage(PageRecord* record);
+// Frees the current page under the page lock.
+void FreeCurrentPage();
+
+// Takes the next page from the list, pumping messages and sleeping 1 ms
+// between polls while the read side still produces pages; an entry of -1 is
+// no page. The wait is bounded by `timeoutMs`. Null when no page came.
+PageRecord* WaitForNextPage(unsigned timeoutMs);

@@ -1,0 +1,203 @@
+// Pending transfers: counting the pages still to come, ending a page and the
+// batch.
+#include "vazazu/scanctl/scan/PageReadLoop.h"
+#include "vazazu/scanctl/transfer/PendingXfers.h"
+
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/transfer/ImageReader.h"
+#include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
+
+#include "platform/twain/Twain.h"
+
+namespace {
+
+constexpr uint32_t kPendingXfersFault = 34;
+
+TW_UINT16 Fail(TW_UINT16 cc) {
+    DsStatus.ConditionCode = cc;
+    ShowMessageById(kPendingXfersFault, cc);
+    return TWRC_FAILURE;
+}
+
+// Starts the next sheet; the start result (0 or 8 when a sheet is read).
+WORD StartNextSheet() {
+    if (PrepareReadInfo(0) != 0) return 1;
+    const WORD r = StartDeviceScan(0, ErrorDisplayMode, 1, 1, RemainingTransferCount);
+    ErrorDisplayMode = 0;
+    if (r == 0 || r == 8) TransferPhase = 4;
+    return r;
+}
+
+TW_UINT16 PendingGet(TW_PENDINGXFERS& p) {
+    if (DsState < 4 || DsState > 7) return Fail(TWCC_SEQERROR);
+    p.EOJ = 0;
+    if ((LastReadError != 0 && LastReadError != 8) || TransferStopRequested) {
+        p.Count = 0;
+    } else if (PendingState == 1) {
+        p.Count = RemainingTransferCount != 0 ? 0xFFFF : 0;
+    } else if (PendingState == 0 || RemainingTransferCount == 0) {
+        p.Count = 0;
+    } else if (TransferPhase >= 4) {
+        // A sheet is already started and not yet transferred.
+        p.Count = 0xFFFF;
+    } else {
+        const WORD r = StartNextSheet();
+        if (r == 0 || r == 8) {
+            p.Count = 0xFFFF;
+            p.EOJ = SeparatorDetected;
+            PendingState = 1;
+        } else {
+            p.Count = 0;
+        }
+    }
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 PendingReset(TW_PENDINGXFERS& p) {
+    p.Count = 0;
+    p.EOJ = 0;
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    if (DsState == 6 || DsState == 7) {
+        DestroyPageList();
+        FreeCurrentPage();
+        if (TransferPhase < 4) {
+            ErrorDisplayMode = 1;
+            ResetImagesPerSheet();
+            ErrorDisplayMode = 0;
+        } else {
+            if (DeviceHandle) supportlib::SC_SetCancelXfer(DeviceHandle);
+            ErrorDisplayMode = 1;
+            EndDeviceScan(1);
+            ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+        }
+        ErrorDisplayMode = 0;
+        EndBatch();
+        PendingState = 0;
+        RemainingTransferCount = 0;
+    } else if (DsState == 5) {
+        FreeImageReader();
+    }
+    return TWRC_SUCCESS;
+}
+
+// Ends the batch with the start result of the next sheet `r`.
+TW_UINT16 EndBatchAfterStart(TW_PENDINGXFERS& p, WORD r) {
+    EndBatch();
+    p.Count = 0;
+    PendingState = 0;
+    TW_UINT16 rc = TWRC_SUCCESS;
+    if (r == 267) {
+        DsStatus.ConditionCode = TWCC_BUMMER;
+        InternalErrorCode = r;
+        rc = TWRC_FAILURE;
+    } else if (r == 272 || r == 343) {
+        DsStatus.ConditionCode = TWCC_OPERATIONERROR;
+        InternalErrorCode = r;
+        rc = TWRC_FAILURE;
+    }
+    // An empty or open feeder (273) and a job end (4) end the batch quietly.
+    if (!((r == 273 || r == 4 || r == 11) && !CloseAfterBatch)) NotifyCloseDSRequest();
+    return rc;
+}
+
+TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
+    p.EOJ = 0;
+    if (DsState != 6 && DsState != 7) {
+        p.Count = 0;
+        if (DsState == 5) {
+            p.EOJ = SeparatorDetected;
+            FreeImageReader();
+        }
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        return TWRC_SUCCESS;
+    }
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    PageNumber = IsAdfSource() ? PageNumber + 1 : 1;
+    FrameNumber = 1;
+    FirstPageDone = 1;
+    if (TransferStopRequested) {
+        p.Count = 0;
+        if (TransferPhase >= 4) EndDeviceScan(1);
+        EndBatch();
+        ResetImagesPerSheet();
+        NotifyCloseDSRequest();
+        return TWRC_SUCCESS;
+    }
+    if (!PageComplete) {
+        // The application ended a page that was not read to its end.
+        PageComplete = 1;
+        p.Count = 0;
+        EndDeviceScan(1);
+        EndBatch();
+        return TWRC_SUCCESS;
+    }
+    if (LastReadError != 0 && LastReadError != 8 && LastReadError != 10 && LastReadError != 369) {
+        ErrorDisplayMode = 1;
+        ResetImagesPerSheet();
+        ErrorDisplayMode = 0;
+        EndBatch();
+        p.Count = 0;
+        p.EOJ = SeparatorDetected;
+        NotifyCloseDSRequest();
+        return TWRC_SUCCESS;
+    }
+    PendingState = -1;
+    if (RemainingTransferCount != 0 && IsAdfSource()) {
+        const WORD r = StartNextSheet();
+        p.EOJ = SeparatorDetected;
+        if (r == 0 || r == 8 || r == 369) {
+            p.Count = r == 369 ? 0 : 0xFFFF;
+            PendingState = 1;
+            return TWRC_SUCCESS;
+        }
+        return EndBatchAfterStart(p, r);
+    }
+    // No further image.
+    EndBatch();
+    ResetImagesPerSheet();
+    p.Count = 0;
+    p.EOJ = SeparatorDetected;
+    return TWRC_SUCCESS;
+}
+
+}  // namespace
+
+WORD EndDeviceScan(int unlockFlag) {
+    if (!DeviceHandle) return 267;
+    WORD r = supportlib::SC_EndScan(DeviceHandle, 1);
+    if (r != 0 && r != 8) ShowDeviceError(r, nullptr, ErrorDisplayMode, 0, 0);
+    TransferPhase = 3;
+    const WORD u = supportlib::SC_Unlock(DeviceHandle, unlockFlag != 0 ? unlockFlag : 1);
+    if ((r == 0 || r == 8) && u != 0 && u != 8) {
+        r = u;
+        ShowDeviceError(u, nullptr, ErrorDisplayMode, 0, 0);
+    }
+    return r;
+}
+
+void EndBatch() {
+    DsState = 5;
+    TransferPhase = 1;
+    PageComplete = 1;
+    FreeImageReader();
+}
+
+WORD DatPendingXfers(TripletRecord& t) {
+    auto* p = static_cast<TW_PENDINGXFERS*>(t.data);
+    if (p == nullptr) return Fail(TWCC_BADVALUE);
+    switch (t.MSG) {
+    case MSG_GET: return PendingGet(*p);
+    case MSG_RESET: return PendingReset(*p);
+    case MSG_ENDXFER: return PendingEndXfer(*p);
+    default: return Fail(TWCC_BADPROTOCOL);
+    }
+}

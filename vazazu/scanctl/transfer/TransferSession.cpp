@@ -1,0 +1,44 @@
+// The transfer-session state.
+#include "vazazu/scanctl/transfer/TransferSession.h"
+
+#include "platform/twain/Twain.h"
+
+int16_t PendingState = -1;
+DWORD SeparatorDetected = 0;
+int PageComplete = 1;
+int16_t FirstPageDone = 0;
+WORD LastReadError = 0;
+WORD ErrorDisplayMode = 0;
+WORD InternalErrorCode = 0;
+int16_t ReaderEndCode = -1;
+int SplitHalfPending = 0;
+int CloseAfterBatch = 0;
+
+TW_IMAGEINFO& CurrentImageInfo() {
+    static TW_IMAGEINFO info{};
+    return info;
+}
+
+DWORD PaddedRowBytes(LONG width, int bitsPerPixel) {
+    if (width <= 0) return 0;
+    const DWORD w = static_cast<DWORD>(width);
+    switch (bitsPerPixel) {
+    case 1: return 4 * ((w + 31) / 32);
+    case 8: return 4 * ((w + 3) / 4);
+    case 4: return 4 * ((4 * w + 31) / 32);
+    default: return 12 * ((w + 3) / 4);
+    }
+}
+
+void ResetTransferSession() {
+    PendingState = -1;
+    SeparatorDetected = 0;
+    PageComplete = 1;
+    TransferPhase = 1;
+    FirstPageDone = 0;
+    LastReadError = 0;
+    ErrorDisplayMode = 0;
+    ReaderEndCode = -1;
+    PendingSideImage = 0;
+    SplitHalfPending = 0;
+}

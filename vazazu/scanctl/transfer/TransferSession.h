@@ -1,0 +1,38 @@
+// The transfer-session state shared by the pending-transfer, memory and
+// native transfer handlers and by enabling and disabling: whether another
+// sheet follows, where the device side of the batch stands, the last read
+// error and the page numbering. Module-wide; touched on the application's
+// thread under the DS lock.
+#pragma once
+
+#include "platform/base/Types.h"
+
+// TransferPhase (1 idle, 3 read info prepared or scan ended, 4 sheet
+// started, 5 page read) is kept with the support binding, PendingSideImage
+// (an image of the other side follows) with the output mode.
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/params/OutputMode.h"
+
+struct TW_IMAGEINFO;
+
+extern int16_t PendingState;      // -1 not asked yet; 0 no more pages; 1 more pages expected
+extern DWORD SeparatorDetected;   // the sheet being read is a job separator
+extern int PageComplete;          // the last strip of a page was delivered (next call starts a page)
+extern int16_t FirstPageDone;     // the first page of the batch was ended
+extern WORD LastReadError;        // code of the last page read (0 and 8 success)
+extern WORD ErrorDisplayMode;     // presentation mode given to ShowDeviceError
+extern WORD InternalErrorCode;    // last device error, answered by the internal-error DAT
+extern int16_t ReaderEndCode;     // end code of the current page; -1 when not known
+extern int SplitHalfPending;      // the second half of a split page follows
+extern int CloseAfterBatch;       // MSG_CLOSEDSREQ after every feeder batch
+
+// The current page's image information (refilled at every page start).
+TW_IMAGEINFO& CurrentImageInfo();
+
+// Padded bytes per row of a page `width` pixels wide at `bitsPerPixel`:
+// whole 32-pixel groups for 1 bit, 4-pixel groups for 8 and 24 bits,
+// 8-pixel groups for 4 bits.
+DWORD PaddedRowBytes(LONG width, int bitsPerPixel);
+
+// Resets the transfer-session state to its values at open.
+void ResetTransferSession();
