@@ -27,7 +27,6 @@ TW_UINT16 NotBuilt(TripletRecord&) {
 WORD DatPendingXfers(TripletRecord& t) { return NotBuilt(t); }
 WORD DatSetupMemXfer(TripletRecord& t) { return NotBuilt(t); }
 WORD DatSetupFileXfer(TripletRecord& t) { return NotBuilt(t); }
-WORD DatCustomDsData(TripletRecord& t) { return NotBuilt(t); }
 WORD DatImageInfo(TripletRecord& t) { return NotBuilt(t); }
 WORD DatExtImageInfo(TripletRecord& t) { return NotBuilt(t); }
 WORD DatImageLayout(TripletRecord& t) { return NotBuilt(t); }

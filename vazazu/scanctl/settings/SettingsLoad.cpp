@@ -18,6 +18,8 @@
 #include "platform/config/Ini.h"
 #include "platform/twain/Twain.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -108,7 +110,8 @@ bool BindModel() {
     if (IsSupportDllBound() && DeviceHandle != nullptr) return true;
     if (!BindSupportDll()) {
         CurrentModelRecord = ScannerTableEntry{};
-        ShowErrorMessageBox(4012, nullptr);
+        // "Scanner DLL file not found.", unless error messages are off.
+        if (WorkingParam.OutErrorMsg) ShowErrorMessageBox(4012, nullptr);
         SelectedModelId = kNoModel;
         return false;
     }
@@ -329,4 +332,118 @@ int ImportSettingsFile(const char* file) {
     WorkingParam = front.param;
     WorkingParamEx = front.ex;
     return 1;
+}
+
+// ---- The settings file and the custom-data block ----
+
+uint16_t LoadSettingsFromIni(const char* settingsPath, int /*flag*/) {
+    const bool haveFile = settingsPath && *settingsPath;
+    // The message switch decides already whether a failed bind is shown.
+    if (haveFile)
+        WorkingParam.OutErrorMsg = static_cast<WORD>(
+            plat::GetPrivateProfileIntA("Common", "OutErrorMsg", WorkingParam.OutErrorMsg, settingsPath));
+    IniErrorList errors[2];
+    const uint16_t status = ResetDeviceSettings(errors, settingsPath);
+    if (status != 0 || !haveFile) return status;
+
+    // The rows of section Common that the file holds, each checked as read.
+    const std::vector<char> common = ReadProfileSection("Common", settingsPath);
+    for (const SettingsKeyRow* row = SettingsKeyTable; row->id != kSettingsTableEnd; ++row) {
+        if ((row->scope & kScopeCommon) == 0 || row->type == kSettingText || row->type == kSettingReal) continue;
+        char text[64] = {};
+        if (FindIniKeyValue(common.data(), common.size(), row->key, "", text, sizeof text) == 0) continue;
+        const int32_t read = std::atoi(text);
+        alignas(8) BYTE value[8] = {};
+        alignas(8) BYTE result[8] = {};
+        std::memcpy(value, &read, row->type == kSettingInt32 ? 4 : 2);
+        g_SettingAbsent = 0;
+        const int32_t id = CheckSettingValue(value, *row, result, 0, 1);
+        if (id != 0) AppendIniError(errors[0], id);
+        for (ImageSlotPair* pair : {&FrontSideStore, &BackSideStore}) {
+            if (void* field = SettingsKeyStorageIn(*row, pair->param, pair->ex))
+                std::memcpy(field, result, row->type == kSettingInt32 ? 4 : 2);
+        }
+    }
+    WorkingParam = FrontSideStore.param;
+    WorkingParamEx = FrontSideStore.ex;
+    RefreshCommittedSnapshot();
+    if (errors[0].count) ShowInvalidIniValueMessage(errors[0]);
+    return 0;
+}
+
+namespace {
+
+// One "key=value" line of a row's field; texts are cut at a line break so
+// that no value can add keys or sections.
+void AppendRow(std::string& out, const SettingsKeyRow& row, const void* field) {
+    char value[320] = {};
+    switch (row.type) {
+    case kSettingInt16: {
+        WORD w;
+        std::memcpy(&w, field, 2);
+        std::snprintf(value, sizeof value, "%u", unsigned{w});
+        break;
+    }
+    case kSettingInt32: {
+        int32_t l;
+        std::memcpy(&l, field, 4);
+        std::snprintf(value, sizeof value, "%ld", static_cast<long>(l));
+        break;
+    }
+    case kSettingReal: {
+        double d;
+        std::memcpy(&d, field, 8);
+        std::snprintf(value, sizeof value, "%.6g", d);
+        break;
+    }
+    case kSettingText: {
+        const char* text = static_cast<const char*>(field);
+        const size_t n = strnlen(text, row.size ? row.size - 1 : 0);
+        std::snprintf(value, sizeof value, "%.*s", static_cast<int>(std::min<size_t>(n, sizeof value - 1)), text);
+        value[std::strcspn(value, "\r\n")] = '\0';
+        break;
+    }
+    default: return;
+    }
+    out += row.key;
+    out += '=';
+    out += value;
+    out += "\r\n";
+}
+
+// The first row of its key name (several rows may share a key).
+bool FirstOfKey(const SettingsKeyRow* row) {
+    for (const SettingsKeyRow* r = SettingsKeyTable; r != row; ++r)
+        if (std::strcmp(r->key, row->key) == 0) return false;
+    return true;
+}
+
+// The rows of one section (without its header).
+void AppendRows(std::string& out, bool common, uint16_t scope, ImageSlotPair& pair) {
+    for (const SettingsKeyRow* row = SettingsKeyTable; row->id != kSettingsTableEnd; ++row) {
+        if (((row->scope & kScopeCommon) != 0) != common || (row->scope & scope) == 0 || !FirstOfKey(row)) continue;
+        if (common && std::strcmp(row->key, "ImageScanner") == 0) continue;
+        if (const void* field = SettingsKeyStorageIn(*row, pair.param, pair.ex)) AppendRow(out, *row, field);
+    }
+}
+
+}  // namespace
+
+std::string ComposeCustomSettingsBlock() {
+    std::string name = CurrentScannerName;
+    name.resize(std::strcspn(name.c_str(), "\r\n[]"));
+    std::string body = "[Common]\r\nImageScanner=" + name + "\r\n";
+    ImageSlotPair front = FrontSideStore;
+    ImageSlotPair back = BackSideStore;
+    AppendRows(body, true, kScopeFront, front);
+    body += "[" + name + "]\r\n";
+    AppendRows(body, false, kScopeFront, front);
+    body += "[" + name + "_b]\r\n";
+    AppendRows(body, false, kScopeBack, back);
+    char head[256];
+    std::snprintf(head, sizeof head,
+                  "[CustomHead]\r\nDriver=KVRTW32.DS\r\nVersion=1.0\r\nScanner=%s\r\nDataLength=%zu\r\n"
+                  "StructureRevision=%u.%u\r\n",
+                  name.c_str(), body.size(), 5u, 6u);
+    return head + body + "[CustomFoot]\r\n";
 }

@@ -25,3 +25,9 @@ int ImportSettingsFile(const char* file);
 
 // Brings the scan region inside the model's limits (see the loader).
 void ClampScanRegion(DWORD& left, DWORD& top, DWORD& width, DWORD& length);
+
+// The custom-data settings block of the current settings: the CustomHead
+// section, section Common and the front and back sections of the current
+// scanner name, ended by a CustomFoot section.
+#include <string>
+std::string ComposeCustomSettingsBlock();

@@ -41,6 +41,26 @@ Checked Check16(const char* key, WORD value, int absent = 0, int32_t section = 0
 
 class ValueCheck : public ::testing::Test {
 protected:
+    // The module-wide state these tests change, put back afterwards.
+    std::string savedPath = g_SettingsPath, savedLanguage = LanguageCode, savedName = CurrentScannerName;
+    WORD savedModel = SelectedModelId;
+    ScannerTableEntry savedRecord = CurrentModelRecord;
+    ImageSlotPair savedFront = FrontSideStore, savedBack = BackSideStore, savedCommitted = SavedFrontSide;
+    ImageSlotParam savedWorking = WorkingParam;
+    ImageSlotParamEx savedWorkingEx = WorkingParamEx;
+
+    void TearDown() override {
+        g_SettingsPath = savedPath;
+        LanguageCode = savedLanguage;
+        CurrentScannerName = savedName;
+        SelectedModelId = savedModel;
+        CurrentModelRecord = savedRecord;
+        FrontSideStore = savedFront;
+        BackSideStore = savedBack;
+        SavedFrontSide = savedCommitted;
+        WorkingParam = savedWorking;
+        WorkingParamEx = savedWorkingEx;
+    }
     void SetUp() override {
         CurrentModelRecord = ScannerTableEntry{};
         CurrentModelRecord.SourceFlags = 0x3;  // flatbed and feeder
@@ -140,7 +160,10 @@ protected:
         SavedFrontSide = FrontSideStore;
         path = std::filesystem::temp_directory_path() / ("scanctl-import-" + std::to_string(::getpid()) + ".ini");
     }
-    void TearDown() override { std::filesystem::remove(path); }
+    void TearDown() override {
+        std::filesystem::remove(path);
+        ValueCheck::TearDown();
+    }
     void Write(const std::string& head, const std::string& body) {
         std::ofstream f(path);
         f << "[CustomHead]\n" << head << "[Common]\nImageScanner=KV-S1000\n[KV-S1000]\n" << body;
