@@ -110,20 +110,20 @@ TEST_F(ValueCheck, NotGivenMarkerAndAbsentKeysAreSilent) {
 
 TEST_F(ValueCheck, CommonBrightnessFollowsIntoColoursUnlessSeparateColourCurves) {
     Check16("Brightness", 200);
-    EXPECT_EQ(WorkingParamEx.BrightnessRed, 200);
-    EXPECT_EQ(WorkingParamEx.BrightnessBlue, 200);
+    EXPECT_EQ(+WorkingParamEx.BrightnessRed, 200);
+    EXPECT_EQ(+WorkingParamEx.BrightnessBlue, 200);
     WorkingParamEx = {};
     FrontSideStore.param.ImageComposition = 5;
     WorkingParamEx.RGBCommon = 0x100;
     Check16("Brightness", 180);
-    EXPECT_EQ(WorkingParamEx.BrightnessRed, 0);
+    EXPECT_EQ(+WorkingParamEx.BrightnessRed, 0);
 }
 
 TEST_F(ValueCheck, GammaCorrectionAndLanguageDependentUnit) {
     double g = 2.25, out = 0;
     EXPECT_EQ(CheckSettingValue(&g, Row("GammaCorrection"), &out, 0, 1), 0);
     EXPECT_DOUBLE_EQ(out, 2.25);
-    EXPECT_EQ(WorkingParamEx.GammaRed, 22);
+    EXPECT_EQ(+WorkingParamEx.GammaRed, 22);
     g = 12.0;
     CheckSettingValue(&g, Row("GammaCorrection"), &out, 0, 1);
     EXPECT_DOUBLE_EQ(out, 2.2);
@@ -175,27 +175,27 @@ TEST_F(Import, ValidValuesAppliedInvalidFallBack) {
     Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n",
           "Brightness=200\nJpegQuality=101\nGammaCorrection=0.05\nUnit=1\n");
     EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
-    EXPECT_EQ(FrontSideStore.param.Brightness, 200);
-    EXPECT_EQ(FrontSideStore.param.Unit, 1);
-    EXPECT_EQ(FrontSideStore.ex.JpegQuality, 70);
+    EXPECT_EQ(+FrontSideStore.param.Brightness, 200);
+    EXPECT_EQ(+FrontSideStore.param.Unit, 1);
+    EXPECT_EQ(+FrontSideStore.ex.JpegQuality, 70);
     EXPECT_DOUBLE_EQ(FrontSideStore.ex.GammaCorrection, 1.8);
 }
 
 TEST_F(Import, WrongRevisionOrScannerOrMissingFileChangesNothing) {
     Write("Driver=KVRTW32.DS\nStructureRevision=5.5\n", "Brightness=200\n");
     EXPECT_EQ(ImportSettingsFile(path.c_str()), 0);
-    EXPECT_EQ(FrontSideStore.param.Brightness, 100);
+    EXPECT_EQ(+FrontSideStore.param.Brightness, 100);
     CurrentScannerName = "KV-S2000";
     Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n", "Brightness=200\n");
     EXPECT_EQ(ImportSettingsFile(path.c_str()), 0);
-    EXPECT_EQ(FrontSideStore.param.Brightness, 100);
+    EXPECT_EQ(+FrontSideStore.param.Brightness, 100);
     EXPECT_EQ(ImportSettingsFile("/nonexistent/x.ini"), 0);
 }
 
 TEST_F(Import, TruncatedFileReadsOnlyWhatIsThere) {
     Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n", "Brightness=2");
     EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
-    EXPECT_EQ(FrontSideStore.param.Brightness, 2);
+    EXPECT_EQ(+FrontSideStore.param.Brightness, 2);
 }
 
 }  // namespace
