@@ -271,6 +271,93 @@ void ImportGamma(const std::vector<char>& section, ImageSlotPair& into, const Im
     into.ex.GammaCorrection = wellFormed && g >= 0.1 && g <= 10.0 ? g : committed.ex.GammaCorrection;
 }
 
+// The paper code after the mapping of the retired codes 0x22-0x36.
+WORD MapImportedPaperCode(WORD code) {
+    switch (code) {
+    case 0x22: case 0x25: case 0x26: case 0x27: case 0x2A: return 3;
+    case 0x23: case 0x2B: return 13;
+    case 0x24: case 0x2D: return 19;
+    case 0x28: return 5;
+    case 0x29: return 7;
+    case 0x2C: return 15;
+    case 0x2E: case 0x2F: return 31;
+    default: return code >= 0x30 && code <= 0x36 ? 3 : code;
+    }
+}
+
+int32_t Read(const std::vector<char>& section, const char* key, int32_t def) {
+    return FindIniKeyInt(section.data(), section.size(), "section", key, def);
+}
+
+// The slot keys whose accepted values follow the model.
+void ImportModelKeys(const std::vector<char>& section, ImageSlotParam& into, const ImageSlotParam& committed) {
+    const bool duplexUnit = model::DuplexUnit() != 0;
+    const bool flatbed = (model::SourceFlags() & 0x1) != 0;
+    int32_t v = Read(section, "DoubleSide", 65535);
+    into.DoubleSide = v == 0 || v == 1 ? (duplexUnit ? static_cast<WORD>(v) : 0) : committed.DoubleSide;
+    v = Read(section, "PaperSupply", 65535);
+    if (v == 0 || v == 9999 || (flatbed && v == 1)) {
+        into.PaperSupply = static_cast<WORD>(v);
+    } else if (flatbed) {
+        const WORD family = model::ModelKind();
+        const bool feederFamily = family == 0 || family == 2 || family == 3 || family == 5 || family == 7 ||
+                                  family == 12 || family == 13 || family == 15;
+        into.PaperSupply = feederFamily ? 0 : 1;
+    } else {
+        into.PaperSupply = committed.PaperSupply;
+    }
+    v = Read(section, "CustomReso", 9999);
+    if (model::ResolutionFlags() == 4) {
+        into.XResolution = into.YResolution = 9999;
+    } else {
+        const WORD r = v >= model::Row().MinResolution && v <= model::Row().MaxResolution
+                           ? static_cast<WORD>(v)
+                           : model::Row().DefaultResolution;
+        into.XResolution = into.YResolution = r;
+    }
+    v = Read(section, "PaperSize", 9999);
+    if (v >= 0 && v < 0xFFFF) {
+        WORD code = static_cast<WORD>(v);
+        if (into.CombineMode != 1 && into.CombineMode != 3) code = MapImportedPaperCode(code);
+        into.PaperSize = IsPaperSizeSupported(into, code) ? code : committed.PaperSize;
+    } else {
+        into.PaperSize = committed.PaperSize;
+    }
+    v = Read(section, "Rotation", 65535);
+    into.Rotation = v >= 0 && v <= 4 ? static_cast<WORD>(v) : committed.Rotation;
+    into.RotationAngle = RotationCodeToAngle(into.Rotation);
+    v = Read(section, "VirtualDuplex", 65535);
+    into.VirtualDuplex = !duplexUnit && (v == 0 || v == 1) ? static_cast<WORD>(v) : 0;
+    v = Read(section, "HalfTone", 65535);
+    if (model::ResolutionFlags() == 4) {
+        into.HalfTone = v == 2 ? 5 : committed.HalfTone;
+    } else {
+        const bool extra = model::Row().ErrorDiffusion != 0;
+        const bool fourth = model::Row().DitherDownloadSupport != 0;
+        if (v == 5 && !extra) v = 0;
+        if (v == 4 && !fourth) v = 0;
+        into.HalfTone = v >= 0 && v <= (extra ? 5 : 4) ? static_cast<WORD>(v) : committed.HalfTone;
+    }
+}
+
+// The imprinter counter keys, read from the front section.
+void ImportImprinterKeys(const std::vector<char>& section, ImprinterSettingsBlock& into,
+                         const ImprinterSettingsBlock& committed) {
+    int32_t v = Read(section, "CounterStep", 255);
+    into.CounterStep = v >= 0 && v <= 2 ? static_cast<WORD>(v) : committed.CounterStep;
+    v = Read(section, "CounterMode", 255);
+    into.CounterMode = v == 0 || v == 1 ? static_cast<WORD>(v) : committed.CounterMode;
+    int wellFormed = 1;
+    const uint32_t count = ReadKeyUInt(section.data(), section.size(), "section", "InitialCount", 255, &wellFormed);
+    DWORD counterMax = 0xFFFF;
+    if (DeviceHandle != nullptr) {
+        const DWORD kind = supportlib::SC_SupportEndoCounterType(DeviceHandle);
+        if (kind & 0x404) counterMax = 99999999;
+        else if (kind & 0x202) counterMax = 0xFFFFFF;
+    }
+    into.InitialCount = wellFormed && count <= counterMax ? count : committed.InitialCount;
+}
+
 std::string ExpectedScannerName() {
     if (SelectedModelId == kNoModel) return {};
     std::string name = CurrentScannerName;
@@ -314,21 +401,26 @@ int ImportSettingsFile(const char* file) {
 
     ImportKeys(kSlotKeys, 11, frontSection, front, SavedFrontSide);
     ImportKeys(kSlotKeys + 15, 2, frontSection, front, SavedFrontSide);
+    ImportModelKeys(frontSection, front.param, SavedFrontSide.param);
+    ImprinterSettingsBlock imprinter = ImprinterSettings();
+    ImportImprinterKeys(frontSection, imprinter, SavedImprinterSettings);
     ImportKeys(kExtensionKeys, std::size(kExtensionKeys), frontSection, front, SavedFrontSide);
     ImportGamma(frontSection, front, SavedFrontSide);
     MakeFiltersExclusive(front.ex);
     front.param.SetSameDuplex = sameDuplex == 1 ? 1 : 0;
     if (sameDuplex == 1) {
         ImportKeys(kSlotKeys, 11, backSection, back, SavedBackSide);
+        ImportModelKeys(backSection, back.param, SavedBackSide.param);
         ImportKeys(kExtensionKeys, std::size(kExtensionKeys), backSection, back, SavedBackSide);
         ImportGamma(backSection, back, SavedBackSide);
         MakeFiltersExclusive(back.ex);
-    } else {
+    } else if (model::DuplexUnit() != 0 && front.param.DoubleSide == 1) {
         back = front;
     }
 
     FrontSideStore = front;
     BackSideStore = back;
+    ImprinterSettings() = imprinter;
     WorkingParam = front.param;
     WorkingParamEx = front.ex;
     return 1;

@@ -48,6 +48,7 @@ protected:
     ImageSlotPair savedFront = FrontSideStore, savedBack = BackSideStore, savedCommitted = SavedFrontSide;
     ImageSlotParam savedWorking = WorkingParam;
     ImageSlotParamEx savedWorkingEx = WorkingParamEx;
+    ImprinterSettingsBlock savedImprinter = ImprinterSettings(), savedCommittedImprinter = SavedImprinterSettings;
 
     void TearDown() override {
         g_SettingsPath = savedPath;
@@ -60,6 +61,8 @@ protected:
         SavedFrontSide = savedCommitted;
         WorkingParam = savedWorking;
         WorkingParamEx = savedWorkingEx;
+        ImprinterSettings() = savedImprinter;
+        SavedImprinterSettings = savedCommittedImprinter;
     }
     void SetUp() override {
         CurrentModelRecord = ScannerTableEntry{};
@@ -190,6 +193,21 @@ TEST_F(Import, WrongRevisionOrScannerOrMissingFileChangesNothing) {
     EXPECT_EQ(ImportSettingsFile(path.c_str()), 0);
     EXPECT_EQ(+FrontSideStore.param.Brightness, 100);
     EXPECT_EQ(ImportSettingsFile("/nonexistent/x.ini"), 0);
+}
+
+TEST_F(Import, ResolutionAndImprinterCounterFollowTheModel) {
+    ImprinterSettings().InitialCount = 7;
+    SavedImprinterSettings.InitialCount = 7;
+    Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n", "CustomReso=2400\nInitialCount=100000\nCounterStep=2\n");
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(+FrontSideStore.param.XResolution, 300);  // out of the model's range: its default
+    EXPECT_EQ(+FrontSideStore.param.YResolution, 300);
+    EXPECT_EQ(+ImprinterSettings().InitialCount, 7u);   // above the 16-bit counter: the committed count stays
+    EXPECT_EQ(+ImprinterSettings().CounterStep, 2);
+    Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n", "CustomReso=400\nInitialCount=500\n");
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(+FrontSideStore.param.XResolution, 400);
+    EXPECT_EQ(+ImprinterSettings().InitialCount, 500u);
 }
 
 TEST_F(Import, TruncatedFileReadsOnlyWhatIsThere) {
