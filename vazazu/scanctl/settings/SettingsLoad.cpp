@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
@@ -182,6 +183,17 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
     WorkingParam = FrontSideStore.param;
     WorkingParamEx = FrontSideStore.ex;
     RefreshCommittedSnapshot();
+
+    // The options the support library keeps for its own work (the read
+    // settings block, code 2, goes with the source's opening).
+    WORD jpegXferMode = WorkingParam.JpegXferMode;
+    supportlib::SC_Escape(WORD{14}, &jpegXferMode, DeviceHandle);
+    if (IsModelCapabilityBit(0x80000038)) {
+        WORD noChkSizeMode = SourceOptions().NoChkSizeMode;
+        supportlib::SC_Escape(WORD{21}, &noChkSizeMode, DeviceHandle);
+    }
+    WORD oldSupportedCaps = SourceOptions().OldSupportedCaps;
+    supportlib::SC_Escape(WORD{0x4001}, &oldSupportedCaps, DeviceHandle);
     return 0;
 }
 
