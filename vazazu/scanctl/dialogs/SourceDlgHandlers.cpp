@@ -290,6 +290,7 @@ int OnScanTypeChange(const SourceDlgChoices& before) {
         supportlib::CAP_SetUpdatingData(CAP_FEEDERENABLED, &feeder);
         supportlib::CAP_SetUpdatingData(CAP_AUTOFEED, &feeder);
     }
+    SetCarrierSheetModeFromCodes(type, previous);
     ApplyPaperSizeToScanArea(0);
     SettingChanged();
     return 0;

@@ -272,7 +272,13 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
         }
     }
     if (k == "EndorseFont") return Silent(0);
-    if (k == "CombineMode") return Silent(0);
+    if (k == "CombineMode") {
+        // Carrier-sheet modes 1, 2 and 3 by the model's feature word.
+        const DWORD word = model::ModelFlags334();
+        const bool offered = (v == 1 && (word & 0x8000)) || (v == 2 && (word & 0x10000)) ||
+                             (v == 3 && (word & 0x100000));
+        return !absent && offered ? Accept(v) : Silent(0);
+    }
     if (IsAny(k, {"ReverseImageForm", "AutoBin", "CheckPaperJam", "OldDeviceOnline", "SetSameDuplex",
                   "DeviceEventSyncHw", "DeviceEventStackSize", "FeederClearMode", "ContinuousManualFeed",
                   "CustomResoEnable", "InformJobControl"}))
@@ -287,7 +293,8 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
                   "LowSpeed", "ScannerPanel", "ScannerDial", "ADFPaperCheck", "SendToButton", "ADFReadStart",
                   "ScanButton", "ResolutionMode", "BackSide"}))
         return Range(v, 0, 1, 0);
-    if (IsAny(k, {"BackGroundCompensate", "BackGroundAuto"})) return Range(v, 0, 1, 0);
+    if (IsAny(k, {"BackGroundCompensate", "BackGroundAuto"}))
+        return model::Row().BackgroundSupport != 0 ? Silent(1) : Range(v, 0, 1, 0);
     if (k == "SimpleUI") return Range(v, 0, 2, 0);
     if (k == "EdgeExtract" || k == "AutoSeparation") return Range(v, 0, 1, 0);
     if (IsAny(k, {"PunchHoleRmove", "OverUnderCrop", "EndorseSync"})) {
@@ -306,6 +313,7 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
     if (k == "SleepTime") return HasSleepMode() ? Range(v, 0, 254, 0) : Silent(0);
     if (k == "SupplyPaperWait") return Range(static_cast<int32_t>(v), 0, 3600, 0);
     if (k == "BorderDetection") return (v >= 0 && v <= 4) || v == 6 ? Accept(v) : Replace(0);
+    if (k == "PaperProtection") return absent || v >= 2 ? Silent(1) : Accept(v);
     if (k == "BlackBkThreshold") return Range(v, 0, 255, model::ScannerType() == 12 ? 82 : 64);
     if (k == "BorderDetectionOpt") return absent ? Silent(3) : Accept(v);
     if (k == "SpeedPriorityRes") return Range(v, 0, 2, 0);
@@ -340,7 +348,6 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
         return absent || !HasMultiImageOutput() ? Silent(0) : Accept(v);
     if (k == "ColorAutoDetect") return absent || v >= 3 ? Silent(0) : Accept(v);
     if (k == "DownloadQTable") return absent ? Silent(0) : SilentRange(v, 0, 3, 0);
-    if (k == "PaperProtection") return absent || v >= 2 ? Silent(0) : Accept(v);
     if (k == "Adf2FBCropEnable") {
         if (!HasFlatbedUnit()) return Silent(0);
         return absent || v >= 2 ? Silent(1) : Accept(v);
