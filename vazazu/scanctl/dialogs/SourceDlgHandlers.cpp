@@ -264,6 +264,10 @@ int OnScanTypeChange(const SourceDlgChoices& before) {
         }
         if (!refusal && !MultiImageLongPage() && MultiImageParam.OutputMode != 0) refusal = 4065;
         if (refusal) return Refuse(refusal, before);
+        // The long-page sizes are chosen in the long-page dialog, which this
+        // build does not have: the choice is put back as by its Cancel.
+        DialogChoices() = before;
+        return 0;
     }
     if ((type == 7 || type == 9 || type == 10) && !SourceOptions().NoWarnUndefImg) ShowErrorMessageBox(4511, nullptr);
 
