@@ -24,7 +24,6 @@ TW_UINT16 NotBuilt(TripletRecord&) {
 
 }  // namespace
 
-WORD DatCustomDsData(TripletRecord& t) { return NotBuilt(t); }
 
 void ResetPerOpenTransferState() {
     ImagesPerSheetCount = 0;

@@ -9,7 +9,8 @@
 struct TripletRecord;
 struct TW_IMAGEINFO;
 
-// DG_CONTROL handlers: pending transfers, transfer setup, custom DS data. Least form: TWCC_BUMMER, TWRC_FAILURE.
+// DG_CONTROL handlers: pending transfers, transfer setup. Least form: TWCC_BUMMER, TWRC_FAILURE.
+// The custom DS data handler lives with the settings code (CustomDsData.cpp).
 WORD DatPendingXfers(TripletRecord& triplet);
 WORD DatSetupMemXfer(TripletRecord& triplet);
 WORD DatSetupFileXfer(TripletRecord& triplet);

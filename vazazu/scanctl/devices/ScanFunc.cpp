@@ -3,11 +3,16 @@
 
 #include "vazazu/scanctl/ScannerModelTable.h"
 
+#include "vazazu/scanctl/devices/AspiTransport.h"
+
 #include "platform/base/Errors.h"
+#include "platform/base/Time.h"
 #include "platform/sti/Sti.h"
 #include "platform/sti/StiEscape.h"
 
 #include <algorithm>
+#include <new>
+#include <strings.h>
 #include <cstring>
 #include <vector>
 
@@ -82,6 +87,71 @@ bool IsEndRow(const ScannerModelRow& row) { return row.product == nullptr || row
 
 CScanFunc::~CScanFunc() {
     if (sti_) sti_->Release();
+    delete aspi_;
+}
+
+WORD CScanFunc::Open(DWORD flag) {
+    if (aspi_) return 0;
+    // Connection kind 6 (network) has no transport in this set.
+    if (flag != 0) return 1;
+    auto* transport = new (std::nothrow) CAspi32();
+    if (!transport) return 2;
+    if (!transport->HasAdapter()) {
+        delete transport;
+        return 1;
+    }
+    aspi_ = transport;
+    return 0;
+}
+
+namespace {
+
+// Pause after each INQUIRY of the bus search.
+constexpr DWORD kBusInquiryPauseMs = 100;
+constexpr BYTE kBusTargets = 7;
+
+bool SameFieldNoCase(const char* text, WORD length, const BYTE* field, size_t fieldSize) {
+    if (!text || length > fieldSize) return false;
+    return strncasecmp(text, reinterpret_cast<const char*>(field), length) == 0;
+}
+
+void WriteEndEntry(FoundScannerEntry& e, WORD reserved) {
+    std::memset(&e, 0, sizeof e);
+    e.modelId = 0xFFFF;
+    e.hostAdapter = reserved;
+    e.target = reserved;
+    e.reserved = reserved;
+}
+
+}  // namespace
+
+int CScanFunc::FindAspiDevices(const ScannerModelRow* templates, int templateCount, FoundScannerEntry* out,
+                               int maxEntries) {
+    int found = 0;
+    const BYTE adapters = aspi_->AdapterCount();
+    for (BYTE ha = 0; ha < adapters; ++ha) {
+        for (BYTE target = 0; target < kBusTargets; ++target) {
+            BYTE inquiry[kInquiryLength] = {};
+            const BYTE cdb[6] = {kInquiryOpcode, 0, 0, 0, static_cast<BYTE>(kInquiryLength), 0};
+            const bool answered = aspi_->CommandIn(ha, target, 0, cdb, 6, inquiry, kInquiryLength);
+            plat::Sleep(kBusInquiryPauseMs);
+            if (!answered) continue;
+            for (int r = 0; r < templateCount && !IsEndRow(templates[r]) && found < maxEntries; ++r) {
+                const ScannerModelRow& row = templates[r];
+                if (row.modelId >= 4096 || !SameFieldNoCase(row.vendor, row.vendorLength, inquiry + 8, 8) ||
+                    !SameFieldNoCase(row.product, row.productLength, inquiry + 16, 16))
+                    continue;
+                FoundScannerEntry& e = out[found++];
+                std::memset(&e, 0, sizeof e);
+                e.modelId = row.modelId;
+                e.hostAdapter = ha;
+                e.target = target;
+                std::memcpy(e.inquiry, inquiry, sizeof inquiry);
+            }
+        }
+    }
+    WriteEndEntry(out[found], 0);
+    return found;
 }
 
 int CScanFunc::Initialize(int useWia) {
@@ -98,6 +168,12 @@ int CScanFunc::SetAddress(BYTE hostAdapter, BYTE target, BYTE lun) {
 }
 
 WORD CScanFunc::Inquiry(BYTE evpd, BYTE page, BYTE length, BYTE* out) {
+    if (aspi_) {
+        if (!out) return 0;
+        std::memset(out, 0, length);
+        const BYTE cdb[6] = {kInquiryOpcode, static_cast<BYTE>(evpd ? 1 : 0), page, 0, length, 0};
+        return aspi_->CommandIn(hostAdapter_, target_, lun_, cdb, 6, out, length) ? 1 : 0;
+    }
     // One device per host adapter here: only target 0, LUN 0 exists.
     if (!sti_ || !out || target_ != 0 || lun_ != 0) return 0;
     void* block = nullptr;
@@ -116,6 +192,7 @@ WORD CScanFunc::Inquiry(BYTE evpd, BYTE page, BYTE length, BYTE* out) {
 int CScanFunc::FindDevices(const ScannerModelRow* templates, int templateCount, FoundScannerEntry* out,
                            int maxEntries) {
     if (!out || maxEntries < 0) return 0;
+    if (aspi_) return templates ? FindAspiDevices(templates, templateCount, out, maxEntries) : (WriteEndEntry(out[0], 0), 0);
     int found = 0;
     void* block = nullptr;
     DWORD count = 0;

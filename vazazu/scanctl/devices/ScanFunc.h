@@ -15,10 +15,21 @@ namespace plat {
 class IStillImage;
 }
 
+class CAspi32;
+
 class CScanFunc {
 public:
     CScanFunc() = default;
     ~CScanFunc();
+
+    // Opens the ASPI transport instead of the still-image list: flag 0 asks
+    // for a plain ASPI connection; any other flag (a scanner reached over
+    // the network) has no transport here. 0 opened; 1 when no transport
+    // could be had (no ASPI library, no entry points, no host adapter, or a
+    // network flag). Once opened, Inquiry and FindDevices use the ASPI bus:
+    // the address is (host adapter, target, LUN) as on the bus.
+    WORD Open(DWORD flag);
+    bool UsesAspi() const { return aspi_ != nullptr; }
 
     // Sets the interface up; useWia selects the WIA side of the service
     // (commands in the WIA escape form), which reaches the same devices.
@@ -44,7 +55,11 @@ public:
     CScanFunc& operator=(const CScanFunc&) = delete;
 
 private:
+    int FindAspiDevices(const ScannerModelRow* templates, int templateCount, FoundScannerEntry* out,
+                        int maxEntries);
+
     plat::IStillImage* sti_ = nullptr;
+    CAspi32* aspi_ = nullptr;
     bool useWia_ = false;
     BYTE hostAdapter_ = 0;
     BYTE target_ = 0;

@@ -37,8 +37,11 @@ constexpr StringRow kStrings[] = {
     {94, "A general fault of the DAT_DEVICEEVENT response. (Internally)"},
     {4003, "The initial value contains an invalid value. \nThe standard value is set."},
     // No text is given for this message; this build's own wording.
+    {4009, "Cannot specify Grayscale with Custom resolution."},
+    {4010, "Dither pattern file not found."},
     {4012, "The support library of the selected scanner could not be loaded."},
     {4022, "Scanner DLL version is incorrect.\nAn unexpected error may occur."},
+    {4039, "Cannot specify Color with Custom resolution."},
     {4057, "Request to stop the scanning from Application called. Some paper remain in ADF. \nPlease remove the "
            "paper in the ADF and set again."},
     {4059, "Communication failed.\nMake sure that the power is on, the cable is firmly connected, and the scanner "
@@ -50,6 +53,7 @@ constexpr StringRow kStrings[] = {
     {4419, "Please install mini port driver of this scanner."},
     {4420, "Selected scanner is used by other application. \nPlease close other application and/or 'Scanner and "
            "Camera' in Control Panel."},
+    {4511, "[Double-page spread] or [Clipping] may not be supported by the application you are using."},
     {6200, "Drevin IP"},
 };
 

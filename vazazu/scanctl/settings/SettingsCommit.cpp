@@ -95,6 +95,16 @@ void StoreMultiSlot(int index, const ImageSlotPair& from) {
     MultiImageParam.SlotEx[index] = from.ex;
 }
 
+// Clears a read-only mark of the settings file; a missing file is left alone.
+void ResetFileAttributes(const char* file) {
+    if (!file || !*file) return;
+    std::error_code ec;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ec);
+}
+
+}  // namespace
+
 void RefreshCommittedSnapshot() {
     SavedFrontSide = FrontSideStore;
     SavedBackSide = BackSideStore;
@@ -105,16 +115,6 @@ void RefreshCommittedSnapshot() {
         SavedSlotEx[i] = MultiImageParam.SlotEx[i];
     }
 }
-
-// Clears a read-only mark of the settings file; a missing file is left alone.
-void ResetFileAttributes(const char* file) {
-    if (!file || !*file) return;
-    std::error_code ec;
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add, ec);
-}
-
-}  // namespace
 
 void SelectEditedSlot(WORD slot) {
     if (slot == EditedSlot()) return;

@@ -22,11 +22,12 @@ extern std::string g_SettingsPath;
 // identity that is neither the only one of its kind nor a network device).
 void ClearDeviceIniSwitch();
 
-// Loads the selected device's settings from the settings file, binds the
-// model's support library (message 4012 and model 0xFFFF when that fails)
-// and opens the device. Result: 0 loaded and opened, the open status when
-// opening failed, 267 when no model is selected or the library could not be
-// bound. The least form reads "OutErrorMsg" of section "Common" only.
+// Loads the selected device's settings: binds the model's support library
+// (message 4012 and model 0xFFFF when that fails), opens the device and
+// resets every setting to the model's default (ResetDeviceSettings); the
+// rows of section "Common" that the settings file holds are then read and
+// checked. Result: 0 loaded and opened, the open status when opening failed,
+// 267 when no model is selected or the library could not be bound.
 uint16_t LoadSettingsFromIni(const char* settingsPath, int flag);
 
 // Writes the current settings into the settings file; the least form writes

@@ -205,6 +205,10 @@ void ShowInvalidIniValueMessage(IniErrorList& list);
 // Always 1.
 int CommitEditedSettings(int mode, const char* name, const char* file);
 
+// Copies the side stores, the imprinter settings and the multi-image slots
+// into the last committed settings.
+void RefreshCommittedSnapshot();
+
 // The model row the settings are loaded for when none has been chosen: the
 // selected model number is first marked as none, then the first row of the
 // device table gives it its model number. Returns that row.

@@ -1,0 +1,553 @@
+// The settings reset to the model's defaults and the custom-data import.
+#include "vazazu/scanctl/settings/SettingsLoad.h"
+
+#include "vazazu/scanctl/binding/DeviceOpening.h"
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/devices/DeviceList.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/PaperSizes.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/settings/SettingsValueCheck.h"
+
+#include "platform/config/FileStore.h"
+#include "platform/config/Ini.h"
+#include "platform/twain/Twain.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr WORD kNoModel = 0xFFFF;
+constexpr uint16_t kNoDevice = 267;
+
+// Resolves every row of the given scope into the working records with the
+// absent-key default of the value check; replaced ids go to the list.
+void ResolveDefaults(uint16_t scope, int32_t section, IniErrorList* errors) {
+    for (const SettingsKeyRow* row = SettingsKeyTable; row->id != kSettingsTableEnd; ++row) {
+        if ((row->scope & scope) == 0) continue;
+        // The readers' absence values: -1 for integers, an empty text.
+        alignas(8) BYTE placeholder[256] = {};
+        alignas(8) BYTE result[600] = {};
+        if (row->type == kSettingInt16 || row->type == kSettingInt32) std::memset(placeholder, 0xFF, 4);
+        g_SettingAbsent = 1;
+        const int32_t id = CheckSettingValue(placeholder, *row, result, section, 1);
+        g_SettingAbsent = 0;
+        if (id != 0 && errors) AppendIniError(*errors, id);
+        void* field = SettingsKeyStorage(*row);
+        if (!field) continue;
+        switch (row->type) {
+        case kSettingInt16: std::memcpy(field, result, 2); break;
+        case kSettingInt32: std::memcpy(field, result, 4); break;
+        case kSettingReal: std::memcpy(field, result, 8); break;
+        case kSettingText:
+            std::memcpy(field, result, row->size);
+            static_cast<char*>(field)[row->size - 1] = '\0';
+            break;
+        default: break;
+        }
+    }
+}
+
+void MakeFiltersExclusive(ImageSlotParamEx& ex) {
+    WORD* sizes[] = {&ex.FilterSize2x2, &ex.FilterSize3x3, &ex.FilterSize4x4, &ex.FilterSize5x5};
+    bool seen = false;
+    for (WORD* s : sizes) {
+        if (*s && !seen) {
+            *s = 1;
+            seen = true;
+        } else {
+            *s = 0;
+        }
+    }
+    if (!seen) ex.FilterSize2x2 = 1;
+}
+
+WORD ColorReduceFor(WORD composition) {
+    if (composition == 6) return 8;
+    return composition == 7 || composition == 8 ? 4 : 0;
+}
+
+// The consistency steps of a slot in the working records.
+void MakeConsistent() {
+    ImageSlotParam& s = WorkingParam;
+    const PaperSizeEntry* paper = FindPaperSizeEntry(s.PaperSize);
+    if (s.RegionLeft == 0xFFFFFFFF) s.RegionLeft = 0;
+    if (s.RegionTop == 0xFFFFFFFF) s.RegionTop = 0;
+    if (s.RegionWidth == 0xFFFFFFFF) s.RegionWidth = paper ? paper->Width : 0;
+    if (s.RegionLength == 0xFFFFFFFF) s.RegionLength = paper ? paper->Length : 0;
+    ClampScanRegion(s.RegionLeft, s.RegionTop, s.RegionWidth, s.RegionLength);
+    MakeFiltersExclusive(WorkingParamEx);
+    s.YResolution = s.XResolution;
+    s.RotationAngle = RotationCodeToAngle(s.Rotation);
+    s.ColorReduce = ColorReduceFor(s.ImageComposition);
+}
+
+void ClearAllSlots() {
+    WorkingParam = {};
+    WorkingParamEx = {};
+    FrontSideStore = {};
+    BackSideStore = {};
+    for (int i = 0; i < 4; ++i) {
+        MultiImageParam.Slot[i] = {};
+        MultiImageParam.SlotEx[i] = {};
+    }
+    ImprinterSettings() = {};
+}
+
+// Binds the library and copies the model record; false (message 4012, no
+// selection) when the library cannot be bound.
+bool BindModel() {
+    if (IsSupportDllBound() && DeviceHandle != nullptr) return true;
+    if (!BindSupportDll()) {
+        CurrentModelRecord = ScannerTableEntry{};
+        // "Scanner DLL file not found.", unless error messages are off.
+        if (WorkingParam.OutErrorMsg) ShowErrorMessageBox(4012, nullptr);
+        SelectedModelId = kNoModel;
+        return false;
+    }
+    const SupportModelRow* model = FindSupportModelRow(SelectedModelId);
+    const WORD libraryModelId = model ? model->modelCode : kNoModel;
+    if (const ScannerTableEntry* row = supportlib::CAP_GetScannerTablePtr(libraryModelId, nullptr)) {
+        std::memcpy(&CurrentModelRecord, row, kScannerTableEntryCopySize);
+        supportlib::CAP_AdjustResolutionList(ICAP_XRESOLUTION, 1);
+    }
+    return true;
+}
+
+// The product identification of the open device, trailing blanks removed.
+std::string DeviceProductText() {
+    std::string product(reinterpret_cast<const char*>(SelectedDevice[0].inquiry + 16), 16);
+    while (!product.empty() && (product.back() == ' ' || product.back() == '\0')) product.pop_back();
+    return product;
+}
+
+}  // namespace
+
+void ClampScanRegion(DWORD& left, DWORD& top, DWORD& width, DWORD& length) {
+    const PaperSizeEntry* paper = FindPaperSizeEntry(WorkingParam.PaperSize);
+    const MaxSizeRow& limits = CurrentMaxSizeRow();
+    const DWORD minWidth = 0;
+    const DWORD minLength = 0;
+    const DWORD maxWidth = paper && paper->Width ? paper->Width : limits.width * 10;
+    const DWORD maxLength = paper && paper->Length ? paper->Length : limits.length * 10;
+    if (static_cast<uint64_t>(left) + minWidth > maxWidth) left = 0;
+    if (static_cast<uint64_t>(top) + minLength > maxLength) top = 0;
+    if (width < minWidth || static_cast<uint64_t>(left) + width > maxWidth) width = maxWidth - left;
+    if (length < minLength || static_cast<uint64_t>(top) + length > maxLength) length = maxLength - top;
+}
+
+uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
+    if (SelectedModelId == kNoModel) {
+        CurrentModelRecord = ScannerTableEntry{};
+        return kNoDevice;
+    }
+    if (!BindModel()) return kNoDevice;
+    if (SelectedModelId == kNoModel) return kNoDevice;
+    OpenScannerDevice();
+    if (SelectedDevice[0].modelId == kNoModel || DeviceHandle == nullptr) return 269;
+
+    CurrentScannerName = model::ModelKind() == 99 ? std::string("Unknown") : DeviceProductText();
+
+    ClearAllSlots();
+    if (errors) errors[0] = errors[1] = IniErrorList{};
+
+    // Front side.
+    ResolveDefaults(kScopeFront, 0, errors ? &errors[0] : nullptr);
+    MakeConsistent();
+    FrontSideStore.param = WorkingParam;
+    FrontSideStore.ex = WorkingParamEx;
+    // Back side: a copy of the front with the back rows resolved.
+    ResolveDefaults(kScopeBack, 1, errors ? &errors[1] : nullptr);
+    MakeFiltersExclusive(WorkingParamEx);
+    WorkingParam.RotationAngle = FrontSideStore.param.RotationAngle;
+    WorkingParam.ColorReduce = ColorReduceFor(WorkingParam.ImageComposition);
+    BackSideStore.param = WorkingParam;
+    BackSideStore.ex = WorkingParamEx;
+    // The multi-image slots start as copies of their side.
+    for (int i = 0; i < 4; ++i) {
+        const ImageSlotPair& side = i < 2 ? FrontSideStore : BackSideStore;
+        MultiImageParam.Slot[i] = side.param;
+        MultiImageParam.SlotEx[i] = side.ex;
+    }
+    WorkingParam = FrontSideStore.param;
+    WorkingParamEx = FrontSideStore.ex;
+    RefreshCommittedSnapshot();
+
+    // The options the support library keeps for its own work (the read
+    // settings block, code 2, goes with the source's opening).
+    WORD jpegXferMode = WorkingParam.JpegXferMode;
+    supportlib::SC_Escape(WORD{14}, &jpegXferMode, DeviceHandle);
+    if (IsModelCapabilityBit(0x80000038)) {
+        WORD noChkSizeMode = SourceOptions().NoChkSizeMode;
+        supportlib::SC_Escape(WORD{21}, &noChkSizeMode, DeviceHandle);
+    }
+    WORD oldSupportedCaps = SourceOptions().OldSupportedCaps;
+    supportlib::SC_Escape(WORD{0x4001}, &oldSupportedCaps, DeviceHandle);
+    return 0;
+}
+
+// ---- Custom-data import ----
+
+namespace {
+
+// One imported integer key of the slot record or its extension: the value
+// read with the default is kept when inside [lo, hi], else the last
+// committed value stays.
+struct ImportKey {
+    const char* key;
+    bool extension;
+    size_t offset;
+    size_t size;
+    int32_t def;
+    int32_t lo;
+    int32_t hi;
+};
+
+#define IMPORT_SLOT(f, d, l, h) {#f, false, offsetof(ImageSlotParam, f), sizeof(ImageSlotParam::f), d, l, h}
+#define IMPORT_EX(f, d, l, h) {#f, true, offsetof(ImageSlotParamEx, f), sizeof(ImageSlotParamEx::f), d, l, h}
+
+const ImportKey kSlotKeys[] = {
+    IMPORT_SLOT(ReverseImageForm, 255, 0, 1),
+    IMPORT_SLOT(FillBit, 65535, 0, 1),
+    IMPORT_SLOT(BackGroundCompensate, 255, 0, 1),
+    IMPORT_SLOT(BackGroundAuto, 255, 0, 1),
+    IMPORT_SLOT(Brightness, 65535, 1, 255),
+    IMPORT_SLOT(Threshold, 65535, 1, 255),
+    IMPORT_SLOT(Contrast, 65535, 1, 255),
+    IMPORT_SLOT(AutoBin, 65535, 0, 1),
+    IMPORT_SLOT(ImageComposition, 255, 0, 7),
+    IMPORT_SLOT(Unit, 65535, 0, 2),
+    IMPORT_SLOT(Binding, 65535, 2, 3),
+    IMPORT_SLOT(DefaultOverScan, 0, 0, 4),
+    IMPORT_SLOT(ContinuousManualFeed, 255, 0, 1),
+    IMPORT_SLOT(WasteMode, 255, 0, 2),
+    IMPORT_SLOT(ConfirmSave, 255, 0, 2),
+    IMPORT_SLOT(ThresholdMndrs, 0, 1, 255),
+    IMPORT_SLOT(OverUnderCrop, 0, 0, 2),
+};
+
+const ImportKey kExtensionKeys[] = {
+    IMPORT_EX(DitherIndex, 255, 0, 7),
+    IMPORT_EX(GammaIndex, 0, 0, 7),
+    IMPORT_EX(OutlineEmphasis, 255, 0, 3),
+    IMPORT_EX(EdgeExtract, 255, 0, 1),
+    IMPORT_EX(SEE, 255, 0, 1),
+    IMPORT_EX(Mirror, 255, 0, 1),
+    IMPORT_EX(ScanMode, 255, 0, 1),
+    IMPORT_EX(Smoothing, 255, 0, 1),
+    IMPORT_EX(Filtering, 255, 0, 1),
+    IMPORT_EX(DensityCurveDTP, 255, 6, 7),
+    IMPORT_EX(GammaCurveDTP, 255, 2, 3),
+    IMPORT_EX(AutoBinVariance, 255, 1, 7),
+    IMPORT_EX(SaveColorEmphasis, 255, 0, 8),
+    IMPORT_EX(SaveGrayEmphasis, 255, 0, 8),
+    IMPORT_EX(JpegQuality, 255, 0, 100),
+};
+
+void ImportKeys(const ImportKey* keys, size_t count, const std::vector<char>& section, ImageSlotPair& into,
+                const ImageSlotPair& committed) {
+    for (size_t i = 0; i < count; ++i) {
+        const ImportKey& k = keys[i];
+        const int32_t v = FindIniKeyInt(section.data(), section.size(), "section", k.key, k.def);
+        BYTE* dst = k.extension ? reinterpret_cast<BYTE*>(&into.ex) : reinterpret_cast<BYTE*>(&into.param);
+        const BYTE* old =
+            k.extension ? reinterpret_cast<const BYTE*>(&committed.ex) : reinterpret_cast<const BYTE*>(&committed.param);
+        if (v >= k.lo && v <= k.hi) {
+            const DWORD d = static_cast<DWORD>(v);
+            const WORD w = static_cast<WORD>(v);
+            std::memcpy(dst + k.offset, k.size == 4 ? static_cast<const void*>(&d) : &w, k.size);
+        } else {
+            std::memcpy(dst + k.offset, old + k.offset, k.size);
+        }
+    }
+}
+
+// The gamma key: a real number 0.1-10.0, else the committed value.
+void ImportGamma(const std::vector<char>& section, ImageSlotPair& into, const ImageSlotPair& committed) {
+    char text[64] = {};
+    FindIniKeyValue(section.data(), section.size(), "GammaCorrection", "", text, sizeof text);
+    char* end = nullptr;
+    const double g = std::strtod(text, &end);
+    const bool wellFormed = end && end != text && *end == '\0';
+    into.ex.GammaCorrection = wellFormed && g >= 0.1 && g <= 10.0 ? g : committed.ex.GammaCorrection;
+}
+
+// The paper code after the mapping of the retired codes 0x22-0x36.
+WORD MapImportedPaperCode(WORD code) {
+    switch (code) {
+    case 0x22: case 0x25: case 0x26: case 0x27: case 0x2A: return 3;
+    case 0x23: case 0x2B: return 13;
+    case 0x24: case 0x2D: return 19;
+    case 0x28: return 5;
+    case 0x29: return 7;
+    case 0x2C: return 15;
+    case 0x2E: case 0x2F: return 31;
+    default: return code >= 0x30 && code <= 0x36 ? 3 : code;
+    }
+}
+
+int32_t Read(const std::vector<char>& section, const char* key, int32_t def) {
+    return FindIniKeyInt(section.data(), section.size(), "section", key, def);
+}
+
+// The slot keys whose accepted values follow the model.
+void ImportModelKeys(const std::vector<char>& section, ImageSlotParam& into, const ImageSlotParam& committed) {
+    const bool duplexUnit = model::DuplexUnit() != 0;
+    const bool flatbed = (model::SourceFlags() & 0x1) != 0;
+    int32_t v = Read(section, "DoubleSide", 65535);
+    into.DoubleSide = v == 0 || v == 1 ? (duplexUnit ? static_cast<WORD>(v) : 0) : committed.DoubleSide;
+    v = Read(section, "PaperSupply", 65535);
+    if (v == 0 || v == 9999 || (flatbed && v == 1)) {
+        into.PaperSupply = static_cast<WORD>(v);
+    } else if (flatbed) {
+        const WORD family = model::ModelKind();
+        const bool feederFamily = family == 0 || family == 2 || family == 3 || family == 5 || family == 7 ||
+                                  family == 12 || family == 13 || family == 15;
+        into.PaperSupply = feederFamily ? 0 : 1;
+    } else {
+        into.PaperSupply = committed.PaperSupply;
+    }
+    v = Read(section, "CustomReso", 9999);
+    if (model::ResolutionFlags() == 4) {
+        into.XResolution = into.YResolution = 9999;
+    } else {
+        const WORD r = v >= model::Row().MinResolution && v <= model::Row().MaxResolution
+                           ? static_cast<WORD>(v)
+                           : model::Row().DefaultResolution;
+        into.XResolution = into.YResolution = r;
+    }
+    v = Read(section, "PaperSize", 9999);
+    if (v >= 0 && v < 0xFFFF) {
+        WORD code = static_cast<WORD>(v);
+        if (into.CombineMode != 1 && into.CombineMode != 3) code = MapImportedPaperCode(code);
+        into.PaperSize = IsPaperSizeSupported(into, code) ? code : committed.PaperSize;
+    } else {
+        into.PaperSize = committed.PaperSize;
+    }
+    v = Read(section, "Rotation", 65535);
+    into.Rotation = v >= 0 && v <= 4 ? static_cast<WORD>(v) : committed.Rotation;
+    into.RotationAngle = RotationCodeToAngle(into.Rotation);
+    v = Read(section, "VirtualDuplex", 65535);
+    into.VirtualDuplex = !duplexUnit && (v == 0 || v == 1) ? static_cast<WORD>(v) : 0;
+    v = Read(section, "HalfTone", 65535);
+    if (model::ResolutionFlags() == 4) {
+        into.HalfTone = v == 2 ? 5 : committed.HalfTone;
+    } else {
+        const bool extra = model::Row().ErrorDiffusion != 0;
+        const bool fourth = model::Row().DitherDownloadSupport != 0;
+        if (v == 5 && !extra) v = 0;
+        if (v == 4 && !fourth) v = 0;
+        into.HalfTone = v >= 0 && v <= (extra ? 5 : 4) ? static_cast<WORD>(v) : committed.HalfTone;
+    }
+}
+
+// The imprinter counter keys, read from the front section.
+void ImportImprinterKeys(const std::vector<char>& section, ImprinterSettingsBlock& into,
+                         const ImprinterSettingsBlock& committed) {
+    int32_t v = Read(section, "CounterStep", 255);
+    into.CounterStep = v >= 0 && v <= 2 ? static_cast<WORD>(v) : committed.CounterStep;
+    v = Read(section, "CounterMode", 255);
+    into.CounterMode = v == 0 || v == 1 ? static_cast<WORD>(v) : committed.CounterMode;
+    int wellFormed = 1;
+    const uint32_t count = ReadKeyUInt(section.data(), section.size(), "section", "InitialCount", 255, &wellFormed);
+    DWORD counterMax = 0xFFFF;
+    if (DeviceHandle != nullptr) {
+        const DWORD kind = supportlib::SC_SupportEndoCounterType(DeviceHandle);
+        if (kind & 0x404) counterMax = 99999999;
+        else if (kind & 0x202) counterMax = 0xFFFFFF;
+    }
+    into.InitialCount = wellFormed && count <= counterMax ? count : committed.InitialCount;
+}
+
+std::string ExpectedScannerName() {
+    if (SelectedModelId == kNoModel) return {};
+    std::string name = CurrentScannerName;
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+}  // namespace
+
+int ImportSettingsFile(const char* file) {
+    if (!file) return 0;
+    std::string bytes;
+    if (plat::config::ReadWholeFile(file, bytes) != 0) return 0;
+
+    ImageSlotPair front = FrontSideStore;
+    ImageSlotPair back = BackSideStore;
+
+    char scanner[30] = {};
+    plat::GetPrivateProfileStringA("Common", "ImageScanner", "", scanner, sizeof scanner, file);
+    const std::string expected = ExpectedScannerName();
+    const std::string product = DeviceProductText();
+    const std::string read = scanner;
+    const bool nameMatches = (!expected.empty() && read.compare(0, expected.size(), expected) == 0) ||
+                             (!product.empty() && read.size() > product.size() &&
+                              read.compare(0, product.size(), product) == 0 && read[product.size()] == 'e');
+    if (!nameMatches) return 0;
+
+    char driver[20] = {};
+    char revision[16] = {};
+    plat::GetPrivateProfileStringA("CustomHead", "Driver", "", driver, sizeof driver, file);
+    plat::GetPrivateProfileStringA("CustomHead", "StructureRevision", "", revision, sizeof revision, file);
+    if (std::strcmp(driver, "KVRTW32.DS") != 0 || std::strcmp(revision, "5.6") != 0) return 0;
+
+    const std::vector<char> common = ReadProfileSection("Common", file);
+    const std::vector<char> frontSection = ReadProfileSection(read.c_str(), file);
+    const std::vector<char> backSection = ReadProfileSection((read + "_b").c_str(), file);
+
+    // Common keys that live in the slot record.
+    ImportKeys(kSlotKeys + 11, 4, common, front, SavedFrontSide);
+    const int32_t sameDuplex = FindIniKeyInt(frontSection.data(), frontSection.size(), "s", "SetSameDuplex", 0);
+
+    ImportKeys(kSlotKeys, 11, frontSection, front, SavedFrontSide);
+    ImportKeys(kSlotKeys + 15, 2, frontSection, front, SavedFrontSide);
+    ImportModelKeys(frontSection, front.param, SavedFrontSide.param);
+    ImprinterSettingsBlock imprinter = ImprinterSettings();
+    ImportImprinterKeys(frontSection, imprinter, SavedImprinterSettings);
+    ImportKeys(kExtensionKeys, std::size(kExtensionKeys), frontSection, front, SavedFrontSide);
+    ImportGamma(frontSection, front, SavedFrontSide);
+    MakeFiltersExclusive(front.ex);
+    front.param.SetSameDuplex = sameDuplex == 1 ? 1 : 0;
+    if (sameDuplex == 1) {
+        ImportKeys(kSlotKeys, 11, backSection, back, SavedBackSide);
+        ImportModelKeys(backSection, back.param, SavedBackSide.param);
+        ImportKeys(kExtensionKeys, std::size(kExtensionKeys), backSection, back, SavedBackSide);
+        ImportGamma(backSection, back, SavedBackSide);
+        MakeFiltersExclusive(back.ex);
+    } else if (model::DuplexUnit() != 0 && front.param.DoubleSide == 1) {
+        back = front;
+    }
+
+    FrontSideStore = front;
+    BackSideStore = back;
+    ImprinterSettings() = imprinter;
+    WorkingParam = front.param;
+    WorkingParamEx = front.ex;
+    return 1;
+}
+
+// ---- The settings file and the custom-data block ----
+
+uint16_t LoadSettingsFromIni(const char* settingsPath, int /*flag*/) {
+    const bool haveFile = settingsPath && *settingsPath;
+    // The message switch decides already whether a failed bind is shown.
+    if (haveFile)
+        WorkingParam.OutErrorMsg = static_cast<WORD>(
+            plat::GetPrivateProfileIntA("Common", "OutErrorMsg", WorkingParam.OutErrorMsg, settingsPath));
+    IniErrorList errors[2];
+    const uint16_t status = ResetDeviceSettings(errors, settingsPath);
+    if (status != 0 || !haveFile) return status;
+
+    // The rows of section Common that the file holds, each checked as read.
+    const std::vector<char> common = ReadProfileSection("Common", settingsPath);
+    for (const SettingsKeyRow* row = SettingsKeyTable; row->id != kSettingsTableEnd; ++row) {
+        if ((row->scope & kScopeCommon) == 0 || row->type == kSettingText || row->type == kSettingReal) continue;
+        char text[64] = {};
+        if (FindIniKeyValue(common.data(), common.size(), row->key, "", text, sizeof text) == 0) continue;
+        const int32_t read = std::atoi(text);
+        alignas(8) BYTE value[8] = {};
+        alignas(8) BYTE result[8] = {};
+        std::memcpy(value, &read, row->type == kSettingInt32 ? 4 : 2);
+        g_SettingAbsent = 0;
+        const int32_t id = CheckSettingValue(value, *row, result, 0, 1);
+        if (id != 0) AppendIniError(errors[0], id);
+        for (ImageSlotPair* pair : {&FrontSideStore, &BackSideStore}) {
+            if (void* field = SettingsKeyStorageIn(*row, pair->param, pair->ex))
+                std::memcpy(field, result, row->type == kSettingInt32 ? 4 : 2);
+        }
+    }
+    WorkingParam = FrontSideStore.param;
+    WorkingParamEx = FrontSideStore.ex;
+    RefreshCommittedSnapshot();
+    if (errors[0].count) ShowInvalidIniValueMessage(errors[0]);
+    return 0;
+}
+
+namespace {
+
+// One "key=value" line of a row's field; texts are cut at a line break so
+// that no value can add keys or sections.
+void AppendRow(std::string& out, const SettingsKeyRow& row, const void* field) {
+    char value[320] = {};
+    switch (row.type) {
+    case kSettingInt16: {
+        WORD w;
+        std::memcpy(&w, field, 2);
+        std::snprintf(value, sizeof value, "%u", unsigned{w});
+        break;
+    }
+    case kSettingInt32: {
+        int32_t l;
+        std::memcpy(&l, field, 4);
+        std::snprintf(value, sizeof value, "%ld", static_cast<long>(l));
+        break;
+    }
+    case kSettingReal: {
+        double d;
+        std::memcpy(&d, field, 8);
+        std::snprintf(value, sizeof value, "%.6g", d);
+        break;
+    }
+    case kSettingText: {
+        const char* text = static_cast<const char*>(field);
+        const size_t n = strnlen(text, row.size ? row.size - 1 : 0);
+        std::snprintf(value, sizeof value, "%.*s", static_cast<int>(std::min<size_t>(n, sizeof value - 1)), text);
+        value[std::strcspn(value, "\r\n")] = '\0';
+        break;
+    }
+    default: return;
+    }
+    out += row.key;
+    out += '=';
+    out += value;
+    out += "\r\n";
+}
+
+// The first row of its key name (several rows may share a key).
+bool FirstOfKey(const SettingsKeyRow* row) {
+    for (const SettingsKeyRow* r = SettingsKeyTable; r != row; ++r)
+        if (std::strcmp(r->key, row->key) == 0) return false;
+    return true;
+}
+
+// The rows of one section (without its header).
+void AppendRows(std::string& out, bool common, uint16_t scope, ImageSlotPair& pair) {
+    for (const SettingsKeyRow* row = SettingsKeyTable; row->id != kSettingsTableEnd; ++row) {
+        if (((row->scope & kScopeCommon) != 0) != common || (row->scope & scope) == 0 || !FirstOfKey(row)) continue;
+        if (common && std::strcmp(row->key, "ImageScanner") == 0) continue;
+        if (const void* field = SettingsKeyStorageIn(*row, pair.param, pair.ex)) AppendRow(out, *row, field);
+    }
+}
+
+}  // namespace
+
+std::string ComposeCustomSettingsBlock() {
+    std::string name = CurrentScannerName;
+    name.resize(std::strcspn(name.c_str(), "\r\n[]"));
+    std::string body = "[Common]\r\nImageScanner=" + name + "\r\n";
+    ImageSlotPair front = FrontSideStore;
+    ImageSlotPair back = BackSideStore;
+    AppendRows(body, true, kScopeFront, front);
+    body += "[" + name + "]\r\n";
+    AppendRows(body, false, kScopeFront, front);
+    body += "[" + name + "_b]\r\n";
+    AppendRows(body, false, kScopeBack, back);
+    char head[256];
+    std::snprintf(head, sizeof head,
+                  "[CustomHead]\r\nDriver=KVRTW32.DS\r\nVersion=1.0\r\nScanner=%s\r\nDataLength=%zu\r\n"
+                  "StructureRevision=%u.%u\r\n",
+                  name.c_str(), body.size(), 5u, 6u);
+    return head + body + "[CustomFoot]\r\n";
+}

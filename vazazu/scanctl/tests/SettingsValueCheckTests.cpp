@@ -1,0 +1,219 @@
+// The settings value check and the custom-data import against the model
+// record: valid values kept, each invalid kind replaced by the default.
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "vazazu/scanctl/settings/SettingsLoad.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/settings/SettingsValueCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const SettingsKeyRow& Row(const char* key) {
+    for (const SettingsKeyRow* r = SettingsKeyTable; r->id != kSettingsTableEnd; ++r)
+        if (std::strcmp(r->key, key) == 0) return *r;
+    ADD_FAILURE() << key;
+    return SettingsKeyTable[0];
+}
+
+struct Checked {
+    int32_t result;
+    WORD out;
+    WORD input;
+};
+
+Checked Check16(const char* key, WORD value, int absent = 0, int32_t section = 0) {
+    DWORD out = 0xAAAAAAAA;
+    DWORD in = value;  // wide enough for the 32-bit keys
+    g_SettingAbsent = absent;
+    const int32_t r = CheckSettingValue(&in, Row(key), &out, section, 1);
+    g_SettingAbsent = 0;
+    return {r, static_cast<WORD>(out & 0xFFFF), static_cast<WORD>(in & 0xFFFF)};
+}
+
+class ValueCheck : public ::testing::Test {
+protected:
+    // The module-wide state these tests change, put back afterwards.
+    std::string savedPath = g_SettingsPath, savedLanguage = LanguageCode, savedName = CurrentScannerName;
+    WORD savedModel = SelectedModelId;
+    ScannerTableEntry savedRecord = CurrentModelRecord;
+    ImageSlotPair savedFront = FrontSideStore, savedBack = BackSideStore, savedCommitted = SavedFrontSide;
+    ImageSlotParam savedWorking = WorkingParam;
+    ImageSlotParamEx savedWorkingEx = WorkingParamEx;
+    ImprinterSettingsBlock savedImprinter = ImprinterSettings(), savedCommittedImprinter = SavedImprinterSettings;
+
+    void TearDown() override {
+        g_SettingsPath = savedPath;
+        LanguageCode = savedLanguage;
+        CurrentScannerName = savedName;
+        SelectedModelId = savedModel;
+        CurrentModelRecord = savedRecord;
+        FrontSideStore = savedFront;
+        BackSideStore = savedBack;
+        SavedFrontSide = savedCommitted;
+        WorkingParam = savedWorking;
+        WorkingParamEx = savedWorkingEx;
+        ImprinterSettings() = savedImprinter;
+        SavedImprinterSettings = savedCommittedImprinter;
+    }
+    void SetUp() override {
+        CurrentModelRecord = ScannerTableEntry{};
+        CurrentModelRecord.SourceFlags = 0x3;  // flatbed and feeder
+        CurrentModelRecord.MinResolution = 50;
+        CurrentModelRecord.MaxResolution = 600;
+        CurrentModelRecord.DefaultResolution = 300;
+        WorkingParamEx = {};
+        FrontSideStore = {};
+        LanguageCode = "0409";
+    }
+};
+
+TEST_F(ValueCheck, TableOfKeptAndReplacedValues) {
+    struct Case {
+        const char* key;
+        WORD value;
+        int32_t result;  // 0 kept or silent, else the key id
+        WORD out;
+    };
+    const Case cases[] = {
+        {"Brightness", 200, 0, 200},    {"Brightness", 0, 18, 128},  {"Contrast", 256, 20, 128},
+        {"Unit", 1, 0, 1},              {"Unit", 5, 10, 0},          {"Binding", 3, 0, 3},
+        {"Binding", 7, 0, 2},           {"CustomReso", 400, 0, 400}, {"CustomReso", 1200, 8, 300},
+        {"PaperSupply", 1, 0, 1},       {"PaperSupply", 5, 2, 1},    {"CacheSize", 0, 0, 10},
+        {"JpegQuality", 101, 0, 65},    {"RGBCommon", 257, 0, 257},  {"RGBCommon", 3, 0, 0},
+        {"LutIndex", 8, 0, 0},          {"FillBit", 300, 0, 255},    {"DoubleSide", 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const Checked r = Check16(c.key, c.value);
+        const int32_t expected = c.result ? c.result : (r.result ? Row(c.key).id : 0);
+        EXPECT_EQ(r.out, c.out) << c.key << " " << c.value;
+        if (c.result) EXPECT_EQ(r.result, expected) << c.key;
+        if (c.out != c.value && c.key != std::string("DoubleSide")) EXPECT_EQ(r.result, Row(c.key).id) << c.key;
+        if (c.out == c.value) EXPECT_EQ(r.result, 0) << c.key;
+    }
+}
+
+TEST_F(ValueCheck, NotGivenMarkerAndAbsentKeysAreSilent) {
+    Checked r = Check16("Brightness", kSettingNotGiven);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.out, 128);
+    EXPECT_EQ(r.input, 128);
+    r = Check16("Brightness", 0, 1);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.out, 128);
+}
+
+TEST_F(ValueCheck, CommonBrightnessFollowsIntoColoursUnlessSeparateColourCurves) {
+    Check16("Brightness", 200);
+    EXPECT_EQ(+WorkingParamEx.BrightnessRed, 200);
+    EXPECT_EQ(+WorkingParamEx.BrightnessBlue, 200);
+    WorkingParamEx = {};
+    FrontSideStore.param.ImageComposition = 5;
+    WorkingParamEx.RGBCommon = 0x100;
+    Check16("Brightness", 180);
+    EXPECT_EQ(+WorkingParamEx.BrightnessRed, 0);
+}
+
+TEST_F(ValueCheck, GammaCorrectionAndLanguageDependentUnit) {
+    double g = 2.25, out = 0;
+    EXPECT_EQ(CheckSettingValue(&g, Row("GammaCorrection"), &out, 0, 1), 0);
+    EXPECT_DOUBLE_EQ(out, 2.25);
+    EXPECT_EQ(+WorkingParamEx.GammaRed, 22);
+    g = 12.0;
+    CheckSettingValue(&g, Row("GammaCorrection"), &out, 0, 1);
+    EXPECT_DOUBLE_EQ(out, 2.2);
+    LanguageCode = "0411";
+    EXPECT_EQ(Check16("Unit", 5).out, 1);
+}
+
+TEST_F(ValueCheck, DownloadLutDefaultsBesideTheSettingsFile) {
+    g_SettingsPath = "C:\\U\\Korvane\\onxvazazu\\Kvrtw32.ini";
+    char in[4] = {}, out[256] = {};
+    g_SettingAbsent = 1;
+    EXPECT_EQ(CheckSettingValue(in, Row("DownloadLut3"), out, 0, 1), 0);
+    g_SettingAbsent = 0;
+    EXPECT_STREQ(out, "C:\\U\\Korvane\\onxvazazu\\custom2.lut");
+}
+
+TEST_F(ValueCheck, SectionSevenWritesNothing) {
+    const Checked r = Check16("Brightness", 0, 0, kNoSettingsSection);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.out, 0xAAAA);
+}
+
+// ---- Custom-data import ----
+
+class Import : public ValueCheck {
+protected:
+    void SetUp() override {
+        ValueCheck::SetUp();
+        SelectedModelId = 1;
+        CurrentScannerName = "KV-S1000";
+        FrontSideStore.param.Brightness = 100;
+        FrontSideStore.ex.JpegQuality = 70;
+        FrontSideStore.ex.GammaCorrection = 1.8;
+        SavedFrontSide = FrontSideStore;
+        path = std::filesystem::temp_directory_path() / ("scanctl-import-" + std::to_string(::getpid()) + ".ini");
+    }
+    void TearDown() override {
+        std::filesystem::remove(path);
+        ValueCheck::TearDown();
+    }
+    void Write(const std::string& head, const std::string& body) {
+        std::ofstream f(path);
+        f << "[CustomHead]\n" << head << "[Common]\nImageScanner=KV-S1000\n[KV-S1000]\n" << body;
+    }
+    std::filesystem::path path;
+};
+
+TEST_F(Import, ValidValuesAppliedInvalidFallBack) {
+    Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n",
+          "Brightness=200\nJpegQuality=101\nGammaCorrection=0.05\nUnit=1\n");
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(+FrontSideStore.param.Brightness, 200);
+    EXPECT_EQ(+FrontSideStore.param.Unit, 1);
+    EXPECT_EQ(+FrontSideStore.ex.JpegQuality, 70);
+    EXPECT_DOUBLE_EQ(FrontSideStore.ex.GammaCorrection, 1.8);
+}
+
+TEST_F(Import, WrongRevisionOrScannerOrMissingFileChangesNothing) {
+    Write("Driver=KVRTW32.DS\nStructureRevision=5.5\n", "Brightness=200\n");
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 0);
+    EXPECT_EQ(+FrontSideStore.param.Brightness, 100);
+    CurrentScannerName = "KV-S2000";
+    Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n", "Brightness=200\n");
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 0);
+    EXPECT_EQ(+FrontSideStore.param.Brightness, 100);
+    EXPECT_EQ(ImportSettingsFile("/nonexistent/x.ini"), 0);
+}
+
+TEST_F(Import, ResolutionAndImprinterCounterFollowTheModel) {
+    ImprinterSettings().InitialCount = 7;
+    SavedImprinterSettings.InitialCount = 7;
+    Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n", "CustomReso=2400\nInitialCount=100000\nCounterStep=2\n");
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(+FrontSideStore.param.XResolution, 300);  // out of the model's range: its default
+    EXPECT_EQ(+FrontSideStore.param.YResolution, 300);
+    EXPECT_EQ(+ImprinterSettings().InitialCount, 7u);   // above the 16-bit counter: the committed count stays
+    EXPECT_EQ(+ImprinterSettings().CounterStep, 2);
+    Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n", "CustomReso=400\nInitialCount=500\n");
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(+FrontSideStore.param.XResolution, 400);
+    EXPECT_EQ(+ImprinterSettings().InitialCount, 500u);
+}
+
+TEST_F(Import, TruncatedFileReadsOnlyWhatIsThere) {
+    Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n", "Brightness=2");
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(+FrontSideStore.param.Brightness, 2);
+}
+
+}  // namespace

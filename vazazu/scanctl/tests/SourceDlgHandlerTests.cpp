@@ -1,0 +1,185 @@
+// The main dialog's resolution, paper, scan-type and halftone handlers,
+// driven offscreen with the dialog made: a choice applied into the slot
+// records, an invalid one refused with its message and the previous choice
+// put back.
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/dialogs/SourceDlgHandlers.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/PaperSizes.h"
+
+#include "platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+class DialogHandlers : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        if (!QApplication::instance()) app_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+    static void TearDownTestSuite() {
+        CSourceDlg::Instance().Destroy();
+        app_.reset();
+    }
+    void SetUp() override {
+        plat::SetMessageBoxHeadless(true);
+        plat::ClearShownMessageBoxes();
+        savedRecord_ = CurrentModelRecord;
+        saved_ = {WorkingParam, WorkingParamEx};
+        savedFront_ = FrontSideStore;
+        savedBack_ = BackSideStore;
+        CurrentModelRecord = ScannerTableEntry{};
+        CurrentModelRecord.SourceFlags = 0x3;
+        CurrentModelRecord.MinResolution = 50;
+        CurrentModelRecord.MaxResolution = 1200;
+        WorkingParam = {};
+        WorkingParamEx = {};
+        FrontSideStore = {};
+        BackSideStore = {};
+        DialogChoices() = SourceDlgChoices{};
+        ASSERT_TRUE(CSourceDlg::Instance().Create());
+    }
+    void TearDown() override {
+        CurrentModelRecord = savedRecord_;
+        WorkingParam = saved_.param;
+        WorkingParamEx = saved_.ex;
+        FrontSideStore = savedFront_;
+        BackSideStore = savedBack_;
+    }
+    static bool Shown(const std::string& text) {
+        for (const auto& box : plat::ShownMessageBoxes())
+            if (box.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // Changes the dialog's values and runs a handler on them.
+    template <typename Change>
+    int Choose(int (*handler)(const SourceDlgChoices&), Change change) {
+        const SourceDlgChoices before = DialogChoices();
+        change(DialogChoices());
+        return handler(before);
+    }
+
+    ScannerTableEntry savedRecord_{};
+    ImageSlotPair saved_{}, savedFront_{}, savedBack_{};
+    static inline int argc_ = 1;
+    static inline char name_[] = "scanctl_tests";
+    static inline char* argv_[] = {name_, nullptr};
+    static inline std::unique_ptr<QApplication> app_;
+};
+
+TEST_F(DialogHandlers, ListedResolutionAppliedToTheSides) {
+    EXPECT_EQ(Choose(OnResolutionChange, [](SourceDlgChoices& d) { d.resolution = 1200; }), 0);
+    EXPECT_EQ(+WorkingParam.XResolution, 1200);
+    EXPECT_EQ(+FrontSideStore.param.YResolution, 1200);
+    EXPECT_EQ(+BackSideStore.param.XResolution, 1200);
+    EXPECT_EQ(+WorkingParam.CustomResoEnable, 0);
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+}
+
+TEST_F(DialogHandlers, ResolutionTwelveHundredClearsDivideMode) {
+    WorkingParam.DivideMode = FrontSideStore.param.DivideMode = 1;
+    Choose(OnResolutionChange, [](SourceDlgChoices& d) { d.resolution = 1200; });
+    EXPECT_EQ(+WorkingParam.DivideMode, 0);
+    EXPECT_EQ(+FrontSideStore.param.DivideMode, 0);
+}
+
+TEST_F(DialogHandlers, CustomResolutionAboveSixHundredIsLowered) {
+    EXPECT_EQ(Choose(OnResolutionChange, [](SourceDlgChoices& d) {
+                  d.resolution = 0;
+                  d.customResolution = 750;
+              }),
+              0);
+    EXPECT_EQ(+DialogChoices().customResolution, 600);
+    EXPECT_EQ(+DialogChoices().customEditLimit, 4);
+    EXPECT_EQ(+WorkingParam.XResolution, 600);
+    EXPECT_EQ(+WorkingParam.CustomResoEnable, 1);
+}
+
+TEST_F(DialogHandlers, RefusalsShowTheirMessageAndPutThePreviousChoiceBack) {
+    CurrentModelRecord.ResolutionRangeFlags = 0x01;  // no custom resolution in grey
+    DialogChoices().imageMode = 2;
+    EXPECT_EQ(Choose(OnResolutionChange, [](SourceDlgChoices& d) { d.resolution = 0; }), 4009);
+    EXPECT_TRUE(Shown("Cannot specify Grayscale with Custom resolution."));
+    EXPECT_EQ(+DialogChoices().resolution, 300);
+
+    plat::ClearShownMessageBoxes();
+    CurrentModelRecord.ResolutionRangeFlags = 0x02;
+    DialogChoices().imageMode = 5;
+    EXPECT_EQ(Choose(OnResolutionChange, [](SourceDlgChoices& d) { d.resolution = 0; }), 4039);
+    EXPECT_TRUE(Shown("Cannot specify Color with Custom resolution."));
+
+    // Long pages of class 0x40000 go up to 300 dpi.
+    CurrentModelRecord.BufferSizeValue = 0x40000;
+    WorkingParam.LongPage = 1;
+    WorkingParam.XResolution = 200;
+    EXPECT_EQ(Choose(OnResolutionChange, [](SourceDlgChoices& d) { d.resolution = 400; }), 4068);
+    EXPECT_EQ(+WorkingParam.XResolution, 200);
+    EXPECT_EQ(+DialogChoices().resolution, 300);
+}
+
+TEST_F(DialogHandlers, LongPageScanTypeInGreyIsRefused) {
+    CurrentModelRecord.BufferSizeValue = 0x20;  // another long-page class
+    WorkingParam.ImageComposition = 2;
+    EXPECT_EQ(Choose(OnScanTypeChange, [](SourceDlgChoices& d) { d.scanType = 3; }), 4024);
+    EXPECT_EQ(+DialogChoices().scanType, 0);
+    EXPECT_EQ(+WorkingParam.LongPage, 0);
+}
+
+TEST_F(DialogHandlers, ScanTypeSetsTheFeederWords) {
+    EXPECT_EQ(Choose(OnScanTypeChange, [](SourceDlgChoices& d) { d.scanType = 1; }), 0);
+    EXPECT_EQ(+FrontSideStore.param.DoubleSide, 1);
+    EXPECT_EQ(+WorkingParam.PaperSupply, 0);
+    EXPECT_EQ(+DialogChoices().sideSelection, 2);
+    EXPECT_EQ(Choose(OnScanTypeChange, [](SourceDlgChoices& d) { d.scanType = 2; }), 0);
+    EXPECT_EQ(+BackSideStore.param.PaperSupply, 1);
+    EXPECT_EQ(+WorkingParam.DoubleSide, 0);
+    // Double-page spread: a notice, not a refusal.
+    EXPECT_EQ(Choose(OnScanTypeChange, [](SourceDlgChoices& d) { d.scanType = 7; }), 0);
+    EXPECT_TRUE(Shown("[Double-page spread] or [Clipping]"));
+}
+
+TEST_F(DialogHandlers, PaperSizeSetsOrClipsTheScanArea) {
+    const PaperSizeEntry* a4 = FindPaperSizeEntry(3);
+    ASSERT_NE(a4, nullptr);
+    EXPECT_EQ(Choose(OnPaperSizeChange, [](SourceDlgChoices& d) { d.paperCode = 3; }), 0);
+    EXPECT_EQ(+WorkingParam.PaperSize, 3);
+    EXPECT_EQ(+WorkingParam.RegionWidth, +a4->Width);
+    EXPECT_EQ(+BackSideStore.param.RegionLength, +a4->Length);
+
+    WorkingParam.RegionLeft = 1000;
+    WorkingParam.RegionWidth = 120000;
+    ApplyPaperSizeToScanArea(1);
+    EXPECT_EQ(+WorkingParam.RegionWidth, +a4->Width);
+    EXPECT_EQ(+WorkingParam.RegionLeft, 1000);
+}
+
+TEST_F(DialogHandlers, CustomPaperIsClippedToTheModelLimits) {
+    CurrentModelRecord.BufferMode = 22;  // paper limits of kind 22
+    WorkingParam.CustomWidth3 = 90000;
+    WorkingParam.CustomLength3 = 200000;
+    EXPECT_EQ(Choose(OnPaperSizeChange, [](SourceDlgChoices& d) { d.paperCode = 33; }), 0);
+    EXPECT_EQ(+DialogChoices().paperLength, 168000u);
+    EXPECT_EQ(+WorkingParam.RegionLength, 168000u);
+    EXPECT_EQ(+WorkingParam.CustomLength3, 200000u);
+}
+
+TEST_F(DialogHandlers, HalftoneAndImageMode) {
+    EXPECT_EQ(Choose(OnHalftoneChange, [](SourceDlgChoices& d) { d.halftone = 2; }), 0);
+    EXPECT_EQ(+FrontSideStore.param.HalfTone, 2);
+    EXPECT_EQ(+BackSideStore.param.HalfTone, 2);
+    WorkingParam.ImageComposition = 0;
+    EXPECT_EQ(OnImageModeChange(), 0);
+    EXPECT_EQ(+WorkingParam.ImageComposition, 0);
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+}
+
+}  // namespace
