@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/caps/CapStore.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/JpegPixelTypes.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/devices/DeviceMutex.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
@@ -97,6 +98,11 @@ void ResetPerSheetState() {
     if (DeviceHandle) supportlib::SC_Escape(kEscapePerSheetReset, nullptr, DeviceHandle);
 }
 
+bool IsJpegFileTransfer() {
+    const CapabilityModuleValues& m = CapabilityValues();
+    return m.XferMech == TWSX_FILE && m.FileFormat == TWFF_JFIF;
+}
+
 bool OutputModeStartsReadAhead(WORD mode) {
     const WORD code = mode & kOutputModeCodeMask;
     return (mode & (kOutputModeFlag4000 | kOutputModeFlag8000)) == 0 &&
@@ -180,6 +186,7 @@ TW_UINT16 EnableDataSource(TW_USERINTERFACE& ui) {
     g_ui.parent = ui.hParent;
     g_ui.setupOnly = false;
     ui.ModalUI = 0;
+    if (IsJpegFileTransfer()) g_ui.showUi ? RestrictPixelTypesForJpeg() : SelectPixelTypeForJpeg();
     if (g_ui.showUi) {
         SetOutErrorMsgEverywhere();
         if (CreateModelessDialog(CSourceDlg::Instance()) != 0)
@@ -199,6 +206,7 @@ TW_UINT16 EnableDataSourceUiOnly(TW_USERINTERFACE& ui) {
     g_ui.parent = ui.hParent;
     g_ui.setupOnly = true;
     g_ui.showUi = true;
+    if (IsJpegFileTransfer()) RestrictPixelTypesForJpeg();
     SetOutErrorMsgEverywhere();
     CSourceDlg& dialog = CSourceDlg::Instance();
     if (CreateModelessDialog(dialog) == 0) return Fail(TWCC_LOWMEMORY, 19);
