@@ -35,6 +35,14 @@ struct BuildData {
 // objects of the shared sources may read it while they are constructed.
 extern const BuildData kBuildData;
 
+// True when the build brings a non-empty list of its own for `list`.
+inline bool BuildHasOwnList(int list) {
+    for (int i = 0; i < kBuildData.listOverrideCount; ++i) {
+        if (kBuildData.listOverrides[i].list == list && kBuildData.listOverrides[i].data.count != 0) return true;
+    }
+    return false;
+}
+
 // The master build's enumerated lists (the base of every build's lists).
 const U16ListData* MasterEnumLists();
 
