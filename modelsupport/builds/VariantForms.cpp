@@ -1,11 +1,19 @@
 // The forms a build of the support library takes of the pieces that differ
 // between device generations. Compiled once per build; the build chooses its
-// forms with KORVANE_SETUP_FORM, KORVANE_DESKEW_FORM and KORVANE_SIZE_FORM.
+// forms with KORVANE_SETUP_FORM, KORVANE_DESKEW_FORM, KORVANE_SIZE_FORM and
+// KORVANE_WINDOW_FAMILY.
+#include <initializer_list>
+#include <memory>
+#include <new>
+#include <utility>
+
 #include "modelsupport/tamorcap/caps/BuildData.h"
 #include "modelsupport/tamorcap/caps/CapGroups.h"
 #include "modelsupport/tamorcap/caps/CapState.h"
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
+#include "modelsupport/tamorcap/frame/LibrarySettings.h"
 #include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
+#include "modelsupport/tamorcap/swparam/SWParamTovren.h"
 
 // Capability-table setup forms.
 #define SETUP_MASTER 1
@@ -17,8 +25,17 @@
 #define FORM_MIDDLE 3
 #define FORM_NEWEST 4
 
-#if !defined(KORVANE_SETUP_FORM) || !defined(KORVANE_DESKEW_FORM) || !defined(KORVANE_SIZE_FORM)
-#error "a build names its setup, deskew and size forms"
+// Window-parameter families: the master's Ferrul3 multi-image and Ferrul
+// sets; Orbix multi-image and Tovren sets; the Ferrul sets alone (front tone
+// tables only); the Tovren sets alone.
+#define WINDOWS_FERRUL3 1
+#define WINDOWS_ORBIX 2
+#define WINDOWS_FERRUL 3
+#define WINDOWS_TOVREN 4
+
+#if !defined(KORVANE_WINDOW_FAMILY) || !defined(KORVANE_SETUP_FORM) || !defined(KORVANE_DESKEW_FORM) || \
+    !defined(KORVANE_SIZE_FORM)
+#error "a build names its window family and its setup, deskew and size forms"
 #endif
 
 namespace tamorcap {
@@ -77,6 +94,100 @@ void BuildAutoSizePage(const int b[12], const ScannerTableEntry& model, BYTE p[6
     p[1] = static_cast<BYTE>((b[1] ? 0x80 : 0) | (b[5] ? 0x40 : 0));
     p[2] = static_cast<BYTE>(b[3] ? 0x80 : 0);
     p[3] = static_cast<BYTE>(byte9);
+}
+
+namespace {
+
+bool InList(int code, std::initializer_list<std::pair<int, int>> ranges) {
+    for (auto [lo, hi] : ranges) {
+        if (code >= lo && code <= hi) {
+            return true;
+        }
+    }
+    return false;
+}
+
+#if KORVANE_WINDOW_FAMILY == WINDOWS_FERRUL3 || KORVANE_WINDOW_FAMILY == WINDOWS_FERRUL
+using MonoSet = CSWParam_Ferrul;
+using MonoDuplexSet = CSWParam_Ferrul_Duplex;
+using ColourSet = CSWParam_Ferrul_Color;
+using ColourDuplexSet = CSWParam_Ferrul_Color_Duplex;
+#else
+using MonoSet = CSWParam_Tovren;
+using MonoDuplexSet = CSWParam_Tovren_Duplex;
+using ColourSet = CSWParam_Tovren3C_Color;
+using ColourDuplexSet = CSWParam_Tovren3C_Color_Duplex;
+#endif
+
+}  // namespace
+
+bool WindowSendsBrightnessContrast() { return KORVANE_WINDOW_FAMILY != WINDOWS_FERRUL3; }
+
+BYTE ToneTableQualifier(uint16_t bitDepth) {
+    const bool threeTables = KORVANE_WINDOW_FAMILY == WINDOWS_ORBIX || KORVANE_WINDOW_FAMILY == WINDOWS_TOVREN;
+    return threeTables && bitDepth > 23 ? 0 : 16;
+}
+
+bool ToneTablesFrontOnly() { return KORVANE_WINDOW_FAMILY == WINDOWS_FERRUL; }
+
+std::unique_ptr<CSWParam_KVR_Generic> CreateSWParam(WORD modeCode, const BYTE* front1, const BYTE* front2,
+                                                    const BYTE* back1, const BYTE* back2) {
+    const int code = modeCode & 0x3FFF;
+    const WORD pixelType = Settings().readPixelType;
+    const bool colour = pixelType == 2 || pixelType == 3 ||
+                        ((pixelType == 0 || pixelType == 1) && front1 != nullptr && front1[25] == 5);
+
+#if KORVANE_WINDOW_FAMILY == WINDOWS_FERRUL3 || KORVANE_WINDOW_FAMILY == WINDOWS_ORBIX
+    // The multi-image codes (the Orbix sets build the same descriptors).
+    if (InList(code, {{3, 10}, {19, 19}, {21, 22}, {26, 26}, {28, 36}})) {
+        auto set = std::unique_ptr<CSWParam_Ferrul3_Multi>(new (std::nothrow) CSWParam_Ferrul3_Multi(128));
+        if (!set || set->windowBuffer == nullptr || set->linkedSet == nullptr) {
+            return nullptr;
+        }
+        set->SetScanModeCode(modeCode);
+        set->InitFrontBack(front1, front2);
+        set->SetDuplexFlag(0);
+        return set;
+    }
+    if (InList(code, {{11, 18}, {20, 20}, {27, 27}, {37, 44}})) {
+        auto set =
+            std::unique_ptr<CSWParam_Ferrul3_Duplex_Multi>(new (std::nothrow) CSWParam_Ferrul3_Duplex_Multi);
+        if (!set || set->windowBuffer == nullptr || set->backPair == nullptr || set->linkedSet == nullptr ||
+            set->backPair->linkedSet == nullptr) {
+            return nullptr;
+        }
+        set->SetScanModeCode(modeCode);
+        set->InitAll(front1, front2, back1, back2);
+        set->SetDuplexFlag(1);
+        return set;
+    }
+#endif
+    std::unique_ptr<CSWParam_KVR_Generic> set;
+    if (code == 1) {
+        if (colour) {
+            set.reset(new (std::nothrow) ColourDuplexSet);
+        } else {
+            set.reset(new (std::nothrow) MonoDuplexSet);
+        }
+        if (!set || set->windowBuffer == nullptr || set->linkedSet == nullptr) {
+            return nullptr;
+        }
+        set->InitFrontBack(front1, back1);
+        set->SetDuplexFlag(1);
+        return set;
+    }
+    if (colour) {
+        set.reset(new (std::nothrow) ColourSet);
+    } else {
+        set.reset(new (std::nothrow) MonoSet);
+    }
+    if (!set || set->windowBuffer == nullptr) {
+        return nullptr;
+    }
+    BothSidesFlag() = 0;
+    set->Init(front1);
+    set->SetDuplexFlag(0);
+    return set;
 }
 
 }  // namespace tamorcap

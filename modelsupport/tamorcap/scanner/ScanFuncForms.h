@@ -1,8 +1,12 @@
 // The device-generation pieces of the command layer that every build of the
 // support library brings in its own form: the page bytes of the automatic
-// deskew and size-detection MODE SELECT pages (before the model's mask), and
-// the capability-table setup after a model or compliance change.
+// deskew and size-detection MODE SELECT pages (before the model's mask), the
+// capability-table setup after a model or compliance change (ScannerTable.h),
+// and the window-parameter family: which parameter set a window code gets
+// (CreateSWParam, SWParamFerrul.h) and how descriptors and tone tables differ.
 #pragma once
+
+#include <cstdint>
 
 #include "modelsupport/tamorcap/caps/ScannerTableEntry.h"
 
@@ -13,5 +17,18 @@ void BuildAutoDeskewPage(const int a[8], BYTE p[6]);
 
 // Page bytes 6..11 of the size-detection page from its arguments P1..P12.
 void BuildAutoSizePage(const int b[12], const ScannerTableEntry& model, BYTE p[6]);
+
+// True when SET WINDOW descriptors carry the window's brightness and contrast
+// (bytes 22 and 24); the master family sends 0 there.
+bool WindowSendsBrightnessContrast();
+
+// The SEND qualifier of a parameter set's tone tables for its bit depth: 16
+// for one table, 0 for the three tables of 24-bit colour where the family
+// sends them.
+BYTE ToneTableQualifier(uint16_t bitDepth);
+
+// True when only the front set's tone table is built and sent, always in the
+// first SEND form.
+bool ToneTablesFrontOnly();
 
 }  // namespace tamorcap

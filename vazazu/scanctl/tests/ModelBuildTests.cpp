@@ -184,6 +184,18 @@ protected:
         return condition;
     }
 
+    // The last download of a SEND data type (0x24: the last SET WINDOW data)
+    // as the device received it, with its qualifier.
+    std::vector<BYTE> Download(uint8_t type, uint16_t* qualifier) {
+        using DownloadFn = int (*)(int, uint8_t, uint16_t*, void*, uint32_t, uint32_t*);
+        auto download = reinterpret_cast<DownloadFn>(plat::GetProcAddress(sim_, "SimScannerGetDownload"));
+        std::vector<BYTE> data(6154);
+        uint32_t length = 0;
+        if (download == nullptr || download(device_, type, qualifier, data.data(), 6154, &length) != 0) return {};
+        data.resize(std::min<size_t>(length, data.size()));
+        return data;
+    }
+
     // Bytes 6..10 of the page 0x3C the device keeps.
     std::vector<BYTE> Page3C() {
         BYTE answer[24] = {};
@@ -266,6 +278,101 @@ TEST_P(ModelBuilds, DeskewAndSizePagesReachTheDeviceInTheBuildsForm) {
                                                       s[8], s[9], s[10], s[11]),
               0);
     EXPECT_EQ(Page3C(), std::vector<BYTE>(b.size, b.size + 5)) << b.library;
+}
+
+// A window parameter record: the first window at byte 8 (descriptor layout in
+// host order, vendor bytes 41-63 holding their own positions, tone settings
+// at 96), a 200 dpi area of 1 x 2 inches.
+std::vector<BYTE> WindowRecord(BYTE composition, BYTE bits) {
+    std::vector<BYTE> record(2 * 138 + 16, 0);
+    BYTE* w = record.data() + 8;
+    const uint16_t res = 200;
+    const uint32_t area[4] = {120, 240, 1200, 2400};
+    std::memcpy(w + 2, &res, 2);
+    std::memcpy(w + 4, &res, 2);
+    std::memcpy(w + 6, area, sizeof area);
+    w[22] = 0x80;  // brightness
+    w[23] = 0x90;  // threshold
+    w[24] = 0x40;  // contrast
+    w[25] = composition;
+    w[26] = bits;
+    for (int i = 41; i <= 63; ++i) w[i] = static_cast<BYTE>(i);
+    const uint16_t tone[15] = {0, 0, 0, 255, 255, 255, 128, 128, 128, 128, 128, 128, 100, 100, 100};
+    std::memcpy(w + 96, tone, sizeof tone);
+    return record;
+}
+
+// The SET WINDOW data of a grey window of WindowRecord in a build's family:
+// the Tovren mono set sends the maker settings 1-6 and the two words, keeps
+// the threshold and takes brightness and contrast; the Ferrul mono set
+// sends its own vendor bytes and clears the threshold of a grey window.
+std::vector<BYTE> GreyWindowData(bool tovren, bool brightnessContrast) {
+    std::vector<BYTE> d(8 + 64, 0);
+    d[7] = 64;
+    BYTE* w = d.data() + 8;
+    w[3] = 200;
+    w[5] = 200;
+    w[9] = 120;
+    w[13] = 240;
+    w[16] = 1200 >> 8, w[17] = 1200 & 0xFF;
+    w[20] = 2400 >> 8, w[21] = 2400 & 0xFF;
+    w[22] = brightnessContrast ? 0x80 : 0;
+    w[23] = tovren ? 0x90 : 0;
+    w[24] = brightnessContrast ? 0x40 : 0;
+    w[25] = 2;
+    w[26] = 8;
+    w[41] = 41;
+    w[43] = 43;
+    w[45] = 45;
+    w[46] = 46;
+    w[50] = 50;
+    w[53] = 53;
+    const BYTE swapped[8] = {57, 56, 55, 54, 61, 60, 59, 58};
+    std::memcpy(w + 54, swapped, 8);
+    w[62] = 62;
+    if (tovren) {
+        w[42] = 42;
+        w[44] = 44;
+        w[47] = 48, w[48] = 47;
+        w[51] = 52, w[52] = 51;
+    }
+    return d;
+}
+
+TEST_P(ModelBuilds, SetWindowDescriptorsAndToneTablesOfTheBuildsFamily) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const std::string name = b.library;
+    const bool tovren = name == "raskocap" || name == "vemorcap" || name == "jorvacap";
+    const bool master = name == "tamorcap" || name == "dulvacap";
+
+    // A 24-bit colour window: the colour vendor page; three tables with
+    // qualifier 0 in the Tovren builds, one with qualifier 16 elsewhere.
+    supportlib::SC_SetReadPixelType(DeviceHandle, 2);
+    const std::vector<BYTE> colour = WindowRecord(5, 24);
+    ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, colour.data(), nullptr, 0), 0);
+    uint16_t qualifier = 0xFFFF;
+    std::vector<BYTE> window = Download(0x24, &qualifier);
+    ASSERT_EQ(window.size(), 72u);
+    EXPECT_EQ(window[8 + 40], 0xC1);
+    EXPECT_EQ(window[8 + 22], master ? 0 : 0x80);
+    EXPECT_EQ(window[8 + 23], 0);  // a colour composition clears the threshold
+    EXPECT_EQ(window[8 + 24], master ? 0 : 0x40);
+    // The table's qualifier is byte 2 of its header; CDB bytes 4-5 number
+    // the table (0: the front's first form).
+    std::vector<BYTE> table = Download(0x83, &qualifier);
+    ASSERT_EQ(table.size(), tovren ? 778u : 266u);
+    EXPECT_EQ(table[2], tovren ? 0 : 16);
+    EXPECT_EQ(qualifier, 0);
+
+    // A grey window: byte for byte; the Tovren mono set sends no table.
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    const std::vector<BYTE> grey = WindowRecord(2, 8);
+    ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, grey.data(), nullptr, 0), 0);
+    EXPECT_EQ(Download(0x24, &qualifier), GreyWindowData(tovren, !master));
+    table = Download(0x83, &qualifier);
+    ASSERT_EQ(table.size(), tovren ? 778u : 266u);  // the last table is still the colour one
+    EXPECT_EQ(table[2], tovren ? 0 : 16);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, ModelBuilds, ::testing::ValuesIn(kBuilds),
