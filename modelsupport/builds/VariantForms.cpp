@@ -130,6 +130,10 @@ BYTE ToneTableQualifier(uint16_t bitDepth) {
 
 bool ToneTablesFrontOnly() { return KORVANE_WINDOW_FAMILY == WINDOWS_FERRUL; }
 
+bool HasScanInterface() {
+    return KORVANE_WINDOW_FAMILY == WINDOWS_FERRUL3 || KORVANE_WINDOW_FAMILY == WINDOWS_ORBIX;
+}
+
 std::unique_ptr<CSWParam_KVR_Generic> CreateSWParam(WORD modeCode, const BYTE* front1, const BYTE* front2,
                                                     const BYTE* back1, const BYTE* back2) {
     const int code = modeCode & 0x3FFF;

@@ -21,6 +21,7 @@
 #include "modelsupport/tamorcap/scanif/ScanOptions.h"
 #include "modelsupport/tamorcap/scanif/ScanState.h"
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
+#include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 #include "modelsupport/tamorcap/swparam/SWParamFerrul.h"
 #include "modelsupport/tamorcap/transport/Sti.h"
 
@@ -290,8 +291,10 @@ WORD SC_SetWindow_SWParam(SC_HANDLE h, WORD modeCode, const void* frontRecord, c
     const BYTE* f2 = front + kWindowEntryBytes + kWindowHeaderBytes;
     const BYTE* b1 = back != nullptr ? back + kWindowHeaderBytes : nullptr;
     const BYTE* b2 = back != nullptr ? back + kWindowEntryBytes + kWindowHeaderBytes : nullptr;
-    const bool bothRecords = In(c, 11, 18) || c == 20 || c == 27 || In(c, 37, 44);
-    const bool frontPair = In(c, 3, 10) || In(c, 19, 36);
+    // Builds without a scan interface know no multi-image codes.
+    const bool multi = HasScanInterface();
+    const bool bothRecords = multi && (In(c, 11, 18) || c == 20 || c == 27 || In(c, 37, 44));
+    const bool frontPair = multi && (In(c, 3, 10) || In(c, 19, 36));
     if (bothRecords && back == nullptr) {
         return sc::kIllegalValue;
     }
@@ -308,7 +311,7 @@ WORD SC_SetWindow_SWParam(SC_HANDLE h, WORD modeCode, const void* frontRecord, c
     if (set == nullptr) {
         return sc::kNoMemory;
     }
-    if (In(c, 19, 22) || In(c, 26, 44)) {
+    if (multi && (In(c, 19, 22) || In(c, 26, 44))) {
         FillKindTable(c, f1, f2, b1, b2);
     }
     set->SetScanner(scanner);
@@ -477,6 +480,11 @@ WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int) {
         return sc::kOk;
     }
 
+    if (!HasScanInterface()) {
+        // Any other code only marks the scan as two-sided; nothing is started.
+        s.twoSide = 1;
+        return sc::kOk;
+    }
     if (In(c, 19, 21) || In(c, 26, 44)) {
         return ScanInterface().BeginScan(scanner, modeCode);
     }

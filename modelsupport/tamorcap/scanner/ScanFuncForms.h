@@ -31,4 +31,9 @@ BYTE ToneTableQualifier(uint16_t bitDepth);
 // first SEND form.
 bool ToneTablesFrontOnly();
 
+// True when the build drives multi-image window codes through a scan
+// interface; without one, every window code but duplex (1) is a simplex
+// window and SC_BeginScan starts only codes 0 and 1.
+bool HasScanInterface();
+
 }  // namespace tamorcap

@@ -90,7 +90,7 @@ protected:
         for (size_t i = 0; i < std::size(kBuilds); ++i) {
             const std::string n = std::to_string(i);
             ini += "[Device" + n + "]\nModel=" + std::to_string(kBuilds[i].simModel) + "\nFolder=device" + n +
-                   "\nInternalName=SimScanner-000" + n + "\n";
+                   "\nInternalName=SimScanner-000" + n + "\nPages=3\n";
         }
         const std::string folder = plat::StateFolder("simscanner");
         plat::CreateDirectories(folder);
@@ -299,6 +299,7 @@ std::vector<BYTE> WindowRecord(BYTE composition, BYTE bits) {
     for (int i = 41; i <= 63; ++i) w[i] = static_cast<BYTE>(i);
     const uint16_t tone[15] = {0, 0, 0, 255, 255, 255, 128, 128, 128, 128, 128, 128, 100, 100, 100};
     std::memcpy(w + 96, tone, sizeof tone);
+    record[134] = 1;  // the feeder
     return record;
 }
 
@@ -373,6 +374,54 @@ TEST_P(ModelBuilds, SetWindowDescriptorsAndToneTablesOfTheBuildsFamily) {
     table = Download(0x83, &qualifier);
     ASSERT_EQ(table.size(), tovren ? 778u : 266u);  // the last table is still the colour one
     EXPECT_EQ(table[2], tovren ? 0 : 16);
+}
+
+// One side of the sheet in progress, read until the page ends.
+std::vector<BYTE> ReadSide(void* device) {
+    std::vector<BYTE> page, chunk(4000);
+    for (int guard = 0; guard < 1000; ++guard) {
+        DWORD n = 0;
+        int flag = 0;
+        const WORD r = supportlib::SC_ReadImage(device, static_cast<DWORD>(chunk.size()), chunk.data(), &n, &flag);
+        page.insert(page.end(), chunk.begin(), chunk.begin() + n);
+        if (r != 0) {
+            EXPECT_EQ(r, 8);
+            return page;
+        }
+    }
+    ADD_FAILURE() << "no end of page";
+    return page;
+}
+
+TEST_P(ModelBuilds, GreySheetThroughTheBuildsScanPath) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const std::string name = b.library;
+    const bool multiImage = name == "tamorcap" || name == "dulvacap" || name == "raskocap" || name == "vemorcap";
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    std::vector<BYTE> front = WindowRecord(2, 8);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);  // no maker settings
+    const uint32_t length = 600;  // half an inch: 100 lines
+    std::memcpy(front.data() + 8 + 18, &length, 4);
+    ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+    // Duplex multi-image code 12 needs a back record where the build has
+    // multi-image codes; elsewhere it is a simplex window and starts nothing.
+    const WORD multiWindow = supportlib::SC_SetWindow_SWParam(DeviceHandle, 12, front.data(), nullptr, 2);
+    if (multiImage) {
+        EXPECT_NE(multiWindow, 0);
+    } else {
+        EXPECT_EQ(multiWindow, 0);
+        EXPECT_EQ(supportlib::SC_BeginScan(DeviceHandle, 12, 0, 0), 0);
+    }
+    ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, front.data(), nullptr, 0), 0);
+    ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 0, 0, 0), 0);
+    const std::vector<BYTE> page = ReadSide(DeviceHandle);
+    EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+    EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+    // 1 inch x half an inch at 200 dpi, 8 bits: 200 x 100 bytes, a page with
+    // content (not one level throughout).
+    ASSERT_EQ(page.size(), 200u * 100u);
+    EXPECT_NE(std::count(page.begin(), page.end(), page.front()), static_cast<long>(page.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, ModelBuilds, ::testing::ValuesIn(kBuilds),
