@@ -33,7 +33,17 @@
 #define WINDOWS_FERRUL 3
 #define WINDOWS_TOVREN 4
 
-#if !defined(KORVANE_WINDOW_FAMILY) || !defined(KORVANE_SETUP_FORM) || !defined(KORVANE_DESKEW_FORM) || \
+// Scan paths and device-command differences: the master's; the Orbix builds';
+// the Ferrul builds without multi-image reading (pirnocap, and galetcap and
+// heskocap with their exceptions); jorvacap's.
+#define SCAN_MASTER 1
+#define SCAN_ORBIX 2
+#define SCAN_PIRNO 3
+#define SCAN_GALET 4
+#define SCAN_HESKO 5
+#define SCAN_JORVA 6
+
+#if !defined(KORVANE_SCAN_PATH) || !defined(KORVANE_WINDOW_FAMILY) || !defined(KORVANE_SETUP_FORM) || !defined(KORVANE_DESKEW_FORM) || \
     !defined(KORVANE_SIZE_FORM)
 #error "a build names its window family and its setup, deskew and size forms"
 #endif
@@ -129,6 +139,63 @@ BYTE ToneTableQualifier(uint16_t bitDepth) {
 }
 
 bool ToneTablesFrontOnly() { return KORVANE_WINDOW_FAMILY == WINDOWS_FERRUL; }
+
+BYTE InterlaceModeByte(int mode) {
+#if KORVANE_SCAN_PATH == SCAN_MASTER || KORVANE_SCAN_PATH == SCAN_GALET
+    (void)mode;
+    return 0;
+#elif KORVANE_SCAN_PATH == SCAN_HESKO
+    return CurrentModel()->ModelId == 0x12 ? 0 : static_cast<BYTE>(mode);
+#else
+    return static_cast<BYTE>(mode);
+#endif
+}
+
+bool PaperJamPollsMotor() {
+    return KORVANE_SCAN_PATH != SCAN_ORBIX && KORVANE_SCAN_PATH != SCAN_PIRNO && KORVANE_SCAN_PATH != SCAN_JORVA;
+}
+
+bool EscapeKnowsScanInterfaceCodes() {
+    return KORVANE_SCAN_PATH == SCAN_MASTER || KORVANE_SCAN_PATH == SCAN_ORBIX;
+}
+
+DWORD AfterPageInfoLength() {
+    return KORVANE_SCAN_PATH == SCAN_MASTER || KORVANE_SCAN_PATH == SCAN_GALET ? 32 : 20;
+}
+
+bool AfterPageSizeStatusFixed() {
+    return KORVANE_SCAN_PATH == SCAN_PIRNO || KORVANE_SCAN_PATH == SCAN_HESKO || KORVANE_SCAN_PATH == SCAN_JORVA;
+}
+
+DWORD CommandTimeout(BYTE opcode, DWORD master) {
+#if KORVANE_SCAN_PATH == SCAN_ORBIX
+    switch (opcode) {
+    case 0x31:  // OBJECT POSITION
+        return 2400000;
+    case 0x08:  // the vendor read keeps its time-out
+        return master;
+    default:
+        return 90000;
+    }
+#elif KORVANE_SCAN_PATH == SCAN_PIRNO || KORVANE_SCAN_PATH == SCAN_HESKO || KORVANE_SCAN_PATH == SCAN_JORVA
+    switch (opcode) {
+    case 0xF1:  // SCANNER CONTROL
+    case 0x1B:  // SCAN
+        return 15000;
+    case 0x1D:  // SEND DIAGNOSTIC
+    case 0x28:  // READ
+    case 0x31:  // OBJECT POSITION
+        return 30000;
+    default:
+        return master;
+    }
+#else
+    (void)opcode;
+    return master;
+#endif
+}
+
+WORD BusyRetryWaitMs() { return KORVANE_SCAN_PATH == SCAN_ORBIX ? 100 : 500; }
 
 bool HasScanInterface() {
     return KORVANE_WINDOW_FAMILY == WINDOWS_FERRUL3 || KORVANE_WINDOW_FAMILY == WINDOWS_ORBIX;

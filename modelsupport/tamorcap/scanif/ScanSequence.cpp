@@ -607,6 +607,20 @@ WORD SC_GetReadInfoAfter2(SC_HANDLE h, DWORD* v1, DWORD* v2, DWORD* v3, DWORD* v
                           int qualifier, WORD* status) {
     DWORD v[6] = {};
     BYTE statusByte = 0;
+    if (AfterPageSizeStatusFixed()) {
+        // One READ; its sizes are the detected size, whose status is always 1.
+        const WORD r = Framed(h, [&](CScanFunc& s) {
+            return s.GetReadInfoAfter(&v[0], &v[1], &v[2], &v[3], &statusByte, qualifier != 0);
+        });
+        v[4] = v[2];
+        v[5] = v[3];
+        DWORD* outs[6] = {v1, v2, v3, v4, v5, v6};
+        for (int i = 0; i < 6; ++i) {
+            if (outs[i] != nullptr) *outs[i] = v[i];
+        }
+        if (status != nullptr) *status = 1;
+        return r;
+    }
     const WORD r = Framed(h, [&](CScanFunc& s) {
         if (CurrentModelHasFunction(0x80000017)) {
             return s.GetReadInfoAfterEx(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &statusByte, qualifier != 0);

@@ -446,7 +446,7 @@ BOOL CScanFunc::GetReadSize2(DWORD* first, DWORD* second) { return GetReadSize(f
 
 BOOL CScanFunc::GetReadInfoAfter(DWORD* a, DWORD* b, DWORD* c, DWORD* d, BYTE* byte16, BOOL back) {
     BYTE r[32] = {};
-    if (!ReadPageInfo(PageInfoQualifier(back), 32, r)) {
+    if (!ReadPageInfo(PageInfoQualifier(back), static_cast<WORD>(tamorcap::AfterPageInfoLength()), r)) {
         return 0;
     }
     if (a) *a = Be32(r);

@@ -36,4 +36,27 @@ bool ToneTablesFrontOnly();
 // window and SC_BeginScan starts only codes 0 and 1.
 bool HasScanInterface();
 
+// The mode byte of the interlace page for the caller's mode (the master
+// family sends 0).
+BYTE InterlaceModeByte(int mode);
+
+// True when SC_CheckPaperJam polls the motor before OBJECT POSITION.
+bool PaperJamPollsMotor();
+
+// True when SC_Escape serves the scan-interface codes 0x1302, 0x1303 and
+// 0x1305.
+bool EscapeKnowsScanInterfaceCodes();
+
+// Bytes of the after-page information READ (data type 0x80).
+DWORD AfterPageInfoLength();
+
+// True when SC_GetReadInfoAfter reports the reply's sizes with size status 1
+// (no status byte or extended reply is read).
+bool AfterPageSizeStatusFixed();
+
+// The build's time-out of a command (by operation code) whose master
+// time-out is `master`, in ms; and its wait between busy retries.
+DWORD CommandTimeout(BYTE opcode, DWORD master);
+WORD BusyRetryWaitMs();
+
 }  // namespace tamorcap

@@ -2,6 +2,8 @@
 // simulated scanners, one model of each build; scanctl finds each, loads the
 // build its model table names, and the build answers with its own rows,
 // lists and page forms.
+#include "modelsupport/tamorcap/command/ScError.h"
+#include "modelsupport/tamorcap/frame/EscapeRecords.h"
 #include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
@@ -196,15 +198,20 @@ protected:
         return data;
     }
 
-    // Bytes 6..10 of the page 0x3C the device keeps.
-    std::vector<BYTE> Page3C() {
+    // The 12-byte parameter list the device keeps for a MODE SELECT page.
+    std::vector<BYTE> ModePage(BYTE code) {
         BYTE answer[24] = {};
         uint32_t moved = 0;
         uint8_t sense[18] = {}, status = 0xFF;
-        const uint8_t cdb[6] = {0x1A, 0x08, 0x3C, 0, 24, 0};
+        const uint8_t cdb[6] = {0x1A, 0x08, code, 0, 24, 0};
         EXPECT_EQ(execute_(device_, cdb, 6, 1, answer, sizeof answer, &moved, sense, sizeof sense, &status), 0);
         EXPECT_EQ(status, 0);
-        return {answer + 6, answer + 11};
+        return {answer, answer + 12};
+    }
+    // Bytes 6..10 of the page 0x3C.
+    std::vector<BYTE> Page3C() {
+        const std::vector<BYTE> page = ModePage(0x3C);
+        return {page.begin() + 6, page.begin() + 11};
     }
 
     using ExecuteFn = int (*)(int, const uint8_t*, uint32_t, int, void*, uint32_t, uint32_t*, uint8_t*, uint32_t,
@@ -416,12 +423,41 @@ TEST_P(ModelBuilds, GreySheetThroughTheBuildsScanPath) {
     ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, front.data(), nullptr, 0), 0);
     ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 0, 0, 0), 0);
     const std::vector<BYTE> page = ReadSide(DeviceHandle);
+    // The after-page information: the page's width and lines; the builds
+    // without multi-image reading always report size status 1.
+    DWORD v[6] = {}, status = 0;
+    EXPECT_EQ(supportlib::SC_GetReadInfoAfter(DeviceHandle, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &status), 0);
+    EXPECT_EQ(v[0], 200u);
+    EXPECT_EQ(v[1], 100u);
+    if (!multiImage && name != "galetcap") {
+        EXPECT_EQ(status, 1u);
+    }
     EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
     EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
     // 1 inch x half an inch at 200 dpi, 8 bits: 200 x 100 bytes, a page with
     // content (not one level throughout).
     ASSERT_EQ(page.size(), 200u * 100u);
     EXPECT_NE(std::count(page.begin(), page.end(), page.front()), static_cast<long>(page.size()));
+}
+
+TEST_P(ModelBuilds, InterlacePageAndScanInterfaceEscapesOfTheBuild) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const std::string name = b.library;
+    // The interlace page carries the caller's mode byte except in the master
+    // family (and galetcap, which keeps the master's).
+    ASSERT_EQ(supportlib::SC_ModeSelectInterlaceRead(DeviceHandle, 0x105, 1), 0);
+    const bool masterInterlace = name == "tamorcap" || name == "dulvacap" || name == "galetcap";
+    EXPECT_EQ(ModePage(0x35)[6], masterInterlace ? 0 : 5);
+    EXPECT_EQ(ModePage(0x35)[7], 0x80);
+
+    // The scan-interface escape 0x1302 is unknown where there is no scan
+    // interface.
+    BYTE id = 0;
+    tamorcap::EscapeLengthForm record{1, &id};
+    const bool scanInterface = name == "tamorcap" || name == "dulvacap" || name == "raskocap" || name == "vemorcap";
+    EXPECT_EQ(supportlib::SC_Escape(WORD{0x1302}, &record, DeviceHandle),
+              scanInterface ? sc::kOk : sc::kUnknownEscape);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, ModelBuilds, ::testing::ValuesIn(kBuilds),
