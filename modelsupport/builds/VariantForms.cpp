@@ -151,6 +151,8 @@ BYTE InterlaceModeByte(int mode) {
 #endif
 }
 
+bool PerChannelToneTables() { return KORVANE_SCAN_PATH == SCAN_ORBIX || KORVANE_SCAN_PATH == SCAN_JORVA; }
+
 bool PaperJamPollsMotor() {
     return KORVANE_SCAN_PATH != SCAN_ORBIX && KORVANE_SCAN_PATH != SCAN_PIRNO && KORVANE_SCAN_PATH != SCAN_JORVA;
 }

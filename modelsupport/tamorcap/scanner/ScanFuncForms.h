@@ -40,6 +40,10 @@ bool HasScanInterface();
 // family sends 0).
 BYTE InterlaceModeByte(int mode);
 
+// True when SC_SetWindow sends one tone table per colour channel for a
+// window of more than 8 bits.
+bool PerChannelToneTables();
+
 // True when SC_CheckPaperJam polls the motor before OBJECT POSITION.
 bool PaperJamPollsMotor();
 

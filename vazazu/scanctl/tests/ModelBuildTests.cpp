@@ -440,7 +440,7 @@ TEST_P(ModelBuilds, GreySheetThroughTheBuildsScanPath) {
     EXPECT_NE(std::count(page.begin(), page.end(), page.front()), static_cast<long>(page.size()));
 }
 
-TEST_P(ModelBuilds, InterlacePageAndScanInterfaceEscapesOfTheBuild) {
+TEST_P(ModelBuilds, InterlacePageToneTablesAndScanInterfaceEscapesOfTheBuild) {
     const BuildCase& b = GetParam();
     OpenThroughScanctl(b);
     const std::string name = b.library;
@@ -450,6 +450,21 @@ TEST_P(ModelBuilds, InterlacePageAndScanInterfaceEscapesOfTheBuild) {
     const bool masterInterlace = name == "tamorcap" || name == "dulvacap" || name == "galetcap";
     EXPECT_EQ(ModePage(0x35)[6], masterInterlace ? 0 : 5);
     EXPECT_EQ(ModePage(0x35)[7], 0x80);
+
+    // SC_SetWindow of a 24-bit window: three tables (qualifier 0) where the
+    // build sends them per channel, else one (qualifier 16).
+    const bool perChannel = name == "raskocap" || name == "vemorcap" || name == "jorvacap";
+    // (SC_SetWindow takes its window in descriptor order: big-endian.)
+    std::vector<BYTE> colour = WindowRecord(5, 24);
+    BYTE* w = colour.data() + 8;
+    const BYTE descriptor[22] = {0, 0, 0, 200, 0, 200, 0, 0, 0, 120, 0, 0, 0, 240, 0, 0, 1200 >> 8, 1200 & 0xFF,
+                                 0, 0, 2400 >> 8, 2400 & 0xFF};
+    std::memcpy(w, descriptor, sizeof descriptor);
+    ASSERT_EQ(supportlib::SC_SetWindow(DeviceHandle, 0, colour.data(), 0, 0), 0);
+    uint16_t number = 0xFFFF;
+    const std::vector<BYTE> table = Download(0x83, &number);
+    ASSERT_EQ(table.size(), perChannel ? 778u : 266u);
+    EXPECT_EQ(table[2], perChannel ? 0 : 16);
 
     // The scan-interface escape 0x1302 is unknown where there is no scan
     // interface.
