@@ -173,7 +173,10 @@ void SendDiagnostic(Device& dev, const Command& cmd, uint32_t length, uint32_t, 
     if (!RunDiagnostic(dev, cmd.data, length, s)) Fail(dev, r, s);
 }
 
+void KeepDownload(Device& dev, uint8_t type, uint16_t qualifier, const uint8_t* data, uint32_t length);
+
 void SetWindow(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply& r) {
+    KeepDownload(dev, 0x24, 0, cmd.data, length);  // as received, taken or not
     std::vector<Window> windows;
     Sense s;
     if (!ParseSetWindow(cmd.data, length, windows, s)) return Fail(dev, r, s);
@@ -281,17 +284,21 @@ void Read(Device& dev, const Command& cmd, uint32_t length, uint32_t cap, Reply&
 }
 
 // Keeps the last download of a data type (its first kDownloadMax bytes).
-void KeepDownload(Device& dev, const Command& cmd, uint32_t length) {
-    const int slot = DownloadSlot(cmd.cdb[2]);
+void KeepDownload(Device& dev, uint8_t type, uint16_t qualifier, const uint8_t* data, uint32_t length) {
+    const int slot = DownloadSlot(type);
     if (slot < 0) return;
     Download& d = dev.state.downloads[slot];
-    d.type = cmd.cdb[2];
-    d.qualifier = static_cast<uint16_t>(Be16(cmd.cdb + 4));
+    d.type = type;
+    d.qualifier = qualifier;
     d.sent = length;
     d.length = std::min(length, kDownloadMax);
     std::memset(d.data, 0, sizeof d.data);
-    if (d.length) std::memcpy(d.data, cmd.data, d.length);
+    if (d.length) std::memcpy(d.data, data, d.length);
     dev.dirty = true;
+}
+
+void KeepDownload(Device& dev, const Command& cmd, uint32_t length) {
+    KeepDownload(dev, cmd.cdb[2], static_cast<uint16_t>(Be16(cmd.cdb + 4)), cmd.data, length);
 }
 
 void Send(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply& r) {

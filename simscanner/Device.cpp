@@ -74,13 +74,21 @@ std::string IniString(const std::string& file, const std::string& section, const
     return buf;
 }
 
-// The models of the master build's table that the device can be. The
-// product names are the project's own; the default device is the first.
+// The models that the device can be: those of the master build's table and
+// one of each other build of the support library. The product names are the
+// project's own; the default device is the first.
 constexpr SimulatedModel kModels[] = {
     {0x24, "SIMSCAN DX100", "0D01", 64},
     {0x25, "SIMSCAN DX110", "0D01", 128},
     {0x26, "SIMSCAN DX200", "0C02", 32},
     {0x27, "SIMSCAN DX210", "0C02", 32},
+    {0x02, "SIMSCAN DV100", "0B03", 64},   // dulvacap
+    {0x1D, "SIMSCAN RK100", "0A01", 64},   // raskocap
+    {0x11, "SIMSCAN VM100", "0A02", 64},   // vemorcap
+    {0x40, "SIMSCAN PN100", "0901", 32},   // pirnocap
+    {0x13, "SIMSCAN GT100", "0B01", 64},   // galetcap
+    {0x18, "SIMSCAN HK100", "0B02", 64},   // heskocap
+    {0x0C, "SIMSCAN JV100", "0801", 32},   // jorvacap
 };
 
 // "VendorPage" of devices.ini: pairs "byte=value" separated by blanks, each

@@ -54,7 +54,7 @@ inline constexpr uint32_t kDiagAnswerMax = 2048;
 inline constexpr uint32_t kModePageSlots = 22;  // pages 0x29-0x3E
 inline constexpr uint32_t kModePageBytes = 24;
 inline constexpr uint32_t kMaxCount = 1000000;  // largest busy count and hopper load
-inline constexpr uint32_t kDownloadSlots = 11;  // SEND data types the device keeps
+inline constexpr uint32_t kDownloadSlots = 12;  // SEND data types and SET WINDOW the device keeps
 inline constexpr uint32_t kDownloadMax = 6154;  // bytes kept of one download (a full tone table)
 
 enum PageSource : uint32_t { kSourceGenerated = 0, kSourceFolder = 1 };
@@ -71,9 +71,11 @@ struct Download {
 };
 static_assert(sizeof(Download) == 12 + kDownloadMax + 2, "Download is a file record");
 
-// The SEND data types the device keeps, one slot each, in this order.
+// The SEND data types the device keeps, one slot each, in this order; 0x24
+// (the SET WINDOW operation code) keeps the parameter data of the last SET
+// WINDOW.
 inline constexpr uint8_t kDownloadTypes[kDownloadSlots] = {0x02, 0x03, 0x81, 0x82, 0x83, 0x84,
-                                                           0x88, 0x90, 0x95, 0x96, 0xA0};
+                                                           0x88, 0x90, 0x95, 0x96, 0xA0, 0x24};
 // The slot of a data type, or -1.
 int DownloadSlot(uint8_t type);
 
@@ -116,7 +118,7 @@ static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 2 + 512 + kDiagAnswer
               "DeviceState is a file record");
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
-inline constexpr uint32_t kStateVersion = 2;
+inline constexpr uint32_t kStateVersion = 3;
 
 // What one side of the current sheet delivers.
 struct SideImage {

@@ -60,7 +60,8 @@ __attribute__((visibility("default"))) int SimScannerRawWrite(int index, const v
 __attribute__((visibility("default"))) int SimScannerRawRead(int index, void* data, uint32_t length, uint32_t* read);
 
 // The last download of SEND data type `type` (0x02, 0x03, 0x81-0x84, 0x88,
-// 0x90, 0x95, 0x96, 0xA0): up to outLength of its bytes into `out`, the
+// 0x90, 0x95, 0x96, 0xA0), or with type 0x24 the parameter data of the last
+// SET WINDOW (qualifier 0): up to outLength of its bytes into `out`, the
 // byte count the command carried in *length, CDB bytes 4-5 in *qualifier.
 // 0 ok; 1 no such device, 3 bad arguments, 4 a type the device does not
 // keep, 5 the device is held by another process, 6 nothing sent yet.

@@ -4,6 +4,7 @@
 // ones with rules of their own follow.
 #include <cmath>
 
+#include "modelsupport/tamorcap/caps/BuildData.h"
 #include "modelsupport/tamorcap/caps/CapGroups.h"
 #include "modelsupport/tamorcap/caps/CapState.h"
 #include "modelsupport/tamorcap/caps/CapStores.h"
@@ -217,9 +218,9 @@ protected:
     }
 
 private:
-    double current_ = 150;
-    int32_t whole_ = 150;
-    int32_t default_ = 150;
+    double current_ = kBuildData.shamResolution;
+    int32_t whole_ = static_cast<int32_t>(kBuildData.shamResolution);
+    int32_t default_ = static_cast<int32_t>(kBuildData.shamResolution);
 };
 
 // CAP_EXT_TWCPLLEVEL: its value is the compliance flags that the other

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "modelsupport/tamorcap/caps/BuildData.h"
 #include "modelsupport/tamorcap/caps/CapGroups.h"
 #include "modelsupport/tamorcap/caps/CapState.h"
 #include "modelsupport/tamorcap/caps/CapStores.h"
@@ -246,7 +247,7 @@ private:
     }
 
     Frame frames_[kMaxFrames] = {};
-    Frame resetFrame_{{0, 0, 8.5, 14.0}};  // the whole physical area
+    Frame resetFrame_{{0, 0, kBuildData.physicalWidth, kBuildData.physicalHeight}};  // the whole physical area
     EnumHeader active_{1, 0, 0};
     EnumHeader reset_{1, 0, 0};
 };
@@ -266,8 +267,8 @@ protected:
     }
 };
 
-CSizeCapability g_physicalWidth(ICAP_PHYSICALWIDTH, 8.5);
-CSizeCapability g_physicalHeight(ICAP_PHYSICALHEIGHT, 14.0);
+CSizeCapability g_physicalWidth(ICAP_PHYSICALWIDTH, kBuildData.physicalWidth);
+CSizeCapability g_physicalHeight(ICAP_PHYSICALHEIGHT, kBuildData.physicalHeight);
 CSizeCapability g_minimumWidth(ICAP_MINIMUMWIDTH, 1.0);
 CSizeCapability g_minimumHeight(ICAP_MINIMUMHEIGHT, 1.0);
 CIcapSupportedSizes g_supportedSizes;
@@ -320,8 +321,9 @@ private:
     void LoadModelList() {
         static constexpr DoubleListData kModel = {
             10, {0.25, 0.375, 0.5, 0.6, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0}, {10, 3, 3}};
-        list_ = kModel;
-        active_ = kModel.initial;
+        const DoubleListData& list = kBuildData.scaling != nullptr ? *kBuildData.scaling : kModel;
+        list_ = list;
+        active_ = list.initial;
     }
     void AnswerList(TW_CAPABILITY* cap) const {
         const CResolutionCapability& r = Res();

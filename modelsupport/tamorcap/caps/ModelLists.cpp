@@ -1,6 +1,11 @@
 // The value lists of the master build.
 #include "modelsupport/tamorcap/caps/ModelLists.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "modelsupport/tamorcap/caps/BuildData.h"
+
 #include <iterator>
 
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
@@ -95,8 +100,12 @@ struct TableStore {
             lists[i] = kEnumLists[i];
             table.lists[i] = &lists[i];
         }
+        for (int i = 0; i < kBuildData.listOverrideCount; ++i) {
+            const ListOverride& o = kBuildData.listOverrides[i];
+            lists[o.list] = o.data;
+        }
         for (int axis = 0; axis < 2; ++axis) {
-            resolutions600[axis] = kResolutions600;
+            resolutions600[axis] = kBuildData.resolutions600 != nullptr ? *kBuildData.resolutions600 : kResolutions600;
             resolutions1200[axis] = kResolutions1200;
             table.resolutionList[axis] = &resolutions600[axis];
             table.resolutionRange[axis] = &kRange600;
@@ -135,7 +144,23 @@ U16ListData g_filterList{};
 
 }  // namespace
 
-const WORD* SupportedCapabilityList() { return kSupportedCapabilities; }
+const U16ListData* MasterEnumLists() { return kEnumLists; }
+
+// The master build's list with the build's removals and additions, made once.
+const WORD* SupportedCapabilityList() {
+    static const std::vector<WORD> list = [] {
+        std::vector<WORD> ids(kSupportedCapabilities + 1, kSupportedCapabilities + 1 + kSupportedCapabilities[0]);
+        if (const WORD* removed = kBuildData.capabilitiesRemoved) {
+            for (WORD i = 1; i <= removed[0]; ++i) std::erase(ids, removed[i]);
+        }
+        if (const WORD* added = kBuildData.capabilitiesAdded) {
+            ids.insert(ids.end(), added + 1, added + 1 + added[0]);
+        }
+        ids.insert(ids.begin(), static_cast<WORD>(ids.size()));
+        return ids;
+    }();
+    return list.data();
+}
 const WORD* ExtraCapabilityList() { return kExtraCapabilities; }
 
 ValueTable& ValueTables(int which) { return Store(which).table; }

@@ -1,8 +1,9 @@
-// The model table of the master build and the current-model record.
+// The current-model record and the checks built on the build's model table.
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
 
 #include <cstring>
 
+#include "modelsupport/tamorcap/caps/BuildData.h"
 #include "modelsupport/tamorcap/caps/CapGroups.h"
 #include "modelsupport/tamorcap/caps/CapState.h"
 #include "modelsupport/tamorcap/caps/Capability.h"
@@ -11,106 +12,6 @@
 
 namespace tamorcap {
 namespace {
-
-// Bytes 68-73 of every row (the record is packed: copied, not referenced).
-constexpr WORD kReserved68[3] = {0x00FF, 0x00FF, 0x00FF};
-
-// The master build's models have no extended functions.
-constexpr DWORD kNoExtendedFunctions[] = {0};
-
-// The extended functions of the master build's models.
-constexpr DWORD kMasterFunctions[] = {18,         0x80000001, 0x80000002, 0x80000021, 0x80000026, 0x80000017,
-                                      0x8000002B, 0x8000002C, 0x80000030, 0x8000000A, 0x80000024, 0x80000033,
-                                      0x80000034, 0x80000035, 0x80000036, 0x80000029, 0x80000015, 0x8000003A,
-                                      0x8000003B};
-
-// Default tables per image mode (element 6 the default gamma x 10,
-// element 15 the alternative): B/W threshold, B/W halftone, B/W, B/W bit-depth
-// reduction 3, gray, colour.
-constexpr WORD kToneBwThreshold[16] = {0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 10};
-constexpr WORD kToneBwHalftone[16] = {0, 0, 0, 0, 0, 0, 22, 0, 0, 0, 0, 0, 0, 0, 0, 18};
-constexpr WORD kToneBw[16] = {0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 10};
-constexpr WORD kToneBwDiffusion[16] = {0, 0, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 18};
-constexpr WORD kToneGray[16] = {0, 0, 0, 0, 0, 0, 18, 0, 0, 0, 0, 0, 0, 0, 0, 10};
-constexpr WORD kToneColour[16] = {0, 0, 0, 0, 0, 0, 22, 0, 0, 0, 0, 0, 0, 0, 0, 18};
-
-// What differs between the master build's models beyond the resolution:
-// paper path (bit 0x01 flatbed, 0x02/0x04/0x08 feeder, 0x04 reversible
-// order, 0x08 duplex unit), duplex scanning, imprinters, long pages,
-// automatic deskew, the abnormal-skew check, pre-pick, synchronous
-// ejection and the largest over/under crop.
-struct MasterTraits {
-    DWORD paperPath;
-    DWORD duplexScan;
-    WORD imprinters;       // printer-position bits
-    DWORD longPages;       // non-zero: long pages and multi-image output
-    DWORD autoDeskew;
-    WORD skewCheck;
-    DWORD extraFeatures;   // bit 0x01 pre-pick
-    BYTE ejection;         // bit 0x04 synchronous ejection offers its whole list
-    DWORD overUnderLimit;
-};
-
-// A row of the master build. Its resolution is a continuous range (family
-// 2); `maxResolution` 1200 goes with feature bit 0x20 (no resolution
-// strictly between 600 and 1200 dpi). The fields that only scanctl and the
-// command layer read stay 0.
-ScannerTableEntry MasterRow(WORD modelId, WORD maxResolution, DWORD featureWord, const MasterTraits& t) {
-    ScannerTableEntry row{};
-    row.ModelId = modelId;
-    row.FamilyCode = 2;
-    row.SourceFlags = t.paperPath;
-    row.DuplexCapable = t.duplexScan;
-    row.BufferSizeValue = t.longPages;
-    row.MinResolution = 50;
-    row.MaxResolution = maxResolution;
-    row.BaseResolution = 600;
-    row.ResolutionPair = maxResolution;
-    row.ColorMaxResolution = maxResolution;
-    std::memcpy(row.Reserved68, kReserved68, sizeof kReserved68);
-    row.EndorserFlags = t.imprinters;
-    row.AutoDetectMask = 0xF;
-    row.SizeDetectOptionA = t.autoDeskew;
-    row.DropoutFlags = 0x20C017;
-    const void* const tones[6] = {kToneBwThreshold, kToneBwHalftone, kToneBw, kToneBwDiffusion, kToneGray, kToneColour};
-    std::memcpy(row.DefaultTables, tones, sizeof tones);
-    row.SkewCheckSupport = t.skewCheck;
-    row.ExtraFeatureFlags = t.extraFeatures;
-    row.CapabilityWord1 = 0x71891004;
-    row.CapabilityWord2 = 0x95D02;
-    row.CapabilityWord3 = featureWord | (maxResolution > 600 ? 0x20 : 0);
-    row.DefaultResolution = 300;
-    row.ExtendedFunctions = kMasterFunctions;
-    row.Field422 = t.overUnderLimit;
-    row.ResolutionDefault = 600;
-    row.Byte460 = t.ejection;
-    return row;
-}
-
-// The generic row that ends the table and that an unknown model id selects:
-// family code 99, a resolution list from 50 to 600 dpi.
-ScannerTableEntry GenericRow() {
-    ScannerTableEntry row{};
-    row.ModelId = 0xFFFF;
-    row.FamilyCode = 99;
-    row.MinResolution = 50;
-    row.MaxResolution = 600;
-    row.BaseResolution = 600;
-    row.ResolutionPair = 600;
-    row.ColorMaxResolution = 600;
-    std::memcpy(row.Reserved68, kReserved68, sizeof kReserved68);
-    row.DefaultResolution = 300;
-    row.ResolutionDefault = 600;
-    return row;
-}
-
-const ScannerTableEntry kModelTable[] = {
-    MasterRow(0x24, 1200, 0x1199B87, {0x0A, 1, 0x12, 1, 1, 1, 0x01, 0x04, 10}),
-    MasterRow(0x25, 1200, 0x1199BC7, {0x0B, 1, 0x02, 1, 1, 0, 0x01, 0, 0}),
-    MasterRow(0x26, 600, 0x1199B87, {0x02, 0, 0x00, 0, 0, 0, 0, 0, 0}),
-    MasterRow(0x27, 600, 0x1199BC7, {0x0D, 0, 0x10, 1, 0, 0, 0, 0, 0}),
-    GenericRow(),
-};
 
 ScannerTableEntry g_currentModel{};
 const MaxSizeRow* g_sizeTable = nullptr;
@@ -147,10 +48,10 @@ bool CurrentModelHasFunction(DWORD id) {
     return false;
 }
 
-const ScannerTableEntry* ModelTable() { return kModelTable; }
+const ScannerTableEntry* ModelTable() { return kBuildData.modelTable; }
 
 const ScannerTableEntry* SelectModel(WORD modelId, const void* sizeTable) {
-    const ScannerTableEntry* row = kModelTable;
+    const ScannerTableEntry* row = kBuildData.modelTable;
     while (row->ModelId != modelId && row->ModelId != 0xFFFF) {
         ++row;
     }
@@ -163,15 +64,6 @@ const ScannerTableEntry* SelectModel(WORD modelId, const void* sizeTable) {
 
 const MaxSizeRow* CurrentMaxSizeRow() {
     return g_sizeTable != nullptr ? &g_sizeTable[g_currentModel.BufferMode] : nullptr;
-}
-
-int SetupCapabilityTables() {
-    SelectResolutionVariants(!ComplianceBit(0x08) && (g_currentModel.CapabilityWord3 & 0x20) != 0);
-    const bool alternative = (g_currentModel.CapabilityWord3 & 0x100000) != 0;
-    SelectCarrierSheetList(alternative);
-    if (alternative) ReloadCarrierSheetList();
-    BuildFilterList();
-    return 1;
 }
 
 int CheckDocumentLength(DWORD length, DWORD* corrected) {

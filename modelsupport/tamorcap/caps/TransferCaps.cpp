@@ -3,6 +3,7 @@
 // image information items.
 #include <iterator>
 
+#include "modelsupport/tamorcap/caps/BuildData.h"
 #include "modelsupport/tamorcap/caps/CapGroups.h"
 #include "modelsupport/tamorcap/caps/CapState.h"
 #include "modelsupport/tamorcap/caps/CapStores.h"
@@ -117,9 +118,10 @@ private:
 CListCapability g_xferMech(ICAP_XFERMECH, {kListXferMech, 3, true, false, false}, {.appSetFlag = true});
 CIcapCompression g_compression;
 CListCapability g_imageFileFormat(ICAP_IMAGEFILEFORMAT, {kListImageFileFormat, 5, true, false, true}, {});
-// This build has no job-control list.
+// Only builds with a job-control list of their own carry its data.
 CListCapability g_jobControl(CAP_JOBCONTROL, {kListJobControl, 5, false, false, false},
-                             {.setEnumeration = false, .defaultFromReset = true, .hasData = false});
+                             {.setEnumeration = false, .defaultFromReset = true,
+                              .hasData = BuildHasOwnList(kListJobControl)});
 CIcapJpegQuality g_jpegQuality;
 COneValueCapability g_ccittKFactor(ICAP_CCITTKFACTOR, {.initial = 4,
                                                        .getDefault = DefaultAnswer::kInitial,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
+#include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 #include "modelsupport/tamorcap/transport/Aspi32.h"
 #include "modelsupport/tamorcap/transport/CommandTrace.h"
 #include "vazazu/scanctl/ScannerModelTable.h"
@@ -168,7 +169,8 @@ BOOL CScanner::Execute(const ScsiCommand& c) {
     }
 
     if (c.timeout != 0) {
-        t->SetTimeout(c.timeout);
+        // OBJECT POSITION chose its own (a caller's time-out may stand).
+        t->SetTimeout(c.cdb[0] == scsi::kObjectPosition ? c.timeout : tamorcap::CommandTimeout(c.cdb[0], c.timeout));
     }
     t->SetReadSlot(0);
 
@@ -194,7 +196,7 @@ BOOL CScanner::Execute(const ScsiCommand& c) {
             break;
         }
         if (c.sleepOnBusy) {
-            t->Sleep(scsi::kBusyRetrySleepMs);
+            t->Sleep(tamorcap::BusyRetryWaitMs());
         }
         t->SetTimeout(static_cast<DWORD>(remaining));
     }
@@ -247,7 +249,7 @@ BOOL CScanner::ObjectPosition(BYTE function, DWORD count, DWORD timeoutMs) {
     c.cdb[0] = scsi::kObjectPosition;
     c.cdb[1] = static_cast<BYTE>(LunBits() | (function & 0x1F));
     PutBe24(&c.cdb[2], count);
-    c.timeout = timeoutMs != 0 ? timeoutMs : scsi::kTimeoutLong;
+    c.timeout = timeoutMs != 0 ? timeoutMs : tamorcap::CommandTimeout(scsi::kObjectPosition, scsi::kTimeoutLong);
     c.readBusyRetries = true;
     return Execute(c);
 }
@@ -335,7 +337,7 @@ BOOL CScanner::Read(BYTE typeCode, WORD qualifier, DWORD length, void* out, int 
         if (remaining <= 0) {
             break;
         }
-        t->Sleep(scsi::kBusyRetrySleepMs);
+        t->Sleep(tamorcap::BusyRetryWaitMs());
         t->SetTimeout(static_cast<DWORD>(remaining));
     }
 

@@ -13,6 +13,7 @@
 #include "modelsupport/tamorcap/frame/ScExports.h"
 #include "modelsupport/tamorcap/frame/Session.h"
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
+#include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 #include "modelsupport/tamorcap/transport/Aspi32.h"
 #include "modelsupport/tamorcap/transport/CommandTrace.h"
 
@@ -113,8 +114,8 @@ WORD SC_ModeSelectDataStatistic(SC_HANDLE h, const void* record) {
 WORD SC_ModeSelectSleepMode(SC_HANDLE h, int value) {
     return Framed(h, [&](CScanFunc& s) { return s.ModeSelectSleepMode(static_cast<BYTE>(value)); });
 }
-WORD SC_ModeSelectInterlaceRead(SC_HANDLE h, int, int value) {
-    return Framed(h, [&](CScanFunc& s) { return s.ModeSelectInterlaceRead(0, value); });
+WORD SC_ModeSelectInterlaceRead(SC_HANDLE h, int mode, int value) {
+    return Framed(h, [&](CScanFunc& s) { return s.ModeSelectInterlaceRead(InterlaceModeByte(mode), value); });
 }
 WORD SC_ModeSelectSynchronousEjection(SC_HANDLE h, int byte10, int value, int byte7) {
     return Framed(h, [&](CScanFunc& s) {
@@ -285,7 +286,7 @@ WORD SC_CheckPaperJam(SC_HANDLE h) {
         return wait;
     }
     WORD result = sc::kOk;
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; PaperJamPollsMotor() && round < 600; ++round) {
         BYTE answer[2] = {0xFF, 0xFF};
         if (!s->Diagnostic("GET MOTOR INFO  ", nullptr, 0, answer, sizeof answer)) {
             result = FailureOf(s);

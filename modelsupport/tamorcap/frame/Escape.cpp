@@ -23,6 +23,7 @@
 #include "modelsupport/tamorcap/scanif/ScanOptions.h"
 #include "modelsupport/tamorcap/scanif/ScanState.h"
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
+#include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 #include "modelsupport/tamorcap/swparam/ToneTable.h"
 #include "modelsupport/tamorcap/transport/Aspi32.h"
 
@@ -225,6 +226,9 @@ bool TakesNoRecord(WORD code) {
 using namespace tamorcap;
 
 WORD SC_Escape(WORD code, void* record, SC_HANDLE h) {
+    if (!EscapeKnowsScanInterfaceCodes() && (code == 0x1302 || code == 0x1303 || code == 0x1305)) {
+        return sc::kUnknownEscape;  // builds without a scan interface
+    }
     auto* r = static_cast<BYTE*>(record);
     auto* s = static_cast<CScanFunc*>(h);
     ScanState& st = CurrentScan();

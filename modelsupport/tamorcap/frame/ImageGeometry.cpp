@@ -14,6 +14,7 @@
 #include "modelsupport/tamorcap/scanif/ScanOptions.h"
 #include "modelsupport/tamorcap/scanif/ScanState.h"
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
+#include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 #include "modelsupport/tamorcap/swparam/ToneTable.h"
 
 namespace tamorcap {
@@ -231,15 +232,21 @@ WORD SC_SetWindow(SC_HANDLE h, int duplex, const void* window, int, int) {
     s.yResolution = (given[4] << 8) | given[5];
     s.bitsPerPixel = given[26];
 
-    // The tone values of the record as the caller gave it (host order).
-    BYTE table[256];
-    const int brightness = 100 - (record[116] | (record[117] << 8)) * 100 / 255;
-    const int contrast = 100 - (record[122] | (record[123] << 8)) * 100 / 255;
-    for (int i = 0; i < 256; ++i) {
-        table[i] = static_cast<BYTE>(
-            CalcToneValue(static_cast<BYTE>(i), brightness, record[104], contrast, record[110], record[128]));
+    // The tone values of the record as the caller gave it (host order): one
+    // table from the first channel's values, or, where the build sends them
+    // per channel, one table per channel for a window of more than 8 bits.
+    const int tables = PerChannelToneTables() && given[26] > 8 ? 3 : 1;
+    BYTE table[3 * 256];
+    for (int ch = 0; ch < tables; ++ch) {
+        const BYTE* v = record + 2 * ch;
+        const int brightness = 100 - (v[116] | (v[117] << 8)) * 100 / 255;
+        const int contrast = 100 - (v[122] | (v[123] << 8)) * 100 / 255;
+        for (int i = 0; i < 256; ++i) {
+            table[256 * ch + i] = static_cast<BYTE>(
+                CalcToneValue(static_cast<BYTE>(i), brightness, v[104], contrast, v[110], v[128]));
+        }
     }
-    scanner->SendLut(table, 8, 16);
+    scanner->SendLut(table, 8, tables == 3 ? 0 : 16);
     ReleaseScMutex();
     return result;
 }

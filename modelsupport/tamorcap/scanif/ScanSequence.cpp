@@ -22,6 +22,7 @@
 #include "modelsupport/tamorcap/scanif/ScanOptions.h"
 #include "modelsupport/tamorcap/scanif/ScanState.h"
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
+#include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 #include "modelsupport/tamorcap/swparam/SWParamFerrul.h"
 #include "modelsupport/tamorcap/transport/Sti.h"
 
@@ -270,8 +271,10 @@ WORD SC_SetWindow_SWParam(SC_HANDLE h, WORD modeCode, const void* frontRecord, c
     const BYTE* f2 = front + kWindowEntryBytes + kWindowHeaderBytes;
     const BYTE* b1 = back != nullptr ? back + kWindowHeaderBytes : nullptr;
     const BYTE* b2 = back != nullptr ? back + kWindowEntryBytes + kWindowHeaderBytes : nullptr;
-    const bool bothRecords = In(c, 11, 18) || c == 20 || c == 27 || In(c, 37, 44);
-    const bool frontPair = In(c, 3, 10) || In(c, 19, 36);
+    // Builds without a scan interface know no multi-image codes.
+    const bool multi = HasScanInterface();
+    const bool bothRecords = multi && (In(c, 11, 18) || c == 20 || c == 27 || In(c, 37, 44));
+    const bool frontPair = multi && (In(c, 3, 10) || In(c, 19, 36));
     if (bothRecords && back == nullptr) {
         return sc::kIllegalValue;
     }
@@ -288,7 +291,7 @@ WORD SC_SetWindow_SWParam(SC_HANDLE h, WORD modeCode, const void* frontRecord, c
     if (set == nullptr) {
         return sc::kNoMemory;
     }
-    if (In(c, 19, 22) || In(c, 26, 44)) {
+    if (multi && (In(c, 19, 22) || In(c, 26, 44))) {
         FillKindTable(c, f1, f2, b1, b2);
     }
     set->SetScanner(scanner);
@@ -457,6 +460,11 @@ WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int) {
         return sc::kOk;
     }
 
+    if (!HasScanInterface()) {
+        // Any other code only marks the scan as two-sided; nothing is started.
+        s.twoSide = 1;
+        return sc::kOk;
+    }
     if (In(c, 19, 21) || In(c, 26, 44)) {
         return ScanInterface().BeginScan(scanner, modeCode);
     }
@@ -579,6 +587,20 @@ WORD SC_GetReadInfoAfter2(SC_HANDLE h, DWORD* v1, DWORD* v2, DWORD* v3, DWORD* v
                           int qualifier, WORD* status) {
     DWORD v[6] = {};
     BYTE statusByte = 0;
+    if (AfterPageSizeStatusFixed()) {
+        // One READ; its sizes are the detected size, whose status is always 1.
+        const WORD r = Framed(h, [&](CScanFunc& s) {
+            return s.GetReadInfoAfter(&v[0], &v[1], &v[2], &v[3], &statusByte, qualifier != 0);
+        });
+        v[4] = v[2];
+        v[5] = v[3];
+        DWORD* outs[6] = {v1, v2, v3, v4, v5, v6};
+        for (int i = 0; i < 6; ++i) {
+            if (outs[i] != nullptr) *outs[i] = v[i];
+        }
+        if (status != nullptr) *status = 1;
+        return r;
+    }
     const WORD r = Framed(h, [&](CScanFunc& s) {
         if (CurrentModelHasFunction(0x80000017)) {
             return s.GetReadInfoAfterEx(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &statusByte, qualifier != 0);

@@ -8,6 +8,7 @@
 
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
 #include "modelsupport/tamorcap/frame/LibrarySettings.h"
+#include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 #include "modelsupport/tamorcap/transport/Aspi32.h"
 #include "modelsupport/tamorcap/transport/CommandTrace.h"
 #include "platform/base/GlobalMemory.h"
@@ -227,13 +228,7 @@ BOOL CScanFunc::SendOverScanSize2(WORD first, WORD second) {
 BOOL CScanFunc::ModeSelectAutoSizeDetect(const int b[12]) {
     const ScannerTableEntry* m = tamorcap::CurrentModel();
     BYTE p[6] = {};  // bytes 6..11
-    p[0] = static_cast<BYTE>((b[0] ? 0x80 : 0) | (b[4] ? 0x40 : 0) | (b[7] & 0x01) |
-                             ((m->CapabilityWord2 & 0x200000) ? (b[7] & 0x02) : 0) | (b[10] ? 0x04 : 0));
-    p[1] = static_cast<BYTE>((b[1] ? 0x80 : 0) | (b[5] ? 0x40 : 0));
-    p[2] = static_cast<BYTE>(b[3] ? 0x80 : 0);
-    p[3] = static_cast<BYTE>((b[2] == 1 ? 0xC0 : 0x80) | (b[6] ? 0x20 : 0) | (b[8] == 1 ? 0x20 : 0) |
-                             (b[8] == 2 ? 0x10 : 0) | (b[11] == 0 ? 0x08 : 0) | (b[11] == 1 ? 0x0C : 0));
-    p[4] = static_cast<BYTE>(b[9]);
+    tamorcap::BuildAutoSizePage(b, *m, p);
     const DWORD mask = m->AutoDetectMask;
     if (!(mask & 0x01)) p[0] = 0;
     if (!(mask & 0x02)) p[1] = 0;
@@ -249,10 +244,7 @@ BOOL CScanFunc::ModeSelectPrePick(BYTE value) {
 
 BOOL CScanFunc::ModeSelectAutoDeskew(const int a[8]) {
     BYTE p[6] = {};
-    p[0] = static_cast<BYTE>((a[0] ? 0x80 : 0) | (a[5] ? 0x01 : 0) | (a[6] ? 0x04 : 0));
-    p[1] = static_cast<BYTE>(a[1] ? 0x80 : 0);
-    p[2] = static_cast<BYTE>(a[2] ? 0x80 : 0);
-    p[3] = static_cast<BYTE>((a[3] ? 0xC0 : 0) | (a[4] ? 0x20 : 0) | (a[7] == 0 ? 0x08 : 0) | (a[7] == 1 ? 0x0C : 0));
+    tamorcap::BuildAutoDeskewPage(a, p);
     const DWORD mask = tamorcap::CurrentModel()->AutoDetectMask;
     if (!(mask & 0x01)) p[0] = 0;
     if (!(mask & 0x02)) p[1] = 0;
@@ -454,7 +446,7 @@ BOOL CScanFunc::GetReadSize2(DWORD* first, DWORD* second) { return GetReadSize(f
 
 BOOL CScanFunc::GetReadInfoAfter(DWORD* a, DWORD* b, DWORD* c, DWORD* d, BYTE* byte16, BOOL back) {
     BYTE r[32] = {};
-    if (!ReadPageInfo(PageInfoQualifier(back), 32, r)) {
+    if (!ReadPageInfo(PageInfoQualifier(back), static_cast<WORD>(tamorcap::AfterPageInfoLength()), r)) {
         return 0;
     }
     if (a) *a = Be32(r);

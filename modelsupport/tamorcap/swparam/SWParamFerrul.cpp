@@ -4,6 +4,7 @@
 #include <new>
 
 #include "modelsupport/tamorcap/frame/LibrarySettings.h"
+#include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 
 using tamorcap::bytes::Le16;
 using tamorcap::bytes::Le32;
@@ -52,7 +53,8 @@ void CSWParam_Ferrul::Reset() {
 
 BOOL CSWParam_Ferrul::BuildTables() {
     BuildOwnTables();
-    if (tamorcap::BothSidesFlag() != 0 && linkedSet != nullptr && linkedSet->Tone() != nullptr) {
+    if (tamorcap::BothSidesFlag() != 0 && !tamorcap::ToneTablesFrontOnly() && linkedSet != nullptr &&
+        linkedSet->Tone() != nullptr) {
         linkedSet->Tone()->CSWParam_LUT::BuildTables();
     }
     return 1;
@@ -60,7 +62,8 @@ BOOL CSWParam_Ferrul::BuildTables() {
 
 BOOL CSWParam_Ferrul::SendTables() {
     BOOL ok = SendOwnTables(0);
-    if (ok && tamorcap::BothSidesFlag() != 0 && linkedSet != nullptr && linkedSet->Tone() != nullptr) {
+    if (ok && tamorcap::BothSidesFlag() != 0 && !tamorcap::ToneTablesFrontOnly() && linkedSet != nullptr &&
+        linkedSet->Tone() != nullptr) {
         ok = linkedSet->Tone()->CSWParam_LUT::SendTables(scanner, 1);
     }
     return ok;
@@ -423,78 +426,3 @@ int32_t CSWParam_Ferrul3_Duplex_Multi::SetScanModeCode(int32_t code) {
     }
     return CSWParam_Ferrul3_Multi::SetScanModeCode(code);
 }
-
-// ---- Choice of set
-
-namespace tamorcap {
-namespace {
-
-bool InList(int code, std::initializer_list<std::pair<int, int>> ranges) {
-    for (auto [lo, hi] : ranges) {
-        if (code >= lo && code <= hi) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-std::unique_ptr<CSWParam_KVR_Generic> CreateSWParam(WORD modeCode, const BYTE* front1, const BYTE* front2,
-                                                    const BYTE* back1, const BYTE* back2) {
-    const int code = modeCode & 0x3FFF;
-    const WORD pixelType = Settings().readPixelType;
-    const bool colour = pixelType == 2 || pixelType == 3 ||
-                        ((pixelType == 0 || pixelType == 1) && front1 != nullptr && front1[25] == 5);
-
-    if (InList(code, {{3, 10}, {19, 19}, {21, 22}, {26, 26}, {28, 36}})) {
-        auto set = std::unique_ptr<CSWParam_Ferrul3_Multi>(new (std::nothrow) CSWParam_Ferrul3_Multi(128));
-        if (!set || set->windowBuffer == nullptr || set->linkedSet == nullptr) {
-            return nullptr;
-        }
-        set->SetScanModeCode(modeCode);
-        set->InitFrontBack(front1, front2);
-        set->SetDuplexFlag(0);
-        return set;
-    }
-    if (InList(code, {{11, 18}, {20, 20}, {27, 27}, {37, 44}})) {
-        auto set =
-            std::unique_ptr<CSWParam_Ferrul3_Duplex_Multi>(new (std::nothrow) CSWParam_Ferrul3_Duplex_Multi);
-        if (!set || set->windowBuffer == nullptr || set->backPair == nullptr || set->linkedSet == nullptr ||
-            set->backPair->linkedSet == nullptr) {
-            return nullptr;
-        }
-        set->SetScanModeCode(modeCode);
-        set->InitAll(front1, front2, back1, back2);
-        set->SetDuplexFlag(1);
-        return set;
-    }
-    std::unique_ptr<CSWParam_KVR_Generic> set;
-    if (code == 1) {
-        if (colour) {
-            set.reset(new (std::nothrow) CSWParam_Ferrul_Color_Duplex);
-        } else {
-            set.reset(new (std::nothrow) CSWParam_Ferrul_Duplex);
-        }
-        if (!set || set->windowBuffer == nullptr || set->linkedSet == nullptr) {
-            return nullptr;
-        }
-        set->InitFrontBack(front1, back1);
-        set->SetDuplexFlag(1);
-        return set;
-    }
-    if (colour) {
-        set.reset(new (std::nothrow) CSWParam_Ferrul_Color);
-    } else {
-        set.reset(new (std::nothrow) CSWParam_Ferrul);
-    }
-    if (!set || set->windowBuffer == nullptr) {
-        return nullptr;
-    }
-    BothSidesFlag() = 0;
-    set->Init(front1);
-    set->SetDuplexFlag(0);
-    return set;
-}
-
-}  // namespace tamorcap

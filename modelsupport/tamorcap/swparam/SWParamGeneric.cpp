@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "modelsupport/tamorcap/frame/LibrarySettings.h"
+#include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 #include "modelsupport/tamorcap/swparam/ModelFields.h"
 
 namespace tamorcap {
@@ -88,10 +89,12 @@ BOOL CSWParam_Generic::BuildWindow() {
     PutBe32(d + 10, static_cast<uint32_t>(upperLeftY));
     PutBe32(d + 14, static_cast<uint32_t>(width));
     PutBe32(d + 18, static_cast<uint32_t>(length));
-    // Brightness and contrast act through the tone tables, not the window.
-    d[22] = 0;
+    // Brightness and contrast act through the tone tables, not the window,
+    // unless the build's device generation takes them in the window.
+    const bool direct = tamorcap::WindowSendsBrightnessContrast();
+    d[22] = direct ? static_cast<BYTE>(brightness) : 0;
     d[23] = static_cast<BYTE>(threshold);
-    d[24] = 0;
+    d[24] = direct ? static_cast<BYTE>(contrast) : 0;
     d[25] = static_cast<BYTE>(composition);
     d[26] = static_cast<BYTE>(bitsPerPixel);
     PutBe16(d + 27, halftone);

@@ -7,6 +7,7 @@
 #include "modelsupport/tamorcap/frame/ScDeviceRecord.h"
 #include "modelsupport/tamorcap/frame/Session.h"
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
+#include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 
 namespace tamorcap {
 
@@ -138,7 +139,9 @@ BOOL CSWParam_LUT::SendTables(CScanFunc* scanner, BOOL second) {
     if (scanner == nullptr || tamorcap::WaitScMutex() != sc::kOk) {
         return 0;
     }
-    const BOOL ok = second ? scanner->SendLut2(toneTables, 8, 16, 1) : scanner->SendLut(toneTables, 8, 16);
+    const BYTE qualifier = tamorcap::ToneTableQualifier(bitDepth);
+    const BOOL ok = second && !tamorcap::ToneTablesFrontOnly() ? scanner->SendLut2(toneTables, 8, qualifier, 1)
+                                                                : scanner->SendLut(toneTables, 8, qualifier);
     tamorcap::ReleaseScMutex();
     return ok;
 }

@@ -16,11 +16,32 @@ WORD SelectedDeviceCount = 0;
 
 namespace {
 
-// The module's own model table: the simulated scanner, the default device.
+// The module's own model table. A row's position is its model id, which
+// names the support-library build in SupportModelTable: the simulated
+// scanner (the default device), the master build's other simulated models and
+// one simulated model of each other build. Rows of models with no simulated
+// product carry bit 0xF000 and are never matched.
+#define KORVANE_MODEL_ROW(id, product) {id, 7, "KORVANE", 13, product, {}}
+#define KORVANE_UNUSED_ROW(id) {0xF000 | (id), 0, "", 0, "", {}}
 const ScannerModelRow kDefaultModelTable[] = {
-    {0, 7, "KORVANE", 13, "SIMSCAN DX100", {}},
+    KORVANE_MODEL_ROW(0, "SIMSCAN DX100"),  KORVANE_MODEL_ROW(1, "SIMSCAN DX110"),
+    KORVANE_MODEL_ROW(2, "SIMSCAN DX200"),  KORVANE_MODEL_ROW(3, "SIMSCAN DX210"),
+    KORVANE_MODEL_ROW(4, "SIMSCAN DV100"),  KORVANE_UNUSED_ROW(5),
+    KORVANE_UNUSED_ROW(6),                  KORVANE_UNUSED_ROW(7),
+    KORVANE_UNUSED_ROW(8),                  KORVANE_UNUSED_ROW(9),
+    KORVANE_UNUSED_ROW(10),                 KORVANE_UNUSED_ROW(11),
+    KORVANE_UNUSED_ROW(12),                 KORVANE_UNUSED_ROW(13),
+    KORVANE_UNUSED_ROW(14),                 KORVANE_UNUSED_ROW(15),
+    KORVANE_MODEL_ROW(16, "SIMSCAN RK100"), KORVANE_UNUSED_ROW(17),
+    KORVANE_UNUSED_ROW(18),                 KORVANE_MODEL_ROW(19, "SIMSCAN VM100"),
+    KORVANE_MODEL_ROW(20, "SIMSCAN PN100"), KORVANE_UNUSED_ROW(21),
+    KORVANE_MODEL_ROW(22, "SIMSCAN GT100"), KORVANE_MODEL_ROW(23, "SIMSCAN HK100"),
+    KORVANE_UNUSED_ROW(24),                 KORVANE_UNUSED_ROW(25),
+    KORVANE_UNUSED_ROW(26),                 KORVANE_MODEL_ROW(27, "SIMSCAN JV100"),
     {0xFFFF, 0, nullptr, 0, nullptr, {}},
 };
+#undef KORVANE_MODEL_ROW
+#undef KORVANE_UNUSED_ROW
 
 constexpr size_t kMaxProductNameLength = 63;
 

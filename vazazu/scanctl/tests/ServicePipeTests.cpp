@@ -119,7 +119,8 @@ TEST_F(DeviceMutexes, HeldDeviceIsFoundForInstanceIndexesUpTo27) {
         const char* name;
         int held;
     } cases[] = {{"Global\\KvrtwStiMutex0000", 1}, {"Global\\KvrtwStiMutex0027", 1},
-                 {"Global\\KvrtwStiMutex0028", 0}, {"Global\\KvrtwStiMutex0100", 0},  // no row 1
+                 {"Global\\KvrtwStiMutex0028", 0}, {"Global\\KvrtwStiMutex0100", 1},
+                 {"Global\\KvrtwStiMutex2800", 0},  // past the model table
                  {"KvrtwainMutex0000", 1}};  // the same namespace here
     EXPECT_EQ(IsDeviceMutexHeld(), 0);
     for (const Case& c : cases) {

@@ -1,0 +1,481 @@
+// Every build of the support library through scanctl: a device list of
+// simulated scanners, one model of each build; scanctl finds each, loads the
+// build its model table names, and the build answers with its own rows,
+// lists and page forms.
+#include "modelsupport/tamorcap/command/ScError.h"
+#include "modelsupport/tamorcap/frame/EscapeRecords.h"
+#include "vazazu/scanctl/binding/DeviceOpening.h"
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapStore.h"
+#include "vazazu/scanctl/caps/DatCapability.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/devices/DeviceList.h"
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/Paths.h"
+#include "platform/module/Module.h"
+#include "platform/testsupport/TestSupport.h"
+#include "platform/twain/Twain.h"
+#include "platform/ui/MessageBox.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One simulated model per build and what its row and lists must say.
+struct BuildCase {
+    const char* library;
+    int simModel;       // Model= of devices.ini
+    const char* product;
+    WORD scanctlRow;    // the row of scanctl's model table
+    WORD modelId;       // the id the build knows it by
+    WORD family;
+    WORD sizeClass;
+    WORD maxResolution;
+    DWORD pageMask;     // byte 134
+    DWORD feature;      // byte 334
+    DWORD functions;    // count of the extended function list
+    double physicalWidth;
+    bool hasA3;         // ICAP_SUPPORTEDSIZES starts with TWSS_A3
+    bool feederCaps;    // CAP_FEEDERENABLED supported
+    WORD foreignId;     // a model id of another build's table
+    WORD endClass, endMin, endMax;  // the build's ending row
+    // MODE SELECT page 0x3C bytes 6..10 for the arguments of the tests below.
+    BYTE deskew[5];
+    BYTE size[5];
+};
+
+// The page arguments every build gets: every flag set, P8 (deskew) 1, and
+// for the size page P3 = 1, P8 = 3, P9 = 1, P10 = 0x5A, P12 = 1.
+constexpr int kDeskewArgs[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+constexpr int kSizeArgs[12] = {1, 1, 1, 0, 1, 1, 1, 3, 1, 0x5A, 1, 1};
+
+const BuildCase kBuilds[] = {
+    {"tamorcap", 0x24, "SIMSCAN DX100", 0, 0x24, 2, 0, 1200, 0xF, 0x1199BA7, 18, 8.5, false, true, 0x1D, 0, 50, 600,
+     {0x85, 0x80, 0x80, 0xEC, 0}, {0xC5, 0xC0, 0x00, 0xEC, 0x5A}},
+    {"dulvacap", 0x02, "SIMSCAN DV100", 4, 0x02, 13, 22, 1200, 0xF, 0x5079AA7, 8, 8.5, false, true, 0x24, 2, 50, 600,
+     {0x81, 0x80, 0x80, 0xE0, 0}, {0xC1, 0xC0, 0x00, 0xE0, 0}},
+    {"raskocap", 0x1D, "SIMSCAN RK100", 16, 0x1D, 15, 21, 600, 0x50F, 0x300781B, 18, 12.0, true, true, 0x24, 3, 100,
+     400, {0x81, 0x80, 0x80, 0xE0, 0}, {0xC1, 0xC0, 0x00, 0xE0, 0x5A}},
+    {"vemorcap", 0x11, "SIMSCAN VM100", 19, 0x11, 17, 28, 600, 0x10F, 0x3100781F, 22, 12.0, true, true, 0x1D, 3,
+     100, 400, {0x81, 0x80, 0x80, 0xE0, 0}, {0xC1, 0xC0, 0x00, 0xE0, 0x5A}},
+    {"pirnocap", 0x40, "SIMSCAN PN100", 20, 0x40, 16, 25, 600, 0xB, 0x41, 3, 4.16, false, false, 0x13, 2, 50, 600,
+     {0x80, 0x80, 0x80, 0x00, 0}, {0xC0, 0xC0, 0x00, 0x00, 0}},
+    {"galetcap", 0x13, "SIMSCAN GT100", 22, 0x13, 13, 27, 1200, 0x42, 0x1B89EA7, 9, 8.5, false, true, 0x40, 2, 50,
+     600, {0x00, 0x80, 0x00, 0x00, 0}, {0x00, 0xC0, 0x00, 0xE0, 0}},
+    {"heskocap", 0x18, "SIMSCAN HK100", 23, 0x18, 13, 17, 1200, 0x6, 0x4001003, 6, 11.69, true, true, 0x0C, 2, 50,
+     600, {0x00, 0x80, 0x00, 0xE0, 0}, {0x00, 0xC0, 0x00, 0xE0, 0}},
+    {"jorvacap", 0x0C, "SIMSCAN JV100", 27, 0x0C, 9, 18, 600, 0x130F, 0x1001CC2, 14, 12.0, true, true, 0x11, 3, 50,
+     600, {0x81, 0x80, 0x80, 0xE0, 0}, {0xC1, 0xC0, 0x00, 0xE0, 0}},
+};
+
+// A field of the packed record by value.
+template <typename T>
+T Value(T v) {
+    return v;
+}
+
+class ModelBuilds : public ::testing::TestWithParam<BuildCase> {
+protected:
+    void SetUp() override {
+        plat::SetMessageBoxHeadless(true);
+        savedHelp_ = ScanctlModule().helpPath;
+        savedInfo_ = ScannerInfo;
+        savedLibrary_ = ScanctlModule().loadedAsLibrary;
+        ScanctlModule().helpPath = plat::JoinPath(SCANCTL_BIN_DIR, "kvrtw32.chm");
+        ScanctlModule().loadedAsLibrary = false;
+        // One device of every build; the one of this case is found among them.
+        std::string ini = "[Devices]\nCount=" + std::to_string(std::size(kBuilds)) + "\n";
+        for (size_t i = 0; i < std::size(kBuilds); ++i) {
+            const std::string n = std::to_string(i);
+            ini += "[Device" + n + "]\nModel=" + std::to_string(kBuilds[i].simModel) + "\nFolder=device" + n +
+                   "\nInternalName=SimScanner-000" + n + "\nPages=3\n";
+        }
+        const std::string folder = plat::StateFolder("simscanner");
+        plat::CreateDirectories(folder);
+        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"), ini));
+        // The still-image connection finds a device by the internal name
+        // stored for its display name.
+        for (size_t i = 0; i < std::size(kBuilds); ++i) {
+            WriteInternalName(("SimScanner-000" + std::to_string(i)).c_str(), kBuilds[i].product);
+        }
+        sim_ = plat::LoadLibraryA("simscanner.dll");
+        ASSERT_NE(sim_, nullptr);
+        execute_ = reinterpret_cast<ExecuteFn>(plat::GetProcAddress(sim_, "SimScannerExecute"));
+        ASSERT_NE(execute_, nullptr);
+    }
+    void TearDown() override {
+        if (DeviceHandle != nullptr) {
+            supportlib::SC_Terminate(DeviceHandle);
+            DeviceHandle = nullptr;
+        }
+        DeviceHandleModelId = 0xFFFF;
+        UnbindSupportDll();
+        for (EntryProc& p : CapEntryPoints) p = nullptr;
+        SelectedModelId = 0xFFFF;
+        CurrentModelRecord = {};
+        ClearCapStore();
+        DsState = 3;
+        ScannerInfo = savedInfo_;
+        ScanctlModule().loadedAsLibrary = savedLibrary_;
+        ScanctlModule().helpPath = savedHelp_;
+        if (sim_) plat::FreeLibrary(sim_);
+    }
+
+    // Enumerates the simulated scanners, selects the one of this case, binds
+    // its build and opens it as scanctl does.
+    void OpenThroughScanctl(const BuildCase& b) {
+        ASSERT_EQ(EnumerateScanners(), kEnumOk);
+        ASSERT_EQ(SelectedDeviceCount, std::size(kBuilds));
+        int found = -1;
+        for (int i = 0; i < SelectedDeviceCount; ++i) {
+            if (SelectedDevice[i].modelId == b.scanctlRow) found = i;
+        }
+        ASSERT_GE(found, 0) << b.product;
+        device_ = SelectedDevice[found].hostAdapter;
+        const FoundScannerEntry entry = SelectedDevice[found];
+        SelectedDevice[0] = entry;
+        SelectedDevice[1] = {};
+        SelectedDevice[1].modelId = 0xFFFF;
+        SelectedModelId = entry.modelId;
+        ASSERT_EQ(std::string(FindSupportModelRow(SelectedModelId)->fileName), std::string(b.library) + ".dll");
+        ASSERT_EQ(BindSupportDll(), 1);
+        const ScannerTableEntry* row = supportlib::CAP_GetScannerTablePtr(FindSupportModelRow(SelectedModelId)->modelCode, nullptr);
+        ASSERT_NE(row, nullptr);
+        std::memcpy(&CurrentModelRecord, row, kScannerTableEntryCopySize);
+        supportlib::CAP_ResetAll();
+        ClearCapStore();
+        DsState = 4;
+        EXPECT_EQ(OpenScannerDevice(), 0);
+        ASSERT_NE(DeviceHandle, nullptr);
+    }
+
+    // MSG_GET of a capability through the bound build, as scanctl forwards
+    // it: the condition code.
+    TW_UINT16 Get(TW_CAPABILITY& cap) {
+        CapTripletRecord t{nullptr, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap};
+        TW_UINT16 condition = TWCC_SUCCESS;
+        supportlib::CAP_DispatchCapability(&t, &condition);
+        return condition;
+    }
+    // The items of an enumerated UINT16 capability; empty when refused.
+    std::vector<WORD> EnumItems(TW_UINT16 id) {
+        TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
+        const TW_UINT16 condition = Get(cap);
+        std::vector<WORD> items;
+        if (cap.hContainer == nullptr) return items;
+        if (condition == TWCC_SUCCESS && cap.ConType == TWON_ENUMERATION) {
+            const auto* e = static_cast<const TW_ENUMERATION*>(plat::GlobalLock(cap.hContainer));
+            for (TW_UINT32 i = 0; i < e->NumItems; ++i) {
+                WORD v;
+                std::memcpy(&v, e->ItemList + 2 * i, 2);
+                items.push_back(v);
+            }
+            plat::GlobalUnlock(cap.hContainer);
+        }
+        plat::GlobalFree(cap.hContainer);
+        return items;
+    }
+    TW_UINT16 GetCondition(TW_UINT16 id) {
+        TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
+        const TW_UINT16 condition = Get(cap);
+        if (cap.hContainer) plat::GlobalFree(cap.hContainer);
+        return condition;
+    }
+
+    // The last download of a SEND data type (0x24: the last SET WINDOW data)
+    // as the device received it, with its qualifier.
+    std::vector<BYTE> Download(uint8_t type, uint16_t* qualifier) {
+        using DownloadFn = int (*)(int, uint8_t, uint16_t*, void*, uint32_t, uint32_t*);
+        auto download = reinterpret_cast<DownloadFn>(plat::GetProcAddress(sim_, "SimScannerGetDownload"));
+        std::vector<BYTE> data(6154);
+        uint32_t length = 0;
+        if (download == nullptr || download(device_, type, qualifier, data.data(), 6154, &length) != 0) return {};
+        data.resize(std::min<size_t>(length, data.size()));
+        return data;
+    }
+
+    // The 12-byte parameter list the device keeps for a MODE SELECT page.
+    std::vector<BYTE> ModePage(BYTE code) {
+        BYTE answer[24] = {};
+        uint32_t moved = 0;
+        uint8_t sense[18] = {}, status = 0xFF;
+        const uint8_t cdb[6] = {0x1A, 0x08, code, 0, 24, 0};
+        EXPECT_EQ(execute_(device_, cdb, 6, 1, answer, sizeof answer, &moved, sense, sizeof sense, &status), 0);
+        EXPECT_EQ(status, 0);
+        return {answer, answer + 12};
+    }
+    // Bytes 6..10 of the page 0x3C.
+    std::vector<BYTE> Page3C() {
+        const std::vector<BYTE> page = ModePage(0x3C);
+        return {page.begin() + 6, page.begin() + 11};
+    }
+
+    using ExecuteFn = int (*)(int, const uint8_t*, uint32_t, int, void*, uint32_t, uint32_t*, uint8_t*, uint32_t,
+                              uint8_t*);
+    plat::HMODULE sim_ = nullptr;
+    ExecuteFn execute_ = nullptr;
+    int device_ = 0;
+    std::string savedHelp_;
+    ScannerInfoWords savedInfo_{};
+    bool savedLibrary_ = false;
+};
+
+TEST_P(ModelBuilds, ScanctlLoadsTheBuildOfTheModelAndItAnswersWithItsRows) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    EXPECT_TRUE(IsSupportDllBound());  // all 78 SC_* and 15 CAP_* entries
+
+    const ScannerTableEntry* row = supportlib::CAP_GetScannerTablePtr(b.modelId, nullptr);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Value(row->ModelId), b.modelId);
+    EXPECT_EQ(Value(row->MaxResolution), b.maxResolution);
+    EXPECT_EQ(Value(row->AutoDetectMask), b.pageMask);
+    EXPECT_EQ(Value(row->CapabilityWord3), b.feature);
+    const DWORD* functions = row->ExtendedFunctions;
+    ASSERT_NE(functions, nullptr);
+    EXPECT_EQ(functions[0], b.functions);
+    if (b.family != 2) {  // the variant builds' rows as tabled for them
+        EXPECT_EQ(Value(row->FamilyCode), b.family);
+        EXPECT_EQ(Value(row->BufferMode), b.sizeClass);
+        EXPECT_EQ(Value(row->OptionBoard), 0u);
+        EXPECT_EQ(Value(row->SeeCapable), 1u);
+    }
+
+    // Its lists as scanctl negotiates them.
+    const std::vector<WORD> sizes = EnumItems(ICAP_SUPPORTEDSIZES);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(sizes.front() == TWSS_A3, b.hasA3);
+    if (std::string(b.library) == "pirnocap") {
+        EXPECT_EQ(sizes, (std::vector<WORD>{TWSS_A6, TWSS_BUSINESSCARD, TWSS_NONE}));
+    }
+    const std::vector<WORD> lights = EnumItems(ICAP_LIGHTSOURCE);
+    const bool white = b.library == std::string("raskocap") || b.library == std::string("vemorcap");
+    EXPECT_EQ(lights.size(), white ? 5u : 4u);
+    const std::vector<WORD> jobControl = EnumItems(CAP_JOBCONTROL);
+    const bool jobs = b.hasA3 && std::string(b.library) != "heskocap";
+    EXPECT_EQ(jobControl.size(), jobs ? 5u : 0u);
+    EXPECT_EQ(GetCondition(CAP_FEEDERENABLED) == TWCC_SUCCESS, b.feederCaps);
+    double width = 0;
+    supportlib::CAP_GetSettingData(ICAP_PHYSICALWIDTH, &width);
+    EXPECT_DOUBLE_EQ(width, b.physicalWidth);
+
+    // An id of another build's table gets this build's ending row.
+    const ScannerTableEntry* end = supportlib::CAP_GetScannerTablePtr(b.foreignId, nullptr);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(Value(end->ModelId), 0xFFFF);
+    EXPECT_EQ(Value(end->FamilyCode), 99);
+    EXPECT_EQ(Value(end->BufferMode), b.endClass);
+    EXPECT_EQ(Value(end->MinResolution), b.endMin);
+    EXPECT_EQ(Value(end->MaxResolution), b.endMax);
+}
+
+TEST_P(ModelBuilds, DeskewAndSizePagesReachTheDeviceInTheBuildsForm) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    supportlib::CAP_GetScannerTablePtr(b.modelId, nullptr);  // the model's page mask
+    const int* d = kDeskewArgs;
+    ASSERT_EQ(supportlib::SC_ModeSelectAutoDeskew(DeviceHandle, d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]), 0);
+    EXPECT_EQ(Page3C(), std::vector<BYTE>(b.deskew, b.deskew + 5)) << b.library;
+    const int* s = kSizeArgs;
+    ASSERT_EQ(supportlib::SC_ModeSelectAutoSizeDetect(DeviceHandle, s[0], s[1], s[2], s[3], s[4], s[5], s[6], s[7],
+                                                      s[8], s[9], s[10], s[11]),
+              0);
+    EXPECT_EQ(Page3C(), std::vector<BYTE>(b.size, b.size + 5)) << b.library;
+}
+
+// A window parameter record: the first window at byte 8 (descriptor layout in
+// host order, vendor bytes 41-63 holding their own positions, tone settings
+// at 96), a 200 dpi area of 1 x 2 inches.
+std::vector<BYTE> WindowRecord(BYTE composition, BYTE bits) {
+    std::vector<BYTE> record(2 * 138 + 16, 0);
+    BYTE* w = record.data() + 8;
+    const uint16_t res = 200;
+    const uint32_t area[4] = {120, 240, 1200, 2400};
+    std::memcpy(w + 2, &res, 2);
+    std::memcpy(w + 4, &res, 2);
+    std::memcpy(w + 6, area, sizeof area);
+    w[22] = 0x80;  // brightness
+    w[23] = 0x90;  // threshold
+    w[24] = 0x40;  // contrast
+    w[25] = composition;
+    w[26] = bits;
+    for (int i = 41; i <= 63; ++i) w[i] = static_cast<BYTE>(i);
+    const uint16_t tone[15] = {0, 0, 0, 255, 255, 255, 128, 128, 128, 128, 128, 128, 100, 100, 100};
+    std::memcpy(w + 96, tone, sizeof tone);
+    record[134] = 1;  // the feeder
+    return record;
+}
+
+// The SET WINDOW data of a grey window of WindowRecord in a build's family:
+// the Tovren mono set sends the maker settings 1-6 and the two words, keeps
+// the threshold and takes brightness and contrast; the Ferrul mono set
+// sends its own vendor bytes and clears the threshold of a grey window.
+std::vector<BYTE> GreyWindowData(bool tovren, bool brightnessContrast) {
+    std::vector<BYTE> d(8 + 64, 0);
+    d[7] = 64;
+    BYTE* w = d.data() + 8;
+    w[3] = 200;
+    w[5] = 200;
+    w[9] = 120;
+    w[13] = 240;
+    w[16] = 1200 >> 8, w[17] = 1200 & 0xFF;
+    w[20] = 2400 >> 8, w[21] = 2400 & 0xFF;
+    w[22] = brightnessContrast ? 0x80 : 0;
+    w[23] = tovren ? 0x90 : 0;
+    w[24] = brightnessContrast ? 0x40 : 0;
+    w[25] = 2;
+    w[26] = 8;
+    w[41] = 41;
+    w[43] = 43;
+    w[45] = 45;
+    w[46] = 46;
+    w[50] = 50;
+    w[53] = 53;
+    const BYTE swapped[8] = {57, 56, 55, 54, 61, 60, 59, 58};
+    std::memcpy(w + 54, swapped, 8);
+    w[62] = 62;
+    if (tovren) {
+        w[42] = 42;
+        w[44] = 44;
+        w[47] = 48, w[48] = 47;
+        w[51] = 52, w[52] = 51;
+    }
+    return d;
+}
+
+TEST_P(ModelBuilds, SetWindowDescriptorsAndToneTablesOfTheBuildsFamily) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const std::string name = b.library;
+    const bool tovren = name == "raskocap" || name == "vemorcap" || name == "jorvacap";
+    const bool master = name == "tamorcap" || name == "dulvacap";
+
+    // A 24-bit colour window: the colour vendor page; three tables with
+    // qualifier 0 in the Tovren builds, one with qualifier 16 elsewhere.
+    supportlib::SC_SetReadPixelType(DeviceHandle, 2);
+    const std::vector<BYTE> colour = WindowRecord(5, 24);
+    ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, colour.data(), nullptr, 0), 0);
+    uint16_t qualifier = 0xFFFF;
+    std::vector<BYTE> window = Download(0x24, &qualifier);
+    ASSERT_EQ(window.size(), 72u);
+    EXPECT_EQ(window[8 + 40], 0xC1);
+    EXPECT_EQ(window[8 + 22], master ? 0 : 0x80);
+    EXPECT_EQ(window[8 + 23], 0);  // a colour composition clears the threshold
+    EXPECT_EQ(window[8 + 24], master ? 0 : 0x40);
+    // The table's qualifier is byte 2 of its header; CDB bytes 4-5 number
+    // the table (0: the front's first form).
+    std::vector<BYTE> table = Download(0x83, &qualifier);
+    ASSERT_EQ(table.size(), tovren ? 778u : 266u);
+    EXPECT_EQ(table[2], tovren ? 0 : 16);
+    EXPECT_EQ(qualifier, 0);
+
+    // A grey window: byte for byte; the Tovren mono set sends no table.
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    const std::vector<BYTE> grey = WindowRecord(2, 8);
+    ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, grey.data(), nullptr, 0), 0);
+    EXPECT_EQ(Download(0x24, &qualifier), GreyWindowData(tovren, !master));
+    table = Download(0x83, &qualifier);
+    ASSERT_EQ(table.size(), tovren ? 778u : 266u);  // the last table is still the colour one
+    EXPECT_EQ(table[2], tovren ? 0 : 16);
+}
+
+// One side of the sheet in progress, read until the page ends.
+std::vector<BYTE> ReadSide(void* device) {
+    std::vector<BYTE> page, chunk(4000);
+    for (int guard = 0; guard < 1000; ++guard) {
+        DWORD n = 0;
+        int flag = 0;
+        const WORD r = supportlib::SC_ReadImage(device, static_cast<DWORD>(chunk.size()), chunk.data(), &n, &flag);
+        page.insert(page.end(), chunk.begin(), chunk.begin() + n);
+        if (r != 0) {
+            EXPECT_EQ(r, 8);
+            return page;
+        }
+    }
+    ADD_FAILURE() << "no end of page";
+    return page;
+}
+
+TEST_P(ModelBuilds, GreySheetThroughTheBuildsScanPath) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const std::string name = b.library;
+    const bool multiImage = name == "tamorcap" || name == "dulvacap" || name == "raskocap" || name == "vemorcap";
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    std::vector<BYTE> front = WindowRecord(2, 8);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);  // no maker settings
+    const uint32_t length = 600;  // half an inch: 100 lines
+    std::memcpy(front.data() + 8 + 18, &length, 4);
+    ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+    // Duplex multi-image code 12 needs a back record where the build has
+    // multi-image codes; elsewhere it is a simplex window and starts nothing.
+    const WORD multiWindow = supportlib::SC_SetWindow_SWParam(DeviceHandle, 12, front.data(), nullptr, 2);
+    if (multiImage) {
+        EXPECT_NE(multiWindow, 0);
+    } else {
+        EXPECT_EQ(multiWindow, 0);
+        EXPECT_EQ(supportlib::SC_BeginScan(DeviceHandle, 12, 0, 0), 0);
+    }
+    ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, front.data(), nullptr, 0), 0);
+    ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 0, 0, 0), 0);
+    const std::vector<BYTE> page = ReadSide(DeviceHandle);
+    // The after-page information: the page's width and lines; the builds
+    // without multi-image reading always report size status 1.
+    DWORD v[6] = {}, status = 0;
+    EXPECT_EQ(supportlib::SC_GetReadInfoAfter(DeviceHandle, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &status), 0);
+    EXPECT_EQ(v[0], 200u);
+    EXPECT_EQ(v[1], 100u);
+    if (!multiImage && name != "galetcap") {
+        EXPECT_EQ(status, 1u);
+    }
+    EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+    EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+    // 1 inch x half an inch at 200 dpi, 8 bits: 200 x 100 bytes, a page with
+    // content (not one level throughout).
+    ASSERT_EQ(page.size(), 200u * 100u);
+    EXPECT_NE(std::count(page.begin(), page.end(), page.front()), static_cast<long>(page.size()));
+}
+
+TEST_P(ModelBuilds, InterlacePageToneTablesAndScanInterfaceEscapesOfTheBuild) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const std::string name = b.library;
+    // The interlace page carries the caller's mode byte except in the master
+    // family (and galetcap, which keeps the master's).
+    ASSERT_EQ(supportlib::SC_ModeSelectInterlaceRead(DeviceHandle, 0x105, 1), 0);
+    const bool masterInterlace = name == "tamorcap" || name == "dulvacap" || name == "galetcap";
+    EXPECT_EQ(ModePage(0x35)[6], masterInterlace ? 0 : 5);
+    EXPECT_EQ(ModePage(0x35)[7], 0x80);
+
+    // SC_SetWindow of a 24-bit window: three tables (qualifier 0) where the
+    // build sends them per channel, else one (qualifier 16).
+    const bool perChannel = name == "raskocap" || name == "vemorcap" || name == "jorvacap";
+    // (SC_SetWindow takes its window in descriptor order: big-endian.)
+    std::vector<BYTE> colour = WindowRecord(5, 24);
+    BYTE* w = colour.data() + 8;
+    const BYTE descriptor[22] = {0, 0, 0, 200, 0, 200, 0, 0, 0, 120, 0, 0, 0, 240, 0, 0, 1200 >> 8, 1200 & 0xFF,
+                                 0, 0, 2400 >> 8, 2400 & 0xFF};
+    std::memcpy(w, descriptor, sizeof descriptor);
+    ASSERT_EQ(supportlib::SC_SetWindow(DeviceHandle, 0, colour.data(), 0, 0), 0);
+    uint16_t number = 0xFFFF;
+    const std::vector<BYTE> table = Download(0x83, &number);
+    ASSERT_EQ(table.size(), perChannel ? 778u : 266u);
+    EXPECT_EQ(table[2], perChannel ? 0 : 16);
+
+    // The scan-interface escape 0x1302 is unknown where there is no scan
+    // interface.
+    BYTE id = 0;
+    tamorcap::EscapeLengthForm record{1, &id};
+    const bool scanInterface = name == "tamorcap" || name == "dulvacap" || name == "raskocap" || name == "vemorcap";
+    EXPECT_EQ(supportlib::SC_Escape(WORD{0x1302}, &record, DeviceHandle),
+              scanInterface ? sc::kOk : sc::kUnknownEscape);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryBuild, ModelBuilds, ::testing::ValuesIn(kBuilds),
+                         [](const ::testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.library); });
+
+}  // namespace
