@@ -382,9 +382,14 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
     }
     supportlib::SC_Escape(kEscapeOldCompression, &oldCompressionFlag, nullptr);
 
-    // The device events carry the opened scanner's product name.
+    // The device events carry the opened scanner's product name: the product
+    // identification of its inquiry data (bytes 16-31), without the blanks
+    // that pad it.
+    char product[17] = {};
+    std::memcpy(product, DeviceInquiryBlock + 16, 16);
+    for (int i = 15; i >= 0 && (product[i] == ' ' || product[i] == '\0'); --i) product[i] = '\0';
     const WORD eventLimit = SourceOptions().DeviceEventStackSize;
-    SetEventQueueDevice(eventLimit != 0 ? eventLimit : 10, SourceIdentity.ProductName);
+    SetEventQueueDevice(eventLimit != 0 ? eventLimit : 10, product[0] ? product : SourceIdentity.ProductName);
 
     DocumentNumber = PageNumber = FrameNumber = 1;
     return TWRC_SUCCESS;

@@ -462,7 +462,7 @@ TEST_F(TransferTest, JamsAreQueuedAsDeviceEvents) {
     EXPECT_EQ(eventNotices, 1);
     ASSERT_EQ(Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event), TWRC_SUCCESS);
     EXPECT_EQ(event.Event, 13u);
-    EXPECT_STREQ(event.DeviceName, SourceIdentity.ProductName);
+    EXPECT_STREQ(event.DeviceName, "SIMSCAN DX100");  // the scanner's own product name
     EXPECT_EQ(Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event), TWRC_FAILURE);
 
     for (int i = 0; i < 11; ++i) ShowDeviceError(i % 2 ? 342 : 271, nullptr, 0, 0, 0);
