@@ -20,6 +20,8 @@ class CTWAIN_UI;
 class CScanEngine;
 class CRefdat;
 class CScanctlBridge;
+struct _VD_IMAGEDATAVIP;
+struct _VD_ASSISTIMAGEIP;
 
 // TWAIN states of a data-source object (the TWAIN state numbers).
 enum DS_State : int32_t {
@@ -411,6 +413,20 @@ public:
     // at open (pre-scan module; least form until then). False on a failure.
     bool GetCapsFromScanctlPreScan();
     // ==== end of capability table construction ====
+
+    // ---- queued error records (source/engine/QueuedErrors.cpp) ----
+    // 0 when the record is an image (or the end mark) to transfer; otherwise
+    // the return code for the application, after the error message, the
+    // condition code, the close request and the release of the record's
+    // pixels. A status that maps to "transfer" but carries no image gives
+    // TWRC_CANCEL.
+    TW_UINT16 checkQueueErrCode(_VD_IMAGEDATAVIP* record);
+    // The same for an assisted-scan record, without messages.
+    TW_UINT16 checkQueueErrCodeForAssistImage(_VD_ASSISTIMAGEIP* record);
+    // The mapping of a failed scanctl transfer (class 100) from the engine's
+    // device status; messageId is never written.
+    void checkQueueErrCodeKvrtwainOpration(const uint32_t* code, TW_UINT16* returnCode, TW_UINT16* conditionCode,
+                                           uint32_t* messageId);
 
     // ---- notifications to the application ----
     bool DoXferReadyEvent();
