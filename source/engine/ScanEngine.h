@@ -544,6 +544,19 @@ public:
     // nothing to do, 1 a needed capability is missing.
     int AdvanceEndorserCounters(const _VD_IMAGEDATAVIP* record);
 
+    // ---- output queue of the transfer side (OutputQueue.cpp) ----
+    // The next record to report or transfer for the DAT being served; it
+    // stays queued. 0, or 1 when a wait failed, the queue is broken or the
+    // run ended without a record to hand out.
+    int WaitOutputPage(_VD_IMAGEDATAVIP** out, TW_UINT16 dat);
+    // Removes the transferred image and fills the pending answer; 0, or 1
+    // when a wait failed or the queue is broken.
+    int EndOutputPage(TW_PENDINGXFERS* pending);
+    int WaitOutputSignals();
+    // The owner's transfer-in-progress flag (memory and native transfers set
+    // it; the file transfer and the end of a transfer clear it).
+    bool transferActive = false;
+
     bool HasScanThread() const { return scanThread != nullptr; }
     // Sets the current ICAP_EXT_RQMX_STATE from the first finished page of
     // the output queue: 0 while the queue holds none. 1 when the capability

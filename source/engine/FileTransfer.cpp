@@ -1,0 +1,423 @@
+// File transfer: a finished image of the output queue written to the file
+// the application named, as TIFF (single page or appended to a multi-page
+// file; uncompressed, PackBits, LZW, CCITT or JPEG), JFIF or BMP. Every file
+// is first written under a temporary name in its own folder and renamed
+// over the target only when it is complete, so a failed write never leaves
+// a truncated file (nor damages the pages of a multi-page file).
+#include "source/core/CTWAINDS_Vondra.h"
+#include "source/core/CustomVocabulary.h"
+#include "source/core/DsmMemory.h"
+#include "source/engine/ImageTransfer.h"
+#include "source/engine/ImageTransferInternal.h"
+#include "source/engine/ScanEngine.h"
+
+#include <tiffio.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using namespace xfer;
+
+namespace {
+
+constexpr uint32_t kWritePiece = 50000000;  // bytes per write call
+constexpr uint16_t kInternalErrorFileWrite = 289;
+constexpr TW_UINT16 kCapTiffJpegLayout = 0xA068;  // 1: libtiff JPEG, else the older layout
+
+// A file written under a temporary name beside its target and renamed over
+// it by Commit; the temporary file is removed when not committed.
+class StagedFile {
+public:
+    explicit StagedFile(const std::string& target) : target_(target) {
+        const size_t slash = target.rfind('/');
+        const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+        const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+        std::string pattern = dir + (dir == "/" ? "" : "/") + "." + base + ".XXXXXX";
+        fd_ = base.empty() ? -1 : mkstemp(pattern.data());
+        if (fd_ < 0) return;
+        temp_ = pattern;
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd_, 0666 & ~mask);
+    }
+    ~StagedFile() {
+        Close();
+        if (!committed_ && !temp_.empty()) unlink(temp_.c_str());
+    }
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    bool Ok() const { return !temp_.empty(); }
+    const std::string& Path() const { return temp_; }
+    int Fd() const { return fd_; }
+    void Close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    // The bytes of the existing target first (a page is appended to it).
+    bool CopyExisting() {
+        const int in = ::open(target_.c_str(), O_RDONLY);
+        if (in < 0) return errno == ENOENT;
+        char buffer[65536];
+        bool ok = true;
+        for (;;) {
+            const ssize_t n = ::read(in, buffer, sizeof buffer);
+            if (n == 0) break;
+            if (n < 0 || !Write(buffer, static_cast<size_t>(n))) {
+                ok = false;
+                break;
+            }
+        }
+        ::close(in);
+        return ok;
+    }
+    bool Write(const void* data, size_t size) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        while (size > 0) {
+            const size_t piece = size < kWritePiece ? size : kWritePiece;
+            const ssize_t n = ::write(fd_, p, piece);
+            if (n <= 0) {
+                if (n < 0 && errno == EINTR) continue;
+                if (n == 0) errno = ENOSPC;
+                return false;
+            }
+            p += n;
+            size -= static_cast<size_t>(n);
+        }
+        return true;
+    }
+    // Flushes the data to the disk and renames the file over the target.
+    bool Commit() {
+        if (fd_ < 0) fd_ = ::open(temp_.c_str(), O_RDWR);
+        if (fd_ < 0 || ::fsync(fd_) != 0) return false;
+        Close();
+        if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+        committed_ = true;
+        return true;
+    }
+
+private:
+    std::string target_;
+    std::string temp_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+bool FileExists(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+void SetInternalError(CScanEngine& engine, uint16_t value) {
+    std::memcpy(engine.internalError, &value, sizeof value);
+}
+
+// One TIFF page through libtiff, new file or appended. 0, or 1 with the
+// condition code set (1 no pixel flavour, open failure or unknown code; 2
+// write failure while libtiff is out of memory; 5 other write failures).
+int WriteTiffPage(CTWAINDS_Vondra* ds, const void* pixels, const TW_IMAGEINFO& info, uint32_t dataLength,
+                  const std::string& fileName, bool raw, TW_UINT16 code, uint32_t resolution, uint8_t kind,
+                  bool append) {
+    InstallTiffHandlers();
+    const uint32_t bytes = raw ? dataLength : TiffImageBytes(info);
+    uint32_t flavor = 0;
+    if (!ReadCap(ds, ICAP_PIXELFLAVOR, &flavor)) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+        return 1;
+    }
+    StagedFile file(fileName);
+    if (!file.Ok()) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+        return 1;
+    }
+    const bool appending = append && FileExists(fileName);
+    if (appending && !file.CopyExisting()) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_OPERATIONERROR);
+        return 1;
+    }
+    file.Close();
+    TIFF* tif = TIFFOpen(file.Path().c_str(), appending ? "a" : "w");
+    if (!tif) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+        return 1;
+    }
+    // CCITT data has 0 for white: a chocolate image is written inverted.
+    const bool invert = code >= TWCP_GROUP31D && code <= TWCP_GROUP4 && flavor == TWPF_CHOCOLATE;
+    if (invert) InvertBytes(const_cast<void*>(pixels), bytes);
+    if (!SetTiffTags(tif, info, code, resolution, flavor, kind, appending)) {
+        if (invert) InvertBytes(const_cast<void*>(pixels), bytes);
+        TIFFClose(tif);
+        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+        return 1;
+    }
+    void* data = const_cast<void*>(pixels);
+    const tmsize_t written = raw ? TIFFWriteRawStrip(tif, 0, data, bytes) : TIFFWriteEncodedStrip(tif, 0, data, bytes);
+    const bool ok = written == static_cast<tmsize_t>(bytes) && TIFFWriteDirectory(tif) && TIFFFlush(tif);
+    TIFFClose(tif);
+    if (invert) InvertBytes(const_cast<void*>(pixels), bytes);
+    if (!ok || !file.Commit()) {
+        CTWAINDS_Vondra::setConditionCode(TiffOutOfMemory() ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR);
+        return 1;
+    }
+    return 0;
+}
+
+// ---- the writers: 6 (TWRC_XFERDONE), or 1 with the record failed and the scan cancelled ----
+
+struct WriterLocations {
+    uint32_t memory, disk, other;
+};
+
+TW_UINT16 TiffWriterFailed(CTWAINDS_Vondra* ds, CScanEngine& engine, _VD_IMAGEDATAVIP* record,
+                           const WriterLocations& at) {
+    const short condition = CTWAINDS_Vondra::getConditionCode();
+    if (condition == TWCC_LOWMEMORY) {
+        ds->displayErrMsg(3, errno, static_cast<int>(at.memory), 0xC0000BB8);
+    } else if (condition == TWCC_OPERATIONERROR) {
+        SetInternalError(engine, kInternalErrorFileWrite);
+        ds->displayErrMsg(3, errno, static_cast<int>(at.disk), 0xC0000BBA);
+    } else {
+        ds->displayErrMsg(6, static_cast<int>(0xC0000FA0), static_cast<int>(at.other), 0xC0000FA0);
+    }
+    CTWAINDS_Vondra::setConditionCode(condition);
+    FailRecord(engine, record);
+    return TWRC_FAILURE;
+}
+
+TW_UINT16 SaveTiff(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& session, _VD_IMAGEDATAVIP* record,
+                   TW_UINT16 code, bool multi) {
+    static const WriterLocations kSingle[8] = {{0xA01FE, 0xA0205, 0xA020B}, {0xA024B, 0xA0252, 0xA0258},
+                                               {0xA08D6, 0xA08DD, 0xA08E3}, {0xA08D6, 0xA08DD, 0xA08E3},
+                                               {0xA08D6, 0xA08DD, 0xA08E3}, {0xA08D6, 0xA08DD, 0xA08E3},
+                                               {}, {0xA02E5, 0xA02EC, 0xA02F2}};
+    static const WriterLocations kMulti[8] = {{0xA0380, 0xA0387, 0xA038D}, {0xA0298, 0xA029F, 0xA02A5},
+                                              {0xA0423, 0xA042A, 0xA0430}, {0xA0423, 0xA042A, 0xA0430},
+                                              {0xA0423, 0xA042A, 0xA0430}, {0xA0423, 0xA042A, 0xA0430},
+                                              {}, {0xA0332, 0xA0339, 0xA033F}};
+    if (WriteTiffPage(ds, record->pixels, record->imageInfo, record->dataSize, session.fileName, false, code,
+                      record->resolution, 0, multi) != 0)
+        return TiffWriterFailed(ds, engine, record, (multi ? kMulti : kSingle)[code]);
+    record->imageInfo.Compression = code;
+    engine.ReleaseImageData(record);
+    return TWRC_XFERDONE;
+}
+
+TW_UINT16 SaveTiffJpeg(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& session, _VD_IMAGEDATAVIP* record,
+                       bool multi) {
+    TW_HANDLE h = nullptr;
+    uint32_t size = 0;
+    uint8_t kind = 0;
+    if (EncodeImageJpeg(ds, record->pixels, record->imageInfo, record->dataSize, record->resolution, &h, &size,
+                        &kind) != 0) {
+        FailRecord(engine, record);
+        return TWRC_FAILURE;
+    }
+    uint32_t layout = 0;
+    int rc = 1;
+    if (!ReadCap(ds, kCapTiffJpegLayout, &layout)) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+    } else if (layout == 1) {
+        const void* stream = _DSM_LockMemory(h);
+        rc = WriteTiffPage(ds, stream, record->imageInfo, size, session.fileName, true, TWCP_JPEG, record->resolution,
+                           kind, multi);
+        _DSM_UnlockMemory(h);
+    } else {
+        // The older TIFF JPEG layout is not written by this build.
+        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+    }
+    _DSM_Free(h);
+    if (rc != 0) {
+        const WriterLocations at = multi ? WriterLocations{0xA0BBC, 0xA0BC5, 0xA0BCD}
+                                         : WriterLocations{0xA0A46, 0xA0A4F, 0xA0A57};
+        return TiffWriterFailed(ds, engine, record, at);
+    }
+    record->imageInfo.Compression = TWCP_JPEG;
+    engine.ReleaseImageData(record);
+    return TWRC_XFERDONE;
+}
+
+TW_UINT16 FileWriteFailed(CTWAINDS_Vondra* ds, CScanEngine& engine, _VD_IMAGEDATAVIP* record, uint32_t location) {
+    SetInternalError(engine, kInternalErrorFileWrite);
+    ds->displayErrMsg(3, errno, static_cast<int>(location), 0xC0000BBA);
+    CTWAINDS_Vondra::setConditionCode(TWCC_OPERATIONERROR);
+    FailRecord(engine, record);
+    return TWRC_FAILURE;
+}
+
+TW_UINT16 SaveJfif(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& session, _VD_IMAGEDATAVIP* record) {
+    TW_HANDLE h = nullptr;
+    uint32_t size = record->dataSize;
+    const void* stream = record->pixels;
+    const bool deviceJpeg = record->format != 0;
+    if (!deviceJpeg) {
+        if (EncodeImageJpeg(ds, record->pixels, record->imageInfo, record->dataSize, record->resolution, &h, &size,
+                            nullptr) != 0) {
+            FailRecord(engine, record);
+            return TWRC_FAILURE;
+        }
+        stream = _DSM_LockMemory(h);
+    }
+    const auto release = [&] {
+        if (h) {
+            _DSM_UnlockMemory(h);
+            _DSM_Free(h);
+        }
+    };
+    StagedFile file(session.fileName);
+    if (!file.Ok()) {
+        release();
+        return FileWriteFailed(ds, engine, record, deviceJpeg ? 0xA081B : 0xA07D3);
+    }
+    if (!file.Write(stream, size) || !file.Commit()) {
+        release();
+        return FileWriteFailed(ds, engine, record, deviceJpeg ? 0xA083E : 0xA07FA);
+    }
+    release();
+    if (!deviceJpeg) record->imageInfo.Compression = TWCP_JPEG;
+    engine.ReleaseImageData(record);
+    return TWRC_XFERDONE;
+}
+
+// The BMP file, written row by row (bottom-up, rows padded with zeros).
+TW_UINT16 SaveBmp(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& session, _VD_IMAGEDATAVIP* record) {
+    const TW_IMAGEINFO info = record->imageInfo;
+    const uint32_t width = static_cast<uint32_t>(info.ImageWidth), length = static_cast<uint32_t>(info.ImageLength);
+    const uint32_t bpp = static_cast<uint32_t>(info.BitsPerPixel);
+    const uint32_t rowBytes = RowBytes(info), stride = PaddedRowBytes(info);
+    const uint32_t entries = bpp == 1 ? 2 : bpp == 8 ? 256 : 0;
+    if (!record->pixels || static_cast<uint64_t>(rowBytes) * length > record->dataSize) {
+        ds->displayErrMsg(3, 0, 0xA050E, 0xC0000BB8);
+        CTWAINDS_Vondra::setConditionCode(TWCC_LOWMEMORY);
+        return TWRC_FAILURE;
+    }
+    uint32_t flavor = 0;
+    if (entries == 2 && !ReadCap(ds, ICAP_PIXELFLAVOR, &flavor)) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+        FailRecord(engine, record);
+        return TWRC_FAILURE;
+    }
+    const uint64_t imageSize = static_cast<uint64_t>(stride) * length;
+    const uint64_t fileSize = 14 + 40 + 4ull * entries + imageSize;
+    if (fileSize > 0xFFFFFFFFu) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_LOWMEMORY);
+        FailRecord(engine, record);
+        return TWRC_FAILURE;
+    }
+    StagedFile file(session.fileName);
+    if (!file.Ok()) return FileWriteFailed(ds, engine, record, 0xA052A);
+    uint8_t header[14 + 40 + 4 * 256] = {};
+    header[0] = 'B';
+    header[1] = 'M';
+    const uint32_t offset = 54 + 4 * entries;
+    for (int i = 0; i < 4; ++i) {
+        header[2 + i] = static_cast<uint8_t>(fileSize >> (8 * i));
+        header[10 + i] = static_cast<uint8_t>(offset >> (8 * i));
+    }
+    WriteDibHeader(header + 14, width, length, bpp, static_cast<uint32_t>(imageSize), entries, record->resolution,
+                   record->resolution, flavor);
+    if (!file.Write(header, offset)) return FileWriteFailed(ds, engine, record, 0xA0541);
+    std::string row(stride, '\0');
+    const auto* src = static_cast<const uint8_t*>(record->pixels);
+    for (uint32_t y = length; y-- > 0;) {
+        const uint8_t* from = src + static_cast<size_t>(y) * rowBytes;
+        auto* to = reinterpret_cast<uint8_t*>(row.data());
+        if (bpp == 24) {
+            for (uint32_t x = 0; x < width; ++x, from += 3, to += 3) {
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+            }
+        } else {
+            std::memcpy(to, from, rowBytes);
+        }
+        if (!file.Write(row.data(), stride)) return FileWriteFailed(ds, engine, record, 0xA05A2);
+    }
+    if (!file.Commit()) return FileWriteFailed(ds, engine, record, 0xA05A2);
+    record->imageInfo.Compression = TWCP_NONE;
+    engine.ReleaseImageData(record);
+    return TWRC_XFERDONE;
+}
+
+// The writer by the image, its stream's compression and the file format.
+TW_UINT16 CheckOutputFormatForFile(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& session,
+                                   _VD_IMAGEDATAVIP* record) {
+    const TW_INT16 pixelType = record->imageInfo.PixelType;
+    uint32_t compression = 0, format = 0, flavor = 0;
+    {
+        ImageCapContext context(ds, *record, pixelType);
+        if (pixelType == TWPT_BW) {
+            if (!ReadCap(ds, ICAP_PIXELFLAVOR, &flavor)) {
+                CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+                return TWRC_FAILURE;
+            }
+        }
+        if (!ReadCap(ds, ICAP_COMPRESSION, &compression) || !ReadCap(ds, ICAP_IMAGEFILEFORMAT, &format)) {
+            CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+            return TWRC_FAILURE;
+        }
+    }
+    if (session.fileFormat != 0xFFFF) format = session.fileFormat;
+    if (compression > TWCP_LZW) return TWRC_FAILURE;
+    if (format != TWFF_TIFF && format != TWFF_TIFFMULTI && format != TWFF_BMP && format != TWFF_JFIF)
+        return TWRC_FAILURE;
+    const bool bitonal = pixelType == TWPT_BW;
+    if (bitonal && flavor == TWPF_VANILLA && record->pixels) InvertBytes(record->pixels, record->dataSize);
+    if (format == TWFF_BMP || (format == TWFF_JFIF && bitonal)) return SaveBmp(ds, engine, session, record);
+    if (format == TWFF_JFIF) return SaveJfif(ds, engine, session, record);
+    const bool multi = format == TWFF_TIFFMULTI;
+    TW_UINT16 code = static_cast<TW_UINT16>(compression);
+    if (code == TWCP_JPEG) {
+        if (!bitonal) return SaveTiffJpeg(ds, engine, session, record, multi);
+        code = TWCP_NONE;
+    }
+    if (code >= TWCP_GROUP31D && code <= TWCP_GROUP4 && !bitonal) code = TWCP_NONE;
+    return SaveTiff(ds, engine, session, record, code, multi);
+}
+
+}  // namespace
+
+TW_UINT16 TransferImageFile(CTWAINDS_Vondra* ds, TransferSession& session, int callerKind) {
+    CScanEngine* engine = ds ? ds->getScanEngine() : nullptr;
+    if (!engine) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+        return TWRC_FAILURE;
+    }
+    if (ds->getState() != DS_STATE_XFER_READY || session.transferring) {
+        if (GetMessageLevel() == 2) ds->displayErrMsg(9, static_cast<int>(0xC00003F6), 0xA005C, 0xC00003F6);
+        CTWAINDS_Vondra::setConditionCode(TWCC_SEQERROR);
+        return TWRC_FAILURE;
+    }
+    BeginTransfer(ds, *engine);
+    if (callerKind == 2) engine->fileMode = true;
+    _VD_IMAGEDATAVIP* record = nullptr;
+    const int waited = engine->WaitOutputPage(&record, DAT_IMAGEFILEXFER);
+    if (ds->getCancelFlg() || session.scanModeCancelled) return CancelledTransfer(ds, session, *engine);
+    if (waited != 0 || !record) {
+        ds->displayErrMsg(7, 1, 0xA0098, 0xC0000BB8);
+        CTWAINDS_Vondra::setConditionCode(TWCC_LOWMEMORY);
+        session.transferFailed = true;
+        return TWRC_FAILURE;
+    }
+    if (const TW_UINT16 q = ds->checkQueueErrCode(record)) {
+        session.transferFailed = true;
+        return q;
+    }
+    const TW_UINT16 rc = CheckOutputFormatForFile(ds, *engine, session, record);
+    if (rc == TWRC_XFERDONE) {
+        if (callerKind == 1) {
+            engine->AdvanceEndorserCounters(record);
+            if (session.xferCount > 0) --session.xferCount;
+        }
+        session.transferring = true;
+        engine->transferActive = false;
+    } else {
+        session.transferFailed = true;
+    }
+    return rc;
+}

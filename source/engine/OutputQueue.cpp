@@ -1,0 +1,223 @@
+// The transfer side's view of the output queue: WaitOutputPage hands the
+// next deliverable record to the image triplets and transfers (it stays
+// queued), EndOutputPage removes the transferred image and answers the
+// pending count. Both pace the device: they release the read side in the
+// modes where it waits for the application and drop images that are not to
+// be delivered.
+#include "source/core/CTWAINDS_Vondra.h"
+#include "source/engine/DataSourceServices.h"
+#include "source/engine/ExtImageInfo.h"
+#include "source/engine/ScanEngine.h"
+
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Wait.h"
+#include "platform/ui/MessagePump.h"
+
+namespace {
+
+constexpr TW_UINT16 kCustomBlankMark = 0x8801;     // 1 not counted, 2 counted
+constexpr TW_UINT16 kCustomPatchDelivered = 0x8809;
+
+TW_UINTPTR ExtItem(const TW_EXTIMAGEINFO* ext, TW_UINT16 id, TW_UINTPTR fallback) {
+    const int at = FindExtImageInfo(id, ext);
+    return at < 0 ? fallback : ext->Info[at].Item;
+}
+
+bool AutoScanOn(CTWAINDS_Vondra* ds) { return GetAutoScanMode(ds); }
+
+bool IsImage(const _VD_IMAGEDATAVIP* r) {
+    return r->head.kind != kRecordEnd && r->head.kind != kRecordReadError && r->head.kind != kRecordOutputError;
+}
+
+}  // namespace
+
+// The records that the transfer side removes: an erase with its counted
+// consume and the pending record behind it.
+static void EraseFrontWithPending(CScanEngine* engine) {
+    engine->DropOutputFront();
+    engine->SignalOutputFreed();
+}
+
+// The waits of both operations: the output and pending events, pumping
+// messages. 0 when both are signalled; 1 when a wait failed or the scan
+// thread has ended leaving the queue empty.
+int CScanEngine::WaitOutputSignals() {
+    void* events[2] = {queueEvents[kOutputList], queueEvents[kOutputXferList]};
+    for (;;) {
+        const plat::DWORD r = plat::WaitForMultipleObjects(2, events, plat::TRUE, 50);
+        if (r == plat::WAIT_FAILED) return 1;
+        if (r != plat::WAIT_TIMEOUT) return 0;
+        plat::PumpWaitingMessages();
+        const bool ended = !scanThread || plat::WaitForSingleObject(scanThread, 0) != plat::WAIT_TIMEOUT;
+        if (ended && LockList(outputListLock, true)) {
+            const bool empty = outputRecords.empty();
+            plat::ReleaseMutex(outputListLock);
+            if (empty) return 1;
+        }
+    }
+}
+
+int CScanEngine::WaitOutputPage(_VD_IMAGEDATAVIP** out, TW_UINT16 dat) {
+    if (out) *out = nullptr;
+    CTWAINDS_Vondra* ds = owner;
+    const bool isis = ds && ds->getDsType() != DS_TYPE_TWAIN;
+    for (;;) {
+        // 1. Pacing: after the first call, let the device feed the next sheet
+        // once the last handed-out record ended a batch.
+        if (!fileMode) {
+            if (!firstWaitDone) {
+                firstWaitDone = true;
+            } else {
+                const bool infoDat = dat == DAT_IMAGEINFO || dat == DAT_IMAGELAYOUT;
+                if (!AutoScanOn(ds) && lastOfBatch && scanKind == 0 && !transferSinceLast &&
+                    (!infoDat || (ds && ds->getState() == DS_STATE_XFER_READY)))
+                    plat::SetEvent(continueScan);
+                lastOfBatch = false;
+                transferSinceLast = true;
+            }
+        }
+        // 2. Wait for an output record and its pending record; once the scan
+        // thread has ended with nothing queued, nothing more will come.
+        if (WaitOutputSignals() != 0) return 1;
+        if (queueBroken) return 1;
+        if (!LockList(outputListLock, true)) return 1;
+        // 3. The first record past end marks that is to be delivered.
+            const int discardMode = GetAutodiscardBlankPagesMode(ds);
+        for (_VD_IMAGEDATAVIP* r : outputRecords) {
+            if (r->head.kind == kRecordEnd) continue;
+            const bool uncounted = IsImage(r) && ExtItem(r->extInfo, kCustomBlankMark, 0) == 1 && !isis &&
+                                   snapshot.feederEnabled && !fileMode && discardMode != 1;
+            if (uncounted) break;
+            if (out) *out = r;
+            // A batch's last image lets the next call release the device once more.
+            if (r->sheetEnd == 1) {
+                lastOfBatch = true;
+                transferSinceLast = false;
+            }
+            plat::ReleaseMutex(outputListLock);
+            return 0;
+        }
+        // 4. The front record is an end mark or an image not to be delivered.
+        if (outputRecords.empty()) {
+            // A signal without its record: drop it and wait again.
+            ConsumeQueueSignal(kOutputList);
+            plat::ReleaseMutex(outputListLock);
+            continue;
+        }
+        _VD_IMAGEDATAVIP* front = outputRecords.front();
+        if (front->head.kind == kRecordEnd) {
+            EraseFrontWithPending(this);
+            plat::ReleaseMutex(outputListLock);
+            // While the scan thread still runs, its records may follow.
+            if (scanThread && plat::WaitForSingleObject(scanThread, 0) == plat::WAIT_TIMEOUT) continue;
+            // The next run only starts from paper in the feeder, which this
+            // build does not sense: the run has ended.
+            return 1;
+        }
+        const int side = static_cast<int>(ExtItem(front->extInfo, TWEI_PAGESIDE, 1));
+        const bool boundary = (IsStopAtPageBoundary(side, static_cast<int>(front->imageIndex)) & 0xFF) != 0;
+        if (boundary) {
+            ConsumeQueueSignal(kOutputXferList);
+            plat::SetEvent(handOverEvent);
+            plat::ReleaseMutex(outputListLock);
+            if (WaitPumping(queueEvents[kOutputXferList], true) != 0) return 1;
+            if (!LockList(outputListLock, true)) return 1;
+            EraseFrontWithPending(this);
+            plat::SetEvent(continueScan);
+        } else {
+            EraseFrontWithPending(this);
+        }
+        plat::ReleaseMutex(outputListLock);
+    }
+}
+
+int CScanEngine::EndOutputPage(TW_PENDINGXFERS* pending) {
+    if (!pending) return 1;
+    CTWAINDS_Vondra* ds = owner;
+    const bool isis = ds && ds->getDsType() != DS_TYPE_TWAIN;
+    const int32_t jobKind = GetBatchJobControl();
+    const bool separatorsRemoved = jobKind == 3 || jobKind == 4;
+    // 2. Release the read side's hand-over wait.
+    if (!fileMode && ((scanKind != 0 && !transferActive) || (!AutoScanOn(ds) && lastOfBatch && !cancelRequested))) {
+        ConsumeQueueSignal(kOutputXferList);
+        plat::SetEvent(handOverEvent);
+    }
+    pending->Count = 0;
+    pending->EOJ = 0;
+    bool removed = false;
+    TW_UINT16 keptCount = 0;
+    TW_UINT32 keptEoj = 0;
+    for (;;) {
+        if (WaitOutputSignals() != 0) return 1;
+        if (queueBroken) return 1;
+        if (!LockList(outputListLock, true)) return 1;
+        if (outputRecords.empty()) {
+            plat::ReleaseMutex(outputListLock);
+            return 1;
+        }
+        _VD_IMAGEDATAVIP* front = outputRecords.front();
+        const TW_PENDINGXFERS frontPending = outputXfers.empty() ? TW_PENDINGXFERS{0, 0} : outputXfers.front().pending;
+        if (front->head.kind == kRecordEnd) {
+            // The run ended: without a feeder (or paper in it) nothing follows.
+            pending->Count = 0;
+            pending->EOJ = removed ? keptEoj : 0;
+            plat::ReleaseMutex(outputListLock);
+            return 0;
+        }
+        if (front->head.kind == kRecordReadError || front->head.kind == kRecordOutputError) {
+            if (removed) {
+                pending->Count = 0xFFFF;
+                pending->EOJ = 0;
+            } else {
+                pending->Count = 0;
+                pending->EOJ = 0;
+                EraseFrontWithPending(this);
+            }
+            plat::ReleaseMutex(outputListLock);
+            return 0;
+        }
+        if (fileMode) {
+            *pending = frontPending;
+            EraseFrontWithPending(this);
+            plat::ReleaseMutex(outputListLock);
+            return 0;
+        }
+        const TW_UINTPTR blank = ExtItem(front->extInfo, kCustomBlankMark, 0);
+        const bool patchDropped = IsPatchCodeSelected(static_cast<int>(front->patchCodeKind), 8) &&
+                                  ExtItem(front->extInfo, kCustomPatchDelivered, 0) != 1;
+        const int side = static_cast<int>(ExtItem(front->extInfo, TWEI_PAGESIDE, 1));
+        const bool boundary = (IsStopAtPageBoundary(side, static_cast<int>(front->imageIndex)) & 0xFF) != 0;
+        if (!isis && ((blank == 1 && GetAutodiscardBlankPagesMode(ds) == 0) || patchDropped)) {
+            // An image that is not counted: dropped silently.
+            AdvanceEndorserCounters(front);
+            keptCount = frontPending.Count;
+            keptEoj = frontPending.EOJ & 0xFFFF;
+            pending->Count = keptCount;
+            pending->EOJ = keptEoj;
+            EraseFrontWithPending(this);
+            plat::ReleaseMutex(outputListLock);
+            if (boundary && keptCount != 0) plat::SetEvent(continueScan);
+            if (keptCount == 0) return 0;
+            continue;
+        }
+        if (removed) {
+            // The next image stays for the next transfer.
+            pending->Count = 0xFFFF;
+            pending->EOJ = (ds && jobKind == 2 && !separatorsRemoved) ? frontPending.EOJ : keptEoj;
+            plat::ReleaseMutex(outputListLock);
+            return 0;
+        }
+        // The transferred image. The read side waits at a hand-over point
+        // until its image has been taken.
+        if (frontPending.Count == kHandOverCount) plat::SetEvent(handOverEvent);
+        keptCount = frontPending.Count;
+        keptEoj = frontPending.EOJ & 0xFFFF;
+        *pending = frontPending;
+        EraseFrontWithPending(this);
+        removed = true;
+        plat::ReleaseMutex(outputListLock);
+        if (boundary) plat::SetEvent(continueScan);
+        if (keptCount == 0) return 0;
+        return 0;
+    }
+}
