@@ -379,6 +379,15 @@ public:
     int QueueFilePages(const char* file, int index, const void* imageData, const void* extInfo, const void* pending,
                        int a, int b, int c);
 
+    // ---- the preview's linear scan ----
+    // Reads up to two pages from scanctl into the two raw files (device bytes,
+    // no header); true with the image informations, ext infos and row lengths.
+    bool ScanLinearImageForPreview(CScanctlBridge* scanBridge, const char* file0, const char* file1,
+                                   TW_IMAGEINFO* info0, TW_IMAGEINFO* info1, TW_EXTIMAGEINFO** ext0,
+                                   TW_EXTIMAGEINFO** ext1, uint32_t* rows0, uint32_t* rows1, bool* readFailed);
+    static uint32_t LinearPreviewThreadStart(void* job);
+    int LinearPreviewThread(struct LinearPreviewJob* job);
+
     // ---- the device read thread ----
     static uint32_t ReadThreadScan(void* engine);
     static uint32_t ReadThreadAssist(void* engine);
