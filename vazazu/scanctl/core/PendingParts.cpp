@@ -2,6 +2,7 @@
 #include "vazazu/scanctl/core/PendingParts.h"
 
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/scan/DeviceScanStart.h"
 
 #include "platform/kernel/Sync.h"
 #include "platform/twain/Twain.h"
@@ -28,6 +29,9 @@ TW_UINT16 NotBuilt(TripletRecord&) {
 void ResetPerOpenTransferState() {
     ImagesPerSheetCount = 0;
     LastTransferStopped = 0;
+    // The device settings of the first batch are still to be sent.
+    ScanStart().BatchState = 1;
+    ScanStart().EnableOptionBits = 0xF;
 }
 
 void NotifyErrorGuide(const void*) {}
@@ -49,4 +53,3 @@ const DetectedPageSize* CurrentPageDetectedSize() { return nullptr; }
 WORD CurrentPageState() { return 0; }
 WORD FrontImageCountOfSheet() { return 0; }
 
-WORD StartDeviceScan(int, int, int, int, LONG) { return 272; }

@@ -72,7 +72,10 @@ int GetCurrentPageImageInfo(TW_IMAGEINFO* info);
 WORD CurrentPageState();
 WORD FrontImageCountOfSheet();
 
-// The device scan start of a sheet. Least form: the sheet start is not
-// built; 272, a device failure that the transfer reports as
-// TWCC_OPERATIONERROR, and no sheet is fed.
-WORD StartDeviceScan(int callerKind, int errorDisplayMode, int nextSheet, int flag, LONG imagesWanted);
+// Prepares the scanner for the next sheet and starts it (scan/DeviceScanStart.cpp).
+// callerKind 2 for the read-ahead thread, else 0; displayA and displayB go to
+// every error report; startKind -1 prepares only, 1 asks for a sheet after a
+// page of a continuous feed, 0 an ordinary start; imagesToGo the transfers
+// still wanted (0 or less: not given). 0 or 8 when the sheet was started, 4
+// when the user ended the job in the sheet wait, else the failing status.
+WORD StartDeviceScan(int callerKind, int displayA, int displayB, int startKind, LONG imagesToGo);

@@ -4,6 +4,7 @@
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/scan/DeviceScanStart.h"
 
 #include "platform/base/Locale.h"
 #include "platform/log/EventLog.h"
@@ -142,6 +143,8 @@ void RestoreResourceModule2() {}
 
 void NotifyXferReady() {
     DsState = 6;
+    // A new batch: its device settings are sent again.
+    if (ScanStart().BatchState == 2) ScanStart().BatchState = 1;
     if (DsCaller().PackageCaller && DsCaller().PackageLevel == 2) return;
     SendNoticeToApp(MSG_XFERREADY, true);
 }

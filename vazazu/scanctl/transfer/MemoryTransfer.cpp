@@ -54,7 +54,7 @@ WORD StartPage() {
     if (TransferPhase < 4) {
         if (PrepareReadInfo(0) != 0) return 272;
         if (DeviceHandle) supportlib::SC_SetColorXferOrder(1);
-        r = StartDeviceScan(0, ErrorDisplayMode, 0, 1, RemainingTransferCount);
+        r = StartDeviceScan(0, ErrorDisplayMode, 1, 0, RemainingTransferCount);
         if (r != 0 && r != 8) return r;
     }
     TransferPhase = 5;
