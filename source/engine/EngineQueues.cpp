@@ -369,9 +369,14 @@ int CScanEngine::DropAssistInputFront() {
 
 // ---- record builders ----
 
-int CScanEngine::PushRawPage(uint32_t length, void* buffer, void* doubleFeedCopy, const TW_IMAGEINFO& imageInfo,
-                             TW_EXTIMAGEINFO* extInfo, uint32_t value1, uint32_t value2, uint32_t value3) {
-    RawPageRecord r{};
+namespace {
+
+// A queued raw page record (of the scan or the assisted pipeline) holding
+// the page's buffer and its image information.
+template <typename Record>
+Record RawPageOf(uint32_t length, void* buffer, const TW_IMAGEINFO& imageInfo, TW_EXTIMAGEINFO* extInfo,
+                 uint32_t value1, uint32_t value2, uint32_t value3) {
+    Record r{};
     r.head.state = kRecordQueued;
     r.head.kind = kRecordPage;
     r.values[0] = value1;
@@ -380,41 +385,29 @@ int CScanEngine::PushRawPage(uint32_t length, void* buffer, void* doubleFeedCopy
     r.dataKind = imageInfo.Compression == TWCP_JPEG ? 2 : 1;
     r.dataLength = length;
     r.imageBuffer = buffer;
-    r.doubleFeedCopy = doubleFeedCopy;
     r.imageInfo = imageInfo;
     r.extInfo = extInfo;
+    return r;
+}
+
+}  // namespace
+
+int CScanEngine::PushRawPage(uint32_t length, void* buffer, void* doubleFeedCopy, const TW_IMAGEINFO& imageInfo,
+                             TW_EXTIMAGEINFO* extInfo, uint32_t value1, uint32_t value2, uint32_t value3) {
+    RawPageRecord r = RawPageOf<RawPageRecord>(length, buffer, imageInfo, extInfo, value1, value2, value3);
+    r.doubleFeedCopy = doubleFeedCopy;
     return PushRawRecord(r);
 }
 
 int CScanEngine::PushAssistRawPage(uint32_t length, void* buffer, const TW_IMAGEINFO& imageInfo,
                                    TW_EXTIMAGEINFO* extInfo, uint32_t value1, uint32_t value2, uint32_t value3) {
-    AssistRawPageRecord r{};
-    r.head.state = kRecordQueued;
-    r.head.kind = kRecordPage;
-    r.values[0] = value1;
-    r.values[1] = value2;
-    r.values[2] = value3;
-    r.dataKind = imageInfo.Compression == TWCP_JPEG ? 2 : 1;
-    r.dataLength = length;
-    r.imageBuffer = buffer;
-    r.imageInfo = imageInfo;
-    r.extInfo = extInfo;
-    return PushAssistRawRecord(r);
+    return PushAssistRawRecord(
+        RawPageOf<AssistRawPageRecord>(length, buffer, imageInfo, extInfo, value1, value2, value3));
 }
 
 int CScanEngine::PushAssistInputPage(uint32_t length, void* buffer, const TW_IMAGEINFO& imageInfo,
                                      TW_EXTIMAGEINFO* extInfo, uint32_t value1, uint32_t value2) {
-    AssistRawPageRecord r{};
-    r.head.state = kRecordQueued;
-    r.head.kind = kRecordPage;
-    r.values[0] = value1;
-    r.values[1] = value2;
-    r.dataKind = imageInfo.Compression == TWCP_JPEG ? 2 : 1;
-    r.dataLength = length;
-    r.imageBuffer = buffer;
-    r.imageInfo = imageInfo;
-    r.extInfo = extInfo;
-    return PushAssistInputRecord(r);
+    return PushAssistInputRecord(RawPageOf<AssistRawPageRecord>(length, buffer, imageInfo, extInfo, value1, value2, 0));
 }
 
 int CScanEngine::PushRawError(uint32_t errClass, uint32_t code, uint32_t location) {

@@ -127,6 +127,31 @@ const char* CameraName(uint32_t kind, bool back) {
     }
 }
 
+// The camera entry (the device's, with a 256-byte name block of the
+// image's kind and side) and the frame entry (the device's, with a copy of
+// its 16-byte frame). False when a block could not be had (the error at
+// its location).
+bool CopyCameraEntry(EntryWriter& w, uint32_t kind, bool back, uint32_t location) {
+    if (TW_INFO* e = w.CopyDevice(TWEI_CAMERA)) {
+        const char* name = CameraName(kind, back);
+        plat::HGLOBAL block = NewBlock(256, name, std::strlen(name));
+        if (!block) return w.NoMemory(location);
+        e->Item = reinterpret_cast<TW_UINTPTR>(block);
+    }
+    return true;
+}
+
+bool CopyFrameEntry(EntryWriter& w, uint32_t location) {
+    if (const TW_INFO* device = w.Device(TWEI_FRAME)) {
+        TW_INFO* e = w.CopyDevice(TWEI_FRAME);
+        const void* from = device->Item ? reinterpret_cast<const void*>(device->Item) : nullptr;
+        plat::HGLOBAL block = NewBlock(16, from, from ? 16 : 0);
+        if (!block) return w.NoMemory(location);
+        e->Item = reinterpret_cast<TW_UINTPTR>(block);
+    }
+    return true;
+}
+
 }  // namespace
 
 int BarcodeKindToTwain(int kind) {
@@ -222,20 +247,9 @@ int CScanEngine::BuildPageExtImageInfo(const RawPageRecord& raw, const DeviceXfe
     if (sheetCounts && lastImage && (owner->getSettingMode() != 2 || back)) pageCounters[1] += step;
     // 7-8.
     w.CopyDevice(TWEI_PIXELFLAVOR);
-    if (TW_INFO* e = w.CopyDevice(TWEI_CAMERA)) {
-        const char* name = CameraName(kind, back);
-        plat::HGLOBAL block = NewBlock(256, name, std::strlen(name));
-        if (!block) return w.NoMemory(399720), failed();
-        e->Item = reinterpret_cast<TW_UINTPTR>(block);
-    }
+    if (!CopyCameraEntry(w, kind, back, 399720)) return failed();
     // 9.
-    if (const TW_INFO* device = w.Device(TWEI_FRAME)) {
-        TW_INFO* e = w.CopyDevice(TWEI_FRAME);
-        const void* from = device->Item ? reinterpret_cast<const void*>(device->Item) : nullptr;
-        plat::HGLOBAL block = NewBlock(16, from, from ? 16 : 0);
-        if (!block) return w.NoMemory(399763), failed();
-        e->Item = reinterpret_cast<TW_UINTPTR>(block);
-    }
+    if (!CopyFrameEntry(w, 399763)) return failed();
     // 10.
     if (TW_INFO* e = w.CopyDevice(TWEI_PAGESIDE))
         if (info.twoTransfers == 1 || !snapshot.feederEnabled) e->Item = 1;
@@ -355,19 +369,8 @@ int CScanEngine::BuildAssistExtImageInfo(const AssistRawPageRecord& raw, const D
     w.CopyDevice(TWEI_PAGENUMBER);
     if (TW_INFO* e = w.CopyDevice(TWEI_FRAMENUMBER)) e->Item = 1;
     w.CopyDevice(TWEI_PIXELFLAVOR);
-    if (TW_INFO* e = w.CopyDevice(TWEI_CAMERA)) {
-        const char* name = CameraName(kind, back);
-        plat::HGLOBAL block = NewBlock(256, name, std::strlen(name));
-        if (!block) return w.NoMemory(401348), failed();
-        e->Item = reinterpret_cast<TW_UINTPTR>(block);
-    }
-    if (const TW_INFO* device = w.Device(TWEI_FRAME)) {
-        TW_INFO* e = w.CopyDevice(TWEI_FRAME);
-        const void* from = device->Item ? reinterpret_cast<const void*>(device->Item) : nullptr;
-        plat::HGLOBAL block = NewBlock(16, from, from ? 16 : 0);
-        if (!block) return w.NoMemory(401391), failed();
-        e->Item = reinterpret_cast<TW_UINTPTR>(block);
-    }
+    if (!CopyCameraEntry(w, kind, back, 401348)) return failed();
+    if (!CopyFrameEntry(w, 401391)) return failed();
     if (TW_INFO* e = w.CopyDevice(TWEI_PAGESIDE))
         if (info.twoTransfers == 1 || !snapshot.feederEnabled) e->Item = 1;
     int32_t blankResult = 0, sizeResult = 0;
