@@ -12,6 +12,7 @@
 #include "source/engine/ScanctlBridge.h"
 
 #include "companions/feedalert/FeedAlertHandOver.h"
+#include "companions/feedalert/FeedAlertLaunch.h"
 #include "tools/errorguide/ErrorGuide.h"
 
 #include "platform/base/Time.h"
@@ -48,38 +49,20 @@ int32_t NumberOr(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t fallback) {
     return fallback;
 }
 
-// Polling steps of the window's wait: the process every 100 ms, the
-// operation panel every 500 ms.
-constexpr plat::DWORD kProcessPollMs = 100;
-constexpr uint64_t kPanelPollMs = 500;
+// The operation panel is polled every 500 ms while the window is up.
+constexpr uint32_t kPanelPollMs = 500;
 
-plat::HANDLE CreateImageMapping(const char* name, const RawPageRecord& page) {
-    const void* data = page.doubleFeedCopy ? page.doubleFeedCopy : page.imageBuffer;
-    if (!data || page.dataLength == 0) return nullptr;
-    plat::HANDLE mapping =
-        plat::CreateFileMapping(plat::INVALID_HANDLE_VALUE, nullptr, plat::PAGE_READWRITE, 0, page.dataLength, name);
-    if (!mapping) return nullptr;
-    void* view = plat::MapViewOfFile(mapping, plat::FILE_MAP_WRITE, 0, 0, page.dataLength);
-    if (!view) {
-        plat::CloseHandle(mapping);
-        return nullptr;
-    }
-    std::memcpy(view, data, page.dataLength);
-    plat::UnmapViewOfFile(view);
-    return mapping;
-}
-
-void FillSide(feedalert::HandOverBlock& block, int side, const RawPageRecord* page) {
+// One kept page as the window shows it; a page without data shows nothing.
+void FillSide(feedalert::SideImage& side, const RawPageRecord* page) {
     if (!page) return;
-    const bool jpeg = page->dataKind == 2;
-    block.present[side] = 1;
-    block.length[side] = page->dataLength;
-    block.width[side] = jpeg ? 0 : static_cast<uint32_t>(page->imageInfo.ImageWidth);
-    block.height[side] = jpeg ? 0 : static_cast<uint32_t>(page->imageInfo.ImageLength);
-    block.jpeg[side] = jpeg ? 1 : 0;
+    side.data = page->doubleFeedCopy ? page->doubleFeedCopy : page->imageBuffer;
+    side.length = side.data ? page->dataLength : 0;
+    side.jpeg = page->dataKind == 2;
+    side.width = static_cast<uint32_t>(page->imageInfo.ImageWidth);
+    side.height = static_cast<uint32_t>(page->imageInfo.ImageLength);
     const bool rgb = page->imageInfo.PixelType == TWPT_RGB;
-    block.bitsPerPixel[side] = rgb ? 24 : 8;
-    block.colour[side] = rgb ? 1 : 0;
+    side.bitsPerPixel = rgb ? 24 : 8;
+    side.colour = rgb ? 1 : 0;
 }
 
 }  // namespace
@@ -112,93 +95,34 @@ int CScanEngine::ShowDoubleFeedWindow(void*) {
         front = g_frontImage;
         back = g_backImage;
     }
-    int result = feedalert::kFailed;
-    // The hand-over: the images, then the block, then the process.
-    bool ready = true;
+    feedalert::SideImage sides[2];
+    FillSide(sides[0], front);
+    FillSide(sides[1], back);
+    feedalert::LaunchRequest request;
+    request.program = twsource::ModuleFile("scanctl/feedalert.exe");
+    request.dialog = feedDialogHandle;
+    char product[sizeof CTWAINDS_Vondra::m_DvnIPIdentity.ProductFamily + 1] = {};
+    std::memcpy(product, CTWAINDS_Vondra::m_DvnIPIdentity.ProductFamily, sizeof product - 1);
+    request.product = product;
     if (front) {
         std::snprintf(frontImageName, sizeof frontImageName, "%s", feedalert::ImageName(false, feedDialogHandle).c_str());
-        feedMappings[0] = CreateImageMapping(frontImageName, *front);
-        ready = feedMappings[0] != nullptr;
+        request.frontName = frontImageName;
+        request.front = &sides[0];
     }
-    if (ready && back) {
+    if (back) {
         std::snprintf(backImageName, sizeof backImageName, "%s", feedalert::ImageName(true, feedDialogHandle).c_str());
-        feedMappings[1] = CreateImageMapping(backImageName, *back);
-        ready = feedMappings[1] != nullptr;
+        request.backName = backImageName;
+        request.back = &sides[1];
     }
-    const std::string blockName = feedalert::BlockName(feedDialogHandle);
-    if (ready) {
-        feedMappings[2] = plat::CreateFileMapping(plat::INVALID_HANDLE_VALUE, nullptr, plat::PAGE_READWRITE, 0,
-                                                  sizeof(feedalert::HandOverBlock), blockName.c_str());
-        void* view = feedMappings[2] ? plat::MapViewOfFile(feedMappings[2], plat::FILE_MAP_WRITE, 0, 0, 0) : nullptr;
-        if (view) {
-            feedalert::HandOverBlock block{};
-            FillSide(block, 0, front);
-            FillSide(block, 1, back);
-            block.one = 1;
-            std::memcpy(view, &block, sizeof block);
-            plat::UnmapViewOfFile(view);
-        } else {
-            ready = false;
-        }
-    }
-    if (!ready) {
-        result = feedalert::kFailedNoMemory;
-    } else {
-        const std::string program = twsource::ModuleFile("scanctl/feedalert.exe");
-        char product[sizeof CTWAINDS_Vondra::m_DvnIPIdentity.ProductFamily + 1] = {};
-        std::memcpy(product, CTWAINDS_Vondra::m_DvnIPIdentity.ProductFamily, sizeof product - 1);
-        // The product text is the source's own identity; quotes in it would
-        // split the argument, so they are dropped.
-        for (char& c : product)
-            if (c == '"') c = ' ';
-        std::string commandLine = "\"" + program + "\" " + std::to_string(feedDialogHandle) + " \"" + product +
-                                  "\" " + frontImageName + " " + backImageName;
-        plat::STARTUPINFO startup{};
-        startup.cb = sizeof startup;
-        plat::PROCESS_INFORMATION process{};
-        if (plat::CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, plat::FALSE, 0, nullptr, nullptr,
-                                &startup, &process)) {
-            feedAlertProcess = process.hProcess;
-            plat::CloseHandle(process.hThread);
-            const uint64_t deadline = plat::GetTickCount64() + feedAlertTimeoutMs;
-            uint64_t nextPanel = plat::GetTickCount64() + kPanelPollMs;
-            for (;;) {
-                if (plat::WaitForSingleObject(feedAlertProcess, kProcessPollMs) == plat::WAIT_OBJECT_0) {
-                    plat::DWORD code = feedalert::kFailed;
-                    if (!plat::GetExitCodeProcess(feedAlertProcess, &code)) code = feedalert::kFailed;
-                    result = static_cast<int>(code);
-                    // The full answer is in the block (exit codes keep 8 bits here).
-                    if (void* view = plat::MapViewOfFile(feedMappings[2], plat::FILE_MAP_READ, 0, 0, 0)) {
-                        const auto* block = static_cast<const feedalert::HandOverBlock*>(view);
-                        if (block->answer != 0 && (block->answer & 0xFF) == (code & 0xFF))
-                            result = static_cast<int>(block->answer);
-                        plat::UnmapViewOfFile(view);
-                    }
-                    break;
-                }
-                const uint64_t now = plat::GetTickCount64();
-                if (cancelRequested || now >= deadline) {
-                    // The scan is being cancelled, or nobody answered in time.
-                    plat::TerminateProcess(feedAlertProcess, feedalert::kAnswerCancel);
-                    plat::WaitForSingleObject(feedAlertProcess, plat::INFINITE);
-                    result = feedalert::kAnswerCancel;
-                    break;
-                }
-                if (now >= nextPanel) {
-                    // The operation panel's button reaches the window as a
-                    // notice; the user's answer stays the window's.
-                    PanelButtonState();
-                    nextPanel = now + kPanelPollMs;
-                }
-            }
-            plat::CloseHandle(feedAlertProcess);
-            feedAlertProcess = nullptr;
-        }
-    }
-    for (void*& m : feedMappings) {
-        if (m) plat::CloseHandle(m);
-        m = nullptr;
-    }
+    request.timeoutMs = feedAlertTimeoutMs;
+    request.stopRequested = [this] { return cancelRequested != 0; };
+    // The operation panel's button reaches the window as a notice; the
+    // user's answer stays the window's.
+    request.tick = [this] { PanelButtonState(); };
+    request.tickMs = kPanelPollMs;
+    // A kept page without data cannot be handed over.
+    const bool missing = (front && sides[0].length == 0) || (back && sides[1].length == 0);
+    const int result = missing ? feedalert::kFailedNoMemory : feedalert::RunFeedAlert(request);
     switch (result) {
     case feedalert::kAnswerContinue: return 1;
     case feedalert::kAnswerRetry: return 4;

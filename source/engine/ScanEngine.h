@@ -525,7 +525,6 @@ public:
     uint32_t feedAlertTimeoutMs = 30u * 60u * 1000u;
     // The handle number of the hand-over names ("mfui_%x"); set at construction.
     uint32_t feedDialogHandle = 0;
-    void* feedMappings[3] = {};  // front image, back image, block
     void* feedAlertProcess = nullptr;
     char frontImageName[32] = {};
     char backImageName[32] = {};

@@ -35,6 +35,8 @@ void ResetPerOpenTransferState() {
 }
 
 void NotifyErrorGuide(const void*) {}
+void NotifyPanelNotice(WORD) {}
+void NotifyErrorGuideJobState(WORD) {}
 int ReadDeviceInfoBlock() { return 0; }
 int PanelDisableOnDevice(DWORD) { return 0; }
 
@@ -49,7 +51,6 @@ void ResetEndorserRecords() {
 }
 
 
-const DetectedPageSize* CurrentPageDetectedSize() { return nullptr; }
 WORD CurrentPageState() { return 0; }
 WORD FrontImageCountOfSheet() { return 0; }
 

@@ -58,9 +58,8 @@ struct DetectedPageSize {
     LONG width;
     LONG length;
 };
-// The detected size of the current page record of the RAM-cache read path.
-// Least form: the page list is not built, so no current page record exists;
-// null.
+// The detected size of the current page record of the RAM-cache read path
+// (transfer/PageList.cpp); null while there is no current page.
 const DetectedPageSize* CurrentPageDetectedSize();
 // The detected size of the image reader's page; null while it holds none.
 const DetectedPageSize* ImageReaderDetectedSize();
@@ -71,6 +70,13 @@ int GetCurrentPageImageInfo(TW_IMAGEINFO* info);
 // taken from its front side. Least form: no transfer runs; both 0.
 WORD CurrentPageState();
 WORD FrontImageCountOfSheet();
+
+// The panel notice of a double feed (kind 1 or 2). Least form: the
+// error-guide notices are not built; nothing is sent.
+void NotifyPanelNotice(WORD kind);
+// The job-state notice of the error guide (kind 2: the page count after a
+// sheet). Least form: nothing is sent.
+void NotifyErrorGuideJobState(WORD kind);
 
 // Prepares the scanner for the next sheet and starts it (scan/DeviceScanStart.cpp).
 // callerKind 2 for the read-ahead thread, else 0; displayA and displayB go to

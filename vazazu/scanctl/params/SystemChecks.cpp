@@ -8,6 +8,7 @@
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 
 #include "platform/base/SystemInfo.h"
 #include "platform/base/Time.h"
@@ -87,4 +88,14 @@ bool IsCarrierSheetLabelModel() {
     const WORD c = WorkingParam.ImageComposition;
     return model::ModelKind() == 12 && IsAdfSource() && GetAutoSizeSkewKind(WorkingParam) == 4 &&
            (c <= 4 || c == 8);
+}
+
+WORD GetFeedAlertMode(const ImageSlotParam& slot) {
+    if (slot.PaperSupply != 0) return 0;
+    WORD setting = slot.DoubleFeed;
+    if (setting == 0 && ScanState().UseDeviceDoubleFeed) setting = ScanState().DeviceDoubleFeed;
+    if (setting < 1 || setting > 4) return 0;
+    if (ScanState().MultifeedOptionBits & 2) return 1;
+    if (slot.OutErrorMsg && (model::ModelFlags330() & 0x80000)) return slot.FeedAlert;
+    return 0;
 }

@@ -44,3 +44,10 @@ bool IsOptionOff();
 extern WORD CacheErrorMode;
 bool HasExtCap80000008(const ImageSlotParam& slot);
 bool IsCarrierSheetLabelModel();
+
+// Whether the double-feed window is in use for a slot: 0 with PaperSupply
+// set; else, for a DoubleFeed of 1-4 (0 takes the device-side setting when
+// that is in use): 1 when bit 1 of the multifeed option word is set, else the
+// slot's FeedAlert when OutErrorMsg is set and the model has flag 0x80000 at
+// byte 330; 0 otherwise.
+WORD GetFeedAlertMode(const ImageSlotParam& slot);

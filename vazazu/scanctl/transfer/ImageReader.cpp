@@ -85,6 +85,26 @@ WORD CImageReader::ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* writ
     return rowsHandedOut_ >= rows ? 8 : 0;
 }
 
+int CImageReader::ReadMappedImage(BYTE* out, DWORD length) {
+    if (static_cast<size_t>(ReadPosition) + length > page_.size()) return 0;
+    std::memcpy(out, page_.data() + ReadPosition, length);
+    return 1;
+}
+
+void CImageReader::ClearPage() {
+    page_.clear();
+    page_.shrink_to_fit();
+    hasPage_ = false;
+    rowsHandedOut_ = 0;
+    BytesRead = 0;
+    EndFlag = 0;
+    ReadPosition = 0;
+    Discard = 0;
+    CheckState = 0;
+}
+
+CImageReader* NewImageReader() { return new (std::nothrow) CImageReader; }
+
 CImageReader* ImageReader() { return g_reader.get(); }
 
 CImageReader* EnsureImageReader() {

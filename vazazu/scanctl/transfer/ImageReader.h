@@ -24,6 +24,21 @@ public:
     DWORD DetectedValues[4] = {};
     DWORD BytesRead = 0;
 
+    // The read-ahead side (RAM cache mode): the page as read, handed out in
+    // blocks by ReadMappedImage.
+    WORD CheckState = 0;       // bit 1: the sheet was double-fed
+    int Discard = 0;           // the page is dropped, not delivered
+    int EndFlag = 0;           // the last block was handed out
+    DWORD ReadPosition = 0;    // bytes handed out by ReadMappedImage
+    WORD MarkWord = 0;         // the sheet mark taken over for this page
+    DWORD MarkValue = 0;
+    const BYTE* PageData() const { return page_.data(); }
+    // Copies up to `length` bytes from the read position; 1 when copied, 0
+    // when the range lies outside the page.
+    int ReadMappedImage(BYTE* out, DWORD length);
+    // Forgets the page held (before the reader reads the next one).
+    void ClearPage();
+
 private:
     std::vector<BYTE> page_;
     DWORD rowsHandedOut_ = 0;
@@ -36,3 +51,5 @@ CImageReader* ImageReader();
 CImageReader* EnsureImageReader();
 // Frees the reader and its page buffer.
 void FreeImageReader();
+// A reader of its own for the read-ahead ring; null when it cannot be made.
+CImageReader* NewImageReader();

@@ -1,6 +1,8 @@
 // Page records, the page list and the current page.
 #include "vazazu/scanctl/transfer/PageList.h"
 
+#include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/Time.h"
@@ -18,6 +20,8 @@ struct ListState {
     plat::CRITICAL_SECTION pageLock;
     std::deque<PageRecord*> pages;
     bool drained = true;
+    bool exists = false;
+    size_t capacity = 0;
     PageRecord* current = nullptr;
     ListState() {
         plat::InitializeCriticalSection(&listLock);
@@ -109,7 +113,74 @@ bool PageListDrained() {
 }
 
 void DestroyPageList() {
-    while (PageListCount() != 0) FreePageRecord(PageListTake());
+    ListState& l = List();
+    plat::EnterCriticalSection(&l.listLock);
+    l.exists = false;
+    l.capacity = 0;
+    std::deque<PageRecord*> pages;
+    pages.swap(l.pages);
+    l.drained = true;
+    plat::LeaveCriticalSection(&l.listLock);
+    for (PageRecord* r : pages) FreePageRecord(r);
+}
+
+void CreatePageList(size_t capacity) {
+    ListState& l = List();
+    plat::EnterCriticalSection(&l.listLock);
+    l.exists = true;
+    l.capacity = capacity;
+    l.drained = true;
+    plat::LeaveCriticalSection(&l.listLock);
+}
+
+bool PageListExists() {
+    ListState& l = List();
+    plat::EnterCriticalSection(&l.listLock);
+    const bool exists = l.exists;
+    plat::LeaveCriticalSection(&l.listLock);
+    return exists;
+}
+
+size_t PageListCapacity() {
+    ListState& l = List();
+    plat::EnterCriticalSection(&l.listLock);
+    const size_t n = l.capacity;
+    plat::LeaveCriticalSection(&l.listLock);
+    return n;
+}
+
+bool PageListAppendIfRoom(PageRecord* record) {
+    ListState& l = List();
+    plat::EnterCriticalSection(&l.listLock);
+    const bool room = l.exists && l.pages.size() < l.capacity;
+    if (room) {
+        l.pages.push_back(record);
+        l.drained = false;
+    }
+    plat::LeaveCriticalSection(&l.listLock);
+    return room;
+}
+
+bool PageListAppendAlways(PageRecord* record) {
+    ListState& l = List();
+    plat::EnterCriticalSection(&l.listLock);
+    const bool exists = l.exists;
+    if (exists) {
+        l.pages.push_back(record);
+        l.drained = false;
+    }
+    plat::LeaveCriticalSection(&l.listLock);
+    return exists;
+}
+
+const DetectedPageSize* CurrentPageDetectedSize() {
+    static DetectedPageSize size;
+    EnterPageLock();
+    const PageRecord* page = List().current;
+    const bool has = page != nullptr && page != kNoPageEntry;
+    if (has) size = {page->detectedWidth, page->detectedLength};
+    LeavePageLock();
+    return has ? &size : nullptr;
 }
 
 void EnterPageLock() { plat::EnterCriticalSection(&List().pageLock); }
@@ -134,8 +205,8 @@ PageRecord* WaitForNextPage(unsigned timeoutMs) {
     const DWORD start = plat::GetTickCount();
     for (;;) {
         if (PageListCount() != 0) return PageListTake();
-        // No reading side fills the list on this path: nothing will come.
-        if (plat::GetTickCount() - start >= timeoutMs) return nullptr;
+        // Without a running read-ahead thread nothing more will come.
+        if (!IsReadAheadRunning() || plat::GetTickCount() - start >= timeoutMs) return nullptr;
         plat::ProcessWidgetEvents();
         plat::Sleep(1);
     }

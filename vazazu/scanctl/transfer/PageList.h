@@ -24,6 +24,13 @@ struct PageRecord {
     WORD endCode = 0;
     LONG detectedWidth = -1;
     LONG detectedLength = -1;
+    // Filled by the read-ahead side (RAM cache mode).
+    LONG width = 0;                // pixels per line of the page delivered
+    LONG length = 0;               // lines of the page delivered
+    int backSide = 0;              // the page is a back image
+    WORD checkState = 0;           // bit 1: the sheet was double-fed
+    WORD markWord = 0;             // the sheet mark of the page
+    DWORD markValue = 0;
 };
 
 // A page that is not there: an entry of -1 in the list.
@@ -48,8 +55,20 @@ void PageListAppend(PageRecord* record);
 PageRecord* PageListTake();
 size_t PageListCount();
 bool PageListDrained();
-// Frees every queued page and empties the list.
+// Frees every queued page and empties the list; the list no longer exists
+// for the read-ahead side until it is created again.
 void DestroyPageList();
+
+// RAM cache mode: the list is created with a capacity (pages it may hold)
+// by the read-ahead start and exists until DestroyPageList.
+void CreatePageList(size_t capacity);
+bool PageListExists();
+size_t PageListCapacity();
+// Appends when the list exists and holds fewer pages than its capacity (the
+// drained flag is cleared); false otherwise.
+bool PageListAppendIfRoom(PageRecord* record);
+// Appends whatever the list holds; false when the list does not exist.
+bool PageListAppendAlways(PageRecord* record);
 
 // The page being transferred, under the page lock.
 void EnterPageLock();
@@ -60,6 +79,7 @@ void SetCurrentPage(PageRecord* record);
 void FreeCurrentPage();
 
 // Takes the next page from the list, pumping messages and sleeping 1 ms
-// between polls while the read side still produces pages; an entry of -1 is
-// no page. The wait is bounded by `timeoutMs`. Null when no page came.
+// between polls while the read-ahead side still produces pages; an entry of
+// -1 is no page. The wait is bounded by `timeoutMs`. Null when no page came
+// (at once when no read-ahead thread runs and the list is empty).
 PageRecord* WaitForNextPage(unsigned timeoutMs);

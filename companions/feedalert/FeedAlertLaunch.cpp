@@ -1,0 +1,127 @@
+// Starting feedalert on a double-fed sheet and waiting for its answer.
+#include "companions/feedalert/FeedAlertLaunch.h"
+
+#include "companions/feedalert/FeedAlertHandOver.h"
+
+#include "platform/base/Time.h"
+#include "platform/kernel/FileMapping.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Process.h"
+#include "platform/kernel/Wait.h"
+
+#include <cstring>
+
+namespace feedalert {
+
+namespace {
+
+// The process is polled every 100 ms.
+constexpr plat::DWORD kProcessPollMs = 100;
+
+// Closes the mappings of one hand-over when it goes out of scope.
+struct Mappings {
+    plat::HANDLE handles[3] = {};
+    ~Mappings() {
+        for (plat::HANDLE h : handles)
+            if (h) plat::CloseHandle(h);
+    }
+};
+
+bool HasImage(const SideImage* side) { return side != nullptr && side->data != nullptr && side->length != 0; }
+
+plat::HANDLE CreateImageMapping(const std::string& name, const SideImage& side) {
+    plat::HANDLE mapping =
+        plat::CreateFileMapping(plat::INVALID_HANDLE_VALUE, nullptr, plat::PAGE_READWRITE, 0, side.length, name.c_str());
+    if (!mapping) return nullptr;
+    void* view = plat::MapViewOfFile(mapping, plat::FILE_MAP_WRITE, 0, 0, side.length);
+    if (!view) {
+        plat::CloseHandle(mapping);
+        return nullptr;
+    }
+    std::memcpy(view, side.data, side.length);
+    plat::UnmapViewOfFile(view);
+    return mapping;
+}
+
+void FillSide(HandOverBlock& block, int index, const SideImage* side) {
+    if (!HasImage(side)) return;
+    block.present[index] = 1;
+    block.length[index] = side->length;
+    block.width[index] = side->jpeg ? 0 : side->width;
+    block.height[index] = side->jpeg ? 0 : side->height;
+    block.jpeg[index] = side->jpeg ? 1 : 0;
+    block.bitsPerPixel[index] = side->bitsPerPixel == 24 ? 24 : 8;
+    block.colour[index] = side->colour;
+}
+
+}  // namespace
+
+int RunFeedAlert(const LaunchRequest& request) {
+    Mappings maps;
+    const std::string names[2] = {
+        request.frontName.empty() ? ImageName(false, request.dialog) : request.frontName,
+        request.backName.empty() ? ImageName(true, request.dialog) : request.backName};
+    const SideImage* sides[2] = {request.front, request.back};
+    for (int i = 0; i < 2; ++i) {
+        if (!HasImage(sides[i])) continue;
+        maps.handles[i] = CreateImageMapping(names[i], *sides[i]);
+        if (!maps.handles[i]) return kFailedNoMemory;
+    }
+    maps.handles[2] = plat::CreateFileMapping(plat::INVALID_HANDLE_VALUE, nullptr, plat::PAGE_READWRITE, 0,
+                                              sizeof(HandOverBlock), BlockName(request.dialog).c_str());
+    void* view = maps.handles[2] ? plat::MapViewOfFile(maps.handles[2], plat::FILE_MAP_WRITE, 0, 0, 0) : nullptr;
+    if (!view) return kFailedNoMemory;
+    HandOverBlock block{};
+    FillSide(block, 0, request.front);
+    FillSide(block, 1, request.back);
+    block.one = 1;
+    std::memcpy(view, &block, sizeof block);
+    plat::UnmapViewOfFile(view);
+
+    // The product text is one quoted argument: quotes in it are dropped.
+    std::string product = request.product;
+    for (char& c : product)
+        if (c == '"') c = ' ';
+    const std::string commandLine = "\"" + request.program + "\" " + std::to_string(request.dialog) + " \"" + product +
+                                    "\" " + names[0] + " " + names[1];
+    plat::STARTUPINFO startup{};
+    startup.cb = sizeof startup;
+    plat::PROCESS_INFORMATION process{};
+    if (!plat::CreateProcess(nullptr, commandLine.c_str(), nullptr, nullptr, plat::FALSE, 0, nullptr, nullptr, &startup,
+                             &process))
+        return kFailed;
+    plat::CloseHandle(process.hThread);
+    int result = kFailed;
+    const uint64_t deadline = plat::GetTickCount64() + request.timeoutMs;
+    uint64_t nextTick = plat::GetTickCount64() + request.tickMs;
+    for (;;) {
+        if (plat::WaitForSingleObject(process.hProcess, kProcessPollMs) == plat::WAIT_OBJECT_0) {
+            plat::DWORD code = kFailed;
+            if (!plat::GetExitCodeProcess(process.hProcess, &code)) code = kFailed;
+            result = static_cast<int>(code);
+            // The full answer is in the block (exit codes keep 8 bits here).
+            if (void* v = plat::MapViewOfFile(maps.handles[2], plat::FILE_MAP_READ, 0, 0, 0)) {
+                const auto* b = static_cast<const HandOverBlock*>(v);
+                if (b->answer != 0 && (b->answer & 0xFF) == (code & 0xFF)) result = static_cast<int>(b->answer);
+                plat::UnmapViewOfFile(v);
+            }
+            break;
+        }
+        const uint64_t now = plat::GetTickCount64();
+        if ((request.stopRequested && request.stopRequested()) || now >= deadline) {
+            // The scan is being stopped, or nobody answered in time.
+            plat::TerminateProcess(process.hProcess, kAnswerCancel);
+            plat::WaitForSingleObject(process.hProcess, plat::INFINITE);
+            result = kAnswerCancel;
+            break;
+        }
+        if (request.tick && now >= nextTick) {
+            request.tick();
+            nextTick = now + request.tickMs;
+        }
+    }
+    plat::CloseHandle(process.hProcess);
+    return result;
+}
+
+}  // namespace feedalert

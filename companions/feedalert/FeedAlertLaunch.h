@@ -1,0 +1,45 @@
+// Showing the double-feed window from a data source: the page images and
+// the hand-over block are put into named mappings, feedalert is started on
+// them and its answer is awaited. Shared by every source that shows the
+// window, so the hand-over is written in one place.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace feedalert {
+
+// One side's image as the window shows it.
+struct SideImage {
+    const void* data = nullptr;  // image bytes (raw rows or JPEG data)
+    uint32_t length = 0;         // bytes at data; 0: the side has no image
+    uint32_t width = 0;          // pixels (0 for JPEG data)
+    uint32_t height = 0;         // rows (0 for JPEG data)
+    uint32_t bitsPerPixel = 8;   // 24 for RGB, else 8
+    uint32_t colour = 0;         // the device's colour transfer order
+    bool jpeg = false;
+};
+
+struct LaunchRequest {
+    std::string program;        // full path of feedalert
+    uint32_t dialog = 0;        // the handle that names the block and the mappings
+    std::string product;        // product text shown in the window
+    std::string frontName;      // mapping names; empty: ImageName(false/true, dialog)
+    std::string backName;
+    const SideImage* front = nullptr;  // null or empty: no image of that side
+    const SideImage* back = nullptr;
+    uint32_t timeoutMs = 30u * 60u * 1000u;  // no answer by then counts as cancel
+    std::function<bool()> stopRequested;     // polled; true ends the window as cancel
+    std::function<void()> tick;              // called about every tickMs while the window is up
+    uint32_t tickMs = 500;
+};
+
+// Shows the window and waits for it. Returns the window's answer
+// (kAnswerContinue, kAnswerRetry, kAnswerCancel), kFailedNoMemory when the
+// hand-over could not be made, kFailed when feedalert could not be started or
+// failed; kAnswerCancel when the wait reached timeoutMs or stopRequested. The
+// process handle and every mapping are closed before it returns.
+int RunFeedAlert(const LaunchRequest& request);
+
+}  // namespace feedalert

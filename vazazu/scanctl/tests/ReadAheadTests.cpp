@@ -1,0 +1,313 @@
+// The read-ahead of RAM cache mode against the real support library and the
+// simulated scanner, and the double-feed check with the real feedalert
+// answering headless.
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/DatCapability.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/scan/DeviceScanStart.h"
+#include "vazazu/scanctl/scan/JobControl.h"
+#include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
+#include "vazazu/scanctl/transfer/ImageReader.h"
+#include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/ReadAhead.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Time.h"
+#include "platform/module/Module.h"
+#include "platform/testsupport/TestSupport.h"
+#include "platform/twain/Twain.h"
+#include "platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;
+
+int SimControl(const char* command) {
+    plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
+    if (!sim) return -1;
+    auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
+    const int rc = control ? control(0, command) : -1;
+    plat::FreeLibrary(sim);
+    return rc;
+}
+
+// Polls until `done` holds, at most `ms`; whether it held.
+bool Eventually(const std::function<bool()>& done, DWORD ms = 10000) {
+    const ULONGLONG until = plat::GetTickCount64() + ms;
+    while (!done()) {
+        if (plat::GetTickCount64() >= until) return false;
+        plat::Sleep(2);
+    }
+    return true;
+}
+
+class ReadAheadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        plat::SetMessageBoxHeadless(true);
+        saved_ = ScanctlModule();
+        ScanctlModule().moduleFolder = SCANCTL_BIN_DIR;
+        ScanctlModule().modulePath = SCANCTL_MODULE;
+        ScanctlModule().helpPath = plat::JoinPath(SCANCTL_BIN_DIR, "kvrtw32.chm");
+        app.Id = 1;
+        std::strcpy(app.ProductName, "Korvane Vondra");
+        TW_UINT16 info[4] = {0, 0, 0, 1};
+        Call(DG_CONTROL, kDatExtScannerInfo, MSG_SET, info);
+        ds.Id = 79;
+        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &ds), TWRC_SUCCESS);
+        // A small grey page from the feeder, read ahead: 2 x 1.5 inches at 100 dpi.
+        WorkingParam.PaperSupply = 0;
+        WorkingParam.XResolution = WorkingParam.YResolution = 100;
+        WorkingParam.ImageComposition = 2;
+        WorkingParam.RegionLeft = WorkingParam.RegionTop = 0;
+        WorkingParam.RegionWidth = 2 * 12000;
+        WorkingParam.RegionLength = 18000;
+        WorkingParam.DoubleSide = 0;
+        WorkingParam.ReadAhead = 2;
+    }
+    void TearDown() override {
+        SignalReadEvents();
+        DestroyPageList();
+        unsetenv("KORVANE_FEEDALERT_ANSWER");
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &ds);
+        ScanctlModule() = saved_;
+    }
+    TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
+        return DsEntryDispatch(data, &app, dg, dat, msg);
+    }
+    TW_UINT16 SetTransferCount(TW_INT16 count) {
+        TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
+        auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
+        one->ItemType = TWTY_INT16;
+        one->Item = static_cast<TW_UINT16>(count);
+        plat::GlobalUnlock(cap.hContainer);
+        const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+        plat::GlobalFree(cap.hContainer);
+        return rc;
+    }
+
+    // Enables the source for a batch of `count` transfers (-1 any) with a
+    // page list of `listPages` pages, and fills the window records the sheet
+    // start sends (their builder is not part of this source yet).
+    void EnableBatch(int sheets, TW_INT16 count, DWORD listPages) {
+        ASSERT_EQ(SimControl(("pages generated " + std::to_string(sheets)).c_str()), 0);
+        ASSERT_EQ(SetTransferCount(count), TWRC_SUCCESS);
+        TW_USERINTERFACE ui{0, 0, nullptr};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+        // The page list's size: at most listPages pages (10 MiB hold more).
+        WorkingParam.CacheSize = FrontSideStore.param.CacheSize = 10;
+        WorkingParam.CachePage = FrontSideStore.param.CachePage = listPages;
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+        info_ = info;
+        for (int side = 0; side < 2; ++side) {
+            BYTE* record = side == 0 ? ScanStart().FrontWindow : ScanStart().BackWindow;
+            std::memset(record, 0, kWindowRecordBytes);
+            BYTE* d = record + 8;
+            d[0] = side == 0 ? 0x00 : 0x80;
+            const WORD res = static_cast<WORD>(info.XResolution.Whole);
+            const DWORD width = static_cast<DWORD>(info.ImageWidth) * 1200 / res;
+            const DWORD length = static_cast<DWORD>(info.ImageLength) * 1200 / res;
+            std::memcpy(d + 2, &res, 2);
+            std::memcpy(d + 4, &res, 2);
+            std::memcpy(d + 14, &width, 4);
+            std::memcpy(d + 18, &length, 4);
+            d[25] = 2;
+            d[26] = 8;
+        }
+    }
+
+    // Takes records from the page list until the end record; their statuses.
+    std::vector<WORD> TakeAll() {
+        std::vector<WORD> statuses;
+        for (int guard = 0; guard < 100; ++guard) {
+            PageRecord* page = WaitForNextPage(10000);
+            if (page == nullptr) {
+                ADD_FAILURE() << "no end record";
+                break;
+            }
+            statuses.push_back(page->status);
+            const bool image = page->status == 0 || page->status == 8;
+            if (image) {
+                EXPECT_EQ(page->width, info_.ImageWidth);
+                EXPECT_EQ(page->length, info_.ImageLength);
+                EXPECT_EQ(page->bufferSize, static_cast<DWORD>(page->width * page->length));
+            }
+            FreePageRecord(page);
+            if (!image) break;
+        }
+        return statuses;
+    }
+
+    TW_IDENTITY app{};
+    TW_IDENTITY ds{};
+    ModuleFacts saved_;
+    TW_IMAGEINFO info_{};
+};
+
+std::vector<WORD> Pages(int n, WORD end) {
+    std::vector<WORD> v(n, 8);
+    v.push_back(end);
+    return v;
+}
+
+// The reading thread runs ahead of the transfers by the page list's capacity
+// plus the ring's two readers, and no further until a page is taken; taking
+// the pages lets it read the rest, and the empty feeder ends the batch with
+// one record of status 273.
+TEST_F(ReadAheadTest, RunsAheadByListAndRingThenEndsAtTheEmptyFeeder) {
+    EnableBatch(7, -1, 2);
+    ASSERT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 1);
+    ASSERT_NE(ReadCache, nullptr);
+    EXPECT_EQ(PageListCapacity(), 2u);
+    ASSERT_TRUE(Eventually([] { return ReadCache->PagesQueued == 4; }));
+    plat::Sleep(150);
+    EXPECT_EQ(ReadCache->PagesQueued, 4);
+    EXPECT_EQ(PageListCount(), 2u);
+    EXPECT_TRUE(IsReadAheadRunning());
+    // A second start while the object exists changes nothing.
+    CAsyncReadCache* running = ReadCache;
+    EXPECT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(ReadCache, running);
+
+    EXPECT_EQ(TakeAll(), Pages(7, 273));
+    EXPECT_TRUE(Eventually([] { return !IsReadAheadRunning(); }));
+    EXPECT_EQ(ReadCache->ExitCode, 273);
+    SignalReadEvents();
+    EXPECT_EQ(ReadCache, nullptr);
+    EXPECT_EQ(ReadStopEvent, nullptr);
+}
+
+// A transfer count ends the reading at its limit: the rest stays in the
+// feeder and the end record (273) follows the last image.
+TEST_F(ReadAheadTest, TransferCountLimitsTheSheetsRead) {
+    EnableBatch(6, 3, 5);
+    const DWORD sheets = Job().SheetCounter;
+    ASSERT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(TakeAll(), Pages(3, 273));
+    EXPECT_TRUE(Eventually([] { return !IsReadAheadRunning(); }));
+    EXPECT_EQ(Job().SheetCounter, sheets + 3);
+}
+
+// A jam while the thread reads ahead reaches the application after the
+// pages read before it, as the status of the record in its place.
+TEST_F(ReadAheadTest, JamReachesTheApplicationAtItsPage) {
+    EnableBatch(6, -1, 1);
+    ASSERT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 1);
+    // The thread holds three sheets (one listed, two in the ring) and waits.
+    ASSERT_TRUE(Eventually([] { return ReadCache->PagesQueued == 3; }));
+    plat::Sleep(50);
+    ASSERT_EQ(SimControl("jam"), 0);
+    const std::vector<WORD> statuses = TakeAll();
+    ASSERT_EQ(statuses.size(), 4u);
+    EXPECT_EQ(std::vector<WORD>(statuses.begin(), statuses.begin() + 3), std::vector<WORD>(3, 8));
+    EXPECT_EQ(statuses[3], 271) << "jam status";
+    EXPECT_TRUE(Eventually([] { return !IsReadAheadRunning(); }));
+}
+
+// The application stops the read-ahead while it waits for room: both
+// threads end, the object goes and every page is freed (the sanitizer's
+// leak check covers the rest); outside cache mode 2 no start happens.
+TEST_F(ReadAheadTest, StopEndsBothThreadsAndFreesEverything) {
+    EnableBatch(8, -1, 1);
+    ASSERT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 1);
+    ASSERT_TRUE(Eventually([] { return ReadCache->PagesQueued == 3; }));
+    SignalReadEvents();
+    EXPECT_EQ(ReadCache, nullptr);
+    EXPECT_FALSE(IsReadAheadRunning());
+    // The page listed before the stop stays for its owner; nothing more comes.
+    EXPECT_EQ(PageListCount(), 1u);
+    DestroyPageList();
+    EXPECT_EQ(WaitForNextPage(1000), nullptr);
+
+    WorkingParam.ReadAhead = 0;
+    EXPECT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(ReadCache, nullptr);
+    EXPECT_FALSE(PageListExists());
+}
+
+// The double-feed window, shown through the real feedalert answering
+// headless: each answer and the window's own failure.
+TEST_F(ReadAheadTest, DoubleFeedWindowAnswers) {
+    ASSERT_EQ(SimControl("pages generated 2"), 0);
+    std::vector<BYTE> pixels(40 * 30, 0x80);
+    struct Case {
+        const char* answer;
+        bool programThere;
+        WORD result;
+        int lastAnswer;  // -1: unchanged
+        WORD markCount;
+        int stop;
+    };
+    const Case cases[] = {
+        {"continue", true, 0, -1, 0, 0},
+        {"retry", true, 10, 4, 1, 0},
+        {"cancel", true, 10, 2, 0, 1},
+        {"continue", false, 0xFFFE, -1, 0, 0},
+    };
+    const std::string empty = plat::test::MakeTempDir("nofeedalert");
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.answer) + (k.programThere ? "" : " without the program"));
+        setenv("KORVANE_FEEDALERT_ANSWER", k.answer, 1);
+        ScanctlModule().moduleFolder = k.programThere ? SCANCTL_BIN_DIR : empty;
+        ErrorReportMemory().lastAnswer = 7;
+        SheetMarkCount = 0;
+        TransferStopRequested = 0;
+        CImageReader reader;
+        SheetImageBuffer front;
+        front.data = pixels.data();
+        front.bytes = static_cast<DWORD>(pixels.size());
+        front.width = 40;
+        front.length = 30;
+        SheetReadMultifeed = 1;
+        EXPECT_EQ(CheckDoubleFeed(nullptr, &reader, DeviceHandle, &front, 0, 0), k.result);
+        EXPECT_EQ(ErrorReportMemory().lastAnswer, k.lastAnswer == -1 ? 7 : k.lastAnswer);
+        EXPECT_EQ(SheetMarkCount, k.markCount);
+        EXPECT_EQ(TransferStopRequested, k.stop);
+        EXPECT_EQ(reader.CheckState, 0);
+    }
+    TransferStopRequested = 0;
+    ScanctlModule().moduleFolder = SCANCTL_BIN_DIR;
+}
+
+// With the image-check value's bit 1 the double feed only marks the check
+// words; no window is shown (the answer set for it would stop the batch).
+// Without a double feed nothing is marked.
+TEST_F(ReadAheadTest, ImageCheckModeMarksWithoutWindow) {
+    setenv("KORVANE_FEEDALERT_ANSWER", "cancel", 1);
+    CapNegotiation().ImageQualityCheck = 2;
+    for (const int found : {1, 0}) {
+        SCOPED_TRACE(found);
+        TransferStopRequested = 0;
+        CImageReader reader;
+        reader.CheckState = 2;
+        SheetImageBuffer front, back;
+        SheetReadMultifeed = found;
+        EXPECT_EQ(CheckDoubleFeed(&back, &reader, DeviceHandle, &front, 0, 0), 0);
+        EXPECT_EQ(reader.CheckState, found ? 2 : 0);
+        EXPECT_EQ(front.checkWord, found ? 2 : 0);
+        EXPECT_EQ(back.checkWord, found ? 2 : 0);
+        EXPECT_EQ(BackCheckState, found ? 2 : 0);
+        EXPECT_EQ(TransferStopRequested, 0);
+    }
+    CapNegotiation().ImageQualityCheck = 0;
+}
+
+}  // namespace

@@ -1,0 +1,599 @@
+// The read-ahead thread of RAM cache mode and its worker.
+#include "vazazu/scanctl/transfer/ReadAhead.h"
+
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
+#include "vazazu/scanctl/params/ScanWindow.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/params/SystemChecks.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/scan/PageReadLoop.h"
+#include "vazazu/scanctl/scan/PaperWait.h"
+#include "vazazu/scanctl/scan/ScanState.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
+#include "vazazu/scanctl/transfer/ImageReader.h"
+#include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
+
+#include "platform/base/Time.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/Wait.h"
+#include "platform/twain/Twain.h"
+#include "platform/ui/Widgets.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+CAsyncReadCache* ReadCache = nullptr;
+void* ReadStopEvent = nullptr;
+
+namespace {
+
+constexpr WORD kNoMemory = 265;
+constexpr WORD kNoSheetYet = 0x8004;
+constexpr WORD kEndOfDocuments = 273;
+constexpr WORD kHopperEmpty = 11;
+constexpr WORD kCancelled = 9;
+constexpr int kAnswerRetry = 4;
+constexpr int kAnswerCancel = 2;
+constexpr WORD kEscapeReadBlock = 3;
+
+// One reader of the ring between the reading thread and the worker.
+struct ReadRingEntry {
+    plat::HANDLE FilledEvent = nullptr;  // set by the reading thread: a new page (or the end)
+    plat::HANDLE FreeEvent = nullptr;    // set by the worker: done with the reader
+    CImageReader* Reader = nullptr;
+    PageRecord* Page = nullptr;
+    ReadRingEntry* Next = nullptr;       // null tells the worker to end
+    PageRecord* SecondPage = nullptr;
+    int Skip = 0;
+};
+
+plat::HANDLE WorkerEndedEvent = nullptr;
+ReadRingEntry* FirstRingEntry = nullptr;
+
+bool IsSet(plat::HANDLE event) { return event && plat::WaitForSingleObject(event, 0) == plat::WAIT_OBJECT_0; }
+
+bool IsFeederPaper() { return WorkingParam.PaperSupply == 0; }
+
+bool IsDuplexFlow() { return model::DuplexUnit() != 0 && WorkingParam.DoubleSide != 0 && IsFeederPaper(); }
+
+bool IsEndEventMode(WORD mode) {
+    const WORD m = mode & 0x3FFF;
+    return (m >= 19 && m <= 21) || (m >= 26 && m <= 44);
+}
+
+// Waits for a ring event within the bound and resets it; false at the bound.
+bool WaitRing(plat::HANDLE event) {
+    if (plat::WaitForSingleObject(event, ReadAheadBounds().ringWaitMs) != plat::WAIT_OBJECT_0) return false;
+    plat::ResetEvent(event);
+    return true;
+}
+
+bool ContinueReading(const CAsyncReadCache& c) {
+    const int32_t limit = c.PageLimit;
+    if (c.SheetCountdown == 0 || IsSet(c.StopEvent)) return false;
+    return !(limit != -1 && c.PagesRead >= limit);
+}
+
+// Appends a page: directly (or for a cancel) whatever the list holds, else
+// waiting for room until the stop event or a missing list ends the wait.
+// True when appended; the caller keeps a record that was not.
+bool EnqueuePage(CAsyncReadCache& c, PageRecord* page, bool direct) {
+    if (page->status == kEndOfDocuments && c.PageState == 1) page->status = kHopperEmpty;
+    if (page->status != kHopperEmpty) c.PageState = 0xFFFF;
+    if (direct || page->status == kCancelled) return PageListAppendAlways(page);
+    while (!IsSet(c.StopEvent) && PageListExists()) {
+        if (PageListAppendIfRoom(page)) return true;
+        plat::Sleep(1);
+    }
+    return false;
+}
+
+void EnqueueOrFree(CAsyncReadCache& c, PageRecord* page, bool direct) {
+    if (!EnqueuePage(c, page, direct)) FreePageRecord(page);
+}
+
+// Copies the reader's image into the record in blocks; 8 when the whole
+// image was copied, 265 when a block could not be taken.
+WORD CopyReaderImage(const CAsyncReadCache& c, CImageReader& reader, DWORD total, DWORD* copied, BYTE* destination) {
+    *copied = 0;
+    const DWORD imageBytes = reader.BytesRead;
+    WORD result = 0;
+    while (result == 0) {
+        if (*copied >= total) {
+            result = 8;
+            break;
+        }
+        if (reader.EndFlag) {
+            result = 8;
+            break;
+        }
+        DWORD step = std::min(c.ReadBlockSize, total - *copied);
+        if (reader.ReadPosition + step >= imageBytes) {
+            step = imageBytes - reader.ReadPosition;
+            reader.EndFlag = 1;
+        }
+        if (step != 0 && !reader.ReadMappedImage(destination + *copied, step)) return kNoMemory;
+        reader.ReadPosition += step;
+        *copied += step;
+    }
+    return result;
+}
+
+// The worker: turns filled readers into page records in ring order.
+DWORD ReadAheadWorker(void* parameter) {
+    CAsyncReadCache& c = *static_cast<CAsyncReadCache*>(parameter);
+    ReadRingEntry* entry = FirstRingEntry;
+    WORD last = 0;
+    bool lastDiscarded11 = false;
+    for (;;) {
+        if (!WaitRing(entry->FilledEvent)) {
+            plat::SetEvent(WorkerEndedEvent);
+            return kNoMemory;
+        }
+        while (entry->Skip && entry->Next) {
+            entry->Skip = 0;
+            plat::SetEvent(entry->FreeEvent);
+            entry = entry->Next;
+            if (!WaitRing(entry->FilledEvent)) {
+                plat::SetEvent(WorkerEndedEvent);
+                return kNoMemory;
+            }
+        }
+        if (entry->Next == nullptr) {
+            if (IsRamCacheFrontOption() && lastDiscarded11 && c.PagesRead == 0) {
+                auto* end = NewPageRecord(0, 0);
+                end->status = kEndOfDocuments;
+                EnqueueOrFree(c, end, true);
+            }
+            return last;
+        }
+        CImageReader& reader = *entry->Reader;
+        PageRecord* page = entry->Page;
+        entry->Page = nullptr;
+        // The image is delivered as read: the page conversion is not built
+        // for this path, so nothing is converted in between.
+        WORD result = 8;
+        DWORD copied = 0;
+        if (AllocPageBuffer(reader.BytesRead, page, 0) != 0) {
+            result = kNoMemory;
+        } else {
+            result = CopyReaderImage(c, reader, reader.BytesRead, &copied, page->imageBuffer);
+        }
+        if (!reader.Discard) {
+            ++c.PagesRead;
+        } else if (result == kHopperEmpty) {
+            result = 0;
+            lastDiscarded11 = IsRamCacheFrontOption() != 0;
+        }
+        page->bufferSize = copied;
+        page->status = result;
+        page->width = reader.DetectedWidth > 0 ? reader.DetectedWidth : static_cast<LONG>(c.PixelsPerLine);
+        page->length = reader.DetectedLength > 0 ? reader.DetectedLength : static_cast<LONG>(c.Lines);
+        page->detectedWidth = reader.DetectedWidth;
+        page->detectedLength = reader.DetectedLength;
+        page->markWord = reader.MarkWord;
+        page->markValue = reader.MarkValue;
+        page->checkState = reader.CheckState;
+        last = result;
+        const bool failed = result != 0 && result != 8;
+        if (reader.Discard && !failed) {
+            FreePageRecord(page);
+            if (c.PageState != 0xFFFF) c.PageState = 1;
+        } else if (!EnqueuePage(c, page, failed)) {
+            FreePageRecord(page);
+            plat::SetEvent(WorkerEndedEvent);
+            plat::SetEvent(entry->FreeEvent);
+            return failed ? result : 0;
+        }
+        plat::SetEvent(entry->FreeEvent);
+        if (failed) {
+            plat::SetEvent(WorkerEndedEvent);
+            return result;
+        }
+        entry = entry->Next;
+    }
+}
+
+// The end-of-page step of the reading loop.
+WORD EndOfPage(int last) {
+    if (FirstPageDone == 0) FirstPageDone = 1;
+    PendingState = -1;
+    if (ScanState().PendingBackSide) FirstPageDone = 0;
+    return EndDeviceScan(last, 1);
+}
+
+WORD ReadAheadMain(CAsyncReadCache& c) {
+    ImageSlotParam& w = WorkingParam;
+    const bool split = IsSplitImageAvailable(0);
+    bool evenRaised = false;
+    if ((model::ModelFlags326() & 2) && (model::ModelId() == 59 || model::ModelId() == 60) && w.DoubleSide &&
+        c.PageLimit != -1 && (c.PageLimit % 2) != 0) {
+        ++c.PageLimit;
+        evenRaised = true;
+    }
+    const bool duplexFlow = IsDuplexFlow();
+    if (model::DuplexUnit() == 0) w.DoubleSide = 0;
+
+    const size_t ringSize = duplexFlow ? (split ? 2 : 3) : (split ? 1 : 2);
+    std::vector<ReadRingEntry> ring(ringSize);
+    for (ReadRingEntry& e : ring) {
+        e.Reader = NewImageReader();
+        if (e.Reader == nullptr) {
+            for (ReadRingEntry& f : ring) delete f.Reader;
+            return kNoMemory;
+        }
+    }
+    c.PagesRead = 0;
+    c.PagesQueued = 0;
+    for (size_t k = 0; k < ringSize; ++k) {
+        ring[k].FilledEvent = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
+        ring[k].FreeEvent = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
+        ring[k].Next = &ring[(k + 1) % ringSize];
+    }
+    FirstRingEntry = &ring[0];
+    WorkerEndedEvent = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
+    plat::HANDLE worker = plat::CreateThread(nullptr, 0, &ReadAheadWorker, &c, 0, nullptr);
+
+    WORD end = worker ? 0 : kNoMemory;
+    bool startFailed = false;
+    bool backImage = false;
+    bool afterRetry = false;
+    size_t i = 0;
+    auto remaining = [&c] {
+        const int32_t limit = c.PageLimit;
+        return limit == -1 ? LONG(-1) : LONG(limit - c.PagesRead);
+    };
+    // A pass repeated: the back entry of a duplex sheet is passed over.
+    auto repeatPass = [&](ReadRingEntry& entry) {
+        afterRetry = true;
+        if (duplexFlow && (i % 2) == 1) {
+            entry.Skip = 1;
+            plat::SetEvent(entry.FilledEvent);
+            ++i;
+            afterRetry = false;  // the skipped entry is waited for in the next round
+        }
+    };
+    while (worker) {
+        ReadRingEntry& entry = ring[i % ringSize];
+        CImageReader& reader = *entry.Reader;
+        entry.Skip = 0;
+        if (i >= ringSize && !afterRetry && !WaitRing(entry.FreeEvent)) {
+            end = kNoMemory;
+            break;
+        }
+        const bool retryPass = afterRetry;
+        afterRetry = false;
+        backImage = (i % 2) == 1;
+        const int32_t limit = c.PageLimit;
+        if (!ContinueReading(c) || end == kNoMemory) {
+            c.SheetCountdown = -1;
+            break;
+        }
+        if (limit != -1 && c.PagesQueued >= limit && c.SheetCountdown == -1 && !IsRamCacheFrontOption()) break;
+        if (duplexFlow && (i % 2) == 1) {
+            const CImageReader& front = *ring[(i + ringSize - 1) % ringSize].Reader;
+            reader.DetectedWidth = front.DetectedWidth;
+            reader.DetectedLength = front.DetectedLength;
+        }
+        PageRecord* page = nullptr;
+        try {
+            page = NewPageRecord(c.PageBufferUnit, (c.CompressionDiffers || c.XferCompression) ? 1 : 0);
+        } catch (const std::bad_alloc&) {
+            page = nullptr;
+        }
+        entry.Page = page;
+        if (page == nullptr || IsSet(WorkerEndedEvent)) {
+            end = kNoMemory;
+            break;
+        }
+        if (TransferPhase < 3 && !ScanState().PendingBackSide) {
+            PrepareReadInfo(1);
+            TransferPhase = 3;
+        }
+        const int next = (i == 0 || retryPass) ? 0 : 1;
+        WORD r = StartDeviceScan(2, 0, next, 0, remaining());
+        if (r == kNoSheetYet) {
+            FreePageRecord(entry.Page);
+            entry.Page = nullptr;
+            EndOfPage(1);
+            repeatPass(entry);
+            continue;
+        }
+        if (r != 0 && r != 8) {
+            end = r;
+            startFailed = true;
+            break;
+        }
+        // The image.
+        reader.ClearPage();
+        const bool window = GetFeedAlertMode(w) != 0;
+        r = reader.ReadImageFromDevice();
+        if (window && (r == 10 || r == 15 || r == 17)) {
+            SheetReadMultifeed = r == 10;
+            r = 0;
+        }
+        if (r == 8) r = 0;
+        if (r == 0 && window && w.DoubleFeed != 0 && (!duplexFlow || (i % 2) == 1)) {
+            SheetImageBuffer image;
+            image.data = reader.PageData();
+            image.bytes = reader.BytesRead;
+            image.width = reader.DetectedWidth;
+            image.length = reader.DetectedLength;
+            image.bitsPerPixel = static_cast<WORD>(CurrentImageInfo().BitsPerPixel);
+            const bool backOnly = w.BackSide != 0 && !duplexFlow;
+            r = CheckDoubleFeed(backOnly ? &image : nullptr, &reader, c.DeviceHandle, backOnly ? nullptr : &image,
+                                c.ReadCompression, 0);
+            if (r == kEndOfDocuments) r = 0;
+        } else {
+            SheetReadMultifeed = 0;
+        }
+        if (r == 271 || r == 342 || r == 10 || r == 319) {
+            // A paper condition: the user's answer decides (the double-feed
+            // window answers itself; otherwise the error report asks).
+            if (r != 10 || DoubleFeedAnswer != 10) ShowDeviceError(r, nullptr, 2, 0, 0);
+            DoubleFeedAnswer = 0;
+            const int answer = ErrorReportMemory().lastAnswer;
+            FreePageRecord(entry.Page);
+            entry.Page = nullptr;
+            if (answer == kAnswerRetry) {
+                EndOfPage(1);
+                if (PageNumber > 1) --PageNumber;
+                repeatPass(entry);
+                FrameNumber = 1;
+                continue;
+            }
+            EndOfPage(1);
+            end = r;
+            break;
+        }
+        if (r != 0) {
+            end = r;
+            break;
+        }
+        // The end of the page.
+        int lastFlag = 0;
+        bool endsHere = false;
+        if (evenRaised && c.PagesRead + 1 >= c.PageLimit) {
+            lastFlag = 1;
+            endsHere = true;
+        } else if (ScanState().ReadCancelRequest || (w.DoubleSide == 1 && c.PageLimit != -1 &&
+                                                        (c.PageLimit % 2) != 0 && c.PagesRead >= c.PageLimit)) {
+            lastFlag = 1;
+            endsHere = true;
+        }
+        const WORD e = EndOfPage(lastFlag);
+        if (endsHere) {
+            c.PageLimit = 0;
+            ScanState().PendingBackSide = 0;
+            FirstPageDone = 1;
+        }
+        if (e == kNoSheetYet) {
+            FreePageRecord(entry.Page);
+            entry.Page = nullptr;
+            EndOfPage(1);
+            if (PageNumber > 1) --PageNumber;
+            repeatPass(entry);
+            FrameNumber = 1;
+            ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+            continue;
+        }
+        if (e != 0 && e != 8) {
+            end = e;
+            break;
+        }
+        // The record of the image.
+        page->backSide = (IsCarrierSheetMode1(w) || IsCarrierSheetMode2()) ? 0 : (w.DoubleSide == 1 ? (backImage ? 1 : 0) : (w.BackSide ? 1 : 0));
+        page->pageNumber = PageNumber;
+        page->frameNumber = FrameNumber;
+        if (SheetMarkCount == 1) {
+            reader.MarkWord = 1;
+            reader.MarkValue = SheetMarkValue;
+        }
+        const bool sheetDone = !duplexFlow || (i % 2) == 1;
+        plat::SetEvent(entry.FilledEvent);
+        if (sheetDone && SheetMarkCount > 0 && --SheetMarkCount == 0) SheetMarkValue = 0;
+        ++i;
+        c.PagesQueued += split ? 2 : 1;
+        if (c.SheetCountdown != -1) --c.SheetCountdown;
+        if (endsHere) break;
+    }
+
+    if (worker) {
+        if (i > 0 && duplexFlow && (i % 2) == 1) {
+            StartDeviceScan(2, 1, 1, 0, remaining());
+            EndOfPage(1);
+        }
+        ReadRingEntry& current = ring[i % ringSize];
+        current.Next = nullptr;
+        plat::SetEvent(current.FilledEvent);
+        // The worker's own waits are bounded, so this join ends.
+        plat::WaitForSingleObject(worker, plat::INFINITE);
+        plat::CloseHandle(worker);
+    }
+
+    // The end record.
+    ReadRingEntry& current = ring[i % ringSize];
+    PageRecord* record = worker ? current.Page : nullptr;
+    current.Page = nullptr;
+    if (record != nullptr) {
+        record->status = end;
+        const bool direct = end == 369 || end == 4 || (end == kEndOfDocuments && IsRamCacheFrontOption());
+        EnqueueOrFree(c, record, direct);
+        if ((end == 9 || end == kNoMemory) && !startFailed) ShowDeviceError(kNoMemory, nullptr, 0, 0, 0);
+    } else {
+        record = new (std::nothrow) PageRecord{};
+        if (record != nullptr) {
+            bool direct = false;
+            const int32_t limit = c.PageLimit;
+            if ((end == 0 || end == 8) && (limit == -1 || c.PagesRead <= limit)) {
+                record->status = kEndOfDocuments;
+                direct = IsRamCacheFrontOption() != 0;
+            } else if (end == 369) {
+                record->status = 369;
+                direct = true;
+            } else {
+                record->status = ScanState().ReadCancelRequest ? kCancelled : 0;
+                if (end == 271 || end == 342 || end == 10 || end == 319 || end == kNoMemory) record->status = end;
+            }
+            EnqueueOrFree(c, record, direct);
+        }
+    }
+
+    for (size_t k = ringSize; k-- > 0;) {
+        ReadRingEntry& e = ring[k];
+        if (e.FilledEvent) plat::CloseHandle(e.FilledEvent);
+        if (e.FreeEvent) plat::CloseHandle(e.FreeEvent);
+        delete e.Reader;
+        FreePageRecord(e.Page);
+        FreePageRecord(e.SecondPage);
+    }
+    FirstRingEntry = nullptr;
+    plat::CloseHandle(WorkerEndedEvent);
+    WorkerEndedEvent = nullptr;
+    SplitHalfPending = 0;
+    return end;
+}
+
+DWORD ReadAheadThread(void* parameter) {
+    CAsyncReadCache& c = *static_cast<CAsyncReadCache*>(parameter);
+    c.PageState = 0;
+    c.ExitCode = ReadAheadMain(c);
+    if (c.EndEvent) plat::SetEvent(c.EndEvent);
+    return c.ExitCode;
+}
+
+}  // namespace
+
+ReadAheadWaitBounds& ReadAheadBounds() {
+    static ReadAheadWaitBounds bounds;
+    return bounds;
+}
+
+CAsyncReadCache::~CAsyncReadCache() {
+    for (void* h : {Thread, StopEvent, EndEvent, ResumeEvent})
+        if (h) plat::CloseHandle(h);
+}
+
+bool IsReadAheadRunning() {
+    return ReadCache != nullptr && ReadCache->Thread != nullptr &&
+           plat::WaitForSingleObject(ReadCache->Thread, 0) != plat::WAIT_OBJECT_0;
+}
+
+int StartPageReadThread(void* device, DWORD pageBufferUnit, DWORD compressionDiffers, WORD readCompression,
+                        WORD readCompressionArg, WORD xferCompression, WORD xferCompressionArg, int) {
+    if (GetCacheMode() != 2 || ReadCache != nullptr) return PageListExists() && ReadCache != nullptr ? 1 : 0;
+    auto* c = new (std::nothrow) CAsyncReadCache;
+    if (c == nullptr) return 0;
+    c->DeviceHandle = device;
+    c->PageBufferUnit = pageBufferUnit;
+    c->CompressionDiffers = compressionDiffers;
+    c->ReadCompression = readCompression;
+    c->ReadCompressionArg = readCompressionArg;
+    c->XferCompression = xferCompression;
+    c->XferCompressionArg = xferCompressionArg;
+    c->StopEvent = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
+    if (c->StopEvent == nullptr) {
+        delete c;
+        return 0;
+    }
+    // The current image information: the page in hand, else the page the
+    // settings describe.
+    TW_IMAGEINFO info{};
+    if (!GetCurrentPageImageInfo(&info)) FillFrontImageInfo(&info);
+    c->PixelsPerLine = static_cast<DWORD>(std::max<LONG>(info.ImageWidth, 0));
+    c->Lines = static_cast<DWORD>(std::max<LONG>(info.ImageLength, 0));
+    // The escape's record: the read bit depth in, the read block size out.
+    WORD colour = 0;
+    struct {
+        WORD depth;
+        WORD pad;
+        DWORD block;
+    } escape{static_cast<WORD>(GetReadBitDepth(WorkingParamEx, &colour, 0, WorkingParam)), 0, 0};
+    static_assert(sizeof escape == 8);
+    if (device == nullptr || supportlib::SC_Escape(kEscapeReadBlock, &escape, device) != 0 || escape.block == 0)
+        escape.block = 256 * 1024;
+    c->ReadBlockSize = escape.block;
+
+    const WORD mode = GetImageOutputMode();
+    const ImageSlotParam& w = WorkingParam;
+    const WORD code = mode & 0x3FFF;
+    if (code != 0 && !((code >= 19 && code <= 22) || (code >= 26 && code <= 44))) {
+        c->ImagesPerSheet = IsDuplexSelected() ? 4 : 2;
+    } else {
+        c->ImagesPerSheet = (model::DuplexUnit() != 0 && IsFeederPaper() && w.DoubleSide) ? 2 : 1;
+        if (IsSplitImageAvailable(0)) c->ImagesPerSheet *= 2;
+    }
+    if (IsEndEventMode(mode) && code != 22) {
+        c->EndEvent = plat::CreateEvent(nullptr, plat::FALSE, plat::FALSE, nullptr);
+        c->ResumeEvent = plat::CreateEvent(nullptr, plat::FALSE, plat::FALSE, nullptr);
+    }
+    const DWORD sources = model::SourceFlags();
+    const bool flatbedOnly = (mode & kOutputModeFlag8000) && (sources & 1) && ((sources & 0xE) == 0 || !IsFeederPaper());
+    c->PageLimit = flatbedOnly ? 1 : RemainingTransferCount;
+
+    if (!PageListExists()) {
+        const ImageSlotParam& front = FrontSideStore.param;
+        const DWORD pages = LinesPerBufferFor(front.CacheSize, info.BitsPerPixel, info.ImageWidth, info.ImageLength,
+                                              front.CachePage);
+        CreatePageList(std::max<DWORD>(pages & 0xFFFF, 1));
+    }
+    ReadStopEvent = c->StopEvent;
+    ReadCache = c;
+    c->Thread = plat::CreateThread(nullptr, 0, &ReadAheadThread, c, 0, nullptr);
+    if (c->Thread == nullptr) {
+        ReadCache = nullptr;
+        ReadStopEvent = nullptr;
+        delete c;
+        return 0;
+    }
+    plat::Sleep(0);
+    return PageListExists() ? 1 : 0;
+}
+
+void SignalReadEvents() {
+    CAsyncReadCache* c = ReadCache;
+    if (c == nullptr) return;
+    plat::SetEvent(ReadStopEvent);
+    if (GetCacheMode() == 2 && c->ResumeEvent) plat::SetEvent(c->ResumeEvent);
+    // Every wait of the reading thread is bounded, so it ends; the caller's
+    // messages are served meanwhile.
+    while (c->Thread && plat::WaitForSingleObject(c->Thread, 1) == plat::WAIT_TIMEOUT) plat::ProcessWidgetEvents();
+    ReadCache = nullptr;
+    ReadStopEvent = nullptr;
+    delete c;
+    SetCurrentPage(nullptr);
+}
+
+int RestartReadForOutputMode() {
+    if (!IsEndEventMode(GetImageOutputMode())) return 0;
+    supportlib::SC_SetColorXferOrder(1);
+    return StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0);
+}
+
+int32_t WaitReadThreadEnd() {
+    CAsyncReadCache* c = ReadCache;
+    if (!IsEndEventMode(GetImageOutputMode()) || c == nullptr || c->EndEvent == nullptr) return -1;
+    const ULONGLONG until = plat::GetTickCount64() + ReadAheadBounds().endWaitMs;
+    while (plat::WaitForSingleObject(c->EndEvent, 0) != plat::WAIT_OBJECT_0) {
+        if (plat::GetTickCount64() >= until) return -1;
+        plat::ProcessWidgetEvents();
+        plat::Sleep(1);
+    }
+    plat::CloseHandle(c->EndEvent);
+    c->EndEvent = nullptr;
+    return c->EndCode;
+}

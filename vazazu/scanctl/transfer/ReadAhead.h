@@ -1,0 +1,73 @@
+// The read-ahead of RAM cache mode: a reading thread drives the device sheet
+// by sheet into a small ring of image readers, a worker thread turns each
+// filled reader into a page record and appends it to the page list, from
+// which the transfers take their pages. When the batch ends, fails or is
+// stopped, one last record that carries only the end status follows.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <atomic>
+
+class CImageReader;
+struct PageRecord;
+
+// The read-ahead object: the reading thread and its state.
+class CAsyncReadCache {
+public:
+    CAsyncReadCache() = default;
+    CAsyncReadCache(const CAsyncReadCache&) = delete;
+    CAsyncReadCache& operator=(const CAsyncReadCache&) = delete;
+    ~CAsyncReadCache();
+
+    void* DeviceHandle = nullptr;
+    DWORD PageBufferUnit = 0;
+    DWORD CompressionDiffers = 0;
+    WORD ReadCompression = 0, ReadCompressionArg = 0;
+    WORD XferCompression = 0, XferCompressionArg = 0;
+    void* StopEvent = nullptr;  // manual-reset; published as ReadStopEvent
+    DWORD PixelsPerLine = 0, Lines = 0;
+    DWORD ReadBlockSize = 0;
+    DWORD ImagesPerSheet = 1;
+    std::atomic<int32_t> PageLimit{-1};  // -1: no limit
+    WORD ExitCode = 0;
+    std::atomic<int32_t> PagesRead{0};    // images the worker finished
+    std::atomic<int32_t> PagesQueued{0};  // images the reading thread read
+    std::atomic<DWORD> PageState{0};
+    void* EndEvent = nullptr;     // output modes 19-21 and 26-44 only
+    void* ResumeEvent = nullptr;
+    int32_t EndCode = 0;
+    std::atomic<int32_t> SheetCountdown{-1};
+    void* Thread = nullptr;       // the reading thread
+};
+
+// The one read-ahead object, or null.
+extern CAsyncReadCache* ReadCache;
+// The stop event of ReadCache (null without one).
+extern void* ReadStopEvent;
+
+// Bounds of the read-ahead's waits between its two threads: a wait that
+// reaches its bound ends the reading with 265 (tests shorten them).
+struct ReadAheadWaitBounds {
+    DWORD ringWaitMs = 120000;   // for a reader to be filled or freed
+    DWORD endWaitMs = 600000;    // WaitReadThreadEnd
+};
+ReadAheadWaitBounds& ReadAheadBounds();
+
+// Starts the read-ahead in cache mode 2 when no ReadCache exists (else
+// changes nothing). 1 when afterwards the page list and ReadCache exist,
+// else 0. `refill` has no further effect.
+int StartPageReadThread(void* device, DWORD pageBufferUnit, DWORD compressionDiffers, WORD readCompression,
+                        WORD readCompressionArg, WORD xferCompression, WORD xferCompressionArg, int refill);
+// Stops the read-ahead, waits for its threads and deletes ReadCache; the
+// current page is cleared (not freed). Nothing without a ReadCache.
+void SignalReadEvents();
+// For output modes 19-21 and 26-44: the colour transfer order 1 and a
+// restart of the read-ahead (StartPageReadThread's result); else 0.
+int RestartReadForOutputMode();
+// For output modes 19-21 and 26-44 with an end event: waits (pumping
+// messages) until the reading thread ends and returns EndCode; -1 when there
+// is nothing to wait for or the wait reached its bound.
+int32_t WaitReadThreadEnd();
+// True while a ReadCache exists whose reading thread has not ended.
+bool IsReadAheadRunning();
