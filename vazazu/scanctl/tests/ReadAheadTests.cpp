@@ -214,6 +214,8 @@ TEST_F(ReadAheadTest, JamReachesTheApplicationAtItsPage) {
     // The thread holds three sheets (one listed, two in the ring) and waits.
     ASSERT_TRUE(Eventually([] { return ReadCache->PagesQueued == 3; }));
     plat::Sleep(50);
+    // The user answers the jam's error box with Cancel.
+    plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
     ASSERT_EQ(SimControl("jam"), 0);
     const std::vector<WORD> statuses = TakeAll();
     ASSERT_EQ(statuses.size(), 4u);
