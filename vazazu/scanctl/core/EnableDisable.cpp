@@ -1,5 +1,6 @@
 // Enabling and disabling the source, and the deferred steps.
 #include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 
 #include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
@@ -229,6 +230,7 @@ WORD DisableDataSource() {
         rc = Fail(TWCC_SEQERROR, 20);
     } else {
         plat::ProcessWidgetEvents();
+        EndRamCacheBatch();
         if (DeviceHandle) ResetImagesPerSheet();
         CSourceDlg::Instance().Destroy();
         ScanctlModule().mainWindow = nullptr;

@@ -56,7 +56,7 @@ bool Eventually(const std::function<bool()>& done, DWORD ms = 10000) {
 }
 
 class ReadAheadTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         plat::SetMessageBoxHeadless(true);
@@ -243,6 +243,95 @@ TEST_F(ReadAheadTest, StopEndsBothThreadsAndFreesEverything) {
     EXPECT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(ReadCache, nullptr);
     EXPECT_FALSE(PageListExists());
+}
+
+// Transfers the current page by memory strips; the final return code and
+// the bytes delivered.
+TW_UINT16 TransferPage(ReadAheadTest& t, DWORD rowBytes, size_t* bytes);
+
+// A batch through DS_Entry: each memory transfer takes its page from the
+// read-ahead's list, MSG_ENDXFER counts on while pages follow and ends the
+// batch at the end record (state 5, the read-ahead gone).
+TEST_F(ReadAheadTest, BatchThroughMemoryTransfers) {
+    EnableBatch(4, -1, 2);
+    const DWORD row = PaddedRowBytes(info_.ImageWidth, info_.BitsPerPixel);
+    for (int page = 1; page <= 4; ++page) {
+        SCOPED_TRACE(page);
+        size_t bytes = 0;
+        ASSERT_EQ(TransferPage(*this, row * 16, &bytes), TWRC_XFERDONE);
+        EXPECT_EQ(bytes, size_t(row) * info_.ImageLength);
+        TW_IMAGEINFO after{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &after), TWRC_SUCCESS);
+        EXPECT_EQ(after.ImageLength, info_.ImageLength);
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+        EXPECT_EQ(static_cast<int>(p.Count), page < 4 ? 0xFFFF : 0);
+    }
+    EXPECT_EQ(DsState, 5);
+    EXPECT_EQ(ReadCache, nullptr);
+    EXPECT_FALSE(PageListExists());
+}
+
+// A jam while the thread reads ahead of the application: the pages read
+// before it are all delivered, and the batch ends at the jammed sheet.
+TEST_F(ReadAheadTest, JamEndsTheBatchAtItsPageThroughDsEntry) {
+    EnableBatch(8, -1, 1);
+    const DWORD row = PaddedRowBytes(info_.ImageWidth, info_.BitsPerPixel);
+    size_t bytes = 0;
+    ASSERT_EQ(TransferPage(*this, row * 16, &bytes), TWRC_XFERDONE);
+    // Wait until the thread holds all it may and waits for room.
+    int32_t held = -1;
+    ASSERT_TRUE(Eventually([&held] {
+        const int32_t now = ReadCache->PagesQueued;
+        if (now != held) {
+            held = now;
+            plat::Sleep(100);
+            return false;
+        }
+        return true;
+    }));
+    ASSERT_LT(held, 8);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+    ASSERT_EQ(SimControl("jam"), 0);
+    int delivered = 1;
+    for (;;) {
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+        if (p.Count == 0) break;
+        ASSERT_EQ(TransferPage(*this, row * 16, &bytes), TWRC_XFERDONE);
+        ASSERT_LE(++delivered, held);
+    }
+    EXPECT_EQ(delivered, held);
+    EXPECT_EQ(DsState, 5);
+    EXPECT_EQ(ReadCache, nullptr);
+}
+
+// The application resets the batch while the thread reads ahead: the
+// thread ends and every page it read is freed.
+TEST_F(ReadAheadTest, ResetStopsTheReadAhead) {
+    EnableBatch(6, -1, 1);
+    const DWORD row = PaddedRowBytes(info_.ImageWidth, info_.BitsPerPixel);
+    size_t bytes = 0;
+    ASSERT_EQ(TransferPage(*this, row * 16, &bytes), TWRC_XFERDONE);
+    TW_PENDINGXFERS p{};
+    ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &p), TWRC_SUCCESS);
+    EXPECT_EQ(p.Count, 0);
+    EXPECT_EQ(ReadCache, nullptr);
+    EXPECT_FALSE(PageListExists());
+    EXPECT_EQ(CurrentPage(), nullptr);
+}
+
+TW_UINT16 TransferPage(ReadAheadTest& t, DWORD bufferBytes, size_t* bytes) {
+    std::vector<BYTE> buffer(bufferBytes);
+    *bytes = 0;
+    TW_UINT16 rc = TWRC_SUCCESS;
+    for (int guard = 0; guard < 10000 && rc == TWRC_SUCCESS; ++guard) {
+        TW_IMAGEMEMXFER x{};
+        x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, bufferBytes, buffer.data()};
+        rc = t.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+        if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) *bytes += x.BytesWritten;
+    }
+    return rc;
 }
 
 // The double-feed window, shown through the real feedalert answering

@@ -7,6 +7,8 @@
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
+#include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
@@ -167,6 +169,12 @@ WORD DatExtImageInfo(TripletRecord& t) {
 }
 
 int GetCurrentPageImageInfo(TW_IMAGEINFO* info) {
+    // RAM cache mode: the page taken from the page list.
+    if (UsesRamCache()) {
+        if (CurrentPage() == nullptr) return 0;
+        *info = CurrentImageInfo();
+        return 1;
+    }
     const CImageReader* reader = ImageReader();
     if (reader == nullptr || !reader->HasPage()) return 0;
     *info = CurrentImageInfo();

@@ -12,6 +12,7 @@
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
+#include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -81,6 +82,7 @@ WORD DatImageMemXfer(TripletRecord& t) {
     DWORD R = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
     // A buffer that cannot hold one row is refused before any page starts.
     if (R == 0 || x->Memory.Length < R) return Fail(TWCC_BADVALUE);
+    if (UsesRamCache()) return RamCacheMemXfer(*x);
 
     if (PageComplete) {
         const WORD r = StartPage();

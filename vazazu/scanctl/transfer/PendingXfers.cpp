@@ -13,6 +13,7 @@
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/twain/Twain.h"
@@ -38,6 +39,7 @@ WORD StartNextSheet() {
 
 TW_UINT16 PendingGet(TW_PENDINGXFERS& p) {
     if (DsState < 4 || DsState > 7) return Fail(TWCC_SEQERROR);
+    if (UsesRamCache()) return RamCachePendingGet(p);
     p.EOJ = 0;
     if ((LastReadError != 0 && LastReadError != 8) || TransferStopRequested) {
         p.Count = 0;
@@ -67,7 +69,7 @@ TW_UINT16 PendingReset(TW_PENDINGXFERS& p) {
     p.EOJ = 0;
     DsStatus.ConditionCode = TWCC_SUCCESS;
     if (DsState == 6 || DsState == 7) {
-        DestroyPageList();
+        EndRamCacheBatch();
         FreeCurrentPage();
         if (TransferPhase < 4) {
             ErrorDisplayMode = 1;
@@ -124,6 +126,7 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     PageNumber = IsAdfSource() ? PageNumber + 1 : 1;
     FrameNumber = 1;
     FirstPageDone = 1;
+    if (UsesRamCache()) return RamCacheEndXfer(p);
     if (TransferStopRequested) {
         p.Count = 0;
         if (TransferPhase >= 4) EndDeviceScan(1);

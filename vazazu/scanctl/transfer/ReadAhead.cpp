@@ -578,6 +578,11 @@ void SignalReadEvents() {
     SetCurrentPage(nullptr);
 }
 
+void SetReadEvents() {
+    if (ReadStopEvent) plat::SetEvent(ReadStopEvent);
+    if (GetCacheMode() == 2 && ReadCache && ReadCache->ResumeEvent) plat::SetEvent(ReadCache->ResumeEvent);
+}
+
 int RestartReadForOutputMode() {
     if (!IsEndEventMode(GetImageOutputMode())) return 0;
     supportlib::SC_SetColorXferOrder(1);

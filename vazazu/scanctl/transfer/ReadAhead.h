@@ -69,5 +69,8 @@ int RestartReadForOutputMode();
 // messages) until the reading thread ends and returns EndCode; -1 when there
 // is nothing to wait for or the wait reached its bound.
 int32_t WaitReadThreadEnd();
+// Tells the read side to stop: ReadStopEvent and, in RAM cache mode, the
+// ResumeEvent of ReadCache (when they exist).
+void SetReadEvents();
 // True while a ReadCache exists whose reading thread has not ended.
 bool IsReadAheadRunning();

@@ -1,0 +1,212 @@
+// The transfer side of RAM cache mode.
+#include "vazazu/scanctl/transfer/RamCacheTransfer.h"
+
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/params/SystemChecks.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/ReadAhead.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/twain/Twain.h"
+
+#include <algorithm>
+#include <cstring>
+
+DWORD RamCachePageWaitMs = 120000;
+
+namespace {
+
+constexpr uint32_t kMemXferFault = 50;
+constexpr WORD kNoPage = 0x8002;
+
+DWORD RowsSent = 0;
+
+bool IsImageStatus(WORD s) { return s == 0 || s == 8; }
+
+// Takes the first page of a transfer: the current page, else the next from
+// the list (started first). 0 or 8 with a current page; else the status
+// that ends the transfer (0x8002: no page came).
+WORD TakeFirstPage() {
+    if (!TransferStopRequested) {
+        StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0);
+    }
+    PageRecord* page = CurrentPage();
+    if (page == nullptr) {
+        page = WaitForNextPage(RamCachePageWaitMs);
+        SetCurrentPage(page);
+    }
+    if (page == nullptr) return kNoPage;
+    const WORD status = page->status;
+    if (IsImageStatus(status)) {
+        ReaderEndCode = static_cast<int16_t>(page->endCode);
+        return status;
+    }
+    const bool stopOption = !IsOptionOff();
+    FreeCurrentPage();
+    if (status == 273 && stopOption) DestroyPageList();
+    if (stopOption) {
+        TransferStopRequested = 1;
+        if (status == 265) ShowDeviceError(265, nullptr, 0, 0, 0);
+        return status;
+    }
+    InternalErrorCode = status;
+    return kNoPage;
+}
+
+TW_UINT16 FailStart(WORD r) {
+    RowsSent = 0;
+    PageComplete = 1;
+    if (r == kNoPage) {
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        TransferStopRequested = 1;
+        NotifyCloseDSRequest();
+        RemainingTransferCount = 0;
+        return TWRC_CANCEL;
+    }
+    DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
+    InternalErrorCode = r;
+    if (r != 273) {
+        NotifyCloseDSRequest();
+        RemainingTransferCount = 0;
+    }
+    return IsOptionOff() ? TWRC_CANCEL : TWRC_FAILURE;
+}
+
+// Ends the batch after the last page: the read side stopped and its pages
+// freed; state 5 (6 after a status of 369).
+void EndBatchAfter(WORD status) {
+    EndRamCacheBatch();
+    PendingSideImage = 0;
+    DsState = status == 369 ? 6 : 5;
+    TransferPhase = 1;
+    PageComplete = 1;
+    if (CloseAfterBatch || !(status == 0 || status == 4 || status == 8 || status == 273 || status == 369))
+        NotifyCloseDSRequest();
+}
+
+}  // namespace
+
+bool UsesRamCache() { return GetCacheMode() == 2; }
+
+void EndRamCacheBatch() {
+    SetReadEvents();
+    FreeCurrentPage();
+    SignalReadEvents();
+    DestroyPageList();
+}
+
+WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x) {
+    TW_IMAGEINFO& info = CurrentImageInfo();
+    if (PageComplete) {
+        FillFrontImageInfo(&info);
+        const WORD r = TakeFirstPage();
+        if (!IsImageStatus(r)) return FailStart(r);
+        const PageRecord* page = CurrentPage();
+        info.ImageWidth = page->width;
+        info.ImageLength = page->length;
+        RowsSent = 0;
+        PageComplete = 0;
+        TransferPhase = 5;
+    }
+    const DWORD R = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+    if (R == 0 || x.Memory.Length < R) {
+        DsStatus.ConditionCode = TWCC_BADVALUE;
+        ShowMessageById(kMemXferFault, TWCC_BADVALUE);
+        return TWRC_FAILURE;
+    }
+    const bool handle = (x.Memory.Flags & TWMF_HANDLE) != 0;
+    BYTE* out = static_cast<BYTE*>(handle ? plat::GlobalLock(x.Memory.TheMem) : x.Memory.TheMem);
+    if (out == nullptr) {
+        DsStatus.ConditionCode = TWCC_BADVALUE;
+        ShowMessageById(kMemXferFault, TWCC_BADVALUE);
+        return TWRC_FAILURE;
+    }
+    // Rows of the page as read, each padded to the transfer's row size.
+    EnterPageLock();
+    const PageRecord* page = CurrentPage();
+    const DWORD lines = static_cast<DWORD>(std::max<LONG>(info.ImageLength, 0));
+    const DWORD rows = std::min<DWORD>(x.Memory.Length / R, lines - RowsSent);
+    const DWORD lineBytes = page != nullptr && page->length > 0 ? page->bufferSize / static_cast<DWORD>(page->length) : 0;
+    const DWORD copy = std::min(lineBytes, R);
+    for (DWORD k = 0; k < rows; ++k) {
+        BYTE* dst = out + static_cast<size_t>(k) * R;
+        std::memcpy(dst, page->imageBuffer + static_cast<size_t>(RowsSent + k) * lineBytes, copy);
+        if (copy < R) std::memset(dst + copy, 0, R - copy);
+    }
+    LeavePageLock();
+    if (handle) plat::GlobalUnlock(x.Memory.TheMem);
+    x.Compression = TWCP_NONE;
+    x.BytesPerRow = R;
+    x.Columns = static_cast<TW_UINT32>(info.ImageWidth);
+    x.XOffset = 0;
+    x.YOffset = RowsSent;
+    x.Rows = rows;
+    x.BytesWritten = rows * R;
+    RowsSent += rows;
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    if (RowsSent < lines) return TWRC_SUCCESS;
+    PageComplete = 1;
+    RowsSent = 0;
+    if (RemainingTransferCount > 0) --RemainingTransferCount;
+    return TWRC_XFERDONE;
+}
+
+WORD RamCachePendingGet(TW_PENDINGXFERS& p) {
+    p.EOJ = 0;
+    const PageRecord* page = CurrentPage();
+    const bool more = RemainingTransferCount != 0 && !TransferStopRequested &&
+                      (page == nullptr || IsImageStatus(page->status));
+    p.Count = more ? 0xFFFF : 0;
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    return TWRC_SUCCESS;
+}
+
+WORD RamCacheEndXfer(TW_PENDINGXFERS& p) {
+    TW_UINT16 rc = TWRC_SUCCESS;
+    TW_UINT16 condition = TWCC_SUCCESS;
+    FreeCurrentPage();
+    FillFrontImageInfo(&CurrentImageInfo());
+    PageRecord* page = nullptr;
+    if (!TransferStopRequested && RemainingTransferCount != 0) {
+        page = WaitForNextPage(RamCachePageWaitMs);
+        SetCurrentPage(page);
+    }
+    const WORD status = page ? page->status : kNoPage;
+    p.EOJ = 0;
+    if (status == 9) {
+        p.Count = 0;
+        if (InternalErrorCode == 0) {
+            InternalErrorCode = 9;
+            condition = TWCC_OPERATIONERROR;
+        }
+    } else if (status == 0 || status == 4 || status == 8 || status == 10 || status == 369) {
+        DsState = 6;
+        ReaderEndCode = static_cast<int16_t>(page->endCode);
+        p.EOJ = page->EOJ;
+        p.Count = (status == 10 || status == 369 || status == 4) ? 0 : 0xFFFF;
+    } else {
+        if (status == 265) ShowDeviceError(265, nullptr, 0, 0, 0);
+        if (status == 267) {
+            rc = TWRC_FAILURE;
+            condition = TWCC_BUMMER;
+            InternalErrorCode = status;
+        } else if (status == 272 || status == 343) {
+            rc = TWRC_FAILURE;
+            condition = TWCC_OPERATIONERROR;
+            InternalErrorCode = status;
+        }
+        p.Count = 0;
+    }
+    if (p.Count == 0) EndBatchAfter(status);
+    PendingState = p.Count != 0 ? 1 : 0;
+    DsStatus.ConditionCode = condition;
+    return rc;
+}
