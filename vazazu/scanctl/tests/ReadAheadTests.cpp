@@ -249,27 +249,44 @@ TEST_F(ReadAheadTest, StopEndsBothThreadsAndFreesEverything) {
 // the bytes delivered.
 TW_UINT16 TransferPage(ReadAheadTest& t, DWORD rowBytes, size_t* bytes);
 
-// A batch through DS_Entry: each memory transfer takes its page from the
-// read-ahead's list, MSG_ENDXFER counts on while pages follow and ends the
-// batch at the end record (state 5, the read-ahead gone).
-TEST_F(ReadAheadTest, BatchThroughMemoryTransfers) {
-    EnableBatch(4, -1, 2);
-    const DWORD row = PaddedRowBytes(info_.ImageWidth, info_.BitsPerPixel);
-    for (int page = 1; page <= 4; ++page) {
-        SCOPED_TRACE(page);
-        size_t bytes = 0;
-        ASSERT_EQ(TransferPage(*this, row * 16, &bytes), TWRC_XFERDONE);
-        EXPECT_EQ(bytes, size_t(row) * info_.ImageLength);
-        TW_IMAGEINFO after{};
-        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &after), TWRC_SUCCESS);
-        EXPECT_EQ(after.ImageLength, info_.ImageLength);
-        TW_PENDINGXFERS p{};
-        ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
-        EXPECT_EQ(static_cast<int>(p.Count), page < 4 ? 0xFFFF : 0);
+// A batch through DS_Entry, by memory strips and by native DIBs: each
+// transfer takes its page from the read-ahead's list, MSG_ENDXFER counts on
+// while pages follow and ends the batch at the end record (state 5, the
+// read-ahead gone).
+TEST_F(ReadAheadTest, BatchThroughMemoryAndNativeTransfers) {
+    for (const bool native : {false, true}) {
+        SCOPED_TRACE(native ? "native" : "memory");
+        EnableBatch(4, -1, 2);
+        const DWORD row = PaddedRowBytes(info_.ImageWidth, info_.BitsPerPixel);
+        for (int page = 1; page <= 4; ++page) {
+            SCOPED_TRACE(page);
+            if (native) {
+                void* dib = nullptr;
+                ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE);
+                ASSERT_NE(dib, nullptr);
+                const auto* header = static_cast<const int32_t*>(plat::GlobalLock(dib));
+                EXPECT_EQ(header[1], info_.ImageWidth);
+                EXPECT_EQ(header[2], info_.ImageLength);
+                plat::GlobalUnlock(dib);
+                plat::GlobalFree(dib);
+            } else {
+                size_t bytes = 0;
+                ASSERT_EQ(TransferPage(*this, row * 16, &bytes), TWRC_XFERDONE);
+                EXPECT_EQ(bytes, size_t(row) * info_.ImageLength);
+            }
+            TW_IMAGEINFO after{};
+            ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &after), TWRC_SUCCESS);
+            EXPECT_EQ(after.ImageLength, info_.ImageLength);
+            TW_PENDINGXFERS p{};
+            ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+            EXPECT_EQ(static_cast<int>(p.Count), page < 4 ? 0xFFFF : 0);
+        }
+        EXPECT_EQ(DsState, 5);
+        EXPECT_EQ(ReadCache, nullptr);
+        EXPECT_FALSE(PageListExists());
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
-    EXPECT_EQ(DsState, 5);
-    EXPECT_EQ(ReadCache, nullptr);
-    EXPECT_FALSE(PageListExists());
 }
 
 // A jam while the thread reads ahead of the application: the pages read

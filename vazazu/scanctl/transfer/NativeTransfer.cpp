@@ -12,6 +12,7 @@
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageDib.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
+#include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -53,6 +54,7 @@ WORD DatImageNativeXfer(TripletRecord& t) {
         ShowMessageById(kNativeXferFault, cc);
         return TWRC_FAILURE;
     }
+    if (UsesRamCache()) return RamCacheNativeXfer(handle);
     if (TransferPhase < 4) {
         const WORD prepared = PrepareReadInfo(0);
         if (prepared != 0) {

@@ -10,6 +10,7 @@
 #include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/transfer/PageDib.h"
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
@@ -156,6 +157,46 @@ WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x) {
     PageComplete = 1;
     RowsSent = 0;
     if (RemainingTransferCount > 0) --RemainingTransferCount;
+    return TWRC_XFERDONE;
+}
+
+WORD RamCacheNativeXfer(void** handle) {
+    TW_IMAGEINFO& info = CurrentImageInfo();
+    FillFrontImageInfo(&info);
+    const WORD r = TakeFirstPage();
+    if (!IsImageStatus(r)) return FailStart(r);
+    EnterPageLock();
+    const PageRecord* page = CurrentPage();
+    const DWORD width = static_cast<DWORD>(std::max<LONG>(page->width, 0));
+    const DWORD height = static_cast<DWORD>(std::max<LONG>(page->length, 0));
+    info.ImageWidth = page->width;
+    info.ImageLength = page->length;
+    PageDib& dib = NativeXferDib;
+    SetPageBitDepth(static_cast<WORD>(info.BitsPerPixel), 1, dib);
+    if (height == 0 || AllocPageDib(dib, width, height, 0) != 0) {
+        LeavePageLock();
+        return FailStart(265);
+    }
+    auto* block = static_cast<BYTE*>(plat::GlobalLock(dib.DibHandle));
+    const WORD bits = dib.BitCount;
+    const WORD palette = bits == 24 ? GetPaletteBytes() : static_cast<WORD>(bits <= 8 ? 4u << bits : 0u);
+    BYTE* pixels = block + 40 + palette;
+    // Bottom-up rows of the DIB's stride from the page's rows as read.
+    const DWORD stride = GetDibLineBytes(width, bits);
+    const DWORD lineBytes = page->bufferSize / height;
+    const DWORD copy = std::min(lineBytes, stride);
+    for (DWORD row = 0; row < height; ++row) {
+        BYTE* dst = pixels + static_cast<size_t>(height - 1 - row) * stride;
+        std::memcpy(dst, page->imageBuffer + static_cast<size_t>(row) * lineBytes, copy);
+        if (copy < stride) std::memset(dst + copy, 0, stride - copy);
+    }
+    LeavePageLock();
+    plat::GlobalUnlock(dib.DibHandle);
+    *handle = dib.DibHandle;
+    dib.DibHandle = nullptr;
+    PageComplete = 1;
+    if (RemainingTransferCount > 0) --RemainingTransferCount;
+    DsStatus.ConditionCode = TWCC_SUCCESS;
     return TWRC_XFERDONE;
 }
 

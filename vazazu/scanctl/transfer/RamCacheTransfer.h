@@ -19,6 +19,9 @@ extern DWORD RamCachePageWaitMs;
 // first when the last one was complete. The TWAIN return code; the
 // condition code is left in DsStatus.
 WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x);
+// DAT_IMAGENATIVEXFER/MSG_GET in state 6 or 7: the next page as one DIB
+// handed out through *handle (null on failure).
+WORD RamCacheNativeXfer(void** handle);
 // DAT_PENDINGXFERS/MSG_GET in states 4 to 7: whether more images follow.
 WORD RamCachePendingGet(TW_PENDINGXFERS& p);
 // DAT_PENDINGXFERS/MSG_ENDXFER in state 6 or 7: ends the current page and
