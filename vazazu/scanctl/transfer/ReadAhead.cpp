@@ -328,15 +328,30 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         }
         if (r == 8) r = 0;
         if (r == 0 && window && w.DoubleFeed != 0 && (!duplexFlow || (i % 2) == 1)) {
-            SheetImageBuffer image;
-            image.data = reader.PageData();
-            image.bytes = reader.BytesRead;
-            image.width = reader.DetectedWidth;
-            image.length = reader.DetectedLength;
-            image.bitsPerPixel = static_cast<WORD>(CurrentImageInfo().BitsPerPixel);
-            const bool backOnly = w.BackSide != 0 && !duplexFlow;
-            r = CheckDoubleFeed(backOnly ? &image : nullptr, &reader, c.DeviceHandle, backOnly ? nullptr : &image,
-                                c.ReadCompression, 0);
+            // The sheet's images: with a duplex sheet the previous reader
+            // holds its front; a back-only scan has no front image.
+            auto describe = [](const CImageReader& rd) {
+                SheetImageBuffer b;
+                b.data = rd.PageData();
+                b.bytes = rd.BytesRead;
+                b.width = rd.DetectedWidth;
+                b.length = rd.DetectedLength;
+                b.bitsPerPixel = static_cast<WORD>(CurrentImageInfo().BitsPerPixel);
+                return b;
+            };
+            SheetImageBuffer current = describe(reader);
+            SheetImageBuffer previous;
+            SheetImageBuffer* front = &current;
+            SheetImageBuffer* back = nullptr;
+            if (duplexFlow) {
+                previous = describe(*ring[(i + ringSize - 1) % ringSize].Reader);
+                front = &previous;
+                back = &current;
+            } else if (w.BackSide != 0) {
+                front = nullptr;
+                back = &current;
+            }
+            r = CheckDoubleFeed(back, &reader, c.DeviceHandle, front, c.ReadCompression, 0);
             if (r == kEndOfDocuments) r = 0;
         } else {
             SheetReadMultifeed = 0;
