@@ -83,8 +83,8 @@ constexpr SimulatedModel kModels[] = {
     {0x26, "SIMSCAN DX200", "0C02", 32},
     {0x27, "SIMSCAN DX210", "0C02", 32},
     {0x02, "SIMSCAN DV100", "0B03", 64},   // dulvacap
-    {0x1D, "SIMSCAN RK100", "0A01", 64},   // raskocap
-    {0x11, "SIMSCAN VM100", "0A02", 64},   // vemorcap
+    {0x1D, "SIMSCAN RK100", "0A01", 64, ReadGeneration::kOrbix},   // raskocap
+    {0x11, "SIMSCAN VM100", "0A02", 64, ReadGeneration::kOrbix},   // vemorcap
     {0x40, "SIMSCAN PN100", "0901", 32},   // pirnocap
     {0x13, "SIMSCAN GT100", "0B01", 64},   // galetcap
     {0x18, "SIMSCAN HK100", "0B02", 64},   // heskocap

@@ -39,11 +39,18 @@ struct DeviceConfig {
 };
 
 // A model of the master build's table as the simulated device presents it.
+// How a model's generation answers the read path.
+enum class ReadGeneration : uint32_t {
+    kMaster,  // page information: bytes 8-15 bytes per line and lines read
+    kOrbix,   // page information: byte 8 colour arrangement, bytes 9-14 three 16-bit values
+};
+
 struct SimulatedModel {
     uint32_t modelId;
     const char* product;  // INQUIRY bytes 16-31
     const char* firmware;
     uint32_t memoryMB;
+    ReadGeneration generation = ReadGeneration::kMaster;
 };
 // The model of an id, or null for an id the device cannot be.
 const SimulatedModel* FindSimulatedModel(uint32_t modelId);
@@ -133,11 +140,23 @@ struct SideImage {
 
 // The sheet a process is reading (scan state of the device as this
 // process drives it).
+// One command as the device received it, and its outcome.
+struct LoggedCommand {
+    uint8_t cdb[16];
+    uint8_t cdbLength;
+    uint8_t status;  // SCSI status of the reply
+    uint8_t pad[2];
+    uint32_t transferred;
+};
+inline constexpr size_t kCommandLogMax = 4096;  // the oldest entries give way beyond this
+
 struct Session {
     std::map<uint8_t, Window> windows;   // by window identifier, from SET WINDOW
     std::map<uint8_t, SideImage> sides;  // sides of the fed sheet, by window identifier
     bool sheetActive = false;
     uint32_t sheetNumber = 0;  // 1-based number of the fed sheet
+    // The commands this process sent, oldest first.
+    std::vector<LoggedCommand> log;
 };
 
 // A device locked for one call: configuration, the shared state (changed in

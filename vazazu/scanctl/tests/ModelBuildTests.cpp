@@ -17,6 +17,7 @@
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/Twain.h"
 #include "platform/ui/MessageBox.h"
+#include "simscanner/SimScanner.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
@@ -214,6 +215,58 @@ protected:
         return {page.begin() + 6, page.begin() + 11};
     }
 
+    // The commands the device received since the last call (the log is
+    // emptied).
+    std::vector<SimScannerLoggedCommand> TakeLog() {
+        using LogFn = int (*)(int, SimScannerLoggedCommand*, uint32_t, uint32_t*, int);
+        auto getLog = reinterpret_cast<LogFn>(plat::GetProcAddress(sim_, "SimScannerGetCommandLog"));
+        std::vector<SimScannerLoggedCommand> log(4096);
+        uint32_t count = 0;
+        EXPECT_NE(getLog, nullptr);
+        if (getLog == nullptr || getLog(device_, log.data(), 4096, &count, 1) != 0) return {};
+        log.resize(count);
+        return log;
+    }
+    void Control(const char* command) {
+        using ControlFn = int (*)(int, const char*);
+        auto control = reinterpret_cast<ControlFn>(plat::GetProcAddress(sim_, "SimScannerControl"));
+        ASSERT_NE(control, nullptr);
+        ASSERT_EQ(control(device_, command), 0) << command;
+    }
+    // One raw command to the device: its SCSI status; *moved the bytes moved.
+    uint8_t Execute(const std::vector<uint8_t>& cdb, int direction, void* data, uint32_t length, uint32_t* moved) {
+        uint8_t sense[18] = {}, status = 0xFF;
+        EXPECT_EQ(execute_(device_, cdb.data(), static_cast<uint32_t>(cdb.size()), direction, data, length, moved,
+                           sense, sizeof sense, &status),
+                  0);
+        return status;
+    }
+    // The sides of the first sheet of a freshly loaded hopper as the device
+    // itself delivers them for the SET WINDOW data `windows` and the window
+    // identifiers `ids`: the truth a build's read path must hand on.
+    std::vector<std::vector<BYTE>> DeviceSides(std::vector<BYTE> windows, const std::vector<BYTE>& ids) {
+        Control("reset");
+        uint32_t moved = 0;
+        const uint32_t n = static_cast<uint32_t>(windows.size());
+        EXPECT_EQ(Execute({0x24, 0, 0, 0, 0, 0, uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n), 0}, 2, windows.data(),
+                          n, &moved),
+                  0);
+        std::vector<BYTE> scanIds = ids;
+        EXPECT_EQ(Execute({0x1B, 0, 0, 0, uint8_t(ids.size()), 0}, 2, scanIds.data(), uint32_t(ids.size()), &moved),
+                  0);
+        std::vector<std::vector<BYTE>> sides;
+        for (BYTE id : ids) {
+            std::vector<BYTE> side(1 << 20);
+            const uint32_t max = static_cast<uint32_t>(side.size());
+            Execute({0x28, 0, 0x00, 0, 0, id, uint8_t(max >> 16), uint8_t(max >> 8), uint8_t(max), 0}, 1,
+                    side.data(), max, &moved);
+            side.resize(moved);
+            sides.push_back(side);
+        }
+        TakeLog();
+        return sides;
+    }
+
     using ExecuteFn = int (*)(int, const uint8_t*, uint32_t, int, void*, uint32_t, uint32_t*, uint8_t*, uint32_t,
                               uint8_t*);
     plat::HMODULE sim_ = nullptr;
@@ -383,9 +436,10 @@ TEST_P(ModelBuilds, SetWindowDescriptorsAndToneTablesOfTheBuildsFamily) {
     EXPECT_EQ(table[2], tovren ? 0 : 16);
 }
 
-// One side of the sheet in progress, read until the page ends.
-std::vector<BYTE> ReadSide(void* device) {
-    std::vector<BYTE> page, chunk(4000);
+// One side of the sheet in progress, read in requests of `request` bytes
+// until the page ends.
+std::vector<BYTE> ReadSide(void* device, size_t request = 4000) {
+    std::vector<BYTE> page, chunk(request);
     for (int guard = 0; guard < 1000; ++guard) {
         DWORD n = 0;
         int flag = 0;
@@ -473,6 +527,153 @@ TEST_P(ModelBuilds, InterlacePageToneTablesAndScanInterfaceEscapesOfTheBuild) {
     const bool scanInterface = name == "tamorcap" || name == "dulvacap" || name == "raskocap" || name == "vemorcap";
     EXPECT_EQ(supportlib::SC_Escape(WORD{0x1302}, &record, DeviceHandle),
               scanInterface ? sc::kOk : sc::kUnknownEscape);
+}
+
+// A READ of the log: its data type, qualifier and transfer length.
+struct LoggedRead {
+    BYTE type;
+    WORD qualifier;
+    DWORD length;
+};
+std::vector<LoggedRead> Reads(const std::vector<SimScannerLoggedCommand>& log) {
+    std::vector<LoggedRead> reads;
+    for (const SimScannerLoggedCommand& c : log) {
+        if (c.cdb[0] != 0x28) continue;
+        reads.push_back({c.cdb[2], WORD((c.cdb[4] << 8) | c.cdb[5]),
+                         (DWORD(c.cdb[6]) << 16) | (DWORD(c.cdb[7]) << 8) | c.cdb[8]});
+    }
+    return reads;
+}
+
+// A grey duplex sheet (window code 1) through the build's duplex read path,
+// with interlace read asked off (mode 0) and on: the builds of the Orbix
+// generation and jorvacap read the sides one after the other straight from
+// the device while interlace is off and interleaved while it is on; the
+// others always read interleaved. Both sides must come out as the device
+// sent them.
+TEST_P(ModelBuilds, DuplexSheetThroughTheBuildsReadPath) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const std::string name = b.library;
+    const bool orbix = name == "raskocap" || name == "vemorcap";
+    const bool followsInterlace = orbix || name == "jorvacap";
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    std::vector<BYTE> front = WindowRecord(2, 8);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
+    const uint32_t length = 600;  // half an inch: 100 lines
+    std::memcpy(front.data() + 8 + 18, &length, 4);
+    std::vector<BYTE> back = front;
+    back[8] = 0x80;
+
+    for (const int mode : {0, 5}) {
+        SCOPED_TRACE(mode == 0 ? "interlace off" : "interlace on");
+        const bool interleaved = !followsInterlace || mode != 0;
+        ASSERT_EQ(supportlib::SC_ModeSelectInterlaceRead(DeviceHandle, mode, 1), 0);
+        Control("reset");
+        ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+        ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 1, front.data(), back.data(), 2), 0);
+        uint16_t qualifier = 0;
+        const std::vector<BYTE> windows = Download(0x24, &qualifier);
+        TakeLog();
+        ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 1, 0, 0), 0);
+        // (Requests that do not divide the side, so that the end of the
+        // read-ahead store shows as a short read.)
+        const std::vector<BYTE> frontPage = ReadSide(DeviceHandle, 3000);
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 0), 0);  // the back side is next
+        const std::vector<BYTE> backPage = ReadSide(DeviceHandle, 3000);
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+        EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+        const std::vector<LoggedRead> reads = Reads(TakeLog());
+
+        const std::vector<std::vector<BYTE>> truth = DeviceSides(windows, {0x00, 0x80});
+        ASSERT_EQ(truth.size(), 2u);
+        ASSERT_EQ(truth[0].size(), 200u * 100u);
+        EXPECT_TRUE(frontPage == truth[0]) << "front: " << frontPage.size() << " bytes";
+        EXPECT_TRUE(backPage == truth[1]) << "back: " << backPage.size() << " bytes";
+        EXPECT_NE(truth[0], truth[1]);
+
+        // The commands of the read path: image READs of the front (0) and
+        // the back (0x80) only; the Orbix generation asks for the page
+        // information of both sides at the start, the others of the front.
+        int lastFront = -1, firstBack = -1;
+        bool backInfo = false;
+        for (size_t i = 0; i < reads.size(); ++i) {
+            const LoggedRead& r = reads[i];
+            if (r.type == 0x80) {
+                backInfo = backInfo || (r.qualifier == 0x80 && firstBack < 0 && lastFront < 0);
+                continue;
+            }
+            ASSERT_EQ(r.type, 0x00);
+            ASSERT_TRUE(r.qualifier == 0x00 || r.qualifier == 0x80) << r.qualifier;
+            if (r.qualifier == 0x00) lastFront = static_cast<int>(i);
+            if (r.qualifier == 0x80 && firstBack < 0) firstBack = static_cast<int>(i);
+        }
+        ASSERT_GE(lastFront, 0);
+        ASSERT_GE(firstBack, 0);
+        EXPECT_EQ(firstBack < lastFront, interleaved) << "a back READ before the front's last";
+        EXPECT_EQ(backInfo, orbix);
+    }
+}
+
+// The window codes beyond the plain simplex and duplex: the Orbix builds
+// start the extended multi-image codes (33 simplex with the two windows of
+// the front, 40 duplex with all four) and read their first image; the
+// master refuses them at the scan interface; the builds without a scan
+// interface start nothing.
+TEST_P(ModelBuilds, ExtendedMultiImageCodesOfTheBuild) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const std::string name = b.library;
+    const bool orbix = name == "raskocap" || name == "vemorcap";
+    const bool scanInterface = orbix || name == "tamorcap" || name == "dulvacap";
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    std::vector<BYTE> front = WindowRecord(2, 8);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
+    const uint32_t length = 600;
+    std::memcpy(front.data() + 8 + 18, &length, 4);
+    std::memcpy(front.data() + 138 + 8, front.data() + 8, 130);  // the second image: the same window
+    std::vector<BYTE> back = front;
+    back[8] = 0x80;
+    back[138 + 8] = 0x80;
+
+    struct CodeCase {
+        WORD code;
+        std::vector<BYTE> scanIds;  // the SCAN of the Orbix builds
+    };
+    const CodeCase codes[] = {{33, {0x00, 0x01}}, {40, {0x00, 0x80, 0x01, 0x81}}};
+    for (const CodeCase& c : codes) {
+        SCOPED_TRACE(c.code);
+        Control("reset");
+        ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+        ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, c.code, front.data(), back.data(), 2), 0);
+        uint16_t qualifier = 0;
+        const std::vector<BYTE> windows = Download(0x24, &qualifier);
+        TakeLog();
+        const WORD begun = supportlib::SC_BeginScan(DeviceHandle, c.code, 0, 0);
+        std::vector<SimScannerLoggedCommand> log = TakeLog();
+        const auto scan = std::find_if(log.begin(), log.end(), [](const auto& e) { return e.cdb[0] == 0x1B; });
+        if (!orbix) {
+            EXPECT_EQ(begun, scanInterface ? sc::kIoError : sc::kOk);
+            EXPECT_TRUE(scan == log.end()) << "no SCAN";
+            supportlib::SC_EndScan(DeviceHandle, 1);
+            supportlib::SC_Unlock(DeviceHandle, 0);
+            continue;
+        }
+        ASSERT_EQ(begun, 0);
+        ASSERT_TRUE(scan != log.end());
+        EXPECT_EQ(scan->cdb[4], c.scanIds.size());
+        const std::vector<BYTE> image = ReadSide(DeviceHandle);
+        const std::vector<LoggedRead> reads = Reads(TakeLog());
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+        EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+        // The first image is the front's first window, read with its own
+        // qualifier.
+        ASSERT_FALSE(reads.empty());
+        EXPECT_EQ(reads.front().qualifier, 0x00);
+        const std::vector<std::vector<BYTE>> truth = DeviceSides(windows, c.scanIds);
+        EXPECT_EQ(image.size(), 200u * 100u);
+        EXPECT_TRUE(image == truth[0]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, ModelBuilds, ::testing::ValuesIn(kBuilds),
