@@ -615,6 +615,51 @@ TEST_P(ModelBuilds, DuplexSheetThroughTheBuildsReadPath) {
     }
 }
 
+// A colour sheet through the build's simplex read path: pirnocap's models
+// send raw colour (no read-function ids), which its colour reader reads in
+// whole lines and assembles; the other builds' models send finished pixels,
+// which are reordered to the transfer order. Every pixel must be the
+// device's, its three bytes in one fixed order.
+TEST_P(ModelBuilds, ColourSheetThroughTheBuildsReadPath) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const bool reader = std::string(b.library) == "pirnocap";
+    supportlib::SC_SetReadPixelType(DeviceHandle, 2);
+    std::vector<BYTE> front = WindowRecord(5, 24);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
+    const uint32_t length = 600;
+    std::memcpy(front.data() + 8 + 18, &length, 4);
+    Control("reset");
+    ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+    ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, front.data(), nullptr, 2), 0);
+    uint16_t qualifier = 0;
+    const std::vector<BYTE> windows = Download(0x24, &qualifier);
+    TakeLog();
+    ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 0, 0, 0), 0);
+    const std::vector<BYTE> page = ReadSide(DeviceHandle, 5 * 600);  // whole lines, as scanctl asks
+    EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+    EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+    const std::vector<LoggedRead> reads = Reads(TakeLog());
+    const std::vector<std::vector<BYTE>> truth = DeviceSides(windows, {0x00});
+    ASSERT_EQ(truth[0].size(), 200u * 100u * 3u);
+    ASSERT_EQ(page.size(), truth[0].size());
+    int order[3] = {0, 1, 2};
+    bool found = false;
+    do {
+        bool all = true;
+        for (size_t i = 0; all && i < page.size(); i += 3) {
+            for (int k = 0; k < 3; ++k) all = all && page[i + k] == truth[0][i + order[k]];
+        }
+        found = all;
+    } while (!found && std::next_permutation(order, order + 3));
+    EXPECT_TRUE(found) << "the pixels are the device's";
+    for (const LoggedRead& r : reads) {
+        if (r.type != 0x00) continue;
+        EXPECT_EQ(r.qualifier, 0x00);
+        if (reader) EXPECT_EQ(r.length % (3 * 200), 0u) << "the reader reads whole lines";
+    }
+}
+
 // The window codes beyond the plain simplex and duplex: the Orbix builds
 // start the extended multi-image codes (33 simplex with the two windows of
 // the front, 40 duplex with all four) and read their first image; the
@@ -673,6 +718,52 @@ TEST_P(ModelBuilds, ExtendedMultiImageCodesOfTheBuild) {
         const std::vector<std::vector<BYTE>> truth = DeviceSides(windows, c.scanIds);
         EXPECT_EQ(image.size(), 200u * 100u);
         EXPECT_TRUE(image == truth[0]);
+    }
+}
+
+// Window code 22 (one image of each side) in the Orbix builds: read as two
+// images one after the other, except on a model that reads interlaced
+// (vemorcap's) while interlace is on, where both sides are read
+// interleaved. Either way the images are the device's sides.
+TEST_P(ModelBuilds, Code22InTheOrbixBuilds) {
+    const BuildCase& b = GetParam();
+    const std::string name = b.library;
+    if (name != "raskocap" && name != "vemorcap") GTEST_SKIP() << "code 22 is an Orbix read path";
+    OpenThroughScanctl(b);
+    const bool interlaceModel = name == "vemorcap";
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    std::vector<BYTE> front = WindowRecord(2, 8);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
+    const uint32_t length = 600;
+    std::memcpy(front.data() + 8 + 18, &length, 4);
+    std::memcpy(front.data() + 138 + 8, front.data() + 8, 130);
+
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "interlace off" : "interlace on");
+        ASSERT_EQ(supportlib::SC_ModeSelectInterlaceRead(DeviceHandle, mode, 1), 0);
+        Control("reset");
+        ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+        ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 22, front.data(), nullptr, 2), 0);
+        uint16_t qualifier = 0;
+        const std::vector<BYTE> windows = Download(0x24, &qualifier);
+        TakeLog();
+        ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 22, 0, 0), 0);
+        const std::vector<BYTE> first = ReadSide(DeviceHandle, 3000);
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 0), 0);
+        const std::vector<BYTE> second = ReadSide(DeviceHandle, 3000);
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+        EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+        const std::vector<LoggedRead> reads = Reads(TakeLog());
+        const std::vector<std::vector<BYTE>> truth = DeviceSides(windows, {0x00, 0x80});
+        EXPECT_TRUE(first == truth[0]) << first.size();
+        EXPECT_TRUE(second == truth[1]) << second.size();
+        int lastFront = -1, firstBack = -1;
+        for (size_t i = 0; i < reads.size(); ++i) {
+            if (reads[i].type != 0x00) continue;
+            if (reads[i].qualifier == 0x00) lastFront = static_cast<int>(i);
+            if (reads[i].qualifier == 0x80 && firstBack < 0) firstBack = static_cast<int>(i);
+        }
+        EXPECT_EQ(firstBack < lastFront, interlaceModel && mode != 0);
     }
 }
 
