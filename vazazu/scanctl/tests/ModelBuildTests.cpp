@@ -725,10 +725,11 @@ TEST_P(ModelBuilds, ExtendedMultiImageCodesOfTheBuild) {
 // images one after the other, except on a model that reads interlaced
 // (vemorcap's) while interlace is on, where both sides are read
 // interleaved. Either way the images are the device's sides.
-TEST_P(ModelBuilds, Code22InTheOrbixBuilds) {
+class OrbixBuilds : public ModelBuilds {};
+
+TEST_P(OrbixBuilds, Code22ReadsAsTwoImagesOrInterlaced) {
     const BuildCase& b = GetParam();
     const std::string name = b.library;
-    if (name != "raskocap" && name != "vemorcap") GTEST_SKIP() << "code 22 is an Orbix read path";
     OpenThroughScanctl(b);
     const bool interlaceModel = name == "vemorcap";
     supportlib::SC_SetReadPixelType(DeviceHandle, 1);
@@ -768,6 +769,10 @@ TEST_P(ModelBuilds, Code22InTheOrbixBuilds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBuild, ModelBuilds, ::testing::ValuesIn(kBuilds),
+                         [](const ::testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.library); });
+
+INSTANTIATE_TEST_SUITE_P(Orbix, OrbixBuilds,
+                         ::testing::Values(kBuilds[2], kBuilds[3]),  // raskocap, vemorcap
                          [](const ::testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.library); });
 
 }  // namespace
