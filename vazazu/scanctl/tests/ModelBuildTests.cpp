@@ -545,6 +545,20 @@ std::vector<LoggedRead> Reads(const std::vector<SimScannerLoggedCommand>& log) {
     return reads;
 }
 
+// True when the image READs of the back (0x80) began before the last READ
+// of the front (0): the two sides were read interleaved.
+bool SidesInterleaved(const std::vector<LoggedRead>& reads) {
+    int lastFront = -1, firstBack = -1;
+    for (size_t i = 0; i < reads.size(); ++i) {
+        if (reads[i].type != 0x00) continue;
+        if (reads[i].qualifier == 0x00) lastFront = static_cast<int>(i);
+        if (reads[i].qualifier == 0x80 && firstBack < 0) firstBack = static_cast<int>(i);
+    }
+    EXPECT_GE(lastFront, 0);
+    EXPECT_GE(firstBack, 0);
+    return firstBack < lastFront;
+}
+
 // A grey duplex sheet (window code 1) through the build's duplex read path,
 // with interlace read asked off (mode 0) and on: the builds of the Orbix
 // generation and jorvacap read the sides one after the other straight from
@@ -595,22 +609,17 @@ TEST_P(ModelBuilds, DuplexSheetThroughTheBuildsReadPath) {
         // The commands of the read path: image READs of the front (0) and
         // the back (0x80) only; the Orbix generation asks for the page
         // information of both sides at the start, the others of the front.
-        int lastFront = -1, firstBack = -1;
-        bool backInfo = false;
-        for (size_t i = 0; i < reads.size(); ++i) {
-            const LoggedRead& r = reads[i];
+        bool backInfo = false, imageRead = false;
+        for (const LoggedRead& r : reads) {
             if (r.type == 0x80) {
-                backInfo = backInfo || (r.qualifier == 0x80 && firstBack < 0 && lastFront < 0);
+                backInfo = backInfo || (r.qualifier == 0x80 && !imageRead);
                 continue;
             }
             ASSERT_EQ(r.type, 0x00);
             ASSERT_TRUE(r.qualifier == 0x00 || r.qualifier == 0x80) << r.qualifier;
-            if (r.qualifier == 0x00) lastFront = static_cast<int>(i);
-            if (r.qualifier == 0x80 && firstBack < 0) firstBack = static_cast<int>(i);
+            imageRead = true;
         }
-        ASSERT_GE(lastFront, 0);
-        ASSERT_GE(firstBack, 0);
-        EXPECT_EQ(firstBack < lastFront, interleaved) << "a back READ before the front's last";
+        EXPECT_EQ(SidesInterleaved(reads), interleaved) << "a back READ before the front's last";
         EXPECT_EQ(backInfo, orbix);
     }
 }
@@ -727,6 +736,32 @@ TEST_P(ModelBuilds, ExtendedMultiImageCodesOfTheBuild) {
 // interleaved. Either way the images are the device's sides.
 class OrbixBuilds : public ModelBuilds {};
 
+// An interlace page that does not reach the device leaves interlace off:
+// the next duplex sheet is read side after side, straight from the device.
+TEST_P(OrbixBuilds, FailedInterlacePageLeavesInterlaceOff) {
+    OpenThroughScanctl(GetParam());
+    ASSERT_EQ(supportlib::SC_ModeSelectInterlaceRead(DeviceHandle, 5, 1), 0);
+    Control("disconnect");
+    EXPECT_NE(supportlib::SC_ModeSelectInterlaceRead(DeviceHandle, 5, 1), 0);
+    Control("reconnect");
+    Control("reset");
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    std::vector<BYTE> front = WindowRecord(2, 8);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
+    std::vector<BYTE> back = front;
+    back[8] = 0x80;
+    ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+    ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 1, front.data(), back.data(), 2), 0);
+    TakeLog();
+    ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 1, 0, 0), 0);
+    EXPECT_EQ(ReadSide(DeviceHandle, 3000).size(), 200u * 400u);
+    EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 0), 0);
+    EXPECT_EQ(ReadSide(DeviceHandle, 3000).size(), 200u * 400u);
+    EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+    EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+    EXPECT_FALSE(SidesInterleaved(Reads(TakeLog())));
+}
+
 TEST_P(OrbixBuilds, Code22ReadsAsTwoImagesOrInterlaced) {
     const BuildCase& b = GetParam();
     const std::string name = b.library;
@@ -758,13 +793,7 @@ TEST_P(OrbixBuilds, Code22ReadsAsTwoImagesOrInterlaced) {
         const std::vector<std::vector<BYTE>> truth = DeviceSides(windows, {0x00, 0x80});
         EXPECT_TRUE(first == truth[0]) << first.size();
         EXPECT_TRUE(second == truth[1]) << second.size();
-        int lastFront = -1, firstBack = -1;
-        for (size_t i = 0; i < reads.size(); ++i) {
-            if (reads[i].type != 0x00) continue;
-            if (reads[i].qualifier == 0x00) lastFront = static_cast<int>(i);
-            if (reads[i].qualifier == 0x80 && firstBack < 0) firstBack = static_cast<int>(i);
-        }
-        EXPECT_EQ(firstBack < lastFront, interlaceModel && mode != 0);
+        EXPECT_EQ(SidesInterleaved(reads), interlaceModel && mode != 0);
     }
 }
 
