@@ -669,6 +669,38 @@ TEST_P(ModelBuilds, ColourSheetThroughTheBuildsReadPath) {
     }
 }
 
+// A grey page whose last block comes a few bytes short: the Orbix builds
+// read on once for the missing bytes (their devices may hand the rest of a
+// block with the next READ); the others stop at the short block.
+TEST_P(ModelBuilds, ShortLastBlockOfAGreyPage) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const std::string name = b.library;
+    const bool readsOn = name == "raskocap" || name == "vemorcap";
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    std::vector<BYTE> front = WindowRecord(2, 8);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
+    const uint32_t length = 600;
+    std::memcpy(front.data() + 8 + 18, &length, 4);
+    Control("reset");
+    ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+    ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, front.data(), nullptr, 2), 0);
+    ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 0, 0, 0), 0);
+    TakeLog();
+    std::vector<BYTE> page(200 * 100 + 10);
+    DWORD n = 0;
+    int flag = 0;
+    EXPECT_EQ(supportlib::SC_ReadImage(DeviceHandle, static_cast<DWORD>(page.size()), page.data(), &n, &flag), 8);
+    EXPECT_EQ(n, 200u * 100u);
+    const std::vector<LoggedRead> reads = Reads(TakeLog());
+    EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+    EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+    std::vector<DWORD> lengths;
+    for (const LoggedRead& r : reads) lengths.push_back(r.length);
+    const std::vector<DWORD> expected = readsOn ? std::vector<DWORD>{20010, 10} : std::vector<DWORD>{20010};
+    EXPECT_EQ(lengths, expected);
+}
+
 // The window codes beyond the plain simplex and duplex: the Orbix builds
 // start the extended multi-image codes (33 simplex with the two windows of
 // the front, 40 duplex with all four) and read their first image; the
