@@ -578,6 +578,16 @@ TEST_P(ModelBuilds, DuplexSheetThroughTheBuildsReadPath) {
     std::memcpy(front.data() + 8 + 18, &length, 4);
     std::vector<BYTE> back = front;
     back[8] = 0x80;
+    // Read blocks of 32 KB for every depth (the module-wide settings block):
+    // the drain at the end of an interleaved front reads in these, except in
+    // jorvacap, whose drains always read 512 KB.
+    std::vector<BYTE> settings(1024, 0);
+    for (size_t off : {42, 46, 50}) {
+        const DWORD block = 0x8000;
+        std::memcpy(settings.data() + off, &block, 4);
+    }
+    ASSERT_EQ(supportlib::SC_Escape(WORD{2}, settings.data(), DeviceHandle), 0);
+    const DWORD drainBlock = name == "jorvacap" ? 524288 : 0x8000;
 
     for (const int mode : {0, 5}) {
         SCOPED_TRACE(mode == 0 ? "interlace off" : "interlace on");
@@ -621,6 +631,9 @@ TEST_P(ModelBuilds, DuplexSheetThroughTheBuildsReadPath) {
         }
         EXPECT_EQ(SidesInterleaved(reads), interleaved) << "a back READ before the front's last";
         EXPECT_EQ(backInfo, orbix);
+        DWORD longest = 0;
+        for (const LoggedRead& r : reads) longest = r.type == 0x00 ? std::max(longest, r.length) : longest;
+        EXPECT_EQ(longest, interleaved ? drainBlock : 3000u) << "the longest image READ";
     }
 }
 
