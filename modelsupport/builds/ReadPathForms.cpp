@@ -149,6 +149,8 @@ bool PageInfoReadInFull() { return kOrbix; }
 
 bool ColourBlocksAlwaysInterleaved() { return !kOrbix && !kJorva; }
 
+bool ReaderAlternatesSides() { return !kOrbix || ReadPath().interlace != 0; }
+
 DWORD WiaImageSlotBytes() { return kOrbix ? 524288 : 1441792; }
 
 }  // namespace tamorcap

@@ -282,6 +282,10 @@ void CSCImageReader_Tovren3C::ThreadBodyTwoSide() {
     bool backEnded = false;
     bool stopped = false;
     bool frontTurn = true;
+    // Sides read block by block in turn, or the whole front and then the
+    // back, as the build reads a duplex page.
+    const bool inTurn = tamorcap::ReaderAlternatesSides();
+    auto nextTurn = [&] { frontTurn = inTurn ? !frontTurn : !frontEnded; };
     if (img != nullptr && request == 0) {
         RecordError(sc::kMemoryTooSmall);
         img->MarkAllEnded(true);
@@ -301,7 +305,7 @@ void CSCImageReader_Tovren3C::ThreadBodyTwoSide() {
             const ScError status = lastStatus_;
             if (status == sc::kDataNotReady) {
                 plat::Sleep(busyMs);
-                frontTurn = !frontTurn;
+                if (inTurn) frontTurn = !frontTurn;
                 continue;
             }
             if (status == sc::kEndOfMedium) {
@@ -321,7 +325,7 @@ void CSCImageReader_Tovren3C::ThreadBodyTwoSide() {
             }
             img->StoreChunk(lineBuffer, static_cast<uint32_t>(n), frontTurn ? 0 : 3);
         }
-        frontTurn = !frontTurn;
+        nextTurn();
         if (frontEnded && backEnded) {
             img->MarkAllEnded(false);
         }

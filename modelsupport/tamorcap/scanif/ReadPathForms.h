@@ -99,6 +99,10 @@ bool PageInfoReadInFull();
 // colour-format flag decides).
 bool ColourBlocksAlwaysInterleaved();
 
+// True when the colour reader of a duplex page reads front and back blocks
+// in turn; else it reads the whole front, then the back.
+bool ReaderAlternatesSides();
+
 // Bytes of each of the two data-transfer buffers of the WIA transport.
 DWORD WiaImageSlotBytes();
 

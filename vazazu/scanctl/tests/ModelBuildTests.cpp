@@ -637,11 +637,26 @@ TEST_P(ModelBuilds, DuplexSheetThroughTheBuildsReadPath) {
     }
 }
 
-// A colour sheet through the build's simplex read path: pirnocap's models
-// send raw colour (no read-function ids), which its colour reader reads in
-// whole lines and assembles; the other builds' models send finished pixels,
-// which are reordered to the transfer order. Every pixel must be the
-// device's, its three bytes in one fixed order.
+// The pixels of `page` are those of `device`, each pixel's three bytes in
+// one fixed order.
+bool SamePixelsInSomeOrder(const std::vector<BYTE>& page, const std::vector<BYTE>& device) {
+    if (page.size() != device.size()) return false;
+    int order[3] = {0, 1, 2};
+    do {
+        bool all = true;
+        for (size_t i = 0; all && i < page.size(); i += 3) {
+            for (int k = 0; k < 3; ++k) all = all && page[i + k] == device[i + order[k]];
+        }
+        if (all) return true;
+    } while (std::next_permutation(order, order + 3));
+    return false;
+}
+
+// A colour sheet, simplex and duplex, through the build's read path:
+// pirnocap's models send raw colour (no read-function ids), which its
+// colour reader reads in whole lines and assembles; the other builds'
+// models send finished pixels, which are reordered to the transfer order.
+// Every pixel must be the device's.
 TEST_P(ModelBuilds, ColourSheetThroughTheBuildsReadPath) {
     const BuildCase& b = GetParam();
     OpenThroughScanctl(b);
@@ -651,34 +666,39 @@ TEST_P(ModelBuilds, ColourSheetThroughTheBuildsReadPath) {
     std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
     const uint32_t length = 600;
     std::memcpy(front.data() + 8 + 18, &length, 4);
-    Control("reset");
-    ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
-    ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, front.data(), nullptr, 2), 0);
-    uint16_t qualifier = 0;
-    const std::vector<BYTE> windows = Download(0x24, &qualifier);
-    TakeLog();
-    ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 0, 0, 0), 0);
-    const std::vector<BYTE> page = ReadSide(DeviceHandle, 5 * 600);  // whole lines, as scanctl asks
-    EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
-    EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
-    const std::vector<LoggedRead> reads = Reads(TakeLog());
-    const std::vector<std::vector<BYTE>> truth = DeviceSides(windows, {0x00});
-    ASSERT_EQ(truth[0].size(), 200u * 100u * 3u);
-    ASSERT_EQ(page.size(), truth[0].size());
-    int order[3] = {0, 1, 2};
-    bool found = false;
-    do {
-        bool all = true;
-        for (size_t i = 0; all && i < page.size(); i += 3) {
-            for (int k = 0; k < 3; ++k) all = all && page[i + k] == truth[0][i + order[k]];
+    std::vector<BYTE> back = front;
+    back[8] = 0x80;
+    for (const WORD code : {0, 1}) {
+        SCOPED_TRACE(code == 0 ? "simplex" : "duplex");
+        Control("reset");
+        ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+        ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, code, front.data(), back.data(), 2), 0);
+        uint16_t qualifier = 0;
+        const std::vector<BYTE> windows = Download(0x24, &qualifier);
+        TakeLog();
+        ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, code, 0, 0), 0);
+        std::vector<std::vector<BYTE>> pages;
+        pages.push_back(ReadSide(DeviceHandle, 7 * 600));  // whole lines, as scanctl asks
+        if (code == 1) {
+            EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 0), 0);
+            pages.push_back(ReadSide(DeviceHandle, 7 * 600));
         }
-        found = all;
-    } while (!found && std::next_permutation(order, order + 3));
-    EXPECT_TRUE(found) << "the pixels are the device's";
-    for (const LoggedRead& r : reads) {
-        if (r.type != 0x00) continue;
-        EXPECT_EQ(r.qualifier, 0x00);
-        if (reader) EXPECT_EQ(r.length % (3 * 200), 0u) << "the reader reads whole lines";
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+        EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+        const std::vector<LoggedRead> reads = Reads(TakeLog());
+        const std::vector<BYTE> ids = code == 0 ? std::vector<BYTE>{0x00} : std::vector<BYTE>{0x00, 0x80};
+        const std::vector<std::vector<BYTE>> truth = DeviceSides(windows, ids);
+        ASSERT_EQ(truth.size(), pages.size());
+        for (size_t side = 0; side < pages.size(); ++side) {
+            ASSERT_EQ(truth[side].size(), 200u * 100u * 3u);
+            EXPECT_EQ(pages[side].size(), truth[side].size());
+            EXPECT_TRUE(SamePixelsInSomeOrder(pages[side], truth[side])) << "side " << side;
+        }
+        for (const LoggedRead& r : reads) {
+            if (r.type != 0x00) continue;
+            EXPECT_TRUE(r.qualifier == 0x00 || (code == 1 && r.qualifier == 0x80)) << r.qualifier;
+            if (reader) EXPECT_EQ(r.length % (3 * 200), 0u) << "the reader reads whole lines";
+        }
     }
 }
 
