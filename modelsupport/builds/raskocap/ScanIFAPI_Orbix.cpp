@@ -19,6 +19,11 @@
 
 namespace {
 
+// A side that keeps answering "data not ready" is given the READ time-out
+// (10 ms per try) before the read ends as a time-out.
+constexpr DWORD kNotReadyWaitMs = 10;
+constexpr DWORD kNotReadyTries = 90000 / kNotReadyWaitMs;
+
 bool In(int c, int lo, int hi) { return c >= lo && c <= hi; }
 bool IsJpeg(uint32_t kind) { return kind >= 128 && kind <= 132; }
 
@@ -271,6 +276,7 @@ ScError CScanIFAPI_Orbix::ReadBuffered(CScanFunc* scanner, DWORD length, BYTE* b
     }
 
     std::vector<BYTE> back;
+    DWORD notReady = 0;
     while (*count < length) {
         SetCurrentWindowId(frontId);
         const DWORD want = length - *count;
@@ -279,7 +285,11 @@ ScError CScanIFAPI_Orbix::ReadBuffered(CScanFunc* scanner, DWORD length, BYTE* b
         const DWORD got = n > 0 ? static_cast<DWORD>(n) : 0;
         if (status == sc::kDataNotReady) {
             *count += got;
-            plat::Sleep(10);
+            if (++notReady >= kNotReadyTries) {
+                s.errorFlag = s.endReached = 1;
+                return sc::kScannerTimeout;
+            }
+            plat::Sleep(kNotReadyWaitMs);
             continue;
         }
         if (status != sc::kOk && status != sc::kEndOfMedium) {
@@ -311,7 +321,11 @@ ScError CScanIFAPI_Orbix::ReadBuffered(CScanFunc* scanner, DWORD length, BYTE* b
                 stored = true;
             }
             if (backStatus == sc::kDataNotReady) {
-                plat::Sleep(10);
+                if (++notReady >= kNotReadyTries) {
+                    s.errorFlag = s.endReached = 1;
+                    return sc::kScannerTimeout;
+                }
+                plat::Sleep(kNotReadyWaitMs);
                 continue;
             }
             if (backStatus == sc::kEndOfMedium || (backStatus == sc::kOk && m >= 0 && DWORD(m) < length)) {
@@ -342,9 +356,6 @@ ScError CScanIFAPI_Orbix::ReadBuffered(CScanFunc* scanner, DWORD length, BYTE* b
             backEnded = true;
             s.endReached = 1;
             return *count == 0 && !stored ? sc::kEndOfMedium : sc::kOk;
-        }
-        if (backEnded && !stored) {
-            plat::Sleep(10);
         }
         if (stored || backEnded) {
             return sc::kOk;
