@@ -232,6 +232,12 @@ void ReadImage(Device& dev, const Command& cmd, uint8_t id, uint32_t length, uin
         EndSheet(dev);
         return Fail(dev, r, sense);
     }
+    if ((id & 0x80) != 0 && st.backNotReady > 0) {
+        // The back side's data is not there yet: ask again.
+        --st.backNotReady;
+        dev.dirty = true;
+        return Fail(dev, r, Sense::Medium(kAscqNotReadyYet));
+    }
     SideImage& img = side->second;
     uint64_t remaining = img.total - img.delivered;
     uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(cap, remaining));

@@ -41,9 +41,19 @@ struct DeviceConfig {
 // A model of the master build's table as the simulated device presents it.
 // How a model's generation answers the read path.
 enum class ReadGeneration : uint32_t {
-    kMaster,  // page information: bytes 8-15 bytes per line and lines read
-    kOrbix,   // page information: byte 8 colour arrangement, bytes 9-14 three 16-bit values
+    // Page information: bytes 8-15 bytes per line and lines read. A duplex
+    // JPEG sheet is one stream whose restart intervals alternate front and
+    // back, read from the front.
+    kMaster,
+    // Page information: byte 8 colour arrangement, bytes 9-14 three 16-bit
+    // values. Each side of a duplex JPEG sheet is a stream of its own.
+    kOrbix,
+    // The master's page information; each side of a duplex JPEG sheet is a
+    // stream of its own.
+    kTovren,
 };
+// True when each side of a duplex JPEG sheet is read as a stream of its own.
+inline bool SeparateJpegSides(ReadGeneration g) { return g != ReadGeneration::kMaster; }
 
 struct SimulatedModel {
     uint32_t modelId;
@@ -106,7 +116,8 @@ struct DeviceState {
     uint8_t endorser[8];       // last ENDORSER record (4 or 6 bytes)
     uint8_t firstReadDate[8];  // "FIRST READ DATE " bytes 16-22, first write kept
     uint8_t sense[18];         // sense of the last CHECK CONDITION, for REQUEST SENSE
-    uint8_t reserved0[2];
+    uint8_t backNotReady;      // image READs of a back window still answered "not ready yet"
+    uint8_t reserved0;
     char folder[512];          // "pages folder" path
     uint8_t diagAnswer[kDiagAnswerMax];
     uint8_t eeprom[kEepromSize];  // working setting memory (the committed copy is kept beside the state)
@@ -120,7 +131,7 @@ struct DeviceState {
     uint8_t lastControl[4];
     Download downloads[kDownloadSlots];
 };
-static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 2 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
+static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 1 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
                                         kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download),
               "DeviceState is a file record");
 

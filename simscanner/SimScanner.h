@@ -91,6 +91,7 @@ __attribute__((visibility("default"))) int SimScannerGetCommandLog(int index, Si
 
 // Tells the device to raise a condition or change its feed:
 // "empty", "jam", "doublefeed", "cover", "busy N" (next N commands BUSY),
+// "notready N" (next N image READs of a back window: not ready yet, 0-255),
 // "disconnect", "reconnect", "pages generated N", "pages folder PATH", "reset",
 // "button start F" (start button, function 0-15), "button second", "button none".
 // 0 ok; 1 no such device, 3 null command, 4 unknown or malformed command,

@@ -583,6 +583,22 @@ TEST_F(SimScannerScan, CommandLogKeepsTheCommandsAsReceived) {
     EXPECT_EQ(SimScannerGetCommandLog(0, nullptr, 0, nullptr, 0), 3);
 }
 
+// "notready N": the next N image READs of a back window answer that the
+// data is not there yet (medium error 80/13, nothing moved); the front is
+// read as ever and the back's data follows afterwards.
+TEST_F(SimScannerScan, BackSideNotReadyYet) {
+    ASSERT_EQ(SimScannerControl(0, "notready 2"), 0);
+    EXPECT_EQ(SimScannerControl(0, "notready 256"), 4);
+    ASSERT_EQ(Scan({0x00, 0x80}).status, 0);
+    EXPECT_EQ(Exec(Read10(0, 0x00, 100), 1, {}, 100).transferred, 100u);
+    for (int i = 0; i < 2; ++i) {
+        const Result r = Exec(Read10(0, 0x80, 100), 1, {}, 100);
+        ExpectCheck(r, 3, 0x80, 0x13);
+        EXPECT_EQ(r.transferred, 0u);
+    }
+    EXPECT_EQ(ReadSide(0x80, 65536).size(), kBytes);
+}
+
 // A model of the Orbix generation answers the page information with its
 // colour fields at bytes 8-14: arrangement 0, colour lines 0 apart, and
 // the lines of a JPEG band; the size stays at bytes 0-7.

@@ -26,11 +26,16 @@
 #include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 #include "modelsupport/tamorcap/swparam/SWParamFerrul.h"
 #include "modelsupport/tamorcap/transport/Sti.h"
+#include "platform/base/Time.h"
 
 namespace tamorcap {
 namespace {
 
 constexpr uint32_t kReaderIdleMs = 5;
+// Tries of a direct read whose side is not ready yet: 10 ms apart within
+// the master's READ time-out.
+constexpr DWORD kNotReadyWaitMs = 10;
+constexpr DWORD kNotReadyTries = 120000 / kNotReadyWaitMs;
 
 class MutexHold {
 public:
@@ -528,9 +533,17 @@ WORD SC_ReadImage(SC_HANDLE h, DWORD bufferSize, void* out, DWORD* delivered, in
             // the front page reads nothing ahead.
             ReadPath().directDuplex = 1;
             const JfifRead read = jfif ? PrepareJfifHeader(buffer, bufferSize) : JfifRead{buffer, bufferSize, false};
-            scanner->SetLastSense(0, 0);
-            const int32_t n =
-                scanner->ReadImageData(s.frontPhase != 0 ? 1 : 0, read.buffer, read.size, s.invert);
+            // A side whose data is not there yet is asked again, within the
+            // READ time-out.
+            int32_t n = 0;
+            for (DWORD tries = 0;; ++tries) {
+                scanner->SetLastSense(0, 0);
+                n = scanner->ReadImageData(s.frontPhase != 0 ? 1 : 0, read.buffer, read.size, s.invert);
+                if (n > 0 || GetScErrorOfLastCommand(scanner) != sc::kDataNotReady || tries >= kNotReadyTries) {
+                    break;
+                }
+                plat::Sleep(kNotReadyWaitMs);
+            }
             *delivered = n > 0 ? static_cast<DWORD>(n) : 0;
             if (ColorReorderApplies()) {
                 ReorderColorComponents(read.buffer, *delivered, s.deviceColorOrder, Settings().colorXferOrder);

@@ -862,11 +862,91 @@ TEST_P(OrbixBuilds, Code22ReadsAsTwoImagesOrInterlaced) {
     }
 }
 
+// The builds whose devices send each side of a duplex JPEG sheet as a
+// stream of its own (raskocap, vemorcap, jorvacap): with interlace on the
+// sides are read interleaved through the read-ahead store, with it off
+// straight from the device side after side. The JFIF header goes in front
+// of each page, except for vemorcap's family (17) on the direct way. A
+// back side that is not ready yet is asked again at once, except in
+// jorvacap, which returns the filled request first.
+class SeparateJpegBuilds : public ModelBuilds {};
+
+TEST_P(SeparateJpegBuilds, DuplexJpegSheetThroughTheBuildsReadPath) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const std::string name = b.library;
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    std::vector<BYTE> front = WindowRecord(2, 8);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
+    const uint32_t length = 600;
+    std::memcpy(front.data() + 8 + 18, &length, 4);
+    front[8 + 32] = 128;  // JPEG
+    std::vector<BYTE> back = front;
+    back[8] = 0x80;
+
+    for (const int mode : {0, 5}) {
+        SCOPED_TRACE(mode == 0 ? "interlace off" : "interlace on");
+        const bool jfif = mode != 0 || name != "vemorcap";
+        ASSERT_EQ(supportlib::SC_ModeSelectInterlaceRead(DeviceHandle, mode, 1), 0);
+        Control("reset");
+        ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+        ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 1, front.data(), back.data(), 2), 0);
+        uint16_t qualifier = 0;
+        const std::vector<BYTE> windows = Download(0x24, &qualifier);
+        ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 1, 0, 0), 0);
+        Control("notready 1");
+        TakeLog();
+        // Requests the front's first READ fills (the page is some 1 KB).
+        const std::vector<BYTE> frontPage = ReadSide(DeviceHandle, 400);
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 0), 0);
+        const std::vector<BYTE> backPage = ReadSide(DeviceHandle, 400);
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+        EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+        const std::vector<LoggedRead> reads = Reads(TakeLog());
+
+        const std::vector<std::vector<BYTE>> truth = DeviceSides(windows, {0x00, 0x80});
+        const std::vector<BYTE>* pages[2] = {&frontPage, &backPage};
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side == 0 ? "front" : "back");
+            const std::vector<BYTE>& page = *pages[side];
+            const std::vector<BYTE>& stream = truth[side];
+            ASSERT_GT(stream.size(), 100u);
+            ASSERT_EQ(stream[0], 0xFF);
+            ASSERT_EQ(stream[1], 0xD8);
+            if (!jfif) {
+                EXPECT_TRUE(page == stream) << page.size() << " of " << stream.size();
+                continue;
+            }
+            // The JFIF start and APP0 segment in place of the device's start
+            // marker, then the device's stream.
+            ASSERT_EQ(page.size(), stream.size() + 18);
+            EXPECT_EQ(std::vector<BYTE>(page.begin(), page.begin() + 4), (std::vector<BYTE>{0xFF, 0xD8, 0xFF, 0xE0}));
+            EXPECT_EQ(std::string(page.begin() + 6, page.begin() + 10), "JFIF");
+            EXPECT_TRUE(std::equal(page.begin() + 20, page.end(), stream.begin() + 2));
+        }
+        EXPECT_EQ(SidesInterleaved(reads), mode != 0);
+
+        // The back READ that was not ready, and what followed it.
+        size_t busy = reads.size();
+        for (size_t i = 0; i < reads.size() && busy == reads.size(); ++i) {
+            if (reads[i].type == 0x00 && reads[i].qualifier == 0x80) busy = i;
+        }
+        ASSERT_LT(busy + 1, reads.size());
+        if (mode != 0) {
+            EXPECT_EQ(reads[busy + 1].qualifier, name == "jorvacap" ? 0x00 : 0x80) << "after the busy back READ";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBuild, ModelBuilds, ::testing::ValuesIn(kBuilds),
                          [](const ::testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.library); });
 
 INSTANTIATE_TEST_SUITE_P(Orbix, OrbixBuilds,
                          ::testing::Values(kBuilds[2], kBuilds[3]),  // raskocap, vemorcap
+                         [](const ::testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.library); });
+
+INSTANTIATE_TEST_SUITE_P(SeparateJpeg, SeparateJpegBuilds,
+                         ::testing::Values(kBuilds[2], kBuilds[3], kBuilds[7]),  // raskocap, vemorcap, jorvacap
                          [](const ::testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.library); });
 
 }  // namespace
