@@ -4,6 +4,7 @@
 
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
 #include "modelsupport/tamorcap/frame/Session.h"
+#include "modelsupport/tamorcap/image/ColorKernels.h"
 #include "modelsupport/tamorcap/image/ColorOffset.h"
 #include "modelsupport/tamorcap/image/RawColorImage.h"
 #include "modelsupport/tamorcap/scanif/ReadPathForms.h"
@@ -212,22 +213,6 @@ int SimplexSide(const CScanFunc* scanner) {
 
 }  // namespace
 
-void InterleaveColourRuns(BYTE* block, uint32_t width, uint32_t lines, BYTE* line) {
-    const size_t lineBytes = 3 * size_t(width);
-    for (uint32_t y = 0; y < lines; ++y) {
-        BYTE* out = block + y * lineBytes;
-        std::memcpy(line, out, lineBytes);
-        const BYTE* r = line;
-        const BYTE* g = line + width;
-        const BYTE* b = line + 2 * size_t(width);
-        for (uint32_t x = 0; x < width; ++x) {
-            out[3 * x] = r[x];
-            out[3 * x + 1] = g[x];
-            out[3 * x + 2] = b[x];
-        }
-    }
-}
-
 void CSCImageReader_Tovren3C::InterleaveIfRuns(BYTE* block, uint32_t bytes) {
     if (tamorcap::ColourBlocksAlwaysInterleaved() || tamorcap::ReadPath().colourFormat == 1 || image == nullptr ||
         image->lineBytes <= 0) {
@@ -238,7 +223,7 @@ void CSCImageReader_Tovren3C::InterleaveIfRuns(BYTE* block, uint32_t bytes) {
         runLine_.assign(3 * size_t(width), 0);
     }
     // A partial line at the page end stays as it came.
-    InterleaveColourRuns(block, width, bytes / (3 * width), runLine_.data());
+    tamorcap::kernels::InterleaveLineRuns(block, width, bytes / (3 * width), runLine_.data());
 }
 
 void CSCImageReader_Tovren3C::ThreadBody() {

@@ -119,10 +119,6 @@ private:
     std::vector<BYTE> runLine_;
 };
 
-// Rewrites `lines` lines of `width` pixels, each three single-colour runs
-// of `width` bytes, as R, G, B per pixel; `line` holds 3 x width bytes.
-void InterleaveColourRuns(BYTE* block, uint32_t width, uint32_t lines, BYTE* line);
-
 namespace tamorcap {
 
 // The library's current image reader (null outside a colour scan that

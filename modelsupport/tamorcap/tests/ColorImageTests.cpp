@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "modelsupport/tamorcap/image/ColorKernels.h"
 #include "modelsupport/tamorcap/image/ColorOffset.h"
 #include "modelsupport/tamorcap/image/ImageReader.h"
 #include "modelsupport/tamorcap/image/RawColorImage.h"
@@ -235,7 +236,7 @@ TEST(ColourRuns, LinesOfThreeRunsBecomePixelLines) {
         for (uint32_t x = 0; x < width; ++x)
             for (int k = 0; k < 3; ++k) runs[3 * y * width + k * width + x] = pixels[3 * (y * width + x) + k];
     std::vector<BYTE> line(3 * width);
-    InterleaveColourRuns(runs.data(), width, height, line.data());
+    tamorcap::kernels::InterleaveLineRuns(runs.data(), width, height, line.data());
     EXPECT_EQ(std::vector<BYTE>(runs.begin(), runs.begin() + pixels.size()), pixels);
     EXPECT_EQ(std::vector<BYTE>(runs.begin() + pixels.size(), runs.end()), std::vector<BYTE>(4, 0xEE));
 }
