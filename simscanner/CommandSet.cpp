@@ -185,7 +185,9 @@ void SetWindow(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply
 
 // Page information (32 bytes, big-endian): 0 pixels per line, 4 lines,
 // 8 bytes per line, 12 lines delivered so far, 16 status byte 0,
-// 22 and 26 the values at 8 and 12 again.
+// 22 and 26 the values at 8 and 12 again. The Orbix generation has its
+// colour fields at bytes 8-14 in place of the values at 8 and 12.
+constexpr uint8_t kOrbixJpegBandLines = 16;
 void PageInformation(Device& dev, const Command& cmd, uint8_t id, uint32_t cap, Reply& r) {
     const Session& s = *dev.session;
     const Window* w = nullptr;
@@ -202,8 +204,17 @@ void PageInformation(Device& dev, const Command& cmd, uint8_t id, uint32_t cap, 
     uint32_t bpl = w->BytesPerLine();
     Put32(a, w->PixelsPerLine());
     Put32(a + 4, w->Lines());
-    Put32(a + 8, bpl);
-    Put32(a + 12, static_cast<uint32_t>(delivered / bpl));
+    const SimulatedModel* model = FindSimulatedModel(dev.config.modelId);
+    if (model != nullptr && model->generation == ReadGeneration::kOrbix) {
+        // Byte 8 the colour arrangement (0: R, G, B), bytes 9-10 the
+        // distance between the colour lines (0: the lines are aligned),
+        // 11-12 unused, 13-14 the lines of a JPEG band at 300 dpi.
+        a[13] = 0;
+        a[14] = kOrbixJpegBandLines;
+    } else {
+        Put32(a + 8, bpl);
+        Put32(a + 12, static_cast<uint32_t>(delivered / bpl));
+    }
     Put32(a + 22, bpl);
     Put32(a + 26, static_cast<uint32_t>(delivered / bpl));
     Answer(cmd, a, sizeof a, cap, r);
@@ -220,6 +231,12 @@ void ReadImage(Device& dev, const Command& cmd, uint8_t id, uint32_t length, uin
         st.condition = kConditionNone;
         EndSheet(dev);
         return Fail(dev, r, sense);
+    }
+    if ((id & 0x80) != 0 && st.backNotReady > 0) {
+        // The back side's data is not there yet: ask again.
+        --st.backNotReady;
+        dev.dirty = true;
+        return Fail(dev, r, Sense::Medium(kAscqNotReadyYet));
     }
     SideImage& img = side->second;
     uint64_t remaining = img.total - img.delivered;
@@ -388,6 +405,17 @@ void ScannerControl(Device& dev, const Command& cmd, uint32_t, uint32_t, Reply&)
     if (cmd.cdb[0] == 0xF1 && (cmd.cdb[1] & 0x0F) == 1 && cmd.cdb[5] == 4) EndSheet(dev);
 }
 
+void LogCommand(Device& dev, const Command& cmd, const Reply& reply) {
+    std::vector<LoggedCommand>& log = dev.session->log;
+    if (log.size() >= kCommandLogMax) log.erase(log.begin(), log.begin() + kCommandLogMax / 2);
+    LoggedCommand e{};
+    e.cdbLength = static_cast<uint8_t>(std::min<uint32_t>(cmd.cdbLength, sizeof e.cdb));
+    std::memcpy(e.cdb, cmd.cdb, e.cdbLength);
+    e.status = reply.status;
+    e.transferred = reply.transferred;
+    log.push_back(e);
+}
+
 const CommandRow kCommands[] = {
     {0x00, 6, kDirNone, kLenNone, false, TestUnitReady},
     {0x03, 6, kDirIn, kLenByte4, true, RequestSense},
@@ -426,7 +454,7 @@ uint32_t TransferLength(const CommandRow& row, const uint8_t* c) {
 
 }  // namespace
 
-int ExecuteCommand(Device& dev, const Command& cmd, Reply& reply) {
+static int RunCommand(Device& dev, const Command& cmd, Reply& reply) {
     DeviceState& st = dev.state;
     reply = Reply();
     if (!st.connected) return 2;
@@ -477,6 +505,12 @@ int ExecuteCommand(Device& dev, const Command& cmd, Reply& reply) {
         dev.dirty = true;
     }
     return 0;
+}
+
+int ExecuteCommand(Device& dev, const Command& cmd, Reply& reply) {
+    const int rc = RunCommand(dev, cmd, reply);
+    if (rc == 0) LogCommand(dev, cmd, reply);
+    return rc;
 }
 
 }  // namespace simscanner

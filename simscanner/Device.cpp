@@ -83,12 +83,12 @@ constexpr SimulatedModel kModels[] = {
     {0x26, "SIMSCAN DX200", "0C02", 32},
     {0x27, "SIMSCAN DX210", "0C02", 32},
     {0x02, "SIMSCAN DV100", "0B03", 64},   // dulvacap
-    {0x1D, "SIMSCAN RK100", "0A01", 64},   // raskocap
-    {0x11, "SIMSCAN VM100", "0A02", 64},   // vemorcap
+    {0x1D, "SIMSCAN RK100", "0A01", 64, ReadGeneration::kOrbix},   // raskocap
+    {0x11, "SIMSCAN VM100", "0A02", 64, ReadGeneration::kOrbix},   // vemorcap
     {0x40, "SIMSCAN PN100", "0901", 32},   // pirnocap
     {0x13, "SIMSCAN GT100", "0B01", 64},   // galetcap
     {0x18, "SIMSCAN HK100", "0B02", 64},   // heskocap
-    {0x0C, "SIMSCAN JV100", "0801", 32},   // jorvacap
+    {0x0C, "SIMSCAN JV100", "0801", 32, ReadGeneration::kTovren},   // jorvacap
 };
 
 // "VendorPage" of devices.ini: pairs "byte=value" separated by blanks, each
@@ -329,6 +329,10 @@ int ApplyControl(Device& dev, const std::string& command) {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
         st.busyCount = static_cast<uint32_t>(n);
+    } else if (word == "notready") {
+        long long n = -1;
+        if (!(in >> n) || n < 0 || n > 255 || !rest().empty()) return 2;
+        st.backNotReady = static_cast<uint8_t>(n);
     } else if (word == "button") {
         // "button start F" presses the start button with function F (0-15),
         // "button second" the second button, "button none" releases them.

@@ -39,11 +39,28 @@ struct DeviceConfig {
 };
 
 // A model of the master build's table as the simulated device presents it.
+// How a model's generation answers the read path.
+enum class ReadGeneration : uint32_t {
+    // Page information: bytes 8-15 bytes per line and lines read. A duplex
+    // JPEG sheet is one stream whose restart intervals alternate front and
+    // back, read from the front.
+    kMaster,
+    // Page information: byte 8 colour arrangement, bytes 9-14 three 16-bit
+    // values. Each side of a duplex JPEG sheet is a stream of its own.
+    kOrbix,
+    // The master's page information; each side of a duplex JPEG sheet is a
+    // stream of its own.
+    kTovren,
+};
+// True when each side of a duplex JPEG sheet is read as a stream of its own.
+inline bool SeparateJpegSides(ReadGeneration g) { return g != ReadGeneration::kMaster; }
+
 struct SimulatedModel {
     uint32_t modelId;
     const char* product;  // INQUIRY bytes 16-31
     const char* firmware;
     uint32_t memoryMB;
+    ReadGeneration generation = ReadGeneration::kMaster;
 };
 // The model of an id, or null for an id the device cannot be.
 const SimulatedModel* FindSimulatedModel(uint32_t modelId);
@@ -99,7 +116,8 @@ struct DeviceState {
     uint8_t endorser[8];       // last ENDORSER record (4 or 6 bytes)
     uint8_t firstReadDate[8];  // "FIRST READ DATE " bytes 16-22, first write kept
     uint8_t sense[18];         // sense of the last CHECK CONDITION, for REQUEST SENSE
-    uint8_t reserved0[2];
+    uint8_t backNotReady;      // image READs of a back window still answered "not ready yet"
+    uint8_t reserved0;
     char folder[512];          // "pages folder" path
     uint8_t diagAnswer[kDiagAnswerMax];
     uint8_t eeprom[kEepromSize];  // working setting memory (the committed copy is kept beside the state)
@@ -113,7 +131,7 @@ struct DeviceState {
     uint8_t lastControl[4];
     Download downloads[kDownloadSlots];
 };
-static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 2 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
+static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 1 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
                                         kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download),
               "DeviceState is a file record");
 
@@ -133,11 +151,23 @@ struct SideImage {
 
 // The sheet a process is reading (scan state of the device as this
 // process drives it).
+// One command as the device received it, and its outcome.
+struct LoggedCommand {
+    uint8_t cdb[16];
+    uint8_t cdbLength;
+    uint8_t status;  // SCSI status of the reply
+    uint8_t pad[2];
+    uint32_t transferred;
+};
+inline constexpr size_t kCommandLogMax = 4096;  // the oldest entries give way beyond this
+
 struct Session {
     std::map<uint8_t, Window> windows;   // by window identifier, from SET WINDOW
     std::map<uint8_t, SideImage> sides;  // sides of the fed sheet, by window identifier
     bool sheetActive = false;
     uint32_t sheetNumber = 0;  // 1-based number of the fed sheet
+    // The commands this process sent, oldest first.
+    std::vector<LoggedCommand> log;
 };
 
 // A device locked for one call: configuration, the shared state (changed in

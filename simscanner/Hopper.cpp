@@ -97,11 +97,13 @@ bool FeedSheet(Device& dev, const uint8_t* windowIds, uint32_t count, Sense& err
     }
     // JPEG windows: the front carries the stream of the sheet; with a JPEG
     // back window too, one stream whose restart intervals alternate front
-    // and back.
+    // and back (in the generations that send them so).
+    const SimulatedModel* model = FindSimulatedModel(dev.config.modelId);
+    const bool separateSides = model != nullptr && SeparateJpegSides(model->generation);
     for (auto& [id, side] : s.sides) {
         if (!side.window.Jpeg() || (id & 0x80) != 0) continue;
         auto back = s.sides.find(static_cast<uint8_t>(id | 0x80));
-        const bool pair = back != s.sides.end() && back->second.window.Jpeg();
+        const bool pair = !separateSides && back != s.sides.end() && back->second.window.Jpeg();
         auto stream = EncodeJpegSheet(*side.source, pair ? back->second.source.get() : nullptr);
         if (!stream) {
             error = Sense::Make(kKeyHardwareError, 0x44, 0x00);
@@ -116,7 +118,7 @@ bool FeedSheet(Device& dev, const uint8_t* windowIds, uint32_t count, Sense& err
         }
     }
     for (auto& [id, side] : s.sides) {
-        if (side.window.Jpeg() && !side.encoded) {  // a JPEG back window read alone
+        if (side.window.Jpeg() && !side.encoded) {  // a JPEG back window of its own
             auto stream = EncodeJpegSheet(*side.source, nullptr);
             if (!stream) {
                 error = Sense::Make(kKeyHardwareError, 0x44, 0x00);

@@ -66,5 +66,6 @@ inline constexpr uint8_t kAscqJam = 0x01;
 inline constexpr uint8_t kAscqCoverOpen = 0x02;
 inline constexpr uint8_t kAscqNoPaper = 0x03;
 inline constexpr uint8_t kAscqDoubleFeed = 0x07;
+inline constexpr uint8_t kAscqNotReadyYet = 0x13;  // image data not ready yet: ask again
 
 }  // namespace simscanner

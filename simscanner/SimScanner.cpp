@@ -142,6 +142,45 @@ int SimScannerGetLastControl(int index, uint8_t out[4]) {
     }
 }
 
+int SimScannerGetCommandLog(int index, SimScannerLoggedCommand* out, uint32_t maxEntries, uint32_t* count,
+                            int clear) {
+    if (!count) return 3;
+    *count = 0;
+    if (maxEntries > 0 && !out) return 3;
+    static_assert(sizeof(SimScannerLoggedCommand) == sizeof(simscanner::LoggedCommand));
+    try {
+        struct Query {
+            SimScannerLoggedCommand* out;
+            uint32_t max;
+            uint32_t* count;
+            int clear;
+        } q{out, maxEntries, count, clear};
+        int rc = simscanner::WithDevice(
+            index,
+            [](simscanner::Device& dev, void* ctx) {
+                auto& q = *static_cast<Query*>(ctx);
+                std::vector<simscanner::LoggedCommand>& log = dev.session->log;
+                const uint32_t n = static_cast<uint32_t>(std::min<size_t>(log.size(), q.max));
+                for (uint32_t i = 0; i < n; ++i) {
+                    const simscanner::LoggedCommand& e = log[i];
+                    SimScannerLoggedCommand& o = q.out[i];
+                    std::memcpy(o.cdb, e.cdb, sizeof o.cdb);
+                    o.cdbLength = e.cdbLength;
+                    o.status = e.status;
+                    o.pad[0] = o.pad[1] = 0;
+                    o.transferred = e.transferred;
+                }
+                *q.count = n;
+                if (q.clear) log.clear();
+                return 0;
+            },
+            &q);
+        return rc == -1 ? 5 : rc;
+    } catch (...) {
+        return 3;
+    }
+}
+
 int SimScannerControl(int index, const char* command) {
     if (!command) return 3;
     try {

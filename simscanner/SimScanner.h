@@ -72,8 +72,26 @@ __attribute__((visibility("default"))) int SimScannerGetDownload(int index, uint
 // byte 5, 0 (all zero before the first). 0 ok; 1, 3, 5 as above.
 __attribute__((visibility("default"))) int SimScannerGetLastControl(int index, uint8_t out[4]);
 
+// One command of the device's command log: the CDB as received, the SCSI
+// status of its reply and the bytes it moved.
+struct SimScannerLoggedCommand {
+    uint8_t cdb[16];
+    uint8_t cdbLength;
+    uint8_t status;
+    uint8_t pad[2];
+    uint32_t transferred;
+};
+
+// The commands this process sent to device `index`, oldest first (the
+// latest 4096 at most): up to maxEntries into `out`, the count in *count;
+// with `clear` non-zero the log is emptied afterwards. 0 ok; 1, 3, 5 as
+// above.
+__attribute__((visibility("default"))) int SimScannerGetCommandLog(int index, SimScannerLoggedCommand* out,
+                                                                   uint32_t maxEntries, uint32_t* count, int clear);
+
 // Tells the device to raise a condition or change its feed:
 // "empty", "jam", "doublefeed", "cover", "busy N" (next N commands BUSY),
+// "notready N" (next N image READs of a back window: not ready yet, 0-255),
 // "disconnect", "reconnect", "pages generated N", "pages folder PATH", "reset",
 // "button start F" (start button, function 0-15), "button second", "button none".
 // 0 ok; 1 no such device, 3 null command, 4 unknown or malformed command,

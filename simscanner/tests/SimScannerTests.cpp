@@ -549,3 +549,71 @@ TEST(SimScannerProcesses, ControlFileRaisesConditionsForTheCommandLine) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<SimScannerLoggedCommand> CommandLog(int clear) {
+    std::vector<SimScannerLoggedCommand> log(64);
+    uint32_t count = 0;
+    EXPECT_EQ(SimScannerGetCommandLog(0, log.data(), static_cast<uint32_t>(log.size()), &count, clear), 0);
+    log.resize(count);
+    return log;
+}
+
+// The device logs every command as it arrived, with the status of its reply
+// and the bytes it moved; the log can be emptied.
+TEST_F(SimScannerScan, CommandLogKeepsTheCommandsAsReceived) {
+    CommandLog(1);
+    ASSERT_EQ(Scan({0x00}).status, 0);
+    Exec(Read10(0, 0x00, 1000), 1, {}, 1000);
+    Exec(Read10(0, 0x81, 10), 1, {}, 10);  // no such window
+    const std::vector<SimScannerLoggedCommand> log = CommandLog(1);
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].cdb[0], 0x1B);
+    EXPECT_EQ(log[0].cdbLength, 6);
+    const std::vector<uint8_t> read = Read10(0, 0x00, 1000);
+    EXPECT_EQ(std::vector<uint8_t>(log[1].cdb, log[1].cdb + 10), read);
+    EXPECT_EQ(log[1].status, 0);
+    EXPECT_EQ(log[1].transferred, 1000u);
+    EXPECT_EQ(log[2].cdb[5], 0x81);
+    EXPECT_EQ(log[2].status, 2);
+    EXPECT_TRUE(CommandLog(0).empty());
+    uint32_t count = 7;
+    EXPECT_EQ(SimScannerGetCommandLog(0, nullptr, 1, &count, 0), 3);
+    EXPECT_EQ(SimScannerGetCommandLog(0, nullptr, 0, nullptr, 0), 3);
+}
+
+// "notready N": the next N image READs of a back window answer that the
+// data is not there yet (medium error 80/13, nothing moved); the front is
+// read as ever and the back's data follows afterwards.
+TEST_F(SimScannerScan, BackSideNotReadyYet) {
+    ASSERT_EQ(SimScannerControl(0, "notready 2"), 0);
+    EXPECT_EQ(SimScannerControl(0, "notready 256"), 4);
+    ASSERT_EQ(Scan({0x00, 0x80}).status, 0);
+    EXPECT_EQ(Exec(Read10(0, 0x00, 100), 1, {}, 100).transferred, 100u);
+    for (int i = 0; i < 2; ++i) {
+        const Result r = Exec(Read10(0, 0x80, 100), 1, {}, 100);
+        ExpectCheck(r, 3, 0x80, 0x13);
+        EXPECT_EQ(r.transferred, 0u);
+    }
+    EXPECT_EQ(ReadSide(0x80, 65536).size(), kBytes);
+}
+
+// A model of the Orbix generation answers the page information with its
+// colour fields at bytes 8-14: arrangement 0, colour lines 0 apart, and
+// the lines of a JPEG band; the size stays at bytes 0-7.
+TEST(SimScannerCommands, OrbixModelAnswersPageInformationInItsForm) {
+    const std::string folder = plat::StateFolder("simscanner");
+    plat::CreateDirectories(folder);
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"), "[Devices]\nCount=1\n[Device0]\nModel=29\n"));
+    ASSERT_EQ(SetWindow(WindowData(0x00, 100, 2400, 3600, 5, 24)).status, 0);
+    ASSERT_EQ(Scan({0x00}).status, 0);
+    Result info = Exec(Read10(0x80, 0x00, 16), 1, {}, 16);
+    ASSERT_EQ(info.transferred, 16u);
+    EXPECT_EQ(Be32(info.data.data()), 200u);
+    EXPECT_EQ(Be32(info.data.data() + 4), 300u);
+    const std::vector<uint8_t> colour(info.data.begin() + 8, info.data.end());
+    EXPECT_EQ(colour, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 16, 0}));
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
-// Colour assembly of an A4 page at 300 dpi (2480 x 3508 pixels): the three
+// Colour assembly of an A4 page at 300 dpi (2480 x 3508 pixels): lines of
+// three single-colour runs made pixel lines; the three
 // planes interleaved into pixels in the transfer order and a tone table
 // applied, measured against a plain copy of the same number of bytes. The
 // counter vs_copy is the time of the work divided by that of the copy.
@@ -65,6 +66,27 @@ void BM_PlanesToPixelsWithTone(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(out.size()));
 }
 BENCHMARK(BM_PlanesToPixelsWithTone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Lines that arrive as three single-colour runs made pixel lines in place,
+// as the colour reader of the builds that read such lines does with each
+// block.
+void BM_LineRunsToPixels(benchmark::State& state) {
+    std::vector<uint8_t> page(3 * kPixels);
+    for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>(i * 13);
+    std::vector<uint8_t> line(3 * size_t(kWidth));
+    double work = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        tamorcap::kernels::InterleaveLineRuns(page.data(), kWidth, kHeight, line.data());
+        benchmark::ClobberMemory();
+        work += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    std::vector<uint8_t> copy(page.size());
+    const double copySeconds = CopySeconds(copy, page);
+    state.counters["vs_copy"] = work / static_cast<double>(state.iterations()) / copySeconds;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_LineRunsToPixels)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The consumer's path: the page read out of a filled colour image in strips
 // (through the planes' buffers and the staging chunks), tone table applied.

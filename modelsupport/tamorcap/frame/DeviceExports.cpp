@@ -12,6 +12,7 @@
 #include "modelsupport/tamorcap/frame/LibrarySettings.h"
 #include "modelsupport/tamorcap/frame/ScExports.h"
 #include "modelsupport/tamorcap/frame/Session.h"
+#include "modelsupport/tamorcap/scanif/ReadPathForms.h"
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
 #include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 #include "modelsupport/tamorcap/transport/Aspi32.h"
@@ -74,7 +75,11 @@ using namespace tamorcap;
 WORD SC_ModeSelectAutoSizeDetect(SC_HANDLE h, int b1, int b2, int b3, int b4, int b5, int b6, int b7, int b8, int b9,
                                  int b10, int b11, int b12) {
     const int b[12] = {b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12};
-    return Framed(h, [&](CScanFunc& s) { return s.ModeSelectAutoSizeDetect(b); });
+    const WORD r = Framed(h, [&](CScanFunc& s) { return s.ModeSelectAutoSizeDetect(b); });
+    if (h != nullptr) {
+        NoteAutoSizeDetect(b);
+    }
+    return r;
 }
 WORD SC_ModeSelectPrePick(SC_HANDLE h, int value) {
     return Framed(h, [&](CScanFunc& s) { return s.ModeSelectPrePick(static_cast<BYTE>(value)); });
@@ -115,7 +120,10 @@ WORD SC_ModeSelectSleepMode(SC_HANDLE h, int value) {
     return Framed(h, [&](CScanFunc& s) { return s.ModeSelectSleepMode(static_cast<BYTE>(value)); });
 }
 WORD SC_ModeSelectInterlaceRead(SC_HANDLE h, int mode, int value) {
-    return Framed(h, [&](CScanFunc& s) { return s.ModeSelectInterlaceRead(InterlaceModeByte(mode), value); });
+    const BYTE modeByte = InterlaceModeByte(mode);
+    const WORD r = Framed(h, [&](CScanFunc& s) { return s.ModeSelectInterlaceRead(modeByte, value); });
+    NoteInterlaceRead(modeByte, r == sc::kOk);
+    return r;
 }
 WORD SC_ModeSelectSynchronousEjection(SC_HANDLE h, int byte10, int value, int byte7) {
     return Framed(h, [&](CScanFunc& s) {

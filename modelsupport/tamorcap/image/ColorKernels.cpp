@@ -1,5 +1,7 @@
 #include "modelsupport/tamorcap/image/ColorKernels.h"
 
+#include <cstring>
+
 namespace tamorcap::kernels {
 
 void SplitTriplets(const uint8_t* __restrict src, size_t pixels, uint8_t* __restrict out0,
@@ -17,6 +19,15 @@ void InterleavePlanes(const uint8_t* __restrict first, const uint8_t* __restrict
         dst[3 * i] = first[i];
         dst[3 * i + 1] = second[i];
         dst[3 * i + 2] = third[i];
+    }
+}
+
+void InterleaveLineRuns(uint8_t* block, uint32_t width, uint32_t lines, uint8_t* line) {
+    const size_t lineBytes = 3 * size_t(width);
+    for (uint32_t y = 0; y < lines; ++y) {
+        uint8_t* out = block + y * lineBytes;
+        std::memcpy(line, out, lineBytes);
+        InterleavePlanes(line, line + width, line + 2 * size_t(width), width, out);
     }
 }
 

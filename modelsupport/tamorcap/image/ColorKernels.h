@@ -15,6 +15,11 @@ void SplitTriplets(const uint8_t* src, size_t pixels, uint8_t* out0, uint8_t* ou
 void InterleavePlanes(const uint8_t* first, const uint8_t* second, const uint8_t* third, size_t pixels,
                       uint8_t* dst);
 
+// Rewrites `lines` lines of `width` pixels at `block`, each line three
+// single-colour runs of `width` bytes, as triplets; `line` is scratch of
+// 3 x width bytes.
+void InterleaveLineRuns(uint8_t* block, uint32_t width, uint32_t lines, uint8_t* line);
+
 // Replaces every byte by its entry in the 256-entry table.
 void ApplyToneTable(uint8_t* data, size_t count, const uint8_t* table);
 

@@ -1,9 +1,13 @@
 #include "modelsupport/tamorcap/image/ImageReader.h"
 
+#include <cstring>
+
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
 #include "modelsupport/tamorcap/frame/Session.h"
+#include "modelsupport/tamorcap/image/ColorKernels.h"
 #include "modelsupport/tamorcap/image/ColorOffset.h"
 #include "modelsupport/tamorcap/image/RawColorImage.h"
+#include "modelsupport/tamorcap/scanif/ReadPathForms.h"
 #include "modelsupport/tamorcap/scanif/ScanIFAPI.h"
 #include "modelsupport/tamorcap/swparam/ModelFields.h"
 #include "platform/base/Time.h"
@@ -164,6 +168,19 @@ bool CSCImageReader::ThreadRunning() const {
     return plat::GetExitCodeThread(thread, &code) && code == plat::STILL_ACTIVE;
 }
 
+// ---- Page information
+
+namespace {
+DWORD PageInfoWord(const BYTE* data, int at) {
+    return tamorcap::PageInfoReadInFull() ? (DWORD(data[at]) << 8) | data[at + 1] : 0;
+}
+}  // namespace
+
+DWORD CSCPixelInfo_Tovren3C::GetColorOrderCode() const { return tamorcap::PageInfoReadInFull() ? data[8] : 0; }
+DWORD CSCPixelInfo_Tovren3C::GetLineGap() const { return PageInfoWord(data, 9); }
+DWORD CSCPixelInfo_Tovren3C::Reserved7() const { return PageInfoWord(data, 11); }
+DWORD CSCPixelInfo_Tovren3C::GetLineGapCode() const { return PageInfoWord(data, 13); }
+
 // ---- The colour reader
 
 CSCImageReader_Tovren3C::CSCImageReader_Tovren3C(CScanFunc* s, CRawColorImage* img, BYTE* buffer, uint32_t size)
@@ -196,6 +213,19 @@ int SimplexSide(const CScanFunc* scanner) {
 
 }  // namespace
 
+void CSCImageReader_Tovren3C::InterleaveIfRuns(BYTE* block, uint32_t bytes) {
+    if (tamorcap::ColourBlocksAlwaysInterleaved() || tamorcap::ReadPath().colourFormat == 1 || image == nullptr ||
+        image->lineBytes <= 0) {
+        return;
+    }
+    const uint32_t width = static_cast<uint32_t>(image->lineBytes);
+    if (runLine_.size() != 3 * size_t(width)) {
+        runLine_.assign(3 * size_t(width), 0);
+    }
+    // A partial line at the page end stays as it came.
+    tamorcap::kernels::InterleaveLineRuns(block, width, bytes / (3 * width), runLine_.data());
+}
+
 void CSCImageReader_Tovren3C::ThreadBody() {
     CRawColorImage* img = image;
     const uint32_t request = img != nullptr ? WholeLineRequest(img, lineBufferSize) : 0;
@@ -217,6 +247,7 @@ void CSCImageReader_Tovren3C::ThreadBody() {
         }
         const int32_t n = ReadBlock(SimplexSide(scanner), lineBuffer, request);
         if (n > 0) {
+            InterleaveIfRuns(lineBuffer, static_cast<uint32_t>(n));
             img->StoreChunk(lineBuffer, static_cast<uint32_t>(n), 0);
         }
         const bool endOfMedium = tamorcap::model::FamilyCode() == 16 && scanner != nullptr &&
@@ -236,6 +267,10 @@ void CSCImageReader_Tovren3C::ThreadBodyTwoSide() {
     bool backEnded = false;
     bool stopped = false;
     bool frontTurn = true;
+    // Sides read block by block in turn, or the whole front and then the
+    // back, as the build reads a duplex page.
+    const bool inTurn = tamorcap::ReaderAlternatesSides();
+    auto nextTurn = [&] { frontTurn = inTurn ? !frontTurn : !frontEnded; };
     if (img != nullptr && request == 0) {
         RecordError(sc::kMemoryTooSmall);
         img->MarkAllEnded(true);
@@ -255,7 +290,7 @@ void CSCImageReader_Tovren3C::ThreadBodyTwoSide() {
             const ScError status = lastStatus_;
             if (status == sc::kDataNotReady) {
                 plat::Sleep(busyMs);
-                frontTurn = !frontTurn;
+                if (inTurn) frontTurn = !frontTurn;
                 continue;
             }
             if (status == sc::kEndOfMedium) {
@@ -267,6 +302,7 @@ void CSCImageReader_Tovren3C::ThreadBodyTwoSide() {
             }
         }
         if (n > 0) {
+            InterleaveIfRuns(lineBuffer, static_cast<uint32_t>(n));
             if (frontTurn) {
                 img->SelectFrontSide();
             } else {
@@ -274,7 +310,7 @@ void CSCImageReader_Tovren3C::ThreadBodyTwoSide() {
             }
             img->StoreChunk(lineBuffer, static_cast<uint32_t>(n), frontTurn ? 0 : 3);
         }
-        frontTurn = !frontTurn;
+        nextTurn();
         if (frontEnded && backEnded) {
             img->MarkAllEnded(false);
         }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "modelsupport/tamorcap/command/ScError.h"
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
@@ -17,14 +18,16 @@
 
 class CRawColorImage;
 
-// Page information of the colour models: the 16-byte reply with constant
-// colour order and line gap (both 0).
+// Page information of the colour models: the 16-byte reply. Builds that
+// read it in full take the colour arrangement from byte 8 and three
+// big-endian 16-bit values from bytes 9-10 (the colour line distance),
+// 11-12 and 13-14 (the JPEG band value); in the others all four read as 0.
 class CSCPixelInfo_Tovren3C : public CSCPixelInfo16 {
 public:
-    virtual DWORD GetColorOrderCode() const { return 0; }
-    virtual DWORD GetLineGap() const { return 0; }
-    virtual DWORD Reserved7() const { return 0; }
-    virtual DWORD GetLineGapCode() const { return 0; }
+    virtual DWORD GetColorOrderCode() const;
+    virtual DWORD GetLineGap() const;
+    virtual DWORD Reserved7() const;
+    virtual DWORD GetLineGapCode() const;
 };
 
 class CSCImageReader {
@@ -108,6 +111,12 @@ public:
 
     // The Y resolution of the front window, set by the scan start.
     int32_t yResolution = 0;
+
+private:
+    // Brings a block whose lines arrive as three single-colour runs into
+    // pixel-interleaved order, where the build's colour format asks so.
+    void InterleaveIfRuns(BYTE* block, uint32_t bytes);
+    std::vector<BYTE> runLine_;
 };
 
 namespace tamorcap {

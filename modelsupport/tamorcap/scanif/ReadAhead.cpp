@@ -1,4 +1,5 @@
 #include "modelsupport/tamorcap/scanif/ReadAhead.h"
+#include "modelsupport/tamorcap/scanif/ReadPathForms.h"
 
 #include <algorithm>
 #include <cstring>
@@ -301,7 +302,7 @@ ScError DrainOtherSide(CScanFunc* scanner) {
         return sc::kInUse;
     }
     const bool reorder = ColorReorderApplies();
-    DWORD chunk = ReadChunkForDepth(0);
+    DWORD chunk = ScanReadLength(ReadChunkForDepth(0));
     if (reorder) {
         chunk -= chunk % 6;
     }
@@ -318,7 +319,8 @@ ScError DrainOtherSide(CScanFunc* scanner) {
     for (;;) {
         DWORD got = 0;
         const ScError r = ReadSide(scanner, 1, scratch.data(), chunk, &got);
-        if (r == sc::kEndOfMedium || (r == sc::kOk && got < chunk)) {
+        // A read that brings nothing ends the drain in every form.
+        if (r == sc::kEndOfMedium || (r == sc::kOk && got < chunk && (got == 0 || DrainEndsOnShortRead()))) {
             break;
         }
         if (r == sc::kDataNotReady) {
@@ -426,6 +428,11 @@ ScError ReadImageBuffered2(CScanFunc* scanner, DWORD size, BYTE* buffer, DWORD* 
                 return sc::kNoMemory;
             }
             if (br == sc::kDataNotReady) {
+                if (BufferedReturnsWhenFilledOnBusy() && IsJpegKind(s.transferKind) && *delivered >= size) {
+                    // The JPEG request is filled: the rest of the back side
+                    // is read ahead by a later call.
+                    return sc::kOk;
+                }
                 if (++backNotReady >= kNotReadyTries) {
                     s.endReached = s.drainDone = 1;
                     return sc::kScannerTimeout;

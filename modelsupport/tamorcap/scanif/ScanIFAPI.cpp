@@ -489,11 +489,6 @@ ScError CScanIFAPI_Ferrul3::EndPage(CScanFunc* scanner, int final) {
 
 namespace tamorcap {
 
-CScanIFAPI_Ferrul3& ScanInterface() {
-    static CScanIFAPI_Ferrul3 instance;
-    return instance;
-}
-
 ScanState& CurrentScan() {
     static ScanState state;
     return state;

@@ -95,13 +95,14 @@ public:
     BYTE imageTable[kCodes][4];
     int16_t kindTable[kCodes * 4];
 
-private:
+protected:
     // READ of one image of the sheet under the command mutex; bytes read
     // or -1, with the result code in *status.
     int32_t ReadDevice(CScanFunc* scanner, BYTE id, BYTE* out, DWORD length, BOOL invert, ScError* status);
 };
 
 namespace tamorcap {
-// The library's scan-interface object.
+// The library's scan-interface object: the build's own class (the master's
+// or the Orbix builds'); defined with the build's read-path forms.
 CScanIFAPI_Ferrul3& ScanInterface();
 }  // namespace tamorcap

@@ -18,6 +18,7 @@
 #include "modelsupport/tamorcap/image/RawColorImage.h"
 #include "modelsupport/tamorcap/image/TempBuffer.h"
 #include "modelsupport/tamorcap/scanif/ReadAhead.h"
+#include "modelsupport/tamorcap/scanif/ReadPathForms.h"
 #include "modelsupport/tamorcap/scanif/ScanIFAPI.h"
 #include "modelsupport/tamorcap/scanif/ScanOptions.h"
 #include "modelsupport/tamorcap/scanif/ScanState.h"
@@ -25,11 +26,16 @@
 #include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 #include "modelsupport/tamorcap/swparam/SWParamFerrul.h"
 #include "modelsupport/tamorcap/transport/Sti.h"
+#include "platform/base/Time.h"
 
 namespace tamorcap {
 namespace {
 
 constexpr uint32_t kReaderIdleMs = 5;
+// Tries of a direct read whose side is not ready yet: 10 ms apart within
+// the master's READ time-out.
+constexpr DWORD kNotReadyWaitMs = 10;
+constexpr DWORD kNotReadyTries = 120000 / kNotReadyWaitMs;
 
 class MutexHold {
 public:
@@ -357,7 +363,8 @@ WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int) {
     CScanFunc* scanner = AsScanFunc(h);
     ScanState& s = CurrentScan();
     const int c = modeCode & 0x3FFF;
-    s.readBufferSize = Settings().readBufferSize;
+    const BeginKind kind = BeginScanKind(c);
+    s.readBufferSize = ScanReadLength(Settings().readBufferSize);
     CTempBuffer& temp = TempBuffer();
     if (temp.chunkSize == 0) {
         temp.chunkSize = s.readBufferSize;
@@ -374,7 +381,7 @@ WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int) {
         s.twoSide = 0;
     }
 
-    if (c == 0) {
+    if (kind == BeginKind::Simplex) {
         const BYTE id = s.backOnly != 0 ? 0x80 : 0x00;
         {
             MutexHold hold;
@@ -398,7 +405,7 @@ WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int) {
         return scanner->GetPageInfo(&info) ? sc::kOk : FailureOf(scanner);
     }
 
-    if (c == 1) {
+    if (kind == BeginKind::Duplex) {
         s.twoSide = 1;
         if (s.frontPhase != 0) {
             s.frontPhase = 0;
@@ -434,6 +441,17 @@ WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int) {
                 if (!scanner->GetPageInfo(&info)) {
                     return FailureOf(scanner);
                 }
+                if (DuplexSizesFromLargerSide()) {
+                    // The page buffer holds the larger of the two sides.
+                    CSCPixelInfo_Tovren3C back;
+                    if (!scanner->GetPageInfoSide(&back, 1)) {
+                        return FailureOf(scanner);
+                    }
+                    if (uint64_t(info.GetPixelWidth()) * info.GetPixelHeight() <
+                        uint64_t(back.GetPixelWidth()) * back.GetPixelHeight()) {
+                        std::memcpy(info.data, back.data, sizeof info.data);
+                    }
+                }
             }
             if (result == sc::kOk) {
                 // Both sides of the page; zeroed on demand by the system.
@@ -455,17 +473,18 @@ WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int) {
         temp.cursor = 0;
         temp.end = 0;
         s.drainDone = s.endReached = s.errorFlag = 0;
+        ReadPath().directDuplex = 0;
         s.frontPhase = 1;
         s.backPhase = 0;
         return sc::kOk;
     }
 
-    if (!HasScanInterface()) {
+    if (kind == BeginKind::TwoSideOnly) {
         // Any other code only marks the scan as two-sided; nothing is started.
         s.twoSide = 1;
         return sc::kOk;
     }
-    if (In(c, 19, 21) || In(c, 26, 44)) {
+    if (kind == BeginKind::ScanInterface) {
         return ScanInterface().BeginScan(scanner, modeCode);
     }
     return sc::kOk;
@@ -502,15 +521,42 @@ WORD SC_ReadImage(SC_HANDLE h, DWORD bufferSize, void* out, DWORD* delivered, in
 
     ScError result = sc::kOk;
     if (s.twoSide != 0) {
-        if (s.reader != nullptr && s.transferKind == 0) {
+        const bool jpegReader = IsJpegKind(s.transferKind) && Options().bufferedRead == 0 &&
+                                !((CurrentModel()->DropoutFlags & 0x4000) != 0 &&
+                                  (s.transferKind == 129 || s.transferKind == 130));
+        bool jfif = true;
+        const DuplexRoute route = ChooseDuplexRoute(s.reader != nullptr, s.transferKind, jpegReader, &jfif);
+        if (route == DuplexRoute::Reader) {
             result = ReadFromReader(s, bufferSize, buffer, delivered);
+        } else if (route == DuplexRoute::Direct) {
+            // The device keeps the back side until it is read: the end of
+            // the front page reads nothing ahead.
+            ReadPath().directDuplex = 1;
+            const JfifRead read = jfif ? PrepareJfifHeader(buffer, bufferSize) : JfifRead{buffer, bufferSize, false};
+            // A side whose data is not there yet is asked again, within the
+            // READ time-out.
+            int32_t n = 0;
+            for (DWORD tries = 0;; ++tries) {
+                scanner->SetLastSense(0, 0);
+                n = scanner->ReadImageData(s.frontPhase != 0 ? 1 : 0, read.buffer, read.size, s.invert);
+                if (n > 0 || GetScErrorOfLastCommand(scanner) != sc::kDataNotReady || tries >= kNotReadyTries) {
+                    break;
+                }
+                plat::Sleep(kNotReadyWaitMs);
+            }
+            *delivered = n > 0 ? static_cast<DWORD>(n) : 0;
+            if (ColorReorderApplies()) {
+                ReorderColorComponents(read.buffer, *delivered, s.deviceColorOrder, Settings().colorXferOrder);
+            }
+            FinishJfifHeader(read, buffer, delivered);
+            result = GetScErrorOfLastCommand(scanner);
+            if (n < 0 && result == sc::kOk) {
+                result = sc::kIoError;
+            }
         } else {
             const JfifRead read = PrepareJfifHeader(buffer, bufferSize);
-            const bool jpegReader = IsJpegKind(s.transferKind) && Options().bufferedRead == 0 &&
-                                    !((CurrentModel()->DropoutFlags & 0x4000) != 0 &&
-                                      (s.transferKind == 129 || s.transferKind == 130));
-            result = jpegReader ? ReadImageBuffered(delivered, read.size, scanner, read.buffer)
-                                : ReadImageBuffered2(scanner, read.size, read.buffer, delivered);
+            result = route == DuplexRoute::JpegReader ? ReadImageBuffered(delivered, read.size, scanner, read.buffer)
+                                                      : ReadImageBuffered2(scanner, read.size, read.buffer, delivered);
             FinishJfifHeader(read, buffer, delivered);
         }
     } else if (multi) {
@@ -665,7 +711,7 @@ WORD SC_EndScan(SC_HANDLE h, int final) {
         s.frontPhase = 0;
         s.backPhase = 1;
         if (s.reader == nullptr) {
-            if (s.twoSide != 0 && s.drainDone == 0 && !IsJpegKind(s.transferKind)) {
+            if (s.twoSide != 0 && s.drainDone == 0 && !IsJpegKind(s.transferKind) && ReadPath().directDuplex == 0) {
                 const ScError d = DrainOtherSide(scanner);
                 result = (d == sc::kOk || d == sc::kEndOfMedium) ? sc::kOk : d;
                 s.endReached = 1;

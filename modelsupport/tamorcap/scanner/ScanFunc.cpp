@@ -8,6 +8,7 @@
 
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
 #include "modelsupport/tamorcap/frame/LibrarySettings.h"
+#include "modelsupport/tamorcap/scanif/ReadPathForms.h"
 #include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 #include "modelsupport/tamorcap/transport/Aspi32.h"
 #include "modelsupport/tamorcap/transport/CommandTrace.h"
@@ -298,14 +299,8 @@ int32_t CScanFunc::ReadImageData(int side, void* out, DWORD length, BOOL invert)
     if (t == nullptr) {
         return -1;
     }
-    WORD qualifier = 0;
     int slot = kDataSlotImage1;
-    switch (side) {
-    case 0: qualifier = 0x80; slot = kDataSlotImage2; break;
-    case 2: qualifier = 0x81; slot = kDataSlotImage2; break;
-    case 3: qualifier = 1; slot = kDataSlotImage1; break;
-    default: break;
-    }
+    const WORD qualifier = tamorcap::ImageReadQualifier(side, &slot);
     const DWORD limit = ReadChunkLimit();
     BYTE* dst = static_cast<BYTE*>(out);
     DWORD total = 0;
@@ -343,9 +338,13 @@ int32_t CScanFunc::ReadImageData(int side, void* out, DWORD length, BOOL invert)
         }
         if (!ok) {
             const bool mediumError = (LastSenseByte() & 0x0F) == 3 && LastAscWord() != 0x1380;
-            return mediumError ? -1 : static_cast<int32_t>(total);
+            return mediumError && !tamorcap::FailedReadKeepsBytes() ? -1 : static_cast<int32_t>(total);
         }
         if (residue != 0) {
+            if (residue < chunk && tamorcap::ContinueAfterShortBlock(residue)) {
+                total += chunk - residue;
+                continue;
+            }
             return static_cast<int32_t>(total + chunk - residue);
         }
         total += chunk;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "modelsupport/tamorcap/image/ColorKernels.h"
 #include "modelsupport/tamorcap/image/ColorOffset.h"
 #include "modelsupport/tamorcap/image/ImageReader.h"
 #include "modelsupport/tamorcap/image/RawColorImage.h"
@@ -218,6 +219,26 @@ TEST(ColorImage, PreparePageTakesOrderGapAndSize) {
     EXPECT_EQ(image->GetLineBytes(), 256);
     EXPECT_EQ(image->GetLineCount(), 512u);  // no gap on these models
     EXPECT_EQ(image->colourOffset->orderType, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// Lines that arrive as three single-colour runs (all red bytes of the line,
+// then green, then blue) become the pixel-interleaved lines of the same
+// page; a partial line at the end is left alone.
+TEST(ColourRuns, LinesOfThreeRunsBecomePixelLines) {
+    const uint32_t width = 5, height = 3;
+    const std::vector<BYTE> pixels = DevicePage(width, height);
+    std::vector<BYTE> runs(pixels.size() + 4, 0xEE);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+            for (int k = 0; k < 3; ++k) runs[3 * y * width + k * width + x] = pixels[3 * (y * width + x) + k];
+    std::vector<BYTE> line(3 * width);
+    tamorcap::kernels::InterleaveLineRuns(runs.data(), width, height, line.data());
+    EXPECT_EQ(std::vector<BYTE>(runs.begin(), runs.begin() + pixels.size()), pixels);
+    EXPECT_EQ(std::vector<BYTE>(runs.begin() + pixels.size(), runs.end()), std::vector<BYTE>(4, 0xEE));
 }
 
 }  // namespace

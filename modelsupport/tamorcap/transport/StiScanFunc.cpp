@@ -2,6 +2,8 @@
 // objects of the still-image and WIA connections.
 #include "modelsupport/tamorcap/transport/StiScanFunc.h"
 
+#include "modelsupport/tamorcap/scanif/ReadPathForms.h"
+
 #include "modelsupport/tamorcap/frame/ScDeviceRecord.h"
 #include "modelsupport/tamorcap/transport/CommandTrace.h"
 #include "modelsupport/tamorcap/transport/Sti.h"
@@ -20,7 +22,6 @@ namespace {
 
 constexpr HRESULT kClassNotRegistered = static_cast<HRESULT>(0x80040154u);  // REGDB_E_CLASSNOTREG
 constexpr DWORD kReplySlotBytes = 0x8000;
-constexpr DWORD kImageSlotBytes = 1441792;
 
 std::string Narrow(const WCHAR* w, size_t max) {
     if (!w) return {};
@@ -212,7 +213,8 @@ int CWiaScanFunc::Open(int useWia) {
     CASPI* t = Transport();
     if (!t->Open(1, 4)) return static_cast<int>(t->LastResult());
     if (!t->AllocData(kDataSlotReply, kReplySlotBytes)) return static_cast<int>(t->LastResult());
-    if (!t->AllocData(kDataSlotImage1, kImageSlotBytes)) return static_cast<int>(t->LastResult());
-    t->AllocData(kDataSlotImage2, kImageSlotBytes);
+    const DWORD slotBytes = tamorcap::WiaImageSlotBytes();
+    if (!t->AllocData(kDataSlotImage1, slotBytes)) return static_cast<int>(t->LastResult());
+    t->AllocData(kDataSlotImage2, slotBytes);
     return 0;
 }

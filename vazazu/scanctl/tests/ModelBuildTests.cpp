@@ -17,6 +17,7 @@
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/Twain.h"
 #include "platform/ui/MessageBox.h"
+#include "simscanner/SimScanner.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstring>
@@ -214,6 +215,58 @@ protected:
         return {page.begin() + 6, page.begin() + 11};
     }
 
+    // The commands the device received since the last call (the log is
+    // emptied).
+    std::vector<SimScannerLoggedCommand> TakeLog() {
+        using LogFn = int (*)(int, SimScannerLoggedCommand*, uint32_t, uint32_t*, int);
+        auto getLog = reinterpret_cast<LogFn>(plat::GetProcAddress(sim_, "SimScannerGetCommandLog"));
+        std::vector<SimScannerLoggedCommand> log(4096);
+        uint32_t count = 0;
+        EXPECT_NE(getLog, nullptr);
+        if (getLog == nullptr || getLog(device_, log.data(), 4096, &count, 1) != 0) return {};
+        log.resize(count);
+        return log;
+    }
+    void Control(const char* command) {
+        using ControlFn = int (*)(int, const char*);
+        auto control = reinterpret_cast<ControlFn>(plat::GetProcAddress(sim_, "SimScannerControl"));
+        ASSERT_NE(control, nullptr);
+        ASSERT_EQ(control(device_, command), 0) << command;
+    }
+    // One raw command to the device: its SCSI status; *moved the bytes moved.
+    uint8_t Execute(const std::vector<uint8_t>& cdb, int direction, void* data, uint32_t length, uint32_t* moved) {
+        uint8_t sense[18] = {}, status = 0xFF;
+        EXPECT_EQ(execute_(device_, cdb.data(), static_cast<uint32_t>(cdb.size()), direction, data, length, moved,
+                           sense, sizeof sense, &status),
+                  0);
+        return status;
+    }
+    // The sides of the first sheet of a freshly loaded hopper as the device
+    // itself delivers them for the SET WINDOW data `windows` and the window
+    // identifiers `ids`: the truth a build's read path must hand on.
+    std::vector<std::vector<BYTE>> DeviceSides(std::vector<BYTE> windows, const std::vector<BYTE>& ids) {
+        Control("reset");
+        uint32_t moved = 0;
+        const uint32_t n = static_cast<uint32_t>(windows.size());
+        EXPECT_EQ(Execute({0x24, 0, 0, 0, 0, 0, uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n), 0}, 2, windows.data(),
+                          n, &moved),
+                  0);
+        std::vector<BYTE> scanIds = ids;
+        EXPECT_EQ(Execute({0x1B, 0, 0, 0, uint8_t(ids.size()), 0}, 2, scanIds.data(), uint32_t(ids.size()), &moved),
+                  0);
+        std::vector<std::vector<BYTE>> sides;
+        for (BYTE id : ids) {
+            std::vector<BYTE> side(1 << 20);
+            const uint32_t max = static_cast<uint32_t>(side.size());
+            Execute({0x28, 0, 0x00, 0, 0, id, uint8_t(max >> 16), uint8_t(max >> 8), uint8_t(max), 0}, 1,
+                    side.data(), max, &moved);
+            side.resize(moved);
+            sides.push_back(side);
+        }
+        TakeLog();
+        return sides;
+    }
+
     using ExecuteFn = int (*)(int, const uint8_t*, uint32_t, int, void*, uint32_t, uint32_t*, uint8_t*, uint32_t,
                               uint8_t*);
     plat::HMODULE sim_ = nullptr;
@@ -383,9 +436,10 @@ TEST_P(ModelBuilds, SetWindowDescriptorsAndToneTablesOfTheBuildsFamily) {
     EXPECT_EQ(table[2], tovren ? 0 : 16);
 }
 
-// One side of the sheet in progress, read until the page ends.
-std::vector<BYTE> ReadSide(void* device) {
-    std::vector<BYTE> page, chunk(4000);
+// One side of the sheet in progress, read in requests of `request` bytes
+// until the page ends.
+std::vector<BYTE> ReadSide(void* device, size_t request = 4000) {
+    std::vector<BYTE> page, chunk(request);
     for (int guard = 0; guard < 1000; ++guard) {
         DWORD n = 0;
         int flag = 0;
@@ -475,7 +529,424 @@ TEST_P(ModelBuilds, InterlacePageToneTablesAndScanInterfaceEscapesOfTheBuild) {
               scanInterface ? sc::kOk : sc::kUnknownEscape);
 }
 
+// A READ of the log: its data type, qualifier and transfer length.
+struct LoggedRead {
+    BYTE type;
+    WORD qualifier;
+    DWORD length;
+};
+std::vector<LoggedRead> Reads(const std::vector<SimScannerLoggedCommand>& log) {
+    std::vector<LoggedRead> reads;
+    for (const SimScannerLoggedCommand& c : log) {
+        if (c.cdb[0] != 0x28) continue;
+        reads.push_back({c.cdb[2], WORD((c.cdb[4] << 8) | c.cdb[5]),
+                         (DWORD(c.cdb[6]) << 16) | (DWORD(c.cdb[7]) << 8) | c.cdb[8]});
+    }
+    return reads;
+}
+
+// True when the image READs of the back (0x80) began before the last READ
+// of the front (0): the two sides were read interleaved.
+bool SidesInterleaved(const std::vector<LoggedRead>& reads) {
+    int lastFront = -1, firstBack = -1;
+    for (size_t i = 0; i < reads.size(); ++i) {
+        if (reads[i].type != 0x00) continue;
+        if (reads[i].qualifier == 0x00) lastFront = static_cast<int>(i);
+        if (reads[i].qualifier == 0x80 && firstBack < 0) firstBack = static_cast<int>(i);
+    }
+    EXPECT_GE(lastFront, 0);
+    EXPECT_GE(firstBack, 0);
+    return firstBack < lastFront;
+}
+
+// A grey duplex sheet (window code 1) through the build's duplex read path,
+// with interlace read asked off (mode 0) and on: the builds of the Orbix
+// generation and jorvacap read the sides one after the other straight from
+// the device while interlace is off and interleaved while it is on; the
+// others always read interleaved. Both sides must come out as the device
+// sent them.
+TEST_P(ModelBuilds, DuplexSheetThroughTheBuildsReadPath) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const std::string name = b.library;
+    const bool orbix = name == "raskocap" || name == "vemorcap";
+    const bool followsInterlace = orbix || name == "jorvacap";
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    std::vector<BYTE> front = WindowRecord(2, 8);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
+    const uint32_t length = 600;  // half an inch: 100 lines
+    std::memcpy(front.data() + 8 + 18, &length, 4);
+    std::vector<BYTE> back = front;
+    back[8] = 0x80;
+    // Read blocks of 32 KB for every depth (the module-wide settings block):
+    // the drain at the end of an interleaved front reads in these, except in
+    // jorvacap, whose drains always read 512 KB.
+    std::vector<BYTE> settings(1024, 0);
+    for (size_t off : {42, 46, 50}) {
+        const DWORD block = 0x8000;
+        std::memcpy(settings.data() + off, &block, 4);
+    }
+    ASSERT_EQ(supportlib::SC_Escape(WORD{2}, settings.data(), DeviceHandle), 0);
+    const DWORD drainBlock = name == "jorvacap" ? 524288 : 0x8000;
+
+    for (const int mode : {0, 5}) {
+        SCOPED_TRACE(mode == 0 ? "interlace off" : "interlace on");
+        const bool interleaved = !followsInterlace || mode != 0;
+        ASSERT_EQ(supportlib::SC_ModeSelectInterlaceRead(DeviceHandle, mode, 1), 0);
+        Control("reset");
+        ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+        ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 1, front.data(), back.data(), 2), 0);
+        uint16_t qualifier = 0;
+        const std::vector<BYTE> windows = Download(0x24, &qualifier);
+        TakeLog();
+        ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 1, 0, 0), 0);
+        // (Requests that do not divide the side, so that the end of the
+        // read-ahead store shows as a short read.)
+        const std::vector<BYTE> frontPage = ReadSide(DeviceHandle, 3000);
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 0), 0);  // the back side is next
+        const std::vector<BYTE> backPage = ReadSide(DeviceHandle, 3000);
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+        EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+        const std::vector<LoggedRead> reads = Reads(TakeLog());
+
+        const std::vector<std::vector<BYTE>> truth = DeviceSides(windows, {0x00, 0x80});
+        ASSERT_EQ(truth.size(), 2u);
+        ASSERT_EQ(truth[0].size(), 200u * 100u);
+        EXPECT_TRUE(frontPage == truth[0]) << "front: " << frontPage.size() << " bytes";
+        EXPECT_TRUE(backPage == truth[1]) << "back: " << backPage.size() << " bytes";
+        EXPECT_NE(truth[0], truth[1]);
+
+        // The commands of the read path: image READs of the front (0) and
+        // the back (0x80) only; the Orbix generation asks for the page
+        // information of both sides at the start, the others of the front.
+        bool backInfo = false, imageRead = false;
+        for (const LoggedRead& r : reads) {
+            if (r.type == 0x80) {
+                backInfo = backInfo || (r.qualifier == 0x80 && !imageRead);
+                continue;
+            }
+            ASSERT_EQ(r.type, 0x00);
+            ASSERT_TRUE(r.qualifier == 0x00 || r.qualifier == 0x80) << r.qualifier;
+            imageRead = true;
+        }
+        EXPECT_EQ(SidesInterleaved(reads), interleaved) << "a back READ before the front's last";
+        EXPECT_EQ(backInfo, orbix);
+        DWORD longest = 0;
+        for (const LoggedRead& r : reads) longest = r.type == 0x00 ? std::max(longest, r.length) : longest;
+        EXPECT_EQ(longest, interleaved ? drainBlock : 3000u) << "the longest image READ";
+    }
+}
+
+// The pixels of `page` are those of `device`, each pixel's three bytes in
+// one fixed order.
+bool SamePixelsInSomeOrder(const std::vector<BYTE>& page, const std::vector<BYTE>& device) {
+    if (page.size() != device.size()) return false;
+    int order[3] = {0, 1, 2};
+    do {
+        bool all = true;
+        for (size_t i = 0; all && i < page.size(); i += 3) {
+            for (int k = 0; k < 3; ++k) all = all && page[i + k] == device[i + order[k]];
+        }
+        if (all) return true;
+    } while (std::next_permutation(order, order + 3));
+    return false;
+}
+
+// A colour sheet, simplex and duplex, through the build's read path:
+// pirnocap's models send raw colour (no read-function ids), which its
+// colour reader reads in whole lines and assembles; the other builds'
+// models send finished pixels, which are reordered to the transfer order.
+// Every pixel must be the device's.
+TEST_P(ModelBuilds, ColourSheetThroughTheBuildsReadPath) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const bool reader = std::string(b.library) == "pirnocap";
+    supportlib::SC_SetReadPixelType(DeviceHandle, 2);
+    std::vector<BYTE> front = WindowRecord(5, 24);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
+    const uint32_t length = 600;
+    std::memcpy(front.data() + 8 + 18, &length, 4);
+    std::vector<BYTE> back = front;
+    back[8] = 0x80;
+    for (const WORD code : {0, 1}) {
+        SCOPED_TRACE(code == 0 ? "simplex" : "duplex");
+        Control("reset");
+        ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+        ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, code, front.data(), back.data(), 2), 0);
+        uint16_t qualifier = 0;
+        const std::vector<BYTE> windows = Download(0x24, &qualifier);
+        TakeLog();
+        ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, code, 0, 0), 0);
+        std::vector<std::vector<BYTE>> pages;
+        pages.push_back(ReadSide(DeviceHandle, 7 * 600));  // whole lines, as scanctl asks
+        if (code == 1) {
+            EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 0), 0);
+            pages.push_back(ReadSide(DeviceHandle, 7 * 600));
+        }
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+        EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+        const std::vector<LoggedRead> reads = Reads(TakeLog());
+        const std::vector<BYTE> ids = code == 0 ? std::vector<BYTE>{0x00} : std::vector<BYTE>{0x00, 0x80};
+        const std::vector<std::vector<BYTE>> truth = DeviceSides(windows, ids);
+        ASSERT_EQ(truth.size(), pages.size());
+        for (size_t side = 0; side < pages.size(); ++side) {
+            ASSERT_EQ(truth[side].size(), 200u * 100u * 3u);
+            EXPECT_EQ(pages[side].size(), truth[side].size());
+            EXPECT_TRUE(SamePixelsInSomeOrder(pages[side], truth[side])) << "side " << side;
+        }
+        for (const LoggedRead& r : reads) {
+            if (r.type != 0x00) continue;
+            EXPECT_TRUE(r.qualifier == 0x00 || (code == 1 && r.qualifier == 0x80)) << r.qualifier;
+            if (reader) EXPECT_EQ(r.length % (3 * 200), 0u) << "the reader reads whole lines";
+        }
+    }
+}
+
+// A grey page whose last block comes a few bytes short: the Orbix builds
+// read on once for the missing bytes (their devices may hand the rest of a
+// block with the next READ); the others stop at the short block.
+TEST_P(ModelBuilds, ShortLastBlockOfAGreyPage) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const std::string name = b.library;
+    const bool readsOn = name == "raskocap" || name == "vemorcap";
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    std::vector<BYTE> front = WindowRecord(2, 8);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
+    const uint32_t length = 600;
+    std::memcpy(front.data() + 8 + 18, &length, 4);
+    Control("reset");
+    ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+    ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, front.data(), nullptr, 2), 0);
+    ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 0, 0, 0), 0);
+    TakeLog();
+    std::vector<BYTE> page(200 * 100 + 10);
+    DWORD n = 0;
+    int flag = 0;
+    EXPECT_EQ(supportlib::SC_ReadImage(DeviceHandle, static_cast<DWORD>(page.size()), page.data(), &n, &flag), 8);
+    EXPECT_EQ(n, 200u * 100u);
+    const std::vector<LoggedRead> reads = Reads(TakeLog());
+    EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+    EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+    std::vector<DWORD> lengths;
+    for (const LoggedRead& r : reads) lengths.push_back(r.length);
+    const std::vector<DWORD> expected = readsOn ? std::vector<DWORD>{20010, 10} : std::vector<DWORD>{20010};
+    EXPECT_EQ(lengths, expected);
+}
+
+// The window codes beyond the plain simplex and duplex: the Orbix builds
+// start the extended multi-image codes (33 simplex with the two windows of
+// the front, 40 duplex with all four) and read their first image; the
+// master refuses them at the scan interface; the builds without a scan
+// interface start nothing.
+TEST_P(ModelBuilds, ExtendedMultiImageCodesOfTheBuild) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const std::string name = b.library;
+    const bool orbix = name == "raskocap" || name == "vemorcap";
+    const bool scanInterface = orbix || name == "tamorcap" || name == "dulvacap";
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    std::vector<BYTE> front = WindowRecord(2, 8);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
+    const uint32_t length = 600;
+    std::memcpy(front.data() + 8 + 18, &length, 4);
+    std::memcpy(front.data() + 138 + 8, front.data() + 8, 130);  // the second image: the same window
+    std::vector<BYTE> back = front;
+    back[8] = 0x80;
+    back[138 + 8] = 0x80;
+
+    struct CodeCase {
+        WORD code;
+        std::vector<BYTE> scanIds;  // the SCAN of the Orbix builds
+    };
+    const CodeCase codes[] = {{33, {0x00, 0x01}}, {40, {0x00, 0x80, 0x01, 0x81}}};
+    for (const CodeCase& c : codes) {
+        SCOPED_TRACE(c.code);
+        Control("reset");
+        ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+        ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, c.code, front.data(), back.data(), 2), 0);
+        uint16_t qualifier = 0;
+        const std::vector<BYTE> windows = Download(0x24, &qualifier);
+        TakeLog();
+        const WORD begun = supportlib::SC_BeginScan(DeviceHandle, c.code, 0, 0);
+        std::vector<SimScannerLoggedCommand> log = TakeLog();
+        const auto scan = std::find_if(log.begin(), log.end(), [](const auto& e) { return e.cdb[0] == 0x1B; });
+        if (!orbix) {
+            EXPECT_EQ(begun, scanInterface ? sc::kIoError : sc::kOk);
+            EXPECT_TRUE(scan == log.end()) << "no SCAN";
+            supportlib::SC_EndScan(DeviceHandle, 1);
+            supportlib::SC_Unlock(DeviceHandle, 0);
+            continue;
+        }
+        ASSERT_EQ(begun, 0);
+        ASSERT_TRUE(scan != log.end());
+        EXPECT_EQ(scan->cdb[4], c.scanIds.size());
+        const std::vector<BYTE> image = ReadSide(DeviceHandle);
+        const std::vector<LoggedRead> reads = Reads(TakeLog());
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+        EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+        // The first image is the front's first window, read with its own
+        // qualifier.
+        ASSERT_FALSE(reads.empty());
+        EXPECT_EQ(reads.front().qualifier, 0x00);
+        const std::vector<std::vector<BYTE>> truth = DeviceSides(windows, c.scanIds);
+        EXPECT_EQ(image.size(), 200u * 100u);
+        EXPECT_TRUE(image == truth[0]);
+    }
+}
+
+// Window code 22 (one image of each side) in the Orbix builds: read as two
+// images one after the other, except on a model that reads interlaced
+// (vemorcap's) while interlace is on, where both sides are read
+// interleaved. Either way the images are the device's sides.
+class OrbixBuilds : public ModelBuilds {};
+
+// An interlace page that does not reach the device leaves interlace off:
+// the next duplex sheet is read side after side, straight from the device.
+TEST_P(OrbixBuilds, FailedInterlacePageLeavesInterlaceOff) {
+    OpenThroughScanctl(GetParam());
+    ASSERT_EQ(supportlib::SC_ModeSelectInterlaceRead(DeviceHandle, 5, 1), 0);
+    Control("disconnect");
+    EXPECT_NE(supportlib::SC_ModeSelectInterlaceRead(DeviceHandle, 5, 1), 0);
+    Control("reconnect");
+    Control("reset");
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    std::vector<BYTE> front = WindowRecord(2, 8);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
+    std::vector<BYTE> back = front;
+    back[8] = 0x80;
+    ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+    ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 1, front.data(), back.data(), 2), 0);
+    TakeLog();
+    ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 1, 0, 0), 0);
+    EXPECT_EQ(ReadSide(DeviceHandle, 3000).size(), 200u * 400u);
+    EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 0), 0);
+    EXPECT_EQ(ReadSide(DeviceHandle, 3000).size(), 200u * 400u);
+    EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+    EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+    EXPECT_FALSE(SidesInterleaved(Reads(TakeLog())));
+}
+
+TEST_P(OrbixBuilds, Code22ReadsAsTwoImagesOrInterlaced) {
+    const BuildCase& b = GetParam();
+    const std::string name = b.library;
+    OpenThroughScanctl(b);
+    const bool interlaceModel = name == "vemorcap";
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    std::vector<BYTE> front = WindowRecord(2, 8);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
+    const uint32_t length = 600;
+    std::memcpy(front.data() + 8 + 18, &length, 4);
+    std::memcpy(front.data() + 138 + 8, front.data() + 8, 130);
+
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode == 0 ? "interlace off" : "interlace on");
+        ASSERT_EQ(supportlib::SC_ModeSelectInterlaceRead(DeviceHandle, mode, 1), 0);
+        Control("reset");
+        ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+        ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 22, front.data(), nullptr, 2), 0);
+        uint16_t qualifier = 0;
+        const std::vector<BYTE> windows = Download(0x24, &qualifier);
+        TakeLog();
+        ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 22, 0, 0), 0);
+        const std::vector<BYTE> first = ReadSide(DeviceHandle, 3000);
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 0), 0);
+        const std::vector<BYTE> second = ReadSide(DeviceHandle, 3000);
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+        EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+        const std::vector<LoggedRead> reads = Reads(TakeLog());
+        const std::vector<std::vector<BYTE>> truth = DeviceSides(windows, {0x00, 0x80});
+        EXPECT_TRUE(first == truth[0]) << first.size();
+        EXPECT_TRUE(second == truth[1]) << second.size();
+        EXPECT_EQ(SidesInterleaved(reads), interlaceModel && mode != 0);
+    }
+}
+
+// The builds whose devices send each side of a duplex JPEG sheet as a
+// stream of its own (raskocap, vemorcap, jorvacap): with interlace on the
+// sides are read interleaved through the read-ahead store, with it off
+// straight from the device side after side. The JFIF header goes in front
+// of each page, except for vemorcap's family (17) on the direct way. A
+// back side that is not ready yet is asked again at once, except in
+// jorvacap, which returns the filled request first.
+class SeparateJpegBuilds : public ModelBuilds {};
+
+TEST_P(SeparateJpegBuilds, DuplexJpegSheetThroughTheBuildsReadPath) {
+    const BuildCase& b = GetParam();
+    OpenThroughScanctl(b);
+    const std::string name = b.library;
+    supportlib::SC_SetReadPixelType(DeviceHandle, 1);
+    std::vector<BYTE> front = WindowRecord(2, 8);
+    std::fill(front.begin() + 8 + 41, front.begin() + 8 + 64, 0);
+    const uint32_t length = 600;
+    std::memcpy(front.data() + 8 + 18, &length, 4);
+    front[8 + 32] = 128;  // JPEG
+    std::vector<BYTE> back = front;
+    back[8] = 0x80;
+
+    for (const int mode : {0, 5}) {
+        SCOPED_TRACE(mode == 0 ? "interlace off" : "interlace on");
+        const bool jfif = mode != 0 || name != "vemorcap";
+        ASSERT_EQ(supportlib::SC_ModeSelectInterlaceRead(DeviceHandle, mode, 1), 0);
+        Control("reset");
+        ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
+        ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 1, front.data(), back.data(), 2), 0);
+        uint16_t qualifier = 0;
+        const std::vector<BYTE> windows = Download(0x24, &qualifier);
+        ASSERT_EQ(supportlib::SC_BeginScan(DeviceHandle, 1, 0, 0), 0);
+        Control("notready 1");
+        TakeLog();
+        // Requests the front's first READ fills (the page is some 1 KB).
+        const std::vector<BYTE> frontPage = ReadSide(DeviceHandle, 400);
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 0), 0);
+        const std::vector<BYTE> backPage = ReadSide(DeviceHandle, 400);
+        EXPECT_EQ(supportlib::SC_EndScan(DeviceHandle, 1), 0);
+        EXPECT_EQ(supportlib::SC_Unlock(DeviceHandle, 0), 0);
+        const std::vector<LoggedRead> reads = Reads(TakeLog());
+
+        const std::vector<std::vector<BYTE>> truth = DeviceSides(windows, {0x00, 0x80});
+        const std::vector<BYTE>* pages[2] = {&frontPage, &backPage};
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side == 0 ? "front" : "back");
+            const std::vector<BYTE>& page = *pages[side];
+            const std::vector<BYTE>& stream = truth[side];
+            ASSERT_GT(stream.size(), 100u);
+            ASSERT_EQ(stream[0], 0xFF);
+            ASSERT_EQ(stream[1], 0xD8);
+            if (!jfif) {
+                EXPECT_TRUE(page == stream) << page.size() << " of " << stream.size();
+                continue;
+            }
+            // The JFIF start and APP0 segment in place of the device's start
+            // marker, then the device's stream.
+            ASSERT_EQ(page.size(), stream.size() + 18);
+            EXPECT_EQ(std::vector<BYTE>(page.begin(), page.begin() + 4), (std::vector<BYTE>{0xFF, 0xD8, 0xFF, 0xE0}));
+            EXPECT_EQ(std::string(page.begin() + 6, page.begin() + 10), "JFIF");
+            EXPECT_TRUE(std::equal(page.begin() + 20, page.end(), stream.begin() + 2));
+        }
+        EXPECT_EQ(SidesInterleaved(reads), mode != 0);
+
+        // The back READ that was not ready, and what followed it.
+        size_t busy = reads.size();
+        for (size_t i = 0; i < reads.size() && busy == reads.size(); ++i) {
+            if (reads[i].type == 0x00 && reads[i].qualifier == 0x80) busy = i;
+        }
+        ASSERT_LT(busy + 1, reads.size());
+        if (mode != 0) {
+            EXPECT_EQ(reads[busy + 1].qualifier, name == "jorvacap" ? 0x00 : 0x80) << "after the busy back READ";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBuild, ModelBuilds, ::testing::ValuesIn(kBuilds),
+                         [](const ::testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.library); });
+
+INSTANTIATE_TEST_SUITE_P(Orbix, OrbixBuilds,
+                         ::testing::Values(kBuilds[2], kBuilds[3]),  // raskocap, vemorcap
+                         [](const ::testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.library); });
+
+INSTANTIATE_TEST_SUITE_P(SeparateJpeg, SeparateJpegBuilds,
+                         ::testing::Values(kBuilds[2], kBuilds[3], kBuilds[7]),  // raskocap, vemorcap, jorvacap
                          [](const ::testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.library); });
 
 }  // namespace
