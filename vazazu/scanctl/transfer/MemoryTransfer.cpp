@@ -8,7 +8,10 @@
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
@@ -31,8 +34,14 @@ TW_UINT16 Fail(TW_UINT16 cc) {
     return TWRC_FAILURE;
 }
 
+// The device's session of the sheet, when one is open, is ended.
+void EndOpenSession() {
+    if (TransferPhase >= 4 || ScanState().PendingBackSide != 0 || PendingSideImage != 0) EndDeviceScan(1);
+}
+
 // Winds the batch down after a cancel or failure.
 void WindDown() {
+    EndOpenSession();
     PendingSideImage = 0;
     SplitHalfPending = 0;
     FirstPageDone = 1;
@@ -43,20 +52,17 @@ void WindDown() {
     ResetImagesPerSheet();
 }
 
-// Starts a page: the sheet and the read of its image. The start result.
+// Starts a page: the sheet (or the back of the sheet) and the read of its
+// image. The start result.
 WORD StartPage() {
     LastReadError = 0;
     CImageReader* reader = EnsureImageReader();
     if (reader == nullptr) return 265;
     FillFrontImageInfo(&CurrentImageInfo());
     RowsSent = 0;
-    WORD r = 0;
-    if (TransferPhase < 4) {
-        if (PrepareReadInfo(0) != 0) return 272;
-        if (DeviceHandle) supportlib::SC_SetColorXferOrder(1);
-        r = StartDeviceScan(0, ErrorDisplayMode, 1, 0, RemainingTransferCount);
-        if (r != 0 && r != 8) return r;
-    }
+    if (DeviceHandle) supportlib::SC_SetColorXferOrder(1);
+    WORD r = StartTransferPage(1);
+    if (r != 0 && r != 8) return r;
     TransferPhase = 5;
     r = reader->ReadImageFromDevice();
     LastReadError = r;
@@ -89,7 +95,6 @@ WORD DatImageMemXfer(TripletRecord& t) {
             FreeImageReader();
             if (r == 9) {
                 DsStatus.ConditionCode = TWCC_SUCCESS;
-                if (TransferPhase >= 4) EndDeviceScan(1);
                 WindDown();
                 NotifyCloseDSRequest();
                 return TWRC_CANCEL;
@@ -98,14 +103,12 @@ WORD DatImageMemXfer(TripletRecord& t) {
                 ShowDeviceError(r, nullptr, 2, 0, 0);
                 DsStatus.ConditionCode = TWCC_OPERATIONERROR;
                 InternalErrorCode = r;
-                if (TransferPhase >= 4) EndDeviceScan(1);
                 WindDown();
                 NotifyCloseDSRequest();
                 return TWRC_CANCEL;
             }
             DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
             InternalErrorCode = r;
-            if (TransferPhase >= 4) EndDeviceScan(1);
             WindDown();
             if (r != 273) NotifyCloseDSRequest();
             return TWRC_FAILURE;
@@ -148,7 +151,7 @@ WORD DatImageMemXfer(TripletRecord& t) {
         NotifyCloseDSRequest();
         return TWRC_CANCEL;
     }
-    r = EndDeviceScan(TransferStopRequested ? TransferStopRequested : 1);
+    r = EndTransferPage(TransferStopRequested ? TransferStopRequested : 1);
     ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
     if (r == 10 || r == 271 || r == 342) {
         DsStatus.ConditionCode = TWCC_OPERATIONERROR;

@@ -9,7 +9,10 @@
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageList.h"
@@ -45,8 +48,9 @@ TW_UINT16 PendingGet(TW_PENDINGXFERS& p) {
         p.Count = RemainingTransferCount != 0 ? 0xFFFF : 0;
     } else if (PendingState == 0 || RemainingTransferCount == 0) {
         p.Count = 0;
-    } else if (TransferPhase >= 4) {
-        // A sheet is already started and not yet transferred.
+    } else if (TransferPhase >= 4 || GetImagesPerSheet() != 0) {
+        // A sheet is already started and not yet transferred, or the other
+        // side of the sheet follows.
         p.Count = 0xFFFF;
     } else {
         const WORD r = StartNextSheet();
@@ -152,6 +156,13 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     }
     PendingState = -1;
     if (RemainingTransferCount != 0 && IsAdfSource()) {
+        if (GetImagesPerSheet() != 0) {
+            // An image of the sheet remains (its back side): no new sheet.
+            p.Count = 0xFFFF;
+            p.EOJ = SeparatorDetected;
+            PendingState = 1;
+            return TWRC_SUCCESS;
+        }
         const WORD r = StartNextSheet();
         p.EOJ = SeparatorDetected;
         if (r == 0 || r == 8 || r == 369) {
@@ -172,6 +183,8 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
 }  // namespace
 
 WORD EndDeviceScan(int unlockFlag) {
+    ScanState().PendingBackSide = 0;
+    PendingSideImage = 0;
     if (!DeviceHandle) return 267;
     WORD r = supportlib::SC_EndScan(DeviceHandle, 1);
     if (r != 0 && r != 8) ShowDeviceError(r, nullptr, ErrorDisplayMode, 0, 0);
@@ -184,7 +197,35 @@ WORD EndDeviceScan(int unlockFlag) {
     return r;
 }
 
+WORD StartTransferPage(int nextSheetFlag) {
+    const bool back = PendingSideImage != 0;
+    if (!back && PrepareReadInfo(0) != 0) return 272;
+    const WORD r = StartDeviceScan(0, ErrorDisplayMode, nextSheetFlag, 0, RemainingTransferCount);
+    if (r != 0 && r != 8) return r;
+    PendingSideImage = 0;
+    BackSideFlag = back || (WorkingParam.DoubleSide == 0 && WorkingParam.BackSide != 0) ? 1 : 0;
+    return r;
+}
+
+WORD EndTransferPage(int unlockFlag) {
+    if (ScanState().PendingBackSide == 0 || TransferStopRequested || !DeviceHandle) return EndDeviceScan(unlockFlag);
+    // The back of the sheet is still in the device: its session stays open
+    // and the next page start reads it.
+    const WORD r = supportlib::SC_EndScan(DeviceHandle, 0);
+    if (r != 0 && r != 8) {
+        ShowDeviceError(r, nullptr, ErrorDisplayMode, 0, 0);
+        EndDeviceScan(unlockFlag);
+        return r;
+    }
+    TransferPhase = 3;
+    PendingSideImage = 1;
+    return r;
+}
+
 void EndBatch() {
+    // A back side still in the device is not read: its session is ended.
+    if (ScanState().PendingBackSide != 0 || PendingSideImage != 0) EndDeviceScan(1);
+    PendingSideImage = 0;
     DsState = 5;
     TransferPhase = 1;
     PageComplete = 1;
