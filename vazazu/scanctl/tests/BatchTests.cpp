@@ -336,4 +336,88 @@ TEST_F(BatchTest, EveryPageOfTheHopperOnce) {
     }
 }
 
+
+// A jam or a double feed as the second sheet starts: the first page stays
+// as it was handed over, the second transfer is cancelled with a close
+// request, the device event is queued and announced once, and MSG_ENDXFER
+// ends the batch with Count 0. The jam box has only OK, so the jam is an
+// operation error; the double-feed box is answered Cancel, which the memory
+// transfer takes as a stop (condition 0) and the native transfer as an
+// operation error.
+TEST_F(BatchTest, JamAndDoubleFeedMidBatch) {
+    struct Case {
+        const char* command;
+        TW_UINT32 event;
+        TW_UINT16 memoryCondition, nativeCondition;
+    } const cases[] = {{"jam", 13, TWCC_OPERATIONERROR, TWCC_OPERATIONERROR},
+                       {"doublefeed", 12, TWCC_SUCCESS, TWCC_OPERATIONERROR}};
+    for (const Mech mech : {Mech::Memory, Mech::Native}) {
+        // The first sheet of a clean batch, to compare the first page with.
+        StartBatch(1);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page clean = Transfer(mech);
+        ASSERT_EQ(clean.rc, TWRC_XFERDONE);
+        Pending(MSG_ENDXFER);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.command) + (mech == Mech::Memory ? " memory" : " native"));
+            CapabilityValues().DeviceEvent = CapabilityValues().PaperJamEvent = 1;  // CAP_DEVICEEVENT {12, 13}
+            closeRequests = eventNotices = 0;
+            StartBatch(3);
+            ASSERT_FALSE(HasFatalFailure());
+            const Page first = Transfer(mech);
+            ASSERT_EQ(first.rc, TWRC_XFERDONE) << Condition();
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+            ASSERT_EQ(SimControl(c.command), 0);
+
+            const Page second = Transfer(mech);
+            EXPECT_EQ(second.rc, TWRC_CANCEL);
+            EXPECT_EQ(Condition(), mech == Mech::Memory ? c.memoryCondition : c.nativeCondition);
+            EXPECT_EQ(closeRequests, 1);
+            EXPECT_EQ(eventNotices, 1);
+            TW_DEVICEEVENT event{};
+            ASSERT_EQ(Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event), TWRC_SUCCESS);
+            EXPECT_EQ(event.Event, c.event);
+            EXPECT_EQ(Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event), TWRC_FAILURE);  // one event only
+
+            TW_UINT16 rc = 0;
+            EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, 0);
+            EXPECT_EQ(rc, TWRC_SUCCESS);
+            EXPECT_EQ(DsState, 5);
+            EXPECT_EQ(first.rows, clean.rows);
+            ExpectPageOfWindow(first);
+            Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        }
+    }
+}
+
+// The hopper runs empty before the transfer count is reached: the batch
+// ends quietly at MSG_ENDXFER (Count 0, state 5, no close request), with
+// every page already handed over intact.
+TEST_F(BatchTest, EmptyHopperMidBatch) {
+    for (const Mech mech : {Mech::Memory, Mech::Native}) {
+        SCOPED_TRACE(mech == Mech::Memory ? "memory" : "native");
+        closeRequests = 0;
+        StartBatch(3, 5);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int i = 0; i < 2; ++i) {
+            const Page page = Transfer(mech);
+            ASSERT_EQ(page.rc, TWRC_XFERDONE);
+            ExpectPageOfWindow(page);
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+        }
+        const Page last = Transfer(mech);
+        ASSERT_EQ(last.rc, TWRC_XFERDONE);
+        ASSERT_EQ(SimControl("empty"), 0);  // nothing behind the third sheet
+        TW_UINT16 rc = 0;
+        EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, 0);
+        EXPECT_EQ(rc, TWRC_SUCCESS);
+        EXPECT_EQ(DsState, 5);
+        EXPECT_EQ(closeRequests, 0);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
 }  // namespace

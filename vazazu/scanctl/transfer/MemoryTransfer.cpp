@@ -11,6 +11,8 @@
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/params/SystemChecks.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
@@ -25,6 +27,7 @@
 namespace {
 
 constexpr uint32_t kMemXferFault = 50;
+constexpr int32_t kAnswerCancel = 2;
 
 DWORD RowsSent = 0;
 
@@ -53,16 +56,21 @@ void WindDown() {
 }
 
 // Starts a page: the sheet (or the back of the sheet) and the read of its
-// image. The start result.
-WORD StartPage() {
+// image. The start result; `fromStart` tells whether a failure came from
+// the sheet start, which has already reported it.
+WORD StartPage(bool* fromStart) {
     LastReadError = 0;
+    *fromStart = false;
     CImageReader* reader = EnsureImageReader();
     if (reader == nullptr) return 265;
     FillFrontImageInfo(&CurrentImageInfo());
     RowsSent = 0;
     if (DeviceHandle) supportlib::SC_SetColorXferOrder(1);
     WORD r = StartTransferPage(1);
-    if (r != 0 && r != 8) return r;
+    if (r != 0 && r != 8) {
+        *fromStart = true;
+        return r;
+    }
     TransferPhase = 5;
     r = reader->ReadImageFromDevice();
     LastReadError = r;
@@ -72,6 +80,58 @@ WORD StartPage() {
     CurrentImageInfo().ImageLength = reader->DetectedLength;
     PageComplete = 0;
     return 8;
+}
+
+bool CancelAnswered() { return ErrorReportMemory().lastAnswer == kAnswerCancel; }
+
+// A sheet start that failed (already reported by the start): the stop, the
+// cancel answers and the other codes of the page start.
+TW_UINT16 StartFailed(WORD r) {
+    const bool stopOption = !IsOptionOff();
+    TW_UINT16 rc = TWRC_CANCEL;
+    InternalErrorCode = r;
+    if (r == 0x8002 || (r == 9 && stopOption) || (r == 271 && CancelAnswered())) {
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        if (r != 9) TransferStopRequested = 1;
+        if (r == 0x8002) InternalErrorCode = 0;
+    } else {
+        if ((r == 10 || r == 15 || r == 17) && CancelAnswered()) {
+            DsStatus.ConditionCode = TWCC_SUCCESS;
+            TransferStopRequested = 1;
+        } else {
+            DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
+        }
+        if (stopOption) rc = TWRC_FAILURE;
+    }
+    if (r != 273) NotifyCloseDSRequest();
+    WindDown();
+    return rc;
+}
+
+// A page read that failed: reported here (jams and paper conditions in
+// mode 2); the page is cancelled after a cancel answer to a double feed,
+// else it fails with TWCC_OPERATIONERROR (TWCC_LOWMEMORY for 265).
+TW_UINT16 ReadFailed(WORD r) {
+    if (r == 271 || r == 342 || r == 273 || r == 319) {
+        ErrorDisplayMode = 2;
+        TransferStopRequested = 1;
+    }
+    if (r != 9) ShowDeviceError(r, nullptr, ErrorDisplayMode, 0, 0);
+    InternalErrorCode = r;
+    TW_UINT16 rc = TWRC_FAILURE;
+    if (r == 9 || ((r == 10 || r == 15 || r == 17) && CancelAnswered())) {
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        TransferStopRequested = 1;
+        rc = TWRC_CANCEL;
+    } else {
+        DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
+    }
+    ErrorDisplayMode = 1;
+    EndOpenSession();
+    ErrorDisplayMode = 0;
+    NotifyCloseDSRequest();
+    WindDown();
+    return rc;
 }
 
 }  // namespace
@@ -89,29 +149,12 @@ WORD DatImageMemXfer(TripletRecord& t) {
     if (R == 0 || x->Memory.Length < R) return Fail(TWCC_BADVALUE);
 
     if (PageComplete) {
-        const WORD r = StartPage();
+        bool fromStart = false;
+        const WORD r = StartPage(&fromStart);
         if (r != 0 && r != 8) {
             ErrorDisplayMode = 0;
             FreeImageReader();
-            if (r == 9) {
-                DsStatus.ConditionCode = TWCC_SUCCESS;
-                WindDown();
-                NotifyCloseDSRequest();
-                return TWRC_CANCEL;
-            }
-            if (r == 10 || r == 271 || r == 342) {
-                ShowDeviceError(r, nullptr, 2, 0, 0);
-                DsStatus.ConditionCode = TWCC_OPERATIONERROR;
-                InternalErrorCode = r;
-                WindDown();
-                NotifyCloseDSRequest();
-                return TWRC_CANCEL;
-            }
-            DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
-            InternalErrorCode = r;
-            WindDown();
-            if (r != 273) NotifyCloseDSRequest();
-            return TWRC_FAILURE;
+            return fromStart ? StartFailed(r) : ReadFailed(r);
         }
         R = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
         if (x->Memory.Length < R) return Fail(TWCC_BADVALUE);
