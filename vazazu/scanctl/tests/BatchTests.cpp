@@ -136,8 +136,9 @@ protected:
     // fills the window records the sheet start sends (their builder is not
     // part of this source yet) from the page the image information
     // describes: both sides the same window, read from the feeder.
+    // A `sheets` of 0 keeps the hopper as it is.
     void StartBatch(int sheets, TW_INT16 count = -1) {
-        ASSERT_EQ(SimControl("pages generated " + std::to_string(sheets)), 0);
+        if (sheets > 0) ASSERT_EQ(SimControl("pages generated " + std::to_string(sheets)), 0);
         ASSERT_EQ(SetTransferCount(count), TWRC_SUCCESS) << Condition();
         TW_USERINTERFACE ui{0, 0, nullptr};
         ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();
@@ -415,6 +416,115 @@ TEST_F(BatchTest, EmptyHopperMidBatch) {
         EXPECT_EQ(rc, TWRC_SUCCESS);
         EXPECT_EQ(DsState, 5);
         EXPECT_EQ(closeRequests, 0);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// The application stops in the middle of the front of a duplex sheet, by
+// the read-cancel DAT (the next strip is cancelled) or by ending the page
+// early with MSG_ENDXFER: the batch ends with Count 0 in state 5, the device
+// is stopped, and the next batch begins with the front of the next sheet;
+// neither the rest of the stopped page nor its back is handed over.
+TEST_F(BatchTest, StopInTheMiddleOfAPage) {
+    for (const bool byCancel : {true, false}) {
+        SCOPED_TRACE(byCancel ? "read cancel" : "early MSG_ENDXFER");
+        SetWindow(2, true);
+        closeRequests = 0;
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page part = MemoryPage(7 * PaddedRowBytes(window.ImageWidth, window.BitsPerPixel), 2);
+        ASSERT_EQ(part.rc, TWRC_SUCCESS) << Condition();
+        EXPECT_EQ(part.rows.size(), 14u * PaddedRowBytes(window.ImageWidth, window.BitsPerPixel));
+        if (byCancel) {
+            ASSERT_EQ(Call(DG_CONTROL, kDatReadCancel, MSG_SET, nullptr), TWRC_SUCCESS);
+            const Page rest = MemoryPage(7 * PaddedRowBytes(window.ImageWidth, window.BitsPerPixel));
+            EXPECT_EQ(rest.rc, TWRC_CANCEL);
+            EXPECT_EQ(Condition(), TWCC_SUCCESS);
+        }
+        TW_UINT16 rc = 0;
+        EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, 0);
+        EXPECT_EQ(rc, TWRC_SUCCESS);
+        EXPECT_EQ(DsState, 5);
+        EXPECT_LT(TransferPhase, 4);  // no sheet left started on the device
+        TW_USERINTERFACE off{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+
+        // The next batch: the second sheet, front then back, then the third.
+        StartBatch(0);
+        ASSERT_FALSE(HasFatalFailure());
+        std::set<std::vector<BYTE>> seen;
+        for (int i = 0; i < 4; ++i) {
+            const Page page = Transfer(Mech::Memory);
+            ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+            EXPECT_EQ(page.side, i % 2 == 0 ? 1u : 2u);
+            EXPECT_TRUE(seen.insert(page.rows).second);
+            EXPECT_NE(std::vector<BYTE>(page.rows.begin(), page.rows.begin() + part.rows.size()), part.rows);
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i < 3 ? -1 : 0);
+        }
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// MSG_RESET between the pages of a batch ends it: Count 0, state 5, the
+// started sheet ended on the device; a transfer is then out of sequence.
+TEST_F(BatchTest, ResetBetweenPages) {
+    for (const bool duplex : {false, true}) {
+        SCOPED_TRACE(duplex ? "duplex" : "simplex");
+        SetWindow(2, duplex);
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE);
+        EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+        TW_UINT16 rc = 0;
+        EXPECT_EQ(Pending(MSG_RESET, &rc).Count, 0);
+        EXPECT_EQ(rc, TWRC_SUCCESS);
+        EXPECT_EQ(DsState, 5);
+        EXPECT_LT(TransferPhase, 4);
+        EXPECT_EQ(Transfer(Mech::Native).rc, TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_SEQERROR);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// DAT_SETUPMEMXFER answers ordered sizes whose minimum holds a row of the
+// page; pages arrive whole in strips of the minimum size and in strips of
+// one row, and a buffer one byte short of a row is refused without starting
+// the page.
+TEST_F(BatchTest, SetupMemXferSizesAndTheSmallestStrips) {
+    for (const WORD composition : {WORD(0), WORD(2), WORD(5)}) {
+        SCOPED_TRACE(composition);
+        SetWindow(composition, false);
+        StartBatch(2);
+        ASSERT_FALSE(HasFatalFailure());
+        TW_SETUPMEMXFER sizes{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &sizes), TWRC_SUCCESS) << Condition();
+        const TW_UINT32 minimum = sizes.MinBufSize, preferred = sizes.Preferred, maximum = sizes.MaxBufSize;
+        EXPECT_GT(minimum, 0u);
+        EXPECT_LE(minimum, preferred);
+        EXPECT_LE(preferred, maximum);
+        const DWORD row = PaddedRowBytes(window.ImageWidth, window.BitsPerPixel);
+        ASSERT_GE(minimum, row);
+
+        std::vector<BYTE> buffer(row);
+        TW_IMAGEMEMXFER x{};
+        x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, row - 1, buffer.data()};
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_BADVALUE);
+        EXPECT_EQ(TransferPhase, 1);  // no sheet was started
+
+        // A page in strips of the minimum size (each strip within its buffer).
+        const Page first = MemoryPage(minimum);
+        EXPECT_EQ(first.rc, TWRC_XFERDONE) << Condition();
+        ExpectPageOfWindow(first);
+        EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+
+        // A page of one-row strips.
+        const Page rows = MemoryPage(row);
+        EXPECT_EQ(rows.rc, TWRC_XFERDONE);
+        ExpectPageOfWindow(rows);
+        EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
