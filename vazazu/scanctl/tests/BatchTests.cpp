@@ -11,6 +11,7 @@
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
+#include "platform/ijl/Ijl.h"
 #include "platform/module/Module.h"
 #include "platform/twain/Twain.h"
 #include "platform/ui/MessageBox.h"
@@ -91,7 +92,8 @@ protected:
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
         Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &ds);
-        CapabilityValues().DeviceEvent = 0;
+        CapabilityValues().DeviceEvent = CapabilityValues().PaperJamEvent = 0;
+        CapabilityValues().Compression = TWCP_NONE;
         ScanctlModule() = saved_;
     }
 
@@ -114,11 +116,12 @@ protected:
         Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
         return status.ConditionCode;
     }
-    TW_UINT16 SetTransferCount(TW_INT16 count) {
-        TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
+    TW_UINT16 SetTransferCount(TW_INT16 count) { return SetOneValue(CAP_XFERCOUNT, TWTY_INT16, TW_UINT16(count)); }
+    TW_UINT16 SetOneValue(TW_UINT16 id, TW_UINT16 type, TW_UINT32 value) {
+        TW_CAPABILITY cap{id, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
         auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
-        one->ItemType = TWTY_INT16;
-        one->Item = static_cast<TW_UINT16>(count);
+        one->ItemType = type;
+        one->Item = value;
         plat::GlobalUnlock(cap.hContainer);
         const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
         plat::GlobalFree(cap.hContainer);
@@ -527,6 +530,77 @@ TEST_F(BatchTest, SetupMemXferSizesAndTheSmallestStrips) {
         EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// Width and height of a JPEG stream as the codec reads it; false when it
+// does not decode whole.
+bool DecodeJpeg(std::vector<BYTE>& jpeg, int channels, int* width, int* height) {
+    plat::JPEG_CORE_PROPERTIES p;
+    plat::ijlInit(&p);
+    p.JPGBytes = jpeg.data();
+    p.JPGSizeBytes = static_cast<uint32_t>(jpeg.size());
+    if (plat::ijlRead(&p, plat::IJL_JBUFF_READPARAMS) != plat::IJL_OK) return false;
+    *width = p.JPGWidth;
+    *height = p.JPGHeight;
+    std::vector<BYTE> pixels(size_t(p.JPGWidth) * p.JPGHeight * channels);
+    p.DIBBytes = pixels.data();
+    p.DIBWidth = p.JPGWidth;
+    p.DIBHeight = p.JPGHeight;
+    p.DIBChannels = channels;
+    p.DIBColor = channels == 3 ? plat::IJL_RGB : plat::IJL_G;
+    const bool ok = plat::ijlRead(&p, plat::IJL_JBUFF_READWHOLEIMAGE) == plat::IJL_OK;
+    plat::ijlFree(&p);
+    return ok;
+}
+
+// JPEG pages leave by memory strips as their byte stream: every strip has
+// BytesPerRow 0 and 0xFFFFFFFF for Columns, Rows, XOffset and YOffset, the
+// image information says TWCP_JPEG, and the strips joined decode to the
+// window's size; a duplex sheet gives a front and a back stream.
+TEST_F(BatchTest, JpegPagesByMemoryStrips) {
+    for (const bool duplex : {false, true}) {
+        for (const WORD composition : {WORD(2), WORD(5)}) {
+            SCOPED_TRACE(std::string(duplex ? "duplex " : "simplex ") + std::to_string(composition));
+            SetWindow(composition, duplex);
+            ASSERT_EQ(SetOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_MEMORY), TWRC_SUCCESS) << Condition();
+            ASSERT_EQ(SetOneValue(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG), TWRC_SUCCESS) << Condition();
+            StartBatch(2);
+            ASSERT_FALSE(HasFatalFailure());
+            const int images = duplex ? 4 : 2;
+            std::set<std::vector<BYTE>> seen;
+            for (int i = 0; i < images; ++i) {
+                SCOPED_TRACE(i);
+                std::vector<BYTE> stream, buffer(1000);
+                TW_UINT16 rc = TWRC_SUCCESS;
+                while (rc == TWRC_SUCCESS) {
+                    TW_IMAGEMEMXFER x{};
+                    x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, 1000, buffer.data()};
+                    rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+                    if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) break;
+                    const TW_UINT32 values[] = {x.BytesPerRow, x.Columns, x.Rows, x.XOffset, x.YOffset};
+                    const TW_UINT32 want[] = {0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+                    EXPECT_TRUE(std::equal(values, values + 5, want));
+                    const TW_UINT16 compression = x.Compression;
+                    EXPECT_EQ(compression, TWCP_JPEG);
+                    const TW_UINT32 written = x.BytesWritten;
+                    ASSERT_LE(written, 1000u);
+                    stream.insert(stream.end(), buffer.begin(), buffer.begin() + written);
+                }
+                ASSERT_EQ(rc, TWRC_XFERDONE) << Condition();
+                TW_IMAGEINFO info{};
+                ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+                EXPECT_EQ(ShapeOf(info).compression, TWCP_JPEG);
+                int width = 0, height = 0;
+                EXPECT_TRUE(DecodeJpeg(stream, composition == 5 ? 3 : 1, &width, &height));
+                EXPECT_EQ(width, window.ImageWidth);
+                EXPECT_EQ(height, window.ImageLength);
+                EXPECT_TRUE(seen.insert(stream).second);
+                EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i + 1 < images ? -1 : 0);
+            }
+            TW_USERINTERFACE off{};
+            Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        }
     }
 }
 

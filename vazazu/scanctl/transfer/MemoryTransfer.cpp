@@ -3,6 +3,7 @@
 #include "vazazu/scanctl/scan/PageReadLoop.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
@@ -10,6 +11,7 @@
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
@@ -148,9 +150,26 @@ WORD DatImageMemXfer(TripletRecord& t) {
     // A buffer that cannot hold one row is refused before any page starts.
     if (R == 0 || x->Memory.Length < R) return Fail(TWCC_BADVALUE);
 
+    if (PageComplete) CapabilityValues().XferMech = TWSX_MEMORY;
+    // The read compression (what the device delivers) and the transfer
+    // compression (what the caller receives).
+    WORD readCompression = TWCP_NONE, xferCompression = TWCP_NONE, quality = 0;
+    GetSlotCompression(&readCompression, nullptr, 1, WorkingParam, WorkingParamEx);
+    GetFrontCompression(&xferCompression, &quality, 0);
+    const bool compressed = xferCompression != TWCP_NONE;
+    // An uncompressed read is coded as JPEG here; other conversions are the
+    // reader's software processing, which is not part of this source yet.
+    const bool softwareJpeg = xferCompression == TWCP_JPEG && readCompression == TWCP_NONE;
+    if (PageComplete && compressed && readCompression != xferCompression && !softwareJpeg) return Fail(TWCC_BUMMER);
+
     if (PageComplete) {
         bool fromStart = false;
-        const WORD r = StartPage(&fromStart);
+        WORD r = StartPage(&fromStart);
+        if ((r == 0 || r == 8) && softwareJpeg) {
+            const WORD coded = ImageReader()->CompressToJpeg(info.BitsPerPixel, quality, WorkingParam.XResolution,
+                                                             WorkingParam.YResolution);
+            if (coded != 0) r = coded;
+        }
         if (r != 0 && r != 8) {
             ErrorDisplayMode = 0;
             FreeImageReader();
@@ -160,29 +179,42 @@ WORD DatImageMemXfer(TripletRecord& t) {
         if (x->Memory.Length < R) return Fail(TWCC_BADVALUE);
     }
 
-    x->Compression = TWCP_NONE;
-    x->BytesPerRow = R;
-    x->Columns = static_cast<TW_UINT32>(info.ImageWidth);
-    x->XOffset = 0;
-    x->YOffset = RowsSent;
     const bool handle = (x->Memory.Flags & TWMF_HANDLE) != 0;
     BYTE* buffer = static_cast<BYTE*>(handle ? plat::GlobalLock(x->Memory.TheMem) : x->Memory.TheMem);
     if (buffer == nullptr) return Fail(TWCC_BADVALUE);
-    const DWORD rowsLeft = static_cast<DWORD>(info.ImageLength) - RowsSent;
-    const DWORD stripRows = std::min<DWORD>(x->Memory.Length / R, rowsLeft);
     DWORD written = 0;
-    WORD r = ImageReader()->ReadData(buffer, stripRows * R, R, &written);
+    WORD r = 0;
+    bool pageEnds = false;
+    if (compressed) {
+        // A compressed page goes out as its byte stream: no row geometry.
+        x->Compression = xferCompression;
+        x->BytesPerRow = 0;
+        x->Columns = x->Rows = x->XOffset = x->YOffset = 0xFFFFFFFF;
+        r = ImageReader()->ReadBytes(buffer, x->Memory.Length, &written);
+        x->BytesWritten = written;
+        pageEnds = r == 8;
+    } else {
+        x->Compression = TWCP_NONE;
+        x->BytesPerRow = R;
+        x->Columns = static_cast<TW_UINT32>(info.ImageWidth);
+        x->XOffset = 0;
+        x->YOffset = RowsSent;
+        const DWORD rowsLeft = static_cast<DWORD>(info.ImageLength) - RowsSent;
+        const DWORD stripRows = std::min<DWORD>(x->Memory.Length / R, rowsLeft);
+        r = ImageReader()->ReadData(buffer, stripRows * R, R, &written);
+        const DWORD rows = written / R;
+        x->Rows = rows;
+        x->BytesWritten = rows * R;
+        RowsSent += rows;
+        pageEnds = RowsSent >= static_cast<DWORD>(info.ImageLength) || r == 8;
+    }
     if (handle) plat::GlobalUnlock(x->Memory.TheMem);
-    const DWORD rows = written / R;
-    x->Rows = rows;
-    x->BytesWritten = rows * R;
-    RowsSent += rows;
-    if (RowsSent < static_cast<DWORD>(info.ImageLength) && r != 8 && !TransferStopRequested) {
+    if (!pageEnds && !TransferStopRequested) {
         DsStatus.ConditionCode = TWCC_SUCCESS;
         return TWRC_SUCCESS;
     }
     // Page end: the device's session of the sheet ends here.
-    const bool cutShort = RowsSent < static_cast<DWORD>(info.ImageLength);
+    const bool cutShort = !pageEnds || (!compressed && RowsSent < static_cast<DWORD>(info.ImageLength));
     PageComplete = 1;
     RowsSent = 0;
     if (cutShort && TransferStopRequested) {

@@ -3,6 +3,7 @@
 #include "vazazu/scanctl/scan/PageReadLoop.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
@@ -55,6 +56,7 @@ WORD DatImageNativeXfer(TripletRecord& t) {
         ShowMessageById(kNativeXferFault, cc);
         return TWRC_FAILURE;
     }
+    CapabilityValues().XferMech = TWSX_NATIVE;
     {
         supportlib::SC_SetColorXferOrder(6);
         const WORD r = StartTransferPage(0);
