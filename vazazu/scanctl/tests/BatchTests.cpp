@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
+#include "vazazu/scanctl/transfer/PendingXfers.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -602,6 +603,82 @@ TEST_F(BatchTest, JpegPagesByMemoryStrips) {
             Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
         }
     }
+}
+
+// The counts a job separator under TWJC_JSIS leaves at the end of a page,
+// row by row of the rules: the images of the separator's sheet still to
+// come, or the end of the batch when the separator stops the job.
+TEST(BatchJobControl, SeparatorCountsPerSheet) {
+    struct Case {
+        const char* name;
+        JobControlSheet sheet;  // multi, duplex, side, secondary, first done, split, split half, stops job
+        int16_t count, remaining;
+        bool ends;
+    } const cases[] = {
+        {"multi duplex side+secondary", {true, true, true, true, false, false, false, false}, 4, 4, false},
+        {"multi duplex side", {true, true, true, false, false, false, false, false}, 3, 3, false},
+        {"multi duplex secondary", {true, true, false, true, false, false, false, false}, 2, 1, false},
+        {"multi duplex", {true, true, false, false, false, false, false, false}, 1, 1, false},
+        {"multi simplex secondary", {true, false, false, true, false, false, false, false}, 2, 2, false},
+        {"multi simplex", {true, false, false, false, false, false, false, false}, 1, 1, false},
+        {"duplex side after first page", {false, true, true, false, true, false, false, true}, 2, 2, false},
+        {"duplex back, job goes on", {false, true, false, false, true, false, false, false}, 1, 1, false},
+        {"duplex back, split half", {false, true, false, false, true, true, true, true}, 1, 1, false},
+        {"duplex back, job stops", {false, true, false, false, true, false, false, true}, 0, 0, true},
+        {"duplex side, split, stops", {false, true, true, false, false, true, true, true}, 3, 3, false},
+        {"duplex side, split, stops, no half", {false, true, true, false, false, true, false, true}, 2, 2, false},
+        {"duplex side before first page", {false, true, true, false, false, false, false, false}, -1, -1, false},
+        {"simplex split, stops", {false, false, false, false, false, true, false, true}, 1, 1, false},
+        {"simplex, stops", {false, false, false, false, false, false, false, true}, 0, 0, true},
+        {"simplex split, goes on", {false, false, false, false, false, true, false, false}, 2, 2, false},
+        {"simplex split half, goes on", {false, false, false, false, false, true, true, false}, 1, 1, false},
+        {"simplex, goes on", {false, false, false, false, false, false, false, false}, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        const JobControlCounts got = DirectJobControl(c.sheet);
+        EXPECT_EQ(got.count, c.count) << c.name;
+        EXPECT_EQ(got.remaining, c.remaining) << c.name;
+        EXPECT_EQ(got.endsBatch, c.ends) << c.name;
+    }
+}
+
+// The job control of CAP_JOBCONTROL at MSG_ENDXFER when the sheet just
+// started is a separator (the flag the sheet start leaves is set by the test,
+// as the simulated scanner has no separator sheets): TWJC_JSXS ends the
+// batch, TWJC_JSXC goes on and forgets the separator, and under TWJC_JSIS a
+// separator that stops the job ends a simplex batch.
+TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
+    struct Case {
+        TW_UINT16 jobControl;
+        TW_INT16 count;  // of the MSG_ENDXFER that meets the separator
+        int pages;       // pages of the batch
+    } const cases[] = {{TWJC_JSXS, 0, 1}, {TWJC_JSXC, -1, 3}, {TWJC_JSIS, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jobControl);
+        WorkingParam.JobSeparation = c.jobControl;
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        SeparatorDetected = 0;
+        for (int i = 0; i < c.pages; ++i) {
+            ASSERT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
+            if (i == 0) SeparatorDetected = 1;
+            const TW_PENDINGXFERS p = Pending(MSG_ENDXFER);
+            const TW_INT16 count = TW_INT16(p.Count);
+            const TW_UINT32 eoj = p.EOJ;
+            if (i == 0) {
+                EXPECT_EQ(count, c.count);
+                EXPECT_EQ(eoj, 1u);
+                EXPECT_EQ(SeparatorDetected, c.jobControl == TWJC_JSXC ? 0u : 1u);
+            } else {
+                EXPECT_EQ(count, i + 1 < c.pages ? -1 : 0);
+            }
+        }
+        EXPECT_EQ(DsState, 5);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    WorkingParam.JobSeparation = 0;
+    SeparatorDetected = 0;
 }
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
@@ -113,6 +115,47 @@ TW_UINT16 EndBatchAfterStart(TW_PENDINGXFERS& p, WORD r) {
     return rc;
 }
 
+// The next image of the batch is under way (a sheet started, or the other
+// side of the sheet follows): the separator's job control decides the count.
+TW_UINT16 NextImageUnderWay(TW_PENDINGXFERS& p, bool lastOfJob, bool stopsJobAtEntry) {
+    p.Count = lastOfJob ? 0 : 0xFFFF;
+    p.EOJ = SeparatorDetected;
+    PendingState = 1;
+    if (SeparatorDetected == 0) return TWRC_SUCCESS;
+    const WORD jobControl = WorkingParam.JobSeparation;
+    if (jobControl == TWJC_JSIS) {
+        JobControlSheet sheet;
+        sheet.multiImage = (GetImageOutputMode() & 0x3FFF) != 0;
+        sheet.duplex = IsDuplexSelected();
+        sheet.sideImagePending = PendingSideImage != 0;
+        sheet.secondaryPending = PendingSecondaryImage != 0;
+        sheet.firstPageDone = FirstPageDone != 0;
+        sheet.split = IsSplitImageAvailable(0);
+        sheet.splitHalfPending = SplitHalfPending != 0;
+        sheet.stopsJob = stopsJobAtEntry;
+        const JobControlCounts c = DirectJobControl(sheet);
+        if (c.endsBatch) {
+            RemainingTransferCount = 0;
+            EndBatch();
+            p.Count = 0;
+            PendingState = 0;
+            return TWRC_SUCCESS;
+        }
+        p.Count = static_cast<TW_UINT16>(c.count);
+        if (c.remaining != -1) RemainingTransferCount = c.remaining;
+    } else if (jobControl == TWJC_JSXS) {
+        // The separator ends the batch.
+        RemainingTransferCount = 0;
+        EndBatch();
+        p.Count = 0;
+        PendingState = 0;
+        if (CapabilityValues().FeederEnabled != 0 && CloseAfterBatch) NotifyCloseDSRequest();
+    } else if (jobControl == TWJC_JSXC) {
+        SeparatorDetected = 0;
+    }
+    return TWRC_SUCCESS;
+}
+
 TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     p.EOJ = 0;
     if (DsState != 6 && DsState != 7) {
@@ -125,6 +168,8 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
         return TWRC_SUCCESS;
     }
     DsStatus.ConditionCode = TWCC_SUCCESS;
+    const bool stopsJobAtEntry = SeparatorDetected == 1 && WorkingParam.JobSeparation == TWJC_JSIS;
+    if ((GetImageOutputMode() & 0x3FFF) != 0) NextMultiImageSlot();
     PageNumber = IsAdfSource() ? PageNumber + 1 : 1;
     FrameNumber = 1;
     FirstPageDone = 1;
@@ -156,20 +201,11 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     }
     PendingState = -1;
     if (RemainingTransferCount != 0 && IsAdfSource()) {
-        if (GetImagesPerSheet() != 0) {
-            // An image of the sheet remains (its back side): no new sheet.
-            p.Count = 0xFFFF;
-            p.EOJ = SeparatorDetected;
-            PendingState = 1;
-            return TWRC_SUCCESS;
-        }
+        // An image of the sheet remains (its back side): no new sheet.
+        if (GetImagesPerSheet() != 0) return NextImageUnderWay(p, false, stopsJobAtEntry);
         const WORD r = StartNextSheet();
         p.EOJ = SeparatorDetected;
-        if (r == 0 || r == 8 || r == 369) {
-            p.Count = r == 369 ? 0 : 0xFFFF;
-            PendingState = 1;
-            return TWRC_SUCCESS;
-        }
+        if (r == 0 || r == 8 || r == 369) return NextImageUnderWay(p, r == 369, stopsJobAtEntry);
         return EndBatchAfterStart(p, r);
     }
     // No further image.
@@ -195,6 +231,31 @@ WORD EndDeviceScan(int unlockFlag) {
         ShowDeviceError(u, nullptr, ErrorDisplayMode, 0, 0);
     }
     return r;
+}
+
+JobControlCounts DirectJobControl(const JobControlSheet& s) {
+    auto both = [](int16_t n) { return JobControlCounts{n, n, false}; };
+    const JobControlCounts ends{0, 0, true};
+    if (s.multiImage) {
+        if (s.duplex && s.sideImagePending) return both(s.secondaryPending ? 4 : 3);
+        if (s.duplex) return JobControlCounts{int16_t(s.secondaryPending ? 2 : 1), 1, false};
+        return both(s.secondaryPending ? 2 : 1);
+    }
+    if (s.duplex && s.sideImagePending && s.firstPageDone) return both(2);
+    if (s.duplex && !s.sideImagePending) {
+        if (!s.stopsJob || (s.split && s.splitHalfPending)) return both(1);
+        return ends;
+    }
+    // Simplex, or duplex with the other side pending before the first page
+    // was ended.
+    if (s.split && s.stopsJob) {
+        if (s.duplex && s.splitHalfPending) return both(3);
+        if (s.duplex) return both(2);
+        return both(1);
+    }
+    if (s.duplex) return JobControlCounts{};
+    if (s.stopsJob) return ends;
+    return both(s.split && !s.splitHalfPending ? 2 : 1);
 }
 
 WORD StartTransferPage(int nextSheetFlag) {

@@ -20,3 +20,23 @@ WORD StartTransferPage(int nextSheetFlag);
 // otherwise the session is ended (`EndDeviceScan`). The end code (0 or 8
 // success).
 WORD EndTransferPage(int unlockFlag);
+
+// The sheet as the job-control rules of the end of a page see it.
+struct JobControlSheet {
+    bool multiImage = false;       // a multi-image output mode
+    bool duplex = false;
+    bool sideImagePending = false; // PendingSideImage
+    bool secondaryPending = false; // PendingSecondaryImage
+    bool firstPageDone = false;
+    bool split = false;            // split-image output is available
+    bool splitHalfPending = false;
+    bool stopsJob = false;         // at entry, the separator stopped the job (JSIS)
+};
+// Count and remaining transfers after a job separator under TWJC_JSIS: the
+// pages of the separator's sheet still to go, or the end of the batch.
+struct JobControlCounts {
+    int16_t count = -1;
+    int16_t remaining = -1;        // -1: RemainingXferCount unchanged
+    bool endsBatch = false;
+};
+JobControlCounts DirectJobControl(const JobControlSheet& sheet);
