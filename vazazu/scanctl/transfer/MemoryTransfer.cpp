@@ -91,11 +91,10 @@ bool CancelAnswered() { return ErrorReportMemory().lastAnswer == kAnswerCancel; 
 TW_UINT16 StartFailed(WORD r) {
     const bool stopOption = !IsOptionOff();
     TW_UINT16 rc = TWRC_CANCEL;
-    InternalErrorCode = r;
+    if (r != 0x8002) InternalErrorCode = r;
     if (r == 0x8002 || (r == 9 && stopOption) || (r == 271 && CancelAnswered())) {
         DsStatus.ConditionCode = TWCC_SUCCESS;
         if (r != 9) TransferStopRequested = 1;
-        if (r == 0x8002) InternalErrorCode = 0;
     } else {
         if ((r == 10 || r == 15 || r == 17) && CancelAnswered()) {
             DsStatus.ConditionCode = TWCC_SUCCESS;

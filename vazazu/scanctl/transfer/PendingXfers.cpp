@@ -200,6 +200,8 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
         return TWRC_SUCCESS;
     }
     PendingState = -1;
+    // The front of a duplex sheet does not count as the first page done.
+    if (PendingSideImage != 0) FirstPageDone = 0;
     if (RemainingTransferCount != 0 && IsAdfSource()) {
         // An image of the sheet remains (its back side): no new sheet.
         if (GetImagesPerSheet() != 0) return NextImageUnderWay(p, false, stopsJobAtEntry);
