@@ -471,7 +471,9 @@ TEST_F(BatchTest, StopInTheMiddleOfAPage) {
 }
 
 // MSG_RESET between the pages of a batch ends it: Count 0, state 5, the
-// started sheet ended on the device; a transfer is then out of sequence.
+// started sheet (or the back of a duplex sheet) ended on the device; a
+// transfer is then out of sequence, and the next batch starts cleanly with
+// the front of a new sheet.
 TEST_F(BatchTest, ResetBetweenPages) {
     for (const bool duplex : {false, true}) {
         SCOPED_TRACE(duplex ? "duplex" : "simplex");
@@ -488,6 +490,37 @@ TEST_F(BatchTest, ResetBetweenPages) {
         EXPECT_EQ(Transfer(Mech::Native).rc, TWRC_FAILURE);
         EXPECT_EQ(Condition(), TWCC_SEQERROR);
         TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        StartBatch(0);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page next = Transfer(Mech::Native);
+        EXPECT_EQ(next.rc, TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(next.side, 1u);
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// The application disables the source right after the front of a duplex
+// sheet, without ending the page: the device's session of that sheet is
+// ended, and the next batch begins with the front of the next sheet.
+TEST_F(BatchTest, DisableAfterTheFrontOfADuplexSheet) {
+    for (const Mech mech : {Mech::Memory, Mech::Native}) {
+        SCOPED_TRACE(mech == Mech::Memory ? "memory" : "native");
+        SetWindow(2, true);
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page front = Transfer(mech);
+        ASSERT_EQ(front.rc, TWRC_XFERDONE) << Condition();
+        TW_USERINTERFACE off{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+        EXPECT_LT(TransferPhase, 4);
+
+        StartBatch(0);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page next = Transfer(mech);
+        ASSERT_EQ(next.rc, TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(next.side, 1u);
+        EXPECT_NE(next.rows, front.rows);
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
 }

@@ -15,7 +15,9 @@
 
 namespace {
 
-constexpr DWORD kReadBlock = 256 * 1024;
+// A multiple of 6 bytes, so that a 24-bit read never splits a pixel (nor a
+// pair of pixels) between two reads of the device.
+constexpr DWORD kReadBlock = 256 * 1024 / 6 * 6;
 // A page larger than this is refused as out of memory (265) rather than
 // letting a faulty device length grow the buffer without end.
 constexpr size_t kMaxPageBytes = size_t(1) << 31;
