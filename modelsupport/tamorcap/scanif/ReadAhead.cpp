@@ -239,12 +239,13 @@ ScError AppendToTempBuffer(DWORD length, const BYTE* data) {
 
 ScError ReadFromTempBuffer(BYTE* buffer, DWORD length, DWORD* count) {
     CTempBuffer& t = TempBuffer();
-    const uint32_t n = length != 0 ? t.Read(buffer, length) : 0;
-    if (t.cursor >= t.end) {
-        t.cursor = 0;
-    }
+    // The stored side is served once: the read that reaches its end reports
+    // the end of the page, and the cursor stays at the end so that a further
+    // read does not start over from the first byte. The next sheet's scan
+    // start rewinds the store.
+    const uint32_t n = length != 0 && t.cursor < t.end ? t.Read(buffer, length) : 0;
     *count = n;
-    return n < length ? sc::kEndOfMedium : sc::kOk;
+    return n < length || t.cursor >= t.end ? sc::kEndOfMedium : sc::kOk;
 }
 
 void ReorderColorComponents(BYTE* p, DWORD byteCount, int deviceOrder, int transferOrder) {

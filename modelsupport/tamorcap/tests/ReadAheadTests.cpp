@@ -122,7 +122,9 @@ TEST(TempBufferAccess, ReadsBackWhatWasAppendedAndReportsTheEnd) {
     EXPECT_EQ(tamorcap::ReadFromTempBuffer(out.data() + 0, 30, &n), 8);
     EXPECT_EQ(n, 10u);
     EXPECT_EQ(out[9], 39);
-    EXPECT_EQ(t.cursor, 0u);  // everything read: back at the start
+    // Everything read: a further read ends at once and does not start over.
+    EXPECT_EQ(tamorcap::ReadFromTempBuffer(out.data(), 30, &n), 8);
+    EXPECT_EQ(n, 0u);
     t.FreeAll();
 }
 

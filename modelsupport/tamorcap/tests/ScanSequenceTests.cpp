@@ -163,6 +163,33 @@ TEST_F(ScanSequence, SheetInEveryModeHasThePageTheWindowAsksFor) {
     }
 }
 
+// Each side read with a buffer that divides it exactly: the back side,
+// served from the library's temporary store, ends with 8 once all its bytes
+// are handed out instead of starting over from its first byte.
+TEST_F(ScanSequence, DuplexSidesReadInExactChunksEnd) {
+    const Mode modes[] = {
+        {"duplex line art", 1, 0, 1, 0, 0}, {"duplex grey", 1, 2, 8, 0, 1}, {"duplex colour", 1, 5, 24, 0, 2}};
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.name);
+        Control("reset");
+        const DWORD chunk = 1200;
+        ASSERT_EQ(SideBytes(m) % chunk, 0u);
+        SC_SetReadPixelType(h, m.pixelType);
+        WindowRecord front(0x00, m.composition, m.bits), back(0x80, m.composition, m.bits);
+        ASSERT_EQ(SC_Lock(h), 0);
+        ASSERT_EQ(SC_SetWindow_SWParam(h, 1, front.b, back.b, 0), 0);
+        ASSERT_EQ(SC_BeginScan(h, 1, 0, 0), 0);
+        Bytes sides[2];
+        EXPECT_EQ(ReadSide(sides[0], chunk), 8);
+        EXPECT_EQ(SC_EndScan(h, 0), 0);
+        EXPECT_EQ(ReadSide(sides[1], chunk), 8);
+        EXPECT_EQ(SC_EndScan(h, 1), 0);
+        EXPECT_EQ(SC_Unlock(h, 0), 0);
+        EXPECT_EQ(sides[0].size(), SideBytes(m));
+        EXPECT_EQ(sides[1].size(), SideBytes(m));
+    }
+}
+
 TEST_F(ScanSequence, DuplexBackSideBegunTwiceIsRefused) {
     WindowRecord front(0x00, 2, 8), back(0x80, 2, 8);
     ASSERT_EQ(SC_Lock(h), 0);

@@ -1,8 +1,9 @@
-// Pages per second of an A4 300 dpi colour page through scanctl's memory
-// transfer (DS_Entry triplets: strips of the preferred size, image
-// information, end of the page) against the support library's own rate for
-// the same sheet read with its export sequence. The sheet is started the
-// same way in both, so the difference is the cost scanctl adds.
+// Pages per second of A4 300 dpi colour pages through scanctl's memory
+// transfer (DS_Entry triplets as twsource sends them: strips of the
+// preferred size, image information, end of the page, with scanctl starting
+// every sheet itself) against the support library's own rate for the same
+// sheets read with its export sequence, simplex and duplex. The difference
+// is the cost scanctl adds.
 #include <benchmark/benchmark.h>
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
@@ -11,8 +12,10 @@
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/scan/DeviceScanStart.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
+#include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
 #include "platform/twain/Twain.h"
@@ -33,6 +36,21 @@ constexpr DWORD kChunk = 256 * 1024;
 
 TW_UINT16 Notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF) { return TWRC_SUCCESS; }
 
+// One side's window record: the A4 colour window from the feeder.
+void FillWindow(BYTE* record, BYTE id) {
+    std::memset(record, 0, kWindowRecordBytes);
+    BYTE* d = record + 8;
+    d[0] = id;
+    std::memcpy(d + 2, &kRes, 2);
+    std::memcpy(d + 4, &kRes, 2);
+    std::memcpy(d + 14, &kWidth1200, 4);
+    std::memcpy(d + 18, &kLength1200, 4);
+    d[25] = 5;
+    d[26] = 24;
+    const DWORD feeder = 1;
+    std::memcpy(record + 134, &feeder, 4);
+}
+
 // scanctl opened in this process on the simulated scanner.
 struct Session {
     std::string root;
@@ -42,7 +60,7 @@ struct Session {
     TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
         return DsEntryDispatch(data, &app, dg, dat, msg);
     }
-    bool Start() {
+    bool Start(bool duplex) {
         root = (std::filesystem::temp_directory_path() / ("scanctl-bench-" + std::to_string(std::random_device{}())))
                    .string();
         setenv("KORVANE_ROOT", root.c_str(), 1);
@@ -74,8 +92,21 @@ struct Session {
         WorkingParam.RegionLeft = WorkingParam.RegionTop = 0;
         WorkingParam.RegionWidth = kWidth1200 * 10;
         WorkingParam.RegionLength = kLength1200 * 10;
+        WorkingParam.DoubleSide = duplex ? 1 : 0;
+        TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
+        auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
+        one->ItemType = TWTY_INT16;
+        one->Item = static_cast<TW_UINT16>(-1);
+        plat::GlobalUnlock(cap.hContainer);
+        Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+        plat::GlobalFree(cap.hContainer);
         TW_USERINTERFACE ui{0, 0, nullptr};
-        return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) == TWRC_SUCCESS;
+        if (Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) return false;
+        // The window records the sheet start sends (their builder is not
+        // part of scanctl yet): both sides the A4 colour window.
+        FillWindow(ScanStart().FrontWindow, 0x00);
+        FillWindow(ScanStart().BackWindow, 0x80);
+        return true;
     }
     ~Session() {
         if (open) {
@@ -88,30 +119,13 @@ struct Session {
     }
 };
 
-// Locks the device, sets a colour window of the front side and begins the scan.
-bool BeginSheet() {
-    BYTE front[2 * 138] = {}, back[2 * 138] = {};
-    for (int side = 0; side < 2; ++side) {
-        BYTE* record = side == 0 ? front : back;
-        BYTE* d = record + 8;
-        d[0] = side == 0 ? 0x00 : 0x80;
-        std::memcpy(d + 2, &kRes, 2);
-        std::memcpy(d + 4, &kRes, 2);
-        std::memcpy(d + 14, &kWidth1200, 4);
-        std::memcpy(d + 18, &kLength1200, 4);
-        d[25] = 5;
-        d[26] = 24;
-        const DWORD feeder = 1;
-        std::memcpy(record + 134, &feeder, 4);
-    }
-    supportlib::SC_SetReadPixelType(DeviceHandle, 2);
-    return supportlib::SC_Lock(DeviceHandle) == 0 && supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, front, back, 0) == 0 &&
-           supportlib::SC_BeginScan(DeviceHandle, 0, 0, 0) == 0;
-}
-
-void BM_PageThroughMemoryTransfer(benchmark::State& state) {
+// Pages of an endless batch: each page in strips of the preferred size,
+// its image information and MSG_ENDXFER, which starts the next sheet (or
+// leaves the back of a duplex sheet to the next page). Argument: duplex.
+void BM_PagesThroughMemoryTransfer(benchmark::State& state) {
+    const bool duplex = state.range(0) != 0;
     Session s;
-    if (!s.Start()) {
+    if (!s.Start(duplex)) {
         state.SkipWithError("scanctl could not be opened and enabled");
         return;
     }
@@ -120,12 +134,6 @@ void BM_PageThroughMemoryTransfer(benchmark::State& state) {
     std::vector<BYTE> buffer(setup.Preferred);
     uint64_t bytes = 0;
     for (auto _ : state) {
-        if (!BeginSheet()) {
-            state.SkipWithError("the sheet did not start");
-            break;
-        }
-        TransferPhase = 4;  // the sheet is started, as the device scan start leaves it
-        RemainingTransferCount = 1;
         TW_UINT16 rc = TWRC_SUCCESS;
         while (rc == TWRC_SUCCESS) {
             TW_IMAGEMEMXFER x{};
@@ -136,43 +144,57 @@ void BM_PageThroughMemoryTransfer(benchmark::State& state) {
         TW_IMAGEINFO info{};
         TW_PENDINGXFERS pending{};
         if (rc != TWRC_XFERDONE || s.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS ||
-            s.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) {
+            s.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS || pending.Count == 0) {
             state.SkipWithError("the page failed");
             break;
         }
-        NotifyXferReady();  // the next batch
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.counters["pages_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PageThroughMemoryTransfer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PagesThroughMemoryTransfer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PageThroughTheLibrary(benchmark::State& state) {
+// Reads one side until its end; false on a failure.
+bool ReadSide(std::vector<BYTE>& buffer, uint64_t& bytes) {
+    WORD r = 0;
+    while (r == 0) {
+        DWORD n = 0;
+        r = supportlib::SC_ReadImage(DeviceHandle, kChunk, buffer.data(), &n, nullptr);
+        bytes += n;
+    }
+    return r == 8;
+}
+
+// The same pages read with the library's own sequence: lock, window, begin,
+// the sides, end, unlock. Argument: duplex (two pages per sheet).
+void BM_PagesThroughTheLibrary(benchmark::State& state) {
+    const bool duplex = state.range(0) != 0;
     Session s;
-    if (!s.Start()) {
+    if (!s.Start(duplex)) {
         state.SkipWithError("scanctl could not be opened and enabled");
         return;
     }
     std::vector<BYTE> buffer(kChunk);
     uint64_t bytes = 0;
+    const WORD mode = duplex ? 1 : 0;
     for (auto _ : state) {
-        bool ok = BeginSheet();
-        WORD r = 0;
-        while (ok && r == 0) {
-            DWORD n = 0;
-            r = supportlib::SC_ReadImage(DeviceHandle, kChunk, buffer.data(), &n, nullptr);
-            bytes += n;
-        }
-        ok = ok && r == 8 && supportlib::SC_EndScan(DeviceHandle, 1) == 0 && supportlib::SC_Unlock(DeviceHandle, 1) == 0;
+        supportlib::SC_SetReadPixelType(DeviceHandle, 2);
+        bool ok = supportlib::SC_Lock(DeviceHandle) == 0 &&
+                  supportlib::SC_SetWindow_SWParam(DeviceHandle, mode, ScanStart().FrontWindow, ScanStart().BackWindow,
+                                                   0) == 0 &&
+                  supportlib::SC_BeginScan(DeviceHandle, mode, 0, 0) == 0 && ReadSide(buffer, bytes);
+        if (ok && duplex) ok = supportlib::SC_EndScan(DeviceHandle, 0) == 0 && ReadSide(buffer, bytes);
+        ok = ok && supportlib::SC_EndScan(DeviceHandle, 1) == 0 && supportlib::SC_Unlock(DeviceHandle, 1) == 0;
         if (!ok) {
             state.SkipWithError("the sheet failed");
             break;
         }
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    state.counters["pages_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pages_per_s"] =
+        benchmark::Counter(duplex ? 2 : 1, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PageThroughTheLibrary)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PagesThroughTheLibrary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

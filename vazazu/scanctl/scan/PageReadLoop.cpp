@@ -15,8 +15,11 @@
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/PaperWait.h"
 #include "vazazu/scanctl/scan/ScanState.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 #include "vazazu/scanctl/transfer/PageDib.h"
+#include "vazazu/scanctl/transfer/PendingXfers.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/twain/Twain.h"
@@ -315,6 +318,14 @@ WORD ReadPageLoop(PageDib& page) {
     FreeReadBuffer(s);
     s.rowsDone = 0;
     return status;
+}
+
+uint16_t ResetImagesPerSheet() {
+    // A sheet still in progress on the device (started and not ended, or the
+    // back of a duplex sheet still to read) is ended, so that the next start
+    // begins a new sheet.
+    if (TransferPhase >= 4 || ScanState().PendingBackSide != 0 || PendingSideImage != 0) return EndDeviceScan(1);
+    return 0;
 }
 
 WORD PrepareReadInfo(int force) {

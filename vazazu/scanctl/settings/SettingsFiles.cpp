@@ -33,8 +33,6 @@ int SaveSettingsToIni(int /*kind*/) {
     return plat::WritePrivateProfileStringA("Common", "OutErrorMsg", value, g_SettingsPath.c_str()) ? 1 : 0;
 }
 
-uint16_t ResetImagesPerSheet() { return 0; }
-
 uint16_t SendBufferReadMode() {
     if (!DeviceHandle) return 0;
     return supportlib::SC_ModeSelectBufferRead(DeviceHandle, 0, 0, 0, 0);

@@ -62,7 +62,7 @@ TW_UINTPTR NewHandle(const void* bytes, size_t size) {
 }
 
 // The page side: the flatbed and the front of a sheet are the top side.
-TW_UINT32 PageSide() { return WorkingParam.PaperSupply == 1 || PendingSideImage == 0 ? 1 : 2; }
+TW_UINT32 PageSide() { return WorkingParam.PaperSupply == 1 || BackSideFlag == 0 ? 1 : 2; }
 
 void FillExtImageInfoItem(TW_INFO& e) {
     e.ReturnCode = TWRC_SUCCESS;

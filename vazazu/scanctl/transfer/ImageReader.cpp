@@ -6,6 +6,8 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 
+#include "platform/ijl/Ijl.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -13,7 +15,9 @@
 
 namespace {
 
-constexpr DWORD kReadBlock = 256 * 1024;
+// A multiple of 6 bytes, so that a 24-bit read never splits a pixel (nor a
+// pair of pixels) between two reads of the device.
+constexpr DWORD kReadBlock = 256 * 1024 / 6 * 6;
 // A page larger than this is refused as out of memory (265) rather than
 // letting a faulty device length grow the buffer without end.
 constexpr size_t kMaxPageBytes = size_t(1) << 31;
@@ -25,6 +29,7 @@ std::unique_ptr<CImageReader> g_reader;
 WORD CImageReader::ReadImageFromDevice() {
     page_.clear();
     rowsHandedOut_ = 0;
+    bytesHandedOut_ = 0;
     hasPage_ = false;
     BytesRead = 0;
     WORD result = 0;
@@ -96,6 +101,7 @@ void CImageReader::ClearPage() {
     page_.shrink_to_fit();
     hasPage_ = false;
     rowsHandedOut_ = 0;
+    bytesHandedOut_ = 0;
     BytesRead = 0;
     EndFlag = 0;
     ReadPosition = 0;
@@ -104,6 +110,53 @@ void CImageReader::ClearPage() {
 }
 
 CImageReader* NewImageReader() { return new (std::nothrow) CImageReader; }
+
+WORD CImageReader::ReadBytes(BYTE* out, DWORD length, DWORD* written) {
+    *written = 0;
+    if (!hasPage_) return 8;
+    const size_t n = std::min<size_t>(length, page_.size() - bytesHandedOut_);
+    if (n != 0) std::memcpy(out, page_.data() + bytesHandedOut_, n);
+    bytesHandedOut_ += n;
+    *written = static_cast<DWORD>(n);
+    return bytesHandedOut_ >= page_.size() ? 8 : 0;
+}
+
+WORD CImageReader::CompressToJpeg(int bitsPerPixel, int quality, WORD xResolution, WORD yResolution) {
+    if (!hasPage_ || (bitsPerPixel != 8 && bitsPerPixel != 24)) return 272;
+    const int channels = bitsPerPixel / 8;
+    const DWORD width = static_cast<DWORD>(DetectedWidth);
+    if (LineBytes < width * channels) return 272;
+    std::vector<BYTE> stream;
+    try {
+        // The coder's worst case stays below the raw size plus its headers.
+        stream.resize(page_.size() + page_.size() / 2 + 4096);
+    } catch (const std::bad_alloc&) {
+        return 265;
+    }
+    plat::JPEG_CORE_PROPERTIES p;
+    if (plat::ijlInit(&p) != plat::IJL_OK) return 265;
+    p.DIBBytes = page_.data();
+    p.DIBWidth = static_cast<int32_t>(width);
+    p.DIBHeight = DetectedLength;
+    p.DIBPadBytes = static_cast<int32_t>(LineBytes - width * channels);
+    p.DIBChannels = channels;
+    p.DIBColor = channels == 3 ? plat::IJL_RGB : plat::IJL_G;
+    p.JPGChannels = channels;
+    p.JPGColor = channels == 3 ? plat::IJL_YCBCR : plat::IJL_G;
+    p.jquality = std::clamp(quality, 1, 100);
+    p.jfif_app0_Xdensity = xResolution;
+    p.jfif_app0_Ydensity = yResolution;
+    p.JPGBytes = stream.data();
+    p.JPGSizeBytes = static_cast<uint32_t>(stream.size());
+    const int32_t rc = plat::ijlWrite(&p, plat::IJL_JBUFF_WRITEWHOLEIMAGE);
+    const uint32_t size = p.JPGSizeBytes;
+    plat::ijlFree(&p);
+    if (rc != plat::IJL_OK) return 265;
+    stream.resize(size);
+    page_.swap(stream);
+    bytesHandedOut_ = 0;
+    return 0;
+}
 
 CImageReader* ImageReader() { return g_reader.get(); }
 

@@ -15,6 +15,14 @@ public:
     // Copies up to `length` bytes of padded rows (row bytes `rowBytes`) from
     // the read offset; 0 while more follows, 8 with the page's last bytes.
     WORD ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written);
+    // Copies up to `length` bytes of a compressed page's stream from the
+    // read offset; 0 while more follows, 8 with the stream's last bytes.
+    WORD ReadBytes(BYTE* out, DWORD length, DWORD* written);
+    // Turns the page read into a JPEG stream of `quality` (1 to 100) at the
+    // resolution given: the software step for a page the device reads
+    // uncompressed but the caller takes as JPEG. 0 on success, 265 when
+    // memory fails, 272 for a page that cannot be coded (not 8 or 24 bits).
+    WORD CompressToJpeg(int bitsPerPixel, int quality, WORD xResolution, WORD yResolution);
     bool HasPage() const { return hasPage_; }
     LONG DetectedWidth = -1;   // pixels per line of the page read
     LONG DetectedLength = -1;  // lines of the page read
@@ -42,6 +50,7 @@ public:
 private:
     std::vector<BYTE> page_;
     DWORD rowsHandedOut_ = 0;
+    size_t bytesHandedOut_ = 0;
     bool hasPage_ = false;
 };
 

@@ -3,12 +3,19 @@
 #include "vazazu/scanctl/scan/PageReadLoop.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/params/SystemChecks.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
@@ -23,6 +30,7 @@
 namespace {
 
 constexpr uint32_t kMemXferFault = 50;
+constexpr int32_t kAnswerCancel = 2;
 
 DWORD RowsSent = 0;
 
@@ -32,8 +40,14 @@ TW_UINT16 Fail(TW_UINT16 cc) {
     return TWRC_FAILURE;
 }
 
+// The device's session of the sheet, when one is open, is ended.
+void EndOpenSession() {
+    if (TransferPhase >= 4 || ScanState().PendingBackSide != 0 || PendingSideImage != 0) EndDeviceScan(1);
+}
+
 // Winds the batch down after a cancel or failure.
 void WindDown() {
+    EndOpenSession();
     PendingSideImage = 0;
     SplitHalfPending = 0;
     FirstPageDone = 1;
@@ -44,19 +58,21 @@ void WindDown() {
     ResetImagesPerSheet();
 }
 
-// Starts a page: the sheet and the read of its image. The start result.
-WORD StartPage() {
+// Starts a page: the sheet (or the back of the sheet) and the read of its
+// image. The start result; `fromStart` tells whether a failure came from
+// the sheet start, which has already reported it.
+WORD StartPage(bool* fromStart) {
     LastReadError = 0;
+    *fromStart = false;
     CImageReader* reader = EnsureImageReader();
     if (reader == nullptr) return 265;
     FillFrontImageInfo(&CurrentImageInfo());
     RowsSent = 0;
-    WORD r = 0;
-    if (TransferPhase < 4) {
-        if (PrepareReadInfo(0) != 0) return 272;
-        if (DeviceHandle) supportlib::SC_SetColorXferOrder(1);
-        r = StartDeviceScan(0, ErrorDisplayMode, 1, 0, RemainingTransferCount);
-        if (r != 0 && r != 8) return r;
+    if (DeviceHandle) supportlib::SC_SetColorXferOrder(1);
+    WORD r = StartTransferPage(1);
+    if (r != 0 && r != 8) {
+        *fromStart = true;
+        return r;
     }
     TransferPhase = 5;
     r = reader->ReadImageFromDevice();
@@ -67,6 +83,57 @@ WORD StartPage() {
     CurrentImageInfo().ImageLength = reader->DetectedLength;
     PageComplete = 0;
     return 8;
+}
+
+bool CancelAnswered() { return ErrorReportMemory().lastAnswer == kAnswerCancel; }
+
+// A sheet start that failed (already reported by the start): the stop, the
+// cancel answers and the other codes of the page start.
+TW_UINT16 StartFailed(WORD r) {
+    const bool stopOption = !IsOptionOff();
+    TW_UINT16 rc = TWRC_CANCEL;
+    if (r != 0x8002) InternalErrorCode = r;
+    if (r == 0x8002 || (r == 9 && stopOption) || (r == 271 && CancelAnswered())) {
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        if (r != 9) TransferStopRequested = 1;
+    } else {
+        if ((r == 10 || r == 15 || r == 17) && CancelAnswered()) {
+            DsStatus.ConditionCode = TWCC_SUCCESS;
+            TransferStopRequested = 1;
+        } else {
+            DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
+        }
+        if (stopOption) rc = TWRC_FAILURE;
+    }
+    if (r != 273) NotifyCloseDSRequest();
+    WindDown();
+    return rc;
+}
+
+// A page read that failed: reported here (jams and paper conditions in
+// mode 2); the page is cancelled after a cancel answer to a double feed,
+// else it fails with TWCC_OPERATIONERROR (TWCC_LOWMEMORY for 265).
+TW_UINT16 ReadFailed(WORD r) {
+    if (r == 271 || r == 342 || r == 273 || r == 319) {
+        ErrorDisplayMode = 2;
+        TransferStopRequested = 1;
+    }
+    if (r != 9) ShowDeviceError(r, nullptr, ErrorDisplayMode, 0, 0);
+    InternalErrorCode = r;
+    TW_UINT16 rc = TWRC_FAILURE;
+    if (r == 9 || ((r == 10 || r == 15 || r == 17) && CancelAnswered())) {
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        TransferStopRequested = 1;
+        rc = TWRC_CANCEL;
+    } else {
+        DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
+    }
+    ErrorDisplayMode = 1;
+    EndOpenSession();
+    ErrorDisplayMode = 0;
+    NotifyCloseDSRequest();
+    WindDown();
+    return rc;
 }
 
 }  // namespace
@@ -84,61 +151,71 @@ WORD DatImageMemXfer(TripletRecord& t) {
     if (R == 0 || x->Memory.Length < R) return Fail(TWCC_BADVALUE);
     if (UsesRamCache()) return RamCacheMemXfer(*x);
 
+    if (PageComplete) CapabilityValues().XferMech = TWSX_MEMORY;
+    // The read compression (what the device delivers) and the transfer
+    // compression (what the caller receives).
+    WORD readCompression = TWCP_NONE, xferCompression = TWCP_NONE, quality = 0;
+    GetSlotCompression(&readCompression, nullptr, 1, WorkingParam, WorkingParamEx);
+    GetFrontCompression(&xferCompression, &quality, 0);
+    const bool compressed = xferCompression != TWCP_NONE;
+    // An uncompressed read is coded as JPEG here; other conversions are the
+    // reader's software processing, which is not part of this source yet.
+    const bool softwareJpeg = xferCompression == TWCP_JPEG && readCompression == TWCP_NONE;
+    if (PageComplete && compressed && readCompression != xferCompression && !softwareJpeg) return Fail(TWCC_BUMMER);
+
     if (PageComplete) {
-        const WORD r = StartPage();
+        bool fromStart = false;
+        WORD r = StartPage(&fromStart);
+        if ((r == 0 || r == 8) && softwareJpeg) {
+            const WORD coded = ImageReader()->CompressToJpeg(info.BitsPerPixel, quality, WorkingParam.XResolution,
+                                                             WorkingParam.YResolution);
+            if (coded != 0) r = coded;
+        }
         if (r != 0 && r != 8) {
             ErrorDisplayMode = 0;
             FreeImageReader();
-            if (r == 9) {
-                DsStatus.ConditionCode = TWCC_SUCCESS;
-                if (TransferPhase >= 4) EndDeviceScan(1);
-                WindDown();
-                NotifyCloseDSRequest();
-                return TWRC_CANCEL;
-            }
-            if (r == 10 || r == 271 || r == 342) {
-                ShowDeviceError(r, nullptr, 2, 0, 0);
-                DsStatus.ConditionCode = TWCC_OPERATIONERROR;
-                InternalErrorCode = r;
-                if (TransferPhase >= 4) EndDeviceScan(1);
-                WindDown();
-                NotifyCloseDSRequest();
-                return TWRC_CANCEL;
-            }
-            DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
-            InternalErrorCode = r;
-            if (TransferPhase >= 4) EndDeviceScan(1);
-            WindDown();
-            if (r != 273) NotifyCloseDSRequest();
-            return TWRC_FAILURE;
+            return fromStart ? StartFailed(r) : ReadFailed(r);
         }
         R = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
         if (x->Memory.Length < R) return Fail(TWCC_BADVALUE);
     }
 
-    x->Compression = TWCP_NONE;
-    x->BytesPerRow = R;
-    x->Columns = static_cast<TW_UINT32>(info.ImageWidth);
-    x->XOffset = 0;
-    x->YOffset = RowsSent;
     const bool handle = (x->Memory.Flags & TWMF_HANDLE) != 0;
     BYTE* buffer = static_cast<BYTE*>(handle ? plat::GlobalLock(x->Memory.TheMem) : x->Memory.TheMem);
     if (buffer == nullptr) return Fail(TWCC_BADVALUE);
-    const DWORD rowsLeft = static_cast<DWORD>(info.ImageLength) - RowsSent;
-    const DWORD stripRows = std::min<DWORD>(x->Memory.Length / R, rowsLeft);
     DWORD written = 0;
-    WORD r = ImageReader()->ReadData(buffer, stripRows * R, R, &written);
+    WORD r = 0;
+    bool pageEnds = false;
+    if (compressed) {
+        // A compressed page goes out as its byte stream: no row geometry.
+        x->Compression = xferCompression;
+        x->BytesPerRow = 0;
+        x->Columns = x->Rows = x->XOffset = x->YOffset = 0xFFFFFFFF;
+        r = ImageReader()->ReadBytes(buffer, x->Memory.Length, &written);
+        x->BytesWritten = written;
+        pageEnds = r == 8;
+    } else {
+        x->Compression = TWCP_NONE;
+        x->BytesPerRow = R;
+        x->Columns = static_cast<TW_UINT32>(info.ImageWidth);
+        x->XOffset = 0;
+        x->YOffset = RowsSent;
+        const DWORD rowsLeft = static_cast<DWORD>(info.ImageLength) - RowsSent;
+        const DWORD stripRows = std::min<DWORD>(x->Memory.Length / R, rowsLeft);
+        r = ImageReader()->ReadData(buffer, stripRows * R, R, &written);
+        const DWORD rows = written / R;
+        x->Rows = rows;
+        x->BytesWritten = rows * R;
+        RowsSent += rows;
+        pageEnds = RowsSent >= static_cast<DWORD>(info.ImageLength) || r == 8;
+    }
     if (handle) plat::GlobalUnlock(x->Memory.TheMem);
-    const DWORD rows = written / R;
-    x->Rows = rows;
-    x->BytesWritten = rows * R;
-    RowsSent += rows;
-    if (RowsSent < static_cast<DWORD>(info.ImageLength) && r != 8 && !TransferStopRequested) {
+    if (!pageEnds && !TransferStopRequested) {
         DsStatus.ConditionCode = TWCC_SUCCESS;
         return TWRC_SUCCESS;
     }
     // Page end: the device's session of the sheet ends here.
-    const bool cutShort = RowsSent < static_cast<DWORD>(info.ImageLength);
+    const bool cutShort = !pageEnds || (!compressed && RowsSent < static_cast<DWORD>(info.ImageLength));
     PageComplete = 1;
     RowsSent = 0;
     if (cutShort && TransferStopRequested) {
@@ -150,7 +227,7 @@ WORD DatImageMemXfer(TripletRecord& t) {
         NotifyCloseDSRequest();
         return TWRC_CANCEL;
     }
-    r = EndDeviceScan(TransferStopRequested ? TransferStopRequested : 1);
+    r = EndTransferPage(TransferStopRequested ? TransferStopRequested : 1);
     ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
     if (r == 10 || r == 271 || r == 342) {
         DsStatus.ConditionCode = TWCC_OPERATIONERROR;

@@ -3,11 +3,14 @@
 #include "vazazu/scanctl/scan/PageReadLoop.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageDib.h"
@@ -29,11 +32,11 @@ void FreeNativeDib() {
 
 // Winds the batch down after a cancel or failure.
 void WindDown() {
+    if (TransferPhase >= 4 || ScanState().PendingBackSide != 0 || PendingSideImage != 0) EndDeviceScan(1);
     PendingSideImage = 0;
     SplitHalfPending = 0;
     FirstPageDone = 1;
     RemainingTransferCount = 0;
-    if (TransferPhase >= 4) EndDeviceScan(1);
     ResetImagesPerSheet();
     FreeImageReader();
 }
@@ -54,17 +57,11 @@ WORD DatImageNativeXfer(TripletRecord& t) {
         ShowMessageById(kNativeXferFault, cc);
         return TWRC_FAILURE;
     }
+    CapabilityValues().XferMech = TWSX_NATIVE;
     if (UsesRamCache()) return RamCacheNativeXfer(handle);
-    if (TransferPhase < 4) {
-        const WORD prepared = PrepareReadInfo(0);
-        if (prepared != 0) {
-            DsStatus.ConditionCode = TWCC_OPERATIONERROR;
-            InternalErrorCode = prepared;
-            NotifyCloseDSRequest();
-            return TWRC_CANCEL;
-        }
+    {
         supportlib::SC_SetColorXferOrder(6);
-        const WORD r = StartDeviceScan(0, ErrorDisplayMode, 0, 0, RemainingTransferCount);
+        const WORD r = StartTransferPage(0);
         if (r != 0 && r != 8) {
             ErrorDisplayMode = 0;
             InternalErrorCode = r;
@@ -87,7 +84,7 @@ WORD DatImageNativeXfer(TripletRecord& t) {
     LastReadError = r;
     if (r == 10 || r == 271 || r == 342) ShowDeviceError(r, nullptr, 2, 0, 0);
     if (r == 0 || r == 1 || r == 3 || r == 8) {
-        WORD end = EndDeviceScan(TransferStopRequested ? TransferStopRequested : 1);
+        WORD end = EndTransferPage(TransferStopRequested ? TransferStopRequested : 1);
         ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
         if (end == 0 || end == 8) {
             *handle = NativeXferDib.DibHandle;

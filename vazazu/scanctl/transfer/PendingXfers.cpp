@@ -5,11 +5,16 @@
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageList.h"
@@ -47,8 +52,9 @@ TW_UINT16 PendingGet(TW_PENDINGXFERS& p) {
         p.Count = RemainingTransferCount != 0 ? 0xFFFF : 0;
     } else if (PendingState == 0 || RemainingTransferCount == 0) {
         p.Count = 0;
-    } else if (TransferPhase >= 4) {
-        // A sheet is already started and not yet transferred.
+    } else if (TransferPhase >= 4 || GetImagesPerSheet() != 0) {
+        // A sheet is already started and not yet transferred, or the other
+        // side of the sheet follows.
         p.Count = 0xFFFF;
     } else {
         const WORD r = StartNextSheet();
@@ -111,6 +117,47 @@ TW_UINT16 EndBatchAfterStart(TW_PENDINGXFERS& p, WORD r) {
     return rc;
 }
 
+// The next image of the batch is under way (a sheet started, or the other
+// side of the sheet follows): the separator's job control decides the count.
+TW_UINT16 NextImageUnderWay(TW_PENDINGXFERS& p, bool lastOfJob, bool stopsJobAtEntry) {
+    p.Count = lastOfJob ? 0 : 0xFFFF;
+    p.EOJ = SeparatorDetected;
+    PendingState = 1;
+    if (SeparatorDetected == 0) return TWRC_SUCCESS;
+    const WORD jobControl = WorkingParam.JobSeparation;
+    if (jobControl == TWJC_JSIS) {
+        JobControlSheet sheet;
+        sheet.multiImage = (GetImageOutputMode() & 0x3FFF) != 0;
+        sheet.duplex = IsDuplexSelected();
+        sheet.sideImagePending = PendingSideImage != 0;
+        sheet.secondaryPending = PendingSecondaryImage != 0;
+        sheet.firstPageDone = FirstPageDone != 0;
+        sheet.split = IsSplitImageAvailable(0);
+        sheet.splitHalfPending = SplitHalfPending != 0;
+        sheet.stopsJob = stopsJobAtEntry;
+        const JobControlCounts c = DirectJobControl(sheet);
+        if (c.endsBatch) {
+            RemainingTransferCount = 0;
+            EndBatch();
+            p.Count = 0;
+            PendingState = 0;
+            return TWRC_SUCCESS;
+        }
+        p.Count = static_cast<TW_UINT16>(c.count);
+        if (c.remaining != -1) RemainingTransferCount = c.remaining;
+    } else if (jobControl == TWJC_JSXS) {
+        // The separator ends the batch.
+        RemainingTransferCount = 0;
+        EndBatch();
+        p.Count = 0;
+        PendingState = 0;
+        if (CapabilityValues().FeederEnabled != 0 && CloseAfterBatch) NotifyCloseDSRequest();
+    } else if (jobControl == TWJC_JSXC) {
+        SeparatorDetected = 0;
+    }
+    return TWRC_SUCCESS;
+}
+
 TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     p.EOJ = 0;
     if (DsState != 6 && DsState != 7) {
@@ -123,6 +170,8 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
         return TWRC_SUCCESS;
     }
     DsStatus.ConditionCode = TWCC_SUCCESS;
+    const bool stopsJobAtEntry = SeparatorDetected == 1 && WorkingParam.JobSeparation == TWJC_JSIS;
+    if ((GetImageOutputMode() & 0x3FFF) != 0) NextMultiImageSlot();
     PageNumber = IsAdfSource() ? PageNumber + 1 : 1;
     FrameNumber = 1;
     FirstPageDone = 1;
@@ -154,14 +203,14 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
         return TWRC_SUCCESS;
     }
     PendingState = -1;
+    // The front of a duplex sheet does not count as the first page done.
+    if (PendingSideImage != 0) FirstPageDone = 0;
     if (RemainingTransferCount != 0 && IsAdfSource()) {
+        // An image of the sheet remains (its back side): no new sheet.
+        if (GetImagesPerSheet() != 0) return NextImageUnderWay(p, false, stopsJobAtEntry);
         const WORD r = StartNextSheet();
         p.EOJ = SeparatorDetected;
-        if (r == 0 || r == 8 || r == 369) {
-            p.Count = r == 369 ? 0 : 0xFFFF;
-            PendingState = 1;
-            return TWRC_SUCCESS;
-        }
+        if (r == 0 || r == 8 || r == 369) return NextImageUnderWay(p, r == 369, stopsJobAtEntry);
         return EndBatchAfterStart(p, r);
     }
     // No further image.
@@ -175,6 +224,8 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
 }  // namespace
 
 WORD EndDeviceScan(int unlockFlag) {
+    ScanState().PendingBackSide = 0;
+    PendingSideImage = 0;
     if (!DeviceHandle) return 267;
     WORD r = supportlib::SC_EndScan(DeviceHandle, 1);
     if (r != 0 && r != 8) ShowDeviceError(r, nullptr, ErrorDisplayMode, 0, 0);
@@ -187,7 +238,60 @@ WORD EndDeviceScan(int unlockFlag) {
     return r;
 }
 
+JobControlCounts DirectJobControl(const JobControlSheet& s) {
+    auto both = [](int16_t n) { return JobControlCounts{n, n, false}; };
+    const JobControlCounts ends{0, 0, true};
+    if (s.multiImage) {
+        if (s.duplex && s.sideImagePending) return both(s.secondaryPending ? 4 : 3);
+        if (s.duplex) return JobControlCounts{int16_t(s.secondaryPending ? 2 : 1), 1, false};
+        return both(s.secondaryPending ? 2 : 1);
+    }
+    if (s.duplex && s.sideImagePending && s.firstPageDone) return both(2);
+    if (s.duplex && !s.sideImagePending) {
+        if (!s.stopsJob || (s.split && s.splitHalfPending)) return both(1);
+        return ends;
+    }
+    // Simplex, or duplex with the other side pending before the first page
+    // was ended.
+    if (s.split && s.stopsJob) {
+        if (s.duplex && s.splitHalfPending) return both(3);
+        if (s.duplex) return both(2);
+        return both(1);
+    }
+    if (s.duplex) return JobControlCounts{};
+    if (s.stopsJob) return ends;
+    return both(s.split && !s.splitHalfPending ? 2 : 1);
+}
+
+WORD StartTransferPage(int nextSheetFlag) {
+    const bool back = PendingSideImage != 0;
+    if (!back && PrepareReadInfo(0) != 0) return 272;
+    const WORD r = StartDeviceScan(0, ErrorDisplayMode, nextSheetFlag, 0, RemainingTransferCount);
+    if (r != 0 && r != 8) return r;
+    PendingSideImage = 0;
+    BackSideFlag = back || (WorkingParam.DoubleSide == 0 && WorkingParam.BackSide != 0) ? 1 : 0;
+    return r;
+}
+
+WORD EndTransferPage(int unlockFlag) {
+    if (ScanState().PendingBackSide == 0 || TransferStopRequested || !DeviceHandle) return EndDeviceScan(unlockFlag);
+    // The back of the sheet is still in the device: its session stays open
+    // and the next page start reads it.
+    const WORD r = supportlib::SC_EndScan(DeviceHandle, 0);
+    if (r != 0 && r != 8) {
+        ShowDeviceError(r, nullptr, ErrorDisplayMode, 0, 0);
+        EndDeviceScan(unlockFlag);
+        return r;
+    }
+    TransferPhase = 3;
+    PendingSideImage = 1;
+    return r;
+}
+
 void EndBatch() {
+    // A back side still in the device is not read: its session is ended.
+    if (ScanState().PendingBackSide != 0 || PendingSideImage != 0) EndDeviceScan(1);
+    PendingSideImage = 0;
     DsState = 5;
     TransferPhase = 1;
     PageComplete = 1;

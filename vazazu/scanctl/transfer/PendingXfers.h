@@ -6,5 +6,37 @@
 // Ends the device's scan session of a sheet (end of scan, unlock); the last
 // device result (0 or 8 success). `TransferPhase` becomes 3.
 WORD EndDeviceScan(int unlockFlag);
-// Ends the batch on the device side: state 5, phase 1, reader freed.
+// Ends the batch on the device side: state 5, phase 1, reader freed, the
+// sheet's pending back side forgotten.
 void EndBatch();
+
+// Starts the next page of a transfer without the RAM cache: the back of the
+// duplex sheet whose front was handed over (the device's session is still
+// open), or the next sheet. Sets `BackSideFlag` for the page. The start
+// result: 0 or 8 when a page is being read.
+WORD StartTransferPage(int nextSheetFlag);
+// Ends the device's part of a page: after the front of a duplex sheet the
+// session is kept open for the back (`PendingSideImage` set, phase 3),
+// otherwise the session is ended (`EndDeviceScan`). The end code (0 or 8
+// success).
+WORD EndTransferPage(int unlockFlag);
+
+// The sheet as the job-control rules of the end of a page see it.
+struct JobControlSheet {
+    bool multiImage = false;       // a multi-image output mode
+    bool duplex = false;
+    bool sideImagePending = false; // PendingSideImage
+    bool secondaryPending = false; // PendingSecondaryImage
+    bool firstPageDone = false;
+    bool split = false;            // split-image output is available
+    bool splitHalfPending = false;
+    bool stopsJob = false;         // at entry, the separator stopped the job (JSIS)
+};
+// Count and remaining transfers after a job separator under TWJC_JSIS: the
+// pages of the separator's sheet still to go, or the end of the batch.
+struct JobControlCounts {
+    int16_t count = -1;
+    int16_t remaining = -1;        // -1: RemainingXferCount unchanged
+    bool endsBatch = false;
+};
+JobControlCounts DirectJobControl(const JobControlSheet& sheet);

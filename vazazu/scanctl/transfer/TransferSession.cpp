@@ -13,6 +13,7 @@ WORD InternalErrorCode = 0;
 int16_t ReaderEndCode = -1;
 int SplitHalfPending = 0;
 int CloseAfterBatch = 0;
+int BackSideFlag = 0;
 
 TW_IMAGEINFO& CurrentImageInfo() {
     static TW_IMAGEINFO info{};
@@ -41,4 +42,5 @@ void ResetTransferSession() {
     ReaderEndCode = -1;
     PendingSideImage = 0;
     SplitHalfPending = 0;
+    BackSideFlag = 0;
 }

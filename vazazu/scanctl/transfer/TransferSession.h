@@ -25,6 +25,7 @@ extern WORD InternalErrorCode;    // last device error, answered by the internal
 extern int16_t ReaderEndCode;     // end code of the current page; -1 when not known
 extern int SplitHalfPending;      // the second half of a split page follows
 extern int CloseAfterBatch;       // MSG_CLOSEDSREQ after every feeder batch
+extern int BackSideFlag;          // the page being transferred is a back side
 
 // The current page's image information (refilled at every page start).
 TW_IMAGEINFO& CurrentImageInfo();

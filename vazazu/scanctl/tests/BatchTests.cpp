@@ -1,0 +1,717 @@
+// Whole batches driven through scanctl's DS_Entry as twsource drives them,
+// with the real support library and the simulated scanner: every sheet of
+// the hopper, simplex and duplex, by memory strips and by native DIBs, and
+// the batch ends of a jam, a double feed, an empty hopper and a cancel.
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/scan/DeviceScanStart.h"
+#include "vazazu/scanctl/transfer/PendingXfers.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/Paths.h"
+#include "platform/ijl/Ijl.h"
+#include "platform/module/Module.h"
+#include "platform/twain/Twain.h"
+#include "platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;
+constexpr TW_UINT16 kDatReadCancel = 0x8013;
+
+int SimControl(const std::string& command) {
+    plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
+    if (!sim) return -1;
+    auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
+    const int rc = control ? control(0, command.c_str()) : -1;
+    plat::FreeLibrary(sim);
+    return rc;
+}
+
+enum class Mech { Memory, Native };
+
+// The 40-byte header at the head of a DIB block.
+#pragma pack(push, 2)
+struct DibHeader {
+    uint32_t biSize;
+    int32_t biWidth, biHeight;
+    uint16_t biPlanes, biBitCount;
+    uint32_t biCompression, biSizeImage;
+    int32_t biXPelsPerMeter, biYPelsPerMeter;
+    uint32_t biClrUsed, biClrImportant;
+};
+#pragma pack(pop)
+static_assert(sizeof(DibHeader) == 40);
+
+// One page as the application received it.
+struct Page {
+    TW_UINT16 rc = TWRC_FAILURE;
+    TW_IMAGEINFO info{};
+    TW_UINT32 rowBytes = 0;
+    std::vector<BYTE> rows;  // top row first, padded rows
+    TW_UINT32 side = 0;      // TWEI_PAGESIDE
+    TW_UINT32 pageNumber = 0;
+};
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        plat::SetMessageBoxHeadless(true);
+        saved_ = ScanctlModule();
+        ScanctlModule().moduleFolder = SCANCTL_BIN_DIR;
+        ScanctlModule().modulePath = SCANCTL_MODULE;
+        ScanctlModule().helpPath = plat::JoinPath(SCANCTL_BIN_DIR, "kvrtw32.chm");
+        app.Id = 1;
+        std::strcpy(app.ProductName, "Korvane Vondra");
+        TW_UINT16 info[4] = {0, 0, 0, 1};
+        Call(DG_CONTROL, kDatExtScannerInfo, MSG_SET, info);
+        TW_ENTRYPOINT ep{};
+        ep.Size = sizeof ep;
+        ep.DSM_Entry = &BatchTest::Notice;
+        Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &ep);
+        ds.Id = 79;
+        closeRequests = 0;
+        eventNotices = 0;
+        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &ds), TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(SimControl("reset"), 0);
+        // A small page from the feeder: 1.6 x 0.9 inches at 100 dpi.
+        SetWindow(2, false);
+    }
+    void TearDown() override {
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &ds);
+        CapabilityValues().DeviceEvent = CapabilityValues().PaperJamEvent = 0;
+        CapabilityValues().Compression = TWCP_NONE;
+        ScanctlModule() = saved_;
+    }
+
+    static void SetWindow(WORD composition, bool duplex) {
+        WorkingParam.PaperSupply = 0;
+        WorkingParam.XResolution = WorkingParam.YResolution = 100;
+        WorkingParam.ImageComposition = composition;
+        WorkingParam.RegionLeft = WorkingParam.RegionTop = 0;
+        WorkingParam.RegionWidth = 16 * 1200;
+        WorkingParam.RegionLength = 9 * 1200;
+        WorkingParam.DoubleSide = duplex ? 1 : 0;
+        WorkingParam.BackSide = 0;
+    }
+
+    TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
+        return DsEntryDispatch(data, &app, dg, dat, msg);
+    }
+    TW_UINT16 Condition() {
+        TW_STATUS status{};
+        Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+        return status.ConditionCode;
+    }
+    TW_UINT16 SetTransferCount(TW_INT16 count) { return SetOneValue(CAP_XFERCOUNT, TWTY_INT16, TW_UINT16(count)); }
+    TW_UINT16 SetOneValue(TW_UINT16 id, TW_UINT16 type, TW_UINT32 value) {
+        TW_CAPABILITY cap{id, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
+        auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
+        one->ItemType = type;
+        one->Item = value;
+        plat::GlobalUnlock(cap.hContainer);
+        const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+        plat::GlobalFree(cap.hContainer);
+        return rc;
+    }
+    TW_PENDINGXFERS Pending(TW_UINT16 msg, TW_UINT16* rc = nullptr) {
+        TW_PENDINGXFERS p{};
+        p.Count = 0x5555;
+        const TW_UINT16 r = Call(DG_CONTROL, DAT_PENDINGXFERS, msg, &p);
+        if (rc) *rc = r;
+        return p;
+    }
+
+    // Enables the source for a batch of `sheets` sheets in the hopper and
+    // fills the window records the sheet start sends (their builder is not
+    // part of this source yet) from the page the image information
+    // describes: both sides the same window, read from the feeder.
+    // A `sheets` of 0 keeps the hopper as it is.
+    void StartBatch(int sheets, TW_INT16 count = -1) {
+        if (sheets > 0) ASSERT_EQ(SimControl("pages generated " + std::to_string(sheets)), 0);
+        ASSERT_EQ(SetTransferCount(count), TWRC_SUCCESS) << Condition();
+        TW_USERINTERFACE ui{0, 0, nullptr};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(DsState, 6);
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &window), TWRC_SUCCESS);
+        for (int side = 0; side < 2; ++side) {
+            BYTE* record = side == 0 ? ScanStart().FrontWindow : ScanStart().BackWindow;
+            std::memset(record, 0, kWindowRecordBytes);
+            BYTE* d = record + 8;
+            d[0] = side == 0 ? 0x00 : 0x80;
+            const WORD res = static_cast<WORD>(window.XResolution.Whole);
+            const DWORD width = static_cast<DWORD>(window.ImageWidth) * 1200 / res;
+            const DWORD length = static_cast<DWORD>(window.ImageLength) * 1200 / res;
+            std::memcpy(d + 2, &res, 2);
+            std::memcpy(d + 4, &res, 2);
+            std::memcpy(d + 14, &width, 4);
+            std::memcpy(d + 18, &length, 4);
+            d[25] = window.BitsPerPixel == 1 ? 0 : window.BitsPerPixel == 8 ? 2 : 5;
+            d[26] = static_cast<BYTE>(window.BitsPerPixel);
+        }
+    }
+
+    // Reads one page by memory strips of `bufferBytes`; stops after
+    // `maxStrips` strips (the page is then left unfinished).
+    Page MemoryPage(DWORD bufferBytes, int maxStrips = 1 << 20) {
+        Page page;
+        std::vector<BYTE> buffer(bufferBytes);
+        TW_UINT16 rc = TWRC_SUCCESS;
+        for (int strip = 0; strip < maxStrips && rc == TWRC_SUCCESS; ++strip) {
+            TW_IMAGEMEMXFER x{};
+            x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, bufferBytes, buffer.data()};
+            rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+            if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) break;
+            // The record is packed: its fields are copied before they are compared.
+            const TW_UINT32 y = x.YOffset, perRow = x.BytesPerRow, rows = x.Rows, written = x.BytesWritten;
+            const TW_UINT16 compression = x.Compression;
+            EXPECT_EQ(compression, TWCP_NONE);
+            EXPECT_EQ(size_t(y) * perRow, page.rows.size()) << "strip " << strip;
+            EXPECT_EQ(written, rows * perRow);
+            EXPECT_LE(written, bufferBytes);
+            page.rowBytes = perRow;
+            page.rows.insert(page.rows.end(), buffer.begin(), buffer.begin() + written);
+        }
+        page.rc = rc;
+        if (rc == TWRC_XFERDONE) Describe(page);
+        return page;
+    }
+
+    // Reads one page as a DIB; its rows turned top row first.
+    Page NativePage() {
+        Page page;
+        void* handle = reinterpret_cast<void*>(1);
+        page.rc = Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+        if (page.rc != TWRC_XFERDONE) {
+            EXPECT_EQ(handle, nullptr);
+            return page;
+        }
+        EXPECT_NE(handle, nullptr);
+        if (handle == nullptr) return page;
+        const auto* dib = static_cast<const BYTE*>(plat::GlobalLock(handle));
+        DibHeader bih;
+        std::memcpy(&bih, dib, sizeof bih);
+        const DWORD stride = (static_cast<DWORD>(bih.biWidth) * bih.biBitCount + 31) / 32 * 4;
+        const DWORD colours = bih.biBitCount <= 8 ? (bih.biClrUsed ? bih.biClrUsed : 1u << bih.biBitCount) : 0;
+        const BYTE* bits = dib + bih.biSize + colours * 4;
+        const int32_t height = bih.biHeight < 0 ? -bih.biHeight : bih.biHeight;
+        page.rowBytes = stride;
+        for (int32_t row = 0; row < height; ++row) {
+            const int32_t from = bih.biHeight < 0 ? row : height - 1 - row;
+            page.rows.insert(page.rows.end(), bits + size_t(from) * stride, bits + size_t(from + 1) * stride);
+        }
+        page.info.ImageWidth = bih.biWidth;
+        page.info.ImageLength = height;
+        page.info.BitsPerPixel = static_cast<TW_INT16>(bih.biBitCount);
+        plat::GlobalUnlock(handle);
+        plat::GlobalFree(handle);
+        Describe(page);
+        return page;
+    }
+
+    // The image information and the page side and number of the page just
+    // transferred; the DIB's own header must agree with the information.
+    void Describe(Page& page) {
+        TW_IMAGEINFO info{};
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+        if (page.info.ImageWidth != 0) {
+            const Shape dib = ShapeOf(page.info), described = ShapeOf(info);
+            EXPECT_EQ(dib.width, described.width);
+            EXPECT_EQ(dib.length, described.length);
+            EXPECT_EQ(dib.bits, described.bits);
+        }
+        page.info = info;
+        BYTE block[sizeof(TW_EXTIMAGEINFO) + sizeof(TW_INFO)] = {};
+        auto* ext = reinterpret_cast<TW_EXTIMAGEINFO*>(block);
+        ext->NumInfos = 2;
+        ext->Info[0].InfoID = TWEI_PAGESIDE;
+        ext->Info[1].InfoID = TWEI_PAGENUMBER;
+        EXPECT_EQ(Call(DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, ext), TWRC_SUCCESS);
+        page.side = static_cast<TW_UINT32>(ext->Info[0].Item);
+        page.pageNumber = static_cast<TW_UINT32>(ext->Info[1].Item);
+    }
+
+    Page Transfer(Mech mech) {
+        if (mech == Mech::Native) return NativePage();
+        // Strips of 7 rows: every page takes several strips and ends with a short one.
+        return MemoryPage(7 * PaddedRowBytes(window.ImageWidth, window.BitsPerPixel));
+    }
+
+    // The fields of a packed image information record, copied out so that
+    // they can be compared.
+    struct Shape {
+        int32_t width, length;
+        int bits, samples, pixelType, xRes, yRes, compression;
+        bool operator==(const Shape&) const = default;
+    };
+    static Shape ShapeOf(const TW_IMAGEINFO& i) {
+        return Shape{i.ImageWidth,      i.ImageLength,          i.BitsPerPixel,         i.SamplesPerPixel,
+                     i.PixelType,       i.XResolution.Whole,    i.YResolution.Whole,    i.Compression};
+    }
+
+    // The page matches the window the batch was enabled with.
+    void ExpectPageOfWindow(const Page& page) {
+        const Shape got = ShapeOf(page.info), want = ShapeOf(window);
+        EXPECT_TRUE(got == want) << got.width << "x" << got.length << "x" << got.bits << " for " << want.width << "x"
+                                 << want.length << "x" << want.bits;
+        EXPECT_EQ(page.rowBytes, PaddedRowBytes(want.width, want.bits));
+        EXPECT_EQ(page.rows.size(), size_t(want.length) * page.rowBytes);
+    }
+
+    static TW_UINT16 Notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16 msg, TW_MEMREF) {
+        if (msg == MSG_CLOSEDSREQ) ++closeRequests;
+        if (msg == MSG_DEVICEEVENT) ++eventNotices;
+        return TWRC_SUCCESS;
+    }
+    static inline int closeRequests = 0;
+    static inline int eventNotices = 0;
+
+    TW_IDENTITY app{};
+    TW_IDENTITY ds{};
+    TW_IMAGEINFO window{};
+    ModuleFacts saved_;
+};
+
+struct BatchCase {
+    int sheets;
+    bool duplex;
+    Mech mech;
+    WORD composition;
+};
+
+std::string CaseName(const BatchCase& c) {
+    return std::to_string(c.sheets) + (c.duplex ? " duplex " : " simplex ") +
+           (c.mech == Mech::Memory ? "memory" : "native") + " composition " + std::to_string(c.composition);
+}
+
+// Every sheet of the hopper is transferred once: each page has the window's
+// size, bytes and image information, the sides alternate front and back in
+// duplex, MSG_ENDXFER answers -1 until the hopper runs empty and then 0
+// (state 5, no close request), and no page is handed over twice.
+TEST_F(BatchTest, EveryPageOfTheHopperOnce) {
+    const BatchCase cases[] = {
+        {1, false, Mech::Memory, 2}, {3, false, Mech::Memory, 5}, {10, false, Mech::Memory, 0},
+        {1, true, Mech::Memory, 2},  {3, true, Mech::Memory, 5},  {10, true, Mech::Memory, 2},
+        {1, false, Mech::Native, 5}, {3, false, Mech::Native, 2}, {10, false, Mech::Native, 2},
+        {1, true, Mech::Native, 2},  {3, true, Mech::Native, 5},  {10, true, Mech::Native, 0},
+    };
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(CaseName(c));
+        SetWindow(c.composition, c.duplex);
+        closeRequests = 0;
+        StartBatch(c.sheets);
+        ASSERT_FALSE(HasFatalFailure());
+        const int images = c.sheets * (c.duplex ? 2 : 1);
+        std::set<std::vector<BYTE>> seen;
+        for (int i = 0; i < images; ++i) {
+            SCOPED_TRACE("image " + std::to_string(i));
+            const Page page = Transfer(c.mech);
+            ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+            ExpectPageOfWindow(page);
+            EXPECT_EQ(page.side, c.duplex && i % 2 == 1 ? 2u : 1u);
+            EXPECT_TRUE(seen.insert(page.rows).second) << "a page handed over twice";
+            TW_UINT16 rc = 0;
+            const TW_PENDINGXFERS p = Pending(MSG_ENDXFER, &rc);
+            EXPECT_EQ(rc, TWRC_SUCCESS);
+            const TW_INT16 count = p.Count;
+            ASSERT_EQ(count, i + 1 < images ? -1 : 0) << Condition();
+            EXPECT_EQ(DsState, i + 1 < images ? 6 : 5);
+            if (i + 1 < images) {
+                EXPECT_EQ(TW_INT16(Pending(MSG_GET).Count), -1);  // answered without a new sheet
+            }
+        }
+        EXPECT_EQ(closeRequests, 0);
+        EXPECT_EQ(Pending(MSG_GET).Count, 0);
+        TW_USERINTERFACE off{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+    }
+}
+
+
+// A jam or a double feed as the second sheet starts: the first page stays
+// as it was handed over, the second transfer is cancelled with a close
+// request, the device event is queued and announced once, and MSG_ENDXFER
+// ends the batch with Count 0. The jam box has only OK, so the jam is an
+// operation error; the double-feed box is answered Cancel, which the memory
+// transfer takes as a stop (condition 0) and the native transfer as an
+// operation error.
+TEST_F(BatchTest, JamAndDoubleFeedMidBatch) {
+    struct Case {
+        const char* command;
+        TW_UINT32 event;
+        TW_UINT16 memoryCondition, nativeCondition;
+    } const cases[] = {{"jam", 13, TWCC_OPERATIONERROR, TWCC_OPERATIONERROR},
+                       {"doublefeed", 12, TWCC_SUCCESS, TWCC_OPERATIONERROR}};
+    for (const Mech mech : {Mech::Memory, Mech::Native}) {
+        // The first sheet of a clean batch, to compare the first page with.
+        StartBatch(1);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page clean = Transfer(mech);
+        ASSERT_EQ(clean.rc, TWRC_XFERDONE);
+        Pending(MSG_ENDXFER);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.command) + (mech == Mech::Memory ? " memory" : " native"));
+            CapabilityValues().DeviceEvent = CapabilityValues().PaperJamEvent = 1;  // CAP_DEVICEEVENT {12, 13}
+            closeRequests = eventNotices = 0;
+            StartBatch(3);
+            ASSERT_FALSE(HasFatalFailure());
+            const Page first = Transfer(mech);
+            ASSERT_EQ(first.rc, TWRC_XFERDONE) << Condition();
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+            ASSERT_EQ(SimControl(c.command), 0);
+
+            const Page second = Transfer(mech);
+            EXPECT_EQ(second.rc, TWRC_CANCEL);
+            EXPECT_EQ(Condition(), mech == Mech::Memory ? c.memoryCondition : c.nativeCondition);
+            EXPECT_EQ(closeRequests, 1);
+            EXPECT_EQ(eventNotices, 1);
+            TW_DEVICEEVENT event{};
+            ASSERT_EQ(Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event), TWRC_SUCCESS);
+            EXPECT_EQ(event.Event, c.event);
+            EXPECT_EQ(Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event), TWRC_FAILURE);  // one event only
+
+            TW_UINT16 rc = 0;
+            EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, 0);
+            EXPECT_EQ(rc, TWRC_SUCCESS);
+            EXPECT_EQ(DsState, 5);
+            EXPECT_EQ(first.rows, clean.rows);
+            ExpectPageOfWindow(first);
+            Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        }
+    }
+}
+
+// The hopper runs empty before the transfer count is reached: the batch
+// ends quietly at MSG_ENDXFER (Count 0, state 5, no close request), with
+// every page already handed over intact.
+TEST_F(BatchTest, EmptyHopperMidBatch) {
+    for (const Mech mech : {Mech::Memory, Mech::Native}) {
+        SCOPED_TRACE(mech == Mech::Memory ? "memory" : "native");
+        closeRequests = 0;
+        StartBatch(3, 5);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int i = 0; i < 2; ++i) {
+            const Page page = Transfer(mech);
+            ASSERT_EQ(page.rc, TWRC_XFERDONE);
+            ExpectPageOfWindow(page);
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+        }
+        const Page last = Transfer(mech);
+        ASSERT_EQ(last.rc, TWRC_XFERDONE);
+        ASSERT_EQ(SimControl("empty"), 0);  // nothing behind the third sheet
+        TW_UINT16 rc = 0;
+        EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, 0);
+        EXPECT_EQ(rc, TWRC_SUCCESS);
+        EXPECT_EQ(DsState, 5);
+        EXPECT_EQ(closeRequests, 0);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// The application stops in the middle of the front of a duplex sheet, by
+// the read-cancel DAT (the next strip is cancelled) or by ending the page
+// early with MSG_ENDXFER: the batch ends with Count 0 in state 5, the device
+// is stopped, and the next batch begins with the front of the next sheet;
+// neither the rest of the stopped page nor its back is handed over.
+TEST_F(BatchTest, StopInTheMiddleOfAPage) {
+    for (const bool byCancel : {true, false}) {
+        SCOPED_TRACE(byCancel ? "read cancel" : "early MSG_ENDXFER");
+        SetWindow(2, true);
+        closeRequests = 0;
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page part = MemoryPage(7 * PaddedRowBytes(window.ImageWidth, window.BitsPerPixel), 2);
+        ASSERT_EQ(part.rc, TWRC_SUCCESS) << Condition();
+        EXPECT_EQ(part.rows.size(), 14u * PaddedRowBytes(window.ImageWidth, window.BitsPerPixel));
+        if (byCancel) {
+            ASSERT_EQ(Call(DG_CONTROL, kDatReadCancel, MSG_SET, nullptr), TWRC_SUCCESS);
+            const Page rest = MemoryPage(7 * PaddedRowBytes(window.ImageWidth, window.BitsPerPixel));
+            EXPECT_EQ(rest.rc, TWRC_CANCEL);
+            EXPECT_EQ(Condition(), TWCC_SUCCESS);
+        }
+        TW_UINT16 rc = 0;
+        EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, 0);
+        EXPECT_EQ(rc, TWRC_SUCCESS);
+        EXPECT_EQ(DsState, 5);
+        EXPECT_LT(TransferPhase, 4);  // no sheet left started on the device
+        TW_USERINTERFACE off{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+
+        // The next batch: the second sheet, front then back, then the third.
+        StartBatch(0);
+        ASSERT_FALSE(HasFatalFailure());
+        std::set<std::vector<BYTE>> seen;
+        for (int i = 0; i < 4; ++i) {
+            const Page page = Transfer(Mech::Memory);
+            ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+            EXPECT_EQ(page.side, i % 2 == 0 ? 1u : 2u);
+            EXPECT_TRUE(seen.insert(page.rows).second);
+            EXPECT_NE(std::vector<BYTE>(page.rows.begin(), page.rows.begin() + part.rows.size()), part.rows);
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i < 3 ? -1 : 0);
+        }
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// MSG_RESET between the pages of a batch ends it: Count 0, state 5, the
+// started sheet (or the back of a duplex sheet) ended on the device; a
+// transfer is then out of sequence, and the next batch starts cleanly with
+// the front of a new sheet.
+TEST_F(BatchTest, ResetBetweenPages) {
+    for (const bool duplex : {false, true}) {
+        SCOPED_TRACE(duplex ? "duplex" : "simplex");
+        SetWindow(2, duplex);
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE);
+        EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+        TW_UINT16 rc = 0;
+        EXPECT_EQ(Pending(MSG_RESET, &rc).Count, 0);
+        EXPECT_EQ(rc, TWRC_SUCCESS);
+        EXPECT_EQ(DsState, 5);
+        EXPECT_LT(TransferPhase, 4);
+        EXPECT_EQ(Transfer(Mech::Native).rc, TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_SEQERROR);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        StartBatch(0);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page next = Transfer(Mech::Native);
+        EXPECT_EQ(next.rc, TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(next.side, 1u);
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// The application disables the source right after the front of a duplex
+// sheet, without ending the page: the device's session of that sheet is
+// ended, and the next batch begins with the front of the next sheet.
+TEST_F(BatchTest, DisableAfterTheFrontOfADuplexSheet) {
+    for (const Mech mech : {Mech::Memory, Mech::Native}) {
+        SCOPED_TRACE(mech == Mech::Memory ? "memory" : "native");
+        SetWindow(2, true);
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page front = Transfer(mech);
+        ASSERT_EQ(front.rc, TWRC_XFERDONE) << Condition();
+        TW_USERINTERFACE off{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+        EXPECT_LT(TransferPhase, 4);
+
+        StartBatch(0);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page next = Transfer(mech);
+        ASSERT_EQ(next.rc, TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(next.side, 1u);
+        EXPECT_NE(next.rows, front.rows);
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// DAT_SETUPMEMXFER answers ordered sizes whose minimum holds a row of the
+// page; pages arrive whole in strips of the minimum size and in strips of
+// one row, and a buffer one byte short of a row is refused without starting
+// the page.
+TEST_F(BatchTest, SetupMemXferSizesAndTheSmallestStrips) {
+    for (const WORD composition : {WORD(0), WORD(2), WORD(5)}) {
+        SCOPED_TRACE(composition);
+        SetWindow(composition, false);
+        StartBatch(2);
+        ASSERT_FALSE(HasFatalFailure());
+        TW_SETUPMEMXFER sizes{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &sizes), TWRC_SUCCESS) << Condition();
+        const TW_UINT32 minimum = sizes.MinBufSize, preferred = sizes.Preferred, maximum = sizes.MaxBufSize;
+        EXPECT_GT(minimum, 0u);
+        EXPECT_LE(minimum, preferred);
+        EXPECT_LE(preferred, maximum);
+        const DWORD row = PaddedRowBytes(window.ImageWidth, window.BitsPerPixel);
+        ASSERT_GE(minimum, row);
+
+        std::vector<BYTE> buffer(row);
+        TW_IMAGEMEMXFER x{};
+        x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, row - 1, buffer.data()};
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_BADVALUE);
+        EXPECT_LT(TransferPhase, 4);  // no sheet was started
+
+        // A page in strips of the minimum size (each strip within its buffer).
+        const Page first = MemoryPage(minimum);
+        EXPECT_EQ(first.rc, TWRC_XFERDONE) << Condition();
+        ExpectPageOfWindow(first);
+        EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+
+        // A page of one-row strips.
+        const Page rows = MemoryPage(row);
+        EXPECT_EQ(rows.rc, TWRC_XFERDONE);
+        ExpectPageOfWindow(rows);
+        EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// Width and height of a JPEG stream as the codec reads it; false when it
+// does not decode whole.
+bool DecodeJpeg(std::vector<BYTE>& jpeg, int channels, int* width, int* height) {
+    plat::JPEG_CORE_PROPERTIES p;
+    plat::ijlInit(&p);
+    p.JPGBytes = jpeg.data();
+    p.JPGSizeBytes = static_cast<uint32_t>(jpeg.size());
+    if (plat::ijlRead(&p, plat::IJL_JBUFF_READPARAMS) != plat::IJL_OK) return false;
+    *width = p.JPGWidth;
+    *height = p.JPGHeight;
+    std::vector<BYTE> pixels(size_t(p.JPGWidth) * p.JPGHeight * channels);
+    p.DIBBytes = pixels.data();
+    p.DIBWidth = p.JPGWidth;
+    p.DIBHeight = p.JPGHeight;
+    p.DIBChannels = channels;
+    p.DIBColor = channels == 3 ? plat::IJL_RGB : plat::IJL_G;
+    const bool ok = plat::ijlRead(&p, plat::IJL_JBUFF_READWHOLEIMAGE) == plat::IJL_OK;
+    plat::ijlFree(&p);
+    return ok;
+}
+
+// JPEG pages leave by memory strips as their byte stream: every strip has
+// BytesPerRow 0 and 0xFFFFFFFF for Columns, Rows, XOffset and YOffset, the
+// image information says TWCP_JPEG, and the strips joined decode to the
+// window's size; a duplex sheet gives a front and a back stream.
+TEST_F(BatchTest, JpegPagesByMemoryStrips) {
+    for (const bool duplex : {false, true}) {
+        for (const WORD composition : {WORD(2), WORD(5)}) {
+            SCOPED_TRACE(std::string(duplex ? "duplex " : "simplex ") + std::to_string(composition));
+            SetWindow(composition, duplex);
+            ASSERT_EQ(SetOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_MEMORY), TWRC_SUCCESS) << Condition();
+            ASSERT_EQ(SetOneValue(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG), TWRC_SUCCESS) << Condition();
+            StartBatch(2);
+            ASSERT_FALSE(HasFatalFailure());
+            const int images = duplex ? 4 : 2;
+            std::set<std::vector<BYTE>> seen;
+            for (int i = 0; i < images; ++i) {
+                SCOPED_TRACE(i);
+                std::vector<BYTE> stream, buffer(1000);
+                TW_UINT16 rc = TWRC_SUCCESS;
+                while (rc == TWRC_SUCCESS) {
+                    TW_IMAGEMEMXFER x{};
+                    x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, 1000, buffer.data()};
+                    rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+                    if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) break;
+                    const TW_UINT32 values[] = {x.BytesPerRow, x.Columns, x.Rows, x.XOffset, x.YOffset};
+                    const TW_UINT32 want[] = {0, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+                    EXPECT_TRUE(std::equal(values, values + 5, want));
+                    const TW_UINT16 compression = x.Compression;
+                    EXPECT_EQ(compression, TWCP_JPEG);
+                    const TW_UINT32 written = x.BytesWritten;
+                    ASSERT_LE(written, 1000u);
+                    stream.insert(stream.end(), buffer.begin(), buffer.begin() + written);
+                }
+                ASSERT_EQ(rc, TWRC_XFERDONE) << Condition();
+                TW_IMAGEINFO info{};
+                ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+                EXPECT_EQ(ShapeOf(info).compression, TWCP_JPEG);
+                int width = 0, height = 0;
+                EXPECT_TRUE(DecodeJpeg(stream, composition == 5 ? 3 : 1, &width, &height));
+                EXPECT_EQ(width, window.ImageWidth);
+                EXPECT_EQ(height, window.ImageLength);
+                EXPECT_TRUE(seen.insert(stream).second);
+                EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i + 1 < images ? -1 : 0);
+            }
+            TW_USERINTERFACE off{};
+            Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        }
+    }
+}
+
+// The counts a job separator under TWJC_JSIS leaves at the end of a page,
+// row by row of the rules: the images of the separator's sheet still to
+// come, or the end of the batch when the separator stops the job.
+TEST(BatchJobControl, SeparatorCountsPerSheet) {
+    struct Case {
+        const char* name;
+        JobControlSheet sheet;  // multi, duplex, side, secondary, first done, split, split half, stops job
+        int16_t count, remaining;
+        bool ends;
+    } const cases[] = {
+        {"multi duplex side+secondary", {true, true, true, true, false, false, false, false}, 4, 4, false},
+        {"multi duplex side", {true, true, true, false, false, false, false, false}, 3, 3, false},
+        {"multi duplex secondary", {true, true, false, true, false, false, false, false}, 2, 1, false},
+        {"multi duplex", {true, true, false, false, false, false, false, false}, 1, 1, false},
+        {"multi simplex secondary", {true, false, false, true, false, false, false, false}, 2, 2, false},
+        {"multi simplex", {true, false, false, false, false, false, false, false}, 1, 1, false},
+        {"duplex side after first page", {false, true, true, false, true, false, false, true}, 2, 2, false},
+        {"duplex back, job goes on", {false, true, false, false, true, false, false, false}, 1, 1, false},
+        {"duplex back, split half", {false, true, false, false, true, true, true, true}, 1, 1, false},
+        {"duplex back, job stops", {false, true, false, false, true, false, false, true}, 0, 0, true},
+        {"duplex side, split, stops", {false, true, true, false, false, true, true, true}, 3, 3, false},
+        {"duplex side, split, stops, no half", {false, true, true, false, false, true, false, true}, 2, 2, false},
+        {"duplex side before first page", {false, true, true, false, false, false, false, false}, -1, -1, false},
+        {"simplex split, stops", {false, false, false, false, false, true, false, true}, 1, 1, false},
+        {"simplex, stops", {false, false, false, false, false, false, false, true}, 0, 0, true},
+        {"simplex split, goes on", {false, false, false, false, false, true, false, false}, 2, 2, false},
+        {"simplex split half, goes on", {false, false, false, false, false, true, true, false}, 1, 1, false},
+        {"simplex, goes on", {false, false, false, false, false, false, false, false}, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        const JobControlCounts got = DirectJobControl(c.sheet);
+        EXPECT_EQ(got.count, c.count) << c.name;
+        EXPECT_EQ(got.remaining, c.remaining) << c.name;
+        EXPECT_EQ(got.endsBatch, c.ends) << c.name;
+    }
+}
+
+// The job control of CAP_JOBCONTROL at MSG_ENDXFER when the sheet just
+// started is a separator (the flag the sheet start leaves is set by the test,
+// as the simulated scanner has no separator sheets): TWJC_JSXS ends the
+// batch, TWJC_JSXC goes on and forgets the separator, and under TWJC_JSIS a
+// separator that stops the job ends a simplex batch.
+TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
+    struct Case {
+        TW_UINT16 jobControl;
+        TW_INT16 count;  // of the MSG_ENDXFER that meets the separator
+        int pages;       // pages of the batch
+    } const cases[] = {{TWJC_JSXS, 0, 1}, {TWJC_JSXC, -1, 3}, {TWJC_JSIS, 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jobControl);
+        WorkingParam.JobSeparation = c.jobControl;
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        SeparatorDetected = 0;
+        for (int i = 0; i < c.pages; ++i) {
+            ASSERT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
+            if (i == 0) SeparatorDetected = 1;
+            const TW_PENDINGXFERS p = Pending(MSG_ENDXFER);
+            const TW_INT16 count = TW_INT16(p.Count);
+            const TW_UINT32 eoj = p.EOJ;
+            if (i == 0) {
+                EXPECT_EQ(count, c.count);
+                EXPECT_EQ(eoj, 1u);
+                EXPECT_EQ(SeparatorDetected, c.jobControl == TWJC_JSXC ? 0u : 1u);
+            } else {
+                EXPECT_EQ(count, i + 1 < c.pages ? -1 : 0);
+            }
+        }
+        EXPECT_EQ(DsState, 5);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    WorkingParam.JobSeparation = 0;
+    SeparatorDetected = 0;
+}
+
+}  // namespace
