@@ -73,14 +73,7 @@ short CTWAINDS_Vondra::disableDS(TW_USERINTERFACE* ui) { return MinimalWorker(th
 short CTWAINDS_Vondra::enableDS(TW_USERINTERFACE* ui) { return MinimalWorker(this, S4, ui); }
 short CTWAINDS_Vondra::enableDSOnly(TW_USERINTERFACE* ui) { return MinimalWorker(this, S4, ui); }
 short CTWAINDS_Vondra::getXferGroup(TW_UINT32* group) { return MinimalWorker(this, S4 | S5 | S6, group); }
-short CTWAINDS_Vondra::GetCustomDSData(TW_CUSTOMDSDATA* d) { return MinimalWorker(this, S4, d); }
-short CTWAINDS_Vondra::SetCustomDSData(TW_CUSTOMDSDATA* d) { return MinimalWorker(this, S4, d); }
 short CTWAINDS_Vondra::changeDirectory(TW_FILESYSTEM* fs, int) { return MinimalWorker(this, S4, fs); }
-
-short CTWAINDS_Vondra::getVendorData(TW_UINT16 DAT, TW_UINT16 MSG, void* pData) {
-    const bool endorserSet = MSG == MSG_SET && (DAT == DAT_EXT_ENDORSER || DAT == DAT_EXT_ENDORSER32);
-    return MinimalWorker(this, endorserSet ? S4 : (S4 | S5 | S6 | S7), pData);
-}
 
 short CTWAINDS_Vondra::getImageInfo(TW_IMAGEINFO* info) { return MinimalWorker(this, S6 | S7, info); }
 short CTWAINDS_Vondra::getImageLayout(TW_IMAGELAYOUT* l) { return MinimalWorker(this, S4 | S5 | S6 | S7, l); }
@@ -110,6 +103,13 @@ TW_INT16 CTWAINDS_Vondra::adjustBarcodearea() { return refuse(TWCC_BUMMER); }
 TW_INT16 CTWAINDS_Vondra::adjustPrinterverticaloffset() { return refuse(TWCC_BUMMER); }
 TW_INT16 CTWAINDS_Vondra::adjustPageedgefillersize() { return refuse(TWCC_BUMMER); }
 TW_INT16 CTWAINDS_Vondra::adjustDigitalendorseroffset() { return refuse(TWCC_BUMMER); }
+
+// Least forms of the endorser record services and of the camera order:
+// not built, TWCC_BUMMER.
+TW_INT16 CTWAINDS_Vondra::EndorserDatErrChk(TW_UINT16, void*) { return refuse(TWCC_BUMMER); }
+TW_INT16 CTWAINDS_Vondra::EndorserDatToCaps(TW_UINT16, void*) { return refuse(TWCC_BUMMER); }
+TW_INT16 CTWAINDS_Vondra::EndorserCapsToDat(TW_UINT16, void*) { return refuse(TWCC_BUMMER); }
+TW_INT16 CTWAINDS_Vondra::adjustCameraOrder(bool) { return refuse(TWCC_BUMMER); }
 
 // Least form of the feed-type switch of the device settings: not built.
 bool CTWAINDS_Vondra::setFeedType(bool, bool) { return NotBuiltFalse(); }
