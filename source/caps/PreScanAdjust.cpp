@@ -42,13 +42,22 @@ bool OneOf(TW_UINT32 v, const TW_UINT16 (&list)[N]) {
 
 // Long-page paper codes and the other sizes named by the operations.
 bool IsLongPageCode(TW_UINT32 s) {
-    return s == 0x8001 || s == 0x8002 || s == 0x8003 || s == 0x8005 || s == 0x8006 || s == 0x8008 ||
-           s == 0x800A || (s >= 0x8021 && s <= 0x8023);
+    return s == 0x8001 || s == 0x8002 || s == 0x8003 || s == 0x8005 || s == 0x8006 || s == 0x8008 || s == 0x800A ||
+           (s >= 0x8021 && s <= 0x8023);
 }
-bool IsFeederOnlySize(TW_UINT32 s) { return s == TWSS_MAXSIZE || (s >= 0x8001 && s <= 0x800A) || (s >= 0x8021 && s <= 0x8023); }
+bool IsFeederOnlySize(TW_UINT32 s) {
+    return s == TWSS_MAXSIZE || (s >= 0x8001 && s <= 0x800A) || (s >= 0x8021 && s <= 0x8023);
+}
 bool IsFixedPaperCode(TW_UINT32 s, bool isis) {
     switch (s) {
-    case 12: case 6: case 29: case 7: case 37: case 38: case 2: case 39: return true;
+    case 12:
+    case 6:
+    case 29:
+    case 7:
+    case 37:
+    case 38:
+    case 2:
+    case 39: return true;
     default: break;
     }
     return (s >= 0x8001 && s <= 0x800A) || (s >= 0x8021 && s <= 0x8023) || (isis && s == 0x8101);
@@ -186,7 +195,8 @@ TW_INT16 CTWAINDS_Vondra::adjustCapabilitySet(bool window) {
             orientation == TWOR_LANDSCAPE) {
             if (!m_Bridge || !m_Bridge->SetOneValueCap(ICAP_ORIENTATION, TWTY_UINT16, 0)) return Fail();
             const auto mirror = m_InternalCapMap.find(INTERNAL_CAP_B001);
-            if (mirror == m_InternalCapMap.end() || !MultiStreamIntCapSetCurrent(mirror->second, 0, CALLMODE_APPLICATION))
+            if (mirror == m_InternalCapMap.end() ||
+                !MultiStreamIntCapSetCurrent(mirror->second, 0, CALLMODE_APPLICATION))
                 return Fail();
         }
     }
@@ -215,9 +225,9 @@ TW_INT16 CTWAINDS_Vondra::adjustCapabilitySet(bool window) {
     }
 
     // 8. Frames and the areas measured against the paper.
-    for (TW_INT16 (CTWAINDS_Vondra::*step)() : {&CTWAINDS_Vondra::adjustFrames, &CTWAINDS_Vondra::adjustBarcodearea,
-                                               &CTWAINDS_Vondra::adjustPageedgefillersize,
-                                               &CTWAINDS_Vondra::adjustCarriersheetClippingSize}) {
+    for (TW_INT16 (CTWAINDS_Vondra::*step)() :
+         {&CTWAINDS_Vondra::adjustFrames, &CTWAINDS_Vondra::adjustBarcodearea,
+          &CTWAINDS_Vondra::adjustPageedgefillersize, &CTWAINDS_Vondra::adjustCarriersheetClippingSize}) {
         if (const TW_INT16 rc = (this->*step)(); rc != TWRC_SUCCESS) return rc;
     }
 
@@ -231,8 +241,10 @@ TW_INT16 CTWAINDS_Vondra::adjustCapabilitySet(bool window) {
                 m_FeedmediaType = medium;
                 for (size_t i = 0; i < count; ++i) {
                     const int s = streams[i];
-                    CTWAINContainer* hc = findCapfromMultimap(ICAP_HIGHLIGHT, static_cast<TARGET_STREAM>(s), FEEDMEDIA_CURRENT);
-                    CTWAINContainer* sc = findCapfromMultimap(ICAP_SHADOW, static_cast<TARGET_STREAM>(s), FEEDMEDIA_CURRENT);
+                    CTWAINContainer* hc =
+                        findCapfromMultimap(ICAP_HIGHLIGHT, static_cast<TARGET_STREAM>(s), FEEDMEDIA_CURRENT);
+                    CTWAINContainer* sc =
+                        findCapfromMultimap(ICAP_SHADOW, static_cast<TARGET_STREAM>(s), FEEDMEDIA_CURRENT);
                     float highlight = 0.0f, shadow = 0.0f;
                     if (!CurrentFloat(hc, highlight) || !CurrentFloat(sc, shadow)) {
                         missing = true;
@@ -309,8 +321,22 @@ TW_INT16 CTWAINDS_Vondra::adjustCapabilitySet(bool window) {
             SetDirect(Find(this, ICAP_EXT_DIGITALENDORSERCOUNTERSTEP), step);
     }
 
-    // 13-14. Imprinter and digital-endorser offsets within their maxima.
-    adjustPrinterverticaloffset();
+    // 13. An imprinter offset beyond its maximum goes back to its default.
+    if (DeviceSupports(this, CAP_PRINTER)) {
+        CTWAINContainer* offset = DeviceContainer(this, CAP_PRINTERVERTICALOFFSET);
+        uint32_t maximum = 0;
+        float v = 0.0f;
+        TW_UINT32 i = 0;
+        if (!offset) {
+            twsource::setConditionCode(TWCC_CAPUNSUPPORTED);
+        } else if (getPrinterVerticalOffsetMax(&maximum)) {
+            const bool above =
+                CurrentFloat(offset, v) ? v > static_cast<float>(maximum) : CurrentOf(offset, i) && i > maximum;
+            if (above) offset->Reset();
+        }
+    }
+
+    // 14. Digital-endorser offsets within their maxima.
     adjustDigitalendorseroffset();
 
     // 15. Sizes of the models with length-dependent modes.
@@ -391,13 +417,15 @@ TW_INT16 CTWAINDS_Vondra::adjustAutomaticsensemedium(bool window) {
     const bool isis = getDsType() == DS_TYPE_ISIS;
 
     bool paper = true;
+    bool snapshotTaken = false;
     if (!window) {
         paper = twsource::classes::getFeederLoaded(this);
         TW_UINT32 feeder = 0;
         if (!Read(this, CAP_FEEDERENABLED, feeder)) return Fail();
         if ((feeder != 0) != paper) {
-            m_AutoSenseSnapshot.valid = true;
+            // Valid only once complete, so that a failed snapshot is never put back.
             if (!backupAutomaticsensemediumInfo(feeder != 0)) return TWRC_FAILURE;
+            m_AutoSenseSnapshot.valid = snapshotTaken = true;
         }
     }
     if (m_ScanEngine) m_ScanEngine->flatbedSensed = !paper;
@@ -416,8 +444,10 @@ TW_INT16 CTWAINDS_Vondra::adjustAutomaticsensemedium(bool window) {
     }
 
     // The flatbed: a size only the feeder offers becomes its full area. The
-    // size is the one of the snapshot taken above (or the last one taken).
-    const auto size = static_cast<TW_UINT32>(m_AutoSenseSnapshot.supportedSizes);
+    // size is the one of the snapshot taken above; without one (the flatbed
+    // was selected already) the current size.
+    TW_UINT32 size = static_cast<TW_UINT32>(m_AutoSenseSnapshot.supportedSizes);
+    if (!snapshotTaken && !Read(this, ICAP_SUPPORTEDSIZES, size)) return Fail();
     if (IsFeederOnlySize(size) || (size == TWSS_USLEGAL && ScannerType(this) != 1)) {
         if (!SetDirect(Find(this, ICAP_SUPPORTEDSIZES), TWSS_NONE) || !m_Refdat) return Fail();
         uint32_t w = 0, l = 0;
@@ -497,8 +527,9 @@ TW_INT16 CTWAINDS_Vondra::adjustFdRsPsCaps() {
         TW_UINT16 id, indUnit;
         uint32_t minimum, maximum;
     };
-    for (const Side& s : {Side{ICAP_EXT_PAPERWIDTH, ICAP_EXT_PAPERWIDTH_INDUNIT, limits.MinWidth, limits.MaxWidth},
-                          Side{ICAP_EXT_PAPERLENGTH, ICAP_EXT_PAPERLENGTH_INDUNIT, limits.MinLength, limits.MaxLength}}) {
+    for (const Side& s :
+         {Side{ICAP_EXT_PAPERWIDTH, ICAP_EXT_PAPERWIDTH_INDUNIT, limits.MinWidth, limits.MaxWidth},
+          Side{ICAP_EXT_PAPERLENGTH, ICAP_EXT_PAPERLENGTH_INDUNIT, limits.MinLength, limits.MaxLength}}) {
         CTWAINContainer* c = Find(this, s.id);
         float v = 0.0f;
         if (!CurrentFloat(c, v)) return Fail();
@@ -648,6 +679,7 @@ TW_INT16 CTWAINDS_Vondra::adjustTargetStream(bool checkCustomPaperFirst) {
 
     // Steps that fail from here on end the adjustment as a success.
     const int32_t chosen = m_IndividualMode;
+    bool failed = false;
     const int sides = m_IndividualMode != 0 ? 2 : 1;
     for (int n = 0; n < sides; ++n) {
         if (n == 1) m_IndividualMode = m_IndividualMode == 1 ? 2 : 1;
@@ -655,7 +687,10 @@ TW_INT16 CTWAINDS_Vondra::adjustTargetStream(bool checkCustomPaperFirst) {
         TW_UINT32 pixel = 0;
         CTWAINContainer* pixelContainer =
             findCapfromMultimap(ICAP_PIXELTYPE, side == 0 ? TARGET_FRONT : TARGET_BACK, FEEDMEDIA_CURRENT);
-        if (!CurrentOf(pixelContainer, pixel)) break;
+        if (!CurrentOf(pixelContainer, pixel)) {
+            failed = true;
+            break;
+        }
         if (n == 1 && m_SettingMode != 2) {
             m_CapsetMode[side] = 0;
             m_ColorMode[side] = ColorOf(pixel);
@@ -668,27 +703,42 @@ TW_INT16 CTWAINDS_Vondra::adjustTargetStream(bool checkCustomPaperFirst) {
             getCapsetPixeltype(m_CameraOrder[side][0], &capset, &color);
             m_CapsetMode[side] = capset;
             m_ColorMode[side] = color;
-            if (!MultiStreamIntCapSetCurrent(Find(this, ICAP_PIXELTYPE), static_cast<TW_UINT32>(color), CALLMODE_GUI))
+            if (!MultiStreamIntCapSetCurrent(Find(this, ICAP_PIXELTYPE), static_cast<TW_UINT32>(color), CALLMODE_GUI)) {
+                failed = true;
                 break;
+            }
         } else if (multi == 7) {
-            if (!setCurrentVStream(m_ColorByLengthStreams[side][0])) break;
+            if (!setCurrentVStream(m_ColorByLengthStreams[side][0])) {
+                failed = true;
+                break;
+            }
         } else {
             int first = -1;
             for (int color = 0; color < 3 && first < 0; ++color)
                 if (m_CameraEnabled[side * 3 + color]) first = color;
-            if (first < 0) break;
+            if (first < 0) {
+                failed = true;
+                break;
+            }
             m_CapsetMode[side] = 0;
             m_ColorMode[side] = first;
             CTWAINContainer* pixelType = Find(this, ICAP_PIXELTYPE);
             if (Offers(pixelType, static_cast<TW_UINT32>(first))) {
-                if (!MultiStreamIntCapSetCurrent(pixelType, static_cast<TW_UINT32>(first), CALLMODE_GUI)) break;
+                if (!MultiStreamIntCapSetCurrent(pixelType, static_cast<TW_UINT32>(first), CALLMODE_GUI)) {
+                    failed = true;
+                    break;
+                }
             } else {
                 updatePostDependencies(MSG_SET, ICAP_PIXELTYPE, nullptr, CALLMODE_PROFILE);
             }
         }
-        if (multi == 0 && !copyCapsFromCurrentStreamToOtherStreams()) break;
+        if (multi == 0 && !copyCapsFromCurrentStreamToOtherStreams()) {
+            failed = true;
+            break;
+        }
     }
     m_IndividualMode = chosen;
+    if (failed) return TWRC_SUCCESS;
 
     for (auto& side : m_VStream)
         for (TW_UINT16& v : side) v = VSTREAM_NONE;
@@ -733,10 +783,8 @@ TW_INT16 CTWAINDS_Vondra::setResolutionToScanctl(float resolution) {
     float r = convertReverseResolution(resolution);
     if (m_ScannerID == 28) r = std::max(r, 75.0f);
     const bool accepted = m_Bridge->SetOneValueFix32(ICAP_YRESOLUTION, TWTY_FIX32, r);
-    TW_UINT16 cc = TWCC_BUMMER;
-    if (!accepted) m_Bridge->GetLastConditionCode(&cc);
     if (unit != TWUN_INCHES) m_Bridge->SetOneValueCap(ICAP_UNITS, TWTY_UINT16, unit);
-    return accepted ? TWRC_SUCCESS : Fail(cc);
+    return accepted ? TWRC_SUCCESS : Fail();
 }
 
 TW_INT16 CTWAINDS_Vondra::setMaxResolutionAndPapersizeCapsToKvrtwain() {
@@ -854,14 +902,15 @@ TW_INT16 CTWAINDS_Vondra::setMaxResolutionAndPapersizeCapsToKvrtwain() {
     if (decision == -1) return Fail();
     TW_UINT32 split = 0;
     Read(this, ICAP_EXT_SPLITIMAGE, split);
-    const bool croppingCuts = cropping == 1 || cropping == 2 || cropping == 3 || cropping == 4 || cropping == 7 ||
-                              cropping == 8;
+    const bool croppingCuts =
+        cropping == 1 || cropping == 2 || cropping == 3 || cropping == 4 || cropping == 7 || cropping == 8;
     if (decision == 0 && croppingCuts && !((type == 1 || type == 5) && isLong) && split != 1) {
         float w = 0.0f, h = 0.0f;
         CTWAINContainer* frames = findCapability(ICAP_FRAMES, false, CALLMODE_GUI);
         FrameValue f;
         if (!getCurrentSettableFrameSize(&w, &h, false, true, true) || !frames ||
-            frames->GetContainerKind() != CONTAINER_KIND_FRAME || !static_cast<CTWAINContainerFrame*>(frames)->GetCurrent(f))
+            frames->GetContainerKind() != CONTAINER_KIND_FRAME ||
+            !static_cast<CTWAINContainerFrame*>(frames)->GetCurrent(f))
             return Fail();
         if (cropping != 4) {
             f.right = std::min(f.right, w);
