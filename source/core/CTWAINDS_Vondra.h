@@ -473,6 +473,13 @@ public:
     bool updateAutomaticColorMode(bool fromEnabledRule, int callMode);
     TW_INT16 updatePostAutomaticcolorbylengthEnabled(int callMode);
     TW_INT16 updatePostAutomaticsensemedium(int callMode);
+    // Page-edge rules (source/caps/EdgeRules.cpp): border detection, deskew,
+    // undefined size, overscan, background and hole-punch removal exclude
+    // each other; length-detection presets; the over/under crop views.
+    TW_INT16 updatePostEdgeFunctions(TW_UINT16 capId, int callMode);
+    TW_INT16 updatePostLengthdetection();
+    TW_INT16 updatePostOverscanPreset();
+    TW_INT16 updatePostOverUnderCrop(TW_UINT16 capId);
     // Services of the camera, pre-scan and other rule modules the rules call.
     bool setFalseAllCamera(int side);
     bool setFalseAllCameraCore(int side, bool feeder);

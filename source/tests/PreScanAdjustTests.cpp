@@ -1,9 +1,10 @@
 // Pre-scan adjustment of a source object opened through its DS_Entry with
 // the real scanctl, support library and simulated scanner below it: the
 // capability states before and after, and what reaches scanctl.
+#include "source/tests/StackSession.h"
+
 #include "source/caps/CapabilityContainer.h"
 #include "source/caps/CapabilityContainerRange.h"
-#include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/engine/ScanctlBridge.h"
@@ -19,61 +20,10 @@
 #include <string>
 #include <vector>
 
-extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
-
 namespace {
 
-TW_IDENTITY App(TW_UINT32 id) {
-    TW_IDENTITY a{};
-    a.Id = id;
-    a.ProtocolMajor = 2;
-    a.ProtocolMinor = 2;
-    a.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
-    std::strcpy(a.ProductFamily, "Tests");
-    std::strcpy(a.ProductName, "Pre-scan Tests");
-    return a;
-}
+using PreScan = stacktest::InProcessSource;
 
-class PreScan : public ::testing::Test {
-protected:
-    void SetUp() override { plat::SetMessageBoxHeadless(true); }
-    // Opens the source object (model 0, the simulated scanner).
-    void Open() {
-        TW_IDENTITY loader = App(598);
-        const std::string idFile = plat::test::MakeTempDir() + "/models.id";
-        ASSERT_TRUE(plat::test::WriteFile(idFile, "0,Simulated\n"));
-        std::vector<char> rec(sizeof(tagTW_EXT_SCANNERINFO) + idFile.size() + 1, 0);
-        const tagTW_EXT_SCANNERINFO info{0, 0, 0, 1};
-        std::memcpy(rec.data(), &info, sizeof info);
-        std::memcpy(rec.data() + sizeof info, idFile.c_str(), idFile.size() + 1);
-        ASSERT_EQ(DS_Entry(&loader, DG_CONTROL, DAT_EXT_SCANNERINFOFILE_ID, MSG_SET, rec.data()), TWRC_SUCCESS);
-        app = App(741);
-        ds = std::make_unique<CTWAINDS_Vondra>(app);
-        ASSERT_EQ(ds->Initialize(), 0);
-        ASSERT_EQ(ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src), TWRC_SUCCESS);
-        open = true;
-    }
-    void TearDown() override {
-        if (open) ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src);
-    }
-
-    CTWAINContainer* C(TW_UINT16 id) { return ds->findCapability(id, true, CALLMODE_GUI); }
-    TW_UINT32 Int(TW_UINT16 id) {
-        CTWAINContainer* c = C(id);
-        TW_UINT32 v = 0xDEAD;
-        if (c && c->GetContainerKind() == CONTAINER_KIND_INT) static_cast<CTWAINContainerInt*>(c)->GetCurrent(v);
-        if (c && c->GetContainerKind() == CONTAINER_KIND_BOOL) {
-            bool b = false;
-            static_cast<CTWAINContainerBool*>(c)->GetCurrent(b);
-            v = b;
-        }
-        return v;
-    }
-
-    TW_IDENTITY app{}, src{};
-    std::unique_ptr<CTWAINDS_Vondra> ds;
-    bool open = false;
-};
 
 // The float value of a FIX32 or FIX32-range container; NaN when it has none.
 float FloatOf(CTWAINContainer* c) {

@@ -1,16 +1,19 @@
-// The vendor DAT forwarders against the scanctl double, for what the real
-// scanctl cannot be made to show: its larger hardware status record and a
-// refused DAT passed on to the application with its report.
+// Against the scanctl double, for what the real stack cannot be made to show:
+// scanctl's larger hardware status record, a refused vendor DAT passed on to
+// the application with its report, and the over/under crop views of a model
+// whose scanctl offers them.
 #include "source/tests/SettingTestSource.h"
 
 #include "source/core/CustomVocabulary.h"
 #include "source/core/VendorRecords.h"
+#include "source/caps/CapabilityContainerRange.h"
 
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -89,6 +92,79 @@ TEST_F(VendorDouble, RefusedDatsReachTheApplicationWithScanctlsCode) {
         ASSERT_EQ(boxes.size(), 1u);
         // Class 4, code rc << 16 | condition code.
         EXPECT_NE(boxes[0].text.find(std::string("( 04-00010009") + r.location), std::string::npos) << boxes[0].text;
+    }
+}
+
+// The margin's signed view is the settings window's: set and read there.
+// scanctl lists the two device views for the source to offer them.
+class OverUnderCrop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS", "80D7,80D8", 1);
+        ASSERT_TRUE(plat::test::WriteFile(kModuleDir + "/vdScanner.id", "12,Alpha\n"));
+    }
+    void TearDown() override {
+        unsetenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS");
+        std::remove((kModuleDir + "/vdScanner.id").c_str());
+    }
+    void Open() { s.Open(732); }
+    TW_UINT16 GuiSet(TW_UINT16 capId, const std::vector<uint8_t>& record) {
+        capstest::AppCap a(capId, TWON_ONEVALUE, record);
+        return static_cast<TW_UINT16>(s.ds->dat_capability(MSG_SET, &a.cap, CALLMODE_GUI));
+    }
+    CTWAINContainer* C(TW_UINT16 id) { return s.ds->findCapability(id, true, CALLMODE_GUI); }
+    TW_UINT32 Int(TW_UINT16 id) {
+        TW_UINT32 v = 0xDEAD;
+        CTWAINContainer* c = C(id);
+        if (c && c->GetContainerKind() == CONTAINER_KIND_INT) static_cast<CTWAINContainerInt*>(c)->GetCurrent(v);
+        return v;
+    }
+    double Margin() {
+        float v = -1000.0f;
+        CTWAINContainer* c = C(ICAP_EXT_OVUDCROP);
+        if (c && c->GetContainerKind() == CONTAINER_KIND_FIX32RANGE)
+            static_cast<CTWAINContainerFix32Range*>(c)->GetCurrent(v);
+        return v;
+    }
+    settingtest::OpenSource s;
+};
+
+TEST_F(OverUnderCrop, TheTwoViewsStayEqual) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    auto fix = [](double v) {
+        const double whole = std::floor(v);
+        return capstest::Bytes().u16(TWTY_FIX32).fix(static_cast<int16_t>(whole),
+                                                     static_cast<uint16_t>((v - whole) * 65536));
+    };
+    auto u16 = [](TW_UINT32 v) { return capstest::OneValue(TWTY_UINT16, v); };
+    struct Case {
+        const char* what;
+        TW_UINT16 cap;
+        std::vector<uint8_t> record;
+        TW_UINT32 mode, size;
+        double margin;
+        TW_UINT16 rc = TWRC_SUCCESS;
+    };
+    const Case cases[] = {
+        // The margin's range has whole steps: the value kept is cut toward zero.
+        {"negative margin -2.7", ICAP_EXT_OVUDCROP, fix(-2.7), 2, 2, -2},
+        {"positive margin 5.9, kept within the range", ICAP_EXT_OVUDCROP, fix(5.9), 1, 5, 5, TWRC_CHECKSTATUS},
+        {"zero margin", ICAP_EXT_OVUDCROP, fix(0), 0, 0, 0},
+        {"mode 2 with size 3", ICAP_EXT_OVER_UNDER_CROP, u16(2), 2, 3, -3},
+        {"size 5 in mode 2", ICAP_EXT_OVER_UNDER_CROPSIZE, u16(5), 2, 5, -5},
+        {"size 0", ICAP_EXT_OVER_UNDER_CROPSIZE, u16(0), 2, 0, 0},
+        {"mode off", ICAP_EXT_OVER_UNDER_CROP, u16(0), 0, 0, 0},
+    };
+    ASSERT_EQ(GuiSet(ICAP_EXT_OVER_UNDER_CROPSIZE, u16(3)), TWRC_SUCCESS) << CTWAINDS_Vondra::getConditionCode();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(GuiSet(c.cap, c.record), c.rc) << CTWAINDS_Vondra::getConditionCode();
+        EXPECT_EQ(Int(ICAP_EXT_OVER_UNDER_CROP), c.mode);
+        EXPECT_EQ(Int(ICAP_EXT_OVER_UNDER_CROPSIZE), c.size);
+        EXPECT_DOUBLE_EQ(Margin(), c.margin);
+        if (c.cap == ICAP_EXT_OVUDCROP) {
+            ASSERT_EQ(GuiSet(ICAP_EXT_OVER_UNDER_CROPSIZE, u16(3)), TWRC_SUCCESS);
+        }
     }
 }
 

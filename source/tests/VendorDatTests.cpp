@@ -1,17 +1,13 @@
 // Vendor DATs and custom DS data of the source through the data source
 // manager, with the real scanctl, its support library and the simulated
 // scanner below it.
-#include "source/core/CTWAINDS_Vondra.h"
-#include "source/core/CustomVocabulary.h"
+#include "source/tests/StackSession.h"
+
 #include "source/core/DsmMemory.h"
 #include "source/core/VendorRecords.h"
-#include "source/caps/tests/TwainBytes.h"
 
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
-#include "platform/testsupport/TestSupport.h"
-#include "platform/twain/tests/TwainTestSupport.h"
-#include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +15,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
 
 namespace {
 
@@ -37,54 +31,8 @@ int SimControl(const char* command) {
     return rc;
 }
 
-class VendorSession : public ::testing::Test {
+class VendorSession : public stacktest::StackSession {
 protected:
-    void SetUp() override {
-        plat::SetMessageBoxHeadless(true);
-        plat::ClearShownMessageBoxes();
-        twtest::UseTestSources();
-        TW_IDENTITY loader = twtest::App("Loader").id;
-        const std::string idFile = plat::test::MakeTempDir() + "/models.id";
-        ASSERT_TRUE(plat::test::WriteFile(idFile, "; models\n" + std::to_string(ScannerId()) + ",Model Under Test\n"));
-        std::vector<char> rec(sizeof(tagTW_EXT_SCANNERINFO) + idFile.size() + 1, 0);
-        const tagTW_EXT_SCANNERINFO info{ScannerId(), 0, 0, 1};
-        std::memcpy(rec.data(), &info, sizeof info);
-        std::memcpy(rec.data() + sizeof info, idFile.c_str(), idFile.size() + 1);
-        ASSERT_EQ(DS_Entry(&loader, DG_CONTROL, DAT_EXT_SCANNERINFOFILE_ID, MSG_SET, rec.data()), TWRC_SUCCESS);
-        ASSERT_EQ(app_.OpenDsm(), TWRC_SUCCESS);
-        ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_GETFIRST, &src_), TWRC_SUCCESS);
-        const TW_UINT16 rc = app_.Dsm(DAT_IDENTITY, MSG_OPENDS, &src_);
-        ASSERT_EQ(rc, TWRC_SUCCESS) << app_.Status();
-        opened_ = true;
-    }
-    void TearDown() override {
-        if (opened_) app_.Dsm(DAT_IDENTITY, MSG_CLOSEDS, &src_);
-        app_.CloseDsm();
-    }
-    virtual TW_UINT16 ScannerId() const { return 0; }
-
-    TW_UINT16 Call(TW_UINT16 dat, TW_UINT16 msg, void* data, TW_UINT32 dg = DG_CONTROL) {
-        return app_.Dsm(dat, msg, data, &src_, dg);
-    }
-    TW_UINT16 Status() {
-        TW_STATUS st{};
-        st.ConditionCode = 0xEEEE;
-        EXPECT_EQ(Call(DAT_STATUS, MSG_GET, &st), TWRC_SUCCESS);
-        return st.ConditionCode;
-    }
-
-    // A one-value FIX32 MSG_SET of the application; its MSG_GETCURRENT whole part.
-    TW_UINT16 SetFix32(TW_UINT16 capId, int16_t whole) {
-        capstest::AppCap a(capId, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(whole, 0));
-        return Call(DAT_CAPABILITY, MSG_SET, &a.cap);
-    }
-    int Fix32Whole(TW_UINT16 capId) {
-        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
-        if (Call(DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS) return 0x7FFF;
-        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
-        return static_cast<int16_t>(b[2] | b[3] << 8);
-    }
-
     // MSG_SET of DAT_CUSTOMDSDATA with the first length bytes of text in a
     // block of the application, which it still owns afterwards unchanged.
     TW_UINT16 Give(const std::string& text, TW_UINT32 length) {
@@ -97,9 +45,6 @@ protected:
         return rc;
     }
 
-    twtest::App app_{"Vendor App"};
-    TW_IDENTITY src_{};
-    bool opened_ = false;
 };
 
 
