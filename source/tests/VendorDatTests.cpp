@@ -205,8 +205,11 @@ TEST_F(VendorSession, CustomDataIsTheSettingDocumentAndAppliesBack) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Give(c.bytes, c.length), TWRC_FAILURE);
         const TW_UINT16 cc = Status();
-        if (c.cc) EXPECT_EQ(cc, c.cc);
-        else EXPECT_NE(cc, TWCC_SUCCESS);
+        if (c.cc) {
+            EXPECT_EQ(cc, c.cc);
+        } else {
+            EXPECT_NE(cc, TWCC_SUCCESS);
+        }
         EXPECT_EQ(Fix32Whole(ICAP_BRIGHTNESS), -60);
     }
     TW_CUSTOMDSDATA noMemory{16, nullptr};
@@ -228,6 +231,45 @@ TEST_F(VendorSession, DISABLED_CustomDataReadBackRestoresEverySetting) {
     TW_CUSTOMDSDATA again{};
     ASSERT_EQ(Call(DAT_CUSTOMDSDATA, MSG_GET, &again), TWRC_SUCCESS);
     EXPECT_EQ(TakeDocument(again), document);
+}
+
+}  // namespace
+
+namespace {
+
+// The states each worker accepts, on an object whose state is moved by hand
+// (the transfer states are reached only by a scan).
+using VendorStates = stacktest::InProcessSource;
+
+TEST_F(VendorStates, EachWorkerAnswersInItsStates) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    struct Row {
+        const char* what;
+        TW_UINT16 dat, msg;
+        DS_State state;
+        TW_UINT16 cc;  // TWCC_SUCCESS: accepted
+    };
+    const Row rows[] = {
+        {"extended inquiry while enabled", DAT_EXT_INQUIRY2, MSG_GET, DS_STATE_ENABLED, TWCC_SUCCESS},
+        {"extended inquiry while transferring", DAT_EXT_INQUIRY2, MSG_GET, DS_STATE_TRANSFERRING, TWCC_SUCCESS},
+        {"status while ready", DAT_EXT_STATUS, MSG_GET, DS_STATE_XFER_READY, TWCC_SUCCESS},
+        {"custom data while enabled", DAT_CUSTOMDSDATA, MSG_GET, DS_STATE_ENABLED, TWCC_SEQERROR},
+        {"custom data set while enabled", DAT_CUSTOMDSDATA, MSG_SET, DS_STATE_ENABLED, TWCC_SEQERROR},
+        {"endorser set while enabled", DAT_EXT_ENDORSER, MSG_SET, DS_STATE_ENABLED, TWCC_SEQERROR},
+        {"endorser set 32 while ready", DAT_EXT_ENDORSER32, MSG_SET, DS_STATE_XFER_READY, TWCC_SEQERROR},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        alignas(8) uint8_t record[256] = {};
+        ds->m_State = r.state;
+        const TW_UINT16 rc = ds->DS_Entry(&app, DG_CONTROL, r.dat, r.msg, record);
+        const short cc = CTWAINDS_Vondra::getConditionCode();
+        ds->ChangeStatusToOpen();
+        EXPECT_EQ(rc, r.cc == TWCC_SUCCESS ? TWRC_SUCCESS : TWRC_FAILURE);
+        if (r.cc != TWCC_SUCCESS) {
+            EXPECT_EQ(cc, r.cc);
+        }
+    }
 }
 
 }  // namespace
