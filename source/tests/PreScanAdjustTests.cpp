@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -101,6 +102,14 @@ TEST_F(PreScan, CapabilitySetIsBroughtIntoAgreement) {
     ASSERT_TRUE(frame(3) && frame(3)->SetFrame(w - 500, 0, w, 2400));
     ASSERT_TRUE(frame(4) && frame(4)->SetFrame(-10, 100, w + 3000, 700));
 
+    // A barcode area beyond the paper both ways.
+    auto* barcode = static_cast<CTWAINContainerFrame*>(C(ICAP_EXT_BARCODEAREA));
+    ASSERT_TRUE(barcode && barcode->GetContainerKind() == CONTAINER_KIND_FRAME);
+    float bw = 0.0f, bh = 0.0f;
+    ASSERT_TRUE(ds->getCurrentSettableBarcodeAreaSize(&bw, &bh));
+    const float longest = std::max(bw, bh);
+    ASSERT_TRUE(barcode->SetFrame(-120, longest + 600, longest + 2400, longest + 2400));
+
     ASSERT_TRUE(SetInt(C(ICAP_OVERSCAN), TWOV_TOPBOTTOM));
     ASSERT_TRUE(SetInt(C(ICAP_EXT_DIGITALENDORSERENABLED), 1));
     auto* text = static_cast<CTWAINContainerString*>(C(ICAP_EXT_DIGITALENDORSERSTRING));
@@ -126,6 +135,12 @@ TEST_F(PreScan, CapabilitySetIsBroughtIntoAgreement) {
     EXPECT_FLOAT_EQ(f4.right, w);
     EXPECT_FLOAT_EQ(f4.top, 100);
     EXPECT_FLOAT_EQ(f4.bottom, 1300);
+    FrameValue area;
+    ASSERT_TRUE(barcode->GetCurrent(area));  // edges within the longer side of the paper
+    EXPECT_NEAR(area.left, 0, 1);
+    EXPECT_NEAR(area.top, 0, 1);
+    EXPECT_NEAR(area.right, longest, 1);
+    EXPECT_NEAR(area.bottom, longest, 1);
     EXPECT_EQ(Int(ICAP_OVERSCAN), TWOV_TOPBOTTOM);  // only the window widens it
     EXPECT_EQ(Int(ICAP_EXT_DIGITALENDORSER), 99999u);
 
