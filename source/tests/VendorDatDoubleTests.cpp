@@ -168,4 +168,43 @@ TEST_F(OverUnderCrop, TheTwoViewsStayEqual) {
     }
 }
 
+// Models 64 and 65 find the page length with border detection: turning
+// undefined image size on turns it off again and border detection on.
+TEST(EdgeRulesOfModel64, UndefinedSizeGivesWayToBorderDetection) {
+    plat::SetMessageBoxHeadless(true);
+    ASSERT_TRUE(plat::test::WriteFile(kModuleDir + "/vdScanner.id", "64,Model 64\n"));
+    TW_IDENTITY helper = settingtest::App(598);
+    tagTW_EXT_SCANNERINFO info{64, 0, 0, 1};
+    ASSERT_EQ(DS_Entry(&helper, DG_CONTROL, DAT_EXT_SCANNERINFO_ID, MSG_SET, &info), TWRC_SUCCESS);
+    TW_IDENTITY app = settingtest::App(733), src{};
+    auto ds = std::make_unique<CTWAINDS_Vondra>(app);
+    ASSERT_EQ(ds->Initialize(), 0);
+    ASSERT_EQ(ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src), TWRC_SUCCESS);
+    auto set = [&](TW_UINT16 id, TW_UINT16 type, TW_UINT32 v) {
+        capstest::AppCap a(id, TWON_ONEVALUE, capstest::OneValue(type, v));
+        return ds->DS_Entry(&app, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &a.cap);
+    };
+    auto current = [&](TW_UINT16 id) {
+        TW_UINT32 v = 0xDEAD;
+        CTWAINContainer* c = ds->findCapability(id, true, CALLMODE_GUI);
+        if (c && c->GetContainerKind() == CONTAINER_KIND_INT) static_cast<CTWAINContainerInt*>(c)->GetCurrent(v);
+        if (c && c->GetContainerKind() == CONTAINER_KIND_BOOL) {
+            bool b = false;
+            static_cast<CTWAINContainerBool*>(c)->GetCurrent(b);
+            v = b;
+        }
+        return v;
+    };
+    // Overscan on turns border detection off first.
+    ASSERT_EQ(set(ICAP_OVERSCAN, TWTY_UINT16, TWOV_ALL), TWRC_SUCCESS);
+    ASSERT_EQ(current(ICAP_AUTOMATICBORDERDETECTION), 0u);
+    EXPECT_EQ(set(ICAP_UNDEFINEDIMAGESIZE, TWTY_BOOL, 1), TWRC_SUCCESS);
+    EXPECT_EQ(current(ICAP_UNDEFINEDIMAGESIZE), 0u);
+    EXPECT_EQ(current(ICAP_AUTOMATICBORDERDETECTION), 1u);
+    EXPECT_EQ(current(ICAP_AUTOMATICDESKEW), 0u);
+    EXPECT_EQ(current(ICAP_OVERSCAN), 0u);
+    ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src);
+    std::remove((kModuleDir + "/vdScanner.id").c_str());
+}
+
 }  // namespace
