@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -204,6 +206,44 @@ TEST(EdgeRulesOfModel64, UndefinedSizeGivesWayToBorderDetection) {
     EXPECT_EQ(current(ICAP_AUTOMATICDESKEW), 0u);
     EXPECT_EQ(current(ICAP_OVERSCAN), 0u);
     ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src);
+    std::remove((kModuleDir + "/vdScanner.id").c_str());
+}
+
+// With virtual duplex on, model 16 keeps its settings when the SDK gives it
+// custom data: the set succeeds and changes nothing.
+TEST(CustomDataOfModel16, TheSdkWithVirtualDuplexChangesNothing) {
+    plat::SetMessageBoxHeadless(true);
+    setenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS", "8033", 1);
+    ASSERT_TRUE(plat::test::WriteFile(kModuleDir + "/vdScanner.id", "16,Model 16\n"));
+    TW_IDENTITY helper = settingtest::App(598);
+    tagTW_EXT_SCANNERINFO info{16, 0, 0, 1};
+    ASSERT_EQ(DS_Entry(&helper, DG_CONTROL, DAT_EXT_SCANNERINFO_ID, MSG_SET, &info), TWRC_SUCCESS);
+    TW_IDENTITY app = settingtest::App(734), src{};
+    std::strcpy(app.ProductName, "Korvane Morvath SDK");
+    auto ds = std::make_unique<CTWAINDS_Vondra>(app);
+    ASSERT_EQ(ds->Initialize(), 0);
+    ASSERT_EQ(ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src), TWRC_SUCCESS);
+    auto call = [&](TW_UINT16 dat, TW_UINT16 msg, void* data) { return ds->DS_Entry(&app, DG_CONTROL, dat, msg, data); };
+    {
+        capstest::AppCap a(CAP_EXT_VIRTUALDUPLEX, TWON_ONEVALUE, capstest::OneValue(TWTY_UINT16, 1));
+        ASSERT_EQ(call(DAT_CAPABILITY, MSG_SET, &a.cap), TWRC_SUCCESS);
+    }
+    TW_CUSTOMDSDATA before{};
+    ASSERT_EQ(call(DAT_CUSTOMDSDATA, MSG_GET, &before), TWRC_SUCCESS);
+    const TW_HANDLE beforeHandle = before.hData;
+    const std::vector<uint8_t> document = capstest::Take(beforeHandle);
+    // Not a document at all, and still accepted without a change.
+    const std::vector<uint8_t> junk(32, 'x');
+    TW_CUSTOMDSDATA given{static_cast<TW_UINT32>(junk.size()), capstest::MakeHandle(junk)};
+    EXPECT_EQ(call(DAT_CUSTOMDSDATA, MSG_SET, &given), TWRC_SUCCESS);
+    const TW_HANDLE givenHandle = given.hData;
+    _DSM_Free(givenHandle);
+    TW_CUSTOMDSDATA after{};
+    ASSERT_EQ(call(DAT_CUSTOMDSDATA, MSG_GET, &after), TWRC_SUCCESS);
+    const TW_HANDLE afterHandle = after.hData;
+    EXPECT_EQ(capstest::Take(afterHandle), document);
+    ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src);
+    unsetenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS");
     std::remove((kModuleDir + "/vdScanner.id").c_str());
 }
 
