@@ -44,6 +44,17 @@ std::string GetSpecialFolder(SpecialFolder which) {
 
 std::string GetTempPath() { return GetSpecialFolder(SpecialFolder::Temp) + "/"; }
 
+std::string GetTempFileName(const std::string& folder, const std::string& prefix) {
+    if (folder.empty()) return {};
+    std::string pattern = folder;
+    if (pattern.back() != '/') pattern += '/';
+    pattern += prefix + "XXXXXX.tmp";
+    const int fd = mkstemps(pattern.data(), 4);
+    if (fd < 0) return {};
+    close(fd);
+    return pattern;
+}
+
 std::string ModulePathOf(const void* address) {
     Dl_info info{};
     if (!address || dladdr(address, &info) == 0 || !info.dli_fname) return {};

@@ -31,6 +31,10 @@ PLAT_API std::string GetSpecialFolder(SpecialFolder which);
 // The temporary folder with a trailing '/', as GetTempPath gives it.
 PLAT_API std::string GetTempPath();
 
+// Creates a new, empty file "<prefix>XXXXXX.tmp" with a unique name in folder,
+// as GetTempFileName does, and returns its path; "" when none could be made.
+PLAT_API std::string GetTempFileName(const std::string& folder, const std::string& prefix);
+
 // The full path and the folder of the module (shared library or program)
 // that holds the given code or data address; "" if none does.
 PLAT_API std::string ModulePathOf(const void* address);

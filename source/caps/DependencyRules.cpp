@@ -19,13 +19,12 @@ using namespace twsource::rules;
 namespace {
 
 // Ids whose rules belong to modules not built yet (imprinter and endorser,
-// error messages, carrier sheet, scan mode, cropping functions): the value
-// stays set and the rule answers TWCC_BUMMER.
+// error messages, carrier sheet, scan mode): the value stays set and the
+// rule answers TWCC_BUMMER.
 constexpr TW_UINT16 kRulesNotBuilt[] = {
     0x1016, 0x1027, 0x102A, 0x80F8, 0xA030, 0xA031, 0xB010, 0xB011,                  // imprinter, endorser
     0x102C, 0x80D3, 0x80FA, 0x80FB, 0x80FC, 0xA032, 0xA040, 0xA047, 0xA048, 0xA049,  // carrier sheet, scan mode
     0xA04A, 0xA04C, 0xA04D, 0xA059,                                                  //
-    0x112D, 0x1149, 0x1150, 0x1151, 0x800A, 0x80F1, 0x80D7, 0x80D8, 0xA028, 0x80F0, 0x8108,  // cropping functions
 };
 
 bool NotBuilt(TW_UINT16 id) {
@@ -68,6 +67,17 @@ TW_INT16 CTWAINDS_Vondra::updatePostDependencies(TW_UINT16 msg, TW_UINT16 capId,
     case CAP_CAMERASIDE: return updatePostCameraside(callMode);
     case CAP_CAMERAENABLED: return updatePostCameraenabled(callMode);
     case CAP_AUTOMATICSENSEMEDIUM: return updatePostAutomaticsensemedium(callMode);
+    case ICAP_UNDEFINEDIMAGESIZE:
+    case ICAP_OVERSCAN:
+    case ICAP_AUTOMATICBORDERDETECTION:
+    case ICAP_AUTOMATICDESKEW:
+    case ICAP_EXT_BACKGROUNDCOLOR:
+    case ICAP_EXT_HOLEPUNCHREMOVAL: return updatePostEdgeFunctions(capId, callMode);
+    case ICAP_EXT_LENGTHDETECTION: return updatePostLengthdetection();
+    case ICAP_EXT_OVERSCAN: return updatePostOverscanPreset();
+    case ICAP_EXT_OVER_UNDER_CROP:
+    case ICAP_EXT_OVER_UNDER_CROPSIZE:
+    case ICAP_EXT_OVUDCROP: return updatePostOverUnderCrop(capId);
     case ICAP_SUPPORTEDSIZES: return updatePostSupportedsizes(callMode);
     case ICAP_AUTOMATICCOLORENABLED: return updatePostAutomaticcolorenabled(callMode);
     case ICAP_EXT_PAPERWIDTH:

@@ -21,6 +21,14 @@ class CScanEngine;
 class CRefdat;
 class CScanctlBridge;
 struct _VD_IMAGEDATAVIP;
+struct tagTW_EXT_STATUS;
+struct tagTW_EXT_STATUS2;
+struct tagTW_EXT_INTERNALERROR;
+struct tagTW_EXT_HWSTATUS;
+struct tagTW_EXT_HWSTATUS2;
+struct tagTW_EXT_RESETCOUNT;
+struct tagTW_EXT_EXISTINGSTATE;
+struct tagTW_EXT_CONSUMABLECOUNTER;
 struct _VD_ASSISTIMAGEIP;
 
 // TWAIN states of a data-source object (the TWAIN state numbers).
@@ -203,6 +211,47 @@ public:
     TW_UINT16 getImageNativeData(TW_HANDLE* handle);
     TW_UINT16 saveImageFile(int byApp);
     short getExtimageInfo(TW_EXTIMAGEINFO* info);
+
+    // ---- vendor DATs (source/core/VendorDats.cpp) ----
+    // Each answers a TWRC with the calling thread's condition code stored on
+    // failure: TWCC_SEQERROR outside states 4-7, TWCC_BADVALUE for a null
+    // record, scanctl's code when scanctl refuses (its rc is passed on).
+    short getInquiry(void* data);
+    short getExtInquiry2(void* data);
+    short getExtStatus(tagTW_EXT_STATUS* status);
+    short getExtStatus2(tagTW_EXT_STATUS2* status);
+    short getExtHwStatus(tagTW_EXT_HWSTATUS* status);
+    short getExtHwStatus2(tagTW_EXT_HWSTATUS2* status);
+    short getExtExistingstate(tagTW_EXT_EXISTINGSTATE* state);
+    short getExtConsumablecounter(tagTW_EXT_CONSUMABLECOUNTER* counter);
+    short setExtResetcount(tagTW_EXT_RESETCOUNT* reset);
+    short getExtInternalerror(tagTW_EXT_INTERNALERROR* error);
+    short getExtEndorser(void* record);
+    short setExtEndorser(void* record);
+    short getExtEndorser32(void* record);
+    short setExtEndorser32(void* record);
+    short getExtCurrentstatus(void* status);
+    short getExtDiagnose(void* diagnose);
+    // The endorser record <-> endorser capability services the endorser DATs use.
+    TW_INT16 EndorserDatErrChk(TW_UINT16 dat, void* record);
+    TW_INT16 EndorserDatToCaps(TW_UINT16 dat, void* record);
+    TW_INT16 EndorserCapsToDat(TW_UINT16 dat, void* record);
+
+    // ---- pre-scan adjustment (source/caps/PreScanAdjust.cpp) ----
+    // Brings every capability into agreement before a scan, an assisted scan
+    // or a preview (window: the source is enabled with its settings window).
+    TW_INT16 adjustCapabilitySet(bool window);
+    TW_INT16 adjustAutomaticsensemedium(bool window);
+    // Fills the automatic-sense-medium snapshot; false when a value cannot be read.
+    bool backupAutomaticsensemediumInfo(bool feeder);
+    TW_INT16 adjustOverScan(bool window);
+    TW_INT16 adjustCarriersheetClippingSize();
+    TW_INT16 adjustTargetStream(bool checkCustomPaperFirst);
+    // Derives the camera order from the enabled cameras (camera-order module).
+    TW_INT16 adjustCameraOrder(bool unused);
+    // Gives scanctl the resolution, paper size, long-page and frame settings of the scan.
+    TW_INT16 setMaxResolutionAndPapersizeCapsToKvrtwain();
+    TW_INT16 setResolutionToScanctl(float resolution);
 
     // Capability table of one open (built at open, deleted at close).
     short InitializeCap();
@@ -424,6 +473,13 @@ public:
     bool updateAutomaticColorMode(bool fromEnabledRule, int callMode);
     TW_INT16 updatePostAutomaticcolorbylengthEnabled(int callMode);
     TW_INT16 updatePostAutomaticsensemedium(int callMode);
+    // Page-edge rules (source/caps/EdgeRules.cpp): border detection, deskew,
+    // undefined size, overscan, background and hole-punch removal exclude
+    // each other; length-detection presets; the over/under crop views.
+    TW_INT16 updatePostEdgeFunctions(TW_UINT16 capId, int callMode);
+    TW_INT16 updatePostLengthdetection();
+    TW_INT16 updatePostOverscanPreset();
+    TW_INT16 updatePostOverUnderCrop(TW_UINT16 capId);
     // Services of the camera, pre-scan and other rule modules the rules call.
     bool setFalseAllCamera(int side);
     bool setFalseAllCameraCore(int side, bool feeder);

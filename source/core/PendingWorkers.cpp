@@ -1,7 +1,7 @@
 // Minimal forms of the workers and capability services that the dispatcher
 // and openDS call but that are built by their own modules: the transfer and
-// layout triplets, the vendor DATs and custom DS data, the pre-scan
-// adjustments, the feed-type switch and the error-message rule. Each function here is
+// layout triplets, the endorser record services, the camera order, the
+// feed-type switch and the error-message rule. Each function here is
 // replaced (and removed from this file) when its module arrives.
 //
 // Every worker keeps its module's common pattern for what it can know now:
@@ -73,14 +73,7 @@ short CTWAINDS_Vondra::disableDS(TW_USERINTERFACE* ui) { return MinimalWorker(th
 short CTWAINDS_Vondra::enableDS(TW_USERINTERFACE* ui) { return MinimalWorker(this, S4, ui); }
 short CTWAINDS_Vondra::enableDSOnly(TW_USERINTERFACE* ui) { return MinimalWorker(this, S4, ui); }
 short CTWAINDS_Vondra::getXferGroup(TW_UINT32* group) { return MinimalWorker(this, S4 | S5 | S6, group); }
-short CTWAINDS_Vondra::GetCustomDSData(TW_CUSTOMDSDATA* d) { return MinimalWorker(this, S4, d); }
-short CTWAINDS_Vondra::SetCustomDSData(TW_CUSTOMDSDATA* d) { return MinimalWorker(this, S4, d); }
 short CTWAINDS_Vondra::changeDirectory(TW_FILESYSTEM* fs, int) { return MinimalWorker(this, S4, fs); }
-
-short CTWAINDS_Vondra::getVendorData(TW_UINT16 DAT, TW_UINT16 MSG, void* pData) {
-    const bool endorserSet = MSG == MSG_SET && (DAT == DAT_EXT_ENDORSER || DAT == DAT_EXT_ENDORSER32);
-    return MinimalWorker(this, endorserSet ? S4 : (S4 | S5 | S6 | S7), pData);
-}
 
 short CTWAINDS_Vondra::getImageInfo(TW_IMAGEINFO* info) { return MinimalWorker(this, S6 | S7, info); }
 short CTWAINDS_Vondra::getImageLayout(TW_IMAGELAYOUT* l) { return MinimalWorker(this, S4 | S5 | S6 | S7, l); }
@@ -103,13 +96,12 @@ static bool NotBuiltFalse() {
     return false;
 }
 
-// Least forms of the pre-scan adjustments: not built, TWCC_BUMMER.
-TW_INT16 CTWAINDS_Vondra::adjustFrames() { return refuse(TWCC_BUMMER); }
-TW_INT16 CTWAINDS_Vondra::adjustFdRsPsCaps() { return refuse(TWCC_BUMMER); }
-TW_INT16 CTWAINDS_Vondra::adjustBarcodearea() { return refuse(TWCC_BUMMER); }
-TW_INT16 CTWAINDS_Vondra::adjustPrinterverticaloffset() { return refuse(TWCC_BUMMER); }
-TW_INT16 CTWAINDS_Vondra::adjustPageedgefillersize() { return refuse(TWCC_BUMMER); }
-TW_INT16 CTWAINDS_Vondra::adjustDigitalendorseroffset() { return refuse(TWCC_BUMMER); }
+// Least forms of the endorser record services and of the camera order:
+// not built, TWCC_BUMMER.
+TW_INT16 CTWAINDS_Vondra::EndorserDatErrChk(TW_UINT16, void*) { return refuse(TWCC_BUMMER); }
+TW_INT16 CTWAINDS_Vondra::EndorserDatToCaps(TW_UINT16, void*) { return refuse(TWCC_BUMMER); }
+TW_INT16 CTWAINDS_Vondra::EndorserCapsToDat(TW_UINT16, void*) { return refuse(TWCC_BUMMER); }
+TW_INT16 CTWAINDS_Vondra::adjustCameraOrder(bool) { return refuse(TWCC_BUMMER); }
 
 // Least form of the feed-type switch of the device settings: not built.
 bool CTWAINDS_Vondra::setFeedType(bool, bool) { return NotBuiltFalse(); }
@@ -143,26 +135,6 @@ bool CTWAINDS_Vondra::setProfileIdCapability(uint32_t profileId) {
     if (c->GetContainerKind() != CONTAINER_KIND_INT || !static_cast<CTWAINContainerInt*>(c)->SetCurrent(profileId)) {
         twsource::setConditionCode(TWCC_BADVALUE);
         return false;
-    }
-    return true;
-}
-
-// Pre-scan refresh of the pass-through capabilities (complete as the pre-scan
-// module states it; moves there): for every supported id but ICAP_FRAMES and
-// ICAP_EXT_FRAMES_INDUNIT, the first container of the id is refreshed from
-// scanctl when it is pass-through and answers MSG_GET. An id without a
-// container, or no supported-capability list, gives false.
-bool CTWAINDS_Vondra::GetCapsFromScanctlPreScan() {
-    const auto list = m_InternalCapMap.find(INTERNAL_CAP_SUPPORTEDCAPS);
-    if (list == m_InternalCapMap.end() || !list->second || list->second->GetContainerKind() != CONTAINER_KIND_INT)
-        return false;
-    const std::vector<TW_UINT32> ids = static_cast<CTWAINContainerInt*>(list->second)->GetValueList();
-    for (TW_UINT32 id : ids) {
-        if (id == ICAP_FRAMES || id == ICAP_EXT_FRAMES_INDUNIT) continue;
-        const auto it = m_CapMap.find(static_cast<TW_UINT16>(id));
-        if (it == m_CapMap.end() || !it->second) return false;
-        if (isKvrtwainPassThruCaps(it->second) && it->second->IsMsgSupported(MSG_GET))
-            findCapability(static_cast<TW_UINT16>(id), false, CALLMODE_GUI);
     }
     return true;
 }

@@ -325,7 +325,7 @@ TEST_F(ManagerSession, TracedSessionWritesEveryTripletByName) {
     cap.Cap = 0x8114;
     EXPECT_EQ(Call(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &cap), TWRC_FAILURE);
     alignas(8) unsigned char record[512] = {};
-    EXPECT_EQ(Call(DG_CONTROL, DAT_EXT_STATUS, MSG_GET, record), TWRC_FAILURE);
+    EXPECT_EQ(Call(DG_CONTROL, DAT_EXT_STATUS, MSG_GET, record), TWRC_SUCCESS);  // no device error yet
     EXPECT_EQ(Call(DG_IMAGE, DAT_PALETTE8, MSG_GET, record), TWRC_FAILURE);
     TW_EVENT event{};
     Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);

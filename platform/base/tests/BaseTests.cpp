@@ -169,6 +169,18 @@ TEST(Paths, StateRootAndSpecialFolders) {
     setenv("KORVANE_ROOT", root.c_str(), 1);
 }
 
+TEST(Paths, TempFileNamesAreNewEmptyFiles) {
+    const std::string folder = GetTempPath();
+    const std::string a = GetTempFileName(folder, "KVI"), b = GetTempFileName(folder, "KVI");
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.rfind(folder + "KVI", 0), 0u);
+    EXPECT_EQ(a.substr(a.size() - 4), ".tmp");
+    EXPECT_EQ(test::ReadFile(a), "");  // created, empty
+    EXPECT_EQ(GetTempFileName(folder + "missing/", "KVI"), "");
+    EXPECT_EQ(GetTempFileName("", "KVI"), "");
+}
+
 TEST(Paths, ModuleFolderIsTheCallersImage) {
     EXPECT_EQ(ThisModulePath(), test::SelfExe());
     EXPECT_EQ(ThisModuleFolder(), DirName(test::SelfExe()));

@@ -1,0 +1,275 @@
+// Vendor DATs and custom DS data of the source through the data source
+// manager, with the real scanctl, its support library and the simulated
+// scanner below it.
+#include "source/tests/StackSession.h"
+
+#include "source/core/DsmMemory.h"
+#include "source/core/VendorRecords.h"
+
+#include "platform/base/Paths.h"
+#include "platform/module/Module.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kModuleDir = TWSOURCE_TEST_DIR;
+
+// A command to the simulated scanner ("jam", "empty", ...); its result, -1
+// when the simulator cannot be reached.
+int SimControl(const char* command) {
+    plat::HMODULE sim = plat::LoadLibraryA((kModuleDir + "/../../platform/simscanner.so").c_str());
+    if (!sim) return -1;
+    auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
+    const int rc = control ? control(0, command) : -1;
+    plat::FreeLibrary(sim);
+    return rc;
+}
+
+class VendorSession : public stacktest::StackSession {
+protected:
+    // MSG_SET of DAT_CUSTOMDSDATA with the first length bytes of text in a
+    // block of the application, which it still owns afterwards unchanged.
+    TW_UINT16 Give(const std::string& text, TW_UINT32 length) {
+        const std::vector<uint8_t> bytes(text.begin(), text.end());
+        const TW_HANDLE h = capstest::MakeHandle(bytes);
+        TW_CUSTOMDSDATA data{length, h};
+        const TW_UINT16 rc = Call(DAT_CUSTOMDSDATA, MSG_SET, &data);
+        EXPECT_EQ(capstest::HandleBytes(h), bytes);
+        _DSM_Free(h);
+        return rc;
+    }
+
+};
+
+
+// One vendor DAT read (or, for the counter reset, written) through the
+// manager. `answered` marks the DATs scanctl answers today; the other rows
+// are listed so that they are switched on once scanctl answers them.
+struct VendorRow {
+    const char* what;
+    TW_UINT16 dat, msg;
+    size_t size;  // bytes the application's record holds
+    bool answered;
+};
+
+bool AllZero(const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (p[i]) return false;
+    return true;
+}
+
+TEST_F(VendorSession, VendorRecordsComeFromTheDeviceUntouched) {
+    const VendorRow rows[] = {
+        {"extended inquiry", DAT_EXT_INQUIRY2, MSG_GET, 100, true},
+        {"diagnosis", DAT_EXT_DIAGNOSE, MSG_GET, 256, true},
+        {"inquiry", DAT_INQUIRY, MSG_GET, 96, false},
+        {"hardware status", DAT_EXT_HWSTATUS, MSG_GET, sizeof(tagTW_EXT_HWSTATUS), false},
+        {"hardware status 2", DAT_EXT_HWSTATUS2, MSG_GET, sizeof(tagTW_EXT_HWSTATUS2), false},
+        {"consumable counters", DAT_EXT_CONSUMABLECOUNTER, MSG_GET, 128, false},
+        {"existing state", DAT_EXT_EXISTINGSTATE, MSG_GET, 64, false},
+        {"current status", DAT_EXT_CURRENTSTATUS, MSG_GET, 128, false},
+    };
+    for (const VendorRow& r : rows) {
+        if (!r.answered) continue;  // scanctl does not answer this DAT yet
+        SCOPED_TRACE(r.what);
+        // Guard bytes after the record show that nothing beyond it is written.
+        std::vector<uint8_t> record(r.size + 16, 0xA5);
+        ASSERT_EQ(Call(r.dat, r.msg, record.data()), TWRC_SUCCESS) << Status();
+        for (size_t i = r.size; i < record.size(); ++i) ASSERT_EQ(record[i], 0xA5) << i;
+        if (r.dat == DAT_EXT_INQUIRY2) {
+            // The device's vendor inquiry block, the same at every read.
+            EXPECT_FALSE(AllZero(record.data(), r.size));
+            std::vector<uint8_t> again(r.size, 0);
+            ASSERT_EQ(Call(r.dat, r.msg, again.data()), TWRC_SUCCESS);
+            EXPECT_TRUE(std::equal(again.begin(), again.end(), record.begin()));
+        }
+    }
+}
+
+TEST_F(VendorSession, CountersReadAndReset) {
+    const bool answered = false;  // scanctl does not answer the counter DATs yet
+    if (!answered) GTEST_SKIP() << "scanctl does not answer the counter DATs yet";
+    tagTW_EXT_CONSUMABLECOUNTER before{};
+    std::vector<uint8_t> room(256, 0);
+    ASSERT_EQ(Call(DAT_EXT_CONSUMABLECOUNTER, MSG_GET, room.data()), TWRC_SUCCESS) << Status();
+    std::memcpy(&before, room.data(), sizeof before);
+    tagTW_EXT_RESETCOUNT reset{1, 0, 0, 0, 0, 0};  // the pick roller counter only
+    ASSERT_EQ(Call(DAT_EXT_RESETCOUNT, MSG_SET, &reset), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(Call(DAT_EXT_CONSUMABLECOUNTER, MSG_GET, room.data()), TWRC_SUCCESS);
+    tagTW_EXT_CONSUMABLECOUNTER after{};
+    std::memcpy(&after, room.data(), sizeof after);
+    EXPECT_TRUE(AllZero(after.byPickCounter, 4));
+    EXPECT_EQ(std::memcmp(after.byTotalADFCounter, before.byTotalADFCounter, 4), 0);
+}
+
+TEST_F(VendorSession, HardwareStatusReportsARaisedJam) {
+    const bool answered = false;  // scanctl does not answer the hardware status DATs yet
+    if (!answered) GTEST_SKIP() << "scanctl does not answer the hardware status DATs yet";
+    tagTW_EXT_HWSTATUS before{};
+    ASSERT_EQ(Call(DAT_EXT_HWSTATUS, MSG_GET, &before), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SimControl("jam"), 0);
+    tagTW_EXT_HWSTATUS2 after{};
+    ASSERT_EQ(Call(DAT_EXT_HWSTATUS2, MSG_GET, &after), TWRC_SUCCESS) << Status();
+    EXPECT_NE(after.status.byHwErrorCode, 0);
+}
+
+// DAT_EXT_STATUS, DAT_EXT_STATUS2 and DAT_EXT_INTERNALERROR describe the last
+// device error the scan engine fetched: zeros while none has happened.
+TEST_F(VendorSession, ErrorRecordsBeforeAnyDeviceErrorAreZero) {
+    uint8_t status[4] = {9, 9, 9, 9};
+    ASSERT_EQ(Call(DAT_EXT_STATUS, MSG_GET, status), TWRC_SUCCESS);
+    EXPECT_TRUE(AllZero(status, sizeof status));
+    uint8_t status2[6] = {9, 9, 9, 9, 9, 9};
+    ASSERT_EQ(Call(DAT_EXT_STATUS2, MSG_GET, status2), TWRC_SUCCESS);
+    EXPECT_TRUE(AllZero(status2, sizeof status2));
+    tagTW_EXT_INTERNALERROR internal{7, 7, {1, 2, 3, 4}};
+    ASSERT_EQ(Call(DAT_EXT_INTERNALERROR, MSG_GET, &internal), TWRC_SUCCESS);
+    EXPECT_EQ(internal.ErrorCode, 0);
+    EXPECT_EQ(internal.ErrorCodeClassic, 0);
+    const TW_UINT16 extend[4] = {internal.Extend[0], internal.Extend[1], internal.Extend[2], internal.Extend[3]};
+    EXPECT_EQ(extend[0], 1);
+    EXPECT_EQ(extend[3], 4);
+}
+
+TEST_F(VendorSession, NullRecordsAndWrongMessagesAreRefused) {
+    struct Row {
+        TW_UINT16 dat, msg, cc;
+    };
+    const Row rows[] = {
+        {DAT_EXT_INQUIRY2, MSG_GET, TWCC_BADVALUE},       {DAT_EXT_HWSTATUS, MSG_GET, TWCC_BADVALUE},
+        {DAT_EXT_RESETCOUNT, MSG_SET, TWCC_BADVALUE},     {DAT_EXT_STATUS, MSG_GET, TWCC_BADVALUE},
+        {DAT_EXT_INTERNALERROR, MSG_GET, TWCC_BADVALUE},  {DAT_CUSTOMDSDATA, MSG_GET, TWCC_BADVALUE},
+        {DAT_CUSTOMDSDATA, MSG_SET, TWCC_BADVALUE},       {DAT_EXT_RESETCOUNT, MSG_GET, TWCC_BADPROTOCOL},
+        {DAT_EXT_INQUIRY2, MSG_SET, TWCC_BADPROTOCOL},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.dat);
+        EXPECT_EQ(Call(r.dat, r.msg, nullptr), TWRC_FAILURE);
+        EXPECT_EQ(Status(), r.cc);
+    }
+}
+
+// ---- custom DS data ----
+
+// The setting document of the source as MSG_GET gives it; the application's
+// handle is freed.
+std::string TakeDocument(TW_CUSTOMDSDATA& data) {
+    // Packed record: the fields are copied before they are used.
+    const TW_HANDLE handle = data.hData;
+    const TW_UINT32 length = data.InfoLength;
+    std::vector<uint8_t> block = capstest::Take(handle);
+    EXPECT_GE(block.size(), length);
+    return std::string(block.begin(), block.begin() + std::min<size_t>(length, block.size()));
+}
+
+TEST_F(VendorSession, CustomDataIsTheSettingDocumentAndAppliesBack) {
+    ASSERT_EQ(SetFix32(ICAP_BRIGHTNESS, 40), TWRC_SUCCESS);
+    TW_CUSTOMDSDATA saved{};
+    ASSERT_EQ(Call(DAT_CUSTOMDSDATA, MSG_GET, &saved), TWRC_SUCCESS) << Status();
+    const std::string document = TakeDocument(saved);
+    const size_t versionEnd = document.find("</version>");
+    ASSERT_NE(versionEnd, std::string::npos) << document.substr(0, 200);
+    const std::string brightness40 =
+        "<capability><name>4353</name><containerType>5</containerType><valueType>7</valueType>"
+        "<whole>40</whole><frac>0</frac></capability>";
+    EXPECT_NE(document.find(brightness40), std::string::npos);
+
+    // The application gives back the document's head and its brightness.
+    const std::string head = document.substr(0, versionEnd + std::strlen("</version>"));
+    const std::string part = head + brightness40 + "</Capabilities>";
+    ASSERT_EQ(SetFix32(ICAP_BRIGHTNESS, -60), TWRC_SUCCESS);
+    ASSERT_EQ(Give(part, static_cast<TW_UINT32>(part.size())), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(Fix32Whole(ICAP_BRIGHTNESS), 40);
+
+    // Corrupted blocks are refused and change nothing.
+    ASSERT_EQ(SetFix32(ICAP_BRIGHTNESS, -60), TWRC_SUCCESS);
+    struct Corruption {
+        const char* what;
+        std::string bytes;
+        TW_UINT32 length;
+        TW_UINT16 cc;  // 0: any failure code
+    };
+    const Corruption corruptions[] = {
+        {"cut in half", part.substr(0, part.size() / 2), static_cast<TW_UINT32>(part.size() / 2), 0},
+        {"not a document", "brightness=40", 13, 0},
+        {"zero bytes", std::string(64, '\0'), 64, 0},
+        {"empty", part, 0, TWCC_BADVALUE},
+    };
+    for (const Corruption& c : corruptions) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Give(c.bytes, c.length), TWRC_FAILURE);
+        const TW_UINT16 cc = Status();
+        if (c.cc) {
+            EXPECT_EQ(cc, c.cc);
+        } else {
+            EXPECT_NE(cc, TWCC_SUCCESS);
+        }
+        EXPECT_EQ(Fix32Whole(ICAP_BRIGHTNESS), -60);
+    }
+    TW_CUSTOMDSDATA noMemory{16, nullptr};
+    EXPECT_EQ(Call(DAT_CUSTOMDSDATA, MSG_SET, &noMemory), TWRC_FAILURE);
+    EXPECT_EQ(Status(), TWCC_BADVALUE);
+}
+
+// The whole document read back restores every setting. It needs the rules of
+// the scan-mode, carrier-sheet and cropping capabilities that the document
+// holds; until they are built their sets fail.
+TEST_F(VendorSession, DISABLED_CustomDataReadBackRestoresEverySetting) {
+    ASSERT_EQ(SetFix32(ICAP_BRIGHTNESS, 40), TWRC_SUCCESS);
+    TW_CUSTOMDSDATA saved{};
+    ASSERT_EQ(Call(DAT_CUSTOMDSDATA, MSG_GET, &saved), TWRC_SUCCESS) << Status();
+    const std::string document = TakeDocument(saved);
+    ASSERT_EQ(SetFix32(ICAP_BRIGHTNESS, -60), TWRC_SUCCESS);
+    ASSERT_EQ(Give(document, static_cast<TW_UINT32>(document.size())), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(Fix32Whole(ICAP_BRIGHTNESS), 40);
+    TW_CUSTOMDSDATA again{};
+    ASSERT_EQ(Call(DAT_CUSTOMDSDATA, MSG_GET, &again), TWRC_SUCCESS);
+    EXPECT_EQ(TakeDocument(again), document);
+}
+
+}  // namespace
+
+namespace {
+
+// The states each worker accepts, on an object whose state is moved by hand
+// (the transfer states are reached only by a scan).
+using VendorStates = stacktest::InProcessSource;
+
+TEST_F(VendorStates, EachWorkerAnswersInItsStates) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    struct Row {
+        const char* what;
+        TW_UINT16 dat, msg;
+        DS_State state;
+        TW_UINT16 cc;  // TWCC_SUCCESS: accepted
+    };
+    const Row rows[] = {
+        {"extended inquiry while enabled", DAT_EXT_INQUIRY2, MSG_GET, DS_STATE_ENABLED, TWCC_SUCCESS},
+        {"extended inquiry while transferring", DAT_EXT_INQUIRY2, MSG_GET, DS_STATE_TRANSFERRING, TWCC_SUCCESS},
+        {"status while ready", DAT_EXT_STATUS, MSG_GET, DS_STATE_XFER_READY, TWCC_SUCCESS},
+        {"custom data while enabled", DAT_CUSTOMDSDATA, MSG_GET, DS_STATE_ENABLED, TWCC_SEQERROR},
+        {"custom data set while enabled", DAT_CUSTOMDSDATA, MSG_SET, DS_STATE_ENABLED, TWCC_SEQERROR},
+        {"endorser set while enabled", DAT_EXT_ENDORSER, MSG_SET, DS_STATE_ENABLED, TWCC_SEQERROR},
+        {"endorser set 32 while ready", DAT_EXT_ENDORSER32, MSG_SET, DS_STATE_XFER_READY, TWCC_SEQERROR},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        alignas(8) uint8_t record[256] = {};
+        ds->m_State = r.state;
+        const TW_UINT16 rc = ds->DS_Entry(&app, DG_CONTROL, r.dat, r.msg, record);
+        const short cc = CTWAINDS_Vondra::getConditionCode();
+        ds->ChangeStatusToOpen();
+        EXPECT_EQ(rc, r.cc == TWCC_SUCCESS ? TWRC_SUCCESS : TWRC_FAILURE);
+        if (r.cc != TWCC_SUCCESS) {
+            EXPECT_EQ(cc, r.cc);
+        }
+    }
+}
+
+}  // namespace
