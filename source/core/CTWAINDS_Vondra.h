@@ -424,6 +424,40 @@ public:
     bool updateAutomaticColorMode(bool fromEnabledRule, int callMode);
     TW_INT16 updatePostAutomaticcolorbylengthEnabled(int callMode);
     TW_INT16 updatePostAutomaticsensemedium(int callMode);
+    // Carrier sheet, scan mode and cropping priority (source/caps/CarrierSheetRules.cpp).
+    TW_INT16 updatePostLanguage();
+    TW_INT16 updatePostCarriersheet();
+    TW_INT16 updatePostCarriersheetType(int callMode);
+    TW_INT16 updatePostCarriersheetMedia();
+    TW_INT16 updatePostCarriersheetList(TW_UINT16 capId, int callMode);
+    TW_INT16 updatePostCarriersheetClippingSize(int callMode);
+    TW_INT16 updatePostCarriersheetExclusion(TW_UINT16 capId);
+    TW_INT16 updatePostScanmode();
+    TW_INT16 updatePostCroppingPriority();
+    TW_INT16 updatePostCroppriority();
+    TW_INT16 beginCarrierSheetCascade();
+    TW_INT16 endCarrierSheetCascade();
+    TW_INT16 updateCarrierSheetSizes(int callMode, TW_INT16 result);
+    // Page-edge functions, length detection and over/under crop (source/caps/EdgeRules.cpp).
+    TW_INT16 updatePostEdgeFunctions(TW_UINT16 capId, int callMode);
+    TW_INT16 updatePostLengthdetection();
+    TW_INT16 updatePostExtOverscan();
+    TW_INT16 updatePostOverUnderCrop(TW_UINT16 capId);
+    // Imprinter, digital endorser and the endorser record (source/caps/EndorserRules.cpp).
+    // The record is a tagTW_EXT_ENDORSER for DAT_EXT_ENDORSER and a
+    // tagTW_EXT_ENDORSER32 for any other DAT id.
+    TW_INT16 updatePostPrinter(TW_UINT16 capId);
+    TW_INT16 EndorserDatErrChk(TW_UINT16 dat, void* record);
+    TW_INT16 EndorserDatToCaps(TW_UINT16 dat, void* record);
+    TW_INT16 EndorserCapsToDat(TW_UINT16 dat, void* record);
+    TW_INT16 setEndorserCapsByDatToKvrtwain();
+    TW_INT16 adjustInternalEndorser();
+    TW_INT16 EndorserConvertUnit(TW_UINT16 dat, void* record);
+    // Camera order and stream exchange (source/caps/CameraOrder.cpp).
+    TW_INT16 adjustCameraOrder(bool unused);
+    TW_INT16 adjustCameraOrderForGUI(bool useCameraOrder);
+    bool exchangePStream(TW_UINT16 first, TW_UINT16 second, int side, bool useCameraOrder);
+    bool exchangeVStream(TW_UINT16 first, TW_UINT16 second);
     // Services of the camera, pre-scan and other rule modules the rules call.
     bool setFalseAllCamera(int side);
     bool setFalseAllCameraCore(int side, bool feeder);
@@ -440,6 +474,7 @@ public:
     TW_INT16 adjustPrinterverticaloffset();
     TW_INT16 adjustPageedgefillersize();
     TW_INT16 adjustDigitalendorseroffset();
+    TW_INT16 adjustCarriersheetClippingSize();
     bool setFeedType(bool feeder, bool applyRules);
     // ---- end of capability lookup and DAT_CAPABILITY ----
 
