@@ -22,6 +22,7 @@ class CRefdat;
 class CScanctlBridge;
 struct _VD_IMAGEDATAVIP;
 struct _VD_ASSISTIMAGEIP;
+class AssistScanThread;
 
 // TWAIN states of a data-source object (the TWAIN state numbers).
 enum DS_State : int32_t {
@@ -585,6 +586,36 @@ public:
     // device status; messageId is never written.
     void checkQueueErrCodeKvrtwainOpration(const uint32_t* code, TW_UINT16* returnCode, TW_UINT16* conditionCode,
                                            uint32_t* messageId);
+
+    // ---- scan, preview and assisted-scan entry points, camera selection
+    //      (source/core/ScanEntryPoints.cpp) ----
+    // Scan starts of the settings window: the capabilities brought into
+    // agreement, then the engine's ordinary (or assisted) scan; false when the
+    // engine could not start (its condition code set).
+    bool StartScanning();
+    bool StartAssisting();
+    // The preview lock, held by the preview thread for one preview scan.
+    void LockPreview();
+    void UnlockPreview();
+    // True while another thread holds the preview lock.
+    bool IsPreviewing();
+    void SetAssistStep(TW_UINT16 capId, TW_INT16 value);
+    void EndAssistGUI();
+    void* GetCurrentParentWnd();
+    bool Connect(AssistScanThread* thread);
+    // The progress dialog of a scan without the settings window.
+    void displayIndicator();
+    void destroyIndicator();
+    void countUpIndicator(_VD_IMAGEDATAVIP* page);
+    // Whether the application runs in the brevik mode (by its product name).
+    bool IsBrevikMode();
+    int getRqmxCheck();
+    // The three steps of a camera selection: 0 (or TWRC_SUCCESS) when the
+    // step passes; a refusal stores the condition code.
+    short IsInputName(TW_FILESYSTEM* fs);
+    short checkPixelTypeEnabled(TW_FILESYSTEM* fs);
+    short targetSurfaceSetting(TW_FILESYSTEM* fs);
+    TW_INT16 adjustCapabilitySet(bool forPreview);
 
     // ---- notifications to the application ----
     bool DoXferReadyEvent();

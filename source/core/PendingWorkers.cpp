@@ -75,7 +75,6 @@ short CTWAINDS_Vondra::enableDSOnly(TW_USERINTERFACE* ui) { return MinimalWorker
 short CTWAINDS_Vondra::getXferGroup(TW_UINT32* group) { return MinimalWorker(this, S4 | S5 | S6, group); }
 short CTWAINDS_Vondra::GetCustomDSData(TW_CUSTOMDSDATA* d) { return MinimalWorker(this, S4, d); }
 short CTWAINDS_Vondra::SetCustomDSData(TW_CUSTOMDSDATA* d) { return MinimalWorker(this, S4, d); }
-short CTWAINDS_Vondra::changeDirectory(TW_FILESYSTEM* fs, int) { return MinimalWorker(this, S4, fs); }
 
 short CTWAINDS_Vondra::getVendorData(TW_UINT16 DAT, TW_UINT16 MSG, void* pData) {
     const bool endorserSet = MSG == MSG_SET && (DAT == DAT_EXT_ENDORSER || DAT == DAT_EXT_ENDORSER32);
@@ -111,6 +110,7 @@ TW_INT16 CTWAINDS_Vondra::adjustPrinterverticaloffset() { return refuse(TWCC_BUM
 TW_INT16 CTWAINDS_Vondra::adjustPageedgefillersize() { return refuse(TWCC_BUMMER); }
 TW_INT16 CTWAINDS_Vondra::adjustDigitalendorseroffset() { return refuse(TWCC_BUMMER); }
 TW_INT16 CTWAINDS_Vondra::adjustCarriersheetClippingSize() { return refuse(TWCC_BUMMER); }
+TW_INT16 CTWAINDS_Vondra::adjustCapabilitySet(bool) { return refuse(TWCC_BUMMER); }
 
 // Least form of the feed-type switch of the device settings: not built.
 bool CTWAINDS_Vondra::setFeedType(bool, bool) { return NotBuiltFalse(); }

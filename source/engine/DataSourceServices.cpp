@@ -37,5 +37,5 @@ TW_UINT16 SetVerticalLineReduction(CTWAINDS_Vondra*) { return NotBuilt(); }
 }  // namespace scan_push
 
 bool GetAutoScanMode(CTWAINDS_Vondra*) { return false; }
-bool IsBrevikMode(CTWAINDS_Vondra*) { return false; }
+bool IsBrevikMode(CTWAINDS_Vondra* ds) { return ds && ds->IsBrevikMode(); }
 int GetAutodiscardBlankPagesMode(CTWAINDS_Vondra*) { return 0; }
