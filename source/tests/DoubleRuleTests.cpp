@@ -1,10 +1,12 @@
-// The length-detection presets and the two views of the over/under crop
-// margin, on a source opened against the scanctl double with those
-// capabilities listed (the simulated scanner's model has none of them).
+// Rules for capabilities the simulated scanner's model lacks, on a source
+// opened against the scanctl double with them listed: the length-detection
+// presets, the two views of the over/under crop margin, and the imprinter
+// record sent to scanctl before a scan (read back from the double).
 #include "source/caps/CapabilityContainer.h"
 #include "source/caps/CapabilityContainerRange.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
+#include "source/engine/ScanctlBridge.h"
 
 #include "platform/ui/MessageBox.h"
 
@@ -17,6 +19,9 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <dlfcn.h>
 
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
 
@@ -26,9 +31,11 @@ const std::string kModuleDir = TWSOURCE_TEST_DIR;
 
 class EdgePresets : public ::testing::Test {
 protected:
+    // The capabilities the double lists beside its own.
+    virtual const char* ExtraCaps() const { return "8108,80D7,80D8,80F0,A028"; }
     void SetUp() override {
         plat::SetMessageBoxHeadless(true);
-        setenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS", "8108,80D7,80D8,80F0,A028", 1);
+        setenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS", ExtraCaps(), 1);
         std::ofstream(kModuleDir + "/vdScanner.id") << "12,Alpha\n17,Beta\n";
         TW_IDENTITY helper{};
         helper.Id = 598;
@@ -155,6 +162,63 @@ TEST_F(EdgePresets, LengthDetectionPresets) {
         EXPECT_EQ(Now(ICAP_OVERSCAN), c.overscan) << c.detection;
         EXPECT_EQ(Now(ICAP_AUTOMATICBORDERDETECTION), c.border) << c.detection;
         EXPECT_EQ(Now(ICAP_AUTOMATICDESKEW), c.deskew) << c.detection;
+    }
+}
+
+// ---- the imprinter record sent to scanctl before a scan ----
+
+class EndorserPush : public EdgePresets {
+protected:
+    const char* ExtraCaps() const override { return "1026,1027,1016,102A,1029,102B,1045,80F8,80FA"; }
+    std::vector<uint8_t> AtScanctl() {
+        void* scanctl = dlopen((kModuleDir + "/scanctl/scanctl.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+        auto fn = scanctl ? reinterpret_cast<void (*)(uint8_t*)>(dlsym(scanctl, "ScanctlDoubleEndorserRecord")) : nullptr;
+        std::vector<uint8_t> r(104, 0xEE);
+        if (fn) fn(r.data());
+        EXPECT_NE(fn, nullptr);
+        if (scanctl) dlclose(scanctl);
+        return r;
+    }
+};
+
+// Values that live in scanctl are pushed there (the double answers them as
+// one values); the source's own ones are set in their containers.
+TEST_F(EndorserPush, RecordForScanctlFromTheCapabilities) {
+    const struct {
+        const char* what;
+        uint32_t enabled, carrierSheet;
+    } cases[] = {{"imprinter off", 0, 0}, {"imprinter on beside a carrier sheet", 1, 0x1002}};
+    for (const auto& c : cases) {
+        CScanctlBridge* bridge = ds->getBridge();
+        ASSERT_TRUE(bridge->SetOneValueCap(CAP_PRINTERENABLED, TWTY_BOOL, c.enabled));
+        ASSERT_TRUE(bridge->SetOneValueCap(ICAP_EXT_CARRIERSHEET, TWTY_UINT16, c.carrierSheet));
+        Put(ICAP_EXT_ENDORSERCOUNTERSTEP, 0xFFFE);  // -2
+        auto* counter = static_cast<CTWAINContainerInt*>(ds->m_InternalCapMap.at(INTERNAL_CAP_ENDORSER));
+        ASSERT_TRUE(counter->SetCurrent(4711));
+        Put(ICAP_EXT_ENDORSEFONT, 1);
+        Put(ICAP_EXT_ENDORSEBOLDFONT, 2);
+        Put(ICAP_EXT_ENDORSEDIRECT, 1);
+        CTWAINContainer* offset = C(CAP_PRINTERVERTICALOFFSET);
+        ASSERT_TRUE(offset && offset->GetContainerKind() == CONTAINER_KIND_FIX32 &&
+                    static_cast<CTWAINContainerFix32*>(offset)->SetCurrent(600.0f));  // half an inch
+
+        ASSERT_EQ(ds->setEndorserCapsByDatToKvrtwain(), TWRC_SUCCESS)
+            << c.what << " cc " << CTWAINDS_Vondra::getConditionCode();
+        const std::vector<uint8_t> r = AtScanctl();
+        EXPECT_EQ(r[0] | r[1] << 8, 0) << c.what << ": Enable";
+        EXPECT_EQ(r[4] | r[5] << 8, 4711 & 0xFFFF) << c.what << ": InitialCount";
+        EXPECT_EQ(r[6], 1) << c.what << ": Stamp stays as scanctl had it";
+        EXPECT_EQ(r[8], 1) << c.what << ": Descr";
+        EXPECT_EQ(r[9], 2) << c.what << ": Ctstep";
+        TW_FIX32 y{};
+        std::memcpy(&y, &r[14], 4);
+        EXPECT_EQ(y.Whole, 0) << c.what;
+        EXPECT_EQ(y.Frac, 0x8000) << c.what << ": UpperLeftY in inches";
+        EXPECT_EQ(r[18], 0x11) << c.what << ": Font";
+        EXPECT_EQ(r[21], 3) << c.what << ": Dirs";
+        uint32_t pushed = 0;
+        ASSERT_TRUE(bridge->GetCurrentCap(CAP_ENDORSER, TWTY_UINT32, &pushed));
+        EXPECT_EQ(pushed, 4711u) << c.what << ": the counter reaches scanctl";
     }
 }
 
