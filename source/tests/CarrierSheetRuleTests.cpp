@@ -120,6 +120,17 @@ TEST_F(CarrierSheetRules, EnglishListsDefaultToTheirLetterSizes) {
     EXPECT_EQ(spread->GetValueList(), (std::vector<TW_UINT32>{1, 2, 3, 0xFF}));
 }
 
+TEST_F(CarrierSheetRules, IsisBridgeListsMoreSpreadAndClippingSizes) {
+    std::strcpy(ds->m_CreatingIdentity.ProductFamily, "ISIS-Linker");
+    ASSERT_EQ(ds->updatePostLanguage(), TWRC_SUCCESS);
+    auto* spread = static_cast<CTWAINContainerInt*>(Container(ICAP_EXT_CARRIERSHEETSPREADLIST));
+    EXPECT_EQ(spread->GetValueList(), (std::vector<TW_UINT32>{1, 2, 3, 0xFF, 0x10, 0xFF}));
+    EXPECT_EQ(Now(ICAP_EXT_CARRIERSHEETSPREADLIST), 2);
+    auto* clipping = static_cast<CTWAINContainerInt*>(Container(ICAP_EXT_CARRIERSHEETCLIPPINGLIST));
+    EXPECT_EQ(clipping->GetValueList().size(), 16u);
+    EXPECT_EQ(Now(ICAP_EXT_CARRIERSHEETCLIPPINGLIST), 0x1008);
+}
+
 TEST_F(CarrierSheetRules, FunctionsThatExcludeTheCarrierSheetOrAssistedScan) {
     const struct {
         const char* what;
@@ -225,6 +236,19 @@ TEST_F(EdgeRules, EdgeFunctionsExcludeEachOther) {
         EXPECT_EQ(Now(ICAP_UNDEFINEDIMAGESIZE), c.undefinedSize) << c.what;
         EXPECT_EQ(Now(ICAP_OVERSCAN), c.overscan) << c.what;
     }
+}
+
+TEST_F(EdgeRules, BorderDetectionUnderTheIsisBridgeScansTheDeviceMaximumUpright) {
+    std::strcpy(app.ProductFamily, "ISIS-Linker");
+    Open();
+    ASSERT_EQ(ds->getDsType(), DS_TYPE_ISIS);
+    Put(ICAP_AUTOMATICBORDERDETECTION, 1);
+    ds->updatePostDependencies(MSG_SET, ICAP_AUTOMATICBORDERDETECTION, nullptr, CALLMODE_GUI);
+    uint32_t orientation = 99;
+    ASSERT_TRUE(ds->getBridge()->GetCurrentCap(ICAP_ORIENTATION, TWTY_UINT16, &orientation));
+    EXPECT_EQ(orientation & 0xFFFF, 0u);
+    EXPECT_EQ(Now(INTERNAL_CAP_B001), 0);
+    EXPECT_EQ(Now(ICAP_SUPPORTEDSIZES), 0x8100);
 }
 
 TEST_F(EdgeRules, HolePunchRemovalTurnsTheCarrierSheetOff) {

@@ -45,12 +45,14 @@ public:
         helper.Id = 598;
         tagTW_EXT_SCANNERINFO info{kSimulatedScanner, 0, 0, 1};
         ASSERT_EQ(DS_Entry(&helper, DG_CONTROL, DAT_EXT_SCANNERINFO_ID, MSG_SET, &info), TWRC_SUCCESS);
-        app.Id = 530;
-        app.ProtocolMajor = 2;
-        app.ProtocolMinor = 2;
-        app.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
-        std::strcpy(app.ProductFamily, "Tests");
-        std::strcpy(app.ProductName, "Dependency Rules");
+        if (app.Id == 0) {  // a test may change the identity before it opens again
+            app.Id = 530;
+            app.ProtocolMajor = 2;
+            app.ProtocolMinor = 2;
+            app.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
+            std::strcpy(app.ProductFamily, "Tests");
+            std::strcpy(app.ProductName, "Dependency Rules");
+        }
         ds = std::make_unique<CTWAINDS_Vondra>(app);
         ASSERT_EQ(ds->Initialize(), 0) << "scanctl was not loaded";
         ASSERT_EQ(Call(DAT_IDENTITY, MSG_OPENDS, &src), TWRC_SUCCESS) << "open failed, cc " << Status();
