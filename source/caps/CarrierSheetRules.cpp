@@ -7,6 +7,8 @@
 #include "source/caps/RuleSupport.h"
 #include "source/core/CustomVocabulary.h"
 
+#include <initializer_list>
+
 using namespace twsource::rules;
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 using namespace twsource::rules;
 
@@ -72,15 +73,26 @@ TW_INT16 CTWAINDS_Vondra::updatePostEdgeFunctions(TW_UINT16 capId, int callMode)
         }
         break;
     case ICAP_OVERSCAN:
-        if (o != 0) off(deskew), off(border);
+        if (o != 0) {
+            off(deskew);
+            off(border);
+        }
         break;
     case ICAP_AUTOMATICBORDERDETECTION:
-        if (b) off(deskew), off(undefinedSize), off(overscan);
+        if (b) {
+            off(deskew);
+            off(undefinedSize);
+            off(overscan);
+        }
         if (priority == 1 && scanMode != 0 && SetOneValueCapability(this, ICAP_EXT_A032, 0) != TWRC_SUCCESS)
             return Fail();
         break;
     case ICAP_AUTOMATICDESKEW:
-        if (d) off(border), off(undefinedSize), off(overscan);
+        if (d) {
+            off(border);
+            off(undefinedSize);
+            off(overscan);
+        }
         break;
     case ICAP_EXT_HOLEPUNCHREMOVAL: {
         TW_UINT32 sheet = 0;
