@@ -22,6 +22,9 @@ bool IsisEndorserString::IsChangeIncrementValue() const { return false; }
 int IsisEndorserString::GetIncrementValue() const { return 1; }
 
 EndorserStringWrapper::~EndorserStringWrapper() = default;
+bool EndorserStringWrapper::GetExpandJulianString(unsigned, char* buffer, unsigned size) {
+    return Empty(buffer, size);
+}
 bool EndorserStringWrapper::GetDigitalEndorserString(unsigned, char* buffer, unsigned size) {
     return Empty(buffer, size);
 }

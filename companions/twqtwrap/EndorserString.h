@@ -33,6 +33,10 @@ public:
 class TWQTWRAP_API EndorserStringWrapper : public EndorserString {
 public:
     ~EndorserStringWrapper() override;
+    // Writes the template expanded for the imprinter (counter, date and time,
+    // the date in its Julian form) into buffer (zero-terminated, cut to
+    // size): false with an empty text here.
+    bool GetExpandJulianString(unsigned counter, char* buffer, unsigned size);
     // Writes the template expanded for the digital endorser into buffer
     // (zero-terminated, cut to size): false with an empty text here.
     bool GetDigitalEndorserString(unsigned counter, char* buffer, unsigned size);

@@ -2,7 +2,8 @@
 // capability id and the short rules that live in it (cache mode, flags and
 // pushes to scanctl, value mirrors, tone, filters and pattern downloads, the
 // job-control list, resolution extras, orientation and rotation). The longer
-// rules are in SizeRules.cpp, FeederCameraRules.cpp and ColorRules.cpp.
+// rules are in SizeRules.cpp, FeederCameraRules.cpp, ColorRules.cpp,
+// CarrierSheetRules.cpp, EdgeRules.cpp and EndorserRules.cpp.
 #include "source/caps/CapabilityContainerHelpers.h"
 #include "source/caps/CapabilityContainerInternal.h"
 #include "source/caps/RuleSupport.h"
@@ -18,21 +19,6 @@ using namespace twsource::rules;
 
 namespace {
 
-// Ids whose rules belong to modules not built yet (imprinter and endorser,
-// error messages, carrier sheet, scan mode): the value stays set and the
-// rule answers TWCC_BUMMER.
-constexpr TW_UINT16 kRulesNotBuilt[] = {
-    0x1016, 0x1027, 0x102A, 0x80F8, 0xA030, 0xA031, 0xB010, 0xB011,                  // imprinter, endorser
-    0x102C, 0x80D3, 0x80FA, 0x80FB, 0x80FC, 0xA032, 0xA040, 0xA047, 0xA048, 0xA049,  // carrier sheet, scan mode
-    0xA04A, 0xA04C, 0xA04D, 0xA059,                                                  //
-};
-
-bool NotBuilt(TW_UINT16 id) {
-    for (TW_UINT16 x : kRulesNotBuilt)
-        if (x == id) return true;
-    return false;
-}
-
 TW_UINT32 MapJpegToQtable(TW_UINT32 v) { return v == 0 ? 2 : v == 2 ? 1 : v == 4 ? 3 : v; }
 TW_UINT32 MapQtableToJpeg(TW_UINT32 v) { return v == 0 || v == 1 ? 2 : v == 2 ? 0 : v == 3 ? 4 : v; }
 
@@ -40,7 +26,6 @@ TW_UINT32 MapQtableToJpeg(TW_UINT32 v) { return v == 0 || v == 1 ? 2 : v == 2 ? 
 
 TW_INT16 CTWAINDS_Vondra::updatePostDependencies(TW_UINT16 msg, TW_UINT16 capId, TW_CAPABILITY* cap, int callMode) {
     const bool gui = callMode == CALLMODE_GUI;
-    if (NotBuilt(capId)) return Fail();
     auto find = [this](TW_UINT16 id) { return Find(this, id); };
     auto defaultCache = [this]() -> TW_UINT32 { return m_Refdat ? m_Refdat->getDefaultCachemode() : 0; };
     auto setCache = [&](TW_UINT32 v) -> TW_INT16 {
@@ -67,17 +52,6 @@ TW_INT16 CTWAINDS_Vondra::updatePostDependencies(TW_UINT16 msg, TW_UINT16 capId,
     case CAP_CAMERASIDE: return updatePostCameraside(callMode);
     case CAP_CAMERAENABLED: return updatePostCameraenabled(callMode);
     case CAP_AUTOMATICSENSEMEDIUM: return updatePostAutomaticsensemedium(callMode);
-    case ICAP_UNDEFINEDIMAGESIZE:
-    case ICAP_OVERSCAN:
-    case ICAP_AUTOMATICBORDERDETECTION:
-    case ICAP_AUTOMATICDESKEW:
-    case ICAP_EXT_BACKGROUNDCOLOR:
-    case ICAP_EXT_HOLEPUNCHREMOVAL: return updatePostEdgeFunctions(capId, callMode);
-    case ICAP_EXT_LENGTHDETECTION: return updatePostLengthdetection();
-    case ICAP_EXT_OVERSCAN: return updatePostOverscanPreset();
-    case ICAP_EXT_OVER_UNDER_CROP:
-    case ICAP_EXT_OVER_UNDER_CROPSIZE:
-    case ICAP_EXT_OVUDCROP: return updatePostOverUnderCrop(capId);
     case ICAP_SUPPORTEDSIZES: return updatePostSupportedsizes(callMode);
     case ICAP_AUTOMATICCOLORENABLED: return updatePostAutomaticcolorenabled(callMode);
     case ICAP_EXT_PAPERWIDTH:
@@ -87,6 +61,39 @@ TW_INT16 CTWAINDS_Vondra::updatePostDependencies(TW_UINT16 msg, TW_UINT16 capId,
         if (gui) adjustFdRsPsCaps();
         return updatePostPaperwidthlength(capId, callMode, true);
     case CAP_EXT_OUTERRORMSG: return updatePostOuterrormsg(true);
+    case CAP_ENDORSER:
+    case CAP_PRINTERENABLED:
+    case CAP_PRINTERSTRING:
+    case ICAP_EXT_ENDORSERCOUNTERSTEP:
+    case ICAP_EXT_DIGITALENDORSER:
+    case ICAP_EXT_ENDORSERSYNCHRONIZATION:
+    case INTERNAL_CAP_ENDORSER:
+    case INTERNAL_CAP_DIGITALENDORSER: return updatePostPrinter(capId);
+    case CAP_LANGUAGE: return updatePostLanguage();
+    case ICAP_EXT_CARRIERSHEET: return updatePostCarriersheet();
+    case ICAP_EXT_CARRIERSHEETTYPE: return updatePostCarriersheetType(callMode);
+    case ICAP_EXT_CARRIERSHEETMEDIA: return updatePostCarriersheetMedia();
+    case ICAP_EXT_CARRIERSHEETSPREADLIST:
+    case ICAP_EXT_CARRIERSHEETCLIPPINGLIST: return updatePostCarriersheetList(capId, callMode);
+    case ICAP_EXT_CARRIERSHEETCLIPPINGWIDTH:
+    case ICAP_EXT_CARRIERSHEETCLIPPINGLENGTH: return updatePostCarriersheetClippingSize(callMode);
+    case ICAP_EXT_SRGB:
+    case ICAP_EXT_SPLITIMAGE:
+    case ICAP_EXT_EDGECORRECTIONENABLED: return updatePostCarriersheetExclusion(capId);
+    case ICAP_EXT_A032: return updatePostScanmode();
+    case ICAP_EXT_A059: return updatePostCroppingPriority();
+    case ICAP_EXT_CROPPRIORITY: return updatePostCroppriority();
+    case ICAP_UNDEFINEDIMAGESIZE:
+    case ICAP_OVERSCAN:
+    case ICAP_AUTOMATICBORDERDETECTION:
+    case ICAP_AUTOMATICDESKEW:
+    case ICAP_EXT_BACKGROUNDCOLOR:
+    case ICAP_EXT_HOLEPUNCHREMOVAL: return updatePostEdgeFunctions(capId, callMode);
+    case ICAP_EXT_LENGTHDETECTION: return updatePostLengthdetection();
+    case ICAP_EXT_OVERSCAN: return updatePostExtOverscan();
+    case ICAP_EXT_OVER_UNDER_CROP:
+    case ICAP_EXT_OVER_UNDER_CROPSIZE:
+    case ICAP_EXT_OVUDCROP: return updatePostOverUnderCrop(capId);
     case ICAP_EXT_LONGPAGE:
     case ICAP_EXT_LONGPAGEWIDTH:
     case ICAP_EXT_LONGPAGELENGTH: return updatePostLongpagewidthlength(capId, callMode);

@@ -30,6 +30,7 @@ struct tagTW_EXT_RESETCOUNT;
 struct tagTW_EXT_EXISTINGSTATE;
 struct tagTW_EXT_CONSUMABLECOUNTER;
 struct _VD_ASSISTIMAGEIP;
+class AssistScanThread;
 
 // TWAIN states of a data-source object (the TWAIN state numbers).
 enum DS_State : int32_t {
@@ -473,13 +474,36 @@ public:
     bool updateAutomaticColorMode(bool fromEnabledRule, int callMode);
     TW_INT16 updatePostAutomaticcolorbylengthEnabled(int callMode);
     TW_INT16 updatePostAutomaticsensemedium(int callMode);
-    // Page-edge rules (source/caps/EdgeRules.cpp): border detection, deskew,
-    // undefined size, overscan, background and hole-punch removal exclude
-    // each other; length-detection presets; the over/under crop views.
+    // Carrier sheet, scan mode and cropping priority (source/caps/CarrierSheetRules.cpp).
+    TW_INT16 updatePostLanguage();
+    TW_INT16 updatePostCarriersheet();
+    TW_INT16 updatePostCarriersheetType(int callMode);
+    TW_INT16 updatePostCarriersheetMedia();
+    TW_INT16 updatePostCarriersheetList(TW_UINT16 capId, int callMode);
+    TW_INT16 updatePostCarriersheetClippingSize(int callMode);
+    TW_INT16 updatePostCarriersheetExclusion(TW_UINT16 capId);
+    TW_INT16 updatePostScanmode();
+    TW_INT16 updatePostCroppingPriority();
+    TW_INT16 updatePostCroppriority();
+    TW_INT16 beginCarrierSheetCascade();
+    TW_INT16 endCarrierSheetCascade();
+    TW_INT16 updateCarrierSheetSizes(int callMode, TW_INT16 result);
+    // Page-edge functions, length detection and over/under crop (source/caps/EdgeRules.cpp).
     TW_INT16 updatePostEdgeFunctions(TW_UINT16 capId, int callMode);
     TW_INT16 updatePostLengthdetection();
-    TW_INT16 updatePostOverscanPreset();
+    TW_INT16 updatePostExtOverscan();
     TW_INT16 updatePostOverUnderCrop(TW_UINT16 capId);
+    // Imprinter, digital endorser and the endorser record (source/caps/EndorserRules.cpp).
+    // The record is a tagTW_EXT_ENDORSER for DAT_EXT_ENDORSER and a
+    // tagTW_EXT_ENDORSER32 for any other DAT id.
+    TW_INT16 updatePostPrinter(TW_UINT16 capId);
+    TW_INT16 setEndorserCapsByDatToKvrtwain();
+    TW_INT16 adjustInternalEndorser();
+    TW_INT16 EndorserConvertUnit(TW_UINT16 dat, void* record);
+    // Camera order and stream exchange (source/caps/CameraOrder.cpp).
+    TW_INT16 adjustCameraOrderForGUI(bool useCameraOrder);
+    bool exchangePStream(TW_UINT16 first, TW_UINT16 second, int side, bool useCameraOrder);
+    bool exchangeVStream(TW_UINT16 first, TW_UINT16 second);
     // Services of the camera, pre-scan and other rule modules the rules call.
     bool setFalseAllCamera(int side);
     bool setFalseAllCameraCore(int side, bool feeder);
@@ -606,6 +630,35 @@ public:
     // device status; messageId is never written.
     void checkQueueErrCodeKvrtwainOpration(const uint32_t* code, TW_UINT16* returnCode, TW_UINT16* conditionCode,
                                            uint32_t* messageId);
+
+    // ---- scan, preview and assisted-scan entry points, camera selection
+    //      (source/core/ScanEntryPoints.cpp) ----
+    // Scan starts of the settings window: the capabilities brought into
+    // agreement, then the engine's ordinary (or assisted) scan; false when the
+    // engine could not start (its condition code set).
+    bool StartScanning();
+    bool StartAssisting();
+    // The preview lock, held by the preview thread for one preview scan.
+    void LockPreview();
+    void UnlockPreview();
+    // True while another thread holds the preview lock.
+    bool IsPreviewing();
+    void SetAssistStep(TW_UINT16 capId, TW_INT16 value);
+    void EndAssistGUI();
+    void* GetCurrentParentWnd();
+    bool Connect(AssistScanThread* thread);
+    // The progress dialog of a scan without the settings window.
+    void displayIndicator();
+    void destroyIndicator();
+    void countUpIndicator(_VD_IMAGEDATAVIP* page);
+    // Whether the application runs in the brevik mode (by its product name).
+    bool IsBrevikMode();
+    int getRqmxCheck();
+    // The three steps of a camera selection: 0 (or TWRC_SUCCESS) when the
+    // step passes; a refusal stores the condition code.
+    short IsInputName(TW_FILESYSTEM* fs);
+    short checkPixelTypeEnabled(TW_FILESYSTEM* fs);
+    short targetSurfaceSetting(TW_FILESYSTEM* fs);
 
     // ---- notifications to the application ----
     bool DoXferReadyEvent();

@@ -73,7 +73,6 @@ short CTWAINDS_Vondra::disableDS(TW_USERINTERFACE* ui) { return MinimalWorker(th
 short CTWAINDS_Vondra::enableDS(TW_USERINTERFACE* ui) { return MinimalWorker(this, S4, ui); }
 short CTWAINDS_Vondra::enableDSOnly(TW_USERINTERFACE* ui) { return MinimalWorker(this, S4, ui); }
 short CTWAINDS_Vondra::getXferGroup(TW_UINT32* group) { return MinimalWorker(this, S4 | S5 | S6, group); }
-short CTWAINDS_Vondra::changeDirectory(TW_FILESYSTEM* fs, int) { return MinimalWorker(this, S4, fs); }
 
 short CTWAINDS_Vondra::getImageInfo(TW_IMAGEINFO* info) { return MinimalWorker(this, S6 | S7, info); }
 short CTWAINDS_Vondra::getImageLayout(TW_IMAGELAYOUT* l) { return MinimalWorker(this, S4 | S5 | S6 | S7, l); }
@@ -96,18 +95,9 @@ static bool NotBuiltFalse() {
     return false;
 }
 
-// Least forms of the endorser record services and of the camera order:
-// not built, TWCC_BUMMER.
-TW_INT16 CTWAINDS_Vondra::EndorserDatErrChk(TW_UINT16, void*) { return refuse(TWCC_BUMMER); }
-TW_INT16 CTWAINDS_Vondra::EndorserDatToCaps(TW_UINT16, void*) { return refuse(TWCC_BUMMER); }
-TW_INT16 CTWAINDS_Vondra::EndorserCapsToDat(TW_UINT16, void*) { return refuse(TWCC_BUMMER); }
-TW_INT16 CTWAINDS_Vondra::adjustCameraOrder(bool) { return refuse(TWCC_BUMMER); }
 
 // Least form of the feed-type switch of the device settings: not built.
 bool CTWAINDS_Vondra::setFeedType(bool, bool) { return NotBuiltFalse(); }
-
-// Least form of the error-message rule: not built, TWCC_BUMMER.
-TW_INT16 CTWAINDS_Vondra::updatePostOuterrormsg(bool) { return refuse(TWCC_BUMMER); }
 
 // The current value of the container that serves capId now (integer,
 // range or boolean). False when there is none (the lookup's condition code
@@ -137,49 +127,6 @@ bool CTWAINDS_Vondra::setProfileIdCapability(uint32_t profileId) {
         return false;
     }
     return true;
-}
-
-// The largest current Y resolution of the streams the next scan reads: the
-// sides by the setting mode, the streams of a side by its multi-image mode.
-// A missing container or value gives TWCC_BUMMER and leaves out alone.
-short CTWAINDS_Vondra::getMaxResolution(float* out) {
-    if (!out) return refuse(TWCC_BADVALUE);
-    std::vector<int> streams;
-    for (int side = 0; side < 2; ++side) {
-        if ((m_SettingMode == SETTING_FRONT && side == 1) || (m_SettingMode == SETTING_BACK && side == 0)) continue;
-        const int e = side * 3;
-        const auto enabled = [&](int capset, int pixel) { return m_CameraEnabled[capset * 6 + e + pixel] != 0; };
-        switch (m_MultiImageMode[side]) {
-        case 2:
-            for (int capset = 0; capset < 3; ++capset)
-                for (int pixel = 0; pixel < 3; ++pixel)
-                    if (enabled(capset, pixel)) streams.push_back(3 + 6 * capset + e + pixel);
-            break;
-        case 3: streams.insert(streams.end(), {3 + e, 5 + e}); break;
-        case 4: streams.insert(streams.end(), {4 + e, 5 + e}); break;
-        case 5: streams.insert(streams.end(), {3 + e, 4 + e}); break;
-        case 6: streams.insert(streams.end(), {3 + e, 4 + e, 5 + e}); break;
-        case 7:
-            streams.push_back(3 + e + m_ColorByLengthStreams[side][0]);
-            streams.push_back(9 + e + m_ColorByLengthStreams[side][1]);
-            break;
-        default: streams.push_back(enabled(0, 0) ? 3 + e : enabled(0, 1) ? 4 + e : 5 + e); break;
-        }
-    }
-    float best = 0.0f;
-    for (int stream : streams) {
-        CTWAINContainer* c = findCapfromMultimap(ICAP_YRESOLUTION, static_cast<TARGET_STREAM>(stream), FEEDMEDIA_CURRENT);
-        float value = 0.0f;
-        bool read = false;
-        if (c && c->GetContainerKind() == CONTAINER_KIND_FIX32RANGE)
-            read = static_cast<CTWAINContainerFix32Range*>(c)->GetCurrent(value);
-        else if (c && c->GetContainerKind() == CONTAINER_KIND_FIX32)
-            read = static_cast<CTWAINContainerFix32*>(c)->GetCurrent(value);
-        if (!read) return refuse(TWCC_BUMMER);
-        best = std::max(best, value);
-    }
-    *out = best;
-    return TWRC_SUCCESS;
 }
 
 void CTWAINDS_Vondra::ResetOffMode() {}

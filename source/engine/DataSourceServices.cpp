@@ -23,7 +23,7 @@ namespace scan_push {
 TW_UINT16 ScanctlOnlineCheck(CTWAINDS_Vondra*) { return NotBuilt(); }
 TW_UINT16 GetManualFeedMode(CTWAINDS_Vondra*) { return NotBuilt(); }
 TW_UINT16 SetMaxResolutionAndPapersizeCaps(CTWAINDS_Vondra*) { return NotBuilt(); }
-TW_UINT16 SetEndorserCapsByDat(CTWAINDS_Vondra*) { return NotBuilt(); }
+TW_UINT16 SetEndorserCapsByDat(CTWAINDS_Vondra* ds) { return static_cast<TW_UINT16>(ds->setEndorserCapsByDatToKvrtwain()); }
 TW_UINT16 SetSynchronusEjection(CTWAINDS_Vondra*) { return NotBuilt(); }
 TW_UINT16 ChangeCacheMode(CTWAINDS_Vondra*, int) { return NotBuilt(); }
 TW_UINT16 SetMsgMode(CTWAINDS_Vondra*) { return NotBuilt(); }
@@ -37,5 +37,5 @@ TW_UINT16 SetVerticalLineReduction(CTWAINDS_Vondra*) { return NotBuilt(); }
 }  // namespace scan_push
 
 bool GetAutoScanMode(CTWAINDS_Vondra*) { return false; }
-bool IsBrevikMode(CTWAINDS_Vondra*) { return false; }
+bool IsBrevikMode(CTWAINDS_Vondra* ds) { return ds && ds->IsBrevikMode(); }
 int GetAutodiscardBlankPagesMode(CTWAINDS_Vondra*) { return 0; }

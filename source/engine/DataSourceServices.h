@@ -37,7 +37,7 @@ TW_UINT16 SetVerticalLineReduction(CTWAINDS_Vondra* ds);
 // The automatic scan mode of the source: false (off) until the source
 // offers it.
 bool GetAutoScanMode(CTWAINDS_Vondra* ds);
-// Whether the source runs in the brevik mode: false until offered.
+// Whether the source runs in the brevik mode (CTWAINDS_Vondra::IsBrevikMode).
 bool IsBrevikMode(CTWAINDS_Vondra* ds);
 // The source's mode of discarding blank pages: 0 until offered.
 int GetAutodiscardBlankPagesMode(CTWAINDS_Vondra* ds);

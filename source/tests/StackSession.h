@@ -9,6 +9,7 @@
 #include "source/core/CustomVocabulary.h"
 
 #include "platform/testsupport/TestSupport.h"
+#include "source/tests/ScannerInfoFile.h"
 #include "platform/twain/tests/TwainTestSupport.h"
 #include "platform/ui/MessageBox.h"
 
@@ -34,13 +35,7 @@ protected:
         plat::ClearShownMessageBoxes();
         twtest::UseTestSources();
         TW_IDENTITY loader = twtest::App("Loader").id;
-        const std::string idFile = plat::test::MakeTempDir() + "/models.id";
-        ASSERT_TRUE(plat::test::WriteFile(idFile, std::to_string(kSimulatedModel) + ",Model Under Test\n"));
-        std::vector<char> rec(sizeof(tagTW_EXT_SCANNERINFO) + idFile.size() + 1, 0);
-        const tagTW_EXT_SCANNERINFO info{kSimulatedModel, 0, 0, 1};
-        std::memcpy(rec.data(), &info, sizeof info);
-        std::memcpy(rec.data() + sizeof info, idFile.c_str(), idFile.size() + 1);
-        ASSERT_EQ(DS_Entry(&loader, DG_CONTROL, DAT_EXT_SCANNERINFOFILE_ID, MSG_SET, rec.data()), TWRC_SUCCESS);
+        ASSERT_EQ(twtest::SetScannerFromIdFile(&loader, kSimulatedModel), TWRC_SUCCESS);
         ASSERT_EQ(app_.OpenDsm(), TWRC_SUCCESS);
         ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_GETFIRST, &src_), TWRC_SUCCESS);
         ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_OPENDS, &src_), TWRC_SUCCESS) << app_.Status();
@@ -110,13 +105,7 @@ protected:
     // Opens the source object (model 0, the simulated scanner).
     void Open() {
         TW_IDENTITY loader = InProcessApp(598);
-        const std::string idFile = plat::test::MakeTempDir() + "/models.id";
-        ASSERT_TRUE(plat::test::WriteFile(idFile, std::to_string(kSimulatedModel) + ",Simulated\n"));
-        std::vector<char> rec(sizeof(tagTW_EXT_SCANNERINFO) + idFile.size() + 1, 0);
-        const tagTW_EXT_SCANNERINFO info{kSimulatedModel, 0, 0, 1};
-        std::memcpy(rec.data(), &info, sizeof info);
-        std::memcpy(rec.data() + sizeof info, idFile.c_str(), idFile.size() + 1);
-        ASSERT_EQ(DS_Entry(&loader, DG_CONTROL, DAT_EXT_SCANNERINFOFILE_ID, MSG_SET, rec.data()), TWRC_SUCCESS);
+        ASSERT_EQ(twtest::SetScannerFromIdFile(&loader, kSimulatedModel), TWRC_SUCCESS);
         app = InProcessApp(741);
         ds = std::make_unique<CTWAINDS_Vondra>(app);
         ASSERT_EQ(ds->Initialize(), 0);

@@ -251,11 +251,7 @@ bool getPrinterVerticalOffsetMax(CTWAINDS_Vondra* ds, TW_UINT32& maximum) {
 }
 bool isSettableCapValue(CTWAINDS_Vondra* ds, TW_UINT16 capId, float value) { return ds->isSettableCapValue(capId, value); }
 bool copyCapsFromCurrentStreamToOtherStreams(CTWAINDS_Vondra* ds) { return ds->copyCapsFromCurrentStreamToOtherStreams(); }
-// Least form of the camera-order module's GUI adjustment: not built.
-TW_INT16 adjustCameraOrderForGUI(CTWAINDS_Vondra*, bool) {
-    twsource::setConditionCode(TWCC_BUMMER);
-    return TWRC_FAILURE;
-}
+TW_INT16 adjustCameraOrderForGUI(CTWAINDS_Vondra* ds, bool flag) { return ds->adjustCameraOrderForGUI(flag); }
 bool setValueOneCamera(CTWAINDS_Vondra* ds, int capset, int side, int pixel, bool on) {
     return ds->setValueOneCamera(capset, side, pixel, on);
 }

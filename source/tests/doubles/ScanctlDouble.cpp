@@ -16,6 +16,9 @@
 //   DAT_EXT_EEPROMDATA (0x8012) / MSG_GET        -> every byte of the caller's buffer set to
 //                                                   KORVANE_SCANCTL_DOUBLE_EEPROM (decimal; unset: 0)
 //   DAT_USERINTERFACE / MSG_ENABLEDS, MSG_DISABLEDS -> success
+//   DAT_EXT_ENDORSER (0x8003) / MSG_GET, MSG_SET  -> the 104-byte imprinter record kept
+//                                                   here (zero at load, Stamp 1), read
+//                                                   back by ScanctlDoubleEndorserRecord
 //   anything else                                -> TWRC_FAILURE, TWCC_BADPROTOCOL
 // The environment variable KORVANE_SCANCTL_DOUBLE_FAIL names one DAT
 // ("SCANNERINFO", "ENTRYPOINT", "OPENDS" or "ENABLEDS") that fails instead, with
@@ -111,6 +114,7 @@ TW_UINT16 g_lastCondition = TWCC_SUCCESS;
 TW_UINT16 g_scannerId = 0;
 TW_ENTRYPOINT g_entry{};
 std::mutex g_panelLock;
+uint8_t g_endorser[104] = {0, 0, 0, 0, 0, 0, 1};  // DAT_EXT_ENDORSER record; Stamp (byte 6) 1
 uint8_t g_panel = 0;
 uint32_t g_panelAnswers = 0;  // answers left with g_panel; 0 for all
 uint32_t g_hwStatusCalls = 0;
@@ -588,6 +592,13 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
         std::memset(buffer, env ? static_cast<int>(std::strtoul(env, nullptr, 10)) : 0, size);
         return TWRC_SUCCESS;
     }
+    if (DAT == 0x8003 && (MSG == MSG_GET || MSG == MSG_SET)) {  // DAT_EXT_ENDORSER
+        if (!data) return Fail(TWCC_BADVALUE);
+        std::lock_guard<std::mutex> g(g_panelLock);
+        if (MSG == MSG_GET) std::memcpy(data, g_endorser, sizeof g_endorser);
+        else std::memcpy(g_endorser, data, sizeof g_endorser);
+        return TWRC_SUCCESS;
+    }
     if (DAT == DAT_SETUPMEMXFER && MSG == MSG_GET) {
         if (!data) return Fail(TWCC_BADVALUE);
         *static_cast<TW_SETUPMEMXFER*>(data) = TW_SETUPMEMXFER{256, 65536, 1024};
@@ -605,6 +616,12 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
         return TWRC_SUCCESS;
     }
     return Fail(TWCC_BADPROTOCOL);
+}
+
+// The imprinter record as the source last set it (104 bytes into out).
+extern "C" __attribute__((visibility("default"))) void ScanctlDoubleEndorserRecord(uint8_t* out) {
+    std::lock_guard<std::mutex> g(g_panelLock);
+    std::memcpy(out, g_endorser, sizeof g_endorser);
 }
 
 // The number of MSG_DISABLEDS received since the library was loaded.

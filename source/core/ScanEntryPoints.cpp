@@ -1,0 +1,225 @@
+// The members the settings window, the scan engine and the transfer code call
+// that are not triplets: scan and assisted-scan starts, the preview lock, the
+// progress indicator, and the camera selection of DAT_FILESYSTEM, with which
+// an application addresses the capabilities of one camera by name.
+#include "source/core/CTWAINDS_Vondra.h"
+
+#include "gui/twsourcegui/TwsourceGui.h"
+#include "source/caps/CapabilityContainer.h"
+#include "source/caps/CapabilityContainerHelpers.h"
+#include "source/core/ConditionCode.h"
+#include "source/core/CustomVocabulary.h"
+#include "source/core/CyclicLog.h"
+#include "source/core/DsmMemory.h"
+#include "source/engine/EngineRecords.h"
+#include "source/engine/ExtImageInfo.h"
+#include "source/engine/ScanEngine.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kClassProtocol = 9;
+constexpr uint32_t kLogChangeDirectoryStart = 1042;
+constexpr uint32_t kLogChangeDirectoryEnd = 1043;
+constexpr uint32_t kSequenceError = 0xC0000407;
+constexpr uint32_t kBadValue = 0xC0000408;
+constexpr TW_UINT16 kExtInfoPageNumber = 0x8809;  // the page count the progress dialog shows
+constexpr char kBrevikProduct[] = "Zorq Orlami PRO (Brevik mode)";
+
+// The words of a camera name and what they select.
+struct NameWord {
+    const char* word;
+    int value;
+};
+constexpr NameWord kPixelWords[] = {{"Bitonal", 0}, {"Gray", 1}, {"Color", 2}};  // colour mode and TWPT_*
+constexpr NameWord kSideWords[] = {{"Both", 0}, {"Top", 1}, {"Bottom", 2}};     // TWCS_*
+constexpr const char* kSuffixes[] = {"", "_Ext1", "_Ext2"};                        // capset mode 0, 1, 2
+
+bool Contains(const char* name, const char* word) { return std::strstr(name, word) != nullptr; }
+
+// The first word of the table found in name (in table order); -1 when none is.
+template <size_t N>
+int WordIn(const char* name, const NameWord (&words)[N]) {
+    for (const NameWord& w : words)
+        if (Contains(name, w.word)) return w.value;
+    return -1;
+}
+
+// The InputName as a bounded C string.
+std::string InputNameOf(const TW_FILESYSTEM* fs) {
+    return std::string(fs->InputName, strnlen(fs->InputName, sizeof fs->InputName));
+}
+
+}  // namespace
+
+// ---- scan and assisted-scan starts ----
+
+bool CTWAINDS_Vondra::StartScanning() {
+    adjustCapabilitySet(false);  // its result does not stop the scan
+    return m_ScanEngine && m_ScanEngine->Start(m_Bridge, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
+bool CTWAINDS_Vondra::StartAssisting() {
+    adjustCapabilitySet(false);
+    return m_ScanEngine && m_ScanEngine->Start(m_Bridge, nullptr, nullptr, nullptr, nullptr, 2);
+}
+
+// ---- preview lock ----
+
+void CTWAINDS_Vondra::LockPreview() {
+    if (m_PreviewLock) m_PreviewLock->lock();
+}
+
+void CTWAINDS_Vondra::UnlockPreview() {
+    if (m_PreviewLock) m_PreviewLock->unlock();
+}
+
+bool CTWAINDS_Vondra::IsPreviewing() {
+    if (!m_PreviewLock || !m_PreviewLock->try_lock()) return m_PreviewLock != nullptr;
+    m_PreviewLock->unlock();
+    return false;
+}
+
+// ---- assisted scan, forwarded ----
+
+void CTWAINDS_Vondra::SetAssistStep(TW_UINT16 capId, TW_INT16 value) {
+    if (m_ScanEngine) m_ScanEngine->SetAssistValue(capId, static_cast<TW_UINT16>(value));
+}
+
+void CTWAINDS_Vondra::EndAssistGUI() {
+    if (m_UI) m_UI->CloseAssistedScan();
+}
+
+void* CTWAINDS_Vondra::GetCurrentParentWnd() { return m_UI ? m_UI->GetCurrentHandle() : nullptr; }
+
+bool CTWAINDS_Vondra::Connect(AssistScanThread* thread) { return m_UI && m_UI->Connect(thread); }
+
+// ---- progress indicator ----
+
+void CTWAINDS_Vondra::displayIndicator() {
+    if (m_ShowUI != 0 || !m_Indicators || m_AssistActive || IsPreviewing() || m_hCancelDlg) return;
+    if (m_UI) m_hCancelDlg = m_UI->ShowCancelDialog();
+}
+
+void CTWAINDS_Vondra::destroyIndicator() {
+    uint32_t on = 0;
+    if (getCurrentCapValue(CAP_INDICATORS, CALLMODE_GUI, &on) && on && m_UI) m_UI->CancelScan();
+}
+
+void CTWAINDS_Vondra::countUpIndicator(_VD_IMAGEDATAVIP* page) {
+    uint32_t on = 0;
+    if (!page || !page->extInfo || !m_UI || !getCurrentCapValue(CAP_INDICATORS, CALLMODE_GUI, &on) || !on) return;
+    const int at = FindExtImageInfo(kExtInfoPageNumber, page->extInfo);
+    if (at >= 0) m_UI->SetPageNo(static_cast<int>(page->extInfo->Info[at].Item));
+}
+
+// ---- other queries ----
+
+bool CTWAINDS_Vondra::IsBrevikMode() { return std::strcmp(m_AppIdentity.ProductName, kBrevikProduct) == 0; }
+
+int CTWAINDS_Vondra::getRqmxCheck() {
+    uint32_t v = 0;
+    return getCurrentCapValue(ICAP_EXT_RQMX_CHECK, CALLMODE_GUI, &v) ? static_cast<int>(v) : 0;
+}
+
+// ---- camera selection (DAT_FILESYSTEM / MSG_CHANGEDIRECTORY) ----
+
+short CTWAINDS_Vondra::IsInputName(TW_FILESYSTEM* fs) {
+    const std::string name = InputNameOf(fs);
+    for (const char* suffix : kSuffixes)
+        for (const NameWord& pixel : kPixelWords)
+            for (const NameWord& side : kSideWords)
+                if (name == std::string("/Camera_") + pixel.word + "_" + side.word + suffix) return 0;
+    return 1;
+}
+
+short CTWAINDS_Vondra::checkPixelTypeEnabled(TW_FILESYSTEM* fs) {
+    CTWAINContainer* pixel = findCapability(ICAP_PIXELTYPE, true, CALLMODE_GUI);
+    if (!pixel) return refuse(TWCC_BUMMER);
+    TW_CAPABILITY cap{ICAP_PIXELTYPE, TWON_DONTCARE16, nullptr};
+    if (GetCapContainer(&cap) != TWRC_SUCCESS || !cap.hContainer) {
+        if (cap.hContainer) _DSM_Free(cap.hContainer);
+        return refuse(TWCC_LOWMEMORY);
+    }
+    const auto* p = static_cast<const uint8_t*>(_DSM_LockMemory(cap.hContainer));
+    if (!p) {
+        _DSM_Free(cap.hContainer);
+        return refuse(TWCC_LOWMEMORY);
+    }
+    const int wanted = WordIn(InputNameOf(fs).c_str(), kPixelWords);
+    bool offered = false;
+    if (wanted >= 0 && cap.ConType == TWON_ENUMERATION) {
+        TW_UINT16 itemType = 0;
+        TW_UINT32 count = 0;
+        std::memcpy(&itemType, p, 2);
+        std::memcpy(&count, p + 2, 4);
+        const TW_UINT32 width = GetItemSize(itemType);
+        for (TW_UINT32 i = 0; width && i < count && !offered; ++i) {
+            TW_UINT32 item = 0;
+            std::memcpy(&item, p + 14 + i * width, width < 4 ? width : 4);
+            offered = item == static_cast<TW_UINT32>(wanted);
+        }
+    } else if (wanted >= 0 && cap.ConType == TWON_ONEVALUE) {
+        TW_UINT32 item = 0;
+        std::memcpy(&item, p + 2, 4);
+        offered = (item & 0xFFFF) == static_cast<TW_UINT32>(wanted);
+    }
+    _DSM_UnlockMemory(cap.hContainer);
+    _DSM_Free(cap.hContainer);
+    return offered ? TWRC_SUCCESS : refuse(TWCC_BADVALUE);
+}
+
+short CTWAINDS_Vondra::targetSurfaceSetting(TW_FILESYSTEM* fs) {
+    const std::string name = InputNameOf(fs);
+    const int side = getCurrentSide();
+    const int32_t savedCapset = m_CapsetMode[side], savedColour = m_ColorMode[side];
+    const int cameraSide = WordIn(name.c_str(), kSideWords);
+    if (cameraSide >= 0 && SetOneValueCapability(this, CAP_CAMERASIDE, static_cast<TW_UINT32>(cameraSide)) != TWRC_SUCCESS)
+        return 1;
+    setCapsetMode(Contains(name.c_str(), "Ext1") ? CAPSET_MODE_1 : Contains(name.c_str(), "Ext2") ? CAPSET_MODE_2 : CAPSET_MODE_0);
+    CTWAINContainer* pixel = findCapability(ICAP_PIXELTYPE, true, CALLMODE_GUI);
+    if (!pixel || pixel->GetContainerKind() != CONTAINER_KIND_INT) {
+        const int now = getCurrentSide();
+        m_CapsetMode[now] = savedCapset;
+        m_ColorMode[now] = savedColour;
+        return 1;
+    }
+    const int type = WordIn(name.c_str(), kPixelWords);
+    if (type < 0) return 0;
+    setColorMode(static_cast<COLOR_MODE>(type));
+    // The stream of the selected camera serves the lookup now.
+    pixel = findCapability(ICAP_PIXELTYPE, true, CALLMODE_GUI);
+    if (pixel && pixel->GetContainerKind() == CONTAINER_KIND_INT)
+        static_cast<CTWAINContainerInt*>(pixel)->SetCurrent(static_cast<TW_UINT32>(type));
+    return 0;
+}
+
+short CTWAINDS_Vondra::changeDirectory(TW_FILESYSTEM* fs, int callMode) {
+    twsource::outputStCyclicLog(kLogChangeDirectoryStart);
+    auto end = [](short rc) {
+        twsource::outputEdCyclicLog(kLogChangeDirectoryEnd, rc);
+        return rc;
+    };
+    auto refused = [&](TW_UINT16 cc, uint32_t code, int location) {
+        if (GetMessageLevel() == 2) displayErrMsg(kClassProtocol, static_cast<int>(code), location, code);
+        if (cc != TWCC_SUCCESS) twsource::setConditionCode(static_cast<short>(cc));
+        return end(TWRC_FAILURE);
+    };
+    if (m_State != DS_STATE_OPEN) return refused(TWCC_SEQERROR, kSequenceError, 0x81A2C);
+    if (!fs) return refused(TWCC_BADVALUE, kBadValue, 0x81A37);
+    if (IsInputName(fs) != 0) return refused(TWCC_BADVALUE, kBadValue, 0x81A45);
+    if (checkPixelTypeEnabled(fs) != TWRC_SUCCESS) return refused(TWCC_SUCCESS, kBadValue, 0x81A55);
+    if (targetSurfaceSetting(fs) != 0) {
+        twsource::setConditionCode(TWCC_BUMMER);
+        return end(TWRC_FAILURE);
+    }
+    if (getMultiImageMode() == MULTIIMAGE_OFF) setMultiImageMode(MULTIIMAGE_SINGLE);
+    if (callMode == CALLMODE_APPLICATION && IsChangeZoneCropMode() && (getFrameMode() & 1) == 0 &&
+        SetOneValueCapability(this, ICAP_EXT_FRAMEMODE, static_cast<TW_UINT32>(getFrameMode()) | 1u) != TWRC_SUCCESS) {
+        twsource::setConditionCode(TWCC_BUMMER);
+        return end(TWRC_FAILURE);
+    }
+    return end(TWRC_SUCCESS);
+}
