@@ -1,0 +1,24 @@
+// Calls on the support library's scanner object. The class is the one
+// definition that the support libraries and this source share; only its
+// operations are called here, never its construction.
+#include "vazazu/scanctl/core/ScannerObjectCalls.h"
+
+#include "vazazu/scanctl/binding/SupportBinding.h"
+
+#include "modelsupport/tamorcap/scanner/ScanFunc.h"
+
+namespace {
+CScanFunc* ScannerObject() { return IsSupportDllBound() ? static_cast<CScanFunc*>(DeviceHandle) : nullptr; }
+}  // namespace
+
+int ResetDeviceCounters(DWORD pad, DWORD brake, DWORD separator, DWORD inkBits, DWORD pick, DWORD commit) {
+    CScanFunc* s = ScannerObject();
+    if (s == nullptr) return 0;
+    return s->ReadWriteEEPROMBlock(pad != 0, brake != 0, separator != 0, inkBits, pick != 0, commit != 0) ? 1 : 0;
+}
+
+int ReadDeviceCountBlock(void* out, WORD length) {
+    CScanFunc* s = ScannerObject();
+    if (s == nullptr || out == nullptr) return 0;
+    return s->ReadCount(out, length) ? 1 : 0;
+}
