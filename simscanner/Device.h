@@ -99,7 +99,10 @@ struct DeviceState {
     uint8_t endorser[8];       // last ENDORSER record (4 or 6 bytes)
     uint8_t firstReadDate[8];  // "FIRST READ DATE " bytes 16-22, first write kept
     uint8_t sense[18];         // sense of the last CHECK CONDITION, for REQUEST SENSE
-    uint8_t reserved0[2];
+    // The hardware status of the last stopped sheet: byte 7 (error code:
+    // kHwErrorJam or the panel letter 'U' of a double feed) and byte 6 (bit 0:
+    // a double feed noted). Cleared by the next sheet fed and by "reset".
+    uint8_t hardwareError[2];
     char folder[512];          // "pages folder" path
     uint8_t diagAnswer[kDiagAnswerMax];
     uint8_t eeprom[kEepromSize];  // working setting memory (the committed copy is kept beside the state)
@@ -116,6 +119,11 @@ struct DeviceState {
 static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 2 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
                                         kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download),
               "DeviceState is a file record");
+
+inline constexpr uint8_t kHwErrorJam = 33;  // hardware status byte 7 after a jam
+
+// Notes the condition that stopped a sheet in the hardware status.
+void NoteStoppedSheet(DeviceState& st, uint32_t condition);
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
 inline constexpr uint32_t kStateVersion = 3;

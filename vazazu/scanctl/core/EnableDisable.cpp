@@ -7,7 +7,9 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapStore.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/core/ConsumableCheck.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/core/JpegPixelTypes.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/devices/DeviceMutex.h"
@@ -154,6 +156,7 @@ TW_UINT16 EnableWithoutDialog() {
         ReleaseCommandMutexHold();
         return TWRC_SUCCESS;
     }
+    NotifyErrorGuide(nullptr);  // the guide learns the product that starts a job
     if (CurrentModelRecord.NoObjectPosition == 0 && !IsAdfSource() && !IsModelCapabilityBit(0x80000038))
         supportlib::SC_ObjectPosition(DeviceHandle, 0);
     if ((GetImageOutputMode() & kOutputModeCodeMask) == 22) {
@@ -231,6 +234,10 @@ WORD DisableDataSource() {
     } else {
         plat::ProcessWidgetEvents();
         EndRamCacheBatch();
+        // The guide hears the last page count and the end of the job.
+        const ErrorGuideJobCounters& job = ErrorGuideJob();
+        if (job.pagesRead != job.pagesReported) NotifyErrorGuideJobState(2, job.pagesRead);
+        if (IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(4, 0);
         if (DeviceHandle) ResetImagesPerSheet();
         CSourceDlg::Instance().Destroy();
         ScanctlModule().mainWindow = nullptr;
@@ -284,9 +291,15 @@ void RunDeferredSettingsStep() {
 }
 
 void RunDeferredScanStart(DeferredScanForm) {
-    // The maintenance and consumable check is not built: nothing asks the
-    // user, so the job is never cancelled here.
-    TakeFlag(&DeferredFlags::scanStart, true);
+    if (!TakeFlag(&DeferredFlags::scanStart, true)) return;
+    // The consumable check, quiet while error messages are off; the user's
+    // stop ends the job as a deferred cancel.
+    if (ShowDeviceStatusMessage(0, WorkingParam.OutErrorMsg ? 0 : -1) == 0) {
+        DeferredFlags& f = Flags();
+        plat::EnterCriticalSection(&f.lock);
+        f.cancel = 1;
+        plat::LeaveCriticalSection(&f.lock);
+    }
 }
 
 void RunDeferredMultiImageStep() { TakeFlag(&DeferredFlags::multiImage, false); }

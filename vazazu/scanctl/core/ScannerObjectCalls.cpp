@@ -7,17 +7,22 @@
 
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
 
+// The object's dynamic type lives in the support library, whose type
+// information this module does not link: the calls are left out of the
+// sanitizer's dynamic-type check.
+#define SCANCTL_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+
 namespace {
 CScanFunc* ScannerObject() { return IsSupportDllBound() ? static_cast<CScanFunc*>(DeviceHandle) : nullptr; }
 }  // namespace
 
-int ResetDeviceCounters(DWORD pad, DWORD brake, DWORD separator, DWORD inkBits, DWORD pick, DWORD commit) {
+SCANCTL_NO_VPTR_CHECK int ResetDeviceCounters(DWORD pad, DWORD brake, DWORD separator, DWORD inkBits, DWORD pick, DWORD commit) {
     CScanFunc* s = ScannerObject();
     if (s == nullptr) return 0;
     return s->ReadWriteEEPROMBlock(pad != 0, brake != 0, separator != 0, inkBits, pick != 0, commit != 0) ? 1 : 0;
 }
 
-int ReadDeviceCountBlock(void* out, WORD length) {
+SCANCTL_NO_VPTR_CHECK int ReadDeviceCountBlock(void* out, WORD length) {
     CScanFunc* s = ScannerObject();
     if (s == nullptr || out == nullptr) return 0;
     return s->ReadCount(out, length) ? 1 : 0;
