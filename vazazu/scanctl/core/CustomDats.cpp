@@ -99,6 +99,9 @@ TW_UINT16 Inquiry(const TripletRecord& t) {
     if (!t.data) return Fail(TWCC_BADVALUE);
     auto* block = static_cast<BYTE*>(t.data);
     std::memcpy(block, DeviceInquiryBlock, sizeof DeviceInquiryBlock);
+    // The model record's lists point into the support library: without it
+    // (the source closed) the block goes out unmarked.
+    if (!IsSupportDllBound()) return TWRC_SUCCESS;
     const ScannerTableEntry& m = CurrentModelRecord;
     if (m.DuplexCapable != 0 && IsModelCapabilityBit(0x8000003A)) MarkProductLetter(block, 'd');
     if (SourceOptions().ModifyProductID != 0) {
