@@ -36,7 +36,6 @@ namespace {
 
 using namespace vendordat;
 
-constexpr TW_UINT16 kLastServedDat = 0x8016;
 constexpr TW_UINT16 kNetworkInstances = 100;
 constexpr TW_UINT16 kCallerScannerControlSdk = 8;
 
@@ -207,8 +206,10 @@ TW_UINT16 StatusBlock(const TripletRecord& t) {
     if (t.DAT == kExtExistingState && (DeviceVpdBlock[43] & 0x08) == 0) return Fail(TWCC_SEQERROR);
     if (t.DAT == kExtConsumableCounter && (DeviceVpdBlock[43] & 0x10) == 0) return Fail(TWCC_SEQERROR);
     if (!t.data) return Fail(TWCC_BADVALUE);
-    DeviceSession session(1, 1);
-    if (const TW_UINT16 rc = session.Check(); rc != TWRC_SUCCESS) return rc;
+    if (ReopenScannerDevice() == 0) {
+        NotifyCloseDSRequest();
+        return Fail(TWCC_BUMMER);
+    }
     BYTE block[128] = {};
     WORD rc;
     size_t length = 128;
@@ -278,9 +279,8 @@ TW_UINT16 DatCustom(TripletRecord& t) {
     case kExtEepromData: return EepromData(t);
     case kExtReadCancel: return ReadCancel();
     default:
-        // DAT_EXT_DIAGNOSE, DAT_EXT_DETECTPAPERSIZE and the DATs above the
-        // served range: answered without any action.
-        (void)kLastServedDat;
+        // DAT_EXT_DIAGNOSE, DAT_EXT_DETECTPAPERSIZE and the DATs above
+        // 0x8016: answered without any action.
         return TWRC_SUCCESS;
     }
 }

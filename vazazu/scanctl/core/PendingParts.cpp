@@ -25,7 +25,6 @@ TW_UINT16 NotBuilt(TripletRecord&) {
 
 }  // namespace
 
-
 void ResetPerOpenTransferState() {
     ImagesPerSheetCount = 0;
     LastTransferStopped = 0;
@@ -35,8 +34,6 @@ void ResetPerOpenTransferState() {
 }
 
 int PanelDisableOnDevice(DWORD) { return 0; }
-
-
 
 WORD CurrentPageState() { return 0; }
 WORD FrontImageCountOfSheet() { return 0; }

@@ -39,9 +39,6 @@ void ResetPerOpenTransferState();
 // the value. Least form: the operation is not built; 0.
 int PanelDisableOnDevice(DWORD value);
 
-
-
-
 // The page size that the reading detected: pixels per line and lines; a
 // value below 1 was not detected.
 struct DetectedPageSize {
@@ -60,7 +57,6 @@ int GetCurrentPageImageInfo(TW_IMAGEINFO* info);
 // taken from its front side. Least form: no transfer runs; both 0.
 WORD CurrentPageState();
 WORD FrontImageCountOfSheet();
-
 
 // Prepares the scanner for the next sheet and starts it (scan/DeviceScanStart.cpp).
 // callerKind 2 for the read-ahead thread, else 0; displayA and displayB go to
