@@ -23,6 +23,7 @@
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/params/SlotRecordSets.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 
@@ -186,6 +187,7 @@ TW_UINT16 EnableWithoutDialog() {
 TW_UINT16 EnableDataSource(TW_USERINTERFACE& ui) {
     if (DsState != 4) return Fail(TWCC_SEQERROR, 19);
     TransferStopRequested = 0;
+    ScanState().ReadCancelRequest = 0;  // a read cancel ends one job, not the later ones
     g_ui.showUi = ui.ShowUI != 0;
     g_ui.parent = ui.hParent;
     g_ui.setupOnly = false;

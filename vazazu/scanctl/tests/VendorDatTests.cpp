@@ -354,8 +354,12 @@ TEST_F(VendorDatTest, ReadCancelDuringATransfer) {
     EXPECT_EQ(Call(kExtReadCancel, MSG_SET, nullptr), TWRC_SUCCESS);
     EXPECT_EQ(ScanState().ReadCancelRequest, 1u);
     EXPECT_EQ(TransferStopRequested, 1);
-    TW_UINT16 internal[4] = {};
-    EXPECT_EQ(Call(kExtInternalError, MSG_GET, internal), TWRC_SUCCESS);
+    // The cancel belongs to this job: the next one starts without it.
+    TW_USERINTERFACE off{};
+    ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    EXPECT_EQ(ScanState().ReadCancelRequest, 0u);
+    EXPECT_EQ(TransferStopRequested, 0);
 }
 
 }  // namespace
