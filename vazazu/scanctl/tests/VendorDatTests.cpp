@@ -122,6 +122,15 @@ TEST_F(VendorDatTest, HardwareStatusAfterARaisedJamAndDoubleFeed) {
     ASSERT_EQ(Call(kExtHwStatusVondra, MSG_GET, &status), TWRC_SUCCESS);
     EXPECT_EQ(status.byHwErrorCode, 33);
     EXPECT_EQ(status.byHwStatus & 0x01, 0);
+    // The last sense of the device: MEDIUM ERROR with the jam's ASC/ASCQ.
+    tagTW_EXT_STATUS sense{};
+    ASSERT_EQ(Call(kExtStatus, MSG_GET, &sense), TWRC_SUCCESS);
+    EXPECT_EQ(sense.ErrorCode, 3);
+    EXPECT_EQ(sense.AddInfo, 0x0180);
+    tagTW_EXT_STATUS2 sense2{};
+    ASSERT_EQ(Call(kExtStatus2, MSG_GET, &sense2), TWRC_SUCCESS);
+    EXPECT_EQ(sense2.ErrorCode, 3);
+    EXPECT_EQ(sense2.AddInfo, 0x0180);
 
     ASSERT_EQ(SimControl("doublefeed"), 0);
     EXPECT_NE(StartSheet(), 0);
