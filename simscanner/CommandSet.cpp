@@ -1,6 +1,7 @@
 #include "simscanner/CommandSet.h"
 
 #include "simscanner/Diagnostics.h"
+#include "simscanner/Eeprom.h"
 #include "simscanner/Hopper.h"
 #include "simscanner/ImageSource.h"
 #include "simscanner/ModePages.h"
@@ -228,6 +229,7 @@ void ReadImage(Device& dev, const Command& cmd, uint8_t id, uint32_t length, uin
     if (!s.sheetActive || side == s.sides.end()) return Fail(dev, r, Sense::Illegal(kAscSequenceError));
     if (st.condition == kConditionJam || st.condition == kConditionDoubleFeed) {
         Sense sense = Sense::Medium(st.condition == kConditionJam ? kAscqJam : kAscqDoubleFeed);
+        NoteStoppedSheet(st, st.condition);
         st.condition = kConditionNone;
         EndSheet(dev);
         return Fail(dev, r, sense);
@@ -383,12 +385,21 @@ void Endorser(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply&
     dev.dirty = true;
 }
 
-// Hardware status (all forms): byte 3 bit 0x80 = hopper empty, bit 0x20 =
-// cover open; every other byte 0.
+// Hardware status (0xC2, 0xC3, 0xC5): byte 3 bit 0x80 = hopper empty, bit
+// 0x20 = cover open; byte 6 bit 0 = a double feed noted, byte 7 = the error
+// code of the last stopped sheet ('U' for a double feed); every other byte
+// 0. GET HARDWARE STATUS 3 (0xC4) answers the consumable counters: the
+// "READ COUNT" block.
 void HardwareStatus(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply& r) {
-    uint8_t a[64] = {};
-    if (dev.state.hopperSheets == 0) a[3] |= 0x80;
-    if (CoverOpen(dev)) a[3] |= 0x20;
+    uint8_t a[128] = {};
+    if (cmd.cdb[0] == 0xC4) {
+        BuildCounterBlock(dev, a, kCounterBlockSize);
+    } else {
+        if (dev.state.hopperSheets == 0) a[3] |= 0x80;
+        if (CoverOpen(dev)) a[3] |= 0x20;
+        a[6] = dev.state.hardwareError[1];
+        a[7] = dev.state.hardwareError[0];
+    }
     std::memset(cmd.data, 0, cap);
     Answer(cmd, a, sizeof a, cap, r);
     r.transferred = cap;

@@ -249,6 +249,12 @@ void Device::SetSense(const Sense& s) {
     dirty = true;
 }
 
+void NoteStoppedSheet(DeviceState& st, uint32_t condition) {
+    const bool doubleFeed = condition == kConditionDoubleFeed;
+    st.hardwareError[0] = doubleFeed ? 'U' : kHwErrorJam;
+    st.hardwareError[1] = doubleFeed ? 0x01 : 0x00;
+}
+
 void ResetState(DeviceState& st, const DeviceConfig& config, bool keepMemories) {
     DeviceState fresh{};
     if (keepMemories) {

@@ -65,12 +65,14 @@ bool FeedSheet(Device& dev, const uint8_t* windowIds, uint32_t count, Sense& err
     // A raised jam or double feed stops this sheet and clears itself.
     if (st.condition == kConditionJam || st.condition == kConditionDoubleFeed) {
         error = Sense::Medium(st.condition == kConditionJam ? kAscqJam : kAscqDoubleFeed);
+        NoteStoppedSheet(st, st.condition);
         st.condition = kConditionNone;
         --st.hopperSheets;
         ++st.sheetsFed;
         CountSheet(dev);
         return false;
     }
+    st.hardwareError[0] = st.hardwareError[1] = 0;
     std::shared_ptr<const RgbPicture> picture;
     if (st.source == kSourceFolder) {
         std::string folder(st.folder, strnlen(st.folder, sizeof st.folder));

@@ -12,11 +12,11 @@ void PutU32(BYTE* at, DWORD v) {
     for (int i = 0; i < 4; ++i) at[i] = static_cast<BYTE>(v >> (8 * i));
 }
 
-bool Send(const void* record, DWORD size, uint32_t timeoutMs) {
+bool Send(const void* record, DWORD size, uint32_t timeoutMs, DWORD tag = kNoticeTag) {
     plat::HWND relay = plat::FindWindow(kRelayWindowClass, nullptr);
     if (!relay) return false;
     plat::COPYDATASTRUCT data{};
-    data.dwData = kNoticeTag;
+    data.dwData = tag;
     data.cbData = size;
     data.lpData = const_cast<void*>(record);
     return plat::SendCopyDataTimeout(relay, nullptr, data, timeoutMs, nullptr) != 0;
@@ -42,6 +42,10 @@ bool IsRelayRunning() { return plat::FindWindow(kRelayWindowClass, nullptr) != n
 
 bool SendErrorGuideRecord(const ErrorGuideRecord& record, uint32_t timeoutMs) {
     return Send(&record, sizeof record, timeoutMs);
+}
+
+int SendJobStateForm(const BYTE (&form)[kJobStateSize]) {
+    return Send(form, kJobStateSize, kSendTimeoutMs, kJobStateTag) ? 1 : 0;
 }
 
 int SendNoticeRecord(const BYTE (&record)[kRecordSize]) { return Send(record, kRecordSize, kSendTimeoutMs) ? 1 : 0; }

@@ -53,6 +53,17 @@ void BuildNoticeRecord(const DeviceNotice& notice, BYTE (&record)[kRecordSize]);
 // Whether a relay window is registered now.
 bool IsRelayRunning();
 
+// The job-state form: 80 bytes sent with WM_COPYDATA (dwData the tag) to
+// the same relay window. Bytes 0-15 the product name, u32 at 16 the tag, at
+// 20 the kind (1 job start, 2 pages read, 4 job end, 8 value), at 24 the
+// value, at 28 the paper supply.
+inline constexpr DWORD kJobStateTag = 0x46584C31;
+inline constexpr DWORD kJobStateSize = 80;
+
+// Sends a job-state form to the relay: 1 when the relay took it, 0 when no
+// relay runs or it did not answer within kSendTimeoutMs.
+int SendJobStateForm(const BYTE (&form)[kJobStateSize]);
+
 // Sends the record to the relay and waits up to timeoutMs for it to be
 // taken. False when there is no relay or it did not take the record in time
 // (the sender's decision goes on either way).

@@ -1,16 +1,28 @@
-// Vendor DATs of DG_CONTROL. This build serves the scanner identity that the
-// caller gives before MSG_OPENDS, the vendor inquiry block, and the DATs that are answered without any
-// action (DAT_EXT_DIAGNOSE, DAT_EXT_DETECTPAPERSIZE and every vendor DAT above
-// 0x8016). The read cancel needs the transfer's read path: until that exists
-// it fails with TWCC_BUMMER during a transfer. The other vendor DATs of the
-// device come with their own handlers and fail with TWCC_BADPROTOCOL until
-// then.
-#include "vazazu/scanctl/core/EnableDisable.h"
-#include "vazazu/scanctl/core/DsModule.h"
+// Vendor DATs of DG_CONTROL: the identification and status blocks of the
+// device, the scanner identity given before MSG_OPENDS, the endorser
+// records (EndorserDats.cpp), the counter reset, the settings memory, the
+// internal error and the read cancel that reaches a source busy in a
+// transfer. DAT_EXT_DIAGNOSE, DAT_EXT_DETECTPAPERSIZE and every vendor DAT
+// above 0x8016 are answered without any action.
+#include "vazazu/scanctl/core/VendorDats.h"
 
 #include "vazazu/scanctl/binding/DeviceOpening.h"
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/core/ScannerObjectCalls.h"
 #include "vazazu/scanctl/devices/DeviceList.h"
+#include "vazazu/scanctl/devices/DeviceMutex.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/DeviceEscapes.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/transfer/ReadAhead.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/Text.h"
 #include "platform/twain/Twain.h"
@@ -18,19 +30,101 @@
 #include <cstdio>
 #include <cstring>
 
+tagTW_EXT_STATUS2 DeviceStatus2Record = {};
+
 namespace {
 
-constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;
-constexpr TW_UINT16 kDatExtInquiry2 = 0x8009;
-constexpr TW_UINT16 kDatExtDiagnose = 0x800A;
-constexpr TW_UINT16 kDatExtDetectPaperSize = 0x800B;
-constexpr TW_UINT16 kDatExtReadCancel = 0x8013;
-constexpr TW_UINT16 kLastVendorDat = 0x8016;
-constexpr TW_UINT16 kNetworkInstances = 100;
+using namespace vendordat;
 
-TW_UINT16 Fail(TW_UINT16 cc) {
+constexpr TW_UINT16 kNetworkInstances = 100;
+constexpr TW_UINT16 kCallerScannerControlSdk = 8;
+
+TW_UINT16 Fail(TW_UINT16 cc, TW_UINT16 rc = TWRC_FAILURE) {
     DsStatus.ConditionCode = cc;
-    return TWRC_FAILURE;
+    return rc;
+}
+
+// State 4 or higher with an open device.
+bool DeviceNeeded() { return DsState >= 4 && DeviceHandle != nullptr && IsSupportDllBound(); }
+
+// The command mutex and the device check of a device DAT; the hold is
+// released when the guard ends.
+class DeviceSession {
+public:
+    // wait/pump as AcquireCommandMutex takes them.
+    DeviceSession(int wait, int pump) : held_(AcquireCommandMutex(wait, pump) != 0) {}
+    ~DeviceSession() {
+        if (held_) ReleaseCommandMutexHold();
+    }
+    DeviceSession(const DeviceSession&) = delete;
+    DeviceSession& operator=(const DeviceSession&) = delete;
+
+    // TWRC_SUCCESS when the mutex is held and the device answers; else the
+    // failure with MSG_CLOSEDSREQ sent.
+    TW_UINT16 Check() const {
+        if (!held_ || ReopenScannerDevice() == 0) {
+            NotifyCloseDSRequest();
+            return Fail(TWCC_BUMMER);
+        }
+        return TWRC_SUCCESS;
+    }
+
+private:
+    bool held_;
+};
+
+// The waiting rule of the hardware-status and counter DATs: message pumping,
+// except a single try for the scanner control SDK on the first ids and no
+// pumping on DAT_EXT_HWSTATUS2_VONDRA.
+DeviceSession OpenSession(TW_UINT16 dat) {
+    const bool singleTry =
+        (dat == kExtHwStatus || dat == kExtResetCount) && DsCaller().CallerKind == kCallerScannerControlSdk;
+    if (singleTry) return DeviceSession(0, 0);
+    return DeviceSession(1, dat == kExtHwStatus2Vondra ? 0 : 1);
+}
+
+// Writes `letter` after the last non-blank of bytes 16-30 of the
+// identification block, unless it occurs in bytes 16-31 already.
+void MarkProductLetter(BYTE* block, char letter) {
+    for (int i = 16; i <= 31; ++i)
+        if (block[i] == static_cast<BYTE>(letter)) return;
+    int last = 15;
+    for (int i = 16; i <= 30; ++i)
+        if (block[i] != ' ' && block[i] != 0) last = i;
+    block[last + 1] = static_cast<BYTE>(letter);
+}
+
+TW_UINT16 Inquiry(const TripletRecord& t) {
+    if (!t.data) return Fail(TWCC_BADVALUE);
+    auto* block = static_cast<BYTE*>(t.data);
+    std::memcpy(block, DeviceInquiryBlock, sizeof DeviceInquiryBlock);
+    // The model record's lists point into the support library: without it
+    // (the source closed) the block goes out unmarked.
+    if (!IsSupportDllBound()) return TWRC_SUCCESS;
+    const ScannerTableEntry& m = CurrentModelRecord;
+    if (m.DuplexCapable != 0 && IsModelCapabilityBit(0x8000003A)) MarkProductLetter(block, 'd');
+    if (SourceOptions().ModifyProductID != 0) {
+        if ((m.MaintenanceFlags & 0x2000) != 0 || IsModelCapabilityBit(0x8000003B)) MarkProductLetter(block, 'j');
+        if (m.EndorserFlags != 0) MarkProductLetter(block, 'e');
+    }
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 ExtStatus(const TripletRecord& t) {
+    if (!DeviceNeeded()) return Fail(TWCC_SEQERROR);
+    if (!t.data) return Fail(TWCC_BADVALUE);
+    tagTW_EXT_STATUS status{};
+    supportlib::SC_GetLastError(DeviceHandle, &status.ErrorCode, &status.AddInfo, 0);
+    std::memcpy(t.data, &status, sizeof status);
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 ExtStatus2(const TripletRecord& t) {
+    if (!DeviceNeeded()) return Fail(TWCC_SEQERROR);
+    if (!t.data) return Fail(TWCC_BADVALUE);
+    supportlib::SC_GetLastError(DeviceHandle, &DeviceStatus2Record.ErrorCode, &DeviceStatus2Record.AddInfo, 0);
+    std::memcpy(t.data, &DeviceStatus2Record, sizeof DeviceStatus2Record);
+    return TWRC_SUCCESS;
 }
 
 TW_UINT16 ScannerInfoSet(const TripletRecord& t) {
@@ -46,28 +140,147 @@ TW_UINT16 ScannerInfoSet(const TripletRecord& t) {
     return TWRC_SUCCESS;
 }
 
+TW_UINT16 HardwareStatus(const TripletRecord& t) {
+    if (!DeviceNeeded()) return Fail(TWCC_SEQERROR);
+    if (!t.data) return Fail(TWCC_BADVALUE);
+    DeviceSession session = OpenSession(t.DAT);
+    if (const TW_UINT16 rc = session.Check(); rc != TWRC_SUCCESS) return rc;
+    const bool second = t.DAT == kExtHwStatus2 || t.DAT == kExtHwStatus2Vondra;
+    tagTW_EXT_HWSTATUS record{};
+    const int length = second ? 12 : 10;
+    const WORD rc = IsModelCapabilityBit(0x80000038)
+                        ? supportlib::SC_GetHardwareStatus2(DeviceHandle, length, &record)
+                        : supportlib::SC_GetHardwareStatus(DeviceHandle, length, &record);
+    if (rc != 0) return Fail(TWCC_SEQERROR);
+    if (CurrentModelRecord.FamilyCode == 63) record.byHwStatus &= 0x7F;
+    std::memcpy(t.data, &record, sizeof record);
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 ResetCount(const TripletRecord& t) {
+    if (!DeviceNeeded()) return Fail(TWCC_SEQERROR);
+    if (!t.data) return Fail(TWCC_BADVALUE);
+    tagTW_EXT_RESETCOUNT r;
+    std::memcpy(&r, t.data, sizeof r);
+    if (r.dwInkEx > 3) return Fail(TWCC_BADVALUE, TWRC_CHECKSTATUS);
+    DeviceSession session = OpenSession(t.DAT);
+    if (const TW_UINT16 rc = session.Check(); rc != TWRC_SUCCESS) return rc;
+
+    // The ink counter follows the sides the model's imprinters print on.
+    const WORD flags = CurrentModelRecord.EndorserFlags;
+    if ((flags & 0x3) == 0x3) {
+        // both imprinters: nothing changes
+    } else if ((flags & 0x3) != 0) {
+        if (r.dwInkEx != 0) r.dwInkEx = flags & 0x3;
+    } else {
+        const WORD sides = flags & 0x30;
+        if (sides == 0x10 || sides == 0x20) {
+            WORD enable;
+            std::memcpy(&enable, EndorserRecord + endorser::kEnable, 2);
+            if (enable != 0) {
+                enable = sides == 0x10 ? 1 : 2;
+                std::memcpy(EndorserRecord + endorser::kEnable, &enable, 2);
+            }
+            if (r.dwInkEx != 0) r.dwInkEx = sides == 0x10 ? 2 : 1;
+        }
+    }
+    if (!ResetDeviceCounters(r.bPadEx, r.bBreakEx, r.bySeparateEx, r.dwInkEx, r.bPickEx, 1)) return Fail(TWCC_BUMMER);
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 InternalError(const TripletRecord& t) {
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    if (t.MSG != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+    if (!t.data) return Fail(TWCC_BADVALUE);
+    auto* r = static_cast<tagTW_EXT_INTERNALERROR*>(t.data);
+    r->ErrorCode = InternalErrorCode;
+    r->ErrorCodeClassic = InternalErrorCode;
+    return TWRC_SUCCESS;
+}
+
+// DAT_EXT_CURRENTSTATUS, DAT_EXT_EXISTINGSTATE and DAT_EXT_CONSUMABLECOUNTER:
+// a block read from the device, the last two only when the vendor inquiry
+// block lists them (byte 43, bits 3 and 4).
+TW_UINT16 StatusBlock(const TripletRecord& t) {
+    if (!DeviceNeeded()) return Fail(TWCC_SEQERROR);
+    if (t.DAT == kExtExistingState && (DeviceVpdBlock[43] & 0x08) == 0) return Fail(TWCC_SEQERROR);
+    if (t.DAT == kExtConsumableCounter && (DeviceVpdBlock[43] & 0x10) == 0) return Fail(TWCC_SEQERROR);
+    if (!t.data) return Fail(TWCC_BADVALUE);
+    if (ReopenScannerDevice() == 0) {
+        NotifyCloseDSRequest();
+        return Fail(TWCC_BUMMER);
+    }
+    BYTE block[128] = {};
+    WORD rc;
+    size_t length = 128;
+    if (t.DAT == kExtConsumableCounter) {
+        rc = supportlib::SC_GetHardwareStatus3(DeviceHandle, 128, block);
+    } else {
+        if (t.DAT == kExtExistingState) length = 64;
+        rc = supportlib::SC_GetButtonStatus(DeviceHandle, static_cast<int>(length), block);
+    }
+    if (rc != 0) return Fail(TWCC_SEQERROR);
+    std::memcpy(t.data, block, length);
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 InitializeSettings() {
+    if (DsState != 4) return Fail(TWCC_SEQERROR);
+    if (ReopenScannerDevice() == 0) return Fail(TWCC_BUMMER);
+    ApplyStiIniSettings();
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 EepromData(const TripletRecord& t) {
+    if (DsState != 4 || !DeviceNeeded()) return Fail(TWCC_SEQERROR);
+    if (t.MSG != MSG_GET && t.MSG != MSG_SET) return Fail(TWCC_BADPROTOCOL);
+    auto* record = static_cast<EepromDataRecord*>(t.data);
+    const int rc = t.MSG == MSG_GET ? ReadEepromData(record) : WriteEepromData(record);
+    return rc != 0 ? Fail(TWCC_BUMMER) : TWRC_SUCCESS;
+}
+
+// Runs beside a transfer that holds the DS lock: only flags and events.
+TW_UINT16 ReadCancel() {
+    if (DsState != 6 && DsState != 7) return Fail(TWCC_SEQERROR);
+    ScanState().ReadCancelRequest = 1;
+    if (GetCacheMode() == 2)
+        SetReadEvents();
+    else
+        TransferStopRequested = 1;
+    return TWRC_SUCCESS;
+}
+
 }  // namespace
 
 TW_UINT16 DatCustom(TripletRecord& t) {
-    if (t.DAT != kDatExtReadCancel) DsStatus.ConditionCode = TWCC_SUCCESS;
+    if (t.DAT != kExtReadCancel) DsStatus.ConditionCode = TWCC_SUCCESS;
     switch (t.DAT) {
-    case kDatExtScannerInfo: return ScannerInfoSet(t);
-    case kDatExtInquiry2:
-        // The vendor inquiry block read when the device was opened.
+    case kInquiry: return Inquiry(t);
+    case kExtStatus: return ExtStatus(t);
+    case kExtEndorser: return DatExtEndorser(t);
+    case kExtScannerInfo: return ScannerInfoSet(t);
+    case kExtEndorser32: return DatExtEndorser32(t);
+    case kExtHwStatus:
+    case kExtHwStatusVondra:
+    case kExtHwStatus2:
+    case kExtHwStatus2Vondra: return HardwareStatus(t);
+    case kExtResetCount:
+    case kExtResetCountVondra: return ResetCount(t);
+    case kExtInquiry2:
         if (!t.data) return Fail(TWCC_BADVALUE);
         std::memcpy(t.data, DeviceVpdBlock, sizeof DeviceVpdBlock);
         return TWRC_SUCCESS;
-    case kDatExtDiagnose:
-    case kDatExtDetectPaperSize: return TWRC_SUCCESS;  // answered without any action
-    case kDatExtReadCancel:
-        // Only meaningful while pages are transferred.
-        if (DsState < 6) return Fail(TWCC_SEQERROR);
-        // The transfer stops at its next strip (the read-ahead thread that a
-        // RAM-cache read would signal is not built).
-        TransferStopRequested = 1;
-        return TWRC_SUCCESS;
+    case kExtInternalError: return InternalError(t);
+    case kExtStatus2: return ExtStatus2(t);
+    case kExtCurrentStatus:
+    case kExtExistingState:
+    case kExtConsumableCounter: return StatusBlock(t);
+    case kExtInitializeSettings: return InitializeSettings();
+    case kExtEepromData: return EepromData(t);
+    case kExtReadCancel: return ReadCancel();
     default:
-        if (t.DAT > kLastVendorDat) return TWRC_SUCCESS;  // answered without any action
-        return Fail(TWCC_BADPROTOCOL);
+        // DAT_EXT_DIAGNOSE, DAT_EXT_DETECTPAPERSIZE and the DATs above
+        // 0x8016: answered without any action.
+        return TWRC_SUCCESS;
     }
 }

@@ -7,7 +7,9 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapStore.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/core/ConsumableCheck.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/core/JpegPixelTypes.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/devices/DeviceMutex.h"
@@ -21,6 +23,7 @@
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/params/SlotRecordSets.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 
@@ -154,6 +157,7 @@ TW_UINT16 EnableWithoutDialog() {
         ReleaseCommandMutexHold();
         return TWRC_SUCCESS;
     }
+    NotifyErrorGuide(nullptr);  // the guide learns the product that starts a job
     if (CurrentModelRecord.NoObjectPosition == 0 && !IsAdfSource() && !IsModelCapabilityBit(0x80000038))
         supportlib::SC_ObjectPosition(DeviceHandle, 0);
     if ((GetImageOutputMode() & kOutputModeCodeMask) == 22) {
@@ -183,6 +187,7 @@ TW_UINT16 EnableWithoutDialog() {
 TW_UINT16 EnableDataSource(TW_USERINTERFACE& ui) {
     if (DsState != 4) return Fail(TWCC_SEQERROR, 19);
     TransferStopRequested = 0;
+    ScanState().ReadCancelRequest = 0;  // a read cancel ends one job, not the later ones
     g_ui.showUi = ui.ShowUI != 0;
     g_ui.parent = ui.hParent;
     g_ui.setupOnly = false;
@@ -231,6 +236,10 @@ WORD DisableDataSource() {
     } else {
         plat::ProcessWidgetEvents();
         EndRamCacheBatch();
+        // The guide hears the last page count and the end of the job.
+        const ErrorGuideJobCounters& job = ErrorGuideJob();
+        if (job.pagesRead != job.pagesReported) NotifyErrorGuideJobState(2, job.pagesRead);
+        if (IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(4, 0);
         if (DeviceHandle) ResetImagesPerSheet();
         CSourceDlg::Instance().Destroy();
         ScanctlModule().mainWindow = nullptr;
@@ -284,9 +293,15 @@ void RunDeferredSettingsStep() {
 }
 
 void RunDeferredScanStart(DeferredScanForm) {
-    // The maintenance and consumable check is not built: nothing asks the
-    // user, so the job is never cancelled here.
-    TakeFlag(&DeferredFlags::scanStart, true);
+    if (!TakeFlag(&DeferredFlags::scanStart, true)) return;
+    // The consumable check, quiet while error messages are off; the user's
+    // stop ends the job as a deferred cancel.
+    if (ShowDeviceStatusMessage(0, WorkingParam.OutErrorMsg ? 0 : -1) == 0) {
+        DeferredFlags& f = Flags();
+        plat::EnterCriticalSection(&f.lock);
+        f.cancel = 1;
+        plat::LeaveCriticalSection(&f.lock);
+    }
 }
 
 void RunDeferredMultiImageStep() { TakeFlag(&DeferredFlags::multiImage, false); }

@@ -25,7 +25,6 @@ TW_UINT16 NotBuilt(TripletRecord&) {
 
 }  // namespace
 
-
 void ResetPerOpenTransferState() {
     ImagesPerSheetCount = 0;
     LastTransferStopped = 0;
@@ -34,22 +33,7 @@ void ResetPerOpenTransferState() {
     ScanStart().EnableOptionBits = 0xF;
 }
 
-void NotifyErrorGuide(const void*) {}
-void NotifyPanelNotice(WORD) {}
-void NotifyErrorGuideJobState(WORD) {}
-int ReadDeviceInfoBlock() { return 0; }
 int PanelDisableOnDevice(DWORD) { return 0; }
-
-BYTE EndorserRecord[104] = {};
-BYTE Endorser32Record[110] = {};
-
-void ResetEndorserRecords() {
-    std::memset(EndorserRecord, 0, sizeof EndorserRecord);
-    std::memset(Endorser32Record, 0, sizeof Endorser32Record);
-    EndorserRecord[6] = 1;    // Stamp
-    Endorser32Record[8] = 1;  // Stamp
-}
-
 
 WORD CurrentPageState() { return 0; }
 WORD FrontImageCountOfSheet() { return 0; }

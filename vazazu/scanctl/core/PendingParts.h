@@ -35,22 +35,9 @@ extern int LastTransferStopped;      // the last transfer was stopped
 // clears the session values above; the read path has no state yet.
 void ResetPerOpenTransferState();
 
-// Tells a running error guide that a source starts (no record). Least form:
-// the error guide notices are not built; nothing is sent.
-void NotifyErrorGuide(const void* record);
-// Reads the device's settings memory for the consumable checks. Least form: 0 (not read).
-int ReadDeviceInfoBlock();
 // The device object's panel-disable operation; non-zero when the device took
 // the value. Least form: the operation is not built; 0.
 int PanelDisableOnDevice(DWORD value);
-
-// The stored endorser records of the endorser DATs; opening the source zeroes
-// both and sets their Stamp byte to 1.
-extern BYTE EndorserRecord[104];
-extern BYTE Endorser32Record[110];
-void ResetEndorserRecords();
-
-
 
 // The page size that the reading detected: pixels per line and lines; a
 // value below 1 was not detected.
@@ -70,13 +57,6 @@ int GetCurrentPageImageInfo(TW_IMAGEINFO* info);
 // taken from its front side. Least form: no transfer runs; both 0.
 WORD CurrentPageState();
 WORD FrontImageCountOfSheet();
-
-// The panel notice of a double feed (kind 1 or 2). Least form: the
-// error-guide notices are not built; nothing is sent.
-void NotifyPanelNotice(WORD kind);
-// The job-state notice of the error guide (kind 2: the page count after a
-// sheet). Least form: nothing is sent.
-void NotifyErrorGuideJobState(WORD kind);
 
 // Prepares the scanner for the next sheet and starts it (scan/DeviceScanStart.cpp).
 // callerKind 2 for the read-ahead thread, else 0; displayA and displayB go to

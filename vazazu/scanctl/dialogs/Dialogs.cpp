@@ -4,6 +4,8 @@
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
 
 #include "platform/base/Locale.h"
@@ -145,6 +147,7 @@ void NotifyXferReady() {
     DsState = 6;
     // A new batch: its device settings are sent again.
     if (ScanStart().BatchState == 2) ScanStart().BatchState = 1;
+    if (IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(1, 0);  // the guide's job starts
     if (DsCaller().PackageCaller && DsCaller().PackageLevel == 2) return;
     SendNoticeToApp(MSG_XFERREADY, true);
 }

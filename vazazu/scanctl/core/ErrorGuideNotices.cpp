@@ -1,0 +1,215 @@
+// The error-recovery guide's notices as this source sends them, and the
+// after-page checks that feed them. The records are built and sent by the
+// errorguide library; nothing is sent while no relay window runs.
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
+
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/params/DeviceEscapes.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/scan/PaperWait.h"
+#include "vazazu/scanctl/scan/ScanState.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
+
+#include "tools/errorguide/ErrorGuide.h"
+
+#include "platform/base/Time.h"
+
+#include <cstring>
+
+int16_t PanelDoubleFeedState = -1;
+int16_t RamCachePanelDoubleFeedState = -1;
+
+int16_t& CurrentPanelDoubleFeedState() {
+    return GetCacheMode() == 2 ? RamCachePanelDoubleFeedState : PanelDoubleFeedState;
+}
+
+ErrorGuideJobCounters& ErrorGuideJob() {
+    static ErrorGuideJobCounters counters;
+    return counters;
+}
+
+DeviceInfoValues& DeviceInfo() {
+    static DeviceInfoValues values;
+    return values;
+}
+
+namespace {
+
+constexpr WORD kEscapeReadSettingsMemory = 0x0C;
+constexpr TW_UINT16 kCapMultifeedErrorMode = 0x8111;
+constexpr WORD kBusyAtPanel = 309;
+constexpr WORD kPaperJamCount = 271;
+constexpr WORD kNoPaper = 273;
+
+void PutU32(BYTE* at, DWORD v) { std::memcpy(at, &v, sizeof v); }
+
+// The product name in bytes 0-15, NUL-terminated.
+void PutProductName(BYTE* record) {
+    std::memset(record, 0, 16);
+    const char* name = reinterpret_cast<const char*>(SourceIdentity.ProductName);
+    std::memcpy(record, name, strnlen(name, 15));
+}
+
+bool DeviceOpen() { return DeviceHandle != nullptr && IsSupportDllBound(); }
+
+// Device errors found by the checks: 1 to 270 and the other codes alike go
+// through the device-error report.
+void ShowCheckError(WORD code) {
+    ShowDeviceError(code, nullptr, ScanState().CurrentErrorKind, ScanState().EndOfBatch, WorkingParam.OutErrorMsg);
+}
+
+}  // namespace
+
+int ReadDeviceInfoBlock() {
+    if (!DeviceOpen()) return 267;
+    const bool form323 = (CurrentModelRecord.MaintenanceFlags & 0x4000) != 0;
+    BYTE memory[323] = {};
+    EscapeDataBlock block{form323 ? 323u : 256u, memory};
+    const WORD rc = supportlib::SC_Escape(kEscapeReadSettingsMemory, &block, DeviceHandle);
+    if (rc != 0) return rc;
+    DeviceInfoValues& v = DeviceInfo();
+    v = DeviceInfoValues{};
+    v.deviceValue = (DWORD{memory[112]} << 16) | (DWORD{memory[113]} << 8) | memory[114];
+    if ((CurrentModelRecord.MaintenanceFlags & (0x2000 | 0x200)) != 0) v.derivedStatus = memory[223];
+    if (CurrentModelRecord.FamilyCode == 8009) {
+        v.modelCodeBytes[0] = memory[255];
+        v.modelCodeBytes[1] = memory[258];
+        v.modelCodeBytes[2] = memory[256];
+    }
+    return 0;
+}
+
+void NotifyErrorGuide(const void* record) {
+    if (!errorguide::IsRelayRunning()) return;
+    BYTE r[errorguide::kRecordSize] = {};
+    if (record) std::memcpy(r, record, sizeof r);
+    PutProductName(r);
+    PutU32(r + 16, NetworkFlag ? 1 : 0);
+    r[20] |= 0x80;
+    PutU32(r + 24, DeviceInfo().deviceValue);
+    errorguide::SendNoticeRecord(r);
+}
+
+void NotifyErrorGuideJobState(WORD kind, DWORD value) {
+    ErrorGuideJobCounters& job = ErrorGuideJob();
+    BYTE form[errorguide::kJobStateSize] = {};
+    PutProductName(form);
+    PutU32(form + 16, errorguide::kJobStateTag);
+    PutU32(form + 20, kind);
+    switch (kind) {
+    case 1:
+        job = ErrorGuideJobCounters{};
+        job.jobActive = 1;
+        break;
+    case 2:
+        if (!job.jobActive) return;
+        job.pagesReported = value;
+        PutU32(form + 24, value);
+        break;
+    case 4:
+        if (!job.jobActive) return;
+        job = ErrorGuideJobCounters{};
+        break;
+    case 8:
+        if (!job.jobActive) return;
+        PutU32(form + 24, value);
+        break;
+    case 3: case 5: case 6: case 7:
+        PutU32(form + 24, value);
+        break;
+    default:
+        return;
+    }
+    PutU32(form + 28, WorkingParam.PaperSupply);
+    errorguide::SendJobStateForm(form);
+}
+
+void NotifyErrorGuideJobState(WORD kind) {
+    ErrorGuideJobCounters& job = ErrorGuideJob();
+    if (kind == 2) job.pagesReported = job.pagesRead;
+    NotifyErrorGuideJobState(kind, job.pagesRead);
+}
+
+void NotifyPanelNotice(WORD kind) {
+    if (!DeviceOpen()) return;
+    BYTE notice = 0;
+    if (kind == 1) {
+        notice = 0x55;
+    } else if (kind == 2) {
+        notice = 0x56;
+    } else {
+        switch (GetEffectiveDoubleFeed()) {
+        case 2: case 5: notice = 0x55; break;
+        case 3: case 4: case 6: case 7: notice = 0x56; break;
+        default: return;
+        }
+    }
+    BYTE r[errorguide::kRecordSize] = {};
+    PutProductName(r);
+    const WORD code = 0x8003;
+    std::memcpy(r + 20, &code, sizeof code);
+    r[22] = 7;
+    r[23] = notice;
+    PutU32(r + 24, DeviceInfo().deviceValue);
+    NotifyErrorGuide(r);
+}
+
+WORD CheckPaperStatusForGuide() {
+    ErrorGuideJobCounters& job = ErrorGuideJob();
+    if (job.pagesRead == job.pagesReported || TransferStopRequested) return 0;
+    WORD code = 0;
+    WORD value = 0;
+    if ((CurrentModelRecord.CapabilityWord1 & 0x20000000) != 0) {
+        code = WaitPaperStatus(&value);
+        if (code == 0 && value != 0 && ModuleSettings().InformMFOccurred == 0) code = 10;
+        if (code == kPaperJamCount) {
+            job.pagesRead = job.pagesReported;
+        } else if (code != 0 && code != kNoPaper) {
+            ShowCheckError(code);
+        }
+    }
+    if (IsModelCapabilityBit(0x80000002)) {
+        if (code == 0 || code == 8 || code == kNoPaper) NotifyErrorGuideJobState(2, job.pagesRead);
+        if (value != 0 && job.jobActive) NotifyErrorGuideJobState(8, job.pagesRead);
+    }
+    return code;
+}
+
+WORD CheckOperationPanelState() {
+    int16_t& state = CurrentPanelDoubleFeedState();
+    if (state != -1 || TransferStopRequested || !DeviceOpen()) return 0;
+    if ((CurrentModelRecord.CapabilityWord2 & 0x4000000) == 0) return 0;
+    DWORD mode = 0;
+    supportlib::CAP_GetSettingData(kCapMultifeedErrorMode, &mode);
+    if ((mode & 0xFFFF) != 1) return 0;
+
+    WORD code = 0;
+    const WORD doubleFeed = GetEffectiveDoubleFeed();
+    if (doubleFeed >= 2 && doubleFeed <= 4 && (CurrentModelRecord.CapabilityWord1 & 0x20000000) != 0) {
+        const ScanWaitBounds& bounds = ScanBounds();
+        for (DWORD tries = 0; tries < bounds.paperStatusTries; ++tries) {
+            code = supportlib::SC_ScannerControl2(DeviceHandle, 1, 9, 0);
+            if (code != kBusyAtPanel) break;
+            plat::Sleep(bounds.paperStatusSleepMs);
+        }
+        if (code != 0 && code != kPaperJamCount && code != kNoPaper) ShowCheckError(code);
+    }
+    BYTE status[10] = {};
+    const WORD rc = supportlib::SC_GetHardwareStatus(DeviceHandle, sizeof status, status);
+    if (rc != 0 || (status[6] & 0x01) == 0) return rc != 0 ? rc : code;
+    const BYTE letter = status[7];
+    WORD kind = 0;
+    if (letter == 'U' || (letter == 'X' && IsModelCapabilityBit(0x80000031)))
+        kind = 2;
+    else if (letter == 'V')
+        kind = 3;
+    const WORD setting = WorkingParam.DoubleFeed;
+    state = kind != 0 && (setting == kind || setting == 4) ? 1 : 0;
+    return code;
+}

@@ -1,0 +1,61 @@
+// The notices to the error-recovery guide's event relay (the 288-byte
+// error-guide record and the 80-byte job-state form), the device values they
+// carry, and the paper-status and operation-panel checks after each page.
+#pragma once
+
+#include "platform/base/Types.h"
+
+// The job-state counters of the guide: all 0 between jobs.
+struct ErrorGuideJobCounters {
+    DWORD jobActive = 0;
+    DWORD pagesReported = 0;  // the count last sent with kind 2
+    DWORD pagesRead = 0;      // the running count of pages read
+};
+ErrorGuideJobCounters& ErrorGuideJob();
+
+// The values of the device's settings memory read at open.
+struct DeviceInfoValues {
+    DWORD deviceValue = 0;   // bytes 112-114, big-endian; in every error-guide record
+    BYTE derivedStatus = 0;  // byte 223 on the families with flags 0x2000 or 0x200
+    BYTE modelCodeBytes[3] = {};
+};
+DeviceInfoValues& DeviceInfo();
+
+// Reads the device's settings memory (SC_Escape 12; 323 bytes on models
+// with flag 0x4000 in the word at 208, else 256) and keeps its values.
+// 0 or the library's error (values unchanged then). Called under the
+// command mutex.
+int ReadDeviceInfoBlock();
+
+// Sends a 288-byte error-guide record (null: a zeroed one) to the relay
+// window "RztErrorGuidance" with the product name, the network flag, bit 7
+// of byte 20 and the device value filled in. Nothing without a relay.
+void NotifyErrorGuide(const void* record);
+
+// The job-state form: kind 1 starts a job, 2 reports the pages read (value),
+// 4 ends the job, 8 reports a page value; 2, 4 and 8 are sent only while a
+// job is active; 3, 5, 6 and 7 are sent unchanged.
+void NotifyErrorGuideJobState(WORD kind, DWORD value);
+// The same with the running count of pages read as the value (the
+// double-feed check's notice).
+void NotifyErrorGuideJobState(WORD kind);
+
+// The operation panel's double-feed notice: kind 1 gives notice kind 0x55,
+// 2 gives 0x56, any other kind follows the effective double-feed setting.
+// Only with a device open.
+void NotifyPanelNotice(WORD kind);
+
+// After each page: the paper status for the guide. 0 when nothing was done,
+// else the device code.
+WORD CheckPaperStatusForGuide();
+
+// After each page: the operation panel's double-feed state (settled once per
+// job). The device code, 0 when nothing was done.
+WORD CheckOperationPanelState();
+
+// The operation panel's double-feed state: -1 not known yet, 0 or 1. The
+// read-ahead keeps its own copy in RAM cache mode.
+extern int16_t PanelDoubleFeedState;
+extern int16_t RamCachePanelDoubleFeedState;
+// The copy in force for the current cache mode.
+int16_t& CurrentPanelDoubleFeedState();

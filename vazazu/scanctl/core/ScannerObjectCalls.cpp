@@ -1,0 +1,29 @@
+// Calls on the support library's scanner object. The class is the one
+// definition that the support libraries and this source share; only its
+// operations are called here, never its construction.
+#include "vazazu/scanctl/core/ScannerObjectCalls.h"
+
+#include "vazazu/scanctl/binding/SupportBinding.h"
+
+#include "modelsupport/tamorcap/scanner/ScanFunc.h"
+
+// The object's dynamic type lives in the support library, whose type
+// information this module does not link: the calls are left out of the
+// sanitizer's dynamic-type check.
+#define SCANCTL_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+
+namespace {
+CScanFunc* ScannerObject() { return IsSupportDllBound() ? static_cast<CScanFunc*>(DeviceHandle) : nullptr; }
+}  // namespace
+
+SCANCTL_NO_VPTR_CHECK int ResetDeviceCounters(DWORD pad, DWORD brake, DWORD separator, DWORD inkBits, DWORD pick, DWORD commit) {
+    CScanFunc* s = ScannerObject();
+    if (s == nullptr) return 0;
+    return s->ReadWriteEEPROMBlock(pad != 0, brake != 0, separator != 0, inkBits, pick != 0, commit != 0) ? 1 : 0;
+}
+
+SCANCTL_NO_VPTR_CHECK int ReadDeviceCountBlock(void* out, WORD length) {
+    CScanFunc* s = ScannerObject();
+    if (s == nullptr || out == nullptr) return 0;
+    return s->ReadCount(out, length) ? 1 : 0;
+}
