@@ -10,6 +10,7 @@
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/ScanWindowSteps.h"
+#include "vazazu/scanctl/params/WindowDescriptor.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 
@@ -230,12 +231,12 @@ void ReloadEditedSlot() {
 
     auto build = flagged ? BuildDerivedWindowDescriptor : BuildSlotWindowDescriptor;
     if (IsDuplexOrCarrierSheet()) {
-        build(FrontSideStore.param, FrontSideStore.ex, 0);
-        build(BackSideStore.param, BackSideStore.ex, 1);
+        build(FrontSideStore.param, FrontSideStore.ex, WindowDescriptorBuffer(0), 0);
+        build(BackSideStore.param, BackSideStore.ex, WindowDescriptorBuffer(1), 1);
     } else if (flagged) {
-        BuildDerivedWindowDescriptor(FrontSideStore.param, FrontSideStore.ex, 0);
+        BuildDerivedWindowDescriptor(FrontSideStore.param, FrontSideStore.ex, WindowDescriptorBuffer(0), 0);
     } else {
-        BuildSlotWindowDescriptor(WorkingParam, WorkingParamEx, 2);
+        BuildSlotWindowDescriptor(WorkingParam, WorkingParamEx, WindowDescriptorBuffer(2), 2);
     }
 }
 

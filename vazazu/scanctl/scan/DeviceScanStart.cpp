@@ -14,6 +14,7 @@
 #include "vazazu/scanctl/params/ScanWindow.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/params/SystemChecks.h"
+#include "vazazu/scanctl/params/WindowDescriptor.h"
 #include "vazazu/scanctl/scan/CompressionWindows.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/ImprinterRoutines.h"
@@ -137,6 +138,11 @@ WORD StartDeviceScan(int callerKind, int displayA, int displayB, int startKind, 
     bool lockedHere = false;
     WORD sizeKind = 0;
     InterlaceChoice interlace;
+
+    // The window records take the descriptors the slot reload built; the
+    // start then writes its own fields (source word, compression, rotation).
+    std::memcpy(st.FrontWindow, WindowDescriptors().First, kWindowDescriptorUsedBytes);
+    std::memcpy(st.BackWindow, WindowDescriptors().Second, kWindowDescriptorUsedBytes);
 
 restart1:
     if (model38 && !prepareOnly && UnitReserved()) goto beginScan;
