@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/MultiImageRead.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/ScanWindowSteps.h"
@@ -211,6 +212,11 @@ void ReloadEditedSlot() {
     const WORD index = ModuleSettings().EditedSlotIndex;
     const bool flagged = (GetImageOutputMode() & (kOutputModeFlag8000 | kOutputModeFlag4000)) != 0;
     if (index <= 2 || (index <= 6 && flagged)) StoreEditedSlot(index);
+    if (index >= 3 && index <= 6 && flagged) {
+        // One read per side serves both images of a multi-image slot pair.
+        ApplyMultiImageOutput();
+        PublishReadPixelType();
+    }
 
     if (model::SendCompressionState() != 0) {
         WORD code = 0;
