@@ -108,7 +108,7 @@ int FormatImprinterString(const char* tmpl, char* out, int kind) {
         }
         if (c >= 0x20 && c <= 0x7E) s += static_cast<char>(c);
     }
-    if (kind == 2 && IsSupportDllBound()) {
+    if (kind == 2) {
         WORD mode = 0;
         supportlib::CAP_GetSettingData(CAP_PRINTERMODE, &mode);
         if (mode == 2) {
