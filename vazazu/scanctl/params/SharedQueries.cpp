@@ -12,6 +12,7 @@
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/ScanWindowSteps.h"
 #include "vazazu/scanctl/params/WindowDescriptor.h"
+#include "vazazu/scanctl/scan/DeviceScanStart.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 
@@ -244,6 +245,10 @@ void ReloadEditedSlot() {
     } else {
         BuildSlotWindowDescriptor(WorkingParam, WorkingParamEx, WindowDescriptorBuffer(2), 2);
     }
+    // The scan start sends the window records; they take the descriptors
+    // (the start then writes its own fields: source word, compression).
+    std::memcpy(ScanStart().FrontWindow, WindowDescriptors().First, kWindowDescriptorUsedBytes);
+    std::memcpy(ScanStart().BackWindow, WindowDescriptors().Second, kWindowDescriptorUsedBytes);
 }
 
 void AreaToFrame(TW_FRAME* out, const AreaRect& rect) {

@@ -139,11 +139,6 @@ WORD StartDeviceScan(int callerKind, int displayA, int displayB, int startKind, 
     WORD sizeKind = 0;
     InterlaceChoice interlace;
 
-    // The window records take the descriptors the slot reload built; the
-    // start then writes its own fields (source word, compression, rotation).
-    std::memcpy(st.FrontWindow, WindowDescriptors().First, kWindowDescriptorUsedBytes);
-    std::memcpy(st.BackWindow, WindowDescriptors().Second, kWindowDescriptorUsedBytes);
-
 restart1:
     if (model38 && !prepareOnly && UnitReserved()) goto beginScan;
 
@@ -289,9 +284,11 @@ restart1:
             if (status != 0) goto release;
             st.DetectedPaperSize = PaperSizeFromReadCode(code);
             const WORD mode = GetImageOutputMode();
-            if ((mode & (kOutputModeFlag8000 | kOutputModeFlag4000)) != 0 || mode == 0) ReloadEditedSlot();
-            // Otherwise the output-mode settings would follow the detected
-            // size (ApplyOutputModeSettings), which is not built yet.
+            if ((mode & (kOutputModeFlag8000 | kOutputModeFlag4000)) != 0 || mode == 0) {
+                ReloadEditedSlot();
+            } else {
+                ApplyOutputModeSettings();
+            }
         }
         status = DownloadCustomDropoutPatterns(static_cast<WORD>(st.BatchState));
         if (status != 0) goto release;

@@ -327,5 +327,8 @@ WORD DownloadPatternsBeforeSheet(bool* restart) {
     if (WORD r = DownloadDitherPatterns()) return r;
     if (WORD r = DownloadToneFromSettings(restart); r != 0 || *restart) return r;
     if (WORD r = DownloadTonePatterns()) return r;
-    return DownloadQuantTables();
+    if (WORD r = DownloadQuantTables()) return r;
+    // The colour matrix; its result is not tested.
+    if (Bit(M().ControlFlags, 8) && SourceOptions().ColorMatrix == 1 && !Own38()) BuildColorMatrix();
+    return 0;
 }
