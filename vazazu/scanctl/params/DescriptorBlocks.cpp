@@ -109,7 +109,7 @@ void FillColour(BYTE* d, const ImageSlotParam& s, const ImageSlotParamEx& x, int
         const bool wide = kind == 256 || kind == 512;
         if ((kind16 || wide) && (index == 1 || index == 5 || index == 6) && (s.SetSameDuplex || flagTone)) d[49] = 129;
         if (wide && (index == 5 || index == 6)) d[49] = 129;
-        if (wide && index == 1) d[49] = flagTone ? 129 : d[49];
+        if (wide && index == 1) d[49] = flagTone ? 129 : 128;
     }
 
     // 50-51.

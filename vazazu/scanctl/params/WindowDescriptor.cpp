@@ -307,7 +307,7 @@ void PaperBytes(BYTE* d, const Ctx& c) {
     const DWORD winWidth = Get32(d, wd::Width), winLength = Get32(d, wd::Length);
     const bool framesSet = FindCapValue(ICAP_FRAMES) != 0;
     PaperBlock p;
-    if (!c.derived && (kind & 0x42)) {
+    if (kind & 0x42) {
         p.width = CurrentMaxSizeRow().width;
         p.length = Up10(CurrentPaperEntry.Length) & 0xFFFF;
     } else if (c.w.LongPage == 1) {
@@ -328,7 +328,7 @@ void PaperBytes(BYTE* d, const Ctx& c) {
             }
         } else {
             BYTE code = CurrentPaperEntry.DeviceByte;
-            if (!c.derived && (kind & 0x20)) code = 0xC0;
+            if (kind & 0x20) code = 0xC0;
             const PaperSizeEntry* e = FindPaperSizeEntry(c.s.PaperSize);
             const DWORD sw = e ? e->Width / 10 : 0, sl = e ? e->Length / 10 : 0;
             const DWORD right = Get32(d, wd::Left) + winWidth, bottom = Get32(d, wd::Top) + winLength;

@@ -490,6 +490,20 @@ TEST_F(WindowDescriptorTest, ColourBlockAndDerivedDescriptors) {
     BuildDerivedWindowDescriptor(slot, slotEx, d, 6);
     EXPECT_EQ(d[49], 129);
 
+    // Derived colour block on descriptor kind 256: the back slots always
+    // mark the second side; index 1 only with an output-mode flag and the
+    // tone-source flag, not for one setting of both sides alone.
+    m.DescriptorFormat = 256;
+    slot.ImageComposition = 5;
+    slot.SetSameDuplex = 1;
+    const std::pair<int, BYTE> derivedColour[] = {{0, 128}, {1, 128}, {5, 129}, {6, 129}};
+    for (const auto& [index, expected] : derivedColour) {
+        BuildDerivedWindowDescriptor(slot, slotEx, d, index);
+        EXPECT_EQ(d[wd::VendorId], 0xC1) << index;
+        EXPECT_EQ(d[49], expected) << index;
+    }
+    m.DescriptorFormat = 0;
+
     // The output-mode step builds the two front slots of a simplex feed.
     MultiImageParam.Slot[0] = w;
     MultiImageParam.Slot[1] = w;
