@@ -1,5 +1,4 @@
-// The resolution setter of every slot, and the least forms of the window
-// descriptor builders and the device feature steps.
+// The resolution setter of every slot.
 #include "vazazu/scanctl/params/ScanWindowSteps.h"
 
 #include "vazazu/scanctl/params/ImageSlotParam.h"
@@ -24,5 +23,3 @@ void SetResolutionAllSlots(DWORD resolution) {
     }
 }
 
-int BuildSlotWindowDescriptor(const ImageSlotParam&, const ImageSlotParamEx&, int) { return 0; }
-int BuildDerivedWindowDescriptor(const ImageSlotParam&, const ImageSlotParamEx&, int) { return 0; }

@@ -1,7 +1,7 @@
-// Steps of the scan-window, window-descriptor and device-feature code that
-// the capability and shared queries call: the resolution setter of every
-// slot, the window-descriptor builders, the model override of the length
-// detection and the dropout filter the device reported.
+// Steps of the scan-window and device-feature code that the capability and
+// shared queries call: the resolution setter of every slot, the model
+// override of the length detection and the dropout filter the device
+// reported.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -15,11 +15,6 @@ struct ImageSlotParamEx;
 // resolution follows X (resolution flags bit 0 or 1) also into YResolution
 // the same way.
 void SetResolutionAllSlots(DWORD resolution);
-
-// Window descriptors of a slot for side 0, 1 or 2. Least form: the
-// descriptor builder is not built yet; nothing is built and the answer is 0.
-int BuildSlotWindowDescriptor(const ImageSlotParam& slot, const ImageSlotParamEx& ext, int side);
-int BuildDerivedWindowDescriptor(const ImageSlotParam& slot, const ImageSlotParamEx& ext, int side);
 
 // Applies ICAP_EXT_LENGTHDETECTION to the model (FeaturePredicates.cpp); 0.
 int ApplyModelOverride(DWORD value);

@@ -7,9 +7,12 @@
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/MultiImageRead.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/ScanWindowSteps.h"
+#include "vazazu/scanctl/params/WindowDescriptor.h"
+#include "vazazu/scanctl/scan/DeviceScanStart.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 
@@ -210,6 +213,11 @@ void ReloadEditedSlot() {
     const WORD index = ModuleSettings().EditedSlotIndex;
     const bool flagged = (GetImageOutputMode() & (kOutputModeFlag8000 | kOutputModeFlag4000)) != 0;
     if (index <= 2 || (index <= 6 && flagged)) StoreEditedSlot(index);
+    if (index >= 3 && index <= 6 && flagged) {
+        // One read per side serves both images of a multi-image slot pair.
+        ApplyMultiImageOutput();
+        PublishReadPixelType();
+    }
 
     if (model::SendCompressionState() != 0) {
         WORD code = 0;
@@ -230,13 +238,17 @@ void ReloadEditedSlot() {
 
     auto build = flagged ? BuildDerivedWindowDescriptor : BuildSlotWindowDescriptor;
     if (IsDuplexOrCarrierSheet()) {
-        build(FrontSideStore.param, FrontSideStore.ex, 0);
-        build(BackSideStore.param, BackSideStore.ex, 1);
+        build(FrontSideStore.param, FrontSideStore.ex, WindowDescriptorBuffer(0), 0);
+        build(BackSideStore.param, BackSideStore.ex, WindowDescriptorBuffer(1), 1);
     } else if (flagged) {
-        BuildDerivedWindowDescriptor(FrontSideStore.param, FrontSideStore.ex, 0);
+        BuildDerivedWindowDescriptor(FrontSideStore.param, FrontSideStore.ex, WindowDescriptorBuffer(0), 0);
     } else {
-        BuildSlotWindowDescriptor(WorkingParam, WorkingParamEx, 2);
+        BuildSlotWindowDescriptor(WorkingParam, WorkingParamEx, WindowDescriptorBuffer(2), 2);
     }
+    // The scan start sends the window records; they take the descriptors
+    // (the start then writes its own fields: source word, compression).
+    std::memcpy(ScanStart().FrontWindow, WindowDescriptors().First, kWindowDescriptorUsedBytes);
+    std::memcpy(ScanStart().BackWindow, WindowDescriptors().Second, kWindowDescriptorUsedBytes);
 }
 
 void AreaToFrame(TW_FRAME* out, const AreaRect& rect) {

@@ -14,6 +14,7 @@
 #include "vazazu/scanctl/params/ScanWindow.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/params/SystemChecks.h"
+#include "vazazu/scanctl/params/WindowDescriptor.h"
 #include "vazazu/scanctl/scan/CompressionWindows.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/ImprinterRoutines.h"
@@ -283,9 +284,11 @@ restart1:
             if (status != 0) goto release;
             st.DetectedPaperSize = PaperSizeFromReadCode(code);
             const WORD mode = GetImageOutputMode();
-            if ((mode & (kOutputModeFlag8000 | kOutputModeFlag4000)) != 0 || mode == 0) ReloadEditedSlot();
-            // Otherwise the output-mode settings would follow the detected
-            // size (ApplyOutputModeSettings), which is not built yet.
+            if ((mode & (kOutputModeFlag8000 | kOutputModeFlag4000)) != 0 || mode == 0) {
+                ReloadEditedSlot();
+            } else {
+                ApplyOutputModeSettings();
+            }
         }
         status = DownloadCustomDropoutPatterns(static_cast<WORD>(st.BatchState));
         if (status != 0) goto release;

@@ -111,18 +111,12 @@ ImprinterWords& Imprinter() {
     return words;
 }
 
-bool FormatImprinterString(const char* text, int, char* out, size_t size) {
-    if (std::strchr(text, '%')) return false;
-    std::snprintf(out, size, "%s", text);
-    return true;
-}
-
 std::vector<BYTE> BuildImprinterPatternBlock() {
     const ImprinterWords& w = Imprinter();
     const ScannerTableEntry& m = M();
-    char once[256], twice[256];
-    if (!FormatImprinterString(w.Template, 2, once, sizeof once) || !FormatImprinterString(once, 2, twice, sizeof twice))
-        return {};
+    char once[kImprinterTextBytes], twice[kImprinterTextBytes];
+    FormatImprinterString(w.Template, once, 2);
+    FormatImprinterString(once, twice, 2);
     const size_t length = std::strlen(twice) > 255 ? 255 : std::strlen(twice);
     std::vector<BYTE> b(19 + length, 0);
     b[0] = SelectByte();

@@ -4,6 +4,7 @@
 // when they are sent.
 #pragma once
 
+#include "vazazu/scanctl/params/ImprinterStrings.h"
 #include "platform/base/Types.h"
 
 #include <vector>
@@ -43,7 +44,3 @@ WORD SendImprinterPattern();
 WORD SetImprinterFromSettings();
 WORD SetImprinterPerSheet();
 
-// Expands an imprinter template (mode 2). Least form: the expansion belongs
-// to the scan parameters, which do not have it yet; a template without '%'
-// is its own text, any other fails (false).
-bool FormatImprinterString(const char* text, int mode, char* out, size_t size);

@@ -26,7 +26,6 @@ BYTE CustomPatternBuffer[4096] = {};
 
 namespace {
 
-constexpr WORD kNotSupported = 0xFFF0;
 
 const ScannerTableEntry& M() { return CurrentModelRecord; }
 bool Bit(DWORD w, int b) { return (w >> b) & 1; }
@@ -61,8 +60,6 @@ bool IsColorProfileUsable(const ImageSlotParamEx& x) { return x.DefaultGamma != 
 
 }  // namespace
 
-WORD SendGammaFromSettings(WORD, const char*, WORD, int, WORD, WORD, WORD) { return kNotSupported; }
-WORD SendGammaFromSettings2(WORD, WORD, WORD, WORD, int, WORD) { return kNotSupported; }
 
 int GetQuantTableEntry(int, const BYTE**, WORD*, const BYTE**, WORD*, int) { return 0; }
 
@@ -164,10 +161,16 @@ WORD DownloadToneFromSettings(bool* restart) {
     WORD r;
     if (ic >= 5 && ic <= 7) {
         if ((x.RGBCommon >> 8) == 1) {
+            const ToneChannelValues channels{{centi ? x.GammaRedCenti : x.GammaRed, centi ? x.GammaGreenCenti : x.GammaGreen,
+                                              centi ? x.GammaBlueCenti : x.GammaBlue},
+                                             {x.HighlightRed, x.HighlightGreen, x.HighlightBlue},
+                                             {x.ShadowRed, x.ShadowGreen, x.ShadowBlue},
+                                             {x.BrightnessRed, x.BrightnessGreen, x.BrightnessBlue},
+                                             {x.ContrastRed, x.ContrastGreen, x.ContrastBlue}};
             r = centi ? SendGammaFromSettings2(x.GammaRedCenti, x.ContrastRed, x.HighlightRed, x.ShadowRed, 1,
-                                               x.BrightnessRed)
+                                               x.BrightnessRed, &channels)
                       : SendGammaFromSettings(x.GammaRed, nullptr, x.ShadowRed, 1, x.HighlightRed, x.BrightnessRed,
-                                              x.ContrastRed);
+                                              x.ContrastRed, &channels);
         } else {
             r = commonCurve();
         }
@@ -324,5 +327,8 @@ WORD DownloadPatternsBeforeSheet(bool* restart) {
     if (WORD r = DownloadDitherPatterns()) return r;
     if (WORD r = DownloadToneFromSettings(restart); r != 0 || *restart) return r;
     if (WORD r = DownloadTonePatterns()) return r;
-    return DownloadQuantTables();
+    if (WORD r = DownloadQuantTables()) return r;
+    // The colour matrix; its result is not tested.
+    if (Bit(M().ControlFlags, 8) && SourceOptions().ColorMatrix == 1 && !Own38()) BuildColorMatrix();
+    return 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vazazu/scanctl/params/JpegLevel.h"
+#include "vazazu/scanctl/params/ToneRecords.h"
 #include "platform/base/Types.h"
 
 #include <string>
@@ -36,11 +37,6 @@ extern WORD g_GammaSent;
 // The custom dropout pattern last loaded (up to 4096 bytes).
 extern BYTE CustomPatternBuffer[4096];
 
-// The tone senders of the scan parameters. Least forms: the curves are not
-// built yet; they fail with "not supported" (0xFFF0), which the start reports.
-WORD SendGammaFromSettings(WORD gamma, const char* file, WORD shadow, int kind, WORD highlight, WORD brightness,
-                           WORD contrast);
-WORD SendGammaFromSettings2(WORD gamma, WORD contrast, WORD highlight, WORD shadow, int kind, WORD brightness);
 // The quantisation tables of a level and set. Least form: no set is known;
 // 0, so that the start sends the default pair.
 int GetQuantTableEntry(int level, const BYTE** first, WORD* firstSize, const BYTE** second, WORD* secondSize, int set);

@@ -5,6 +5,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/WindowDescriptor.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
 #include "vazazu/scanctl/scan/JobControl.h"
 #include "vazazu/scanctl/scan/ScanState.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -27,13 +29,36 @@ namespace {
 
 constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;
 
+std::string SimPath() { return plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so"); }
+
 int SimControl(const char* command) {
-    plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
+    plat::HMODULE sim = plat::LoadLibraryA(SimPath().c_str());
     if (!sim) return -1;
     auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
     const int rc = control ? control(0, command) : -1;
     plat::FreeLibrary(sim);
     return rc;
+}
+
+// The parameter data of the last SET WINDOW the simulated scanner received.
+std::vector<BYTE> LastSetWindow() {
+    plat::HMODULE sim = plat::LoadLibraryA(SimPath().c_str());
+    if (!sim) return {};
+    using Get = int (*)(int, uint8_t, uint16_t*, void*, uint32_t, uint32_t*);
+    auto get = reinterpret_cast<Get>(plat::GetProcAddress(sim, "SimScannerGetDownload"));
+    std::vector<BYTE> data(512);
+    uint16_t qualifier = 0;
+    uint32_t length = 0;
+    if (!get || get(0, 0x24, &qualifier, data.data(), static_cast<uint32_t>(data.size()), &length) != 0) length = 0;
+    plat::FreeLibrary(sim);
+    data.resize(std::min<size_t>(length, data.size()));
+    return data;
+}
+
+DWORD Be(const std::vector<BYTE>& b, size_t at, int bytes) {
+    DWORD v = 0;
+    for (int i = 0; i < bytes; ++i) v = (v << 8) | b[at + i];
+    return v;
 }
 
 class DeviceScanStartTest : public ::testing::Test {
@@ -89,27 +114,6 @@ protected:
         return rc;
     }
 
-    // The window records that the slot reload leaves for the start (its
-    // descriptor builder is not part of this source yet): the window of the
-    // page the image information describes, read from the feeder.
-    static void FillWindowRecords(const TW_IMAGEINFO& info) {
-        for (int side = 0; side < 2; ++side) {
-            BYTE* record = side == 0 ? ScanStart().FrontWindow : ScanStart().BackWindow;
-            std::memset(record, 0, kWindowRecordBytes);
-            BYTE* d = record + 8;
-            d[0] = side == 0 ? 0x00 : 0x80;
-            const WORD res = static_cast<WORD>(info.XResolution.Whole);
-            const DWORD width = static_cast<DWORD>(info.ImageWidth) * 1200 / res;
-            const DWORD length = static_cast<DWORD>(info.ImageLength) * 1200 / res;
-            std::memcpy(d + 2, &res, 2);
-            std::memcpy(d + 4, &res, 2);
-            std::memcpy(d + 14, &width, 4);
-            std::memcpy(d + 18, &length, 4);
-            d[25] = 2;
-            d[26] = 8;
-        }
-    }
-
     // Transfers one page by memory strips; the final result.
     TW_UINT16 TransferPage(DWORD bufferBytes, std::vector<BYTE>& page, TW_UINT32& rowBytes) {
         std::vector<BYTE> buffer(bufferBytes);
@@ -144,14 +148,13 @@ TEST_F(DeviceScanStartTest, MemoryTransferStartsTheSheetItself) {
         TW_IMAGEINFO before{};
         ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &before), TWRC_SUCCESS);
         ASSERT_EQ(before.BitsPerPixel, 8);
-        FillWindowRecords(before);
         ASSERT_LT(TransferPhase, 4);
         const DWORD sheets = Job().SheetCounter;
 
         std::vector<BYTE> page;
         TW_UINT32 rowBytes = 0;
         const DWORD row = PaddedRowBytes(before.ImageWidth, before.BitsPerPixel);
-        ASSERT_EQ(TransferPage(row * 25, page, rowBytes), TWRC_XFERDONE) << Condition() << " read " << LastReadError;
+        EXPECT_EQ(TransferPage(row * 25, page, rowBytes), TWRC_XFERDONE) << Condition() << " read " << LastReadError;
         EXPECT_EQ(Job().SheetCounter, sheets + 1);
         EXPECT_EQ(ScanStart().BatchState, 2u);
         EXPECT_EQ(ScanStart().PageStarted, 1u);
@@ -165,6 +168,73 @@ TEST_F(DeviceScanStartTest, MemoryTransferStartsTheSheetItself) {
         TW_PENDINGXFERS p{};
         EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
         EXPECT_EQ(p.Count, 0);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// The slot reload builds the first side's descriptor when the source is
+// enabled; the start sends it, and the SET WINDOW the simulated scanner
+// receives carries the window of the working record (100 dpi, 2 x 1.5
+// inches from the feeder) with the composition, sample depth, halftone
+// pattern, threshold and vendor gamma selector of the image mode.
+TEST_F(DeviceScanStartTest, SetWindowCarriesTheDescriptorOfTheImageMode) {
+    struct Case {
+        const char* name;
+        WORD composition;
+        BYTE wireComposition;
+        BYTE bits;
+    };
+    const Case cases[] = {{"grey", 2, 2, 8}, {"black and white", 0, 0, 1}, {"colour", 5, 5, 8}};
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    const ScannerTableEntry& m = CurrentModelRecord;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkingParam.ImageComposition = c.composition;
+        WorkingParam.Threshold = 140;
+        WorkingParamEx.GammaPattern = 2;  // sent as its own number + 1
+        ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+        const BYTE* built = WindowDescriptors().First;
+        EXPECT_EQ(built[wd::Composition], c.wireComposition);
+
+        std::vector<BYTE> page;
+        TW_UINT32 rowBytes = 0;
+        const DWORD row = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+        const TW_UINT16 rc = TransferPage(row * 25, page, rowBytes);
+        // The simulated model reads no colour pages; its SET WINDOW is still sent.
+        if (c.composition != 5) {
+            EXPECT_EQ(rc, TWRC_XFERDONE) << Condition();
+        }
+        const std::vector<BYTE> wire = LastSetWindow();
+        ASSERT_GE(wire.size(), 8u + 64u);
+        EXPECT_EQ(Be(wire, 6, 2), 64u);  // one 64-byte descriptor
+        const size_t d = 8;
+        EXPECT_EQ(wire[d + 0], 0x00);                // front window
+        EXPECT_EQ(Be(wire, d + 2, 2), 100u);         // X resolution
+        EXPECT_EQ(Be(wire, d + 4, 2), 100u);         // Y resolution
+        EXPECT_EQ(Be(wire, d + 6, 4), 0u);           // upper-left X
+        EXPECT_EQ(Be(wire, d + 10, 4), 0u);          // upper-left Y
+        // 2 x 1.5 inches in 1/1200 inch; the library widens a line-art
+        // window to whole 32-pixel words (224 pixels).
+        EXPECT_EQ(Be(wire, d + 14, 4), c.composition == 0 ? 2688u : 2400u);
+        EXPECT_EQ(Be(wire, d + 18, 4), 1800u);
+        EXPECT_EQ(wire[d + 23], c.composition == 0 ? 140 : 0);  // threshold of line art
+        EXPECT_EQ(wire[d + 25], c.wireComposition);
+        EXPECT_EQ(wire[d + 26], c.bits);
+        const DWORD halftone = m.HalftonePatternCount != 0 ? 0 : c.composition == 0 ? 0xFFFF : 0x7F;
+        EXPECT_EQ(Be(wire, d + 27, 2), halftone);
+        EXPECT_EQ(wire[d + 29], (m.CapabilityWord2 & 1) ? 3 : 0);  // padding
+        EXPECT_EQ(wire[d + 32], 0);  // no compression
+        EXPECT_EQ(wire[d + 41], built[49]);
+        if ((m.CapabilityWord2 & 0x08) == 0 && !(m.CapabilityWord1 & 0x40000000)) {
+            EXPECT_EQ(built[49], 3);
+        }
+
+        TW_PENDINGXFERS p{};
+        EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }

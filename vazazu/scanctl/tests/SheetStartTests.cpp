@@ -83,6 +83,8 @@ TEST_F(SheetStart, ImprinterBlocks) {
     CurrentModelRecord.ImprinterSupport = 2;
     CurrentModelRecord.EndorserFlags = 2;  // kind 2: byte 0 0x80
     CurrentModelRecord.ImprinterFlags = 2;
+    CurrentModelRecord.ImprinterRange[0] = 40;  // command limit
+    CurrentModelRecord.ImprinterRange[1] = 32;  // print limit
     ImprinterWords& w = Imprinter();
     w.Enabled = 1;
     w.Selected = 1;
@@ -121,8 +123,12 @@ TEST_F(SheetStart, ImprinterBlocks) {
     EXPECT_EQ(setting[2], 0x45);
     EXPECT_EQ(setting[3], 0x23);
     EXPECT_EQ(setting[4], 0);  // short counter: 16 bits
-    // A template the least expansion cannot take is not sent as it stands.
-    EXPECT_EQ(SendImprinterPattern(), 0xFFF0);
+    // The counter token stays in the device string for the device to count.
+    ASSERT_EQ(SendImprinterPattern(), 0);
+    const std::vector<BYTE> counted = Download(0x90);
+    ASSERT_GE(counted.size(), 18u + 5u);
+    EXPECT_EQ(counted[17], 5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&counted[18]), 5), "%05ud");
 
     // Without a selected imprinter and after the refresh, nothing is sent.
     w.Selected = 0;
