@@ -384,7 +384,11 @@ public:
     // no header); true with the image informations, ext infos and row lengths.
     bool ScanLinearImageForPreview(CScanctlBridge* scanBridge, const char* file0, const char* file1,
                                    TW_IMAGEINFO* info0, TW_IMAGEINFO* info1, TW_EXTIMAGEINFO** ext0,
-                                   TW_EXTIMAGEINFO** ext1, uint32_t* rows0, uint32_t* rows1, bool* readFailed);
+                                   TW_EXTIMAGEINFO** ext1, uint32_t* rows0, uint32_t* rows1, bool* readFailed,
+                                   float resolution = 0);
+    // The resolution a preview scan is read at: at most 600 dpi, and for
+    // scanner id 28 at least 75.
+    static int32_t PreviewScanResolution(float resolution, uint16_t scannerId);
     static uint32_t LinearPreviewThreadStart(void* job);
     int LinearPreviewThread(struct LinearPreviewJob* job);
 
@@ -621,6 +625,8 @@ public:
     int32_t doubleFeedAnswer;
     int32_t doubleFeedAnswerCopy;
     int32_t previewResolution;
+    // ICAP_EXT_SPLITIMAGE kept while a preview runs (-1: none kept).
+    int32_t savedSplitImage = -1;
     int32_t errorGuideId;
     int32_t previewCapture;
     int32_t scanKind;
