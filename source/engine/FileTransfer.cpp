@@ -9,6 +9,7 @@
 #include "source/core/DsmMemory.h"
 #include "source/engine/ImageTransfer.h"
 #include "source/engine/ImageTransferInternal.h"
+#include "source/engine/JpegStreamScan.h"
 #include "source/engine/ScanEngine.h"
 
 #include <tiffio.h>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace xfer;
 
@@ -168,6 +170,134 @@ int WriteTiffPage(CTWAINDS_Vondra* ds, const void* pixels, const TW_IMAGEINFO& i
     return 0;
 }
 
+// ---- the older TIFF JPEG layout ----
+
+constexpr char kOldJpegSoftware[] = "Korvane Drevin IP";
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// Writes newOffset into the next-directory field of the last directory of
+// the little-endian TIFF file open as fd. False for a file that is not
+// such a TIFF file or a failed read or write.
+bool LinkTiffNextIfd(int fd, uint32_t newOffset) {
+    uint8_t header[8];
+    if (::pread(fd, header, 8, 0) != 8 || header[0] != 'I' || header[1] != 'I' || header[2] != 42 || header[3] != 0)
+        return false;
+    uint32_t field = 4;  // where the offset of the next directory is kept
+    uint32_t next = uint32_t(header[4]) | uint32_t(header[5]) << 8 | uint32_t(header[6]) << 16 |
+                    uint32_t(header[7]) << 24;
+    for (int guard = 0; next != 0; ++guard) {
+        if (guard > 65535) return false;  // a directory chain that loops
+        uint8_t count[2];
+        if (::pread(fd, count, 2, next) != 2) return false;
+        field = next + 2 + 12 * (uint32_t(count[0]) | uint32_t(count[1]) << 8);
+        uint8_t link[4];
+        if (::pread(fd, link, 4, field) != 4) return false;
+        next = uint32_t(link[0]) | uint32_t(link[1]) << 8 | uint32_t(link[2]) << 16 | uint32_t(link[3]) << 24;
+    }
+    const uint8_t value[4] = {uint8_t(newOffset), uint8_t(newOffset >> 8), uint8_t(newOffset >> 16),
+                              uint8_t(newOffset >> 24)};
+    return ::pwrite(fd, value, 4, field) == 4;
+}
+
+}  // namespace
+
+int WriteOldJpegTiff(const uint8_t* jpeg, uint32_t length, const std::string& fileName) {
+    const std::vector<JpegRange> ranges = FindJpegAppSegments(jpeg, length);
+    uint32_t width = 0, height = 0, xDensity = 72, yDensity = 72;
+    bool colour = false;
+    uint32_t q[2] = {}, dc[2] = {}, ac[2] = {};
+    if (!FindJpegFrameSize(jpeg, length, ranges, &width, &height, &colour) ||
+        !FindJpegQuantTables(jpeg, length, ranges, colour, q) ||
+        !FindJpegHuffmanTables(jpeg, length, ranges, colour, dc, ac)) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+        return 1;
+    }
+    ReadJfifDensity(jpeg, length, ranges, &xDensity, &yDensity);
+    StagedFile file(fileName);
+    if (!file.Ok()) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+        return 1;
+    }
+    const bool appending = FileExists(fileName);
+    uint32_t b = 8;  // the block's offset: after the header of a new file
+    if (appending) {
+        struct stat st{};
+        if (!file.CopyExisting() || ::fstat(file.Fd(), &st) != 0 || st.st_size > 0xFFFFFFFFll - length - 512 ||
+            !LinkTiffNextIfd(file.Fd(), uint32_t(st.st_size))) {
+            CTWAINDS_Vondra::setConditionCode(TWCC_OPERATIONERROR);
+            return 1;
+        }
+        b = uint32_t(st.st_size);
+    }
+    constexpr uint32_t kEntries = 22;
+    const uint32_t softwareLength = sizeof kOldJpegSoftware - 1;
+    const uint32_t h = b + 286 + softwareLength;
+    const uint32_t d = colour ? h + 42 : h;
+    std::vector<uint8_t> block(286 + softwareLength + (colour ? 42 : 0), 0);
+    Put16(block, 0, kEntries);
+    size_t at = 2;
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        Put16(block, at, tag);
+        Put16(block, at + 2, type);
+        Put32(block, at + 4, count);
+        if (type == 3 && count == 1) Put16(block, at + 8, value);
+        else Put32(block, at + 8, value);
+        at += 12;
+    };
+    constexpr uint16_t kShort = 3, kLong = 4, kRational = 5, kAscii = 2;
+    const uint32_t tables = colour ? 3 : 1;
+    entry(254, kLong, 1, 0);
+    entry(256, kLong, 1, width);
+    entry(257, kLong, 1, height);
+    entry(258, kShort, colour ? 3 : 1, colour ? h : 8);
+    entry(259, kShort, 1, 6);
+    entry(262, kShort, 1, colour ? 6 : 1);
+    entry(273, kLong, 1, d);
+    entry(274, kShort, 1, 1);
+    entry(277, kShort, 1, colour ? 3 : 1);
+    entry(278, kLong, 1, height);
+    entry(279, kLong, 1, length);
+    entry(282, kRational, 1, b + 270);
+    entry(283, kRational, 1, b + 278);
+    entry(284, kShort, 1, 1);
+    entry(296, kShort, 1, 2);
+    entry(305, kAscii, softwareLength, b + 286);
+    entry(512, kLong, 1, 1);
+    entry(513, kLong, 1, d);
+    entry(514, kLong, 1, length);
+    entry(519, kLong, tables, colour ? h + 6 : d + q[0]);
+    entry(520, kLong, tables, colour ? h + 18 : d + dc[0]);
+    entry(521, kLong, tables, colour ? h + 30 : d + ac[0]);
+    Put32(block, 266, 0);  // the next directory: none
+    Put32(block, 270, xDensity);
+    Put32(block, 274, 1);
+    Put32(block, 278, yDensity);
+    Put32(block, 282, 1);
+    std::memcpy(block.data() + 286, kOldJpegSoftware, softwareLength);
+    if (colour) {
+        const size_t bits = 286 + softwareLength;
+        for (int i = 0; i < 3; ++i) Put16(block, bits + 2 * i, 8);
+        const uint32_t offsets[9] = {q[0], q[1], q[1], dc[0], dc[1], dc[1], ac[0], ac[1], ac[1]};
+        for (int i = 0; i < 9; ++i) Put32(block, bits + 6 + 4 * i, d + offsets[i]);
+    }
+    static const uint8_t kHeader[8] = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    if ((!appending && !file.Write(kHeader, sizeof kHeader)) || !file.Write(block.data(), block.size()) ||
+        !file.Write(jpeg, length) || !file.Commit()) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_OPERATIONERROR);
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
 // ---- the writers: 6 (TWRC_XFERDONE), or 1 with the record failed and the scan cancelled ----
 
 struct WriterLocations {
@@ -228,8 +358,8 @@ TW_UINT16 SaveTiffJpeg(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession
                            kind, multi);
         _DSM_UnlockMemory(h);
     } else {
-        // The older TIFF JPEG layout is not written by this build.
-        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+        rc = WriteOldJpegTiff(static_cast<const uint8_t*>(_DSM_LockMemory(h)), size, session.fileName);
+        _DSM_UnlockMemory(h);
     }
     _DSM_Free(h);
     if (rc != 0) {
