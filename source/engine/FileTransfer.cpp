@@ -414,33 +414,40 @@ TW_UINT16 SaveJfif(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& se
     return TWRC_XFERDONE;
 }
 
-// The BMP file, written row by row (bottom-up, rows padded with zeros).
-TW_UINT16 SaveBmp(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& session, _VD_IMAGEDATAVIP* record) {
-    const TW_IMAGEINFO info = record->imageInfo;
+// Why a BMP file was not written; kBmpWritten when it was.
+enum BmpFailure { kBmpWritten, kBmpNoData, kBmpNoFlavor, kBmpTooLarge, kBmpCreate, kBmpHeader, kBmpRow };
+
+// The BMP file of an image, written row by row (bottom-up, 24-bit pixels as
+// B, G, R, rows padded with zeros) under a temporary name and renamed whole.
+// The condition code is set on failure (2 no data, 1 no pixel flavour, 5
+// the file).
+BmpFailure WriteBmpFile(CTWAINDS_Vondra* ds, const void* pixels, uint32_t dataSize, const TW_IMAGEINFO& info,
+                        uint32_t xDpi, uint32_t yDpi, const std::string& fileName) {
     const uint32_t width = static_cast<uint32_t>(info.ImageWidth), length = static_cast<uint32_t>(info.ImageLength);
     const uint32_t bpp = static_cast<uint32_t>(info.BitsPerPixel);
     const uint32_t rowBytes = RowBytes(info), stride = PaddedRowBytes(info);
     const uint32_t entries = bpp == 1 ? 2 : bpp == 8 ? 256 : 0;
-    if (!record->pixels || static_cast<uint64_t>(rowBytes) * length > record->dataSize) {
-        ds->displayErrMsg(3, 0, 0xA050E, 0xC0000BB8);
+    if (!pixels || static_cast<uint64_t>(rowBytes) * length > dataSize) {
         CTWAINDS_Vondra::setConditionCode(TWCC_LOWMEMORY);
-        return TWRC_FAILURE;
+        return kBmpNoData;
     }
     uint32_t flavor = 0;
     if (entries == 2 && !ReadCap(ds, ICAP_PIXELFLAVOR, &flavor)) {
         CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
-        FailRecord(engine, record);
-        return TWRC_FAILURE;
+        return kBmpNoFlavor;
     }
     const uint64_t imageSize = static_cast<uint64_t>(stride) * length;
     const uint64_t fileSize = 14 + 40 + 4ull * entries + imageSize;
     if (fileSize > 0xFFFFFFFFu) {
         CTWAINDS_Vondra::setConditionCode(TWCC_LOWMEMORY);
-        FailRecord(engine, record);
-        return TWRC_FAILURE;
+        return kBmpTooLarge;
     }
-    StagedFile file(session.fileName);
-    if (!file.Ok()) return FileWriteFailed(ds, engine, record, 0xA052A);
+    auto failed = [](BmpFailure why) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_OPERATIONERROR);
+        return why;
+    };
+    StagedFile file(fileName);
+    if (!file.Ok()) return failed(kBmpCreate);
     uint8_t header[14 + 40 + 4 * 256] = {};
     header[0] = 'B';
     header[1] = 'M';
@@ -449,11 +456,10 @@ TW_UINT16 SaveBmp(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& ses
         header[2 + i] = static_cast<uint8_t>(fileSize >> (8 * i));
         header[10 + i] = static_cast<uint8_t>(offset >> (8 * i));
     }
-    WriteDibHeader(header + 14, width, length, bpp, static_cast<uint32_t>(imageSize), entries, record->resolution,
-                   record->resolution, flavor);
-    if (!file.Write(header, offset)) return FileWriteFailed(ds, engine, record, 0xA0541);
+    WriteDibHeader(header + 14, width, length, bpp, static_cast<uint32_t>(imageSize), entries, xDpi, yDpi, flavor);
+    if (!file.Write(header, offset)) return failed(kBmpHeader);
     std::string row(stride, '\0');
-    const auto* src = static_cast<const uint8_t*>(record->pixels);
+    const auto* src = static_cast<const uint8_t*>(pixels);
     for (uint32_t y = length; y-- > 0;) {
         const uint8_t* from = src + static_cast<size_t>(y) * rowBytes;
         auto* to = reinterpret_cast<uint8_t*>(row.data());
@@ -466,12 +472,30 @@ TW_UINT16 SaveBmp(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& ses
         } else {
             std::memcpy(to, from, rowBytes);
         }
-        if (!file.Write(row.data(), stride)) return FileWriteFailed(ds, engine, record, 0xA05A2);
+        if (!file.Write(row.data(), stride)) return failed(kBmpRow);
     }
-    if (!file.Commit()) return FileWriteFailed(ds, engine, record, 0xA05A2);
-    record->imageInfo.Compression = TWCP_NONE;
-    engine.ReleaseImageData(record);
-    return TWRC_XFERDONE;
+    if (!file.Commit()) return failed(kBmpRow);
+    return kBmpWritten;
+}
+
+TW_UINT16 SaveBmp(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& session, _VD_IMAGEDATAVIP* record) {
+    switch (WriteBmpFile(ds, record->pixels, record->dataSize, record->imageInfo, record->resolution,
+                         record->resolution, session.fileName)) {
+    case kBmpWritten:
+        record->imageInfo.Compression = TWCP_NONE;
+        engine.ReleaseImageData(record);
+        return TWRC_XFERDONE;
+    case kBmpNoData:
+        // Nothing was opened: the record is neither marked nor the scan cancelled.
+        ds->displayErrMsg(3, 0, 0xA050E, 0xC0000BB8);
+        return TWRC_FAILURE;
+    case kBmpNoFlavor:
+    case kBmpTooLarge: FailRecord(engine, record); return TWRC_FAILURE;
+    case kBmpCreate: return FileWriteFailed(ds, engine, record, 0xA052A);
+    case kBmpHeader: return FileWriteFailed(ds, engine, record, 0xA0541);
+    case kBmpRow: break;
+    }
+    return FileWriteFailed(ds, engine, record, 0xA05A2);
 }
 
 // The writer by the image, its stream's compression and the file format.
@@ -550,4 +574,39 @@ TW_UINT16 TransferImageFile(CTWAINDS_Vondra* ds, TransferSession& session, int c
         session.transferFailed = true;
     }
     return rc;
+}
+
+TW_UINT16 saveImageFileAsBMPNoMemoryForAssistImage(CTWAINDS_Vondra* ds, const std::string& fileName,
+                                                   _VD_ASSISTIMAGEIP* record) {
+    CScanEngine* engine = ds ? ds->getScanEngine() : nullptr;
+    if (!engine || !record) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+        return TWRC_FAILURE;
+    }
+    const TW_IMAGEINFO info = record->imageInfo;
+    const auto dpi = [](const TW_FIX32& f) { return static_cast<uint32_t>(f.Whole > 0 ? f.Whole : 0); };
+    const BmpFailure why =
+        WriteBmpFile(ds, record->pixels, record->dataSize, info, dpi(info.XResolution), dpi(info.YResolution), fileName);
+    if (why == kBmpWritten) {
+        record->imageInfo.Compression = TWCP_NONE;
+        engine->ReleaseAssistImageData(record);
+        return TWRC_XFERDONE;
+    }
+    const short condition = CTWAINDS_Vondra::getConditionCode();
+    if (why == kBmpNoData) {
+        // Only memory failures are shown; the record stays as it is.
+        ds->displayErrMsg(3, 0, 0xA05F3, 0xC0000BB8);
+        return TWRC_FAILURE;
+    }
+    if (condition == TWCC_OPERATIONERROR) SetInternalError(*engine, kInternalErrorFileWrite);
+    engine->MarkAssistImageFailed(record);
+    engine->CancelAll();
+    CTWAINDS_Vondra::setConditionCode(condition);
+    return TWRC_FAILURE;
+}
+
+TW_UINT16 saveImageFileAsBMPForAssistImage(CTWAINDS_Vondra* ds, const std::string& fileName,
+                                           _VD_ASSISTIMAGEIP* record) {
+    // The rows are written straight from the image: no DIB copy is made.
+    return saveImageFileAsBMPNoMemoryForAssistImage(ds, fileName, record);
 }

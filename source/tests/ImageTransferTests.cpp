@@ -595,6 +595,63 @@ TEST_F(ImageTransfer, BmpFilesOfGreyAndBitonalPages) {
     EndTransfer();
 }
 
+// An assisted-scan image as a BMP file: rows bottom-up, 24-bit pixels as
+// B, G, R with zero padding, the resolutions of its image information; a
+// folder that cannot be written fails with condition 5 and no file.
+TEST_F(ImageTransfer, AssistedImageBmpFiles) {
+    Open(true);
+    constexpr uint32_t w = 5, h = 3;
+    auto assisted = [&](_VD_ASSISTIMAGEIP& r) {
+        void* memory = nullptr;
+        ASSERT_EQ(OnxipEntries().AllocMem(&memory, w * h * 3), 0);
+        auto* p = static_cast<uint8_t*>(memory);
+        for (uint32_t i = 0; i < w * h * 3; ++i) p[i] = static_cast<uint8_t>(i + 1);
+        r = _VD_ASSISTIMAGEIP{};
+        r.head.kind = kRecordPage;
+        r.dataSize = w * h * 3;
+        r.pixels = memory;
+        r.imageInfo.ImageWidth = w;
+        r.imageInfo.ImageLength = h;
+        r.imageInfo.SamplesPerPixel = 3;
+        r.imageInfo.BitsPerPixel = 24;
+        r.imageInfo.PixelType = TWPT_RGB;
+        r.imageInfo.Compression = TWCP_JPEG;
+        r.imageInfo.XResolution.Whole = 200;
+        r.imageInfo.YResolution.Whole = 100;
+    };
+    _VD_ASSISTIMAGEIP r;
+    assisted(r);
+    const std::string path = (dir / "assist.bmp").string();
+    ASSERT_EQ(saveImageFileAsBMPForAssistImage(ds.get(), path, &r), TWRC_XFERDONE);
+    EXPECT_EQ(r.pixels, nullptr);  // released
+    EXPECT_EQ(+r.imageInfo.Compression, TWCP_NONE);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> f{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    constexpr uint32_t stride = 16;  // 15 bytes padded to 16
+    ASSERT_EQ(f.size(), 54u + stride * h);
+    int32_t xppm, yppm;
+    std::memcpy(&xppm, &f[14 + 24], 4);
+    std::memcpy(&yppm, &f[14 + 28], 4);
+    EXPECT_EQ(xppm, 7874);  // 200 dpi
+    EXPECT_EQ(yppm, 3937);  // 100 dpi
+    for (uint32_t row = 0; row < h; ++row) {
+        const uint8_t* line = &f[54 + (h - 1 - row) * stride];
+        const uint8_t first = static_cast<uint8_t>(row * w * 3 + 1);  // red of the row's first pixel
+        EXPECT_EQ(line[0], first + 2) << row;
+        EXPECT_EQ(line[2], first) << row;
+        EXPECT_EQ(line[15], 0) << row;
+    }
+    assisted(r);
+    EXPECT_EQ(saveImageFileAsBMPNoMemoryForAssistImage(ds.get(), (dir / "no" / "a.bmp").string(), &r), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(r.head.kind, kRecordReadError);
+    uint16_t internal = 0;
+    std::memcpy(&internal, Engine().internalError, 2);
+    EXPECT_EQ(internal, 289);
+    EXPECT_FALSE(fs::exists(dir / "no"));
+    OnxipEntries().FreeMem(r.pixels);
+}
+
 TEST_F(ImageTransfer, FileIntoAFolderThatCannotBeWrittenFailsWithoutAFile) {
     Open();
     SetCap(ICAP_COMPRESSION, TWCP_NONE);
