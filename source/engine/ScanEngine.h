@@ -566,6 +566,12 @@ public:
     // when a wait failed or the queue is broken.
     int EndOutputPage(TW_PENDINGXFERS* pending);
     int WaitOutputSignals();
+    // At the end of a run: while the feeder is empty the reload-paper box
+    // (Retry tests again; OK or Cancel queue the no-paper error record; any
+    // other answer stops); with paper, Restart the next run (the no-paper
+    // record when it cannot start). Called without outputListLock.
+    void ReloadPaperOrRestart(uint32_t location);
+    bool ScanThreadRunning();
     // The owner's transfer-in-progress flag (memory and native transfers set
     // it; the file transfer and the end of a transfer clear it).
     bool transferActive = false;

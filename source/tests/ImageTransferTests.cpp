@@ -595,6 +595,37 @@ TEST_F(ImageTransfer, BmpFilesOfGreyAndBitonalPages) {
     EndTransfer();
 }
 
+// At the end of a feeder run with the feeder empty, the next wait for a
+// page asks for paper; the box answered (here by a source that shows none)
+// ends the run with the no-paper record, which the wait hands out.
+TEST_F(ImageTransfer, EmptyFeederAfterTheBatchGivesTheNoPaperRecord) {
+    setenv("KORVANE_SCANCTL_DOUBLE_HWSTATUS", "128", 1);  // no paper
+    Open();
+    ds->m_ErrorMsgMode = 0;  // the box answers at once without showing
+    StartRun(1);
+    session.fileName = (dir / "page.bmp").string();
+    session.fileFormat = TWFF_BMP;
+    size_t last = 0;
+    TransferAll(2, [&](size_t page) {
+        last = page;
+        return TransferImageFile(ds.get(), session, 1) == TWRC_XFERDONE;
+    });
+    EXPECT_EQ(last, 1u);
+    // The run's end mark, after the scan thread has ended.
+    Engine().QueueOutputEnd();
+    _VD_IMAGEDATAVIP* r = nullptr;
+    ds->ChangeStatusToXferReady();
+    ASSERT_EQ(Engine().WaitOutputPage(&r, DAT_IMAGEINFO), 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->head.kind, kRecordOutputError);
+    EXPECT_EQ(r->head.errorClass, 100u);
+    EXPECT_EQ(r->head.errorLocation, 0x64BB8u);
+    TW_PENDINGXFERS pending{0xFFFF, {0}};
+    EXPECT_EQ(Engine().EndOutputPage(&pending), 0);
+    EXPECT_EQ(pending.Count, 0);
+    unsetenv("KORVANE_SCANCTL_DOUBLE_HWSTATUS");
+}
+
 // An assisted-scan image as a BMP file: rows bottom-up, 24-bit pixels as
 // B, G, R with zero padding, the resolutions of its image information; a
 // folder that cannot be written fails with condition 5 and no file.
