@@ -7,6 +7,8 @@
 // information of the processed preview.
 #include "source/engine/Preview.h"
 
+#include "gui/twsourcegui/preview/PreviewFunctions.h"
+
 #include "source/caps/CapabilityContainer.h"
 #include "source/caps/CapabilityContainerHelpers.h"
 #include "source/caps/classes/ClassSupport.h"
@@ -685,14 +687,16 @@ struct PreviewJob {
     int32_t mode, scan;
     int32_t readFailed, notCounted, showError;
     uint32_t result;
+    bool outs[3];  // which out values the caller gave
 };
 
 uint32_t PreviewThreadStart(void* p) {
     auto* job = static_cast<PreviewJob*>(p);
     CTWAINDS_Vondra* ds = job->handle ? job->handle->ds : nullptr;
     if (ds) ds->LockPreview();
-    job->result = RunPreview(job->handle, job->outputFile, job->mode, job->scan, &job->readFailed, &job->notCounted,
-                             &job->showError);
+    job->result = RunPreview(job->handle, job->outputFile, job->mode, job->scan,
+                             job->outs[0] ? &job->readFailed : nullptr, job->outs[1] ? &job->notCounted : nullptr,
+                             job->outs[2] ? &job->showError : nullptr);
     if (ds) ds->UnlockPreview();
     return 0;
 }
@@ -715,7 +719,10 @@ PreviewHandle* OpenPreview(CTWAINDS_Vondra* ds) {
 
 uint32_t GetPreview(PreviewHandle* handle, const char* outputFile, int32_t multiplexImageMode, int32_t scan,
                     int32_t* readFailed, int32_t* notCounted, int32_t* showError) {
-    PreviewJob job{handle, outputFile, multiplexImageMode, scan, 0, 0, 0, kInvalidParameter};
+    // Out values the preview does not reach keep what the caller had.
+    PreviewJob job{handle,          outputFile, multiplexImageMode, scan, readFailed ? *readFailed : 0,
+                   notCounted ? *notCounted : 0, showError ? *showError : 0, kInvalidParameter,
+                   {readFailed != nullptr, notCounted != nullptr, showError != nullptr}};
     void* thread = plat::CreateThread(nullptr, 0, &PreviewThreadStart, &job, 0, nullptr);
     if (!thread) return plat::GetLastError();
     const plat::DWORD waited = plat::WaitForSingleObject(thread, plat::INFINITE);
@@ -750,3 +757,14 @@ uint32_t ClosePreview(PreviewHandle* handle) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// The settings GUI reaches the preview functions through this table.
+const bool kPreviewFunctionsGiven = [] {
+    SetPreviewFunctions(PreviewFunctions{&OpenPreview, &GetPreview, &GetPreviewImageInfo, &GetPreviewExtImageInfo,
+                                         &ClosePreview, &clearExtImageInfo});
+    return true;
+}();
+
+}  // namespace

@@ -5,6 +5,9 @@
 // the processing phase's pipeline run over a raw file into a BMP file.
 #include "source/engine/Preview.h"
 
+#include "gui/twsourcegui/preview/PreviewDialog.h"
+#include "gui/twsourcegui/preview/PreviewUtilClass.h"
+
 #include "source/caps/CapabilityContainer.h"
 #include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
@@ -15,6 +18,12 @@
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +72,9 @@ TEST(Preview, HandleFilesLiveInTempAndGoAtClose) {
     int32_t a = 5, b = 5, c = 5;
     EXPECT_EQ(GetPreview(h, "out.bmp", 0, 0, &a, &b, &c), 87u);  // no raw image to process
     EXPECT_EQ(GetPreview(h, "", 0, 1, &a, &b, &c), 87u);
+    EXPECT_EQ(GetPreview(h, "out.bmp", 0, 1, &a, nullptr, &c), 87u);
+    EXPECT_EQ(a, 5);  // refused before the out values: they keep the caller's
+    EXPECT_EQ(c, 5);
     EXPECT_EQ(ClosePreview(h), 0u);
     for (const auto& n : names) EXPECT_FALSE(fs::exists(n));
 }
@@ -297,6 +309,53 @@ TEST_F(PreviewRun, ProcessingRunWritesTheRawImageAsBmp) {
     const uint8_t* bottomUp = bmp.data() + 14 + 40 + 1024;
     for (uint32_t y = 0; y < kH; ++y)
         ASSERT_EQ(0, std::memcmp(bottomUp + (kH - 1 - y) * kW, &pixels[y * kW], kW)) << y;
+}
+
+// The settings GUI's fetch: without a raw image and without a scan the
+// source refuses, and the fetch counts as incomplete with no information.
+TEST_F(PreviewRun, GuiFetchWithoutARawImageIsRefused) {
+    Open();
+    PreviewUtilClass util(ds.get());
+    ASSERT_TRUE(util.EnsureOpen());
+    std::string file = (dir / "prv.bmp").string();
+    EXPECT_EQ(util.FetchPreview(file.data(), 0, 0), 87);
+    EXPECT_TRUE(util.Info().incomplete);
+    EXPECT_FALSE(util.Info().valid);
+    EXPECT_EQ(util.Info().width, 300);  // the previous (initial) values stay
+    EXPECT_TRUE(util.Close());
+    EXPECT_TRUE(util.Close());  // nothing held any more
+}
+
+// The preview window runs the fetch on its thread, stays responsive, and
+// shows the processed page or the failure text when the fetch ends.
+TEST_F(PreviewRun, PreviewWindowShowsTheOutcomeOfItsFetch) {
+    static int argc = 1;
+    static char name[] = "twsource_preview_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
+    Open();
+    setenv("KORVANE_SCANCTL_DOUBLE_SHEETS", "1", 1);
+    PreviewDialog dialog(ds.get());
+    auto* button = dialog.findChild<QPushButton*>("PreviewButton");
+    auto* image = dialog.findChild<QLabel*>("PreviewImage");
+    auto* status = dialog.findChild<QLabel*>("PreviewStatus");
+    ASSERT_TRUE(button && image && status);
+    QEventLoop loop;
+    QObject::connect(&dialog, &PreviewDialog::GetPreviewFinished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    button->click();
+    EXPECT_FALSE(button->isEnabled());
+    loop.exec();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(dialog.Util()->isFinished());
+    if (dialog.Util()->Result() == 0 && dialog.Util()->Info().valid) {
+        EXPECT_FALSE(image->pixmap().isNull());
+    } else {
+        EXPECT_EQ(status->text().toStdString(), "Failed to preview the scanned image.");
+        EXPECT_TRUE(image->pixmap().isNull());
+    }
+    EXPECT_FALSE(ds->IsPreviewing());
 }
 
 }  // namespace
