@@ -69,6 +69,13 @@ void CScanEngine::ReloadPaperOrRestart(uint32_t location) {
     }
 }
 
+bool CScanEngine::RunEndedWithQueueEmpty() {
+    if (!LockList(outputListLock, true)) return false;
+    const bool empty = outputRecords.empty();
+    plat::ReleaseMutex(outputListLock);
+    return empty;
+}
+
 bool CScanEngine::ScanThreadRunning() {
     return scanThread && plat::WaitForSingleObject(scanThread, 0) == plat::WAIT_TIMEOUT;
 }
@@ -146,7 +153,9 @@ int CScanEngine::WaitOutputPage(_VD_IMAGEDATAVIP** out, TW_UINT16 dat) {
             // The run has ended: a feeder scan goes on with the paper that
             // is loaded (a flatbed or a preview has none to sense). The
             // next records, if any, are waited for from the top.
-            if (ScanThreadRunning()) continue;  // its records may follow
+            // Only an end mark with nothing after it, once the scan thread
+            // has ended, ends the run.
+            if (ScanThreadRunning() || !RunEndedWithQueueEmpty()) continue;
             if (snapshot.feederEnabled && !fileMode) ReloadPaperOrRestart(0x63331);
             continue;
         }
@@ -197,8 +206,8 @@ int CScanEngine::EndOutputPage(TW_PENDINGXFERS* pending) {
             // 7. The run ended. A feeder scan goes on when no image was
             // removed in this call, or when more transfers are wanted and
             // paper is loaded; the next run's records are then awaited.
-            const bool goOn = snapshot.feederEnabled && !fileMode && !ScanThreadRunning() &&
-                              (!removed || (OwnerXferCount(ds) >= 1 && PaperLoaded(ds)));
+            const bool goOn = snapshot.feederEnabled && !fileMode && outputRecords.size() == 1 &&
+                              !ScanThreadRunning() && (!removed || (OwnerXferCount(ds) >= 1 && PaperLoaded(ds)));
             if (!goOn) {
                 pending->Count = 0;
                 pending->EOJ = removed ? keptEoj : 0;

@@ -572,6 +572,7 @@ public:
     // record when it cannot start). Called without outputListLock.
     void ReloadPaperOrRestart(uint32_t location);
     bool ScanThreadRunning();
+    bool RunEndedWithQueueEmpty();
     // The owner's transfer-in-progress flag (memory and native transfers set
     // it; the file transfer and the end of a transfer clear it).
     bool transferActive = false;
