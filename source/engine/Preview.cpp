@@ -359,7 +359,11 @@ void RemoveRawFiles(PreviewHandle* h) {
 }
 
 // Whether the data source shows its own error boxes.
-bool ShowsOwnErrors(CTWAINDS_Vondra* ds) { return ds->getErrorMsgMode() != 0; }
+bool ShowsOwnErrors(CTWAINDS_Vondra* ds) {
+    uint32_t off = 0;
+    if (!ds->getCurrentCapValue(CAP_EXT_OUTERRORMSG2, CALLMODE_SOURCE, &off)) off = 0;
+    return ds->getErrorMsgMode() == 1 && (off & 1u) == 0;
+}
 
 // The scan phase: the sheet read once into the handle's raw files.
 uint32_t ScanPreview(int32_t* readFailed, PreviewHandle* h, int32_t mode, int32_t* showError) {
