@@ -1,14 +1,19 @@
 // Pages per second of the transfer side's page work on A4 300 dpi colour
 // pages (2480 x 3508): the DIB of a native transfer, the compressed image of
-// PackBits and LZW memory strips and TIFF files, and JPEG when the page
-// encoder is present.
+// PackBits and LZW memory strips and TIFF files, JPEG when the page encoder
+// is present, and JPEG pages as TIFF files of the older layout.
 #include "source/engine/ImageTransfer.h"
 #include "source/engine/JpegPageEncoder.h"
 #include "source/core/DsmMemory.h"
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -91,6 +96,29 @@ void BM_JpegPage(benchmark::State& state) {
     state.SetLabel("pages");
 }
 BENCHMARK(BM_JpegPage)->Unit(benchmark::kMillisecond);
+
+// A JPEG page written as a TIFF file in the older JPEG layout (the stream
+// scan, the directory and the whole-file write), on top of the encoding.
+void BM_OldJpegTiffFile(benchmark::State& state) {
+    std::vector<uint8_t> page = ColourPage();
+    std::vector<uint8_t> out(page.size() / 2);
+    uint32_t size = static_cast<uint32_t>(out.size());
+    if (EncodeJpeg(kWidth, kHeight, 24, 50, 300, 300, page.data(), out.data(), &size, nullptr, kJpegSampling422,
+                   nullptr, nullptr, nullptr) != 0) {
+        state.SkipWithError("the JPEG page encoder is not in this build");
+        return;
+    }
+    const std::string file = (std::filesystem::temp_directory_path() /
+                              ("korvane_bench_" + std::to_string(getpid()) + ".tif")).string();
+    for (auto _ : state) {
+        std::remove(file.c_str());
+        if (WriteOldJpegTiff(out.data(), size, file) != 0) state.SkipWithError("the TIFF file was not written");
+    }
+    std::remove(file.c_str());
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("pages");
+}
+BENCHMARK(BM_OldJpegTiffFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -331,6 +331,26 @@ public:
     // there was nothing to put back or it was put back.
     bool restoreAutomaticsensemediumInfo();
 
+    // ---- preview services (source/core/PreviewServices.cpp) ----
+    // The preview lock: held by the preview thread while one preview runs.
+    void LockPreview();
+    void UnlockPreview();
+    // True while another thread holds the preview lock.
+    bool IsPreviewing();
+    // save: keeps the current ICAP_EXT_SPLITIMAGE in the engine (0 when
+    // missing) for the device settings while the preview changes it; restore
+    // forgets it again.
+    void saveCapVarueForPreview(bool save);
+    // The linear scan of a preview into the two raw files; false with the
+    // condition code left by the engine.
+    bool ScanLinearImageForPreview(char files[][260], TW_IMAGEINFO infos[2], TW_EXTIMAGEINFO* exts[2],
+                                   uint32_t rows[2], bool* readFailed, float resolution);
+    // Runs the pipeline over the raw file of a preview in file mode (the
+    // finished image waits in the output queue); ext is handed to the queue
+    // (the caller gives a copy). False when the run could not be made.
+    bool PrepareForGettingPreviewImage(char files[][260], TW_IMAGEINFO infos[2], TW_EXTIMAGEINFO* exts[2],
+                                       uint32_t rows[2]);
+
     // ---- capability lookup and DAT_CAPABILITY (source/caps/CapabilityLookup.cpp,
     //      source/caps/CapabilityMessageHandler.cpp) ----
     // The container that serves capId for the current stream and feed medium;
@@ -638,11 +658,6 @@ public:
     // engine could not start (its condition code set).
     bool StartScanning();
     bool StartAssisting();
-    // The preview lock, held by the preview thread for one preview scan.
-    void LockPreview();
-    void UnlockPreview();
-    // True while another thread holds the preview lock.
-    bool IsPreviewing();
     void SetAssistStep(TW_UINT16 capId, TW_INT16 value);
     void EndAssistGUI();
     void* GetCurrentParentWnd();

@@ -66,22 +66,6 @@ bool CTWAINDS_Vondra::StartAssisting() {
     return m_ScanEngine && m_ScanEngine->Start(m_Bridge, nullptr, nullptr, nullptr, nullptr, 2);
 }
 
-// ---- preview lock ----
-
-void CTWAINDS_Vondra::LockPreview() {
-    if (m_PreviewLock) m_PreviewLock->lock();
-}
-
-void CTWAINDS_Vondra::UnlockPreview() {
-    if (m_PreviewLock) m_PreviewLock->unlock();
-}
-
-bool CTWAINDS_Vondra::IsPreviewing() {
-    if (!m_PreviewLock || !m_PreviewLock->try_lock()) return m_PreviewLock != nullptr;
-    m_PreviewLock->unlock();
-    return false;
-}
-
 // ---- assisted scan, forwarded ----
 
 void CTWAINDS_Vondra::SetAssistStep(TW_UINT16 capId, TW_INT16 value) {

@@ -9,6 +9,7 @@
 #include "source/core/DsmMemory.h"
 #include "source/engine/ImageTransfer.h"
 #include "source/engine/ImageTransferInternal.h"
+#include "source/engine/JpegStreamScan.h"
 #include "source/engine/ScanEngine.h"
 
 #include <tiffio.h>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace xfer;
 
@@ -168,6 +170,134 @@ int WriteTiffPage(CTWAINDS_Vondra* ds, const void* pixels, const TW_IMAGEINFO& i
     return 0;
 }
 
+// ---- the older TIFF JPEG layout ----
+
+constexpr char kOldJpegSoftware[] = "Korvane Drevin IP";
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+// Writes newOffset into the next-directory field of the last directory of
+// the little-endian TIFF file open as fd. False for a file that is not
+// such a TIFF file or a failed read or write.
+bool LinkTiffNextIfd(int fd, uint32_t newOffset) {
+    uint8_t header[8];
+    if (::pread(fd, header, 8, 0) != 8 || header[0] != 'I' || header[1] != 'I' || header[2] != 42 || header[3] != 0)
+        return false;
+    uint32_t field = 4;  // where the offset of the next directory is kept
+    uint32_t next = uint32_t(header[4]) | uint32_t(header[5]) << 8 | uint32_t(header[6]) << 16 |
+                    uint32_t(header[7]) << 24;
+    for (int guard = 0; next != 0; ++guard) {
+        if (guard > 65535) return false;  // a directory chain that loops
+        uint8_t count[2];
+        if (::pread(fd, count, 2, next) != 2) return false;
+        field = next + 2 + 12 * (uint32_t(count[0]) | uint32_t(count[1]) << 8);
+        uint8_t link[4];
+        if (::pread(fd, link, 4, field) != 4) return false;
+        next = uint32_t(link[0]) | uint32_t(link[1]) << 8 | uint32_t(link[2]) << 16 | uint32_t(link[3]) << 24;
+    }
+    const uint8_t value[4] = {uint8_t(newOffset), uint8_t(newOffset >> 8), uint8_t(newOffset >> 16),
+                              uint8_t(newOffset >> 24)};
+    return ::pwrite(fd, value, 4, field) == 4;
+}
+
+}  // namespace
+
+int WriteOldJpegTiff(const uint8_t* jpeg, uint32_t length, const std::string& fileName) {
+    const std::vector<JpegRange> ranges = FindJpegAppSegments(jpeg, length);
+    uint32_t width = 0, height = 0, xDensity = 72, yDensity = 72;
+    bool colour = false;
+    uint32_t q[2] = {}, dc[2] = {}, ac[2] = {};
+    if (!FindJpegFrameSize(jpeg, length, ranges, &width, &height, &colour) ||
+        !FindJpegQuantTables(jpeg, length, ranges, colour, q) ||
+        !FindJpegHuffmanTables(jpeg, length, ranges, colour, dc, ac)) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+        return 1;
+    }
+    ReadJfifDensity(jpeg, length, ranges, &xDensity, &yDensity);
+    StagedFile file(fileName);
+    if (!file.Ok()) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+        return 1;
+    }
+    const bool appending = FileExists(fileName);
+    uint32_t b = 8;  // the block's offset: after the header of a new file
+    if (appending) {
+        struct stat st{};
+        if (!file.CopyExisting() || ::fstat(file.Fd(), &st) != 0 || st.st_size > 0xFFFFFFFFll - length - 512 ||
+            !LinkTiffNextIfd(file.Fd(), uint32_t(st.st_size))) {
+            CTWAINDS_Vondra::setConditionCode(TWCC_OPERATIONERROR);
+            return 1;
+        }
+        b = uint32_t(st.st_size);
+    }
+    constexpr uint32_t kEntries = 22;
+    const uint32_t softwareLength = sizeof kOldJpegSoftware - 1;
+    const uint32_t h = b + 286 + softwareLength;
+    const uint32_t d = colour ? h + 42 : h;
+    std::vector<uint8_t> block(286 + softwareLength + (colour ? 42 : 0), 0);
+    Put16(block, 0, kEntries);
+    size_t at = 2;
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        Put16(block, at, tag);
+        Put16(block, at + 2, type);
+        Put32(block, at + 4, count);
+        if (type == 3 && count == 1) Put16(block, at + 8, value);
+        else Put32(block, at + 8, value);
+        at += 12;
+    };
+    constexpr uint16_t kShort = 3, kLong = 4, kRational = 5, kAscii = 2;
+    const uint32_t tables = colour ? 3 : 1;
+    entry(254, kLong, 1, 0);
+    entry(256, kLong, 1, width);
+    entry(257, kLong, 1, height);
+    entry(258, kShort, colour ? 3 : 1, colour ? h : 8);
+    entry(259, kShort, 1, 6);
+    entry(262, kShort, 1, colour ? 6 : 1);
+    entry(273, kLong, 1, d);
+    entry(274, kShort, 1, 1);
+    entry(277, kShort, 1, colour ? 3 : 1);
+    entry(278, kLong, 1, height);
+    entry(279, kLong, 1, length);
+    entry(282, kRational, 1, b + 270);
+    entry(283, kRational, 1, b + 278);
+    entry(284, kShort, 1, 1);
+    entry(296, kShort, 1, 2);
+    entry(305, kAscii, softwareLength, b + 286);
+    entry(512, kLong, 1, 1);
+    entry(513, kLong, 1, d);
+    entry(514, kLong, 1, length);
+    entry(519, kLong, tables, colour ? h + 6 : d + q[0]);
+    entry(520, kLong, tables, colour ? h + 18 : d + dc[0]);
+    entry(521, kLong, tables, colour ? h + 30 : d + ac[0]);
+    Put32(block, 266, 0);  // the next directory: none
+    Put32(block, 270, xDensity);
+    Put32(block, 274, 1);
+    Put32(block, 278, yDensity);
+    Put32(block, 282, 1);
+    std::memcpy(block.data() + 286, kOldJpegSoftware, softwareLength);
+    if (colour) {
+        const size_t bits = 286 + softwareLength;
+        for (int i = 0; i < 3; ++i) Put16(block, bits + 2 * i, 8);
+        const uint32_t offsets[9] = {q[0], q[1], q[1], dc[0], dc[1], dc[1], ac[0], ac[1], ac[1]};
+        for (int i = 0; i < 9; ++i) Put32(block, bits + 6 + 4 * i, d + offsets[i]);
+    }
+    static const uint8_t kHeader[8] = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    if ((!appending && !file.Write(kHeader, sizeof kHeader)) || !file.Write(block.data(), block.size()) ||
+        !file.Write(jpeg, length) || !file.Commit()) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_OPERATIONERROR);
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
 // ---- the writers: 6 (TWRC_XFERDONE), or 1 with the record failed and the scan cancelled ----
 
 struct WriterLocations {
@@ -228,8 +358,8 @@ TW_UINT16 SaveTiffJpeg(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession
                            kind, multi);
         _DSM_UnlockMemory(h);
     } else {
-        // The older TIFF JPEG layout is not written by this build.
-        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+        rc = WriteOldJpegTiff(static_cast<const uint8_t*>(_DSM_LockMemory(h)), size, session.fileName);
+        _DSM_UnlockMemory(h);
     }
     _DSM_Free(h);
     if (rc != 0) {
@@ -284,33 +414,40 @@ TW_UINT16 SaveJfif(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& se
     return TWRC_XFERDONE;
 }
 
-// The BMP file, written row by row (bottom-up, rows padded with zeros).
-TW_UINT16 SaveBmp(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& session, _VD_IMAGEDATAVIP* record) {
-    const TW_IMAGEINFO info = record->imageInfo;
+// Why a BMP file was not written; kBmpWritten when it was.
+enum BmpFailure { kBmpWritten, kBmpNoData, kBmpNoFlavor, kBmpTooLarge, kBmpCreate, kBmpHeader, kBmpRow };
+
+// The BMP file of an image, written row by row (bottom-up, 24-bit pixels as
+// B, G, R, rows padded with zeros) under a temporary name and renamed whole.
+// The condition code is set on failure (2 no data, 1 no pixel flavour, 5
+// the file).
+BmpFailure WriteBmpFile(CTWAINDS_Vondra* ds, const void* pixels, uint32_t dataSize, const TW_IMAGEINFO& info,
+                        uint32_t xDpi, uint32_t yDpi, const std::string& fileName) {
     const uint32_t width = static_cast<uint32_t>(info.ImageWidth), length = static_cast<uint32_t>(info.ImageLength);
     const uint32_t bpp = static_cast<uint32_t>(info.BitsPerPixel);
     const uint32_t rowBytes = RowBytes(info), stride = PaddedRowBytes(info);
     const uint32_t entries = bpp == 1 ? 2 : bpp == 8 ? 256 : 0;
-    if (!record->pixels || static_cast<uint64_t>(rowBytes) * length > record->dataSize) {
-        ds->displayErrMsg(3, 0, 0xA050E, 0xC0000BB8);
+    if (!pixels || static_cast<uint64_t>(rowBytes) * length > dataSize) {
         CTWAINDS_Vondra::setConditionCode(TWCC_LOWMEMORY);
-        return TWRC_FAILURE;
+        return kBmpNoData;
     }
     uint32_t flavor = 0;
     if (entries == 2 && !ReadCap(ds, ICAP_PIXELFLAVOR, &flavor)) {
         CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
-        FailRecord(engine, record);
-        return TWRC_FAILURE;
+        return kBmpNoFlavor;
     }
     const uint64_t imageSize = static_cast<uint64_t>(stride) * length;
     const uint64_t fileSize = 14 + 40 + 4ull * entries + imageSize;
     if (fileSize > 0xFFFFFFFFu) {
         CTWAINDS_Vondra::setConditionCode(TWCC_LOWMEMORY);
-        FailRecord(engine, record);
-        return TWRC_FAILURE;
+        return kBmpTooLarge;
     }
-    StagedFile file(session.fileName);
-    if (!file.Ok()) return FileWriteFailed(ds, engine, record, 0xA052A);
+    auto failed = [](BmpFailure why) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_OPERATIONERROR);
+        return why;
+    };
+    StagedFile file(fileName);
+    if (!file.Ok()) return failed(kBmpCreate);
     uint8_t header[14 + 40 + 4 * 256] = {};
     header[0] = 'B';
     header[1] = 'M';
@@ -319,11 +456,10 @@ TW_UINT16 SaveBmp(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& ses
         header[2 + i] = static_cast<uint8_t>(fileSize >> (8 * i));
         header[10 + i] = static_cast<uint8_t>(offset >> (8 * i));
     }
-    WriteDibHeader(header + 14, width, length, bpp, static_cast<uint32_t>(imageSize), entries, record->resolution,
-                   record->resolution, flavor);
-    if (!file.Write(header, offset)) return FileWriteFailed(ds, engine, record, 0xA0541);
+    WriteDibHeader(header + 14, width, length, bpp, static_cast<uint32_t>(imageSize), entries, xDpi, yDpi, flavor);
+    if (!file.Write(header, offset)) return failed(kBmpHeader);
     std::string row(stride, '\0');
-    const auto* src = static_cast<const uint8_t*>(record->pixels);
+    const auto* src = static_cast<const uint8_t*>(pixels);
     for (uint32_t y = length; y-- > 0;) {
         const uint8_t* from = src + static_cast<size_t>(y) * rowBytes;
         auto* to = reinterpret_cast<uint8_t*>(row.data());
@@ -336,12 +472,30 @@ TW_UINT16 SaveBmp(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& ses
         } else {
             std::memcpy(to, from, rowBytes);
         }
-        if (!file.Write(row.data(), stride)) return FileWriteFailed(ds, engine, record, 0xA05A2);
+        if (!file.Write(row.data(), stride)) return failed(kBmpRow);
     }
-    if (!file.Commit()) return FileWriteFailed(ds, engine, record, 0xA05A2);
-    record->imageInfo.Compression = TWCP_NONE;
-    engine.ReleaseImageData(record);
-    return TWRC_XFERDONE;
+    if (!file.Commit()) return failed(kBmpRow);
+    return kBmpWritten;
+}
+
+TW_UINT16 SaveBmp(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& session, _VD_IMAGEDATAVIP* record) {
+    switch (WriteBmpFile(ds, record->pixels, record->dataSize, record->imageInfo, record->resolution,
+                         record->resolution, session.fileName)) {
+    case kBmpWritten:
+        record->imageInfo.Compression = TWCP_NONE;
+        engine.ReleaseImageData(record);
+        return TWRC_XFERDONE;
+    case kBmpNoData:
+        // Nothing was opened: the record is neither marked nor the scan cancelled.
+        ds->displayErrMsg(3, 0, 0xA050E, 0xC0000BB8);
+        return TWRC_FAILURE;
+    case kBmpNoFlavor:
+    case kBmpTooLarge: FailRecord(engine, record); return TWRC_FAILURE;
+    case kBmpCreate: return FileWriteFailed(ds, engine, record, 0xA052A);
+    case kBmpHeader: return FileWriteFailed(ds, engine, record, 0xA0541);
+    case kBmpRow: break;
+    }
+    return FileWriteFailed(ds, engine, record, 0xA05A2);
 }
 
 // The writer by the image, its stream's compression and the file format.
@@ -420,4 +574,39 @@ TW_UINT16 TransferImageFile(CTWAINDS_Vondra* ds, TransferSession& session, int c
         session.transferFailed = true;
     }
     return rc;
+}
+
+TW_UINT16 saveImageFileAsBMPNoMemoryForAssistImage(CTWAINDS_Vondra* ds, const std::string& fileName,
+                                                   _VD_ASSISTIMAGEIP* record) {
+    CScanEngine* engine = ds ? ds->getScanEngine() : nullptr;
+    if (!engine || !record) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+        return TWRC_FAILURE;
+    }
+    const TW_IMAGEINFO info = record->imageInfo;
+    const auto dpi = [](const TW_FIX32& f) { return static_cast<uint32_t>(f.Whole > 0 ? f.Whole : 0); };
+    const BmpFailure why =
+        WriteBmpFile(ds, record->pixels, record->dataSize, info, dpi(info.XResolution), dpi(info.YResolution), fileName);
+    if (why == kBmpWritten) {
+        record->imageInfo.Compression = TWCP_NONE;
+        engine->ReleaseAssistImageData(record);
+        return TWRC_XFERDONE;
+    }
+    const short condition = CTWAINDS_Vondra::getConditionCode();
+    if (why == kBmpNoData) {
+        // Only memory failures are shown; the record stays as it is.
+        ds->displayErrMsg(3, 0, 0xA05F3, 0xC0000BB8);
+        return TWRC_FAILURE;
+    }
+    if (condition == TWCC_OPERATIONERROR) SetInternalError(*engine, kInternalErrorFileWrite);
+    engine->MarkAssistImageFailed(record);
+    engine->CancelAll();
+    CTWAINDS_Vondra::setConditionCode(condition);
+    return TWRC_FAILURE;
+}
+
+TW_UINT16 saveImageFileAsBMPForAssistImage(CTWAINDS_Vondra* ds, const std::string& fileName,
+                                           _VD_ASSISTIMAGEIP* record) {
+    // The rows are written straight from the image: no DIB copy is made.
+    return saveImageFileAsBMPNoMemoryForAssistImage(ds, fileName, record);
 }

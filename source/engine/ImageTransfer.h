@@ -58,6 +58,22 @@ TWSOURCE_API TW_UINT16 TransferMemoryStrip(CTWAINDS_Vondra* ds, TransferSession&
 // preview): the file is written whole under its name or not at all.
 TWSOURCE_API TW_UINT16 TransferImageFile(CTWAINDS_Vondra* ds, TransferSession& session, int callerKind);
 
+// A JPEG stream as one page of a TIFF file in the older JPEG layout
+// (compression 6, the stream as the page's only strip), appended to the file
+// when it exists; the file is replaced whole or left as it was. 0, or 1 with
+// condition 1 (the file cannot be made, the stream lacks its frame or
+// tables) or 5 (a write failed).
+TWSOURCE_API int WriteOldJpegTiff(const uint8_t* jpeg, uint32_t length, const std::string& fileName);
+
+// An assisted-scan image written as a BMP file named fileName (the file of
+// internal_setupfilexfer): TWRC_XFERDONE, or TWRC_FAILURE with the condition
+// code (2 no image data, shown; 5 the file could not be written, the record
+// then marked failed and the scan cancelled).
+TWSOURCE_API TW_UINT16 saveImageFileAsBMPForAssistImage(CTWAINDS_Vondra* ds, const std::string& fileName,
+                                                        _VD_ASSISTIMAGEIP* record);
+TWSOURCE_API TW_UINT16 saveImageFileAsBMPNoMemoryForAssistImage(CTWAINDS_Vondra* ds, const std::string& fileName,
+                                                                _VD_ASSISTIMAGEIP* record);
+
 // The DIB of a queued image in DSM memory (bottom-up rows padded to 32
 // bits, palettes for 1 and 8 bits). 0, or 1 with the condition code set.
 TWSOURCE_API int BuildDibImage(CTWAINDS_Vondra* ds, const _VD_IMAGEDATAVIP& record, TW_HANDLE* handle);

@@ -17,9 +17,10 @@
 bool CScanEngine::ScanLinearImageForPreview(CScanctlBridge* scanBridge, const char* file0, const char* file1,
                                             TW_IMAGEINFO* info0, TW_IMAGEINFO* info1, TW_EXTIMAGEINFO** ext0,
                                             TW_EXTIMAGEINFO** ext1, uint32_t* rows0, uint32_t* rows1,
-                                            bool* readFailed) {
+                                            bool* readFailed, float resolution) {
     if (scanBridge) bridge = scanBridge;
     if (owner) owner->setCancelFlg(false);
+    previewResolution = PreviewScanResolution(resolution, CTWAINDS_Vondra::m_ScannerID);
     cancelRequested = stopFeederRequested = false;
     fileMode = true;
     pageCounters[0] = pageCounters[1] = 1;
@@ -43,6 +44,13 @@ bool CScanEngine::ScanLinearImageForPreview(CScanctlBridge* scanBridge, const ch
     *rows0 = job.bytesPerRow[0];
     *rows1 = job.bytesPerRow[1];
     return true;
+}
+
+int32_t CScanEngine::PreviewScanResolution(float resolution, uint16_t scannerId) {
+    int32_t dpi = static_cast<int32_t>(resolution);
+    if (dpi > 600) dpi = 600;
+    if (scannerId == 28 && dpi < 75) dpi = 75;
+    return dpi;
 }
 
 uint32_t CScanEngine::LinearPreviewThreadStart(void* p) {

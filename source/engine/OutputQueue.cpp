@@ -4,6 +4,7 @@
 // pending count. Both pace the device: they release the read side in the
 // modes where it waits for the application and drop images that are not to
 // be delivered.
+#include "source/caps/classes/ClassSupport.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/engine/DataSourceServices.h"
 #include "source/engine/ExtImageInfo.h"
@@ -25,6 +26,15 @@ TW_UINTPTR ExtItem(const TW_EXTIMAGEINFO* ext, TW_UINT16 id, TW_UINTPTR fallback
 
 bool AutoScanOn(CTWAINDS_Vondra* ds) { return GetAutoScanMode(ds); }
 
+constexpr uint32_t kReloadPaperBox = 0x40002AF9;
+constexpr int kAnswerRetry = 4;
+
+// The transfers the application still wants (CAP_XFERCOUNT left, -1 all).
+// The source keeps no such count yet: all.
+int32_t OwnerXferCount(CTWAINDS_Vondra*) { return -1; }
+
+bool PaperLoaded(CTWAINDS_Vondra* ds) { return ds && twsource::classes::getFeederLoaded(ds); }
+
 bool IsImage(const _VD_IMAGEDATAVIP* r) {
     return r->head.kind != kRecordEnd && r->head.kind != kRecordReadError && r->head.kind != kRecordOutputError;
 }
@@ -36,6 +46,38 @@ bool IsImage(const _VD_IMAGEDATAVIP* r) {
 static void EraseFrontWithPending(CScanEngine* engine) {
     engine->DropOutputFront();
     engine->SignalOutputFreed();
+}
+
+void CScanEngine::ReloadPaperOrRestart(uint32_t location) {
+    auto queueNoPaper = [this] {
+        if (!LockList(outputListLock, true)) return;
+        QueueNoPaperOutput();
+        plat::ReleaseMutex(outputListLock);
+    };
+    for (;;) {
+        if (PaperLoaded(owner)) {
+            if (!Restart(bridge)) queueNoPaper();
+            return;
+        }
+        StartPanelWatch();
+        const int answer = owner->displayErrMsg(100, static_cast<int>(kReloadPaperBox), static_cast<int>(location),
+                                                kReloadPaperBox);
+        StopPanelWatch();
+        if (answer == kAnswerRetry) continue;
+        if (answer == 1 || answer == 2) queueNoPaper();
+        return;
+    }
+}
+
+bool CScanEngine::RunEndedWithQueueEmpty() {
+    if (!LockList(outputListLock, true)) return false;
+    const bool empty = outputRecords.empty();
+    plat::ReleaseMutex(outputListLock);
+    return empty;
+}
+
+bool CScanEngine::ScanThreadRunning() {
+    return scanThread && plat::WaitForSingleObject(scanThread, 0) == plat::WAIT_TIMEOUT;
 }
 
 // The waits of both operations: the output and pending events, pumping
@@ -108,11 +150,14 @@ int CScanEngine::WaitOutputPage(_VD_IMAGEDATAVIP** out, TW_UINT16 dat) {
         if (front->head.kind == kRecordEnd) {
             EraseFrontWithPending(this);
             plat::ReleaseMutex(outputListLock);
-            // While the scan thread still runs, its records may follow.
-            if (scanThread && plat::WaitForSingleObject(scanThread, 0) == plat::WAIT_TIMEOUT) continue;
-            // The next run only starts from paper in the feeder, which this
-            // build does not sense: the run has ended.
-            return 1;
+            // The run has ended: a feeder scan goes on with the paper that
+            // is loaded (a flatbed or a preview has none to sense). The
+            // next records, if any, are waited for from the top.
+            // Only an end mark with nothing after it, once the scan thread
+            // has ended, ends the run.
+            if (ScanThreadRunning() || !RunEndedWithQueueEmpty()) continue;
+            if (snapshot.feederEnabled && !fileMode) ReloadPaperOrRestart(0x63331);
+            continue;
         }
         const int side = static_cast<int>(ExtItem(front->extInfo, TWEI_PAGESIDE, 1));
         const bool boundary = (IsStopAtPageBoundary(side, static_cast<int>(front->imageIndex)) & 0xFF) != 0;
@@ -158,11 +203,21 @@ int CScanEngine::EndOutputPage(TW_PENDINGXFERS* pending) {
         _VD_IMAGEDATAVIP* front = outputRecords.front();
         const TW_PENDINGXFERS frontPending = outputXfers.empty() ? TW_PENDINGXFERS{0, 0} : outputXfers.front().pending;
         if (front->head.kind == kRecordEnd) {
-            // The run ended: without a feeder (or paper in it) nothing follows.
-            pending->Count = 0;
-            pending->EOJ = removed ? keptEoj : 0;
+            // 7. The run ended. A feeder scan goes on when no image was
+            // removed in this call, or when more transfers are wanted and
+            // paper is loaded; the next run's records are then awaited.
+            const bool goOn = snapshot.feederEnabled && !fileMode && outputRecords.size() == 1 &&
+                              !ScanThreadRunning() && (!removed || (OwnerXferCount(ds) >= 1 && PaperLoaded(ds)));
+            if (!goOn) {
+                pending->Count = 0;
+                pending->EOJ = removed ? keptEoj : 0;
+                plat::ReleaseMutex(outputListLock);
+                return 0;
+            }
+            EraseFrontWithPending(this);
             plat::ReleaseMutex(outputListLock);
-            return 0;
+            ReloadPaperOrRestart(0x63880);
+            continue;
         }
         if (front->head.kind == kRecordReadError || front->head.kind == kRecordOutputError) {
             if (removed) {

@@ -32,6 +32,17 @@ struct LinearPreviewJob {
     class CScanEngine* engine;
 };
 
+// What names the camera of a preview scan.
+struct PreviewCameraState {
+    bool feederEnabled;
+    bool duplex;
+    int32_t feedSideOrder;  // CAP_EXT_FEEDSIDEORDER
+    int32_t mode;           // the GUI's MultiplexImageMode
+};
+// The camera path a preview selects: 1 with *name set, 0 when the
+// feed-side order names none.
+TWSOURCE_API int GetPreviewCameraName(const PreviewCameraState& state, const char** name);
+
 // Results are Win32 error codes.
 extern "C" {
 TWSOURCE_API PreviewHandle* OpenPreview(CTWAINDS_Vondra* ds);

@@ -384,7 +384,11 @@ public:
     // no header); true with the image informations, ext infos and row lengths.
     bool ScanLinearImageForPreview(CScanctlBridge* scanBridge, const char* file0, const char* file1,
                                    TW_IMAGEINFO* info0, TW_IMAGEINFO* info1, TW_EXTIMAGEINFO** ext0,
-                                   TW_EXTIMAGEINFO** ext1, uint32_t* rows0, uint32_t* rows1, bool* readFailed);
+                                   TW_EXTIMAGEINFO** ext1, uint32_t* rows0, uint32_t* rows1, bool* readFailed,
+                                   float resolution = 0);
+    // The resolution a preview scan is read at: at most 600 dpi, and for
+    // scanner id 28 at least 75.
+    static int32_t PreviewScanResolution(float resolution, uint16_t scannerId);
     static uint32_t LinearPreviewThreadStart(void* job);
     int LinearPreviewThread(struct LinearPreviewJob* job);
 
@@ -561,6 +565,13 @@ public:
     // when a wait failed or the queue is broken.
     int EndOutputPage(TW_PENDINGXFERS* pending);
     int WaitOutputSignals();
+    // At the end of a run: while the feeder is empty the reload-paper box
+    // (Retry tests again; OK or Cancel queue the no-paper error record; any
+    // other answer stops); with paper, Restart the next run (the no-paper
+    // record when it cannot start). Called without outputListLock.
+    void ReloadPaperOrRestart(uint32_t location);
+    bool ScanThreadRunning();
+    bool RunEndedWithQueueEmpty();
     // The owner's transfer-in-progress flag (memory and native transfers set
     // it; the file transfer and the end of a transfer clear it).
     bool transferActive = false;
@@ -620,6 +631,8 @@ public:
     int32_t doubleFeedAnswer;
     int32_t doubleFeedAnswerCopy;
     int32_t previewResolution;
+    // ICAP_EXT_SPLITIMAGE kept while a preview runs (-1: none kept).
+    int32_t savedSplitImage = -1;
     int32_t errorGuideId;
     int32_t previewCapture;
     int32_t scanKind;

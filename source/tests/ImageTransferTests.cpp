@@ -595,6 +595,94 @@ TEST_F(ImageTransfer, BmpFilesOfGreyAndBitonalPages) {
     EndTransfer();
 }
 
+// At the end of a feeder run with the feeder empty, the next wait for a
+// page asks for paper; the box answered (here by a source that shows none)
+// ends the run with the no-paper record, which the wait hands out.
+TEST_F(ImageTransfer, EmptyFeederAfterTheBatchGivesTheNoPaperRecord) {
+    setenv("KORVANE_SCANCTL_DOUBLE_HWSTATUS", "128", 1);  // no paper
+    Open();
+    ds->m_ErrorMsgMode = 0;  // the box answers at once without showing
+    StartRun(1);
+    session.fileName = (dir / "page.bmp").string();
+    session.fileFormat = TWFF_BMP;
+    size_t last = 0;
+    TransferAll(2, [&](size_t page) {
+        last = page;
+        return TransferImageFile(ds.get(), session, 1) == TWRC_XFERDONE;
+    });
+    EXPECT_EQ(last, 1u);
+    // The run's end mark, after the scan thread has ended.
+    Engine().QueueOutputEnd();
+    _VD_IMAGEDATAVIP* r = nullptr;
+    ds->ChangeStatusToXferReady();
+    ASSERT_EQ(Engine().WaitOutputPage(&r, DAT_IMAGEINFO), 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->head.kind, kRecordOutputError);
+    EXPECT_EQ(r->head.errorClass, 100u);
+    EXPECT_EQ(r->head.errorLocation, 0x64BB8u);
+    TW_PENDINGXFERS pending{0xFFFF, {0}};
+    EXPECT_EQ(Engine().EndOutputPage(&pending), 0);
+    EXPECT_EQ(pending.Count, 0);
+    unsetenv("KORVANE_SCANCTL_DOUBLE_HWSTATUS");
+}
+
+// An assisted-scan image as a BMP file: rows bottom-up, 24-bit pixels as
+// B, G, R with zero padding, the resolutions of its image information; a
+// folder that cannot be written fails with condition 5 and no file.
+TEST_F(ImageTransfer, AssistedImageBmpFiles) {
+    Open(true);
+    constexpr uint32_t w = 5, h = 3;
+    auto assisted = [&](_VD_ASSISTIMAGEIP& r) {
+        void* memory = nullptr;
+        ASSERT_EQ(OnxipEntries().AllocMem(&memory, w * h * 3), 0);
+        auto* p = static_cast<uint8_t*>(memory);
+        for (uint32_t i = 0; i < w * h * 3; ++i) p[i] = static_cast<uint8_t>(i + 1);
+        r = _VD_ASSISTIMAGEIP{};
+        r.head.kind = kRecordPage;
+        r.dataSize = w * h * 3;
+        r.pixels = memory;
+        r.imageInfo.ImageWidth = w;
+        r.imageInfo.ImageLength = h;
+        r.imageInfo.SamplesPerPixel = 3;
+        r.imageInfo.BitsPerPixel = 24;
+        r.imageInfo.PixelType = TWPT_RGB;
+        r.imageInfo.Compression = TWCP_JPEG;
+        r.imageInfo.XResolution.Whole = 200;
+        r.imageInfo.YResolution.Whole = 100;
+    };
+    _VD_ASSISTIMAGEIP r;
+    assisted(r);
+    const std::string path = (dir / "assist.bmp").string();
+    ASSERT_EQ(saveImageFileAsBMPForAssistImage(ds.get(), path, &r), TWRC_XFERDONE);
+    EXPECT_EQ(r.pixels, nullptr);  // released
+    EXPECT_EQ(+r.imageInfo.Compression, TWCP_NONE);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> f{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    constexpr uint32_t stride = 16;  // 15 bytes padded to 16
+    ASSERT_EQ(f.size(), 54u + stride * h);
+    int32_t xppm, yppm;
+    std::memcpy(&xppm, &f[14 + 24], 4);
+    std::memcpy(&yppm, &f[14 + 28], 4);
+    EXPECT_EQ(xppm, 7874);  // 200 dpi
+    EXPECT_EQ(yppm, 3937);  // 100 dpi
+    for (uint32_t row = 0; row < h; ++row) {
+        const uint8_t* line = &f[54 + (h - 1 - row) * stride];
+        const uint8_t first = static_cast<uint8_t>(row * w * 3 + 1);  // red of the row's first pixel
+        EXPECT_EQ(line[0], first + 2) << row;
+        EXPECT_EQ(line[2], first) << row;
+        EXPECT_EQ(line[15], 0) << row;
+    }
+    assisted(r);
+    EXPECT_EQ(saveImageFileAsBMPNoMemoryForAssistImage(ds.get(), (dir / "no" / "a.bmp").string(), &r), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(r.head.kind, kRecordReadError);
+    uint16_t internal = 0;
+    std::memcpy(&internal, Engine().internalError, 2);
+    EXPECT_EQ(internal, 289);
+    EXPECT_FALSE(fs::exists(dir / "no"));
+    OnxipEntries().FreeMem(r.pixels);
+}
+
 TEST_F(ImageTransfer, FileIntoAFolderThatCannotBeWrittenFailsWithoutAFile) {
     Open();
     SetCap(ICAP_COMPRESSION, TWCP_NONE);

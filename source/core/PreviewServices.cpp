@@ -1,0 +1,59 @@
+// What the preview road of the scan engine uses of the data-source object:
+// the preview lock, the split-image value kept while a preview changes it,
+// the linear scan into the raw files and the pipeline run over them.
+#include "source/core/CTWAINDS_Vondra.h"
+#include "source/core/CustomVocabulary.h"
+#include "source/engine/ScanEngine.h"
+
+#include <mutex>
+
+void CTWAINDS_Vondra::LockPreview() {
+    if (m_PreviewLock) m_PreviewLock->lock();
+}
+
+void CTWAINDS_Vondra::UnlockPreview() {
+    if (m_PreviewLock) m_PreviewLock->unlock();
+}
+
+bool CTWAINDS_Vondra::IsPreviewing() {
+    if (!m_PreviewLock) return false;
+    if (!m_PreviewLock->try_lock()) return true;
+    m_PreviewLock->unlock();
+    return false;
+}
+
+void CTWAINDS_Vondra::saveCapVarueForPreview(bool save) {
+    if (!m_ScanEngine) return;
+    if (!save) {
+        m_ScanEngine->savedSplitImage = -1;
+        return;
+    }
+    uint32_t value = 0;
+    if (!getCurrentCapValue(ICAP_EXT_SPLITIMAGE, CALLMODE_SOURCE, &value)) value = 0;
+    m_ScanEngine->savedSplitImage = static_cast<int32_t>(value);
+}
+
+bool CTWAINDS_Vondra::ScanLinearImageForPreview(char files[][260], TW_IMAGEINFO infos[2], TW_EXTIMAGEINFO* exts[2],
+                                                uint32_t rows[2], bool* readFailed, float resolution) {
+    if (!m_ScanEngine) {
+        setConditionCode(TWCC_BUMMER);
+        return false;
+    }
+    const bool ok = m_ScanEngine->ScanLinearImageForPreview(m_Bridge, files[0], files[1], &infos[0], &infos[1],
+                                                            &exts[0], &exts[1], &rows[0], &rows[1], readFailed,
+                                                            resolution);
+    restoreAutomaticsensemediumInfo();
+    return ok;
+}
+
+bool CTWAINDS_Vondra::PrepareForGettingPreviewImage(char files[][260], TW_IMAGEINFO infos[2],
+                                                    TW_EXTIMAGEINFO* exts[2], uint32_t rows[2]) {
+    (void)rows;  // the raw rows are as wide as the image information says
+    if (!m_ScanEngine) {
+        setConditionCode(TWCC_BUMMER);
+        return false;
+    }
+    // The run's one page ends the batch.
+    const TW_PENDINGXFERS pending{0, {0}};
+    return m_ScanEngine->Start(m_Bridge, files[0], &infos[0], exts[0], &pending, 0);
+}
