@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 
 class CTWAINContainer;
@@ -20,6 +21,7 @@ class CTWAIN_UI;
 class CScanEngine;
 class CRefdat;
 class CScanctlBridge;
+struct TransferSession;
 struct _VD_IMAGEDATAVIP;
 struct _VD_ASSISTIMAGEIP;
 
@@ -203,6 +205,47 @@ public:
     TW_UINT16 getImageNativeData(TW_HANDLE* handle);
     TW_UINT16 saveImageFile(int byApp);
     short getExtimageInfo(TW_EXTIMAGEINFO* info);
+
+    // ---- transfer and layout triplets (source/core/TransferTriplets.cpp, ImageLayout.cpp) ----
+    // The transfer state kept between the image transfers of one session.
+    TransferSession& xferSession();
+    short getXferCount() const { return static_cast<short>(m_XferCount & 0xFFFF); }
+    void setXferCount(int count) { m_XferCount = count; }
+    void decXferCount() {
+        if (m_XferCount != -1) --m_XferCount;
+    }
+    uint32_t getDocumentNumber() const { return m_DocumentNumber; }
+    uint32_t getCountNo() const { return m_XferCounters[2]; }
+    // All six layout numbers back to 1, as at open.
+    void resetImagelayout();
+
+    // ---- pre-scan adjustment and endorser check run at enable (their own modules) ----
+    TW_INT16 adjustCapabilitySet(bool withWindow);
+    TW_INT16 adjustInternalEndorser();
+    TW_INT16 adjustAutomaticsensemedium(bool withWindow);
+
+    // ---- device settings pushed to scanctl before a scan (source/core/SettingsPush*.cpp) ----
+    // 0 online (also after a successful reconnection), 1 offline.
+    int scanctlOnlineCheck();
+    short getManualFeedMode();
+    short getDoublefeedmodeFromEeprom(int& mode);
+    short kvrtwChangeCacheMode(int scanMode);
+    short setMsgMode();
+    short setIndicatorsMode();
+    short retentionCapValue();
+    short setOutPutSize(int scanMode);
+    short adjustXferCount(int continuation);
+    short setJobControl();
+    short setCarrierSheetAndMultiFeed(int scanMode);
+    short setVerticalLineReduction();
+    short setRecoverySendTo();
+    short setSynchronusEjection();
+    void setCropParam(int kind, int value);
+    bool getFeedType();
+    bool getAutoScanMode();
+    int getAutodiscardblankpagesmode();
+    bool getFeederLoaded();
+    short getJobControlMode();
 
     // Capability table of one open (built at open, deleted at close).
     short InitializeCap();
@@ -665,6 +708,7 @@ public:
     std::map<TW_UINT16, CTWAINContainer*> m_InternalCapMap;
     FrameValue m_PreviewFrameBackup[18];
     TW_INT16 m_VRefNum = -1;  // volume reference of the file-transfer setup (0xFFFF: none)
+    std::shared_ptr<TransferSession> m_XferSession;  // made at the first transfer call
 
 private:
     short refuse(TW_UINT16 conditionCode);

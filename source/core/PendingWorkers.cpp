@@ -1,7 +1,7 @@
 // Minimal forms of the workers and capability services that the dispatcher
-// and openDS call but that are built by their own modules: the transfer and
-// layout triplets, the vendor DATs and custom DS data, the pre-scan
-// adjustments, the feed-type switch and the error-message rule. Each function here is
+// and openDS call but that are built by their own modules: the vendor DATs
+// and custom DS data, the pre-scan adjustments, the endorser check and the
+// error-message rule. Each function here is
 // replaced (and removed from this file) when its module arrives.
 //
 // Every worker keeps its module's common pattern for what it can know now:
@@ -44,35 +44,6 @@ static short MinimalWorker(const CTWAINDS_Vondra* self, unsigned states, const v
     return TWRC_FAILURE;
 }
 
-short CTWAINDS_Vondra::processEvent(TW_EVENT* event) {
-    if (m_State < DS_STATE_ENABLED) return refuse(TWCC_SEQERROR);
-    if (!event) return refuse(TWCC_BADPROTOCOL);
-    const bool ours = m_UI && m_UI->processEvent(event);
-    event->TWMessage = MSG_NULL;
-    return ours ? TWRC_DSEVENT : TWRC_NOTDSEVENT;
-}
-
-short CTWAINDS_Vondra::getXfer(TW_PENDINGXFERS* p) { return MinimalWorker(this, S4 | S5 | S6 | S7, p); }
-
-short CTWAINDS_Vondra::resetXfer(TW_PENDINGXFERS* p) {
-    if (m_State == DS_STATE_ENABLED && p) {
-        p->Count = 0;  // nothing pending in state 5; the state is kept
-        return TWRC_SUCCESS;
-    }
-    return MinimalWorker(this, S5 | S6 | S7, p);
-}
-
-short CTWAINDS_Vondra::endXfer(TW_PENDINGXFERS* p, int) { return MinimalWorker(this, S6 | S7, p); }
-short CTWAINDS_Vondra::stopFeeder(TW_PENDINGXFERS* p) { return MinimalWorker(this, S6, p); }
-short CTWAINDS_Vondra::getMemoryXfer(TW_SETUPMEMXFER* p) { return MinimalWorker(this, S4 | S5 | S6, p); }
-short CTWAINDS_Vondra::getFileXfer(TW_SETUPFILEXFER* p) { return MinimalWorker(this, S4 | S5 | S6, p); }
-short CTWAINDS_Vondra::getDefaultFileXfer(TW_SETUPFILEXFER* p) { return MinimalWorker(this, S4 | S5 | S6, p); }
-short CTWAINDS_Vondra::setFileXfer(TW_SETUPFILEXFER* p) { return MinimalWorker(this, S4 | S5 | S6, p); }
-short CTWAINDS_Vondra::resetFileXfer(TW_SETUPFILEXFER* p) { return MinimalWorker(this, S4, p); }
-short CTWAINDS_Vondra::disableDS(TW_USERINTERFACE* ui) { return MinimalWorker(this, S5 | S6 | S7, ui); }
-short CTWAINDS_Vondra::enableDS(TW_USERINTERFACE* ui) { return MinimalWorker(this, S4, ui); }
-short CTWAINDS_Vondra::enableDSOnly(TW_USERINTERFACE* ui) { return MinimalWorker(this, S4, ui); }
-short CTWAINDS_Vondra::getXferGroup(TW_UINT32* group) { return MinimalWorker(this, S4 | S5 | S6, group); }
 short CTWAINDS_Vondra::GetCustomDSData(TW_CUSTOMDSDATA* d) { return MinimalWorker(this, S4, d); }
 short CTWAINDS_Vondra::SetCustomDSData(TW_CUSTOMDSDATA* d) { return MinimalWorker(this, S4, d); }
 short CTWAINDS_Vondra::changeDirectory(TW_FILESYSTEM* fs, int) { return MinimalWorker(this, S4, fs); }
@@ -80,27 +51,6 @@ short CTWAINDS_Vondra::changeDirectory(TW_FILESYSTEM* fs, int) { return MinimalW
 short CTWAINDS_Vondra::getVendorData(TW_UINT16 DAT, TW_UINT16 MSG, void* pData) {
     const bool endorserSet = MSG == MSG_SET && (DAT == DAT_EXT_ENDORSER || DAT == DAT_EXT_ENDORSER32);
     return MinimalWorker(this, endorserSet ? S4 : (S4 | S5 | S6 | S7), pData);
-}
-
-short CTWAINDS_Vondra::getImageInfo(TW_IMAGEINFO* info) { return MinimalWorker(this, S6 | S7, info); }
-short CTWAINDS_Vondra::getImageLayout(TW_IMAGELAYOUT* l) { return MinimalWorker(this, S4 | S5 | S6 | S7, l); }
-short CTWAINDS_Vondra::getDefaultImageLayout(TW_IMAGELAYOUT* l) { return MinimalWorker(this, S4 | S5 | S6, l); }
-short CTWAINDS_Vondra::setImageLayout(TW_IMAGELAYOUT* l) { return MinimalWorker(this, S4, l); }
-short CTWAINDS_Vondra::resetImageLayout(TW_IMAGELAYOUT* l) { return MinimalWorker(this, S4, l); }
-TW_UINT16 CTWAINDS_Vondra::getImageMemoryData(TW_IMAGEMEMXFER* x) {
-    return static_cast<TW_UINT16>(MinimalWorker(this, S6 | S7, x));
-}
-TW_UINT16 CTWAINDS_Vondra::getImageNativeData(TW_HANDLE* h) {
-    return static_cast<TW_UINT16>(MinimalWorker(this, S6, h));
-}
-TW_UINT16 CTWAINDS_Vondra::saveImageFile(int byApp) {
-    return static_cast<TW_UINT16>(MinimalWorker(this, S6, byApp ? this : nullptr));
-}
-short CTWAINDS_Vondra::getExtimageInfo(TW_EXTIMAGEINFO* info) { return MinimalWorker(this, S7, info); }
-
-static bool NotBuiltFalse() {
-    twsource::setConditionCode(TWCC_BUMMER);
-    return false;
 }
 
 // Least forms of the pre-scan adjustments: not built, TWCC_BUMMER.
@@ -111,8 +61,11 @@ TW_INT16 CTWAINDS_Vondra::adjustPrinterverticaloffset() { return refuse(TWCC_BUM
 TW_INT16 CTWAINDS_Vondra::adjustPageedgefillersize() { return refuse(TWCC_BUMMER); }
 TW_INT16 CTWAINDS_Vondra::adjustDigitalendorseroffset() { return refuse(TWCC_BUMMER); }
 
-// Least form of the feed-type switch of the device settings: not built.
-bool CTWAINDS_Vondra::setFeedType(bool, bool) { return NotBuiltFalse(); }
+// Least forms of the pre-scan adjustment and the endorser check that the
+// enable runs: not built, TWCC_BUMMER.
+TW_INT16 CTWAINDS_Vondra::adjustCapabilitySet(bool) { return refuse(TWCC_BUMMER); }
+TW_INT16 CTWAINDS_Vondra::adjustInternalEndorser() { return refuse(TWCC_BUMMER); }
+TW_INT16 CTWAINDS_Vondra::adjustAutomaticsensemedium(bool) { return refuse(TWCC_BUMMER); }
 
 // Least form of the error-message rule: not built, TWCC_BUMMER.
 TW_INT16 CTWAINDS_Vondra::updatePostOuterrormsg(bool) { return refuse(TWCC_BUMMER); }
@@ -210,4 +163,3 @@ short CTWAINDS_Vondra::getMaxResolution(float* out) {
     return TWRC_SUCCESS;
 }
 
-void CTWAINDS_Vondra::ResetOffMode() {}

@@ -15,8 +15,9 @@ bool IsSettableCapValue(CTWAINDS_Vondra* ds, TW_UINT16 capId, int side, float va
 // false with TWCC_BUMMER.
 bool GetCurrentSettableFrameSize(CTWAINDS_Vondra* ds, float* width, float* height);
 
-// The settings push of a scan start, in its fixed order: each a TWAIN result,
-// TWRC_FAILURE with TWCC_BUMMER here.
+// The settings push of a scan start, in its fixed order: each a TWAIN result
+// of the source's member of the same name (the maximum resolution and paper
+// size and the endorser settings: TWRC_FAILURE with TWCC_BUMMER until built).
 namespace scan_push {
 TW_UINT16 ScanctlOnlineCheck(CTWAINDS_Vondra* ds);
 TW_UINT16 GetManualFeedMode(CTWAINDS_Vondra* ds);
@@ -34,10 +35,9 @@ TW_UINT16 SetCarrierSheetAndMultiFeed(CTWAINDS_Vondra* ds, int mode);
 TW_UINT16 SetVerticalLineReduction(CTWAINDS_Vondra* ds);
 }  // namespace scan_push
 
-// The automatic scan mode of the source: false (off) until the source
-// offers it.
+// The automatic scan mode of the source (getAutoScanMode).
 bool GetAutoScanMode(CTWAINDS_Vondra* ds);
 // Whether the source runs in the brevik mode: false until offered.
 bool IsBrevikMode(CTWAINDS_Vondra* ds);
-// The source's mode of discarding blank pages: 0 until offered.
+// The source's mode of discarding blank pages (getAutodiscardblankpagesmode).
 int GetAutodiscardBlankPagesMode(CTWAINDS_Vondra* ds);

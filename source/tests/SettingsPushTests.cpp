@@ -1,0 +1,168 @@
+// The device settings the source pushes before a scan, checked at the real
+// scanctl (with its support library and the simulated scanner): each push
+// member run on a source opened against scanctl, then scanctl's current value
+// read back through the bridge. Model-dependent rules are driven by the
+// source's scanner id; the device stays the simulated one.
+#include "source/core/CTWAINDS_Vondra.h"
+#include "source/core/CustomVocabulary.h"
+#include "source/caps/tests/TwainBytes.h"
+#include "source/engine/ScanEngine.h"
+#include "source/engine/ScanctlBridge.h"
+
+#include "platform/testsupport/TestSupport.h"
+#include "platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
+
+namespace {
+
+TW_IDENTITY PushApp() {
+    TW_IDENTITY a{};
+    a.Id = 731;
+    a.ProtocolMajor = 2;
+    a.ProtocolMinor = 2;
+    a.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
+    std::strcpy(a.ProductFamily, "Tests");
+    std::strcpy(a.ProductName, "Settings Push");
+    return a;
+}
+
+class SettingsPush : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetMessageBoxHeadless(true);
+        TW_IDENTITY loader = PushApp();
+        loader.Id = 732;
+        const std::string idFile = plat::test::MakeTempDir() + "/models.id";
+        ASSERT_TRUE(plat::test::WriteFile(idFile, "0,Model Under Test\n"));
+        std::vector<char> rec(sizeof(tagTW_EXT_SCANNERINFO) + idFile.size() + 1, 0);
+        const tagTW_EXT_SCANNERINFO info{0, 0, 0, 1};
+        std::memcpy(rec.data(), &info, sizeof info);
+        std::memcpy(rec.data() + sizeof info, idFile.c_str(), idFile.size() + 1);
+        ASSERT_EQ(DS_Entry(&loader, DG_CONTROL, DAT_EXT_SCANNERINFOFILE_ID, MSG_SET, rec.data()), TWRC_SUCCESS);
+        app_ = PushApp();
+        ds_ = std::make_unique<CTWAINDS_Vondra>(app_);
+        ASSERT_EQ(ds_->Initialize(), 0) << "scanctl was not loaded";
+        ASSERT_EQ(ds_->DS_Entry(&app_, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &src_), TWRC_SUCCESS);
+        ds_->m_ErrorMsgMode = 0;
+        savedId_ = CTWAINDS_Vondra::m_ScannerID;
+    }
+    void TearDown() override {
+        CTWAINDS_Vondra::m_ScannerID = savedId_;
+        if (ds_) ds_->DS_Entry(&app_, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src_);
+        ds_.reset();
+    }
+
+    // An application's set of the source's capability; true when the value is held.
+    bool Set(TW_UINT16 capId, TW_UINT16 itemType, uint32_t item) {
+        capstest::AppCap a(capId, TWON_ONEVALUE, capstest::OneValue(itemType, item));
+        const TW_UINT16 rc = ds_->DS_Entry(&app_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &a.cap);
+        uint32_t now = 0;
+        return (rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS ||
+                (ds_->getCurrentCapValue(capId, CALLMODE_APPLICATION, &now) && now == item));
+    }
+    // scanctl's current value of a capability (0xDEAD when it cannot be read).
+    uint32_t Device(TW_UINT16 capId, TW_UINT16 itemType) {
+        uint32_t v = 0;
+        return ds_->getBridge()->GetCurrentCap(capId, itemType, &v) ? v : 0xDEAD;
+    }
+    // Gives scanctl a value of its own first, so that a missing push shows.
+    void Mark(TW_UINT16 capId, TW_UINT16 itemType, uint32_t value) {
+        ASSERT_TRUE(ds_->getBridge()->SetOneValueCap(capId, itemType, value)) << std::hex << capId;
+    }
+
+    TW_IDENTITY app_{}, src_{};
+    std::unique_ptr<CTWAINDS_Vondra> ds_;
+    TW_UINT16 savedId_ = 0;
+};
+
+// Job control reaches scanctl only on its models; the simulated device has
+// none, so scanctl refuses it there and the push fails with TWCC_BUMMER.
+TEST_F(SettingsPush, JobControlOnlyOnItsModels) {
+    ASSERT_TRUE(Set(CAP_JOBCONTROL, TWTY_UINT16, 1));
+    CTWAINDS_Vondra::m_ScannerID = 18;
+    EXPECT_EQ(ds_->setJobControl(), TWRC_SUCCESS);
+    CTWAINDS_Vondra::m_ScannerID = 12;
+    EXPECT_EQ(ds_->setJobControl(), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_BUMMER);
+}
+
+TEST_F(SettingsPush, TransferCountReachesScanctl) {
+    // Unlimited stays unlimited whatever else is set.
+    ASSERT_TRUE(Set(CAP_XFERCOUNT, TWTY_INT16, 0xFFFF));
+    EXPECT_EQ(ds_->adjustXferCount(0), TWRC_SUCCESS);
+    EXPECT_EQ(static_cast<int16_t>(Device(CAP_XFERCOUNT, TWTY_INT16)), -1);
+    EXPECT_EQ(ds_->m_XferCount, -1);
+    // Five images, one stream a side, simplex: five sheets.
+    ASSERT_TRUE(Set(CAP_XFERCOUNT, TWTY_INT16, 5));
+    EXPECT_EQ(ds_->adjustXferCount(0), TWRC_SUCCESS);
+    EXPECT_EQ(Device(CAP_XFERCOUNT, TWTY_INT16), 5u);
+    EXPECT_EQ(ds_->m_XferCount, 5);
+    // A continuation takes the count left, not the capability.
+    ds_->m_XferCount = 3;
+    EXPECT_EQ(ds_->adjustXferCount(1), TWRC_SUCCESS);
+    EXPECT_EQ(Device(CAP_XFERCOUNT, TWTY_INT16), 3u);
+}
+
+TEST_F(SettingsPush, SizeDetectionWithBorderDetection) {
+    ASSERT_TRUE(Set(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, 1));
+    ASSERT_TRUE(Set(ICAP_EXT_TABCROPENABLED, TWTY_BOOL, 1));
+    // Feeder on, a model whose device detects the length: the pipeline crops
+    // with overscan (the simulated device takes no length detection 11).
+    ASSERT_TRUE(Set(CAP_FEEDERENABLED, TWTY_BOOL, 1));
+    CTWAINDS_Vondra::m_ScannerID = 19;
+    Mark(ICAP_EXT_CROPPRIORITY, TWTY_UINT16, 0);
+    ASSERT_EQ(ds_->setOutPutSize(0), TWRC_SUCCESS);
+    EXPECT_EQ(ds_->getScanEngine()->snapshot.overscan, 4);
+    EXPECT_TRUE(ds_->m_SizeDetection);
+    EXPECT_EQ(Device(ICAP_EXT_CROPPRIORITY, TWTY_UINT16), 2u);  // tab cropping on
+    // The device crop of other models: undefined size and border detection on at scanctl.
+    CTWAINDS_Vondra::m_ScannerID = 10;
+    ASSERT_EQ(ds_->setOutPutSize(0), TWRC_SUCCESS);
+    EXPECT_EQ(Device(ICAP_UNDEFINEDIMAGESIZE, TWTY_BOOL), 1u);
+    EXPECT_EQ(Device(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL), 1u);
+    EXPECT_EQ(Device(ICAP_OVERSCAN, TWTY_UINT16), 0u);
+    EXPECT_EQ(ds_->getScanEngine()->snapshot.overscan, 0);
+    EXPECT_TRUE(ds_->m_SizeDetection);
+}
+
+TEST_F(SettingsPush, CacheModeOfTheScan) {
+    Mark(ICAP_EXT_CACHEMODE, TWTY_UINT16, 1);
+    CTWAINDS_Vondra::m_ScannerID = 2;
+    // An assisted scan reads without the cache.
+    EXPECT_EQ(ds_->kvrtwChangeCacheMode(2), TWRC_SUCCESS);
+    EXPECT_EQ(Device(ICAP_EXT_CACHEMODE, TWTY_UINT16), 0u);
+    // Models 64 and 65 keep theirs.
+    Mark(ICAP_EXT_CACHEMODE, TWTY_UINT16, 1);
+    CTWAINDS_Vondra::m_ScannerID = 64;
+    EXPECT_EQ(ds_->kvrtwChangeCacheMode(2), TWRC_SUCCESS);
+    EXPECT_EQ(Device(ICAP_EXT_CACHEMODE, TWTY_UINT16), 1u);
+}
+
+TEST_F(SettingsPush, AssistedScanPrepicksNothing) {
+    Mark(CAP_EXT_PREPICK, TWTY_UINT16, 1);
+    CTWAINDS_Vondra::m_ScannerID = 28;  // no double-feed settings on this model
+    EXPECT_EQ(ds_->setCarrierSheetAndMultiFeed(2), TWRC_SUCCESS);
+    EXPECT_EQ(Device(CAP_EXT_PREPICK, TWTY_UINT16), 0u);
+}
+
+TEST_F(SettingsPush, MessageModeAndIndicators) {
+    ds_->m_ErrorMsgModeExplicit = true;
+    ds_->m_ErrorMsgMode = 0;
+    Mark(CAP_EXT_OUTERRORMSG, TWTY_UINT16, 1);
+    EXPECT_EQ(ds_->setMsgMode(), 0);
+    EXPECT_EQ(Device(CAP_EXT_OUTERRORMSG, TWTY_UINT16), 0u);
+    ASSERT_TRUE(Set(CAP_INDICATORS, TWTY_BOOL, 0));
+    Mark(CAP_INDICATORS, TWTY_BOOL, 1);
+    EXPECT_EQ(ds_->setIndicatorsMode(), 0);
+    EXPECT_EQ(Device(CAP_INDICATORS, TWTY_BOOL), 0u);
+}
+
+}  // namespace
