@@ -14,10 +14,13 @@ TW_UINT16 NotBuilt() {
 
 }  // namespace
 
-bool IsSettableCapValue(CTWAINDS_Vondra*, TW_UINT16, int, float) { return false; }
+bool IsSettableCapValue(CTWAINDS_Vondra* ds, TW_UINT16 capId, int value, float resolution) {
+    return ds && ds->isSettableCapValue(capId, static_cast<TW_UINT32>(value), resolution);
+}
 
-bool GetCurrentSettableFrameSize(CTWAINDS_Vondra*, float*, float*) {
-    NotBuilt();
+bool GetCurrentSettableFrameSize(CTWAINDS_Vondra* ds, float* width, float* height) {
+    if (ds && ds->getCurrentSettableFrameSize(width, height, false, true, true)) return true;
+    if (CTWAINDS_Vondra::getConditionCode() == TWCC_SUCCESS) NotBuilt();
     return false;
 }
 

@@ -1,18 +1,20 @@
 // Services of the data source's capability negotiation and core that the
-// scan engine calls and that those modules do not offer yet. Each is a least
-// form: it fails (false, TWRC_FAILURE with TWCC_BUMMER) so that its caller
-// takes its error path; none reports work it does not do. The owning
-// modules replace them with their own.
+// scan engine calls: forwarders to the source's members, and least forms
+// for those not offered yet (they fail, false or TWRC_FAILURE with
+// TWCC_BUMMER, so that their caller takes its error path; none reports work
+// it does not do).
 #pragma once
 
 #include "platform/twain/Twain.h"
 
 class CTWAINDS_Vondra;
 
-// Whether a value of a capability can be set for a side (1 front): false.
-bool IsSettableCapValue(CTWAINDS_Vondra* ds, TW_UINT16 capId, int side, float value);
-// The largest settable width and height (1/1200 inch) of the current scan:
-// false with TWCC_BUMMER.
+// Whether a value of a capability can be set now (isSettableCapValue, the
+// resolution FLT_MIN when none is given).
+bool IsSettableCapValue(CTWAINDS_Vondra* ds, TW_UINT16 capId, int value, float resolution);
+// The largest settable width and height (1/1200 inch) of the current scan
+// (getCurrentSettableFrameSize with false, true, true): false with a
+// condition code when the paper size cannot be worked out.
 bool GetCurrentSettableFrameSize(CTWAINDS_Vondra* ds, float* width, float* height);
 
 // The settings push of a scan start, in its fixed order: each a TWAIN result

@@ -9,6 +9,7 @@
 #include "source/engine/ScanEngine.h"
 #include "source/engine/ScanctlBridge.h"
 
+#include "platform/module/Module.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/MessageBox.h"
 
@@ -22,6 +23,16 @@
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
 
 namespace {
+
+// A command to the simulated scanner ("empty", "reset", ...); -1 when it cannot be reached.
+int SimControl(const char* command) {
+    plat::HMODULE sim = plat::LoadLibraryA((std::string(TWSOURCE_TEST_DIR) + "/../../platform/simscanner.so").c_str());
+    if (!sim) return -1;
+    auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
+    const int rc = control ? control(0, command) : -1;
+    plat::FreeLibrary(sim);
+    return rc;
+}
 
 TW_IDENTITY PushApp() {
     TW_IDENTITY a{};
@@ -163,6 +174,34 @@ TEST_F(SettingsPush, MessageModeAndIndicators) {
     Mark(CAP_INDICATORS, TWTY_BOOL, 1);
     EXPECT_EQ(ds_->setIndicatorsMode(), 0);
     EXPECT_EQ(Device(CAP_INDICATORS, TWTY_BOOL), 0u);
+}
+
+// The device status poll and the device's setting record, as scanctl answers
+// them for the simulated scanner.
+TEST_F(SettingsPush, DeviceStatusAndSettingRecord) {
+    EXPECT_EQ(ds_->scanctlOnlineCheck(), 0);
+    EXPECT_TRUE(ds_->getFeederLoaded());
+    ASSERT_EQ(SimControl("empty"), 0);
+    EXPECT_FALSE(ds_->getFeederLoaded());
+    ASSERT_EQ(SimControl("reset"), 0);
+    EXPECT_TRUE(ds_->getFeederLoaded());
+    // Manual feed from the status record (models without the setting-record byte).
+    CTWAINDS_Vondra::m_ScannerID = 12;
+    ds_->m_ManualFeed = true;
+    EXPECT_EQ(ds_->getManualFeedMode(), TWRC_SUCCESS);
+    EXPECT_FALSE(ds_->m_ManualFeed);
+    // The double-feed mode of the setting record (210 bytes): one of 0, 2, 3
+    // or 4; where the device layer cannot read the record, scanctl's refusal
+    // and its condition code reach the caller and the mode stays 0.
+    int mode = -1;
+    const short rc = ds_->getDoublefeedmodeFromEeprom(mode);
+    if (rc == TWRC_SUCCESS) {
+        EXPECT_TRUE(mode == 0 || mode == 2 || mode == 3 || mode == 4) << mode;
+    } else {
+        EXPECT_EQ(rc, TWRC_FAILURE);
+        EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_BUMMER);
+        EXPECT_EQ(mode, 0);
+    }
 }
 
 }  // namespace

@@ -23,11 +23,19 @@ extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, 
 
 namespace {
 
+const std::string kCoreDir = std::string(TWSOURCE_TEST_DIR) + "/OnxipCore";
 std::vector<TW_UINT16> g_notices;  // MSG_XFERREADY, MSG_CLOSEDSREQ ... as the application received them
 
 TW_UINT16 AppCallback(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void*) {
     if (dg == DG_CONTROL && dat == DAT_NULL) g_notices.push_back(msg);
     return TWRC_SUCCESS;
+}
+
+// The texts of the error boxes the source showed, for a failure's message.
+std::string ShownBoxes() {
+    std::string all;
+    for (const auto& box : plat::ShownMessageBoxes()) all += "\nbox: " + box.text;
+    return all;
 }
 
 TW_FIX32 Fix(float v) {
@@ -42,6 +50,15 @@ protected:
         plat::SetMessageBoxHeadless(true);
         twtest::UseTestSources();
         g_notices.clear();
+        // The scanner the source drives: model row 0 of an id file of the test's own.
+        TW_IDENTITY loader = twtest::App("Loader").id;
+        const std::string idFile = plat::test::MakeTempDir() + "/models.id";
+        ASSERT_TRUE(plat::test::WriteFile(idFile, "0,Model Under Test\n"));
+        std::vector<char> rec(sizeof(tagTW_EXT_SCANNERINFO) + idFile.size() + 1, 0);
+        const tagTW_EXT_SCANNERINFO info{0, 0, 0, 1};
+        std::memcpy(rec.data(), &info, sizeof info);
+        std::memcpy(rec.data() + sizeof info, idFile.c_str(), idFile.size() + 1);
+        ASSERT_EQ(DS_Entry(&loader, DG_CONTROL, DAT_EXT_SCANNERINFOFILE_ID, MSG_SET, rec.data()), TWRC_SUCCESS);
         ASSERT_EQ(app_.OpenDsm(), TWRC_SUCCESS);
         TW_CALLBACK cb{};
         cb.CallBackProc = reinterpret_cast<TW_MEMREF>(&AppCallback);
@@ -87,7 +104,7 @@ protected:
         if (rc == TWRC_SUCCESS) return true;
         const TW_UINT16 cc = Status();
         *skipped = rc == TWRC_FAILURE && cc == TWCC_BUMMER;
-        if (!*skipped) ADD_FAILURE() << "MSG_ENABLEDS: rc " << rc << " condition " << cc;
+        if (!*skipped) ADD_FAILURE() << "MSG_ENABLEDS: rc " << rc << " condition " << cc << ShownBoxes();
         return false;
     }
 
@@ -252,8 +269,17 @@ TEST_F(TransferStack, FileTransferSetUp) {
 
 // ---- enabled: pages travel ----
 
+// The pipeline's default settings name the test plug-ins beside the core.
 class TransferBatch : public TransferStack {
 protected:
+    void SetUp() override {
+        std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs") << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU-END\nSCAN-GRAY-DEVICE|ALL\n";
+        TransferStack::SetUp();
+    }
+    void TearDown() override {
+        TransferStack::TearDown();
+        std::remove((kCoreDir + "/OnxipDefaultScan.onxs").c_str());
+    }
     // A small simplex grey batch: frame 1 x 1 inch at 100 dpi, count pages.
     void SetUpBatch(int count, TW_UINT16 mech) {
         ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
@@ -299,7 +325,8 @@ TEST_F(TransferBatch, NativeTransferOfASmallBatch) {
         SCOPED_TRACE(page);
         ExpectPageInfo();
         TW_HANDLE dib = nullptr;
-        ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status();
+        const TW_UINT16 rc = Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib);
+        ASSERT_EQ(rc, TWRC_XFERDONE) << Status() << ShownBoxes();
         ASSERT_NE(dib, nullptr);
         const std::vector<uint8_t> bytes = capstest::Take(dib);
         ASSERT_GE(bytes.size(), 40u);
