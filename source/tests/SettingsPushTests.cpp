@@ -3,6 +3,8 @@
 // member run on a source opened against scanctl, then scanctl's current value
 // read back through the bridge. Model-dependent rules are driven by the
 // source's scanner id; the device stays the simulated one.
+#include "source/caps/CapabilityContainer.h"
+#include "source/caps/CapabilityContainerRange.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/caps/tests/TwainBytes.h"
@@ -79,6 +81,18 @@ protected:
         return (rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS ||
                 (ds_->getCurrentCapValue(capId, CALLMODE_APPLICATION, &now) && now == item));
     }
+    // Makes value the current one of the source's container, past the
+    // dependency rules (the state a scan may find after the settings window).
+    void Force(TW_UINT16 capId, uint32_t value) {
+        CTWAINContainer* c = ds_->findCapability(capId, true, CALLMODE_SOURCE);
+        ASSERT_NE(c, nullptr) << std::hex << capId;
+        bool set = false;
+        if (c->GetContainerKind() == CONTAINER_KIND_BOOL) set = static_cast<CTWAINContainerBool*>(c)->SetCurrent(value != 0);
+        else if (c->GetContainerKind() == CONTAINER_KIND_INT) set = static_cast<CTWAINContainerInt*>(c)->SetCurrent(value);
+        else if (c->GetContainerKind() == CONTAINER_KIND_INTRANGE)
+            set = static_cast<CTWAINContainerIntRange*>(c)->SetCurrent(static_cast<TW_INT32>(value));
+        ASSERT_TRUE(set) << std::hex << capId << " " << std::dec << value;
+    }
     // scanctl's current value of a capability (0xDEAD when it cannot be read).
     uint32_t Device(TW_UINT16 capId, TW_UINT16 itemType) {
         uint32_t v = 0;
@@ -107,19 +121,51 @@ TEST_F(SettingsPush, JobControlOnlyOnItsModels) {
 
 TEST_F(SettingsPush, TransferCountReachesScanctl) {
     // Unlimited stays unlimited whatever else is set.
+    Force(CAP_DUPLEXENABLED, 1);
     ASSERT_TRUE(Set(CAP_XFERCOUNT, TWTY_INT16, 0xFFFF));
     EXPECT_EQ(ds_->adjustXferCount(0), TWRC_SUCCESS);
     EXPECT_EQ(static_cast<int16_t>(Device(CAP_XFERCOUNT, TWTY_INT16)), -1);
     EXPECT_EQ(ds_->m_XferCount, -1);
-    // Five images, one stream a side, simplex: five sheets.
-    ASSERT_TRUE(Set(CAP_XFERCOUNT, TWTY_INT16, 5));
-    EXPECT_EQ(ds_->adjustXferCount(0), TWRC_SUCCESS);
-    EXPECT_EQ(Device(CAP_XFERCOUNT, TWTY_INT16), 5u);
-    EXPECT_EQ(ds_->m_XferCount, 5);
+
+    // Images asked by the application -> device images (one stream a side).
+    struct Row {
+        const char* what;
+        int16_t images;
+        bool duplex;
+        int32_t split, blank, job, jobMode, carrier;
+        int16_t pushed;
+    };
+    const Row rows[] = {
+        {"simplex", 5, false, 0, -2, 0, 2, 0, 5},
+        {"duplex, automatic blank-page discard: whole sheets", 5, true, 0, -1, 0, 2, 0, 6},
+        {"duplex without discard", 5, true, 0, -2, 0, 2, 0, 5},
+        {"duplex, job separation by the scanner", 5, true, 0, -2, 3, 2, 0, 6},
+        {"split pages, simplex", 5, false, 1, -2, 0, 2, 0, 3},
+        {"split pages, duplex", 5, true, 1, -2, 0, 2, 0, 3},
+        {"split pages, duplex, fewer than four", 3, true, 1, -2, 0, 2, 0, 2},
+        {"carrier sheet of type 1", 3, false, 0, -2, 0, 2, 1, 6},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Force(CAP_DUPLEXENABLED, r.duplex);
+        Mark(CAP_DUPLEXENABLED, TWTY_BOOL, r.duplex);  // the source reads it back from scanctl
+        Force(ICAP_EXT_SPLITIMAGE, static_cast<uint32_t>(r.split));
+        Force(ICAP_AUTODISCARDBLANKPAGES, static_cast<uint32_t>(r.blank));
+        Force(CAP_JOBCONTROL, static_cast<uint32_t>(r.job));
+        Force(CAP_EXT_JOBCONTROLMODE, static_cast<uint32_t>(r.jobMode));
+        ds_->getScanEngine()->snapshot.carrierSheetType = r.carrier;
+        Force(CAP_XFERCOUNT, static_cast<uint16_t>(r.images));
+        EXPECT_EQ(ds_->adjustXferCount(0), TWRC_SUCCESS);
+        EXPECT_EQ(static_cast<int16_t>(Device(CAP_XFERCOUNT, TWTY_INT16)), r.pushed);
+        EXPECT_EQ(ds_->m_XferCount, r.images);
+    }
     // A continuation takes the count left, not the capability.
-    ds_->m_XferCount = 3;
+    Force(CAP_DUPLEXENABLED, 0);
+    Force(ICAP_EXT_SPLITIMAGE, 0);
+    ds_->getScanEngine()->snapshot.carrierSheetType = 0;
+    ds_->m_XferCount = 2;
     EXPECT_EQ(ds_->adjustXferCount(1), TWRC_SUCCESS);
-    EXPECT_EQ(Device(CAP_XFERCOUNT, TWTY_INT16), 3u);
+    EXPECT_EQ(Device(CAP_XFERCOUNT, TWTY_INT16), 2u);
 }
 
 TEST_F(SettingsPush, SizeDetectionWithBorderDetection) {
@@ -141,6 +187,31 @@ TEST_F(SettingsPush, SizeDetectionWithBorderDetection) {
     EXPECT_EQ(Device(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL), 1u);
     EXPECT_EQ(Device(ICAP_OVERSCAN, TWTY_UINT16), 0u);
     EXPECT_EQ(ds_->getScanEngine()->snapshot.overscan, 0);
+    EXPECT_TRUE(ds_->m_SizeDetection);
+}
+
+// The undefined-size branch of the size-detection decision, at scanctl. The
+// source's values are set on both sides (pass-through capabilities are read
+// back from scanctl). The simulated device has no flatbed and no deskew, so
+// the branches that need them are not reachable here.
+TEST_F(SettingsPush, SizeDetectionOfAnUndefinedSize) {
+    auto both = [&](TW_UINT16 capId, TW_UINT16 type, uint32_t v) {
+        Force(capId, v);
+        Mark(capId, type, v);
+    };
+    // Undefined size alone on a background that is not plain: length
+    // detection 5, or, where the device refuses it, background 16.
+    both(CAP_FEEDERENABLED, TWTY_BOOL, 1);
+    both(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, 0);
+    Force(ICAP_AUTOMATICDESKEW, 0);
+    both(ICAP_UNDEFINEDIMAGESIZE, TWTY_BOOL, 1);
+    both(ICAP_OVERSCAN, TWTY_UINT16, 0);
+    Force(ICAP_EXT_BACKGROUNDCOLOR, 0x20);
+    Mark(ICAP_EXT_BACKGROUNDCOLOR, TWTY_UINT16, 0x20);
+    ASSERT_EQ(ds_->setOutPutSize(0), TWRC_SUCCESS);
+    const uint32_t length = Device(ICAP_EXT_LENGTHDETECTION, TWTY_UINT16);
+    if (length != 5) EXPECT_EQ(Device(ICAP_EXT_BACKGROUNDCOLOR, TWTY_UINT16), 16u);
+    EXPECT_EQ(Device(ICAP_UNDEFINEDIMAGESIZE, TWTY_BOOL), 1u);
     EXPECT_TRUE(ds_->m_SizeDetection);
 }
 
@@ -202,6 +273,51 @@ TEST_F(SettingsPush, DeviceStatusAndSettingRecord) {
         EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_BUMMER);
         EXPECT_EQ(mode, 0);
     }
+}
+
+// The pending-transfer triplets when no scan run is left (the states set as
+// the transfer sequence would leave them): a MSG_ENDXFER that finds nothing
+// more ends the sequence; MSG_RESET in state 5 answers 0 and keeps the
+// state; the layout is refused after the enable.
+TEST_F(SettingsPush, PendingTransfersWithoutAScanRun) {
+    auto call = [&](TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
+        return ds_->DS_Entry(&app_, dg, dat, msg, data);
+    };
+    ds_->m_State = DS_STATE_XFER_READY;
+    TW_PENDINGXFERS p{7, 7};
+    ASSERT_EQ(call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &p), TWRC_SUCCESS);
+    EXPECT_EQ(+p.Count, 0);
+    ASSERT_EQ(call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+    EXPECT_EQ(+p.Count, 0);
+    EXPECT_EQ(+p.EOJ, 0u);
+    EXPECT_EQ(ds_->getState(), DS_STATE_ENABLED);
+
+    // State 5.
+    p = TW_PENDINGXFERS{7, 7};
+    ASSERT_EQ(call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &p), TWRC_SUCCESS);
+    EXPECT_EQ(+p.Count, 0);
+    EXPECT_EQ(ds_->getState(), DS_STATE_ENABLED);
+    EXPECT_EQ(call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_BADVALUE);
+    EXPECT_EQ(call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_SEQERROR);
+    TW_IMAGELAYOUT layout{};
+    EXPECT_EQ(call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_SEQERROR);
+    EXPECT_EQ(call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
+    EXPECT_EQ(layout.PageNumber, 1u);
+
+    // State 6 and 7: MSG_RESET ends the sequence.
+    for (DS_State state : {DS_STATE_XFER_READY, DS_STATE_TRANSFERRING}) {
+        ds_->m_State = state;
+        p = TW_PENDINGXFERS{7, 7};
+        ASSERT_EQ(call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &p), TWRC_SUCCESS);
+        EXPECT_EQ(+p.Count, 0);
+        EXPECT_EQ(ds_->getState(), DS_STATE_ENABLED);
+    }
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    EXPECT_EQ(ds_->getState(), DS_STATE_OPEN);
 }
 
 }  // namespace
