@@ -218,6 +218,14 @@ public:
     uint32_t getCountNo() const { return m_XferCounters[2]; }
     // All six layout numbers back to 1, as at open.
     void resetImagelayout();
+    // The assisted-scan images as the assisted-scan server fetches them (no
+    // state checks): set-up, file, image information, extended information
+    // and pending transfers of the next assisted image.
+    short internal_setupfilexfer(TW_SETUPFILEXFER* rec);
+    short internal_imagefilexfer();
+    short internal_imageinfo(TW_IMAGEINFO* info);
+    short internal_extimageinfo(TW_EXTIMAGEINFO* ext);
+    short internal_pendingxfers(TW_PENDINGXFERS* pending);
 
     // ---- pre-scan adjustment and endorser check run at enable (their own modules) ----
     TW_INT16 adjustCapabilitySet(bool withWindow);

@@ -109,6 +109,43 @@ bool ProbeTransferFile(const char* name) {
     return made;
 }
 
+// Fills the asked entries of ext from a page's list: a found entry is copied
+// (a value held by handle as a new block the application owns), a missing
+// one answers TWRC_INFONOTSUPPORTED. False when a block cannot be had.
+bool AnswerExtImageInfo(const TW_EXTIMAGEINFO* list, TW_EXTIMAGEINFO* ext) {
+    for (TW_UINT32 i = 0; i < ext->NumInfos; ++i) {
+        TW_INFO& asked = ext->Info[i];
+        const int at = FindExtImageInfo(asked.InfoID, list);
+        if (at < 0) {
+            asked.ReturnCode = TWRC_INFONOTSUPPORTED;
+            continue;
+        }
+        const TW_INFO& have = list->Info[at];
+        asked.ItemType = have.ItemType;
+        asked.NumItems = have.NumItems;
+        asked.ReturnCode = have.ReturnCode;
+        asked.Item = have.Item;
+        if (!IsExtImageInfoByHandle(have) || have.ReturnCode != TWRC_SUCCESS) continue;
+        auto* from = reinterpret_cast<plat::HGLOBAL>(have.Item);
+        const size_t size = have.ItemType == TWTY_HANDLE ? plat::GlobalSize(from)
+                                                         : size_t{TwainItemSize(have.ItemType)} * have.NumItems;
+        plat::HGLOBAL block = plat::GlobalAlloc(plat::GPTR, size);
+        const void* src = block && from ? plat::GlobalLock(from) : nullptr;
+        void* dst = src ? plat::GlobalLock(block) : nullptr;
+        if (!dst) {
+            if (src) plat::GlobalUnlock(from);
+            if (block) plat::GlobalFree(block);
+            asked.Item = 0;
+            return false;
+        }
+        std::memcpy(dst, src, size);
+        plat::GlobalUnlock(block);
+        plat::GlobalUnlock(from);
+        asked.Item = reinterpret_cast<TW_UINTPTR>(block);
+    }
+    return true;
+}
+
 }  // namespace
 
 TransferSession& CTWAINDS_Vondra::xferSession() {
@@ -563,39 +600,8 @@ short CTWAINDS_Vondra::getExtimageInfo(TW_EXTIMAGEINFO* ext) {
         return Ended(kExtInfoFailed, TWRC_FAILURE);
     }
     if (const TW_UINT16 rc = checkQueueErrCode(page)) return static_cast<short>(rc);
-    const TW_EXTIMAGEINFO* list = page->extInfo;
-    if (!list) return Ended(kExtInfo.end, refuse(TWCC_LOWMEMORY));
-    for (TW_UINT32 i = 0; i < ext->NumInfos; ++i) {
-        TW_INFO& asked = ext->Info[i];
-        const int at = FindExtImageInfo(asked.InfoID, list);
-        if (at < 0) {
-            asked.ReturnCode = TWRC_INFONOTSUPPORTED;
-            continue;
-        }
-        const TW_INFO& have = list->Info[at];
-        asked.ItemType = have.ItemType;
-        asked.NumItems = have.NumItems;
-        asked.ReturnCode = have.ReturnCode;
-        asked.Item = have.Item;
-        if (!IsExtImageInfoByHandle(have) || have.ReturnCode != TWRC_SUCCESS) continue;
-        // The application gets its own copy of a value held by handle.
-        auto* from = reinterpret_cast<plat::HGLOBAL>(have.Item);
-        const size_t size = have.ItemType == TWTY_HANDLE ? plat::GlobalSize(from)
-                                                         : size_t{TwainItemSize(have.ItemType)} * have.NumItems;
-        plat::HGLOBAL block = plat::GlobalAlloc(plat::GPTR, size);
-        const void* src = block && from ? plat::GlobalLock(from) : nullptr;
-        void* dst = src ? plat::GlobalLock(block) : nullptr;
-        if (!dst) {
-            if (src) plat::GlobalUnlock(from);
-            if (block) plat::GlobalFree(block);
-            asked.Item = 0;
-            return Ended(kExtInfo.end, refuse(TWCC_LOWMEMORY));
-        }
-        std::memcpy(dst, src, size);
-        plat::GlobalUnlock(block);
-        plat::GlobalUnlock(from);
-        asked.Item = reinterpret_cast<TW_UINTPTR>(block);
-    }
+    if (!page->extInfo) return Ended(kExtInfo.end, refuse(TWCC_LOWMEMORY));
+    if (!AnswerExtImageInfo(page->extInfo, ext)) return Ended(kExtInfo.end, refuse(TWCC_LOWMEMORY));
     return Ended(kExtInfo.end, TWRC_SUCCESS);
 }
 
@@ -623,4 +629,44 @@ TW_UINT16 CTWAINDS_Vondra::saveImageFile(int byApp) {
     const TW_UINT16 rc = TransferImageFile(this, session, byApp ? 1 : 2);
     if (rc == TWRC_XFERDONE || rc == TWRC_CANCEL) m_State = DS_STATE_TRANSFERRING;
     return rc;
+}
+
+// ---- the assisted-scan images ----
+
+short CTWAINDS_Vondra::internal_setupfilexfer(TW_SETUPFILEXFER* rec) {
+    if (!rec) return refuse(TWCC_BADVALUE);
+    char name[256];
+    std::snprintf(name, sizeof name, "%s", rec->FileName);
+    CopyName(m_AssistFileName, name);
+    return TWRC_SUCCESS;
+}
+
+// Least form: writing the assisted image as BMP belongs to the engine's file
+// transfer, which has no such writer yet.
+short CTWAINDS_Vondra::internal_imagefilexfer() { return refuse(TWCC_BUMMER); }
+
+short CTWAINDS_Vondra::internal_imageinfo(TW_IMAGEINFO* info) {
+    if (!info) return refuse(TWCC_BADVALUE);
+    _VD_ASSISTIMAGEIP image{};
+    if (!m_ScanEngine || m_ScanEngine->WaitAssistImage(&image) != 0) return refuse(TWCC_LOWMEMORY);
+    *info = image.imageInfo;
+    return TWRC_SUCCESS;
+}
+
+short CTWAINDS_Vondra::internal_extimageinfo(TW_EXTIMAGEINFO* ext) {
+    if (!ext) return TWRC_FAILURE;
+    _VD_ASSISTIMAGEIP image{};
+    if (!m_ScanEngine || m_ScanEngine->WaitAssistImage(&image) != 0 || !image.extInfo)
+        return refuse(TWCC_LOWMEMORY);
+    return AnswerExtImageInfo(image.extInfo, ext) ? TWRC_SUCCESS : refuse(TWCC_LOWMEMORY);
+}
+
+short CTWAINDS_Vondra::internal_pendingxfers(TW_PENDINGXFERS* pending) {
+    if (!pending) return refuse(TWCC_BADVALUE);
+    // The transferred image leaves the queue; its pending record tells what follows.
+    if (!m_ScanEngine || m_ScanEngine->TakeAssistPending(pending) != 0) {
+        *pending = TW_PENDINGXFERS{0, 0};
+        return refuse(TWCC_LOWMEMORY);
+    }
+    return TWRC_SUCCESS;
 }

@@ -8,6 +8,7 @@
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/caps/tests/TwainBytes.h"
+#include "source/engine/ExtImageInfo.h"
 #include "source/engine/ScanEngine.h"
 #include "source/engine/ScanctlBridge.h"
 
@@ -318,6 +319,65 @@ TEST_F(SettingsPush, PendingTransfersWithoutAScanRun) {
     TW_USERINTERFACE ui{};
     EXPECT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
     EXPECT_EQ(ds_->getState(), DS_STATE_OPEN);
+}
+
+// The assisted-scan images as the assisted-scan server fetches them: the
+// image information and extended information of the queue's front image,
+// then its pending record, which moves the queue on.
+TEST_F(SettingsPush, AssistedImagesAreFetchedInOrder) {
+    CScanEngine& engine = *ds_->getScanEngine();
+    auto queue = [&](TW_INT32 width, bool withList, TW_UINT16 count) {
+        _VD_ASSISTIMAGEIP r{};
+        r.head = {kRecordOutput, kRecordPage, 0, 0, 0, 0};
+        r.imageInfo.ImageWidth = width;
+        if (withList) {
+            auto* ext = static_cast<TW_EXTIMAGEINFO*>(plat::GlobalAlloc(plat::GPTR, ExtImageInfoRecordBytes(1)));
+            ext->NumInfos = 1;
+            ext->Info[0] = TW_INFO{TWEI_PAGESIDE, TWTY_UINT16, 1, TWRC_SUCCESS, 2};
+            r.extInfo = ext;
+        }
+        PendingXferRecord p{};
+        p.pending = TW_PENDINGXFERS{count, 0};
+        engine.PushAssistOutputRecord(r);
+        engine.PushAssistOutputXfer(p);
+    };
+    queue(321, true, 0xFFFF);
+    queue(654, false, 0);
+
+    TW_SETUPFILEXFER setup{};
+    std::strcpy(setup.FileName, "assist.bmp");
+    EXPECT_EQ(ds_->internal_setupfilexfer(&setup), TWRC_SUCCESS);
+    EXPECT_STREQ(ds_->m_AssistFileName, "assist.bmp");
+
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(ds_->internal_imageinfo(&info), TWRC_SUCCESS);
+    EXPECT_EQ(+info.ImageWidth, 321);
+    alignas(8) uint8_t raw[ExtImageInfoRecordBytes(2)] = {};
+    auto* ext = reinterpret_cast<TW_EXTIMAGEINFO*>(raw);
+    ext->NumInfos = 2;
+    ext->Info[0].InfoID = TWEI_PAGESIDE;
+    ext->Info[1].InfoID = TWEI_DOCUMENTNUMBER;
+    ASSERT_EQ(ds_->internal_extimageinfo(ext), TWRC_SUCCESS);
+    EXPECT_EQ(+ext->Info[0].ReturnCode, TWRC_SUCCESS);
+    EXPECT_EQ(+ext->Info[0].Item, 2u);
+    EXPECT_EQ(+ext->Info[1].ReturnCode, TWRC_INFONOTSUPPORTED);
+    TW_PENDINGXFERS pending{};
+    ASSERT_EQ(ds_->internal_pendingxfers(&pending), TWRC_SUCCESS);
+    EXPECT_EQ(+pending.Count, 0xFFFF);
+
+    // The next image, which carries no extended information.
+    ASSERT_EQ(ds_->internal_imageinfo(&info), TWRC_SUCCESS);
+    EXPECT_EQ(+info.ImageWidth, 654);
+    EXPECT_EQ(ds_->internal_extimageinfo(ext), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_LOWMEMORY);
+    ASSERT_EQ(ds_->internal_pendingxfers(&pending), TWRC_SUCCESS);
+    EXPECT_EQ(+pending.Count, 0);
+
+    EXPECT_EQ(ds_->internal_imageinfo(nullptr), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_BADVALUE);
+    EXPECT_EQ(ds_->internal_pendingxfers(nullptr), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_BADVALUE);
+    EXPECT_EQ(ds_->internal_setupfilexfer(nullptr), TWRC_FAILURE);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ protected:
     do {                                                                                         \
         bool skipped = false;                                                                    \
         if (!EnableWithoutUI(&skipped)) {                                                        \
-            if (skipped) GTEST_SKIP() << "enable refused: the pre-scan adjustment is not built"; \
+            if (skipped) GTEST_SKIP() << "enable refused: the pre-scan adjustment is not built" << ShownBoxes(); \
             return;                                                                              \
         }                                                                                        \
     } while (0)
