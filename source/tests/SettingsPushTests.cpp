@@ -307,7 +307,20 @@ TEST_F(SettingsPush, PendingTransfersWithoutAScanRun) {
     EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_SEQERROR);
     EXPECT_EQ(call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
     EXPECT_EQ(layout.PageNumber, 1u);
+    TW_SETUPFILEXFER file{};
+    EXPECT_EQ(call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_RESET, &file), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_SEQERROR);
+    EXPECT_EQ(call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_BADPROTOCOL);
+    TW_EVENT event{};
+    event.TWMessage = MSG_XFERREADY;
+    EXPECT_EQ(call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_NOTDSEVENT);
+    EXPECT_EQ(event.TWMessage, MSG_NULL);
 
+    // State 7 takes no file-transfer set-up.
+    ds_->m_State = DS_STATE_TRANSFERRING;
+    EXPECT_EQ(call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &file), TWRC_FAILURE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_SEQERROR);
     // State 6 and 7: MSG_RESET ends the sequence.
     for (DS_State state : {DS_STATE_XFER_READY, DS_STATE_TRANSFERRING}) {
         ds_->m_State = state;

@@ -168,6 +168,14 @@ TEST_F(TransferStack, TripletsOfTheOpenState) {
     EXPECT_EQ(group, static_cast<TW_UINT32>(DG_IMAGE));
 }
 
+// MSG_ENABLEDSUIONLY gives the application's record ShowUI 1, whatever it asked.
+TEST_F(TransferStack, EnableForSettingsOnlyShowsTheWindow) {
+    TW_USERINTERFACE ui{};
+    ui.ShowUI = 0;
+    Call(DAT_USERINTERFACE, MSG_ENABLEDSUIONLY, &ui);
+    EXPECT_EQ(ui.ShowUI, 1);
+}
+
 // A failure's condition code is read once; the next read finds success.
 TEST_F(TransferStack, StatusIsReadOnce) {
     TW_PENDINGXFERS p{};
