@@ -12,7 +12,11 @@
 CTWAIN_UI::CTWAIN_UI(CTWAINDS_Vondra* source) : m_Source(source), m_Displayed(false) {}
 CTWAIN_UI::~CTWAIN_UI() = default;
 
-int CTWAIN_UI::DisplayTWAINGUI(uint16_t, void*, int, int, int) { return 1; }
+int CTWAIN_UI::DisplayTWAINGUI(uint16_t showUI, void*, int settingsOnly, int, int) {
+    // Without a window to show, the object only gets ready for the scan's
+    // progress indicator (shown by ShowCancelDialog): nothing is missing.
+    return showUI == 0 && settingsOnly == 0 ? 0 : 1;
+}
 void CTWAIN_UI::DestroyTWAINGUI() { m_Displayed = false; }
 void CTWAIN_UI::Cancel() {}
 void CTWAIN_UI::Scan() {}

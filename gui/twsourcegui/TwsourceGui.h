@@ -31,7 +31,8 @@ public:
     CTWAIN_UI(const CTWAIN_UI&) = delete;
     CTWAIN_UI& operator=(const CTWAIN_UI&) = delete;
 
-    // [0] 0 on success; this build has no settings window and answers 1.
+    // [0] 0 on success; this build has no settings window and answers 1,
+    // except for a call without a window (showUI 0, not settings-only): 0.
     virtual int DisplayTWAINGUI(uint16_t showUI, void* parent, int settingsOnly, int indicators, int keepGui);
     virtual void DestroyTWAINGUI();                 // [1]
     virtual void Cancel();                          // [2] does nothing here

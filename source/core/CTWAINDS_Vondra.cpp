@@ -143,7 +143,7 @@ CTWAINDS_Vondra::CTWAINDS_Vondra(TW_IDENTITY appIdentity) {
     std::memset(m_UnitBackup, 0, sizeof m_UnitBackup);
     m_CustomSizeRequested = false;
     m_PaperSizeSetByApp = false;
-    m_FileFormat = m_DefaultFileFormat = 0;
+    m_FileFormat = m_DefaultFileFormat = TWFF_BMP;
     m_XferFileFormat = 0xFFFF;
 
     // 1. capability stores and frames
@@ -169,7 +169,9 @@ CTWAINDS_Vondra::CTWAINDS_Vondra(TW_IDENTITY appIdentity) {
     }
 
     // 4. transfer members
-    m_FileName[0] = m_DefaultFileName[0] = m_AssistFileName[0] = '\0';
+    std::strcpy(m_FileName, "TWAIN.TMP");
+    std::strcpy(m_DefaultFileName, "TWAIN.TMP");
+    m_AssistFileName[0] = '\0';
     m_DefaultDocumentNumber = m_DefaultPageNumber = m_DefaultFrameNumber = 0;
     m_DocumentNumber = m_PageNumber = m_FrameNumber = 0;
     std::memset(m_MemXferProgress, 0, sizeof m_MemXferProgress);

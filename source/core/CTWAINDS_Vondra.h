@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 
 class CTWAINContainer;
@@ -20,6 +21,7 @@ class CTWAIN_UI;
 class CScanEngine;
 class CRefdat;
 class CScanctlBridge;
+struct TransferSession;
 struct _VD_IMAGEDATAVIP;
 struct tagTW_EXT_STATUS;
 struct tagTW_EXT_STATUS2;
@@ -253,6 +255,50 @@ public:
     // Gives scanctl the resolution, paper size, long-page and frame settings of the scan.
     TW_INT16 setMaxResolutionAndPapersizeCapsToKvrtwain();
     TW_INT16 setResolutionToScanctl(float resolution);
+    // ---- transfer and layout triplets (source/core/TransferTriplets.cpp, ImageLayout.cpp) ----
+    // The transfer state kept between the image transfers of one session.
+    TransferSession& xferSession();
+    short getXferCount() const { return static_cast<short>(m_XferCount & 0xFFFF); }
+    void setXferCount(int count) { m_XferCount = count; }
+    void decXferCount() {
+        if (m_XferCount != -1) --m_XferCount;
+    }
+    uint32_t getDocumentNumber() const { return m_DocumentNumber; }
+    uint32_t getCountNo() const { return m_XferCounters[2]; }
+    // All six layout numbers back to 1, as at open.
+    void resetImagelayout();
+    // The assisted-scan images as the assisted-scan server fetches them (no
+    // state checks): set-up, file, image information, extended information
+    // and pending transfers of the next assisted image.
+    short internal_setupfilexfer(TW_SETUPFILEXFER* rec);
+    short internal_imagefilexfer();
+    short internal_imageinfo(TW_IMAGEINFO* info);
+    short internal_extimageinfo(TW_EXTIMAGEINFO* ext);
+    short internal_pendingxfers(TW_PENDINGXFERS* pending);
+
+
+    // ---- device settings pushed to scanctl before a scan (source/core/SettingsPush*.cpp) ----
+    // 0 online (also after a successful reconnection), 1 offline.
+    int scanctlOnlineCheck();
+    short getManualFeedMode();
+    short getDoublefeedmodeFromEeprom(int& mode);
+    short kvrtwChangeCacheMode(int scanMode);
+    short setMsgMode();
+    short setIndicatorsMode();
+    short retentionCapValue();
+    short setOutPutSize(int scanMode);
+    short adjustXferCount(int continuation);
+    short setJobControl();
+    short setCarrierSheetAndMultiFeed(int scanMode);
+    short setVerticalLineReduction();
+    short setRecoverySendTo();
+    short setSynchronusEjection();
+    void setCropParam(int kind, int value);
+    bool getFeedType();
+    bool getAutoScanMode();
+    int getAutodiscardblankpagesmode();
+    bool getFeederLoaded();
+    short getJobControlMode();
 
     // Capability table of one open (built at open, deleted at close).
     short InitializeCap();
@@ -789,6 +835,7 @@ public:
     std::map<TW_UINT16, CTWAINContainer*> m_InternalCapMap;
     FrameValue m_PreviewFrameBackup[18];
     TW_INT16 m_VRefNum = -1;  // volume reference of the file-transfer setup (0xFFFF: none)
+    std::shared_ptr<TransferSession> m_XferSession;  // made at the first transfer call
 
 private:
     short refuse(TW_UINT16 conditionCode);

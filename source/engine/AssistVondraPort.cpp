@@ -1,6 +1,5 @@
-// The data-source side of the assisted scan. The internal transfers of the
-// assisted images belong to the file transfer, which this build does not
-// have yet: they fail with TWCC_BUMMER.
+// The data-source side of the assisted scan; the assisted images are
+// fetched through the source's internal transfer workers.
 #include "source/engine/AssistVondraPort.h"
 
 #include "source/engine/AssistScanRun.h"
@@ -14,14 +13,8 @@
 #include "source/engine/ScanEngine.h"
 #include "source/engine/SettingDocument.h"
 
+#include <cstdio>
 #include <cstring>
-
-namespace {
-TW_UINT16 NotBuilt(TW_UINT16* cc) {
-    *cc = TWCC_BUMMER;
-    return TWRC_FAILURE;
-}
-}  // namespace
 
 VondraAssistPort::VondraAssistPort(CTWAINDS_Vondra* s) : source(s), engine(s ? s->getScanEngine() : nullptr) {}
 
@@ -67,15 +60,30 @@ void VondraAssistPort::SetAssistStep(TW_UINT16 capId, TW_UINT16 value) {
     if (engine) engine->SetAssistValue(capId, value);
 }
 
-TW_UINT16 VondraAssistPort::InternalSetupFileXfer(const char* path, TW_UINT16, TW_UINT16*) {
-    std::strncpy(source->m_AssistFileName, path, sizeof source->m_AssistFileName - 1);
-    source->m_AssistFileName[sizeof source->m_AssistFileName - 1] = '\0';
-    return TWRC_SUCCESS;
+namespace {
+// A result of the source's assisted-image worker with its condition code.
+TW_UINT16 WithCode(short rc, TW_UINT16* cc) {
+    if (cc) *cc = rc == TWRC_SUCCESS ? TW_UINT16{TWCC_SUCCESS} : static_cast<TW_UINT16>(CTWAINDS_Vondra::getConditionCode());
+    return static_cast<TW_UINT16>(rc);
 }
-TW_UINT16 VondraAssistPort::InternalImageFileXfer(TW_UINT16* cc) { return NotBuilt(cc); }
-TW_UINT16 VondraAssistPort::InternalImageInfo(TW_IMAGEINFO*, TW_UINT16* cc) { return NotBuilt(cc); }
-TW_UINT16 VondraAssistPort::InternalExtImageInfo(TW_EXTIMAGEINFO*, TW_UINT16* cc) { return NotBuilt(cc); }
-TW_UINT16 VondraAssistPort::InternalPendingXfers(TW_PENDINGXFERS*, TW_UINT16* cc) { return NotBuilt(cc); }
+}  // namespace
+
+TW_UINT16 VondraAssistPort::InternalSetupFileXfer(const char* path, TW_UINT16 format, TW_UINT16* cc) {
+    TW_SETUPFILEXFER rec{};
+    std::snprintf(rec.FileName, sizeof rec.FileName, "%s", path ? path : "");
+    rec.Format = format;
+    return WithCode(source->internal_setupfilexfer(&rec), cc);
+}
+TW_UINT16 VondraAssistPort::InternalImageFileXfer(TW_UINT16* cc) { return WithCode(source->internal_imagefilexfer(), cc); }
+TW_UINT16 VondraAssistPort::InternalImageInfo(TW_IMAGEINFO* info, TW_UINT16* cc) {
+    return WithCode(source->internal_imageinfo(info), cc);
+}
+TW_UINT16 VondraAssistPort::InternalExtImageInfo(TW_EXTIMAGEINFO* info, TW_UINT16* cc) {
+    return WithCode(source->internal_extimageinfo(info), cc);
+}
+TW_UINT16 VondraAssistPort::InternalPendingXfers(TW_PENDINGXFERS* pending, TW_UINT16* cc) {
+    return WithCode(source->internal_pendingxfers(pending), cc);
+}
 
 uint32_t VondraAssistPort::GetCapValue(TW_UINT16 capId, uint32_t* value) {
     TW_CAPABILITY cap{capId, TWON_ONEVALUE, nullptr};

@@ -1,7 +1,9 @@
-// Least forms of the data-source services the engine calls (see the header).
+// The data-source services the engine calls: the settings push forwards to
+// the source's members; the rest are least forms (see the header).
 #include "source/engine/DataSourceServices.h"
 
 #include "source/core/CTWAINDS_Vondra.h"
+#include "source/engine/ScanEngine.h"
 
 namespace {
 
@@ -12,30 +14,41 @@ TW_UINT16 NotBuilt() {
 
 }  // namespace
 
-bool IsSettableCapValue(CTWAINDS_Vondra*, TW_UINT16, int, float) { return false; }
+bool IsSettableCapValue(CTWAINDS_Vondra* ds, TW_UINT16 capId, int value, float resolution) {
+    return ds && ds->isSettableCapValue(capId, static_cast<TW_UINT32>(value), resolution);
+}
 
-bool GetCurrentSettableFrameSize(CTWAINDS_Vondra*, float*, float*) {
-    NotBuilt();
+bool GetCurrentSettableFrameSize(CTWAINDS_Vondra* ds, float* width, float* height) {
+    if (ds && ds->getCurrentSettableFrameSize(width, height, false, true, true)) return true;
+    if (CTWAINDS_Vondra::getConditionCode() == TWCC_SUCCESS) NotBuilt();
     return false;
 }
 
 namespace scan_push {
-TW_UINT16 ScanctlOnlineCheck(CTWAINDS_Vondra*) { return NotBuilt(); }
-TW_UINT16 GetManualFeedMode(CTWAINDS_Vondra*) { return NotBuilt(); }
-TW_UINT16 SetMaxResolutionAndPapersizeCaps(CTWAINDS_Vondra*) { return NotBuilt(); }
+TW_UINT16 ScanctlOnlineCheck(CTWAINDS_Vondra* ds) { return ds->scanctlOnlineCheck() == 0 ? TWRC_SUCCESS : TWRC_FAILURE; }
+TW_UINT16 GetManualFeedMode(CTWAINDS_Vondra* ds) { return static_cast<TW_UINT16>(ds->getManualFeedMode()); }
+TW_UINT16 SetMaxResolutionAndPapersizeCaps(CTWAINDS_Vondra* ds) {
+    return static_cast<TW_UINT16>(ds->setMaxResolutionAndPapersizeCapsToKvrtwain());
+}
 TW_UINT16 SetEndorserCapsByDat(CTWAINDS_Vondra* ds) { return static_cast<TW_UINT16>(ds->setEndorserCapsByDatToKvrtwain()); }
-TW_UINT16 SetSynchronusEjection(CTWAINDS_Vondra*) { return NotBuilt(); }
-TW_UINT16 ChangeCacheMode(CTWAINDS_Vondra*, int) { return NotBuilt(); }
-TW_UINT16 SetMsgMode(CTWAINDS_Vondra*) { return NotBuilt(); }
-TW_UINT16 SetIndicatorsMode(CTWAINDS_Vondra*) { return NotBuilt(); }
-TW_UINT16 RetentionCapValue(CTWAINDS_Vondra*) { return NotBuilt(); }
-TW_UINT16 SetOutPutSize(CTWAINDS_Vondra*, int) { return NotBuilt(); }
-TW_UINT16 AdjustXferCount(CTWAINDS_Vondra*, int) { return NotBuilt(); }
-TW_UINT16 SetJobControl(CTWAINDS_Vondra*) { return NotBuilt(); }
-TW_UINT16 SetCarrierSheetAndMultiFeed(CTWAINDS_Vondra*, int) { return NotBuilt(); }
-TW_UINT16 SetVerticalLineReduction(CTWAINDS_Vondra*) { return NotBuilt(); }
+TW_UINT16 SetSynchronusEjection(CTWAINDS_Vondra* ds) { return static_cast<TW_UINT16>(ds->setSynchronusEjection()); }
+TW_UINT16 ChangeCacheMode(CTWAINDS_Vondra* ds, int mode) { return static_cast<TW_UINT16>(ds->kvrtwChangeCacheMode(mode)); }
+TW_UINT16 SetMsgMode(CTWAINDS_Vondra* ds) { return static_cast<TW_UINT16>(ds->setMsgMode()); }
+TW_UINT16 SetIndicatorsMode(CTWAINDS_Vondra* ds) { return static_cast<TW_UINT16>(ds->setIndicatorsMode()); }
+TW_UINT16 RetentionCapValue(CTWAINDS_Vondra* ds) { return static_cast<TW_UINT16>(ds->retentionCapValue()); }
+TW_UINT16 SetOutPutSize(CTWAINDS_Vondra* ds, int mode) {
+    // The scan mode of the coming run; the run itself sets the same value.
+    if (CScanEngine* engine = ds->getScanEngine()) engine->scanKind = mode;
+    return static_cast<TW_UINT16>(ds->setOutPutSize(mode));
+}
+TW_UINT16 AdjustXferCount(CTWAINDS_Vondra* ds, int restart) { return static_cast<TW_UINT16>(ds->adjustXferCount(restart)); }
+TW_UINT16 SetJobControl(CTWAINDS_Vondra* ds) { return static_cast<TW_UINT16>(ds->setJobControl()); }
+TW_UINT16 SetCarrierSheetAndMultiFeed(CTWAINDS_Vondra* ds, int mode) {
+    return static_cast<TW_UINT16>(ds->setCarrierSheetAndMultiFeed(mode));
+}
+TW_UINT16 SetVerticalLineReduction(CTWAINDS_Vondra* ds) { return static_cast<TW_UINT16>(ds->setVerticalLineReduction()); }
 }  // namespace scan_push
 
-bool GetAutoScanMode(CTWAINDS_Vondra*) { return false; }
+bool GetAutoScanMode(CTWAINDS_Vondra* ds) { return ds && ds->getAutoScanMode(); }
 bool IsBrevikMode(CTWAINDS_Vondra* ds) { return ds && ds->IsBrevikMode(); }
-int GetAutodiscardBlankPagesMode(CTWAINDS_Vondra*) { return 0; }
+int GetAutodiscardBlankPagesMode(CTWAINDS_Vondra* ds) { return ds ? ds->getAutodiscardblankpagesmode() : 0; }

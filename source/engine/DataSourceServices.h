@@ -1,22 +1,25 @@
 // Services of the data source's capability negotiation and core that the
-// scan engine calls and that those modules do not offer yet. Each is a least
-// form: it fails (false, TWRC_FAILURE with TWCC_BUMMER) so that its caller
-// takes its error path; none reports work it does not do. The owning
-// modules replace them with their own.
+// scan engine calls: forwarders to the source's members, and least forms
+// for those not offered yet (they fail, false or TWRC_FAILURE with
+// TWCC_BUMMER, so that their caller takes its error path; none reports work
+// it does not do).
 #pragma once
 
 #include "platform/twain/Twain.h"
 
 class CTWAINDS_Vondra;
 
-// Whether a value of a capability can be set for a side (1 front): false.
-bool IsSettableCapValue(CTWAINDS_Vondra* ds, TW_UINT16 capId, int side, float value);
-// The largest settable width and height (1/1200 inch) of the current scan:
-// false with TWCC_BUMMER.
+// Whether a value of a capability can be set now (isSettableCapValue, the
+// resolution FLT_MIN when none is given).
+bool IsSettableCapValue(CTWAINDS_Vondra* ds, TW_UINT16 capId, int value, float resolution);
+// The largest settable width and height (1/1200 inch) of the current scan
+// (getCurrentSettableFrameSize with false, true, true): false with a
+// condition code when the paper size cannot be worked out.
 bool GetCurrentSettableFrameSize(CTWAINDS_Vondra* ds, float* width, float* height);
 
-// The settings push of a scan start, in its fixed order: each a TWAIN result,
-// TWRC_FAILURE with TWCC_BUMMER here.
+// The settings push of a scan start, in its fixed order: each a TWAIN result
+// of the source's member of the same name (the maximum resolution and paper
+// size and the endorser settings: TWRC_FAILURE with TWCC_BUMMER until built).
 namespace scan_push {
 TW_UINT16 ScanctlOnlineCheck(CTWAINDS_Vondra* ds);
 TW_UINT16 GetManualFeedMode(CTWAINDS_Vondra* ds);
@@ -34,10 +37,9 @@ TW_UINT16 SetCarrierSheetAndMultiFeed(CTWAINDS_Vondra* ds, int mode);
 TW_UINT16 SetVerticalLineReduction(CTWAINDS_Vondra* ds);
 }  // namespace scan_push
 
-// The automatic scan mode of the source: false (off) until the source
-// offers it.
+// The automatic scan mode of the source (getAutoScanMode).
 bool GetAutoScanMode(CTWAINDS_Vondra* ds);
 // Whether the source runs in the brevik mode (CTWAINDS_Vondra::IsBrevikMode).
 bool IsBrevikMode(CTWAINDS_Vondra* ds);
-// The source's mode of discarding blank pages: 0 until offered.
+// The source's mode of discarding blank pages (getAutodiscardblankpagesmode).
 int GetAutodiscardBlankPagesMode(CTWAINDS_Vondra* ds);

@@ -150,10 +150,14 @@ TEST_F(GeometryParams, SimpleSettersMapTheirCapabilities) {
     Run(&CScanEngine::SetSplitParams);
     EXPECT_EQ(Param(0x1A002), 2);
 
-    // Streak removal needs the value to be settable as well.
-    Set(ICAP_EXT_VERTICALLINEREDUCTION, TWTY_BOOL, 1);
+    // Streak removal follows the capability when this model lets it be set.
+    Set(ICAP_EXT_VERTICALLINEREDUCTION, TWTY_BOOL, 0);
     Run(&CScanEngine::SetStreakRemovalParam);
     EXPECT_EQ(Param(0x21001), 0);
+    Set(ICAP_EXT_VERTICALLINEREDUCTION, TWTY_BOOL, 1);
+    ASSERT_TRUE(ds->isSettableCapValue(ICAP_EXT_VERTICALLINEREDUCTION, 1, 1.1754944e-38f));
+    Run(&CScanEngine::SetStreakRemovalParam);
+    EXPECT_EQ(Param(0x21001), 1);
 
     // Blank pages: automatic discard with the feeder on.
     Engine().snapshot.feederEnabled = true;

@@ -166,8 +166,10 @@ TEST_F(ManagerSession, OpenTripletsStatusMemoryAndClose) {
         EXPECT_EQ(SourceStatus(), r.cc);
         EXPECT_EQ(SourceStatus(), TWCC_SUCCESS);
     }
-    // At message level 2 a MSG the handler does not know is reported in a box.
-    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+    // At message level 2 the refused DISABLEDS and IMAGEINFO show their boxes,
+    // and a MSG the handler does not know is reported in a box.
+    EXPECT_EQ(plat::ShownMessageBoxes().size(), 2u);
+    plat::ClearShownMessageBoxes();
     EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_GET, &id), TWRC_FAILURE);
     EXPECT_EQ(SourceStatus(), TWCC_BADPROTOCOL);
     const auto boxes = plat::ShownMessageBoxes();

@@ -464,7 +464,8 @@ const Row kRows[] = {
     {"ENTRYPOINT/SET", DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, S(3), TWRC_SUCCESS, 0},
     {"PENDINGXFERS/GET", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, S(4) | S(5) | S(6) | S(7), kNotBuilt, 0},
     {"PENDINGXFERS/ENDXFER", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, S(6) | S(7), kNotBuilt, 0},
-    {"PENDINGXFERS/STOPFEEDER", DG_CONTROL, DAT_PENDINGXFERS, MSG_STOPFEEDER, S(6), kNotBuilt, 0},
+    // Only scanner ids 17 and 20 stop their feeder; this one does not.
+    {"PENDINGXFERS/STOPFEEDER", DG_CONTROL, DAT_PENDINGXFERS, MSG_STOPFEEDER, S(6), TWRC_FAILURE, TWCC_BADPROTOCOL},
     {"SETUPMEMXFER/GET", DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, S(4) | S(5) | S(6), kNotBuilt, 0},
     {"SETUPFILEXFER/GET", DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, S(4) | S(5) | S(6), kNotBuilt, 0},
     {"SETUPFILEXFER/RESET", DG_CONTROL, DAT_SETUPFILEXFER, MSG_RESET, S(4), kNotBuilt, 0},
@@ -478,7 +479,8 @@ const Row kRows[] = {
     {"IMAGEINFO/GET", DG_IMAGE, DAT_IMAGEINFO, MSG_GET, S(6) | S(7), kNotBuilt, 0},
     {"IMAGELAYOUT/GETDEFAULT", DG_IMAGE, DAT_IMAGELAYOUT, MSG_GETDEFAULT, S(4) | S(5) | S(6), kNotBuilt, 0},
     {"IMAGELAYOUT/SET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, S(4), kNotBuilt, 0},
-    {"IMAGEMEMXFER/GET", DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, S(6) | S(7), kNotBuilt, 0},
+    // State 7 takes only the next strip of a transfer under way (none here).
+    {"IMAGEMEMXFER/GET", DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, S(6), kNotBuilt, 0},
     {"IMAGENATIVEXFER/GET", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, S(6), kNotBuilt, 0},
     {"IMAGEFILEXFER/GET", DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, S(6), kNotBuilt, 0},
     {"EXTIMAGEINFO/GET", DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, S(7), kNotBuilt, 0},
@@ -518,7 +520,9 @@ TEST_F(SourceTest, EveryTripletIsCheckedAgainstTheState) {
                 EXPECT_EQ(rc, TWRC_FAILURE);
                 EXPECT_EQ(cc, TWCC_SEQERROR);
             }
-            EXPECT_EQ(ds.getState(), static_cast<DS_State>(state));  // none of these moves the state
+            // Only a successful enable, disable or end of a transfer moves the state.
+            const bool moves = r.dat == DAT_USERINTERFACE || (r.dat == DAT_PENDINGXFERS && r.msg == MSG_ENDXFER);
+            if (!moves || rc != TWRC_SUCCESS) EXPECT_EQ(ds.getState(), static_cast<DS_State>(state));
         }
     }
 }

@@ -134,6 +134,9 @@ TEST(ScanctlEntry, AnswersWithoutADevice) {
         {DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, false, TWRC_FAILURE, TWCC_BADPROTOCOL},
         {DG_AUDIO, DAT_NULL, MSG_GET, false, TWRC_FAILURE, TWCC_BADPROTOCOL},
         {DG_CONTROL, 0x8013, MSG_SET, true, TWRC_FAILURE, TWCC_SEQERROR},  // read cancel outside a transfer
+        {DG_CONTROL, 0x8015, MSG_GET, false, TWRC_FAILURE, TWCC_SEQERROR},  // hardware status without a device
+        {DG_CONTROL, 0x8015, MSG_SET, false, TWRC_FAILURE, TWCC_SEQERROR},  // the state is checked first
+        {DG_CONTROL, 0x8012, MSG_GET, false, TWRC_FAILURE, TWCC_SEQERROR},  // setting record without a device
     };
     for (const Case& c : cases) {
         TW_DEVICEEVENT buffer{};

@@ -1,0 +1,411 @@
+// The transfer and layout triplets of the source through the data source
+// manager, with the real scanctl, its support library, the pipeline core and
+// the simulated scanner below it: the triplets of each state, the image
+// layout, the file-transfer set-up, enabling without the window and pages
+// carried to the application by native and memory transfer.
+#include "source/core/CTWAINDS_Vondra.h"
+#include "source/caps/tests/TwainBytes.h"
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/testsupport/TestSupport.h"
+#include "platform/twain/tests/TwainTestSupport.h"
+#include "platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
+
+namespace {
+
+const std::string kCoreDir = std::string(TWSOURCE_TEST_DIR) + "/OnxipCore";
+std::vector<TW_UINT16> g_notices;  // MSG_XFERREADY, MSG_CLOSEDSREQ ... as the application received them
+
+TW_UINT16 AppCallback(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void*) {
+    if (dg == DG_CONTROL && dat == DAT_NULL) g_notices.push_back(msg);
+    return TWRC_SUCCESS;
+}
+
+// The texts of the error boxes the source showed, for a failure's message.
+std::string ShownBoxes() {
+    std::string all;
+    for (const auto& box : plat::ShownMessageBoxes()) all += "\nbox: " + box.text;
+    return all;
+}
+
+TW_FIX32 Fix(float v) {
+    const int32_t raw = static_cast<int32_t>(v * 65536.0f + (v < 0 ? -0.5f : 0.5f));
+    return TW_FIX32{static_cast<TW_INT16>(raw >> 16), static_cast<TW_UINT16>(raw & 0xFFFF)};
+}
+float Float(const TW_FIX32& f) { return static_cast<float>(f.Whole) + static_cast<float>(f.Frac) / 65536.0f; }
+
+class TransferStack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetMessageBoxHeadless(true);
+        twtest::UseTestSources();
+        g_notices.clear();
+        // The scanner the source drives: model row 0 of an id file of the test's own.
+        TW_IDENTITY loader = twtest::App("Loader").id;
+        const std::string idFile = plat::test::MakeTempDir() + "/models.id";
+        ASSERT_TRUE(plat::test::WriteFile(idFile, "0,Model Under Test\n"));
+        std::vector<char> rec(sizeof(tagTW_EXT_SCANNERINFO) + idFile.size() + 1, 0);
+        const tagTW_EXT_SCANNERINFO info{0, 0, 0, 1};
+        std::memcpy(rec.data(), &info, sizeof info);
+        std::memcpy(rec.data() + sizeof info, idFile.c_str(), idFile.size() + 1);
+        ASSERT_EQ(DS_Entry(&loader, DG_CONTROL, DAT_EXT_SCANNERINFOFILE_ID, MSG_SET, rec.data()), TWRC_SUCCESS);
+        ASSERT_EQ(app_.OpenDsm(), TWRC_SUCCESS);
+        TW_CALLBACK cb{};
+        cb.CallBackProc = reinterpret_cast<TW_MEMREF>(&AppCallback);
+        ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_GETFIRST, &src_), TWRC_SUCCESS);
+        ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_OPENDS, &src_), TWRC_SUCCESS) << app_.Status();
+        opened_ = true;
+        app_.Dsm(DAT_CALLBACK, MSG_REGISTER_CALLBACK, &cb, &src_);
+    }
+    void TearDown() override {
+        if (opened_) {
+            TW_PENDINGXFERS p{};
+            if (Call(DAT_PENDINGXFERS, MSG_RESET, &p) == TWRC_SUCCESS) {
+                TW_USERINTERFACE ui{};
+                Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+            }
+            app_.Dsm(DAT_IDENTITY, MSG_CLOSEDS, &src_);
+        }
+        app_.CloseDsm();
+    }
+
+    TW_UINT16 Call(TW_UINT16 dat, TW_UINT16 msg, void* data, TW_UINT32 dg = DG_CONTROL) {
+        return app_.Dsm(dat, msg, data, &src_, dg);
+    }
+    TW_UINT16 Image(TW_UINT16 dat, TW_UINT16 msg, void* data) { return Call(dat, msg, data, DG_IMAGE); }
+    TW_UINT16 Status() {
+        TW_STATUS st{};
+        st.ConditionCode = 0xEEEE;
+        EXPECT_EQ(Call(DAT_STATUS, MSG_GET, &st), TWRC_SUCCESS);
+        return st.ConditionCode;
+    }
+    TW_UINT16 SetOne(TW_UINT16 capId, TW_UINT16 itemType, uint32_t item) {
+        capstest::AppCap a(capId, TWON_ONEVALUE, capstest::OneValue(itemType, item));
+        return Call(DAT_CAPABILITY, MSG_SET, &a.cap);
+    }
+
+    // MSG_ENABLEDS without the window. While the pre-scan adjustment or the
+    // endorser check is still a least form in this build the source refuses
+    // with TWCC_BUMMER and the test is skipped; any other refusal fails.
+    bool EnableWithoutUI(bool* skipped) {
+        TW_USERINTERFACE ui{};
+        ui.ShowUI = 0;
+        const TW_UINT16 rc = Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+        if (rc == TWRC_SUCCESS) return true;
+        const TW_UINT16 cc = Status();
+        *skipped = rc == TWRC_FAILURE && cc == TWCC_BUMMER;
+        if (!*skipped) ADD_FAILURE() << "MSG_ENABLEDS: rc " << rc << " condition " << cc << ShownBoxes();
+        return false;
+    }
+
+    twtest::App app_{"Transfer App"};
+    TW_IDENTITY src_{};
+    bool opened_ = false;
+};
+
+#define ENABLE_OR_SKIP()                                                                         \
+    do {                                                                                         \
+        bool skipped = false;                                                                    \
+        if (!EnableWithoutUI(&skipped)) {                                                        \
+            if (skipped) GTEST_SKIP() << "enable refused: the pre-scan adjustment is not built" << ShownBoxes(); \
+            return;                                                                              \
+        }                                                                                        \
+    } while (0)
+
+// ---- state 4 ----
+
+// Each transfer triplet in state 4 (source open, not enabled), and a null record.
+TEST_F(TransferStack, TripletsOfTheOpenState) {
+    struct Row {
+        const char* what;
+        TW_UINT32 dg;
+        TW_UINT16 dat, msg;
+        bool record;
+        TW_UINT16 rc, cc;
+    };
+    const Row rows[] = {
+        {"pending get", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, true, TWRC_SUCCESS, TWCC_SUCCESS},
+        {"pending reset", DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, true, TWRC_FAILURE, TWCC_SEQERROR},
+        {"pending endxfer", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, true, TWRC_FAILURE, TWCC_SEQERROR},
+        {"stop feeder", DG_CONTROL, DAT_PENDINGXFERS, MSG_STOPFEEDER, true, TWRC_FAILURE, TWCC_SEQERROR},
+        {"image info", DG_IMAGE, DAT_IMAGEINFO, MSG_GET, true, TWRC_FAILURE, TWCC_SEQERROR},
+        {"ext image info", DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, true, TWRC_FAILURE, TWCC_SEQERROR},
+        {"native transfer", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, true, TWRC_FAILURE, TWCC_SEQERROR},
+        {"event", DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, true, TWRC_FAILURE, TWCC_SEQERROR},
+        {"disable", DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, true, TWRC_FAILURE, TWCC_SEQERROR},
+        {"enable, no record", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, false, TWRC_FAILURE, TWCC_BADVALUE},
+        {"pending get, no record", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, false, TWRC_FAILURE, TWCC_BADVALUE},
+        {"memory set-up, no record", DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, false, TWRC_FAILURE, TWCC_BADVALUE},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        alignas(8) uint8_t record[512] = {};
+        EXPECT_EQ(Call(r.dat, r.msg, r.record ? record : nullptr, r.dg), r.rc);
+        EXPECT_EQ(Status(), r.cc);
+    }
+    TW_PENDINGXFERS pending{7, 7};
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_GET, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(+pending.Count, 0);
+    EXPECT_EQ(+pending.EOJ, 0u);
+
+    TW_SETUPMEMXFER mem{};
+    ASSERT_EQ(Call(DAT_SETUPMEMXFER, MSG_GET, &mem), TWRC_SUCCESS);
+    EXPECT_EQ(mem.MinBufSize, 0x10000u);
+    EXPECT_EQ(mem.MaxBufSize, 0x2000000u);
+    EXPECT_EQ(mem.Preferred, 0x400000u);
+    TW_UINT32 group = 0;
+    ASSERT_EQ(Call(DAT_XFERGROUP, MSG_GET, &group), TWRC_SUCCESS);
+    EXPECT_EQ(group, static_cast<TW_UINT32>(DG_IMAGE));
+}
+
+// MSG_ENABLEDSUIONLY gives the application's record ShowUI 1, whatever it asked.
+TEST_F(TransferStack, EnableForSettingsOnlyShowsTheWindow) {
+    TW_USERINTERFACE ui{};
+    ui.ShowUI = 0;
+    Call(DAT_USERINTERFACE, MSG_ENABLEDSUIONLY, &ui);
+    EXPECT_EQ(ui.ShowUI, 1);
+}
+
+// A failure's condition code is read once; the next read finds success.
+TEST_F(TransferStack, StatusIsReadOnce) {
+    TW_PENDINGXFERS p{};
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_FAILURE);
+    EXPECT_EQ(Status(), TWCC_SEQERROR);
+    EXPECT_EQ(Status(), TWCC_SUCCESS);
+}
+
+// ---- DAT_IMAGELAYOUT ----
+
+TEST_F(TransferStack, ImageLayoutSetKeepsUnchangedNumbersAndIsRefusedOutsideTheFrame) {
+    ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
+    TW_IMAGELAYOUT def{};
+    ASSERT_EQ(Image(DAT_IMAGELAYOUT, MSG_GETDEFAULT, &def), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(def.DocumentNumber, 1u);
+    EXPECT_EQ(def.PageNumber, 1u);
+    EXPECT_EQ(def.FrameNumber, 1u);
+
+    TW_IMAGELAYOUT set{};
+    set.Frame = TW_FRAME{Fix(0), Fix(0), Fix(3), Fix(2)};
+    set.DocumentNumber = 0xFFFFFFFF;
+    set.PageNumber = 3;
+    set.FrameNumber = 0xFFFFFFFF;
+    ASSERT_EQ(Image(DAT_IMAGELAYOUT, MSG_SET, &set), TWRC_SUCCESS) << Status();
+    TW_IMAGELAYOUT got{};
+    ASSERT_EQ(Image(DAT_IMAGELAYOUT, MSG_GET, &got), TWRC_SUCCESS) << Status();
+    EXPECT_NEAR(Float(got.Frame.Right), 3.0f, 0.01f);
+    EXPECT_NEAR(Float(got.Frame.Bottom), 2.0f, 0.01f);
+    EXPECT_EQ(got.DocumentNumber, 1u);
+    EXPECT_EQ(got.PageNumber, 3u);
+    EXPECT_EQ(got.FrameNumber, 1u);
+
+    // A frame far beyond the scanner's area is refused and changes nothing.
+    TW_IMAGELAYOUT huge = set;
+    huge.Frame = TW_FRAME{Fix(0), Fix(0), Fix(500), Fix(500)};
+    huge.PageNumber = 9;
+    EXPECT_EQ(Image(DAT_IMAGELAYOUT, MSG_SET, &huge), TWRC_FAILURE);
+    EXPECT_EQ(Status(), TWCC_BADVALUE);
+    ASSERT_EQ(Image(DAT_IMAGELAYOUT, MSG_GET, &got), TWRC_SUCCESS);
+    EXPECT_EQ(got.PageNumber, 3u);
+    EXPECT_NEAR(Float(got.Frame.Right), 3.0f, 0.01f);
+
+    // The reset gives the default frame and numbers back.
+    TW_IMAGELAYOUT reset{};
+    ASSERT_EQ(Image(DAT_IMAGELAYOUT, MSG_RESET, &reset), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(reset.PageNumber, 1u);
+    EXPECT_NEAR(Float(reset.Frame.Right), Float(def.Frame.Right), 0.01f);
+    EXPECT_NEAR(Float(reset.Frame.Bottom), Float(def.Frame.Bottom), 0.01f);
+    EXPECT_EQ(Image(DAT_IMAGELAYOUT, MSG_SET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(Status(), TWCC_BADVALUE);
+}
+
+// ---- DAT_SETUPFILEXFER ----
+
+TEST_F(TransferStack, FileTransferSetUp) {
+    TW_SETUPFILEXFER f{};
+    ASSERT_EQ(Call(DAT_SETUPFILEXFER, MSG_GETDEFAULT, &f), TWRC_SUCCESS);
+    EXPECT_STREQ(f.FileName, "TWAIN.TMP");
+    EXPECT_EQ(f.Format, TWFF_BMP);
+
+    // An existing file is probed without losing its contents.
+    const std::string dir = plat::test::MakeTempDir();
+    const std::string kept = dir + "/kept.bmp";
+    std::ofstream(kept) << "contents";
+    TW_SETUPFILEXFER set{};
+    std::snprintf(set.FileName, sizeof set.FileName, "%s", kept.c_str());
+    set.Format = TWFF_BMP;
+    ASSERT_EQ(Call(DAT_SETUPFILEXFER, MSG_SET, &set), TWRC_SUCCESS) << Status();
+    std::string text;
+    std::ifstream(kept) >> text;
+    EXPECT_EQ(text, "contents");
+    // A name that cannot be written is refused; name and format stay.
+    TW_SETUPFILEXFER bad = set;
+    std::snprintf(bad.FileName, sizeof bad.FileName, "%s/no/such/folder/x.bmp", dir.c_str());
+    EXPECT_EQ(Call(DAT_SETUPFILEXFER, MSG_SET, &bad), TWRC_FAILURE);
+    EXPECT_EQ(Status(), TWCC_BADVALUE);
+    // A new name is probed and leaves no file behind.
+    TW_SETUPFILEXFER fresh = set;
+    std::snprintf(fresh.FileName, sizeof fresh.FileName, "%s/new.bmp", dir.c_str());
+    ASSERT_EQ(Call(DAT_SETUPFILEXFER, MSG_SET, &fresh), TWRC_SUCCESS);
+    EXPECT_FALSE(std::ifstream(fresh.FileName).is_open());
+    // A format the capability does not offer is refused.
+    TW_SETUPFILEXFER format = fresh;
+    format.Format = 0x7777;
+    EXPECT_EQ(Call(DAT_SETUPFILEXFER, MSG_SET, &format), TWRC_FAILURE);
+    EXPECT_EQ(Status(), TWCC_BADVALUE);
+    TW_SETUPFILEXFER got{};
+    ASSERT_EQ(Call(DAT_SETUPFILEXFER, MSG_GET, &got), TWRC_SUCCESS);
+    EXPECT_STREQ(got.FileName, fresh.FileName);
+    // An empty name is taken as it is.
+    TW_SETUPFILEXFER empty{};
+    empty.Format = TWFF_BMP;
+    ASSERT_EQ(Call(DAT_SETUPFILEXFER, MSG_SET, &empty), TWRC_SUCCESS);
+    ASSERT_EQ(Call(DAT_SETUPFILEXFER, MSG_GET, &got), TWRC_SUCCESS);
+    EXPECT_STREQ(got.FileName, "");
+    ASSERT_EQ(Call(DAT_SETUPFILEXFER, MSG_RESET, &got), TWRC_SUCCESS);
+    EXPECT_STREQ(got.FileName, "TWAIN.TMP");
+}
+
+// ---- enabled: pages travel ----
+
+// The pipeline's default settings name the test plug-ins beside the core.
+class TransferBatch : public TransferStack {
+protected:
+    void SetUp() override {
+        std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs") << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU-END\nSCAN-GRAY-DEVICE|ALL\n";
+        TransferStack::SetUp();
+    }
+    void TearDown() override {
+        TransferStack::TearDown();
+        std::remove((kCoreDir + "/OnxipDefaultScan.onxs").c_str());
+    }
+    // A small simplex grey batch: frame 1 x 1 inch at 100 dpi, count pages.
+    void SetUpBatch(int count, TW_UINT16 mech) {
+        ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
+        SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
+        SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
+        SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY);
+        SetOne(ICAP_XFERMECH, TWTY_UINT16, mech);
+        capstest::AppCap res(ICAP_XRESOLUTION, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(100, 0));
+        Call(DAT_CAPABILITY, MSG_SET, &res.cap);
+        capstest::AppCap yres(ICAP_YRESOLUTION, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(100, 0));
+        Call(DAT_CAPABILITY, MSG_SET, &yres.cap);
+        TW_IMAGELAYOUT layout{};
+        layout.Frame = TW_FRAME{Fix(0), Fix(0), Fix(1), Fix(1)};
+        layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 0xFFFFFFFF;
+        ASSERT_EQ(Image(DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS) << Status();
+        SetOne(CAP_XFERCOUNT, TWTY_INT16, static_cast<uint32_t>(count));
+    }
+    // Checks the image information of the next page against the window.
+    void ExpectPageInfo() {
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+        EXPECT_EQ(+info.ImageWidth, 100);
+        EXPECT_EQ(+info.ImageLength, 100);
+        EXPECT_EQ(+info.PixelType, TWPT_GRAY);
+        EXPECT_EQ(+info.BitsPerPixel, 8);
+        TW_IMAGELAYOUT layout{};
+        ASSERT_EQ(Image(DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS) << Status();
+        EXPECT_NEAR(Float(layout.Frame.Right), 1.0f, 0.01f);
+    }
+    TW_PENDINGXFERS EndXfer() {
+        TW_PENDINGXFERS p{};
+        EXPECT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
+        return p;
+    }
+};
+
+TEST_F(TransferBatch, NativeTransferOfASmallBatch) {
+    SetUpBatch(2, TWSX_NATIVE);
+    ENABLE_OR_SKIP();
+    ASSERT_FALSE(g_notices.empty());
+    EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        ExpectPageInfo();
+        TW_HANDLE dib = nullptr;
+        const TW_UINT16 rc = Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib);
+        ASSERT_EQ(rc, TWRC_XFERDONE) << Status() << ShownBoxes();
+        ASSERT_NE(dib, nullptr);
+        const std::vector<uint8_t> bytes = capstest::Take(dib);
+        ASSERT_GE(bytes.size(), 40u);
+        int32_t width = 0, height = 0;
+        std::memcpy(&width, &bytes[4], 4);
+        std::memcpy(&height, &bytes[8], 4);
+        EXPECT_EQ(width, 100);
+        EXPECT_EQ(height, 100);
+        // State 7: the next page waits for MSG_ENDXFER.
+        TW_HANDLE again = nullptr;
+        EXPECT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &again), TWRC_FAILURE);
+        EXPECT_EQ(Status(), TWCC_SEQERROR);
+        const TW_PENDINGXFERS p = EndXfer();
+        EXPECT_EQ(+p.Count, page == 0 ? 0xFFFF : 0);
+    }
+    // Back in state 5: a reset answers 0 and keeps the state.
+    TW_PENDINGXFERS p{9, 9};
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_RESET, &p), TWRC_SUCCESS);
+    EXPECT_EQ(+p.Count, 0);
+    TW_IMAGELAYOUT layout{};
+    EXPECT_EQ(Image(DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_FAILURE);
+    EXPECT_EQ(Status(), TWCC_SEQERROR);
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+}
+
+TEST_F(TransferBatch, MemoryTransferOfASmallBatch) {
+    SetUpBatch(2, TWSX_MEMORY);
+    ENABLE_OR_SKIP();
+    TW_SETUPMEMXFER setup{};
+    ASSERT_EQ(Call(DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        ExpectPageInfo();
+        std::vector<uint8_t> strip(setup.MinBufSize);
+        uint32_t rows = 0;
+        TW_UINT16 rc = TWRC_SUCCESS;
+        for (int strips = 0; rc == TWRC_SUCCESS && strips < 1000; ++strips) {
+            TW_IMAGEMEMXFER x{};
+            x.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+            x.Memory.Length = static_cast<TW_UINT32>(strip.size());
+            x.Memory.TheMem = strip.data();
+            rc = Image(DAT_IMAGEMEMXFER, MSG_GET, &x);
+            if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) rows += x.Rows;
+        }
+        ASSERT_EQ(rc, TWRC_XFERDONE) << Status();
+        EXPECT_EQ(rows, 100u);
+        const TW_PENDINGXFERS p = EndXfer();
+        EXPECT_EQ(+p.Count, page == 0 ? 0xFFFF : 0);
+    }
+}
+
+// MSG_RESET and MSG_ENDXFER in the states 6 and 7.
+TEST_F(TransferBatch, ResetAndEndInEachState) {
+    SetUpBatch(3, TWSX_NATIVE);
+    ENABLE_OR_SKIP();
+    TW_PENDINGXFERS p{};
+    // State 6: the first page is ended without a transfer.
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_GET, &p), TWRC_SUCCESS);
+    EXPECT_EQ(+p.Count, 0xFFFF);
+    p = EndXfer();
+    EXPECT_EQ(+p.Count, 0xFFFF);
+    // State 7: a transferred page, then the rest discarded.
+    TW_HANDLE dib = nullptr;
+    ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status();
+    capstest::Take(dib);
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_RESET, &p), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(+p.Count, 0);
+    // State 5 now: transfers are refused.
+    EXPECT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_FAILURE);
+    EXPECT_EQ(Status(), TWCC_SEQERROR);
+}
+
+}  // namespace
