@@ -20,6 +20,7 @@
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 #include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
+#include "vazazu/scanctl/transfer/ImageBuffer.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
@@ -117,14 +118,14 @@ WORD CopyReaderImage(const CAsyncReadCache& c, CImageReader& reader, DWORD total
             result = 8;
             break;
         }
-        if (reader.EndFlag) {
+        if (reader.EndReached) {
             result = 8;
             break;
         }
         DWORD step = std::min(c.ReadBlockSize, total - *copied);
         if (reader.ReadPosition + step >= imageBytes) {
             step = imageBytes - reader.ReadPosition;
-            reader.EndFlag = 1;
+            reader.EndReached = 1;
         }
         if (step != 0 && !reader.ReadMappedImage(destination + *copied, step)) return kNoMemory;
         reader.ReadPosition += step;
@@ -330,9 +331,13 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         if (r == 0 && window && w.DoubleFeed != 0 && (!duplexFlow || (i % 2) == 1)) {
             // The sheet's images: with a duplex sheet the previous reader
             // holds its front; a back-only scan has no front image.
-            auto describe = [](const CImageReader& rd) {
+            std::unique_ptr<MappedView> views[2];
+            int nViews = 0;
+            auto describe = [&views, &nViews](const CImageReader& rd) {
                 SheetImageBuffer b;
-                b.data = rd.PageData();
+                views[nViews] = rd.MapPage();
+                b.data = views[nViews] ? views[nViews]->Data() : nullptr;
+                ++nViews;
                 b.bytes = rd.BytesRead;
                 b.width = rd.DetectedWidth;
                 b.length = rd.DetectedLength;
