@@ -148,7 +148,7 @@ void SetImageBufferGeometry(DWORD bytes, CIplFunc& buffer, LONG width, LONG leng
 
 int CopyImageBuffer(const CIplFunc& source, CIplFunc& destination) {
     const DWORD bytes = static_cast<DWORD>(std::max(source.Header.imageSize, 0));
-    if (source.Mapping == nullptr) return 0;
+    if (source.Mapping == nullptr || bytes > source.MappingBytes) return 0;
     if (destination.Mapping == nullptr || destination.MappingBytes < bytes) {
         if (!CreatePageMapping(std::max<DWORD>(bytes, 1), &destination,
                                destination.ViewSize ? destination.ViewSize : source.ViewSize))
