@@ -419,3 +419,53 @@ TEST_F(ReadAheadTest, ImageCheckModeMarksWithoutWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The images of one read-ahead batch of `sheets` sheets: their bytes, in order.
+std::vector<std::vector<BYTE>> ReadAheadImages(ReadAheadTest& t, int sheets, std::vector<LONG>* lengths) {
+    t.EnableBatch(sheets, -1, 4);
+    std::vector<std::vector<BYTE>> images;
+    if (StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0) != 1) return images;
+    for (int guard = 0; guard < 20; ++guard) {
+        PageRecord* page = WaitForNextPage(10000);
+        if (page == nullptr) break;
+        const bool image = page->status == 0 || page->status == 8;
+        if (image) {
+            images.emplace_back(page->imageBuffer, page->imageBuffer + page->bufferSize);
+            lengths->push_back(page->length);
+        }
+        FreePageRecord(page);
+        if (!image) break;
+    }
+    SignalReadEvents();
+    DestroyPageList();
+    TW_USERINTERFACE off{};
+    t.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    return images;
+}
+
+}  // namespace
+
+// A split page reaches the list as two records: the top half, then the
+// rest of the same image, each at the halved image length; together they
+// are the page read whole.
+TEST_F(ReadAheadTest, SplitPageGivesBothHalvesInOrder) {
+    std::vector<LONG> wholeLengths, halfLengths;
+    const auto whole = ReadAheadImages(*this, 2, &wholeLengths);
+    ASSERT_EQ(whole.size(), 2u);
+
+    CurrentModelRecord.CapabilityWord3 |= 0x1000;
+    WorkingParam.DivideMode = 1;
+    const auto halves = ReadAheadImages(*this, 2, &halfLengths);
+    ASSERT_EQ(halves.size(), 4u);
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        SCOPED_TRACE(sheet);
+        EXPECT_EQ(halfLengths[2 * sheet], wholeLengths[sheet] / 2);
+        EXPECT_EQ(halfLengths[2 * sheet + 1], wholeLengths[sheet] - wholeLengths[sheet] / 2);
+        std::vector<BYTE> joined = halves[2 * sheet];
+        joined.insert(joined.end(), halves[2 * sheet + 1].begin(), halves[2 * sheet + 1].end());
+        EXPECT_TRUE(joined == whole[sheet]);
+    }
+    WorkingParam.DivideMode = 0;
+}

@@ -105,6 +105,27 @@ void FreeWorkBuffers() {
 
 CIplFunc* WorkBuffer(int kind) { return kind >= 1 && kind <= 4 ? WorkBuffers[kind] : nullptr; }
 
+int EnsureWorkBuffer(int kind, DWORD bytes) {
+    if (kind < 1 || kind > 4) return 0;
+    CIplFunc*& w = WorkBuffers[kind];
+    if (w != nullptr && w->Mapping != nullptr && w->MappingBytes >= bytes) return 1;
+    FreeImageBuffer(w);
+    w = CreateImageBuffer(kind, 0, 0, kColourGray, 8, 0);
+    if (w == nullptr || !CreatePageMapping(std::max<DWORD>(bytes, 1), w, ReadMappingSize())) {
+        FreeImageBuffer(w);
+        w = nullptr;
+        if (kind == 4) WorkBuffer4Bytes = 0;
+        return 0;
+    }
+    if (kind == 4) WorkBuffer4Bytes = w->MappingBytes;
+    return 1;
+}
+
+void ForgetWorkBuffer(const CIplFunc* buffer) {
+    for (CIplFunc*& w : WorkBuffers)
+        if (w == buffer && buffer != nullptr) w = nullptr;
+}
+
 CImageReader::~CImageReader() { ReleaseBuffers(); }
 
 void CImageReader::CloseBufferMapping() { CloseImageBuffer(PageBuffer); }
@@ -405,16 +426,8 @@ int PrepareReaderBuffers(CImageReader& reader) {
     reader.CurrentImage = reader.PageBuffer;
     // The work buffers: kind 4 for one software step, kind 1 for two or more.
     const bool need[5] = {false, steps >= 2, false, false, steps >= 1};
-    for (int k = 1; k <= 4; ++k) {
-        if (!need[k]) continue;
-        CIplFunc*& w = WorkBuffers[k];
-        if (w != nullptr && w->MappingBytes >= bytes) continue;
-        FreeImageBuffer(w);
-        w = CreateImageBuffer(k, static_cast<LONG>(g.pixels), static_cast<LONG>(g.lines),
-                              d.depth == 24 ? kColourRgb : kColourGray, d.depth == 24 ? 8 : d.depth, 0);
-        if (w == nullptr || !CreatePageMapping(static_cast<DWORD>(bytes), w, viewSize)) return fail();
-        if (k == 4) WorkBuffer4Bytes = static_cast<DWORD>(bytes);
-    }
+    for (int k = 1; k <= 4; ++k)
+        if (need[k] && !EnsureWorkBuffer(k, static_cast<DWORD>(bytes))) return fail();
     return 1;
 }
 

@@ -110,6 +110,12 @@ private:
 CIplFunc* WorkBuffer(int kind);
 // Bytes held by work buffer kind 4 (0 without one).
 extern DWORD WorkBuffer4Bytes;
+// Makes work buffer `kind` (1 to 4) hold at least `bytes`: one large
+// enough is kept, a smaller one is closed, freed and made anew with its
+// mapping. 1 on success, 0 when it cannot be made (the kind is then empty).
+int EnsureWorkBuffer(int kind, DWORD bytes);
+// Forgets `buffer` as a work buffer without freeing it (its holder does).
+void ForgetWorkBuffer(const CIplFunc* buffer);
 
 // Fills the reader's geometry for the slot and decides ProcessingMode
 // (keepDirect forces direct mode); resets the per-page values. The output

@@ -22,6 +22,7 @@
 #include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
 #include "vazazu/scanctl/transfer/ImageBuffer.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
+#include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
@@ -111,7 +112,7 @@ void EnqueueOrFree(CAsyncReadCache& c, PageRecord* page, bool direct) {
 // image was copied, 265 when a block could not be taken.
 WORD CopyReaderImage(const CAsyncReadCache& c, CImageReader& reader, DWORD total, DWORD* copied, BYTE* destination) {
     *copied = 0;
-    const DWORD imageBytes = reader.BytesRead;
+    const DWORD imageBytes = reader.ImageBytes;
     WORD result = 0;
     while (result == 0) {
         if (*copied >= total) {
@@ -140,39 +141,53 @@ DWORD ReadAheadWorker(void* parameter) {
     ReadRingEntry* entry = FirstRingEntry;
     WORD last = 0;
     bool lastDiscarded11 = false;
+    const bool split = IsSplitImageAvailable(0);
+    bool secondHalf = false;  // the reader's second half of a split page is next
     for (;;) {
-        if (!WaitRing(entry->FilledEvent)) {
-            plat::SetEvent(WorkerEndedEvent);
-            return kNoMemory;
-        }
-        while (entry->Skip && entry->Next) {
-            entry->Skip = 0;
-            plat::SetEvent(entry->FreeEvent);
-            entry = entry->Next;
+        if (!secondHalf) {
             if (!WaitRing(entry->FilledEvent)) {
                 plat::SetEvent(WorkerEndedEvent);
                 return kNoMemory;
             }
-        }
-        if (entry->Next == nullptr) {
-            if (IsRamCacheFrontOption() && lastDiscarded11 && c.PagesRead == 0) {
-                auto* end = NewPageRecord(0, 0);
-                end->status = kEndOfDocuments;
-                EnqueueOrFree(c, end, true);
+            while (entry->Skip && entry->Next) {
+                entry->Skip = 0;
+                plat::SetEvent(entry->FreeEvent);
+                entry = entry->Next;
+                if (!WaitRing(entry->FilledEvent)) {
+                    plat::SetEvent(WorkerEndedEvent);
+                    return kNoMemory;
+                }
             }
-            return last;
+            if (entry->Next == nullptr) {
+                if (IsRamCacheFrontOption() && lastDiscarded11 && c.PagesRead == 0) {
+                    auto* end = NewPageRecord(0, 0);
+                    end->status = kEndOfDocuments;
+                    EnqueueOrFree(c, end, true);
+                }
+                return last;
+            }
         }
         CImageReader& reader = *entry->Reader;
-        PageRecord* page = entry->Page;
-        entry->Page = nullptr;
-        // The image is delivered as read: the page conversion is not built
-        // for this path, so nothing is converted in between.
-        WORD result = 8;
-        DWORD copied = 0;
-        if (AllocPageBuffer(reader.BytesRead, page, 0) != 0) {
-            result = kNoMemory;
+        PageRecord* page = nullptr;
+        if (secondHalf) {
+            page = entry->SecondPage;
+            entry->SecondPage = nullptr;
+            reader.EndReached = 0;
+            reader.ReadPosition = 0;
+            reader.ReportedWidth = reader.ReportedLength = 0;
         } else {
-            result = CopyReaderImage(c, reader, reader.BytesRead, &copied, page->imageBuffer);
+            page = entry->Page;
+            entry->Page = nullptr;
+        }
+        SplitHalfPending = secondHalf ? 1 : 0;
+        WORD result = ConvertReaderImage(reader, WorkingParam, WorkingParamEx);
+        DWORD copied = 0;
+        if (result == 0) {
+            if (AllocPageBuffer(reader.ImageBytes, page, 0) != 0) {
+                result = kNoMemory;
+            } else {
+                result = CopyReaderImage(c, reader, reader.ImageBytes, &copied, page->imageBuffer);
+            }
         }
         if (!reader.Discard) {
             ++c.PagesRead;
@@ -182,8 +197,8 @@ DWORD ReadAheadWorker(void* parameter) {
         }
         page->bufferSize = copied;
         page->status = result;
-        page->width = reader.DetectedWidth > 0 ? reader.DetectedWidth : static_cast<LONG>(c.PixelsPerLine);
-        page->length = reader.DetectedLength > 0 ? reader.DetectedLength : static_cast<LONG>(c.Lines);
+        page->width = reader.ResultWidth > 0 ? reader.ResultWidth : static_cast<LONG>(c.PixelsPerLine);
+        page->length = reader.ResultLength > 0 ? reader.ResultLength : static_cast<LONG>(c.Lines);
         page->detectedWidth = reader.DetectedWidth;
         page->detectedLength = reader.DetectedLength;
         page->markWord = reader.MarkWord;
@@ -200,6 +215,13 @@ DWORD ReadAheadWorker(void* parameter) {
             plat::SetEvent(entry->FreeEvent);
             return failed ? result : 0;
         }
+        // With a split page the worker stays on the reader for its second half.
+        if (split && !secondHalf && !failed && entry->SecondPage != nullptr) {
+            secondHalf = true;
+            continue;
+        }
+        secondHalf = false;
+        SplitHalfPending = 0;
         plat::SetEvent(entry->FreeEvent);
         if (failed) {
             plat::SetEvent(WorkerEndedEvent);
@@ -297,6 +319,11 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             page = nullptr;
         }
         entry.Page = page;
+        if (page != nullptr && split) {
+            // The second half of a split page gets a record of its own.
+            entry.SecondPage = new (std::nothrow) PageRecord{};
+            if (entry.SecondPage == nullptr) page = nullptr;
+        }
         if (page == nullptr || IsSet(WorkerEndedEvent)) {
             end = kNoMemory;
             break;
@@ -310,6 +337,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         if (r == kNoSheetYet) {
             FreePageRecord(entry.Page);
             entry.Page = nullptr;
+            FreePageRecord(entry.SecondPage);
+            entry.SecondPage = nullptr;
             EndOfPage(1);
             repeatPass(entry);
             continue;
@@ -369,6 +398,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             const int answer = ErrorReportMemory().lastAnswer;
             FreePageRecord(entry.Page);
             entry.Page = nullptr;
+            FreePageRecord(entry.SecondPage);
+            entry.SecondPage = nullptr;
             if (answer == kAnswerRetry) {
                 EndOfPage(1);
                 if (PageNumber > 1) --PageNumber;
@@ -404,6 +435,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         if (e == kNoSheetYet) {
             FreePageRecord(entry.Page);
             entry.Page = nullptr;
+            FreePageRecord(entry.SecondPage);
+            entry.SecondPage = nullptr;
             EndOfPage(1);
             if (PageNumber > 1) --PageNumber;
             repeatPass(entry);
@@ -419,6 +452,11 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         page->backSide = (IsCarrierSheetMode1(w) || IsCarrierSheetMode2()) ? 0 : (w.DoubleSide == 1 ? (backImage ? 1 : 0) : (w.BackSide ? 1 : 0));
         page->pageNumber = PageNumber;
         page->frameNumber = FrameNumber;
+        if (entry.SecondPage != nullptr) {
+            entry.SecondPage->backSide = page->backSide;
+            entry.SecondPage->pageNumber = PageNumber;
+            entry.SecondPage->frameNumber = FrameNumber + 1;
+        }
         if (SheetMarkCount == 1) {
             reader.MarkWord = 1;
             reader.MarkValue = SheetMarkValue;
