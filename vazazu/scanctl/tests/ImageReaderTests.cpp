@@ -5,6 +5,7 @@
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/transfer/ImageBuffer.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
+#include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/ProcessingMode.h"
 
 #include "platform/config/Registry.h"
@@ -269,6 +270,83 @@ TEST(ImageReaderDecision, LinesTruncated) {
     }
     WorkingParam = saved;
     CurrentModelRecord = savedModel;
+}
+
+// A two-image sheet with stand-in device steps: each read fills the page
+// buffer with its side's byte and detection values, and the check answers
+// as the case says.
+struct FakeSheet {
+    WORD checkAnswer = 0;
+    int reads = 0;
+    bool sawBoth = false;
+    static WORD Read(void* context, CImageReader& reader, int back) {
+        auto& f = *static_cast<FakeSheet*>(context);
+        ++f.reads;
+        CIplFunc& page = *reader.PageBuffer;
+        const LONG width = back ? 20 : 16, lines = back ? 12 : 10;
+        std::vector<BYTE> bytes(size_t(width * lines), back ? 0xBB : 0xFF);
+        WriteMappedImage(page, 0, bytes.data(), DWORD(bytes.size()));
+        SetImageBufferGeometry(DWORD(bytes.size()), page, width, lines, 8, 1);
+        reader.DetectedWidth = width;
+        reader.DetectedLength = lines;
+        reader.LineBytes = DWORD(width);
+        reader.ImageBytes = reader.BytesRead = DWORD(bytes.size());
+        reader.DetectedValues[0] = back ? 2 : 1;
+        reader.DeviceStateWord = back ? 0x22 : 0x11;
+        return 0;
+    }
+    static WORD Check(void* context, CImageReader&, CIplFunc* front, CIplFunc* back) {
+        auto& f = *static_cast<FakeSheet*>(context);
+        BYTE a = 0, b = 0;
+        f.sawBoth = front && back && ReadMappedImage(*front, 0, &a, 1) && ReadMappedImage(*back, 0, &b, 1) &&
+                    a == 0xFF && b == 0xBB;
+        return f.checkAnswer;
+    }
+};
+
+// The front is delivered at the first call and the back at the second
+// without another read, each with its own detection values; a check that
+// answers 273 (no paper follows) still delivers the back already read; a
+// failing check leaves nothing pending.
+TEST(ImageReaderSheet, TwoImageSheetFrontThenPendingBack) {
+    for (const WORD answer : {WORD(0), WORD(273), WORD(10)}) {
+        SCOPED_TRACE(answer);
+        CImageReader reader;
+        reader.PageBuffer = CreateImageBuffer(0, 0, 0, kColourGray, 8, 0);
+        ASSERT_TRUE(CreatePageMapping(65536, reader.PageBuffer, 65536));
+        FakeSheet fake;
+        fake.checkAnswer = answer;
+        const SheetReadSteps steps{&FakeSheet::Read, &FakeSheet::Check, &fake};
+        ASSERT_EQ(ReadSheetImages(reader, steps, true, false, true), answer);
+        EXPECT_TRUE(fake.sawBoth);
+        EXPECT_EQ(fake.reads, 2);
+        if (answer == 10) {
+            EXPECT_EQ(SheetPending, 0u);
+            ReleaseSideBuffers();
+            continue;
+        }
+        BYTE first = 0;
+        ASSERT_EQ(ReadMappedImage(*reader.PageBuffer, 0, &first, 1), 1);
+        EXPECT_EQ(first, 0xFF);
+        EXPECT_EQ(reader.DetectedWidth, 16);
+        EXPECT_EQ(reader.DetectedValues[0], 1u);
+        EXPECT_EQ(reader.DeviceStateWord, 0x11);
+        ASSERT_EQ(SheetPending, 1u);
+
+        ASSERT_EQ(ReadSheetImages(reader, steps, true, false, true), 0);
+        EXPECT_EQ(fake.reads, 2);  // no device read for the back
+        ASSERT_EQ(ReadMappedImage(*reader.PageBuffer, 0, &first, 1), 1);
+        EXPECT_EQ(first, 0xBB);
+        EXPECT_EQ(reader.DetectedWidth, 20);
+        EXPECT_EQ(reader.DetectedLength, 12);
+        EXPECT_EQ(reader.ImageBytes, 240u);
+        EXPECT_EQ(reader.DetectedValues[0], 2u);
+        EXPECT_EQ(reader.DeviceStateWord, 0x22);
+        EXPECT_EQ(SheetPending, 0u);
+        ReleaseSideBuffers();
+        EXPECT_EQ(PendingImage, nullptr);
+        EXPECT_EQ(SavedDetection, nullptr);
+    }
 }
 
 }  // namespace

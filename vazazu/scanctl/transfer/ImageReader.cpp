@@ -13,6 +13,7 @@
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/transfer/ImageBuffer.h"
+#include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/ProcessingMode.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
@@ -95,6 +96,11 @@ bool GrowBuffer(CIplFunc& buffer, uint64_t bytes, DWORD keep) {
 
 void FreeWorkBuffers() {
     for (int k = 1; k <= 4; ++k) {
+        // A pending back image held here goes with it.
+        if (WorkBuffers[k] != nullptr && WorkBuffers[k] == PendingImage) {
+            PendingImage = nullptr;
+            SheetPending = 0;
+        }
         FreeImageBuffer(WorkBuffers[k]);
         WorkBuffers[k] = nullptr;
     }

@@ -57,6 +57,9 @@ public:
     // success, 265 when memory fails, 272 for a page that cannot be coded.
     WORD CompressToJpeg(int bitsPerPixel, int quality, WORD xResolution, WORD yResolution);
     bool HasPage() const { return hasPage_; }
+    // Marks the page buffer's image as the page held (an image taken over
+    // from another buffer).
+    void SetPageHeld(bool held) { hasPage_ = held; }
     // A view of the whole page read (for the double-feed window); empty
     // without a page.
     std::unique_ptr<MappedView> MapPage() const;

@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/transfer/ImageBuffer.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 CIplFunc* PendingImage = nullptr;
 DWORD SheetPending = 0;
@@ -133,6 +135,103 @@ WORD ConvertReaderImage(CImageReader& reader, const ImageSlotParam& slot, const 
         return kNoMemory;
     reader.Discard = 0;
     return 0;
+}
+
+namespace {
+
+// The width, length and bytes of a buffer's image, for the reader that
+// takes it over.
+void TakeImageOf(CImageReader& reader, const CIplFunc& image) {
+    reader.DetectedWidth = image.Header.width;
+    reader.DetectedLength = image.Header.height;
+    reader.ReportedWidth = image.Header.width;
+    reader.ReportedLength = image.Header.height;
+    reader.ImageBytes = reader.BytesRead = static_cast<DWORD>(std::max(image.Header.imageSize, 0));
+    reader.LineBytes = image.Header.height > 0 ? reader.ImageBytes / static_cast<DWORD>(image.Header.height) : 0;
+}
+
+// The reported size stays only for a 1-bit output with size-detection kind
+// 4 or 6, or for output modes 19 to 21.
+void KeepReportedSizeOnlyWhereDetected(CImageReader& reader) {
+    WORD colour = 0;
+    const WORD outBits = GetReadBitDepth(WorkingParamEx, &colour, 0, WorkingParam);
+    const WORD kind = GetAutoSizeSkewKind(WorkingParam);
+    const WORD code = GetImageOutputMode() & 0x3FFF;
+    if ((outBits == 1 && (kind == 4 || kind == 6)) || (code >= 19 && code <= 21)) return;
+    reader.ReportedWidth = reader.ReportedLength = 0;
+}
+
+// Keeps the page buffer's image in work buffer `kind`; the buffer or null.
+CIplFunc* KeepInWorkBuffer(const CIplFunc& page, int kind) {
+    const DWORD bytes = static_cast<DWORD>(std::max(page.Header.imageSize, 1));
+    if (!EnsureWorkBuffer(kind, bytes)) return nullptr;
+    CIplFunc* w = WorkBuffer(kind);
+    return CopyImageBuffer(page, *w) ? w : nullptr;
+}
+
+}  // namespace
+
+WORD ReadSheetImages(CImageReader& reader, const SheetReadSteps& steps, bool duplex, bool backOnly, bool doubleFeed) {
+    if (reader.PageBuffer == nullptr) return kNoMemory;
+    CIplFunc& page = *reader.PageBuffer;
+    if (SheetPending) {
+        // The back image read with the front: delivered without a device read.
+        SheetPending = 0;
+        if (PendingImage == nullptr || !CopyImageBuffer(*PendingImage, page)) return kNoMemory;
+        reader.ClearPage();
+        TakeImageOf(reader, page);
+        if (SavedDetection != nullptr) RestoreDetection(reader, *SavedDetection);
+        reader.CurrentImage = &page;
+        reader.SetPageHeld(true);
+        KeepReportedSizeOnlyWhereDetected(reader);
+        return 0;
+    }
+    page.CarrierWord[0] = page.CarrierWord[1] = -1;
+    page.Name[0] = 0;
+    WORD r = steps.readImage(steps.context, reader, 0);
+    if (r != 0) return r;
+    CIplFunc* back = nullptr;
+    if (duplex) {
+        // The front waits in work buffer 2 while the back is read.
+        CIplFunc* front = KeepInWorkBuffer(page, 2);
+        if (front == nullptr) return kNoMemory;
+        SavedDetectionValues frontValues;
+        SaveDetection(reader, frontValues);
+        const DWORD frontLine = reader.LineBytes;
+        r = steps.readImage(steps.context, reader, 1);
+        if (r != 0) return r;
+        back = KeepInWorkBuffer(page, 3);
+        if (back == nullptr) return kNoMemory;
+        back->StoredWidth = back->Header.width;
+        back->StoredLength = back->Header.height;
+        if (SavedDetection == nullptr) SavedDetection = new (std::nothrow) SavedDetectionValues;
+        if (SavedDetection == nullptr) return kNoMemory;
+        SaveDetection(reader, *SavedDetection);
+        RestoreDetection(reader, frontValues);
+        if (!CopyImageBuffer(*front, page)) return kNoMemory;
+        reader.LineBytes = frontLine;
+        reader.ImageBytes = reader.BytesRead = static_cast<DWORD>(std::max(page.Header.imageSize, 0));
+        back->CarrierWord[1] = -1;
+        back->Name[0] = 0;
+        PendingImage = back;
+        SheetPending = 1;
+    }
+    WORD result = 0;
+    if (doubleFeed) {
+        CIplFunc* frontImage = backOnly ? nullptr : &page;
+        CIplFunc* backImage = duplex ? back : (backOnly ? &page : nullptr);
+        result = steps.checkDoubleFeed(steps.context, reader, frontImage, backImage);
+        if (result != 0 && result != 273) {
+            SheetPending = 0;
+            return result;
+        }
+        reader.DetectedWidth = reader.ReportedWidth = page.Header.width;
+        reader.DetectedLength = reader.ReportedLength = page.Header.height;
+        // A sheet whose images were read keeps its back image pending even
+        // when no further paper follows (273): the back is delivered next.
+    }
+    KeepReportedSizeOnlyWhereDetected(reader);
+    return result;
 }
 
 void ReleaseSideBuffers() {

@@ -50,6 +50,23 @@ int SelectSplitHalf(CImageReader& reader, int second);
 // bytes from `src` (stride srcStride) to `dst` (stride dstStride), padding
 // each destination row with zeros up to dstStride.
 void CopyRows(const BYTE* src, size_t srcStride, BYTE* dst, size_t dstStride, size_t copy, size_t rows);
+// The device steps of a sheet for ReadSheetImages: reading one image into
+// the reader's page buffer (back: the sheet's second image, with its own
+// start on the device), and the double-feed check of the sheet's images
+// (front or back may be null). Each answers a device code.
+struct SheetReadSteps {
+    WORD (*readImage)(void* context, CImageReader& reader, int back) = nullptr;
+    WORD (*checkDoubleFeed)(void* context, CImageReader& reader, CIplFunc* front, CIplFunc* back) = nullptr;
+    void* context = nullptr;
+};
+// Reads the images of a sheet that the double-feed window shows together:
+// with a sheet pending, delivers the pending back image (no device read);
+// otherwise reads the front (and, for a duplex read, the back into work
+// buffer kind 3, kept as PendingImage with its detection values), runs the
+// check when doubleFeed is set and leaves the front in the page buffer
+// with its own values. 0, 273 (no further paper) or the failing code; a
+// failing check leaves nothing pending.
+WORD ReadSheetImages(CImageReader& reader, const SheetReadSteps& steps, bool duplex, bool backOnly, bool doubleFeed);
 // Frees the pending image and the saved detection values after a batch
 // (kept while a duplex-accuracy or carrier-sheet state needs them).
 void ReleaseSideBuffers();

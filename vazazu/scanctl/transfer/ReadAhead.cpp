@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -239,6 +240,50 @@ WORD EndOfPage(int last) {
     return EndDeviceScan(last, 1);
 }
 
+// The device steps of a sheet whose images the double-feed window shows.
+struct SheetStepContext {
+    CAsyncReadCache* cache;
+    LONG remaining;
+};
+
+WORD ReadOneSheetImage(void* context, CImageReader& reader, int back) {
+    auto& k = *static_cast<SheetStepContext*>(context);
+    if (back) {
+        // The front's session ends; the back image has a start of its own.
+        const WORD e = EndOfPage(0);
+        if (e != 0 && e != 8) return e;
+        const WORD s = StartDeviceScan(2, 0, 1, 0, k.remaining);
+        if (s != 0 && s != 8) return s;
+    }
+    WORD r = reader.ReadImageFromDevice();
+    // A multifeed that ends the read counts as read: the check decides.
+    if (r == 10 || r == 15 || r == 17) {
+        SheetReadMultifeed = r == 10;
+        r = 0;
+    }
+    return r == 8 ? 0 : r;
+}
+
+WORD CheckSheetDoubleFeed(void* context, CImageReader& reader, CIplFunc* front, CIplFunc* back) {
+    auto& k = *static_cast<SheetStepContext*>(context);
+    std::unique_ptr<MappedView> views[2];
+    auto describe = [&views](CIplFunc* image, int n, SheetImageBuffer& b) {
+        const DWORD bytes = static_cast<DWORD>(std::max(image->Header.imageSize, 0));
+        views[n] = std::make_unique<MappedView>(*image, 0, bytes);
+        b.data = *views[n] ? views[n]->Data() : nullptr;
+        b.bytes = bytes;
+        b.width = image->Header.width;
+        b.length = image->Header.height;
+        b.bitsPerPixel = static_cast<WORD>(CurrentImageInfo().BitsPerPixel);
+    };
+    SheetImageBuffer f, b;
+    if (front) describe(front, 0, f);
+    if (back) describe(back, 1, b);
+    const int kind = GetTransferMechanism() == TWSX_MEMORY && !IsAdfMemoryXferReady() ? 1 : 0;
+    return CheckDoubleFeed(back ? &b : nullptr, &reader, k.cache->DeviceHandle, front ? &f : nullptr,
+                           k.cache->ReadCompression, kind);
+}
+
 WORD ReadAheadMain(CAsyncReadCache& c) {
     ImageSlotParam& w = WorkingParam;
     const bool split = IsSplitImageAvailable(0);
@@ -332,8 +377,12 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             PrepareReadInfo(1);
             TransferPhase = 3;
         }
+        // The back image of a sheet whose images were read together is
+        // delivered from the pending buffer: no sheet start, no device read.
+        const bool window = GetFeedAlertMode(w) != 0;
+        const bool pendingBack = window && SheetPending != 0;
         const int next = (i == 0 || retryPass) ? 0 : 1;
-        WORD r = StartDeviceScan(2, 0, next, 0, remaining());
+        WORD r = pendingBack ? 0 : StartDeviceScan(2, 0, next, 0, remaining());
         if (r == kNoSheetYet) {
             FreePageRecord(entry.Page);
             entry.Page = nullptr;
@@ -349,45 +398,17 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             break;
         }
         // The image.
-        reader.ClearPage();
-        const bool window = GetFeedAlertMode(w) != 0;
-        r = reader.ReadImageFromDevice();
-        if (window && (r == 10 || r == 15 || r == 17)) {
-            SheetReadMultifeed = r == 10;
-            r = 0;
-        }
-        if (r == 8) r = 0;
-        if (r == 0 && window && w.DoubleFeed != 0 && (!duplexFlow || (i % 2) == 1)) {
-            // The sheet's images: with a duplex sheet the previous reader
-            // holds its front; a back-only scan has no front image.
-            std::unique_ptr<MappedView> views[2];
-            int nViews = 0;
-            auto describe = [&views, &nViews](const CImageReader& rd) {
-                SheetImageBuffer b;
-                views[nViews] = rd.MapPage();
-                b.data = views[nViews] ? views[nViews]->Data() : nullptr;
-                ++nViews;
-                b.bytes = rd.BytesRead;
-                b.width = rd.DetectedWidth;
-                b.length = rd.DetectedLength;
-                b.bitsPerPixel = static_cast<WORD>(CurrentImageInfo().BitsPerPixel);
-                return b;
-            };
-            SheetImageBuffer current = describe(reader);
-            SheetImageBuffer previous;
-            SheetImageBuffer* front = &current;
-            SheetImageBuffer* back = nullptr;
-            if (duplexFlow) {
-                previous = describe(*ring[(i + ringSize - 1) % ringSize].Reader);
-                front = &previous;
-                back = &current;
-            } else if (w.BackSide != 0) {
-                front = nullptr;
-                back = &current;
-            }
-            r = CheckDoubleFeed(back, &reader, c.DeviceHandle, front, c.ReadCompression, 0);
+        if (window) {
+            SheetStepContext context{&c, remaining()};
+            SheetReadSteps steps;
+            steps.readImage = &ReadOneSheetImage;
+            steps.checkDoubleFeed = &CheckSheetDoubleFeed;
+            steps.context = &context;
+            r = ReadSheetImages(reader, steps, duplexFlow, !duplexFlow && w.BackSide != 0, w.DoubleFeed != 0);
             if (r == kEndOfDocuments) r = 0;
         } else {
+            r = reader.ReadImageFromDevice();
+            if (r == 8) r = 0;
             SheetReadMultifeed = 0;
         }
         if (r == 271 || r == 342 || r == 10 || r == 319) {
@@ -426,7 +447,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             lastFlag = 1;
             endsHere = true;
         }
-        const WORD e = EndOfPage(lastFlag);
+        const WORD e = pendingBack ? 0 : EndOfPage(lastFlag);
         if (endsHere) {
             c.PageLimit = 0;
             ScanState().PendingBackSide = 0;
@@ -471,7 +492,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     }
 
     if (worker) {
-        if (i > 0 && duplexFlow && (i % 2) == 1) {
+        if (i > 0 && duplexFlow && (i % 2) == 1 && SheetPending == 0) {
             StartDeviceScan(2, 1, 1, 0, remaining());
             EndOfPage(1);
         }
@@ -511,6 +532,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         }
     }
 
+    // The side buffers of two-image sheets go before the readers that share them.
+    ReleaseSideBuffers();
     for (size_t k = ringSize; k-- > 0;) {
         ReadRingEntry& e = ring[k];
         if (e.FilledEvent) plat::CloseHandle(e.FilledEvent);
