@@ -272,6 +272,45 @@ TEST(ImageReaderDecision, LinesTruncated) {
     CurrentModelRecord = savedModel;
 }
 
+// A JPEG read with size detection: the stream's frame header takes the
+// lines of the image actually read, and the reported size is cleared;
+// without size detection or for an uncompressed read nothing changes.
+TEST(ImageReaderOutput, JpegFrameHeaderTakesTheLinesRead) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    const ImageSlotParam saved = WorkingParam;
+    CurrentModelRecord.SourceFlags = 0xE;    // feeder only
+    CurrentModelRecord.AutoDetectMask = 2;  // border detection 1 is kind 1
+    WorkingParam.PaperSupply = 0;
+    WorkingParam.ImageComposition = 2;
+    struct Case {
+        WORD border, readCompression;
+        int rewritten;
+    } const cases[] = {{1, 6, 1}, {0, 6, 0}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.border * 10 + c.readCompression);
+        WorkingParam.BorderDetection = c.border;
+        CImageReader reader;
+        reader.PageBuffer = CreateImageBuffer(0, 0, 0, kColourGray, 8, 0);
+        ASSERT_TRUE(CreatePageMapping(65536, reader.PageBuffer, 65536));
+        const std::vector<BYTE> stream = JpegHead(false, true, false);  // states 16 lines
+        ASSERT_EQ(WriteMappedImage(*reader.PageBuffer, 0, stream.data(), DWORD(stream.size())), 1);
+        SetImageBufferGeometry(DWORD(stream.size()), *reader.PageBuffer, 32, 10, 8, 1);  // 10 lines read
+        reader.CurrentImage = reader.PageBuffer;
+        reader.ReadCompression = c.readCompression;
+        reader.ReportedWidth = 32;
+        reader.ReportedLength = 10;
+        EXPECT_EQ(OutputStep(WorkingParam, reader, WorkingParamEx), 0);
+        std::vector<BYTE> after(stream.size());
+        ASSERT_EQ(ReadMappedImage(*reader.PageBuffer, 0, after.data(), DWORD(after.size())), 1);
+        const size_t lines = stream.size() - 2 - 13 + 5;
+        EXPECT_EQ(after[lines] << 8 | after[lines + 1], c.rewritten ? 10 : 16);
+        EXPECT_EQ(reader.ReportedWidth, c.rewritten ? 0 : 32);
+        EXPECT_EQ(reader.ReportedLength, c.rewritten ? 0 : 10);
+    }
+    WorkingParam = saved;
+    CurrentModelRecord = savedModel;
+}
+
 // A two-image sheet with stand-in device steps: each read fills the page
 // buffer with its side's byte and detection values, and the check answers
 // as the case says.
