@@ -272,6 +272,32 @@ TEST(ImageReaderDecision, LinesTruncated) {
     CurrentModelRecord = savedModel;
 }
 
+// Work buffers are kept while large enough, made anew when a page needs
+// more, and go with the reader's release together with its page buffer.
+TEST(ImageReaderBuffers, WorkBuffersReusedGrownAndReleased) {
+    ASSERT_EQ(EnsureWorkBuffer(4, 1000), 1);
+    CIplFunc* first = WorkBuffer(4);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(WorkBuffer4Bytes, 1000u);
+    ASSERT_EQ(EnsureWorkBuffer(4, 600), 1);
+    EXPECT_EQ(WorkBuffer(4), first);
+    ASSERT_EQ(EnsureWorkBuffer(4, 200000), 1);
+    EXPECT_EQ(WorkBuffer(4)->MappingBytes, 200000u);
+    EXPECT_EQ(WorkBuffer4Bytes, 200000u);
+    ASSERT_EQ(EnsureWorkBuffer(2, 10), 1);
+    EXPECT_EQ(EnsureWorkBuffer(5, 10), 0);
+
+    const std::string name = WorkBuffer(4)->MappingName;
+    CImageReader reader;
+    reader.PageBuffer = CreateImageBuffer(0, 0, 0, kColourGray, 8, 0);
+    ASSERT_TRUE(CreatePageMapping(1000, reader.PageBuffer, 65536));
+    reader.ReleaseBuffers();
+    EXPECT_EQ(reader.PageBuffer, nullptr);
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(WorkBuffer(k), nullptr) << k;
+    EXPECT_EQ(WorkBuffer4Bytes, 0u);
+    EXPECT_FALSE(NameOpens(name.c_str()));
+}
+
 // A JPEG read with size detection: the stream's frame header takes the
 // lines of the image actually read, and the reported size is cleared;
 // without size detection or for an uncompressed read nothing changes.
