@@ -69,8 +69,9 @@ void FreeImageBuffer(CIplFunc* buffer);
 // The view size of a buffer: the granularity when `mappingSize` is smaller
 // than it, else `mappingSize` rounded down to a multiple of it.
 DWORD ViewSizeFor(DWORD mappingSize, DWORD granularity);
-// The registry's "MappingSize" (HKEY_USERS\.DEFAULT\SOFTWARE\Korvane\
-// onxvazazu\Mapping), 65536 when the key or value is missing.
+// The registry's "MappingSize" of the key
+// HKEY_USERS\.DEFAULT\SOFTWARE\Korvane\onxvazazu\Mapping, or 65536 when
+// the key or value is missing.
 DWORD ReadMappingSize();
 // Names the buffer's mapping "mfui_F_%x_%x" (front) or "mfui_B_%x_%x"
 // (back) after the process and the record, and creates a read-write

@@ -268,11 +268,7 @@ WORD CImageReader::ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* writ
         // One view over the strip's rows, then a plain row copy.
         MappedView view(*CurrentImage, rowsHandedOut_ * LineBytes, stripRows * LineBytes);
         if (!view) return kNoMemory;
-        const BYTE* src = view.Data();
-        for (DWORD r = 0; r < stripRows; ++r) {
-            std::memcpy(out + size_t(r) * rowBytes, src + size_t(r) * LineBytes, copy);
-            if (copy < rowBytes) std::memset(out + size_t(r) * rowBytes + copy, 0, rowBytes - copy);
-        }
+        CopyRows(view.Data(), LineBytes, out, rowBytes, copy, stripRows);
     }
     rowsHandedOut_ += stripRows;
     *written = stripRows * rowBytes;
