@@ -7,11 +7,14 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
 #include "vazazu/scanctl/scan/JobControl.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
+#include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
@@ -419,3 +422,87 @@ TEST_F(ReadAheadTest, ImageCheckModeMarksWithoutWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The images of one read-ahead batch of `sheets` sheets: their bytes, in order.
+std::vector<std::vector<BYTE>> ReadAheadImages(ReadAheadTest& t, int sheets, std::vector<LONG>* lengths,
+                                               std::vector<int>* backSides = nullptr,
+                                               const std::function<void()>& afterEnable = {}) {
+    t.EnableBatch(sheets, -1, 4);
+    if (afterEnable) afterEnable();
+    std::vector<std::vector<BYTE>> images;
+    if (StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0) != 1) return images;
+    for (int guard = 0; guard < 20; ++guard) {
+        PageRecord* page = WaitForNextPage(10000);
+        if (page == nullptr) break;
+        const bool image = page->status == 0 || page->status == 8;
+        if (image) {
+            images.emplace_back(page->imageBuffer, page->imageBuffer + page->bufferSize);
+            lengths->push_back(page->length);
+            if (backSides) backSides->push_back(page->backSide);
+        }
+        FreePageRecord(page);
+        if (!image) break;
+    }
+    SignalReadEvents();
+    DestroyPageList();
+    TW_USERINTERFACE off{};
+    t.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    return images;
+}
+
+}  // namespace
+
+// A split page reaches the list as two records: the top half, then the
+// rest of the same image, each at the halved image length; together they
+// are the page read whole.
+TEST_F(ReadAheadTest, SplitPageGivesBothHalvesInOrder) {
+    std::vector<LONG> wholeLengths, halfLengths;
+    const auto whole = ReadAheadImages(*this, 2, &wholeLengths);
+    ASSERT_EQ(whole.size(), 2u);
+
+    CurrentModelRecord.CapabilityWord3 |= 0x1000;
+    WorkingParam.DivideMode = 1;
+    const auto halves = ReadAheadImages(*this, 2, &halfLengths);
+    ASSERT_EQ(halves.size(), 4u);
+    for (int sheet = 0; sheet < 2; ++sheet) {
+        SCOPED_TRACE(sheet);
+        EXPECT_EQ(halfLengths[2 * sheet], wholeLengths[sheet] / 2);
+        EXPECT_EQ(halfLengths[2 * sheet + 1], wholeLengths[sheet] - wholeLengths[sheet] / 2);
+        std::vector<BYTE> joined = halves[2 * sheet];
+        joined.insert(joined.end(), halves[2 * sheet + 1].begin(), halves[2 * sheet + 1].end());
+        EXPECT_TRUE(joined == whole[sheet]);
+    }
+    WorkingParam.DivideMode = 0;
+}
+
+// With the double-feed window in use, both images of a duplex sheet are
+// read at the front's turn: the front is delivered first and the back
+// follows from the pending buffer, each as read and each with its side;
+// nothing stays pending after the batch.
+TEST_F(ReadAheadTest, TwoImageSheetWithTheWindowReadTogether) {
+    WorkingParam.DoubleSide = 1;
+    std::vector<LONG> plainLengths, windowLengths;
+    std::vector<int> plainSides, windowSides;
+    const auto plain = ReadAheadImages(*this, 2, &plainLengths, &plainSides);
+    ASSERT_EQ(plain.size(), 4u);
+    EXPECT_EQ(plainSides, (std::vector<int>{0, 1, 0, 1}));
+
+    setenv("KORVANE_FEEDALERT_ANSWER", "continue", 1);
+    bool windowInUse = false;
+    const auto window = ReadAheadImages(*this, 2, &windowLengths, &windowSides, [&windowInUse] {
+        WorkingParam.DoubleFeed = 1;
+        ScanState().MultifeedOptionBits |= 2;
+        windowInUse = GetFeedAlertMode(WorkingParam) != 0;
+    });
+    ScanState().MultifeedOptionBits &= ~2u;
+    WorkingParam.DoubleFeed = 0;
+    EXPECT_TRUE(windowInUse);
+    ASSERT_EQ(window.size(), 4u);
+    EXPECT_EQ(windowSides, plainSides);
+    EXPECT_EQ(windowLengths, plainLengths);
+    for (size_t k = 0; k < 4; ++k) EXPECT_TRUE(window[k] == plain[k]) << "image " << k;
+    EXPECT_EQ(SheetPending, 0u);
+    EXPECT_EQ(PendingImage, nullptr);
+}

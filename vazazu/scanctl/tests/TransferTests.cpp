@@ -7,11 +7,16 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "vazazu/scanctl/transfer/ImageBuffer.h"
+#include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
+#include "platform/kernel/FileMapping.h"
+#include "platform/kernel/Handle.h"
 #include "platform/module/Module.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/Twain.h"
@@ -20,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -162,6 +168,58 @@ protected:
     TW_IDENTITY ds{};
     ModuleFacts saved_;
 };
+
+// The page being transferred lies in a named mapping that the double-feed
+// window can open by the buffer's name; with CropBoundaryMode on, a
+// black-and-white page reports its detected size and a grey one none; the
+// end of the batch frees the reader and its mapping.
+TEST_F(TransferTest, PageBufferSharedByNameAndFreedWithTheBatch) {
+    for (const WORD composition : {WORD(0), WORD(2)}) {
+        SCOPED_TRACE(composition);
+        WorkingParam.ImageComposition = composition;
+        ASSERT_EQ(SimControl("pages generated 3"), 0);
+        ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS);
+        ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+        SourceOptions().CropBoundaryMode = 1;
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+        StartSheetFor(info);
+        ASSERT_FALSE(HasFatalFailure());
+
+        // The first strip: one row.
+        const DWORD row = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+        std::vector<BYTE> strip(row);
+        TW_IMAGEMEMXFER x{};
+        x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, row, strip.data()};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_SUCCESS) << Condition();
+        const CImageReader* reader = ImageReader();
+        ASSERT_NE(reader, nullptr);
+        ASSERT_NE(reader->PageBuffer, nullptr);
+        const std::string name = reader->PageBuffer->MappingName;
+        EXPECT_EQ(name.rfind("mfui_F_", 0), 0u) << name;
+        void* shared = plat::OpenFileMapping(plat::FILE_MAP_READ, 0, name.c_str());
+        ASSERT_NE(shared, nullptr);
+        void* view = plat::MapViewOfFile(shared, plat::FILE_MAP_READ, 0, 0, reader->LineBytes);
+        ASSERT_NE(view, nullptr);
+        const DWORD firstRow = std::min<DWORD>(reader->LineBytes, row);
+        EXPECT_EQ(std::memcmp(view, strip.data(), firstRow), 0);
+        plat::UnmapViewOfFile(view);
+        plat::CloseHandle(shared);
+        EXPECT_EQ(reader->ReportedWidth, composition == 0 ? reader->DetectedWidth : 0);
+        EXPECT_EQ(reader->ReportedLength, composition == 0 ? reader->DetectedLength : 0);
+
+        std::vector<BYTE> rest(strip);  // the rows so far: the strips go on from there
+        TW_UINT32 rowBytes = 0;
+        int strips = 0;
+        ASSERT_EQ(TransferPage(row * 16, rest, rowBytes, strips), TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        EXPECT_EQ(ImageReader(), nullptr);
+        EXPECT_EQ(plat::OpenFileMapping(plat::FILE_MAP_READ, 0, name.c_str()), nullptr);
+        SourceOptions().CropBoundaryMode = 0;
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
 
 TEST_F(TransferTest, SetupMemXferSizesFitTheDeviceReadBlock) {
     TW_SETUPMEMXFER s{};

@@ -1,58 +1,232 @@
-// Reading a page from the device into the page buffer.
+// Reading a page from the device into the reader's page buffer, and the
+// reader's buffers.
 #include "vazazu/scanctl/transfer/ImageReader.h"
 
 #include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "vazazu/scanctl/transfer/ImageBuffer.h"
+#include "vazazu/scanctl/transfer/PageConversion.h"
+#include "vazazu/scanctl/transfer/ProcessingMode.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
 
+#include "platform/base/Time.h"
 #include "platform/ijl/Ijl.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
+
+DWORD WorkBuffer4Bytes = 0;
 
 namespace {
 
-// A multiple of 6 bytes, so that a 24-bit read never splits a pixel (nor a
-// pair of pixels) between two reads of the device.
-constexpr DWORD kReadBlock = 256 * 1024 / 6 * 6;
+constexpr WORD kNoMemory = 265;
+constexpr WORD kNotReady = 0x8004;
+constexpr WORD kEscapeReadBlock = 3;
+// The block size asked of the device when it does not tell one: a multiple
+// of 6 bytes, so that a 24-bit read never splits a pixel pair.
+constexpr DWORD kDefaultReadBlock = 256 * 1024 / 6 * 6;
 // A page larger than this is refused as out of memory (265) rather than
 // letting a faulty device length grow the buffer without end.
-constexpr size_t kMaxPageBytes = size_t(1) << 31;
+constexpr uint64_t kMaxPageBytes = uint64_t(1) << 31;
+// The smallest page buffer: one view.
+constexpr DWORD kMinPageBytes = 65536;
+// How long GetReadInfo asks again while the device is not ready.
+constexpr DWORD kReadInfoBoundMs = 30000;
 
-std::unique_ptr<CImageReader> g_reader;
+CImageReader* PageReader = nullptr;
+CIplFunc* WorkBuffers[5] = {};
+
+bool IsBinaryForCrop(WORD c) { return c == 0 || c == 1 || c == 3 || c == 4 || c > 8; }
+
+// The read depth of the working record and whether it is uncompressed
+// colour (read in multiples of 6 bytes).
+struct ReadDepthInfo {
+    WORD depth = 8;
+    bool colour24 = false;
+};
+
+ReadDepthInfo WorkingReadDepth() {
+    ReadDepthInfo d;
+    WORD colour = 0;
+    d.depth = static_cast<WORD>(GetReadBitDepth(WorkingParamEx, &colour, 1, WorkingParam));
+    WORD compression = 0;
+    GetSlotCompression(&compression, nullptr, 1, WorkingParam, WorkingParamEx);
+    d.colour24 = d.depth == 24 && compression == 0;
+    return d;
+}
+
+// The device's block size for the read depth (SC_Escape 3).
+DWORD DeviceBlockSize(WORD depth) {
+    struct {
+        WORD depth;
+        WORD pad;
+        DWORD block;
+    } escape{depth, 0, 0};
+    static_assert(sizeof escape == 8);
+    if (DeviceHandle == nullptr || supportlib::SC_Escape(kEscapeReadBlock, &escape, DeviceHandle) != 0 ||
+        escape.block == 0)
+        return kDefaultReadBlock;
+    return escape.block;
+}
+
+// Makes `buffer` hold at least `bytes`, keeping the first `keep` bytes.
+bool GrowBuffer(CIplFunc& buffer, uint64_t bytes, DWORD keep) {
+    if (bytes > kMaxPageBytes) return false;
+    std::vector<BYTE> saved;
+    try {
+        saved.resize(keep);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (keep != 0 && !ReadMappedImage(buffer, 0, saved.data(), keep)) return false;
+    if (!CreatePageMapping(static_cast<DWORD>(bytes), &buffer, buffer.ViewSize)) return false;
+    return keep == 0 || WriteMappedImage(buffer, 0, saved.data(), keep) == 1;
+}
+
+void FreeWorkBuffers() {
+    for (int k = 1; k <= 4; ++k) {
+        // A pending back image held here goes with it.
+        if (WorkBuffers[k] != nullptr && WorkBuffers[k] == PendingImage) {
+            PendingImage = nullptr;
+            SheetPending = 0;
+        }
+        FreeImageBuffer(WorkBuffers[k]);
+        WorkBuffers[k] = nullptr;
+    }
+    WorkBuffer4Bytes = 0;
+}
 
 }  // namespace
 
-WORD CImageReader::ReadImageFromDevice() {
-    page_.clear();
-    rowsHandedOut_ = 0;
-    bytesHandedOut_ = 0;
-    hasPage_ = false;
-    BytesRead = 0;
-    WORD result = 0;
-    try {
-        for (;;) {
-            if (TransferStopRequested) {
-                supportlib::SC_SetCancelXfer(DeviceHandle);
-                return 9;
-            }
-            if (page_.size() + kReadBlock > kMaxPageBytes) return 265;
-            const size_t at = page_.size();
-            page_.resize(at + kReadBlock);
-            DWORD delivered = 0;
-            result = supportlib::SC_ReadImage(DeviceHandle, kReadBlock, page_.data() + at, &delivered, nullptr);
-            page_.resize(at + std::min<DWORD>(delivered, kReadBlock));
-            if (result == 8) break;
-            if (result != 0) return result;
-            if (delivered == 0) break;
-        }
-    } catch (const std::bad_alloc&) {
-        return 265;
+CIplFunc* WorkBuffer(int kind) { return kind >= 1 && kind <= 4 ? WorkBuffers[kind] : nullptr; }
+
+int EnsureWorkBuffer(int kind, DWORD bytes) {
+    if (kind < 1 || kind > 4) return 0;
+    CIplFunc*& w = WorkBuffers[kind];
+    if (w != nullptr && w->Mapping != nullptr && w->MappingBytes >= bytes) return 1;
+    FreeImageBuffer(w);
+    w = CreateImageBuffer(kind, 0, 0, kColourGray, 8, 0);
+    if (w == nullptr || !CreatePageMapping(std::max<DWORD>(bytes, 1), w, ReadMappingSize())) {
+        FreeImageBuffer(w);
+        w = nullptr;
+        if (kind == 4) WorkBuffer4Bytes = 0;
+        return 0;
     }
-    BytesRead = static_cast<DWORD>(page_.size());
+    if (kind == 4) WorkBuffer4Bytes = w->MappingBytes;
+    return 1;
+}
+
+void ForgetWorkBuffer(const CIplFunc* buffer) {
+    for (CIplFunc*& w : WorkBuffers)
+        if (w == buffer && buffer != nullptr) w = nullptr;
+}
+
+CImageReader::~CImageReader() { ReleaseBuffers(); }
+
+void CImageReader::CloseBufferMapping() { CloseImageBuffer(PageBuffer); }
+
+void CImageReader::CloseAllMappings() {
+    CloseBufferMapping();
+    CloseImageBuffer(WorkBuffers[4]);
+}
+
+void CImageReader::ReleaseBuffers() {
+    FreeImageBuffer(PageBuffer);
+    PageBuffer = nullptr;
+    CurrentImage = nullptr;
+    FreeWorkBuffers();
+    hasPage_ = false;
+}
+
+WORD CImageReader::GetReadInfo(DWORD* bytes, DWORD* lines, int back) {
+    const ULONGLONG until = plat::GetTickCount64() + kReadInfoBoundMs;
+    for (;;) {
+        DWORD b = 0, l = 0;
+        WORD r = supportlib::SC_GetReadInfo2(DeviceHandle, &b, &l, back);
+        if (b == 0 && ((r != 0 && LastReadError == 0) || r == 10)) r = kNotReady;
+        if (r != kNotReady || TransferStopRequested || plat::GetTickCount64() >= until) {
+            if (bytes) *bytes = b;
+            if (lines) *lines = l;
+            return r;
+        }
+        plat::Sleep(1);
+    }
+}
+
+WORD CImageReader::ReadDeviceBlock(BYTE* destination, DWORD count, DWORD* got) {
+    const ReadDepthInfo d = WorkingReadDepth();
+    DWORD block = DeviceBlockSize(d.depth);
+    if (d.colour24) block = std::max<DWORD>(block / 6 * 6, 6);
+    *got = 0;
+    WORD r = 0;
+    while (*got < count) {
+        DWORD step = std::min(block, count - *got);
+        if (d.colour24 && step > 6) step = step / 6 * 6;
+        DWORD delivered = 0;
+        r = supportlib::SC_ReadImage(DeviceHandle, step, destination + *got, &delivered, nullptr);
+        *got += std::min(delivered, step);
+        if (r != 0 || delivered < step) break;
+    }
+    return r;
+}
+
+WORD CImageReader::ReadPageToBuffer() {
+    if (PageBuffer == nullptr && !PrepareReaderBuffers(*this)) return kNoMemory;
+    CIplFunc& page = *PageBuffer;
+    if (page.Mapping == nullptr && !CreatePageMapping(std::max(PageBytes, kMinPageBytes), &page, page.ViewSize))
+        return kNoMemory;
+    CurrentImage = PageBuffer;
+    BytesRead = 0;
+    const bool colour24 = WorkingReadDepth().colour24;
+    WORD result = 0;
+    for (;;) {
+        if (TransferStopRequested) {
+            supportlib::SC_SetCancelXfer(DeviceHandle);
+            return 9;
+        }
+        // The view starts at the bytes read rounded down to the granularity.
+        const DWORD g = page.Granularity;
+        const DWORD viewStart = BytesRead / g * g;
+        DWORD want = std::min<uint64_t>(uint64_t(viewStart) + page.ViewSize, page.MappingBytes) - BytesRead;
+        if (colour24) {
+            // Whole pixel pairs only; a tail of the view too short for one
+            // goes with the next view's bytes.
+            if (want < 6) want = std::min(page.MappingBytes - BytesRead, page.ViewSize);
+            want = want / 6 * 6;
+        }
+        if (want == 0) {
+            // The buffer is full but the page goes on: the device delivers
+            // more than the geometry promised, so the buffer grows.
+            if (!GrowBuffer(page, uint64_t(page.MappingBytes) * 2, BytesRead)) return kNoMemory;
+            continue;
+        }
+        MappedView view(page, BytesRead, want);
+        if (!view) return kNoMemory;
+        DWORD got = 0;
+        result = ReadDeviceBlock(view.Data(), want, &got);
+        BytesRead += got;
+        if (result == 8) break;
+        if (result != 0) return result;
+        if (got < want) break;
+    }
+    return 8;
+}
+
+WORD CImageReader::ReadImageFromDevice() {
+    ClearPage();
+    const WORD read = ReadPageToBuffer();
+    if (read != 0 && read != 8) return read;
     DWORD width = 0, lines = 0, dw = 0, dl = 0, x = 0, y = 0, flags = 0;
     const WORD info = supportlib::SC_GetReadInfoAfter(DeviceHandle, &width, &lines, &dw, &dl, &x, &y, &flags);
     if (info != 0 && info != 8) return info;
@@ -69,73 +243,90 @@ WORD CImageReader::ReadImageFromDevice() {
     LineBytes = BytesRead / dl;
     DetectedWidth = static_cast<LONG>(width);
     DetectedLength = static_cast<LONG>(dl);
+    DetectionFlags = GetAutoSizeSkewKind(WorkingParam) == 4 ? static_cast<WORD>(flags) : 1;
+    const WORD composition = WorkingParam.ImageComposition;
+    const bool crop = SourceOptions().CropBoundaryMode != 0;
+    ReportedWidth = crop && IsBinaryForCrop(composition) ? DetectedWidth : 0;
+    ReportedLength = crop && IsBinaryForCrop(composition) ? DetectedLength : 0;
+    const ReadDepthInfo d = WorkingReadDepth();
+    SetImageBufferGeometry(BytesRead, *PageBuffer, DetectedWidth, DetectedLength, d.depth == 24 ? 8 : d.depth,
+                           d.depth == 24 ? 3 : 1);
+    ImageBytes = BytesRead;
+    ResultWidth = DetectedWidth;
+    ResultLength = DetectedLength;
     hasPage_ = true;
     return 8;
 }
 
 WORD CImageReader::ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written) {
     *written = 0;
-    if (!hasPage_ || rowBytes == 0) return 8;
+    if (!hasPage_ || rowBytes == 0 || CurrentImage == nullptr) return 8;
     const DWORD rows = static_cast<DWORD>(DetectedLength);
     const DWORD copy = std::min(rowBytes, LineBytes);
-    DWORD n = 0;
-    while (rowsHandedOut_ < rows && n + rowBytes <= length) {
-        const BYTE* src = page_.data() + static_cast<size_t>(rowsHandedOut_) * LineBytes;
-        std::memcpy(out + n, src, copy);
-        if (copy < rowBytes) std::memset(out + n + copy, 0, rowBytes - copy);
-        n += rowBytes;
-        ++rowsHandedOut_;
+    const DWORD stripRows = std::min(length / rowBytes, rows - std::min(rowsHandedOut_, rows));
+    if (stripRows != 0) {
+        // One view over the strip's rows, then a plain row copy.
+        MappedView view(*CurrentImage, rowsHandedOut_ * LineBytes, stripRows * LineBytes);
+        if (!view) return kNoMemory;
+        CopyRows(view.Data(), LineBytes, out, rowBytes, copy, stripRows);
     }
-    *written = n;
+    rowsHandedOut_ += stripRows;
+    *written = stripRows * rowBytes;
     return rowsHandedOut_ >= rows ? 8 : 0;
 }
 
+WORD CImageReader::ReadBytes(BYTE* out, DWORD length, DWORD* written) {
+    *written = 0;
+    if (!hasPage_ || CurrentImage == nullptr) return 8;
+    const DWORD n = std::min(length, ImageBytes - std::min(bytesHandedOut_, ImageBytes));
+    if (n != 0 && !::ReadMappedImage(*CurrentImage, bytesHandedOut_, out, n)) return kNoMemory;
+    bytesHandedOut_ += n;
+    *written = n;
+    return bytesHandedOut_ >= ImageBytes ? 8 : 0;
+}
+
 int CImageReader::ReadMappedImage(BYTE* out, DWORD length) {
-    if (static_cast<size_t>(ReadPosition) + length > page_.size()) return 0;
-    std::memcpy(out, page_.data() + ReadPosition, length);
-    return 1;
+    if (CurrentImage == nullptr || uint64_t(ReadPosition) + length > ImageBytes) return 0;
+    return ::ReadMappedImage(*CurrentImage, ReadPosition, out, length);
+}
+
+std::unique_ptr<MappedView> CImageReader::MapPage() const {
+    if (!hasPage_ || CurrentImage == nullptr || ImageBytes == 0) return nullptr;
+    auto view = std::make_unique<MappedView>(*CurrentImage, 0, ImageBytes);
+    if (!*view) return nullptr;
+    return view;
 }
 
 void CImageReader::ClearPage() {
-    page_.clear();
-    page_.shrink_to_fit();
     hasPage_ = false;
     rowsHandedOut_ = 0;
     bytesHandedOut_ = 0;
     BytesRead = 0;
-    EndFlag = 0;
+    ImageBytes = 0;
+    EndReached = 0;
     ReadPosition = 0;
     Discard = 0;
     CheckState = 0;
-}
-
-CImageReader* NewImageReader() { return new (std::nothrow) CImageReader; }
-
-WORD CImageReader::ReadBytes(BYTE* out, DWORD length, DWORD* written) {
-    *written = 0;
-    if (!hasPage_) return 8;
-    const size_t n = std::min<size_t>(length, page_.size() - bytesHandedOut_);
-    if (n != 0) std::memcpy(out, page_.data() + bytesHandedOut_, n);
-    bytesHandedOut_ += n;
-    *written = static_cast<DWORD>(n);
-    return bytesHandedOut_ >= page_.size() ? 8 : 0;
+    if (PageBuffer) CurrentImage = PageBuffer;
 }
 
 WORD CImageReader::CompressToJpeg(int bitsPerPixel, int quality, WORD xResolution, WORD yResolution) {
-    if (!hasPage_ || (bitsPerPixel != 8 && bitsPerPixel != 24)) return 272;
+    if (!hasPage_ || CurrentImage == nullptr || (bitsPerPixel != 8 && bitsPerPixel != 24)) return 272;
     const int channels = bitsPerPixel / 8;
     const DWORD width = static_cast<DWORD>(DetectedWidth);
     if (LineBytes < width * channels) return 272;
-    std::vector<BYTE> stream;
+    std::vector<BYTE> raw, stream;
     try {
+        raw.resize(ImageBytes);
         // The coder's worst case stays below the raw size plus its headers.
-        stream.resize(page_.size() + page_.size() / 2 + 4096);
+        stream.resize(raw.size() + raw.size() / 2 + 4096);
     } catch (const std::bad_alloc&) {
-        return 265;
+        return kNoMemory;
     }
+    if (!::ReadMappedImage(*CurrentImage, 0, raw.data(), ImageBytes)) return kNoMemory;
     plat::JPEG_CORE_PROPERTIES p;
-    if (plat::ijlInit(&p) != plat::IJL_OK) return 265;
-    p.DIBBytes = page_.data();
+    if (plat::ijlInit(&p) != plat::IJL_OK) return kNoMemory;
+    p.DIBBytes = raw.data();
     p.DIBWidth = static_cast<int32_t>(width);
     p.DIBHeight = DetectedLength;
     p.DIBPadBytes = static_cast<int32_t>(LineBytes - width * channels);
@@ -151,18 +342,145 @@ WORD CImageReader::CompressToJpeg(int bitsPerPixel, int quality, WORD xResolutio
     const int32_t rc = plat::ijlWrite(&p, plat::IJL_JBUFF_WRITEWHOLEIMAGE);
     const uint32_t size = p.JPGSizeBytes;
     plat::ijlFree(&p);
-    if (rc != plat::IJL_OK) return 265;
-    stream.resize(size);
-    page_.swap(stream);
+    if (rc != plat::IJL_OK) return kNoMemory;
+    if (size > CurrentImage->MappingBytes && !GrowBuffer(*CurrentImage, size, 0)) return kNoMemory;
+    if (!WriteMappedImage(*CurrentImage, 0, stream.data(), size)) return kNoMemory;
+    CurrentImage->Header.imageSize = static_cast<int32_t>(size);
+    ImageBytes = size;
+    ReadCompression = 6;
     bytesHandedOut_ = 0;
     return 0;
 }
 
-CImageReader* ImageReader() { return g_reader.get(); }
-
-CImageReader* EnsureImageReader() {
-    if (!g_reader) g_reader.reset(new (std::nothrow) CImageReader);
-    return g_reader.get();
+WORD BuildPageImageInfo(int keepDirect, int slotIndex, const ImageSlotParam* slot, CImageReader& reader) {
+    (void)slotIndex;
+    const ImageSlotParam& s = slot ? *slot : WorkingParam;
+    const ImageSlotParamEx& x = reader.SlotRecordEx ? *reader.SlotRecordEx : WorkingParamEx;
+    reader.ResultWidth = reader.ResultLength = -1;
+    reader.ReadPosition = reader.ImageBytes = 0;
+    reader.EndReached = reader.Discard = 0;
+    reader.ReportedWidth = reader.ReportedLength = 0;
+    std::fill(std::begin(reader.DetectedValues), std::end(reader.DetectedValues), 0);
+    reader.DeviceStateWord = reader.MarkWord = 0;
+    reader.MarkValue = reader.ReadStarted = 0;
+    reader.TruncationWord = 0;
+    FillBackRotationRecord(&reader.Rotation);
+    ComputeSlotReadParams(nullptr, slot ? const_cast<ImageSlotParam*>(slot) : nullptr, &reader.ReadSide,
+                          kReadParamsDeviceWindow, 0);
+    ComputeSlotReadParams(nullptr, slot ? const_cast<ImageSlotParam*>(slot) : nullptr, &reader.OutputSide,
+                          kReadParamsImage, 0);
+    const ProcessingFacts facts = GatherProcessingFacts(s, x, reader.Rotation.Angle);
+    reader.ProcessingMode = DecideProcessingMode(keepDirect, facts);
+    WORD xfer = 0;
+    GetSlotCompression(&xfer, nullptr, 0, s, x);
+    return xfer;
 }
 
-void FreeImageReader() { g_reader.reset(); }
+int PrepareReaderBuffers(CImageReader& reader) {
+    const ImageSlotParam& s = reader.SlotRecord ? *reader.SlotRecord : WorkingParam;
+    const ImageSlotParamEx& x = reader.SlotRecordEx ? *reader.SlotRecordEx : WorkingParamEx;
+    const ProcessingFacts f = GatherProcessingFacts(s, x, reader.Rotation.Angle);
+    // The software steps the page will need.
+    int steps = 0;
+    steps += f.softwareDepth;
+    steps += f.rotated;
+    steps += f.sizeKind == 7;
+    steps += f.colorReduce && (s.ImageComposition >= 5 && s.ImageComposition <= 8);
+    steps += f.deviceJpegOrSpecial;
+    steps += (f.sizeKind == 4 || f.sizeKind == 5 || f.sizeKind == 6 || f.sizeKind == 8) && (f.imageCheck & 1);
+    steps += (f.imageCheck & 2) != 0;
+    steps += f.blankSkipRamCache;
+    steps += f.compressionDiffers;
+
+    const ReadDepthInfo d = WorkingReadDepth();
+    BufferGeometryInput in;
+    in.readPixels = reader.ReadSide.PixelsPerLine;
+    in.readLines = reader.ReadSide.Lines;
+    in.outPixels = reader.OutputSide.PixelsPerLine;
+    in.outLines = reader.OutputSide.Lines;
+    in.bits = d.depth;
+    in.turned = f.rotated || f.softwareRotation;
+    in.halfTurnsOnly = static_cast<long>(reader.Rotation.Angle) % 180 == 0;
+    const BufferGeometry g = ComputeBufferGeometry(in);
+    const uint64_t bytes = std::max<uint64_t>(g.bytes, kMinPageBytes);
+    if (bytes > kMaxPageBytes) return 0;
+    const DWORD viewSize = ReadMappingSize();
+
+    auto fail = [&reader] {
+        FreeImageBuffer(reader.PageBuffer);
+        reader.PageBuffer = nullptr;
+        reader.CurrentImage = nullptr;
+        FreeWorkBuffers();
+        return 0;
+    };
+    // The page buffer (kind 0), named by the side of the image.
+    if (reader.PageBuffer == nullptr) {
+        const bool rgb = d.depth == 24;
+        reader.PageBuffer = CreateImageBuffer(0, static_cast<LONG>(g.pixels), static_cast<LONG>(g.lines),
+                                              rgb ? kColourRgb : kColourGray, rgb ? 8 : d.depth, 0);
+        if (reader.PageBuffer == nullptr) return fail();
+        reader.PageBuffer->Side = s.BackSide ? 0 : 1;
+    }
+    if (reader.PageBuffer->MappingBytes < bytes &&
+        !CreatePageMapping(static_cast<DWORD>(bytes), reader.PageBuffer, viewSize))
+        return fail();
+    reader.PageBytes = static_cast<DWORD>(bytes);
+    reader.CurrentImage = reader.PageBuffer;
+    // The work buffers: kind 4 for one software step, kind 1 for two or more.
+    const bool need[5] = {false, steps >= 2, false, false, steps >= 1};
+    for (int k = 1; k <= 4; ++k)
+        if (need[k] && !EnsureWorkBuffer(k, static_cast<DWORD>(bytes))) return fail();
+    return 1;
+}
+
+CImageReader* NewImageReader() {
+    auto* reader = new (std::nothrow) CImageReader;
+    if (reader == nullptr) return nullptr;
+    reader->SlotRecord = &WorkingParam;
+    reader->SlotRecordEx = &WorkingParamEx;
+    reader->DetectionFlags = 1;
+    BuildPageImageInfo(0, 0, nullptr, *reader);
+    if (!PrepareReaderBuffers(*reader)) {
+        // Nothing partial remains: PrepareReaderBuffers freed what it made.
+        if (model::ModelFlags252() & 0x80) supportlib::SC_SetCancelXfer(DeviceHandle);
+        delete reader;
+        return nullptr;
+    }
+    return reader;
+}
+
+CImageReader* ImageReader() { return PageReader; }
+
+CImageReader* EnsureImageReader() {
+    if (PageReader == nullptr) PageReader = NewImageReader();
+    return PageReader;
+}
+
+void DeletePageReader() {
+    delete PageReader;
+    PageReader = nullptr;
+}
+
+void FreeImageReader() { DeletePageReader(); }
+
+int IsLinesTruncated(const CImageReader& reader) {
+    const WORD kind = GetAutoSizeSkewKind(WorkingParam);
+    if (kind != 4 && kind != 6) return 0;
+    if (kind == 4) return (reader.DetectionFlags & 1) && !(reader.DetectionFlags & 0x80) ? 1 : 0;
+    return reader.TruncationWord == 1 ? 1 : 0;
+}
+
+WORD OutputStep(const ImageSlotParam& slot, CImageReader& reader, const ImageSlotParamEx& ext) {
+    const WORD kind = GetAutoSizeSkewKind(slot);
+    if (reader.ReadCompression != 6 || (kind != 1 && kind != 4 && kind != 8)) return 0;
+    WORD colour = 0;
+    WORD outBits = static_cast<WORD>(GetReadBitDepth(ext, &colour, 0, slot));
+    if (IsJpegOutput(slot, ext)) outBits = 8;
+    const WORD workingKind = GetAutoSizeSkewKind(WorkingParam);
+    if (!(outBits == 1 && (workingKind == 4 || workingKind == 6))) reader.ReportedWidth = reader.ReportedLength = 0;
+    // The device may have cut the page short: the stream states the lines
+    // of the current image.
+    if (reader.CurrentImage != nullptr && reader.CurrentImage->Header.height > 0)
+        SetJpegFrameHeight(*reader.CurrentImage, static_cast<DWORD>(reader.CurrentImage->Header.height));
+    return 0;
+}

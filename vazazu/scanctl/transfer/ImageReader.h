@@ -1,64 +1,150 @@
-// The image reader: reads the page of the sheet the device is scanning into
-// the page buffer through the support library, and hands it out in strips of
-// padded rows.
+// The image reader: reads the page of the sheet the device is scanning
+// into its page buffer (a named page-file mapping that the double-feed
+// window can open) through the support library, and hands it out in strips
+// of padded rows or as a byte stream. Module-wide work buffers are shared by
+// all readers and kept from page to page.
 #pragma once
 
 #include "platform/base/Types.h"
+#include "vazazu/scanctl/params/ScanWindow.h"
 
-#include <vector>
+#include <memory>
+
+struct CIplFunc;
+struct ImageSlotParam;
+struct ImageSlotParamEx;
+class MappedView;
 
 class CImageReader {
 public:
-    // Reads the page from the device until its end; the ScError result
-    // (0 or 8 when the page was read). Fills the detected size.
+    CImageReader() = default;
+    CImageReader(const CImageReader&) = delete;
+    CImageReader& operator=(const CImageReader&) = delete;
+
+    // Reads the whole page from the device into the page buffer, view by
+    // view (growing the buffer when the device delivers more than the page
+    // geometry promised). 0 or 8 when the page was read, 9 when stopped,
+    // 265 when the buffer cannot be made or mapped, else the device's code.
+    virtual WORD ReadPageToBuffer();
+    // Asks the device for the coming page's size (bytes and lines) until it
+    // answers something other than 0x8004 or the bound passes; the answer.
+    virtual WORD GetReadInfo(DWORD* bytes, DWORD* lines, int back);
+    // Closes the mapping of the page buffer.
+    virtual void CloseBufferMapping();
+    // CloseBufferMapping, then the mapping of work buffer 4.
+    virtual void CloseAllMappings();
+    // The release sequence of the destructor, without deleting the reader.
+    virtual void ReleaseBuffers();
+    // Reads `count` bytes from the device into `destination` in steps of the
+    // device's block size (multiples of 6 bytes for uncompressed 24-bit
+    // data); stops on a short step, an error, a stop on a model that allows
+    // it, or when all is read. The last result; *got the bytes read.
+    virtual WORD ReadDeviceBlock(BYTE* destination, DWORD count, DWORD* got);
+    virtual ~CImageReader();
+
+    // The read step of the transfers: ReadPageToBuffer, then the device's
+    // read information after the page. 8 when the page was read.
     WORD ReadImageFromDevice();
     // Copies up to `length` bytes of padded rows (row bytes `rowBytes`) from
-    // the read offset; 0 while more follows, 8 with the page's last bytes.
+    // the page held; 0 while more follows, 8 with the page's last bytes.
     WORD ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written);
-    // Copies up to `length` bytes of a compressed page's stream from the
-    // read offset; 0 while more follows, 8 with the stream's last bytes.
+    // Copies up to `length` bytes of a compressed page's stream; 0 while
+    // more follows, 8 with the stream's last bytes.
     WORD ReadBytes(BYTE* out, DWORD length, DWORD* written);
     // Turns the page read into a JPEG stream of `quality` (1 to 100) at the
-    // resolution given: the software step for a page the device reads
-    // uncompressed but the caller takes as JPEG. 0 on success, 265 when
-    // memory fails, 272 for a page that cannot be coded (not 8 or 24 bits).
+    // resolution given, held in the page buffer: the software step for a
+    // page the device reads uncompressed but the caller takes as JPEG. 0 on
+    // success, 265 when memory fails, 272 for a page that cannot be coded.
     WORD CompressToJpeg(int bitsPerPixel, int quality, WORD xResolution, WORD yResolution);
     bool HasPage() const { return hasPage_; }
-    LONG DetectedWidth = -1;   // pixels per line of the page read
-    LONG DetectedLength = -1;  // lines of the page read
-    DWORD LineBytes = 0;       // bytes per line as the device delivered them
-    // The detected-size values: the document's x and y position, the
-    // detected width and length as the device reported them.
-    DWORD DetectedValues[4] = {};
-    DWORD BytesRead = 0;
-
-    // The read-ahead side (RAM cache mode): the page as read, handed out in
-    // blocks by ReadMappedImage.
-    WORD CheckState = 0;       // bit 1: the sheet was double-fed
-    int Discard = 0;           // the page is dropped, not delivered
-    int EndFlag = 0;           // the last block was handed out
-    DWORD ReadPosition = 0;    // bytes handed out by ReadMappedImage
-    WORD MarkWord = 0;         // the sheet mark taken over for this page
-    DWORD MarkValue = 0;
-    const BYTE* PageData() const { return page_.data(); }
-    // Copies up to `length` bytes from the read position; 1 when copied, 0
-    // when the range lies outside the page.
+    // Marks the page buffer's image as the page held (an image taken over
+    // from another buffer).
+    void SetPageHeld(bool held) { hasPage_ = held; }
+    // A view of the whole page read (for the double-feed window); empty
+    // without a page.
+    std::unique_ptr<MappedView> MapPage() const;
+    // Copies `length` bytes of the current image from ReadPosition; 1 when
+    // copied, 0 when the range lies outside it.
     int ReadMappedImage(BYTE* out, DWORD length);
     // Forgets the page held (before the reader reads the next one).
     void ClearPage();
 
+    DWORD ProcessingMode = 0;       // 0 direct, 2 processing
+    CIplFunc* PageBuffer = nullptr;  // buffer kind 0
+    DWORD PageBytes = 0;
+    DWORD PerPageWord = 0;
+    DWORD BytesRead = 0;
+    DWORD ReadPosition = 0;
+    DWORD ImageBytes = 0;
+    ReadParamRecord ReadSide{};
+    ReadParamRecord OutputSide{};
+    RotationRecord Rotation{};
+    int EndReached = 0;
+    LONG ResultWidth = -1, ResultLength = -1;
+    LONG ReportedWidth = 0, ReportedLength = 0;
+    // The document's x and y position, its detected width and length, and
+    // the length of the device query after the page.
+    DWORD DetectedValues[5] = {};
+    int Discard = 0;
+    WORD DeviceStateWord = 0;
+    WORD MarkWord = 0;
+    DWORD MarkValue = 0;
+    DWORD ColorOrder = 0;
+    WORD CheckState = 0;             // bit 1: the sheet was double-fed
+    CIplFunc* CurrentImage = nullptr;
+    const ImageSlotParam* SlotRecord = nullptr;
+    const ImageSlotParamEx* SlotRecordEx = nullptr;
+    LONG DetectedWidth = -1, DetectedLength = -1;
+    WORD ReadCompression = 0, ReadCompressionArg = 0;
+    WORD XferCompression = 0, XferCompressionArg = 0;
+    DWORD ReadStarted = 0;
+    WORD DetectionFlags = 1;
+    LONG TruncationWord = 0;
+    DWORD LineBytes = 0;             // bytes per line as the device delivered them
+
 private:
-    std::vector<BYTE> page_;
-    DWORD rowsHandedOut_ = 0;
-    size_t bytesHandedOut_ = 0;
     bool hasPage_ = false;
+    DWORD rowsHandedOut_ = 0;
+    DWORD bytesHandedOut_ = 0;
 };
 
-// The one image reader of the transfer path; null when none exists.
+// The module-wide work buffers, kinds 1 to 4 (index 0 unused); null while
+// not made.
+CIplFunc* WorkBuffer(int kind);
+// Bytes held by work buffer kind 4 (0 without one).
+extern DWORD WorkBuffer4Bytes;
+// Makes work buffer `kind` (1 to 4) hold at least `bytes`: one large
+// enough is kept, a smaller one is closed, freed and made anew with its
+// mapping. 1 on success, 0 when it cannot be made (the kind is then empty).
+int EnsureWorkBuffer(int kind, DWORD bytes);
+// Forgets `buffer` as a work buffer without freeing it (its holder does).
+void ForgetWorkBuffer(const CIplFunc* buffer);
+
+// Fills the reader's geometry for the slot and decides ProcessingMode
+// (keepDirect forces direct mode); resets the per-page values. The output
+// compression code.
+WORD BuildPageImageInfo(int keepDirect, int slotIndex, const ImageSlotParam* slot, CImageReader& reader);
+// Makes the page buffer and the work buffers the page needs (see
+// ProcessingMode.h); reuses work buffers large enough. 1 on success; on
+// failure every buffer made so far is closed and freed and 0 is returned.
+int PrepareReaderBuffers(CImageReader& reader);
+// Makes a reader for the working record with its buffers; null when they
+// cannot be made (265 is then reported).
+CImageReader* NewImageReader();
+
+// The one image reader of the transfer path (PageReader); null when none.
 CImageReader* ImageReader();
 // Creates the reader when missing; null when it cannot be made.
 CImageReader* EnsureImageReader();
-// Frees the reader and its page buffer.
+// Releases and deletes the reader.
 void FreeImageReader();
-// A reader of its own for the read-ahead ring; null when it cannot be made.
-CImageReader* NewImageReader();
+void DeletePageReader();
+
+// Whether a page's lines were cut short (TWEI_DESKEWSTATUS): 0 unless the
+// working record's size-detection kind is 4 or 6; for kind 4, 1 when bit 0
+// of DetectionFlags is set without bit 7; otherwise TruncationWord == 1.
+int IsLinesTruncated(const CImageReader& reader);
+// The finishing step: for a JPEG read with size-detection kind 1, 4 or 8,
+// clears the reported size (unless a 1-bit output with kind 4 or 6) and
+// writes the lines of the current image into the stream's frame header. 0.
+WORD OutputStep(const ImageSlotParam& slot, CImageReader& reader, const ImageSlotParamEx& ext);

@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -20,7 +21,9 @@
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 #include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
+#include "vazazu/scanctl/transfer/ImageBuffer.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
+#include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
@@ -110,21 +113,21 @@ void EnqueueOrFree(CAsyncReadCache& c, PageRecord* page, bool direct) {
 // image was copied, 265 when a block could not be taken.
 WORD CopyReaderImage(const CAsyncReadCache& c, CImageReader& reader, DWORD total, DWORD* copied, BYTE* destination) {
     *copied = 0;
-    const DWORD imageBytes = reader.BytesRead;
+    const DWORD imageBytes = reader.ImageBytes;
     WORD result = 0;
     while (result == 0) {
         if (*copied >= total) {
             result = 8;
             break;
         }
-        if (reader.EndFlag) {
+        if (reader.EndReached) {
             result = 8;
             break;
         }
         DWORD step = std::min(c.ReadBlockSize, total - *copied);
         if (reader.ReadPosition + step >= imageBytes) {
             step = imageBytes - reader.ReadPosition;
-            reader.EndFlag = 1;
+            reader.EndReached = 1;
         }
         if (step != 0 && !reader.ReadMappedImage(destination + *copied, step)) return kNoMemory;
         reader.ReadPosition += step;
@@ -139,39 +142,53 @@ DWORD ReadAheadWorker(void* parameter) {
     ReadRingEntry* entry = FirstRingEntry;
     WORD last = 0;
     bool lastDiscarded11 = false;
+    const bool split = IsSplitImageAvailable(0);
+    bool secondHalf = false;  // the reader's second half of a split page is next
     for (;;) {
-        if (!WaitRing(entry->FilledEvent)) {
-            plat::SetEvent(WorkerEndedEvent);
-            return kNoMemory;
-        }
-        while (entry->Skip && entry->Next) {
-            entry->Skip = 0;
-            plat::SetEvent(entry->FreeEvent);
-            entry = entry->Next;
+        if (!secondHalf) {
             if (!WaitRing(entry->FilledEvent)) {
                 plat::SetEvent(WorkerEndedEvent);
                 return kNoMemory;
             }
-        }
-        if (entry->Next == nullptr) {
-            if (IsRamCacheFrontOption() && lastDiscarded11 && c.PagesRead == 0) {
-                auto* end = NewPageRecord(0, 0);
-                end->status = kEndOfDocuments;
-                EnqueueOrFree(c, end, true);
+            while (entry->Skip && entry->Next) {
+                entry->Skip = 0;
+                plat::SetEvent(entry->FreeEvent);
+                entry = entry->Next;
+                if (!WaitRing(entry->FilledEvent)) {
+                    plat::SetEvent(WorkerEndedEvent);
+                    return kNoMemory;
+                }
             }
-            return last;
+            if (entry->Next == nullptr) {
+                if (IsRamCacheFrontOption() && lastDiscarded11 && c.PagesRead == 0) {
+                    auto* end = NewPageRecord(0, 0);
+                    end->status = kEndOfDocuments;
+                    EnqueueOrFree(c, end, true);
+                }
+                return last;
+            }
         }
         CImageReader& reader = *entry->Reader;
-        PageRecord* page = entry->Page;
-        entry->Page = nullptr;
-        // The image is delivered as read: the page conversion is not built
-        // for this path, so nothing is converted in between.
-        WORD result = 8;
-        DWORD copied = 0;
-        if (AllocPageBuffer(reader.BytesRead, page, 0) != 0) {
-            result = kNoMemory;
+        PageRecord* page = nullptr;
+        if (secondHalf) {
+            page = entry->SecondPage;
+            entry->SecondPage = nullptr;
+            reader.EndReached = 0;
+            reader.ReadPosition = 0;
+            reader.ReportedWidth = reader.ReportedLength = 0;
         } else {
-            result = CopyReaderImage(c, reader, reader.BytesRead, &copied, page->imageBuffer);
+            page = entry->Page;
+            entry->Page = nullptr;
+        }
+        SplitHalfPending = secondHalf ? 1 : 0;
+        WORD result = ConvertReaderImage(reader, WorkingParam, WorkingParamEx);
+        DWORD copied = 0;
+        if (result == 0) {
+            if (AllocPageBuffer(reader.ImageBytes, page, 0) != 0) {
+                result = kNoMemory;
+            } else {
+                result = CopyReaderImage(c, reader, reader.ImageBytes, &copied, page->imageBuffer);
+            }
         }
         if (!reader.Discard) {
             ++c.PagesRead;
@@ -181,8 +198,8 @@ DWORD ReadAheadWorker(void* parameter) {
         }
         page->bufferSize = copied;
         page->status = result;
-        page->width = reader.DetectedWidth > 0 ? reader.DetectedWidth : static_cast<LONG>(c.PixelsPerLine);
-        page->length = reader.DetectedLength > 0 ? reader.DetectedLength : static_cast<LONG>(c.Lines);
+        page->width = reader.ResultWidth > 0 ? reader.ResultWidth : static_cast<LONG>(c.PixelsPerLine);
+        page->length = reader.ResultLength > 0 ? reader.ResultLength : static_cast<LONG>(c.Lines);
         page->detectedWidth = reader.DetectedWidth;
         page->detectedLength = reader.DetectedLength;
         page->markWord = reader.MarkWord;
@@ -199,6 +216,13 @@ DWORD ReadAheadWorker(void* parameter) {
             plat::SetEvent(entry->FreeEvent);
             return failed ? result : 0;
         }
+        // With a split page the worker stays on the reader for its second half.
+        if (split && !secondHalf && !failed && entry->SecondPage != nullptr) {
+            secondHalf = true;
+            continue;
+        }
+        secondHalf = false;
+        SplitHalfPending = 0;
         plat::SetEvent(entry->FreeEvent);
         if (failed) {
             plat::SetEvent(WorkerEndedEvent);
@@ -214,6 +238,50 @@ WORD EndOfPage(int last) {
     PendingState = -1;
     if (ScanState().PendingBackSide) FirstPageDone = 0;
     return EndDeviceScan(last, 1);
+}
+
+// The device steps of a sheet whose images the double-feed window shows.
+struct SheetStepContext {
+    CAsyncReadCache* cache;
+    LONG remaining;
+};
+
+WORD ReadOneSheetImage(void* context, CImageReader& reader, int back) {
+    auto& k = *static_cast<SheetStepContext*>(context);
+    if (back) {
+        // The front's session ends; the back image has a start of its own.
+        const WORD e = EndOfPage(0);
+        if (e != 0 && e != 8) return e;
+        const WORD s = StartDeviceScan(2, 0, 1, 0, k.remaining);
+        if (s != 0 && s != 8) return s;
+    }
+    WORD r = reader.ReadImageFromDevice();
+    // A multifeed that ends the read counts as read: the check decides.
+    if (r == 10 || r == 15 || r == 17) {
+        SheetReadMultifeed = r == 10;
+        r = 0;
+    }
+    return r == 8 ? 0 : r;
+}
+
+WORD CheckSheetDoubleFeed(void* context, CImageReader& reader, CIplFunc* front, CIplFunc* back) {
+    auto& k = *static_cast<SheetStepContext*>(context);
+    std::unique_ptr<MappedView> views[2];
+    auto describe = [&views](CIplFunc* image, int n, SheetImageBuffer& b) {
+        const DWORD bytes = static_cast<DWORD>(std::max(image->Header.imageSize, 0));
+        views[n] = std::make_unique<MappedView>(*image, 0, bytes);
+        b.data = *views[n] ? views[n]->Data() : nullptr;
+        b.bytes = bytes;
+        b.width = image->Header.width;
+        b.length = image->Header.height;
+        b.bitsPerPixel = static_cast<WORD>(CurrentImageInfo().BitsPerPixel);
+    };
+    SheetImageBuffer f, b;
+    if (front) describe(front, 0, f);
+    if (back) describe(back, 1, b);
+    const int kind = GetTransferMechanism() == TWSX_MEMORY && !IsAdfMemoryXferReady() ? 1 : 0;
+    return CheckDoubleFeed(back ? &b : nullptr, &reader, k.cache->DeviceHandle, front ? &f : nullptr,
+                           k.cache->ReadCompression, kind);
 }
 
 WORD ReadAheadMain(CAsyncReadCache& c) {
@@ -296,6 +364,11 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             page = nullptr;
         }
         entry.Page = page;
+        if (page != nullptr && split) {
+            // The second half of a split page gets a record of its own.
+            entry.SecondPage = new (std::nothrow) PageRecord{};
+            if (entry.SecondPage == nullptr) page = nullptr;
+        }
         if (page == nullptr || IsSet(WorkerEndedEvent)) {
             end = kNoMemory;
             break;
@@ -304,11 +377,17 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             PrepareReadInfo(1);
             TransferPhase = 3;
         }
+        // The back image of a sheet whose images were read together is
+        // delivered from the pending buffer: no sheet start, no device read.
+        const bool window = GetFeedAlertMode(w) != 0;
+        const bool pendingBack = window && SheetPending != 0;
         const int next = (i == 0 || retryPass) ? 0 : 1;
-        WORD r = StartDeviceScan(2, 0, next, 0, remaining());
+        WORD r = pendingBack ? 0 : StartDeviceScan(2, 0, next, 0, remaining());
         if (r == kNoSheetYet) {
             FreePageRecord(entry.Page);
             entry.Page = nullptr;
+            FreePageRecord(entry.SecondPage);
+            entry.SecondPage = nullptr;
             EndOfPage(1);
             repeatPass(entry);
             continue;
@@ -319,41 +398,17 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             break;
         }
         // The image.
-        reader.ClearPage();
-        const bool window = GetFeedAlertMode(w) != 0;
-        r = reader.ReadImageFromDevice();
-        if (window && (r == 10 || r == 15 || r == 17)) {
-            SheetReadMultifeed = r == 10;
-            r = 0;
-        }
-        if (r == 8) r = 0;
-        if (r == 0 && window && w.DoubleFeed != 0 && (!duplexFlow || (i % 2) == 1)) {
-            // The sheet's images: with a duplex sheet the previous reader
-            // holds its front; a back-only scan has no front image.
-            auto describe = [](const CImageReader& rd) {
-                SheetImageBuffer b;
-                b.data = rd.PageData();
-                b.bytes = rd.BytesRead;
-                b.width = rd.DetectedWidth;
-                b.length = rd.DetectedLength;
-                b.bitsPerPixel = static_cast<WORD>(CurrentImageInfo().BitsPerPixel);
-                return b;
-            };
-            SheetImageBuffer current = describe(reader);
-            SheetImageBuffer previous;
-            SheetImageBuffer* front = &current;
-            SheetImageBuffer* back = nullptr;
-            if (duplexFlow) {
-                previous = describe(*ring[(i + ringSize - 1) % ringSize].Reader);
-                front = &previous;
-                back = &current;
-            } else if (w.BackSide != 0) {
-                front = nullptr;
-                back = &current;
-            }
-            r = CheckDoubleFeed(back, &reader, c.DeviceHandle, front, c.ReadCompression, 0);
+        if (window) {
+            SheetStepContext context{&c, remaining()};
+            SheetReadSteps steps;
+            steps.readImage = &ReadOneSheetImage;
+            steps.checkDoubleFeed = &CheckSheetDoubleFeed;
+            steps.context = &context;
+            r = ReadSheetImages(reader, steps, duplexFlow, !duplexFlow && w.BackSide != 0, w.DoubleFeed != 0);
             if (r == kEndOfDocuments) r = 0;
         } else {
+            r = reader.ReadImageFromDevice();
+            if (r == 8) r = 0;
             SheetReadMultifeed = 0;
         }
         if (r == 271 || r == 342 || r == 10 || r == 319) {
@@ -364,6 +419,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             const int answer = ErrorReportMemory().lastAnswer;
             FreePageRecord(entry.Page);
             entry.Page = nullptr;
+            FreePageRecord(entry.SecondPage);
+            entry.SecondPage = nullptr;
             if (answer == kAnswerRetry) {
                 EndOfPage(1);
                 if (PageNumber > 1) --PageNumber;
@@ -390,7 +447,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             lastFlag = 1;
             endsHere = true;
         }
-        const WORD e = EndOfPage(lastFlag);
+        const WORD e = pendingBack ? 0 : EndOfPage(lastFlag);
         if (endsHere) {
             c.PageLimit = 0;
             ScanState().PendingBackSide = 0;
@@ -399,6 +456,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         if (e == kNoSheetYet) {
             FreePageRecord(entry.Page);
             entry.Page = nullptr;
+            FreePageRecord(entry.SecondPage);
+            entry.SecondPage = nullptr;
             EndOfPage(1);
             if (PageNumber > 1) --PageNumber;
             repeatPass(entry);
@@ -414,6 +473,11 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         page->backSide = (IsCarrierSheetMode1(w) || IsCarrierSheetMode2()) ? 0 : (w.DoubleSide == 1 ? (backImage ? 1 : 0) : (w.BackSide ? 1 : 0));
         page->pageNumber = PageNumber;
         page->frameNumber = FrameNumber;
+        if (entry.SecondPage != nullptr) {
+            entry.SecondPage->backSide = page->backSide;
+            entry.SecondPage->pageNumber = PageNumber;
+            entry.SecondPage->frameNumber = FrameNumber + 1;
+        }
         if (SheetMarkCount == 1) {
             reader.MarkWord = 1;
             reader.MarkValue = SheetMarkValue;
@@ -428,7 +492,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     }
 
     if (worker) {
-        if (i > 0 && duplexFlow && (i % 2) == 1) {
+        if (i > 0 && duplexFlow && (i % 2) == 1 && SheetPending == 0) {
             StartDeviceScan(2, 1, 1, 0, remaining());
             EndOfPage(1);
         }
@@ -468,6 +532,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         }
     }
 
+    // The side buffers of two-image sheets go before the readers that share them.
+    ReleaseSideBuffers();
     for (size_t k = ringSize; k-- > 0;) {
         ReadRingEntry& e = ring[k];
         if (e.FilledEvent) plat::CloseHandle(e.FilledEvent);
