@@ -3,6 +3,7 @@
 // stores and carrier-sheet sets A and B, and through the one-field setters
 // in the multi-image slots where the mode says so.
 #include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/params/PaperSizes.h"
 
 #include "vazazu/scanctl/params/ColorProfiles.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
@@ -292,12 +293,15 @@ void ApplyCarrierSheetMode2() {
     r.All(&ImageSlotParam::RegionLeft, DWORD{0});
     r.All(&ImageSlotParam::RegionTop, DWORD{0});
     // The largest area of the model, from the scan-window code's table.
-    const CarrierPaperTable& paper = CarrierSheetPaperTable();
-    DWORD maxWidth = 0, maxLength = 0;
-    if (paper.maximumArea != nullptr && paper.maximumArea(MaximumAreaRow(), &maxWidth, &maxLength)) {
-        for (auto f : {&ImageSlotParam::RegionWidth, &ImageSlotParam::CustomWidth}) r.All(f, maxWidth * 10);
-        for (auto f : {&ImageSlotParam::RegionLength, &ImageSlotParam::CustomLength}) r.All(f, maxLength * 10);
-        if (paper.setCustomEntry != nullptr) paper.setCustomEntry(maxWidth * 10, maxLength * 10);
+    const MaxSizeRow& area = MaxSizeOfType(MaximumAreaRow());
+    const DWORD maxWidth = area.width * 10, maxLength = area.length * 10;
+    for (auto f : {&ImageSlotParam::RegionWidth, &ImageSlotParam::CustomWidth}) r.All(f, maxWidth);
+    for (auto f : {&ImageSlotParam::RegionLength, &ImageSlotParam::CustomLength}) r.All(f, maxLength);
+    // The custom paper entry takes the same size and becomes current.
+    if (PaperSizeEntry* custom = FindPaperSizeEntry(0)) {
+        custom->Width = maxWidth;
+        custom->Length = maxLength;
+        CurrentPaperEntry = *custom;
     }
     r.All(&ImageSlotParam::DropOutColor, W(6));
     r.All(&ImageSlotParam::HardwareCache, W(0));
