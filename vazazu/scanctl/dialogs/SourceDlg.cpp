@@ -6,6 +6,8 @@
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/SourceDlgHandlers.h"
+#include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/MultiImageSlotSetters.h"
@@ -27,9 +29,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -42,6 +46,33 @@ struct ModeRow {
 };
 constexpr ModeRow kModes[] = {{0, "Black and White"}, {1, "Halftone"}, {2, "Grayscale"}, {3, "Automatic Separation"},
                               {5, "24-bit Color"},   {6, "256 Colors"}, {7, "8 Colors"},  {8, "Grayscale (4 bit)"}};
+
+// The scan types of combo 153, in code order.
+constexpr const char* kScanTypes[] = {"ADF (Front Side)",    "ADF (Duplex)",        "Flat Bed",
+                                      "Long page (Front Side)", "Long page (Duplex)", "ADF (Back Side)",
+                                      "ADF (Virtual Duplex)", "Double-page spread",  "Front-Back combined",
+                                      "Clipping (Front)",     "Clipping (Duplex)"};
+constexpr const char* kHalftones[] = {"Dither pattern 0", "Dither pattern 1", "Dither pattern 2", "Error diffusion",
+                                      "Download pattern"};
+constexpr WORD kListedResolutions[] = {100, 150, 200, 240, 300, 400, 600, 1200};
+constexpr const char* kPredefineKinds[] = {"Super fine", "Fine", "Normal"};
+
+// The scan-type code that the working record's feeder words stand for.
+WORD ScanTypeOfRecord(const ImageSlotParam& w) {
+    if (w.PaperSupply != 0) return 2;
+    switch (w.CombineMode) {
+    case 1: return 7;
+    case 2: return 8;
+    case 3: return w.DoubleSide ? 10 : 9;
+    default: break;
+    }
+    if (w.LongPage != 0) return w.DoubleSide ? 4 : 3;
+    if (w.BackSide != 0) return 5;
+    if (w.VirtualDuplex != 0) return 6;
+    return w.DoubleSide ? 1 : 0;
+}
+
+void SelectByData(QComboBox* combo, unsigned value) { combo->setCurrentIndex(combo->findData(value)); }
 
 const char* UnitName(WORD unit) { return unit == TWUN_CENTIMETERS ? "cm" : unit == TWUN_PIXELS ? "pixels" : "inches"; }
 
@@ -61,17 +92,48 @@ public:
             grid->addWidget(l, row, 0);
             grid->addWidget(w, row++, 1);
         };
+        scanType = new QComboBox(this);
+        scanType->setObjectName(Name(kCtlScanType));
+        for (WORD i = 0; i < std::size(kScanTypes); ++i) scanType->addItem(QString::fromUtf8(kScanTypes[i]), i);
+        add("Scan &Type:", scanType);
         mode = new QComboBox(this);
         mode->setObjectName(Name(kCtlImageMode));
         for (const ModeRow& m : kModes) mode->addItem(QString::fromUtf8(m.text), m.composition);
-        add("Image &Mode:", mode);
-        resolution = new QSpinBox(this);
+        add("&Image Mode:", mode);
+        halftone = new QComboBox(this);
+        halftone->setObjectName(Name(kCtlHalftone));
+        for (WORD i = 0; i < std::size(kHalftones); ++i) halftone->addItem(QString::fromUtf8(kHalftones[i]), i);
+        add("&Halftone:", halftone);
+        resolution = new QComboBox(this);
         resolution->setObjectName(Name(kCtlResolution));
-        resolution->setRange(50, 1200);
         add("&Resolution:", resolution);
+        customResolution = new QLineEdit(this);
+        customResolution->setObjectName(Name(kCtlCustomResolution));
+        customScroll = new QScrollBar(Qt::Vertical, this);
+        customScroll->setObjectName(Name(kCtlCustomScroll));
+        add("dpi", customResolution);
+        grid->addWidget(customScroll, row - 1, 2);
+        predefine = new QCheckBox(QStringLiteral("Predefi&ne"), this);
+        predefine->setObjectName(Name(kCtlPredefine));
+        grid->addWidget(predefine, row++, 1);
+        predefineKind = new QComboBox(this);
+        predefineKind->setObjectName(Name(kCtlPredefineKind));
+        for (WORD i = 0; i < std::size(kPredefineKinds); ++i)
+            predefineKind->addItem(QString::fromUtf8(kPredefineKinds[i]), i);
+        predefineKind->setVisible(false);
+        grid->addWidget(predefineKind, row++, 1);
         paper = new QComboBox(this);
         paper->setObjectName(Name(kCtlPaperCombo));
         add("Paper Si&ze:", paper, kCtlPaperLabel);
+        customPaper = new QPushButton(QStringLiteral("..."), this);
+        customPaper->setObjectName(Name(kCtlCustomPaper));
+        grid->addWidget(customPaper, row - 1, 2);
+        individual = new QCheckBox(QStringLiteral("Individ&ual Setting"), this);
+        individual->setObjectName(Name(kCtlIndividual));
+        grid->addWidget(individual, row++, 1);
+        multiImage = new QCheckBox(QStringLiteral("Enable &Multi Image"), this);
+        multiImage->setObjectName(Name(kCtlMultiImage));
+        grid->addWidget(multiImage, row++, 1);
         duplex = new QCheckBox(QStringLiteral("&Duplex"), this);
         duplex->setObjectName(Name(kCtlDuplex));
         grid->addWidget(duplex, row++, 1);
@@ -120,8 +182,85 @@ public:
         QObject::connect(scan, &QPushButton::clicked, this, [this] { OnScan(); });
         QObject::connect(close, &QPushButton::clicked, this, [this] { OnClose(); });
         QObject::connect(mode, &QComboBox::currentIndexChanged, this, [this] {
-            if (!refreshing) CSourceDlg::Instance().OnImageModeChange();
+            if (refreshing) return;
+            CSourceDlg::Instance().OnImageModeChange();
+            Run(nullptr);
         });
+        // The choice handlers: the controls are read back, the handler checks
+        // and applies the choice (or puts the previous one back) and the
+        // controls show the outcome.
+        auto wire = [this](QComboBox* combo, int (*handler)(const SourceDlgChoices&)) {
+            QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this, handler] {
+                if (!refreshing) Run(handler);
+            });
+        };
+        wire(resolution, OnResolutionChange);
+        wire(predefineKind, OnComboChange165);
+        wire(paper, OnPaperSizeChange);
+        wire(scanType, OnScanTypeChange);
+        wire(halftone, OnHalftoneChange);
+        QObject::connect(customResolution, &QLineEdit::editingFinished, this, [this] {
+            if (!refreshing && DialogChoices().resolution == 0) Run(OnResolutionChange);
+        });
+        QObject::connect(predefine, &QCheckBox::toggled, this, [this](bool on) { predefineKind->setVisible(on); });
+    }
+
+    // Reads the controls into the dialog's values (UpdateData TRUE).
+    void ReadControls() {
+        SourceDlgChoices& d = DialogChoices();
+        auto data = [](QComboBox* c, WORD fallback) {
+            const QVariant v = c->currentData();
+            return v.isValid() ? static_cast<WORD>(v.toUInt()) : fallback;
+        };
+        d.resolution = data(resolution, d.resolution);
+        bool ok = false;
+        const unsigned custom = customResolution->text().toUInt(&ok);
+        if (ok && custom > 0 && custom <= 0xFFFF) d.customResolution = static_cast<WORD>(custom);
+        d.predefinedKind = data(predefineKind, d.predefinedKind);
+        d.imageMode = data(mode, d.imageMode);
+        d.scanType = data(scanType, d.scanType);
+        d.halftone = data(halftone, d.halftone);
+        d.paperCode = data(paper, d.paperCode);
+        d.individualSetting = individual->isChecked();
+        d.multiImage = multiImage->isChecked();
+    }
+    // Writes the dialog's values into the controls (UpdateData FALSE).
+    void WriteControls() {
+        const bool was = refreshing;
+        refreshing = true;
+        const SourceDlgChoices& d = DialogChoices();
+        if (resolution->findData(d.resolution) < 0 && d.resolution != 0)
+            resolution->addItem(QString::number(d.resolution), d.resolution);
+        SelectByData(resolution, d.resolution);
+        customResolution->setText(QString::number(d.customResolution));
+        customResolution->setMaxLength(d.customEditLimit);
+        customResolution->setEnabled(d.customControlsEnabled);
+        customScroll->setEnabled(d.customControlsEnabled && (d.upArrowEnabled || d.downArrowEnabled));
+        SelectByData(predefineKind, d.predefinedKind);
+        SelectByData(mode, d.imageMode);
+        SelectByData(scanType, d.scanType);
+        SelectByData(halftone, d.halftone);
+        SelectByData(paper, d.paperCode);
+        individual->setChecked(d.individualSetting);
+        multiImage->setChecked(d.multiImage);
+        shown = d;
+        refreshing = was;
+    }
+    // One choice: read back, check and apply against the values shown
+    // before, show the outcome.
+    void Run(int (*handler)(const SourceDlgChoices&)) {
+        ReadControls();
+        if (handler) handler(shown);
+        WriteControls();
+    }
+    // The resolution list of the model: the listed resolutions within its
+    // range and the custom entry.
+    void FillResolutionCombo() {
+        resolution->clear();
+        const WORD low = model::Row().MinResolution, high = model::Row().MaxResolution;
+        for (WORD r : kListedResolutions)
+            if ((low == 0 || r >= low) && (high == 0 || r <= high)) resolution->addItem(QString::number(r), r);
+        resolution->addItem(QStringLiteral("Custom"), 0);
     }
 
     void OnScan() {
@@ -136,8 +275,18 @@ public:
     }
 
     QComboBox* mode = nullptr;
-    QSpinBox* resolution = nullptr;
+    QComboBox* scanType = nullptr;
+    QComboBox* halftone = nullptr;
+    QComboBox* resolution = nullptr;
+    QLineEdit* customResolution = nullptr;
+    QScrollBar* customScroll = nullptr;
+    QCheckBox* predefine = nullptr;
+    QComboBox* predefineKind = nullptr;
     QComboBox* paper = nullptr;
+    QPushButton* customPaper = nullptr;
+    QCheckBox* individual = nullptr;
+    QCheckBox* multiImage = nullptr;
+    SourceDlgChoices shown;  // the values the controls show
     QCheckBox* duplex = nullptr;
     QSpinBox* brightness = nullptr;
     QSpinBox* contrast = nullptr;
@@ -191,8 +340,19 @@ void CSourceDlg::RefreshAfterChange(int, int) {
     d.refreshing = true;
     const ImageSlotParam& w = WorkingParam;
     d.mode->setCurrentIndex(d.mode->findData(w.ImageComposition));
-    d.resolution->setValue(w.XResolution);
+    d.FillResolutionCombo();
     FillPaperSizeCombo();
+    SourceDlgChoices& c = DialogChoices();
+    c.resolution = w.CustomResoEnable ? 0 : w.XResolution;
+    c.customResolution = w.XResolution;
+    c.customControlsEnabled = w.CustomResoEnable != 0;
+    c.predefinedKind = w.PredefineReso <= 2 ? w.PredefineReso : 0;
+    c.imageMode = w.ImageComposition;
+    c.scanType = ScanTypeOfRecord(w);
+    c.halftone = w.HalfTone;
+    c.paperCode = w.PaperSize;
+    d.predefine->setChecked(false);
+    d.WriteControls();
     d.duplex->setChecked(w.DoubleSide != 0);
     d.brightness->setValue(static_cast<int>(w.Brightness) - 128);
     d.contrast->setValue(static_cast<int>(w.Contrast) - 128);
@@ -219,7 +379,7 @@ void CSourceDlg::ApplyControlsToSlots(WORD selector) {
     CSourceDlgImpl& d = *impl_;
     auto apply = [&](ImageSlotParam& r) {
         r.ImageComposition = static_cast<WORD>(d.mode->currentData().toUInt());
-        r.XResolution = static_cast<WORD>(d.resolution->value());
+        r.XResolution = DialogChoices().customResolution;
         r.Brightness = static_cast<WORD>(d.brightness->value() + 128);
         r.Contrast = static_cast<WORD>(d.contrast->value() + 128);
         r.Threshold = static_cast<WORD>(d.threshold->value());

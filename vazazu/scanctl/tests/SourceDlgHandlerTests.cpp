@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <cstdlib>
 #include <memory>
@@ -45,8 +47,10 @@ protected:
         WorkingParamEx = {};
         FrontSideStore = {};
         BackSideStore = {};
-        DialogChoices() = SourceDlgChoices{};
         ASSERT_TRUE(CSourceDlg::Instance().Create());
+        // The dialog's values as the handlers start from them (the dialog
+        // shows the records when it is made).
+        DialogChoices() = SourceDlgChoices{};
     }
     void TearDown() override {
         CurrentModelRecord = savedRecord_;
@@ -180,6 +184,68 @@ TEST_F(DialogHandlers, HalftoneAndImageMode) {
     EXPECT_EQ(OnImageModeChange(), 0);
     EXPECT_EQ(+WorkingParam.ImageComposition, 0);
     EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+}
+
+// The controls of the dialog run the handlers: a choice in a combo reaches
+// the slot records; a refused one shows its message and the combo shows the
+// previous choice again.
+TEST_F(DialogHandlers, ControlsOfTheDialogRunTheHandlers) {
+    WorkingParam.XResolution = WorkingParam.YResolution = 300;
+    WorkingParam.PaperSize = 3;
+    CSourceDlg::Instance().RefreshAfterChange(1, 0);
+    auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
+    ASSERT_NE(window, nullptr);
+    auto* resolution = window->findChild<QComboBox*>(QStringLiteral("ctl161"));
+    auto* mode = window->findChild<QComboBox*>(QStringLiteral("ctl166"));
+    auto* scanType = window->findChild<QComboBox*>(QStringLiteral("ctl153"));
+    auto* paper = window->findChild<QComboBox*>(QStringLiteral("ctl169"));
+    auto* custom = window->findChild<QLineEdit*>(QStringLiteral("ctl162"));
+    ASSERT_TRUE(resolution && mode && scanType && paper && custom);
+    EXPECT_EQ(resolution->currentData().toUInt(), 300u);
+
+    // A listed resolution is applied to the sides.
+    resolution->setCurrentIndex(resolution->findData(600));
+    EXPECT_EQ(+WorkingParam.XResolution, 600);
+    EXPECT_EQ(+FrontSideStore.param.YResolution, 600);
+    EXPECT_FALSE(custom->isEnabled());
+
+    // Grey with a custom resolution is refused on this model.
+    CurrentModelRecord.ResolutionRangeFlags = 0x01;
+    mode->setCurrentIndex(mode->findData(2));
+    resolution->setCurrentIndex(resolution->findData(0));
+    EXPECT_TRUE(Shown("Cannot specify Grayscale with Custom resolution."));
+    EXPECT_EQ(resolution->currentData().toUInt(), 600u);
+    EXPECT_EQ(+WorkingParam.CustomResoEnable, 0);
+    EXPECT_EQ(+WorkingParam.XResolution, 600);
+
+    // A custom resolution in black and white: the edit is enabled and its
+    // value (lowered to 600 above 600) is applied.
+    plat::ClearShownMessageBoxes();
+    mode->setCurrentIndex(mode->findData(0));
+    custom->setText(QStringLiteral("750"));
+    resolution->setCurrentIndex(resolution->findData(0));
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+    EXPECT_TRUE(custom->isEnabled());
+    EXPECT_EQ(custom->text(), QStringLiteral("600"));
+    EXPECT_EQ(+WorkingParam.CustomResoEnable, 1);
+
+    // The flatbed scan type; then a long page in grey, refused.
+    scanType->setCurrentIndex(scanType->findData(2));
+    EXPECT_EQ(+WorkingParam.PaperSupply, 1);
+    CurrentModelRecord.BufferSizeValue = 0x20;
+    mode->setCurrentIndex(mode->findData(2));
+    plat::ClearShownMessageBoxes();
+    scanType->setCurrentIndex(scanType->findData(3));
+    EXPECT_FALSE(plat::ShownMessageBoxes().empty());
+    EXPECT_EQ(scanType->currentData().toUInt(), 2u);
+    EXPECT_EQ(+WorkingParam.LongPage, 0);
+
+    // A paper size sets the scanning area to the whole paper.
+    const int a5 = paper->findData(5);
+    ASSERT_GE(a5, 0);
+    paper->setCurrentIndex(a5);
+    EXPECT_EQ(+WorkingParam.PaperSize, 5);
+    EXPECT_EQ(+WorkingParam.RegionWidth, +FindPaperSizeEntry(5)->Width);
 }
 
 }  // namespace
