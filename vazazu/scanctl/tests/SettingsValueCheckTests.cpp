@@ -216,4 +216,61 @@ TEST_F(Import, TruncatedFileReadsOnlyWhatIsThere) {
     EXPECT_EQ(+FrontSideStore.param.Brightness, 2);
 }
 
+// The further keys of a slot: kept inside their range, else the committed
+// value, or 0 where the import stores 0; flags stored as 0 or 1.
+TEST_F(Import, SlotAndExtensionKeysTable) {
+    SavedFrontSide.param.JobSeparation = 3;
+    SavedFrontSide.param.CheckOverSkew = 1;
+    SavedFrontSide.ex.AutoMode = 1;
+    SavedFrontSide.ex.FilterOn = 1;
+    Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n",
+          "JobSeparation=9\nOverUnderCrop=5\nHardwareCache=7\nDropOutColor=4\nCacheSize=64\nPreScan=3\n"
+          "ExecMondrelS=2\nAutoMode=2\nFilterOn=5\nFilterSize4x4=1\nGammaRed=18\nLongPage=1\n");
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    const ImageSlotPair& f = FrontSideStore;
+    struct Case {
+        const char* what;
+        DWORD got, want;
+    } cases[] = {
+        {"JobSeparation above 4: committed", f.param.JobSeparation, 3},
+        {"OverUnderCrop above 2: 0", f.param.OverUnderCrop, 0},
+        {"HardwareCache above 2: 0", f.param.HardwareCache, 0},
+        {"DropOutColor: any value", f.param.DropOutColor, 4},
+        {"CacheSize: any value", f.param.CacheSize, 64},
+        {"PreScan non-zero: 1", f.param.PreScan, 1},
+        {"ExecMondrelS other than 1: 0", f.param.ExecMondrelS, 0},
+        {"CheckOverSkew absent: committed", f.param.CheckOverSkew, 1},
+        {"LongPage 0..1", f.param.LongPage, 1},
+        {"AutoMode 0..2", f.ex.AutoMode, 2},
+        {"FilterOn above 1: committed", f.ex.FilterOn, 1},
+        {"FilterSize4x4 the one set", f.ex.FilterSize4x4, 1},
+        {"FilterSize2x2 cleared", f.ex.FilterSize2x2, 0},
+        {"GammaRed: any value", f.ex.GammaRed, 18},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+// On a model with multi-image output the four multi-image slots are read
+// from their own sections; a bad value falls back to the slot's committed
+// settings.
+TEST_F(Import, MultiImageSlotsFromTheirSections) {
+    CurrentModelRecord.MultiImageFlags = 0x1;
+    for (int i = 0; i < 4; ++i) {
+        SavedSlot[i] = {};
+        SavedSlot[i].Brightness = static_cast<WORD>(10 + i);
+        MultiImageParam.Slot[i] = SavedSlot[i];
+    }
+    {
+        std::ofstream f(path);
+        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=KV-S1000 #2\n"
+             "[KV-S1000 #2]\nBrightness=50\n[KV-S1000_Sur1]\nBrightness=60\n[KV-S1000_Bks2]\nBrightness=999\n";
+    }
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(+FrontSideStore.param.Brightness, 50);
+    EXPECT_EQ(+MultiImageParam.Slot[0].Brightness, 60);
+    EXPECT_EQ(+MultiImageParam.Slot[1].Brightness, 11);  // no section: absent, committed
+    EXPECT_EQ(+MultiImageParam.Slot[3].Brightness, 13);  // out of range: committed
+    CurrentModelRecord.MultiImageFlags = 0;
+}
+
 }  // namespace
