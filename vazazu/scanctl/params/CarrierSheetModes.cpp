@@ -4,6 +4,8 @@
 // in the multi-image slots where the mode says so.
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/core/PendingParts.h"
 
 #include "vazazu/scanctl/params/ColorProfiles.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
@@ -168,10 +170,20 @@ void ApplyProfileCompression(FiveRecords& r, const ColorProfile& profile, bool m
     if (multiImage) SetMultiImageExtCompressAtXfer(W(profile.CompressAtXfer));
 }
 
-// After the record fields: the endorser switch is cleared in every copy.
+// After the record fields: the endorser switch is cleared in every copy and
+// in the two endorser records of the custom DATs (their Enable word).
 void ClearEndorsing() {
     EndorserSettingRecord* e = EndorserSettings();
     for (int i = 0; i < kEndorserSettingCopies; ++i) e[i].EnableEndorse = 0;
+    std::memset(EndorserRecord, 0, sizeof(WORD));
+    std::memset(Endorser32Record, 0, sizeof(WORD));
+}
+
+// Modes 1 and 3: the overscan requests that the scan window reads are off.
+void ClearOverscanWords() {
+    CapabilityModuleValues& caps = CapabilityValues();
+    caps.GlobalOverscan = 0;
+    caps.Overscan = 0;
 }
 
 // Modes 1 and 3: the dialog's change-detection copies follow the stores.
@@ -270,6 +282,7 @@ void ApplyCarrierSheetMode1(ImageSlotParam& working, ImageSlotParamEx& workingEx
     r.AllEx(&ImageSlotParamEx::GammaPattern, W(5)), SetMultiImageExtGammaPattern();
     if (!a) ApplyProfileCompression(r, CarrierSheetProfile, true);
     ClearEndorsing();
+    ClearOverscanWords();
     UpdateDialogCopies(working);
 }
 
@@ -396,6 +409,7 @@ void ApplyCarrierSheetMode3(ImageSlotParam& working, ImageSlotParamEx& workingEx
     r.AllEx(&ImageSlotParamEx::GammaPattern, W(5)), SetMultiImageExtGammaPattern();
     if (!a) ApplyProfileCompression(r, CarrierSheetProfile, false);
     ClearEndorsing();
+    ClearOverscanWords();
     UpdateDialogCopies(working);
 }
 

@@ -30,7 +30,6 @@
 
 WORD TransferMechanism = 0;
 WORD MemoryXferRetry = 0;
-WORD GlobalOverscanSwitch = 0;
 WORD JpegFileOptionBits = 0;
 
 namespace {
@@ -127,18 +126,18 @@ int ApplyModelOverride(DWORD value) {
     if (value == 7 || value == 5) {
         CurrentModelRecord.AutoDetectMask |= 0x80;  // byte 134
         writeAll(6, value == 7 ? 1 : 0);
-        GlobalOverscanSwitch = 1;
+        CapabilityValues().GlobalOverscan = 1;
     } else if (value == 11) {
         if (flag330) {
             writeAll(1, 1);
-            GlobalOverscanSwitch = 1;
+            CapabilityValues().GlobalOverscan = 1;
         }
     } else {
         CurrentModelRecord.AutoDetectMask &= ~DWORD{0x80};
         const WORD border = WorkingParam.BorderDetection;
         if (border == 6 || (border == 1 && flag330 && WorkingParam.DefaultOverScan != 0)) {
             writeAll(0, 0);
-            GlobalOverscanSwitch = 0;
+            CapabilityValues().GlobalOverscan = 0;
         }
     }
     return 0;

@@ -47,8 +47,6 @@ void SetPanelDisableAll(DWORD value);
 // The size-detection override of BorderDetection 3 in the carrier-sheet
 // modes, or the model's special detection kinds.
 bool IsAutoSizeSkewSpecial(const ImageSlotParam& slot);
-// The overscan switch that ApplyModelOverride sets and the scan window reads.
-extern WORD GlobalOverscanSwitch;
 
 // The endorser prints in step with the pages: endorsing and EndorseSync on,
 // no image-output mode and no split image.

@@ -1,6 +1,8 @@
 // The carrier-sheet modes: the records before and after each mode switch,
 // the exchange of the two settings copies and the joined-image helpers.
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/params/ColorProfiles.h"
@@ -304,6 +306,37 @@ TEST_F(CarrierSheet, NormalizeSpecialPaperCode) {
     EXPECT_EQ(NormalizeSpecialPaperCode(&a, &b, &c), 1);
     EXPECT_EQ(+a.PaperSize, 5);
     EXPECT_EQ(+b.PaperSize, 19);
+}
+
+// Entering a mode switches the imprinter off outside the slot records too;
+// modes 1 and 3 also drop the overscan requests the scan window reads.
+TEST_F(CarrierSheet, ModesClearImprinterAndOverscanWords) {
+    CurrentModelRecord.CapabilityWord3 = 0x8000 | 0x10000 | 0x100000;  // modes 1, 2 and 3
+    const struct {
+        WORD code;
+        bool overscanCleared;
+    } cases[] = {{7, true}, {8, false}, {9, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ClearRecords();
+        const WORD on = 1;
+        std::memcpy(EndorserRecord, &on, 2);
+        std::memcpy(Endorser32Record, &on, 2);
+        EndorserSettings()[0].EnableEndorse = 1;
+        CapabilityValues().GlobalOverscan = 1;
+        CapabilityValues().Overscan = 4;
+        SetCarrierSheetModeFromCodes(c.code, 0);
+        WORD e = 1, e32 = 1;
+        std::memcpy(&e, EndorserRecord, 2);
+        std::memcpy(&e32, Endorser32Record, 2);
+        EXPECT_EQ(e, 0);
+        EXPECT_EQ(e32, 0);
+        EXPECT_EQ(+EndorserSettings()[0].EnableEndorse, 0);
+        EXPECT_EQ(CapabilityValues().GlobalOverscan == 0, c.overscanCleared);
+        EXPECT_EQ(CapabilityValues().Overscan == 0, c.overscanCleared);
+    }
+    CapabilityValues().GlobalOverscan = 0;
+    CapabilityValues().Overscan = 0;
 }
 
 TEST_F(CarrierSheet, UniteSizeSettingFile) {
