@@ -11,6 +11,8 @@
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/MultiImageSlotSetters.h"
+#include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/ScanWindowSteps.h"
@@ -33,6 +35,7 @@
 #include <QSpinBox>
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -128,6 +131,14 @@ public:
         customPaper = new QPushButton(QStringLiteral("..."), this);
         customPaper->setObjectName(Name(kCtlCustomPaper));
         grid->addWidget(customPaper, row - 1, 2);
+        blackWhite = new QComboBox(this);
+        blackWhite->setObjectName(Name(kCtlBlackWhite));
+        blackWhite->addItem(QStringLiteral("Standard"), 0);
+        blackWhite->addItem(QStringLiteral("Advanced"), 1);
+        add("Bl&ack/White:", blackWhite);
+        advance = new QPushButton(QStringLiteral("Ad&vance..."), this);
+        advance->setObjectName(Name(kCtlAdvance));
+        grid->addWidget(advance, row - 1, 2);
         individual = new QCheckBox(QStringLiteral("Individ&ual Setting"), this);
         individual->setObjectName(Name(kCtlIndividual));
         grid->addWidget(individual, row++, 1);
@@ -286,6 +297,8 @@ public:
     QPushButton* customPaper = nullptr;
     QCheckBox* individual = nullptr;
     QCheckBox* multiImage = nullptr;
+    QComboBox* blackWhite = nullptr;
+    QPushButton* advance = nullptr;
     SourceDlgChoices shown;  // the values the controls show
     QCheckBox* duplex = nullptr;
     QSpinBox* brightness = nullptr;
@@ -507,4 +520,154 @@ bool ChooseSettingsTemplate(WORD number) {
     }
     SetMultiImageSlotsSettingTemplateNumber(number);
     return true;
+}
+
+// ---- The paper and duplex helpers of the carrier-sheet modes ----
+
+namespace {
+
+bool HasFlagA() { return (model::ModelFlags334() & 0x100000) != 0; }
+bool HasMultiImageFlagM() {
+    return (model::ModelFlags326() & 0x2000000) != 0 && (model::MultiImageFlags() & 0x1) != 0;
+}
+
+// The support library limits ICAP_SUPPORTEDSIZES to what the device offers.
+bool SizesLimited() {
+    if (!IsSupportDllBound()) return false;
+    int limited = 0;
+    supportlib::CAP_GetLimitationMode(ICAP_SUPPORTEDSIZES, &limited);
+    return limited != 0;
+}
+bool SizeItemExists(WORD item) {
+    int current = 0;
+    return supportlib::CAP_CheckItemExist(ICAP_SUPPORTEDSIZES, &item, &current) != 0;
+}
+
+// "Individ&ual Setting": the value it shows and whether it may be used.
+void ShowIndividualSetting(CSourceDlgImpl& d, bool value) {
+    const WORD type = static_cast<WORD>(d.scanType->currentData().toUInt());
+    d.individual->setChecked(value);
+    d.individual->setEnabled(value && (type == 1 || type == 4));
+}
+
+}  // namespace
+
+void FillCarrierSheetSizeCombo() {
+    std::vector<WORD> offered;
+    const bool limited = SizesLimited();
+    WORD item = 0;
+    for (const WORD* list = PaperListOfType(model::ScannerType()); list && *list != 0xFFFF; ++list) {
+        WORD code = 0;
+        switch (*list) {
+        case 3: code = 34, item = 1; break;
+        case 13: code = 35, item = 2; break;
+        case 19: code = 36, item = 3; break;
+        default: continue;
+        }
+        if (!limited || SizeItemExists(item)) offered.push_back(code);
+    }
+    // The automatic detection entry is asked with the last item examined.
+    if (HasFlagA() && (!limited || SizeItemExists(item))) offered.push_back(37);
+    if (offered.empty()) offered = {34, 35, 36};
+
+    ImageSlotParam& w = WorkingParam;
+    WORD code = w.PaperSize;
+    if (code == 13) code = 35;
+    else if (code == 19) code = 36;
+    else if (code < 34 || code > 37) code = 34;
+    for (ImageSlotParam* r : {&w, &FrontSideStore.param, &BackSideStore.param, &CarrierSheetSetA.param,
+                              &CarrierSheetSetB.param})
+        r->PaperSize = code;
+
+    auto* impl = static_cast<CSourceDlgImpl*>(CSourceDlg::Instance().Window());
+    if (!impl) return;
+    const bool was = impl->refreshing;
+    impl->refreshing = true;
+    impl->paper->clear();
+    for (WORD c : offered) impl->paper->addItem(QString::fromUtf8(PaperSizeName(c)), c);
+    SelectByData(impl->paper, code);
+    DialogChoices().paperCode = code;
+    impl->refreshing = was;
+}
+
+void CSourceDlg::UpdatePaperSizeControls(int kind) {
+    if (!impl_) return;
+    CSourceDlgImpl& d = *impl_;
+    // Filling the combos here is no choice of the user.
+    const bool was = d.refreshing;
+    d.refreshing = true;
+    struct Restore {
+        CSourceDlgImpl& d;
+        bool was;
+        ~Restore() { d.refreshing = was; }
+    } restore{d, was};
+    if (IsCarrierSheetLabelModel()) kind = 1;
+    auto* label = d.findChild<QLabel*>(Name(kCtlPaperLabel));
+    const bool carrier = kind == 1 || kind == 2;
+    // Strings 823 and 824 of the string table.
+    if (label) label->setText(carrier ? QStringLiteral("Paper Si&ze (Carrier Sheet):") : QStringLiteral("Paper Si&ze:"));
+    if (kind == 0) {
+        FillPaperSizeCombo();
+    } else if (kind == 1) {
+        FillCarrierSheetSizeCombo();
+    }
+    const ImageSlotParam& w = WorkingParam;
+    if (carrier && d.blackWhite->currentData().toUInt() != 1)
+        d.advance->setEnabled((IsCarrierSheetMode1(w) && HasFlagA()) || GetCarrierSheetMode3State() != 0);
+    else
+        d.advance->setEnabled(true);
+    if (model::SideSettingKind() != 0) {
+        const bool value = IsCarrierSheetMode1(w) && (model::ModelFlags334() & 0x80000) == 0 ? true
+                                                                                              : w.SetSameDuplex != 0;
+        ShowIndividualSetting(d, value);
+    }
+    const WORD code = GetImageOutputMode() & kOutputModeCodeMask;
+    if (kind == 0 && code >= 3 && code <= 5 && w.BorderDetection == 3) {
+        for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param, &CarrierSheetSetA.param,
+                                  &CarrierSheetSetB.param})
+            r->BorderDetection = 0;
+        SetMultiImageSlotsBorderDetection(0);
+    }
+}
+
+void CSourceDlg::FillPaperSizeComboAll() {
+    ImageSlotParam& w = WorkingParam;
+    if (impl_) {
+        const bool limited = SizesLimited();
+        const bool was = impl_->refreshing;
+        impl_->refreshing = true;
+        QComboBox* combo = impl_->paper;
+        combo->clear();
+        for (const WORD* list = PaperListOfType(model::ScannerType()); list && *list != 0xFFFF; ++list) {
+            const WORD code = *list;
+            const bool custom = code == kPaperCustom || code == kPaperCustom2 || code == kPaperCustom3;
+            const int twss = PaperSupportedSizeCode(code);
+            if (limited && !custom && twss >= 0 && !SizeItemExists(static_cast<WORD>(twss))) continue;
+            // A custom entry shows its name when it has one (the field may
+            // fill its whole width without an end).
+            QString name;
+            if (code == kPaperCustom) name = QString::fromUtf8(w.CustomName, strnlen(w.CustomName, sizeof w.CustomName));
+            if (code == kPaperCustom2) name = QString::fromUtf8(w.CustomName2, strnlen(w.CustomName2, sizeof w.CustomName2));
+            if (code == kPaperCustom3) name = QString::fromUtf8(w.CustomName3, strnlen(w.CustomName3, sizeof w.CustomName3));
+            combo->addItem(name.isEmpty() ? QString::fromUtf8(PaperSizeName(code)) : name, code);
+        }
+        if (combo->findData(kPaperCustom) < 0) combo->addItem(QString::fromUtf8(PaperSizeName(kPaperCustom)), kPaperCustom);
+        SelectByData(combo, kPaperCustom);
+        impl_->refreshing = was;
+    }
+    w.PaperSize = kPaperCustom;
+    if (const PaperSizeEntry* e = FindPaperSizeEntry(kPaperCustom)) CurrentPaperEntry = *e;
+    DialogChoices().paperCode = kPaperCustom;
+}
+
+void CSourceDlg::UpdateDuplexControls() {
+    FillPaperSizeComboAll();
+    if (!impl_) return;
+    CSourceDlgImpl& d = *impl_;
+    d.advance->setEnabled(d.blackWhite->currentData().toUInt() == 1);
+    if (HasMultiImageFlagM()) d.multiImage->setEnabled(false);
+    if (model::SideSettingKind() != 0)
+        ShowIndividualSetting(d, IsCarrierSheetMode2() || WorkingParam.SetSameDuplex != 0);
+    else
+        ShowIndividualSetting(d, false);
 }

@@ -41,6 +41,8 @@ enum SourceDlgControl : int {
     kCtlLength = 173,
     kCtlUnit = 174,
     kCtlTemplate = 175,
+    kCtlBlackWhite = 176,       // the "Bl&ack/White:" combo
+    kCtlAdvance = 177,          // the "Ad&vance..." button
     kCtlPreviewFrame = 217,
     kCtlPreviewText = 226,
     kCtlScan = 236,
@@ -70,6 +72,17 @@ public:
     // Copies the controls into the records of the selector (0xFFFF: all).
     void ApplyControlsToSlots(WORD selector);
 
+    // The paper label and combo for kind 0 (standard paper), 1 (carrier-sheet
+    // sizes; also taken on the carrier-sheet label model) or 2 (the label
+    // only), and the "Ad&vance..." button and "Individ&ual Setting" box that
+    // go with them.
+    void UpdatePaperSizeControls(int kind);
+    // The model's whole paper list in the paper combo, the custom size chosen.
+    void FillPaperSizeComboAll();
+    // The paper, "Ad&vance...", "Enable &Multi Image" and "Individ&ual
+    // Setting" controls of the front-back combined scan.
+    void UpdateDuplexControls();
+
 private:
     CSourceDlg() = default;
     CSourceDlgImpl* impl_ = nullptr;
@@ -77,6 +90,11 @@ private:
 
 // Creates the main dialog; non-zero on success.
 int CreateModelessDialog(CSourceDlg& dialog);
+// Fills the paper combo with the carrier-sheet sizes the model offers (34-36
+// and, with automatic carrier-sheet detection, 37) and makes the working
+// paper code one of them in the working record, the side stores and both
+// carrier-sheet sets.
+void FillCarrierSheetSizeCombo();
 // Fills the paper-size combo of the dialog; writes the working custom sizes
 // into the custom paper entries 0, 32 and 33 first.
 void FillPaperSizeCombo();

@@ -294,7 +294,13 @@ int OnScanTypeChange(const SourceDlgChoices& before) {
         supportlib::CAP_SetUpdatingData(CAP_FEEDERENABLED, &feeder);
         supportlib::CAP_SetUpdatingData(CAP_AUTOFEED, &feeder);
     }
-    SetCarrierSheetModeFromCodes(type, previous);
+    const WORD mode = static_cast<WORD>(SetCarrierSheetModeFromCodes(type, previous));
+    // The paper and duplex controls of the new mode; the paper code they
+    // leave is the one the scanning area takes.
+    CSourceDlg& dialog = CSourceDlg::Instance();
+    if (mode == 2) dialog.UpdateDuplexControls();
+    else dialog.UpdatePaperSizeControls(mode == 1 ? 1 : 0);
+    if (mode == 1 || mode == 2) d.paperCode = WorkingParam.PaperSize;
     ApplyPaperSizeToScanArea(0);
     SettingChanged();
     return 0;

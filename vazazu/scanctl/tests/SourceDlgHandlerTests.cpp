@@ -14,11 +14,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QCheckBox>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -246,6 +250,72 @@ TEST_F(DialogHandlers, ControlsOfTheDialogRunTheHandlers) {
     paper->setCurrentIndex(a5);
     EXPECT_EQ(+WorkingParam.PaperSize, 5);
     EXPECT_EQ(+WorkingParam.RegionWidth, +FindPaperSizeEntry(5)->Width);
+}
+
+// The carrier-sheet paper list: 34-36 for A3, B4 and Double Letter of the
+// model's list, 37 with automatic carrier-sheet detection, 34-36 when the
+// list has none of them; the working paper code follows into the stores.
+TEST_F(DialogHandlers, CarrierSheetPaperList) {
+    auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
+    auto* paper = window->findChild<QComboBox*>(QStringLiteral("ctl169"));
+    ASSERT_NE(paper, nullptr);
+    auto codes = [&] {
+        std::vector<unsigned> out;
+        for (int i = 0; i < paper->count(); ++i) out.push_back(paper->itemData(i).toUInt());
+        return out;
+    };
+    CurrentModelRecord.BufferMode = 31;  // no paper list
+    WorkingParam.PaperSize = 13;
+    FillCarrierSheetSizeCombo();
+    EXPECT_EQ(codes(), (std::vector<unsigned>{34, 35, 36}));
+    EXPECT_EQ(+WorkingParam.PaperSize, 35);
+    EXPECT_EQ(+BackSideStore.param.PaperSize, 35);
+    EXPECT_EQ(paper->currentData().toUInt(), 35u);
+
+    CurrentModelRecord.BufferMode = 0;
+    CurrentModelRecord.CapabilityWord3 = 0x100000;  // automatic carrier-sheet detection
+    WorkingParam.PaperSize = 5;
+    FillCarrierSheetSizeCombo();
+    const std::vector<unsigned> list = codes();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.back(), 37u);
+    EXPECT_EQ(+WorkingParam.PaperSize, 34);
+}
+
+TEST_F(DialogHandlers, PaperAndDuplexControlsOfTheModes) {
+    auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
+    auto* label = window->findChild<QLabel*>(QStringLiteral("ctl8629"));
+    auto* advance = window->findChild<QPushButton*>(QStringLiteral("ctl177"));
+    auto* individual = window->findChild<QCheckBox*>(QStringLiteral("ctl193"));
+    auto* multi = window->findChild<QCheckBox*>(QStringLiteral("ctl1298"));
+    auto* paper = window->findChild<QComboBox*>(QStringLiteral("ctl169"));
+    ASSERT_TRUE(label && advance && individual && multi && paper);
+    CurrentModelRecord.SideCount = 1;
+
+    // Carrier-sheet sizes: the carrier-sheet label, no advanced settings
+    // outside mode 1 with automatic detection, the box cleared without
+    // SetSameDuplex.
+    CSourceDlg::Instance().UpdatePaperSizeControls(1);
+    EXPECT_EQ(label->text(), QStringLiteral("Paper Si&ze (Carrier Sheet):"));
+    EXPECT_FALSE(advance->isEnabled());
+    EXPECT_FALSE(individual->isChecked());
+    EXPECT_FALSE(individual->isEnabled());
+    CSourceDlg::Instance().UpdatePaperSizeControls(0);
+    EXPECT_EQ(label->text(), QStringLiteral("Paper Si&ze:"));
+    EXPECT_TRUE(advance->isEnabled());
+
+    // Front-back combined: the custom size chosen, multi-image off on a
+    // multi-image model.
+    CurrentModelRecord.CapabilityWord1 = 0x2000000;
+    CurrentModelRecord.MultiImageFlags = 0x1;
+    WorkingParam.PaperSize = 3;
+    WorkingParam.SetSameDuplex = 1;
+    multi->setEnabled(true);
+    CSourceDlg::Instance().UpdateDuplexControls();
+    EXPECT_EQ(+WorkingParam.PaperSize, 0);
+    EXPECT_EQ(paper->currentData().toUInt(), 0u);
+    EXPECT_FALSE(multi->isEnabled());
+    EXPECT_TRUE(individual->isChecked());
 }
 
 }  // namespace
