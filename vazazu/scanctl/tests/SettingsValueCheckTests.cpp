@@ -1,6 +1,7 @@
 // The settings value check and the custom-data import against the model
 // record: valid values kept, each invalid kind replaced by the default.
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
@@ -99,6 +100,50 @@ TEST_F(ValueCheck, TableOfKeptAndReplacedValues) {
         if (c.out != c.value && c.key != std::string("DoubleSide")) EXPECT_EQ(r.result, Row(c.key).id) << c.key;
         if (c.out == c.value) EXPECT_EQ(r.result, 0) << c.key;
     }
+}
+
+// Rules that follow the model's flags and the software image-processing
+// caller: (key, value, absent, caller) -> the value out and whether it is
+// reported.
+TEST_F(ValueCheck, ModelFlagAndCallerRules) {
+    CurrentModelRecord.ScannerMemoryCapable = 1;
+    CurrentModelRecord.CapabilityWord3 = 0x8000;  // carrier-sheet mode 1
+    CurrentModelRecord.CapabilityWord1 = 0x2000000;  // multi-image output
+    struct Case {
+        const char* what;
+        const char* key;
+        WORD value;
+        int absent;
+        int caller;
+        DWORD flags330;
+        WORD out;
+        bool reported;
+    } cases[] = {
+        {"hardware cache absent", "HardwareCache", 0, 1, 0, 0, 0, false},
+        {"hardware cache absent, option caller", "HardwareCache", 0, 1, 1, 0, 1, false},
+        {"mode 1 kept", "CombineMode", 1, 0, 0, 0, 1, false},
+        {"mode 1 with the option caller", "CombineMode", 1, 0, 1, 0, 0, false},
+        {"simple UI", "SimpleUI", 2, 0, 0, 0, 2, false},
+        {"simple UI with the option caller", "SimpleUI", 2, 0, 1, 0, 0, false},
+        {"multistream", "Multistream", 1, 0, 0, 0, 1, false},
+        {"multistream with the option caller", "Multistream", 1, 0, 1, 0, 0, false},
+        {"colour detection 2 without 0x80000022", "ColorAutoDetect", 2, 0, 0, 0, 0, false},
+        {"colour detection 1", "ColorAutoDetect", 1, 0, 0, 0, 1, false},
+        {"border detection 7", "BorderDetection", 7, 0, 0, 0, 0, true},
+        {"border detection 7, extended", "BorderDetection", 7, 0, 0, 0x400000, 7, false},
+        {"paper protection without the function", "PaperProtection", 1, 0, 0, 0, 0, false},
+        {"paper protection absent", "PaperProtection", 0, 1, 0, 0x8000, 1, false},
+        {"paper protection 0", "PaperProtection", 0, 0, 0, 0x8000, 0, false},
+    };
+    const int savedCaller = DsCaller().PackageCaller;
+    for (const Case& c : cases) {
+        DsCaller().PackageCaller = c.caller;
+        CurrentModelRecord.CapabilityWord2 = c.flags330;
+        const Checked r = Check16(c.key, c.value, c.absent);
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.result != 0, c.reported) << c.what;
+    }
+    DsCaller().PackageCaller = savedCaller;
 }
 
 TEST_F(ValueCheck, NotGivenMarkerAndAbsentKeysAreSilent) {
