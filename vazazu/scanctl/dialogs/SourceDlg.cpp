@@ -15,6 +15,7 @@
 #include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
+#include "vazazu/scanctl/params/ScanWindow.h"
 #include "vazazu/scanctl/params/ScanWindowSteps.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/params/SlotRecordSets.h"
@@ -29,11 +30,14 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -429,6 +433,7 @@ void FillPaperSizeCombo() {
     for (; list && *list != 0xFFFF; ++list)
         if (IsPaperSizeSupported(w, *list)) combo->addItem(QString::fromUtf8(PaperSizeName(*list)), *list);
     combo->setCurrentIndex(combo->findData(w.PaperSize));
+    FitComboDropWidth(combo);
     if (auto* label = impl->findChild<QLabel*>(Name(kCtlPaperLabel)))
         label->setText(carrier ? QStringLiteral("Paper Si&ze (Carrier Sheet):") : QStringLiteral("Paper Si&ze:"));
 }
@@ -670,4 +675,37 @@ void CSourceDlg::UpdateDuplexControls() {
         ShowIndividualSetting(d, IsCarrierSheetMode2() || WorkingParam.SetSameDuplex != 0);
     else
         ShowIndividualSetting(d, false);
+}
+
+// ---- Enabling the paper and scanning-area controls ----
+
+void EnablePaperSizeControls(bool longPage) {
+    auto* impl = static_cast<CSourceDlgImpl*>(CSourceDlg::Instance().Window());
+    if (impl) {
+        const bool label = !IsCarrierSheetLabelModel() && !longPage;
+        const bool mode2 = IsCarrierSheetMode2();
+        if (auto* l = impl->findChild<QLabel*>(Name(kCtlPaperLabel))) l->setEnabled(label);
+        impl->paper->setEnabled(label && !mode2);
+        impl->customPaper->setEnabled(label && !mode2 && !IsCarrierSheetMode1(WorkingParam));
+    }
+    UpdateScanAreaControls();
+}
+
+void UpdateScanAreaControls() {
+    auto* impl = static_cast<CSourceDlgImpl*>(CSourceDlg::Instance().Window());
+    if (!impl) return;
+    const ImageSlotParam& w = WorkingParam;
+    const WORD kind = GetAutoSizeSkewKind(w);
+    const bool enabled = w.LongPage == 0 && kind != 4 && kind != 6 && (GetOverscanCode(0) & 0xFFFF) == 0 &&
+                         IsNoCarrierSheetMode() && !IsCarrierSheetLabelModel();
+    for (QLineEdit* edit : impl->area) edit->setEnabled(enabled);
+}
+
+void FitComboDropWidth(void* combo) {
+    auto* c = static_cast<QComboBox*>(combo);
+    if (!c) return;
+    const QFontMetrics metrics(c->font());
+    int widest = 0;
+    for (int i = 0; i < c->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(c->itemText(i)));
+    c->view()->setMinimumWidth(widest + metrics.averageCharWidth() + 70);
 }

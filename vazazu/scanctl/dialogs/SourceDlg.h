@@ -90,6 +90,17 @@ private:
 
 // Creates the main dialog; non-zero on success.
 int CreateModelessDialog(CSourceDlg& dialog);
+// Enables the paper label, the paper combo and the custom-paper button for
+// the long-page flag and the carrier-sheet modes, then the scanning area.
+void EnablePaperSizeControls(bool longPage);
+// Enables the scanning-area edits only while the area can be chosen: no long
+// page, no automatic size (kinds 4 and 6), no overscan, no carrier-sheet mode
+// and not the carrier-sheet label model.
+void UpdateScanAreaControls();
+// Widens a combo's drop-down list to its widest item + the average
+// character width + 70 pixels (the combo is a QComboBox).
+void FitComboDropWidth(void* combo);
+
 // Fills the paper combo with the carrier-sheet sizes the model offers (34-36
 // and, with automatic carrier-sheet detection, 37) and makes the working
 // paper code one of them in the working record, the side stores and both

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -316,6 +317,46 @@ TEST_F(DialogHandlers, PaperAndDuplexControlsOfTheModes) {
     EXPECT_EQ(paper->currentData().toUInt(), 0u);
     EXPECT_FALSE(multi->isEnabled());
     EXPECT_TRUE(individual->isChecked());
+}
+
+TEST_F(DialogHandlers, DitherPatternOfTheOtherSide) {
+    ImageSlotParamEx own{}, other{};
+    std::strcpy(own.DownloadDither1, "a.pat");
+    std::strcpy(own.DownloadDither3, "Fine.PAT");
+    std::strcpy(other.DownloadDither2, "fine.pat");
+    WORD index = 99;
+    other.DitherIndex = 1;
+    EXPECT_TRUE(FindDitherPatternIndex(own, other, &index));
+    EXPECT_EQ(index, 2);  // found without regard to case
+    index = 99;
+    other.DitherIndex = 0;  // empty name
+    EXPECT_FALSE(FindDitherPatternIndex(own, other, &index));
+    other.DitherIndex = 8;  // beyond the list
+    EXPECT_FALSE(FindDitherPatternIndex(own, other, &index));
+    std::strcpy(other.DownloadDither2, "none.pat");
+    other.DitherIndex = 1;
+    EXPECT_FALSE(FindDitherPatternIndex(own, other, &index));
+    EXPECT_EQ(index, 99);
+}
+
+// A long page leaves the paper size and the scanning area to the long-page
+// sizes: the paper controls and the area edits are disabled.
+TEST_F(DialogHandlers, PaperAndAreaControlsFollowTheLongPage) {
+    auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
+    auto* paper = window->findChild<QComboBox*>(QStringLiteral("ctl169"));
+    auto* left = window->findChild<QLineEdit*>(QStringLiteral("ctl170"));
+    auto* customPaper = window->findChild<QPushButton*>(QStringLiteral("ctl147"));
+    ASSERT_TRUE(paper && left && customPaper);
+    WorkingParam.LongPage = 1;
+    EnablePaperSizeControls(true);
+    EXPECT_FALSE(paper->isEnabled());
+    EXPECT_FALSE(customPaper->isEnabled());
+    EXPECT_FALSE(left->isEnabled());
+    WorkingParam.LongPage = 0;
+    EnablePaperSizeControls(false);
+    EXPECT_TRUE(paper->isEnabled());
+    EXPECT_TRUE(customPaper->isEnabled());
+    EXPECT_TRUE(left->isEnabled());
 }
 
 }  // namespace
