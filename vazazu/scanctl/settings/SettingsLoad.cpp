@@ -7,6 +7,8 @@
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
@@ -229,6 +231,20 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
     }
     RefreshCommittedSnapshot();
     ResolveModelVariant();
+    // The digital imprinter follows the imprinter while it prints in step
+    // with the pages.
+    if (IsEndorseSyncActive()) {
+        const ImprinterSettingsBlock& imp = ImprinterSettings();
+        for (ImageSlotParamEx* x : {&WorkingParamEx, &FrontSideStore.ex, &BackSideStore.ex}) {
+            x->DEndoCount = imp.InitialCount;
+            x->DEndoStep = imp.CounterStep;
+            x->DEndoMode = imp.CounterMode;
+            std::memset(x->DEndoString, 0, sizeof x->DEndoString);
+            std::memcpy(x->DEndoString, EndorserSettings()[0].EndorseString,
+                        std::min(sizeof x->DEndoString - 1, sizeof EndorserSettings()[0].EndorseString));
+            x->DEndoClear = 1;
+        }
+    }
 
     // The options the support library keeps for its own work (the read
     // settings block, code 2, goes with the source's opening).
@@ -317,10 +333,13 @@ const ImportKey kFrontOnlyKeys[] = {
     IMPORT_SLOT(JobSeparation, 255, 0, 4),
 };
 
-// Keys of section Common that live in the front slot record.
+// Keys of section Common that live in the front slot record and its extension.
 const ImportKey kCommonSlotKeys[] = {
     IMPORT_ANY(DivideMode, 0),
     IMPORT_ANY(PaperProtection, 0),
+    IMPORT_EX(JpegQuality, 255, 0, 100),
+    IMPORT_EX(ColorMatching, 0, 0, 1),
+    IMPORT_EX(PageEdge, 0, 0, 1),
 };
 
 const ImportKey kExtensionKeys[] = {
@@ -517,6 +536,38 @@ void ImportDerivedKeys(const std::vector<char>& section, ImageSlotParam& into, c
     into.RegionLength = length;
 }
 
+// The Common keys whose accepted values follow the model.
+void ImportCommonModelKeys(const std::vector<char>& section, ImageSlotPair& into, const ImageSlotPair& committed) {
+    int32_t v = Read(section, "CompressAtXfer", 0);
+    into.ex.CompressAtXfer = v == 0 || v == 6 ? static_cast<WORD>(v) : committed.ex.CompressAtXfer;
+    const bool blankSkip = model::BlankSkipSupport() != 0;
+    v = Read(section, "BlankSkipEnable", 255);
+    into.ex.BlankSkipEnable = !blankSkip ? 0 : v != 255 ? static_cast<WORD>(v) : committed.ex.BlankSkipEnable;
+    v = Read(section, "SkipRateColors", 255);
+    into.ex.SkipRateColors = !blankSkip ? 0 : v >= 0 && v <= 5 ? static_cast<WORD>(v) : committed.ex.SkipRateColors;
+}
+
+// The endorser keys of the front section into the endorser setting copies;
+// a value out of range keeps the current one.
+void ImportEndorserKeys(const std::vector<char>& section, EndorserSettingRecord& into, WORD& sync) {
+    const bool imprinter = model::Row().ImprinterSupport != 0;
+    int32_t v = Read(section, "EnableEndorse", 255);
+    if (v == 0 || v == 1) into.EnableEndorse = static_cast<WORD>(v);
+    if (!imprinter) into.EnableEndorse = 0;
+    v = Read(section, "EndorseSurface", 255);
+    if (v == 0 || v == 1) into.EndorseSurface = static_cast<WORD>(v);
+    char text[sizeof into.EndorseString] = {};
+    if (FindIniKeyValue(section.data(), section.size(), "EndorseString", "\\\\", text, sizeof text) != 0 &&
+        std::strcmp(text, "\\\\") != 0) {
+        // Cut to the model's longest imprinter text.
+        const size_t limit = model::Row().ImprinterRange[0] ? model::Row().ImprinterRange[0] : sizeof text - 1;
+        text[std::min(limit, sizeof text - 1)] = '\0';
+        std::memcpy(into.EndorseString, text, sizeof text);
+    }
+    v = Read(section, "EndorseSync", 255);
+    if (v == 0 || v == 1) sync = static_cast<WORD>(v);
+}
+
 // The imprinter counter keys, read from the front section.
 void ImportImprinterKeys(const std::vector<char>& section, ImprinterSettingsBlock& into,
                          const ImprinterSettingsBlock& committed) {
@@ -575,6 +626,7 @@ int ImportSettingsFile(const char* file) {
     // Common keys that live in the slot record.
     ImportKeys(kSlotKeys + 11, 4, common, front, SavedFrontSide);
     ImportKeys(kCommonSlotKeys, std::size(kCommonSlotKeys), common, front, SavedFrontSide);
+    ImportCommonModelKeys(common, front, SavedFrontSide);
     const int32_t sameDuplex = FindIniKeyInt(frontSection.data(), frontSection.size(), "s", "SetSameDuplex", 0);
 
     // One slot: the slot keys, those whose value follows the model, the
@@ -595,6 +647,9 @@ int ImportSettingsFile(const char* file) {
     ImportKeys(kFrontOnlyKeys, std::size(kFrontOnlyKeys), frontSection, front, SavedFrontSide);
     ImprinterSettingsBlock imprinter = ImprinterSettings();
     ImportImprinterKeys(frontSection, imprinter, SavedImprinterSettings);
+    EndorserSettingRecord endorser = EndorserSettings()[0];
+    WORD endorseSync = ModuleSettings().EndorseSync;
+    ImportEndorserKeys(frontSection, endorser, endorseSync);
     front.param.SetSameDuplex = sameDuplex == 1 ? 1 : 0;
     if (sameDuplex == 1) {
         importSlot(backSection, back, SavedBackSide);
@@ -625,6 +680,8 @@ int ImportSettingsFile(const char* file) {
         }
     }
     ImprinterSettings() = imprinter;
+    for (int i = 0; i < kEndorserSettingCopies; ++i) EndorserSettings()[i] = endorser;
+    ModuleSettings().EndorseSync = endorseSync;
     WorkingParam = front.param;
     WorkingParamEx = front.ex;
     return 1;

@@ -3,6 +3,7 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/settings/SettingsLoad.h"
@@ -316,6 +317,41 @@ TEST_F(Import, MultiImageSlotsFromTheirSections) {
     EXPECT_EQ(+MultiImageParam.Slot[1].Brightness, 11);  // no section: absent, committed
     EXPECT_EQ(+MultiImageParam.Slot[3].Brightness, 13);  // out of range: committed
     CurrentModelRecord.MultiImageFlags = 0;
+}
+
+// The endorser keys go into the endorser settings: the text cut to the
+// model's longest imprinter text, the switch off on a model without an
+// imprinter; Common's compression key keeps only 0 and 6.
+TEST_F(Import, EndorserAndCommonKeys) {
+    const EndorserSettingRecord savedEndorser = EndorserSettings()[0];
+    const WORD savedSync = ModuleSettings().EndorseSync;
+    SavedFrontSide.ex.CompressAtXfer = 0;
+    CurrentModelRecord.ImprinterSupport = 1;
+    CurrentModelRecord.ImprinterRange[0] = 5;
+    {
+        std::ofstream f(path);
+        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=KV-S1000\n"
+             "CompressAtXfer=6\n[KV-S1000]\nEnableEndorse=1\nEndorseString=ABCDEFGH\nEndorseSync=1\n";
+    }
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(+EndorserSettings()[0].EnableEndorse, 1);
+    EXPECT_EQ(+EndorserSettings()[2].EnableEndorse, 1);
+    EXPECT_STREQ(EndorserSettings()[0].EndorseString, "ABCDE");
+    EXPECT_EQ(+ModuleSettings().EndorseSync, 1);
+    EXPECT_EQ(+FrontSideStore.ex.CompressAtXfer, 6);
+
+    CurrentModelRecord.ImprinterSupport = 0;
+    {
+        std::ofstream f(path);
+        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=KV-S1000\n"
+             "CompressAtXfer=3\n[KV-S1000]\nEnableEndorse=1\n";
+    }
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(+EndorserSettings()[0].EnableEndorse, 0);
+    EXPECT_STREQ(EndorserSettings()[0].EndorseString, "ABCDE");  // absent: kept
+    EXPECT_EQ(+FrontSideStore.ex.CompressAtXfer, 0);             // not 0 or 6: committed
+    for (int i = 0; i < kEndorserSettingCopies; ++i) EndorserSettings()[i] = savedEndorser;
+    ModuleSettings().EndorseSync = savedSync;
 }
 
 }  // namespace
