@@ -5,6 +5,8 @@
 
 #include "vazazu/scanctl/devices/AspiTransport.h"
 
+#include "vazazu/scanctl/trace/TwainTrace.h"
+
 #include "platform/base/Time.h"
 
 #include <cstring>
@@ -18,6 +20,9 @@ constexpr DWORD kInquiryLength = 36;
 // Pause after each INQUIRY of the bus search.
 constexpr DWORD kBusInquiryPauseMs = 100;
 constexpr BYTE kBusTargets = 7;
+// The identity stamp of an open without a transport.
+constexpr uint32_t kStampOpen = 0x10000003;
+constexpr uint32_t kStampLineNoTransport = 164;
 
 bool IsEndRow(const ScannerModelRow& row) { return row.product == nullptr || row.modelId == 0xFFFF; }
 
@@ -38,13 +43,19 @@ CScanFunc::~CScanFunc() { delete aspi_; }
 
 WORD CScanFunc::Open(DWORD flag) {
     if (aspi_) return 0;
+    // Without a transport: the identity stamp of the open (while event
+    // tracing is on), and 1.
+    auto noTransport = [] {
+        if (EventTraceLevel() != 0) TraceIdentityStamp(kStampLineNoTransport, kStampOpen, 0);
+        return WORD{1};
+    };
     // Connection kind 6 (network) has no transport in this set.
-    if (flag != 0) return 1;
+    if (flag != 0) return noTransport();
     auto* transport = new (std::nothrow) CAspi32();
     if (!transport) return 2;
     if (!transport->HasAdapter()) {
         delete transport;
-        return 1;
+        return noTransport();
     }
     aspi_ = transport;
     return 0;

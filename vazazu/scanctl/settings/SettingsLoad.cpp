@@ -7,6 +7,8 @@
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/trace/TwainTrace.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
@@ -156,13 +158,23 @@ void ClampScanRegion(DWORD& left, DWORD& top, DWORD& width, DWORD& length) {
 }
 
 uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
+    // A trace point of the reset's early ends, while event tracing is on.
+    auto stamp = [](uint32_t location) {
+        if (EventTraceLevel() != 0) TraceIdentityStamp(location, 1, 0);
+    };
     if (SelectedModelId == kNoModel) {
         CurrentModelRecord = ScannerTableEntry{};
+        stamp(1462);
         return kNoDevice;
     }
-    if (!BindModel()) return kNoDevice;
-    if (SelectedModelId == kNoModel) return kNoDevice;
-    if (const WORD opened = OpenScannerDevice(); opened != 0) return opened;
+    if (!BindModel() || SelectedModelId == kNoModel) {
+        stamp(1497);
+        return kNoDevice;
+    }
+    if (const WORD opened = OpenScannerDevice(); opened != 0) {
+        stamp(1493);
+        return opened;
+    }
     if (SelectedDevice[0].modelId == kNoModel || DeviceHandle == nullptr) return kNoDevice;
 
     CurrentScannerName = model::ModelKind() == 99 ? std::string("Unknown") : DeviceProductText();
@@ -223,6 +235,15 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
     } else {
         WorkingParam = MultiImageParam.Slot[0];
         WorkingParamEx = MultiImageParam.SlotEx[0];
+    }
+    // The carrier-sheet backups on models that detect carrier sheets: set B
+    // shows in the working records while a carrier-sheet mode is chosen.
+    if ((model::ModelFlags334() & 0x100000) != 0) {
+        ExchangeSlotBackup(0xFFFF);
+        const ImageSlotParam& w = WorkingParam;
+        const bool mode1 = w.CombineMode == 1 && (model::ModelFlags334() & 0x8000) != 0 &&
+                           (model::SourceFlags() & 0xE) != 0 && model::DuplexUnit() != 0;
+        if (w.PaperSupply == 0 && (mode1 || w.CombineMode == 3)) CarrierSheetView = 7;
     }
     // One setting for both sides: the stores take the working records.
     if (WorkingParam.SetSameDuplex == 0) {
