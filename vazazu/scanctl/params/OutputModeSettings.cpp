@@ -15,6 +15,7 @@
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 
 #include "platform/twain/TwainValues.h"
+#include "platform/ui/Widgets.h"
 
 #include <cstring>
 
@@ -41,7 +42,8 @@ void ApplyOutputModeSettings() {
         const bool flagged = (GetImageOutputMode() & (kOutputModeFlag8000 | kOutputModeFlag4000)) != 0;
         if (index <= 2 || (index <= 6 && flagged)) StoreEditedSlot(index);
         CSourceDlg& dialog = CSourceDlg::Instance();
-        if (dialog.Exists()) dialog.RefreshAfterChange(1, 0);
+        // Only on the dialog's own thread (the read-ahead starts sheets too).
+        if (dialog.Exists() && plat::PrepareWidgetThread()) dialog.RefreshAfterChange(1, 0);
     }
     if (model::SendCompressionState() != 0) {
         WORD compression = 0;

@@ -568,6 +568,80 @@ void ImportCommonModelKeys(const std::vector<char>& section, ImageSlotPair& into
     into.ex.SkipRateColors = !blankSkip ? 0 : v >= 0 && v <= 5 ? static_cast<WORD>(v) : committed.ex.SkipRateColors;
 }
 
+// The source options of section Common (outside the slot records): a value
+// outside the accepted ones keeps the current option, except where the rule
+// stores a value of its own.
+enum class OptionRule { KeepOtherwise, ZeroOtherwise, NonZeroIsOne, OnlyOneIsOne };
+struct OptionKey {
+    const char* key;
+    int32_t def;
+    int32_t lo;
+    int32_t hi;
+    OptionRule rule;
+};
+const OptionKey kOptionKeys[] = {
+    {"OldDeviceOnline", 255, 0, 1, OptionRule::OnlyOneIsOne},
+    {"InformCloseRequest", 255, 0, 1, OptionRule::KeepOtherwise},
+    {"InformJobControl", 255, 0, 1, OptionRule::KeepOtherwise},
+    {"ErrMsgShowTime", 99999, 0, 65535, OptionRule::KeepOtherwise},
+    {"BitOrderCodes", 0, 0, 0, OptionRule::NonZeroIsOne},
+    {"Group31DPadEOL", 0, 1, 1, OptionRule::OnlyOneIsOne},
+    {"NoWarnUndefImg", 255, 0, 1, OptionRule::KeepOtherwise},
+    {"OldCapCompression", 255, 0, 1, OptionRule::KeepOtherwise},
+    {"InformMFOccurred", 255, 0, 1, OptionRule::KeepOtherwise},
+    {"SupplySuffix", 255, 0, 1, OptionRule::KeepOtherwise},
+    {"GammaBrightMode", 65535, 0, 1, OptionRule::KeepOtherwise},
+};
+
+const SettingsKeyRow* FindRow(const char* key) {
+    for (const SettingsKeyRow* r = SettingsKeyTable; r->id != kSettingsTableEnd; ++r)
+        if (std::strcmp(r->key, key) == 0) return r;
+    return nullptr;
+}
+
+// Writes an integer into a row's option storage in the row's width.
+void StoreOption(const char* key, int32_t value) {
+    const SettingsKeyRow* row = FindRow(key);
+    void* field = row ? SettingsKeyStorage(*row) : nullptr;
+    if (!field) return;
+    if (row->type == kSettingInt32) std::memcpy(field, &value, 4);
+    else if (row->type == kSettingInt16) {
+        const WORD w = static_cast<WORD>(value);
+        std::memcpy(field, &w, 2);
+    }
+}
+
+void ImportOptionKeys(const std::vector<char>& common) {
+    for (const OptionKey& k : kOptionKeys) {
+        int wellFormed = 1;
+        const int64_t v = k.def == 99999
+                              ? static_cast<int64_t>(ReadKeyUInt(common.data(), common.size(), "Common", k.key,
+                                                                 99999, &wellFormed))
+                              : Read(common, k.key, k.def);
+        const bool inRange = wellFormed && v >= k.lo && v <= k.hi;
+        switch (k.rule) {
+        case OptionRule::KeepOtherwise:
+            if (inRange) StoreOption(k.key, static_cast<int32_t>(v));
+            break;
+        case OptionRule::ZeroOtherwise: StoreOption(k.key, inRange ? static_cast<int32_t>(v) : 0); break;
+        case OptionRule::NonZeroIsOne: StoreOption(k.key, v != 0 ? 1 : 0); break;
+        case OptionRule::OnlyOneIsOne:
+            if (k.def == 255 && !inRange) break;  // not 0 or 1: the current option stays
+            StoreOption(k.key, v == 1 ? 1 : 0);
+            break;
+        }
+    }
+    // The grey read mode: -1 (absent) gives 7.
+    const int32_t gray = Read(common, "GRAYREADMODE", -1);
+    StoreOption("GRAYREADMODE", gray == -1 ? 7 : gray);
+    // The feeder document mode: 0-5 except 2, else 0.
+    const int32_t docMode = Read(common, "AdfDocModeTmp", -1);
+    StoreOption("AdfDocModeTmp", docMode >= 0 && docMode <= 5 && docMode != 2 ? docMode : 0);
+    // Cropping on the flatbed after the feeder: 0 without a flatbed, 1 when absent.
+    const int32_t crop = Read(common, "Adf2FBCropEnable", 65535);
+    StoreOption("Adf2FBCropEnable", (model::SourceFlags() & 0x1) == 0 ? 0 : crop == 65535 ? 1 : crop);
+}
+
 // The endorser keys of the front section into the endorser setting copies;
 // a value out of range keeps the current one.
 void ImportEndorserKeys(const std::vector<char>& section, EndorserSettingRecord& into, WORD& sync) {
@@ -648,6 +722,7 @@ int ImportSettingsFile(const char* file) {
     ImportKeys(kSlotKeys + 11, 4, common, front, SavedFrontSide);
     ImportKeys(kCommonSlotKeys, std::size(kCommonSlotKeys), common, front, SavedFrontSide);
     ImportCommonModelKeys(common, front, SavedFrontSide);
+    ImportOptionKeys(common);
     const int32_t sameDuplex = FindIniKeyInt(frontSection.data(), frontSection.size(), "s", "SetSameDuplex", 0);
 
     // One slot: the slot keys, those whose value follows the model, the

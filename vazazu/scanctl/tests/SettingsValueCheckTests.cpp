@@ -354,4 +354,29 @@ TEST_F(Import, EndorserAndCommonKeys) {
     ModuleSettings().EndorseSync = savedSync;
 }
 
+// The source options of section Common: kept, replaced by their own value,
+// or left as they are.
+TEST_F(Import, SourceOptionsOfCommon) {
+    const SourceOptionsBlock savedOptions = SourceOptions();
+    const DWORD savedGray = ModuleSettings().GrayReadMode;
+    const WORD savedDocMode = ModuleSettings().AdfDocModeTmp;
+    SourceOptions().InformCloseRequest = 1;
+    ModuleSettings().AdfDocModeTmp = 4;
+    {
+        std::ofstream f(path);
+        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=KV-S1000\n"
+             "BitOrderCodes=5\nInformCloseRequest=3\nAdfDocModeTmp=2\nErrMsgShowTime=70000\n[KV-S1000]\n";
+    }
+    const DWORD showTime = SourceOptions().ErrMsgShowTime;
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(+SourceOptions().BitOrderCodes, 1);          // non-zero: 1
+    EXPECT_EQ(+SourceOptions().InformCloseRequest, 1);     // not 0 or 1: unchanged
+    EXPECT_EQ(+ModuleSettings().AdfDocModeTmp, 0);         // 2 is no feeder document mode: 0
+    EXPECT_EQ(+ModuleSettings().GrayReadMode, 7u);         // absent: 7
+    EXPECT_EQ(+SourceOptions().ErrMsgShowTime, showTime);  // 65536 or more: unchanged
+    SourceOptions() = savedOptions;
+    ModuleSettings().GrayReadMode = savedGray;
+    ModuleSettings().AdfDocModeTmp = savedDocMode;
+}
+
 }  // namespace
