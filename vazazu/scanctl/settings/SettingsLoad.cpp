@@ -135,6 +135,19 @@ bool BindModel() {
     return true;
 }
 
+// Copies an identification field, cut at its first blank (cutAtBlank) or
+// with its trailing blanks removed.
+template <size_t N>
+void IdentityField(char (&out)[N], const BYTE* field, bool cutAtBlank) {
+    size_t n = 0;
+    while (n < N - 1 && field[n] != '\0' && !(cutAtBlank && field[n] == ' ')) {
+        out[n] = static_cast<char>(field[n]);
+        ++n;
+    }
+    while (n > 0 && out[n - 1] == ' ') --n;
+    out[n] = '\0';
+}
+
 // The product identification of the open device, trailing blanks removed.
 std::string DeviceProductText() {
     std::string product(reinterpret_cast<const char*>(SelectedDevice[0].inquiry + 16), 16);
@@ -143,6 +156,11 @@ std::string DeviceProductText() {
 }
 
 }  // namespace
+
+ScannerIdentityTexts& ScannerIdentity() {
+    static ScannerIdentityTexts identity;
+    return identity;
+}
 
 void ClampScanRegion(DWORD& left, DWORD& top, DWORD& width, DWORD& length) {
     const PaperSizeEntry* paper = FindPaperSizeEntry(WorkingParam.PaperSize);
@@ -177,7 +195,13 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
     }
     if (SelectedDevice[0].modelId == kNoModel || DeviceHandle == nullptr) return kNoDevice;
 
-    CurrentScannerName = model::ModelKind() == 99 ? std::string("Unknown") : DeviceProductText();
+    ScannerIdentityTexts& id = ScannerIdentity();
+    id = {};
+    const BYTE* inquiry = SelectedDevice[0].inquiry;
+    IdentityField(id.vendor, inquiry + 8, true);
+    IdentityField(id.product, inquiry + 16, false);
+    IdentityField(id.revision, inquiry + 32, true);
+    CurrentScannerName = model::ModelKind() == 99 ? std::string("Unknown") : std::string(id.product);
 
     ClearAllSlots();
     if (errors) errors[0] = errors[1] = IniErrorList{};
