@@ -7,6 +7,9 @@
 #include "gui/twsourcegui/TwsourceGui.h"
 #include "platform/base/Errors.h"
 #include "platform/base/GlobalMemory.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/Wait.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/engine/CommonLibrary.h"
 #include "source/engine/ExtImageInfo.h"
@@ -196,7 +199,26 @@ uint32_t CScanEngine::AssistedScanThread() {
     VondraAssistPort port(owner);
     AssistRunOptions options;
     options.port = &port;
-    // The read thread and the assisted-image scan thread come with the scan
-    // path; until then the run fails at their start (class 3, 50).
-    return RunAssistedScan(this, options);
+    // The device read thread in assisted mode feeds the raw pages; the scan
+    // thread in its assisted-image mode makes the variant images the window
+    // program asks for. Both end by themselves once the run pushed their ends.
+    plat::HANDLE readThread = nullptr, imageThread = nullptr;
+    auto start = [](plat::LPTHREAD_START_ROUTINE routine, void* engine, plat::HANDLE* thread) -> uint32_t {
+        *thread = plat::CreateThread(nullptr, 0, routine, engine, 0, nullptr);
+        return *thread ? 0u : (plat::GetLastError() ? plat::GetLastError() : plat::ERROR_NOT_ENOUGH_MEMORY);
+    };
+    auto join = [](plat::HANDLE* thread) {
+        if (!*thread) return;
+        plat::WaitForSingleObject(*thread, plat::INFINITE);
+        plat::CloseHandle(*thread);
+        *thread = nullptr;
+    };
+    options.startReadThread = [&] { return start(&CScanEngine::ReadThreadAssist, this, &readThread); };
+    options.startScanThread = [&] { return start(&CScanEngine::AssistPipelineThread, this, &imageThread); };
+    options.joinReadThread = [&] { join(&readThread); };
+    options.joinScanThread = [&] { join(&imageThread); };
+    const uint32_t result = RunAssistedScan(this, options);
+    join(&readThread);
+    join(&imageThread);
+    return result;
 }
