@@ -684,8 +684,5 @@ short CTWAINDS_Vondra::internal_pendingxfers(TW_PENDINGXFERS* pending) {
         *pending = TW_PENDINGXFERS{0, 0};
         return refuse(TWCC_LOWMEMORY);
     }
-    // The last image of a request is followed by its end record: it goes
-    // too, so that the next request's images come first.
-    if (pending->Count == 0) m_ScanEngine->WaitAssistImage(nullptr);
     return TWRC_SUCCESS;
 }

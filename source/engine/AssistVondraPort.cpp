@@ -8,6 +8,7 @@
 #include "platform/base/Errors.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/kernel/Handle.h"
+#include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
 #include "source/core/CTWAINDS_Vondra.h"
@@ -24,7 +25,18 @@ VondraAssistPort::VondraAssistPort(CTWAINDS_Vondra* s) : source(s), engine(s ? s
 bool VondraAssistPort::PrepareImageFromFile(int kind, const AS_OUTPUTIMAGE& request, const char* pagePath,
                                             const TW_IMAGEINFO& imageInfo, TW_EXTIMAGEINFO* extInfo,
                                             const uint32_t pageValues[3]) {
-    if (!engine || !engine->PrepareImageFromFile(&request, kind) || !engine->PrepareImageFromFileSides()) {
+    if (!engine) {
+        clearExtImageInfo(&extInfo);
+        return false;
+    }
+    // The images of the previous request were all fetched; the end record
+    // that followed them goes now, so that this request's images come first.
+    if (plat::WaitForSingleObject(engine->outputListLock, plat::INFINITE) == plat::WAIT_OBJECT_0) {
+        while (!engine->assistOutputRecords.empty() && engine->assistOutputRecords.front()->head.kind == kRecordEnd)
+            engine->DropAssistOutputFront();
+        plat::ReleaseMutex(engine->outputListLock);
+    }
+    if (!engine->PrepareImageFromFile(&request, kind) || !engine->PrepareImageFromFileSides()) {
         clearExtImageInfo(&extInfo);
         return false;
     }
