@@ -272,18 +272,14 @@ TW_INT16 CTWAINDS_Vondra::setEndorserCapsByDatToKvrtwain() {
             r.Put8(r.at.ctstep, static_cast<uint32_t>(std::abs(s)));
         }
         char intermediate[kTemplateBuffer] = {};
-        const bool rewritten = isis.GetIntermediateString(intermediate, sizeof intermediate);
-        // An ISIS template the library cannot rewrite must not reach the
-        // device as if it were a TWAIN template.
-        if (!rewritten && text[0]) return Fail();
+        if (!isis.GetIntermediateString(intermediate, sizeof intermediate)) return Fail();
         std::memcpy(text, intermediate, sizeof text);
     }
     char expanded[kTemplateBuffer] = {};
     {
         EndorserStringWrapper imprinter;
         imprinter.Parse(text);
-        // Without its expansion an enabled imprinter would print nothing.
-        if (!imprinter.GetExpandJulianString(0, expanded, sizeof expanded) && r.U16(r.at.enable) != 0) return Fail();
+        if (!imprinter.GetExpandJulianString(0, expanded, sizeof expanded)) return Fail();
     }
     r.PutText(expanded);
     {

@@ -33,6 +33,7 @@ struct tagTW_EXT_EXISTINGSTATE;
 struct tagTW_EXT_CONSUMABLECOUNTER;
 struct _VD_ASSISTIMAGEIP;
 class AssistScanThread;
+struct AS_OUTPUTIMAGE;
 
 // TWAIN states of a data-source object (the TWAIN state numbers).
 enum DS_State : int32_t {
@@ -708,10 +709,28 @@ public:
     void EndAssistGUI();
     void* GetCurrentParentWnd();
     bool Connect(AssistScanThread* thread);
+    // Images of the assisted scan made from files, queued for the transfer:
+    // the original (kind 1) and an assisted variant (kind 3) after the
+    // pipeline parameters of the request, an accepted page (kind 2, the two
+    // values passed through) and the last page after an error (kind 0).
+    // pageValues are the engine's three page values. False when a step
+    // failed (the engine clears its queues).
+    bool PrepareForGettingOriginalImageFromFile(const AS_OUTPUTIMAGE* out, char files[][260], TW_IMAGEINFO infos[2],
+                                                TW_EXTIMAGEINFO* exts[2], const uint32_t pageValues[3]);
+    bool PrepareForGettingAssistImageFromFile(const AS_OUTPUTIMAGE* out, char files[][260], TW_IMAGEINFO infos[2],
+                                              TW_EXTIMAGEINFO* exts[2], const uint32_t pageValues[3]);
+    bool PrepareForSavingAssistImageFromFile(char files[][260], const TW_PENDINGXFERS* pending, TW_IMAGEINFO infos[2],
+                                             TW_EXTIMAGEINFO* exts[2], const uint32_t pageValues[3], int value1,
+                                             int value2);
+    bool AddLastPageForAssistErrror(char files[][260], TW_IMAGEINFO infos[2], TW_EXTIMAGEINFO* exts[2],
+                                    const uint32_t pageValues[3]);
     // The progress dialog of a scan without the settings window.
     void displayIndicator();
     void destroyIndicator();
     void countUpIndicator(_VD_IMAGEDATAVIP* page);
+    // Brings the progress dialog forward; the assisted-scan window is
+    // brought forward when its handle is known, else once it reports it.
+    void activateIndicator();
     // Whether the application runs in the brevik mode (by its product name).
     bool IsBrevikMode();
     int getRqmxCheck();

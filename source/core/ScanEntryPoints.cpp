@@ -11,6 +11,7 @@
 #include "source/core/CustomVocabulary.h"
 #include "source/core/CyclicLog.h"
 #include "source/core/DsmMemory.h"
+#include "source/engine/AssistContext.h"
 #include "source/engine/EngineRecords.h"
 #include "source/engine/ExtImageInfo.h"
 #include "source/engine/ScanEngine.h"
@@ -72,6 +73,66 @@ void CTWAINDS_Vondra::SetAssistStep(TW_UINT16 capId, TW_INT16 value) {
     if (m_ScanEngine) m_ScanEngine->SetAssistValue(capId, static_cast<TW_UINT16>(value));
 }
 
+namespace {
+
+// The engine's view of the page files and their records: front and rear.
+struct FilePages {
+    const char* files[2];
+    TW_IMAGEINFO infos[2];
+};
+
+FilePages PagesOf(char files[][260], const TW_IMAGEINFO infos[2]) {
+    return {{files[0], files[1]}, {infos[0], infos[1]}};
+}
+
+// Like the queue's own failures, a failed preparation releases the pages'
+// extended information, which the queue would have taken over.
+bool Released(TW_EXTIMAGEINFO* exts[2]) {
+    clearExtImageInfo(&exts[0]);
+    clearExtImageInfo(&exts[1]);
+    return false;
+}
+
+}  // namespace
+
+bool CTWAINDS_Vondra::PrepareForGettingOriginalImageFromFile(const AS_OUTPUTIMAGE* out, char files[][260],
+                                                             TW_IMAGEINFO infos[2], TW_EXTIMAGEINFO* exts[2],
+                                                             const uint32_t pageValues[3]) {
+    if (!exts) return false;
+    if (!m_ScanEngine || !files || !infos || !pageValues) return Released(exts);
+    if (!m_ScanEngine->PrepareImageFromFile(out, 1) || !m_ScanEngine->PrepareImageFromFileSides()) return Released(exts);
+    const FilePages p = PagesOf(files, infos);
+    return m_ScanEngine->QueuePageFromFiles(p.files, TW_PENDINGXFERS{}, p.infos, exts, pageValues, 1, 0, 0);
+}
+
+bool CTWAINDS_Vondra::PrepareForGettingAssistImageFromFile(const AS_OUTPUTIMAGE* out, char files[][260],
+                                                           TW_IMAGEINFO infos[2], TW_EXTIMAGEINFO* exts[2],
+                                                           const uint32_t pageValues[3]) {
+    if (!exts) return false;
+    if (!m_ScanEngine || !files || !infos || !pageValues) return Released(exts);
+    if (!m_ScanEngine->PrepareImageFromFile(out, 3) || !m_ScanEngine->PrepareImageFromFileSides()) return Released(exts);
+    const FilePages p = PagesOf(files, infos);
+    return m_ScanEngine->QueuePageFromFiles(p.files, TW_PENDINGXFERS{}, p.infos, exts, pageValues, 3, 0, 0);
+}
+
+bool CTWAINDS_Vondra::PrepareForSavingAssistImageFromFile(char files[][260], const TW_PENDINGXFERS* pending,
+                                                          TW_IMAGEINFO infos[2], TW_EXTIMAGEINFO* exts[2],
+                                                          const uint32_t pageValues[3], int value1, int value2) {
+    if (!exts) return false;
+    if (!m_ScanEngine || !files || !infos || !pageValues) return Released(exts);
+    const FilePages p = PagesOf(files, infos);
+    return m_ScanEngine->QueuePageFromFiles(p.files, pending ? *pending : TW_PENDINGXFERS{}, p.infos, exts, pageValues,
+                                            2, static_cast<uint32_t>(value1), static_cast<uint32_t>(value2));
+}
+
+bool CTWAINDS_Vondra::AddLastPageForAssistErrror(char files[][260], TW_IMAGEINFO infos[2], TW_EXTIMAGEINFO* exts[2],
+                                                 const uint32_t pageValues[3]) {
+    if (!exts) return false;
+    if (!m_ScanEngine || !files || !infos || !pageValues) return Released(exts);
+    const FilePages p = PagesOf(files, infos);
+    return m_ScanEngine->QueuePageFromFiles(p.files, TW_PENDINGXFERS{}, p.infos, exts, pageValues, 0, 0, 0);
+}
+
 void CTWAINDS_Vondra::EndAssistGUI() {
     if (m_UI) m_UI->CloseAssistedScan();
 }
@@ -97,6 +158,15 @@ void CTWAINDS_Vondra::countUpIndicator(_VD_IMAGEDATAVIP* page) {
     if (!page || !page->extInfo || !m_UI || !getCurrentCapValue(CAP_INDICATORS, CALLMODE_GUI, &on) || !on) return;
     const int at = FindExtImageInfo(kExtInfoPageNumber, page->extInfo);
     if (at >= 0) m_UI->SetPageNo(static_cast<int>(page->extInfo->Info[at].Item));
+}
+
+void CTWAINDS_Vondra::activateIndicator() {
+    uint32_t on = 0;
+    if (m_UI && getCurrentCapValue(CAP_INDICATORS, CALLMODE_GUI, &on) && on) m_UI->ActivateCancelDialog();
+    // The assisted-scan window belongs to its own process; until it has
+    // reported its handle the assisted-scan server is asked to bring it
+    // forward when it does.
+    if (!m_hAssistWnd) m_ActivatePending = true;
 }
 
 // ---- other queries ----
