@@ -16,6 +16,8 @@
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/MessageBox.h"
 
+#include "source/tests/SimControl.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -27,15 +29,7 @@ extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, 
 
 namespace {
 
-// A command to the simulated scanner ("empty", "reset", ...); -1 when it cannot be reached.
-int SimControl(const char* command) {
-    plat::HMODULE sim = plat::LoadLibraryA((std::string(TWSOURCE_TEST_DIR) + "/../../platform/simscanner.so").c_str());
-    if (!sim) return -1;
-    auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
-    const int rc = control ? control(0, command) : -1;
-    plat::FreeLibrary(sim);
-    return rc;
-}
+using stacktest::SimControl;
 
 TW_IDENTITY PushApp() {
     TW_IDENTITY a{};

@@ -5,8 +5,12 @@
 // carried to the application by native and memory transfer.
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/caps/tests/TwainBytes.h"
+#include "source/core/CustomVocabulary.h"
+#include "source/core/VendorRecords.h"
+#include "source/tests/SimControl.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/Time.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/tests/TwainTestSupport.h"
 #include "platform/ui/MessageBox.h"
@@ -406,6 +410,36 @@ TEST_F(TransferBatch, ResetAndEndInEachState) {
     // State 5 now: transfers are refused.
     EXPECT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_FAILURE);
     EXPECT_EQ(Status(), TWCC_SEQERROR);
+}
+
+// A raised jam stops the first sheet the scan feeds; the hardware status
+// vendor DATs then carry the jam's error code. Disabled: with the hopper
+// emptied by the jammed sheet, scanctl's memory transfer waits out its
+// two-minute bound for a page that never comes (a sheet fed later clears the
+// code, so the hopper must hold one sheet only).
+TEST_F(TransferBatch, DISABLED_HardwareStatusReportsARaisedJam) {
+    constexpr uint8_t kJamErrorCode = 33;  // the simulated scanner's code of a stopped sheet
+    tagTW_EXT_HWSTATUS before{};
+    ASSERT_EQ(Call(DAT_EXT_HWSTATUS, MSG_GET, &before), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(before.byHwErrorCode, 0);
+    SetUpBatch(1, TWSX_NATIVE);
+    // One sheet in the hopper: no later sheet's feed clears the code.
+    ASSERT_EQ(stacktest::SimControl("pages generated 1"), 0);
+    ASSERT_EQ(stacktest::SimControl("jam"), 0);
+    TW_USERINTERFACE ui{};
+    ui.ShowUI = 0;
+    const TW_UINT16 enabled = Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+    ASSERT_EQ(enabled, TWRC_SUCCESS) << Status() << ShownBoxes();
+    TW_HANDLE dib = nullptr;
+    EXPECT_NE(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE);
+    if (dib) capstest::Take(dib);
+    tagTW_EXT_HWSTATUS2 after{};
+    // The engine feeds on its own thread: a bounded wait for the stopped sheet.
+    for (int i = 0; i < 200 && after.status.byHwErrorCode == 0; ++i) {
+        ASSERT_EQ(Call(DAT_EXT_HWSTATUS2, MSG_GET, &after), TWRC_SUCCESS) << Status();
+        if (after.status.byHwErrorCode == 0) plat::Sleep(10);
+    }
+    EXPECT_EQ(after.status.byHwErrorCode, kJamErrorCode) << ShownBoxes();
 }
 
 }  // namespace
