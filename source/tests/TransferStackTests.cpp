@@ -396,20 +396,58 @@ TEST_F(TransferBatch, ResetAndEndInEachState) {
     SetUpBatch(3, TWSX_NATIVE);
     ENABLE_OR_SKIP();
     TW_PENDINGXFERS p{};
-    // State 6: the first page is ended without a transfer.
+    // State 6: the first page is described, then ended without a transfer.
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+    TW_IMAGELAYOUT layout{};
+    ASSERT_EQ(Image(DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(layout.PageNumber, 1u);
+    // The layout is read-only once the source is enabled.
+    EXPECT_EQ(Image(DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_FAILURE);
+    EXPECT_EQ(Status(), TWCC_SEQERROR);
     ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_GET, &p), TWRC_SUCCESS);
     EXPECT_EQ(+p.Count, 0xFFFF);
     p = EndXfer();
     EXPECT_EQ(+p.Count, 0xFFFF);
-    // State 7: a transferred page, then the rest discarded.
+    // State 7: the second page, described before and during its transfer,
+    // then the rest discarded.
+    ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(Image(DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(layout.PageNumber, 2u);
     TW_HANDLE dib = nullptr;
     ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status();
     capstest::Take(dib);
+    ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_GET, &p), TWRC_SUCCESS);
+    EXPECT_EQ(+p.Count, 0xFFFF);
     ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_RESET, &p), TWRC_SUCCESS) << Status();
     EXPECT_EQ(+p.Count, 0);
-    // State 5 now: transfers are refused.
-    EXPECT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_FAILURE);
-    EXPECT_EQ(Status(), TWCC_SEQERROR);
+    // State 5 now: transfers, descriptions and MSG_ENDXFER are refused; a
+    // reset and a count answer 0 and keep the state.
+    struct Row {
+        const char* what;
+        TW_UINT32 dg;
+        TW_UINT16 dat, msg;
+    };
+    const Row refused[] = {
+        {"native transfer", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET},
+        {"image info", DG_IMAGE, DAT_IMAGEINFO, MSG_GET},
+        {"end transfer", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER},
+        {"stop feeder", DG_CONTROL, DAT_PENDINGXFERS, MSG_STOPFEEDER},
+    };
+    for (const Row& r : refused) {
+        SCOPED_TRACE(r.what);
+        alignas(8) uint8_t record[512] = {};
+        EXPECT_EQ(Call(r.dat, r.msg, record, r.dg), TWRC_FAILURE);
+        EXPECT_EQ(Status(), TWCC_SEQERROR);
+    }
+    for (TW_UINT16 msg : {MSG_RESET, MSG_GET}) {
+        TW_PENDINGXFERS again{9, 9};
+        ASSERT_EQ(Call(DAT_PENDINGXFERS, msg, &again), TWRC_SUCCESS) << msg;
+        EXPECT_EQ(+again.Count, 0);
+    }
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
 }
 
 // A raised jam stops the first sheet the scan feeds; the hardware status
