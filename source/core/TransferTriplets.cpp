@@ -16,6 +16,8 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/GlobalMemory.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Wait.h"
 #include "platform/window/Window.h"
 
 #include <cstdio>
@@ -27,6 +29,9 @@ namespace {
 
 constexpr unsigned Bit(int state) { return 1u << state; }
 constexpr unsigned S4 = Bit(4), S5 = Bit(5), S6 = Bit(6), S7 = Bit(7);
+
+// Bound of the wait for the engine's output-list lock, held only briefly.
+constexpr plat::DWORD kAssistLockWaitMs = 30000;
 
 // Cyclic-log events: start, end (the end event carries the result).
 struct LogEvents {
@@ -641,9 +646,24 @@ short CTWAINDS_Vondra::internal_setupfilexfer(TW_SETUPFILEXFER* rec) {
     return TWRC_SUCCESS;
 }
 
-// Least form: writing the assisted image as BMP belongs to the engine's file
-// transfer, which has no such writer yet.
-short CTWAINDS_Vondra::internal_imagefilexfer() { return refuse(TWCC_BUMMER); }
+// The assisted image at the front of the engine's queue, written as BMP to
+// the file of internal_setupfilexfer. The record stays queued (its pixels
+// released once written) until internal_pendingxfers drops it.
+short CTWAINDS_Vondra::internal_imagefilexfer() {
+    CScanEngine* engine = m_ScanEngine;
+    if (!engine || engine->WaitAssistImage(nullptr) != 0) return refuse(TWCC_LOWMEMORY);
+    // The queue's own record, not a copy: writing it releases its pixels.
+    _VD_ASSISTIMAGEIP* image = nullptr;
+    if (plat::WaitForSingleObject(engine->outputListLock, kAssistLockWaitMs) != plat::WAIT_OBJECT_0)
+        return refuse(TWCC_LOWMEMORY);
+    if (!engine->assistOutputRecords.empty()) image = engine->assistOutputRecords.front();
+    plat::ReleaseMutex(engine->outputListLock);
+    if (!image) return refuse(TWCC_LOWMEMORY);
+    if (const TW_UINT16 rc = checkQueueErrCodeForAssistImage(image)) return static_cast<short>(rc);
+    const TW_UINT16 rc = saveImageFileAsBMPForAssistImage(this, m_AssistFileName, image);
+    if (rc == TWRC_XFERDONE) setConditionCode(TWCC_SUCCESS);
+    return static_cast<short>(rc);
+}
 
 short CTWAINDS_Vondra::internal_imageinfo(TW_IMAGEINFO* info) {
     if (!info) return refuse(TWCC_BADVALUE);
