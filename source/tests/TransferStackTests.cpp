@@ -149,6 +149,7 @@ TEST_F(TransferStack, TripletsOfTheOpenState) {
         {"disable", DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, true, TWRC_FAILURE, TWCC_SEQERROR},
         {"enable, no record", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, false, TWRC_FAILURE, TWCC_BADVALUE},
         {"pending get, no record", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, false, TWRC_FAILURE, TWCC_BADVALUE},
+        {"pending reset, no record", DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, false, TWRC_FAILURE, TWCC_SEQERROR},
         {"memory set-up, no record", DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, false, TWRC_FAILURE, TWCC_BADVALUE},
     };
     for (const Row& r : rows) {
@@ -446,6 +447,8 @@ TEST_F(TransferBatch, ResetAndEndInEachState) {
         ASSERT_EQ(Call(DAT_PENDINGXFERS, msg, &again), TWRC_SUCCESS) << msg;
         EXPECT_EQ(+again.Count, 0);
     }
+    EXPECT_EQ(Call(DAT_PENDINGXFERS, MSG_RESET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(Status(), TWCC_BADVALUE);
     TW_USERINTERFACE ui{};
     EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
 }
