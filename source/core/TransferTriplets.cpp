@@ -30,9 +30,6 @@ namespace {
 constexpr unsigned Bit(int state) { return 1u << state; }
 constexpr unsigned S4 = Bit(4), S5 = Bit(5), S6 = Bit(6), S7 = Bit(7);
 
-// Bound of the wait for the engine's output-list lock, held only briefly.
-constexpr plat::DWORD kAssistLockWaitMs = 30000;
-
 // Cyclic-log events: start, end (the end event carries the result).
 struct LogEvents {
     uint32_t start;
@@ -132,6 +129,7 @@ bool AnswerExtImageInfo(const TW_EXTIMAGEINFO* list, TW_EXTIMAGEINFO* ext) {
         asked.Item = have.Item;
         if (!IsExtImageInfoByHandle(have) || have.ReturnCode != TWRC_SUCCESS) continue;
         auto* from = reinterpret_cast<plat::HGLOBAL>(have.Item);
+        if (!from) continue;  // an empty list has no handle to copy
         const size_t size = have.ItemType == TWTY_HANDLE ? plat::GlobalSize(from)
                                                          : size_t{TwainItemSize(have.ItemType)} * have.NumItems;
         plat::HGLOBAL block = plat::GlobalAlloc(plat::GPTR, size);
@@ -646,21 +644,19 @@ short CTWAINDS_Vondra::internal_setupfilexfer(TW_SETUPFILEXFER* rec) {
     return TWRC_SUCCESS;
 }
 
-// The assisted image at the front of the engine's queue, written as BMP to
-// the file of internal_setupfilexfer. The record stays queued (its pixels
-// released once written) until internal_pendingxfers drops it.
+// The front assisted image written as BMP to the name set up before. The
+// queue's own record is handed on: the writer frees its pixels in place.
 short CTWAINDS_Vondra::internal_imagefilexfer() {
+    if (!m_ScanEngine || m_ScanEngine->WaitAssistImage(nullptr) != 0) return refuse(TWCC_LOWMEMORY);
     CScanEngine* engine = m_ScanEngine;
-    if (!engine || engine->WaitAssistImage(nullptr) != 0) return refuse(TWCC_LOWMEMORY);
-    // The queue's own record, not a copy: writing it releases its pixels.
-    _VD_ASSISTIMAGEIP* image = nullptr;
-    if (plat::WaitForSingleObject(engine->outputListLock, kAssistLockWaitMs) != plat::WAIT_OBJECT_0)
-        return refuse(TWCC_LOWMEMORY);
-    if (!engine->assistOutputRecords.empty()) image = engine->assistOutputRecords.front();
-    plat::ReleaseMutex(engine->outputListLock);
-    if (!image) return refuse(TWCC_LOWMEMORY);
-    if (const TW_UINT16 rc = checkQueueErrCodeForAssistImage(image)) return static_cast<short>(rc);
-    const TW_UINT16 rc = saveImageFileAsBMPForAssistImage(this, m_AssistFileName, image);
+    _VD_ASSISTIMAGEIP* front = nullptr;
+    if (plat::WaitForSingleObject(engine->outputListLock, plat::INFINITE) == plat::WAIT_OBJECT_0) {
+        if (!engine->assistOutputRecords.empty()) front = engine->assistOutputRecords.front();
+        plat::ReleaseMutex(engine->outputListLock);
+    }
+    if (!front) return refuse(TWCC_LOWMEMORY);
+    if (const TW_UINT16 rc = checkQueueErrCodeForAssistImage(front); rc != TWRC_SUCCESS) return static_cast<short>(rc);
+    const TW_UINT16 rc = saveImageFileAsBMPForAssistImage(this, m_AssistFileName, front);
     if (rc == TWRC_XFERDONE) setConditionCode(TWCC_SUCCESS);
     return static_cast<short>(rc);
 }

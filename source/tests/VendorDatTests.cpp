@@ -231,9 +231,7 @@ TEST_F(VendorSession, CustomDataIsTheSettingDocumentAndAppliesBack) {
     EXPECT_EQ(Status(), TWCC_BADVALUE);
 }
 
-// The whole document read back restores every setting. It needs the rules of
-// the scan-mode, carrier-sheet and cropping capabilities that the document
-// holds; until they are built their sets fail.
+// The whole document read back restores every setting.
 TEST_F(VendorSession, CustomDataReadBackRestoresEverySetting) {
     ASSERT_EQ(SetFix32(ICAP_BRIGHTNESS, 40), TWRC_SUCCESS);
     TW_CUSTOMDSDATA saved{};
