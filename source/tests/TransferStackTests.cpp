@@ -98,17 +98,14 @@ protected:
         return Call(DAT_CAPABILITY, MSG_SET, &a.cap);
     }
 
-    // MSG_ENABLEDS without the window. While the pre-scan adjustment or the
-    // endorser check is still a least form in this build the source refuses
-    // with TWCC_BUMMER and the test is skipped; any other refusal fails.
-    bool EnableWithoutUI(bool* skipped) {
+    // MSG_ENABLEDS without the window; a refusal fails the test with its
+    // condition code and the boxes shown.
+    bool EnableWithoutUI() {
         TW_USERINTERFACE ui{};
         ui.ShowUI = 0;
         const TW_UINT16 rc = Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
         if (rc == TWRC_SUCCESS) return true;
-        const TW_UINT16 cc = Status();
-        *skipped = rc == TWRC_FAILURE && cc == TWCC_BUMMER;
-        if (!*skipped) ADD_FAILURE() << "MSG_ENABLEDS: rc " << rc << " condition " << cc << ShownBoxes();
+        ADD_FAILURE() << "MSG_ENABLEDS: rc " << rc << " condition " << Status() << ShownBoxes();
         return false;
     }
 
@@ -117,13 +114,9 @@ protected:
     bool opened_ = false;
 };
 
-#define ENABLE_OR_SKIP()                                                                         \
-    do {                                                                                         \
-        bool skipped = false;                                                                    \
-        if (!EnableWithoutUI(&skipped)) {                                                        \
-            if (skipped) GTEST_SKIP() << "enable refused: the pre-scan adjustment is not built" << ShownBoxes(); \
-            return;                                                                              \
-        }                                                                                        \
+#define ENABLE_OR_RETURN()              \
+    do {                                \
+        if (!EnableWithoutUI()) return; \
     } while (0)
 
 // ---- state 4 ----
@@ -331,7 +324,7 @@ protected:
 
 TEST_F(TransferBatch, NativeTransferOfASmallBatch) {
     SetUpBatch(2, TWSX_NATIVE);
-    ENABLE_OR_SKIP();
+    ENABLE_OR_RETURN();
     ASSERT_FALSE(g_notices.empty());
     EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
     for (int page = 0; page < 2; ++page) {
@@ -368,7 +361,7 @@ TEST_F(TransferBatch, NativeTransferOfASmallBatch) {
 
 TEST_F(TransferBatch, MemoryTransferOfASmallBatch) {
     SetUpBatch(2, TWSX_MEMORY);
-    ENABLE_OR_SKIP();
+    ENABLE_OR_RETURN();
     TW_SETUPMEMXFER setup{};
     ASSERT_EQ(Call(DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
     for (int page = 0; page < 2; ++page) {
@@ -412,7 +405,7 @@ TEST_F(TransferBatch, TheAskedResolutionReachesTheDevice) {
             ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &res.cap), TWRC_SUCCESS) << Status();
         }
         SetOne(CAP_XFERCOUNT, TWTY_INT16, 1);
-        ENABLE_OR_SKIP();
+        ENABLE_OR_RETURN();
         TW_IMAGEINFO info{};
         ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
         EXPECT_NEAR(info.ImageWidth, c.dpi * 85 / 10, 4);
@@ -430,7 +423,7 @@ TEST_F(TransferBatch, TheAskedResolutionReachesTheDevice) {
 // MSG_RESET and MSG_ENDXFER in the states 6 and 7.
 TEST_F(TransferBatch, ResetAndEndInEachState) {
     SetUpBatch(3, TWSX_NATIVE);
-    ENABLE_OR_SKIP();
+    ENABLE_OR_RETURN();
     TW_PENDINGXFERS p{};
     // State 6: the first page is described, then ended without a transfer.
     TW_IMAGEINFO info{};
