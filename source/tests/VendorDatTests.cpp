@@ -52,16 +52,12 @@ protected:
     }
 };
 
-
-
-// One vendor DAT read (or, for the counter reset, written) through the
-// manager. `answered` marks the DATs scanctl answers today; the other rows
-// are listed so that they are switched on once scanctl answers them.
+// One vendor DAT read through the manager: the bytes the application's
+// record holds.
 struct VendorRow {
     const char* what;
     TW_UINT16 dat, msg;
-    size_t size;  // bytes the application's record holds
-    bool answered;
+    size_t size;
 };
 
 bool AllZero(const uint8_t* p, size_t n) {
@@ -73,17 +69,16 @@ bool AllZero(const uint8_t* p, size_t n) {
 TEST_F(VendorSession, VendorRecordsComeFromTheDeviceUntouched) {
     ASSERT_NO_FATAL_FAILURE(ListCounterBlocks());
     const VendorRow rows[] = {
-        {"extended inquiry", DAT_EXT_INQUIRY2, MSG_GET, 100, true},
-        {"diagnosis", DAT_EXT_DIAGNOSE, MSG_GET, 256, true},
-        {"inquiry", DAT_INQUIRY, MSG_GET, 96, true},
-        {"hardware status", DAT_EXT_HWSTATUS, MSG_GET, sizeof(tagTW_EXT_HWSTATUS), true},
-        {"hardware status 2", DAT_EXT_HWSTATUS2, MSG_GET, sizeof(tagTW_EXT_HWSTATUS2), true},
-        {"consumable counters", DAT_EXT_CONSUMABLECOUNTER, MSG_GET, 128, true},
-        {"existing state", DAT_EXT_EXISTINGSTATE, MSG_GET, 64, true},
-        {"current status", DAT_EXT_CURRENTSTATUS, MSG_GET, 128, true},
+        {"extended inquiry", DAT_EXT_INQUIRY2, MSG_GET, 100},
+        {"diagnosis", DAT_EXT_DIAGNOSE, MSG_GET, 256},
+        {"inquiry", DAT_INQUIRY, MSG_GET, 96},
+        {"hardware status", DAT_EXT_HWSTATUS, MSG_GET, sizeof(tagTW_EXT_HWSTATUS)},
+        {"hardware status 2", DAT_EXT_HWSTATUS2, MSG_GET, sizeof(tagTW_EXT_HWSTATUS2)},
+        {"consumable counters", DAT_EXT_CONSUMABLECOUNTER, MSG_GET, 128},
+        {"existing state", DAT_EXT_EXISTINGSTATE, MSG_GET, 64},
+        {"current status", DAT_EXT_CURRENTSTATUS, MSG_GET, 128},
     };
     for (const VendorRow& r : rows) {
-        if (!r.answered) continue;  // scanctl does not answer this DAT yet
         SCOPED_TRACE(r.what);
         // Guard bytes after the record show that nothing beyond it is written.
         std::vector<uint8_t> record(r.size + 16, 0xA5);
@@ -96,12 +91,16 @@ TEST_F(VendorSession, VendorRecordsComeFromTheDeviceUntouched) {
             ASSERT_EQ(Call(r.dat, r.msg, again.data()), TWRC_SUCCESS);
             EXPECT_TRUE(std::equal(again.begin(), again.end(), record.begin()));
         }
+        if (r.dat == DAT_INQUIRY) {
+            // The device's standard inquiry data: a scanner of the simulated vendor.
+            EXPECT_EQ(record[0], 0x06);
+            EXPECT_EQ(std::string(record.begin() + 8, record.begin() + 15), "KORVANE");
+        }
     }
 }
 
-// The simulated scanner lists the existing-state and counter blocks in its
-// vendor inquiry page (byte 43, bits 3 and 4); the source is opened again so
-// that scanctl reads the page anew.
+// The consumable counters: refused while the device's inquiry page does not
+// list their block, read once it does; the reset goes to the device.
 TEST_F(VendorSession, CountersReadAndReset) {
     // Without the bits in the inquiry page the device has no counter block.
     std::vector<uint8_t> room(256, 0);
