@@ -517,8 +517,8 @@ short CTWAINDS_Vondra::endXfer(TW_PENDINGXFERS* p, int caller) {
 }
 
 short CTWAINDS_Vondra::resetXfer(TW_PENDINGXFERS* p) {
-    if (!p) return refuse(TWCC_BADVALUE);
     if (m_State == DS_STATE_ENABLED) {
+        if (!p) return refuse(TWCC_BADVALUE);
         *p = TW_PENDINGXFERS{0, 0};
         return TWRC_SUCCESS;
     }
