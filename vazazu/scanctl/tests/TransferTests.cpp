@@ -1,6 +1,7 @@
 // Pending transfers, transfer setup, image information and memory transfer
 // driven through scanctl's DS_Entry with the real support library and the
 // simulated scanner.
+#include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
@@ -529,6 +530,87 @@ TEST_F(TransferTest, JamsAreQueuedAsDeviceEvents) {
     while (Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event) == TWRC_SUCCESS) ++fetched;
     EXPECT_EQ(fetched, 10);
     CapabilityValues().DeviceEvent = 0;
+}
+
+// The extended information of a page read by the device: the measured
+// length, the state word and the sheet mark only on models that list them;
+// TWEI_DESKEWSTATUS follows the page's lines-truncated flag.
+TEST_F(TransferTest, ExtImageInfoOfThePageFollowsTheModelAndTheReader) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    static const DWORD listed[] = {3, 0x80000033, 0x80000034, 0x80000035};
+    CurrentModelRecord.ExtendedFunctions = listed;
+    TW_IMAGEINFO before{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &before), TWRC_SUCCESS);
+    StartSheetFor(before);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<BYTE> page;
+    TW_UINT32 rowBytes = 0;
+    int strips = 0;
+    const DWORD row = PaddedRowBytes(before.ImageWidth, before.BitsPerPixel);
+    ASSERT_EQ(TransferPage(row * 64, page, rowBytes, strips), TWRC_XFERDONE) << Condition();
+    CImageReader* reader = ImageReader();
+    ASSERT_NE(reader, nullptr);
+
+    const TW_UINT16 ids[] = {0x8003, 0x8006, 0x8007, TWEI_DESKEWSTATUS};
+    struct Answered {
+        TW_UINT16 code[4];
+        TW_UINTPTR item[4];
+        TW_UINT16 type[4];
+    };
+    auto ask = [&]() {
+        std::vector<BYTE> block(sizeof(TW_EXTIMAGEINFO) + (std::size(ids) - 1) * sizeof(TW_INFO));
+        auto* ext = reinterpret_cast<TW_EXTIMAGEINFO*>(block.data());
+        ext->NumInfos = std::size(ids);
+        for (size_t i = 0; i < std::size(ids); ++i) ext->Info[i].InfoID = ids[i];
+        EXPECT_EQ(Call(DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, ext), TWRC_SUCCESS);
+        Answered a{};
+        for (size_t i = 0; i < std::size(ids); ++i) {
+            a.code[i] = ext->Info[i].ReturnCode;
+            a.item[i] = ext->Info[i].Item;
+            a.type[i] = ext->Info[i].ItemType;
+        }
+        return a;
+    };
+    // The simulated scanner measures nothing and reports state 0; the
+    // page carries no sheet mark; no size detection: no deskew status.
+    Answered a = ask();
+    EXPECT_EQ(a.code[0], TWRC_SUCCESS);
+    EXPECT_EQ(a.item[0], 0u);
+    EXPECT_EQ(a.code[1], TWRC_SUCCESS);
+    EXPECT_EQ(a.type[1], TWTY_UINT16);
+    EXPECT_EQ(a.code[2], TWRC_INFONOTSUPPORTED);
+    EXPECT_EQ(a.code[3], TWRC_DATANOTAVAILABLE);
+
+    // Values held by the reader are those reported.
+    reader->DetectedValues[4] = 1234;
+    reader->DeviceStateWord = 2;
+    reader->MarkWord = 1;
+    reader->MarkValue = 77;
+    // Size-detection kind 4 (border detection from the flatbed of a model
+    // with overscan): the device's flags decide.
+    CurrentModelRecord.SourceFlags = 1;
+    CurrentModelRecord.AutoDetectMask = 0xB;
+    const ImageSlotParam savedParam = WorkingParam;
+    WorkingParam.BorderDetection = 3;
+    reader->DetectionFlags = 1;
+    a = ask();
+    EXPECT_EQ(a.item[0], 1234u);
+    EXPECT_EQ(a.item[1], 2u);
+    EXPECT_EQ(a.code[2], TWRC_SUCCESS);
+    EXPECT_EQ(a.item[2], 77u);
+    EXPECT_EQ(a.code[3], TWRC_SUCCESS);
+    EXPECT_EQ(a.item[3], 0u);  // lines truncated: TWDSK_SUCCESS
+    reader->DetectionFlags = 0x81;
+    EXPECT_EQ(ask().item[3], 2u);  // TWDSK_FAIL
+    WorkingParam = savedParam;
+
+    // A model that lists none of them does not support the three.
+    CurrentModelRecord.ExtendedFunctions = nullptr;
+    a = ask();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(a.code[i], TWRC_INFONOTSUPPORTED) << i;
+    CurrentModelRecord = savedModel;
 }
 
 TEST_F(TransferTest, NativeTransferOutsideABatchGivesNoHandle) {

@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/params/DeviceEscapes.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -223,7 +224,7 @@ WORD CImageReader::ReadPageToBuffer() {
     return 8;
 }
 
-WORD CImageReader::ReadImageFromDevice() {
+WORD CImageReader::ReadImageFromDevice(int back) {
     ClearPage();
     const WORD read = ReadPageToBuffer();
     if (read != 0 && read != 8) return read;
@@ -254,6 +255,16 @@ WORD CImageReader::ReadImageFromDevice() {
     ImageBytes = BytesRead;
     ResultWidth = DetectedWidth;
     ResultLength = DetectedLength;
+    // The device's two queries after the page: the length it measured, in
+    // 1/1200 inch, becomes lines at the page's resolution; then its state.
+    const DWORD side = back ? 1 : 0;
+    DWORD measured = 0, state = 0;
+    WORD q = ReadEscape1309Value(&measured, side);
+    if (q != 0) return q;
+    DetectedValues[4] = static_cast<DWORD>(uint64_t(measured) * WorkingParam.YResolution / 1200);
+    q = ReadEscape130EState(side, &state);
+    if (q != 0) return q;
+    DeviceStateWord = static_cast<WORD>(state);
     hasPage_ = true;
     return 8;
 }

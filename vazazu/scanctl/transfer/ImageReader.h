@@ -43,8 +43,10 @@ public:
     virtual ~CImageReader();
 
     // The read step of the transfers: ReadPageToBuffer, then the device's
-    // read information after the page. 8 when the page was read.
-    WORD ReadImageFromDevice();
+    // read information after the page and its two queries for the side
+    // (back: the back image), the measured length and the state word. 8
+    // when the page was read, else the failing code (not reported here).
+    WORD ReadImageFromDevice(int back = 0);
     // Copies up to `length` bytes of padded rows (row bytes `rowBytes`) from
     // the page held; 0 while more follows, 8 with the page's last bytes.
     WORD ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written);

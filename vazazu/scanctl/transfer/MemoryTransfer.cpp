@@ -75,7 +75,7 @@ WORD StartPage(bool* fromStart) {
         return r;
     }
     TransferPhase = 5;
-    r = reader->ReadImageFromDevice();
+    r = reader->ReadImageFromDevice(BackSideFlag);
     LastReadError = r;
     if (r != 0 && r != 8) return r;
     // The page's own size replaces the requested one.
