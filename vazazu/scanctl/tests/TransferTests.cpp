@@ -613,6 +613,71 @@ TEST_F(TransferTest, ExtImageInfoOfThePageFollowsTheModelAndTheReader) {
     CurrentModelRecord = savedModel;
 }
 
+// A page split in two (a model with split output, DivideMode on) is read
+// once and handed over as two images: the image information announces each
+// half, the second half needs no new sheet, it is the page's second frame,
+// and the two halves together are the page the device delivered.
+TEST_F(TransferTest, SplitPageByMemoryStripsInTwoHalves) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    CurrentModelRecord.CapabilityWord3 |= 0x1000;
+    WorkingParam.DivideMode = 1;
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    ASSERT_EQ(SetTransferCount(2), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    TW_IMAGEINFO half{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &half), TWRC_SUCCESS);
+    EXPECT_EQ(half.ImageLength, 3 * 100 / 2);
+    TW_IMAGEINFO whole = half;
+    whole.ImageLength = 3 * 100;
+    StartSheetFor(whole);
+    ASSERT_FALSE(HasFatalFailure());
+    const DWORD row = PaddedRowBytes(half.ImageWidth, half.BitsPerPixel);
+
+    std::vector<BYTE> first, second;
+    TW_UINT32 rowBytes = 0;
+    int strips = 0;
+    ASSERT_EQ(TransferPage(row * 40, first, rowBytes, strips), TWRC_XFERDONE) << Condition();
+    const CImageReader* reader = ImageReader();
+    ASSERT_NE(reader, nullptr);
+    const DWORD lines = static_cast<DWORD>(reader->DetectedLength);
+    const DWORD line = reader->LineBytes;
+    ASSERT_GT(lines, 1u);
+    // The whole page as the device delivered it, still in the page buffer.
+    std::vector<BYTE> device(size_t(lines) * line);
+    {
+        MappedView view(*reader->PageBuffer, 0, lines * line);
+        ASSERT_TRUE(view);
+        std::memcpy(device.data(), view.Data(), device.size());
+    }
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(static_cast<DWORD>(info.ImageLength), lines / 2);
+    EXPECT_EQ(first.size(), size_t(lines / 2) * rowBytes);
+
+    TW_UINT16 rc = 0;
+    EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, TW_UINT16(0xFFFF));
+    EXPECT_EQ(rc, TWRC_SUCCESS);
+    EXPECT_EQ(DsState, 6);
+    TW_IMAGELAYOUT layout{};
+    Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout);
+    const TW_UINT32 frame = layout.FrameNumber, pageNumber = layout.PageNumber;
+    EXPECT_EQ(frame, 2u);
+    EXPECT_EQ(pageNumber, 1u);
+    ASSERT_EQ(TransferPage(row * 40, second, rowBytes, strips), TWRC_XFERDONE) << Condition();
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(static_cast<DWORD>(info.ImageLength), lines - lines / 2);
+    ASSERT_EQ(second.size(), size_t(lines - lines / 2) * rowBytes);
+    const DWORD compared = std::min<DWORD>(line, rowBytes);
+    for (DWORD y = 0; y < lines; ++y) {
+        const BYTE* got = y < lines / 2 ? &first[size_t(y) * rowBytes] : &second[size_t(y - lines / 2) * rowBytes];
+        ASSERT_EQ(std::memcmp(got, &device[size_t(y) * line], compared), 0) << "row " << y;
+    }
+    EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+    EXPECT_EQ(SplitHalfPending, 0);
+    WorkingParam.DivideMode = 0;
+    CurrentModelRecord = savedModel;
+}
+
 TEST_F(TransferTest, NativeTransferOutsideABatchGivesNoHandle) {
     void* handle = reinterpret_cast<void*>(1);
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);

@@ -214,7 +214,11 @@ WORD DatImageInfo(TripletRecord& t) {
     if (t.MSG != MSG_GET) return Fail(TWCC_BADPROTOCOL);
     auto* info = static_cast<TW_IMAGEINFO*>(t.data);
     if (info == nullptr) return Fail(TWCC_BADVALUE);
-    if (!GetCurrentPageImageInfo(info)) FillFrontImageInfo(info);
+    if (!GetCurrentPageImageInfo(info)) {
+        FillFrontImageInfo(info);
+        // A page split in two is delivered as two images of half its length.
+        if (IsSplitImageAvailable(0)) info->ImageLength /= 2;
+    }
     // Palette compositions are described as one palette sample.
     const WORD c = WorkingParam.ImageComposition;
     if (c == 6 || c == 7) {

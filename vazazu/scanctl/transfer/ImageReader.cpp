@@ -272,7 +272,7 @@ WORD CImageReader::ReadImageFromDevice(int back) {
 WORD CImageReader::ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written) {
     *written = 0;
     if (!hasPage_ || rowBytes == 0 || CurrentImage == nullptr) return 8;
-    const DWORD rows = static_cast<DWORD>(DetectedLength);
+    const DWORD rows = static_cast<DWORD>(std::max<LONG>(ResultLength >= 0 ? ResultLength : DetectedLength, 0));
     const DWORD copy = std::min(rowBytes, LineBytes);
     const DWORD stripRows = std::min(length / rowBytes, rows - std::min(rowsHandedOut_, rows));
     if (stripRows != 0) {
@@ -318,6 +318,7 @@ void CImageReader::ClearPage() {
     ReadPosition = 0;
     Discard = 0;
     CheckState = 0;
+    ResultWidth = ResultLength = -1;
     if (PageBuffer) CurrentImage = PageBuffer;
 }
 

@@ -48,7 +48,8 @@ public:
     // when the page was read, else the failing code (not reported here).
     WORD ReadImageFromDevice(int back = 0);
     // Copies up to `length` bytes of padded rows (row bytes `rowBytes`) from
-    // the page held; 0 while more follows, 8 with the page's last bytes.
+    // the current image (ResultLength rows: the page, or one half of a split
+    // page); 0 while more follows, 8 with the image's last bytes.
     WORD ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written);
     // Copies up to `length` bytes of a compressed page's stream; 0 while
     // more follows, 8 with the stream's last bytes.
@@ -70,6 +71,14 @@ public:
     int ReadMappedImage(BYTE* out, DWORD length);
     // Forgets the page held (before the reader reads the next one).
     void ClearPage();
+    // Starts handing out the current image from its first row or byte (the
+    // second half of a split page, held without a new read).
+    void RestartHandOut() {
+        rowsHandedOut_ = 0;
+        bytesHandedOut_ = 0;
+        ReadPosition = 0;
+        EndReached = 0;
+    }
 
     DWORD ProcessingMode = 0;       // 0 direct, 2 processing
     CIplFunc* PageBuffer = nullptr;  // buffer kind 0
