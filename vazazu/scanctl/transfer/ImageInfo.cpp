@@ -217,7 +217,7 @@ WORD DatImageInfo(TripletRecord& t) {
     if (!GetCurrentPageImageInfo(info)) {
         FillFrontImageInfo(info);
         // A page split in two is delivered as two images of half its length.
-        if (IsSplitImageAvailable(0)) info->ImageLength /= 2;
+        if (!UsesRamCache() && IsSplitImageAvailable(0)) info->ImageLength /= 2;
     }
     // Palette compositions are described as one palette sample.
     const WORD c = WorkingParam.ImageComposition;
