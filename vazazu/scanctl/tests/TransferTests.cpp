@@ -6,7 +6,9 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/transfer/ImageBuffer.h"
@@ -676,6 +678,53 @@ TEST_F(TransferTest, SplitPageByMemoryStripsInTwoHalves) {
     EXPECT_EQ(SplitHalfPending, 0);
     WorkingParam.DivideMode = 0;
     CurrentModelRecord = savedModel;
+}
+
+// With indicators asked for, the progress window follows the page as it is
+// read; its cancel (Enter, Escape or its button) before the page is read
+// stops the batch: the page is cancelled, not failed.
+TEST_F(TransferTest, ProgressWindowFollowsTheReadAndItsCancelStopsTheBatch) {
+    CapabilityValues().Indicators = 1;
+    CScanDialog* dialog = CreateScanDialog(nullptr);
+    ASSERT_NE(dialog, nullptr);
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        dialog->Bar = CNumProgress{};
+        ASSERT_EQ(SimControl("pages generated 3"), 0);
+        ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS);
+        ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+        StartSheetFor(info);
+        ASSERT_FALSE(HasFatalFailure());
+        const DWORD row = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+        std::vector<BYTE> buffer(row * 8);
+        TW_IMAGEMEMXFER x{};
+        x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, row * 8, buffer.data()};
+        ScanState().CancelFlag = cancel ? 1 : 0;
+        const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+        if (cancel) {
+            EXPECT_EQ(rc, TWRC_CANCEL);
+            EXPECT_EQ(Condition(), TWCC_SUCCESS);
+            EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+            EXPECT_EQ(DsState, 5);
+        } else {
+            EXPECT_EQ(rc, TWRC_SUCCESS) << Condition();
+            EXPECT_GT(dialog->Bar.Percent, 0u);
+            EXPECT_GT(dialog->Bar.Redraws, 0);
+            const TW_UINT32 firstBytes = x.BytesWritten;
+            std::vector<BYTE> rest(buffer.begin(), buffer.begin() + firstBytes);  // the strips go on from there
+            TW_UINT32 rowBytes = 0;
+            int strips = 0;
+            EXPECT_EQ(TransferPage(row * 64, rest, rowBytes, strips), TWRC_XFERDONE);
+            EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        }
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    ScanState().CancelFlag = 0;
+    CapabilityValues().Indicators = 0;
+    DestroyScanDialog();
 }
 
 TEST_F(TransferTest, NativeTransferOutsideABatchGivesNoHandle) {

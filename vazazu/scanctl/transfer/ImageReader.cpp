@@ -5,21 +5,27 @@
 #include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/params/DeviceEscapes.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/transfer/ImageBuffer.h"
 #include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/ProcessingMode.h"
+#include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/Time.h"
 #include "platform/ijl/Ijl.h"
+#include "platform/ui/MessagePump.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,6 +39,8 @@ namespace {
 
 constexpr WORD kNoMemory = 265;
 constexpr WORD kNotReady = 0x8004;
+constexpr WORD kNoDevice = 267;
+constexpr DWORD kModel16Block = 64 * 1024;
 constexpr WORD kEscapeReadBlock = 3;
 // The block size asked of the device when it does not tell one: a multiple
 // of 6 bytes, so that a 24-bit read never splits a pixel pair.
@@ -79,6 +87,22 @@ DWORD DeviceBlockSize(WORD depth) {
         escape.block == 0)
         return kDefaultReadBlock;
     return escape.block;
+}
+
+// The progress window while a page is read: updated after each view when
+// the application asked for indicators, and messages pumped so that its
+// cancel (Enter, Escape or its button) is seen.
+// The window belongs to the application's thread: the read-ahead thread
+// (RAM cache) leaves it alone and stops through its read events.
+void ShowReadProgress(DWORD done, DWORD total) {
+    if (UsesRamCache()) return;
+    if (CapabilityValues().Indicators && g_ScanDialog != nullptr) g_ScanDialog->SetTexts(done, total);
+    plat::PumpWaitingMessages();
+}
+
+bool ProgressCancelled() {
+    return !UsesRamCache() && CapabilityValues().Indicators && g_ScanDialog != nullptr &&
+           ScanState().CancelFlag != 0;
 }
 
 // Makes `buffer` hold at least `bytes`, keeping the first `keep` bytes.
@@ -168,6 +192,11 @@ WORD CImageReader::GetReadInfo(DWORD* bytes, DWORD* lines, int back) {
 WORD CImageReader::ReadDeviceBlock(BYTE* destination, DWORD count, DWORD* got) {
     const ReadDepthInfo d = WorkingReadDepth();
     DWORD block = DeviceBlockSize(d.depth);
+    if (model::ModelKind() == 16) {
+        // This family reads 64 KiB steps of whole lines.
+        const DWORD line = ReadSide.BytesPerLine;
+        block = line != 0 && line <= kModel16Block ? kModel16Block / line * line : kModel16Block;
+    }
     if (d.colour24) block = std::max<DWORD>(block / 6 * 6, 6);
     *got = 0;
     WORD r = 0;
@@ -192,6 +221,8 @@ WORD CImageReader::ReadPageToBuffer() {
     const bool colour24 = WorkingReadDepth().colour24;
     WORD result = 0;
     for (;;) {
+        // Enter or Escape in the progress window (its cancel) stops the batch.
+        if (ProgressCancelled()) TransferStopRequested = 1;
         if (TransferStopRequested) {
             supportlib::SC_SetCancelXfer(DeviceHandle);
             return 9;
@@ -217,6 +248,13 @@ WORD CImageReader::ReadPageToBuffer() {
         DWORD got = 0;
         result = ReadDeviceBlock(view.Data(), want, &got);
         BytesRead += got;
+        ShowReadProgress(BytesRead, PageBytes);
+        if (result == kNoDevice && model::ModelKind() == 16) {
+            // The scanner went away during the page: told at once.
+            ShowErrorMessageBox(kNoDevice, nullptr);
+            LastReadError = kNoDevice;
+            return kNoDevice;
+        }
         if (result == 8) break;
         if (result != 0) return result;
         if (got < want) break;
