@@ -727,6 +727,37 @@ TEST_F(TransferTest, ProgressWindowFollowsTheReadAndItsCancelStopsTheBatch) {
     DestroyScanDialog();
 }
 
+// The side-image buffers of a carrier sheet: four named mappings of one
+// side's read window as DIB rows, filled with the page's mark and named by
+// its side; the reader's release frees them all.
+TEST_F(TransferTest, SideImageBuffersMadeForOneSideAndFreedWithTheReader) {
+    CImageReader reader;
+    reader.PageBuffer = CreateImageBuffer(0, 0, 0, kColourGray, 8, 0x5A);
+    ASSERT_NE(reader.PageBuffer, nullptr);
+    reader.PageBuffer->Side = 0;  // a back image
+    ASSERT_EQ(reader.AllocateSideImageBuffers(), 1);
+    const std::vector<CIplFunc*> list = SideImageList();
+    ASSERT_EQ(list.size(), 4u);
+    ReadParamRecord side{};
+    ComputeScanWindow(&side, kReadParamsCarrierSide);
+    ASSERT_GT(side.PixelsPerLine, 0u);
+    // The grey window of the fixture: 8-bit rows of whole dwords.
+    const DWORD bytes = 4 * ((side.PixelsPerLine + 3) / 4) * side.Lines;
+    std::vector<std::string> names;
+    for (CIplFunc* b : list) {
+        EXPECT_EQ(b->MappingBytes, bytes);
+        names.emplace_back(b->MappingName);
+        EXPECT_EQ(names.back().rfind("mfui_B_", 0), 0u) << names.back();
+        BYTE last = 0;
+        ASSERT_EQ(ReadMappedImage(*b, bytes - 1, &last, 1), 1);
+        EXPECT_EQ(last, 0x5A);
+    }
+    EXPECT_NE(names[0], names[1]);
+    reader.ReleaseBuffers();
+    EXPECT_TRUE(SideImageList().empty());
+    for (const std::string& n : names) EXPECT_EQ(plat::OpenFileMapping(plat::FILE_MAP_READ, 0, n.c_str()), nullptr) << n;
+}
+
 TEST_F(TransferTest, NativeTransferOutsideABatchGivesNoHandle) {
     void* handle = reinterpret_cast<void*>(1);
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_FAILURE);
