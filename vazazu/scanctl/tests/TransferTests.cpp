@@ -676,6 +676,25 @@ TEST_F(TransferTest, SplitPageByMemoryStripsInTwoHalves) {
     }
     EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
     EXPECT_EQ(SplitHalfPending, 0);
+
+    // A batch that wants one image ends after the first half: the second
+    // half goes with it and the next batch starts with a new sheet.
+    TW_USERINTERFACE off{};
+    Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    for (int batch = 0; batch < 2; ++batch) {
+        SCOPED_TRACE(batch);
+        ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+        StartSheetFor(whole);
+        ASSERT_FALSE(HasFatalFailure());
+        first.clear();
+        ASSERT_EQ(TransferPage(row * 40, first, rowBytes, strips), TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(first.size(), size_t(lines / 2) * rowBytes);
+        EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        EXPECT_EQ(SplitHalfPending, 0);
+        EXPECT_EQ(TransferPhase, 1);
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
     WorkingParam.DivideMode = 0;
     CurrentModelRecord = savedModel;
 }

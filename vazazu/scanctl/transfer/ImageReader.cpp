@@ -40,6 +40,8 @@ namespace {
 constexpr WORD kNoMemory = 265;
 constexpr WORD kNotReady = 0x8004;
 constexpr WORD kNoDevice = 267;
+// "You should not power off the scanner or remove its cable ..."
+constexpr uint32_t kNoDeviceMessage = 4060;
 constexpr DWORD kModel16Block = 64 * 1024;
 constexpr WORD kEscapeReadBlock = 3;
 // The block size asked of the device when it does not tell one: a multiple
@@ -300,7 +302,7 @@ WORD CImageReader::ReadPageToBuffer() {
         ShowReadProgress(BytesRead, PageBytes);
         if (result == kNoDevice && model::ModelKind() == 16) {
             // The scanner went away during the page: told at once.
-            ShowErrorMessageBox(kNoDevice, nullptr);
+            ShowErrorMessageBox(kNoDeviceMessage, nullptr);
             LastReadError = kNoDevice;
             return kNoDevice;
         }

@@ -298,6 +298,11 @@ void EndBatch() {
     // A back side still in the device is not read: its session is ended.
     if (ScanState().PendingBackSide != 0 || PendingSideImage != 0) EndDeviceScan(1);
     PendingSideImage = 0;
+    // A split page's second half not taken goes with the batch.
+    if (SplitHalfPending && !UsesRamCache()) {
+        SplitHalfPending = 0;
+        if (TransferPhase >= 4) EndDeviceScan(1);
+    }
     DsState = 5;
     TransferPhase = 1;
     PageComplete = 1;
