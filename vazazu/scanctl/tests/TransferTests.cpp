@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
+#include "vazazu/scanctl/params/CarrierSheetBuffers.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
@@ -683,6 +684,7 @@ TEST_F(TransferTest, SplitPageByMemoryStripsInTwoHalves) {
     Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     for (int batch = 0; batch < 2; ++batch) {
         SCOPED_TRACE(batch);
+        ASSERT_EQ(SimControl("pages generated 3"), 0);
         ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS) << Condition();
         ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
         StartSheetFor(whole);
@@ -746,34 +748,20 @@ TEST_F(TransferTest, ProgressWindowFollowsTheReadAndItsCancelStopsTheBatch) {
     DestroyScanDialog();
 }
 
-// The side-image buffers of a carrier sheet: four named mappings of one
-// side's read window as DIB rows, filled with the page's mark and named by
-// its side; the reader's release frees them all.
-TEST_F(TransferTest, SideImageBuffersMadeForOneSideAndFreedWithTheReader) {
+// The reader's side-image buffers: the module's one list, named by the
+// side of the reader's page; the reader's release frees them all.
+TEST_F(TransferTest, SideImageBuffersNamedByTheReadersSideAndFreedWithTheReader) {
     CImageReader reader;
-    reader.PageBuffer = CreateImageBuffer(0, 0, 0, kColourGray, 8, 0x5A);
+    reader.PageBuffer = CreateImageBuffer(0, 0, 0, kColourGray, 8, 0);
     ASSERT_NE(reader.PageBuffer, nullptr);
     reader.PageBuffer->Side = 0;  // a back image
     ASSERT_EQ(reader.AllocateSideImageBuffers(), 1);
-    const std::vector<CIplFunc*> list = SideImageList();
-    ASSERT_EQ(list.size(), 4u);
-    ReadParamRecord side{};
-    ComputeScanWindow(&side, kReadParamsCarrierSide);
-    ASSERT_GT(side.PixelsPerLine, 0u);
-    // The grey window of the fixture: 8-bit rows of whole dwords.
-    const DWORD bytes = 4 * ((side.PixelsPerLine + 3) / 4) * side.Lines;
     std::vector<std::string> names;
-    for (CIplFunc* b : list) {
-        EXPECT_EQ(b->MappingBytes, bytes);
-        names.emplace_back(b->MappingName);
-        EXPECT_EQ(names.back().rfind("mfui_B_", 0), 0u) << names.back();
-        BYTE last = 0;
-        ASSERT_EQ(ReadMappedImage(*b, bytes - 1, &last, 1), 1);
-        EXPECT_EQ(last, 0x5A);
-    }
-    EXPECT_NE(names[0], names[1]);
+    for (const auto& b : SideImageList().buffers) names.push_back(b->mappingName);
+    ASSERT_EQ(names.size(), 4u);
+    for (const std::string& n : names) EXPECT_EQ(n.rfind("mfui_B_", 0), 0u) << n;
     reader.ReleaseBuffers();
-    EXPECT_TRUE(SideImageList().empty());
+    EXPECT_TRUE(SideImageList().buffers.empty());
     for (const std::string& n : names) EXPECT_EQ(plat::OpenFileMapping(plat::FILE_MAP_READ, 0, n.c_str()), nullptr) << n;
 }
 

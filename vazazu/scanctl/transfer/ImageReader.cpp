@@ -9,6 +9,7 @@
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
+#include "vazazu/scanctl/params/CarrierSheetBuffers.h"
 #include "vazazu/scanctl/params/DeviceEscapes.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
@@ -57,9 +58,8 @@ constexpr DWORD kReadInfoBoundMs = 30000;
 
 CImageReader* PageReader = nullptr;
 CIplFunc* WorkBuffers[5] = {};
-std::vector<CIplFunc*> SideImages;
-// The side-image buffers: four, and a fifth for a device JPEG read.
-constexpr int kSideImageBuffers = 4;
+// The side-image buffers of the carrier-sheet modes (the module's one list).
+SideImageBufferList SideImages;
 
 bool IsBinaryForCrop(WORD c) { return c == 0 || c == 1 || c == 3 || c == 4 || c > 8; }
 
@@ -139,50 +139,15 @@ void FreeWorkBuffers() {
 
 }  // namespace
 
-const std::vector<CIplFunc*>& SideImageList() { return SideImages; }
+SideImageBufferList& SideImageList() { return SideImages; }
 
 int CImageReader::AllocateSideImageBuffers() {
-    ReadParamRecord side{};
-    ComputeScanWindow(&side, kReadParamsCarrierSide);
-    const DWORD pixels = side.PixelsPerLine;
-    const DWORD bits = pixels != 0 ? side.BytesPerLine * 8 / pixels : 0;
-    // Rows as a DIB holds them.
-    uint64_t row = 0;
-    if (bits == 1) row = 4 * ((uint64_t(pixels) + 31) / 32);
-    else if (bits == 8) row = 4 * ((uint64_t(pixels) + 3) / 4);
-    else if (bits == 4) row = 4 * ((4 * uint64_t(pixels) + 31) / 32);
-    else row = 12 * ((uint64_t(pixels) + 3) / 4);
-    const uint64_t bytes = row * side.Lines;
-    if (bytes == 0 || bytes > kMaxPageBytes) return 0;
-    const int count = kSideImageBuffers + (UsesDeviceJpeg() ? 1 : 0);
-    const WORD sideWord = PageBuffer != nullptr ? PageBuffer->Side : 1;
-    const BYTE mark = PageBuffer != nullptr ? PageBuffer->Mark : 0;
-    const DWORD viewSize = ReadMappingSize();
-    for (int i = 0; i < count; ++i) {
-        CIplFunc* b = CreateImageBuffer(5, static_cast<LONG>(pixels), static_cast<LONG>(side.Lines), kColourRgb, 8, mark);
-        if (b == nullptr) return 0;
-        b->Side = sideWord;
-        if (!CreatePageMapping(static_cast<DWORD>(bytes), b, viewSize)) {
-            FreeImageBuffer(b);
-            return 0;
-        }
-        try {
-            SideImages.push_back(b);
-        } catch (const std::bad_alloc&) {
-            FreeImageBuffer(b);
-            return 0;
-        }
-        FillMappedImage(*b, mark, b->MappingBytes);
-    }
-    return 1;
+    // Named by the side of the reader's page.
+    const BYTE side = PageBuffer != nullptr && PageBuffer->Side != 1 ? 0 : 1;
+    return ::AllocateSideImageBuffers(SideImages, side);
 }
 
-int CImageReader::FreeSideImageBuffers() {
-    for (CIplFunc* b : SideImages) FreeImageBuffer(b);
-    SideImages.clear();
-    SideImages.shrink_to_fit();
-    return 1;
-}
+int CImageReader::FreeSideImageBuffers() { return ::FreeSideImageBuffers(SideImages); }
 
 CIplFunc* WorkBuffer(int kind) { return kind >= 1 && kind <= 4 ? WorkBuffers[kind] : nullptr; }
 

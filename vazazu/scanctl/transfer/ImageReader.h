@@ -9,7 +9,6 @@
 #include "vazazu/scanctl/params/ScanWindow.h"
 
 #include <memory>
-#include <vector>
 
 struct CIplFunc;
 struct ImageSlotParam;
@@ -41,11 +40,10 @@ public:
     // data); stops on a short step, an error, a stop on a model that allows
     // it, or when all is read. The last result; *got the bytes read.
     virtual WORD ReadDeviceBlock(BYTE* destination, DWORD count, DWORD* got);
-    // Makes the side-image buffers of a carrier sheet (4, 5 when the device
-    // delivers JPEG) for one side's read window, each a named mapping
-    // filled with the page buffer's mark, and appends them to the
-    // module-wide side-image list. 1 on success; 0 when a buffer cannot be
-    // made (those made before stay listed for FreeSideImageBuffers).
+    // Makes the side-image buffers of a carrier sheet for one side's read
+    // window in the module-wide side-image list, named by the side of the
+    // reader's page. 1 on success; 0 when a buffer cannot be made (those
+    // made before stay listed for FreeSideImageBuffers).
     virtual int AllocateSideImageBuffers();
     // Closes and frees every buffer of the side-image list and empties it. 1.
     virtual int FreeSideImageBuffers();
@@ -129,7 +127,8 @@ private:
 };
 
 // The side-image buffers of the carrier-sheet modes, in the order made.
-const std::vector<CIplFunc*>& SideImageList();
+struct SideImageBufferList;
+SideImageBufferList& SideImageList();
 
 // The module-wide work buffers, kinds 1 to 4 (index 0 unused); null while
 // not made.
