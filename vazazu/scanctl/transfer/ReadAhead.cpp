@@ -37,6 +37,7 @@
 #include "platform/ui/Widgets.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -209,6 +210,9 @@ DWORD ReadAheadWorker(void* parameter) {
         page->markWord = reader.MarkWord;
         page->markValue = reader.MarkValue;
         page->checkState = reader.CheckState;
+        std::copy(std::begin(reader.DetectedValues), std::end(reader.DetectedValues), page->detected);
+        page->deviceStateWord = reader.DeviceStateWord;
+        page->linesTruncated = IsLinesTruncated(reader);
         last = result;
         const bool failed = result != 0 && result != 8;
         if (reader.Discard && !failed) {
@@ -259,7 +263,7 @@ WORD ReadOneSheetImage(void* context, CImageReader& reader, int back) {
         const WORD s = StartDeviceScan(2, 0, 1, 0, k.remaining);
         if (s != 0 && s != 8) return s;
     }
-    WORD r = reader.ReadImageFromDevice();
+    WORD r = reader.ReadImageFromDevice(back);
     // A multifeed that ends the read counts as read: the check decides.
     if (r == 10 || r == 15 || r == 17) {
         SheetReadMultifeed = r == 10;
