@@ -63,6 +63,7 @@ bool CTWAINDS_Vondra::PrepareForGettingPreviewImage(char files[][260], TW_IMAGEI
     back = {};
     if (files[1][0]) back = {files[1], infos[1], exts[1]};
     const bool started = m_ScanEngine->Start(m_Bridge, files[0], &infos[0], exts[0], &pending, 0);
+    clearExtImageInfo(&back.ext);  // still here when the run ended before queueing it
     back = {};
     return started;
 }

@@ -78,6 +78,7 @@ int CScanEngine::QueueFilePages(const char* file, int, const void* imageData, co
     if (back) infos[1] = previewBack.info;
     TW_EXTIMAGEINFO* ext[2] = {static_cast<TW_EXTIMAGEINFO*>(const_cast<void*>(extInfo)),
                                back ? previewBack.ext : nullptr};
+    previewBack.ext = nullptr;  // the queues own it now, or free it on a failure
     const uint32_t values[3] = {static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)};
     return QueueFilePages(files, p, infos, ext, values, 0, 0, 0);
 }
