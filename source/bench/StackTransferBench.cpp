@@ -2,7 +2,7 @@
 // scanner through the whole stack (data source manager, source, scanctl,
 // support library, pipeline core) to an application, by native, memory and
 // file transfer (TIFF LZW, JPEG). scanctl's own rate for the same pages is
-// scanctl_bench's BM_ScanctlMemoryTransfer (duplex); the two side by side
+// scanctl_bench's BM_PagesThroughMemoryTransfer/1 (duplex); the two side by side
 // give what the source's engine and transfer add.
 //
 // Each iteration is one enabled batch of two sheets (four pages). The first
