@@ -72,10 +72,9 @@ protected:
     std::string dir_;
 };
 
-// Disabled while the stack refuses colour: the preview reads in colour,
-// and the engine's ICAP_BITDEPTH 24 is refused by scanctl (condition
-// TWCC_BADVALUE) because the support library does not offer 24-bit colour
-// at the compliance level it holds after the source is opened.
+// Disabled while the stack refuses colour: the preview reads in colour, and
+// the engine's ICAP_BITDEPTH 24 is refused by scanctl with TWCC_BADVALUE
+// (pixel type RGB and compliance flags 0x6B in place, the bit depth stays 8).
 TEST_F(PreviewStack, DISABLED_ScanAndProcessIntoABmpThenTheRawFilesGoAtClose) {
     PreviewHandle* handle = OpenPreview(ds_.get());
     ASSERT_NE(handle, nullptr);
