@@ -629,7 +629,8 @@ TW_UINT16 CTWAINDS_Vondra::saveImageFile(int byApp) {
     TransferSession& session = xferSession();
     session.fileName = m_FileName;
     session.fileFormat = m_XferFileFormat;
-    const TW_UINT16 rc = TransferImageFile(this, session, byApp ? 1 : 2);
+    // 1 the application, anything else the preview's own call.
+    const TW_UINT16 rc = TransferImageFile(this, session, byApp == 1 ? 1 : 2);
     if (rc == TWRC_XFERDONE || rc == TWRC_CANCEL) m_State = DS_STATE_TRANSFERRING;
     return rc;
 }
