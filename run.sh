@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job: twainapp drives the Korvane TWAIN data source through the data
 # source manager in build/bin. Builds build/ first when needed.
-#   ./run.sh                 lists the sources, then the Korvane source's identity
+#   ./run.sh                 how to scan, then the sources the manager finds
+#   ./run.sh caps            every capability of the Korvane source with its value
 #   ./run.sh <command> ...   any twainapp command (./run.sh --help lists them)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
@@ -13,9 +14,24 @@ if [ ! -f build/build.ninja ]; then
 fi
 cmake --build build -j "$(nproc)" >"$log" 2>&1 || { tail -n 30 "$log" >&2; exit 1; }
 app=build/bin/twainapp
+korvane_source() {
+  "$app" list | awk -F'\t' '$3 == "Korvane" { print $1; exit }'
+}
+if [ "$#" -eq 1 ] && [ "$1" = caps ]; then
+  id="$(korvane_source)"
+  [ -n "$id" ] || { echo "run.sh: no Korvane source in build/bin/twain_32" >&2; exit 1; }
+  exec "$app" caps "$id"
+fi
 [ $# -gt 0 ] && exec "$app" "$@"
-sources="$("$app" list)"
-printf '%s\n' "$sources"
-id="$(printf '%s\n' "$sources" | awk -F'\t' '$3 == "Korvane" { print $1; exit }')"
-[ -n "$id" ] || { echo "run.sh: no Korvane source in build/bin/twain_32" >&2; exit 1; }
-exec "$app" identity "$id"
+id="$(korvane_source)"
+cat <<EOF
+To scan from the simulated scanner through the Korvane source:
+  ./run.sh scan ${id:-<source>} --out pages --count 3
+  ./run.sh scan ${id:-<source>} --out pages --count 2 --xfer memory --pixel rgb --dpi 200 --paper a4 --duplex on
+  ./run.sh scan ${id:-<source>} --out pages --xfer file --format tiff --set ICAP_BRIGHTNESS=10
+Every capability with its value: ./run.sh caps
+All commands and scan options:   ./run.sh --help
+
+Sources (Id, product, manufacturer, family, version, protocol):
+EOF
+"$app" list

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -130,6 +131,57 @@ private:
     std::vector<int> glyphs_;
     uint32_t textWidth_ = 0, textLeft_ = 0, textTop_ = 0, patchTop_ = 0;
 };
+
+}  // namespace
+
+PageLabel ReadPageLabel(uint32_t width, uint32_t height, double xDpi, double yDpi,
+                        const std::function<bool(uint32_t x, uint32_t y)>& dark) {
+    PageLabel label;
+    if (width == 0 || height == 0 || xDpi <= 0 || yDpi <= 0) return label;
+    // The page in window units, as MakeTestPage laid it out.
+    const double W = width * kMeasurementUnit / xDpi, H = height * kMeasurementUnit / yDpi;
+    const double top = H > 7 * kCell ? std::floor((H - 7 * kCell) / 2) : 0;
+    // The dot at (column c, row r) of glyph g, sampled at its centre.
+    auto dot = [&](double left, int g, int c, int r) {
+        const double ux = left + g * 6.0 * kCell + (c + 0.5) * kCell;
+        const double uy = top + (r + 0.5) * kCell;
+        const auto x = static_cast<uint32_t>(ux * xDpi / kMeasurementUnit);
+        const auto y = static_cast<uint32_t>(uy * yDpi / kMeasurementUnit);
+        return x < width && y < height && dark(x, y);
+    };
+    // Up to ten glyphs: the largest count that reads cleanly (a smaller count
+    // centred on the middle glyphs of a longer label could read as well).
+    for (int n = 10; n >= 1; --n) {
+        const double textWidth = n * 6.0 * kCell - kCell;
+        if (textWidth > W) continue;
+        const double left = std::floor((W - textWidth) / 2);
+        std::string digits;
+        bool back = false, clean = true;
+        for (int g = 0; g < n && clean; ++g) {
+            int match = -1;
+            for (int k = 0; k < 11 && match < 0; ++k) {
+                bool same = true;
+                for (int r = 0; r < 7 && same; ++r)
+                    for (int c = 0; c < 5 && same; ++c) same = dot(left, g, c, r) == ((kDigits[k][r] & (0x10 >> c)) != 0);
+                if (same) match = k;
+            }
+            if (match < 0 || (match == 10 && g != n - 1) || (match == 10 && g == 0)) clean = false;
+            else if (match == 10) back = true;
+            else digits.push_back(static_cast<char>('0' + match));
+        }
+        // The columns just outside the text are white, or the count is wrong.
+        for (int r = 0; r < 7 && clean; ++r) clean = !dot(left, -1, 5, r) && !dot(left, n - 1, 5, r);
+        if (clean && !digits.empty() && digits.size() <= 9) {
+            label.found = true;
+            label.sheet = static_cast<uint32_t>(std::stoul(digits));
+            label.back = back;
+            return label;
+        }
+    }
+    return label;
+}
+
+namespace {
 
 class PicturePage final : public ImageSource {
 public:

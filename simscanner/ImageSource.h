@@ -7,14 +7,18 @@
 #include "simscanner/Window.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+// Exported so that tests can render and read test pages themselves.
+#define SIMSCANNER_PAGE_API __attribute__((visibility("default")))
+
 namespace simscanner {
 
 // An image of one side of a sheet, in the geometry of a window.
-class ImageSource {
+class SIMSCANNER_PAGE_API ImageSource {
 public:
     explicit ImageSource(const Window& w);
     virtual ~ImageSource() = default;
@@ -42,7 +46,23 @@ private:
 // the window area (1/20 inch wide), the sheet number in large digits at the
 // centre (followed by a "B" on the back side) and, for colour windows, a
 // red, a green and a blue square below the number.
-std::shared_ptr<ImageSource> MakeTestPage(const Window& w, uint32_t sheetNumber, bool back);
+SIMSCANNER_PAGE_API std::shared_ptr<ImageSource> MakeTestPage(const Window& w, uint32_t sheetNumber, bool back);
+
+// What a received test page says about itself: its sheet number and side.
+struct PageLabel {
+    bool found = false;
+    uint32_t sheet = 0;
+    bool back = false;
+};
+
+// Reads the sheet number (and the "B" of a back side) drawn by MakeTestPage
+// back from a received image: `dark(x, y)` tells whether pixel (x, y), top
+// row 0, is black; width and height are the image's size in pixels at the
+// resolution given. The digits are looked for where MakeTestPage centres
+// them (1/8-inch dots), so the image must be the whole window area, not a
+// cut-out or a rotated page. found stays false when no label reads cleanly.
+SIMSCANNER_PAGE_API PageLabel ReadPageLabel(uint32_t width, uint32_t height, double xDpi, double yDpi,
+                        const std::function<bool(uint32_t x, uint32_t y)>& dark);
 
 // An RGB picture decoded from a file.
 struct RgbPicture {

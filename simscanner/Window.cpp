@@ -34,6 +34,8 @@ bool ParseSetWindow(const uint8_t* data, uint32_t length, std::vector<Window>& o
         w.length = Be32(d + 18);
         w.composition = d[25];
         w.bitsPerPixel = d[26];
+        // A colour window gives its depth per sample (8); the page is 24 bits a pixel.
+        if (w.composition == 5 && w.bitsPerPixel == 8) w.bitsPerPixel = 24;
         w.compression = d[32];
         if (w.id != 0x00 && w.id != 0x80 && w.id != 0x01 && w.id != 0x81) return false;
         if (w.xResolution < 50 || w.xResolution > 1200 || w.yResolution < 50 || w.yResolution > 1200) return false;

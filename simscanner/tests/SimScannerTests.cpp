@@ -309,9 +309,13 @@ TEST_F(SimScannerScan, DuplexSheetReadsBothSidesToTheirEnd) {
 }
 
 TEST_F(SimScannerScan, ColourAndLineArtFormats) {
-    ASSERT_EQ(SetWindow(WindowData(0x00, 100, 2400, 3600, 5, 24)).status, 0);
-    ASSERT_EQ(Scan({0x00}).status, 0);
-    EXPECT_EQ(ReadSide(0x00, 1 << 19).size(), 3u * kBytes);
+    // A colour window may give its depth per pixel (24) or per sample (8).
+    for (uint8_t depth : {24, 8}) {
+        SCOPED_TRACE(depth);
+        ASSERT_EQ(SetWindow(WindowData(0x00, 100, 2400, 3600, 5, depth)).status, 0);
+        ASSERT_EQ(Scan({0x00}).status, 0);
+        EXPECT_EQ(ReadSide(0x00, 1 << 19).size(), 3u * kBytes);
+    }
     ASSERT_EQ(SetWindow(WindowData(0x00, 100, 2400, 3600, 0, 1)).status, 0);
     ASSERT_EQ(Scan({0x00}).status, 0);
     std::vector<uint8_t> bits = ReadSide(0x00, 4096);
@@ -319,7 +323,7 @@ TEST_F(SimScannerScan, ColourAndLineArtFormats) {
     EXPECT_EQ(bits[0], 0x00);                 // white
     EXPECT_EQ(bits[27 * 25 + 10], 0xFF);      // frame line: black bits
     // Windows the device does not take.
-    ExpectCheck(SetWindow(WindowData(0x00, 100, 2400, 3600, 5, 8)), 5, 0x26, 0);
+    ExpectCheck(SetWindow(WindowData(0x00, 100, 2400, 3600, 5, 1)), 5, 0x26, 0);
     ExpectCheck(SetWindow(WindowData(0x00, 20, 2400, 3600, 2, 8)), 5, 0x26, 0);
     ExpectCheck(SetWindow(WindowData(0x00, 100, 2400 * 30, 3600, 2, 8)), 5, 0x26, 0);
 }

@@ -16,6 +16,8 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/GlobalMemory.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Wait.h"
 #include "platform/window/Window.h"
 
 #include <cstdio>
@@ -127,6 +129,7 @@ bool AnswerExtImageInfo(const TW_EXTIMAGEINFO* list, TW_EXTIMAGEINFO* ext) {
         asked.Item = have.Item;
         if (!IsExtImageInfoByHandle(have) || have.ReturnCode != TWRC_SUCCESS) continue;
         auto* from = reinterpret_cast<plat::HGLOBAL>(have.Item);
+        if (!from) continue;  // an empty list has no handle to copy
         const size_t size = have.ItemType == TWTY_HANDLE ? plat::GlobalSize(from)
                                                          : size_t{TwainItemSize(have.ItemType)} * have.NumItems;
         plat::HGLOBAL block = plat::GlobalAlloc(plat::GPTR, size);
@@ -641,9 +644,22 @@ short CTWAINDS_Vondra::internal_setupfilexfer(TW_SETUPFILEXFER* rec) {
     return TWRC_SUCCESS;
 }
 
-// Least form: writing the assisted image as BMP belongs to the engine's file
-// transfer, which has no such writer yet.
-short CTWAINDS_Vondra::internal_imagefilexfer() { return refuse(TWCC_BUMMER); }
+// The front assisted image written as BMP to the name set up before. The
+// queue's own record is handed on: the writer frees its pixels in place.
+short CTWAINDS_Vondra::internal_imagefilexfer() {
+    if (!m_ScanEngine || m_ScanEngine->WaitAssistImage(nullptr) != 0) return refuse(TWCC_LOWMEMORY);
+    CScanEngine* engine = m_ScanEngine;
+    _VD_ASSISTIMAGEIP* front = nullptr;
+    if (plat::WaitForSingleObject(engine->outputListLock, plat::INFINITE) == plat::WAIT_OBJECT_0) {
+        if (!engine->assistOutputRecords.empty()) front = engine->assistOutputRecords.front();
+        plat::ReleaseMutex(engine->outputListLock);
+    }
+    if (!front) return refuse(TWCC_LOWMEMORY);
+    if (const TW_UINT16 rc = checkQueueErrCodeForAssistImage(front); rc != TWRC_SUCCESS) return static_cast<short>(rc);
+    const TW_UINT16 rc = saveImageFileAsBMPForAssistImage(this, m_AssistFileName, front);
+    if (rc == TWRC_XFERDONE) setConditionCode(TWCC_SUCCESS);
+    return static_cast<short>(rc);
+}
 
 short CTWAINDS_Vondra::internal_imageinfo(TW_IMAGEINFO* info) {
     if (!info) return refuse(TWCC_BADVALUE);

@@ -107,12 +107,17 @@ uint32_t InlineValue(const TW_EXTIMAGEINFO* record, TW_UINT16 id, uint32_t fallb
     return v;
 }
 
-// The bytes of a by-handle entry; false when absent or failed.
+// The bytes of a by-handle entry; false when absent or failed. An entry of
+// no items without a handle is an empty list.
 bool HandleBytes(const TW_EXTIMAGEINFO* record, TW_UINT16 id, std::string* out) {
     const int i = FindExtImageInfo(id, record);
     if (i < 0) return false;
     const TW_INFO& info = record->Info[i];
-    if (info.ReturnCode != TWRC_SUCCESS || !IsExtImageInfoByHandle(info) || !info.Item) return false;
+    if (info.ReturnCode != TWRC_SUCCESS || !IsExtImageInfoByHandle(info)) return false;
+    if (!info.Item) {
+        out->clear();
+        return info.NumItems == 0;
+    }
     auto h = reinterpret_cast<plat::HGLOBAL>(info.Item);
     const void* p = plat::GlobalLock(h);
     if (!p) return false;
@@ -459,7 +464,7 @@ uint32_t AssistContext::FetchProcessedImage(const std::string& path, int variant
             } else {
                 auto& list = valueLists[variant][side];
                 list.resize(bytes.size() / sizeof(AssistValueEntry));
-                std::memcpy(list.data(), bytes.data(), list.size() * sizeof(AssistValueEntry));
+                if (!list.empty()) std::memcpy(list.data(), bytes.data(), list.size() * sizeof(AssistValueEntry));
             }
         }
     }

@@ -7,6 +7,10 @@
 #include "gui/twsourcegui/TwsourceGui.h"
 #include "platform/base/Errors.h"
 #include "platform/base/GlobalMemory.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/Wait.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/engine/CommonLibrary.h"
 #include "source/engine/ExtImageInfo.h"
@@ -21,7 +25,18 @@ VondraAssistPort::VondraAssistPort(CTWAINDS_Vondra* s) : source(s), engine(s ? s
 bool VondraAssistPort::PrepareImageFromFile(int kind, const AS_OUTPUTIMAGE& request, const char* pagePath,
                                             const TW_IMAGEINFO& imageInfo, TW_EXTIMAGEINFO* extInfo,
                                             const uint32_t pageValues[3]) {
-    if (!engine || !engine->PrepareImageFromFile(&request, kind) || !engine->PrepareImageFromFileSides()) {
+    if (!engine) {
+        clearExtImageInfo(&extInfo);
+        return false;
+    }
+    // The images of the previous request were all fetched; the end record
+    // that followed them goes now, so that this request's images come first.
+    if (plat::WaitForSingleObject(engine->outputListLock, plat::INFINITE) == plat::WAIT_OBJECT_0) {
+        while (!engine->assistOutputRecords.empty() && engine->assistOutputRecords.front()->head.kind == kRecordEnd)
+            engine->DropAssistOutputFront();
+        plat::ReleaseMutex(engine->outputListLock);
+    }
+    if (!engine->PrepareImageFromFile(&request, kind) || !engine->PrepareImageFromFileSides()) {
         clearExtImageInfo(&extInfo);
         return false;
     }
@@ -196,7 +211,26 @@ uint32_t CScanEngine::AssistedScanThread() {
     VondraAssistPort port(owner);
     AssistRunOptions options;
     options.port = &port;
-    // The read thread and the assisted-image scan thread come with the scan
-    // path; until then the run fails at their start (class 3, 50).
-    return RunAssistedScan(this, options);
+    // The device read thread in assisted mode feeds the raw pages; the scan
+    // thread in its assisted-image mode makes the variant images the window
+    // program asks for. Both end by themselves once the run pushed their ends.
+    plat::HANDLE readThread = nullptr, imageThread = nullptr;
+    auto start = [](plat::LPTHREAD_START_ROUTINE routine, void* engine, plat::HANDLE* thread) -> uint32_t {
+        *thread = plat::CreateThread(nullptr, 0, routine, engine, 0, nullptr);
+        return *thread ? 0u : (plat::GetLastError() ? plat::GetLastError() : plat::ERROR_NOT_ENOUGH_MEMORY);
+    };
+    auto join = [](plat::HANDLE* thread) {
+        if (!*thread) return;
+        plat::WaitForSingleObject(*thread, plat::INFINITE);
+        plat::CloseHandle(*thread);
+        *thread = nullptr;
+    };
+    options.startReadThread = [&] { return start(&CScanEngine::ReadThreadAssist, this, &readThread); };
+    options.startScanThread = [&] { return start(&CScanEngine::AssistPipelineThread, this, &imageThread); };
+    options.joinReadThread = [&] { join(&readThread); };
+    options.joinScanThread = [&] { join(&imageThread); };
+    const uint32_t result = RunAssistedScan(this, options);
+    join(&readThread);
+    join(&imageThread);
+    return result;
 }

@@ -387,6 +387,41 @@ TEST_F(TransferBatch, MemoryTransferOfASmallBatch) {
     }
 }
 
+// The resolution the application asks for reaches the device in both
+// directions, for grey and colour (24 bits a pixel); the frame is the whole
+// letter page, so no pipeline cut is involved.
+TEST_F(TransferBatch, TheAskedResolutionReachesTheDevice) {
+    struct Case {
+        TW_UINT16 pixelType;
+        int dpi;
+        int bits;
+    };
+    for (const Case c : {Case{TWPT_GRAY, 100, 8}, Case{TWPT_RGB, 150, 24}, Case{TWPT_GRAY, 200, 8}}) {
+        SCOPED_TRACE(c.dpi);
+        ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
+        SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
+        ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, c.pixelType), TWRC_SUCCESS) << Status();
+        SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE);
+        for (TW_UINT16 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
+            capstest::AppCap res(id, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(c.dpi, 0));
+            ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &res.cap), TWRC_SUCCESS) << Status();
+        }
+        SetOne(CAP_XFERCOUNT, TWTY_INT16, 1);
+        ENABLE_OR_SKIP();
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+        EXPECT_NEAR(info.ImageWidth, c.dpi * 85 / 10, 4);
+        EXPECT_EQ(info.ImageLength, c.dpi * 11);
+        EXPECT_EQ(+info.BitsPerPixel, c.bits);
+        TW_HANDLE dib = nullptr;
+        ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status() << ShownBoxes();
+        capstest::Take(dib);
+        EndXfer();
+        TW_USERINTERFACE ui{};
+        ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    }
+}
+
 // MSG_RESET and MSG_ENDXFER in the states 6 and 7.
 TEST_F(TransferBatch, ResetAndEndInEachState) {
     SetUpBatch(3, TWSX_NATIVE);

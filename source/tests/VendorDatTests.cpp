@@ -217,10 +217,8 @@ TEST_F(VendorSession, CustomDataIsTheSettingDocumentAndAppliesBack) {
     EXPECT_EQ(Status(), TWCC_BADVALUE);
 }
 
-// The whole document read back restores every setting. It needs the rules of
-// the scan-mode, carrier-sheet and cropping capabilities that the document
-// holds; until they are built their sets fail.
-TEST_F(VendorSession, DISABLED_CustomDataReadBackRestoresEverySetting) {
+// The whole document read back restores every setting.
+TEST_F(VendorSession, CustomDataReadBackRestoresEverySetting) {
     ASSERT_EQ(SetFix32(ICAP_BRIGHTNESS, 40), TWRC_SUCCESS);
     TW_CUSTOMDSDATA saved{};
     ASSERT_EQ(Call(DAT_CUSTOMDSDATA, MSG_GET, &saved), TWRC_SUCCESS) << Status();

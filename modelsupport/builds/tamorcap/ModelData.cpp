@@ -46,11 +46,14 @@ struct MasterTraits {
 // A row of the master build. Its resolution is a continuous range (family
 // 2); `maxResolution` 1200 goes with feature bit 0x20 (no resolution
 // strictly between 600 and 1200 dpi). The fields that only scanctl and the
-// command layer read stay 0.
+// command layer read stay 0, but for the resolution rule (byte 6): these
+// models scan one resolution in both directions, and the source hands
+// scanctl the resolution of a scan as ICAP_YRESOLUTION alone.
 ScannerTableEntry MasterRow(WORD modelId, WORD maxResolution, DWORD featureWord, const MasterTraits& t) {
     ScannerTableEntry row{};
     row.ModelId = modelId;
     row.FamilyCode = 2;
+    row.ModelType = 1;  // scanctl ties the Y resolution to the X resolution
     row.SourceFlags = t.paperPath;
     row.DuplexCapable = t.duplexScan;
     row.BufferSizeValue = t.longPages;

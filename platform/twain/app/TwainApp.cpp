@@ -4,7 +4,11 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
+#include <utility>
+
+#include <unistd.h>
 
 #include "platform/twain/Twain.h"
 #include "platform/twain/app/BmpWriter.h"
@@ -25,9 +29,28 @@ constexpr char kHelp[] =
     "  caps <source>                 the source's capabilities and their current values\n"
     "  get <source> <CAP>            one capability (MSG_GET)\n"
     "  set <source> <CAP> <value>    sets a capability as a one-value container\n"
-    "  scan <source> [--out DIR] [--count N] [--xfer native|memory|file] [--timeout SECONDS]\n"
-    "                                scans without the source's window and writes the\n"
-    "                                pages as BMP files (page_0001.bmp, ...)\n"
+    "  scan <source> [options]       scans without the source's window and writes the\n"
+    "                                pages into a folder (page_0001.bmp, ...)\n"
+    "\n"
+    "scan options (all capabilities are set before the scan starts):\n"
+    "  --out DIR                     the folder for the pages (default: .)\n"
+    "  --count N                     at most N pages (CAP_XFERCOUNT)\n"
+    "  --xfer native|memory|file     the transfer mechanism (default: native)\n"
+    "  --duplex on|off               both sides of each sheet (CAP_DUPLEXENABLED)\n"
+    "  --pixel bw|gray|rgb           the pixel type (ICAP_PIXELTYPE)\n"
+    "  --dpi N                       the resolution in both directions\n"
+    "  --paper a4|letter|legal|a5|b5|none\n"
+    "                                the paper size (ICAP_SUPPORTEDSIZES)\n"
+    "  --compression none|group4|jpeg\n"
+    "                                ICAP_COMPRESSION; a compressed memory transfer is\n"
+    "                                written as it arrives (.jpg for JPEG, .g4 for raw\n"
+    "                                Group 4 rows)\n"
+    "  --format bmp|tiff|jpeg        the file format of a file transfer\n"
+    "                                (ICAP_IMAGEFILEFORMAT; .bmp, .tif, .jpg)\n"
+    "  --set CAP=value               any other capability as a one-value container;\n"
+    "                                repeatable, applied in the order given\n"
+    "  --timeout SECONDS             how long to wait for the first page (default 60)\n"
+    "  --quiet                       no progress line on the terminal\n"
     "  --help                        this text\n"
     "\n"
     "<source> is a product name, a source Id from 'list', or a unique part of a name.\n"
@@ -178,20 +201,23 @@ int CmdGet(Context& ctx, const std::string& name, const std::string& capText) {
   return kExitOk;
 }
 
-int CmdSet(Context& ctx, const std::string& name, const std::string& capText, const std::string& value) {
-  TW_UINT16 id = 0;
-  if (!ParseCap(capText, id)) return ctx.Fail("unknown capability \"" + capText + "\"", kExitUsage);
-  TwainSession session;
-  int code = kExitOk;
-  if (!OpenNamed(session, name, ctx, code)) return code;
-  // The item type comes from the source's current value.
+// Sets capability `id` from text as a one-value container; the item type
+// comes from the source's current value. On success `shown` is the value the
+// source then holds. Returns kExitOk, or an exit code with `error` set.
+int SetFromText(TwainSession& session, TW_UINT16 id, const std::string& value, std::string& shown,
+                std::string& error) {
   std::string text;
   TW_UINT16 type = 0;
   TW_UINT16 rc = GetCap(session, MSG_GETCURRENT, id, text, type);
-  if (rc != TWRC_SUCCESS) return ctx.Fail(session.SourceFailure(CapName(id), rc));
+  if (rc != TWRC_SUCCESS) {
+    error = session.SourceFailure(CapName(id), rc);
+    return kExitFailed;
+  }
   std::vector<unsigned char> item;
-  if (!ParseItem(type, value, item))
-    return ctx.Fail("\"" + value + "\" is not a value of type " + ItemTypeName(type), kExitUsage);
+  if (!ParseItem(type, value, item)) {
+    error = "\"" + value + "\" is not a value of type " + ItemTypeName(type) + " for " + CapName(id);
+    return kExitUsage;
+  }
 
   const TW_ENTRYPOINT& mem = session.Memory();
   const size_t size = offsetof(TW_ONEVALUE, Item) + std::max(item.size(), sizeof(TW_UINT32));
@@ -202,17 +228,33 @@ int CmdSet(Context& ctx, const std::string& name, const std::string& capText, co
   auto* p = cap.hContainer != nullptr ? static_cast<unsigned char*>(mem.DSM_MemLock(cap.hContainer)) : nullptr;
   if (p == nullptr) {
     if (cap.hContainer != nullptr) mem.DSM_MemFree(cap.hContainer);
-    return ctx.Fail("out of memory");
+    error = "out of memory";
+    return kExitFailed;
   }
   std::memcpy(p, &type, sizeof type);
   std::memcpy(p + offsetof(TW_ONEVALUE, Item), item.data(), item.size());
   mem.DSM_MemUnlock(cap.hContainer);
   rc = session.Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
   mem.DSM_MemFree(cap.hContainer);
-  if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) return ctx.Fail(session.SourceFailure(CapName(id), rc));
-  const bool changed = rc == TWRC_CHECKSTATUS;
+  if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) {
+    error = session.SourceFailure(CapName(id), rc);
+    return kExitFailed;
+  }
   if (GetCap(session, MSG_GETCURRENT, id, text, type) != TWRC_SUCCESS) text = "?";
-  ctx.out << CapName(id) << " = " << text << (changed ? " (the source chose a nearby value)" : "") << "\n";
+  shown = text + (rc == TWRC_CHECKSTATUS ? " (the source chose a nearby value)" : "");
+  return kExitOk;
+}
+
+int CmdSet(Context& ctx, const std::string& name, const std::string& capText, const std::string& value) {
+  TW_UINT16 id = 0;
+  if (!ParseCap(capText, id)) return ctx.Fail("unknown capability \"" + capText + "\"", kExitUsage);
+  TwainSession session;
+  int code = kExitOk;
+  if (!OpenNamed(session, name, ctx, code)) return code;
+  std::string shown, error;
+  code = SetFromText(session, id, value, shown, error);
+  if (code != kExitOk) return ctx.Fail(error, code);
+  ctx.out << CapName(id) << " = " << shown << "\n";
   return kExitOk;
 }
 
@@ -245,7 +287,19 @@ struct ScanOptions {
   int count = -1;
   TW_UINT16 mech = TWSX_NATIVE;
   int timeoutSeconds = 60;
+  TW_UINT16 fileFormat = TWFF_BMP;  // of a file transfer
+  bool progress = false;            // a progress line on the error stream
+  // Capabilities set before the scan, in the order given.
+  std::vector<std::pair<TW_UINT16, std::string>> sets;
 };
+
+// The file name extension of a page.
+std::string PageExtension(const ScanOptions& opt, TW_UINT16 compression) {
+  if (opt.mech == TWSX_FILE) return opt.fileFormat == TWFF_TIFF ? ".tif" : opt.fileFormat == TWFF_JFIF ? ".jpg" : ".bmp";
+  if (opt.mech == TWSX_MEMORY && compression == TWCP_JPEG) return ".jpg";
+  if (opt.mech == TWSX_MEMORY && compression == TWCP_GROUP4) return ".g4";
+  return ".bmp";
+}
 
 // One page by native transfer: the DIB the source hands over.
 bool TransferNative(TwainSession& session, const std::string& path, TW_UINT16& rc, std::string& error) {
@@ -268,7 +322,8 @@ bool TransferNative(TwainSession& session, const std::string& path, TW_UINT16& r
 }
 
 // One page by memory transfer: strips into a buffer of ours, then a DIB.
-bool TransferMemory(TwainSession& session, const std::string& path, TW_UINT16& rc, std::string& error) {
+bool TransferMemory(TwainSession& session, const std::string& path, TW_UINT16& rc, std::string& error,
+                    const std::function<void(int)>& progress) {
   TW_IMAGEINFO info{};
   rc = session.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
   if (rc != TWRC_SUCCESS) {
@@ -285,6 +340,8 @@ bool TransferMemory(TwainSession& session, const std::string& path, TW_UINT16& r
   std::vector<unsigned char> buffer(bufSize);
   std::vector<unsigned char> image;
   size_t bytesPerRow = 0;
+  TW_UINT32 rows = 0;
+  bool compressed = false;
   for (;;) {
     TW_IMAGEMEMXFER mx{};
     mx.Compression = TWON_DONTCARE16;
@@ -296,14 +353,27 @@ bool TransferMemory(TwainSession& session, const std::string& path, TW_UINT16& r
       if (rc != TWRC_CANCEL) error = session.SourceFailure("DAT_IMAGEMEMXFER", rc);
       return false;
     }
-    if (mx.BytesPerRow != 0 && mx.BytesWritten <= bufSize) {
+    if (mx.Compression != TWCP_NONE && mx.BytesWritten <= bufSize) {
+      // Compressed strips are kept as they come, one after the other.
+      compressed = true;
+      image.insert(image.end(), buffer.begin(), buffer.begin() + mx.BytesWritten);
+    } else if (mx.BytesPerRow != 0 && mx.BytesWritten <= bufSize) {
       bytesPerRow = mx.BytesPerRow;
       const size_t at = static_cast<size_t>(mx.YOffset) * bytesPerRow;
       const size_t len = std::min<size_t>(mx.BytesWritten, static_cast<size_t>(mx.Rows) * bytesPerRow);
       if (at + len > image.size()) image.resize(at + len);
       std::memcpy(image.data() + at, buffer.data(), len);
     }
+    rows += mx.Rows;
+    if (progress && info.ImageLength > 0) progress(static_cast<int>(std::min<TW_UINT32>(100, rows * 100u / info.ImageLength)));
     if (rc == TWRC_XFERDONE) break;
+  }
+  if (compressed) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    const bool ok = f != nullptr && std::fwrite(image.data(), 1, image.size(), f) == image.size();
+    if (f != nullptr && std::fclose(f) != 0) error = "cannot write " + path;
+    if (!ok) error = "cannot write " + path;
+    return ok && error.empty();
   }
   const TW_INT32 height = info.ImageLength > 0 ? info.ImageLength
                                                : static_cast<TW_INT32>(bytesPerRow ? image.size() / bytesPerRow : 0);
@@ -317,14 +387,15 @@ bool TransferMemory(TwainSession& session, const std::string& path, TW_UINT16& r
 }
 
 // One page by file transfer: the source writes the BMP file itself.
-bool TransferFile(TwainSession& session, const std::string& path, TW_UINT16& rc, std::string& error) {
+bool TransferFile(TwainSession& session, const std::string& path, TW_UINT16 format, TW_UINT16& rc,
+                  std::string& error) {
   TW_SETUPFILEXFER setup{};
   if (path.size() >= sizeof setup.FileName) {
     error = "the output path is too long for a file transfer";
     return false;
   }
   std::memcpy(setup.FileName, path.c_str(), path.size() + 1);
-  setup.Format = TWFF_BMP;
+  setup.Format = format;
   rc = session.Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup);
   if (rc != TWRC_SUCCESS) {
     error = session.SourceFailure("DAT_SETUPFILEXFER", rc);
@@ -350,6 +421,23 @@ int CmdScan(Context& ctx, const std::string& name, const ScanOptions& opt) {
   if (opt.count > 0 && !SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT32>(opt.count), error))
     return ctx.Fail(error);
   if (!SetOneValue(session, ICAP_XFERMECH, TWTY_UINT16, opt.mech, error)) return ctx.Fail(error);
+  if (opt.mech == TWSX_FILE && !SetOneValue(session, ICAP_IMAGEFILEFORMAT, TWTY_UINT16, opt.fileFormat, error))
+    return ctx.Fail(error);
+  for (const auto& [id, value] : opt.sets) {
+    std::string shown;
+    code = SetFromText(session, id, value, shown, error);
+    if (code != kExitOk) return ctx.Fail(error, code);
+    ctx.out << CapName(id) << " = " << shown << "\n";
+  }
+  // The compression in force decides how a memory transfer is written.
+  TW_UINT16 compression = TWCP_NONE;
+  {
+    std::string text;
+    TW_UINT16 type = 0;
+    if (GetCap(session, MSG_GETCURRENT, ICAP_COMPRESSION, text, type) == TWRC_SUCCESS)
+      compression = static_cast<TW_UINT16>(std::strtoul(text.c_str(), nullptr, 10));
+  }
+  const std::string extension = PageExtension(opt, compression);
 
   TW_USERINTERFACE ui{};
   ui.ShowUI = 0;
@@ -366,13 +454,17 @@ int CmdScan(Context& ctx, const std::string& name, const ScanOptions& opt) {
   int pages = 0;
   for (;;) {
     char file[32];
-    std::snprintf(file, sizeof file, "page_%04d.bmp", pages + 1);
-    const std::string path = (std::filesystem::path(opt.out) / file).string();
+    std::snprintf(file, sizeof file, "page_%04d", pages + 1);
+    const std::string path = (std::filesystem::path(opt.out) / (file + extension)).string();
     bool ok = false;
+    const int page = pages + 1;
+    std::function<void(int)> progress;
+    if (opt.progress) progress = [&ctx, page](int percent) { ctx.err << "\rpage " << page << ": " << percent << "%" << std::flush; };
     if (opt.mech == TWSX_MEMORY) {
-      ok = TransferMemory(session, path, rc, error);
+      ok = TransferMemory(session, path, rc, error, progress);
+      if (opt.progress) ctx.err << "\r" << std::flush;
     } else if (opt.mech == TWSX_FILE) {
-      ok = TransferFile(session, path, rc, error);
+      ok = TransferFile(session, path, opt.fileFormat, rc, error);
     } else {
       ok = TransferNative(session, path, rc, error);
     }
@@ -412,6 +504,7 @@ bool ParseInt(const std::string& text, int lo, int hi, int& out) {
 int Scan(Context& ctx, const std::vector<std::string>& args) {
   if (args.size() < 2) return ctx.Fail("missing <source>; see --help", kExitUsage);
   ScanOptions opt;
+  bool quiet = false;
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
@@ -421,6 +514,46 @@ int Scan(Context& ctx, const std::vector<std::string>& args) {
       if (!ParseInt(args[++i], 1, 32767, opt.count)) return ctx.Fail("bad --count " + args[i], kExitUsage);
     } else if (a == "--timeout" && hasValue) {
       if (!ParseInt(args[++i], 1, 86400, opt.timeoutSeconds)) return ctx.Fail("bad --timeout " + args[i], kExitUsage);
+    } else if (a == "--set" && hasValue) {
+      const std::string& pair = args[++i];
+      const size_t eq = pair.find('=');
+      TW_UINT16 id = 0;
+      if (eq == std::string::npos || !ParseCap(pair.substr(0, eq), id))
+        return ctx.Fail("bad --set " + pair + " (CAP=value)", kExitUsage);
+      opt.sets.emplace_back(id, pair.substr(eq + 1));
+    } else if (a == "--duplex" && hasValue) {
+      const std::string& v = args[++i];
+      if (v != "on" && v != "off") return ctx.Fail("bad --duplex " + v + " (on or off)", kExitUsage);
+      opt.sets.emplace_back(CAP_DUPLEXENABLED, v == "on" ? "TRUE" : "FALSE");
+    } else if (a == "--dpi" && hasValue) {
+      int dpi = 0;
+      if (!ParseInt(args[++i], 50, 1200, dpi)) return ctx.Fail("bad --dpi " + args[i] + " (50 to 1200)", kExitUsage);
+      opt.sets.emplace_back(ICAP_XRESOLUTION, std::to_string(dpi));
+      opt.sets.emplace_back(ICAP_YRESOLUTION, std::to_string(dpi));
+    } else if (a == "--quiet") {
+      quiet = true;
+    } else if ((a == "--pixel" || a == "--paper" || a == "--compression" || a == "--format") && hasValue) {
+      static const std::map<std::string, std::map<std::string, TW_UINT16>> kChoices = {
+          {"--pixel", {{"bw", TWPT_BW}, {"gray", TWPT_GRAY}, {"rgb", TWPT_RGB}}},
+          {"--paper", {{"none", TWSS_NONE}, {"a4", TWSS_A4}, {"letter", TWSS_USLETTER}, {"legal", TWSS_USLEGAL},
+                       {"a5", TWSS_A5}, {"b5", TWSS_B5LETTER}}},
+          {"--compression", {{"none", TWCP_NONE}, {"group4", TWCP_GROUP4}, {"jpeg", TWCP_JPEG}}},
+          {"--format", {{"bmp", TWFF_BMP}, {"tiff", TWFF_TIFF}, {"jpeg", TWFF_JFIF}}},
+      };
+      const auto& choices = kChoices.at(a);
+      const std::string& v = args[++i];
+      const auto found = choices.find(v);
+      if (found == choices.end()) {
+        std::string names;
+        for (const auto& c : choices) names += (names.empty() ? "" : ", ") + c.first;
+        return ctx.Fail("bad " + a + " " + v + " (" + names + ")", kExitUsage);
+      }
+      if (a == "--format") {
+        opt.fileFormat = found->second;
+      } else {
+        const TW_UINT16 cap = a == "--pixel" ? ICAP_PIXELTYPE : a == "--paper" ? ICAP_SUPPORTEDSIZES : ICAP_COMPRESSION;
+        opt.sets.emplace_back(cap, std::to_string(found->second));
+      }
     } else if (a == "--xfer" && hasValue) {
       const std::string& m = args[++i];
       if (m == "native") {
@@ -436,6 +569,7 @@ int Scan(Context& ctx, const std::vector<std::string>& args) {
       return ctx.Fail("unknown option " + a, kExitUsage);
     }
   }
+  opt.progress = !quiet && &ctx.err == &std::cerr && isatty(STDERR_FILENO) != 0;
   return CmdScan(ctx, args[1], opt);
 }
 

@@ -102,6 +102,21 @@ TEST_F(TwainApp, ScanWritesNativeTransfersAsBmpFiles) {
   EXPECT_FALSE(std::filesystem::exists(out2 + "/page_0002.bmp"));
 }
 
+// Capabilities named on the scan command line are set, in order, before the
+// source is enabled; a refusal stops the scan before any page.
+TEST_F(TwainApp, ScanSetsCapabilitiesFirst) {
+  const std::string out = plat::test::MakeTempDir();
+  Result r = RunApp({"scan", "Fake Scanner", "--out", out, "--set", "ICAP_XRESOLUTION=300", "--count", "1"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.find("ICAP_XRESOLUTION = 300\n"), 0u) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(out + "/page_0001.bmp"));
+
+  r = RunApp({"scan", "Fake Scanner", "--out", out, "--pixel", "gray"});
+  EXPECT_EQ(r.code, twainapp::kExitFailed);
+  EXPECT_EQ(r.err, "twainapp: scan: ICAP_PIXELTYPE failed: TWRC_FAILURE, TWCC_CAPUNSUPPORTED (13)\n");
+  EXPECT_TRUE(r.out.empty());
+}
+
 TEST_F(TwainApp, ScanFailsCleanlyWithTheSourcesConditionCode) {
   ::setenv("FAKE_SOURCE_FAIL_ENABLE", "20", 1);
   Result r = RunApp({"scan", "Fake Scanner", "--out", plat::test::MakeTempDir()});
@@ -125,6 +140,12 @@ TEST_F(TwainApp, CommandLineErrors) {
       {"scan", "Fake Scanner", "--xfer", "fax"},
       {"scan", "Fake Scanner", "--count", "0"},
       {"scan", "Fake Scanner", "--bogus"},
+      {"scan", "Fake Scanner", "--set", "ICAP_XRESOLUTION"},
+      {"scan", "Fake Scanner", "--set", "NOT_A_CAP=1"},
+      {"scan", "Fake Scanner", "--pixel", "purple"},
+      {"scan", "Fake Scanner", "--dpi", "5"},
+      {"scan", "Fake Scanner", "--duplex", "maybe"},
+      {"scan", "Fake Scanner", "--format", "gif"},
   };
   for (const auto& args : usage) {
     const Result r = RunApp(args);

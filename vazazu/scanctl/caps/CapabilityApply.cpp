@@ -758,6 +758,9 @@ DWORD ApplyCapabilityValue(WORD msg, WORD cap) {
         if (v16 == 1) ApplyBitDepthReductionRead(false);
         break;
     case ICAP_XRESOLUTION:
+        // On a model that ties Y to X the library's X value is both resolutions.
+        SetResolutionAllSlots(static_cast<DWORD>(MadeWhole(real)) * 0x10001u);
+        break;
     case ICAP_XSCALING:
         SetResolutionAllSlots(static_cast<DWORD>(MadeWhole(real)) | (static_cast<DWORD>(WorkingParam.YResolution) << 16));
         break;

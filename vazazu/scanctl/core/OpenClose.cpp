@@ -25,6 +25,7 @@
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
+#include "source/core/CustomVocabulary.h"
 #include "vazazu/scanctl/params/MultiImageSlotSetters.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
@@ -319,6 +320,12 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
     DsState = 4;
     RemainingTransferCount = -1;
     CapNegotiation().ComplianceLevel = 0x6B;
+    // The library's compliance flags follow the module's level from the
+    // opening on (they decide, among others, that colour is 24 bits a pixel).
+    {
+        DWORD level = CapNegotiation().ComplianceLevel;
+        supportlib::CAP_InitCapability(CAP_EXT_TWCPLLEVEL, &level);
+    }
     ResetPowerControlCount();  // power control goes out once per opening
 
     if (CurrentModelRecord.FirstReadDateSupport == 1) UnderCommandMutex([] { SendFirstReadDate(); });

@@ -2,7 +2,9 @@
 #include "vazazu/scanctl/core/PendingParts.h"
 
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/kernel/Sync.h"
 #include "platform/twain/Twain.h"
@@ -35,6 +37,6 @@ void ResetPerOpenTransferState() {
 
 int PanelDisableOnDevice(DWORD) { return 0; }
 
-WORD CurrentPageState() { return 0; }
-WORD FrontImageCountOfSheet() { return 0; }
+WORD CurrentPageState() { return TransferPhase; }
+WORD FrontImageCountOfSheet() { return SheetFrontImages; }
 

@@ -53,8 +53,9 @@ const DetectedPageSize* ImageReaderDetectedSize();
 // Copies the current page's image information into *info; 1 when there is a
 // current page, else 0 and *info untouched.
 int GetCurrentPageImageInfo(TW_IMAGEINFO* info);
-// The page state of the transfer and the images of the current sheet already
-// taken from its front side. Least form: no transfer runs; both 0.
+// The page state of the transfer (the transfer state word: above 3 while a
+// sheet is in transfer) and the images of the current sheet already taken
+// from its front side.
 WORD CurrentPageState();
 WORD FrontImageCountOfSheet();
 

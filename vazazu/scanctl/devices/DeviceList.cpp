@@ -83,7 +83,8 @@ WORD EnumerateScanners() {
 
 WORD devices::EnumerateScannersWith(CScanFunc& scanner) {
     MarkEnd(SelectedDevice[0]);
-    if (scanner.Initialize(static_cast<int>(DeviceOpenInputs.wiaFlag)) != 0) {
+    // The bus is searched before any support library is bound.
+    if (scanner.Open(static_cast<DWORD>(NetworkFlag)) != 0) {
         SelectedDeviceCount = 0;
         return kEnumFailed;
     }

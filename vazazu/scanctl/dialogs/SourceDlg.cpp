@@ -6,11 +6,16 @@
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/SourceDlgHandlers.h"
+#include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/MultiImageSlotSetters.h"
+#include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
+#include "vazazu/scanctl/params/ScanWindow.h"
 #include "vazazu/scanctl/params/ScanWindowSteps.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/params/SlotRecordSets.h"
@@ -25,11 +30,17 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -42,6 +53,33 @@ struct ModeRow {
 };
 constexpr ModeRow kModes[] = {{0, "Black and White"}, {1, "Halftone"}, {2, "Grayscale"}, {3, "Automatic Separation"},
                               {5, "24-bit Color"},   {6, "256 Colors"}, {7, "8 Colors"},  {8, "Grayscale (4 bit)"}};
+
+// The scan types of combo 153, in code order.
+constexpr const char* kScanTypes[] = {"ADF (Front Side)",    "ADF (Duplex)",        "Flat Bed",
+                                      "Long page (Front Side)", "Long page (Duplex)", "ADF (Back Side)",
+                                      "ADF (Virtual Duplex)", "Double-page spread",  "Front-Back combined",
+                                      "Clipping (Front)",     "Clipping (Duplex)"};
+constexpr const char* kHalftones[] = {"Dither pattern 0", "Dither pattern 1", "Dither pattern 2", "Error diffusion",
+                                      "Download pattern"};
+constexpr WORD kListedResolutions[] = {100, 150, 200, 240, 300, 400, 600, 1200};
+constexpr const char* kPredefineKinds[] = {"Super fine", "Fine", "Normal"};
+
+// The scan-type code that the working record's feeder words stand for.
+WORD ScanTypeOfRecord(const ImageSlotParam& w) {
+    if (w.PaperSupply != 0) return 2;
+    switch (w.CombineMode) {
+    case 1: return 7;
+    case 2: return 8;
+    case 3: return w.DoubleSide ? 10 : 9;
+    default: break;
+    }
+    if (w.LongPage != 0) return w.DoubleSide ? 4 : 3;
+    if (w.BackSide != 0) return 5;
+    if (w.VirtualDuplex != 0) return 6;
+    return w.DoubleSide ? 1 : 0;
+}
+
+void SelectByData(QComboBox* combo, unsigned value) { combo->setCurrentIndex(combo->findData(value)); }
 
 const char* UnitName(WORD unit) { return unit == TWUN_CENTIMETERS ? "cm" : unit == TWUN_PIXELS ? "pixels" : "inches"; }
 
@@ -61,17 +99,56 @@ public:
             grid->addWidget(l, row, 0);
             grid->addWidget(w, row++, 1);
         };
+        scanType = new QComboBox(this);
+        scanType->setObjectName(Name(kCtlScanType));
+        for (WORD i = 0; i < std::size(kScanTypes); ++i) scanType->addItem(QString::fromUtf8(kScanTypes[i]), i);
+        add("Scan &Type:", scanType);
         mode = new QComboBox(this);
         mode->setObjectName(Name(kCtlImageMode));
         for (const ModeRow& m : kModes) mode->addItem(QString::fromUtf8(m.text), m.composition);
-        add("Image &Mode:", mode);
-        resolution = new QSpinBox(this);
+        add("&Image Mode:", mode);
+        halftone = new QComboBox(this);
+        halftone->setObjectName(Name(kCtlHalftone));
+        for (WORD i = 0; i < std::size(kHalftones); ++i) halftone->addItem(QString::fromUtf8(kHalftones[i]), i);
+        add("&Halftone:", halftone);
+        resolution = new QComboBox(this);
         resolution->setObjectName(Name(kCtlResolution));
-        resolution->setRange(50, 1200);
         add("&Resolution:", resolution);
+        customResolution = new QLineEdit(this);
+        customResolution->setObjectName(Name(kCtlCustomResolution));
+        customScroll = new QScrollBar(Qt::Vertical, this);
+        customScroll->setObjectName(Name(kCtlCustomScroll));
+        add("dpi", customResolution);
+        grid->addWidget(customScroll, row - 1, 2);
+        predefine = new QCheckBox(QStringLiteral("Predefi&ne"), this);
+        predefine->setObjectName(Name(kCtlPredefine));
+        grid->addWidget(predefine, row++, 1);
+        predefineKind = new QComboBox(this);
+        predefineKind->setObjectName(Name(kCtlPredefineKind));
+        for (WORD i = 0; i < std::size(kPredefineKinds); ++i)
+            predefineKind->addItem(QString::fromUtf8(kPredefineKinds[i]), i);
+        predefineKind->setVisible(false);
+        grid->addWidget(predefineKind, row++, 1);
         paper = new QComboBox(this);
         paper->setObjectName(Name(kCtlPaperCombo));
         add("Paper Si&ze:", paper, kCtlPaperLabel);
+        customPaper = new QPushButton(QStringLiteral("..."), this);
+        customPaper->setObjectName(Name(kCtlCustomPaper));
+        grid->addWidget(customPaper, row - 1, 2);
+        blackWhite = new QComboBox(this);
+        blackWhite->setObjectName(Name(kCtlBlackWhite));
+        blackWhite->addItem(QStringLiteral("Standard"), 0);
+        blackWhite->addItem(QStringLiteral("Advanced"), 1);
+        add("Bl&ack/White:", blackWhite);
+        advance = new QPushButton(QStringLiteral("Ad&vance..."), this);
+        advance->setObjectName(Name(kCtlAdvance));
+        grid->addWidget(advance, row - 1, 2);
+        individual = new QCheckBox(QStringLiteral("Individ&ual Setting"), this);
+        individual->setObjectName(Name(kCtlIndividual));
+        grid->addWidget(individual, row++, 1);
+        multiImage = new QCheckBox(QStringLiteral("Enable &Multi Image"), this);
+        multiImage->setObjectName(Name(kCtlMultiImage));
+        grid->addWidget(multiImage, row++, 1);
         duplex = new QCheckBox(QStringLiteral("&Duplex"), this);
         duplex->setObjectName(Name(kCtlDuplex));
         grid->addWidget(duplex, row++, 1);
@@ -120,8 +197,85 @@ public:
         QObject::connect(scan, &QPushButton::clicked, this, [this] { OnScan(); });
         QObject::connect(close, &QPushButton::clicked, this, [this] { OnClose(); });
         QObject::connect(mode, &QComboBox::currentIndexChanged, this, [this] {
-            if (!refreshing) CSourceDlg::Instance().OnImageModeChange();
+            if (refreshing) return;
+            CSourceDlg::Instance().OnImageModeChange();
+            Run(nullptr);
         });
+        // The choice handlers: the controls are read back, the handler checks
+        // and applies the choice (or puts the previous one back) and the
+        // controls show the outcome.
+        auto wire = [this](QComboBox* combo, int (*handler)(const SourceDlgChoices&)) {
+            QObject::connect(combo, &QComboBox::currentIndexChanged, this, [this, handler] {
+                if (!refreshing) Run(handler);
+            });
+        };
+        wire(resolution, OnResolutionChange);
+        wire(predefineKind, OnComboChange165);
+        wire(paper, OnPaperSizeChange);
+        wire(scanType, OnScanTypeChange);
+        wire(halftone, OnHalftoneChange);
+        QObject::connect(customResolution, &QLineEdit::editingFinished, this, [this] {
+            if (!refreshing && DialogChoices().resolution == 0) Run(OnResolutionChange);
+        });
+        QObject::connect(predefine, &QCheckBox::toggled, this, [this](bool on) { predefineKind->setVisible(on); });
+    }
+
+    // Reads the controls into the dialog's values (UpdateData TRUE).
+    void ReadControls() {
+        SourceDlgChoices& d = DialogChoices();
+        auto data = [](QComboBox* c, WORD fallback) {
+            const QVariant v = c->currentData();
+            return v.isValid() ? static_cast<WORD>(v.toUInt()) : fallback;
+        };
+        d.resolution = data(resolution, d.resolution);
+        bool ok = false;
+        const unsigned custom = customResolution->text().toUInt(&ok);
+        if (ok && custom > 0 && custom <= 0xFFFF) d.customResolution = static_cast<WORD>(custom);
+        d.predefinedKind = data(predefineKind, d.predefinedKind);
+        d.imageMode = data(mode, d.imageMode);
+        d.scanType = data(scanType, d.scanType);
+        d.halftone = data(halftone, d.halftone);
+        d.paperCode = data(paper, d.paperCode);
+        d.individualSetting = individual->isChecked();
+        d.multiImage = multiImage->isChecked();
+    }
+    // Writes the dialog's values into the controls (UpdateData FALSE).
+    void WriteControls() {
+        const bool was = refreshing;
+        refreshing = true;
+        const SourceDlgChoices& d = DialogChoices();
+        if (resolution->findData(d.resolution) < 0 && d.resolution != 0)
+            resolution->addItem(QString::number(d.resolution), d.resolution);
+        SelectByData(resolution, d.resolution);
+        customResolution->setText(QString::number(d.customResolution));
+        customResolution->setMaxLength(d.customEditLimit);
+        customResolution->setEnabled(d.customControlsEnabled);
+        customScroll->setEnabled(d.customControlsEnabled && (d.upArrowEnabled || d.downArrowEnabled));
+        SelectByData(predefineKind, d.predefinedKind);
+        SelectByData(mode, d.imageMode);
+        SelectByData(scanType, d.scanType);
+        SelectByData(halftone, d.halftone);
+        SelectByData(paper, d.paperCode);
+        individual->setChecked(d.individualSetting);
+        multiImage->setChecked(d.multiImage);
+        shown = d;
+        refreshing = was;
+    }
+    // One choice: read back, check and apply against the values shown
+    // before, show the outcome.
+    void Run(int (*handler)(const SourceDlgChoices&)) {
+        ReadControls();
+        if (handler) handler(shown);
+        WriteControls();
+    }
+    // The resolution list of the model: the listed resolutions within its
+    // range and the custom entry.
+    void FillResolutionCombo() {
+        resolution->clear();
+        const WORD low = model::Row().MinResolution, high = model::Row().MaxResolution;
+        for (WORD r : kListedResolutions)
+            if ((low == 0 || r >= low) && (high == 0 || r <= high)) resolution->addItem(QString::number(r), r);
+        resolution->addItem(QStringLiteral("Custom"), 0);
     }
 
     void OnScan() {
@@ -136,8 +290,20 @@ public:
     }
 
     QComboBox* mode = nullptr;
-    QSpinBox* resolution = nullptr;
+    QComboBox* scanType = nullptr;
+    QComboBox* halftone = nullptr;
+    QComboBox* resolution = nullptr;
+    QLineEdit* customResolution = nullptr;
+    QScrollBar* customScroll = nullptr;
+    QCheckBox* predefine = nullptr;
+    QComboBox* predefineKind = nullptr;
     QComboBox* paper = nullptr;
+    QPushButton* customPaper = nullptr;
+    QCheckBox* individual = nullptr;
+    QCheckBox* multiImage = nullptr;
+    QComboBox* blackWhite = nullptr;
+    QPushButton* advance = nullptr;
+    SourceDlgChoices shown;  // the values the controls show
     QCheckBox* duplex = nullptr;
     QSpinBox* brightness = nullptr;
     QSpinBox* contrast = nullptr;
@@ -191,8 +357,19 @@ void CSourceDlg::RefreshAfterChange(int, int) {
     d.refreshing = true;
     const ImageSlotParam& w = WorkingParam;
     d.mode->setCurrentIndex(d.mode->findData(w.ImageComposition));
-    d.resolution->setValue(w.XResolution);
+    d.FillResolutionCombo();
     FillPaperSizeCombo();
+    SourceDlgChoices& c = DialogChoices();
+    c.resolution = w.CustomResoEnable ? 0 : w.XResolution;
+    c.customResolution = w.XResolution;
+    c.customControlsEnabled = w.CustomResoEnable != 0;
+    c.predefinedKind = w.PredefineReso <= 2 ? w.PredefineReso : 0;
+    c.imageMode = w.ImageComposition;
+    c.scanType = ScanTypeOfRecord(w);
+    c.halftone = w.HalfTone;
+    c.paperCode = w.PaperSize;
+    d.predefine->setChecked(false);
+    d.WriteControls();
     d.duplex->setChecked(w.DoubleSide != 0);
     d.brightness->setValue(static_cast<int>(w.Brightness) - 128);
     d.contrast->setValue(static_cast<int>(w.Contrast) - 128);
@@ -219,7 +396,7 @@ void CSourceDlg::ApplyControlsToSlots(WORD selector) {
     CSourceDlgImpl& d = *impl_;
     auto apply = [&](ImageSlotParam& r) {
         r.ImageComposition = static_cast<WORD>(d.mode->currentData().toUInt());
-        r.XResolution = static_cast<WORD>(d.resolution->value());
+        r.XResolution = DialogChoices().customResolution;
         r.Brightness = static_cast<WORD>(d.brightness->value() + 128);
         r.Contrast = static_cast<WORD>(d.contrast->value() + 128);
         r.Threshold = static_cast<WORD>(d.threshold->value());
@@ -256,6 +433,7 @@ void FillPaperSizeCombo() {
     for (; list && *list != 0xFFFF; ++list)
         if (IsPaperSizeSupported(w, *list)) combo->addItem(QString::fromUtf8(PaperSizeName(*list)), *list);
     combo->setCurrentIndex(combo->findData(w.PaperSize));
+    FitComboDropWidth(combo);
     if (auto* label = impl->findChild<QLabel*>(Name(kCtlPaperLabel)))
         label->setText(carrier ? QStringLiteral("Paper Si&ze (Carrier Sheet):") : QStringLiteral("Paper Si&ze:"));
 }
@@ -347,4 +525,187 @@ bool ChooseSettingsTemplate(WORD number) {
     }
     SetMultiImageSlotsSettingTemplateNumber(number);
     return true;
+}
+
+// ---- The paper and duplex helpers of the carrier-sheet modes ----
+
+namespace {
+
+bool HasFlagA() { return (model::ModelFlags334() & 0x100000) != 0; }
+bool HasMultiImageFlagM() {
+    return (model::ModelFlags326() & 0x2000000) != 0 && (model::MultiImageFlags() & 0x1) != 0;
+}
+
+// The support library limits ICAP_SUPPORTEDSIZES to what the device offers.
+bool SizesLimited() {
+    if (!IsSupportDllBound()) return false;
+    int limited = 0;
+    supportlib::CAP_GetLimitationMode(ICAP_SUPPORTEDSIZES, &limited);
+    return limited != 0;
+}
+bool SizeItemExists(WORD item) {
+    int current = 0;
+    return supportlib::CAP_CheckItemExist(ICAP_SUPPORTEDSIZES, &item, &current) != 0;
+}
+
+// "Individ&ual Setting": the value it shows and whether it may be used.
+void ShowIndividualSetting(CSourceDlgImpl& d, bool value) {
+    const WORD type = static_cast<WORD>(d.scanType->currentData().toUInt());
+    d.individual->setChecked(value);
+    d.individual->setEnabled(value && (type == 1 || type == 4));
+}
+
+}  // namespace
+
+void FillCarrierSheetSizeCombo() {
+    std::vector<WORD> offered;
+    const bool limited = SizesLimited();
+    WORD item = 0;
+    for (const WORD* list = PaperListOfType(model::ScannerType()); list && *list != 0xFFFF; ++list) {
+        WORD code = 0;
+        switch (*list) {
+        case 3: code = 34, item = 1; break;
+        case 13: code = 35, item = 2; break;
+        case 19: code = 36, item = 3; break;
+        default: continue;
+        }
+        if (!limited || SizeItemExists(item)) offered.push_back(code);
+    }
+    // The automatic detection entry is asked with the last item examined.
+    if (HasFlagA() && (!limited || SizeItemExists(item))) offered.push_back(37);
+    if (offered.empty()) offered = {34, 35, 36};
+
+    ImageSlotParam& w = WorkingParam;
+    WORD code = w.PaperSize;
+    if (code == 13) code = 35;
+    else if (code == 19) code = 36;
+    else if (code < 34 || code > 37) code = 34;
+    for (ImageSlotParam* r : {&w, &FrontSideStore.param, &BackSideStore.param, &CarrierSheetSetA.param,
+                              &CarrierSheetSetB.param})
+        r->PaperSize = code;
+
+    auto* impl = static_cast<CSourceDlgImpl*>(CSourceDlg::Instance().Window());
+    if (!impl) return;
+    const bool was = impl->refreshing;
+    impl->refreshing = true;
+    impl->paper->clear();
+    for (WORD c : offered) impl->paper->addItem(QString::fromUtf8(PaperSizeName(c)), c);
+    SelectByData(impl->paper, code);
+    DialogChoices().paperCode = code;
+    impl->refreshing = was;
+}
+
+void CSourceDlg::UpdatePaperSizeControls(int kind) {
+    if (!impl_) return;
+    CSourceDlgImpl& d = *impl_;
+    // Filling the combos here is no choice of the user.
+    const bool was = d.refreshing;
+    d.refreshing = true;
+    struct Restore {
+        CSourceDlgImpl& d;
+        bool was;
+        ~Restore() { d.refreshing = was; }
+    } restore{d, was};
+    if (IsCarrierSheetLabelModel()) kind = 1;
+    auto* label = d.findChild<QLabel*>(Name(kCtlPaperLabel));
+    const bool carrier = kind == 1 || kind == 2;
+    // Strings 823 and 824 of the string table.
+    if (label) label->setText(carrier ? QStringLiteral("Paper Si&ze (Carrier Sheet):") : QStringLiteral("Paper Si&ze:"));
+    if (kind == 0) {
+        FillPaperSizeCombo();
+    } else if (kind == 1) {
+        FillCarrierSheetSizeCombo();
+    }
+    const ImageSlotParam& w = WorkingParam;
+    if (carrier && d.blackWhite->currentData().toUInt() != 1)
+        d.advance->setEnabled((IsCarrierSheetMode1(w) && HasFlagA()) || GetCarrierSheetMode3State() != 0);
+    else
+        d.advance->setEnabled(true);
+    if (model::SideSettingKind() != 0) {
+        const bool value = IsCarrierSheetMode1(w) && (model::ModelFlags334() & 0x80000) == 0 ? true
+                                                                                              : w.SetSameDuplex != 0;
+        ShowIndividualSetting(d, value);
+    }
+    const WORD code = GetImageOutputMode() & kOutputModeCodeMask;
+    if (kind == 0 && code >= 3 && code <= 5 && w.BorderDetection == 3) {
+        for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param, &CarrierSheetSetA.param,
+                                  &CarrierSheetSetB.param})
+            r->BorderDetection = 0;
+        SetMultiImageSlotsBorderDetection(0);
+    }
+}
+
+void CSourceDlg::FillPaperSizeComboAll() {
+    ImageSlotParam& w = WorkingParam;
+    if (impl_) {
+        const bool limited = SizesLimited();
+        const bool was = impl_->refreshing;
+        impl_->refreshing = true;
+        QComboBox* combo = impl_->paper;
+        combo->clear();
+        for (const WORD* list = PaperListOfType(model::ScannerType()); list && *list != 0xFFFF; ++list) {
+            const WORD code = *list;
+            const bool custom = code == kPaperCustom || code == kPaperCustom2 || code == kPaperCustom3;
+            const int twss = PaperSupportedSizeCode(code);
+            if (limited && !custom && twss >= 0 && !SizeItemExists(static_cast<WORD>(twss))) continue;
+            // A custom entry shows its name when it has one (the field may
+            // fill its whole width without an end).
+            QString name;
+            if (code == kPaperCustom) name = QString::fromUtf8(w.CustomName, strnlen(w.CustomName, sizeof w.CustomName));
+            if (code == kPaperCustom2) name = QString::fromUtf8(w.CustomName2, strnlen(w.CustomName2, sizeof w.CustomName2));
+            if (code == kPaperCustom3) name = QString::fromUtf8(w.CustomName3, strnlen(w.CustomName3, sizeof w.CustomName3));
+            combo->addItem(name.isEmpty() ? QString::fromUtf8(PaperSizeName(code)) : name, code);
+        }
+        if (combo->findData(kPaperCustom) < 0) combo->addItem(QString::fromUtf8(PaperSizeName(kPaperCustom)), kPaperCustom);
+        SelectByData(combo, kPaperCustom);
+        impl_->refreshing = was;
+    }
+    w.PaperSize = kPaperCustom;
+    if (const PaperSizeEntry* e = FindPaperSizeEntry(kPaperCustom)) CurrentPaperEntry = *e;
+    DialogChoices().paperCode = kPaperCustom;
+}
+
+void CSourceDlg::UpdateDuplexControls() {
+    FillPaperSizeComboAll();
+    if (!impl_) return;
+    CSourceDlgImpl& d = *impl_;
+    d.advance->setEnabled(d.blackWhite->currentData().toUInt() == 1);
+    if (HasMultiImageFlagM()) d.multiImage->setEnabled(false);
+    if (model::SideSettingKind() != 0)
+        ShowIndividualSetting(d, IsCarrierSheetMode2() || WorkingParam.SetSameDuplex != 0);
+    else
+        ShowIndividualSetting(d, false);
+}
+
+// ---- Enabling the paper and scanning-area controls ----
+
+void EnablePaperSizeControls(bool longPage) {
+    auto* impl = static_cast<CSourceDlgImpl*>(CSourceDlg::Instance().Window());
+    if (impl) {
+        const bool label = !IsCarrierSheetLabelModel() && !longPage;
+        const bool mode2 = IsCarrierSheetMode2();
+        if (auto* l = impl->findChild<QLabel*>(Name(kCtlPaperLabel))) l->setEnabled(label);
+        impl->paper->setEnabled(label && !mode2);
+        impl->customPaper->setEnabled(label && !mode2 && !IsCarrierSheetMode1(WorkingParam));
+    }
+    UpdateScanAreaControls();
+}
+
+void UpdateScanAreaControls() {
+    auto* impl = static_cast<CSourceDlgImpl*>(CSourceDlg::Instance().Window());
+    if (!impl) return;
+    const ImageSlotParam& w = WorkingParam;
+    const WORD kind = GetAutoSizeSkewKind(w);
+    const bool enabled = w.LongPage == 0 && kind != 4 && kind != 6 && (GetOverscanCode(0) & 0xFFFF) == 0 &&
+                         IsNoCarrierSheetMode() && !IsCarrierSheetLabelModel();
+    for (QLineEdit* edit : impl->area) edit->setEnabled(enabled);
+}
+
+void FitComboDropWidth(void* combo) {
+    auto* c = static_cast<QComboBox*>(combo);
+    if (!c) return;
+    const QFontMetrics metrics(c->font());
+    int widest = 0;
+    for (int i = 0; i < c->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(c->itemText(i)));
+    c->view()->setMinimumWidth(widest + metrics.averageCharWidth() + 70);
 }

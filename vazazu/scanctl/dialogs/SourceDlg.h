@@ -19,19 +19,30 @@ class CSourceDlgImpl;
 // Control ids of the main dialog.
 enum SourceDlgControl : int {
     kCtlPaperLabel = 8629,
-    kCtlPaperCombo = 147,
-    kCtlImageMode = 150,
-    kCtlResolution = 151,
+    kCtlCustomPaper = 147,      // the custom-paper button
+    kCtlScanType = 153,
+    kCtlHalftone = 159,
+    kCtlResolution = 161,       // listed resolutions; item data 0 is the custom one
+    kCtlCustomResolution = 162, // the custom resolution edit
+    kCtlCustomScroll = 164,     // its scroll bar
+    kCtlPredefineKind = 165,
+    kCtlImageMode = 166,
+    kCtlPaperCombo = 169,
+    kCtlIndividual = 193,
+    kCtlPredefine = 1250,
+    kCtlMultiImage = 1298,
     kCtlBrightness = 152,
-    kCtlContrast = 153,
     kCtlThreshold = 154,
     kCtlDuplex = 155,
-    kCtlLeft = 160,
-    kCtlTop = 161,
-    kCtlWidth = 162,
-    kCtlLength = 163,
-    kCtlUnit = 164,
-    kCtlTemplate = 165,
+    kCtlContrast = 156,
+    kCtlLeft = 170,
+    kCtlTop = 171,
+    kCtlWidth = 172,
+    kCtlLength = 173,
+    kCtlUnit = 174,
+    kCtlTemplate = 175,
+    kCtlBlackWhite = 176,       // the "Bl&ack/White:" combo
+    kCtlAdvance = 177,          // the "Ad&vance..." button
     kCtlPreviewFrame = 217,
     kCtlPreviewText = 226,
     kCtlScan = 236,
@@ -61,6 +72,17 @@ public:
     // Copies the controls into the records of the selector (0xFFFF: all).
     void ApplyControlsToSlots(WORD selector);
 
+    // The paper label and combo for kind 0 (standard paper), 1 (carrier-sheet
+    // sizes; also taken on the carrier-sheet label model) or 2 (the label
+    // only), and the "Ad&vance..." button and "Individ&ual Setting" box that
+    // go with them.
+    void UpdatePaperSizeControls(int kind);
+    // The model's whole paper list in the paper combo, the custom size chosen.
+    void FillPaperSizeComboAll();
+    // The paper, "Ad&vance...", "Enable &Multi Image" and "Individ&ual
+    // Setting" controls of the front-back combined scan.
+    void UpdateDuplexControls();
+
 private:
     CSourceDlg() = default;
     CSourceDlgImpl* impl_ = nullptr;
@@ -68,6 +90,22 @@ private:
 
 // Creates the main dialog; non-zero on success.
 int CreateModelessDialog(CSourceDlg& dialog);
+// Enables the paper label, the paper combo and the custom-paper button for
+// the long-page flag and the carrier-sheet modes, then the scanning area.
+void EnablePaperSizeControls(bool longPage);
+// Enables the scanning-area edits only while the area can be chosen: no long
+// page, no automatic size (kinds 4 and 6), no overscan, no carrier-sheet mode
+// and not the carrier-sheet label model.
+void UpdateScanAreaControls();
+// Widens a combo's drop-down list to its widest item + the average
+// character width + 70 pixels (the combo is a QComboBox).
+void FitComboDropWidth(void* combo);
+
+// Fills the paper combo with the carrier-sheet sizes the model offers (34-36
+// and, with automatic carrier-sheet detection, 37) and makes the working
+// paper code one of them in the working record, the side stores and both
+// carrier-sheet sets.
+void FillCarrierSheetSizeCombo();
 // Fills the paper-size combo of the dialog; writes the working custom sizes
 // into the custom paper entries 0, 32 and 33 first.
 void FillPaperSizeCombo();

@@ -15,6 +15,8 @@
 #include "platform/twain/Twain.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <strings.h>
 
 namespace {
 
@@ -294,7 +296,14 @@ int OnScanTypeChange(const SourceDlgChoices& before) {
         supportlib::CAP_SetUpdatingData(CAP_FEEDERENABLED, &feeder);
         supportlib::CAP_SetUpdatingData(CAP_AUTOFEED, &feeder);
     }
-    SetCarrierSheetModeFromCodes(type, previous);
+    const WORD mode = static_cast<WORD>(SetCarrierSheetModeFromCodes(type, previous));
+    // The paper and duplex controls of the new mode; the paper code they
+    // leave is the one the scanning area takes.
+    CSourceDlg& dialog = CSourceDlg::Instance();
+    if (mode == 2) dialog.UpdateDuplexControls();
+    else dialog.UpdatePaperSizeControls(mode == 1 ? 1 : 0);
+    if (mode == 1 || mode == 2) d.paperCode = WorkingParam.PaperSize;
+    EnablePaperSizeControls(longPage);
     ApplyPaperSizeToScanArea(0);
     SettingChanged();
     return 0;
@@ -319,4 +328,30 @@ int OnHalftoneChange(const SourceDlgChoices& before) {
 int OnImageModeChange() {
     if (CSourceDlg::Instance().Exists()) CSourceDlg::Instance().RefreshAfterChange(0, 1);
     return 0;
+}
+
+namespace {
+
+// The download pattern names sit every 512 bytes (each beside its gamma name).
+constexpr size_t kPatternNameStride = offsetof(ImageSlotParamEx, DownloadDither2) - offsetof(ImageSlotParamEx, DownloadDither1);
+constexpr size_t kPatternNameBytes = sizeof(ImageSlotParamEx::DownloadDither1);
+
+const char* PatternName(const ImageSlotParamEx& x, int index) {
+    return reinterpret_cast<const char*>(&x) + offsetof(ImageSlotParamEx, DownloadDither1) + index * kPatternNameStride;
+}
+
+}  // namespace
+
+bool FindDitherPatternIndex(const ImageSlotParamEx& own, const ImageSlotParamEx& other, WORD* index) {
+    const WORD current = other.DitherIndex;
+    if (!index || current >= 8) return false;
+    const char* name = PatternName(other, current);
+    if (name[0] == '\0') return false;
+    for (int i = 0; i < 8; ++i) {
+        if (strncasecmp(name, PatternName(own, i), kPatternNameBytes) == 0) {
+            *index = static_cast<WORD>(i);
+            return true;
+        }
+    }
+    return false;
 }

@@ -8,6 +8,8 @@
 
 #include "platform/base/Types.h"
 
+struct ImageSlotParamEx;
+
 // The dialog's values the handlers read and write.
 struct SourceDlgChoices {
     WORD resolution = 300;        // item data of the resolution combo; 0 = custom
@@ -46,3 +48,9 @@ int OnImageModeChange();
 // Sets the paper size in the slots and sets (keepArea 0) or clips
 // (keepArea 1) the scanning area.
 void ApplyPaperSizeToScanArea(int keepArea);
+
+// The other side's current download pattern name (its DitherIndex entry)
+// found in this side's pattern list, names compared without case over at
+// most 256 bytes. True with *index set; false (index kept) when the other
+// index is 8 or more, its name is empty or this list lacks it.
+bool FindDitherPatternIndex(const ImageSlotParamEx& own, const ImageSlotParamEx& other, WORD* index);

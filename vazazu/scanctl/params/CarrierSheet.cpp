@@ -1,6 +1,7 @@
 // Carrier-sheet mode queries, the exchange of the two settings copies, the
 // paper-code normalisation and the geometry of the joined image.
 #include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/params/PaperSizes.h"
 
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -144,11 +145,6 @@ int CopySlotWithExtras(const ImageSlotParamEx* sourceEx, const ImageSlotParam* s
     return 1;
 }
 
-CarrierPaperTable& CarrierSheetPaperTable() {
-    static CarrierPaperTable table;
-    return table;
-}
-
 int NormalizeSpecialPaperCode(ImageSlotParam* first, ImageSlotParam* second, ImageSlotParam* third) {
     if (first == nullptr || second == nullptr || third == nullptr) return 0;
     WORD standard = 0;
@@ -158,17 +154,15 @@ int NormalizeSpecialPaperCode(ImageSlotParam* first, ImageSlotParam* second, Ima
     case 36: standard = 19; break;
     default: return 1;
     }
-    const CarrierPaperTable& paper = CarrierSheetPaperTable();
-    DWORD width = 0, length = 0;
-    if (paper.paperEntrySize == nullptr || !paper.paperEntrySize(standard, &width, &length)) return 0;
+    const PaperSizeEntry* entry = FindPaperSizeEntry(standard);
     for (ImageSlotParam* r : {first, second, third}) {
         r->PaperSize = standard;
         r->RegionLeft = 0;
         r->RegionTop = 0;
-        r->RegionWidth = width;
-        r->RegionLength = length;
+        r->RegionWidth = entry->Width;
+        r->RegionLength = entry->Length;
     }
-    if (paper.makeCurrent != nullptr) paper.makeCurrent(standard);
+    CurrentPaperEntry = *entry;
     return 1;
 }
 

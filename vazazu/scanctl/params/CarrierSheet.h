@@ -54,24 +54,10 @@ int CopySlotWithExtras(const ImageSlotParamEx* sourceEx, const ImageSlotParam* s
 // Turns a carrier-sheet paper code (34-37) of `first` into its standard code
 // in the three records, with the region of the whole standard paper, and
 // makes that paper entry current. Returns 1; when the first code is not a
-// carrier-sheet code nothing changes. Returns 0 and changes nothing when the
-// paper table is not available (see CarrierPaperTable).
+// carrier-sheet code nothing changes. Returns 0 and changes nothing when a
+// record is missing.
 int NormalizeSpecialPaperCode(ImageSlotParam* first, ImageSlotParam* second, ImageSlotParam* third);
 
-// What the carrier-sheet modes need of the paper table and the model's
-// maximum scan area, given by the code that owns them. While a service is
-// missing, the step that needs it is skipped (see each user).
-struct CarrierPaperTable {
-    // The width and length of paper code `code` in 1/12000 inch; false when unknown.
-    bool (*paperEntrySize)(WORD code, DWORD* width, DWORD* length) = nullptr;
-    // Makes paper code `code` the current paper entry.
-    void (*makeCurrent)(WORD code) = nullptr;
-    // The maximum scan area of effective model row `row` in 1/1200 inch.
-    bool (*maximumArea)(WORD row, DWORD* width, DWORD* length) = nullptr;
-    // Writes width and length (1/12000 inch) into the custom paper entry and makes it current.
-    void (*setCustomEntry)(DWORD width, DWORD length) = nullptr;
-};
-CarrierPaperTable& CarrierSheetPaperTable();
 
 // Writes the joined-image size of carrier-sheet paper code 34-37 into the
 // carrier-sheet image library's settings file. 1 when both values were

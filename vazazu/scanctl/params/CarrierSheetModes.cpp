@@ -2,7 +2,11 @@
 // rewrites the fields its mode fixes in the working pair, the two side
 // stores and carrier-sheet sets A and B, and through the one-field setters
 // in the multi-image slots where the mode says so.
+#include "vazazu/scanctl/core/VendorDats.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/params/PaperSizes.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/core/PendingParts.h"
 
 #include "vazazu/scanctl/params/ColorProfiles.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
@@ -167,10 +171,20 @@ void ApplyProfileCompression(FiveRecords& r, const ColorProfile& profile, bool m
     if (multiImage) SetMultiImageExtCompressAtXfer(W(profile.CompressAtXfer));
 }
 
-// After the record fields: the endorser switch is cleared in every copy.
+// After the record fields: the endorser switch is cleared in every copy and
+// in the two endorser records of the custom DATs (their Enable word).
 void ClearEndorsing() {
     EndorserSettingRecord* e = EndorserSettings();
     for (int i = 0; i < kEndorserSettingCopies; ++i) e[i].EnableEndorse = 0;
+    std::memset(EndorserRecord + endorser::kEnable, 0, sizeof(WORD));
+    std::memset(Endorser32Record + endorser32::kEnable, 0, sizeof(WORD));
+}
+
+// Modes 1 and 3: the overscan requests that the scan window reads are off.
+void ClearOverscanWords() {
+    CapabilityModuleValues& caps = CapabilityValues();
+    caps.GlobalOverscan = 0;
+    caps.Overscan = 0;
 }
 
 // Modes 1 and 3: the dialog's change-detection copies follow the stores.
@@ -269,6 +283,7 @@ void ApplyCarrierSheetMode1(ImageSlotParam& working, ImageSlotParamEx& workingEx
     r.AllEx(&ImageSlotParamEx::GammaPattern, W(5)), SetMultiImageExtGammaPattern();
     if (!a) ApplyProfileCompression(r, CarrierSheetProfile, true);
     ClearEndorsing();
+    ClearOverscanWords();
     UpdateDialogCopies(working);
 }
 
@@ -292,12 +307,15 @@ void ApplyCarrierSheetMode2() {
     r.All(&ImageSlotParam::RegionLeft, DWORD{0});
     r.All(&ImageSlotParam::RegionTop, DWORD{0});
     // The largest area of the model, from the scan-window code's table.
-    const CarrierPaperTable& paper = CarrierSheetPaperTable();
-    DWORD maxWidth = 0, maxLength = 0;
-    if (paper.maximumArea != nullptr && paper.maximumArea(MaximumAreaRow(), &maxWidth, &maxLength)) {
-        for (auto f : {&ImageSlotParam::RegionWidth, &ImageSlotParam::CustomWidth}) r.All(f, maxWidth * 10);
-        for (auto f : {&ImageSlotParam::RegionLength, &ImageSlotParam::CustomLength}) r.All(f, maxLength * 10);
-        if (paper.setCustomEntry != nullptr) paper.setCustomEntry(maxWidth * 10, maxLength * 10);
+    const MaxSizeRow& area = MaxSizeOfType(MaximumAreaRow());
+    const DWORD maxWidth = area.width * 10, maxLength = area.length * 10;
+    for (auto f : {&ImageSlotParam::RegionWidth, &ImageSlotParam::CustomWidth}) r.All(f, maxWidth);
+    for (auto f : {&ImageSlotParam::RegionLength, &ImageSlotParam::CustomLength}) r.All(f, maxLength);
+    // The custom paper entry takes the same size and becomes current.
+    if (PaperSizeEntry* custom = FindPaperSizeEntry(0)) {
+        custom->Width = maxWidth;
+        custom->Length = maxLength;
+        CurrentPaperEntry = *custom;
     }
     r.All(&ImageSlotParam::DropOutColor, W(6));
     r.All(&ImageSlotParam::HardwareCache, W(0));
@@ -392,6 +410,7 @@ void ApplyCarrierSheetMode3(ImageSlotParam& working, ImageSlotParamEx& workingEx
     r.AllEx(&ImageSlotParamEx::GammaPattern, W(5)), SetMultiImageExtGammaPattern();
     if (!a) ApplyProfileCompression(r, CarrierSheetProfile, false);
     ClearEndorsing();
+    ClearOverscanWords();
     UpdateDialogCopies(working);
 }
 

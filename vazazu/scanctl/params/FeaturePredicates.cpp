@@ -13,6 +13,15 @@
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/params/ScanWindowSteps.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/caps/DatCapability.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
+#include "vazazu/scanctl/params/SystemChecks.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/transfer/ReadAhead.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/kernel/Sync.h"
 #include "platform/twain/Twain.h"
@@ -21,7 +30,7 @@
 
 WORD TransferMechanism = 0;
 WORD MemoryXferRetry = 0;
-WORD GlobalOverscanSwitch = 0;
+WORD JpegFileOptionBits = 0;
 
 namespace {
 
@@ -117,18 +126,18 @@ int ApplyModelOverride(DWORD value) {
     if (value == 7 || value == 5) {
         CurrentModelRecord.AutoDetectMask |= 0x80;  // byte 134
         writeAll(6, value == 7 ? 1 : 0);
-        GlobalOverscanSwitch = 1;
+        CapabilityValues().GlobalOverscan = 1;
     } else if (value == 11) {
         if (flag330) {
             writeAll(1, 1);
-            GlobalOverscanSwitch = 1;
+            CapabilityValues().GlobalOverscan = 1;
         }
     } else {
         CurrentModelRecord.AutoDetectMask &= ~DWORD{0x80};
         const WORD border = WorkingParam.BorderDetection;
         if (border == 6 || (border == 1 && flag330 && WorkingParam.DefaultOverScan != 0)) {
             writeAll(0, 0);
-            GlobalOverscanSwitch = 0;
+            CapabilityValues().GlobalOverscan = 0;
         }
     }
     return 0;
@@ -229,4 +238,106 @@ bool IsSeeChoiceAvailable(const ImageSlotParam& slot) {
         a = false;
     if (flagged || InRange(code, 3, 21) || InRange(code, 29, 44)) a = false;
     return SameDuplexForbids() ? false : a;
+}
+
+namespace {
+
+// The file format a file transfer writes: the current one once the file
+// setup was done, else the default one.
+WORD EffectiveFileFormat() {
+    FileSetupHold hold;
+    return FileSetup().done ? FileSetup().current.Format : FileSetup().defaults.Format;
+}
+
+WORD SlotCompressionCode(const ImageSlotParam& slot, const ImageSlotParamEx& ext) {
+    WORD code = 0;
+    GetSlotCompression(&code, nullptr, 0, slot, ext);
+    return code;
+}
+
+}  // namespace
+
+bool IsJpegOutputForSlot(const ImageSlotParam& slot, const ImageSlotParamEx& ext) {
+    if (TransferMechanism != TWSX_FILE) return false;
+    if (GetReadBitDepth(ext, nullptr, 0, slot) != 1) return false;
+    if (CapabilityValues().Compression != TWCP_JPEG) return false;
+    const WORD format = EffectiveFileFormat();
+    return (format == TWFF_JFIF && (JpegFileOptionBits & 1) != 0) ||
+           (format == TWFF_TIFF && (JpegFileOptionBits & 2) != 0);
+}
+
+int GetSlotOutputCompression(WORD* outCode, WORD* outKind, const ImageSlotParam& slot, const ImageSlotParamEx& ext) {
+    WORD kind = 2, code = 6;
+    if (TransferMechanism == TWSX_MEMORY) {
+        kind = code = 1;
+    } else if (TransferMechanism == TWSX_FILE) {
+        const WORD format = EffectiveFileFormat();
+        WORD colour = 0;
+        const WORD depth = GetReadBitDepth(ext, &colour, 0, slot);
+        const bool unsuited =
+            format == TWFF_BMP ||
+            ((format == TWFF_TIFF || format == TWFF_TIFFMULTI) && colour != 0 && depth != 4 && depth != 8 &&
+             depth != 24) ||
+            (format == TWFF_JFIF && depth != 1 && (colour != 0 ? depth < 24 : depth < 8));
+        if (!unsuited) kind = code = 1;
+    }
+    if (outKind) *outKind = kind;
+    if (outCode) *outCode = code;
+    return 0;
+}
+
+bool IsReadCacheFull() {
+    const CAsyncReadCache* cache = ReadCache;
+    if (GetCacheMode() != 2 || cache == nullptr) return false;
+    const int32_t limit = cache->PageLimit;
+    if (limit == -1) return false;
+    // The counters are atomics of the read-ahead; no further wait is needed
+    // to read them consistently.
+    if (IsRamCacheFrontOption()) return cache->PagesRead >= limit;
+    return cache->PagesQueued >= limit;
+}
+
+bool GetAutoSizeValue(const ImageSlotParamEx& ext, const ImageSlotParam& slot) {
+    const WORD crop = SourceOptions().RealCropSize;
+    if (GetAutoSizeSkewKind(slot) != 4 || crop == 0 || !IsModelCapabilityBit(0x80000017)) return false;
+    WORD colour = 0;
+    const WORD depth = GetReadBitDepth(ext, &colour, 0, slot);
+    WORD mask = 0;
+    if (depth == 1) mask = 1;
+    else if (depth == 4 || depth == 8) mask = colour != 0 ? 4 : 2;
+    else if (depth == 24) mask = 4;
+    return mask == 0 || (crop & mask) != 0;
+}
+
+bool IsAutoSizeSkewKindWithGlobalBit() {
+    const WORD kind = GetAutoSizeSkewKind(WorkingParam);
+    return (kind == 4 || kind == 5 || kind == 6 || kind == 8) && (CapNegotiation().ImageQualityCheck & 1) != 0;
+}
+
+bool IsExtCap80000022On() { return IsModelCapabilityBit(0x80000022) && SourceOptions().IsCDTGrayoutMode != 0; }
+
+bool IsDuplexOptionForSlot(const ImageSlotParamEx& ext, const ImageSlotParam& slot) {
+    if (WorkingParam.SynchronousEjection == 2) return false;
+    const WORD code = GetImageOutputMode() & kOutputModeCodeMask;
+    if (InRange(code, 3, 21) || InRange(code, 26, 50)) return false;
+    if ((model::SideSettingKind() & 2) != 0 && slot.DoubleSide == 1) return true;
+    return model::Row().MultiImageOption != 0 && slot.DoubleSide != 0 && GetCarrierSheetMode3State() == 0 &&
+           (SlotCompressionCode(slot, ext) == TWCP_JPEG || ext.SEE == 0 || slot.ImageComposition != 1);
+}
+
+bool IsMultiImageOutputAllowed(const ImageSlotParam& slot, const ImageSlotParamEx& ext) {
+    const DWORD flags = model::MultiImageFlags();
+    if ((model::ModelFlags326() & 0x2000000) == 0 && (flags & 0x1) == 0) return false;
+    const WORD c = SlotCompressionCode(slot, ext);
+    bool r = !InRange(c, 2, 5) && DsCaller().PackageCaller != 1;
+    if (flags != 0 && WorkingParamEx.SEE != 0 && WorkingParam.ImageComposition == 1 && c != TWCP_JPEG) r = false;
+    if (slot.LongPage != 0 && (flags & 0x10) == 0) r = false;
+    if ((IsCarrierSheetMode1(WorkingParam) || IsCarrierSheetMode2()) && (flags & 0x200) == 0) return false;
+    return r;
+}
+
+bool IsDuplexStartState() {
+    const ImageSlotParam& w = WorkingParam;
+    return TransferPhase > 3 && model::DuplexUnit() != 0 && w.DoubleSide != 0 && w.PaperSupply == 0 &&
+           SheetFrontImages == 0;
 }

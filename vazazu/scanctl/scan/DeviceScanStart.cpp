@@ -3,6 +3,7 @@
 // the unit reservation and the begin-scan command, in that order.
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
 
+#include "modelsupport/tamorcap/command/Scanner.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/PendingParts.h"
@@ -11,6 +12,7 @@
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/params/OutputModeSettings.h"
 #include "vazazu/scanctl/params/ScanWindow.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/params/SystemChecks.h"
@@ -82,10 +84,11 @@ void CountStartedPage() {
     st.PageStarted = 1;
 }
 
-// The device object's reserved-unit state. Its query (the library object's
-// IsReserved operation) is not reachable from this source yet, so the unit
-// counts as not reserved and the start takes the full sequence.
-bool UnitReserved() { return false; }
+// The device object's reserved-unit state: the support library's scanner
+// object answers it (set by SC_Lock, cleared by SC_Unlock). The object's
+// type information lives in the support library, so the sanitizer's type
+// check of the call is left out.
+__attribute__((no_sanitize("vptr"))) bool UnitReserved(void* device) { return device != nullptr && static_cast<CScanner*>(device)->IsReserved() != 0; }
 
 // The batch is short enough for the pre-pick switch of the last sheet.
 bool IsShortBatch(LONG imagesToGo, WORD sizeKind) {
@@ -140,7 +143,7 @@ WORD StartDeviceScan(int callerKind, int displayA, int displayB, int startKind, 
     InterlaceChoice interlace;
 
 restart1:
-    if (model38 && !prepareOnly && UnitReserved()) goto beginScan;
+    if (model38 && !prepareOnly && UnitReserved(dev)) goto beginScan;
 
     if (ScanState().PendingBackSide) {
         ScanState().PendingBackSide = 0;
@@ -426,9 +429,9 @@ restart2:
                 if (model38) {
                     DWORD kind = pixelType == 2 ? 4 : pixelType == 1 ? 2 : 1;
                     supportlib::SC_Escape(0x2AA1, &kind, dev);
+                } else {
+                    ReadDeviceInfoEscape(pixelType == 2 ? 5 : pixelType == 1 ? 2 : 0);
                 }
-                // Other models read the device information by their own escape
-                // (ReadDeviceInfoEscape), which is not built yet.
                 st.DeviceInfoRead = 1;
             }
         }

@@ -7,6 +7,10 @@
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/trace/TwainTrace.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
@@ -60,17 +64,18 @@ void ResolveDefaults(uint16_t scope, int32_t section, IniErrorList* errors) {
 }
 
 void MakeFiltersExclusive(ImageSlotParamEx& ex) {
-    WORD* sizes[] = {&ex.FilterSize2x2, &ex.FilterSize3x3, &ex.FilterSize4x4, &ex.FilterSize5x5};
-    bool seen = false;
-    for (WORD* s : sizes) {
-        if (*s && !seen) {
-            *s = 1;
-            seen = true;
-        } else {
-            *s = 0;
-        }
-    }
-    if (!seen) ex.FilterSize2x2 = 1;
+    // Plain field access: the record is packed and may sit at any address.
+    const bool s2 = ex.FilterSize2x2 != 0, s3 = ex.FilterSize3x3 != 0, s4 = ex.FilterSize4x4 != 0,
+               s5 = ex.FilterSize5x5 != 0;
+    ex.FilterSize2x2 = s2 || !(s3 || s4 || s5) ? 1 : 0;
+    ex.FilterSize3x3 = !s2 && s3 ? 1 : 0;
+    ex.FilterSize4x4 = !s2 && !s3 && s4 ? 1 : 0;
+    ex.FilterSize5x5 = !s2 && !s3 && !s4 && s5 ? 1 : 0;
+}
+
+// The model has multi-image output.
+bool HasMultiImageOutput() {
+    return (model::ModelFlags326() & 0x2000000) != 0 || (model::MultiImageFlags() & 0x1) != 0;
 }
 
 WORD ColorReduceFor(WORD composition) {
@@ -86,7 +91,12 @@ void MakeConsistent() {
     if (s.RegionTop == 0xFFFFFFFF) s.RegionTop = 0;
     if (s.RegionWidth == 0xFFFFFFFF) s.RegionWidth = paper ? paper->Width : 0;
     if (s.RegionLength == 0xFFFFFFFF) s.RegionLength = paper ? paper->Length : 0;
-    ClampScanRegion(s.RegionLeft, s.RegionTop, s.RegionWidth, s.RegionLength);
+    DWORD left = s.RegionLeft, top = s.RegionTop, width = s.RegionWidth, length = s.RegionLength;
+    ClampScanRegion(left, top, width, length);
+    s.RegionLeft = left;
+    s.RegionTop = top;
+    s.RegionWidth = width;
+    s.RegionLength = length;
     MakeFiltersExclusive(WorkingParamEx);
     s.YResolution = s.XResolution;
     s.RotationAngle = RotationCodeToAngle(s.Rotation);
@@ -125,6 +135,19 @@ bool BindModel() {
     return true;
 }
 
+// Copies an identification field, cut at its first blank (cutAtBlank) or
+// with its trailing blanks removed.
+template <size_t N>
+void IdentityField(char (&out)[N], const BYTE* field, bool cutAtBlank) {
+    size_t n = 0;
+    while (n < N - 1 && field[n] != '\0' && !(cutAtBlank && field[n] == ' ')) {
+        out[n] = static_cast<char>(field[n]);
+        ++n;
+    }
+    while (n > 0 && out[n - 1] == ' ') --n;
+    out[n] = '\0';
+}
+
 // The product identification of the open device, trailing blanks removed.
 std::string DeviceProductText() {
     std::string product(reinterpret_cast<const char*>(SelectedDevice[0].inquiry + 16), 16);
@@ -133,6 +156,11 @@ std::string DeviceProductText() {
 }
 
 }  // namespace
+
+ScannerIdentityTexts& ScannerIdentity() {
+    static ScannerIdentityTexts identity;
+    return identity;
+}
 
 void ClampScanRegion(DWORD& left, DWORD& top, DWORD& width, DWORD& length) {
     const PaperSizeEntry* paper = FindPaperSizeEntry(WorkingParam.PaperSize);
@@ -148,21 +176,54 @@ void ClampScanRegion(DWORD& left, DWORD& top, DWORD& width, DWORD& length) {
 }
 
 uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
+    // A trace point of the reset's early ends, while event tracing is on.
+    auto stamp = [](uint32_t location) {
+        if (EventTraceLevel() != 0) TraceIdentityStamp(location, 1, 0);
+    };
     if (SelectedModelId == kNoModel) {
         CurrentModelRecord = ScannerTableEntry{};
+        stamp(1462);
         return kNoDevice;
     }
-    if (!BindModel()) return kNoDevice;
-    if (SelectedModelId == kNoModel) return kNoDevice;
-    OpenScannerDevice();
-    if (SelectedDevice[0].modelId == kNoModel || DeviceHandle == nullptr) return 269;
+    if (!BindModel() || SelectedModelId == kNoModel) {
+        stamp(1497);
+        return kNoDevice;
+    }
+    if (const WORD opened = OpenScannerDevice(); opened != 0) {
+        stamp(1493);
+        return opened;
+    }
+    if (SelectedDevice[0].modelId == kNoModel || DeviceHandle == nullptr) return kNoDevice;
 
-    CurrentScannerName = model::ModelKind() == 99 ? std::string("Unknown") : DeviceProductText();
+    ScannerIdentityTexts& id = ScannerIdentity();
+    id = {};
+    const BYTE* inquiry = SelectedDevice[0].inquiry;
+    IdentityField(id.vendor, inquiry + 8, true);
+    IdentityField(id.product, inquiry + 16, false);
+    IdentityField(id.revision, inquiry + 32, true);
+    CurrentScannerName = model::ModelKind() == 99 ? std::string("Unknown") : std::string(id.product);
 
     ClearAllSlots();
     if (errors) errors[0] = errors[1] = IniErrorList{};
 
+    // The multi-image slots: slots 2 and 3 start as copies of slot 1, slot 4
+    // as a copy of slot 3; the front rows serve slots 1 and 2, the back rows
+    // slots 3 and 4.
+    if (HasMultiImageOutput()) {
+        for (int k = 0; k < 4; ++k) {
+            const int from = k == 0 ? 0 : k == 3 ? 2 : 0;
+            WorkingParam = MultiImageParam.Slot[from];
+            WorkingParamEx = MultiImageParam.SlotEx[from];
+            ResolveDefaults(k < 2 ? kScopeFront : kScopeBack, k, nullptr);
+            MakeConsistent();
+            MultiImageParam.Slot[k] = WorkingParam;
+            MultiImageParam.SlotEx[k] = WorkingParamEx;
+        }
+    }
+
     // Front side.
+    WorkingParam = FrontSideStore.param;
+    WorkingParamEx = FrontSideStore.ex;
     ResolveDefaults(kScopeFront, 0, errors ? &errors[0] : nullptr);
     MakeConsistent();
     FrontSideStore.param = WorkingParam;
@@ -174,15 +235,61 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
     WorkingParam.ColorReduce = ColorReduceFor(WorkingParam.ImageComposition);
     BackSideStore.param = WorkingParam;
     BackSideStore.ex = WorkingParamEx;
-    // The multi-image slots start as copies of their side.
-    for (int i = 0; i < 4; ++i) {
-        const ImageSlotPair& side = i < 2 ? FrontSideStore : BackSideStore;
-        MultiImageParam.Slot[i] = side.param;
-        MultiImageParam.SlotEx[i] = side.ex;
+    if (!HasMultiImageOutput()) {
+        // Without multi-image output the slots only mirror their side.
+        for (int i = 0; i < 4; ++i) {
+            const ImageSlotPair& side = i < 2 ? FrontSideStore : BackSideStore;
+            MultiImageParam.Slot[i] = side.param;
+            MultiImageParam.SlotEx[i] = side.ex;
+        }
     }
-    WorkingParam = FrontSideStore.param;
-    WorkingParamEx = FrontSideStore.ex;
+
+    // The working records: the front store unless a multi-stream or colour
+    // detection setting asks for multi-image slot 1.
+    const ImageSlotParam& f = FrontSideStore.param;
+    if (f.Multistream == 0 && f.ColorAutoDetect == 0 && f.ColorDetectLengthEnable == 0) {
+        WorkingParam = FrontSideStore.param;
+        WorkingParamEx = FrontSideStore.ex;
+        for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param, &CarrierSheetSetA.param,
+                                  &CarrierSheetSetB.param}) {
+            r->Multistream = 0;
+            r->ColorAutoDetect = 0;
+            r->ColorDetectLengthEnable = 0;
+        }
+    } else {
+        WorkingParam = MultiImageParam.Slot[0];
+        WorkingParamEx = MultiImageParam.SlotEx[0];
+    }
+    // The carrier-sheet backups on models that detect carrier sheets: set B
+    // shows in the working records while a carrier-sheet mode is chosen.
+    if ((model::ModelFlags334() & 0x100000) != 0) {
+        ExchangeSlotBackup(0xFFFF);
+        const ImageSlotParam& w = WorkingParam;
+        const bool mode1 = w.CombineMode == 1 && (model::ModelFlags334() & 0x8000) != 0 &&
+                           (model::SourceFlags() & 0xE) != 0 && model::DuplexUnit() != 0;
+        if (w.PaperSupply == 0 && (mode1 || w.CombineMode == 3)) CarrierSheetView = 7;
+    }
+    // One setting for both sides: the stores take the working records.
+    if (WorkingParam.SetSameDuplex == 0) {
+        FrontSideStore = {WorkingParam, WorkingParamEx};
+        BackSideStore = {WorkingParam, WorkingParamEx};
+    }
     RefreshCommittedSnapshot();
+    ResolveModelVariant();
+    // The digital imprinter follows the imprinter while it prints in step
+    // with the pages.
+    if (IsEndorseSyncActive()) {
+        const ImprinterSettingsBlock& imp = ImprinterSettings();
+        for (ImageSlotParamEx* x : {&WorkingParamEx, &FrontSideStore.ex, &BackSideStore.ex}) {
+            x->DEndoCount = imp.InitialCount;
+            x->DEndoStep = imp.CounterStep;
+            x->DEndoMode = imp.CounterMode;
+            std::memset(x->DEndoString, 0, sizeof x->DEndoString);
+            std::memcpy(x->DEndoString, EndorserSettings()[0].EndorseString,
+                        std::min(sizeof x->DEndoString - 1, sizeof EndorserSettings()[0].EndorseString));
+            x->DEndoClear = 1;
+        }
+    }
 
     // The options the support library keeps for its own work (the read
     // settings block, code 2, goes with the source's opening).
@@ -212,10 +319,16 @@ struct ImportKey {
     int32_t def;
     int32_t lo;
     int32_t hi;
+    bool zeroOtherwise = false;  // a value outside [lo, hi] stores 0, not the committed value
 };
 
+constexpr int32_t kAnyLow = INT32_MIN, kAnyHigh = INT32_MAX;
+
 #define IMPORT_SLOT(f, d, l, h) {#f, false, offsetof(ImageSlotParam, f), sizeof(ImageSlotParam::f), d, l, h}
+#define IMPORT_SLOT0(f, d, l, h) {#f, false, offsetof(ImageSlotParam, f), sizeof(ImageSlotParam::f), d, l, h, true}
+#define IMPORT_ANY(f, d) IMPORT_SLOT(f, d, kAnyLow, kAnyHigh)
 #define IMPORT_EX(f, d, l, h) {#f, true, offsetof(ImageSlotParamEx, f), sizeof(ImageSlotParamEx::f), d, l, h}
+#define IMPORT_EX_ANY(f, d) IMPORT_EX(f, d, kAnyLow, kAnyHigh)
 
 const ImportKey kSlotKeys[] = {
     IMPORT_SLOT(ReverseImageForm, 255, 0, 1),
@@ -234,7 +347,44 @@ const ImportKey kSlotKeys[] = {
     IMPORT_SLOT(WasteMode, 255, 0, 2),
     IMPORT_SLOT(ConfirmSave, 255, 0, 2),
     IMPORT_SLOT(ThresholdMndrs, 0, 1, 255),
-    IMPORT_SLOT(OverUnderCrop, 0, 0, 2),
+    IMPORT_SLOT0(OverUnderCrop, 0, 0, 2),
+};
+
+// Further slot keys read for every slot to import.
+const ImportKey kMoreSlotKeys[] = {
+    IMPORT_SLOT0(LongPage, 65535, 0, 1),
+    IMPORT_ANY(CacheSize, 10),
+    IMPORT_ANY(CachePage, 5),
+    IMPORT_SLOT0(HardwareCache, 255, 0, 2),
+    IMPORT_ANY(SkipRateWhite, 0),
+    IMPORT_ANY(SkipRateBlack, 0),
+    IMPORT_ANY(DoubleFeed, 0),
+    IMPORT_ANY(ReadAhead, 0),
+    IMPORT_ANY(DropOutColor, 2),
+    IMPORT_ANY(Multistream, 0),
+    IMPORT_ANY(MultiStreamOrder, 0),
+    IMPORT_ANY(ColorAutoDetect, 0),
+    IMPORT_ANY(BorderDetection, 0),
+    IMPORT_ANY(ColorReduce, 0),
+    IMPORT_ANY(GrayCropping, 0),
+    IMPORT_ANY(FeedAlert, 0),
+    IMPORT_ANY(StapleDetection, 0),
+    IMPORT_SLOT(CheckOverSkew, 255, 0, 254),
+    IMPORT_ANY(OverUnderCropSize, 0),
+};
+
+// Slot keys of the front slot only.
+const ImportKey kFrontOnlyKeys[] = {
+    IMPORT_SLOT(JobSeparation, 255, 0, 4),
+};
+
+// Keys of section Common that live in the front slot record and its extension.
+const ImportKey kCommonSlotKeys[] = {
+    IMPORT_ANY(DivideMode, 0),
+    IMPORT_ANY(PaperProtection, 0),
+    IMPORT_EX(JpegQuality, 255, 0, 100),
+    IMPORT_EX(ColorMatching, 0, 0, 1),
+    IMPORT_EX(PageEdge, 0, 0, 1),
 };
 
 const ImportKey kExtensionKeys[] = {
@@ -253,6 +403,46 @@ const ImportKey kExtensionKeys[] = {
     IMPORT_EX(SaveColorEmphasis, 255, 0, 8),
     IMPORT_EX(SaveGrayEmphasis, 255, 0, 8),
     IMPORT_EX(JpegQuality, 255, 0, 100),
+    IMPORT_EX(OutlineSmooth, 255, 0, 1),
+    IMPORT_EX(GammaPattern, 255, 0, 6),
+    IMPORT_EX(AutoSeparation, 255, 0, 1),
+    IMPORT_EX(GammaCurveOCR, 255, 0, 1),
+    IMPORT_EX(ThresholdLevel, 255, 0, 1),
+    IMPORT_EX(FilterOn, 255, 0, 1),
+    IMPORT_EX(FilterSize2x2, 255, 0, 1),
+    IMPORT_EX(FilterSize3x3, 255, 0, 1),
+    IMPORT_EX(FilterSize4x4, 255, 0, 1),
+    IMPORT_EX(FilterSize5x5, 255, 0, 1),
+    IMPORT_EX(AutoMode, 255, 0, 2),
+    IMPORT_EX(DensityCurveOCR, 255, 0, 7),
+    IMPORT_EX_ANY(ShadowRed, 0),
+    IMPORT_EX_ANY(ShadowGreen, 0),
+    IMPORT_EX_ANY(ShadowBlue, 0),
+    IMPORT_EX_ANY(HighlightRed, 0),
+    IMPORT_EX_ANY(HighlightGreen, 0),
+    IMPORT_EX_ANY(HighlightBlue, 0),
+    IMPORT_EX_ANY(GammaRed, 0),
+    IMPORT_EX_ANY(GammaGreen, 0),
+    IMPORT_EX_ANY(GammaBlue, 0),
+    IMPORT_EX_ANY(BrightnessRed, 0),
+    IMPORT_EX_ANY(BrightnessGreen, 0),
+    IMPORT_EX_ANY(BrightnessBlue, 0),
+    IMPORT_EX_ANY(ContrastRed, 0),
+    IMPORT_EX_ANY(ContrastGreen, 0),
+    IMPORT_EX_ANY(ContrastBlue, 0),
+    IMPORT_EX_ANY(QuickStart, 0),
+    IMPORT_EX_ANY(LowSpeed, 0),
+    IMPORT_EX_ANY(ScannerPanel, 0),
+    IMPORT_EX_ANY(ScannerDial, 0),
+    IMPORT_EX_ANY(ADFPaperCheck, 0),
+    IMPORT_EX_ANY(SendToButton, 0),
+    IMPORT_EX_ANY(ADFReadStart, 0),
+    IMPORT_EX_ANY(ScanButton, 0),
+    IMPORT_EX_ANY(Emphasis, 0),
+    IMPORT_EX_ANY(RGBCommon, 0),
+    IMPORT_EX_ANY(SaveMonoEmphasis, 0),
+    IMPORT_EX_ANY(FBCoverSenser, 0),
+    IMPORT_EX_ANY(HardwareCompress, 1),
 };
 
 void ImportKeys(const ImportKey* keys, size_t count, const std::vector<char>& section, ImageSlotPair& into,
@@ -263,9 +453,10 @@ void ImportKeys(const ImportKey* keys, size_t count, const std::vector<char>& se
         BYTE* dst = k.extension ? reinterpret_cast<BYTE*>(&into.ex) : reinterpret_cast<BYTE*>(&into.param);
         const BYTE* old =
             k.extension ? reinterpret_cast<const BYTE*>(&committed.ex) : reinterpret_cast<const BYTE*>(&committed.param);
-        if (v >= k.lo && v <= k.hi) {
-            const DWORD d = static_cast<DWORD>(v);
-            const WORD w = static_cast<WORD>(v);
+        const bool keep = v >= k.lo && v <= k.hi;
+        if (keep || k.zeroOtherwise) {
+            const DWORD d = keep ? static_cast<DWORD>(v) : 0;
+            const WORD w = static_cast<WORD>(d);
             std::memcpy(dst + k.offset, k.size == 4 ? static_cast<const void*>(&d) : &w, k.size);
         } else {
             std::memcpy(dst + k.offset, old + k.offset, k.size);
@@ -352,6 +543,150 @@ void ImportModelKeys(const std::vector<char>& section, ImageSlotParam& into, con
     }
 }
 
+// The keys of a slot whose stored value is derived from the one read: the
+// flags, the custom paper size and the scanning area.
+void ImportDerivedKeys(const std::vector<char>& section, ImageSlotParam& into, const ImageSlotParam& committed) {
+    into.ExecMondrelS = Read(section, "ExecMondrelS", 0) == 1 ? 1 : 0;
+    into.PreScan = Read(section, "PreScan", 0) != 0 ? 1 : 0;
+
+    // The custom paper size within the model's limits; it also goes into
+    // the custom paper entry.
+    const MaxSizeRow& limits = CurrentMaxSizeRow();
+    int wellFormed = 1;
+    uint32_t v = ReadKeyUInt(section.data(), section.size(), "section", "CustomWidth", limits.width * 10, &wellFormed);
+    into.CustomWidth = wellFormed && v <= limits.width * 10 ? v : committed.CustomWidth;
+    wellFormed = 1;
+    v = ReadKeyUInt(section.data(), section.size(), "section", "CustomLength", limits.length * 10, &wellFormed);
+    into.CustomLength = wellFormed && v <= limits.length * 10 ? v : committed.CustomLength;
+    if (PaperSizeEntry* custom = FindPaperSizeEntry(0)) {
+        custom->Width = into.CustomWidth;
+        custom->Length = into.CustomLength;
+    }
+
+    // The scanning area, brought inside the paper and the model's limits.
+    auto area = [&](const char* key, DWORD def) {
+        int ok = 1;
+        const uint32_t value = ReadKeyUInt(section.data(), section.size(), "section", key, def, &ok);
+        return ok ? value : def;
+    };
+    DWORD left = area("RegionLeft", 0), top = area("RegionTop", 0);
+    DWORD width = area("RegionWidth", 10 * 10200), length = area("RegionLength", 10 * 16800);
+    const WORD paper = WorkingParam.PaperSize;
+    WorkingParam.PaperSize = into.PaperSize;  // the clamp reads the slot's paper
+    ClampScanRegion(left, top, width, length);
+    WorkingParam.PaperSize = paper;
+    into.RegionLeft = left;
+    into.RegionTop = top;
+    into.RegionWidth = width;
+    into.RegionLength = length;
+}
+
+// The Common keys whose accepted values follow the model.
+void ImportCommonModelKeys(const std::vector<char>& section, ImageSlotPair& into, const ImageSlotPair& committed) {
+    int32_t v = Read(section, "CompressAtXfer", 0);
+    into.ex.CompressAtXfer = v == 0 || v == 6 ? static_cast<WORD>(v) : committed.ex.CompressAtXfer;
+    const bool blankSkip = model::BlankSkipSupport() != 0;
+    v = Read(section, "BlankSkipEnable", 255);
+    into.ex.BlankSkipEnable = !blankSkip ? 0 : v != 255 ? static_cast<WORD>(v) : committed.ex.BlankSkipEnable;
+    v = Read(section, "SkipRateColors", 255);
+    into.ex.SkipRateColors = !blankSkip ? 0 : v >= 0 && v <= 5 ? static_cast<WORD>(v) : committed.ex.SkipRateColors;
+}
+
+// The source options of section Common (outside the slot records): a value
+// outside the accepted ones keeps the current option, except where the rule
+// stores a value of its own.
+enum class OptionRule { KeepOtherwise, ZeroOtherwise, NonZeroIsOne, OnlyOneIsOne };
+struct OptionKey {
+    const char* key;
+    int32_t def;
+    int32_t lo;
+    int32_t hi;
+    OptionRule rule;
+};
+const OptionKey kOptionKeys[] = {
+    {"OldDeviceOnline", 255, 0, 1, OptionRule::OnlyOneIsOne},
+    {"InformCloseRequest", 255, 0, 1, OptionRule::KeepOtherwise},
+    {"InformJobControl", 255, 0, 1, OptionRule::KeepOtherwise},
+    {"ErrMsgShowTime", 99999, 0, 65535, OptionRule::KeepOtherwise},
+    {"BitOrderCodes", 0, 0, 0, OptionRule::NonZeroIsOne},
+    {"Group31DPadEOL", 0, 1, 1, OptionRule::OnlyOneIsOne},
+    {"NoWarnUndefImg", 255, 0, 1, OptionRule::KeepOtherwise},
+    {"OldCapCompression", 255, 0, 1, OptionRule::KeepOtherwise},
+    {"InformMFOccurred", 255, 0, 1, OptionRule::KeepOtherwise},
+    {"SupplySuffix", 255, 0, 1, OptionRule::KeepOtherwise},
+    {"GammaBrightMode", 65535, 0, 1, OptionRule::KeepOtherwise},
+};
+
+const SettingsKeyRow* FindRow(const char* key) {
+    for (const SettingsKeyRow* r = SettingsKeyTable; r->id != kSettingsTableEnd; ++r)
+        if (std::strcmp(r->key, key) == 0) return r;
+    return nullptr;
+}
+
+// Writes an integer into a row's option storage in the row's width.
+void StoreOption(const char* key, int32_t value) {
+    const SettingsKeyRow* row = FindRow(key);
+    void* field = row ? SettingsKeyStorage(*row) : nullptr;
+    if (!field) return;
+    if (row->type == kSettingInt32) std::memcpy(field, &value, 4);
+    else if (row->type == kSettingInt16) {
+        const WORD w = static_cast<WORD>(value);
+        std::memcpy(field, &w, 2);
+    }
+}
+
+void ImportOptionKeys(const std::vector<char>& common) {
+    for (const OptionKey& k : kOptionKeys) {
+        int wellFormed = 1;
+        const int64_t v = k.def == 99999
+                              ? static_cast<int64_t>(ReadKeyUInt(common.data(), common.size(), "Common", k.key,
+                                                                 99999, &wellFormed))
+                              : Read(common, k.key, k.def);
+        const bool inRange = wellFormed && v >= k.lo && v <= k.hi;
+        switch (k.rule) {
+        case OptionRule::KeepOtherwise:
+            if (inRange) StoreOption(k.key, static_cast<int32_t>(v));
+            break;
+        case OptionRule::ZeroOtherwise: StoreOption(k.key, inRange ? static_cast<int32_t>(v) : 0); break;
+        case OptionRule::NonZeroIsOne: StoreOption(k.key, v != 0 ? 1 : 0); break;
+        case OptionRule::OnlyOneIsOne:
+            if (k.def == 255 && !inRange) break;  // not 0 or 1: the current option stays
+            StoreOption(k.key, v == 1 ? 1 : 0);
+            break;
+        }
+    }
+    // The grey read mode: -1 (absent) gives 7.
+    const int32_t gray = Read(common, "GRAYREADMODE", -1);
+    StoreOption("GRAYREADMODE", gray == -1 ? 7 : gray);
+    // The feeder document mode: 0-5 except 2, else 0.
+    const int32_t docMode = Read(common, "AdfDocModeTmp", -1);
+    StoreOption("AdfDocModeTmp", docMode >= 0 && docMode <= 5 && docMode != 2 ? docMode : 0);
+    // Cropping on the flatbed after the feeder: 0 without a flatbed, 1 when absent.
+    const int32_t crop = Read(common, "Adf2FBCropEnable", 65535);
+    StoreOption("Adf2FBCropEnable", (model::SourceFlags() & 0x1) == 0 ? 0 : crop == 65535 ? 1 : crop);
+}
+
+// The endorser keys of the front section into the endorser setting copies;
+// a value out of range keeps the current one.
+void ImportEndorserKeys(const std::vector<char>& section, EndorserSettingRecord& into, WORD& sync) {
+    const bool imprinter = model::Row().ImprinterSupport != 0;
+    int32_t v = Read(section, "EnableEndorse", 255);
+    if (v == 0 || v == 1) into.EnableEndorse = static_cast<WORD>(v);
+    if (!imprinter) into.EnableEndorse = 0;
+    v = Read(section, "EndorseSurface", 255);
+    if (v == 0 || v == 1) into.EndorseSurface = static_cast<WORD>(v);
+    char text[sizeof into.EndorseString] = {};
+    if (FindIniKeyValue(section.data(), section.size(), "EndorseString", "\\\\", text, sizeof text) != 0 &&
+        std::strcmp(text, "\\\\") != 0) {
+        // Cut to the model's longest imprinter text.
+        const size_t limit = model::Row().ImprinterRange[0] ? model::Row().ImprinterRange[0] : sizeof text - 1;
+        text[std::min(limit, sizeof text - 1)] = '\0';
+        std::memcpy(into.EndorseString, text, sizeof text);
+    }
+    v = Read(section, "EndorseSync", 255);
+    if (v == 0 || v == 1) sync = static_cast<WORD>(v);
+}
+
 // The imprinter counter keys, read from the front section.
 void ImportImprinterKeys(const std::vector<char>& section, ImprinterSettingsBlock& into,
                          const ImprinterSettingsBlock& committed) {
@@ -409,30 +744,64 @@ int ImportSettingsFile(const char* file) {
 
     // Common keys that live in the slot record.
     ImportKeys(kSlotKeys + 11, 4, common, front, SavedFrontSide);
+    ImportKeys(kCommonSlotKeys, std::size(kCommonSlotKeys), common, front, SavedFrontSide);
+    ImportCommonModelKeys(common, front, SavedFrontSide);
+    ImportOptionKeys(common);
     const int32_t sameDuplex = FindIniKeyInt(frontSection.data(), frontSection.size(), "s", "SetSameDuplex", 0);
 
-    ImportKeys(kSlotKeys, 11, frontSection, front, SavedFrontSide);
-    ImportKeys(kSlotKeys + 15, 2, frontSection, front, SavedFrontSide);
-    ImportModelKeys(frontSection, front.param, SavedFrontSide.param);
+    // One slot: the slot keys, those whose value follows the model, the
+    // derived ones, then the extension keys.
+    auto importSlot = [](const std::vector<char>& section, ImageSlotPair& into, const ImageSlotPair& committed) {
+        ImportKeys(kSlotKeys, 11, section, into, committed);
+        ImportKeys(kSlotKeys + 15, 2, section, into, committed);
+        ImportKeys(kMoreSlotKeys, std::size(kMoreSlotKeys), section, into, committed);
+        ImportModelKeys(section, into.param, committed.param);
+        ImportDerivedKeys(section, into.param, committed.param);
+        ImportKeys(kExtensionKeys, std::size(kExtensionKeys), section, into, committed);
+        ImportGamma(section, into, committed);
+        MakeFiltersExclusive(into.ex);
+        into.param.YResolution = into.param.XResolution;
+        into.param.ColorReduce = ColorReduceFor(into.param.ImageComposition);
+    };
+    importSlot(frontSection, front, SavedFrontSide);
+    ImportKeys(kFrontOnlyKeys, std::size(kFrontOnlyKeys), frontSection, front, SavedFrontSide);
     ImprinterSettingsBlock imprinter = ImprinterSettings();
     ImportImprinterKeys(frontSection, imprinter, SavedImprinterSettings);
-    ImportKeys(kExtensionKeys, std::size(kExtensionKeys), frontSection, front, SavedFrontSide);
-    ImportGamma(frontSection, front, SavedFrontSide);
-    MakeFiltersExclusive(front.ex);
+    EndorserSettingRecord endorser = EndorserSettings()[0];
+    WORD endorseSync = ModuleSettings().EndorseSync;
+    ImportEndorserKeys(frontSection, endorser, endorseSync);
     front.param.SetSameDuplex = sameDuplex == 1 ? 1 : 0;
     if (sameDuplex == 1) {
-        ImportKeys(kSlotKeys, 11, backSection, back, SavedBackSide);
-        ImportModelKeys(backSection, back.param, SavedBackSide.param);
-        ImportKeys(kExtensionKeys, std::size(kExtensionKeys), backSection, back, SavedBackSide);
-        ImportGamma(backSection, back, SavedBackSide);
-        MakeFiltersExclusive(back.ex);
+        importSlot(backSection, back, SavedBackSide);
     } else if (model::DuplexUnit() != 0 && front.param.DoubleSide == 1) {
         back = front;
     }
 
+    // The multi-image slots, from their own sections, on models with
+    // multi-image output; each falls back to its own committed settings.
+    ImageSlotPair slots[4];
+    const bool multiImage = HasMultiImageOutput();
+    if (multiImage) {
+        const std::string base = read.substr(0, read.find(" #"));
+        const char* suffixes[4] = {"_Sur1", "_Sur2", "_Bks1", "_Bks2"};
+        for (int i = 0; i < 4; ++i) {
+            slots[i] = {MultiImageParam.Slot[i], MultiImageParam.SlotEx[i]};
+            const std::vector<char> section = ReadProfileSection((base + suffixes[i]).c_str(), file);
+            importSlot(section, slots[i], ImageSlotPair{SavedSlot[i], SavedSlotEx[i]});
+        }
+    }
+
     FrontSideStore = front;
     BackSideStore = back;
+    if (multiImage) {
+        for (int i = 0; i < 4; ++i) {
+            MultiImageParam.Slot[i] = slots[i].param;
+            MultiImageParam.SlotEx[i] = slots[i].ex;
+        }
+    }
     ImprinterSettings() = imprinter;
+    for (int i = 0; i < kEndorserSettingCopies; ++i) EndorserSettings()[i] = endorser;
+    ModuleSettings().EndorseSync = endorseSync;
     WorkingParam = front.param;
     WorkingParamEx = front.ex;
     return 1;

@@ -17,6 +17,16 @@ struct IniErrorList;
 // library cannot be bound; the open status when the device cannot be opened.
 uint16_t ResetDeviceSettings(IniErrorList* errors, const char* file);
 
+// The identity of the open scanner as the reset takes it from the device's
+// inquiry data: vendor (cut at its first blank), product (trailing blanks
+// removed) and revision (cut at its first blank).
+struct ScannerIdentityTexts {
+    char vendor[9] = {};
+    char product[17] = {};
+    char revision[5] = {};
+};
+ScannerIdentityTexts& ScannerIdentity();
+
 // Imports a custom-data settings file: nothing changes when it cannot be
 // read, names another scanner or has the wrong driver or structure
 // revision; each value that fails its check falls back to the last

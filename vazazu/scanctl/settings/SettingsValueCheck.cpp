@@ -3,6 +3,7 @@
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
@@ -45,6 +46,11 @@ bool HasMultifeed() { return (model::MultifeedFlags() & 0x300) != 0; }
 bool HasExtendedMultifeed() { return (model::MultifeedFlags() & 0x400) != 0; }
 bool HasMultiImageOutput() { return (model::Row().CapabilityWord1 & 0x2000000) != 0; }
 bool HasExtFunction(DWORD id) { return IsModelCapabilityBit(id); }
+bool HasPaperProtection() { return (model::ModelFlags330() & 0x8000) != 0; }
+bool HasExtendedBorderDetection() { return (model::ModelFlags330() & 0x400000) != 0; }
+// The calling application drives the source through the software
+// image-processing option.
+bool SoftwareOptionCaller() { return DsCaller().PackageCaller != 0; }
 
 // The default tone record of the model: gamma (tenths), shadow, highlight.
 struct ToneDefaults {
@@ -248,7 +254,7 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
     }
     if (k == "HardwareCache") {
         if (!HasScannerMemory()) return Silent(0);
-        if (absent) return Silent(0);
+        if (absent) return Silent(SoftwareOptionCaller() ? 1 : 0);
         return Range(v, 0, 2, 0);
     }
     if (k == "CacheSize") return Range(v, 1, 200, 10);
@@ -277,7 +283,7 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
         const DWORD word = model::ModelFlags334();
         const bool offered = (v == 1 && (word & 0x8000)) || (v == 2 && (word & 0x10000)) ||
                              (v == 3 && (word & 0x100000));
-        return !absent && offered ? Accept(v) : Silent(0);
+        return !absent && offered && !SoftwareOptionCaller() ? Accept(v) : Silent(0);
     }
     if (IsAny(k, {"ReverseImageForm", "AutoBin", "CheckPaperJam", "OldDeviceOnline", "SetSameDuplex",
                   "DeviceEventSyncHw", "DeviceEventStackSize", "FeederClearMode", "ContinuousManualFeed",
@@ -295,7 +301,7 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
         return Range(v, 0, 1, 0);
     if (IsAny(k, {"BackGroundCompensate", "BackGroundAuto"}))
         return model::Row().BackgroundSupport != 0 ? Silent(1) : Range(v, 0, 1, 0);
-    if (k == "SimpleUI") return Range(v, 0, 2, 0);
+    if (k == "SimpleUI") return SoftwareOptionCaller() ? Silent(0) : Range(v, 0, 2, 0);
     if (k == "EdgeExtract" || k == "AutoSeparation") return Range(v, 0, 1, 0);
     if (IsAny(k, {"PunchHoleRmove", "OverUnderCrop", "EndorseSync"})) {
         if (absent) return Silent(0);
@@ -312,8 +318,12 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
     if (IsAny(k, {"SkipRateWhite", "SkipRateBlack"})) return HasSkipRate() ? Range(v, 0, 15, 0) : Silent(0);
     if (k == "SleepTime") return HasSleepMode() ? Range(v, 0, 254, 0) : Silent(0);
     if (k == "SupplyPaperWait") return Range(static_cast<int32_t>(v), 0, 3600, 0);
-    if (k == "BorderDetection") return (v >= 0 && v <= 4) || v == 6 ? Accept(v) : Replace(0);
-    if (k == "PaperProtection") return absent || v >= 2 ? Silent(1) : Accept(v);
+    if (k == "BorderDetection")
+        return (v >= 0 && v <= 4) || v == 6 || (v == 7 && HasExtendedBorderDetection()) ? Accept(v) : Replace(0);
+    if (k == "PaperProtection") {
+        if (!HasPaperProtection()) return Silent(0);
+        return absent || v >= 2 ? Silent(1) : Accept(v);
+    }
     if (k == "BlackBkThreshold") return Range(v, 0, 255, model::ScannerType() == 12 ? 82 : 64);
     if (k == "BorderDetectionOpt") return absent ? Silent(3) : Accept(v);
     if (k == "SpeedPriorityRes") return Range(v, 0, 2, 0);
@@ -344,9 +354,13 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
     if (IsAny(k, {"Group31DPadEOL", "JpegXferMode", "NoWarnUndefImg"}))
         return absent ? Silent(0) : SilentRange(v, 0, 1, 0);
     if (k == "CacheErrorMode") return absent ? Silent(0xFFFF) : SilentRange(v, 0, 1, 0);
-    if (IsAny(k, {"Multistream", "MultiStreamOrder"}))
-        return absent || !HasMultiImageOutput() ? Silent(0) : Accept(v);
-    if (k == "ColorAutoDetect") return absent || v >= 3 ? Silent(0) : Accept(v);
+    if (k == "Multistream")
+        return absent || !HasMultiImageOutput() || SoftwareOptionCaller() ? Silent(0) : Accept(v);
+    if (k == "MultiStreamOrder") return absent || !HasMultiImageOutput() ? Silent(0) : Accept(v);
+    if (k == "ColorAutoDetect") {
+        if (absent || v >= 3 || SoftwareOptionCaller()) return Silent(0);
+        return v == 2 && !HasExtFunction(0x80000022) ? Silent(0) : Accept(v);
+    }
     if (k == "DownloadQTable") return absent ? Silent(0) : SilentRange(v, 0, 3, 0);
     if (k == "Adf2FBCropEnable") {
         if (!HasFlatbedUnit()) return Silent(0);
@@ -357,7 +371,10 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
     if (IsAny(k, {"InformMFOccurred", "SupplySuffix"})) return absent ? Silent(0) : Range(v, 0, 1, 0);
     if (k == "AutoRotate") {
         const WORD id = model::ModelId();
-        return Silent(id == 10 || id == 11 || (!absent && v == 1) ? 1 : 0);
+        WORD state = id == 10 || id == 11 || (!absent && v == 1) ? 1 : 0;
+        // The device's capability classes keep the state (escape 18).
+        if (IsSupportDllBound()) supportlib::SC_Escape(WORD{18}, &state, DeviceHandle);
+        return Silent(state);
     }
     if (k == "GRAYREADMODE") return absent ? Silent(3) : Accept(v);
     if (IsAny(k, {"OwnRotate", "IsSupportFBCombine", "MemoryXferRetry"})) {

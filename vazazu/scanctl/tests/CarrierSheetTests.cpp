@@ -1,7 +1,11 @@
 // The carrier-sheet modes: the records before and after each mode switch,
 // the exchange of the two settings copies and the joined-image helpers.
+#include "vazazu/scanctl/core/VendorDats.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/params/ColorProfiles.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
@@ -53,15 +57,18 @@ protected:
         ModuleSettings().EditedSlotIndex = 0;
         CarrierSheetProfile = {};
         FrontBackProfile = {};
-        CarrierSheetPaperTable() = {};
+        savedPaper_ = CurrentPaperEntry;
+        if (PaperSizeEntry* custom = FindPaperSizeEntry(0)) savedCustom_ = *custom;
     }
     void TearDown() override {
         ClearRecords();
         SelectedModelId = savedModel_;
-        CarrierSheetPaperTable() = {};
+        CurrentPaperEntry = savedPaper_;
+        if (PaperSizeEntry* custom = FindPaperSizeEntry(0)) *custom = savedCustom_;
         EndorserSettings()[0].EnableEndorse = 0;
     }
     WORD savedModel_ = 0xFFFF;
+    PaperSizeEntry savedPaper_{}, savedCustom_{};
 };
 
 // The records before (working pair, copied by the stores), the model's flag
@@ -196,24 +203,33 @@ TEST_F(CarrierSheet, ProfileToneGoesToTheSideStoresAndTheShownSide) {
     EXPECT_EQ(+WorkingParamEx.CompressAtXfer, 3);
 }
 
+// Mode 2 takes the largest area of the model's row in the maximum-size
+// table; rows 19 and 27 read row 15, row 22 reads row 16.
 TEST_F(CarrierSheet, ModeTwoTakesTheModelsLargestArea) {
     CurrentModelRecord.CapabilityWord3 = 0x10000;
-    static DWORD customWidth = 0;
-    CarrierSheetPaperTable().maximumArea = [](WORD, DWORD* w, DWORD* l) {
-        *w = 10200;
-        *l = 16800;
-        return true;
-    };
-    CarrierSheetPaperTable().setCustomEntry = [](DWORD w, DWORD) { customWidth = w; };
-    WorkingParam.RegionLeft = 500;
-    SetCarrierSheetModeFromCodes(8, 0);
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(Five(i)->RegionLeft, 0u);
-        EXPECT_EQ(Five(i)->RegionWidth, 102000u);
-        EXPECT_EQ(Five(i)->CustomLength, 168000u);
+    const struct {
+        WORD type, row;
+    } cases[] = {{3, 3}, {19, 15}, {27, 15}, {22, 16}, {23, 23}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ClearRecords();
+        CurrentModelRecord.BufferMode = c.type;  // the scanner type
+        WorkingParam.RegionLeft = 500;
+        SetCarrierSheetModeFromCodes(8, 0);
+        const DWORD width = MaxSizeOfType(c.row).width * 10, length = MaxSizeOfType(c.row).length * 10;
+        ASSERT_NE(width, 0u);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(+Five(i)->RegionLeft, 0u);
+            EXPECT_EQ(+Five(i)->RegionWidth, width);
+            EXPECT_EQ(+Five(i)->CustomLength, length);
+        }
+        // The custom paper entry holds the area and is the current entry.
+        EXPECT_EQ(+FindPaperSizeEntry(0)->Width, width);
+        EXPECT_EQ(+CurrentPaperEntry.Length, length);
+        EXPECT_TRUE(IsCarrierSheetMode2());
     }
-    EXPECT_EQ(customWidth, 102000u);
-    EXPECT_TRUE(IsCarrierSheetMode2());
+    // Row 19 and row 15 differ, so the mapping is seen.
+    EXPECT_NE(MaxSizeOfType(19).width, MaxSizeOfType(15).width);
 }
 
 TEST_F(CarrierSheet, ExchangeKeepsTheStandardPageTone) {
@@ -260,29 +276,68 @@ TEST_F(CarrierSheet, CopySlotWithExtrasTakesTheStandardTone) {
 
 TEST_F(CarrierSheet, NormalizeSpecialPaperCode) {
     ImageSlotParam a{}, b{}, c{};
-    a.PaperSize = 36;
-    // Without the paper table nothing changes.
-    EXPECT_EQ(NormalizeSpecialPaperCode(&a, &b, &c), 0);
-    EXPECT_EQ(+a.PaperSize, 36);
-    static WORD current = 0;
-    CarrierSheetPaperTable().paperEntrySize = [](WORD code, DWORD* w, DWORD* l) {
-        *w = code * 1000;
-        *l = code * 2000;
-        return true;
-    };
-    CarrierSheetPaperTable().makeCurrent = [](WORD code) { current = code; };
-    a.RegionLeft = 7;
-    EXPECT_EQ(NormalizeSpecialPaperCode(&a, &b, &c), 1);
-    for (ImageSlotParam* r : {&a, &b, &c}) {
-        EXPECT_EQ(+r->PaperSize, 19);
-        EXPECT_EQ(+r->RegionLeft, 0u);
-        EXPECT_EQ(+r->RegionWidth, 19000u);
-        EXPECT_EQ(+r->RegionLength, 38000u);
+    EXPECT_EQ(NormalizeSpecialPaperCode(&a, nullptr, &c), 0);
+    // Carrier-sheet code -> its standard code, the whole standard paper as
+    // the region, that paper entry current.
+    const struct {
+        WORD carrier, standard;
+    } cases[] = {{34, 3}, {35, 13}, {36, 19}, {37, 3}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.carrier);
+        a.PaperSize = k.carrier;
+        a.RegionLeft = 7;
+        c.RegionTop = 9;
+        EXPECT_EQ(NormalizeSpecialPaperCode(&a, &b, &c), 1);
+        const PaperSizeEntry* e = FindPaperSizeEntry(k.standard);
+        ASSERT_NE(e, nullptr);
+        const DWORD width = e->Width, length = e->Length;
+        for (ImageSlotParam* r : {&a, &b, &c}) {
+            EXPECT_EQ(+r->PaperSize, k.standard);
+            EXPECT_EQ(+r->RegionLeft, 0u);
+            EXPECT_EQ(+r->RegionTop, 0u);
+            EXPECT_EQ(+r->RegionWidth, width);
+            EXPECT_EQ(+r->RegionLength, length);
+        }
+        EXPECT_EQ(+CurrentPaperEntry.Width, width);
+        EXPECT_EQ(+CurrentPaperEntry.Length, length);
     }
-    EXPECT_EQ(current, 19);
+    // Any other code leaves all three alone.
     a.PaperSize = 5;
+    b.PaperSize = 19;
     EXPECT_EQ(NormalizeSpecialPaperCode(&a, &b, &c), 1);
+    EXPECT_EQ(+a.PaperSize, 5);
     EXPECT_EQ(+b.PaperSize, 19);
+}
+
+// Entering a mode switches the imprinter off outside the slot records too;
+// modes 1 and 3 also drop the overscan requests the scan window reads.
+TEST_F(CarrierSheet, ModesClearImprinterAndOverscanWords) {
+    CurrentModelRecord.CapabilityWord3 = 0x8000 | 0x10000 | 0x100000;  // modes 1, 2 and 3
+    const struct {
+        WORD code;
+        bool overscanCleared;
+    } cases[] = {{7, true}, {8, false}, {9, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ClearRecords();
+        const WORD on = 1;
+        std::memcpy(EndorserRecord, &on, 2);
+        std::memcpy(Endorser32Record, &on, 2);
+        EndorserSettings()[0].EnableEndorse = 1;
+        CapabilityValues().GlobalOverscan = 1;
+        CapabilityValues().Overscan = 4;
+        SetCarrierSheetModeFromCodes(c.code, 0);
+        WORD e = 1, e32 = 1;
+        std::memcpy(&e, EndorserRecord, 2);
+        std::memcpy(&e32, Endorser32Record, 2);
+        EXPECT_EQ(e, 0);
+        EXPECT_EQ(e32, 0);
+        EXPECT_EQ(+EndorserSettings()[0].EnableEndorse, 0);
+        EXPECT_EQ(CapabilityValues().GlobalOverscan == 0, c.overscanCleared);
+        EXPECT_EQ(CapabilityValues().Overscan == 0, c.overscanCleared);
+    }
+    CapabilityValues().GlobalOverscan = 0;
+    CapabilityValues().Overscan = 0;
 }
 
 TEST_F(CarrierSheet, UniteSizeSettingFile) {

@@ -9,6 +9,7 @@
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/devices/DeviceMutex.h"
 #include "vazazu/scanctl/params/DeviceEscapes.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/MultiImageSlotSetters.h"
@@ -256,11 +257,11 @@ TEST_F(DeviceEscapes, LongPageTableAndLengthDetectionOverride) {
     EXPECT_EQ(+CurrentModelRecord.AutoDetectMask, 0x80u);
     EXPECT_EQ(+CarrierSheetSetB.param.BorderDetection, 6);
     EXPECT_EQ(+MultiImageParam.Slot[3].DefaultOverScan, 1);
-    EXPECT_EQ(GlobalOverscanSwitch, 1);
+    EXPECT_EQ(CapabilityValues().GlobalOverscan, 1);
     ApplyModelOverride(0);
     EXPECT_EQ(+CurrentModelRecord.AutoDetectMask, 0u);
     EXPECT_EQ(+FrontSideStore.param.BorderDetection, 0);
-    EXPECT_EQ(GlobalOverscanSwitch, 0);
+    EXPECT_EQ(CapabilityValues().GlobalOverscan, 0);
 
     SetJpegCompressionControlAll(3);
     SetPanelDisableAll(0x10);

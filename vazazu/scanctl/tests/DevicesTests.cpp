@@ -65,7 +65,8 @@ TEST_F(Devices, EnumeratesOneAndTwoSimulatedScannersOfTheModelTable) {
         EXPECT_EQ(SelectedDeviceCount, n);
         for (int i = 0; i < n; ++i) {
             EXPECT_EQ(SelectedDevice[i].modelId, 0);
-            EXPECT_EQ(SelectedDevice[i].hostAdapter, i);
+            EXPECT_EQ(SelectedDevice[i].hostAdapter, 0);  // the bus's one host adapter
+            EXPECT_EQ(SelectedDevice[i].target, i);
             EXPECT_EQ(Vendor(SelectedDevice[i]), "KORVANE ");
         }
         EXPECT_EQ(SelectedDevice[n].modelId, 0xFFFF);
@@ -78,7 +79,7 @@ TEST_F(Devices, AsLibraryTheSelectedInstanceBecomesEntryZero) {
     ScannerInfo.NumSameScanners = 2;
     ASSERT_EQ(EnumerateScanners(), kEnumOk);
     EXPECT_EQ(SelectedDeviceCount, 1);
-    EXPECT_EQ(SelectedDevice[0].hostAdapter, 1);
+    EXPECT_EQ(SelectedDevice[0].target, 1);
     EXPECT_EQ(SelectedDevice[1].modelId, 0xFFFF);
 
     for (WORD instance : {WORD(3), WORD(0), kNetworkInstance}) {
@@ -110,10 +111,10 @@ TEST_F(Devices, PreviouslyUsedScannerAnswersFirstWhileTheSourceIsClosed) {
     struct Case {
         const char* what;
         bool remembered;
-        WORD model, adapter;
+        WORD model, target;
         TW_UINT16 state;
         WORD count;
-        WORD firstAdapter;
+        WORD firstTarget;
     } cases[] = {
         {"remembered port answers", true, 0, 1, 3, 1, 1},
         {"source open: every device", true, 0, 1, 4, 2, 0},
@@ -124,12 +125,12 @@ TEST_F(Devices, PreviouslyUsedScannerAnswersFirstWhileTheSourceIsClosed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RegDeleteKey(HKEY_USERS, kPrevUsedKey);
-        if (c.remembered) WritePrevUsedPort(c.model, c.adapter, 0);
+        if (c.remembered) WritePrevUsedPort(c.model, 0, c.target);
         DsState = c.state;
         ASSERT_EQ(EnumerateScanners(), kEnumOk);
         EXPECT_EQ(SelectedDeviceCount, c.count);
         EXPECT_EQ(SelectedDevice[0].modelId, 0);
-        EXPECT_EQ(SelectedDevice[0].hostAdapter, c.firstAdapter);
+        EXPECT_EQ(SelectedDevice[0].target, c.firstTarget);
         EXPECT_EQ(Vendor(SelectedDevice[0]), "KORVANE ");
         EXPECT_EQ(SelectedDevice[c.count].modelId, 0xFFFF);
     }
@@ -140,7 +141,7 @@ TEST_F(Devices, PreviouslyUsedScannerAnswersFirstWhileTheSourceIsClosed) {
     ReadPrevUsedScannerPort(&port);
     EXPECT_EQ(port.modelId, 0xFFFF);
     CScanFunc scanner;
-    ASSERT_EQ(scanner.Initialize(0), 0);
+    ASSERT_EQ(scanner.Open(0), 0);
     FoundScannerEntry out[2];
     std::memset(out, 0x11, sizeof out);
     EXPECT_EQ(InquireDevice("SIMSCAN DX100", &scanner, out, nullptr), 0);
@@ -155,21 +156,17 @@ TEST_F(Devices, PreviouslyUsedScannerAnswersFirstWhileTheSourceIsClosed) {
     EXPECT_EQ(out[0].reserved, 0);
 }
 
-TEST_F(Devices, EnumerationUsesTheWiaFlagOfTheDeviceIdentity) {
-    WriteDevices({{"SIMSCAN DX100", "SIMSCAN DX100"}, {"SIMSCAN DX100", "SIMSCAN DX100 #2"}});
+// The enumeration goes over the ASPI bus only: a network connection has no
+// transport there, so it fails with count 0 and the end entry first.
+TEST_F(Devices, NetworkConnectionCannotBeEnumerated) {
+    WriteDevices({{"SIMSCAN DX100", "SIMSCAN DX100"}});
     ScanctlModule().loadedAsLibrary = false;
-    const DWORD saved = DeviceOpenInputs.wiaFlag;
-    for (DWORD wia : {0u, 1u}) {
-        SCOPED_TRACE(wia);
-        DeviceOpenInputs.wiaFlag = wia;
-        CScanFunc scanner;
-        ASSERT_EQ(devices::EnumerateScannersWith(scanner), kEnumOk);
-        EXPECT_EQ(scanner.UsesWia(), wia != 0);
-        // Both sides reach the simulated scanners.
-        EXPECT_EQ(SelectedDeviceCount, 2);
-        EXPECT_EQ(Vendor(SelectedDevice[1]), "KORVANE ");
-    }
-    DeviceOpenInputs.wiaFlag = saved;
+    const int saved = NetworkFlag;
+    NetworkFlag = 1;
+    EXPECT_EQ(EnumerateScanners(), kEnumFailed);
+    EXPECT_EQ(SelectedDeviceCount, 0);
+    EXPECT_EQ(SelectedDevice[0].modelId, 0xFFFF);
+    NetworkFlag = saved;
 }
 
 TEST_F(Devices, StoreSelectedDeviceKeepsOneEntry) {

@@ -125,7 +125,7 @@ TEST(EnableDisable, WithUiTheDialogShowsTheCurrentSettings) {
     std::memcpy(&one, plat::GlobalLock(cap.hContainer), sizeof one);
     plat::GlobalUnlock(cap.hContainer);
     plat::GlobalFree(cap.hContainer);
-    auto* mode = dialog->findChild<QComboBox*>(QStringLiteral("ctl150"));
+    auto* mode = dialog->findChild<QComboBox*>(QStringLiteral("ctl166"));
     ASSERT_NE(mode, nullptr);
     const unsigned composition = mode->currentData().toUInt();
     const unsigned pixelOfComposition = composition == 2 || composition == 8 ? TWPT_GRAY

@@ -126,18 +126,19 @@ protected:
         if (sim_) plat::FreeLibrary(sim_);
     }
 
-    // Enumerates the simulated scanners, selects the one of this case, binds
-    // its build and opens it as scanctl does.
+    // Selects the simulated scanner of this case (the bus search, which sees
+    // seven targets, is the enumeration tests' concern), binds its build and
+    // opens it as scanctl does.
     void OpenThroughScanctl(const BuildCase& b) {
-        ASSERT_EQ(EnumerateScanners(), kEnumOk);
-        ASSERT_EQ(SelectedDeviceCount, std::size(kBuilds));
         int found = -1;
-        for (int i = 0; i < SelectedDeviceCount; ++i) {
-            if (SelectedDevice[i].modelId == b.scanctlRow) found = i;
+        for (size_t i = 0; i < std::size(kBuilds); ++i) {
+            if (kBuilds[i].scanctlRow == b.scanctlRow) found = static_cast<int>(i);
         }
         ASSERT_GE(found, 0) << b.product;
-        device_ = SelectedDevice[found].hostAdapter;
-        const FoundScannerEntry entry = SelectedDevice[found];
+        device_ = found;
+        FoundScannerEntry entry{};
+        entry.modelId = b.scanctlRow;
+        entry.target = static_cast<WORD>(found);
         SelectedDevice[0] = entry;
         SelectedDevice[1] = {};
         SelectedDevice[1].modelId = 0xFFFF;

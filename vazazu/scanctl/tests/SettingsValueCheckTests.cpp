@@ -1,7 +1,9 @@
 // The settings value check and the custom-data import against the model
 // record: valid values kept, each invalid kind replaced by the default.
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/settings/SettingsLoad.h"
@@ -99,6 +101,50 @@ TEST_F(ValueCheck, TableOfKeptAndReplacedValues) {
         if (c.out != c.value && c.key != std::string("DoubleSide")) EXPECT_EQ(r.result, Row(c.key).id) << c.key;
         if (c.out == c.value) EXPECT_EQ(r.result, 0) << c.key;
     }
+}
+
+// Rules that follow the model's flags and the software image-processing
+// caller: (key, value, absent, caller) -> the value out and whether it is
+// reported.
+TEST_F(ValueCheck, ModelFlagAndCallerRules) {
+    CurrentModelRecord.ScannerMemoryCapable = 1;
+    CurrentModelRecord.CapabilityWord3 = 0x8000;  // carrier-sheet mode 1
+    CurrentModelRecord.CapabilityWord1 = 0x2000000;  // multi-image output
+    struct Case {
+        const char* what;
+        const char* key;
+        WORD value;
+        int absent;
+        int caller;
+        DWORD flags330;
+        WORD out;
+        bool reported;
+    } cases[] = {
+        {"hardware cache absent", "HardwareCache", 0, 1, 0, 0, 0, false},
+        {"hardware cache absent, option caller", "HardwareCache", 0, 1, 1, 0, 1, false},
+        {"mode 1 kept", "CombineMode", 1, 0, 0, 0, 1, false},
+        {"mode 1 with the option caller", "CombineMode", 1, 0, 1, 0, 0, false},
+        {"simple UI", "SimpleUI", 2, 0, 0, 0, 2, false},
+        {"simple UI with the option caller", "SimpleUI", 2, 0, 1, 0, 0, false},
+        {"multistream", "Multistream", 1, 0, 0, 0, 1, false},
+        {"multistream with the option caller", "Multistream", 1, 0, 1, 0, 0, false},
+        {"colour detection 2 without 0x80000022", "ColorAutoDetect", 2, 0, 0, 0, 0, false},
+        {"colour detection 1", "ColorAutoDetect", 1, 0, 0, 0, 1, false},
+        {"border detection 7", "BorderDetection", 7, 0, 0, 0, 0, true},
+        {"border detection 7, extended", "BorderDetection", 7, 0, 0, 0x400000, 7, false},
+        {"paper protection without the function", "PaperProtection", 1, 0, 0, 0, 0, false},
+        {"paper protection absent", "PaperProtection", 0, 1, 0, 0x8000, 1, false},
+        {"paper protection 0", "PaperProtection", 0, 0, 0, 0x8000, 0, false},
+    };
+    const int savedCaller = DsCaller().PackageCaller;
+    for (const Case& c : cases) {
+        DsCaller().PackageCaller = c.caller;
+        CurrentModelRecord.CapabilityWord2 = c.flags330;
+        const Checked r = Check16(c.key, c.value, c.absent);
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.result != 0, c.reported) << c.what;
+    }
+    DsCaller().PackageCaller = savedCaller;
 }
 
 TEST_F(ValueCheck, NotGivenMarkerAndAbsentKeysAreSilent) {
@@ -214,6 +260,123 @@ TEST_F(Import, TruncatedFileReadsOnlyWhatIsThere) {
     Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n", "Brightness=2");
     EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
     EXPECT_EQ(+FrontSideStore.param.Brightness, 2);
+}
+
+// The further keys of a slot: kept inside their range, else the committed
+// value, or 0 where the import stores 0; flags stored as 0 or 1.
+TEST_F(Import, SlotAndExtensionKeysTable) {
+    SavedFrontSide.param.JobSeparation = 3;
+    SavedFrontSide.param.CheckOverSkew = 1;
+    SavedFrontSide.ex.AutoMode = 1;
+    SavedFrontSide.ex.FilterOn = 1;
+    Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n",
+          "JobSeparation=9\nOverUnderCrop=5\nHardwareCache=7\nDropOutColor=4\nCacheSize=64\nPreScan=3\n"
+          "ExecMondrelS=2\nAutoMode=2\nFilterOn=5\nFilterSize4x4=1\nGammaRed=18\nLongPage=1\n");
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    const ImageSlotPair& f = FrontSideStore;
+    struct Case {
+        const char* what;
+        DWORD got, want;
+    } cases[] = {
+        {"JobSeparation above 4: committed", f.param.JobSeparation, 3},
+        {"OverUnderCrop above 2: 0", f.param.OverUnderCrop, 0},
+        {"HardwareCache above 2: 0", f.param.HardwareCache, 0},
+        {"DropOutColor: any value", f.param.DropOutColor, 4},
+        {"CacheSize: any value", f.param.CacheSize, 64},
+        {"PreScan non-zero: 1", f.param.PreScan, 1},
+        {"ExecMondrelS other than 1: 0", f.param.ExecMondrelS, 0},
+        {"CheckOverSkew absent: committed", f.param.CheckOverSkew, 1},
+        {"LongPage 0..1", f.param.LongPage, 1},
+        {"AutoMode 0..2", f.ex.AutoMode, 2},
+        {"FilterOn above 1: committed", f.ex.FilterOn, 1},
+        {"FilterSize4x4 the one set", f.ex.FilterSize4x4, 1},
+        {"FilterSize2x2 cleared", f.ex.FilterSize2x2, 0},
+        {"GammaRed: any value", f.ex.GammaRed, 18},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+// On a model with multi-image output the four multi-image slots are read
+// from their own sections; a bad value falls back to the slot's committed
+// settings.
+TEST_F(Import, MultiImageSlotsFromTheirSections) {
+    CurrentModelRecord.MultiImageFlags = 0x1;
+    for (int i = 0; i < 4; ++i) {
+        SavedSlot[i] = {};
+        SavedSlot[i].Brightness = static_cast<WORD>(10 + i);
+        MultiImageParam.Slot[i] = SavedSlot[i];
+    }
+    {
+        std::ofstream f(path);
+        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=KV-S1000 #2\n"
+             "[KV-S1000 #2]\nBrightness=50\n[KV-S1000_Sur1]\nBrightness=60\n[KV-S1000_Bks2]\nBrightness=999\n";
+    }
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(+FrontSideStore.param.Brightness, 50);
+    EXPECT_EQ(+MultiImageParam.Slot[0].Brightness, 60);
+    EXPECT_EQ(+MultiImageParam.Slot[1].Brightness, 11);  // no section: absent, committed
+    EXPECT_EQ(+MultiImageParam.Slot[3].Brightness, 13);  // out of range: committed
+    CurrentModelRecord.MultiImageFlags = 0;
+}
+
+// The endorser keys go into the endorser settings: the text cut to the
+// model's longest imprinter text, the switch off on a model without an
+// imprinter; Common's compression key keeps only 0 and 6.
+TEST_F(Import, EndorserAndCommonKeys) {
+    const EndorserSettingRecord savedEndorser = EndorserSettings()[0];
+    const WORD savedSync = ModuleSettings().EndorseSync;
+    SavedFrontSide.ex.CompressAtXfer = 0;
+    CurrentModelRecord.ImprinterSupport = 1;
+    CurrentModelRecord.ImprinterRange[0] = 5;
+    {
+        std::ofstream f(path);
+        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=KV-S1000\n"
+             "CompressAtXfer=6\n[KV-S1000]\nEnableEndorse=1\nEndorseString=ABCDEFGH\nEndorseSync=1\n";
+    }
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(+EndorserSettings()[0].EnableEndorse, 1);
+    EXPECT_EQ(+EndorserSettings()[2].EnableEndorse, 1);
+    EXPECT_STREQ(EndorserSettings()[0].EndorseString, "ABCDE");
+    EXPECT_EQ(+ModuleSettings().EndorseSync, 1);
+    EXPECT_EQ(+FrontSideStore.ex.CompressAtXfer, 6);
+
+    CurrentModelRecord.ImprinterSupport = 0;
+    {
+        std::ofstream f(path);
+        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=KV-S1000\n"
+             "CompressAtXfer=3\n[KV-S1000]\nEnableEndorse=1\n";
+    }
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(+EndorserSettings()[0].EnableEndorse, 0);
+    EXPECT_STREQ(EndorserSettings()[0].EndorseString, "ABCDE");  // absent: kept
+    EXPECT_EQ(+FrontSideStore.ex.CompressAtXfer, 0);             // not 0 or 6: committed
+    for (int i = 0; i < kEndorserSettingCopies; ++i) EndorserSettings()[i] = savedEndorser;
+    ModuleSettings().EndorseSync = savedSync;
+}
+
+// The source options of section Common: kept, replaced by their own value,
+// or left as they are.
+TEST_F(Import, SourceOptionsOfCommon) {
+    const SourceOptionsBlock savedOptions = SourceOptions();
+    const DWORD savedGray = ModuleSettings().GrayReadMode;
+    const WORD savedDocMode = ModuleSettings().AdfDocModeTmp;
+    SourceOptions().InformCloseRequest = 1;
+    ModuleSettings().AdfDocModeTmp = 4;
+    {
+        std::ofstream f(path);
+        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=KV-S1000\n"
+             "BitOrderCodes=5\nInformCloseRequest=3\nAdfDocModeTmp=2\nErrMsgShowTime=70000\n[KV-S1000]\n";
+    }
+    const DWORD showTime = SourceOptions().ErrMsgShowTime;
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
+    EXPECT_EQ(+SourceOptions().BitOrderCodes, 1);          // non-zero: 1
+    EXPECT_EQ(+SourceOptions().InformCloseRequest, 1);     // not 0 or 1: unchanged
+    EXPECT_EQ(+ModuleSettings().AdfDocModeTmp, 0);         // 2 is no feeder document mode: 0
+    EXPECT_EQ(+ModuleSettings().GrayReadMode, 7u);         // absent: 7
+    EXPECT_EQ(+SourceOptions().ErrMsgShowTime, showTime);  // 65536 or more: unchanged
+    SourceOptions() = savedOptions;
+    ModuleSettings().GrayReadMode = savedGray;
+    ModuleSettings().AdfDocModeTmp = savedDocMode;
 }
 
 }  // namespace

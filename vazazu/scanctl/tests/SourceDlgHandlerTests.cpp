@@ -13,10 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QCheckBox>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -45,8 +52,10 @@ protected:
         WorkingParamEx = {};
         FrontSideStore = {};
         BackSideStore = {};
-        DialogChoices() = SourceDlgChoices{};
         ASSERT_TRUE(CSourceDlg::Instance().Create());
+        // The dialog's values as the handlers start from them (the dialog
+        // shows the records when it is made).
+        DialogChoices() = SourceDlgChoices{};
     }
     void TearDown() override {
         CurrentModelRecord = savedRecord_;
@@ -180,6 +189,174 @@ TEST_F(DialogHandlers, HalftoneAndImageMode) {
     EXPECT_EQ(OnImageModeChange(), 0);
     EXPECT_EQ(+WorkingParam.ImageComposition, 0);
     EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+}
+
+// The controls of the dialog run the handlers: a choice in a combo reaches
+// the slot records; a refused one shows its message and the combo shows the
+// previous choice again.
+TEST_F(DialogHandlers, ControlsOfTheDialogRunTheHandlers) {
+    WorkingParam.XResolution = WorkingParam.YResolution = 300;
+    WorkingParam.PaperSize = 3;
+    CSourceDlg::Instance().RefreshAfterChange(1, 0);
+    auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
+    ASSERT_NE(window, nullptr);
+    auto* resolution = window->findChild<QComboBox*>(QStringLiteral("ctl161"));
+    auto* mode = window->findChild<QComboBox*>(QStringLiteral("ctl166"));
+    auto* scanType = window->findChild<QComboBox*>(QStringLiteral("ctl153"));
+    auto* paper = window->findChild<QComboBox*>(QStringLiteral("ctl169"));
+    auto* custom = window->findChild<QLineEdit*>(QStringLiteral("ctl162"));
+    ASSERT_TRUE(resolution && mode && scanType && paper && custom);
+    EXPECT_EQ(resolution->currentData().toUInt(), 300u);
+
+    // A listed resolution is applied to the sides.
+    resolution->setCurrentIndex(resolution->findData(600));
+    EXPECT_EQ(+WorkingParam.XResolution, 600);
+    EXPECT_EQ(+FrontSideStore.param.YResolution, 600);
+    EXPECT_FALSE(custom->isEnabled());
+
+    // Grey with a custom resolution is refused on this model.
+    CurrentModelRecord.ResolutionRangeFlags = 0x01;
+    mode->setCurrentIndex(mode->findData(2));
+    resolution->setCurrentIndex(resolution->findData(0));
+    EXPECT_TRUE(Shown("Cannot specify Grayscale with Custom resolution."));
+    EXPECT_EQ(resolution->currentData().toUInt(), 600u);
+    EXPECT_EQ(+WorkingParam.CustomResoEnable, 0);
+    EXPECT_EQ(+WorkingParam.XResolution, 600);
+
+    // A custom resolution in black and white: the edit is enabled and its
+    // value (lowered to 600 above 600) is applied.
+    plat::ClearShownMessageBoxes();
+    mode->setCurrentIndex(mode->findData(0));
+    custom->setText(QStringLiteral("750"));
+    resolution->setCurrentIndex(resolution->findData(0));
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+    EXPECT_TRUE(custom->isEnabled());
+    EXPECT_EQ(custom->text(), QStringLiteral("600"));
+    EXPECT_EQ(+WorkingParam.CustomResoEnable, 1);
+
+    // The flatbed scan type; then a long page in grey, refused.
+    scanType->setCurrentIndex(scanType->findData(2));
+    EXPECT_EQ(+WorkingParam.PaperSupply, 1);
+    CurrentModelRecord.BufferSizeValue = 0x20;
+    mode->setCurrentIndex(mode->findData(2));
+    plat::ClearShownMessageBoxes();
+    scanType->setCurrentIndex(scanType->findData(3));
+    EXPECT_FALSE(plat::ShownMessageBoxes().empty());
+    EXPECT_EQ(scanType->currentData().toUInt(), 2u);
+    EXPECT_EQ(+WorkingParam.LongPage, 0);
+
+    // A paper size sets the scanning area to the whole paper.
+    const int a5 = paper->findData(5);
+    ASSERT_GE(a5, 0);
+    paper->setCurrentIndex(a5);
+    EXPECT_EQ(+WorkingParam.PaperSize, 5);
+    EXPECT_EQ(+WorkingParam.RegionWidth, +FindPaperSizeEntry(5)->Width);
+}
+
+// The carrier-sheet paper list: 34-36 for A3, B4 and Double Letter of the
+// model's list, 37 with automatic carrier-sheet detection, 34-36 when the
+// list has none of them; the working paper code follows into the stores.
+TEST_F(DialogHandlers, CarrierSheetPaperList) {
+    auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
+    auto* paper = window->findChild<QComboBox*>(QStringLiteral("ctl169"));
+    ASSERT_NE(paper, nullptr);
+    auto codes = [&] {
+        std::vector<unsigned> out;
+        for (int i = 0; i < paper->count(); ++i) out.push_back(paper->itemData(i).toUInt());
+        return out;
+    };
+    CurrentModelRecord.BufferMode = 31;  // no paper list
+    WorkingParam.PaperSize = 13;
+    FillCarrierSheetSizeCombo();
+    EXPECT_EQ(codes(), (std::vector<unsigned>{34, 35, 36}));
+    EXPECT_EQ(+WorkingParam.PaperSize, 35);
+    EXPECT_EQ(+BackSideStore.param.PaperSize, 35);
+    EXPECT_EQ(paper->currentData().toUInt(), 35u);
+
+    CurrentModelRecord.BufferMode = 0;
+    CurrentModelRecord.CapabilityWord3 = 0x100000;  // automatic carrier-sheet detection
+    WorkingParam.PaperSize = 5;
+    FillCarrierSheetSizeCombo();
+    const std::vector<unsigned> list = codes();
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.back(), 37u);
+    EXPECT_EQ(+WorkingParam.PaperSize, 34);
+}
+
+TEST_F(DialogHandlers, PaperAndDuplexControlsOfTheModes) {
+    auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
+    auto* label = window->findChild<QLabel*>(QStringLiteral("ctl8629"));
+    auto* advance = window->findChild<QPushButton*>(QStringLiteral("ctl177"));
+    auto* individual = window->findChild<QCheckBox*>(QStringLiteral("ctl193"));
+    auto* multi = window->findChild<QCheckBox*>(QStringLiteral("ctl1298"));
+    auto* paper = window->findChild<QComboBox*>(QStringLiteral("ctl169"));
+    ASSERT_TRUE(label && advance && individual && multi && paper);
+    CurrentModelRecord.SideCount = 1;
+
+    // Carrier-sheet sizes: the carrier-sheet label, no advanced settings
+    // outside mode 1 with automatic detection, the box cleared without
+    // SetSameDuplex.
+    CSourceDlg::Instance().UpdatePaperSizeControls(1);
+    EXPECT_EQ(label->text(), QStringLiteral("Paper Si&ze (Carrier Sheet):"));
+    EXPECT_FALSE(advance->isEnabled());
+    EXPECT_FALSE(individual->isChecked());
+    EXPECT_FALSE(individual->isEnabled());
+    CSourceDlg::Instance().UpdatePaperSizeControls(0);
+    EXPECT_EQ(label->text(), QStringLiteral("Paper Si&ze:"));
+    EXPECT_TRUE(advance->isEnabled());
+
+    // Front-back combined: the custom size chosen, multi-image off on a
+    // multi-image model.
+    CurrentModelRecord.CapabilityWord1 = 0x2000000;
+    CurrentModelRecord.MultiImageFlags = 0x1;
+    WorkingParam.PaperSize = 3;
+    WorkingParam.SetSameDuplex = 1;
+    multi->setEnabled(true);
+    CSourceDlg::Instance().UpdateDuplexControls();
+    EXPECT_EQ(+WorkingParam.PaperSize, 0);
+    EXPECT_EQ(paper->currentData().toUInt(), 0u);
+    EXPECT_FALSE(multi->isEnabled());
+    EXPECT_TRUE(individual->isChecked());
+}
+
+TEST_F(DialogHandlers, DitherPatternOfTheOtherSide) {
+    ImageSlotParamEx own{}, other{};
+    std::strcpy(own.DownloadDither1, "a.pat");
+    std::strcpy(own.DownloadDither3, "Fine.PAT");
+    std::strcpy(other.DownloadDither2, "fine.pat");
+    WORD index = 99;
+    other.DitherIndex = 1;
+    EXPECT_TRUE(FindDitherPatternIndex(own, other, &index));
+    EXPECT_EQ(index, 2);  // found without regard to case
+    index = 99;
+    other.DitherIndex = 0;  // empty name
+    EXPECT_FALSE(FindDitherPatternIndex(own, other, &index));
+    other.DitherIndex = 8;  // beyond the list
+    EXPECT_FALSE(FindDitherPatternIndex(own, other, &index));
+    std::strcpy(other.DownloadDither2, "none.pat");
+    other.DitherIndex = 1;
+    EXPECT_FALSE(FindDitherPatternIndex(own, other, &index));
+    EXPECT_EQ(index, 99);
+}
+
+// A long page leaves the paper size and the scanning area to the long-page
+// sizes: the paper controls and the area edits are disabled.
+TEST_F(DialogHandlers, PaperAndAreaControlsFollowTheLongPage) {
+    auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
+    auto* paper = window->findChild<QComboBox*>(QStringLiteral("ctl169"));
+    auto* left = window->findChild<QLineEdit*>(QStringLiteral("ctl170"));
+    auto* customPaper = window->findChild<QPushButton*>(QStringLiteral("ctl147"));
+    ASSERT_TRUE(paper && left && customPaper);
+    WorkingParam.LongPage = 1;
+    EnablePaperSizeControls(true);
+    EXPECT_FALSE(paper->isEnabled());
+    EXPECT_FALSE(customPaper->isEnabled());
+    EXPECT_FALSE(left->isEnabled());
+    WorkingParam.LongPage = 0;
+    EnablePaperSizeControls(false);
+    EXPECT_TRUE(paper->isEnabled());
+    EXPECT_TRUE(customPaper->isEnabled());
+    EXPECT_TRUE(left->isEnabled());
 }
 
 }  // namespace

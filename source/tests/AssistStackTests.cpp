@@ -1,0 +1,265 @@
+// The assisted scan from end to end through the data source manager: the
+// application asks for it (ICAP_EXT_A032 1) and enables the source without
+// its window; pages come from the simulated scanner through the real scanctl
+// and pipeline core, the scanassist program (run from a script) steps
+// through their variant images and accepts or cancels them, and the accepted
+// pages reach the application by native transfer.
+#include "source/caps/tests/TwainBytes.h"
+#include "source/core/CTWAINDS_Vondra.h"
+#include "source/core/CustomVocabulary.h"
+
+#include "platform/base/Paths.h"
+#include "platform/testsupport/TestSupport.h"
+#include "platform/twain/tests/TwainTestSupport.h"
+#include "platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
+
+namespace {
+
+const std::string kCoreDir = std::string(TWSOURCE_TEST_DIR) + "/OnxipCore";
+std::vector<TW_UINT16> g_notices;
+
+TW_UINT16 AppCallback(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void*) {
+    if (dg == DG_CONTROL && dat == DAT_NULL) g_notices.push_back(msg);
+    return TWRC_SUCCESS;
+}
+
+std::string ShownBoxes() {
+    std::string all;
+    for (const auto& box : plat::ShownMessageBoxes()) all += "\nbox: " + box.text;
+    return all;
+}
+
+// The window program's script lines for one page: a step, the original and
+// the variant image, then the accept.
+constexpr const char* kStepAndAccept = "send 2 0 4 4 0 3\nsend 3 -1\nsend 3 0\nsend 4 0\n";
+
+class AssistStack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetMessageBoxHeadless(true);
+        plat::ClearShownMessageBoxes();
+        twtest::UseTestSources();
+        g_notices.clear();
+        std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
+            << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU-END\nSCAN-GRAY-DEVICE|ALL\n";
+        const std::string dir = plat::test::MakeTempDir("assist");
+        script_ = dir + "/script";
+        log_ = dir + "/log";
+        setenv("SCANASSIST_SCRIPT", script_.c_str(), 1);
+        setenv("SCANASSIST_LOG", log_.c_str(), 1);
+
+        TW_IDENTITY loader = twtest::App("Loader").id;
+        const std::string idFile = dir + "/models.id";
+        ASSERT_TRUE(plat::test::WriteFile(idFile, "0,Model Under Test\n"));
+        std::vector<char> rec(sizeof(tagTW_EXT_SCANNERINFO) + idFile.size() + 1, 0);
+        const tagTW_EXT_SCANNERINFO info{0, 0, 0, 1};
+        std::memcpy(rec.data(), &info, sizeof info);
+        std::memcpy(rec.data() + sizeof info, idFile.c_str(), idFile.size() + 1);
+        ASSERT_EQ(DS_Entry(&loader, DG_CONTROL, DAT_EXT_SCANNERINFOFILE_ID, MSG_SET, rec.data()), TWRC_SUCCESS);
+        ASSERT_EQ(app_.OpenDsm(), TWRC_SUCCESS);
+        ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_GETFIRST, &src_), TWRC_SUCCESS);
+        ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_OPENDS, &src_), TWRC_SUCCESS) << app_.Status();
+        opened_ = true;
+        TW_CALLBACK cb{};
+        cb.CallBackProc = reinterpret_cast<TW_MEMREF>(&AppCallback);
+        app_.Dsm(DAT_CALLBACK, MSG_REGISTER_CALLBACK, &cb, &src_);
+    }
+    void TearDown() override {
+        if (opened_) {
+            TW_PENDINGXFERS p{};
+            Call(DAT_PENDINGXFERS, MSG_RESET, &p);
+            TW_USERINTERFACE ui{};
+            Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+            app_.Dsm(DAT_IDENTITY, MSG_CLOSEDS, &src_);
+        }
+        app_.CloseDsm();
+        unsetenv("SCANASSIST_SCRIPT");
+        unsetenv("SCANASSIST_LOG");
+        std::remove((kCoreDir + "/OnxipDefaultScan.onxs").c_str());
+    }
+
+    TW_UINT16 Call(TW_UINT16 dat, TW_UINT16 msg, void* data, TW_UINT32 dg = DG_CONTROL) {
+        return app_.Dsm(dat, msg, data, &src_, dg);
+    }
+    TW_UINT16 Image(TW_UINT16 dat, TW_UINT16 msg, void* data) { return Call(dat, msg, data, DG_IMAGE); }
+    TW_UINT16 Status() {
+        TW_STATUS st{};
+        st.ConditionCode = 0xEEEE;
+        Call(DAT_STATUS, MSG_GET, &st);
+        return st.ConditionCode;
+    }
+    TW_UINT16 SetOne(TW_UINT16 capId, TW_UINT16 itemType, uint32_t item) {
+        capstest::AppCap a(capId, TWON_ONEVALUE, capstest::OneValue(itemType, item));
+        return Call(DAT_CAPABILITY, MSG_SET, &a.cap);
+    }
+    uint32_t Current(TW_UINT16 capId) {
+        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
+        if (Call(DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS) return 0xDEAD;
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        return b[2] | b[3] << 8;
+    }
+    // A simplex grey batch of count pages, scanned with the assisted scan.
+    void AssistedBatch(int count, const std::string& script) {
+        std::ofstream(script_) << script;
+        SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
+        SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
+        ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+        ASSERT_EQ(SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE), TWRC_SUCCESS);
+        ASSERT_EQ(SetOne(CAP_XFERCOUNT, TWTY_INT16, static_cast<uint32_t>(count)), TWRC_SUCCESS);
+        autoScanBefore_ = Current(CAP_AUTOSCAN);
+        ASSERT_EQ(SetOne(ICAP_EXT_A032, TWTY_UINT16, 1), TWRC_SUCCESS) << Status();
+        TW_USERINTERFACE ui{};
+        ui.ShowUI = 0;
+        ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Status() << ShownBoxes();
+        ASSERT_FALSE(g_notices.empty());
+        EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
+    }
+    // One native transfer: its return code; a DIB's width and height on success.
+    TW_UINT16 Transfer(int32_t* width, int32_t* height) {
+        TW_HANDLE dib = nullptr;
+        const TW_UINT16 rc = Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib);
+        if (rc == TWRC_XFERDONE && dib) {
+            const std::vector<uint8_t> bytes = capstest::Take(dib);
+            if (bytes.size() >= 40) {
+                std::memcpy(width, &bytes[4], 4);
+                std::memcpy(height, &bytes[8], 4);
+            }
+        }
+        return rc;
+    }
+    std::vector<std::string> Log() {
+        std::vector<std::string> lines;
+        std::ifstream in(log_);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+    std::string LogText() {
+        std::string all;
+        for (const std::string& l : Log()) all += l + "\n";
+        return all;
+    }
+
+    twtest::App app_{"Assist App"};
+    TW_IDENTITY src_{};
+    bool opened_ = false;
+    std::string script_, log_;
+    uint32_t autoScanBefore_ = 0;
+};
+
+TEST_F(AssistStack, PagesAreSteppedAcceptedAndTransferred) {
+    // The second page goes through two steps and asks for its history.
+    ASSERT_NO_FATAL_FAILURE(AssistedBatch(
+        2, std::string("send 0 77 1\n") + kStepAndAccept +
+               "send 2 0 4 4 0 3\nsend 2 2 0 0 0 3\nsend 3 0\nsend 6 0\nsend 4 0\nexit\n"));
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status() << "\n" << LogText();
+        EXPECT_EQ(+info.PixelType, TWPT_GRAY);
+        int32_t width = 0, height = 0;
+        ASSERT_EQ(Transfer(&width, &height), TWRC_XFERDONE) << Status() << ShownBoxes() << "\n" << LogText();
+        EXPECT_GT(width, 0);
+        EXPECT_EQ(width, info.ImageWidth);
+        EXPECT_EQ(height, info.ImageLength);
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
+        if (page == 0) {
+            EXPECT_EQ(+p.Count, 0xFFFF);
+        } else if (p.Count != 0) {
+            // The device's end came after the accept: the batch ends at the
+            // next transfer, which brings no third image.
+            EXPECT_EQ(+p.Count, 0xFFFF);
+            int32_t w = 0, h = 0;
+            EXPECT_NE(Transfer(&w, &h), TWRC_XFERDONE);
+            ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+            EXPECT_EQ(+p.Count, 0);
+        }
+    }
+
+    // Every request was answered without an error: the original image and
+    // the variants are files the window can read; the last page is marked.
+    const std::vector<std::string> lines = Log();
+    ASSERT_EQ(lines.size(), 10u) << LogText();
+    for (const std::string& l : lines) EXPECT_EQ(l.substr(l.find(' '), 3), " 0 ") << l;
+    for (size_t i : {2u, 3u, 7u}) {
+        ASSERT_EQ(lines[i].rfind("3 0 280 /", 0), 0u) << lines[i];
+        EXPECT_NE(lines[i].find("/KV"), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(lines[8].rfind("6 0 33 ", 0), 0u);
+    EXPECT_EQ(lines[9].rfind("4 0 16 ", 0), 0u);
+    // The source is back in state 5 with auto-scan as it was.
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    EXPECT_EQ(Current(CAP_AUTOSCAN), autoScanBefore_);
+}
+
+// The window closing in the middle of the first page cancels the scan: the
+// page in hand ends the batch, its transfer answers as cancelled.
+TEST_F(AssistStack, ClosingTheWindowCancelsTheScan) {
+    ASSERT_NO_FATAL_FAILURE(AssistedBatch(3, "send 2 0 4 4 0 3\nexit\n"));
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+    int32_t width = 0, height = 0;
+    EXPECT_EQ(Transfer(&width, &height), TWRC_CANCEL) << Status() << "\n" << LogText();
+    TW_PENDINGXFERS p{};
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+    EXPECT_EQ(+p.Count, 0);
+    EXPECT_EQ(Log(), std::vector<std::string>{"2 0 17 1 1"});
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    EXPECT_EQ(Current(CAP_AUTOSCAN), autoScanBefore_);
+}
+
+// A malformed request is refused unread (87) and an image asked for before
+// the first step is refused (10); either fails the scan, which the
+// application's transfer reports, and auto-scan comes back.
+TEST_F(AssistStack, MalformedAndOutOfOrderRequestsFailTheScan) {
+    const struct {
+        const char* what;
+        std::string script;
+        std::string reply;  // the start of the refusing reply
+    } rows[] = {
+        {"short", "raw 52455154\nsend 1\nexit\n", "raw 87 12"},
+        {"wrong tag", "raw 585858580100000000000000\nsend 1\nexit\n", "raw 87 12"},
+        {"length that lies", "raw 524551540300000008000000ffffffffffffffff\nsend 1\nexit\n", "raw 87 12"},
+        {"image before a step", "send 3 0\nsend 1\nexit\n", "3 10 280"},
+        {"accept before a step", "send 4 0\nsend 1\nexit\n", "4 10 16"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::remove(log_.c_str());
+        ASSERT_NO_FATAL_FAILURE(AssistedBatch(2, row.script));
+        TW_IMAGEINFO info{};
+        TW_UINT16 rc = Image(DAT_IMAGEINFO, MSG_GET, &info);
+        if (rc == TWRC_SUCCESS) {
+            int32_t width = 0, height = 0;
+            rc = Transfer(&width, &height);
+        }
+        EXPECT_EQ(rc, TWRC_FAILURE) << LogText();
+        const std::vector<std::string> lines = Log();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].rfind(row.reply, 0), 0u) << LogText();
+        TW_PENDINGXFERS p{};
+        Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p);
+        Call(DAT_PENDINGXFERS, MSG_RESET, &p);
+        TW_USERINTERFACE ui{};
+        EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS) << Status();
+        EXPECT_EQ(Current(CAP_AUTOSCAN), autoScanBefore_);
+        g_notices.clear();
+    }
+}
+
+}  // namespace
