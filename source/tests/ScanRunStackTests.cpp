@@ -27,6 +27,7 @@ namespace {
 
 const std::string kCoreDir = std::string(TWSOURCE_TEST_DIR) + "/OnxipCore";
 constexpr uint64_t kRunBoundMs = 60000;
+constexpr int kDpi = 100;
 
 // A command to the simulated scanner ("pages generated N", "reset"); -1 when it cannot be reached.
 int SimControl(const std::string& command) {
@@ -77,6 +78,12 @@ protected:
         ASSERT_EQ(Set(CAP_FEEDERENABLED, TWTY_BOOL, 1), TWRC_SUCCESS);
         ASSERT_EQ(Set(CAP_DUPLEXENABLED, TWTY_BOOL, duplex ? 1 : 0), TWRC_SUCCESS) << Status();
         ASSERT_EQ(Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+        // Small pages: the default letter frame at 100 dpi.
+        ASSERT_EQ(Set(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
+        for (TW_UINT16 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
+            capstest::AppCap res(id, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(kDpi, 0));
+            ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &res.cap), TWRC_SUCCESS) << Status();
+        }
     }
     // The scan start an application's enable makes, then its first transfer request.
     void StartScan() {
@@ -167,8 +174,8 @@ TEST_F(EngineStack, DuplexBatchOfTenSheetsReachesTheOutputQueue) {
         EXPECT_TRUE(o.pixels);
         const TW_INT32 width = o.info.ImageWidth, length = o.info.ImageLength;  // packed record
         const TW_INT16 pixelType = o.info.PixelType, bits = o.info.BitsPerPixel;
-        EXPECT_GT(width, 0);
-        EXPECT_GT(length, 0);
+        EXPECT_NEAR(width, kDpi * 85 / 10, 4);
+        EXPECT_EQ(length, kDpi * 11);
         EXPECT_EQ(pixelType, TWPT_GRAY);
         EXPECT_EQ(bits, 8);
         // The side is the one scanctl reports for the page; the camera and
