@@ -168,7 +168,7 @@ TEST_F(EngineStack, DuplexBatchOfTenSheetsReachesTheOutputQueue) {
     ASSERT_EQ(pages.size(), 20u);
     size_t backs = 0;
     for (size_t n = 0; n < pages.size(); ++n) {
-            SCOPED_TRACE(n);
+        SCOPED_TRACE(n);
         const Output& o = pages[n];
         EXPECT_EQ(o.pageKey, n + 1);
         EXPECT_TRUE(o.pixels);
