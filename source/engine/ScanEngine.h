@@ -612,6 +612,12 @@ public:
     bool firstWaitDone;
     bool pausedForDoubleFeed;
     bool keepDeviceStatus;
+    // The newest record of the output queue is an end record (under
+    // outputListLock; cleared by the reset of a run).
+    bool outputEndsRun = false;
+    // The read side ended normally while pages were in the pipeline: the
+    // scan thread queues the end record after the pipeline.
+    std::atomic<bool> outputEndDeferred{false};
     CScanctlBridge* bridge;
     CTWAINDS_Vondra* owner;
     void* scanThread;

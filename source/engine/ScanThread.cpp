@@ -321,6 +321,9 @@ int32_t CScanEngine::ScanThread(const char* imageFile, const void* imageData, co
             QueueOutputEnd();
         }
     }
+    // The end record the read side left for after the pipeline (none when
+    // the run's output already ends with one).
+    if (outputEndDeferred.exchange(false) && (kind == 0 || kind == 2)) QueueOutputEnd();
     // 15.
     CTWAINDS_Vondra::deleteThreadConditionCode();
     return result;
