@@ -218,6 +218,9 @@ void PageInformation(Device& dev, const Command& cmd, uint8_t id, uint32_t cap, 
     }
     Put32(a + 22, bpl);
     Put32(a + 26, static_cast<uint32_t>(delivered / bpl));
+    // Byte 16: the page's size status once a side is read — 0x81 when every
+    // line of the window was delivered, 0x01 when the page was cut short.
+    if (side != s.sides.end()) a[16] = delivered >= uint64_t(bpl) * w->Lines() ? 0x81 : 0x01;
     Answer(cmd, a, sizeof a, cap, r);
 }
 

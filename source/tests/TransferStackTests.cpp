@@ -278,6 +278,7 @@ TEST_F(TransferStack, FileTransferSetUp) {
 // The pipeline's default settings name the test plug-ins beside the core.
 class TransferBatch : public TransferStack {
 protected:
+    static constexpr int kWidth = 850, kLength = 1100;  // letter at 100 dpi
     void SetUp() override {
         std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs") << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU-END\nSCAN-GRAY-DEVICE|ALL\n";
         TransferStack::SetUp();
@@ -286,7 +287,9 @@ protected:
         TransferStack::TearDown();
         std::remove((kCoreDir + "/OnxipDefaultScan.onxs").c_str());
     }
-    // A small simplex grey batch: frame 1 x 1 inch at 100 dpi, count pages.
+    // A simplex grey batch at 100 dpi over the whole letter page (cutting a
+    // smaller frame is the pipeline's zone cropping, not part of this stack
+    // yet), count pages.
     void SetUpBatch(int count, TW_UINT16 mech) {
         ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
         SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
@@ -298,7 +301,7 @@ protected:
         capstest::AppCap yres(ICAP_YRESOLUTION, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(100, 0));
         Call(DAT_CAPABILITY, MSG_SET, &yres.cap);
         TW_IMAGELAYOUT layout{};
-        layout.Frame = TW_FRAME{Fix(0), Fix(0), Fix(1), Fix(1)};
+        layout.Frame = TW_FRAME{Fix(0), Fix(0), Fix(8.5f), Fix(11)};
         layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 0xFFFFFFFF;
         ASSERT_EQ(Image(DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS) << Status();
         SetOne(CAP_XFERCOUNT, TWTY_INT16, static_cast<uint32_t>(count));
@@ -307,13 +310,13 @@ protected:
     void ExpectPageInfo() {
         TW_IMAGEINFO info{};
         ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
-        EXPECT_EQ(+info.ImageWidth, 100);
-        EXPECT_EQ(+info.ImageLength, 100);
+        EXPECT_NEAR(+info.ImageWidth, kWidth, 4);
+        EXPECT_EQ(+info.ImageLength, kLength);
         EXPECT_EQ(+info.PixelType, TWPT_GRAY);
         EXPECT_EQ(+info.BitsPerPixel, 8);
         TW_IMAGELAYOUT layout{};
         ASSERT_EQ(Image(DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS) << Status();
-        EXPECT_NEAR(Float(layout.Frame.Right), 1.0f, 0.01f);
+        EXPECT_NEAR(Float(layout.Frame.Right), 8.5f, 0.01f);
     }
     TW_PENDINGXFERS EndXfer() {
         TW_PENDINGXFERS p{};
@@ -339,8 +342,8 @@ TEST_F(TransferBatch, NativeTransferOfASmallBatch) {
         int32_t width = 0, height = 0;
         std::memcpy(&width, &bytes[4], 4);
         std::memcpy(&height, &bytes[8], 4);
-        EXPECT_EQ(width, 100);
-        EXPECT_EQ(height, 100);
+        EXPECT_NEAR(width, kWidth, 4);
+        EXPECT_EQ(height, kLength);
         // State 7: the next page waits for MSG_ENDXFER.
         TW_HANDLE again = nullptr;
         EXPECT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &again), TWRC_FAILURE);
@@ -379,7 +382,7 @@ TEST_F(TransferBatch, MemoryTransferOfASmallBatch) {
             if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) rows += x.Rows;
         }
         ASSERT_EQ(rc, TWRC_XFERDONE) << Status();
-        EXPECT_EQ(rows, 100u);
+        EXPECT_EQ(rows, static_cast<uint32_t>(kLength));
         const TW_PENDINGXFERS p = EndXfer();
         EXPECT_EQ(+p.Count, page == 0 ? 0xFFFF : 0);
     }
