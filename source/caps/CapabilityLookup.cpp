@@ -7,6 +7,7 @@
 #include "source/caps/CapabilityContainer.h"
 #include "source/caps/CapabilityContainerInternal.h"
 #include "source/caps/CapabilityContainerRange.h"
+#include "source/caps/CapabilityLookupLock.h"
 #include "source/caps/Refdat.h"
 #include "source/caps/classes/CapabilityClasses.h"
 #include "source/core/CTWAINDS_Vondra.h"
@@ -284,6 +285,11 @@ bool RebuildFromAnswer(CTWAINDS_Vondra* ds, CTWAINContainer* c, TW_UINT16 conTyp
 
 }  // namespace
 
+std::recursive_mutex& CapabilityLookupLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 CTWAINContainer* CTWAINDS_Vondra::findCapability(TW_UINT16 capId, bool localOnly, int callMode) {
     if (capId == CAP_EXT_DOUBLEFEEDCONTROL && callMode == CALLMODE_GUI && m_Refdat) {
         const SCANNER_TYPE type = m_Refdat->getScannerType();
@@ -303,7 +309,9 @@ CTWAINContainer* CTWAINDS_Vondra::findCapability(TW_UINT16 capId, bool localOnly
 
     // The engine's read thread would hold its transfer mutex while it reads
     // from scanctl in states 6 and 7; the engine of this build keeps no such
-    // mutex, which is the case in which the refresh runs unlocked.
+    // mutex, which is the case in which the refresh runs unlocked. Two
+    // refreshes never rebuild a container at once.
+    std::lock_guard<std::recursive_mutex> hold(CapabilityLookupLock());
     TW_CAPABILITY answer{};
     short cc = TWCC_SUCCESS;
     if (KvrtwainGetCap(capId, &answer, cc) != TWRC_SUCCESS) {

@@ -677,10 +677,10 @@ public:
     // enumeration variants, custom resolution, the GUI resolution list) from
     // scanctl's ICAP_XRESOLUTION; TWRC_FAILURE with the condition code set.
     short InitializeResolutionCaps();
-    // Fills ICAP_SUPPORTEDSIZES (settable-range module; least form until then).
+    // Fills ICAP_SUPPORTEDSIZES (source/caps/SettableRanges.cpp).
     short createSupportedsizesContainer(class CTWAINContainerInt* target);
     // Refreshes every pass-through capability from scanctl before a scan and
-    // at open (pre-scan module; least form until then). False on a failure.
+    // at open (source/caps/PreScanAdjust.cpp). False on a failure.
     bool GetCapsFromScanctlPreScan();
     // ==== end of capability table construction ====
 

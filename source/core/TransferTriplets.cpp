@@ -517,8 +517,8 @@ short CTWAINDS_Vondra::endXfer(TW_PENDINGXFERS* p, int caller) {
 }
 
 short CTWAINDS_Vondra::resetXfer(TW_PENDINGXFERS* p) {
-    if (!p) return refuse(TWCC_BADVALUE);
     if (m_State == DS_STATE_ENABLED) {
+        if (!p) return refuse(TWCC_BADVALUE);
         *p = TW_PENDINGXFERS{0, 0};
         return TWRC_SUCCESS;
     }
@@ -629,7 +629,8 @@ TW_UINT16 CTWAINDS_Vondra::saveImageFile(int byApp) {
     TransferSession& session = xferSession();
     session.fileName = m_FileName;
     session.fileFormat = m_XferFileFormat;
-    const TW_UINT16 rc = TransferImageFile(this, session, byApp ? 1 : 2);
+    // 1 the application, anything else the preview's own call.
+    const TW_UINT16 rc = TransferImageFile(this, session, byApp == 1 ? 1 : 2);
     if (rc == TWRC_XFERDONE || rc == TWRC_CANCEL) m_State = DS_STATE_TRANSFERRING;
     return rc;
 }

@@ -2,6 +2,7 @@
 // the source's members; the rest are least forms (see the header).
 #include "source/engine/DataSourceServices.h"
 
+#include "source/caps/CapabilityLookupLock.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/engine/ScanEngine.h"
 
@@ -14,11 +15,17 @@ TW_UINT16 NotBuilt() {
 
 }  // namespace
 
+// The queries the engine's threads make look capabilities up and read them
+// under the lookup lock (see EngineCaps).
+using LookupHold = std::lock_guard<std::recursive_mutex>;
+
 bool IsSettableCapValue(CTWAINDS_Vondra* ds, TW_UINT16 capId, int value, float resolution) {
+    LookupHold hold(CapabilityLookupLock());
     return ds && ds->isSettableCapValue(capId, static_cast<TW_UINT32>(value), resolution);
 }
 
 bool GetCurrentSettableFrameSize(CTWAINDS_Vondra* ds, float* width, float* height) {
+    LookupHold hold(CapabilityLookupLock());
     if (ds && ds->getCurrentSettableFrameSize(width, height, false, true, true)) return true;
     if (CTWAINDS_Vondra::getConditionCode() == TWCC_SUCCESS) NotBuilt();
     return false;
@@ -49,6 +56,15 @@ TW_UINT16 SetCarrierSheetAndMultiFeed(CTWAINDS_Vondra* ds, int mode) {
 TW_UINT16 SetVerticalLineReduction(CTWAINDS_Vondra* ds) { return static_cast<TW_UINT16>(ds->setVerticalLineReduction()); }
 }  // namespace scan_push
 
-bool GetAutoScanMode(CTWAINDS_Vondra* ds) { return ds && ds->getAutoScanMode(); }
-bool IsBrevikMode(CTWAINDS_Vondra* ds) { return ds && ds->IsBrevikMode(); }
-int GetAutodiscardBlankPagesMode(CTWAINDS_Vondra* ds) { return ds ? ds->getAutodiscardblankpagesmode() : 0; }
+bool GetAutoScanMode(CTWAINDS_Vondra* ds) {
+    LookupHold hold(CapabilityLookupLock());
+    return ds && ds->getAutoScanMode();
+}
+bool IsBrevikMode(CTWAINDS_Vondra* ds) {
+    LookupHold hold(CapabilityLookupLock());
+    return ds && ds->IsBrevikMode();
+}
+int GetAutodiscardBlankPagesMode(CTWAINDS_Vondra* ds) {
+    LookupHold hold(CapabilityLookupLock());
+    return ds ? ds->getAutodiscardblankpagesmode() : 0;
+}

@@ -3,6 +3,7 @@
 
 #include "source/caps/CapabilityContainer.h"
 #include "source/caps/CapabilityContainerRange.h"
+#include "source/caps/CapabilityLookupLock.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/DsmMemory.h"
 
@@ -16,6 +17,12 @@ CTWAINContainer* Find(CTWAINDS_Vondra* ds, TW_UINT16 capId) {
 
 namespace {
 
+// The engine's threads read while other threads may refresh the same
+// container: the lookup and the read happen under the lookup lock.
+struct Hold {
+    std::lock_guard<std::recursive_mutex> lock{CapabilityLookupLock()};
+};
+
 template <class C>
 C* As(CTWAINContainer* c, uint32_t kind) {
     return c && c->GetContainerKind() == kind ? static_cast<C*>(c) : nullptr;
@@ -24,11 +31,13 @@ C* As(CTWAINContainer* c, uint32_t kind) {
 }  // namespace
 
 bool ReadBool(CTWAINDS_Vondra* ds, TW_UINT16 capId, bool& value) {
+    Hold hold;
     auto* c = As<CTWAINContainerBool>(Find(ds, capId), CONTAINER_KIND_BOOL);
     return c && c->GetCurrent(value);
 }
 
 bool ReadInt(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t& value) {
+    Hold hold;
     auto* c = As<CTWAINContainerInt>(Find(ds, capId), CONTAINER_KIND_INT);
     TW_UINT32 v = 0;
     if (!c || !c->GetCurrent(v)) return false;
@@ -37,21 +46,25 @@ bool ReadInt(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t& value) {
 }
 
 bool ReadIntRange(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t& value) {
+    Hold hold;
     auto* c = As<CTWAINContainerIntRange>(Find(ds, capId), CONTAINER_KIND_INTRANGE);
     return c && c->GetCurrent(value);
 }
 
 bool ReadFix32(CTWAINDS_Vondra* ds, TW_UINT16 capId, float& value) {
+    Hold hold;
     auto* c = As<CTWAINContainerFix32>(Find(ds, capId), CONTAINER_KIND_FIX32);
     return c && c->GetCurrent(value);
 }
 
 bool ReadFix32Range(CTWAINDS_Vondra* ds, TW_UINT16 capId, float& value) {
+    Hold hold;
     auto* c = As<CTWAINContainerFix32Range>(Find(ds, capId), CONTAINER_KIND_FIX32RANGE);
     return c && c->GetCurrent(value);
 }
 
 bool ReadFix32Any(CTWAINDS_Vondra* ds, TW_UINT16 capId, float& value) {
+    Hold hold;
     CTWAINContainer* c = Find(ds, capId);
     if (auto* r = As<CTWAINContainerFix32Range>(c, CONTAINER_KIND_FIX32RANGE)) return r->GetCurrent(value);
     auto* f = As<CTWAINContainerFix32>(c, CONTAINER_KIND_FIX32);
@@ -59,11 +72,13 @@ bool ReadFix32Any(CTWAINDS_Vondra* ds, TW_UINT16 capId, float& value) {
 }
 
 bool ReadString(CTWAINDS_Vondra* ds, TW_UINT16 capId, std::string& value) {
+    Hold hold;
     auto* c = As<CTWAINContainerString>(Find(ds, capId), CONTAINER_KIND_STRING);
     return c && c->GetCurrent(value);
 }
 
 bool ReadArray(CTWAINDS_Vondra* ds, TW_UINT16 capId, std::vector<uint32_t>& items) {
+    Hold hold;
     CTWAINContainer* c = Find(ds, capId);
     if (!c) return false;
     TW_HANDLE h = c->GetContainer(MSG_GET, CALLMODE_GUI);
@@ -87,6 +102,7 @@ bool ReadArray(CTWAINDS_Vondra* ds, TW_UINT16 capId, std::vector<uint32_t>& item
 }
 
 bool ReadNumber(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t& value) {
+    Hold hold;
     CTWAINContainer* c = Find(ds, capId);
     if (!c) return false;
     switch (c->GetContainerKind()) {
@@ -109,6 +125,7 @@ bool ReadNumber(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t& value) {
 }
 
 bool ReadInternal(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t& value) {
+    Hold hold;
     if (!ds) return false;
     TW_CAPABILITY cap{};
     cap.Cap = capId;

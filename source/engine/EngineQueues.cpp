@@ -114,9 +114,19 @@ int CScanEngine::FreePipelineBuffer(void*& buffer) {
 KORVANE_PUSH_RECORD(PushRawRecord, RawPageRecord, rawRecords, kRawList, true)
 KORVANE_PUSH_RECORD(PushAssistRawRecord, AssistRawPageRecord, assistRawRecords, kAssistRawList, true)
 KORVANE_PUSH_RECORD(PushAssistInputRecord, AssistRawPageRecord, assistInputRecords, kAssistInputList, true)
-KORVANE_PUSH_RECORD(PushOutputRecord, _VD_IMAGEDATAVIP, outputRecords, kOutputList, false)
 KORVANE_PUSH_RECORD(PushAssistOutputRecord, _VD_ASSISTIMAGEIP, assistOutputRecords, kAssistOutputList, false)
 #undef KORVANE_PUSH_RECORD
+
+// The caller holds outputListLock.
+int CScanEngine::PushOutputRecord(const _VD_IMAGEDATAVIP& record) {
+    if (!AppendRecord(outputRecords, record, sequenceCounters[kOutputList])) {
+        queueBroken = true;
+        return 1;
+    }
+    outputEndsRun = record.head.kind == kRecordEnd;
+    SignalQueue(kOutputList);
+    return 0;
+}
 
 #define KORVANE_PUSH_XFER(Name, Rec, seqField, listMember, listId, lockTaken)                           \
     int CScanEngine::Name(const Rec& record) {                                                            \
@@ -444,6 +454,10 @@ int CScanEngine::PushAssistInputEnd() {
 
 int CScanEngine::QueueOutputEnd() {
     HeldLock lock(outputListLock, LockList(outputListLock, false));
+    // One end record closes the run's output: a second one (a failed page
+    // has queued its end, then the read side reaches the end of the batch
+    // before it sees the stop) would be met as a further, empty batch.
+    if (outputEndsRun) return 0;
     _VD_IMAGEDATAVIP r{};
     r.head = {kRecordOutput, kRecordEnd, 0, 0, 0, 0};
     return PushOutputRecord(r) | PushOutputXfer(PendingXferRecord{});
@@ -562,6 +576,19 @@ void CScanEngine::EndRawRead(const TW_PENDINGXFERS& pending, bool assisted) {
         return;
     }
     if (IsNormalReadEnd(extStatus, false)) {
+        // Pages still on their way through the pipeline (their raw records
+        // stay until their images are queued) come before the end record:
+        // the scan thread queues it once the pipeline has ended.
+        bool pagesInFlight = false;
+        if (!assisted && LockList(rawListLock, false)) {
+            for (const RawPageRecord* r : rawRecords) pagesInFlight = pagesInFlight || r->head.kind != kRecordEnd;
+            plat::ReleaseMutex(rawListLock);
+        }
+        if (pagesInFlight) {
+            outputEndDeferred = true;
+            SignalQueue(kOutputXferList);
+            return;
+        }
         if (!outputXfers.empty()) outputXfers.front().pending.Count = 0;
         SignalQueue(kOutputXferList);
         QueueOutputEnd();

@@ -23,6 +23,7 @@ bool CScanEngine::ScanLinearImageForPreview(CScanctlBridge* scanBridge, const ch
     previewResolution = PreviewScanResolution(resolution, CTWAINDS_Vondra::m_ScannerID);
     cancelRequested = stopFeederRequested = false;
     fileMode = true;
+    if (!PushPreviewSettings()) return false;
     pageCounters[0] = pageCounters[1] = 1;
     LinearPreviewJob job{};
     std::snprintf(job.fileName[0], sizeof job.fileName[0], "%s", file0);
@@ -43,6 +44,41 @@ bool CScanEngine::ScanLinearImageForPreview(CScanctlBridge* scanBridge, const ch
     *ext1 = job.ext[1];
     *rows0 = job.bytesPerRow[0];
     *rows1 = job.bytesPerRow[1];
+    return true;
+}
+
+// The device settings of the preview scan, through the data source's
+// setters in the order the device needs them. A refused setter shows the
+// source's error box with its condition code and ends the scan.
+bool CScanEngine::PushPreviewSettings() {
+    CTWAINDS_Vondra* ds = owner;
+    if (!ds || !bridge) return false;
+    const auto failed = [ds](uint32_t location) {
+        const int code = static_cast<int>(CTWAINDS_Vondra::getConditionCode()) + 0x10000;
+        ds->displayErrMsg(8, code, static_cast<int>(location), 0xC0001B59);
+        return false;
+    };
+    const TW_INT16 size = ds->setMaxResolutionAndPapersizeCapsToKvrtwain();
+    if (size == 2 && CTWAINDS_Vondra::m_ScannerID == 28) {
+        ds->displayPaperSizeErr();
+        return false;
+    }
+    if (size != TWRC_SUCCESS) return failed(0x62B66);
+    if (ds->setResolutionToScanctl(static_cast<float>(previewResolution)) != TWRC_SUCCESS) return failed(0x62B80);
+    if (ds->setEndorserCapsByDatToKvrtwain() != TWRC_SUCCESS) return failed(0x62B8C);
+    if (ds->kvrtwChangeCacheMode(0) != TWRC_SUCCESS) return failed(0x62B98);
+    if (ds->retentionCapValue() != TWRC_SUCCESS) return failed(0x62BAC);
+    if (!ds->GetCapsFromScanctlPreScan()) return failed(0x62BB9);
+    if (ds->setOutPutSize(0) != TWRC_SUCCESS) return failed(0x62BC5);
+    uint32_t count = 0;
+    if (!ds->getCurrentCapValue(CAP_XFERCOUNT, CALLMODE_SOURCE, &count)) return failed(0x62BD2);
+    const auto pages = static_cast<int16_t>(count & 0xFFFF);
+    ds->setXferCount(pages);
+    if (!bridge->SetOneValueCap(CAP_XFERCOUNT, TWTY_INT16, static_cast<uint16_t>(pages))) return false;
+    if (ds->setCarrierSheetAndMultiFeed(0) != TWRC_SUCCESS) return failed(0x62BE7);
+    if (ds->setVerticalLineReduction() != TWRC_SUCCESS) return failed(0x62BF3);
+    if (ds->setRecoverySendTo() != TWRC_SUCCESS) return failed(0x62BFF);
+    if (ds->setIndicatorsMode() != TWRC_SUCCESS) return failed(0x62C0B);
     return true;
 }
 

@@ -29,9 +29,16 @@ bool AutoScanOn(CTWAINDS_Vondra* ds) { return GetAutoScanMode(ds); }
 constexpr uint32_t kReloadPaperBox = 0x40002AF9;
 constexpr int kAnswerRetry = 4;
 
-// The transfers the application still wants (CAP_XFERCOUNT left, -1 all).
-// The source keeps no such count yet: all.
-int32_t OwnerXferCount(CTWAINDS_Vondra*) { return -1; }
+// The transfers the application still wants (CAP_XFERCOUNT left, -1 all),
+// as the source's triplets keep it. The source counts a transferred page off
+// after its MSG_ENDXFER has been answered, so while that answer is made the
+// page being ended is counted off here.
+int32_t OwnerXferCount(CTWAINDS_Vondra* ds, bool pageEnded) {
+    if (!ds) return -1;
+    const int32_t count = ds->getXferCount();
+    if (count == -1) return -1;
+    return pageEnded && count > 0 ? count - 1 : count;
+}
 
 bool PaperLoaded(CTWAINDS_Vondra* ds) { return ds && twsource::classes::getFeederLoaded(ds); }
 
@@ -207,7 +214,7 @@ int CScanEngine::EndOutputPage(TW_PENDINGXFERS* pending) {
             // removed in this call, or when more transfers are wanted and
             // paper is loaded; the next run's records are then awaited.
             const bool goOn = snapshot.feederEnabled && !fileMode && outputRecords.size() == 1 &&
-                              !ScanThreadRunning() && (!removed || (OwnerXferCount(ds) >= 1 && PaperLoaded(ds)));
+                              !ScanThreadRunning() && (!removed || (OwnerXferCount(ds, removed) >= 1 && PaperLoaded(ds)));
             if (!goOn) {
                 pending->Count = 0;
                 pending->EOJ = removed ? keptEoj : 0;

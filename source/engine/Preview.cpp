@@ -508,7 +508,7 @@ uint32_t FetchProcessedPreview(TW_IMAGEINFO* info, CTWAINDS_Vondra* ds, const ch
     auto fail = [&](uint32_t error) {
         clearExtImageInfo(ext);
         if (deleteOnFailure) std::remove(outputFile);
-        ds->dat_pendingxfers(MSG_ENDXFER, &pending, 0);
+        ds->dat_pendingxfers(MSG_ENDXFER, &pending, 2);
         return error;
     };
     rc = ds->dat_imagefilexfer(MSG_GET, 2);
@@ -531,7 +531,7 @@ uint32_t FetchProcessedPreview(TW_IMAGEINFO* info, CTWAINDS_Vondra* ds, const ch
     (*ext)->NumInfos = n;
     rc = static_cast<TW_UINT16>(ds->dat_extimageinfo(MSG_GET, *ext));
     if (rc != TWRC_SUCCESS) return fail(ReturnCodeToWin32Error(rc, condition()));
-    rc = static_cast<TW_UINT16>(ds->dat_pendingxfers(MSG_ENDXFER, &pending, 0));
+    rc = static_cast<TW_UINT16>(ds->dat_pendingxfers(MSG_ENDXFER, &pending, 2));
     if (rc != TWRC_SUCCESS) {
         const uint32_t error = ReturnCodeToWin32Error(rc, condition());
         clearExtImageInfo(ext);
@@ -607,11 +607,20 @@ uint32_t ProcessPreview(const char* outputFile, int32_t* readFailed, PreviewHand
             const int at = FindExtImageInfo(TWEI_PAGESIDE, sideExt);
             if (at >= 0) sideExt->Info[at].Item = 2;
         }
-        // The engine's file run takes the side's raw file.
+        // The engine's file run takes the side's raw file, and the back's as
+        // well for a carrier sheet of type 1 or a sheet read on both sides.
         char files[2][260] = {};
         std::snprintf(files[0], sizeof files[0], "%s", h->rawFile[side]);
-        TW_EXTIMAGEINFO* exts[2] = {sideExt, nullptr};
-        sideExt = nullptr;  // the run owns it now
+        TW_EXTIMAGEINFO* backExt = nullptr;
+        if (carrier == 1 || (a059 == 1 && hasBack)) {
+            if (CopyExtImageInfo(h->rawExt[1], &backExt) != 1) {
+                result = kNotEnoughMemory;
+                return;
+            }
+            std::snprintf(files[1], sizeof files[1], "%s", h->rawFile[1]);
+        }
+        TW_EXTIMAGEINFO* exts[2] = {sideExt, backExt};
+        sideExt = nullptr;  // the run owns them now
         // 5.
         if (!ds->PrepareForGettingPreviewImage(files, infos, exts, rows)) {
             result = kInternalError;

@@ -84,6 +84,8 @@ CScanEngine::CScanEngine(CTWAINDS_Vondra* ownerObject)
     pauseRequested = cameraFlag = assistStopped = assistPipelineEnded = assistScanEnded = false;
     flatbedSensed = forcedDuplex = queueBroken = errorBoxOpen = false;
     lastOfBatch = transferSinceLast = firstWaitDone = pausedForDoubleFeed = keepDeviceStatus = false;
+    outputEndsRun = false;
+    outputEndDeferred = false;
 
     readLock = plat::CreateMutex(nullptr, plat::FALSE, nullptr);
     rawListLock = plat::CreateMutex(nullptr, plat::FALSE, nullptr);

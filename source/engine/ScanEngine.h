@@ -389,6 +389,9 @@ public:
     // The resolution a preview scan is read at: at most 600 dpi, and for
     // scanner id 28 at least 75.
     static int32_t PreviewScanResolution(float resolution, uint16_t scannerId);
+    // Pushes the preview scan's device settings; false (after the source's
+    // error box where it shows one) when one is refused.
+    bool PushPreviewSettings();
     static uint32_t LinearPreviewThreadStart(void* job);
     int LinearPreviewThread(struct LinearPreviewJob* job);
 
@@ -609,6 +612,12 @@ public:
     bool firstWaitDone;
     bool pausedForDoubleFeed;
     bool keepDeviceStatus;
+    // The newest record of the output queue is an end record (under
+    // outputListLock; cleared by the reset of a run).
+    bool outputEndsRun = false;
+    // The read side ended normally while pages were in the pipeline: the
+    // scan thread queues the end record after the pipeline.
+    std::atomic<bool> outputEndDeferred{false};
     CScanctlBridge* bridge;
     CTWAINDS_Vondra* owner;
     void* scanThread;
@@ -633,6 +642,14 @@ public:
     int32_t previewResolution;
     // ICAP_EXT_SPLITIMAGE kept while a preview runs (-1: none kept).
     int32_t savedSplitImage = -1;
+    // The back's raw file of a preview's processing run, queued behind the
+    // front file given to Start; empty outside such a run. The run owns ext.
+    struct PreviewBackPage {
+        const char* file = nullptr;
+        TW_IMAGEINFO info{};
+        TW_EXTIMAGEINFO* ext = nullptr;
+    };
+    PreviewBackPage previewBack;
     int32_t errorGuideId;
     int32_t previewCapture;
     int32_t scanKind;

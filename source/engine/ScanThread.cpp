@@ -68,12 +68,17 @@ uint32_t CScanEngine::AssistedScanThread(void* engine) {
 // that describe it.
 int CScanEngine::QueueFilePages(const char* file, int, const void* imageData, const void* extInfo,
                                 const void* pending, int a, int b, int c) {
-    const char* const files[2] = {file, ""};
+    // A preview's back page, when one is set, follows the file.
+    const bool back = previewBack.file && previewBack.file[0];
+    const char* const files[2] = {file, back ? previewBack.file : ""};
     TW_PENDINGXFERS p{};
     if (pending) std::memcpy(&p, pending, sizeof p);
     TW_IMAGEINFO infos[2]{};
     if (imageData) std::memcpy(&infos[0], imageData, sizeof infos[0]);
-    TW_EXTIMAGEINFO* ext[2] = {static_cast<TW_EXTIMAGEINFO*>(const_cast<void*>(extInfo)), nullptr};
+    if (back) infos[1] = previewBack.info;
+    TW_EXTIMAGEINFO* ext[2] = {static_cast<TW_EXTIMAGEINFO*>(const_cast<void*>(extInfo)),
+                               back ? previewBack.ext : nullptr};
+    previewBack.ext = nullptr;  // the queues own it now, or free it on a failure
     const uint32_t values[3] = {static_cast<uint32_t>(a), static_cast<uint32_t>(b), static_cast<uint32_t>(c)};
     return QueueFilePages(files, p, infos, ext, values, 0, 0, 0);
 }
@@ -316,6 +321,9 @@ int32_t CScanEngine::ScanThread(const char* imageFile, const void* imageData, co
             QueueOutputEnd();
         }
     }
+    // The end record the read side left for after the pipeline (none when
+    // the run's output already ends with one).
+    if (outputEndDeferred.exchange(false) && (kind == 0 || kind == 2)) QueueOutputEnd();
     // 15.
     CTWAINDS_Vondra::deleteThreadConditionCode();
     return result;

@@ -340,9 +340,9 @@ TEST_F(ScanRun, ImagesQueuedBeforeAFailedImageKeepTheirPixels) {
     }
     StartRun();
     ASSERT_TRUE(RunToEnd());
-    // The failed image ends the job with an end record; the end of the run
-    // may add its own when it comes before the stop is seen.
-    ASSERT_GE(outputs.size(), 3u);
+    // The failed image ends the job with one end record, also when the read
+    // side reaches the end of the batch before it sees the stop.
+    ASSERT_EQ(outputs.size(), 3u);
     EXPECT_EQ(outputs[0].kind, kRecordPage);
     // Read after the page was deleted: the pixels went to the record.
     EXPECT_EQ(outputs[0].firstBytes, (std::vector<uint8_t>{0, 1, 47}));
@@ -350,7 +350,7 @@ TEST_F(ScanRun, ImagesQueuedBeforeAFailedImageKeepTheirPixels) {
     EXPECT_EQ(outputs[1].errClass, 1u);
     EXPECT_EQ(outputs[1].code, static_cast<uint32_t>(ONXIP_ERR_NO_IMAGE));
     EXPECT_EQ(outputs[1].location, 411154u);
-    for (size_t n = 2; n < outputs.size(); ++n) EXPECT_EQ(outputs[n].kind, kRecordEnd) << n;
+    EXPECT_EQ(outputs[2].kind, kRecordEnd);
 }
 
 // The carrier-sheet setter runs for real; every other setter is passed.

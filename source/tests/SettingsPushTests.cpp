@@ -9,6 +9,7 @@
 #include "source/core/CustomVocabulary.h"
 #include "source/caps/tests/TwainBytes.h"
 #include "source/engine/ExtImageInfo.h"
+#include "source/engine/PipelineBinding.h"
 #include "source/engine/ScanEngine.h"
 #include "source/engine/ScanctlBridge.h"
 
@@ -16,9 +17,13 @@
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/MessageBox.h"
 
+#include "source/tests/SimControl.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,15 +32,7 @@ extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, 
 
 namespace {
 
-// A command to the simulated scanner ("empty", "reset", ...); -1 when it cannot be reached.
-int SimControl(const char* command) {
-    plat::HMODULE sim = plat::LoadLibraryA((std::string(TWSOURCE_TEST_DIR) + "/../../platform/simscanner.so").c_str());
-    if (!sim) return -1;
-    auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
-    const int rc = control ? control(0, command) : -1;
-    plat::FreeLibrary(sim);
-    return rc;
-}
+using stacktest::SimControl;
 
 TW_IDENTITY PushApp() {
     TW_IDENTITY a{};
@@ -344,6 +341,17 @@ TEST_F(SettingsPush, AssistedImagesAreFetchedInOrder) {
         r.head = {kRecordOutput, kRecordPage, 0, 0, 0, 0};
         r.imageInfo.ImageWidth = width;
         if (withList) {
+            // Two rows of grey pixels in pipeline memory, which the queue owns.
+            r.imageInfo.ImageLength = 2;
+            r.imageInfo.SamplesPerPixel = 1;
+            r.imageInfo.BitsPerPixel = 8;
+            r.imageInfo.PixelType = TWPT_GRAY;
+            r.imageInfo.XResolution.Whole = r.imageInfo.YResolution.Whole = 100;
+            r.dataSize = static_cast<uint32_t>(width) * 2;
+            ASSERT_EQ(OnxipEntries().AllocMem(&r.pixels, r.dataSize), 0);
+            std::memset(r.pixels, 0x80, r.dataSize);
+        }
+        if (withList) {
             auto* ext = static_cast<TW_EXTIMAGEINFO*>(plat::GlobalAlloc(plat::GPTR, ExtImageInfoRecordBytes(1)));
             ext->NumInfos = 1;
             ext->Info[0] = TW_INFO{TWEI_PAGESIDE, TWTY_UINT16, 1, TWRC_SUCCESS, 2};
@@ -354,17 +362,28 @@ TEST_F(SettingsPush, AssistedImagesAreFetchedInOrder) {
         engine.PushAssistOutputRecord(r);
         engine.PushAssistOutputXfer(p);
     };
-    queue(321, true, 0xFFFF);
-    queue(654, false, 0);
+    ASSERT_NO_FATAL_FAILURE(queue(8, true, 0xFFFF));
+    ASSERT_NO_FATAL_FAILURE(queue(654, false, 0));
 
+    // The first image is written as BMP to the file named by the set-up; its
+    // pixels are released and the image stays queued for its description.
+    const std::string bmp = plat::test::MakeTempDir() + "/assist.bmp";
     TW_SETUPFILEXFER setup{};
-    std::strcpy(setup.FileName, "assist.bmp");
+    std::snprintf(setup.FileName, sizeof setup.FileName, "%s", bmp.c_str());
     EXPECT_EQ(ds_->internal_setupfilexfer(&setup), TWRC_SUCCESS);
-    EXPECT_STREQ(ds_->m_AssistFileName, "assist.bmp");
+    EXPECT_STREQ(ds_->m_AssistFileName, bmp.c_str());
+    CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
+    ASSERT_EQ(ds_->internal_imagefilexfer(), TWRC_XFERDONE);
+    EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_SUCCESS);
+    const std::string written = plat::test::ReadFile(bmp);
+    ASSERT_GE(written.size(), 54u);
+    EXPECT_EQ(written.substr(0, 2), "BM");
+    EXPECT_EQ(engine.assistOutputRecords.front()->pixels, nullptr);
 
     TW_IMAGEINFO info{};
     ASSERT_EQ(ds_->internal_imageinfo(&info), TWRC_SUCCESS);
-    EXPECT_EQ(+info.ImageWidth, 321);
+    EXPECT_EQ(+info.ImageWidth, 8);
+    EXPECT_EQ(+info.Compression, TWCP_NONE);
     alignas(8) uint8_t raw[ExtImageInfoRecordBytes(2)] = {};
     auto* ext = reinterpret_cast<TW_EXTIMAGEINFO*>(raw);
     ext->NumInfos = 2;
@@ -378,7 +397,11 @@ TEST_F(SettingsPush, AssistedImagesAreFetchedInOrder) {
     ASSERT_EQ(ds_->internal_pendingxfers(&pending), TWRC_SUCCESS);
     EXPECT_EQ(+pending.Count, 0xFFFF);
 
-    // The next image, which carries no extended information.
+    // The next image, which carries no extended information and no pixels:
+    // no file is written.
+    std::remove(bmp.c_str());
+    EXPECT_EQ(ds_->internal_imagefilexfer(), TWRC_FAILURE);
+    EXPECT_FALSE(std::ifstream(bmp).is_open());
     ASSERT_EQ(ds_->internal_imageinfo(&info), TWRC_SUCCESS);
     EXPECT_EQ(+info.ImageWidth, 654);
     EXPECT_EQ(ds_->internal_extimageinfo(ext), TWRC_FAILURE);

@@ -5,8 +5,12 @@
 // carried to the application by native and memory transfer.
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/caps/tests/TwainBytes.h"
+#include "source/core/CustomVocabulary.h"
+#include "source/core/VendorRecords.h"
+#include "source/tests/SimControl.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/Time.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/tests/TwainTestSupport.h"
 #include "platform/ui/MessageBox.h"
@@ -94,17 +98,14 @@ protected:
         return Call(DAT_CAPABILITY, MSG_SET, &a.cap);
     }
 
-    // MSG_ENABLEDS without the window. While the pre-scan adjustment or the
-    // endorser check is still a least form in this build the source refuses
-    // with TWCC_BUMMER and the test is skipped; any other refusal fails.
-    bool EnableWithoutUI(bool* skipped) {
+    // MSG_ENABLEDS without the window; a refusal fails the test with its
+    // condition code and the boxes shown.
+    bool EnableWithoutUI() {
         TW_USERINTERFACE ui{};
         ui.ShowUI = 0;
         const TW_UINT16 rc = Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
         if (rc == TWRC_SUCCESS) return true;
-        const TW_UINT16 cc = Status();
-        *skipped = rc == TWRC_FAILURE && cc == TWCC_BUMMER;
-        if (!*skipped) ADD_FAILURE() << "MSG_ENABLEDS: rc " << rc << " condition " << cc << ShownBoxes();
+        ADD_FAILURE() << "MSG_ENABLEDS: rc " << rc << " condition " << Status() << ShownBoxes();
         return false;
     }
 
@@ -113,13 +114,9 @@ protected:
     bool opened_ = false;
 };
 
-#define ENABLE_OR_SKIP()                                                                         \
-    do {                                                                                         \
-        bool skipped = false;                                                                    \
-        if (!EnableWithoutUI(&skipped)) {                                                        \
-            if (skipped) GTEST_SKIP() << "enable refused: the pre-scan adjustment is not built" << ShownBoxes(); \
-            return;                                                                              \
-        }                                                                                        \
+#define ENABLE_OR_RETURN()              \
+    do {                                \
+        if (!EnableWithoutUI()) return; \
     } while (0)
 
 // ---- state 4 ----
@@ -145,6 +142,7 @@ TEST_F(TransferStack, TripletsOfTheOpenState) {
         {"disable", DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, true, TWRC_FAILURE, TWCC_SEQERROR},
         {"enable, no record", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, false, TWRC_FAILURE, TWCC_BADVALUE},
         {"pending get, no record", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, false, TWRC_FAILURE, TWCC_BADVALUE},
+        {"pending reset, no record", DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, false, TWRC_FAILURE, TWCC_SEQERROR},
         {"memory set-up, no record", DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, false, TWRC_FAILURE, TWCC_BADVALUE},
     };
     for (const Row& r : rows) {
@@ -326,7 +324,7 @@ protected:
 
 TEST_F(TransferBatch, NativeTransferOfASmallBatch) {
     SetUpBatch(2, TWSX_NATIVE);
-    ENABLE_OR_SKIP();
+    ENABLE_OR_RETURN();
     ASSERT_FALSE(g_notices.empty());
     EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
     for (int page = 0; page < 2; ++page) {
@@ -363,7 +361,7 @@ TEST_F(TransferBatch, NativeTransferOfASmallBatch) {
 
 TEST_F(TransferBatch, MemoryTransferOfASmallBatch) {
     SetUpBatch(2, TWSX_MEMORY);
-    ENABLE_OR_SKIP();
+    ENABLE_OR_RETURN();
     TW_SETUPMEMXFER setup{};
     ASSERT_EQ(Call(DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
     for (int page = 0; page < 2; ++page) {
@@ -407,7 +405,7 @@ TEST_F(TransferBatch, TheAskedResolutionReachesTheDevice) {
             ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &res.cap), TWRC_SUCCESS) << Status();
         }
         SetOne(CAP_XFERCOUNT, TWTY_INT16, 1);
-        ENABLE_OR_SKIP();
+        ENABLE_OR_RETURN();
         TW_IMAGEINFO info{};
         ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
         EXPECT_NEAR(info.ImageWidth, c.dpi * 85 / 10, 4);
@@ -425,22 +423,92 @@ TEST_F(TransferBatch, TheAskedResolutionReachesTheDevice) {
 // MSG_RESET and MSG_ENDXFER in the states 6 and 7.
 TEST_F(TransferBatch, ResetAndEndInEachState) {
     SetUpBatch(3, TWSX_NATIVE);
-    ENABLE_OR_SKIP();
+    ENABLE_OR_RETURN();
     TW_PENDINGXFERS p{};
-    // State 6: the first page is ended without a transfer.
+    // State 6: the first page is described, then ended without a transfer.
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+    TW_IMAGELAYOUT layout{};
+    ASSERT_EQ(Image(DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(layout.PageNumber, 1u);
+    // The layout is read-only once the source is enabled.
+    EXPECT_EQ(Image(DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_FAILURE);
+    EXPECT_EQ(Status(), TWCC_SEQERROR);
     ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_GET, &p), TWRC_SUCCESS);
     EXPECT_EQ(+p.Count, 0xFFFF);
     p = EndXfer();
     EXPECT_EQ(+p.Count, 0xFFFF);
-    // State 7: a transferred page, then the rest discarded.
+    // State 7: the second page, described before and during its transfer,
+    // then the rest discarded.
+    ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(Image(DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(layout.PageNumber, 2u);
     TW_HANDLE dib = nullptr;
     ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status();
     capstest::Take(dib);
+    ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_GET, &p), TWRC_SUCCESS);
+    EXPECT_EQ(+p.Count, 0xFFFF);
     ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_RESET, &p), TWRC_SUCCESS) << Status();
     EXPECT_EQ(+p.Count, 0);
-    // State 5 now: transfers are refused.
-    EXPECT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_FAILURE);
-    EXPECT_EQ(Status(), TWCC_SEQERROR);
+    // State 5 now: transfers, descriptions and MSG_ENDXFER are refused; a
+    // reset and a count answer 0 and keep the state.
+    struct Row {
+        const char* what;
+        TW_UINT32 dg;
+        TW_UINT16 dat, msg;
+    };
+    const Row refused[] = {
+        {"native transfer", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET},
+        {"image info", DG_IMAGE, DAT_IMAGEINFO, MSG_GET},
+        {"end transfer", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER},
+        {"stop feeder", DG_CONTROL, DAT_PENDINGXFERS, MSG_STOPFEEDER},
+    };
+    for (const Row& r : refused) {
+        SCOPED_TRACE(r.what);
+        alignas(8) uint8_t record[512] = {};
+        EXPECT_EQ(Call(r.dat, r.msg, record, r.dg), TWRC_FAILURE);
+        EXPECT_EQ(Status(), TWCC_SEQERROR);
+    }
+    for (TW_UINT16 msg : {MSG_RESET, MSG_GET}) {
+        TW_PENDINGXFERS again{9, 9};
+        ASSERT_EQ(Call(DAT_PENDINGXFERS, msg, &again), TWRC_SUCCESS) << msg;
+        EXPECT_EQ(+again.Count, 0);
+    }
+    EXPECT_EQ(Call(DAT_PENDINGXFERS, MSG_RESET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(Status(), TWCC_BADVALUE);
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+}
+
+// A raised jam stops the first sheet the scan feeds; the hardware status
+// vendor DATs then carry the jam's error code. Disabled: with the hopper
+// emptied by the jammed sheet, scanctl's memory transfer waits out its
+// two-minute bound for a page that never comes (a sheet fed later clears the
+// code, so the hopper must hold one sheet only).
+TEST_F(TransferBatch, DISABLED_HardwareStatusReportsARaisedJam) {
+    constexpr uint8_t kJamErrorCode = 33;  // the simulated scanner's code of a stopped sheet
+    tagTW_EXT_HWSTATUS before{};
+    ASSERT_EQ(Call(DAT_EXT_HWSTATUS, MSG_GET, &before), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(before.byHwErrorCode, 0);
+    SetUpBatch(1, TWSX_NATIVE);
+    // One sheet in the hopper: no later sheet's feed clears the code.
+    ASSERT_EQ(stacktest::SimControl("pages generated 1"), 0);
+    ASSERT_EQ(stacktest::SimControl("jam"), 0);
+    TW_USERINTERFACE ui{};
+    ui.ShowUI = 0;
+    const TW_UINT16 enabled = Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+    ASSERT_EQ(enabled, TWRC_SUCCESS) << Status() << ShownBoxes();
+    TW_HANDLE dib = nullptr;
+    EXPECT_NE(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE);
+    if (dib) capstest::Take(dib);
+    tagTW_EXT_HWSTATUS2 after{};
+    // The engine feeds on its own thread: a bounded wait for the stopped sheet.
+    for (int i = 0; i < 200 && after.status.byHwErrorCode == 0; ++i) {
+        ASSERT_EQ(Call(DAT_EXT_HWSTATUS2, MSG_GET, &after), TWRC_SUCCESS) << Status();
+        if (after.status.byHwErrorCode == 0) plat::Sleep(10);
+    }
+    EXPECT_EQ(after.status.byHwErrorCode, kJamErrorCode) << ShownBoxes();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "modelsupport/tamorcap/scanif/ScanState.h"
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
 #include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
+#include "modelsupport/tamorcap/scanif/ReadPathForms.h"
 #include "modelsupport/tamorcap/swparam/ToneTable.h"
 #include "modelsupport/tamorcap/transport/Aspi32.h"
 
@@ -157,35 +158,43 @@ ScError ModeSelect2E(CScanFunc* s, const BYTE* r) {
     return Framed(s, [&] { return s->ModeSelectPage2E(At<DWORD>(r, 0), first, second, third); });
 }
 
+// Discards the rest of the page: reads blocks of the build's drain length
+// until the device reports anything but success, which is returned; 8 at
+// once when the page was already drained.
+ScError DrainImageData(CScanFunc* s) {
+    ScanState& st = CurrentScan();
+    if (st.endReached != 0) {
+        return sc::kEndOfMedium;
+    }
+    std::vector<BYTE> block(ScanReadLength(Settings().readBufferSize));
+    if (const ScError wait = WaitScMutex(); wait != sc::kOk) {
+        return wait;
+    }
+    ScError r = sc::kOk;
+    for (;;) {
+        s->SetLastSense(0, 0);
+        const int32_t n = s->ReadImageData(1, block.data(), static_cast<DWORD>(block.size()), 0);
+        r = GetScErrorOfLastCommand(s);
+        if (n < 0 && r == sc::kOk) {
+            r = sc::kIoError;
+        }
+        if (r != sc::kOk) {
+            break;
+        }
+    }
+    ReleaseScMutex();
+    if (r == sc::kEndOfMedium) {
+        st.endReached = 1;
+    }
+    return r;
+}
+
 // Code 0x1308.
 ScError Drain(CScanFunc* s) {
     ScanState& st = CurrentScan();
     const bool jpeg = st.transferKind >= 128 && st.transferKind <= 132;
     if (CurrentModel()->ModelId == kDrainModel && jpeg) {
-        if (st.endReached != 0) {
-            return sc::kEndOfMedium;
-        }
-        std::vector<BYTE> block(Settings().readBufferSize);
-        if (const ScError wait = WaitScMutex(); wait != sc::kOk) {
-            return wait;
-        }
-        ScError r = sc::kOk;
-        for (;;) {
-            s->SetLastSense(0, 0);
-            const int32_t n = s->ReadImageData(1, block.data(), static_cast<DWORD>(block.size()), 0);
-            r = GetScErrorOfLastCommand(s);
-            if (n < 0 && r == sc::kOk) {
-                r = sc::kIoError;
-            }
-            if (r != sc::kOk) {
-                break;
-            }
-        }
-        ReleaseScMutex();
-        if (r == sc::kEndOfMedium) {
-            st.endReached = 1;
-        }
-        return r;
+        return DrainImageData(s);
     }
     if (st.twoSide != 0 && st.drainDone == 0) {
         const ScError r = DrainOtherSide(s);

@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/VendorDats.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
@@ -398,6 +399,8 @@ WORD Report(WORD code, WORD kind, WORD endOfBatch, WORD show) {
         mem.hardwareStatusCode = status[7];
         ScanState().HardwareStatusCode = status[7];
     }
+    // DAT_EXT_STATUS2 answers the hardware code of the error last reported.
+    DeviceStatus2Record.HWCode = statusRead ? status[7] : 0;
     SenseFetch sense;
     NotifyGuide(code, endOfBatch, statusRead, status[7], sense);
     if (g_ScanDialog) g_ScanDialog->CancelAllowed = 0;

@@ -227,6 +227,54 @@ TEST_F(ReadAheadTest, JamReachesTheApplicationAtItsPage) {
     EXPECT_TRUE(Eventually([] { return !IsReadAheadRunning(); }));
 }
 
+// A separator sheet under each job-control setting: the jobs that continue
+// read every sheet (the excluded separator's flag cleared after its sheet),
+// JSIS reads exactly the separator sheet's image and ends with 273, JSXS
+// reads nothing and ends with a record of status 4 that marks the job's end.
+TEST_F(ReadAheadTest, JobSeparatorDecidesWhatIsRead) {
+    struct Case {
+        WORD job;
+        std::vector<WORD> statuses;
+        std::vector<DWORD> eoj;
+        DWORD flagAfter;
+    };
+    const Case cases[] = {
+        {TWJC_JSIC, {8, 8, 8, 273}, {1, 1, 1, 0}, 1},
+        {TWJC_JSXC, {8, 8, 8, 273}, {1, 0, 0, 0}, 0},
+        {TWJC_JSIS, {8, 273}, {1, 0}, 1},
+        {TWJC_JSXS, {4}, {1}, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.job);
+        EnableBatch(3, -1, 5);
+        WorkingParam.JobSeparation = k.job;
+        // The sheet start has reported a separator at the first sheet.
+        SeparatorDetected = 1;
+        ASSERT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 1);
+        std::vector<WORD> statuses;
+        std::vector<DWORD> eoj;
+        for (PageRecord* page = WaitForNextPage(10000); page != nullptr; page = WaitForNextPage(10000)) {
+            statuses.push_back(page->status);
+            eoj.push_back(page->EOJ);
+            const bool image = page->status == 0 || page->status == 8;
+            FreePageRecord(page);
+            if (!image) break;
+        }
+        EXPECT_EQ(statuses, k.statuses);
+        EXPECT_EQ(eoj, k.eoj);
+        EXPECT_TRUE(Eventually([] { return !IsReadAheadRunning(); }));
+        EXPECT_EQ(SeparatorDetected, k.flagAfter);
+        if (k.job == TWJC_JSXS) EXPECT_EQ(ReadCache->PageLimit, 0);
+        SignalReadEvents();
+        DestroyPageList();
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        SimControl("pages generated 0");
+    }
+    SeparatorDetected = 0;
+    WorkingParam.JobSeparation = 0;
+}
+
 // The application stops the read-ahead while it waits for room: both
 // threads end, the object goes and every page is freed (the sanitizer's
 // leak check covers the rest); outside cache mode 2 no start happens.

@@ -1,11 +1,15 @@
 // Pending transfers, transfer setup, image information and memory transfer
 // driven through scanctl's DS_Entry with the real support library and the
 // simulated scanner.
+#include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
+#include "vazazu/scanctl/params/CarrierSheetBuffers.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/transfer/ImageBuffer.h"
@@ -529,6 +533,236 @@ TEST_F(TransferTest, JamsAreQueuedAsDeviceEvents) {
     while (Call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event) == TWRC_SUCCESS) ++fetched;
     EXPECT_EQ(fetched, 10);
     CapabilityValues().DeviceEvent = 0;
+}
+
+// The extended information of a page read by the device: the measured
+// length, the state word and the sheet mark only on models that list them;
+// TWEI_DESKEWSTATUS follows the page's lines-truncated flag.
+TEST_F(TransferTest, ExtImageInfoOfThePageFollowsTheModelAndTheReader) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    static const DWORD listed[] = {3, 0x80000033, 0x80000034, 0x80000035};
+    CurrentModelRecord.ExtendedFunctions = listed;
+    TW_IMAGEINFO before{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &before), TWRC_SUCCESS);
+    StartSheetFor(before);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<BYTE> page;
+    TW_UINT32 rowBytes = 0;
+    int strips = 0;
+    const DWORD row = PaddedRowBytes(before.ImageWidth, before.BitsPerPixel);
+    ASSERT_EQ(TransferPage(row * 64, page, rowBytes, strips), TWRC_XFERDONE) << Condition();
+    CImageReader* reader = ImageReader();
+    ASSERT_NE(reader, nullptr);
+
+    const TW_UINT16 ids[] = {0x8003, 0x8006, 0x8007, TWEI_DESKEWSTATUS};
+    struct Answered {
+        TW_UINT16 code[4];
+        TW_UINTPTR item[4];
+        TW_UINT16 type[4];
+    };
+    auto ask = [&]() {
+        std::vector<BYTE> block(sizeof(TW_EXTIMAGEINFO) + (std::size(ids) - 1) * sizeof(TW_INFO));
+        auto* ext = reinterpret_cast<TW_EXTIMAGEINFO*>(block.data());
+        ext->NumInfos = std::size(ids);
+        for (size_t i = 0; i < std::size(ids); ++i) ext->Info[i].InfoID = ids[i];
+        EXPECT_EQ(Call(DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, ext), TWRC_SUCCESS);
+        Answered a{};
+        for (size_t i = 0; i < std::size(ids); ++i) {
+            a.code[i] = ext->Info[i].ReturnCode;
+            a.item[i] = ext->Info[i].Item;
+            a.type[i] = ext->Info[i].ItemType;
+        }
+        return a;
+    };
+    // The simulated scanner measures nothing and reports state 0; the
+    // page carries no sheet mark; no size detection: no deskew status.
+    Answered a = ask();
+    EXPECT_EQ(a.code[0], TWRC_SUCCESS);
+    EXPECT_EQ(a.item[0], 0u);
+    EXPECT_EQ(a.code[1], TWRC_SUCCESS);
+    EXPECT_EQ(a.type[1], TWTY_UINT16);
+    EXPECT_EQ(a.code[2], TWRC_INFONOTSUPPORTED);
+    EXPECT_EQ(a.code[3], TWRC_DATANOTAVAILABLE);
+
+    // Values held by the reader are those reported.
+    reader->DetectedValues[4] = 1234;
+    reader->DeviceStateWord = 2;
+    reader->MarkWord = 1;
+    reader->MarkValue = 77;
+    // Size-detection kind 4 (border detection from the flatbed of a model
+    // with overscan): the device's flags decide.
+    CurrentModelRecord.SourceFlags = 1;
+    CurrentModelRecord.AutoDetectMask = 0xB;
+    const ImageSlotParam savedParam = WorkingParam;
+    WorkingParam.BorderDetection = 3;
+    reader->DetectionFlags = 1;
+    a = ask();
+    EXPECT_EQ(a.item[0], 1234u);
+    EXPECT_EQ(a.item[1], 2u);
+    EXPECT_EQ(a.code[2], TWRC_SUCCESS);
+    EXPECT_EQ(a.item[2], 77u);
+    EXPECT_EQ(a.code[3], TWRC_SUCCESS);
+    EXPECT_EQ(a.item[3], 0u);  // lines truncated: TWDSK_SUCCESS
+    reader->DetectionFlags = 0x81;
+    EXPECT_EQ(ask().item[3], 2u);  // TWDSK_FAIL
+    WorkingParam = savedParam;
+
+    // A model that lists none of them does not support the three.
+    CurrentModelRecord.ExtendedFunctions = nullptr;
+    a = ask();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(a.code[i], TWRC_INFONOTSUPPORTED) << i;
+    CurrentModelRecord = savedModel;
+}
+
+// A page split in two (a model with split output, DivideMode on) is read
+// once and handed over as two images: the image information announces each
+// half, the second half needs no new sheet, it is the page's second frame,
+// and the two halves together are the page the device delivered.
+TEST_F(TransferTest, SplitPageByMemoryStripsInTwoHalves) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    CurrentModelRecord.CapabilityWord3 |= 0x1000;
+    WorkingParam.DivideMode = 1;
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    ASSERT_EQ(SetTransferCount(2), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    TW_IMAGEINFO half{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &half), TWRC_SUCCESS);
+    EXPECT_EQ(half.ImageLength, 3 * 100 / 2);
+    TW_IMAGEINFO whole = half;
+    whole.ImageLength = 3 * 100;
+    StartSheetFor(whole);
+    ASSERT_FALSE(HasFatalFailure());
+    const DWORD row = PaddedRowBytes(half.ImageWidth, half.BitsPerPixel);
+
+    std::vector<BYTE> first, second;
+    TW_UINT32 rowBytes = 0;
+    int strips = 0;
+    ASSERT_EQ(TransferPage(row * 40, first, rowBytes, strips), TWRC_XFERDONE) << Condition();
+    const CImageReader* reader = ImageReader();
+    ASSERT_NE(reader, nullptr);
+    const DWORD lines = static_cast<DWORD>(reader->DetectedLength);
+    const DWORD line = reader->LineBytes;
+    ASSERT_GT(lines, 1u);
+    // The whole page as the device delivered it, still in the page buffer.
+    std::vector<BYTE> device(size_t(lines) * line);
+    {
+        MappedView view(*reader->PageBuffer, 0, lines * line);
+        ASSERT_TRUE(view);
+        std::memcpy(device.data(), view.Data(), device.size());
+    }
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(static_cast<DWORD>(info.ImageLength), lines / 2);
+    EXPECT_EQ(first.size(), size_t(lines / 2) * rowBytes);
+
+    TW_UINT16 rc = 0;
+    EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, TW_UINT16(0xFFFF));
+    EXPECT_EQ(rc, TWRC_SUCCESS);
+    EXPECT_EQ(DsState, 6);
+    TW_IMAGELAYOUT layout{};
+    Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout);
+    const TW_UINT32 frame = layout.FrameNumber, pageNumber = layout.PageNumber;
+    EXPECT_EQ(frame, 2u);
+    EXPECT_EQ(pageNumber, 1u);
+    ASSERT_EQ(TransferPage(row * 40, second, rowBytes, strips), TWRC_XFERDONE) << Condition();
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(static_cast<DWORD>(info.ImageLength), lines - lines / 2);
+    ASSERT_EQ(second.size(), size_t(lines - lines / 2) * rowBytes);
+    const DWORD compared = std::min<DWORD>(line, rowBytes);
+    for (DWORD y = 0; y < lines; ++y) {
+        const BYTE* got = y < lines / 2 ? &first[size_t(y) * rowBytes] : &second[size_t(y - lines / 2) * rowBytes];
+        ASSERT_EQ(std::memcmp(got, &device[size_t(y) * line], compared), 0) << "row " << y;
+    }
+    EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+    EXPECT_EQ(SplitHalfPending, 0);
+
+    // A batch that wants one image ends after the first half: the second
+    // half goes with it and the next batch starts with a new sheet.
+    TW_USERINTERFACE off{};
+    Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    for (int batch = 0; batch < 2; ++batch) {
+        SCOPED_TRACE(batch);
+        ASSERT_EQ(SimControl("pages generated 3"), 0);
+        ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+        StartSheetFor(whole);
+        ASSERT_FALSE(HasFatalFailure());
+        first.clear();
+        ASSERT_EQ(TransferPage(row * 40, first, rowBytes, strips), TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(first.size(), size_t(lines / 2) * rowBytes);
+        EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        EXPECT_EQ(SplitHalfPending, 0);
+        EXPECT_EQ(TransferPhase, 1);
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    WorkingParam.DivideMode = 0;
+    CurrentModelRecord = savedModel;
+}
+
+// With indicators asked for, the progress window follows the page as it is
+// read; its cancel (Enter, Escape or its button) before the page is read
+// stops the batch: the page is cancelled, not failed.
+TEST_F(TransferTest, ProgressWindowFollowsTheReadAndItsCancelStopsTheBatch) {
+    CapabilityValues().Indicators = 1;
+    CScanDialog* dialog = CreateScanDialog(nullptr);
+    ASSERT_NE(dialog, nullptr);
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel);
+        dialog->Bar = CNumProgress{};
+        ASSERT_EQ(SimControl("pages generated 3"), 0);
+        ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS);
+        ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+        StartSheetFor(info);
+        ASSERT_FALSE(HasFatalFailure());
+        const DWORD row = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+        std::vector<BYTE> buffer(row * 8);
+        TW_IMAGEMEMXFER x{};
+        x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, row * 8, buffer.data()};
+        ScanState().CancelFlag = cancel ? 1 : 0;
+        const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+        if (cancel) {
+            EXPECT_EQ(rc, TWRC_CANCEL);
+            EXPECT_EQ(Condition(), TWCC_SUCCESS);
+            EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+            EXPECT_EQ(DsState, 5);
+        } else {
+            EXPECT_EQ(rc, TWRC_SUCCESS) << Condition();
+            EXPECT_GT(dialog->Bar.Percent, 0u);
+            EXPECT_GT(dialog->Bar.Redraws, 0);
+            const TW_UINT32 firstBytes = x.BytesWritten;
+            std::vector<BYTE> rest(buffer.begin(), buffer.begin() + firstBytes);  // the strips go on from there
+            TW_UINT32 rowBytes = 0;
+            int strips = 0;
+            EXPECT_EQ(TransferPage(row * 64, rest, rowBytes, strips), TWRC_XFERDONE);
+            EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        }
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    ScanState().CancelFlag = 0;
+    CapabilityValues().Indicators = 0;
+    DestroyScanDialog();
+}
+
+// The reader's side-image buffers: the module's one list, named by the
+// side of the reader's page; the reader's release frees them all.
+TEST_F(TransferTest, SideImageBuffersNamedByTheReadersSideAndFreedWithTheReader) {
+    CImageReader reader;
+    reader.PageBuffer = CreateImageBuffer(0, 0, 0, kColourGray, 8, 0);
+    ASSERT_NE(reader.PageBuffer, nullptr);
+    reader.PageBuffer->Side = 0;  // a back image
+    ASSERT_EQ(reader.AllocateSideImageBuffers(), 1);
+    std::vector<std::string> names;
+    for (const auto& b : SideImageList().buffers) names.push_back(b->mappingName);
+    ASSERT_EQ(names.size(), 4u);
+    for (const std::string& n : names) EXPECT_EQ(n.rfind("mfui_B_", 0), 0u) << n;
+    reader.ReleaseBuffers();
+    EXPECT_TRUE(SideImageList().buffers.empty());
+    for (const std::string& n : names) EXPECT_EQ(plat::OpenFileMapping(plat::FILE_MAP_READ, 0, n.c_str()), nullptr) << n;
 }
 
 TEST_F(TransferTest, NativeTransferOutsideABatchGivesNoHandle) {

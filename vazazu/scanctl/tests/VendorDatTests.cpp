@@ -3,6 +3,7 @@
 // raised jam and double feed, the consumable counters and their reset, the
 // endorser rules, the inquiry marks and the read cancel.
 #include "vazazu/scanctl/tests/VendorDatFixture.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
 
 #include <functional>
 
@@ -117,8 +118,12 @@ TEST_F(VendorDatTest, HardwareStatusAfterARaisedJamAndDoubleFeed) {
     ASSERT_EQ(Call(kExtHwStatusVondra, MSG_GET, &status), TWRC_SUCCESS);
     EXPECT_EQ(status.byHwErrorCode, 0);
 
+    // A model whose error report reads the hardware status.
+    const DWORD flags = CurrentModelRecord.MaintenanceFlags;
+    CurrentModelRecord.MaintenanceFlags |= 0x0200;
     ASSERT_EQ(SimControl("jam"), 0);
     EXPECT_NE(StartSheet(), 0);
+    ShowDeviceError(271, nullptr, 1, 0, 0);  // the report, without a box
     ASSERT_EQ(Call(kExtHwStatusVondra, MSG_GET, &status), TWRC_SUCCESS);
     EXPECT_EQ(status.byHwErrorCode, 33);
     EXPECT_EQ(status.byHwStatus & 0x01, 0);
@@ -131,13 +136,19 @@ TEST_F(VendorDatTest, HardwareStatusAfterARaisedJamAndDoubleFeed) {
     ASSERT_EQ(Call(kExtStatus2, MSG_GET, &sense2), TWRC_SUCCESS);
     EXPECT_EQ(sense2.ErrorCode, 3);
     EXPECT_EQ(sense2.AddInfo, 0x0180);
+    // The hardware code of the jam as the error report stored it.
+    EXPECT_EQ(sense2.HWCode, 33u);
 
     ASSERT_EQ(SimControl("doublefeed"), 0);
     EXPECT_NE(StartSheet(), 0);
+    ShowDeviceError(10, nullptr, 1, 0, 0);
     tagTW_EXT_HWSTATUS second{};
     ASSERT_EQ(Call(kExtHwStatus2, MSG_GET, &second), TWRC_SUCCESS);
     EXPECT_EQ(second.byHwErrorCode, 'U');
     EXPECT_EQ(second.byHwStatus & 0x01, 0x01);
+    ASSERT_EQ(Call(kExtStatus2, MSG_GET, &sense2), TWRC_SUCCESS);
+    EXPECT_EQ(sense2.HWCode, static_cast<uint32_t>('U'));
+    CurrentModelRecord.MaintenanceFlags = flags;
 
     // An empty hopper shows in the sensor byte.
     ASSERT_EQ(SimControl("empty"), 0);

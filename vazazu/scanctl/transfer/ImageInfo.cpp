@@ -15,13 +15,16 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/caps/DatCapability.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/twain/Twain.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <cstring>
 
@@ -64,16 +67,58 @@ TW_UINTPTR NewHandle(const void* bytes, size_t size) {
 // The page side: the flatbed and the front of a sheet are the top side.
 TW_UINT32 PageSide() { return WorkingParam.PaperSupply == 1 || BackSideFlag == 0 ? 1 : 2; }
 
+// The page facts the extended information reports: the image reader's
+// outside RAM cache mode, else the current page's.
+struct PageFacts {
+    DWORD detected[5] = {};
+    WORD deviceStateWord = 0;
+    WORD markWord = 0;
+    DWORD markValue = 0;
+};
+
+bool CurrentPageFacts(PageFacts& f) {
+    const CImageReader* reader = ImageReader();
+    if (!UsesRamCache() && reader != nullptr && reader->HasPage()) {
+        std::copy(std::begin(reader->DetectedValues), std::end(reader->DetectedValues), f.detected);
+        f.deviceStateWord = reader->DeviceStateWord;
+        f.markWord = reader->MarkWord;
+        f.markValue = reader->MarkValue;
+        return true;
+    }
+    const PageRecord* page = CurrentPage();
+    if (page == nullptr) return false;
+    std::copy(std::begin(page->detected), std::end(page->detected), f.detected);
+    f.deviceStateWord = page->deviceStateWord;
+    f.markWord = page->markWord;
+    f.markValue = page->markValue;
+    return true;
+}
+
+// The lines-truncated flag of the page; -1 on the RAM-cache path without a
+// current page.
+int LinesTruncatedFlag() {
+    if (UsesRamCache()) {
+        const PageRecord* page = CurrentPage();
+        return page == nullptr ? -1 : page->linesTruncated;
+    }
+    const CImageReader* reader = ImageReader();
+    return reader != nullptr && reader->HasPage() ? IsLinesTruncated(*reader) : 0;
+}
+
 void FillExtImageInfoItem(TW_INFO& e) {
     e.ReturnCode = TWRC_SUCCESS;
-    const CImageReader* reader = ImageReader();
     switch (e.InfoID) {
     case TWEI_DESKEWSTATUS: {
         const WORD kind = GetAutoSizeSkewKind(WorkingParam);
         if (kind == 4 || kind == 6) {
-            Answer(e, TWTY_UINT32, 2);  // no line of the page was truncated
+            const int truncated = LinesTruncatedFlag();
+            if (truncated < 0) {
+                NotAvailable(e);
+            } else {
+                Answer(e, TWTY_UINT32, truncated ? 0 : 2);  // TWDSK_SUCCESS : TWDSK_FAIL
+            }
         } else if (kind == 3) {
-            NotAvailable(e);  // no skew angle is measured
+            NotAvailable(e);  // the device reports no skew angle
         } else {
             Answer(e, TWTY_UINT32, 1);
             e.ReturnCode = TWRC_DATANOTAVAILABLE;
@@ -124,14 +169,38 @@ void FillExtImageInfoItem(TW_INFO& e) {
     case 0x8000: Answer(e, TWTY_UINT16, 0); break;
     case 0x8001:
     case 0x8002:
+    case 0x8003:
     case 0x8004:
-    case 0x8005: {
-        if (reader == nullptr || !reader->HasPage()) {
+    case 0x8005:
+    case 0x8006:
+    case 0x8007: {
+        // The measured length, the state word and the sheet mark are there
+        // only on models that list them.
+        if ((e.InfoID == 0x8003 && !IsModelCapabilityBit(0x80000033)) ||
+            (e.InfoID == 0x8006 && !IsModelCapabilityBit(0x80000034)) ||
+            (e.InfoID == 0x8007 && !IsModelCapabilityBit(0x80000035))) {
+            e.ReturnCode = TWRC_INFONOTSUPPORTED;
+            break;
+        }
+        PageFacts f;
+        if (!CurrentPageFacts(f)) {
             NotAvailable(e);
             break;
         }
-        const int index = e.InfoID == 0x8001 ? 0 : e.InfoID == 0x8002 ? 1 : e.InfoID == 0x8004 ? 2 : 3;
-        Answer(e, TWTY_UINT32, reader->DetectedValues[index]);
+        if (e.InfoID == 0x8006) {
+            Answer(e, TWTY_UINT16, f.deviceStateWord);
+        } else if (e.InfoID == 0x8007) {
+            if (f.markWord == 0) {
+                e.ReturnCode = TWRC_INFONOTSUPPORTED;
+            } else {
+                Answer(e, TWTY_UINT32, f.markValue);
+            }
+        } else {
+            // 0x8001, 0x8002: the position; 0x8004, 0x8005: the detected
+            // size; 0x8003: the measured length.
+            static constexpr int kIndex[] = {0, 1, 4, 2, 3};
+            Answer(e, TWTY_UINT32, f.detected[kIndex[e.InfoID - 0x8001]]);
+        }
         break;
     }
     default: e.ReturnCode = TWRC_INFONOTSUPPORTED; break;
@@ -145,7 +214,11 @@ WORD DatImageInfo(TripletRecord& t) {
     if (t.MSG != MSG_GET) return Fail(TWCC_BADPROTOCOL);
     auto* info = static_cast<TW_IMAGEINFO*>(t.data);
     if (info == nullptr) return Fail(TWCC_BADVALUE);
-    if (!GetCurrentPageImageInfo(info)) FillFrontImageInfo(info);
+    if (!GetCurrentPageImageInfo(info)) {
+        FillFrontImageInfo(info);
+        // A page split in two is delivered as two images of half its length.
+        if (!UsesRamCache() && IsSplitImageAvailable(0)) info->ImageLength /= 2;
+    }
     // Palette compositions are described as one palette sample.
     const WORD c = WorkingParam.ImageComposition;
     if (c == 6 || c == 7) {

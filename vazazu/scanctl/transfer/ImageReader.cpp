@@ -5,20 +5,28 @@
 #include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
+#include "vazazu/scanctl/params/CarrierSheetBuffers.h"
+#include "vazazu/scanctl/params/DeviceEscapes.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/transfer/ImageBuffer.h"
 #include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/ProcessingMode.h"
+#include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/Time.h"
 #include "platform/ijl/Ijl.h"
+#include "platform/ui/MessagePump.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,6 +40,10 @@ namespace {
 
 constexpr WORD kNoMemory = 265;
 constexpr WORD kNotReady = 0x8004;
+constexpr WORD kNoDevice = 267;
+// "You should not power off the scanner or remove its cable ..."
+constexpr uint32_t kNoDeviceMessage = 4060;
+constexpr DWORD kModel16Block = 64 * 1024;
 constexpr WORD kEscapeReadBlock = 3;
 // The block size asked of the device when it does not tell one: a multiple
 // of 6 bytes, so that a 24-bit read never splits a pixel pair.
@@ -46,6 +58,8 @@ constexpr DWORD kReadInfoBoundMs = 30000;
 
 CImageReader* PageReader = nullptr;
 CIplFunc* WorkBuffers[5] = {};
+// The side-image buffers of the carrier-sheet modes (the module's one list).
+SideImageBufferList SideImages;
 
 bool IsBinaryForCrop(WORD c) { return c == 0 || c == 1 || c == 3 || c == 4 || c > 8; }
 
@@ -80,6 +94,22 @@ DWORD DeviceBlockSize(WORD depth) {
     return escape.block;
 }
 
+// The progress window while a page is read: updated after each view when
+// the application asked for indicators, and messages pumped so that its
+// cancel (Enter, Escape or its button) is seen.
+// The window belongs to the application's thread: the read-ahead thread
+// (RAM cache) leaves it alone and stops through its read events.
+void ShowReadProgress(DWORD done, DWORD total) {
+    if (UsesRamCache()) return;
+    if (CapabilityValues().Indicators && g_ScanDialog != nullptr) g_ScanDialog->SetTexts(done, total);
+    plat::PumpWaitingMessages();
+}
+
+bool ProgressCancelled() {
+    return !UsesRamCache() && CapabilityValues().Indicators && g_ScanDialog != nullptr &&
+           ScanState().CancelFlag != 0;
+}
+
 // Makes `buffer` hold at least `bytes`, keeping the first `keep` bytes.
 bool GrowBuffer(CIplFunc& buffer, uint64_t bytes, DWORD keep) {
     if (bytes > kMaxPageBytes) return false;
@@ -108,6 +138,16 @@ void FreeWorkBuffers() {
 }
 
 }  // namespace
+
+SideImageBufferList& SideImageList() { return SideImages; }
+
+int CImageReader::AllocateSideImageBuffers() {
+    // Named by the side of the reader's page.
+    const BYTE side = PageBuffer != nullptr && PageBuffer->Side != 1 ? 0 : 1;
+    return ::AllocateSideImageBuffers(SideImages, side);
+}
+
+int CImageReader::FreeSideImageBuffers() { return ::FreeSideImageBuffers(SideImages); }
 
 CIplFunc* WorkBuffer(int kind) { return kind >= 1 && kind <= 4 ? WorkBuffers[kind] : nullptr; }
 
@@ -146,6 +186,7 @@ void CImageReader::ReleaseBuffers() {
     PageBuffer = nullptr;
     CurrentImage = nullptr;
     FreeWorkBuffers();
+    FreeSideImageBuffers();
     hasPage_ = false;
 }
 
@@ -167,6 +208,11 @@ WORD CImageReader::GetReadInfo(DWORD* bytes, DWORD* lines, int back) {
 WORD CImageReader::ReadDeviceBlock(BYTE* destination, DWORD count, DWORD* got) {
     const ReadDepthInfo d = WorkingReadDepth();
     DWORD block = DeviceBlockSize(d.depth);
+    if (model::ModelKind() == 16) {
+        // This family reads 64 KiB steps of whole lines.
+        const DWORD line = ReadSide.BytesPerLine;
+        block = line != 0 && line <= kModel16Block ? kModel16Block / line * line : kModel16Block;
+    }
     if (d.colour24) block = std::max<DWORD>(block / 6 * 6, 6);
     *got = 0;
     WORD r = 0;
@@ -191,6 +237,8 @@ WORD CImageReader::ReadPageToBuffer() {
     const bool colour24 = WorkingReadDepth().colour24;
     WORD result = 0;
     for (;;) {
+        // Enter or Escape in the progress window (its cancel) stops the batch.
+        if (ProgressCancelled()) TransferStopRequested = 1;
         if (TransferStopRequested) {
             supportlib::SC_SetCancelXfer(DeviceHandle);
             return 9;
@@ -216,6 +264,13 @@ WORD CImageReader::ReadPageToBuffer() {
         DWORD got = 0;
         result = ReadDeviceBlock(view.Data(), want, &got);
         BytesRead += got;
+        ShowReadProgress(BytesRead, PageBytes);
+        if (result == kNoDevice && model::ModelKind() == 16) {
+            // The scanner went away during the page: told at once.
+            ShowErrorMessageBox(kNoDeviceMessage, nullptr);
+            LastReadError = kNoDevice;
+            return kNoDevice;
+        }
         if (result == 8) break;
         if (result != 0) return result;
         if (got < want) break;
@@ -223,7 +278,7 @@ WORD CImageReader::ReadPageToBuffer() {
     return 8;
 }
 
-WORD CImageReader::ReadImageFromDevice() {
+WORD CImageReader::ReadImageFromDevice(int back) {
     ClearPage();
     const WORD read = ReadPageToBuffer();
     if (read != 0 && read != 8) return read;
@@ -254,6 +309,16 @@ WORD CImageReader::ReadImageFromDevice() {
     ImageBytes = BytesRead;
     ResultWidth = DetectedWidth;
     ResultLength = DetectedLength;
+    // The device's two queries after the page: the length it measured, in
+    // 1/1200 inch, becomes lines at the page's resolution; then its state.
+    const DWORD side = back ? 1 : 0;
+    DWORD measured = 0, state = 0;
+    WORD q = ReadEscape1309Value(&measured, side);
+    if (q != 0) return q;
+    DetectedValues[4] = static_cast<DWORD>(uint64_t(measured) * WorkingParam.YResolution / 1200);
+    q = ReadEscape130EState(side, &state);
+    if (q != 0) return q;
+    DeviceStateWord = static_cast<WORD>(state);
     hasPage_ = true;
     return 8;
 }
@@ -261,7 +326,7 @@ WORD CImageReader::ReadImageFromDevice() {
 WORD CImageReader::ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written) {
     *written = 0;
     if (!hasPage_ || rowBytes == 0 || CurrentImage == nullptr) return 8;
-    const DWORD rows = static_cast<DWORD>(DetectedLength);
+    const DWORD rows = static_cast<DWORD>(std::max<LONG>(ResultLength >= 0 ? ResultLength : DetectedLength, 0));
     const DWORD copy = std::min(rowBytes, LineBytes);
     const DWORD stripRows = std::min(length / rowBytes, rows - std::min(rowsHandedOut_, rows));
     if (stripRows != 0) {
@@ -307,6 +372,7 @@ void CImageReader::ClearPage() {
     ReadPosition = 0;
     Discard = 0;
     CheckState = 0;
+    ResultWidth = ResultLength = -1;
     if (PageBuffer) CurrentImage = PageBuffer;
 }
 

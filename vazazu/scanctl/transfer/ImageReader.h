@@ -40,13 +40,23 @@ public:
     // data); stops on a short step, an error, a stop on a model that allows
     // it, or when all is read. The last result; *got the bytes read.
     virtual WORD ReadDeviceBlock(BYTE* destination, DWORD count, DWORD* got);
+    // Makes the side-image buffers of a carrier sheet for one side's read
+    // window in the module-wide side-image list, named by the side of the
+    // reader's page. 1 on success; 0 when a buffer cannot be made (those
+    // made before stay listed for FreeSideImageBuffers).
+    virtual int AllocateSideImageBuffers();
+    // Closes and frees every buffer of the side-image list and empties it. 1.
+    virtual int FreeSideImageBuffers();
     virtual ~CImageReader();
 
     // The read step of the transfers: ReadPageToBuffer, then the device's
-    // read information after the page. 8 when the page was read.
-    WORD ReadImageFromDevice();
+    // read information after the page and its two queries for the side
+    // (back: the back image), the measured length and the state word. 8
+    // when the page was read, else the failing code (not reported here).
+    WORD ReadImageFromDevice(int back = 0);
     // Copies up to `length` bytes of padded rows (row bytes `rowBytes`) from
-    // the page held; 0 while more follows, 8 with the page's last bytes.
+    // the current image (ResultLength rows: the page, or one half of a split
+    // page); 0 while more follows, 8 with the image's last bytes.
     WORD ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written);
     // Copies up to `length` bytes of a compressed page's stream; 0 while
     // more follows, 8 with the stream's last bytes.
@@ -68,6 +78,14 @@ public:
     int ReadMappedImage(BYTE* out, DWORD length);
     // Forgets the page held (before the reader reads the next one).
     void ClearPage();
+    // Starts handing out the current image from its first row or byte (the
+    // second half of a split page, held without a new read).
+    void RestartHandOut() {
+        rowsHandedOut_ = 0;
+        bytesHandedOut_ = 0;
+        ReadPosition = 0;
+        EndReached = 0;
+    }
 
     DWORD ProcessingMode = 0;       // 0 direct, 2 processing
     CIplFunc* PageBuffer = nullptr;  // buffer kind 0
@@ -107,6 +125,10 @@ private:
     DWORD rowsHandedOut_ = 0;
     DWORD bytesHandedOut_ = 0;
 };
+
+// The side-image buffers of the carrier-sheet modes, in the order made.
+struct SideImageBufferList;
+SideImageBufferList& SideImageList();
 
 // The module-wide work buffers, kinds 1 to 4 (index 0 unused); null while
 // not made.

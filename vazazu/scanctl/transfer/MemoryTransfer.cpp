@@ -9,6 +9,7 @@
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
@@ -18,6 +19,7 @@
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
+#include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
@@ -60,27 +62,39 @@ void WindDown() {
 
 // Starts a page: the sheet (or the back of the sheet) and the read of its
 // image. The start result; `fromStart` tells whether a failure came from
-// the sheet start, which has already reported it.
-WORD StartPage(bool* fromStart) {
+// the sheet start, which has already reported it. A page split in two is
+// read once: its first half is handed out now, and the next page start
+// hands out the second half without a device read.
+WORD StartPage(bool* fromStart, bool split) {
     LastReadError = 0;
     *fromStart = false;
     CImageReader* reader = EnsureImageReader();
     if (reader == nullptr) return 265;
     FillFrontImageInfo(&CurrentImageInfo());
     RowsSent = 0;
-    if (DeviceHandle) supportlib::SC_SetColorXferOrder(1);
-    WORD r = StartTransferPage(1);
-    if (r != 0 && r != 8) {
-        *fromStart = true;
-        return r;
+    if (split && SplitHalfPending) {
+        if (!reader->HasPage() || !SelectSplitHalf(*reader, 1)) return 265;
+        reader->RestartHandOut();
+        SplitHalfPending = 0;
+    } else {
+        if (DeviceHandle) supportlib::SC_SetColorXferOrder(1);
+        WORD r = StartTransferPage(1);
+        if (r != 0 && r != 8) {
+            *fromStart = true;
+            return r;
+        }
+        TransferPhase = 5;
+        r = reader->ReadImageFromDevice(BackSideFlag);
+        LastReadError = r;
+        if (r != 0 && r != 8) return r;
+        if (split) {
+            if (!SelectSplitHalf(*reader, 0)) return 265;
+            SplitHalfPending = 1;
+        }
     }
-    TransferPhase = 5;
-    r = reader->ReadImageFromDevice();
-    LastReadError = r;
-    if (r != 0 && r != 8) return r;
-    // The page's own size replaces the requested one.
+    // The page's own size (or its half's) replaces the requested one.
     CurrentImageInfo().ImageWidth = reader->DetectedWidth;
-    CurrentImageInfo().ImageLength = reader->DetectedLength;
+    CurrentImageInfo().ImageLength = reader->ResultLength;
     PageComplete = 0;
     return 8;
 }
@@ -163,9 +177,12 @@ WORD DatImageMemXfer(TripletRecord& t) {
     const bool softwareJpeg = xferCompression == TWCP_JPEG && readCompression == TWCP_NONE;
     if (PageComplete && compressed && readCompression != xferCompression && !softwareJpeg) return Fail(TWCC_BUMMER);
 
+    // A page split in two halves (uncompressed transfers only: a stream
+    // cannot be cut).
+    const bool split = !compressed && IsSplitImageAvailable(0);
     if (PageComplete) {
         bool fromStart = false;
-        WORD r = StartPage(&fromStart);
+        WORD r = StartPage(&fromStart, split);
         if ((r == 0 || r == 8) && softwareJpeg) {
             const WORD coded = ImageReader()->CompressToJpeg(info.BitsPerPixel, quality, WorkingParam.XResolution,
                                                              WorkingParam.YResolution);
@@ -220,12 +237,20 @@ WORD DatImageMemXfer(TripletRecord& t) {
     RowsSent = 0;
     if (cutShort && TransferStopRequested) {
         // A page stopped before its last row is not handed over as complete.
+        SplitHalfPending = 0;
         EndDeviceScan(TransferStopRequested);
         ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
         FreeImageReader();
         DsStatus.ConditionCode = TWCC_SUCCESS;
         NotifyCloseDSRequest();
         return TWRC_CANCEL;
+    }
+    if (SplitHalfPending && !TransferStopRequested) {
+        // The first half of a split page: the sheet's session stays open
+        // for its second half.
+        if (RemainingTransferCount > 0) --RemainingTransferCount;
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        return TWRC_XFERDONE;
     }
     r = EndTransferPage(TransferStopRequested ? TransferStopRequested : 1);
     ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);

@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
@@ -23,6 +24,7 @@ SavedDetectionValues* SavedDetection = nullptr;
 
 namespace {
 constexpr WORD kNoMemory = 265;
+constexpr WORD kSettingsNotExchanged = 0xFFFE;
 }
 
 void SaveDetection(const CImageReader& r, SavedDetectionValues& out) {
@@ -123,7 +125,22 @@ WORD ConvertReaderImage(CImageReader& reader, const ImageSlotParam& slot, const 
     reader.XferCompressionArg = xferArg;
     if (UsesDeviceJpegForSlot(slot, ext, 0)) reader.ReadCompression = 0;
     FinishPageBuffers(reader, slot, ext);
-    const WORD r = OutputStep(slot, reader, ext);
+    // A carrier-sheet page finished for the standard page is finished with
+    // the standard page's settings (the tone fields of their twins).
+    const ImageSlotParam* settings = &slot;
+    const ImageSlotParamEx* settingsEx = &ext;
+    ImageSlotParam standard{};
+    ImageSlotParamEx standardEx{};
+    const CIplFunc* page = reader.PageBuffer;
+    const bool mode1 = IsCarrierSheetMode1(WorkingParam) && (model::ModelFlags334() & 0x100000) != 0 &&
+                       page != nullptr && page->CarrierWord[0] == 0;
+    const bool mode3 = GetCarrierSheetMode3State() != 0 && page != nullptr && page->CarrierWord[1] == 0;
+    if (mode1 || mode3) {
+        if (!CopySlotWithExtras(&ext, &slot, &standardEx, &standard)) return kSettingsNotExchanged;
+        settings = &standard;
+        settingsEx = &standardEx;
+    }
+    const WORD r = OutputStep(*settings, reader, *settingsEx);
     if (r != 0) return r;
     reader.ResultWidth = reader.DetectedWidth;
     reader.ResultLength = reader.DetectedLength;

@@ -31,6 +31,11 @@ struct PageRecord {
     WORD checkState = 0;           // bit 1: the sheet was double-fed
     WORD markWord = 0;             // the sheet mark of the page
     DWORD markValue = 0;
+    // The document's x and y position, its detected width and length and the
+    // length the device measured after the page; the device's state word.
+    DWORD detected[5] = {};
+    WORD deviceStateWord = 0;
+    int linesTruncated = 0;        // TWEI_DESKEWSTATUS: the page's lines were cut short
 };
 
 // A page that is not there: an entry of -1 in the list.

@@ -52,9 +52,9 @@ TW_UINT16 PendingGet(TW_PENDINGXFERS& p) {
         p.Count = RemainingTransferCount != 0 ? 0xFFFF : 0;
     } else if (PendingState == 0 || RemainingTransferCount == 0) {
         p.Count = 0;
-    } else if (TransferPhase >= 4 || GetImagesPerSheet() != 0) {
-        // A sheet is already started and not yet transferred, or the other
-        // side of the sheet follows.
+    } else if (TransferPhase >= 4 || GetImagesPerSheet() != 0 || SplitHalfPending) {
+        // A sheet is already started and not yet transferred, the other
+        // side of the sheet follows, or the second half of a split page.
         p.Count = 0xFFFF;
     } else {
         const WORD r = StartNextSheet();
@@ -174,6 +174,11 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     if ((GetImageOutputMode() & 0x3FFF) != 0) NextMultiImageSlot();
     PageNumber = IsAdfSource() ? PageNumber + 1 : 1;
     FrameNumber = 1;
+    if (!UsesRamCache() && SplitHalfPending && IsSplitImageAvailable(0)) {
+        // The second half of a split page is the page's second frame.
+        FrameNumber = 2;
+        if (IsAdfSource()) --PageNumber;
+    }
     FirstPageDone = 1;
     if (UsesRamCache()) return RamCacheEndXfer(p);
     if (TransferStopRequested) {
@@ -205,9 +210,10 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     PendingState = -1;
     // The front of a duplex sheet does not count as the first page done.
     if (PendingSideImage != 0) FirstPageDone = 0;
-    if (RemainingTransferCount != 0 && IsAdfSource()) {
-        // An image of the sheet remains (its back side): no new sheet.
-        if (GetImagesPerSheet() != 0) return NextImageUnderWay(p, false, stopsJobAtEntry);
+    if (RemainingTransferCount != 0 && (IsAdfSource() || SplitHalfPending)) {
+        // An image of the sheet remains (its back side, or the second half
+        // of a split page): no new sheet.
+        if (GetImagesPerSheet() != 0 || SplitHalfPending) return NextImageUnderWay(p, false, stopsJobAtEntry);
         const WORD r = StartNextSheet();
         p.EOJ = SeparatorDetected;
         if (r == 0 || r == 8 || r == 369) return NextImageUnderWay(p, r == 369, stopsJobAtEntry);
@@ -292,6 +298,11 @@ void EndBatch() {
     // A back side still in the device is not read: its session is ended.
     if (ScanState().PendingBackSide != 0 || PendingSideImage != 0) EndDeviceScan(1);
     PendingSideImage = 0;
+    // A split page's second half not taken goes with the batch.
+    if (SplitHalfPending && !UsesRamCache()) {
+        SplitHalfPending = 0;
+        if (TransferPhase >= 4) EndDeviceScan(1);
+    }
     DsState = 5;
     TransferPhase = 1;
     PageComplete = 1;

@@ -3,6 +3,7 @@
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
@@ -36,6 +37,7 @@
 #include "platform/ui/Widgets.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -52,6 +54,9 @@ constexpr WORD kCancelled = 9;
 constexpr int kAnswerRetry = 4;
 constexpr int kAnswerCancel = 2;
 constexpr WORD kEscapeReadBlock = 3;
+constexpr WORD kSeparatorStop = 4;
+constexpr TW_UINT16 kCapMultifeedErrorMode = 0x8111;
+constexpr DWORD kPanelStateModel = 0x4000000;  // model flag at byte 330: the panel's double-feed state
 
 // One reader of the ring between the reading thread and the worker.
 struct ReadRingEntry {
@@ -205,6 +210,9 @@ DWORD ReadAheadWorker(void* parameter) {
         page->markWord = reader.MarkWord;
         page->markValue = reader.MarkValue;
         page->checkState = reader.CheckState;
+        std::copy(std::begin(reader.DetectedValues), std::end(reader.DetectedValues), page->detected);
+        page->deviceStateWord = reader.DeviceStateWord;
+        page->linesTruncated = IsLinesTruncated(reader);
         last = result;
         const bool failed = result != 0 && result != 8;
         if (reader.Discard && !failed) {
@@ -255,7 +263,7 @@ WORD ReadOneSheetImage(void* context, CImageReader& reader, int back) {
         const WORD s = StartDeviceScan(2, 0, 1, 0, k.remaining);
         if (s != 0 && s != 8) return s;
     }
-    WORD r = reader.ReadImageFromDevice();
+    WORD r = reader.ReadImageFromDevice(back);
     // A multifeed that ends the read counts as read: the check decides.
     if (r == 10 || r == 15 || r == 17) {
         SheetReadMultifeed = r == 10;
@@ -287,6 +295,10 @@ WORD CheckSheetDoubleFeed(void* context, CImageReader& reader, CIplFunc* front, 
 WORD ReadAheadMain(CAsyncReadCache& c) {
     ImageSlotParam& w = WorkingParam;
     const bool split = IsSplitImageAvailable(0);
+    DWORD multifeedMode = 0;
+    if (model::ModelFlags330() & kPanelStateModel) supportlib::CAP_GetSettingData(kCapMultifeedErrorMode, &multifeedMode);
+    multifeedMode &= 0xFFFF;
+    int32_t panelPageCap = -1;  // -1: not set
     bool evenRaised = false;
     if ((model::ModelFlags326() & 2) && (model::ModelId() == 59 || model::ModelId() == 60) && w.DoubleSide &&
         c.PageLimit != -1 && (c.PageLimit % 2) != 0) {
@@ -352,6 +364,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             break;
         }
         if (limit != -1 && c.PagesQueued >= limit && c.SheetCountdown == -1 && !IsRamCacheFrontOption()) break;
+        if (panelPageCap != -1 && c.PagesQueued >= panelPageCap) break;
         if (duplexFlow && (i % 2) == 1) {
             const CImageReader& front = *ring[(i + ringSize - 1) % ringSize].Reader;
             reader.DetectedWidth = front.DetectedWidth;
@@ -392,10 +405,35 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             repeatPass(entry);
             continue;
         }
+        if (r == kEndOfDocuments && SeparatorDetected != 0 && w.JobSeparation == TWJC_JSXC) {
+            r = kSeparatorStop;
+            page->EOJ = SeparatorDetected;
+        }
         if (r != 0 && r != 8) {
             end = r;
             startFailed = true;
             break;
+        }
+        // A job separator: the job continues (its flag cleared when the
+        // separator is excluded), stops without the separator's image, or
+        // stops after the separator sheet's images.
+        if (SeparatorDetected != 0) {
+            const WORD job = w.JobSeparation;
+            const bool proceed = job == TWJC_JSIC || job == TWJC_JSXC;
+            const bool exclude = job == TWJC_JSXC || job == TWJC_JSXS;
+            page->EOJ = SeparatorDetected;
+            if (proceed) {
+                if (exclude) SeparatorDetected = 0;
+            } else if (exclude) {
+                c.PageLimit = 0;
+                EndOfPage(1);
+                end = kSeparatorStop;
+                break;
+            } else if (c.SheetCountdown == -1) {
+                const int32_t cap = c.PagesQueued + static_cast<int32_t>(c.ImagesPerSheet);
+                if (c.PageLimit == -1 || c.PageLimit > cap) c.PageLimit = cap;
+                c.SheetCountdown = static_cast<int32_t>(split ? c.ImagesPerSheet / 2 : c.ImagesPerSheet);
+            }
         }
         // The image.
         if (window) {
@@ -478,6 +516,19 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             entry.SecondPage->pageNumber = PageNumber;
             entry.SecondPage->frameNumber = FrameNumber + 1;
         }
+        // The operation panel's double-feed state caps the pages of the job.
+        if ((model::ModelFlags330() & kPanelStateModel) && RamCachePanelDoubleFeedState == 1) {
+            if (panelPageCap == -1) {
+                int32_t more = (IsDuplexSelected() ? 2 : 1) * (split ? 2 : 1);
+                const int mode3 = GetCarrierSheetMode3State();
+                if (IsCarrierSheetMode1(w))
+                    more = 2;
+                else if (mode3 == 1 || mode3 == 2)
+                    more = mode3;
+                panelPageCap = c.PagesQueued + more;
+            }
+            if (multifeedMode == 1) page->endCode = static_cast<WORD>(RamCachePanelDoubleFeedState);
+        }
         if (SheetMarkCount == 1) {
             reader.MarkWord = 1;
             reader.MarkValue = SheetMarkValue;
@@ -508,8 +559,30 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     ReadRingEntry& current = ring[i % ringSize];
     PageRecord* record = worker ? current.Page : nullptr;
     current.Page = nullptr;
+    // A job capped by the panel's double-feed state: the device's own check
+    // decides the end status.
+    if (worker && multifeedMode == 1 && panelPageCap != -1 && (model::ModelFlags252() & 3) != 0) {
+        if (const WORD hw = supportlib::SC_HardwareCheck(c.DeviceHandle, 0); hw != 0) {
+            end = hw;
+            if (record == nullptr) record = NewPageRecord(0, 0);
+        }
+    }
+    // With the panel's double-feed state the device's buffered read is set
+    // back and the record says that the job ends on it.
+    auto panelEnd = [&c, &w, multifeedMode](PageRecord* r) {
+        if (RamCachePanelDoubleFeedState != 1) return;
+        if (model::BufferedRead() != 0 && w.HardwareCache == 1) {
+            const bool carrier = IsCarrierSheetMode1(w) || GetCarrierSheetMode3State() != 0 ||
+                                 multifeedMode == 1;
+            const int flag =
+                (model::ModelFlags330() & kPanelStateModel) && GetEffectiveDoubleFeed() != 0 && carrier ? 0x80 : 0;
+            supportlib::SC_ModeSelectBufferRead(c.DeviceHandle, 1, 0, 0xC0, flag);
+        }
+        r->endCode = 2;
+    };
     if (record != nullptr) {
         record->status = end;
+        panelEnd(record);
         const bool direct = end == 369 || end == 4 || (end == kEndOfDocuments && IsRamCacheFrontOption());
         EnqueueOrFree(c, record, direct);
         if ((end == 9 || end == kNoMemory) && !startFailed) ShowDeviceError(kNoMemory, nullptr, 0, 0, 0);
@@ -527,6 +600,14 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             } else {
                 record->status = ScanState().ReadCancelRequest ? kCancelled : 0;
                 if (end == 271 || end == 342 || end == 10 || end == 319 || end == kNoMemory) record->status = end;
+            }
+            if (record->status == kEndOfDocuments || record->status == 369 || record->status == 0) {
+                CheckOperationPanelState();
+                const WORD paper = CheckPaperStatusForGuide();
+                if (record->status == 0) {
+                    record->status = paper;
+                    panelEnd(record);
+                }
             }
             EnqueueOrFree(c, record, direct);
         }
@@ -552,6 +633,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
 DWORD ReadAheadThread(void* parameter) {
     CAsyncReadCache& c = *static_cast<CAsyncReadCache*>(parameter);
     c.PageState = 0;
+    RamCachePanelDoubleFeedState = -1;
     c.ExitCode = ReadAheadMain(c);
     if (c.EndEvent) plat::SetEvent(c.EndEvent);
     return c.ExitCode;
