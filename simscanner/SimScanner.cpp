@@ -142,6 +142,22 @@ int SimScannerGetLastControl(int index, uint8_t out[4]) {
     }
 }
 
+int SimScannerGetEndorser(int index, uint8_t out[8]) {
+    if (!out) return 3;
+    try {
+        int rc = simscanner::WithDevice(
+            index,
+            [](simscanner::Device& dev, void* ctx) {
+                std::memcpy(ctx, dev.state.endorser, sizeof dev.state.endorser);
+                return 0;
+            },
+            out);
+        return rc == -1 ? 5 : rc;
+    } catch (...) {
+        return 3;
+    }
+}
+
 int SimScannerGetCommandLog(int index, SimScannerLoggedCommand* out, uint32_t maxEntries, uint32_t* count,
                             int clear) {
     if (!count) return 3;

@@ -72,6 +72,10 @@ __attribute__((visibility("default"))) int SimScannerGetDownload(int index, uint
 // byte 5, 0 (all zero before the first). 0 ok; 1, 3, 5 as above.
 __attribute__((visibility("default"))) int SimScannerGetLastControl(int index, uint8_t out[4]);
 
+// The last ENDORSER record (4 or 6 bytes as sent, zero-filled to 8; all
+// zero before the first). 0 ok; 1, 3, 5 as above.
+__attribute__((visibility("default"))) int SimScannerGetEndorser(int index, uint8_t out[8]);
+
 // One command of the device's command log: the CDB as received, the SCSI
 // status of its reply and the bytes it moved.
 struct SimScannerLoggedCommand {

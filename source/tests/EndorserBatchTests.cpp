@@ -190,7 +190,9 @@ TEST_F(EndorserBatch, DeviceImprintsEachSheetAndTheCounterAdvances) {
     if (HasFailure()) return;
     int endorserCommands = 0;
     for (const auto& c : TakeLog()) endorserCommands += c.cdb[0] == 0xC1;
-    if (endorserCommands == 0) GTEST_SKIP() << "scanctl sends no imprinter commands to the device in this build";
+    // The scan start sends the imprinter only for a model whose table row
+    // gives an imprinter kind; the default simulated model's row gives none.
+    if (endorserCommands == 0) GTEST_SKIP() << "the simulated model has no imprinter kind in its table row";
     const std::string printed = DevicePatternText();
     EXPECT_EQ(printed.rfind("No.", 0), 0u) << printed;
     EXPECT_NE(printed.find(" J24"), std::string::npos) << printed;

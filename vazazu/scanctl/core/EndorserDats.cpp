@@ -10,6 +10,8 @@
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/scan/ImprinterRoutines.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 
 #include "platform/base/Text.h"
@@ -28,6 +30,9 @@ void ResetEndorserRecords() {
     EndorserRecord[endorser::kStamp] = 1;
     Endorser32Record[endorser32::kStamp] = 1;
     EndorserFontKind = 0;
+    // The imprinter words start afresh with the source: the template is sent
+    // again (refresh count 2) and no endorser record is selected yet.
+    Imprinter() = {};
 }
 
 namespace {
@@ -113,6 +118,33 @@ void Store(const EndorserValues& v) {
         std::memcpy(r + kStrs, v.Strs, kStrs32Room);
         r[kStrs + kStrs32Room - 1] = 0;  // the shorter string field stays terminated
     }
+}
+
+// Hands the stored endorser values to the imprinter routines of the scan
+// start: the enabled word and the selected imprinter (Enable, 1 pre / 2 post
+// after the side rule), the counter, the template text, the print position
+// (UpperLeftY, in tenths), the four style bytes (Stamp, Elec, Descr,
+// Ctstep), the layout word (Dirs), the option byte (Font) and the second
+// layout byte (Size). The counter is taken as the current counter, so the
+// record's count is what the first sheet prints.
+void HandToImprinter(const EndorserValues& v) {
+    ImprinterWords& w = Imprinter();
+    w.Enabled = v.Enable != 0 ? 1 : 0;
+    w.Selected = v.Enable;
+    w.CurrentCounter = v.Count;
+    w.CounterWord = ImprinterSettings().InitialCount;
+    w.CounterSet = 0;
+    w.OffsetTenths = v.UpperLeftY;
+    w.Style[0] = v.Stamp;
+    w.Style[1] = v.Elec;
+    w.Style[2] = v.Descr;
+    w.Style[3] = v.Ctstep;
+    w.Layout = v.Dirs;
+    w.OptionByte = v.Font;
+    w.SecondLayout = v.Size;
+    const size_t length = strnlen(reinterpret_cast<const char*>(v.Strs), std::min(sizeof v.Strs, sizeof w.Template - 1));
+    std::memset(w.Template, 0, sizeof w.Template);
+    std::memcpy(w.Template, v.Strs, length);
 }
 
 void SetLibraryValue(TW_UINT16 cap, DWORD value) {
@@ -203,6 +235,7 @@ WORD ValidateAndStoreEndorser(const BYTE* record, bool is32) {
     }
     EndorserFontKind = fontKind;
     Store(v);
+    HandToImprinter(Parse(Endorser32Record, true));
     return bad ? CheckStatus() : TWRC_SUCCESS;
 }
 

@@ -301,6 +301,7 @@ restart1:
             if (give != 0) ReleaseCommandMutex(0);
         }
         st.EndorserCounterType = supportlib::SC_SupportEndoCounterType(dev);
+        Imprinter().ModeWord = static_cast<WORD>(st.EndorserCounterType);
     }
 
     // Pre-pick off for the last sheets of a short batch.

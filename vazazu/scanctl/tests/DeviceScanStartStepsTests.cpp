@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/core/VendorDats.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
@@ -19,6 +20,7 @@
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 
 #include "platform/base/Paths.h"
+#include "platform/twain/Twain.h"
 #include "platform/module/Module.h"
 #include "platform/ui/MessageBox.h"
 #include "simscanner/SimScanner.h"
@@ -151,6 +153,57 @@ TEST_F(StartSteps, UnitAlreadyReservedGoesStraightToTheScan) {
     EXPECT_TRUE(Has(Opcodes(TakeLog()), kOpSetWindow));
     supportlib::SC_Unlock(DeviceHandle, 0);
     EXPECT_TRUE(Has(Opcodes(TakeLog()), kOpRelease));
+}
+
+// The endorser record that DAT_EXT_ENDORSER stored reaches the device at the
+// first sheet of the batch: the pattern with the counter token kept for the
+// device to count, and the setting with the record's counter. The refresh
+// count then runs out, so later sheets send neither.
+TEST_F(StartSteps, StoredEndorserRecordReachesTheDeviceAtTheFirstSheet) {
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    CurrentModelRecord.SourceFlags = 0x2;
+    CurrentModelRecord.ImprinterSupport = 2;
+    CurrentModelRecord.EndorserFlags = 2;  // the post imprinter only
+    CurrentModelRecord.ImprinterFlags = 2;
+    CurrentModelRecord.ImprinterRange[0] = 40;
+    CurrentModelRecord.ImprinterRange[1] = 32;
+    ScanStart().BatchState = 2;
+    FillWindowRecords();
+
+    BYTE record[endorser::kSize] = {};
+    const WORD enable = 1, count = 100;
+    std::memcpy(record + endorser::kEnable, &enable, 2);
+    std::memcpy(record + endorser::kInitialCount, &count, 2);
+    const char text[] = "No.%05ud";
+    record[endorser::kStrlen] = sizeof text - 1;
+    std::memcpy(record + endorser::kStrs, text, sizeof text - 1);
+    ASSERT_EQ(ValidateAndStoreEndorser(record, false), TWRC_SUCCESS);
+    EXPECT_EQ(Imprinter().Selected, 2);  // the side rule made it the post imprinter
+    EXPECT_STREQ(Imprinter().Template, text);
+
+    using EndorserFn = int (*)(int, uint8_t*);
+    auto endorserOf = reinterpret_cast<EndorserFn>(plat::GetProcAddress(sim_, "SimScannerGetEndorser"));
+    ASSERT_NE(endorserOf, nullptr);
+    using DownloadFn = int (*)(int, uint8_t, uint16_t*, void*, uint32_t, uint32_t*);
+    auto download = reinterpret_cast<DownloadFn>(plat::GetProcAddress(sim_, "SimScannerGetDownload"));
+    for (int sheet = 0; sheet < 3; ++sheet) {
+        SCOPED_TRACE(sheet);
+        TransferPhase = 0;
+        TakeLog();
+        ASSERT_EQ(StartDeviceScan(0, 0, 0, 0, static_cast<short>(3 - sheet)), 0);
+        const std::vector<BYTE> ops = Opcodes(TakeLog());
+        EXPECT_EQ(Has(ops, 0xC1), sheet == 0);
+        EXPECT_TRUE(Has(ops, kOpScan));
+    }
+    uint8_t setting[8] = {};
+    ASSERT_EQ(endorserOf(0, setting), 0);
+    EXPECT_EQ(setting[2] << 8 | setting[3], 100);  // the library sends it big-endian
+    uint8_t pattern[128] = {};
+    uint32_t length = 0;
+    uint16_t qualifier = 0;
+    ASSERT_EQ(download(0, 0x90, &qualifier, pattern, sizeof pattern, &length), 0);
+    ASSERT_GE(length, 18u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pattern + 18), pattern[17]), text);
 }
 
 // The device information of a model without 0x80000038 is read by escape
