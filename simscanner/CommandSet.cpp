@@ -90,8 +90,10 @@ void Inquiry(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply& r) 
     if (c[1] & 0x01) {
         if (c[2] != 0xF0) return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInCdb));
         // Vendor page 0xF0 (144 bytes unless configured shorter): memory
-        // size, duplex, connection kind, maximum window (A4 width by 14
-        // inches in page units of 4/1200 inch), then the configured bytes.
+        // size, duplex, connection kind, then the configured bytes (the
+        // model's imprinters among them). Bytes 100-103, the extents the
+        // driver adds to the window for overscan, stay 0 unless configured:
+        // the device scans the window it is given.
         uint8_t p[144] = {};
         const uint32_t pageLength = std::clamp<uint32_t>(dev.config.vendorPageLength, 96, sizeof p);
         p[1] = 0xF0;
@@ -100,10 +102,6 @@ void Inquiry(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply& r) 
         p[35] = static_cast<uint8_t>((dev.config.memoryMB & 0x0F) << 4);
         p[89] = 0x01;  // bytes 105-106 valid
         p[98] = static_cast<uint8_t>(dev.config.connectionKind);
-        p[100] = static_cast<uint8_t>((kDefaultPageWidth / 4) >> 8);
-        p[101] = static_cast<uint8_t>(kDefaultPageWidth / 4);
-        p[102] = static_cast<uint8_t>((16800 / 4) >> 8);
-        p[103] = static_cast<uint8_t>(16800 / 4);
         p[105] = 0x10;  // two sides
         p[111] = static_cast<uint8_t>(pageLength > 112 ? pageLength - 112 : 0);
         for (uint32_t i = 5; i < sizeof p; ++i) p[i] |= dev.config.vendorPageBits[i];

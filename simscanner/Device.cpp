@@ -76,12 +76,14 @@ std::string IniString(const std::string& file, const std::string& section, const
 
 // The models that the device can be: those of the master build's table and
 // one of each other build of the support library. The product names are the
-// project's own; the default device is the first.
+// project's own; the default device is the first. The master models whose
+// rows carry imprinter positions report their first imprinter on the vendor
+// page.
 constexpr SimulatedModel kModels[] = {
-    {0x24, "SIMSCAN DX100", "0D01", 64},
-    {0x25, "SIMSCAN DX110", "0D01", 128},
+    {0x24, "SIMSCAN DX100", "0D01", 64, ReadGeneration::kMaster, 0x80},
+    {0x25, "SIMSCAN DX110", "0D01", 128, ReadGeneration::kMaster, 0x80},
     {0x26, "SIMSCAN DX200", "0C02", 32},
-    {0x27, "SIMSCAN DX210", "0C02", 32},
+    {0x27, "SIMSCAN DX210", "0C02", 32, ReadGeneration::kMaster, 0x80},
     {0x02, "SIMSCAN DV100", "0B03", 64},   // dulvacap
     {0x1D, "SIMSCAN RK100", "0A01", 64, ReadGeneration::kOrbix},   // raskocap
     {0x11, "SIMSCAN VM100", "0A02", 64, ReadGeneration::kOrbix},   // vemorcap
@@ -156,6 +158,7 @@ void LoadDevices() {
         c.connectionKind = plat::GetPrivateProfileInt(c.section.c_str(), "ConnectionKind", 1, file.c_str()) & 0xFF;
         const uint32_t pageLength = plat::GetPrivateProfileInt(c.section.c_str(), "VendorPageLength", 144, file.c_str());
         c.vendorPageLength = pageLength < 96 ? 96 : pageLength > 144 ? 144 : pageLength;
+        c.vendorPageBits[92] = model->imprinterByte;  // "VendorPage" may say otherwise
         ParseVendorPageBits(IniString(file, c.section, "VendorPage", ""), c.vendorPageBits);
         g_cache.devices.push_back(c);
     }

@@ -61,6 +61,7 @@ struct SimulatedModel {
     const char* firmware;
     uint32_t memoryMB;
     ReadGeneration generation = ReadGeneration::kMaster;
+    uint8_t imprinterByte = 0;  // vendor page byte 92: bit 7 the first imprinter is fitted
 };
 // The model of an id, or null for an id the device cannot be.
 const SimulatedModel* FindSimulatedModel(uint32_t modelId);

@@ -186,17 +186,30 @@ TEST_F(EndorserBatch, ScanctlReceivesTheExpandedTemplateAndTheCountersStayMirror
 }
 
 TEST_F(EndorserBatch, DeviceImprintsEachSheetAndTheCounterAdvances) {
+    // Continued reading lets the source keep the counters itself without its
+    // own window; each delivered sheet steps them by one.
+    ASSERT_EQ(SetOne(CAP_EXT_CONTINUEREADENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(ICAP_EXT_ENDORSERCOUNTERSTEP, TWTY_INT16, 1), TWRC_SUCCESS) << Status();
     RunBatch();
     if (HasFailure()) return;
+    // The default simulated model reports its first imprinter on the vendor
+    // page, so the scan start sets the imprinter up at the device.
     int endorserCommands = 0;
     for (const auto& c : TakeLog()) endorserCommands += c.cdb[0] == 0xC1;
-    // The scan start sends the imprinter only for a model whose table row
-    // gives an imprinter kind; the default simulated model's row gives none.
-    if (endorserCommands == 0) GTEST_SKIP() << "the simulated model has no imprinter kind in its table row";
-    const std::string printed = DevicePatternText();
-    EXPECT_EQ(printed.rfind("No.", 0), 0u) << printed;
-    EXPECT_NE(printed.find(" J24"), std::string::npos) << printed;
-    EXPECT_EQ(Current(CAP_ENDORSER), 100 + kPages);
+    EXPECT_GE(endorserCommands, 1);
+    uint8_t setting[8] = {};
+    using EndorserFn = int (*)(int, uint8_t*);
+    auto getEndorser = reinterpret_cast<EndorserFn>(plat::GetProcAddress(sim_, "SimScannerGetEndorser"));
+    ASSERT_NE(getEndorser, nullptr);
+    ASSERT_EQ(getEndorser(0, setting), 0);
+    EXPECT_EQ(setting[2] << 8 | setting[3], 100);  // the short counter form
+    // This device takes no hexadecimal counter forms: the string it prints
+    // ends with the counter token, the Julian date after it never reaches it.
+    EXPECT_EQ(DevicePatternText(), "No.%05ud");
+    // The source's own counters (imprinter and digital endorser) advanced
+    // once per sheet and stay mirrored; so do the application's.
+    EXPECT_EQ(Current(INTERNAL_CAP_ENDORSER), 100 + kPages);
+    EXPECT_EQ(Current(INTERNAL_CAP_DIGITALENDORSER), Current(INTERNAL_CAP_ENDORSER));
     EXPECT_EQ(Current(ICAP_EXT_DIGITALENDORSER), Current(CAP_ENDORSER));
 }
 

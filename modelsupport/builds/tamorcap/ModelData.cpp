@@ -43,16 +43,20 @@ struct MasterTraits {
     DWORD overUnderLimit;
 };
 
-// A row of the master build. Its resolution is a continuous range (family
-// 2); `maxResolution` 1200 goes with feature bit 0x20 (no resolution
-// strictly between 600 and 1200 dpi). The fields that only scanctl and the
-// command layer read stay 0, but for the resolution rule (byte 6): these
-// models scan one resolution in both directions, and the source hands
-// scanctl the resolution of a scan as ICAP_YRESOLUTION alone.
-ScannerTableEntry MasterRow(WORD modelId, WORD maxResolution, DWORD featureWord, const MasterTraits& t) {
+// A row of the master build: family 13 (simplex models) or 14 (duplex
+// models), so model identification refines the imprinter description from
+// the device's vendor page. Its resolution is a continuous range
+// (continuous-resolution flag B, as in the other builds' rows);
+// `maxResolution` 1200 goes with feature bit 0x20 (no resolution strictly
+// between 600 and 1200 dpi). The fields that only scanctl and the command
+// layer read stay 0, but for the resolution rule (byte 6): these models scan
+// one resolution in both directions, and the source hands scanctl the
+// resolution of a scan as ICAP_YRESOLUTION alone.
+ScannerTableEntry MasterRow(WORD modelId, WORD family, WORD maxResolution, DWORD featureWord, const MasterTraits& t) {
     ScannerTableEntry row{};
     row.ModelId = modelId;
-    row.FamilyCode = 2;
+    row.FamilyCode = family;
+    row.SeeCapable = 1;
     row.ModelType = 1;  // scanctl ties the Y resolution to the X resolution
     row.SourceFlags = t.paperPath;
     row.DuplexCapable = t.duplexScan;
@@ -100,10 +104,10 @@ ScannerTableEntry GenericRow() {
 }
 
 const ScannerTableEntry kModelTable[] = {
-    MasterRow(0x24, 1200, 0x1199B87, {0x0A, 1, 0x12, 1, 1, 1, 0x01, 0x04, 10}),
-    MasterRow(0x25, 1200, 0x1199BC7, {0x0B, 1, 0x02, 1, 1, 0, 0x01, 0, 0}),
-    MasterRow(0x26, 600, 0x1199B87, {0x02, 0, 0x00, 0, 0, 0, 0, 0, 0}),
-    MasterRow(0x27, 600, 0x1199BC7, {0x0D, 0, 0x10, 1, 0, 0, 0, 0, 0}),
+    MasterRow(0x24, 13, 1200, 0x1199B87, {0x0A, 1, 0x12, 1, 1, 1, 0x01, 0x04, 10}),
+    MasterRow(0x25, 14, 1200, 0x1199BC7, {0x0B, 1, 0x02, 1, 1, 0, 0x01, 0, 0}),
+    MasterRow(0x26, 13, 600, 0x1199B87, {0x02, 0, 0x00, 0, 0, 0, 0, 0, 0}),
+    MasterRow(0x27, 14, 600, 0x1199BC7, {0x0D, 0, 0x10, 1, 0, 0, 0, 0, 0}),
     GenericRow(),
 };
 

@@ -176,7 +176,7 @@ TEST_F(DeviceExports, VendorPageValues) {
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(SC_GetMemorySize(h), 64u);
     EXPECT_EQ(SC_CheckIPC3(h), 0u);
-    EXPECT_EQ(SC_SupportEndoCounterType(h), 0u);
+    EXPECT_EQ(SC_SupportEndoCounterType(h), 0x8001u);  // the default model's first imprinter, type 0
     SC_HANDLE options = Open(1);
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(SC_GetMemorySize(options), 16u);

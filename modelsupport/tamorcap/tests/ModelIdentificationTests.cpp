@@ -39,27 +39,51 @@ TEST_F(ModelIdentification, EachMasterModelAndAnUnknownProduct) {
         int device;
         WORD modelId;  // what scanctl's tables give for the device's product
         const char* product;
+        WORD family;
         WORD maxResolution;
+        bool imprinter;  // the simulated model reports its first imprinter
     } cases[] = {
-        {0, 0x24, "SIMSCAN DX100", 1200}, {1, 0x25, "SIMSCAN DX110", 1200}, {2, 0x26, "SIMSCAN DX200", 600},
-        {3, 0x27, "SIMSCAN DX210", 600},  {4, 0xFFFF, "OTHER SCANNER", 600},
+        {0, 0x24, "SIMSCAN DX100", 13, 1200, true}, {1, 0x25, "SIMSCAN DX110", 14, 1200, true},
+        {2, 0x26, "SIMSCAN DX200", 13, 600, false}, {3, 0x27, "SIMSCAN DX210", 14, 600, true},
+        {4, 0xFFFF, "OTHER SCANNER", 99, 600, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.product);
         EXPECT_EQ(Product(c.device), c.product);
         SC_HANDLE h = Open(static_cast<WORD>(c.device));
         ASSERT_NE(h, nullptr);
+        Settings().readBufferSize = 32768;
+        Settings().connectionKind = -1;
         ScannerTableEntry entry = Row(c.modelId);
         const ScannerTableEntry before = entry;
         ASSERT_EQ(SC_InitializeScannerTable(h, 1, &entry), 1);
-        // The master models have no identification path of their own: the
-        // row stands as the table has it and becomes the current model.
-        EXPECT_EQ(std::memcmp(&entry, &before, sizeof entry), 0);
         EXPECT_EQ(std::memcmp(tamorcap::CurrentModel(), &entry, sizeof entry), 0);
-        EXPECT_EQ(+tamorcap::CurrentModel()->ModelId, c.modelId);
-        EXPECT_EQ(+tamorcap::CurrentModel()->FamilyCode, c.modelId == 0xFFFF ? 99 : 2);
-        EXPECT_EQ(+tamorcap::CurrentModel()->MaxResolution, c.maxResolution);
-        EXPECT_EQ(SC_GetConnectedIF(h), -1);
+        EXPECT_EQ(+entry.ModelId, c.modelId);
+        EXPECT_EQ(+entry.FamilyCode, c.family);
+        EXPECT_EQ(+entry.MaxResolution, c.maxResolution);
+        if (c.modelId == 0xFFFF) {
+            // The ending row has no identification path: it stands as it is.
+            EXPECT_EQ(std::memcmp(&entry, &before, sizeof entry), 0);
+            EXPECT_EQ(SC_GetConnectedIF(h), -1);
+            Close(h);
+            continue;
+        }
+        // Families 13 and 14: the 64 KB read buffer, the connection kind,
+        // and the imprinter description of the vendor page.
+        EXPECT_EQ(Settings().readBufferSize, 65536u);
+        EXPECT_EQ(SC_GetConnectedIF(h), 1);
+        if (c.imprinter) {
+            EXPECT_EQ(+entry.EndorserFlags, 1);  // first imprinter only
+            EXPECT_EQ(+entry.ImprinterRange[0], 80);
+            EXPECT_EQ(+entry.ImprinterRange[1], 40);
+            EXPECT_EQ(+entry.ImprinterSupport, 4);
+            EXPECT_EQ(+entry.Word130, 3);
+            EXPECT_EQ(+entry.ImprinterSides, 2);
+            EXPECT_EQ(+entry.ImprinterFlags, 3);
+        } else {
+            EXPECT_EQ(+entry.EndorserFlags, before.EndorserFlags);
+            EXPECT_EQ(+entry.ImprinterSupport, 0);
+        }
         Close(h);
     }
 }
@@ -140,6 +164,7 @@ TEST_F(ModelIdentification, FirmwareVersionPaths) {
         ASSERT_NE(h, nullptr);
         ScannerTableEntry entry = Row(0x24);
         entry.ModelId = 12;
+        entry.FamilyCode = 2;  // no family path comes first
         entry.MaintenanceFlags = 0x200;
         ASSERT_EQ(SC_InitializeScannerTable(h, 1, &entry), 1);
         EXPECT_EQ(entry.ControlFlags & 0x80000, flag);
