@@ -484,34 +484,49 @@ TEST_F(TransferBatch, ResetAndEndInEachState) {
     EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
 }
 
-// A raised jam stops the first sheet the scan feeds; the hardware status
-// vendor DATs then carry the jam's error code. Disabled: with the hopper
-// emptied by the jammed sheet, scanctl's memory transfer waits out its
-// two-minute bound for a page that never comes (a sheet fed later clears the
-// code, so the hopper must hold one sheet only).
-TEST_F(TransferBatch, DISABLED_HardwareStatusReportsARaisedJam) {
-    constexpr uint8_t kJamErrorCode = 33;  // the simulated scanner's code of a stopped sheet
-    tagTW_EXT_HWSTATUS before{};
-    ASSERT_EQ(Call(DAT_EXT_HWSTATUS, MSG_GET, &before), TWRC_SUCCESS) << Status();
-    EXPECT_EQ(before.byHwErrorCode, 0);
-    SetUpBatch(1, TWSX_NATIVE);
-    // One sheet in the hopper: no later sheet's feed clears the code.
-    ASSERT_EQ(stacktest::SimControl("pages generated 1"), 0);
-    ASSERT_EQ(stacktest::SimControl("jam"), 0);
-    TW_USERINTERFACE ui{};
-    ui.ShowUI = 0;
-    const TW_UINT16 enabled = Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
-    ASSERT_EQ(enabled, TWRC_SUCCESS) << Status() << ShownBoxes();
-    TW_HANDLE dib = nullptr;
-    EXPECT_NE(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE);
-    if (dib) capstest::Take(dib);
-    tagTW_EXT_HWSTATUS2 after{};
-    // The engine feeds on its own thread: a bounded wait for the stopped sheet.
-    for (int i = 0; i < 200 && after.status.byHwErrorCode == 0; ++i) {
-        ASSERT_EQ(Call(DAT_EXT_HWSTATUS2, MSG_GET, &after), TWRC_SUCCESS) << Status();
-        if (after.status.byHwErrorCode == 0) plat::Sleep(10);
+// A raised jam stops the first sheet the scan feeds, and the hardware
+// status vendor DATs then carry the jam's error code; an empty hopper ends
+// the transfer at once with no error code. The user answers the box with
+// Cancel: a Retry would feed again from the hopper the jammed sheet emptied,
+// and a sheet fed later clears the code, so the hopper holds one sheet only.
+TEST_F(TransferBatch, HardwareStatusReportsARaisedJam) {
+    struct Case {
+        const char* fault;
+        uint8_t hwError;  // 33: the simulated scanner's code of a stopped sheet
+        const char* box;
+    };
+    for (const Case c : {Case{"jam", 33, "Paper jammed"}, Case{"empty", 0, "No paper"}}) {
+        SCOPED_TRACE(c.fault);
+        ASSERT_EQ(stacktest::SimControl("reset"), 0);
+        tagTW_EXT_HWSTATUS before{};
+        ASSERT_EQ(Call(DAT_EXT_HWSTATUS, MSG_GET, &before), TWRC_SUCCESS) << Status();
+        EXPECT_EQ(before.byHwErrorCode, 0);
+        SetUpBatch(1, TWSX_NATIVE);
+        ASSERT_EQ(stacktest::SimControl("pages generated 1"), 0);
+        ASSERT_EQ(stacktest::SimControl(c.fault), 0);
+        plat::ClearShownMessageBoxes();
+        plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+        TW_USERINTERFACE ui{};
+        ui.ShowUI = 0;
+        const TW_UINT16 enabled = Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+        ASSERT_EQ(enabled, TWRC_SUCCESS) << Status() << ShownBoxes();
+        const ULONGLONG start = plat::GetTickCount64();
+        TW_HANDLE dib = nullptr;
+        EXPECT_NE(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE);
+        EXPECT_LT(plat::GetTickCount64() - start, 10000u) << "the transfer waited for a page that never comes";
+        if (dib) capstest::Take(dib);
+        EXPECT_NE(ShownBoxes().find(c.box), std::string::npos) << ShownBoxes();
+        tagTW_EXT_HWSTATUS2 after{};
+        // The engine feeds on its own thread: a bounded wait for the stopped sheet.
+        for (int i = 0; i < 200 && after.status.byHwErrorCode != c.hwError; ++i) {
+            ASSERT_EQ(Call(DAT_EXT_HWSTATUS2, MSG_GET, &after), TWRC_SUCCESS) << Status();
+            if (after.status.byHwErrorCode != c.hwError) plat::Sleep(10);
+        }
+        EXPECT_EQ(after.status.byHwErrorCode, c.hwError) << ShownBoxes();
+        TW_PENDINGXFERS p{9, 9};
+        Call(DAT_PENDINGXFERS, MSG_RESET, &p);
+        EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
     }
-    EXPECT_EQ(after.status.byHwErrorCode, kJamErrorCode) << ShownBoxes();
 }
 
 }  // namespace

@@ -554,3 +554,54 @@ TEST_F(ReadAheadTest, TwoImageSheetWithTheWindowReadTogether) {
     EXPECT_EQ(SheetPending, 0u);
     EXPECT_EQ(PendingImage, nullptr);
 }
+
+// A batch whose only sheet jams, or whose hopper is empty: the reading
+// thread reports the fault and the user's answer decides. Retry asks again
+// (the jammed sheet left the hopper empty); Cancel ends the read-ahead
+// without an image, and the first transfer answers at once with its end:
+// cancelled with condition 0, the fault's code kept as the internal error,
+// and MSG_ENDXFER ends the batch in state 5 with the read-ahead gone.
+TEST_F(ReadAheadTest, SheetlessEndReachesTheFirstTransferAtOnce) {
+    struct Case {
+        const char* fault;
+        std::vector<int> answers;
+        std::vector<std::string> boxes;  // the start of each box's text
+        WORD internal;
+    };
+    const std::string jam = "Paper jammed", noPaper = "No paper";
+    const Case cases[] = {
+        {"jam", {plat::IDCANCEL}, {jam}, 271},
+        {"jam", {plat::IDRETRY, plat::IDCANCEL}, {jam, noPaper}, 273},
+        {"empty", {plat::IDCANCEL}, {noPaper}, 273},
+        {"empty", {plat::IDRETRY, plat::IDRETRY, plat::IDCANCEL}, {noPaper, noPaper, noPaper}, 273},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + " answered " + std::to_string(c.answers.size()) + " times");
+        EnableBatch(1, -1, 2);
+        ASSERT_EQ(SimControl(c.fault), 0);
+        plat::ClearShownMessageBoxes();
+        ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);  // the last batch's report is forgotten
+        for (const int answer : c.answers) plat::PushHeadlessMessageBoxAnswer(answer);
+        InternalErrorCode = 0;
+        const DWORD row = PaddedRowBytes(info_.ImageWidth, info_.BitsPerPixel);
+        const ULONGLONG start = plat::GetTickCount64();
+        size_t bytes = 0;
+        EXPECT_EQ(TransferPage(*this, row * 16, &bytes), TWRC_CANCEL);
+        EXPECT_LT(plat::GetTickCount64() - start, 10000u) << "the transfer waited for a page that never comes";
+        EXPECT_EQ(bytes, 0u);
+        TW_STATUS status{};
+        Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+        EXPECT_EQ(status.ConditionCode, TWCC_SUCCESS);
+        EXPECT_EQ(InternalErrorCode, c.internal);
+        const auto shown = plat::ShownMessageBoxes();
+        ASSERT_EQ(shown.size(), c.boxes.size());
+        for (size_t k = 0; k < shown.size(); ++k) EXPECT_EQ(shown[k].text.rfind(c.boxes[k], 0), 0u) << shown[k].text;
+        TW_PENDINGXFERS p{};
+        EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+        EXPECT_EQ(p.Count, 0);
+        EXPECT_EQ(DsState, 5);
+        EXPECT_EQ(ReadCache, nullptr);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
