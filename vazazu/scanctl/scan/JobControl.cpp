@@ -14,8 +14,10 @@
 #include "vazazu/scanctl/scan/PaperWait.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/transfer/ReadAhead.h"
 
 #include "platform/base/Time.h"
+#include "platform/kernel/Wait.h"
 
 namespace {
 
@@ -144,6 +146,11 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
         if (SequenceFlags() & 0x10000) break;
         if (plat::GetTickCount64() >= end) return kNoPaper;  // Retry answered without end
+        // A stop of the read side (disable, reset, end of the batch) ends the
+        // retries: nobody may be left to answer them, and the stop waits for
+        // this thread.
+        if (ReadStopEvent != nullptr && plat::WaitForSingleObject(ReadStopEvent, 0) == plat::WAIT_OBJECT_0)
+            return kNoPaper;
     }
     w.PendingBackSide = 0;
     return 0xFEFE;

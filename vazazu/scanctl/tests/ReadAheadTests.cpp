@@ -605,3 +605,18 @@ TEST_F(ReadAheadTest, SheetlessEndReachesTheFirstTransferAtOnce) {
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
 }
+
+// Nobody answers the read-ahead thread's boxes (their default is Retry), so
+// a jammed single sheet is retried on and on; disabling the source stops the
+// read side and ends the retries at once instead of after the paper wait.
+TEST_F(ReadAheadTest, DisableEndsRetriesThatNobodyAnswers) {
+    EnableBatch(1, -1, 2);
+    ASSERT_EQ(SimControl("jam"), 0);
+    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+    plat::Sleep(300);  // the thread meets the jam and keeps retrying
+    const ULONGLONG start = plat::GetTickCount64();
+    TW_USERINTERFACE off{};
+    EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+    EXPECT_LT(plat::GetTickCount64() - start, 10000u);
+    EXPECT_EQ(ReadCache, nullptr);
+}
