@@ -72,9 +72,10 @@ protected:
     std::string dir_;
 };
 
-// Disabled while the stack refuses colour: the preview reads in colour, and
-// the engine's ICAP_BITDEPTH 24 is refused by scanctl with TWCC_BADVALUE
-// (pixel type RGB and compliance flags 0x6B in place, the bit depth stays 8).
+// Disabled: the colour scan phase now fills the raw files, but the
+// processing phase fails. The engine's run over the raw file
+// (PrepareForGettingPreviewImage) ends with the pipeline's start answering
+// 0x5804 and condition code 0, so GetPreview returns 1359.
 TEST_F(PreviewStack, DISABLED_ScanAndProcessIntoABmpThenTheRawFilesGoAtClose) {
     PreviewHandle* handle = OpenPreview(ds_.get());
     ASSERT_NE(handle, nullptr);
