@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace simscanner {
 
@@ -15,7 +16,11 @@ ImageSource::ImageSource(const Window& w)
 void ImageSource::RenderLine(uint32_t y, uint8_t* out) {
     const uint32_t px = window_.PixelsPerLine();
     if (window_.bitsPerPixel == 24) {
+        // Plain colour data leaves the device blue, green, red: the support
+        // library takes it in its default device order and reorders it for
+        // each transfer.
         RenderRgbLine(y, out);
+        for (uint32_t x = 0; x < px; ++x, out += 3) std::swap(out[0], out[2]);
         return;
     }
     RenderRgbLine(y, rgb_.data());

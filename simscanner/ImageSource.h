@@ -25,7 +25,8 @@ public:
 
     const Window& window() const { return window_; }
 
-    // Copies `length` bytes of the image starting at byte `offset` into out.
+    // Copies `length` bytes of the image starting at byte `offset` into out
+    // (colour pixels blue, green, red, as the device sends them).
     // The caller keeps offset + length within the image size.
     void Read(uint64_t offset, uint8_t* out, uint32_t length);
 

@@ -51,7 +51,7 @@ std::shared_ptr<const std::vector<uint8_t>> EncodeJpegSheet(ImageSource& front, 
     p.DIBHeight = static_cast<int32_t>(height);
     p.DIBPadBytes = 0;
     p.DIBChannels = static_cast<int32_t>(channels);
-    p.DIBColor = channels == 3 ? plat::IJL_RGB : plat::IJL_G;
+    p.DIBColor = channels == 3 ? plat::IJL_BGR : plat::IJL_G;  // rows as the device reads them
     p.JPGWidth = p.DIBWidth;
     p.JPGHeight = p.DIBHeight;
     p.JPGChannels = p.DIBChannels;

@@ -3,6 +3,7 @@
 // phase into the handle's raw files, a processing phase through the source's
 // own file transfer into the BMP file the GUI names, and the raw files gone
 // once the handle is closed.
+#include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/engine/Preview.h"
 
@@ -72,10 +73,12 @@ protected:
     std::string dir_;
 };
 
-// Disabled while the stack refuses colour: the preview reads in colour, and
-// the engine's ICAP_BITDEPTH 24 is refused by scanctl with TWCC_BADVALUE
-// (pixel type RGB and compliance flags 0x6B in place, the bit depth stays 8).
-TEST_F(PreviewStack, DISABLED_ScanAndProcessIntoABmpThenTheRawFilesGoAtClose) {
+// The preview reads in colour. The application's pixel type is colour too:
+// the test pipeline has no unit that turns a colour page into grey or line
+// art, so another output kind would leave the page without an image.
+TEST_F(PreviewStack, ScanAndProcessIntoABmpThenTheRawFilesGoAtClose) {
+    capstest::AppCap colour(ICAP_PIXELTYPE, TWON_ONEVALUE, capstest::OneValue(TWTY_UINT16, TWPT_RGB));
+    ASSERT_EQ(ds_->DS_Entry(&app_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &colour.cap), TWRC_SUCCESS);
     PreviewHandle* handle = OpenPreview(ds_.get());
     ASSERT_NE(handle, nullptr);
     const std::string raw[2] = {handle->rawFile[0], handle->rawFile[1]};

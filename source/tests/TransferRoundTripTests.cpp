@@ -2,9 +2,9 @@
 // manager, source, scanctl, support library, pipeline core) to an
 // application by every transfer mechanism and compression, each decoded back
 // with libtiff or libjpeg-turbo and compared with the page the scanner sent:
-// exactly for lossless codes, within a PSNR bound for JPEG (grey pages:
-// the test pipeline settings carry grey device scans). Also file
-// transfer into folders that cannot take the file.
+// exactly for lossless codes, within a PSNR bound for JPEG. Colour pages
+// are scanned at 100 dpi to keep them small. Also file transfer into
+// folders that cannot take the file.
 #include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "simscanner/ImageSource.h"
@@ -24,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
@@ -47,18 +48,22 @@ uint16_t TiffCode(TW_UINT16 code) {
 // A compressed page of memory strips: a one-strip TIFF around the bytes,
 // read back through libtiff's decoder.
 std::vector<uint8_t> DecodeStrip(const std::vector<uint8_t>& data, TW_UINT16 code, uint32_t width, uint32_t height,
-                                 uint16_t bits, const std::string& scratch) {
+                                 TW_UINT16 pixelType, const std::string& scratch) {
+    const uint16_t bits = pixelType == TWPT_BW ? 1 : 8, samples = pixelType == TWPT_RGB ? 3 : 1;
     TIFF* tif = TIFFOpen(scratch.c_str(), "w");
     if (!tif) return {};
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
     TIFFSetField(tif, TIFFTAG_COMPRESSION, TiffCode(code));
     if (code == TWCP_GROUP31DEOL) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_FILLBITS);
     if (code == TWCP_GROUP32D) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, GROUP3OPT_2DENCODING);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, bits == 1 ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB
+                                           : bits == 1  ? PHOTOMETRIC_MINISWHITE
+                                                        : PHOTOMETRIC_MINISBLACK);
     TIFFWriteRawStrip(tif, 0, const_cast<uint8_t*>(data.data()), static_cast<tmsize_t>(data.size()));
     TIFFClose(tif);
     tif = TIFFOpen(scratch.c_str(), "r");
@@ -99,24 +104,26 @@ std::vector<TiffPage> ReadTiff(const std::string& path) {
     return pages;
 }
 
-std::vector<uint8_t> DecodeJpeg(const std::vector<uint8_t>& data, uint32_t width, uint32_t height) {
+std::vector<uint8_t> DecodeJpeg(const std::vector<uint8_t>& data, uint32_t width, uint32_t height, bool colour) {
     plat::JPEG_CORE_PROPERTIES props{};
     if (plat::ijlInit(&props) != 0) return {};
-    std::vector<uint8_t> out(static_cast<size_t>(width) * height);
+    const int channels = colour ? 3 : 1;
+    std::vector<uint8_t> out(static_cast<size_t>(width) * height * channels);
     props.JPGBytes = const_cast<uint8_t*>(data.data());
     props.JPGSizeBytes = static_cast<uint32_t>(data.size());
     props.DIBBytes = out.data();
     props.DIBWidth = static_cast<int32_t>(width);
     props.DIBHeight = static_cast<int32_t>(height);
-    props.DIBChannels = 1;
-    props.DIBColor = plat::IJL_G;
+    props.DIBChannels = channels;
+    props.DIBColor = colour ? plat::IJL_RGB : plat::IJL_G;
     props.DIBPadBytes = 0;
     const int rc = plat::ijlRead(&props, plat::IJL_JBUFF_READWHOLEIMAGE);
     plat::ijlFree(&props);
     return rc == 0 ? out : std::vector<uint8_t>{};
 }
 
-// The rows of a bottom-up DIB (BMP file without its file header), top row first.
+// The rows of a bottom-up DIB (BMP file without its file header), top row
+// first; 24-bit pixels turned from blue-green-red into red-green-blue.
 std::vector<uint8_t> DibRows(const uint8_t* dib, size_t size, uint32_t rowBytes, int32_t* width, int32_t* height) {
     if (size < 40) return {};
     uint32_t headerSize = 0, colours = 0;
@@ -136,6 +143,8 @@ std::vector<uint8_t> DibRows(const uint8_t* dib, size_t size, uint32_t rowBytes,
         const size_t from = *height > 0 ? rows - 1 - y : y;
         std::memcpy(out.data() + y * rowBytes, dib + offset + from * stride, rowBytes);
     }
+    if (bits == 24)
+        for (size_t i = 0; i + 2 < out.size(); i += 3) std::swap(out[i], out[i + 2]);
     return out;
 }
 
@@ -152,20 +161,32 @@ double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     return 10 * std::log10(255.0 * 255.0 / (sum / static_cast<double>(a.size())));
 }
 
+// Bytes of one row of a page of `pixelType`.
+uint32_t RowBytes(TW_UINT16 pixelType, uint32_t width) {
+    return pixelType == TWPT_BW ? (width + 7) / 8 : pixelType == TWPT_RGB ? width * 3 : width;
+}
+
 // The first sheet of a fresh device as the scanner renders it in the
-// geometry of the delivered image (grey 0 = black; line art 1 = black).
-std::vector<uint8_t> SentPage(uint32_t width, uint32_t height, bool bitonal) {
+// geometry of the delivered image (grey 0 = black; line art 1 = black;
+// colour turned from the device's blue, green, red into red, green, blue).
+std::vector<uint8_t> SentPage(uint32_t width, uint32_t height, TW_UINT16 pixelType, int dpi) {
     simscanner::Window w{};
-    w.xResolution = w.yResolution = 300;
-    w.width = width * (simscanner::kMeasurementUnit / 300);
-    w.length = height * (simscanner::kMeasurementUnit / 300);
-    w.composition = bitonal ? 0 : 2;
-    w.bitsPerPixel = bitonal ? 1 : 8;
+    w.xResolution = w.yResolution = static_cast<uint16_t>(dpi);
+    w.width = width * (simscanner::kMeasurementUnit / dpi);
+    w.length = height * (simscanner::kMeasurementUnit / dpi);
+    w.composition = pixelType == TWPT_BW ? 0 : pixelType == TWPT_RGB ? 5 : 2;
+    w.bitsPerPixel = pixelType == TWPT_BW ? 1 : pixelType == TWPT_RGB ? 24 : 8;
     auto page = simscanner::MakeTestPage(w, 1, false);
     std::vector<uint8_t> out(static_cast<size_t>(w.ImageBytes()));
     page->Read(0, out.data(), static_cast<uint32_t>(out.size()));
+    if (pixelType == TWPT_RGB)
+        for (size_t i = 0; i + 2 < out.size(); i += 3) std::swap(out[i], out[i + 2]);
     return out;
 }
+
+// The resolution a test scans `pixelType` at: colour pages at 100 dpi to
+// stay small, the others at the source's default 300 dpi.
+int DpiOf(TW_UINT16 pixelType) { return pixelType == TWPT_RGB ? 100 : 300; }
 
 // ---- the application ----
 
@@ -229,11 +250,19 @@ protected:
         capstest::AppCap a(capId, TWON_ONEVALUE, capstest::OneValue(itemType, item));
         return Call(DAT_CAPABILITY, MSG_SET, &a.cap);
     }
-    // A simplex batch of `count` sheets by `mech` in grey or line art.
-    void Configure(TW_UINT16 mech, bool bitonal, TW_UINT16 compression, int count) {
+    // A simplex batch of `count` sheets by `mech` of `pixelType`; colour at
+    // the smaller resolution of DpiOf.
+    void Configure(TW_UINT16 mech, TW_UINT16 pixelType, TW_UINT16 compression, int count) {
         SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
         SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
-        ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, bitonal ? TWPT_BW : TWPT_GRAY), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, pixelType), TWRC_SUCCESS) << Status();
+        if (DpiOf(pixelType) != 300) {
+            ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS) << Status();
+            for (TW_UINT16 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
+                capstest::AppCap res(id, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(DpiOf(pixelType), 0));
+                ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &res.cap), TWRC_SUCCESS) << Status();
+            }
+        }
         ASSERT_EQ(SetOne(ICAP_XFERMECH, TWTY_UINT16, mech), TWRC_SUCCESS) << Status();
         if (compression != TWCP_NONE)
             ASSERT_EQ(SetOne(ICAP_COMPRESSION, TWTY_UINT16, compression), TWRC_SUCCESS) << Status();
@@ -284,8 +313,8 @@ protected:
 };
 
 // The pixels of a delivered page against the sent one.
-void ExpectSent(const std::vector<uint8_t>& got, uint32_t width, uint32_t height, bool bitonal, bool lossy) {
-    const std::vector<uint8_t> sent = SentPage(width, height, bitonal);
+void ExpectSent(const std::vector<uint8_t>& got, uint32_t width, uint32_t height, TW_UINT16 pixelType, bool lossy) {
+    const std::vector<uint8_t> sent = SentPage(width, height, pixelType, DpiOf(pixelType));
     ASSERT_EQ(got.size(), sent.size());
     if (lossy) {
         EXPECT_GE(Psnr(got, sent), 30.0);
@@ -299,24 +328,35 @@ void ExpectSent(const std::vector<uint8_t>& got, uint32_t width, uint32_t height
 
 // ---- the mechanisms ----
 
-TEST_F(RoundTrip, NativeDibIsThePageSent) {
-    Configure(TWSX_NATIVE, false, TWCP_NONE, 1);
+std::string PixelName(TW_UINT16 pixelType) {
+    return pixelType == TWPT_BW ? "Bitonal" : pixelType == TWPT_RGB ? "Colour" : "Grey";
+}
+
+class NativeRoundTrip : public RoundTrip, public ::testing::WithParamInterface<TW_UINT16> {};
+
+TEST_P(NativeRoundTrip, NativeDibIsThePageSent) {
+    const TW_UINT16 pixelType = GetParam();
+    Configure(TWSX_NATIVE, pixelType, TWCP_NONE, 1);
     ASSERT_TRUE(Enable());
     const TW_IMAGEINFO info = Info();
     TW_HANDLE dib = nullptr;
     ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status() << ShownBoxes();
     const std::vector<uint8_t> bytes = capstest::Take(dib);
     int32_t w = 0, h = 0;
-    const std::vector<uint8_t> rows = DibRows(bytes.data(), bytes.size(), static_cast<uint32_t>(info.ImageWidth), &w, &h);
+    const std::vector<uint8_t> rows =
+        DibRows(bytes.data(), bytes.size(), RowBytes(pixelType, static_cast<uint32_t>(info.ImageWidth)), &w, &h);
     EXPECT_EQ(w, info.ImageWidth);
     EXPECT_EQ(h, info.ImageLength);
-    ExpectSent(rows, static_cast<uint32_t>(w), static_cast<uint32_t>(h), false, false);
+    ExpectSent(rows, static_cast<uint32_t>(w), static_cast<uint32_t>(h), pixelType, false);
     EXPECT_EQ(+EndXfer().Count, 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(EveryPixelType, NativeRoundTrip, ::testing::Values(TWPT_GRAY, TWPT_RGB),
+                         [](const auto& i) { return PixelName(i.param); });
+
 struct MemoryCase {
     TW_UINT16 compression;
-    bool bitonal;
+    TW_UINT16 pixelType;
 };
 
 class MemoryRoundTrip : public RoundTrip, public ::testing::WithParamInterface<MemoryCase> {};
@@ -325,7 +365,7 @@ class MemoryRoundTrip : public RoundTrip, public ::testing::WithParamInterface<M
 // source allows.
 TEST_P(MemoryRoundTrip, StripsWithTheSmallestBufferDecodeToThePageSent) {
     const MemoryCase c = GetParam();
-    Configure(TWSX_MEMORY, c.bitonal, c.compression, 1);
+    Configure(TWSX_MEMORY, c.pixelType, c.compression, 1);
     ASSERT_TRUE(Enable());
     TW_SETUPMEMXFER setup{};
     ASSERT_EQ(Call(DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
@@ -340,33 +380,32 @@ TEST_P(MemoryRoundTrip, StripsWithTheSmallestBufferDecodeToThePageSent) {
         EXPECT_EQ(rows, height);
         pixels = std::move(data);
     } else if (c.compression == TWCP_JPEG) {
-        pixels = DecodeJpeg(data, width, height);
+        pixels = DecodeJpeg(data, width, height, c.pixelType == TWPT_RGB);
     } else {
-        pixels = DecodeStrip(data, c.compression, width, height, c.bitonal ? 1 : 8, dir_ + "/scratch.tif");
+        pixels = DecodeStrip(data, c.compression, width, height, c.pixelType, dir_ + "/scratch.tif");
     }
-    ExpectSent(pixels, width, height, c.bitonal, c.compression == TWCP_JPEG);
+    ExpectSent(pixels, width, height, c.pixelType, c.compression == TWCP_JPEG);
     EXPECT_EQ(+EndXfer().Count, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCode, MemoryRoundTrip,
-                         ::testing::Values(MemoryCase{TWCP_NONE, false}, MemoryCase{TWCP_PACKBITS, false},
-                                           MemoryCase{TWCP_LZW, false}, MemoryCase{TWCP_JPEG, false}),
-                         [](const auto& i) {
-                             return std::string(i.param.bitonal ? "Bitonal" : "Grey") + "Code" +
-                                    std::to_string(i.param.compression);
-                         });
+                         ::testing::Values(MemoryCase{TWCP_NONE, TWPT_GRAY}, MemoryCase{TWCP_PACKBITS, TWPT_GRAY},
+                                           MemoryCase{TWCP_LZW, TWPT_GRAY}, MemoryCase{TWCP_JPEG, TWPT_GRAY},
+                                           MemoryCase{TWCP_NONE, TWPT_RGB}, MemoryCase{TWCP_PACKBITS, TWPT_RGB},
+                                           MemoryCase{TWCP_LZW, TWPT_RGB}, MemoryCase{TWCP_JPEG, TWPT_RGB}),
+                         [](const auto& i) { return PixelName(i.param.pixelType) + "Code" + std::to_string(i.param.compression); });
 
 struct FileCase {
     TW_UINT16 format;
     TW_UINT16 compression;
-    bool bitonal;
+    TW_UINT16 pixelType;
 };
 
 class FileRoundTrip : public RoundTrip, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(FileRoundTrip, FileDecodesToThePageSent) {
     const FileCase c = GetParam();
-    Configure(TWSX_FILE, c.bitonal, c.compression, 1);
+    Configure(TWSX_FILE, c.pixelType, c.compression, 1);
     ASSERT_TRUE(Enable());
     const std::string path = dir_ + "/page.out";
     TW_SETUPFILEXFER setup{};
@@ -381,16 +420,16 @@ TEST_P(FileRoundTrip, FileDecodesToThePageSent) {
         const std::vector<uint8_t> file = ReadFile(path);
         ASSERT_GT(file.size(), 14u);
         int32_t w = 0, h = 0;
-        pixels = DibRows(file.data() + 14, file.size() - 14, c.bitonal ? (width + 7) / 8 : width, &w, &h);
+        pixels = DibRows(file.data() + 14, file.size() - 14, RowBytes(c.pixelType, width), &w, &h);
     } else if (c.format == TWFF_JFIF) {
-        pixels = DecodeJpeg(ReadFile(path), width, height);
+        pixels = DecodeJpeg(ReadFile(path), width, height, c.pixelType == TWPT_RGB);
     } else {
         const std::vector<TiffPage> pages = ReadTiff(path);
         ASSERT_EQ(pages.size(), 1u);
         EXPECT_EQ(pages[0].compression, c.compression == TWCP_NONE ? COMPRESSION_NONE : TiffCode(c.compression));
         pixels = pages[0].pixels;
     }
-    ExpectSent(pixels, width, height, c.bitonal, c.format == TWFF_JFIF);
+    ExpectSent(pixels, width, height, c.pixelType, c.format == TWFF_JFIF);
     EXPECT_EQ(+EndXfer().Count, 0);
     // Written whole under its own name: no temporary file is left beside it.
     size_t files = 0;
@@ -400,19 +439,24 @@ TEST_P(FileRoundTrip, FileDecodesToThePageSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, FileRoundTrip,
-                         ::testing::Values(FileCase{TWFF_BMP, TWCP_NONE, false}, FileCase{TWFF_TIFF, TWCP_NONE, false},
-                                           FileCase{TWFF_TIFF, TWCP_PACKBITS, false},
-                                           FileCase{TWFF_TIFF, TWCP_LZW, false},
-                                           FileCase{TWFF_JFIF, TWCP_JPEG, false}),
+                         ::testing::Values(FileCase{TWFF_BMP, TWCP_NONE, TWPT_GRAY},
+                                           FileCase{TWFF_TIFF, TWCP_NONE, TWPT_GRAY},
+                                           FileCase{TWFF_TIFF, TWCP_PACKBITS, TWPT_GRAY},
+                                           FileCase{TWFF_TIFF, TWCP_LZW, TWPT_GRAY},
+                                           FileCase{TWFF_JFIF, TWCP_JPEG, TWPT_GRAY},
+                                           FileCase{TWFF_BMP, TWCP_NONE, TWPT_RGB},
+                                           FileCase{TWFF_TIFF, TWCP_NONE, TWPT_RGB},
+                                           FileCase{TWFF_TIFF, TWCP_LZW, TWPT_RGB},
+                                           FileCase{TWFF_JFIF, TWCP_JPEG, TWPT_RGB}),
                          [](const auto& i) {
-                             return "Format" + std::to_string(i.param.format) + "Code" +
-                                    std::to_string(i.param.compression);
+                             return PixelName(i.param.pixelType) + "Format" + std::to_string(i.param.format) +
+                                    "Code" + std::to_string(i.param.compression);
                          });
 
 // A file named in a folder that does not exist or cannot be written: a
 // failure with its condition code, no file, and the page stays to be ended.
 TEST_F(RoundTrip, FileIntoAMissingOrReadOnlyFolderFailsWithoutAFile) {
-    Configure(TWSX_FILE, false, TWCP_NONE, 1);
+    Configure(TWSX_FILE, TWPT_GRAY, TWCP_NONE, 1);
     ASSERT_TRUE(Enable());
     const std::string locked = dir_ + "/locked";
     fs::create_directory(locked);
@@ -441,7 +485,7 @@ TEST_F(RoundTrip, FileIntoAMissingOrReadOnlyFolderFailsWithoutAFile) {
 
 // A five-sheet batch appended to one multi-page TIFF file.
 TEST_F(RoundTrip, MultiPageTiffOfAFiveSheetBatch) {
-    Configure(TWSX_FILE, false, TWCP_LZW, 5);
+    Configure(TWSX_FILE, TWPT_GRAY, TWCP_LZW, 5);
     ASSERT_TRUE(Enable());
     const std::string path = dir_ + "/batch.tif";
     TW_SETUPFILEXFER setup{};
@@ -463,7 +507,7 @@ TEST_F(RoundTrip, MultiPageTiffOfAFiveSheetBatch) {
         EXPECT_EQ(p.width, static_cast<uint32_t>(first.ImageWidth));
         EXPECT_EQ(p.height, static_cast<uint32_t>(first.ImageLength));
     }
-    ExpectSent(pages[0].pixels, pages[0].width, pages[0].height, false, false);
+    ExpectSent(pages[0].pixels, pages[0].width, pages[0].height, TWPT_GRAY, false);
 }
 
 }  // namespace
