@@ -332,6 +332,10 @@ int ApplyControl(Device& dev, const std::string& command) {
         st.condition = kConditionJam;
     } else if (word == "doublefeed") {
         st.condition = kConditionDoubleFeed;
+    } else if (word == "doublefeedat") {
+        long long n = -1;
+        if (!(in >> n) || n < 1 || n > kMaxCount || !rest().empty()) return 2;
+        st.doubleFeedIn = static_cast<uint32_t>(n);
     } else if (word == "cover") {
         st.condition = kConditionCover;
     } else if (word == "busy") {

@@ -118,11 +118,15 @@ struct DeviceState {
     uint8_t firstReadDate[8];  // "FIRST READ DATE " bytes 16-22, first write kept
     uint8_t sense[18];         // sense of the last CHECK CONDITION, for REQUEST SENSE
     uint8_t backNotReady;      // image READs of a back window still answered "not ready yet"
-    // The hardware status of the last stopped sheet: byte 7 (error code:
+    // The hardware status of the last stopped sheet, or of a sheet delivered
+    // whole with a double feed noted ("doublefeedat"): byte 7 (error code:
     // kHwErrorJam or the panel letter 'U' of a double feed) and byte 6 (bit 0:
     // a double feed noted). Cleared by the next sheet fed and by "reset".
     uint8_t hardwareError[2];
     uint8_t reserved0[3];
+    // Sheets still to feed until the one delivered whole with a double feed
+    // noted in its hardware status; 0 = none ("doublefeedat N").
+    uint32_t doubleFeedIn;
     char folder[512];          // "pages folder" path
     uint8_t diagAnswer[kDiagAnswerMax];
     uint8_t eeprom[kEepromSize];  // working setting memory (the committed copy is kept beside the state)
@@ -136,7 +140,7 @@ struct DeviceState {
     uint8_t lastControl[4];
     Download downloads[kDownloadSlots];
 };
-static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 3 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
+static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 3 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
                                         kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download),
               "DeviceState is a file record");
 
@@ -146,7 +150,7 @@ inline constexpr uint8_t kHwErrorJam = 33;  // hardware status byte 7 after a ja
 void NoteStoppedSheet(DeviceState& st, uint32_t condition);
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
-inline constexpr uint32_t kStateVersion = 4;
+inline constexpr uint32_t kStateVersion = 5;
 
 // What one side of the current sheet delivers.
 struct SideImage {

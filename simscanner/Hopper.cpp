@@ -88,6 +88,9 @@ bool FeedSheet(Device& dev, const uint8_t* windowIds, uint32_t count, Sense& err
     ++st.sheetsFed;
     CountSheet(dev);
     s.sheetNumber = st.sheetsFed;
+    // The sheet a "doublefeedat" names is read whole; only its hardware
+    // status tells of the double feed.
+    if (st.doubleFeedIn != 0 && --st.doubleFeedIn == 0) NoteStoppedSheet(st, kConditionDoubleFeed);
     for (uint32_t i = 0; i < count; ++i) {
         const Window& w = s.windows[windowIds[i]];
         SideImage side;

@@ -360,6 +360,36 @@ TEST_F(SimScannerScan, HopperEmptiesAndConditionsAreReported) {
         EXPECT_NE(SimScannerControl(0, bad), 0) << bad;
 }
 
+// "doublefeedat N": sheet N from now is read whole, both sides, and only
+// then does the hardware status tell of the double feed ('U', byte 6 bit 0),
+// until the next sheet is fed.
+TEST_F(SimScannerScan, DoubleFeedAtASheetIsReadWholeThenReported) {
+    ASSERT_EQ(SimScannerControl(0, "pages generated 4"), 0);
+    ASSERT_EQ(SimScannerControl(0, "doublefeedat 2"), 0);
+    auto status = [this] {
+        Result hw = Exec({0xC2, 0, 0, 0, 0, 0, 0, 0, 10, 0}, 1, {}, 10);
+        EXPECT_EQ(hw.transferred, 10u);
+        return std::pair<uint8_t, uint8_t>(hw.data[6], hw.data[7]);
+    };
+    const std::pair<uint8_t, uint8_t> clear{0, 0}, doubleFeed{0x01, 'U'};
+    // table: sheet -> hardware status after both sides are read
+    const std::pair<uint8_t, uint8_t> rows[] = {clear, doubleFeed, clear};
+    for (const auto& expected : rows) {
+        ASSERT_EQ(Scan({0x00, 0x80}).status, 0);
+        EXPECT_EQ(ReadSide(0x00, 65536).size(), kBytes);
+        EXPECT_EQ(ReadSide(0x80, 65536).size(), kBytes);
+        EXPECT_EQ(status(), expected);
+    }
+    // "reset" drops a pending one; bad counts are refused.
+    ASSERT_EQ(SimScannerControl(0, "doublefeedat 1"), 0);
+    ASSERT_EQ(SimScannerControl(0, "reset"), 0);
+    ASSERT_EQ(SetWindow(WindowData(0x00, 100, 2400, 3600, 2, 8)).status, 0);
+    ASSERT_EQ(Scan({0x00}).status, 0);
+    EXPECT_EQ(status(), clear);
+    for (const char* bad : {"doublefeedat", "doublefeedat 0", "doublefeedat -1", "doublefeedat 2 x"})
+        EXPECT_EQ(SimScannerControl(0, bad), 4) << bad;
+}
+
 TEST_F(SimScannerScan, BusyThenReadyAndDisconnectMidSequence) {
     ASSERT_EQ(SimScannerControl(0, "busy 2"), 0);
     EXPECT_EQ(Exec({0, 0, 0, 0, 0, 0}).status, 8);

@@ -18,6 +18,7 @@
 #include "platform/module/Module.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -279,6 +280,60 @@ TEST_F(EngineStack, CancelEndsTheRunAtEachPoint) {
     StartScan();
     ASSERT_TRUE(RunToEnd());
     EXPECT_EQ(Pages().size(), 1u);
+}
+
+// The second of three sheets is fed double: the scanner reads it whole and
+// then reports the double feed in its hardware status. With a carrier-sheet
+// type, double-feed control and the window as the double-feed action, the
+// window (answering headless) comes up for its page and the answer decides:
+// continue keeps the page, retry drops it and reads on, cancel ends the run
+// with the double-feed stop in its place.
+//
+// Disabled: the run cannot get there on the simulated model. The carrier-sheet
+// push at the scan start needs ICAP_EXT_MULTIFEEDERRORMODE, which the model
+// refuses, or else ICAP_AUTOMATICDESKEW, which it does not have; and the
+// engine takes the double-feed bit from byte 14 of the hardware status record,
+// where scanctl's 12-byte record has it in byte 6.
+TEST_F(EngineStack, DISABLED_DoubleFeedAnsweredInTheWindow) {
+    struct Case {
+        const char* answer;
+        std::vector<uint32_t> keys;  // pages that reached the output queue
+        bool stopped;                // the run ended with the double-feed stop
+    } cases[] = {
+        {"continue", {1, 2, 3}, false},
+        {"retry", {1, 3}, false},
+        {"cancel", {1}, true},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.answer);
+        outputs.clear();
+        SetUpBatch(3, false);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(SimControl("doublefeedat 2"), 0);
+        ASSERT_EQ(Set(ICAP_EXT_CARRIERSHEETTYPE, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(Set(CAP_EXT_DOUBLEFEEDCONTROL, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(Set(CAP_EXT_DOUBLEFEEDACTION, TWTY_UINT16, 1), TWRC_SUCCESS) << Status();
+        setenv("KORVANE_FEEDALERT_ANSWER", cs.answer, 1);
+        StartScan();
+        const bool ended = !HasFatalFailure() && RunToEnd();
+        unsetenv("KORVANE_FEEDALERT_ANSWER");
+        ASSERT_TRUE(ended);
+        std::vector<uint32_t> keys;
+        bool stopped = false;
+        for (const Output& o : outputs) {
+            if (o.kind == kRecordPage) keys.push_back(o.pageKey);
+            if (o.kind == kRecordOutputError) stopped = o.errClass == 100 && o.location == 0x64AB3u && o.pageKey == 2;
+        }
+        EXPECT_EQ(keys, cs.keys);
+        EXPECT_EQ(stopped, cs.stopped);
+        EXPECT_EQ(outputs.back().kind, kRecordEnd);
+        EXPECT_EQ(Engine().feedAlertProcess, nullptr);
+        ExpectRunClosed();
+        Engine().StopScanThread();
+        Engine().ClearOutputRecords(false);
+        Engine().ClearOutputXfers(false);
+        Open();
+    }
 }
 
 }  // namespace
