@@ -455,8 +455,10 @@ void CScanEngine::MarkDoubleFeedPage(TW_EXTIMAGEINFO* extInfo) {
     uint32_t mark = 0;
     CScanctlBridge* b = bridge ? bridge : (owner ? owner->getBridge() : nullptr);
     if (b && b->CallDSEntry(DG_CONTROL, DAT_EXT_HWSTATUS_VONDRA, MSG_GET, status) == TWRC_SUCCESS) {
-        // The hardware error byte (7) and its detail byte (14) of the status record.
-        const uint8_t error = status[7], detail = status[14];
+        // The hardware error code (byte 7) and the hardware status (byte 6,
+        // bit 0: a double feed noted) of scanctl's 12-byte status record; the
+        // record ends before byte 14, so a detail byte read there was always 0.
+        const uint8_t error = status[7], detail = status[6];
         if ((control == 2 || control == 4) && error == 'U' && (detail & 1)) mark = 1;
         else if ((control == 3 || control == 4) && error == 'V' && (detail & 1)) mark = 2;
     }

@@ -88,7 +88,7 @@
 //   DAT 0x8013 (read cancel) / MSG_SET -> success; the next strip read is cancelled
 //   DAT_EXT_STATUS, DAT_EXT_STATUS2, DAT_EXT_INTERNALERROR / MSG_GET -> zeros
 //   DAT_EXT_HWSTATUS_VONDRA / MSG_GET -> 32 bytes; for the double-fed sheet byte 7
-//                                       'U' and byte 14 = 1
+//                                       'U' and byte 6 (the hardware status) bit 0
 // MSG_GET of a list answers a TW_ENUMERATION, of a range a TW_RANGE, of
 // CAP_SUPPORTEDCAPS a TW_ARRAY of UINT16; MSG_GETCURRENT and MSG_GETDEFAULT a
 // TW_ONEVALUE. MSG_SET takes a TW_ONEVALUE: a value outside the list or range
@@ -567,11 +567,11 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
             record[3] = static_cast<uint8_t>(std::strtoul(env, &rest, 10));
             if (rest && *rest == ',') record[4] = static_cast<uint8_t>(std::strtoul(rest + 1, nullptr, 10));
         }
-        // A double-fed sheet of the batch: hardware error 'U', detail bit 0.
+        // A double-fed sheet of the batch: hardware error 'U', hardware status bit 0.
         const int sheet = g_batch.next / g_batch.sides + 1;
         if (g_batch.multifeedSheet == sheet) {
             record[7] = 'U';
-            record[14] = 1;
+            record[6] = 1;
         }
         std::lock_guard<std::mutex> g(g_panelLock);
         if (g_panel) record[4] = g_panel;
