@@ -245,34 +245,9 @@ ScError CScanIFAPI_Orbix::ReadBuffered(CScanFunc* scanner, DWORD length, BYTE* b
     const BYTE frontId = imageTable[c][0];
     const BYTE backId = imageTable[c][1];
 
-    if (s.leftoverPos < s.leftover.size()) {
-        const size_t n = std::min<size_t>(length, s.leftover.size() - s.leftoverPos);
-        std::memcpy(buffer, s.leftover.data() + s.leftoverPos, n);
-        s.leftoverPos += n;
-        *count = static_cast<DWORD>(n);
-        if (s.leftoverPos >= s.leftover.size()) {
-            s.leftover.clear();
-            s.leftoverPos = 0;
-            if (s.endReached != 0 || s.errorFlag != 0) {
-                return sc::kEndOfMedium;
-            }
-        }
-        if (*count == length) {
-            return sc::kOk;
-        }
-    }
-
-    if (s.frontPhase == 0) {
-        SetCurrentWindowId(backId);
-        const DWORD want = length - *count;
-        const uint32_t n = tamorcap::TempBuffer().Read(buffer + *count, want);
-        if (s.invert != 0) {
-            for (uint32_t i = 0; i < n; ++i) {
-                buffer[*count + i] = static_cast<BYTE>(~buffer[*count + i]);
-            }
-        }
-        *count += n;
-        return n < want ? sc::kEndOfMedium : sc::kOk;
+    ScError kept = sc::kOk;
+    if (ReadKeptBytes(length, buffer, count, &kept)) {
+        return kept;
     }
 
     std::vector<BYTE> back;

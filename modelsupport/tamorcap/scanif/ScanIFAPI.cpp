@@ -321,16 +321,9 @@ ScError CScanIFAPI_Ferrul3::ReadTwoSideImage(CScanFunc* scanner, DWORD length, B
     return ReadBuffered(scanner, length, buffer, count);
 }
 
-ScError CScanIFAPI_Ferrul3::ReadBuffered(CScanFunc* scanner, DWORD length, BYTE* buffer, DWORD* count) {
-    *count = 0;
-    if (length == 0) {
-        return sc::kOk;
-    }
+bool CScanIFAPI_Ferrul3::ReadKeptBytes(DWORD length, BYTE* buffer, DWORD* count, ScError* result) {
     tamorcap::ScanState& s = tamorcap::CurrentScan();
-    const int c = Code();
-    const BYTE frontId = imageTable[c][0];
-    const BYTE backId = imageTable[c][1];
-
+    const BYTE backId = imageTable[Code()][1];
     // Bytes left over from an earlier read first.
     if (s.leftoverPos < s.leftover.size()) {
         const size_t n = std::min<size_t>(length, s.leftover.size() - s.leftoverPos);
@@ -341,11 +334,13 @@ ScError CScanIFAPI_Ferrul3::ReadBuffered(CScanFunc* scanner, DWORD length, BYTE*
             s.leftover.clear();
             s.leftoverPos = 0;
             if (s.endReached != 0 || s.errorFlag != 0) {
-                return sc::kEndOfMedium;
+                *result = sc::kEndOfMedium;
+                return true;
             }
         }
         if (*count == length) {
-            return sc::kOk;
+            *result = sc::kOk;
+            return true;
         }
     }
 
@@ -360,7 +355,25 @@ ScError CScanIFAPI_Ferrul3::ReadBuffered(CScanFunc* scanner, DWORD length, BYTE*
             }
         }
         *count += n;
-        return n < want ? sc::kEndOfMedium : sc::kOk;
+        *result = n < want ? sc::kEndOfMedium : sc::kOk;
+        return true;
+    }
+    return false;
+}
+
+ScError CScanIFAPI_Ferrul3::ReadBuffered(CScanFunc* scanner, DWORD length, BYTE* buffer, DWORD* count) {
+    *count = 0;
+    if (length == 0) {
+        return sc::kOk;
+    }
+    tamorcap::ScanState& s = tamorcap::CurrentScan();
+    const int c = Code();
+    const BYTE frontId = imageTable[c][0];
+    const BYTE backId = imageTable[c][1];
+
+    ScError kept = sc::kOk;
+    if (ReadKeptBytes(length, buffer, count, &kept)) {
+        return kept;
     }
 
     std::vector<BYTE> back;

@@ -99,6 +99,11 @@ protected:
     // READ of one image of the sheet under the command mutex; bytes read
     // or -1, with the result code in *status.
     int32_t ReadDevice(CScanFunc* scanner, BYTE id, BYTE* out, DWORD length, BOOL invert, ScError* status);
+    // The start of a buffered read: bytes left over from an earlier read
+    // first, then, once the front side is done, the other side's image kept
+    // in the temporary buffer. True when that answers the read (*result set);
+    // false when the device is still to be read for the rest (*count so far).
+    bool ReadKeptBytes(DWORD length, BYTE* buffer, DWORD* count, ScError* result);
 };
 
 namespace tamorcap {
