@@ -85,23 +85,8 @@ int32_t CScanEngine::FeedNextAssistPage(uint32_t pl) {
             err = {1, static_cast<uint32_t>(rc), 408906};
             return fail();
         }
-    } else if (raw->head.kind == kRecordReadError) {
-        OnxipPageInfo info{};
-        info.size = kOnxipPageInfoSize;
-        info.flags = 1;
-        info.hostPageKey = raw->head.sequence;
-        if (const int32_t rc = api.SetPageData(page, &info, ONXIP_KIND_NONE, nullptr); rc != ONXIP_OK) {
-            err = {1, static_cast<uint32_t>(rc), 408927};
-            return fail();
-        }
-    } else {
-        err = {7, 0x20002, 408940};
-        return fail();
     }
-    if (const int32_t rc = api.AddPageToPipeline(pl, page); rc != ONXIP_OK) {
-        err = {1, static_cast<uint32_t>(rc), 408954};
-        return fail();
-    }
+    if (FinishFeed(pl, page, raw->head, {408927, 408940, 408954}, &err) != 0) return fail();
     return 0;
 }
 

@@ -85,6 +85,29 @@ int32_t CScanEngine::AssistPipelineCallback(uint32_t reason, uint32_t pl, uint32
     return rc;
 }
 
+int CScanEngine::FinishFeed(uint32_t pl, uint32_t page, const EngineRecordHeader& head, const FeedLocations& at,
+                            EngineError* err) {
+    const OnxipEntryTable& api = OnxipEntries();
+    if (head.kind == kRecordReadError) {
+        OnxipPageInfo info{};
+        info.size = kOnxipPageInfoSize;
+        info.flags = 1;
+        info.hostPageKey = head.sequence;
+        if (const int32_t rc = api.SetPageData(page, &info, ONXIP_KIND_NONE, nullptr); rc != ONXIP_OK) {
+            *err = {1, static_cast<uint32_t>(rc), at.setData};
+            return 1;
+        }
+    } else if (head.kind != kRecordPage) {
+        *err = {7, 0x20002, at.wrongKind};
+        return 1;
+    }
+    if (const int32_t rc = api.AddPageToPipeline(pl, page); rc != ONXIP_OK) {
+        *err = {1, static_cast<uint32_t>(rc), at.addPage};
+        return 1;
+    }
+    return 0;
+}
+
 int32_t CScanEngine::FeedNextPage(uint32_t pl) {
     const OnxipEntryTable& api = OnxipEntries();
     EngineError err{};
@@ -129,23 +152,8 @@ int32_t CScanEngine::FeedNextPage(uint32_t pl) {
             err = {1, static_cast<uint32_t>(rc), 408701};
             return fail();
         }
-    } else if (raw->head.kind == kRecordReadError) {
-        OnxipPageInfo info{};
-        info.size = kOnxipPageInfoSize;
-        info.flags = 1;
-        info.hostPageKey = raw->head.sequence;
-        if (const int32_t rc = api.SetPageData(page, &info, ONXIP_KIND_NONE, nullptr); rc != ONXIP_OK) {
-            err = {1, static_cast<uint32_t>(rc), 408722};
-            return fail();
-        }
-    } else {
-        err = {7, 0x20002, 408735};
-        return fail();
     }
-    if (const int32_t rc = api.AddPageToPipeline(pl, page); rc != ONXIP_OK) {
-        err = {1, static_cast<uint32_t>(rc), 408749};
-        return fail();
-    }
+    if (FinishFeed(pl, page, raw->head, {408722, 408735, 408749}, &err) != 0) return fail();
     return 0;
 }
 

@@ -443,6 +443,14 @@ public:
                       const DeviceXferRecord& xfer);
     int ReleasePipelinePage(uint32_t page, uint32_t count, const OnxipPageInfo& info, EngineError* err);
     int32_t FeedNextAssistPage(uint32_t pl);
+    // The end both feeders share: a read-error record becomes a page without
+    // an image (flag 1), a record of any other kind but an image page is
+    // refused, then the page joins the pipeline. The error locations of the
+    // three steps are the feeder's own. 0, or 1 with *err set.
+    struct FeedLocations {
+        uint32_t setData, wrongKind, addPage;
+    };
+    int FinishFeed(uint32_t pl, uint32_t page, const EngineRecordHeader& head, const FeedLocations& at, EngineError* err);
     int32_t OnAssistPageFinished(uint32_t pl);
     int DispatchAssistPage(uint32_t page, uint32_t count, const OnxipPageInfo& info, const AssistRawPageRecord& raw,
                            const DeviceXferRecord& xfer);
