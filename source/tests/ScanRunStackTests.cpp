@@ -76,11 +76,11 @@ protected:
     // A grey batch of sheets from the feeder, both sides when duplex.
     void SetUpBatch(int sheets, bool duplex) {
         ASSERT_EQ(SimControl("pages generated " + std::to_string(sheets)), 0);
-        ASSERT_EQ(Set(CAP_FEEDERENABLED, TWTY_BOOL, 1), TWRC_SUCCESS);
+        ASSERT_EQ(Set(CAP_FEEDERENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
         ASSERT_EQ(Set(CAP_DUPLEXENABLED, TWTY_BOOL, duplex ? 1 : 0), TWRC_SUCCESS) << Status();
-        ASSERT_EQ(Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+        ASSERT_EQ(Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS) << Status();
         // Small pages: the default letter frame at 100 dpi.
-        ASSERT_EQ(Set(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
+        ASSERT_EQ(Set(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS) << Status();
         for (TW_UINT16 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
             capstest::AppCap res(id, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(kDpi, 0));
             ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &res.cap), TWRC_SUCCESS) << Status();
@@ -289,11 +289,17 @@ TEST_F(EngineStack, CancelEndsTheRunAtEachPoint) {
 // continue keeps the page, retry drops it and reads on, cancel ends the run
 // with the double-feed stop in its place.
 //
-// Disabled: the run cannot get there on the simulated model. The carrier-sheet
-// push at the scan start needs ICAP_EXT_MULTIFEEDERRORMODE, which the model
-// refuses, or else ICAP_AUTOMATICDESKEW, which it does not have; and the
-// engine takes the double-feed bit from byte 14 of the hardware status record,
-// where scanctl's 12-byte record has it in byte 6.
+// Disabled: no model of the support library's builds can start this run.
+// With a carrier-sheet type the scan start sets ICAP_EXT_MULTIFEEDERRORMODE to
+// 1 and then ICAP_EXT_LENGTHDETECTION to 11; when the mode is refused it turns
+// double-feed detection off and sets ICAP_AUTOMATICDESKEW to FALSE instead.
+// Either refusal stops the start. The master models (the simulated scanner
+// among them) lack the mode change in their rows (bit 0x4000000 of the word at
+// 330), which model identification adds from vendor page byte 118 only for the
+// models 0x12, 0x13 and 0x18, and the master build has no automatic deskew.
+// Of those three models, 0x13's build has neither the mode nor length
+// detection and the build of 0x12 and 0x18 has no carrier sheet. The run
+// itself passes once the mode and length mode 11 are accepted.
 TEST_F(EngineStack, DISABLED_DoubleFeedAnsweredInTheWindow) {
     struct Case {
         const char* answer;
