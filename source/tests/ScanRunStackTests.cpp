@@ -11,7 +11,9 @@
 #include "source/engine/PipelineBinding.h"
 #include "source/engine/ScanEngine.h"
 
+#include "platform/base/Paths.h"
 #include "platform/base/Time.h"
+#include "platform/config/Ini.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
@@ -289,18 +291,12 @@ TEST_F(EngineStack, CancelEndsTheRunAtEachPoint) {
 // continue keeps the page, retry drops it and reads on, cancel ends the run
 // with the double-feed stop in its place.
 //
-// Disabled: no model of the support library's builds can start this run.
-// With a carrier-sheet type the scan start sets ICAP_EXT_MULTIFEEDERRORMODE to
-// 1 and then ICAP_EXT_LENGTHDETECTION to 11; when the mode is refused it turns
-// double-feed detection off and sets ICAP_AUTOMATICDESKEW to FALSE instead.
-// Either refusal stops the start. The master models (the simulated scanner
-// among them) lack the mode change in their rows (bit 0x4000000 of the word at
-// 330), which model identification adds from vendor page byte 118 only for the
-// models 0x12, 0x13 and 0x18, and the master build has no automatic deskew.
-// Of those three models, 0x13's build has neither the mode nor length
-// detection and the build of 0x12 and 0x18 has no carrier sheet. The run
-// itself passes once the mode and length mode 11 are accepted.
-TEST_F(EngineStack, DISABLED_DoubleFeedAnsweredInTheWindow) {
+// The carrier-sheet start sets the multifeed error mode and length mode 11,
+// which the device offers through its vendor page (bytes 114 and 118).
+TEST_F(EngineStack, DoubleFeedAnsweredInTheWindow) {
+    const std::string devices = plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini");
+    ASSERT_TRUE(plat::WritePrivateProfileString("Device0", "VendorPage", "114=0x10 118=0x01", devices.c_str()));
+    Open();
     struct Case {
         const char* answer;
         std::vector<uint32_t> keys;  // pages that reached the output queue

@@ -418,8 +418,10 @@ void Identification::Families13And14() {
             Settings().cacheCapable = 1;
         }
     }
-    const WORD id = e.ModelId;
-    PageBits(p, id == 18 || id == 19 || id == 24);
+    // Byte 118 bit 0 (the multifeed mode change) counts for every model of
+    // these families, as the page table gives it; without it no carrier-sheet
+    // scan of these families could set its multifeed error mode.
+    PageBits(p, true);
 }
 
 void Identification::Maintenance200() {

@@ -174,6 +174,21 @@ TEST_F(ModelIdentification, FirmwareVersionPaths) {
     }
 }
 
+// The multifeed mode change of vendor page byte 118 bit 0 counts for every
+// model of families 13 and 14, the simulated scanner's model among them.
+TEST_F(ModelIdentification, MultifeedModeChangeFromTheVendorPage) {
+    Devices({"VendorPage=114=0x10 118=0x01", ""});
+    for (WORD target : {0, 1}) {
+        SCOPED_TRACE(target);
+        SC_HANDLE h = Open(target);
+        ASSERT_NE(h, nullptr);
+        ScannerTableEntry entry = Row(0x24);
+        ASSERT_EQ(SC_InitializeScannerTable(h, 1, &entry), 1);
+        EXPECT_EQ(entry.CapabilityWord2 & 0x4400000u, target == 0 ? 0x4400000u : 0u);
+        Close(h);
+    }
+}
+
 TEST_F(ModelIdentification, VendorPageBitsAndShortPage) {
     Devices({"VendorPage=49=0x02 89=0x09 92=0x80 93=0x02 105=0xB0 106=0xE0",
              "VendorPageLength=100\nVendorPage=49=0x02 89=0x09 92=0x80 105=0xB0"});
