@@ -46,10 +46,10 @@ Zone ReadZone(uint32_t pl, const OnxipIpunitExtInfo& ext) {
     return zone;
 }
 
-bool ReadRecord(uint32_t page, uint32_t stream, OnxipPageInfo* record) {
+int32_t ReadRecord(uint32_t page, uint32_t stream, OnxipPageInfo* record) {
     *record = OnxipPageInfo{};
     record->size = kOnxipPageInfoSize;
-    return OnxipCommonGetPageData(page, record, stream, ONXIP_KIND_NONE, nullptr) == ONXIP_OK;
+    return OnxipCommonGetPageData(page, record, stream, ONXIP_KIND_NONE, nullptr);
 }
 
 uint32_t StreamOf(const OnxipIpunitExtInfo* ext) {
@@ -144,8 +144,8 @@ int32_t ZoneCropCropping(int32_t bottom, OnxipImageInfo* image, uint32_t page, u
 
 uint32_t NeedZoneCrop(const OnxipIpunitExtInfo* ext, uint32_t pl, uint32_t page) {
     OnxipPageInfo record;
-    if (!ReadRecord(page, 0, &record)) {
-        OnxLog(ONXLOG_ERROR, "%s GetPageData ec=%d", "NeedZoneCrop", ONXIP_ERR_INVALID_ARG);
+    if (const int32_t rc = ReadRecord(page, 0, &record); rc != ONXIP_OK) {
+        OnxLog(ONXLOG_ERROR, "%s GetPageData ec=%d", "NeedZoneCrop", rc);
         return 0;
     }
     const int side = record.side == 1 ? 1 : 0;
@@ -214,7 +214,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     static constexpr const char* kFn = "ZoneCropping::Process";
     const uint32_t stream = StreamOf(ext);
     OnxipPageInfo record;
-    if (!ReadRecord(page, stream, &record)) return ONXIP_ERR_INVALID_ARG;
+    if (const int32_t rc = ReadRecord(page, stream, &record); rc != ONXIP_OK) return rc;
     const int32_t pageRotation = static_cast<int8_t>(record.bytes64[3]);  // byte 67
     for (uint32_t s = 0; s < 3; ++s) OnxipCommonSetPageParamInt32Ex(page, s, kRotationCode, pageRotation);
     const int32_t mode = ReadNum(pl, 0x25001, ext, 0);
@@ -236,7 +236,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
                zone.left, zone.right);
         return 1;
     }
-    if (!ReadRecord(page, stream, &record)) return ONXIP_ERR_INVALID_ARG;
+    if (const int32_t rc = ReadRecord(page, stream, &record); rc != ONXIP_OK) return rc;
     const int32_t rotation = mode == 2 ? static_cast<int8_t>(record.bytes64[3]) : 1;
     const int32_t smallest = ReadNum(pl, 0x25002, ext, 2000);
     const int32_t tolerance = ReadNum(pl, 0x25004, ext, 103);
@@ -265,9 +265,9 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
                        static_cast<uint32_t>(result));
             break;
         }
-        if (!ReadRecord(page, stream, &record)) {
+        if (const int32_t rc = ReadRecord(page, stream, &record); rc != ONXIP_OK) {
             OnxipCommonFreeMem(image.data);
-            return ONXIP_ERR_INVALID_ARG;
+            return rc;
         }
         record.streams[stream].flags |= 2;
         notedWidth = width, notedHeight = height, notedDpi = dpi;
