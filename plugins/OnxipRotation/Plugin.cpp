@@ -1,0 +1,159 @@
+// OnxipRotation, the page-geometry plug-in: its entry with nine units and 34
+// parameters. Splitting, turning, trimming, inversion, edge painting and the
+// resolution change are not built yet: each of those units passes a page on
+// only where its parameters and the page ask it for no work, and fails the
+// page otherwise. Zone cropping is ZoneCropping.cpp.
+#include "plugins/OnxipRotation/ZoneCropping.h"
+#include "plugins/LeastForm/LeastForm.h"
+
+#include "pipeline/include/OnxLog.h"
+#include "pipeline/include/OnxipCommon.h"
+
+#include <atomic>
+#include <climits>
+#include <iterator>
+
+namespace {
+
+using onxip_plugin::kNothingDone;
+using onxip_plugin::UnitCall;
+
+uint32_t StreamOf(const OnxipIpunitExtInfo* ext) {
+    return ext && ext->stream > 0 && ext->stream <= 2 ? static_cast<uint32_t>(ext->stream) : 0;
+}
+
+int32_t SplitProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
+    const UnitCall call("Split::Process", pl, page, ext);
+    return call.Is(0x1A001, 0) ? kNothingDone : call.Refuse(0x1A001);
+}
+
+// The page's rotation code for the stream: the zone-cropped stream's own
+// code when the page is zone-cropped, else the page record's.
+int32_t RotationCode(uint32_t page, uint32_t stream, const OnxipPageInfo& record) {
+    int32_t zoneFlags = 0, source = 0, code = 0;
+    if (OnxipCommonGetPageParamInt32(page, 0x0F83, &zoneFlags) == ONXIP_OK && (zoneFlags & 1) &&
+        OnxipCommonGetPageParamInt32Ex(page, stream, 0x10083, &source) == ONXIP_OK && source >= 0 && source <= 2 &&
+        OnxipCommonGetPageParamInt32Ex(page, static_cast<uint32_t>(source), 0x30083, &code) == ONXIP_OK && code != 0)
+        return code;
+    return static_cast<int8_t>(record.bytes64[3]);  // byte 67
+}
+
+int32_t RotationProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
+    const UnitCall call("Rotation::Process", pl, page, ext);
+    if (call.Is(0x17001, 0)) return kNothingDone;
+    const uint32_t stream = StreamOf(ext);
+    OnxipPageInfo record{};
+    record.size = kOnxipPageInfoSize;
+    const int32_t rc = OnxipCommonGetPageData(page, &record, stream, ONXIP_KIND_NONE, nullptr);
+    if (rc != ONXIP_OK) return rc;
+    if (record.streams[stream].flags & 1) return kNothingDone;  // already turned
+    const int32_t code = RotationCode(page, stream, record);
+    if (code == 0 || code == 1) return kNothingDone;
+    return call.Refuse("turn to rotation code");
+}
+
+int32_t TrimProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
+    const UnitCall call("OnxipIpunitProcess_Trim", pl, page, ext);
+    if (call.Is(0x19001, 0)) return kNothingDone;
+    for (uint32_t id = 0x19004; id <= 0x19007; ++id)
+        if (!call.Is(id, 0)) return call.Refuse(id);
+    return kNothingDone;
+}
+
+int32_t ReverseColorProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
+    const UnitCall call("ReverseColor::Process", pl, page, ext);
+    return call.Is(0x1E001, 0) ? kNothingDone : call.Refuse(0x1E001);
+}
+
+int32_t EraseEdgeProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
+    const UnitCall call("EraseEdge::Process", pl, page, ext);
+    if (call.Is(0x18001, 0)) return kNothingDone;
+    for (uint32_t id = 0x18004; id <= 0x18007; ++id)
+        if (!call.Is(id, 0)) return call.Refuse(id);
+    return kNothingDone;  // painting edges of width 0 paints nothing
+}
+
+int32_t CustResoProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
+    const UnitCall call("CustReso::Process", pl, page, ext);
+    const bool second = unit && unit->order == 0x9D000;
+    int32_t target = call.Value(0x1F001, 0);
+    if (target < 50) return kNothingDone;
+    if (second && target <= 600) return kNothingDone;
+    if (!second && target > 600) target = 600;
+    // The first image held that has the target resolution already ends the
+    // unit's work on the page.
+    const uint32_t stream = StreamOf(ext);
+    for (int32_t kind : {ONXIP_KIND_COLOR, ONXIP_KIND_GRAY, ONXIP_KIND_MONO}) {
+        OnxipImageInfo image{};
+        image.size = kOnxipImageInfoSize;
+        if (OnxipCommonGetPageData(page, nullptr, stream, kind, &image) != ONXIP_OK) continue;
+        if (image.bitsPerPixel != 1 && image.bitsPerPixel != 8 && image.bitsPerPixel != 24) continue;
+        if (image.dpi == target) return kNothingDone;
+        return call.Refuse(0x1F001);
+    }
+    return kNothingDone;
+}
+
+OnxipIpunitEntry g_units[] = {
+    {0x1A, 0x17000, "Split-Page", &SplitProcess, 0, 0, 0x1C, 0x01, 0, {0, 0}},
+    {0x17, 0x98000, "Rotate-Page", &RotationProcess, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x19, 0x18000, "Trim-Page", &TrimProcess, 0, 0, 0x1C, 0x01, 1, {0, 0}},
+    {0x1E, 0x9A000, "Reverse-Color", &ReverseColorProcess, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x18, 0x9B000, "Erase-Edge", &EraseEdgeProcess, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x1F, 0x50000, "Change-Resolution-1", &CustResoProcess, 0, 0, 0x1C, 0x01, 1, {0, 0}},
+    {0x1F, 0x9D000, "Change-Resolution-2", &CustResoProcess, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x25, zone_cropping::kFirstOrder, "Zone-Cropping-1", &zone_cropping::Process, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x25, zone_cropping::kSecondOrder, "Zone-Cropping-2", &zone_cropping::Process, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+};
+
+constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+OnxipParamEntry g_params[] = {
+    {0xFFF003, 0, ONXIP_PARAM_KIND_PATH, 0, 1036, 7, nullptr},
+    {0xFFF004, 0, ONXIP_PARAM_KIND_PATH, 0, 1036, 7, nullptr},
+    {0xFFF005, 0, ONXIP_PARAM_KIND_PATH, 0, 1036, 7, nullptr},
+    {0xFFF006, 0, ONXIP_PARAM_KIND_PATH, 0, 1036, 7, nullptr},
+    {0xFFF007, 0, -9, 0, 20, 7, nullptr},
+    {0x1A001, 0, 1, 0, 1, 3, nullptr},
+    {0x1A002, 0, 1, 0, 2, 7, nullptr},
+    {0x1A003, 0, 1, 0, 2, 3, nullptr},
+    {0x17003, 10, 1, 0, 1024, 7, nullptr},
+    {0x17001, 1, 1, 0, 2, 0, nullptr},
+    {0x17002, 1, 1, 0, 1, 0, nullptr},
+    {0x19001, 0, 1, 0, 2, 0, nullptr},
+    {0x19002, 1, 1, 0, 1, 0, nullptr},
+    {0x19003, 0, 1, 0, 255, 0, nullptr},
+    {0x19004, kMin, 1, kMin, kMax, 0, nullptr},
+    {0x19005, kMin, 1, kMin, kMax, 0, nullptr},
+    {0x19006, kMin, 1, kMin, kMax, 0, nullptr},
+    {0x19007, kMin, 1, kMin, kMax, 0, nullptr},
+    {0x1E001, 0, 1, 0, 1, 0, nullptr},
+    {0x18001, 0, 1, 0, 1, 0, nullptr},
+    {0x18002, 1, 1, 0, 1, 0, nullptr},
+    {0x18003, 0, 1, -1, 16777215, 0, nullptr},
+    {0x18004, 0, 1, kMin, kMax, 0, nullptr},
+    {0x18005, 0, 1, kMin, kMax, 0, nullptr},
+    {0x18006, 0, 1, kMin, kMax, 0, nullptr},
+    {0x18007, 0, 1, kMin, kMax, 0, nullptr},
+    {0x18002, 1, 1, 0, 1, 0, nullptr},  // listed twice in the table, with the same values
+    {0x1F001, 0, 1, 0, 1200, 0, nullptr},
+    {0x1F002, 1, 1, 0, 2, 0, nullptr},
+    {0x25001, 0, 1, 0, 2, 3, nullptr},
+    {0x25002, 2000, 1, 1000, 100000, 7, nullptr},
+    {0x25003, 0, -9, 0, 20, 0, nullptr},
+    {0x25004, 103, 1, 100, 200, 7, nullptr},
+    {0x25005, 0, 1, kMin, kMax, 7, nullptr},
+};
+
+int32_t Shutdown(OnxipIpunitInfo*) { return 0; }
+
+}  // namespace
+
+// The plug-in entry: fills the descriptor (35 for null, 33 for a wrong size).
+ONXIP_PLUGIN_EXPORT int32_t OnxipIpunitInit(OnxipIpunitInfo* info) {
+    const int32_t rc = onxip_plugin::FillDescriptor(info, 0x00060001, 0x00040000, g_units, std::size(g_units),
+                                                    g_params, std::size(g_params), &Shutdown);
+    static std::atomic<bool> logged{false};
+    if (rc == ONXIP_OK && !logged.exchange(true))
+        OnxLog(ONXLOG_TRACE, "%s initialized %u.%u.%u.%u", "OnxipRotation", 1u, 6u, 0u, 4u);
+    return rc;
+}
