@@ -25,10 +25,12 @@ fi
 [ $# -gt 0 ] && exec "$app" "$@"
 id="$(korvane_source)"
 cat <<EOF
-To scan from the simulated scanner through the Korvane source:
-  ./run.sh scan ${id:-<source>} --out pages --count 3
-  ./run.sh scan ${id:-<source>} --out pages --count 2 --xfer memory --pixel rgb --dpi 200 --paper a4 --duplex on
-  ./run.sh scan ${id:-<source>} --out pages --xfer file --format tiff --set ICAP_BRIGHTNESS=10
+To scan from the simulated scanner through the Korvane source (the settings below turn off the
+image processing that is not built yet; the README's limits list it):
+  plain="--pixel rgb --paper a4 --dpi 200 --set ICAP_AUTOMATICBORDERDETECTION=0 --set ICAP_AUTOBRIGHT=0 --set ICAP_GAMMA=1"
+  ./run.sh scan ${id:-<source>} --out pages --count 3 \$plain
+  ./run.sh scan ${id:-<source>} --out pages --count 2 --xfer memory --duplex on \$plain
+  ./run.sh scan ${id:-<source>} --out pages --xfer file --format tiff \$plain
 Every capability with its value: ./run.sh caps
 All commands and scan options:   ./run.sh --help
 

@@ -281,6 +281,13 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
             g_answers.pop_front();
             for (int i = 0; i < set.count; ++i)
                 if (set.buttons[i].id == wanted) record.answer = wanted;
+        } else if (!pressed && !g_forcedHeadless.load()) {
+            // A program that cannot show the box (no display, or asked from a
+            // thread without windows) tells its user on the terminal. Nobody
+            // can put the condition right, so a retry would only bring the
+            // same box back without end: such a box is cancelled.
+            std::fprintf(stderr, "%s: %s\n", record.caption.c_str(), OneLine(record.text).c_str());
+            if ((type & MB_TYPEMASK) == MB_RETRYCANCEL) record.answer = IDCANCEL;
         }
     }
     WriteUiLog(record);

@@ -63,6 +63,23 @@ TEST_F(MessageBoxTest, HeadlessBoxesTakeTheirDefaultButton) {
     EXPECT_FALSE(boxes[5].displayed);
 }
 
+// A program that cannot show its boxes (no display, no test answering for the
+// user) writes them to the terminal, and a retry box is cancelled: a retry
+// would bring the same box back without end.
+TEST_F(MessageBoxTest, ProgramWithoutDisplayTellsTheTerminalAndCancelsARetry) {
+    setenv("KORVANE_UI_HEADLESS", "1", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MessageBoxA(nullptr, "No paper.", "Korvane", MB_RETRYCANCEL | MB_ICONEXCLAMATION), IDCANCEL);
+    EXPECT_EQ(MessageBoxA(nullptr, "Done.", "Korvane", MB_OK), IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, "Keep?", "Korvane", MB_YESNO), IDYES);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Korvane: No paper."), std::string::npos) << err;
+    EXPECT_NE(err.find("Korvane: Done."), std::string::npos) << err;
+    // A queued answer is still the user's.
+    PushHeadlessMessageBoxAnswer(IDRETRY);
+    EXPECT_EQ(MessageBoxA(nullptr, "No paper.", "Korvane", MB_RETRYCANCEL), IDRETRY);
+}
+
 TEST_F(MessageBoxTest, RecordedAndLogged) {
     SetMessageBoxHeadless(true);
     MessageBoxA(nullptr, "line one\r\nline two", "Korvane", MB_OK | MB_ICONERROR);
