@@ -5,7 +5,9 @@
 // The source serves one application per scanner at a time: the second is
 // refused with TWCC_MAXCONNECTIONS (by twsource's scanner mutex, or by
 // scanctl's one-instance mutex when the second names another scanner
-// number), never kept waiting, and the first one's pages stay intact.
+// number), never kept waiting, and the first one's pages stay intact. A
+// scanner reserved by another program is waited for as the support library
+// does (ten unit checks, 500 ms apart) and then refused.
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/caps/tests/TwainBytes.h"
 #include "simscanner/ImageSource.h"
@@ -225,6 +227,24 @@ KORVANE_CHILD_ROLE(hold_scanner) {
     return kChildWaitFailed;
 }
 
+// Reserves the simulated scanner (RESERVE UNIT) as another program of the
+// machine would, signals the event named args[0], and keeps the reservation
+// until the event named args[1] is set (bounded), then releases it.
+KORVANE_CHILD_ROLE(reserve_device) {
+    if (args.size() < 2) return kChildSetupFailed;
+    const auto command = [](uint8_t opcode) {
+        const uint8_t cdb[6] = {opcode, 0, 0, 0, 0, 0};
+        uint8_t status = 0xFF;
+        return SimScannerExecute(0, cdb, sizeof cdb, 0, nullptr, 0, nullptr, nullptr, 0, &status) == 0 && status == 0;
+    };
+    if (!command(0x16)) return kChildSetupFailed;
+    plat::UniqueHandle reserved(plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, args[0].c_str()));
+    plat::UniqueHandle release(plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, args[1].c_str()));
+    if (!reserved || !release || !plat::SetEvent(reserved.get())) return kChildWaitFailed;
+    const bool told = plat::WaitForSingleObject(release.get(), kChildIdleMs) == plat::WAIT_OBJECT_0;
+    return command(0x17) && told ? 0 : kChildWaitFailed;
+}
+
 // A child process of this program in a role, ended when it outlives its bound.
 struct Child {
     explicit Child(const std::string& role, const std::vector<std::string>& args = {}) {
@@ -352,6 +372,32 @@ TEST_F(TwoApplications, AProcessThatDiesHoldingTheScannerLeavesItFree) {
     }
     ASSERT_EQ(cc, TWCC_SUCCESS);
     EXPECT_EQ(ScanIntact(here, 2), "");
+}
+
+TEST_F(TwoApplications, AScannerReservedByAnotherProgramRefusesTheOpen) {
+    plat::UniqueHandle reserved(plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, "Global\\TwoAppsReserved"));
+    plat::UniqueHandle release(plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, "Global\\TwoAppsRelease"));
+    Child other("reserve_device", {"Global\\TwoAppsReserved", "Global\\TwoAppsRelease"});
+    ASSERT_TRUE(other.started);
+    const plat::HANDLE either[] = {reserved.get(), other.pi.hProcess};
+    ASSERT_EQ(plat::WaitForMultipleObjects(2, either, plat::FALSE, kChildMs), plat::WAIT_OBJECT_0) << other.Finish();
+
+    // The support library tries TEST UNIT READY ten times, 500 ms apart,
+    // then gives up: no device, TWCC_BUMMER and the communication message.
+    Application app("Application");
+    EXPECT_EQ(app.Open(), TWCC_BUMMER);
+    const auto boxes = plat::ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Communication failed.\nMake sure that the power is on, the cable is firmly "
+                                 "connected, and the scanner is not used by another application.\n"),
+              std::string::npos)
+        << boxes[0].text;
+
+    // Released, the scanner serves the application.
+    ASSERT_TRUE(plat::SetEvent(release.get()));
+    EXPECT_EQ(other.Finish(), 0);
+    ASSERT_EQ(app.Open(), TWCC_SUCCESS);
+    EXPECT_EQ(ScanIntact(app, 2), "");
 }
 
 }  // namespace
