@@ -1,14 +1,26 @@
 // Pages per second of A4 300 dpi colour duplex sheets from the simulated
 // scanner through the whole stack (data source manager, source, scanctl,
 // support library, pipeline core) to an application, by native, memory and
-// file transfer (TIFF LZW, JPEG). scanctl's own rate for the same pages is
-// scanctl_bench's BM_PagesThroughMemoryTransfer/1 (duplex); the two side by side
-// give what the source's engine and transfer add.
+// file transfer (TIFF LZW, JPEG), and the peak memory of the process over a
+// long memory-transfer batch.
 //
-// Each iteration is one enabled batch of two sheets (four pages). The first
-// argument is the pixel type (2 colour, 1 grey beside it); the label gives
-// the page size the stack delivered. Wall time: the pages are made on the
-// source's and scanctl's threads.
+// BM_StackMemoryPages is the figure to set beside the layers below it: one
+// page per iteration of an open-ended duplex batch, as scanctl_bench's
+// BM_PagesThroughMemoryTransfer/1 (scanctl alone) and tamorcap_bench's
+// BM_DuplexSheetOfTheDevice/jpeg:0 (the simulated scanner read alone) count
+// them; source/bench/layer_rates.sh runs the three side by side. The
+// simulated scanner answers at once (it has no mechanical delay to turn off).
+//
+// BM_StackNative/Memory/File: each iteration is one enabled batch of two
+// sheets (four pages), so the start and end of a batch are in the figure.
+// The first argument is the pixel type (2 colour, 1 grey beside it); the
+// label gives the page size the stack delivered. Wall time: the pages are
+// made on the source's and scanctl's threads.
+//
+// BM_StackPeakMemory/N: one batch of N duplex sheets by memory transfer; the
+// counters give the process's resident size before the batch (base_MB), its
+// peak during the batch (peak_MB, VmHWM after a reset of the high-water mark)
+// and the difference (batch_MB), which must not grow with N.
 #include "source/core/CTWAINDS_Vondra.h"  // the vendor scanner-info records
 
 #include "platform/base/GlobalMemory.h"
@@ -18,11 +30,13 @@
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,6 +50,43 @@ constexpr int kPages = kSheets * 2;
 
 const std::string kSourceDir = std::string(KORVANE_STACK_SOURCES) + "/Kvrvondra";
 const std::string kCoreDir = kSourceDir + "/OnxipCore";
+const std::string kSimScanner = std::string(KORVANE_STACK_SOURCES) + "/../platform/simscanner.so";
+
+// A command to the simulated scanner; false when it is not reached or refuses.
+bool SimControl(const char* command) {
+    void* sim = dlopen(kSimScanner.c_str(), RTLD_NOW);
+    auto control = sim ? reinterpret_cast<int (*)(int, const char*)>(dlsym(sim, "SimScannerControl")) : nullptr;
+    const bool ok = control && control(0, command) == 0;
+    if (sim) dlclose(sim);
+    return ok;
+}
+
+// A size line of /proc/self/status ("VmHWM", "VmRSS") in megabytes; -1 when
+// it cannot be read.
+double StatusMegabytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line)) {
+        if (line.compare(0, prefix.size(), prefix) == 0) return std::strtod(line.c_str() + prefix.size(), nullptr) / 1024.0;
+    }
+    return -1;
+}
+
+// The bytes the allocator holds for live blocks, in megabytes.
+double LiveHeapMegabytes() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+// Starts a new high-water mark of the resident size; false when the kernel
+// refuses.
+bool ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
 
 TW_UINT16 Notice(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32, TW_UINT16, TW_UINT16, void*) { return TWRC_SUCCESS; }
 
@@ -57,6 +108,7 @@ public:
         void* ds = dlopen((kSourceDir + "/twsource.so").c_str(), RTLD_NOW);
         auto entry = ds ? reinterpret_cast<DsEntryFn>(dlsym(ds, "DS_Entry")) : nullptr;
         if (!entry) return Fail(error, "no source module");
+        if (!SimControl("pages generated 1000000")) return Fail(error, "no simulated scanner");
         const std::string idFile = root_ + "/models.id";
         std::ofstream(idFile) << "0,Model Under Test\n";
         std::vector<char> rec(sizeof(tagTW_EXT_SCANNERINFO) + idFile.size() + 1, 0);
@@ -113,23 +165,36 @@ public:
         plat::GlobalFree(cap.hContainer);
         return rc;
     }
-    // One enabled batch of kPages pages by `transfer` (one page each); false
-    // on a failure.
-    template <class Transfer>
-    bool Batch(Transfer transfer, TW_IMAGEINFO* info) {
-        SetOne(CAP_XFERCOUNT, TWTY_INT16, kPages);
+    // Enables the source for a batch of `pages` pages (-1: open-ended).
+    bool Enable(int pages) {
+        SetOne(CAP_XFERCOUNT, TWTY_INT16, static_cast<uint16_t>(pages));
         TW_USERINTERFACE ui{};
-        if (Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) return false;
-        bool ok = true;
-        for (int page = 0; ok && page < kPages; ++page) {
-            ok = Image(DAT_IMAGEINFO, MSG_GET, info) == TWRC_SUCCESS && transfer(*info);
-            TW_PENDINGXFERS p{};
-            ok = Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p) == TWRC_SUCCESS && ok;
-            if (ok && (p.Count == 0) != (page == kPages - 1)) ok = false;
-        }
+        return Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui) == TWRC_SUCCESS;
+    }
+    // Ends the batch: the pending pages dropped, the source disabled.
+    void Disable() {
         TW_PENDINGXFERS p{};
         Call(DAT_PENDINGXFERS, MSG_RESET, &p);
+        TW_USERINTERFACE ui{};
         Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+    }
+    // The next page by `transfer`, then MSG_ENDXFER; false on a failure or
+    // when the count of pending pages is not the one `last` expects (none
+    // after the last page, some before it).
+    template <class Transfer>
+    bool Page(Transfer transfer, TW_IMAGEINFO* info, bool last) {
+        bool ok = Image(DAT_IMAGEINFO, MSG_GET, info) == TWRC_SUCCESS && transfer(*info);
+        TW_PENDINGXFERS p{};
+        ok = Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p) == TWRC_SUCCESS && ok;
+        return ok && (p.Count == 0) == last;
+    }
+    // One enabled batch of `pages` pages by `transfer`; false on a failure.
+    template <class Transfer>
+    bool Batch(Transfer transfer, TW_IMAGEINFO* info, int pages = kPages) {
+        if (!Enable(pages)) return false;
+        bool ok = true;
+        for (int page = 0; ok && page < pages; ++page) ok = Page(transfer, info, page == pages - 1);
+        Disable();
         return ok;
     }
     TW_UINT16 Condition() {
@@ -183,25 +248,110 @@ void BM_StackNative(benchmark::State& state) {
 }
 BENCHMARK(BM_StackNative)->Arg(TWPT_RGB)->Arg(TWPT_GRAY)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_StackMemory(benchmark::State& state) {
-    Stack stack;
-    std::vector<uint8_t> buffer;
-    RunBatches(state, TWSX_MEMORY, TWCP_NONE, [&](const TW_IMAGEINFO&) {
+// A page by memory transfer, in strips of the preferred size into one
+// application buffer.
+class MemoryPages {
+public:
+    explicit MemoryPages(Stack* stack) : stack_(stack) {}
+    bool operator()(const TW_IMAGEINFO&) {
         TW_SETUPMEMXFER setup{};
-        if (stack.Call(DAT_SETUPMEMXFER, MSG_GET, &setup) != TWRC_SUCCESS) return false;
-        buffer.resize(setup.Preferred);
+        if (stack_->Call(DAT_SETUPMEMXFER, MSG_GET, &setup) != TWRC_SUCCESS) return false;
+        buffer_.resize(setup.Preferred);
         for (;;) {
             TW_IMAGEMEMXFER x{};
             x.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
             x.Memory.Length = setup.Preferred;
-            x.Memory.TheMem = buffer.data();
-            const TW_UINT16 rc = stack.Image(DAT_IMAGEMEMXFER, MSG_GET, &x);
+            x.Memory.TheMem = buffer_.data();
+            const TW_UINT16 rc = stack_->Image(DAT_IMAGEMEMXFER, MSG_GET, &x);
+            bytes_ += x.BytesWritten;
             if (rc == TWRC_XFERDONE) return true;
             if (rc != TWRC_SUCCESS) return false;
         }
-    }, &stack, "memory strips");
+    }
+    uint64_t bytes() const { return bytes_; }
+
+private:
+    Stack* stack_;
+    std::vector<uint8_t> buffer_;
+    uint64_t bytes_ = 0;
+};
+
+void BM_StackMemory(benchmark::State& state) {
+    Stack stack;
+    MemoryPages pages(&stack);
+    RunBatches(state, TWSX_MEMORY, TWCP_NONE, std::ref(pages), &stack, "memory strips");
 }
 BENCHMARK(BM_StackMemory)->Arg(TWPT_RGB)->Arg(TWPT_GRAY)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One page per iteration of an open-ended colour duplex batch by memory
+// transfer: the whole stack's page rate.
+void BM_StackMemoryPages(benchmark::State& state) {
+    Stack stack;
+    std::string error;
+    if (!stack.Open(TWSX_MEMORY, TWPT_RGB, TWCP_NONE, &error) || !stack.Enable(-1)) {
+        state.SkipWithError(error.empty() ? "not enabled" : error.c_str());
+        stack.Close();
+        return;
+    }
+    MemoryPages pages(&stack);
+    TW_IMAGEINFO info{};
+    for (auto _ : state) {
+        if (!stack.Page(std::ref(pages), &info, false)) {
+            state.SkipWithError(("page failed, condition " + std::to_string(stack.Condition())).c_str());
+            break;
+        }
+    }
+    stack.Disable();
+    stack.Close();
+    state.SetBytesProcessed(static_cast<int64_t>(pages.bytes()));
+    state.counters["pages_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_StackMemoryPages)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The process's memory over one batch of N colour duplex sheets by memory
+// transfer (argument N).
+void BM_StackPeakMemory(benchmark::State& state) {
+    const int sheets = static_cast<int>(state.range(0));
+    Stack stack;
+    std::string error;
+    if (!stack.Open(TWSX_MEMORY, TWPT_RGB, TWCP_NONE, &error)) {
+        state.SkipWithError(error.c_str());
+        stack.Close();
+        return;
+    }
+    MemoryPages pages(&stack);
+    TW_IMAGEINFO info{};
+    // A first sheet outside the figure: what the first scan sets up once
+    // (threads, buffers, the pipeline's units) stays for the next batch.
+    if (!stack.Batch(std::ref(pages), &info, 2)) {
+        state.SkipWithError("first batch failed");
+        stack.Close();
+        return;
+    }
+    double base = 0, peak = 0, liveBefore = 0, liveAfter = 0;
+    for (auto _ : state) {
+        liveBefore = LiveHeapMegabytes();
+        base = StatusMegabytes("VmRSS");
+        if (!ResetPeakMemory()) {
+            state.SkipWithError("the peak resident size cannot be reset");
+            break;
+        }
+        if (!stack.Batch(std::ref(pages), &info, 2 * sheets)) {
+            state.SkipWithError(("batch failed, condition " + std::to_string(stack.Condition())).c_str());
+            break;
+        }
+        peak = StatusMegabytes("VmHWM");
+        liveAfter = LiveHeapMegabytes();
+    }
+    stack.Close();
+    state.counters["base_MB"] = base;
+    state.counters["peak_MB"] = peak;
+    state.counters["batch_MB"] = peak - base;
+    state.counters["pages"] = 2.0 * sheets;
+    state.counters["heap_before_MB"] = liveBefore;
+    state.counters["heap_after_MB"] = liveAfter;
+}
+BENCHMARK(BM_StackPeakMemory)->Arg(10)->Arg(100)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // File transfer: second arg 0 TIFF LZW, 1 JPEG.
 void BM_StackFile(benchmark::State& state) {

@@ -11,6 +11,7 @@
 
 #include "modelsupport/tamorcap/image/ColorKernels.h"
 #include "modelsupport/tamorcap/image/RawColorImage.h"
+#include "modelsupport/tamorcap/scanif/ReadAhead.h"
 #include "modelsupport/tamorcap/swparam/ToneTable.h"
 
 namespace {
@@ -138,6 +139,27 @@ void BM_ColourImageReadWithTone(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(out.size()));
 }
 BENCHMARK(BM_ColourImageReadWithTone)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Finished colour pixels of a page rewritten in place from the device's
+// colour order to the transfer order (argument: the device order; the
+// transfer order is 5), as the buffered reader does with every read.
+void BM_ReorderColourPixels(benchmark::State& state) {
+    const int deviceOrder = static_cast<int>(state.range(0));
+    std::vector<uint8_t> page(3 * kPixels);
+    for (size_t i = 0; i < page.size(); ++i) page[i] = static_cast<uint8_t>(i * 13);
+    double work = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        tamorcap::ReorderColorComponents(page.data(), static_cast<DWORD>(page.size()), deviceOrder, 5);
+        benchmark::ClobberMemory();
+        work += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    std::vector<uint8_t> copy(page.size());
+    const double copySeconds = CopySeconds(copy, page);
+    state.counters["vs_copy"] = work / static_cast<double>(state.iterations()) / copySeconds;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(page.size()));
+}
+BENCHMARK(BM_ReorderColourPixels)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

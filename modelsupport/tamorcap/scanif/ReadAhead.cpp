@@ -248,18 +248,38 @@ ScError ReadFromTempBuffer(BYTE* buffer, DWORD length, DWORD* count) {
     return n < length || t.cursor >= t.end ? sc::kEndOfMedium : sc::kOk;
 }
 
+namespace {
+
+// Each pixel's bytes rewritten as its bytes A, B, C. The order is fixed at
+// compile time so that the loop is a plain shuffle the compiler can widen.
+template <int A, int B, int C>
+void PermutePixels(BYTE* p, const BYTE* end) {
+    for (; p < end; p += 3) {
+        const BYTE c0 = p[A], c1 = p[B], c2 = p[C];
+        p[0] = c0;
+        p[1] = c1;
+        p[2] = c2;
+    }
+}
+
+}  // namespace
+
 void ReorderColorComponents(BYTE* p, DWORD byteCount, int deviceOrder, int transferOrder) {
     const BYTE* from = Positions(deviceOrder);
     const BYTE* to = Positions(transferOrder);
-    if (std::memcmp(from, to, 3) == 0) {
-        return;
+    // The byte of the device pixel that lands at each transfer position.
+    BYTE source[3];
+    for (int k = 0; k < 3; ++k) {
+        source[to[k]] = from[k];
     }
     const BYTE* end = p + byteCount / 3 * 3;
-    for (; p < end; p += 3) {
-        const BYTE c[3] = {p[from[0]], p[from[1]], p[from[2]]};
-        p[to[0]] = c[0];
-        p[to[1]] = c[1];
-        p[to[2]] = c[2];
+    switch (source[0] * 9 + source[1] * 3 + source[2]) {
+        case 0 * 9 + 2 * 3 + 1: PermutePixels<0, 2, 1>(p, end); break;
+        case 1 * 9 + 0 * 3 + 2: PermutePixels<1, 0, 2>(p, end); break;
+        case 1 * 9 + 2 * 3 + 0: PermutePixels<1, 2, 0>(p, end); break;
+        case 2 * 9 + 0 * 3 + 1: PermutePixels<2, 0, 1>(p, end); break;
+        case 2 * 9 + 1 * 3 + 0: PermutePixels<2, 1, 0>(p, end); break;
+        default: break;  // the same order
     }
 }
 

@@ -89,6 +89,33 @@ TEST(ColourReorder, PixelsMoveFromTheDeviceOrderToTheTransferOrder) {
     EXPECT_EQ(back, device);
 }
 
+// Every pair of colour orders: each component lands at its transfer
+// position. The orders as byte positions of the components, codes 1-6.
+TEST(ColourReorder, EveryPairOfOrders) {
+    constexpr uint8_t kPositions[7][3] = {
+        {2, 0, 1}, {2, 0, 1}, {1, 0, 2}, {2, 1, 0}, {1, 2, 0}, {0, 1, 2}, {0, 2, 1},
+    };
+    for (int device = 1; device <= 6; ++device) {
+        for (int transfer = 1; transfer <= 6; ++transfer) {
+            Bytes pixels;
+            for (uint8_t pixel = 0; pixel < 5; ++pixel) {
+                Bytes p(3);
+                for (int component = 0; component < 3; ++component) {
+                    p[kPositions[device][component]] = static_cast<uint8_t>(10 * pixel + component);
+                }
+                pixels.insert(pixels.end(), p.begin(), p.end());
+            }
+            tamorcap::ReorderColorComponents(pixels.data(), static_cast<DWORD>(pixels.size()), device, transfer);
+            for (int pixel = 0; pixel < 5; ++pixel) {
+                for (int component = 0; component < 3; ++component) {
+                    EXPECT_EQ(pixels[3 * pixel + kPositions[transfer][component]], 10 * pixel + component)
+                        << "orders " << device << " to " << transfer << ", pixel " << pixel;
+                }
+            }
+        }
+    }
+}
+
 TEST(ReadChunks, PerDepthWithTheLastDepthAndTheOverride) {
     tamorcap::ReadChunkSettings& c = tamorcap::ReadChunks();
     const tamorcap::ReadChunkSettings saved = c;
