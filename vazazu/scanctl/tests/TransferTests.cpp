@@ -8,6 +8,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/params/CarrierSheetBuffers.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
@@ -173,10 +174,11 @@ protected:
     ModuleFacts saved_;
 };
 
-// The page being transferred lies in a named mapping that the double-feed
-// window can open by the buffer's name; with CropBoundaryMode on, a
-// black-and-white page reports its detected size and a grey one none; the
-// end of the batch frees the reader and its mapping.
+// A page held whole (here a memory transfer from the feeder that may be
+// read again, which the reader reads in processing mode) lies in a named
+// mapping that the double-feed window can open by the buffer's name; with
+// CropBoundaryMode on, a black-and-white page reports its detected size and
+// a grey one none; the end of the batch frees the reader and its mapping.
 TEST_F(TransferTest, PageBufferSharedByNameAndFreedWithTheBatch) {
     for (const WORD composition : {WORD(0), WORD(2)}) {
         SCOPED_TRACE(composition);
@@ -184,6 +186,9 @@ TEST_F(TransferTest, PageBufferSharedByNameAndFreedWithTheBatch) {
         ASSERT_EQ(SimControl("pages generated 3"), 0);
         ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS);
         ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+        const WORD savedMechanism = TransferMechanism;
+        TransferMechanism = TWSX_MEMORY;
+        MemoryXferRetry = 1;
         SourceOptions().CropBoundaryMode = 1;
         TW_IMAGEINFO info{};
         ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
@@ -220,6 +225,8 @@ TEST_F(TransferTest, PageBufferSharedByNameAndFreedWithTheBatch) {
         EXPECT_EQ(ImageReader(), nullptr);
         EXPECT_EQ(plat::OpenFileMapping(plat::FILE_MAP_READ, 0, name.c_str()), nullptr);
         SourceOptions().CropBoundaryMode = 0;
+        MemoryXferRetry = 0;
+        TransferMechanism = savedMechanism;
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
