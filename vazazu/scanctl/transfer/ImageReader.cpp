@@ -394,8 +394,8 @@ WORD CImageReader::ReadDirect(BYTE* out, DWORD length, DWORD rowBytes, DWORD* wr
         DWORD pixels = 0, lines = 0;
         const WORD info = GetReadInfo(&pixels, &lines, directBack_);
         if (info != 0 && info != 8) return info;
-        const WORD depth = WorkingReadDepth().depth;
-        directLine_ = depth == 1 ? (pixels + 7) / 8 : pixels * (depth / 8);
+        const ReadDepthInfo d = WorkingReadDepth();
+        directLine_ = d.depth == 1 ? (pixels + 7) / 8 : pixels * (d.depth / 8);
         directLines_ = lines;
         if (model::ModelKind() == 11 && directLine_ != 0) {
             // This family's page is the image information's width x length.
@@ -404,6 +404,10 @@ WORD CImageReader::ReadDirect(BYTE* out, DWORD length, DWORD rowBytes, DWORD* wr
             directLines_ = static_cast<DWORD>(std::min<uint64_t>(bytes / directLine_, lines));
         }
         if (directLine_ == 0 || directLines_ == 0) return 272;
+        // Uncompressed colour is asked in whole pixel pairs (6 bytes): the
+        // bytes read beyond the rows handed out wait for the next call.
+        directPairs_ = d.colour24;
+        directCarry_ = 0;
         DetectedWidth = static_cast<LONG>(pixels);
         rowsHandedOut_ = 0;
         ReadStarted = 1;
@@ -416,24 +420,35 @@ WORD CImageReader::ReadDirect(BYTE* out, DWORD length, DWORD rowBytes, DWORD* wr
     }
     const DWORD want = std::min(length / rowBytes, directLines_ - std::min(rowsHandedOut_, directLines_));
     if (want == 0) return rowsHandedOut_ >= directLines_ ? FinishDirectRead() : 0;
+    const DWORD bytes = want * directLine_;
+    const DWORD ask = !directPairs_ ? bytes : bytes > directCarry_ ? (bytes - directCarry_ + 5) / 6 * 6 : 0;
     // Rows the device delivers at the caller's row size go straight into
     // the caller's buffer; others pass through a strip-sized stage and are
     // padded there.
+    const bool staged = directLine_ != rowBytes || directCarry_ != 0 || ask != bytes;
     BYTE* into = out;
-    const DWORD bytes = want * directLine_;
-    if (directLine_ != rowBytes) {
-        if (directStageBytes_ < bytes) {
-            directStage_.reset(new (std::nothrow) BYTE[bytes]);
-            directStageBytes_ = directStage_ ? bytes : 0;
-            if (!directStage_) return kNoMemory;
+    if (staged) {
+        const DWORD stage = directCarry_ + ask;
+        if (directStageBytes_ < stage) {
+            std::unique_ptr<BYTE[]> grown(new (std::nothrow) BYTE[stage]);
+            if (!grown) return kNoMemory;
+            if (directCarry_ != 0) std::memcpy(grown.get(), directStage_.get(), directCarry_);
+            directStage_ = std::move(grown);
+            directStageBytes_ = stage;
         }
         into = directStage_.get();
     }
     DWORD got = 0;
-    WORD r = ReadDeviceBlock(into, bytes, &got);
+    WORD r = ReadDeviceBlock(staged ? into + directCarry_ : into, ask, &got);
     if (r == 0x8003) r = 8;
-    const DWORD rows = got / directLine_;
-    if (into != out && rows != 0) CopyRows(into, directLine_, out, rowBytes, std::min(directLine_, rowBytes), rows);
+    const DWORD held = (staged ? directCarry_ : 0) + got;
+    const DWORD rows = std::min(held / directLine_, want);
+    if (staged && rows != 0) CopyRows(into, directLine_, out, rowBytes, std::min(directLine_, rowBytes), rows);
+    if (staged) {
+        // Bytes of the next rows read with this step stay for the next call.
+        directCarry_ = held - rows * directLine_;
+        if (directCarry_ != 0) std::memmove(into, into + rows * directLine_, directCarry_);
+    }
     rowsHandedOut_ += rows;
     *written = rows * rowBytes;
     ShowReadProgress(rowsHandedOut_ * directLine_, directLines_ * directLine_);
@@ -444,7 +459,7 @@ WORD CImageReader::ReadDirect(BYTE* out, DWORD length, DWORD rowBytes, DWORD* wr
         return kNoDevice;
     }
     if (r != 0 && r != 8) return r;
-    if (r == 8 || got < bytes || rowsHandedOut_ >= directLines_) return FinishDirectRead();
+    if (r == 8 || got < ask || rowsHandedOut_ >= directLines_) return FinishDirectRead();
     return 0;
 }
 

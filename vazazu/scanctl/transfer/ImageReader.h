@@ -142,10 +142,13 @@ private:
     DWORD rowsHandedOut_ = 0;
     DWORD bytesHandedOut_ = 0;
     // Direct read: the device's bytes per line, the page's lines, the side
-    // read, and the bytes of a strip whose rows need padding.
+    // read, and the stage of a strip whose rows need padding or that
+    // carries bytes read ahead.
     DWORD directLine_ = 0;
     DWORD directLines_ = 0;
     int directBack_ = 0;
+    bool directPairs_ = false;  // asked in whole 6-byte pixel pairs
+    DWORD directCarry_ = 0;     // bytes read ahead of the rows handed out
     std::unique_ptr<BYTE[]> directStage_;
     DWORD directStageBytes_ = 0;
 };
