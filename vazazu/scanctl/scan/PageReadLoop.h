@@ -42,8 +42,8 @@ void CopyRowsAtCursor(DWORD count, const BYTE* src);
 // One strip of the current page through the image reader: up to `length`
 // bytes of rows padded to `rowBytes` into `buffer`; a length of 0 reads and
 // converts the whole image first (the page, or the next half of a split
-// page). Afterwards the page's lines-truncated flag follows the reader.
-// Without an image reader the device's bytes are read as they come. The
+// page). Without an image reader the device's bytes are read as they come
+// (rows of the device's own size). The
 // read status: 0 more follows, 8 the page ends, else the device's code.
 WORD ReadMemXferStrip(void* buffer, DWORD length, DWORD rowBytes, DWORD* delivered);
 // Reads up to `length` bytes of the device's page data as they come (no
