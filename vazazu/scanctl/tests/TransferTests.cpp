@@ -5,6 +5,7 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/caps/DatCapability.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/params/CarrierSheetBuffers.h"
@@ -18,6 +19,8 @@
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/ProcessingMode.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
+
+#include "source/core/CustomVocabulary.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
@@ -871,6 +874,38 @@ TEST_F(TransferTest, DirectModePagesStreamWithTheBytesOfAWholePageRead) {
     }
     TransferMechanism = savedMechanism;
     MemoryXferRetry = 0;
+}
+
+// With the image check asked for (ICAP_EXT_RQMX_CHECK bit 1) the page is
+// read whole first, and its check result is published as
+// ICAP_EXT_RQMX_STATE for the application.
+TEST_F(TransferTest, ImageCheckReadsThePageWholeAndPublishesItsState) {
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    CapNegotiation().ImageQualityCheck = 2;
+    DWORD state = 5;
+    supportlib::CAP_SetUpdatingData(ICAP_EXT_RQMX_STATE, &state);
+    DWORD before = 0;
+    supportlib::CAP_GetSettingData(ICAP_EXT_RQMX_STATE, &before);
+    ASSERT_EQ(before, 5u);
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    StartSheetFor(info);
+    ASSERT_FALSE(HasFatalFailure());
+    const DWORD row = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+    std::vector<BYTE> page;
+    TW_UINT32 rowBytes = 0;
+    int strips = 0;
+    ASSERT_EQ(TransferPage(row * 64, page, rowBytes, strips), TWRC_XFERDONE) << Condition();
+    const CImageReader* reader = ImageReader();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->ProcessingMode, kProcessingMode);
+    state = 5;
+    supportlib::CAP_GetSettingData(ICAP_EXT_RQMX_STATE, &state);
+    EXPECT_EQ(state, DWORD(reader->CheckState));
+    EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+    CapNegotiation().ImageQualityCheck = 0;
 }
 
 // A model of kind 11 reads a page of the image information's width x

@@ -6,11 +6,13 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/caps/DatCapability.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/params/CarrierSheetBuffers.h"
 #include "vazazu/scanctl/params/DeviceEscapes.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -23,6 +25,7 @@
 #include "vazazu/scanctl/transfer/ProcessingMode.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
+#include "source/core/CustomVocabulary.h"
 
 #include "platform/base/Time.h"
 #include "platform/twain/Twain.h"
@@ -371,15 +374,20 @@ WORD CImageReader::ReadAndConvertPage(int back) {
         if (!hasPage_ || !SelectSplitHalf(*this, 1)) return kNoMemory;
         RestartHandOut();
         SplitHalfPending = 0;
-        return 8;
+    } else {
+        ColorOrder = static_cast<DWORD>(supportlib::SC_GetColorXferOrder());
+        ReadStarted = 0;
+        const WORD r = ReadImageFromDevice(back);
+        if (r != 0 && r != 8) return r;
+        if (split) {
+            if (!SelectSplitHalf(*this, 0)) return kNoMemory;
+            SplitHalfPending = 1;
+        }
     }
-    ColorOrder = static_cast<DWORD>(supportlib::SC_GetColorXferOrder());
-    ReadStarted = 0;
-    const WORD r = ReadImageFromDevice(back);
-    if (r != 0 && r != 8) return r;
-    if (split) {
-        if (!SelectSplitHalf(*this, 0)) return kNoMemory;
-        SplitHalfPending = 1;
+    // The page's image-check result, for the application to read.
+    if (!UsesRamCache() && (IsAutoSizeSkewKindWithGlobalBit() || (CapNegotiation().ImageQualityCheck & 2) != 0)) {
+        DWORD state = CheckState;
+        supportlib::CAP_SetUpdatingData(ICAP_EXT_RQMX_STATE, &state);
     }
     return 8;
 }
