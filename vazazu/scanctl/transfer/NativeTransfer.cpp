@@ -97,29 +97,23 @@ WORD DatImageNativeXfer(TripletRecord& t) {
     const WORD r = ReadPageLoop(NativeXferDib);
     LastReadError = r;
     if (r == 10 || r == 271 || r == 342) ShowDeviceError(r, nullptr, 2, 0, 0);
+    // The block becomes the application's. The reader stays with the page,
+    // which the image information describes until the next page starts.
+    auto handOver = [handle]() -> WORD {
+        *handle = NativeXferDib.DibHandle;
+        NativeXferDib.DibHandle = nullptr;
+        if (RemainingTransferCount > 0) --RemainingTransferCount;
+        PageComplete = 1;
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        return TWRC_XFERDONE;
+    };
     if (r == 0 || r == 1 || r == 3 || r == 8) {
-        if (SplitHalfPending && !TransferStopRequested) {
-            // The first half of a split page: the sheet's session stays open
-            // for its second half.
-            *handle = NativeXferDib.DibHandle;
-            NativeXferDib.DibHandle = nullptr;
-            if (RemainingTransferCount > 0) --RemainingTransferCount;
-            PageComplete = 1;
-            DsStatus.ConditionCode = TWCC_SUCCESS;
-            return TWRC_XFERDONE;
-        }
+        // The first half of a split page: the sheet's session stays open for
+        // its second half.
+        if (SplitHalfPending && !TransferStopRequested) return handOver();
         WORD end = EndTransferPage(TransferStopRequested ? TransferStopRequested : 1);
         ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
-        if (end == 0 || end == 8) {
-            // The reader stays with the page, which the image information
-            // describes until the next page starts.
-            *handle = NativeXferDib.DibHandle;
-            NativeXferDib.DibHandle = nullptr;
-            if (RemainingTransferCount > 0) --RemainingTransferCount;
-            PageComplete = 1;
-            DsStatus.ConditionCode = TWCC_SUCCESS;
-            return TWRC_XFERDONE;
-        }
+        if (end == 0 || end == 8) return handOver();
         if (end == 10 || end == 271) RemainingTransferCount = 0;
         FreeNativeDib();
         DsStatus.ConditionCode = TWCC_OPERATIONERROR;
