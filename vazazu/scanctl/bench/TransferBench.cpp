@@ -3,7 +3,9 @@
 // preferred size, image information, end of the page, with scanctl starting
 // every sheet itself) against the support library's own rate for the same
 // sheets read with its export sequence, simplex and duplex. The difference
-// is the cost scanctl adds.
+// is the cost scanctl adds. scanctl's pages go out as the device delivers
+// them (direct mode) or are first read whole into the reader's page buffer
+// (processing mode, forced here by the memory-retry setting).
 #include <benchmark/benchmark.h>
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
@@ -11,6 +13,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
@@ -121,13 +124,20 @@ struct Session {
 
 // Pages of an endless batch: each page in strips of the preferred size,
 // its image information and MSG_ENDXFER, which starts the next sheet (or
-// leaves the back of a duplex sheet to the next page). Argument: duplex.
+// leaves the back of a duplex sheet to the next page). Arguments: duplex;
+// pages read whole first (processing mode) rather than as they come.
 void BM_PagesThroughMemoryTransfer(benchmark::State& state) {
     const bool duplex = state.range(0) != 0;
+    const bool whole = state.range(1) != 0;
     Session s;
     if (!s.Start(duplex)) {
         state.SkipWithError("scanctl could not be opened and enabled");
         return;
+    }
+    const WORD savedMechanism = TransferMechanism;
+    if (whole) {
+        TransferMechanism = TWSX_MEMORY;
+        MemoryXferRetry = 1;
     }
     TW_SETUPMEMXFER setup{};
     s.Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
@@ -149,10 +159,18 @@ void BM_PagesThroughMemoryTransfer(benchmark::State& state) {
             break;
         }
     }
+    TransferMechanism = savedMechanism;
+    MemoryXferRetry = 0;
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.counters["pages_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PagesThroughMemoryTransfer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PagesThroughMemoryTransfer)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Reads one side until its end; false on a failure.
 bool ReadSide(std::vector<BYTE>& buffer, uint64_t& bytes) {

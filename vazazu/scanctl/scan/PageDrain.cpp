@@ -1,8 +1,8 @@
 // Drops one block of the model's drain length from the device.
 //
 // The support library offers no export to switch its transport's read phase
-// or to read without a destination, so the block is read through the strip
-// reader into a scratch buffer of the drain length that is then freed.
+// or to read without a destination, so the block is read through the device
+// strip reader into a scratch buffer of the drain length that is then freed.
 #include "vazazu/scanctl/scan/PageDrain.h"
 
 #include "vazazu/scanctl/binding/SupportBinding.h"
@@ -18,7 +18,7 @@ WORD DrainPageData() {
     const DWORD length = CurrentModelRecord.DrainLength;
     std::vector<BYTE> scratch(length ? length : 1);
     DWORD delivered = 0;
-    const WORD status = ReadMemXferStrip(scratch.data(), length, &delivered);
+    const WORD status = ReadDeviceStrip(scratch.data(), length, &delivered);
     ShowDeviceError(status, nullptr, ScanState().CurrentErrorKind, ScanState().EndOfBatch,
                     FrontSideStore.param.OutErrorMsg);
     return status;

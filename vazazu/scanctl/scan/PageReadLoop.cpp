@@ -17,6 +17,7 @@
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageDib.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
@@ -170,10 +171,25 @@ void CopyRowsAtCursor(DWORD count, const BYTE* src) {
     CopyRowsDown(PageRead().writePos, src, count, PageRead().stride);
 }
 
-WORD ReadMemXferStrip(void* buffer, DWORD length, DWORD* delivered) {
+WORD ReadDeviceStrip(void* buffer, DWORD length, DWORD* delivered) {
     *delivered = 0;
     int flag = 0;
     return supportlib::SC_ReadImage(DeviceHandle, length, buffer, delivered, &flag);
+}
+
+WORD ReadMemXferStrip(void* buffer, DWORD length, DWORD rowBytes, DWORD* delivered) {
+    *delivered = 0;
+    CImageReader* reader = ImageReader();
+    if (reader == nullptr) return ReadDeviceStrip(buffer, length, delivered);
+    if (length == 0) return reader->ReadAndConvertPage(BackSideFlag);
+    return reader->ReadData(static_cast<BYTE*>(buffer), length, rowBytes, delivered);
+}
+
+bool PageSizeNeededFirst() {
+    const WORD kind = GetAutoSizeSkewKind(FrontSideStore.param);
+    const bool hwRotation = M().HardwareRotationKind && FrontSideStore.ex.HardwareRotation && FrontSideStore.param.Rotation;
+    return kind == 1 || kind == 4 || kind == 6 || kind == 8 || hwRotation || IsSplitImageAvailable(0) ||
+           SendFrontReadDepthEscape() || IsCarrierSheetMode1(FrontSideStore.param) || IsCarrierSheetMode2();
 }
 
 WORD ReadPageLoop(PageDib& page) {
@@ -187,14 +203,20 @@ WORD ReadPageLoop(PageDib& page) {
     const WORD kind = GetAutoSizeSkewKind(FrontSideStore.param);
 
     // Pre-read: the page reader finishes the page so that its size is known.
-    const bool hwRotation = M().HardwareRotationKind && FrontSideStore.ex.HardwareRotation && FrontSideStore.param.Rotation;
-    if (kind == 1 || kind == 4 || kind == 6 || kind == 8 || hwRotation || IsSplitImageAvailable(0) ||
-        SendFrontReadDepthEscape() || IsCarrierSheetMode1(FrontSideStore.param) || IsCarrierSheetMode2()) {
+    if (PageSizeNeededFirst()) {
         DWORD none = 0;
-        const WORD r = ReadMemXferStrip(nullptr, 0, &none);
+        const WORD r = ReadMemXferStrip(nullptr, 0, 0, &none);
         if (r == kNoMemory) return Report(r, w.CurrentErrorKind);
         if (r != 0 && r != 8) return r;
         FillFrontImageInfo(&info);
+        if (const CImageReader* reader = ImageReader(); reader != nullptr && reader->HasPage()) {
+            // The image read (the page, or one half of a split page) is the
+            // page's size, and the image information says so.
+            info.ImageWidth = reader->DetectedWidth;
+            info.ImageLength = reader->ResultLength;
+            CurrentImageInfo().ImageWidth = info.ImageWidth;
+            CurrentImageInfo().ImageLength = info.ImageLength;
+        }
     }
 
     // Colour reduction of the image mode.
@@ -252,7 +274,7 @@ WORD ReadPageLoop(PageDib& page) {
         DWORD request = s.rowsPerRead * s.stride;
         if (request < s.bufferSize) s.bufferSize = request;
         DWORD delivered = 0;
-        WORD r = ReadMemXferStrip(s.buffer, request, &delivered);
+        WORD r = ReadMemXferStrip(s.buffer, request, s.stride, &delivered);
         if (r == 8 && IsScanCancelRequested()) r = 0;
         if (r != 0 && r != 1 && r != 3 && r != 8) {
             const bool jam = r == 271 || r == 342;
@@ -350,7 +372,7 @@ void DiscardPendingData() {
     // Reads until the page end or an error; bounded by the device's answers.
     for (int guard = 0; guard < 1000000; ++guard) {
         DWORD delivered = 0;
-        if (ReadMemXferStrip(s.buffer, s.bufferSize, &delivered) != 0) break;
+        if (ReadDeviceStrip(s.buffer, s.bufferSize, &delivered) != 0) break;
     }
     FreeReadBuffer(s);
 }
@@ -364,7 +386,7 @@ WORD DiscardRemainingRows(DWORD maxBytes, DWORD rowBytes, DWORD rowsPerRead, int
         DWORD request = rowBytes * rowsPerRead;
         if (request > maxBytes) request = maxBytes;
         DWORD delivered = 0;
-        status = ReadMemXferStrip(buffer, request, &delivered);
+        status = ReadDeviceStrip(buffer, request, &delivered);
         Report(status, ScanState().CurrentErrorKind);
         if (status == 8) break;
         const DWORD rows = delivered / rowBytes;

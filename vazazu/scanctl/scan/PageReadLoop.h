@@ -39,9 +39,20 @@ void CopyRowsDown(BYTE* dst, const BYTE* src, DWORD count, DWORD stride);
 void CopyRowsBottomUp(const PageDib& page, BYTE* dst, const BYTE* src, DWORD count);
 void CopyRowsAtCursor(DWORD count, const BYTE* src);
 
-// One strip through the page reader: reads up to `length` bytes into
-// `buffer` (length 0 finishes the page). Returns the read status.
-WORD ReadMemXferStrip(void* buffer, DWORD length, DWORD* delivered);
+// One strip of the current page through the image reader: up to `length`
+// bytes of rows padded to `rowBytes` into `buffer`; a length of 0 reads and
+// converts the whole image first (the page, or the next half of a split
+// page). Without an image reader the device's bytes are read as they come
+// (rows of the device's own size). The
+// read status: 0 more follows, 8 the page ends, else the device's code.
+WORD ReadMemXferStrip(void* buffer, DWORD length, DWORD rowBytes, DWORD* delivered);
+// Reads up to `length` bytes of the device's page data as they come (no
+// reader, no row layout): for dropping what a page still holds.
+WORD ReadDeviceStrip(void* buffer, DWORD length, DWORD* delivered);
+// Whether the page's size must be known before its first row is handed
+// out (size detection while reading, hardware rotation, a split page, the
+// read-depth escape, the carrier-sheet modes): the page is then read whole.
+bool PageSizeNeededFirst();
 
 // Reads the current page into page (the native transfer's DIB). 0 complete,
 // 8 ended early (missing rows filled), 0xFFFF cancelled, 11 the RAM-cache

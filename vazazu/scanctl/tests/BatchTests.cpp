@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
@@ -341,6 +342,51 @@ TEST_F(BatchTest, EveryPageOfTheHopperOnce) {
     }
 }
 
+
+// Sheets split in two halves, simplex and duplex, by memory strips and by
+// DIBs: every side of every sheet is read once and handed over as two
+// images of half its length (front halves, then back halves), MSG_ENDXFER
+// answers -1 until the last half, and no image is handed over twice.
+TEST_F(BatchTest, SplitSheetsGoOutInHalves) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    for (const Mech mech : {Mech::Memory, Mech::Native}) {
+        for (const bool duplex : {false, true}) {
+            SCOPED_TRACE(std::string(mech == Mech::Memory ? "memory" : "native") + (duplex ? " duplex" : " simplex"));
+            SetWindow(2, duplex);
+            CurrentModelRecord.CapabilityWord3 |= 0x1000;
+            WorkingParam.DivideMode = 1;
+            closeRequests = 0;
+            StartBatch(2);
+            ASSERT_FALSE(HasFatalFailure());
+            // The image information describes a half; the device reads the whole side.
+            EXPECT_EQ(window.ImageLength, 90 / 2);
+            for (BYTE* record : {ScanStart().FrontWindow, ScanStart().BackWindow}) {
+                DWORD length = 0;
+                std::memcpy(&length, record + 8 + 18, 4);
+                length *= 2;
+                std::memcpy(record + 8 + 18, &length, 4);
+            }
+            const int images = 2 * (duplex ? 2 : 1) * 2;
+            std::set<std::vector<BYTE>> seen;
+            for (int i = 0; i < images; ++i) {
+                SCOPED_TRACE("image " + std::to_string(i));
+                const Page page = Transfer(mech);
+                ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+                ExpectPageOfWindow(page);
+                EXPECT_EQ(page.side, duplex && i % 4 >= 2 ? 2u : 1u);
+                EXPECT_TRUE(seen.insert(page.rows).second) << "an image handed over twice";
+                const TW_INT16 count = Pending(MSG_ENDXFER).Count;
+                ASSERT_EQ(count, i + 1 < images ? -1 : 0) << Condition();
+            }
+            EXPECT_EQ(closeRequests, 0);
+            EXPECT_EQ(SplitHalfPending, 0);
+            TW_USERINTERFACE off{};
+            ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+            WorkingParam.DivideMode = 0;
+            CurrentModelRecord = savedModel;
+        }
+    }
+}
 
 // A jam or a double feed as the second sheet starts: the first page stays
 // as it was handed over, the second transfer is cancelled with a close

@@ -1,12 +1,16 @@
 // The image reader's parts that need no device: image buffers over named
 // page-file mappings and their views, the JPEG frame height, the
-// processing-mode decision, buffer geometry and the lines-truncated flag.
+// processing-mode decision, buffer geometry and the lines-truncated flag;
+// and the direct read's requests against stand-ins of the library's reads.
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/transfer/ImageBuffer.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/ProcessingMode.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/config/Registry.h"
 #include "platform/kernel/FileMapping.h"
@@ -16,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -412,6 +417,96 @@ TEST(ImageReaderSheet, TwoImageSheetFrontThenPendingBack) {
         EXPECT_EQ(PendingImage, nullptr);
         EXPECT_EQ(SavedDetection, nullptr);
     }
+}
+
+// A colour page of odd width (101 pixels, 303 bytes a line) that stand-ins
+// of the library's reads deliver from one byte sequence; the requests are
+// kept.
+struct FakeColourPage {
+    static constexpr DWORD kPixels = 101, kLines = 7, kLine = kPixels * 3;
+    DWORD sent = 0;
+    std::vector<DWORD> asked;
+    static BYTE At(DWORD i) { return static_cast<BYTE>(i * 7 + i / 11); }
+};
+FakeColourPage g_colour;
+
+WORD FakeReadInfo2(void*, DWORD* pixels, DWORD* lines, int) {
+    *pixels = FakeColourPage::kPixels;
+    *lines = FakeColourPage::kLines;
+    return 0;
+}
+WORD FakeReadInfoAfter(void*, DWORD* width, DWORD* lines, DWORD*, DWORD*, DWORD*, DWORD*, DWORD*) {
+    *width = FakeColourPage::kPixels;
+    *lines = FakeColourPage::kLines;
+    return 0;
+}
+WORD FakeEscape(WORD, void*, void*) { return 1; }  // no block size told
+WORD FakeColourRead(void*, DWORD length, void* buffer, DWORD* delivered, int*) {
+    g_colour.asked.push_back(length);
+    const DWORD total = FakeColourPage::kLine * FakeColourPage::kLines;
+    const DWORD n = std::min(length, total - g_colour.sent);
+    for (DWORD i = 0; i < n; ++i) static_cast<BYTE*>(buffer)[i] = FakeColourPage::At(g_colour.sent + i);
+    g_colour.sent += n;
+    *delivered = n;
+    return n < length ? 8 : 0;
+}
+
+// A direct colour read asks the device in multiples of 6 bytes whatever
+// the strips asked for, hands out whole rows padded to the caller's row
+// size, and ends the page with the device's read information.
+TEST(ImageReaderDirect, ColourAskedInPixelPairsAndHandedOutInRows) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    const ImageSlotParam savedParam = WorkingParam;
+    void* savedDevice = DeviceHandle;
+    std::memset(&CurrentModelRecord, 0, sizeof CurrentModelRecord);
+    WorkingParam = {};
+    WorkingParam.ImageComposition = 5;
+    WorkingParam.XResolution = WorkingParam.YResolution = 100;
+    int device = 0;
+    DeviceHandle = &device;
+    const int entries[] = {kEntry_SC_GetReadInfo2, kEntry_SC_GetReadInfoAfter, kEntry_SC_Escape, kEntry_SC_ReadImage};
+    EntryProc saved[4];
+    for (int i = 0; i < 4; ++i) saved[i] = ScEntryTable[entries[i]].proc;
+    ScEntryTable[kEntry_SC_GetReadInfo2].proc = reinterpret_cast<EntryProc>(&FakeReadInfo2);
+    ScEntryTable[kEntry_SC_GetReadInfoAfter].proc = reinterpret_cast<EntryProc>(&FakeReadInfoAfter);
+    ScEntryTable[kEntry_SC_Escape].proc = reinterpret_cast<EntryProc>(&FakeEscape);
+    ScEntryTable[kEntry_SC_ReadImage].proc = reinterpret_cast<EntryProc>(&FakeColourRead);
+    g_colour = {};
+    BackSideFlag = 0;
+
+    CImageReader reader;
+    reader.ProcessingMode = kDirectMode;
+    const DWORD rowBytes = 12 * ((FakeColourPage::kPixels + 3) / 4);  // 312
+    std::vector<BYTE> rows;
+    WORD r = 0;
+    // One row, then three, then the rest: 303, 909 and 909 bytes asked.
+    for (const DWORD strip : {1u, 3u, 10u}) {
+        std::vector<BYTE> out(strip * rowBytes, 0xEE);
+        DWORD written = 0;
+        r = reader.ReadData(out.data(), DWORD(out.size()), rowBytes, &written);
+        ASSERT_EQ(written % rowBytes, 0u);
+        rows.insert(rows.end(), out.begin(), out.begin() + written);
+        if (r != 0) break;
+    }
+    EXPECT_EQ(r, 8);
+    ASSERT_FALSE(g_colour.asked.empty());
+    for (const DWORD a : g_colour.asked) EXPECT_EQ(a % 6, 0u) << a;
+    ASSERT_EQ(rows.size(), size_t(FakeColourPage::kLines) * rowBytes);
+    for (DWORD y = 0; y < FakeColourPage::kLines; ++y) {
+        for (DWORD x = 0; x < FakeColourPage::kLine; ++x)
+            ASSERT_EQ(rows[y * rowBytes + x], FakeColourPage::At(y * FakeColourPage::kLine + x)) << y << " " << x;
+        for (DWORD x = FakeColourPage::kLine; x < rowBytes; ++x) ASSERT_EQ(rows[y * rowBytes + x], 0) << y;
+    }
+    EXPECT_TRUE(reader.HasPage());
+    EXPECT_EQ(reader.ResultLength, LONG(FakeColourPage::kLines));
+    EXPECT_EQ(reader.DetectedWidth, LONG(FakeColourPage::kPixels));
+    EXPECT_EQ(reader.BytesRead, 0u);  // nothing went through a page buffer
+    EXPECT_EQ(reader.PageBuffer, nullptr);
+
+    for (int i = 0; i < 4; ++i) ScEntryTable[entries[i]].proc = saved[i];
+    DeviceHandle = savedDevice;
+    WorkingParam = savedParam;
+    CurrentModelRecord = savedModel;
 }
 
 }  // namespace

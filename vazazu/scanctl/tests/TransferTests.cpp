@@ -5,9 +5,11 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/caps/DatCapability.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/params/CarrierSheetBuffers.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
@@ -15,7 +17,10 @@
 #include "vazazu/scanctl/transfer/ImageBuffer.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/ProcessingMode.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
+
+#include "source/core/CustomVocabulary.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
@@ -160,6 +165,39 @@ protected:
         return rc;
     }
 
+    // Transfers one page as a DIB; its rows top row first, its size and
+    // bit count from the DIB's own header. The result.
+    struct Dib {
+        int32_t width = 0, height = 0;
+        uint16_t bits = 0;
+        DWORD stride = 0;
+        std::vector<BYTE> rows;
+    };
+    TW_UINT16 TransferDib(Dib& out) {
+        void* handle = nullptr;
+        const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+        if (rc != TWRC_XFERDONE) {
+            EXPECT_EQ(handle, nullptr);
+            return rc;
+        }
+        const auto* dib = static_cast<const BYTE*>(plat::GlobalLock(handle));
+        uint32_t headerSize = 0, used = 0;
+        std::memcpy(&headerSize, dib, 4);
+        std::memcpy(&out.width, dib + 4, 4);
+        std::memcpy(&out.height, dib + 8, 4);
+        std::memcpy(&out.bits, dib + 14, 2);
+        std::memcpy(&used, dib + 32, 4);
+        out.stride = (static_cast<DWORD>(out.width) * out.bits + 31) / 32 * 4;
+        const DWORD colours = out.bits <= 8 ? (used ? used : 1u << out.bits) : 0;
+        const BYTE* bits = dib + headerSize + colours * 4;
+        out.rows.clear();
+        for (int32_t row = out.height - 1; row >= 0; --row)
+            out.rows.insert(out.rows.end(), bits + size_t(row) * out.stride, bits + size_t(row + 1) * out.stride);
+        plat::GlobalUnlock(handle);
+        plat::GlobalFree(handle);
+        return rc;
+    }
+
     static TW_UINT16 Notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16 msg, TW_MEMREF) {
         if (msg == MSG_CLOSEDSREQ) ++closeRequests;
         if (msg == MSG_DEVICEEVENT) ++eventNotices;
@@ -173,10 +211,11 @@ protected:
     ModuleFacts saved_;
 };
 
-// The page being transferred lies in a named mapping that the double-feed
-// window can open by the buffer's name; with CropBoundaryMode on, a
-// black-and-white page reports its detected size and a grey one none; the
-// end of the batch frees the reader and its mapping.
+// A page held whole (here a memory transfer from the feeder that may be
+// read again, which the reader reads in processing mode) lies in a named
+// mapping that the double-feed window can open by the buffer's name; with
+// CropBoundaryMode on, a black-and-white page reports its detected size and
+// a grey one none; the end of the batch frees the reader and its mapping.
 TEST_F(TransferTest, PageBufferSharedByNameAndFreedWithTheBatch) {
     for (const WORD composition : {WORD(0), WORD(2)}) {
         SCOPED_TRACE(composition);
@@ -184,6 +223,9 @@ TEST_F(TransferTest, PageBufferSharedByNameAndFreedWithTheBatch) {
         ASSERT_EQ(SimControl("pages generated 3"), 0);
         ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS);
         ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+        const WORD savedMechanism = TransferMechanism;
+        TransferMechanism = TWSX_MEMORY;
+        MemoryXferRetry = 1;
         SourceOptions().CropBoundaryMode = 1;
         TW_IMAGEINFO info{};
         ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
@@ -220,6 +262,8 @@ TEST_F(TransferTest, PageBufferSharedByNameAndFreedWithTheBatch) {
         EXPECT_EQ(ImageReader(), nullptr);
         EXPECT_EQ(plat::OpenFileMapping(plat::FILE_MAP_READ, 0, name.c_str()), nullptr);
         SourceOptions().CropBoundaryMode = 0;
+        MemoryXferRetry = 0;
+        TransferMechanism = savedMechanism;
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
@@ -698,6 +742,238 @@ TEST_F(TransferTest, SplitPageByMemoryStripsInTwoHalves) {
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
     WorkingParam.DivideMode = 0;
+    CurrentModelRecord = savedModel;
+}
+
+// The native transfer hands a split page over as two DIBs: the page is read
+// once, each DIB is one half of it, the image information describes each
+// half, and the second half needs no new sheet and is the page's second
+// frame.
+TEST_F(TransferTest, SplitPageByNativeTransferInTwoDibs) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    CurrentModelRecord.CapabilityWord3 |= 0x1000;
+    WorkingParam.DivideMode = 1;
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    ASSERT_EQ(SetTransferCount(2), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    TW_IMAGEINFO half{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &half), TWRC_SUCCESS);
+    TW_IMAGEINFO whole = half;
+    whole.ImageLength = 3 * 100;
+    StartSheetFor(whole);
+    ASSERT_FALSE(HasFatalFailure());
+
+    Dib first, second;
+    ASSERT_EQ(TransferDib(first), TWRC_XFERDONE) << Condition();
+    const CImageReader* reader = ImageReader();
+    ASSERT_NE(reader, nullptr);
+    const DWORD lines = static_cast<DWORD>(reader->DetectedLength);
+    const DWORD line = reader->LineBytes;
+    ASSERT_GT(lines, 1u);
+    std::vector<BYTE> device(size_t(lines) * line);
+    {
+        MappedView view(*reader->PageBuffer, 0, lines * line);
+        ASSERT_TRUE(view);
+        std::memcpy(device.data(), view.Data(), device.size());
+    }
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(static_cast<DWORD>(info.ImageLength), lines / 2);
+    EXPECT_EQ(static_cast<DWORD>(first.height), lines / 2);
+    EXPECT_EQ(first.width, info.ImageWidth);
+
+    EXPECT_EQ(Pending(MSG_ENDXFER).Count, TW_UINT16(0xFFFF));
+    EXPECT_EQ(SplitHalfPending, 1);
+    TW_IMAGELAYOUT layout{};
+    Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout);
+    const TW_UINT32 frame = layout.FrameNumber;
+    EXPECT_EQ(frame, 2u);
+    ASSERT_EQ(TransferDib(second), TWRC_XFERDONE) << Condition();
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    EXPECT_EQ(static_cast<DWORD>(info.ImageLength), lines - lines / 2);
+    EXPECT_EQ(static_cast<DWORD>(second.height), lines - lines / 2);
+    ASSERT_EQ(first.stride, second.stride);
+    const DWORD compared = std::min<DWORD>(line, first.stride);
+    for (DWORD y = 0; y < lines; ++y) {
+        const BYTE* got = y < lines / 2 ? &first.rows[size_t(y) * first.stride]
+                                        : &second.rows[size_t(y - lines / 2) * second.stride];
+        ASSERT_EQ(std::memcmp(got, &device[size_t(y) * line], compared), 0) << "row " << y;
+    }
+    EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+    EXPECT_EQ(SplitHalfPending, 0);
+    EXPECT_EQ(TransferPhase, 1);
+    WorkingParam.DivideMode = 0;
+    CurrentModelRecord = savedModel;
+}
+
+// A page in direct mode goes from the device to the caller as it comes: the
+// device has delivered no more rows than were handed out, the page buffer
+// holds none of them, and the page's bytes are those of the same sheet read
+// whole in processing mode (forced here by the memory-retry setting), by
+// memory strips and as a DIB, for rows the device delivers at the row size
+// the caller takes and for rows that need padding.
+TEST_F(TransferTest, DirectModePagesStreamWithTheBytesOfAWholePageRead) {
+    struct Case {
+        WORD composition;
+        DWORD pixels;  // at 100 dpi
+        bool native;
+    } cases[] = {{2, 400, false}, {2, 101, false}, {5, 101, false}, {0, 101, false},
+                 {2, 101, true},  {5, 101, true},  {0, 400, true}};
+    const WORD savedMechanism = TransferMechanism;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.composition) + (c.native ? " native " : " memory ") + std::to_string(c.pixels));
+        WorkingParam.ImageComposition = c.composition;
+        WorkingParam.RegionWidth = c.pixels * 120;
+        std::vector<BYTE> pages[2];
+        for (const bool direct : {true, false}) {
+            SCOPED_TRACE(direct ? "direct" : "processing");
+            TransferMechanism = direct ? savedMechanism : TW_UINT16(TWSX_MEMORY);
+            MemoryXferRetry = direct ? 0 : 1;
+            ASSERT_EQ(SimControl("pages generated 3"), 0);
+            ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS) << Condition();
+            ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+            TW_IMAGEINFO info{};
+            ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+            ASSERT_EQ(static_cast<DWORD>(info.ImageWidth), c.pixels);
+            StartSheetFor(info);
+            ASSERT_FALSE(HasFatalFailure());
+            std::vector<BYTE>& page = pages[direct ? 0 : 1];
+            if (c.native) {
+                Dib dib;
+                ASSERT_EQ(TransferDib(dib), TWRC_XFERDONE) << Condition();
+                EXPECT_EQ(dib.height, info.ImageLength);
+                page = dib.rows;
+            } else {
+                const DWORD row = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+                std::vector<BYTE> strip(row * 8);
+                TW_IMAGEMEMXFER x{};
+                x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, row * 8, strip.data()};
+                ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_SUCCESS) << Condition();
+                const TW_UINT32 firstRows = x.Rows;
+                EXPECT_EQ(firstRows, 8u);
+                DWORD pixels = 0, delivered = 0;
+                ASSERT_EQ(supportlib::SC_GetReadInfo2(DeviceHandle, &pixels, &delivered, 0), 0);
+                EXPECT_EQ(delivered, direct ? 8u : static_cast<DWORD>(info.ImageLength));
+                page.assign(strip.begin(), strip.begin() + x.BytesWritten);
+                TW_UINT32 rowBytes = 0;
+                int strips = 0;
+                ASSERT_EQ(TransferPage(row * 37, page, rowBytes, strips), TWRC_XFERDONE) << Condition();
+                EXPECT_EQ(page.size(), size_t(info.ImageLength) * row);
+            }
+            const CImageReader* reader = ImageReader();
+            ASSERT_NE(reader, nullptr);
+            EXPECT_EQ(reader->ProcessingMode, direct ? kDirectMode : kProcessingMode);
+            EXPECT_EQ(reader->BytesRead == 0, direct);  // nothing read into the page buffer
+            EXPECT_EQ(reader->DetectedLength, info.ImageLength);
+            EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+            TW_USERINTERFACE off{};
+            Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        }
+        EXPECT_FALSE(pages[0].empty());
+        EXPECT_TRUE(pages[0] == pages[1]) << "the direct read differs from the whole-page read";
+    }
+    TransferMechanism = savedMechanism;
+    MemoryXferRetry = 0;
+}
+
+// With the image check asked for (ICAP_EXT_RQMX_CHECK bit 1) the page is
+// read whole first, and its check result is published as
+// ICAP_EXT_RQMX_STATE for the application.
+TEST_F(TransferTest, ImageCheckReadsThePageWholeAndPublishesItsState) {
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    CapNegotiation().ImageQualityCheck = 2;
+    DWORD state = 5;
+    supportlib::CAP_SetUpdatingData(ICAP_EXT_RQMX_STATE, &state);
+    DWORD before = 0;
+    supportlib::CAP_GetSettingData(ICAP_EXT_RQMX_STATE, &before);
+    ASSERT_EQ(before, 5u);
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    StartSheetFor(info);
+    ASSERT_FALSE(HasFatalFailure());
+    const DWORD row = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+    std::vector<BYTE> page;
+    TW_UINT32 rowBytes = 0;
+    int strips = 0;
+    ASSERT_EQ(TransferPage(row * 64, page, rowBytes, strips), TWRC_XFERDONE) << Condition();
+    const CImageReader* reader = ImageReader();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->ProcessingMode, kProcessingMode);
+    state = 5;
+    supportlib::CAP_GetSettingData(ICAP_EXT_RQMX_STATE, &state);
+    EXPECT_EQ(state, DWORD(reader->CheckState));
+    EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+    CapNegotiation().ImageQualityCheck = 0;
+}
+
+// A model of kind 11 reads a page of the image information's width x
+// length, whatever more the device would deliver: here the device's window
+// is twice as long as the grey page that the image information describes.
+// Read as it comes and read whole alike.
+TEST_F(TransferTest, Kind11ModelReadsThePageOfTheImageInformation) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    const WORD savedMechanism = TransferMechanism;
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "processing");
+        TransferMechanism = direct ? savedMechanism : TW_UINT16(TWSX_MEMORY);
+        MemoryXferRetry = direct ? 0 : 1;
+        ASSERT_EQ(SimControl("pages generated 3"), 0);
+        ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+        CurrentModelRecord.FamilyCode = 11;
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+        TW_IMAGEINFO longer = info;
+        longer.ImageLength *= 2;
+        StartSheetFor(longer);
+        ASSERT_FALSE(HasFatalFailure());
+        const DWORD row = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+        std::vector<BYTE> page;
+        TW_UINT32 rowBytes = 0;
+        int strips = 0;
+        ASSERT_EQ(TransferPage(row * 50, page, rowBytes, strips), TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(page.size(), size_t(info.ImageLength) * row);
+        ASSERT_NE(ImageReader(), nullptr);
+        EXPECT_EQ(ImageReader()->DetectedLength, info.ImageLength);
+        EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        CurrentModelRecord = savedModel;
+    }
+    TransferMechanism = savedMechanism;
+    MemoryXferRetry = 0;
+}
+
+// A model of kind 16 whose scanner goes away in the middle of a page read
+// as it comes tells the user at once and keeps 267 as the last read error;
+// the page fails.
+TEST_F(TransferTest, Kind16ModelLosingTheScannerMidPageTellsTheUser) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    CurrentModelRecord.FamilyCode = 16;
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    StartSheetFor(info);
+    ASSERT_FALSE(HasFatalFailure());
+    const DWORD row = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+    std::vector<BYTE> strip(row * 8);
+    TW_IMAGEMEMXFER x{};
+    x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, row * 8, strip.data()};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_SUCCESS) << Condition();
+    plat::ClearShownMessageBoxes();
+    ASSERT_EQ(SimControl("disconnect"), 0);
+    const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+    ASSERT_EQ(SimControl("reconnect"), 0);
+    EXPECT_EQ(rc, TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(InternalErrorCode, 267);
+    bool told = false;
+    for (const auto& box : plat::ShownMessageBoxes()) told = told || box.text.rfind("You should not power off", 0) == 0;
+    EXPECT_TRUE(told);
     CurrentModelRecord = savedModel;
 }
 

@@ -6,11 +6,13 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/caps/DatCapability.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/params/CarrierSheetBuffers.h"
 #include "vazazu/scanctl/params/DeviceEscapes.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -23,8 +25,10 @@
 #include "vazazu/scanctl/transfer/ProcessingMode.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
+#include "source/core/CustomVocabulary.h"
 
 #include "platform/base/Time.h"
+#include "platform/twain/Twain.h"
 #include "platform/ijl/Ijl.h"
 #include "platform/ui/MessagePump.h"
 
@@ -235,6 +239,13 @@ WORD CImageReader::ReadPageToBuffer() {
     CurrentImage = PageBuffer;
     BytesRead = 0;
     const bool colour24 = WorkingReadDepth().colour24;
+    // This family's page is the image information's width x length; other
+    // models deliver until the device ends the page.
+    uint64_t pageLimit = 0;
+    if (model::ModelKind() == 11) {
+        const TW_IMAGEINFO& ii = CurrentImageInfo();
+        pageLimit = uint64_t(std::max<int32_t>(ii.ImageWidth, 0)) * std::max<int32_t>(ii.ImageLength, 0);
+    }
     WORD result = 0;
     for (;;) {
         // Enter or Escape in the progress window (its cancel) stops the batch.
@@ -252,6 +263,10 @@ WORD CImageReader::ReadPageToBuffer() {
             // goes with the next view's bytes.
             if (want < 6) want = std::min(page.MappingBytes - BytesRead, page.ViewSize);
             want = want / 6 * 6;
+        }
+        if (pageLimit != 0) {
+            if (BytesRead >= pageLimit) break;
+            want = static_cast<DWORD>(std::min<uint64_t>(want, pageLimit - BytesRead));
         }
         if (want == 0) {
             // The buffer is full but the page goes on: the device delivers
@@ -325,7 +340,15 @@ WORD CImageReader::ReadImageFromDevice(int back) {
 
 WORD CImageReader::ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written) {
     *written = 0;
-    if (!hasPage_ || rowBytes == 0 || CurrentImage == nullptr) return 8;
+    // A page read as the device delivers it goes on that way to its end.
+    if (ReadStarted) return ReadDirect(out, length, rowBytes, written);
+    if (!hasPage_) {
+        if (ProcessingMode == kDirectMode) return ReadDirect(out, length, rowBytes, written);
+        // Processing mode: the first call reads and converts the whole page.
+        const WORD r = ReadAndConvertPage(BackSideFlag);
+        if (r != 0 && r != 8) return r;
+    }
+    if (rowBytes == 0 || CurrentImage == nullptr) return 8;
     const DWORD rows = static_cast<DWORD>(std::max<LONG>(ResultLength >= 0 ? ResultLength : DetectedLength, 0));
     const DWORD copy = std::min(rowBytes, LineBytes);
     const DWORD stripRows = std::min(length / rowBytes, rows - std::min(rowsHandedOut_, rows));
@@ -338,6 +361,154 @@ WORD CImageReader::ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* writ
     rowsHandedOut_ += stripRows;
     *written = stripRows * rowBytes;
     return rowsHandedOut_ >= rows ? 8 : 0;
+}
+
+WORD CImageReader::ReadAndConvertPage(int back) {
+    // A page split in two halves: uncompressed transfers outside the RAM
+    // cache only, since a stream cannot be cut.
+    WORD xfer = 0, quality = 0;
+    GetFrontCompression(&xfer, &quality, 0);
+    const bool split = !UsesRamCache() && xfer == 0 && IsSplitImageAvailable(0);
+    if (split && SplitHalfPending) {
+        // The second half comes from the page already read.
+        if (!hasPage_ || !SelectSplitHalf(*this, 1)) return kNoMemory;
+        RestartHandOut();
+        SplitHalfPending = 0;
+    } else {
+        ColorOrder = static_cast<DWORD>(supportlib::SC_GetColorXferOrder());
+        ReadStarted = 0;
+        const WORD r = ReadImageFromDevice(back);
+        if (r != 0 && r != 8) return r;
+        if (split) {
+            if (!SelectSplitHalf(*this, 0)) return kNoMemory;
+            SplitHalfPending = 1;
+        }
+    }
+    // The page's image-check result, for the application to read.
+    if (!UsesRamCache() && (IsAutoSizeSkewKindWithGlobalBit() || (CapNegotiation().ImageQualityCheck & 2) != 0)) {
+        DWORD state = CheckState;
+        supportlib::CAP_SetUpdatingData(ICAP_EXT_RQMX_STATE, &state);
+    }
+    return 8;
+}
+
+WORD CImageReader::ReadDirect(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written) {
+    if (EndReached || rowBytes == 0) return 8;
+    if (!ReadStarted) {
+        // The page's geometry as the device reads it: pixels per line and
+        // lines of the coming page, at the read depth.
+        ColorOrder = static_cast<DWORD>(supportlib::SC_GetColorXferOrder());
+        directBack_ = BackSideFlag;
+        DWORD pixels = 0, lines = 0;
+        const WORD info = GetReadInfo(&pixels, &lines, directBack_);
+        if (info != 0 && info != 8) return info;
+        const ReadDepthInfo d = WorkingReadDepth();
+        directLine_ = d.depth == 1 ? (pixels + 7) / 8 : pixels * (d.depth / 8);
+        directLines_ = lines;
+        if (model::ModelKind() == 11 && directLine_ != 0) {
+            // This family's page is the image information's width x length.
+            const TW_IMAGEINFO& ii = CurrentImageInfo();
+            const uint64_t bytes = uint64_t(std::max<int32_t>(ii.ImageWidth, 0)) * std::max<int32_t>(ii.ImageLength, 0);
+            directLines_ = static_cast<DWORD>(std::min<uint64_t>(bytes / directLine_, lines));
+        }
+        if (directLine_ == 0 || directLines_ == 0) return 272;
+        // Uncompressed colour is asked in whole pixel pairs (6 bytes): the
+        // bytes read beyond the rows handed out wait for the next call.
+        directPairs_ = d.colour24;
+        directCarry_ = 0;
+        DetectedWidth = static_cast<LONG>(pixels);
+        rowsHandedOut_ = 0;
+        ReadStarted = 1;
+    }
+    // Enter or Escape in the progress window (its cancel) stops the batch.
+    if (ProgressCancelled()) TransferStopRequested = 1;
+    if (TransferStopRequested) {
+        supportlib::SC_SetCancelXfer(DeviceHandle);
+        return 9;
+    }
+    const DWORD want = std::min(length / rowBytes, directLines_ - std::min(rowsHandedOut_, directLines_));
+    if (want == 0) return rowsHandedOut_ >= directLines_ ? FinishDirectRead() : 0;
+    const DWORD bytes = want * directLine_;
+    const DWORD ask = !directPairs_ ? bytes : bytes > directCarry_ ? (bytes - directCarry_ + 5) / 6 * 6 : 0;
+    // Rows the device delivers at the caller's row size go straight into
+    // the caller's buffer; others pass through a strip-sized stage and are
+    // padded there.
+    const bool staged = directLine_ != rowBytes || directCarry_ != 0 || ask != bytes;
+    BYTE* into = out;
+    if (staged) {
+        const DWORD stage = directCarry_ + ask;
+        if (directStageBytes_ < stage) {
+            std::unique_ptr<BYTE[]> grown(new (std::nothrow) BYTE[stage]);
+            if (!grown) return kNoMemory;
+            if (directCarry_ != 0) std::memcpy(grown.get(), directStage_.get(), directCarry_);
+            directStage_ = std::move(grown);
+            directStageBytes_ = stage;
+        }
+        into = directStage_.get();
+    }
+    DWORD got = 0;
+    WORD r = ReadDeviceBlock(staged ? into + directCarry_ : into, ask, &got);
+    if (r == 0x8003) r = 8;
+    const DWORD held = (staged ? directCarry_ : 0) + got;
+    const DWORD rows = std::min(held / directLine_, want);
+    if (staged && rows != 0) CopyRows(into, directLine_, out, rowBytes, std::min(directLine_, rowBytes), rows);
+    if (staged) {
+        // Bytes of the next rows read with this step stay for the next call.
+        directCarry_ = held - rows * directLine_;
+        if (directCarry_ != 0) std::memmove(into, into + rows * directLine_, directCarry_);
+    }
+    rowsHandedOut_ += rows;
+    *written = rows * rowBytes;
+    ShowReadProgress(rowsHandedOut_ * directLine_, directLines_ * directLine_);
+    if (r == kNoDevice && model::ModelKind() == 16) {
+        // The scanner went away during the page: told at once.
+        ShowErrorMessageBox(kNoDeviceMessage, nullptr);
+        LastReadError = kNoDevice;
+        return kNoDevice;
+    }
+    if (r != 0 && r != 8) return r;
+    if (r == 8 || got < ask || rowsHandedOut_ >= directLines_) return FinishDirectRead();
+    return 0;
+}
+
+WORD CImageReader::FinishDirectRead() {
+    EndReached = 1;
+    DWORD width = 0, lines = 0, dw = 0, dl = 0, x = 0, y = 0, flags = 0;
+    WORD info = 0;
+    if (directBack_) {
+        WORD status = 0;
+        info = supportlib::SC_GetReadInfoAfter2(DeviceHandle, &width, &lines, &dw, &dl, &x, &y, 1, &status);
+        flags = status;
+    } else {
+        info = supportlib::SC_GetReadInfoAfter(DeviceHandle, &width, &lines, &dw, &dl, &x, &y, &flags);
+    }
+    if (info != 0 && info != 8) return info;
+    // The page is what was handed out: the device's width and the rows read.
+    DetectedValues[0] = x;
+    DetectedValues[1] = y;
+    DetectedValues[2] = dw;
+    DetectedValues[3] = dl;
+    if (width != 0) DetectedWidth = static_cast<LONG>(width);
+    DetectedLength = static_cast<LONG>(rowsHandedOut_);
+    DetectionFlags = GetAutoSizeSkewKind(WorkingParam) == 4 ? static_cast<WORD>(flags) : 1;
+    const bool crop = SourceOptions().CropBoundaryMode != 0 && IsBinaryForCrop(WorkingParam.ImageComposition);
+    ReportedWidth = crop ? DetectedWidth : 0;
+    ReportedLength = crop ? DetectedLength : 0;
+    LineBytes = directLine_;
+    ImageBytes = rowsHandedOut_ * directLine_;
+    ResultWidth = DetectedWidth;
+    ResultLength = DetectedLength;
+    const DWORD side = directBack_ ? 1 : 0;
+    DWORD measured = 0, state = 0;
+    WORD q = ReadEscape1309Value(&measured, side);
+    if (q != 0) return q;
+    DetectedValues[4] = static_cast<DWORD>(uint64_t(measured) * WorkingParam.YResolution / 1200);
+    q = ReadEscape130EState(side, &state);
+    if (q != 0) return q;
+    DeviceStateWord = static_cast<WORD>(state);
+    // The reader describes the page handed out; it holds none of its rows.
+    hasPage_ = true;
+    return 8;
 }
 
 WORD CImageReader::ReadBytes(BYTE* out, DWORD length, DWORD* written) {

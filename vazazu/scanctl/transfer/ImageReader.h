@@ -54,10 +54,21 @@ public:
     // (back: the back image), the measured length and the state word. 8
     // when the page was read, else the failing code (not reported here).
     WORD ReadImageFromDevice(int back = 0);
-    // Copies up to `length` bytes of padded rows (row bytes `rowBytes`) from
-    // the current image (ResultLength rows: the page, or one half of a split
-    // page); 0 while more follows, 8 with the image's last bytes.
+    // Hands out the next rows of the page, `length` bytes at most, each row
+    // padded to `rowBytes`. A page held whole (read and converted, or one
+    // half of a split page) is copied from the current image; otherwise the
+    // page is read whole first in processing mode, and in direct mode the
+    // rows come from the device as it delivers them, without a page buffer,
+    // the device's read information being taken at the page end. 0 while
+    // more follows, 8 with the page's last rows, 9 when stopped, else the
+    // device's code (not reported here).
     WORD ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written);
+    // Reads the whole page from the device (the side of `back`) and makes
+    // it the image to hand out; for a page split in two, the first half,
+    // and at the next call the second half without a device read
+    // (SplitHalfPending flips). 8 when an image is ready, else the failing
+    // code (not reported here).
+    WORD ReadAndConvertPage(int back);
     // Copies up to `length` bytes of a compressed page's stream; 0 while
     // more follows, 8 with the stream's last bytes.
     WORD ReadBytes(BYTE* out, DWORD length, DWORD* written);
@@ -66,6 +77,8 @@ public:
     // page the device reads uncompressed but the caller takes as JPEG. 0 on
     // success, 265 when memory fails, 272 for a page that cannot be coded.
     WORD CompressToJpeg(int bitsPerPixel, int quality, WORD xResolution, WORD yResolution);
+    // Whether the reader has a page: held whole, or read through to its end
+    // as the device delivered it (then only its description is held).
     bool HasPage() const { return hasPage_; }
     // Marks the page buffer's image as the page held (an image taken over
     // from another buffer).
@@ -121,9 +134,23 @@ public:
     DWORD LineBytes = 0;             // bytes per line as the device delivered them
 
 private:
+    // The direct read of a page as the device delivers it.
+    WORD ReadDirect(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written);
+    WORD FinishDirectRead();
+
     bool hasPage_ = false;
     DWORD rowsHandedOut_ = 0;
     DWORD bytesHandedOut_ = 0;
+    // Direct read: the device's bytes per line, the page's lines, the side
+    // read, and the stage of a strip whose rows need padding or that
+    // carries bytes read ahead.
+    DWORD directLine_ = 0;
+    DWORD directLines_ = 0;
+    int directBack_ = 0;
+    bool directPairs_ = false;  // asked in whole 6-byte pixel pairs
+    DWORD directCarry_ = 0;     // bytes read ahead of the rows handed out
+    std::unique_ptr<BYTE[]> directStage_;
+    DWORD directStageBytes_ = 0;
 };
 
 // The side-image buffers of the carrier-sheet modes, in the order made.

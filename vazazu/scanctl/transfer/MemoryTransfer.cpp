@@ -21,6 +21,7 @@
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
+#include "vazazu/scanctl/transfer/ProcessingMode.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
@@ -62,10 +63,12 @@ void WindDown() {
 
 // Starts a page: the sheet (or the back of the sheet) and the read of its
 // image. The start result; `fromStart` tells whether a failure came from
-// the sheet start, which has already reported it. A page split in two is
-// read once: its first half is handed out now, and the next page start
-// hands out the second half without a device read.
-WORD StartPage(bool* fromStart, bool split) {
+// the sheet start, which has already reported it. A page the reader hands
+// out as the device delivers it (direct mode) is only started here; a page
+// that must be held whole is read now. A page split in two is read once:
+// its first half is handed out now, and the next page start hands out the
+// second half without a device read.
+WORD StartPage(bool* fromStart, bool split, bool whole) {
     LastReadError = 0;
     *fromStart = false;
     CImageReader* reader = EnsureImageReader();
@@ -73,10 +76,11 @@ WORD StartPage(bool* fromStart, bool split) {
     FillFrontImageInfo(&CurrentImageInfo());
     RowsSent = 0;
     if (split && SplitHalfPending) {
-        if (!reader->HasPage() || !SelectSplitHalf(*reader, 1)) return 265;
-        reader->RestartHandOut();
-        SplitHalfPending = 0;
+        const WORD r = reader->ReadAndConvertPage(BackSideFlag);
+        if (r != 0 && r != 8) return r;
     } else {
+        reader->ClearPage();
+        BuildPageImageInfo(0, 0, nullptr, *reader);
         if (DeviceHandle) supportlib::SC_SetColorXferOrder(1);
         WORD r = StartTransferPage(1);
         if (r != 0 && r != 8) {
@@ -84,17 +88,17 @@ WORD StartPage(bool* fromStart, bool split) {
             return r;
         }
         TransferPhase = 5;
-        r = reader->ReadImageFromDevice(BackSideFlag);
-        LastReadError = r;
-        if (r != 0 && r != 8) return r;
-        if (split) {
-            if (!SelectSplitHalf(*reader, 0)) return 265;
-            SplitHalfPending = 1;
+        if (whole || split || reader->ProcessingMode != kDirectMode || PageSizeNeededFirst()) {
+            r = reader->ReadAndConvertPage(BackSideFlag);
+            LastReadError = r;
+            if (r != 0 && r != 8) return r;
         }
     }
-    // The page's own size (or its half's) replaces the requested one.
-    CurrentImageInfo().ImageWidth = reader->DetectedWidth;
-    CurrentImageInfo().ImageLength = reader->ResultLength;
+    if (reader->HasPage()) {
+        // The page's own size (or its half's) replaces the requested one.
+        CurrentImageInfo().ImageWidth = reader->DetectedWidth;
+        CurrentImageInfo().ImageLength = reader->ResultLength;
+    }
     PageComplete = 0;
     return 8;
 }
@@ -182,7 +186,8 @@ WORD DatImageMemXfer(TripletRecord& t) {
     const bool split = !compressed && IsSplitImageAvailable(0);
     if (PageComplete) {
         bool fromStart = false;
-        WORD r = StartPage(&fromStart, split);
+        // A stream or a page coded here is held whole.
+        WORD r = StartPage(&fromStart, split, compressed || softwareJpeg);
         if ((r == 0 || r == 8) && softwareJpeg) {
             const WORD coded = ImageReader()->CompressToJpeg(info.BitsPerPixel, quality, WorkingParam.XResolution,
                                                              WorkingParam.YResolution);
@@ -220,6 +225,12 @@ WORD DatImageMemXfer(TripletRecord& t) {
         const DWORD rowsLeft = static_cast<DWORD>(info.ImageLength) - RowsSent;
         const DWORD stripRows = std::min<DWORD>(x->Memory.Length / R, rowsLeft);
         r = ImageReader()->ReadData(buffer, stripRows * R, R, &written);
+        if (r != 0 && r != 8) {
+            // A device error in the middle of a page read as it comes.
+            if (handle) plat::GlobalUnlock(x->Memory.TheMem);
+            LastReadError = r;
+            return ReadFailed(r);
+        }
         const DWORD rows = written / R;
         x->Rows = rows;
         x->BytesWritten = rows * R;

@@ -8,6 +8,8 @@
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/ScanState.h"
@@ -59,7 +61,12 @@ WORD DatImageNativeXfer(TripletRecord& t) {
     }
     CapabilityValues().XferMech = TWSX_NATIVE;
     if (UsesRamCache()) return RamCacheNativeXfer(handle);
-    {
+    // The second half of a split page comes from the page already read: no
+    // new sheet is started for it.
+    const CImageReader* held = ImageReader();
+    const bool secondHalf = SplitHalfPending && IsSplitImageAvailable(0) && held != nullptr && held->HasPage();
+    if (!secondHalf) {
+        SplitHalfPending = 0;
         supportlib::SC_SetColorXferOrder(6);
         const WORD r = StartTransferPage(0);
         if (r != 0 && r != 8) {
@@ -73,28 +80,40 @@ WORD DatImageNativeXfer(TripletRecord& t) {
         }
         TransferPhase = 4;
     }
-    if (EnsureImageReader() == nullptr) {
+    CImageReader* reader = EnsureImageReader();
+    if (reader == nullptr) {
         DsStatus.ConditionCode = TWCC_LOWMEMORY;
         NotifyCloseDSRequest();
         WindDown();
         return TWRC_FAILURE;
     }
+    if (!secondHalf) {
+        // A new page: the reader's geometry and mode for it.
+        reader->ClearPage();
+        BuildPageImageInfo(0, 0, nullptr, *reader);
+        FillFrontImageInfo(&CurrentImageInfo());
+    }
     TransferPhase = 5;
     const WORD r = ReadPageLoop(NativeXferDib);
     LastReadError = r;
     if (r == 10 || r == 271 || r == 342) ShowDeviceError(r, nullptr, 2, 0, 0);
+    // The block becomes the application's. The reader stays with the page,
+    // which the image information describes until the next page starts.
+    auto handOver = [handle]() -> WORD {
+        *handle = NativeXferDib.DibHandle;
+        NativeXferDib.DibHandle = nullptr;
+        if (RemainingTransferCount > 0) --RemainingTransferCount;
+        PageComplete = 1;
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        return TWRC_XFERDONE;
+    };
     if (r == 0 || r == 1 || r == 3 || r == 8) {
+        // The first half of a split page: the sheet's session stays open for
+        // its second half.
+        if (SplitHalfPending && !TransferStopRequested) return handOver();
         WORD end = EndTransferPage(TransferStopRequested ? TransferStopRequested : 1);
         ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
-        if (end == 0 || end == 8) {
-            *handle = NativeXferDib.DibHandle;
-            NativeXferDib.DibHandle = nullptr;
-            if (RemainingTransferCount > 0) --RemainingTransferCount;
-            FreeImageReader();
-            PageComplete = 1;
-            DsStatus.ConditionCode = TWCC_SUCCESS;
-            return TWRC_XFERDONE;
-        }
+        if (end == 0 || end == 8) return handOver();
         if (end == 10 || end == 271) RemainingTransferCount = 0;
         FreeNativeDib();
         DsStatus.ConditionCode = TWCC_OPERATIONERROR;
