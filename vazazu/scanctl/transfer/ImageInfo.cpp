@@ -118,14 +118,25 @@ void FillExtImageInfoItem(TW_INFO& e) {
                 Answer(e, TWTY_UINT32, truncated ? 0 : 2);  // TWDSK_SUCCESS : TWDSK_FAIL
             }
         } else if (kind == 3) {
-            NotAvailable(e);  // the device reports no skew angle
+            // Deskewed by the device: a success once it reported the angle.
+            if (SkewAngle == kNoSkewAngle) {
+                NotAvailable(e);
+            } else {
+                Answer(e, TWTY_UINT32, 0);  // TWDSK_SUCCESS
+            }
         } else {
             Answer(e, TWTY_UINT32, 1);
             e.ReturnCode = TWRC_DATANOTAVAILABLE;
         }
         break;
     }
-    case TWEI_SKEWORIGINALANGLE: NotAvailable(e); break;
+    case TWEI_SKEWORIGINALANGLE:
+        if (SkewAngle == kNoSkewAngle) {
+            NotAvailable(e);
+        } else {
+            Answer(e, TWTY_UINT32, static_cast<TW_UINT32>(SkewAngle));
+        }
+        break;
     case TWEI_DOCUMENTNUMBER: Answer(e, TWTY_UINT32, DocumentNumber); break;
     case TWEI_PAGENUMBER: Answer(e, TWTY_UINT32, PageNumber); break;
     case TWEI_FRAMENUMBER: Answer(e, TWTY_UINT32, FrameNumber); break;

@@ -158,6 +158,17 @@ TW_UINT16 NextImageUnderWay(TW_PENDINGXFERS& p, bool lastOfJob, bool stopsJobAtE
     return TWRC_SUCCESS;
 }
 
+// The end of the batch after its last image.
+TW_UINT16 EndOfBatch(TW_PENDINGXFERS& p) {
+    EndBatch();
+    ResetImagesPerSheet();
+    p.Count = 0;
+    p.EOJ = SeparatorDetected;
+    // A read that ended with 14 asks the application to close the source.
+    if (ReadEndedBy14) NotifyCloseDSRequest();
+    return TWRC_SUCCESS;
+}
+
 TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     p.EOJ = 0;
     if (DsState != 6 && DsState != 7) {
@@ -214,17 +225,13 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
         // An image of the sheet remains (its back side, or the second half
         // of a split page): no new sheet.
         if (GetImagesPerSheet() != 0 || SplitHalfPending) return NextImageUnderWay(p, false, stopsJobAtEntry);
+        if (ReadEndedBy14) return EndOfBatch(p);
         const WORD r = StartNextSheet();
         p.EOJ = SeparatorDetected;
         if (r == 0 || r == 8 || r == 369) return NextImageUnderWay(p, r == 369, stopsJobAtEntry);
         return EndBatchAfterStart(p, r);
     }
-    // No further image.
-    EndBatch();
-    ResetImagesPerSheet();
-    p.Count = 0;
-    p.EOJ = SeparatorDetected;
-    return TWRC_SUCCESS;
+    return EndOfBatch(p);
 }
 
 }  // namespace
