@@ -550,7 +550,12 @@ void DeletePageReader() {
     PageReader = nullptr;
 }
 
-void FreeImageReader() { DeletePageReader(); }
+void FreeImageReader() {
+    // The secondary image of a side is made from the reader's read: it goes
+    // with the reader.
+    PendingSecondaryImage = 0;
+    DeletePageReader();
+}
 
 int IsLinesTruncated(const CImageReader& reader) {
     const WORD kind = GetAutoSizeSkewKind(WorkingParam);

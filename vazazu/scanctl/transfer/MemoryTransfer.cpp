@@ -22,6 +22,7 @@
 #include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
+#include "vazazu/scanctl/transfer/SlotImage.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -76,6 +77,10 @@ WORD StartPage(bool* fromStart, bool split) {
         if (!reader->HasPage() || !SelectSplitHalf(*reader, 1)) return 265;
         reader->RestartHandOut();
         SplitHalfPending = 0;
+    } else if (PendingSecondaryImage) {
+        // The secondary image of a multi-image side: made from its read.
+        const WORD r = StartSecondaryImage(*reader);
+        if (r != 8) return r;
     } else {
         if (DeviceHandle) supportlib::SC_SetColorXferOrder(1);
         WORD r = StartTransferPage(1);
@@ -87,6 +92,8 @@ WORD StartPage(bool* fromStart, bool split) {
         r = reader->ReadImageFromDevice(BackSideFlag);
         LastReadError = r;
         if (r != 0 && r != 8) return r;
+        r = TakeSlotImage(*reader, true);
+        if (r != 8) return r;
         if (split) {
             if (!SelectSplitHalf(*reader, 0)) return 265;
             SplitHalfPending = 1;

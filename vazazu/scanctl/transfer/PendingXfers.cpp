@@ -19,6 +19,7 @@
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
+#include "vazazu/scanctl/transfer/SlotImage.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/twain/Twain.h"
@@ -221,7 +222,7 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     PendingState = -1;
     // The front of a duplex sheet does not count as the first page done.
     if (PendingSideImage != 0) FirstPageDone = 0;
-    if (RemainingTransferCount != 0 && (IsAdfSource() || SplitHalfPending)) {
+    if (RemainingTransferCount != 0 && (IsAdfSource() || SplitHalfPending || PendingSecondaryImage)) {
         // An image of the sheet remains (its back side, or the second half
         // of a split page): no new sheet.
         if (GetImagesPerSheet() != 0 || SplitHalfPending) return NextImageUnderWay(p, false, stopsJobAtEntry);
@@ -235,6 +236,13 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
 }
 
 }  // namespace
+
+bool SecondaryImageFollows() {
+    const LONG slot = MultiImageParam.CurrentSlot;
+    const CImageReader* reader = ImageReader();
+    return DeliversSecondaryImages() && PendingSecondaryImage == 0 && (slot == 0 || slot == 2) &&
+           !TransferStopRequested && DeviceHandle != nullptr && reader != nullptr && reader->HasPage();
+}
 
 WORD EndDeviceScan(int unlockFlag) {
     ScanState().PendingBackSide = 0;
@@ -287,6 +295,13 @@ WORD StartTransferPage(int nextSheetFlag) {
 }
 
 WORD EndTransferPage(int unlockFlag) {
+    if (SecondaryImageFollows()) {
+        // The side's secondary image comes from the same read: the sheet's
+        // session stays open and the next page start makes it.
+        PendingSecondaryImage = 1;
+        TransferPhase = 4;
+        return 0;
+    }
     if (ScanState().PendingBackSide == 0 || TransferStopRequested || !DeviceHandle) return EndDeviceScan(unlockFlag);
     // The back of the sheet is still in the device: its session stays open
     // and the next page start reads it.
@@ -303,8 +318,11 @@ WORD EndTransferPage(int unlockFlag) {
 
 void EndBatch() {
     // A back side still in the device is not read: its session is ended.
-    if (ScanState().PendingBackSide != 0 || PendingSideImage != 0) EndDeviceScan(1);
+    if (ScanState().PendingBackSide != 0 || PendingSideImage != 0 || PendingSecondaryImage != 0) EndDeviceScan(1);
     PendingSideImage = 0;
+    PendingSecondaryImage = 0;
+    // The next batch starts with the front primary image.
+    if ((GetImageOutputMode() & kOutputModeCodeMask) != 0) MultiImageParam.CurrentSlot = 0;
     // A split page's second half not taken goes with the batch.
     if (SplitHalfPending && !UsesRamCache()) {
         SplitHalfPending = 0;
