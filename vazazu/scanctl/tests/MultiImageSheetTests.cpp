@@ -131,10 +131,10 @@ protected:
     // Enables the source for `sheets` sheets with `count` transfers and
     // fills the window records the sheet start sends: each side read once
     // in colour.
-    void StartBatch(int sheets, TW_INT16 count = -1) {
+    void StartBatch(int sheets, TW_INT16 count = -1, TW_UINT16 mech = TWSX_MEMORY) {
         ASSERT_EQ(SimControl("pages generated " + std::to_string(sheets)), 0);
         ASSERT_EQ(SetOneValue(CAP_XFERCOUNT, TWTY_INT16, TW_UINT16(count)), TWRC_SUCCESS);
-        ASSERT_EQ(SetOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_MEMORY), TWRC_SUCCESS);
+        ASSERT_EQ(SetOneValue(ICAP_XFERMECH, TWTY_UINT16, mech), TWRC_SUCCESS);
         TW_USERINTERFACE ui{0, 0, nullptr};
         ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();
         ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &window), TWRC_SUCCESS);
@@ -175,6 +175,24 @@ protected:
         }
         image.rc = rc;
         if (rc != TWRC_XFERDONE) return image;
+        Describe(image);
+        return image;
+    }
+
+    // One image as a DIB (its rows are not kept).
+    Image NativeImage() {
+        Image image;
+        void* handle = nullptr;
+        image.rc = Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+        if (handle != nullptr) plat::GlobalFree(handle);
+        if (image.rc == TWRC_XFERDONE) Describe(image);
+        return image;
+    }
+
+    // The image information, page side, camera and frame of the image just
+    // transferred.
+    void Describe(Image& image) {
+        TW_IMAGEINFO info{};
         EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
         image.bits = info.BitsPerPixel;
         image.pixelType = info.PixelType;
@@ -202,7 +220,6 @@ protected:
             plat::GlobalUnlock(h);
             plat::GlobalFree(h);
         }
-        return image;
     }
 
     // The secondary image the primary gives: its rows reduced to black
@@ -312,6 +329,23 @@ TEST_F(MultiImageSheetTest, DuplexSheetGivesFourImagesAndACountEndsBetweenThem) 
     EXPECT_EQ(DsState, 5);
     EXPECT_EQ(PendingSecondaryImage, 0);
     EXPECT_EQ(MultiImageParam.CurrentSlot, 0);
+}
+
+// Native transfers hand out each side's primary image alone: every DIB is
+// the colour read of the next sheet and is described by the primary slot.
+TEST_F(MultiImageSheetTest, NativeTransferGivesThePrimaryImageOfEachSheet) {
+    SetSheet(false);
+    StartBatch(3, -1, TWSX_NATIVE);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("sheet " + std::to_string(i));
+        const Image image = NativeImage();
+        ASSERT_EQ(image.rc, TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(image.bits, 24);
+        EXPECT_EQ(image.camera, "/Camera_Color_Front");
+        EXPECT_EQ(Pending(MSG_ENDXFER), i == 2 ? 0 : -1);
+        EXPECT_EQ(MultiImageParam.CurrentSlot, 0);
+    }
 }
 
 // The reduction kernel: grey from colour with the device's weights, and
