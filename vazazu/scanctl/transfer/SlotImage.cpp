@@ -65,17 +65,26 @@ void ApplySlotImageInfo(TW_IMAGEINFO* info) {
 
 void ReduceRows(const BYTE* src, size_t srcStride, int srcBits, BYTE* dst, size_t dstStride, int dstBits,
                 DWORD width, DWORD rows, BYTE threshold) {
-    const size_t step = srcBits == 24 ? 3 : 1;
+    const bool colour = srcBits == 24;
     for (DWORD y = 0; y < rows; ++y, src += srcStride, dst += dstStride) {
         std::memset(dst, 0, dstStride);
-        const BYTE* s = src;
         if (dstBits == 8) {
-            for (DWORD x = 0; x < width; ++x, s += step) dst[x] = srcBits == 24 ? Luma(s) : *s;
+            if (colour) {
+                for (DWORD x = 0; x < width; ++x) dst[x] = Luma(src + 3 * size_t(x));
+            } else {
+                std::memcpy(dst, src, width);
+            }
             continue;
         }
-        for (DWORD x = 0; x < width; ++x, s += step) {
-            const BYTE grey = srcBits == 24 ? Luma(s) : *s;
-            if (grey < threshold) dst[x >> 3] |= static_cast<BYTE>(0x80u >> (x & 7));
+        // Eight pixels per destination byte, the first in the high bit.
+        for (DWORD x0 = 0; x0 < width; x0 += 8) {
+            const DWORD n = std::min<DWORD>(8, width - x0);
+            BYTE bits = 0;
+            for (DWORD k = 0; k < n; ++k) {
+                const BYTE grey = colour ? Luma(src + 3 * size_t(x0 + k)) : src[x0 + k];
+                bits |= static_cast<BYTE>((grey < threshold ? 0x80u : 0u) >> k);
+            }
+            dst[x0 >> 3] = bits;
         }
     }
 }
