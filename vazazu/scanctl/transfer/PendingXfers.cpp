@@ -228,8 +228,9 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     // The front of a duplex sheet does not count as the first page done.
     if (PendingSideImage != 0) FirstPageDone = 0;
     if (RemainingTransferCount != 0 && (IsAdfSource() || SplitHalfPending || PendingSecondaryImage)) {
-        // An image of the sheet remains (its back side, or the second half
-        // of a split page): no new sheet.
+        // An image of the sheet remains (its back side, a multi-image
+        // side's secondary image, or the second half of a split page): no
+        // new sheet.
         if (GetImagesPerSheet() != 0 || SplitHalfPending) return NextImageUnderWay(p, false, stopsJobAtEntry);
         if (ReadEndedBy14) return EndOfBatch(p);
         const WORD r = StartNextSheet();
@@ -260,6 +261,7 @@ bool SecondaryImageFollows() {
 WORD EndDeviceScan(int unlockFlag) {
     ScanState().PendingBackSide = 0;
     PendingSideImage = 0;
+    PendingSecondaryImage = 0;
     if (!DeviceHandle) return 267;
     WORD r = supportlib::SC_EndScan(DeviceHandle, 1);
     if (r != 0 && r != 8) ShowDeviceError(r, nullptr, ErrorDisplayMode, 0, 0);
