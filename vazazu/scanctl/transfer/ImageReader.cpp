@@ -14,6 +14,7 @@
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/ScanState.h"
@@ -453,11 +454,19 @@ WORD BuildPageImageInfo(int keepDirect, int slotIndex, const ImageSlotParam* slo
     reader.DeviceStateWord = reader.MarkWord = 0;
     reader.MarkValue = reader.ReadStarted = 0;
     reader.TruncationWord = 0;
-    FillBackRotationRecord(&reader.Rotation);
     ComputeSlotReadParams(nullptr, slot ? const_cast<ImageSlotParam*>(slot) : nullptr, &reader.ReadSide,
                           kReadParamsDeviceWindow, 0);
-    ComputeSlotReadParams(nullptr, slot ? const_cast<ImageSlotParam*>(slot) : nullptr, &reader.OutputSide,
-                          kReadParamsImage, 0);
+    if ((GetImageOutputMode() & kOutputModeCodeMask) != 0) {
+        // A multi-image output: the image is the current slot's.
+        const LONG n = std::clamp<LONG>(MultiImageParam.CurrentSlot, 0, 3);
+        ComputeSlotReadParams(&MultiImageParam.SlotEx[n], &MultiImageParam.Slot[n], &reader.OutputSide,
+                              kReadParamsImage, 0);
+        FillSlotRotation(&reader.Rotation, MultiImageParam.Slot[n]);
+    } else {
+        ComputeSlotReadParams(nullptr, slot ? const_cast<ImageSlotParam*>(slot) : nullptr, &reader.OutputSide,
+                              kReadParamsImage, 0);
+        FillBackRotationRecord(&reader.Rotation);
+    }
     const ProcessingFacts facts = GatherProcessingFacts(s, x, reader.Rotation.Angle);
     reader.ProcessingMode = DecideProcessingMode(keepDirect, facts);
     WORD xfer = 0;
@@ -480,6 +489,8 @@ int PrepareReaderBuffers(CImageReader& reader) {
     steps += (f.imageCheck & 2) != 0;
     steps += f.blankSkipRamCache;
     steps += f.compressionDiffers;
+    // A multi-image output (either flag of the mode) counts twice.
+    if ((GetImageOutputMode() & (kOutputModeFlag8000 | kOutputModeFlag4000)) != 0) steps += 2;
 
     const ReadDepthInfo d = WorkingReadDepth();
     BufferGeometryInput in;
