@@ -264,6 +264,8 @@ TEST_F(MultiImageSheetTest, EachSideGivesItsPrimaryThenItsSecondaryImage) {
         EXPECT_NEAR(primary.frameRight, 1.6, 0.001);
         EXPECT_EQ(primary.rows.size(), size_t(window.ImageLength) * PaddedRowBytes(window.ImageWidth, 24));
         EXPECT_EQ(Pending(MSG_ENDXFER), -1);
+        // The secondary image is under way: no new sheet is asked for.
+        EXPECT_EQ(Pending(MSG_GET), -1);
         ++i;
         const Image secondary = MemoryImage();
         ASSERT_EQ(secondary.rc, TWRC_XFERDONE) << Condition();

@@ -38,6 +38,13 @@ inline BYTE Luma(const BYTE* p) {
     return static_cast<BYTE>((p[0] * 299u + p[1] * 587u + p[2] * 114u) / 1000u);
 }
 
+// The device reads the side compressed: its images are not reduced.
+bool CompressedRead() {
+    WORD compression = TWCP_NONE;
+    GetSlotCompression(&compression, nullptr, 1, WorkingParam, WorkingParamEx);
+    return compression != TWCP_NONE;
+}
+
 }  // namespace
 
 bool DeliversSecondaryImages() {
@@ -53,7 +60,7 @@ WORD SlotImageBits(WORD readBits) {
 }
 
 void ApplySlotImageInfo(TW_IMAGEINFO* info) {
-    if (info == nullptr || !DeliversSecondaryImages()) return;
+    if (info == nullptr || !DeliversSecondaryImages() || CompressedRead()) return;
     const WORD bits = SlotImageBits(static_cast<WORD>(info->BitsPerPixel));
     if (bits == static_cast<WORD>(info->BitsPerPixel)) return;
     std::memset(info->BitsPerSample, 0, sizeof info->BitsPerSample);
@@ -95,11 +102,9 @@ WORD TakeSlotImage(CImageReader& reader, bool freshRead) {
     if (!reader.HasPage() || page == nullptr || reader.DetectedWidth <= 0 || reader.ResultLength < 0) return kNoMemory;
     if (freshRead) reader.SideLineBytes = reader.LineBytes;
     const int readBits = page->Header.depth * page->Header.nChannels;
-    WORD compression = TWCP_NONE;
-    GetSlotCompression(&compression, nullptr, 1, WorkingParam, WorkingParamEx);
     const WORD bits = SlotImageBits(static_cast<WORD>(readBits));
     reader.RestartHandOut();
-    if (bits == readBits || compression != TWCP_NONE || (readBits != 24 && readBits != 8)) {
+    if (bits == readBits || CompressedRead() || (readBits != 24 && readBits != 8)) {
         // The slot takes the read as it is (a compressed read is not reduced).
         reader.CurrentImage = page;
         reader.LineBytes = reader.SideLineBytes;

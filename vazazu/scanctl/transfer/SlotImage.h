@@ -19,7 +19,7 @@ bool DeliversSecondaryImages();
 WORD SlotImageBits(WORD readBits);
 // Describes the image of the current multi-image slot in `info` (filled for
 // the side's read): its depth, samples and pixel type. Nothing outside a
-// secondary-image output mode.
+// secondary-image output mode or for a compressed read (handed out as read).
 void ApplySlotImageInfo(TW_IMAGEINFO* info);
 
 // Makes the reader's current image the image of the current multi-image
