@@ -26,6 +26,7 @@
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "source/core/CustomVocabulary.h"
 
@@ -187,6 +188,7 @@ TW_UINT16 EnableWithoutDialog() {
 TW_UINT16 EnableDataSource(TW_USERINTERFACE& ui) {
     if (DsState != 4) return Fail(TWCC_SEQERROR, 19);
     TransferStopRequested = 0;
+    ReadEndedBy14 = 0;
     ScanState().ReadCancelRequest = 0;  // a read cancel ends one job, not the later ones
     g_ui.showUi = ui.ShowUI != 0;
     g_ui.parent = ui.hParent;

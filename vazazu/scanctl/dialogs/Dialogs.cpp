@@ -5,6 +5,7 @@
 
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/ErrorGuideNotices.h"
+#include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
 
@@ -145,6 +146,9 @@ void RestoreResourceModule2() {}
 
 void NotifyXferReady() {
     DsState = 6;
+    // The batch's output mode, and no image of an earlier sheet pending.
+    NormalizeOutputModeForDuplex();
+    PendingSecondaryImage = 0;
     // A new batch: its device settings are sent again.
     if (ScanStart().BatchState == 2) ScanStart().BatchState = 1;
     if (IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(1, 0);  // the guide's job starts

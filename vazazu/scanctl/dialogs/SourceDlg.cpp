@@ -17,6 +17,7 @@
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/ScanWindow.h"
 #include "vazazu/scanctl/params/ScanWindowSteps.h"
+#include "vazazu/scanctl/transfer/SlotImage.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/params/SlotRecordSets.h"
 #include "vazazu/scanctl/settings/SettingsPublishing.h"
@@ -494,6 +495,8 @@ void FillFrontImageInfo(TW_IMAGEINFO* info) {
     WORD compression = TWCP_NONE;
     GetSlotCompressionOfWorking(&compression, nullptr, 0);
     info->Compression = compression;
+    // A multi-image side's images each take their slot's image mode.
+    ApplySlotImageInfo(info);
 }
 
 WORD CheckSupportDllVersion(WORD* major, WORD* minor) {

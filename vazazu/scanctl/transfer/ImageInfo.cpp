@@ -5,6 +5,7 @@
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageList.h"
@@ -105,6 +106,13 @@ int LinesTruncatedFlag() {
     return reader != nullptr && reader->HasPage() ? IsLinesTruncated(*reader) : 0;
 }
 
+// The record whose area is the current image's frame: with an output mode,
+// the current multi-image slot.
+const ImageSlotParam& CurrentFrameRecord() {
+    if ((GetImageOutputMode() & kOutputModeCodeMask) == 0) return WorkingParam;
+    return MultiImageParam.Slot[std::clamp<LONG>(MultiImageParam.CurrentSlot, 0, 3)];
+}
+
 void FillExtImageInfoItem(TW_INFO& e) {
     e.ReturnCode = TWRC_SUCCESS;
     switch (e.InfoID) {
@@ -118,20 +126,37 @@ void FillExtImageInfoItem(TW_INFO& e) {
                 Answer(e, TWTY_UINT32, truncated ? 0 : 2);  // TWDSK_SUCCESS : TWDSK_FAIL
             }
         } else if (kind == 3) {
-            NotAvailable(e);  // the device reports no skew angle
+            // Deskewed by the device: a success once it reported the angle.
+            if (SkewAngle == kNoSkewAngle) {
+                NotAvailable(e);
+            } else {
+                Answer(e, TWTY_UINT32, 0);  // TWDSK_SUCCESS
+            }
         } else {
             Answer(e, TWTY_UINT32, 1);
             e.ReturnCode = TWRC_DATANOTAVAILABLE;
         }
         break;
     }
-    case TWEI_SKEWORIGINALANGLE: NotAvailable(e); break;
+    case TWEI_SKEWORIGINALANGLE:
+        if (SkewAngle == kNoSkewAngle) {
+            NotAvailable(e);
+        } else {
+            Answer(e, TWTY_UINT32, static_cast<TW_UINT32>(SkewAngle));
+        }
+        break;
     case TWEI_DOCUMENTNUMBER: Answer(e, TWTY_UINT32, DocumentNumber); break;
     case TWEI_PAGENUMBER: Answer(e, TWTY_UINT32, PageNumber); break;
     case TWEI_FRAMENUMBER: Answer(e, TWTY_UINT32, FrameNumber); break;
     case TWEI_CAMERA: {
-        const WORD c = WorkingParam.ImageComposition;
-        const WORD bits = GetReadBitDepth(WorkingParamEx, nullptr, 0, WorkingParam);
+        // The record whose colour is described: with an output mode, the
+        // current multi-image slot's.
+        const bool slotted = (GetImageOutputMode() & kOutputModeCodeMask) != 0;
+        const LONG n = std::clamp<LONG>(MultiImageParam.CurrentSlot, 0, 3);
+        const ImageSlotParam& record = slotted ? MultiImageParam.Slot[n] : WorkingParam;
+        const ImageSlotParamEx& recordEx = slotted ? MultiImageParam.SlotEx[n] : WorkingParamEx;
+        const WORD c = record.ImageComposition;
+        const WORD bits = GetReadBitDepth(recordEx, nullptr, 0, record);
         const char* base = bits == 1                        ? "/Camera_Bitonal"
                            : (c == 5 || c == 6 || c == 7) ? "/Camera_Color"
                            : (c == 2 || c == 8)           ? "/Camera_Grayscale"
@@ -147,7 +172,7 @@ void FillExtImageInfoItem(TW_INFO& e) {
         break;
     }
     case TWEI_FRAME: {
-        const ImageSlotParam& w = WorkingParam;
+        const ImageSlotParam& w = CurrentFrameRecord();
         TW_FRAME frame{};
         AreaToFrame(&frame, AreaRect{w.RegionLeft, w.RegionTop, w.RegionLeft + w.RegionWidth, w.RegionTop + w.RegionLength});
         const TW_UINTPTR h = NewHandle(&frame, sizeof frame);
@@ -328,6 +353,11 @@ WORD DatImageLayout(TripletRecord& t) {
     auto* layout = static_cast<TW_IMAGELAYOUT*>(t.data);
     AreaRect current{};
     GetScanAreaRect(&current);
+    if ((GetImageOutputMode() & kOutputModeCodeMask) != 0) {
+        // With an output mode the frame is the current multi-image slot's.
+        const ImageSlotParam& s = CurrentFrameRecord();
+        current = AreaRect{s.RegionLeft, s.RegionTop, s.RegionLeft + s.RegionWidth, s.RegionTop + s.RegionLength};
+    }
     switch (t.MSG) {
     case MSG_GET:
     case MSG_GETDEFAULT:

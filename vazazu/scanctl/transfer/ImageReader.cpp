@@ -16,6 +16,7 @@
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/ScanState.h"
@@ -45,6 +46,7 @@ namespace {
 constexpr WORD kNoMemory = 265;
 constexpr WORD kNotReady = 0x8004;
 constexpr WORD kNoDevice = 267;
+constexpr WORD kReadEnd14 = 14;
 // "You should not power off the scanner or remove its cable ..."
 constexpr uint32_t kNoDeviceMessage = 4060;
 constexpr DWORD kModel16Block = 64 * 1024;
@@ -227,7 +229,12 @@ WORD CImageReader::ReadDeviceBlock(BYTE* destination, DWORD count, DWORD* got) {
         r = supportlib::SC_ReadImage(DeviceHandle, step, destination + *got, &delivered, nullptr);
         *got += std::min(delivered, step);
         if (r != 0 || delivered < step) break;
+        // Models whose feeder kind allows it stop between steps when the
+        // batch is to stop.
+        if (TransferStopRequested && (model::SourceFlags() & 0x4) != 0) break;
     }
+    // The device ended the read with 14: no further sheet of this batch.
+    if (r == kReadEnd14) ReadEndedBy14 = 1;
     return r;
 }
 
@@ -295,6 +302,15 @@ WORD CImageReader::ReadPageToBuffer() {
 
 WORD CImageReader::ReadImageFromDevice(int back) {
     ClearPage();
+    const bool readWindowSize = IsModelCapabilityBit(0x80000038);
+    if (readWindowSize && (model::ModelFlags326() & 0x1) != 0 && PageBuffer != nullptr &&
+        PageBuffer->Mapping != nullptr) {
+        // These models are laid out at the read window: lines the device
+        // does not deliver keep the buffer's mark byte.
+        const DWORD flags = model::SourceFlags();
+        if ((flags & 0x1) == 0 || ((flags & 0xE) != 0 && WorkingParam.PaperSupply == 0))
+            FillMappedImage(*PageBuffer, PageBuffer->Mark, PageBuffer->MappingBytes);
+    }
     const WORD read = ReadPageToBuffer();
     if (read != 0 && read != 8) return read;
     DWORD width = 0, lines = 0, dw = 0, dl = 0, x = 0, y = 0, flags = 0;
@@ -311,6 +327,14 @@ WORD CImageReader::ReadImageFromDevice(int back) {
     if (dl == 0 || dl > lines) dl = lines;
     if (dl == 0 || width == 0) return 272;
     LineBytes = BytesRead / dl;
+    if (readWindowSize && ReadSide.PixelsPerLine != 0 && ReadSide.Lines != 0 && LineBytes != 0) {
+        // Models listing 0x80000038 report the page at the size of the read
+        // window, whatever the device detected (within the page buffer).
+        width = ReadSide.PixelsPerLine;
+        dl = std::min<DWORD>(ReadSide.Lines, PageBuffer->MappingBytes / LineBytes);
+        DetectedValues[2] = width;
+        DetectedValues[3] = dl;
+    }
     DetectedWidth = static_cast<LONG>(width);
     DetectedLength = static_cast<LONG>(dl);
     DetectionFlags = GetAutoSizeSkewKind(WorkingParam) == 4 ? static_cast<WORD>(flags) : 1;
@@ -601,11 +625,19 @@ WORD BuildPageImageInfo(int keepDirect, int slotIndex, const ImageSlotParam* slo
     reader.DeviceStateWord = reader.MarkWord = 0;
     reader.MarkValue = reader.ReadStarted = 0;
     reader.TruncationWord = 0;
-    FillBackRotationRecord(&reader.Rotation);
     ComputeSlotReadParams(nullptr, slot ? const_cast<ImageSlotParam*>(slot) : nullptr, &reader.ReadSide,
                           kReadParamsDeviceWindow, 0);
-    ComputeSlotReadParams(nullptr, slot ? const_cast<ImageSlotParam*>(slot) : nullptr, &reader.OutputSide,
-                          kReadParamsImage, 0);
+    if ((GetImageOutputMode() & kOutputModeCodeMask) != 0) {
+        // A multi-image output: the image is the current slot's.
+        const LONG n = std::clamp<LONG>(MultiImageParam.CurrentSlot, 0, 3);
+        ComputeSlotReadParams(&MultiImageParam.SlotEx[n], &MultiImageParam.Slot[n], &reader.OutputSide,
+                              kReadParamsImage, 0);
+        FillSlotRotation(&reader.Rotation, MultiImageParam.Slot[n]);
+    } else {
+        ComputeSlotReadParams(nullptr, slot ? const_cast<ImageSlotParam*>(slot) : nullptr, &reader.OutputSide,
+                              kReadParamsImage, 0);
+        FillBackRotationRecord(&reader.Rotation);
+    }
     const ProcessingFacts facts = GatherProcessingFacts(s, x, reader.Rotation.Angle);
     reader.ProcessingMode = DecideProcessingMode(keepDirect, facts);
     WORD xfer = 0;
@@ -628,6 +660,8 @@ int PrepareReaderBuffers(CImageReader& reader) {
     steps += (f.imageCheck & 2) != 0;
     steps += f.blankSkipRamCache;
     steps += f.compressionDiffers;
+    // A multi-image output (either flag of the mode) counts twice.
+    if ((GetImageOutputMode() & (kOutputModeFlag8000 | kOutputModeFlag4000)) != 0) steps += 2;
 
     const ReadDepthInfo d = WorkingReadDepth();
     BufferGeometryInput in;
@@ -698,7 +732,12 @@ void DeletePageReader() {
     PageReader = nullptr;
 }
 
-void FreeImageReader() { DeletePageReader(); }
+void FreeImageReader() {
+    // The secondary image of a side is made from the reader's read: it goes
+    // with the reader.
+    PendingSecondaryImage = 0;
+    DeletePageReader();
+}
 
 int IsLinesTruncated(const CImageReader& reader) {
     const WORD kind = GetAutoSizeSkewKind(WorkingParam);

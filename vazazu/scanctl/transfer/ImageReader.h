@@ -132,6 +132,7 @@ public:
     WORD DetectionFlags = 1;
     LONG TruncationWord = 0;
     DWORD LineBytes = 0;             // bytes per line as the device delivered them
+    DWORD SideLineBytes = 0;         // bytes per line of a multi-image side's read
 
 private:
     // The direct read of a page as the device delivers it.

@@ -23,6 +23,7 @@
 #include "vazazu/scanctl/transfer/PendingXfers.h"
 #include "vazazu/scanctl/transfer/ProcessingMode.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
+#include "vazazu/scanctl/transfer/SlotImage.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -78,6 +79,10 @@ WORD StartPage(bool* fromStart, bool split, bool whole) {
     if (split && SplitHalfPending) {
         const WORD r = reader->ReadAndConvertPage(BackSideFlag);
         if (r != 0 && r != 8) return r;
+    } else if (PendingSecondaryImage) {
+        // The secondary image of a multi-image side: made from its read.
+        const WORD r = StartSecondaryImage(*reader);
+        if (r != 8) return r;
     } else {
         reader->ClearPage();
         BuildPageImageInfo(0, 0, nullptr, *reader);
@@ -88,10 +93,13 @@ WORD StartPage(bool* fromStart, bool split, bool whole) {
             return r;
         }
         TransferPhase = 5;
-        if (whole || split || reader->ProcessingMode != kDirectMode || PageSizeNeededFirst()) {
+        if (whole || split || reader->ProcessingMode != kDirectMode || PageSizeNeededFirst() ||
+            DeliversSecondaryImages()) {
             r = reader->ReadAndConvertPage(BackSideFlag);
             LastReadError = r;
             if (r != 0 && r != 8) return r;
+            r = TakeSlotImage(*reader, true);
+            if (r != 8) return r;
         }
     }
     if (reader->HasPage()) {

@@ -19,6 +19,7 @@
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
+#include "vazazu/scanctl/transfer/SlotImage.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/twain/Twain.h"
@@ -158,6 +159,17 @@ TW_UINT16 NextImageUnderWay(TW_PENDINGXFERS& p, bool lastOfJob, bool stopsJobAtE
     return TWRC_SUCCESS;
 }
 
+// The end of the batch after its last image.
+TW_UINT16 EndOfBatch(TW_PENDINGXFERS& p) {
+    EndBatch();
+    ResetImagesPerSheet();
+    p.Count = 0;
+    p.EOJ = SeparatorDetected;
+    // A read that ended with 14 asks the application to close the source.
+    if (ReadEndedBy14) NotifyCloseDSRequest();
+    return TWRC_SUCCESS;
+}
+
 TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     p.EOJ = 0;
     if (DsState != 6 && DsState != 7) {
@@ -171,7 +183,12 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     }
     DsStatus.ConditionCode = TWCC_SUCCESS;
     const bool stopsJobAtEntry = SeparatorDetected == 1 && WorkingParam.JobSeparation == TWJC_JSIS;
-    if ((GetImageOutputMode() & 0x3FFF) != 0) NextMultiImageSlot();
+    if ((GetImageOutputMode() & 0x3FFF) != 0) {
+        NextMultiImageSlot();
+        // A native transfer hands out a multi-image side's primary image
+        // alone: the slot sequence passes over its secondary image.
+        if (SkipsSecondaryImage()) NextMultiImageSlot();
+    }
     PageNumber = IsAdfSource() ? PageNumber + 1 : 1;
     FrameNumber = 1;
     if (!UsesRamCache() && SplitHalfPending && IsSplitImageAvailable(0)) {
@@ -210,28 +227,41 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     PendingState = -1;
     // The front of a duplex sheet does not count as the first page done.
     if (PendingSideImage != 0) FirstPageDone = 0;
-    if (RemainingTransferCount != 0 && (IsAdfSource() || SplitHalfPending)) {
-        // An image of the sheet remains (its back side, or the second half
-        // of a split page): no new sheet.
+    if (RemainingTransferCount != 0 && (IsAdfSource() || SplitHalfPending || PendingSecondaryImage)) {
+        // An image of the sheet remains (its back side, a multi-image
+        // side's secondary image, or the second half of a split page): no
+        // new sheet.
         if (GetImagesPerSheet() != 0 || SplitHalfPending) return NextImageUnderWay(p, false, stopsJobAtEntry);
+        if (ReadEndedBy14) return EndOfBatch(p);
         const WORD r = StartNextSheet();
         p.EOJ = SeparatorDetected;
         if (r == 0 || r == 8 || r == 369) return NextImageUnderWay(p, r == 369, stopsJobAtEntry);
         return EndBatchAfterStart(p, r);
     }
-    // No further image.
-    EndBatch();
-    ResetImagesPerSheet();
-    p.Count = 0;
-    p.EOJ = SeparatorDetected;
-    return TWRC_SUCCESS;
+    return EndOfBatch(p);
 }
 
 }  // namespace
 
+bool SkipsSecondaryImage() {
+    const WORD mode = GetImageOutputMode();
+    const WORD code = mode & kOutputModeCodeMask;
+    const LONG slot = MultiImageParam.CurrentSlot;
+    return !UsesRamCache() && (mode & kOutputModeFlag8000) == 0 && code >= 3 && code <= 18 &&
+           CapabilityValues().XferMech != TWSX_MEMORY && (slot == 1 || slot == 3);
+}
+
+bool SecondaryImageFollows() {
+    const LONG slot = MultiImageParam.CurrentSlot;
+    const CImageReader* reader = ImageReader();
+    return DeliversSecondaryImages() && PendingSecondaryImage == 0 && (slot == 0 || slot == 2) &&
+           !TransferStopRequested && DeviceHandle != nullptr && reader != nullptr && reader->HasPage();
+}
+
 WORD EndDeviceScan(int unlockFlag) {
     ScanState().PendingBackSide = 0;
     PendingSideImage = 0;
+    PendingSecondaryImage = 0;
     if (!DeviceHandle) return 267;
     WORD r = supportlib::SC_EndScan(DeviceHandle, 1);
     if (r != 0 && r != 8) ShowDeviceError(r, nullptr, ErrorDisplayMode, 0, 0);
@@ -280,6 +310,13 @@ WORD StartTransferPage(int nextSheetFlag) {
 }
 
 WORD EndTransferPage(int unlockFlag) {
+    if (SecondaryImageFollows()) {
+        // The side's secondary image comes from the same read: the sheet's
+        // session stays open and the next page start makes it.
+        PendingSecondaryImage = 1;
+        TransferPhase = 4;
+        return 0;
+    }
     if (ScanState().PendingBackSide == 0 || TransferStopRequested || !DeviceHandle) return EndDeviceScan(unlockFlag);
     // The back of the sheet is still in the device: its session stays open
     // and the next page start reads it.
@@ -296,8 +333,11 @@ WORD EndTransferPage(int unlockFlag) {
 
 void EndBatch() {
     // A back side still in the device is not read: its session is ended.
-    if (ScanState().PendingBackSide != 0 || PendingSideImage != 0) EndDeviceScan(1);
+    if (ScanState().PendingBackSide != 0 || PendingSideImage != 0 || PendingSecondaryImage != 0) EndDeviceScan(1);
     PendingSideImage = 0;
+    PendingSecondaryImage = 0;
+    // The next batch starts with the front primary image.
+    if ((GetImageOutputMode() & kOutputModeCodeMask) != 0) MultiImageParam.CurrentSlot = 0;
     // A split page's second half not taken goes with the batch.
     if (SplitHalfPending && !UsesRamCache()) {
         SplitHalfPending = 0;

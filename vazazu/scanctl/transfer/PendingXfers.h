@@ -15,9 +15,17 @@ void EndBatch();
 // open), or the next sheet. Sets `BackSideFlag` for the page. The start
 // result: 0 or 8 when a page is being read.
 WORD StartTransferPage(int nextSheetFlag);
-// Ends the device's part of a page: after the front of a duplex sheet the
-// session is kept open for the back (`PendingSideImage` set, phase 3),
-// otherwise the session is ended (`EndDeviceScan`). The end code (0 or 8
+// After a native transfer of a multi-image side's primary image, the slot
+// sequence stands on its secondary image, which native transfers do not
+// hand out.
+bool SkipsSecondaryImage();
+// A memory transfer just handed out the primary image of a multi-image
+// side whose secondary image is still to come (made from the same read).
+bool SecondaryImageFollows();
+// Ends the device's part of a page: before the side's secondary image the
+// session stays open (`PendingSecondaryImage` set, phase 4); after the front
+// of a duplex sheet it is kept open for the back (`PendingSideImage` set,
+// phase 3); otherwise it is ended (`EndDeviceScan`). The end code (0 or 8
 // success).
 WORD EndTransferPage(int unlockFlag);
 

@@ -14,6 +14,8 @@ int16_t ReaderEndCode = -1;
 int SplitHalfPending = 0;
 int CloseAfterBatch = 0;
 int BackSideFlag = 0;
+int ReadEndedBy14 = 0;
+LONG SkewAngle = kNoSkewAngle;
 
 TW_IMAGEINFO& CurrentImageInfo() {
     static TW_IMAGEINFO info{};
@@ -43,4 +45,5 @@ void ResetTransferSession() {
     PendingSideImage = 0;
     SplitHalfPending = 0;
     BackSideFlag = 0;
+    ReadEndedBy14 = 0;
 }

@@ -26,6 +26,13 @@ extern int16_t ReaderEndCode;     // end code of the current page; -1 when not k
 extern int SplitHalfPending;      // the second half of a split page follows
 extern int CloseAfterBatch;       // MSG_CLOSEDSREQ after every feeder batch
 extern int BackSideFlag;          // the page being transferred is a back side
+// A page read ended with code 14: no further sheet, MSG_CLOSEDSREQ at the end
+// of the batch.
+extern int ReadEndedBy14;
+// The skew angle of the last sheet as the device's hardware status reported
+// it; kNoSkewAngle until the device has reported one.
+inline constexpr LONG kNoSkewAngle = 3600;
+extern LONG SkewAngle;
 
 // The current page's image information (refilled at every page start).
 TW_IMAGEINFO& CurrentImageInfo();
