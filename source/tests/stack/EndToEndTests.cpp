@@ -520,6 +520,53 @@ TEST_F(EndToEndTransfer, NativeAndMemoryWithEveryCompressionTheSourceOffers) {
         }
 }
 
+// ---- the source's identity ----
+
+// The simulated scanner's model id: the row of scanctl's model table that
+// names the default simulated device.
+constexpr TW_UINT16 kSimulatedModelId = 0;
+
+// After DAT_EXT_SCANNERINFO names the simulated scanner's model, the source
+// names that model, read from the vdScanner.id installed beside it, in its
+// own identity and in the list the manager gives a new application; the
+// source then opens on that model and scans.
+TEST_F(EndToEnd, IdentityNamesTheSimulatedScannersModel) {
+    SimScannerDeviceInfo device{};
+    device.size = sizeof device;
+    ASSERT_EQ(SimScannerGetDeviceInfo(0, &device), 0);
+    std::string product = device.product;
+    while (!product.empty() && product.back() == ' ') product.pop_back();
+    ASSERT_FALSE(product.empty());
+    const std::string expected = "Korvane " + product + " + Vondra";
+
+    Close();
+    TW_IDENTITY loader = twtest::App("Loader").id;
+    tagTW_EXT_SCANNERINFO info{kSimulatedModelId, 0, 0, 1};
+    ASSERT_EQ(DS_Entry(&loader, DG_CONTROL, DAT_EXT_SCANNERINFO_ID, MSG_SET, &info), TWRC_SUCCESS)
+        << "no vdScanner.id beside " << TWSOURCE_TEST_DIR << "/twsource.so naming model " << kSimulatedModelId;
+
+    twtest::App other{"Second Look"};
+    ASSERT_EQ(other.OpenDsm(), TWRC_SUCCESS);
+    TW_IDENTITY listed{};
+    ASSERT_EQ(other.Dsm(DAT_IDENTITY, MSG_GETFIRST, &listed), TWRC_SUCCESS);
+    EXPECT_EQ(std::string(listed.ProductName), expected);
+    other.CloseDsm();
+
+    ASSERT_TRUE(Open()) << app_.Status() << ShownBoxes();
+    TW_IDENTITY own{};
+    ASSERT_EQ(Call(DAT_IDENTITY, MSG_GET, &own), TWRC_SUCCESS);
+    EXPECT_EQ(std::string(own.ProductName), expected);
+    EXPECT_EQ(std::string(own.Manufacturer), "Korvane");
+
+    ASSERT_TRUE(Start({TWPT_GRAY, 100, TWSS_USLETTER, false, TWSX_MEMORY, 1}));
+    Page page;
+    int pending = -1;
+    ASSERT_TRUE(Next(TWSX_MEMORY, page, pending));
+    EXPECT_EQ(pending, 0);
+    ASSERT_TRUE(page.dark);
+    EXPECT_TRUE(simscanner::ReadPageLabel(page.width, page.height, 100, 100, page.dark).found);
+}
+
 // Counts of what a process holds: threads, descriptors, files under the
 // state root, bytes of live heap blocks.
 struct Holdings {
