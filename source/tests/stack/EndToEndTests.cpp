@@ -336,6 +336,8 @@ protected:
     struct Case {
         TW_UINT16 mech, pixelType, format, compression;
         bool duplex;
+        TW_UINT16 paper = TWSS_USLETTER;  // ICAP_SUPPORTEDSIZES
+        uint32_t lines = 1100;             // the page's length at kDpi
         // The code the page arrives in: grey and colour pages have no CCITT
         // form and are written plain; a BMP file is always plain, a JFIF file
         // always JPEG; a memory transfer of line art has no JPEG form.
@@ -367,7 +369,7 @@ protected:
             ASSERT_EQ(SetOne(ICAP_IMAGEFILEFORMAT, TWTY_UINT16, c.format), TWRC_SUCCESS) << Status();
         }
         ASSERT_EQ(SetOne(ICAP_COMPRESSION, TWTY_UINT16, c.compression), TWRC_SUCCESS) << Status();
-        ASSERT_TRUE(Start({c.pixelType, kDpi, TWSS_USLETTER, c.duplex, c.mech, 1}));
+        ASSERT_TRUE(Start({c.pixelType, kDpi, c.paper, c.duplex, c.mech, 1}));
         const int images = c.duplex ? 2 : 1;
         const std::string file = dir_ + "/page" + std::to_string(scans_++) + (c.format == TWFF_BMP ? ".bmp" : ".img");
         std::vector<e2e::ReceivedImage> got;
@@ -455,9 +457,9 @@ protected:
     // the previous scan's.
     void Check(const e2e::ReceivedImage& got, const Case& c, bool back) {
         ASSERT_TRUE(got.Valid()) << got.width << " x " << got.height << ", " << got.bits << " bits";
-        // Letter at 100 dpi; the width aligned down to whole bytes of pixels.
+        // 8.5 inches at 100 dpi, aligned down to whole bytes of pixels.
         EXPECT_NEAR(got.width, 850, 8);
-        EXPECT_EQ(got.height, 1100u);
+        EXPECT_EQ(got.height, c.lines);
         EXPECT_EQ(got.bits, c.pixelType == TWPT_RGB ? 24u : c.pixelType == TWPT_GRAY ? 8u : 1u);
         const simscanner::PageLabel label = got.Label(kDpi);
         ASSERT_TRUE(label.found);
@@ -518,6 +520,47 @@ TEST_F(EndToEndTransfer, NativeAndMemoryWithEveryCompressionTheSourceOffers) {
                 if (HasFatalFailure()) return;
             }
         }
+}
+
+// The current frame's bottom edge in inches (ICAP_FRAMES, one value or
+// an enumeration's current item); 0 when it cannot be read.
+double FrameBottom(const std::vector<uint8_t>& c, TW_UINT16 conType) {
+    size_t at = conType == TWON_ONEVALUE ? 2 : 14;
+    if (conType == TWON_ENUMERATION && c.size() >= 14) {
+        uint32_t current = 0;
+        std::memcpy(&current, c.data() + 6, 4);
+        at += 16 * size_t(current);
+    }
+    if (c.size() < at + 16) return 0;
+    int16_t whole = 0;
+    uint16_t frac = 0;
+    std::memcpy(&whole, c.data() + at + 12, 2);
+    std::memcpy(&frac, c.data() + at + 14, 2);
+    return whole + frac / 65536.0;
+}
+
+// Each long-page size the source lists: the simulated scanner feeds a sheet
+// of that length and the page arrives whole, every pixel as drawn.
+TEST_F(EndToEndTransfer, LongPagesArriveWhole) {
+    std::vector<TW_UINT16> longSizes;
+    for (uint32_t size : Offered(ICAP_SUPPORTEDSIZES))
+        if (size >= 0x8001 && size <= 0x8023) longSizes.push_back(static_cast<TW_UINT16>(size));
+    ASSERT_FALSE(longSizes.empty()) << "no long-page size offered";
+    for (TW_UINT16 size : longSizes) {
+        SCOPED_TRACE(testing::Message() << "size 0x" << std::hex << size);
+        ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
+        ASSERT_EQ(SetOne(ICAP_SUPPORTEDSIZES, TWTY_UINT16, size), TWRC_SUCCESS) << Status();
+        TW_CAPABILITY cap{};
+        cap.Cap = ICAP_FRAMES;
+        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GET, &cap), TWRC_SUCCESS);
+        const double length = FrameBottom(capstest::Take(cap.hContainer), cap.ConType);
+        ASSERT_GT(length, 14.0) << "not longer than the longest standard sheet";
+        Case c{TWSX_MEMORY, TWPT_GRAY, TWFF_BMP, TWCP_NONE, false, size,
+               static_cast<uint32_t>(std::lround(length * kDpi))};
+        if (size == longSizes.front()) c.mech = TWSX_NATIVE;
+        Scan(c);
+        if (HasFatalFailure()) return;
+    }
 }
 
 // ---- the source's identity ----
