@@ -1,7 +1,8 @@
 // Scans through the whole stack as an application does it: the data source
 // manager, twsource, the scan engine and pipeline core, scanctl, the support
 // library and the simulated scanner. The received pages are checked against
-// what the simulated scanner drew (size, sheet number, side).
+// what the simulated scanner drew (size, sheet number, side, and the pixels
+// of pages that arrive by a lossless code).
 //
 // The pipeline runs with the test units beside the core (its real geometry
 // plug-ins are not built), so these scans use whole-page frames: cutting a
@@ -293,22 +294,23 @@ TEST_F(EndToEnd, PagesArriveInOrderWithTheirWindow) {
 // The items the source offers for a capability (an enumeration's list or a
 // one value); empty when the get fails.
 std::vector<uint32_t> ItemsOf(const std::vector<uint8_t>& c, TW_UINT16 conType) {
-    auto item = [&](size_t at, uint16_t type) -> uint32_t {
-        if (type == TWTY_UINT8 || type == TWTY_INT8 || type == TWTY_BOOL) return at < c.size() ? c[at] : 0;
-        uint32_t v = 0;
-        std::memcpy(&v, c.data() + at, type == TWTY_UINT16 || type == TWTY_INT16 ? 2 : 4);
-        return v;
-    };
     std::vector<uint32_t> items;
     if (c.size() < 2) return items;
     uint16_t type = 0;
     std::memcpy(&type, c.data(), 2);
-    const size_t size = type == TWTY_UINT16 || type == TWTY_INT16 ? 2 : 4;
-    if (conType == TWON_ONEVALUE && c.size() >= 2 + size) return {item(2, type)};
+    const size_t size = type == TWTY_INT8 || type == TWTY_UINT8                            ? 1
+                        : type == TWTY_INT16 || type == TWTY_UINT16 || type == TWTY_BOOL ? 2
+                                                                                         : 4;
+    auto item = [&](size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, c.data() + at, size);
+        return v;
+    };
+    if (conType == TWON_ONEVALUE && c.size() >= 2 + size) return {item(2)};
     if (conType != TWON_ENUMERATION || c.size() < 14) return items;
     uint32_t n = 0;
     std::memcpy(&n, c.data() + 2, 4);
-    for (uint32_t i = 0; i < n && 14 + (i + 1) * size <= c.size(); ++i) items.push_back(item(14 + i * size, type));
+    for (uint32_t i = 0; i < n && 14 + (i + 1) * size <= c.size(); ++i) items.push_back(item(14 + i * size));
     return items;
 }
 
