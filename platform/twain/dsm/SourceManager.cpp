@@ -68,7 +68,9 @@ const SourceManager::Source* SourceManager::DefaultSource() const {
 // Searches the source folders and loads sources not loaded yet. Each source
 // is loaded once per process and stays loaded: a source may have started
 // threads or toolkit state that do not survive an unload, and a source
-// that calls back after its close still finds its code.
+// that calls back after its close still finds its code. A loaded source is
+// asked for its identity again, since it may name itself differently now
+// (a source learns which scanner it drives after it was loaded).
 void SourceManager::RefreshCatalog() {
   std::lock_guard<std::mutex> catalogLock(catalogMutex_);
   const std::vector<std::string> files = FindSourceFiles(SourceSearchFolders(plat::ThisModuleFolder()));
@@ -76,7 +78,7 @@ void SourceManager::RefreshCatalog() {
   std::vector<Source> found;
   for (const std::string& path : files) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      std::unique_lock<std::mutex> lock(mutex_);
       bool known = false;
       for (const Source& s : sources_) {
         if (s.path == path) {
@@ -85,7 +87,16 @@ void SourceManager::RefreshCatalog() {
           break;
         }
       }
-      if (known) continue;
+      if (known) {
+        lock.unlock();
+        Source& s = found.back();
+        TW_IDENTITY now{};
+        if (s.entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, &now) == TWRC_SUCCESS) {
+          now.Id = s.identity.Id;
+          s.identity = now;
+        }
+        continue;
+      }
     }
     plat::HMODULE module = plat::LoadLibraryEx(path.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
     if (module == nullptr) continue;
@@ -113,6 +124,8 @@ void SourceManager::RefreshCatalog() {
       f.identity.Id = nextId_++;
       sources_.push_back(f);
       existing = &sources_.back();
+    } else {
+      existing->identity = f.identity;
     }
     existing->listed = true;
   }

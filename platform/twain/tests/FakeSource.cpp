@@ -1,6 +1,7 @@
 // The test double of a data source; its behaviour is listed in FakeSource.h.
 #include "platform/twain/tests/FakeSource.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -45,7 +46,8 @@ TW_IDENTITY MakeIdentity() {
   id.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_DS2;
   std::strcpy(id.Manufacturer, "Korvane Tests");
   std::strcpy(id.ProductFamily, "Test Doubles");
-  std::strcpy(id.ProductName, "Fake Scanner");
+  const char* name = std::getenv("FAKE_SOURCE_NAME");
+  std::snprintf(id.ProductName, sizeof id.ProductName, "%s", name != nullptr ? name : "Fake Scanner");
   return id;
 }
 

@@ -1,7 +1,8 @@
 // The test double of a data source (FakeSource.so) and the custom triplets
 // through which the tests look into it. Fixed, documented behaviour:
-// - DAT_IDENTITY/MSG_GET answers ProductName "Fake Scanner", a TWAIN 2 source
-//   (DF_DS2) of DG_CONTROL and DG_IMAGE.
+// - DAT_IDENTITY/MSG_GET answers ProductName "Fake Scanner" (or the value of
+//   the environment variable FAKE_SOURCE_NAME), a TWAIN 2 source (DF_DS2) of
+//   DG_CONTROL and DG_IMAGE.
 // - DAT_ENTRYPOINT/MSG_SET (state 3) records the manager's entry points.
 // - MSG_OPENDS/MSG_CLOSEDS, DAT_STATUS, DAT_USERINTERFACE, DAT_PENDINGXFERS,
 //   DAT_IMAGEINFO and DAT_IMAGENATIVEXFER as a TWAIN source does, with one

@@ -1,6 +1,7 @@
 // The data source manager against the test double source.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/twain/tests/FakeSource.h"
@@ -38,6 +39,30 @@ int g_otherCalls = 0;
 TW_UINT16 OtherCallback(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32, TW_UINT16, TW_UINT16, void*) {
   ++g_otherCalls;
   return TWRC_SUCCESS;
+}
+
+// The list an application opens the manager to is the sources' own say of
+// now: a source that renamed itself since it was loaded shows its new name,
+// under the Id it had.
+TEST_F(TwainManager, ListShowsTheNameASourceGivesNow) {
+  App first;
+  ASSERT_EQ(first.OpenDsm(), TWRC_SUCCESS);
+  TW_IDENTITY before{};
+  ASSERT_EQ(first.Dsm(DAT_IDENTITY, MSG_GETFIRST, &before), TWRC_SUCCESS);
+  EXPECT_STREQ(before.ProductName, "Fake Scanner");
+  ASSERT_EQ(first.CloseDsm(), TWRC_SUCCESS);
+
+  setenv("FAKE_SOURCE_NAME", "Renamed Scanner", 1);
+  App second;
+  ASSERT_EQ(second.OpenDsm(), TWRC_SUCCESS);
+  TW_IDENTITY after{};
+  ASSERT_EQ(second.Dsm(DAT_IDENTITY, MSG_GETFIRST, &after), TWRC_SUCCESS);
+  unsetenv("FAKE_SOURCE_NAME");
+  EXPECT_STREQ(after.ProductName, "Renamed Scanner");
+  EXPECT_EQ(after.Id, before.Id);
+  EXPECT_EQ(second.Dsm(DAT_IDENTITY, MSG_OPENDS, &after), TWRC_SUCCESS);
+  EXPECT_EQ(second.Dsm(DAT_IDENTITY, MSG_CLOSEDS, &after), TWRC_SUCCESS);
+  second.CloseDsm();
 }
 
 TW_UINT16 Register(App& app, TWAINCALLBACKPROC proc, TW_IDENTITY* dest = nullptr) {

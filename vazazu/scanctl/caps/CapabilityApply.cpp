@@ -103,7 +103,6 @@ union CapBuffer {
 
 bool HasAdf() { return (model::SourceFlags() & 0xE) != 0; }
 bool HasDuplexUnit() { return model::DuplexUnit() != 0; }
-bool SupportsLongPage() { return model::Row().MemoryTable[0] != 0 || model::Row().LongPageTable != nullptr; }
 bool OtherOutputModeThan22() {
     const WORD c = GetImageOutputMode() & kOutputModeCodeMask;
     return c != 0 && c != 22;
@@ -894,7 +893,7 @@ DWORD ApplyCapabilityValue(WORD msg, WORD cap) {
         break;
     case CAP_EXT_DOUBLEFEEDCONTROL: ApplyDoubleFeedControl(v16); break;
     case ICAP_EXT_LONGPAGE: {
-        const WORD lp = SupportsLongPage() ? static_cast<WORD>(v32 != 0 ? 1 : 0) : 0;
+        const WORD lp = model::SupportsLongPages() ? static_cast<WORD>(v32 != 0 ? 1 : 0) : 0;
         ForEveryRecord([&](ImageSlotParam& r) { r.LongPage = lp; });
         break;
     }

@@ -18,6 +18,7 @@ inline DWORD DuplexUnit() { return Row().DuplexCapable; }        // byte 12
 inline WORD SideSettingKind() { return Row().SideCount; }        // byte 16
 inline WORD ModelSubKind() { return Row().ImageProcessingMode; } // byte 38
 inline WORD ScannerType() { return Row().BufferMode; }           // byte 40
+inline DWORD LengthVariantKey() { return Row().BufferSizeValue; } // byte 46: key of the long-page length variant
 inline WORD MaxResolution() { return Row().MaxResolution; }      // byte 60
 inline DWORD ImageFlags() { return Row().ImageFlags; }           // byte 100
 inline BYTE GammaFlags() { return Row().GammaFlags; }            // byte 104
@@ -46,6 +47,13 @@ inline DWORD SendCompressionState() { return Row().SendCompressionState; }      
 inline DWORD MultiImageFlags() { return Row().MultiImageFlags; }                            // byte 390
 inline const DWORD* ExtraCapabilities() { return Row().ExtendedFunctions; }                 // byte 394
 inline bool DeviceToneTable() { return Row().PatternTable != nullptr; }                     // byte 418
+
+// True when the model scans long pages: it names a long-page length variant
+// (the key the support library also gates ICAP_EXT_LONGPAGE by), a memory
+// table or a per-resolution long-page table.
+inline bool SupportsLongPages() {
+    return LengthVariantKey() != 0 || Row().MemoryTable[0] != 0 || Row().LongPageTable != nullptr;
+}
 
 // The maximum Y resolution of the model's resolution-limit record (its
 // second i16), widened; 0 when the model has no such record.

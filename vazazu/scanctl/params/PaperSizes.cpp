@@ -359,12 +359,13 @@ WORD ResolveModelVariant() {
         g_variant.Bits = 0;
         code = TypeCodeForSupply(type, supply);
     }
-    // The model record names no length-variant key of its own: no length
-    // variant is found, and the type's own maximum length holds.
-    const VariantRow* l = nullptr;
+    // The length variant: a model with long pages names its row by the
+    // key; without one the type's own maximum length holds.
+    const VariantRow* l = FindVariant(model::LengthVariantKey());
     if (l) {
         g_variant.Bits |= 2;
-        variant.length = WorkingParam.LongLongPageLength != 0 ? WorkingParam.LongLongPageLength : l->value;
+        const DWORD extraLong = WorkingParam.LongLongPageLength;  // a packed field: read by value
+        variant.length = extraLong != 0 ? extraLong : l->value;
     } else {
         variant.length = own.length;
     }

@@ -70,7 +70,6 @@ const char* DitherName(const ImageSlotParamEx& x, WORD index) {
 }
 
 bool DuplexOn(const ImageSlotParam& w) { return model::DuplexUnit() != 0 && w.PaperSupply == 0 && w.DoubleSide != 0; }
-bool SupportsLongPage() { return model::Row().MemoryTable[0] != 0 || model::Row().LongPageTable != nullptr; }
 
 // Rows 8 to 78 of the publication (everything after the compression).
 void PublishCommonRows(Publisher& p, const ImageSlotParam& record) {
@@ -145,7 +144,7 @@ void PublishCommonRows(Publisher& p, const ImageSlotParam& record) {
     p.InitBytes(CAP_PRINTERSTRING, e.EndorseString);
     p.Init(CAP_EXT_DOUBLEFEEDCONTROL, static_cast<WORD>(W.DoubleFeed >= 1 && W.DoubleFeed <= 4 ? W.DoubleFeed : 0));
     p.Init(CAP_EXT_FEEDSIDEORDER, static_cast<WORD>(W.BackSide != 0 ? 2 : 0));
-    p.Init(ICAP_EXT_LONGPAGE, static_cast<DWORD>(SupportsLongPage() ? W.LongPage : 0));
+    p.Init(ICAP_EXT_LONGPAGE, static_cast<DWORD>(model::SupportsLongPages() ? W.LongPage : 0));
     p.Init(CAP_PRINTER, static_cast<WORD>(e.EnableEndorse == 2 ? 0 : 3));
     p.Init(CAP_FEEDERORDER, static_cast<WORD>(W.BackSide != 0 ? TWFO_LASTPAGEFIRST : TWFO_FIRSTPAGEFIRST));
     p.Init(ICAP_EXT_QTABLE, X.DownloadQTable);

@@ -16,6 +16,8 @@
 #include "vazazu/scanctl/settings/SettingsPublishing.h"
 #include "vazazu/scanctl/transfer/PageDib.h"
 
+#include "source/core/CustomVocabulary.h"
+
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/twain/Twain.h"
@@ -145,6 +147,24 @@ TEST_F(Bound, OrientationAndCarrierSheetChooseThePaper) {
     EXPECT_EQ(+(WorkingParam.PaperSize), 0);
     EXPECT_EQ(DWORD{WorkingParam.RegionWidth}, 103940u);
     EXPECT_EQ(DWORD{WorkingParam.RegionLength}, 168000u);
+}
+
+// The simulated scanner's model names a long-page length variant (the key
+// the support library gates ICAP_EXT_LONGPAGE by): a long page is taken, and
+// its maximum length becomes the variant's instead of the paper type's.
+TEST_F(Bound, TheSimulatedModelTakesALongPageAtTheVariantsLength) {
+    ASSERT_NE(DWORD{CurrentModelRecord.BufferSizeValue}, 0u);
+    const DWORD typeLength = CurrentMaxSizeRow().length;
+    const WORD on = 1;
+    supportlib::CAP_SetUpdatingData(ICAP_EXT_LONGPAGE, &on);
+    SetCapValue(ICAP_EXT_LONGPAGE, 1);
+    ApplyCapabilityValue(MSG_SET, ICAP_EXT_LONGPAGE);
+    EXPECT_EQ(+(WorkingParam.LongPage), 1);
+    EXPECT_EQ(+(BackSideStore.param.LongPage), 1);
+    ResolveModelVariant();
+    EXPECT_NE(ModelVariant().Bits & 2, 0);
+    EXPECT_GT(CurrentMaxSizeRow().length, typeLength);
+    EXPECT_GE(CurrentMaxSizeRow().length, 34u * 1200);  // the longest page the source offers
 }
 
 TEST_F(Bound, AppliedValuesReachTheRecordsOnlyWhenTheApplicationSetThem) {
