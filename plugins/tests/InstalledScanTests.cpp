@@ -78,10 +78,12 @@ TEST(InstalledScan, WritesTheAskedPages) {
         int pages;
         int32_t width, height;  // A4 at 200 dpi
     };
+    // The device reads whole lines of the A4 window (11.6925 inches): 2338 in
+    // grey; a colour window's length is rounded to whole lines, 2339.
     const Case cases[] = {
         {"colour, native", {"--pixel", "rgb", "--count", "3"}, 3, 1654, 2339},
         {"grey duplex, memory", {"--pixel", "gray", "--duplex", "on", "--xfer", "memory", "--count", "4"}, 4, 1654,
-         2339},
+         2338},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -403,16 +403,20 @@ Record RawPageOf(uint32_t length, void* buffer, const TW_IMAGEINFO& imageInfo, T
 }  // namespace
 
 int CScanEngine::PushRawPage(uint32_t length, void* buffer, void* doubleFeedCopy, const TW_IMAGEINFO& imageInfo,
-                             TW_EXTIMAGEINFO* extInfo, uint32_t value1, uint32_t value2, uint32_t value3) {
+                             TW_EXTIMAGEINFO* extInfo, uint32_t value1, uint32_t value2, uint32_t value3,
+                             uint32_t bytesPerLine) {
     RawPageRecord r = RawPageOf<RawPageRecord>(length, buffer, imageInfo, extInfo, value1, value2, value3);
     r.doubleFeedCopy = doubleFeedCopy;
+    r.bytesPerLine = bytesPerLine;
     return PushRawRecord(r);
 }
 
 int CScanEngine::PushAssistRawPage(uint32_t length, void* buffer, const TW_IMAGEINFO& imageInfo,
-                                   TW_EXTIMAGEINFO* extInfo, uint32_t value1, uint32_t value2, uint32_t value3) {
-    return PushAssistRawRecord(
-        RawPageOf<AssistRawPageRecord>(length, buffer, imageInfo, extInfo, value1, value2, value3));
+                                   TW_EXTIMAGEINFO* extInfo, uint32_t value1, uint32_t value2, uint32_t value3,
+                                   uint32_t bytesPerLine) {
+    AssistRawPageRecord r = RawPageOf<AssistRawPageRecord>(length, buffer, imageInfo, extInfo, value1, value2, value3);
+    r.bytesPerLine = bytesPerLine;
+    return PushAssistRawRecord(r);
 }
 
 int CScanEngine::PushAssistInputPage(uint32_t length, void* buffer, const TW_IMAGEINFO& imageInfo,

@@ -38,6 +38,7 @@ struct RawPageRecord {
     void* doubleFeedCopy;     // pipeline memory kept for the double-feed window, or null
     TW_IMAGEINFO imageInfo;
     TW_EXTIMAGEINFO* extInfo;  // a copy owned by the record
+    uint32_t bytesPerLine;     // the row stride of the data; 0 when rows are packed
 };
 
 // A raw page of the assisted queues: the same without the double-feed copy.
@@ -49,6 +50,7 @@ struct AssistRawPageRecord {
     void* imageBuffer;
     TW_IMAGEINFO imageInfo;
     TW_EXTIMAGEINFO* extInfo;
+    uint32_t bytesPerLine;  // the row stride of the data; 0 when rows are packed
 };
 
 // The transfer record of the raw queues: scanctl's pending count after a page.

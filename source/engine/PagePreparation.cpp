@@ -59,13 +59,15 @@ bool SensesMediumModel(TW_UINT16 id) {
 
 int CScanEngine::PreparePageRecord(uint32_t page, const RawPageRecord& raw, OnxipPageInfo* info,
                                    OnxipImageInfo* image, EngineError* err) {
-    const RawPageView view{raw.head.sequence, raw.dataKind, raw.dataLength, raw.imageBuffer, raw.imageInfo, raw.extInfo};
+    const RawPageView view{raw.head.sequence, raw.dataKind,  raw.dataLength,  raw.imageBuffer,
+                           raw.imageInfo,     raw.extInfo,   raw.bytesPerLine};
     return PreparePage(page, view, false, info, image, err);
 }
 
 int CScanEngine::PrepareAssistPageRecord(uint32_t page, const AssistRawPageRecord& raw, OnxipPageInfo* info,
                                          OnxipImageInfo* image, EngineError* err) {
-    const RawPageView view{raw.head.sequence, raw.dataKind, raw.dataLength, raw.imageBuffer, raw.imageInfo, raw.extInfo};
+    const RawPageView view{raw.head.sequence, raw.dataKind,  raw.dataLength,  raw.imageBuffer,
+                           raw.imageInfo,     raw.extInfo,   raw.bytesPerLine};
     return PreparePage(page, view, true, info, image, err);
 }
 
@@ -192,7 +194,7 @@ int CScanEngine::PreparePage(uint32_t page, const RawPageView& raw, bool assiste
     GeometryInput in{};
     in.dataSize = raw.dataLength;
     in.pixels = raw.imageBuffer;
-    in.bytesPerLine = 0;  // the raw record keeps none: the core computes it
+    in.bytesPerLine = raw.bytesPerLine;  // 0 (packed rows): the core computes it
     in.imageInfo = raw.imageInfo;
     in.extInfo = ext;
     in.dataKind = raw.dataKind;
@@ -328,7 +330,7 @@ int CScanEngine::BuildRawImageGeometry(uint32_t page, const GeometryInput& in, O
     };
     paperParams();
     // 6.
-    if (area != 0) return 0;
+    if (area != 0) return FitImageToData(in, image), 0;
     switch (snapshot.internalScanMode) {
     case 0:
     case 99: deviceSize(true); break;
@@ -355,7 +357,25 @@ int CScanEngine::BuildRawImageGeometry(uint32_t page, const GeometryInput& in, O
         break;
     default: break;
     }
+    FitImageToData(in, image);
     return 0;
+}
+
+void CScanEngine::FitImageToData(const GeometryInput& in, OnxipImageInfo* image) {
+    // A record without data is the core's to refuse.
+    if (image->format != 0 || image->bitsPerPixel == 0 || in.dataSize == 0) return;
+    const uint64_t bits = image->bitsPerPixel;
+    const uint32_t dataWidth = in.imageInfo.ImageWidth > 0 ? static_cast<uint32_t>(in.imageInfo.ImageWidth) : 0;
+    // The rows lie in the buffer at the strips' stride; without one they are
+    // packed at the width the device reported.
+    uint32_t stride = in.bytesPerLine;
+    if (stride == 0) stride = static_cast<uint32_t>(((dataWidth ? dataWidth : image->width) * bits + 7) / 8);
+    if (stride == 0) return;
+    uint32_t widthHeld = static_cast<uint32_t>(uint64_t(stride) * 8 / bits);
+    if (dataWidth != 0) widthHeld = std::min(widthHeld, dataWidth);
+    image->width = std::min(image->width, widthHeld);
+    image->height = std::min<uint32_t>(image->height, in.dataSize / stride);
+    image->bytesPerLine = stride;
 }
 
 int32_t CScanEngine::Length1000Truncated(float length1200) {

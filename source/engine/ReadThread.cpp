@@ -182,9 +182,9 @@ int CScanEngine::ReadThread(int mode) {
             MarkDoubleFeedPage(ext);
             UpdateContinueEvent(ext, mode);
             if (!assisted)
-                PushRawPage(written, buffer, keptCopy, info, ext, quality, separator ? 1 : 0, preferred);
+                PushRawPage(written, buffer, keptCopy, info, ext, quality, separator ? 1 : 0, preferred, bytesPerRow);
             else
-                PushAssistRawPage(written, buffer, info, ext, quality, separator ? 1 : 0, preferred);
+                PushAssistRawPage(written, buffer, info, ext, quality, separator ? 1 : 0, preferred, bytesPerRow);
             // 5.7
             const bool atBoundary = QueueHandOver(ext, assisted);
             const bool stopping = transferCancelled || assistStopped || cancelRequested;

@@ -103,6 +103,7 @@ struct RawPageView {
     void* imageBuffer;
     TW_IMAGEINFO imageInfo;
     const TW_EXTIMAGEINFO* extInfo;
+    uint32_t bytesPerLine;
 };
 
 // Switches the source's individual mode to a page's side while it lives
@@ -226,10 +227,12 @@ public:
     int DropAssistInputFront();
 
     // ---- record builders ----
+    // `bytesPerLine` is the row stride of the device's strips (0: packed rows).
     int PushRawPage(uint32_t length, void* buffer, void* doubleFeedCopy, const TW_IMAGEINFO& imageInfo,
-                    TW_EXTIMAGEINFO* extInfo, uint32_t value1, uint32_t value2, uint32_t value3);
+                    TW_EXTIMAGEINFO* extInfo, uint32_t value1, uint32_t value2, uint32_t value3,
+                    uint32_t bytesPerLine = 0);
     int PushAssistRawPage(uint32_t length, void* buffer, const TW_IMAGEINFO& imageInfo, TW_EXTIMAGEINFO* extInfo,
-                          uint32_t value1, uint32_t value2, uint32_t value3);
+                          uint32_t value1, uint32_t value2, uint32_t value3, uint32_t bytesPerLine = 0);
     int PushAssistInputPage(uint32_t length, void* buffer, const TW_IMAGEINFO& imageInfo, TW_EXTIMAGEINFO* extInfo,
                             uint32_t value1, uint32_t value2);
     int PushRawError(uint32_t errClass, uint32_t code, uint32_t location);
@@ -466,6 +469,10 @@ public:
                           EngineError* err);
     int PrepareAssistPageRecord(uint32_t page, const AssistRawPageRecord& raw, OnxipPageInfo* info,
                                 OnxipImageInfo* image, EngineError* err);
+    // Cuts the raw image's stated width and length to what its data holds
+    // (the frame in pixels can pass the device's aligned window by a few
+    // pixels or a line) and names the data's row stride.
+    static void FitImageToData(const GeometryInput& in, OnxipImageInfo* image);
     int BuildRawImageGeometry(uint32_t page, const GeometryInput& in, OnxipPageInfo* info, OnxipImageInfo* image,
                               EngineError* err);
 

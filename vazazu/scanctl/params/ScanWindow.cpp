@@ -425,7 +425,9 @@ DWORD GetOverscanCode(int force) {
 
     WORD request = 0;
     if ((w.DefaultOverScan != 0 || caps.GlobalOverscan != 0) && adf) request = 4;
-    if (FindCapValue(ICAP_OVERSCAN) != 0) request = caps.Overscan != 0 ? caps.Overscan : 4;
+    // The application's own value decides, TWOV_NONE included: with no
+    // overscan the device reads the frame, not the whole paper.
+    if (FindCapValue(ICAP_OVERSCAN) != 0) request = caps.Overscan;
 
     const bool wide = (flags & 0x100000) != 0;
     switch (GetAutoSizeSkewKind(w)) {

@@ -283,6 +283,8 @@ TEST_F(ScanWindowTest, OverscanCodesByRequestSidesAndSwitches) {
     };
     const Case cases[] = {
         {"none", 0xFFFF, 0, 0, 0, 0, 0x2, 0},
+        {"none asked by the application", TWOV_NONE, 0, 0x44, 0, 0, 0x2, 0},
+        {"none asked overrides the settings' default", TWOV_NONE, 1, 0x44, 0, 0, 0x2, 0},
         {"auto", TWOV_AUTO, 0, 0, 0, 0, 0x2, 8},
         {"auto with side overscan", TWOV_AUTO, 0, 0x44, 0, 0, 0x2, 240},
         {"top and bottom", TWOV_TOPBOTTOM, 0, 0, 0, 0, 0x2, 1},
