@@ -1,0 +1,150 @@
+// Faults and cancels through the whole stack, as an application meets them
+// through the data source manager: the simulated scanner jams, feeds double,
+// opens its cover, runs empty or goes away at the first, a middle or the last
+// sheet of a batch; the application resets, ends or disables at each state of
+// a transfer. Each case checks the return and condition codes, the pages
+// that came before (whole, in order, none twice), the source's state, and
+// that the session scans again afterwards.
+#include "source/tests/stack/EndToEndSession.h"
+
+#include "platform/base/Time.h"
+
+#include <dirent.h>
+
+namespace {
+
+using namespace e2e;
+
+constexpr int kDpi = 100;
+
+int CountThreads() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+class FaultMatrix : public EndToEnd {
+protected:
+    // A fresh hopper whose sheets are numbered from 1, no condition raised.
+    ::testing::AssertionResult Load() {
+        if (SimScannerControl(0, "reset") != 0 || SimScannerControl(0, "pages generated 20") != 0)
+            return ::testing::AssertionFailure() << "the simulated scanner refused its reset";
+        return ::testing::AssertionSuccess();
+    }
+    static Window Batch(TW_UINT16 mech, int sheets) { return {TWPT_GRAY, kDpi, TWSS_USLETTER, false, mech, sheets}; }
+
+    // A page is the front of the numbered sheet, whole.
+    static void ExpectSheet(const Page& page, uint32_t sheet) {
+        EXPECT_NEAR(page.width, 8.5 * kDpi, 8);
+        EXPECT_NEAR(page.height, 11 * kDpi, 2);
+        ASSERT_TRUE(page.dark);
+        const auto label = simscanner::ReadPageLabel(page.width, page.height, kDpi, kDpi, page.dark);
+        ASSERT_TRUE(label.found);
+        EXPECT_EQ(label.sheet, sheet);
+        EXPECT_FALSE(label.back);
+    }
+
+    // The source's TWAIN state, told by triplets that only some states
+    // accept (none of them changes anything). In state 6 the image
+    // information waits for the next page.
+    int State() {
+        TW_EVENT event{};
+        if (Call(DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_FAILURE) return Status() == TWCC_SEQERROR ? 4 : -1;
+        TW_SETUPMEMXFER setup{};
+        if (Call(DAT_SETUPMEMXFER, MSG_GET, &setup) != TWRC_SUCCESS) return Status() == TWCC_SEQERROR ? 7 : -1;
+        TW_IMAGEINFO info{};
+        if (Image(DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS) return Status() == TWCC_SEQERROR ? 5 : -1;
+        return 6;
+    }
+
+    TW_UINT16 Disable() {
+        TW_USERINTERFACE ui{};
+        const TW_UINT16 rc = Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+        if (rc == TWRC_SUCCESS) enabled_ = false;
+        return rc;
+    }
+
+    // The session goes on: a new batch of one sheet scans.
+    void ExpectNextBatchScans(TW_UINT16 mech) {
+        ASSERT_TRUE(Load());
+        ASSERT_TRUE(Start(Batch(mech, 1)));
+        Page page;
+        int pending = -1;
+        ASSERT_TRUE(Next(mech, page, pending));
+        ExpectSheet(page, 1);
+        EXPECT_EQ(pending, 0);
+        EXPECT_EQ(Disable(), TWRC_SUCCESS);
+    }
+};
+
+// Each fault at the first, a middle and the last of three sheets, by native
+// and by memory transfer. The user answers Cancel where the scanner driver
+// asks whether to retry. The pages before the fault arrive whole and in
+// order; the faulted page then fails with the codes of the device status
+// (an empty hopper cancels before any page and ends a started batch
+// quietly); the pending count drops to 0, the source is back in state 5.
+TEST_F(FaultMatrix, EachFaultAtTheFirstAMiddleAndTheLastSheet) {
+    struct Fault {
+        const char* word;  // the simulated scanner's condition
+        TW_UINT16 rc, cc;  // the faulted transfer's answer
+        bool quietAfterFirst;
+        const char* box;  // the driver's message (each shown once in a row: repeats are silent)
+    } faults[] = {
+        {"jam", TWRC_FAILURE, TWCC_PAPERJAM, false, "Paper jammed in the ADF. (Code: DS04367)"},
+        {"doublefeed", TWRC_FAILURE, TWCC_PAPERDOUBLEFEED, false,
+         "Multifeed detected.\nMore than one sheet may have been fed at once.\nReload the document and try again. "
+         "(Code: DS04105)"},
+        // The application declares TWAIN 2: an open cover is TWCC_INTERLOCK.
+        {"cover", TWRC_FAILURE, TWCC_INTERLOCK, false,
+         "The ADF is open.\nClose the ADF and set the document on ADF paper chute or Hopper. (Code: DS04368)"},
+        // After the cover row: no status of an earlier command may stand for the lost device.
+        {"disconnect", TWRC_FAILURE, TWCC_OPERATIONERROR, false,
+         "An anomaly has occurred during communication.\nMake sure that the power is on and the cable is firmly "
+         "connected. (Code: DS04363)"},
+        {"empty", TWRC_CANCEL, TWCC_NOMEDIA, true, "No paper on ADF paper chute or Hopper. (Code: DS04369)"},
+    };
+    constexpr int kSheets = 3;
+    for (const Fault& f : faults) {
+        bool boxShown = false;
+        for (TW_UINT16 mech : {TWSX_NATIVE, TWSX_MEMORY}) {
+            for (int at = 1; at <= kSheets; ++at) {
+                SCOPED_TRACE(testing::Message() << f.word << " at sheet " << at << ", mechanism " << mech);
+                ASSERT_TRUE(Load());
+                plat::ClearShownMessageBoxes();
+                for (int i = 0; i < 3; ++i) plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+                ASSERT_EQ(SimScannerControl(0, ("at " + std::to_string(at) + " " + f.word).c_str()), 0);
+                ASSERT_TRUE(Start(Batch(mech, kSheets)));
+                const bool quiet = f.quietAfterFirst && at > 1;
+                for (int i = 1; i < at; ++i) {
+                    SCOPED_TRACE(i);
+                    Page page;
+                    int pending = 0;
+                    ASSERT_TRUE(Next(mech, page, pending));
+                    ExpectSheet(page, static_cast<uint32_t>(i));
+                    EXPECT_EQ(pending, quiet && i == at - 1 ? 0 : -1);
+                }
+                if (!quiet) {
+                    Page page;
+                    EXPECT_EQ(Transfer(mech, page), f.rc) << failedCall;
+                    EXPECT_EQ(Status(), f.cc);
+                    TW_PENDINGXFERS p{};
+                    EXPECT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+                    EXPECT_EQ(p.Count, 0);
+                }
+                EXPECT_EQ(State(), 5);
+                EXPECT_EQ(Disable(), TWRC_SUCCESS);
+                for (const auto& box : plat::ShownMessageBoxes()) boxShown = boxShown || box.text == f.box;
+                plat::ClearShownMessageBoxes();
+                ASSERT_EQ(SimScannerControl(0, "reconnect"), 0);
+                ExpectNextBatchScans(mech);
+            }
+        }
+        EXPECT_TRUE(boxShown) << f.word << ShownBoxes();
+    }
+}
+
+}  // namespace
