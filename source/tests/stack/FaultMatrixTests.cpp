@@ -27,6 +27,18 @@ int CountThreads() {
     return n;
 }
 
+// Whether the process is back to `threads` threads. A thread whose handle
+// is signalled (its work done, joined by the engine) may still be leaving
+// the system for a moment, so the count is given a short bound.
+bool ThreadsBackTo(int threads) {
+    const uint64_t until = plat::GetTickCount64() + 2000;
+    while (CountThreads() > threads) {
+        if (plat::GetTickCount64() >= until) return false;
+        plat::Sleep(5);
+    }
+    return true;
+}
+
 class FaultMatrix : public EndToEnd {
 protected:
     // A fresh hopper whose sheets are numbered from 1, no condition raised.
@@ -144,6 +156,104 @@ TEST_F(FaultMatrix, EachFaultAtTheFirstAMiddleAndTheLastSheet) {
             }
         }
         EXPECT_TRUE(boxShown) << f.word << ShownBoxes();
+    }
+}
+
+// Cancels at each state of a batch of three sheets by memory transfer: the
+// application resets the pending transfers, ends them one by one to zero, or
+// disables the source, while the source is enabled with its batch over
+// (state 5), is ready before the first transfer (6), is in the middle of a
+// memory transfer (7), is between pages (6), and with every sheet read and
+// its pages waiting (6). Each leaves the state the triplet gives, no thread
+// of the batch running, and the next batch scans.
+TEST_F(FaultMatrix, CancelAtEachState) {
+    enum When { kEnabled, kReady, kMidTransfer, kBetweenPages, kPagesWaiting };
+    enum How { kReset, kEndToZero, kDisable };
+    // A first batch settles what the session keeps (pipeline, caches).
+    ExpectNextBatchScans(TWSX_MEMORY);
+    const int threads = CountThreads();
+    constexpr int kSheets = 3;
+    for (When when : {kEnabled, kReady, kMidTransfer, kBetweenPages, kPagesWaiting}) {
+        for (How how : {kReset, kEndToZero, kDisable}) {
+            SCOPED_TRACE(testing::Message() << "when " << when << ", how " << how);
+            ASSERT_TRUE(Load());
+            uint32_t logged = 0;
+            SimScannerGetCommandLog(0, nullptr, 0, &logged, 1);
+            ASSERT_TRUE(Start(Batch(TWSX_MEMORY, kSheets)));
+            int state = 6;
+            if (when == kEnabled) {
+                // Enabled without the source's window the source is ready at
+                // once; it is back in state 5, still enabled, when the batch is over.
+                for (int i = 1; i <= kSheets; ++i) {
+                    Page page;
+                    int pending = 0;
+                    ASSERT_TRUE(Next(TWSX_MEMORY, page, pending));
+                    ASSERT_EQ(pending, i < kSheets ? -1 : 0);
+                }
+                state = 5;
+            } else if (when == kMidTransfer) {
+                TW_IMAGEINFO info{};
+                ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+                std::vector<uint8_t> strip(65536);
+                TW_IMAGEMEMXFER x{};
+                x.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+                x.Memory.Length = static_cast<TW_UINT32>(strip.size());
+                x.Memory.TheMem = strip.data();
+                ASSERT_EQ(Image(DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_SUCCESS) << Status();
+                state = 7;
+            } else if (when == kBetweenPages || when == kPagesWaiting) {
+                Page page;
+                int pending = 0;
+                ASSERT_TRUE(Next(TWSX_MEMORY, page, pending));
+                ExpectSheet(page, 1);
+                ASSERT_EQ(pending, -1);
+            }
+            if (when == kPagesWaiting) {
+                // Every sheet of the batch fed: the other pages wait in the stack.
+                const uint64_t until = plat::GetTickCount64() + 20000;
+                int fed = 0;
+                while (fed < kSheets && plat::GetTickCount64() < until) {
+                    SimScannerLoggedCommand log[256];
+                    uint32_t count = 0;
+                    SimScannerGetCommandLog(0, log, 256, &count, 0);
+                    fed = 0;
+                    for (uint32_t i = 0; i < count; ++i) fed += log[i].cdb[0] == 0x1B && log[i].status == 0;
+                    if (fed < kSheets) plat::Sleep(5);
+                }
+                ASSERT_EQ(fed, kSheets);
+            }
+            TW_PENDINGXFERS p{};
+            p.Count = 0xFFFF;
+            int expected = 5;
+            switch (how) {
+            case kReset:
+                EXPECT_EQ(Call(DAT_PENDINGXFERS, MSG_RESET, &p), TWRC_SUCCESS);
+                EXPECT_EQ(p.Count, 0);
+                break;
+            case kEndToZero:
+                if (state == 5) {
+                    // With no transfer pending in state 5 there is nothing to end.
+                    EXPECT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_FAILURE);
+                    EXPECT_EQ(Status(), TWCC_SEQERROR);
+                    break;
+                }
+                for (int ends = 0; ends < kSheets && p.Count != 0; ++ends) {
+                    EXPECT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+                    if (p.Count != 0) EXPECT_EQ(State(), 6);
+                }
+                EXPECT_EQ(p.Count, 0);
+                break;
+            case kDisable:
+                EXPECT_EQ(Disable(), TWRC_SUCCESS);
+                expected = 4;
+                break;
+            }
+            EXPECT_EQ(State(), expected);
+            if (expected == 5) EXPECT_EQ(Disable(), TWRC_SUCCESS);
+            EXPECT_EQ(State(), 4);
+            EXPECT_TRUE(ThreadsBackTo(threads)) << CountThreads() << " threads, " << threads << " before";
+            ExpectNextBatchScans(TWSX_MEMORY);
+        }
     }
 }
 
