@@ -239,7 +239,9 @@ TEST_F(FaultMatrix, CancelAtEachState) {
                 }
                 for (int ends = 0; ends < kSheets && p.Count != 0; ++ends) {
                     EXPECT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
-                    if (p.Count != 0) EXPECT_EQ(State(), 6);
+                    if (p.Count != 0) {
+                        EXPECT_EQ(State(), 6);
+                    }
                 }
                 EXPECT_EQ(p.Count, 0);
                 break;
@@ -249,7 +251,9 @@ TEST_F(FaultMatrix, CancelAtEachState) {
                 break;
             }
             EXPECT_EQ(State(), expected);
-            if (expected == 5) EXPECT_EQ(Disable(), TWRC_SUCCESS);
+            if (expected == 5) {
+                EXPECT_EQ(Disable(), TWRC_SUCCESS);
+            }
             EXPECT_EQ(State(), 4);
             EXPECT_TRUE(ThreadsBackTo(threads)) << CountThreads() << " threads, " << threads << " before";
             ExpectNextBatchScans(TWSX_MEMORY);
