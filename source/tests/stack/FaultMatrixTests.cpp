@@ -98,7 +98,8 @@ protected:
 // asks whether to retry. The pages before the fault arrive whole and in
 // order; the faulted page then fails with the codes of the device status
 // (an empty hopper cancels before any page and ends a started batch
-// quietly); the pending count drops to 0, the source is back in state 5.
+// quietly); the pending count drops to 0, the source is back in state 5,
+// and a new batch scans.
 TEST_F(FaultMatrix, EachFaultAtTheFirstAMiddleAndTheLastSheet) {
     struct Fault {
         const char* word;  // the simulated scanner's condition
@@ -157,6 +158,10 @@ TEST_F(FaultMatrix, EachFaultAtTheFirstAMiddleAndTheLastSheet) {
         }
         EXPECT_TRUE(boxShown) << f.word << ShownBoxes();
     }
+    // After all of them the source closes, opens again and scans.
+    Close();
+    ASSERT_TRUE(Open()) << Status();
+    ExpectNextBatchScans(TWSX_NATIVE);
 }
 
 // Cancels at each state of a batch of three sheets by memory transfer: the
