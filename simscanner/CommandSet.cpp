@@ -469,6 +469,10 @@ uint32_t TransferLength(const CommandRow& row, const uint8_t* c) {
 static int RunCommand(Device& dev, const Command& cmd, Reply& reply) {
     DeviceState& st = dev.state;
     reply = Reply();
+    if (cmd.cdb[0] == 0x1B && st.connected && st.raiseIn != 0) {
+        RaiseAtSheetDue(st);
+        dev.dirty = true;
+    }
     if (!st.connected) return 2;
     if (st.busyCount > 0) {
         --st.busyCount;

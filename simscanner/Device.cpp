@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -258,6 +259,19 @@ void NoteStoppedSheet(DeviceState& st, uint32_t condition) {
     st.hardwareError[1] = doubleFeed ? 0x01 : 0x00;
 }
 
+void RaiseAtSheetDue(DeviceState& st) {
+    if (st.raiseIn == 0 || --st.raiseIn != 0) return;
+    switch (st.raiseWhat) {
+    case kRaiseJam: st.condition = kConditionJam; break;
+    case kRaiseDoubleFeed: st.condition = kConditionDoubleFeed; break;
+    case kRaiseCover: st.condition = kConditionCover; break;
+    case kRaiseEmpty: st.hopperSheets = 0; break;
+    case kRaiseDisconnect: st.connected = 0; break;
+    default: break;
+    }
+    st.raiseWhat = kRaiseNone;
+}
+
 void ResetState(DeviceState& st, const DeviceConfig& config, bool keepMemories) {
     DeviceState fresh{};
     if (keepMemories) {
@@ -338,6 +352,20 @@ int ApplyControl(Device& dev, const std::string& command) {
         st.doubleFeedIn = static_cast<uint32_t>(n);
     } else if (word == "cover") {
         st.condition = kConditionCover;
+    } else if (word == "at") {
+        // "at N WORD": the Nth SCAN command from now (the feed of sheet N)
+        // first raises WORD, as the plain control of that name would.
+        long long n = -1;
+        std::string what;
+        if (!(in >> n) || n < 1 || n > kMaxCount || !(in >> what) || !rest().empty()) return 2;
+        const RaiseAtSheet kinds[] = {kRaiseJam, kRaiseDoubleFeed, kRaiseCover, kRaiseEmpty, kRaiseDisconnect};
+        const char* words[] = {"jam", "doublefeed", "cover", "empty", "disconnect"};
+        RaiseAtSheet kind = kRaiseNone;
+        for (size_t i = 0; i < std::size(kinds); ++i)
+            if (what == words[i]) kind = kinds[i];
+        if (kind == kRaiseNone) return 2;
+        st.raiseIn = static_cast<uint32_t>(n);
+        st.raiseWhat = kind;
     } else if (word == "busy") {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;

@@ -127,6 +127,10 @@ struct DeviceState {
     // Sheets still to feed until the one delivered whole with a double feed
     // noted in its hardware status; 0 = none ("doublefeedat N").
     uint32_t doubleFeedIn;
+    // Sheets still to feed until the one whose SCAN command first raises
+    // `raiseWhat` (a RaiseAtSheet; "at N WORD"); 0 = none.
+    uint32_t raiseIn;
+    uint32_t raiseWhat;
     char folder[512];          // "pages folder" path
     uint8_t diagAnswer[kDiagAnswerMax];
     uint8_t eeprom[kEepromSize];  // working setting memory (the committed copy is kept beside the state)
@@ -141,8 +145,22 @@ struct DeviceState {
     Download downloads[kDownloadSlots];
 };
 static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 3 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
-                                        kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download),
+                                        kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8,
               "DeviceState is a file record");
+
+// What "at N WORD" raises when sheet N from now is to be fed.
+enum RaiseAtSheet : uint32_t {
+    kRaiseNone = 0,
+    kRaiseJam = 1,
+    kRaiseDoubleFeed = 2,
+    kRaiseCover = 3,
+    kRaiseEmpty = 4,
+    kRaiseDisconnect = 5,
+};
+
+// Counts down "at N WORD" for one SCAN command and, when it falls due,
+// raises the condition before the command runs.
+void RaiseAtSheetDue(DeviceState& st);
 
 inline constexpr uint8_t kHwErrorJam = 33;  // hardware status byte 7 after a jam
 
@@ -150,7 +168,7 @@ inline constexpr uint8_t kHwErrorJam = 33;  // hardware status byte 7 after a ja
 void NoteStoppedSheet(DeviceState& st, uint32_t condition);
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
-inline constexpr uint32_t kStateVersion = 5;
+inline constexpr uint32_t kStateVersion = 6;
 
 // What one side of the current sheet delivers.
 struct SideImage {

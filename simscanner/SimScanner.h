@@ -96,7 +96,9 @@ __attribute__((visibility("default"))) int SimScannerGetCommandLog(int index, Si
 // Tells the device to raise a condition or change its feed:
 // "empty", "jam", "doublefeed" (the next sheet stops with a sense error),
 // "doublefeedat N" (the Nth sheet fed from now is read whole and its
-// hardware status then reports a double feed), "cover", "busy N" (next N commands BUSY),
+// hardware status then reports a double feed), "cover", "at N WORD" (the Nth
+// SCAN command from now first raises WORD: jam, doublefeed, cover, empty or
+// disconnect), "busy N" (next N commands BUSY),
 // "notready N" (next N image READs of a back window: not ready yet, 0-255),
 // "disconnect", "reconnect", "pages generated N", "pages folder PATH", "reset",
 // "button start F" (start button, function 0-15), "button second", "button none".

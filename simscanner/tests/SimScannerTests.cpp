@@ -390,6 +390,31 @@ TEST_F(SimScannerScan, DoubleFeedAtASheetIsReadWholeThenReported) {
         EXPECT_EQ(SimScannerControl(0, bad), 4) << bad;
 }
 
+// "at N WORD": the Nth SCAN command from now raises WORD before it runs;
+// the sheets before it are fed as usual.
+TEST_F(SimScannerScan, ConditionRaisedAtASheet) {
+    // table: word -> sense ASCQ of sheet 2's SCAN (0: the device is gone)
+    const struct { const char* word; uint8_t ascq; } rows[] = {
+        {"jam", 0x01}, {"doublefeed", 0x07}, {"cover", 0x02}, {"empty", 0x03}, {"disconnect", 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.word);
+        ASSERT_EQ(SimScannerControl(0, "reset"), 0);
+        ASSERT_EQ(SimScannerControl(0, "pages generated 4"), 0);
+        ASSERT_EQ(SetWindow(WindowData(0x00, 100, 2400, 3600, 2, 8)).status, 0);
+        ASSERT_EQ(SimScannerControl(0, (std::string("at 2 ") + row.word).c_str()), 0);
+        EXPECT_EQ(Scan({0x00}).status, 0);
+        EXPECT_EQ(ReadSide(0x00, 65536).size(), kBytes);
+        if (row.ascq == 0) {
+            EXPECT_EQ(Scan({0x00}).rc, 2);
+            ASSERT_EQ(SimScannerControl(0, "reconnect"), 0);
+        } else {
+            ExpectCheck(Scan({0x00}), 3, 0x80, row.ascq);
+        }
+    }
+    for (const char* bad : {"at", "at 0 jam", "at 2", "at 2 explode", "at 2 jam now"})
+        EXPECT_EQ(SimScannerControl(0, bad), 4) << bad;
+}
+
 TEST_F(SimScannerScan, BusyThenReadyAndDisconnectMidSequence) {
     ASSERT_EQ(SimScannerControl(0, "busy 2"), 0);
     EXPECT_EQ(Exec({0, 0, 0, 0, 0, 0}).status, 8);

@@ -121,6 +121,10 @@ WORD CSti::ExecScsi(const void* templ, int dataSlot, DWORD transferLength, int* 
     if (FAILED(hr)) {
         TraceSti(static_cast<DWORD>(hr), kTpExecEscapeFailed);
         lastResult_ = kTransportFailed;
+        // The request never reached the device: the last sense must not stay
+        // that of an earlier command (an open cover, or the clean end of the
+        // previous page), so the pseudo sense of a request without status.
+        WritePseudoSense(0, 0);
         return 0;
     }
     const BYTE status = block->SRB_Status;

@@ -155,6 +155,38 @@ TEST_F(StiTransport, DriverAnswersGiveTheirResultKinds) {
     }
 }
 
+// A request that never reaches the device (the escape fails) leaves no
+// earlier command's sense behind: the status reads as a failed request, not
+// as the open cover or clean page end of the command before it.
+TEST_F(StiTransport, AFailedEscapeReplacesTheLastSense) {
+    for (bool useWia : {false, true}) {
+        SCOPED_TRACE(useWia ? "WIA" : "STI");
+        std::unique_ptr<CSti> t;
+        if (useWia)
+            t = OpenedTransport<CWiaWrap>();
+        else
+            t = OpenedTransport<CSti>();
+        *sim = SimDoubleState{};
+        sim->nextStatus = 2;
+        sim->nextSense[0] = 0x70;
+        sim->nextSense[2] = 0x03;
+        sim->nextSense[12] = 0x80;
+        sim->nextSense[13] = 0x02;
+        sim->nextSenseLength = 18;
+        Request(*t, {0x1B, 0, 0, 0, 1, 0}, SRB_DIR_OUT, 0);
+        int done = 0;
+        ASSERT_EQ(t->ExecScsi(nullptr, 0, 0, &done), 1);
+        ASSERT_EQ(t->SenseBuffer()[13], 0x02);
+        *sim = SimDoubleState{};
+        sim->nextReturn = 2;
+        EXPECT_EQ(t->ExecScsi(nullptr, 0, 0, &done), 0);
+        EXPECT_EQ(t->LastResult(), kTransportFailed);
+        EXPECT_EQ(t->SenseBuffer()[2], 0x80);
+        EXPECT_EQ(t->SenseBuffer()[12], 0);
+        EXPECT_EQ(t->SenseBuffer()[13], 0);
+    }
+}
+
 TEST_F(StiTransport, WiaTransfersAreBoundByTheTransferBuffers) {
     auto t = OpenedTransport<CWiaWrap>();
     ASSERT_TRUE(t->AllocData(1, 600000));
