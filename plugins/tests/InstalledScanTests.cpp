@@ -4,6 +4,7 @@
 // core), the real scanctl, support library and simulated scanner, under the
 // test's own state root. The scans ask the pipeline for no work that its
 // units do not build (neutral tone, no border detection).
+#include "platform/base/Paths.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Sync.h"
 #include "platform/testsupport/TestSupport.h"
@@ -110,6 +111,19 @@ TEST(InstalledScan, ZoneCroppingCutsTheFrame) {
     const auto pages = Pages(out);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(BitmapSize(pages[0]), std::make_pair(1301, 1901));
+}
+
+// An empty hopper with nobody at the scanner: the source's retry box is
+// cancelled, the run ends at once with a failure and writes no page.
+TEST(InstalledScan, AnEmptyHopperEndsTheRunWithAFailure) {
+    const std::string sim = plat::StateFolder("simscanner");
+    fs::create_directories(sim);
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(sim, "control.ini"), "[Device0]\nCommands=empty\n"));
+    const std::string out = plat::test::MakeTempDir("pages");
+    std::vector<std::string> args = {"scan", "1", "--out", out, "--pixel", "rgb", "--count", "2"};
+    args.insert(args.end(), kNeutral.begin(), kNeutral.end());
+    EXPECT_EQ(RunTwainApp(args), 1);
+    EXPECT_TRUE(Pages(out).empty());
 }
 
 }  // namespace

@@ -452,6 +452,7 @@ int CmdScan(Context& ctx, const std::string& name, const ScanOptions& opt) {
   if (msg != MSG_XFERREADY) return ctx.Fail("the source asked to be closed before any page");
 
   int pages = 0;
+  std::string cancelled;
   for (;;) {
     char file[32];
     std::snprintf(file, sizeof file, "page_%04d", pages + 1);
@@ -473,6 +474,9 @@ int CmdScan(Context& ctx, const std::string& name, const ScanOptions& opt) {
       session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
       return ctx.Fail(error);
     }
+    // A page the source cancelled (no paper, a stop) ends the scan short:
+    // the pages before it stand, and the run reports why it ended.
+    if (!ok && cancelled.empty()) cancelled = session.SourceFailure("page " + std::to_string(page), rc);
     TW_PENDINGXFERS pending{};
     rc = session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
     if (rc != TWRC_SUCCESS) return ctx.Fail(session.SourceFailure("MSG_ENDXFER", rc));
@@ -490,6 +494,7 @@ int CmdScan(Context& ctx, const std::string& name, const ScanOptions& opt) {
   if (rc != TWRC_SUCCESS) return ctx.Fail(session.SourceFailure("MSG_DISABLEDS", rc));
   session.SetEnabled(false);
   ctx.out << "scanned " << pages << " page(s) into " << opt.out << "\n";
+  if (!cancelled.empty()) return ctx.Fail(cancelled);
   return kExitOk;
 }
 
