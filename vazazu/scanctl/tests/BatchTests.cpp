@@ -388,6 +388,44 @@ TEST_F(BatchTest, SplitSheetsGoOutInHalves) {
     }
 }
 
+// A side of an odd number of lines splits into a first half of lines / 2
+// and a second half of the rest; between the two transfers the image
+// information already describes the half to come.
+TEST_F(BatchTest, OddSplitDescribesTheHalfToCome) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    for (const Mech mech : {Mech::Memory, Mech::Native}) {
+        SCOPED_TRACE(mech == Mech::Memory ? "memory" : "native");
+        SetWindow(2, false);
+        CurrentModelRecord.CapabilityWord3 |= 0x1000;
+        WorkingParam.DivideMode = 1;
+        StartBatch(1);
+        ASSERT_FALSE(HasFatalFailure());
+        // The device reads 91 lines.
+        for (BYTE* record : {ScanStart().FrontWindow, ScanStart().BackWindow}) {
+            const DWORD length = 91 * 1200 / 100;
+            std::memcpy(record + 8 + 18, &length, 4);
+        }
+        const Page first = Transfer(mech);
+        ASSERT_EQ(first.rc, TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(TW_INT32(first.info.ImageLength), 45);
+        EXPECT_EQ(first.rows.size(), size_t(45) * first.rowBytes);
+        ASSERT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+        TW_IMAGEINFO next{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &next), TWRC_SUCCESS);
+        EXPECT_EQ(TW_INT32(next.ImageLength), 46);
+        EXPECT_EQ(TW_INT32(next.ImageWidth), TW_INT32(first.info.ImageWidth));
+        const Page second = Transfer(mech);
+        ASSERT_EQ(second.rc, TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(TW_INT32(second.info.ImageLength), 46);
+        EXPECT_EQ(second.rows.size(), size_t(46) * second.rowBytes);
+        EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        WorkingParam.DivideMode = 0;
+        CurrentModelRecord = savedModel;
+    }
+}
+
 // A jam or a double feed as the second sheet starts: the first page stays
 // as it was handed over, the second transfer is cancelled with a close
 // request, the device event is queued and announced once, and MSG_ENDXFER

@@ -398,7 +398,9 @@ WORD CImageReader::ReadAndConvertPage(int back) {
         if (!hasPage_ || !SelectSplitHalf(*this, 1)) return kNoMemory;
         RestartHandOut();
         SplitHalfPending = 0;
+        SplitFirstHalfEnded = 0;
     } else {
+        SplitFirstHalfEnded = 0;
         ColorOrder = static_cast<DWORD>(supportlib::SC_GetColorXferOrder());
         ReadStarted = 0;
         const WORD r = ReadImageFromDevice(back);

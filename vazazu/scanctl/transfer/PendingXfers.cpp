@@ -194,6 +194,7 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     if (!UsesRamCache() && SplitHalfPending && IsSplitImageAvailable(0)) {
         // The second half of a split page is the page's second frame.
         FrameNumber = 2;
+        SplitFirstHalfEnded = 1;
         if (IsAdfSource()) --PageNumber;
     }
     FirstPageDone = 1;
@@ -339,6 +340,7 @@ void EndBatch() {
     // The next batch starts with the front primary image.
     if ((GetImageOutputMode() & kOutputModeCodeMask) != 0) MultiImageParam.CurrentSlot = 0;
     // A split page's second half not taken goes with the batch.
+    SplitFirstHalfEnded = 0;
     if (SplitHalfPending && !UsesRamCache()) {
         SplitHalfPending = 0;
         if (TransferPhase >= 4) EndDeviceScan(1);
