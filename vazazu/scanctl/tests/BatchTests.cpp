@@ -2,6 +2,7 @@
 // with the real support library and the simulated scanner: every sheet of
 // the hopper, simplex and duplex, by memory strips and by native DIBs, and
 // the batch ends of a jam, a double feed, an empty hopper and a cancel.
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
@@ -719,6 +720,44 @@ TEST_F(BatchTest, JpegPagesByMemoryStrips) {
             TW_USERINTERFACE off{};
             Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
         }
+    }
+}
+
+// A page read as JPEG is described at the size the device states: before
+// the batch's first sheet, the device's answer for the sheet prepared for
+// it; later, the page's own size. Turned a quarter, width and length
+// exchange, and the width is rounded up to whole groups of 4 pixels.
+TEST_F(BatchTest, JpegImageInfoTakesTheDeviceSize) {
+    auto up4 = [](DWORD v) { return TW_INT32((v + 3) / 4 * 4); };
+    for (const double angle : {0.0, 90.0}) {
+        SCOPED_TRACE(angle);
+        const bool turned = angle != 0;
+        SetWindow(2, false);
+        WorkingParam.RegionWidth = 161 * 120;  // 161 pixels at 100 dpi
+        WorkingParam.RotationAngle = angle;
+        ASSERT_EQ(SetOneValue(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG), TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(SimControl("pages generated 1"), 0);
+        TW_USERINTERFACE ui{0, 0, nullptr};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(ScanStartCount, 0u);
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
+        EXPECT_GT(ScanStartCount, 0u);  // the sheet was prepared for the answer
+        DWORD deviceWidth = 0, deviceLength = 0;
+        supportlib::SC_GetReadInfo(DeviceHandle, &deviceWidth, &deviceLength);
+        TW_INT32 width = info.ImageWidth, length = info.ImageLength;
+        EXPECT_EQ(width, up4(turned ? deviceLength : deviceWidth));
+        EXPECT_EQ(length, TW_INT32(turned ? deviceWidth : deviceLength));
+        EXPECT_LT(TransferPhase, 4);  // the phase is as it was
+        // Once a sheet was started, the page's size.
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
+        width = info.ImageWidth;
+        length = info.ImageLength;
+        EXPECT_EQ(width, turned ? 92 : 164);
+        EXPECT_EQ(length, turned ? 161 : 90);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        WorkingParam.RotationAngle = 0;
     }
 }
 
