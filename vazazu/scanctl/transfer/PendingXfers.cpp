@@ -185,9 +185,6 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     const bool stopsJobAtEntry = SeparatorDetected == 1 && WorkingParam.JobSeparation == TWJC_JSIS;
     if ((GetImageOutputMode() & 0x3FFF) != 0) {
         NextMultiImageSlot();
-        // A native transfer hands out a multi-image side's primary image
-        // alone: the slot sequence passes over its secondary image.
-        if (SkipsSecondaryImage()) NextMultiImageSlot();
     }
     PageNumber = IsAdfSource() ? PageNumber + 1 : 1;
     FrameNumber = 1;
@@ -243,14 +240,6 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
 }
 
 }  // namespace
-
-bool SkipsSecondaryImage() {
-    const WORD mode = GetImageOutputMode();
-    const WORD code = mode & kOutputModeCodeMask;
-    const LONG slot = MultiImageParam.CurrentSlot;
-    return !UsesRamCache() && (mode & kOutputModeFlag8000) == 0 && code >= 3 && code <= 18 &&
-           CapabilityValues().XferMech != TWSX_MEMORY && (slot == 1 || slot == 3);
-}
 
 bool SecondaryImageFollows() {
     const LONG slot = MultiImageParam.CurrentSlot;
