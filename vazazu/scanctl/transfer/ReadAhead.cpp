@@ -333,6 +333,10 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     bool backImage = false;
     bool afterRetry = false;
     size_t i = 0;
+    // The multi-image slot of the next image, kept by this thread: the
+    // batch starts on the front primary slot.
+    const bool multiImage = IsFlaggedMultiImageOutput();
+    LONG multiSlot = 0;
     auto remaining = [&c] {
         const int32_t limit = c.PageLimit;
         return limit == -1 ? LONG(-1) : LONG(limit - c.PagesRead);
@@ -340,6 +344,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     // A pass repeated: the back entry of a duplex sheet is passed over.
     auto repeatPass = [&](ReadRingEntry& entry) {
         afterRetry = true;
+        // The repeated pass reads a sheet's front again.
+        multiSlot = 0;
         if (duplexFlow && (i % 2) == 1) {
             entry.Skip = 1;
             plat::SetEvent(entry.FilledEvent);
@@ -511,11 +517,16 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         page->backSide = (IsCarrierSheetMode1(w) || IsCarrierSheetMode2()) ? 0 : (w.DoubleSide == 1 ? (backImage ? 1 : 0) : (w.BackSide ? 1 : 0));
         page->pageNumber = PageNumber;
         page->frameNumber = FrameNumber;
+        // With a multi-image output each image is one slot's, in the slot
+        // sequence of the sheet; the transfer side takes the slot from it.
+        page->multiImageIndex = static_cast<WORD>(multiSlot);
         if (entry.SecondPage != nullptr) {
             entry.SecondPage->backSide = page->backSide;
             entry.SecondPage->pageNumber = PageNumber;
             entry.SecondPage->frameNumber = FrameNumber + 1;
+            entry.SecondPage->multiImageIndex = page->multiImageIndex;
         }
+        if (multiImage) multiSlot = SlotAfter(multiSlot);
         // The operation panel's double-feed state caps the pages of the job.
         if ((model::ModelFlags330() & kPanelStateModel) && RamCachePanelDoubleFeedState == 1) {
             if (panelPageCap == -1) {
