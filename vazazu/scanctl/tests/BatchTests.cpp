@@ -8,7 +8,9 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
+#include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
@@ -759,6 +761,43 @@ TEST_F(BatchTest, JpegImageInfoTakesTheDeviceSize) {
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
         WorkingParam.RotationAngle = 0;
     }
+}
+
+// A JPEG page read whole with size-detection kind 1 is finished as the
+// device read it: the reader keeps the page's read and transfer
+// compressions, so the finishing step writes the lines read into the
+// stream's frame header, and the stream decodes at the page's size.
+TEST_F(BatchTest, JpegPageWithSizeDetectionIsFinished) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    CurrentModelRecord.AutoDetectMask |= 0x2;
+    SetWindow(2, false);
+    WorkingParam.BorderDetection = 1;
+    ASSERT_EQ(GetAutoSizeSkewKind(WorkingParam), 1);
+    ASSERT_EQ(SetOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_MEMORY), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(SetOneValue(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG), TWRC_SUCCESS) << Condition();
+    StartBatch(1);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<BYTE> stream, buffer(4096);
+    TW_UINT16 rc = TWRC_SUCCESS;
+    while (rc == TWRC_SUCCESS) {
+        TW_IMAGEMEMXFER x{};
+        x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, 4096, buffer.data()};
+        rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+        const TW_UINT32 written = x.BytesWritten;
+        if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) stream.insert(stream.end(), buffer.begin(), buffer.begin() + written);
+    }
+    ASSERT_EQ(rc, TWRC_XFERDONE) << Condition();
+    const CImageReader* reader = ImageReader();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->ReadCompression, TWCP_JPEG);
+    EXPECT_EQ(reader->XferCompression, TWCP_JPEG);
+    EXPECT_EQ(reader->ImageBytes, stream.size());
+    int width = 0, height = 0;
+    EXPECT_TRUE(DecodeJpeg(stream, 1, &width, &height));
+    EXPECT_EQ(height, reader->DetectedLength);
+    EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+    WorkingParam.BorderDetection = 0;
+    CurrentModelRecord = savedModel;
 }
 
 // The counts a job separator under TWJC_JSIS leaves at the end of a page,

@@ -338,6 +338,7 @@ WORD CImageReader::ReadImageFromDevice(int back) {
     DetectedWidth = static_cast<LONG>(width);
     DetectedLength = static_cast<LONG>(dl);
     DetectionFlags = GetAutoSizeSkewKind(WorkingParam) == 4 ? static_cast<WORD>(flags) : 1;
+    StorePageCompressions();
     const WORD composition = WorkingParam.ImageComposition;
     const bool crop = SourceOptions().CropBoundaryMode != 0;
     ReportedWidth = crop && IsBinaryForCrop(composition) ? DetectedWidth : 0;
@@ -345,6 +346,8 @@ WORD CImageReader::ReadImageFromDevice(int back) {
     const ReadDepthInfo d = WorkingReadDepth();
     SetImageBufferGeometry(BytesRead, *PageBuffer, DetectedWidth, DetectedLength, d.depth == 24 ? 8 : d.depth,
                            d.depth == 24 ? 3 : 1);
+    // A JPEG read is the stream the device delivered.
+    if (ReadCompression == 6) PageBuffer->Header.imageSize = static_cast<int32_t>(BytesRead);
     ImageBytes = BytesRead;
     ResultWidth = DetectedWidth;
     ResultLength = DetectedLength;
@@ -387,12 +390,24 @@ WORD CImageReader::ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* writ
     return rowsHandedOut_ >= rows ? 8 : 0;
 }
 
+void CImageReader::StorePageCompressions() {
+    const ImageSlotParam& slot = SlotRecord ? *SlotRecord : WorkingParam;
+    const ImageSlotParamEx& ext = SlotRecordEx ? *SlotRecordEx : WorkingParamEx;
+    GetSlotCompression(&ReadCompression, &ReadCompressionArg, 1, slot, ext);
+    GetSlotCompression(&XferCompression, &XferCompressionArg, 0, slot, ext);
+}
+
 WORD CImageReader::ReadAndConvertPage(int back) {
     // A page split in two halves: uncompressed transfers outside the RAM
     // cache only, since a stream cannot be cut.
     WORD xfer = 0, quality = 0;
     GetFrontCompression(&xfer, &quality, 0);
     const bool split = !UsesRamCache() && xfer == 0 && IsSplitImageAvailable(0);
+    const ImageSlotParam& slot = SlotRecord ? *SlotRecord : WorkingParam;
+    const ImageSlotParamEx& ext = SlotRecordEx ? *SlotRecordEx : WorkingParamEx;
+    // The device's own JPEG needs no finishing unless the read says so: a
+    // read below stores the page's compressions again.
+    if (UsesDeviceJpegForSlot(slot, ext, 0)) ReadCompression = 0;
     if (split && SplitHalfPending) {
         // The second half comes from the page already read.
         if (!hasPage_ || !SelectSplitHalf(*this, 1)) return kNoMemory;
@@ -405,6 +420,12 @@ WORD CImageReader::ReadAndConvertPage(int back) {
         ReadStarted = 0;
         const WORD r = ReadImageFromDevice(back);
         if (r != 0 && r != 8) return r;
+        // The finishing step: a JPEG stream states the lines actually read.
+        const WORD finished = OutputStep(slot, *this, ext);
+        if (finished != 0) return finished;
+        if (ReadCompression == 6 && CurrentImage != nullptr && CurrentImage->Header.imageSize > 0)
+            ImageBytes = static_cast<DWORD>(CurrentImage->Header.imageSize);
+        Discard = 0;
         if (split) {
             if (!SelectSplitHalf(*this, 0)) return kNoMemory;
             SplitHalfPending = 1;

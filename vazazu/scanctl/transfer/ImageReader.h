@@ -135,6 +135,9 @@ public:
     DWORD SideLineBytes = 0;         // bytes per line of a multi-image side's read
 
 private:
+    // The read and transfer compressions (with their arguments) of the
+    // reader's settings, as the page was read.
+    void StorePageCompressions();
     // The direct read of a page as the device delivers it.
     WORD ReadDirect(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written);
     WORD FinishDirectRead();
