@@ -211,6 +211,11 @@ WORD CImageReader::GetReadInfo(DWORD* bytes, DWORD* lines, int back) {
     }
 }
 
+DWORD CImageReader::WholeLineBytes() const {
+    if (!model::ReadsWholeLines() && !(WorkingReadDepth().colour24 && IsModelCapabilityBit(0x80000024))) return 0;
+    return ReadSide.BytesPerLine;
+}
+
 WORD CImageReader::ReadDeviceBlock(BYTE* destination, DWORD count, DWORD* got) {
     const ReadDepthInfo d = WorkingReadDepth();
     DWORD block = DeviceBlockSize(d.depth);
@@ -219,6 +224,8 @@ WORD CImageReader::ReadDeviceBlock(BYTE* destination, DWORD count, DWORD* got) {
         const DWORD line = ReadSide.BytesPerLine;
         block = line != 0 && line <= kModel16Block ? kModel16Block / line * line : kModel16Block;
     }
+    // Models that read whole lines are asked for whole lines only.
+    if (const DWORD line = WholeLineBytes(); line != 0) block = std::max(block / line * line, line);
     if (d.colour24) block = std::max<DWORD>(block / 6 * 6, 6);
     *got = 0;
     WORD r = 0;
@@ -246,6 +253,7 @@ WORD CImageReader::ReadPageToBuffer() {
     CurrentImage = PageBuffer;
     BytesRead = 0;
     const bool colour24 = WorkingReadDepth().colour24;
+    const DWORD wholeLine = WholeLineBytes();
     // This family's page is the image information's width x length; other
     // models deliver until the device ends the page.
     uint64_t pageLimit = 0;
@@ -270,6 +278,12 @@ WORD CImageReader::ReadPageToBuffer() {
             // goes with the next view's bytes.
             if (want < 6) want = std::min(page.MappingBytes - BytesRead, page.ViewSize);
             want = want / 6 * 6;
+        }
+        if (wholeLine != 0) {
+            // Whole lines only: a view tail too short for one line goes with
+            // the next view's bytes.
+            if (want < wholeLine) want = std::min(page.MappingBytes - BytesRead, std::max(page.ViewSize, wholeLine));
+            want = want / wholeLine * wholeLine;
         }
         if (pageLimit != 0) {
             if (BytesRead >= pageLimit) break;

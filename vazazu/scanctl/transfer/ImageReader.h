@@ -135,6 +135,10 @@ public:
     DWORD SideLineBytes = 0;         // bytes per line of a multi-image side's read
 
 private:
+    // Bytes of one line when the device is to be asked for whole lines
+    // only (byte 324 bit 1, or a 24-bit uncompressed read on a model with
+    // extended capability 0x80000024); 0 otherwise.
+    DWORD WholeLineBytes() const;
     // The read and transfer compressions (with their arguments) of the
     // reader's settings, as the page was read.
     void StorePageCompressions();
