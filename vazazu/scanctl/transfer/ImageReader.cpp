@@ -327,17 +327,15 @@ WORD CImageReader::ReadImageFromDevice(int back) {
     }
     const WORD read = ReadPageToBuffer();
     if (read != 0 && read != 8) return read;
-    DWORD width = 0, lines = 0, dw = 0, dl = 0, x = 0, y = 0, flags = 0;
-    const WORD info = supportlib::SC_GetReadInfoAfter(DeviceHandle, &width, &lines, &dw, &dl, &x, &y, &flags);
+    DWORD width = 0, lines = 0;
+    PageEndFacts end;
+    const WORD info = AskPageEndFacts(back, &width, &lines, &end);
     if (info != 0 && info != 8) return info;
+    DWORD dl = end.detectedLength;
     // The page is laid out at the size that was read: the read width and the
     // lines delivered (a detected length of 0, or more than was read, is
     // taken as the lines read). The detected width is not used for the
     // layout: the device answers it in bytes per line.
-    DetectedValues[0] = x;
-    DetectedValues[1] = y;
-    DetectedValues[2] = dw;
-    DetectedValues[3] = dl;
     if (dl == 0 || dl > lines) dl = lines;
     if (dl == 0 || width == 0) return 272;
     LineBytes = BytesRead / dl;
@@ -346,23 +344,49 @@ WORD CImageReader::ReadImageFromDevice(int back) {
         // window, whatever the device detected (within the page buffer).
         width = ReadSide.PixelsPerLine;
         dl = std::min<DWORD>(ReadSide.Lines, PageBuffer->MappingBytes / LineBytes);
-        DetectedValues[2] = width;
-        DetectedValues[3] = dl;
+        end.detectedWidth = width;
+        end.detectedLength = dl;
     }
     DetectedWidth = static_cast<LONG>(width);
     DetectedLength = static_cast<LONG>(dl);
-    DetectionFlags = GetAutoSizeSkewKind(WorkingParam) == 4 ? static_cast<WORD>(flags) : 1;
     StorePageCompressions();
-    const WORD composition = WorkingParam.ImageComposition;
-    const bool crop = SourceOptions().CropBoundaryMode != 0;
-    ReportedWidth = crop && IsBinaryForCrop(composition) ? DetectedWidth : 0;
-    ReportedLength = crop && IsBinaryForCrop(composition) ? DetectedLength : 0;
     const ReadDepthInfo d = WorkingReadDepth();
     SetImageBufferGeometry(BytesRead, *PageBuffer, DetectedWidth, DetectedLength, d.depth == 24 ? 8 : d.depth,
                            d.depth == 24 ? 3 : 1);
     // A JPEG read is the stream the device delivered.
     if (ReadCompression == 6) PageBuffer->Header.imageSize = static_cast<int32_t>(BytesRead);
     ImageBytes = BytesRead;
+    const WORD facts = TakePageEndFacts(end, back);
+    if (facts != 8) return facts;
+    hasPage_ = true;
+    return 8;
+}
+
+WORD CImageReader::AskPageEndFacts(int back, DWORD* width, DWORD* lines, PageEndFacts* end) {
+    DWORD flags = 0;
+    WORD info = 0;
+    if (back) {
+        WORD status = 0;
+        info = supportlib::SC_GetReadInfoAfter2(DeviceHandle, width, lines, &end->detectedWidth, &end->detectedLength,
+                                               &end->x, &end->y, 1, &status);
+        flags = status;
+    } else {
+        info = supportlib::SC_GetReadInfoAfter(DeviceHandle, width, lines, &end->detectedWidth, &end->detectedLength,
+                                              &end->x, &end->y, &flags);
+    }
+    end->flags = flags;
+    return info;
+}
+
+WORD CImageReader::TakePageEndFacts(const PageEndFacts& end, int back) {
+    DetectedValues[0] = end.x;
+    DetectedValues[1] = end.y;
+    DetectedValues[2] = end.detectedWidth;
+    DetectedValues[3] = end.detectedLength;
+    DetectionFlags = GetAutoSizeSkewKind(WorkingParam) == 4 ? static_cast<WORD>(end.flags) : 1;
+    const bool crop = SourceOptions().CropBoundaryMode != 0 && IsBinaryForCrop(WorkingParam.ImageComposition);
+    ReportedWidth = crop ? DetectedWidth : 0;
+    ReportedLength = crop ? DetectedLength : 0;
     ResultWidth = DetectedWidth;
     ResultLength = DetectedLength;
     // The device's two queries after the page: the length it measured, in
@@ -375,7 +399,6 @@ WORD CImageReader::ReadImageFromDevice(int back) {
     q = ReadEscape130EState(side, &state);
     if (q != 0) return q;
     DeviceStateWord = static_cast<WORD>(state);
-    hasPage_ = true;
     return 8;
 }
 
@@ -534,39 +557,17 @@ WORD CImageReader::ReadDirect(BYTE* out, DWORD length, DWORD rowBytes, DWORD* wr
 
 WORD CImageReader::FinishDirectRead() {
     EndReached = 1;
-    DWORD width = 0, lines = 0, dw = 0, dl = 0, x = 0, y = 0, flags = 0;
-    WORD info = 0;
-    if (directBack_) {
-        WORD status = 0;
-        info = supportlib::SC_GetReadInfoAfter2(DeviceHandle, &width, &lines, &dw, &dl, &x, &y, 1, &status);
-        flags = status;
-    } else {
-        info = supportlib::SC_GetReadInfoAfter(DeviceHandle, &width, &lines, &dw, &dl, &x, &y, &flags);
-    }
+    DWORD width = 0, lines = 0;
+    PageEndFacts end;
+    const WORD info = AskPageEndFacts(directBack_, &width, &lines, &end);
     if (info != 0 && info != 8) return info;
     // The page is what was handed out: the device's width and the rows read.
-    DetectedValues[0] = x;
-    DetectedValues[1] = y;
-    DetectedValues[2] = dw;
-    DetectedValues[3] = dl;
     if (width != 0) DetectedWidth = static_cast<LONG>(width);
     DetectedLength = static_cast<LONG>(rowsHandedOut_);
-    DetectionFlags = GetAutoSizeSkewKind(WorkingParam) == 4 ? static_cast<WORD>(flags) : 1;
-    const bool crop = SourceOptions().CropBoundaryMode != 0 && IsBinaryForCrop(WorkingParam.ImageComposition);
-    ReportedWidth = crop ? DetectedWidth : 0;
-    ReportedLength = crop ? DetectedLength : 0;
     LineBytes = directLine_;
     ImageBytes = rowsHandedOut_ * directLine_;
-    ResultWidth = DetectedWidth;
-    ResultLength = DetectedLength;
-    const DWORD side = directBack_ ? 1 : 0;
-    DWORD measured = 0, state = 0;
-    WORD q = ReadEscape1309Value(&measured, side);
-    if (q != 0) return q;
-    DetectedValues[4] = static_cast<DWORD>(uint64_t(measured) * WorkingParam.YResolution / 1200);
-    q = ReadEscape130EState(side, &state);
-    if (q != 0) return q;
-    DeviceStateWord = static_cast<WORD>(state);
+    const WORD facts = TakePageEndFacts(end, directBack_);
+    if (facts != 8) return facts;
     // The reader describes the page handed out; it holds none of its rows.
     hasPage_ = true;
     return 8;

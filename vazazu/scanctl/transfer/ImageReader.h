@@ -135,6 +135,20 @@ public:
     DWORD SideLineBytes = 0;         // bytes per line of a multi-image side's read
 
 private:
+    // What the device reports of a page after its read: the document's
+    // position, its detected size and the detection flags.
+    struct PageEndFacts {
+        DWORD x = 0, y = 0, detectedWidth = 0, detectedLength = 0, flags = 0;
+    };
+    // Asks the device for the read information after the page (the back
+    // image's own question for `back`): the read width and lines, and the
+    // end facts. The device's answer.
+    WORD AskPageEndFacts(int back, DWORD* width, DWORD* lines, PageEndFacts* end);
+    // Takes the page's end facts for the page laid out at DetectedWidth x
+    // DetectedLength (the result and reported sizes follow it), then asks
+    // the device's two queries after the page (side `back`): the measured
+    // length and the state word. 8, or the failing query's code.
+    WORD TakePageEndFacts(const PageEndFacts& end, int back);
     // Bytes of one line when the device is to be asked for whole lines
     // only (byte 324 bit 1, or a 24-bit uncompressed read on a model with
     // extended capability 0x80000024); 0 otherwise.
