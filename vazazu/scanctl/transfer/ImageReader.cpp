@@ -47,6 +47,8 @@ constexpr WORD kNoMemory = 265;
 constexpr WORD kNotReady = 0x8004;
 constexpr WORD kNoDevice = 267;
 constexpr WORD kReadEnd14 = 14;
+// A page whose reading or processing reports 11 is not delivered.
+constexpr WORD kDiscardedPage = 11;
 // "You should not power off the scanner or remove its cable ..."
 constexpr uint32_t kNoDeviceMessage = 4060;
 constexpr DWORD kModel16Block = 64 * 1024;
@@ -410,6 +412,12 @@ WORD CImageReader::ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* writ
         if (ProcessingMode == kDirectMode) return ReadDirect(out, length, rowBytes, written);
         // Processing mode: the first call reads and converts the whole page.
         const WORD r = ReadAndConvertPage(BackSideFlag);
+        if (r == kDiscardedPage) {
+            // The page is not to be delivered: it ends with no rows.
+            Discard = 1;
+            EndReached = 1;
+            return r;
+        }
         if (r != 0 && r != 8) return r;
     }
     if (rowBytes == 0 || CurrentImage == nullptr) return 8;

@@ -60,8 +60,10 @@ public:
     // page is read whole first in processing mode, and in direct mode the
     // rows come from the device as it delivers them, without a page buffer,
     // the device's read information being taken at the page end. 0 while
-    // more follows, 8 with the page's last rows, 9 when stopped, else the
-    // device's code (not reported here).
+    // more follows, 8 with the page's last rows, 9 when stopped, 11 with no
+    // rows for a page whose reading or processing reports 11 (marked
+    // Discard: it is not delivered), else the device's code (not reported
+    // here).
     WORD ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written);
     // Reads the whole page from the device (the side of `back`) and makes
     // it the image to hand out; for a page split in two, the first half,

@@ -187,6 +187,8 @@ DWORD ReadAheadWorker(void* parameter) {
         }
         SplitHalfPending = secondHalf ? 1 : 0;
         WORD result = ConvertReaderImage(reader, WorkingParam, WorkingParamEx);
+        // A page whose processing reports 11 is not delivered.
+        if (result == kHopperEmpty) reader.Discard = 1;
         DWORD copied = 0;
         if (result == 0) {
             if (AllocPageBuffer(reader.ImageBytes, page, 0) != 0) {
