@@ -800,6 +800,34 @@ TEST_F(BatchTest, JpegPageWithSizeDetectionIsFinished) {
     CurrentModelRecord = savedModel;
 }
 
+// The image information gives its resolutions in the caller's unit: per
+// inch, per centimetre, and 1 for pixels.
+TEST_F(BatchTest, ImageInfoResolutionFollowsTheUnit) {
+    struct Case {
+        TW_UINT16 unit;
+        double x, y;
+    };
+    const Case cases[] = {{TWUN_INCHES, 300, 600}, {TWUN_CENTIMETERS, 300 / 2.54, 600 / 2.54}, {TWUN_PIXELS, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        SetWindow(2, false);
+        ASSERT_EQ(SetOneValue(ICAP_UNITS, TWTY_UINT16, c.unit), TWRC_SUCCESS) << Condition();
+        WorkingParam.XResolution = 300;
+        WorkingParam.YResolution = 600;
+        ASSERT_EQ(SimControl("pages generated 1"), 0);
+        TW_USERINTERFACE ui{0, 0, nullptr};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
+        const TW_FIX32 x = info.XResolution, y = info.YResolution;
+        EXPECT_NEAR(x.Whole + x.Frac / 65536.0, c.x, 0.001);
+        EXPECT_NEAR(y.Whole + y.Frac / 65536.0, c.y, 0.001);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    ASSERT_EQ(SetOneValue(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
+}
+
 // The counts a job separator under TWJC_JSIS leaves at the end of a page,
 // row by row of the rules: the images of the separator's sheet still to
 // come, or the end of the batch when the separator stops the job.

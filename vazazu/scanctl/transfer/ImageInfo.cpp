@@ -241,6 +241,13 @@ void FillExtImageInfoItem(TW_INFO& e) {
 
 namespace {
 
+TW_FIX32 ToFix32(double v) {
+    const int32_t a = static_cast<int32_t>(v * 65536.0 + 0.5);
+    return TW_FIX32{static_cast<TW_INT16>(a >> 16), static_cast<TW_UINT16>(a & 0xFFFF)};
+}
+
+double FromFix32(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
+
 // The size of a page the device reads as JPEG (or that leaves as JPEG) as
 // the device states it: asked of the device when the sheet is started here,
 // brought from the read resolution to the one asked, halved for a split
@@ -337,6 +344,15 @@ WORD DatImageInfo(TripletRecord& t) {
     } else if (!DescribeSecondHalf(*info) && !fromPage && !UsesRamCache() && IsSplitImageAvailable(0)) {
         // A page split in two is delivered as two images of half its length.
         info->ImageLength /= 2;
+    }
+    // The resolutions in the caller's unit: per centimetre, or 1 for pixels;
+    // inches and any other unit keep the page's.
+    const WORD unit = CapabilityValues().Units;
+    if (unit == TWUN_CENTIMETERS) {
+        info->XResolution = ToFix32(FromFix32(info->XResolution) / 2.54);
+        info->YResolution = ToFix32(FromFix32(info->YResolution) / 2.54);
+    } else if (unit == TWUN_PIXELS) {
+        info->XResolution = info->YResolution = ToFix32(1.0);
     }
     DsStatus.ConditionCode = TWCC_SUCCESS;
     return TWRC_SUCCESS;
