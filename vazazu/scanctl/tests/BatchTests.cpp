@@ -741,10 +741,10 @@ TEST_F(BatchTest, JpegImageInfoTakesTheDeviceSize) {
         ASSERT_EQ(SimControl("pages generated 1"), 0);
         TW_USERINTERFACE ui{0, 0, nullptr};
         ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();
-        ASSERT_EQ(ScanStartCount, 0u);
+        ASSERT_EQ(ScanStartCount.load(), 0u);
         TW_IMAGEINFO info{};
         ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
-        EXPECT_GT(ScanStartCount, 0u);  // the sheet was prepared for the answer
+        EXPECT_GT(ScanStartCount.load(), 0u);  // the sheet was prepared for the answer
         DWORD deviceWidth = 0, deviceLength = 0;
         supportlib::SC_GetReadInfo(DeviceHandle, &deviceWidth, &deviceLength);
         TW_INT32 width = info.ImageWidth, length = info.ImageLength;

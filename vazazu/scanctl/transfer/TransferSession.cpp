@@ -17,7 +17,7 @@ int CloseAfterBatch = 0;
 int BackSideFlag = 0;
 int ReadEndedBy14 = 0;
 LONG SkewAngle = kNoSkewAngle;
-DWORD ScanStartCount = 0;
+std::atomic<DWORD> ScanStartCount{0};
 
 TW_IMAGEINFO& CurrentImageInfo() {
     static TW_IMAGEINFO info{};

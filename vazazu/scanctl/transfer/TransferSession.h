@@ -7,6 +7,8 @@
 
 #include "platform/base/Types.h"
 
+#include <atomic>
+
 // TransferPhase (1 idle, 3 read info prepared or scan ended, 4 sheet
 // started, 5 page read) is kept with the support binding, PendingSideImage
 // (an image of the other side follows) with the output mode.
@@ -35,8 +37,8 @@ extern int ReadEndedBy14;
 inline constexpr LONG kNoSkewAngle = 3600;
 extern LONG SkewAngle;
 // Sheets started by StartDeviceScan since the last MSG_XFERREADY notice (or
-// the source's opening).
-extern DWORD ScanStartCount;
+// the source's opening); the read-ahead thread starts sheets too.
+extern std::atomic<DWORD> ScanStartCount;
 
 // The current page's image information (refilled at every page start).
 TW_IMAGEINFO& CurrentImageInfo();
