@@ -337,7 +337,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     size_t i = 0;
     // The multi-image slot of the next image, kept by this thread: the
     // batch starts on the front primary slot.
-    const bool multiImage = IsFlaggedMultiImageOutput();
+    const bool multiImage = c.SlotImages;
     LONG multiSlot = 0;
     auto remaining = [&c] {
         const int32_t limit = c.PageLimit;
@@ -707,6 +707,7 @@ int StartPageReadThread(void* device, DWORD pageBufferUnit, DWORD compressionDif
     const WORD mode = GetImageOutputMode();
     const ImageSlotParam& w = WorkingParam;
     const WORD code = mode & 0x3FFF;
+    c->SlotImages = IsFlaggedMultiImageOutput();
     if (code != 0 && !((code >= 19 && code <= 22) || (code >= 26 && code <= 44))) {
         c->ImagesPerSheet = IsDuplexSelected() ? 4 : 2;
     } else {
