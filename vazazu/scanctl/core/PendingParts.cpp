@@ -30,6 +30,7 @@ TW_UINT16 NotBuilt(TripletRecord&) {
 void ResetPerOpenTransferState() {
     ImagesPerSheetCount = 0;
     LastTransferStopped = 0;
+    ScanStartCount = 0;
     // The device settings of the first batch are still to be sent.
     ScanStart().BatchState = 1;
     ScanStart().EnableOptionBits = 0xF;

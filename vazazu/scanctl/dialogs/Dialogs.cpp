@@ -8,6 +8,7 @@
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/Locale.h"
 #include "platform/log/EventLog.h"
@@ -149,6 +150,7 @@ void NotifyXferReady() {
     // The batch's output mode, and no image of an earlier sheet pending.
     NormalizeOutputModeForDuplex();
     PendingSecondaryImage = 0;
+    ScanStartCount = 0;
     // A new batch: its device settings are sent again.
     if (ScanStart().BatchState == 2) ScanStart().BatchState = 1;
     if (IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(1, 0);  // the guide's job starts

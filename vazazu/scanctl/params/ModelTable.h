@@ -39,6 +39,8 @@ inline DWORD ModelFlags256() { return Row().ExtraFeatureFlags; }       // byte 2
 inline DWORD GammaTable() { return Row().GammaTable; }                 // byte 290
 inline DWORD ReadDepthEscape() { return Row().ReadDepthEscape; }       // byte 312
 inline BYTE ResolutionRangeFlags() { return Row().ResolutionRangeFlags; }  // byte 322
+// Byte 324 bit 1: the model reads whole lines only and counts a page by its size.
+inline bool ReadsWholeLines() { return (Row().ImageInfoFlags & 0x2) != 0; }
 inline DWORD ModelFlags326() { return Row().CapabilityWord1; }
 inline DWORD ModelFlags330() { return Row().CapabilityWord2; }  // the feature-flag word
 inline DWORD ModelFlags334() { return Row().CapabilityWord3; }  // the second feature-flag word

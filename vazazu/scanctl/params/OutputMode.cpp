@@ -238,17 +238,23 @@ void NormalizeOutputModeForDuplex() {
     MultiImageParam.OutputMode = NormalizeOutputModeCode(request);
 }
 
+bool IsFlaggedMultiImageOutput() {
+    const WORD mode = GetImageOutputMode();
+    return (mode & kOutputModeCodeMask) != 0 && (mode & (kOutputModeFlag4000 | kOutputModeFlag8000)) != 0;
+}
+
+LONG SlotAfter(LONG slot) {
+    const DWORD code = MultiImageParam.OutputMode & kOutputModeCodeMask;
+    if (code >= 3 && code <= 10) return slot == 0 ? 1 : 0;
+    if (code >= 11 && code <= 18) return (slot >= 0 && slot < 3) ? slot + 1 : 0;
+    if (code == 20 || code == 22 || code == 27) return slot == 0 ? 2 : 0;
+    if (code == 19 || code == 21 || code == 26 || code == 28) return 0;
+    return slot;
+}
+
 LONG NextMultiImageSlot() {
     LONG& slot = MultiImageParam.CurrentSlot;
-    const DWORD code = MultiImageParam.OutputMode & kOutputModeCodeMask;
-    if (code >= 3 && code <= 10)
-        slot = slot == 0 ? 1 : 0;
-    else if (code >= 11 && code <= 18)
-        slot = (slot >= 0 && slot < 3) ? slot + 1 : 0;
-    else if (code == 20 || code == 22 || code == 27)
-        slot = slot == 0 ? 2 : 0;
-    else if (code == 19 || code == 21 || code == 26 || code == 28)
-        slot = 0;
+    slot = SlotAfter(slot);
     return slot;
 }
 

@@ -44,6 +44,11 @@ WORD NormalizeOutputModeCode(WORD request);
 // Stores the normalised code of the current settings into OutputMode of the
 // module's multi-image parameters.
 void NormalizeOutputModeForDuplex();
+// A multi-image output whose slot images the device reads one by one (a
+// multi-image code with either flag bit).
+bool IsFlaggedMultiImageOutput();
+// The slot that follows `slot` in the sequence of the stored OutputMode.
+LONG SlotAfter(LONG slot);
 // Advances CurrentSlot by the stored OutputMode and returns it.
 LONG NextMultiImageSlot();
 // The number of further images of the current sheet (0, 1 or 2).

@@ -113,6 +113,7 @@ WORD StartDeviceScan(int callerKind, int displayA, int displayB, int startKind, 
     const bool prepareOnly = static_cast<int16_t>(startKind) == -1;
     const bool model38 = Lists(0x80000038);
     void* const dev = DeviceHandle;
+    ++ScanStartCount;
 
     // Read pixel type.
     WORD pixelType = ComputeReadPixelType();

@@ -20,6 +20,7 @@
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageDib.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
+#include "vazazu/scanctl/transfer/SlotImage.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -181,7 +182,13 @@ WORD ReadMemXferStrip(void* buffer, DWORD length, DWORD rowBytes, DWORD* deliver
     *delivered = 0;
     CImageReader* reader = ImageReader();
     if (reader == nullptr) return ReadDeviceStrip(buffer, length, delivered);
-    if (length == 0) return reader->ReadAndConvertPage(BackSideFlag);
+    if (length == 0) {
+        // An image already made from the side's read (a multi-image side's
+        // images) is not read again; a split page's second half is taken
+        // from the page read.
+        if (reader->HasPage() && !SplitHalfPending) return 8;
+        return reader->ReadAndConvertPage(BackSideFlag);
+    }
     return reader->ReadData(static_cast<BYTE*>(buffer), length, rowBytes, delivered);
 }
 
@@ -202,8 +209,10 @@ WORD ReadPageLoop(PageDib& page) {
     FillFrontImageInfo(&info);
     const WORD kind = GetAutoSizeSkewKind(FrontSideStore.param);
 
-    // Pre-read: the page reader finishes the page so that its size is known.
-    if (PageSizeNeededFirst()) {
+    // Pre-read: the page reader finishes the page so that its size is known
+    // (an image it already holds is taken as it is).
+    const CImageReader* holder = ImageReader();
+    if (PageSizeNeededFirst() || (holder != nullptr && holder->HasPage())) {
         DWORD none = 0;
         const WORD r = ReadMemXferStrip(nullptr, 0, 0, &none);
         if (r == kNoMemory) return Report(r, w.CurrentErrorKind);
@@ -236,7 +245,9 @@ WORD ReadPageLoop(PageDib& page) {
     const WORD readBits = GetReadBitDepth(FrontSideStore.ex, &colour, 0, FrontSideStore.param);
     const bool colourRead = composition >= 5 && composition <= 7;
     s.colorFormat = !colourRead ? 0 : colour == 0 ? 0x20001 : colour == 1 ? 0x10001 : 1;
-    SetPageBitDepth(reduce ? reduce : readBits, 1, page);
+    // A multi-image side's images each have their slot's depth.
+    SetPageBitDepth(reduce ? reduce : DeliversSecondaryImages() ? static_cast<WORD>(info.BitsPerPixel) : readBits, 1,
+                    page);
 
     auto failMemory = [&]() -> WORD {
         if (SupportsXferCancel() && !(GetCacheMode() == 2)) supportlib::SC_SetCancelXfer(DeviceHandle);

@@ -2,12 +2,15 @@
 // with the real support library and the simulated scanner: every sheet of
 // the hopper, simplex and duplex, by memory strips and by native DIBs, and
 // the batch ends of a jam, a double feed, an empty hopper and a cancel.
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
+#include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
@@ -388,6 +391,44 @@ TEST_F(BatchTest, SplitSheetsGoOutInHalves) {
     }
 }
 
+// A side of an odd number of lines splits into a first half of lines / 2
+// and a second half of the rest; between the two transfers the image
+// information already describes the half to come.
+TEST_F(BatchTest, OddSplitDescribesTheHalfToCome) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    for (const Mech mech : {Mech::Memory, Mech::Native}) {
+        SCOPED_TRACE(mech == Mech::Memory ? "memory" : "native");
+        SetWindow(2, false);
+        CurrentModelRecord.CapabilityWord3 |= 0x1000;
+        WorkingParam.DivideMode = 1;
+        StartBatch(1);
+        ASSERT_FALSE(HasFatalFailure());
+        // The device reads 91 lines.
+        for (BYTE* record : {ScanStart().FrontWindow, ScanStart().BackWindow}) {
+            const DWORD length = 91 * 1200 / 100;
+            std::memcpy(record + 8 + 18, &length, 4);
+        }
+        const Page first = Transfer(mech);
+        ASSERT_EQ(first.rc, TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(TW_INT32(first.info.ImageLength), 45);
+        EXPECT_EQ(first.rows.size(), size_t(45) * first.rowBytes);
+        ASSERT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+        TW_IMAGEINFO next{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &next), TWRC_SUCCESS);
+        EXPECT_EQ(TW_INT32(next.ImageLength), 46);
+        EXPECT_EQ(TW_INT32(next.ImageWidth), TW_INT32(first.info.ImageWidth));
+        const Page second = Transfer(mech);
+        ASSERT_EQ(second.rc, TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(TW_INT32(second.info.ImageLength), 46);
+        EXPECT_EQ(second.rows.size(), size_t(46) * second.rowBytes);
+        EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        WorkingParam.DivideMode = 0;
+        CurrentModelRecord = savedModel;
+    }
+}
+
 // A jam or a double feed as the second sheet starts: the first page stays
 // as it was handed over, the second transfer is cancelled with a close
 // request, the device event is queued and announced once, and MSG_ENDXFER
@@ -682,6 +723,109 @@ TEST_F(BatchTest, JpegPagesByMemoryStrips) {
             Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
         }
     }
+}
+
+// A page read as JPEG is described at the size the device states: before
+// the batch's first sheet, the device's answer for the sheet prepared for
+// it; later, the page's own size. Turned a quarter, width and length
+// exchange, and the width is rounded up to whole groups of 4 pixels.
+TEST_F(BatchTest, JpegImageInfoTakesTheDeviceSize) {
+    auto up4 = [](DWORD v) { return TW_INT32((v + 3) / 4 * 4); };
+    for (const double angle : {0.0, 90.0}) {
+        SCOPED_TRACE(angle);
+        const bool turned = angle != 0;
+        SetWindow(2, false);
+        WorkingParam.RegionWidth = 161 * 120;  // 161 pixels at 100 dpi
+        WorkingParam.RotationAngle = angle;
+        ASSERT_EQ(SetOneValue(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG), TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(SimControl("pages generated 1"), 0);
+        TW_USERINTERFACE ui{0, 0, nullptr};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(ScanStartCount.load(), 0u);
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
+        EXPECT_GT(ScanStartCount.load(), 0u);  // the sheet was prepared for the answer
+        DWORD deviceWidth = 0, deviceLength = 0;
+        supportlib::SC_GetReadInfo(DeviceHandle, &deviceWidth, &deviceLength);
+        TW_INT32 width = info.ImageWidth, length = info.ImageLength;
+        EXPECT_EQ(width, up4(turned ? deviceLength : deviceWidth));
+        EXPECT_EQ(length, TW_INT32(turned ? deviceWidth : deviceLength));
+        EXPECT_LT(TransferPhase, 4);  // the phase is as it was
+        // Once a sheet was started, the page's size.
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
+        width = info.ImageWidth;
+        length = info.ImageLength;
+        EXPECT_EQ(width, turned ? 92 : 164);
+        EXPECT_EQ(length, turned ? 161 : 90);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        WorkingParam.RotationAngle = 0;
+    }
+}
+
+// A JPEG page read whole with size-detection kind 1 is finished as the
+// device read it: the reader keeps the page's read and transfer
+// compressions, so the finishing step writes the lines read into the
+// stream's frame header, and the stream decodes at the page's size.
+TEST_F(BatchTest, JpegPageWithSizeDetectionIsFinished) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    CurrentModelRecord.AutoDetectMask |= 0x2;
+    SetWindow(2, false);
+    WorkingParam.BorderDetection = 1;
+    ASSERT_EQ(GetAutoSizeSkewKind(WorkingParam), 1);
+    ASSERT_EQ(SetOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_MEMORY), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(SetOneValue(ICAP_COMPRESSION, TWTY_UINT16, TWCP_JPEG), TWRC_SUCCESS) << Condition();
+    StartBatch(1);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<BYTE> stream, buffer(4096);
+    TW_UINT16 rc = TWRC_SUCCESS;
+    while (rc == TWRC_SUCCESS) {
+        TW_IMAGEMEMXFER x{};
+        x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, 4096, buffer.data()};
+        rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+        const TW_UINT32 written = x.BytesWritten;
+        if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) stream.insert(stream.end(), buffer.begin(), buffer.begin() + written);
+    }
+    ASSERT_EQ(rc, TWRC_XFERDONE) << Condition();
+    const CImageReader* reader = ImageReader();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->ReadCompression, TWCP_JPEG);
+    EXPECT_EQ(reader->XferCompression, TWCP_JPEG);
+    EXPECT_EQ(reader->ImageBytes, stream.size());
+    int width = 0, height = 0;
+    EXPECT_TRUE(DecodeJpeg(stream, 1, &width, &height));
+    EXPECT_EQ(height, reader->DetectedLength);
+    EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+    WorkingParam.BorderDetection = 0;
+    CurrentModelRecord = savedModel;
+}
+
+// The image information gives its resolutions in the caller's unit: per
+// inch, per centimetre, and 1 for pixels.
+TEST_F(BatchTest, ImageInfoResolutionFollowsTheUnit) {
+    struct Case {
+        TW_UINT16 unit;
+        double x, y;
+    };
+    const Case cases[] = {{TWUN_INCHES, 300, 600}, {TWUN_CENTIMETERS, 300 / 2.54, 600 / 2.54}, {TWUN_PIXELS, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        SetWindow(2, false);
+        ASSERT_EQ(SetOneValue(ICAP_UNITS, TWTY_UINT16, c.unit), TWRC_SUCCESS) << Condition();
+        WorkingParam.XResolution = 300;
+        WorkingParam.YResolution = 600;
+        ASSERT_EQ(SimControl("pages generated 1"), 0);
+        TW_USERINTERFACE ui{0, 0, nullptr};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
+        const TW_FIX32 x = info.XResolution, y = info.YResolution;
+        EXPECT_NEAR(x.Whole + x.Frac / 65536.0, c.x, 0.001);
+        EXPECT_NEAR(y.Whole + y.Frac / 65536.0, c.y, 0.001);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    ASSERT_EQ(SetOneValue(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
 }
 
 // The counts a job separator under TWJC_JSIS leaves at the end of a page,

@@ -157,6 +157,53 @@ TEST_F(DeviceReadTest, StopEndsTheReadBetweenStepsOnFeederKind4) {
     }
 }
 
+// A model that reads whole lines (byte 324 bit 1) is asked for whole lines
+// only: a step is the device's block cut to whole lines, and the page read
+// into the buffer is the same as without the flag.
+TEST_F(DeviceReadTest, WholeLineModelIsAskedForWholeLines) {
+    std::vector<BYTE> pages[2];
+    ASSERT_EQ(SimControl("pages generated 4"), 0);
+    for (const bool wholeLines : {false, true}) {
+        SCOPED_TRACE(wholeLines ? "whole lines" : "any bytes");
+        if (wholeLines) CurrentModelRecord.ImageInfoFlags |= 0x2;
+        CurrentModelRecord.SourceFlags |= 0x4;  // stops between steps
+        StartSheet(static_cast<DWORD>(window.ImageLength));
+        ASSERT_FALSE(HasFatalFailure());
+        CImageReader* reader = EnsureImageReader();
+        ASSERT_NE(reader, nullptr);
+        const DWORD line = reader->ReadSide.BytesPerLine;
+        ASSERT_GT(line, 0u);
+        struct {
+            WORD depth, pad;
+            DWORD block;
+        } escape{8, 0, 0};
+        ASSERT_EQ(supportlib::SC_Escape(3, &escape, DeviceHandle), 0);
+        ASSERT_NE(escape.block % line, 0u);  // the device's block splits a line
+        // One step, the batch being stopped.
+        std::vector<BYTE> step(2 * escape.block);
+        TransferStopRequested = 1;
+        DWORD got = 0;
+        const WORD r = reader->ReadDeviceBlock(step.data(), 2 * escape.block, &got);
+        TransferStopRequested = 0;
+        EXPECT_TRUE(r == 0 || r == 8) << r;
+        EXPECT_EQ(got, wholeLines ? escape.block / line * line : escape.block);
+        EndDeviceScan(1);
+        FreeImageReader();
+        // A whole page.
+        StartSheet(static_cast<DWORD>(window.ImageLength));
+        reader = EnsureImageReader();
+        ASSERT_NE(reader, nullptr);
+        ASSERT_EQ(reader->ReadImageFromDevice(0), 8);
+        EXPECT_EQ(reader->ResultLength, static_cast<LONG>(window.ImageLength));
+        pages[wholeLines].resize(reader->ImageBytes);
+        ASSERT_TRUE(ReadMappedImage(*reader->PageBuffer, 0, pages[wholeLines].data(), reader->ImageBytes));
+        EndDeviceScan(1);
+        FreeImageReader();
+        CurrentModelRecord = savedModel_;
+    }
+    EXPECT_EQ(pages[0].size(), pages[1].size());
+}
+
 // A model listing 0x80000038 lays the page out at its read window: a device
 // that delivers half the lines gives a page of the window's lines, the
 // missing lines keeping the buffer's mark byte; without it the page has the

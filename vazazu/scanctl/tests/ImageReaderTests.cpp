@@ -509,4 +509,29 @@ TEST(ImageReaderDirect, ColourAskedInPixelPairsAndHandedOutInRows) {
     CurrentModelRecord = savedModel;
 }
 
+// A reader whose device read reports 11 (the page is not to be delivered).
+class DiscardingReader : public CImageReader {
+public:
+    WORD ReadPageToBuffer() override { return 11; }
+};
+
+// In processing mode a page whose reading reports 11 is marked Discard and
+// ends at once with no rows; a page read afterwards clears the mark.
+TEST(ImageReaderDiscard, PageReportingElevenIsNotDelivered) {
+    const int savedBack = BackSideFlag;
+    BackSideFlag = 0;
+    DiscardingReader reader;
+    reader.ProcessingMode = 2;
+    std::vector<BYTE> out(64, 0xEE);
+    DWORD written = 1;
+    EXPECT_EQ(reader.ReadData(out.data(), 64, 16, &written), 11);
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(reader.Discard, 1);
+    EXPECT_EQ(reader.EndReached, 1);
+    EXPECT_FALSE(reader.HasPage());
+    reader.ClearPage();
+    EXPECT_EQ(reader.Discard, 0);
+    BackSideFlag = savedBack;
+}
+
 }  // namespace

@@ -179,13 +179,38 @@ protected:
         return image;
     }
 
-    // One image as a DIB (its rows are not kept).
+    // One image as a DIB, its rows turned top row first.
     Image NativeImage() {
         Image image;
         void* handle = nullptr;
         image.rc = Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
-        if (handle != nullptr) plat::GlobalFree(handle);
-        if (image.rc == TWRC_XFERDONE) Describe(image);
+        if (handle == nullptr) return image;
+        const auto* dib = static_cast<const BYTE*>(plat::GlobalLock(handle));
+        uint32_t headerSize = 0, used = 0;
+        int32_t width = 0, height = 0;
+        uint16_t bitCount = 0;
+        std::memcpy(&headerSize, dib, 4);
+        std::memcpy(&width, dib + 4, 4);
+        std::memcpy(&height, dib + 8, 4);
+        std::memcpy(&bitCount, dib + 14, 2);
+        std::memcpy(&used, dib + 32, 4);
+        const DWORD stride = (static_cast<DWORD>(width) * bitCount + 31) / 32 * 4;
+        const DWORD colours = bitCount <= 8 ? (used ? used : 1u << bitCount) : 0;
+        const BYTE* bits = dib + headerSize + colours * 4;
+        const int32_t rows = height < 0 ? -height : height;
+        image.rowBytes = stride;
+        for (int32_t row = 0; row < rows; ++row) {
+            const int32_t from = height < 0 ? row : rows - 1 - row;
+            image.rows.insert(image.rows.end(), bits + size_t(from) * stride, bits + size_t(from + 1) * stride);
+        }
+        plat::GlobalUnlock(handle);
+        plat::GlobalFree(handle);
+        if (image.rc == TWRC_XFERDONE) {
+            Describe(image);
+            EXPECT_EQ(image.bits, TW_INT16(bitCount));
+            EXPECT_EQ(image.width, width);
+            EXPECT_EQ(image.length, rows);
+        }
         return image;
     }
 
@@ -333,20 +358,44 @@ TEST_F(MultiImageSheetTest, DuplexSheetGivesFourImagesAndACountEndsBetweenThem) 
     EXPECT_EQ(MultiImageParam.CurrentSlot, 0);
 }
 
-// Native transfers hand out each side's primary image alone: every DIB is
-// the colour read of the next sheet and is described by the primary slot.
-TEST_F(MultiImageSheetTest, NativeTransferGivesThePrimaryImageOfEachSheet) {
-    SetSheet(false);
-    StartBatch(3, -1, TWSX_NATIVE);
-    ASSERT_FALSE(HasFatalFailure());
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE("sheet " + std::to_string(i));
-        const Image image = NativeImage();
-        ASSERT_EQ(image.rc, TWRC_XFERDONE) << Condition();
-        EXPECT_EQ(image.bits, 24);
-        EXPECT_EQ(image.camera, "/Camera_Color_Front");
-        EXPECT_EQ(Pending(MSG_ENDXFER), i == 2 ? 0 : -1);
+// Native transfers hand out each side as its primary and its secondary
+// image too: a colour DIB, then a black-and-white DIB made from the same
+// read (no second device read), each described by its slot.
+TEST_F(MultiImageSheetTest, NativeTransferGivesPrimaryThenSecondaryImage) {
+    for (const bool duplex : {false, true}) {
+        SCOPED_TRACE(duplex ? "duplex" : "simplex");
+        SetSheet(duplex);
+        CurrentModelRecord.DuplexCapable = duplex ? 1 : 0;
+        StartBatch(2, -1, TWSX_NATIVE);
+        ASSERT_FALSE(HasFatalFailure());
+        const int images = duplex ? 8 : 4;
+        std::set<std::vector<BYTE>> seen;
+        for (int i = 0; i < images; i += 2) {
+            SCOPED_TRACE("image " + std::to_string(i));
+            const TW_UINT32 side = duplex && i % 4 == 2 ? 2u : 1u;
+            const Image primary = NativeImage();
+            ASSERT_EQ(primary.rc, TWRC_XFERDONE) << Condition();
+            EXPECT_EQ(primary.bits, 24);
+            EXPECT_EQ(primary.camera, side == 1 ? "/Camera_Color_Front" : "/Camera_Color_Rear");
+            EXPECT_EQ(primary.side, side);
+            EXPECT_EQ(Pending(MSG_ENDXFER), -1);
+            EXPECT_EQ(Pending(MSG_GET), -1);
+            const Image secondary = NativeImage();
+            ASSERT_EQ(secondary.rc, TWRC_XFERDONE) << Condition();
+            EXPECT_EQ(secondary.bits, 1);
+            EXPECT_EQ(secondary.pixelType, TWPT_BW);
+            EXPECT_EQ(secondary.camera, side == 1 ? "/Camera_Bitonal_Front" : "/Camera_Bitonal_Rear");
+            EXPECT_EQ(secondary.side, side);
+            EXPECT_EQ(secondary.width, primary.width);
+            EXPECT_EQ(secondary.length, primary.length);
+            EXPECT_TRUE(secondary.rows == Reduced(primary));
+            EXPECT_TRUE(seen.insert(primary.rows).second) << "a side handed over twice";
+            EXPECT_EQ(Pending(MSG_ENDXFER), i + 2 == images ? 0 : -1);
+        }
+        EXPECT_EQ(DsState, 5);
         EXPECT_EQ(MultiImageParam.CurrentSlot, 0);
+        TW_USERINTERFACE off{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
@@ -619,4 +620,53 @@ TEST_F(ReadAheadTest, DisableEndsRetriesThatNobodyAnswers) {
     EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
     EXPECT_LT(plat::GetTickCount64() - start, 10000u);
     EXPECT_EQ(ReadCache, nullptr);
+}
+
+// A multi-image output whose slot images the device reads one by one: the
+// read-ahead labels each image with its slot in the sheet's sequence, and
+// MSG_ENDXFER takes the next image's slot from its page, so that each image
+// is described by its own slot; the batch ends on the first slot.
+TEST_F(ReadAheadTest, FlaggedMultiImageSlotsFollowTheirPages) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    const WORD savedFlag = MultiImageScanFlag;
+    CurrentModelRecord.MultiImageFlags |= 1;
+    WorkingParam.ImageComposition = 5;
+    WorkingParam.Multistream = 1;
+    for (int slot = 0; slot < 4; ++slot) {
+        MultiImageParam.Slot[slot] = WorkingParam;
+        MultiImageParam.SlotEx[slot] = WorkingParamEx;
+        MultiImageParam.Slot[slot].ImageComposition = slot % 2 == 0 ? 5 : 0;
+    }
+    MultiImageParam.CurrentSlot = 0;
+    ASSERT_TRUE(IsFlaggedMultiImageOutput());
+    EnableBatch(4, -1, 2);
+    const DWORD row = PaddedRowBytes(info_.ImageWidth, info_.BitsPerPixel);
+    for (int image = 0; image < 4; ++image) {
+        SCOPED_TRACE(image);
+        size_t bytes = 0;
+        ASSERT_EQ(TransferPage(*this, row * 16, &bytes), TWRC_XFERDONE);
+        const PageRecord* page = CurrentPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->multiImageIndex, image % 2);
+        EXPECT_EQ(MultiImageParam.CurrentSlot, image % 2);
+        BYTE block[sizeof(TW_EXTIMAGEINFO)] = {};
+        auto* ext = reinterpret_cast<TW_EXTIMAGEINFO*>(block);
+        ext->NumInfos = 1;
+        ext->Info[0].InfoID = TWEI_CAMERA;
+        ASSERT_EQ(Call(DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, ext), TWRC_SUCCESS);
+        void* h = reinterpret_cast<void*>(ext->Info[0].Item);
+        ASSERT_NE(h, nullptr);
+        EXPECT_STREQ(static_cast<const char*>(plat::GlobalLock(h)),
+                     image % 2 == 0 ? "/Camera_Color_Front" : "/Camera_Bitonal_Front");
+        plat::GlobalUnlock(h);
+        plat::GlobalFree(h);
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+        EXPECT_EQ(static_cast<int>(p.Count), image < 3 ? 0xFFFF : 0);
+    }
+    EXPECT_EQ(DsState, 5);
+    EXPECT_EQ(MultiImageParam.CurrentSlot, 0);
+    WorkingParam.Multistream = 0;
+    MultiImageScanFlag = savedFlag;
+    CurrentModelRecord = savedModel;
 }

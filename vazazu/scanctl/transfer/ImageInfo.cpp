@@ -19,6 +19,11 @@
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
+#include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
+#include "source/core/CustomVocabulary.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/twain/Twain.h"
@@ -234,16 +239,98 @@ void FillExtImageInfoItem(TW_INFO& e) {
 
 }  // namespace
 
+namespace {
+
+TW_FIX32 ToFix32(double v) {
+    const int32_t a = static_cast<int32_t>(v * 65536.0 + 0.5);
+    return TW_FIX32{static_cast<TW_INT16>(a >> 16), static_cast<TW_UINT16>(a & 0xFFFF)};
+}
+
+double FromFix32(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
+
+// The size of a page the device reads as JPEG (or that leaves as JPEG) as
+// the device states it: asked of the device when the sheet is started here,
+// brought from the read resolution to the one asked, halved for a split
+// page and turned with the rotation. Writes ImageWidth and ImageLength.
+void DeviceImageSize(TW_IMAGEINFO& info) {
+    const bool hasPage = (GetCacheMode() & 2) != 0 && CurrentPage() != nullptr;
+    DWORD width = 0, length = 0;
+    bool startedHere = false;
+    if (ScanStartCount == 0 && GetImageOutputMode() == 0) {
+        // Nothing started yet in this batch: the sheet is prepared here so
+        // that the device can tell the page's size.
+        const WORD savedMode = ErrorDisplayMode;
+        const WORD savedPhase = TransferPhase;
+        ErrorDisplayMode = 1;
+        StartDeviceScan(0, 1, 0, 0xFFFF, -1);
+        ErrorDisplayMode = savedMode;
+        TransferPhase = savedPhase;
+        startedHere = true;
+    }
+    if (hasPage) {
+        const PageRecord* page = CurrentPage();
+        width = static_cast<DWORD>(std::max<LONG>(page->width, 0));
+        length = static_cast<DWORD>(std::max<LONG>(page->length, 0));
+        if (IsAutoSizeSkewKindWithGlobalBit() || (CapNegotiation().ImageQualityCheck & 2) != 0) {
+            DWORD state = page->checkState;
+            if (SelectedModelId != 0xFFFF) supportlib::CAP_SetUpdatingData(ICAP_EXT_RQMX_STATE, &state);
+        }
+    } else if (startedHere) {
+        if ((model::ModelFlags326() & 0x40) == 0 && DeviceHandle != nullptr)
+            supportlib::SC_GetReadInfo(DeviceHandle, &width, &length);
+    } else {
+        width = static_cast<DWORD>(std::max<int32_t>(info.ImageWidth, 0));
+        length = static_cast<DWORD>(std::max<int32_t>(info.ImageLength, 0));
+    }
+    if (!hasPage) {
+        // The device reads at a lower resolution than asked: the size is
+        // brought to the resolution asked.
+        const bool slotted = GetImageOutputMode() != 0;
+        const LONG n = std::clamp<LONG>(MultiImageParam.CurrentSlot, 0, 3);
+        const ImageSlotParam& target = slotted ? MultiImageParam.Slot[n] : WorkingParam;
+        const ImageSlotParamEx& targetEx = slotted ? MultiImageParam.SlotEx[n] : WorkingParamEx;
+        if (SendReadDepthEscape(WorkingParam, nullptr, WorkingParamEx)) {
+            DWORD pair = 0;
+            double rx = target.XResolution, ry = target.YResolution;
+            if (SendReadDepthEscape(target, &pair, targetEx) && (pair & 0xFFFF) != 0 && (pair >> 16) != 0) {
+                rx = pair & 0xFFFF;
+                ry = pair >> 16;
+            }
+            width = static_cast<DWORD>(std::lround(width * double(target.XResolution) / rx));
+            length = static_cast<DWORD>(std::lround(length * double(target.YResolution) / ry));
+        }
+        if (IsSplitImageAvailable(0)) length /= 2;
+    }
+    const long angle = static_cast<long>(std::trunc(std::fabs(WorkingParam.RotationAngle) + 0.555));
+    if (angle % 180 != 0 && !hasPage) std::swap(width, length);
+    if (!GetAutoSizeValue(WorkingParamEx, WorkingParam)) {
+        const DWORD unit = GetReadBitDepth(WorkingParamEx, nullptr, 1, WorkingParam) == 1 ? 32 : 4;
+        width = (width + unit - 1) / unit * unit;
+    }
+    info.ImageWidth = static_cast<TW_INT32>(width);
+    info.ImageLength = static_cast<TW_INT32>(length);
+}
+
+// Between the two halves of a split page (the first ended, the second not
+// yet started) the answer describes the half to come: the page's lines past
+// its first half.
+bool DescribeSecondHalf(TW_IMAGEINFO& info) {
+    if (UsesRamCache() || !SplitHalfPending || !SplitFirstHalfEnded || !IsSplitImageAvailable(0)) return false;
+    const CImageReader* reader = ImageReader();
+    if (reader == nullptr || !reader->HasPage() || reader->DetectedLength <= 0) return false;
+    info.ImageLength = reader->DetectedLength - reader->DetectedLength / 2;
+    return true;
+}
+
+}  // namespace
+
 WORD DatImageInfo(TripletRecord& t) {
     if (DsState != 6) return Fail(TWCC_SEQERROR);
     if (t.MSG != MSG_GET) return Fail(TWCC_BADPROTOCOL);
     auto* info = static_cast<TW_IMAGEINFO*>(t.data);
     if (info == nullptr) return Fail(TWCC_BADVALUE);
-    if (!GetCurrentPageImageInfo(info)) {
-        FillFrontImageInfo(info);
-        // A page split in two is delivered as two images of half its length.
-        if (!UsesRamCache() && IsSplitImageAvailable(0)) info->ImageLength /= 2;
-    }
+    const bool fromPage = GetCurrentPageImageInfo(info) != 0;
+    if (!fromPage) FillFrontImageInfo(info);
     // Palette compositions are described as one palette sample.
     const WORD c = WorkingParam.ImageComposition;
     if (c == 6 || c == 7) {
@@ -251,6 +338,21 @@ WORD DatImageInfo(TripletRecord& t) {
         info->BitsPerSample[0] = c == 6 ? 8 : 4;
         info->BitsPerPixel = info->BitsPerSample[0];
         info->PixelType = TWPT_PALETTE;
+    }
+    if (!IsModelCapabilityBit(0x80000038) && (UsesDeviceJpeg() || CapabilityValues().Compression == TWCP_JPEG)) {
+        DeviceImageSize(*info);
+    } else if (!DescribeSecondHalf(*info) && !fromPage && !UsesRamCache() && IsSplitImageAvailable(0)) {
+        // A page split in two is delivered as two images of half its length.
+        info->ImageLength /= 2;
+    }
+    // The resolutions in the caller's unit: per centimetre, or 1 for pixels;
+    // inches and any other unit keep the page's.
+    const WORD unit = CapabilityValues().Units;
+    if (unit == TWUN_CENTIMETERS) {
+        info->XResolution = ToFix32(FromFix32(info->XResolution) / 2.54);
+        info->YResolution = ToFix32(FromFix32(info->YResolution) / 2.54);
+    } else if (unit == TWUN_PIXELS) {
+        info->XResolution = info->YResolution = ToFix32(1.0);
     }
     DsStatus.ConditionCode = TWCC_SUCCESS;
     return TWRC_SUCCESS;

@@ -47,6 +47,8 @@ constexpr WORD kNoMemory = 265;
 constexpr WORD kNotReady = 0x8004;
 constexpr WORD kNoDevice = 267;
 constexpr WORD kReadEnd14 = 14;
+// A page whose reading or processing reports 11 is not delivered.
+constexpr WORD kDiscardedPage = 11;
 // "You should not power off the scanner or remove its cable ..."
 constexpr uint32_t kNoDeviceMessage = 4060;
 constexpr DWORD kModel16Block = 64 * 1024;
@@ -211,6 +213,11 @@ WORD CImageReader::GetReadInfo(DWORD* bytes, DWORD* lines, int back) {
     }
 }
 
+DWORD CImageReader::WholeLineBytes() const {
+    if (!model::ReadsWholeLines() && !(WorkingReadDepth().colour24 && IsModelCapabilityBit(0x80000024))) return 0;
+    return ReadSide.BytesPerLine;
+}
+
 WORD CImageReader::ReadDeviceBlock(BYTE* destination, DWORD count, DWORD* got) {
     const ReadDepthInfo d = WorkingReadDepth();
     DWORD block = DeviceBlockSize(d.depth);
@@ -219,6 +226,8 @@ WORD CImageReader::ReadDeviceBlock(BYTE* destination, DWORD count, DWORD* got) {
         const DWORD line = ReadSide.BytesPerLine;
         block = line != 0 && line <= kModel16Block ? kModel16Block / line * line : kModel16Block;
     }
+    // Models that read whole lines are asked for whole lines only.
+    if (const DWORD line = WholeLineBytes(); line != 0) block = std::max(block / line * line, line);
     if (d.colour24) block = std::max<DWORD>(block / 6 * 6, 6);
     *got = 0;
     WORD r = 0;
@@ -246,6 +255,7 @@ WORD CImageReader::ReadPageToBuffer() {
     CurrentImage = PageBuffer;
     BytesRead = 0;
     const bool colour24 = WorkingReadDepth().colour24;
+    const DWORD wholeLine = WholeLineBytes();
     // This family's page is the image information's width x length; other
     // models deliver until the device ends the page.
     uint64_t pageLimit = 0;
@@ -270,6 +280,12 @@ WORD CImageReader::ReadPageToBuffer() {
             // goes with the next view's bytes.
             if (want < 6) want = std::min(page.MappingBytes - BytesRead, page.ViewSize);
             want = want / 6 * 6;
+        }
+        if (wholeLine != 0) {
+            // Whole lines only: a view tail too short for one line goes with
+            // the next view's bytes.
+            if (want < wholeLine) want = std::min(page.MappingBytes - BytesRead, std::max(page.ViewSize, wholeLine));
+            want = want / wholeLine * wholeLine;
         }
         if (pageLimit != 0) {
             if (BytesRead >= pageLimit) break;
@@ -313,17 +329,15 @@ WORD CImageReader::ReadImageFromDevice(int back) {
     }
     const WORD read = ReadPageToBuffer();
     if (read != 0 && read != 8) return read;
-    DWORD width = 0, lines = 0, dw = 0, dl = 0, x = 0, y = 0, flags = 0;
-    const WORD info = supportlib::SC_GetReadInfoAfter(DeviceHandle, &width, &lines, &dw, &dl, &x, &y, &flags);
+    DWORD width = 0, lines = 0;
+    PageEndFacts end;
+    const WORD info = AskPageEndFacts(back, &width, &lines, &end);
     if (info != 0 && info != 8) return info;
+    DWORD dl = end.detectedLength;
     // The page is laid out at the size that was read: the read width and the
     // lines delivered (a detected length of 0, or more than was read, is
     // taken as the lines read). The detected width is not used for the
     // layout: the device answers it in bytes per line.
-    DetectedValues[0] = x;
-    DetectedValues[1] = y;
-    DetectedValues[2] = dw;
-    DetectedValues[3] = dl;
     if (dl == 0 || dl > lines) dl = lines;
     if (dl == 0 || width == 0) return 272;
     LineBytes = BytesRead / dl;
@@ -332,20 +346,49 @@ WORD CImageReader::ReadImageFromDevice(int back) {
         // window, whatever the device detected (within the page buffer).
         width = ReadSide.PixelsPerLine;
         dl = std::min<DWORD>(ReadSide.Lines, PageBuffer->MappingBytes / LineBytes);
-        DetectedValues[2] = width;
-        DetectedValues[3] = dl;
+        end.detectedWidth = width;
+        end.detectedLength = dl;
     }
     DetectedWidth = static_cast<LONG>(width);
     DetectedLength = static_cast<LONG>(dl);
-    DetectionFlags = GetAutoSizeSkewKind(WorkingParam) == 4 ? static_cast<WORD>(flags) : 1;
-    const WORD composition = WorkingParam.ImageComposition;
-    const bool crop = SourceOptions().CropBoundaryMode != 0;
-    ReportedWidth = crop && IsBinaryForCrop(composition) ? DetectedWidth : 0;
-    ReportedLength = crop && IsBinaryForCrop(composition) ? DetectedLength : 0;
+    StorePageCompressions();
     const ReadDepthInfo d = WorkingReadDepth();
     SetImageBufferGeometry(BytesRead, *PageBuffer, DetectedWidth, DetectedLength, d.depth == 24 ? 8 : d.depth,
                            d.depth == 24 ? 3 : 1);
+    // A JPEG read is the stream the device delivered.
+    if (ReadCompression == 6) PageBuffer->Header.imageSize = static_cast<int32_t>(BytesRead);
     ImageBytes = BytesRead;
+    const WORD facts = TakePageEndFacts(end, back);
+    if (facts != 8) return facts;
+    hasPage_ = true;
+    return 8;
+}
+
+WORD CImageReader::AskPageEndFacts(int back, DWORD* width, DWORD* lines, PageEndFacts* end) {
+    DWORD flags = 0;
+    WORD info = 0;
+    if (back) {
+        WORD status = 0;
+        info = supportlib::SC_GetReadInfoAfter2(DeviceHandle, width, lines, &end->detectedWidth, &end->detectedLength,
+                                               &end->x, &end->y, 1, &status);
+        flags = status;
+    } else {
+        info = supportlib::SC_GetReadInfoAfter(DeviceHandle, width, lines, &end->detectedWidth, &end->detectedLength,
+                                              &end->x, &end->y, &flags);
+    }
+    end->flags = flags;
+    return info;
+}
+
+WORD CImageReader::TakePageEndFacts(const PageEndFacts& end, int back) {
+    DetectedValues[0] = end.x;
+    DetectedValues[1] = end.y;
+    DetectedValues[2] = end.detectedWidth;
+    DetectedValues[3] = end.detectedLength;
+    DetectionFlags = GetAutoSizeSkewKind(WorkingParam) == 4 ? static_cast<WORD>(end.flags) : 1;
+    const bool crop = SourceOptions().CropBoundaryMode != 0 && IsBinaryForCrop(WorkingParam.ImageComposition);
+    ReportedWidth = crop ? DetectedWidth : 0;
+    ReportedLength = crop ? DetectedLength : 0;
     ResultWidth = DetectedWidth;
     ResultLength = DetectedLength;
     // The device's two queries after the page: the length it measured, in
@@ -358,7 +401,6 @@ WORD CImageReader::ReadImageFromDevice(int back) {
     q = ReadEscape130EState(side, &state);
     if (q != 0) return q;
     DeviceStateWord = static_cast<WORD>(state);
-    hasPage_ = true;
     return 8;
 }
 
@@ -370,6 +412,12 @@ WORD CImageReader::ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* writ
         if (ProcessingMode == kDirectMode) return ReadDirect(out, length, rowBytes, written);
         // Processing mode: the first call reads and converts the whole page.
         const WORD r = ReadAndConvertPage(BackSideFlag);
+        if (r == kDiscardedPage) {
+            // The page is not to be delivered: it ends with no rows.
+            Discard = 1;
+            EndReached = 1;
+            return r;
+        }
         if (r != 0 && r != 8) return r;
     }
     if (rowBytes == 0 || CurrentImage == nullptr) return 8;
@@ -387,22 +435,42 @@ WORD CImageReader::ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* writ
     return rowsHandedOut_ >= rows ? 8 : 0;
 }
 
+void CImageReader::StorePageCompressions() {
+    const ImageSlotParam& slot = SlotRecord ? *SlotRecord : WorkingParam;
+    const ImageSlotParamEx& ext = SlotRecordEx ? *SlotRecordEx : WorkingParamEx;
+    GetSlotCompression(&ReadCompression, &ReadCompressionArg, 1, slot, ext);
+    GetSlotCompression(&XferCompression, &XferCompressionArg, 0, slot, ext);
+}
+
 WORD CImageReader::ReadAndConvertPage(int back) {
     // A page split in two halves: uncompressed transfers outside the RAM
     // cache only, since a stream cannot be cut.
     WORD xfer = 0, quality = 0;
     GetFrontCompression(&xfer, &quality, 0);
     const bool split = !UsesRamCache() && xfer == 0 && IsSplitImageAvailable(0);
+    const ImageSlotParam& slot = SlotRecord ? *SlotRecord : WorkingParam;
+    const ImageSlotParamEx& ext = SlotRecordEx ? *SlotRecordEx : WorkingParamEx;
+    // The device's own JPEG needs no finishing unless the read says so: a
+    // read below stores the page's compressions again.
+    if (UsesDeviceJpegForSlot(slot, ext, 0)) ReadCompression = 0;
     if (split && SplitHalfPending) {
         // The second half comes from the page already read.
         if (!hasPage_ || !SelectSplitHalf(*this, 1)) return kNoMemory;
         RestartHandOut();
         SplitHalfPending = 0;
+        SplitFirstHalfEnded = 0;
     } else {
+        SplitFirstHalfEnded = 0;
         ColorOrder = static_cast<DWORD>(supportlib::SC_GetColorXferOrder());
         ReadStarted = 0;
         const WORD r = ReadImageFromDevice(back);
         if (r != 0 && r != 8) return r;
+        // The finishing step: a JPEG stream states the lines actually read.
+        const WORD finished = OutputStep(slot, *this, ext);
+        if (finished != 0) return finished;
+        if (ReadCompression == 6 && CurrentImage != nullptr && CurrentImage->Header.imageSize > 0)
+            ImageBytes = static_cast<DWORD>(CurrentImage->Header.imageSize);
+        Discard = 0;
         if (split) {
             if (!SelectSplitHalf(*this, 0)) return kNoMemory;
             SplitHalfPending = 1;
@@ -497,39 +565,17 @@ WORD CImageReader::ReadDirect(BYTE* out, DWORD length, DWORD rowBytes, DWORD* wr
 
 WORD CImageReader::FinishDirectRead() {
     EndReached = 1;
-    DWORD width = 0, lines = 0, dw = 0, dl = 0, x = 0, y = 0, flags = 0;
-    WORD info = 0;
-    if (directBack_) {
-        WORD status = 0;
-        info = supportlib::SC_GetReadInfoAfter2(DeviceHandle, &width, &lines, &dw, &dl, &x, &y, 1, &status);
-        flags = status;
-    } else {
-        info = supportlib::SC_GetReadInfoAfter(DeviceHandle, &width, &lines, &dw, &dl, &x, &y, &flags);
-    }
+    DWORD width = 0, lines = 0;
+    PageEndFacts end;
+    const WORD info = AskPageEndFacts(directBack_, &width, &lines, &end);
     if (info != 0 && info != 8) return info;
     // The page is what was handed out: the device's width and the rows read.
-    DetectedValues[0] = x;
-    DetectedValues[1] = y;
-    DetectedValues[2] = dw;
-    DetectedValues[3] = dl;
     if (width != 0) DetectedWidth = static_cast<LONG>(width);
     DetectedLength = static_cast<LONG>(rowsHandedOut_);
-    DetectionFlags = GetAutoSizeSkewKind(WorkingParam) == 4 ? static_cast<WORD>(flags) : 1;
-    const bool crop = SourceOptions().CropBoundaryMode != 0 && IsBinaryForCrop(WorkingParam.ImageComposition);
-    ReportedWidth = crop ? DetectedWidth : 0;
-    ReportedLength = crop ? DetectedLength : 0;
     LineBytes = directLine_;
     ImageBytes = rowsHandedOut_ * directLine_;
-    ResultWidth = DetectedWidth;
-    ResultLength = DetectedLength;
-    const DWORD side = directBack_ ? 1 : 0;
-    DWORD measured = 0, state = 0;
-    WORD q = ReadEscape1309Value(&measured, side);
-    if (q != 0) return q;
-    DetectedValues[4] = static_cast<DWORD>(uint64_t(measured) * WorkingParam.YResolution / 1200);
-    q = ReadEscape130EState(side, &state);
-    if (q != 0) return q;
-    DeviceStateWord = static_cast<WORD>(state);
+    const WORD facts = TakePageEndFacts(end, directBack_);
+    if (facts != 8) return facts;
     // The reader describes the page handed out; it holds none of its rows.
     hasPage_ = true;
     return 8;

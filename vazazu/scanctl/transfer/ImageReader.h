@@ -60,8 +60,10 @@ public:
     // page is read whole first in processing mode, and in direct mode the
     // rows come from the device as it delivers them, without a page buffer,
     // the device's read information being taken at the page end. 0 while
-    // more follows, 8 with the page's last rows, 9 when stopped, else the
-    // device's code (not reported here).
+    // more follows, 8 with the page's last rows, 9 when stopped, 11 with no
+    // rows for a page whose reading or processing reports 11 (marked
+    // Discard: it is not delivered), else the device's code (not reported
+    // here).
     WORD ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written);
     // Reads the whole page from the device (the side of `back`) and makes
     // it the image to hand out; for a page split in two, the first half,
@@ -135,6 +137,27 @@ public:
     DWORD SideLineBytes = 0;         // bytes per line of a multi-image side's read
 
 private:
+    // What the device reports of a page after its read: the document's
+    // position, its detected size and the detection flags.
+    struct PageEndFacts {
+        DWORD x = 0, y = 0, detectedWidth = 0, detectedLength = 0, flags = 0;
+    };
+    // Asks the device for the read information after the page (the back
+    // image's own question for `back`): the read width and lines, and the
+    // end facts. The device's answer.
+    WORD AskPageEndFacts(int back, DWORD* width, DWORD* lines, PageEndFacts* end);
+    // Takes the page's end facts for the page laid out at DetectedWidth x
+    // DetectedLength (the result and reported sizes follow it), then asks
+    // the device's two queries after the page (side `back`): the measured
+    // length and the state word. 8, or the failing query's code.
+    WORD TakePageEndFacts(const PageEndFacts& end, int back);
+    // Bytes of one line when the device is to be asked for whole lines
+    // only (byte 324 bit 1, or a 24-bit uncompressed read on a model with
+    // extended capability 0x80000024); 0 otherwise.
+    DWORD WholeLineBytes() const;
+    // The read and transfer compressions (with their arguments) of the
+    // reader's settings, as the page was read.
+    void StorePageCompressions();
     // The direct read of a page as the device delivers it.
     WORD ReadDirect(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written);
     WORD FinishDirectRead();

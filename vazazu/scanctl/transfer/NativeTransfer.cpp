@@ -18,6 +18,7 @@
 #include "vazazu/scanctl/transfer/PageDib.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
+#include "vazazu/scanctl/transfer/SlotImage.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -36,6 +37,7 @@ void FreeNativeDib() {
 void WindDown() {
     if (TransferPhase >= 4 || ScanState().PendingBackSide != 0 || PendingSideImage != 0) EndDeviceScan(1);
     PendingSideImage = 0;
+    PendingSecondaryImage = 0;
     SplitHalfPending = 0;
     FirstPageDone = 1;
     RemainingTransferCount = 0;
@@ -61,11 +63,14 @@ WORD DatImageNativeXfer(TripletRecord& t) {
     }
     CapabilityValues().XferMech = TWSX_NATIVE;
     if (UsesRamCache()) return RamCacheNativeXfer(handle);
-    // The second half of a split page comes from the page already read: no
-    // new sheet is started for it.
+    // The second half of a split page, and the secondary image of a
+    // multi-image side, come from the read already made: no new sheet is
+    // started for them.
     const CImageReader* held = ImageReader();
-    const bool secondHalf = SplitHalfPending && IsSplitImageAvailable(0) && held != nullptr && held->HasPage();
-    if (!secondHalf) {
+    const bool heldPage = held != nullptr && held->HasPage();
+    const bool secondHalf = SplitHalfPending && IsSplitImageAvailable(0) && heldPage;
+    const bool secondary = PendingSecondaryImage != 0 && heldPage;
+    if (!secondHalf && !secondary) {
         SplitHalfPending = 0;
         supportlib::SC_SetColorXferOrder(6);
         const WORD r = StartTransferPage(0);
@@ -87,11 +92,36 @@ WORD DatImageNativeXfer(TripletRecord& t) {
         WindDown();
         return TWRC_FAILURE;
     }
-    if (!secondHalf) {
+    // A multi-image side is read whole once; its primary image is handed
+    // out now and its secondary image at the next call.
+    WORD slotImage = 8;
+    if (secondary) {
+        FillFrontImageInfo(&CurrentImageInfo());
+        slotImage = StartSecondaryImage(*reader);
+    } else if (!secondHalf) {
         // A new page: the reader's geometry and mode for it.
         reader->ClearPage();
         BuildPageImageInfo(0, 0, nullptr, *reader);
         FillFrontImageInfo(&CurrentImageInfo());
+        if (DeliversSecondaryImages()) {
+            TransferPhase = 5;
+            slotImage = reader->ReadAndConvertPage(BackSideFlag);
+            if (slotImage == 0 || slotImage == 8) slotImage = TakeSlotImage(*reader, true);
+        }
+    }
+    if (slotImage != 8) {
+        LastReadError = slotImage;
+        if (slotImage != 9) ShowDeviceError(slotImage, nullptr, ErrorDisplayMode, 0, 0);
+        TW_UINT16 rc = TWRC_FAILURE;
+        if (TransferStopRequested || slotImage == 9) {
+            rc = TWRC_CANCEL;
+        } else {
+            InternalErrorCode = slotImage;
+            DsStatus.ConditionCode = slotImage == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
+        }
+        NotifyCloseDSRequest();
+        WindDown();
+        return rc;
     }
     TransferPhase = 5;
     const WORD r = ReadPageLoop(NativeXferDib);

@@ -185,15 +185,13 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     const bool stopsJobAtEntry = SeparatorDetected == 1 && WorkingParam.JobSeparation == TWJC_JSIS;
     if ((GetImageOutputMode() & 0x3FFF) != 0) {
         NextMultiImageSlot();
-        // A native transfer hands out a multi-image side's primary image
-        // alone: the slot sequence passes over its secondary image.
-        if (SkipsSecondaryImage()) NextMultiImageSlot();
     }
     PageNumber = IsAdfSource() ? PageNumber + 1 : 1;
     FrameNumber = 1;
     if (!UsesRamCache() && SplitHalfPending && IsSplitImageAvailable(0)) {
         // The second half of a split page is the page's second frame.
         FrameNumber = 2;
+        SplitFirstHalfEnded = 1;
         if (IsAdfSource()) --PageNumber;
     }
     FirstPageDone = 1;
@@ -242,14 +240,6 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
 }
 
 }  // namespace
-
-bool SkipsSecondaryImage() {
-    const WORD mode = GetImageOutputMode();
-    const WORD code = mode & kOutputModeCodeMask;
-    const LONG slot = MultiImageParam.CurrentSlot;
-    return !UsesRamCache() && (mode & kOutputModeFlag8000) == 0 && code >= 3 && code <= 18 &&
-           CapabilityValues().XferMech != TWSX_MEMORY && (slot == 1 || slot == 3);
-}
 
 bool SecondaryImageFollows() {
     const LONG slot = MultiImageParam.CurrentSlot;
@@ -339,6 +329,7 @@ void EndBatch() {
     // The next batch starts with the front primary image.
     if ((GetImageOutputMode() & kOutputModeCodeMask) != 0) MultiImageParam.CurrentSlot = 0;
     // A split page's second half not taken goes with the batch.
+    SplitFirstHalfEnded = 0;
     if (SplitHalfPending && !UsesRamCache()) {
         SplitHalfPending = 0;
         if (TransferPhase >= 4) EndDeviceScan(1);

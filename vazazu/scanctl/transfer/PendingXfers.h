@@ -15,11 +15,7 @@ void EndBatch();
 // open), or the next sheet. Sets `BackSideFlag` for the page. The start
 // result: 0 or 8 when a page is being read.
 WORD StartTransferPage(int nextSheetFlag);
-// After a native transfer of a multi-image side's primary image, the slot
-// sequence stands on its secondary image, which native transfers do not
-// hand out.
-bool SkipsSecondaryImage();
-// A memory transfer just handed out the primary image of a multi-image
+// A transfer just handed out the primary image of a multi-image
 // side whose secondary image is still to come (made from the same read).
 bool SecondaryImageFollows();
 // Ends the device's part of a page: before the side's secondary image the

@@ -7,7 +7,9 @@
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SystemChecks.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 #include "vazazu/scanctl/transfer/PageDib.h"
@@ -221,6 +223,8 @@ WORD RamCacheEndXfer(TW_PENDINGXFERS& p) {
         SetCurrentPage(page);
     }
     const WORD status = page ? page->status : kNoPage;
+    const bool multiImage = IsFlaggedMultiImageOutput();
+    LONG slot = 0;
     p.EOJ = 0;
     if (status == 9) {
         p.Count = 0;
@@ -233,6 +237,8 @@ WORD RamCacheEndXfer(TW_PENDINGXFERS& p) {
         ReaderEndCode = static_cast<int16_t>(page->endCode);
         p.EOJ = page->EOJ;
         p.Count = (status == 10 || status == 369 || status == 4) ? 0 : 0xFFFF;
+        // The next image is the slot's the read-ahead made it for.
+        if (multiImage) slot = page->multiImageIndex;
     } else {
         if (status == 265) ShowDeviceError(265, nullptr, 0, 0, 0);
         if (status == 267) {
@@ -246,7 +252,15 @@ WORD RamCacheEndXfer(TW_PENDINGXFERS& p) {
         }
         p.Count = 0;
     }
-    if (p.Count == 0) EndBatchAfter(status);
+    if (p.Count == 0) {
+        slot = 0;
+        EndBatchAfter(status);
+    }
+    if (multiImage) {
+        MultiImageParam.CurrentSlot = slot;
+        // The next image is described by its own slot.
+        FillFrontImageInfo(&CurrentImageInfo());
+    }
     PendingState = p.Count != 0 ? 1 : 0;
     DsStatus.ConditionCode = condition;
     return rc;

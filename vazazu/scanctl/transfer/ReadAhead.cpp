@@ -187,6 +187,8 @@ DWORD ReadAheadWorker(void* parameter) {
         }
         SplitHalfPending = secondHalf ? 1 : 0;
         WORD result = ConvertReaderImage(reader, WorkingParam, WorkingParamEx);
+        // A page whose processing reports 11 is not delivered.
+        if (result == kHopperEmpty) reader.Discard = 1;
         DWORD copied = 0;
         if (result == 0) {
             if (AllocPageBuffer(reader.ImageBytes, page, 0) != 0) {
@@ -333,6 +335,10 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     bool backImage = false;
     bool afterRetry = false;
     size_t i = 0;
+    // The multi-image slot of the next image, kept by this thread: the
+    // batch starts on the front primary slot.
+    const bool multiImage = c.SlotImages;
+    LONG multiSlot = 0;
     auto remaining = [&c] {
         const int32_t limit = c.PageLimit;
         return limit == -1 ? LONG(-1) : LONG(limit - c.PagesRead);
@@ -340,6 +346,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     // A pass repeated: the back entry of a duplex sheet is passed over.
     auto repeatPass = [&](ReadRingEntry& entry) {
         afterRetry = true;
+        // The repeated pass reads a sheet's front again.
+        multiSlot = 0;
         if (duplexFlow && (i % 2) == 1) {
             entry.Skip = 1;
             plat::SetEvent(entry.FilledEvent);
@@ -511,11 +519,16 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         page->backSide = (IsCarrierSheetMode1(w) || IsCarrierSheetMode2()) ? 0 : (w.DoubleSide == 1 ? (backImage ? 1 : 0) : (w.BackSide ? 1 : 0));
         page->pageNumber = PageNumber;
         page->frameNumber = FrameNumber;
+        // With a multi-image output each image is one slot's, in the slot
+        // sequence of the sheet; the transfer side takes the slot from it.
+        page->multiImageIndex = static_cast<WORD>(multiSlot);
         if (entry.SecondPage != nullptr) {
             entry.SecondPage->backSide = page->backSide;
             entry.SecondPage->pageNumber = PageNumber;
             entry.SecondPage->frameNumber = FrameNumber + 1;
+            entry.SecondPage->multiImageIndex = page->multiImageIndex;
         }
+        if (multiImage) multiSlot = SlotAfter(multiSlot);
         // The operation panel's double-feed state caps the pages of the job.
         if ((model::ModelFlags330() & kPanelStateModel) && RamCachePanelDoubleFeedState == 1) {
             if (panelPageCap == -1) {
@@ -694,6 +707,7 @@ int StartPageReadThread(void* device, DWORD pageBufferUnit, DWORD compressionDif
     const WORD mode = GetImageOutputMode();
     const ImageSlotParam& w = WorkingParam;
     const WORD code = mode & 0x3FFF;
+    c->SlotImages = IsFlaggedMultiImageOutput();
     if (code != 0 && !((code >= 19 && code <= 22) || (code >= 26 && code <= 44))) {
         c->ImagesPerSheet = IsDuplexSelected() ? 4 : 2;
     } else {

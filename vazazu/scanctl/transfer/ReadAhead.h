@@ -29,6 +29,7 @@ public:
     DWORD PixelsPerLine = 0, Lines = 0;
     DWORD ReadBlockSize = 0;
     DWORD ImagesPerSheet = 1;
+    bool SlotImages = false;  // a flagged multi-image output: each image is one slot's
     std::atomic<int32_t> PageLimit{-1};  // -1: no limit
     WORD ExitCode = 0;
     std::atomic<int32_t> PagesRead{0};    // images the worker finished

@@ -50,8 +50,7 @@ bool CompressedRead() {
 bool DeliversSecondaryImages() {
     const WORD mode = GetImageOutputMode();
     const WORD code = mode & kOutputModeCodeMask;
-    return (mode & kOutputModeFlag8000) == 0 && code >= 3 && code <= 18 &&
-           CapabilityValues().XferMech == TWSX_MEMORY;
+    return (mode & kOutputModeFlag8000) == 0 && code >= 3 && code <= 18;
 }
 
 WORD SlotImageBits(WORD readBits) {

@@ -11,7 +11,8 @@ class CImageReader;
 struct TW_IMAGEINFO;
 
 // The output mode hands each side out as a primary and a secondary image
-// (multi-image codes 3-18 without flag 0x8000), to memory transfers.
+// (multi-image codes 3-18 without flag 0x8000), by memory and by native
+// transfers alike.
 bool DeliversSecondaryImages();
 
 // Bits per pixel of the image of the current multi-image slot: the slot's

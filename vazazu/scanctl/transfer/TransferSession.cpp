@@ -12,10 +12,12 @@ WORD ErrorDisplayMode = 0;
 WORD InternalErrorCode = 0;
 int16_t ReaderEndCode = -1;
 int SplitHalfPending = 0;
+int SplitFirstHalfEnded = 0;
 int CloseAfterBatch = 0;
 int BackSideFlag = 0;
 int ReadEndedBy14 = 0;
 LONG SkewAngle = kNoSkewAngle;
+std::atomic<DWORD> ScanStartCount{0};
 
 TW_IMAGEINFO& CurrentImageInfo() {
     static TW_IMAGEINFO info{};
@@ -44,6 +46,8 @@ void ResetTransferSession() {
     ReaderEndCode = -1;
     PendingSideImage = 0;
     SplitHalfPending = 0;
+    SplitFirstHalfEnded = 0;
     BackSideFlag = 0;
     ReadEndedBy14 = 0;
+    ScanStartCount = 0;
 }

@@ -7,6 +7,8 @@
 
 #include "platform/base/Types.h"
 
+#include <atomic>
+
 // TransferPhase (1 idle, 3 read info prepared or scan ended, 4 sheet
 // started, 5 page read) is kept with the support binding, PendingSideImage
 // (an image of the other side follows) with the output mode.
@@ -24,6 +26,7 @@ extern WORD ErrorDisplayMode;     // presentation mode given to ShowDeviceError
 extern WORD InternalErrorCode;    // last device error, answered by the internal-error DAT
 extern int16_t ReaderEndCode;     // end code of the current page; -1 when not known
 extern int SplitHalfPending;      // the second half of a split page follows
+extern int SplitFirstHalfEnded;   // MSG_ENDXFER ended a first half; its second half starts next
 extern int CloseAfterBatch;       // MSG_CLOSEDSREQ after every feeder batch
 extern int BackSideFlag;          // the page being transferred is a back side
 // A page read ended with code 14: no further sheet, MSG_CLOSEDSREQ at the end
@@ -33,6 +36,9 @@ extern int ReadEndedBy14;
 // it; kNoSkewAngle until the device has reported one.
 inline constexpr LONG kNoSkewAngle = 3600;
 extern LONG SkewAngle;
+// Sheets started by StartDeviceScan since the last MSG_XFERREADY notice (or
+// the source's opening); the read-ahead thread starts sheets too.
+extern std::atomic<DWORD> ScanStartCount;
 
 // The current page's image information (refilled at every page start).
 TW_IMAGEINFO& CurrentImageInfo();
