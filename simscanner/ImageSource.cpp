@@ -14,16 +14,28 @@ ImageSource::ImageSource(const Window& w)
     : window_(w), rgb_(size_t(w.PixelsPerLine()) * 3), line_(w.BytesPerLine()) {}
 
 void ImageSource::RenderLine(uint32_t y, uint8_t* out) {
+    const uint64_t key = LineKey(y);
+    const size_t bpl = window_.BytesPerLine();
+    if (haveDrawn_ && key == drawnKey_) {
+        std::memcpy(out, drawn_.data(), bpl);
+        return;
+    }
+    DrawLine(y, out);
+    drawn_.assign(out, out + bpl);
+    drawnKey_ = key;
+    haveDrawn_ = true;
+}
+
+void ImageSource::DrawLine(uint32_t y, uint8_t* out) {
     const uint32_t px = window_.PixelsPerLine();
     if (window_.bitsPerPixel == 24) {
         // Plain colour data leaves the device blue, green, red: the support
         // library takes it in its default device order and reorders it for
         // each transfer.
-        RenderRgbLine(y, out);
-        for (uint32_t x = 0; x < px; ++x, out += 3) std::swap(out[0], out[2]);
+        RenderRgbLine(y, out, true);
         return;
     }
-    RenderRgbLine(y, rgb_.data());
+    RenderRgbLine(y, rgb_.data(), false);
     const uint8_t* s = rgb_.data();
     if (window_.bitsPerPixel == 8) {
         for (uint32_t x = 0; x < px; ++x, s += 3)
@@ -95,6 +107,11 @@ private:
     }
     void Fill(uint8_t* rgb, uint64_t u0, uint64_t u1, uint8_t r, uint8_t g, uint8_t b) const {
         uint32_t x0 = Col(u0), x1 = Col(u1);
+        if (bgr_) std::swap(r, b);
+        if (r == g && g == b) {
+            if (x1 > x0) std::memset(rgb + size_t(x0) * 3, r, size_t(x1 - x0) * 3);
+            return;
+        }
         for (uint8_t* p = rgb + size_t(x0) * 3; x0 < x1; ++x0, p += 3) {
             p[0] = r;
             p[1] = g;
@@ -102,10 +119,29 @@ private:
         }
     }
 
-    void RenderRgbLine(uint32_t y, uint8_t* rgb) override {
+    uint64_t Unit(uint32_t y) const { return uint64_t(y) * kMeasurementUnit / window_.yResolution; }
+
+    // What decides a line's drawing: which part of the frame it crosses,
+    // the glyph row and whether it crosses the colour squares.
+    uint64_t LineKey(uint32_t y) const override {
+        const uint32_t W = window_.width, H = window_.length;
+        const uint64_t uy = Unit(y);
+        uint64_t frame = 0;
+        if (W > 2 * (kFrameInset + kFrameWidth) && H > 2 * (kFrameInset + kFrameWidth)) {
+            const uint32_t top = kFrameInset, bottom = H - kFrameInset;
+            if ((uy >= top && uy < top + kFrameWidth) || (uy >= bottom - kFrameWidth && uy < bottom)) frame = 1;
+            else if (uy >= top && uy < bottom) frame = 2;
+        }
+        const uint64_t glyphRow = uy >= textTop_ && uy < textTop_ + 7 * kCell ? (uy - textTop_) / kCell + 1 : 0;
+        const uint64_t patch = window_.composition == 5 && uy >= patchTop_ && uy < patchTop_ + kPatch;
+        return frame | glyphRow << 2 | patch << 6;
+    }
+
+    void RenderRgbLine(uint32_t y, uint8_t* rgb, bool bgr) override {
+        bgr_ = bgr;
         const uint32_t W = window_.width, H = window_.length;
         std::memset(rgb, 0xFF, size_t(window_.PixelsPerLine()) * 3);
-        const uint64_t uy = uint64_t(y) * kMeasurementUnit / window_.yResolution;
+        const uint64_t uy = Unit(y);
         if (W > 2 * (kFrameInset + kFrameWidth) && H > 2 * (kFrameInset + kFrameWidth)) {
             const uint32_t left = kFrameInset, right = W - kFrameInset, top = kFrameInset, bottom = H - kFrameInset;
             if ((uy >= top && uy < top + kFrameWidth) || (uy >= bottom - kFrameWidth && uy < bottom)) {
@@ -135,6 +171,7 @@ private:
 
     std::vector<int> glyphs_;
     uint32_t textWidth_ = 0, textLeft_ = 0, textTop_ = 0, patchTop_ = 0;
+    bool bgr_ = false;
 };
 
 }  // namespace
@@ -197,14 +234,18 @@ public:
     }
 
 private:
-    void RenderRgbLine(uint32_t y, uint8_t* rgb) override {
+    // Lines that sample the same row of the picture are alike.
+    uint64_t LineKey(uint32_t y) const override { return uint64_t(y) * pic_->height / window_.Lines(); }
+
+    void RenderRgbLine(uint32_t y, uint8_t* rgb, bool bgr) override {
         uint32_t sy = static_cast<uint32_t>(uint64_t(y) * pic_->height / window_.Lines());
         const uint8_t* row = pic_->rgb.data() + size_t(sy) * pic_->width * 3;
+        const int r = bgr ? 2 : 0, b = bgr ? 0 : 2;
         for (uint32_t col : cols_) {
             const uint8_t* s = row + col;
-            rgb[0] = s[0];
+            rgb[r] = s[0];
             rgb[1] = s[1];
-            rgb[2] = s[2];
+            rgb[b] = s[2];
             rgb += 3;
         }
     }

@@ -31,16 +31,25 @@ public:
     void Read(uint64_t offset, uint8_t* out, uint32_t length);
 
 protected:
-    // Fills one line of RGB pixels (3 bytes per pixel, PixelsPerLine wide).
-    virtual void RenderRgbLine(uint32_t y, uint8_t* rgb) = 0;
+    // Fills one line of pixels, 3 bytes each, PixelsPerLine wide: red, green,
+    // blue, or blue, green, red when bgr is set.
+    virtual void RenderRgbLine(uint32_t y, uint8_t* rgb, bool bgr) = 0;
+    // Lines with the same key are drawn alike, so a line is drawn once and
+    // copied for the lines after it that share its key. The default key is
+    // the line itself.
+    virtual uint64_t LineKey(uint32_t y) const { return y; }
 
     Window window_;
 
 private:
     void RenderLine(uint32_t y, uint8_t* out);
+    void DrawLine(uint32_t y, uint8_t* out);
     std::vector<uint8_t> rgb_;
     std::vector<uint8_t> line_;
     int64_t cachedLine_ = -1;
+    std::vector<uint8_t> drawn_;  // the last line drawn, in the window's format
+    uint64_t drawnKey_ = 0;
+    bool haveDrawn_ = false;
 };
 
 // A generated test page: white, a black frame 1/4 inch inside the edges of

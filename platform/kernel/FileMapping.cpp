@@ -41,11 +41,18 @@ size_t PageSize() {
 
 // The memory of one mapping. A named one holds a shared flock on its file
 // for as long as this process has a handle or a view of it.
+//
+// Views that share the mapping's memory are windows into one mapping of the
+// whole section per protection, made on the first such view and kept until
+// the mapping goes: mapping and unmapping a view is then only bookkeeping,
+// and repeated views of the same bytes meet pages that are already in.
 class MappingObject {
 public:
     MappingObject(Fd fd, uint64_t size, DWORD protect, size_t dataOffset, std::string path)
         : fd_(std::move(fd)), size_(size), protect_(protect), dataOffset_(dataOffset), path_(std::move(path)) {}
     ~MappingObject() {
+        for (void* whole : whole_)
+            if (whole != nullptr) ::munmap(whole, static_cast<size_t>(size_));
         // The last holder in all processes removes the file: nobody else
         // holds the lock, and the path still names this file.
         if (path_.empty() || ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) return;
@@ -59,12 +66,18 @@ public:
     DWORD protect() const { return protect_; }
     size_t dataOffset() const { return dataOffset_; }
 
+    // The shared mapping of the whole section, writable or read-only; null
+    // when it cannot be made (then each view maps its own range).
+    char* Whole(bool write);
+
 private:
     Fd fd_;
     uint64_t size_;
     DWORD protect_;
     size_t dataOffset_;
     std::string path_;
+    std::mutex wholeLock_;
+    void* whole_[2] = {nullptr, nullptr};  // read-only, writable
 };
 
 // What a handle names: the mapping and the access the handle grants.
@@ -76,9 +89,12 @@ public:
 };
 
 // Views of this process by base address; a view keeps its mapping alive.
+// Views never overlap, as on Windows: a view inside the mapping's
+// whole-section mapping owns no memory of its own.
 struct View {
     size_t length;
     std::shared_ptr<MappingObject> mapping;
+    bool ownsMemory;  // mapped for this view alone: unmapped with it
 };
 struct ViewTable {
     std::mutex lock;
@@ -227,6 +243,17 @@ Found CreateNew(const std::string& run, const std::string& path, uint64_t size, 
 
 DWORD BaseProtection(DWORD protect) { return protect & 0xFF; }
 
+char* MappingObject::Whole(bool write) {
+    std::lock_guard<std::mutex> g(wholeLock_);
+    void*& whole = whole_[write ? 1 : 0];
+    if (whole == nullptr && HoldsBytes(fd_.get(), dataOffset_ + size_)) {
+        void* p = ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ | (write ? PROT_WRITE : 0), MAP_SHARED,
+                         fd_.get(), static_cast<off_t>(dataOffset_));
+        if (p != MAP_FAILED) whole = p;
+    }
+    return static_cast<char*>(whole);
+}
+
 }  // namespace
 
 HANDLE CreateFileMapping(HANDLE file, const void*, DWORD protect, DWORD sizeHigh, DWORD sizeLow,
@@ -312,13 +339,30 @@ void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offset
     // Another process may have cut the file short since it was opened.
     if (!HoldsBytes(h->mapping->fd(), h->mapping->dataOffset() + offset + length)) return Fail(ERROR_INVALID_DATA);
 
+    // A shared view is a window into the whole section unless it would
+    // overlap a live view there (two views of the same bytes stay two
+    // addresses); a private copy-on-write view needs memory of its own.
+    ViewTable& t = Views();
+    if (char* whole = copy ? nullptr : h->mapping->Whole(write)) {
+        const uintptr_t p = reinterpret_cast<uintptr_t>(whole + offset);
+        std::lock_guard<std::mutex> g(t.lock);
+        auto next = t.views.lower_bound(p);
+        bool overlaps = next != t.views.end() && next->first - p < length;
+        if (next != t.views.begin()) {
+            auto before = std::prev(next);
+            overlaps = overlaps || before->first + before->second.length > p;
+        }
+        if (!overlaps) {
+            t.views.emplace(p, View{length, h->mapping, false});
+            return reinterpret_cast<void*>(p);
+        }
+    }
     int prot = PROT_READ | (write || copy ? PROT_WRITE : 0);
     void* p = ::mmap(nullptr, length, prot, copy ? MAP_PRIVATE : MAP_SHARED, h->mapping->fd(),
                      static_cast<off_t>(h->mapping->dataOffset() + offset));
     if (p == MAP_FAILED) return Fail(ERROR_NOT_ENOUGH_MEMORY);
-    ViewTable& t = Views();
     std::lock_guard<std::mutex> g(t.lock);
-    t.views[reinterpret_cast<uintptr_t>(p)] = View{length, h->mapping};
+    t.views[reinterpret_cast<uintptr_t>(p)] = View{length, h->mapping, true};
     return p;
 }
 
@@ -350,7 +394,7 @@ BOOL UnmapViewOfFile(const void* baseAddress) {
         SetLastError(ERROR_INVALID_ADDRESS);
         return FALSE;
     }
-    ::munmap(reinterpret_cast<void*>(base), v.length);
+    if (v.ownsMemory) ::munmap(reinterpret_cast<void*>(base), v.length);
     return TRUE;  // v.mapping lets go of the mapping here
 }
 

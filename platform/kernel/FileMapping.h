@@ -11,6 +11,11 @@
 // handles is found stale (nobody holds its lock): it is replaced when its name
 // is created again, and removed by the next process that creates or opens any
 // named object. Unnamed mappings live in this process only.
+// A view that shares the mapping's memory is a window into one mapping of
+// the whole section kept for the mapping's lifetime, so that many small
+// views cost no system calls or fresh page faults; a view that would overlap
+// a live one gets memory of its own. Either way views of one mapping see
+// each other's writes, and each keeps the protection it was asked for.
 // Mappings of real files are not offered. The security-attribute argument
 // is accepted and ignored.
 #pragma once

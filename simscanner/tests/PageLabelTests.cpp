@@ -73,4 +73,33 @@ TEST(PageLabel, NothingReadFromABlankOrForeignImage) {
     EXPECT_FALSE(simscanner::ReadPageLabel(w.PixelsPerLine(), w.Lines(), 300, 300, dark).found);
 }
 
+// Lines drawn alike are drawn once and copied: the page read whole must be
+// the page drawn line by line with nothing shared, and colour leaves the
+// device blue, green, red (the red square below the label).
+TEST(PageLabel, SharedLinesMatchLinesDrawnAlone) {
+    for (uint8_t bits : {uint8_t(24), uint8_t(8), uint8_t(1)}) {
+        SCOPED_TRACE(testing::Message() << int(bits) << " bits");
+        const Window w = MakeWindow(75, 9920, 14032, bits == 24 ? 5 : bits == 8 ? 2 : 0, bits);
+        std::vector<uint8_t> whole(w.ImageBytes());
+        simscanner::MakeTestPage(w, 38, true)->Read(0, whole.data(), static_cast<uint32_t>(whole.size()));
+        const uint32_t bpl = w.BytesPerLine();
+        std::vector<uint8_t> alone(bpl);
+        for (uint32_t y = 0; y < w.Lines(); ++y) {
+            simscanner::MakeTestPage(w, 38, true)->Read(uint64_t(y) * bpl, alone.data(), bpl);
+            ASSERT_EQ(std::vector<uint8_t>(whole.begin() + size_t(y) * bpl, whole.begin() + size_t(y + 1) * bpl), alone)
+                << "line " << y;
+        }
+        if (bits == 24) {
+            // Centre of the red square: 1/2 inch squares start 1/8 inch
+            // below the 7/8-inch-high label centred on the page.
+            const uint32_t x = (9920 - 3 * 600) / 2 * 75 / 1200 + 10;
+            const uint32_t y = ((14032 - 7 * 150) / 2 + 8 * 150 + 300) * 75 / 1200;
+            const uint8_t* p = whole.data() + size_t(y) * bpl + 3 * x;
+            EXPECT_EQ(p[0], 0);
+            EXPECT_EQ(p[1], 0);
+            EXPECT_EQ(p[2], 255);
+        }
+    }
+}
+
 }  // namespace

@@ -18,8 +18,10 @@ counter() {  # counter NAME < output
   sed -n "s/.*[[:space:]]$1=\([0-9.]*[kMG]\{0,1\}\).*/\1/p" | head -n 1
 }
 
-rate() {  # rate PROGRAM FILTER
-  "$bench/$1" --benchmark_filter="$2" --benchmark_min_time="$min_time" 2>/dev/null | counter pages_per_s
+rate() {  # rate PROGRAM FILTER, as a plain number (Google Benchmark writes 1.2k for 1200)
+  "$bench/$1" --benchmark_filter="$2" --benchmark_min_time="$min_time" 2>/dev/null | counter pages_per_s |
+    awk '{ v = $1; m = 1; s = substr(v, length(v)); if (s == "k") m = 1e3; else if (s == "M") m = 1e6; else if (s == "G") m = 1e9;
+           if (m > 1) v = substr(v, 1, length(v) - 1); printf "%.1f\n", v * m }'
 }
 
 device=$(rate tamorcap_bench 'BM_DuplexSheetOfTheDevice/jpeg:0')

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <new>
 #include <vector>
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
 #include "modelsupport/tamorcap/frame/LibrarySettings.h"
@@ -250,10 +253,37 @@ ScError ReadFromTempBuffer(BYTE* buffer, DWORD length, DWORD* count) {
 
 namespace {
 
+#if defined(__x86_64__) || defined(__i386__)
+// Five pixels at a time with one byte shuffle: each 16-byte load holds five
+// whole pixels and the first byte of the next, which is stored back as it
+// was and taken again by the next step. Each load is made before the store
+// that overlaps it, so no load waits for a store. Returns where the pixels
+// left for the plain loop begin.
+template <int A, int B, int C>
+__attribute__((target("ssse3"))) BYTE* ShufflePixels(BYTE* p, const BYTE* end) {
+    if (end - p < 16) return p;
+    const __m128i order = _mm_setr_epi8(A, B, C, 3 + A, 3 + B, 3 + C, 6 + A, 6 + B, 6 + C, 9 + A, 9 + B, 9 + C,
+                                        12 + A, 12 + B, 12 + C, 15);
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    for (; end - p >= 31; p += 15) {
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 15));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(v, order));
+        v = next;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(v, order));
+    return p + 15;
+}
+#endif
+
 // Each pixel's bytes rewritten as its bytes A, B, C. The order is fixed at
-// compile time so that the loop is a plain shuffle the compiler can widen.
+// compile time; where the processor has a byte shuffle, runs of five pixels
+// take one each.
 template <int A, int B, int C>
 void PermutePixels(BYTE* p, const BYTE* end) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (shuffle) p = ShufflePixels<A, B, C>(p, end);
+#endif
     for (; p < end; p += 3) {
         const BYTE c0 = p[A], c1 = p[B], c2 = p[C];
         p[0] = c0;

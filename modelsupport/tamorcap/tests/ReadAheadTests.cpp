@@ -95,24 +95,30 @@ TEST(ColourReorder, EveryPairOfOrders) {
     constexpr uint8_t kPositions[7][3] = {
         {2, 0, 1}, {2, 0, 1}, {1, 0, 2}, {2, 1, 0}, {1, 2, 0}, {0, 1, 2}, {0, 2, 1},
     };
+    // Runs of every length near the five-pixel steps of the shuffle, and a
+    // long one, each followed by a byte that is no pixel.
+    for (const int count : {1, 5, 6, 10, 11, 16, 17, 80}) {
     for (int device = 1; device <= 6; ++device) {
         for (int transfer = 1; transfer <= 6; ++transfer) {
             Bytes pixels;
-            for (uint8_t pixel = 0; pixel < 5; ++pixel) {
+            for (uint8_t pixel = 0; pixel < count; ++pixel) {
                 Bytes p(3);
                 for (int component = 0; component < 3; ++component) {
-                    p[kPositions[device][component]] = static_cast<uint8_t>(10 * pixel + component);
+                    p[kPositions[device][component]] = static_cast<uint8_t>(3 * pixel + component);
                 }
                 pixels.insert(pixels.end(), p.begin(), p.end());
             }
+            pixels.push_back(0xEE);
             tamorcap::ReorderColorComponents(pixels.data(), static_cast<DWORD>(pixels.size()), device, transfer);
-            for (int pixel = 0; pixel < 5; ++pixel) {
+            for (int pixel = 0; pixel < count; ++pixel) {
                 for (int component = 0; component < 3; ++component) {
-                    EXPECT_EQ(pixels[3 * pixel + kPositions[transfer][component]], 10 * pixel + component)
-                        << "orders " << device << " to " << transfer << ", pixel " << pixel;
+                    ASSERT_EQ(pixels[3 * pixel + kPositions[transfer][component]], uint8_t(3 * pixel + component))
+                        << "orders " << device << " to " << transfer << ", pixel " << pixel << " of " << count;
                 }
             }
+            ASSERT_EQ(pixels.back(), 0xEE);
         }
+    }
     }
 }
 

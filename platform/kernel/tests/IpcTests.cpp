@@ -266,6 +266,56 @@ TEST(FileMapping, UnnamedMappingViewsShareMemory) {
     EXPECT_TRUE(UnmapViewOfFile(b));
 }
 
+// Many short views of one mapping, as image buffers walk their pages: each
+// sees what the others wrote, an unmapped view leaves the others valid, and
+// no two live views share an address.
+TEST(FileMapping, ShortViewsOfOneMappingShareItsBytes) {
+    constexpr DWORD g = kAllocationGranularity;
+    UniqueHandle h(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4 * g, "KvWindows"));
+    ASSERT_TRUE(h);
+    for (DWORD i = 0; i < 4; ++i) {
+        auto* w = static_cast<char*>(MapViewOfFile(h.get(), FILE_MAP_WRITE, 0, i * g, g));
+        ASSERT_NE(w, nullptr);
+        w[0] = static_cast<char>('a' + i);
+        w[g - 1] = static_cast<char>('A' + i);
+        EXPECT_TRUE(UnmapViewOfFile(w));
+        EXPECT_FALSE(UnmapViewOfFile(w)) << "a view is unmapped once";
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_ADDRESS);
+    }
+    auto* all = static_cast<const char*>(MapViewOfFile(h.get(), FILE_MAP_READ, 0, 0, 0));
+    auto* second = static_cast<char*>(MapViewOfFile(h.get(), FILE_MAP_WRITE, 0, g, 2 * g));
+    auto* again = static_cast<char*>(MapViewOfFile(h.get(), FILE_MAP_WRITE, 0, g, 2 * g));
+    ASSERT_TRUE(all && second && again);
+    EXPECT_NE(second, again) << "two live views of the same bytes";
+    for (DWORD i = 0; i < 4; ++i) {
+        EXPECT_EQ(all[i * g], 'a' + i);
+        EXPECT_EQ(all[i * g + g - 1], 'A' + i);
+    }
+    second[5] = 'x';
+    EXPECT_EQ(again[5], 'x');
+    EXPECT_EQ(all[g + 5], 'x');
+    EXPECT_TRUE(UnmapViewOfFile(second + 100));
+    again[g + 7] = 'y';  // the others stay valid
+    EXPECT_EQ(all[2 * g + 7], 'y');
+    h.reset();  // and keep the mapping
+    EXPECT_TRUE(UnmapViewOfFile(again));
+    EXPECT_EQ(all[2 * g + 7], 'y');
+    EXPECT_TRUE(FlushViewOfFile(all + 3 * g, 1));
+    EXPECT_TRUE(UnmapViewOfFile(all));
+}
+
+TEST(FileMapping, ReadOnlyViewOfAWritableMappingCannotWrite) {
+    UniqueHandle h(CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr));
+    ASSERT_TRUE(h);
+    auto* w = static_cast<char*>(MapViewOfFile(h.get(), FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(UnmapViewOfFile(w));
+    auto* r = static_cast<char*>(MapViewOfFile(h.get(), FILE_MAP_READ, 0, 0, 0));
+    ASSERT_NE(r, nullptr);
+    EXPECT_DEATH(r[0] = 'x', "");
+    EXPECT_TRUE(UnmapViewOfFile(r));
+}
+
 TEST(FileMapping, StorageGoesWithTheLastHandleAndView) {
     std::string run = StateFolder("run");
     auto files = [&] {

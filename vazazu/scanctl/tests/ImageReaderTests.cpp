@@ -534,4 +534,59 @@ TEST(ImageReaderDiscard, PageReportingElevenIsNotDelivered) {
     BackSideFlag = savedBack;
 }
 
+// A colour page the device delivers into the page buffer: one that just
+// fits leaves the buffer as it is, a longer one grows it, and every byte
+// arrives in order either way.
+WORD FakeColourReadOf(void*, DWORD length, void* buffer, DWORD* delivered, int*) {
+    const DWORD n = std::min(length, g_colour.asked.front() - g_colour.sent);  // asked[0]: the page's bytes
+    for (DWORD i = 0; i < n; ++i) static_cast<BYTE*>(buffer)[i] = FakeColourPage::At(g_colour.sent + i);
+    g_colour.sent += n;
+    *delivered = n;
+    return n < length ? 8 : 0;
+}
+
+TEST(ImageReaderPage, BufferGrowsOnlyForAPageLongerThanIt) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    const ImageSlotParam savedParam = WorkingParam;
+    void* savedDevice = DeviceHandle;
+    std::memset(&CurrentModelRecord, 0, sizeof CurrentModelRecord);
+    WorkingParam = {};
+    WorkingParam.ImageComposition = 5;
+    WorkingParam.XResolution = WorkingParam.YResolution = 100;
+    int device = 0;
+    DeviceHandle = &device;
+    const int entries[] = {kEntry_SC_Escape, kEntry_SC_ReadImage};
+    EntryProc saved[2];
+    for (int i = 0; i < 2; ++i) saved[i] = ScEntryTable[entries[i]].proc;
+    ScEntryTable[kEntry_SC_Escape].proc = reinterpret_cast<EntryProc>(&FakeEscape);
+    ScEntryTable[kEntry_SC_ReadImage].proc = reinterpret_cast<EntryProc>(&FakeColourReadOf);
+
+    constexpr DWORD kBuffer = 60000;  // whole pixel pairs
+    const struct {
+        DWORD page;
+        DWORD mappingAfter;
+    } cases[] = {{kBuffer, kBuffer}, {kBuffer - 600, kBuffer}, {kBuffer + 606, 2 * kBuffer}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        g_colour = {};
+        g_colour.asked.push_back(c.page);
+        CImageReader reader;
+        reader.PageBuffer = CreateImageBuffer(0, 0, 0, kColourRgb, 8, 0);
+        ASSERT_TRUE(CreatePageMapping(kBuffer, reader.PageBuffer, 65536));
+        EXPECT_EQ(reader.ReadPageToBuffer(), 8);
+        EXPECT_EQ(reader.BytesRead, c.page);
+        EXPECT_EQ(reader.PageBuffer->MappingBytes, c.mappingAfter);
+        std::vector<BYTE> got(c.page);
+        ASSERT_EQ(ReadMappedImage(*reader.PageBuffer, 0, got.data(), c.page), 1);
+        for (DWORD i = 0; i < c.page; ++i) ASSERT_EQ(got[i], FakeColourPage::At(i)) << i;
+        FreeImageBuffer(reader.PageBuffer);
+        reader.PageBuffer = nullptr;
+    }
+
+    for (int i = 0; i < 2; ++i) ScEntryTable[entries[i]].proc = saved[i];
+    DeviceHandle = savedDevice;
+    WorkingParam = savedParam;
+    CurrentModelRecord = savedModel;
+}
+
 }  // namespace

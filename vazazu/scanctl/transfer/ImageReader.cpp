@@ -118,6 +118,9 @@ bool ProgressCancelled() {
            ScanState().CancelFlag != 0;
 }
 
+// Bytes read past a full page buffer to learn whether the page goes on.
+constexpr DWORD kFullBufferProbe = 65536;
+
 // Makes `buffer` hold at least `bytes`, keeping the first `keep` bytes.
 bool GrowBuffer(CIplFunc& buffer, uint64_t bytes, DWORD keep) {
     if (bytes > kMaxPageBytes) return false;
@@ -291,16 +294,28 @@ WORD CImageReader::ReadPageToBuffer() {
             if (BytesRead >= pageLimit) break;
             want = static_cast<DWORD>(std::min<uint64_t>(want, pageLimit - BytesRead));
         }
-        if (want == 0) {
-            // The buffer is full but the page goes on: the device delivers
-            // more than the geometry promised, so the buffer grows.
-            if (!GrowBuffer(page, uint64_t(page.MappingBytes) * 2, BytesRead)) return kNoMemory;
-            continue;
-        }
-        MappedView view(page, BytesRead, want);
-        if (!view) return kNoMemory;
         DWORD got = 0;
-        result = ReadDeviceBlock(view.Data(), want, &got);
+        if (want == 0) {
+            // The buffer is full. When the device delivers more than the
+            // geometry promised, the buffer grows for it; a page that just
+            // fits ends here without a copy.
+            want = colour24 ? kFullBufferProbe / 6 * 6 : kFullBufferProbe;
+            std::vector<BYTE> more;
+            try {
+                more.resize(want);
+            } catch (const std::bad_alloc&) {
+                return kNoMemory;
+            }
+            result = ReadDeviceBlock(more.data(), want, &got);
+            if (got != 0 && (!GrowBuffer(page, std::max<uint64_t>(uint64_t(page.MappingBytes) * 2, BytesRead + got),
+                                         BytesRead) ||
+                             !WriteMappedImage(page, BytesRead, more.data(), got)))
+                return kNoMemory;
+        } else {
+            MappedView view(page, BytesRead, want);
+            if (!view) return kNoMemory;
+            result = ReadDeviceBlock(view.Data(), want, &got);
+        }
         BytesRead += got;
         ShowReadProgress(BytesRead, PageBytes);
         if (result == kNoDevice && model::ModelKind() == 16) {
