@@ -17,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,8 +83,12 @@ struct Bitmap {
 };
 
 bool ReadBitmap(const fs::path& path, Bitmap& b) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
     std::ifstream in(path, std::ios::binary);
-    b.file.assign(std::istreambuf_iterator<char>(in), {});
+    if (ec || !in) return false;
+    b.file.resize(size);
+    if (!in.read(reinterpret_cast<char*>(b.file.data()), static_cast<std::streamsize>(size))) return false;
     if (b.file.size() < 62 || b.file[0] != 'B' || b.file[1] != 'M') return false;
     std::memcpy(&b.offset, b.file.data() + 10, 4);
     std::memcpy(&b.width, b.file.data() + 18, 4);
@@ -136,20 +139,23 @@ TEST(InstalledScan, WritesTheAskedPages) {
     }
 }
 
-// Black-and-white by a fixed threshold (ICAP_BITDEPTHREDUCTION threshold)
-// and grey at the source's own gamma (1.6; black-and-white by file too):
-// the pipeline makes the pages,
-// which are whole, of the asked depth and carry their sheet number and side.
-TEST(InstalledScan, BlackAndWhiteAndGreyAtTheDefaultGamma) {
+// Black-and-white by a fixed threshold (ICAP_BITDEPTHREDUCTION threshold),
+// grey and colour at the source's own gamma (1.6; black-and-white by file
+// too): the pipeline makes the pages, which are whole, of the asked depth
+// and carry their sheet number and side.
+TEST(InstalledScan, BlackAndWhiteAndToneAtTheDefaultGamma) {
     struct Case {
         const char* name;
         std::vector<std::string> options;
         uint16_t bits;
+        int32_t height;  // A4 at 200 dpi, 1654 pixels wide
     };
     const Case cases[] = {
-        {"black-and-white, native", {"--pixel", "bw", "--set", "ICAP_BITDEPTHREDUCTION=0", "--set", "ICAP_GAMMA=1"}, 1},
-        {"black-and-white, file", {"--pixel", "bw", "--set", "ICAP_BITDEPTHREDUCTION=0", "--xfer", "file"}, 1},
-        {"grey, default gamma", {"--pixel", "gray"}, 8},
+        {"black-and-white, native",
+         {"--pixel", "bw", "--set", "ICAP_BITDEPTHREDUCTION=0", "--set", "ICAP_GAMMA=1"}, 1, 2338},
+        {"black-and-white, file", {"--pixel", "bw", "--set", "ICAP_BITDEPTHREDUCTION=0", "--xfer", "file"}, 1, 2338},
+        {"grey, default gamma", {"--pixel", "gray"}, 8, 2338},
+        {"colour, default gamma", {"--pixel", "rgb", "--xfer", "memory"}, 24, 2339},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,7 +173,7 @@ TEST(InstalledScan, BlackAndWhiteAndGreyAtTheDefaultGamma) {
             Bitmap page;
             ASSERT_TRUE(ReadBitmap(pages[i], page)) << pages[i];
             EXPECT_EQ(page.bits, c.bits) << pages[i];
-            EXPECT_EQ(std::make_pair(page.width, page.height), std::make_pair(1654, 2338)) << pages[i];
+            EXPECT_EQ(std::make_pair(page.width, page.height), std::make_pair(1654, c.height)) << pages[i];
             const auto label = simscanner::ReadPageLabel(static_cast<uint32_t>(page.width),
                                                          static_cast<uint32_t>(page.height), 200, 200,
                                                          [&](uint32_t x, uint32_t y) { return page.Dark(x, y); });
