@@ -185,6 +185,25 @@ TEST(InstalledScan, BlackAndWhiteAndToneAtTheDefaultGamma) {
     }
 }
 
+// The page's threshold is the source's ICAP_THRESHOLD: at 0 every pixel is
+// at or above it, so the page is all white.
+TEST(InstalledScan, ThresholdZeroGivesAWhitePage) {
+    const std::string out = plat::test::MakeTempDir("pages");
+    std::vector<std::string> args = {"scan", "1", "--out", out, "--pixel", "bw", "--count", "1",
+                                     "--set", "ICAP_BITDEPTHREDUCTION=0", "--set", "ICAP_THRESHOLD=0"};
+    args.insert(args.end(), kNeutral.begin(), kNeutral.end());
+    ASSERT_EQ(RunTwainApp(args), 0);
+    const auto pages = Pages(out);
+    ASSERT_EQ(pages.size(), 1u);
+    Bitmap page;
+    ASSERT_TRUE(ReadBitmap(pages[0], page));
+    ASSERT_EQ(page.bits, 1);
+    int64_t dark = 0;
+    for (uint32_t y = 0; y < static_cast<uint32_t>(page.height); ++y)
+        for (uint32_t x = 0; x < static_cast<uint32_t>(page.width); ++x) dark += page.Dark(x, y);
+    EXPECT_EQ(dark, 0);
+}
+
 // Group 4 by memory transfer: the pages arrive compressed (raw Group 4
 // rows), far smaller than the 1-bit page.
 TEST(InstalledScan, BlackAndWhiteGroup4ByMemory) {
