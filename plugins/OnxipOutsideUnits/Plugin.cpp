@@ -5,14 +5,19 @@
 // (automatic brightness, binarisation kind, scanner model name). The
 // parameter ranges admit every value the data source computes.
 //
-// None of the units' image work is built: a unit passes a page on only when
-// its parameters ask for no change (neutral tone, features off), and fails
-// the page otherwise. Binarisation always changes the page (it makes the
-// black-and-white image), so a black-and-white stream fails here.
+// Built: the tone curve of the page's own tone set (manual preset: shadow,
+// highlight, brightness, contrast, gamma) on grey and colour images, and the
+// fixed-threshold black-and-white image (binarisation kind 3). The other
+// units, presets, automatic brightness, the carrier-sheet tone set and the
+// other binarisation kinds pass a page on only when their parameters ask for
+// no change, and fail the page otherwise.
 #include "plugins/LeastForm/LeastForm.h"
+#include "plugins/OnxipOutsideUnits/ToneKernels.h"
 
 #include "pipeline/include/OnxLog.h"
+#include "pipeline/include/OnxipCommon.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <iterator>
@@ -43,12 +48,62 @@ uint32_t FirstToneChange(const UnitCall& call, const ToneSet& set, int32_t divis
     return 0;
 }
 
+uint32_t StreamOf(const OnxipIpunitExtInfo* ext) {
+    return ext && ext->stream > 0 && ext->stream <= 2 ? static_cast<uint32_t>(ext->stream) : 0;
+}
+
+// The raw image of the kind that the stream's page holds; false when it
+// holds none. A grey image is looked up only when asked to be made.
+bool PageImage(uint32_t page, uint32_t stream, int32_t kind, OnxipImageInfo* image) {
+    *image = OnxipImageInfo{};
+    image->size = kOnxipImageInfoSize;
+    return OnxipCommonGetPageData(page, nullptr, stream, kind, image) == ONXIP_OK && image->data;
+}
+
+// Runs the tone table over the page's grey image (when the stream asks for
+// grey or black-and-white, which is made from it) and its colour image. The
+// grey image goes first: asking for it can make it from the colour image,
+// which must not be toned yet.
+int32_t ToneImages(const UnitCall& call, const uint8_t table[256]) {
+    const uint32_t stream = StreamOf(call.ext());
+    const uint32_t kinds = call.ext() ? call.ext()->outputKindMask : 0;
+    int32_t toned = 0;
+    for (const int32_t kind : {ONXIP_KIND_GRAY, ONXIP_KIND_COLOR}) {
+        if (kind == ONXIP_KIND_GRAY && !(kinds & (ONXIP_KIND_MASK_GRAY | ONXIP_KIND_MASK_MONO))) continue;
+        OnxipImageInfo image;
+        if (!PageImage(call.page(), stream, kind, &image)) continue;
+        if (image.format != 0 || (image.bitsPerPixel != 8 && image.bitsPerPixel != 24))
+            return call.Refuse("tone on a compressed image");
+        const size_t rowBytes = static_cast<size_t>(image.width) * (image.bitsPerPixel / 8);
+        if (image.bytesPerLine < rowBytes || static_cast<uint64_t>(image.bytesPerLine) * image.height > image.dataSize) {
+            OnxLog(ONXLOG_ERROR, "%s page=0x%08X kind=%d width=%u height=%u bpl=%u size=%u", "Tone::Process",
+                   call.page(), kind, image.width, image.height, image.bytesPerLine, image.dataSize);
+            return ONXIP_ERR_INVALID_ARG;
+        }
+        outside_units::ApplyTable(static_cast<uint8_t*>(image.data), image.bytesPerLine, rowBytes, image.height, table);
+        ++toned;
+    }
+    return toned ? ONXIP_OK : kNothingDone;
+}
+
 int32_t ToneProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     const UnitCall call("Tone::Process", pl, page, ext);
     const int32_t divisor = call.Value(0xB065, 100);
-    for (const ToneSet& set : {kToneA, kToneB})
-        if (const uint32_t id = FirstToneChange(call, set, divisor)) return call.Refuse(id);
-    return kNothingDone;
+    // The carrier-sheet set is not built: it must be neutral.
+    if (const uint32_t id = FirstToneChange(call, kToneB, divisor)) return call.Refuse(id);
+    const ToneSet& a = kToneA;
+    if (call.Is(a.autoBright, 2)) return call.Refuse(a.autoBright);
+    if (!call.Is(a.preset, 0)) return call.Refuse(a.preset);
+    outside_units::ToneValues values;
+    values.shadow = call.Value(a.shadow, 0);
+    values.highlight = call.Value(a.highlight, 255);
+    values.brightness = call.Value(a.brightness, 50);
+    values.contrast = call.Value(a.contrast, 50);
+    values.gammaThousandths = outside_units::GammaThousandths(call.Value(a.gamma, divisor), divisor);
+    uint8_t table[256];
+    if (!outside_units::BuildToneTable(values, table)) return call.Refuse(a.gamma);
+    if (outside_units::IsIdentity(table)) return kNothingDone;
+    return ToneImages(call, table);
 }
 
 int32_t EmphasisProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
@@ -56,12 +111,67 @@ int32_t EmphasisProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, con
     return call.Is(0xD001, 0) ? kNothingDone : call.Refuse(0xD001);
 }
 
+// Binarisation kinds (parameter 0xFFE003): 3 a fixed threshold, 5 halftone,
+// 6 diffusion, 7 the dither kinds, made by the threshold unit; 1, 2 and 4
+// the kinds of the binarisation unit.
+constexpr uint32_t kBinarisationKind = 0xFFE003;
+constexpr int32_t kFixedThreshold = 3;
+bool IsBinarisationUnitKind(int32_t kind) { return kind == 1 || kind == 2 || kind == 4; }
+
 int32_t BinarisationProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    return UnitCall("Binarisation::Process", pl, page, ext).Refuse("black-and-white image");
+    const UnitCall call("Binarisation::Process", pl, page, ext);
+    if (IsBinarisationUnitKind(call.Value(kBinarisationKind, 1))) return call.Refuse(kBinarisationKind);
+    return kNothingDone;
+}
+
+// Makes the stream's black-and-white image from its grey image with the
+// fixed threshold (parameter 0xF001, 0..255).
+int32_t MakeThresholdImage(const UnitCall& call) {
+    static constexpr const char* kFn = "Threshold::Process";
+    const uint32_t stream = StreamOf(call.ext());
+    OnxipImageInfo gray;
+    if (!PageImage(call.page(), stream, ONXIP_KIND_GRAY, &gray)) {
+        OnxipImageInfo mono;
+        if (PageImage(call.page(), stream, ONXIP_KIND_MONO, &mono)) return kNothingDone;
+        OnxLog(ONXLOG_ERROR, "%s page=0x%08X stream=%u no grey image ec=0x%08X", kFn, call.page(), stream,
+               static_cast<uint32_t>(ONXIP_ERR_NO_IMAGE));
+        return ONXIP_ERR_NO_IMAGE;
+    }
+    if (gray.format != 0 || gray.bitsPerPixel != 8 || gray.bytesPerLine < gray.width ||
+        static_cast<uint64_t>(gray.bytesPerLine) * gray.height > gray.dataSize) {
+        OnxLog(ONXLOG_ERROR, "%s page=0x%08X format=%u bpp=%u width=%u bpl=%u ec=0x%08X", kFn, call.page(),
+               gray.format, gray.bitsPerPixel, gray.width, gray.bytesPerLine,
+               static_cast<uint32_t>(ONXIP_ERR_IMAGE_FORMAT));
+        return ONXIP_ERR_IMAGE_FORMAT;
+    }
+    const auto threshold = static_cast<uint8_t>(std::clamp(call.Value(0xF001, 128), 0, 255));
+    OnxipImageInfo mono{};
+    mono.size = kOnxipImageInfoSize;
+    mono.bitsPerPixel = 1;
+    mono.alignment = 1;
+    mono.dpi = gray.dpi;
+    mono.userWord = gray.userWord;
+    mono.width = gray.width;
+    mono.height = gray.height;
+    if (const int32_t rc = OnxipCommonAllocImage(&mono); rc != ONXIP_OK) return rc;
+    outside_units::ThresholdToBits(static_cast<const uint8_t*>(gray.data), gray.bytesPerLine, gray.width, gray.height,
+                                   threshold, static_cast<uint8_t*>(mono.data), mono.bytesPerLine);
+    if (const int32_t rc = OnxipCommonSetPageData(call.page(), nullptr, stream, ONXIP_KIND_MONO, &mono);
+        rc != ONXIP_OK) {
+        OnxipCommonFreeMem(mono.data);
+        OnxLog(ONXLOG_ERROR, "%s page=0x%08X SetPageData ec=0x%08X", kFn, call.page(), static_cast<uint32_t>(rc));
+        return rc;
+    }
+    OnxLog(ONXLOG_TRACE, "%s page=0x%08X stream=%u threshold=%u", kFn, call.page(), stream, threshold);
+    return ONXIP_OK;
 }
 
 int32_t ThresholdProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    return UnitCall("Threshold::Process", pl, page, ext).Refuse("threshold or halftone");
+    const UnitCall call("Threshold::Process", pl, page, ext);
+    const int32_t kind = call.Value(kBinarisationKind, 1);
+    if (IsBinarisationUnitKind(kind)) return kNothingDone;
+    if (kind != kFixedThreshold) return call.Refuse(kBinarisationKind);
+    return MakeThresholdImage(call);
 }
 
 int32_t SrgbProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {

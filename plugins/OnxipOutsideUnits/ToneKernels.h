@@ -1,0 +1,47 @@
+// The pixel work of the tone and threshold units: a 256-entry tone table
+// built once per page and applied to 8-bit and 24-bit lines, and the fixed
+// threshold that turns an 8-bit grey image into a 1-bit one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace outside_units {
+
+// The values of one tone set as the pipeline holds them: brightness and
+// contrast 1..100 (50 neutral), shadow and highlight 0..255, gamma in
+// thousandths (1000 neutral).
+struct ToneValues {
+    int32_t brightness = 50;
+    int32_t contrast = 50;
+    int32_t shadow = 0;
+    int32_t highlight = 255;
+    int32_t gammaThousandths = 1000;
+};
+
+// The gamma in thousandths from the gamma parameter and its divisor (the
+// parameter holds gamma x divisor), limited to 0..9999; 1000 for a divisor
+// that is not positive.
+int32_t GammaThousandths(int32_t gamma, int32_t divisor);
+
+// Fills the tone table of the values (the pipeline's common tone curve,
+// without black and white input points). False when the values are outside
+// their ranges.
+bool BuildToneTable(const ToneValues& values, uint8_t table[256]);
+
+// True when the table maps every value to itself.
+bool IsIdentity(const uint8_t table[256]);
+
+// Maps the first rowBytes bytes of each of the height lines through the
+// table, in place (one table serves grey and every colour channel).
+void ApplyTable(uint8_t* data, size_t stride, size_t rowBytes, uint32_t height, const uint8_t table[256]);
+
+// Writes the 1-bit image of an 8-bit grey image: a pixel at or above the
+// threshold is white (bit 1), below it black (bit 0); the leftmost pixel is
+// the high bit of the first byte, and the unused low bits of a line's last
+// byte are 0. dst lines are dstStride bytes apart, each at least
+// (width + 7) / 8 bytes long.
+void ThresholdToBits(const uint8_t* src, size_t srcStride, uint32_t width, uint32_t height, uint8_t threshold,
+                     uint8_t* dst, size_t dstStride);
+
+}  // namespace outside_units
