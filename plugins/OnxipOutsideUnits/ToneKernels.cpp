@@ -17,7 +17,11 @@ bool BuildToneTable(const ToneValues& v, uint8_t table[256]) {
     if (!in(v.brightness, 1, 100) || !in(v.contrast, 1, 100) || !in(v.shadow, 0, 255) || !in(v.highlight, 0, 255) ||
         !in(v.gammaThousandths, 0, 9999))
         return false;
-    return OnxipCommonCreateLUT(table, 0, 255, 0, static_cast<uint8_t>(v.brightness), static_cast<uint8_t>(v.contrast),
+    // The scan engine hands brightness over mirrored (TWAIN +127 becomes 1,
+    // -127 becomes 100, 0 stays 50): a low value asks for a lighter page. The
+    // tone curve lightens for values above 50, so the value is mirrored back.
+    const int32_t curveBrightness = std::max<int32_t>(100 - v.brightness, 1);
+    return OnxipCommonCreateLUT(table, 0, 255, 0, static_cast<uint8_t>(curveBrightness), static_cast<uint8_t>(v.contrast),
                                 static_cast<uint8_t>(v.shadow), static_cast<uint8_t>(v.highlight),
                                 static_cast<uint16_t>(v.gammaThousandths)) == ONXIP_OK;
 }

@@ -43,9 +43,11 @@ TEST(ToneKernels, ToneTables) {
         // stretched in between.
         {"shadow and highlight", {50, 50, 50, 200, 1000}, {{0, 0}, {50, 0}, {140, 153}, {200, 255}, {230, 255}}},
         {"contrast 100", {50, 100, 0, 255, 1000}, {{32, 9}, {128, 128}, {200, 240}}},
-        // Brightness shifts by (b - 50) / 50 x 0.375 of the range.
-        {"brightness 100", {100, 50, 0, 255, 1000}, {{0, 96}, {128, 224}, {200, 255}}},
-        {"brightness 1", {1, 50, 0, 255, 1000}, {{0, 0}, {100, 6}, {255, 161}}},
+        // The engine's brightness comes mirrored: 1 is the lightest (TWAIN
+        // +127), 100 the darkest; the curve shifts by (50 - b) / 50 x 0.375 of
+        // the range.
+        {"brightness 1 lightens", {1, 50, 0, 255, 1000}, {{0, 94}, {128, 222}, {200, 255}}},
+        {"brightness 100 darkens", {100, 50, 0, 255, 1000}, {{0, 0}, {100, 6}, {255, 161}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
