@@ -3,12 +3,14 @@
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace onxip_plugin {
 
-int32_t FillDescriptor(OnxipIpunitInfo* info, uint32_t version, uint32_t build, OnxipIpunitEntry* units,
-                       size_t unitCount, OnxipParamEntry* params, size_t paramCount, OnxipIpunitShutdown shutdown) {
+int32_t FillDescriptor(OnxipIpunitInfo* info, const char* name, uint32_t version, uint32_t build,
+                       OnxipIpunitEntry* units, size_t unitCount, OnxipParamEntry* params, size_t paramCount,
+                       OnxipIpunitShutdown shutdown) {
     if (!info) return ONXIP_ERR_INVALID_ARG;
     if (info->size != kOnxipIpunitInfoSize) return ONXIP_ERR_RECORD_SIZE;
     info->version = version;
@@ -19,6 +21,11 @@ int32_t FillDescriptor(OnxipIpunitInfo* info, uint32_t version, uint32_t build, 
     info->units = units;
     info->params = params;
     info->shutdown = shutdown;
+    // This library is linked into each plug-in, so the flag is the module's.
+    static std::atomic<bool> logged{false};
+    if (!logged.exchange(true))
+        OnxLog(ONXLOG_TRACE, "%s initialized %u.%u.%u.%u", name, version & 0xFFFFu, version >> 16, build & 0xFFFFu,
+               build >> 16);
     return ONXIP_OK;
 }
 

@@ -24,8 +24,10 @@ inline constexpr int32_t kUnitNotBuilt = ONXIP_ERR_NO_PARAM;
 
 // Fills a plug-in descriptor. 35 for a null descriptor, 33 for a size word
 // other than this build's record size (nothing is written then), else 0.
-int32_t FillDescriptor(OnxipIpunitInfo* info, uint32_t version, uint32_t build, OnxipIpunitEntry* units,
-                       size_t unitCount, OnxipParamEntry* params, size_t paramCount, OnxipIpunitShutdown shutdown);
+// The first success of the module logs "<name> initialized" with its version.
+int32_t FillDescriptor(OnxipIpunitInfo* info, const char* name, uint32_t version, uint32_t build,
+                       OnxipIpunitEntry* units, size_t unitCount, OnxipParamEntry* params, size_t paramCount,
+                       OnxipIpunitShutdown shutdown);
 
 // The parameters of one unit call, read for the call's stream and side.
 class UnitCall {

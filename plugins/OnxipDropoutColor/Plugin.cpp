@@ -79,10 +79,6 @@ int32_t Shutdown(OnxipIpunitInfo*) { return 0; }
 
 // The plug-in entry: fills the descriptor (35 for null, 33 for a wrong size).
 ONXIP_PLUGIN_EXPORT int32_t OnxipIpunitInit(OnxipIpunitInfo* info) {
-    const int32_t rc = onxip_plugin::FillDescriptor(info, 0x00040001, 0x00170000, g_units, std::size(g_units),
-                                                    g_params, std::size(g_params), &Shutdown);
-    static std::atomic<bool> logged{false};
-    if (rc == ONXIP_OK && !logged.exchange(true))
-        OnxLog(ONXLOG_TRACE, "%s initialized %u.%u.%u.%u", "OnxipDropoutColor", 1u, 4u, 0u, 23u);
-    return rc;
+    return onxip_plugin::FillDescriptor(info, "OnxipDropoutColor", 0x00040001, 0x00170000, g_units, std::size(g_units),
+                                        g_params, std::size(g_params), &Shutdown);
 }
