@@ -424,7 +424,9 @@ TEST_F(AssistPipeTest, FailuresEndThePageWithTheirResult) {
         ASSERT_EQ(server.Open(SCANASSIST_PATH), 0u) << row.script;
         StorePage(server, 3);
         EXPECT_EQ(server.ProcessRequests(), row.result) << row.script;
-        if (row.assistError) EXPECT_EQ(server.GetAssistError(), row.assistError) << row.script;
+        if (row.assistError) {
+            EXPECT_EQ(server.GetAssistError(), row.assistError) << row.script;
+        }
         server.Close();
     }
 }

@@ -598,8 +598,12 @@ TEST_F(CapabilityTriplets, LongPageOffByTheApplicationSkipsTheLongPageRule) {
         // The long-page rule consumes the flag; a skipped rule leaves the size alone,
         // long page turned on selects the custom size.
         EXPECT_FALSE(ds->m_SkipLongPageRule);
-        if (c.skip) EXPECT_EQ(Get(ICAP_SUPPORTEDSIZES).number, TWSS_USLETTER);
-        if (c.set == 1) EXPECT_EQ(Get(ICAP_SUPPORTEDSIZES).number, TWSS_NONE);
+        if (c.skip) {
+            EXPECT_EQ(Get(ICAP_SUPPORTEDSIZES).number, TWSS_USLETTER);
+        }
+        if (c.set == 1) {
+            EXPECT_EQ(Get(ICAP_SUPPORTEDSIZES).number, TWSS_NONE);
+        }
     }
 }
 
@@ -664,7 +668,9 @@ TEST_F(CapabilityTriplets, ResetOfMultiImageSettingAnswersItsDefault) {
         EXPECT_EQ(answer.number, deflt.number);
         // The multi-image setting answers the cameras' state, which its rule
         // puts back after the application's own reset.
-        if (capId == ICAP_EXT_MULTIIMAGESETTING) ASSERT_EQ(Get(capId, MSG_RESET).rc, TWRC_SUCCESS);
+        if (capId == ICAP_EXT_MULTIIMAGESETTING) {
+            ASSERT_EQ(Get(capId, MSG_RESET).rc, TWRC_SUCCESS);
+        }
         EXPECT_EQ(Get(capId).number, deflt.number);
     }
 }

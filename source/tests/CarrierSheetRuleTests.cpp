@@ -48,7 +48,9 @@ TEST_F(CarrierSheetRules, CarrierSheetValueSetsTypeListFeederAndSides) {
     for (const auto& c : cases) {
         Open();
         ASSERT_EQ(ds->getFeedmediaType(), 0) << c.what;
-        if (c.duplexBefore) ASSERT_EQ(Set(CAP_DUPLEXENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << c.what;
+        if (c.duplexBefore) {
+            ASSERT_EQ(Set(CAP_DUPLEXENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << c.what;
+        }
         Set(ICAP_EXT_CARRIERSHEET, TWTY_UINT16, c.sheet);
         EXPECT_EQ(Now(ICAP_EXT_CARRIERSHEET), c.sheet) << c.what;
         CheckAll(*this, c.what, c.after, &RealStackSource::Now);
@@ -100,7 +102,9 @@ TEST_F(CarrierSheetRules, TypeSelectsTheSheetFromItsList) {
         Put(ICAP_EXT_CARRIERSHEETCLIPPINGLIST, 0x1004);
         SetFromGui(ICAP_EXT_CARRIERSHEETTYPE, TWTY_UINT16, c.type);
         EXPECT_EQ(Now(ICAP_EXT_CARRIERSHEET), c.sheet) << "type " << c.type;
-        if (c.duplex >= 0) EXPECT_EQ(Now(CAP_DUPLEXENABLED), c.duplex) << "type " << c.type;
+        if (c.duplex >= 0) {
+            EXPECT_EQ(Now(CAP_DUPLEXENABLED), c.duplex) << "type " << c.type;
+        }
         EXPECT_EQ(ds->getFeedmediaType() != 0, c.type != 0) << "type " << c.type;
         EXPECT_FALSE(ds->m_CarrierSheetRuleBusy);
     }

@@ -53,7 +53,9 @@ protected:
         open = true;
     }
     void TearDown() override {
-        if (open) EXPECT_EQ(ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
+        if (open) {
+            EXPECT_EQ(ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
+        }
         ds.reset();
         unsetenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS");
         std::remove((kModuleDir + "/vdScanner.id").c_str());

@@ -89,7 +89,9 @@ TEST_F(EndorserRules, RecordsAreCheckedBeforeTheyAreApplied) {
         if (c.fields.text.size() > 80) r[c.layout->strlen] = static_cast<uint8_t>(c.fields.text.size());
         CTWAINDS_Vondra::setConditionCode(TWCC_SUCCESS);
         EXPECT_EQ(ds->EndorserDatErrChk(c.layout->dat, r.data()), c.rc) << c.what;
-        if (c.rc == TWRC_FAILURE) EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_BADVALUE) << c.what;
+        if (c.rc == TWRC_FAILURE) {
+            EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_BADVALUE) << c.what;
+        }
     }
 }
 

@@ -237,13 +237,17 @@ TEST_F(PipelineParams, RecordAndPassesWalkStreamsSidesAndKinds) {
                 const uint32_t blockMask =
                     call.side == 0 ? record.streams[call.stream].frontKindMask : record.streams[call.stream].backKindMask;
                 EXPECT_TRUE(blockMask & call.mask);
-                if (!cs.frontStreams.empty()) EXPECT_EQ(call.capset, call.stream);
+                if (!cs.frontStreams.empty()) {
+                    EXPECT_EQ(call.capset, call.stream);
+                }
             }
             if (call.setter == "SetCarrierSheetModeParams") {
                 ++commons;
                 EXPECT_EQ(call.mask, 0x1Cu);
             }
-            if (call.setter == "SetStreakRemovalParam") EXPECT_EQ(call.mask, 0x1Cu);
+            if (call.setter == "SetStreakRemovalParam") {
+                EXPECT_EQ(call.mask, 0x1Cu);
+            }
         }
         EXPECT_EQ(sequences, cs.sequences);
         EXPECT_EQ(commons, cs.commons);

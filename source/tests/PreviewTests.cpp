@@ -113,7 +113,9 @@ TEST(Preview, CameraByFeederSidesAndImageMode) {
         const char* name = nullptr;
         const int found = GetPreviewCameraName(PreviewCameraState{c.feeder, c.duplex, c.order, c.mode}, &name);
         EXPECT_EQ(found, c.name ? 1 : 0) << c.feeder << c.duplex << c.order << " " << c.mode;
-        if (c.name && name) EXPECT_STREQ(name, c.name);
+        if (c.name && name) {
+            EXPECT_STREQ(name, c.name);
+        }
     }
 }
 

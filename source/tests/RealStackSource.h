@@ -59,7 +59,9 @@ public:
         open = true;
     }
     void TearDown() override {
-        if (open) EXPECT_EQ(Call(DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
+        if (open) {
+            EXPECT_EQ(Call(DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
+        }
         ds.reset();
         CTWAINDS_Vondra::m_ScannerID = savedScannerId;
     }

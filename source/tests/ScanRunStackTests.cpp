@@ -190,7 +190,9 @@ TEST_F(EngineStack, DuplexBatchOfTenSheetsReachesTheOutputQueue) {
         EXPECT_GE(o.frameAt, 0);
         // More follows after every page but the last (whose count the
         // read side's end settles once the page has been handed over).
-        if (n + 1 < pages.size()) EXPECT_EQ(o.count, -1);
+        if (n + 1 < pages.size()) {
+            EXPECT_EQ(o.count, -1);
+        }
     }
     size_t ends = 0;
     for (const Output& o : outputs) ends += o.kind == kRecordEnd;

@@ -200,7 +200,9 @@ TEST_F(ScanRun, DuplexBatchReachesTheOutputQueueInOrder) {
         // Both sides are set together: the paper counter moves on after each back page.
         EXPECT_EQ(o.paperCount, n / 2 + 1);
         // More follows after every page but the last, whose count ends the batch.
-        if (n + 1 < images.size()) EXPECT_EQ(o.count, -1);
+        if (n + 1 < images.size()) {
+            EXPECT_EQ(o.count, -1);
+        }
     }
     EXPECT_EQ(out.back().kind, kRecordEnd);
     // Every thread joined: the feeder ended, the read side released the device.

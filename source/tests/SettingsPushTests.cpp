@@ -208,7 +208,9 @@ TEST_F(SettingsPush, SizeDetectionOfAnUndefinedSize) {
     Mark(ICAP_EXT_BACKGROUNDCOLOR, TWTY_UINT16, 0x20);
     ASSERT_EQ(ds_->setOutPutSize(0), TWRC_SUCCESS);
     const uint32_t length = Device(ICAP_EXT_LENGTHDETECTION, TWTY_UINT16);
-    if (length != 5) EXPECT_EQ(Device(ICAP_EXT_BACKGROUNDCOLOR, TWTY_UINT16), 16u);
+    if (length != 5) {
+        EXPECT_EQ(Device(ICAP_EXT_BACKGROUNDCOLOR, TWTY_UINT16), 16u);
+    }
     EXPECT_EQ(Device(ICAP_UNDEFINEDIMAGESIZE, TWTY_BOOL), 1u);
     EXPECT_TRUE(ds_->m_SizeDetection);
 }

@@ -522,7 +522,9 @@ TEST_F(SourceTest, EveryTripletIsCheckedAgainstTheState) {
             }
             // Only a successful enable, disable or end of a transfer moves the state.
             const bool moves = r.dat == DAT_USERINTERFACE || (r.dat == DAT_PENDINGXFERS && r.msg == MSG_ENDXFER);
-            if (!moves || rc != TWRC_SUCCESS) EXPECT_EQ(ds.getState(), static_cast<DS_State>(state));
+            if (!moves || rc != TWRC_SUCCESS) {
+                EXPECT_EQ(ds.getState(), static_cast<DS_State>(state));
+            }
         }
     }
 }

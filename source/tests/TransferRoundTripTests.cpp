@@ -264,8 +264,9 @@ protected:
             }
         }
         ASSERT_EQ(SetOne(ICAP_XFERMECH, TWTY_UINT16, mech), TWRC_SUCCESS) << Status();
-        if (compression != TWCP_NONE)
+        if (compression != TWCP_NONE) {
             ASSERT_EQ(SetOne(ICAP_COMPRESSION, TWTY_UINT16, compression), TWRC_SUCCESS) << Status();
+        }
         SetOne(CAP_XFERCOUNT, TWTY_INT16, static_cast<uint32_t>(count));
     }
     bool Enable() {
@@ -478,7 +479,9 @@ TEST_F(RoundTrip, FileIntoAMissingOrReadOnlyFolderFailsWithoutAFile) {
             EXPECT_NE(Status(), TWCC_SUCCESS);
         }
         EXPECT_FALSE(fs::exists(path));
-        if (fs::exists(folder)) EXPECT_TRUE(fs::is_empty(folder));
+        if (fs::exists(folder)) {
+            EXPECT_TRUE(fs::is_empty(folder));
+        }
     }
     fs::permissions(locked, fs::perms::owner_all);
 }

@@ -66,7 +66,9 @@ protected:
         std::ofstream(kModuleDir + "/vdScanner.id") << "12,Alpha\n28,Gamma\n";
     }
     void TearDown() override {
-        if (open) EXPECT_EQ(Call(DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
+        if (open) {
+            EXPECT_EQ(Call(DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
+        }
         ds.reset();
         std::remove((kModuleDir + "/vdScanner.id").c_str());
     }
@@ -227,7 +229,9 @@ TEST_F(ValidationRules, PlainValuesAreCheckedBeforeTheyAreStored) {
         }
         EXPECT_EQ(set.rc, c.rc);
         EXPECT_EQ(set.cc, c.cc);
-        if (set.rc != TWRC_SUCCESS) EXPECT_EQ(Get(c.cap, MSG_GET).bytes, before.bytes);  // nothing stored
+        if (set.rc != TWRC_SUCCESS) {
+            EXPECT_EQ(Get(c.cap, MSG_GET).bytes, before.bytes);  // nothing stored
+        }
     }
 }
 

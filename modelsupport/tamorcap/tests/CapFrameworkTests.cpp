@@ -217,11 +217,15 @@ TEST_P(EveryMessage, AnswersTheProtocol) {
         }
         s = Dispatch(MSG_SET, set);
         EXPECT_EQ(s.rc, e.readOnly ? TWRC_FAILURE : TWRC_SUCCESS);
-        if (e.readOnly) EXPECT_EQ(s.cc, TWCC_CAPBADOPERATION);
+        if (e.readOnly) {
+            EXPECT_EQ(s.cc, TWCC_CAPBADOPERATION);
+        }
 
         Answer reset = Ask(e.capId, MSG_RESET, &s);
         EXPECT_EQ(s.rc, e.readOnly ? TWRC_FAILURE : TWRC_SUCCESS);
-        if (!e.readOnly) EXPECT_EQ(reset.conType, e.getCon);
+        if (!e.readOnly) {
+            EXPECT_EQ(reset.conType, e.getCon);
+        }
 
         Answer query = Ask(e.capId, MSG_QUERYSUPPORT, &s);
         EXPECT_EQ(s.rc, TWRC_SUCCESS);

@@ -103,7 +103,9 @@ TEST_F(Device, StateBooleans) {
         TW_UINT32 mask = 0;
         Query(row.capId, &mask);
         EXPECT_EQ(mask, row.queryMask);
-        if (row.queryMask == 13) EXPECT_EQ(SetOne(row.capId, TWTY_BOOL, 0).cc, TWCC_CAPBADOPERATION);
+        if (row.queryMask == 13) {
+            EXPECT_EQ(SetOne(row.capId, TWTY_BOOL, 0).cc, TWCC_CAPBADOPERATION);
+        }
     }
     // Auto scan takes any non-zero value as TRUE.
     ASSERT_EQ(SetOne(CAP_AUTOSCAN, TWTY_BOOL, 5).rc, TWRC_SUCCESS);

@@ -141,10 +141,14 @@ TEST_F(Feeder, FeederOrder) {
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << "model " << k.model << " duplex " << k.duplex << " value " << k.value);
         UseModel(k.model, k.compliance);
-        if (k.duplex != 0) ASSERT_EQ(SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 1).rc, TWRC_SUCCESS);
+        if (k.duplex != 0) {
+            ASSERT_EQ(SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 1).rc, TWRC_SUCCESS);
+        }
         const Status s = SetOne(CAP_FEEDERORDER, TWTY_UINT16, k.value);
         EXPECT_EQ(s.rc, k.rc);
-        if (k.rc != TWRC_SUCCESS) EXPECT_EQ(s.cc, k.cc);
+        if (k.rc != TWRC_SUCCESS) {
+            EXPECT_EQ(s.cc, k.cc);
+        }
         EXPECT_EQ(CurrentU32(CAP_FEEDERORDER), k.rc == TWRC_SUCCESS ? k.value : TWFO_FIRSTPAGEFIRST);
     }
     UseModel(0x27);
@@ -184,7 +188,9 @@ TEST_F(Feeder, DuplexByModelRow) {
         EXPECT_EQ(mask, 31u);
         s = SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 1);
         EXPECT_EQ(s.rc, row.enableResult);
-        if (s.rc != TWRC_SUCCESS) EXPECT_EQ(s.cc, TWCC_CAPBADOPERATION);
+        if (s.rc != TWRC_SUCCESS) {
+            EXPECT_EQ(s.cc, TWCC_CAPBADOPERATION);
+        }
         int set = -1;
         CAP_CheckSetCaps(CAP_DUPLEXENABLED, &set);
         EXPECT_EQ(set, s.rc == TWRC_SUCCESS ? 1 : 0);
@@ -203,7 +209,9 @@ TEST_F(Feeder, SenseMediumNeedsFeederAndFlatbed) {
         Status s{};
         Ask(CAP_AUTOMATICSENSEMEDIUM, MSG_GET, &s);
         EXPECT_EQ(s.rc, both ? TWRC_SUCCESS : TWRC_FAILURE) << model;
-        if (both) EXPECT_EQ(SetOne(CAP_AUTOMATICSENSEMEDIUM, TWTY_BOOL, 1).rc, TWRC_SUCCESS);
+        if (both) {
+            EXPECT_EQ(SetOne(CAP_AUTOMATICSENSEMEDIUM, TWTY_BOOL, 1).rc, TWRC_SUCCESS);
+        }
     }
 }
 

@@ -77,7 +77,9 @@ TEST_F(Geometry, OrientationFollowsThePageSize) {
         ASSERT_EQ(SetOne(ICAP_SUPPORTEDSIZES, TWTY_UINT16, row.size).rc, TWRC_SUCCESS);
         const Status s = SetOne(ICAP_ORIENTATION, TWTY_UINT16, TWOR_LANDSCAPE);
         EXPECT_EQ(s.rc, row.landscape ? TWRC_SUCCESS : TWRC_FAILURE);
-        if (!row.landscape) EXPECT_EQ(s.cc, TWCC_CAPBADOPERATION);
+        if (!row.landscape) {
+            EXPECT_EQ(s.cc, TWCC_CAPBADOPERATION);
+        }
         EXPECT_EQ(CurrentU16(ICAP_ORIENTATION), row.landscape ? TWOR_LANDSCAPE : TWOR_ROT0);
         // Under compliance bit 0x01 the list itself follows the size.
         UseModel(0x24, 0x01);

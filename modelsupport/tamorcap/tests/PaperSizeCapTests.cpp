@@ -55,7 +55,9 @@ TEST_F(PaperSize, SizesConvertFromTheApplicationsUnits) {
         SetUnits(k.units);
         const Status s = SetOne(k.capId, TWTY_FIX32, Fix(k.value));
         EXPECT_EQ(s.rc, k.rc);
-        if (k.rc != TWRC_SUCCESS) EXPECT_EQ(s.cc, TWCC_BADVALUE);
+        if (k.rc != TWRC_SUCCESS) {
+            EXPECT_EQ(s.cc, TWCC_BADVALUE);
+        }
         EXPECT_EQ(CurrentU32(k.capId), k.stored);
     }
 }

@@ -59,7 +59,9 @@ TEST_F(Resolution, OneValueMustAvoidTheGapBetween600And1200) {
     for (const Case& k : cases) {
         const Status s = SetOne(ICAP_XRESOLUTION, k.value);
         EXPECT_EQ(s.rc, k.rc) << k.value;
-        if (s.rc != TWRC_SUCCESS) EXPECT_EQ(s.cc, TWCC_BADVALUE);
+        if (s.rc != TWRC_SUCCESS) {
+            EXPECT_EQ(s.cc, TWCC_BADVALUE);
+        }
         EXPECT_EQ(CurrentDouble(ICAP_XRESOLUTION), k.current) << k.value;
     }
     TW_UINT16 dpi = 0;

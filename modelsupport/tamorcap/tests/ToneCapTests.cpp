@@ -58,7 +58,9 @@ TEST_F(Tone, OneValueIsCutOrClamped) {
         SCOPED_TRACE(testing::Message() << k.capId << " " << k.value);
         const Status s = SetOne(k.capId, TWTY_FIX32, Fix(k.value));
         EXPECT_EQ(s.rc, k.rc);
-        if (k.rc != TWRC_SUCCESS) EXPECT_EQ(s.cc, TWCC_BADVALUE);
+        if (k.rc != TWRC_SUCCESS) {
+            EXPECT_EQ(s.cc, TWCC_BADVALUE);
+        }
         EXPECT_EQ(CurrentDouble(k.capId), k.stored);
     }
     // The reset takes the model range again (a one value under bit 0x20).

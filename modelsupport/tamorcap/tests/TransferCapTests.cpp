@@ -143,7 +143,9 @@ TEST_F(Transfer, JpegQualityNamesAndRange) {
         UseModel(0x24, k.compliance);
         const Status s = SetOne(ICAP_JPEGQUALITY, TWTY_INT16, static_cast<TW_UINT16>(k.value));
         EXPECT_EQ(s.rc, k.rc);
-        if (k.rc != TWRC_SUCCESS) EXPECT_EQ(s.cc, k.cc);
+        if (k.rc != TWRC_SUCCESS) {
+            EXPECT_EQ(s.cc, k.cc);
+        }
         EXPECT_EQ(static_cast<TW_INT16>(CurrentU16(ICAP_JPEGQUALITY)), k.stored);
     }
     // A range is mapped the same way and checked against the model range.

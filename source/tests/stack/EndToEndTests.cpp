@@ -447,7 +447,9 @@ TEST_F(EndToEnd, OpenScanCloseFiftyTimesHoldsNothingMore) {
     Holdings first;
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(round);
-        if (round > 0) ASSERT_TRUE(Open()) << Status();
+        if (round > 0) {
+            ASSERT_TRUE(Open()) << Status();
+        }
         ASSERT_TRUE(Start(small));
         Page page;
         int pending = -1;

@@ -90,7 +90,9 @@ TEST_F(Bound, SupportedSizesSelectPaperCodesAndScanAreas) {
         EXPECT_EQ(DWORD{CurrentPaperEntry.Width}, c.width);
         WORD twss = 0xFFFF;
         GetSupportedSizeCode(&twss, nullptr, nullptr);
-        if (c.twss != 8) EXPECT_EQ(twss, c.twss);
+        if (c.twss != 8) {
+            EXPECT_EQ(twss, c.twss);
+        }
         TW_FRAME area{}, paper{};
         ComputeScanRect(&area, &paper);
         EXPECT_NEAR(Inches(paper.Right), c.width / 12000.0, 1.0 / 65536);
@@ -343,7 +345,9 @@ TEST_F(Bound, PageDibHeadersAndPalettes) {
             EXPECT_EQ(dib[40], 0);
             EXPECT_EQ(dib[44], 255);
         }
-        if (c.readBits == 8) EXPECT_EQ(dib[40 + 4 * 200], 200);
+        if (c.readBits == 8) {
+            EXPECT_EQ(dib[40 + 4 * 200], 200);
+        }
         EXPECT_EQ(GetDibPaletteSize(dib.data()), c.clrUsed * 4 ? c.clrUsed * 4 : (c.readBits == 24 ? 0 : c.palette));
         plat::GlobalFree(page.DibHandle);
         plat::GlobalFree(page.FileHeaderHandle);

@@ -146,7 +146,9 @@ protected:
     // describes: both sides the same window, read from the feeder.
     // A `sheets` of 0 keeps the hopper as it is.
     void StartBatch(int sheets, TW_INT16 count = -1) {
-        if (sheets > 0) ASSERT_EQ(SimControl("pages generated " + std::to_string(sheets)), 0);
+        if (sheets > 0) {
+            ASSERT_EQ(SimControl("pages generated " + std::to_string(sheets)), 0);
+        }
         ASSERT_EQ(SetTransferCount(count), TWRC_SUCCESS) << Condition();
         TW_USERINTERFACE ui{0, 0, nullptr};
         ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();

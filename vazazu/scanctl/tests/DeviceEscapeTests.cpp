@@ -107,7 +107,9 @@ TEST_F(DeviceEscapes, SettingsMemoryLengths) {
             // Accepted lengths reach the library: its answer decides, and the
             // length moved is what it reports.
             EXPECT_LE(+record.length, c.asked);
-            if (rc == 0) EXPECT_EQ(+record.length, c.asked);
+            if (rc == 0) {
+                EXPECT_EQ(+record.length, c.asked);
+            }
         }
     }
     // Reading asks at most the memory's size; a refused escape moves nothing.

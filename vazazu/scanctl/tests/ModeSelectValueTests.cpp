@@ -145,7 +145,9 @@ TEST_F(ModeSelectValues, DropoutRecordsPerFamily) {
         WorkingParam.DoubleSide = c.duplex ? 1 : 0;
         const DropoutChoice d = ComputeDropout();
         EXPECT_EQ(d.send, c.send);
-        if (c.send) EXPECT_EQ(d.record, c.record);
+        if (c.send) {
+            EXPECT_EQ(d.record, c.record);
+        }
     }
     CurrentModelRecord.DropoutFlags = 0x20000;
     FrontSideStore.param.DropOutColor = 2;

@@ -698,7 +698,9 @@ TEST_P(ModelBuilds, ColourSheetThroughTheBuildsReadPath) {
         for (const LoggedRead& r : reads) {
             if (r.type != 0x00) continue;
             EXPECT_TRUE(r.qualifier == 0x00 || (code == 1 && r.qualifier == 0x80)) << r.qualifier;
-            if (reader) EXPECT_EQ(r.length % (3 * 200), 0u) << "the reader reads whole lines";
+            if (reader) {
+                EXPECT_EQ(r.length % (3 * 200), 0u) << "the reader reads whole lines";
+            }
         }
     }
 }

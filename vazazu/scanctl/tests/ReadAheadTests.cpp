@@ -265,7 +265,9 @@ TEST_F(ReadAheadTest, JobSeparatorDecidesWhatIsRead) {
         EXPECT_EQ(eoj, k.eoj);
         EXPECT_TRUE(Eventually([] { return !IsReadAheadRunning(); }));
         EXPECT_EQ(SeparatorDetected, k.flagAfter);
-        if (k.job == TWJC_JSXS) EXPECT_EQ(ReadCache->PageLimit, 0);
+        if (k.job == TWJC_JSXS) {
+            EXPECT_EQ(ReadCache->PageLimit, 0);
+        }
         SignalReadEvents();
         DestroyPageList();
         TW_USERINTERFACE off{};

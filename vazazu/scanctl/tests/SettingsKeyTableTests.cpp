@@ -113,7 +113,9 @@ TEST(SettingsKeyTable, RowsAreWellFormed) {
                  {"NotDisplayErrorNumbers", 255}, {"DownloadLut4", 256}};
     for (const Text& t : texts)
         for (const SettingsKeyRow* row : rows)
-            if (std::strcmp(row->key, t.key) == 0) EXPECT_EQ(row->size, t.size) << t.key;
+            if (std::strcmp(row->key, t.key) == 0) {
+                EXPECT_EQ(row->size, t.size) << t.key;
+            }
 }
 
 TEST(SettingsKeyTable, SharedFieldsAndIds) {
@@ -330,10 +332,12 @@ TEST(SettingsCommit, EveryKeyRoundTripsThroughCommitAndSlotSwitch) {
             EXPECT_TRUE(SameValue(row, SettingsKeyStorageIn(row, SavedBackSide.param, SavedBackSide.ex),
                                   expected.data()));
         }
-        if (row.target == SettingTarget::Imprinter)
+        if (row.target == SettingTarget::Imprinter) {
             EXPECT_EQ(std::memcmp(&SavedImprinterSettings, &ImprinterSettings(), sizeof SavedImprinterSettings), 0);
-        if (row.target == SettingTarget::Endorser)
+        }
+        if (row.target == SettingTarget::Endorser) {
             EXPECT_EQ(std::memcmp(&SavedEndorserSettings, &EndorserSettings()[0], sizeof SavedEndorserSettings), 0);
+        }
     }
 }
 

@@ -97,9 +97,15 @@ TEST_F(ValueCheck, TableOfKeptAndReplacedValues) {
         const Checked r = Check16(c.key, c.value);
         const int32_t expected = c.result ? c.result : (r.result ? Row(c.key).id : 0);
         EXPECT_EQ(r.out, c.out) << c.key << " " << c.value;
-        if (c.result) EXPECT_EQ(r.result, expected) << c.key;
-        if (c.out != c.value && c.key != std::string("DoubleSide")) EXPECT_EQ(r.result, Row(c.key).id) << c.key;
-        if (c.out == c.value) EXPECT_EQ(r.result, 0) << c.key;
+        if (c.result) {
+            EXPECT_EQ(r.result, expected) << c.key;
+        }
+        if (c.out != c.value && c.key != std::string("DoubleSide")) {
+            EXPECT_EQ(r.result, Row(c.key).id) << c.key;
+        }
+        if (c.out == c.value) {
+            EXPECT_EQ(r.result, 0) << c.key;
+        }
     }
 }
 
