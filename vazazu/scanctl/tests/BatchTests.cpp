@@ -13,6 +13,7 @@
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
+#include "vazazu/scanctl/tests/ScanctlSession.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
@@ -31,17 +32,10 @@
 
 namespace {
 
+using namespace scanctltest;
+
 constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;
 constexpr TW_UINT16 kDatReadCancel = 0x8013;
-
-int SimControl(const std::string& command) {
-    plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
-    if (!sim) return -1;
-    auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
-    const int rc = control ? control(0, command.c_str()) : -1;
-    plat::FreeLibrary(sim);
-    return rc;
-}
 
 enum class Mech { Memory, Native };
 
@@ -68,38 +62,20 @@ struct Page {
     TW_UINT32 pageNumber = 0;
 };
 
-class BatchTest : public ::testing::Test {
+class BatchTest : public ScanctlSession {
 protected:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        plat::SetMessageBoxHeadless(true);
-        saved_ = ScanctlModule();
-        ScanctlModule().moduleFolder = SCANCTL_BIN_DIR;
-        ScanctlModule().modulePath = SCANCTL_MODULE;
-        ScanctlModule().helpPath = plat::JoinPath(SCANCTL_BIN_DIR, "kvrtw32.chm");
-        app.Id = 1;
-        std::strcpy(app.ProductName, "Korvane Vondra");
-        TW_UINT16 info[4] = {0, 0, 0, 1};
-        Call(DG_CONTROL, kDatExtScannerInfo, MSG_SET, info);
-        TW_ENTRYPOINT ep{};
-        ep.Size = sizeof ep;
-        ep.DSM_Entry = &BatchTest::Notice;
-        Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &ep);
-        ds.Id = 79;
         closeRequests = 0;
         eventNotices = 0;
-        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &ds), TWRC_SUCCESS) << Condition();
+        ASSERT_TRUE(OpenSession(79, &BatchTest::Notice));
         ASSERT_EQ(SimControl("reset"), 0);
         // A small page from the feeder: 1.6 x 0.9 inches at 100 dpi.
         SetWindow(2, false);
     }
     void TearDown() override {
-        TW_USERINTERFACE off{};
-        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
-        Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &ds);
+        CloseSession();
         CapabilityValues().DeviceEvent = CapabilityValues().PaperJamEvent = 0;
         CapabilityValues().Compression = TWCP_NONE;
-        ScanctlModule() = saved_;
     }
 
     static void SetWindow(WORD composition, bool duplex) {
@@ -113,14 +89,6 @@ protected:
         WorkingParam.BackSide = 0;
     }
 
-    TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
-        return DsEntryDispatch(data, &app, dg, dat, msg);
-    }
-    TW_UINT16 Condition() {
-        TW_STATUS status{};
-        Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-        return status.ConditionCode;
-    }
     TW_UINT16 SetTransferCount(TW_INT16 count) { return SetOneValue(CAP_XFERCOUNT, TWTY_INT16, TW_UINT16(count)); }
     TW_UINT16 SetOneValue(TW_UINT16 id, TW_UINT16 type, TW_UINT32 value) {
         TW_CAPABILITY cap{id, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
@@ -286,10 +254,7 @@ protected:
     static inline int closeRequests = 0;
     static inline int eventNotices = 0;
 
-    TW_IDENTITY app{};
-    TW_IDENTITY ds{};
     TW_IMAGEINFO window{};
-    ModuleFacts saved_;
 };
 
 struct BatchCase {

@@ -12,6 +12,7 @@
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
+#include "vazazu/scanctl/tests/ScanctlSession.h"
 
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
@@ -27,36 +28,12 @@
 
 namespace {
 
-constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;
+using namespace scanctltest;
 
-int SimControl(const std::string& command) {
-    plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
-    if (!sim) return -1;
-    auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
-    const int rc = control ? control(0, command.c_str()) : -1;
-    plat::FreeLibrary(sim);
-    return rc;
-}
-
-class DeviceReadTest : public ::testing::Test {
+class DeviceReadTest : public ScanctlSession {
 protected:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        plat::SetMessageBoxHeadless(true);
-        saved_ = ScanctlModule();
-        ScanctlModule().moduleFolder = SCANCTL_BIN_DIR;
-        ScanctlModule().modulePath = SCANCTL_MODULE;
-        ScanctlModule().helpPath = plat::JoinPath(SCANCTL_BIN_DIR, "kvrtw32.chm");
-        app.Id = 1;
-        std::strcpy(app.ProductName, "Korvane Vondra");
-        TW_UINT16 info[4] = {0, 0, 0, 1};
-        Call(DG_CONTROL, kDatExtScannerInfo, MSG_SET, info);
-        TW_ENTRYPOINT ep{};
-        ep.Size = sizeof ep;
-        ep.DSM_Entry = &DeviceReadTest::Notice;
-        Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &ep);
-        ds.Id = 83;
-        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &ds), TWRC_SUCCESS);
+        ASSERT_TRUE(OpenSession(83, &DeviceReadTest::Notice));
         ASSERT_EQ(SimControl("reset"), 0);
         savedModel_ = CurrentModelRecord;
         // A grey page of 8 x 10 inches at 200 dpi from the feeder.
@@ -76,14 +53,8 @@ protected:
     void TearDown() override {
         TransferStopRequested = 0;
         CurrentModelRecord = savedModel_;
-        TW_USERINTERFACE off{};
-        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
-        Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &ds);
+        CloseSession();
         SkewAngle = kNoSkewAngle;
-        ScanctlModule() = saved_;
-    }
-    TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
-        return DsEntryDispatch(data, &app, dg, dat, msg);
     }
 
     // Starts the device's scan of a grey sheet of `lines` lines of the
@@ -113,10 +84,7 @@ protected:
         return TWRC_SUCCESS;
     }
 
-    TW_IDENTITY app{};
-    TW_IDENTITY ds{};
     TW_IMAGEINFO window{};
-    ModuleFacts saved_;
     ScannerTableEntry savedModel_{};
 };
 

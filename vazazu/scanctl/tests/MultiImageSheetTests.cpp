@@ -10,6 +10,7 @@
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
 #include "vazazu/scanctl/transfer/SlotImage.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
+#include "vazazu/scanctl/tests/ScanctlSession.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
@@ -27,16 +28,7 @@
 
 namespace {
 
-constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;
-
-int SimControl(const std::string& command) {
-    plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
-    if (!sim) return -1;
-    auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
-    const int rc = control ? control(0, command.c_str()) : -1;
-    plat::FreeLibrary(sim);
-    return rc;
-}
+using namespace scanctltest;
 
 struct Image {
     TW_UINT16 rc = TWRC_FAILURE;
@@ -48,25 +40,10 @@ struct Image {
     std::vector<BYTE> rows;
 };
 
-class MultiImageSheetTest : public ::testing::Test {
+class MultiImageSheetTest : public ScanctlSession {
 protected:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        plat::SetMessageBoxHeadless(true);
-        saved_ = ScanctlModule();
-        ScanctlModule().moduleFolder = SCANCTL_BIN_DIR;
-        ScanctlModule().modulePath = SCANCTL_MODULE;
-        ScanctlModule().helpPath = plat::JoinPath(SCANCTL_BIN_DIR, "kvrtw32.chm");
-        app.Id = 1;
-        std::strcpy(app.ProductName, "Korvane Vondra");
-        TW_UINT16 info[4] = {0, 0, 0, 1};
-        Call(DG_CONTROL, kDatExtScannerInfo, MSG_SET, info);
-        TW_ENTRYPOINT ep{};
-        ep.Size = sizeof ep;
-        ep.DSM_Entry = &MultiImageSheetTest::Notice;
-        Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &ep);
-        ds.Id = 81;
-        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &ds), TWRC_SUCCESS) << Condition();
+        ASSERT_TRUE(OpenSession(81, &MultiImageSheetTest::Notice));
         ASSERT_EQ(SimControl("reset"), 0);
         savedModel_ = CurrentModelRecord;
         // A model with multi-image output read by the device once per side.
@@ -74,23 +51,12 @@ protected:
         CurrentModelRecord.MultiImageFlags &= ~DWORD(1);
     }
     void TearDown() override {
-        TW_USERINTERFACE off{};
-        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
-        Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &ds);
+        CloseSession();
         CurrentModelRecord = savedModel_;
         WorkingParam.Multistream = 0;
         MultiImageParam.CurrentSlot = 0;
-        ScanctlModule() = saved_;
     }
 
-    TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
-        return DsEntryDispatch(data, &app, dg, dat, msg);
-    }
-    TW_UINT16 Condition() {
-        TW_STATUS status{};
-        Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-        return status.ConditionCode;
-    }
     TW_UINT16 SetOneValue(TW_UINT16 id, TW_UINT16 type, TW_UINT32 value) {
         TW_CAPABILITY cap{id, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
         auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
@@ -160,7 +126,6 @@ protected:
     // page side and camera.
     Image MemoryImage() {
         Image image;
-        TW_IMAGEINFO info{};
         TW_UINT16 rc = TWRC_SUCCESS;
         for (int strip = 0; strip < 10000 && rc == TWRC_SUCCESS; ++strip) {
             std::vector<BYTE> buffer(5 * PaddedRowBytes(window.ImageWidth, 24));
@@ -260,10 +225,7 @@ protected:
         return TWRC_SUCCESS;
     }
 
-    TW_IDENTITY app{};
-    TW_IDENTITY ds{};
     TW_IMAGEINFO window{};
-    ModuleFacts saved_;
     ScannerTableEntry savedModel_{};
 };
 

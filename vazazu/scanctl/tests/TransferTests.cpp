@@ -19,6 +19,7 @@
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/ProcessingMode.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
+#include "vazazu/scanctl/tests/ScanctlSession.h"
 
 #include "source/core/CustomVocabulary.h"
 
@@ -41,39 +42,15 @@
 
 namespace {
 
-constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;
-
-int SimControl(const char* command) {
-    plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
-    if (!sim) return -1;
-    auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
-    const int rc = control ? control(0, command) : -1;
-    plat::FreeLibrary(sim);
-    return rc;
-}
+using namespace scanctltest;
 
 // The source driven in this process through its entry, as twsource drives it.
-class TransferTest : public ::testing::Test {
+class TransferTest : public ScanctlSession {
 protected:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        plat::SetMessageBoxHeadless(true);
-        saved_ = ScanctlModule();
-        ScanctlModule().moduleFolder = SCANCTL_BIN_DIR;
-        ScanctlModule().modulePath = SCANCTL_MODULE;
-        ScanctlModule().helpPath = plat::JoinPath(SCANCTL_BIN_DIR, "kvrtw32.chm");
-        app.Id = 1;
-        std::strcpy(app.ProductName, "Korvane Vondra");
-        TW_UINT16 info[4] = {0, 0, 0, 1};
-        Call(DG_CONTROL, kDatExtScannerInfo, MSG_SET, info);
-        TW_ENTRYPOINT ep{};
-        ep.Size = sizeof ep;
-        ep.DSM_Entry = &TransferTest::Notice;
-        Call(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &ep);
-        ds.Id = 77;
         closeRequests = 0;
         eventNotices = 0;
-        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &ds), TWRC_SUCCESS) << Condition();
+        ASSERT_TRUE(OpenSession(77, &TransferTest::Notice));
         // A small grey page from the feeder: 4 x 3 inches at 100 dpi.
         WorkingParam.PaperSupply = 0;
         WorkingParam.XResolution = WorkingParam.YResolution = 100;
@@ -83,18 +60,7 @@ protected:
         WorkingParam.RegionLength = 3 * 12000;
     }
     void TearDown() override {
-        TW_USERINTERFACE off{};
-        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
-        Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &ds);
-        ScanctlModule() = saved_;
-    }
-    TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
-        return DsEntryDispatch(data, &app, dg, dat, msg);
-    }
-    TW_UINT16 Condition() {
-        TW_STATUS status{};
-        Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status);
-        return status.ConditionCode;
+        CloseSession();
     }
     TW_UINT16 Enable() {
         TW_USERINTERFACE ui{0, 0, nullptr};
@@ -206,9 +172,6 @@ protected:
     static inline int closeRequests = 0;
     static inline int eventNotices = 0;
 
-    TW_IDENTITY app{};
-    TW_IDENTITY ds{};
-    ModuleFacts saved_;
 };
 
 // A page held whole (here a memory transfer from the feeder that may be
