@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
@@ -793,6 +794,61 @@ TEST_F(BatchTest, ImageInfoResolutionFollowsTheUnit) {
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
     ASSERT_EQ(SetOneValue(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
+}
+
+// DAT_IMAGEINFO of a size the device detects: with an undefined image size
+// and a detection kind that finds the page (2 here), -1 until the page is
+// read; in carrier-sheet mode 1 the joined image of the paper size, across
+// and down, exchanged by a quarter turn.
+TEST_F(BatchTest, ImageInfoOfDetectedAndJoinedSizes) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    SetWindow(2, false);
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    auto infoOnce = [&](TW_IMAGEINFO* info) {
+        TW_USERINTERFACE ui{0, 0, nullptr};
+        EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, info), TWRC_SUCCESS) << Condition();
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    };
+    TW_IMAGEINFO window{};
+    infoOnce(&window);
+    ASSERT_GT(window.ImageWidth, 0);
+
+    WorkingParam.BorderDetection = 5;  // detection kind 2 on the feeder
+    TW_IMAGEINFO info{};
+    infoOnce(&info);
+    EXPECT_EQ(info.ImageWidth, window.ImageWidth);  // the size is defined: the window's
+    CapabilityValues().UndefinedSize = 1;
+    infoOnce(&info);
+    EXPECT_EQ(info.ImageWidth, -1);
+    EXPECT_EQ(info.ImageLength, -1);
+    WorkingParam.BorderDetection = 0;  // kind 0: the window again
+    infoOnce(&info);
+    EXPECT_EQ(info.ImageWidth, window.ImageWidth);
+    CapabilityValues().UndefinedSize = 0;
+
+    CurrentModelRecord.CapabilityWord3 |= 0x8000;
+    WorkingParam.CombineMode = 1;
+    WorkingParam.PaperSize = 4;
+    if (IsCarrierSheetMode1(WorkingParam)) {
+        double widthMm = 0, lengthMm = 0;
+        GetPaperAreaInUnits(4, &widthMm, &lengthMm);
+        DWORD lines = 0, pixels = 0;
+        ComputeLineBytes(widthMm, &lines, &pixels, lengthMm, 100, 100);
+        infoOnce(&info);
+        EXPECT_EQ(info.ImageWidth, static_cast<TW_INT32>(pixels));
+        EXPECT_EQ(info.ImageLength, static_cast<TW_INT32>(lines));
+        WorkingParam.RotationAngle = 90;
+        infoOnce(&info);
+        EXPECT_EQ(info.ImageWidth, static_cast<TW_INT32>(lines));
+        EXPECT_EQ(info.ImageLength, static_cast<TW_INT32>(pixels));
+        WorkingParam.RotationAngle = 0;
+    } else {
+        ADD_FAILURE() << "the model has no duplex feeder for carrier-sheet mode 1";
+    }
+    WorkingParam.CombineMode = 0;
+    CurrentModelRecord = savedModel;
 }
 
 // The counts a job separator under TWJC_JSIS leaves at the end of a page,

@@ -4,6 +4,7 @@
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
@@ -311,6 +312,34 @@ void DeviceImageSize(TW_IMAGEINFO& info) {
     info.ImageLength = static_cast<TW_INT32>(length);
 }
 
+// Carrier-sheet mode 1: the joined image's paper area in pixels at the
+// answer's whole horizontal resolution, across and down (exchanged for a
+// turn that is not a multiple of 180 degrees).
+void DescribeJoinedImage(TW_IMAGEINFO& info) {
+    double widthMm = 0, lengthMm = 0;
+    GetPaperAreaInUnits(WorkingParam.PaperSize, &widthMm, &lengthMm);
+    const WORD xres = static_cast<WORD>(std::lround(FromFix32(info.XResolution)));
+    DWORD lines = 0, pixels = 0;
+    ComputeLineBytes(widthMm, &lines, &pixels, lengthMm, xres, xres);
+    info.ImageWidth = static_cast<TW_INT32>(pixels);
+    info.ImageLength = static_cast<TW_INT32>(lines);
+    const long angle = static_cast<long>(std::trunc(std::fabs(WorkingParam.RotationAngle) + 0.555));
+    if (angle % 180 != 0) std::swap(info.ImageWidth, info.ImageLength);
+}
+
+// With an undefined image size and a size the device detects (carrier-sheet
+// mode 1, or a detection kind other than 0, 3, 5 and 7), the page's detected
+// size; -1 while it is not known.
+void DescribeDetectedSize(TW_IMAGEINFO& info, bool carrierMode1) {
+    const WORD kind = GetAutoSizeSkewKind(WorkingParam);
+    const bool detected = carrierMode1 || (kind != 0 && kind != 3 && kind != 5 && kind != 7);
+    if (CapabilityValues().UndefinedSize == 0 || !detected) return;
+    const DetectedPageSize* size = UsesRamCache() ? CurrentPageDetectedSize() : ImageReaderDetectedSize();
+    const bool known = size != nullptr && size->width > 0 && size->length > 0;
+    info.ImageWidth = known ? static_cast<TW_INT32>(size->width) : -1;
+    info.ImageLength = known ? static_cast<TW_INT32>(size->length) : -1;
+}
+
 // Between the two halves of a split page (the first ended, the second not
 // yet started) the answer describes the half to come: the page's lines past
 // its first half.
@@ -345,6 +374,9 @@ WORD DatImageInfo(TripletRecord& t) {
         // A page split in two is delivered as two images of half its length.
         info->ImageLength /= 2;
     }
+    const bool carrierMode1 = IsCarrierSheetMode1(WorkingParam);
+    if (carrierMode1) DescribeJoinedImage(*info);
+    DescribeDetectedSize(*info, carrierMode1);
     // The resolutions in the caller's unit: per centimetre, or 1 for pixels;
     // inches and any other unit keep the page's.
     const WORD unit = CapabilityValues().Units;
