@@ -156,9 +156,12 @@ DWORD ReadAheadWorker(void* parameter) {
                 return kNoMemory;
             }
             while (entry->Skip && entry->Next) {
+                // The entry is the reading thread's again once FreeEvent is
+                // set (it may end the ring on it): take Next first.
+                ReadRingEntry* next = entry->Next;
                 entry->Skip = 0;
                 plat::SetEvent(entry->FreeEvent);
-                entry = entry->Next;
+                entry = next;
                 if (!WaitRing(entry->FilledEvent)) {
                     plat::SetEvent(WorkerEndedEvent);
                     return kNoMemory;
@@ -233,12 +236,13 @@ DWORD ReadAheadWorker(void* parameter) {
         }
         secondHalf = false;
         SplitHalfPending = 0;
+        ReadRingEntry* next = entry->Next;
         plat::SetEvent(entry->FreeEvent);
         if (failed) {
             plat::SetEvent(WorkerEndedEvent);
             return result;
         }
-        entry = entry->Next;
+        entry = next;
     }
 }
 
@@ -334,6 +338,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     bool startFailed = false;
     bool backImage = false;
     bool afterRetry = false;
+    bool entryHeldByWorker = false;  // the loop ended before the current entry was freed
     size_t i = 0;
     // The multi-image slot of the next image, kept by this thread: the
     // batch starts on the front primary slot.
@@ -358,11 +363,14 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     while (worker) {
         ReadRingEntry& entry = ring[i % ringSize];
         CImageReader& reader = *entry.Reader;
-        entry.Skip = 0;
+        // Once the ring has wrapped the entry is the worker's until its
+        // FreeEvent: nothing of it is touched before.
         if (i >= ringSize && !afterRetry && !WaitRing(entry.FreeEvent)) {
             end = kNoMemory;
+            entryHeldByWorker = true;
             break;
         }
+        entry.Skip = 0;
         const bool retryPass = afterRetry;
         afterRetry = false;
         backImage = (i % 2) == 1;
@@ -560,9 +568,14 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             StartDeviceScan(2, 1, 1, 0, remaining());
             EndOfPage(1);
         }
-        ReadRingEntry& current = ring[i % ringSize];
-        current.Next = nullptr;
-        plat::SetEvent(current.FilledEvent);
+        // The end mark goes on the entry the worker reaches next. An entry
+        // the worker still holds is left alone: the worker then ends at its
+        // own bounded wait for that entry.
+        if (!entryHeldByWorker) {
+            ReadRingEntry& current = ring[i % ringSize];
+            current.Next = nullptr;
+            plat::SetEvent(current.FilledEvent);
+        }
         // The worker's own waits are bounded, so this join ends.
         plat::WaitForSingleObject(worker, plat::INFINITE);
         plat::CloseHandle(worker);
