@@ -5,7 +5,8 @@
 # another folder still hits the cache.
 find_program(KORVANE_CCACHE ccache)
 if(KORVANE_CCACHE)
-  set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${KORVANE_CCACHE})
+  set(_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${KORVANE_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
 endif()
@@ -68,7 +69,24 @@ endfunction()
 if(KORVANE_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # One precompiled header for every test program: GoogleTest and the standard
+  # headers most tests include are most of a test file's compile time. Test
+  # programs are compiled as position-independent code (as those linking Qt
+  # must be anyway), so that one header serves them all.
+  add_executable(korvane_test_pch EXCLUDE_FROM_ALL platform/testsupport/PchHost.cpp)
+  target_link_libraries(korvane_test_pch PRIVATE GTest::gtest)
+  target_compile_options(korvane_test_pch PRIVATE -fPIC)
+  target_precompile_headers(korvane_test_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <map> <memory> <mutex> <string> <thread> <vector>)
 endif()
+
+# korvane_use_test_pch(<target>): a test program compiles with the shared
+# precompiled header.
+function(korvane_use_test_pch name)
+  target_compile_options(${name} PRIVATE -fPIC)
+  target_precompile_headers(${name} REUSE_FROM korvane_test_pch)
+endfunction()
 
 # korvane_test(<name> SOURCES... DEPS...)
 # A GoogleTest program registered with CTest; test programs stay out of bin/.
@@ -79,6 +97,7 @@ function(korvane_test name)
   cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${K_SOURCES})
   target_link_libraries(${name} PRIVATE ${K_DEPS} korvane_testsupport)
+  korvane_use_test_pch(${name})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
