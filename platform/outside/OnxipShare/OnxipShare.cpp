@@ -1,6 +1,8 @@
-// OnxipShare least form: the JPEG functions forward to the platform JPEG
-// layer; the rotate flags are only kept.
+// OnxipShare's JPEG functions (forwarded to the platform JPEG layer), the
+// rotate-flags setter and the ordinal table of every export; the image
+// primitives are in their own files (ImagePrimitives.h).
 #include "platform/outside/OnxipShare/OnxipShare.h"
+#include "platform/outside/OnxipShare/ImagePrimitives.h"
 
 #include "platform/module/Module.h"
 
@@ -8,7 +10,29 @@
 
 KORVANE_MODULE_ORDINALS({kOnxipShareOrdinalIjlInit, "ijlInit"}, {kOnxipShareOrdinalIjlFree, "ijlFree"},
                         {kOnxipShareOrdinalIjlRead, "ijlRead"},
-                        {kOnxipShareOrdinalSetRotateFlags, "OnxipShareSetRotateFlags"});
+                        {kOnxipShareOrdinalSetRotateFlags, "OnxipShareSetRotateFlags"},
+                        {kOnxipShareOrdinalInit, "OnxipShareInit"},
+                        {kOnxipShareOrdinalAllocBytes, "OnxipShareAllocBytes"},
+                        {kOnxipShareOrdinalFreeBytes, "OnxipShareFreeBytes"},
+                        {kOnxipShareOrdinalAllocWork, "OnxipShareAllocWork"},
+                        {kOnxipShareOrdinalFreeWork, "OnxipShareFreeWork"},
+                        {kOnxipShareOrdinalAllocImage16, "OnxipShareAllocImage16"},
+                        {kOnxipShareOrdinalFreeImage16, "OnxipShareFreeImage16"},
+                        {kOnxipShareOrdinalResizeWorkSize, "OnxipShareResizeWorkSize"},
+                        {kOnxipShareOrdinalResize8, "OnxipShareResize8"},
+                        {kOnxipShareOrdinalResize24, "OnxipShareResize24"},
+                        {kOnxipShareOrdinalRotate8, "OnxipShareRotate8"},
+                        {kOnxipShareOrdinalRotate24, "OnxipShareRotate24"},
+                        {kOnxipShareOrdinalWiden8To16, "OnxipShareWiden8To16"},
+                        {kOnxipShareOrdinalFilter16, "OnxipShareFilter16"},
+                        {kOnxipShareOrdinalReplaceBelow8, "OnxipShareReplaceBelow8"},
+                        {kOnxipShareOrdinalMakeElement, "OnxipShareMakeElement"},
+                        {kOnxipShareOrdinalErode8, "OnxipShareErode8"},
+                        {kOnxipShareOrdinalMedian8, "OnxipShareMedian8"},
+                        {kOnxipShareOrdinalSmooth24, "OnxipShareSmooth24"},
+                        {kOnxipShareOrdinalSharpen8, "OnxipShareSharpen8"},
+                        {kOnxipShareOrdinalSetTurnTile, "OnxipShareSetTurnTile"},
+                        {kOnxipShareOrdinalTurnPageImage, "OnxipShareTurnPageImage"});
 
 namespace {
 std::atomic<uint32_t> g_rotateFlags{0};

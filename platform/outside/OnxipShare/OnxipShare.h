@@ -1,6 +1,7 @@
-// OnxipShare: the family's image library beside the pipeline core, least
-// form. It offers the JPEG functions of the platform JPEG layer
-// (platform/ijl) under their plain names, and the rotate-flags setter.
+// OnxipShare: the family's image library beside the pipeline core. This
+// header holds the JPEG functions of the platform JPEG layer (platform/ijl)
+// under their plain names and the rotate-flags setter; the image primitives
+// are declared in ImagePrimitives.h.
 //
 // ijlInit, ijlFree, ijlRead, ijlWrite: as plat::ijlInit ... (Ijl.h), with
 //   the same properties record, read and write modes and results. The pipeline
