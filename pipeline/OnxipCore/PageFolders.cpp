@@ -18,7 +18,7 @@ void CopyTexts() {
 }
 }  // namespace
 
-int32_t InitModuleFolders() { return onxdc::SysDep::InitModuleFolders(); }
+int32_t InitModuleFolders() { return onxdc::SysDep::InitFolders(); }
 
 const ModuleFolderTexts& ModuleFolders() {
     std::call_once(g_copied, CopyTexts);

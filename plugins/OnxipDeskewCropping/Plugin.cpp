@@ -1,76 +1,63 @@
 // OnxipDeskewCropping: the plug-in entry with its seven units and sixteen
-// parameters. The units' image work (the cropping engines, the carrier-sheet
-// engine, punch-hole covering, the folded-corner check, contents deskew and
-// streak removal) is not built yet: each unit passes a page on only when its
-// parameters switch it off for that page, and fails the page otherwise.
-#include "plugins/LeastForm/LeastForm.h"
-
+// parameters, its start-up and tear-down, and the module entry.
 #include "pipeline/include/OnxLog.h"
+#include "pipeline/include/OnxipCommon.h"
+#include "platform/base/Types.h"
+#include "platform/kernel/Sync.h"
+#include "platform/module/Module.h"
+#include "plugins/LeastForm/LeastForm.h"
+#include "plugins/OnxipDeskewCropping/PluginState.h"
+#include "plugins/OnxipDeskewCropping/TraceEvents.h"
+#include "plugins/OnxipDeskewCropping/advanced/SinCosTable.h"
+#include "plugins/OnxipDeskewCropping/gorbcrop/CropEntry.h"
+#include "plugins/OnxipDeskewCropping/gorbcrop/CroppingLibrary.h"
+#include "plugins/OnxipDeskewCropping/units/CarrierSheet.h"
+#include "plugins/OnxipDeskewCropping/units/ContentsDeskew.h"
+#include "plugins/OnxipDeskewCropping/units/DeskewCropDuplex.h"
+#include "plugins/OnxipDeskewCropping/units/DeskewCropping.h"
+#include "plugins/OnxipDeskewCropping/units/RQMXCheck.h"
+#include "plugins/OnxipDeskewCropping/units/RemovePunchHole.h"
+#include "plugins/OnxipDeskewCropping/units/RemoveStreakNoise.h"
 
-#include <atomic>
 #include <climits>
 #include <iterator>
+#include <new>
 
 namespace {
 
-using onxip_plugin::kNothingDone;
-using onxip_plugin::UnitCall;
+using onxdc::LockSlot;
 
-// The carrier-sheet job record (size word, mode, clipping length and width,
-// the job callback, 16 reserved bytes) on this platform.
-struct CarrierSheetJob {
-    uint32_t size;
-    uint32_t mode;
-    uint32_t clipLength;
-    uint32_t clipWidth;
-    int32_t (*callback)(uint32_t pl, uint32_t page);
-    uint8_t reserved[16];
-};
+using UnitBody = int32_t (*)(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit,
+                             const OnxipIpunitExtInfo* ext);
 
-int32_t RemoveStreakNoiseProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("RemoveStreakNoise::Process", pl, page, ext);
-    return call.Is(0x21001, 0) ? kNothingDone : call.Refuse(0x21001);
+int32_t DeskewCroppingBody(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
+    return DeskewCropping::Process(ext, pl, page);
 }
 
-int32_t CarrierSheetProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("CarrierSheet::Process", pl, page, ext);
-    return call.Is(0x2015, 0) ? kNothingDone : call.Refuse(0x2015);
-}
-
-int32_t DeskewCropDuplexProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("DeskewCropDuplex::Process", pl, page, ext);
-    if (call.Is(0x2001, 0) || call.Is(0x2005, 0)) return kNothingDone;
-    return call.Refuse(0x2005);
-}
-
-int32_t DeskewCroppingProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("DeskewCropping::Process", pl, page, ext);
-    return call.Is(0x2001, 0) ? kNothingDone : call.Refuse(0x2001);
-}
-
-int32_t RQMXCheckProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("RQMXCheck::Process", pl, page, ext);
-    return call.Is(0x3001, 0) ? kNothingDone : call.Refuse(0x3001);
-}
-
-int32_t RemovePunchHoleProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("RemovePunchHole::Process", pl, page, ext);
-    return call.Is(0x14001, 0) ? kNothingDone : call.Refuse(0x14001);
-}
-
-int32_t ContentsDeskewProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("ContentsDeskew::Process", pl, page, ext);
-    return call.Is(0x23001, 0) ? kNothingDone : call.Refuse(0x23001);
+// The registered process function of a unit: its start event, the body, its
+// stop event with the body's result, which it returns unchanged.
+template <UnitBody Body, uint16_t StartEvent>
+int32_t UnitEntry(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
+    onxdc::WriteUnitStart(StartEvent);
+    const int32_t result = Body(pl, page, unit, ext);
+    onxdc::WriteUnitStop(StartEvent, result);
+    return result;
 }
 
 OnxipIpunitEntry g_units[] = {
-    {0x021, 0x10000, "Remove-Streak-Noise", &RemoveStreakNoiseProcess, 0, 0, 0x1C, 0x01, 1, {0, 0}},
-    {0x002, 0x11000, "Carrier-Sheet", &CarrierSheetProcess, 0, 0, 0x1C, 0x01, 1, {0, 0}},
-    {0x002, 0x11800, "Deskew-Crop-Duplex", &DeskewCropDuplexProcess, 0, 0, 0x1C, 0x01, 1, {0, 0}},
-    {0x002, 0x12000, "Deskew-Crop", &DeskewCroppingProcess, 0, 0, 0x1C, 0x01, 1, {0, 0}},
-    {0x003, 0x15000, "RQMX", &RQMXCheckProcess, 0, 0, 0x1C, 0x01, 0, {0, 0}},
-    {0x014, 0x15800, "Remove-Punch-Hole", &RemovePunchHoleProcess, 0, 0, 0x1C, 0x01, 1, {0, 0}},
-    {0x023, 0x16800, "Contents-Deskew", &ContentsDeskewProcess, 0, 0, 0x1C, 0x01, 1, {0, 0}},
+    {0x021, 0x10000, "Remove-Streak-Noise", &UnitEntry<&RemoveStreakNoise::Process, onxdc::kEventStreakNoise>, 0, 0,
+     0x1C, 0x01, 1, {0, 0}},
+    {0x002, 0x11000, "Carrier-Sheet", &UnitEntry<&CarrierSheet::Process, onxdc::kEventCarrierSheet>, 0, 0, 0x1C, 0x01,
+     1, {0, 0}},
+    {0x002, 0x11800, "Deskew-Crop-Duplex", &UnitEntry<&DeskewCropDuplex::Process, onxdc::kEventDeskewCropDuplex>, 0, 0,
+     0x1C, 0x01, 1, {0, 0}},
+    {0x002, 0x12000, "Deskew-Crop", &UnitEntry<&DeskewCroppingBody, onxdc::kEventDeskewCrop>, 0, 0, 0x1C, 0x01, 1,
+     {0, 0}},
+    {0x003, 0x15000, "RQMX", &UnitEntry<&RQMXCheck::Process, onxdc::kEventRQMX>, 0, 0, 0x1C, 0x01, 0, {0, 0}},
+    {0x014, 0x15800, "Remove-Punch-Hole", &UnitEntry<&RemovePunchHole::Process, onxdc::kEventPunchHole>, 0, 0, 0x1C,
+     0x01, 1, {0, 0}},
+    {0x023, 0x16800, "Contents-Deskew", &UnitEntry<&ContentsDeskew::Process, onxdc::kEventContentsDeskew>, 0, 0, 0x1C,
+     0x01, 1, {0, 0}},
 };
 
 constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
@@ -85,7 +72,7 @@ OnxipParamEntry g_params[] = {
     {0x2007, 3, 1, 0, 3, 7, nullptr},       // TornEdgeFillMode
     {0x2008, 0, 1, 0, 1, 7, nullptr},       // CropEngine
     {0x2015, 0, 1, -14, 33, 7, nullptr},    // CarrierSheetMode
-    {0x2016, 0, -1, 0, static_cast<int32_t>(sizeof(CarrierSheetJob)), 7, nullptr},  // CarrierSheetJob
+    {0x2016, 0, -1, 0, static_cast<int32_t>(sizeof(CarrierSheet::CarrierSheetJob)), 7, nullptr},  // CarrierSheetJob
     {0x3001, 0, 1, 0, 1, 3, nullptr},       // RQMXCheck
     {0x3002, 0, 1, 0, 2, 3, nullptr},       // RQMXAction
     {0x14001, 0, 1, 0, 2, 3, nullptr},      // PunchHoleRemove
@@ -93,12 +80,77 @@ OnxipParamEntry g_params[] = {
     {0x23001, 0, 1, 0, 1, 7, nullptr},      // ContentsDeskew
 };
 
-int32_t Shutdown(OnxipIpunitInfo*) { return 0; }
+LockSlot* const kLockSlots[] = {&onxdc::CarrierEngineLock, &onxdc::CarrierJobLock, &onxdc::SinCosTableLock,
+                                &onxdc::GorbCropLock, &onxdc::ContentsDeskewLock};
+
+int g_attachCount = 0;
 
 }  // namespace
 
-// The plug-in entry: fills the descriptor (35 for null, 33 for a wrong size).
+namespace onxdc {
+
+// The core unloads the plug-in: the carrier-sheet engine, the advanced
+// engine's table and the GorbCrop engine's cached state go. The cropping
+// library stays until the tear-down.
+int32_t OnxipIpunitShutdown(OnxipIpunitInfo*) {
+    onxdc::SysDep::UnloadLib();
+    advanced::FreeSinCosTable();
+    gorbcrop::GorbCrpRelease();
+    return 0;
+}
+
+int32_t PluginStartup() {
+    for (LockSlot* slot : kLockSlots) {
+        if (*slot) continue;
+        auto* lock = new (std::nothrow) plat::CRITICAL_SECTION;
+        if (!lock) continue;
+        plat::InitializeCriticalSection(lock);
+        *slot = lock;
+    }
+    ResetDefaultLutSet();
+    return 0;
+}
+
+void PluginTeardown() {
+    gorbcrop::FreeTz4Crppr();
+    advanced::FreeSinCosTable();
+    gorbcrop::GorbCrpRelease();
+    for (auto it = std::rbegin(kLockSlots); it != std::rend(kLockSlots); ++it) {
+        LockSlot* slot = *it;
+        if (!*slot) continue;
+        plat::DeleteCriticalSection(*slot);
+        delete *slot;
+        *slot = nullptr;
+    }
+    UnregisterEtwProvider();
+}
+
+}  // namespace onxdc
+
+// The plug-in entry: 35 for a null descriptor, 33 for a wrong size word;
+// otherwise the descriptor is filled, the locks and DefaultLutSet made, and
+// the result is 0.
 ONXIP_PLUGIN_EXPORT int32_t OnxipIpunitInit(OnxipIpunitInfo* info) {
-    return onxip_plugin::FillDescriptor(info, "OnxipDeskewCropping", 0x00070001, 0x000D0000, g_units, std::size(g_units),
-                                        g_params, std::size(g_params), &Shutdown);
+    const int32_t rc = onxip_plugin::FillDescriptor(info, "OnxipDeskewCropping", 0x00070001, 0x000D0000, g_units,
+                                                    std::size(g_units), g_params, std::size(g_params),
+                                                    &onxdc::OnxipIpunitShutdown);
+    if (rc != ONXIP_OK) return rc;
+    return onxdc::PluginStartup();
+}
+
+// The module entry: the trace provider at the first attach, the tear-down
+// at the last detach.
+extern "C" __attribute__((visibility("default"))) plat::BOOL DllMain(plat::HMODULE module, plat::DWORD reason, void*) {
+    onxdc::KeepPluginModule(module);
+    if (reason == plat::DLL_PROCESS_ATTACH) {
+        if (g_attachCount == 0) onxdc::RegisterEtwProviderIfVista();
+        ++g_attachCount;
+    } else if (reason == plat::DLL_PROCESS_DETACH) {
+        const int before = g_attachCount--;
+        if (before <= 1) {
+            onxdc::PluginTeardown();
+            g_attachCount = 0;
+        }
+    }
+    return plat::TRUE;
 }

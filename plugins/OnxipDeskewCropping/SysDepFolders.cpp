@@ -36,13 +36,13 @@ void Fill() {
 
 }  // namespace
 
-int32_t InitModuleFolders() {
+int32_t InitFolders() {
     std::call_once(g_done, Fill);
     return 0;
 }
 
 const Folders& GetFolders() {
-    InitModuleFolders();
+    InitFolders();
     return g_folders;
 }
 

@@ -1,9 +1,7 @@
-// The module-folder routine of the deskew-and-cropping plug-in. It is
-// compiled into every module that uses it (the pipeline core among them),
-// so "the module" is always the module that holds this code.
-//
-// Least form: the plug-in's image routines are not built yet; this is the
-// folder routine only. Linux has no Windows folder, documents folder or
+// The folder routine of the deskew-and-cropping plug-in. It is compiled into
+// every module that uses it (the pipeline core among them), so "the module"
+// is always the module that holds this code; the plug-in itself reads only
+// the module folder. Linux has no Windows folder, documents folder or
 // desktop folder that the platform layer can name, so those texts stay
 // empty, as the routine leaves every folder the system cannot name.
 #pragma once
@@ -28,10 +26,11 @@ struct Folders {
 
 // Fills the folder texts once per process (later calls return at once) and
 // creates the local and log folders. Never fails: returns 0.
-int32_t InitModuleFolders();
-// The folder texts (InitModuleFolders runs first when it has not yet).
+int32_t InitFolders();
+// The folder texts (InitFolders runs first when it has not yet).
 const Folders& GetFolders();
-// A copy of the module folder (InitModuleFolders runs first when needed).
+// A copy of the module folder, without a trailing separator (InitFolders
+// runs first when needed).
 std::string GetModuleDir();
 
 }  // namespace onxdc::SysDep

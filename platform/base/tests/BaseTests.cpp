@@ -1,3 +1,4 @@
+#include "platform/base/DebugOutput.h"
 #include "platform/base/Errors.h"
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
@@ -203,4 +204,19 @@ TEST(Paths, ContainedRelativePaths) {
     EXPECT_EQ(JoinPath("/x/", "/y"), "/x/y");
     EXPECT_EQ(DirName("/x/y.ini"), "/x");
     EXPECT_EQ(BaseName("/x/y.ini"), "y.ini");
+}
+
+// Debugger output reaches standard error only while the switch is set.
+TEST(DebugOutput, GoesToStandardErrorWhenSwitchedOn) {
+    unsetenv("KORVANE_DEBUG_OUTPUT");
+    testing::internal::CaptureStderr();
+    OutputDebugStringA("hidden\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    setenv("KORVANE_DEBUG_OUTPUT", "1", 1);
+    testing::internal::CaptureStderr();
+    OutputDebugStringA("shown ");
+    OutputDebugFormat("%u ms\t: %s\n", 12u, "dwGetEdges");
+    OutputDebugStringA(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "shown 12 ms\t: dwGetEdges\n");
+    unsetenv("KORVANE_DEBUG_OUTPUT");
 }

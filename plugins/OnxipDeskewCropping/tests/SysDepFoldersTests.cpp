@@ -12,7 +12,7 @@ namespace {
 
 TEST(ModuleFolders, FilledOnceFromTheStateRootAndTheModule) {
     using namespace onxdc::SysDep;
-    EXPECT_EQ(InitModuleFolders(), 0);
+    EXPECT_EQ(InitFolders(), 0);
     const Folders& f = GetFolders();
     // Compiled into this test program, the module is the program.
     EXPECT_EQ(f.module, plat::ProgramFolder());
@@ -27,7 +27,7 @@ TEST(ModuleFolders, FilledOnceFromTheStateRootAndTheModule) {
     EXPECT_EQ(f.local.rfind(plat::test::CurrentStateRoot(), 0), 0u);
     // A second call changes nothing.
     const std::string local = f.local;
-    EXPECT_EQ(InitModuleFolders(), 0);
+    EXPECT_EQ(InitFolders(), 0);
     EXPECT_EQ(GetFolders().local, local);
 }
 

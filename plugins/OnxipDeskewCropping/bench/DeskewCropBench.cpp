@@ -1,0 +1,154 @@
+// Pages per second of the deskew-and-crop unit through the pipeline core:
+// A4 pages at 300 dpi, grey and colour, with the document skewed by 0 and 5
+// degrees on a black backing, automatic border detection as the data
+// source's defaults ask for it (crop mode 1, document crop). The pipeline
+// holds this plug-in alone; its other units pass every page on. The host
+// copies the drawn page into a new page buffer for every page, as a data
+// source does.
+#include "pipeline/include/OnxipCommon.h"
+#include "pipeline/include/OnxipCore.h"
+#include "plugins/OnxipDeskewCropping/PageFields.h"
+#include "plugins/OnxipDeskewCropping/UnitParams.h"
+#include "plugins/OnxipDeskewCropping/tests/TestPages.h"
+#include "platform/module/Module.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPagesPerRun = 8;
+
+struct Core {
+#define BIND(name) decltype(&Onxip##name) name = nullptr;
+    BIND(InitCore) BIND(CreatePipeline) BIND(DeletePipeline) BIND(LoadPipelineSetting) BIND(SetPipelineParam)
+    BIND(SetParamNum) BIND(SetCallback) BIND(StartPipeline) BIND(CreatePage) BIND(DeletePage) BIND(SetPageDataEx)
+    BIND(SetPageParamInt32) BIND(AddPageToPipeline) BIND(GetPageFromPipeline)
+#undef BIND
+    bool ok = false;
+
+    Core() {
+        const fs::path dir = fs::temp_directory_path() / ("onxdc-bench-" + std::to_string(std::random_device{}()));
+        fs::create_directories(dir);
+        setenv("KORVANE_ROOT", (dir / "root").c_str(), 1);
+        const auto over = fs::copy_options::overwrite_existing;
+        fs::copy_file(ONXDC_BENCH_CORE_PATH, dir / "OnxipCore.so", over);
+        fs::copy_file(ONXDC_BENCH_PLUGIN_PATH, dir / "OnxipDeskewCropping.onxu", over);
+        std::FILE* f = std::fopen((dir / "DeskewCropBench.onxs").c_str(), "w");
+        if (!f) return;
+        std::fputs("IPU|OnxipDeskewCropping\n", f);
+        std::fclose(f);
+        plat::HMODULE h = plat::LoadLibraryA((dir / "OnxipCore.so").c_str());
+        if (!h) return;
+#define BIND(name) name = reinterpret_cast<decltype(&Onxip##name)>(plat::GetProcAddress(h, "Onxip" #name));
+        BIND(InitCore) BIND(CreatePipeline) BIND(DeletePipeline) BIND(LoadPipelineSetting) BIND(SetPipelineParam)
+        BIND(SetParamNum) BIND(SetCallback) BIND(StartPipeline) BIND(CreatePage) BIND(DeletePage) BIND(SetPageDataEx)
+        BIND(SetPageParamInt32) BIND(AddPageToPipeline) BIND(GetPageFromPipeline)
+#undef BIND
+        ok = InitCore && InitCore() == ONXIP_OK;
+    }
+};
+
+Core& TheCore() {
+    static Core core;
+    return core;
+}
+
+struct Host {
+    uint32_t pl = 0;
+    OnxipImageInfo page{};  // the drawn page, copied for every page fed
+    int toFeed = 0;
+    int received = 0;
+};
+Host g_host;
+
+int32_t HostCallback(uint32_t reason, uint32_t pl, uint32_t, uint32_t, uint32_t) {
+    Core& c = TheCore();
+    if (reason == 1) {
+        if (g_host.toFeed <= 0) return 17;
+        --g_host.toFeed;
+        uint32_t page = 0;
+        if (c.CreatePage(&page) != ONXIP_OK) return 0x20;
+        OnxipPageInfo record{};
+        record.size = kOnxipPageInfoSize;
+        onxdc::PageSource(record) = 1;
+        onxdc::PageBackground(record) = onxdc::kBackgroundBlack;
+        onxdc::PageCropState(record) = onxdc::kCropToDo;
+        c.SetPageDataEx(page, &record, 0, ONXIP_KIND_NONE, nullptr);
+        OnxipImageInfo image = g_host.page;
+        image.data = nullptr;
+        if (OnxipCommonAllocMem(&image.data, image.dataSize) != ONXIP_OK) return 0x20;
+        std::memcpy(image.data, g_host.page.data, image.dataSize);
+        c.SetPageDataEx(page, nullptr, 0, ONXIP_KIND_SOURCE, &image);
+        c.SetPageParamInt32(page, onxdc::ONXIP_PAGE_PARAM_WIDTH, 21000);
+        c.SetPageParamInt32(page, onxdc::ONXIP_PAGE_PARAM_LENGTH, 29700);
+        c.AddPageToPipeline(pl, page);
+        return 0;
+    }
+    if (reason == 5) {
+        uint32_t page = 0;
+        while (c.GetPageFromPipeline(pl, &page) == ONXIP_OK) {
+            c.DeletePage(page);
+            ++g_host.received;
+        }
+    }
+    return 0;
+}
+
+// args: bits per pixel, skew angle in degrees.
+void BM_DeskewCropUnit(benchmark::State& state) {
+    Core& c = TheCore();
+    if (!c.ok) {
+        state.SkipWithError("core not loaded");
+        return;
+    }
+    const auto bits = static_cast<uint8_t>(state.range(0));
+    g_host.page = onxdc_test::DrawPage(onxdc_test::A4Page(bits, static_cast<double>(state.range(1))));
+    uint32_t pl = 0;
+    c.CreatePipeline(&pl);
+    c.LoadPipelineSetting(pl, "DeskewCropBench");
+    OnxipPipelineParam param{};
+    param.size = sizeof(param);
+    param.side = 0xFF;
+    param.threadNum = 1;
+    param.threadPriority = -1;
+    const uint32_t kinds = bits == 8 ? ONXIP_KIND_MASK_GRAY : ONXIP_KIND_MASK_COLOR;
+    param.streams[0] = {kinds, kinds, 3, 1, {0, 0}, 0};
+    c.SetPipelineParam(pl, &param);
+    const OnxipParamNum cropMode{sizeof(OnxipParamNum), 1, 0, 0, 0};
+    c.SetParamNum(pl, 0x002, onxdc::kParamCropMode, &cropMode);
+    c.SetCallback(pl, &HostCallback);
+    g_host.pl = pl;
+    int64_t pages = 0;
+    for (auto _ : state) {
+        g_host.toFeed = kPagesPerRun;
+        g_host.received = 0;
+        c.StartPipeline(pl);
+        if (g_host.received != kPagesPerRun) {
+            state.SkipWithError("run failed");
+            break;
+        }
+        pages += g_host.received;
+    }
+    state.SetItemsProcessed(pages);
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    c.DeletePipeline(pl);
+    OnxipCommonFreeMem(g_host.page.data);
+}
+BENCHMARK(BM_DeskewCropUnit)
+    ->ArgsProduct({{8, 24}, {0, 5}})
+    ->ArgNames({"bits", "degrees"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

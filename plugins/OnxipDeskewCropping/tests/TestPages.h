@@ -1,0 +1,50 @@
+// Scanned pages drawn by code with their truth known: a document of a given
+// size at a given skew and position on a black or a white backing, with
+// lines of text and a colour patch on it.
+#pragma once
+
+#include "pipeline/include/OnxipRecords.h"
+
+#include <cstdint>
+
+namespace onxdc_test {
+
+struct PageSpec {
+    uint32_t width = 0;       // image size, pixels
+    uint32_t height = 0;
+    uint16_t dpi = 300;
+    uint8_t bits = 24;        // 8 or 24
+    bool whiteBacking = false;
+    double docWidth = 0;      // document size, pixels
+    double docHeight = 0;
+    double left = 0;          // top-left corner of the unskewed document, pixels
+    double top = 0;
+    double angleDegrees = 0;  // skew about the document's centre, clockwise on the page
+};
+
+// Colours of the drawing (grey pages take the first byte).
+inline constexpr uint8_t kBlackBacking[3] = {12, 12, 12};
+inline constexpr uint8_t kWhiteBacking[3] = {250, 250, 250};
+inline constexpr uint8_t kPaper[3] = {236, 234, 228};
+inline constexpr uint8_t kInk[3] = {24, 24, 30};
+inline constexpr uint8_t kPatch[3] = {200, 40, 36};
+
+// The document's four corners on the page (column, row): top-left,
+// top-right, bottom-right, bottom-left.
+struct DocTruth {
+    double corners[4][2];
+};
+
+// The colour at document position (u, v) (pixels from its top-left corner,
+// unskewed): paper, a line of text, or the colour patch.
+const uint8_t* DocumentColour(const PageSpec& spec, double u, double v);
+
+// Draws the page into a new image of pipeline memory (OnxipCommonAllocImage,
+// line alignment 4); the truth goes to *truth when given.
+OnxipImageInfo DrawPage(const PageSpec& spec, DocTruth* truth = nullptr);
+
+// An A4 page at 300 dpi on a black backing with the document skewed by the
+// angle, its top-left corner 1 cm into the scan.
+PageSpec A4Page(uint8_t bits, double angleDegrees);
+
+}  // namespace onxdc_test

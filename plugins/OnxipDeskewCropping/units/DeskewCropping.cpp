@@ -1,0 +1,364 @@
+#include "plugins/OnxipDeskewCropping/units/DeskewCropping.h"
+
+#include "pipeline/include/OnxLog.h"
+#include "pipeline/include/OnxipCommon.h"
+#include "plugins/OnxipDeskewCropping/PageFields.h"
+#include "plugins/OnxipDeskewCropping/PluginState.h"
+#include "plugins/OnxipDeskewCropping/UnitParams.h"
+#include "plugins/OnxipDeskewCropping/advanced/DeskewAndCropping.h"
+#include "plugins/OnxipDeskewCropping/gorbcrop/CropEntry.h"
+#include "plugins/OnxipDeskewCropping/gorbcrop/CroppingLibrary.h"
+#include "plugins/OnxipDeskewCropping/units/ClampImageSize.h"
+#include "plugins/OnxipDeskewCropping/units/CropResults.h"
+#include "plugins/OnxipDeskewCropping/units/OutputCallbacks.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace DeskewCropping {
+
+namespace {
+
+using namespace onxdc;
+using gorbcrop::GorbImageInfo;
+
+constexpr int32_t kNoPixels = 51;
+
+// The stream's main image (the colour image, else the grey one): 0, the
+// page-data error, or 51 when it has no pixels.
+int32_t ReadMainImage(uint32_t page, uint32_t stream, OnxipImageInfo* image) {
+    *image = OnxipImageInfo{};
+    image->size = kOnxipImageInfoSize;
+    const int32_t rc = OnxipCommonGetPageData(page, nullptr, stream, ONXIP_KIND_SOURCE, image);
+    if (rc != ONXIP_OK) return rc;
+    return image->data ? ONXIP_OK : kNoPixels;
+}
+
+int32_t StoreMainImage(uint32_t page, uint32_t stream, OnxipImageInfo* image) {
+    return OnxipCommonSetPageData(page, nullptr, stream, ONXIP_KIND_SOURCE, image);
+}
+
+void SetCropOverUnder(const char* fn, uint32_t page, int32_t value) {
+    OnxipCommonSetPageParamInt32(page, ONXIP_PAGE_PARAM_CROP_OVER_UNDER, value);
+    OnxLog(ONXLOG_TRACE, "%s page=0x%04X ONXIP_PAGE_PARAM_CROP_OVER_UNDER=%d", fn, page, value);
+}
+
+// A page dimension (1/100 mm) in pixels at a resolution.
+uint32_t PagePixels(uint32_t page, uint32_t id, int32_t dpi) {
+    return static_cast<uint32_t>(OnxipCommonConvertToPixel(ReadPageParam(page, id), dpi));
+}
+
+// A margin of the GorbCrop settings: -(length / 10) in 0.1 mm, saturated so
+// that a length beyond the 16-bit range still fails the settings check.
+uint16_t MarginTenths(int32_t overUnder) {
+    const int32_t tenths = std::clamp(-(overUnder / 10), -32768, 32767);
+    return static_cast<uint16_t>(static_cast<int16_t>(tenths));
+}
+
+GorbImageInfo ToGorbImage(const OnxipImageInfo& in) {
+    GorbImageInfo g{};
+    g.size = gorbcrop::kGorbImageInfoSize;
+    g.data = in.data;
+    g.colorKind = in.bitsPerPixel == 24 ? gorbcrop::kColorKindColor : gorbcrop::kColorKindGray;
+    g.bitsPerPixel = in.bitsPerPixel;
+    g.channelOrder = 1;
+    g.width = static_cast<int32_t>(in.width);
+    g.height = static_cast<int32_t>(in.height);
+    g.stride = static_cast<int32_t>(in.bytesPerLine);
+    g.dataSize = in.dataSize;
+    g.xResolution = in.dpi;
+    g.yResolution = in.dpi;
+    g.whiteIsZero = 0;
+    return g;
+}
+
+// The pipeline record of an engine output made from the input page image.
+OnxipImageInfo FromGorbOutput(const OnxipImageInfo& input, const GorbImageInfo& out) {
+    OnxipImageInfo r = input;
+    r.format = 0;
+    r.bitsPerPixel = static_cast<uint8_t>(out.bitsPerPixel);
+    r.alignment = 1;
+    r.margin = 0;
+    r.width = static_cast<uint32_t>(out.width);
+    r.height = static_cast<uint32_t>(out.height);
+    r.bytesPerLine = static_cast<uint32_t>(out.stride);
+    r.dataSize = out.dataSize;
+    r.data = out.data;
+    return r;
+}
+
+void FreeBlock(void** block) {
+    if (*block) OnxipCommonFreeMem(*block);
+    *block = nullptr;
+}
+
+void FillCropHead(gorbcrop::GorbCropHead* h, int32_t size, int32_t cropMode, const OnxipPageInfo& record,
+                  const char* model) {
+    h->size = size;
+    h->options = cropMode == 2 ? gorbcrop::kOptionTabCheck : 0;
+    h->word8 = 0;
+    h->fillColor = gorbcrop::kFillWhite;
+    h->feeder = PageSource(record) != kSourceFlatbed ? 1 : 0;
+    h->searchWidth = 0xFFFF;
+    h->ignoreLength = 0xFFFF;
+    h->word24 = 64;
+    const char* text = std::strlen(model) < 4 ? "Vemor" : model;
+    std::strncpy(h->model, text, sizeof h->model);
+    h->notify = &NotifyOutImgInfo;
+    h->lutKind = 3;
+}
+
+// The page's size limits, logged with the page-size limits they start from.
+SizeLimits LimitsFor(const char* fn, uint32_t page, const OnxipImageInfo& image, bool useImageSize,
+                     int32_t sensorOffset) {
+    SizeLimits pageLimits{};
+    const SizeLimits limits = ComputeSizeLimits(page, image, useImageSize, sensorOffset, &pageLimits);
+    OnxLog(ONXLOG_TRACE, "%s width-max=%d height-max=%d", fn, static_cast<int>(pageLimits.width),
+           static_cast<int>(pageLimits.height));
+    return limits;
+}
+
+// The fixed-window cut of the advanced engine after a GorbCrop crop on a
+// white backing: the page size at the area origin. 0 with the cut image in
+// *image (the GorbCrop block freed), else the engine's error with both
+// blocks freed.
+int32_t CutFixedWindow(uint32_t page, const OnxipPageInfo& record, OnxipImageInfo* image) {
+    const int32_t dpi = image->dpi;
+    const SizeLimits pageSize{PagePixels(page, ONXIP_PAGE_PARAM_WIDTH, dpi), PagePixels(page, ONXIP_PAGE_PARAM_LENGTH, dpi)};
+    advanced::AdvancedCropParam param{};
+    param.pageFlags = 0;
+    param.flags = advanced::kCropKindFixedWindow;
+    param.outWidth = pageSize.width;
+    param.outHeight = pageSize.height;
+    param.sizeWord = 4;
+    param.fillWhite = PageBackground(record) == kBackgroundWhite ? 1 : 2;
+    param.offsetX = PagePixels(page, ONXIP_PAGE_PARAM_AREA_LEFT, dpi);
+    param.offsetY = PagePixels(page, ONXIP_PAGE_PARAM_AREA_TOP, dpi);
+    param.notifyOutImageInfo = &AdvancedCropping::NotifyOutImageInfo;
+    param.notifyContext = &pageSize;
+    OnxipImageInfo out{};
+    out.size = kOnxipImageInfoSize;
+    const int32_t rc = advanced::DeskewAndCropping(image, &param, &out);
+    FreeBlock(&image->data);
+    if (rc != ONXIP_OK) {
+        FreeBlock(&out.data);
+        return rc;
+    }
+    *image = out;
+    return ONXIP_OK;
+}
+
+// Replaces the page's main image by a cropped one (a colour image also
+// drops the stream's grey image, made from the uncropped page).
+int32_t StoreCroppedImage(uint32_t page, uint32_t stream, OnxipImageInfo* image) {
+    const int32_t rc = StoreMainImage(page, stream, image);
+    if (rc != ONXIP_OK) {
+        OnxLog(ONXLOG_ERROR, "DeskewCropping::StoreCroppedImage page=0x%08X SetPageData ec=0x%08X", page,
+               static_cast<uint32_t>(rc));
+        FreeBlock(&image->data);
+        return rc;
+    }
+    if (image->bitsPerPixel == 24) OnxipCommonSetPageData(page, nullptr, stream, ONXIP_KIND_GRAY, ONXIP_IMAGE_FREE);
+    return ONXIP_OK;
+}
+
+int32_t GorbCrop(const char* fn, uint32_t page, const OnxipPageInfo& record, const char* model, int32_t cropMode,
+                 int32_t overUnder, int32_t sensorOffset, int32_t secondOffset, const OnxipImageInfo& input,
+                 const SizeLimits& limits, GorbImageInfo* out) {
+    GorbImageInfo in = ToGorbImage(input);
+    int32_t rc;
+    const char* entry;
+    if (PageBackground(record) == kBackgroundWhite) {
+        gorbcrop::GorbCropWBParam wb{};
+        FillCropHead(&wb.head, gorbcrop::kGorbCropWBParamSize, cropMode, record, model);
+        wb.side = PageSide(record) == 0 ? 1 : 2;
+        wb.sensorOffset = static_cast<int16_t>(sensorOffset / 10);
+        wb.secondOffset = static_cast<int16_t>(secondOffset / 10);
+        entry = "GorbCrpWB_CropAll";
+        rc = gorbcrop::LoadTz4Crppr() != ONXIP_OK ? gorbcrop::kGorbNotCropped : gorbcrop::GorbCrpWB_CropAll(out, &in, &wb);
+    } else {
+        gorbcrop::GorbCropParam param{};
+        FillCropHead(&param.head, gorbcrop::kGorbCropParamSize, cropMode, record, model);
+        param.lutSet = DefaultLutSet;
+        const uint16_t margin = MarginTenths(overUnder);
+        param.marginWords[0] = static_cast<uint32_t>(margin) << 16 | margin;
+        param.marginWords[1] = param.marginWords[0];
+        gorbcrop::GorbCropInfo info{};
+        entry = "GorbCrp_CropAll2";
+        rc = gorbcrop::GorbCrp_CropAll2(&param, &info, &in, out, &limits);
+    }
+    const bool failed = rc != 0 && rc != gorbcrop::kGorbNotCropped;
+    OnxLog(failed ? ONXLOG_ERROR : ONXLOG_TRACE,
+           "%s %s rc=%d Width:%d->%d Height:%d->%d Address:0x%08X->0x%08X Size:%d->%d", fn, entry, rc, in.width,
+           out->width, in.height, out->height, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(in.data)),
+           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(out->data)), static_cast<int>(in.dataSize),
+           static_cast<int>(out->dataSize));
+    if (rc == 0 && std::strcmp(entry, "GorbCrp_CropAll2") == 0) SetCropOverUnder(fn, page, overUnder);
+    return rc;
+}
+
+}  // namespace
+
+int32_t CropPage(const OnxipIpunitExtInfo* ext, const char* model, uint32_t pl, uint32_t page,
+                 OnxipPageInfo* record, int32_t cropMode, int32_t sensorOffset, int32_t secondOffset) {
+    static const char* const kFn = "DeskewCropping::CropPage";
+    if (PageCropState(*record) == kCropDone) return 0;
+    const uint32_t stream = StreamOf(ext);
+    OnxipImageInfo input{};
+    int32_t result = ReadMainImage(page, stream, &input);
+    if (result == ONXIP_OK) {
+        const int32_t cropFlags = ReadUnitParam(pl, kParamCropFlags, ext);
+        const int32_t overUnder = ReadUnitParam(pl, kParamOverUnderCropLength, ext);
+        const bool fixedWindow = (cropFlags & kCropKindMask) == kCropKindFixedWindow;
+        const bool useImageSize = ReadUnitParam(pl, kParamContentsDeskew, ext) == 1 || fixedWindow;
+        const SizeLimits limits = LimitsFor(kFn, page, input, useImageSize, sensorOffset);
+
+        GorbImageInfo out{};
+        int32_t engine = GorbCrop(kFn, page, *record, model, cropMode, overUnder, sensorOffset, secondOffset, input,
+                                  limits, &out);
+        // From here the block the engine's call-back made belongs to cropped.
+        OnxipImageInfo cropped = FromGorbOutput(input, out);
+        // A fixed window does not need the document: the page goes on whole.
+        if (engine != 0 && engine != gorbcrop::kGorbNoMemory && fixedWindow) {
+            FreeBlock(&cropped.data);
+            cropped = input;
+            cropped.data = nullptr;
+            if (OnxipCommonAllocMem(&cropped.data, input.dataSize) != ONXIP_OK || !cropped.data) {
+                engine = gorbcrop::kGorbNoMemory;
+            } else {
+                std::memcpy(cropped.data, input.data, input.dataSize);
+                engine = 0;
+            }
+        }
+        if (engine == 0 && PageBackground(*record) == kBackgroundWhite && fixedWindow)
+            engine = CutFixedWindow(page, *record, &cropped);
+        if (engine == 0) {
+            PageCropState(*record) = kCropDone;
+            result = StoreCroppedImage(page, stream, &cropped);
+            if (result == ONXIP_OK) SetCropOverUnder(kFn, page, overUnder);
+        } else {
+            FreeBlock(&cropped.data);
+            if (ClampImageSize(limits.width, &input, limits.height) == 0) StoreMainImage(page, stream, &input);
+            result = MapGorbCropResult(engine, &PageCropState(*record));
+        }
+    }
+    OnxipCommonSetPageData(page, record, stream, ONXIP_KIND_NONE, nullptr);
+    return result;
+}
+
+int32_t AdvancedCropPage(uint32_t pl, OnxipPageInfo* record, int32_t cropMode, int32_t sensorOffset,
+                         const OnxipIpunitExtInfo* ext) {
+    static const char* const kFn = "DeskewCropping::AdvancedCropPage";
+    const uint32_t page = record->pageId;
+    const uint32_t stream = StreamOf(ext);
+    OnxipImageInfo input{};
+    if (int32_t rc = ReadMainImage(page, stream, &input)) return rc;
+
+    const int32_t cropFlags = ReadUnitParam(pl, kParamCropFlags, ext);
+    int32_t fill = ReadUnitParam(pl, kParamTornEdgeFill, ext);
+    if (fill != 0) {
+        const int32_t mode = ReadUnitParam(pl, kParamTornEdgeFillMode, ext);
+        if (mode != 0) fill = mode;
+    }
+    const int32_t contentsDeskew = ReadUnitParam(pl, kParamContentsDeskew, ext);
+    const SizeLimits limits = LimitsFor(kFn, page, input, contentsDeskew == 1, sensorOffset);
+    const int32_t dpi = input.dpi;
+    const uint8_t cropState = PageCropState(*record);
+
+    advanced::AdvancedCropParam param{};
+    param.pageFlags = (cropState == kCropToDo ? advanced::kPageBackgroundCancel : 0) |
+                      (PageSource(*record) == kSourceFlatbed ? advanced::kPageFlatbed : 0) |
+                      (PageBackground(*record) == kBackgroundWhite ? 0x4u : 0);
+    param.outWidth = PagePixels(page, ONXIP_PAGE_PARAM_WIDTH, dpi);
+    param.outHeight = PagePixels(page, ONXIP_PAGE_PARAM_LENGTH, dpi);
+    param.sizeWord = 1;
+    param.offsetX = PagePixels(page, ONXIP_PAGE_PARAM_AREA_LEFT, dpi);
+    param.offsetY = PagePixels(page, ONXIP_PAGE_PARAM_AREA_TOP, dpi);
+    const int32_t overUnder = ReadUnitParam(pl, kParamOverUnderCropLength, ext);
+    if (cropState == kCropDone) SetCropOverUnder(kFn, page, overUnder);
+
+    int32_t work = 0;
+    bool cropRequest = false;
+    if (cropState != kCropDone && cropMode != 0) {
+        param.flags |= (cropMode == 2 ? advanced::kFlagTabCheck : 0) | (cropFlags & 3) |
+                       ((cropFlags & 4) ? advanced::kFlagInnerRectangle : 0);
+        if (overUnder != 0) {
+            param.flags |= advanced::kFlagMargins;
+            std::fill(param.margins, param.margins + 4, overUnder);
+        }
+        cropRequest = true;
+        ++work;
+    }
+    if (cropState == kCropDone && (cropFlags & kCropKindMask) == kCropKindFixedWindow && contentsDeskew == 0) {
+        param.flags |= advanced::kCropKindFixedWindow;
+        ++work;
+    }
+    if (fill != 0 && !(PageStateFlags(*record) & kStateTornEdgesFilled)) {
+        param.flags |= advanced::kFlagEdgeFill;
+        param.tornEdgeMode = fill == 1 ? 1 : fill == 2 ? 2 : 3;
+        ++work;
+    }
+    if (work == 0) return 0;
+
+    param.notifyOutImageInfo = &AdvancedCropping::NotifyOutImageInfo;
+    param.notifyContext = &limits;
+    OnxipImageInfo out{};
+    out.size = kOnxipImageInfoSize;
+    int32_t rc = advanced::DeskewAndCropping(&input, &param, &out);
+    if (rc != ONXIP_OK) {
+        OnxLog(ONXLOG_ERROR, "%s DeskewAndCropping ec=0x%08X", kFn, static_cast<uint32_t>(rc));
+        FreeBlock(&out.data);
+        if ((param.flags & 0x2) && ClampImageSize(limits.width, &input, limits.height) == 0)
+            StoreMainImage(page, stream, &input);
+    } else {
+        rc = StoreCroppedImage(page, stream, &out);
+        if (rc == ONXIP_OK) SetCropOverUnder(kFn, page, overUnder);
+    }
+
+    const OnxipPageInfo before = *record;
+    if (cropRequest) {
+        if (rc == ONXIP_OK)
+            PageCropState(*record) = kCropDone;
+        else if (rc != ONXIP_ERR_NO_MEMORY)
+            PageCropState(*record) = kCropFailed;
+    }
+    if (param.flags & advanced::kFlagEdgeFill) PageStateFlags(*record) |= kStateTornEdgesFilled;
+    if (PageCropState(*record) != PageCropState(before) ||
+        PageStateFlags(*record) != PageStateFlags(before))
+        OnxipCommonSetPageData(page, record, stream, ONXIP_KIND_NONE, nullptr);
+    return rc;
+}
+
+int32_t Process(const OnxipIpunitExtInfo* ext, uint32_t pl, uint32_t page) {
+    static const char* const kFn = "DeskewCropping::Process";
+    const int32_t cropMode = ReadUnitParam(pl, kParamCropMode, ext);
+    if (cropMode == 0) return 1;
+    const uint32_t stream = StreamOf(ext);
+    OnxipPageInfo record{};
+    record.size = kOnxipPageInfoSize;
+    if (int32_t rc = OnxipCommonGetPageData(page, &record, stream, ONXIP_KIND_NONE, nullptr)) return rc;
+    if (PageCropState(record) == kCropFailed) OnxLog(ONXLOG_ERROR, "%s CROP_ERROR page=0x%08X", kFn, page);
+    if (PageCarrierState(record) > 1) return 1;
+
+    char model[kModelTextSize];
+    ReadModelText(pl, ext, model);
+    const bool back = PageSide(record) == 1;
+    const int32_t sensorOffset = ReadDevParam(model, back ? 2 : 1);
+    const int32_t secondOffset = ReadDevParam(model, back ? 4 : 3);
+    const int32_t errorReport = ReadUnitParam(pl, kParamCropErrorReport, ext);
+    const int32_t engine = ReadUnitParam(pl, kParamCropEngine, ext);
+
+    int32_t rc;
+    if (PageBackground(record) == kBackgroundWhite || PageSource(record) == kSourceFlatbed || engine == 1) {
+        {
+            ScopedUnitLock lock(&GorbCropLock);
+            rc = CropPage(ext, model, pl, page, &record, cropMode, sensorOffset, secondOffset);
+        }
+        if (rc == 0) rc = AdvancedCropPage(pl, &record, cropMode, sensorOffset, ext);
+    } else {
+        rc = AdvancedCropPage(pl, &record, cropMode, sensorOffset, ext);
+    }
+    return FilterCropResult(rc, errorReport);
+}
+
+}  // namespace DeskewCropping

@@ -1,0 +1,77 @@
+#include "plugins/OnxipDeskewCropping/units/OutputCallbacks.h"
+
+#include "pipeline/include/OnxLog.h"
+#include "pipeline/include/OnxipCommon.h"
+#include "plugins/OnxipDeskewCropping/PageFields.h"
+#include "plugins/OnxipDeskewCropping/UnitParams.h"
+
+#include <cstring>
+
+namespace onxdc {
+
+namespace {
+
+// Lowers a dimension to a non-zero limit below it.
+template <typename T>
+void Lower(T* value, uint32_t limit) {
+    if (limit != 0 && static_cast<uint32_t>(*value) > limit) *value = static_cast<T>(limit);
+}
+
+template <typename Record>
+void ApplyLimits(const char* fn, Record* r, const SizeLimits* limits) {
+    if (!limits) return;
+    OnxLog(ONXLOG_TRACE, "%s width=%d->%d height=%d->%d", fn, static_cast<int>(r->width),
+           static_cast<int>(limits->width), static_cast<int>(r->height), static_cast<int>(limits->height));
+    Lower(&r->width, limits->width);
+    Lower(&r->height, limits->height);
+}
+
+}  // namespace
+
+SizeLimits ComputeSizeLimits(uint32_t page, const OnxipImageInfo& image, bool useImageSize, int32_t sensorOffset,
+                             SizeLimits* pageLimits) {
+    const int32_t dpi = image.dpi;
+    SizeLimits limits{static_cast<uint32_t>(OnxipCommonConvertToPixel(ReadPageParam(page, ONXIP_PAGE_PARAM_WIDTH), dpi)),
+                      static_cast<uint32_t>(OnxipCommonConvertToPixel(ReadPageParam(page, ONXIP_PAGE_PARAM_LENGTH), dpi))};
+    if (pageLimits) *pageLimits = limits;
+    if (useImageSize) limits = {image.width, image.height};
+    const auto grow = static_cast<uint32_t>(2 * OnxipCommonConvertToPixel(sensorOffset, dpi));
+    if (limits.width != 0) limits.width += grow;
+    if (limits.height != 0) limits.height += grow;
+    return limits;
+}
+
+}  // namespace onxdc
+
+namespace DeskewCropping {
+
+int32_t NotifyOutImgInfo(gorbcrop::GorbImageInfo* output, const onxdc::SizeLimits* limits) {
+    static const char* const kFn = "DeskewCropping::NotifyOutImgInfo";
+    onxdc::ApplyLimits(kFn, output, limits);
+    const uint64_t stride = (static_cast<uint64_t>(output->width) * static_cast<uint64_t>(output->bitsPerPixel) + 7) / 8;
+    const uint64_t size = stride * static_cast<uint64_t>(output->height);
+    void* block = nullptr;
+    const int32_t ec = size > UINT32_MAX ? ONXIP_ERR_NO_MEMORY
+                                         : OnxipCommonAllocMem(&block, static_cast<uint32_t>(size));
+    if (ec != ONXIP_OK || !block) {
+        OnxLog(ONXLOG_ERROR, "%s AllocMem ec=0x%08X", kFn, static_cast<uint32_t>(ec));
+        return gorbcrop::kGorbNoMemory;
+    }
+    output->stride = static_cast<int32_t>(stride);
+    output->dataSize = static_cast<uint32_t>(size);
+    output->data = block;
+    return gorbcrop::kGorbOk;
+}
+
+}  // namespace DeskewCropping
+
+namespace AdvancedCropping {
+
+int32_t NotifyOutImageInfo(OnxipImageInfo* output, const onxdc::SizeLimits* limits) {
+    onxdc::ApplyLimits("AdvancedCropping::NotifyOutImageInfo", output, limits);
+    const int32_t rc = OnxipCommonAllocImage(output);
+    if (rc == ONXIP_OK) std::memset(output->data, 0, output->dataSize);
+    return rc;
+}
+
+}  // namespace AdvancedCropping
