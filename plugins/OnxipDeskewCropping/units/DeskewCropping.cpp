@@ -169,13 +169,15 @@ int32_t GorbCrop(const char* fn, uint32_t page, const OnxipPageInfo& record, con
     int32_t rc;
     const char* entry;
     if (PageBackground(record) == kBackgroundWhite) {
+        // Without the cropping library the page cannot be cropped.
+        if (gorbcrop::LoadTz4Crppr() != ONXIP_OK) return gorbcrop::kGorbNotCropped;
         gorbcrop::GorbCropWBParam wb{};
         FillCropHead(&wb.head, gorbcrop::kGorbCropWBParamSize, cropMode, record, model);
         wb.side = PageSide(record) == 0 ? 1 : 2;
         wb.sensorOffset = static_cast<int16_t>(sensorOffset / 10);
         wb.secondOffset = static_cast<int16_t>(secondOffset / 10);
         entry = "GorbCrpWB_CropAll";
-        rc = gorbcrop::LoadTz4Crppr() != ONXIP_OK ? gorbcrop::kGorbNotCropped : gorbcrop::GorbCrpWB_CropAll(out, &in, &wb);
+        rc = gorbcrop::GorbCrpWB_CropAll(out, &in, &wb);
     } else {
         gorbcrop::GorbCropParam param{};
         FillCropHead(&param.head, gorbcrop::kGorbCropParamSize, cropMode, record, model);
@@ -193,7 +195,7 @@ int32_t GorbCrop(const char* fn, uint32_t page, const OnxipPageInfo& record, con
            out->width, in.height, out->height, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(in.data)),
            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(out->data)), static_cast<int>(in.dataSize),
            static_cast<int>(out->dataSize));
-    if (rc == 0 && std::strcmp(entry, "GorbCrp_CropAll2") == 0) SetCropOverUnder(fn, page, overUnder);
+    if (rc == 0 && PageBackground(record) != kBackgroundWhite) SetCropOverUnder(fn, page, overUnder);
     return rc;
 }
 
