@@ -78,7 +78,10 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     auto& t = Table();
     try {
         std::lock_guard<std::mutex> g(t.lock);
-        t.blocks.emplace(handle, block);
+        // An entry already under this handle names memory that was freed
+        // behind the table's back (by another allocator's free): the new
+        // block replaces it, so that it can always be locked.
+        t.blocks.insert_or_assign(handle, block);
     } catch (const std::bad_alloc&) {
         std::free(data);
         delete block;

@@ -323,7 +323,7 @@ void FreeCapabilityHandles(const CapabilityTableEntry* table, void* record) {
 bool GetCapabilityCurrentValue(const TW_CAPABILITY* capability, TW_UINT32* value) {
     if (!capability || !value) return false;
     const TW_UINT16 conType = capability->ConType;
-    AppContainer reply(capability->hContainer);
+    AppContainer reply(*capability);
     if (!reply.data || !reply.Holds(0, 1, 2)) return false;
     const TW_UINT16 itemType = Get16(reply.data);
     if (itemType > TWTY_BOOL) return false;

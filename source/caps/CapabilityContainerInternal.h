@@ -6,7 +6,6 @@
 #include "source/caps/CapabilityContainerHelpers.h"
 #include "source/core/DsmMemory.h"
 
-#include "platform/base/GlobalMemory.h"
 #include "platform/twain/Twain.h"
 
 #include <cstddef>
@@ -61,14 +60,15 @@ struct NewReply {
     }
 };
 
-// An application's container handle, locked for the lifetime of this
-// object. data is null when the handle is null or cannot be locked; size is
-// the byte size of the handle's memory (0 when unknown, which holds nothing).
+// An application's container, locked for the lifetime of this object. data
+// is null when the handle is null or cannot be locked; size is the
+// container's byte size (DsmContainerSize: its block's own size, or what its
+// header declares when the application's allocator keeps no sizes).
 struct AppContainer {
-    explicit AppContainer(TW_HANDLE h) : handle(h) {
+    explicit AppContainer(const TW_CAPABILITY& cap) : handle(cap.hContainer) {
         if (!handle) return;
         data = static_cast<const uint8_t*>(_DSM_LockMemory(handle));
-        if (data) size = plat::GlobalSize(handle);
+        if (data) size = DsmContainerSize(handle, cap.ConType, data);
     }
     ~AppContainer() {
         if (data) _DSM_UnlockMemory(handle);
@@ -102,7 +102,7 @@ TW_UINT16 SetThroughApp(TW_CAPABILITY* capability, TW_UINT16* cc, bool refuseArr
     if (!capability) return Refuse(cc, TWCC_BADVALUE);
     const TW_UINT16 conType = capability->ConType;
     if (refuseArray && conType == TWON_ARRAY) return Refuse(cc, TWCC_CAPBADOPERATION);
-    const AppContainer app(capability->hContainer);
+    const AppContainer app(*capability);
     if (!app.data) return Refuse(cc, TWCC_BUMMER);
     return body(conType, app);
 }

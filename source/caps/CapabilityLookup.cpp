@@ -321,7 +321,7 @@ CTWAINContainer* CTWAINDS_Vondra::findCapability(TW_UINT16 capId, bool localOnly
     }
     bool ok;
     {
-        const AppContainer locked(answer.hContainer);
+        const AppContainer locked(answer);
         if (!locked.data) {
             ok = false;
             twsource::setConditionCode(TWCC_BUMMER);
@@ -511,7 +511,7 @@ namespace {
 // kept by the caller). False with the condition code set and cap unchanged.
 bool ConvertAppResolution(CTWAINDS_Vondra* ds, TW_CAPABILITY* cap, TW_UINT16 units) {
     if (cap->ConType != TWON_ONEVALUE && cap->ConType != TWON_ENUMERATION) return true;
-    const AppContainer app(cap->hContainer);
+    const AppContainer app(*cap);
     if (!app.data || app.size < 2) {
         twsource::setConditionCode(TWCC_LOWMEMORY);
         return false;
@@ -575,7 +575,7 @@ short CTWAINDS_Vondra::dat_capability(TW_UINT16 MSG, void* pData, int callMode) 
     // CAP_EXT_FRAME is ICAP_OVERSCAN with 0x80 standing for TWOV_ALL.
     const bool extFrame = callerId == CAP_EXT_FRAME;
     auto frameItem = [&](TW_UINT32 from, TW_UINT32 to) {
-        AppContainer app(cap->hContainer);
+        AppContainer app(*cap);
         if (!app.data || !app.Holds(2, 1, 2)) return;
         auto* p = const_cast<uint8_t*>(app.data);
         const TW_UINT16 type = Get16(p);
@@ -693,7 +693,7 @@ short CTWAINDS_Vondra::dat_capability(TW_UINT16 MSG, void* pData, int callMode) 
         if (MSG == MSG_GET && result == TWRC_SUCCESS && cap->hContainer) {
             TW_UINT32 current = 0;
             {
-                const AppContainer answer(cap->hContainer);
+                const AppContainer answer(*cap);
                 if (answer.data && answer.size >= 2) {
                     const TW_UINT16 type = Get16(answer.data);
                     const TW_UINT32 width = CTWAINContainer::GetItemSize(type);

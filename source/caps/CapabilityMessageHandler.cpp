@@ -98,7 +98,7 @@ bool ReadLength(CTWAINContainer* c, bool wantDefault, float& value) {
 // validators read items in place): a one value, range, or every item of
 // an array or enumeration.
 bool HoldsItsItems(TW_HANDLE h, TW_UINT16 conType, const uint8_t* data) {
-    const size_t size = plat::GlobalSize(h);
+    const size_t size = DsmContainerSize(h, conType, data);
     const TW_UINT32 width = std::max<TW_UINT32>(CTWAINContainer::GetItemSize(Get16(data)), 1);
     switch (conType) {
     case TWON_ONEVALUE: return size >= 2 + std::max<size_t>(width, 4);

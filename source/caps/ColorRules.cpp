@@ -245,6 +245,11 @@ bool CTWAINDS_Vondra::restoreAutomaticsensemediumInfo() {
         return true;
     }
     auto* p = static_cast<uint8_t*>(_DSM_LockMemory(h));
+    if (!p) {
+        _DSM_Free(h);
+        twsource::setConditionCode(TWCC_LOWMEMORY);
+        return true;
+    }
     twsource::caps::Put16(p, TWTY_UINT16);
     twsource::caps::Put32(p + 2, m_SettingMode == 1 ? 2 : 0);
     _DSM_UnlockMemory(h);

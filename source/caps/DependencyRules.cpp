@@ -314,6 +314,10 @@ TW_INT16 CTWAINDS_Vondra::updatePostDependencies(TW_UINT16 msg, TW_UINT16 capId,
                 return Fail();
             }
             auto* p = static_cast<uint8_t*>(_DSM_LockMemory(hc));
+            if (!p) {
+                _DSM_Free(hc);
+                return Fail(TWCC_LOWMEMORY);
+            }
             twsource::caps::Put16(p, itemType);
             twsource::caps::Put32(p + 2, count);
             std::memcpy(p + 6, items, count * width);

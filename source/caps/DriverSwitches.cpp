@@ -160,7 +160,7 @@ TW_UINT16 CTWAINDS_Vondra::getDefaultCachemode(TW_UINT16& mode) {
         return TWRC_SUCCESS;
     }
     {
-        twsource::caps::AppContainer answer(cap.hContainer);
+        twsource::caps::AppContainer answer(cap);
         if (!answer.data) {
             _DSM_Free(cap.hContainer);
             twsource::setConditionCode(TWCC_BUMMER);

@@ -307,6 +307,10 @@ TW_INT16 CTWAINDS_Vondra::updatePostMultiimagesetting(int callMode) {
         TW_HANDLE h = _DSM_Alloc(10);
         if (!h) return Fail(TWCC_LOWMEMORY);
         auto* p = static_cast<uint8_t*>(_DSM_LockMemory(h));
+        if (!p) {
+            _DSM_Free(h);
+            return Fail(TWCC_LOWMEMORY);
+        }
         twsource::caps::Put16(p, TWTY_UINT16);
         twsource::caps::Put32(p + 2, 2);
         twsource::caps::Put16(p + 6, v == 1 ? 2 : 1);

@@ -390,8 +390,9 @@ TW_INT16 CTWAINDS_Vondra::adjustCapabilitySet(bool window) {
                 TW_UINT32 current = 0;
                 CurrentOf(pixel, current);
                 TW_HANDLE h = _DSM_Alloc(sizeof(TW_ONEVALUE));
-                if (h) {
-                    auto* p = static_cast<uint8_t*>(_DSM_LockMemory(h));
+                auto* p = h ? static_cast<uint8_t*>(_DSM_LockMemory(h)) : nullptr;
+                if (h && !p) _DSM_Free(h);
+                if (p) {
                     twsource::caps::Put16(p, TWTY_UINT16);
                     twsource::caps::Put32(p + 2, current);
                     _DSM_UnlockMemory(h);
@@ -824,7 +825,7 @@ TW_INT16 CTWAINDS_Vondra::setMaxResolutionAndPapersizeCapsToKvrtwain() {
         if (rc != TWRC_SUCCESS) return rc;
         twsource::classes::OwnedCapability owned(cap.Cap, cap.ConType, cap.hContainer);
         TW_UINT16 itemType = 0;
-        if (!twsource::classes::ReadSelected(cap.ConType, twsource::caps::AppContainer(cap.hContainer), itemType,
+        if (!twsource::classes::ReadSelected(cap.ConType, twsource::caps::AppContainer(cap), itemType,
                                              cropping))
             return Fail();
     }

@@ -282,6 +282,10 @@ bool CTWAINDS_Vondra::updateBarcodearea() {
     TW_HANDLE hc = _DSM_Alloc(18);
     if (!hc) return false;
     auto* p = static_cast<uint8_t*>(_DSM_LockMemory(hc));
+    if (!p) {
+        _DSM_Free(hc);
+        return false;
+    }
     twsource::caps::Put16(p, TWTY_FRAME);
     const TW_FIX32 edges[4] = {FloatToFIX32(0.0f), FloatToFIX32(0.0f), FloatToFIX32(right), FloatToFIX32(bottom)};
     std::memcpy(p + 2, edges, 16);

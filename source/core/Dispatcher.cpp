@@ -7,6 +7,7 @@
 #include "source/core/ConditionCode.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/core/TraceLog.h"
+#include "source/engine/ExtImageInfo.h"
 #include "source/engine/ScanEngine.h"
 
 namespace {
@@ -60,7 +61,12 @@ TW_UINT16 CTWAINDS_Vondra::DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT1
         case DAT_IMAGEMEMXFER: rc = dat_imagememxfer(MSG, pData); break;
         case DAT_IMAGENATIVEXFER: rc = dat_imagenativexfer(MSG, pData); break;
         case DAT_IMAGEFILEXFER: rc = dat_imagefilexfer(MSG, 1); break;
-        case DAT_EXTIMAGEINFO: rc = dat_extimageinfo(MSG, pData); break;
+        case DAT_EXTIMAGEINFO:
+            rc = dat_extimageinfo(MSG, pData);
+            // The values held by handle are the application's to free.
+            if (rc == TWRC_SUCCESS && !MoveExtImageInfoToApplication(static_cast<TW_EXTIMAGEINFO*>(pData)))
+                rc = refuse(TWCC_LOWMEMORY);
+            break;
         default: routed = false; break;
         }
     } else {

@@ -3,10 +3,13 @@
 
 #include "source/core/SourceModule.h"
 
+#include "platform/base/Errors.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 
@@ -50,6 +53,44 @@ extern "C" TWSOURCE_API void _DSM_UnlockMemory(TW_HANDLE handle) {
         return;
     }
     plat::GlobalUnlock(handle);
+}
+
+std::optional<size_t> DsmBlockSize(TW_HANDLE handle) {
+    if (!handle) return std::nullopt;
+    // A handle that names no global-memory block is the allocator's own: the
+    // lookup only compares it with the handles of live blocks.
+    const plat::DWORD saved = plat::GetLastError();
+    plat::SetLastError(plat::ERROR_SUCCESS);
+    const size_t size = plat::GlobalSize(handle);
+    const bool known = size != 0 || plat::GetLastError() != plat::ERROR_INVALID_HANDLE;
+    plat::SetLastError(saved);
+    if (!known) return std::nullopt;
+    return size;
+}
+
+size_t DsmContainerSize(TW_HANDLE handle, TW_UINT16 conType, const void* data) {
+    if (const std::optional<size_t> known = DsmBlockSize(handle)) return *known;
+    if (!data) return 0;
+    const auto* p = static_cast<const uint8_t*>(data);
+    auto u32 = [p](size_t at) {
+        TW_UINT32 v;
+        std::memcpy(&v, p + at, sizeof v);
+        return uint64_t{v};
+    };
+    TW_UINT16 itemType;
+    std::memcpy(&itemType, p, sizeof itemType);
+    const uint64_t item = TwainItemSize(itemType);
+    uint64_t bytes = 0;
+    switch (conType) {
+    case TWON_ONEVALUE: bytes = offsetof(TW_ONEVALUE, Item) + std::max<uint64_t>(item, sizeof(TW_UINT32)); break;
+    case TWON_RANGE: bytes = sizeof(TW_RANGE); break;
+    case TWON_ARRAY: bytes = offsetof(TW_ARRAY, ItemList) + u32(offsetof(TW_ARRAY, NumItems)) * item; break;
+    case TWON_ENUMERATION:
+        bytes = offsetof(TW_ENUMERATION, ItemList) + u32(offsetof(TW_ENUMERATION, NumItems)) * item;
+        break;
+    default: return 0;
+    }
+    return bytes <= 0xFFFFFFFFu ? static_cast<size_t>(bytes) : 0;
 }
 
 void SetDsmEntryPoints(const TW_ENTRYPOINT* entry) {

@@ -8,7 +8,9 @@
 #include "platform/twain/Twain.h"
 #include "source/core/TwsourceApi.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // TWAIN memory: the manager's functions when it gave them, else fixed,
@@ -17,6 +19,19 @@ extern "C" TWSOURCE_API TW_HANDLE _DSM_Alloc(TW_UINT32 size);
 extern "C" TWSOURCE_API void _DSM_Free(TW_HANDLE handle);
 extern "C" TWSOURCE_API TW_MEMREF _DSM_LockMemory(TW_HANDLE handle);
 extern "C" TWSOURCE_API void _DSM_UnlockMemory(TW_HANDLE handle);
+
+// The size of a block of TWAIN memory, when the side that allocated it can
+// tell: the platform's global memory (our own manager's blocks, and the
+// source's when no manager gave memory functions) knows its sizes; an
+// application's allocator keeps none, and the block's size is then unknown
+// (nullopt). Checks of a size the application declares against its block
+// call this; an unknown size leaves only the record's own counts to go by.
+TWSOURCE_API std::optional<size_t> DsmBlockSize(TW_HANDLE handle);
+// The size of a capability container locked at data: its block's own size
+// when known (DsmBlockSize), else the size its header declares (a one value
+// with its item, a range, or the header and every item of an array or
+// enumeration); 0 for an unknown container type.
+TWSOURCE_API size_t DsmContainerSize(TW_HANDLE handle, TW_UINT16 conType, const void* data);
 
 // Stores the manager's entry points (null empties the store).
 TWSOURCE_API void SetDsmEntryPoints(const TW_ENTRYPOINT* entry);

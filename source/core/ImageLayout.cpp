@@ -130,6 +130,10 @@ short CTWAINDS_Vondra::setImageLayout(TW_IMAGELAYOUT* layout) {
     TW_CAPABILITY cap{ICAP_FRAMES, TWON_ONEVALUE, _DSM_Alloc(sizeof(TW_UINT16) + sizeof(TW_FRAME))};
     if (!cap.hContainer) return Ended(kSetEnd, refuse(TWCC_LOWMEMORY));
     auto* bytes = static_cast<uint8_t*>(_DSM_LockMemory(cap.hContainer));
+    if (!bytes) {
+        _DSM_Free(cap.hContainer);
+        return Ended(kSetEnd, refuse(TWCC_LOWMEMORY));
+    }
     const TW_UINT16 itemType = TWTY_FRAME;
     std::memcpy(bytes, &itemType, sizeof itemType);
     std::memcpy(bytes + sizeof itemType, &layout->Frame, sizeof layout->Frame);

@@ -143,6 +143,11 @@ bool CTWAINDS_Vondra::setFeedType(bool feeder, bool applyRules) {
         return false;
     }
     auto* bytes = static_cast<uint8_t*>(_DSM_LockMemory(cap.hContainer));
+    if (!bytes) {
+        _DSM_Free(cap.hContainer);
+        setConditionCode(TWCC_LOWMEMORY);
+        return false;
+    }
     const TW_UINT16 type = TWTY_BOOL;
     const TW_UINT32 value = feeder ? 1 : 0;
     std::memcpy(bytes, &type, 2);

@@ -5,7 +5,6 @@
 #include "source/core/CustomVocabulary.h"
 #include "source/core/DsmMemory.h"
 
-#include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
 #include "platform/module/Module.h"
@@ -191,9 +190,9 @@ void DumpContainer(std::string& out, TW_UINT16 conType, TW_UINT16 msg, const TW_
     if (shape == 0) return;
     auto* mem = static_cast<const unsigned char*>(_DSM_LockMemory(cap.hContainer));
     if (!mem) return;
-    // Global memory knows its size; other memory is trusted as the source does.
-    size_t total = plat::GlobalSize(cap.hContainer);
-    if (total == 0) total = SIZE_MAX;
+    // A block whose allocator knows its size is read within it; other memory
+    // is trusted as the source does.
+    const size_t total = DsmBlockSize(cap.hContainer).value_or(SIZE_MAX);
     auto fits = [&](size_t bytes) { return total >= bytes; };
     auto rest = [&](size_t from) { return total == SIZE_MAX ? SIZE_MAX : (total > from ? total - from : 0); };
 
@@ -389,8 +388,7 @@ void DumpImage(std::string& out, TW_UINT16 dat, const void* d, int protocolClass
                     auto handle = reinterpret_cast<TW_HANDLE>(info.Item);
                     if (handle) {
                         if (const auto* s = static_cast<const char*>(_DSM_LockMemory(handle))) {
-                            size_t cap = plat::GlobalSize(handle);
-                            text = Text(s, cap ? cap : sizeof(TW_STR255));
+                            text = Text(s, DsmBlockSize(handle).value_or(sizeof(TW_STR255)));
                             _DSM_UnlockMemory(handle);
                         }
                     }

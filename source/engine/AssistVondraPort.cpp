@@ -6,7 +6,7 @@
 
 #include "gui/twsourcegui/TwsourceGui.h"
 #include "platform/base/Errors.h"
-#include "platform/base/GlobalMemory.h"
+#include "source/core/DsmMemory.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
@@ -104,7 +104,7 @@ uint32_t VondraAssistPort::GetCapValue(TW_UINT16 capId, uint32_t* value) {
     TW_CAPABILITY cap{capId, TWON_ONEVALUE, nullptr};
     const short rc = source->dat_capability(MSG_GETCURRENT, &cap, CALLMODE_SOURCE);
     uint32_t error = TwainResultToWindowsError(rc, CTWAINDS_Vondra::getConditionCode());
-    const auto* one = !error && cap.hContainer ? static_cast<const TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer)) : nullptr;
+    const auto* one = !error && cap.hContainer ? static_cast<const TW_ONEVALUE*>(_DSM_LockMemory(cap.hContainer)) : nullptr;
     if (!error && (!one || cap.ConType != TWON_ONEVALUE)) error = plat::ERROR_INTERNAL_ERROR;
     if (!error) {
         if (one->ItemType == TWTY_FIX32) {
@@ -115,8 +115,8 @@ uint32_t VondraAssistPort::GetCapValue(TW_UINT16 capId, uint32_t* value) {
             *value = one->Item;
         }
     }
-    if (one) plat::GlobalUnlock(cap.hContainer);
-    if (cap.hContainer) plat::GlobalFree(cap.hContainer);
+    if (one) _DSM_UnlockMemory(cap.hContainer);
+    if (cap.hContainer) _DSM_Free(cap.hContainer);
     return error;
 }
 
@@ -126,23 +126,26 @@ TW_UINT16 VondraAssistPort::GetCapItemType(TW_UINT16 capId, uint32_t* error) {
     *error = TwainResultToWindowsError(rc, CTWAINDS_Vondra::getConditionCode());
     TW_UINT16 type = 0;
     if (!*error && cap.hContainer) {
-        const auto* one = static_cast<const TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
+        const auto* one = static_cast<const TW_ONEVALUE*>(_DSM_LockMemory(cap.hContainer));
         type = one ? one->ItemType : 0;
-        plat::GlobalUnlock(cap.hContainer);
+        if (one) _DSM_UnlockMemory(cap.hContainer);
     }
-    if (cap.hContainer) plat::GlobalFree(cap.hContainer);
+    if (cap.hContainer) _DSM_Free(cap.hContainer);
     return type;
 }
 
 uint32_t VondraAssistPort::SetOneValue(TW_UINT16 capId, TW_UINT16 type, uint32_t item) {
-    TW_CAPABILITY cap{capId, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
-    if (!cap.hContainer) return 8;
-    auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
+    TW_CAPABILITY cap{capId, TWON_ONEVALUE, _DSM_Alloc(sizeof(TW_ONEVALUE))};
+    auto* one = cap.hContainer ? static_cast<TW_ONEVALUE*>(_DSM_LockMemory(cap.hContainer)) : nullptr;
+    if (!one) {
+        if (cap.hContainer) _DSM_Free(cap.hContainer);
+        return 8;
+    }
     one->ItemType = type;
     one->Item = item;
-    plat::GlobalUnlock(cap.hContainer);
+    _DSM_UnlockMemory(cap.hContainer);
     const short rc = source->dat_capability(MSG_SET, &cap, CALLMODE_SOURCE);
-    plat::GlobalFree(cap.hContainer);
+    _DSM_Free(cap.hContainer);
     return rc == TWRC_CHECKSTATUS ? 0 : TwainResultToWindowsError(rc, CTWAINDS_Vondra::getConditionCode());
 }
 

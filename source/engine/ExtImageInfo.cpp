@@ -2,6 +2,7 @@
 #include "source/engine/ExtImageInfo.h"
 
 #include "source/caps/CapabilityContainer.h"
+#include "source/core/DsmMemory.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/GlobalMemory.h"
@@ -111,4 +112,38 @@ int CopyExtImageInfo(const TW_EXTIMAGEINFO* source, TW_EXTIMAGEINFO** out) {
     }
     *out = copy;
     return 1;
+}
+
+bool MoveExtImageInfoToApplication(TW_EXTIMAGEINFO* record) {
+    if (!record) return false;
+    bool ok = true;
+    for (TW_UINT32 i = 0; i < record->NumInfos; ++i) {
+        TW_INFO& info = record->Info[i];
+        if (!IsExtImageInfoByHandle(info) || info.ReturnCode != TWRC_SUCCESS || !info.Item) continue;
+        auto* own = reinterpret_cast<plat::HGLOBAL>(info.Item);
+        info.Item = 0;
+        const size_t size = plat::GlobalSize(own);
+        const void* src = ok ? plat::GlobalLock(own) : nullptr;
+        TW_HANDLE copy = src && size <= 0xFFFFFFFFu ? _DSM_Alloc(static_cast<TW_UINT32>(size)) : nullptr;
+        void* dst = copy ? _DSM_LockMemory(copy) : nullptr;
+        if (dst) {
+            std::memcpy(dst, src, size);
+            _DSM_UnlockMemory(copy);
+            info.Item = reinterpret_cast<TW_UINTPTR>(copy);
+        } else {
+            if (copy) _DSM_Free(copy);
+            ok = false;
+        }
+        if (src) plat::GlobalUnlock(own);
+        plat::GlobalFree(own);
+    }
+    if (ok) return true;
+    // Nothing half-given: the entries moved before the failure go back too.
+    for (TW_UINT32 i = 0; i < record->NumInfos; ++i) {
+        TW_INFO& info = record->Info[i];
+        if (!IsExtImageInfoByHandle(info) || info.ReturnCode != TWRC_SUCCESS || !info.Item) continue;
+        _DSM_Free(reinterpret_cast<TW_HANDLE>(info.Item));
+        info.Item = 0;
+    }
+    return false;
 }

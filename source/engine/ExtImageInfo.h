@@ -44,3 +44,9 @@ TWSOURCE_API void clearExtImageInfo(TW_EXTIMAGEINFO** record);
 // A deep copy of source in *out: 1, or 0 with *out null, nothing allocated
 // and the Win32 error set (ERROR_INVALID_PARAMETER for a null source).
 TWSOURCE_API int CopyExtImageInfo(const TW_EXTIMAGEINFO* source, TW_EXTIMAGEINFO** out);
+// Hands the by-handle values of an answered record to the application: each
+// successful entry's block moves into a block of the application's TWAIN
+// memory (_DSM_Alloc), which the application frees; the source's own block is
+// freed. False when memory fails: every by-handle entry is then released and
+// emptied.
+TWSOURCE_API bool MoveExtImageInfoToApplication(TW_EXTIMAGEINFO* record);

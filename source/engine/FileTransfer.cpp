@@ -350,17 +350,18 @@ TW_UINT16 SaveTiffJpeg(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession
     }
     uint32_t layout = 0;
     int rc = 1;
-    if (!ReadCap(ds, kCapTiffJpegLayout, &layout)) {
+    const auto* stream = static_cast<const uint8_t*>(_DSM_LockMemory(h));
+    if (!stream) {
+        CTWAINDS_Vondra::setConditionCode(TWCC_LOWMEMORY);
+    } else if (!ReadCap(ds, kCapTiffJpegLayout, &layout)) {
         CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
     } else if (layout == 1) {
-        const void* stream = _DSM_LockMemory(h);
         rc = WriteTiffPage(ds, stream, record->imageInfo, size, session.fileName, true, TWCP_JPEG, record->resolution,
                            kind, multi);
-        _DSM_UnlockMemory(h);
     } else {
-        rc = WriteOldJpegTiff(static_cast<const uint8_t*>(_DSM_LockMemory(h)), size, session.fileName);
-        _DSM_UnlockMemory(h);
+        rc = WriteOldJpegTiff(stream, size, session.fileName);
     }
+    if (stream) _DSM_UnlockMemory(h);
     _DSM_Free(h);
     if (rc != 0) {
         const WriterLocations at = multi ? WriterLocations{0xA0BBC, 0xA0BC5, 0xA0BCD}
@@ -392,6 +393,12 @@ TW_UINT16 SaveJfif(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& se
             return TWRC_FAILURE;
         }
         stream = _DSM_LockMemory(h);
+        if (!stream) {
+            _DSM_Free(h);
+            CTWAINDS_Vondra::setConditionCode(TWCC_LOWMEMORY);
+            FailRecord(engine, record);
+            return TWRC_FAILURE;
+        }
     }
     const auto release = [&] {
         if (h) {

@@ -736,8 +736,12 @@ TW_UINT16 xfer::StartMemoryImage(CTWAINDS_Vondra* ds, CScanEngine& engine, Trans
             c = MemoryXferCursor{};
             return TWRC_FAILURE;
         }
-        c.compressedHandle = h;
         c.compressed = static_cast<const uint8_t*>(_DSM_LockMemory(h));
+        if (!c.compressed) {
+            _DSM_Free(h);
+            return StripFailed(engine, c, TWCC_LOWMEMORY);
+        }
+        c.compressedHandle = h;
         c.compressedSize = c.bytesRemaining = size;
     } else {
         const uint8_t* strip = nullptr;

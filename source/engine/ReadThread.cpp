@@ -18,6 +18,7 @@
 #include "source/engine/ExtImageInfo.h"
 #include "source/engine/PipelineBinding.h"
 #include "source/engine/ScanctlBridge.h"
+#include "source/engine/ScanctlMemory.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/GlobalMemory.h"
@@ -618,20 +619,19 @@ int CScanEngine::GetDeviceExtImageInfo(TW_EXTIMAGEINFO** out, EngineError* err) 
         if ((camera || frame) && !failed) {
             const size_t size = camera ? 256 : 16;
             plat::HGLOBAL block = plat::GlobalAlloc(plat::GPTR, size);
-            const void* src = _DSM_LockMemory(from);
+            const void* src = ScanctlMemLock(from);
             if (block && src) {
-                const size_t have = plat::GlobalSize(from);
-                std::memcpy(block, src, std::min(size, have ? have : size));
+                std::memcpy(block, src, std::min(size, ScanctlMemSize(from)));
                 info.Item = reinterpret_cast<TW_UINTPTR>(block);
             } else {
                 if (block) plat::GlobalFree(block);
                 failed = true;
             }
-            if (src) _DSM_UnlockMemory(from);
+            if (src) ScanctlMemUnlock(from);
         } else {
             info.ReturnCode = TWRC_DATANOTAVAILABLE;
         }
-        _DSM_Free(from);
+        ScanctlMemFree(from);
     }
     if (failed) {
         clearExtImageInfo(&record);

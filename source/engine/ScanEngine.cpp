@@ -12,6 +12,7 @@
 #include "source/engine/ExtImageInfo.h"
 #include "source/engine/PipelineBinding.h"
 #include "source/engine/ScanctlBridge.h"
+#include "source/engine/ScanctlMemory.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/Time.h"
@@ -326,10 +327,12 @@ TW_UINT16 CScanEngine::SetScanctlEntryPoint() {
     TW_ENTRYPOINT ep{};
     ep.Size = sizeof ep;
     ep.DSM_Entry = &CScanEngine::ScanctlNotify;
-    ep.DSM_MemAllocate = &_DSM_Alloc;
-    ep.DSM_MemFree = &_DSM_Free;
-    ep.DSM_MemLock = &_DSM_LockMemory;
-    ep.DSM_MemUnlock = &_DSM_UnlockMemory;
+    // scanctl's blocks are the memory of the source's calls to scanctl, not
+    // the application's: these are the functions that free and lock them.
+    ep.DSM_MemAllocate = &ScanctlMemAllocate;
+    ep.DSM_MemFree = &ScanctlMemFree;
+    ep.DSM_MemLock = &ScanctlMemLock;
+    ep.DSM_MemUnlock = &ScanctlMemUnlock;
     const TW_UINT16 rc = bridge->CallDSEntry(DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &ep);
     if (rc != TWRC_SUCCESS) CTWAINDS_Vondra::setConditionCode(static_cast<short>(bridge->GetLastConditionCode(nullptr)));
     return rc;

@@ -4,8 +4,8 @@
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/core/DsmMemory.h"
+#include "source/engine/ScanctlMemory.h"
 
-#include "platform/base/GlobalMemory.h"
 #include "platform/base/Text.h"
 #include "platform/base/Time.h"
 #include "platform/kernel/Handle.h"
@@ -16,6 +16,8 @@
 #include "platform/ui/MessagePump.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -42,6 +44,54 @@ size_t OneValueItemSize(TW_UINT16 itemType) {
 }
 
 bool IsIntegerType(TW_UINT16 t) { return t <= TWTY_UINT32; }
+
+// A copy of the caller's container (the source's TWAIN memory) in scanctl's
+// memory; *bytes gets its size (DsmContainerSize). Null with *cc set
+// when the container cannot be read (TWCC_BADVALUE) or memory fails.
+TW_HANDLE CopyToScanctl(TW_HANDLE from, TW_UINT16 conType, size_t* bytes, TW_UINT16* cc) {
+    *bytes = 0;
+    *cc = TWCC_BADVALUE;
+    const auto* src = static_cast<const uint8_t*>(_DSM_LockMemory(from));
+    if (!src) return nullptr;
+    const size_t size = DsmContainerSize(from, conType, src);
+    TW_HANDLE copy = nullptr;
+    if (size != 0 || DsmBlockSize(from)) {
+        *cc = TWCC_LOWMEMORY;
+        copy = size <= 0xFFFFFFFFu ? ScanctlMemAllocate(static_cast<TW_UINT32>(size)) : nullptr;
+        if (void* dst = ScanctlMemLock(copy)) {
+            std::memcpy(dst, src, size);
+            ScanctlMemUnlock(copy);
+            *bytes = size;
+        } else {
+            ScanctlMemFree(copy);
+            copy = nullptr;
+        }
+    }
+    _DSM_UnlockMemory(from);
+    return copy;
+}
+
+// A copy of scanctl's block in the source's TWAIN memory; null when memory
+// fails.
+TW_HANDLE CopyFromScanctl(TW_HANDLE from) {
+    const size_t size = ScanctlMemSize(from);
+    const void* src = ScanctlMemLock(from);
+    if (!src || size > 0xFFFFFFFFu) {
+        if (src) ScanctlMemUnlock(from);
+        return nullptr;
+    }
+    TW_HANDLE copy = _DSM_Alloc(static_cast<TW_UINT32>(size));
+    void* dst = copy ? _DSM_LockMemory(copy) : nullptr;
+    if (dst) {
+        std::memcpy(dst, src, size);
+        _DSM_UnlockMemory(copy);
+    } else if (copy) {
+        _DSM_Free(copy);
+        copy = nullptr;
+    }
+    ScanctlMemUnlock(from);
+    return copy;
+}
 
 // The installation folder as onxDCmn gives it (ordinal 6); empty when the
 // library or the entry is missing or answers nothing.
@@ -154,9 +204,53 @@ TW_UINT16 CScanctlBridge::Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT
         dsIdentity = work;
     }
     const bool readCancel = DG == DG_CONTROL && DAT == DAT_EXT_READCANCEL && MSG == MSG_SET;
-    const TW_UINT16 rc = CallLocked(origin, DG, DAT, MSG, data, !readCancel);
+    const TW_UINT16 rc = DG == DG_CONTROL && DAT == DAT_CAPABILITY && data
+                             ? CallCapability(origin, MSG, static_cast<TW_CAPABILITY*>(data))
+                             : CallLocked(origin, DG, DAT, MSG, data, !readCancel);
     // scanctl's changes to the caller's record are not passed on.
     if (openDs) *static_cast<TW_IDENTITY*>(data) = callerCopy;
+    return rc;
+}
+
+TW_UINT16 CScanctlBridge::CallCapability(const TW_IDENTITY* origin, TW_UINT16 MSG, TW_CAPABILITY* cap) {
+    TW_HANDLE callers = cap->hContainer;
+    TW_HANDLE copy = nullptr;
+    size_t bytes = 0;
+    if (callers) {
+        TW_UINT16 cc = TWCC_SUCCESS;
+        copy = CopyToScanctl(callers, cap->ConType, &bytes, &cc);
+        if (!copy) {
+            lastStatus = TW_STATUS{};
+            lastStatus.ConditionCode = cc;
+            return TWRC_FAILURE;
+        }
+        cap->hContainer = copy;
+    }
+    TW_UINT16 rc = CallLocked(origin, DG_CONTROL, DAT_CAPABILITY, MSG, cap, true);
+    TW_HANDLE answer = cap->hContainer;
+    cap->hContainer = callers;
+    if (answer && answer != copy) {
+        // scanctl's answer goes on in the source's memory; scanctl leaves
+        // the container it was given to its caller.
+        cap->hContainer = CopyFromScanctl(answer);
+        ScanctlMemFree(answer);
+        if (!cap->hContainer) {
+            lastStatus = TW_STATUS{};
+            lastStatus.ConditionCode = TWCC_LOWMEMORY;
+            rc = TWRC_FAILURE;
+        }
+    } else if (copy) {
+        // What scanctl changed in the container it was given reaches the
+        // caller's container.
+        const void* from = ScanctlMemLock(copy);
+        void* to = from ? _DSM_LockMemory(callers) : nullptr;
+        if (to) {
+            std::memcpy(to, from, bytes);
+            _DSM_UnlockMemory(callers);
+        }
+        if (from) ScanctlMemUnlock(copy);
+    }
+    ScanctlMemFree(copy);
     return rc;
 }
 
@@ -166,18 +260,22 @@ TW_UINT16 CScanctlBridge::CallDSEntry(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG
 }
 
 bool CScanctlBridge::SetOneValueCap(TW_UINT16 cap, TW_UINT16 itemType, uint32_t value) {
-    TW_HANDLE h = plat::GlobalAlloc(plat::GPTR, sizeof(TW_ONEVALUE));
-    if (!h) return false;
-    auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(h));
+    TW_HANDLE h = ScanctlMemAllocate(sizeof(TW_ONEVALUE));
+    auto* one = static_cast<TW_ONEVALUE*>(ScanctlMemLock(h));
+    if (!one) {
+        ScanctlMemFree(h);
+        return false;
+    }
     one->ItemType = itemType;
     one->Item = value;
-    plat::GlobalUnlock(h);
+    ScanctlMemUnlock(h);
     TW_CAPABILITY c{};
     c.Cap = cap;
     c.ConType = TWON_ONEVALUE;
     c.hContainer = h;
     const TW_UINT16 rc = CallLocked(&appIdentity, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c, true);
-    plat::GlobalFree(h);
+    if (c.hContainer != h) ScanctlMemFree(c.hContainer);
+    ScanctlMemFree(h);
     return rc == TWRC_SUCCESS;
 }
 
@@ -200,7 +298,7 @@ bool CScanctlBridge::GetCapItem(TW_UINT16 MSG, TW_UINT16 cap, TW_UINT16 itemType
     if (CallLocked(&appIdentity, DG_CONTROL, DAT_CAPABILITY, MSG, &c, true) != TWRC_SUCCESS || !c.hContainer)
         return false;
     bool ok = false;
-    if (auto* p = static_cast<uint8_t*>(_DSM_LockMemory(c.hContainer))) {
+    if (auto* p = static_cast<uint8_t*>(ScanctlMemLock(c.hContainer))) {
         TW_UINT16 replyType = 0;
         const uint8_t* item = nullptr;
         if (c.ConType == TWON_ONEVALUE) {
@@ -220,9 +318,9 @@ bool CScanctlBridge::GetCapItem(TW_UINT16 MSG, TW_UINT16 cap, TW_UINT16 itemType
             std::memcpy(out, item, want);
             ok = true;
         }
-        _DSM_UnlockMemory(c.hContainer);
+        ScanctlMemUnlock(c.hContainer);
     }
-    _DSM_Free(c.hContainer);
+    ScanctlMemFree(c.hContainer);
     return ok;
 }
 
@@ -239,7 +337,7 @@ bool CScanctlBridge::ResetCap(TW_UINT16 cap) {
     c.Cap = cap;
     c.ConType = TWON_ONEVALUE;
     const TW_UINT16 rc = CallLocked(&appIdentity, DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &c, true);
-    if (c.hContainer) _DSM_Free(c.hContainer);
+    ScanctlMemFree(c.hContainer);
     return rc == TWRC_SUCCESS;
 }
 

@@ -41,7 +41,9 @@ public:
     bool Lock();
     void Unlock();
 
-    // One triplet to scanctl from origin. MSG_OPENDS makes origin the
+    // One triplet to scanctl from origin. A capability's containers are
+    // the caller's TWAIN memory (_DSM_Alloc) both ways: the bridge moves
+    // them to and from scanctl's memory. MSG_OPENDS makes origin the
     // application identity of the bridge and opens scanctl with the caller's
     // record rewritten ("Korvane Vondra", "Dummy"); the caller's record is
     // left as it was. The read cancel passes without the lock. Returns
@@ -76,6 +78,10 @@ private:
     TW_UINT16 CallLocked(const TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data,
                          bool takeLock);
     bool GetCapItem(TW_UINT16 MSG, TW_UINT16 cap, TW_UINT16 itemType, void* out);
+    // DAT_CAPABILITY across the two memories: the caller's container goes to
+    // scanctl as a copy in scanctl's memory, and scanctl's answer comes back
+    // as a copy in the source's TWAIN memory (scanctl's block is freed).
+    TW_UINT16 CallCapability(const TW_IDENTITY* origin, TW_UINT16 MSG, TW_CAPABILITY* cap);
 
     TW_STATUS lastStatus;
     void* library;

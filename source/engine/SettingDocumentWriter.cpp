@@ -13,7 +13,6 @@
 #include "source/engine/XMLUtil.h"
 
 #include "platform/base/Errors.h"
-#include "platform/base/GlobalMemory.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -43,12 +42,13 @@ constexpr uint32_t kCarrier = 0x20000000;
 const char* const kSideNames[3] = {"Top", "Bottom", "Both"};
 const char* const kColourNames[3] = {"Bitonal", "Gray", "Color"};
 
-// The bytes of a reply container, bounds known.
+// The bytes of a reply container of type conType, bounds known
+// (DsmContainerSize); the reply is freed with the object.
 struct Reply {
-    explicit Reply(TW_HANDLE h) : handle(h) {
+    Reply(TW_HANDLE h, TW_UINT16 conType) : handle(h) {
         if (!h) return;
-        size = plat::GlobalSize(h);
         data = static_cast<const uint8_t*>(_DSM_LockMemory(h));
+        if (data) size = DsmContainerSize(h, conType, data);
     }
     ~Reply() {
         if (!handle) return;
@@ -126,7 +126,7 @@ bool ExtractValue(CTWAINDS_Vondra* ds, CTWAINContainer* c, EntryTexts& e) {
                 if (cap.hContainer) _DSM_Free(cap.hContainer);
                 return false;
             }
-            Reply r(cap.hContainer);
+            Reply r(cap.hContainer, cap.ConType);
             size_t at = 0;
             if (cap.ConType == TWON_ONEVALUE && r.Has(6)) at = 2;
             else if (cap.ConType == TWON_RANGE && r.Has(22)) at = 18;
@@ -136,8 +136,8 @@ bool ExtractValue(CTWAINDS_Vondra* ds, CTWAINContainer* c, EntryTexts& e) {
         }
         if (e.itemType == TWTY_FRAME) {
             if (kind != CONTAINER_KIND_FRAME) return false;
-            TW_UINT16 conType = c->GetConType(MSG_GET);
-            Reply r(c->GetContainer(MSG_GET, CALLMODE_GUI));
+            const TW_UINT16 conType = c->GetConType(MSG_GET);
+            Reply r(c->GetContainer(MSG_GET, CALLMODE_GUI), conType);
             size_t at = 0;
             if (conType == TWON_ONEVALUE && r.Has(18)) at = 2;
             else if (conType == TWON_ENUMERATION && r.Has(30) && r.U32(2) > 0) at = 14;
@@ -163,7 +163,7 @@ bool ExtractValue(CTWAINDS_Vondra* ds, CTWAINContainer* c, EntryTexts& e) {
         const bool small = e.itemType == TWTY_INT8 || e.itemType == TWTY_INT16 || e.itemType == TWTY_UINT8 ||
                            e.itemType == TWTY_UINT16;
         if (!small && e.itemType != TWTY_FIX32) return false;
-        Reply r(c->GetContainer(MSG_GET, CALLMODE_GUI));
+        Reply r(c->GetContainer(MSG_GET, CALLMODE_GUI), c->GetConType(MSG_GET));
         if (!r.Has(6)) return false;
         const uint32_t n = r.U32(2);
         const size_t width = CTWAINContainer::GetItemSize(e.itemType);

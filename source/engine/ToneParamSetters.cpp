@@ -86,12 +86,16 @@ bool StoreArray(CTWAINDS_Vondra* ds, TW_UINT16 capId, TW_UINT16 itemType, const 
         CTWAINDS_Vondra::setConditionCode(TWCC_LOWMEMORY);
         return false;
     }
-    if (auto* p = static_cast<uint8_t*>(_DSM_LockMemory(h))) {
-        std::memcpy(p, &itemType, 2);
-        std::memcpy(p + 2, &count, 4);
-        std::memcpy(p + 6, items, itemBytes * count);
-        _DSM_UnlockMemory(h);
+    auto* p = static_cast<uint8_t*>(_DSM_LockMemory(h));
+    if (!p) {
+        _DSM_Free(h);
+        CTWAINDS_Vondra::setConditionCode(TWCC_LOWMEMORY);
+        return false;
     }
+    std::memcpy(p, &itemType, 2);
+    std::memcpy(p + 2, &count, 4);
+    std::memcpy(p + 6, items, itemBytes * count);
+    _DSM_UnlockMemory(h);
     TW_CAPABILITY cap{};
     cap.Cap = capId;
     cap.ConType = TWON_ARRAY;

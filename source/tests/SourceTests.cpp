@@ -16,9 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -622,6 +624,51 @@ TEST_F(SourceTest, DsmMemoryUsesTheManagersFunctionsWhenGiven) {
     _DSM_Free(_DSM_Alloc(8));
     EXPECT_EQ(g_allocs, 2);
     ReleaseDsmLibrary();
+}
+
+// A container's size: its block's own when the allocator keeps sizes (the
+// platform's global memory, our manager's), else what its header declares
+// (an application's calloc keeps none).
+TEST_F(SourceTest, ContainerSizesComeFromTheBlockOrElseFromTheHeader) {
+    struct Case {
+        TW_UINT16 conType;
+        std::vector<uint8_t> header;
+        size_t declared;
+    };
+    const Case cases[] = {
+        {TWON_ONEVALUE, {TWTY_UINT16, 0}, 6},
+        {TWON_ONEVALUE, {TWTY_FRAME, 0}, 18},
+        {TWON_ONEVALUE, {TWTY_STR255, 0}, 258},
+        {TWON_RANGE, {TWTY_FIX32, 0}, 22},
+        {TWON_ARRAY, {TWTY_UINT16, 0, 3, 0, 0, 0}, 12},
+        {TWON_ENUMERATION, {TWTY_FIX32, 0, 2, 0, 0, 0}, 22},
+        {TWON_ENUMERATION, {TWTY_UINT32, 0, 0, 0, 0, 0}, 14},
+        {TWON_DONTCARE16, {TWTY_UINT16, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declared);
+        // Global memory (no manager functions): the block's size, even when
+        // the header declares more.
+        TW_HANDLE own = _DSM_Alloc(4);
+        auto* p = static_cast<uint8_t*>(_DSM_LockMemory(own));
+        std::memcpy(p, c.header.data(), std::min<size_t>(4, c.header.size()));
+        EXPECT_EQ(DsmBlockSize(own), std::optional<size_t>(4));
+        EXPECT_EQ(DsmContainerSize(own, c.conType, p), 4u);
+        _DSM_UnlockMemory(own);
+        _DSM_Free(own);
+        // The application's calloc: the header's size.
+        void* app = std::calloc(1, 64);
+        std::memcpy(app, c.header.data(), c.header.size());
+        EXPECT_EQ(DsmBlockSize(app), std::nullopt);
+        EXPECT_EQ(DsmContainerSize(app, c.conType, app), c.declared);
+        std::free(app);
+    }
+    // A block of no bytes is known to hold nothing.
+    TW_HANDLE empty = _DSM_Alloc(0);
+    EXPECT_EQ(DsmBlockSize(empty), std::optional<size_t>(0));
+    EXPECT_EQ(DsmContainerSize(empty, TWON_ONEVALUE, _DSM_LockMemory(empty)), 0u);
+    _DSM_UnlockMemory(empty);
+    _DSM_Free(empty);
 }
 
 TEST_F(SourceTest, NotificationsReachTheApplicationInTheirStates) {

@@ -4,9 +4,11 @@
 
 namespace plat::twain {
 
-// Built on the global-memory layer so that a handle from these functions and
-// one from GlobalAlloc (which a source uses when it has no manager) can be
-// freed and locked by either side.
+// Built on the global-memory layer, which knows the size of each block, so a
+// source can check a size an application declares against the block. A
+// source never counts on more: another manager's functions (calloc and free)
+// are not the platform's, and each block goes back to the functions that
+// allocated it.
 TW_HANDLE DsmMemAllocate(TW_UINT32 size) { return plat::GlobalAlloc(plat::GHND, size); }
 
 void DsmMemFree(TW_HANDLE handle) {

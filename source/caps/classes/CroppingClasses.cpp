@@ -265,7 +265,7 @@ TW_UINT16 CTWAIN_INTERNAL_ICAP_CROPCHOICE::Set(TW_CAPABILITY* capability, TW_UIN
     if (capability->ConType != TWON_ONEVALUE) return Refuse(cc, TWCC_CAPBADOPERATION);
     TW_UINT32 c = 0;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_BUMMER);
         if (app.size < 6) return Refuse(cc, TWCC_BADVALUE);
         c = Get32(app.data + 2);
@@ -358,7 +358,7 @@ TW_UINT16 CTWAIN_INTERNAL_ICAP_CROPPINGBGCOLOR::Set(TW_CAPABILITY* capability, T
     if (capability->ConType != TWON_ONEVALUE) return Refuse(cc, TWCC_CAPBADOPERATION);
     TW_UINT32 v = 0;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_BUMMER);
         if (app.size < 6) return Refuse(cc, TWCC_BADVALUE);
         v = Get32(app.data + 2);

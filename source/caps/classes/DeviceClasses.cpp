@@ -95,7 +95,7 @@ TW_UINT16 CTWAIN_CAP_PAGECOMMAND::Set(TW_CAPABILITY* capability, TW_UINT16* cc, 
     if (conType != TWON_ONEVALUE && conType != TWON_ENUMERATION) return Refuse(cc, TWCC_CAPBADOPERATION);
     bool command = false;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_BUMMER);
         if (conType == TWON_ONEVALUE) {
             if (app.size < 6) return Refuse(cc, TWCC_BADVALUE);
@@ -149,7 +149,7 @@ TW_UINT16 CTWAIN_CAP_EXT_PAUSESCANNING::Set(TW_CAPABILITY* capability, TW_UINT16
         return Refuse(cc, TWCC_SEQERROR);
     if (!capability) return Refuse(cc, TWCC_BADVALUE);
     if (capability->ConType != TWON_ONEVALUE) return Refuse(cc, TWCC_CAPBADOPERATION);
-    const AppContainer app(capability->hContainer);
+    const AppContainer app(*capability);
     if (!app.data) return Refuse(cc, TWCC_BUMMER);
     TW_UINT16 itemType = 0;
     TW_UINT32 value = 0;
@@ -360,7 +360,7 @@ TW_UINT16 CTWAIN_CAP_DOUBLEFEEDDETECTION::Set(TW_CAPABILITY* capability, TW_UINT
     TW_UINT32 mode = 0;
     TW_UINT16 rc = TWRC_SUCCESS;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_LOWMEMORY);
         TW_UINT16 itemType = 0;
         if (conType == TWON_ONEVALUE) {
@@ -417,7 +417,7 @@ TW_UINT16 CTWAIN_CAP_DOUBLEFEEDDETECTIONRESPONSE::Set(TW_CAPABILITY* capability,
     TW_UINT32 actionValue = 0;
     TW_UINT16 rc = TWRC_SUCCESS;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_LOWMEMORY);
         TW_UINT16 itemType = 0;
         if (conType == TWON_ONEVALUE) {
@@ -499,7 +499,7 @@ TW_UINT16 CTWAIN_CAP_DOUBLEFEEDDETECTIONLENGTH::Set(TW_CAPABILITY* capability, T
     bool adapted = false;
     float length = 0, minimum = 0, maximum = 0;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_BUMMER);
         if (app.size < 2 || !IsItemTypeAccepted(Get16(app.data))) return Refuse(cc, TWCC_BADVALUE);
         if (conType == TWON_ONEVALUE) {
@@ -556,7 +556,7 @@ TW_UINT16 CTWAIN_CAP_EXT_ABNORMALSKEWCHECK_ENABLED::Set(TW_CAPABILITY* capabilit
     if (rc == TWRC_FAILURE) return rc;
     TW_UINT32 value = 0;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         TW_UINT16 itemType = 0;
         if (!ReadSelected(capability->ConType, app, itemType, value)) return Refuse(cc, TWCC_BADVALUE);
     }
@@ -629,7 +629,7 @@ TW_UINT16 CTWAIN_CAP_EXT_SETTINGFILES::Set(TW_CAPABILITY* capability, TW_UINT16*
     if (conType != TWON_ONEVALUE && conType != TWON_ENUMERATION) return Refuse(cc, TWCC_CAPBADOPERATION);
     TW_UINT32 id = 0;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_BUMMER);
         TW_UINT16 itemType = 0;
         if (conType == TWON_ENUMERATION) {

@@ -219,7 +219,7 @@ TW_HANDLE CTWAIN_ICAP_SUPPORTEDEXTIMAGEINFO::GetContainer(TW_UINT16 msg, int cal
 
     Clear();
     {
-        const AppContainer answer(device.cap.hContainer);
+        const AppContainer answer(device.cap);
         TW_UINT16 type = 0;
         std::vector<TW_UINT32> items;
         if (device.cap.ConType == TWON_ARRAY && ReadItems(answer, TWON_ARRAY, type, items))
@@ -302,7 +302,7 @@ TW_UINT16 CTWAIN_ICAP_HALFTONES::Set(TW_CAPABILITY* capability, TW_UINT16* cc, i
     if (!capability) return Refuse(cc, TWCC_BADVALUE);
     const TW_UINT16 conType = capability->ConType;
     if (conType != TWON_ONEVALUE && conType != TWON_ENUMERATION) return Refuse(cc, TWCC_CAPBADOPERATION);
-    const AppContainer app(capability->hContainer);
+    const AppContainer app(*capability);
     if (!app.data) return Refuse(cc, TWCC_LOWMEMORY);
     const size_t width = m_ItemSize;
     auto textAt = [&](size_t offset) { return MakeString(reinterpret_cast<const char*>(app.data + offset), width); };
@@ -342,7 +342,7 @@ TW_UINT16 CTWAIN_ICAP_EXT_CUSTGAMMA::Set(TW_CAPABILITY* capability, TW_UINT16* c
     if (capability->ConType != TWON_ARRAY) return Refuse(cc, TWCC_CAPBADOPERATION);
     bool empty = false;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_LOWMEMORY);
         if (!app.Holds(0, 1, 6)) return Refuse(cc, TWCC_BADVALUE);
         empty = Get32(app.data + 2) == 0;
@@ -359,7 +359,7 @@ TW_UINT16 CTWAIN_ICAP_EXT_PATTERNFILE::Set(TW_CAPABILITY* capability, TW_UINT16*
     if (capability->ConType != TWON_ONEVALUE) return Refuse(cc, TWCC_CAPBADOPERATION);
     bool empty = false;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_LOWMEMORY);
         empty = app.size <= 2 || app.data[2] == '\0';
     }

@@ -178,7 +178,7 @@ TW_UINT16 CTWAIN_ICAP_RESOLUTION_ENUM::Set(TW_CAPABILITY* capability, TW_UINT16*
     if (capability->ConType != TWON_ONEVALUE) return Refuse(cc, TWCC_CAPBADOPERATION);
     float v = 0;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_BUMMER);
         if (app.size < 6 || !IsItemTypeAccepted(Get16(app.data))) return Refuse(cc, TWCC_BADVALUE);
         v = FixAt(app.data + 2);
@@ -307,7 +307,7 @@ TW_UINT16 CTWAIN_ICAP_XYSCALING::Set(TW_CAPABILITY* capability, TW_UINT16* cc, i
         if (!capability) return Refuse(cc, TWCC_BADVALUE);
         conType = capability->ConType;
         if (conType != TWON_ONEVALUE && conType != TWON_RANGE) return Refuse(cc, TWCC_CAPBADOPERATION);
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_BUMMER);
         const size_t need = conType == TWON_ONEVALUE ? 6 : 22;
         if (app.size < need || !IsItemTypeAccepted(Get16(app.data))) return Refuse(cc, TWCC_BADVALUE);
@@ -386,7 +386,7 @@ TW_UINT16 CTWAIN_ICAP_ROTATION::Set(TW_CAPABILITY* capability, TW_UINT16* cc, in
     if (conType == TWON_ONEVALUE) {
         float angle = 0;
         {
-            const AppContainer app(capability->hContainer);
+            const AppContainer app(*capability);
             if (!app.data) return Refuse(cc, TWCC_LOWMEMORY);
             if (app.size < 6) return Refuse(cc, TWCC_BADVALUE);
             angle = FixAt(app.data + 2);
@@ -401,7 +401,7 @@ TW_UINT16 CTWAIN_ICAP_ROTATION::Set(TW_CAPABILITY* capability, TW_UINT16* cc, in
     bool stepAdapted = false;
     NewReply copy;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_LOWMEMORY);
         if (app.size < 22) return Refuse(cc, TWCC_BADVALUE);
         uint8_t* p = copy.Open(22);
@@ -436,7 +436,7 @@ TW_UINT16 CTWAIN_ICAP_JPEGQUALITY::Set(TW_CAPABILITY* capability, TW_UINT16* cc,
     bool refused = false;
     NewReply copy;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_LOWMEMORY);
         if (conType == TWON_ONEVALUE) {
             if (app.size < 6) return Refuse(cc, TWCC_BADVALUE);
@@ -467,7 +467,7 @@ TW_UINT16 CTWAIN_ICAP_GAMMA::Set(TW_CAPABILITY* capability, TW_UINT16* cc, int) 
     if (cc) *cc = TWCC_SUCCESS;
     if (!capability) return Refuse(cc, TWCC_BADVALUE);
     if (capability->ConType != TWON_ONEVALUE) return Refuse(cc, TWCC_CAPBADOPERATION);
-    const AppContainer app(capability->hContainer);
+    const AppContainer app(*capability);
     if (!app.data) return Refuse(cc, TWCC_LOWMEMORY);
     if (app.size < 6) return Refuse(cc, TWCC_BADVALUE);
     const float v = FixAt(app.data + 2);
@@ -510,7 +510,7 @@ TW_UINT16 CTWAIN_ICAP_EXT_PAGEEDGEFILLERSIZE::Set(TW_CAPABILITY* capability, TW_
     int units = 0;
     float x = 0;
     if (!UnitsOf(m_pDS, ICAP_EXT_PAGEEDGEFILLERSIZEUNIT, callMode, units, x)) return Refuse(cc, TWCC_BUMMER);
-    const AppContainer app(capability->hContainer);
+    const AppContainer app(*capability);
     if (!app.data) return Refuse(cc, TWCC_LOWMEMORY);
     if (!app.Holds(0, 1, 6)) return Refuse(cc, TWCC_BADVALUE);
     const TW_UINT32 n = Get32(app.data + 2);
@@ -568,7 +568,7 @@ TW_UINT16 CTWAIN_ICAP_EXT_PATCHCODEOFFSET::Set(TW_CAPABILITY* capability, TW_UIN
     int units = 0;
     float x = 0;
     if (!UnitsOf(m_pDS, ICAP_EXT_PATCHCODEOFFSETUNIT, callMode, units, x)) return Refuse(cc, TWCC_BUMMER);
-    const AppContainer app(capability->hContainer);
+    const AppContainer app(*capability);
     if (!app.data) return Refuse(cc, TWCC_LOWMEMORY);
     if (app.size < 6) return Refuse(cc, TWCC_BADVALUE);
     const float v = ConvertUnits(FixAt(app.data + 2), units, UNITS_1200DPI, x);
@@ -619,7 +619,7 @@ TW_UINT16 CTWAIN_ICAP_EXT_BARCODEAREA::Set(TW_CAPABILITY* capability, TW_UINT16*
     float x = 0;
     if (!CurrentInt(m_pDS, ICAP_EXT_BARCODEAREAMODE, mode) || !UnitsOf(m_pDS, ICAP_EXT_BARCODEAREAUNIT, callMode, units, x))
         return Refuse(cc, TWCC_BUMMER);
-    const AppContainer app(capability->hContainer);
+    const AppContainer app(*capability);
     if (!app.data) return Refuse(cc, TWCC_LOWMEMORY);
     if (app.size < 18) return Refuse(cc, TWCC_BADVALUE);
     float e[4];

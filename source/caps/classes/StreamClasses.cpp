@@ -115,7 +115,7 @@ TW_UINT16 CTWAIN_CAP_CAMERAORDER::Set(TW_CAPABILITY* capability, TW_UINT16* cc, 
     if (capability->ConType != TWON_ARRAY) return Refuse(cc, TWCC_CAPBADOPERATION);
     std::vector<TW_UINT32> items;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_BUMMER);
         TW_UINT16 itemType = 0;
         if (!ReadItems(app, TWON_ARRAY, itemType, items) || !IsItemTypeAccepted(itemType) || items.empty())
@@ -208,7 +208,7 @@ TW_UINT16 CTWAIN_ICAP_EXT_MULTIIMAGESETTING::Set(TW_CAPABILITY* capability, TW_U
     if (conType != TWON_ONEVALUE && conType != TWON_ENUMERATION) return Refuse(cc, TWCC_CAPBADOPERATION);
     TW_UINT32 value = 0;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_BUMMER);
         TW_UINT16 itemType = 0;
         if (!ReadSelected(conType, app, itemType, value) || !IsItemTypeAccepted(itemType))
@@ -240,7 +240,7 @@ TW_UINT16 CTWAIN_INTERNAL_ICAP_MULTIIMAGESETTING::Set(TW_CAPABILITY* capability,
     if (capability->ConType != TWON_ONEVALUE) return Refuse(cc, TWCC_CAPBADOPERATION);
     bool on = false;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_BUMMER);
         if (app.size < 6 || !IsItemTypeAccepted(Get16(app.data))) return Refuse(cc, TWCC_BADVALUE);
         on = Get16(app.data + 2) != 0;
@@ -335,7 +335,7 @@ TW_UINT16 CTWAIN_INTERNAL_ICAP_STREAMNUMBER::Set(TW_CAPABILITY* capability, TW_U
     if (capability->ConType != TWON_ONEVALUE) return Refuse(cc, TWCC_CAPBADOPERATION);
     TW_UINT32 number = 0;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_BUMMER);
         TW_UINT16 itemType = 0;
         if (!ReadSelected(TWON_ONEVALUE, app, itemType, number) || !IsItemTypeAccepted(itemType))
@@ -388,7 +388,7 @@ TW_UINT16 CTWAIN_INTERNAL_ICAP_MULTIPIXELTYPE::Set(TW_CAPABILITY* capability, TW
     if (capability->ConType != TWON_ONEVALUE) return Refuse(cc, TWCC_CAPBADOPERATION);
     TW_UINT32 pixel = 0;
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_BUMMER);
         TW_UINT16 itemType = 0;
         if (!ReadSelected(TWON_ONEVALUE, app, itemType, pixel) || !IsItemTypeAccepted(itemType))
@@ -485,7 +485,7 @@ TW_UINT16 CTWAIN_ICAP_BITDEPTH::Set(TW_CAPABILITY* capability, TW_UINT16* cc, in
     if (!capability) return Refuse(cc, TWCC_BADVALUE);
     const TW_UINT16 conType = capability->ConType;
     if (conType != TWON_ONEVALUE && conType != TWON_ENUMERATION) return Refuse(cc, TWCC_CAPBADOPERATION);
-    const AppContainer app(capability->hContainer);
+    const AppContainer app(*capability);
     if (!app.data) return Refuse(cc, TWCC_BUMMER);
     TW_UINT16 itemType = 0;
     TW_UINT32 depth = 0;
@@ -537,7 +537,7 @@ TW_UINT16 CTWAIN_ICAP_EXT_AUTOMATICCOLORBYLENGTH_PIXELTYPES::Set(TW_CAPABILITY* 
     if (!capability) return Refuse(cc, TWCC_BADVALUE);
     if (capability->ConType != TWON_ARRAY) return Refuse(cc, TWCC_CAPBADOPERATION);
     {
-        const AppContainer app(capability->hContainer);
+        const AppContainer app(*capability);
         if (!app.data) return Refuse(cc, TWCC_BUMMER);
         TW_UINT16 itemType = 0;
         std::vector<TW_UINT32> items;
