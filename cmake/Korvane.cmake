@@ -38,11 +38,13 @@ function(korvane_deliverable target)
   foreach(r IN LISTS K_RPATH)
     list(APPEND rpath "$ORIGIN/${r}")
   endforeach()
+  # Only the $ORIGIN-relative path, also in bin/: the tree can be copied or
+  # installed anywhere and each module still finds its neighbours there.
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     RUNTIME_OUTPUT_DIRECTORY ${out}
     LIBRARY_OUTPUT_DIRECTORY ${out}
-    BUILD_RPATH "${rpath}"
+    BUILD_WITH_INSTALL_RPATH ON
     INSTALL_RPATH "${rpath}")
   if(K_SUFFIX)
     set_target_properties(${target} PROPERTIES SUFFIX ${K_SUFFIX})
@@ -63,7 +65,8 @@ function(korvane_platform_library name)
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${KORVANE_BIN}/platform
-    BUILD_RPATH "$ORIGIN")
+    BUILD_WITH_INSTALL_RPATH ON
+    INSTALL_RPATH "$ORIGIN")
 endfunction()
 
 if(KORVANE_TESTS)
