@@ -272,6 +272,16 @@ TEST_P(OutsideApplication, OpensNegotiatesScansByEveryTransferAndCloses) {
     EXPECT_EQ(Current(manager_, ICAP_XRESOLUTION), std::optional<uint32_t>(Fix32(100)));
     EXPECT_EQ(Current(manager_, ICAP_SUPPORTEDSIZES), std::optional<uint32_t>(TWSS_A4));
 
+    // The settings as custom data: a block of the application's, given back.
+    TW_CUSTOMDSDATA custom{};
+    ASSERT_EQ(manager_.Call(DG_CONTROL, DAT_CUSTOMDSDATA, MSG_GET, &custom), TWRC_SUCCESS) << Status();
+    ASSERT_GT(TW_UINT32{custom.InfoLength}, 0u);
+    TW_HANDLE settings = custom.hData;
+    EXPECT_NE(AppLock(settings), nullptr);
+    AppUnlock(settings);
+    EXPECT_EQ(manager_.Call(DG_CONTROL, DAT_CUSTOMDSDATA, MSG_SET, &custom), TWRC_SUCCESS) << Status();
+    AppFree(settings);
+
     ASSERT_NO_FATAL_FAILURE(ScanBatch(TWSX_NATIVE, 2));
     ASSERT_NO_FATAL_FAILURE(ScanBatch(TWSX_MEMORY, 2));
     ASSERT_NO_FATAL_FAILURE(ScanBatch(TWSX_FILE, 2));
