@@ -73,6 +73,14 @@ TEST_F(ModelTable, DocumentLengthAndWidthChecks) {
     DWORD corrected = 0;
     EXPECT_EQ(CheckDocumentLength(200000, &corrected), 0);
     EXPECT_EQ(corrected, 150000u);
+    // Without the feeder only the flatbed's length limit counts, and no
+    // least width.
+    const TW_UINT32 flatbed = 0;
+    CAP_InitCapability(CAP_FEEDERENABLED, &flatbed);
+    EXPECT_EQ(CheckDocumentLength(150000, &corrected), 0);
+    EXPECT_EQ(corrected, 140316u);
+    EXPECT_EQ(CheckDocumentLength(50000, &corrected), 1);
+    EXPECT_EQ(CheckDocumentWidth(&corrected, 40000), 1);
     model.CapabilityWord1 = 0;  // a model without the checks accepts anything
     SetCurrentModel(&model);
     EXPECT_EQ(CheckDocumentLength(200000, nullptr), 1);
