@@ -1,0 +1,176 @@
+// The labeller on 1-bit images drawn pixel by pixel, against the boxes the
+// drawings imply and, on random images, against a flood fill.
+#include "plugins/OnxipDeskewCropping/bitmap/ComponentLabeller.h"
+
+#include "imaging/bitmap/CABitmap.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+struct Bits {
+    int32_t w, h, stride;
+    std::vector<uint8_t> px;
+    Bits(int32_t width, int32_t height) : w(width), h(height), stride((width + 31) / 32 * 4), px(stride * height) {}
+    void Set(int32_t x, int32_t y) { px[y * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); }
+    bool Get(int32_t x, int32_t y) const { return px[y * stride + x / 8] & (0x80 >> (x % 8)); }
+    BitmapDesc Desc() { return {px.data(), stride * h, 1, w, h, stride}; }
+};
+
+using Box = std::array<int32_t, 4>;
+
+std::vector<Box> Boxes(const LabelResult& r) {
+    std::vector<Box> out;
+    for (int32_t i = 1; i <= r.count; ++i) {
+        EXPECT_EQ(r.boxes[i].number, i);
+        out.push_back({r.boxes[i].x1, r.boxes[i].y1, r.boxes[i].x2, r.boxes[i].y2});
+    }
+    return out;
+}
+
+std::vector<Box> Label(Bits& b, const int32_t* rect = nullptr, LabelResult* keep = nullptr) {
+    BitmapDesc d = b.Desc();
+    LabelResult r{};
+    EXPECT_EQ(LabelBitmapComponents(&d, rect, &r), 0);
+    EXPECT_EQ(r.boxes[0].number, 0);
+    EXPECT_EQ(r.boxes[0].x2, 0);
+    std::vector<Box> out = Boxes(r);
+    if (keep)
+        *keep = r;
+    else
+        FreeLabelResult(&r);
+    return out;
+}
+
+TEST(ComponentLabeller, DrawnShapes) {
+    {
+        Bits b(8, 5);
+        b.Set(5, 3);
+        LabelResult r{};
+        EXPECT_EQ(Label(b, nullptr, &r), (std::vector<Box>{{5, 3, 5, 3}}));
+        EXPECT_EQ(r.largestArea, 1);
+        EXPECT_EQ(std::tie(r.x0, r.y0, r.x1, r.y1), std::make_tuple(0, 0, 7, 4));
+        FreeLabelResult(&r);
+        EXPECT_EQ(r.boxes, nullptr);
+    }
+    {
+        Bits b(16, 5);  // touching only at corners
+        b.Set(8, 1), b.Set(9, 2), b.Set(10, 3);
+        EXPECT_EQ(Label(b), (std::vector<Box>{{8, 1, 10, 3}}));
+    }
+    {
+        // A U whose arms meet only at the bottom, a dot between its arms and
+        // a later component: the U is numbered by its top-left pixel.
+        Bits b(40, 8);
+        for (int32_t y = 0; y <= 5; ++y) b.Set(2, y), b.Set(8, y);
+        for (int32_t x = 2; x <= 8; ++x) b.Set(x, 5);
+        b.Set(5, 1);
+        EXPECT_EQ(Label(b), (std::vector<Box>{{2, 0, 8, 5}, {5, 1, 5, 1}}));
+    }
+    {
+        Bits b(40, 8);  // raster order of first pixels
+        b.Set(26, 4), b.Set(26, 5), b.Set(3, 5), b.Set(4, 6);
+        EXPECT_EQ(Label(b), (std::vector<Box>{{26, 4, 26, 5}, {3, 5, 4, 6}}));
+    }
+    {
+        Bits b(100, 30);  // no ink
+        LabelResult r{};
+        EXPECT_EQ(Label(b, nullptr, &r), std::vector<Box>{});
+        EXPECT_EQ(r.largestArea, 0);
+        FreeLabelResult(&r);
+    }
+}
+
+// Windows: clipped to the image, pixels outside ignored also inside the
+// window's edge bytes, the image unchanged; a window starting beyond the
+// image labels the pixel (0, 0); an empty one has no components.
+TEST(ComponentLabeller, Windows) {
+    Bits b(63, 2);
+    for (int32_t x = 40; x < 50; ++x) b.Set(x, 1);
+    b.Set(0, 0);
+    const std::vector<uint8_t> before = b.px;
+    const int32_t inBytes[4] = {46, 1, 2, 3};  // columns 46..47 of one byte
+    LabelResult r{};
+    EXPECT_EQ(Label(b, inBytes, &r), (std::vector<Box>{{46, 1, 47, 1}}));
+    EXPECT_EQ(std::tie(r.x0, r.y0, r.x1, r.y1), std::make_tuple(46, 1, 47, 1));
+    FreeLabelResult(&r);
+    EXPECT_EQ(b.px, before);
+
+    const int32_t beyond[4] = {63, 0, 5, 2};
+    EXPECT_EQ(Label(b, beyond), (std::vector<Box>{{0, 0, 0, 0}}));
+    const int32_t empty[4] = {0, 0, 0, 0};
+    EXPECT_EQ(Label(b, empty), std::vector<Box>{});
+}
+
+// A window so noisy that the labels of one pass run out: the pass stops
+// before row 499 and the next starts at row 498, so the bars there are
+// reported by both passes.
+TEST(ComponentLabeller, PassesMeetAtASeam) {
+    Bits b(512, 512);
+    for (int32_t y = 0; y <= 496; y += 2)
+        for (int32_t x = 0; x < 512; x += 2) b.Set(x, y);
+    for (int32_t y = 498; y < 512; ++y)
+        for (int32_t x = 0; x < 512; x += 2) b.Set(x, y);
+    LabelResult r{};
+    Label(b, nullptr, &r);
+    ASSERT_EQ(r.count, 64256);
+    EXPECT_EQ(r.largestArea, 14);
+    for (int32_t i = 0; i < 256; ++i) {
+        const LabelBox& first = r.boxes[63745 + i];
+        const LabelBox& second = r.boxes[64001 + i];
+        EXPECT_EQ(std::make_tuple(first.x1, first.y1, first.x2, first.y2), std::make_tuple(2 * i, 498, 2 * i, 498));
+        EXPECT_EQ(std::make_tuple(second.x1, second.y1, second.x2, second.y2),
+                  std::make_tuple(2 * i, 498, 2 * i, 511));
+    }
+    EXPECT_EQ(std::make_tuple(r.boxes[1].x1, r.boxes[1].y1), std::make_tuple(0, 0));
+    FreeLabelResult(&r);
+}
+
+// Random images and windows against a flood fill: the same boxes in the
+// raster order of their first pixels.
+TEST(ComponentLabeller, MatchesFloodFill) {
+    std::mt19937 rng(7);
+    for (int32_t round = 0; round < 40; ++round) {
+        const int32_t w = 1 + static_cast<int32_t>(rng() % 150), h = 1 + static_cast<int32_t>(rng() % 90);
+        const uint32_t density = 20 + rng() % 50;
+        Bits b(w, h);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+                if (rng() % 100 < density) b.Set(x, y);
+        const int32_t x0 = static_cast<int32_t>(rng() % w), y0 = static_cast<int32_t>(rng() % h);
+        const int32_t rect[4] = {x0, y0, 1 + static_cast<int32_t>(rng() % (w - x0)),
+                                 1 + static_cast<int32_t>(rng() % (h - y0))};
+        const int32_t x1 = x0 + rect[2] - 1, y1 = y0 + rect[3] - 1;
+        std::vector<Box> want;
+        std::vector<int8_t> seen(static_cast<size_t>(w * h), 0);
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x) {
+                if (!b.Get(x, y) || seen[y * w + x]) continue;
+                Box box{x, y, x, y};
+                std::vector<std::pair<int32_t, int32_t>> stack{{x, y}};
+                seen[y * w + x] = 1;
+                while (!stack.empty()) {
+                    auto [px, py] = stack.back();
+                    stack.pop_back();
+                    box = {std::min(box[0], px), std::min(box[1], py), std::max(box[2], px), std::max(box[3], py)};
+                    for (int32_t dy = -1; dy <= 1; ++dy)
+                        for (int32_t dx = -1; dx <= 1; ++dx) {
+                            const int32_t nx = px + dx, ny = py + dy;
+                            if (nx < x0 || nx > x1 || ny < y0 || ny > y1 || seen[ny * w + nx] || !b.Get(nx, ny))
+                                continue;
+                            seen[ny * w + nx] = 1;
+                            stack.push_back({nx, ny});
+                        }
+                }
+                want.push_back(box);
+            }
+        ASSERT_EQ(Label(b, rect), want) << "round " << round << " " << w << "x" << h;
+    }
+}
+
+}  // namespace
