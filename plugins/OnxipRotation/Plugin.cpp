@@ -1,17 +1,23 @@
 // OnxipRotation, the page-geometry plug-in: its entry with nine units and 34
-// parameters. Splitting, turning, trimming, inversion, edge painting and the
-// resolution change are not built yet: each of those units passes a page on
-// only where its parameters and the page ask it for no work, and fails the
-// page otherwise. Zone cropping is ZoneCropping.cpp.
+// parameters, and its event-tracing provider. Splitting, trimming,
+// inversion, edge painting and the resolution change are not built yet:
+// each of those units passes a page on only where its parameters and the
+// page ask it for no work, and fails the page otherwise. Turning is
+// Rotation.cpp, zone cropping ZoneCropping.cpp.
+#include "plugins/OnxipRotation/Rotation.h"
+#include "plugins/OnxipRotation/Tracing.h"
 #include "plugins/OnxipRotation/ZoneCropping.h"
 #include "plugins/LeastForm/LeastForm.h"
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "platform/module/Module.h"
+#include "platform/outside/OnxipShare/ImagePrimitives.h"
 
 #include <atomic>
 #include <climits>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -25,31 +31,6 @@ uint32_t StreamOf(const OnxipIpunitExtInfo* ext) {
 int32_t SplitProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     const UnitCall call("Split::Process", pl, page, ext);
     return call.Is(0x1A001, 0) ? kNothingDone : call.Refuse(0x1A001);
-}
-
-// The page's rotation code for the stream: the zone-cropped stream's own
-// code when the page is zone-cropped, else the page record's.
-int32_t RotationCode(uint32_t page, uint32_t stream, const OnxipPageInfo& record) {
-    int32_t zoneFlags = 0, source = 0, code = 0;
-    if (OnxipCommonGetPageParamInt32(page, 0x0F83, &zoneFlags) == ONXIP_OK && (zoneFlags & 1) &&
-        OnxipCommonGetPageParamInt32Ex(page, stream, 0x10083, &source) == ONXIP_OK && source >= 0 && source <= 2 &&
-        OnxipCommonGetPageParamInt32Ex(page, static_cast<uint32_t>(source), 0x30083, &code) == ONXIP_OK && code != 0)
-        return code;
-    return static_cast<int8_t>(record.bytes64[3]);  // byte 67
-}
-
-int32_t RotationProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("Rotation::Process", pl, page, ext);
-    if (call.Is(0x17001, 0)) return kNothingDone;
-    const uint32_t stream = StreamOf(ext);
-    OnxipPageInfo record{};
-    record.size = kOnxipPageInfoSize;
-    const int32_t rc = OnxipCommonGetPageData(page, &record, stream, ONXIP_KIND_NONE, nullptr);
-    if (rc != ONXIP_OK) return rc;
-    if (record.streams[stream].flags & 1) return kNothingDone;  // already turned
-    const int32_t code = RotationCode(page, stream, record);
-    if (code == 0 || code == 1) return kNothingDone;
-    return call.Refuse("turn to rotation code");
 }
 
 int32_t TrimProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
@@ -94,14 +75,16 @@ int32_t CustResoProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit
     return kNothingDone;
 }
 
+using rotation_trace::Traced;
+
 OnxipIpunitEntry g_units[] = {
-    {0x1A, 0x17000, "Split-Page", &SplitProcess, 0, 0, 0x1C, 0x01, 0, {0, 0}},
-    {0x17, 0x98000, "Rotate-Page", &RotationProcess, 0, 0, 0x1C, 0x01, 3, {0, 0}},
-    {0x19, 0x18000, "Trim-Page", &TrimProcess, 0, 0, 0x1C, 0x01, 1, {0, 0}},
-    {0x1E, 0x9A000, "Reverse-Color", &ReverseColorProcess, 0, 0, 0x1C, 0x01, 3, {0, 0}},
-    {0x18, 0x9B000, "Erase-Edge", &EraseEdgeProcess, 0, 0, 0x1C, 0x01, 3, {0, 0}},
-    {0x1F, 0x50000, "Change-Resolution-1", &CustResoProcess, 0, 0, 0x1C, 0x01, 1, {0, 0}},
-    {0x1F, 0x9D000, "Change-Resolution-2", &CustResoProcess, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x1A, 0x17000, "Split-Page", &Traced<&SplitProcess, 101>, 0, 0, 0x1C, 0x01, 0, {0, 0}},
+    {0x17, 0x98000, "Rotate-Page", &Traced<&rotation::Process, 103>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x19, 0x18000, "Trim-Page", &Traced<&TrimProcess, 105>, 0, 0, 0x1C, 0x01, 1, {0, 0}},
+    {0x1E, 0x9A000, "Reverse-Color", &Traced<&ReverseColorProcess, 107>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x18, 0x9B000, "Erase-Edge", &Traced<&EraseEdgeProcess, 109>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x1F, 0x50000, "Change-Resolution-1", &Traced<&CustResoProcess, 111>, 0, 0, 0x1C, 0x01, 1, {0, 0}},
+    {0x1F, 0x9D000, "Change-Resolution-2", &Traced<&CustResoProcess, 111>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
     {0x25, zone_cropping::kFirstOrder, "Zone-Cropping-1", &zone_cropping::Process, 0, 0, 0x1C, 0x01, 3, {0, 0}},
     {0x25, zone_cropping::kSecondOrder, "Zone-Cropping-2", &zone_cropping::Process, 0, 0, 0x1C, 0x01, 3, {0, 0}},
 };
@@ -146,10 +129,32 @@ OnxipParamEntry g_params[] = {
 
 int32_t Shutdown(OnxipIpunitInfo*) { return 0; }
 
+// The module's handle and file name, recorded at its first attach.
+plat::HMODULE g_module = nullptr;
+std::string g_moduleFile;
+std::atomic<int32_t> g_attachCount{0};
+
 }  // namespace
 
-// The plug-in entry: fills the descriptor (35 for null, 33 for a wrong size).
+// The plug-in entry: fills the descriptor (35 for null, 33 for a wrong
+// size, OnxipShare untouched then) and sets up OnxipShare.
 ONXIP_PLUGIN_EXPORT int32_t OnxipIpunitInit(OnxipIpunitInfo* info) {
-    return onxip_plugin::FillDescriptor(info, "OnxipRotation", 0x00060001, 0x00040000, g_units, std::size(g_units),
-                                        g_params, std::size(g_params), &Shutdown);
+    const int32_t rc = onxip_plugin::FillDescriptor(info, "OnxipRotation", 0x00060001, 0x00040000, g_units,
+                                                    std::size(g_units), g_params, std::size(g_params), &Shutdown);
+    if (rc != ONXIP_OK) return rc;
+    OnxipShareInit();
+    return ONXIP_OK;
+}
+
+// Process attach and detach: the first attach records the module and
+// registers the tracing provider, the last detach unregisters it.
+ONXIP_PLUGIN_EXPORT plat::BOOL DllMain(plat::HMODULE module, plat::DWORD reason, void*) {
+    if (reason == plat::DLL_PROCESS_ATTACH && g_attachCount.fetch_add(1) == 0) {
+        g_module = module;
+        g_moduleFile = plat::ModuleFileName(module);
+        rotation_trace::RegisterProvider();
+    } else if (reason == plat::DLL_PROCESS_DETACH && g_attachCount.fetch_sub(1) == 1) {
+        rotation_trace::UnregisterProvider();
+    }
+    return 1;
 }

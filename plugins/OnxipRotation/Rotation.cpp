@@ -1,0 +1,99 @@
+#include "plugins/OnxipRotation/Rotation.h"
+
+#include "plugins/LeastForm/LeastForm.h"
+
+#include "pipeline/include/OnxLog.h"
+#include "pipeline/include/OnxipCommon.h"
+#include "platform/outside/OnxipShare/ImagePrimitives.h"
+
+namespace rotation {
+
+namespace {
+
+constexpr uint32_t kTurnOn = 0x17001;
+constexpr uint32_t kOutputKindsOnly = 0x17002;
+constexpr uint32_t kTurnSetup = 0x17003;
+constexpr uint32_t kBarcodeSymbologies = 0x1D001;  // the barcode plug-in's list (40 bytes)
+constexpr uint32_t kZoneFlags = 0x0F83;
+constexpr uint32_t kSourceStream = 0x10083;
+constexpr uint32_t kStreamRotation = 0x30083;
+
+uint32_t StreamOf(const OnxipIpunitExtInfo* ext) {
+    return ext && ext->stream > 0 && ext->stream <= 2 ? static_cast<uint32_t>(ext->stream) : 0;
+}
+
+}  // namespace
+
+int32_t RotationCode(uint32_t page, uint32_t stream, const OnxipPageInfo& record) {
+    int32_t zoneFlags = 0, source = 0, code = 0;
+    if (OnxipCommonGetPageParamInt32(page, kZoneFlags, &zoneFlags) == ONXIP_OK && (zoneFlags & 1) &&
+        OnxipCommonGetPageParamInt32Ex(page, stream, kSourceStream, &source) == ONXIP_OK && source >= 0 &&
+        source <= 2 &&
+        OnxipCommonGetPageParamInt32Ex(page, static_cast<uint32_t>(source), kStreamRotation, &code) == ONXIP_OK &&
+        code != 0)
+        return code;
+    return static_cast<int8_t>(record.bytes64[3]);  // byte 67
+}
+
+int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
+    static const char* const kFn = "Rotation::Process";
+    const onxip_plugin::UnitCall call(kFn, pl, page, ext);
+    // 1.
+    if (call.Value(kTurnOn, 1) == 0) return onxip_plugin::kNothingDone;
+    const bool outputKindsOnly = call.Value(kOutputKindsOnly, 1) != 0;
+    OnxipShareSetTurnTile(call.Value(kTurnSetup, 10));
+    // 2.
+    const uint32_t stream = StreamOf(ext);
+    OnxipPageInfo record{};
+    record.size = kOnxipPageInfoSize;
+    int32_t rc = OnxipCommonGetPageData(page, &record, stream, ONXIP_KIND_NONE, nullptr);
+    if (rc != ONXIP_OK) return rc;
+    if (record.streams[stream].flags & 1) return onxip_plugin::kNothingDone;
+    // 3.
+    const int32_t code = RotationCode(page, stream, record);
+    if (code == 0 || code == 1) return onxip_plugin::kNothingDone;
+    // 4. A barcode search reads the grey image, so it is turned as well.
+    const bool grey = outputKindsOnly && call.ListCount(kBarcodeSymbologies, 40) > 0;
+    // 5. Every image is read before the first one is turned: kind 1 names
+    // the colour or the grey image a second time, and a grey image that the
+    // core derives from the colour image must come from the unturned one.
+    struct Held {
+        int32_t kind;
+        OnxipImageInfo image;
+    };
+    Held held[4];
+    int32_t count = 0;
+    const uint32_t mask = record.streams[stream].outputKindMask;
+    for (int32_t kind = ONXIP_KIND_SOURCE; kind <= ONXIP_KIND_MONO; ++kind) {
+        if (outputKindsOnly && !(mask & (1u << kind)) && !(kind == ONXIP_KIND_GRAY && grey)) continue;
+        OnxipImageInfo image{};
+        image.size = kOnxipImageInfoSize;
+        rc = OnxipCommonGetPageData(page, nullptr, stream, kind, &image);
+        if (rc == ONXIP_ERR_NO_IMAGE) continue;  // a kind the stream does not hold
+        if (rc != ONXIP_OK) return rc;
+        bool seen = false;
+        for (int32_t i = 0; i < count; ++i) seen = seen || held[i].image.data == image.data;
+        if (!seen) held[count++] = {kind, image};
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        OnxipImageInfo image = held[i].image;
+        rc = OnxipShareTurnPageImage(&record, &image, code);
+        if (rc != ONXIP_OK) {
+            OnxLog(ONXLOG_ERROR, "%s dir=%d kind=%d rc=0x%08X", kFn, code, held[i].kind, static_cast<uint32_t>(rc));
+            return rc;
+        }
+        rc = OnxipCommonGetPageData(page, &record, stream, ONXIP_KIND_NONE, nullptr);
+        if (rc == ONXIP_OK) {
+            record.streams[stream].flags |= 1;
+            rc = OnxipCommonSetPageData(page, &record, stream, held[i].kind, &image);
+        }
+        if (rc != ONXIP_OK) {
+            if (image.data != held[i].image.data) OnxipCommonFreeMem(image.data);
+            return rc;
+        }
+    }
+    // 6.
+    return ONXIP_OK;
+}
+
+}  // namespace rotation
