@@ -1,34 +1,21 @@
 // OnxipDetectColor: the plug-in entry with the two colour-detection units,
-// the stream switch and their eight parameters. The colour judgement and the
-// length-based switch are not built yet: the units pass a page on only while
-// they are switched off, and fail it otherwise.
+// the stream switch and their eight parameters (DetectColor.cpp,
+// SwitchStream.cpp).
+#include "plugins/OnxipDetectColor/DetectColor.h"
 #include "plugins/LeastForm/LeastForm.h"
 
-#include "pipeline/include/OnxLog.h"
+#include "platform/module/Module.h"
 
 #include <atomic>
 #include <iterator>
+#include <string>
 
 namespace {
 
-using onxip_plugin::kNothingDone;
-using onxip_plugin::UnitCall;
-
-int32_t DetectColorProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("DetectColor::Process", pl, page, ext);
-    return call.Is(0x7001, 0) ? kNothingDone : call.Refuse(0x7001);
-}
-
-int32_t SwitchStreamProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("SwitchStream::Process", pl, page, ext);
-    // The switch works only when its parameter is exactly 1.
-    return !call.Is(0x24001, 1) ? kNothingDone : call.Refuse(0x24001);
-}
-
 OnxipIpunitEntry g_units[] = {
-    {0x007, 0x1B000, "Detect-Color-1", &DetectColorProcess, 0, 0, 0x1C, 0x01, 0, {0, 0}},
-    {0x007, 0x16A66, "Detect-Color-2", &DetectColorProcess, 0, 0, 0x1C, 0x01, 0, {0, 0}},
-    {0x024, 0x1C000, "Switch-Stream", &SwitchStreamProcess, 0, 0, 0x1C, 0x01, 0, {0, 0}},
+    {0x007, detect_color::kFirstOrder, "Detect-Color-1", &detect_color::Process, 0, 0, 0x1C, 0x01, 0, {0, 0}},
+    {0x007, detect_color::kSecondOrder, "Detect-Color-2", &detect_color::Process, 0, 0, 0x1C, 0x01, 0, {0, 0}},
+    {0x024, 0x1C000, "Switch-Stream", &detect_color::SwitchStream, 0, 0, 0x1C, 0x01, 0, {0, 0}},
 };
 
 OnxipParamEntry g_params[] = {
@@ -44,10 +31,26 @@ OnxipParamEntry g_params[] = {
 
 int32_t Shutdown(OnxipIpunitInfo*) { return 0; }
 
+// The module's handle and file name, recorded at its first attach, and
+// the count of attachments.
+plat::HMODULE g_module = nullptr;
+std::string g_moduleFile;
+std::atomic<int32_t> g_attachCount{0};
+
 }  // namespace
 
 // The plug-in entry: fills the descriptor (35 for null, 33 for a wrong size).
 ONXIP_PLUGIN_EXPORT int32_t OnxipIpunitInit(OnxipIpunitInfo* info) {
     return onxip_plugin::FillDescriptor(info, "OnxipDetectColor", 0x00070001, 0x00070000, g_units, std::size(g_units),
                                         g_params, std::size(g_params), &Shutdown);
+}
+
+ONXIP_PLUGIN_EXPORT plat::BOOL DllMain(plat::HMODULE module, plat::DWORD reason, void*) {
+    if (reason == plat::DLL_PROCESS_ATTACH && g_attachCount.fetch_add(1) == 0) {
+        g_module = module;
+        g_moduleFile = plat::ModuleFileName(module);
+    } else if (reason == plat::DLL_PROCESS_DETACH) {
+        g_attachCount.fetch_sub(1);
+    }
+    return 1;
 }
