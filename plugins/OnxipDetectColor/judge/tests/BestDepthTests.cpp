@@ -62,6 +62,24 @@ TEST(BestDepth, DrawnPagesNeedTheirDepth) {
     }
 }
 
+// Below 50 dpi the grey test's half-size image has no margins and below
+// 25 dpi the colour test has none: the pages are judged all the same.
+TEST(BestDepth, VeryLowResolutions) {
+    for (int32_t dpi : {20, 40}) {
+        SCOPED_TRACE(dpi);
+        drawn::Page page(200, 200, dpi);
+        page.Grey(25, 25, 150, 150, 120);
+        std::vector<uint8_t> greyPixels;
+        const Tz4ImageInfo colour = page.Colour();
+        const Tz4ImageInfo grey = page.MakeGrey(greyPixels);
+        const int32_t options[5] = {};
+        EXPECT_EQ(judge::Tz4GetBestDepthEx2(&colour, &grey, options, options), 8);
+        page.Box(60, 60, 80, 80, 250, 0, 0);
+        const Tz4ImageInfo red = page.Colour();
+        EXPECT_EQ(judge::Tz4GetBestDepthEx2(&red, nullptr, options, options), 24);
+    }
+}
+
 TEST(BestDepth, WrongDepthAndTheSensitivityTable) {
     drawn::Page page(20, 20, 200);
     std::vector<uint8_t> greyPixels;
