@@ -1,6 +1,7 @@
 // The model table of the master build: the models 0x24-0x27.
 #include <cstring>
 
+#include "modelsupport/builds/VariantRows.h"
 #include "modelsupport/tamorcap/caps/BuildData.h"
 #include "platform/twain/Twain.h"
 
@@ -16,15 +17,22 @@ constexpr DWORD kMasterFunctions[] = {18,         0x80000001, 0x80000002, 0x8000
                                       0x80000034, 0x80000035, 0x80000036, 0x80000029, 0x80000015, 0x8000003A,
                                       0x8000003B};
 
-// Default tables per image mode (element 6 the default gamma x 10,
-// element 15 the alternative): B/W threshold, B/W halftone, B/W, B/W bit-depth
+// Default tables per image mode: a default column (elements 0-8) and an
+// alternative column (9-17), element 6 the default gamma x 10 and element
+// 15 the alternative; B/W threshold, B/W halftone, B/W, B/W bit-depth
 // reduction 3, gray, colour.
-constexpr WORD kToneBwThreshold[16] = {0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 10};
-constexpr WORD kToneBwHalftone[16] = {0, 0, 0, 0, 0, 0, 22, 0, 0, 0, 0, 0, 0, 0, 0, 18};
-constexpr WORD kToneBw[16] = {0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 10};
-constexpr WORD kToneBwDiffusion[16] = {0, 0, 0, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 18};
-constexpr WORD kToneGray[16] = {0, 0, 0, 0, 0, 0, 18, 0, 0, 0, 0, 0, 0, 0, 0, 10};
-constexpr WORD kToneColour[16] = {0, 0, 0, 0, 0, 0, 22, 0, 0, 0, 0, 0, 0, 0, 0, 18};
+using builds::Tone;
+constexpr builds::ToneTable kToneBwThreshold = Tone(builds::kBwThreshold, 10, 10);
+constexpr builds::ToneTable kToneBwHalftone = Tone(builds::kBwHalftone, 16, 16);
+constexpr builds::ToneTable kToneBw = Tone(builds::kBw, 16, 16);
+constexpr builds::ToneTable kToneBwReduction = Tone(builds::kBwReduction, 16, 16);
+constexpr builds::ToneTable kToneGray = Tone(builds::kGray, 16, 19);
+constexpr builds::ToneTable kToneColour = Tone(builds::kColour, 16, 19);
+
+// The device's maximum-document class (byte 40) and the feeder's longest
+// document (byte 54, 1/1200 inch) of every model of the build.
+constexpr WORD kSizeClass = 22;
+constexpr DWORD kFeederLength = 21904;
 
 // What differs between the master build's models beyond the resolution:
 // paper path (bit 0x01 flatbed, 0x02/0x04/0x08 feeder, 0x04 reversible
@@ -61,6 +69,8 @@ ScannerTableEntry MasterRow(WORD modelId, WORD family, WORD maxResolution, DWORD
     row.SourceFlags = t.paperPath;
     row.DuplexCapable = t.duplexScan;
     row.BufferSizeValue = t.longPages;
+    row.BufferMode = kSizeClass;
+    row.MaxLengthOverride = kFeederLength;
     row.MinResolution = 50;
     row.MaxResolution = maxResolution;
     row.BaseResolution = 600;
@@ -71,7 +81,8 @@ ScannerTableEntry MasterRow(WORD modelId, WORD family, WORD maxResolution, DWORD
     row.AutoDetectMask = 0xF;
     row.SizeDetectOptionA = t.autoDeskew;
     row.DropoutFlags = 0x20C017;
-    const void* const tones[6] = {kToneBwThreshold, kToneBwHalftone, kToneBw, kToneBwDiffusion, kToneGray, kToneColour};
+    const void* const tones[6] = {kToneBwThreshold.data(), kToneBwHalftone.data(), kToneBw.data(),
+                                  kToneBwReduction.data(), kToneGray.data(), kToneColour.data()};
     std::memcpy(row.DefaultTables, tones, sizeof tones);
     row.SkewCheckSupport = t.skewCheck;
     row.ExtraFeatureFlags = t.extraFeatures;
@@ -87,27 +98,28 @@ ScannerTableEntry MasterRow(WORD modelId, WORD family, WORD maxResolution, DWORD
 }
 
 // The generic row that ends the table and that an unknown model id selects:
-// family code 99, a resolution list from 50 to 600 dpi.
+// family code 99, class 2, a resolution range from 50 to 600 dpi without a
+// default or an alternative maximum.
 ScannerTableEntry GenericRow() {
     ScannerTableEntry row{};
     row.ModelId = 0xFFFF;
     row.FamilyCode = 99;
+    row.BufferMode = 2;
+    row.SeeCapable = 1;
     row.MinResolution = 50;
     row.MaxResolution = 600;
     row.BaseResolution = 600;
     row.ResolutionPair = 600;
     row.ColorMaxResolution = 600;
     std::memcpy(row.Reserved68, kReserved68, sizeof kReserved68);
-    row.DefaultResolution = 300;
-    row.ResolutionDefault = 600;
     return row;
 }
 
 const ScannerTableEntry kModelTable[] = {
     MasterRow(0x24, 13, 1200, 0x1199B87, {0x0A, 1, 0x12, 1, 1, 1, 0x01, 0x04, 10}),
     MasterRow(0x25, 14, 1200, 0x1199BC7, {0x0B, 1, 0x02, 1, 1, 0, 0x01, 0, 0}),
-    MasterRow(0x26, 13, 600, 0x1199B87, {0x02, 0, 0x00, 0, 0, 0, 0, 0, 0}),
-    MasterRow(0x27, 14, 600, 0x1199BC7, {0x0D, 0, 0x10, 1, 0, 0, 0, 0, 0}),
+    MasterRow(0x26, 13, 1200, 0x1199B87, {0x02, 0, 0x00, 0, 0, 0, 0, 0, 0}),
+    MasterRow(0x27, 14, 1200, 0x1199BC7, {0x0D, 0, 0x10, 1, 0, 0, 0, 0, 0}),
     GenericRow(),
 };
 

@@ -28,19 +28,23 @@ constexpr DWORD kMaxFunctions = 64;
 DWORD g_functions[kMaxFunctions + 1] = {};
 
 // The variants of model 89, told apart by the first 13 characters of the
-// product identification.
+// product identification. Each fixes its two imprinter bits: bit 0 the
+// first imprinter, bit 1 the second (the printer-position bits of the
+// entry's endorser value).
 struct Model89Variant {
     char product[14];
     WORD modelId;
     WORD productCode;
     DWORD optionBoard;
     WORD imageProcessingMode;
+    WORD imprinterBits;
 };
 constexpr Model89Variant kModel89Variants[] = {
-    {"SIMSCAN DX89A", 90, 0x5A, 0, 3}, {"SIMSCAN DX89B", 91, 0x5B, 1, 3}, {"SIMSCAN DX89C", 92, 0x5C, 0, 6},
-    {"SIMSCAN DX89D", 93, 0x5D, 1, 6}, {"SIMSCAN DX89E", 94, 0x5E, 0, 3}, {"SIMSCAN DX89F", 95, 0x5F, 1, 6},
-    {"SIMSCAN DX89G", 96, 0x60, 1, 6},
+    {"SIMSCAN DX89A", 90, 0x5A, 0, 3, 0}, {"SIMSCAN DX89B", 91, 0x5B, 1, 3, 1}, {"SIMSCAN DX89C", 92, 0x5C, 0, 6, 0},
+    {"SIMSCAN DX89D", 93, 0x5D, 1, 6, 1}, {"SIMSCAN DX89E", 94, 0x5E, 0, 3, 2}, {"SIMSCAN DX89F", 95, 0x5F, 1, 6, 3},
+    {"SIMSCAN DX89G", 96, 0x60, 1, 6, 3},
 };
+
 
 constexpr DWORD kFamilyMemoryTable[4] = {42304, 151504, 150000, 200};
 
@@ -338,6 +342,7 @@ struct Identification {
 
 void Identification::Model89() {
     BYTE inquiry[96];
+    WORD imprinterBits = 0;
     if (Inquiry(inquiry, sizeof inquiry)) {
         for (const Model89Variant& v : kModel89Variants) {
             if (std::memcmp(inquiry + 16, v.product, 13) == 0) {
@@ -345,6 +350,8 @@ void Identification::Model89() {
                 e.ProductCode = v.productCode;
                 e.OptionBoard = v.optionBoard;
                 e.ImageProcessingMode = v.imageProcessingMode;
+                imprinterBits = v.imprinterBits;
+                e.EndorserFlags = static_cast<WORD>((e.EndorserFlags & ~0x3u) | imprinterBits);
                 break;
             }
         }
@@ -354,7 +361,7 @@ void Identification::Model89() {
         return;
     }
     if ((p.b[92] & 0x80) != 0) {
-        Imprinter(1, 80, 40, 4, 3);
+        Imprinter(static_cast<WORD>(1 | imprinterBits), 80, 40, 4, 3);
         e.ImprinterSides = 2;
         e.ImprinterFlags = 1;
     }
@@ -364,13 +371,24 @@ void Identification::Model89() {
 
 void Identification::Family12() {
     BYTE inquiry[96];
-    if (Inquiry(inquiry, sizeof inquiry) && (inquiry[45] & 0x01) != 0) {
-        e.SourceFlags |= 0x4;
+    if (Inquiry(inquiry, sizeof inquiry)) {
+        // Revision "x2..": the device has no secondary resolution tables and
+        // no counted option table.
+        if (inquiry[33] == '2') {
+            e.Tables444[0] = nullptr;
+            e.Tables444[1] = nullptr;
+            e.Table426 = nullptr;
+        }
+        if ((inquiry[45] & 0x01) != 0) {
+            e.SourceFlags |= 0x4;
+        }
     }
     const VendorPage p = Page(100);
     if (!p.ok()) {
         return;
     }
+    if ((p.b[90] & 0x08) != 0) e.ExtraFeatureFlags |= kFamily12FeatureByte90;
+    if ((p.b[91] & 0x01) != 0) e.ExtraFeatureFlags |= kFamily12FeatureByte91;
     if ((p.b[89] & 0x08) != 0) {
         Settings().cacheCapable = 1;
     }
@@ -411,7 +429,9 @@ void Identification::Families13And14() {
     if ((p.b[89] & 0x08) != 0) {
         const WORD id = e.ModelId;
         if ((id == 4 || id == 5 || id == 46 || id == 47) && DeviceRecordCopy().cacheOff != 0) {
+            // The cache is switched off: the model loses its scanner memory.
             e.AutoDetectMask &= ~0x9u;
+            e.ScannerMemoryCapable = 0;
             e.ControlFlags |= 0x1000;
         } else {
             e.ControlFlags |= 0x400;

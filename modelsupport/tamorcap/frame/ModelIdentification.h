@@ -11,6 +11,11 @@ struct ScannerTableEntry;
 
 namespace tamorcap {
 
+// Family 12: the two feature bits that vendor page bytes 90 (bit 3) and 91
+// (bit 0) set in the entry's extra feature word.
+inline constexpr DWORD kFamily12FeatureByte90 = 0x10000;
+inline constexpr DWORD kFamily12FeatureByte91 = 0x20000;
+
 // The buffer mode that a memory size gives for a memory kind (1, 2 or 4);
 // `current` for any other kind. The comparisons are unsigned, so a device
 // that reports no size (0xFFFFFFFF) counts as very large.

@@ -163,9 +163,13 @@ struct Expect {
 
 class EveryMessage : public CapsTest, public ::testing::WithParamInterface<TW_UINT16> {};
 
+// Parameter 0: a model that offers its resolutions as a list.
 TEST_P(EveryMessage, AnswersTheProtocol) {
-    UseModel(GetParam());
-    const bool rangeMode = GetParam() != 0xFFFF;
+    if (GetParam() == 0)
+        UseListModel();
+    else
+        UseModel(GetParam());
+    const bool rangeMode = GetParam() != 0;
     const Expect classes[] = {
         {ICAP_PIXELTYPE, TWON_ENUMERATION, false},
         {ICAP_JPEGPIXELTYPE, TWON_ENUMERATION, false},
@@ -237,6 +241,6 @@ TEST_P(EveryMessage, AnswersTheProtocol) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MasterModelsAndGenericRow, EveryMessage, ::testing::Values(0x24, 0x26, 0xFFFF));
+INSTANTIATE_TEST_SUITE_P(MasterModelsAndGenericRow, EveryMessage, ::testing::Values(0x24, 0x26, 0xFFFF, 0));
 
 }  // namespace

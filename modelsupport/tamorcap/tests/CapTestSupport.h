@@ -237,6 +237,19 @@ protected:
         CAP_InitCapability(ICAP_YRESOLUTION, nullptr);
         CAP_ResetAll();
     }
+    // The generic row as a model that offers its resolutions as a list (no
+    // continuous-resolution flag): list mode.
+    void UseListModel(TW_UINT32 compliance = 0) {
+        UseModel(0xFFFF, compliance);
+        PatchModel([](ScannerTableEntry& m) {
+            m.OptionBoard = 0;
+            m.SeeCapable = 0;
+            m.DefaultResolution = 300;
+        });
+        CAP_InitCapability(ICAP_XRESOLUTION, nullptr);
+        CAP_InitCapability(ICAP_YRESOLUTION, nullptr);
+        CAP_ResetAll();
+    }
     void SetUp() override { UseModel(0x24); }
     // Changes fields of the current-model record, as another model row would.
     template <typename F>

@@ -212,7 +212,7 @@ TEST_F(Geometry, ScalingPresentsTheResolutionRange) {
 }
 
 TEST_F(Geometry, ScalingOfAListResolution) {
-    UseModel(0xFFFF);  // the generic row negotiates a list
+    UseListModel();  // a model that negotiates a list
     const Answer a = Ask(ICAP_XSCALING, MSG_GET);
     EXPECT_EQ(a.conType, TWON_ENUMERATION);
     ASSERT_EQ(a.items.size(), 8u);

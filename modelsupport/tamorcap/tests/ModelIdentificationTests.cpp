@@ -4,6 +4,7 @@
 // the EEPROM option bytes and short or failed device answers.
 #include "modelsupport/tamorcap/frame/LibrarySettings.h"
 #include "modelsupport/tamorcap/frame/ModelIdentification.h"
+#include "modelsupport/tamorcap/frame/ScDeviceRecord.h"
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
 #include "modelsupport/tamorcap/tests/SimDeviceFixture.h"
 
@@ -44,7 +45,7 @@ TEST_F(ModelIdentification, EachMasterModelAndAnUnknownProduct) {
         bool imprinter;  // the simulated model reports its first imprinter
     } cases[] = {
         {0, 0x24, "SIMSCAN DX100", 13, 1200, true}, {1, 0x25, "SIMSCAN DX110", 14, 1200, true},
-        {2, 0x26, "SIMSCAN DX200", 13, 600, false}, {3, 0x27, "SIMSCAN DX210", 14, 600, true},
+        {2, 0x26, "SIMSCAN DX200", 13, 1200, false}, {3, 0x27, "SIMSCAN DX210", 14, 1200, true},
         {4, 0xFFFF, "OTHER SCANNER", 99, 600, false},
     };
     for (const Case& c : cases) {
@@ -62,8 +63,11 @@ TEST_F(ModelIdentification, EachMasterModelAndAnUnknownProduct) {
         EXPECT_EQ(+entry.FamilyCode, c.family);
         EXPECT_EQ(+entry.MaxResolution, c.maxResolution);
         if (c.modelId == 0xFFFF) {
-            // The ending row has no identification path: it stands as it is.
-            EXPECT_EQ(std::memcmp(&entry, &before, sizeof entry), 0);
+            // The ending row has no identification path: it stands as it is
+            // but for its alternative maximum, which takes the maximum.
+            ScannerTableEntry expected = before;
+            expected.ResolutionDefault = expected.MaxResolution;
+            EXPECT_EQ(std::memcmp(&entry, &expected, sizeof entry), 0);
             EXPECT_EQ(SC_GetConnectedIF(h), -1);
             Close(h);
             continue;
@@ -273,6 +277,93 @@ TEST_F(ModelIdentification, EepromOptionBytesAndFunctionList) {
     for (BYTE b : entry.Reserved430) EXPECT_EQ(b, 0xEE);
 }
 
+// Family 12: a device of revision "x2.." has no secondary resolution tables
+// and no counted option table; vendor page bytes 90 (bit 3) and 91 (bit 0)
+// each set one feature bit; the imprinters come from bytes 92 and 93.
+TEST_F(ModelIdentification, FamilyTwelveRevisionAndFeatureBits) {
+    Devices({"Revision=0200\nVendorPage=90=0x08 91=0x01 92=0x80 93=0x80", "Revision=0100\nVendorPage=91=0x01 92=0x00"});
+    static const BYTE kTable[4] = {};
+    struct Case {
+        WORD target;
+        bool tablesCleared;
+        DWORD features;
+        WORD imprinters;
+    } const cases[] = {{0, true, tamorcap::kFamily12FeatureByte90 | tamorcap::kFamily12FeatureByte91, 3},
+                       {1, false, tamorcap::kFamily12FeatureByte91, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        SC_HANDLE h = Open(c.target);
+        ASSERT_NE(h, nullptr);
+        ScannerTableEntry entry = Row(0x24);
+        entry.FamilyCode = 12;
+        entry.Tables444[0] = entry.Tables444[1] = entry.Table426 = kTable;
+        entry.ExtraFeatureFlags = 0;
+        ASSERT_EQ(SC_InitializeScannerTable(h, 1, &entry), 1);
+        const void* t0 = entry.Tables444[0];
+        const void* t1 = entry.Tables444[1];
+        const void* t2 = entry.Table426;
+        EXPECT_EQ(t0 == nullptr && t1 == nullptr && t2 == nullptr, c.tablesCleared);
+        if (!c.tablesCleared) EXPECT_TRUE(t0 == kTable && t1 == kTable && t2 == kTable);
+        EXPECT_EQ(entry.ExtraFeatureFlags & 0x30000u, c.features);
+        EXPECT_EQ(+entry.EndorserFlags, c.imprinters);
+        Close(h);
+    }
+}
+
+// The variants of model 89 fix their model id and their two imprinter bits;
+// the vendor page's first imprinter adds bit 0.
+TEST_F(ModelIdentification, ModelEightyNineVariantsAndImprinterBits) {
+    Devices({"Product=SIMSCAN DX89E\nVendorPage=92=0x00", "Product=SIMSCAN DX89F\nVendorPage=92=0x00",
+             "Product=SIMSCAN DX89A\nVendorPage=92=0x80",
+             "Product=SIMSCAN DX89E\nVendorPage=92=0x80"});
+    struct Case {
+        WORD target, modelId, imprinters;
+    } const cases[] = {{0, 94, 2}, {1, 95, 3}, {2, 90, 1}, {3, 94, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        SC_HANDLE h = Open(c.target);
+        ASSERT_NE(h, nullptr);
+        ScannerTableEntry entry = Row(0x24);
+        entry.ModelId = 89;
+        entry.EndorserFlags = 0;
+        ASSERT_EQ(SC_InitializeScannerTable(h, 1, &entry), 1);
+        EXPECT_EQ(+entry.ModelId, c.modelId);
+        EXPECT_EQ(+entry.EndorserFlags, c.imprinters);
+        Close(h);
+    }
+}
+
+// Families 13 and 14: on models 4, 5, 46 and 47 a device record with the
+// cache switched off takes the cache and the scanner memory from the entry
+// (control flag 0x1000 in place of 0x400); other models keep them.
+TEST_F(ModelIdentification, CacheOffRemovesTheCacheOfFourModels) {
+    Devices({"VendorPage=89=0x08"});
+    struct Case {
+        WORD modelId;
+        DWORD cacheOff;
+        bool removed;
+    } const cases[] = {{4, 1, true}, {47, 1, true}, {4, 0, false}, {0x24, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.modelId) + " " + std::to_string(c.cacheOff));
+        SC_HANDLE h = Open(0);
+        ASSERT_NE(h, nullptr);
+        tamorcap::DeviceRecordCopy().cacheOff = c.cacheOff;
+        Settings().cacheCapable = 0;
+        ScannerTableEntry entry = Row(0x24);
+        entry.ModelId = c.modelId;
+        entry.AutoDetectMask = 0xF;
+        entry.ScannerMemoryCapable = 1;
+        entry.ControlFlags = 0;
+        ASSERT_EQ(SC_InitializeScannerTable(h, 1, &entry), 1);
+        EXPECT_EQ(+entry.AutoDetectMask, c.removed ? 0x6u : 0xFu);
+        EXPECT_EQ(+entry.ScannerMemoryCapable, c.removed ? 0u : 1u);
+        EXPECT_EQ(entry.ControlFlags & 0x1400u, c.removed ? 0x1000u : 0x400u);
+        EXPECT_EQ(Settings().cacheCapable, c.removed ? 0 : 1);
+        tamorcap::DeviceRecordCopy().cacheOff = 0;
+        Close(h);
+    }
+}
+
 TEST_F(ModelIdentification, FirmwareFeatureAndClamp) {
     Devices({"Firmware=0B99\nVendorPage=118=0x80", "Firmware=0C00\nVendorPage=118=0x80", "Firmware=0C00"});
     ScannerTableEntry model = Row(0x24);
@@ -292,7 +383,7 @@ TEST_F(ModelIdentification, FirmwareFeatureAndClamp) {
     EXPECT_EQ(pair[1], 600);
     tamorcap::ClampResolution600(pair, 300);
     EXPECT_EQ(pair[0], 300);
-    tamorcap::SetCurrentModel(&*tamorcap::SelectModel(0x26, nullptr));
+    tamorcap::SetCurrentModel(&*tamorcap::SelectModel(0x11, nullptr));  // the ending row: no clamp
     tamorcap::ClampResolution600(pair, 1200);
     EXPECT_EQ(pair[1], 1200);
 }

@@ -32,9 +32,19 @@ TEST_F(ModelTable, SelectsTheRowOrTheGenericEnd) {
     EXPECT_EQ(WORD{current.MinResolution}, 50);
 }
 
+// A size table of scanctl's 31 rows, every row the same.
+struct SizeTable {
+    MaxSizeRow rows[31];
+    explicit SizeTable(MaxSizeRow r) {
+        for (MaxSizeRow& row : rows) row = r;
+    }
+};
+
 TEST_F(ModelTable, SizeTableIsKeptUntilANewOneComes) {
-    const MaxSizeRow first[1] = {{1200, 1200, 10200, 16800}};
-    const MaxSizeRow second[1] = {{1200, 1200, 12000, 20000}};
+    const SizeTable firstTable({1200, 1200, 10200, 16800});
+    const SizeTable secondTable({1200, 1200, 12000, 20000});
+    const MaxSizeRow* first = firstTable.rows;
+    const MaxSizeRow* second = secondTable.rows;
     CAP_GetScannerTablePtr(0x24, first);
     ASSERT_NE(CurrentMaxSizeRow(), nullptr);
     EXPECT_EQ(CurrentMaxSizeRow()->maxWidth, 10200u);
@@ -45,10 +55,11 @@ TEST_F(ModelTable, SizeTableIsKeptUntilANewOneComes) {
 }
 
 TEST_F(ModelTable, DocumentLengthAndWidthChecks) {
-    const MaxSizeRow sizes[1] = {{1200, 1200, 10200, 16800}};
-    CAP_GetScannerTablePtr(0x24, sizes);
+    const SizeTable sizes({1200, 1200, 10200, 16800});
+    CAP_GetScannerTablePtr(0x24, sizes.rows);
     ScannerTableEntry model = *CurrentModel();
     model.CapabilityWord1 = 0x40;  // the size checks apply
+    model.MaxLengthOverride = 0;   // the size table's length
     SetCurrentModel(&model);
     struct Case {
         DWORD length;
@@ -113,7 +124,7 @@ TEST_F(ModelTable, ResolutionTablesFollowFeatureBitAndCompliance) {
     EXPECT_EQ(ValueTables(0).resolutionList[kAxisX]->count, 8);
     EXPECT_EQ(ValueTables(0).resolutionRange[kAxisX]->max, 600.0);
     g_complianceFlags = 0;
-    CAP_GetScannerTablePtr(0x26, nullptr);
+    CAP_GetScannerTablePtr(0x11, nullptr);  // the ending row: at most 600 dpi
     SetupCapabilityTables();
     EXPECT_EQ(ValueTables(0).resolutionRange[kAxisX]->max, 600.0);
 }

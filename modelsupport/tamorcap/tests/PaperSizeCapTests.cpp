@@ -16,19 +16,31 @@ class PaperSize : public CapsTest {
 protected:
     void SetUp() override {
         CapsTest::SetUp();
-        CAP_GetScannerTablePtr(0x24, kSizes);
+        CAP_GetScannerTablePtr(0x24, kSizes.rows);
         SizeChecks(true);
     }
     void TearDown() override {
         tamorcap::g_sizeCheckSwitch = 0;
         CapsTest::TearDown();
     }
+    // The checks against the size table's row (the feeder's own length
+    // left out).
     void SizeChecks(bool on) {
-        PatchModel([on](ScannerTableEntry& m) { m.CapabilityWord1 = on ? 0x40 : 0; });
+        PatchModel([on](ScannerTableEntry& m) {
+            m.CapabilityWord1 = on ? 0x40 : 0;
+            m.MaxLengthOverride = 0;
+        });
     }
     void SetUnits(TW_UINT16 units) { ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, units).rc, TWRC_SUCCESS); }
-    // {1200, 1200, width, length} in 1/1200 inch: 8.5 x 14 inches.
-    static constexpr tamorcap::MaxSizeRow kSizes[1] = {{1200, 1200, 10200, 16800}};
+    // scanctl's 31 rows of {1200, 1200, width, length} in 1/1200 inch, every
+    // row 8.5 x 14 inches.
+    struct SizeTable {
+        tamorcap::MaxSizeRow rows[31];
+        SizeTable() {
+            for (tamorcap::MaxSizeRow& r : rows) r = {1200, 1200, 10200, 16800};
+        }
+    };
+    inline static const SizeTable kSizes{};
 };
 
 TEST_F(PaperSize, SizesConvertFromTheApplicationsUnits) {

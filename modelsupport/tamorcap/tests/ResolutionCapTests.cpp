@@ -43,9 +43,12 @@ TEST_F(Resolution, RangeModeOfAMasterModel) {
         EXPECT_EQ(Values(Ask(capId, MSG_GETCURRENT)), std::vector<double>{300});
         EXPECT_EQ(Values(Ask(capId, MSG_GETDEFAULT)), std::vector<double>{300});
     }
-    // The model on the other master row stops at 600 dpi.
+    // Every master row reaches 1200 dpi; the generic row stops at 600 dpi,
+    // a range as well.
     UseModel(0x26);
-    EXPECT_EQ(Values(Ask(ICAP_XRESOLUTION, MSG_GET)), (std::vector<double>{50, 600, 1, 300, 300}));
+    EXPECT_EQ(Values(Ask(ICAP_XRESOLUTION, MSG_GET)), (std::vector<double>{50, 1200, 1, 300, 300}));
+    UseModel(0xFFFF);
+    EXPECT_EQ(Ask(ICAP_XRESOLUTION, MSG_GET).conType, TWON_RANGE);
 }
 
 TEST_F(Resolution, OneValueMustAvoidTheGapBetween600And1200) {
@@ -164,15 +167,15 @@ TEST_F(Resolution, RangeSetNarrowsAndRefusesTheGap) {
     EXPECT_EQ(Dispatch(MSG_SET, c).rc, TWRC_CHECKSTATUS);
     EXPECT_EQ(Values(Ask(ICAP_XRESOLUTION, MSG_GET))[1], 400.0);
     // List mode takes no range.
-    UseModel(0xFFFF);
+    UseListModel();
     Range(c, TWTY_FIX32, Fix(100), Fix(400), Fix(1), Fix(200), Fix(250));
     const Status s = Dispatch(MSG_SET, c);
     EXPECT_EQ(s.rc, TWRC_FAILURE);
     EXPECT_EQ(s.cc, TWCC_CAPBADOPERATION);
 }
 
-TEST_F(Resolution, ListModeOfTheGenericRow) {
-    UseModel(0xFFFF);
+TEST_F(Resolution, ListModeOfAModelWithoutContinuousResolution) {
+    UseListModel();
     const Answer a = Ask(ICAP_YRESOLUTION, MSG_GET);
     EXPECT_EQ(a.conType, TWON_ENUMERATION);
     EXPECT_EQ(Values(a), (std::vector<double>{100, 150, 200, 240, 300, 400, 500, 600}));
@@ -204,7 +207,7 @@ TEST_F(Resolution, StepsThroughListsAndRangesAtBothEnds) {
         EXPECT_EQ(value, k.result) << k.steps;
     }
     // List mode: from the current index, clamped to the list.
-    UseModel(0xFFFF);
+    UseListModel();
     for (const Case& k : {Case{-100, 100}, Case{-1, 240}, Case{0, 300}, Case{+2, 500}, Case{+100, 600}}) {
         TW_UINT16 value = 0;
         CAP_GetResolutionList(ICAP_XRESOLUTION, k.steps, &value);
@@ -223,7 +226,7 @@ TEST_F(Resolution, StepsThroughListsAndRangesAtBothEnds) {
 }
 
 TEST_F(Resolution, AdjustingTheListCountStaysWithinTheList) {
-    UseModel(0xFFFF);
+    UseListModel();
     CAP_AdjustResolutionList(ICAP_XRESOLUTION, -3);
     EXPECT_EQ(Ask(ICAP_XRESOLUTION, MSG_GET).items.size(), 5u);
     CAP_AdjustResolutionList(ICAP_XRESOLUTION, -100);

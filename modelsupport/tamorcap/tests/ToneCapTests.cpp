@@ -96,9 +96,11 @@ TEST_F(Tone, GammaFollowsTheImageMode) {
         TW_UINT16 reduction;
         double gamma;
     };
-    const Row rows[] = {{TWPT_BW, TWBR_THRESHOLD, 1.0}, {TWPT_BW, TWBR_HALFTONE, 2.2},
-                        {TWPT_BW, TWBR_DIFFUSION, 2.0}, {TWPT_GRAY, TWBR_THRESHOLD, 1.8},
-                        {TWPT_RGB, TWBR_THRESHOLD, 2.2}, {TWPT_PALETTE, TWBR_THRESHOLD, 2.2}};
+    // The master's default tables: 1.0 for black and white by threshold,
+    // 1.6 elsewhere; the alternative column 1.9 for gray and colour.
+    const Row rows[] = {{TWPT_BW, TWBR_THRESHOLD, 1.0}, {TWPT_BW, TWBR_HALFTONE, 1.6},
+                        {TWPT_BW, TWBR_DIFFUSION, 1.6}, {TWPT_GRAY, TWBR_THRESHOLD, 1.6},
+                        {TWPT_RGB, TWBR_THRESHOLD, 1.6}, {TWPT_PALETTE, TWBR_THRESHOLD, 1.6}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.pixelType << "/" << row.reduction);
         CAP_SetUpdatingData(ICAP_PIXELTYPE, &row.pixelType);
@@ -111,9 +113,9 @@ TEST_F(Tone, GammaFollowsTheImageMode) {
     CAP_SetUpdatingData(ICAP_PIXELTYPE, &gray);
     PatchModel([](ScannerTableEntry& m) { m.GammaFlags = 0x80; });
     tamorcap::g_gammaModeWord = 1;
-    EXPECT_NEAR(Values(Ask(ICAP_GAMMA, MSG_RESET))[0], 1.0, 1e-4);
+    EXPECT_NEAR(Values(Ask(ICAP_GAMMA, MSG_RESET))[0], 1.9, 1e-4);
     tamorcap::g_gammaModeWord = 0;
-    EXPECT_NEAR(Values(Ask(ICAP_GAMMA, MSG_RESET))[0], 1.8, 1e-4);
+    EXPECT_NEAR(Values(Ask(ICAP_GAMMA, MSG_RESET))[0], 1.6, 1e-4);
 }
 
 // A freshly loaded library knows no gamma until one is established.

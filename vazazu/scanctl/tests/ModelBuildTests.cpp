@@ -20,6 +20,7 @@
 #include "simscanner/SimScanner.h"
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ constexpr int kDeskewArgs[8] = {1, 1, 1, 1, 1, 1, 1, 1};
 constexpr int kSizeArgs[12] = {1, 1, 1, 0, 1, 1, 1, 3, 1, 0x5A, 1, 1};
 
 const BuildCase kBuilds[] = {
-    {"tamorcap", 0x24, "SIMSCAN DX100", 0, 0x24, 2, 0, 1200, 0xF, 0x1199BA7, 18, 8.5, false, true, 0x1D, 0, 50, 600,
+    {"tamorcap", 0x24, "SIMSCAN DX100", 0, 0x24, 13, 22, 1200, 0xF, 0x1199BA7, 18, 8.5, false, true, 0x1D, 2, 50, 600,
      {0x85, 0x80, 0x80, 0xEC, 0}, {0xC5, 0xC0, 0x00, 0xEC, 0x5A}},
     {"dulvacap", 0x02, "SIMSCAN DV100", 4, 0x02, 13, 22, 1200, 0xF, 0x5079AA7, 8, 8.5, false, true, 0x24, 2, 50, 600,
      {0x81, 0x80, 0x80, 0xE0, 0}, {0xC1, 0xC0, 0x00, 0xE0, 0}},
@@ -292,12 +293,10 @@ TEST_P(ModelBuilds, ScanctlLoadsTheBuildOfTheModelAndItAnswersWithItsRows) {
     const DWORD* functions = row->ExtendedFunctions;
     ASSERT_NE(functions, nullptr);
     EXPECT_EQ(functions[0], b.functions);
-    if (b.family != 2) {  // the variant builds' rows as tabled for them
-        EXPECT_EQ(Value(row->FamilyCode), b.family);
-        EXPECT_EQ(Value(row->BufferMode), b.sizeClass);
-        EXPECT_EQ(Value(row->OptionBoard), 0u);
-        EXPECT_EQ(Value(row->SeeCapable), 1u);
-    }
+    EXPECT_EQ(Value(row->FamilyCode), b.family);
+    EXPECT_EQ(Value(row->BufferMode), b.sizeClass);
+    EXPECT_EQ(Value(row->OptionBoard), 0u);
+    EXPECT_EQ(Value(row->SeeCapable), 1u);
 
     // Its lists as scanctl negotiates them.
     const std::vector<WORD> sizes = EnumItems(ICAP_SUPPORTEDSIZES);
@@ -938,6 +937,163 @@ TEST_P(SeparateJpegBuilds, DuplexJpegSheetThroughTheBuildsReadPath) {
         if (mode != 0) {
             EXPECT_EQ(reads[busy + 1].qualifier, name == "jorvacap" ? 0x00 : 0x80) << "after the busy back READ";
         }
+    }
+}
+
+// The rows of every build's model table as the table of the builds gives
+// them: one row of cases per line of that table (model ids that share a
+// line share the case), the ending row reached through an id no build has.
+struct TabledRow {
+    const char* library;
+    std::vector<WORD> ids;  // empty: the ending row
+    WORD family, sizeClass;
+    DWORD feederLength;
+    WORD minRes, maxRes, baseRes, defaultRes, altMax;
+    DWORD capabilityB, pageMask, option, word330, feature;
+};
+const TabledRow kTabledRows[] = {
+    {"tamorcap", {0x24}, 13, 22, 21904, 50, 1200, 600, 300, 600, 0x20C017, 0xF, 0x71891004, 0x95D02, 0x1199BA7},
+    {"tamorcap", {0x25}, 14, 22, 21904, 50, 1200, 600, 300, 600, 0x20C017, 0xF, 0x71891004, 0x95D02, 0x1199BE7},
+    {"tamorcap", {0x26}, 13, 22, 21904, 50, 1200, 600, 300, 600, 0x20C017, 0xF, 0x71891004, 0x95D02, 0x1199BA7},
+    {"tamorcap", {0x27}, 14, 22, 21904, 50, 1200, 600, 300, 600, 0x20C017, 0xF, 0x71891004, 0x95D02, 0x1199BE7},
+    {"tamorcap", {}, 99, 2, 0, 50, 600, 600, 0, 0, 0, 0, 0, 0, 0},
+    {"raskocap", {0x1D}, 15, 21, 43740, 50, 600, 600, 300, 0, 0x20C017, 0x50F, 0x1F000000, 0x812C80, 0x300781B},
+    {"raskocap", {0x1B}, 15, 21, 22656, 50, 600, 600, 300, 0, 0x20C017, 0x50F, 0x1F000000, 0x812C80, 0x300781A},
+    {"raskocap", {0x14}, 15, 21, 43740, 50, 600, 600, 300, 0, 0x20C017, 0x150F, 0x1F000000, 0x12C80, 0x300781B},
+    {"raskocap", {}, 99, 3, 0, 100, 400, 200, 0, 0, 0, 0, 0, 0, 0},
+    {"vemorcap", {0x11}, 17, 28, 43776, 50, 600, 300, 300, 0, 0x20E017, 0x10F, 0x7F800000, 0x20D2C00, 0x3100781F},
+    {"vemorcap", {}, 99, 3, 0, 100, 400, 200, 0, 0, 0, 0, 0, 0, 0},
+    {"dulvacap", {0x02, 0x0A, 0x04}, 13, 22, 21904, 50, 1200, 600, 300, 600, 0x20C017, 0xF, 0x71891004, 0x15D02,
+     0x5079AA7},
+    {"dulvacap", {0x03, 0x0B, 0x05}, 14, 22, 21904, 50, 1200, 600, 300, 600, 0x20C017, 0xF, 0x71891004, 0x15D02,
+     0x5079AE7},
+    {"dulvacap", {0x2E}, 13, 22, 21904, 50, 1200, 600, 300, 600, 0x20C017, 0xF, 0x71891004, 0x15D02, 0x1019AA7},
+    {"dulvacap", {0x2F}, 14, 22, 21904, 50, 1200, 600, 300, 600, 0x20C017, 0xF, 0x71891004, 0x15D02, 0x1019AE7},
+    {"dulvacap", {0x06, 0x08}, 13, 22, 21904, 50, 1200, 600, 300, 600, 0x20C017, 0xF, 0x71891004, 0x15D02, 0x1199AA7},
+    {"dulvacap", {0x07, 0x09}, 14, 22, 21904, 50, 1200, 600, 300, 600, 0x20C017, 0xF, 0x71891004, 0x15D02, 0x1199AE7},
+    {"dulvacap", {}, 99, 2, 0, 50, 600, 600, 0, 0, 0, 0, 0, 0, 0},
+    {"pirnocap", {0x40, 0x41}, 16, 25, 0, 50, 600, 600, 300, 0, 0x40007, 0xB, 0x1004, 0x2010A, 0x41},
+    {"pirnocap", {}, 99, 2, 0, 50, 600, 300, 0, 0, 0, 0, 0, 0, 0},
+    {"galetcap", {0x13}, 13, 27, 20400, 50, 1200, 600, 300, 600, 0x20C017, 0x42, 0x71891004, 0x14102, 0x1B89EA7},
+    {"galetcap", {}, 99, 2, 0, 50, 600, 600, 0, 0, 0, 0, 0, 0, 0},
+    {"heskocap", {0x18}, 13, 17, 21904, 50, 1200, 600, 300, 600, 0x40007, 0x6, 0x11891004, 0x150A, 0x4001003},
+    {"heskocap", {0x12}, 13, 17, 21904, 50, 1200, 600, 300, 600, 0x40007, 0x6, 0x11891004, 0x150A, 0x4001023},
+    {"heskocap", {}, 99, 2, 0, 50, 600, 600, 0, 0, 0, 0, 0, 0, 0},
+    {"jorvacap", {0x23, 0x1E}, 9, 18, 22656, 50, 600, 600, 200, 0, 0x8800F, 0xF, 0x10091004, 0x0, 0x2},
+    {"jorvacap", {0x0C}, 9, 18, 22656, 50, 600, 600, 200, 0, 0x40800F, 0x130F, 0x39091004, 0x810C02, 0x1001CC2},
+    {"jorvacap", {0x0D}, 9, 18, 22656, 50, 600, 600, 200, 0, 0x40800F, 0x30F, 0x39091004, 0x810C02, 0x1001CC2},
+    {"jorvacap", {0x0E}, 9, 18, 22656, 50, 600, 600, 200, 0, 0x40800F, 0x130F, 0x39091004, 0x810C02, 0x1001C82},
+    {"jorvacap", {0x0F}, 9, 18, 22656, 50, 600, 600, 200, 0, 0x40800F, 0x30F, 0x39091004, 0x810C02, 0x1001C82},
+    {"jorvacap", {0x10}, 9, 18, 22656, 50, 600, 600, 200, 0, 0x40800F, 0x130F, 0x39091004, 0x810C02, 0x1001C42},
+    {"jorvacap", {}, 99, 3, 0, 50, 600, 400, 0, 0, 0, 0, 0, 0, 0},
+};
+
+// The per-mode default tables of a row (B/W threshold, B/W halftone, B/W,
+// B/W reduction 3, gray, colour) as the table of the builds gives them: the
+// master's elements, its gammas per build and model, and what each build
+// changes.
+struct ToneRule {
+    WORD gamma[6][2];           // default and alternative gamma x 10
+    bool zeroEl2Threshold;      // elements 2 and 11 of the B/W threshold table are 0
+    bool zeroEl2Bw;             // elements 2 and 11 of the B/W table are 0
+    bool zeroEl0Bw;             // elements 0 and 9 of the B/W table are 0
+    int dropRangeTables;        // tables (from the first) whose elements 16 and 17 are 10 and 230
+};
+constexpr WORD kGammaMaster[6][2] = {{10, 10}, {16, 16}, {16, 16}, {16, 16}, {16, 19}, {16, 19}};
+constexpr WORD kGammaFlat[6][2] = {{10, 10}, {16, 16}, {16, 16}, {16, 16}, {16, 16}, {16, 16}};
+constexpr WORD kGamma16x19[6][2] = {{16, 16}, {16, 16}, {16, 16}, {16, 16}, {16, 19}, {16, 19}};
+constexpr WORD kGamma16[6][2] = {{16, 16}, {16, 16}, {16, 16}, {16, 16}, {16, 16}, {16, 16}};
+
+ToneRule ToneRuleOf(const std::string& lib, WORD id) {
+    ToneRule r{};
+    auto gammas = [&](const WORD (&g)[6][2]) { std::memcpy(r.gamma, g, sizeof g); };
+    if (lib == "tamorcap" || lib == "galetcap") {
+        gammas(kGammaMaster);
+    } else if (lib == "dulvacap") {
+        const bool plain = id >= 0x06 && id <= 0x09;
+        gammas(plain ? kGammaMaster : kGammaFlat);
+        if (!plain) r.dropRangeTables = 6;
+    } else if (lib == "raskocap") {
+        if (id == 0x14) {
+            gammas(kGamma16x19);
+            r.zeroEl2Threshold = r.zeroEl0Bw = true;
+            r.dropRangeTables = 4;
+        } else {
+            gammas(kGamma16);
+            r.zeroEl2Threshold = r.zeroEl2Bw = true;
+            r.dropRangeTables = 6;
+        }
+    } else {
+        gammas(kGamma16x19);
+        r.dropRangeTables = 4;
+        r.zeroEl2Threshold = lib == "vemorcap" || lib == "jorvacap";
+        r.zeroEl2Bw = lib == "vemorcap";
+    }
+    return r;
+}
+
+std::array<WORD, 18> ExpectedTone(int table, const ToneRule& r) {
+    // Elements 0-5 (and 9-14): 1 0 1 0 1 0 in the B/W threshold and B/W
+    // tables, 0 0 1 0 1 0 in halftone, reduction and gray, 0 in colour.
+    static constexpr WORD kHead[6][6] = {{1, 0, 1, 0, 1, 0}, {0, 0, 1, 0, 1, 0}, {1, 0, 1, 0, 1, 0},
+                                          {0, 0, 1, 0, 1, 0}, {0, 0, 1, 0, 1, 0}, {0, 0, 0, 0, 0, 0}};
+    std::array<WORD, 18> t{};
+    for (int i = 0; i < 6; ++i) t[i] = t[9 + i] = kHead[table][i];
+    t[6] = r.gamma[table][0];
+    t[15] = r.gamma[table][1];
+    t[7] = 10;
+    t[8] = 230;
+    const bool bw = table < 4;
+    t[16] = bw ? 0 : 5;
+    t[17] = bw ? 255 : 215;
+    if (table < r.dropRangeTables) t[16] = 10, t[17] = 230;
+    if ((table == 0 && r.zeroEl2Threshold) || (table == 2 && r.zeroEl2Bw)) t[2] = t[11] = 0;
+    if (table == 2 && r.zeroEl0Bw) t[0] = t[9] = 0;
+    return t;
+}
+
+TEST(ModelBuildRows, EveryRowAndDefaultTableAsTabled) {
+    plat::SetMessageBoxHeadless(true);
+    for (const TabledRow& c : kTabledRows) {
+        const std::string lib = c.library;
+        plat::HMODULE m = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, lib + ".dll").c_str());
+        ASSERT_NE(m, nullptr) << lib;
+        using TablePtrFn = const ScannerTableEntry* (*)(WORD, const void*);
+        auto tablePtr = reinterpret_cast<TablePtrFn>(plat::GetProcAddress(m, "CAP_GetScannerTablePtr"));
+        ASSERT_NE(tablePtr, nullptr);
+        const std::vector<WORD> ids = c.ids.empty() ? std::vector<WORD>{0x7FFF} : c.ids;
+        for (const WORD id : ids) {
+            SCOPED_TRACE(lib + " model " + std::to_string(id));
+            const ScannerTableEntry* row = tablePtr(id, nullptr);
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(Value(row->ModelId), c.ids.empty() ? 0xFFFF : id);
+            EXPECT_EQ(Value(row->FamilyCode), c.family);
+            EXPECT_EQ(Value(row->BufferMode), c.sizeClass);
+            EXPECT_EQ(Value(row->MaxLengthOverride), c.feederLength);
+            EXPECT_EQ(Value(row->MinResolution), c.minRes);
+            EXPECT_EQ(Value(row->MaxResolution), c.maxRes);
+            EXPECT_EQ(Value(row->BaseResolution), c.baseRes);
+            EXPECT_EQ(Value(row->DefaultResolution), c.defaultRes);
+            EXPECT_EQ(Value(row->ResolutionDefault), c.altMax);
+            EXPECT_EQ(Value(row->DropoutFlags), c.capabilityB);
+            EXPECT_EQ(Value(row->AutoDetectMask), c.pageMask);
+            EXPECT_EQ(Value(row->CapabilityWord1), c.option);
+            EXPECT_EQ(Value(row->CapabilityWord2), c.word330);
+            EXPECT_EQ(Value(row->CapabilityWord3), c.feature);
+            // Every row negotiates its resolution as a range.
+            EXPECT_EQ(Value(row->OptionBoard), 0u);
+            EXPECT_EQ(Value(row->SeeCapable), 1u);
+            if (c.ids.empty()) continue;
+            const ToneRule rule = ToneRuleOf(lib, id);
+            for (int table = 0; table < 6; ++table) {
+                const void* p = row->DefaultTables[table];
+                ASSERT_NE(p, nullptr) << "table " << table;
+                std::array<WORD, 18> got{};
+                std::memcpy(got.data(), p, sizeof got);
+                EXPECT_EQ(got, ExpectedTone(table, rule)) << "table " << table;
+            }
+        }
+        plat::FreeLibrary(m);
     }
 }
 
