@@ -269,7 +269,23 @@ void Read(Device& dev, const Command& cmd, uint32_t length, uint32_t cap, Reply&
             r.transferred = cap;
             return;
         }
-        case 0x00: case 0x60: case 0x61: case 0x62: case 0xA0: {
+        case 0x60: {
+            // The white-level information: 16 pixels of one-byte samples, two
+            // lines (six for colour: the driver divides by three), the
+            // target levels 0x3000 (gray or red), 0x3100 and 0x3200.
+            uint8_t info[32] = {0, 16, 1, 6};
+            info[9] = 0x30, info[11] = 0x31, info[13] = 0x32;
+            std::memset(cmd.data, 0, cap);
+            return Answer(cmd, info, std::min<uint32_t>(cap, sizeof info), cap, r);
+        }
+        case 0x61: case 0x62: {
+            // White-level samples: pixel p of every line reads 0x40 + p.
+            auto* out = static_cast<uint8_t*>(cmd.data);
+            for (uint32_t i = 0; i < cap; ++i) out[i] = static_cast<uint8_t>(0x40 + i % 16);
+            r.transferred = cap;
+            return;
+        }
+        case 0x00: case 0xA0: {
             // Raw blocks of the escape interface: zeros of the length asked.
             std::memset(cmd.data, 0, cap);
             r.transferred = cap;

@@ -26,3 +26,5 @@ int CapStoreSize();
 // The side selection value that opening the source derives from the
 // working record (0 front, 1 back, 2 per-side, 3/5 multi-image front/back).
 extern WORD CapStoreSideSelection;
+// The side selection value of the working record as the opening derives it.
+WORD SideSelectionOfWorking();

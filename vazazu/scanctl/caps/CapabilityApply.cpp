@@ -7,6 +7,8 @@
 #include "vazazu/scanctl/caps/CapValueConverters.h"
 #include "vazazu/scanctl/caps/DatCapability.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/params/ColorProfiles.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -16,7 +18,9 @@
 #include "vazazu/scanctl/params/ScanWindowSteps.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/params/SlotRecordSets.h"
+#include "vazazu/scanctl/scan/PaperWait.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
 
 #include "source/core/CustomVocabulary.h"
 
@@ -127,13 +131,21 @@ bool BwAsBinarisedGray(const ImageSlotParam& r, const ImageSlotParamEx& x) {
     return (r.ImageComposition == 2 && r.ExecMondrel != 0) || (r.ExecMondrelS != 0 && x.AutoMode == 2);
 }
 
-void ApplyBitDepthReductionRead(bool duplexSides) {
+// Reads ICAP_BITDEPTHREDUCTION back as the module's reduction and applies
+// it: to the side records whose pixel type became black and white (`sides`,
+// the per-side form of a duplex scan with its own settings per side), else
+// to the three side records.
+void ApplyBitDepthReductionRead(const bool* sides) {
     WORD reduction = 0;
     supportlib::CAP_GetSettingData(ICAP_BITDEPTHREDUCTION, &reduction);
     CapabilityValues().BitDepthReduction = reduction;
     if (OtherOutputModeThan22()) return;
-    (void)duplexSides;
-    ApplyBitDepthReduction(reduction);
+    if (sides == nullptr) {
+        ApplyBitDepthReduction(reduction);
+        return;
+    }
+    for (size_t i = 0; i < std::size(kSides); ++i)
+        if (sides[i]) ApplyBitDepthReductionTo(reduction, *kSides[i].r, *kSides[i].x);
 }
 
 void ApplyPixelType(WORD v) {
@@ -141,13 +153,18 @@ void ApplyPixelType(WORD v) {
     const WORD mode = GetImageOutputMode() & kOutputModeCodeMask;
     if (mode != 0 && mode != 22) return;
     const bool perSide = IsDuplexSelected() && WorkingParam.SetSameDuplex != 0;
+    bool binary[std::size(kSides)] = {};
     if (perSide) {
-        for (SidePair& s : kSides)
-            SetSlotPixelType(*s.r, v == TWPT_BW && BwAsBinarisedGray(*s.r, *s.x) ? TWPT_GRAY : v);
+        for (size_t i = 0; i < std::size(kSides); ++i) {
+            SidePair& s = kSides[i];
+            const bool asGray = v == TWPT_BW && BwAsBinarisedGray(*s.r, *s.x);
+            SetSlotPixelType(*s.r, asGray ? TWPT_GRAY : v);
+            binary[i] = v == TWPT_BW && !asGray;
+        }
     } else if (!(v == TWPT_BW && BwAsBinarisedGray(WorkingParam, WorkingParamEx))) {
         SetImageModeFromIndex(v);
     }
-    if (v == TWPT_BW) ApplyBitDepthReductionRead(perSide);
+    if (v == TWPT_BW) ApplyBitDepthReductionRead(perSide ? binary : nullptr);
 }
 
 void ApplyCustomHalftone(const char* name) {
@@ -179,6 +196,23 @@ void ApplyCustomHalftone(const char* name) {
     supportlib::CAP_InitCapability(ICAP_BITDEPTHREDUCTION, &two);
     m.BitDepthReduction = 2;
     m.CustomPattern = 1;
+}
+
+// The library's X resolution into every slot: the Y resolution follows it
+// on a model that ties Y to X (the library's Y is then X's); otherwise the
+// library's own Y resolution, which the application set, goes into the
+// records beside it.
+void ApplyResolution(WORD x) {
+    WORD y = WorkingParam.YResolution;
+    if ((model::ResolutionFlags() & 0x3) != 0) {
+        y = x;
+    } else {
+        double libraryY = 0;
+        supportlib::CAP_GetSettingData(ICAP_YRESOLUTION, &libraryY);
+        if (libraryY > 0) y = MadeWhole(libraryY);
+        SetYResolutionAllSlots(y);
+    }
+    SetResolutionAllSlots(static_cast<DWORD>(x) | (static_cast<DWORD>(y) << 16));
 }
 
 void ApplyFeederEnabled(DWORD v) {
@@ -379,6 +413,14 @@ void SetCounterStep(WORD v) {
         m.CounterStep = v;
         m.CounterMode = 0;
     }
+    // The settings "CounterStep" and "CounterMode" and the two endorser copies.
+    const WORD step = static_cast<WORD>(m.CounterStep), mode = static_cast<WORD>(m.CounterMode);
+    ImprinterSettings().CounterStep = step;
+    ImprinterSettings().CounterMode = mode;
+    for (int i = 1; i < kEndorserSettingCopies; ++i) {
+        EndorserSettings()[i].CounterStep = step;
+        EndorserSettings()[i].CounterMode = mode;
+    }
 }
 void SetScannerPanel(WORD v) {
     ForEveryExtension([&](ImageSlotParamEx& x) {
@@ -441,7 +483,11 @@ WORD GetMultiImageSetting() {
     const ImageSlotParam& w = WorkingParam;
     if (w.Multistream == 0 && w.ColorAutoDetect == 0) return 0;
     const WORD first = IsColorComposition(MultiImageParam.Slot[0].ImageComposition) ? 1 : 2;
-    if (w.ColorAutoDetect != 0) return static_cast<WORD>(first + 2);
+    // Colour detection (Multistream 2's form) adds 2; the second multi-image
+    // family (Multistream 3) adds 10, or 12 when its order puts the binary
+    // image second.
+    if (w.ColorAutoDetect != 0 || w.Multistream == 2) return static_cast<WORD>(first + 2);
+    if (w.Multistream == 3) return static_cast<WORD>(first + (w.MultiStreamOrder == 0 ? 10 : 12));
     return first;
 }
 
@@ -469,11 +515,11 @@ BOOL ApplyFilterCap(WORD value, WORD cap) {
             code = (flags & 0x8000) != 0 ? 1 : (whiteLamp ? 5 : 2);
         if (code >= 7 && code <= 9) {
             if ((flags & 0x4000) != 0 || (model::ModelFlags334() & 0x400) != 0) {
-                // Whether the model defines the custom colour is a device query
-                // that is not built: no custom colour counts as defined.
-                return 0;
+                // A custom colour is defined by its dropout pattern file.
+                if (DropoutPatternNames[code - 7][0] == '\0') return 0;
+            } else {
+                code = (flags & 0x8000) != 0 ? 1 : 2;
             }
-            code = (flags & 0x8000) != 0 ? 1 : 2;
         }
     } else {
         switch (value) {
@@ -687,8 +733,12 @@ void ApplyCapabilityEffects(WORD v) {
         else if (p == 46) paper = 31;
     }
     ForEveryRecord([&](ImageSlotParam& r) { r.PaperSize = paper; });
-    // The carrier-sheet mode switch of the records (its own subsystem) is not
-    // built; the paper and region follow the value here.
+    if (v != 0) {
+        // The carrier sheet's colour profile is read afresh.
+        CarrierSheetProfile = ColorProfile{};
+        ReadCsColorProfileIni();
+    }
+    SetCarrierSheetModeFromCodes(target, current);
     const PaperSizeEntry* e = nullptr;
     if (v == 0x1100) {
         PaperSizeEntry* custom = FindPaperSizeEntry(kPaperCustom);
@@ -754,12 +804,9 @@ DWORD ApplyCapabilityValue(WORD msg, WORD cap) {
     case ICAP_BITDEPTH:
         if (outputOther) break;
         SetBitDepth(v16);
-        if (v16 == 1) ApplyBitDepthReductionRead(false);
+        if (v16 == 1) ApplyBitDepthReductionRead(nullptr);
         break;
-    case ICAP_XRESOLUTION:
-        // On a model that ties Y to X the library's X value is both resolutions.
-        SetResolutionAllSlots(static_cast<DWORD>(MadeWhole(real)) * 0x10001u);
-        break;
+    case ICAP_XRESOLUTION: ApplyResolution(MadeWhole(real)); break;
     case ICAP_XSCALING:
         SetResolutionAllSlots(static_cast<DWORD>(MadeWhole(real)) | (static_cast<DWORD>(WorkingParam.YResolution) << 16));
         break;
@@ -798,6 +845,7 @@ DWORD ApplyCapabilityValue(WORD msg, WORD cap) {
         if (msg == MSG_SET) {
             ApplyFrame(b.frame);
         } else {
+            ResetSupportedSizes();
             ResetOrientationCap();
             PublishPaperFrame();
         }
@@ -904,11 +952,14 @@ DWORD ApplyCapabilityValue(WORD msg, WORD cap) {
     case ICAP_EXT_OVER_UNDER_CROPSIZE: ForEveryRecord([&](ImageSlotParam& r) { r.OverUnderCropSize = v16; }); break;
     case CAP_EXT_FEEDALERT: ForEveryRecord([&](ImageSlotParam& r) { r.FeedAlert = v32 != 0 ? 1 : 0; }); break;
     case kCapExtStapleDetection: ForEveryRecord([&](ImageSlotParam& r) { r.StapleDetection = v32 != 0 ? 1 : 0; }); break;
-    case CAP_EXT_ABNORMALSKEWCHECK_ENABLED: ForEveryRecord([&](ImageSlotParam& r) { r.CheckOverSkew = v16; }); break;
+    case CAP_EXT_ABNORMALSKEWCHECK_ENABLED:
+        if (model::SkewCheckSupport() != 0) ForEveryRecord([&](ImageSlotParam& r) { r.CheckOverSkew = v16; });
+        break;
     case ICAP_EXT_MULTIFEED_MODECHANGE_PAPERLENGTH:
+        if (!IsModelCapabilityBit(0x80000033)) break;
         ForEveryRecord([&](ImageSlotParam& r) {
             r.MultifeedLength = v32;
-            r.MultifeedLengthEnable = v32 != 0 ? 1 : 0;
+            r.MultifeedLengthEnable = static_cast<LONG>(v32) > 0 ? 1 : 0;
         });
         break;
     case ICAP_EXT_RQMX_CHECK: CapNegotiation().ImageQualityCheck = v32; break;
@@ -944,7 +995,7 @@ DWORD ApplyCapabilityValue(WORD msg, WORD cap) {
     case CAP_EXT_SYNCHRONOUSEJECTION: ForEveryRecord([&](ImageSlotParam& r) { r.SynchronousEjection = v16; }); break;
     case ICAP_EXT_LENGTHDETECTION: ApplyModelOverride(v16); break;
     case CAP_EXT_JPEGCOMPRESSION_CONTROL: ForEveryExtension([&](ImageSlotParamEx& x) { x.JpegCompressionControl = v16; }); break;
-    case kCapExtPanelDisable: ForEveryExtension([&](ImageSlotParamEx& x) { x.PanelDisable = v32; }); break;
+    case kCapExtPanelDisable: SetPanelDisableAll(v32); break;
     default: break;
     }
     return 1;

@@ -9,6 +9,7 @@
 #include "vazazu/scanctl/params/SlotRecordSets.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/core/ScannerObjectCalls.h"
 #include "vazazu/scanctl/devices/DeviceMutex.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
@@ -439,12 +440,16 @@ void ApplyVirtualDuplexOff() {
     ForThree([](ImageSlotParam& r) { r.VirtualDuplex = 0; });
 }
 
-void ApplyPanelDisable(DWORD v, bool storeWhenAccepted) {
-    if (!DeviceOpen()) return;
+// The panel-disable value to the device; with `storeWhenAccepted` the
+// records take it once the device accepted it. False when no device took
+// it (none open, or the device refused).
+bool ApplyPanelDisable(DWORD v, bool storeWhenAccepted) {
+    if (!DeviceOpen()) return false;
     const int accepted = PanelDisableOnDevice(v);
     if (storeWhenAccepted && accepted != 0) {
         ForEveryExtension([&](ImageSlotParamEx& x) { x.PanelDisable = v; });
     }
+    return accepted != 0;
 }
 
 // Effects after a successful MSG_SET (checkStatus: the library answered
@@ -642,7 +647,12 @@ int ApplySetEffects(WORD cap, bool checkStatus, bool reset, WORD savedDropOut) {
         ForEveryExtension([&](ImageSlotParamEx& x) { x.JpegCompressionControl = static_cast<WORD>(v); });
         break;
     case kCapExtPanelDisable:
-        if (!reset) ApplyPanelDisable(v, true);
+        // A value that no device took is refused: the set never succeeds
+        // without reaching the panel.
+        if (!reset && !ApplyPanelDisable(v, true)) {
+            DsStatus.ConditionCode = TWCC_BUMMER;
+            return 1;
+        }
         break;
     default: break;
     }

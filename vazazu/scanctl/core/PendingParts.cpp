@@ -1,4 +1,4 @@
-// Least forms of the handlers and steps that later code replaces.
+// The transfer-session values that opening and closing reset.
 #include "vazazu/scanctl/core/PendingParts.h"
 
 #include "vazazu/scanctl/core/DsModule.h"
@@ -18,15 +18,6 @@ DWORD PageNumber = 1;
 DWORD FrameNumber = 1;
 int LastTransferStopped = 0;
 
-namespace {
-
-TW_UINT16 NotBuilt(TripletRecord&) {
-    DsStatus.ConditionCode = TWCC_BUMMER;
-    return TWRC_FAILURE;
-}
-
-}  // namespace
-
 void ResetPerOpenTransferState() {
     ImagesPerSheetCount = 0;
     LastTransferStopped = 0;
@@ -35,8 +26,6 @@ void ResetPerOpenTransferState() {
     ScanStart().BatchState = 1;
     ScanStart().EnableOptionBits = 0xF;
 }
-
-int PanelDisableOnDevice(DWORD) { return 0; }
 
 WORD CurrentPageState() { return TransferPhase; }
 WORD FrontImageCountOfSheet() { return SheetFrontImages; }

@@ -1,7 +1,7 @@
-// The handlers and steps of the transfer, user-interface, custom-data and
-// enabling code that the triplet tables and the open and close steps call,
-// in their least form. Each handler fails with TWCC_BUMMER (never with
-// success) until its own code exists; each step says what it does meanwhile.
+// The handlers and steps of the transfer, custom-data and enabling code
+// that the triplet tables and the open and close steps call, and the
+// transfer-session values that opening and closing reset. Each handler is
+// defined with the code of its triplet.
 #pragma once
 
 #include "platform/base/Types.h"
@@ -9,13 +9,15 @@
 struct TripletRecord;
 struct TW_IMAGEINFO;
 
-// DG_CONTROL handlers: pending transfers, transfer setup. Least form: TWCC_BUMMER, TWRC_FAILURE.
-// The custom DS data handler lives with the settings code (CustomDsData.cpp).
+// DG_CONTROL handlers: pending transfers (PendingXfers.cpp), transfer setup
+// (TransferSetup.cpp); the custom DS data handler lives with the settings
+// code (CustomDsData.cpp).
 WORD DatPendingXfers(TripletRecord& triplet);
 WORD DatSetupMemXfer(TripletRecord& triplet);
 WORD DatSetupFileXfer(TripletRecord& triplet);
 WORD DatCustomDsData(TripletRecord& triplet);
-// DG_IMAGE handlers. Least form: TWCC_BUMMER, TWRC_FAILURE.
+// DG_IMAGE handlers: image information and layout (ImageInfo.cpp), memory
+// and native transfer (MemoryTransfer.cpp, NativeTransfer.cpp).
 WORD DatImageInfo(TripletRecord& triplet);
 WORD DatExtImageInfo(TripletRecord& triplet);
 WORD DatImageLayout(TripletRecord& triplet);
@@ -31,13 +33,9 @@ extern DWORD PageNumber;
 extern DWORD FrameNumber;
 extern int LastTransferStopped;      // the last transfer was stopped
 
-// Resets the per-open state of the transfer and read paths. Least form:
-// clears the session values above; the read path has no state yet.
+// Resets the per-open state of the transfer and read paths: the session
+// values above, the sheet count and the batch state of the sheet start.
 void ResetPerOpenTransferState();
-
-// The device object's panel-disable operation; non-zero when the device took
-// the value. Least form: the operation is not built; 0.
-int PanelDisableOnDevice(DWORD value);
 
 // The page size that the reading detected: pixels per line and lines; a
 // value below 1 was not detected.

@@ -27,3 +27,24 @@ SCANCTL_NO_VPTR_CHECK int ReadDeviceCountBlock(void* out, WORD length) {
     if (s == nullptr || out == nullptr) return 0;
     return s->ReadCount(out, length) ? 1 : 0;
 }
+
+SCANCTL_NO_VPTR_CHECK int PanelDisableOnDevice(DWORD value) {
+    CScanFunc* s = ScannerObject();
+    if (s == nullptr) return 0;
+    return s->SwPanelDisable(static_cast<int>(value), 1) ? 1 : 0;
+}
+
+SCANCTL_NO_VPTR_CHECK int ReadDeviceFlagBit(int* flag) {
+    CScanFunc* s = ScannerObject();
+    if (s == nullptr) return 0;
+    BOOL value = 0;
+    if (!s->ReadEEPROM(&value)) return 0;
+    if (flag) *flag = value != 0 ? 1 : 0;
+    return 1;
+}
+
+SCANCTL_NO_VPTR_CHECK int WriteDeviceFlagBit(int flag) {
+    CScanFunc* s = ScannerObject();
+    if (s == nullptr) return 0;
+    return s->WriteEEPROM(flag != 0 ? 1 : 0, 0) ? 1 : 0;
+}

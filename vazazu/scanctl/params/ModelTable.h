@@ -34,6 +34,8 @@ inline DWORD DropoutFlags() { return Row().DropoutFlags; }             // byte 1
 inline DWORD ModelFlags208() { return Row().MaintenanceFlags; }        // byte 208
 inline DWORD HardwareRotation() { return Row().HardwareRotationKind; } // byte 240
 inline WORD SkewCheckSupport() { return Row().SkewCheckSupport; }      // byte 248
+// Byte 244 bit 0: the model needs the white-level correction before a scan.
+inline bool NeedsWhiteLevelCorrection() { return (Row().Field244 & 0x1) != 0; }
 inline DWORD ModelFlags252() { return Row().ControlFlags; }            // byte 252: paper-detection flags
 inline DWORD ModelFlags256() { return Row().ExtraFeatureFlags; }       // byte 256
 inline DWORD GammaTable() { return Row().GammaTable; }                 // byte 290
@@ -41,6 +43,10 @@ inline DWORD ReadDepthEscape() { return Row().ReadDepthEscape; }       // byte 3
 inline BYTE ResolutionRangeFlags() { return Row().ResolutionRangeFlags; }  // byte 322
 // Byte 324 bit 1: the model reads whole lines only and counts a page by its size.
 inline bool ReadsWholeLines() { return (Row().ImageInfoFlags & 0x2) != 0; }
+// Byte 323 bit 0: the device's revision text decides its revision class;
+// otherwise the model's own class (byte 356) holds.
+inline bool RevisionClassFromText() { return (Row().Byte323 & 0x1) != 0; }
+inline WORD OwnRevisionClass() { return Row().Word356; }
 inline DWORD ModelFlags326() { return Row().CapabilityWord1; }
 inline DWORD ModelFlags330() { return Row().CapabilityWord2; }  // the feature-flag word
 inline DWORD ModelFlags334() { return Row().CapabilityWord3; }  // the second feature-flag word

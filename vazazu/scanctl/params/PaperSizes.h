@@ -68,6 +68,11 @@ void ComputeScanRect(TW_FRAME* area, TW_FRAME* paper);
 void PublishPaperFrame();
 // The unit the application sees frames in (TWUN).
 WORD GetUnitCode();
+// The supported size back to its default: ICAP_SUPPORTEDSIZES reset in the
+// library and in the DS-side store, then A4 (A6 on scanner type 25) set in
+// the library and applied to every record (DAT_IMAGELAYOUT and the frame
+// reset of ICAP_FRAMES run it).
+void ResetSupportedSizes();
 // The highest resolution an image-output mode code allows, in dpi.
 WORD GetMaxResolutionForMode(WORD outputMode);
 

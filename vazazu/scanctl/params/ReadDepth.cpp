@@ -187,13 +187,15 @@ void SetBitDepth(WORD bits) {
 }
 
 void ApplyBitDepthReduction(WORD twbr) {
+    ApplyBitDepthReductionTo(twbr, WorkingParam, WorkingParamEx);
+    ApplyBitDepthReductionTo(twbr, FrontSideStore.param, FrontSideStore.ex);
+    ApplyBitDepthReductionTo(twbr, BackSideStore.param, BackSideStore.ex);
+}
+
+void ApplyBitDepthReductionTo(WORD twbr, ImageSlotParam& r, ImageSlotParamEx& x) {
     const bool patterns = model::Row().DitherDownloadSupport != 0;
     const bool diffusion = model::Row().ErrorDiffusion != 0;
-    ImageSlotParam* records[] = {&WorkingParam, &FrontSideStore.param, &BackSideStore.param};
-    ImageSlotParamEx* exts[] = {&WorkingParamEx, &FrontSideStore.ex, &BackSideStore.ex};
-    for (int i = 0; i < 3; ++i) {
-        ImageSlotParam& r = *records[i];
-        ImageSlotParamEx& x = *exts[i];
+    {
         const DWORD k = x.MNDRThreshold >> 28;
         switch (twbr) {
         case TWBR_THRESHOLD:

@@ -29,6 +29,8 @@ void SetImageModeFromIndex(WORD twpt);
 void SetSlotPixelType(ImageSlotParam& slot, WORD twpt);
 void SetBitDepth(WORD bits);
 void ApplyBitDepthReduction(WORD twbr);
+// The same for one record pair.
+void ApplyBitDepthReductionTo(WORD twbr, ImageSlotParam& slot, ImageSlotParamEx& slotEx);
 WORD GetBitDepthReduction(WORD defaultValue);
 
 // The compression (TWCP and argument) for the slot; hardware 1 asks what the

@@ -23,3 +23,8 @@ void SetResolutionAllSlots(DWORD resolution) {
     }
 }
 
+
+void SetYResolutionAllSlots(WORD y) {
+    for (ImageSlotParam* r : {&WorkingParam, &BackSideStore.param, &FrontSideStore.param}) r->YResolution = y;
+    if ((GetImageOutputMode() & kOutputModeCodeMask) != 0) SetMultiImageSlotsYResolution(y);
+}

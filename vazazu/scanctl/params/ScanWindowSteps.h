@@ -15,6 +15,9 @@ struct ImageSlotParamEx;
 // resolution follows X (resolution flags bit 0 or 1) also into YResolution
 // the same way.
 void SetResolutionAllSlots(DWORD resolution);
+// Writes a Y resolution of its own into YResolution of the same records, for
+// a model whose Y resolution does not follow X.
+void SetYResolutionAllSlots(WORD y);
 
 // Applies ICAP_EXT_LENGTHDETECTION to the model (FeaturePredicates.cpp); 0.
 int ApplyModelOverride(DWORD value);

@@ -7,6 +7,8 @@
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/ToneRecords.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
@@ -330,5 +332,9 @@ WORD DownloadPatternsBeforeSheet(bool* restart) {
     if (WORD r = DownloadQuantTables()) return r;
     // The colour matrix; its result is not tested.
     if (Bit(M().ControlFlags, 8) && SourceOptions().ColorMatrix == 1 && !Own38()) BuildColorMatrix();
+    // The white-level correction on models that need it: measured on the
+    // device and sent back as per-pixel gains; a failure leaves the device's
+    // own correction.
+    if (model::NeedsWhiteLevelCorrection()) SendWhiteLevelCorrection(WorkingParam.ImageComposition);
     return 0;
 }

@@ -4,10 +4,12 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ToneRecords.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 
+#include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Time.h"
 
@@ -194,10 +196,12 @@ WORD SendDownloadDither(const ImageSlotParamEx& ext, int side, int checkOnly) {
     return supportlib::SC_SendDitherPattern(DeviceHandle, side, block.data(), static_cast<int>(block.size()));
 }
 
-WORD SendGammaPattern(const ImageSlotParamEx&, const ImageSlotParam&, int side, const char* file, int checkOnly,
+WORD SendGammaPattern(const ImageSlotParamEx& x, const ImageSlotParam& slot, int side, const char* file, int checkOnly,
                       double gamma) {
     std::vector<BYTE> table;
     WORD kind = 0;
+    const bool grayMode = slot.ImageComposition == 2 || slot.ImageComposition == 8;
+    const bool grayToneTable = CurrentModelRecord.DefaultTables[4] != nullptr;
     if (file && *file) {
         WORD ignored = 0;
         const int r = ReadPatternTextFile(1, file, &table, &kind, &ignored);
@@ -205,6 +209,21 @@ WORD SendGammaPattern(const ImageSlotParamEx&, const ImageSlotParam&, int side, 
             Report(r == 1 ? 290 : 291);
             return 5;
         }
+    } else if (grayMode && grayToneTable && (CurrentModelRecord.ToneFlags & 0x10) != 0) {
+        // A gray page on a model with a gray tone table: the tone curve of
+        // the side's own brightness, contrast, shadow, highlight and gamma.
+        WORD count1 = 0, count2 = 0;
+        void* handle = nullptr;
+        if (BuildToneCurve(x.BrightnessRed, &count1, &count2, &handle, x.ContrastRed, x.ShadowRed, x.HighlightRed,
+                           x.GammaRed) != 0) {
+            ReleaseToneCurve();
+            Report(290);
+            return 5;
+        }
+        const auto* curve = static_cast<const BYTE*>(plat::GlobalLock(handle));
+        table.assign(curve, curve + count1);
+        plat::GlobalUnlock(handle);
+        ReleaseToneCurve();
     } else if (!BuildGammaTable(gamma == 0 ? 1.0 : gamma, &table)) {
         Report(290);
         return 5;

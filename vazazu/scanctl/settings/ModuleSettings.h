@@ -1,7 +1,7 @@
 // Global values of the settings file and of the page-reading code that the
-// scan-parameter and capability code reads. The settings key table that
-// loads them from the settings file is not built yet: until it is, every
-// value keeps the default written here (the value a missing key gives).
+// scan-parameter and capability code reads. The settings key table loads
+// them from the settings file; each starts at the default written here (the
+// value a missing key gives).
 #pragma once
 
 #include "platform/base/Types.h"
@@ -21,12 +21,23 @@ struct ModuleSettingValues {
 };
 ModuleSettingValues& ModuleSettings();
 
-// The endorser settings that the printer capabilities write: the record and
-// its two copies hold the same values.
+// The endorser settings that the printer capabilities write: the record
+// (the settings keys' storage) and its two copies, the source's imprinter
+// settings records that the scan start reads. The settings load copies the
+// imprinter block into the copies; the capabilities write all three.
 struct EndorserSettingRecord {
     WORD EndorseSurface = 0;
     WORD EnableEndorse = 0;
     char EndorseString[87] = {};  // at most 86 characters and the terminating zero
+    // The imprinter block's values as the copies hold them.
+    DWORD InitialCount = 0;
+    WORD CounterStep = 0;
+    WORD CounterMode = 0;
+    WORD EndorseFont = 0;
+    WORD EndorseDirect = 0;
+    WORD StringLength = 0;
+    WORD SideFlag = 0;  // the model's imprinter sides
+    WORD Unit = 0;      // the measurement unit of the settings (0 inch, 1 mm, 2 pixel)
 };
 inline constexpr int kEndorserSettingCopies = 3;
 EndorserSettingRecord* EndorserSettings();  // kEndorserSettingCopies records

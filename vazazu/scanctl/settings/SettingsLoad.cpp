@@ -4,6 +4,7 @@
 #include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
@@ -21,6 +22,7 @@
 
 #include "platform/config/FileStore.h"
 #include "platform/config/Ini.h"
+#include "platform/base/Text.h"
 #include "platform/twain/Twain.h"
 
 #include <algorithm>
@@ -83,22 +85,74 @@ WORD ColorReduceFor(WORD composition) {
     return composition == 7 || composition == 8 ? 4 : 0;
 }
 
-// The consistency steps of a slot in the working records.
-void MakeConsistent() {
+// The model checks moved regions strictly: its option word asks for the
+// size checks and the NoWarnUndefImg option does not block them.
+bool ChecksRegionsStrictly() {
+    return (model::ModelFlags326() & 0x40) != 0 && SourceOptions().NoWarnUndefImg == 0;
+}
+
+// The move of a region value that a strict model reports: max(471, the
+// units of one pixel at the model's maximum resolution less one tenth).
+DWORD StrictRegionTolerance() {
+    const DWORD maxRes = model::MaxResolution() != 0 ? model::MaxResolution() : 1;
+    return std::max<DWORD>(471, (120000 / maxRes + 5) / 10 - 1);
+}
+
+// The ids of the region values in the settings key table.
+constexpr int32_t kRegionIds[4] = {12, 13, 14, 15};  // RegionLeft, RegionTop, RegionWidth, RegionLength
+
+// The imprinter block into the two copies of the source's imprinter
+// settings record, with the current measurement unit.
+void CopyImprinterBlock() {
+    const ImprinterSettingsBlock& b = ImprinterSettings();
+    EndorserSettingRecord* e = EndorserSettings();
+    const WORD kind = model::Row().EndorserFlags;
+    const bool bothSides = (kind & 0x3) == 0x3;
+    for (int i = 1; i < kEndorserSettingCopies; ++i) {
+        EndorserSettingRecord& c = e[i];
+        c.EnableEndorse = e[0].EnableEndorse;
+        c.EndorseSurface = bothSides ? e[0].EndorseSurface : static_cast<WORD>(kind == 1 ? 1 : 0);
+        c.InitialCount = b.InitialCount;
+        c.CounterStep = b.CounterStep;
+        c.CounterMode = b.CounterMode;
+        c.EndorseFont = b.EndorseFont;
+        c.EndorseDirect = b.EndorseDirect;
+        std::memcpy(c.EndorseString, e[0].EndorseString, sizeof c.EndorseString);
+        c.EndorseString[sizeof c.EndorseString - 1] = '\0';
+        c.StringLength = static_cast<WORD>(std::strlen(c.EndorseString));
+        c.SideFlag = model::Row().ImprinterSides;
+        c.Unit = WorkingParam.Unit;
+    }
+}
+
+// The consistency steps of a slot in the working records; the ids of
+// region values that a strict model moved go to `errors`. `imprinter`: the
+// slot is the front slot or multi-image slot 1, whose imprinter block is
+// copied.
+void MakeConsistent(IniErrorList* errors, bool imprinter) {
     ImageSlotParam& s = WorkingParam;
-    const PaperSizeEntry* paper = FindPaperSizeEntry(s.PaperSize);
+    if (const PaperSizeEntry* paper = FindPaperSizeEntry(s.PaperSize)) CurrentPaperEntry = *paper;
     if (s.RegionLeft == 0xFFFFFFFF) s.RegionLeft = 0;
     if (s.RegionTop == 0xFFFFFFFF) s.RegionTop = 0;
-    if (s.RegionWidth == 0xFFFFFFFF) s.RegionWidth = paper ? paper->Width : 0;
-    if (s.RegionLength == 0xFFFFFFFF) s.RegionLength = paper ? paper->Length : 0;
-    DWORD left = s.RegionLeft, top = s.RegionTop, width = s.RegionWidth, length = s.RegionLength;
-    ClampScanRegion(left, top, width, length);
-    s.RegionLeft = left;
-    s.RegionTop = top;
-    s.RegionWidth = width;
-    s.RegionLength = length;
+    if (s.RegionWidth == 0xFFFFFFFF) s.RegionWidth = CurrentPaperEntry.Width;
+    if (s.RegionLength == 0xFFFFFFFF) s.RegionLength = CurrentPaperEntry.Length;
+    const DWORD before[4] = {s.RegionLeft, s.RegionTop, s.RegionWidth, s.RegionLength};
+    DWORD v[4] = {s.RegionLeft, s.RegionTop, s.RegionWidth, s.RegionLength};
+    ClampScanRegion(v[0], v[1], v[2], v[3]);
+    s.RegionLeft = v[0];
+    s.RegionTop = v[1];
+    s.RegionWidth = v[2];
+    s.RegionLength = v[3];
+    if (errors != nullptr && ChecksRegionsStrictly()) {
+        const DWORD tolerance = StrictRegionTolerance();
+        for (int i = 0; i < 4; ++i) {
+            const DWORD moved = before[i] > v[i] ? before[i] - v[i] : v[i] - before[i];
+            if (moved > tolerance) AppendIniError(*errors, kRegionIds[i]);
+        }
+    }
     MakeFiltersExclusive(WorkingParamEx);
     s.YResolution = s.XResolution;
+    if (imprinter) CopyImprinterBlock();
     s.RotationAngle = RotationCodeToAngle(s.Rotation);
     s.ColorReduce = ColorReduceFor(s.ImageComposition);
 }
@@ -155,7 +209,54 @@ std::string DeviceProductText() {
     return product;
 }
 
+// The revision class of a revision text: rows of a 5-byte text and a class.
+struct RevisionClassRow {
+    char text[5];
+    WORD revisionClass;
+};
+constexpr RevisionClassRow kRevisionClasses[] = {{"01", 0}, {"02", 1}, {"03", 1}};
+
+WORD g_revisionClass = 0;
+
+WORD RevisionClassOf(const char* revision) {
+    for (const RevisionClassRow& r : kRevisionClasses)
+        if (plat::EqualsNoCase(revision, r.text)) return r.revisionClass;
+    return 0;
+}
+
+// "Korvane %s" formatted with an empty text: what precedes the scanner part
+// of the source's product name.
+constexpr size_t kProductNamePrefix = sizeof("Korvane ") - 1;
+
+// The source's product name is "Korvane " and a scanner name.
+bool HasProductNamePrefix() {
+    return std::strncmp(reinterpret_cast<const char*>(SourceIdentity.ProductName), "Korvane ", kProductNamePrefix) == 0;
+}
+
+// The current scanner name of the source's product name (the source is
+// loaded for one device): without its prefix, cut before the first "+".
+std::string ScannerNameFromProductName() {
+    const char* name = reinterpret_cast<const char*>(SourceIdentity.ProductName);
+    const size_t n = strnlen(name, sizeof SourceIdentity.ProductName);
+    std::string text = n > kProductNamePrefix ? std::string(name + kProductNamePrefix, n - kProductNamePrefix) : "";
+    return text.substr(0, text.find('+'));
+}
+
+// The model-table name of the selected model, trailing blanks removed;
+// empty without a selection or a device row.
+std::string ModelTableName() {
+    if (SelectedModelId == kNoModel || SelectedDevice[0].modelId == kNoModel) return {};
+    if (SelectedModelId >= ScannerModelCount()) return {};
+    char name[80] = {};
+    FormatDeviceName(SelectedModelId, name, 1);
+    return name;
+}
+
 }  // namespace
+
+std::string CurrentScannerMultiImageName;
+
+WORD DeviceRevisionClass() { return g_revisionClass; }
 
 ScannerIdentityTexts& ScannerIdentity() {
     static ScannerIdentityTexts identity;
@@ -163,12 +264,29 @@ ScannerIdentityTexts& ScannerIdentity() {
 }
 
 void ClampScanRegion(DWORD& left, DWORD& top, DWORD& width, DWORD& length) {
-    const PaperSizeEntry* paper = FindPaperSizeEntry(WorkingParam.PaperSize);
-    const MaxSizeRow& limits = CurrentMaxSizeRow();
-    const DWORD minWidth = 0;
-    const DWORD minLength = 0;
-    const DWORD maxWidth = paper && paper->Width ? paper->Width : limits.width * 10;
-    const DWORD maxLength = paper && paper->Length ? paper->Length : limits.length * 10;
+    const WORD row = model::ScannerType();
+    const MaxSizeRow& limits = MaxSizeOfType(row);
+    const DWORD minWidth = limits.xUnit * 10;
+    const DWORD minLength = limits.yUnit * 10;
+    // A paper entry without a size (an empty custom size) leaves the row's maxima.
+    DWORD maxWidth = CurrentPaperEntry.Width != 0 ? CurrentPaperEntry.Width : limits.width * 10;
+    DWORD maxLength = CurrentPaperEntry.Length != 0 ? CurrentPaperEntry.Length : limits.length * 10;
+    // The long-page rows: the model's long-page limit pair of the source in
+    // use (the feeder's at bytes 398 and 402, the flatbed's at 406 and 410;
+    // row 20 takes the flatbed's only on flatbed-type models) replaces each
+    // maximum it undercuts.
+    const WORD family = model::ModelKind();
+    if ((row == 19 || row == 20 || row == 22 || row == 27) && !(family >= 34 && family <= 37) &&
+        GetCarrierSheetMode3State() == 0) {
+        bool flatbedPair = false;
+        if (row == 20) flatbedPair = (model::ModelFlags208() & 0x4000) != 0 && WorkingParam.PaperSupply == 1;
+        if (row == 22) flatbedPair = WorkingParam.PaperSupply != 0;
+        DWORD pair[2] = {};
+        std::memcpy(pair, model::Row().MemoryTable + (flatbedPair ? 2 : 0), sizeof pair);
+        const DWORD widthLimit = pair[0] * 10, lengthLimit = pair[1] * 10;
+        if (widthLimit != 0 && widthLimit < maxWidth) maxWidth = CurrentPaperEntry.Width = widthLimit;
+        if (lengthLimit != 0 && lengthLimit < maxLength) maxLength = CurrentPaperEntry.Length = lengthLimit;
+    }
     if (static_cast<uint64_t>(left) + minWidth > maxWidth) left = 0;
     if (static_cast<uint64_t>(top) + minLength > maxLength) top = 0;
     if (width < minWidth || static_cast<uint64_t>(left) + width > maxWidth) width = maxWidth - left;
@@ -201,21 +319,33 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
     IdentityField(id.vendor, inquiry + 8, true);
     IdentityField(id.product, inquiry + 16, false);
     IdentityField(id.revision, inquiry + 32, true);
-    CurrentScannerName = model::ModelKind() == 99 ? std::string("Unknown") : std::string(id.product);
+    // The current scanner name: the product, "Unknown" for the generic row,
+    // else the scanner part of the source's product name while the
+    // product-name option (the one the support library receives with the
+    // read settings) is set.
+    CurrentScannerName = id.product;
+    if (model::ModelKind() == 99) {
+        CurrentScannerName = "Unknown";
+    } else if (ScanctlModule().loadedAsLibrary && HasProductNamePrefix()) {
+        CurrentScannerName = ScannerNameFromProductName();
+    }
+    CurrentScannerMultiImageName = CurrentScannerName.substr(0, CurrentScannerName.find(" #"));
+    g_revisionClass = model::RevisionClassFromText() ? RevisionClassOf(id.revision) : model::OwnRevisionClass();
 
     ClearAllSlots();
     if (errors) errors[0] = errors[1] = IniErrorList{};
 
     // The multi-image slots: slots 2 and 3 start as copies of slot 1, slot 4
     // as a copy of slot 3; the front rows serve slots 1 and 2, the back rows
-    // slots 3 and 4.
+    // slots 3 and 4. Each slot's replaced values go to its own list.
     if (HasMultiImageOutput()) {
         for (int k = 0; k < 4; ++k) {
             const int from = k == 0 ? 0 : k == 3 ? 2 : 0;
             WorkingParam = MultiImageParam.Slot[from];
             WorkingParamEx = MultiImageParam.SlotEx[from];
-            ResolveDefaults(k < 2 ? kScopeFront : kScopeBack, k, nullptr);
-            MakeConsistent();
+            IniErrorList* list = errors ? &errors[k] : nullptr;
+            ResolveDefaults(k < 2 ? kScopeFront : kScopeBack, k, list);
+            MakeConsistent(list, k == 0);
             MultiImageParam.Slot[k] = WorkingParam;
             MultiImageParam.SlotEx[k] = WorkingParamEx;
         }
@@ -225,7 +355,7 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
     WorkingParam = FrontSideStore.param;
     WorkingParamEx = FrontSideStore.ex;
     ResolveDefaults(kScopeFront, 0, errors ? &errors[0] : nullptr);
-    MakeConsistent();
+    MakeConsistent(errors ? &errors[0] : nullptr, true);
     FrontSideStore.param = WorkingParam;
     FrontSideStore.ex = WorkingParamEx;
     // Back side: a copy of the front with the back rows resolved.
@@ -571,10 +701,11 @@ void ImportDerivedKeys(const std::vector<char>& section, ImageSlotParam& into, c
     };
     DWORD left = area("RegionLeft", 0), top = area("RegionTop", 0);
     DWORD width = area("RegionWidth", 10 * 10200), length = area("RegionLength", 10 * 16800);
-    const WORD paper = WorkingParam.PaperSize;
-    WorkingParam.PaperSize = into.PaperSize;  // the clamp reads the slot's paper
+    // The clamp reads the current paper entry: the slot's paper meanwhile.
+    const PaperSizeEntry current = CurrentPaperEntry;
+    if (const PaperSizeEntry* entry = FindPaperSizeEntry(into.PaperSize)) CurrentPaperEntry = *entry;
     ClampScanRegion(left, top, width, length);
-    WorkingParam.PaperSize = paper;
+    CurrentPaperEntry = current;
     into.RegionLeft = left;
     into.RegionTop = top;
     into.RegionWidth = width;
@@ -705,12 +836,8 @@ void ImportImprinterKeys(const std::vector<char>& section, ImprinterSettingsBloc
     into.InitialCount = wellFormed && count <= counterMax ? count : committed.InitialCount;
 }
 
-std::string ExpectedScannerName() {
-    if (SelectedModelId == kNoModel) return {};
-    std::string name = CurrentScannerName;
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    return name;
-}
+// The name a file must carry for the selected model: its model-table name.
+std::string ExpectedScannerName() { return ModelTableName(); }
 
 }  // namespace
 
@@ -724,6 +851,8 @@ int ImportSettingsFile(const char* file) {
 
     char scanner[30] = {};
     plat::GetPrivateProfileStringA("Common", "ImageScanner", "", scanner, sizeof scanner, file);
+    // A selected scanner without a current model record is bound first.
+    if (SelectedModelId != kNoModel && CurrentModelRecord.FamilyCode == 0 && !BindModel()) return 0;
     const std::string expected = ExpectedScannerName();
     const std::string product = DeviceProductText();
     const std::string read = scanner;
@@ -809,18 +938,13 @@ int ImportSettingsFile(const char* file) {
 
 // ---- The settings file and the custom-data block ----
 
-uint16_t LoadSettingsFromIni(const char* settingsPath, int /*flag*/) {
-    const bool haveFile = settingsPath && *settingsPath;
-    // The message switch decides already whether a failed bind is shown.
-    if (haveFile)
-        WorkingParam.OutErrorMsg = static_cast<WORD>(
-            plat::GetPrivateProfileIntA("Common", "OutErrorMsg", WorkingParam.OutErrorMsg, settingsPath));
-    IniErrorList errors[2];
-    const uint16_t status = ResetDeviceSettings(errors, settingsPath);
-    if (status != 0 || !haveFile) return status;
-
-    // The rows of section Common that the file holds, each checked as read.
-    const std::vector<char> common = ReadProfileSection("Common", settingsPath);
+void CheckCommonSettingsValues(const char* file, IniErrorList* errors, bool store) {
+    if (file == nullptr || *file == '\0') return;
+    const std::vector<char> common = ReadProfileSection("Common", file);
+    // Some checks write derived values into the working records: without
+    // storing, those are given back afterwards.
+    const ImageSlotParam working = WorkingParam;
+    const ImageSlotParamEx workingEx = WorkingParamEx;
     for (const SettingsKeyRow* row = SettingsKeyTable; row->id != kSettingsTableEnd; ++row) {
         if ((row->scope & kScopeCommon) == 0 || row->type == kSettingText || row->type == kSettingReal) continue;
         char text[64] = {};
@@ -831,12 +955,31 @@ uint16_t LoadSettingsFromIni(const char* settingsPath, int /*flag*/) {
         std::memcpy(value, &read, row->type == kSettingInt32 ? 4 : 2);
         g_SettingAbsent = 0;
         const int32_t id = CheckSettingValue(value, *row, result, 0, 1);
-        if (id != 0) AppendIniError(errors[0], id);
+        if (id != 0 && errors != nullptr) AppendIniError(*errors, id);
+        if (!store) continue;
         for (ImageSlotPair* pair : {&FrontSideStore, &BackSideStore}) {
             if (void* field = SettingsKeyStorageIn(*row, pair->param, pair->ex))
                 std::memcpy(field, result, row->type == kSettingInt32 ? 4 : 2);
         }
     }
+    if (!store) {
+        WorkingParam = working;
+        WorkingParamEx = workingEx;
+    }
+}
+
+uint16_t LoadSettingsFromIni(const char* settingsPath, int /*flag*/) {
+    const bool haveFile = settingsPath && *settingsPath;
+    // The message switch decides already whether a failed bind is shown.
+    if (haveFile)
+        WorkingParam.OutErrorMsg = static_cast<WORD>(
+            plat::GetPrivateProfileIntA("Common", "OutErrorMsg", WorkingParam.OutErrorMsg, settingsPath));
+    IniErrorList errors[kResetErrorLists];
+    const uint16_t status = ResetDeviceSettings(errors, settingsPath);
+    if (status != 0 || !haveFile) return status;
+
+    // The rows of section Common that the file holds, each checked as read.
+    CheckCommonSettingsValues(settingsPath, &errors[0], true);
     WorkingParam = FrontSideStore.param;
     WorkingParamEx = FrontSideStore.ex;
     RefreshCommittedSnapshot();

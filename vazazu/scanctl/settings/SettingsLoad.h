@@ -6,16 +6,29 @@
 #include "platform/base/Types.h"
 
 #include <cstdint>
+#include <string>
 
 struct IniErrorList;
 
 // Binds the model's support library, opens the scanner and gives every row
 // of the settings key table the default that the value check chooses for an
 // absent key; the records are then made consistent and committed as the last
-// committed settings. errors: two lists (front, back) that receive the ids
-// of replaced values; may be null. 0; 267 when no scanner is selected or the
-// library cannot be bound; the open status when the device cannot be opened.
+// committed settings. errors: four lists, one per slot, that receive the ids
+// of replaced values (the front side and multi-image slot 1 the first, the
+// back side and slot 2 the second, slots 3 and 4 the last two); may be
+// null. The loader clears the first two. 0; 267 when no scanner is selected
+// or the library cannot be bound; the open status when the device cannot be
+// opened.
+inline constexpr int kResetErrorLists = 4;
 uint16_t ResetDeviceSettings(IniErrorList* errors, const char* file);
+
+// The revision class of the open device (process-wide; the main dialogs
+// read it): from its revision text on models that say so ("01" 0, "02" and
+// "03" 1, any other 0), else the model's own class.
+WORD DeviceRevisionClass();
+// The current scanner name's form for the multi-image sections (cut before
+// " #"); set with the current scanner name by the loader.
+extern std::string CurrentScannerMultiImageName;
 
 // The identity of the open scanner as the reset takes it from the device's
 // inquiry data: vendor (cut at its first blank), product (trailing blanks
@@ -33,7 +46,15 @@ ScannerIdentityTexts& ScannerIdentity();
 // committed settings. 1 when the file was imported.
 int ImportSettingsFile(const char* file);
 
-// Brings the scan region inside the model's limits (see the loader).
+// Checks the values of section Common of a settings file as the load does;
+// each replaced value's id goes to `errors`. With `store` the checked values
+// go into the side stores; without it nothing changes.
+void CheckCommonSettingsValues(const char* file, IniErrorList* errors, bool store);
+
+// Brings the scan region inside the model's limits: the minimum width and
+// length of the model's row of the limits table, the maximum width and
+// length of the current paper entry (replaced by the model's long-page
+// limits on the long-page rows 19, 20, 22 and 27 where those undercut it).
 void ClampScanRegion(DWORD& left, DWORD& top, DWORD& width, DWORD& length);
 
 // The custom-data settings block of the current settings: the CustomHead

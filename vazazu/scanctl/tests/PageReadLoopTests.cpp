@@ -1,7 +1,8 @@
-// The native page loop row by row. The support library's scan sequence is
-// not there yet, so the page data comes from a double of SC_ReadImage that
-// hands out generated rows in the strips asked for; the real library's
-// answer ("not supported") is reported and ends the page.
+// The native page loop row by row: the page data comes from a double of
+// SC_ReadImage that hands out generated rows in the strips asked for, so
+// that the strip sizes, empty reads and early ends are the test's choice.
+// Against the real library and the simulated scanner, a read without a
+// started sheet is the device's refusal, never a page.
 #include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
@@ -23,6 +24,10 @@
 #include <vector>
 
 namespace {
+
+// The code of a read the device refuses for want of a sheet: the library's
+// "field rejected" of an ILLEGAL REQUEST.
+constexpr WORD kExpectedRefusal = 295;
 
 // The page the double delivers: row r holds the byte r + 1 (r from 0).
 struct FakePage {
@@ -166,7 +171,7 @@ TEST_F(PageReadLoopTest, CancelBeforeAStripEndsThePage) {
     ScanState().CancelFlag = 0;
 }
 
-TEST_F(PageReadLoopTest, RealLibraryWithoutScanSequenceReportsItsAnswer) {
+TEST_F(PageReadLoopTest, RealLibraryRefusesAReadWithoutASheet) {
     ScannerInfo = {0, 0, 0, 1};
     SelectedModelId = 0;
     SelectedDevice[0] = {};
@@ -183,9 +188,14 @@ TEST_F(PageReadLoopTest, RealLibraryWithoutScanSequenceReportsItsAnswer) {
     WorkingParam.RegionWidth = 12000;
     WorkingParam.RegionLength = 12000;
     FrontSideStore.param = WorkingParam;
+    plat::ClearShownMessageBoxes();
+    FrontSideStore.param.OutErrorMsg = 1;
     const WORD r = ReadPageLoop(page_);
-    EXPECT_NE(r, 0) << PageRead().totalRows << " stride " << PageRead().stride;
-    EXPECT_NE(r, 8);  // nothing read is never a complete page
+    // The device answers the read with a sequence error: the library's
+    // refusal, reported to the user, and the page is not complete.
+    EXPECT_EQ(r, kExpectedRefusal) << PageRead().totalRows << " stride " << PageRead().stride;
+    EXPECT_EQ(PageRead().pageComplete, 0u);
+    EXPECT_FALSE(plat::ShownMessageBoxes().empty());
     supportlib::SC_Terminate(DeviceHandle);
     DeviceHandle = nullptr;
     UnbindSupportDll();

@@ -13,10 +13,14 @@
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 
 #include "platform/base/Paths.h"
+#include "platform/testsupport/TestSupport.h"
+#include "vazazu/scanctl/params/PaperSizes.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -46,7 +50,7 @@ protected:
 
 TEST_F(SettingsReset, DefaultsOfTheOpenModelInEveryRecord) {
     WorkingParam.Brightness = 7;  // cleared by the reset
-    IniErrorList errors[2];
+    IniErrorList errors[kResetErrorLists];
     ASSERT_EQ(ResetDeviceSettings(errors, nullptr), 0);
     EXPECT_STREQ(ScannerIdentity().vendor, "KORVANE");
     EXPECT_STREQ(ScannerIdentity().product, "SIMSCAN DX100");
@@ -66,6 +70,116 @@ TEST_F(SettingsReset, DefaultsOfTheOpenModelInEveryRecord) {
         EXPECT_EQ(std::memcmp(&BackSideStore.param, &WorkingParam, sizeof WorkingParam), 0);
     }
     for (int i = 0; i < 4; ++i) EXPECT_EQ(+MultiImageParam.Slot[i].XResolution, +WorkingParam.XResolution) << i;
+}
+
+// The reset on a device of revision "02": the revision class follows the
+// text on models that say so, else the model's own class; the imprinter
+// block goes into the two copies of the imprinter settings record; a model
+// that checks regions strictly reports a region its long-page limit moved,
+// in the list of each slot it moved in.
+TEST_F(SettingsReset, RevisionClassImprinterCopiesAndMovedRegions) {
+    const std::string folder = plat::StateFolder("simscanner");
+    plat::CreateDirectories(folder);
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"),
+                                      "[Devices]\nCount=1\n[Device0]\nFolder=dev0\nRevision=02\n"));
+    IniErrorList errors[kResetErrorLists];
+    ASSERT_EQ(ResetDeviceSettings(errors, nullptr), 0);
+    EXPECT_STREQ(ScannerIdentity().revision, "02");
+    EXPECT_EQ(DeviceRevisionClass(), +CurrentModelRecord.Word356);
+    // The model record stays bound from here: the next resets read it as changed.
+    CurrentModelRecord.Byte323 = 0x1;
+    ASSERT_EQ(ResetDeviceSettings(errors, nullptr), 0);
+    EXPECT_EQ(DeviceRevisionClass(), 1);
+    CurrentModelRecord.Byte323 = 0;
+    CurrentModelRecord.Word356 = 7;
+    ASSERT_EQ(ResetDeviceSettings(errors, nullptr), 0);
+    EXPECT_EQ(DeviceRevisionClass(), 7);
+
+    // The simulated model has its first imprinter only: the copies print on
+    // side 1 whatever the block says, with the block's counter values.
+    const EndorserSettingRecord* e = EndorserSettings();
+    for (int i = 1; i < kEndorserSettingCopies; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(+e[i].EndorseSurface, 1);
+        EXPECT_EQ(e[i].InitialCount, ImprinterSettings().InitialCount);
+        EXPECT_EQ(+e[i].CounterStep, +ImprinterSettings().CounterStep);
+        EXPECT_EQ(+e[i].EndorseDirect, +ImprinterSettings().EndorseDirect);
+        EXPECT_EQ(+e[i].SideFlag, +CurrentModelRecord.ImprinterSides);
+        EXPECT_EQ(+e[i].StringLength, std::strlen(e[i].EndorseString));
+    }
+
+    // A long-page row whose feeder limit (4 inches wide) undercuts the paper.
+    CurrentModelRecord.BufferMode = 22;
+    CurrentModelRecord.MemoryTable[0] = 4800;
+    CurrentModelRecord.MemoryTable[1] = 0;  // no length limit
+    CurrentModelRecord.MultiImageFlags |= 0x1;  // multi-image output: four slots
+    for (const bool strict : {false, true}) {
+        SCOPED_TRACE(strict);
+        if (strict) CurrentModelRecord.CapabilityWord1 |= 0x40;
+        for (IniErrorList& l : errors) l = IniErrorList{};
+        ASSERT_EQ(ResetDeviceSettings(errors, nullptr), 0);
+        EXPECT_EQ(DWORD{WorkingParam.RegionWidth}, 48000u);
+        EXPECT_EQ(DWORD{CurrentPaperEntry.Width}, 48000u);  // the limit is kept in the current entry
+        for (int k = 0; k < kResetErrorLists; ++k) {
+            SCOPED_TRACE(k);
+            const bool widthReported = std::count(errors[k].ids, errors[k].ids + errors[k].count, 14) > 0;
+            EXPECT_EQ(widthReported, strict);
+            EXPECT_EQ(std::count(errors[k].ids, errors[k].ids + errors[k].count, 15), 0);  // the length did not move
+        }
+    }
+}
+
+// The limits of a scan region: the model row's minimum width and length
+// (one inch), the current paper entry's maxima.
+TEST(ClampRegion, MinimumsAndPaperMaxima) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    const PaperSizeEntry savedPaper = CurrentPaperEntry;
+    CurrentModelRecord = ScannerTableEntry{};
+    CurrentModelRecord.BufferMode = 0;  // 8.5 x 14 inches, one inch at least
+    CurrentPaperEntry.Width = 102000;
+    CurrentPaperEntry.Length = 168000;
+    struct Case {
+        DWORD in[4], out[4];
+    } const cases[] = {
+        {{0, 0, 50000, 60000}, {0, 0, 50000, 60000}},          // inside
+        {{0, 0, 5000, 60000}, {0, 0, 102000, 60000}},          // narrower than an inch: the paper's width
+        {{95000, 0, 20000, 60000}, {0, 0, 20000, 60000}},      // no inch left beside it: left 0
+        {{40000, 0, 70000, 160000}, {40000, 0, 62000, 160000}},  // beyond the paper: cut at it
+        {{0, 10000, 50000, 5000}, {0, 10000, 50000, 158000}},  // shorter than an inch: to the paper's end
+    };
+    for (const Case& c : cases) {
+        DWORD v[4] = {c.in[0], c.in[1], c.in[2], c.in[3]};
+        ClampScanRegion(v[0], v[1], v[2], v[3]);
+        EXPECT_TRUE(std::equal(v, v + 4, c.out)) << c.in[0] << " " << c.in[1] << " " << c.in[2] << " " << c.in[3]
+                                                 << " -> " << v[0] << " " << v[1] << " " << v[2] << " " << v[3];
+    }
+    CurrentModelRecord = savedModel;
+    CurrentPaperEntry = savedPaper;
+}
+
+// Loaded for one device, the source names its scanner after its product
+// name: the part after "Korvane ", cut before a "+"; the multi-image
+// sections' form cut before " #".
+TEST_F(SettingsReset, ScannerNameFromTheProductName) {
+    const bool savedLibrary = ScanctlModule().loadedAsLibrary;
+    const TW_IDENTITY savedIdentity = SourceIdentity;
+    ScanctlModule().loadedAsLibrary = true;
+    struct Case {
+        const char* productName;
+        const char* name;
+        const char* multiImageName;
+    } const cases[] = {{"Korvane SIMSCAN DX100 #2+B", "SIMSCAN DX100 #2", "SIMSCAN DX100"},
+                       {"Korvane SIMSCAN DX100", "SIMSCAN DX100", "SIMSCAN DX100"},
+                       {"Another source", "SIMSCAN DX100", "SIMSCAN DX100"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.productName);
+        std::strcpy(SourceIdentity.ProductName, c.productName);
+        ASSERT_EQ(ResetDeviceSettings(nullptr, nullptr), 0);
+        EXPECT_EQ(CurrentScannerName, c.name);
+        EXPECT_EQ(CurrentScannerMultiImageName, c.multiImageName);
+    }
+    ScanctlModule().loadedAsLibrary = savedLibrary;
+    SourceIdentity = savedIdentity;
 }
 
 TEST_F(SettingsReset, NoScannerSelected) {

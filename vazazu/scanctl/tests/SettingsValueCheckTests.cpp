@@ -2,6 +2,7 @@
 // record: valid values kept, each invalid kind replaced by the default.
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
@@ -207,8 +208,12 @@ class Import : public ValueCheck {
 protected:
     void SetUp() override {
         ValueCheck::SetUp();
+        // The file names the model-table name of the selected model.
         SelectedModelId = 1;
-        CurrentScannerName = "KV-S1000";
+        savedDevice = SelectedDevice[0];
+        SelectedDevice[0].modelId = 1;
+        CurrentModelRecord.FamilyCode = 13;
+        CurrentScannerName = "a name of the device's own";
         FrontSideStore.param.Brightness = 100;
         FrontSideStore.ex.JpegQuality = 70;
         FrontSideStore.ex.GammaCorrection = 1.8;
@@ -217,13 +222,15 @@ protected:
     }
     void TearDown() override {
         std::filesystem::remove(path);
+        SelectedDevice[0] = savedDevice;
         ValueCheck::TearDown();
     }
-    void Write(const std::string& head, const std::string& body) {
+    void Write(const std::string& head, const std::string& body, const std::string& name = "SIMSCAN DX110") {
         std::ofstream f(path);
-        f << "[CustomHead]\n" << head << "[Common]\nImageScanner=KV-S1000\n[KV-S1000]\n" << body;
+        f << "[CustomHead]\n" << head << "[Common]\nImageScanner=" << name << "\n[" << name << "]\n" << body;
     }
     std::filesystem::path path;
+    FoundScannerEntry savedDevice{};
 };
 
 TEST_F(Import, ValidValuesAppliedInvalidFallBack) {
@@ -240,8 +247,10 @@ TEST_F(Import, WrongRevisionOrScannerOrMissingFileChangesNothing) {
     Write("Driver=KVRTW32.DS\nStructureRevision=5.5\n", "Brightness=200\n");
     EXPECT_EQ(ImportSettingsFile(path.c_str()), 0);
     EXPECT_EQ(+FrontSideStore.param.Brightness, 100);
-    CurrentScannerName = "KV-S2000";
-    Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n", "Brightness=200\n");
+    // The name checked is the model table's, not the current scanner name.
+    Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n", "Brightness=200\n", CurrentScannerName);
+    EXPECT_EQ(ImportSettingsFile(path.c_str()), 0);
+    Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n", "Brightness=200\n", "SIMSCAN DX200");
     EXPECT_EQ(ImportSettingsFile(path.c_str()), 0);
     EXPECT_EQ(+FrontSideStore.param.Brightness, 100);
     EXPECT_EQ(ImportSettingsFile("/nonexistent/x.ini"), 0);
@@ -314,8 +323,9 @@ TEST_F(Import, MultiImageSlotsFromTheirSections) {
     }
     {
         std::ofstream f(path);
-        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=KV-S1000 #2\n"
-             "[KV-S1000 #2]\nBrightness=50\n[KV-S1000_Sur1]\nBrightness=60\n[KV-S1000_Bks2]\nBrightness=999\n";
+        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=SIMSCAN DX110 #2\n"
+             "[SIMSCAN DX110 #2]\nBrightness=50\n[SIMSCAN DX110_Sur1]\nBrightness=60\n[SIMSCAN DX110_Bks2]\n"
+             "Brightness=999\n";
     }
     EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
     EXPECT_EQ(+FrontSideStore.param.Brightness, 50);
@@ -336,8 +346,8 @@ TEST_F(Import, EndorserAndCommonKeys) {
     CurrentModelRecord.ImprinterRange[0] = 5;
     {
         std::ofstream f(path);
-        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=KV-S1000\n"
-             "CompressAtXfer=6\n[KV-S1000]\nEnableEndorse=1\nEndorseString=ABCDEFGH\nEndorseSync=1\n";
+        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=SIMSCAN DX110\n"
+             "CompressAtXfer=6\n[SIMSCAN DX110]\nEnableEndorse=1\nEndorseString=ABCDEFGH\nEndorseSync=1\n";
     }
     EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
     EXPECT_EQ(+EndorserSettings()[0].EnableEndorse, 1);
@@ -349,8 +359,8 @@ TEST_F(Import, EndorserAndCommonKeys) {
     CurrentModelRecord.ImprinterSupport = 0;
     {
         std::ofstream f(path);
-        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=KV-S1000\n"
-             "CompressAtXfer=3\n[KV-S1000]\nEnableEndorse=1\n";
+        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=SIMSCAN DX110\n"
+             "CompressAtXfer=3\n[SIMSCAN DX110]\nEnableEndorse=1\n";
     }
     EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);
     EXPECT_EQ(+EndorserSettings()[0].EnableEndorse, 0);
@@ -370,8 +380,8 @@ TEST_F(Import, SourceOptionsOfCommon) {
     ModuleSettings().AdfDocModeTmp = 4;
     {
         std::ofstream f(path);
-        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=KV-S1000\n"
-             "BitOrderCodes=5\nInformCloseRequest=3\nAdfDocModeTmp=2\nErrMsgShowTime=70000\n[KV-S1000]\n";
+        f << "[CustomHead]\nDriver=KVRTW32.DS\nStructureRevision=5.6\n[Common]\nImageScanner=SIMSCAN DX110\n"
+             "BitOrderCodes=5\nInformCloseRequest=3\nAdfDocModeTmp=2\nErrMsgShowTime=70000\n[SIMSCAN DX110]\n";
     }
     const DWORD showTime = SourceOptions().ErrMsgShowTime;
     EXPECT_EQ(ImportSettingsFile(path.c_str()), 1);

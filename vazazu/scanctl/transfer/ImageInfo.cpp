@@ -17,6 +17,7 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/caps/DatCapability.h"
+#include "vazazu/scanctl/caps/CapStore.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
@@ -525,6 +526,20 @@ WORD DatImageLayout(TripletRecord& t) {
     }
     default: return Fail(TWCC_BADPROTOCOL, kImageLayoutFault);
     }
+}
+
+void ResetSupportedSizes() {
+    if (IsSupportDllBound()) {
+        TW_CAPABILITY cap{ICAP_SUPPORTEDSIZES, 0xFFFF, nullptr};
+        CapTripletRecord record{nullptr, DG_CONTROL, DAT_CAPABILITY, MSG_RESET, &cap};
+        TW_UINT16 condition = 0;
+        supportlib::CAP_DispatchCapability(&record, &condition);
+        if (cap.hContainer) plat::GlobalFree(cap.hContainer);
+    }
+    SetCapValue(ICAP_SUPPORTEDSIZES, 0);
+    const WORD size = model::ScannerType() == 25 ? TWSS_A6 : TWSS_A4;
+    if (IsSupportDllBound()) supportlib::CAP_SetUpdatingData(ICAP_SUPPORTEDSIZES, &size);
+    SelectPaperSizeKind(size, 1);
 }
 
 WORD DatPalette8(TripletRecord& t) {
