@@ -123,7 +123,10 @@ struct DeviceState {
     // kHwErrorJam or the panel letter 'U' of a double feed) and byte 6 (bit 0:
     // a double feed noted). Cleared by the next sheet fed and by "reset".
     uint8_t hardwareError[2];
-    uint8_t reserved0[3];
+    // Sheets still to feed until the one that jams at its first image read
+    // ("jamread N"); 0 = none.
+    uint8_t jamAtReadIn;
+    uint8_t reserved0[2];
     // Sheets still to feed until the one delivered whole with a double feed
     // noted in its hardware status; 0 = none ("doublefeedat N").
     uint32_t doubleFeedIn;

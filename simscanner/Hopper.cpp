@@ -91,6 +91,8 @@ bool FeedSheet(Device& dev, const uint8_t* windowIds, uint32_t count, Sense& err
     // The sheet a "doublefeedat" names is read whole; only its hardware
     // status tells of the double feed.
     if (st.doubleFeedIn != 0 && --st.doubleFeedIn == 0) NoteStoppedSheet(st, kConditionDoubleFeed);
+    // The sheet a "jamread" names is fed and jams at its first image read.
+    if (st.jamAtReadIn != 0 && --st.jamAtReadIn == 0) st.condition = kConditionJam;
     for (uint32_t i = 0; i < count; ++i) {
         const Window& w = s.windows[windowIds[i]];
         SideImage side;

@@ -96,7 +96,8 @@ __attribute__((visibility("default"))) int SimScannerGetCommandLog(int index, Si
 // Tells the device to raise a condition or change its feed:
 // "empty", "jam", "doublefeed" (the next sheet stops with a sense error),
 // "doublefeedat N" (the Nth sheet fed from now is read whole and its
-// hardware status then reports a double feed), "cover", "at N WORD" (the Nth
+// hardware status then reports a double feed), "jamread N" (the Nth sheet
+// fed from now, 1-255, jams at its first image read), "cover", "at N WORD" (the Nth
 // SCAN command from now first raises WORD: jam, doublefeed, cover, empty or
 // disconnect), "busy N" (next N commands BUSY),
 // "notready N" (next N image READs of a back window: not ready yet, 0-255),

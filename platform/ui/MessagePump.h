@@ -12,4 +12,10 @@ namespace plat {
 // Returns at once when the thread owns no application object.
 PLAT_API void PumpWaitingMessages();
 
+// True once for each Enter or Escape key pressed in the calling thread's
+// windows since the last call (the keys that stop a wait the user watches).
+// The presses are noted while messages are pumped; false on a thread that
+// owns no application object.
+PLAT_API bool TakeStopKeyPress();
+
 }  // namespace plat

@@ -114,6 +114,10 @@ void SetFixedMargins();
 // 1 with the margin and the remembered maximum length (1/1200 inch) while
 // fixed margins are in force; else 0 and the outputs are untouched.
 int GetFixedMargins(DWORD* margin, DWORD* maxLength);
+// Saves the device's RAM log (escape 0x8002, 1024 bytes, 0xFE when the read
+// fails) to the trace log and the logging library, the device's last error
+// kept around it. Nothing without a device.
+void SaveDeviceRamLog();
 
 // Caller facts evaluated at MSG_OPENDS.
 struct CallerFacts {

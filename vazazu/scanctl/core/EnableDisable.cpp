@@ -12,10 +12,13 @@
 #include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/core/JpegPixelTypes.h"
 #include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/core/ScannerObjectCalls.h"
 #include "vazazu/scanctl/devices/DeviceMutex.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/params/ColorProfiles.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -23,9 +26,21 @@
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/params/SlotRecordSets.h"
+#include "vazazu/scanctl/params/SystemChecks.h"
+#include "vazazu/scanctl/params/WindowDescriptor.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/scan/DeviceScanStart.h"
+#include "vazazu/scanctl/scan/PaperWait.h"
+#include "vazazu/scanctl/scan/ReadWindowLimits.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/settings/SettingsLoad.h"
+#include "vazazu/scanctl/trace/TwainTrace.h"
+#include "vazazu/scanctl/transfer/ImageReader.h"
+#include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/PendingXfers.h"
+#include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "source/core/CustomVocabulary.h"
@@ -34,13 +49,19 @@
 #include "platform/twain/Twain.h"
 #include "platform/ui/Widgets.h"
 
+#include <cstring>
+
 int TransferStopRequested = 0;
 
 namespace {
 
 constexpr WORD kEscapePerSheetReset = 1;
 constexpr WORD kEscapeReadBufferSize = 7;
+constexpr WORD kEscapeReopenNeeded = 20;
 constexpr WORD kEscapeJobStart = 0x3002;
+constexpr WORD kEscapeJobPrepare = 0x3005;
+constexpr WORD kEscapeJobPrepare2 = 0x130C;
+constexpr WORD kSettingsLoadError = 292;
 
 struct DeferredFlags {
     plat::CRITICAL_SECTION lock;
@@ -60,6 +81,13 @@ struct UiState {
     void* parent = nullptr;  // hParent of the caller
 };
 UiState g_ui;
+
+// The job-separation flag bit that an enable cleared on the device and the
+// disable sets again.
+bool DeviceFlagBitModel() {
+    const DWORD flags = model::ModelFlags208();
+    return ((flags & 0x30) != 0 || (flags & 0x2000) != 0) && model::Row().JobSeparationSupport == 1;
+}
 
 // Reads a pending flag: honoured only while the dialog is not shown and
 // (when `needsState5`) in state 5 or above; cleared when taken.
@@ -97,10 +125,91 @@ void SetOutErrorMsgEverywhere() {
     supportlib::CAP_SetUpdatingData(CAP_EXT_OUTERRORMSG2, &zero);
 }
 
-// The common end of an enable.
+// The common end of an enable: the per-sheet counters, the images per
+// sheet, the library's per-sheet counts, the first-page flags, and on
+// models that detect carrier sheets the edited slot selected again.
 void ResetPerSheetState() {
+    ScanStart().FirstPageFlag = 1;
+    ScanStart().PageStarted = 0;
+    SheetFrontImages = 0;
     ImagesPerSheetCount = GetImagesPerSheet();
     if (DeviceHandle) supportlib::SC_Escape(kEscapePerSheetReset, nullptr, DeviceHandle);
+    FirstPageDone = 0;
+    if ((model::ModelFlags334() & 0x100000) != 0) SelectEditedSlot(ModuleSettings().EditedSlotIndex);
+}
+
+// Automatic paper source: with the panel's automatic medium sensing and the
+// feeder paper check on, the device's hardware status chooses the flatbed
+// (status bit 31) or the feeder with the document mode of the settings.
+void ApplyAutomaticPaperSource() {
+    if (WorkingParamEx.ScannerPanel != 1 || WorkingParamEx.ADFPaperCheck != 1 || !DeviceHandle) return;
+    BYTE status[10] = {};
+    if (!AcquireCommandMutex(1, 1)) return;
+    const WORD rc = supportlib::SC_GetHardwareStatus(DeviceHandle, sizeof status, status);
+    ReleaseCommandMutexHold();
+    if (rc != 0) return;
+    WorkingParam.LongPage = 0;
+    if ((model::SourceFlags() & 0x1) != 0) {
+        DWORD first = 0;
+        std::memcpy(&first, status, sizeof first);
+        if ((first & 0x80000000u) != 0) {
+            WorkingParam.PaperSupply = 1;
+            WorkingParam.DoubleSide = 0;
+            WorkingParam.BackSide = 0;
+        } else {
+            WORD& mode = ModuleSettings().AdfDocModeTmp;
+            WorkingParam.PaperSupply = 0;
+            if (mode == 1 || mode == 4) {
+                WorkingParam.DoubleSide = 1, WorkingParam.BackSide = 0, mode = 1;
+            } else if (mode == 5) {
+                WorkingParam.DoubleSide = 0, WorkingParam.BackSide = 1, mode = 5;
+            } else {
+                WorkingParam.DoubleSide = 0, WorkingParam.BackSide = 0, mode = 0;
+            }
+        }
+    }
+    FrontSideStore = {WorkingParam, WorkingParamEx};
+    BackSideStore = {WorkingParam, WorkingParamEx};
+    const ImageSlotParam& w = WorkingParam;
+    if (w.Multistream != 0 || w.ColorAutoDetect != 0 || w.ColorDetectLengthEnable != 0) {
+        for (ImageSlotParam& slot : MultiImageParam.Slot) {
+            slot.LongPage = w.LongPage;
+            slot.PaperSupply = w.PaperSupply;
+            slot.DoubleSide = w.DoubleSide;
+            slot.BackSide = w.BackSide;
+            slot.LongPageWidth = w.LongPageWidth;
+            slot.LongPageLength = w.LongPageLength;
+        }
+    }
+    LoadScanAreaFromPaper();
+}
+
+// The user's settings file checked as loaded; a settings load that failed
+// shows device error 292 and leaves TWCC_BADDEST.
+void CheckSettingsAtEnable() {
+    TraceProtocolVersion(AppIdentity.ProtocolMajor, AppIdentity.ProtocolMinor);
+    IniErrorList errors;
+    CheckCommonSettingsValues(g_SettingsPath.c_str(), &errors, false);
+    if (errors.count != 0) ShowInvalidIniValueMessage(errors);
+    if (DeviceSettingsStatus != 0) {
+        ShowDeviceError(kSettingsLoadError, nullptr, 0, 0, WorkingParam.OutErrorMsg);
+        DsStatus.ConditionCode = TWCC_BADDEST;
+    }
+}
+
+// The carrier-sheet presets: the colour profile of the front-back mode or
+// of the carrier sheet read afresh, the carrier-sheet settings shown in the
+// working records while mode 1 (on models that detect carrier sheets) or
+// mode 3 is in force, and the side selection of the capability store.
+void ApplyCarrierSheetPresets() {
+    if (IsCarrierSheetMode2())
+        ReadFbColorProfileIni();
+    else
+        ReadCsColorProfileIni();
+    const bool detects = (model::ModelFlags334() & 0x100000) != 0;
+    if ((IsCarrierSheetMode1(WorkingParam) && detects) || GetCarrierSheetMode3State() != 0)
+        ExchangeSlotBackup(CarrierSheetView);
+    CapStoreSideSelection = SideSelectionOfWorking();
 }
 
 bool IsJpegFileTransfer() {
@@ -125,6 +234,13 @@ TW_UINT16 EnableWithDialog() {
         ForSlots(clear);
         ForThreeExtensions([](ImageSlotParamEx& x) { x.BlankSkipEnable = 0; });
     }
+    // Memory transfer with border detection by size kind 4 or 6 outside the
+    // carrier-sheet modes 1 and 3: the border detection is switched off.
+    const WORD kind = GetAutoSizeSkewKind(WorkingParam);
+    const bool mode1 = IsCarrierSheetMode1(WorkingParam) && (model::ModelFlags334() & 0x100000) != 0;
+    if (CapabilityValues().XferMech == TWSX_MEMORY && (kind == 4 || kind == 6) && !mode1 &&
+        GetCarrierSheetMode3State() == 0)
+        ForThree([](ImageSlotParam& r) { r.BorderDetection = 0; });
     CSourceDlg& dialog = CSourceDlg::Instance();
     dialog.SetSetupOnly(false);
     dialog.RefreshAfterChange(1, 0);
@@ -137,6 +253,15 @@ TW_UINT16 EnableWithDialog() {
     }
     DsState = 5;
     return TWRC_SUCCESS;
+}
+
+// The read path after a failed escape of the job start: no sheet is in
+// progress, the images of the sheet forgotten.
+void ResetReadPath() {
+    ResetImagesPerSheet();
+    PendingSideImage = 0;
+    PendingSecondaryImage = 0;
+    TransferPhase = 1;
 }
 
 TW_UINT16 EnableWithoutDialog() {
@@ -153,12 +278,35 @@ TW_UINT16 EnableWithoutDialog() {
     }
     DsState = 5;
     g_ui.shown = false;
+    // The detection results of the last page start afresh.
+    if ((model::ModelFlags252() & 0x100) != 0) {
+        ScanStart().DetectedPaperSize = 0;
+        ModuleSettings().ReportedPaperSize = 0xFFFF;
+    }
+    // Models that may need a new session: escape 20 says so.
+    if (IsModelCapabilityBit(0x80000038) && DeviceHandle) {
+        DWORD reopen = 0;
+        supportlib::SC_Escape(kEscapeReopenNeeded, &reopen, DeviceHandle);
+        if (reopen != 0) {
+            supportlib::SC_Terminate(DeviceHandle);
+            DeviceHandle = nullptr;
+            if (!OpenDeviceSession()) {
+                NotifyCloseDSRequest();
+                return Fail(TWCC_BUMMER, 0);
+            }
+            supportlib::SC_Escape(kEscapeReopenNeeded, &reopen, DeviceHandle);
+        }
+    }
     if (CurrentModelRecord.ModelId == 0xFFFF) {
         NotifyCloseDSRequest();
         ReleaseCommandMutexHold();
         return TWRC_SUCCESS;
     }
     NotifyErrorGuide(nullptr);  // the guide learns the product that starts a job
+    if (IsCarrierSheetMode2())
+        ReadFbColorProfileIni();
+    else
+        ReadCsColorProfileIni();
     if (CurrentModelRecord.NoObjectPosition == 0 && !IsAdfSource() && !IsModelCapabilityBit(0x80000038))
         supportlib::SC_ObjectPosition(DeviceHandle, 0);
     if ((GetImageOutputMode() & kOutputModeCodeMask) == 22) {
@@ -170,18 +318,36 @@ TW_UINT16 EnableWithoutDialog() {
     }
     TW_IMAGEINFO front{};
     FillFrontImageInfo(&front);
+    // A job-separation job clears the device's flag bit for its duration
+    // (the library keeps the value it read first for the disable).
+    if (DeviceFlagBitModel() && IsAdfSelectedWithType() && DeviceHandle) {
+        int flag = 0;
+        if (ReadDeviceFlagBit(&flag) && flag != 0 && model::ModelKind() != 12) WriteDeviceFlagBit(0);
+    }
     DWORD bufferSize = ReadSettings().ReadBufSizeColor;
     supportlib::SC_Escape(kEscapeReadBufferSize, &bufferSize, DeviceHandle);
     supportlib::SC_Escape(kEscapeJobStart, nullptr, DeviceHandle);
     WORD count = 0xFFFF;
     supportlib::CAP_GetSettingData(CAP_XFERCOUNT, &count);
     RemainingTransferCount = static_cast<int16_t>(count);
+    // The device's own preparation of a job on the models that have one.
+    auto jobEscape = [](WORD code, void* data) -> bool {
+        const WORD r = supportlib::SC_Escape(code, data, DeviceHandle);
+        if (r == 0) return true;
+        ShowDeviceError(r, nullptr, 0, 0, WorkingParam.OutErrorMsg);
+        ResetReadPath();
+        return false;
+    };
+    if ((model::ModelFlags256() & 0x1000) != 0) {
+        DWORD one = 1;
+        if (!jobEscape(kEscapeJobPrepare, &one)) return Fail(TWCC_BUMMER, 0);
+    }
+    if (IsModelCapabilityBit(0x80000036) && !jobEscape(kEscapeJobPrepare2, nullptr)) return Fail(TWCC_BUMMER, 0);
     TransferStopRequested = 0;
     NotifyXferReady();
-    // Starting the read-ahead for the colour-detection output modes belongs
-    // to the read-ahead thread, which is not built: the first transfer starts
-    // the read instead.
-    (void)OutputModeStartsReadAhead;
+    // The colour-detection and second multi-image output modes start their
+    // read-ahead at once.
+    if (OutputModeStartsReadAhead(GetImageOutputMode())) RestartReadForOutputMode();
     return TWRC_SUCCESS;
 }
 
@@ -190,6 +356,8 @@ TW_UINT16 EnableDataSource(TW_USERINTERFACE& ui) {
     TransferStopRequested = 0;
     ReadEndedBy14 = 0;
     ScanState().ReadCancelRequest = 0;  // a read cancel ends one job, not the later ones
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    ApplyAutomaticPaperSource();
     g_ui.showUi = ui.ShowUI != 0;
     g_ui.parent = ui.hParent;
     g_ui.setupOnly = false;
@@ -200,12 +368,15 @@ TW_UINT16 EnableDataSource(TW_USERINTERFACE& ui) {
         if (CreateModelessDialog(CSourceDlg::Instance()) != 0)
             ScanctlModule().mainWindow = CSourceDlg::Instance().Window();
     }
+    CheckSettingsAtEnable();
+    if (g_ui.showUi) ApplyCarrierSheetPresets();
     if (g_ui.showUi && ScanctlModule().mainWindow == nullptr) return Fail(TWCC_LOWMEMORY, 19);
+    // A failed settings load leaves its condition; the enable still succeeds.
+    const TW_UINT16 condition = DsStatus.ConditionCode;
     const TW_UINT16 rc = g_ui.showUi ? EnableWithDialog() : EnableWithoutDialog();
-    if (rc == TWRC_SUCCESS) {
-        ResetPerSheetState();
-        if (!g_ui.shown) SetPendingFlags();
-    }
+    if (rc == TWRC_SUCCESS && condition != TWCC_SUCCESS) DsStatus.ConditionCode = condition;
+    ResetPerSheetState();
+    if (rc == TWRC_SUCCESS && !g_ui.shown) SetPendingFlags();
     return rc;
 }
 
@@ -217,7 +388,10 @@ TW_UINT16 EnableDataSourceUiOnly(TW_USERINTERFACE& ui) {
     if (IsJpegFileTransfer()) RestrictPixelTypesForJpeg();
     SetOutErrorMsgEverywhere();
     CSourceDlg& dialog = CSourceDlg::Instance();
-    if (CreateModelessDialog(dialog) == 0) return Fail(TWCC_LOWMEMORY, 19);
+    DsStatus.ConditionCode = TWCC_SUCCESS;
+    const bool created = CreateModelessDialog(dialog) != 0;
+    CheckSettingsAtEnable();
+    if (!created) return Fail(TWCC_LOWMEMORY, 19);
     ScanctlModule().mainWindow = dialog.Window();
     dialog.RefreshAfterChange(1, 0);
     dialog.SetSetupOnly(true);
@@ -233,29 +407,80 @@ TW_UINT16 EnableDataSourceUiOnly(TW_USERINTERFACE& ui) {
 
 WORD DisableDataSource() {
     TW_UINT16 rc = TWRC_SUCCESS;
+    const bool wasShown = g_ui.shown;
     if (DsState < 4 || DsState > 7) {
         rc = Fail(TWCC_SEQERROR, 20);
     } else {
+        DestroyScanDialog();
         plat::ProcessWidgetEvents();
-        EndRamCacheBatch();
-        // The guide hears the last page count and the end of the job.
-        const ErrorGuideJobCounters& job = ErrorGuideJob();
-        if (job.pagesRead != job.pagesReported) NotifyErrorGuideJobState(2, job.pagesRead);
-        if (IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(4, 0);
-        if (DeviceHandle) ResetImagesPerSheet();
+        if (DeviceHandle) {
+            ResetImagesPerSheet();
+            ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+        }
+        // A job that a separator sheet ended is ended on the device too.
+        if (SeparatorDetected == 1 && (model::ModelFlags252() & 0x80) != 0 && DeviceHandle) {
+            supportlib::SC_ScannerControl2(DeviceHandle, 1, 4, 0);
+        }
         CSourceDlg::Instance().Destroy();
         ScanctlModule().mainWindow = nullptr;
         g_ui.shown = false;
+        FreeImageReader();
+        // The device's job-separation flag bit comes back (the library
+        // answers the value it read before the enable).
+        if (DeviceFlagBitModel() && WorkingParam.PaperSupply == 0 && WorkingParam.JobSeparation != 0 && DeviceHandle) {
+            int flag = 0;
+            if (ReadDeviceFlagBit(&flag) && flag != 0 && model::ModelKind() != 12) WriteDeviceFlagBit(1);
+        }
+        ScanStart().FirstPageFlag = 1;
+        TransferPhase = 1;
         DsState = 4;
     }
+    // In every case: the read-ahead stopped and the pages it left freed.
+    // The model's rules apply only while its library is bound (a source
+    // that is not open has no model).
+    const bool bound = IsSupportDllBound();
+    FreeCurrentPage();
+    if (bound && UsesRamCache()) SignalReadEvents();
+    FreeCurrentPage();
+    DestroyPageList();
     if (DeviceHandle) {
         DWORD bufferSize = ReadSettings().ReadBufSizeColor;
         supportlib::SC_Escape(kEscapeReadBufferSize, &bufferSize, DeviceHandle);
     }
+    // The guide hears the last page count and the end of the job.
+    if (bound && IsModelCapabilityBit(0x80000002)) {
+        const ErrorGuideJobCounters& job = ErrorGuideJob();
+        if (job.pagesRead != job.pagesReported) NotifyErrorGuideJobState(2, job.pagesRead);
+        NotifyErrorGuideJobState(4, 0);
+    }
     ClearDeferredFlags();
+    if (bound) {
+        // The side value of the capability store: a carrier-sheet view of the
+        // standard pages goes back to the carrier-sheet view.
+        const bool carrierView = ((model::ModelFlags334() & 0x100000) != 0 && IsCarrierSheetMode1(WorkingParam)) ||
+                                 (GetCarrierSheetMode3State() != 0 && WorkingParam.PaperSupply == 0);
+        if (carrierView && ModuleSettings().EditedSlotIndex == 8) SelectEditedSlot(7);
+        const bool outputMode = (GetImageOutputMode() & kOutputModeCodeMask) != 0;
+        if (!wasShown)
+            CapStoreSideSelection = outputMode ? 3 : 0;
+        else if (!outputMode)
+            SelectEditedSlot(0);
+    }
     ReleaseCommandMutexCompletely();
+    ScanState().ReadCancelRequest = 0;
     SetCapValue(ICAP_FRAMES, 0);
     return rc;
+}
+
+int CreateScanProgressWindow() {
+    if (CapabilityValues().Indicators == 0 || g_ScanDialog != nullptr) return 1;
+    void* parent = CSourceDlg::Instance().Window();
+    const bool ownParent = !g_ui.showUi && (SourceOptions().ControlCode & 0x1) != 0;
+    if (ownParent) parent = g_ui.parent;
+    CScanDialog* dialog = CreateScanDialog(parent);
+    if (dialog == nullptr) return 0;
+    if (!g_ui.showUi) PositionScanDialog();
+    return 1;
 }
 
 WORD DatUserInterface(TripletRecord& t) {
@@ -280,8 +505,9 @@ void RunDeferredSettingsStep() {
     if (dialog.Create()) {
         ScanctlModule().mainWindow = dialog.Window();
         plat::ProcessWidgetEvents();
-        if (!DsCaller().PackageCaller) dialog.OnImageModeChange();
     }
+    ApplyCarrierSheetPresets();
+    if (dialog.Window() != nullptr && !DsCaller().PackageCaller) dialog.OnImageModeChange();
     // Images per sheet on the flatbed.
     const bool flatbed = (model::SourceFlags() & 0x1) != 0;
     const bool feeder = (model::SourceFlags() & 0xE) != 0;
@@ -291,22 +517,68 @@ void RunDeferredSettingsStep() {
         if (IsSplitImageAvailable(1)) limit *= 2;
         if (RemainingTransferCount == -1 || limit < RemainingTransferCount) RemainingTransferCount = limit;
     }
-    ReloadEditedSlot();
+    PrepareMultiImageRead();
 }
 
-void RunDeferredScanStart(DeferredScanForm) {
-    if (!TakeFlag(&DeferredFlags::scanStart, true)) return;
+int PrepareMultiImageRead() {
+    const ImageSlotParam& s0 = MultiImageParam.Slot[0];
+    const WORD c = GetImageOutputMode();
+    const bool carrier = IsCarrierSheetMode1(WorkingParam) || IsCarrierSheetMode2() || GetCarrierSheetMode3State() != 0;
+    const bool accuracy5Kind6 = IsDuplexAccuracy5(s0) && GetAutoSizeSkewKind(s0) == 6;
+    auto frontIntoWorking = [] {
+        WorkingParam = FrontSideStore.param;
+        WorkingParamEx = FrontSideStore.ex;
+    };
+    if ((c & kOutputModeFlag4000) != 0) {
+        int allowed = 1;
+        CheckReadWindowLimits(s0, MultiImageParam.SlotEx[0], &allowed);
+        MultiImageScanFlag = (!allowed || accuracy5Kind6 || carrier || GetFeedAlertMode(s0) != 0) ? 1 : 0;
+        ReloadEditedSlot();
+        ApplyOutputModeSettings();
+        frontIntoWorking();
+    } else if ((c & kOutputModeFlag8000) != 0) {
+        ReloadEditedSlot();
+        frontIntoWorking();
+    } else if (c == 0) {
+        ReloadEditedSlot();
+    } else {
+        MultiImageScanFlag = (accuracy5Kind6 || carrier || GetFeedAlertMode(WorkingParam) != 0) ? 1 : 0;
+        ApplyOutputModeSettings();
+        if (accuracy5Kind6) {
+            ReloadEditedSlot();
+            frontIntoWorking();
+        }
+    }
+    return 1;
+}
+
+int RunDeferredScanStart(DeferredScanForm form) {
+    if (form == DeferredScanForm::ImageInfo) {
+        // The image-information form runs only for a job that reads ahead of
+        // its transfers: a multi-image output, the package, a page already
+        // waiting, or a read that is not the feeder's.
+        const bool involved = (GetImageOutputMode() & kOutputModeCodeMask) != 0 || DsCaller().PackageCaller ||
+                              CurrentPage() != nullptr || !IsAdfSource();
+        if (!involved) return 1;
+    }
+    if (!TakeFlag(&DeferredFlags::scanStart, true)) return 1;
     // The consumable check, quiet while error messages are off; the user's
     // stop ends the job as a deferred cancel.
-    if (ShowDeviceStatusMessage(0, WorkingParam.OutErrorMsg ? 0 : -1) == 0) {
+    const int result = ShowDeviceStatusMessage(0, WorkingParam.OutErrorMsg ? 0 : -1);
+    if (result == 0) {
         DeferredFlags& f = Flags();
         plat::EnterCriticalSection(&f.lock);
         f.cancel = 1;
         plat::LeaveCriticalSection(&f.lock);
     }
+    return result;
 }
 
-void RunDeferredMultiImageStep() { TakeFlag(&DeferredFlags::multiImage, false); }
+void RunDeferredMultiImageStep() {
+    if (!TakeFlag(&DeferredFlags::multiImage, false)) return;
+    const WORD code = GetImageOutputMode() & kOutputModeCodeMask;
+    if ((code >= 19 && code <= 21) || (code >= 29 && code <= 44)) RestartReadForOutputMode();
+}
 
 bool IsDeferredCancelPending() {
     DeferredFlags& f = Flags();
@@ -318,7 +590,14 @@ bool IsDeferredCancelPending() {
 
 void FinishDeferredCancel() {
     TakeFlag(&DeferredFlags::cancel, false);
-    if (GetCacheMode() != 2) TransferStopRequested = 1;
+    if (GetCacheMode() == 2) {
+        // RAM cache: the read-ahead stopped, no stop left for the transfers.
+        FreeCurrentPage();
+        SignalReadEvents();
+        TransferStopRequested = 0;
+    } else {
+        TransferStopRequested = 1;
+    }
 }
 
 void ClearDeferredFlags() {

@@ -15,12 +15,25 @@ WORD DisableDataSource();
 // is shown, or the state is below 5).
 enum class DeferredScanForm { ImageInfo, Transfer };
 void RunDeferredSettingsStep();
-void RunDeferredScanStart(DeferredScanForm form);
+// The maintenance and consumable check; the image-information form runs
+// only for a multi-image output, the package, a waiting page or a read that
+// is not the feeder's. The check's result (0: the user stopped the job), or
+// 1 when it did not run.
+int RunDeferredScanStart(DeferredScanForm form);
 void RunDeferredMultiImageStep();
+// Prepares the multi-image read of the output mode: the scan flag of the
+// multi-image modes and the output-mode settings in the working records; 1.
+int PrepareMultiImageRead();
 bool IsDeferredCancelPending();
 void FinishDeferredCancel();
 // Clears the settings, scan-start and multi-image flags.
 void ClearDeferredFlags();
+
+// Creates the scan progress window before a page is read, when the
+// indicators are on and none exists: parented to the main dialog, or (for
+// an enable without the dialog and bit 0 of ControlCode) to the caller's
+// window. 1 when it exists or is not wanted, 0 when it cannot be made.
+int CreateScanProgressWindow();
 
 // The UI-shown flag and the ShowUI of the last enable.
 bool IsSourceUiShown();

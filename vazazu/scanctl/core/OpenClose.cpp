@@ -155,7 +155,7 @@ void PowerDownIfAsked() {
 }
 
 // The side selection value of the capability store for the working record.
-WORD SideSelectionOfWorking() {
+WORD SideSelectionOf() {
     const WORD code = GetImageOutputMode() & kOutputModeCodeMask;
     const ImageSlotParam& w = WorkingParam;
     if (code >= 3 && code <= 18) return w.BackSide != 0 ? 5 : 3;
@@ -180,7 +180,7 @@ void CommitToTraceLibrary(const BYTE* data, DWORD size) {
     plat::FreeLibrary(lib);
 }
 
-// The device's RAM data at close, logged and handed to the logging library.
+// The device's RAM data, logged and handed to the logging library.
 void CommitRamLog() {
     WORD key = 0, word = 0;
     supportlib::SC_GetLastError(DeviceHandle, &key, &word, 1);
@@ -199,6 +199,12 @@ void CommitRamLog() {
 }
 
 }  // namespace
+
+WORD SideSelectionOfWorking() { return SideSelectionOf(); }
+
+void SaveDeviceRamLog() {
+    if (DeviceHandle) CommitRamLog();
+}
 
 void SetFixedMargins() {
     g_fixedMargins = {};
@@ -315,7 +321,7 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
     }
 
     UnderCommandMutex([] { ReadDeviceInfoBlock(); });
-    CapStoreSideSelection = SideSelectionOfWorking();
+    CapStoreSideSelection = SideSelectionOf();
     PublishSettingsToCaps(0, 0, &WorkingParam);
     DsState = 4;
     RemainingTransferCount = -1;

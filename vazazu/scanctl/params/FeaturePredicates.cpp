@@ -20,6 +20,7 @@
 #include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
@@ -291,8 +292,7 @@ bool IsReadCacheFull() {
     if (GetCacheMode() != 2 || cache == nullptr) return false;
     const int32_t limit = cache->PageLimit;
     if (limit == -1) return false;
-    // The counters are atomics of the read-ahead; no further wait is needed
-    // to read them consistently.
+    WaitCacheEvent();
     if (IsRamCacheFrontOption()) return cache->PagesRead >= limit;
     return cache->PagesQueued >= limit;
 }

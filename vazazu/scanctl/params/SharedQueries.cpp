@@ -209,6 +209,24 @@ BOOL IsFixedFeatureActive() {
     return model::HardwareRotation() != 0 && WorkingParamEx.HardwareRotation != 0 && WorkingParam.Rotation != 0;
 }
 
+void SendCompressionStateEscape() {
+    if (model::SendCompressionState() == 0) return;
+    WORD code = 0;
+    const bool jpeg = GetFrontCompression(&code, nullptr, 1) && code == TWCP_JPEG;
+    const DWORD flag = DeviceConnectionKind == -1 || DeviceConnectionKind == 0 || jpeg ||
+                               GetReadBitDepth(WorkingParamEx, nullptr, 1, WorkingParam) == 1
+                           ? 1
+                           : 0;
+#pragma pack(push, 1)
+    struct {
+        DWORD flag;
+        WORD compression;
+        WORD zero;
+    } record{flag, code, 0};
+#pragma pack(pop)
+    supportlib::SC_Escape(kEscapeCompressionState, &record, nullptr);
+}
+
 void ReloadEditedSlot() {
     const WORD index = ModuleSettings().EditedSlotIndex;
     const bool flagged = (GetImageOutputMode() & (kOutputModeFlag8000 | kOutputModeFlag4000)) != 0;
@@ -219,22 +237,7 @@ void ReloadEditedSlot() {
         PublishReadPixelType();
     }
 
-    if (model::SendCompressionState() != 0) {
-        WORD code = 0;
-        const bool jpeg = GetFrontCompression(&code, nullptr, 1) && code == TWCP_JPEG;
-        const DWORD flag = DeviceConnectionKind == -1 || DeviceConnectionKind == 0 || jpeg ||
-                                   GetReadBitDepth(WorkingParamEx, nullptr, 1, WorkingParam) == 1
-                               ? 1
-                               : 0;
-#pragma pack(push, 1)
-        struct {
-            DWORD flag;
-            WORD compression;
-            WORD zero;
-        } record{flag, code, 0};
-#pragma pack(pop)
-        supportlib::SC_Escape(kEscapeCompressionState, &record, nullptr);
-    }
+    SendCompressionStateEscape();
 
     auto build = flagged ? BuildDerivedWindowDescriptor : BuildSlotWindowDescriptor;
     if (IsDuplexOrCarrierSheet()) {

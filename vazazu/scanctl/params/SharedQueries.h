@@ -38,5 +38,9 @@ BOOL GetFrontCompression(WORD* compression, WORD* argument, int hardware);
 BOOL IsFixedFeatureActive();
 // Brings the stores in line with the working pair after a setting changed.
 void ReloadEditedSlot();
+// Tells a model that sends JPEG headers whether the page's data come as
+// JPEG (escape 13): 1 for a JPEG front compression, a 1-bit read or an
+// unknown connection, else 0. Nothing on other models.
+void SendCompressionStateEscape();
 // Converts a rectangle in 1/12000 inch into a TWAIN frame in inches.
 void AreaToFrame(TW_FRAME* out, const AreaRect& rect);

@@ -13,6 +13,7 @@
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
+#include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 #include "vazazu/scanctl/tests/ScanctlSession.h"
 
@@ -61,6 +62,7 @@ struct Page {
     std::vector<BYTE> rows;  // top row first, padded rows
     TW_UINT32 side = 0;      // TWEI_PAGESIDE
     TW_UINT32 pageNumber = 0;
+    TW_UINT32 documentNumber = 0;  // TWEI_DOCUMENTNUMBER
 };
 
 class BatchTest : public ScanctlSession {
@@ -210,14 +212,16 @@ protected:
             EXPECT_EQ(dib.bits, described.bits);
         }
         page.info = info;
-        BYTE block[sizeof(TW_EXTIMAGEINFO) + sizeof(TW_INFO)] = {};
+        BYTE block[sizeof(TW_EXTIMAGEINFO) + 2 * sizeof(TW_INFO)] = {};
         auto* ext = reinterpret_cast<TW_EXTIMAGEINFO*>(block);
-        ext->NumInfos = 2;
+        ext->NumInfos = 3;
         ext->Info[0].InfoID = TWEI_PAGESIDE;
         ext->Info[1].InfoID = TWEI_PAGENUMBER;
+        ext->Info[2].InfoID = TWEI_DOCUMENTNUMBER;
         EXPECT_EQ(Call(DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, ext), TWRC_SUCCESS);
         page.side = static_cast<TW_UINT32>(ext->Info[0].Item);
         page.pageNumber = static_cast<TW_UINT32>(ext->Info[1].Item);
+        page.documentNumber = static_cast<TW_UINT32>(ext->Info[2].Item);
     }
 
     Page Transfer(Mech mech) {
@@ -925,6 +929,190 @@ TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
     }
     WorkingParam.JobSeparation = 0;
     SeparatorDetected = 0;
+}
+
+// Two batches in one session, with and without the RAM cache: the second
+// batch is the next document and numbers its pages from 1, in the extended
+// image information and in DAT_IMAGELAYOUT alike.
+TEST_F(BatchTest, SecondBatchIsTheNextDocumentFromPageOne) {
+    for (const bool ramCache : {false, true}) {
+        for (const Mech mech : {Mech::Memory, Mech::Native}) {
+            SCOPED_TRACE(std::string(ramCache ? "RAM cache " : "") + (mech == Mech::Memory ? "memory" : "native"));
+            TW_UINT32 firstDocument = 0;
+            for (int batch = 0; batch < 2; ++batch) {
+                SCOPED_TRACE("batch " + std::to_string(batch));
+                SetWindow(2, false);
+                WorkingParam.ReadAhead = ramCache ? 2 : 0;
+                StartBatch(2);
+                ASSERT_FALSE(HasFatalFailure());
+                for (TW_UINT32 i = 0; i < 2; ++i) {
+                    const Page page = Transfer(mech);
+                    ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+                    EXPECT_EQ(page.pageNumber, i + 1);
+                    if (batch == 0 && i == 0) firstDocument = page.documentNumber;
+                    EXPECT_EQ(page.documentNumber, firstDocument + TW_UINT32(batch));
+                    TW_IMAGELAYOUT layout{};
+                    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
+                    EXPECT_EQ(layout.PageNumber, i + 1);
+                    EXPECT_EQ(layout.DocumentNumber, firstDocument + TW_UINT32(batch));
+                    EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i == 0 ? -1 : 0);
+                }
+                TW_USERINTERFACE off{};
+                ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+            }
+        }
+    }
+}
+
+// A jam in the middle of a native page read: answered Retry, the page is
+// read again (from the sheet the user puts back) and handed over under the
+// same page number, and the batch goes on without a close request;
+// answered Cancel, the batch ends with the close request.
+TEST_F(BatchTest, JamDuringANativeReadAnsweredRetryOrCancel) {
+    for (const int answer : {plat::IDRETRY, plat::IDCANCEL}) {
+        SCOPED_TRACE(answer == plat::IDRETRY ? "retry" : "cancel");
+        closeRequests = 0;
+        SetWindow(2, false);
+        WorkingParam.OutErrorMsg = FrontSideStore.param.OutErrorMsg = 1;
+        StartBatch(4);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page first = Transfer(Mech::Native);
+        ASSERT_EQ(first.rc, TWRC_XFERDONE) << Condition();
+        ASSERT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+        ASSERT_EQ(SimControl("jamread 1"), 0);  // the next sheet fed jams at its read
+        plat::PushHeadlessMessageBoxAnswer(answer);
+        const Page second = Transfer(Mech::Native);
+        if (answer == plat::IDRETRY) {
+            ASSERT_EQ(second.rc, TWRC_XFERDONE) << Condition();
+            EXPECT_EQ(second.pageNumber, 2u);
+            ExpectPageOfWindow(second);
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+            const Page third = Transfer(Mech::Native);
+            EXPECT_EQ(third.rc, TWRC_XFERDONE) << Condition();
+            EXPECT_EQ(third.pageNumber, 3u);
+            EXPECT_EQ(closeRequests, 0);
+        } else {
+            EXPECT_NE(second.rc, TWRC_XFERDONE);
+            EXPECT_EQ(closeRequests, 1);
+            EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        }
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// Many short batches read ahead in RAM cache mode: each one ends normally,
+// with Count 0 after its last page and no close request, however the end
+// record and the reader's end meet the transfer side's wait.
+TEST_F(BatchTest, ManyShortRamCacheBatchesEndCleanly) {
+    for (int batch = 0; batch < 16; ++batch) {
+        SCOPED_TRACE(batch);
+        const Mech mech = batch % 2 == 0 ? Mech::Memory : Mech::Native;
+        const int sheets = 1 + batch % 2;
+        closeRequests = 0;
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = 2;
+        StartBatch(sheets);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int i = 0; i < sheets; ++i) {
+            ASSERT_EQ(Transfer(mech).rc, TWRC_XFERDONE) << Condition();
+            TW_UINT16 rc = 0;
+            const TW_INT16 count = TW_INT16(Pending(MSG_ENDXFER, &rc).Count);
+            EXPECT_EQ(rc, TWRC_SUCCESS);
+            ASSERT_EQ(count, i + 1 < sheets ? -1 : 0);
+        }
+        EXPECT_EQ(closeRequests, 0);
+        EXPECT_EQ(DsState, 5);
+        TW_USERINTERFACE off{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+    }
+}
+
+// MSG_RESET in the middle of a batch, by memory strips in the middle of a
+// page and by DIBs between pages, with and without the RAM cache: Count 0,
+// state 5, no page is handed over afterwards, and the next batch is the
+// next document.
+TEST_F(BatchTest, ResetInTheMiddleOfABatch) {
+    for (const bool ramCache : {false, true}) {
+        for (const Mech mech : {Mech::Memory, Mech::Native}) {
+            SCOPED_TRACE(std::string(ramCache ? "RAM cache " : "") + (mech == Mech::Memory ? "memory" : "native"));
+            SetWindow(2, false);
+            WorkingParam.ReadAhead = ramCache ? 2 : 0;
+            StartBatch(3);
+            ASSERT_FALSE(HasFatalFailure());
+            const Page first = Transfer(mech);
+            ASSERT_EQ(first.rc, TWRC_XFERDONE) << Condition();
+            ASSERT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+            if (mech == Mech::Memory) {
+                // One strip of the second page only.
+                const Page part = MemoryPage(7 * PaddedRowBytes(window.ImageWidth, window.BitsPerPixel), 1);
+                EXPECT_EQ(part.rc, TWRC_SUCCESS) << Condition();
+            }
+            TW_UINT16 rc = 0;
+            EXPECT_EQ(Pending(MSG_RESET, &rc).Count, 0);
+            EXPECT_EQ(rc, TWRC_SUCCESS);
+            EXPECT_EQ(DsState, 5);
+            EXPECT_EQ(Transfer(mech).rc, TWRC_FAILURE);
+            EXPECT_EQ(Condition(), TWCC_SEQERROR);
+            TW_USERINTERFACE off{};
+            Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+            // A fresh hopper: the read-ahead may have taken the rest.
+            StartBatch(2);
+            ASSERT_FALSE(HasFatalFailure());
+            const Page next = Transfer(mech);
+            EXPECT_EQ(next.rc, TWRC_XFERDONE) << Condition();
+            EXPECT_EQ(next.pageNumber, 1u);
+            EXPECT_EQ(next.documentNumber, first.documentNumber + 1);
+            Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        }
+    }
+}
+
+// The count of the RAM-cache job control at a page with a job separator,
+// row by row: the images of a four-up or two-up separator sheet counted
+// down under TWJC_JSIS (a kept EOJ one step lower), the end of the job
+// under TWJC_JSXS, and no separator after a decided end.
+TEST(RamCacheJobControl, CountsBySheetAndPhase) {
+    struct Case {
+        const char* name;
+        WORD jobControl;
+        bool pageEoj, savedEoj, fourUp, twoUp;
+        int16_t remaining, phaseBefore;
+        int jobEndBefore;
+        WORD status;
+        int16_t count, phaseAfter;
+        int jobEndAfter;
+    } const cases[] = {
+        {"JSIS four-up, unlimited, phase 0", TWJC_JSIS, true, false, true, true, -1, 0, 0, 8, -1, 4, 1},
+        {"JSIS four-up, phase 4", TWJC_JSIS, true, false, true, true, -1, 4, 1, 8, -1, 3, 1},
+        {"JSIS four-up, 2 left, phase 3", TWJC_JSIS, true, false, true, true, 2, 3, 1, 8, -1, 2, 1},
+        {"JSIS four-up, 1 left, phase 2", TWJC_JSIS, true, false, true, true, 1, 2, 1, 8, 1, 0, 1},
+        {"JSIS four-up, 1 left, phase 0", TWJC_JSIS, true, false, true, true, 1, 0, 0, 8, 1, 0, 1},
+        {"JSIS four-up kept EOJ, phase 0", TWJC_JSIS, false, true, true, true, -1, 0, 0, 8, -1, 3, 1},
+        {"JSIS four-up kept EOJ, 1 left", TWJC_JSIS, false, true, true, true, 1, 1, 1, 8, 0, 0, 1},
+        {"JSIS two-up, unlimited, phase 0", TWJC_JSIS, true, false, false, true, -1, 0, 0, 8, -1, 2, 1},
+        {"JSIS two-up, phase 2", TWJC_JSIS, true, false, false, true, -1, 2, 1, 8, 1, 0, 1},
+        {"JSIS simplex, unlimited", TWJC_JSIS, true, false, false, false, -1, 0, 0, 8, 1, 0, 1},
+        {"JSIS simplex, 1 left", TWJC_JSIS, true, false, false, false, 1, 0, 0, 8, 1, 0, 1},
+        {"JSXS", TWJC_JSXS, true, false, false, false, -1, 0, 0, 8, 0, 0, 1},
+        {"JSXC with a separator status", TWJC_JSXC, true, false, false, false, -1, 0, 0, 4, 0, 0, 1},
+        {"JSXC with a page status", TWJC_JSXC, true, false, false, false, -1, 0, 0, 8, -1, 0, 0},
+        {"JSIC", TWJC_JSIC, true, false, false, false, 3, 0, 0, 8, -1, 0, 0},
+        {"no separator after a decided end", TWJC_JSIS, false, false, false, false, -1, 0, 1, 8, 0, 0, 0},
+        {"no separator, none left", TWJC_NONE, false, false, false, false, 0, 0, 0, 8, 0, 0, 0},
+        {"no separator, more wanted", TWJC_NONE, false, false, false, false, 5, 0, 0, 8, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SeparatorPhase = c.phaseBefore;
+        JobEndPending = c.jobEndBefore;
+        const int16_t count =
+            RamCacheJobControlCount(c.jobControl, c.pageEoj, c.savedEoj, c.fourUp, c.twoUp, c.remaining, c.status);
+        EXPECT_EQ(count, c.count) << c.name;
+        EXPECT_EQ(SeparatorPhase, c.phaseAfter) << c.name;
+        EXPECT_EQ(JobEndPending, c.jobEndAfter) << c.name;
+    }
+    SeparatorPhase = 0;
+    JobEndPending = 0;
 }
 
 }  // namespace

@@ -945,10 +945,11 @@ TEST_F(TransferTest, Kind16ModelLosingTheScannerMidPageTellsTheUser) {
 // stops the batch: the page is cancelled, not failed.
 TEST_F(TransferTest, ProgressWindowFollowsTheReadAndItsCancelStopsTheBatch) {
     CapabilityValues().Indicators = 1;
-    CScanDialog* dialog = CreateScanDialog(nullptr);
-    ASSERT_NE(dialog, nullptr);
     for (const bool cancel : {false, true}) {
         SCOPED_TRACE(cancel);
+        // The window lives from its creation until the source is disabled.
+        CScanDialog* dialog = CreateScanDialog(nullptr);
+        ASSERT_NE(dialog, nullptr);
         dialog->Bar = CNumProgress{};
         ASSERT_EQ(SimControl("pages generated 3"), 0);
         ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS);
@@ -981,6 +982,7 @@ TEST_F(TransferTest, ProgressWindowFollowsTheReadAndItsCancelStopsTheBatch) {
         }
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        EXPECT_EQ(g_ScanDialog, nullptr);  // the disable took the window down
     }
     ScanState().CancelFlag = 0;
     CapabilityValues().Indicators = 0;

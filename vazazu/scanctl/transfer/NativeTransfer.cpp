@@ -20,6 +20,16 @@
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/SlotImage.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
+#include "vazazu/scanctl/caps/DatCapability.h"
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/SystemChecks.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/trace/TwainTrace.h"
+#include "source/core/CustomVocabulary.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/twain/Twain.h"
@@ -27,6 +37,7 @@
 namespace {
 
 constexpr uint32_t kNativeXferFault = 51;
+constexpr int32_t kAnswerRetry = 4;
 
 void FreeNativeDib() {
     if (NativeXferDib.DibHandle != nullptr) plat::GlobalFree(NativeXferDib.DibHandle);
@@ -39,10 +50,65 @@ void WindDown() {
     PendingSideImage = 0;
     PendingSecondaryImage = 0;
     SplitHalfPending = 0;
+    ImagesPerSheetCount = GetImagesPerSheet();
     FirstPageDone = 1;
     RemainingTransferCount = 0;
     ResetImagesPerSheet();
+    if ((model::ModelFlags252() & 0x80) != 0 && DeviceHandle) supportlib::SC_SetCancelXfer(DeviceHandle);
     FreeImageReader();
+}
+
+// The image check's state starts at 0 for a page whose check is asked for.
+void ResetImageCheckState() {
+    if (!IsAutoSizeSkewKindWithGlobalBit() && (CapNegotiation().ImageQualityCheck & 0x2) == 0) return;
+    const DWORD zero = 0;
+    if (IsSupportDllBound()) supportlib::CAP_SetUpdatingData(ICAP_EXT_RQMX_STATE, &zero);
+}
+
+// A start that failed (already reported by the start): by the stop option,
+// a cancel or a failure; the handle stays null.
+TW_UINT16 StartFailed(WORD r) {
+    ErrorDisplayMode = 0;
+    const bool stopOption = !IsOptionOff();
+    TW_UINT16 rc = TWRC_CANCEL;
+    if (r == 0x8002) {
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        TransferStopRequested = 1;
+    } else if (r == 10) {
+        InternalErrorCode = 10;
+        TransferStopRequested = 1;
+        DsStatus.ConditionCode = TWCC_OPERATIONERROR;
+        if (stopOption) rc = TWRC_FAILURE;
+    } else if (r == 9 && stopOption) {
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        InternalErrorCode = 9;
+    } else {
+        InternalErrorCode = r;
+        DsStatus.ConditionCode = TWCC_OPERATIONERROR;
+        if (stopOption) rc = TWRC_FAILURE;
+    }
+    if (r != 273) NotifyCloseDSRequest();
+    WindDown();
+    return rc;
+}
+
+// A paper condition at the end of a read is reported; true when the user
+// answered Retry, so that the page is read again.
+bool ReportReadCondition(WORD r) {
+    if (r == 10) {
+        const bool quiet = ((model::ModelFlags326() & 0x20000000) != 0 && (CapNegotiation().ImageQualityCheck & 0x2) != 0) ||
+                           GetFeedAlertMode(WorkingParam) != 0;
+        if (quiet) return false;
+    } else if (r != 271 && r != 342) {
+        return false;
+    }
+    ShowDeviceError(r, nullptr, ErrorDisplayMode, 0, WorkingParam.OutErrorMsg);
+    if (ErrorReportMemory().lastAnswer != kAnswerRetry) return false;
+    // The same page is read again: it keeps its number.
+    FrameNumber = 1;
+    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+    PendingSideImage = 0;
+    return true;
 }
 
 }  // namespace
@@ -61,7 +127,15 @@ WORD DatImageNativeXfer(TripletRecord& t) {
         ShowMessageById(kNativeXferFault, cc);
         return TWRC_FAILURE;
     }
+    ResetImageCheckState();
+    if (!CreateScanProgressWindow()) {
+        DsStatus.ConditionCode = TWCC_BUMMER;
+        NotifyCloseDSRequest();
+        RemainingTransferCount = 0;
+        return TWRC_FAILURE;
+    }
     CapabilityValues().XferMech = TWSX_NATIVE;
+    SendCompressionStateEscape();
     if (UsesRamCache()) return RamCacheNativeXfer(handle);
     // The second half of a split page, and the secondary image of a
     // multi-image side, come from the read already made: no new sheet is
@@ -70,98 +144,126 @@ WORD DatImageNativeXfer(TripletRecord& t) {
     const bool heldPage = held != nullptr && held->HasPage();
     const bool secondHalf = SplitHalfPending && IsSplitImageAvailable(0) && heldPage;
     const bool secondary = PendingSecondaryImage != 0 && heldPage;
-    if (!secondHalf && !secondary) {
-        SplitHalfPending = 0;
-        supportlib::SC_SetColorXferOrder(6);
-        const WORD r = StartTransferPage(0);
-        if (r != 0 && r != 8) {
+    bool retry = false;
+    for (int pass = 0;; ++pass) {
+        if (pass > 0) ResetImagesPerSheet();
+        if (g_ScanDialog != nullptr) g_ScanDialog->SetStateText(1);
+        if ((!secondHalf && !secondary) || retry) {
+            SplitHalfPending = 0;
+            supportlib::SC_SetColorXferOrder(6);
+            const WORD r = StartTransferPage(0);
+            if (r != 0 && r != 8) return StartFailed(r);
+            TransferPhase = 4;
+        }
+        CImageReader* reader = EnsureImageReader();
+        if (reader == nullptr) {
             ErrorDisplayMode = 0;
-            InternalErrorCode = r;
-            DsStatus.ConditionCode = r == 0x8002 || r == 9 ? TWCC_SUCCESS : TWCC_OPERATIONERROR;
-            if (r == 0x8002 || r == 10) TransferStopRequested = 1;
-            if (r != 273) NotifyCloseDSRequest();
+            DsStatus.ConditionCode = TWCC_LOWMEMORY;
+            NotifyCloseDSRequest();
             WindDown();
-            return TWRC_CANCEL;
+            return TWRC_FAILURE;
         }
-        TransferPhase = 4;
-    }
-    CImageReader* reader = EnsureImageReader();
-    if (reader == nullptr) {
-        DsStatus.ConditionCode = TWCC_LOWMEMORY;
-        NotifyCloseDSRequest();
-        WindDown();
-        return TWRC_FAILURE;
-    }
-    // A multi-image side is read whole once; its primary image is handed
-    // out now and its secondary image at the next call.
-    WORD slotImage = 8;
-    if (secondary) {
-        FillFrontImageInfo(&CurrentImageInfo());
-        slotImage = StartSecondaryImage(*reader);
-    } else if (!secondHalf) {
-        // A new page: the reader's geometry and mode for it.
-        reader->ClearPage();
-        BuildPageImageInfo(0, 0, nullptr, *reader);
-        FillFrontImageInfo(&CurrentImageInfo());
-        if (DeliversSecondaryImages()) {
-            TransferPhase = 5;
-            slotImage = reader->ReadAndConvertPage(BackSideFlag);
-            if (slotImage == 0 || slotImage == 8) slotImage = TakeSlotImage(*reader, true);
+        // A multi-image side is read whole once; its primary image is handed
+        // out now and its secondary image at the next call.
+        WORD slotImage = 8;
+        if (secondary && !retry) {
+            FillFrontImageInfo(&CurrentImageInfo());
+            slotImage = StartSecondaryImage(*reader);
+        } else if (!secondHalf || retry) {
+            // A new page: the reader's geometry and mode for it.
+            reader->ClearPage();
+            BuildPageImageInfo(0, 0, nullptr, *reader);
+            FillFrontImageInfo(&CurrentImageInfo());
+            if (DeliversSecondaryImages()) {
+                TransferPhase = 5;
+                slotImage = reader->ReadAndConvertPage(BackSideFlag);
+                if (slotImage == 0 || slotImage == 8) slotImage = TakeSlotImage(*reader, true);
+            }
         }
-    }
-    if (slotImage != 8) {
-        LastReadError = slotImage;
-        if (slotImage != 9) ShowDeviceError(slotImage, nullptr, ErrorDisplayMode, 0, 0);
+        retry = false;
+        if (slotImage != 8) {
+            LastReadError = slotImage;
+            if (ReportReadCondition(slotImage)) {
+                FreeImageReader();
+                EndDeviceScan(1);
+                retry = true;
+                continue;
+            }
+            if (slotImage != 9 && slotImage != 10 && slotImage != 271 && slotImage != 342)
+                ShowDeviceError(slotImage, nullptr, ErrorDisplayMode, 0, 0);
+            TW_UINT16 rc = TWRC_FAILURE;
+            if (TransferStopRequested || slotImage == 9) {
+                rc = TWRC_CANCEL;
+            } else {
+                InternalErrorCode = slotImage;
+                DsStatus.ConditionCode = slotImage == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
+            }
+            NotifyCloseDSRequest();
+            WindDown();
+            return rc;
+        }
+        if (g_ScanDialog != nullptr && SkewAngle != kNoSkewAngle) {
+            const double angle = SkewAngle / 10.0;
+            g_ScanDialog->SetSkewInfo(&angle);
+        }
+        TransferPhase = 5;
+        WORD r = ReadPageLoop(NativeXferDib);
+        LastReadError = r;
+        if (ReportReadCondition(r)) {
+            // Retry: the page is read again from a new start of its sheet.
+            FreeNativeDib();
+            FreeImageReader();
+            EndDeviceScan(1);
+            retry = true;
+            continue;
+        }
+        // The block becomes the application's. The reader stays with the
+        // page, which the image information describes until the next page
+        // starts.
+        auto handOver = [handle]() -> WORD {
+            *handle = NativeXferDib.DibHandle;
+            NativeXferDib.DibHandle = nullptr;
+            if (RemainingTransferCount > 0) --RemainingTransferCount;
+            if (IsAdfSource()) ++ErrorGuideJob().pagesRead;
+            if (SkewAngle != kNoSkewAngle) TraceSkewDegree(0, SkewAngle / 10.0);
+            PageComplete = 1;
+            DsStatus.ConditionCode = TWCC_SUCCESS;
+            return TWRC_XFERDONE;
+        };
+        if (r == 0 || r == 1 || r == 3 || r == 8) {
+            // The first half of a split page: the sheet's session stays open
+            // for its second half.
+            if (SplitHalfPending && !TransferStopRequested) return handOver();
+            WORD end = EndTransferPage(TransferStopRequested ? TransferStopRequested : 1);
+            ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+            if (end == 0x8004) {
+                // The end of the sheet asked to read the page again.
+                FreeNativeDib();
+                FreeImageReader();
+                retry = true;
+                continue;
+            }
+            if (end == 0 || end == 8) return handOver();
+            if (end == 10 || end == 271) RemainingTransferCount = 0;
+            FreeNativeDib();
+            DsStatus.ConditionCode = TWCC_OPERATIONERROR;
+            InternalErrorCode = end;
+            NotifyCloseDSRequest();
+            WindDown();
+            return end == 10 || end == 271 ? TWRC_CANCEL : TWRC_FAILURE;
+        }
+        // A read failure: the session is ended and no block is handed out.
+        FreeNativeDib();
+        if (r == 10) RemainingTransferCount = 0;
         TW_UINT16 rc = TWRC_FAILURE;
-        if (TransferStopRequested || slotImage == 9) {
+        if (TransferStopRequested) {
             rc = TWRC_CANCEL;
         } else {
-            InternalErrorCode = slotImage;
-            DsStatus.ConditionCode = slotImage == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
+            InternalErrorCode = r;
+            DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
         }
         NotifyCloseDSRequest();
         WindDown();
         return rc;
     }
-    TransferPhase = 5;
-    const WORD r = ReadPageLoop(NativeXferDib);
-    LastReadError = r;
-    if (r == 10 || r == 271 || r == 342) ShowDeviceError(r, nullptr, 2, 0, 0);
-    // The block becomes the application's. The reader stays with the page,
-    // which the image information describes until the next page starts.
-    auto handOver = [handle]() -> WORD {
-        *handle = NativeXferDib.DibHandle;
-        NativeXferDib.DibHandle = nullptr;
-        if (RemainingTransferCount > 0) --RemainingTransferCount;
-        PageComplete = 1;
-        DsStatus.ConditionCode = TWCC_SUCCESS;
-        return TWRC_XFERDONE;
-    };
-    if (r == 0 || r == 1 || r == 3 || r == 8) {
-        // The first half of a split page: the sheet's session stays open for
-        // its second half.
-        if (SplitHalfPending && !TransferStopRequested) return handOver();
-        WORD end = EndTransferPage(TransferStopRequested ? TransferStopRequested : 1);
-        ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
-        if (end == 0 || end == 8) return handOver();
-        if (end == 10 || end == 271) RemainingTransferCount = 0;
-        FreeNativeDib();
-        DsStatus.ConditionCode = TWCC_OPERATIONERROR;
-        InternalErrorCode = end;
-        NotifyCloseDSRequest();
-        WindDown();
-        return end == 10 || end == 271 ? TWRC_CANCEL : TWRC_FAILURE;
-    }
-    // A read failure: the session is ended and no block is handed out.
-    FreeNativeDib();
-    TW_UINT16 rc = TWRC_FAILURE;
-    if (TransferStopRequested) {
-        rc = TWRC_CANCEL;
-    } else {
-        InternalErrorCode = r;
-        DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
-    }
-    NotifyCloseDSRequest();
-    WindDown();
-    return rc;
 }

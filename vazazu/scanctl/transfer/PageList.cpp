@@ -1,13 +1,23 @@
 // Page records, the page list and the current page.
 #include "vazazu/scanctl/transfer/PageList.h"
 
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
 #include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/Time.h"
 #include "platform/kernel/Sync.h"
 #include "platform/twain/Twain.h"
+#include "platform/ui/MessagePump.h"
 #include "platform/ui/Widgets.h"
 
 #include <cstdlib>
@@ -40,6 +50,22 @@ DWORD PageImageBytes() {
     const TW_IMAGEINFO& info = CurrentImageInfo();
     if (info.ImageLength <= 0 || info.ImageWidth <= 0) return 0;
     return static_cast<DWORD>(info.ImageLength) * PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+}
+
+DWORD PageImageBytes(const ImageSlotParam& slot, const ImageSlotParamEx& slotEx) {
+    const LONG width = static_cast<LONG>(static_cast<uint64_t>(slot.RegionWidth) * slot.XResolution / 12000);
+    const LONG length = static_cast<LONG>(static_cast<uint64_t>(slot.RegionLength) * slot.YResolution / 12000);
+    if (width <= 0 || length <= 0) return 0;
+    const WORD depth = GetReadBitDepth(slotEx, nullptr, 0, slot);
+    return static_cast<DWORD>(length) * PaddedRowBytes(width, depth);
+}
+
+PageRecord* NewSlotPageRecord(const ImageSlotParam& slot, const ImageSlotParamEx& slotEx, int twoSides) {
+    auto* record = new PageRecord{};
+    DWORD size = PageImageBytes(slot, slotEx);
+    if (twoSides) size *= 2;
+    record->bufferSize = size;
+    return record;
 }
 
 PageRecord* NewPageRecord(DWORD unit, int twoSides) {
@@ -201,13 +227,110 @@ void FreeCurrentPage() {
     LeavePageLock();
 }
 
-PageRecord* WaitForNextPage(unsigned timeoutMs) {
+namespace {
+
+// Takes the head of the list as it is (an entry of -1 included); false when
+// the list is empty.
+bool TakeHead(PageRecord** record) {
+    ListState& l = List();
+    plat::EnterCriticalSection(&l.listLock);
+    const bool any = !l.pages.empty();
+    if (any) {
+        *record = l.pages.front();
+        l.pages.pop_front();
+    }
+    l.drained = l.pages.empty();
+    plat::LeaveCriticalSection(&l.listLock);
+    return any;
+}
+
+// Enter or Escape in the source's own dialog stops the batch: the read
+// side is woken in RAM cache mode, the transfers stop otherwise.
+void StopOnUserKey() {
+    if (!IsSourceUiShown() || !plat::TakeStopKeyPress()) return;
+    if (GetCacheMode() == 2)
+        SetReadEvents();
+    else
+        TransferStopRequested = 1;
+}
+
+// An empty hopper on a continuous feed: the user is asked for paper. 1
+// when the page goes to the caller (its status set), 0 when the read is to
+// be restarted.
+int AskForPaper(PageRecord* page) {
+    const WORD answer = ShowDeviceError(9, nullptr, 0, 0, WorkingParam.OutErrorMsg);
+    if (answer != 0xFFFF) {
+        page->status = answer;
+        return 1;
+    }
+    BYTE status[10] = {};
+    while (DeviceHandle && supportlib::SC_GetHardwareStatus(DeviceHandle, sizeof status, status) == 0 &&
+           (status[3] & 0x80) != 0) {
+        ShowDeviceError(273, nullptr, 0, 0, WorkingParam.OutErrorMsg);
+        const int32_t reply = ErrorReportMemory().lastAnswer;
+        if (reply == 4) continue;  // retry: look at the paper again
+        if (reply == 2) {
+            page->status = 273;
+            return 1;
+        }
+        break;
+    }
+    return 0;
+}
+
+// The read started afresh after the user put paper in.
+void RestartRead(const ImageSlotParam* slot, const ImageSlotParamEx* slotEx) {
+    SignalReadEvents();
+    DestroyPageList();
+    WORD front = TWCP_NONE, back = TWCP_NONE;
+    if (slot != nullptr && slotEx != nullptr) {
+        GetSlotCompression(&front, nullptr, 1, *slot, *slotEx);
+        GetSlotCompression(&back, nullptr, 0, *slot, *slotEx);
+    }
+    StartPageReadThread(DeviceHandle, 0, front != back ? 1 : 0, front, 0, back, 0, 1);
+}
+
+}  // namespace
+
+PageRecord* WaitForNextPage(unsigned timeoutMs, int checkPaper, const ImageSlotParam* slot,
+                            const ImageSlotParamEx* slotEx) {
     const DWORD start = plat::GetTickCount();
+    const bool continuousFeed = WorkingParam.ContinuousManualFeed == 1;
     for (;;) {
-        if (PageListCount() != 0) return PageListTake();
-        // Without a running read-ahead thread nothing more will come.
-        if (!IsReadAheadRunning() || plat::GetTickCount() - start >= timeoutMs) return nullptr;
-        plat::ProcessWidgetEvents();
+        // Whether the reader still runs is read before the take: a reader
+        // that had ended has put every page where the take finds it.
+        const bool running = IsReadAheadRunning();
+        PageRecord* record = nullptr;
+        if (TakeHead(&record)) {
+            if (record == kNoPageEntry) return nullptr;
+            if (!(checkPaper && continuousFeed && record->status == 11)) return record;
+            if (PageListCount() != 0) {
+                // More pages are queued: the empty-hopper page is passed over.
+                FreePageRecord(record);
+                continue;
+            }
+            if (AskForPaper(record)) return record;
+            FreePageRecord(record);
+            RestartRead(slot, slotEx);
+            plat::Sleep(1);
+            continue;
+        }
+        if (!running || plat::GetTickCount() - start >= timeoutMs) return nullptr;
+        plat::PumpWaitingMessages();
+        StopOnUserKey();
         plat::Sleep(1);
     }
+}
+
+int WaitCacheEvent() {
+    const WORD code = GetImageOutputMode() & kOutputModeCodeMask;
+    const bool ownEnd = (code >= 19 && code <= 21) || (code >= 26 && code <= 44);
+    if (ownEnd && ReadCache != nullptr && ReadCache->EndEvent != nullptr) return 1;
+    if (!PageListExists() || GetCacheMode() != 2) return 1;
+    while (!PageListDrained()) {
+        if (ReadStopEvent != nullptr && plat::WaitForSingleObject(ReadStopEvent, 1) == plat::WAIT_OBJECT_0) return 0;
+        plat::PumpWaitingMessages();
+        plat::Sleep(1);
+    }
+    return 1;
 }

@@ -47,6 +47,12 @@ inline PageRecord* const kNoPageEntry = reinterpret_cast<PageRecord*>(~static_ca
 PageRecord* NewPageRecord(DWORD unit, int twoSides);
 // The image bytes of the current page's image information.
 DWORD PageImageBytes();
+// The image bytes of a slot's page: its region at its resolutions and its
+// read bit depth, rows padded as a page's.
+struct ImageSlotParamEx;
+DWORD PageImageBytes(const ImageSlotParam& slot, const ImageSlotParamEx& slotEx);
+// A new record sized for a slot's page (doubled for two sides).
+PageRecord* NewSlotPageRecord(const ImageSlotParam& slot, const ImageSlotParamEx& slotEx, int twoSides);
 // Frees a record with its buffers; null is ignored.
 void FreePageRecord(PageRecord* record);
 // Allocates `length` bytes (or the record's size when 0) unless `skip`;
@@ -85,6 +91,16 @@ void FreeCurrentPage();
 
 // Takes the next page from the list, pumping messages and sleeping 1 ms
 // between polls while the read-ahead side still produces pages; an entry of
-// -1 is no page. The wait is bounded by `timeoutMs`. Null when no page came
+// -1 is no page. The reader's state is read before each take, so a reader
+// that ended has handed over every page it made. With the source's own
+// dialog, Enter or Escape stops the batch (the read side is woken in RAM
+// cache mode). With `checkPaper` on a continuous feed, an empty-hopper page
+// asks the user for paper and restarts the read (`slot` gives its
+// compressions). The wait is bounded by `timeoutMs`. Null when no page came
 // (at once when no read-ahead thread runs and the list is empty).
-PageRecord* WaitForNextPage(unsigned timeoutMs);
+PageRecord* WaitForNextPage(unsigned timeoutMs, int checkPaper = 0, const ImageSlotParam* slot = nullptr,
+                            const ImageSlotParamEx* slotEx = nullptr);
+// Waits until the page list is drained: 1 then, or when no wait is needed
+// (no list, not RAM cache mode, or an output mode whose read side signals
+// its own end); 0 when the read side was told to stop first.
+int WaitCacheEvent();

@@ -1,15 +1,30 @@
 // Pending transfers: counting the pages still to come, ending a page and the
 // batch.
+#include "vazazu/scanctl/scan/PageDrain.h"
 #include "vazazu/scanctl/scan/PageReadLoop.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/caps/CapStore.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
+#include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/binding/DeviceOpening.h"
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
+#include "vazazu/scanctl/params/CarrierSheet.h"
+#include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/SystemChecks.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "vazazu/scanctl/settings/SettingsLoad.h"
+#include "source/core/CustomVocabulary.h"
+#include "platform/base/Time.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
@@ -27,6 +42,8 @@
 namespace {
 
 constexpr uint32_t kPendingXfersFault = 34;
+constexpr uint32_t kPaperLeftMessage = 4057;
+constexpr int32_t kAnswerRetry = 4;
 
 TW_UINT16 Fail(TW_UINT16 cc) {
     DsStatus.ConditionCode = cc;
@@ -41,6 +58,30 @@ WORD StartNextSheet() {
     ErrorDisplayMode = 0;
     if (r == 0 || r == 8) TransferPhase = 4;
     return r;
+}
+
+bool CancelXferModel() { return (model::ModelFlags252() & 0x80) != 0; }
+
+// The device's transfer cancelled on models that take the command.
+void CancelXferOnDevice() {
+    if (CancelXferModel() && DeviceHandle) supportlib::SC_SetCancelXfer(DeviceHandle);
+}
+
+// The paper-left notice: after a batch the application ended while paper
+// is still in the feeder, the user is told to take it out.
+void PaperLeftNotice(TW_INT16 count) {
+    if (model::Row().PaperLeftReport == 0 || SourceOptions().InformCloseRequest == 0 || count != 0) return;
+    if (!IsAdfSource() || !DeviceHandle || GetDeviceEscape800() != 1) return;
+    ShowErrorMessageBox(kPaperLeftMessage, nullptr);
+}
+
+// The job-end notice to the error-recovery guide, once per job.
+void JobEndNotice() {
+    if (IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(4, 0);
+}
+
+void RefreshMainDialog() {
+    if (IsSourceUiShown()) CSourceDlg::Instance().RefreshAfterChange(1, 0);
 }
 
 TW_UINT16 PendingGet(TW_PENDINGXFERS& p) {
@@ -76,24 +117,40 @@ TW_UINT16 PendingReset(TW_PENDINGXFERS& p) {
     p.EOJ = 0;
     DsStatus.ConditionCode = TWCC_SUCCESS;
     if (DsState == 6 || DsState == 7) {
+        const bool ramCache = UsesRamCache();
         EndRamCacheBatch();
         FreeCurrentPage();
+        if ((GetImageOutputMode() & kOutputModeCodeMask) != 0) MultiImageParam.CurrentSlot = 0;
         if (TransferPhase < 4) {
+            if (!ramCache) CancelXferOnDevice();
             ErrorDisplayMode = 1;
             ResetImagesPerSheet();
             ErrorDisplayMode = 0;
         } else {
-            if (DeviceHandle) supportlib::SC_SetCancelXfer(DeviceHandle);
+            // A page still pending on a model that drains after a cancel is
+            // read off first.
+            const bool drain = !CancelXferModel() || (model::Row().EndOfPageKind & 0x4) != 0;
+            if (drain && PageComplete == 0 && model::Row().DrainAfterCancel != 0 && EnsureImageReader() != nullptr) {
+                DiscardPendingData();
+            }
+            if (!ramCache) CancelXferOnDevice();
             ErrorDisplayMode = 1;
             EndDeviceScan(1);
-            ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+            if (!ramCache) ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
         }
         ErrorDisplayMode = 0;
         EndBatch();
+        if (model::BufferedRead() != 0) SetBufferReadMode();
+        if ((model::ModelFlags326() & 0x8000) != 0 && DeviceHandle) {
+            supportlib::SC_Unlock(DeviceHandle, TransferStopRequested);
+        }
+        PaperLeftNotice(0);
         PendingState = 0;
         RemainingTransferCount = 0;
+        RefreshMainDialog();
     } else if (DsState == 5) {
         FreeImageReader();
+        RefreshMainDialog();
     }
     return TWRC_SUCCESS;
 }
@@ -114,8 +171,31 @@ TW_UINT16 EndBatchAfterStart(TW_PENDINGXFERS& p, WORD r) {
         rc = TWRC_FAILURE;
     }
     // An empty or open feeder (273) and a job end (4) end the batch quietly.
-    if (!((r == 273 || r == 4 || r == 11) && !CloseAfterBatch)) NotifyCloseDSRequest();
+    const bool feeder = CapabilityValues().FeederEnabled != 0 || IsAdfSource();
+    if (feeder && (r == 273 || r == 4 || r == 11) && !CloseAfterBatch)
+        RefreshMainDialog();
+    else
+        NotifyCloseDSRequest();
+    JobEndNotice();
     return rc;
+}
+
+// The pre-read after a sheet was started: on models that read the page
+// ahead, its data is fetched into the library now. A failure ends the batch
+// as a failed start does.
+bool PreReadFails(TW_PENDINGXFERS& p, TW_UINT16* rc) {
+    const WORD jobControl = WorkingParam.JobSeparation;
+    const bool separatorStops = SeparatorDetected != 0 && (jobControl == TWJC_JSXS || jobControl == TWJC_JSIS);
+    const bool duplexFirst = IsDuplexSelected() && FirstPageDone == 0;
+    if (!IsModelCapabilityBit(0x80000009) || WorkingParam.ReadAhead != 1 || separatorStops || duplexFirst) return false;
+    const WORD kind = model::ModelKind();
+    if (kind == 13 || kind == 14 || kind == 15 || IsModelCapabilityBit(0x8000000A) || IsModelCapabilityBit(0x80000038) ||
+        ScanState().PageRead != 0)
+        return false;
+    const WORD r = DrainPageData();
+    if (r == 0 || r == 8) return false;
+    *rc = EndBatchAfterStart(p, r);
+    return true;
 }
 
 // The next image of the batch is under way (a sheet started, or the other
@@ -142,6 +222,7 @@ TW_UINT16 NextImageUnderWay(TW_PENDINGXFERS& p, bool lastOfJob, bool stopsJobAtE
             EndBatch();
             p.Count = 0;
             PendingState = 0;
+            JobEndNotice();
             return TWRC_SUCCESS;
         }
         p.Count = static_cast<TW_UINT16>(c.count);
@@ -152,7 +233,10 @@ TW_UINT16 NextImageUnderWay(TW_PENDINGXFERS& p, bool lastOfJob, bool stopsJobAtE
         EndBatch();
         p.Count = 0;
         PendingState = 0;
+        PaperLeftNotice(0);
+        RefreshMainDialog();
         if (CapabilityValues().FeederEnabled != 0 && CloseAfterBatch) NotifyCloseDSRequest();
+        JobEndNotice();
     } else if (jobControl == TWJC_JSXC) {
         SeparatorDetected = 0;
     }
@@ -161,17 +245,137 @@ TW_UINT16 NextImageUnderWay(TW_PENDINGXFERS& p, bool lastOfJob, bool stopsJobAtE
 
 // The end of the batch after its last image.
 TW_UINT16 EndOfBatch(TW_PENDINGXFERS& p) {
+    PaperLeftNotice(0);
     EndBatch();
-    ResetImagesPerSheet();
+    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+    if (WorkingParam.JobSeparation == TWJC_JSIS) SeparatorDetected = 0;
     p.Count = 0;
     p.EOJ = SeparatorDetected;
-    // A read that ended with 14 asks the application to close the source.
-    if (ReadEndedBy14) NotifyCloseDSRequest();
+    CancelXferOnDevice();
+    ResetImagesPerSheet();
+    RefreshMainDialog();
+    // A feeder batch closes the source when the settings ask for it, and a
+    // read that ended with 14 asks the application to close the source.
+    if ((CapabilityValues().FeederEnabled != 0 && CloseAfterBatch) || ReadEndedBy14) NotifyCloseDSRequest();
+    JobEndNotice();
     return TWRC_SUCCESS;
+}
+
+// The batch stopped by the user, the application or a device error: the
+// device's transfer cancelled and its session opened afresh.
+TW_UINT16 EndStoppedBatch(TW_PENDINGXFERS& p) {
+    p.Count = 0;
+    CancelXferOnDevice();
+    PaperLeftNotice(0);
+    if (TransferPhase >= 4) EndDeviceScan(1);
+    EndBatch();
+    RefreshMainDialog();
+    if (model::BufferedRead() != 0) SetBufferReadMode();
+    ResetImagesPerSheet();
+    OpenScannerDevice();
+    NotifyCloseDSRequest();
+    JobEndNotice();
+    return TWRC_SUCCESS;
+}
+
+// The end of a page without the RAM cache: the source drives the device
+// itself.
+TW_UINT16 DirectEndXfer(TW_PENDINGXFERS& p, bool stopsJobAtEntry) {
+    // A device that is not ready ends the batch.
+    if ((model::ModelFlags252() & 0x200) != 0 && !IsDeviceReady()) {
+        p.Count = 0;
+        TransferStopRequested = 1;
+        EndBatch();
+        NotifyCloseDSRequest();
+        JobEndNotice();
+        return TWRC_SUCCESS;
+    }
+    if (TransferStopRequested) return EndStoppedBatch(p);
+    if (!PageComplete) {
+        // The application ended a page that was not read to its end.
+        PageComplete = 1;
+        p.Count = 0;
+        FreeImageReader();
+        PaperLeftNotice(0);
+        EndDeviceScan(1);
+        EndBatch();
+        ResetImagesPerSheet();
+        RefreshMainDialog();
+        JobEndNotice();
+        return TWRC_SUCCESS;
+    }
+    if (LastReadError != 0 && LastReadError != 8 && LastReadError != 10 && LastReadError != 369) {
+        TransferPhase = 1;
+        ErrorDisplayMode = 1;
+        ResetImagesPerSheet();
+        CancelXferOnDevice();
+        OpenScannerDevice();
+        ErrorDisplayMode = 0;
+        PaperLeftNotice(0);
+        EndBatch();
+        p.Count = 0;
+        p.EOJ = SeparatorDetected;
+        NotifyCloseDSRequest();
+        JobEndNotice();
+        return TWRC_SUCCESS;
+    }
+    // Older firmware of some models ends the sheet in the device here.
+    const char* revision = ScannerIdentity().revision;
+    if ((model::ModelFlags326() & 0x100000) != 0 && revision[0] != '\0' && revision[1] < 'J' && IsAdfSource() &&
+        PendingSideImage == 0 && DeviceHandle)
+        supportlib::SC_ObjectPosition(DeviceHandle, 0);
+    PendingState = -1;
+    // The front of a duplex sheet does not count as the first page done.
+    if (PendingSideImage != 0) FirstPageDone = 0;
+    const bool imageOfSheet = GetImagesPerSheet() != 0 || SplitHalfPending || PendingSecondaryImage;
+    // The feeder goes on to the next sheet unless the application switched
+    // CAP_AUTOFEED off.
+    const bool autoFeed = FindCapValue(CAP_AUTOFEED) == 0 || CapabilityValues().AutoFeed != 0;
+    const bool feeds = autoFeed || imageOfSheet;
+    const bool firstForm = RemainingTransferCount != 0 && WorkingParam.ContinuousManualFeed != 1 &&
+                           ((feeds && IsAdfSource() && !ReadEndedBy14) || (!IsAdfSource() && SplitHalfPending));
+    const bool secondForm = RemainingTransferCount != 0 && WorkingParam.ContinuousManualFeed == 1 && IsAdfSource() &&
+                            !ReadEndedBy14;
+    if (firstForm || (secondForm && imageOfSheet)) {
+        // An image of the sheet remains (its back side, a multi-image
+        // side's secondary image, or the second half of a split page): no
+        // new sheet.
+        if (imageOfSheet) return NextImageUnderWay(p, false, stopsJobAtEntry);
+        const WORD r = StartNextSheet();
+        p.EOJ = SeparatorDetected;
+        if (r == 0 || r == 8 || r == 369) {
+            const TW_UINT16 rc = NextImageUnderWay(p, r == 369, stopsJobAtEntry);
+            TW_UINT16 failed = TWRC_SUCCESS;
+            if (p.Count != 0 && PreReadFails(p, &failed)) return failed;
+            return rc;
+        }
+        return EndBatchAfterStart(p, r);
+    }
+    if (secondForm) {
+        // A continuous manual feed: the next sheet is asked for when the
+        // paper is there; a feeder without paper ends the batch.
+        if (PrepareReadInfo(0) != 0) return EndBatchAfterStart(p, 272);
+        WORD r = 0;
+        if ((model::ModelFlags252() & 0x1) != 0 && DeviceHandle) {
+            BYTE status[10] = {};
+            if (supportlib::SC_GetHardwareStatus(DeviceHandle, sizeof status, status) == 0 && (status[3] & 0x80) != 0)
+                r = 273;
+        }
+        if (r == 0) r = StartDeviceScan(0, ErrorDisplayMode, 1, 1, RemainingTransferCount);
+        ErrorDisplayMode = 0;
+        p.EOJ = SeparatorDetected;
+        if (r == 0 || r == 8) {
+            TransferPhase = 4;
+            return NextImageUnderWay(p, false, stopsJobAtEntry);
+        }
+        return EndBatchAfterStart(p, r);
+    }
+    return EndOfBatch(p);
 }
 
 TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     p.EOJ = 0;
+    if (!UsesRamCache() && ReaderEndCode != -1 && GetImagesPerSheet() == 0) ReaderEndCode = -1;
     if (DsState != 6 && DsState != 7) {
         p.Count = 0;
         if (DsState == 5) {
@@ -185,58 +389,49 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     const bool stopsJobAtEntry = SeparatorDetected == 1 && WorkingParam.JobSeparation == TWJC_JSIS;
     if ((GetImageOutputMode() & 0x3FFF) != 0) {
         NextMultiImageSlot();
+        FillFrontImageInfo(&CurrentImageInfo());
     }
+    if (UsesRamCache()) return RamCacheEndXfer(p);
+    // Numbering of the next image: a new page from the feeder, the second
+    // frame of a split page.
     PageNumber = IsAdfSource() ? PageNumber + 1 : 1;
     FrameNumber = 1;
-    if (!UsesRamCache() && SplitHalfPending && IsSplitImageAvailable(0)) {
-        // The second half of a split page is the page's second frame.
+    if (SplitHalfPending && IsSplitImageAvailable(0)) {
         FrameNumber = 2;
         SplitFirstHalfEnded = 1;
         if (IsAdfSource()) --PageNumber;
     }
     FirstPageDone = 1;
-    if (UsesRamCache()) return RamCacheEndXfer(p);
-    if (TransferStopRequested) {
-        p.Count = 0;
-        if (TransferPhase >= 4) EndDeviceScan(1);
-        EndBatch();
-        ResetImagesPerSheet();
-        NotifyCloseDSRequest();
-        return TWRC_SUCCESS;
+    return DirectEndXfer(p, stopsJobAtEntry);
+}
+
+// The common tail of every message: the end of a batch frees what it held,
+// saves the device's log and starts the numbering of the next batch.
+void CommonTail(TW_UINT16 msg, const TW_PENDINGXFERS& p, bool stoppedUnderRamCache) {
+    if (msg != MSG_ENDXFER && msg != MSG_RESET) return;
+    if (p.Count != 0) return;
+    if (g_ScanDialog != nullptr) {
+        RefreshMainDialog();
+        DWORD bufferSize = ReadSettings().ReadBufSizeColor;
+        if (DeviceHandle) supportlib::SC_Escape(7, &bufferSize, DeviceHandle);
     }
-    if (!PageComplete) {
-        // The application ended a page that was not read to its end.
-        PageComplete = 1;
-        p.Count = 0;
-        EndDeviceScan(1);
-        EndBatch();
-        return TWRC_SUCCESS;
+    if (!IsModelCapabilityBit(0x80000038) && !stoppedUnderRamCache) SaveDeviceRamLog();
+    // The sheet's images and the images per sheet start afresh.
+    FreeCurrentPage();
+    PendingSideImage = 0;
+    PendingSecondaryImage = 0;
+    SplitHalfPending = 0;
+    ImagesPerSheetCount = GetImagesPerSheet();
+    if (DeviceHandle) supportlib::SC_Escape(1, nullptr, DeviceHandle);
+    // The next batch is the next document and starts at page 1, unless the
+    // device only paused.
+    DWORD paused = 0;
+    if (IsSupportDllBound()) supportlib::CAP_GetSettingData(CAP_EXT_PAUSESTATE, &paused);
+    if (paused != 1) {
+        ++DocumentNumber;
+        PageNumber = 1;
     }
-    if (LastReadError != 0 && LastReadError != 8 && LastReadError != 10 && LastReadError != 369) {
-        ErrorDisplayMode = 1;
-        ResetImagesPerSheet();
-        ErrorDisplayMode = 0;
-        EndBatch();
-        p.Count = 0;
-        p.EOJ = SeparatorDetected;
-        NotifyCloseDSRequest();
-        return TWRC_SUCCESS;
-    }
-    PendingState = -1;
-    // The front of a duplex sheet does not count as the first page done.
-    if (PendingSideImage != 0) FirstPageDone = 0;
-    if (RemainingTransferCount != 0 && (IsAdfSource() || SplitHalfPending || PendingSecondaryImage)) {
-        // An image of the sheet remains (its back side, a multi-image
-        // side's secondary image, or the second half of a split page): no
-        // new sheet.
-        if (GetImagesPerSheet() != 0 || SplitHalfPending) return NextImageUnderWay(p, false, stopsJobAtEntry);
-        if (ReadEndedBy14) return EndOfBatch(p);
-        const WORD r = StartNextSheet();
-        p.EOJ = SeparatorDetected;
-        if (r == 0 || r == 8 || r == 369) return NextImageUnderWay(p, r == 369, stopsJobAtEntry);
-        return EndBatchAfterStart(p, r);
-    }
-    return EndOfBatch(p);
+    FrameNumber = 1;
 }
 
 }  // namespace
@@ -249,17 +444,56 @@ bool SecondaryImageFollows() {
 }
 
 WORD EndDeviceScan(int unlockFlag) {
+    const bool sidePending = PendingSideImage != 0;
     ScanState().PendingBackSide = 0;
     PendingSideImage = 0;
     PendingSecondaryImage = 0;
     if (!DeviceHandle) return 267;
-    WORD r = supportlib::SC_EndScan(DeviceHandle, 1);
+    BYTE status[10] = {};
+    // A double feed the device noted for the sheet (outside carrier-sheet
+    // mode 1) turns the end's success into 10.
+    bool doubleFeed = false;
+    if (!IsCarrierSheetMode1(WorkingParam) && (model::MultifeedFlags() & 0x200) != 0 &&
+        FrontSideStore.param.DoubleFeed != 192) {
+        if (supportlib::SC_GetHardwareStatus(DeviceHandle, sizeof status, status) == 0 &&
+            WorkingParam.CheckPaperJam == 0 && (status[6] & 0x1) != 0)
+            doubleFeed = true;
+    }
+    const DWORD sources = model::SourceFlags();
+    if (!IsModelCapabilityBit(0x80000038) &&
+        (((sources & 0x1) != 0 && (sources & 0xE) == 0) || WorkingParam.PaperSupply != 0))
+        supportlib::SC_GetHardwareStatus(DeviceHandle, sizeof status, status);
+    WORD r = 0;
+    if (UsesRamCache() || SplitHalfPending == 0) r = supportlib::SC_EndScan(DeviceHandle, 1);
     if (r != 0 && r != 8) ShowDeviceError(r, nullptr, ErrorDisplayMode, 0, 0);
     TransferPhase = 3;
-    const WORD u = supportlib::SC_Unlock(DeviceHandle, unlockFlag != 0 ? unlockFlag : 1);
-    if ((r == 0 || r == 8) && u != 0 && u != 8) {
-        r = u;
-        ShowDeviceError(u, nullptr, ErrorDisplayMode, 0, 0);
+    if (!sidePending && WorkingParam.CheckPaperJam != 0) {
+        for (;;) {
+            const WORD jam = supportlib::SC_CheckPaperJam(DeviceHandle);
+            if (jam == 0 || jam == 8) break;
+            ShowDeviceError(jam, nullptr, 2, 0, 0);
+            if (ErrorReportMemory().lastAnswer != kAnswerRetry) break;
+            ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+        }
+    }
+    // The unlock, repeated while the user answers Retry to its error.
+    const bool waits = (model::ModelFlags326() & 0x2000) != 0 && IsAdfSource() && WorkingParam.LongPage == 0;
+    const bool own38 = IsModelCapabilityBit(0x80000038);
+    WORD reported = r;
+    for (;;) {
+        if (waits) plat::Sleep(own38 ? 1 : 1000);
+        WORD u = supportlib::SC_Unlock(DeviceHandle, unlockFlag != 0 ? unlockFlag : 1);
+        if ((u == 0 || u == 8) && doubleFeed) u = 10;
+        if (u == 0 || u == 8 || u == reported) {
+            if ((r == 0 || r == 8) && u != 0 && u != 8) r = u;
+            break;
+        }
+        const WORD mode = (model::ModelFlags326() & 0x20) != 0 && ErrorDisplayMode != 1 ? 2 : ErrorDisplayMode;
+        ShowDeviceError(u, nullptr, mode, 0, 0);
+        if ((model::ModelFlags326() & 0x20) != 0 && own38) supportlib::SC_Unlock(DeviceHandle, 1);
+        reported = u;
+        if (r == 0 || r == 8) r = u;
+        if (ErrorReportMemory().lastAnswer != kAnswerRetry) break;
     }
     return r;
 }
@@ -343,10 +577,14 @@ void EndBatch() {
 WORD DatPendingXfers(TripletRecord& t) {
     auto* p = static_cast<TW_PENDINGXFERS*>(t.data);
     if (p == nullptr) return Fail(TWCC_BADVALUE);
+    const bool stopped = UsesRamCache() && TransferStopRequested != 0;
+    TW_UINT16 rc = TWRC_SUCCESS;
     switch (t.MSG) {
-    case MSG_GET: return PendingGet(*p);
-    case MSG_RESET: return PendingReset(*p);
-    case MSG_ENDXFER: return PendingEndXfer(*p);
+    case MSG_GET: rc = PendingGet(*p); break;
+    case MSG_RESET: rc = PendingReset(*p); break;
+    case MSG_ENDXFER: rc = PendingEndXfer(*p); break;
     default: return Fail(TWCC_BADPROTOCOL);
     }
+    CommonTail(t.MSG, *p, stopped);
+    return rc;
 }

@@ -1,9 +1,15 @@
 // The transfer side of RAM cache mode.
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
+#include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
@@ -43,13 +49,14 @@ WORD TakeFirstPage() {
     }
     PageRecord* page = CurrentPage();
     if (page == nullptr) {
-        page = WaitForNextPage(RamCachePageWaitMs);
+        page = WaitForNextPage(RamCachePageWaitMs, 1, &WorkingParam, &WorkingParamEx);
         SetCurrentPage(page);
     }
     if (page == nullptr) return kNoPage;
     const WORD status = page->status;
     if (IsImageStatus(status)) {
         ReaderEndCode = static_cast<int16_t>(page->endCode);
+        SavedEOJ = page->EOJ;
         return status;
     }
     const bool stopOption = !IsOptionOff();
@@ -88,11 +95,17 @@ TW_UINT16 FailStart(WORD r) {
 void EndBatchAfter(WORD status) {
     EndRamCacheBatch();
     PendingSideImage = 0;
+    if (IsFlaggedMultiImageOutput()) MultiImageParam.CurrentSlot = 0;
     DsState = status == 369 ? 6 : 5;
     TransferPhase = 1;
     PageComplete = 1;
     if (CloseAfterBatch || !(status == 0 || status == 4 || status == 8 || status == 273 || status == 369))
         NotifyCloseDSRequest();
+    // The library's temporary image buffer released, and the job-end notice.
+    DWORD bufferSize = ReadSettings().ReadBufSizeColor;
+    if (DeviceHandle) supportlib::SC_Escape(7, &bufferSize, DeviceHandle);
+    if (status != 369 && IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(4, 0);
+    if (IsSourceUiShown()) CSourceDlg::Instance().RefreshAfterChange(1, 0);
 }
 
 }  // namespace
@@ -212,22 +225,73 @@ WORD RamCachePendingGet(TW_PENDINGXFERS& p) {
     return TWRC_SUCCESS;
 }
 
+int16_t RamCacheJobControlCount(WORD jobControl, bool pageEoj, bool savedEoj, bool fourUp, bool twoUp,
+                                 int16_t n, WORD pageStatus) {
+    const bool separator = pageEoj || (savedEoj && jobControl == TWJC_JSIS);
+    if (!separator) {
+        if (JobEndPending) {
+            JobEndPending = 0;
+            return 0;
+        }
+        return n != 0 ? -1 : 0;
+    }
+    if (jobControl == TWJC_JSXS || (jobControl == TWJC_JSXC && pageStatus == 4)) {
+        JobEndPending = 1;
+        return 0;
+    }
+    if (jobControl != TWJC_JSIS) return n != 0 ? -1 : 0;
+    // Under TWJC_JSIS the separator sheet's images are counted down; a page
+    // without an EOJ of its own (the kept one) counts one step lower.
+    JobEndPending = 1;
+    const int16_t step = pageEoj ? 0 : 1;
+    const int16_t last = pageEoj ? 1 : 0;
+    const int16_t phase = SeparatorPhase;
+    const bool unlimited = n == -1;
+    if (fourUp) {
+        if (phase == 0 && (unlimited || n > 4)) {
+            SeparatorPhase = static_cast<int16_t>(4 - step);
+            return -1;
+        }
+        if (unlimited || n > 3 || phase == 4 - step) {
+            SeparatorPhase = static_cast<int16_t>(3 - step);
+            return -1;
+        }
+        if (n < 3 && phase != 3 - step) {
+            SeparatorPhase = 0;
+            return (n < 2 && phase != 2 - step) ? n : last;
+        }
+        SeparatorPhase = static_cast<int16_t>(2 - step);
+        return -1;
+    }
+    if (twoUp && phase == 0 && (unlimited || n > 2)) {
+        SeparatorPhase = static_cast<int16_t>(2 - step);
+        return -1;
+    }
+    SeparatorPhase = 0;
+    return (!unlimited && n < 2 && phase != 2 - step) ? n : last;
+}
+
 WORD RamCacheEndXfer(TW_PENDINGXFERS& p) {
     TW_UINT16 rc = TWRC_SUCCESS;
     TW_UINT16 condition = TWCC_SUCCESS;
     FreeCurrentPage();
     FillFrontImageInfo(&CurrentImageInfo());
     PageRecord* page = nullptr;
-    if (!TransferStopRequested && RemainingTransferCount != 0) {
+    if (!TransferStopRequested) {
         page = WaitForNextPage(RamCachePageWaitMs);
         SetCurrentPage(page);
     }
-    const WORD status = page ? page->status : kNoPage;
+    WORD status = page ? page->status : kNoPage;
     const bool multiImage = IsFlaggedMultiImageOutput();
     LONG slot = 0;
     p.EOJ = 0;
-    if (status == 9) {
-        p.Count = 0;
+    TW_INT16 count = 0;
+    if (TransferStopRequested) {
+        // A stop requested while the transfer waited ends the batch at once.
+        status = 9;
+        count = 0;
+    } else if (status == 9) {
+        count = 0;
         if (InternalErrorCode == 0) {
             InternalErrorCode = 9;
             condition = TWCC_OPERATIONERROR;
@@ -236,9 +300,20 @@ WORD RamCacheEndXfer(TW_PENDINGXFERS& p) {
         DsState = 6;
         ReaderEndCode = static_cast<int16_t>(page->endCode);
         p.EOJ = page->EOJ;
-        p.Count = (status == 10 || status == 369 || status == 4) ? 0 : 0xFFFF;
-        // The next image is the slot's the read-ahead made it for.
+        const WORD code = GetImageOutputMode() & kOutputModeCodeMask;
+        const bool duplex = IsDuplexSelected();
+        const bool split = IsSplitImageAvailable(0);
+        const bool fourUp = (code >= 11 && code <= 18) || (duplex && split);
+        const bool twoUp = (code >= 3 && code <= 10) || duplex || split;
+        count = RamCacheJobControlCount(WorkingParam.JobSeparation, page->EOJ != 0, SavedEOJ != 0, fourUp, twoUp,
+                                        static_cast<int16_t>(RemainingTransferCount), status);
+        if (status == 10) count = 0;
+        // The next image is the slot's the read-ahead made it for, with the
+        // page's own numbers.
         if (multiImage) slot = page->multiImageIndex;
+        // The next page of the feeder, or the page's second frame.
+        FrameNumber = page->frameNumber != 0 ? page->frameNumber : 1;
+        if (FrameNumber == 1) PageNumber = IsAdfSource() ? PageNumber + 1 : 1;
     } else {
         if (status == 265) ShowDeviceError(265, nullptr, 0, 0, 0);
         if (status == 267) {
@@ -250,11 +325,24 @@ WORD RamCacheEndXfer(TW_PENDINGXFERS& p) {
             condition = TWCC_OPERATIONERROR;
             InternalErrorCode = status;
         }
-        p.Count = 0;
+        count = 0;
     }
-    if (p.Count == 0) {
+    if ((status == kNoPage || status == 9) && JobEndPending) status = 8;
+    if (status == 369) count = 0;
+    if (page == nullptr) {
+        ++PageNumber;
+        FrameNumber = 1;
+    }
+    if (count == 0) {
         slot = 0;
         EndBatchAfter(status);
+        JobEndPending = 0;
+        SeparatorPhase = 0;
+    }
+    p.Count = static_cast<TW_UINT16>(count);
+    if (SavedEOJ != 0) {
+        p.EOJ = SavedEOJ;
+        SavedEOJ = 0;
     }
     if (multiImage) {
         MultiImageParam.CurrentSlot = slot;

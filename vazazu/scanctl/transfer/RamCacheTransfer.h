@@ -30,3 +30,12 @@ WORD RamCachePendingGet(TW_PENDINGXFERS& p);
 WORD RamCacheEndXfer(TW_PENDINGXFERS& p);
 // Stops the read-ahead and frees every page it left (current and queued).
 void EndRamCacheBatch();
+
+// The count that the RAM-cache job-control rules give a page with a job
+// separator (its EOJ, or one kept from an earlier page): `jobControl` the
+// CAP_JOBCONTROL value, `fourUp` and `twoUp` the images a sheet gives,
+// `remaining` the transfers still wanted (-1: no limit), `pageStatus` the
+// page's status. Steps SeparatorPhase and sets JobEndPending as the rules
+// say; -1 (0xFFFF) for more pages.
+int16_t RamCacheJobControlCount(WORD jobControl, bool pageEoj, bool savedEoj, bool fourUp, bool twoUp,
+                                 int16_t remaining, WORD pageStatus);

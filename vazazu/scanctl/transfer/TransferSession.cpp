@@ -15,6 +15,9 @@ int SplitHalfPending = 0;
 int SplitFirstHalfEnded = 0;
 int CloseAfterBatch = 0;
 int BackSideFlag = 0;
+int16_t SeparatorPhase = 0;
+int JobEndPending = 0;
+DWORD SavedEOJ = 0;
 int ReadEndedBy14 = 0;
 LONG SkewAngle = kNoSkewAngle;
 std::atomic<DWORD> ScanStartCount{0};
@@ -48,6 +51,9 @@ void ResetTransferSession() {
     SplitHalfPending = 0;
     SplitFirstHalfEnded = 0;
     BackSideFlag = 0;
+    SeparatorPhase = 0;
+    JobEndPending = 0;
+    SavedEOJ = 0;
     ReadEndedBy14 = 0;
     ScanStartCount = 0;
 }

@@ -29,6 +29,12 @@ extern int SplitHalfPending;      // the second half of a split page follows
 extern int SplitFirstHalfEnded;   // MSG_ENDXFER ended a first half; its second half starts next
 extern int CloseAfterBatch;       // MSG_CLOSEDSREQ after every feeder batch
 extern int BackSideFlag;          // the page being transferred is a back side
+// RAM-cache job control: the images of a separator sheet still to report
+// under TWJC_JSIS (0 to 4), the batch ends after this page, and the EOJ of a
+// separator page kept until MSG_ENDXFER reports it.
+extern int16_t SeparatorPhase;
+extern int JobEndPending;
+extern DWORD SavedEOJ;
 // A page read ended with code 14: no further sheet, MSG_CLOSEDSREQ at the end
 // of the batch.
 extern int ReadEndedBy14;
