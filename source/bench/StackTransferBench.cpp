@@ -11,6 +11,12 @@
 // them; source/bench/layer_rates.sh runs the three side by side. The
 // simulated scanner answers at once (it has no mechanical delay to turn off).
 //
+// Beside the rate it gives what a page costs the whole process in a running
+// batch (the first pages, which fill the stages, left out): page faults,
+// system calls (where the process may trace them) and CPU time of all
+// threads in plain copies of the page (faults_per_page, syscalls_per_page,
+// copies_per_page).
+//
 // BM_StackNative/Memory/File: each iteration is one enabled batch of two
 // sheets (four pages), so the start and end of a batch are in the figure.
 // The first argument is the pixel type (2 colour, 1 grey beside it); the
@@ -24,6 +30,7 @@
 #include "source/core/CTWAINDS_Vondra.h"  // the vendor scanner-info records
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/testsupport/PageCosts.h"
 #include "platform/twain/DsmEntry.h"
 #include "platform/twain/Twain.h"
 #include "platform/ui/MessageBox.h"
@@ -47,6 +54,8 @@ namespace fs = std::filesystem;
 
 constexpr int kSheets = 2;
 constexpr int kPages = kSheets * 2;
+// Pages of an open-ended batch read before its figures are taken.
+constexpr int kWarmPages = 8;
 
 const std::string kSourceDir = std::string(KORVANE_STACK_SOURCES) + "/Kvrvondra";
 const std::string kCoreDir = kSourceDir + "/OnxipCore";
@@ -286,6 +295,7 @@ BENCHMARK(BM_StackMemory)->Arg(TWPT_RGB)->Arg(TWPT_GRAY)->UseRealTime()->Unit(be
 // One page per iteration of an open-ended colour duplex batch by memory
 // transfer: the whole stack's page rate.
 void BM_StackMemoryPages(benchmark::State& state) {
+    korvane::bench::PageCosts costs;  // before the stack makes its threads
     Stack stack;
     std::string error;
     if (!stack.Open(TWSX_MEMORY, TWPT_RGB, TWCP_NONE, &error) || !stack.Enable(-1)) {
@@ -295,15 +305,30 @@ void BM_StackMemoryPages(benchmark::State& state) {
     }
     MemoryPages pages(&stack);
     TW_IMAGEINFO info{};
+    // The batch's first pages fill the stages and their buffers: outside the
+    // figures, which are those of a running batch.
+    for (int page = 0; page < kWarmPages; ++page) {
+        if (!stack.Page(std::ref(pages), &info, false)) {
+            state.SkipWithError(("page failed, condition " + std::to_string(stack.Condition())).c_str());
+            stack.Disable();
+            stack.Close();
+            return;
+        }
+    }
+    const uint64_t warmBytes = pages.bytes();
+    costs.Start();
     for (auto _ : state) {
         if (!stack.Page(std::ref(pages), &info, false)) {
             state.SkipWithError(("page failed, condition " + std::to_string(stack.Condition())).c_str());
             break;
         }
     }
+    const uint64_t bytes = pages.bytes() - warmBytes;
+    const uint64_t done = state.iterations();
+    costs.Report(state, done, done ? bytes / done : 0);
     stack.Disable();
     stack.Close();
-    state.SetBytesProcessed(static_cast<int64_t>(pages.bytes()));
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.counters["pages_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_StackMemoryPages)->UseRealTime()->Unit(benchmark::kMillisecond);

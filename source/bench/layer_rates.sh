@@ -7,6 +7,10 @@
 #   scanctl            scanctl_bench        BM_PagesThroughMemoryTransfer/1
 #   whole stack        twsource_stack_bench BM_StackMemoryPages
 #   peak memory        twsource_stack_bench BM_StackPeakMemory/10, /100 (one process each)
+# Beside each rate, where the benchmark gives them, what one page costs the
+# process: page faults, system calls (counted where the process may trace
+# them: root or perf_event_paranoid -1) and the CPU time of all threads in
+# plain copies of the page.
 # Usage: source/bench/layer_rates.sh [BUILD_DIR]   (default build; MIN_TIME seconds per rate, default 3)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
@@ -18,23 +22,36 @@ counter() {  # counter NAME < output
   sed -n "s/.*[[:space:]]$1=\([0-9.]*[kMG]\{0,1\}\).*/\1/p" | head -n 1
 }
 
-rate() {  # rate PROGRAM FILTER, as a plain number (Google Benchmark writes 1.2k for 1200)
-  "$bench/$1" --benchmark_filter="$2" --benchmark_min_time="$min_time" 2>/dev/null | counter pages_per_s |
-    awk '{ v = $1; m = 1; s = substr(v, length(v)); if (s == "k") m = 1e3; else if (s == "M") m = 1e6; else if (s == "G") m = 1e9;
-           if (m > 1) v = substr(v, 1, length(v) - 1); printf "%.1f\n", v * m }'
+# A counter as a plain number (Google Benchmark writes 1.2k for 1200).
+plain() {
+  awk '{ v = $1; m = 1; s = substr(v, length(v)); if (s == "k") m = 1e3; else if (s == "M") m = 1e6; else if (s == "G") m = 1e9;
+         if (m > 1) v = substr(v, 1, length(v) - 1); printf "%.1f\n", v * m }'
 }
 
-device=$(rate tamorcap_bench 'BM_DuplexSheetOfTheDevice/jpeg:0')
-library=$(rate scanctl_bench 'BM_PagesThroughTheLibrary/1')
-scanctl=$(rate scanctl_bench 'BM_PagesThroughMemoryTransfer/1')
-stack=$(rate twsource_stack_bench 'BM_StackMemoryPages')
+# Runs one benchmark; its pages per second and, where it gives them, what a
+# page costs the process (faults, system calls, CPU time in plain copies of
+# the page) land in the variables NAME, NAME_faults, NAME_syscalls, NAME_copies.
+run() {  # run NAME PROGRAM FILTER
+  local out
+  out=$("$bench/$2" --benchmark_filter="$3" --benchmark_min_time="$min_time" 2>/dev/null || true)
+  printf -v "$1" '%s' "$(counter pages_per_s <<<"$out" | plain)"
+  printf -v "$1_faults" '%s' "$(counter faults_per_page <<<"$out" | plain)"
+  printf -v "$1_syscalls" '%s' "$(counter syscalls_per_page <<<"$out" | plain)"
+  printf -v "$1_copies" '%s' "$(counter copies_per_page <<<"$out" | plain)"
+}
 
-echo "machine: $(nproc) CPUs, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)"
-echo "A4 300 dpi colour duplex, memory transfer    pages/s   share of the device"
+run device tamorcap_bench 'BM_DuplexSheetOfTheDevice/jpeg:0'
+run library scanctl_bench 'BM_PagesThroughTheLibrary/1'
+run scanctl scanctl_bench 'BM_PagesThroughMemoryTransfer/1/0'
+run stack twsource_stack_bench 'BM_StackMemoryPages'
+
+echo "machine: $(nproc --all) CPUs ($(nproc) for these runs), $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "A4 300 dpi colour duplex, memory transfer    pages/s   share of the device   per page: faults  system calls  CPU in copies"
 for layer in device library scanctl stack; do
   value=${!layer}
+  faults=${layer}_faults syscalls=${layer}_syscalls copies=${layer}_copies
   share=$(awk -v v="$value" -v d="$device" 'BEGIN { if (d > 0 && v != "") printf "%3.0f%%", 100 * v / d }')
-  printf '  %-42s %7s   %s\n' "$layer" "${value:-failed}" "$share"
+  printf '  %-42s %7s   %-19s %16s %13s %14s\n' "$layer" "${value:-failed}" "$share" "${!faults:--}" "${!syscalls:--}" "${!copies:--}"
 done
 
 echo "peak memory of the process, colour duplex memory transfer (MB)"

@@ -2,7 +2,8 @@
 // sequence (lock, window, begin, read both sides, end, unlock) against the
 // simulated scanner, raw (colour assembled by the reader thread) and JPEG
 // (split by the JPEG reader); beside it, the simulated scanner's own rate
-// for the same sheet read with plain SCAN and READ commands.
+// for the same sheet read with plain SCAN and READ commands, with what a page
+// costs the process (faults, system calls, CPU time in plain copies).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "modelsupport/tamorcap/scanif/ScanState.h"
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
+#include "platform/testsupport/PageCosts.h"
 
 namespace {
 
@@ -90,6 +92,7 @@ uint64_t ReadSide(SC_HANDLE h, std::vector<BYTE>& buffer) {
 
 void BM_DuplexSheetThroughExports(benchmark::State& state) {
     const BYTE compression = static_cast<BYTE>(state.range(0));
+    korvane::bench::PageCosts costs;
     Device device;
     if (!device.Start()) {
         state.SkipWithError("no simulated scanner");
@@ -130,6 +133,7 @@ BENCHMARK(BM_DuplexSheetThroughExports)->Arg(0)->Arg(128)->ArgName("jpeg")->Unit
 // front to its end, READ of the back to its end.
 void BM_DuplexSheetOfTheDevice(benchmark::State& state) {
     const BYTE compression = static_cast<BYTE>(state.range(0));
+    korvane::bench::PageCosts costs;
     Device device;
     if (!device.Start()) {
         state.SkipWithError("no simulated scanner");
@@ -154,6 +158,7 @@ void BM_DuplexSheetOfTheDevice(benchmark::State& state) {
                uint32_t(window.size()), &moved);
     std::vector<uint8_t> buffer(kChunk);
     uint64_t bytes = 0;
+    costs.Start();
     for (auto _ : state) {
         uint8_t ids[2] = {0x00, 0x80};
         if (device.Run({0x1B, 0, 0, 0, 2, 0}, 2, ids, 2, &moved) != 0) {
@@ -170,6 +175,8 @@ void BM_DuplexSheetOfTheDevice(benchmark::State& state) {
             }
         }
     }
+    const uint64_t pages = 2 * state.iterations();
+    costs.Report(state, pages, pages ? bytes / pages : 0);
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.counters["pages_per_s"] = benchmark::Counter(2, benchmark::Counter::kIsIterationInvariantRate);
 }

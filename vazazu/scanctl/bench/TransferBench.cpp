@@ -21,6 +21,7 @@
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
+#include "platform/testsupport/PageCosts.h"
 #include "platform/twain/Twain.h"
 #include "platform/ui/MessageBox.h"
 
@@ -129,6 +130,7 @@ struct Session {
 void BM_PagesThroughMemoryTransfer(benchmark::State& state) {
     const bool duplex = state.range(0) != 0;
     const bool whole = state.range(1) != 0;
+    korvane::bench::PageCosts costs;  // before scanctl makes its threads
     Session s;
     if (!s.Start(duplex)) {
         state.SkipWithError("scanctl could not be opened and enabled");
@@ -143,6 +145,7 @@ void BM_PagesThroughMemoryTransfer(benchmark::State& state) {
     s.Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
     std::vector<BYTE> buffer(setup.Preferred);
     uint64_t bytes = 0;
+    costs.Start();
     for (auto _ : state) {
         TW_UINT16 rc = TWRC_SUCCESS;
         while (rc == TWRC_SUCCESS) {
@@ -159,6 +162,8 @@ void BM_PagesThroughMemoryTransfer(benchmark::State& state) {
             break;
         }
     }
+    const uint64_t pages = state.iterations();
+    costs.Report(state, pages, pages ? bytes / pages : 0);
     TransferMechanism = savedMechanism;
     MemoryXferRetry = 0;
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
@@ -187,6 +192,7 @@ bool ReadSide(std::vector<BYTE>& buffer, uint64_t& bytes) {
 // the sides, end, unlock. Argument: duplex (two pages per sheet).
 void BM_PagesThroughTheLibrary(benchmark::State& state) {
     const bool duplex = state.range(0) != 0;
+    korvane::bench::PageCosts costs;
     Session s;
     if (!s.Start(duplex)) {
         state.SkipWithError("scanctl could not be opened and enabled");
@@ -195,6 +201,7 @@ void BM_PagesThroughTheLibrary(benchmark::State& state) {
     std::vector<BYTE> buffer(kChunk);
     uint64_t bytes = 0;
     const WORD mode = duplex ? 1 : 0;
+    costs.Start();
     for (auto _ : state) {
         supportlib::SC_SetReadPixelType(DeviceHandle, 2);
         bool ok = supportlib::SC_Lock(DeviceHandle) == 0 &&
@@ -208,6 +215,8 @@ void BM_PagesThroughTheLibrary(benchmark::State& state) {
             break;
         }
     }
+    const uint64_t pages = state.iterations() * (duplex ? 2 : 1);
+    costs.Report(state, pages, pages ? bytes / pages : 0);
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     state.counters["pages_per_s"] =
         benchmark::Counter(duplex ? 2 : 1, benchmark::Counter::kIsIterationInvariantRate);

@@ -1,0 +1,113 @@
+// What a benchmark's pages cost the whole process, beside its rate: page
+// faults, system calls and CPU time of all its threads, the CPU time given in
+// plain copies of one page made in the same run. Header only, for the
+// benchmark programs.
+//
+// Usage: a PageCosts made before the code under test starts its threads
+// (system calls are counted on the threads made after it), Start() right
+// before the measured pages, Report(state, pages, pageBytes) right after.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <linux/perf_event.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <vector>
+
+namespace korvane::bench {
+
+class PageCosts {
+public:
+    PageCosts() {
+        // System calls of every thread: the kernel's syscall-entry trace point,
+        // inherited by each thread made from now on. Needs the right to
+        // trace (root, or perf_event_paranoid -1); without it none is counted.
+        std::ifstream idFile("/sys/kernel/tracing/events/raw_syscalls/sys_enter/id");
+        uint64_t id = 0;
+        if (!(idFile >> id)) {
+            std::ifstream old("/sys/kernel/debug/tracing/events/raw_syscalls/sys_enter/id");
+            if (!(old >> id)) return;
+        }
+        perf_event_attr attr{};
+        attr.type = PERF_TYPE_TRACEPOINT;
+        attr.size = sizeof attr;
+        attr.config = id;
+        attr.inherit = 1;
+        attr.exclude_hv = 1;
+        fd_ = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+    }
+    ~PageCosts() {
+        if (fd_ >= 0) close(fd_);
+    }
+    PageCosts(const PageCosts&) = delete;
+    PageCosts& operator=(const PageCosts&) = delete;
+
+    void Start() {
+        faults_ = Faults();
+        syscalls_ = Syscalls();
+        cpu_ = CpuSeconds();
+    }
+
+    // Counters per page: faults_per_page, syscalls_per_page (when they can be
+    // counted) and copies_per_page, the CPU time of all threads per page over
+    // that of a plain copy of pageBytes.
+    void Report(benchmark::State& state, uint64_t pages, uint64_t pageBytes) {
+        const double cpu = CpuSeconds() - cpu_;
+        const double faults = static_cast<double>(Faults() - faults_);
+        const int64_t syscalls = Syscalls();
+        if (pages == 0) return;
+        const double n = static_cast<double>(pages);
+        state.counters["faults_per_page"] = faults / n;
+        if (syscalls >= 0 && syscalls_ >= 0) state.counters["syscalls_per_page"] = static_cast<double>(syscalls - syscalls_) / n;
+        if (pageBytes) state.counters["copies_per_page"] = cpu / n / PlainCopySeconds(pageBytes);
+    }
+
+    // CPU time of one plain copy of `bytes` between two buffers already in
+    // memory, the least of a few.
+    static double PlainCopySeconds(uint64_t bytes) {
+        std::vector<uint8_t> from(bytes, 1), to(bytes, 0);
+        double best = 1e9;
+        for (int i = 0; i < 5; ++i) {
+            const double t0 = ThreadCpuSeconds();
+            std::memcpy(to.data(), from.data(), bytes);
+            benchmark::DoNotOptimize(to.data());
+            benchmark::ClobberMemory();
+            best = std::min(best, ThreadCpuSeconds() - t0);
+        }
+        return std::max(best, 1e-9);
+    }
+
+private:
+    static uint64_t Faults() {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return static_cast<uint64_t>(u.ru_minflt) + static_cast<uint64_t>(u.ru_majflt);
+    }
+    int64_t Syscalls() const {
+        uint64_t value = 0;
+        if (fd_ < 0 || read(fd_, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) return -1;
+        return static_cast<int64_t>(value);
+    }
+    static double Seconds(clockid_t clock) {
+        timespec ts{};
+        clock_gettime(clock, &ts);
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    }
+    static double CpuSeconds() { return Seconds(CLOCK_PROCESS_CPUTIME_ID); }
+    static double ThreadCpuSeconds() { return Seconds(CLOCK_THREAD_CPUTIME_ID); }
+
+    int fd_ = -1;
+    uint64_t faults_ = 0;
+    int64_t syscalls_ = -1;
+    double cpu_ = 0;
+};
+
+}  // namespace korvane::bench
