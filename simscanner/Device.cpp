@@ -302,9 +302,9 @@ bool GetDeviceConfig(int index, DeviceConfig& out) {
     return true;
 }
 
-int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx) {
+int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx, bool lookAtChanges) {
     std::lock_guard<std::mutex> g(g_mutex);
-    RefreshDevices();
+    if (lookAtChanges || g_cache.simFolder.empty() || RootKey() != g_cache.rootKey) RefreshDevices();
     if (index < 0 || index >= static_cast<int>(g_cache.devices.size())) return 1;
     const DeviceConfig& config = g_cache.devices[index];
     std::unique_ptr<DeviceStore>& store = g_cache.stores[config.folder];

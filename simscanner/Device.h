@@ -252,8 +252,11 @@ bool LoadHopper(DeviceState& st, PageSource source, uint32_t generatedCount, con
 
 // Runs fn with the device locked across processes and its shared state at
 // hand. Returns 1 for no such device, the value of fn otherwise; -1 when the
-// lock or the state could not be had.
-int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx);
+// lock or the state could not be had. Unless lookAtChanges is false, the
+// settings files and state files that changed since the last command are
+// looked at first; the reads of a page's image data, many per page, leave
+// them to the page's next other command.
+int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx, bool lookAtChanges = true);
 
 // Devices of devices.ini (written with one default device when missing).
 int DeviceCount();

@@ -336,9 +336,6 @@ void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offset
     if (offset >= size || (bytes != 0 && bytes > size - offset)) return Fail(ERROR_ACCESS_DENIED);
     size_t length = bytes != 0 ? bytes : static_cast<size_t>(size - offset);
 
-    // Another process may have cut the file short since it was opened.
-    if (!HoldsBytes(h->mapping->fd(), h->mapping->dataOffset() + offset + length)) return Fail(ERROR_INVALID_DATA);
-
     // A shared view is a window into the whole section unless it would
     // overlap a live view there (two views of the same bytes stay two
     // addresses); a private copy-on-write view needs memory of its own.
@@ -357,6 +354,10 @@ void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offset
             return reinterpret_cast<void*>(p);
         }
     }
+    // Another process may have cut the file short since it was opened. A
+    // window into the whole section needs no look: the section's size was
+    // checked once, when it was mapped.
+    if (!HoldsBytes(h->mapping->fd(), h->mapping->dataOffset() + offset + length)) return Fail(ERROR_INVALID_DATA);
     int prot = PROT_READ | (write || copy ? PROT_WRITE : 0);
     void* p = ::mmap(nullptr, length, prot, copy ? MAP_PRIVATE : MAP_SHARED, h->mapping->fd(),
                      static_cast<off_t>(h->mapping->dataOffset() + offset));

@@ -35,7 +35,7 @@ namespace plat::detail {
 namespace {
 
 constexpr uint32_t kMagic = 0x4E59534Bu;  // "KSYN"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
 
 struct SharedFile {
     uint32_t magic;

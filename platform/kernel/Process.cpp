@@ -285,7 +285,7 @@ BOOL TerminateProcess(HANDLE process, UINT exitCode) {
     return p ? p->Terminate(exitCode) : FALSE;
 }
 
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(detail::CurrentProcessId()); }
 
 BOOL IsDebuggerPresent() {
     std::ifstream in("/proc/self/status");

@@ -42,13 +42,13 @@ BOOL InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION* cs, DWORD) {
 
 void EnterCriticalSection(CRITICAL_SECTION* cs) {
     pthread_mutex_lock(MutexOf(cs));
-    SetOwner(cs, static_cast<DWORD>(gettid()));
+    SetOwner(cs, static_cast<DWORD>(detail::CurrentThreadId()));
     ++cs->RecursionCount;
 }
 
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs) {
     if (pthread_mutex_trylock(MutexOf(cs)) != 0) return FALSE;
-    SetOwner(cs, static_cast<DWORD>(gettid()));
+    SetOwner(cs, static_cast<DWORD>(detail::CurrentThreadId()));
     ++cs->RecursionCount;
     return TRUE;
 }
@@ -56,7 +56,7 @@ BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs) {
 void LeaveCriticalSection(CRITICAL_SECTION* cs) {
     // Leaving a section the thread does not own is a caller error; refuse it
     // instead of corrupting the counts.
-    if (Owner(cs) != static_cast<DWORD>(gettid()) || cs->RecursionCount <= 0) return;
+    if (Owner(cs) != static_cast<DWORD>(detail::CurrentThreadId()) || cs->RecursionCount <= 0) return;
     if (--cs->RecursionCount == 0) SetOwner(cs, 0);
     pthread_mutex_unlock(MutexOf(cs));
 }
@@ -69,7 +69,37 @@ void DeleteCriticalSection(CRITICAL_SECTION* cs) {
 
 namespace detail {
 
-Caller CurrentCaller() { return {static_cast<int32_t>(getpid()), static_cast<int32_t>(gettid())}; }
+namespace {
+// getpid and gettid are system calls, and locks and waits ask for them all the
+// time: each is read once and kept. After a fork the child's ids differ;
+// the child's only thread forgets them.
+std::atomic<int32_t> g_pid{0};
+thread_local int32_t t_tid = 0;
+
+void ForgetIdsInChild() {
+    g_pid.store(0, std::memory_order_relaxed);
+    t_tid = 0;
+}
+
+const int g_forkWatch = pthread_atfork(nullptr, nullptr, &ForgetIdsInChild);
+}  // namespace
+
+int32_t CurrentProcessId() {
+    (void)g_forkWatch;
+    int32_t pid = g_pid.load(std::memory_order_relaxed);
+    if (pid == 0) {
+        pid = static_cast<int32_t>(getpid());
+        g_pid.store(pid, std::memory_order_relaxed);
+    }
+    return pid;
+}
+
+int32_t CurrentThreadId() {
+    if (t_tid == 0) t_tid = static_cast<int32_t>(gettid());
+    return t_tid;
+}
+
+Caller CurrentCaller() { return {CurrentProcessId(), CurrentThreadId()}; }
 
 SyncState MakeEventState(bool manualReset, bool initialState) {
     SyncState s;

@@ -23,6 +23,7 @@ struct SyncState {
     int32_t ownerTid = 0;
     uint32_t recursion = 0;
     uint32_t word = 0;    // futex word, bumped on every signal
+    uint32_t waiters = 0; // threads in a wait on the object: a signal wakes only when some wait
 };
 
 SyncState MakeEventState(bool manualReset, bool initialState);
@@ -35,7 +36,7 @@ public:
 
     bool Ready(const Caller& c, bool& abandoned) override;
     void Take(const Caller& c) override;
-    WakeWord Word() override { return {&state_->word, shared_}; }
+    WakeWord Word() override { return {&state_->word, shared_, &state_->waiters}; }
     uint32_t PollMs() override;
 
     BOOL Set();

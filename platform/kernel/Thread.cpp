@@ -67,7 +67,7 @@ void* Trampoline(void* arg) {
     delete static_cast<std::shared_ptr<ThreadState>*>(arg);
     {
         std::unique_lock<std::mutex> g(s->lock);
-        s->tid = static_cast<int32_t>(gettid());
+        s->tid = detail::CurrentThreadId();
         s->changed.notify_all();
         s->changed.wait(g, [&] { return s->suspendCount == 0; });
     }
@@ -148,7 +148,7 @@ DWORD GetThreadId(HANDLE thread) {
     return static_cast<DWORD>(t->State().tid);
 }
 
-DWORD GetCurrentThreadId() { return static_cast<DWORD>(gettid()); }
+DWORD GetCurrentThreadId() { return static_cast<DWORD>(detail::CurrentThreadId()); }
 
 void ExitThread(DWORD exitCode) {
     if (ThreadState* s = t_self) {

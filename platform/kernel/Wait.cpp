@@ -40,7 +40,7 @@ timespec ToTimespec(int64_t ns) {
     return ts;
 }
 
-uint32_t Load(uint32_t* addr) { return std::atomic_ref<uint32_t>(*addr).load(std::memory_order_acquire); }
+uint32_t Load(uint32_t* addr) { return std::atomic_ref<uint32_t>(*addr).load(std::memory_order_seq_cst); }
 
 // Sleeps while *addr == expected, at most relNs (< 0: no limit).
 void FutexWait(WakeWord w, uint32_t expected, int64_t relNs) {
@@ -58,6 +58,27 @@ bool FutexWaitMany(const std::vector<futex_waitv>& waiters, int64_t deadlineNs) 
                      deadlineNs < 0 ? nullptr : &ts, CLOCK_MONOTONIC);
     return !(r < 0 && errno == ENOSYS);
 }
+
+// Counts the calling thread among the waiters of each distinct word of a
+// wait, for as long as the wait lasts.
+class WaiterCount {
+public:
+    explicit WaiterCount(const std::vector<WakeWord>& words) {
+        for (const WakeWord& w : words) {
+            if (!w.waiters || std::find(counted_.begin(), counted_.end(), w.waiters) != counted_.end()) continue;
+            counted_.push_back(w.waiters);
+            std::atomic_ref<uint32_t>(*w.waiters).fetch_add(1, std::memory_order_seq_cst);
+        }
+    }
+    ~WaiterCount() {
+        for (uint32_t* c : counted_) std::atomic_ref<uint32_t>(*c).fetch_sub(1, std::memory_order_seq_cst);
+    }
+    WaiterCount(const WaiterCount&) = delete;
+    WaiterCount& operator=(const WaiterCount&) = delete;
+
+private:
+    std::vector<uint32_t*> counted_;
+};
 
 class LockAll {
 public:
@@ -93,6 +114,9 @@ DWORD WaitOn(const std::vector<std::shared_ptr<Waitable>>& objs, bool waitAll, D
     std::vector<uint32_t> seen(n);
     std::vector<bool> abandoned(n);
     for (size_t i = 0; i < n; ++i) words[i] = objs[i]->Word();
+    // Counted as waiting before the first look at the words, so that a
+    // signal after it wakes this thread (Wake reads the count after its bump).
+    WaiterCount counted(words);
 
     for (;;) {
         // Read the words before looking at the state: a signal after the look
@@ -190,7 +214,10 @@ DWORD WaitOn(const std::vector<std::shared_ptr<Waitable>>& objs, bool waitAll, D
 
 void Wake(WakeWord w) {
     if (!w.addr) return;
-    std::atomic_ref<uint32_t>(*w.addr).fetch_add(1, std::memory_order_release);
+    // The bump before the look at the count (both sequentially consistent): a
+    // waiter counted after the look reads the bumped word before it sleeps.
+    std::atomic_ref<uint32_t>(*w.addr).fetch_add(1, std::memory_order_seq_cst);
+    if (w.waiters && std::atomic_ref<uint32_t>(*w.waiters).load(std::memory_order_seq_cst) == 0) return;
     syscall(SYS_futex, w.addr, FUTEX_WAKE | (w.shared ? 0 : FUTEX_PRIVATE_FLAG), INT_MAX, nullptr, nullptr, 0);
 }
 

@@ -34,10 +34,19 @@ struct LockKey {
 struct WakeWord {
     uint32_t* addr = nullptr;
     bool shared = false;  // in a mapping shared between processes
+    // The count of threads in a wait on the word (beside it in the same
+    // memory), so that a signal nobody waits for costs no system call; null:
+    // not counted, every signal wakes.
+    uint32_t* waiters = nullptr;
 };
 
-// Bumps the word and wakes everyone sleeping on it.
+// Bumps the word and wakes everyone sleeping on it (when anyone may be).
 void Wake(WakeWord w);
+
+// The ids of the calling process and thread, read from the kernel once per
+// process and thread (a forked child reads them anew).
+int32_t CurrentProcessId();
+int32_t CurrentThreadId();
 
 // True while the given thread of the given process runs (a zombie counts as dead).
 bool IsThreadAlive(int32_t pid, int32_t tid);

@@ -5,6 +5,8 @@
 #include "platform/base/Time.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
+#include "platform/kernel/Wait.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -194,6 +196,32 @@ TEST(KernelProcess, DebuggerPresentOnlyWhileTraced) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 20) GTEST_SKIP() << "tracing is not allowed here";
     EXPECT_EQ(WEXITSTATUS(status), 1) << "10: present before tracing; 0: not seen while traced";
+}
+
+// The ids are kept after the first look: a forked child, whose ids differ,
+// must not answer with its parent's, nor take a mutex as its parent would.
+TEST(KernelProcess, ForkedChildHasItsOwnIds) {
+    const DWORD parentPid = GetCurrentProcessId(), parentTid = GetCurrentThreadId();
+    ASSERT_EQ(parentPid, static_cast<DWORD>(getpid()));
+    ASSERT_EQ(parentTid, static_cast<DWORD>(gettid()));
+    HANDLE mutex = CreateMutex(nullptr, TRUE, nullptr);  // owned by this thread
+    ASSERT_NE(mutex, nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int failed = 0;
+        if (GetCurrentProcessId() != static_cast<DWORD>(getpid()) || GetCurrentProcessId() == parentPid) failed |= 1;
+        if (GetCurrentThreadId() != static_cast<DWORD>(gettid()) || GetCurrentThreadId() == parentTid) failed |= 2;
+        // The parent's thread owns the mutex, not this one.
+        if (ReleaseMutex(mutex)) failed |= 4;
+        _exit(failed);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: parent's process id, 2: parent's thread id, 4: took the parent's mutex";
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    CloseHandle(mutex);
 }
 
 TEST(KernelCommandLine, SplitsAsWindowsProgramsDo) {
