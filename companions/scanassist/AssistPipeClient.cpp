@@ -3,6 +3,10 @@
 #include "platform/kernel/NamedPipe.h"
 #include "source/engine/AssistPipeProtocol.h"
 
+namespace {
+constexpr uint32_t kWriteBoundMs = 120000;
+}  // namespace
+
 AssistPipeClient::~AssistPipeClient() { Close(); }
 
 bool AssistPipeClient::Open(const std::string& pipeName) {
@@ -10,6 +14,8 @@ bool AssistPipeClient::Open(const std::string& pipeName) {
     if (h == plat::INVALID_HANDLE_VALUE || !h) return false;
     const plat::DWORD mode = plat::PIPE_READMODE_MESSAGE;
     plat::SetNamedPipeHandleState(h, &mode);
+    // A source that stops reading does not hold the window forever.
+    plat::SetPipeWriteTimeout(h, kWriteBoundMs);
     pipe = h;
     return true;
 }

@@ -10,12 +10,16 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstring>
 
 namespace {
 constexpr uint32_t kReplyBoundMs = 120000;
+// While the user decides, the source hears from the window this often, so
+// that it can tell a window that has stopped from one that waits for the user.
+constexpr int kPingMs = 10000;
 
 uint32_t Word(const std::vector<uint8_t>& reply, size_t at) {
     uint32_t v = 0;
@@ -58,6 +62,12 @@ ScanAssistWindow::ScanAssistWindow(AssistPipeClient& c) : client(c) {
     top->addLayout(images);
     top->addLayout(buttons);
     top->addWidget(status);
+    auto* ping = new QTimer(this);
+    connect(ping, &QTimer::timeout, this, [this] {
+        std::vector<uint8_t> reply;
+        Request(assistpipe::kPing, {}, &reply);
+    });
+    ping->start(kPingMs);
 }
 
 bool ScanAssistWindow::Request(uint32_t command, const std::vector<uint32_t>& words, std::vector<uint8_t>* reply) {

@@ -3,7 +3,10 @@
 // shared flock on its file, and a file is published only once its creator
 // holds that lock, so a file whose exclusive try-lock succeeds belongs to
 // nobody. Synchronisation files are only made and removed under the
-// namespace lock, which the removal takes too.
+// namespace lock, which the removal takes too. A pipe server holds an
+// exclusive flock on its "np.<hash>.lock" while it serves the socket
+// "np.<hash>" and takes it under the namespace lock: a lock file nobody
+// holds goes with its socket.
 #include "platform/kernel/IpcSupport.h"
 
 #include <dirent.h>
@@ -24,10 +27,17 @@ namespace {
 
 bool StartsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
-void RemoveIfUnheld(const std::string& path) {
+// Removes path (and first its companion, when given) if nobody holds its flock.
+void RemoveIfUnheld(const std::string& path, const std::string& companion = {}) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!fd) return;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && SameFile(fd.get(), path)) ::unlink(path.c_str());
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !SameFile(fd.get(), path)) return;
+    if (!companion.empty()) ::unlink(companion.c_str());
+    ::unlink(path.c_str());
+}
+
+bool EndsWith(const std::string& s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // The creator of a mapping file not yet published ("fmtmp.<pid>.<n>") has ended.
@@ -56,7 +66,7 @@ void RemoveLeftoverObjects(const std::string& runDir) {
         while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
         ::closedir(d);
     }
-    std::vector<std::string> syncFiles;
+    std::vector<std::pair<std::string, std::string>> lockedFiles;
     for (const auto& n : names) {
         const std::string path = runDir + "/" + n;
         if (StartsWith(n, "fm."))
@@ -64,12 +74,14 @@ void RemoveLeftoverObjects(const std::string& runDir) {
         else if (StartsWith(n, "fmtmp.") && CreatorEnded(n))
             ::unlink(path.c_str());
         else if (StartsWith(n, "sync-"))
-            syncFiles.push_back(path);
+            lockedFiles.emplace_back(path, std::string());
+        else if (StartsWith(n, "np.") && EndsWith(n, ".lock"))
+            lockedFiles.emplace_back(path, path.substr(0, path.size() - 5));  // and its socket
     }
-    if (syncFiles.empty()) return;
+    if (lockedFiles.empty()) return;
     NamespaceLock ns(runDir);
     if (!ns.held()) return;
-    for (const auto& path : syncFiles) RemoveIfUnheld(path);
+    for (const auto& [path, companion] : lockedFiles) RemoveIfUnheld(path, companion);
 }
 
 }  // namespace plat::ipc

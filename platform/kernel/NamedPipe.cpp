@@ -147,6 +147,7 @@ public:
     const DWORD type;  // PIPE_TYPE_BYTE or PIPE_TYPE_MESSAGE
     std::atomic<DWORD> readMode;
     std::atomic<DWORD> readTimeout{INFINITE};
+    std::atomic<DWORD> writeTimeout{INFINITE};
     const bool canRead;
     const bool canWrite;
 };
@@ -245,11 +246,17 @@ DWORD Listener::Start(const PipeAddress& a) {
     address = a;
     if (!a.socketPath.empty()) {
         // The lock file tells a live server from a socket file left by a
-        // crashed one, which is then replaced.
+        // crashed one, which is then replaced. Taken under the namespace
+        // lock, which the removal of files left behind takes too; a lock
+        // file its owner removed after we opened it is opened again.
         std::string lockPath = a.socketPath + ".lock";
-        lockFd_.reset(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-        if (!lockFd_) return ErrorFromErrno(errno);
-        if (::flock(lockFd_.get(), LOCK_EX | LOCK_NB) != 0) return ERROR_ACCESS_DENIED;
+        ipc::NamespaceLock ns(DirName(a.socketPath));
+        for (;;) {
+            lockFd_.reset(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+            if (!lockFd_) return ErrorFromErrno(errno);
+            if (::flock(lockFd_.get(), LOCK_EX | LOCK_NB) != 0) return ERROR_ACCESS_DENIED;
+            if (ipc::SameFile(lockFd_.get(), lockPath)) break;
+        }
         ::unlink(a.socketPath.c_str());
     }
     listenFd_.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
@@ -275,6 +282,9 @@ void Listener::Stop() {
     }
     if (listenFd_ && !address.socketPath.empty()) ::unlink(address.socketPath.c_str());
     listenFd_.reset();
+    // The lock file goes while its flock is still held: a server that opened
+    // it meanwhile finds it gone and makes a new one.
+    if (lockFd_ && !address.socketPath.empty()) ::unlink((address.socketPath + ".lock").c_str());
     lockFd_.reset();
 }
 
@@ -370,6 +380,7 @@ HANDLE CreateNamedPipe(const char* name, DWORD openMode, DWORD pipeMode, DWORD m
         return FailHandle(ERROR_INVALID_PARAMETER);
     if (maxInstances == 0 || maxInstances > PIPE_UNLIMITED_INSTANCES) return FailHandle(ERROR_INVALID_PARAMETER);
     if (defaultTimeoutMs == 0) defaultTimeoutMs = 50;
+    if (!address.socketPath.empty()) ipc::RemoveLeftoverObjects(DirName(address.socketPath));
 
     std::shared_ptr<ServerPipe> pipe;
     {
@@ -487,6 +498,13 @@ BOOL SetPipeReadTimeout(HANDLE pipe, DWORD timeoutMs) {
     return TRUE;
 }
 
+BOOL SetPipeWriteTimeout(HANDLE pipe, DWORD timeoutMs) {
+    auto p = LookupHandleAs<PipeHandle>(pipe);
+    if (!p) return FALSE;
+    p->writeTimeout = timeoutMs;
+    return TRUE;
+}
+
 BOOL ReadFile(HANDLE file, void* buffer, DWORD bytes, DWORD* bytesRead, OVERLAPPED* overlapped) {
     Put(bytesRead, DWORD{0});
     auto p = LookupHandleAs<PipeHandle>(file);
@@ -514,7 +532,7 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytes, DWORD* bytesWritten
     DWORD error = ERROR_SUCCESS;
     auto conn = p->Connection(error);
     if (!conn) return Fail(error);
-    error = conn->Write(buffer, bytes);
+    error = conn->Write(buffer, bytes, p->writeTimeout);
     if (error != ERROR_SUCCESS) return Fail(error);
     Put(bytesWritten, bytes);
     return TRUE;

@@ -16,8 +16,14 @@
 // Nothing ever raises SIGPIPE. The security-attribute arguments are
 // accepted and ignored.
 //
+// The process that serves a pipe name removes its socket file and the lock
+// file beside it when the name's last instance closes; those of a server
+// that was killed go when a process next serves a pipe or makes a named
+// object in the run folder.
+//
 // Our additions: ConnectNamedPipe takes a time-out in place of overlapped
-// I/O, and SetPipeReadTimeout bounds ReadFile on a handle.
+// I/O, SetPipeReadTimeout bounds ReadFile on a handle and SetPipeWriteTimeout
+// bounds a WriteFile whose peer does not read.
 #pragma once
 
 #include "platform/base/Api.h"
@@ -105,6 +111,12 @@ PLAT_API BOOL SetNamedPipeHandleState(HANDLE pipe, const DWORD* mode, const DWOR
 // forever. FALSE with ERROR_INVALID_HANDLE.
 PLAT_API BOOL SetPipeReadTimeout(HANDLE pipe, DWORD timeoutMs);
 
+// Our addition: WriteFile (and the write of TransactNamedPipe) on this
+// handle gives up after timeoutMs with ERROR_TIMEOUT when the peer does not
+// take the bytes; INFINITE, the default, waits forever. A message that could
+// only be sent in part breaks the pipe. FALSE with ERROR_INVALID_HANDLE.
+PLAT_API BOOL SetPipeWriteTimeout(HANDLE pipe, DWORD timeoutMs);
+
 // Reads from a pipe. In message read mode one message per call; a buffer too
 // small gives its first part with FALSE + ERROR_MORE_DATA and the rest comes
 // next. In byte mode whatever has arrived, up to bytes. FALSE with
@@ -114,6 +126,7 @@ PLAT_API BOOL SetPipeReadTimeout(HANDLE pipe, DWORD timeoutMs);
 PLAT_API BOOL ReadFile(HANDLE file, void* buffer, DWORD bytes, DWORD* bytesRead, OVERLAPPED* overlapped = nullptr);
 
 // Writes bytes as one message. FALSE with ERROR_NO_DATA (peer gone),
+// ERROR_TIMEOUT (write time-out),
 // ERROR_PIPE_LISTENING / ERROR_PIPE_NOT_CONNECTED, ERROR_ACCESS_DENIED,
 // ERROR_INVALID_HANDLE, ERROR_NOT_SUPPORTED (overlapped).
 PLAT_API BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytes, DWORD* bytesWritten,

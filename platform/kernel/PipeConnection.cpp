@@ -124,13 +124,13 @@ DWORD PipeConnection::Read(void* buffer, DWORD bytes, DWORD* got, bool messageMo
     }
 }
 
-DWORD PipeConnection::Write(const void* buffer, DWORD bytes) {
+DWORD PipeConnection::Write(const void* buffer, DWORD bytes, DWORD timeoutMs) {
     std::lock_guard<std::mutex> writer(writeLock_);
     uint32_t header = bytes;
     const char* parts[2] = {reinterpret_cast<const char*>(&header), static_cast<const char*>(buffer)};
     size_t sizes[2] = {kHeader, bytes};
     size_t part = 0, offset = 0;
-    Deadline forever(0xFFFFFFFFu);
+    Deadline deadline(timeoutMs);
     while (part < 2) {
         iovec iov[2];
         int count = 0;
@@ -149,7 +149,11 @@ DWORD PipeConnection::Write(const void* buffer, DWORD bytes) {
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                short ev = PollOne(fd_.get(), POLLOUT, forever);
+                short ev = PollOne(fd_.get(), POLLOUT, deadline);
+                if (ev == 0) {
+                    if (part != 0 || offset != 0) Shutdown();
+                    return ERROR_TIMEOUT;
+                }
                 if (ev & (POLLERR | POLLHUP | POLLNVAL)) return ERROR_NO_DATA;
                 continue;
             }

@@ -20,8 +20,12 @@ public:
     // ReadFile: one message (messageMode) or the bytes that have arrived.
     // Returns ERROR_SUCCESS, ERROR_MORE_DATA, ERROR_TIMEOUT or ERROR_BROKEN_PIPE.
     DWORD Read(void* buffer, DWORD bytes, DWORD* got, bool messageMode, DWORD timeoutMs);
-    // WriteFile: one frame. ERROR_SUCCESS or ERROR_NO_DATA.
-    DWORD Write(const void* buffer, DWORD bytes);
+    // WriteFile: one frame, waiting at most timeoutMs (INFINITE allowed) for
+    // the peer to make room. ERROR_SUCCESS, ERROR_NO_DATA (peer gone) or
+    // ERROR_TIMEOUT: nothing was sent, or the frame could not be finished and
+    // the connection is shut down, since a part of a message would garble
+    // every message after it.
+    DWORD Write(const void* buffer, DWORD bytes, DWORD timeoutMs);
     // PeekNamedPipe. ERROR_SUCCESS or ERROR_BROKEN_PIPE.
     DWORD Peek(void* buffer, DWORD bytes, DWORD* got, DWORD* total, DWORD* left, bool messageType);
     // True when bytes wait to be read.

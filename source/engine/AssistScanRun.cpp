@@ -18,6 +18,11 @@ constexpr uint32_t kClassAssist = 7;
 constexpr uint32_t kClassCapability = 8;
 constexpr uint32_t kStartFailed = 0x10001;
 constexpr uint32_t kQueueEmpty = 0x10002;
+// What the window program did, reported as assisted-scan failures of their
+// own rather than as Windows errors (which read as "out of memory").
+constexpr uint32_t kWindowRequestRefused = 0x10003;  // malformed or out of order
+constexpr uint32_t kWindowNotAnswering = 0x10004;    // no request, or its reply not taken, in time
+constexpr uint32_t kWindowAborted = 0x10005;         // the window ended the scan with an error
 constexpr uint32_t Site(uint32_t n) { return 6u << 16 | n; }
 
 enum class Outcome { kNormal, kClosed, kFailure, kReadError, kPipelineStopped, kPipelineFailed, kAborted };
@@ -60,6 +65,18 @@ bool PeekAssistPending(CScanEngine* e, DeviceXferRecord* out, uint32_t ms) {
     *out = e->assistRawXfers.front();
     e->ConsumeQueueSignal(kAssistRawXferList);
     return true;
+}
+
+// The error of a page that the server ended with kFailed: what the window
+// did wrong is an assisted-scan failure, the rest the Windows error itself.
+ErrorTriple ServerFailure(const AssistScanThread& server, uint32_t site) {
+    const uint32_t failure = server.GetFailure();
+    if (failure == plat::ERROR_INVALID_PARAMETER || failure == plat::ERROR_BAD_ENVIRONMENT)
+        return {kClassAssist, kWindowRequestRefused, Site(site)};
+    if (failure == plat::ERROR_TIMEOUT || failure == plat::ERROR_NO_DATA)
+        return {kClassAssist, kWindowNotAnswering, Site(site)};
+    const uint32_t code = server.GetAssistError() ? server.GetAssistError() : failure;
+    return {kClassWindows, code ? code : plat::ERROR_INTERNAL_ERROR, Site(site)};
 }
 
 void PushFailure(CScanEngine* e, const ErrorTriple& t) {
@@ -182,11 +199,14 @@ uint32_t RunAssistedScan(CScanEngine* e, const AssistRunOptions& o) {
         }
         switch (r) {
             case AssistScanThread::kClosed: outcome = Outcome::kClosed; break;
-            case AssistScanThread::kFailed: fail(kClassWindows, server->GetAssistError(), 11); break;
+            case AssistScanThread::kFailed:
+                err = ServerFailure(*server, 11);
+                outcome = Outcome::kFailure;
+                break;
             case AssistScanThread::kScanEnded: outcome = Outcome::kPipelineStopped; break;
             case AssistScanThread::kPipelineEnded: outcome = Outcome::kPipelineFailed; break;
             case AssistScanThread::kAborted:
-                err = {kClassWindows, server->GetAssistError(), Site(12)};
+                err = {kClassAssist, kWindowAborted, Site(12)};
                 outcome = Outcome::kAborted;
                 break;
             default: fail(kClassWindows, plat::ERROR_INTERNAL_ERROR, 13); break;

@@ -41,7 +41,10 @@ std::string ChildEnvironment(int dsType, int language) {
 
 }  // namespace
 
-AssistScanThread::AssistScanThread(AssistSourcePort* p, CScanEngine* e) : QThread(nullptr), port(p), engine(e) {}
+AssistScanThread::Bounds AssistScanThread::defaultBounds;
+
+AssistScanThread::AssistScanThread(AssistSourcePort* p, CScanEngine* e)
+    : QThread(nullptr), bounds(defaultBounds), port(p), engine(e) {}
 
 AssistScanThread::~AssistScanThread() { Close(); }
 
@@ -95,6 +98,9 @@ uint32_t AssistScanThread::Open(const std::string& programPath) {
         return error;
     }
     plat::SetPipeReadTimeout(pipe, kReadSliceMs);
+    // A window that sends requests without reading the replies must not
+    // hold the server (and the application's transfer) forever.
+    plat::SetPipeWriteTimeout(pipe, bounds.replyMs);
     context = new AssistContext();
     lastPageFlag = false;
     guiConnected = port->ConnectGui(this);

@@ -19,11 +19,17 @@ class TWSOURCE_API AssistScanThread : public QThread {
 public:
     // The bounds of the server's waits, in ms.
     struct Bounds {
-        uint32_t connectMs = 30000;        // the window program opens the pipe
-        uint32_t requestMs = 3600000;      // the next request of a page (the user decides)
-        uint32_t closeMs = 5000;           // the window program ends after the pipe closed
-        uint32_t profileMs = 600000;       // the settings GUI answers a profile order
+        uint32_t connectMs = 30000;  // the window program opens the pipe
+        // The next request. While the user decides, the window program
+        // pings (command 1) every few seconds: a window that sends nothing
+        // for this long has stopped.
+        uint32_t requestMs = 60000;
+        uint32_t replyMs = 10000;     // the window program takes a reply
+        uint32_t closeMs = 5000;      // the window program ends after the pipe closed
+        uint32_t profileMs = 600000;  // the settings GUI answers a profile order
     };
+    // The bounds each new server starts with (tests shorten them).
+    static Bounds defaultBounds;
 
     // Result codes of ProcessRequests.
     enum : int {
@@ -52,6 +58,9 @@ public:
     uint32_t QueueLastPageAfterError();
     void Stop() { stopped = true; }
     uint32_t GetAssistError() const;
+    // The Windows error that ended the last ProcessRequests with kFailed
+    // (a refused request, a pipe error, ERROR_TIMEOUT); 0 when none.
+    uint32_t GetFailure() const { return pipeError; }
     // Serves requests until the page ends; one of the result codes above.
     int ProcessRequests();
     // Closes the pipe, lets the window program end (terminated after

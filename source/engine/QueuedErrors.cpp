@@ -39,6 +39,9 @@ constexpr ErrorRow kOutputRows[] = {
     {4, Match::Any, 0, 0xC0001B59, 1, 1, false},
     {7, Match::Equal, 0x10002, 0xC0000BB8, 2, 2, false},
     {7, Match::Equal, 3, 0xC00007D1, 1, 18, false},
+    {7, Match::Equal, 0x10003, 0xC00007D5, 1, 1, false},  // the assisted-scan window's request refused
+    {7, Match::Equal, 0x10004, 0xC00007D6, 1, 1, false},  // the window stopped answering
+    {7, Match::Equal, 0x10005, 0xC00007D7, 1, 1, false},  // the window ended the scan
     {7, Match::Any, 0, 0xC00007D0, 1, 1, false},
     {8, Match::Any, 0, 0xC0001770, 2, 2, false},
     {kAnyClass, Match::Any, 0, 0xC00007D0, 1, 1, false},

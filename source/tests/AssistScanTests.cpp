@@ -540,7 +540,9 @@ TEST_F(AssistRunTest, FailuresLeaveAnErrorAndAnEnd) {
              Script("send 1\nwait 300\nexit\n");
          },
          3, 8},
-        {"the window aborts", [this] { Page(5); Script("post 5 1223\nwait 300\n"); }, 3, 1223},
+        // What the window does wrong is the window's failure, not a Windows error.
+        {"the window aborts", [this] { Page(5); Script("post 5 1223\nwait 300\n"); }, 7, 0x10005},
+        {"the window's request is malformed", [this] { Page(5); Script("raw 52455154\nwait 300\n"); }, 7, 0x10003},
     };
     for (const auto& row : rows) {
         engine.ResetForScan();

@@ -7,6 +7,7 @@
 #include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
+#include "source/engine/AssistScanThread.h"
 
 #include "platform/base/Paths.h"
 #include "platform/testsupport/TestSupport.h"
@@ -17,11 +18,13 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
@@ -146,6 +149,39 @@ protected:
         for (std::string l; std::getline(in, l);) lines.push_back(l);
         return lines;
     }
+    // The log once the window program has written at least one line: it
+    // writes a reply's line after the source sent it, so after the source's
+    // failure has reached the application (bounded).
+    std::vector<std::string> LogOnceWritten() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        std::vector<std::string> lines = Log();
+        while (lines.empty() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            lines = Log();
+        }
+        return lines;
+    }
+    // The transfer of a failing assisted batch: DAT_IMAGEINFO or the native
+    // transfer reports the failure.
+    TW_UINT16 FailingTransfer() {
+        TW_IMAGEINFO info{};
+        TW_UINT16 rc = Image(DAT_IMAGEINFO, MSG_GET, &info);
+        if (rc == TWRC_SUCCESS) {
+            int32_t width = 0, height = 0;
+            rc = Transfer(&width, &height);
+        }
+        return rc;
+    }
+    // Ends a failed batch and checks the source is back in state 5 as it was.
+    void EndFailedBatch() {
+        TW_PENDINGXFERS p{};
+        Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p);
+        Call(DAT_PENDINGXFERS, MSG_RESET, &p);
+        TW_USERINTERFACE ui{};
+        EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS) << Status();
+        EXPECT_EQ(Current(CAP_AUTOSCAN), autoScanBefore_);
+        g_notices.clear();
+    }
     std::string LogText() {
         std::string all;
         for (const std::string& l : Log()) all += l + "\n";
@@ -225,7 +261,8 @@ TEST_F(AssistStack, ClosingTheWindowCancelsTheScan) {
 
 // A malformed request is refused unread (87) and an image asked for before
 // the first step is refused (10); either fails the scan, which the
-// application's transfer reports, and auto-scan comes back.
+// application's transfer reports as a failure of the window (not as a lack
+// of memory), and auto-scan comes back.
 TEST_F(AssistStack, MalformedAndOutOfOrderRequestsFailTheScan) {
     const struct {
         const char* what;
@@ -241,25 +278,50 @@ TEST_F(AssistStack, MalformedAndOutOfOrderRequestsFailTheScan) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         std::remove(log_.c_str());
+        plat::ClearShownMessageBoxes();
         ASSERT_NO_FATAL_FAILURE(AssistedBatch(2, row.script));
-        TW_IMAGEINFO info{};
-        TW_UINT16 rc = Image(DAT_IMAGEINFO, MSG_GET, &info);
-        if (rc == TWRC_SUCCESS) {
-            int32_t width = 0, height = 0;
-            rc = Transfer(&width, &height);
-        }
-        EXPECT_EQ(rc, TWRC_FAILURE) << LogText();
-        const std::vector<std::string> lines = Log();
+        EXPECT_EQ(FailingTransfer(), TWRC_FAILURE) << LogText();
+        EXPECT_EQ(Status(), TWCC_BUMMER);
+        EXPECT_EQ(ShownBoxes().find("memory"), std::string::npos) << ShownBoxes();
+        const std::vector<std::string> lines = LogOnceWritten();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0].rfind(row.reply, 0), 0u) << LogText();
-        TW_PENDINGXFERS p{};
-        Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p);
-        Call(DAT_PENDINGXFERS, MSG_RESET, &p);
-        TW_USERINTERFACE ui{};
-        EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS) << Status();
-        EXPECT_EQ(Current(CAP_AUTOSCAN), autoScanBefore_);
-        g_notices.clear();
+        EndFailedBatch();
     }
+}
+
+// A window that stops taking part fails the scan within the server's bounds
+// instead of holding the application's transfer: one that sends requests
+// without reading the replies, one that stays connected and silent, and one
+// that ends the scan with an error code of its own.
+TEST_F(AssistStack, AWindowThatStopsTakingPartFailsTheScanInTime) {
+    const AssistScanThread::Bounds saved = AssistScanThread::defaultBounds;
+    AssistScanThread::defaultBounds.requestMs = 300;
+    AssistScanThread::defaultBounds.replyMs = 300;
+    std::string flood = "send 2 0 4 4 0 3\n";
+    for (int i = 0; i < 20000; ++i) flood += "post 1\n";
+    const struct {
+        const char* what;
+        std::string script;
+        const char* box;
+    } rows[] = {
+        {"replies never read", flood, "stopped responding"},
+        {"silent", "send 2 0 4 4 0 3\nwait 1500\nexit\n", "stopped responding"},
+        {"ended with an error", "send 2 0 4 4 0 3\npost 5 8\nexit\n", "ended the scan"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::remove(log_.c_str());
+        plat::ClearShownMessageBoxes();
+        ASSERT_NO_FATAL_FAILURE(AssistedBatch(2, row.script));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(FailingTransfer(), TWRC_FAILURE) << LogText();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        EXPECT_EQ(Status(), TWCC_BUMMER);
+        EXPECT_NE(ShownBoxes().find(row.box), std::string::npos) << ShownBoxes();
+        EndFailedBatch();
+    }
+    AssistScanThread::defaultBounds = saved;
 }
 
 }  // namespace

@@ -137,6 +137,14 @@ KORVANE_CHILD_ROLE(pipe_server) {
     for (;;) pause();
 }
 
+// Serves a pipe of its own for a moment and ends cleanly.
+KORVANE_CHILD_ROLE(pipe_briefly) {
+    HANDLE h = MakeServer(kMessagePipe, 1, PIPE_ACCESS_DUPLEX, "\\\\.\\pipe\\KvBriefly");
+    if (h == INVALID_HANDLE_VALUE) return 10;
+    CloseHandle(h);
+    return 0;
+}
+
 // ---- File mappings.
 
 TEST(FileMapping, NamedMappingIsSharedWithAnotherProcess) {
@@ -526,6 +534,66 @@ TEST(NamedPipe, ReadTimesOutAndLaterDataStillArrives) {
     EXPECT_EQ(ReadString(server.get()), "<error 1460>");
     ASSERT_TRUE(WriteString(client.get(), "later"));
     EXPECT_EQ(ReadString(server.get()), "later");
+}
+
+TEST(NamedPipe, WriteTimesOutWhenThePeerDoesNotRead) {
+    UniqueHandle server(MakeServer());
+    UniqueHandle client(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE));
+    ASSERT_TRUE(server && client);
+    ASSERT_TRUE(SetPipeWriteTimeout(server.get(), 20));
+    // Small replies the client never reads fill the pipe; the write that
+    // finds no room gives up, and nothing of it went out.
+    const std::string reply(200, 'r');
+    int sent = 0;
+    for (; sent < 100000 && WriteString(server.get(), reply); ++sent) {
+    }
+    ASSERT_LT(sent, 100000);
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    EXPECT_GT(sent, 0);
+    // The pipe still works: once the client reads, the writer goes on.
+    SetPipeReadTimeout(client.get(), 1000);
+    DWORD mode = PIPE_READMODE_MESSAGE;
+    ASSERT_TRUE(SetNamedPipeHandleState(client.get(), &mode));
+    for (int i = 0; i < sent; ++i) ASSERT_EQ(ReadString(client.get(), 256), reply) << i;
+    EXPECT_TRUE(WriteString(server.get(), "after"));
+    EXPECT_EQ(ReadString(client.get()), "after");
+
+    // A message larger than the pipe holds goes out in part; when the rest
+    // does not follow in time the pipe breaks rather than garble the stream.
+    const std::string big(4 << 20, 'b');
+    EXPECT_FALSE(WriteString(server.get(), big));
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    EXPECT_EQ(ReadString(client.get(), static_cast<DWORD>(big.size())), "<error 109>");
+}
+
+TEST(NamedPipe, SocketAndLockFilesGoWithTheirServer) {
+    const std::string run = StateFolder("run");
+    auto pipeFiles = [&] {
+        std::vector<std::string> names;
+        for (auto& e : std::filesystem::directory_iterator(run)) {
+            std::string n = e.path().filename().string();
+            if (n.rfind("np.", 0) == 0) names.push_back(n);
+        }
+        return names;
+    };
+    {
+        UniqueHandle server(MakeServer());
+        UniqueHandle client(CreateFileForPipe(kPipe, GENERIC_READ | GENERIC_WRITE));
+        ASSERT_TRUE(server && client);
+        EXPECT_EQ(pipeFiles().size(), 2u);
+    }
+    EXPECT_TRUE(pipeFiles().empty()) << "a clean close removes both";
+
+    // A killed server leaves them; the next process that serves a pipe
+    // removes them.
+    pid_t child = StartChild("pipe_server");
+    UniqueHandle client(OpenWhenServed(kPipe));
+    ASSERT_TRUE(client);
+    kill(child, SIGKILL);
+    WaitChild(child);
+    EXPECT_EQ(pipeFiles().size(), 2u);
+    ASSERT_EQ(WaitChild(StartChild("pipe_briefly")), 0);
+    EXPECT_TRUE(pipeFiles().empty());
 }
 
 TEST(NamedPipe, OpeningWithoutAServer) {

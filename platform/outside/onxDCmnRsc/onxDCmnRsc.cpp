@@ -44,6 +44,9 @@ constexpr MessageText kMessages[] = {
                  "centimetres.\r\n"},
     {0xC00007D4, "The paper size is larger than the scanner can read.\r\nChoose a size of at most %1 pixels wide "
                  "and %2 pixels long.\r\n"},
+    {0xC00007D5, "The assisted-scan window sent a request the scanner driver could not carry out.\r\n"},
+    {0xC00007D6, "The assisted-scan window stopped responding.\r\n"},
+    {0xC00007D7, "The assisted-scan window ended the scan because of an error.\r\n"},
     {0xC0000BB8, "There is not enough memory to continue.\r\n"},
     {0xC0000BB9, "A component of the scanner driver is missing.\r\nInstall the driver again.\r\n"},
     {0xC0000BBA, "The image file could not be written.\r\n"},
