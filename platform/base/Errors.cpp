@@ -61,6 +61,7 @@ constexpr ErrorName kErrorNames[] = {
     {ERROR_PROC_NOT_FOUND, "The procedure was not found"},
     {ERROR_ALREADY_EXISTS, "The object already exists"},
     {ERROR_FILENAME_EXCED_RANGE, "The name is too long"},
+    {ERROR_FILE_TOO_LARGE, "The file is too large"},
     {ERROR_PIPE_BUSY, "All pipe instances are busy"},
     {ERROR_NO_DATA, "The pipe is being closed"},
     {ERROR_PIPE_NOT_CONNECTED, "No process is on the other end of the pipe"},

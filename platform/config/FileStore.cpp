@@ -72,13 +72,16 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& prefix) {
 }
 }  // namespace
 
-DWORD ReadWholeFile(const std::string& path, std::string& bytes) {
+DWORD ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes) {
     bytes.clear();
-    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking: opening a FIFO must not wait for a writer.
+    Fd f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (f.fd < 0) return errno == ENOENT || errno == ENOTDIR ? ERROR_FILE_NOT_FOUND : ErrorFromErrno(errno);
     struct stat st {};
     if (::fstat(f.fd, &st) != 0) return ErrorFromErrno(errno);
     if (S_ISDIR(st.st_mode)) return ERROR_FILE_NOT_FOUND;
+    if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) > maxBytes) return ERROR_FILE_TOO_LARGE;
     if (st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
@@ -89,6 +92,10 @@ DWORD ReadWholeFile(const std::string& path, std::string& bytes) {
             return ERROR_READ_FAULT;
         }
         if (r == 0) break;
+        if (bytes.size() + static_cast<size_t>(r) > maxBytes) {  // it grew while read
+            bytes.clear();
+            return ERROR_FILE_TOO_LARGE;
+        }
         bytes.append(buf, static_cast<size_t>(r));
     }
     return ERROR_SUCCESS;

@@ -9,9 +9,15 @@
 
 namespace plat::config {
 
-// Reads a whole file. ERROR_SUCCESS, ERROR_FILE_NOT_FOUND when it does not
-// exist (or is a folder), else the Win32 code of the failure.
-PLAT_API DWORD ReadWholeFile(const std::string& path, std::string& bytes);
+// The largest file ReadWholeFile reads unless told otherwise.
+inline constexpr size_t kMaxWholeFileBytes = size_t{256} << 20;
+
+// Reads a whole regular file of at most maxBytes. ERROR_SUCCESS,
+// ERROR_FILE_NOT_FOUND when it does not exist (or is a folder),
+// ERROR_ACCESS_DENIED for anything else that is not a regular file (a
+// device, FIFO or socket is never opened for a blocking read),
+// ERROR_FILE_TOO_LARGE beyond maxBytes, else the Win32 code of the failure.
+PLAT_API DWORD ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes = kMaxWholeFileBytes);
 
 // Replaces path by bytes atomically: a temporary file in the same folder is
 // written and renamed over path, so readers see the old or the new content,

@@ -11,6 +11,7 @@
 
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
+#include "platform/config/FileStore.h"
 #include "platform/config/Ini.h"
 #include "platform/module/Module.h"
 
@@ -61,21 +62,26 @@ void InitIdentity(TW_IDENTITY& id, const char* family) {
 // Outcome of a look-up in a scanner id file.
 enum class LookUp { Opened, CannotOpen };
 
+// The largest scanner id file read: one short line per model.
+constexpr size_t kMaxScannerIdFileBytes = 1 << 20;
+
 // Reads the scanner id file: "id,name" a line, ';' starts a comment line,
 // lines read up to 511 characters (the rest of a longer line is dropped,
-// never read as a line of its own).
+// never read as a line of its own). Only a regular file of bounded size is
+// read: the application names it, and a device or FIFO would never end.
 LookUp LookUpInFile(const std::string& path, TW_UINT16 scannerId, std::string& name) {
     name.clear();
     if (path.empty()) return LookUp::CannotOpen;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return LookUp::CannotOpen;
+    std::string text;
+    if (plat::config::ReadWholeFile(path, text, kMaxScannerIdFileBytes) != 0) return LookUp::CannotOpen;
     std::string line;
     bool found = false;
-    int c = 0;
-    while (!found && c != EOF) {
+    size_t at = 0;
+    while (!found && at < text.size()) {
         line.clear();
-        while ((c = std::fgetc(f)) != EOF) {
-            if (line.size() < 511) line.push_back(static_cast<char>(c));
+        while (at < text.size()) {
+            const char c = text[at++];
+            if (line.size() < 511) line.push_back(c);
             if (c == '\n') break;
         }
         if (line.empty() || line[0] == ';') continue;
@@ -94,7 +100,6 @@ LookUp LookUpInFile(const std::string& path, TW_UINT16 scannerId, std::string& n
         plat::CopyTruncated(CTWAINDS_Vondra::m_ProductID, sizeof CTWAINDS_Vondra::m_ProductID, name);
         found = true;
     }
-    std::fclose(f);
     return LookUp::Opened;
 }
 

@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -175,6 +178,23 @@ TEST_F(SourceTest, ScannerInfoFileNamesItsOwnIdFile) {
     rec.back() = '\0';
     ASSERT_EQ(DS_Entry(&helper, DG_CONTROL, DAT_EXT_SCANNERINFOFILE_ID, MSG_SET, rec.data()), TWRC_SUCCESS);
     EXPECT_STREQ(CTWAINDS_Vondra::m_DvnIPIdentity.ProductName, "Korvane  + Vondra");
+
+    // Only a regular file of bounded size is read: an endless device, a FIFO
+    // without a writer and a huge file each answer at once, as unreadable.
+    const std::string fifo = dir + "/fifo.id";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = dir + "/huge.id";
+    plat::test::WriteFile(huge, std::string(2 << 20, ';') + "\n40,Hidden\n");
+    for (const std::string& path : {std::string("/dev/zero"), fifo, huge}) {
+        SCOPED_TRACE(path);
+        std::vector<char> r(8 + path.size() + 1, 0);
+        std::memcpy(r.data(), &info, 8);
+        std::memcpy(r.data() + 8, path.c_str(), path.size() + 1);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(DS_Entry(&helper, DG_CONTROL, DAT_EXT_SCANNERINFOFILE_ID, MSG_SET, r.data()), TWRC_SUCCESS);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_STREQ(CTWAINDS_Vondra::m_DvnIPIdentity.ProductName, "Korvane  + Vondra");
+    }
 }
 
 // ---- open and close through the module entry ----
