@@ -156,6 +156,13 @@ SIZE_T GlobalSize(HGLOBAL handle) {
     return it->second->size;
 }
 
+bool GlobalBlockHolds(HGLOBAL handle, SIZE_T bytes) {
+    auto& t = Table();
+    std::lock_guard<std::mutex> g(t.lock);
+    auto it = t.blocks.find(handle);
+    return it == t.blocks.end() || it->second->size >= bytes;
+}
+
 BOOL GetCurrentProcessMemoryInfo(PROCESS_MEMORY_COUNTERS* counters, DWORD cb) {
     if (!counters || cb != sizeof(PROCESS_MEMORY_COUNTERS)) {
         SetLastError(ERROR_INVALID_PARAMETER);

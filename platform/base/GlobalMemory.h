@@ -39,6 +39,12 @@ PLAT_API HGLOBAL GlobalFree(HGLOBAL handle);
 // The size asked for at allocation; 0 with ERROR_INVALID_HANDLE.
 PLAT_API SIZE_T GlobalSize(HGLOBAL handle);
 
+// Whether the block can hold bytes as far as this layer knows: false when
+// handle names a global block (or is a fixed block's address) smaller than
+// bytes; true otherwise, also for memory this layer did not give, whose size
+// only its owner knows. Checks a size an application declares for its block.
+PLAT_API bool GlobalBlockHolds(HGLOBAL handle, SIZE_T bytes);
+
 
 // Memory counters of the calling process, in bytes. Working set is the
 // resident set; pagefile usage is the process's virtual size, the closest

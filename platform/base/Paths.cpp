@@ -1,10 +1,15 @@
 #include "platform/base/Paths.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -44,15 +49,53 @@ std::string GetSpecialFolder(SpecialFolder which) {
 
 std::string GetTempPath() { return GetSpecialFolder(SpecialFolder::Temp) + "/"; }
 
+namespace {
+
+// The process id in a name "<prefix><pid>_<n>..." (n at least one digit), or 0.
+pid_t TemporaryOwner(std::string_view name, std::string_view prefix) {
+    if (name.substr(0, prefix.size()) != prefix) return 0;
+    name.remove_prefix(prefix.size());
+    const size_t sep = name.find('_');
+    if (sep == 0 || sep == std::string_view::npos || sep > 9 || sep + 1 >= name.size()) return 0;
+    if (name[sep + 1] < '0' || name[sep + 1] > '9') return 0;
+    pid_t pid = 0;
+    for (size_t i = 0; i < sep; ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+}  // namespace
+
+void RemoveTemporariesOfEndedProcesses(const std::string& folder, std::string_view prefix) {
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        const pid_t owner = TemporaryOwner(e->d_name, prefix);
+        if (owner <= 0 || owner == ::getpid()) continue;
+        if (::kill(owner, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
 std::string GetTempFileName(const std::string& folder, const std::string& prefix) {
+    static std::atomic<unsigned> counter{0};
     if (folder.empty()) return {};
-    std::string pattern = folder;
-    if (pattern.back() != '/') pattern += '/';
-    pattern += prefix + "XXXXXX.tmp";
-    const int fd = mkstemps(pattern.data(), 4);
-    if (fd < 0) return {};
-    close(fd);
-    return pattern;
+    std::string dir = folder;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    RemoveTemporariesOfEndedProcesses(dir, prefix);
+    const std::string head = JoinPath(dir, prefix + std::to_string(::getpid()) + "_");
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string path = head + std::to_string(counter++) + ".tmp";
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return path;
+        }
+        if (errno != EEXIST) return {};
+    }
+    return {};
 }
 
 std::string ModulePathOf(const void* address) {

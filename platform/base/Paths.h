@@ -31,9 +31,16 @@ PLAT_API std::string GetSpecialFolder(SpecialFolder which);
 // The temporary folder with a trailing '/', as GetTempPath gives it.
 PLAT_API std::string GetTempPath();
 
-// Creates a new, empty file "<prefix>XXXXXX.tmp" with a unique name in folder,
-// as GetTempFileName does, and returns its path; "" when none could be made.
+// Creates a new, empty file with a unique name in folder, as GetTempFileName
+// does, and returns its path; "" when none could be made. The name is
+// "<prefix><pid>_<n>.tmp", so that the files of a process that ended without
+// removing them are known: those of the prefix go when the next is made.
 PLAT_API std::string GetTempFileName(const std::string& folder, const std::string& prefix);
+
+// Removes the files in folder named "<prefix><pid>_<n>", with anything after
+// n, whose process has ended: temporaries of a process killed before it
+// removed them. Those of live processes (and of this one) stay.
+PLAT_API void RemoveTemporariesOfEndedProcesses(const std::string& folder, std::string_view prefix);
 
 // The full path and the folder of the module (shared library or program)
 // that holds the given code or data address; "" if none does.

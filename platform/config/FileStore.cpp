@@ -3,9 +3,7 @@
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -42,33 +40,6 @@ bool WriteAll(int fd, const char* p, size_t n) {
         n -= static_cast<size_t>(w);
     }
     return true;
-}
-// The process id in a temporary file name "<prefix><pid>_<n>", or 0.
-pid_t TemporaryOwner(std::string_view name, std::string_view prefix) {
-    if (name.substr(0, prefix.size()) != prefix) return 0;
-    name.remove_prefix(prefix.size());
-    size_t sep = name.find('_');
-    if (sep == 0 || sep == std::string_view::npos || sep > 9 || sep + 1 == name.size()) return 0;
-    pid_t pid = 0;
-    for (size_t i = 0; i < name.size(); ++i) {
-        if (i == sep) continue;
-        if (name[i] < '0' || name[i] > '9') return 0;
-        if (i < sep) pid = pid * 10 + (name[i] - '0');
-    }
-    return pid;
-}
-
-// Removes the temporary files of earlier writers of path whose process has
-// ended: a writer killed between writing and renaming leaves one behind.
-void RemoveStaleTemporaries(const std::string& dir, const std::string& prefix) {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    while (dirent* e = ::readdir(d)) {
-        pid_t owner = TemporaryOwner(e->d_name, prefix);
-        if (owner <= 0 || owner == ::getpid()) continue;
-        if (::kill(owner, 0) != 0 && errno == ESRCH) ::unlinkat(::dirfd(d), e->d_name, 0);
-    }
-    ::closedir(d);
 }
 }  // namespace
 
@@ -107,7 +78,8 @@ DWORD ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
     if (!dir.empty() && !DirectoryExists(dir)) return ERROR_PATH_NOT_FOUND;
     const std::string folder = dir.empty() ? "." : dir;
     const std::string prefix = "." + BaseName(path) + ".tmp";
-    RemoveStaleTemporaries(folder, prefix);
+    // A writer killed between writing and renaming leaves one behind.
+    RemoveTemporariesOfEndedProcesses(folder, prefix);
     std::string tmp = JoinPath(folder, prefix + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     {
         Fd f(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));

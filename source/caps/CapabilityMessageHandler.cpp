@@ -95,9 +95,12 @@ bool ReadLength(CTWAINContainer* c, bool wantDefault, float& value) {
 }
 
 // Whether the application's memory holds what its header says (the
-// validators read items in place): a one value, range, or every item of
-// an array or enumeration.
+// validators read items in place): the item type before anything is read,
+// then a one value, range, or every item of an array or enumeration.
 bool HoldsItsItems(TW_HANDLE h, TW_UINT16 conType, const uint8_t* data) {
+    // The block's own size, when known, holds the item type before it is read.
+    const std::optional<size_t> block = DsmBlockSize(h);
+    if (block && *block < 2) return false;
     const size_t size = DsmContainerSize(h, conType, data);
     const TW_UINT32 width = std::max<TW_UINT32>(CTWAINContainer::GetItemSize(Get16(data)), 1);
     switch (conType) {
@@ -168,8 +171,8 @@ TW_INT16 CTWAINDS_Vondra::handleCapabilityMessage(TW_UINT16 msg, CTWAINContainer
         {
             auto* data = cap->hContainer ? static_cast<uint8_t*>(_DSM_LockMemory(cap->hContainer)) : nullptr;
             if (!data) return Fail(TWCC_LOWMEMORY);
-            if (!IsItemTypeCompatible(container->GetItemType(), Get16(data)) ||
-                !HoldsItsItems(cap->hContainer, cap->ConType, data)) {
+            if (!HoldsItsItems(cap->hContainer, cap->ConType, data) ||
+                !IsItemTypeCompatible(container->GetItemType(), Get16(data))) {
                 _DSM_UnlockMemory(cap->hContainer);
                 return Fail(TWCC_BADVALUE);
             }

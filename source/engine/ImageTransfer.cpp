@@ -12,6 +12,8 @@
 #include "source/engine/JpegPageEncoder.h"
 #include "source/engine/ScanEngine.h"
 
+#include "platform/base/GlobalMemory.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -562,6 +564,25 @@ TW_UINT16 TransferNativeImage(CTWAINDS_Vondra* ds, TransferSession& session, TW_
 
 namespace {
 
+// A call whose buffer cannot take the strip: refused, the image and the
+// batch stay as they were, so that the next call with a fitting buffer goes on.
+TW_UINT16 StripRefused() {
+    CTWAINDS_Vondra::setConditionCode(TWCC_BADVALUE);
+    return TWRC_FAILURE;
+}
+
+// Whether the application's buffer can be written at all: a known kind, an
+// address, a length, no more than the block holds, and a handle that locks.
+bool UsableMemory(const TW_MEMORY& m) {
+    if (!(m.Flags & (TWMF_POINTER | TWMF_HANDLE)) || !m.TheMem || m.Length == 0) return false;
+    if (!plat::GlobalBlockHolds(m.TheMem, m.Length)) return false;
+    if (m.Flags & TWMF_POINTER) return true;
+    auto handle = static_cast<TW_HANDLE>(m.TheMem);
+    if (!_DSM_LockMemory(handle)) return false;
+    _DSM_UnlockMemory(handle);
+    return true;
+}
+
 TW_UINT16 StripFailed(CScanEngine& engine, MemoryXferCursor& cursor, TW_UINT16 condition) {
     CTWAINDS_Vondra::setConditionCode(static_cast<short>(condition));
     FailRecord(engine, cursor.record);
@@ -587,9 +608,10 @@ TW_UINT16 RawStrip(CScanEngine& engine, TransferSession& session, TW_IMAGEMEMXFE
     MemoryXferCursor& c = session.cursor;
     const uint32_t rowBytes = RowBytes(c.imageInfo), stride = PaddedRowBytes(c.imageInfo);
     const uint32_t length = static_cast<uint32_t>(c.imageInfo.ImageLength);
-    if (x->Memory.Length < stride || !c.imageData) return StripFailed(engine, c, TWCC_BADVALUE);
+    if (x->Memory.Length < stride) return StripRefused();
+    if (!c.imageData) return StripFailed(engine, c, TWCC_BADVALUE);
     uint8_t* to = StripDestination(*x);
-    if (!to) return StripFailed(engine, c, TWCC_BADVALUE);
+    if (!to) return StripRefused();
     const uint32_t rows = std::min(x->Memory.Length / stride, length - c.nextRow);
     const auto* from = static_cast<const uint8_t*>(c.imageData) + static_cast<size_t>(c.nextRow) * rowBytes;
     for (uint32_t r = 0; r < rows; ++r) std::memcpy(to + static_cast<size_t>(r) * stride, from + static_cast<size_t>(r) * rowBytes, rowBytes);
@@ -656,10 +678,7 @@ TW_UINT16 TransferMemoryStrip(CTWAINDS_Vondra* ds, TransferSession& session, TW_
         CTWAINDS_Vondra::setConditionCode(TWCC_SEQERROR);
         return TWRC_FAILURE;
     }
-    if (!x) {
-        CTWAINDS_Vondra::setConditionCode(TWCC_BADVALUE);
-        return TWRC_FAILURE;
-    }
+    if (!x || !UsableMemory(x->Memory)) return StripRefused();
     BeginTransfer(ds, *engine);
     MemoryXferCursor& c = session.cursor;
     TW_UINT16 rc;
@@ -725,6 +744,11 @@ TW_UINT16 xfer::StartMemoryImage(CTWAINDS_Vondra* ds, CScanEngine& engine, Trans
     const bool bitonal = pixelType == TWPT_BW;
     TW_UINT16 code = static_cast<TW_UINT16>(compression);
     if ((code >= TWCP_GROUP31D && code <= TWCP_GROUP4 && !bitonal) || (code == TWCP_JPEG && bitonal)) code = TWCP_NONE;
+    if (code == TWCP_NONE && x->Memory.Length < PaddedRowBytes(c.imageInfo)) {
+        // Refused before the image is touched: the next call takes it afresh.
+        c = MemoryXferCursor{};
+        return StripRefused();
+    }
     if (bitonal && flavor == TWPF_VANILLA && c.imageData) InvertBytes(c.imageData, c.dataLength);
     if (code == TWCP_NONE) return RawStrip(engine, session, x);
     if (!c.imageData) return StripFailed(engine, c, TWCC_BADVALUE);

@@ -384,6 +384,13 @@ TEST_F(CapabilityTriplets, RefusedSetsLeaveTheStoredValue) {
          TWCC_BADVALUE, ICAP_LIGHTSOURCE, 1},
         {"no record", ICAP_LIGHTSOURCE, MSG_SET, TWON_ONEVALUE, {}, TWRC_FAILURE, TWCC_LOWMEMORY, ICAP_LIGHTSOURCE,
          1},
+        // blocks shorter than what they declare (the item type comes first)
+        {"one byte, no whole item type", ICAP_LIGHTSOURCE, MSG_SET, TWON_ONEVALUE, {TWTY_UINT16}, TWRC_FAILURE,
+         TWCC_BADVALUE, ICAP_LIGHTSOURCE, 1},
+        {"one value without its item", ICAP_LIGHTSOURCE, MSG_SET, TWON_ONEVALUE, Bytes().u16(TWTY_UINT16),
+         TWRC_FAILURE, TWCC_BADVALUE, ICAP_LIGHTSOURCE, 1},
+        {"enumeration with more items than its block", ICAP_LIGHTSOURCE, MSG_SET, TWON_ENUMERATION,
+         Bytes().u16(TWTY_UINT16).u32(1000).u32(0).u32(0).u16(0), TWRC_FAILURE, TWCC_BADVALUE, ICAP_LIGHTSOURCE, 1},
         // values outside the allowed set
         {"value not in the list", ICAP_LIGHTSOURCE, MSG_SET, TWON_ONEVALUE, capstest::OneValue(TWTY_UINT16, 7),
          TWRC_FAILURE, TWCC_BADVALUE, ICAP_LIGHTSOURCE, 1},
@@ -422,6 +429,13 @@ TEST_F(CapabilityTriplets, RefusedSetsLeaveTheStoredValue) {
         if (c.readCap == ICAP_HALFTONES) EXPECT_EQ(after.text, "Dither Pattern 0");
         else EXPECT_EQ(after.number, c.stored);
     }
+    // A block of 0 bytes: its item type is not read.
+    TW_HANDLE block = _DSM_Alloc(0);
+    ASSERT_NE(block, nullptr);
+    TW_CAPABILITY empty{ICAP_LIGHTSOURCE, TWON_ONEVALUE, block};
+    EXPECT_EQ(Call(DAT_CAPABILITY, MSG_SET, &empty), TWRC_FAILURE);
+    EXPECT_EQ(Status(), TWCC_BADVALUE);
+    _DSM_Free(block);
 }
 
 // ---- sets whose validator stores the value, and the rules after a set ----

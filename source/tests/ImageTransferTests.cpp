@@ -362,20 +362,23 @@ TEST_F(ImageTransfer, MemoryStripsUncompressedWithTheSmallestBuffer) {
     EXPECT_EQ(strips, 4u * kHeight);
 }
 
-TEST_F(ImageTransfer, MemoryBufferBelowOneRowFailsAndCancelsTheScan) {
+// A buffer below one row is refused and leaves the image for the next call.
+TEST_F(ImageTransfer, MemoryBufferBelowOneRowIsRefusedAndTheImageStays) {
     Open();
     SetCap(ICAP_COMPRESSION, TWCP_NONE);
     StartRun(1);
-    std::vector<uint8_t> buffer(kWidth - 1);
+    std::vector<uint8_t> buffer(kWidth);
     TW_IMAGEMEMXFER x{};
     x.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
-    x.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+    x.Memory.Length = kWidth - 1;
     x.Memory.TheMem = buffer.data();
     ds->ChangeStatusToXferReady();
     EXPECT_EQ(TransferMemoryStrip(ds.get(), session, &x), TWRC_FAILURE);
     EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_BADVALUE);
-    EXPECT_TRUE(Engine().cancelRequested);
-    EXPECT_TRUE(session.transferFailed);
+    EXPECT_FALSE(Engine().cancelRequested);
+    x.Memory.Length = kWidth;
+    EXPECT_EQ(TransferMemoryStrip(ds.get(), session, &x), TWRC_SUCCESS) << CTWAINDS_Vondra::getConditionCode();
+    EXPECT_EQ(+x.Rows, 1u);
 }
 
 TEST_F(ImageTransfer, MemoryStripsCompressedDecodeToThePages) {

@@ -388,6 +388,62 @@ TEST_F(TransferBatch, MemoryTransferOfASmallBatch) {
     }
 }
 
+// A call whose buffer cannot take a strip is refused with TWCC_BADVALUE and
+// changes nothing: before the first strip of an image and in its middle,
+// the next call with a fitting buffer goes on, and the batch is whole.
+TEST_F(TransferBatch, RefusedMemoryBuffersLeaveTheBatchAsItWas) {
+    SetUpBatch(2, TWSX_MEMORY);
+    ENABLE_OR_RETURN();
+    TW_SETUPMEMXFER setup{};
+    ASSERT_EQ(Call(DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
+    std::vector<uint8_t> strip(setup.MinBufSize);
+    // A handle block shorter than the length it declares.
+    plat::HGLOBAL shortBlock = plat::GlobalAlloc(plat::GHND, 16);
+    ASSERT_NE(shortBlock, nullptr);
+    const struct {
+        const char* what;
+        TW_MEMORY memory;
+    } bad[] = {
+        {"length 0", {TWMF_APPOWNS | TWMF_POINTER, 0, strip.data()}},
+        {"length 3", {TWMF_APPOWNS | TWMF_POINTER, 3, strip.data()}},
+        {"no memory", {TWMF_APPOWNS | TWMF_POINTER, setup.MinBufSize, nullptr}},
+        {"no kind", {TWMF_APPOWNS, setup.MinBufSize, strip.data()}},
+        {"short handle block", {TWMF_APPOWNS | TWMF_HANDLE, setup.MinBufSize, shortBlock}},
+    };
+    auto refuseAll = [&] {
+        for (const auto& b : bad) {
+            SCOPED_TRACE(b.what);
+            TW_IMAGEMEMXFER x{};
+            x.Memory = b.memory;
+            EXPECT_EQ(Image(DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_FAILURE);
+            EXPECT_EQ(Status(), TWCC_BADVALUE);
+        }
+    };
+    // The good strips of the second page come in a handle block.
+    plat::HGLOBAL goodBlock = plat::GlobalAlloc(plat::GHND, setup.MinBufSize);
+    ASSERT_NE(goodBlock, nullptr);
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        refuseAll();
+        uint32_t rows = 0;
+        TW_UINT16 rc = TWRC_SUCCESS;
+        for (int strips = 0; rc == TWRC_SUCCESS && strips < 1000; ++strips) {
+            TW_IMAGEMEMXFER x{};
+            x.Memory = page == 0 ? TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, setup.MinBufSize, strip.data()}
+                                 : TW_MEMORY{TWMF_APPOWNS | TWMF_HANDLE, setup.MinBufSize, goodBlock};
+            rc = Image(DAT_IMAGEMEMXFER, MSG_GET, &x);
+            if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) rows += x.Rows;
+            if (strips == 0 && rc == TWRC_SUCCESS) refuseAll();  // in the middle of the image
+        }
+        ASSERT_EQ(rc, TWRC_XFERDONE) << Status();
+        EXPECT_EQ(rows, static_cast<uint32_t>(kLength));
+        const TW_PENDINGXFERS p = EndXfer();
+        EXPECT_EQ(+p.Count, page == 0 ? 0xFFFF : 0);
+    }
+    plat::GlobalFree(shortBlock);
+    plat::GlobalFree(goodBlock);
+}
+
 // The resolution the application asks for reaches the device in both
 // directions, for grey and colour (24 bits a pixel); the frame is the whole
 // letter page, so no pipeline cut is involved.

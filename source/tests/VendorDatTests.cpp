@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,7 @@ TEST_F(VendorSession, CustomDataIsTheSettingDocumentAndAppliesBack) {
         {"not a document", "brightness=40", 13, 0},
         {"zero bytes", std::string(64, '\0'), 64, 0},
         {"empty", part, 0, TWCC_BADVALUE},
+        {"longer than its block", part, static_cast<TW_UINT32>(part.size() + 100000), TWCC_BADVALUE},
     };
     for (const Corruption& c : corruptions) {
         SCOPED_TRACE(c.what);
@@ -228,6 +230,9 @@ TEST_F(VendorSession, CustomDataIsTheSettingDocumentAndAppliesBack) {
     TW_CUSTOMDSDATA noMemory{16, nullptr};
     EXPECT_EQ(Call(DAT_CUSTOMDSDATA, MSG_SET, &noMemory), TWRC_FAILURE);
     EXPECT_EQ(Status(), TWCC_BADVALUE);
+    // The temporary files the calls made are gone with them.
+    for (const auto& e : std::filesystem::directory_iterator(plat::GetTempPath()))
+        EXPECT_NE(e.path().filename().string().rfind("KVI", 0), 0u) << e.path();
 }
 
 // The whole document read back restores every setting.

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -180,6 +183,26 @@ TEST(Paths, TempFileNamesAreNewEmptyFiles) {
     EXPECT_EQ(test::ReadFile(a), "");  // created, empty
     EXPECT_EQ(GetTempFileName(folder + "missing/", "KVI"), "");
     EXPECT_EQ(GetTempFileName("", "KVI"), "");
+}
+
+TEST(Paths, TempFilesOfEndedProcessesGoWhenTheNextIsMade) {
+    const std::string folder = test::MakeTempDir("tmpsweep");
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string d = std::to_string(dead);
+    // What a killed process left (a file and the one it was writing beside
+    // it), and what others own or another prefix names.
+    const std::string stale = folder + "/KVI" + d + "_0.tmp", staleNew = folder + "/KVI" + d + "_3.tmp.new";
+    const std::string live = folder + "/KVI1_0.tmp";  // process 1 never ends
+    const std::string other = folder + "/KVT" + d + "_0.tmp", notOurs = folder + "/KVIabc.tmp";
+    for (const auto& p : {stale, staleNew, live, other, notOurs}) ASSERT_TRUE(test::WriteFile(p, "left"));
+    const std::string made = GetTempFileName(folder, "KVI");
+    ASSERT_FALSE(made.empty());
+    EXPECT_FALSE(FileExists(stale));
+    EXPECT_FALSE(FileExists(staleNew));
+    for (const auto& p : {live, other, notOurs, made}) EXPECT_TRUE(FileExists(p)) << p;
 }
 
 TEST(Paths, ModuleFolderIsTheCallersImage) {

@@ -364,18 +364,43 @@ TEST_F(TransferTest, ImageLayoutSetsTheScanFrame) {
     EXPECT_EQ(info.ImageLength, 2 * 100);
 }
 
-TEST_F(TransferTest, StripBufferSmallerThanOneRowIsRefused) {
+// A buffer that cannot take a strip is refused before the page starts; the
+// page then goes out whole to a fitting buffer.
+TEST_F(TransferTest, StripBufferThatCannotTakeARowIsRefused) {
+    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS) << Condition();
     ASSERT_EQ(Enable(), TWRC_SUCCESS);
     TW_IMAGEINFO info{};
     Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
     const DWORD row = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
     ASSERT_GT(row, 1u);
     std::vector<BYTE> buffer(row);
-    TW_IMAGEMEMXFER x{};
-    x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, row - 1, buffer.data()};
-    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_FAILURE);
-    EXPECT_EQ(Condition(), TWCC_BADVALUE);
-    EXPECT_EQ(DsState, 6);  // nothing was started; the batch goes on
+    plat::HGLOBAL shortBlock = plat::GlobalAlloc(plat::GHND, 16);
+    const struct {
+        const char* what;
+        TW_MEMORY memory;
+    } bad[] = {
+        {"shorter than a row", {TWMF_APPOWNS | TWMF_POINTER, row - 1, buffer.data()}},
+        {"no memory", {TWMF_APPOWNS | TWMF_POINTER, row, nullptr}},
+        {"no kind", {TWMF_APPOWNS, row, buffer.data()}},
+        {"handle block shorter than its length", {TWMF_APPOWNS | TWMF_HANDLE, row, shortBlock}},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.what);
+        TW_IMAGEMEMXFER x{};
+        x.Memory = b.memory;
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_BADVALUE);
+        EXPECT_EQ(DsState, 6);  // nothing was started; the batch goes on
+    }
+    plat::GlobalFree(shortBlock);
+    StartSheetFor(info);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<BYTE> page;
+    TW_UINT32 rowBytes = 0;
+    int strips = 0;
+    ASSERT_EQ(TransferPage(row * 50, page, rowBytes, strips), TWRC_XFERDONE) << Condition();
+    EXPECT_EQ(page.size(), static_cast<size_t>(info.ImageLength) * row);
 }
 
 TEST(TransferRowBytes, PaddedRowsPerDepth) {

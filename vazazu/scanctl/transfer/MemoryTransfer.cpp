@@ -44,6 +44,14 @@ TW_UINT16 Fail(TW_UINT16 cc) {
     return TWRC_FAILURE;
 }
 
+// Whether the caller's buffer can be written at all: a known kind, an
+// address, and no more bytes than its block holds. Checked before a page
+// starts, so that a refused call leaves the batch as it was.
+bool UsableMemory(const TW_MEMORY& m) {
+    if (!(m.Flags & (TWMF_POINTER | TWMF_HANDLE)) || m.TheMem == nullptr || m.Length == 0) return false;
+    return plat::GlobalBlockHolds(m.TheMem, m.Length);
+}
+
 // The device's session of the sheet, when one is open, is ended.
 void EndOpenSession() {
     if (TransferPhase >= 4 || ScanState().PendingBackSide != 0 || PendingSideImage != 0) EndDeviceScan(1);
@@ -169,7 +177,7 @@ WORD DatImageMemXfer(TripletRecord& t) {
     PendingState = -1;
     if (DsState != 6 && DsState != 7) return Fail(TWCC_SEQERROR);
     if (t.MSG != MSG_GET) return Fail(TWCC_BADPROTOCOL);
-    if (x == nullptr) return Fail(TWCC_BADVALUE);
+    if (x == nullptr || !UsableMemory(x->Memory)) return Fail(TWCC_BADVALUE);
     TW_IMAGEINFO& info = CurrentImageInfo();
     if (PageComplete) FillFrontImageInfo(&info);
     DWORD R = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
@@ -210,7 +218,7 @@ WORD DatImageMemXfer(TripletRecord& t) {
         if (x->Memory.Length < R) return Fail(TWCC_BADVALUE);
     }
 
-    const bool handle = (x->Memory.Flags & TWMF_HANDLE) != 0;
+    const bool handle = (x->Memory.Flags & TWMF_POINTER) == 0;
     BYTE* buffer = static_cast<BYTE*>(handle ? plat::GlobalLock(x->Memory.TheMem) : x->Memory.TheMem);
     if (buffer == nullptr) return Fail(TWCC_BADVALUE);
     DWORD written = 0;

@@ -138,7 +138,7 @@ WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x) {
         ShowMessageById(kMemXferFault, TWCC_BADVALUE);
         return TWRC_FAILURE;
     }
-    const bool handle = (x.Memory.Flags & TWMF_HANDLE) != 0;
+    const bool handle = (x.Memory.Flags & TWMF_POINTER) == 0;
     BYTE* out = static_cast<BYTE*>(handle ? plat::GlobalLock(x.Memory.TheMem) : x.Memory.TheMem);
     if (out == nullptr) {
         DsStatus.ConditionCode = TWCC_BADVALUE;
