@@ -8,6 +8,7 @@
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -112,6 +113,24 @@ void ParseVendorPageBits(const std::string& text, uint8_t (&bits)[144]) {
     }
 }
 
+// The sheets of the generated hopper: "Pages" a count from 0 to kMaxCount.
+// Anything else is refused with a line in the event log, and the default
+// stands: a count the device state cannot hold would make every command
+// start the device afresh and lose the conditions control.ini raised.
+uint32_t PagesOf(const std::string& file, const std::string& section) {
+    constexpr uint32_t kDefaultPages = 10;
+    const std::string text = IniString(file, section, "Pages", "");
+    if (text.empty()) return kDefaultPages;
+    char* end = nullptr;
+    errno = 0;
+    const long long n = std::strtoll(text.c_str(), &end, 10);
+    if (end != text.c_str() && *end == '\0' && errno == 0 && n >= 0 && n <= kMaxCount) return static_cast<uint32_t>(n);
+    LogSimulatorWarning(kEventSettingRefused, "devices.ini: Pages=" + text + " of [" + section +
+                                                  "] is not a sheet count from 0 to " + std::to_string(kMaxCount) +
+                                                  "; the hopper holds " + std::to_string(kDefaultPages) + " sheets.");
+    return kDefaultPages;
+}
+
 void WriteDefaultDevices(const std::string& file) {
     plat::CreateDirectories(g_cache.simFolder);
     const char* s = "Device0";
@@ -154,7 +173,7 @@ void LoadDevices() {
         c.firmware = IniString(file, c.section, "Firmware", model->firmware).substr(0, 4);
         c.internalName = IniString(file, c.section, "InternalName", ("SimScanner-000" + std::to_string(i)).c_str()).substr(0, 63);
         c.portName = IniString(file, c.section, "PortName", ("SIMSCAN" + std::to_string(i)).c_str()).substr(0, 63);
-        c.defaultPages = plat::GetPrivateProfileInt(c.section.c_str(), "Pages", 10, file.c_str());
+        c.defaultPages = PagesOf(file, c.section);
         c.memoryMB = plat::GetPrivateProfileInt(c.section.c_str(), "MemoryMB", model->memoryMB, file.c_str()) & 0xFFF;
         c.connectionKind = plat::GetPrivateProfileInt(c.section.c_str(), "ConnectionKind", 1, file.c_str()) & 0xFF;
         const uint32_t pageLength = plat::GetPrivateProfileInt(c.section.c_str(), "VendorPageLength", 144, file.c_str());

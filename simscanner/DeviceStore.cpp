@@ -19,16 +19,10 @@ namespace simscanner {
 namespace {
 
 constexpr char kEventSource[] = "SimScanner";
-constexpr plat::DWORD kEventStateReplaced = 1;
 
 void LogReplaced(const std::string& folder, const char* reason) {
-    plat::HANDLE source = plat::RegisterEventSourceA(nullptr, kEventSource);
-    if (!source) return;
-    std::string text = "The simulated scanner's device state in " + folder + " was damaged (" + reason +
-                       "); it was replaced by a fresh device state.";
-    const char* strings[1] = {text.c_str()};
-    plat::ReportEventA(source, plat::EVENTLOG_WARNING_TYPE, 0, kEventStateReplaced, nullptr, 1, 0, strings, nullptr);
-    plat::DeregisterEventSource(source);
+    LogSimulatorWarning(kEventStateReplaced, "The simulated scanner's device state in " + folder + " was damaged (" +
+                                                 reason + "); it was replaced by a fresh device state.");
 }
 
 bool AllZero(const uint8_t* p, size_t n) {
@@ -45,6 +39,14 @@ void FreshState(StoredDevice& rec, const DeviceConfig& config) {
 }
 
 }  // namespace
+
+void LogSimulatorWarning(uint32_t eventId, const std::string& text) {
+    plat::HANDLE source = plat::RegisterEventSourceA(nullptr, kEventSource);
+    if (!source) return;
+    const char* strings[1] = {text.c_str()};
+    plat::ReportEventA(source, plat::EVENTLOG_WARNING_TYPE, 0, eventId, nullptr, 1, 0, strings, nullptr);
+    plat::DeregisterEventSource(source);
+}
 
 const char* CheckState(const DeviceState& st) {
     if (st.magic != kStateMagic || st.version != kStateVersion) return "unknown state version";

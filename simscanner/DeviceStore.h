@@ -36,6 +36,13 @@ struct StoredDevice {
 static_assert(sizeof(StoredDevice) == 16 + kEepromSize + kH3tSize + sizeof(DeviceState),
               "StoredDevice is a file record");
 
+// Event ids of the simulated scanner's lines in the event log.
+inline constexpr uint32_t kEventStateReplaced = 1;
+inline constexpr uint32_t kEventSettingRefused = 2;
+
+// Writes a warning line of the simulated scanner to the event log.
+void LogSimulatorWarning(uint32_t eventId, const std::string& text);
+
 inline constexpr uint32_t kStoreMagic = 0x44534D53;  // "SMSD"
 inline constexpr uint32_t kStoreVersion = 3;
 

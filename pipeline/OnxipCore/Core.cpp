@@ -19,8 +19,9 @@ namespace {
 
 constexpr int kReserveBlocks = 20;
 constexpr uint32_t kReserveBlockMB = 200;
-// Largest reserve while the core's size check is off.
-constexpr uint32_t kDefaultReserveLimitMB = 1024;
+// Largest reserve, whatever the memory limits say: a settings file's size
+// limit can lower it, never raise it, since the reserve is taken at once.
+constexpr uint32_t kReserveCeilingMB = 1024;
 
 // The memory reserve: block addresses and the reserved total in MB.
 struct Reserve {
@@ -260,7 +261,8 @@ uint32_t Core::ReservedMB() const { return g_reserve.totalMB; }
 
 uint32_t Core::ReserveLimitMB() const {
     const MemLimits& l = g_limits;
-    uint32_t limit = (l.flags & 2u) && l.sizeLimitMB > 0 ? static_cast<uint32_t>(l.sizeLimitMB) : kDefaultReserveLimitMB;
+    uint32_t limit = kReserveCeilingMB;
+    if ((l.flags & 2u) && l.sizeLimitMB > 0) limit = std::min(limit, static_cast<uint32_t>(l.sizeLimitMB));
     // Never more than half the memory the machine has free now: the reserve
     // is filled at once, so more would push the system into swapping.
     uint32_t physicalKB = 0, virtualKB = 0;

@@ -5,6 +5,8 @@
 #include "platform/config/FileStore.h"
 #include "platform/config/IniText.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 namespace plat::config {
@@ -298,7 +300,21 @@ Hive& Hive::At(const std::string& folder) {
     return *slot;
 }
 
+Hive::Stamp Hive::StampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    const auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+    return {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+            ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 DWORD Hive::Load(std::shared_ptr<const RegNode>& root) {
+    // Stamped before the read: a change while it reads shows next time.
+    const Stamp stamp = StampOf(file_);
+    if (cached_ && stamp == cachedStamp_) {
+        root = cachedRoot_;
+        return ERROR_SUCCESS;
+    }
     std::string bytes;
     DWORD e = ReadWholeFile(file_, bytes);
     if (e == ERROR_FILE_NOT_FOUND) {
@@ -306,14 +322,10 @@ DWORD Hive::Load(std::shared_ptr<const RegNode>& root) {
     } else if (e != ERROR_SUCCESS) {
         return e;
     }
-    if (cached_ && bytes == cachedBytes_) {
-        root = cachedRoot_;
-        return ERROR_SUCCESS;
-    }
     auto fresh = std::make_shared<RegNode>();
     if (!ParseHive(bytes, *fresh)) return ERROR_BADDB;
     cached_ = true;
-    cachedBytes_ = std::move(bytes);
+    cachedStamp_ = stamp;
     cachedRoot_ = fresh;
     root = std::move(fresh);
     return ERROR_SUCCESS;
@@ -339,8 +351,9 @@ DWORD Hive::Modify(const std::function<DWORD(RegNode& root, bool& changed)>& edi
     std::string bytes = SerializeHive(*copy);
     e = ReplaceFileAtomically(file_, bytes);
     if (e != ERROR_SUCCESS) return e;
+    // Still under the writers' lock: the file is the one just written.
     cached_ = true;
-    cachedBytes_ = std::move(bytes);
+    cachedStamp_ = StampOf(file_);
     cachedRoot_ = std::move(copy);
     return ERROR_SUCCESS;
 }

@@ -33,6 +33,7 @@
 
 #include "platform/base/Types.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -82,7 +83,9 @@ public:
     // The hive of a folder (created on first use; never destroyed).
     static Hive& At(const std::string& folder);
 
-    // The current tree (a cached parse while the file's bytes are unchanged).
+    // The current tree: the cached parse while the file is unchanged (the
+    // same file, size and change times: writers replace it by a rename), so
+    // that a read costs no more than a stat however large the hive.
     // ERROR_SUCCESS, ERROR_BADDB for a malformed file, or the read's error.
     DWORD Read(std::shared_ptr<const RegNode>& root);
 
@@ -99,8 +102,17 @@ private:
     std::string file_;
     std::string lockFile_;
     std::mutex mutex_;
+    // What tells a changed file: its identity, size and change times (all 0:
+    // no file).
+    struct Stamp {
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modified = 0, changed = 0;  // ns
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp StampOf(const std::string& path);
+
     bool cached_ = false;
-    std::string cachedBytes_;
+    Stamp cachedStamp_;
     std::shared_ptr<const RegNode> cachedRoot_;
 };
 

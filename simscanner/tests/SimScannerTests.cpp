@@ -7,6 +7,7 @@
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Wait.h"
+#include "platform/log/EventLog.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -605,6 +606,29 @@ TEST(SimScannerProcesses, ControlFileRaisesConditionsForTheCommandLine) {
     EXPECT_EQ(Exec({0, 0, 0, 0, 0, 0}).status, 8);
     ExpectCheck(Exec({0, 0, 0, 0, 0, 0}), 3, 0x80, 0x02);
     EXPECT_EQ(plat::test::ReadFile(ini).find("busy"), std::string::npos);  // applied once
+}
+
+// A sheet count the device state cannot hold is refused with a line in the
+// event log; the device keeps its state, so a raised jam still happens.
+TEST(SimScannerProcesses, PagesOutOfRangeAreRefusedAndConditionsKept) {
+    const std::string folder = plat::StateFolder("simscanner");
+    ASSERT_TRUE(plat::CreateDirectories(folder));
+    for (const char* pages : {"-1", "2000000", "ten"}) {
+        SCOPED_TRACE(pages);
+        const size_t logged = plat::ReadEventLog().size();
+        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"),
+                                          std::string("[Devices]\nCount=1\n[Device0]\nPages=") + pages + "\n"));
+        ASSERT_EQ(SimScannerDeviceCount(), 1);
+        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "control.ini"), "[Device0]\nCommands=jam\n"));
+        ASSERT_EQ(SetWindow(WindowData(0x00, 100, 1200, 1200, 2, 8)).status, 0);
+        ExpectCheck(Scan({0x00}), 3, 0x80, 0x01);
+        EXPECT_EQ(Scan({0x00}).status, 0);  // the default hopper feeds
+        const std::vector<plat::EventLogRecord> log = plat::ReadEventLog();
+        ASSERT_EQ(log.size(), logged + 1);
+        ASSERT_EQ(log.back().strings.size(), 1u);
+        EXPECT_NE(log.back().strings[0].find(std::string("Pages=") + pages), std::string::npos)
+            << log.back().strings[0];
+    }
 }
 
 }  // namespace

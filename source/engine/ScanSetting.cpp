@@ -9,17 +9,19 @@
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
+#include "platform/config/FileStore.h"
 #include "platform/config/Ini.h"
 #include "platform/config/Registry.h"
+#include "platform/log/EventLog.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -33,12 +35,13 @@ constexpr uint32_t kDefaultMaximumId = 1000;
 // bytes: such a value is taken as missing.
 constexpr uint32_t kLargestMaximumId = 1000000;
 constexpr uint32_t kIdMapLockWaitMs = 10000;
-constexpr uint32_t kErrorFileCorrupt = 1392;
 constexpr uint32_t kErrorNoUnicodeTranslation = 1113;
 constexpr const char kSection[] = "Informations";
 constexpr const char kRegistryKey[] = "Software\\Korvane\\Vondra\\ScanSetting";
 constexpr const char kDefaultFilesKey[] = "Software\\Korvane\\Vondra\\ScanSetting\\DefaultFiles";
 constexpr const char kCurrentSettingName[] = "Current Setting";
+constexpr const char kEventSource[] = "twsource";
+constexpr uint32_t kEventIdMapRepaired = 3001;
 
 uint32_t Le32(const std::string& b, size_t at) {
     return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
@@ -55,33 +58,58 @@ std::string KeyOf(uint32_t id) {
 }
 
 uint32_t ReadWhole(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return plat::FileExists(path) ? plat::ERROR_ACCESS_DENIED : plat::ERROR_FILE_NOT_FOUND;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return in.bad() ? plat::ERROR_READ_FAULT : 0;
+    return plat::config::ReadWholeFile(path, bytes);
 }
 
-// Writes a file whole through a temporary renamed over it.
+// Writes a file whole through a temporary renamed over it (the temporaries
+// of writers that were killed go with the next write).
 uint32_t WriteWhole(const std::string& path, const std::string& bytes) {
-    static std::atomic<unsigned> counter{0};
-    const std::string temporary =
-        path + ".tmp" + std::to_string(plat::GetCurrentProcessId()) + "_" + std::to_string(counter++);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return plat::ERROR_ACCESS_DENIED;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return plat::ERROR_WRITE_FAULT;
+    return plat::config::ReplaceFileAtomically(path, bytes);
+}
+
+// One line in the event log about the id map.
+void ReportIdMap(const std::string& text) {
+    plat::HANDLE source = plat::RegisterEventSourceA(nullptr, kEventSource);
+    if (!source) return;
+    const char* strings[1] = {text.c_str()};
+    plat::ReportEventA(source, plat::EVENTLOG_WARNING_TYPE, 0, kEventIdMapRepaired, nullptr, 1, 0, strings, nullptr);
+    plat::DeregisterEventSource(source);
+}
+
+// The count of a new id map: MaximumId of the registry, within bounds.
+uint32_t NewMapCount() {
+    const uint32_t n = plat::RegReadDword(plat::HKEY_LOCAL_MACHINE, kRegistryKey, "MaximumId", kDefaultMaximumId);
+    return n == 0 || n > kLargestMaximumId ? kDefaultMaximumId : n;
+}
+
+// What is wrong with a map's bytes; null when they are sound.
+const char* MapDamage(const std::string& b) {
+    if (b.size() < 8) return "shorter than its header";
+    const uint32_t n = Le32(b, 4);
+    if (n == 0 || n > kLargestMaximumId) return "an impossible count of ids";
+    if (b.size() - 8 < n) return "shorter than its count of ids";
+    return nullptr;
+}
+
+// What is wrong in a sound map's flags and current id; null when nothing.
+// Repairs it in place.
+const char* RepairMapFlags(std::string& b) {
+    const char* repaired = nullptr;
+    const uint32_t n = Le32(b, 4);
+    for (uint32_t id = 0; id < n; ++id) {
+        const auto flag = static_cast<uint8_t>(b[8 + id]);
+        const uint8_t sound = id == 0 || flag == 0xFF ? 0xFF : 0;
+        if (flag != sound) {
+            b[8 + id] = static_cast<char>(sound);
+            repaired = "an id neither in use nor free";
         }
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        const uint32_t e = plat::ErrorFromErrno(errno);
-        std::remove(temporary.c_str());
-        return e;
+    const uint32_t current = Le32(b, 0);
+    if (current >= n || static_cast<uint8_t>(b[8 + current]) != 0xFF) {
+        PutLe32(b, 0, 0);
+        repaired = "a current id that is not in use";
     }
-    return 0;
+    return repaired;
 }
 
 }  // namespace
@@ -112,12 +140,59 @@ struct CScanSetting::IdMap {
         bool held = false;
     };
 
-    // Reads the map; a file shorter than its count + 8 is damaged.
+    // A new map: every id whose profile document is in the folder in use,
+    // id 0 always, and the old current id when it is one of them.
+    std::string Rebuild(uint32_t oldCurrent) const {
+        const uint32_t n = NewMapCount();
+        std::string bytes(n + 8, '\0');
+        PutLe32(bytes, 4, n);
+        bytes[8] = static_cast<char>(0xFF);
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(plat::DirName(path), ec)) {
+            const std::string name = entry.path().filename().string();
+            unsigned id = 0;
+            char tail = 0;
+            if (name.size() == 17 && std::sscanf(name.c_str(), "RZTS_EX%6u.xm%c", &id, &tail) == 2 && tail == 'l' &&
+                id > 0 && id < n)
+                bytes[8 + id] = static_cast<char>(0xFF);
+        }
+        if (oldCurrent < n && static_cast<uint8_t>(bytes[8 + oldCurrent]) == 0xFF) PutLe32(bytes, 0, oldCurrent);
+        return bytes;
+    }
+
+    // Reads the map under the mutex. A missing map is made; a damaged one
+    // (not a file, cut short, impossible values) is repaired or rebuilt from
+    // the profile documents, with a line in the event log, so that the source
+    // opens and the profiles stay listed.
     uint32_t Read(std::string& bytes) const {
-        if (const uint32_t e = ReadWhole(path, bytes)) return e;
-        if (bytes.size() < 8) return kErrorFileCorrupt;
-        const uint32_t n = Le32(bytes, 4);
-        if (n == 0 || bytes.size() - 8 < n) return kErrorFileCorrupt;
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(path, ec);
+        if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            // Something else stands in its place: kept aside for whoever made it.
+            const std::string aside = path + ".damaged";
+            std::filesystem::remove_all(aside, ec);
+            if (std::rename(path.c_str(), aside.c_str()) != 0) return plat::ErrorFromErrno(errno);
+            ReportIdMap("The profile id map " + path + " was not a file; it was moved to " + aside +
+                        " and rebuilt from the profiles in its folder.");
+            bytes = Rebuild(0);
+            return WriteWhole(path, bytes);
+        }
+        uint32_t e = ReadWhole(path, bytes);
+        if (e == plat::ERROR_FILE_NOT_FOUND) {
+            bytes = Rebuild(0);
+            return WriteWhole(path, bytes);
+        }
+        if (e) return e;
+        if (const char* damage = MapDamage(bytes)) {
+            ReportIdMap(std::string("The profile id map ") + path + " was damaged (" + damage +
+                        "); it was rebuilt from the profiles in its folder.");
+            bytes = Rebuild(bytes.size() >= 4 ? Le32(bytes, 0) : 0);
+            return WriteWhole(path, bytes);
+        }
+        if (const char* repaired = RepairMapFlags(bytes)) {
+            ReportIdMap(std::string("The profile id map ") + path + " held " + repaired + "; it was repaired.");
+            return WriteWhole(path, bytes);
+        }
         return 0;
     }
 
@@ -125,17 +200,10 @@ struct CScanSetting::IdMap {
     uint32_t Open() {
         Lock lock(mutex);
         if (!lock.held) return plat::ERROR_TIMEOUT;
+        // Temporaries that writers of an earlier form of the store left.
+        plat::RemoveTemporariesOfEndedProcesses(plat::DirName(path), "Id.bin.tmp");
         std::string bytes;
-        uint32_t e = Read(bytes);
-        if (e == plat::ERROR_FILE_NOT_FOUND) {
-            uint32_t n = plat::RegReadDword(plat::HKEY_LOCAL_MACHINE, kRegistryKey, "MaximumId", kDefaultMaximumId);
-            if (n == 0 || n > kLargestMaximumId) n = kDefaultMaximumId;
-            bytes.assign(n + 8, '\0');
-            PutLe32(bytes, 4, n);
-            bytes[8] = static_cast<char>(0xFF);  // id 0 is always in use
-            e = WriteWhole(path, bytes);
-        }
-        if (e) return e;
+        if (const uint32_t e = Read(bytes)) return e;
         count = Le32(bytes, 4);
         currentId = Le32(bytes, 0);
         return 0;

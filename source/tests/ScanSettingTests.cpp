@@ -11,11 +11,17 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/config/Registry.h"
+#include "platform/log/EventLog.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -179,27 +185,89 @@ TEST_F(ScanSettingProfiles, TheIdMapTakesItsSizeFromTheRegistryAndRunsFull) {
     EXPECT_EQ(id, 3u);
 }
 
-TEST_F(ScanSettingProfiles, ADamagedIdMapIsReportedByEveryOperation) {
+// A damaged id map is rebuilt from the profile documents (or repaired in
+// place), with a line in the event log: the store opens, its profiles stay
+// listed and a current id that is not in use falls back to the working setting.
+TEST_F(ScanSettingProfiles, ADamagedIdMapIsRepairedOrRebuiltAndLogged) {
     OpenSource a;
     ASSERT_NO_FATAL_FAILURE(a.Open(723));
-    ASSERT_TRUE(plat::CreateDirectories(plat::DirName(Store("Id.bin"))));
-    const std::string damaged[] = {std::string("\0\0\0", 3), std::string("\0\0\0\0\xE8\x03\0\0\xFF\0", 10),
-                                   std::string(8, '\0')};
-    for (const std::string& bytes : damaged) {
-        ASSERT_TRUE(plat::test::WriteFile(Store("Id.bin"), bytes));
+    {
         CScanSetting store(a.ds.get(), TWLG_ENGLISH, 0);
-        uint32_t id = 0;
-        const uint32_t error = store.GetCurrentID(&id);
-        EXPECT_NE(error, 0u);
-        EXPECT_EQ(store.GetMaxID(&id), error);
-        EXPECT_EQ(store.SaveW(kNew, u"x", 0), error);
-        EXPECT_EQ(store.Load(0), error);
-        EXPECT_EQ(store.Delete(1), error);
-        void* block = nullptr;
-        uint32_t count = 0;
-        EXPECT_EQ(store.EnumW(1, &block, &count), error);
-        EXPECT_EQ(plat::test::ReadFile(Store("Id.bin")), bytes);
+        ASSERT_EQ(store.SaveW(kNew, u"Office", 0), 0u);
+        ASSERT_EQ(store.SaveW(kNew, u"Home", 0), 0u);
+        ASSERT_EQ(store.SetCurrentID(2), 0u);
     }
+    const std::string map = Store("Id.bin");
+    const std::string sound = plat::test::ReadFile(map);
+    ASSERT_EQ(sound.size(), 1008u);
+    auto withCurrent = [&](uint32_t id) {
+        std::string b = sound;
+        std::memcpy(b.data(), &id, 4);
+        return b;
+    };
+    std::string strayFlag = sound;
+    strayFlag[8 + 7] = '\x01';
+    const struct {
+        const char* what;
+        std::string bytes;  // empty: a folder stands in its place
+        uint32_t current;   // after the repair
+    } cases[] = {
+        {"three bytes", std::string("\0\0\0", 3), 0},
+        {"count beyond the file", std::string("\x02\0\0\0\xE8\x03\0\0\xFF\0", 10), 2},
+        {"count 0", std::string(8, '\0'), 0},
+        {"current id out of range", withCurrent(5000), 0},
+        {"current id not in use", withCurrent(9), 0},
+        {"a flag neither in use nor free", strayFlag, 2},
+        {"a folder", "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(map);
+        if (c.bytes.empty()) {
+            ASSERT_TRUE(plat::CreateDirectories(map + "/inside"));
+        } else {
+            ASSERT_TRUE(plat::test::WriteFile(map, c.bytes));
+        }
+        const size_t logged = plat::ReadEventLog().size();
+        CScanSetting store(a.ds.get(), TWLG_ENGLISH, 0);
+        uint32_t id = 99;
+        ASSERT_EQ(store.GetCurrentID(&id), 0u);
+        EXPECT_EQ(id, c.current);
+        EXPECT_EQ(List(store).size(), 3u);
+        EXPECT_EQ(store.Load(id), 0u);
+        const std::vector<plat::EventLogRecord> log = plat::ReadEventLog();
+        ASSERT_EQ(log.size(), logged + 1);
+        ASSERT_EQ(log.back().strings.size(), 1u);
+        EXPECT_NE(log.back().strings[0].find("Id.bin"), std::string::npos) << log.back().strings[0];
+        EXPECT_EQ(plat::test::ReadFile(map).size(), 1008u);
+    }
+    EXPECT_TRUE(plat::DirectoryExists(map + ".damaged/inside")) << "what stood in the map's place is kept aside";
+    // The source itself opens over a current id that is not in use.
+    ASSERT_TRUE(plat::test::WriteFile(map, withCurrent(9)));
+    ASSERT_EQ(a.Call(DAT_IDENTITY, MSG_CLOSEDS, &a.src), TWRC_SUCCESS);
+    a.open = false;
+    OpenSource b;
+    ASSERT_NO_FATAL_FAILURE(b.Open(725));
+}
+
+// What a writer of the id map killed before its rename left goes with the
+// next open of the store.
+TEST_F(ScanSettingProfiles, TemporariesOfKilledWritersGo) {
+    OpenSource a;
+    ASSERT_NO_FATAL_FAILURE(a.Open(724));
+    { CScanSetting first(a.ds.get(), TWLG_ENGLISH, 0); }
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string oldForm = Store("Id.bin.tmp") + std::to_string(dead) + "_0";
+    const std::string newForm = plat::JoinPath(plat::DirName(Store("Id.bin")), ".Id.bin.tmp" + std::to_string(dead) + "_1");
+    ASSERT_TRUE(plat::test::WriteFile(oldForm, "half"));
+    ASSERT_TRUE(plat::test::WriteFile(newForm, "half"));
+    CScanSetting store(a.ds.get(), TWLG_ENGLISH, 0);
+    EXPECT_FALSE(plat::FileExists(oldForm));
+    ASSERT_EQ(store.SaveW(kNew, u"p", 0), 0u);
+    EXPECT_FALSE(plat::FileExists(newForm));
 }
 
 TEST_F(ScanSettingProfiles, TheWorkingSettingLoadsBeforeItsFirstSave) {

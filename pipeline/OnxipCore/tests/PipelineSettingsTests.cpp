@@ -362,7 +362,9 @@ TEST_F(SettingsTest, MemoryReserveIsBoundedByTheMemoryLimits) {
     EXPECT_EQ(inUseMB(), before + 30);
     // Without a size limit the default bound holds: 4000 MB is refused and
     // the reserve stays as it was.
-    Loaded("CHECK-CACHE-SIZE|0\nALLOC-A-LOT-OF-MEMORY|4000\n");
+    // Nor does a size limit the file raises lift the bound of the reserve.
+    Loaded("CHECK-CACHE-SIZE|0\nALLOC-A-LOT-OF-MEMORY|4000\nCHECK-MEM-SIZE-FLAGS|3|6|100000|7\n"
+           "ALLOC-A-LOT-OF-MEMORY|4000\nALLOC-A-LOT-OF-MEMORY|1025\nCHECK-MEM-SIZE-FLAGS|1|10|0|5\n");
     EXPECT_EQ(inUseMB(), before + 30);
     Loaded("ALLOC-A-LOT-OF-MEMORY|0\n");
     EXPECT_EQ(inUseMB(), before);

@@ -499,3 +499,35 @@ TEST_F(Registry, ConcurrentWritersLoseNothing) {
         }
     }
 }
+
+namespace {
+// Bytes this process has read from files so far (/proc/self/io rchar).
+uint64_t BytesReadSoFar() {
+    const std::string io = test::ReadFile("/proc/self/io");
+    const size_t at = io.find("rchar: ");
+    return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
+}
+}  // namespace
+
+// A hive is read again only when its file changed: reads of a hive that
+// holds one large value do not read its file each time, and a change made
+// by another writer (or by hand) is seen at the next read.
+TEST_F(Registry, AnUnchangedHiveIsNotReadAgain) {
+    ASSERT_EQ(Set(HKEY_LOCAL_MACHINE, "Large", REG_BINARY, std::string(2 << 20, 'L')), ERROR_SUCCESS);
+    ASSERT_EQ(RegWriteDword(HKEY_LOCAL_MACHINE, "Small", "v", 1), ERROR_SUCCESS);
+    ASSERT_GT(test::ReadFile(HiveFile("HKLM")).size(), 4u << 20);
+    EXPECT_EQ(RegReadDword(HKEY_LOCAL_MACHINE, "Small", "v", 0), 1u);
+    const uint64_t before = BytesReadSoFar();
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(RegReadDword(HKEY_LOCAL_MACHINE, "Small", "v", 0), 1u);
+    EXPECT_LT(BytesReadSoFar() - before, 1u << 20);
+    // Another writer's file replaces this one: read at once.
+    const std::string text = test::ReadFile(HiveFile("HKLM"));
+    const size_t at = text.find("n:v x:01000000");
+    ASSERT_NE(at, std::string::npos);
+    std::string changed = text;
+    changed.replace(at, 14, "n:v x:02000000");
+    const std::string other = HiveFile("HKLM") + ".other";
+    ASSERT_TRUE(test::WriteFile(other, changed));
+    ASSERT_EQ(std::rename(other.c_str(), HiveFile("HKLM").c_str()), 0);
+    EXPECT_EQ(RegReadDword(HKEY_LOCAL_MACHINE, "Small", "v", 0), 2u);
+}
