@@ -27,6 +27,12 @@ extern "C" TWSOURCE_API void _DSM_UnlockMemory(TW_HANDLE handle);
 // (nullopt). Checks of a size the application declares against its block
 // call this; an unknown size leaves only the record's own counts to go by.
 TWSOURCE_API std::optional<size_t> DsmBlockSize(TW_HANDLE handle);
+// Whether the block can hold bytes: false only when its size is known and
+// smaller (a fixed block's address serves as its handle).
+inline bool DsmBlockHolds(TW_HANDLE handle, size_t bytes) {
+    const std::optional<size_t> size = DsmBlockSize(handle);
+    return !size || *size >= bytes;
+}
 // The size of a capability container locked at data: its block's own size
 // when known (DsmBlockSize), else the size its header declares (a one value
 // with its item, a range, or the header and every item of an array or

@@ -15,7 +15,6 @@
 #include "source/engine/ScanctlBridge.h"
 #include "source/engine/SettingDocument.h"
 
-#include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 
 #include <cerrno>
@@ -382,7 +381,7 @@ short CTWAINDS_Vondra::SetCustomDSData(TW_CUSTOMDSDATA* data) {
         if (virtualDuplex == 1) return done(TWRC_SUCCESS);
     }
     // The length the application declares must fit in its block.
-    if (!data || !data->hData || data->InfoLength == 0 || !plat::GlobalBlockHolds(data->hData, data->InfoLength))
+    if (!data || !data->hData || data->InfoLength == 0 || !DsmBlockHolds(data->hData, data->InfoLength))
         return done(Refuse(TWCC_BADVALUE));
     const void* bytes = _DSM_LockMemory(data->hData);
     if (!bytes) return done(Refuse(TWCC_LOWMEMORY));

@@ -12,8 +12,6 @@
 #include "source/engine/JpegPageEncoder.h"
 #include "source/engine/ScanEngine.h"
 
-#include "platform/base/GlobalMemory.h"
-
 #include <tiffio.h>
 
 #include <algorithm>
@@ -575,7 +573,7 @@ TW_UINT16 StripRefused() {
 // address, a length, no more than the block holds, and a handle that locks.
 bool UsableMemory(const TW_MEMORY& m) {
     if (!(m.Flags & (TWMF_POINTER | TWMF_HANDLE)) || !m.TheMem || m.Length == 0) return false;
-    if (!plat::GlobalBlockHolds(m.TheMem, m.Length)) return false;
+    if (!DsmBlockHolds(m.TheMem, m.Length)) return false;
     if (m.Flags & TWMF_POINTER) return true;
     auto handle = static_cast<TW_HANDLE>(m.TheMem);
     if (!_DSM_LockMemory(handle)) return false;
