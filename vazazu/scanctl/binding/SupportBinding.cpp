@@ -104,6 +104,9 @@ int UnbindSupportDll() {
     }
     g_supportLibrary = nullptr;
     ClearScEntryPointers();
+    // The model record is the library's row and points into its tables: it
+    // goes with the library, so no later open reads an unloaded table.
+    CurrentModelRecord = ScannerTableEntry{};
     return 1;
 }
 
