@@ -420,8 +420,17 @@ WORD SC_Escape(WORD code, void* record, SC_HANDLE h) {
     case 0x1306: {
         BYTE* b = buffer();
         if (b == nullptr) return sc::kIllegalValue;
+        // The answer follows the 6-byte request in the caller's record, off
+        // its alignment: both are worked on in aligned copies.
         return Framed(s, [&] {
-            return s->GetPixelSize(reinterpret_cast<PixelSizeRequest*>(b), reinterpret_cast<PixelSizeAnswer*>(b + 6));
+            PixelSizeRequest request;
+            PixelSizeAnswer answer;
+            std::memcpy(&request, b, sizeof request);
+            std::memcpy(&answer, b + sizeof request, sizeof answer);
+            const auto r = s->GetPixelSize(&request, &answer);
+            std::memcpy(b, &request, sizeof request);
+            std::memcpy(b + sizeof request, &answer, sizeof answer);
+            return r;
         });
     }
     case 0x1307:

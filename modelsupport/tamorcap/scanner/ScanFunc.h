@@ -47,6 +47,7 @@ struct PixelSizeAnswer {
     DWORD value12;
     DWORD value16;
 };
+static_assert(sizeof(PixelSizeRequest) == 6);
 static_assert(sizeof(PixelSizeAnswer) == 20);
 
 inline constexpr DWORD kToneTableCacheBytes = 6154;
