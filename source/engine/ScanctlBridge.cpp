@@ -110,7 +110,7 @@ std::u16string InstallFolder() {
 }  // namespace
 
 CScanctlBridge::CScanctlBridge(CTWAINDS_Vondra* ownerObject)
-    : lastStatus{}, library(nullptr), dsEntry(nullptr), appIdentity{}, dsIdentity{},
+    : library(nullptr), dsEntry(nullptr), appIdentity{}, dsIdentity{},
       callLock(plat::CreateMutex(nullptr, plat::FALSE, nullptr)), owner(ownerObject) {}
 
 CScanctlBridge::~CScanctlBridge() { Close(); }
@@ -173,17 +173,22 @@ TW_IDENTITY CScanctlBridge::BuildOrigin(const TW_IDENTITY* origin) const {
     return built;
 }
 
+namespace {
+// The status of the calling thread's last call through a bridge.
+thread_local TW_STATUS t_lastStatus{};
+}  // namespace
+
 TW_UINT16 CScanctlBridge::CallLocked(const TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
                                      void* data, bool takeLock) {
-    lastStatus = TW_STATUS{};
+    t_lastStatus = TW_STATUS{};
     if (!dsEntry || (takeLock && !Lock())) {
-        lastStatus.ConditionCode = TWCC_BUMMER;
+        t_lastStatus.ConditionCode = TWCC_BUMMER;
         return TWRC_FAILURE;
     }
     TW_IDENTITY built = BuildOrigin(origin);
     const TW_UINT16 rc = dsEntry(&built, DG, DAT, MSG, data);
-    lastStatus = TW_STATUS{};
-    if (rc != TWRC_SUCCESS) dsEntry(&built, DG_CONTROL, DAT_STATUS, MSG_GET, &lastStatus);
+    t_lastStatus = TW_STATUS{};
+    if (rc != TWRC_SUCCESS) dsEntry(&built, DG_CONTROL, DAT_STATUS, MSG_GET, &t_lastStatus);
     if (takeLock) Unlock();
     return rc;
 }
@@ -220,8 +225,8 @@ TW_UINT16 CScanctlBridge::CallCapability(const TW_IDENTITY* origin, TW_UINT16 MS
         TW_UINT16 cc = TWCC_SUCCESS;
         copy = CopyToScanctl(callers, cap->ConType, &bytes, &cc);
         if (!copy) {
-            lastStatus = TW_STATUS{};
-            lastStatus.ConditionCode = cc;
+            t_lastStatus = TW_STATUS{};
+            t_lastStatus.ConditionCode = cc;
             return TWRC_FAILURE;
         }
         cap->hContainer = copy;
@@ -235,8 +240,8 @@ TW_UINT16 CScanctlBridge::CallCapability(const TW_IDENTITY* origin, TW_UINT16 MS
         cap->hContainer = CopyFromScanctl(answer);
         ScanctlMemFree(answer);
         if (!cap->hContainer) {
-            lastStatus = TW_STATUS{};
-            lastStatus.ConditionCode = TWCC_LOWMEMORY;
+            t_lastStatus = TW_STATUS{};
+            t_lastStatus.ConditionCode = TWCC_LOWMEMORY;
             rc = TWRC_FAILURE;
         }
     } else if (copy) {
@@ -342,6 +347,6 @@ bool CScanctlBridge::ResetCap(TW_UINT16 cap) {
 }
 
 TW_UINT16 CScanctlBridge::GetLastConditionCode(TW_UINT16* out) {
-    if (out) *out = lastStatus.ConditionCode;
-    return lastStatus.ConditionCode;
+    if (out) *out = t_lastStatus.ConditionCode;
+    return t_lastStatus.ConditionCode;
 }

@@ -32,8 +32,9 @@ public:
     void Close();
     bool IsLoaded() const { return dsEntry != nullptr; }
 
-    // Copies the condition code of the last call into *out (when not null)
-    // and returns it.
+    // Copies the condition code of the calling thread's last call into *out
+    // (when not null) and returns it: the read thread and the application's
+    // thread call at the same time, and each asks about its own call.
     TW_UINT16 GetLastConditionCode(TW_UINT16* out);
 
     // Waits for the call lock, pumping the caller's messages; false when the
@@ -83,7 +84,6 @@ private:
     // as a copy in the source's TWAIN memory (scanctl's block is freed).
     TW_UINT16 CallCapability(const TW_IDENTITY* origin, TW_UINT16 MSG, TW_CAPABILITY* cap);
 
-    TW_STATUS lastStatus;
     void* library;
     DSENTRYPROC dsEntry;
     TW_IDENTITY appIdentity;

@@ -57,6 +57,13 @@ TEST_F(BridgeTest, FailedCallsLeaveScanctlsConditionCode) {
     TW_UINT16 cc = 0;
     EXPECT_EQ(bridge->GetLastConditionCode(&cc), TWCC_SEQERROR);
     EXPECT_EQ(cc, TWCC_SEQERROR);
+    // Another thread's successful call leaves this thread's code alone.
+    std::thread([this] {
+        TW_IDENTITY other{};
+        EXPECT_EQ(bridge->CallDSEntry(DG_CONTROL, DAT_IDENTITY, MSG_GET, &other), TWRC_SUCCESS);
+        EXPECT_EQ(bridge->GetLastConditionCode(nullptr), TWCC_SUCCESS);
+    }).join();
+    EXPECT_EQ(bridge->GetLastConditionCode(nullptr), TWCC_SEQERROR);
     // A successful call clears it.
     TW_IDENTITY id{};
     EXPECT_EQ(bridge->CallDSEntry(DG_CONTROL, DAT_IDENTITY, MSG_GET, &id), TWRC_SUCCESS);
