@@ -1,6 +1,7 @@
 // The scan engine's part of the assisted scan: step values, the pipeline
 // parameters of images made from files, and queuing page files.
 #include "source/engine/AssistContext.h"
+#include "source/caps/CapabilityLookupLock.h"
 #include "source/engine/ExtImageInfo.h"
 #include "source/engine/PipelineBinding.h"
 #include "source/engine/ScanEngine.h"
@@ -10,6 +11,7 @@
 #include "source/core/CustomVocabulary.h"
 
 #include <fstream>
+#include <mutex>
 
 namespace {
 
@@ -36,6 +38,9 @@ bool CScanEngine::PrepareImageFromFile(const AS_OUTPUTIMAGE* request, int32_t ki
     uint32_t individualValue = 0;
     const bool individual =
         owner->getCurrentCapValue(ICAP_EXT_INDIVIDUALSETTING, CALLMODE_SOURCE, &individualValue) && individualValue;
+    // The side and colour switched below are the source's context, which
+    // other threads look capabilities up in: they change under the lookup lock.
+    std::lock_guard<std::recursive_mutex> hold(CapabilityLookupLock());
     const COLOR_MODE savedColour = owner->getColorMode();
     const INDIVIDUAL_MODE savedIndividual = owner->getIndividualMode();
     assistRequest = request;

@@ -4,6 +4,7 @@
 #include "source/engine/ImageTransfer.h"
 
 #include "source/caps/CapabilityContainer.h"
+#include "source/caps/CapabilityLookupLock.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/core/DsmMemory.h"
@@ -53,6 +54,7 @@ bool ReadCap(CTWAINDS_Vondra* ds, TW_UINT16 capId, uint32_t* value) {
 // its stream and the colour mode of its pixel type; restored on leaving.
 ImageCapContext::ImageCapContext(CTWAINDS_Vondra* ds, const _VD_IMAGEDATAVIP& record, TW_INT16 pixelType)
     : ds_(ds) {
+    CapabilityLookupLock().lock();
     individual_ = ds->getIndividualMode();
     capset_ = ds->getCapsetMode();
     color_ = ds->getColorMode();
@@ -77,6 +79,7 @@ ImageCapContext::~ImageCapContext() {
     ds_->setColorMode(color_);
     ds_->setCapsetMode(capset_);
     ds_->setIndividualMode(individual_);
+    CapabilityLookupLock().unlock();
 }
 
 void InvertBytes(void* data, uint32_t length) {

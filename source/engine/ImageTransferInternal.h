@@ -16,7 +16,9 @@ namespace xfer {
 bool ReadCap(CTWAINDS_Vondra* ds, TW_UINT16 capId, uint32_t* value);
 
 // The capability context of a queued image (its side, the capability set of
-// its stream, the colour mode of its pixel type) while it lives.
+// its stream, the colour mode of its pixel type) while it lives. The context
+// is the source's, which the engine's threads look capabilities up in: it
+// holds the capability lookup lock meanwhile.
 class ImageCapContext {
 public:
     ImageCapContext(CTWAINDS_Vondra* ds, const _VD_IMAGEDATAVIP& record, TW_INT16 pixelType);

@@ -5,12 +5,14 @@
 // their fixed order.
 #include "source/engine/ScanEngine.h"
 
+#include "source/caps/CapabilityLookupLock.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/engine/EngineCaps.h"
 #include "source/engine/PipelineBinding.h"
 
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -130,6 +132,9 @@ bool FillOneSide(CTWAINDS_Vondra* ds, OnxipPipelineParam* record, int side, uint
 
 bool CScanEngine::FillPipelineRecord(OnxipPipelineParam* record, uint32_t* c, uint32_t* k, uint32_t* l) {
     CTWAINDS_Vondra* ds = owner;
+    // The side switched below is the source's context, which other threads
+    // look capabilities up in: it changes under the lookup lock.
+    std::lock_guard<std::recursive_mutex> hold(CapabilityLookupLock());
     const INDIVIDUAL_MODE kept = ds->getIndividualMode();
     bool ok = true;
     switch (ds->getSettingMode()) {
@@ -173,6 +178,9 @@ bool CScanEngine::FillPipelineRecord(OnxipPipelineParam* record, uint32_t* c, ui
 
 bool CScanEngine::FillPipelineRecordForImage(OnxipPipelineParam* record, uint32_t* c, uint32_t* k, uint32_t* l) {
     CTWAINDS_Vondra* ds = owner;
+    // The side switched below is the source's context, which other threads
+    // look capabilities up in: it changes under the lookup lock.
+    std::lock_guard<std::recursive_mutex> hold(CapabilityLookupLock());
     const INDIVIDUAL_MODE kept = ds->getIndividualMode();
     bool ok = true;
     switch (ds->getSettingMode()) {
@@ -391,8 +399,8 @@ bool StreamBlocks(PassWalk& w, const OnxipPipelineParam* record, int stream, int
         const FEEDMEDIA_TYPE keptMedium = w.ds()->getFeedmediaType();
         w.ds()->setFeedmediaType(w.CarrierIsis() ? FEEDMEDIA_CARRIERSHEET : FEEDMEDIA_NORMAL);
         const bool ok = passB ? KindSequenceB(w, kk.kind, settingMode) : KindSequenceA(w, kk.kind);
-        if (!ok) return false;
         w.ds()->setFeedmediaType(keptMedium);
+        if (!ok) return false;
     }
     return w.Common(record);
 }
@@ -402,6 +410,9 @@ bool StreamBlocks(PassWalk& w, const OnxipPipelineParam* record, int stream, int
 bool CScanEngine::RunParameterPass(uint32_t pl, const OnxipPipelineParam* record, uint32_t* c, uint32_t* k,
                                    uint32_t* l) {
     CTWAINDS_Vondra* ds = owner;
+    // The side switched below is the source's context, which other threads
+    // look capabilities up in: it changes under the lookup lock.
+    std::lock_guard<std::recursive_mutex> hold(CapabilityLookupLock());
     const int settingMode = ds->getSettingMode();
     const INDIVIDUAL_MODE kept = ds->getIndividualMode();
     PassWalk w{this, pl, c, k, l};
@@ -419,9 +430,13 @@ bool CScanEngine::RunParameterPass(uint32_t pl, const OnxipPipelineParam* record
             const int capset = CapsetOfStream(streams.ids[j]);
             if (capset >= 0) ds->setCapsetMode(static_cast<CAPSET_MODE>(capset));
             const COLOR_MODE keptColour = ds->getColorMode();
-            if (!StreamBlocks(w, record, j, side, false, settingMode)) return false;
+            const bool ok = StreamBlocks(w, record, j, side, false, settingMode);
             ds->setColorMode(keptColour);
             ds->setCapsetMode(keptCapset);
+            if (!ok) {
+                ds->setIndividualMode(kept);
+                return false;
+            }
         }
     }
     ds->setIndividualMode(kept);
@@ -431,6 +446,9 @@ bool CScanEngine::RunParameterPass(uint32_t pl, const OnxipPipelineParam* record
 bool CScanEngine::RunImageParameterPass(uint32_t pl, const OnxipPipelineParam* record, uint32_t* c, uint32_t* k,
                                         uint32_t* l) {
     CTWAINDS_Vondra* ds = owner;
+    // The side switched below is the source's context, which other threads
+    // look capabilities up in: it changes under the lookup lock.
+    std::lock_guard<std::recursive_mutex> hold(CapabilityLookupLock());
     const int settingMode = ds->getSettingMode();
     const INDIVIDUAL_MODE kept = ds->getIndividualMode();
     const int multiImage = ds->getMultiImageMode();
@@ -466,9 +484,13 @@ bool CScanEngine::RunImageParameterPass(uint32_t pl, const OnxipPipelineParam* r
                 if (capset >= 0) ds->setCapsetMode(static_cast<CAPSET_MODE>(capset));
             }
             const COLOR_MODE keptColour = ds->getColorMode();
-            if (!StreamBlocks(w, record, j, side, true, settingMode)) return false;
+            const bool ok = StreamBlocks(w, record, j, side, true, settingMode);
             ds->setColorMode(keptColour);
             ds->setCapsetMode(keptCapset);
+            if (!ok) {
+                ds->setIndividualMode(kept);
+                return false;
+            }
         }
     }
     ds->setIndividualMode(kept);
