@@ -79,8 +79,6 @@ protected:
         auto entry = reinterpret_cast<DSENTRYPROC>(plat::GetProcAddress(module, "DS_Entry"));
         ASSERT_NE(entry, nullptr);
         TW_IDENTITY loader = twtest::App("Loader").id;
-        TW_IDENTITY before{};
-        ASSERT_EQ(entry(&loader, DG_CONTROL, DAT_IDENTITY, MSG_GET, &before), TWRC_SUCCESS);
 
         const std::string idFile = plat::test::MakeTempDir() + "/models.id";
         ASSERT_TRUE(plat::test::WriteFile(idFile, "; models\n40,Gamma 40\n"));
@@ -92,7 +90,8 @@ protected:
 
         TW_IDENTITY after{};
         ASSERT_EQ(entry(&loader, DG_CONTROL, DAT_IDENTITY, MSG_GET, &after), TWRC_SUCCESS);
-        EXPECT_STRNE(after.ProductName, before.ProductName);
+        // The name is the id file's (a module loaded before in the process
+        // may carry it already, so no change is asked for).
         EXPECT_STREQ(after.ProductName, "Korvane Gamma 40 + Vondra");
         plat::FreeLibrary(module);
     }

@@ -79,19 +79,37 @@ protected:
 
 // ---- identity and scanner info ----
 
-TEST_F(SourceTest, IdentityBeforeOpenIsTheStaticDummy) {
+// The identity of a source that no scanner was named to, in a process of its
+// own (a name given in this process stays with the module): one field a line.
+KORVANE_CHILD_ROLE(fresh_identity) {
     TW_IDENTITY app = App(1);
     TW_IDENTITY id{};
-    ASSERT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_GET, &id), TWRC_SUCCESS);
-    EXPECT_STREQ(id.ProductName, "Dummy");
-    EXPECT_STREQ(id.ProductFamily, "Dummy");
-    EXPECT_STREQ(id.Manufacturer, "Korvane");
-    const TW_UINT32 groups = id.SupportedGroups;  // packed field: copied before comparing
-    EXPECT_EQ(groups, 0x40000003u);
-    EXPECT_EQ(id.ProtocolMajor, 2);
+    if (DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_GET, &id) != TWRC_SUCCESS) return 2;
+    const TW_UINT32 groups = id.SupportedGroups;  // packed field: copied before use
+    const std::string text = std::string(id.ProductName) + "\n" + id.ProductFamily + "\n" + id.Manufacturer + "\n" +
+                             std::to_string(groups) + "\n" + std::to_string(id.ProtocolMajor) + "\n";
+    return plat::test::WriteFile(args.at(0), text) ? 0 : 3;
+}
+
+TEST_F(SourceTest, IdentityBeforeOpenIsTheStaticDummy) {
+    const std::string report = plat::test::MakeTempDir("identity") + "/identity.txt";
+    plat::STARTUPINFO si{};
+    si.cb = sizeof si;
+    plat::PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(plat::CreateProcess(nullptr, plat::test::ChildCommandLine("fresh_identity", {report}).c_str(), nullptr,
+                                    nullptr, plat::FALSE, 0, nullptr, nullptr, &si, &pi));
+    plat::DWORD code = 99;
+    if (plat::WaitForSingleObject(pi.hProcess, 20000) == plat::WAIT_OBJECT_0) plat::GetExitCodeProcess(pi.hProcess, &code);
+    plat::CloseHandle(pi.hThread);
+    plat::CloseHandle(pi.hProcess);
+    ASSERT_EQ(code, 0u);
+    EXPECT_EQ(plat::test::ReadFile(report), "Dummy\nDummy\nKorvane\n" + std::to_string(0x40000003u) + "\n2\n");
+
+    TW_IDENTITY app = App(1);
+    TW_USERINTERFACE ui{};
     EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_GET, nullptr), TWRC_FAILURE);
     // A triplet without an object other than the answered ones fails without a code.
-    EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &id), TWRC_FAILURE);
+    EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_FAILURE);
     EXPECT_EQ(Status(app), 0);
 }
 

@@ -250,7 +250,16 @@ protected:
         CAP_InitCapability(ICAP_YRESOLUTION, nullptr);
         CAP_ResetAll();
     }
-    void SetUp() override { UseModel(0x24); }
+    void SetUp() override {
+        savedModel_ = *tamorcap::CurrentModel();
+        UseModel(0x24);
+        // The values scanctl publishes become the library's defaults for the
+        // process: the ones a test may publish are kept and given back.
+        for (TW_UINT16 id : {ICAP_PIXELTYPE, ICAP_BITDEPTHREDUCTION})
+            savedDefaults_.push_back({id, static_cast<TW_UINT16>(One(Ask(id, MSG_GETDEFAULT)))});
+        savedGamma_ = Unfix(One(Ask(ICAP_GAMMA, MSG_GETDEFAULT)));
+        CAP_GetSettingData(ICAP_FILTER, &savedFilters_);
+    }
     // Changes fields of the current-model record, as another model row would.
     template <typename F>
     void PatchModel(F change) {
@@ -261,7 +270,22 @@ protected:
     void TearDown() override {
         const TW_UINT32 none = 0;
         CAP_InitCapability(0x8100, &none);
+        // The library's model selection is the process's: the next test
+        // finds the one this test found, with the defaults it found.
+        tamorcap::SetCurrentModel(&savedModel_);
+        for (const auto& [id, value] : savedDefaults_) CAP_InitCapability(id, &value);
+        CAP_InitCapability(ICAP_GAMMA, &savedGamma_);
+        CAP_InitCapability(ICAP_FILTER, &savedFilters_);
     }
+
+private:
+    ScannerTableEntry savedModel_{};
+    std::vector<std::pair<TW_UINT16, TW_UINT16>> savedDefaults_;
+    double savedGamma_ = 0;
+    struct {
+        TW_UINT32 count;
+        TW_UINT16 filters[16];
+    } savedFilters_{};
 };
 
 }  // namespace captest

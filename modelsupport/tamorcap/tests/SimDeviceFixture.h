@@ -33,6 +33,12 @@ protected:
     }
 
     void SetUp() override {
+        // The library's model selection belongs to the process: each test
+        // starts, as a freshly loaded library does, with none, and leaves
+        // the one it found.
+        savedModel_ = *tamorcap::CurrentModel();
+        const ScannerTableEntry none{};
+        tamorcap::SetCurrentModel(&none);
         sim_ = plat::LoadLibraryA("simscanner.dll");
         ASSERT_NE(sim_, nullptr);
         execute_ = reinterpret_cast<ExecuteFn>(plat::GetProcAddress(sim_, "SimScannerExecute"));
@@ -45,6 +51,7 @@ protected:
         for (SC_HANDLE h : open_) SC_Terminate(h);
         open_.clear();
         if (sim_) plat::FreeLibrary(sim_);
+        tamorcap::SetCurrentModel(&savedModel_);
     }
 
     // A session on device `target`; closed by the fixture.
@@ -107,6 +114,7 @@ private:
     DownloadFn download_ = nullptr;
     LastControlFn lastControl_ = nullptr;
     std::vector<SC_HANDLE> open_;
+    ScannerTableEntry savedModel_{};
 };
 
 }  // namespace simtest

@@ -28,11 +28,12 @@ TW_UINT32 g_entryPointSets = 0;
 TW_ENTRYPOINT g_entryPoint{};
 std::map<TW_UINT32, Connection> g_connections;
 TW_UINT16 g_orphanCc = TWCC_SUCCESS;
-std::map<TW_UINT16, Cap> g_caps = {
+const std::map<TW_UINT16, Cap> kDefaultCaps = {
     {CAP_XFERCOUNT, {TWTY_INT16, 0xFFFF}},
     {ICAP_XFERMECH, {TWTY_UINT16, TWSX_NATIVE}},
     {ICAP_XRESOLUTION, {TWTY_FIX32, 200u}},  // Whole 200, Frac 0
 };
+std::map<TW_UINT16, Cap> g_caps = kDefaultCaps;
 
 TW_IDENTITY MakeIdentity() {
   TW_IDENTITY id{};
@@ -236,6 +237,8 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
         g_orphanCc = TWCC_BADVALUE;
         return TWRC_FAILURE;
       }
+      // A session opened while no other is open starts from the defaults.
+      if (g_connections.empty()) g_caps = kDefaultCaps;
       Connection c;
       c.app = *origin;
       c.self = MakeIdentity();

@@ -3,6 +3,9 @@
 
 #include "platform/base/Paths.h"
 #include "platform/config/Registry.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Process.h"
+#include "platform/kernel/Wait.h"
 #include "platform/log/EventLog.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -120,7 +123,28 @@ TEST_F(CommandTrace, EventTraceReportsFailuresAtLevelOneAndSuccessesFromLevelTwo
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].eventId, kEventCommandSucceeded);
     EXPECT_EQ(events[1].eventType, plat::EVENTLOG_INFORMATION_TYPE);
+}
 
+// The first event of a process, written in a process of its own (the
+// source is registered once per process).
+KORVANE_CHILD_ROLE(first_trace_event) {
+    g_EvtTrace.level = 1;
+    TraceCallEvent(&g_EvtTrace, 5, kTraceModuleStiCommand, 101);
+    return 0;
+}
+
+TEST_F(CommandTrace, FirstEventOfAProcessRegistersTheSource) {
+    plat::STARTUPINFO si{};
+    si.cb = sizeof si;
+    plat::PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(plat::CreateProcess(nullptr, plat::test::ChildCommandLine("first_trace_event").c_str(), nullptr,
+                                    nullptr, plat::FALSE, 0, nullptr, nullptr, &si, &pi));
+    plat::DWORD code = 99;
+    if (plat::WaitForSingleObject(pi.hProcess, 20000) == plat::WAIT_OBJECT_0) plat::GetExitCodeProcess(pi.hProcess, &code);
+    plat::CloseHandle(pi.hThread);
+    plat::CloseHandle(pi.hProcess);
+    ASSERT_EQ(code, 0u);
+    ASSERT_EQ(KvrtwainEvents().size(), 1u);
     // The source is registered with its message file and types.
     const char* key = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Kvrtwain\\Kvrtwain";
     EXPECT_EQ(plat::RegReadDword(plat::HKEY_LOCAL_MACHINE, key, "TypesSupported", 0), 7u);
