@@ -105,6 +105,14 @@ bool IsShortBatch(LONG imagesToGo, WORD sizeKind) {
     return imagesToGo == 1 || (duplex && imagesToGo == 2);
 }
 
+// A start that failed for good ends the application's pending transfers. The
+// read-ahead's start is for a sheet ahead of the transfers: the pages it read
+// before are still the application's, and the failure reaches it in the end
+// record after them.
+void EndPendingTransfers(int callerKind) {
+    if (callerKind != 2) RemainingTransferCount = 0;
+}
+
 }  // namespace
 
 WORD StartDeviceScan(int callerKind, int displayA, int displayB, int startKind, LONG imagesToGo) {
@@ -376,7 +384,7 @@ restart2:
                         goto restart2;
                     }
                     if (Answer() == kAnswerCancel) {
-                        if (displayB == 0) RemainingTransferCount = 0;
+                        if (displayB == 0) EndPendingTransfers(callerKind);
                         if (model38) {
                             st.DeviceInfoRead = 0;
                             g_GammaSent = 0;
@@ -539,7 +547,7 @@ beginScan:
         ScanState().PendingBackSide = 0;
         goto restart2;
     }
-    RemainingTransferCount = 0;
+    EndPendingTransfers(callerKind);
 
 release:
     if (Bit(M().CapabilityWord1, 13) && lockedHere) {

@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/caps/DatCapability.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SystemChecks.h"
@@ -226,6 +227,25 @@ TEST_F(ReadAheadTest, JamReachesTheApplicationAtItsPage) {
     EXPECT_EQ(std::vector<WORD>(statuses.begin(), statuses.begin() + 3), std::vector<WORD>(3, 8));
     EXPECT_EQ(statuses[3], 271) << "jam status";
     EXPECT_TRUE(Eventually([] { return !IsReadAheadRunning(); }));
+}
+
+// A sheet start that fails for good while the thread reads ahead (the cover
+// opens before the third sheet) leaves the pages read before it to the
+// application: the transfer count stays as it was, and the failure follows
+// the two pages as the end record's status.
+TEST_F(ReadAheadTest, StartFailingAheadKeepsThePagesReadBefore) {
+    EnableBatch(5, 3, 5);
+    for (int i = 0; i < 3; ++i) plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+    ASSERT_EQ(SimControl("at 3 cover"), 0);
+    const LONG remaining = RemainingTransferCount;
+    ASSERT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 1);
+    ASSERT_TRUE(Eventually([] { return !IsReadAheadRunning(); }));
+    EXPECT_EQ(RemainingTransferCount, remaining);
+    const std::vector<WORD> statuses = TakeAll();
+    ASSERT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses[0], 8);
+    EXPECT_EQ(statuses[1], 8);
+    EXPECT_EQ(statuses[2], 272) << "the open cover";
 }
 
 // A separator sheet under each job-control setting: the jobs that continue
