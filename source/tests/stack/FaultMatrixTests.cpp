@@ -49,15 +49,15 @@ protected:
     }
     static Window Batch(TW_UINT16 mech, int sheets) { return {TWPT_GRAY, kDpi, TWSS_USLETTER, false, mech, sheets}; }
 
-    // A page is the front of the numbered sheet, whole.
-    static void ExpectSheet(const Page& page, uint32_t sheet) {
+    // A page is the front (or the back) of the numbered sheet, whole.
+    static void ExpectSheet(const Page& page, uint32_t sheet, bool back = false) {
         EXPECT_NEAR(page.width, 8.5 * kDpi, 8);
         EXPECT_NEAR(page.height, 11 * kDpi, 2);
         ASSERT_TRUE(page.dark);
         const auto label = simscanner::ReadPageLabel(page.width, page.height, kDpi, kDpi, page.dark);
         ASSERT_TRUE(label.found);
         EXPECT_EQ(label.sheet, sheet);
-        EXPECT_FALSE(label.back);
+        EXPECT_EQ(label.back, back);
     }
 
     // The source's TWAIN state, told by triplets that only some states
@@ -162,6 +162,77 @@ TEST_F(FaultMatrix, EachFaultAtTheFirstAMiddleAndTheLastSheet) {
     Close();
     ASSERT_TRUE(Open()) << Status();
     ExpectNextBatchScans(TWSX_NATIVE);
+}
+
+// The read-ahead meets the fault before the application has taken the pages
+// read before it (the application is slow, or its pages are large): those
+// pages still arrive, whole, in order and with both sides of each duplex
+// sheet; the fault then ends the batch as it does for a quick application.
+TEST_F(FaultMatrix, PagesReadBeforeAFaultArriveWhenTheApplicationIsBehind) {
+    struct Case {
+        const char* word;
+        TW_UINT16 rc, cc;  // the faulted transfer's answer; TWRC_SUCCESS: the batch ends quietly
+        bool duplex;
+        TW_UINT16 mech;
+    } cases[] = {
+        {"jam", TWRC_FAILURE, TWCC_PAPERJAM, false, TWSX_NATIVE},
+        {"doublefeed", TWRC_FAILURE, TWCC_PAPERDOUBLEFEED, true, TWSX_MEMORY},
+        {"cover", TWRC_FAILURE, TWCC_INTERLOCK, true, TWSX_NATIVE},
+        {"disconnect", TWRC_FAILURE, TWCC_OPERATIONERROR, true, TWSX_MEMORY},
+        {"empty", TWRC_SUCCESS, TWCC_SUCCESS, false, TWSX_MEMORY},
+    };
+    constexpr int kSheets = 3, kFaultAt = 3;
+    for (const Case& f : cases) {
+        SCOPED_TRACE(testing::Message() << f.word << (f.duplex ? ", duplex" : ", simplex") << ", mechanism "
+                                        << f.mech);
+        ASSERT_TRUE(Load());
+        plat::ClearShownMessageBoxes();
+        for (int i = 0; i < 3; ++i) plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+        uint32_t logged = 0;
+        SimScannerGetCommandLog(0, nullptr, 0, &logged, 1);
+        ASSERT_EQ(SimScannerControl(0, ("at " + std::to_string(kFaultAt) + " " + f.word).c_str()), 0);
+        ASSERT_TRUE(Start({TWPT_GRAY, kDpi, TWSS_USLETTER, f.duplex, f.mech, kSheets}));
+        // The first page's information starts the reading; the page is
+        // taken only once the read-ahead has met the fault: the device
+        // refused the faulted sheet's feed, or it is gone.
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+        const uint64_t until = plat::GetTickCount64() + 20000;
+        bool met = false;
+        while (!met && plat::GetTickCount64() < until) {
+            SimScannerLoggedCommand log[256];
+            uint32_t count = 0;
+            SimScannerGetCommandLog(0, log, 256, &count, 0);
+            for (uint32_t i = 0; i < count; ++i) met = met || (log[i].cdb[0] == 0x1B && log[i].status != 0);
+            const uint8_t testUnitReady[6] = {};
+            uint8_t status = 0;
+            met = met || SimScannerExecute(0, testUnitReady, 6, 0, nullptr, 0, nullptr, nullptr, 0, &status) == 2;
+            if (!met) plat::Sleep(5);
+        }
+        ASSERT_TRUE(met);
+        const int sides = f.duplex ? 2 : 1;
+        const int before = (kFaultAt - 1) * sides;
+        for (int i = 0; i < before; ++i) {
+            SCOPED_TRACE(i);
+            Page page;
+            int pending = 0;
+            ASSERT_TRUE(Next(f.mech, page, pending));
+            ExpectSheet(page, static_cast<uint32_t>(i / sides + 1), i % sides == 1);
+            EXPECT_EQ(pending, f.rc == TWRC_SUCCESS && i == before - 1 ? 0 : -1);
+        }
+        if (f.rc != TWRC_SUCCESS) {
+            Page page;
+            EXPECT_EQ(Transfer(f.mech, page), f.rc) << failedCall;
+            EXPECT_EQ(Status(), f.cc);
+            TW_PENDINGXFERS p{};
+            EXPECT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+            EXPECT_EQ(p.Count, 0);
+        }
+        EXPECT_EQ(State(), 5);
+        EXPECT_EQ(Disable(), TWRC_SUCCESS);
+        ASSERT_EQ(SimScannerControl(0, "reconnect"), 0);
+        ExpectNextBatchScans(f.mech);
+    }
 }
 
 // Cancels at each state of a batch of three sheets by memory transfer: the

@@ -397,6 +397,34 @@ TEST_F(ReadAheadTest, JamEndsTheBatchAtItsPageThroughDsEntry) {
     EXPECT_EQ(ReadCache, nullptr);
 }
 
+// The read-ahead meets a fault at the start of a sheet while the application
+// still holds an earlier page: the failed start ends the reading, not the
+// application's transfers, so the pages read before the fault are delivered
+// and the batch ends at the faulted sheet.
+TEST_F(ReadAheadTest, PagesReadBeforeAFailedSheetStartAreDelivered) {
+    for (const char* fault : {"jam", "doublefeed"}) {
+        SCOPED_TRACE(fault);
+        EnableBatch(6, -1, 4);
+        ASSERT_EQ(SimControl((std::string("at 3 ") + fault).c_str()), 0);
+        plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+        const DWORD row = PaddedRowBytes(info_.ImageWidth, info_.BitsPerPixel);
+        size_t bytes = 0;
+        ASSERT_EQ(TransferPage(*this, row * 16, &bytes), TWRC_XFERDONE);
+        // The reading ends at the third sheet before the first page is ended.
+        ASSERT_TRUE(Eventually([] { return !IsReadAheadRunning(); }));
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+        EXPECT_EQ(p.Count, 0xFFFF);
+        ASSERT_EQ(TransferPage(*this, row * 16, &bytes), TWRC_XFERDONE);
+        EXPECT_EQ(bytes, size_t(row) * info_.ImageLength);
+        ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+        EXPECT_EQ(p.Count, 0);
+        EXPECT_EQ(DsState, 5);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
 // The application resets the batch while the thread reads ahead: the
 // thread ends and every page it read is freed.
 TEST_F(ReadAheadTest, ResetStopsTheReadAhead) {
