@@ -159,6 +159,27 @@ std::string OneLine(const std::string& s) {
     return out;
 }
 
+// A box's text as terminal lines: its line breaks kept, every line after
+// the first indented under the caption, blank lines and trailing blanks left out.
+std::string TerminalText(const std::string& caption, const std::string& text) {
+    std::string out = caption + ":";
+    size_t start = 0;
+    bool first = true;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        line.erase(line.find_last_not_of(" \t") + 1);
+        const size_t lead = line.find_first_not_of(" \t");
+        if (lead != std::string::npos) {
+            out += (first ? " " : "\n  ") + line.substr(first ? 0 : lead);
+            first = false;
+        }
+        start = end + 1;
+    }
+    return out + "\n";
+}
+
 void WriteUiLog(const ShownMessageBox& box) {
     std::string folder = StateFolder("eventlog");
     if (folder.empty()) return;
@@ -286,7 +307,7 @@ int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
             // thread without windows) tells its user on the terminal. Nobody
             // can put the condition right, so a retry would only bring the
             // same box back without end: such a box is cancelled.
-            std::fprintf(stderr, "%s: %s\n", record.caption.c_str(), OneLine(record.text).c_str());
+            std::fputs(TerminalText(record.caption, record.text).c_str(), stderr);
             if ((type & MB_TYPEMASK) == MB_RETRYCANCEL) record.answer = IDCANCEL;
         }
     }

@@ -74,8 +74,13 @@ protected:
         ASSERT_NE(control, nullptr) << "simulated scanner not found";
         ASSERT_EQ(control(0, command), 0) << command;
     }
-    SC_HANDLE Open(WORD target, WORD* error) {
+    SC_HANDLE Open(WORD target, WORD* error, bool stillImage = false) {
         ScDeviceRecord record{};
+        if (stillImage) {
+            record.useStillImage = 1;
+            std::strcpy(record.deviceDescription, "SIMSCAN DX100");
+            std::strcpy(record.stiDeviceName, "SimScanner-0000");
+        }
         return lib.initialize(0, target, 0, &record, 0, error);
     }
 
@@ -115,12 +120,17 @@ TEST_F(SupportLibrary, MissingOrDisconnectedDeviceFails) {
     lib.terminate(h);
 }
 
+// A device that answers BUSY is asked again while the command's time-out
+// lasts, over the ASPI and the still-image connection alike.
 TEST_F(SupportLibrary, BusyUnitIsRetried) {
-    Control("busy 2");
-    WORD error = 0;
-    SC_HANDLE h = Open(0, &error);
-    ASSERT_NE(h, nullptr) << "error " << error;
-    lib.terminate(h);
+    for (const bool stillImage : {false, true}) {
+        SCOPED_TRACE(stillImage ? "still image" : "ASPI");
+        Control("busy 2");
+        WORD error = 0;
+        SC_HANDLE h = Open(0, &error, stillImage);
+        ASSERT_NE(h, nullptr) << "error " << error;
+        lib.terminate(h);
+    }
 }
 
 TEST_F(SupportLibrary, LastErrorKinds) {

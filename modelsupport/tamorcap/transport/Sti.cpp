@@ -117,6 +117,9 @@ WORD CSti::ExecScsi(const void* templ, int dataSlot, DWORD transferLength, int* 
         st.readPending = false;
     }
 
+    // The command's time-out runs from here, as on the ASPI transport: a busy
+    // device is retried while it lasts (the command frame asks the remaining time).
+    StartTimer(0);
     const HRESULT hr = EscapeScsi(block);
     if (FAILED(hr)) {
         TraceSti(static_cast<DWORD>(hr), kTpExecEscapeFailed);

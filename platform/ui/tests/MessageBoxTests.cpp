@@ -72,9 +72,15 @@ TEST_F(MessageBoxTest, ProgramWithoutDisplayTellsTheTerminalAndCancelsARetry) {
     EXPECT_EQ(MessageBoxA(nullptr, "No paper.", "Korvane", MB_RETRYCANCEL | MB_ICONEXCLAMATION), IDCANCEL);
     EXPECT_EQ(MessageBoxA(nullptr, "Done.", "Korvane", MB_OK), IDOK);
     EXPECT_EQ(MessageBoxA(nullptr, "Keep?", "Korvane", MB_YESNO), IDYES);
+    // Line breaks stay line breaks, the lines after the first indented.
+    EXPECT_EQ(MessageBoxA(nullptr, "Communication failed.\nCheck the cable.\r\n\n (Code: 4059)\n", "Korvane", MB_OK),
+              IDOK);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Korvane: No paper."), std::string::npos) << err;
-    EXPECT_NE(err.find("Korvane: Done."), std::string::npos) << err;
+    EXPECT_NE(err.find("Korvane: No paper.\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Korvane: Done.\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("Korvane: Communication failed.\n  Check the cable.\n  (Code: 4059)\n"), std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("\\n"), std::string::npos) << err;
     // A queued answer is still the user's.
     PushHeadlessMessageBoxAnswer(IDRETRY);
     EXPECT_EQ(MessageBoxA(nullptr, "No paper.", "Korvane", MB_RETRYCANCEL), IDRETRY);

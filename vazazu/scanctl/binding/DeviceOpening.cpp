@@ -114,6 +114,8 @@ void FillDeviceRecord(ScDeviceRecord& record, const char* displayName, bool with
 // SC_Initialize of the current entry; once more after a service restart when
 // the first try fails. A successful retry cancels any pending transfer on
 // models that ask for it.
+WORD g_openError = 0;
+
 void InitializeDevice(ScDeviceRecord& record) {
     const FoundScannerEntry& entry = SelectedDevice[0];
     WORD status = 0;
@@ -124,6 +126,9 @@ void InitializeDevice(ScDeviceRecord& record) {
             supportlib::SC_SetCancelXfer(DeviceHandle);
         }
     }
+    // The reason stays for the open's message: the device's own condition
+    // tells the user more than a lost connection would.
+    g_openError = DeviceHandle != nullptr ? 0 : status;
     if (DeviceHandle != nullptr) {
         DeviceHandleModelId = SelectedModelId;
     }
@@ -153,12 +158,15 @@ void TerminateDevice() {
 
 }  // namespace
 
+WORD LastDeviceOpenError() { return g_openError; }
+
 DWORD ServiceWatchdogTimeoutMs() {
     const DWORD value = plat::RegReadDword(plat::HKEY_LOCAL_MACHINE, kOnxvazazuKey, kWatchdogTimeoutValue, 0);
     return (value == 0 || value > kServiceWatchdogTimeoutMs) ? kServiceWatchdogTimeoutMs : value;
 }
 
 int OpenScannerDevice() {
+    g_openError = 0;
     if (DeviceHandle != nullptr && DeviceHandleModelId != SelectedModelId) {
         TerminateDevice();
     }
@@ -204,6 +212,7 @@ int OpenScannerDevice() {
 }
 
 int OpenDeviceSession() {
+    g_openError = 0;
     if (DeviceHandle != nullptr) {
         TerminateDevice();
     }

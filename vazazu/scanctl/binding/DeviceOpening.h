@@ -27,6 +27,10 @@ int OpenScannerDevice();
 // after a service restart and stores the internal name. 1 when DeviceHandle is
 // set afterwards, else 0.
 int OpenDeviceSession();
+// The error word of the last SC_Initialize that returned no handle: what the
+// device answered (an open cover, a jam) or the library's reason (267 no
+// connection, 268 in use); 0 after an open that succeeded.
+WORD LastDeviceOpenError();
 // 1 when a usable device connection is open (TEST UNIT READY answers 0),
 // reopening the device when needed; else 0.
 int ReopenScannerDevice();

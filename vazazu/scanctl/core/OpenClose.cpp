@@ -29,6 +29,7 @@
 #include "vazazu/scanctl/params/MultiImageSlotSetters.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsPublishing.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
@@ -56,6 +57,8 @@ namespace {
 constexpr WORD kNoModel = 0xFFFF;
 constexpr WORD kStatusNoMiniport = 0xFFFC;
 constexpr WORD kStatusDeviceInUse = 0xFFFE;
+constexpr WORD kScCommunication = 267;  // the device did not answer
+constexpr WORD kScInUse = 268;          // the device stayed busy or reserved
 constexpr TW_UINT16 kCapExtOffMode = 0x8112;
 constexpr WORD kEscapeSettingsImage = 0x0C;
 constexpr WORD kEscapePowerOffAsked = 19;
@@ -315,8 +318,16 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
     }
     if (SelectedModelId == kNoModel || SelectedDevice[0].modelId == kNoModel || DeviceHandle == nullptr) {
         Stamp(2003, status);
-        const TW_UINT16 rc = FailAfterDevice(TWCC_BUMMER);
-        if (messages) ShowErrorMessageBox(status == 4500 ? 4500 : 4059, nullptr);
+        // A device that answered with a condition of its own (an open cover,
+        // a jam) is reported by that condition, not as a lost connection.
+        const WORD condition = LastDeviceOpenError();
+        const bool deviceCondition = status != 4500 && condition != 0 && condition != kScCommunication &&
+                                     condition != kScInUse;
+        const TW_UINT16 rc = FailAfterDevice(deviceCondition ? TWCC_OPERATIONERROR : TWCC_BUMMER);
+        if (deviceCondition)
+            ShowDeviceError(condition, nullptr, 0, 0, WorkingParam.OutErrorMsg);
+        else if (messages)
+            ShowErrorMessageBox(status == 4500 ? 4500 : 4059, nullptr);
         return rc;
     }
 
