@@ -361,6 +361,7 @@ int ApplyControl(Device& dev, const std::string& command) {
     if (noArguments && !rest().empty()) return 2;
     if (word == "empty") {
         st.hopperSheets = 0;
+        st.hopperSet = 1;
     } else if (word == "jam") {
         st.condition = kConditionJam;
     } else if (word == "doublefeed") {
@@ -429,6 +430,7 @@ int ApplyControl(Device& dev, const std::string& command) {
             long long n = -1;
             if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
             LoadHopper(st, kSourceGenerated, static_cast<uint32_t>(n), "");
+            st.hopperSet = 1;
         } else if (kind == "folder") {
             std::string path = rest();
             // The folder must be absolute, or relative to the simscanner folder without leaving it.
@@ -438,6 +440,7 @@ int ApplyControl(Device& dev, const std::string& command) {
                 path = plat::JoinPath(SimFolder(), path);
             }
             if (!LoadHopper(st, kSourceFolder, 0, path)) return 2;
+            st.hopperSet = 1;
         } else {
             return 2;
         }
@@ -453,6 +456,12 @@ int ApplyControl(Device& dev, const std::string& command) {
     }
     dev.dirty = true;
     return 0;
+}
+
+void RefillHopperAtOpen(Device& dev) {
+    if (dev.state.hopperSet) return;
+    LoadHopper(dev.state, kSourceGenerated, dev.config.defaultPages, "");
+    dev.dirty = true;
 }
 
 }  // namespace simscanner

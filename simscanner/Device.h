@@ -126,7 +126,11 @@ struct DeviceState {
     // Sheets still to feed until the one that jams at its first image read
     // ("jamread N"); 0 = none.
     uint8_t jamAtReadIn;
-    uint8_t reserved0[2];
+    // 1 while the hopper is as a control command loaded it ("empty", "pages
+    // generated N", "pages folder PATH"): opening the device keeps it. 0: each
+    // open fills it again with the device's Pages sheets. "reset" clears it.
+    uint8_t hopperSet;
+    uint8_t reserved0[1];
     // Sheets still to feed until the one delivered whole with a double feed
     // noted in its hardware status; 0 = none ("doublefeedat N").
     uint32_t doubleFeedIn;
@@ -147,7 +151,7 @@ struct DeviceState {
     uint8_t lastControl[4];
     Download downloads[kDownloadSlots];
 };
-static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 3 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
+static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 1 + 1 + 1 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
                                         kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8,
               "DeviceState is a file record");
 
@@ -264,5 +268,9 @@ bool GetDeviceConfig(int index, DeviceConfig& out);
 
 // Applies one control command to a loaded device; 0 ok, nonzero unknown.
 int ApplyControl(Device& dev, const std::string& command);
+
+// A host opened the device: a hopper that no control command loaded is
+// filled again with the device's Pages sheets, numbered from 1.
+void RefillHopperAtOpen(Device& dev);
 
 }  // namespace simscanner

@@ -200,6 +200,21 @@ int SimScannerGetCommandLog(int index, SimScannerLoggedCommand* out, uint32_t ma
     }
 }
 
+int SimScannerOpen(int index) {
+    try {
+        const int rc = WithDevice(
+            index,
+            [](Device& dev, void*) {
+                RefillHopperAtOpen(dev);
+                return 0;
+            },
+            nullptr);
+        return rc == -1 ? 5 : rc;
+    } catch (...) {
+        return 1;
+    }
+}
+
 int SimScannerControl(int index, const char* command) {
     if (!command) return 3;
     try {

@@ -93,6 +93,13 @@ struct SimScannerLoggedCommand {
 __attribute__((visibility("default"))) int SimScannerGetCommandLog(int index, SimScannerLoggedCommand* out,
                                                                    uint32_t maxEntries, uint32_t* count, int clear);
 
+// A host opens device `index` (the still-image layer's device creation): a
+// hopper that no control command loaded ("empty", "pages generated N",
+// "pages folder PATH") is filled again with the device's `Pages` sheets of
+// devices.ini, numbered from 1, as an operator loads a test device; a hopper
+// a command loaded stays as it is until "reset". 0 ok; 1, 5 as above.
+__attribute__((visibility("default"))) int SimScannerOpen(int index);
+
 // Tells the device to raise a condition or change its feed:
 // "empty", "jam", "doublefeed" (the next sheet stops with a sense error),
 // "doublefeedat N" (the Nth sheet fed from now is read whole and its

@@ -17,6 +17,7 @@ struct SimScannerLink {
     decltype(&SimScannerEscape) escape = nullptr;
     decltype(&SimScannerRawWrite) rawWrite = nullptr;
     decltype(&SimScannerRawRead) rawRead = nullptr;
+    decltype(&SimScannerOpen) open = nullptr;
     bool loaded = false;
 };
 
@@ -38,6 +39,7 @@ SimScannerLink LoadSimScannerLink() {
     get(link.escape, "SimScannerEscape");
     get(link.rawWrite, "SimScannerRawWrite");
     get(link.rawRead, "SimScannerRawRead");
+    get(link.open, "SimScannerOpen");
     if (ok)
         link.loaded = true;
     else

@@ -314,7 +314,10 @@ public:
         SimDevice d;
         if (!FindDevice(internalName, d)) return STIERR_INVALID_DEVICE_NAME;
         *device = new (std::nothrow) StiDevice(d);
-        return *device ? S_OK : E_OUTOFMEMORY;
+        if (!*device) return E_OUTOFMEMORY;
+        // The device learns that a host opened it (its hopper is loaded again).
+        if (const auto& sim = sim::SimScanner(); sim.loaded) sim.open(d.index);
+        return S_OK;
     }
 
     HRESULT GetDeviceList(DWORD type, DWORD, DWORD* count, void** list) override {

@@ -1,7 +1,8 @@
 // The names of the standard TWAIN vocabulary, as programs and trace logs
 // print them ("ICAP_PIXELTYPE", "DAT_IDENTITY", "MSG_OPENDS", "TWRC_FAILURE",
 // "TWCC_SEQERROR", "TWTY_UINT16", "TWON_ONEVALUE"). Vendor and custom ids are
-// not here: each module names its own.
+// not here: each module names its own. The named values of the
+// capabilities ("TWPT_RGB") are kept in TwainValueNames.cpp.
 #pragma once
 
 #include "platform/twain/TwainTypes.h"
@@ -36,5 +37,19 @@ const char* ReturnCodeName(TW_UINT16 rc);
 const char* ConditionCodeName(TW_UINT16 cc);
 const char* ItemTypeName(TW_UINT16 type);
 const char* ContainerName(TW_UINT16 conType);
+
+// A named value of a capability ("TWPT_RGB" for ICAP_PIXELTYPE 2). Values
+// are as the item reads as a signed number (TWBP_AUTO -1, TWJQ_LOW -3).
+struct TwainValueName {
+    TW_INT32 value;
+    const char* name;
+};
+
+// The named values of a standard capability whose values stand for
+// something (pixel types, units, compressions, paper sizes, languages ...);
+// empty for a capability whose values are plain numbers or flags.
+std::span<const TwainValueName> CapabilityValueNames(TW_UINT16 cap);
+// The name of one value of such a capability; nullptr when it has none.
+const char* CapabilityValueName(TW_UINT16 cap, TW_INT32 value);
 
 }  // namespace plat::twain

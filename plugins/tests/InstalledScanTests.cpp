@@ -5,10 +5,16 @@
 // test's own state root. The scans ask the pipeline for no work that its
 // units do not build (neutral tone, no border detection).
 #include "platform/base/Paths.h"
-#include "platform/kernel/Process.h"
-#include "platform/kernel/Sync.h"
+#include "platform/base/Time.h"
 #include "platform/testsupport/TestSupport.h"
 #include "simscanner/ImageSource.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <tiffio.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -24,30 +30,56 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr plat::DWORD kScanBoundMs = 90000;
+constexpr int kScanBoundMs = 90000;
 
-// Runs twainapp of the installation tree with the arguments; its exit code,
-// or -1 when it could not be started or did not end within the bound.
-int RunTwainApp(const std::vector<std::string>& args) {
+// What a run of twainapp said and how it ended.
+struct AppRun {
+    int code = -1;  // its exit code; -1 when it could not be started or did not end within the bound
+    std::string out, err;
+};
+
+// Runs twainapp of the installation tree with the arguments, its output
+// streams captured, within the bound.
+AppRun RunTwainAppOutput(const std::vector<std::string>& args) {
+    AppRun run;
+    const std::string dir = plat::test::MakeTempDir("run");
+    const std::string outFile = dir + "/out", errFile = dir + "/err";
     std::vector<std::string> all = {KORVANE_INSTALLED_TWAINAPP};
     all.insert(all.end(), args.begin(), args.end());
-    const std::string cmd = plat::BuildCommandLine(all);
-    plat::STARTUPINFO si{};
-    si.cb = sizeof si;
-    plat::PROCESS_INFORMATION pi{};
-    if (!plat::CreateProcess(nullptr, cmd.c_str(), nullptr, nullptr, plat::FALSE, 0, nullptr, nullptr, &si, &pi))
-        return -1;
-    int code = -1;
-    if (plat::WaitForSingleObject(pi.hProcess, kScanBoundMs) == plat::WAIT_OBJECT_0) {
-        plat::DWORD exit = 0;
-        if (plat::GetExitCodeProcess(pi.hProcess, &exit)) code = static_cast<int>(exit);
-    } else {
-        plat::TerminateProcess(pi.hProcess, 99);
-        plat::WaitForSingleObject(pi.hProcess, 10000);
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return run;
+    int status = 0;
+    const uint64_t until = plat::GetTickCount64() + kScanBoundMs;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && plat::GetTickCount64() < until) plat::Sleep(10);
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else if (done == pid && WIFEXITED(status)) {
+        run.code = WEXITSTATUS(status);
     }
-    plat::CloseHandle(pi.hProcess);
-    if (pi.hThread) plat::CloseHandle(pi.hThread);
-    return code;
+    run.out = plat::test::ReadFile(outFile);
+    run.err = plat::test::ReadFile(errFile);
+    return run;
+}
+
+int RunTwainApp(const std::vector<std::string>& args) { return RunTwainAppOutput(args).code; }
+
+// The last line a run wrote to its error stream.
+std::string LastLine(const std::string& text) {
+    const size_t end = text.find_last_not_of('\n');
+    if (end == std::string::npos) return "";
+    const size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 // Width and height of a written bitmap page (0, 0 when unreadable).
@@ -132,7 +164,8 @@ TEST(InstalledScan, WritesTheAskedPages) {
         std::vector<std::string> args = {"scan", "1", "--out", out};
         args.insert(args.end(), kNeutral.begin(), kNeutral.end());
         args.insert(args.end(), c.options.begin(), c.options.end());
-        ASSERT_EQ(RunTwainApp(args), 0);
+        const AppRun run = RunTwainAppOutput(args);
+        ASSERT_EQ(run.code, 0) << run.err;
         const auto pages = Pages(out);
         ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
         for (const auto& page : pages) EXPECT_EQ(BitmapSize(page), std::make_pair(c.width, c.height)) << page;
@@ -204,21 +237,116 @@ TEST(InstalledScan, ThresholdZeroGivesAWhitePage) {
     EXPECT_EQ(dark, 0);
 }
 
-// Group 4 by memory transfer: the pages arrive compressed (raw Group 4
-// rows), far smaller than the 1-bit page.
-TEST(InstalledScan, BlackAndWhiteGroup4ByMemory) {
+// A page of a written TIFF: size, whether a pixel is black (by the file's
+// photometric interpretation), and the compression it is stored in.
+struct TiffPage {
+    uint32_t width = 0, height = 0;
+    uint16_t compression = 0, photometric = 0, bits = 0;
+    float xDpi = 0;
+    std::vector<uint8_t> pixels;
+    size_t row = 0;
+    bool Dark(uint32_t x, uint32_t y) const {
+        const bool set = (pixels[y * row + x / 8] >> (7 - x % 8)) & 1;
+        return photometric == PHOTOMETRIC_MINISWHITE ? set : !set;
+    }
+};
+
+bool ReadTiff(const fs::path& path, TiffPage& p) {
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return false;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &p.width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &p.height);
+    TIFFGetField(tif, TIFFTAG_COMPRESSION, &p.compression);
+    TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &p.photometric);
+    TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &p.bits);
+    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &p.xDpi);
+    p.row = static_cast<size_t>(TIFFScanlineSize(tif));
+    p.pixels.resize(p.row * p.height);
+    bool ok = true;
+    for (uint32_t y = 0; y < p.height && ok; ++y) ok = TIFFReadScanline(tif, p.pixels.data() + y * p.row, y) >= 0;
+    TIFFClose(tif);
+    return ok;
+}
+
+// Group 4 by memory transfer: the pages arrive compressed and are written as
+// TIFF files around the data as it came, which a TIFF reader decodes to the
+// sheet's page.
+TEST(InstalledScan, BlackAndWhiteGroup4ByMemoryIsATiff) {
     const std::string out = plat::test::MakeTempDir("pages");
     std::vector<std::string> args = {"scan", "1", "--out", out, "--pixel", "bw", "--xfer", "memory", "--compression",
                                      "group4", "--count", "2", "--set", "ICAP_BITDEPTHREDUCTION=0"};
     args.insert(args.end(), kNeutral.begin(), kNeutral.end());
-    ASSERT_EQ(RunTwainApp(args), 0);
+    const AppRun run = RunTwainAppOutput(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_TRUE(run.err.empty()) << run.err;
     const auto pages = Pages(out);
     ASSERT_EQ(pages.size(), 2u);
-    for (const auto& page : pages) {
-        EXPECT_EQ(page.extension(), ".g4");
-        const auto size = fs::file_size(page);
-        EXPECT_GT(size, 0u) << page;
-        EXPECT_LT(size, 207u * 2338 / 4) << page;  // a quarter of the raw page
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(pages[i]);
+        EXPECT_EQ(pages[i].extension(), ".tif");
+        EXPECT_LT(fs::file_size(pages[i]), 207u * 2338 / 4);  // a quarter of the raw page
+        TiffPage page;
+        ASSERT_TRUE(ReadTiff(pages[i], page));
+        EXPECT_EQ(page.compression, COMPRESSION_CCITTFAX4);
+        EXPECT_EQ(std::make_pair(page.width, page.height), std::make_pair(1654u, 2338u));
+        EXPECT_FLOAT_EQ(page.xDpi, 200);
+        const auto label = simscanner::ReadPageLabel(page.width, page.height, 200, 200,
+                                                     [&](uint32_t x, uint32_t y) { return page.Dark(x, y); });
+        ASSERT_TRUE(label.found);
+        EXPECT_EQ(label.sheet, i + 1);
+    }
+}
+
+// Each page is named by what it holds, with the page's resolution; what the
+// source did not follow, or the transfer has no use for, is named on the
+// terminal and the scan goes on.
+TEST(InstalledScan, PagesAreNamedByWhatTheyHold) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        const char* extension;  // of the page written
+        const char* told;       // in the warning, or nullptr for none
+    };
+    const Case cases[] = {
+        {"grey by memory", {"--pixel", "gray", "--xfer", "memory"}, ".bmp", nullptr},
+        {"colour asked for Group 4", {"--pixel", "rgb", "--xfer", "memory", "--compression", "group4"}, ".bmp",
+         "--compression asked for Group 4, but the source sent page 1 in no compression"},
+        {"colour JPEG by memory", {"--pixel", "rgb", "--xfer", "memory", "--compression", "jpeg"}, ".jpg", nullptr},
+        {"black-and-white asked for a JPEG file",
+         {"--pixel", "bw", "--xfer", "file", "--format", "jpeg", "--set", "ICAP_BITDEPTHREDUCTION=0"}, ".bmp",
+         "--format asked for JPEG, but the source wrote page 1 as BMP"},
+        {"a file format without a file transfer", {"--pixel", "gray", "--format", "tiff"}, ".bmp",
+         "--format is the file format of a file transfer (--xfer file): ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = plat::test::MakeTempDir("pages");
+        std::vector<std::string> args = {"scan", "1", "--out", out, "--count", "1"};
+        args.insert(args.end(), kNeutral.begin(), kNeutral.end());
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const AppRun run = RunTwainAppOutput(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        const auto pages = Pages(out);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0].extension(), c.extension);
+        if (c.told) {
+            EXPECT_NE(run.err.find(c.told), std::string::npos) << run.err;
+        } else {
+            EXPECT_TRUE(run.err.empty()) << run.err;
+        }
+        std::ifstream in(pages[0], std::ios::binary);
+        char head[64] = {};
+        in.read(head, sizeof head);
+        if (std::string(c.extension) == ".bmp") {
+            ASSERT_EQ(std::string(head, 2), "BM");
+            int32_t perMetre = 0;
+            std::memcpy(&perMetre, head + 38, 4);
+            EXPECT_EQ(perMetre, 7874);  // 200 dpi
+        } else {
+            EXPECT_EQ(static_cast<unsigned char>(head[0]), 0xFF);
+            EXPECT_EQ(static_cast<unsigned char>(head[1]), 0xD8);
+        }
     }
 }
 
@@ -247,6 +375,134 @@ TEST(InstalledScan, AnEmptyHopperEndsTheRunWithAFailure) {
     args.insert(args.end(), kNeutral.begin(), kNeutral.end());
     EXPECT_EQ(RunTwainApp(args), 1);
     EXPECT_TRUE(Pages(out).empty());
+}
+
+// Raises conditions of the simulated scanner for the next run (control.ini).
+void Control(const std::string& commands) {
+    const std::string sim = plat::StateFolder("simscanner");
+    fs::create_directories(sim);
+    ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(sim, "control.ini"), "[Device0]\nCommands=" + commands + "\n"));
+}
+
+// A fault during a batch: every page the source delivered before it is on
+// disk, both sides of each sheet in duplex, and the run ends by saying how
+// many pages it wrote and which sheet to put back. An empty hopper ends the
+// batch as a batch ends. A colour page is large: the source meets the fault
+// while it is still reading the pages before it.
+TEST(InstalledScan, AFaultKeepsEveryPageScannedBeforeIt) {
+    struct Case {
+        const char* name;
+        const char* commands;
+        std::vector<std::string> options;
+        int sides, pages, code;
+        const char* last;  // the run's last words
+    };
+    const Case cases[] = {
+        {"jam, colour", "at 3 jam", {"--pixel", "rgb"}, 1, 2, 1,
+         "2 page(s) written into OUT; the scan stopped at sheet 3: put sheet 3 and the sheets after it back"},
+        {"open cover, duplex by memory", "at 3 cover", {"--pixel", "gray", "--duplex", "on", "--xfer", "memory"}, 2, 4,
+         1, "4 page(s) written into OUT; the scan stopped at sheet 3: put sheet 3 and the sheets after it back"},
+        {"empty hopper", "at 3 empty", {"--pixel", "gray"}, 1, 2, 0, "scanned 2 page(s) into OUT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Control(std::string("reset;") + c.commands);
+        const std::string out = plat::test::MakeTempDir("pages");
+        std::vector<std::string> args = {"scan", "Korvane", "--out", out};
+        args.insert(args.end(), kNeutral.begin(), kNeutral.end());
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const AppRun run = RunTwainAppOutput(args);
+        EXPECT_EQ(run.code, c.code) << run.err;
+        std::string last = c.last;
+        last.replace(last.find("OUT"), 3, out);
+        EXPECT_NE(LastLine(c.code == 0 ? run.out : run.err).find(last), std::string::npos) << run.out << run.err;
+        const auto pages = Pages(out);
+        ASSERT_EQ(static_cast<int>(pages.size()), c.pages);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            Bitmap page;
+            ASSERT_TRUE(ReadBitmap(pages[i], page)) << pages[i];
+            const auto label = simscanner::ReadPageLabel(static_cast<uint32_t>(page.width),
+                                                         static_cast<uint32_t>(page.height), 200, 200,
+                                                         [&](uint32_t x, uint32_t y) { return page.Dark(x, y); });
+            ASSERT_TRUE(label.found) << pages[i];
+            EXPECT_EQ(label.sheet, i / c.sides + 1) << pages[i];
+            EXPECT_EQ(label.back, i % c.sides == 1) << pages[i];
+        }
+    }
+}
+
+// Conditions the scanner reports when the source opens it: an open cover is
+// named as such (on the terminal, with its line breaks), and a scanner that
+// is busy for a moment is asked again and scans.
+TEST(InstalledScan, ConditionsAtOpen) {
+    Control("cover");
+    const std::string out = plat::test::MakeTempDir("pages");
+    std::vector<std::string> args = {"scan", "Korvane", "--out", out, "--pixel", "gray", "--count", "1"};
+    args.insert(args.end(), kNeutral.begin(), kNeutral.end());
+    AppRun run = RunTwainAppOutput(args);
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("The ADF is open.\n  Close the ADF"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Communication failed"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("\\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("TWCC_OPERATIONERROR"), std::string::npos) << run.err;
+    Control("reset;busy 2");
+    run = RunTwainAppOutput(args);
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(Pages(out).size(), 1u);
+}
+
+// The source's own defaults ask for image processing that is not built: the
+// failure names what the pipeline could not do and where its log is, beside
+// the driver's error number.
+TEST(InstalledScan, TheDefaultScanSaysWhyItFails) {
+    const std::string out = plat::test::MakeTempDir("pages");
+    const AppRun run = RunTwainAppOutput({"scan", "Korvane", "--out", out, "--count", "1", "--quiet"});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_NE(run.err.find("0xC0002329"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the image pipeline could not do what the settings ask: DeskewCropping"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("processing not built"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("OnxipCore.log"), std::string::npos) << run.err;
+}
+
+// The capabilities by name: each value with its default and what the source
+// allows, the Korvane source's own capabilities by its names; a misspelt
+// name is met with the nearest; values beyond their type are refused.
+TEST(InstalledScan, CapabilitiesByName) {
+    AppRun run = RunTwainAppOutput({"caps", "Korvane"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    for (const char* line : {"ICAP_PIXELTYPE (0x0101): TWPT_BW (default TWPT_BW; one of TWPT_BW, TWPT_GRAY, TWPT_RGB)\n",
+                             "ICAP_XRESOLUTION (0x1118): 300 (default 300; 50 to 1200 in steps of 1)\n",
+                             "ICAP_XFERMECH (0x0103): TWSX_NATIVE (default TWSX_NATIVE; one of "})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line;
+    EXPECT_NE(run.out.find("\nCAP_EXT_"), std::string::npos);
+    EXPECT_NE(run.out.find("\nICAP_EXT_"), std::string::npos);
+    EXPECT_EQ(run.out.find("\n0x"), std::string::npos) << "an unnamed capability";
+
+    run = RunTwainAppOutput({"get", "Korvane", "ICAP_XRESOLUTON"});
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("did you mean ICAP_XRESOLUTION?"), std::string::npos) << run.err;
+    // 32767.99999 is beyond a TW_FIX32 (it once wrapped to -32768 and gave
+    // 50 dpi); the largest one is above the range, so the source takes its maximum.
+    run = RunTwainAppOutput({"set", "Korvane", "ICAP_XRESOLUTION", "32767.99999"});
+    EXPECT_EQ(run.code, 2);
+    run = RunTwainAppOutput({"set", "Korvane", "ICAP_XRESOLUTION", "32767.99998"});
+    EXPECT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.find("ICAP_XRESOLUTION = 1200 (the source chose a nearby value)\n"), 0u) << run.out;
+    EXPECT_NE(run.out.find("for this session only"), std::string::npos) << run.out;
+}
+
+// The simulated scanner's hopper is filled again each time the source opens
+// it: a scan that empties it does not leave the next one without paper.
+TEST(InstalledScan, EachRunFindsTheHopperFilled) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const std::string out = plat::test::MakeTempDir("pages");
+        const AppRun r = RunTwainAppOutput({"scan", "Korvane", "--out", out, "--quiet", "--pixel", "gray", "--dpi", "50",
+                                         "--set", "ICAP_AUTOMATICBORDERDETECTION=0", "--set", "ICAP_AUTOBRIGHT=0"});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("scanned 10 page(s)"), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace

@@ -361,6 +361,41 @@ TEST_F(SimScannerScan, HopperEmptiesAndConditionsAreReported) {
         EXPECT_NE(SimScannerControl(0, bad), 0) << bad;
 }
 
+// Each open fills the hopper again with the device's Pages sheets (10 by
+// default), as an operator loads a test device; a hopper that a control
+// command loaded stays as that command left it, over opens, until "reset".
+TEST_F(SimScannerScan, EachOpenRefillsTheHopperUnlessACommandLoadedIt) {
+    auto feeds = [](int sheets) {
+        for (int i = 0; i < sheets; ++i)
+            if (Scan({0x00}).status != 0) return false;
+        const Result empty = Scan({0x00});
+        return empty.status == 2 && empty.asc() == 0x80 && empty.ascq() == 0x03;
+    };
+    ASSERT_EQ(SimScannerOpen(0), 0);
+    EXPECT_TRUE(feeds(10));
+    ASSERT_EQ(SimScannerOpen(0), 0);
+    EXPECT_TRUE(feeds(10));
+    // Loaded by a command: kept over opens, also when empty.
+    ASSERT_EQ(SimScannerControl(0, "pages generated 2"), 0);
+    ASSERT_EQ(SimScannerOpen(0), 0);
+    EXPECT_TRUE(feeds(2));
+    ASSERT_EQ(SimScannerOpen(0), 0);
+    EXPECT_TRUE(feeds(0));
+    ASSERT_EQ(SimScannerControl(0, "empty"), 0);
+    ASSERT_EQ(SimScannerOpen(0), 0);
+    EXPECT_TRUE(feeds(0));
+    // "reset" gives the hopper back to the opens.
+    ASSERT_EQ(SimScannerControl(0, "reset"), 0);
+    ASSERT_EQ(SetWindow(WindowData(0x00, 100, 2400, 3600, 2, 8)).status, 0);
+    ASSERT_EQ(SimScannerControl(0, "pages generated 1"), 0);
+    ASSERT_EQ(SimScannerControl(0, "reset"), 0);
+    ASSERT_EQ(SetWindow(WindowData(0x00, 100, 2400, 3600, 2, 8)).status, 0);
+    EXPECT_TRUE(feeds(10));
+    ASSERT_EQ(SimScannerOpen(0), 0);
+    EXPECT_TRUE(feeds(10));
+    EXPECT_EQ(SimScannerOpen(7), 1);
+}
+
 // "doublefeedat N": sheet N from now is read whole, both sides, and only
 // then does the hardware status tell of the double feed ('U', byte 6 bit 0),
 // until the next sheet is fed.

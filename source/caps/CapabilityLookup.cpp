@@ -16,6 +16,7 @@
 #include "source/core/CyclicLog.h"
 #include "source/engine/ScanctlBridge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -500,7 +501,10 @@ TW_FIX32 CTWAINDS_Vondra::convertResolution(TW_UINT16 conType, TW_UINT16 units, 
             v *= current;
         }
     }
-    const auto whole = static_cast<uint32_t>(std::trunc(v < 0 ? 0 : v));
+    // A resolution beyond what the 16.16 field holds is its largest whole
+    // value, never one wrapped round to a negative one: the range check then
+    // takes it to the maximum, as any other value above the range.
+    const auto whole = static_cast<uint32_t>(std::trunc(std::clamp(v, 0.0, 32767.0)));
     return FloatToFIX32(static_cast<float>(whole));
 }
 

@@ -195,6 +195,12 @@ extern "C" int SimScannerRawRead(int index, void* data, uint32_t length, uint32_
     return 0;
 }
 
+extern "C" int SimScannerOpen(int index) {
+    if (!Valid(index)) return 1;
+    ++g_state.opens;
+    return 0;
+}
+
 extern "C" int SimScannerControl(int index, const char* command) {
     if (!Valid(index) || !command) return 1;
     if (std::strcmp(command, "disconnect") == 0) g_state.disconnected = true;

@@ -30,6 +30,7 @@ struct SimDoubleState {
     uint8_t lastEscapeIn[64] = {};
     int rawWrites = 0;
     int rawReads = 0;
+    int opens = 0;  // devices created (SimScannerOpen)
 };
 
 extern "C" __attribute__((visibility("default"))) SimDoubleState* SimDoubleControl();

@@ -65,6 +65,10 @@ TEST_F(StillImage, DeviceListAndDeviceInformation) {
     EXPECT_EQ(sti->GetDeviceInfo(u"nothing", &info), STIERR_INVALID_DEVICE_NAME);
     EXPECT_EQ(sti->CreateDevice(u"nothing", STI_DEVICE_CREATE_BOTH, &device, nullptr), STIERR_INVALID_DEVICE_NAME);
     EXPECT_EQ(device, nullptr);
+    // Creating the device tells the simulated scanner that a host opened it.
+    EXPECT_EQ(Sim()->opens, 0);
+    ASSERT_EQ(sti->CreateDevice(kDevice0.c_str(), STI_DEVICE_CREATE_BOTH, &device, nullptr), S_OK);
+    EXPECT_EQ(Sim()->opens, 1);
 }
 
 TEST_F(StillImage, EscapesReachTheDriverAndOverlongAnswersAreRefused) {

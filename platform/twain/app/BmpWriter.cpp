@@ -1,5 +1,7 @@
 #include "platform/twain/app/BmpWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -91,11 +93,9 @@ bool WriteDibAsBmp(const std::string& path, const void* dib, size_t available, s
   return true;
 }
 
-std::vector<unsigned char> DibFromRows(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor,
-                                       const std::vector<unsigned char>& rows, size_t bytesPerRow) {
-  if (width <= 0 || height <= 0 || (bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24)) return {};
-  const size_t needRow = (static_cast<size_t>(width) * bitsPerPixel + 7) / 8;
-  if (bytesPerRow < needRow || rows.size() < bytesPerRow * static_cast<size_t>(height)) return {};
+bool DibPage::Start(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor, double xDpi, double yDpi) {
+  dib_.clear();
+  if (width <= 0 || height <= 0 || (bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24)) return false;
   BitmapInfoHeader h{};
   h.biSize = sizeof h;
   h.biWidth = width;
@@ -103,12 +103,18 @@ std::vector<unsigned char> DibFromRows(int32_t width, int32_t height, int bitsPe
   h.biPlanes = 1;
   h.biBitCount = static_cast<uint16_t>(bitsPerPixel);
   h.biCompression = kBiRgb;
-  const size_t stride = Stride(width, bitsPerPixel);
-  h.biSizeImage = static_cast<uint32_t>(stride * height);
+  stride_ = Stride(width, bitsPerPixel);
+  h.biSizeImage = static_cast<uint32_t>(stride_ * static_cast<size_t>(height));
+  // Pixels per metre: an inch is 0.0254 m.
+  h.biXPelsPerMeter = static_cast<int32_t>(std::lround(std::max(xDpi, 0.0) / 0.0254));
+  h.biYPelsPerMeter = static_cast<int32_t>(std::lround(std::max(yDpi, 0.0) / 0.0254));
   const size_t table = ColorTableBytes(h);
-  std::vector<unsigned char> dib(sizeof h + table + h.biSizeImage, 0);
-  std::memcpy(dib.data(), &h, sizeof h);
-  unsigned char* pal = dib.data() + sizeof h;
+  pixels_ = sizeof h + table;
+  // The rows are all written before the page is used; only the padding of
+  // each row needs clearing, which a zero-filled block gives.
+  dib_.assign(pixels_ + h.biSizeImage, 0);
+  std::memcpy(dib_.data(), &h, sizeof h);
+  unsigned char* pal = dib_.data() + sizeof h;
   const size_t entries = table / 4;
   for (size_t i = 0; i < entries; ++i) {
     // Grey ramp; for 1-bit, pixel flavour 0 means 0 is black.
@@ -116,21 +122,40 @@ std::vector<unsigned char> DibFromRows(int32_t width, int32_t height, int bitsPe
                                         : static_cast<unsigned char>(i);
     pal[i * 4] = pal[i * 4 + 1] = pal[i * 4 + 2] = g;
   }
-  unsigned char* bits = pal + table;
-  for (int32_t y = 0; y < height; ++y) {
-    const unsigned char* src = rows.data() + static_cast<size_t>(y) * bytesPerRow;
-    unsigned char* dst = bits + static_cast<size_t>(height - 1 - y) * stride;  // DIBs are bottom-up
-    if (bitsPerPixel == 24) {
-      for (int32_t x = 0; x < width; ++x) {  // RGB -> BGR
-        dst[x * 3] = src[x * 3 + 2];
-        dst[x * 3 + 1] = src[x * 3 + 1];
-        dst[x * 3 + 2] = src[x * 3];
+  width_ = width;
+  height_ = height;
+  bits_ = bitsPerPixel;
+  return true;
+}
+
+bool DibPage::PutRows(uint32_t y, uint32_t rows, const unsigned char* src, size_t bytesPerRow) {
+  const size_t needRow = (static_cast<size_t>(width_) * bits_ + 7) / 8;
+  if (dib_.empty() || bytesPerRow < needRow) return false;
+  for (uint32_t k = 0; k < rows && y + k < static_cast<uint32_t>(height_); ++k) {
+    const unsigned char* in = src + static_cast<size_t>(k) * bytesPerRow;
+    unsigned char* out = dib_.data() + pixels_ + static_cast<size_t>(height_ - 1 - (y + k)) * stride_;  // bottom-up
+    if (bits_ == 24) {
+      for (int32_t x = 0; x < width_; ++x, in += 3, out += 3) {  // RGB -> BGR
+        out[0] = in[2];
+        out[1] = in[1];
+        out[2] = in[0];
       }
     } else {
-      std::memcpy(dst, src, needRow);
+      std::memcpy(out, in, needRow);
     }
   }
-  return dib;
+  return true;
+}
+
+std::vector<unsigned char> DibFromRows(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor,
+                                       const std::vector<unsigned char>& rows, size_t bytesPerRow, double xDpi,
+                                       double yDpi) {
+  DibPage page;
+  if (height <= 0 || rows.size() < bytesPerRow * static_cast<size_t>(height) ||
+      !page.Start(width, height, bitsPerPixel, pixelFlavor, xDpi, yDpi) ||
+      !page.PutRows(0, static_cast<uint32_t>(height), rows.data(), bytesPerRow))
+    return {};
+  return page.Dib();
 }
 
 }  // namespace twainapp

@@ -16,10 +16,32 @@ size_t PackedDibSize(const void* dib, size_t available);
 // DIB is malformed or the file cannot be written.
 bool WriteDibAsBmp(const std::string& path, const void* dib, size_t available, std::string& error);
 
-// Builds a packed DIB from top-down rows as TWAIN sends them in a memory
-// transfer: 1-bit (pixelFlavor 0: 0 is black), 8-bit grey, or 24-bit RGB.
-// Empty when the depth is not one of these or the rows are too short.
+// A packed DIB built from the top-down rows of a memory transfer as they
+// arrive: each row goes straight to its place in the bottom-up bitmap (colour
+// rows turned from red-green-blue into blue-green-red on the way), so a page
+// is copied once. 1-bit (pixelFlavor 0: 0 is black), 8-bit grey or 24-bit
+// colour; the resolution goes into the header.
+class DibPage {
+ public:
+  // False when the image is not one of those depths or has no size.
+  bool Start(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor, double xDpi, double yDpi);
+  // `rows` rows of `bytesPerRow` bytes from `src`, the first being row `y`
+  // (top row 0); rows below the bitmap's last are left out. False when a row
+  // is shorter than the bitmap's.
+  bool PutRows(uint32_t y, uint32_t rows, const unsigned char* src, size_t bytesPerRow);
+  const std::vector<unsigned char>& Dib() const { return dib_; }
+
+ private:
+  std::vector<unsigned char> dib_;
+  int32_t width_ = 0, height_ = 0;
+  int bits_ = 0;
+  size_t stride_ = 0, pixels_ = 0;
+};
+
+// A packed DIB from a whole page of top-down rows (DibPage in one call); empty
+// when the depth is not one it takes or the rows are too short.
 std::vector<unsigned char> DibFromRows(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor,
-                                       const std::vector<unsigned char>& rows, size_t bytesPerRow);
+                                       const std::vector<unsigned char>& rows, size_t bytesPerRow, double xDpi = 0,
+                                       double yDpi = 0);
 
 }  // namespace twainapp

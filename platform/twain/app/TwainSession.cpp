@@ -118,10 +118,14 @@ bool TwainSession::FindSource(const std::string& name, TW_IDENTITY& found, std::
       }
     }
   }
+  // A part of any of its names: product, manufacturer or family.
   const std::string want = Lower(name);
   int matches = 0;
   for (const TW_IDENTITY& s : all) {
-    if (!want.empty() && Lower(s.ProductName).find(want) != std::string::npos) {
+    bool match = false;
+    for (const char* field : {s.ProductName, s.Manufacturer, s.ProductFamily})
+      match = match || Lower(std::string(field, strnlen(field, sizeof(TW_STR32)))).find(want) != std::string::npos;
+    if (!want.empty() && match) {
       found = s;
       ++matches;
     }
@@ -139,6 +143,9 @@ bool TwainSession::OpenSource(const TW_IDENTITY& source, std::string& error) {
     return false;
   }
   sourceOpen_ = true;
+  // The Korvane source's own capabilities are named by its vocabulary.
+  UseVendorNames(std::string(source_.Manufacturer, strnlen(source_.Manufacturer, sizeof source_.Manufacturer)) ==
+                 "Korvane");
   return true;
 }
 

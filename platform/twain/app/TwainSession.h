@@ -29,8 +29,8 @@ class TwainSession {
   std::vector<TW_IDENTITY> Sources();
 
   // Finds a source by exact ProductName, by Id, or by a part of its
-  // ProductName (case-insensitive) that only one source has. False with a
-  // reason when none or several match.
+  // ProductName, Manufacturer or ProductFamily (case-insensitive) that only
+  // one source has. False with a reason when none or several match.
   bool FindSource(const std::string& name, TW_IDENTITY& found, std::string& error);
 
   // Opens a source (MSG_OPENDS). False with a reason (the manager's

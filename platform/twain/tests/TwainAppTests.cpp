@@ -40,7 +40,8 @@ TEST_F(TwainApp, ListAndIdentity) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("\tFake Scanner\tKorvane Tests\tTest Doubles\t1.0\tTWAIN 2.4\n"), std::string::npos) << r.out;
 
-  for (const char* name : {"Fake Scanner", "fake"}) {
+  // By its product name, a part of it, or a part of its manufacturer or family.
+  for (const char* name : {"Fake Scanner", "fake", "korvane tests", "Doubles"}) {
     r = RunApp({"identity", name});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("ProductName: Fake Scanner\n"), std::string::npos) << r.out;
@@ -54,20 +55,34 @@ TEST_F(TwainApp, ListAndIdentity) {
 TEST_F(TwainApp, CapabilitiesGetAndSet) {
   Result r = RunApp({"caps", "Fake Scanner"});
   ASSERT_EQ(r.code, 0) << r.err;
+  // Values that stand for something are shown by name.
   EXPECT_EQ(r.out,
             "CAP_XFERCOUNT (0x0001): -1\n"
-            "ICAP_XFERMECH (0x0103): 0\n"
+            "ICAP_XFERMECH (0x0103): TWSX_NATIVE\n"
             "ICAP_XRESOLUTION (0x1118): 200\n");
 
   r = RunApp({"get", "Fake Scanner", "0x1118"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "ICAP_XRESOLUTION: 200\n");
 
+  // A set lasts for the session only, and says so: the next get does not see it.
   r = RunApp({"set", "Fake Scanner", "ICAP_XRESOLUTION", "300.5"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out, "ICAP_XRESOLUTION = 300.5\n");
-  r = RunApp({"set", "Fake Scanner", "ICAP_XRESOLUTION", "200"});
+  EXPECT_EQ(r.out,
+            "ICAP_XRESOLUTION = 300.5\n(for this session only: the source forgets it when twainapp closes it; give "
+            "it to scan as --set ICAP_XRESOLUTION=300.5)\n");
+  // Values by name.
+  r = RunApp({"set", "Fake Scanner", "ICAP_XFERMECH", "TWSX_MEMORY"});
   ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "ICAP_XFERMECH = TWSX_MEMORY");
+  // A misspelt name is unknown, with the nearest known one.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"get", "Fake Scanner", "ICAP_XRESOLUTON"},
+                                               {"scan", "Fake Scanner", "--set", "icap_xresolution=300"}}) {
+    r = RunApp(args);
+    EXPECT_EQ(r.code, twainapp::kExitUsage);
+    EXPECT_NE(r.err.find("unknown capability"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("did you mean ICAP_XRESOLUTION?"), std::string::npos) << r.err;
+  }
 
   // The source's refusal comes back with its condition code.
   r = RunApp({"get", "Fake Scanner", "ICAP_BRIGHTNESS"});
@@ -76,7 +91,33 @@ TEST_F(TwainApp, CapabilitiesGetAndSet) {
   // A value that does not fit the capability's item type is a usage error.
   r = RunApp({"set", "Fake Scanner", "ICAP_XFERMECH", "70000"});
   EXPECT_EQ(r.code, twainapp::kExitUsage);
-  EXPECT_NE(r.err.find("TWTY_UINT16"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("TWTY_UINT16: a decimal number from 0 to 65535"), std::string::npos) << r.err;
+}
+
+// --help asks for the help wherever it stands, never for a source so named;
+// a source is named before the options.
+TEST_F(TwainApp, HelpAnywhereAndTheSourceFirst) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"scan", "--help"},
+                                               {"scan", "Fake Scanner", "--count", "2", "--help"},
+                                               {"get", "-h"}}) {
+    const Result r = RunApp(args);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("usage: twainapp"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+  }
+  const Result r = RunApp({"scan", "--out", "pages", "Fake Scanner"});
+  EXPECT_EQ(r.code, twainapp::kExitUsage);
+  EXPECT_NE(r.err.find("the source comes before the options"), std::string::npos) << r.err;
+}
+
+// An option the transfer has no use for is named on the terminal, and the
+// scan goes on.
+TEST_F(TwainApp, IgnoredOptionsAreNamed) {
+  const std::string out = plat::test::MakeTempDir();
+  const Result r = RunApp({"scan", "Fake Scanner", "--out", out, "--count", "1", "--format", "tiff"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "twainapp: scan: --format is the file format of a file transfer (--xfer file): ignored\n");
+  EXPECT_TRUE(std::filesystem::exists(out + "/page_0001.bmp"));
 }
 
 TEST_F(TwainApp, ScanWritesNativeTransfersAsBmpFiles) {
@@ -165,12 +206,20 @@ TEST(TwainAppValues, ItemsParseAndFormatByType) {
     const char* text;
     const char* shown;  // nullptr: must not parse
   };
+  // Integers are decimal (a leading 0 is no octal, no hexadecimal guess) and
+  // refused beyond their type; a TW_FIX32 beyond its 16.16 fields is refused,
+  // not wrapped (32767.99999 once became -32768).
   const Case cases[] = {
-      {TWTY_INT16, "-1", "-1"},        {TWTY_INT16, "40000", nullptr},   {TWTY_UINT16, "0x10", "16"},
-      {TWTY_UINT16, "-1", nullptr},    {TWTY_UINT32, "4294967295", "4294967295"},
+      {TWTY_INT16, "-1", "-1"},        {TWTY_INT16, "40000", nullptr},   {TWTY_UINT16, "0x10", nullptr},
+      {TWTY_UINT16, "010", "10"},      {TWTY_UINT16, "-1", nullptr},     {TWTY_UINT16, " 1", nullptr},
+      {TWTY_UINT32, "4294967295", "4294967295"},                         {TWTY_UINT32, "4294967296", nullptr},
+      {TWTY_INT32, "-2147483649", nullptr},
       {TWTY_BOOL, "true", "TRUE"},     {TWTY_BOOL, "2", nullptr},        {TWTY_FIX32, "1.5", "1.5"},
       {TWTY_FIX32, "-0.25", "-0.25"},  {TWTY_FIX32, "1e9", nullptr},     {TWTY_FIX32, "abc", nullptr},
+      {TWTY_FIX32, "32767.99999", nullptr},                              {TWTY_FIX32, "32767.99998", "32768"},
+      {TWTY_FIX32, "-32768", "-32768"},                                  {TWTY_FIX32, "-32768.001", nullptr},
       {TWTY_FRAME, "0,0,8.5,11", "0,0,8.5,11"},                          {TWTY_FRAME, "0,0,8.5", nullptr},
+      {TWTY_FRAME, "0,0,8.5,40000", nullptr},
       {TWTY_STR32, "hello", "\"hello\""},
       {TWTY_STR32, "0123456789012345678901234567890123", nullptr},
       {TWTY_HANDLE, "1", nullptr},
@@ -183,10 +232,24 @@ TEST(TwainAppValues, ItemsParseAndFormatByType) {
       EXPECT_EQ(twainapp::FormatItem(c.type, bytes.data()), c.shown) << c.text;
     }
   }
-  // Negative fixed-point values keep the standard's layout.
+  // Negative fixed-point values keep the standard's layout; the largest keeps its fields.
   const TW_FIX32 f = twainapp::ToFix32(-0.25);
   EXPECT_EQ(f.Whole, -1);
   EXPECT_EQ(f.Frac, 0xC000);
+  std::vector<unsigned char> largest;
+  ASSERT_TRUE(twainapp::ParseItem(TWTY_FIX32, "32767.99998", largest));
+  TW_FIX32 l{};
+  std::memcpy(&l, largest.data(), sizeof l);
+  EXPECT_EQ(l.Whole, 32767);
+  EXPECT_EQ(l.Frac, 0xFFFF);
+  // The values of a capability by name; a number stays a number.
+  std::vector<unsigned char> item;
+  ASSERT_TRUE(twainapp::ParseItem(TWTY_UINT16, "TWPT_RGB", item, ICAP_PIXELTYPE));
+  EXPECT_EQ(twainapp::FormatItem(TWTY_UINT16, item.data(), ICAP_PIXELTYPE), "TWPT_RGB");
+  EXPECT_EQ(twainapp::FormatItem(TWTY_UINT16, item.data()), "2");
+  EXPECT_FALSE(twainapp::ParseItem(TWTY_UINT16, "TWPT_RGB", item, ICAP_COMPRESSION));
+  ASSERT_TRUE(twainapp::ParseItem(TWTY_INT32, "TWBP_AUTO", item, ICAP_AUTODISCARDBLANKPAGES));
+  EXPECT_EQ(twainapp::FormatItem(TWTY_INT32, item.data(), ICAP_AUTODISCARDBLANKPAGES), "TWBP_AUTO");
 }
 
 TEST(TwainAppValues, ContainersAsText) {
@@ -200,7 +263,9 @@ TEST(TwainAppValues, ContainersAsText) {
   const TW_UINT16 items[3] = {0, 1, 2};
   std::memcpy(buf + offsetof(TW_ENUMERATION, ItemList), items, sizeof items);
   EXPECT_EQ(twainapp::FormatContainer(TWON_ENUMERATION, buf, offsetof(TW_ENUMERATION, ItemList) + 6),
-            "enumeration TWTY_UINT16 current=1 default=0 items=[0, 1, 2]");
+            "1 (default 0; one of 0, 1, 2)");
+  EXPECT_EQ(twainapp::FormatContainer(TWON_ENUMERATION, buf, offsetof(TW_ENUMERATION, ItemList) + 6, ICAP_PIXELTYPE),
+            "TWPT_GRAY (default TWPT_BW; one of TWPT_BW, TWPT_GRAY, TWPT_RGB)");
   // A count that runs past the readable bytes is refused, not read.
   EXPECT_EQ(twainapp::FormatContainer(TWON_ENUMERATION, buf, offsetof(TW_ENUMERATION, ItemList) + 4),
             "(bad enumeration)");
@@ -211,8 +276,16 @@ TEST(TwainAppValues, ContainersAsText) {
   r.StepSize = 1;
   r.DefaultValue = 0;
   r.CurrentValue = 5;
-  EXPECT_EQ(twainapp::FormatContainer(TWON_RANGE, &r, sizeof r),
-            "range TWTY_INT32 min=-100 max=100 step=1 default=0 current=5");
+  EXPECT_EQ(twainapp::FormatContainer(TWON_RANGE, &r, sizeof r), "5 (default 0; -100 to 100 in steps of 1)");
+  // An array of capabilities (CAP_SUPPORTEDCAPS) names them.
+  alignas(4) unsigned char list[32] = {};
+  auto* a = reinterpret_cast<TW_ARRAY*>(list);
+  a->ItemType = TWTY_UINT16;
+  a->NumItems = 2;
+  const TW_UINT16 caps[2] = {ICAP_XRESOLUTION, 0x8A01};
+  std::memcpy(list + offsetof(TW_ARRAY, ItemList), caps, sizeof caps);
+  EXPECT_EQ(twainapp::FormatContainer(TWON_ARRAY, list, offsetof(TW_ARRAY, ItemList) + 4, CAP_SUPPORTEDCAPS),
+            "[ICAP_XRESOLUTION, 0x8A01]");
 }
 
 TEST(TwainAppValues, MemoryRowsBecomeABottomUpBgrDib) {
@@ -227,6 +300,18 @@ TEST(TwainAppValues, MemoryRowsBecomeABottomUpBgrDib) {
   EXPECT_EQ(twainapp::PackedDibSize(dib.data(), dib.size()), dib.size());
   EXPECT_EQ(twainapp::PackedDibSize(dib.data(), dib.size() - 1), 0u);  // claims more than there is
   EXPECT_TRUE(twainapp::DibFromRows(2, 2, 24, 0, rows, 5).empty());     // rows shorter than the width
+  // Strip by strip, with the resolution in pixels per metre; rows past the
+  // bitmap's last are left out.
+  twainapp::DibPage page;
+  ASSERT_TRUE(page.Start(2, 2, 24, 0, 200, 300));
+  ASSERT_TRUE(page.PutRows(1, 2, rows.data() + 6, 6));
+  ASSERT_TRUE(page.PutRows(0, 1, rows.data(), 6));
+  EXPECT_EQ(page.Dib(), twainapp::DibFromRows(2, 2, 24, 0, rows, 6, 200, 300));
+  int32_t perMetre[2] = {};
+  std::memcpy(perMetre, page.Dib().data() + 24, sizeof perMetre);
+  EXPECT_EQ(perMetre[0], 7874);   // 200 dpi
+  EXPECT_EQ(perMetre[1], 11811);  // 300 dpi
+  EXPECT_FALSE(page.PutRows(0, 1, rows.data(), 5));
 }
 
 }  // namespace

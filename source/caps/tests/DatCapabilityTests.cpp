@@ -9,6 +9,7 @@
 #include "source/core/CustomVocabulary.h"
 #include "source/core/DsmMemory.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -295,10 +296,16 @@ TEST_F(DatCapabilityTest, ResolutionUnitsOfApplications) {
         {TWON_ONEVALUE, TWUN_CENTIMETERS, 118.11, 299},  // 299.9994 truncated
         {TWON_ONEVALUE, TWUN_PIXELS, 3.0, 300},
         {TWON_ONEVALUE, TWUN_INCHES, 200.5, 200},
+        // Beyond the field's whole values: the largest, not a wrapped negative one.
+        {TWON_ONEVALUE, TWUN_INCHES, 32767.99998, 32767},
+        {TWON_ONEVALUE, TWUN_CENTIMETERS, 20000, 32767},  // 50800 dots per inch
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dpi);
-        const TW_FIX32 out = ds->convertResolution(c.conType, c.units, FloatToFIX32(static_cast<float>(c.value)));
+        // The application's value as its 16.16 fields hold it (a float would round 32767.99998 up).
+        const auto fixed = static_cast<int32_t>(std::min(c.value * 65536.0, 2147483647.0));
+        const TW_FIX32 in{static_cast<TW_INT16>(fixed >> 16), static_cast<TW_UINT16>(fixed & 0xFFFF)};
+        const TW_FIX32 out = ds->convertResolution(c.conType, c.units, in);
         EXPECT_EQ(out.Whole, c.dpi);
         EXPECT_EQ(out.Frac, 0);
     }

@@ -1,0 +1,511 @@
+// The scan command: sets what the command line asks, enables the source
+// without its window and writes every page it transfers, each named by what
+// it holds; ends by saying how many pages were written and, when the scan
+// stopped early, which sheet to put back.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "platform/twain/Twain.h"
+#include "platform/twain/app/BmpWriter.h"
+#include "platform/twain/app/CapNames.h"
+#include "platform/twain/app/Commands.h"
+#include "platform/twain/app/Containers.h"
+#include "platform/twain/app/PipelineLog.h"
+#include "platform/twain/app/TiffWriter.h"
+#include "platform/twain/app/TwainSession.h"
+
+namespace twainapp {
+namespace {
+
+struct ScanOptions {
+  std::string out = ".";
+  int count = -1;
+  TW_UINT16 mech = TWSX_NATIVE;
+  int timeoutSeconds = 60;
+  TW_UINT16 fileFormat = TWFF_BMP;  // of a file transfer
+  bool formatGiven = false;
+  int compression = -1;             // --compression, -1 when not given
+  bool progress = false;            // a progress line on the error stream
+  // Capabilities set before the scan, in the order given.
+  std::vector<std::pair<TW_UINT16, std::string>> sets;
+};
+
+// What the scan learns of its pages before they come.
+struct PageFormat {
+  TW_UINT16 pixelFlavor = TWPF_CHOCOLATE;
+  int sides = 1;  // images per sheet: 2 with duplex
+};
+
+std::string CompressionName(TW_UINT16 c) {
+  switch (c) {
+    case TWCP_NONE: return "no compression";
+    case TWCP_GROUP4: return "Group 4";
+    case TWCP_JPEG: return "JPEG";
+    default: {
+      const std::string name = ValueName(ICAP_COMPRESSION, static_cast<TW_INT16>(c));
+      return name.empty() ? "compression " + std::to_string(c) : name;
+    }
+  }
+}
+
+std::string ExtensionOfFormat(TW_UINT16 format) {
+  return format == TWFF_TIFF ? ".tif" : format == TWFF_JFIF ? ".jpg" : ".bmp";
+}
+
+// The format a file holds, by its first bytes: ".bmp", ".tif", ".jpg", or
+// empty when it is none of them.
+std::string ExtensionOfFile(const std::string& path) {
+  unsigned char head[4] = {};
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f || std::fread(head, 1, sizeof head, f.get()) < 3) return "";
+  if (head[0] == 'B' && head[1] == 'M') return ".bmp";
+  if ((head[0] == 'I' && head[1] == 'I' && head[2] == 42) || (head[0] == 'M' && head[1] == 'M' && head[3] == 42))
+    return ".tif";
+  if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) return ".jpg";
+  return "";
+}
+
+std::string FormatName(const std::string& extension) {
+  return extension == ".tif" ? "TIFF" : extension == ".jpg" ? "JPEG" : extension == ".bmp" ? "BMP" : "an unknown format";
+}
+
+bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error) {
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
+  const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size() &&
+                  std::fclose(f.release()) == 0;
+  if (!ok) error = "cannot write " + path;
+  return ok;
+}
+
+double Dpi(TW_FIX32 v) { return v.Whole + v.Frac / 65536.0; }
+
+// One page by native transfer: the DIB the source hands over.
+bool TransferNative(TwainSession& session, const std::string& path, TW_UINT16& rc, std::string& error) {
+  TW_HANDLE dib = nullptr;
+  rc = session.Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib);
+  if (rc != TWRC_XFERDONE) {
+    error = "DAT_IMAGENATIVEXFER";
+    return false;
+  }
+  const TW_ENTRYPOINT& mem = session.Memory();
+  const void* p = dib != nullptr ? mem.DSM_MemLock(dib) : nullptr;
+  bool ok = p != nullptr;
+  if (!ok) error = "the source handed over no image";
+  // The handle does not tell its size; the header does, and it is trusted
+  // as far as it goes.
+  if (ok) ok = WriteDibAsBmp(path, p, SIZE_MAX / 2, error);
+  if (p != nullptr) mem.DSM_MemUnlock(dib);
+  if (dib != nullptr) mem.DSM_MemFree(dib);
+  return ok;
+}
+
+// A page by memory transfer, as it was written.
+struct MemoryPage {
+  TW_UINT16 compression = TWCP_NONE;  // what the strips came in
+  std::string path;                   // the file written
+  bool raw = false;                   // kept as it came: no format this program writes
+};
+
+// One page by memory transfer into `base` plus the extension of what it
+// holds: uncompressed rows straight into a bitmap (.bmp, with the page's
+// resolution), JPEG as it came (.jpg), CCITT, PackBits and LZW data in a TIFF
+// (.tif). Strips go through `buffer`, which is reused from page to page.
+bool TransferMemory(TwainSession& session, const std::string& base, const PageFormat& format,
+                    std::vector<unsigned char>& buffer, MemoryPage& page, TW_UINT16& rc, std::string& error,
+                    const std::function<void(int)>& progress) {
+  TW_IMAGEINFO info{};
+  rc = session.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
+  if (rc != TWRC_SUCCESS) {
+    error = "DAT_IMAGEINFO";
+    return false;
+  }
+  TW_SETUPMEMXFER setup{};
+  rc = session.Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
+  if (rc != TWRC_SUCCESS) {
+    error = "DAT_SETUPMEMXFER";
+    return false;
+  }
+  const TW_UINT32 bufSize = setup.Preferred != 0 ? setup.Preferred : std::max<TW_UINT32>(setup.MinBufSize, 65536);
+  if (buffer.size() < bufSize) buffer.resize(bufSize);
+  const double xDpi = Dpi(info.XResolution), yDpi = Dpi(info.YResolution);
+  DibPage dib;
+  const bool knownLength = info.ImageLength > 0;
+  bool started = false;
+  std::vector<unsigned char> data;  // compressed strips, or rows of a page of unknown length
+  size_t bytesPerRow = 0;
+  TW_UINT32 rows = 0;
+  for (bool first = true;; first = false) {
+    TW_IMAGEMEMXFER mx{};
+    mx.Compression = TWON_DONTCARE16;
+    mx.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    mx.Memory.Length = bufSize;
+    mx.Memory.TheMem = buffer.data();
+    rc = session.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &mx);
+    if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) {
+      error = "DAT_IMAGEMEMXFER";
+      return false;
+    }
+    // The record is packed: its fields are read into plain variables.
+    const TW_UINT32 written = mx.BytesWritten, stripBytesPerRow = mx.BytesPerRow, yOffset = mx.YOffset;
+    const TW_UINT32 reportedRows = mx.Rows;
+    const TW_UINT16 compression = mx.Compression;
+    if (written > bufSize) {
+      error = "the source wrote more than the strip buffer holds";
+      return false;
+    }
+    if (first) page.compression = compression;
+    if (compression != TWCP_NONE) {
+      // Compressed strips are kept as they come, one after the other.
+      data.insert(data.end(), buffer.begin(), buffer.begin() + written);
+    } else if (stripBytesPerRow != 0) {
+      bytesPerRow = stripBytesPerRow;
+      const TW_UINT32 stripRows = std::min(reportedRows, written / stripBytesPerRow);
+      if (knownLength) {
+        if (!started && !dib.Start(info.ImageWidth, info.ImageLength, info.BitsPerPixel, format.pixelFlavor, xDpi, yDpi)) {
+          error = "the transferred rows do not form an image this program can write";
+          return false;
+        }
+        started = true;
+        if (!dib.PutRows(yOffset, stripRows, buffer.data(), bytesPerRow)) {
+          error = "the transferred rows are shorter than the image is wide";
+          return false;
+        }
+      } else {
+        const size_t at = static_cast<size_t>(yOffset) * bytesPerRow;
+        const size_t len = static_cast<size_t>(stripRows) * bytesPerRow;
+        if (at + len > data.size()) data.resize(at + len);
+        std::memcpy(data.data() + at, buffer.data(), len);
+      }
+    }
+    rows += reportedRows;
+    if (progress && info.ImageLength > 0)
+      progress(static_cast<int>(std::min<uint64_t>(100, uint64_t{rows} * 100u / static_cast<uint32_t>(info.ImageLength))));
+    if (rc == TWRC_XFERDONE) break;
+  }
+  if (page.compression == TWCP_NONE) {
+    page.path = base + ".bmp";
+    if (!knownLength) {
+      const TW_INT32 height = static_cast<TW_INT32>(bytesPerRow ? data.size() / bytesPerRow : 0);
+      const std::vector<unsigned char> whole =
+          DibFromRows(info.ImageWidth, height, info.BitsPerPixel, format.pixelFlavor, data, bytesPerRow, xDpi, yDpi);
+      if (whole.empty()) {
+        error = "the transferred rows do not form an image this program can write";
+        return false;
+      }
+      return WriteDibAsBmp(page.path, whole.data(), whole.size(), error);
+    }
+    if (!started) {
+      error = "the source transferred no rows";
+      return false;
+    }
+    return WriteDibAsBmp(page.path, dib.Dib().data(), dib.Dib().size(), error);
+  }
+  if (page.compression == TWCP_JPEG) {
+    page.path = base + ".jpg";
+    return WriteBytes(page.path, data, error);
+  }
+  if (TiffHoldsCompression(page.compression)) {
+    page.path = base + ".tif";
+    CompressedPage c;
+    c.compression = page.compression;
+    c.width = info.ImageWidth;
+    c.height = info.ImageLength > 0 ? info.ImageLength : static_cast<TW_INT32>(rows);
+    c.bitsPerPixel = info.BitsPerPixel;
+    c.pixelFlavor = format.pixelFlavor;
+    c.xDpi = xDpi;
+    c.yDpi = yDpi;
+    return WriteCompressedTiff(page.path, c, data, error);
+  }
+  // A compression no file format of ours holds: the bytes as they came.
+  page.path = base + ".raw";
+  page.raw = true;
+  return WriteBytes(page.path, data, error);
+}
+
+// One page by file transfer: the source writes the file itself, in the
+// format asked; a file that holds another format is renamed after it.
+bool TransferFile(TwainSession& session, const std::string& base, TW_UINT16 format, std::string& path,
+                  TW_UINT16& rc, std::string& error) {
+  path = base + ExtensionOfFormat(format);
+  TW_SETUPFILEXFER setup{};
+  if (path.size() >= sizeof setup.FileName) {
+    error = "the output path is too long for a file transfer";
+    return false;
+  }
+  std::memcpy(setup.FileName, path.c_str(), path.size() + 1);
+  setup.Format = format;
+  rc = session.Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup);
+  if (rc != TWRC_SUCCESS) {
+    error = "DAT_SETUPFILEXFER";
+    return false;
+  }
+  rc = session.Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
+  if (rc != TWRC_XFERDONE) {
+    error = "DAT_IMAGEFILEXFER";
+    return false;
+  }
+  const std::string held = ExtensionOfFile(path);
+  if (!held.empty() && held != ExtensionOfFormat(format)) {
+    const std::string renamed = base + held;
+    std::error_code ec;
+    std::filesystem::rename(path, renamed, ec);
+    if (!ec) path = renamed;
+  }
+  return true;
+}
+
+bool ParseInt(const std::string& text, int lo, int hi, int& out) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (end == nullptr || *end != '\0' || v < lo || v > hi) return false;
+  out = static_cast<int>(v);
+  return true;
+}
+
+// The scan's last words when it stopped before the source's batch ended:
+// how many pages were written and which sheet to put back.
+std::string StoppedAt(int pages, int sides, const std::string& out) {
+  const int sheet = pages / sides + 1;
+  std::string text = std::to_string(pages) + " page(s) written into " + out + "; the scan stopped at sheet " +
+                     std::to_string(sheet);
+  if (pages % sides != 0) text += " (its front is page " + std::to_string(pages) + ", its back is missing)";
+  return text + ": put sheet " + std::to_string(sheet) +
+         " and the sheets after it back in the feeder and scan them again";
+}
+
+int CmdScan(Context& ctx, const std::string& name, const ScanOptions& opt) {
+  std::error_code ec;
+  std::filesystem::create_directories(opt.out, ec);
+  if (!std::filesystem::is_directory(opt.out)) return ctx.Fail("cannot create the folder " + opt.out);
+
+  TwainSession session;
+  int code = kExitOk;
+  if (!OpenNamed(session, name, ctx, code)) return code;
+  std::string error;
+  if (opt.count > 0 && !SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT32>(opt.count), error))
+    return ctx.Fail(error);
+  if (!SetOneValue(session, ICAP_XFERMECH, TWTY_UINT16, opt.mech, error)) return ctx.Fail(error);
+  if (opt.mech == TWSX_FILE && !SetOneValue(session, ICAP_IMAGEFILEFORMAT, TWTY_UINT16, opt.fileFormat, error))
+    return ctx.Fail(error);
+  for (const auto& [id, value] : opt.sets) {
+    std::string shown;
+    code = SetFromText(session, id, value, shown, error);
+    if (code != kExitOk) return ctx.Fail(error, code);
+    ctx.out << CapName(id) << " = " << shown << "\n";
+  }
+  // What the pages will be: both sides of each sheet, the flavour of 1-bit rows.
+  PageFormat format;
+  {
+    std::string text;
+    TW_UINT16 type = 0;
+    if (GetCap(session, MSG_GETCURRENT, CAP_DUPLEXENABLED, text, type) == TWRC_SUCCESS && text == "TRUE")
+      format.sides = 2;
+    if (GetCap(session, MSG_GETCURRENT, ICAP_PIXELFLAVOR, text, type) == TWRC_SUCCESS && text == "TWPF_VANILLA")
+      format.pixelFlavor = TWPF_VANILLA;
+  }
+  PipelineLog pipelineLog;
+  pipelineLog.Mark();
+
+  TW_USERINTERFACE ui{};
+  ui.ShowUI = 0;
+  ui.ModalUI = 0;
+  TW_UINT16 rc = session.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+  if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) return ctx.Fail(session.SourceFailure("MSG_ENABLEDS", rc));
+  session.SetEnabled(true);
+
+  TW_UINT16 msg = MSG_NULL;
+  if (!session.WaitMessage(msg, opt.timeoutSeconds * 1000))
+    return ctx.Fail("the source sent no MSG_XFERREADY within " + std::to_string(opt.timeoutSeconds) + " s");
+  if (msg != MSG_XFERREADY) return ctx.Fail("the source asked to be closed before any page");
+
+  int pages = 0;
+  std::string stopped;   // why the scan ended before the source's batch did
+  bool failed = false;   // the source failed a page (not a cancel)
+  TW_UINT16 condition = TWCC_SUCCESS;
+  bool compressionTold = false, formatTold = false;
+  std::vector<unsigned char> strips;
+  for (;;) {
+    char file[32];
+    std::snprintf(file, sizeof file, "page_%04d", pages + 1);
+    const std::string base = (std::filesystem::path(opt.out) / file).string();
+    std::string path;
+    bool ok = false;
+    const int page = pages + 1;
+    std::function<void(int)> progress;
+    if (opt.progress) progress = [&ctx, page](int percent) { ctx.err << "\rpage " << page << ": " << percent << "%" << std::flush; };
+    if (opt.mech == TWSX_MEMORY) {
+      MemoryPage written;
+      ok = TransferMemory(session, base, format, strips, written, rc, error, progress);
+      if (opt.progress) ctx.err << "\r" << std::flush;
+      path = written.path;
+      if (ok && written.raw)
+        ctx.Warn("page " + std::to_string(page) + " came in " + CompressionName(written.compression) +
+                 ", which no file format of this program holds: written as it came");
+      if (ok && opt.compression >= 0 && written.compression != opt.compression && !compressionTold) {
+        ctx.Warn("--compression asked for " + CompressionName(static_cast<TW_UINT16>(opt.compression)) +
+                 ", but the source sent page " + std::to_string(page) + " in " + CompressionName(written.compression) +
+                 ": written as " + path);
+        compressionTold = true;
+      }
+    } else if (opt.mech == TWSX_FILE) {
+      ok = TransferFile(session, base, opt.fileFormat, path, rc, error);
+      if (ok && path != base + ExtensionOfFormat(opt.fileFormat) && !formatTold) {
+        ctx.Warn("--format asked for " + FormatName(ExtensionOfFormat(opt.fileFormat)) + ", but the source wrote page " +
+                 std::to_string(page) + " as " + FormatName(std::filesystem::path(path).extension().string()) +
+                 ": named " + path);
+        formatTold = true;
+      }
+    } else {
+      path = base + ".bmp";
+      ok = TransferNative(session, path, rc, error);
+    }
+    const bool refused = !ok && (rc == TWRC_CANCEL || rc == TWRC_FAILURE);
+    if (!ok && !refused) {
+      // Not the source's answer to a page but a local failure (a file).
+      TW_PENDINGXFERS pending{};
+      session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+      stopped = error;
+      failed = true;
+      break;
+    }
+    if (refused) {
+      // The source cancelled or failed the page (`error` names the call):
+      // the pages before it stand, and the run reports why it ended.
+      condition = session.SourceConditionCode();
+      stopped = "page " + std::to_string(page) + " failed (" + error + "): " + ReturnCodeName(rc) + ", " +
+                ConditionCodeName(condition) + " (" + std::to_string(condition) + ")";
+      failed = rc == TWRC_FAILURE;
+    }
+    TW_PENDINGXFERS pending{};
+    const TW_UINT16 end = session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    if (ok) {
+      ++pages;
+      ctx.out << "page " << pages << ": " << path << "\n";
+    }
+    if (end != TWRC_SUCCESS) {
+      if (stopped.empty()) stopped = session.SourceFailure("MSG_ENDXFER", end);
+      failed = true;
+      break;
+    }
+    if (pending.Count == 0) break;
+    if (failed || (opt.count > 0 && pages >= opt.count)) {
+      session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+      break;
+    }
+  }
+  rc = session.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+  if (rc == TWRC_SUCCESS) session.SetEnabled(false);
+  if (stopped.empty()) {
+    ctx.out << "scanned " << pages << " page(s) into " << opt.out << "\n";
+    return kExitOk;
+  }
+  ctx.out << std::flush;
+  ctx.Warn(stopped);
+  // The driver's bare error number: the pipeline's log says what it could not do.
+  if (condition == TWCC_BUMMER) {
+    const std::vector<std::string> causes = pipelineLog.NewCauses(3);
+    for (const std::string& cause : causes) ctx.Warn("the image pipeline could not do what the settings ask: " + cause);
+    if (!causes.empty()) ctx.Warn("(the image pipeline's log: " + pipelineLog.Path() + ")");
+  }
+  if (failed) return ctx.Fail(StoppedAt(pages, format.sides, opt.out));
+  return ctx.Fail(std::to_string(pages) + " page(s) written into " + opt.out);
+}
+
+}  // namespace
+
+int Scan(Context& ctx, const std::vector<std::string>& args) {
+  if (args.size() < 2) return ctx.Fail("missing <source>; see --help", kExitUsage);
+  if (!args[1].empty() && args[1][0] == '-')
+    return ctx.Fail("missing <source>: the source comes before the options (scan <source> [options]); see --help",
+                    kExitUsage);
+  ScanOptions opt;
+  bool quiet = false;
+  for (size_t i = 2; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--out" && hasValue) {
+      opt.out = args[++i];
+    } else if (a == "--count" && hasValue) {
+      if (!ParseInt(args[++i], 1, 32767, opt.count)) return ctx.Fail("bad --count " + args[i], kExitUsage);
+    } else if (a == "--timeout" && hasValue) {
+      if (!ParseInt(args[++i], 1, 86400, opt.timeoutSeconds)) return ctx.Fail("bad --timeout " + args[i], kExitUsage);
+    } else if (a == "--set" && hasValue) {
+      const std::string& pair = args[++i];
+      const size_t eq = pair.find('=');
+      if (eq == std::string::npos) return ctx.Fail("bad --set " + pair + " (CAP=value)", kExitUsage);
+      TW_UINT16 id = 0;
+      std::string error;
+      if (!ParseCapArgument(pair.substr(0, eq), id, error)) return ctx.Fail("--set " + pair + ": " + error, kExitUsage);
+      opt.sets.emplace_back(id, pair.substr(eq + 1));
+    } else if (a == "--duplex" && hasValue) {
+      const std::string& v = args[++i];
+      if (v != "on" && v != "off") return ctx.Fail("bad --duplex " + v + " (on or off)", kExitUsage);
+      opt.sets.emplace_back(CAP_DUPLEXENABLED, v == "on" ? "TRUE" : "FALSE");
+    } else if (a == "--dpi" && hasValue) {
+      int dpi = 0;
+      if (!ParseInt(args[++i], 50, 1200, dpi)) return ctx.Fail("bad --dpi " + args[i] + " (50 to 1200)", kExitUsage);
+      opt.sets.emplace_back(ICAP_XRESOLUTION, std::to_string(dpi));
+      opt.sets.emplace_back(ICAP_YRESOLUTION, std::to_string(dpi));
+    } else if (a == "--quiet") {
+      quiet = true;
+    } else if ((a == "--pixel" || a == "--paper" || a == "--compression" || a == "--format") && hasValue) {
+      static const std::map<std::string, std::map<std::string, TW_UINT16>> kChoices = {
+          {"--pixel", {{"bw", TWPT_BW}, {"gray", TWPT_GRAY}, {"rgb", TWPT_RGB}}},
+          {"--paper", {{"none", TWSS_NONE}, {"a4", TWSS_A4}, {"letter", TWSS_USLETTER}, {"legal", TWSS_USLEGAL},
+                       {"a5", TWSS_A5}, {"b5", TWSS_B5LETTER}}},
+          {"--compression", {{"none", TWCP_NONE}, {"group4", TWCP_GROUP4}, {"jpeg", TWCP_JPEG}}},
+          {"--format", {{"bmp", TWFF_BMP}, {"tiff", TWFF_TIFF}, {"jpeg", TWFF_JFIF}}},
+      };
+      const auto& choices = kChoices.at(a);
+      const std::string& v = args[++i];
+      const auto found = choices.find(v);
+      if (found == choices.end()) {
+        std::string names;
+        for (const auto& c : choices) names += (names.empty() ? "" : ", ") + c.first;
+        return ctx.Fail("bad " + a + " " + v + " (" + names + ")", kExitUsage);
+      }
+      if (a == "--format") {
+        opt.fileFormat = found->second;
+        opt.formatGiven = true;
+      } else {
+        const TW_UINT16 cap = a == "--pixel" ? ICAP_PIXELTYPE : a == "--paper" ? ICAP_SUPPORTEDSIZES : ICAP_COMPRESSION;
+        if (a == "--compression") opt.compression = found->second;
+        opt.sets.emplace_back(cap, std::to_string(found->second));
+      }
+    } else if (a == "--xfer" && hasValue) {
+      const std::string& m = args[++i];
+      if (m == "native") {
+        opt.mech = TWSX_NATIVE;
+      } else if (m == "memory") {
+        opt.mech = TWSX_MEMORY;
+      } else if (m == "file") {
+        opt.mech = TWSX_FILE;
+      } else {
+        return ctx.Fail("bad --xfer " + m + " (native, memory or file)", kExitUsage);
+      }
+    } else {
+      return ctx.Fail("unknown option " + a, kExitUsage);
+    }
+  }
+  // Options the chosen transfer has no use for are named, not silently dropped.
+  if (opt.formatGiven && opt.mech != TWSX_FILE) {
+    ctx.Warn("--format is the file format of a file transfer (--xfer file): ignored");
+    opt.formatGiven = false;
+  }
+  if (opt.compression > 0 && opt.mech == TWSX_NATIVE)
+    ctx.Warn("--compression is for memory and file transfers: a native transfer hands each page over as a bitmap");
+  opt.progress = !quiet && &ctx.err == &std::cerr && isatty(STDERR_FILENO) != 0;
+  return CmdScan(ctx, args[1], opt);
+}
+
+}  // namespace twainapp
