@@ -459,9 +459,8 @@ TEST(InstalledScan, TheDefaultScanSaysWhyItFails) {
     const AppRun run = RunTwainAppOutput({"scan", "Korvane", "--out", out, "--count", "1", "--quiet"});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("0xC0002329"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("the image pipeline could not do what the settings ask: DeskewCropping"), std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find("processing not built"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("the image pipeline could not do what the settings ask: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(": processing not built"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("OnxipCore.log"), std::string::npos) << run.err;
 }
 

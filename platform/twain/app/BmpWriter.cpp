@@ -1,6 +1,9 @@
 #include "platform/twain/app/BmpWriter.h"
 
 #include <algorithm>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +49,23 @@ size_t ColorTableBytes(const BitmapInfoHeader& h) {
   if (h.biCompression == kBiBitfields && h.biSize == 40) bytes += 12;  // the three masks
   return bytes;
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// Five pixels per byte shuffle: each 16-byte load holds five whole pixels
+// and the first byte of the next, which the store leaves for the next step
+// to write. Returns how many pixels it turned; the last ones are the caller's.
+__attribute__((target("ssse3"))) size_t SwapRedBlueSsse3(const unsigned char* in, unsigned char* out, size_t pixels) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+  size_t x = 0;
+  // Each store writes 16 bytes: the last byte belongs to the pixel after
+  // the five, which must exist in both rows.
+  for (; x + 6 <= pixels; x += 5) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 3 * x), _mm_shuffle_epi8(v, order));
+  }
+  return x;
+}
+#endif
 
 }  // namespace
 
@@ -93,8 +113,26 @@ bool WriteDibAsBmp(const std::string& path, const void* dib, size_t available, s
   return true;
 }
 
+namespace {
+
+// Red-green-blue pixels into blue-green-red.
+void SwapRedBlue(const unsigned char* in, unsigned char* out, size_t pixels) {
+  size_t x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+  if (__builtin_cpu_supports("ssse3")) x = SwapRedBlueSsse3(in, out, pixels);
+#endif
+  for (in += 3 * x, out += 3 * x; x < pixels; ++x, in += 3, out += 3) {
+    const unsigned char r = in[0];
+    out[0] = in[2];
+    out[1] = in[1];
+    out[2] = r;
+  }
+}
+
+}  // namespace
+
 bool DibPage::Start(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor, double xDpi, double yDpi) {
-  dib_.clear();
+  size_ = 0;
   if (width <= 0 || height <= 0 || (bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24)) return false;
   BitmapInfoHeader h{};
   h.biSize = sizeof h;
@@ -110,17 +148,18 @@ bool DibPage::Start(int32_t width, int32_t height, int bitsPerPixel, int pixelFl
   h.biYPelsPerMeter = static_cast<int32_t>(std::lround(std::max(yDpi, 0.0) / 0.0254));
   const size_t table = ColorTableBytes(h);
   pixels_ = sizeof h + table;
-  // The rows are all written before the page is used; only the padding of
-  // each row needs clearing, which a zero-filled block gives.
-  dib_.assign(pixels_ + h.biSizeImage, 0);
-  std::memcpy(dib_.data(), &h, sizeof h);
-  unsigned char* pal = dib_.data() + sizeof h;
+  size_ = pixels_ + h.biSizeImage;
+  if (block_.size() < size_) block_.resize(size_);
+  written_.assign(static_cast<size_t>(height), false);
+  std::memcpy(block_.data(), &h, sizeof h);
+  unsigned char* pal = block_.data() + sizeof h;
   const size_t entries = table / 4;
   for (size_t i = 0; i < entries; ++i) {
     // Grey ramp; for 1-bit, pixel flavour 0 means 0 is black.
     unsigned char g = bitsPerPixel == 1 ? static_cast<unsigned char>((i == 0) == (pixelFlavor == 0) ? 0 : 255)
                                         : static_cast<unsigned char>(i);
     pal[i * 4] = pal[i * 4 + 1] = pal[i * 4 + 2] = g;
+    pal[i * 4 + 3] = 0;
   }
   width_ = width;
   height_ = height;
@@ -130,21 +169,26 @@ bool DibPage::Start(int32_t width, int32_t height, int bitsPerPixel, int pixelFl
 
 bool DibPage::PutRows(uint32_t y, uint32_t rows, const unsigned char* src, size_t bytesPerRow) {
   const size_t needRow = (static_cast<size_t>(width_) * bits_ + 7) / 8;
-  if (dib_.empty() || bytesPerRow < needRow) return false;
+  if (size_ == 0 || bytesPerRow < needRow) return false;
   for (uint32_t k = 0; k < rows && y + k < static_cast<uint32_t>(height_); ++k) {
     const unsigned char* in = src + static_cast<size_t>(k) * bytesPerRow;
-    unsigned char* out = dib_.data() + pixels_ + static_cast<size_t>(height_ - 1 - (y + k)) * stride_;  // bottom-up
-    if (bits_ == 24) {
-      for (int32_t x = 0; x < width_; ++x, in += 3, out += 3) {  // RGB -> BGR
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-      }
-    } else {
+    unsigned char* out = block_.data() + pixels_ + static_cast<size_t>(height_ - 1 - (y + k)) * stride_;  // bottom-up
+    if (bits_ == 24)
+      SwapRedBlue(in, out, static_cast<size_t>(width_));
+    else
       std::memcpy(out, in, needRow);
-    }
+    std::memset(out + needRow, 0, stride_ - needRow);  // the row's padding
+    written_[y + k] = true;
   }
   return true;
+}
+
+void DibPage::Finish() {
+  for (int32_t y = 0; y < height_; ++y) {
+    if (written_[static_cast<size_t>(y)]) continue;
+    std::memset(block_.data() + pixels_ + static_cast<size_t>(height_ - 1 - y) * stride_, 0, stride_);
+    written_[static_cast<size_t>(y)] = true;
+  }
 }
 
 std::vector<unsigned char> DibFromRows(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor,
@@ -155,7 +199,7 @@ std::vector<unsigned char> DibFromRows(int32_t width, int32_t height, int bitsPe
       !page.Start(width, height, bitsPerPixel, pixelFlavor, xDpi, yDpi) ||
       !page.PutRows(0, static_cast<uint32_t>(height), rows.data(), bytesPerRow))
     return {};
-  return page.Dib();
+  return std::vector<unsigned char>(page.data(), page.data() + page.size());
 }
 
 }  // namespace twainapp

@@ -20,7 +20,9 @@ bool WriteDibAsBmp(const std::string& path, const void* dib, size_t available, s
 // arrive: each row goes straight to its place in the bottom-up bitmap (colour
 // rows turned from red-green-blue into blue-green-red on the way), so a page
 // is copied once. 1-bit (pixelFlavor 0: 0 is black), 8-bit grey or 24-bit
-// colour; the resolution goes into the header.
+// colour; the resolution goes into the header. One DibPage serves page after
+// page: its block is kept and only grown, and is not cleared beforehand
+// (Finish clears the rows that did not come).
 class DibPage {
  public:
   // False when the image is not one of those depths or has no size.
@@ -29,10 +31,15 @@ class DibPage {
   // (top row 0); rows below the bitmap's last are left out. False when a row
   // is shorter than the bitmap's.
   bool PutRows(uint32_t y, uint32_t rows, const unsigned char* src, size_t bytesPerRow);
-  const std::vector<unsigned char>& Dib() const { return dib_; }
+  // Clears the rows no strip brought; the DIB is then whole.
+  void Finish();
+  const unsigned char* data() const { return block_.data(); }
+  size_t size() const { return size_; }
 
  private:
-  std::vector<unsigned char> dib_;
+  std::vector<unsigned char> block_;  // at least size_ bytes
+  std::vector<bool> written_;         // by top-down row
+  size_t size_ = 0;
   int32_t width_ = 0, height_ = 0;
   int bits_ = 0;
   size_t stride_ = 0, pixels_ = 0;

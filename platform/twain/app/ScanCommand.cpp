@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "platform/twain/Twain.h"
@@ -111,17 +112,59 @@ bool TransferNative(TwainSession& session, const std::string& path, TW_UINT16& r
 // A page by memory transfer, as it was written.
 struct MemoryPage {
   TW_UINT16 compression = TWCP_NONE;  // what the strips came in
-  std::string path;                   // the file written
+  std::string path;                   // the file written, or to be written by `write`
   bool raw = false;                   // kept as it came: no format this program writes
+  // A bitmap is written on a thread of its own while the next page is
+  // transferred: the write still to be done, or empty when it is done.
+  std::function<bool(std::string&)> write;
+};
+
+// The blocks a memory transfer fills, kept from page to page so that a page
+// of a batch costs no new memory: the strip buffer, and two bitmaps, one
+// filled while the other is written.
+struct MemoryBlocks {
+  std::vector<unsigned char> strips;
+  DibPage dib[2];
+  int next = 0;
+};
+
+// The write of one page on a thread of its own, so that the source
+// transfers the next page meanwhile; one write at a time.
+class BackgroundWrite {
+ public:
+  BackgroundWrite() = default;
+  BackgroundWrite(const BackgroundWrite&) = delete;
+  BackgroundWrite& operator=(const BackgroundWrite&) = delete;
+  ~BackgroundWrite() {
+    std::string error;
+    Wait(error);
+  }
+  void Start(std::function<bool(std::string&)> write) {
+    ok_ = true;
+    error_.clear();
+    thread_ = std::thread([this, write = std::move(write)] { ok_ = write(error_); });
+  }
+  // Waits for the write in flight; true when there is none or it succeeded,
+  // else false with its error.
+  bool Wait(std::string& error) {
+    if (!thread_.joinable()) return true;
+    thread_.join();
+    if (!ok_) error = error_;
+    return ok_;
+  }
+
+ private:
+  std::thread thread_;
+  bool ok_ = true;
+  std::string error_;
 };
 
 // One page by memory transfer into `base` plus the extension of what it
 // holds: uncompressed rows straight into a bitmap (.bmp, with the page's
 // resolution), JPEG as it came (.jpg), CCITT, PackBits and LZW data in a TIFF
-// (.tif). Strips go through `buffer`, which is reused from page to page.
-bool TransferMemory(TwainSession& session, const std::string& base, const PageFormat& format,
-                    std::vector<unsigned char>& buffer, MemoryPage& page, TW_UINT16& rc, std::string& error,
-                    const std::function<void(int)>& progress) {
+// (.tif).
+bool TransferMemory(TwainSession& session, const std::string& base, const PageFormat& format, MemoryBlocks& blocks,
+                    MemoryPage& page, TW_UINT16& rc, std::string& error, const std::function<void(int)>& progress) {
   TW_IMAGEINFO info{};
   rc = session.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
   if (rc != TWRC_SUCCESS) {
@@ -135,9 +178,10 @@ bool TransferMemory(TwainSession& session, const std::string& base, const PageFo
     return false;
   }
   const TW_UINT32 bufSize = setup.Preferred != 0 ? setup.Preferred : std::max<TW_UINT32>(setup.MinBufSize, 65536);
+  std::vector<unsigned char>& buffer = blocks.strips;
   if (buffer.size() < bufSize) buffer.resize(bufSize);
   const double xDpi = Dpi(info.XResolution), yDpi = Dpi(info.YResolution);
-  DibPage dib;
+  DibPage& dib = blocks.dib[blocks.next];
   const bool knownLength = info.ImageLength > 0;
   bool started = false;
   std::vector<unsigned char> data;  // compressed strips, or rows of a page of unknown length
@@ -207,7 +251,10 @@ bool TransferMemory(TwainSession& session, const std::string& base, const PageFo
       error = "the source transferred no rows";
       return false;
     }
-    return WriteDibAsBmp(page.path, dib.Dib().data(), dib.Dib().size(), error);
+    dib.Finish();
+    blocks.next ^= 1;
+    page.write = [&dib, path = page.path](std::string& e) { return WriteDibAsBmp(path, dib.data(), dib.size(), e); };
+    return true;
   }
   if (page.compression == TWCP_JPEG) {
     page.path = base + ".jpg";
@@ -328,32 +375,52 @@ int CmdScan(Context& ctx, const std::string& name, const ScanOptions& opt) {
     return ctx.Fail("the source sent no MSG_XFERREADY within " + std::to_string(opt.timeoutSeconds) + " s");
   if (msg != MSG_XFERREADY) return ctx.Fail("the source asked to be closed before any page");
 
-  int pages = 0;
-  std::string stopped;   // why the scan ended before the source's batch did
-  bool failed = false;   // the source failed a page (not a cancel)
+  int transferred = 0;    // pages the source handed over
+  int pages = 0;          // pages written
+  std::string stopped;    // why the scan ended before the source's batch did
+  bool failed = false;    // the source failed a page (not a cancel), or a page could not be written
   TW_UINT16 condition = TWCC_SUCCESS;
   bool compressionTold = false, formatTold = false;
-  std::vector<unsigned char> strips;
+  MemoryBlocks blocks;
+  BackgroundWrite writing;
+  std::string writingLine;  // the line that tells of the page being written
+  // Waits for the page being written; its line once it is on disk.
+  auto written = [&]() {
+    std::string writeError;
+    const bool ok = writing.Wait(writeError);
+    if (!ok) {
+      if (!stopped.empty()) ctx.Warn(stopped);
+      stopped = writeError;
+      failed = true;
+    } else if (!writingLine.empty()) {
+      ++pages;
+      ctx.out << writingLine;
+    }
+    writingLine.clear();
+    return ok;
+  };
   for (;;) {
     char file[32];
-    std::snprintf(file, sizeof file, "page_%04d", pages + 1);
+    std::snprintf(file, sizeof file, "page_%04d", transferred + 1);
     const std::string base = (std::filesystem::path(opt.out) / file).string();
     std::string path;
     bool ok = false;
-    const int page = pages + 1;
+    const int page = transferred + 1;
     std::function<void(int)> progress;
     if (opt.progress) progress = [&ctx, page](int percent) { ctx.err << "\rpage " << page << ": " << percent << "%" << std::flush; };
+    std::function<bool(std::string&)> write;  // the page's write still to be done
     if (opt.mech == TWSX_MEMORY) {
-      MemoryPage written;
-      ok = TransferMemory(session, base, format, strips, written, rc, error, progress);
+      MemoryPage memoryPage;
+      ok = TransferMemory(session, base, format, blocks, memoryPage, rc, error, progress);
       if (opt.progress) ctx.err << "\r" << std::flush;
-      path = written.path;
-      if (ok && written.raw)
-        ctx.Warn("page " + std::to_string(page) + " came in " + CompressionName(written.compression) +
+      path = memoryPage.path;
+      write = std::move(memoryPage.write);
+      if (ok && memoryPage.raw)
+        ctx.Warn("page " + std::to_string(page) + " came in " + CompressionName(memoryPage.compression) +
                  ", which no file format of this program holds: written as it came");
-      if (ok && opt.compression >= 0 && written.compression != opt.compression && !compressionTold) {
+      if (ok && opt.compression >= 0 && memoryPage.compression != opt.compression && !compressionTold) {
         ctx.Warn("--compression asked for " + CompressionName(static_cast<TW_UINT16>(opt.compression)) +
-                 ", but the source sent page " + std::to_string(page) + " in " + CompressionName(written.compression) +
+                 ", but the source sent page " + std::to_string(page) + " in " + CompressionName(memoryPage.compression) +
                  ": written as " + path);
         compressionTold = true;
       }
@@ -389,8 +456,19 @@ int CmdScan(Context& ctx, const std::string& name, const ScanOptions& opt) {
     TW_PENDINGXFERS pending{};
     const TW_UINT16 end = session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
     if (ok) {
-      ++pages;
-      ctx.out << "page " << pages << ": " << path << "\n";
+      ++transferred;
+      // The page before is on disk (or could not be written) before this one
+      // is told of.
+      const std::string line = "page " + std::to_string(transferred) + ": " + path + "\n";
+      if (!written()) {
+        if (pending.Count != 0) session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+        break;
+      }
+      writingLine = line;
+      if (write)
+        writing.Start(std::move(write));
+      else
+        written();
     }
     if (end != TWRC_SUCCESS) {
       if (stopped.empty()) stopped = session.SourceFailure("MSG_ENDXFER", end);
@@ -398,11 +476,12 @@ int CmdScan(Context& ctx, const std::string& name, const ScanOptions& opt) {
       break;
     }
     if (pending.Count == 0) break;
-    if (failed || (opt.count > 0 && pages >= opt.count)) {
+    if (failed || (opt.count > 0 && transferred >= opt.count)) {
       session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
       break;
     }
   }
+  written();
   rc = session.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
   if (rc == TWRC_SUCCESS) session.SetEnabled(false);
   if (stopped.empty()) {

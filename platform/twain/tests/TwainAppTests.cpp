@@ -306,12 +306,33 @@ TEST(TwainAppValues, MemoryRowsBecomeABottomUpBgrDib) {
   ASSERT_TRUE(page.Start(2, 2, 24, 0, 200, 300));
   ASSERT_TRUE(page.PutRows(1, 2, rows.data() + 6, 6));
   ASSERT_TRUE(page.PutRows(0, 1, rows.data(), 6));
-  EXPECT_EQ(page.Dib(), twainapp::DibFromRows(2, 2, 24, 0, rows, 6, 200, 300));
+  EXPECT_EQ(std::vector<unsigned char>(page.data(), page.data() + page.size()),
+            twainapp::DibFromRows(2, 2, 24, 0, rows, 6, 200, 300));
   int32_t perMetre[2] = {};
-  std::memcpy(perMetre, page.Dib().data() + 24, sizeof perMetre);
+  std::memcpy(perMetre, page.data() + 24, sizeof perMetre);
   EXPECT_EQ(perMetre[0], 7874);   // 200 dpi
   EXPECT_EQ(perMetre[1], 11811);  // 300 dpi
   EXPECT_FALSE(page.PutRows(0, 1, rows.data(), 5));
+  // The block serves the next page: a row that did not come is cleared,
+  // whatever the page before left there.
+  ASSERT_TRUE(page.Start(2, 2, 24, 0, 200, 300));
+  ASSERT_TRUE(page.PutRows(0, 1, rows.data(), 6));
+  page.Finish();
+  const unsigned char* bottom = page.data() + 40;
+  EXPECT_EQ(std::vector<unsigned char>(bottom, bottom + 8), std::vector<unsigned char>(8, 0));
+  // Colour rows of every width, the wide ones through the shuffle, turn alike.
+  for (int32_t width : {1, 5, 6, 7, 11, 16, 33}) {
+    std::vector<unsigned char> row(3 * width);
+    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(i);
+    const std::vector<unsigned char> dib = twainapp::DibFromRows(width, 1, 24, 0, row, row.size());
+    ASSERT_FALSE(dib.empty());
+    for (int32_t x = 0; x < width; ++x) {
+      EXPECT_EQ(dib[40 + 3 * x], row[3 * x + 2]) << width << " " << x;
+      EXPECT_EQ(dib[40 + 3 * x + 1], row[3 * x + 1]) << width << " " << x;
+      EXPECT_EQ(dib[40 + 3 * x + 2], row[3 * x]) << width << " " << x;
+    }
+    for (size_t pad = 3 * width; pad < dib.size() - 40; ++pad) EXPECT_EQ(dib[40 + pad], 0) << width;
+  }
 }
 
 }  // namespace
