@@ -3,11 +3,12 @@
 // of the process can free it. Allocation waits and retries when memory is
 // short; every real free wakes the waiting allocations.
 //
-// Freed blocks of page size go to a pool and serve the next request of
-// about their size, so that a steady run reuses memory that is already
-// mapped instead of faulting fresh pages in for every page image. The pool
-// is bounded by the limits the core sets, and emptied when memory runs
-// short, when the core asks (a pipeline deleted) and when the registry ends.
+// Blocks of page size are the process's page buffers (platform layer): a
+// freed one is kept and serves the next request of about its size, so that
+// a steady run, and the next batch, reuse memory that is already mapped
+// instead of faulting fresh pages in for every page image; a block asked for
+// with a reserve grows up to it in place. The core bounds what is kept;
+// the kept blocks go back when memory runs short and when the core goes.
 #include "pipeline/OnxipCommon/Internal.h"
 #include "pipeline/OnxipCommon/OnxipCommonTesting.h"
 #include "pipeline/include/OnxLog.h"
@@ -15,6 +16,7 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/PageBuffers.h"
 #include "platform/base/Time.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Sync.h"
@@ -22,21 +24,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <new>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-// Pooled blocks are poisoned, so that a use after free is still reported.
-#define ONXIP_POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define ONXIP_POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define ONXIP_POOL_POISON(p, n) ((void)(p), (void)(n))
-#define ONXIP_POOL_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace onxip::common {
 
@@ -44,14 +37,8 @@ namespace {
 
 struct Entry {
     uint32_t size;
-    plat::HGLOBAL handle;  // global memory, or null for a C-heap block
-    uint32_t capacity;     // bytes the C-heap block holds (a pooled block may hold more than size)
-};
-
-// A free block kept for reuse.
-struct PoolBlock {
-    void* address;
-    uint32_t capacity;
+    plat::HGLOBAL handle;  // global memory, or null for a C-heap block or a page buffer
+    bool pageBuffer;       // a page buffer of the platform's pool
 };
 
 struct Registry {
@@ -66,11 +53,6 @@ struct Registry {
     std::atomic<uint64_t> unregisteredFrees{0};
     std::atomic<plat::HANDLE> retryEvent{nullptr};  // manual reset; signalled by every real free
 
-    // The pool of freed page-size blocks, under the registry lock.
-    std::vector<PoolBlock> pool;
-    uint64_t poolBytes = 0;
-    uint32_t poolMaxBlocks = 0;  // 0: nothing is kept
-    uint64_t poolMaxBytes = 0;   // 0: no byte bound beyond the block count
 
     // Test seams.
     std::atomic<bool> simulateShortage{false};
@@ -89,9 +71,8 @@ constexpr uint32_t kWaitStepMs = 100;
 constexpr uint32_t kMaxWaitMs = 5000;
 constexpr uint32_t kBaseTimeLimitMs = 5000;
 
-// Blocks from this size on are pooled; a pooled block serves a request of
-// its size down to four fifths of it.
-constexpr uint32_t kPoolMinBytes = 512 * 1024;
+// Blocks from this size on are page buffers.
+constexpr uint32_t kPoolMinBytes = plat::kPageBufferMinBytes;
 
 inline uint32_t KbUp(uint64_t bytes) { return static_cast<uint32_t>((bytes + 1023) / 1024); }
 
@@ -110,76 +91,33 @@ Snapshot TakeSnapshotLocked(Registry& r) {
 }
 
 // Enters a block (replacing a stale entry at the same address); lock held.
-void EnterLocked(Registry& r, void* address, uint32_t size, plat::HGLOBAL handle, uint32_t capacity) {
-    auto [it, inserted] = r.blocks.try_emplace(address, Entry{size, handle, capacity});
+void EnterLocked(Registry& r, void* address, uint32_t size, plat::HGLOBAL handle, bool pageBuffer) {
+    auto [it, inserted] = r.blocks.try_emplace(address, Entry{size, handle, pageBuffer});
     if (!inserted) {
         r.bytesInUse -= std::min<uint64_t>(r.bytesInUse, it->second.size);
-        it->second = Entry{size, handle, capacity};
+        it->second = Entry{size, handle, pageBuffer};
     }
     r.bytesInUse += size;
     r.peakBytes = std::max(r.peakBytes, r.bytesInUse);
     r.peakCount = std::max(r.peakCount, static_cast<uint32_t>(r.blocks.size()));
 }
 
-void* HeapAlloc(Registry& r, uint32_t size) {
+// A block from the C heap, or a page buffer from its size on (grown in place
+// up to `reserve`).
+void* HeapAlloc(Registry& r, uint32_t size, uint32_t reserve, bool* pageBuffer) {
+    *pageBuffer = false;
     if (r.simulateShortage.load()) return nullptr;
-    return std::malloc(size ? size : 1);
+    if (std::max(size, reserve) < kPoolMinBytes) return std::malloc(size ? size : 1);
+    void* block = plat::PageBufferAlloc(size, reserve);
+    *pageBuffer = block != nullptr;
+    return block;
 }
 
-// Takes the smallest pooled block that holds size bytes and is not much
-// larger; lock held. Null when none fits.
-void* TakeFromPoolLocked(Registry& r, uint32_t size, uint32_t* capacity) {
-    if (size < kPoolMinBytes || r.pool.empty()) return nullptr;
-    const uint64_t most = uint64_t{size} + size / 4;
-    // Of equal blocks the one freed last, whose memory is most likely
-    // still in the caches.
-    size_t best = r.pool.size();
-    for (size_t i = r.pool.size(); i-- > 0;) {
-        const uint32_t c = r.pool[i].capacity;
-        if (c >= size && c <= most && (best == r.pool.size() || c < r.pool[best].capacity)) best = i;
-    }
-    if (best == r.pool.size()) return nullptr;
-    const PoolBlock b = r.pool[best];
-    r.pool.erase(r.pool.begin() + static_cast<std::ptrdiff_t>(best));
-    r.poolBytes -= b.capacity;
-    ONXIP_POOL_UNPOISON(b.address, size);
-    *capacity = b.capacity;
-    return b.address;
-}
-
-// Keeps a freed C-heap block for reuse when it is of page size and the
-// pool has room; lock held. False when the caller must free it.
-bool PutInPoolLocked(Registry& r, void* address, uint32_t capacity) {
-    if (capacity < kPoolMinBytes || r.pool.size() >= r.poolMaxBlocks) return false;
-    if (r.poolMaxBytes && r.poolBytes + capacity > r.poolMaxBytes) return false;
-    try {
-        r.pool.push_back(PoolBlock{address, capacity});
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    r.poolBytes += capacity;
-    ONXIP_POOL_POISON(address, capacity);
+// Gives the kept page buffers back; true when there were any.
+bool TrimPool() {
+    if (plat::PageBuffersKept() == 0) return false;
+    plat::PageBufferTrim();
     return true;
-}
-
-// Empties the pool down to the given bounds and frees what it let go. The
-// blocks are freed after the lock is left. True when a block was freed.
-bool TrimPool(Registry& r, uint32_t maxBlocks, uint64_t maxBytes) {
-    std::vector<PoolBlock> released;
-    {
-        std::lock_guard<std::mutex> g(r.lock);
-        while (!r.pool.empty() &&
-               (r.pool.size() > maxBlocks || (maxBytes && r.poolBytes > maxBytes) || maxBlocks == 0)) {
-            released.push_back(r.pool.back());
-            r.poolBytes -= r.pool.back().capacity;
-            r.pool.pop_back();
-        }
-    }
-    for (const PoolBlock& b : released) {
-        ONXIP_POOL_UNPOISON(b.address, b.capacity);
-        std::free(b.address);
-    }
-    return !released.empty();
 }
 
 plat::HGLOBAL GlobalAllocBlock(Registry& r, uint32_t size) {
@@ -192,10 +130,12 @@ void* GlobalLockBlock(Registry& r, plat::HGLOBAL handle) {
     return plat::GlobalLock(handle);
 }
 
-void ReleaseBlock(void* address, plat::HGLOBAL handle) {
+void ReleaseBlock(void* address, plat::HGLOBAL handle, bool pageBuffer) {
     if (handle) {
         plat::GlobalUnlock(handle);
         plat::GlobalFree(handle);
+    } else if (pageBuffer) {
+        plat::PageBufferFree(address);
     } else {
         std::free(address);
     }
@@ -233,7 +173,7 @@ void EndRegistry() {
         }
         r.blocks.clear();
     }
-    TrimPool(r, 0, 0);
+    TrimPool();
     if (plat::HANDLE ev = r.retryEvent.exchange(nullptr)) plat::CloseHandle(ev);
 }
 
@@ -252,11 +192,7 @@ void SetRetryTimeLimit(uint32_t milliseconds) { common::Reg().retryLimitOverride
 uint64_t RetryCount() { return common::Reg().retries.load(); }
 uint64_t UnregisteredFreeCount() { return common::Reg().unregisteredFrees.load(); }
 
-uint32_t PooledBlockCount() {
-    auto& r = common::Reg();
-    std::lock_guard<std::mutex> g(r.lock);
-    return static_cast<uint32_t>(r.pool.size());
-}
+uint32_t PooledBlockCount() { return static_cast<uint32_t>(plat::PageBuffersKept()); }
 
 }  // namespace onxip::testing
 
@@ -266,8 +202,11 @@ int32_t OnxipCommonAllocMem(void** address, uint32_t size) {
     return OnxipCommonAllocMemEx(address, size, ONXIP_ALLOC_RETRY);
 }
 
-int32_t OnxipCommonAllocMemEx(void** address, uint32_t size, uint32_t flags) {
-    static const char* const kFn = "OnxipCommonAllocMemEx";
+namespace {
+
+// The allocation of OnxipCommonAllocMemEx, with a reserve for a block that
+// will grow (OnxipCommonAllocMemReserved).
+int32_t AllocateBlock(const char* fn, void** address, uint32_t size, uint32_t reserve, uint32_t flags) {
     EnsureInUse();
     auto& r = Reg();
     r.allocCalls.fetch_add(1);
@@ -277,35 +216,29 @@ int32_t OnxipCommonAllocMemEx(void** address, uint32_t size, uint32_t flags) {
     const bool fromHeap = size / 1024 < kHeapLimitKB;
     void* block = nullptr;
     plat::HGLOBAL handle = nullptr;
-    uint32_t capacity = size;
-    bool pooled = false;
-    if (fromHeap && size >= kPoolMinBytes) {
-        std::lock_guard<std::mutex> g(r.lock);
-        block = TakeFromPoolLocked(r, size, &capacity);
-        pooled = block != nullptr;
-    }
+    bool pageBuffer = false;
     uint32_t wait = kFirstWaitMs;
     uint32_t firstFailure = 0;
     uint32_t timeLimit = 0;
     bool failedBefore = false;
-    if (pooled) OnxLog(ONXLOG_TRACE, "%s pool size=%uKB adr=0x%p", kFn, KbUp(size), block);
-    for (int retry = 0; !pooled; ++retry) {
+    for (int retry = 0;; ++retry) {
         if (fromHeap) {
-            block = HeapAlloc(r, size);
-            if (!block && TrimPool(r, 0, 0)) {
-                // Memory is short: the pool gave its blocks back; try again.
-                block = HeapAlloc(r, size);
+            block = HeapAlloc(r, size, reserve, &pageBuffer);
+            if (!block && TrimPool()) {
+                // Memory is short: the kept page buffers went back; try again.
+                block = HeapAlloc(r, size, reserve, &pageBuffer);
             }
-            OnxLog(ONXLOG_TRACE, "%s malloc size=%uKB retry=%d adr=0x%p", kFn, KbUp(size), retry, block);
+            OnxLog(ONXLOG_TRACE, "%s %s size=%uKB retry=%d adr=0x%p", fn, pageBuffer ? "page" : "malloc", KbUp(size),
+                   retry, block);
         } else {
             if (!handle) {
                 handle = GlobalAllocBlock(r, size);
-                if (!handle && TrimPool(r, 0, 0)) handle = GlobalAllocBlock(r, size);
-                OnxLog(ONXLOG_TRACE, "%s GlobalAlloc size=%uKB retry=%d handle=0x%p", kFn, KbUp(size), retry, handle);
+                if (!handle && TrimPool()) handle = GlobalAllocBlock(r, size);
+                OnxLog(ONXLOG_TRACE, "%s GlobalAlloc size=%uKB retry=%d handle=0x%p", fn, KbUp(size), retry, handle);
             }
             if (handle) {
                 block = GlobalLockBlock(r, handle);
-                OnxLog(ONXLOG_TRACE, "%s GlobalLock retry=%d adr=0x%p", kFn, retry, block);
+                OnxLog(ONXLOG_TRACE, "%s GlobalLock retry=%d adr=0x%p", fn, retry, block);
             }
         }
         if (block || !(flags & ONXIP_ALLOC_RETRY)) break;
@@ -325,7 +258,7 @@ int32_t OnxipCommonAllocMemEx(void** address, uint32_t size, uint32_t flags) {
         plat::ResetEvent(ev);
         const plat::DWORD rc = plat::WaitForSingleObject(ev, wait);
         if (rc != plat::WAIT_OBJECT_0 && rc != plat::WAIT_TIMEOUT) {
-            OnxLog(ONXLOG_ERROR, "%s WaitForSingleObject rc=%d LastError=0x%X", kFn, static_cast<int>(rc),
+            OnxLog(ONXLOG_ERROR, "%s WaitForSingleObject rc=%d LastError=0x%X", fn, static_cast<int>(rc),
                    plat::GetLastError());
             break;
         }
@@ -338,7 +271,7 @@ int32_t OnxipCommonAllocMemEx(void** address, uint32_t size, uint32_t flags) {
     if (block) {
         std::lock_guard<std::mutex> g(r.lock);
         try {
-            EnterLocked(r, block, size, handle, handle ? 0 : capacity);
+            EnterLocked(r, block, size, handle, pageBuffer);
             registered = true;
         } catch (const std::bad_alloc&) {
         }
@@ -348,7 +281,7 @@ int32_t OnxipCommonAllocMemEx(void** address, uint32_t size, uint32_t flags) {
         snap = TakeSnapshotLocked(r);
     }
     if (block && !registered) {
-        ReleaseBlock(block, handle);
+        ReleaseBlock(block, handle, pageBuffer);
         block = nullptr;
         handle = nullptr;
     }
@@ -360,11 +293,60 @@ int32_t OnxipCommonAllocMemEx(void** address, uint32_t size, uint32_t flags) {
     const int32_t rc = block ? ONXIP_OK : ONXIP_ERR_NO_MEMORY;
     *address = block;
     OnxLog(block ? ONXLOG_MEMORY : ONXLOG_ERROR,
-           "%s ec=0x%08X adr=0x%p num=%d/%u count=%u/%u size=%uKB/%uKB handle=0x%p", kFn, static_cast<uint32_t>(rc),
+           "%s ec=0x%08X adr=0x%p num=%d/%u count=%u/%u size=%uKB/%uKB handle=0x%p", fn, static_cast<uint32_t>(rc),
            block, snap.count, snap.peakCount, snap.allocCalls, snap.freeCalls, KbUp(size), KbUp(snap.bytesInUse),
            handle);
     OnxLogMemoryUsage(ONXLOG_MEMORY_USAGE);
     return rc;
+}
+
+}  // namespace
+
+int32_t OnxipCommonAllocMemEx(void** address, uint32_t size, uint32_t flags) {
+    return AllocateBlock("OnxipCommonAllocMemEx", address, size, 0, flags);
+}
+
+int32_t OnxipCommonAllocMemReserved(void** address, uint32_t size, uint32_t reserve) {
+    return AllocateBlock("OnxipCommonAllocMemReserved", address, size, reserve, ONXIP_ALLOC_RETRY);
+}
+
+int32_t OnxipCommonGrowMem(void** address, uint32_t size) {
+    static const char* const kFn = "OnxipCommonGrowMem";
+    EnsureInUse();
+    auto& r = Reg();
+    if (!address || !*address) return ONXIP_ERR_INVALID_ARG;
+    void* block = *address;
+    Snapshot snap{};
+    bool grown = false;
+    uint32_t before = 0;
+    {
+        // Under the registry lock, so that nobody frees the block meanwhile.
+        std::lock_guard<std::mutex> g(r.lock);
+        auto it = r.blocks.find(block);
+        if (it != r.blocks.end() && it->second.pageBuffer && !r.simulateShortage.load()) {
+            before = it->second.size;
+            grown = size <= before || plat::PageBufferGrow(&block, size);
+            if (grown && size > before) {
+                // The entry follows the block, without an allocation that could fail.
+                auto node = r.blocks.extract(it);
+                node.key() = block;
+                node.mapped().size = size;
+                r.blocks.insert(std::move(node));
+                r.bytesInUse += size - before;
+                r.peakBytes = std::max(r.peakBytes, r.bytesInUse);
+            }
+        }
+        snap = TakeSnapshotLocked(r);
+    }
+    if (!grown) {
+        OnxLog(ONXLOG_TRACE, "%s not in place adr=0x%p size=%uKB", kFn, *address, KbUp(size));
+        return ONXIP_ERR_NO_MEMORY;
+    }
+    OnxLog(ONXLOG_MEMORY, "%s adr=0x%p->0x%p num=%d/%u size=%uKB->%uKB/%uKB", kFn, *address, block, snap.count,
+           snap.peakCount, KbUp(before), KbUp(std::max(before, size)), KbUp(snap.bytesInUse));
+    OnxLogMemoryUsage(ONXLOG_MEMORY_USAGE);
+    *address = block;
+    return ONXIP_OK;
 }
 
 int32_t OnxipCommonRegistMem(void* address, uint32_t size, void* globalHandle) {
@@ -379,7 +361,7 @@ int32_t OnxipCommonRegistMem(void* address, uint32_t size, void* globalHandle) {
         try {
             // A block from elsewhere is never pooled: it goes back to its
             // own allocator when freed.
-            EnterLocked(r, address, size, globalHandle, 0);
+            EnterLocked(r, address, size, globalHandle, false);
         } catch (const std::bad_alloc&) {
             return ONXIP_ERR_NO_MEMORY;
         }
@@ -409,7 +391,6 @@ int32_t OnxipCommonFreeMem(void* address) {
         return ONXIP_OK;
     }
     bool found = false;
-    bool kept = false;
     Entry e{};
     {
         std::lock_guard<std::mutex> g(r.lock);
@@ -419,18 +400,15 @@ int32_t OnxipCommonFreeMem(void* address) {
             e = it->second;
             r.blocks.erase(it);
             r.bytesInUse -= std::min<uint64_t>(r.bytesInUse, e.size);
-            kept = !e.handle && PutInPoolLocked(r, address, e.capacity);
         } else {
             r.unregisteredFrees.fetch_add(1);
         }
         snap = TakeSnapshotLocked(r);
     }
     if (found) {
-        if (!kept) {
-            ONXIP_POOL_UNPOISON(address, e.capacity);  // the slack of a reused block
-            ReleaseBlock(address, e.handle);
-        }
-        // A pooled block serves the next allocation as well as a freed one.
+        // A page buffer is kept for the next page (within the pool's bounds).
+        ReleaseBlock(address, e.handle, e.pageBuffer);
+        // A kept block serves the next allocation as well as a freed one.
         if (plat::HANDLE ev = r.retryEvent.load()) plat::SetEvent(ev);
     }
     OnxLog(found ? ONXLOG_MEMORY : ONXLOG_ERROR, "%s adr=0x%p num=%d/%u count=%u/%u size=%uKB/%uKB handle=0x%p", kFn,
@@ -479,20 +457,14 @@ int32_t OnxipCommonGetMemoryInfo(OnxipProcMemoryInfo* info, uint32_t divisor) {
 
 int32_t OnxipCommonSetPoolLimits(uint32_t maxBlocks, uint32_t maxMB) {
     EnsureInUse();
-    auto& r = Reg();
-    const uint64_t maxBytes = uint64_t{maxMB} << 20;
-    {
-        std::lock_guard<std::mutex> g(r.lock);
-        r.poolMaxBlocks = maxBlocks;
-        r.poolMaxBytes = maxBytes;
-    }
-    TrimPool(r, maxBlocks, maxBytes);
+    // 0 MB: no byte bound beyond the block count.
+    plat::PageBufferSetLimits(maxBlocks, maxMB ? size_t{maxMB} << 20 : SIZE_MAX);
     OnxLog(ONXLOG_MEMORY, "%s blocks=%u size=%uMB", "OnxipCommonSetPoolLimits", maxBlocks, maxMB);
     return ONXIP_OK;
 }
 
 int32_t OnxipCommonFreePool() {
     EnsureInUse();
-    TrimPool(Reg(), 0, 0);
+    TrimPool();
     return ONXIP_OK;
 }

@@ -210,7 +210,8 @@ int32_t Core::DeletePipeline(uint32_t pl) {
     }
     pipelines[index] = nullptr;
     delete p;
-    OnxipCommonFreePool();
+    // The pool's page buffers stay for the next batch: its pages find their
+    // memory already in. They go with the core.
     OnxLog(ONXLOG_TRACE, "%s id=0x%08X", "Core::DeletePipeline", pl);
     return ONXIP_OK;
 }

@@ -212,6 +212,12 @@ int32_t OnxipAllocMem(void** address, uint32_t size) { return OnxipCommonAllocMe
 
 int32_t OnxipFreeMem(void* address) { return OnxipCommonFreeMem(address); }
 
+int32_t OnxipAllocMemReserved(void** address, uint32_t size, uint32_t reserve) {
+    return OnxipCommonAllocMemReserved(address, size, reserve);
+}
+
+int32_t OnxipGrowMem(void** address, uint32_t size) { return OnxipCommonGrowMem(address, size); }
+
 int32_t OnxipAllocImage(OnxipImageInfo* image) { return OnxipCommonAllocImage(image); }
 
 int32_t OnxipGetMemStat(int32_t* count, uint32_t* peakCount, uint64_t* bytesInUse, uint64_t* peakBytes) {

@@ -26,15 +26,25 @@ inline constexpr uint32_t ONXIP_ALLOC_RETRY = 0x1;
 // Allocates and registers a block (with retry). 0, 34 no memory, 35 null out.
 ONXIP_COMMON_API int32_t OnxipCommonAllocMem(void** address, uint32_t size);
 ONXIP_COMMON_API int32_t OnxipCommonAllocMemEx(void** address, uint32_t size, uint32_t flags);
+// A block of `size` bytes that is to grow (a page read in strips): the block
+// holds `reserve` bytes of address space, so that OnxipCommonGrowMem up to
+// that size is free. Otherwise as OnxipCommonAllocMem.
+ONXIP_COMMON_API int32_t OnxipCommonAllocMemReserved(void** address, uint32_t size, uint32_t reserve);
+// Grows a block of page size to `size` bytes without copying it: within its
+// reserve, or by moving its pages to a larger range (*address may change;
+// the content stays). 0, or 34 with the block unchanged when that cannot be
+// done (the caller then allocates, copies and frees); 35 for a null address.
+ONXIP_COMMON_API int32_t OnxipCommonGrowMem(void** address, uint32_t size);
 // Registers a block allocated elsewhere (C heap, or a global-memory handle)
 // so that OnxipCommonFreeMem frees it. 0, or 35 for a null address.
 ONXIP_COMMON_API int32_t OnxipCommonRegistMem(void* address, uint32_t size, void* globalHandle);
 // Frees a registered block; null and unregistered addresses are logged and
 // ignored. Always 0.
 ONXIP_COMMON_API int32_t OnxipCommonFreeMem(void* address);
-// Bounds of the pool of freed page-size blocks that later allocations
-// reuse: at most maxBlocks blocks, and at most maxMB MB when maxMB is not 0.
-// 0 blocks turns the pool off. Blocks beyond the new bounds are freed. 0.
+// Bounds of the process's pool of freed page-size blocks that later
+// allocations reuse (the modules outside the pipeline share it): at most
+// maxBlocks blocks, and at most maxMB MB when maxMB is not 0. 0 blocks turns
+// the pool off. Blocks beyond the new bounds are freed. 0.
 ONXIP_COMMON_API int32_t OnxipCommonSetPoolLimits(uint32_t maxBlocks, uint32_t maxMB);
 // Frees every block of the pool (the bounds stay). 0.
 ONXIP_COMMON_API int32_t OnxipCommonFreePool();

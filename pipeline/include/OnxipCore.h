@@ -18,6 +18,11 @@ ONXIP_CORE_API int32_t OnxipGetCoreInfo(OnxipCoreInfo* info);
 // ---- Memory (served also without a started core).
 ONXIP_CORE_API int32_t OnxipAllocMem(void** address, uint32_t size);
 ONXIP_CORE_API int32_t OnxipFreeMem(void* address);
+// A block that is to grow (a page read in strips) holding `reserve` bytes of
+// address space, and its growth without a copy (OnxipCommonAllocMemReserved
+// and OnxipCommonGrowMem).
+ONXIP_CORE_API int32_t OnxipAllocMemReserved(void** address, uint32_t size, uint32_t reserve);
+ONXIP_CORE_API int32_t OnxipGrowMem(void** address, uint32_t size);
 ONXIP_CORE_API int32_t OnxipAllocImage(OnxipImageInfo* image);
 ONXIP_CORE_API int32_t OnxipGetMemStat(int32_t* count, uint32_t* peakCount, uint64_t* bytesInUse,
                                        uint64_t* peakBytes);

@@ -37,6 +37,10 @@ bool Resolve(plat::HMODULE lib, OnxipEntryTable& entries) {
     if (!entries.name) return false;
 #include "source/engine/PipelineEntries.inc"
 #undef ONXIP_ENTRY
+    entries.AllocMemReserved =
+        reinterpret_cast<decltype(entries.AllocMemReserved)>(plat::GetProcAddress(lib, "OnxipAllocMemReserved"));
+    entries.GrowMem = reinterpret_cast<decltype(entries.GrowMem)>(plat::GetProcAddress(lib, "OnxipGrowMem"));
+    if (!entries.AllocMemReserved || !entries.GrowMem) entries.AllocMemReserved = nullptr, entries.GrowMem = nullptr;
     return true;
 }
 

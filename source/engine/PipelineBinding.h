@@ -15,6 +15,10 @@ struct OnxipEntryTable {
 #define ONXIP_ENTRY(name) decltype(&Onxip##name) name = nullptr;
 #include "source/engine/PipelineEntries.inc"
 #undef ONXIP_ENTRY
+    // Taken when the core has them (a core without them still binds): a page
+    // buffer that grows without a copy.
+    decltype(&OnxipAllocMemReserved) AllocMemReserved = nullptr;
+    decltype(&OnxipGrowMem) GrowMem = nullptr;
 };
 TWSOURCE_API const OnxipEntryTable& OnxipEntries();
 

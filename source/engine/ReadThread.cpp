@@ -523,7 +523,13 @@ int CScanEngine::ReadImageStrips(uint32_t estimate, const TW_IMAGEMEMXFER& templ
     EngineError& out = err ? *err : local;
     uint64_t allocated = p * (e * static_cast<uint64_t>(params.imageBuffInitialRate) / 100 / p + 2);
     void* block = nullptr;
-    int32_t rc = api.AllocMem ? api.AllocMem(&block, static_cast<uint32_t>(allocated)) : ONXIP_ERR_NOT_STARTED;
+    // The buffer holds the estimate's address space from the start (memory
+    // only where strips are written), so that each step below grows it in
+    // place instead of copying it to a new block.
+    const uint32_t reserve = static_cast<uint32_t>(std::min<uint64_t>(std::max(e, allocated), 0xFFFFFFFFu));
+    int32_t rc = !api.AllocMem                   ? ONXIP_ERR_NOT_STARTED
+                 : api.AllocMemReserved && api.GrowMem ? api.AllocMemReserved(&block, static_cast<uint32_t>(allocated), reserve)
+                                                       : api.AllocMem(&block, static_cast<uint32_t>(allocated));
     if (rc != ONXIP_OK) {
         out = {1, static_cast<uint32_t>(rc), 0x609D1};
         return 1;
@@ -550,6 +556,12 @@ int CScanEngine::ReadImageStrips(uint32_t estimate, const TW_IMAGEMEMXFER& templ
             if (allocated >= used + p) continue;
             const uint64_t grown = allocated + p * (std::max<uint64_t>(e * params.imageBuffStep / 100, p) / p + 1);
             if (4 * e < grown) return fail({1, ONXIP_ERR_NO_MEMORY, 0x60A7C});
+            // The new size, without a copy where the pipeline memory can grow
+            // the block (it may move; what was read stays).
+            if (api.GrowMem && api.GrowMem(&block, static_cast<uint32_t>(grown)) == ONXIP_OK) {
+                allocated = grown;
+                continue;
+            }
             void* bigger = nullptr;
             rc = api.AllocMem(&bigger, static_cast<uint32_t>(grown));
             if (rc != ONXIP_OK) return fail({1, static_cast<uint32_t>(rc), 0x60A80});

@@ -138,7 +138,7 @@ TEST_F(OnxipCommonMemory, FreedPageBlocksAreReusedWithinThePoolBounds) {
     EXPECT_EQ(onxip::testing::PooledBlockCount(), 1u);
     OnxipCommonFreeMem(e);
     OnxipCommonFreeMem(d);
-    EXPECT_EQ(onxip::testing::PooledBlockCount(), 2u) << "full: the larger block went back";
+    EXPECT_EQ(onxip::testing::PooledBlockCount(), 2u) << "full: the block unused longest went back";
 
     // A shortage empties the pool before the allocation gives up.
     onxip::testing::SetMemoryShortage(true);
@@ -156,6 +156,55 @@ TEST_F(OnxipCommonMemory, FreedPageBlocksAreReusedWithinThePoolBounds) {
     EXPECT_EQ(onxip::testing::PooledBlockCount(), 1u);
     OnxipCommonSetPoolLimits(0, 0);
     EXPECT_EQ(onxip::testing::PooledBlockCount(), 0u);
+}
+
+// A block asked for with a reserve grows up to it where it is, and beyond
+// it by moving its pages; the bytes written stay and the statistics count
+// the size. Blocks that cannot grow without a copy say so and stay as they
+// were.
+TEST_F(OnxipCommonMemory, AReservedBlockGrowsWithoutACopy) {
+    constexpr uint32_t kPage = 1u << 20;
+    void* p = nullptr;
+    ASSERT_EQ(OnxipCommonAllocMemReserved(&p, kPage, 4 * kPage), 0);
+    auto* bytes = static_cast<uint8_t*>(p);
+    for (uint32_t i = 0; i < kPage; ++i) bytes[i] = static_cast<uint8_t>(i * 7);
+    EXPECT_EQ(MemStat().bytes, kPage);
+
+    void* q = p;
+    ASSERT_EQ(OnxipCommonGrowMem(&q, 3 * kPage), 0);
+    EXPECT_EQ(q, p) << "within the reserve: in place";
+    EXPECT_EQ(MemStat().bytes, 3u * kPage);
+    static_cast<uint8_t*>(q)[3 * kPage - 1] = 1;
+
+    ASSERT_EQ(OnxipCommonGrowMem(&q, 9 * kPage), 0);
+    bytes = static_cast<uint8_t*>(q);
+    bool same = true;
+    for (uint32_t i = 0; i < kPage; ++i) same = same && bytes[i] == static_cast<uint8_t>(i * 7);
+    EXPECT_TRUE(same) << "the bytes read so far moved with the block";
+    EXPECT_EQ(bytes[3 * kPage - 1], 1);
+    bytes[9 * kPage - 1] = 2;
+    EXPECT_EQ(MemStat().bytes, 9u * kPage);
+    EXPECT_EQ(MemStat().count, 1);
+
+    // A small block, a block of another allocator and no block.
+    void* small = nullptr;
+    ASSERT_EQ(OnxipCommonAllocMem(&small, 4096), 0);
+    void* before = small;
+    EXPECT_EQ(OnxipCommonGrowMem(&small, 2 * kPage), ONXIP_ERR_NO_MEMORY);
+    EXPECT_EQ(small, before);
+    void* foreign = std::malloc(kPage);
+    ASSERT_EQ(OnxipCommonRegistMem(foreign, kPage, nullptr), 0);
+    before = foreign;
+    EXPECT_EQ(OnxipCommonGrowMem(&foreign, 2 * kPage), ONXIP_ERR_NO_MEMORY);
+    EXPECT_EQ(foreign, before);
+    void* none = nullptr;
+    EXPECT_EQ(OnxipCommonGrowMem(&none, kPage), ONXIP_ERR_INVALID_ARG);
+
+    OnxipCommonFreeMem(q);
+    OnxipCommonFreeMem(small);
+    OnxipCommonFreeMem(foreign);
+    EXPECT_EQ(MemStat().bytes, 0u);
+    EXPECT_EQ(MemStat().count, 0);
 }
 
 TEST_F(OnxipCommonMemory, ForeignBlocksAreRegisteredAndFreedByKind) {

@@ -240,17 +240,24 @@ TEST_F(PipelineRunTest, MemoryShortageOfTheLastWorkerIsAnError) {
     EXPECT_EQ(host.got[0].code, 0x00A23022u);
 }
 
-TEST_F(PipelineRunTest, PageBuffersAreKeptForReuseUntilThePipelineGoes) {
-    const uint32_t pl = MakePipeline(2);
-    TestHost host(api, pl, 6);
-    host.width = 400;
-    host.height = 500;  // 600,000 bytes a page: of page size
-    EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
-    EXPECT_EQ(host.got.size(), 6u);
-    const uint32_t kept = onxip::testing::PooledBlockCount();
-    EXPECT_GE(kept, 1u);
-    EXPECT_LE(kept, 10u) << "no more than the page-count limit";
-    ASSERT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+// The page buffers a batch frees are kept for the next batch, which finds
+// its memory already in; they go with the core.
+TEST_F(PipelineRunTest, PageBuffersAreKeptForTheNextBatchUntilTheCoreGoes) {
+    for (int batch = 0; batch < 2; ++batch) {
+        SCOPED_TRACE(batch);
+        const uint32_t pl = MakePipeline(2);
+        TestHost host(api, pl, 6);
+        host.width = 400;
+        host.height = 500;  // 600,000 bytes a page: of page size
+        EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+        EXPECT_EQ(host.got.size(), 6u);
+        const uint32_t kept = onxip::testing::PooledBlockCount();
+        EXPECT_GE(kept, 1u);
+        EXPECT_LE(kept, 10u) << "no more than the page-count limit";
+        ASSERT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+        EXPECT_EQ(onxip::testing::PooledBlockCount(), kept);
+    }
+    ASSERT_EQ(api.ShutdownCore(), ONXIP_OK);
     EXPECT_EQ(onxip::testing::PooledBlockCount(), 0u);
 }
 

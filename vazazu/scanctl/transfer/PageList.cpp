@@ -14,6 +14,7 @@
 #include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
+#include "platform/base/PageBuffers.h"
 #include "platform/base/Time.h"
 #include "platform/kernel/Sync.h"
 #include "platform/twain/Twain.h"
@@ -81,7 +82,7 @@ PageRecord* NewPageRecord(DWORD unit, int twoSides) {
 
 void FreePageRecord(PageRecord* record) {
     if (record == nullptr || record == kNoPageEntry) return;
-    std::free(record->imageBuffer);
+    plat::PageBufferFree(record->imageBuffer);
     if (record->sideBuffersOwned) {
         std::free(record->sideBuffer[0]);
         std::free(record->sideBuffer[1]);
@@ -93,9 +94,11 @@ int AllocPageBuffer(DWORD length, PageRecord* record, int skip) {
     if (record == nullptr) return 1;
     if (skip) return 0;
     const DWORD size = length != 0 ? length : record->bufferSize;
-    BYTE* buffer = static_cast<BYTE*>(std::malloc(size != 0 ? size : 1));
+    // A page's buffer comes from the process's page buffers: the pages of a
+    // batch reuse the memory of those before them.
+    BYTE* buffer = static_cast<BYTE*>(plat::PageBufferAlloc(size != 0 ? size : 1));
     if (buffer == nullptr) return 1;
-    std::free(record->imageBuffer);
+    plat::PageBufferFree(record->imageBuffer);
     record->imageBuffer = buffer;
     record->bufferSize = size;
     return 0;
