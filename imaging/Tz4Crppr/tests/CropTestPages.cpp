@@ -27,7 +27,8 @@ const Colour& DocumentColour(const CropPage& page, double u, double v) {
     // Lines of text 2 mm high every 7 mm, 12 mm in from the sides, from
     // 34 mm down to 15 mm before the bottom, broken into words.
     if (u >= 12 && u < page.docWidthMm - 12 && v >= 34 && v < page.docHeightMm - 15) {
-        if (std::fmod(v - 34, 7) < 2 && std::fmod(u - 12, 11) < 9) return kInk;
+        const double line = v - 34, word = u - 12;
+        if (line - 7 * std::floor(line / 7) < 2 && word - 11 * std::floor(word / 11) < 9) return kInk;
     }
     return kPaper;
 }
@@ -71,14 +72,39 @@ TestImage DrawCropPage(const CropPage& page, PageTruth* truth) {
     const Colour& backing = page.whiteBacking ? kWhiteBacking : kBlackBacking;
     const double shadow = page.whiteBacking ? page.shadowMm * px : 0;
     const double runOn = page.runOnMm * px;
+    // Each row is backing except where it meets the document, its
+    // anti-aliased rim or the shadow band: only that stretch is computed.
+    const double reach = std::max(shadow, 0.0) + runOn + 2;
+    const double halfW = w / 2 + reach, halfH = h / 2 + reach;
+    const double extentX = std::fabs(c) * halfW + std::fabs(s) * halfH;
     for (int32_t y = 0; y < info.height; ++y) {
         uint8_t* row = info.data + static_cast<size_t>(y) * info.stride;
+        for (int32_t x = 0; x < info.width; ++x) {
+            if (bytes == 1) {
+                row[x] = backing.grey;
+            } else {
+                for (int k = 0; k < 3; ++k) row[3 * x + k] = backing.rgb[k];
+            }
+        }
         const double dy = y + 0.5 - cy;
-        const double dx0 = 0.5 - cx;
+        // The columns where the expanded document's rectangle can meet this row.
+        double from = cx - extentX, to = cx + extentX;
+        if (std::fabs(s) > 1e-12 && std::fabs(c) > 1e-12) {
+            // u = dx c + dy s within [-halfW, halfW] and v = -dx s + dy c within [-halfH, halfH].
+            const double u0 = (-halfW - dy * s) / c, u1 = (halfW - dy * s) / c;
+            const double v0 = (dy * c - halfH) / s, v1 = (dy * c + halfH) / s;
+            from = std::max(std::min(u0, u1), std::min(v0, v1)) + cx;
+            to = std::min(std::max(u0, u1), std::max(v0, v1)) + cx;
+        } else if (std::fabs(dy) > halfH) {
+            continue;
+        }
+        const int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(from)) - 1);
+        const int32_t x1 = std::min(info.width, static_cast<int32_t>(std::ceil(to)) + 1);
+        const double dx0 = x0 + 0.5 - cx;
         // The point in the unskewed document, pixels from its top-left.
         double u = dx0 * c + dy * s + w / 2;
         double v = -dx0 * s + dy * c + h / 2;
-        for (int32_t x = 0; x < info.width; ++x, u += c, v -= s) {
+        for (int32_t x = x0; x < x1; ++x, u += c, v -= s) {
             const double cover = Cover(std::min(u, w - u)) * Cover(std::min(v, h - v));
             // Outside: the backing, or the shadow band beside the top or
             // bottom edge, darkest at the edge.

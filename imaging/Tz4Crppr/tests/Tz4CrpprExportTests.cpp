@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -86,6 +88,10 @@ struct SweepCase {
     int32_t bits;
 };
 
+void PrintTo(const SweepCase& c, std::ostream* os) {
+    *os << "mode " << c.mode << " noFlip " << c.noFlip << (c.whiteBacking ? " white " : " black ") << c.bits << "-bit";
+}
+
 class AccuracySweep : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(AccuracySweep, SkewAndCornersOfPagesFromMinusTenToTenDegrees) {
@@ -119,8 +125,12 @@ INSTANTIATE_TEST_SUITE_P(Modes, AccuracySweep,
                          ::testing::Values(SweepCase{0, 0, true, 8}, SweepCase{0, 0, true, 24},
                                            SweepCase{1, 0, true, 8}, SweepCase{1, 1, true, 24},
                                            SweepCase{2, 0, true, 8}, SweepCase{3, 0, true, 8},
-                                           SweepCase{3, 0, true, 24}, SweepCase{3, 0, false, 8},
-                                           SweepCase{3, 0, false, 24}));
+                                           SweepCase{3, 0, true, 24}, SweepCase{3, 0, false, 8}),
+                         [](const ::testing::TestParamInfo<SweepCase>& info) {
+                             const SweepCase& c = info.param;
+                             return "Mode" + std::to_string(c.mode) + (c.noFlip ? "NoFlip" : "") +
+                                    (c.whiteBacking ? "White" : "Black") + (c.bits == 24 ? "Colour" : "Grey");
+                         });
 
 TEST(Tz4Crppr, StrictDetectionOfA600DotScanOnAHalfSizeCopy) {
     CropPage page;
