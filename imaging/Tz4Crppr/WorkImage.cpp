@@ -91,8 +91,12 @@ int32_t ReduceToWorkImage(OwnedImage* work, const Tz4ImageInfo& scanned) {
     if (w.resY == 0) w.resY = 100;
     if (scanned.resX < 1 || scanned.resY < 1) return -1;
     if (scanned.resX < 200 && scanned.resY < 200) {
-        const int32_t width = static_cast<int32_t>(100.0 / scanned.resX * scanned.width);
-        const int32_t height = static_cast<int32_t>(100.0 / scanned.resY * scanned.height);
+        const double fullWidth = 100.0 / scanned.resX * scanned.width;
+        const double fullHeight = 100.0 / scanned.resY * scanned.height;
+        // Far beyond what a buffer can hold (a scan of a few dots per inch).
+        if (fullWidth > 1e6 || fullHeight > 1e6) return -2;
+        const int32_t width = static_cast<int32_t>(fullWidth);
+        const int32_t height = static_cast<int32_t>(fullHeight);
         // An image too small for the resampler is refused as the resampler would.
         if (width < 1 || height < 1) return -1;
         if (!work->Allocate(width, height)) return -2;
