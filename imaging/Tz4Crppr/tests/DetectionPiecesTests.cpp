@@ -330,6 +330,12 @@ TEST_F(Tz4Pieces, ConfirmedRowEdgesSkipASpeckBesideTheDocument) {
     tz4::State().confirmRowEdges = true;
     const Scan confirmed = ScanEdges(w);
     EXPECT_NEAR(leftmost(confirmed.rows), 40, 2);
+
+    // A document from the left border on: no row has a left edge, and with
+    // confirmation each still gives its right edge, and only that.
+    const Scan fromBorder = ScanEdges(WorkPage(0, 30, 100, 140));
+    ASSERT_FALSE(fromBorder.rows.empty());
+    for (const EdgePoint& p : fromBorder.rows) EXPECT_NEAR(p.x, 99, 2);
 }
 
 // ---- Lines.
