@@ -424,7 +424,9 @@ WORD DisableDataSource() {
         CSourceDlg::Instance().Destroy();
         ScanctlModule().mainWindow = nullptr;
         g_ui.shown = false;
+        // A page in the middle of its transfer is abandoned with its reader.
         FreeImageReader();
+        PageComplete = 1;
         // The device's job-separation flag bit comes back (the library
         // answers the value it read before the enable).
         if (DeviceFlagBitModel() && WorkingParam.PaperSupply == 0 && WorkingParam.JobSeparation != 0 && DeviceHandle) {

@@ -964,40 +964,44 @@ TEST_F(BatchTest, SecondBatchIsTheNextDocumentFromPageOne) {
     }
 }
 
-// A jam in the middle of a native page read: answered Retry, the page is
-// read again (from the sheet the user puts back) and handed over under the
-// same page number, and the batch goes on without a close request;
-// answered Cancel, the batch ends with the close request.
-TEST_F(BatchTest, JamDuringANativeReadAnsweredRetryOrCancel) {
-    for (const int answer : {plat::IDRETRY, plat::IDCANCEL}) {
-        SCOPED_TRACE(answer == plat::IDRETRY ? "retry" : "cancel");
-        closeRequests = 0;
-        SetWindow(2, false);
-        WorkingParam.OutErrorMsg = FrontSideStore.param.OutErrorMsg = 1;
-        StartBatch(4);
-        ASSERT_FALSE(HasFatalFailure());
-        const Page first = Transfer(Mech::Native);
-        ASSERT_EQ(first.rc, TWRC_XFERDONE) << Condition();
-        ASSERT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
-        ASSERT_EQ(SimControl("jamread 1"), 0);  // the next sheet fed jams at its read
-        plat::PushHeadlessMessageBoxAnswer(answer);
-        const Page second = Transfer(Mech::Native);
-        if (answer == plat::IDRETRY) {
-            ASSERT_EQ(second.rc, TWRC_XFERDONE) << Condition();
-            EXPECT_EQ(second.pageNumber, 2u);
-            ExpectPageOfWindow(second);
-            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
-            const Page third = Transfer(Mech::Native);
-            EXPECT_EQ(third.rc, TWRC_XFERDONE) << Condition();
-            EXPECT_EQ(third.pageNumber, 3u);
-            EXPECT_EQ(closeRequests, 0);
-        } else {
-            EXPECT_NE(second.rc, TWRC_XFERDONE);
-            EXPECT_EQ(closeRequests, 1);
-            EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+// A jam in the middle of a page read, by native and by memory transfer:
+// answered Retry, the page is read again (from the sheet the user puts
+// back) and handed over under the same page number, and the batch goes on
+// without a close request; answered Cancel, the batch ends with the close
+// request.
+TEST_F(BatchTest, JamDuringAPageReadAnsweredRetryOrCancel) {
+    for (const Mech mech : {Mech::Native, Mech::Memory}) {
+        for (const int answer : {plat::IDRETRY, plat::IDCANCEL}) {
+            SCOPED_TRACE(std::string(mech == Mech::Native ? "native " : "memory ") +
+                         (answer == plat::IDRETRY ? "retry" : "cancel"));
+            closeRequests = 0;
+            SetWindow(2, false);
+            WorkingParam.OutErrorMsg = FrontSideStore.param.OutErrorMsg = 1;
+            StartBatch(4);
+            ASSERT_FALSE(HasFatalFailure());
+            const Page first = Transfer(mech);
+            ASSERT_EQ(first.rc, TWRC_XFERDONE) << Condition();
+            ASSERT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+            ASSERT_EQ(SimControl("jamread 1"), 0);  // the next sheet fed jams at its read
+            plat::PushHeadlessMessageBoxAnswer(answer);
+            const Page second = Transfer(mech);
+            if (answer == plat::IDRETRY) {
+                ASSERT_EQ(second.rc, TWRC_XFERDONE) << Condition();
+                EXPECT_EQ(second.pageNumber, 2u);
+                ExpectPageOfWindow(second);
+                EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+                const Page third = Transfer(mech);
+                EXPECT_EQ(third.rc, TWRC_XFERDONE) << Condition();
+                EXPECT_EQ(third.pageNumber, 3u);
+                EXPECT_EQ(closeRequests, 0);
+            } else {
+                EXPECT_NE(second.rc, TWRC_XFERDONE);
+                EXPECT_EQ(closeRequests, 1);
+                EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+            }
+            TW_USERINTERFACE off{};
+            Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
         }
-        TW_USERINTERFACE off{};
-        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
 }
 

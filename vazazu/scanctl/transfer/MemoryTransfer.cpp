@@ -35,6 +35,7 @@ namespace {
 
 constexpr uint32_t kMemXferFault = 50;
 constexpr int32_t kAnswerCancel = 2;
+constexpr int32_t kAnswerRetry = 4;
 
 DWORD RowsSent = 0;
 
@@ -170,6 +171,24 @@ TW_UINT16 ReadFailed(WORD r) {
     return rc;
 }
 
+// A double feed or a jam while the page was read is reported (jams in
+// mode 2); true when the user answered Retry: the sheet's session is ended
+// and the page will be started again, keeping its number.
+bool RetryAnswered(WORD r) {
+    if (r != 10 && r != 271 && r != 342) return false;
+    if (r == 10 && GetFeedAlertMode(WorkingParam) != 0) return false;
+    ShowDeviceError(r, nullptr, r == 10 ? ErrorDisplayMode : 2, 0, WorkingParam.OutErrorMsg);
+    if (ErrorReportMemory().lastAnswer != kAnswerRetry) return false;
+    FreeImageReader();
+    EndDeviceScan(1);
+    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+    PendingSideImage = 0;
+    FrameNumber = 1;
+    RowsSent = 0;
+    PageComplete = 1;
+    return true;
+}
+
 }  // namespace
 
 WORD DatImageMemXfer(TripletRecord& t) {
@@ -178,6 +197,13 @@ WORD DatImageMemXfer(TripletRecord& t) {
     if (DsState != 6 && DsState != 7) return Fail(TWCC_SEQERROR);
     if (t.MSG != MSG_GET) return Fail(TWCC_BADPROTOCOL);
     if (x == nullptr || !UsableMemory(x->Memory)) return Fail(TWCC_BADVALUE);
+    // Enabled with the source's dialog: the progress window shows the read.
+    if (LastEnableShowedUi() && !CreateScanProgressWindow()) {
+        DsStatus.ConditionCode = TWCC_BUMMER;
+        NotifyCloseDSRequest();
+        RemainingTransferCount = 0;
+        return TWRC_FAILURE;
+    }
     TW_IMAGEINFO& info = CurrentImageInfo();
     if (PageComplete) FillFrontImageInfo(&info);
     DWORD R = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
@@ -200,20 +226,29 @@ WORD DatImageMemXfer(TripletRecord& t) {
     // A page split in two halves (uncompressed transfers only: a stream
     // cannot be cut).
     const bool split = !compressed && IsSplitImageAvailable(0);
-    if (PageComplete) {
-        bool fromStart = false;
-        // A stream or a page coded here is held whole.
-        WORD r = StartPage(&fromStart, split, compressed || softwareJpeg);
-        if ((r == 0 || r == 8) && softwareJpeg) {
-            const WORD coded = ImageReader()->CompressToJpeg(info.BitsPerPixel, quality, WorkingParam.XResolution,
-                                                             WorkingParam.YResolution);
-            if (coded != 0) r = coded;
-        }
-        if (r != 0 && r != 8) {
+    // Starts the page; false with the transfer's answer in *failed. A read
+    // the user answered Retry to starts the page again.
+    auto startPage = [&](TW_UINT16* failed) {
+        for (;;) {
+            bool fromStart = false;
+            // A stream or a page coded here is held whole.
+            WORD r = StartPage(&fromStart, split, compressed || softwareJpeg);
+            if ((r == 0 || r == 8) && softwareJpeg) {
+                const WORD coded = ImageReader()->CompressToJpeg(info.BitsPerPixel, quality, WorkingParam.XResolution,
+                                                                 WorkingParam.YResolution);
+                if (coded != 0) r = coded;
+            }
+            if (r == 0 || r == 8) return true;
             ErrorDisplayMode = 0;
+            if (!fromStart && RetryAnswered(r)) continue;
             FreeImageReader();
-            return fromStart ? StartFailed(r) : ReadFailed(r);
+            *failed = fromStart ? StartFailed(r) : ReadFailed(r);
+            return false;
         }
+    };
+    if (PageComplete) {
+        TW_UINT16 failed = TWRC_FAILURE;
+        if (!startPage(&failed)) return failed;
         R = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
         if (x->Memory.Length < R) return Fail(TWCC_BADVALUE);
     }
@@ -233,19 +268,29 @@ WORD DatImageMemXfer(TripletRecord& t) {
         x->BytesWritten = written;
         pageEnds = r == 8;
     } else {
-        x->Compression = TWCP_NONE;
-        x->BytesPerRow = R;
-        x->Columns = static_cast<TW_UINT32>(info.ImageWidth);
-        x->XOffset = 0;
-        x->YOffset = RowsSent;
-        const DWORD rowsLeft = static_cast<DWORD>(info.ImageLength) - RowsSent;
-        const DWORD stripRows = std::min<DWORD>(x->Memory.Length / R, rowsLeft);
-        r = ImageReader()->ReadData(buffer, stripRows * R, R, &written);
-        if (r != 0 && r != 8) {
-            // A device error in the middle of a page read as it comes.
-            if (handle) plat::GlobalUnlock(x->Memory.TheMem);
+        for (;;) {
+            x->Compression = TWCP_NONE;
+            x->BytesPerRow = R;
+            x->Columns = static_cast<TW_UINT32>(info.ImageWidth);
+            x->XOffset = 0;
+            x->YOffset = RowsSent;
+            const DWORD rowsLeft = static_cast<DWORD>(info.ImageLength) - RowsSent;
+            const DWORD stripRows = std::min<DWORD>(x->Memory.Length / R, rowsLeft);
+            r = ImageReader()->ReadData(buffer, stripRows * R, R, &written);
+            if (r == 0 || r == 8) break;
+            // A device error in the middle of a page read as it comes; after
+            // a Retry the page starts again and this strip is its first.
             LastReadError = r;
-            return ReadFailed(r);
+            TW_UINT16 failed = TWRC_FAILURE;
+            if (!RetryAnswered(r)) {
+                failed = ReadFailed(r);
+            } else if (startPage(&failed)) {
+                R = PaddedRowBytes(info.ImageWidth, info.BitsPerPixel);
+                if (x->Memory.Length >= R) continue;
+                failed = Fail(TWCC_BADVALUE);
+            }
+            if (handle) plat::GlobalUnlock(x->Memory.TheMem);
+            return failed;
         }
         const DWORD rows = written / R;
         x->Rows = rows;

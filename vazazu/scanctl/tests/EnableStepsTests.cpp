@@ -1,0 +1,354 @@
+// What MSG_ENABLEDS and MSG_DISABLEDS do to the settings and the device
+// through scanctl's DS_Entry, with the real support library and the
+// simulated scanner: the automatic paper source, the settings-load report,
+// the job preparation escapes, the border rule of memory transfers, the end
+// of a separator job and the multi-image read preparation.
+#include "vazazu/scanctl/binding/DeviceOpening.h"
+#include "vazazu/scanctl/caps/CapStore.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/scan/DeviceScanStart.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
+#include "vazazu/scanctl/tests/ScanctlSession.h"
+#include "vazazu/scanctl/transfer/ReadAhead.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
+
+#include "platform/base/GlobalMemory.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using namespace scanctltest;
+
+class EnableSteps : public ScanctlSession {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SimControl("reset"), 0);
+        ASSERT_EQ(SimControl("pages generated 3"), 0);
+        ASSERT_TRUE(OpenSession(86, &EnableSteps::Notice));
+        savedModel_ = CurrentModelRecord;
+        saved_ = {WorkingParam, WorkingParamEx, FrontSideStore, BackSideStore, MultiImageParam,
+                  ModuleSettings().AdfDocModeTmp, MultiImageScanFlag};
+        sim_ = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
+        ASSERT_NE(sim_, nullptr);
+        plat::ClearShownMessageBoxes();
+    }
+    void TearDown() override {
+        // The settings as they were, so that the disable and the close keep
+        // them.
+        WorkingParam = saved_.working;
+        WorkingParamEx = saved_.workingEx;
+        FrontSideStore = saved_.front;
+        BackSideStore = saved_.back;
+        MultiImageParam = saved_.multiImage;
+        ModuleSettings().AdfDocModeTmp = saved_.docMode;
+        MultiImageScanFlag = saved_.scanFlag;
+        CurrentModelRecord = savedModel_;
+        Disable();
+        DeviceSettingsStatus = 0;
+        SeparatorDetected = 0;
+        if (sim_) plat::FreeLibrary(sim_);
+        CloseSession();
+    }
+    static TW_UINT16 Notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF) {
+        return TWRC_SUCCESS;
+    }
+    TW_UINT16 Enable(bool showUi) {
+        TW_USERINTERFACE ui{static_cast<TW_BOOL>(showUi ? 1 : 0), 1, nullptr};
+        return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+    }
+    TW_UINT16 Disable() {
+        TW_USERINTERFACE off{};
+        return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    TW_UINT16 SetMech(TW_UINT16 mech) {
+        TW_CAPABILITY cap{ICAP_XFERMECH, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
+        auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
+        one->ItemType = TWTY_UINT16;
+        one->Item = mech;
+        plat::GlobalUnlock(cap.hContainer);
+        const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+        plat::GlobalFree(cap.hContainer);
+        return rc;
+    }
+    // The Scan button of the source's dialog.
+    static void ClickScan() {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QStringLiteral("CSourceDlg")) continue;
+            if (auto* scan = w->findChild<QPushButton*>(QStringLiteral("ctl236"))) scan->click();
+        }
+    }
+    // The first strip of a page by memory transfer: a part of the page,
+    // from its first row and as wide as the image information said.
+    void FirstStrip() {
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
+        std::vector<BYTE> strip(64 * 1024);
+        TW_IMAGEMEMXFER x{};
+        x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(strip.size()), strip.data()};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_SUCCESS) << Condition();
+        const TW_UINT32 yOffset = x.YOffset, columns = x.Columns;
+        EXPECT_EQ(yOffset, 0u);
+        EXPECT_EQ(columns, TW_UINT32(info.ImageWidth));
+    }
+    // A mode page as the device keeps it (MODE SENSE): the parameters from byte 6.
+    std::vector<uint8_t> ModePage(uint8_t page) {
+        using ExecuteFn = int (*)(int, const uint8_t*, uint32_t, int, void*, uint32_t, uint32_t*, uint8_t*, uint32_t,
+                                  uint8_t*);
+        auto execute = reinterpret_cast<ExecuteFn>(plat::GetProcAddress(sim_, "SimScannerExecute"));
+        std::vector<uint8_t> answer(24, 0);
+        const uint8_t cdb[6] = {0x1A, 0x08, page, 0, 24, 0};
+        uint32_t moved = 0;
+        uint8_t sense[18] = {}, status = 0xFF;
+        if (execute == nullptr || execute(0, cdb, 6, 1, answer.data(), 24, &moved, sense, sizeof sense, &status) != 0 ||
+            status != 0)
+            return {};
+        return answer;
+    }
+    // The last SCANNER CONTROL the device took: opcode, function, value.
+    std::vector<uint8_t> LastControl() {
+        auto get = reinterpret_cast<int (*)(int, uint8_t*)>(plat::GetProcAddress(sim_, "SimScannerGetLastControl"));
+        uint8_t out[4] = {};
+        if (get == nullptr || get(0, out) != 0) return {};
+        return {out[0], static_cast<uint8_t>(out[1] & 0x0F), out[2]};
+    }
+
+    ScannerTableEntry savedModel_{};
+    struct Saved {
+        ImageSlotParam working;
+        ImageSlotParamEx workingEx;
+        ImageSlotPair front, back;
+        MIScanParam multiImage;
+        WORD docMode, scanFlag;
+    } saved_{};
+    plat::HMODULE sim_ = nullptr;
+};
+
+// With the panel's automatic medium sensing and the feeder paper check on,
+// the enable chooses the flatbed when the hopper is empty and otherwise the
+// feeder with the sides of the document mode, in the working record and
+// both side stores; the sheet counts start afresh.
+TEST_F(EnableSteps, AutomaticPaperSourceFollowsTheHopper) {
+    struct Case {
+        const char* name;
+        bool panel, empty;
+        WORD docMode;
+        WORD paperSupply, doubleSide, backSide, modeAfter;
+    } const cases[] = {
+        {"empty hopper: flatbed", true, true, 4, 1, 0, 0, 4},
+        {"paper, mode 4: duplex", true, false, 4, 0, 1, 0, 1},
+        {"paper, mode 1: duplex", true, false, 1, 0, 1, 0, 1},
+        {"paper, mode 5: back only", true, false, 5, 0, 0, 1, 5},
+        {"paper, mode 2: front only", true, false, 2, 0, 0, 0, 0},
+        {"panel sensing off: unchanged", false, true, 5, 0, 1, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentModelRecord.SourceFlags |= 0x1 | 0x2;  // flatbed and feeder
+        ASSERT_EQ(SimControl(c.empty ? "empty" : "pages generated 3"), 0);
+        for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
+            r->PaperSupply = c.panel && c.paperSupply == 0 ? 1 : 0;
+            r->DoubleSide = c.panel ? 0 : 1;
+            r->BackSide = 0;
+            r->LongPage = c.panel ? 1 : 0;
+        }
+        WorkingParamEx.ScannerPanel = c.panel ? 1 : 0;
+        WorkingParamEx.ADFPaperCheck = 1;
+        ModuleSettings().AdfDocModeTmp = c.docMode;
+        FirstPageDone = 1;
+        ScanStart().PageStarted = 1;
+        ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
+        EXPECT_EQ(ModuleSettings().AdfDocModeTmp, c.modeAfter);
+        for (const ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
+            EXPECT_EQ(r->PaperSupply, c.paperSupply);
+            EXPECT_EQ(r->DoubleSide, c.doubleSide);
+            EXPECT_EQ(r->BackSide, c.backSide);
+            EXPECT_EQ(r->LongPage, 0);
+        }
+        EXPECT_EQ(FirstPageDone, 0);
+        EXPECT_EQ(ScanStart().FirstPageFlag, 1);
+        EXPECT_EQ(ScanStart().PageStarted, 0);
+        ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    }
+}
+
+// A settings load that left a status: the enable still succeeds, shows the
+// device error and leaves TWCC_BADDEST; without one it leaves success.
+TEST_F(EnableSteps, SettingsLoadStatusIsReportedAndTheEnableGoesOn) {
+    for (const WORD status : {WORD{0}, WORD{5}}) {
+        SCOPED_TRACE(status);
+        plat::ClearShownMessageBoxes();
+        WorkingParam.OutErrorMsg = 1;
+        DeviceSettingsStatus = status;
+        ASSERT_EQ(Enable(false), TWRC_SUCCESS);
+        EXPECT_EQ(Condition(), status != 0 ? TWCC_BADDEST : TWCC_SUCCESS);
+        EXPECT_EQ(plat::ShownMessageBoxes().empty(), status == 0);
+        ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    }
+}
+
+// The device's job preparation on the models that have one: escape 0x3005
+// sets mode page 0x2F, escape 0x130C mode page 0x29.
+TEST_F(EnableSteps, JobPreparationEscapesReachTheDevice) {
+    static DWORD prepares[] = {1, 0x80000036};
+    struct Case {
+        const char* name;
+        DWORD flags256;
+        const DWORD* functions;
+        uint8_t page2F, page29;
+    } const cases[] = {
+        {"neither", 0, nullptr, 0, 0},
+        {"0x3005", 0x1000, nullptr, 1, 0},
+        {"0x130C", 0, prepares, 0, 1},
+        {"both", 0x1000, prepares, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SimControl("reset"), 0);
+        ASSERT_EQ(SimControl("pages generated 3"), 0);
+        CurrentModelRecord.ExtraFeatureFlags = (savedModel_.ExtraFeatureFlags & ~0x1000u) | c.flags256;
+        CurrentModelRecord.ExtendedFunctions = c.functions;
+        ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
+        const std::vector<uint8_t> p2F = ModePage(0x2F), p29 = ModePage(0x29);
+        ASSERT_EQ(p2F.size(), 24u);
+        ASSERT_EQ(p29.size(), 24u);
+        EXPECT_EQ(p2F[6], c.page2F);
+        EXPECT_EQ(p29[6], c.page29);
+        ASSERT_EQ(Disable(), TWRC_SUCCESS);
+        CurrentModelRecord.ExtendedFunctions = savedModel_.ExtendedFunctions;
+    }
+}
+
+// With the source's dialog, a memory transfer with border detection of the
+// flatbed's overscan kind switches the border detection off; a native
+// transfer keeps it.
+TEST_F(EnableSteps, MemoryTransferDropsBorderDetection) {
+    for (const TW_UINT16 mech : {TW_UINT16{TWSX_MEMORY}, TW_UINT16{TWSX_NATIVE}}) {
+        SCOPED_TRACE(mech);
+        ASSERT_EQ(SetMech(mech), TWRC_SUCCESS) << Condition();
+        CurrentModelRecord.SourceFlags |= 0x1;  // a flatbed
+        CurrentModelRecord.AutoDetectMask |= 0x1;
+        for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
+            r->PaperSupply = 1;
+            r->BorderDetection = 3;
+        }
+        ASSERT_EQ(Enable(true), TWRC_SUCCESS) << Condition();
+        for (const ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param})
+            EXPECT_EQ(r->BorderDetection, mech == TWSX_MEMORY ? 0 : 3);
+        ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    }
+}
+
+// A job that a separator sheet ended is ended on the device at the disable
+// on models that take the scanner control; otherwise no control is sent.
+TEST_F(EnableSteps, DisableEndsASeparatorJobOnTheDevice) {
+    for (const bool separator : {false, true}) {
+        SCOPED_TRACE(separator);
+        ASSERT_EQ(SimControl("reset"), 0);
+        ASSERT_EQ(SimControl("pages generated 3"), 0);
+        CurrentModelRecord.ControlFlags |= 0x80;
+        ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
+        SeparatorDetected = separator ? 1 : 0;
+        ASSERT_EQ(Disable(), TWRC_SUCCESS);
+        const std::vector<uint8_t> control = LastControl();
+        ASSERT_EQ(control.size(), 3u);
+        if (separator) {
+            EXPECT_EQ(control[1], 1);
+            EXPECT_EQ(control[2], 4);
+        } else {
+            EXPECT_EQ(control[0], 0);
+        }
+        SeparatorDetected = 0;
+    }
+}
+
+// The multi-image read preparation of the first triplet after an enable
+// without the dialog: a multi-image output in a carrier-sheet mode scans
+// each image by itself; outside it the images share the sheet's read.
+TEST_F(EnableSteps, MultiImageReadPreparedByTheFirstTriplet) {
+    for (const bool carrier : {false, true}) {
+        SCOPED_TRACE(carrier);
+        CurrentModelRecord.CapabilityWord1 |= 0x2000000;  // multi-image output by Multistream 1
+        CurrentModelRecord.CapabilityWord3 |= 0x8000;     // carrier-sheet mode 1
+        CurrentModelRecord.DuplexCapable = 1;
+        CurrentModelRecord.SourceFlags |= 0x2;
+        for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
+            r->Multistream = 1;
+            r->PaperSupply = 0;
+            r->CombineMode = carrier ? 1 : 0;
+        }
+        MultiImageScanFlag = carrier ? 0 : 1;
+        ASSERT_NE(GetImageOutputMode() & 0x3FFF, 0);
+        ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
+        TW_IMAGELAYOUT layout{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS) << Condition();
+        EXPECT_EQ(MultiImageScanFlag, carrier ? 1 : 0);
+        ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    }
+}
+
+// Colour detection in RAM cache mode starts its read-ahead at the enable
+// without the dialog; plain output waits for the first transfer. The
+// disable stops it.
+TEST_F(EnableSteps, ColourDetectionStartsTheReadAheadAtTheEnable) {
+    static DWORD detection[] = {1, 0x80000001};
+    CurrentModelRecord.ExtendedFunctions = detection;
+    for (const WORD detect : {WORD{0}, WORD{1}}) {
+        SCOPED_TRACE(detect);
+        for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
+            r->PaperSupply = 0;
+            r->DoubleSide = 0;
+            r->ColorAutoDetect = detect;
+            r->ReadAhead = 2;
+        }
+        ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
+        EXPECT_EQ(ReadCache != nullptr, detect != 0);
+        ASSERT_EQ(Disable(), TWRC_SUCCESS);
+        EXPECT_EQ(ReadCache, nullptr);
+    }
+    CurrentModelRecord.ExtendedFunctions = savedModel_.ExtendedFunctions;
+}
+
+// Enabled with the source's dialog, a memory transfer shows the progress
+// window before it starts the page; the disable takes it down. (The page
+// itself is not checked here: a scan started from the dialog does not
+// build the device's window yet.)
+TEST_F(EnableSteps, MemoryTransferShowsTheProgressWindow) {
+    ASSERT_EQ(SetMech(TWSX_MEMORY), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(Enable(true), TWRC_SUCCESS) << Condition();
+    ClickScan();
+    ASSERT_EQ(g_ScanDialog, nullptr);
+    std::vector<BYTE> strip(64 * 1024);
+    TW_IMAGEMEMXFER x{};
+    x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(strip.size()), strip.data()};
+    Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+    EXPECT_NE(g_ScanDialog, nullptr);
+    TW_PENDINGXFERS p{};
+    EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &p), TWRC_SUCCESS);
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    EXPECT_EQ(g_ScanDialog, nullptr);
+}
+
+// A disable in the middle of a memory transfer abandons the page: the next
+// batch starts a page of its own from its first row.
+TEST_F(EnableSteps, DisableInTheMiddleOfAPageAbandonsIt) {
+    ASSERT_EQ(SetMech(TWSX_MEMORY), TWRC_SUCCESS) << Condition();
+    for (int batch = 0; batch < 2; ++batch) {
+        SCOPED_TRACE(batch);
+        ASSERT_EQ(SimControl("pages generated 3"), 0);
+        ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
+        ASSERT_NO_FATAL_FAILURE(FirstStrip());
+        ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    }
+}
+
+}  // namespace
