@@ -964,26 +964,40 @@ TEST_F(BatchTest, SecondBatchIsTheNextDocumentFromPageOne) {
     }
 }
 
-// A jam in the middle of a page read, by native and by memory transfer:
+// A jam in the middle of a page read, by native and by memory transfer,
+// with and without the read-ahead of the RAM cache:
 // answered Retry, the page is read again (from the sheet the user puts
 // back) and handed over under the same page number, and the batch goes on
 // without a close request; answered Cancel, the batch ends with the close
 // request.
 TEST_F(BatchTest, JamDuringAPageReadAnsweredRetryOrCancel) {
+    for (const bool ramCache : {false, true})
     for (const Mech mech : {Mech::Native, Mech::Memory}) {
         for (const int answer : {plat::IDRETRY, plat::IDCANCEL}) {
-            SCOPED_TRACE(std::string(mech == Mech::Native ? "native " : "memory ") +
+            SCOPED_TRACE(std::string(ramCache ? "RAM cache " : "") + (mech == Mech::Native ? "native " : "memory ") +
                          (answer == plat::IDRETRY ? "retry" : "cancel"));
             closeRequests = 0;
             SetWindow(2, false);
             WorkingParam.OutErrorMsg = FrontSideStore.param.OutErrorMsg = 1;
+            WorkingParam.ReadAhead = ramCache ? 2 : 0;
             StartBatch(4);
             ASSERT_FALSE(HasFatalFailure());
+            // The second sheet jams at its read (the read-ahead may read it
+            // before the first page is handed over).
+            ASSERT_EQ(SimControl("jamread 2"), 0);
+            plat::PushHeadlessMessageBoxAnswer(answer);
             const Page first = Transfer(mech);
             ASSERT_EQ(first.rc, TWRC_XFERDONE) << Condition();
+            if (ramCache && answer == plat::IDCANCEL) {
+                // The read-ahead has met the jam: the first page ends the batch.
+                EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+                EXPECT_EQ(closeRequests, 1);
+                EXPECT_EQ(Transfer(mech).rc, TWRC_FAILURE);
+                TW_USERINTERFACE off{};
+                Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+                continue;
+            }
             ASSERT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
-            ASSERT_EQ(SimControl("jamread 1"), 0);  // the next sheet fed jams at its read
-            plat::PushHeadlessMessageBoxAnswer(answer);
             const Page second = Transfer(mech);
             if (answer == plat::IDRETRY) {
                 ASSERT_EQ(second.rc, TWRC_XFERDONE) << Condition();
@@ -1117,6 +1131,55 @@ TEST(RamCacheJobControl, CountsBySheetAndPhase) {
     }
     SeparatorPhase = 0;
     JobEndPending = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Carrier-sheet mode 1 read ahead in RAM cache mode: the sheet's two sides
+// are read together into the joined image, the same page the direct read
+// hands over, with both halves drawn.
+TEST_F(BatchTest, CarrierSheetJoinedImageReadAhead) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    CurrentModelRecord.CapabilityWord3 |= 0x8000;
+    std::vector<BYTE> direct;
+    for (const bool ramCache : {false, true}) {
+        SCOPED_TRACE(ramCache);
+        SetWindow(2, false);
+        for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
+            r->CombineMode = 1;
+            r->DoubleSide = 1;
+            r->ReadAhead = ramCache ? 2 : 0;
+        }
+        ASSERT_TRUE(IsCarrierSheetMode1(WorkingParam));
+        StartBatch(2);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page page = Transfer(Mech::Native);
+        ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+        const uint32_t half = static_cast<uint32_t>(page.info.ImageWidth) / 2;
+        for (uint32_t side = 0; side < 2; ++side) {
+            size_t dark = 0;
+            for (int32_t y = 0; y < page.info.ImageLength; ++y)
+                for (uint32_t x = 0; x < half; ++x) dark += page.rows[size_t(y) * page.rowBytes + side * half + x] < 128;
+            EXPECT_GT(dark, 0u) << "side " << side;
+        }
+        if (ramCache) {
+            EXPECT_TRUE(page.rows == direct);
+        } else {
+            direct = page.rows;
+        }
+        TW_PENDINGXFERS p{};
+        Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &p);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
+        r->CombineMode = 0;
+        r->DoubleSide = 0;
+        r->ReadAhead = 0;
+    }
+    CurrentModelRecord = savedModel;
 }
 
 }  // namespace

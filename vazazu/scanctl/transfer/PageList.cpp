@@ -283,6 +283,12 @@ int AskForPaper(PageRecord* page) {
 
 // The read started afresh after the user put paper in.
 void RestartRead(const ImageSlotParam* slot, const ImageSlotParamEx* slotEx) {
+    // The colour-detection outputs go on with the slot the ended read gives.
+    const WORD code = GetImageOutputMode() & kOutputModeCodeMask;
+    if ((code >= 19 && code <= 21) || (code >= 26 && code <= 28)) {
+        const int32_t next = WaitReadThreadEnd();
+        if (next > 0) MultiImageParam.CurrentSlot = next;
+    }
     SignalReadEvents();
     DestroyPageList();
     WORD front = TWCP_NONE, back = TWCP_NONE;

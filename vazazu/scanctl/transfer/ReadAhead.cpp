@@ -26,6 +26,7 @@
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/ProcessingMode.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/Time.h"
@@ -115,29 +116,42 @@ void EnqueueOrFree(CAsyncReadCache& c, PageRecord* page, bool direct) {
 }
 
 // Copies the reader's image into the record in blocks; 8 when the whole
-// image was copied, 265 when a block could not be taken.
+// image was copied. A block that cannot be taken gives 265, reported when
+// the reader hands the device's image on as it is (a Retry answer copies
+// on). A failure the read itself did not give becomes 0x8004.
 WORD CopyReaderImage(const CAsyncReadCache& c, CImageReader& reader, DWORD total, DWORD* copied, BYTE* destination) {
     *copied = 0;
     const DWORD imageBytes = reader.ImageBytes;
     WORD result = 0;
-    while (result == 0) {
+    for (;;) {
         if (*copied >= total) {
             result = 8;
             break;
         }
-        if (reader.EndReached) {
-            result = 8;
+        WORD step = 8;
+        if (!reader.EndReached) {
+            DWORD bytes = std::min(c.ReadBlockSize, total - *copied);
+            if (reader.ReadPosition + bytes >= imageBytes) {
+                bytes = imageBytes - reader.ReadPosition;
+                reader.EndReached = 1;
+            }
+            step = bytes == 0 || reader.ReadMappedImage(destination + *copied, bytes) ? 0 : kNoMemory;
+            if (step == 0) {
+                reader.ReadPosition += bytes;
+                *copied += bytes;
+            }
+        }
+        // Only a failure is reported: a report of 0 or 8 would take back the
+        // answer that the reading thread may be about to read.
+        if (reader.ProcessingMode == kDirectMode && step != 0 && step != 8)
+            step = ShowDeviceError(step, nullptr, 0, 0, 0);
+        if (step == kNoSheetYet) continue;
+        if (step != 0) {
+            result = step;
             break;
         }
-        DWORD step = std::min(c.ReadBlockSize, total - *copied);
-        if (reader.ReadPosition + step >= imageBytes) {
-            step = imageBytes - reader.ReadPosition;
-            reader.EndReached = 1;
-        }
-        if (step != 0 && !reader.ReadMappedImage(destination + *copied, step)) return kNoMemory;
-        reader.ReadPosition += step;
-        *copied += step;
     }
+    if (result != 0 && result != 8 && result != 10 && LastReadError == 0) result = kNoSheetYet;
     return result;
 }
 
@@ -148,7 +162,9 @@ DWORD ReadAheadWorker(void* parameter) {
     WORD last = 0;
     bool lastDiscarded11 = false;
     const bool split = IsSplitImageAvailable(0);
+    const bool backFlow = IsDuplexFlow();
     bool secondHalf = false;  // the reader's second half of a split page is next
+    DWORD passed = 0;         // the entries the worker has passed
     for (;;) {
         if (!secondHalf) {
             if (!WaitRing(entry->FilledEvent)) {
@@ -162,6 +178,7 @@ DWORD ReadAheadWorker(void* parameter) {
                 entry->Skip = 0;
                 plat::SetEvent(entry->FreeEvent);
                 entry = next;
+                ++passed;
                 if (!WaitRing(entry->FilledEvent)) {
                     plat::SetEvent(WorkerEndedEvent);
                     return kNoMemory;
@@ -189,7 +206,19 @@ DWORD ReadAheadWorker(void* parameter) {
             entry->Page = nullptr;
         }
         SplitHalfPending = secondHalf ? 1 : 0;
-        WORD result = ConvertReaderImage(reader, WorkingParam, WorkingParamEx);
+        // The side of the image, and the settings of its side: the side
+        // stores when the sides have settings of their own, the carrier
+        // sheet's set in the carrier-sheet modes that read with it.
+        const bool back = IsCarrierSheetMode1(WorkingParam) || IsCarrierSheetMode2() ? page->backSide != 0
+                          : backFlow                                                 ? (passed % 2) == 1
+                                                                                     : false;
+        const ImageSlotPair* side = nullptr;
+        if (IsDuplexSelected() && WorkingParam.SetSameDuplex != 0) side = back ? &BackSideStore : &FrontSideStore;
+        if ((IsCarrierSheetMode1(WorkingParam) && (model::ModelFlags334() & 0x100000) != 0) ||
+            GetCarrierSheetMode3State() != 0)
+            side = &CarrierSheetSetB;
+        WORD result = side ? ConvertReaderImage(reader, side->param, side->ex)
+                           : ConvertReaderImage(reader, WorkingParam, WorkingParamEx);
         // A page whose processing reports 11 is not delivered.
         if (result == kHopperEmpty) reader.Discard = 1;
         DWORD copied = 0;
@@ -214,7 +243,7 @@ DWORD ReadAheadWorker(void* parameter) {
         page->detectedLength = reader.DetectedLength;
         page->markWord = reader.MarkWord;
         page->markValue = reader.MarkValue;
-        page->checkState = reader.CheckState;
+        page->checkState = IsDuplexSelected() && back ? BackCheckState : reader.CheckState;
         std::copy(std::begin(reader.DetectedValues), std::end(reader.DetectedValues), page->detected);
         page->deviceStateWord = reader.DeviceStateWord;
         page->linesTruncated = IsLinesTruncated(reader);
@@ -243,6 +272,7 @@ DWORD ReadAheadWorker(void* parameter) {
             return result;
         }
         entry = next;
+        ++passed;
     }
 }
 
@@ -340,6 +370,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     bool afterRetry = false;
     bool entryHeldByWorker = false;  // the loop ended before the current entry was freed
     size_t i = 0;
+    uint32_t pageNumber = static_cast<uint32_t>(PageNumber);  // the number of the next image
     // The multi-image slot of the next image, kept by this thread: the
     // batch starts on the front primary slot.
     const bool multiImage = c.SlotImages;
@@ -406,10 +437,15 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             PrepareReadInfo(1);
             TransferPhase = 3;
         }
-        // The back image of a sheet whose images were read together is
+        // The images of a sheet are read together with the double-feed
+        // window, in the carrier-sheet modes and for the size detection of
+        // kind 6 with duplex accuracy 5; the back image of such a sheet is
         // delivered from the pending buffer: no sheet start, no device read.
         const bool window = GetFeedAlertMode(w) != 0;
-        const bool pendingBack = window && SheetPending != 0;
+        const bool together = window || IsCarrierSheetMode1(w) || IsCarrierSheetMode2() ||
+                              GetCarrierSheetMode3State() != 0 ||
+                              (GetAutoSizeSkewKind(w) == 6 && IsDuplexAccuracy5(w));
+        const bool pendingBack = together && SheetPending != 0;
         const int next = (i == 0 || retryPass) ? 0 : 1;
         WORD r = pendingBack ? 0 : StartDeviceScan(2, 0, next, 0, remaining());
         if (r == kNoSheetYet) {
@@ -452,16 +488,17 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             }
         }
         // The image.
-        if (window) {
+        if (together) {
             SheetStepContext context{&c, remaining()};
             SheetReadSteps steps;
             steps.readImage = &ReadOneSheetImage;
             steps.checkDoubleFeed = &CheckSheetDoubleFeed;
             steps.context = &context;
-            r = ReadSheetImages(reader, steps, duplexFlow, !duplexFlow && w.BackSide != 0, w.DoubleFeed != 0);
+            r = ReadSheetImages(reader, steps, duplexFlow, !duplexFlow && w.BackSide != 0,
+                                window && w.DoubleFeed != 0);
             if (r == kEndOfDocuments) r = 0;
         } else {
-            r = reader.ReadImageFromDevice();
+            r = reader.ReadImageFromDevice(IsDuplexSelected() ? (backImage ? 1 : 0) : (w.BackSide != 0 ? 1 : 0));
             if (r == 8) r = 0;
             SheetReadMultifeed = 0;
         }
@@ -476,10 +513,9 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             FreePageRecord(entry.SecondPage);
             entry.SecondPage = nullptr;
             if (answer == kAnswerRetry) {
+                // The same page again: it keeps its number.
                 EndOfPage(1);
-                if (PageNumber > 1) --PageNumber;
                 repeatPass(entry);
-                FrameNumber = 1;
                 continue;
             }
             EndOfPage(1);
@@ -500,6 +536,12 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
                                                         (c.PageLimit % 2) != 0 && c.PagesRead >= c.PageLimit)) {
             lastFlag = 1;
             endsHere = true;
+        } else if ((model::ModelKind() == 11 && c.DeviceHandle == nullptr) ||
+                   ((model::ModelFlags252() & 0x200) != 0 && !IsDeviceReady())) {
+            // The device is gone: the batch ends with this page.
+            lastFlag = 1;
+            endsHere = true;
+            end = 267;
         }
         const WORD e = pendingBack ? 0 : EndOfPage(lastFlag);
         if (endsHere) {
@@ -513,9 +555,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             FreePageRecord(entry.SecondPage);
             entry.SecondPage = nullptr;
             EndOfPage(1);
-            if (PageNumber > 1) --PageNumber;
             repeatPass(entry);
-            FrameNumber = 1;
             ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
             continue;
         }
@@ -525,15 +565,18 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         }
         // The record of the image.
         page->backSide = (IsCarrierSheetMode1(w) || IsCarrierSheetMode2()) ? 0 : (w.DoubleSide == 1 ? (backImage ? 1 : 0) : (w.BackSide ? 1 : 0));
-        page->pageNumber = PageNumber;
-        page->frameNumber = FrameNumber;
+        // The numbers of the image, counted here (the transfer side numbers
+        // the layout as it hands the pages over): a page read again after a
+        // retry keeps its number, the second half of a split page is frame 2.
+        page->pageNumber = pageNumber;
+        page->frameNumber = 1;
         // With a multi-image output each image is one slot's, in the slot
         // sequence of the sheet; the transfer side takes the slot from it.
         page->multiImageIndex = static_cast<WORD>(multiSlot);
         if (entry.SecondPage != nullptr) {
             entry.SecondPage->backSide = page->backSide;
-            entry.SecondPage->pageNumber = PageNumber;
-            entry.SecondPage->frameNumber = FrameNumber + 1;
+            entry.SecondPage->pageNumber = pageNumber;
+            entry.SecondPage->frameNumber = 2;
             entry.SecondPage->multiImageIndex = page->multiImageIndex;
         }
         if (multiImage) multiSlot = SlotAfter(multiSlot);
@@ -558,6 +601,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         plat::SetEvent(entry.FilledEvent);
         if (sheetDone && SheetMarkCount > 0 && --SheetMarkCount == 0) SheetMarkValue = 0;
         ++i;
+        ++pageNumber;
         c.PagesQueued += split ? 2 : 1;
         if (c.SheetCountdown != -1) --c.SheetCountdown;
         if (endsHere) break;
