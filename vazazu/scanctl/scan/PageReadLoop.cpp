@@ -2,6 +2,11 @@
 #include "vazazu/scanctl/scan/PageReadLoop.h"
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
@@ -27,6 +32,7 @@
 #include "platform/twain/Twain.h"
 #include "platform/ui/MessagePump.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -254,7 +260,20 @@ WORD ReadPageLoop(PageDib& page) {
         Report(kNoMemory, w.CurrentErrorKind);
         return kNoMemory;
     };
-    if (AllocPageDib(page, width, height, 0) != 0) return failMemory();
+    // A 1-bit page keeps the device's real line width when it lies within
+    // the last 32 pixels of the page's width.
+    LONG realWidth = 0;
+    if (bits == 1) {
+        LONG device = 0;
+        if (GetCacheMode() == 2) {
+            if (const PageRecord* current = CurrentPage()) device = current->width;
+        } else if (const CImageReader* reader = ImageReader()) {
+            device = reader->ResultWidth;
+        }
+        const LONG w32 = static_cast<LONG>((width + 31) / 32 * 32);
+        if (device > 0 && device < static_cast<LONG>(width) && device > w32 - 32) realWidth = device;
+    }
+    if (AllocPageDib(page, width, height, realWidth) != 0) return failMemory();
     page.LockedDib = plat::GlobalLock(page.DibHandle);
     if (!page.LockedDib) return failMemory();
     const WORD palette = bits == 24 ? GetPaletteBytes() : static_cast<WORD>(bits <= 8 ? 4u << bits : 0u);
@@ -287,28 +306,46 @@ WORD ReadPageLoop(PageDib& page) {
         DWORD delivered = 0;
         WORD r = ReadMemXferStrip(s.buffer, request, s.stride, &delivered);
         if (r == 8 && IsScanCancelRequested()) r = 0;
-        if (r != 0 && r != 1 && r != 3 && r != 8) {
+        const CImageReader* reader = ImageReader();
+        if (r != 0 && r != 1 && r != 3 && r != 8 && reader != nullptr && GetCacheMode() != 2) {
+            // The read's condition is reported here, except the jams and a
+            // double feed the transfer side reports itself after the page.
+            const bool own38 = IsModelCapabilityBit(0x80000038);
             const bool jam = r == 271 || r == 342;
+            const bool transferReports =
+                jam || (r == 10 && (M().CapabilityWord1 & 0x20000000) != 0 && CheckMemoryXferSource());
+            bool reported = false;
             if (M().FamilyCode == 16 && r == 267) {
                 ModalUiRecord owner;
                 BeginModalUiDisable(owner, 0);
                 ShowErrorMessageBox(4060, owner.owner);
                 EndModalUiDisable(owner);
                 ErrorReportMemory().lastError = 267;
-            } else if (IsModelCapabilityBit(0x80000038) || !jam) {
-                const WORD reportKind =
-                    (!IsModelCapabilityBit(0x80000038) && (r == 273 || r == 319)) ? 2 : w.CurrentErrorKind;
-                Report(r, reportKind);
-                if (ErrorReportMemory().lastAnswer == 4) {
-                    r = 8;
-                    w.PendingBackSide = 0;
-                    Report(0xFFFF, 0);
-                }
+            } else if (own38) {
+                Report(r, w.CurrentErrorKind);
+                reported = true;
+            } else if (!transferReports) {
+                const bool paper = jam || r == 273 || r == 319;
+                Report(r, paper ? 2 : w.CurrentErrorKind);
+                reported = true;
+            }
+            if (reported && ErrorReportMemory().lastAnswer == 4) {
+                // Retry: the page ends with what was read and is read again.
+                r = 8;
+                w.PendingBackSide = 0;
+                w.ReadRetryMarked = 1;
+                Report(0xFFFF, 0);
+                if (own38 && (M().ControlFlags & 0x1) != 0) w.PaperStopWords[0] = w.PaperStopWords[1] = 0;
+                status = 8;
+                break;
             }
             if (r != 8) {
                 status = r;
                 break;
             }
+        } else if (r != 0 && r != 1 && r != 3 && r != 8) {
+            status = r;
+            break;
         }
         const DWORD rows = delivered / s.stride;
         if (rows > 0) {
@@ -332,9 +369,16 @@ WORD ReadPageLoop(PageDib& page) {
     }
     if (s.rowsDone >= s.totalRows) s.pageComplete = 1;
 
-    // End of page: the panel's reset request.
+    // End of page: the panel's state, the paper status for the guide and
+    // the panel's reset request.
     if (GetCacheMode() != 2 && (status == 0 || status == 8)) {
         w.PreviousPageCounter = w.PageCounter;
+        CheckOperationPanelState();
+        // A paper condition the check finds replaces the page's status (a
+        // plain answer keeps the 8 of a page that ended early).
+        if (!w.PendingBackSide && !w.CancelFlag && !IsModelCapabilityBit(0x80000003)) {
+            if (const WORD paper = CheckPaperStatusForGuide(); paper != 0) status = paper;
+        }
         if (!w.PendingBackSide && !w.CancelFlag && IsSupportDllBound()) {
             DWORD reset = 0;
             supportlib::CAP_GetSettingData(0x8106, &reset);
@@ -366,24 +410,32 @@ WORD PrepareReadInfo(int force) {
     if (ScanState().TransferState >= 3) return 0;
     if (!ScanState().PendingBackSide) {
         BYTE record[64] = {};
-        SetReadPixelInfo(FrontSideStore.param, record, FrontSideStore.ex);
+        if (GetImageOutputMode() != 0) {
+            const LONG n = std::clamp<LONG>(MultiImageParam.CurrentSlot, 0, 3);
+            SetReadPixelInfo(MultiImageParam.Slot[n], record, MultiImageParam.SlotEx[n]);
+        } else {
+            SetReadPixelInfo(FrontSideStore.param, record, FrontSideStore.ex);
+        }
     }
     if (advance) ScanState().TransferState = 3;
     return 0;
 }
 
 void DiscardPendingData() {
-    if (!DeviceHandle) return;
+    CImageReader* reader = ImageReader();
+    if (!DeviceHandle || reader == nullptr) return;
     PageReadState& s = PageRead();
     s.bufferSize = AskReadBufferSize(s.stride ? s.stride : 4096);
     if (!AllocReadBuffer(s)) {
         Report(kNoMemory, ScanState().CurrentErrorKind);
         return;
     }
-    // Reads until the page end or an error; bounded by the device's answers.
+    if (M().ModelId == 0x3B || M().ModelId == 0x3C) BuildPageImageInfo(0, 0, nullptr, *reader);
+    // Reads through the page reader until the page end or an error; bounded
+    // by the device's answers.
     for (int guard = 0; guard < 1000000; ++guard) {
         DWORD delivered = 0;
-        if (ReadDeviceStrip(s.buffer, s.bufferSize, &delivered) != 0) break;
+        if (reader->ReadDeviceBlock(static_cast<BYTE*>(s.buffer), s.bufferSize, &delivered) != 0) break;
     }
     FreeReadBuffer(s);
 }

@@ -192,10 +192,11 @@ TEST_F(PageReadLoopTest, RealLibraryRefusesAReadWithoutASheet) {
     FrontSideStore.param.OutErrorMsg = 1;
     const WORD r = ReadPageLoop(page_);
     // The device answers the read with a sequence error: the library's
-    // refusal, reported to the user, and the page is not complete.
+    // refusal, and the page is not complete. Without a page reader the loop
+    // leaves the report to its caller.
     EXPECT_EQ(r, kExpectedRefusal) << PageRead().totalRows << " stride " << PageRead().stride;
     EXPECT_EQ(PageRead().pageComplete, 0u);
-    EXPECT_FALSE(plat::ShownMessageBoxes().empty());
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
     supportlib::SC_Terminate(DeviceHandle);
     DeviceHandle = nullptr;
     UnbindSupportDll();

@@ -207,9 +207,12 @@ WORD DatImageNativeXfer(TripletRecord& t) {
             g_ScanDialog->SetSkewInfo(&angle);
         }
         TransferPhase = 5;
+        ScanState().ReadRetryMarked = 0;
         WORD r = ReadPageLoop(NativeXferDib);
         LastReadError = r;
-        if (ReportReadCondition(r)) {
+        const bool marked = ScanState().ReadRetryMarked != 0;
+        ScanState().ReadRetryMarked = 0;
+        if (marked || ReportReadCondition(r)) {
             // Retry: the page is read again from a new start of its sheet.
             FreeNativeDib();
             FreeImageReader();
