@@ -7,6 +7,7 @@
 #include "simscanner/ModePages.h"
 #include "simscanner/Window.h"
 
+#include "platform/base/Time.h"
 #include "platform/kernel/Process.h"
 
 #include <algorithm>
@@ -241,6 +242,8 @@ void ReadImage(Device& dev, const Command& cmd, uint8_t id, uint32_t length, uin
         dev.dirty = true;
         return Fail(dev, r, Sense::Medium(kAscqNotReadyYet));
     }
+    // A slow device takes its time over every READ of image data.
+    if (st.readDelay) plat::Sleep(10u * st.readDelay);
     SideImage& img = side->second;
     uint64_t remaining = img.total - img.delivered;
     uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(cap, remaining));

@@ -394,6 +394,10 @@ int ApplyControl(Device& dev, const std::string& command) {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
         st.busyCount = static_cast<uint32_t>(n);
+    } else if (word == "readdelay") {
+        long long ms = -1;
+        if (!(in >> ms) || ms < 0 || ms > 2550 || !rest().empty()) return 2;
+        st.readDelay = static_cast<uint8_t>(ms / 10);
     } else if (word == "notready") {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > 255 || !rest().empty()) return 2;

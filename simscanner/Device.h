@@ -130,7 +130,9 @@ struct DeviceState {
     // generated N", "pages folder PATH"): opening the device keeps it. 0: each
     // open fills it again with the device's Pages sheets. "reset" clears it.
     uint8_t hopperSet;
-    uint8_t reserved0[1];
+    // A slow device: each image READ takes this many tens of milliseconds
+    // before it answers ("readdelay"); 0 = none.
+    uint8_t readDelay;
     // Sheets still to feed until the one delivered whole with a double feed
     // noted in its hardware status; 0 = none ("doublefeedat N").
     uint32_t doubleFeedIn;

@@ -108,6 +108,8 @@ __attribute__((visibility("default"))) int SimScannerOpen(int index);
 // SCAN command from now first raises WORD: jam, doublefeed, cover, empty or
 // disconnect), "busy N" (next N commands BUSY),
 // "notready N" (next N image READs of a back window: not ready yet, 0-255),
+// "readdelay MS" (each image READ takes MS milliseconds more, 0-2550, in
+// steps of 10; 0 ends it),
 // "disconnect", "reconnect", "pages generated N", "pages folder PATH", "reset",
 // "button start F" (start button, function 0-15), "button second", "button none".
 // 0 ok; 1 no such device, 3 null command, 4 unknown or malformed command,

@@ -240,6 +240,7 @@ public:
     // Under listener->lock:
     PipeState state = PipeState::Listening;
     std::shared_ptr<PipeConnection> conn;
+    DWORD clientPid = 0;  // the connected client's process, 0 when unknown
 };
 
 DWORD Listener::Start(const PipeAddress& a) {
@@ -332,6 +333,12 @@ void Listener::Reply(Fd client) {
     // on the stream; 20 bytes always fit an empty socket buffer.
     if (!SendExact(client.get(), &answer, sizeof answer, Deadline(0))) return;
     if (hello.ask != kAskConnect || answer.status != kAnswerOk) return;
+    // The process at the other end, as the kernel recorded it at connect().
+    ucred peer{};
+    socklen_t peerLength = sizeof peer;
+    free->clientPid = ::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) == 0
+                          ? static_cast<DWORD>(peer.pid)
+                          : 0;
     free->conn = std::make_shared<PipeConnection>(std::move(client));
     free->state = PipeState::Connected;
     changed.notify_all();
@@ -438,6 +445,17 @@ BOOL DisconnectNamedPipe(HANDLE pipe) {
     p->conn->Shutdown();
     p->conn.reset();
     p->state = PipeState::Disconnected;
+    return TRUE;
+}
+
+BOOL GetNamedPipeClientProcessId(HANDLE pipe, ULONG* processId) {
+    if (!processId) return Fail(ERROR_INVALID_PARAMETER);
+    auto p = LookupHandleAs<ServerPipe>(pipe);
+    if (!p) return FALSE;
+    std::lock_guard<std::mutex> g(p->listener->lock);
+    if (p->state != PipeState::Connected) return Fail(ERROR_PIPE_NOT_CONNECTED);
+    if (p->clientPid == 0) return Fail(ERROR_NOT_SUPPORTED);
+    *processId = p->clientPid;
     return TRUE;
 }
 

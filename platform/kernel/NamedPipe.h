@@ -87,6 +87,12 @@ PLAT_API BOOL ConnectNamedPipe(HANDLE pipe, DWORD timeoutMs = INFINITE);
 // ERROR_PIPE_LISTENING when no client was connected, ERROR_INVALID_HANDLE.
 PLAT_API BOOL DisconnectNamedPipe(HANDLE pipe);
 
+// The process id of the client connected to a server instance (the process
+// that opened the pipe). FALSE with ERROR_PIPE_NOT_CONNECTED when no client
+// is connected, ERROR_INVALID_PARAMETER for a null out pointer,
+// ERROR_INVALID_HANDLE for anything but a server instance.
+PLAT_API BOOL GetNamedPipeClientProcessId(HANDLE pipe, ULONG* processId);
+
 // Opens the client end of a pipe, as CreateFile does for a pipe name; the
 // handle starts in byte read mode. Returns INVALID_HANDLE_VALUE on failure:
 // ERROR_FILE_NOT_FOUND (no instance exists), ERROR_PIPE_BUSY (all instances

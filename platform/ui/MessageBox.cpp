@@ -1,5 +1,6 @@
 // Message boxes on Qt Widgets, with the headless rules of MessageBox.h.
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UiRules.h"
 
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
@@ -180,7 +181,7 @@ std::string TerminalText(const std::string& caption, const std::string& text) {
     return out + "\n";
 }
 
-void WriteUiLog(const ShownMessageBox& box) {
+void AppendLogLine(const std::string& body) {
     std::string folder = StateFolder("eventlog");
     if (folder.empty()) return;
     std::FILE* f = std::fopen(JoinPath(folder, "ui.log").c_str(), "ae");
@@ -190,10 +191,15 @@ void WriteUiLog(const ShownMessageBox& box) {
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(f, "%s [%d] MessageBox %s type=0x%08X answer=%d caption=\"%s\" text=\"%s\"\n", stamp,
-                 static_cast<int>(::getpid()), box.displayed ? "shown" : "answered", box.type, box.answer,
-                 OneLine(box.caption).c_str(), OneLine(box.text).c_str());
+    std::fprintf(f, "%s [%d] %s\n", stamp, static_cast<int>(::getpid()), body.c_str());
     std::fclose(f);
+}
+
+void WriteUiLog(const ShownMessageBox& box) {
+    char head[64];
+    std::snprintf(head, sizeof head, "MessageBox %s type=0x%08X answer=%d", box.displayed ? "shown" : "answered",
+                  box.type, box.answer);
+    AppendLogLine(std::string(head) + " caption=\"" + OneLine(box.caption) + "\" text=\"" + OneLine(box.text) + "\"");
 }
 
 QString DisplayText(const std::string& utf8) {
@@ -322,6 +328,13 @@ int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) 
     std::string c = caption ? Utf16ToUtf8(caption) : std::string();
     return MessageBoxA(owner, t.c_str(), c.c_str(), type);
 }
+
+namespace ui_rules {
+bool PrepareToShow() { return plat::PrepareToShow(); }
+bool Silenced() { return g_forcedHeadless.load(); }
+void AppendUiLog(const std::string& body) { AppendLogLine(body); }
+std::string OneLine(const std::string& text) { return plat::OneLine(text); }
+}  // namespace ui_rules
 
 void SetMessageBoxHeadless(bool headless) { g_forcedHeadless = headless; }
 

@@ -43,7 +43,7 @@ constexpr DWORD kPostMs = 1000;
 
 struct Request {
     uint32_t magic;
-    uint32_t message;  // WM_COPYDATA or WM_COMMAND
+    uint32_t message;  // WM_COPYDATA, WM_COMMAND or WM_ACTIVATE
     uint32_t from;     // the sender's window, 0 for none
     uint32_t cbData;   // 0 for WM_COMMAND
     uint64_t dwData;   // WM_COMMAND: wParam
@@ -100,6 +100,8 @@ struct Window {
     Fd wakeFd;
     CopyDataHandler handler;
     CommandHandler command;
+    std::mutex activateLock;
+    ActivateHandler activate;
     std::thread thread;
 
     void Serve();
@@ -132,6 +134,21 @@ void Window::Answer(Fd conn) {
     Request req;
     std::memcpy(&req, buf.data(), sizeof req);
     if (req.magic != kMagic || req.cbData != n - sizeof(Request)) return;
+    if (req.message == WM_ACTIVATE) {
+        if (req.cbData != 0) return;
+        ActivateHandler raise;
+        {
+            std::lock_guard<std::mutex> g(activateLock);
+            raise = activate;
+        }
+        if (raise) {
+            try {
+                raise();
+            } catch (...) {
+            }
+        }
+        return;
+    }
     if (req.message == WM_COMMAND) {
         // Posted: the sender does not wait for an answer.
         if (command && req.cbData == 0) {
@@ -384,15 +401,34 @@ BOOL SendCopyDataTimeout(HWND window, HWND from, const COPYDATASTRUCT& data, DWO
     return TRUE;
 }
 
-BOOL PostCommand(HWND window, WORD id) {
+namespace {
+
+// Queues one message without data on a window's socket; it is read even
+// after this end closes.
+BOOL Post(HWND window, uint32_t message, uint64_t wParam) {
     const Deadline deadline(kPostMs);
     Fd fd;
     if (!ConnectTo(window, deadline, fd)) return FALSE;
     std::vector<char> packet(sizeof(Request));
-    const Request req{kMagic, WM_COMMAND, 0, 0, id};
+    const Request req{kMagic, message, 0, 0, wParam};
     std::memcpy(packet.data(), &req, sizeof req);
-    // Queued on the window's socket, it is read even after this end closes.
     return SendPacket(fd, packet, deadline) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+BOOL PostCommand(HWND window, WORD id) { return Post(window, WM_COMMAND, id); }
+
+BOOL SetForegroundWindow(HWND window) { return Post(window, WM_ACTIVATE, 0); }
+
+BOOL SetWindowActivateHandler(HWND window, ActivateHandler handler) {
+    auto& reg = Registered();
+    std::lock_guard<std::mutex> g(reg.lock);
+    auto it = reg.byValue.find(ValueOf(window));
+    if (it == reg.byValue.end()) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    std::lock_guard<std::mutex> a(it->second->activateLock);
+    it->second->activate = std::move(handler);
+    return TRUE;
 }
 
 }  // namespace plat

@@ -10,7 +10,8 @@
 // process holds belongs to a process that ended and is removed on the way.
 // SendCopyDataTimeout delivers one record to the window and waits, within
 // its time-out, for the handler's answer; PostCommand delivers a WM_COMMAND
-// and does not wait for it to be handled. Handlers run on a thread of the
+// and SetForegroundWindow an activation, neither waiting for it to be
+// handled. Handlers run on a thread of the
 // window's own process, one message at a time. The window accepts messages
 // only from processes of its own user.
 #pragma once
@@ -25,6 +26,7 @@ namespace plat {
 // A window handle: a 32-bit value, the same in every process.
 using HWND = struct HWND__*;
 
+inline constexpr UINT WM_ACTIVATE = 0x0006;
 inline constexpr UINT WM_COPYDATA = 0x004A;
 inline constexpr UINT WM_COMMAND = 0x0111;
 
@@ -83,5 +85,19 @@ PLAT_API BOOL SendCopyDataTimeout(HWND window, HWND from, const COPYDATASTRUCT& 
 // (no such window, or it went away), ERROR_TIMEOUT (the window's queue stayed
 // full for a second).
 PLAT_API BOOL PostCommand(HWND window, WORD id);
+
+// Runs when another thread or process brings the window to the front
+// (SetForegroundWindow), on the window's answering thread.
+using ActivateHandler = std::function<void()>;
+
+// Gives a window of this process the handler that raises it. FALSE with
+// ERROR_INVALID_WINDOW_HANDLE for a window of another process or none.
+PLAT_API BOOL SetWindowActivateHandler(HWND window, ActivateHandler handler);
+
+// Asks a window's process to bring it to the front and returns once the
+// request is queued there; a window without an activate handler ignores
+// it. FALSE with ERROR_INVALID_WINDOW_HANDLE (no such window) or
+// ERROR_TIMEOUT (the window's queue stayed full for a second).
+PLAT_API BOOL SetForegroundWindow(HWND window);
 
 }  // namespace plat

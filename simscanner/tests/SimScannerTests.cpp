@@ -4,6 +4,7 @@
 #include "simscanner/SimScanner.h"
 
 #include "platform/base/Paths.h"
+#include "platform/base/Time.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Wait.h"
@@ -715,6 +716,21 @@ TEST_F(SimScannerScan, BackSideNotReadyYet) {
         EXPECT_EQ(r.transferred, 0u);
     }
     EXPECT_EQ(ReadSide(0x80, 65536).size(), kBytes);
+}
+
+// "readdelay MS": a slow device takes that long over each image READ; 0
+// makes it fast again.
+TEST_F(SimScannerScan, SlowDeviceTakesItsTimeOverEachRead) {
+    EXPECT_EQ(SimScannerControl(0, "readdelay 2560"), 4);
+    ASSERT_EQ(SimScannerControl(0, "readdelay 120"), 0);
+    ASSERT_EQ(Scan({0x00}).status, 0);
+    uint64_t start = plat::GetTickCount64();
+    EXPECT_EQ(Exec(Read10(0, 0x00, 100), 1, {}, 100).transferred, 100u);
+    EXPECT_GE(plat::GetTickCount64() - start, 120u);
+    ASSERT_EQ(SimScannerControl(0, "readdelay 0"), 0);
+    start = plat::GetTickCount64();
+    EXPECT_EQ(Exec(Read10(0, 0x00, 100), 1, {}, 100).transferred, 100u);
+    EXPECT_LT(plat::GetTickCount64() - start, 120u);
 }
 
 // A model of the Orbix generation answers the page information with its

@@ -733,12 +733,18 @@ TEST(NamedPipe, TransactWritesAndReadsTheReply) {
     EXPECT_TRUE(FlushFileBuffers(client.get()));
 }
 
+// The server learns which process connected; a killed client breaks the pipe.
 TEST(NamedPipe, KilledClientBreaksThePipe) {
     UniqueHandle server(MakeServer());
     ASSERT_TRUE(server);
+    ULONG pid = 0;
+    EXPECT_FALSE(GetNamedPipeClientProcessId(server.get(), &pid));
+    EXPECT_EQ(GetLastError(), ERROR_PIPE_NOT_CONNECTED);
     pid_t child = StartChild("pipe_client");
     BOOL connected = ConnectNamedPipe(server.get(), 10000);
     EXPECT_TRUE(connected || GetLastError() == ERROR_PIPE_CONNECTED);
+    ASSERT_TRUE(GetNamedPipeClientProcessId(server.get(), &pid));
+    EXPECT_EQ(pid, static_cast<ULONG>(child));
     SetPipeReadTimeout(server.get(), 10000);  // a bound, should the fault be a hang
     EXPECT_EQ(ReadString(server.get()), "hello");
     kill(child, SIGKILL);

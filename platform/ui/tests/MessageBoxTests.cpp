@@ -1,7 +1,9 @@
 // Message boxes: answered headless with their default button, recorded and
 // logged; shown with Qt when a program can press the buttons.
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ProgressWindow.h"
 
+#include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Time.h"
 #include "platform/window/Window.h"
@@ -11,9 +13,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdlib>
 #include <thread>
 
@@ -228,6 +233,89 @@ TEST_F(MessageBoxTest, ShownBoxReturnsThePressedButton) {
     std::thread([&] { answer = MessageBoxA(nullptr, "from a worker", "c", MB_OKCANCEL | MB_DEFBUTTON2); }).join();
     EXPECT_EQ(answer, IDCANCEL);
     EXPECT_FALSE(ShownMessageBoxes().back().displayed);
+}
+
+// A progress window nobody can see tells the terminal its message and lines,
+// is logged, and takes a Cancel posted to it until it is closed.
+TEST_F(MessageBoxTest, ProgressWindowWithoutDisplayTellsTheTerminalAndTakesACancel) {
+    setenv("KORVANE_UI_HEADLESS", "1", 1);
+    ClearProgressWindowEvents();
+    std::atomic<int> cancels{0};
+    testing::internal::CaptureStderr();
+    HWND w = ShowProgressWindow("Korvane", "Now Scanning", true, [&] { ++cancels; });
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(FindWindow(kProgressWindowClass, "Korvane"), w);
+    EXPECT_TRUE(SetProgressWindowLine(w, "Page: 1"));
+    EXPECT_TRUE(ActivateProgressWindow(w));
+    ASSERT_TRUE(PostCommand(w, IDCANCEL));
+    for (int i = 0; i < 500 && cancels.load() == 0; ++i) Sleep(10);
+    EXPECT_EQ(cancels.load(), 1);
+    EXPECT_TRUE(CloseProgressWindow(w));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Korvane: Now Scanning\nKorvane: Page: 1\n"), std::string::npos) << err;
+    EXPECT_FALSE(SetProgressWindowLine(w, "Page: 2"));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_FALSE(CloseProgressWindow(w));
+    EXPECT_FALSE(IsWindow(w));
+
+    std::vector<std::string> steps;
+    for (const auto& e : ProgressWindowEvents()) {
+        EXPECT_FALSE(e.displayed);
+        steps.push_back(e.what + ":" + e.text);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"opened:Now Scanning", "line:Page: 1", "activated:", "cancelled:",
+                                               "closed:"}));
+    const std::string log = test::ReadFile(JoinPath(test::CurrentStateRoot(), "eventlog/ui.log"));
+    EXPECT_NE(log.find("ProgressWindow line unshown caption=\"Korvane\" text=\"Page: 1\""), std::string::npos) << log;
+
+    // Without a Cancel button a posted Cancel is ignored; a silenced program
+    // writes nothing.
+    SetMessageBoxHeadless(true);
+    testing::internal::CaptureStderr();
+    HWND quiet = ShowProgressWindow("Korvane", "Now Scanning", false, [&] { ++cancels; });
+    ASSERT_NE(quiet, nullptr);
+    ASSERT_TRUE(PostCommand(quiet, IDCANCEL));
+    EXPECT_TRUE(CloseProgressWindow(quiet));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(cancels.load(), 1);
+    ClearProgressWindowEvents();
+}
+
+// Shown, the window's own Cancel button runs the handler; the window goes
+// when it is closed.
+TEST_F(MessageBoxTest, ShownProgressWindowCancelsThroughItsButton) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "plat_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
+    (void)app;
+    SetMessageBoxShowOffscreen(true);
+    ClearProgressWindowEvents();
+    int cancels = 0;
+    HWND w = ShowProgressWindow("Korvane", "Now Scanning", true, [&] { ++cancels; });
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(SetProgressWindowLine(w, "Page: 3"));
+    QPushButton* cancel = nullptr;
+    QLabel* line = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top->windowTitle() != "Korvane") continue;
+        cancel = top->findChild<QPushButton*>();
+        for (QLabel* l : top->findChildren<QLabel*>())
+            if (l->text().startsWith("Page")) line = l;
+    }
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), "Page: 3");
+    cancel->click();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(CloseProgressWindow(w));
+    for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_NE(top->windowTitle(), "Korvane");
+    const auto events = ProgressWindowEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_TRUE(events.front().displayed);
+    EXPECT_EQ(events.back().what, "closed");
+    ClearProgressWindowEvents();
 }
 
 }  // namespace

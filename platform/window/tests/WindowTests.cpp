@@ -218,3 +218,30 @@ TEST(Window, PostedCommandsReachACommandWindowFoundByItsTitle) {
     EXPECT_EQ(CreateCommandWindow("C", nullptr, nullptr), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
+
+// A window brought to the front runs its activate handler in its process;
+// only windows of this process take a handler.
+TEST(Window, ForegroundRequestsRunTheWindowsActivateHandler) {
+    std::mutex lock;
+    std::condition_variable cv;
+    int raised = 0;
+    HWND w = CreateCommandWindow("Assist", "Assisted Scan", [](WORD) {});
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(SetWindowActivateHandler(w, [&] {
+        std::lock_guard<std::mutex> g(lock);
+        ++raised;
+        cv.notify_all();
+    }));
+    ASSERT_TRUE(SetForegroundWindow(w));
+    {
+        std::unique_lock<std::mutex> g(lock);
+        ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(5), [&] { return raised == 1; }));
+    }
+    EXPECT_FALSE(SetWindowActivateHandler(reinterpret_cast<HWND>(uintptr_t{0x7F}), [] {}));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_TRUE(DestroyWindow(w));
+    EXPECT_FALSE(SetForegroundWindow(w));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    std::lock_guard<std::mutex> g(lock);
+    EXPECT_EQ(raised, 1);
+}
