@@ -3,8 +3,12 @@
 #include "companions/scanassist/AssistPipeClient.h"
 #include "source/engine/AssistPipeProtocol.h"
 
+#include "platform/window/Window.h"
+
 #include <chrono>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -49,15 +53,45 @@ std::vector<uint8_t> FromHex(const std::string& hex) {
 
 }  // namespace
 
+// The script's window: brought to the front by the source, it notes each
+// activation as a line of its own file beside the log.
+struct ScriptWindow {
+    plat::HWND handle = nullptr;
+    std::string activations;
+    ~ScriptWindow() {
+        if (handle) plat::DestroyWindow(handle);
+    }
+    uint32_t Open(const std::string& logPath) {
+        if (handle) return Value();
+        activations = logPath + ".activated";
+        handle = plat::CreateCommandWindow("ScanAssist", "Assisted Scan", [](WORD) {});
+        if (!handle) return 0;
+        const std::string file = activations;
+        plat::SetWindowActivateHandler(handle, [file] {
+            if (std::FILE* f = std::fopen(file.c_str(), "a")) {
+                std::fputs("activated\n", f);
+                std::fclose(f);
+            }
+        });
+        return Value();
+    }
+    uint32_t Value() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)); }
+};
+
 int RunScript(AssistPipeClient& client, const std::string& scriptPath, const std::string& logPath) {
     std::ifstream script(scriptPath);
     std::ofstream log(logPath, std::ios::app);
+    ScriptWindow window;
     std::string line;
     while (std::getline(script, line)) {
         std::istringstream in(line);
         std::string verb;
         if (!(in >> verb) || verb[0] == '#') continue;
         if (verb == "exit") break;
+        if (verb == "window") {
+            window.Open(logPath);
+            continue;
+        }
         if (verb == "wait") {
             int ms = 0;
             in >> ms;
@@ -69,8 +103,10 @@ int RunScript(AssistPipeClient& client, const std::string& scriptPath, const std
             uint32_t command = 0;
             in >> command;
             std::vector<uint32_t> words;
-            long long w = 0;
-            while (in >> w) words.push_back(static_cast<uint32_t>(w));
+            // A word "window" stands for the script window's handle.
+            for (std::string word; in >> word;)
+                words.push_back(word == "window" ? window.Value()
+                                                 : static_cast<uint32_t>(std::strtoll(word.c_str(), nullptr, 10)));
             if (!client.Send(command, words)) return 2;
             if (verb == "post") continue;
             if (!client.Receive(&reply, kReplyBoundMs)) {

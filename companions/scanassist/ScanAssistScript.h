@@ -13,6 +13,9 @@ class AssistPipeClient;
 //   rawpost HEX     the bytes HEX as one message, without reading a reply
 //   none MS         log "none" when no reply arrives within MS, else the reply
 //   wait MS         pause
+//   window          register the script's window; a payload word "window"
+//                   stands for its handle, and each time the source brings
+//                   it to the front a line "activated" goes to LOG.activated
 //   exit            close the pipe and end
 // Log lines: "C result length" followed by the reply's 32-bit fields after
 // the head (command 3: the image path, then the two values).

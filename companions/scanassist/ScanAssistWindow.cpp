@@ -3,6 +3,8 @@
 #include "companions/scanassist/AssistPipeClient.h"
 #include "source/engine/AssistPipeProtocol.h"
 
+#include "platform/window/Window.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -68,6 +70,29 @@ ScanAssistWindow::ScanAssistWindow(AssistPipeClient& c) : client(c) {
         Request(assistpipe::kPing, {}, &reply);
     });
     ping->start(kPingMs);
+    // The source brings this window forward through the platform's windows:
+    // the request arrives on their thread and is carried to the GUI thread.
+    plat::HWND w = plat::CreateCommandWindow("ScanAssist", "Assisted Scan", [](WORD) {});
+    if (w) {
+        plat::SetWindowActivateHandler(w, [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    raise();
+                    activateWindow();
+                },
+                Qt::QueuedConnection);
+        });
+        handle = w;
+    }
+}
+
+ScanAssistWindow::~ScanAssistWindow() {
+    if (handle) plat::DestroyWindow(static_cast<plat::HWND>(handle));
+}
+
+uint32_t ScanAssistWindow::Handle() const {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
 }
 
 bool ScanAssistWindow::Request(uint32_t command, const std::vector<uint32_t>& words, std::vector<uint8_t>* reply) {
@@ -84,7 +109,7 @@ void ScanAssistWindow::Fail(const QString& text) { status->setText(text); }
 
 bool ScanAssistWindow::Start() {
     std::vector<uint8_t> reply;
-    if (!Request(assistpipe::kSetWindow, {static_cast<uint32_t>(winId()), 0}, &reply)) return false;
+    if (!Request(assistpipe::kSetWindow, {Handle(), 0}, &reply)) return false;
     if (!Step(0, 4)) return false;
     ShowImages();
     return true;
@@ -120,7 +145,7 @@ void ScanAssistWindow::Choose(int variant) {
 
 void ScanAssistWindow::Accept() {
     std::vector<uint8_t> reply;
-    if (!Request(assistpipe::kAcceptPage, {static_cast<uint32_t>(winId())}, &reply)) return;
+    if (!Request(assistpipe::kAcceptPage, {Handle()}, &reply)) return;
     if (Word(reply, 12)) {
         QApplication::quit();
         return;

@@ -13,6 +13,7 @@ class ScanAssistWindow : public QWidget {
     Q_OBJECT
 public:
     explicit ScanAssistWindow(AssistPipeClient& client);
+    ~ScanAssistWindow() override;
     // Starts the first page; false when the source does not answer.
     bool Start();
 
@@ -23,6 +24,9 @@ private:
     void Choose(int variant);
     void Accept();
     void Fail(const QString& text);
+    // The handle the source knows this window by: a window of the platform
+    // layer that the source brings to the front through (0 when none).
+    uint32_t Handle() const;
 
     AssistPipeClient& client;
     QLabel* original;
@@ -30,4 +34,5 @@ private:
     QPushButton* variants[9];
     QSlider* level;
     int kind = 0;
+    void* handle = nullptr;
 };

@@ -1,34 +1,65 @@
 // Minimal form of the settings GUI library (see the header).
 #include "gui/twsourcegui/TwsourceGui.h"
 
+#include "platform/ui/ProgressWindow.h"
+
 #include "platform/base/Paths.h"
 #include "platform/kernel/FileMapping.h"
 #include "platform/module/Module.h"
 
 #include <cstdio>
 #include <new>
+#include <string>
 #include <unistd.h>
 
-CTWAIN_UI::CTWAIN_UI(CTWAINDS_Vondra* source) : m_Source(source), m_Displayed(false) {}
-CTWAIN_UI::~CTWAIN_UI() = default;
+namespace {
+SourceFunctions g_source{};
+// The title of the source's windows.
+constexpr char kTitle[] = "Drevin IP";
+}  // namespace
+
+void SetSourceFunctions(const SourceFunctions& functions) { g_source = functions; }
+
+CTWAIN_UI::CTWAIN_UI(CTWAINDS_Vondra* source) : m_Source(source), m_Displayed(false), m_Progress(nullptr) {}
+CTWAIN_UI::~CTWAIN_UI() { HideCancelDialog(); }
 
 int CTWAIN_UI::DisplayTWAINGUI(uint16_t showUI, void*, int settingsOnly, int, int) {
     // Without a window to show, the object only gets ready for the scan's
     // progress indicator (shown by ShowCancelDialog): nothing is missing.
     return showUI == 0 && settingsOnly == 0 ? 0 : 1;
 }
-void CTWAIN_UI::DestroyTWAINGUI() { m_Displayed = false; }
+void CTWAIN_UI::DestroyTWAINGUI() {
+    HideCancelDialog();
+    m_Displayed = false;
+}
 void CTWAIN_UI::Cancel() {}
 void CTWAIN_UI::Scan() {}
 void CTWAIN_UI::SaveA() {}
-void CTWAIN_UI::HideCancelDialog() {}
+void CTWAIN_UI::HideCancelDialog() {
+    if (m_Progress) plat::CloseProgressWindow(static_cast<plat::HWND>(m_Progress));
+    m_Progress = nullptr;
+}
 bool CTWAIN_UI::processEvent(TW_EVENT*) { return false; }
-void CTWAIN_UI::CancelScan() {}
-void* CTWAIN_UI::ShowCancelDialog() { return nullptr; }
-void CTWAIN_UI::ShowPreviewingDialog() {}
-void CTWAIN_UI::ActivateCancelDialog() {}
+void CTWAIN_UI::CancelScan() { HideCancelDialog(); }
+void* CTWAIN_UI::ShowCancelDialog() {
+    HideCancelDialog();
+    CTWAINDS_Vondra* source = m_Source;
+    m_Progress = plat::ShowProgressWindow(kTitle, "Now Scanning", true, [source] {
+        if (g_source.setCancelFlg) g_source.setCancelFlg(source, true);
+    });
+    return m_Progress;
+}
+void CTWAIN_UI::ShowPreviewingDialog() {
+    HideCancelDialog();
+    m_Progress = plat::ShowProgressWindow(kTitle, "Now Scanning", false, nullptr);
+}
+void CTWAIN_UI::ActivateCancelDialog() {
+    if (m_Progress) plat::ActivateProgressWindow(static_cast<plat::HWND>(m_Progress));
+}
 SELECT_SCAN_MODE CTWAIN_UI::ExecScanModeDialog() { return SELECT_SCAN_CANCEL; }
-void CTWAIN_UI::SetPageNo(int) {}
+void CTWAIN_UI::SetPageNo(int page) {
+    if (m_Progress) plat::SetProgressWindowLine(static_cast<plat::HWND>(m_Progress), ("Page: " + std::to_string(page)).c_str());
+}
 void CTWAIN_UI::SetEnabledWhileScanning(bool) {}
 void CTWAIN_UI::CloseAssistedScan() {}
 bool CTWAIN_UI::ExecCustomMessageBox() { return false; }

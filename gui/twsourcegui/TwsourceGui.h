@@ -1,10 +1,13 @@
 // The settings GUI library twsourcegui as the data source sees it: the GUI
 // object that one data-source object drives, and the library's exports.
 //
-// Minimal form: the windows arrive with the settings GUI's own work. Until
-// then the GUI object shows nothing and answers every operation with the
-// documented default below (failure or "nothing there"), never with a
-// success that pretends a window did its work.
+// Minimal form: the settings windows arrive with the settings GUI's own
+// work. Until then the GUI object shows no settings window and answers
+// those operations with the documented default below (failure or "nothing
+// there"), never with a success that pretends a window did its work. The
+// scan's progress window is real (platform/ui's progress window: shown
+// when someone can see it, else told to the terminal); its Cancel asks the
+// data source to stop.
 #pragma once
 
 #include <cstdint>
@@ -38,14 +41,16 @@ public:
     virtual void Cancel();                          // [2] does nothing here
     virtual void Scan();                            // [3] does nothing here (no Scan button)
     virtual void SaveA();                           // [4] does nothing here
-    virtual void HideCancelDialog();                // [5]
+    virtual void HideCancelDialog();                // [5] closes the progress window
     virtual bool processEvent(TW_EVENT* event);     // [6] false: no event belongs to the GUI
-    virtual void CancelScan();                      // [7]
-    virtual void* ShowCancelDialog();               // [8] null: no progress dialog
-    virtual void ShowPreviewingDialog();            // [9]
-    virtual void ActivateCancelDialog();            // [10]
+    virtual void CancelScan();                      // [7] HideCancelDialog
+    // [8] opens the scan's progress window ("Now Scanning", a page line,
+    // Cancel) and returns its handle; null when it cannot be opened.
+    virtual void* ShowCancelDialog();
+    virtual void ShowPreviewingDialog();            // [9] the same without page line and Cancel
+    virtual void ActivateCancelDialog();            // [10] brings the progress window forward
     virtual SELECT_SCAN_MODE ExecScanModeDialog();  // [11] SELECT_SCAN_CANCEL
-    virtual void SetPageNo(int page);               // [12]
+    virtual void SetPageNo(int page);               // [12] "Page: n" in the progress window
     virtual void SetEnabledWhileScanning(bool on);  // [13]
     virtual void CloseAssistedScan();               // [14]
     virtual bool ExecCustomMessageBox();            // [15] false: do not go on reading
@@ -58,7 +63,16 @@ public:
 private:
     CTWAINDS_Vondra* m_Source;
     bool m_Displayed;
+    void* m_Progress;  // the open progress window, null when none
 };
+
+// The data source's members the GUI library calls. The source hands them
+// over when it is loaded: the GUI library is linked by the source and
+// cannot link it in turn.
+struct SourceFunctions {
+    void (*setCancelFlg)(CTWAINDS_Vondra* source, bool cancel);
+};
+TWSOURCEGUI_API void SetSourceFunctions(const SourceFunctions& functions);
 
 // Pins the GUI library in the process once: 1 when this call did it
 // (marker mapping "twsourcegui_FileMapping_QtLib<pid>" created), 0 when the
