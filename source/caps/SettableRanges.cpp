@@ -9,6 +9,7 @@
 #include "source/core/ConditionCode.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/core/DsmMemory.h"
+#include "source/engine/ScanEngine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -180,7 +181,9 @@ bool CTWAINDS_Vondra::getCurrentSettableFrameSize(float* width, float* height, b
     TW_UINT32 cropping = 0;
     if (!GuiCurrentItem(this, INTERNAL_ICAP_CROPPING, cropping)) return false;
     if (cropping != 0 && cropping != 99) return true;
-    const TW_UINT32 split = IntOr(this, ICAP_EXT_SPLITIMAGE, 0);
+    // A running preview changes the split image; the value it saved counts.
+    const int32_t saved = m_ScanEngine ? m_ScanEngine->previewCapture : -1;
+    const TW_UINT32 split = saved != -1 ? static_cast<TW_UINT32>(saved) : IntOr(this, ICAP_EXT_SPLITIMAGE, 0);
     const TW_UINT32 noEnlarge = IntOr(this, ICAP_EXT_A06D, 1);
     if (!overUnder || noEnlarge != 0 || split != 0) return true;
     const TW_UINT32 mode = IntOr(this, ICAP_EXT_OVER_UNDER_CROP, 0);

@@ -220,11 +220,13 @@ CTWAINDS_Vondra::CTWAINDS_Vondra(TW_IDENTITY appIdentity) {
     m_State = DS_STATE_DSM_OPEN;
     m_CancelFlg = m_CarrierSheetRuleBusy = m_PageXferActive = m_PlaceholderXfer = false;
     m_ShowUI = 0;
+    m_AssistWndValue = 0;
     m_ActivatePending = false;
     m_Indicators = true;
     m_ManualFeed = false;
     m_ScanctlOpen = false;
     m_CacheModeExplicit = m_SizeDetection = m_CropPriorityRestore = false;
+    m_KeepReading = m_JpegFrameFix = false;
     m_MultifeedErrorModeExplicit = m_OffModeExplicit = m_UiOpening = false;
     m_SkipLongPageRule = false;
 

@@ -10,6 +10,7 @@
 #include "source/core/FrameValue.h"
 #include "source/core/TwsourceApi.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -133,7 +134,10 @@ public:
         return true;
     }
     int modifyEepromData() { return 0; }
-    void setCancelFlg(bool v) { m_CancelFlg = v; }
+    // The cancel flag (also set by the progress window's Cancel on the GUI's
+    // thread); true also stops a read in progress on the device
+    // (CScanEngine::CancelDeviceRead), which may take a moment.
+    void setCancelFlg(bool v);
     bool getCancelFlg() const { return m_CancelFlg; }
     int getErrorMsgMode() const { return m_ErrorMsgMode; }
     bool isErrorMsgModeExplicit() const { return m_ErrorMsgModeExplicit; }
@@ -776,7 +780,7 @@ public:
     void* m_ScannerMutex;
     char m_PersonalMutexName[256];
     void* m_PersonalMutex;
-    bool m_CancelFlg;
+    std::atomic<bool> m_CancelFlg;
     bool m_CarrierSheetRuleBusy;
     bool m_PageXferActive;
     bool m_PlaceholderXfer;
@@ -805,6 +809,8 @@ public:
     void* m_hParent;
     void* m_hCancelDlg;
     void* m_hAssistWnd;
+    // The value the assisted-scan window sent beside its handle.
+    uint32_t m_AssistWndValue;
     bool m_ActivatePending;
     bool m_Indicators;
     bool m_ManualFeed;
@@ -813,6 +819,12 @@ public:
     bool m_CacheModeExplicit;
     bool m_SizeDetection;
     bool m_CropPriorityRestore;
+    // The device read goes on through a cancel or a closed assisted-scan
+    // window until the batch's pages are read.
+    bool m_KeepReading;
+    // The JPEG frame header of a page read from the device takes the frame
+    // size the device reports beside it (extended information 0x8004/0x8005).
+    bool m_JpegFrameFix;
     bool m_MultifeedErrorModeExplicit;
     bool m_OffModeExplicit;
     bool m_UiOpening;

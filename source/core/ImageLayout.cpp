@@ -73,6 +73,7 @@ short CTWAINDS_Vondra::getImageLayout(TW_IMAGELAYOUT* layout) {
     layout->DocumentNumber = m_DocumentNumber;
     layout->PageNumber = m_PageNumber;
     layout->FrameNumber = m_FrameNumber;
+    if ((m_State == DS_STATE_XFER_READY || m_State == DS_STATE_TRANSFERRING) && m_ScanEngine) displayIndicator();
     if ((m_State == DS_STATE_XFER_READY || m_State == DS_STATE_TRANSFERRING) && m_ScanEngine && !m_PlaceholderXfer) {
         m_ScanEngine->SignalTransferRequested();
         _VD_IMAGEDATAVIP* page = nullptr;

@@ -26,12 +26,12 @@ bool CTWAINDS_Vondra::IsPreviewing() {
 void CTWAINDS_Vondra::saveCapVarueForPreview(bool save) {
     if (!m_ScanEngine) return;
     if (!save) {
-        m_ScanEngine->savedSplitImage = -1;
+        m_ScanEngine->previewCapture = -1;
         return;
     }
     uint32_t value = 0;
     if (!getCurrentCapValue(ICAP_EXT_SPLITIMAGE, CALLMODE_SOURCE, &value)) value = 0;
-    m_ScanEngine->savedSplitImage = static_cast<int32_t>(value);
+    m_ScanEngine->previewCapture = static_cast<int32_t>(value);
 }
 
 bool CTWAINDS_Vondra::ScanLinearImageForPreview(char files[][260], TW_IMAGEINFO infos[2], TW_EXTIMAGEINFO* exts[2],

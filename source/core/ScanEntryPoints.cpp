@@ -16,6 +16,8 @@
 #include "source/engine/ExtImageInfo.h"
 #include "source/engine/ScanEngine.h"
 
+#include "platform/window/Window.h"
+
 #include <cstring>
 #include <string>
 
@@ -141,10 +143,31 @@ void* CTWAINDS_Vondra::GetCurrentParentWnd() { return m_UI ? m_UI->GetCurrentHan
 
 bool CTWAINDS_Vondra::Connect(AssistScanThread* thread) { return m_UI && m_UI->Connect(thread); }
 
+// ---- cancel ----
+
+void CTWAINDS_Vondra::setCancelFlg(bool v) {
+    m_CancelFlg = v;
+    if (v && m_ScanEngine) m_ScanEngine->CancelDeviceRead();
+}
+
+namespace {
+// The settings GUI's progress window cancels through this table.
+const bool kSourceFunctionsGiven = [] {
+    SetSourceFunctions(SourceFunctions{[](CTWAINDS_Vondra* ds, bool cancel) {
+        if (ds) ds->setCancelFlg(cancel);
+    }});
+    return true;
+}();
+}  // namespace
+
 // ---- progress indicator ----
 
 void CTWAINDS_Vondra::displayIndicator() {
-    if (m_ShowUI != 0 || !m_Indicators || m_AssistActive || IsPreviewing() || m_hCancelDlg) return;
+    // A preview (its pages come from files) or an assisted scan has windows
+    // of its own.
+    const bool assisted = m_AssistActive || (m_ScanEngine && m_ScanEngine->scanKind == 2);
+    const bool preview = IsPreviewing() || (m_ScanEngine && m_ScanEngine->fileMode);
+    if (m_ShowUI != 0 || !m_Indicators || assisted || preview || m_hCancelDlg) return;
     if (m_UI) m_hCancelDlg = m_UI->ShowCancelDialog();
 }
 
@@ -166,7 +189,8 @@ void CTWAINDS_Vondra::activateIndicator() {
     // The assisted-scan window belongs to its own process; until it has
     // reported its handle the assisted-scan server is asked to bring it
     // forward when it does.
-    if (!m_hAssistWnd) m_ActivatePending = true;
+    if (m_hAssistWnd) plat::SetForegroundWindow(static_cast<plat::HWND>(m_hAssistWnd));
+    else m_ActivatePending = true;
 }
 
 // ---- other queries ----

@@ -240,6 +240,7 @@ short CTWAINDS_Vondra::enableDS(TW_USERINTERFACE* ui) {
             // One placeholder stands in the queue: its transfer answers as a cancelled scan.
             m_PlaceholderXfer = true;
             session.scanModeCancelled = true;
+            if (m_ScanEngine) m_ScanEngine->QueueCancelledOutput();
             break;
         default: break;
         }
@@ -305,6 +306,8 @@ short CTWAINDS_Vondra::disableDS(TW_USERINTERFACE* ui) {
         backupUnitValue(CALLMODE_GUI, false);
         restoreUnitValue(CALLMODE_APPLICATION);
     }
+    // A custom size chosen for this enable does not outlive it.
+    m_CustomSizeRequested = false;
     m_State = DS_STATE_OPEN;
     return Ended(kDisable.end, TWRC_SUCCESS);
 }
@@ -387,11 +390,13 @@ short CTWAINDS_Vondra::setFileXfer(TW_SETUPFILEXFER* p) {
 namespace {
 
 // Ends the progress indicator of a transfer sequence: the assisted-scan
-// window when one is open.
+// window when one is open, else the progress window.
 void EndIndicator(CTWAINDS_Vondra* ds) {
     if (ds->m_AssistActive) {
         if (ds->m_UI) ds->m_UI->CloseAssistedScan();
         ds->m_AssistActive = false;
+    } else {
+        ds->destroyIndicator();
     }
 }
 
@@ -411,6 +416,7 @@ short CTWAINDS_Vondra::getXfer(TW_PENDINGXFERS* p) {
     }
     twsource::outputStCyclicLog(kGetXfer.start);
     if (const short rc = Check(this, kGetXfer.end, S6 | S7, p, {0xC0000403, 0x816D8})) return rc;
+    displayIndicator();
     if (m_PlaceholderXfer) {
         *p = TW_PENDINGXFERS{0xFFFF, 0};
         return Ended(kGetXfer.end, TWRC_SUCCESS);
@@ -435,6 +441,7 @@ short CTWAINDS_Vondra::endXfer(TW_PENDINGXFERS* p, int caller) {
     CScanEngine* engine = m_ScanEngine;
     if (!engine) return Ended(kEndXfer.end, refuse(TWCC_BUMMER));
     TransferSession& session = xferSession();
+    displayIndicator();
     engine->SignalTransferRequested();
     // Abort path: the job ended (a cancelled transfer) or a placeholder stands in the queue.
     if (engine->cancelRequested || m_PlaceholderXfer) {
@@ -502,7 +509,11 @@ short CTWAINDS_Vondra::endXfer(TW_PENDINGXFERS* p, int caller) {
         }
     } else {
         if (caller == 1) engine->StartNextDocument();
-        if (!m_PageXferActive) engine->StopScanThread();
+        if (!m_PageXferActive) {
+            // The batch's end record leaves the queue, then the run ends.
+            engine->WaitAndDropOutput();
+            engine->StopScanThread();
+        }
         restoreAutomaticsensemediumInfo();
         if (caller == 1) EndIndicator(this);
         const bool closeRequest = GetScanctlCloseRequest();
@@ -681,9 +692,13 @@ short CTWAINDS_Vondra::internal_extimageinfo(TW_EXTIMAGEINFO* ext) {
 short CTWAINDS_Vondra::internal_pendingxfers(TW_PENDINGXFERS* pending) {
     if (!pending) return refuse(TWCC_BADVALUE);
     // The transferred image leaves the queue; its pending record tells what follows.
-    if (!m_ScanEngine || m_ScanEngine->TakeAssistPending(pending) != 0) {
+    bool endTaken = false;
+    if (!m_ScanEngine || m_ScanEngine->TakeAssistPending(pending, &endTaken) != 0) {
         *pending = TW_PENDINGXFERS{0, 0};
         return refuse(TWCC_LOWMEMORY);
     }
+    // The last image of a set is followed by the set's end record, which
+    // goes with it.
+    if (pending->Count == 0 && !endTaken) m_ScanEngine->TakeAssistOutput();
     return TWRC_SUCCESS;
 }

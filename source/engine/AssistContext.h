@@ -45,8 +45,7 @@ inline constexpr TW_UINT16 kExtInfoAssistValue2 = 0x8804;
 inline constexpr TW_UINT16 kExtInfoAssistValues = 0x880A;
 
 // What the context needs of the data source. The product's form forwards to
-// the data-source object and its scan engine; the entry points there that
-// the source core has not built yet fail as "not supported".
+// the data-source object and its scan engine.
 class TWSOURCE_API AssistSourcePort {
 public:
     virtual ~AssistSourcePort() = default;

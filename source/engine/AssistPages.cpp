@@ -129,11 +129,9 @@ int32_t CScanEngine::OnAssistPageFinished(uint32_t pl) {
         page = 0;
         return fail(true);
     }
-    if (info.pendingOutputPages == 0 && LockList(rawListLock, false)) {
-        if (!assistInputRecords.empty()) EraseAssistInputRecord(assistInputRecords.front());
-        if (!assistInputXfers.empty()) assistInputXfers.pop_front();
-        plat::ReleaseMutex(rawListLock);
-    }
+    // The page's input record and its transfer record go once its last
+    // output is queued.
+    if (info.pendingOutputPages == 0) DropAssistInputFront();
     if (!PageResultOk(info.resultCode) && !(info.flags & 1)) {
         CancelAll();
         return kPageErrorCancel;

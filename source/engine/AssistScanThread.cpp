@@ -76,7 +76,13 @@ uint32_t AssistScanThread::Open(const std::string& programPath) {
         // Until the child opened the pipe, it ended, or the bound passed.
         const uint64_t start = plat::GetTickCount64();
         for (;;) {
-            if (plat::ConnectNamedPipe(pipe, 100) || plat::GetLastError() == plat::ERROR_PIPE_CONNECTED) break;
+            if (plat::ConnectNamedPipe(pipe, 100) || plat::GetLastError() == plat::ERROR_PIPE_CONNECTED) {
+                // Only the window program started here may drive the scan.
+                plat::ULONG client = 0;
+                if (!plat::GetNamedPipeClientProcessId(pipe, &client) || client != pi.dwProcessId)
+                    error = plat::ERROR_ACCESS_DENIED;
+                break;
+            }
             if (plat::WaitForSingleObject(process, 0) == plat::WAIT_OBJECT_0) {
                 error = plat::ERROR_BROKEN_PIPE;
                 break;

@@ -11,6 +11,7 @@
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
+#include "platform/window/Window.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/engine/CommonLibrary.h"
 #include "source/engine/ExtImageInfo.h"
@@ -187,12 +188,17 @@ void VondraAssistPort::ClearAssistWindow() {
     source->m_ActivatePending = false;
 }
 
-void VondraAssistPort::StoreAssistWindow(uint32_t window, uint32_t, bool) {
-    // The window program's handle is a 32-bit value of its own process; the
-    // source keeps it to bring that window forward. The value beside it is
-    // not read by the engine.
+void VondraAssistPort::StoreAssistWindow(uint32_t window, uint32_t value, bool keepValue) {
+    // The window program's handle is a window of its own process; the source
+    // keeps it to bring that window forward.
     source->m_hAssistWnd = reinterpret_cast<void*>(static_cast<uintptr_t>(window));
-    if (source->m_ActivatePending && window) source->m_ActivatePending = false;
+    if (!keepValue) return;
+    source->m_AssistWndValue = value;
+    // An activation asked for before the window was known happens now.
+    if (source->m_ActivatePending && window) {
+        plat::SetForegroundWindow(reinterpret_cast<plat::HWND>(static_cast<uintptr_t>(window)));
+        source->m_ActivatePending = false;
+    }
 }
 
 bool VondraAssistPort::ConnectGui(AssistScanThread* thread) { return source->m_UI && source->m_UI->Connect(thread); }

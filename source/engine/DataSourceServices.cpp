@@ -1,19 +1,10 @@
-// The data-source services the engine calls: the settings push forwards to
-// the source's members; the rest are least forms (see the header).
+// The data-source services the engine calls: forwarders to the source's
+// members.
 #include "source/engine/DataSourceServices.h"
 
 #include "source/caps/CapabilityLookupLock.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/engine/ScanEngine.h"
-
-namespace {
-
-TW_UINT16 NotBuilt() {
-    CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
-    return TWRC_FAILURE;
-}
-
-}  // namespace
 
 // The queries the engine's threads make look capabilities up and read them
 // under the lookup lock (see EngineCaps).
@@ -27,7 +18,8 @@ bool IsSettableCapValue(CTWAINDS_Vondra* ds, TW_UINT16 capId, int value, float r
 bool GetCurrentSettableFrameSize(CTWAINDS_Vondra* ds, float* width, float* height) {
     LookupHold hold(CapabilityLookupLock());
     if (ds && ds->getCurrentSettableFrameSize(width, height, false, true, true)) return true;
-    if (CTWAINDS_Vondra::getConditionCode() == TWCC_SUCCESS) NotBuilt();
+    // A failure the source gave no code for is reported as a general one.
+    if (CTWAINDS_Vondra::getConditionCode() == TWCC_SUCCESS) CTWAINDS_Vondra::setConditionCode(TWCC_BUMMER);
     return false;
 }
 

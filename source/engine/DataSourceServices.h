@@ -1,8 +1,6 @@
 // Services of the data source's capability negotiation and core that the
-// scan engine calls: forwarders to the source's members, and least forms
-// for those not offered yet (they fail, false or TWRC_FAILURE with
-// TWCC_BUMMER, so that their caller takes its error path; none reports work
-// it does not do).
+// scan engine calls: forwarders to the source's members, taken under the
+// capability lookup lock where the engine's threads call them.
 #pragma once
 
 #include "platform/twain/Twain.h"
@@ -17,9 +15,8 @@ bool IsSettableCapValue(CTWAINDS_Vondra* ds, TW_UINT16 capId, int value, float r
 // condition code when the paper size cannot be worked out.
 bool GetCurrentSettableFrameSize(CTWAINDS_Vondra* ds, float* width, float* height);
 
-// The settings push of a scan start, in its fixed order: each a TWAIN result
-// of the source's member of the same name (the maximum resolution and paper
-// size and the endorser settings: TWRC_FAILURE with TWCC_BUMMER until built).
+// The settings push of a scan start, in its fixed order: each the TWAIN
+// result of the source's member of the same name.
 namespace scan_push {
 TW_UINT16 ScanctlOnlineCheck(CTWAINDS_Vondra* ds);
 TW_UINT16 GetManualFeedMode(CTWAINDS_Vondra* ds);

@@ -1,11 +1,8 @@
 // The digital endorser's and the imprinter's counters after each image the
 // application received, when the source drives the batch itself.
-//
-// Least form: the ISIS template parser of the endorser-string library is not
-// built yet; under ISIS the template is taken as it stands and the step of
-// the capability is kept (a template that sets its own increment is not
-// seen).
 #include "source/engine/EndorserCounters.h"
+
+#include "companions/twqtwrap/EndorserString.h"
 
 #include "source/caps/CapabilityContainer.h"
 #include "source/core/CTWAINDS_Vondra.h"
@@ -42,6 +39,17 @@ bool ExtInfoValue(const TW_EXTIMAGEINFO* ext, TW_UINT16 id, uint32_t& value) {
     if (at < 0 || ext->Info[at].ReturnCode != TWRC_SUCCESS) return false;
     value = static_cast<uint32_t>(ext->Info[at].Item);
     return true;
+}
+
+// An ISIS template in the source's own grammar, and the step it sets when it
+// sets one (the step stays as it is otherwise).
+void ReadIsisTemplate(std::string& text, int32_t& step) {
+    IsisEndorserStringWrapper isis;
+    isis.Parse(text);
+    if (isis.IsChangeIncrementValue()) step = isis.GetIncrementValue();
+    char intermediate[1024] = {};
+    isis.GetIntermediateString(intermediate, sizeof intermediate);
+    text = intermediate;
 }
 
 bool ReadFlag(CTWAINDS_Vondra* ds, TW_UINT16 capId) {
@@ -93,6 +101,7 @@ int CScanEngine::AdvanceEndorserCounters(const _VD_IMAGEDATAVIP* record) {
             return 1;
         const TW_UINT16 scanner = CTWAINDS_Vondra::m_ScannerID;
         if (scanner >= 36 && scanner <= 39) counter = record->counterWord;
+        if (isis) ReadIsisTemplate(text, step);
         if (const uint32_t width = EndorserCounterWidth(text.c_str())) {
             const uint32_t next = StepEndorserCounter(counter, step, width);
             const bool store1 = imprinterOn && sync ? pageSide == 1 && (step != 0 || counted) && sheetEnd : step != 0;
@@ -109,6 +118,7 @@ int CScanEngine::AdvanceEndorserCounters(const _VD_IMAGEDATAVIP* record) {
             !engine_caps::ReadNumber(ds, ICAP_EXT_ENDORSERCOUNTERSTEP, step) || !store || !store->GetCurrent(counter))
             return 1;
         if (counted) counter = deviceCounter;
+        if (isis) ReadIsisTemplate(text, step);
         if (const uint32_t width = EndorserCounterWidth(text.c_str())) {
             const uint32_t next = StepEndorserCounter(counter, step, width);
             const int mode = static_cast<int>(ds->getSettingMode());

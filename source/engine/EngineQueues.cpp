@@ -42,8 +42,7 @@ bool IsNormalReadEnd(const tagTW_EXT_STATUS& s, bool withPair3280) {
            (s.ErrorCode == 2 && s.AddInfo == 0);
 }
 
-// Two queries of the source core (least forms in DataSourceServices: both
-// off, so every page follows the paced rules).
+// Two queries of the source core.
 bool OwnerAutoScanMode(CTWAINDS_Vondra* ds) { return GetAutoScanMode(ds); }
 bool OwnerBrevikMode(CTWAINDS_Vondra* ds) { return IsBrevikMode(ds); }
 
@@ -309,8 +308,9 @@ int CScanEngine::DropOutputFront() {
 
 int CScanEngine::WaitAndDropOutput() {
     if (queueBroken) return 1;
-    if (WaitPumping(queueEvents[kOutputList], true) != 0) return 1;
-    if (WaitPumping(queueEvents[kOutputXferList], true) != 0) return 1;
+    // Both signals, with the caller's messages pumped; the wait ends too once
+    // the scan thread has gone and nothing is queued.
+    if (WaitOutputSignals() != 0) return 1;
     HeldLock lock(outputListLock, LockList(outputListLock, true));
     if (!lock.held()) return 1;
     return DropOutputFront();
@@ -327,15 +327,22 @@ int CScanEngine::DropAssistOutputFront() {
 
 int CScanEngine::TakeAssistOutput() {
     if (queueBroken) return 1;
-    if (WaitPumping(queueEvents[kAssistOutputList], false) != 0 ||
-        WaitPumping(queueEvents[kAssistOutputXferList], false) != 0)
-        return 1;
+    // The record may still be on its way from the assisted pipeline; once
+    // that pipeline has ended (or the run was stopped) nothing more comes.
+    for (;;) {
+        void* events[2] = {queueEvents[kAssistOutputList], queueEvents[kAssistOutputXferList]};
+        const plat::DWORD r = plat::WaitForMultipleObjects(2, events, plat::TRUE, 50);
+        if (r == plat::WAIT_FAILED) return 1;
+        if (r != plat::WAIT_TIMEOUT) break;
+        if (assistPipelineEnded || cancelRequested || assistStopped) return 1;
+    }
     HeldLock lock(outputListLock, LockList(outputListLock, false));
     if (!lock.held()) return 1;
     return DropAssistOutputFront();
 }
 
-int CScanEngine::TakeAssistPending(TW_PENDINGXFERS* pendingOut) {
+int CScanEngine::TakeAssistPending(TW_PENDINGXFERS* pendingOut, bool* endTaken) {
+    if (endTaken) *endTaken = false;
     if (WaitPumping(queueEvents[kAssistOutputList], false) != 0 ||
         WaitPumping(queueEvents[kAssistOutputXferList], false) != 0)
         return 1;
@@ -348,6 +355,7 @@ int CScanEngine::TakeAssistPending(TW_PENDINGXFERS* pendingOut) {
     if (kind != kRecordEnd && kind != kRecordReadError && kind != kRecordOutputError && !assistOutputXfers.empty())
         pending = assistOutputXfers.front().pending;
     if (pendingOut) *pendingOut = pending;
+    if (endTaken) *endTaken = kind == kRecordEnd;
     return DropAssistOutputFront();
 }
 
@@ -373,7 +381,7 @@ int CScanEngine::DropAssistInputFront() {
         const int rc = EraseAssistInputRecord(assistInputRecords.front());
         if (rc != 0) return rc;
     }
-    if (!assistInputXfers.empty()) assistInputXfers.pop_front();
+    PopAssistInputXfer(nullptr);
     return 0;
 }
 
@@ -425,6 +433,7 @@ int CScanEngine::PushAssistInputPage(uint32_t length, void* buffer, const TW_IMA
 }
 
 int CScanEngine::PushRawError(uint32_t errClass, uint32_t code, uint32_t location) {
+    SetDeviceErrorFlag(true);
     RawPageRecord r{};
     r.head = {kRecordQueued, kRecordReadError, errClass, code, location, 0};
     BuildImageInfo(&r.imageInfo);
@@ -432,6 +441,7 @@ int CScanEngine::PushRawError(uint32_t errClass, uint32_t code, uint32_t locatio
 }
 
 int CScanEngine::PushAssistRawError(uint32_t errClass, uint32_t code, uint32_t location) {
+    SetDeviceErrorFlag(true);
     AssistRawPageRecord r{};
     r.head = {kRecordQueued, kRecordReadError, errClass, code, location, 0};
     BuildImageInfo(&r.imageInfo);
@@ -475,6 +485,7 @@ int CScanEngine::QueueAssistEnd() {
 }
 
 int CScanEngine::QueueOutputError(uint32_t page, uint32_t errClass, uint32_t code, uint32_t location) {
+    SetDeviceErrorFlag(true);
     HeldLock lock(outputListLock, LockList(outputListLock, false));
     _VD_IMAGEDATAVIP r{};
     r.head = {kRecordOutput, kRecordOutputError, errClass, code, location, 0};
@@ -485,6 +496,7 @@ int CScanEngine::QueueOutputError(uint32_t page, uint32_t errClass, uint32_t cod
 }
 
 int CScanEngine::QueueAssistError(uint32_t page, uint32_t errClass, uint32_t code, uint32_t location) {
+    SetDeviceErrorFlag(true);
     HeldLock lock(outputListLock, LockList(outputListLock, false));
     _VD_ASSISTIMAGEIP r{};
     r.head = {kRecordOutput, kRecordOutputError, errClass, code, location, 0};

@@ -558,6 +558,7 @@ TW_UINT16 TransferImageFile(CTWAINDS_Vondra* ds, TransferSession& session, int c
     if (callerKind == 2) engine->fileMode = true;
     _VD_IMAGEDATAVIP* record = nullptr;
     const int waited = engine->WaitOutputPage(&record, DAT_IMAGEFILEXFER);
+    if (record) ds->countUpIndicator(record);
     if (ds->getCancelFlg() || session.scanModeCancelled) return CancelledTransfer(ds, session, *engine);
     if (waited != 0 || !record) {
         ds->displayErrMsg(7, 1, 0xA0098, 0xC0000BB8);

@@ -479,6 +479,8 @@ void xfer::WriteDibHeader(uint8_t* p, uint32_t width, uint32_t length, uint32_t 
 
 // Steps shared by the three transfer calls before a record is taken.
 void xfer::BeginTransfer(CTWAINDS_Vondra* ds, CScanEngine& engine) {
+    ds->displayIndicator();
+    ds->activateIndicator();
     engine.SignalTransferRequested();
     uint32_t pause = 0;
     if (ReadCap(ds, CAP_EXT_PAUSESTATE, &pause) && pause == 1) {
@@ -520,6 +522,7 @@ TW_UINT16 TransferNativeImage(CTWAINDS_Vondra* ds, TransferSession& session, TW_
     BeginTransfer(ds, *engine);
     _VD_IMAGEDATAVIP* record = nullptr;
     const int waited = engine->WaitOutputPage(&record, DAT_IMAGENATIVEXFER);
+    if (record) ds->countUpIndicator(record);
     if (ds->getCancelFlg() || session.scanModeCancelled) return CancelledTransfer(ds, session, *engine);
     if (waited != 0 || !record) {
         ds->displayErrMsg(3, 1, 0xA01A9, 0xC0000BB8);
@@ -689,6 +692,7 @@ TW_UINT16 TransferMemoryStrip(CTWAINDS_Vondra* ds, TransferSession& session, TW_
     } else {
         _VD_IMAGEDATAVIP* record = nullptr;
         const int waited = engine->WaitOutputPage(&record, DAT_IMAGEMEMXFER);
+        if (record) ds->countUpIndicator(record);
         if (ds->getCancelFlg() || session.scanModeCancelled) return CancelledTransfer(ds, session, *engine);
         if (waited != 0 || !record) {
             ds->displayErrMsg(3, 1, 0xA0122, 0xC0000BB8);

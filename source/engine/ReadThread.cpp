@@ -25,6 +25,7 @@
 #include "platform/base/Time.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
+#include "platform/window/Window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,7 +77,7 @@ int CScanEngine::ReadThread(int mode) {
     bool enabled = false, pageRead = false, pausedHere = false, separator = false;
     bool lockHeld = false;
     TW_PENDINGXFERS pending{0xFFFF, {0}};
-    const bool keepReading = false;  // the data source's keep-reading flag (not offered yet)
+    const bool keepReading = owner && owner->m_KeepReading;
 
     auto pushEnd = [&](bool toRaw) { return toRaw ? PushRawEnd() : PushAssistRawEnd(); };
     auto finishThread = [&](int result) {
@@ -162,7 +163,10 @@ int CScanEngine::ReadThread(int mode) {
             // 5.4
             uint32_t written = 0, bytesPerRow = 0;
             void* buffer = nullptr;
-            if (ReadImageStrips(estimate, templ, &written, &buffer, &bytesPerRow, &err) != 0) return errorExit();
+            const int stripsRead = ReadImageStrips(estimate, templ, &written, &buffer, &bytesPerRow, &err);
+            // The assisted-scan window stays in front of the device's own windows.
+            if (owner && owner->m_hAssistWnd) plat::SetForegroundWindow(static_cast<plat::HWND>(owner->m_hAssistWnd));
+            if (stripsRead != 0) return errorExit();
             // 5.5
             void* keptCopy = nullptr;
             TW_IMAGEINFO info{};
@@ -656,7 +660,7 @@ int CScanEngine::GetDeviceExtImageInfo(TW_EXTIMAGEINFO** out, EngineError* err) 
 
 int CScanEngine::FixJpegFrameSize(void* data, uint32_t length, const TW_IMAGEINFO& info, const TW_EXTIMAGEINFO* ext,
                                   EngineError*) {
-    if (!jpegFrameFix || info.Compression != TWCP_JPEG) return 0;
+    if (!owner || !owner->m_JpegFrameFix || info.Compression != TWCP_JPEG) return 0;
     auto item = [&](TW_UINT16 id) -> uint32_t {
         const int at = FindExtImageInfo(id, ext);
         return at >= 0 && ext->Info[at].ReturnCode == TWRC_SUCCESS ? static_cast<uint32_t>(ext->Info[at].Item) : 0;
@@ -739,9 +743,20 @@ void CScanEngine::ClearLastAssistPendingCount() {
 }
 
 void CScanEngine::RestoreDuplexAfterRead() {
+    // Taken before the cropping priority is put back: the read was set up
+    // with the value it had.
+    const bool forced = DuplexForcing();
+    // An automatic-sense-medium scan that found no paper in the feeder set
+    // the cropping priority to 0 for this read; it goes back to 1.
+    if (owner && owner->m_CropPriorityRestore) {
+        if (CTWAINContainer* c = owner->findCapability(ICAP_EXT_A059, false, CALLMODE_SOURCE);
+            c && c->GetContainerKind() == CONTAINER_KIND_INT)
+            static_cast<CTWAINContainerInt*>(c)->SetCurrent(TW_UINT32{1});
+        owner->m_CropPriorityRestore = false;
+    }
     CScanctlBridge* b = Bridge();
     if (!b) return;
-    if (DuplexForcing()) {
+    if (forced) {
         b->SetOneValueCap(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
         b->SetOneValueCap(CAP_EXT_FEEDSIDEORDER, TWTY_UINT16, owner->getSettingMode() == 1 ? 2 : 0);
     }

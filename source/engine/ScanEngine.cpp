@@ -22,6 +22,7 @@
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
 #include "platform/ui/MessagePump.h"
+#include "platform/ui/Power.h"
 
 #include <atomic>
 #include <cmath>
@@ -40,6 +41,7 @@ ScanThreadParams g_params = [] {
 
 std::atomic<bool> g_closeRequest{false};
 std::atomic<bool> g_deviceNotice{false};
+std::atomic<bool> g_deviceError{false};
 std::atomic<void*> g_xferReadyEvent{nullptr};
 
 // A pumping wait looks at the handle this often so that the caller's
@@ -68,6 +70,8 @@ bool GetScanctlCloseRequest() { return g_closeRequest.load(); }
 void SetScanctlCloseRequest(bool value) { g_closeRequest = value; }
 bool GetScanctlDeviceNotice() { return g_deviceNotice.load(); }
 void SetScanctlDeviceNotice(bool value) { g_deviceNotice = value; }
+bool GetDeviceErrorFlag() { return g_deviceError.load(); }
+void SetDeviceErrorFlag(bool value) { g_deviceError = value; }
 void* GetXferReadyEvent() { return g_xferReadyEvent.load(); }
 
 // ---- construction and life ----
@@ -194,7 +198,8 @@ int CScanEngine::WaitPumping(void* handle, bool pump) {
             if (r != plat::WAIT_TIMEOUT) return 0;
             plat::PumpWaitingMessages();
         }
-        // No power-management layer here to keep the system awake between slices.
+        // The application waits on the scan: the session stays awake.
+        plat::SetThreadExecutionState(plat::ES_SYSTEM_REQUIRED | plat::ES_DISPLAY_REQUIRED);
     }
 }
 
@@ -259,6 +264,7 @@ void CScanEngine::ResetState() {
     pageWord = 0;
     g_closeRequest = false;
     g_deviceNotice = false;
+    g_deviceError = false;
     scanThread = nullptr;  // forgotten, not closed
     doubleFeedAnswer = doubleFeedAnswerCopy = 0;
     pageCounters[3] = 0;

@@ -4,11 +4,6 @@
 // stop them, the capability snapshot of a scan and the thread parameters of
 // vdwReadThreadParam.ini. Engine operations return 0 for success and 1 for a
 // failed or cancelled wait.
-//
-// Not built yet here (the scan start, the scan and read threads, the
-// pipeline callbacks and the transfer side come with their own work): no
-// scan thread is ever created by this build, so the waits on it return at
-// once.
 #pragma once
 
 #include "pipeline/include/OnxipRecords.h"
@@ -58,6 +53,10 @@ TWSOURCE_API bool GetScanctlCloseRequest();
 TWSOURCE_API void SetScanctlCloseRequest(bool value);
 TWSOURCE_API bool GetScanctlDeviceNotice();
 TWSOURCE_API void SetScanctlDeviceNotice(bool value);
+// The process-wide device-error flag: set when the device or the page queue
+// reported an error during a job, cleared when a job's state is reset.
+TWSOURCE_API bool GetDeviceErrorFlag();
+TWSOURCE_API void SetDeviceErrorFlag(bool value);
 
 // The ten lists of the five queues; each has its event, signal counter and
 // sequence counter.
@@ -222,7 +221,8 @@ public:
     int WaitAndDropOutput();
     int DropAssistOutputFront();
     int TakeAssistOutput();
-    int TakeAssistPending(TW_PENDINGXFERS* pendingOut);
+    // endTaken (when given) tells whether the record taken was the end record.
+    int TakeAssistPending(TW_PENDINGXFERS* pendingOut, bool* endTaken = nullptr);
     int WaitAssistImage(_VD_ASSISTIMAGEIP* out);
     int DropAssistInputFront();
 
@@ -422,8 +422,6 @@ public:
     void CancelDeviceRead();
     // The conditions under which a front-only or back-only scan reads duplex.
     bool DuplexForcing();
-    // The data source's JPEG frame-size fix (off until the source offers it).
-    bool jpegFrameFix = false;
     // The read cancel waits this long for a strip read to begin, then this
     // long before it is sent.
     uint32_t readCancelWaitMs = 5000;
@@ -655,8 +653,6 @@ public:
     int32_t doubleFeedAnswer;
     int32_t doubleFeedAnswerCopy;
     int32_t previewResolution;
-    // ICAP_EXT_SPLITIMAGE kept while a preview runs (-1: none kept).
-    int32_t savedSplitImage = -1;
     // The back's raw file of a preview's processing run, queued behind the
     // front file given to Start; empty outside such a run. The run owns ext.
     struct PreviewBackPage {
@@ -666,6 +662,7 @@ public:
     };
     PreviewBackPage previewBack;
     int32_t errorGuideId;
+    // ICAP_EXT_SPLITIMAGE kept while a preview runs (-1: none kept).
     int32_t previewCapture;
     int32_t scanKind;
     uint8_t deviceDropoutColor;

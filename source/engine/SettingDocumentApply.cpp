@@ -365,7 +365,11 @@ uint32_t ApplyItems(CTWAINDS_Vondra* source, const std::vector<DocItem>& items, 
     *touched = false;
     if (items.empty()) return plat::ERROR_CANT_ACCESS_FILE;
     Applier applier(source, pass, warning, restoring);
-    return applier.Run(items, touched);
+    const uint32_t result = applier.Run(items, touched);
+    // Whatever the pass left, the addressed streams follow the modes it set
+    // (a pass refused before it began leaves the source as it was).
+    if (*touched) source->adjustTargetStream(true);
+    return result;
 }
 
 // One pass over the document at path, read and checked whole first.

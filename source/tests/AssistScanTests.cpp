@@ -8,10 +8,19 @@
 #include "source/engine/ExtImageInfo.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Time.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/NamedPipe.h"
+#include "platform/kernel/Process.h"
+#include "platform/kernel/Thread.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +29,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -429,6 +439,35 @@ TEST_F(AssistPipeTest, FailuresEndThePageWithTheirResult) {
         }
         server.Close();
     }
+}
+
+// Only the window program the source started may serve the scan: another
+// process on the pipe (here this one) fails the start.
+TEST_F(AssistPipeTest, AnotherClientOnThePipeFailsTheStart) {
+    const std::string program = plat::test::MakeTempDir() + "/slow-window";
+    ASSERT_TRUE(plat::test::WriteFile(program, "#!/bin/sh\nexec sleep 3\n"));
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    char name[96];
+    std::snprintf(name, sizeof name, "\\\\.\\pipe\\onxdevAssist_%d_%d", static_cast<int>(plat::GetCurrentProcessId()),
+                  static_cast<int>(plat::GetCurrentThreadId()));
+    std::atomic<bool> stop{false};
+    plat::HANDLE intruder = nullptr;
+    std::thread other([&] {
+        while (!stop && !intruder) {
+            plat::HANDLE h = plat::CreateFileForPipe(name, plat::GENERIC_READ | plat::GENERIC_WRITE);
+            if (h != plat::INVALID_HANDLE_VALUE && h) intruder = h;
+            else plat::Sleep(5);
+        }
+    });
+    AssistScanThread server(&port);
+    server.bounds.connectMs = 5000;
+    server.bounds.closeMs = 100;
+    EXPECT_EQ(server.Open(program), plat::ERROR_ACCESS_DENIED);
+    EXPECT_FALSE(server.IsOpen());
+    stop = true;
+    other.join();
+    ASSERT_NE(intruder, nullptr);
+    plat::CloseHandle(intruder);
 }
 
 TEST_F(AssistPipeTest, AProgramThatNeverOpensThePipeFailsTheStart) {

@@ -196,9 +196,10 @@ protected:
 };
 
 TEST_F(AssistStack, PagesAreSteppedAcceptedAndTransferred) {
-    // The second page goes through two steps and asks for its history.
+    // The second page goes through two steps and asks for its history. The
+    // window reports its handle first.
     ASSERT_NO_FATAL_FAILURE(AssistedBatch(
-        2, std::string("send 0 77 1\n") + kStepAndAccept +
+        2, std::string("window\nsend 0 window 1\n") + kStepAndAccept +
                "send 2 0 4 4 0 3\nsend 2 2 0 0 0 3\nsend 3 0\nsend 6 0\nsend 4 0\nexit\n"));
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE(page);
@@ -236,6 +237,9 @@ TEST_F(AssistStack, PagesAreSteppedAcceptedAndTransferred) {
     }
     EXPECT_EQ(lines[8].rfind("6 0 33 ", 0), 0u);
     EXPECT_EQ(lines[9].rfind("4 0 16 ", 0), 0u);
+    // The source brought the window to the front (the transfers activate the
+    // progress, the device read keeps the window in front).
+    EXPECT_NE(plat::test::ReadFile(log_ + ".activated").find("activated"), std::string::npos);
     // The source is back in state 5 with auto-scan as it was.
     TW_USERINTERFACE ui{};
     EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);

@@ -4,8 +4,7 @@
 // double (ScanctlDouble.cpp: every id but 28 a duplex feeder with 50..600
 // dpi, id 28 a flatbed with a feeder, 50..1200 dpi, feeder off by default;
 // the device status and device memory records from its environment
-// variables). The dependency rules after a set are partly least forms that
-// fail after storing: those answers are not checked, the stored values are.
+// variables). The sets that prepare a case are checked to succeed.
 #include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
@@ -264,7 +263,7 @@ TEST_F(CapabilityClasses, SupportedCapsLeaveOutAutofeedWhileTheFeederIsOffAndEve
             if (cap.hContainer) capstest::Take(cap.hContainer);
         }
         if (!feeder) {
-            SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
+            EXPECT_EQ(SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1).rc, TWRC_SUCCESS);
             EXPECT_TRUE(Has(Get(CAP_SUPPORTEDCAPS).items, CAP_AUTOFEED));
         }
         Close();
@@ -412,26 +411,26 @@ TEST_F(CapabilityClasses, LengthsAreHeldIn1200thInchAndAnsweredInTheSelectedUnit
     for (const LengthCase& c : cases) {
         SCOPED_TRACE(c.units);
         // The patch-code offset set in inches, read in the unit.
-        SetOne(ICAP_EXT_PATCHCODEOFFSETUNIT, TWTY_UINT16, TWUN_INCHES);
+        EXPECT_EQ(SetOne(ICAP_EXT_PATCHCODEOFFSETUNIT, TWTY_UINT16, TWUN_INCHES).rc, TWRC_SUCCESS);
         EXPECT_EQ(Send(ICAP_EXT_PATCHCODEOFFSET, TWON_ONEVALUE, OneFix(c.inches)).rc, TWRC_SUCCESS);
-        SetOne(ICAP_EXT_PATCHCODEOFFSETUNIT, TWTY_UINT16, c.units);
+        EXPECT_EQ(SetOne(ICAP_EXT_PATCHCODEOFFSETUNIT, TWTY_UINT16, c.units).rc, TWRC_SUCCESS);
         EXPECT_NEAR(Current(ICAP_EXT_PATCHCODEOFFSET), c.expected, 1e-3);
         // The page-edge filler's default of 61/1200 inch in the unit.
-        SetOne(ICAP_EXT_PAGEEDGEFILLERSIZEUNIT, TWTY_UINT16, c.units);
+        EXPECT_EQ(SetOne(ICAP_EXT_PAGEEDGEFILLERSIZEUNIT, TWTY_UINT16, c.units).rc, TWRC_SUCCESS);
         const Reply filler = Get(ICAP_EXT_PAGEEDGEFILLERSIZE);
         ASSERT_EQ(filler.items.size(), 4u);
         EXPECT_NEAR(filler.items[0], 61.0 / 1200 * c.expected / c.inches, 1e-3);
     }
-    SetOne(ICAP_EXT_PATCHCODEOFFSETUNIT, TWTY_UINT16, TWUN_INCHES);
+    EXPECT_EQ(SetOne(ICAP_EXT_PATCHCODEOFFSETUNIT, TWTY_UINT16, TWUN_INCHES).rc, TWRC_SUCCESS);
     EXPECT_EQ(Send(ICAP_EXT_PATCHCODEOFFSET, TWON_ONEVALUE, OneFix(-1)).cc, TWCC_BADVALUE);
     // The GUI's pixels are sixteenths.
-    SetOne(ICAP_EXT_PAGEEDGEFILLERSIZEUNIT, TWTY_UINT16, TWUN_PIXELS);
+    EXPECT_EQ(SetOne(ICAP_EXT_PAGEEDGEFILLERSIZEUNIT, TWTY_UINT16, TWUN_PIXELS).rc, TWRC_SUCCESS);
     EXPECT_NEAR(Get(ICAP_EXT_PAGEEDGEFILLERSIZE, MSG_GET, CALLMODE_GUI).items.at(0), 61.0 / 1200 * x / 16, 1e-3);
 }
 
 TEST_F(CapabilityClasses, PageEdgeFillerJustAboveTheLargestSizeIsCutAndAProfileIsClamped) {
     Open(12);
-    SetOne(ICAP_EXT_PAGEEDGEFILLERSIZEUNIT, TWTY_UINT16, TWUN_INCHES);
+    EXPECT_EQ(SetOne(ICAP_EXT_PAGEEDGEFILLERSIZEUNIT, TWTY_UINT16, TWUN_INCHES).rc, TWRC_SUCCESS);
     // 473.3/1200 inch becomes 473; -1 and 2 inches pass for the application.
     Bytes b;
     b.u16(TWTY_FIX32).u32(3);
@@ -453,7 +452,7 @@ TEST_F(CapabilityClasses, PageEdgeFillerJustAboveTheLargestSizeIsCutAndAProfileI
 
 TEST_F(CapabilityClasses, BarcodeAreaWithLeftBeyondRightByCaller) {
     Open(12);
-    SetOne(ICAP_EXT_BARCODEAREAUNIT, TWTY_UINT16, TWUN_INCHES);
+    EXPECT_EQ(SetOne(ICAP_EXT_BARCODEAREAUNIT, TWTY_UINT16, TWUN_INCHES).rc, TWRC_SUCCESS);
     const auto frame = FixRecord(TWTY_FRAME, {3, 1, 2, 4});
     EXPECT_EQ(Direct(ICAP_EXT_BARCODEAREA, TWON_ONEVALUE, frame).cc, TWCC_BADVALUE);
     EXPECT_EQ(Get(ICAP_EXT_BARCODEAREA, MSG_GETCURRENT).items, (std::vector<double>{0, 0, 0, 0}));
@@ -462,7 +461,7 @@ TEST_F(CapabilityClasses, BarcodeAreaWithLeftBeyondRightByCaller) {
     EXPECT_EQ(Direct(ICAP_EXT_BARCODEAREA, TWON_ONEVALUE, frame, CALLMODE_PROFILE).rc, TWRC_SUCCESS);
     EXPECT_EQ(Get(ICAP_EXT_BARCODEAREA, MSG_GETCURRENT).items, (std::vector<double>{0, 1, 2, 4}));
     // In centimetres.
-    SetOne(ICAP_EXT_BARCODEAREAUNIT, TWTY_UINT16, TWUN_CENTIMETERS);
+    EXPECT_EQ(SetOne(ICAP_EXT_BARCODEAREAUNIT, TWTY_UINT16, TWUN_CENTIMETERS).rc, TWRC_SUCCESS);
     EXPECT_NEAR(Get(ICAP_EXT_BARCODEAREA, MSG_GETCURRENT).items.at(3), 4 * 2.54, 1e-3);
 }
 
@@ -575,10 +574,47 @@ TEST_F(CapabilityClasses, PixelTypeListOfTheGuiAndBitDepthOfColour) {
     EXPECT_EQ(Get(ICAP_PIXELTYPE, MSG_GET, CALLMODE_GUI).items, (std::vector<double>{0, 2}));
     // Colour takes 8 or 24 whatever its list; 16 is refused.
     ds->setIndividualMode(INDIVIDUAL_BOTH);
-    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB);
+    EXPECT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB).rc, TWRC_SUCCESS);
     EXPECT_EQ(Direct(ICAP_BITDEPTH, TWON_ONEVALUE, capstest::OneValue(TWTY_UINT16, 16)).cc, TWCC_BADVALUE);
     EXPECT_EQ(Direct(ICAP_BITDEPTH, TWON_ONEVALUE, capstest::OneValue(TWTY_UINT16, 8)).rc, TWRC_SUCCESS);
     EXPECT_EQ(Current(ICAP_BITDEPTH), 8);
+}
+
+// The settings GUI is not offered binary emphasis 4 beside a bit-depth
+// reduction that cannot use it, whichever message it sends; an application
+// sees the whole list.
+TEST_F(CapabilityClasses, BinaryEmphasisListOfTheGuiFollowsTheBitDepthReduction) {
+    Open(12);
+    CTWAINContainerInt* emphasis = dynamic_cast<CTWAINContainerInt*>(ds->findCapability(ICAP_EXT_BINEMPHASIS, true, CALLMODE_GUI));
+    ASSERT_NE(emphasis, nullptr);
+    const std::vector<TW_UINT32> full = emphasis->GetValueList();
+    ASSERT_NE(std::find(full.begin(), full.end(), 4u), full.end());
+    std::vector<double> without4;
+    for (TW_UINT32 v : full)
+        if (v != 4) without4.push_back(v);
+    CTWAINContainerInt* reduction = dynamic_cast<CTWAINContainerInt*>(ds->findCapability(ICAP_BITDEPTHREDUCTION, true, CALLMODE_GUI));
+    ASSERT_NE(reduction, nullptr);
+    for (const TW_UINT32 r : reduction->GetValueList()) {
+        SCOPED_TRACE(r);
+        ASSERT_TRUE(reduction->SetCurrent(r));
+        const bool keeps4 = r == 0 || r == 4 || r == 0x8002;
+        // The class's own answer to each message (before the message
+        // handler shapes it for the message).
+        for (const TW_UINT16 msg : {MSG_GET, MSG_GETCURRENT, MSG_GETDEFAULT}) {
+            SCOPED_TRACE(msg);
+            TW_HANDLE h = emphasis->GetContainer(msg, CALLMODE_GUI);
+            ASSERT_NE(h, nullptr);
+            Reply gui;
+            const TW_UINT16 conType = keeps4 ? (msg == MSG_GET ? TWON_ENUMERATION : TWON_ONEVALUE) : TWON_ENUMERATION;
+            Decode(conType, capstest::Take(h), gui);
+            if (!keeps4) {
+                EXPECT_EQ(gui.items, without4);
+            } else if (msg == MSG_GET) {
+                EXPECT_TRUE(Has(gui.items, 4));
+            }
+        }
+        EXPECT_TRUE(Has(Get(ICAP_EXT_BINEMPHASIS).items, 4));
+    }
 }
 
 // ---- paper sizes and cropping ----
@@ -599,11 +635,11 @@ TEST_F(CapabilityClasses, CroppingChoiceAndOfferedListsByModel) {
     for (const CropCase& c : cases) {
         SCOPED_TRACE(c.scannerId);
         Open(c.scannerId);
-        SetOne(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, 0);
-        SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, 0);
-        SetOne(ICAP_UNDEFINEDIMAGESIZE, TWTY_BOOL, 0);
-        SetOne(ICAP_OVERSCAN, TWTY_UINT16, 4);
-        SetOne(ICAP_EXT_BACKGROUNDCOLOR, TWTY_UINT16, 16);
+        EXPECT_EQ(SetOne(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, 0).rc, TWRC_SUCCESS);
+        EXPECT_EQ(SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, 0).rc, TWRC_SUCCESS);
+        EXPECT_EQ(SetOne(ICAP_UNDEFINEDIMAGESIZE, TWTY_BOOL, 0).rc, TWRC_SUCCESS);
+        EXPECT_EQ(SetOne(ICAP_OVERSCAN, TWTY_UINT16, 4).rc, TWRC_SUCCESS);
+        EXPECT_EQ(SetOne(ICAP_EXT_BACKGROUNDCOLOR, TWTY_UINT16, 16).rc, TWRC_SUCCESS);
         const Reply r = Gui(INTERNAL_ICAP_CROPPING);
         ASSERT_EQ(r.rc, TWRC_SUCCESS);
         EXPECT_EQ(r.items, c.offered);
@@ -626,7 +662,7 @@ TEST_F(CapabilityClasses, FlatbedWithoutSensingOffersItsOwnChoices) {
 
 TEST_F(CapabilityClasses, SettingACroppingChoiceWritesItsCombination) {
     Open(2);
-    SetOne(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, 0);
+    EXPECT_EQ(SetOne(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, 0).rc, TWRC_SUCCESS);
     EXPECT_EQ(SetOne(INTERNAL_ICAP_CROPPING, TWTY_UINT16, 3, CALLMODE_GUI).rc, TWRC_SUCCESS);
     EXPECT_EQ(Current(ICAP_EXT_BACKGROUNDCOLOR), 32);
     EXPECT_EQ(Current(ICAP_AUTOMATICBORDERDETECTION), 0);
@@ -636,10 +672,10 @@ TEST_F(CapabilityClasses, SettingACroppingChoiceWritesItsCombination) {
     EXPECT_EQ(Gui(INTERNAL_ICAP_CROPPING).Item(), 3);
     EXPECT_EQ(Gui(INTERNAL_ICAP_CROPPINGBGCOLOR).items, (std::vector<double>{1, 2}));
     // The background choice writes 16 or 32.
-    SetOne(INTERNAL_ICAP_CROPPINGBGCOLOR, TWTY_UINT16, 1, CALLMODE_GUI);
+    EXPECT_EQ(SetOne(INTERNAL_ICAP_CROPPINGBGCOLOR, TWTY_UINT16, 1, CALLMODE_GUI).rc, TWRC_SUCCESS);
     EXPECT_EQ(Current(ICAP_EXT_BACKGROUNDCOLOR), 16);
     // 150 sets only automatic border detection.
-    SetOne(INTERNAL_ICAP_CROPPING, TWTY_UINT16, 150, CALLMODE_GUI);
+    EXPECT_EQ(SetOne(INTERNAL_ICAP_CROPPING, TWTY_UINT16, 150, CALLMODE_GUI).rc, TWRC_SUCCESS);
     EXPECT_EQ(Current(ICAP_AUTOMATICBORDERDETECTION), 1);
     EXPECT_EQ(Current(ICAP_EXT_BACKGROUNDCOLOR), 16);
     EXPECT_EQ(Gui(INTERNAL_ICAP_CROPPING).Item(), 0);
@@ -671,7 +707,7 @@ TEST_F(CapabilityClasses, GuiSizeListHidesTheMaximumSizeAndAppendingFollowsTheDe
 TEST_F(CapabilityClasses, FeederLoadedAnswersFromTheDeviceStatus) {
     Open(28);  // feeder off
     EXPECT_EQ(Get(CAP_FEEDERLOADED).cc, TWCC_CAPUNSUPPORTED);
-    SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
+    EXPECT_EQ(SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1).rc, TWRC_SUCCESS);
     EXPECT_EQ(Current(CAP_FEEDERLOADED), 1);
     setenv("KORVANE_SCANCTL_DOUBLE_HWSTATUS", "128,0", 1);  // no paper in the feeder
     const Reply r = Get(CAP_FEEDERLOADED);
@@ -683,7 +719,7 @@ TEST_F(CapabilityClasses, FeederLoadedAnswersFromTheDeviceStatus) {
 
 TEST_F(CapabilityClasses, PanelButtonIsReportedOnceUntilReleased) {
     Open(12);
-    SetOne(CAP_EXT_OPERATIONPANELENABLED, TWTY_UINT16, 1);
+    EXPECT_EQ(SetOne(CAP_EXT_OPERATIONPANELENABLED, TWTY_UINT16, 1).rc, TWRC_SUCCESS);
     setenv("KORVANE_SCANCTL_DOUBLE_HWSTATUS", "0,1", 1);
     EXPECT_EQ(Current(CAP_EXT_OPERATIONPANELSTATUS), 1);
     EXPECT_EQ(Current(CAP_EXT_OPERATIONPANELSTATUS), 0);
@@ -695,6 +731,29 @@ TEST_F(CapabilityClasses, PanelButtonIsReportedOnceUntilReleased) {
     setenv("KORVANE_SCANCTL_DOUBLE_HWSTATUS", "0,4", 1);
     EXPECT_EQ(Current(CAP_EXT_OPERATIONPANELSTATUS), 0);
     EXPECT_EQ(Current(CAP_EXT_OPERATIONPANELSTATUS), 0);
+}
+
+// A status the device does not answer: after a device error in this job,
+// while the application transfers, the panel reads as pressed once; in any
+// other case the read fails.
+TEST_F(CapabilityClasses, PanelStatusAfterADeviceErrorWhileScanning) {
+    Open(12);
+    EXPECT_EQ(SetOne(CAP_EXT_OPERATIONPANELENABLED, TWTY_UINT16, 1).rc, TWRC_SUCCESS);
+    setenv("KORVANE_SCANCTL_DOUBLE_FAIL", "HWSTATUS", 1);
+    struct Restore {
+        ~Restore() {
+            unsetenv("KORVANE_SCANCTL_DOUBLE_FAIL");
+            SetDeviceErrorFlag(false);
+        }
+    } restore;
+    SetDeviceErrorFlag(false);
+    ds->m_State = DS_STATE_XFER_READY;
+    EXPECT_EQ(Get(CAP_EXT_OPERATIONPANELSTATUS, MSG_GETCURRENT).cc, TWCC_BUMMER);
+    SetDeviceErrorFlag(true);
+    EXPECT_EQ(Current(CAP_EXT_OPERATIONPANELSTATUS), 1);
+    EXPECT_EQ(Current(CAP_EXT_OPERATIONPANELSTATUS), 0);
+    ds->m_State = DS_STATE_OPEN;
+    EXPECT_EQ(Get(CAP_EXT_OPERATIONPANELSTATUS, MSG_GETCURRENT).cc, TWCC_BUMMER);
 }
 
 TEST_F(CapabilityClasses, PauseOutsideAScanIsASequenceError) {
@@ -732,7 +791,7 @@ TEST_F(CapabilityClasses, DoubleFeedDetectionMapsOntoTheDriversMode) {
     }
     // Mode 1 is what the device memory holds: ultrasonic and length (0x18).
     setenv("KORVANE_SCANCTL_DOUBLE_EEPROM", "24", 1);
-    SetOne(CAP_EXT_DOUBLEFEEDCONTROL, TWTY_UINT16, 1);
+    EXPECT_EQ(SetOne(CAP_EXT_DOUBLEFEEDCONTROL, TWTY_UINT16, 1).rc, TWRC_SUCCESS);
     EXPECT_EQ(Get(CAP_DOUBLEFEEDDETECTION).items, (std::vector<double>{0, 1}));
 }
 
@@ -751,7 +810,7 @@ TEST_F(CapabilityClasses, DoubleFeedResponseMapsOntoTheDriversAction) {
 
 TEST_F(CapabilityClasses, ComputedGuiSwitches) {
     Open(12);
-    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY);
+    EXPECT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY).rc, TWRC_SUCCESS);
     EXPECT_EQ(Gui(INTERNAL_ICAP_PRESETENABLED).Item(), 1);
     EXPECT_EQ(Gui(INTERNAL_ICAP_CARRIERSHEETENABLED).Item(), 0);
     EXPECT_EQ(Gui(INTERNAL_ICAP_MULTIFEED_MODECHANGE_ENABLED).Item(), 0);
@@ -782,9 +841,9 @@ TEST_F(CapabilityClasses, ThresholdAliasReportsTheBitonalStreamOfAMultiImageSide
 TEST_F(CapabilityClasses, AssistedScanNeedsSingleImagesWithoutSrgbAndACropForTheA059Mode) {
     Open(12);
     EXPECT_EQ(Get(CAP_EXT_CHECKASSISTSCAN).Item(), 1);
-    SetOne(ICAP_EXT_A059, TWTY_UINT16, 1);
+    EXPECT_EQ(SetOne(ICAP_EXT_A059, TWTY_UINT16, 1).rc, TWRC_SUCCESS);
     EXPECT_EQ(Get(CAP_EXT_CHECKASSISTSCAN).Item(), 0);  // automatic border detection: cropping choice 0
-    SetOne(ICAP_EXT_A059, TWTY_UINT16, 0);
+    EXPECT_EQ(SetOne(ICAP_EXT_A059, TWTY_UINT16, 0).rc, TWRC_SUCCESS);
     ds->m_MultiImageMode[1] = 1;
     EXPECT_EQ(Get(CAP_EXT_CHECKASSISTSCAN).Item(), 0);
 }

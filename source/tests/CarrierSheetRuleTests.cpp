@@ -1,10 +1,6 @@
 // The carrier-sheet, scan-mode, cropping-priority and page-edge rules of a
 // source opened on the simulated scanner through the real scanctl: the
 // capability states before and after each change, as tables.
-//
-// The hole-punch rule ends in the frame adjustment before a scan, which this
-// build answers as not available; sets that cascade into it keep their
-// values, so the tests check the values and not the result of those sets.
 #include "source/tests/RealStackSource.h"
 
 #include <vector>
@@ -51,7 +47,7 @@ TEST_F(CarrierSheetRules, CarrierSheetValueSetsTypeListFeederAndSides) {
         if (c.duplexBefore) {
             ASSERT_EQ(Set(CAP_DUPLEXENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << c.what;
         }
-        Set(ICAP_EXT_CARRIERSHEET, TWTY_UINT16, c.sheet);
+        EXPECT_EQ(Set(ICAP_EXT_CARRIERSHEET, TWTY_UINT16, c.sheet), TWRC_SUCCESS) << Status();
         EXPECT_EQ(Now(ICAP_EXT_CARRIERSHEET), c.sheet) << c.what;
         CheckAll(*this, c.what, c.after, &RealStackSource::Now);
         EXPECT_NE(ds->getFeedmediaType(), 0) << c.what;
@@ -61,7 +57,7 @@ TEST_F(CarrierSheetRules, CarrierSheetValueSetsTypeListFeederAndSides) {
     // again; the feeder stays as the carrier sheet left it.
     Open();
     capstest::AppCap reset(ICAP_EXT_CARRIERSHEET, TWON_DONTCARE16, {});
-    Set(ICAP_EXT_CARRIERSHEET, TWTY_UINT16, 0x1002);
+    EXPECT_EQ(Set(ICAP_EXT_CARRIERSHEET, TWTY_UINT16, 0x1002), TWRC_SUCCESS) << Status();
     ASSERT_NE(ds->getFeedmediaType(), 0);
     ASSERT_EQ(ds->dat_capability(MSG_RESET, &reset.cap, CALLMODE_APPLICATION), TWRC_SUCCESS) << Status();
     EXPECT_EQ(Now(ICAP_EXT_CARRIERSHEETTYPE), 0);
@@ -81,9 +77,9 @@ TEST_F(CarrierSheetRules, SheetMediumAndModelSelectMapAndInternalCropping) {
     for (const auto& c : cases) {
         Open();
         CTWAINDS_Vondra::m_ScannerID = c.scannerId;
-        Set(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, 0);
+        EXPECT_EQ(Set(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, 0), TWRC_SUCCESS) << Status();
         Put(ICAP_EXT_CARRIERSHEETMEDIA, c.medium);
-        Set(ICAP_EXT_CARRIERSHEET, TWTY_UINT16, 0x1002);
+        EXPECT_EQ(Set(ICAP_EXT_CARRIERSHEET, TWTY_UINT16, 0x1002), TWRC_SUCCESS) << Status();
         EXPECT_EQ(ds->getFeedmediaType(), c.feedMedia) << c.scannerId;
         EXPECT_EQ(Fresh(ICAP_EXT_BACKGROUNDCOLOR), c.background) << c.scannerId;
         EXPECT_EQ(Fresh(ICAP_UNDEFINEDIMAGESIZE), 1) << c.scannerId;
@@ -100,7 +96,7 @@ TEST_F(CarrierSheetRules, TypeSelectsTheSheetFromItsList) {
         Open();
         Put(ICAP_EXT_CARRIERSHEETSPREADLIST, 3);
         Put(ICAP_EXT_CARRIERSHEETCLIPPINGLIST, 0x1004);
-        SetFromGui(ICAP_EXT_CARRIERSHEETTYPE, TWTY_UINT16, c.type);
+        EXPECT_EQ(SetFromGui(ICAP_EXT_CARRIERSHEETTYPE, TWTY_UINT16, c.type), TWRC_SUCCESS) << Status();
         EXPECT_EQ(Now(ICAP_EXT_CARRIERSHEET), c.sheet) << "type " << c.type;
         if (c.duplex >= 0) {
             EXPECT_EQ(Now(CAP_DUPLEXENABLED), c.duplex) << "type " << c.type;
@@ -166,9 +162,9 @@ TEST_F(CarrierSheetRules, AssistedScanTurnsOffWhatItCannotCombineWith) {
     for (const auto& c : cases) {
         Open();
         if (c.fixedCropping) {
-            Set(ICAP_UNDEFINEDIMAGESIZE, TWTY_BOOL, 1);
-            Set(ICAP_OVERSCAN, TWTY_UINT16, 4);
-            Set(ICAP_EXT_BACKGROUNDCOLOR, TWTY_UINT16, 0x20);
+            EXPECT_EQ(Set(ICAP_UNDEFINEDIMAGESIZE, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+            EXPECT_EQ(Set(ICAP_OVERSCAN, TWTY_UINT16, 4), TWRC_SUCCESS) << Status();
+            EXPECT_EQ(Set(ICAP_EXT_BACKGROUNDCOLOR, TWTY_UINT16, 0x20), TWRC_SUCCESS) << Status();
         }
         ASSERT_EQ(GuiNow(INTERNAL_ICAP_CROPPING), c.fixedCropping ? 10 : 0) << c.what;
         Put(ICAP_EXT_SRGB, 1);
@@ -257,7 +253,8 @@ TEST_F(EdgeRules, BorderDetectionUnderTheIsisBridgeScansTheDeviceMaximumUpright)
 
 TEST_F(EdgeRules, HolePunchRemovalTurnsTheCarrierSheetOff) {
     SelectAtScanctl(ICAP_EXT_CARRIERSHEET, 0x1002);
-    Set(ICAP_EXT_HOLEPUNCHREMOVAL, Container(ICAP_EXT_HOLEPUNCHREMOVAL)->GetItemType(), 1);
+    EXPECT_EQ(Set(ICAP_EXT_HOLEPUNCHREMOVAL, Container(ICAP_EXT_HOLEPUNCHREMOVAL)->GetItemType(), 1), TWRC_SUCCESS)
+        << Status();
     EXPECT_EQ(Fresh(ICAP_EXT_HOLEPUNCHREMOVAL), 1);
     EXPECT_EQ(Fresh(ICAP_EXT_CARRIERSHEET), 0);
 }

@@ -213,4 +213,35 @@ TEST_F(EndorserBatch, DeviceImprintsEachSheetAndTheCounterAdvances) {
     EXPECT_EQ(Current(ICAP_EXT_DIGITALENDORSER), Current(CAP_ENDORSER));
 }
 
+// Under the ISIS bridge the template is in the ISIS grammar: the source
+// reads it with the endorser-string library, whose increment ("%1-5S":
+// down by one, five digits) replaces the step of the capability.
+class IsisEndorserBatch : public EndorserBatch {
+protected:
+    IsisEndorserBatch() { std::strcpy(app_.id.ProductFamily, "ISIS-Linker"); }
+};
+
+TEST_F(IsisEndorserBatch, TheTemplatesIncrementStepsTheImprinterCounter) {
+    ASSERT_EQ(SetOne(CAP_PRINTERENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetText(CAP_PRINTERSTRING, "No%1-5S"), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(ICAP_EXT_ENDORSERCOUNTERSTEP, TWTY_INT16, 1), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(CAP_ENDORSER, TWTY_UINT32, 100), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(CAP_XFERCOUNT, TWTY_INT16, kPages), TWRC_SUCCESS) << Status();
+    TW_USERINTERFACE ui{};
+    ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Status();
+    for (int page = 0; page < kPages; ++page) {
+        SCOPED_TRACE(page);
+        TW_HANDLE dib = nullptr;
+        ASSERT_EQ(Call(DAT_IMAGENATIVEXFER, MSG_GET, &dib, DG_IMAGE), TWRC_XFERDONE) << Status();
+        capstest::Take(dib);
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
+    }
+    EXPECT_EQ(Current(INTERNAL_CAP_ENDORSER), 100 - kPages);
+}
+
 }  // namespace

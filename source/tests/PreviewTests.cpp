@@ -256,7 +256,7 @@ TEST_F(PreviewRun, ScanPhasePutsTheApplicationsValuesBack) {
     for (size_t i = 0; i < std::size(before); ++i) EXPECT_EQ(after[i], before[i]) << i;
     EXPECT_EQ(ds->getIndividualMode(), individual);
     EXPECT_EQ(ds->getFeedmediaType(), feedMedia);
-    EXPECT_EQ(Engine().savedSplitImage, -1);
+    EXPECT_EQ(Engine().previewCapture, -1);
     EXPECT_FALSE(ds->IsPreviewing());
     // A failed preview leaves no processed image. (Whether the GUI is told
     // to show the error depends on the phase that failed; with the scanctl

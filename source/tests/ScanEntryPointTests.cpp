@@ -3,7 +3,15 @@
 // library and pipeline core: the pages they start arrive at the application.
 #include "source/tests/RealStackSource.h"
 
+#include "source/engine/Preview.h"
 #include "source/engine/ScanEngine.h"
+
+#include "platform/base/Errors.h"
+#include "platform/window/Window.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include <cstdio>
 #include <fstream>
@@ -69,18 +77,93 @@ TEST_F(ScanEntryPoints, ScanButtonStartsABatchWhosePagesArrive) {
 }
 
 // Bringing the progress dialog forward during an assisted scan: before the
-// assisted-scan window has reported its handle the activation waits for it.
+// assisted-scan window has reported its handle the activation waits for it;
+// a known window is brought to the front in its own process.
 TEST_F(ScanEntryPoints, ActivationWaitsForTheAssistedScanWindow) {
     ds->m_hAssistWnd = nullptr;
     ds->m_ActivatePending = false;
     ds->activateIndicator();
     EXPECT_TRUE(ds->m_ActivatePending);
 
-    int window = 0;
-    ds->m_hAssistWnd = &window;
+    std::mutex lock;
+    std::condition_variable raised;
+    int raises = 0;
+    plat::HWND window = plat::CreateCommandWindow("ScanAssist", "Assisted Scan", [](WORD) {});
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(plat::SetWindowActivateHandler(window, [&] {
+        std::lock_guard<std::mutex> g(lock);
+        ++raises;
+        raised.notify_all();
+    }));
+    ds->m_hAssistWnd = window;
     ds->m_ActivatePending = false;
     ds->activateIndicator();
     EXPECT_FALSE(ds->m_ActivatePending);
+    {
+        std::unique_lock<std::mutex> g(lock);
+        EXPECT_TRUE(raised.wait_for(g, std::chrono::seconds(5), [&] { return raises == 1; }));
+    }
+    ds->m_hAssistWnd = nullptr;
+    plat::DestroyWindow(window);
+}
+
+// A preview saves the split-image value while it scans without splitting;
+// afterwards the value is the capability's again, and a scan with the split
+// image on runs and delivers its page.
+TEST_F(ScanEntryPoints, PreviewThenAScanWithSplitImage) {
+    SetUpBatch(1);
+    ASSERT_EQ(Set(ICAP_EXT_SPLITIMAGE, TWTY_UINT16, 1), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS) << Status();
+    PreviewHandle* handle = OpenPreview(ds.get());
+    ASSERT_NE(handle, nullptr);
+    const std::string out = plat::test::MakeTempDir() + "/preview.bmp";
+    int32_t readFailed = -1, notCounted = -1, showError = -1;
+    EXPECT_EQ(GetPreview(handle, out.c_str(), 0, 1, &readFailed, &notCounted, &showError), 0u);
+    EXPECT_EQ(ClosePreview(handle), 0u);
+    EXPECT_EQ(ds->getScanEngine()->previewCapture, -1);
+    EXPECT_EQ(Now(ICAP_EXT_SPLITIMAGE), 1);
+
+    // The scan, in the colour the preview read (the test pipeline makes no
+    // grey of a colour page).
+    ds->m_State = DS_STATE_ENABLED;
+    ds->m_ShowUI = 1;
+    ASSERT_TRUE(ds->StartScanning()) << Status();
+    ds->m_State = DS_STATE_XFER_READY;
+    TW_HANDLE dib = nullptr;
+    ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status();
+    EXPECT_FALSE(capstest::Take(dib).empty());
+    TW_PENDINGXFERS p{};
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(+p.Count, 0);
+    EXPECT_EQ(Now(ICAP_EXT_SPLITIMAGE), 1);
+}
+
+// A scan for which the feeder rule set the cropping priority aside (an
+// automatic-sense-medium scan that found the feeder empty) puts it back to
+// 1 once the device read ends; the next scan keeps the value it was given.
+TEST_F(ScanEntryPoints, CropPriorityIsPutBackAfterTheScanThatSetItAside) {
+    SetUpBatch(1);
+    CTWAINContainer* priority = Container(ICAP_EXT_A059);
+    ASSERT_NE(priority, nullptr);
+    ASSERT_EQ(priority->GetContainerKind(), CONTAINER_KIND_INT);
+    // As the feeder rule leaves it: the priority 0 for this scan, the restore flagged.
+    static_cast<CTWAINContainerInt*>(priority)->SetCurrent(TW_UINT32{0});
+    ds->m_CropPriorityRestore = true;
+    ds->m_State = DS_STATE_ENABLED;
+    ds->m_ShowUI = 1;
+    ASSERT_TRUE(ds->StartScanning()) << Status();
+    ds->m_State = DS_STATE_XFER_READY;
+    TakePages(1);
+    EXPECT_EQ(Now(ICAP_EXT_A059), 1);
+    EXPECT_FALSE(ds->m_CropPriorityRestore);
+
+    // A normal scan: the priority stays as it is.
+    static_cast<CTWAINContainerInt*>(priority)->SetCurrent(TW_UINT32{0});
+    ds->m_State = DS_STATE_ENABLED;
+    ASSERT_TRUE(ds->StartScanning()) << Status();
+    ds->m_State = DS_STATE_XFER_READY;
+    TakePages(1);
+    EXPECT_EQ(Now(ICAP_EXT_A059), 0);
 }
 
 // Every one of the 27 camera names selects its side, setting set and pixel

@@ -3,18 +3,21 @@
 // the dependency rules in force: a document written by one source and
 // applied to a second arrives whole; another version falls back to the
 // default document beside the source; profiles saved by one source are
-// listed, loaded, made current and deleted by the next.
+// listed, loaded, made current and deleted by the next, and an application
+// lists, describes and selects them through the data source manager.
 #include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/engine/ScanSetting.h"
 #include "source/engine/SettingDocument.h"
+#include "source/tests/ScannerInfoFile.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/testsupport/TestSupport.h"
+#include "platform/twain/tests/TwainTestSupport.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -229,6 +232,90 @@ TEST_F(SettingDocumentStack, ProfilesAcrossTwoSources) {
     EXPECT_EQ(store.Load(2), plat::ERROR_INVALID_PARAMETER);
     EXPECT_EQ(b.Document(Path("b3.xml")), fast);  // a refused load changes nothing
     EXPECT_EQ(List(store), (std::vector<Listed>{{0, true, "Current Setting"}, {1, false, "Office"}}));
+}
+
+// An application's view of the profiles a source saved: CAP_EXT_SETTINGFILES
+// lists their ids with the current one selected, CAP_EXT_SETTINGFILEDESCRIPTIONS
+// their names, and setting an id loads that profile.
+TEST_F(SettingDocumentStack, SavedProfilesAreListedDescribedAndSelectedByAnApplication) {
+    {
+        StackSource a;
+        ASSERT_NO_FATAL_FAILURE(a.Open(767));
+        CScanSetting store(a.ds.get(), TWLG_ENGLISH, 0);
+        ASSERT_EQ(a.Set(ICAP_BRIGHTNESS, Fix32(-40)), TWRC_SUCCESS);
+        ASSERT_EQ(store.SaveW(kNew, u"Office", 0), 0u);
+        ASSERT_EQ(a.Set(ICAP_BRIGHTNESS, Fix32(60)), TWRC_SUCCESS);
+        ASSERT_EQ(store.SaveW(kNew, u"Fast", 0), 0u);
+        ASSERT_EQ(store.SetCurrentID(2), 0u);
+    }
+    twtest::UseTestSources();
+    twtest::App app("Profile App");
+    TW_IDENTITY loader = twtest::App("Loader").id;
+    ASSERT_EQ(twtest::SetScannerFromIdFile(&loader, 0), TWRC_SUCCESS);
+    ASSERT_EQ(app.OpenDsm(), TWRC_SUCCESS);
+    TW_IDENTITY src{};
+    ASSERT_EQ(app.OpenFirst(src), TWRC_SUCCESS) << "cc " << app.Status();
+    struct Close {
+        twtest::App& app;
+        TW_IDENTITY& src;
+        ~Close() {
+            app.Dsm(DAT_IDENTITY, MSG_CLOSEDS, &src);
+            app.CloseDsm();
+        }
+    } close{app, src};
+    // An enumeration's items (numbers, or strings cut at their zero) and indexes.
+    struct Listing {
+        std::vector<std::string> items;
+        uint32_t current = 99, deflt = 99;
+    };
+    auto get = [&](TW_UINT16 capId, TW_UINT16 msg, Listing& out) {
+        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
+        ASSERT_EQ(app.Dsm(DAT_CAPABILITY, msg, &cap, &src), TWRC_SUCCESS) << "cc " << app.Status();
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        TW_UINT16 type = 0;
+        std::memcpy(&type, b.data(), 2);
+        const size_t width = type == TWTY_UINT32 ? 4 : type == TWTY_STR32 ? 34 : type == TWTY_STR64 ? 66
+                             : type == TWTY_STR128 ? 130 : type == TWTY_STR255 ? 256 : 2;
+        auto item = [&](size_t at) {
+            if (width > 4) return std::string(reinterpret_cast<const char*>(&b[at]), strnlen(reinterpret_cast<const char*>(&b[at]), width));
+            uint32_t v = 0;
+            std::memcpy(&v, &b[at], width);
+            return std::to_string(v);
+        };
+        if (cap.ConType == TWON_ONEVALUE) {
+            out.items = {item(2)};
+            return;
+        }
+        ASSERT_EQ(cap.ConType, TWON_ENUMERATION);
+        uint32_t n = 0;
+        std::memcpy(&n, &b[2], 4);
+        std::memcpy(&out.current, &b[6], 4);
+        std::memcpy(&out.deflt, &b[10], 4);
+        for (uint32_t i = 0; i < n; ++i) out.items.push_back(item(14 + i * width));
+    };
+    Listing ids, names, one;
+    ASSERT_NO_FATAL_FAILURE(get(CAP_EXT_SETTINGFILES, MSG_GET, ids));
+    EXPECT_EQ(ids.items, (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(ids.current, 2u);
+    EXPECT_EQ(ids.deflt, 0u);
+    ASSERT_NO_FATAL_FAILURE(get(CAP_EXT_SETTINGFILEDESCRIPTIONS, MSG_GET, names));
+    EXPECT_EQ(names.items, (std::vector<std::string>{"Current Setting", "Office", "Fast"}));
+    EXPECT_EQ(names.current, 2u);
+    EXPECT_EQ(names.deflt, 0u);
+
+    // Selecting profile 1 loads it: its brightness and its name are current.
+    capstest::AppCap select(CAP_EXT_SETTINGFILES, TWON_ONEVALUE, U16(TWTY_UINT32, 1));
+    ASSERT_EQ(app.Dsm(DAT_CAPABILITY, MSG_SET, &select.cap, &src), TWRC_SUCCESS) << "cc " << app.Status();
+    ASSERT_NO_FATAL_FAILURE(get(ICAP_BRIGHTNESS, MSG_GETCURRENT, one));
+    EXPECT_EQ(one.items, (std::vector<std::string>{std::to_string(static_cast<uint16_t>(-40))}));
+    ASSERT_NO_FATAL_FAILURE(get(CAP_EXT_SETTINGFILEDESCRIPTIONS, MSG_GETCURRENT, one));
+    EXPECT_EQ(one.items, (std::vector<std::string>{"Office"}));
+    // An id that is not listed is refused.
+    capstest::AppCap unknown(CAP_EXT_SETTINGFILES, TWON_ONEVALUE, U16(TWTY_UINT32, 7));
+    EXPECT_EQ(app.Dsm(DAT_CAPABILITY, MSG_SET, &unknown.cap, &src), TWRC_FAILURE);
+    TW_STATUS status{};
+    ASSERT_EQ(app.Dsm(DAT_STATUS, MSG_GET, &status, &src), TWRC_SUCCESS);
+    EXPECT_EQ(status.ConditionCode, TWCC_BADVALUE);
 }
 
 }  // namespace

@@ -212,11 +212,8 @@ TEST_F(SettingDocuments, ADocumentReplacesItsFileOnlyWhenWrittenWhole) {
               plat::ERROR_INVALID_PARAMETER);
 }
 
-// A second source takes the first one's document. Whether every set is
-// accepted depends on the dependency rules (some still answer TWCC_BUMMER
-// after storing the value); either the whole document arrives or the second
-// source keeps every setting it had.
-TEST_F(SettingDocuments, ADocumentAppliedToASecondSourceArrivesWholeOrNotAtAll) {
+// A second source takes the first one's document whole.
+TEST_F(SettingDocuments, ADocumentAppliedToASecondSourceArrivesWhole) {
     int warning = 0;
     {
         OpenSource a;
@@ -227,10 +224,9 @@ TEST_F(SettingDocuments, ADocumentAppliedToASecondSourceArrivesWholeOrNotAtAll) 
     OpenSource b;
     ASSERT_NO_FATAL_FAILURE(b.Open(703));
     ASSERT_EQ(GetCustomDSDataFromFile(b.ds.get(), Path("b-before.xml").c_str(), &warning), 0u);
-    const uint32_t applied = SetCustomDSDataFromFile(b.ds.get(), Path("a.xml").c_str(), &warning);
+    ASSERT_EQ(SetCustomDSDataFromFile(b.ds.get(), Path("a.xml").c_str(), &warning), 0u);
     ASSERT_EQ(GetCustomDSDataFromFile(b.ds.get(), Path("b-after.xml").c_str(), &warning), 0u);
-    const std::string expected = plat::test::ReadFile(Path(applied == 0 ? "a.xml" : "b-before.xml"));
-    EXPECT_EQ(plat::test::ReadFile(Path("b-after.xml")), expected) << "result " << applied;
+    EXPECT_EQ(plat::test::ReadFile(Path("b-after.xml")), plat::test::ReadFile(Path("a.xml")));
     EXPECT_EQ(b.ds->getIndividualMode(), INDIVIDUAL_BOTH);
 }
 
@@ -264,15 +260,13 @@ TEST_F(SettingDocuments, AnotherVersionFallsBackToTheDefaultDocument) {
     }
 
     // With a default document of any version, the default and then the
-    // user's document are applied (or, when a set fails, nothing is).
+    // user's document are applied.
     std::string fallback = plat::test::ReadFile(Path("b-before.xml"));
     fallback.replace(fallback.find("1.0.0.1"), 7, "0.1.0.0");
     ASSERT_TRUE(plat::test::WriteFile(defaultDoc, fallback));
-    const uint32_t applied = SetCustomDSDataFromFile(b.ds.get(), Path("old.xml").c_str(), &warning);
-    EXPECT_NE(applied, plat::ERROR_PRODUCT_VERSION);
+    ASSERT_EQ(SetCustomDSDataFromFile(b.ds.get(), Path("old.xml").c_str(), &warning), 0u);
     ASSERT_EQ(GetCustomDSDataFromFile(b.ds.get(), Path("b-after.xml").c_str(), &warning), 0u);
-    EXPECT_EQ(plat::test::ReadFile(Path("b-after.xml")), applied == 0 ? plat::test::ReadFile(Path("a.xml")) : before)
-        << "result " << applied;
+    EXPECT_EQ(plat::test::ReadFile(Path("b-after.xml")), plat::test::ReadFile(Path("a.xml")));
 }
 
 // Documents that cannot be applied whole are refused before anything changes.

@@ -366,6 +366,8 @@ TEST_F(SettingsPush, AssistedImagesAreFetchedInOrder) {
     };
     ASSERT_NO_FATAL_FAILURE(queue(8, true, 0xFFFF));
     ASSERT_NO_FATAL_FAILURE(queue(654, false, 0));
+    // The last image of a set is followed by the set's end record.
+    engine.QueueAssistEnd();
 
     // The first image is written as BMP to the file named by the set-up; its
     // pixels are released and the image stays queued for its description.
@@ -410,6 +412,8 @@ TEST_F(SettingsPush, AssistedImagesAreFetchedInOrder) {
     EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_LOWMEMORY);
     ASSERT_EQ(ds_->internal_pendingxfers(&pending), TWRC_SUCCESS);
     EXPECT_EQ(+pending.Count, 0);
+    // The end record went with the last image.
+    EXPECT_TRUE(engine.assistOutputRecords.empty());
 
     EXPECT_EQ(ds_->internal_imageinfo(nullptr), TWRC_FAILURE);
     EXPECT_EQ(CTWAINDS_Vondra::getConditionCode(), TWCC_BADVALUE);

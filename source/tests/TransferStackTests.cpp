@@ -14,13 +14,17 @@
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/tests/TwainTestSupport.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ProgressWindow.h"
+#include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
@@ -583,6 +587,104 @@ TEST_F(TransferBatch, HardwareStatusReportsARaisedJam) {
         Call(DAT_PENDINGXFERS, MSG_RESET, &p);
         EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
     }
+}
+
+// With CAP_INDICATORS on, a scan without the source's window shows the
+// progress window from the first transfer call on, with the number of each
+// page, and closes it at the end of the batch; with it off nothing shows.
+TEST_F(TransferBatch, ProgressWindowFollowsCapIndicators) {
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        plat::ClearProgressWindowEvents();
+        SetUpBatch(2, TWSX_NATIVE);
+        ASSERT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, on ? 1 : 0), TWRC_SUCCESS) << Status();
+        ENABLE_OR_RETURN();
+        for (int page = 0; page < 2; ++page) {
+            TW_IMAGEINFO info{};
+            ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+            TW_HANDLE dib = nullptr;
+            ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status() << ShownBoxes();
+            capstest::Take(dib);
+            EXPECT_EQ(+EndXfer().Count, page == 0 ? 0xFFFF : 0);
+        }
+        // The batch is over: the window has closed while the source stays enabled.
+        std::vector<std::string> steps;
+        for (const auto& e : plat::ProgressWindowEvents())
+            if (e.what != "activated") steps.push_back(e.what + ":" + e.text);
+        if (on) {
+            EXPECT_EQ(steps, (std::vector<std::string>{"opened:Now Scanning", "line:Page: 1", "line:Page: 2",
+                                                       "closed:"}));
+        } else {
+            EXPECT_TRUE(steps.empty()) << steps.front();
+        }
+        EXPECT_EQ(plat::FindWindow(plat::kProgressWindowClass, nullptr), nullptr);
+        TW_USERINTERFACE ui{};
+        ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    }
+    plat::ClearProgressWindowEvents();
+}
+
+// The user's Cancel in the progress window while the device reads a page
+// slowly reaches the device: the read stops and the waiting transfer call
+// answers TWRC_CANCEL soon after, long before the page would have been read.
+TEST_F(TransferBatch, CancelDuringASlowPageReadEndsTheTransferSoon) {
+    SetUpBatch(1, TWSX_NATIVE);
+    ASSERT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+    // The device reads the page while the transfer waits (no read-ahead),
+    // each image READ taking 300 ms: the page takes seconds.
+    ASSERT_EQ(SetOne(ICAP_EXT_CACHEMODE, TWTY_UINT16, 0), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(stacktest::SimControl("readdelay 300"), 0);
+    struct Slow {
+        ~Slow() { stacktest::SimControl("readdelay 0"); }
+    } fastAgain;
+    ENABLE_OR_RETURN();
+    std::atomic<uint64_t> cancelledAt{0};
+    std::thread user([&] {
+        // The progress window opens with the transfer call, which starts the read.
+        plat::HWND window = nullptr;
+        for (int i = 0; i < 1000 && !window; ++i) {
+            window = plat::FindWindow(plat::kProgressWindowClass, nullptr);
+            if (!window) plat::Sleep(10);
+        }
+        if (!window) return;
+        plat::Sleep(700);
+        cancelledAt = plat::GetTickCount64();
+        plat::PostCommand(window, plat::IDCANCEL);
+    });
+    const uint64_t started = plat::GetTickCount64();
+    TW_HANDLE dib = nullptr;
+    const TW_UINT16 rc = Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib);
+    const uint64_t returned = plat::GetTickCount64();
+    user.join();
+    if (dib) capstest::Take(dib);
+    ASSERT_NE(cancelledAt.load(), 0u) << "no progress window to cancel";
+    EXPECT_EQ(rc, TWRC_CANCEL) << Status() << ShownBoxes();
+    // The page needs about 16 reads (about 5 s): the rest of it is not read.
+    EXPECT_LT(returned - cancelledAt.load(), 2500u) << "read " << cancelledAt.load() - started << " ms before";
+    TW_PENDINGXFERS p{9, 9};
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(+p.Count, 0);
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+}
+
+// The scan-mode question (ICAP_EXT_A032 = 2) answered with cancel: the
+// source stays ready with one cancelled transfer in its queue, which the
+// application receives as TWRC_CANCEL; the batch then ends.
+TEST_F(TransferBatch, CancelledScanModeQuestionAnswersACancelledTransfer) {
+    SetUpBatch(1, TWSX_NATIVE);
+    ASSERT_EQ(SetOne(ICAP_EXT_A032, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
+    ENABLE_OR_RETURN();
+    TW_PENDINGXFERS p{};
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_GET, &p), TWRC_SUCCESS);
+    EXPECT_EQ(+p.Count, 0xFFFF);
+    TW_HANDLE dib = nullptr;
+    EXPECT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_CANCEL) << Status();
+    EXPECT_EQ(dib, nullptr);
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(+p.Count, 0);
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 // Helpers of the per-capability classes, and the data-source services they
-// use that belong to other modules. Services whose module is not built yet
-// are least forms: they fail with TWCC_BUMMER (or answer "not settable")
-// and never report work they do not do; each goes when its module lands.
+// use that belong to other modules.
 #include "source/caps/classes/ClassSupport.h"
 
 #include "source/caps/CapabilityContainerHelpers.h"
@@ -14,6 +12,7 @@
 #include "source/engine/ScanctlBridge.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/GlobalMemory.h"
 
 #include <algorithm>
 #include <cstring>
@@ -260,11 +259,23 @@ bool updateCameraForMultiimageSetting(CTWAINDS_Vondra* ds, int setting, bool kee
 }
 bool updateSupportedsizes(CTWAINDS_Vondra* ds) { return ds->updateSupportedsizes(); }
 
-// The profile store as it stands lists no profiles: the enumeration is not
-// part of its interface yet.
-uint32_t EnumProfiles(CTWAINDS_Vondra*, std::vector<ProfileEntry>& out) {
+uint32_t EnumProfiles(CTWAINDS_Vondra* ds, std::vector<ProfileEntry>& out) {
     out.clear();
-    return plat::ERROR_CALL_NOT_IMPLEMENTED;
+    // The store speaks the source's current language; without one it cannot
+    // be asked (a ScanSettingHolder that holds nothing).
+    TW_UINT32 language = 0;
+    if (!CurrentInt(ds, CAP_LANGUAGE, language)) return plat::ERROR_INVALID_DATA;
+    CScanSetting store(ds, static_cast<uint16_t>(language), 0);
+    void* block = nullptr;
+    uint32_t count = 0;
+    if (const uint32_t e = store.EnumA(1, &block, &count)) return e;
+    const auto* records = static_cast<const SettingEnumRecord*>(block);
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* name = static_cast<const char*>(records[i].name);
+        out.push_back(ProfileEntry{records[i].id, (records[i].current & 1) != 0, name ? name : ""});
+    }
+    plat::GlobalFree(block);
+    return 0;
 }
 
 }  // namespace twsource::classes

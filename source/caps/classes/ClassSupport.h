@@ -1,7 +1,6 @@
 // Helpers shared by the per-capability classes (not part of the module's
 // API): reading other capabilities, building reply containers, and the
-// data-source services the classes use that other modules own. Services of
-// modules not built yet are least forms that fail (see ClassServices.cpp).
+// data-source services the classes use that other modules own.
 #pragma once
 
 #include "source/caps/CapabilityContainer.h"
@@ -83,8 +82,7 @@ bool getFeederLoaded(CTWAINDS_Vondra* ds);
 bool getAutoScanMode(CTWAINDS_Vondra* ds);
 // The double-feed mode the device memory holds; a TWRC with the code stored.
 TW_INT16 getDoublefeedmodeFromEeprom(CTWAINDS_Vondra* ds, int& mode);
-// Least forms of the settable-range, camera and paper-size modules: they
-// fail with TWCC_BUMMER (or answer "not settable") until those modules land.
+// The settable ranges, camera and paper-size services of the source.
 bool getMultifeedModechangeSizeRange(CTWAINDS_Vondra* ds, TW_UINT32& minimum, TW_UINT32& maximum);
 bool getCurrentSettableFrameSize(CTWAINDS_Vondra* ds, float& width, float& height, bool assumeFeeder, bool adjust,
                                  bool overUnder);
@@ -96,13 +94,15 @@ bool setValueOneCamera(CTWAINDS_Vondra* ds, int capset, int side, int pixel, boo
 bool updateCameraForMultiimageSetting(CTWAINDS_Vondra* ds, int side, bool on);
 bool updateSupportedsizes(CTWAINDS_Vondra* ds);
 
-// Profiles as the profile store lists them.
+// Profiles as the profile store lists them (CScanSetting::EnumA).
 struct ProfileEntry {
     TW_UINT32 id = 0;
     bool current = false;
     std::string name;
 };
-// The profiles of the store; a Win32 error code (0 on success).
+// The profiles of the store in its order, profile 0 first, through a
+// CScanSetting of the current CAP_LANGUAGE; a Win32 error code (0 on
+// success; ERROR_INVALID_DATA when the language cannot be read).
 uint32_t EnumProfiles(CTWAINDS_Vondra* ds, std::vector<ProfileEntry>& out);
 
 }  // namespace twsource::classes

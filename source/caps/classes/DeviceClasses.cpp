@@ -17,6 +17,7 @@
 
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
+#include "platform/ui/Power.h"
 
 #include <algorithm>
 #include <cstring>
@@ -215,10 +216,20 @@ TW_HANDLE CTWAIN_CAP_EXT_OPERATIONPANELSTATUS::Answer(TW_UINT16 msg, int) {
     CurrentInt(m_pDS, CAP_FEEDERENABLED, feeder);
     if (IdIn(CTWAINDS_Vondra::m_ScannerID, {3, 5, 7, 9, 12, 13, 16, 23, 28, 47}))
         CurrentInt(m_pDS, CAP_AUTOMATICSENSEMEDIUM, sense);
+    const bool scanning = m_pDS->getState() == DS_STATE_XFER_READY || m_pDS->getState() == DS_STATE_TRANSFERRING;
+    // An application that polls the panel while it scans keeps the session awake.
+    if (scanning) plat::SetThreadExecutionState(plat::ES_DISPLAY_REQUIRED | plat::ES_SYSTEM_REQUIRED);
     TW_UINT32 status = 0;
     if (msg != MSG_GETDEFAULT) {
         uint8_t record[10];
-        if (!readHwStatus(m_pDS, record)) return NoContainer(TWCC_BUMMER);
+        if (!readHwStatus(m_pDS, record)) {
+            // A status read that fails after the device reported an error in
+            // this job answers 1 once, then 0 until a read succeeds again.
+            if (!GetDeviceErrorFlag() || !scanning) return NoContainer(TWCC_BUMMER);
+            const TW_UINT32 answer = m_LastStatus == 0 ? 1 : 0;
+            m_LastStatus = 1;
+            return ReplyOneValue(TWTY_UINT32, answer);
+        }
         const uint8_t panel = record[4], sensor = record[3];
         if ((enabled & 1) && (panel & 0x01)) status |= 1;
         if ((enabled & 2) && (panel & 0x04)) status |= 2;

@@ -504,8 +504,9 @@ CTWAIN_ICAP_EXT_BINEMPHASIS::CTWAIN_ICAP_EXT_BINEMPHASIS(CTWAINDS_Vondra* ds, TW
     : CTWAINContainerInt(capId, itemType, conType, stream, pixelTypeMask, flags, twqcMask), m_pDS(ds) {}
 
 TW_HANDLE CTWAIN_ICAP_EXT_BINEMPHASIS::GetContainer(TW_UINT16 msg, int callMode) {
-    if (callMode != CALLMODE_GUI || msg != MSG_GET ||
-        std::find(m_CurrentList.begin(), m_CurrentList.end(), 4u) == m_CurrentList.end())
+    // The settings window never offers 4 beside a reduction that cannot use
+    // it, whatever it asks for.
+    if (callMode != CALLMODE_GUI || std::find(m_CurrentList.begin(), m_CurrentList.end(), 4u) == m_CurrentList.end())
         return CTWAINContainerInt::GetContainer(msg, callMode);
     TW_UINT32 reduction = 0;
     if (!CurrentInt(m_pDS, ICAP_BITDEPTHREDUCTION, reduction)) return nullptr;

@@ -21,8 +21,8 @@
 //                                                   back by ScanctlDoubleEndorserRecord
 //   anything else                                -> TWRC_FAILURE, TWCC_BADPROTOCOL
 // The environment variable KORVANE_SCANCTL_DOUBLE_FAIL names one DAT
-// ("SCANNERINFO", "ENTRYPOINT", "OPENDS" or "ENABLEDS") that fails instead, with
-// TWCC_OPERATIONERROR (5).
+// ("SCANNERINFO", "ENTRYPOINT", "OPENDS", "ENABLEDS" or "HWSTATUS") that fails
+// instead, with TWCC_OPERATIONERROR (5).
 //
 // Test controls, exported for tests that find them with dlsym:
 //   ScanctlDoubleSetPanel(value, answers)
@@ -560,6 +560,7 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
     }
     if (DAT == 0x8015 && MSG == MSG_GET) {  // DAT_EXT_HWSTATUS_VONDRA
         if (!data) return Fail(TWCC_BADVALUE);
+        if (FailRequested("HWSTATUS")) return Fail(TWCC_OPERATIONERROR);
         auto* record = static_cast<uint8_t*>(data);
         std::memset(record, 0, 32);
         if (const char* env = std::getenv("KORVANE_SCANCTL_DOUBLE_HWSTATUS")) {
