@@ -6,7 +6,9 @@
 #include "source/engine/ScanEngine.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/kernel/Handle.h"
 #include "platform/kernel/Sync.h"
+#include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
 
 #include <gtest/gtest.h>
@@ -97,9 +99,14 @@ TEST_F(ScanEngineTest, CancelFromAnotherThreadWakesTheEngineWaits) {
     EXPECT_EQ(woken, 3);
     EXPECT_TRUE(engine.cancelRequested);
 
-    // The application's output wait is not ended by a cancel, only by the
-    // end record that the scan side queues.
+    // While the scan side runs, the application's output wait is not ended
+    // by a cancel, only by the end record that the scan side queues.
     engine.ResetForScan();
+    plat::HANDLE scanEnds = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
+    ASSERT_NE(scanEnds, nullptr);
+    engine.scanThread = plat::CreateThread(
+        nullptr, 0, [](void* ends) -> uint32_t { return plat::WaitForSingleObject(ends, 10000); }, scanEnds, 0, nullptr);
+    ASSERT_NE(engine.scanThread, nullptr);
     std::atomic<bool> done{false};
     int result = -1;
     std::thread app([&] {
@@ -107,7 +114,7 @@ TEST_F(ScanEngineTest, CancelFromAnotherThreadWakesTheEngineWaits) {
         done = true;
     });
     engine.CancelAll();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_FALSE(done);
     engine.QueueOutputEnd();
     ASSERT_TRUE(Eventually(done));
@@ -115,6 +122,14 @@ TEST_F(ScanEngineTest, CancelFromAnotherThreadWakesTheEngineWaits) {
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(engine.outputRecords.empty());
     EXPECT_TRUE(engine.outputXfers.empty());
+
+    // Once the scan side has gone with nothing queued, the wait ends at once.
+    plat::SetEvent(scanEnds);
+    plat::WaitForSingleObject(engine.scanThread, 10000);
+    EXPECT_EQ(engine.WaitAndDropOutput(), 1);
+    plat::CloseHandle(engine.scanThread);
+    engine.scanThread = nullptr;
+    plat::CloseHandle(scanEnds);
 }
 
 TEST_F(ScanEngineTest, ResetFromAnotherThreadEndsAPumpingWaitAndClearsTheRun) {
