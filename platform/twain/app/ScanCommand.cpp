@@ -344,6 +344,12 @@ int CmdScan(Context& ctx, const std::string& name, const ScanOptions& opt) {
   if (!SetOneValue(session, ICAP_XFERMECH, TWTY_UINT16, opt.mech, error)) return ctx.Fail(error);
   if (opt.mech == TWSX_FILE && !SetOneValue(session, ICAP_IMAGEFILEFORMAT, TWTY_UINT16, opt.fileFormat, error))
     return ctx.Fail(error);
+  // The program shows its own progress: the source is asked for none (a
+  // source without progress indicators keeps its way; --set may ask again).
+  {
+    std::string ignored;
+    SetOneValue(session, CAP_INDICATORS, TWTY_BOOL, 0, ignored);
+  }
   for (const auto& [id, value] : opt.sets) {
     std::string shown;
     code = SetFromText(session, id, value, shown, error);
