@@ -1,13 +1,18 @@
 // Rotation of 8- and 24-bit images by an angle, by inverse mapping: every
 // destination row is a straight line through the source, clipped once to
 // the source region, so the inner loop runs without bounds tests; linear
-// interpolation works in 8-bit fixed point.
+// interpolation works in 7-bit fixed point, in SIMD groups where it can.
 #include "platform/outside/OnxipShare/ImagePrimitives.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -67,19 +72,174 @@ void RotateRowNearest(const uint8_t* src, ptrdiff_t step, const Line& l, int32_t
     }
 }
 
+// Linear interpolation in fixed point with weights in 1/128 (0..128): a
+// neighbour pair blends as 128 a + (b - a) w, which fits 16 bits, and the
+// two rows as (top (128 - w) + bottom w + 8192) >> 14. The SIMD groups
+// below compute exactly the same values.
+inline uint8_t Blend(int32_t a, int32_t b, int32_t c, int32_t d, int32_t wx, int32_t wy) {
+    const int32_t top = (a << 7) + (b - a) * wx;
+    const int32_t bottom = (c << 7) + (d - c) * wx;
+    return static_cast<uint8_t>((top * (128 - wy) + bottom * wy + 8192) >> 14);
+}
+
+// Position in 32.32 fixed point and its fraction in 1/128, rounded (128
+// blends wholly into the next pixel, which still fits the 16-bit lanes).
+inline int32_t Whole(int64_t f) { return static_cast<int32_t>(f >> 32); }
+inline int32_t Weight(int64_t f) { return static_cast<int32_t>(((f >> 24) & 255) + 1) >> 1; }
+
+#if defined(__SSE2__)
+// Blends four colour pixels given as 4-byte words (three channels and one
+// byte that is not used) of their top-left (A), top-right (B), bottom-left
+// (C) and bottom-right (D) neighbours, in 16-bit lanes; gives the four
+// results as 4-byte words.
+inline __m128i BlendGroup24(__m128i A, __m128i B, __m128i C, __m128i D, const int32_t wx[4], const int32_t wy[4]) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i result[2];
+    for (int h = 0; h < 2; ++h) {
+        // Pixels 2h and 2h + 1, four lanes each.
+        const auto widen = [&](__m128i v) { return h == 0 ? _mm_unpacklo_epi8(v, zero) : _mm_unpackhi_epi8(v, zero); };
+        const auto w0 = static_cast<int16_t>(wx[2 * h]), w1 = static_cast<int16_t>(wx[2 * h + 1]);
+        const __m128i W = _mm_set_epi16(w1, w1, w1, w1, w0, w0, w0, w0);
+        const __m128i a16 = widen(A), c16 = widen(C);
+        const __m128i top = _mm_add_epi16(_mm_slli_epi16(a16, 7), _mm_mullo_epi16(_mm_sub_epi16(widen(B), a16), W));
+        const __m128i bottom = _mm_add_epi16(_mm_slli_epi16(c16, 7), _mm_mullo_epi16(_mm_sub_epi16(widen(D), c16), W));
+        const auto v0 = static_cast<int16_t>(wy[2 * h]), v1 = static_cast<int16_t>(wy[2 * h + 1]);
+        const auto u0 = static_cast<int16_t>(128 - v0), u1 = static_cast<int16_t>(128 - v1);
+        const __m128i V0 = _mm_set_epi16(v0, u0, v0, u0, v0, u0, v0, u0);
+        const __m128i V1 = _mm_set_epi16(v1, u1, v1, u1, v1, u1, v1, u1);
+        const __m128i round = _mm_set1_epi32(8192);
+        const __m128i r0 =
+            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), V0), round), 14);
+        const __m128i r1 =
+            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), V1), round), 14);
+        result[h] = _mm_packs_epi32(r0, r1);
+    }
+    return _mm_packus_epi16(result[0], result[1]);
+}
+
+// Four colour pixels anywhere: each source pixel pair is read as two 4-byte
+// words (the byte beyond the right neighbour is kept inside the image by the
+// caller), and each result is written as a 4-byte word, spilling one byte
+// into the next pixel, which is written after it.
+inline void LinearGroup24(const uint8_t* const p[4], ptrdiff_t step, const int32_t wx[4], const int32_t wy[4],
+                          uint8_t* out) {
+    uint32_t a[4], b[4], c[4], d[4];
+    for (int k = 0; k < 4; ++k) {
+        std::memcpy(&a[k], p[k], 4);
+        std::memcpy(&b[k], p[k] + 3, 4);
+        std::memcpy(&c[k], p[k] + step, 4);
+        std::memcpy(&d[k], p[k] + step + 3, 4);
+    }
+    const auto load = [](const uint32_t* v) {
+        return _mm_set_epi32(static_cast<int32_t>(v[3]), static_cast<int32_t>(v[2]), static_cast<int32_t>(v[1]),
+                             static_cast<int32_t>(v[0]));
+    };
+    __m128i bytes = BlendGroup24(load(a), load(b), load(c), load(d), wx, wy);
+    for (int k = 0; k < 4; ++k, bytes = _mm_srli_si128(bytes, 4)) {
+        const int32_t v = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out + 3 * k, &v, 4);
+    }
+}
+
+// Eight grey pixels: each source pixel pair is read as one 2-byte word.
+inline void LinearGroup8(const uint8_t* const p[8], ptrdiff_t step, const int32_t wx[8], const int32_t wy[8],
+                         uint8_t* out) {
+    uint16_t ab[8], cd[8];
+    for (int k = 0; k < 8; ++k) {
+        std::memcpy(&ab[k], p[k], 2);
+        std::memcpy(&cd[k], p[k] + step, 2);
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [](const uint16_t* v) {
+        return _mm_set_epi16(static_cast<int16_t>(v[7]), static_cast<int16_t>(v[6]), static_cast<int16_t>(v[5]),
+                             static_cast<int16_t>(v[4]), static_cast<int16_t>(v[3]), static_cast<int16_t>(v[2]),
+                             static_cast<int16_t>(v[1]), static_cast<int16_t>(v[0]));
+    };
+    // (128 - w, w) pairs of four pixels from the first.
+    const auto pairs = [](const int32_t* w) {
+        return _mm_set_epi16(static_cast<int16_t>(w[3]), static_cast<int16_t>(128 - w[3]), static_cast<int16_t>(w[2]),
+                             static_cast<int16_t>(128 - w[2]), static_cast<int16_t>(w[1]),
+                             static_cast<int16_t>(128 - w[1]), static_cast<int16_t>(w[0]),
+                             static_cast<int16_t>(128 - w[0]));
+    };
+    const __m128i AB = load(ab), CD = load(cd);
+    const __m128i WX0 = pairs(wx), WX1 = pairs(wx + 4);
+    const __m128i top = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(AB, zero), WX0),
+                                        _mm_madd_epi16(_mm_unpackhi_epi8(AB, zero), WX1));
+    const __m128i bottom = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(CD, zero), WX0),
+                                           _mm_madd_epi16(_mm_unpackhi_epi8(CD, zero), WX1));
+    const __m128i round = _mm_set1_epi32(8192);
+    const __m128i r0 =
+        _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), pairs(wy)), round), 14);
+    const __m128i r1 =
+        _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), pairs(wy + 4)), round), 14);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(_mm_packs_epi32(r0, r1), zero));
+}
+#endif
+
+// The stepping state of a span: position in 32.32 fixed point, its step
+// per column, the next column and its output.
+struct SpanState {
+    int64_t fx, fy;
+    int64_t dx, dy;
+    int32_t u;
+    uint8_t* out;
+};
+
+#if defined(__SSE2__)
+// SIMD groups of G pixels inside the region, while the pixel after the group
+// is in the span (it takes a colour group's spilled byte); a colour pixel
+// also reads the byte after its right neighbour, kept inside the region.
+// Stops at the first group that reaches too far.
+template <int C>
+void LinearGroups(const uint8_t* src, ptrdiff_t step, int32_t hi, int32_t xMax, SpanState& s) {
+    constexpr int G = C == 3 ? 4 : 8;
+    const int32_t lastColumn = C == 3 ? xMax - 2 : xMax - 1;
+    while (s.u + G <= hi) {
+        const uint8_t* p[G];
+        int32_t wx[G], wy[G];
+        bool inside = true;
+        int64_t gx = s.fx, gy = s.fy;
+        for (int k = 0; k < G; ++k, gx += s.dx, gy += s.dy) {
+            const int32_t ix = Whole(gx);
+            inside = inside && ix <= lastColumn;
+            p[k] = src + Whole(gy) * step + ix * C;
+            wx[k] = Weight(gx);
+            wy[k] = Weight(gy);
+        }
+        if (!inside) break;
+        // The source rows below are read by the next destination rows.
+        _mm_prefetch(reinterpret_cast<const char*>(p[0] + 2 * step + 64), _MM_HINT_T0);
+        if constexpr (C == 1)
+            LinearGroup8(p, step, wx, wy, s.out);
+        else
+            LinearGroup24(p, step, wx, wy, s.out);
+        s.fx = gx;
+        s.fy = gy;
+        s.u += G;
+        s.out += G * C;
+    }
+}
+
+#endif
+
 // Positions in 32.32 fixed point, stepped along the row (the drift over a
 // row stays below 1e-5 pixel). The columns whose four neighbours all lie in
-// the region, with that drift to spare, run without bounds checks; the few
-// at the region's border clamp their neighbours.
+// the region, with that drift to spare, run without bounds checks, in SIMD
+// groups where the compiler targets SSE2; the few at the region's border
+// clamp their neighbours.
 template <int C, bool Border>
 void LinearSpan(const uint8_t* src, ptrdiff_t step, const Line& l, int32_t lo, int32_t hi, int32_t xMin,
                 int32_t xMax, int32_t yMin, int32_t yMax, uint8_t* d) {
     constexpr double kOne = 4294967296.0;
-    int64_t fx = std::llround(l.X(lo) * kOne), fy = std::llround(l.Y(lo) * kOne);
-    const int64_t dx = std::llround(l.dx * kOne), dy = std::llround(l.dy * kOne);
-    for (int32_t u = lo; u <= hi; ++u, fx += dx, fy += dy) {
-        int32_t ix = static_cast<int32_t>(fx >> 32), iy = static_cast<int32_t>(fy >> 32);
-        const auto wx = static_cast<int32_t>((fx >> 24) & 255), wy = static_cast<int32_t>((fy >> 24) & 255);
+    SpanState s{std::llround(l.X(lo) * kOne), std::llround(l.Y(lo) * kOne), std::llround(l.dx * kOne),
+                std::llround(l.dy * kOne), lo, d + static_cast<ptrdiff_t>(lo) * C};
+#if defined(__SSE2__)
+    if constexpr (!Border) LinearGroups<C>(src, step, hi, xMax, s);
+#endif
+    for (; s.u <= hi; ++s.u, s.fx += s.dx, s.fy += s.dy, s.out += C) {
+        int32_t ix = Whole(s.fx), iy = Whole(s.fy);
+        const int32_t wx = Weight(s.fx), wy = Weight(s.fy);
         ptrdiff_t nx = C, ny = step;
         if constexpr (Border) {
             ix = std::clamp(ix, xMin, xMax);
@@ -88,11 +248,8 @@ void LinearSpan(const uint8_t* src, ptrdiff_t step, const Line& l, int32_t lo, i
             ny = iy < yMax ? step : 0;
         }
         const uint8_t* p = src + iy * step + ix * C;
-        for (int c = 0; c < C; ++c) {
-            const int32_t top = p[c] * (256 - wx) + p[c + nx] * wx;
-            const int32_t bottom = p[c + ny] * (256 - wx) + p[c + ny + nx] * wx;
-            d[u * C + c] = static_cast<uint8_t>((top * (256 - wy) + bottom * wy + 32768) >> 16);
-        }
+        const uint8_t* q = p + ny;
+        for (int c = 0; c < C; ++c) s.out[c] = Blend(p[c], p[c + nx], q[c], q[c + nx], wx, wy);
     }
 }
 
@@ -163,6 +320,19 @@ int32_t Rotate(const uint8_t* src, OnxipShareSize srcSize, int32_t srcStep, Onxi
     const double c = snap(std::cos(theta)), s = snap(std::sin(theta));
     const int32_t xMin = srcRect.x, xMax = srcRect.x + srcRect.width - 1;
     const int32_t yMin = srcRect.y, yMax = srcRect.y + srcRect.height - 1;
+    // No turn and whole-pixel shifts: every interpolation gives the source
+    // pixels themselves, copied row by row.
+    if (c == 1 && s == 0 && xShift == std::floor(xShift) && yShift == std::floor(yShift) &&
+        std::fabs(xShift) < 1e9 && std::fabs(yShift) < 1e9) {
+        const auto dx = static_cast<int64_t>(xShift), dy = static_cast<int64_t>(yShift);
+        const int64_t lo = std::max<int64_t>(dstRect.x, xMin + dx);
+        const int64_t hi = std::min<int64_t>(dstRect.x + dstRect.width - 1, xMax + dx);
+        for (int64_t v = std::max<int64_t>(dstRect.y, yMin + dy);
+             lo <= hi && v <= std::min<int64_t>(dstRect.y + dstRect.height - 1, yMax + dy); ++v)
+            std::memcpy(dst + v * dstStep + lo * C, src + (v - dy) * srcStep + (lo - dx) * C,
+                        static_cast<size_t>(hi - lo + 1) * C);
+        return kOnxipShareOk;
+    }
     for (int32_t v = dstRect.y; v < dstRect.y + dstRect.height; ++v) {
         // Inverse of the turn: x = cos x' - sin r', row = sin x' + cos r'.
         const double r = v - yShift;

@@ -1,13 +1,129 @@
 #include "plugins/OnxipDeskewCropping/advanced/CropAndRotate.h"
 
-#include "plugins/LeastForm/LeastForm.h"
-#include "plugins/OnxipDeskewCropping/StepUnavailable.h"
+#include "pipeline/include/OnxipCommon.h"
+#include "platform/base/DebugOutput.h"
+#include "platform/base/Time.h"
+#include "platform/outside/OnxipShare/ImagePrimitives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <utility>
 
 namespace advanced {
 
-int32_t CropAndRotate(double*, double*, const OnxipImageInfo&, const DocLine*, const AdvancedCropParam&,
-                      OnxipImageInfo*, double) {
-    return onxdc::StepUnavailable("CropAndRotate", onxip_plugin::kUnitNotBuilt);
+namespace {
+
+constexpr uint32_t kCropKindWhole = 2;
+
+uint32_t Since(uint32_t start) { return plat::GetTickCount() - start; }
+
+void DropPixels(OnxipImageInfo* image) {
+    if (image->data) OnxipCommonFreeMem(image->data);
+    image->data = nullptr;
+}
+
+// Kind 2: the input as it is, row by row within the size the call-back
+// allowed.
+int32_t CopyWhole(const OnxipImageInfo& input, const AdvancedCropParam& param, OnxipImageInfo* output) {
+    *output = input;
+    output->data = nullptr;
+    const int32_t rc = param.notifyOutImageInfo(output, param.notifyContext);
+    if (rc != kAdvancedOk) {
+        DropPixels(output);
+        return rc;
+    }
+    const uint32_t rows = std::min(output->height, input.height);
+    const size_t bytes = std::min(output->bytesPerLine, input.bytesPerLine);
+    for (uint32_t r = 0; r < rows; ++r)
+        std::memcpy(static_cast<uint8_t*>(output->data) + static_cast<size_t>(r) * output->bytesPerLine,
+                    static_cast<const uint8_t*>(input.data) + static_cast<size_t>(r) * input.bytesPerLine, bytes);
+    return kAdvancedOk;
+}
+
+}  // namespace
+
+void SortCorners(LinePoint corners[4]) {
+    std::stable_sort(corners, corners + 4, [](const LinePoint& a, const LinePoint& b) { return a.X < b.X; });
+    if (corners[1].Y < corners[0].Y) std::swap(corners[0], corners[1]);
+    if (corners[2].Y < corners[3].Y) std::swap(corners[2], corners[3]);
+}
+
+int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& input, const DocLine rectangle[4],
+                      const AdvancedCropParam& param, OnxipImageInfo* output, double angle) {
+    if (!output || !param.notifyOutImageInfo) return ONXIP_ERR_INVALID_ARG;
+    const uint32_t kind = param.flags & kCropKindMask;
+    if (kind == kCropKindWhole) return CopyWhole(input, param, output);
+
+    uint32_t t0 = plat::GetTickCount();
+    // 1-3. The corners, rotated straight (halves away from zero) and sorted;
+    // the points carry (column, row) here.
+    enum { kLeft, kBottom, kRight, kTop };
+    LinePoint corners[4] = {IntersectLines(rectangle[kLeft], rectangle[kBottom]),
+                            IntersectLines(rectangle[kLeft], rectangle[kTop]),
+                            IntersectLines(rectangle[kRight], rectangle[kBottom]),
+                            IntersectLines(rectangle[kRight], rectangle[kTop])};
+    const double c = std::cos(angle), s = std::sin(angle);
+    for (LinePoint& p : corners) {
+        const double X = p.X, Y = p.Y;
+        p = LinePoint{RoundAway(X * c - Y * s), RoundAway(-(X * s + Y * c))};
+    }
+    SortCorners(corners);
+    // 4-6. The shifts and the output's size.
+    double xs = -corners[0].X, ys = -corners[0].Y;
+    *output = input;
+    if (kind == kCropKindFixedWindow) {
+        output->width = param.outWidth;
+        output->height = param.outHeight;
+        xs -= param.offsetX;
+        ys -= param.offsetY;
+    } else {
+        const int64_t w = static_cast<int64_t>(corners[2].X) - corners[0].X;
+        const int64_t h = static_cast<int64_t>(corners[2].Y) - corners[0].Y;
+        // A rectangle without area is no document.
+        if (w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX) {
+            output->data = nullptr;
+            return kAdvancedNotFound;
+        }
+        output->width = static_cast<uint32_t>(w);
+        output->height = static_cast<uint32_t>(h);
+    }
+    *xShift = xs;
+    *yShift = ys;
+    output->alignment = 1;
+    output->bytesPerLine = 0;
+    output->dataSize = 0;
+    output->data = nullptr;
+    plat::OutputDebugFormat("\t\tEarlier processes took %u ms.\n", Since(t0));
+
+    // 7. The call-back allocates and clears the output.
+    t0 = plat::GetTickCount();
+    int32_t rc = param.notifyOutImageInfo(output, param.notifyContext);
+    if (rc != kAdvancedOk) {
+        DropPixels(output);
+        return rc;
+    }
+    plat::OutputDebugFormat("\t\tNotifyImageInfo and memset took %u ms.\n", Since(t0));
+
+    // 8-9. The rotation, with linear interpolation.
+    t0 = plat::GetTickCount();
+    const OnxipShareSize size{static_cast<int32_t>(input.width), static_cast<int32_t>(input.height)};
+    const OnxipShareRect from{0, 0, size.width, size.height};
+    const OnxipShareRect to{0, 0, static_cast<int32_t>(output->width), static_cast<int32_t>(output->height)};
+    const double degrees = angle * 180.0 / std::numbers::pi;
+    const auto* src = static_cast<const uint8_t*>(input.data);
+    auto* dst = static_cast<uint8_t*>(output->data);
+    const auto srcStep = static_cast<int32_t>(input.bytesPerLine), dstStep = static_cast<int32_t>(output->bytesPerLine);
+    rc = input.bitsPerPixel == 24
+             ? OnxipShareRotate24(src, size, srcStep, from, dst, dstStep, to, degrees, xs, ys, kOnxipShareLinear)
+             : OnxipShareRotate8(src, size, srcStep, from, dst, dstStep, to, degrees, xs, ys, kOnxipShareLinear);
+    plat::OutputDebugFormat("\t\tippiRotate_8u_C3R took %u ms.\n", Since(t0));
+    if (rc != kOnxipShareOk) {
+        DropPixels(output);
+        return kAdvancedNotFound;
+    }
+    return kAdvancedOk;
 }
 
 }  // namespace advanced

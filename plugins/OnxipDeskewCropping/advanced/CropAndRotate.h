@@ -1,15 +1,27 @@
 // The crop of the advanced engine: the output image is the document
-// rectangle of the input, rotated straight.
+// rectangle of the input rotated straight, a fixed window placed on the
+// document's top-left corner, or the whole input.
 #pragma once
 
 #include "plugins/OnxipDeskewCropping/advanced/AdvancedTypes.h"
+#include "plugins/OnxipDeskewCropping/advanced/LineGeometry.h"
 
 namespace advanced {
 
-// Rotates and cuts the rectangle (side order) out of the input into the
-// output, which the parameter record's call-back allocates; gives the x and
-// y shifts of the rotation. 0, 54, or the call-back's code.
+// Makes the output of the crop kind in the parameter record: kind 2 copies
+// the input; kinds 1 and 3 rotate the input by the angle (radians) so that
+// the rectangle (side order) stands straight and cut it out, or cut the
+// fixed window at its offset from the document's top-left corner. The
+// parameter record's call-back allocates the output. Gives the x and y
+// shifts applied after the rotation (kinds 1 and 3). 0, 54 (rotation failed
+// or an empty rectangle), or the call-back's code; on failure the output
+// holds no pixel data.
 int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& input, const DocLine rectangle[4],
                       const AdvancedCropParam& param, OnxipImageInfo* output, double angle);
+
+// Sorts four corners (column, row) in place: by column (stable), then the
+// first two by increasing row and the last two by decreasing row, so that
+// corner 0 is the top-left and corner 2 the bottom-right.
+void SortCorners(LinePoint corners[4]);
 
 }  // namespace advanced

@@ -29,7 +29,7 @@ namespace {
 
 constexpr const char kLogPrefix[] = "OnxipDeskewCropping.onxu.DeskewAndCropping";
 // Border of the analysis image when the background is not cancelled.
-constexpr double kAnalysisBorder = 16;
+constexpr double kAnalysisBorder = kOverScanBorder;
 
 // An image whose pipeline-memory pixels go with it when it owns them.
 struct OwnedImage {
@@ -143,9 +143,8 @@ int32_t Run(OnxipImageInfo* input, const AdvancedCropParam& param, OnxipImageInf
         // 7. Tab check: asked for, or needed to supply missing sides.
         if (tabAsked || count < 4) {
             t0 = plat::GetTickCount();
-            rc = CheckTabs(tabLines, profile.get(), *working, gradient.get(), t, lines, count, &tabFound);
+            tabFound = CheckTabs(tabLines, profile.get(), *working, gradient.get(), t, lines, count);
             if (tabAsked) StepTook("CheckTabs", t0);
-            if (rc != kAdvancedOk) return rc;
             for (int32_t i = std::max(count, 0); i < 4; ++i) lines[i] = tabLines[i];
         }
         // 8. Edge processing.
@@ -203,12 +202,12 @@ int32_t Run(OnxipImageInfo* input, const AdvancedCropParam& param, OnxipImageInf
         }
         // 13. The crop rectangle; 14. its margins.
         std::copy(tabAsked ? tabLines : lines, (tabAsked ? tabLines : lines) + 4, rectangle);
-        if ((rc = MakeRectangle(rectangle, (param.flags & kFlagInnerRectangle) != 0)) != kAdvancedOk) return rc;
+        MakeRectangle(rectangle, (param.flags & kFlagInnerRectangle) != 0);
         if (param.flags & kFlagMargins) {
             const int32_t dpi = working->dpi;
-            if ((rc = MoveSidesByMargins(rectangle, param.margins, dpi)) != kAdvancedOk) return rc;
-            if ((rc = MoveSidesByMargins(lines, param.margins, dpi)) != kAdvancedOk) return rc;
-            if (tabAsked && (rc = MoveSidesByMargins(tabLines, param.margins, dpi)) != kAdvancedOk) return rc;
+            MoveSidesByMargins(rectangle, param.margins, dpi);
+            MoveSidesByMargins(lines, param.margins, dpi);
+            if (tabAsked) MoveSidesByMargins(tabLines, param.margins, dpi);
         }
     }
 
@@ -244,9 +243,9 @@ bool IsDocumentNearBorder(const OnxipImageInfo& image, const DocLine lines[4], i
     if (count < 4) return false;
     DocLine rectangle[4];
     std::copy(lines, lines + 4, rectangle);
-    if (MakeRectangle(rectangle, false) != kAdvancedOk) return false;
-    const double w = image.width, h = image.height;
-    const double corners[4][2] = {{0, 0}, {0, h - 1}, {w - 1, h - 1}, {w - 1, 0}};
+    MakeRectangle(rectangle, false);
+    const auto w = static_cast<int32_t>(image.width), h = static_cast<int32_t>(image.height);
+    const int32_t corners[4][2] = {{0, 0}, {0, h - 1}, {w - 1, h - 1}, {w - 1, 0}};
     const double limit = image.dpi / 25.4 * 40;
     for (int i = 0; i < 4; ++i)
         if (!(DistanceToDocLine(rectangle[i], corners[i][0], corners[i][1]) <= limit)) return false;

@@ -1,14 +1,330 @@
 #include "plugins/OnxipDeskewCropping/advanced/DocumentPosition.h"
 
-#include "plugins/LeastForm/LeastForm.h"
-#include "plugins/OnxipDeskewCropping/StepUnavailable.h"
+#include "pipeline/include/OnxipCommon.h"
+#include "platform/base/DebugOutput.h"
+#include "platform/base/Time.h"
+#include "plugins/OnxipDeskewCropping/advanced/LineGeometry.h"
+#include "plugins/OnxipDeskewCropping/advanced/SideCompletion.h"
+#include "plugins/OnxipDeskewCropping/advanced/SinCosTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
 
 namespace advanced {
 
-int32_t GetDocumentPosition(const OnxipImageInfo&, DocLine*, int32_t*, int32_t*, int32_t, double*, int32_t* count,
-                            EdgeLists*) {
-    if (count) *count = 0;
-    return onxdc::StepUnavailable("GetDocumentPosition", onxip_plugin::kUnitNotBuilt);
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr int32_t kThetaSteps = 900;  // 0.2-degree columns over 180 degrees
+constexpr int32_t kLeastVotes = 10;
+constexpr int32_t kMaxGroups = 8;
+
+uint32_t Since(uint32_t start) { return plat::GetTickCount() - start; }
+
+// Halves away from zero, inline for the voting loop.
+inline int32_t RoundHalfAway(double v) { return static_cast<int32_t>(v + (v >= 0 ? 0.5 : -0.5)); }
+
+// Adds one vote per theta column for every point.
+void Vote(uint8_t* accumulator, int32_t t, const PointList points[4]) {
+    const double* table = SinCosTable();
+    double cosines[kThetaSteps], sines[kThetaSteps];
+    for (int32_t k = 0; k < kThetaSteps; ++k) {
+        sines[k] = table[2 * (2 * k)];
+        cosines[k] = table[2 * (2 * k) + 1];
+    }
+    for (int32_t side = 0; side < 4; ++side)
+        for (const ScanPoint& p : points[side]) {
+            const double x = p.x, y = p.y;
+            uint8_t* column = accumulator + static_cast<ptrdiff_t>(t) * kThetaSteps;
+            for (int32_t k = 0; k < kThetaSteps; ++k) {
+                const int32_t rho = std::clamp(RoundHalfAway(x * cosines[k] - y * sines[k]), -t, t - 1);
+                ++column[static_cast<ptrdiff_t>(rho) * kThetaSteps + k];
+            }
+        }
+}
+
+struct Group {
+    int32_t theta0, rho0, votes0;  // the first member
+    int64_t sumTheta, sumRho, sumVotes;
+    int32_t count;
+    double Theta() const { return static_cast<double>(sumTheta) / count; }
+    double Rho() const { return std::fabs(static_cast<double>(sumRho)) / count; }
+};
+
+struct Pass {
+    Group groups[kMaxGroups];
+    int32_t count = 0;
+    int32_t firstRejected = -1;
+};
+
+Group Seed(const PollList& poll, int32_t e) {
+    return Group{poll.theta[e], poll.rho[e], poll.votes[e], poll.theta[e], poll.rho[e], poll.votes[e], 1};
+}
+
+// A line through the image origin along an axis (an artefact of the scan).
+bool OnAxisThroughOrigin(int32_t theta, int32_t rho) {
+    const int32_t a = std::abs(theta);
+    return rho == 0 && (a < 20 || (a > 880 && a < 920) || (a > 1780 && a < 1820));
+}
+
+Pass GroupPass(const PollList& poll, int32_t seed, int32_t c) {
+    const int32_t h = c >> 1;
+    Pass pass;
+    pass.groups[pass.count++] = Seed(poll, seed);
+    for (int32_t e = 0; e < kPollEntries && pass.count < kMaxGroups; ++e) {
+        if (e == seed) continue;
+        if (poll.votes[e] < kLeastVotes) break;
+        const int32_t theta = poll.theta[e], rho = poll.rho[e];
+        if (OnAxisThroughOrigin(theta, rho)) continue;
+        bool joined = false;
+        for (int32_t gi = 0; gi < pass.count && !joined; ++gi) {
+            Group& g = pass.groups[gi];
+            const int32_t d = std::abs(theta - g.theta0);
+            const bool near = d < 50 && std::abs(rho - g.rho0) < c;
+            const bool flipped = d > 1750 && d < 1850 && rho <= h && g.rho0 <= h;
+            if (!near && !flipped) continue;
+            joined = true;
+            // Only close members of similar strength move the group's mean.
+            if (g.votes0 - poll.votes[e] > 8) continue;
+            int32_t summed = theta;
+            if (d > 1790 && d < 1810)
+                summed += g.theta0 > theta ? 1800 : -1800;
+            else if (d >= 10)
+                continue;
+            g.sumTheta += summed;
+            g.sumRho += rho;
+            g.sumVotes += poll.votes[e];
+            ++g.count;
+        }
+        if (joined) continue;
+        const Group& g0 = pass.groups[0];
+        const int32_t d = std::abs(theta - g0.theta0);
+        const bool opens = (d > 1750 && d < 1850 && (rho > h || g0.rho0 > h)) ||
+                           (d < 50 && std::abs(rho - g0.rho0) >= c) || (d > 850 && d < 950);
+        if (opens)
+            pass.groups[pass.count++] = Seed(poll, e);
+        else if (pass.firstRejected < 0)
+            pass.firstRejected = e;
+    }
+    return pass;
+}
+
+// True when a line (T, R) lies more than c from the line (Ta, Ra).
+bool Apart(double T, double R, double Ta, double Ra, int32_t c) {
+    if ((T < 0) != (Ta < 0)) return c < R + Ra;
+    return c < std::fabs(R - Ra);
+}
+
+}  // namespace
+
+bool IsClearlySlanted(const DocLine& line) {
+    if (line.vertical || IsFlat(line)) return false;
+    constexpr double kOneDegree = 0.017453292519943295;
+    const double a = std::fabs(std::atan(line.slope));
+    return a >= kOneDegree && std::fabs(kPi / 2 - a) >= kOneDegree;
+}
+
+void PollAccumulator(const uint8_t* accumulator, int32_t t, PollList* poll) {
+    std::memset(poll, 0, sizeof *poll);
+    constexpr int32_t kLast = kPollEntries - 1;
+    constexpr int32_t kChunk = 60;  // 900 = 15 x 60
+    for (int32_t row = 0; row < 2 * t; ++row) {
+        const uint8_t* cells = accumulator + static_cast<ptrdiff_t>(row) * kThetaSteps;
+        for (int32_t k0 = 0; k0 < kThetaSteps; k0 += kChunk) {
+            // Most chunks hold nothing above the list's least count.
+            uint8_t top = 0;
+            for (int32_t k = k0; k < k0 + kChunk; ++k) top = std::max(top, cells[k]);
+            if (top <= poll->votes[kLast]) continue;
+            for (int32_t k = k0; k < k0 + kChunk; ++k) {
+                const int32_t v = cells[k];
+                if (v <= poll->votes[kLast]) continue;
+                int32_t at = 0;
+                while (poll->votes[at] >= v) ++at;
+                const size_t moved = static_cast<size_t>(kLast - at) * sizeof(int32_t);
+                std::memmove(poll->votes + at + 1, poll->votes + at, moved);
+                std::memmove(poll->theta + at + 1, poll->theta + at, moved);
+                std::memmove(poll->rho + at + 1, poll->rho + at, moved);
+                poll->votes[at] = v;
+                poll->theta[at] = 2 * k;
+                poll->rho[at] = row - t;
+            }
+        }
+    }
+}
+
+int32_t Make8Groups(double theta[4], int32_t votes[4], const PollList& poll, double rho[4], int32_t pixelsPerMm) {
+    if (poll.votes[0] < kLeastVotes) return 0;
+    const auto c = static_cast<int32_t>(pixelsPerMm * 12.5 + 0.5);
+    Pass pass = GroupPass(poll, 0, c);
+    // One group and a rejected entry: try that entry as the first group.
+    if (pass.count == 1 && pass.firstRejected >= 0) {
+        const Pass second = GroupPass(poll, pass.firstRejected, c);
+        if (second.count > 1) pass = second;
+    }
+    const Group& g0 = pass.groups[0];
+    int32_t chosen = 0;
+    theta[chosen] = g0.Theta();
+    rho[chosen] = g0.Rho();
+    votes[chosen] = static_cast<int32_t>(g0.sumVotes);
+    ++chosen;
+    int32_t parallels = 0, perpendiculars = 0, firstPerp = -1;
+    for (int32_t gi = 1; gi < pass.count && chosen < 4; ++gi) {
+        const Group& g = pass.groups[gi];
+        const double T = g.Theta(), R = g.Rho();
+        const double D = std::fabs(T - theta[0]);
+        const bool parallel = D < 450 || (D >= 1350 && D < 2250) || D >= 3150;
+        bool take;
+        if (parallel)
+            take = parallels == 0 && Apart(T, R, theta[0], rho[0], c);
+        else
+            take = perpendiculars == 0 ||
+                   (perpendiculars == 1 && Apart(T, R, theta[firstPerp], rho[firstPerp], c));
+        if (!take) continue;
+        if (parallel) {
+            ++parallels;
+        } else {
+            if (perpendiculars++ == 0) firstPerp = chosen;
+        }
+        theta[chosen] = T;
+        rho[chosen] = R;
+        votes[chosen] = static_cast<int32_t>(g.sumVotes);
+        ++chosen;
+    }
+    return chosen;
+}
+
+void Get4LinesFromRhoTheta(int32_t count, DocLine lines[4], const double theta[4], const double rho[4]) {
+    constexpr double kRad = kPi / 180.0;
+    for (int32_t i = 0; i < count; ++i) {
+        const double th = theta[i], r = rho[i];
+        DocLine& l = lines[i];
+        l = DocLine{0, 0.0, 0.0, 0.0};
+        if (std::fabs(th - 900) < 1e-10 || std::fabs(th - 2700) < 1e-10) {
+            l.intercept = -r;
+        } else if (std::fabs(th) < 1e-10 || std::fabs(th - 1800) < 1e-10) {
+            l.vertical = 1;
+            l.x = r;
+        } else if (std::fabs(r) < 1e-10) {
+            l.slope = std::tan((th - 900) / 10 * kRad);
+        } else {
+            const double a = th / 10 * kRad;
+            l.intercept = r / std::cos((90 - th / 10) * kRad);
+            l.slope = (std::sin(a) * r - l.intercept) / (std::cos(a) * r);
+        }
+    }
+}
+
+int32_t ExamineLineOrder(int32_t count, DocLine lines[4], const double theta[4]) {
+    int32_t best = -1;
+    double bestSum = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        double sum = 0;
+        for (int32_t j = 0; j < count; ++j) {
+            double d = std::fabs(theta[i] - theta[j]);
+            if (d > 450) d = std::fabs(d - 900);
+            sum += d;
+        }
+        if (sum < 359 && (best < 0 || sum < bestSum)) {
+            best = i;
+            bestSum = sum;
+        }
+    }
+    if (best > 0) std::swap(lines[0], lines[best]);
+    return 0;
+}
+
+int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], int32_t t, int32_t pixelsPerMm) {
+    *count = 0;
+    uint32_t t0 = plat::GetTickCount();
+    void* block = nullptr;
+    const uint64_t cells = static_cast<uint64_t>(t) * 2 * kThetaSteps;
+    if (t < 1 || cells > UINT32_MAX || !SinCosTable() ||
+        OnxipCommonAllocMem(&block, static_cast<uint32_t>(cells)) != ONXIP_OK || !block)
+        return kAdvancedNoMemory;
+    auto* accumulator = static_cast<uint8_t*>(block);
+    std::memset(accumulator, 0, cells);
+    plat::OutputDebugFormat("\t\tAllocating memory took %u ms.\n", Since(t0));
+
+    t0 = plat::GetTickCount();
+    Vote(accumulator, t, points);
+    PollList poll;
+    PollAccumulator(accumulator, t, &poll);
+    OnxipCommonFreeMem(block);
+    for (int32_t e = 0; e < kPollEntries; ++e)
+        if (poll.rho[e] < 0) {
+            poll.rho[e] = -poll.rho[e];
+            if (poll.theta[e] > 0) poll.theta[e] -= 1800;
+        }
+    plat::OutputDebugFormat("\t\tVoting and Polling took %u ms.\n", Since(t0));
+
+    t0 = plat::GetTickCount();
+    double theta[4], rho[4];
+    int32_t votes[4];
+    const int32_t m = Make8Groups(theta, votes, poll, rho, pixelsPerMm);
+    plat::OutputDebugFormat("\t\tMake8Groups took %u ms.\n", Since(t0));
+    if (m == 0) return kAdvancedNotFound;
+
+    t0 = plat::GetTickCount();
+    const int32_t n = std::min(m, 4);
+    Get4LinesFromRhoTheta(n, lines, theta, rho);
+    *count = n;
+    plat::OutputDebugFormat("\t\tGet4LinesFromRhoTheta took %u ms.\n", Since(t0));
+    if (m > 2) {
+        t0 = plat::GetTickCount();
+        ExamineLineOrder(n, lines, theta);
+        plat::OutputDebugFormat("\t\tExamineLineOrder took %u ms.\n", Since(t0));
+    }
+    plat::OutputDebugFormat("\t\tFreeing resources took %u ms.\n", 0u);
+    return kAdvancedOk;
+}
+
+int32_t GetDocumentPosition(const OnxipImageInfo& image, DocLine lines[4], int32_t* profile, int32_t* gradient,
+                            int32_t t, double* angle, int32_t* count, EdgeLists* lists) {
+    *count = 0;
+    *angle = 0;
+    // 1-2. Edge points every 2 mm, in side order left, bottom, right, top.
+    const auto pixelsPerMm = static_cast<int32_t>(image.dpi / 25.4 + 0.5);
+    uint32_t t0 = plat::GetTickCount();
+    PointList points[4];
+    FindRowEdges(image, profile, gradient, &points[0], &points[2]);
+    FindColumnEdges(image, profile, gradient, &points[3], &points[1]);
+    plat::OutputDebugFormat("\tGetting edges took %u ms.\n", Since(t0));
+    if (points[0].empty() && points[1].empty() && points[2].empty() && points[3].empty()) return kAdvancedNotFound;
+    // 3. The raw edge points for the edge processing.
+    if (lists)
+        for (int32_t side = 0; side < 4; ++side)
+            for (const ScanPoint& p : points[side]) (*lists)[side].push_back(EdgePoint{p.x, p.y, -1});
+
+    // 4. The lines.
+    t0 = plat::GetTickCount();
+    int32_t found = 0;
+    const int32_t rc = GetLines(lines, &found, points, t, pixelsPerMm);
+    plat::OutputDebugFormat("\tGetLines took %u ms.\n", Since(t0));
+    if (rc != kAdvancedOk) return rc;
+    *count = found;
+    if (found == 0) return kAdvancedNotFound;
+
+    // 5-6. Seeds for the missing sides.
+    int32_t used = found;
+    if (used == 1) {
+        if (IsClearlySlanted(lines[0]) || !FindOppositeSide(image, lines, profile, gradient, t))
+            return kAdvancedNotFound;
+        used = 2;
+    }
+    if (used < 4 && !CompleteSides(image, lines, used, profile, gradient, t)) return kAdvancedNotFound;
+
+    // 7. The skew from line 0, folded into (-pi/4, pi/4].
+    const double a = lines[0].vertical ? 0.0 : std::atan(lines[0].slope);
+    if (a > kPi / 4)
+        *angle = kPi / 2 - a;
+    else if (a > -kPi / 4)
+        *angle = -a;
+    else
+        *angle = -kPi / 2 - a;
+    return kAdvancedOk;
 }
 
 }  // namespace advanced

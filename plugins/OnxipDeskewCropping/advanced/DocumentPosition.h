@@ -1,14 +1,56 @@
-// The document's sides and skew on the analysis image, found by line voting.
+// The document's sides and skew on the analysis image, found by line voting:
+// edge points sampled every 2 mm vote in a (rho, theta) accumulator, the
+// strongest cells are polled and merged into at most eight line groups, and
+// up to four mutually parallel or perpendicular lines are chosen. Missing
+// sides are completed (SideCompletion.h); the skew comes from the first line.
 #pragma once
 
 #include "plugins/OnxipDeskewCropping/advanced/AdvancedTypes.h"
+#include "plugins/OnxipDeskewCropping/advanced/ScanLineEdges.h"
 
 namespace advanced {
 
-// Finds the document lines (1 to 4), their count and the skew angle
-// (radians) on the analysis image with the two scratch arrays of t entries;
-// appends the edge points to the lists when they are given. 0, 34 or 54.
+// Size of the poll list.
+inline constexpr int32_t kPollEntries = 384;
+
+// The strongest accumulator cells, by votes from high to low; theta in
+// tenths of a degree, rho in pixels.
+struct PollList {
+    int32_t votes[kPollEntries];
+    int32_t theta[kPollEntries];
+    int32_t rho[kPollEntries];
+};
+
+// Finds the document lines (1 to 4; the missing ones completed), their
+// count as found and the skew angle (radians) on the analysis image with
+// the two scratch arrays of t entries; appends the edge points (state -1)
+// to the lists when they are given. 0, 34 or 54.
 int32_t GetDocumentPosition(const OnxipImageInfo& image, DocLine lines[4], int32_t* profile, int32_t* gradient,
                             int32_t t, double* angle, int32_t* count, EdgeLists* lists);
+
+// Votes the four point lists into the accumulator of 2t x 900 cells, polls
+// it, groups the poll list and makes the chosen lines. 0, 34 or 54 (no
+// line).
+int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], int32_t t, int32_t pixelsPerMm);
+
+// Polls an accumulator of rows x 900 counters (row = t + rho, column =
+// theta / 0.2 degrees) into the list; theta stored in tenths of a degree.
+void PollAccumulator(const uint8_t* accumulator, int32_t t, PollList* poll);
+
+// Merges the poll list into at most eight groups and chooses up to four
+// lines (theta, |rho| and votes of each); the number chosen.
+int32_t Make8Groups(double theta[4], int32_t votes[4], const PollList& poll, double rho[4], int32_t pixelsPerMm);
+
+// Line records in Y = -row coordinates of (theta in tenths of a degree, rho)
+// pairs.
+void Get4LinesFromRhoTheta(int32_t count, DocLine lines[4], const double theta[4], const double rho[4]);
+
+// Moves the line best aligned with all others (sum of angle differences
+// folded by 90 degrees below 359 tenths) to index 0. Always 0.
+int32_t ExamineLineOrder(int32_t count, DocLine lines[4], const double theta[4]);
+
+// True for a line that is neither vertical nor flat and at least 1 degree
+// away from both axes.
+bool IsClearlySlanted(const DocLine& line);
 
 }  // namespace advanced

@@ -1,7 +1,8 @@
 // Pages per second of the deskew-and-crop unit through the pipeline core:
 // A4 pages at 300 dpi, grey and colour, with the document skewed by 0 and 5
 // degrees on a black backing, automatic border detection as the data
-// source's defaults ask for it (crop mode 1, document crop). The pipeline
+// source's defaults ask for it (crop mode 1, document crop): each page is
+// deskewed and cropped to the document by the advanced engine. The pipeline
 // holds this plug-in alone; its other units pass every page on. The host
 // copies the drawn page into a new page buffer for every page, as a data
 // source does.
@@ -9,6 +10,7 @@
 #include "pipeline/include/OnxipCore.h"
 #include "plugins/OnxipDeskewCropping/PageFields.h"
 #include "plugins/OnxipDeskewCropping/UnitParams.h"
+#include "plugins/OnxipDeskewCropping/tests/ImportedLibraries.h"
 #include "plugins/OnxipDeskewCropping/tests/TestPages.h"
 #include "platform/module/Module.h"
 
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,7 +34,7 @@ struct Core {
 #define BIND(name) decltype(&Onxip##name) name = nullptr;
     BIND(InitCore) BIND(CreatePipeline) BIND(DeletePipeline) BIND(LoadPipelineSetting) BIND(SetPipelineParam)
     BIND(SetParamNum) BIND(SetCallback) BIND(StartPipeline) BIND(CreatePage) BIND(DeletePage) BIND(SetPageDataEx)
-    BIND(SetPageParamInt32) BIND(AddPageToPipeline) BIND(GetPageFromPipeline)
+    BIND(SetPageParamInt32) BIND(AddPageToPipeline) BIND(GetPageFromPipeline) BIND(GetPageDataEx)
 #undef BIND
     bool ok = false;
 
@@ -46,12 +49,13 @@ struct Core {
         if (!f) return;
         std::fputs("IPU|OnxipDeskewCropping\n", f);
         std::fclose(f);
+        if (!onxdc_test::LoadImportedLibraries(ONXDC_BENCH_SHARE_PATH, ONXDC_BENCH_PLATFORM_DIR)) return;
         plat::HMODULE h = plat::LoadLibraryA((dir / "OnxipCore.so").c_str());
         if (!h) return;
 #define BIND(name) name = reinterpret_cast<decltype(&Onxip##name)>(plat::GetProcAddress(h, "Onxip" #name));
         BIND(InitCore) BIND(CreatePipeline) BIND(DeletePipeline) BIND(LoadPipelineSetting) BIND(SetPipelineParam)
         BIND(SetParamNum) BIND(SetCallback) BIND(StartPipeline) BIND(CreatePage) BIND(DeletePage) BIND(SetPageDataEx)
-        BIND(SetPageParamInt32) BIND(AddPageToPipeline) BIND(GetPageFromPipeline)
+        BIND(SetPageParamInt32) BIND(AddPageToPipeline) BIND(GetPageFromPipeline) BIND(GetPageDataEx)
 #undef BIND
         ok = InitCore && InitCore() == ONXIP_OK;
     }
@@ -67,6 +71,10 @@ struct Host {
     OnxipImageInfo page{};  // the drawn page, copied for every page fed
     int toFeed = 0;
     int received = 0;
+    uint32_t lastWidth = 0;  // of the last page taken
+    uint32_t lastHeight = 0;
+    std::vector<uint8_t>* keep = nullptr;  // receives the last page's rows when set
+    uint32_t lastStride = 0;
 };
 Host g_host;
 
@@ -96,6 +104,17 @@ int32_t HostCallback(uint32_t reason, uint32_t pl, uint32_t, uint32_t, uint32_t)
     if (reason == 5) {
         uint32_t page = 0;
         while (c.GetPageFromPipeline(pl, &page) == ONXIP_OK) {
+            OnxipImageInfo image{};
+            image.size = kOnxipImageInfoSize;
+            if (c.GetPageDataEx(page, nullptr, 0, ONXIP_KIND_SOURCE, &image) == ONXIP_OK) {
+                g_host.lastWidth = image.width;
+                g_host.lastHeight = image.height;
+                g_host.lastStride = image.bytesPerLine;
+                if (g_host.keep && image.data) {
+                    const auto* p = static_cast<const uint8_t*>(image.data);
+                    g_host.keep->assign(p, p + static_cast<size_t>(image.height) * image.bytesPerLine);
+                }
+            }
             c.DeletePage(page);
             ++g_host.received;
         }
@@ -103,17 +122,11 @@ int32_t HostCallback(uint32_t reason, uint32_t pl, uint32_t, uint32_t, uint32_t)
     return 0;
 }
 
-// args: bits per pixel, skew angle in degrees.
-void BM_DeskewCropUnit(benchmark::State& state) {
-    Core& c = TheCore();
-    if (!c.ok) {
-        state.SkipWithError("core not loaded");
-        return;
-    }
-    const auto bits = static_cast<uint8_t>(state.range(0));
-    g_host.page = onxdc_test::DrawPage(onxdc_test::A4Page(bits, static_cast<double>(state.range(1))));
+// A pipeline of the plug-in alone for pages of the depth, crop mode 1 (the
+// data source's default border detection); 0 when it cannot be made.
+uint32_t MakePipeline(Core& c, uint8_t bits) {
     uint32_t pl = 0;
-    c.CreatePipeline(&pl);
+    if (c.CreatePipeline(&pl) != ONXIP_OK) return 0;
     c.LoadPipelineSetting(pl, "DeskewCropBench");
     OnxipPipelineParam param{};
     param.size = sizeof(param);
@@ -127,6 +140,26 @@ void BM_DeskewCropUnit(benchmark::State& state) {
     c.SetParamNum(pl, 0x002, onxdc::kParamCropMode, &cropMode);
     c.SetCallback(pl, &HostCallback);
     g_host.pl = pl;
+    return pl;
+}
+
+// True when the last page came out cropped to the document (A4: 2480 x
+// 3508).
+bool LastPageCropped() {
+    return g_host.lastWidth >= 2470 && g_host.lastWidth <= 2490 && g_host.lastHeight >= 3498 &&
+           g_host.lastHeight <= 3518;
+}
+
+// args: bits per pixel, skew angle in degrees.
+void BM_DeskewCropUnit(benchmark::State& state) {
+    Core& c = TheCore();
+    if (!c.ok) {
+        state.SkipWithError("core not loaded");
+        return;
+    }
+    const auto bits = static_cast<uint8_t>(state.range(0));
+    g_host.page = onxdc_test::DrawPage(onxdc_test::A4Page(bits, static_cast<double>(state.range(1))));
+    const uint32_t pl = MakePipeline(c, bits);
     int64_t pages = 0;
     for (auto _ : state) {
         g_host.toFeed = kPagesPerRun;
@@ -138,6 +171,10 @@ void BM_DeskewCropUnit(benchmark::State& state) {
         }
         pages += g_host.received;
     }
+    if (!LastPageCropped())
+        state.SkipWithError(("page not cropped to the document: " + std::to_string(g_host.lastWidth) + " x " +
+                             std::to_string(g_host.lastHeight))
+                                .c_str());
     state.SetItemsProcessed(pages);
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
     c.DeletePipeline(pl);
@@ -149,6 +186,59 @@ BENCHMARK(BM_DeskewCropUnit)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// Writes rows as a binary PGM (8 bits) or PPM (24 bits).
+bool WritePnm(const std::string& path, const uint8_t* rows, uint32_t stride, uint8_t bits, uint32_t width,
+              uint32_t height) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "P%d\n%u %u\n255\n", bits == 8 ? 5 : 6, width, height);
+    const size_t bytes = static_cast<size_t>(width) * (bits / 8);
+    bool ok = true;
+    for (uint32_t y = 0; y < height && ok; ++y)
+        ok = std::fwrite(rows + static_cast<size_t>(y) * stride, 1, bytes, f) == bytes;
+    return std::fclose(f) == 0 && ok;
+}
+
+// For comparisons with other tools: writes each benchmark page
+// (a4_<bits>_<degrees>.pnm) and what the unit made of it
+// (cropped_<bits>_<degrees>.pnm) into the folder. 0, or 1 on failure.
+int WritePages(const std::string& folder) {
+    Core& c = TheCore();
+    if (!c.ok) return 1;
+    for (uint8_t bits : {8, 24})
+        for (int degrees : {0, 5}) {
+            const std::string name = std::to_string(bits) + "_" + std::to_string(degrees) + ".pnm";
+            g_host.page = onxdc_test::DrawPage(onxdc_test::A4Page(bits, degrees));
+            const OnxipImageInfo& in = g_host.page;
+            if (!WritePnm(folder + "/a4_" + name, static_cast<const uint8_t*>(in.data), in.bytesPerLine, bits,
+                          in.width, in.height))
+                return 1;
+            const uint32_t pl = MakePipeline(c, bits);
+            std::vector<uint8_t> out;
+            g_host.keep = &out;
+            g_host.toFeed = 1;
+            g_host.received = 0;
+            c.StartPipeline(pl);
+            g_host.keep = nullptr;
+            c.DeletePipeline(pl);
+            OnxipCommonFreeMem(g_host.page.data);
+            if (g_host.received != 1 || !LastPageCropped() ||
+                !WritePnm(folder + "/cropped_" + name, out.data(), g_host.lastStride, bits, g_host.lastWidth,
+                          g_host.lastHeight))
+                return 1;
+        }
+    return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+// --write-pages FOLDER writes the pages and their results instead of
+// running the benchmarks.
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--write-pages") return WritePages(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

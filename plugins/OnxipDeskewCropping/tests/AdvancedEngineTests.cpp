@@ -1,7 +1,10 @@
-// The advanced engine's main flow: refused pages, the fixed window without
-// detection, a step's failure, and the moves of lines and edge points
-// between the analysis image and the input image.
+// The advanced engine's main flow and its crop: refused pages, the fixed
+// window without detection, documents cropped straight, pages without a
+// document, the tab's effect on edge processing, the crop step alone, and
+// the moves of lines and edge points between the analysis image and the
+// input image.
 #include "pipeline/include/OnxipCommon.h"
+#include "plugins/OnxipDeskewCropping/advanced/CropAndRotate.h"
 #include "plugins/OnxipDeskewCropping/advanced/DeskewAndCropping.h"
 #include "plugins/OnxipDeskewCropping/advanced/ImageCopies.h"
 #include "plugins/OnxipDeskewCropping/advanced/LineTransforms.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -23,6 +27,7 @@ using namespace advanced;
 using onxdc_test::DocumentColour;
 using onxdc_test::DrawPage;
 using onxdc_test::PageSpec;
+using onxdc_test::DocTruth;
 
 int g_callbacks = 0;
 int32_t CountingCallback(OnxipImageInfo* image, const SizeLimits* limits) {
@@ -125,27 +130,162 @@ TEST(AdvancedFlow, CallbackFailureIsReturned) {
     EXPECT_EQ(DeskewAndCropping(&page.image, &p, &out), 77);
 }
 
-// Every crop kind that needs the document (and a fixed window in
-// background-cancel mode) stops at the first step this build cannot run,
-// with that step's code, the input untouched and no output made.
-TEST(AdvancedFlow, UnavailableStepEndsTheCall) {
-    for (uint32_t flags : {0x0u, 0x2u, 0x3u, 0x43u, 0x1u}) {
-        SCOPED_TRACE(flags);
-        Page page(24);
-        const std::vector<uint8_t> before(static_cast<uint8_t*>(page.image.data),
-                                          static_cast<uint8_t*>(page.image.data) + page.image.dataSize);
-        AdvancedCropParam p = FixedWindow(10, 10, 0, 0);
-        p.pageFlags = kPageBackgroundCancel;
-        p.flags = flags;
+// A 100 x 70 mm document drawn at (150, 120) of a 140 x 100 mm scan at
+// 200 dpi, or at another resolution with everything scaled.
+struct Document {
+    PageSpec spec;
+    OnxipImageInfo image{};
+    explicit Document(uint8_t bits, double degrees = 0, uint16_t dpi = 200, bool blank = false) {
+        const double k = dpi / 200.0;
+        spec.width = static_cast<uint32_t>(1102 * k);
+        spec.height = static_cast<uint32_t>(787 * k);
+        spec.dpi = dpi;
+        spec.bits = bits;
+        spec.docWidth = std::round(787 * k);
+        spec.docHeight = std::round(551 * k);
+        spec.left = blank ? 5000 : 150 * k;
+        spec.top = 120 * k;
+        spec.angleDegrees = degrees;
+        image = DrawPage(spec);
+    }
+    ~Document() { OnxipCommonFreeMem(image.data); }
+    std::vector<uint8_t> Pixels() const {
+        const auto* p = static_cast<const uint8_t*>(image.data);
+        return std::vector<uint8_t>(p, p + image.dataSize);
+    }
+};
+
+AdvancedCropParam Crop(uint32_t flags, uint32_t pageFlags = kPageBackgroundCancel) {
+    AdvancedCropParam p{};
+    p.pageFlags = pageFlags;
+    p.flags = flags;
+    p.notifyOutImageInfo = &CountingCallback;
+    return p;
+}
+
+// The document comes out straight and cut to its outline: from a grey or a
+// colour page, in background-cancel mode or with the border, at 100, 200
+// and 600 dpi (analysed at 200, 200 and 300), inner or outer rectangle. The
+// skew left is measured on the text across 56 mm, to a pixel's worth (0.1
+// degree at 200 dpi, 0.26 at 100).
+TEST(AdvancedFlow, CropsTheDocumentStraight) {
+    struct Case {
+        const char* name;
+        uint8_t bits;
+        double degrees;
+        uint16_t dpi;
+        uint32_t pageFlags, flags;
+    };
+    const Case cases[] = {
+        {"grey, straight", 8, 0, 200, kPageBackgroundCancel, 3},
+        {"colour, skewed", 24, 4.1, 200, kPageBackgroundCancel, 3},
+        {"grey, skewed, border", 8, -2.9, 200, 0, 3},
+        {"colour, 100 dpi", 24, 1.5, 100, kPageBackgroundCancel, 3},
+        {"grey, 600 dpi, border", 8, -6.1, 600, 0, 3},
+        {"grey, inner rectangle", 8, 2.3, 200, kPageBackgroundCancel, 3 | kFlagInnerRectangle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc(c.bits, c.degrees, c.dpi);
+        const std::vector<uint8_t> before = doc.Pixels();
+        AdvancedCropParam p = Crop(c.flags, c.pageFlags);
+        OnxipImageInfo out{};
+        out.size = kOnxipImageInfoSize;
+        ASSERT_EQ(DeskewAndCropping(&doc.image, &p, &out), kAdvancedOk);
+        EXPECT_EQ(doc.Pixels(), before);
+        EXPECT_EQ(out.bitsPerPixel, c.bits);
+        EXPECT_EQ(out.dpi, c.dpi);
+        // One pixel of the analysis image is 200 / dpi pixels here.
+        const double pixel = std::max(1.0, c.dpi / 300.0) * 3;
+        EXPECT_NEAR(out.width, doc.spec.docWidth, pixel);
+        EXPECT_NEAR(out.height, doc.spec.docHeight, pixel);
+        const auto m = onxdc_test::MeasureCrop(doc.spec, static_cast<const uint8_t*>(out.data), out.bytesPerLine,
+                                               out.bitsPerPixel, out.width, out.height);
+        EXPECT_NEAR(m.skewDegrees, 0, c.dpi < 200 ? 0.3 : 0.12);
+        EXPECT_NEAR(m.cornerX, 0, pixel);
+        EXPECT_NEAR(m.cornerY, 0, pixel);
+        OnxipCommonFreeMem(out.data);
+    }
+}
+
+// A page without a document: 54 for no crop, the whole image and the
+// document; a fixed window is cut at its offset from the image origin.
+TEST(AdvancedFlow, NoDocumentFound) {
+    Document blank(8, 0, 200, true);
+    for (uint32_t kind : {0u, 2u, 3u}) {
+        SCOPED_TRACE(kind);
+        AdvancedCropParam p = Crop(kind);
         OnxipImageInfo out{};
         g_callbacks = 0;
-        EXPECT_EQ(DeskewAndCropping(&page.image, &p, &out), onxip_plugin::kUnitNotBuilt);
+        EXPECT_EQ(DeskewAndCropping(&blank.image, &p, &out), kAdvancedNotFound);
         EXPECT_EQ(g_callbacks, 0);
         EXPECT_EQ(out.data, nullptr);
-        EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(page.image.data),
-                                       static_cast<uint8_t*>(page.image.data) + page.image.dataSize),
-                  before);
     }
+    // A window with a bright mark at its origin.
+    static_cast<uint8_t*>(blank.image.data)[40 * blank.image.bytesPerLine + 30] = 250;
+    AdvancedCropParam p = Crop(kCropKindFixedWindow);
+    p.outWidth = 200;
+    p.outHeight = 100;
+    p.offsetX = 30;
+    p.offsetY = 40;
+    OnxipImageInfo out{};
+    ASSERT_EQ(DeskewAndCropping(&blank.image, &p, &out), kAdvancedOk);
+    ASSERT_EQ(out.width, 200u);
+    ASSERT_EQ(out.height, 100u);
+    EXPECT_EQ(static_cast<uint8_t*>(out.data)[0], 250);
+    EXPECT_EQ(static_cast<uint8_t*>(out.data)[1], onxdc_test::kBlackBacking[0]);
+    OnxipCommonFreeMem(out.data);
+}
+
+// No crop copies the page exactly, and so does the whole image, without
+// turning a skewed page.
+TEST(AdvancedFlow, NoCropAndWholeImageCopyThePage) {
+    Document doc(24, 3.3);
+    for (uint32_t kind : {0u, 2u}) {
+        SCOPED_TRACE(kind);
+        AdvancedCropParam p = Crop(kind);
+        OnxipImageInfo out{};
+        ASSERT_EQ(DeskewAndCropping(&doc.image, &p, &out), kAdvancedOk);
+        ASSERT_EQ(out.width, doc.image.width);
+        ASSERT_EQ(out.height, doc.image.height);
+        int wrong = 0;
+        for (uint32_t y = 0; y < out.height; ++y)
+            wrong +=
+                std::memcmp(static_cast<uint8_t*>(out.data) + y * out.bytesPerLine,
+                            static_cast<uint8_t*>(doc.image.data) + y * doc.image.bytesPerLine, out.width * 3) != 0;
+        EXPECT_EQ(wrong, 0);
+        OnxipCommonFreeMem(out.data);
+    }
+}
+
+// A tab found switches the edge processing off for the page, so it is
+// cropped (with the tab) without the edge steps; without a tab the edge
+// processing runs and stops at the edge interpolation this build lacks,
+// leaving the input untouched and no output.
+TEST(AdvancedFlow, TabSwitchesEdgeProcessingOff) {
+    Document doc(8, 1.2);
+    PageSpec tabbed = doc.spec;
+    tabbed.tabDepth = 79;  // 10 mm
+    tabbed.tabTop = 150;
+    tabbed.tabLength = 200;
+    OnxipCommonFreeMem(doc.image.data);
+    doc.image = DrawPage(tabbed);
+    AdvancedCropParam p = Crop(3 | kFlagTabCheck | kFlagEdgeProcessing);
+    OnxipImageInfo out{};
+    ASSERT_EQ(DeskewAndCropping(&doc.image, &p, &out), kAdvancedOk);
+    EXPECT_NEAR(out.width, 787 + 79, 3);
+    EXPECT_NEAR(out.height, 551, 3);
+    OnxipCommonFreeMem(out.data);
+
+    Document plain(24, 1.2);
+    const std::vector<uint8_t> before = plain.Pixels();
+    out = OnxipImageInfo{};
+    g_callbacks = 0;
+    EXPECT_EQ(DeskewAndCropping(&plain.image, &p, &out), onxip_plugin::kUnitNotBuilt);
+    EXPECT_EQ(g_callbacks, 0);
+    EXPECT_EQ(out.data, nullptr);
+    EXPECT_EQ(plain.Pixels(), before);
+
     // The table was built on the way, once.
     const double* table = SinCosTable();
     ASSERT_NE(table, nullptr);
@@ -156,6 +296,65 @@ TEST(AdvancedFlow, UnavailableStepEndsTheCall) {
     EXPECT_EQ(SinCosTable(), table);
     FreeSinCosTable();
     EXPECT_EQ(SinCosTable(), nullptr);
+}
+
+// The crop step alone: an axis-aligned rectangle at angle 0 is copied from
+// its corner (grey and colour); a fixed window starts at its offset from the
+// rotated document's corner, black beyond the input; an empty rectangle is
+// no document; the call-back's failure is returned.
+TEST(AdvancedCrop, RectanglesWindowsAndFailures) {
+    for (uint8_t bits : {8, 24}) {
+        SCOPED_TRACE(bits);
+        Document doc(bits);
+        const DocLine rect[4] = {DocLine{1, 100, 0, 0}, DocLine{0, 0, 0, -750}, DocLine{1, 900, 0, 0},
+                                 DocLine{0, 0, 0, -50}};
+        AdvancedCropParam p = Crop(3);
+        OnxipImageInfo out{};
+        double xs = 0, ys = 0;
+        ASSERT_EQ(CropAndRotate(&xs, &ys, doc.image, rect, p, &out, 0), kAdvancedOk);
+        EXPECT_EQ(xs, -100);
+        EXPECT_EQ(ys, -50);
+        ASSERT_EQ(out.width, 800u);
+        ASSERT_EQ(out.height, 700u);
+        const size_t px = bits / 8;
+        int wrong = 0;
+        for (uint32_t y = 0; y < 700; ++y)
+            wrong += std::memcmp(static_cast<uint8_t*>(out.data) + y * out.bytesPerLine,
+                                 static_cast<uint8_t*>(doc.image.data) + (y + 50) * doc.image.bytesPerLine + 100 * px,
+                                 800 * px) != 0;
+        EXPECT_EQ(wrong, 0);
+        OnxipCommonFreeMem(out.data);
+    }
+    // The window: 30 and 20 pixels in from the document's corner at (150,
+    // 120), 1000 pixels wide (past the input's right edge).
+    Document doc(8);
+    const DocLine rect[4] = {DocLine{1, 150, 0, 0}, DocLine{0, 0, 0, -670}, DocLine{1, 936, 0, 0},
+                             DocLine{0, 0, 0, -120}};
+    AdvancedCropParam p = Crop(kCropKindFixedWindow);
+    p.outWidth = 1000;
+    p.outHeight = 100;
+    p.offsetX = 30;
+    p.offsetY = 20;
+    OnxipImageInfo out{};
+    double xs = 0, ys = 0;
+    ASSERT_EQ(CropAndRotate(&xs, &ys, doc.image, rect, p, &out, 0), kAdvancedOk);
+    EXPECT_EQ(xs, -180);
+    EXPECT_EQ(ys, -140);
+    const auto* o = static_cast<const uint8_t*>(out.data);
+    EXPECT_EQ(o[0], DocumentColour(doc.spec, 30.5, 20.5)[0]);
+    EXPECT_EQ(o[999], 0);  // column 1179 of a 1102-pixel input
+    OnxipCommonFreeMem(out.data);
+
+    const DocLine empty[4] = {DocLine{1, 150, 0, 0}, DocLine{0, 0, 0, -120}, DocLine{1, 150, 0, 0},
+                              DocLine{0, 0, 0, -120}};
+    p = Crop(3);
+    out = OnxipImageInfo{};
+    g_callbacks = 0;
+    EXPECT_EQ(CropAndRotate(&xs, &ys, doc.image, empty, p, &out, 0), kAdvancedNotFound);
+    EXPECT_EQ(g_callbacks, 0);
+    p.notifyOutImageInfo = [](OnxipImageInfo*, const SizeLimits*) -> int32_t { return 77; };
+    EXPECT_EQ(CropAndRotate(&xs, &ys, doc.image, rect, p, &out, 0.05), 77);
+    EXPECT_EQ(out.data, nullptr);
 }
 
 TEST(AdvancedCopies, CopyAndDiagonal) {

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
+#include <numbers>
+#include <vector>
+
 namespace {
 
 using namespace onxdc;
@@ -123,12 +128,14 @@ TEST_F(DeskewCropUnit, FixedWindowIsThePageSizeAtTheAreaOrigin) {
     }
 }
 
-// A page the engine cannot crop goes on with crop state "failed", cut to
-// the selected page size plus twice the sensor offset (or left at its own
-// size with contents deskew on); CropErrorReport 2 turns the engine's error
-// into the page's error. (With contents deskew on, the page then fails at
-// the contents-deskew unit, which this build cannot run.)
+// A page the engine cannot crop (no document on it) goes on with crop state
+// "failed", cut to the selected page size plus twice the sensor offset (or
+// left at its own size with contents deskew on); CropErrorReport 2 turns
+// the engine's error into the page's error. (With contents deskew on, the
+// page then fails at the contents-deskew unit, which this build cannot
+// run.)
 TEST_F(DeskewCropUnit, UncroppedPageIsKeptWithinItsSizeLimits) {
+    constexpr uint32_t kNotFound = 54;
     struct Case {
         const char* name;
         int32_t contentsDeskew, errorReport;
@@ -136,31 +143,36 @@ TEST_F(DeskewCropUnit, UncroppedPageIsKeptWithinItsSizeLimits) {
     };
     const Case cases[] = {
         {"clamped, error not reported", 0, 0, 0, 800 + 2 * kSensorOffsetPixels, 800},
-        {"clamped, error reported", 0, 2, PageError(ONXIP_ERR_NO_PARAM), 800 + 2 * kSensorOffsetPixels, 800},
+        {"clamped, error reported", 0, 2, PageError(kNotFound), 800 + 2 * kSensorOffsetPixels, 800},
         {"contents deskew: the image's own size", 1, 0, PageError(ONXIP_ERR_NO_PARAM, 0x023), 1200, 800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetParam(kParamContentsDeskew, c.contentsDeskew);
         SetParam(kParamCropErrorReport, c.errorReport);
-        PageIn in = MakePage(SmallPage(24, false));
+        PageSpec blank = SmallPage(24, false);
+        blank.left = 5000;
+        PageIn in = MakePage(blank);
+        // Marks at the scan's top-left and at its right end.
+        static_cast<uint8_t*>(in.image.data)[0] = 99;
+        static_cast<uint8_t*>(in.image.data)[3 * 1199] = 98;
         in.pageWidth = 8000;
         in.pageLength = 6000;
         const auto out = Run({in});
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].resultCode, c.resultCode);
         EXPECT_EQ(out[0].cropState, kCropFailed);
-        EXPECT_EQ(out[0].width, c.width);
+        ASSERT_EQ(out[0].width, c.width);
         EXPECT_EQ(out[0].height, c.height);
         // The kept part is the scan's own top-left.
-        const PageSpec spec = SmallPage(24, false);
-        EXPECT_EQ(*out[0].Pixel(100, 100), DocumentColour(spec, 20.5, 50.5)[0]);
+        EXPECT_EQ(*out[0].Pixel(0, 0), 99);
+        if (c.width == 1200) EXPECT_EQ(*out[0].Pixel(1199, 0), 98);
     }
 }
 
 // The engine follows the page: pages on a white backing, flatbed pages and
 // CropEngine 1 go to GorbCrop, whose failures map to code + 2058; the others
-// to the advanced engine. GorbCrop's -5 (here forced by CropErrorMode) and
+// to the advanced engine, which crops the document. GorbCrop's -5 (here forced by CropErrorMode) and
 // a margin beyond 10 mm (-2, a settings check) show the mapping.
 TEST_F(DeskewCropUnit, EngineChoiceAndResultMapping) {
     struct Case {
@@ -169,10 +181,12 @@ TEST_F(DeskewCropUnit, EngineChoiceAndResultMapping) {
         int32_t cropEngine, overUnder, errorReport;
         const char* gorbIni;
         uint32_t resultCode;
+        uint8_t cropState = kCropFailed;
+        uint32_t width = 1200;
     };
     constexpr uint32_t kGorbStepMissing = -4 + 2058;
     const Case cases[] = {
-        {"feeder page, advanced engine", 1, 0, 0, 2, "", PageError(ONXIP_ERR_NO_PARAM)},
+        {"feeder page, advanced engine", 1, 0, 0, 2, "", 0, kCropDone, 1000},
         {"feeder page, CropEngine 1", 1, 1, 0, 2, "", PageError(kGorbStepMissing)},
         {"flatbed page whatever CropEngine says", 2, 0, 0, 2, "", PageError(kGorbStepMissing)},
         {"GorbCrop -5 is never reported", 2, 0, 0, 2, "[GorbCrop]\nCropErrorMode=1\n", 0},
@@ -191,8 +205,8 @@ TEST_F(DeskewCropUnit, EngineChoiceAndResultMapping) {
         const auto out = Run({in}, ONXIP_KIND_MASK_GRAY);
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(out[0].resultCode, c.resultCode);
-        EXPECT_EQ(out[0].cropState, kCropFailed);
-        EXPECT_EQ(out[0].width, 1200u);
+        EXPECT_EQ(out[0].cropState, c.cropState);
+        EXPECT_NEAR(out[0].width, c.width, 2);
     }
 }
 
@@ -238,6 +252,106 @@ TEST_F(DeskewCropUnit, CarrierSheetPagesAreLeftAlone) {
     EXPECT_EQ(out[0].resultCode, 0u);
     EXPECT_EQ(out[0].cropState, kCropToDo);
     EXPECT_EQ(out[0].width, 1200u);
+}
+
+// A 100 x 140 mm document at 300 dpi with 20 mm of black backing all round
+// (before the skew), as a scanner feeds it.
+PageSpec Card(uint8_t bits, double degrees) {
+    PageSpec spec;
+    spec.dpi = 300;
+    spec.bits = bits;
+    spec.docWidth = 1181;
+    spec.docHeight = 1654;
+    spec.left = 236;
+    spec.top = 236;
+    spec.width = 1181 + 472;
+    spec.height = 1654 + 472;
+    spec.angleDegrees = degrees;
+    return spec;
+}
+
+// With the source's defaults (crop mode 1, document crop) every page comes
+// out deskewed and cut to the document, from -10 to 10 degrees, grey and
+// colour. Tolerances, at 300 dpi: the skew left at most 0.1 degree on every
+// page (and on average); the document's top-left and bottom-right corners
+// within 2 pixels of the output's; its size within 3 pixels (the engine
+// analyses the page at 150 dpi and cuts between the found edge lines).
+TEST_F(DeskewCropUnit, DefaultsDeskewAndCropEveryPage) {
+    struct Case {
+        uint8_t bits;
+        double degrees;
+    };
+    const Case cases[] = {{8, -10}, {8, -7.3}, {8, -4.6}, {8, -1.9}, {8, -0.3}, {8, 0},
+                          {8, 0.8}, {8, 2.5}, {8, 5.2}, {8, 8.1}, {8, 10}, {24, -3.4}, {24, 6.7}};
+    std::vector<PageIn> pages;
+    for (const Case& c : cases) pages.push_back(MakePage(Card(c.bits, c.degrees)));
+    const auto grey = Run(std::vector<PageIn>(pages.begin(), pages.end() - 2), ONXIP_KIND_MASK_GRAY);
+    const auto colour = Run(std::vector<PageIn>(pages.end() - 2, pages.end()), ONXIP_KIND_MASK_COLOR);
+    ASSERT_EQ(grey.size() + colour.size(), std::size(cases));
+    double skewSum = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const PageOut& out = i < grey.size() ? grey[i] : colour[i - grey.size()];
+        SCOPED_TRACE(testing::Message() << int(c.bits) << " bits, " << c.degrees << " degrees");
+        EXPECT_EQ(out.resultCode, 0u);
+        EXPECT_EQ(out.cropState, kCropDone);
+        EXPECT_EQ(out.bits, c.bits);
+        EXPECT_NEAR(out.width, 1181, 3);
+        EXPECT_NEAR(out.height, 1654, 3);
+        const PageSpec spec = Card(c.bits, c.degrees);
+        const CropMeasure m = MeasureCrop(spec, out.pixels.data(), out.bytesPerLine, out.bits, out.width, out.height);
+        EXPECT_LE(std::fabs(m.skewDegrees), 0.1);
+        EXPECT_LE(std::fabs(m.cornerX), 2);
+        EXPECT_LE(std::fabs(m.cornerY), 2);
+        // The bottom-right corner: where the document ends in the output.
+        EXPECT_LE(std::fabs(1181 + m.cornerX - out.width), 2);
+        EXPECT_LE(std::fabs(1654 + m.cornerY - out.height), 2);
+        skewSum += std::fabs(m.skewDegrees);
+    }
+    EXPECT_LE(skewSum / std::size(cases), 0.1);
+}
+
+// Documents with fewer than four visible sides (longer or wider than the
+// scan) and a document with a tab: the missing sides come from the scan's
+// edge, the tab (with tab detection, crop mode 2) stays inside the crop.
+TEST_F(DeskewCropUnit, MissingSidesAndTabs) {
+    struct Case {
+        const char* name;
+        int32_t cropMode;
+        double degrees;
+        uint32_t scanWidth, scanHeight;  // 0: the card's own
+        double tabDepth;
+        uint32_t width, height;          // of the visible document
+    };
+    const Case cases[] = {
+        {"three sides: past the bottom", 1, 2.2, 0, 1500, 0, 1181, 1500 - 236},
+        {"two sides: past the bottom and the right", 1, -3.1, 1300, 1600, 0, 1300 - 236, 1600 - 236},
+        {"tab on the right side", 2, 1.7, 0, 0, 118, 1181 + 118, 1654},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetParam(kParamCropMode, c.cropMode);
+        PageSpec spec = Card(8, c.degrees);
+        if (c.scanWidth) spec.width = c.scanWidth;
+        if (c.scanHeight) spec.height = c.scanHeight;
+        spec.tabDepth = c.tabDepth;
+        spec.tabTop = 600;
+        spec.tabLength = 300;
+        const auto out = Run({MakePage(spec)}, ONXIP_KIND_MASK_GRAY);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].resultCode, 0u);
+        EXPECT_EQ(out[0].cropState, kCropDone);
+        // The cut side runs along the rotated scan edge: within the skew's
+        // reach of the visible length.
+        const double reach = 1654 * std::sin(std::fabs(c.degrees) * std::numbers::pi / 180) + 3;
+        EXPECT_NEAR(out[0].width, c.width, c.scanWidth ? reach : 3);
+        EXPECT_NEAR(out[0].height, c.height, c.scanHeight ? reach : 3);
+        const CropMeasure m =
+            MeasureCrop(spec, out[0].pixels.data(), out[0].bytesPerLine, out[0].bits, out[0].width, out[0].height);
+        EXPECT_LE(std::fabs(m.skewDegrees), 0.1);
+        EXPECT_LE(std::fabs(m.cornerX), 2);
+        EXPECT_LE(std::fabs(m.cornerY), 2);
+    }
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ constexpr plat::GUID kProvider = {0xBA912BAB, 0xAA55, 0x4E6D, {0xA7, 0x9B, 0x58,
 class PluginModule : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(LoadImportedLibraries());
         folder_ = plat::test::MakeTempDir("Plugin");
         std::filesystem::copy_file(ONXDC_TEST_PLUGIN_PATH, folder_ + "/OnxipDeskewCropping.onxu");
         module_ = plat::LoadLibraryA((folder_ + "/OnxipDeskewCropping.onxu").c_str());

@@ -1,6 +1,7 @@
 #include "plugins/OnxipDeskewCropping/tests/PluginPipeline.h"
 
 #include "plugins/OnxipDeskewCropping/PageFields.h"
+#include "plugins/OnxipDeskewCropping/tests/ImportedLibraries.h"
 #include "platform/module/Module.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -19,7 +20,10 @@ constexpr int32_t kNoMorePages = 17;
 
 }  // namespace
 
+bool LoadImportedLibraries() { return LoadImportedLibraries(ONXDC_TEST_SHARE_PATH, ONXDC_TEST_PLATFORM_DIR); }
+
 void PluginPipeline::SetUp() {
+    ASSERT_TRUE(LoadImportedLibraries());
     moduleFolder = plat::test::MakeTempDir("DeskewCrop");
     const auto over = fs::copy_options::overwrite_existing;
     fs::copy_file(ONXDC_TEST_CORE_PATH, moduleFolder + "/OnxipCore.so", over);

@@ -48,6 +48,9 @@ struct PageOut {
     }
 };
 
+// The libraries the plug-in imports, in the process (ImportedLibraries.h).
+bool LoadImportedLibraries();
+
 class PluginPipeline : public ::testing::Test {
 protected:
     void SetUp() override;

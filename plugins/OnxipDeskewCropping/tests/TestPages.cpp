@@ -3,6 +3,8 @@
 #include "pipeline/include/OnxipCommon.h"
 
 #include <cmath>
+#include <cstddef>
+#include <limits>
 #include <numbers>
 
 namespace onxdc_test {
@@ -54,11 +56,56 @@ OnxipImageInfo DrawPage(const PageSpec& spec, DocTruth* truth) {
             const double u = dx * c + dy * s + spec.docWidth / 2;
             const double v = -dx * s + dy * c + spec.docHeight / 2;
             const bool inside = u >= 0 && u < spec.docWidth && v >= 0 && v < spec.docHeight;
-            const uint8_t* colour = inside ? DocumentColour(spec, u, v) : backing;
+            const bool onTab = u >= spec.docWidth && u < spec.docWidth + spec.tabDepth && v >= spec.tabTop &&
+                               v < spec.tabTop + spec.tabLength;
+            const uint8_t* colour = inside ? DocumentColour(spec, u, v) : onTab ? kPaper : backing;
             for (size_t k = 0; k < pixel; ++k) row[x * pixel + k] = colour[k];
         }
     }
     return image;
+}
+
+namespace {
+
+// Where the first byte crosses the level between from and to (a column along
+// a row or a row along a column), interpolated; NaN when it does not.
+double Crossing(const uint8_t* first, ptrdiff_t stride, int32_t from, int32_t to, double level) {
+    for (int32_t i = from; i < to; ++i) {
+        const double a = first[i * stride], b = first[(i + 1) * stride];
+        if ((a - level) * (b - level) <= 0 && a != b) return i + (a - level) / (a - b);
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace
+
+CropMeasure MeasureCrop(const PageSpec& spec, const uint8_t* pixels, uint32_t bytesPerLine, uint8_t bits,
+                        uint32_t width, uint32_t height) {
+    const double mm = spec.dpi / 25.4;
+    const ptrdiff_t pixel = bits / 8;
+    const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
+    const auto at = [&](double x, double y) {
+        return pixels + static_cast<ptrdiff_t>(y) * bytesPerLine + static_cast<ptrdiff_t>(x) * pixel;
+    };
+    CropMeasure m{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(),
+                  std::numeric_limits<double>::quiet_NaN()};
+    // The patch (first byte 200 on paper 236) from 10 mm, looked for
+    // through its middle from 3 mm (past the cut edge).
+    const double patchLevel = (kPatch[0] + kPaper[0]) / 2.0;
+    if (17.5 * mm < h && 30 * mm < w)
+        m.cornerX = Crossing(at(0, 17.5 * mm), pixel, 3 * mm, 30 * mm, patchLevel) - 10 * mm;
+    if (17.5 * mm < w && 30 * mm < h)
+        m.cornerY = Crossing(at(17.5 * mm, 0), bytesPerLine, 3 * mm, 30 * mm, patchLevel) - 10 * mm;
+    // The first line of text from 35 mm: 5 mm into its first and last words.
+    const double lastWord = 15 * mm + std::floor((spec.docWidth - 30 * mm - 11 * mm) / (14 * mm)) * 14 * mm;
+    const double u0 = 20 * mm, u1 = lastWord + 5 * mm;
+    const double textLevel = (kInk[0] + kPaper[0]) / 2.0;
+    if (u1 < w && 45 * mm < h && u1 > u0) {
+        const double y0 = Crossing(at(u0, 0), bytesPerLine, 25 * mm, 45 * mm, textLevel);
+        const double y1 = Crossing(at(u1, 0), bytesPerLine, 25 * mm, 45 * mm, textLevel);
+        m.skewDegrees = std::atan2(y1 - y0, u1 - u0) * 180 / std::numbers::pi;
+    }
+    return m;
 }
 
 PageSpec A4Page(uint8_t bits, double angleDegrees) {
@@ -67,8 +114,8 @@ PageSpec A4Page(uint8_t bits, double angleDegrees) {
     spec.bits = bits;
     spec.docWidth = 2480;   // 210 mm
     spec.docHeight = 3508;  // 297 mm
-    spec.left = 118;        // 1 cm
-    spec.top = 118;
+    spec.left = 236;        // 2 cm
+    spec.top = 236;
     spec.width = 2480 + 2 * 236;
     spec.height = 3508 + 2 * 236;
     spec.angleDegrees = angleDegrees;

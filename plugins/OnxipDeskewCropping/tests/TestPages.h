@@ -20,6 +20,11 @@ struct PageSpec {
     double left = 0;          // top-left corner of the unskewed document, pixels
     double top = 0;
     double angleDegrees = 0;  // skew about the document's centre, clockwise on the page
+    // A tab sticking out of the document's right side: tabDepth pixels deep,
+    // from tabTop for tabLength pixels down the side (none when 0).
+    double tabDepth = 0;
+    double tabTop = 0;
+    double tabLength = 0;
 };
 
 // Colours of the drawing (grey pages take the first byte).
@@ -43,8 +48,23 @@ const uint8_t* DocumentColour(const PageSpec& spec, double u, double v);
 // line alignment 4); the truth goes to *truth when given.
 OnxipImageInfo DrawPage(const PageSpec& spec, DocTruth* truth = nullptr);
 
+// What a cropped output shows of the document drawn by DrawPage, measured on
+// its first byte: the skew left in it (degrees, from the top edge of the
+// first line of text near both ends) and the offset of the document's
+// top-left corner in it (pixels, from the colour patch, positive when the
+// document lies right of or below where it should). NaN where the feature
+// is not found.
+struct CropMeasure {
+    double skewDegrees;
+    double cornerX;
+    double cornerY;
+};
+CropMeasure MeasureCrop(const PageSpec& spec, const uint8_t* pixels, uint32_t bytesPerLine, uint8_t bits,
+                        uint32_t width, uint32_t height);
+
 // An A4 page at 300 dpi on a black backing with the document skewed by the
-// angle, its top-left corner 1 cm into the scan.
+// angle about its centre, 2 cm of backing all round before the skew (so
+// that up to about 7 degrees the whole document lies in the scan).
 PageSpec A4Page(uint8_t bits, double angleDegrees);
 
 }  // namespace onxdc_test

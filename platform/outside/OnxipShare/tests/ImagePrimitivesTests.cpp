@@ -294,6 +294,54 @@ TEST(OnxipShareRotate, InterpolatesBetweenPixels) {
     EXPECT_NEAR(written, 60 * 40, 60 + 40);
 }
 
+// Linear rotation by small deskew angles, on random images whose rows end
+// inside the step: every written pixel is within 3 grey levels of bilinear
+// interpolation in double precision (the weights are 1/128 pixel), the
+// grouped inner columns as much as the clamped border columns, and pixels
+// whose source lies outside keep their value.
+TEST(OnxipShareRotate, LinearMatchesBilinearEverywhere) {
+    for (int32_t bpp : {8, 24})
+        for (double angle : {-7.3, -0.4, 2.9, 11.0}) {
+            SCOPED_TRACE(testing::Message() << bpp << " bpp, " << angle << " degrees");
+            const Img src(97, 61, bpp, 1, 7);
+            Img dst(110, 80, bpp, 5, 0);
+            std::fill(dst.px.begin(), dst.px.end(), 1);
+            const double xShift = 6.3, yShift = 4.7;
+            auto rotate = bpp == 8 ? OnxipShareRotate8 : OnxipShareRotate24;
+            ASSERT_EQ(rotate(src.px.data(), {97, 61}, src.step, {0, 0, 97, 61}, dst.px.data(), dst.step,
+                             {0, 0, 110, 80}, angle, xShift, yShift, kOnxipShareLinear),
+                      kOnxipShareOk);
+            const double a = angle * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a);
+            const int32_t channels = bpp / 8;
+            int32_t written = 0, worst = 0;
+            for (int32_t v = 0; v < 80; ++v)
+                for (int32_t u = 0; u < 110; ++u) {
+                    const double x = c * (u - xShift) - s * (v - yShift), y = s * (u - xShift) + c * (v - yShift);
+                    const bool inside = x >= 0 && x <= 96 && y >= 0 && y <= 60;
+                    // Positions within a hair of the edge may go either way.
+                    const bool edge = x > -1e-4 && x < 96.0001 && y > -1e-4 && y < 60.0001 && !inside;
+                    for (int32_t k = 0; k < channels; ++k) {
+                        const uint8_t got = dst.Row(v)[u * channels + k];
+                        if (!inside) {
+                            if (!edge) ASSERT_EQ(got, 1) << u << "," << v;
+                            continue;
+                        }
+                        const auto at = [&](int32_t px, int32_t py) {
+                            return src.Row(std::min(py, 60))[std::min(px, 96) * channels + k];
+                        };
+                        const auto ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
+                        const double fx = x - ix, fy = y - iy;
+                        const double want = (at(ix, iy) * (1 - fx) + at(ix + 1, iy) * fx) * (1 - fy) +
+                                            (at(ix, iy + 1) * (1 - fx) + at(ix + 1, iy + 1) * fx) * fy;
+                        worst = std::max(worst, static_cast<int32_t>(std::fabs(got - want) + 0.5));
+                        written += k == 0;
+                    }
+                }
+            EXPECT_LE(worst, 3);
+            EXPECT_GT(written, 97 * 61 / 2);
+        }
+}
+
 // ---- Filters and pixel operations.
 
 // Kernel of the edge-threshold images: 5 x 5 over 16-bit values.
