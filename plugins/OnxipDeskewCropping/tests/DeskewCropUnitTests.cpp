@@ -166,7 +166,9 @@ TEST_F(DeskewCropUnit, UncroppedPageIsKeptWithinItsSizeLimits) {
         EXPECT_EQ(out[0].height, c.height);
         // The kept part is the scan's own top-left.
         EXPECT_EQ(*out[0].Pixel(0, 0), 99);
-        if (c.width == 1200) EXPECT_EQ(*out[0].Pixel(1199, 0), 98);
+        if (c.width == 1200) {
+            EXPECT_EQ(*out[0].Pixel(1199, 0), 98);
+        }
     }
 }
 

@@ -323,7 +323,9 @@ TEST(OnxipShareRotate, LinearMatchesBilinearEverywhere) {
                     for (int32_t k = 0; k < channels; ++k) {
                         const uint8_t got = dst.Row(v)[u * channels + k];
                         if (!inside) {
-                            if (!edge) ASSERT_EQ(got, 1) << u << "," << v;
+                            if (!edge) {
+                                ASSERT_EQ(got, 1) << u << "," << v;
+                            }
                             continue;
                         }
                         const auto at = [&](int32_t px, int32_t py) {
