@@ -4,12 +4,13 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/base/Time.h"
 #include "platform/outside/OnxipShare/ImagePrimitives.h"
+#include "plugins/OnxipDeskewCropping/advanced/LineGeometry.h"
+#include "plugins/OnxipDeskewCropping/corners/CornerPoints.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <utility>
 
 namespace advanced {
 
@@ -44,12 +45,6 @@ int32_t CopyWhole(const OnxipImageInfo& input, const AdvancedCropParam& param, O
 
 }  // namespace
 
-void SortCorners(LinePoint corners[4]) {
-    std::stable_sort(corners, corners + 4, [](const LinePoint& a, const LinePoint& b) { return a.X < b.X; });
-    if (corners[1].Y < corners[0].Y) std::swap(corners[0], corners[1]);
-    if (corners[2].Y < corners[3].Y) std::swap(corners[2], corners[3]);
-}
-
 int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& input, const DocLine rectangle[4],
                       const AdvancedCropParam& param, OnxipImageInfo* output, double angle) {
     if (!output || !param.notifyOutImageInfo) return ONXIP_ERR_INVALID_ARG;
@@ -57,21 +52,22 @@ int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& inpu
     if (kind == kCropKindWhole) return CopyWhole(input, param, output);
 
     uint32_t t0 = plat::GetTickCount();
-    // 1-3. The corners, rotated straight (halves away from zero) and sorted;
-    // the points carry (column, row) here.
+    // 1-3. The corners, rotated straight (halves away from zero) to (column,
+    // row) and sorted: 0 the top-left, 2 the bottom-right.
     enum { kLeft, kBottom, kRight, kTop };
-    LinePoint corners[4] = {IntersectLines(rectangle[kLeft], rectangle[kBottom]),
-                            IntersectLines(rectangle[kLeft], rectangle[kTop]),
-                            IntersectLines(rectangle[kRight], rectangle[kBottom]),
-                            IntersectLines(rectangle[kRight], rectangle[kTop])};
+    const LinePoint crossings[4] = {IntersectLines(rectangle[kLeft], rectangle[kBottom]),
+                                    IntersectLines(rectangle[kLeft], rectangle[kTop]),
+                                    IntersectLines(rectangle[kRight], rectangle[kBottom]),
+                                    IntersectLines(rectangle[kRight], rectangle[kTop])};
     const double c = std::cos(angle), s = std::sin(angle);
-    for (LinePoint& p : corners) {
-        const double X = p.X, Y = p.Y;
-        p = LinePoint{RoundAway(X * c - Y * s), RoundAway(-(X * s + Y * c))};
+    onxdc::CornerPoint corners[4];
+    for (int i = 0; i < 4; ++i) {
+        const double X = crossings[i].X, Y = crossings[i].Y;
+        corners[i] = onxdc::CornerPoint{RoundAway(X * c - Y * s), RoundAway(-(X * s + Y * c))};
     }
-    SortCorners(corners);
+    onxdc::SortCornerPoints(corners);
     // 4-6. The shifts and the output's size.
-    double xs = -corners[0].X, ys = -corners[0].Y;
+    double xs = -corners[0].x, ys = -corners[0].y;
     *output = input;
     if (kind == kCropKindFixedWindow) {
         output->width = param.outWidth;
@@ -79,8 +75,8 @@ int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& inpu
         xs -= param.offsetX;
         ys -= param.offsetY;
     } else {
-        const int64_t w = static_cast<int64_t>(corners[2].X) - corners[0].X;
-        const int64_t h = static_cast<int64_t>(corners[2].Y) - corners[0].Y;
+        const int64_t w = static_cast<int64_t>(corners[2].x) - corners[0].x;
+        const int64_t h = static_cast<int64_t>(corners[2].y) - corners[0].y;
         // A rectangle without area is no document.
         if (w < 1 || h < 1 || w > INT32_MAX || h > INT32_MAX) {
             output->data = nullptr;

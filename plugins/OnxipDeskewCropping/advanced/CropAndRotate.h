@@ -4,7 +4,6 @@
 #pragma once
 
 #include "plugins/OnxipDeskewCropping/advanced/AdvancedTypes.h"
-#include "plugins/OnxipDeskewCropping/advanced/LineGeometry.h"
 
 namespace advanced {
 
@@ -18,10 +17,5 @@ namespace advanced {
 // holds no pixel data.
 int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& input, const DocLine rectangle[4],
                       const AdvancedCropParam& param, OnxipImageInfo* output, double angle);
-
-// Sorts four corners (column, row) in place: by column (stable), then the
-// first two by increasing row and the last two by decreasing row, so that
-// corner 0 is the top-left and corner 2 the bottom-right.
-void SortCorners(LinePoint corners[4]);
 
 }  // namespace advanced

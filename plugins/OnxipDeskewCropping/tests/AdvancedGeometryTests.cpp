@@ -1,7 +1,5 @@
 // The advanced engine's line geometry: crossings, distances, side order,
-// rectangles made from found lines, side matching, margins and the sorting
-// of rotated corners.
-#include "plugins/OnxipDeskewCropping/advanced/CropAndRotate.h"
+// rectangles made from found lines, side matching and margins.
 #include "plugins/OnxipDeskewCropping/advanced/LineGeometry.h"
 
 #include <gtest/gtest.h>
@@ -161,19 +159,6 @@ TEST(AdvancedGeometry, MarginsMoveSidesOutward) {
     EXPECT_NEAR(rowAt(moved[3], 400) - rowAt(skewed[3], 400), -10 * normal, 1e-9);
     MoveSidesByMargins(moved, inward, 254);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(moved[i].intercept, skewed[i].intercept, 1e-9);
-}
-
-// Corner 0 becomes the top-left and corner 2 the bottom-right.
-TEST(AdvancedGeometry, SortCornersOfARotatedRectangle) {
-    LinePoint corners[4] = {{910, 40}, {95, 1262}, {900, 1251}, {105, 52}};
-    SortCorners(corners);
-    // By column: 95, 105, 900, 910; the first two by rising row, the last
-    // two by falling row.
-    const LinePoint want[4] = {{105, 52}, {95, 1262}, {900, 1251}, {910, 40}};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(corners[i].X, want[i].X) << i;
-        EXPECT_EQ(corners[i].Y, want[i].Y) << i;
-    }
 }
 
 }  // namespace
