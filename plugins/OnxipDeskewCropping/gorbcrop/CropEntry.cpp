@@ -81,7 +81,8 @@ int32_t ExpandInput(const WorkImage& source, OwnedImage* expanded) {
     e.data = static_cast<uint8_t*>(AllocEngineBlock(e.dataSize));
     if (!e.data) return kGorbNoMemory;
     expanded->owns = true;
-    return ExpandBinaryImage(source, &e);
+    ExpandBinaryImage(source, &e);
+    return kGorbOk;
 }
 
 int32_t CropAll(const GorbCropParam* param, GorbCropInfo* result, const GorbImageInfo* input, GorbImageInfo* output,
@@ -100,7 +101,7 @@ int32_t CropAll(const GorbCropParam* param, GorbCropInfo* result, const GorbImag
     const bool feeder = head.feeder != 0;
     uint16_t searchWidth = head.searchWidth;
     uint16_t ignoreLength = head.ignoreLength;
-    e.searchWidthPixels = 1;
+    e.searchWidthPx = 1;
     e.ignoredRows = 0;
     if (!feeder) ReadSearchSettings(&searchWidth, &ignoreLength);
     if (!BuildTrigTable()) return kGorbNoMemory;
@@ -140,7 +141,7 @@ int32_t CropAll(const GorbCropParam* param, GorbCropInfo* result, const GorbImag
     const int32_t workHeight = work.image.height;
     if (!feeder) {
         e.ignoredRows = ignoreLength * work.image.yResolution / 254;
-        e.searchWidthPixels = searchWidth * work.image.xResolution / 254;
+        e.searchWidthPx = searchWidth * work.image.xResolution / 254.0;
         work.image.height = std::max(workHeight - e.ignoredRows, 1);
     }
     LineRecord lines[4] = {};
@@ -183,19 +184,16 @@ int32_t CropAll(const GorbCropParam* param, GorbCropInfo* result, const GorbImag
     ScaleLinesToInput(lines, scale);
     if (tabFound) ScaleLinesToInput(tabLines, scale);
     LineRecord* crop = tabFound ? tabLines : lines;
-    if ((rc = OrderLines(lines)) != kGorbOk) return rc;
-    if (tabFound && (rc = OrderLines(tabLines)) != kGorbOk) return rc;
-    if ((rc = ApplyMargins(lines, source.xResolution, param->marginWords[0], param->marginWords[1])) != kGorbOk)
-        return rc;
-    if (tabFound &&
-        (rc = ApplyMargins(tabLines, source.xResolution, param->marginWords[0], param->marginWords[1])) != kGorbOk)
-        return rc;
+    OrderLines(lines);
+    if (tabFound) OrderLines(tabLines);
+    ApplyMargins(lines, source.xResolution, param->marginWords[0], param->marginWords[1]);
+    if (tabFound) ApplyMargins(tabLines, source.xResolution, param->marginWords[0], param->marginWords[1]);
 
     e.fixedWidth = -1;
     e.fixedHeight = -1;
     if (result) {
-        if ((rc = DescribeCropRectangle(lines, &result->document, angle)) != kGorbOk) return rc;
-        if ((rc = DescribeCropRectangle(crop, &result->crop, angle)) != kGorbOk) return rc;
+        DescribeCropRectangle(lines, &result->document, angle);
+        DescribeCropRectangle(crop, &result->crop, angle);
         e.fixedWidth = result->crop.width;
         e.fixedHeight = result->crop.height;
     }
@@ -207,14 +205,13 @@ int32_t CropAll(const GorbCropParam* param, GorbCropInfo* result, const GorbImag
     e.perf.dwClipOuterFrame = TicksSince(t0);
     if (rc != kGorbOk) return rc;
     clipped.owns = true;
-    if ((rc = TranslateLines(crop, xOrigin, yShift)) != kGorbOk) return rc;
+    TranslateLines(crop, xOrigin, yShift);
 
     if (!holes.empty()) {
         t0 = Ticks();
-        rc = ScaleHolesToOutput(&holes, xOrigin, yShift, scale);
-        if (rc == kGorbOk) rc = CoverPHs(&clipped.image, holes, head.fillColor);
+        ScaleHolesToOutput(&holes, xOrigin, yShift, scale);
+        CoverPHs(&clipped.image, holes, head.fillColor);
         e.perf.dwCoverPHs = TicksSince(t0);
-        if (rc != kGorbOk) return rc;
     }
 
     t0 = Ticks();

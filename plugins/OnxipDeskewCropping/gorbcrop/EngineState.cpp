@@ -1,5 +1,6 @@
 #include "plugins/OnxipDeskewCropping/gorbcrop/EngineState.h"
 
+#include "plugins/OnxipDeskewCropping/gorbcrop/Conversions.h"
 #include "plugins/OnxipDeskewCropping/gorbcrop/ScanBuffers.h"
 #include "plugins/OnxipDeskewCropping/EngineMath.h"
 #include "platform/base/Time.h"
@@ -41,6 +42,12 @@ void SetThresholds(bool retry) {
     c.DarkLevel = retry ? kRetryDarkLevel : kDarkLevel;
     c.LightLevel = retry ? kRetryLightLevel : kLightLevel;
 }
+
+int32_t InchPixels() { return MmToPixelsRounded(25.4); }
+
+int32_t MmToPixels(double mm) { return TruncToInt(mm * Engine().pixelsPerMm); }
+
+int32_t MmToPixelsRounded(double mm) { return TruncToInt(mm * Engine().pixelsPerMm + 0.5); }
 
 uint32_t Ticks() { return plat::GetTickCount(); }
 

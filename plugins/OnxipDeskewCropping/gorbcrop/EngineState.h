@@ -39,10 +39,13 @@ struct EngineState {
     double pixelsPerMm = 0;              // of the current work image
     bool lowResolution = false;          // work resolution below 100 dpi
     bool whiteIsZero = false;            // the input record's word at byte 60 is 1
-    int32_t searchWidthPixels = 1;       // border band of the background search
+    double searchWidthPx = 1;            // border band of the background search, pixels
     int32_t ignoredRows = 0;             // trailing rows the edge search leaves out
     int32_t fixedWidth = -1;             // fixed output size, -1: none
     int32_t fixedHeight = -1;
+    // Scan lines of the last edge search that found no background at the
+    // left, right, top or bottom end of the image.
+    bool sideMissing[4] = {};
     uint8_t toneTable[256] = {};         // applied before every brightness measurement
     _PRFMDATA perf{};                    // timings of the last crop
     bool duplexSettingsLoaded = false;   // the duplex settings were read in this process
@@ -64,6 +67,12 @@ void FreeTrigTable();
 void LoadEntrySettings();
 // The thresholds of the first set, or of the retry.
 void SetThresholds(bool retry);
+
+// Lengths at the current work image's scale (pixelsPerMm): one inch
+// (pxmm x 25.4 + 0.5), mm x pxmm and mm x pxmm + 0.5, each truncated.
+int32_t InchPixels();
+int32_t MmToPixels(double mm);
+int32_t MmToPixelsRounded(double mm);
 
 // Milliseconds since the given tick count (wrapping).
 uint32_t TicksSince(uint32_t start);

@@ -200,6 +200,14 @@ struct LineRecord {
 };
 static_assert(sizeof(LineRecord) == 32);
 
+// A point: image coordinates (x column, y row) in edge-point lists, line
+// coordinates (y = -row) for crossing points unless said otherwise.
+struct Point {
+    int32_t x;
+    int32_t y;
+};
+using PointList = std::vector<Point>;
+
 // One measured punch hole (positions in work-image pixels, y = -row).
 struct HoleRecord {
     LineRecord axis;       // through the hole centre, parallel to the edge scanned

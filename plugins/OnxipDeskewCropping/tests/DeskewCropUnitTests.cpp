@@ -4,6 +4,7 @@
 // cropped and the mapping of engine results to the page's result.
 #include "plugins/OnxipDeskewCropping/PageFields.h"
 #include "plugins/OnxipDeskewCropping/UnitParams.h"
+#include "plugins/OnxipDeskewCropping/tests/PageExtras.h"
 #include "plugins/OnxipDeskewCropping/tests/PluginPipeline.h"
 #include "plugins/OnxipDeskewCropping/tests/TestPages.h"
 #include "platform/testsupport/TestSupport.h"
@@ -76,24 +77,27 @@ TEST_F(DeskewCropUnit, OffLeavesThePageAsItIs) {
 
 // A fixed window (crop kind 1) is the page size at the area origin, on every
 // path: the advanced engine for a feeder page, the GorbCrop engine for a
-// flatbed page and the cropping-library path for a white backing (whose
-// engine result falls back to the whole page before the cut). A colour
-// result drops the grey image made from the uncut page.
+// flatbed page that it cannot crop (here forced by CropErrorMode) and the
+// cropping-library path for a white backing (both fall back to the whole
+// page before the cut). A colour result drops the grey image made from the
+// uncut page.
 TEST_F(DeskewCropUnit, FixedWindowIsThePageSizeAtTheAreaOrigin) {
     struct Case {
         const char* name;
         uint8_t source, cropState, bits;
         bool whiteBacking, grayToo;
+        const char* gorbIni;
     };
     const Case cases[] = {
-        {"feeder page, advanced engine", 1, 0, 24, false, true},
-        {"flatbed page, GorbCrop", 2, 1, 8, false, false},
-        {"white backing, cropping library", 1, 1, 24, true, false},
+        {"feeder page, advanced engine", 1, 0, 24, false, true, ""},
+        {"flatbed page, GorbCrop", 2, 1, 8, false, false, "[GorbCrop]\nCropErrorMode=1\n"},
+        {"white backing, cropping library", 1, 1, 24, true, false, ""},
     };
     SetParam(kParamCropFlags, 1);
     SetParam(kParamOverUnderCropLength, 120);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_TRUE(plat::test::WriteFile(moduleFolder + "/Gorb.ini", c.gorbIni));
         const PageSpec spec = SmallPage(c.bits, c.whiteBacking);
         PageIn in = MakePage(spec);
         in.source = c.source;
@@ -174,8 +178,10 @@ TEST_F(DeskewCropUnit, UncroppedPageIsKeptWithinItsSizeLimits) {
 
 // The engine follows the page: pages on a white backing, flatbed pages and
 // CropEngine 1 go to GorbCrop, whose failures map to code + 2058; the others
-// to the advanced engine, which crops the document. GorbCrop's -5 (here forced by CropErrorMode) and
-// a margin beyond 10 mm (-2, a settings check) show the mapping.
+// to the advanced engine, which crops the document. GorbCrop's -5 (here
+// forced by CropErrorMode) and a margin beyond 10 mm (-2, a settings check)
+// show the mapping; the pages GorbCrop crops are in
+// GorbCropStraightensAndCropsThePage.
 TEST_F(DeskewCropUnit, EngineChoiceAndResultMapping) {
     struct Case {
         const char* name;
@@ -186,11 +192,8 @@ TEST_F(DeskewCropUnit, EngineChoiceAndResultMapping) {
         uint8_t cropState = kCropFailed;
         uint32_t width = 1200;
     };
-    constexpr uint32_t kGorbStepMissing = -4 + 2058;
     const Case cases[] = {
         {"feeder page, advanced engine", 1, 0, 0, 2, "", 0, kCropDone, 1000},
-        {"feeder page, CropEngine 1", 1, 1, 0, 2, "", PageError(kGorbStepMissing)},
-        {"flatbed page whatever CropEngine says", 2, 0, 0, 2, "", PageError(kGorbStepMissing)},
         {"GorbCrop -5 is never reported", 2, 0, 0, 2, "[GorbCrop]\nCropErrorMode=1\n", 0},
         {"margin beyond 10 mm, reported", 1, 1, 1010, 2, "", PageError(-2 + 2058)},
         {"margin beyond -10 mm, reported", 1, 1, -1010, 2, "", PageError(-2 + 2058)},
@@ -209,6 +212,69 @@ TEST_F(DeskewCropUnit, EngineChoiceAndResultMapping) {
         EXPECT_EQ(out[0].resultCode, c.resultCode);
         EXPECT_EQ(out[0].cropState, c.cropState);
         EXPECT_NEAR(out[0].width, c.width, 2);
+    }
+}
+
+// Flatbed pages and, with CropEngine 1, feeder pages on the black backing
+// are straightened and cropped by GorbCrop: the result is the document's
+// size (within 2 pixels) grown by the over/under length on every side, with
+// crop state "done"; with CropMode 2 a tab is taken in; a fixed window then
+// cuts the page size at the area origin out of the cropped page.
+TEST_F(DeskewCropUnit, GorbCropStraightensAndCropsThePage) {
+    struct Case {
+        const char* name;
+        uint8_t source, bits;
+        int32_t cropEngine, cropMode, cropFlags, overUnder;
+        double angle, tabMm;
+        uint32_t width, height;  // 0: the document grown by the over/under length
+        double u0, v0;           // where the output starts in the document (mm)
+    };
+    const Case cases[] = {
+        {"flatbed page, grey", 2, 8, 0, 1, 0, 0, 3.2, 0, 0, 0, 0, 0},
+        {"feeder page with CropEngine 1, colour, 3 mm over", 1, 24, 1, 1, 0, 300, -2.1, 0, 0, 0, -3, -3},
+        {"flatbed page, a tab of 6 mm on the right", 2, 8, 0, 2, 0, 0, 1.0, 6, 0, 0, 0, 0},
+        {"flatbed page, then a fixed window", 2, 24, 0, 1, 1, 0, -1.7, 0, 400, 300, 5, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetParam(kParamCropEngine, c.cropEngine);
+        SetParam(kParamCropMode, c.cropMode);
+        SetParam(kParamCropFlags, c.cropFlags);
+        SetParam(kParamOverUnderCropLength, c.overUnder);
+        PageSpec spec = SmallPage(c.bits, false);
+        spec.angleDegrees = c.angle;
+        Extras extras;
+        if (c.tabMm > 0) extras.tabs.push_back({spec.docWidth - 5, Mm(spec, 20), spec.docWidth + Mm(spec, c.tabMm), Mm(spec, 40)});
+        PageIn in;
+        in.image = DrawExtrasPage(spec, extras);
+        in.source = c.source;
+        if (c.cropFlags == 1) {
+            in.pageWidth = static_cast<int32_t>(c.width * 10);  // 254 dpi: a pixel is 0.1 mm
+            in.pageLength = static_cast<int32_t>(c.height * 10);
+            in.areaLeft = static_cast<int32_t>(c.u0 * 100);
+            in.areaTop = static_cast<int32_t>(c.v0 * 100);
+        }
+        const auto out = Run({in}, KindsFor(c.bits));
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].resultCode, 0u);
+        EXPECT_EQ(out[0].cropState, kCropDone);
+        EXPECT_EQ(out[0].cropOverUnder, c.overUnder);
+        const double grow = 2 * c.overUnder / 10.0;
+        if (c.width != 0) {
+            EXPECT_EQ(out[0].width, c.width);
+            EXPECT_EQ(out[0].height, c.height);
+        } else {
+            EXPECT_NEAR(out[0].width, spec.docWidth + grow + Mm(spec, c.tabMm), c.tabMm > 0 ? 3 : 2);
+            EXPECT_NEAR(out[0].height, spec.docHeight + grow, 2);
+        }
+        // The colour patch (10-25 mm from the document's corner) and the
+        // paper beside it where they belong in the output.
+        const auto at = [&](double uMm, double vMm) {
+            return out[0].Pixel(static_cast<uint32_t>(Mm(spec, uMm - c.u0)), static_cast<uint32_t>(Mm(spec, vMm - c.v0)));
+        };
+        EXPECT_EQ(at(17.5, 17.5)[0], kPatch[0]);
+        EXPECT_EQ(at(30, 17.5)[0], kPaper[0]);
+        EXPECT_EQ(at(17.5, 30)[0], kPaper[0]);
     }
 }
 

@@ -207,7 +207,8 @@ TEST(GorbCropEntry, ChecksSettingsAndSteps) {
 
     ASSERT_TRUE(plat::test::WriteFile(folder + "/Gorb.ini", "[GorbCrop]\nLightBGLevel=30\nVerticalNoiseW=5\n"));
     Engine().perf.dwCropImg = 77;
-    EXPECT_EQ(GorbCrp_CropAll2(&v.param, nullptr, &v.image, &out, nullptr), kGorbFunctionMissing);
+    // An all-black page: no document.
+    EXPECT_EQ(GorbCrp_CropAll2(&v.param, nullptr, &v.image, &out, nullptr), kGorbNotCropped);
     EXPECT_EQ(Engine().perf.dwCropImg, 0u);
     EXPECT_EQ(Engine().constants.LightBGLevelScaled, 30 * 256);
     EXPECT_EQ(Engine().constants.VerticalNoiseWidth, 5);
