@@ -2,7 +2,8 @@
 // A4 pages at 300 dpi, grey and colour, with the document skewed by 0 and 5
 // degrees on a black backing, automatic border detection as the data
 // source's defaults ask for it (crop mode 1, document crop): each page is
-// deskewed and cropped to the document by the advanced engine. The pipeline
+// deskewed and cropped to the document, as a feeder page by the advanced
+// engine and as a flatbed page by GorbCrop. The pipeline
 // holds this plug-in alone; its other units pass every page on. The host
 // copies the drawn page into a new page buffer for every page, as a data
 // source does.
@@ -69,6 +70,7 @@ Core& TheCore() {
 struct Host {
     uint32_t pl = 0;
     OnxipImageInfo page{};  // the drawn page, copied for every page fed
+    uint8_t source = 1;     // 1 feeder, 2 flatbed
     int toFeed = 0;
     int received = 0;
     uint32_t lastWidth = 0;  // of the last page taken
@@ -87,7 +89,7 @@ int32_t HostCallback(uint32_t reason, uint32_t pl, uint32_t, uint32_t, uint32_t)
         if (c.CreatePage(&page) != ONXIP_OK) return 0x20;
         OnxipPageInfo record{};
         record.size = kOnxipPageInfoSize;
-        onxdc::PageSource(record) = 1;
+        onxdc::PageSource(record) = g_host.source;
         onxdc::PageBackground(record) = onxdc::kBackgroundBlack;
         onxdc::PageCropState(record) = onxdc::kCropToDo;
         c.SetPageDataEx(page, &record, 0, ONXIP_KIND_NONE, nullptr);
@@ -150,7 +152,8 @@ bool LastPageCropped() {
            g_host.lastHeight <= 3518;
 }
 
-// args: bits per pixel, skew angle in degrees.
+// args: bits per pixel, skew angle in degrees, page source (1 feeder, 2
+// flatbed).
 void BM_DeskewCropUnit(benchmark::State& state) {
     Core& c = TheCore();
     if (!c.ok) {
@@ -159,6 +162,7 @@ void BM_DeskewCropUnit(benchmark::State& state) {
     }
     const auto bits = static_cast<uint8_t>(state.range(0));
     g_host.page = onxdc_test::DrawPage(onxdc_test::A4Page(bits, static_cast<double>(state.range(1))));
+    g_host.source = static_cast<uint8_t>(state.range(2));
     const uint32_t pl = MakePipeline(c, bits);
     int64_t pages = 0;
     for (auto _ : state) {
@@ -181,8 +185,8 @@ void BM_DeskewCropUnit(benchmark::State& state) {
     OnxipCommonFreeMem(g_host.page.data);
 }
 BENCHMARK(BM_DeskewCropUnit)
-    ->ArgsProduct({{8, 24}, {0, 5}})
-    ->ArgNames({"bits", "degrees"})
+    ->ArgsProduct({{8, 24}, {0, 5}, {1, 2}})
+    ->ArgNames({"bits", "degrees", "source"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -209,6 +213,7 @@ int WritePages(const std::string& folder) {
         for (int degrees : {0, 5}) {
             const std::string name = std::to_string(bits) + "_" + std::to_string(degrees) + ".pnm";
             g_host.page = onxdc_test::DrawPage(onxdc_test::A4Page(bits, degrees));
+            g_host.source = 1;
             const OnxipImageInfo& in = g_host.page;
             if (!WritePnm(folder + "/a4_" + name, static_cast<const uint8_t*>(in.data), in.bytesPerLine, bits,
                           in.width, in.height))
