@@ -49,19 +49,27 @@ void CalcCornerPoints(const EdgeLine lines[4], CornerPoint corners[4]) {
     corners[3] = CrossPoint(lines[partner], lines[others[1]]);
 }
 
-void SortCornerPoints(CornerPoint p[4]) {
+void SortCornerOrder(const CornerPoint p[4], int32_t order[4]) {
+    for (int32_t k = 0; k < 4; ++k) order[k] = k;
     // Exchange sort by x that starts over after every exchange; only a
     // strictly larger x moves, so equal x keep their order.
     for (int32_t i = 0; i < 3;) {
-        if (p[i].x > p[i + 1].x) {
-            std::swap(p[i], p[i + 1]);
+        if (p[order[i]].x > p[order[i + 1]].x) {
+            std::swap(order[i], order[i + 1]);
             i = 0;
         } else {
             ++i;
         }
     }
-    if (p[0].y > p[1].y) std::swap(p[0], p[1]);
-    if (p[2].y < p[3].y) std::swap(p[2], p[3]);
+    if (p[order[0]].y > p[order[1]].y) std::swap(order[0], order[1]);
+    if (p[order[2]].y < p[order[3]].y) std::swap(order[2], order[3]);
+}
+
+void SortCornerPoints(CornerPoint p[4]) {
+    int32_t order[4];
+    SortCornerOrder(p, order);
+    const CornerPoint copy[4] = {p[0], p[1], p[2], p[3]};
+    for (int32_t k = 0; k < 4; ++k) p[k] = copy[order[k]];
 }
 
 }  // namespace onxdc

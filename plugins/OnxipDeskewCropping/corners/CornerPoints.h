@@ -49,5 +49,8 @@ void CalcCornerPoints(const EdgeLine lines[4], CornerPoint corners[4]);
 // then the left pair and the right pair by y so that, with y taken as a
 // row, 0 is left-top, 1 left-bottom, 2 right-bottom, 3 right-top.
 void SortCornerPoints(CornerPoint corners[4]);
+// The same order as positions: order[k] is the index of the corner that
+// sorts into place k.
+void SortCornerOrder(const CornerPoint corners[4], int32_t order[4]);
 
 }  // namespace onxdc

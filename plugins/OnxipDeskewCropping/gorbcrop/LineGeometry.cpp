@@ -108,22 +108,6 @@ void LineNormalForm(const LineRecord& line, double* distance, double* angleDegre
     }
 }
 
-void SortCornerOrder(const Point p[4], int32_t order[4]) {
-    for (int32_t k = 0; k < 4; ++k) order[k] = k;
-    for (int pass = 0; pass < 3; ++pass)
-        for (int i = 0; i < 3 - pass; ++i)
-            if (p[order[i]].x > p[order[i + 1]].x) std::swap(order[i], order[i + 1]);
-    if (p[order[0]].y > p[order[1]].y) std::swap(order[0], order[1]);
-    if (p[order[2]].y < p[order[3]].y) std::swap(order[2], order[3]);
-}
-
-void SortCornerPoints(Point p[4]) {
-    int32_t order[4];
-    SortCornerOrder(p, order);
-    const Point copy[4] = {p[0], p[1], p[2], p[3]};
-    for (int32_t k = 0; k < 4; ++k) p[k] = copy[order[k]];
-}
-
 void OrderLines(LineRecord lines[4]) {
     int32_t vertical[2], horizontal[2];
     int32_t nv = 0, nh = 0;

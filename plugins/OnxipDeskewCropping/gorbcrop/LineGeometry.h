@@ -34,13 +34,10 @@ double PointLineDistance(double x, double row, const LineRecord& line);
 // Distance from the origin and angle (degrees) of the line's normal.
 void LineNormalForm(const LineRecord& line, double* distance, double* angleDegrees);
 
-// Sorts four corners: by x (stable), then the left two by y ascending and
-// the right two by y descending; with y a row this gives top-left,
-// bottom-left, bottom-right, top-right.
-void SortCornerPoints(Point points[4]);
-// The same order as positions: order[k] = the index of the point that
-// sorts into place k.
-void SortCornerOrder(const Point points[4], int32_t order[4]);
+// Sorting four corners into top-left, bottom-left, bottom-right, top-right
+// (rows growing downwards) is shared with the plug-in's corner routines.
+using onxdc::SortCornerOrder;
+using onxdc::SortCornerPoints;
 // Orders four sides into left, bottom, right, top: the first two steep ones
 // are the left and right pair, the others the bottom and top pair; a
 // missing member becomes an all-zero record.

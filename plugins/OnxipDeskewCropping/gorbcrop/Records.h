@@ -7,6 +7,7 @@
 #pragma once
 
 #include "plugins/OnxipDeskewCropping/SizeLimits.h"
+#include "plugins/OnxipDeskewCropping/corners/CornerPoints.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -202,10 +203,7 @@ static_assert(sizeof(LineRecord) == 32);
 
 // A point: image coordinates (x column, y row) in edge-point lists, line
 // coordinates (y = -row) for crossing points unless said otherwise.
-struct Point {
-    int32_t x;
-    int32_t y;
-};
+using Point = onxdc::CornerPoint;
 using PointList = std::vector<Point>;
 
 // One measured punch hole (positions in work-image pixels, y = -row).
