@@ -165,7 +165,8 @@ TEST(DocumentLines, FourSidesAndTheSkew) {
 
 // A lone edge at 10 degrees is not completed; a lone flat edge is, with a
 // seed 50 mm inside the document and a probe across, and its count stays 1;
-// an image without any edge has no document.
+// two vertical edges (a document longer than the scan) get a row probe
+// between them; an image without any edge has no document.
 TEST(DocumentLines, LoneEdgesAndBlankPages) {
     struct Case {
         const char* name;
@@ -178,10 +179,14 @@ TEST(DocumentLines, LoneEdgesAndBlankPages) {
     PageSpec flat = SmallDocument(-200, 300);
     flat.docWidth = 1600;
     flat.docHeight = 1000;
+    PageSpec upright = SmallDocument(400, -200);
+    upright.docWidth = 600;
+    upright.docHeight = 1300;
     PageSpec blank = SmallDocument(2000, 2000);
     const Case cases[] = {
         {"lone edge at 10 degrees", slanted, kAdvancedNotFound, 1},
         {"lone flat edge", flat, kAdvancedOk, 1},
+        {"two vertical edges", upright, kAdvancedOk, 2},
         {"blank page", blank, kAdvancedNotFound, 0},
     };
     for (const Case& c : cases) {
@@ -195,6 +200,16 @@ TEST(DocumentLines, LoneEdgesAndBlankPages) {
                   c.result);
         EXPECT_EQ(count, c.count);
         if (c.result != kAdvancedOk) continue;
+        if (lines[0].vertical) {
+            // The left and right edges, a row probe between them.
+            ASSERT_TRUE(lines[1].vertical);
+            EXPECT_NEAR(std::min(lines[0].x, lines[1].x), 400, 1);
+            EXPECT_NEAR(std::max(lines[0].x, lines[1].x), 1000, 1);
+            EXPECT_FALSE(lines[2].vertical);
+            EXPECT_EQ(lines[2].slope, 0);
+            EXPECT_EQ(lines[3].intercept, lines[2].intercept);
+            continue;
+        }
         // The top edge, its parallel seed 50 mm down, a vertical probe
         // between them.
         EXPECT_NEAR(lines[0].intercept, -300, 1);
