@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace outside_units {
 
 int32_t GammaThousandths(int32_t gamma, int32_t divisor) {
@@ -32,10 +36,59 @@ bool IsIdentity(const uint8_t table[256]) {
     return true;
 }
 
+namespace {
+
+void MapBytes(uint8_t* p, const uint8_t* end, const uint8_t table[256]) {
+    for (; p < end; ++p) *p = table[*p];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// 64 bytes per step: the table is sixteen 16-byte slices; each slice is
+// looked up by the low nibbles with one byte shuffle and kept where the high
+// nibble names it (two runs of 32 side by side keep the processor busy).
+// Returns where the bytes left for the plain loop begin.
+__attribute__((target("avx2"))) uint8_t* MapBytes64(uint8_t* p, const uint8_t* end, const uint8_t table[256]) {
+    __m256i slice[16];
+    for (int i = 0; i < 16; ++i)
+        slice[i] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + 16 * i)));
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    for (; end - p >= 64; p += 64) {
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i lo0 = _mm256_and_si256(v0, nibble), lo1 = _mm256_and_si256(v1, nibble);
+        const __m256i hi0 = _mm256_and_si256(_mm256_srli_epi16(v0, 4), nibble);
+        const __m256i hi1 = _mm256_and_si256(_mm256_srli_epi16(v1, 4), nibble);
+        __m256i r0 = _mm256_shuffle_epi8(slice[0], lo0), r1 = _mm256_shuffle_epi8(slice[0], lo1);
+        for (int i = 1; i < 16; ++i) {
+            const __m256i n = _mm256_set1_epi8(static_cast<char>(i));
+            r0 = _mm256_blendv_epi8(r0, _mm256_shuffle_epi8(slice[i], lo0), _mm256_cmpeq_epi8(hi0, n));
+            r1 = _mm256_blendv_epi8(r1, _mm256_shuffle_epi8(slice[i], lo1), _mm256_cmpeq_epi8(hi1, n));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), r0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), r1);
+    }
+    return p;
+}
+#endif
+
+}  // namespace
+
 void ApplyTable(uint8_t* data, size_t stride, size_t rowBytes, uint32_t height, const uint8_t table[256]) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+    // Lines that follow one another without padding are one run of bytes.
+    if (stride == rowBytes && height > 1) {
+        rowBytes *= height;
+        height = 1;
+    }
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* p = data + static_cast<size_t>(y) * stride;
-        for (size_t x = 0; x < rowBytes; ++x) p[x] = table[p[x]];
+        uint8_t* const end = p + rowBytes;
+#if defined(__x86_64__) || defined(__i386__)
+        if (avx2) p = MapBytes64(p, end, table);
+#endif
+        MapBytes(p, end, table);
     }
 }
 

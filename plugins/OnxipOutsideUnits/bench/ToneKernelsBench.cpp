@@ -2,10 +2,12 @@
 // (2480 x 3508): the tone table on a grey and a colour page, the threshold
 // of a grey page into a black-and-white one, and building the table.
 #include "plugins/OnxipOutsideUnits/ToneKernels.h"
+#include "platform/testsupport/PageCosts.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -24,11 +26,18 @@ void BM_ToneTable(benchmark::State& state) {
     std::vector<uint8_t> page = TestPage(stride);
     uint8_t table[256];
     outside_units::BuildToneTable({50, 50, 0, 255, 1600}, table);
+    const double copy = korvane::bench::PageCosts::PlainCopySeconds(page.size());
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
     for (auto _ : state) {
         outside_units::ApplyTable(page.data(), stride, rowBytes, kHeight, table);
         benchmark::ClobberMemory();
     }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    const double cpu = static_cast<double>(t1.tv_sec - t0.tv_sec) + static_cast<double>(t1.tv_nsec - t0.tv_nsec) * 1e-9;
     state.counters["pages_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    // The speed of the table against a plain copy of the same page in this run.
+    if (cpu > 0) state.counters["of_a_copy"] = copy * static_cast<double>(state.iterations()) / cpu;
 }
 BENCHMARK(BM_ToneTable)->ArgName("bytes_per_pixel")->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 

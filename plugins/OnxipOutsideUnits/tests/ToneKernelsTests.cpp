@@ -81,6 +81,27 @@ TEST(ToneKernels, ApplyTableKeepsThePadding) {
         EXPECT_EQ(image[i], i % stride < rowBytes ? 255 - i : 0xAA) << "byte " << i;
 }
 
+// Every byte value goes through its own table entry, on lines long and short
+// enough for both the 32-byte steps and the bytes after them, padded or not.
+TEST(ToneKernels, ApplyTableMapsEveryValue) {
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i * 167 + 13);
+    struct Case {
+        size_t rowBytes, stride;
+        uint32_t height;
+    };
+    for (const Case& c : {Case{1, 1, 5}, Case{31, 31, 3}, Case{33, 40, 9}, Case{256, 256, 4}, Case{7443, 7444, 3},
+                          Case{96, 96, 100}}) {
+        std::vector<uint8_t> image(c.stride * c.height), original;
+        for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + i / 251);
+        original = image;
+        outside_units::ApplyTable(image.data(), c.stride, c.rowBytes, c.height, table);
+        for (size_t i = 0; i < image.size(); ++i)
+            ASSERT_EQ(image[i], i % c.stride < c.rowBytes ? table[original[i]] : original[i])
+                << "byte " << i << " of lines of " << c.rowBytes << " in " << c.stride;
+    }
+}
+
 TEST(ToneKernels, ThresholdMakesBitsHighBitFirst) {
     struct Case {
         const char* name;
