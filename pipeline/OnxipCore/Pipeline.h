@@ -115,10 +115,14 @@ public:
         running_ = false;
     }
     void SetCallback(OnxipHostCallback callback) { callback_ = callback; }
-    // Counts a change of the run up and wakes the workers that wait for one:
-    // a page added, taken or let go, a phase changed, the host call left, an
-    // error set. Callable under the page lock.
+    // Counts a change of the run up and wakes one worker that waits for one:
+    // a page added, taken or let go, a phase changed, the host call left.
+    // The waiting workers all look at the same state, so one of them is
+    // enough: one that finds nothing to do leaves the others asleep, one that
+    // takes the work wakes the next. Callable under the page lock.
     void NotifyChange();
+    // The same, waking every waiting worker: the run ends or fails.
+    void NotifyAll();
 
     // ---- Page processing (PageProcessing.cpp).
     // Runs the units on a page a worker has taken; the status of its last step.

@@ -230,7 +230,7 @@ void Pipeline::DeleteAllPages() {
         page->run.busy = 0;
         DropPage(core, page, kFn);
     }
-    NotifyChange();
+    NotifyAll();
 }
 
 int32_t Pipeline::CountupPages(uint32_t pageId, uint32_t order, uint32_t* count) {
@@ -272,10 +272,18 @@ void Pipeline::SetPipelineError(uint32_t code) {
     uint32_t current = pipelineError_.load(std::memory_order_acquire);
     while ((current & kLow12) < 32 && !pipelineError_.compare_exchange_weak(current, code)) {
     }
-    NotifyChange();
+    NotifyAll();
 }
 
 void Pipeline::NotifyChange() {
+    {
+        std::lock_guard<std::mutex> g(changeLock_);
+        ++changeCount_;
+    }
+    changed_.notify_one();
+}
+
+void Pipeline::NotifyAll() {
     {
         std::lock_guard<std::mutex> g(changeLock_);
         ++changeCount_;
@@ -437,7 +445,7 @@ void Pipeline::ConvertPages() {
         --runningThreads_;
         const int run = runningThreads_, started = startedThreads_;
         plat::LeaveCriticalSection(&threadLock_);
-        NotifyChange();
+        NotifyAll();
         KillIpProc();
         const bool stop = (static_cast<uint32_t>(status) & kLow12) == kStatusMemoryStop;
         OnxLog(stop ? ONXLOG_ERROR : ONXLOG_TRACE, "%s %s pl=0x%08X run=%d start=%d/%d ec=0x%08X", kFn,
@@ -483,7 +491,9 @@ int32_t Pipeline::CallbackNoPage(Page** out) {
         }
         if (serialNewPage_) plat::LeaveCriticalSection(&newPageLock_);
         inCallbackThreads_ = 0;
-        NotifyChange();
+        // The host's end of pages concerns every worker.
+        if (hostEndCode_ != 0) NotifyAll();
+        else NotifyChange();
 
         const uint32_t hostEnd = hostEndCode_;
         if (hostEnd == 0) continue;
@@ -507,7 +517,7 @@ int32_t Pipeline::CallbackNoPage(Page** out) {
             uint32_t expected = 0;
             pipelineError_.compare_exchange_strong(expected, hostEnd);
             endOfPages_ = true;
-            NotifyChange();
+            NotifyAll();
             if (!*out && hostEnd == kNormalEnd) {
                 status = GetNewPage(out);
                 statusFromSearch = status != ONXIP_OK;
@@ -522,6 +532,9 @@ int32_t Pipeline::CallbackNoPage(Page** out) {
         WaitForChange(seen);
     }
 
+    // A worker that leaves with a page hands the wake on: the next waiting
+    // worker asks the host or takes a page of its own.
+    if (*out) NotifyChange();
     int32_t result = ONXIP_OK;
     if (statusFromSearch) result = status;
     else if (!*out) result = static_cast<int32_t>(PipelineError() & kLow12);

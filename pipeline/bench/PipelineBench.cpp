@@ -5,12 +5,14 @@
 // a new page buffer for every page, as a data source does; a plain copy of
 // the same page is the baseline. Every pipeline benchmark measures that copy
 // just before its own run and reports "vs_copy", its pages per second over
-// the copy's: 1.0 means the pipeline costs nothing beyond the host's copy.
+// the copy's: 1.0 means the pipeline costs nothing beyond the host's copy,
+// and "sleeps_per_page", the times a thread of the process went to sleep.
 #include "pipeline/include/OnxipCore.h"
 #include "pipeline/include/OnxipRecords.h"
 #include "platform/module/Module.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -182,6 +184,8 @@ void RunPipeline(benchmark::State& state, const char* settings) {
     c.SetCallback(pl, &HostCallback);
     g_host.pl = pl;
     int64_t pages = 0;
+    rusage u0{}, u1{};
+    getrusage(RUSAGE_SELF, &u0);
     const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         g_host.toFeed = kPagesPerRun;
@@ -194,9 +198,13 @@ void RunPipeline(benchmark::State& state, const char* settings) {
         pages += g_host.received;
     }
     const std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+    getrusage(RUSAGE_SELF, &u1);
     state.SetItemsProcessed(pages);
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
     if (pages > 0 && s.count() > 0) state.counters["vs_copy"] = (pages / s.count()) / copyRate;
+    // Times a thread of the process went to sleep, per page: the workers'
+    // wake-ups that found nothing to do show here.
+    if (pages > 0) state.counters["sleeps_per_page"] = static_cast<double>(u1.ru_nvcsw - u0.ru_nvcsw) / static_cast<double>(pages);
     c.DeletePipeline(pl);
 }
 
