@@ -316,7 +316,10 @@ int32_t CScanFunc::ReadImageData(int side, void* out, DWORD length, BOOL invert)
                 total += n;
                 continue;
             }
-            ok = Read(0x00, qualifier, chunk, dst + total, slot, &residue, invert);
+            // The device's reply goes straight into the caller's buffer.
+            t->SetDataSlot(dst + total, kDataSlotLent);
+            ok = Read(0x00, qualifier, chunk, nullptr, kDataSlotLent, &residue, invert);
+            t->SetDataSlot(nullptr, kDataSlotLent);
         } else {
             // The data stays in the transport's slot buffer at the running offset.
             BYTE* base = t->DataBuffer(slot);

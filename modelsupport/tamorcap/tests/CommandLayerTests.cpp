@@ -400,7 +400,9 @@ TEST_F(CommandLayer, ReadImageDataSidesAndHeldHead) {
     transport->fallback = Good(Bytes(32, 0x5A));
     EXPECT_EQ(scanner.ReadImageData(2, out, 32, 0), 32);
     EXPECT_EQ(transport->sent[0].cdb[5], 0x81);
-    EXPECT_EQ(transport->sent[0].slot, 2);
+    // The reply is read into the caller's buffer, lent to the transport.
+    EXPECT_EQ(transport->sent[0].slot, kDataSlotLent);
+    EXPECT_EQ(out[31], 0x5A);
 
     transport->sent.clear();
     transport->SetReadPhase(1);
