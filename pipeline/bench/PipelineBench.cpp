@@ -49,6 +49,9 @@ struct Core {
         setenv("KORVANE_ROOT", (dir / "root").c_str(), 1);
         const auto over = fs::copy_options::overwrite_existing;
         fs::copy_file(ONXIP_BENCH_CORE_PATH, dir / "OnxipCore.so", over);
+        // The libraries the core needs that the benchmark itself does not load.
+        fs::copy_file(ONXIP_BENCH_COMMON_PATH, dir / fs::path(ONXIP_BENCH_COMMON_PATH).filename(), over);
+        fs::copy_file(ONXIP_BENCH_KERNEL_PATH, dir / fs::path(ONXIP_BENCH_KERNEL_PATH).filename(), over);
         fs::copy_file(ONXIP_BENCH_PLUGIN_PATH, dir / "BenchPassThrough.onxu", over);
         fs::copy_file(ONXIP_BENCH_INVERT_PLUGIN_PATH, dir / "BenchInvert.onxu", over);
         for (const char* name : {"BenchPassThrough", "BenchInvert"}) {
