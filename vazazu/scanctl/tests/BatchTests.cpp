@@ -5,7 +5,9 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
+#include "vazazu/scanctl/caps/DatCapability.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -15,11 +17,14 @@
 #include "vazazu/scanctl/transfer/PendingXfers.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
+#include "vazazu/scanctl/trace/TwainTrace.h"
 #include "vazazu/scanctl/tests/ScanctlSession.h"
+#include "source/core/CustomVocabulary.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/ijl/Ijl.h"
+#include "platform/log/EventLog.h"
 #include "platform/module/Module.h"
 #include "platform/twain/Twain.h"
 #include "platform/ui/MessageBox.h"
@@ -1016,6 +1021,71 @@ TEST_F(BatchTest, JamDuringAPageReadAnsweredRetryOrCancel) {
             TW_USERINTERFACE off{};
             Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
         }
+    }
+}
+
+// A page handed over by native transfer writes the skew the device reported
+// to the event trace, as corrected in hardware only by a model that deskews
+// and for at most 10 degrees; the progress window's skew display then starts
+// over for the next page.
+TEST_F(BatchTest, NativePageReportsItsSkewAndClearsTheDisplay) {
+    struct Case {
+        LONG tenths;
+        DWORD deskew;
+        const char* line;
+    } const cases[] = {{25, 1, "Skew degree = 2.500 (Hardware)"},
+                       {-100, 1, "Skew degree = -10.000 (Hardware)"},
+                       {150, 1, "Skew degree = 15.000 (Software)"},
+                       {25, 0, "Skew degree = 2.500 (Software)"}};
+    EnsureTraceSettings();
+    const uint16_t savedLevel = EventTrace().level;
+    const DWORD savedDeskew = CurrentModelRecord.SizeDetectOptionA;
+    EventTrace().level = 2;
+    CapabilityValues().Indicators = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CurrentModelRecord.SizeDetectOptionA = c.deskew;
+        StartBatch(1);
+        ASSERT_FALSE(HasFatalFailure());
+        SkewAngle = c.tenths;
+        ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE) << Condition();
+        ASSERT_NE(g_ScanDialog, nullptr);
+        EXPECT_EQ(g_ScanDialog->InfoText, "N/A");
+        int found = 0;
+        for (const auto& entry : plat::ReadEventLog())
+            for (const auto& text : entry.strings) found += text.find(c.line) != std::string::npos;
+        EXPECT_EQ(found, 1);
+        Pending(MSG_ENDXFER);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    SkewAngle = kNoSkewAngle;
+    CapabilityValues().Indicators = 0;
+    EventTrace().level = savedLevel;
+    CurrentModelRecord.SizeDetectOptionA = savedDeskew;
+}
+
+// With the image check asked for, a page taken from the read-ahead publishes
+// its check state (ICAP_EXT_RQMX_STATE) as the transfer takes it, by memory
+// and by native transfer, without the application asking for the image
+// information first.
+TEST_F(BatchTest, RamCachePageTakenPublishesItsCheckState) {
+    for (const Mech mech : {Mech::Memory, Mech::Native}) {
+        SCOPED_TRACE(mech == Mech::Memory ? "memory" : "native");
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = 2;
+        StartBatch(1);
+        ASSERT_FALSE(HasFatalFailure());
+        CapNegotiation().ImageQualityCheck = 2;
+        DWORD state = 5;
+        supportlib::CAP_SetUpdatingData(ICAP_EXT_RQMX_STATE, &state);
+        ASSERT_EQ(Transfer(mech).rc, TWRC_XFERDONE) << Condition();
+        supportlib::CAP_GetSettingData(ICAP_EXT_RQMX_STATE, &state);
+        EXPECT_EQ(state, 0u);  // a sheet fed alone
+        CapNegotiation().ImageQualityCheck = 0;
+        Pending(MSG_ENDXFER);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
@@ -20,6 +21,8 @@
 
 #include "companions/feedalert/FeedAlertHandOver.h"
 #include "companions/feedalert/FeedAlertLaunch.h"
+
+#include "source/core/CustomVocabulary.h"
 
 #include "platform/base/Paths.h"
 #include "platform/kernel/Process.h"
@@ -103,6 +106,11 @@ WORD TellPanel(void* device, int length, BYTE code, BYTE value) {
 void ErrorGuideNotice() { NotifyErrorGuideJobState(2); }
 
 }  // namespace
+
+void PublishImageCheckState(DWORD state) {
+    if (!IsAutoSizeSkewKindWithGlobalBit() && (CapNegotiation().ImageQualityCheck & 2) == 0) return;
+    if (IsSupportDllBound()) supportlib::CAP_SetUpdatingData(ICAP_EXT_RQMX_STATE, &state);
+}
 
 WORD CheckDoubleFeed(SheetImageBuffer* back, CImageReader* reader, void* device, SheetImageBuffer* front,
                      WORD readCompression, int xferKindFlag) {

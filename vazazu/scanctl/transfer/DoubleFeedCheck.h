@@ -40,3 +40,8 @@ extern DWORD DoubleFeedWindowTimeoutMs;
 // a device code from the paper status or the panel control.
 WORD CheckDoubleFeed(SheetImageBuffer* back, CImageReader* reader, void* device, SheetImageBuffer* front,
                      WORD readCompression, int xferKindFlag);
+
+// Publishes a page's check state (ICAP_EXT_RQMX_STATE) for the application
+// when the check is asked for: the size detection with the global option
+// bit 0, or option bit 1 (ICAP_EXT_RQMX_CHECK).
+void PublishImageCheckState(DWORD state);

@@ -9,6 +9,7 @@
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
+#include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
@@ -273,10 +274,7 @@ void DeviceImageSize(TW_IMAGEINFO& info) {
         const PageRecord* page = CurrentPage();
         width = static_cast<DWORD>(std::max<LONG>(page->width, 0));
         length = static_cast<DWORD>(std::max<LONG>(page->length, 0));
-        if (IsAutoSizeSkewKindWithGlobalBit() || (CapNegotiation().ImageQualityCheck & 2) != 0) {
-            DWORD state = page->checkState;
-            if (SelectedModelId != 0xFFFF) supportlib::CAP_SetUpdatingData(ICAP_EXT_RQMX_STATE, &state);
-        }
+        if (SelectedModelId != 0xFFFF) PublishImageCheckState(page->checkState);
     } else if (startedHere) {
         if ((model::ModelFlags326() & 0x40) == 0 && DeviceHandle != nullptr)
             supportlib::SC_GetReadInfo(DeviceHandle, &width, &length);

@@ -21,6 +21,7 @@
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
 #include "vazazu/scanctl/transfer/ImageBuffer.h"
 #include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/ProcessingMode.h"
@@ -492,10 +493,7 @@ WORD CImageReader::ReadAndConvertPage(int back) {
         }
     }
     // The page's image-check result, for the application to read.
-    if (!UsesRamCache() && (IsAutoSizeSkewKindWithGlobalBit() || (CapNegotiation().ImageQualityCheck & 2) != 0)) {
-        DWORD state = CheckState;
-        supportlib::CAP_SetUpdatingData(ICAP_EXT_RQMX_STATE, &state);
-    }
+    if (!UsesRamCache()) PublishImageCheckState(CheckState);
     return 8;
 }
 

@@ -14,6 +14,7 @@
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageDib.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
@@ -28,7 +29,6 @@
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
-#include "vazazu/scanctl/trace/TwainTrace.h"
 #include "source/core/CustomVocabulary.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -56,13 +56,6 @@ void WindDown() {
     ResetImagesPerSheet();
     if ((model::ModelFlags252() & 0x80) != 0 && DeviceHandle) supportlib::SC_SetCancelXfer(DeviceHandle);
     FreeImageReader();
-}
-
-// The image check's state starts at 0 for a page whose check is asked for.
-void ResetImageCheckState() {
-    if (!IsAutoSizeSkewKindWithGlobalBit() && (CapNegotiation().ImageQualityCheck & 0x2) == 0) return;
-    const DWORD zero = 0;
-    if (IsSupportDllBound()) supportlib::CAP_SetUpdatingData(ICAP_EXT_RQMX_STATE, &zero);
 }
 
 // A start that failed (already reported by the start): by the stop option,
@@ -111,9 +104,8 @@ bool ReportReadCondition(WORD r) {
     return true;
 }
 
-}  // namespace
-
-WORD DatImageNativeXfer(TripletRecord& t) {
+// The page's transfer, from the checks of the call to its result.
+WORD NativeXfer(TripletRecord& t) {
     auto* handle = static_cast<void**>(t.data);
     LastReadError = 0;
     NativeXferDib.DibHandle = nullptr;
@@ -127,7 +119,7 @@ WORD DatImageNativeXfer(TripletRecord& t) {
         ShowMessageById(kNativeXferFault, cc);
         return TWRC_FAILURE;
     }
-    ResetImageCheckState();
+    PublishImageCheckState(0);  // the check's state starts at 0 for the page
     if (!CreateScanProgressWindow()) {
         DsStatus.ConditionCode = TWCC_BUMMER;
         NotifyCloseDSRequest();
@@ -228,7 +220,6 @@ WORD DatImageNativeXfer(TripletRecord& t) {
             NativeXferDib.DibHandle = nullptr;
             if (RemainingTransferCount > 0) --RemainingTransferCount;
             if (IsAdfSource()) ++ErrorGuideJob().pagesRead;
-            if (SkewAngle != kNoSkewAngle) TraceSkewDegree(0, SkewAngle / 10.0);
             PageComplete = 1;
             DsStatus.ConditionCode = TWCC_SUCCESS;
             return TWRC_XFERDONE;
@@ -269,4 +260,19 @@ WORD DatImageNativeXfer(TripletRecord& t) {
         WindDown();
         return rc;
     }
+}
+
+}  // namespace
+
+WORD DatImageNativeXfer(TripletRecord& t) {
+    const WORD rc = NativeXfer(t);
+    if (rc == TWRC_XFERDONE) TracePageSkew();
+    // The progress window's skew display starts over for the next page (a
+    // model that shows a jam's skew keeps it).
+    if (g_ScanDialog != nullptr && !((model::ModelFlags326() & 0x20) != 0 && LastReadError == 271)) {
+        const double none = 360.0;
+        g_ScanDialog->SetSkewInfo(&none);
+    }
+    NativeXferDib.DibHandle = nullptr;
+    return rc;
 }

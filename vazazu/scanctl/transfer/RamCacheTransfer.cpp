@@ -18,6 +18,7 @@
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
 #include "vazazu/scanctl/transfer/PageDib.h"
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/ReadAhead.h"
@@ -57,6 +58,7 @@ WORD TakeFirstPage() {
     if (IsImageStatus(status)) {
         ReaderEndCode = static_cast<int16_t>(page->endCode);
         SavedEOJ = page->EOJ;
+        PublishImageCheckState(page->checkState);
         return status;
     }
     const bool stopOption = !IsOptionOff();

@@ -1,7 +1,12 @@
 // The transfer-session state.
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
+#include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/trace/TwainTrace.h"
+
 #include "platform/twain/Twain.h"
+
+#include <cmath>
 
 int16_t PendingState = -1;
 DWORD SeparatorDetected = 0;
@@ -21,6 +26,14 @@ DWORD SavedEOJ = 0;
 int ReadEndedBy14 = 0;
 LONG SkewAngle = kNoSkewAngle;
 std::atomic<DWORD> ScanStartCount{0};
+
+void TracePageSkew() {
+    if (SkewAngle == kNoSkewAngle) return;
+    const double degrees = SkewAngle / 10.0;
+    const int hardware = model::HardwareDeskew() != 0 && std::fabs(degrees) <= 10.0 ? 1 : 0;
+    TraceSkewDegree(hardware, degrees);
+    TraceSkewDegree2(hardware, degrees);
+}
 
 TW_IMAGEINFO& CurrentImageInfo() {
     static TW_IMAGEINFO info{};

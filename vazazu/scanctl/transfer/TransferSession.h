@@ -42,6 +42,10 @@ extern int ReadEndedBy14;
 // it; kNoSkewAngle until the device has reported one.
 inline constexpr LONG kNoSkewAngle = 3600;
 extern LONG SkewAngle;
+// Writes the skew of a handed-over page to both trace writers when the
+// device reported one: as corrected in hardware when the model deskews and
+// the angle is at most 10 degrees, else as left to the software.
+void TracePageSkew();
 // Sheets started by StartDeviceScan since the last MSG_XFERREADY notice (or
 // the source's opening); the read-ahead thread starts sheets too.
 extern std::atomic<DWORD> ScanStartCount;
