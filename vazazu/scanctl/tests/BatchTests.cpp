@@ -1024,11 +1024,11 @@ TEST_F(BatchTest, JamDuringAPageReadAnsweredRetryOrCancel) {
     }
 }
 
-// A page handed over by native transfer writes the skew the device reported
-// to the event trace, as corrected in hardware only by a model that deskews
-// and for at most 10 degrees; the progress window's skew display then starts
-// over for the next page.
-TEST_F(BatchTest, NativePageReportsItsSkewAndClearsTheDisplay) {
+// A page handed over by memory or native transfer writes the skew the
+// device reported to the event trace, as corrected in hardware only by a
+// model that deskews and for at most 10 degrees; after a native transfer the
+// progress window's skew display starts over for the next page.
+TEST_F(BatchTest, HandedOverPageReportsItsSkew) {
     struct Case {
         LONG tenths;
         DWORD deskew;
@@ -1042,19 +1042,24 @@ TEST_F(BatchTest, NativePageReportsItsSkewAndClearsTheDisplay) {
     const DWORD savedDeskew = CurrentModelRecord.SizeDetectOptionA;
     EventTrace().level = 2;
     CapabilityValues().Indicators = 1;
+    for (const Mech mech : {Mech::Native, Mech::Memory})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(std::string(mech == Mech::Native ? "native " : "memory ") + c.line);
         CurrentModelRecord.SizeDetectOptionA = c.deskew;
         StartBatch(1);
         ASSERT_FALSE(HasFatalFailure());
         SkewAngle = c.tenths;
-        ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE) << Condition();
-        ASSERT_NE(g_ScanDialog, nullptr);
-        EXPECT_EQ(g_ScanDialog->InfoText, "N/A");
+        ASSERT_EQ(Transfer(mech).rc, TWRC_XFERDONE) << Condition();
+        if (mech == Mech::Native) {
+            ASSERT_NE(g_ScanDialog, nullptr);
+            EXPECT_EQ(g_ScanDialog->InfoText, "N/A");
+        }
+        // One line per page: the native pass wrote each line once already.
+        const int expected = mech == Mech::Native ? 1 : 2;
         int found = 0;
         for (const auto& entry : plat::ReadEventLog())
             for (const auto& text : entry.strings) found += text.find(c.line) != std::string::npos;
-        EXPECT_EQ(found, 1);
+        EXPECT_EQ(found, expected);
         Pending(MSG_ENDXFER);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);

@@ -189,9 +189,8 @@ bool RetryAnswered(WORD r) {
     return true;
 }
 
-}  // namespace
-
-WORD DatImageMemXfer(TripletRecord& t) {
+// One strip of the page, from the checks of the call to its result.
+WORD MemXfer(TripletRecord& t) {
     auto* x = static_cast<TW_IMAGEMEMXFER*>(t.data);
     PendingState = -1;
     if (DsState != 6 && DsState != 7) return Fail(TWCC_SEQERROR);
@@ -337,4 +336,12 @@ WORD DatImageMemXfer(TripletRecord& t) {
     if (RemainingTransferCount > 0) --RemainingTransferCount;
     DsStatus.ConditionCode = TWCC_SUCCESS;
     return TWRC_XFERDONE;
+}
+
+}  // namespace
+
+WORD DatImageMemXfer(TripletRecord& t) {
+    const WORD rc = MemXfer(t);
+    if (rc == TWRC_XFERDONE) TracePageSkew();
+    return rc;
 }
