@@ -280,4 +280,30 @@ TEST_F(GorbCropPage, PunchHolesOfThePatternsAreCovered) {
     EXPECT_EQ(*At(extras.holes[0].u, extras.holes[0].v), kBlackBacking[0]);
 }
 
+// Holes cut by the document's edge open into the backing: the sides are
+// still found on the sheet's border (the notches do not pull them in), and
+// the whole holes on the opposite edge are covered. The cut holes themselves
+// stay as notches: measured across the edge, a hole that runs into the
+// backing has no outer border within 10 mm, so it is never taken as a hole.
+TEST_F(GorbCropPage, HolesCutByTheDocumentEdge) {
+    struct Case {
+        uint8_t bits;
+        double angle, inset;  // the cut holes' centres, mm inside the left edge
+    };
+    for (const Case& c : {Case{8, 2, 1.5}, Case{24, -3, 2.5}}) {
+        SCOPED_TRACE(::testing::Message() << int(c.bits) << " bits, centres " << c.inset << " mm inside");
+        const PageSpec spec = A4At(200, c.bits, c.angle);
+        Extras extras;
+        extras.holes = EdgeDiscs(spec, Edge::Left, 6, c.inset, {-40, 40});
+        const std::vector<Disc> whole = EdgeDiscs(spec, Edge::Right, 6, 10, {-40, 40});
+        extras.holes.insert(extras.holes.end(), whole.begin(), whole.end());
+        DocTruth truth;
+        ASSERT_EQ(Crop(DrawExtrasPage(spec, extras, &truth), true, kOptionPunchHoles), kGorbOk);
+        ExpectDocument(spec, truth, 2);
+        for (const Disc& h : whole) {
+            EXPECT_EQ(*At(h.u, h.v), 255) << "hole at " << h.u << "," << h.v;
+        }
+    }
+}
+
 }  // namespace
