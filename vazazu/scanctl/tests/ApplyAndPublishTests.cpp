@@ -52,6 +52,9 @@ protected:
         FrontSideStore = {};
         BackSideStore = {};
         MultiImageParam.Slot[0] = {};
+        // The custom size as the table has it: other tests' settings and
+        // carrier-sheet modes change it for the rest of the process.
+        *FindPaperSizeEntry(kPaperCustom) = {kPaperCustom, 0, 0xC0, 102000, 168000};
         ResolveModelVariant();
     }
     void TearDown() override {

@@ -62,6 +62,9 @@ protected:
     }
     void TearDown() override {
         ClearRecords();
+        ModuleSettings().EditedSlotIndex = 0;
+        CarrierSheetView = 0xFFFF;
+        std::memset(&CurrentModelRecord, 0, sizeof CurrentModelRecord);
         SelectedModelId = savedModel_;
         CurrentPaperEntry = savedPaper_;
         if (PaperSizeEntry* custom = FindPaperSizeEntry(0)) *custom = savedCustom_;

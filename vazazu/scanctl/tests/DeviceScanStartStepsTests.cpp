@@ -69,6 +69,8 @@ protected:
         ScanctlModule().helpPath = savedHelp_;
         std::memset(&CurrentModelRecord, 0, sizeof CurrentModelRecord);
         ScanStart() = {};
+        // The sheets these tests start leave no transfer behind them.
+        ResetTransferSession();
     }
     // The opcodes the device received since the last call.
     std::vector<SimScannerLoggedCommand> TakeLog() {

@@ -58,7 +58,9 @@ protected:
     void TearDown() override {
         NetworkFlag = 0;
         ErrorGuideJob() = ErrorGuideJobCounters{};
-        CurrentModelRecord.ExtendedFunctions = savedModel_.ExtendedFunctions;
+        // A feature list a test set stays until the close clears the model
+        // record with the support library (a test may have opened the source
+        // again, so the list of the first open may be gone).
         VendorDatTest::TearDown();
     }
 };

@@ -51,8 +51,10 @@ protected:
         CurrentModelRecord.MultiImageFlags &= ~DWORD(1);
     }
     void TearDown() override {
-        CloseSession();
+        // The record points into the support library: it is given back while
+        // the library is loaded (the close unbinds it and clears the record).
         CurrentModelRecord = savedModel_;
+        CloseSession();
         WorkingParam.Multistream = 0;
         MultiImageParam.CurrentSlot = 0;
     }

@@ -5,7 +5,8 @@
 #include "vazazu/scanctl/dialogs/PreviewPane.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 
-#include <QApplication>
+#include "platform/ui/Widgets.h"
+
 #include <QImage>
 #include <QPixmap>
 
@@ -131,10 +132,9 @@ TEST_F(Preview, RegionFromTheOutline) {
 
 TEST_F(Preview, DrawingOffscreen) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int argc = 1;
-    char name[] = "scanctl_tests";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    // The process's one application object: the dialog tests may have made
+    // it already, and a second would take its place and lose it.
+    ASSERT_TRUE(plat::PrepareWidgetThread());
     PreviewPane pane(kControls);
     pane.setPaper(kLetter);
     bool shown = false;

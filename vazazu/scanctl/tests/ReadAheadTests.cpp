@@ -689,6 +689,9 @@ TEST_F(ReadAheadTest, FlaggedMultiImageSlotsFollowTheirPages) {
     }
     MultiImageParam.CurrentSlot = 0;
     ASSERT_TRUE(IsFlaggedMultiImageOutput());
+    // A back side read outside RAM cache mode before: the camera's side is
+    // the page's own.
+    BackSideFlag = 1;
     EnableBatch(4, -1, 2);
     const DWORD row = PaddedRowBytes(info_.ImageWidth, info_.BitsPerPixel);
     for (int image = 0; image < 4; ++image) {
@@ -719,4 +722,5 @@ TEST_F(ReadAheadTest, FlaggedMultiImageSlotsFollowTheirPages) {
     WorkingParam.Multistream = 0;
     MultiImageScanFlag = savedFlag;
     CurrentModelRecord = savedModel;
+    BackSideFlag = 0;
 }

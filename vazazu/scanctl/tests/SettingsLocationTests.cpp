@@ -13,6 +13,9 @@
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
 #include "platform/config/Registry.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Process.h"
+#include "platform/kernel/Wait.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/Twain.h"
 
@@ -61,14 +64,33 @@ TEST_F(SettingsPath, FileNameFollowsTheSelectedScannerOrTheDefaultPath) {
               plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::LocalAppData), "Korvane/onxvazazu/"));
 }
 
-TEST_F(SettingsPath, CallerNamingOneOfSeveralScannersEndsPerDeviceFiles) {
+// The switch that ends per-device files holds for the rest of the process:
+// it is thrown in a process of its own, which writes the two file names.
+KORVANE_CHILD_ROLE(per_device_switch) {
+    ScanctlModule().loadedAsLibrary = true;
     ScannerInfo = {3, 0, 0, 2};
     GetDeviceIniPath("Kvrtw32.ini", 0);
-    EXPECT_EQ(plat::BaseName(g_SettingsPath), "KVRTW0301.INI");
+    std::string names = plat::BaseName(g_SettingsPath) + "\n";
     ClearDeviceIniSwitch();
-    EXPECT_FALSE(IsPerDeviceMode());
+    if (IsPerDeviceMode()) return 2;
     GetDeviceIniPath("Kvrtw32.ini", 0);
-    EXPECT_EQ(plat::BaseName(g_SettingsPath), "Kvrtw32.ini");
+    names += plat::BaseName(g_SettingsPath) + "\n";
+    return plat::test::WriteFile(args.at(0), names) ? 0 : 3;
+}
+
+TEST_F(SettingsPath, CallerNamingOneOfSeveralScannersEndsPerDeviceFiles) {
+    const std::string report = plat::test::MakeTempDir("switch") + "/names.txt";
+    plat::STARTUPINFO si{};
+    si.cb = sizeof si;
+    plat::PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(plat::CreateProcess(nullptr, plat::test::ChildCommandLine("per_device_switch", {report}).c_str(),
+                                    nullptr, nullptr, plat::FALSE, 0, nullptr, nullptr, &si, &pi));
+    plat::DWORD code = 99;
+    if (plat::WaitForSingleObject(pi.hProcess, 20000) == plat::WAIT_OBJECT_0) plat::GetExitCodeProcess(pi.hProcess, &code);
+    plat::CloseHandle(pi.hThread);
+    plat::CloseHandle(pi.hProcess);
+    ASSERT_EQ(code, 0u);
+    EXPECT_EQ(plat::test::ReadFile(report), "KVRTW0301.INI\nKvrtw32.ini\n");
 }
 
 TEST_F(SettingsPath, MissingFileIsRecordedAndItsFoldersMade) {

@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/dialogs/SourceDlgHandlers.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
 
 #include "platform/ui/MessageBox.h"
 
@@ -44,6 +45,10 @@ protected:
         saved_ = {WorkingParam, WorkingParamEx};
         savedFront_ = FrontSideStore;
         savedBack_ = BackSideStore;
+        // The notices on, as a fresh process has them (a settings file an
+        // earlier test loaded may have turned them off).
+        savedNoWarn_ = SourceOptions().NoWarnUndefImg;
+        SourceOptions().NoWarnUndefImg = 0;
         CurrentModelRecord = ScannerTableEntry{};
         CurrentModelRecord.SourceFlags = 0x3;
         CurrentModelRecord.MinResolution = 50;
@@ -63,6 +68,7 @@ protected:
         WorkingParamEx = saved_.ex;
         FrontSideStore = savedFront_;
         BackSideStore = savedBack_;
+        SourceOptions().NoWarnUndefImg = savedNoWarn_;
     }
     static bool Shown(const std::string& text) {
         for (const auto& box : plat::ShownMessageBoxes())
@@ -79,6 +85,7 @@ protected:
 
     ScannerTableEntry savedRecord_{};
     ImageSlotPair saved_{}, savedFront_{}, savedBack_{};
+    WORD savedNoWarn_ = 0;
     static inline int argc_ = 1;
     static inline char name_[] = "scanctl_tests";
     static inline char* argv_[] = {name_, nullptr};

@@ -74,7 +74,16 @@ TW_UINTPTR NewHandle(const void* bytes, size_t size) {
 }
 
 // The page side: the flatbed and the front of a sheet are the top side.
-TW_UINT32 PageSide() { return WorkingParam.PaperSupply == 1 || BackSideFlag == 0 ? 1 : 2; }
+// The page's side: front from the flatbed; else the back-side flag of the
+// page, which on the RAM-cache path is the current page's (front without one).
+TW_UINT32 PageSide() {
+    if (WorkingParam.PaperSupply == 1) return 1;
+    if (UsesRamCache()) {
+        const PageRecord* page = CurrentPage();
+        return page != nullptr && page->backSide != 0 ? 2 : 1;
+    }
+    return BackSideFlag == 0 ? 1 : 2;
+}
 
 // The page facts the extended information reports: the image reader's
 // outside RAM cache mode, else the current page's.
