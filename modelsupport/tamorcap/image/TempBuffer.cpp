@@ -50,6 +50,21 @@ BOOL CTempBuffer::Append(uint32_t length, const BYTE* source) {
     return 1;
 }
 
+BYTE* CTempBuffer::SpaceAtCursor(uint32_t length) {
+    if (chunkSize == 0 || length == 0 || cursor % chunkSize + static_cast<uint64_t>(length) > chunkSize) {
+        return nullptr;
+    }
+    if (allocated < cursor + length && !Grow(cursor + length)) {
+        return nullptr;
+    }
+    return chunks[cursor / chunkSize] + cursor % chunkSize;
+}
+
+void CTempBuffer::Commit(uint32_t length) {
+    cursor += length;
+    end = cursor;
+}
+
 uint32_t CTempBuffer::Read(BYTE* destination, uint32_t length) {
     length = std::min(length, end > cursor ? end - cursor : 0u);
     if (length == 0) {

@@ -22,6 +22,12 @@ public:
     // Stores `length` bytes at the cursor; end = cursor afterwards. 0 when
     // the store cannot grow.
     BOOL Append(uint32_t length, const BYTE* source);
+    // Room for `length` bytes at the cursor within one chunk (the chunk is
+    // added when missing), so that a reader can write them in place; null
+    // when they would cross the chunk's end or the store cannot grow.
+    BYTE* SpaceAtCursor(uint32_t length);
+    // Counts `length` bytes written at the cursor as stored, as Append does.
+    void Commit(uint32_t length);
     // Reads up to `length` bytes from the cursor; bytes read. At the stored
     // end it rewinds the cursor to 0 and returns 0.
     uint32_t Read(BYTE* destination, uint32_t length);

@@ -388,7 +388,15 @@ ScError DrainOtherSide(CScanFunc* scanner) {
     notReady = 0;
     for (;;) {
         scanner->SetLastSense(0, 0);
-        const int32_t n = scanner->ReadImageData(backSide, scratch.data(), chunk, s.invert);
+        // Straight into the temporary buffer where the chunk at its cursor
+        // holds the read, else through the scratch buffer.
+        CTempBuffer& store = TempBuffer();
+        if (store.chunkSize == 0) {
+            store.chunkSize = Settings().readBufferSize;
+        }
+        BYTE* const inPlace = store.SpaceAtCursor(chunk);
+        BYTE* const back = inPlace != nullptr ? inPlace : scratch.data();
+        const int32_t n = scanner->ReadImageData(backSide, back, chunk, s.invert);
         const ScError r = GetScErrorOfLastCommand(scanner);
         if (n < 0) {
             if (r == sc::kEndOfMedium) {
@@ -399,9 +407,13 @@ ScError DrainOtherSide(CScanFunc* scanner) {
         }
         const DWORD got = static_cast<DWORD>(n);
         if (reorder) {
-            ReorderColorComponents(scratch.data(), got, s.deviceColorOrder, Settings().colorXferOrder);
+            ReorderColorComponents(back, got, s.deviceColorOrder, Settings().colorXferOrder);
         }
-        if (const ScError a = AppendToTempBuffer(got, scratch.data()); a != sc::kOk) {
+        if (inPlace != nullptr) {
+            if (got != 0) {
+                store.Commit(got);
+            }
+        } else if (const ScError a = AppendToTempBuffer(got, back); a != sc::kOk) {
             return a;
         }
         if (got < chunk) {
@@ -462,19 +474,31 @@ ScError ReadImageBuffered2(CScanFunc* scanner, DWORD size, BYTE* buffer, DWORD* 
             s.endReached = s.drainDone = 1;
             return r;
         }
-        // The other side's data of the same length goes to the temporary buffer.
-        if (!Reserve(Scratch(), want)) {
-            s.endReached = s.drainDone = 1;
-            return sc::kNoMemory;
-        }
+        // The other side's data of the same length goes to the temporary
+        // buffer: read straight into it where it fits in the chunk at the
+        // store's cursor, else through the scratch buffer.
         DWORD backNotReady = 0;
         for (;;) {
             DWORD backGot = 0;
-            ScError br = ReadSide(scanner, 0, Scratch().data(), want, &backGot);
-            if (reorder) {
-                ReorderColorComponents(Scratch().data(), backGot, s.deviceColorOrder, Settings().colorXferOrder);
+            CTempBuffer& store = TempBuffer();
+            if (store.chunkSize == 0) {
+                store.chunkSize = Settings().readBufferSize;
             }
-            if (AppendToTempBuffer(backGot, Scratch().data()) != sc::kOk) {
+            BYTE* const inPlace = store.SpaceAtCursor(want);
+            if (inPlace == nullptr && !Reserve(Scratch(), want)) {
+                s.endReached = s.drainDone = 1;
+                return sc::kNoMemory;
+            }
+            BYTE* const back = inPlace != nullptr ? inPlace : Scratch().data();
+            ScError br = ReadSide(scanner, 0, back, want, &backGot);
+            if (reorder) {
+                ReorderColorComponents(back, backGot, s.deviceColorOrder, Settings().colorXferOrder);
+            }
+            if (inPlace != nullptr) {
+                if (backGot != 0) {
+                    store.Commit(backGot);
+                }
+            } else if (AppendToTempBuffer(backGot, back) != sc::kOk) {
                 s.endReached = s.drainDone = 1;
                 return sc::kNoMemory;
             }

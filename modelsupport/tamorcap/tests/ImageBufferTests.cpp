@@ -3,6 +3,7 @@
 // store.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -262,6 +263,31 @@ TEST(TempBuffer, AppendsAcrossChunksAndReadsBack) {
     t.FreeAll();
     EXPECT_EQ(t.chunkSize, 0u);
     EXPECT_FALSE(t.Append(1, in.data()));  // no chunk size
+}
+
+// Reads written in place and appended ones make one stream; room that would
+// cross a chunk's end is refused.
+TEST(TempBuffer, SpaceAtCursorIsWrittenInPlace) {
+    CTempBuffer t;
+    EXPECT_EQ(t.SpaceAtCursor(4), nullptr);  // no chunk size
+    t.chunkSize = 8;
+    std::vector<BYTE> in(19);
+    for (int i = 0; i < 19; ++i) in[i] = static_cast<BYTE>(i + 1);
+    BYTE* p = t.SpaceAtCursor(8);
+    ASSERT_NE(p, nullptr);
+    std::memcpy(p, in.data(), 8);
+    t.Commit(8);
+    p = t.SpaceAtCursor(5);
+    ASSERT_NE(p, nullptr);
+    std::memcpy(p, in.data() + 8, 3);  // a short read: 3 of 5
+    t.Commit(3);
+    EXPECT_EQ(t.SpaceAtCursor(6), nullptr);  // 11 + 6 crosses 16
+    ASSERT_TRUE(t.Append(8, in.data() + 11));
+    EXPECT_EQ(t.end, 19u);
+    t.cursor = 0;
+    std::vector<BYTE> out(19);
+    EXPECT_EQ(t.Read(out.data(), 100), 19u);
+    EXPECT_EQ(out, in);
 }
 
 TEST(TempBuffer, FullChunkTableFails) {
