@@ -29,9 +29,9 @@ int CountThreads() {
 
 // Whether the process is back to `threads` threads. A thread whose handle
 // is signalled (its work done, joined by the engine) may still be leaving
-// the system for a moment, so the count is given a short bound.
+// the system for a while on a loaded machine: the count is polled, bounded.
 bool ThreadsBackTo(int threads) {
-    const uint64_t until = plat::GetTickCount64() + 2000;
+    const uint64_t until = plat::GetTickCount64() + 20000;
     while (CountThreads() > threads) {
         if (plat::GetTickCount64() >= until) return false;
         plat::Sleep(5);

@@ -216,9 +216,9 @@ TEST_F(ReadAheadTest, TransferCountLimitsTheSheetsRead) {
 TEST_F(ReadAheadTest, JamReachesTheApplicationAtItsPage) {
     EnableBatch(6, -1, 1);
     ASSERT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 1);
-    // The thread holds three sheets (one listed, two in the ring) and waits.
+    // The thread holds three sheets (one listed, two in the ring) and waits;
+    // a sheet is counted once the device has ended it.
     ASSERT_TRUE(Eventually([] { return ReadCache->PagesQueued == 3; }));
-    plat::Sleep(50);
     // The user answers the jam's error box with Cancel.
     plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
     ASSERT_EQ(SimControl("jam"), 0);
@@ -370,18 +370,12 @@ TEST_F(ReadAheadTest, JamEndsTheBatchAtItsPageThroughDsEntry) {
     const DWORD row = PaddedRowBytes(info_.ImageWidth, info_.BitsPerPixel);
     size_t bytes = 0;
     ASSERT_EQ(TransferPage(*this, row * 16, &bytes), TWRC_XFERDONE);
-    // Wait until the thread holds all it may and waits for room.
-    int32_t held = -1;
-    ASSERT_TRUE(Eventually([&held] {
-        const int32_t now = ReadCache->PagesQueued;
-        if (now != held) {
-            held = now;
-            plat::Sleep(100);
-            return false;
-        }
-        return true;
-    }));
-    ASSERT_LT(held, 8);
+    // The thread holds all it may (the application's page, one listed, two
+    // in the ring) and waits for room: a sheet is counted once the device
+    // has ended it, so the jam meets the next sheet's feed.
+    constexpr int32_t held = 4;
+    ASSERT_TRUE(Eventually([] { return ReadCache->PagesQueued >= held; })) << ReadCache->PagesQueued;
+    ASSERT_EQ(ReadCache->PagesQueued, held);
     plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
     ASSERT_EQ(SimControl("jam"), 0);
     int delivered = 1;
