@@ -616,6 +616,11 @@ int32_t Pipeline::SplitPage(Page* page) {
             page->record.pipelineWord100 = newId;
             page->run.splitCount = 1;
             split->run.splitCount = 0;
+            // The record's split count (byte 71): the split unit cuts the
+            // page it finds at 1, and the host reads it as "more pages of
+            // this sheet follow".
+            page->record.morePagesFollow = 1;
+            split->record.morePagesFollow = 0;
             split->run.splitChild = 1;
             split->run.busy = 0;
             split->record.pipelineWord96 = page->id;

@@ -288,7 +288,7 @@ struct OnxipPageInfo {
     uint8_t bytes64[5];
     uint8_t patchCode;
     uint8_t byte70;
-    uint8_t morePagesFollow;
+    uint8_t morePagesFollow;    // the split count: 1 on a page split in two, whose second half follows
     uint8_t twoTransfers;       // 1 when the page used two device transfers
     int8_t phase;               // ONXIP_PHASE_*
     uint8_t reserved74[2];

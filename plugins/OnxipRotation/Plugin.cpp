@@ -1,15 +1,19 @@
 // OnxipRotation, the page-geometry plug-in: its entry with nine units and 34
-// parameters, and its event-tracing provider. Splitting, trimming,
-// inversion, edge painting and the resolution change are not built yet:
-// each of those units passes a page on only where its parameters and the
-// page ask it for no work, and fails the page otherwise. Turning is
-// Rotation.cpp, zone cropping ZoneCropping.cpp.
+// parameters, and its event-tracing provider. The units live in files of
+// their own: splitting (Split.cpp), turning (Rotation.cpp), trimming
+// (Trim.cpp), inversion (ReverseColor.cpp), edge painting (EraseEdge.cpp),
+// the resolution change (ChangeResolution.cpp) and zone cropping
+// (ZoneCropping.cpp).
+#include "plugins/OnxipRotation/ChangeResolution.h"
+#include "plugins/OnxipRotation/EraseEdge.h"
+#include "plugins/OnxipRotation/ReverseColor.h"
 #include "plugins/OnxipRotation/Rotation.h"
+#include "plugins/OnxipRotation/Split.h"
 #include "plugins/OnxipRotation/Tracing.h"
+#include "plugins/OnxipRotation/Trim.h"
 #include "plugins/OnxipRotation/ZoneCropping.h"
 #include "plugins/LeastForm/LeastForm.h"
 
-#include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
 #include "platform/module/Module.h"
 #include "platform/outside/OnxipShare/ImagePrimitives.h"
@@ -21,70 +25,16 @@
 
 namespace {
 
-using onxip_plugin::kNothingDone;
-using onxip_plugin::UnitCall;
-
-uint32_t StreamOf(const OnxipIpunitExtInfo* ext) {
-    return ext && ext->stream > 0 && ext->stream <= 2 ? static_cast<uint32_t>(ext->stream) : 0;
-}
-
-int32_t SplitProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("Split::Process", pl, page, ext);
-    return call.Is(0x1A001, 0) ? kNothingDone : call.Refuse(0x1A001);
-}
-
-int32_t TrimProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("OnxipIpunitProcess_Trim", pl, page, ext);
-    if (call.Is(0x19001, 0)) return kNothingDone;
-    for (uint32_t id = 0x19004; id <= 0x19007; ++id)
-        if (!call.Is(id, 0)) return call.Refuse(id);
-    return kNothingDone;
-}
-
-int32_t ReverseColorProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("ReverseColor::Process", pl, page, ext);
-    return call.Is(0x1E001, 0) ? kNothingDone : call.Refuse(0x1E001);
-}
-
-int32_t EraseEdgeProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("EraseEdge::Process", pl, page, ext);
-    if (call.Is(0x18001, 0)) return kNothingDone;
-    for (uint32_t id = 0x18004; id <= 0x18007; ++id)
-        if (!call.Is(id, 0)) return call.Refuse(id);
-    return kNothingDone;  // painting edges of width 0 paints nothing
-}
-
-int32_t CustResoProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("CustReso::Process", pl, page, ext);
-    const bool second = unit && unit->order == 0x9D000;
-    int32_t target = call.Value(0x1F001, 0);
-    if (target < 50) return kNothingDone;
-    if (second && target <= 600) return kNothingDone;
-    if (!second && target > 600) target = 600;
-    // The first image held that has the target resolution already ends the
-    // unit's work on the page.
-    const uint32_t stream = StreamOf(ext);
-    for (int32_t kind : {ONXIP_KIND_COLOR, ONXIP_KIND_GRAY, ONXIP_KIND_MONO}) {
-        OnxipImageInfo image{};
-        image.size = kOnxipImageInfoSize;
-        if (OnxipCommonGetPageData(page, nullptr, stream, kind, &image) != ONXIP_OK) continue;
-        if (image.bitsPerPixel != 1 && image.bitsPerPixel != 8 && image.bitsPerPixel != 24) continue;
-        if (image.dpi == target) return kNothingDone;
-        return call.Refuse(0x1F001);
-    }
-    return kNothingDone;
-}
-
 using rotation_trace::Traced;
 
 OnxipIpunitEntry g_units[] = {
-    {0x1A, 0x17000, "Split-Page", &Traced<&SplitProcess, 101>, 0, 0, 0x1C, 0x01, 0, {0, 0}},
+    {0x1A, 0x17000, "Split-Page", &Traced<&Split::Process, 101>, 0, 0, 0x1C, 0x01, 0, {0, 0}},
     {0x17, 0x98000, "Rotate-Page", &Traced<&rotation::Process, 103>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
-    {0x19, 0x18000, "Trim-Page", &Traced<&TrimProcess, 105>, 0, 0, 0x1C, 0x01, 1, {0, 0}},
-    {0x1E, 0x9A000, "Reverse-Color", &Traced<&ReverseColorProcess, 107>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
-    {0x18, 0x9B000, "Erase-Edge", &Traced<&EraseEdgeProcess, 109>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
-    {0x1F, 0x50000, "Change-Resolution-1", &Traced<&CustResoProcess, 111>, 0, 0, 0x1C, 0x01, 1, {0, 0}},
-    {0x1F, 0x9D000, "Change-Resolution-2", &Traced<&CustResoProcess, 111>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x19, 0x18000, "Trim-Page", &Traced<&OnxipIpunitProcess_Trim, 105>, 0, 0, 0x1C, 0x01, 1, {0, 0}},
+    {0x1E, 0x9A000, "Reverse-Color", &Traced<&ReverseColor::Process, 107>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x18, 0x9B000, "Erase-Edge", &Traced<&EraseEdge::Process, 109>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x1F, CustReso::kFirstOrder, "Change-Resolution-1", &Traced<&CustReso::Process, 111>, 0, 0, 0x1C, 0x01, 1, {0, 0}},
+    {0x1F, CustReso::kSecondOrder, "Change-Resolution-2", &Traced<&CustReso::Process, 111>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
     {0x25, zone_cropping::kFirstOrder, "Zone-Cropping-1", &zone_cropping::Process, 0, 0, 0x1C, 0x01, 3, {0, 0}},
     {0x25, zone_cropping::kSecondOrder, "Zone-Cropping-2", &zone_cropping::Process, 0, 0, 0x1C, 0x01, 3, {0, 0}},
 };

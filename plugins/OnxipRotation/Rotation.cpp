@@ -1,5 +1,7 @@
 #include "plugins/OnxipRotation/Rotation.h"
 
+#include "plugins/OnxipRotation/PageImages.h"
+
 #include "plugins/LeastForm/LeastForm.h"
 
 #include "pipeline/include/OnxLog.h"
@@ -17,10 +19,6 @@ constexpr uint32_t kBarcodeSymbologies = 0x1D001;  // the barcode plug-in's list
 constexpr uint32_t kZoneFlags = 0x0F83;
 constexpr uint32_t kSourceStream = 0x10083;
 constexpr uint32_t kStreamRotation = 0x30083;
-
-uint32_t StreamOf(const OnxipIpunitExtInfo* ext) {
-    return ext && ext->stream > 0 && ext->stream <= 2 ? static_cast<uint32_t>(ext->stream) : 0;
-}
 
 }  // namespace
 
@@ -43,7 +41,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
     const bool outputKindsOnly = call.Value(kOutputKindsOnly, 1) != 0;
     OnxipShareSetTurnTile(call.Value(kTurnSetup, 10));
     // 2.
-    const uint32_t stream = StreamOf(ext);
+    const uint32_t stream = page_images::StreamOf(ext);
     OnxipPageInfo record{};
     record.size = kOnxipPageInfoSize;
     int32_t rc = OnxipCommonGetPageData(page, &record, stream, ONXIP_KIND_NONE, nullptr);
@@ -57,24 +55,14 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
     // 5. Every image is read before the first one is turned: kind 1 names
     // the colour or the grey image a second time, and a grey image that the
     // core derives from the colour image must come from the unturned one.
-    struct Held {
-        int32_t kind;
-        OnxipImageInfo image;
-    };
-    Held held[4];
+    static constexpr int32_t kKinds[] = {ONXIP_KIND_SOURCE, ONXIP_KIND_COLOR, ONXIP_KIND_GRAY, ONXIP_KIND_MONO};
+    uint32_t wanted = ~0u;
+    if (outputKindsOnly)
+        wanted = record.streams[stream].outputKindMask | (grey ? 1u << ONXIP_KIND_GRAY : 0u);
+    page_images::Held held[page_images::kMaxHeld];
     int32_t count = 0;
-    const uint32_t mask = record.streams[stream].outputKindMask;
-    for (int32_t kind = ONXIP_KIND_SOURCE; kind <= ONXIP_KIND_MONO; ++kind) {
-        if (outputKindsOnly && !(mask & (1u << kind)) && !(kind == ONXIP_KIND_GRAY && grey)) continue;
-        OnxipImageInfo image{};
-        image.size = kOnxipImageInfoSize;
-        rc = OnxipCommonGetPageData(page, nullptr, stream, kind, &image);
-        if (rc == ONXIP_ERR_NO_IMAGE) continue;  // a kind the stream does not hold
-        if (rc != ONXIP_OK) return rc;
-        bool seen = false;
-        for (int32_t i = 0; i < count; ++i) seen = seen || held[i].image.data == image.data;
-        if (!seen) held[count++] = {kind, image};
-    }
+    rc = page_images::ReadStreamImages(page, stream, kKinds, 4, wanted, held, &count);
+    if (rc != ONXIP_OK) return rc;
     for (int32_t i = 0; i < count; ++i) {
         OnxipImageInfo image = held[i].image;
         rc = OnxipShareTurnPageImage(&record, &image, code);

@@ -1,10 +1,11 @@
 #include "plugins/OnxipRotation/ZoneCropping.h"
 
+#include "plugins/OnxipRotation/PageImages.h"
+
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace zone_cropping {
 
@@ -46,39 +47,10 @@ Zone ReadZone(uint32_t pl, const OnxipIpunitExtInfo& ext) {
     return zone;
 }
 
-int32_t ReadRecord(uint32_t page, uint32_t stream, OnxipPageInfo* record) {
-    *record = OnxipPageInfo{};
-    record->size = kOnxipPageInfoSize;
-    return OnxipCommonGetPageData(page, record, stream, ONXIP_KIND_NONE, nullptr);
-}
-
-uint32_t StreamOf(const OnxipIpunitExtInfo* ext) {
-    return ext && ext->stream > 0 && ext->stream <= 2 ? static_cast<uint32_t>(ext->stream) : 0;
-}
+using page_images::ReadRecord;
+using page_images::StreamOf;
 
 }  // namespace
-
-void CopyRect(const uint8_t* src, size_t srcStride, int32_t srcWidth, int32_t srcHeight, int32_t bytesPerPixel,
-              int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn, uint8_t fill,
-              uint8_t* dst, size_t dstStride) {
-    const int32_t width = lastColumn - firstColumn + 1;
-    // The columns that lie inside the source, as offsets into a row of dst.
-    const int32_t inFirst = std::max(firstColumn, 0), inLast = std::min(lastColumn, srcWidth - 1);
-    const size_t lead = inFirst > firstColumn ? static_cast<size_t>(inFirst - firstColumn) * bytesPerPixel : 0;
-    const size_t inside = inLast >= inFirst ? static_cast<size_t>(inLast - inFirst + 1) * bytesPerPixel : 0;
-    const size_t rowBytes = static_cast<size_t>(width) * bytesPerPixel;
-    for (int32_t y = firstLine; y <= lastLine; ++y) {
-        uint8_t* out = dst + static_cast<size_t>(y - firstLine) * dstStride;
-        if (y < 0 || y >= srcHeight || inside == 0) {
-            std::memset(out, fill, rowBytes);
-            continue;
-        }
-        if (lead) std::memset(out, fill, lead);
-        std::memcpy(out + lead, src + static_cast<size_t>(y) * srcStride + static_cast<size_t>(inFirst) * bytesPerPixel,
-                    inside);
-        if (lead + inside < rowBytes) std::memset(out + lead + inside, fill, rowBytes - lead - inside);
-    }
-}
 
 int32_t ZoneCropCropping(int32_t bottom, OnxipImageInfo* image, uint32_t page, uint32_t stream, uint8_t fill,
                          int32_t smallestSide, int32_t tolerance, int32_t rotation, int32_t top, int32_t left,
@@ -128,16 +100,9 @@ int32_t ZoneCropCropping(int32_t bottom, OnxipImageInfo* image, uint32_t page, u
                "ZoneCropCropping", page, stream, smallest, r[0], r[1], r[2], r[3]);
         return 1;
     }
-    OnxipImageInfo out = *image;
-    out.width = static_cast<uint32_t>(r[3] - r[2] + 1);
-    out.height = static_cast<uint32_t>(r[1] - r[0] + 1);
-    out.bytesPerLine = 0;
-    out.dataSize = 0;
-    out.data = nullptr;
-    const int32_t rc = OnxipCommonAllocImage(&out);
+    OnxipImageInfo out{};
+    const int32_t rc = page_images::CopyRegion(*image, r[0], r[1], r[2], r[3], fill, &out);
     if (rc != ONXIP_OK) return rc;
-    CopyRect(static_cast<const uint8_t*>(image->data), image->bytesPerLine, W, H, image->bitsPerPixel / 8, r[0], r[1],
-             r[2], r[3], fill, static_cast<uint8_t*>(out.data), out.bytesPerLine);
     *image = out;
     return ONXIP_OK;
 }

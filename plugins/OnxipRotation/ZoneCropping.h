@@ -6,7 +6,6 @@
 
 #include "pipeline/include/OnxipRecords.h"
 
-#include <cstddef>
 #include <cstdint>
 
 namespace zone_cropping {
@@ -31,12 +30,5 @@ uint32_t NeedZoneCrop(const OnxipIpunitExtInfo* ext, uint32_t pl, uint32_t page)
 int32_t ZoneCropCropping(int32_t bottom, OnxipImageInfo* image, uint32_t page, uint32_t stream, uint8_t fill,
                          int32_t smallestSide, int32_t tolerance, int32_t rotation, int32_t top, int32_t left,
                          int32_t right);
-
-// The pixel kernel: copies rows firstLine..lastLine, columns
-// firstColumn..lastColumn (inclusive, any of them possibly outside the
-// source) of a source image into dst, filling outside positions.
-void CopyRect(const uint8_t* src, size_t srcStride, int32_t srcWidth, int32_t srcHeight, int32_t bytesPerPixel,
-              int32_t firstLine, int32_t lastLine, int32_t firstColumn, int32_t lastColumn, uint8_t fill,
-              uint8_t* dst, size_t dstStride);
 
 }  // namespace zone_cropping

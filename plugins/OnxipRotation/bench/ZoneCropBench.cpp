@@ -43,4 +43,4 @@ BENCHMARK(BM_ZoneCrop)->ArgNames({"bits", "half"})->Args({24, 1})->Args({24, 0})
 
 }  // namespace
 
-BENCHMARK_MAIN();
+

@@ -3,6 +3,7 @@
 // loads them; the units' process function then runs on pages of that core
 // with the parameters the plug-in declares.
 #include "plugins/OnxipRotation/ZoneCropping.h"
+#include "plugins/OnxipRotation/GeometryKernels.h"
 
 #include "pipeline/include/OnxipCommon.h"
 #include "pipeline/include/OnxipCore.h"
@@ -205,7 +206,7 @@ TEST(ZoneCropCropping, Geometry) {
 TEST(ZoneCropCropping, FillsOutsideTheSource) {
     const uint8_t src[2 * 2] = {1, 2, 3, 4};
     uint8_t dst[4 * 3];
-    zone_cropping::CopyRect(src, 2, 2, 2, 1, -1, 1, 0, 3, 0xFF, dst, 4);
+    geometry_kernels::CopyRect(src, 2, 2, 2, 1, -1, 1, 0, 3, 0xFF, dst, 4);
     const uint8_t want[4 * 3] = {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 0xFF, 0xFF, 3, 4, 0xFF, 0xFF};
     EXPECT_EQ(std::vector<uint8_t>(dst, dst + 12), std::vector<uint8_t>(want, want + 12));
 }

@@ -127,7 +127,7 @@ bool PluginPipeline::Image(uint32_t page, uint32_t stream, int32_t kind, OnxipIm
 }
 
 int32_t PluginPipeline::Run(int count, const std::function<void(uint32_t, int)>& make,
-                            const std::function<void(uint32_t, int)>& take) {
+                            const std::function<void(uint32_t, int)>& take, int pagesBack) {
     fed_ = taken_ = 0;
     count_ = count;
     make_ = &make;
@@ -136,7 +136,7 @@ int32_t PluginPipeline::Run(int count, const std::function<void(uint32_t, int)>&
     EXPECT_EQ(api.SetCallback(pl, &PluginPipeline::Callback), ONXIP_OK);
     const int32_t rc = api.StartPipeline(pl);
     g_running = nullptr;
-    EXPECT_EQ(taken_, count) << "pages taken back";
+    EXPECT_EQ(taken_, pagesBack < 0 ? count : pagesBack) << "pages taken back";
     return rc;
 }
 

@@ -41,9 +41,11 @@ protected:
 
     // Runs count pages through the pipeline: make(page, i) gives page i
     // (0-based, front side) its images and values before it is queued,
-    // take(page, i) reads it once its units have run. The run's result.
+    // take(page, i) reads it once its units have run (pages made from page
+    // i, such as split halves, are taken with the same i). pagesBack is the
+    // number of pages the host must get back (-1: count). The run's result.
     int32_t Run(int count, const std::function<void(uint32_t page, int i)>& make,
-                const std::function<void(uint32_t page, int i)>& take);
+                const std::function<void(uint32_t page, int i)>& take, int pagesBack = -1);
 
     // Calls one unit of a plug-in of the pipeline on a page outside a run,
     // with the ext-info a worker gives it (stream, side, the stream's output

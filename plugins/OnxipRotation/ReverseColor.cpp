@@ -1,0 +1,39 @@
+#include "plugins/OnxipRotation/ReverseColor.h"
+
+#include "plugins/OnxipRotation/GeometryKernels.h"
+#include "plugins/OnxipRotation/PageImages.h"
+#include "plugins/LeastForm/LeastForm.h"
+
+namespace ReverseColor {
+
+namespace {
+
+constexpr uint32_t kInvertOn = 0x1E001;
+constexpr uint32_t kOutputKindsOnly = 0x19002;  // the trim unit's
+
+}  // namespace
+
+int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
+    const onxip_plugin::UnitCall call("ReverseColor::Process", pl, page, ext);
+    // 1.
+    if (call.Value(kInvertOn, 0) == 0) return onxip_plugin::kNothingDone;
+    const bool outputKindsOnly = call.Value(kOutputKindsOnly, 1) != 0;
+    // 2.
+    const uint32_t stream = page_images::StreamOf(ext);
+    OnxipPageInfo record;
+    int32_t rc = page_images::ReadRecord(page, stream, &record);
+    if (rc != ONXIP_OK) return rc;
+    // 3.
+    static constexpr int32_t kKinds[] = {ONXIP_KIND_COLOR, ONXIP_KIND_GRAY, ONXIP_KIND_MONO};
+    page_images::Held held[page_images::kMaxHeld];
+    int32_t count = 0;
+    rc = page_images::ReadStreamImages(page, stream, kKinds, 3,
+                                       outputKindsOnly ? record.streams[stream].outputKindMask : ~0u, held, &count);
+    if (rc != ONXIP_OK) return rc;
+    for (int32_t i = 0; i < count; ++i)
+        geometry_kernels::InvertBytes(static_cast<uint8_t*>(held[i].image.data), held[i].image.dataSize);
+    // 4.
+    return ONXIP_OK;
+}
+
+}  // namespace ReverseColor
