@@ -111,7 +111,8 @@ BENCHMARK(BM_EraseEdge)->ArgNames({"bits", "ring"})->ArgsProduct({{24, 8, 1}, {0
 // 300 to 400 dpi through 8 bits, and a 1-bit page doubled from 600 dpi.
 void BM_ChangeResolution(benchmark::State& state) {
     const auto bits = static_cast<uint8_t>(state.range(0));
-    const auto from = static_cast<uint16_t>(state.range(1)), to = static_cast<int32_t>(state.range(2));
+    const auto from = static_cast<uint16_t>(state.range(1));
+    const auto to = static_cast<int32_t>(state.range(2));
     const OnxipImageInfo page = Page(bits, from);
     if (!page.data) return state.SkipWithError("no memory");
     for (auto _ : state) {
