@@ -126,6 +126,7 @@ void PluginPipeline::TakePages() {
         out.cropState = onxdc::PageCropState(record);
         out.stateFlags = onxdc::PageStateFlags(record);
         GetPageParamInt32(page, onxdc::ONXIP_PAGE_PARAM_CROP_OVER_UNDER, &out.cropOverUnder);
+        GetPageParamInt32(page, onxdc::ONXIP_PAGE_PARAM_STREAK_NOISE_COUNT, &out.streakNoiseCount);
         OnxipImageInfo image{};
         image.size = kOnxipImageInfoSize;
         if (GetPageDataEx(page, nullptr, 0, ONXIP_KIND_SOURCE, &image) == ONXIP_OK && image.data) {

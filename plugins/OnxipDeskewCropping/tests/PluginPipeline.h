@@ -36,6 +36,7 @@ struct PageOut {
     uint8_t cropState = 0;
     uint32_t stateFlags = 0;
     int32_t cropOverUnder = 0;
+    int32_t streakNoiseCount = 0;  // page parameter 0x383, 0 when never written
     uint32_t width = 0, height = 0, bytesPerLine = 0;
     uint8_t bits = 0;
     uint16_t dpi = 0;
