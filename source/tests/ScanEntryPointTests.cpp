@@ -109,7 +109,7 @@ TEST_F(ScanEntryPoints, ActivationWaitsForTheAssistedScanWindow) {
 
 // A preview saves the split-image value while it scans without splitting;
 // afterwards the value is the capability's again, and a scan with the split
-// image on runs and delivers its page.
+// image on runs and delivers both halves of its sheet.
 TEST_F(ScanEntryPoints, PreviewThenAScanWithSplitImage) {
     SetUpBatch(1);
     ASSERT_EQ(Set(ICAP_EXT_SPLITIMAGE, TWTY_UINT16, 1), TWRC_SUCCESS) << Status();
@@ -129,12 +129,15 @@ TEST_F(ScanEntryPoints, PreviewThenAScanWithSplitImage) {
     ds->m_ShowUI = 1;
     ASSERT_TRUE(ds->StartScanning()) << Status();
     ds->m_State = DS_STATE_XFER_READY;
-    TW_HANDLE dib = nullptr;
-    ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status();
-    EXPECT_FALSE(capstest::Take(dib).empty());
-    TW_PENDINGXFERS p{};
-    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
-    EXPECT_EQ(+p.Count, 0);
+    for (int half = 0; half < 2; ++half) {
+        SCOPED_TRACE(half);
+        TW_HANDLE dib = nullptr;
+        ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status();
+        EXPECT_FALSE(capstest::Take(dib).empty());
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
+        EXPECT_EQ(+p.Count, half == 0 ? 0xFFFF : 0);
+    }
     EXPECT_EQ(Now(ICAP_EXT_SPLITIMAGE), 1);
 }
 

@@ -4,9 +4,14 @@
 // accepted and can be read back through the core's API. The units do
 // nothing to pages, except that "Deskew-Crop" does what the carrier-sheet
 // unit does with every page: it calls the host's page-event callback of the
-// 0x2016 block, when one is set.
+// 0x2016 block, when one is set; and "Split-Page" fills the page the core
+// queued behind a page marked for splitting with a copy of the page's images
+// and releases it, so that both halves of the sheet reach the host.
 #include "pipeline/include/OnxipCommon.h"
 #include "pipeline/include/OnxipRecords.h"
+
+#include <cstring>
+#include <initializer_list>
 
 #define PLUGIN_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -28,12 +33,44 @@ int32_t CarrierProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, cons
     return 0;
 }
 
+int32_t SplitProcess(uint32_t, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
+    const uint32_t stream = ext && ext->stream > 0 && ext->stream <= 2 ? static_cast<uint32_t>(ext->stream) : 0;
+    OnxipPageInfo record{};
+    record.size = kOnxipPageInfoSize;
+    if (OnxipCommonGetPageData(page, &record, stream, ONXIP_KIND_NONE, nullptr) != ONXIP_OK) return 1;
+    const uint32_t next = record.pipelineWord100;
+    if (record.morePagesFollow != 1 || next == 0) return 1;
+    OnxipPageInfo nextRecord{};
+    nextRecord.size = kOnxipPageInfoSize;
+    if (OnxipCommonGetPageData(next, &nextRecord, stream, ONXIP_KIND_NONE, nullptr) != ONXIP_OK ||
+        nextRecord.phase != ONXIP_PHASE_WAIT_SPLIT)
+        return 1;
+    for (int32_t kind : {ONXIP_KIND_COLOR, ONXIP_KIND_GRAY, ONXIP_KIND_MONO}) {
+        OnxipImageInfo image{};
+        image.size = kOnxipImageInfoSize;
+        if (OnxipCommonGetPageData(page, nullptr, stream, kind, &image) != ONXIP_OK || !image.data) continue;
+        OnxipImageInfo copy = image;
+        copy.bytesPerLine = 0;
+        copy.dataSize = 0;
+        copy.data = nullptr;
+        if (OnxipCommonAllocImage(&copy) != ONXIP_OK) return 34;
+        std::memcpy(copy.data, image.data, image.dataSize < copy.dataSize ? image.dataSize : copy.dataSize);
+        if (OnxipCommonSetPageData(next, nullptr, stream, kind, &copy) != ONXIP_OK) OnxipCommonFreeMem(copy.data);
+    }
+    OnxipPageInfo released = record;
+    released.attachedData = nextRecord.attachedData;
+    released.word136 = unit->order + 1;
+    released.morePagesFollow = 0;
+    released.phase = ONXIP_PHASE_WAIT;
+    return OnxipCommonSetPageData(next, &released, stream, ONXIP_KIND_NONE, nullptr);
+}
+
 #define UNIT(code, name) {code, 0x20000 + code, name, &Process, 0, 0, 0x1C, 0, 0, {0, 0}}
 OnxipIpunitEntry g_units[] = {
     {0x002, 0x20002, "Deskew-Crop", &CarrierProcess, 0, 0, 0x1C, 0, 0, {0, 0}},   UNIT(0x003, "RQMX"),          UNIT(0x005, "Detect-Blank-Page-1"),
     UNIT(0x007, "Detect-Color-1"), UNIT(0x014, "Remove-Punch-Hole"), UNIT(0x015, "PatchCode"),
     UNIT(0x017, "Rotate-Page"),   UNIT(0x018, "Erase-Edge"),    UNIT(0x019, "Trim-Page"),
-    UNIT(0x01A, "Split-Page"),    UNIT(0x01B, "Digital-Endorser"), UNIT(0x01D, "Barcode-1"),
+    {0x01A, 0x2001A, "Split-Page", &SplitProcess, 0, 0, 0x1C, 0, 0, {0, 0}},    UNIT(0x01B, "Digital-Endorser"), UNIT(0x01D, "Barcode-1"),
     UNIT(0x021, "Remove-Streak-Noise"), UNIT(0x022, "Assist-Scan"), UNIT(0x023, "Contents-Deskew"),
     UNIT(0x024, "Switch-Stream"), UNIT(0x025, "Zone-Cropping-1"),
 };

@@ -95,8 +95,10 @@ TEST(StreakNoise, RemovesAStreakOnEitherBacking) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Scan clean = DrawPage(c.backing);
-        Scan scan = DrawPage(c.backing);
+        // 241 pixels: each row padded by one byte, which the detector must
+        // step over.
+        const Scan clean = DrawPage(c.backing, 241);
+        Scan scan = DrawPage(c.backing, 241);
         DrawStreak(&scan, 100, 1, c.delta);
         int32_t count = -1;
         EXPECT_EQ(scan.Remove(c.code, &count), 0);
@@ -106,7 +108,7 @@ TEST(StreakNoise, RemovesAStreakOnEitherBacking) {
         // the document's own vertical line at column 150 is still there.
         int changed = 0;
         for (uint32_t y = 0; y < 160; ++y)
-            for (uint32_t x = 0; x < 240; ++x)
+            for (uint32_t x = 0; x < 241; ++x)
                 if (x != 100) changed += std::memcmp(scan.At(x, y), clean.pixels.data() + y * scan.info.bytesPerLine + 3 * x, 3) != 0;
         EXPECT_EQ(changed, 0);
         EXPECT_EQ(scan.At(150, 100)[0], 24);
