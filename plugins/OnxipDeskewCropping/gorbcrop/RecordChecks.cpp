@@ -26,6 +26,14 @@ bool IsCleared(const void* record, size_t count) {
     return true;
 }
 
+bool TrimTrailingSpaces(char* text, size_t length) {
+    if (!text) return false;
+    size_t end = 0;
+    while (end < length && text[end] != '\0') ++end;
+    while (end > 0 && text[end - 1] == ' ') text[--end] = '\0';
+    return true;
+}
+
 int32_t CheckImageRecord(const GorbImageInfo* r) {
     if (!r) return kGorbBadRecord;
     bool bad = r->size <= 0 || !r->data || r->width <= 0 || r->height <= 0 || r->stride <= 0;

@@ -17,6 +17,10 @@ int32_t CheckRqmxSettings(const GorbRQMXParam* param);
 int32_t CheckToneBlock(uint8_t kind, const uint8_t* set);
 // True when the first count bytes of a record are zero.
 bool IsCleared(const void* record, size_t count);
+// Removes the trailing spaces of a text field of at most length characters
+// (it ends at its first zero or at length), writing zeros over them; false
+// only for a missing text.
+bool TrimTrailingSpaces(char* text, size_t length);
 
 // The duplex crop: both images valid, the two settings equal in all but
 // their model, call-back and LUT, the side selection at most 2, both

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -160,6 +161,32 @@ TEST(GorbCropChecks, DuplexAndLibraryCalls) {
     wb.sensorOffset = 0;
     wb.side = 3;
     EXPECT_EQ(CheckLibraryCall(&front.image, &wb, &out), -2);
+}
+
+// The library settings' device name loses its trailing spaces in place;
+// a name that fills its field has no terminator and stays within it.
+TEST(GorbCropChecks, DeviceNameLosesTrailingSpaces) {
+    struct Case {
+        const char* name;
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"trailing spaces", "KRV-11  ", "KRV-11"},
+        {"inner spaces stay", "KRV 11 A", "KRV 11 A"},
+        {"only spaces", "    ", ""},
+        {"empty", "", ""},
+        {"whole field, no terminator", std::string(28, 'K') + "    ", std::string(28, 'K')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GorbCropWBParam wb{};
+        std::memcpy(wb.head.model, c.in.data(), c.in.size());
+        wb.head.notify = &NoOutput;  // the field after the name
+        ASSERT_TRUE(TrimTrailingSpaces(wb.head.model, sizeof wb.head.model));
+        EXPECT_EQ(std::string(wb.head.model, strnlen(wb.head.model, sizeof wb.head.model)), c.out);
+        EXPECT_EQ(wb.head.notify, &NoOutput);
+    }
+    EXPECT_FALSE(TrimTrailingSpaces(nullptr, 32));
 }
 
 TEST(GorbCropWorkForm, RoundTrip) {
