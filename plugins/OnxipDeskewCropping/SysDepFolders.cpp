@@ -24,6 +24,8 @@ std::string ProductFolder(plat::SpecialFolder which, bool* named) {
 
 void Fill() {
     g_folders.module = plat::ThisModuleFolder();
+    g_folders.windows = plat::StateFolder("Windows");
+    if (!g_folders.windows.empty()) g_folders.other = plat::JoinPath(g_folders.windows, "twain_32/Kvrscan32");
     bool named = false;
     g_folders.roaming = ProductFolder(plat::SpecialFolder::RoamingAppData, &named);
     g_folders.local = ProductFolder(plat::SpecialFolder::LocalAppData, &named);

@@ -1,6 +1,6 @@
-// The module-folder routine: the module's own folder, the product folders
-// below the state root's special folders, and the created local and log
-// folders.
+// The module-folder routine: the module's own folder, the Windows and driver
+// folders, the product folders below the state root's special folders, and
+// the created local and log folders.
 #include "plugins/OnxipDeskewCropping/SysDepFolders.h"
 
 #include "platform/base/Paths.h"
@@ -22,7 +22,8 @@ TEST(ModuleFolders, FilledOnceFromTheStateRootAndTheModule) {
     EXPECT_EQ(f.log, f.local + "/Log");
     EXPECT_TRUE(plat::DirectoryExists(f.local));
     EXPECT_TRUE(plat::DirectoryExists(f.log));
-    EXPECT_TRUE(f.windows.empty());
+    EXPECT_EQ(f.windows, plat::StateFolder("Windows"));
+    EXPECT_EQ(f.other, f.windows + "/twain_32/Kvrscan32");
     EXPECT_TRUE(f.documents.empty());
     EXPECT_EQ(f.local.rfind(plat::test::CurrentStateRoot(), 0), 0u);
     // A second call changes nothing.
