@@ -35,6 +35,21 @@ const Colour& DocumentColour(const CropPage& page, double u, double v) {
 
 double Cover(double inside) { return std::clamp(inside + 0.5, 0.0, 1.0); }
 
+// Whether the point (u, v) mm of the document's rectangle shows the backing
+// through a punch hole or where the corner is torn off.
+bool Missing(const CropPage& page, double u, double v) {
+    if (page.punchHoles) {
+        for (double centre : {page.docHeightMm / 2 - 40, page.docHeightMm / 2 + 40})
+            if ((u - 12) * (u - 12) + (v - centre) * (v - centre) < 9) return true;
+    }
+    return (page.docWidthMm - u) + v < page.tornCornerMm;
+}
+
+// Whether (u, v) mm lies on the tab beside the right side.
+bool OnTab(const CropPage& page, double u, double v) {
+    return page.tabMm > 0 && u >= page.docWidthMm && u < page.docWidthMm + page.tabMm && v >= 30 && v < 50;
+}
+
 }  // namespace
 
 double RowOnEdge(const double a[2], const double b[2], double x) {
@@ -74,7 +89,7 @@ TestImage DrawCropPage(const CropPage& page, PageTruth* truth) {
     const double runOn = page.runOnMm * px;
     // Each row is backing except where it meets the document, its
     // anti-aliased rim or the shadow band: only that stretch is computed.
-    const double reach = std::max(shadow, 0.0) + runOn + 2;
+    const double reach = std::max(shadow, 0.0) + runOn + page.tabMm * px + 2;
     const double halfW = w / 2 + reach, halfH = h / 2 + reach;
     const double extentX = std::fabs(c) * halfW + std::fabs(s) * halfH;
     for (int32_t y = 0; y < info.height; ++y) {
@@ -105,7 +120,9 @@ TestImage DrawCropPage(const CropPage& page, PageTruth* truth) {
         double u = dx0 * c + dy * s + w / 2;
         double v = -dx0 * s + dy * c + h / 2;
         for (int32_t x = x0; x < x1; ++x, u += c, v -= s) {
-            const double cover = Cover(std::min(u, w - u)) * Cover(std::min(v, h - v));
+            double cover = Cover(std::min(u, w - u)) * Cover(std::min(v, h - v));
+            if (cover > 0 && Missing(page, u / px, v / px)) cover = 0;
+            if (OnTab(page, u / px, v / px)) cover = 1;
             // Outside: the backing, or the shadow band beside the top or
             // bottom edge, darkest at the edge.
             double outside[3] = {double(backing.rgb[0]), double(backing.rgb[1]), double(backing.rgb[2])};

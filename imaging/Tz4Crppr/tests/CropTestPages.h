@@ -1,7 +1,8 @@
 // Scanned pages drawn by code with their truth known, for the cropping
 // library: a document of a given size at a given skew and position on a
 // white backing (with the shadow a sheet casts at its top and bottom edges)
-// or a black one, with lines of text and a colour patch on it.
+// or a black one, with lines of text and a colour patch on it, and if asked
+// punch holes, a torn-off corner or a tab.
 #pragma once
 
 #include "imaging/include/Tz4ImageInfo.h"
@@ -29,6 +30,9 @@ struct CropPage {
     double shadowMm = 0.5;
     double runOnMm = 0;  // the shadow goes on this far past both corners of its edge
     bool content = true;    // text lines and a colour patch
+    bool punchHoles = false;   // two holes of 6 mm, 12 mm in from the left side, 80 mm apart
+    double tornCornerMm = 0;   // the top-right corner missing, a triangle with legs this long
+    double tabMm = 0;          // a tab 20 mm long standing this far out of the right side, 30 mm down
 };
 
 // The document's corners in pixel coordinates (column, row of pixel

@@ -149,6 +149,77 @@ TEST(Tz4Crppr, StrictDetectionOfA600DotScanOnAHalfSizeCopy) {
     EXPECT_LE(o.cornerError, 4.0);
 }
 
+TEST(Tz4Crppr, HolesATornCornerAndATabLeaveTheEdgesWhereTheyAre) {
+    // The edges are lines through most of their points: points that the
+    // holes, the missing corner or the tab move off an edge are outvoted,
+    // and the corners are the crossings of the edges, the torn one too.
+    struct Case {
+        const char* name;
+        bool holes;
+        double tornMm;
+        double tabMm;
+    };
+    const Case cases[] = {{"punch holes", true, 0, 0}, {"torn corner", false, 12, 0}, {"tab", false, 0, 4}};
+    for (const Case& k : cases) {
+        for (int32_t mode : {0, 3}) {
+            CropPage page;
+            page.angle = 3;
+            page.punchHoles = k.holes;
+            page.tornCornerMm = k.tornMm;
+            page.tabMm = k.tabMm;
+            const Outcome o = Detect(page, mode);
+            EXPECT_EQ(o.rc, 0) << k.name << ", mode " << mode;
+            EXPECT_LE(o.skewError, kSkewTolerance) << k.name << ", mode " << mode;
+            EXPECT_LE(o.cornerError, CornerTolerance(mode, page.dpi)) << k.name << ", mode " << mode;
+        }
+    }
+}
+
+TEST(Tz4Crppr, AMissingBottomEdgeIsTheParallelToTheTopThroughTheReferencePoint) {
+    // On a black backing the bottom edge shows no brightening beyond it:
+    // its points are dropped and the sides and the top remain. The bottom
+    // edge is then the parallel to the top edge through the reference point.
+    for (double belowMm : {0.0, 10.0}) {
+        CropPage page;
+        page.whiteBacking = false;
+        page.angle = 2;
+        PageTruth truth{};
+        TestImage image = DrawCropPage(page, &truth);
+        CropSettings settings = SettingsFor(image.info, truth, 0, 0);
+        const double x = image.info.resX * settings.topRefXmm / 25.4;
+        const double bottomRow = tz4_test::RowOnEdge(truth.corners[3], truth.corners[2], x);
+        settings.topRefYmm = bottomRow * 25.4 / 300 + belowMm;
+        TZ4CRPINFO pos{};
+        ASSERT_EQ(Library().getDocPos(&image.info, &settings, nullptr, &pos), 0) << belowMm;
+        EXPECT_NEAR(pos.skew, 2.0, kSkewTolerance);
+        const double tolerance = CornerTolerance(0, 300);
+        // The top corners (left x top, right x top) where they are.
+        EXPECT_NEAR(pos.corner[1].x, truth.corners[0][0], tolerance);
+        EXPECT_NEAR(-pos.corner[1].y, truth.corners[0][1], tolerance);
+        EXPECT_NEAR(pos.corner[3].x, truth.corners[1][0], tolerance);
+        EXPECT_NEAR(-pos.corner[3].y, truth.corners[1][1], tolerance);
+        // The bottom corners on the reference row's parallel.
+        const double left[2] = {double(pos.corner[0].x), double(-pos.corner[0].y)};
+        const double right[2] = {double(pos.corner[2].x), double(-pos.corner[2].y)};
+        EXPECT_NEAR(tz4_test::RowOnEdge(left, right, x), bottomRow + belowMm * 300 / 25.4, 2) << belowMm;
+    }
+
+    // The only flat edge found lies in the lower half: nothing to complete.
+    CropPage low;
+    low.whiteBacking = false;
+    low.topMm = 95;
+    low.docHeightMm = 80;
+    PageTruth truth{};
+    TestImage image = DrawCropPage(low, &truth);
+    CropSettings settings = SettingsFor(image.info, truth, 0, 0);
+    TZ4CRPINFO pos{};
+    EXPECT_EQ(Library().getDocPos(&image.info, &settings, nullptr, &pos), kTz4TooFewEdges);
+    // On a white backing its bottom edge is found.
+    low.whiteBacking = true;
+    image = DrawCropPage(low, &truth);
+    EXPECT_EQ(Library().getDocPos(&image.info, &settings, nullptr, &pos), 0);
+}
+
 TEST(Tz4Crppr, BottomEdgeRunningOnMovesTheSidesToItsEnds) {
     // The shadow of the bottom edge goes on 5 mm past both corners, as when
     // the side edges are found too far inside: the sides become the
