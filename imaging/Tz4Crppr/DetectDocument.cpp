@@ -213,8 +213,11 @@ int32_t DetectDocument(TZ4CRPINFO* result, const Tz4ImageInfo& image, const Crop
     StageTimer fine(&times[8]);
     const double sx = ScaleBack(image.resX), sy = ScaleBack(image.resY);
     std::memset(lines, 0, sizeof(lines));
-    state.lineT = image.resX;
-    state.lineQ = image.resX >> 2;
+    // The lines are searched among the working image's points: the
+    // distances between them (one inch, a quarter) are its pixels; the 2 mm
+    // of the bottom-edge check are the scan's, where that check works.
+    state.lineT = static_cast<int32_t>(image.resX / sx + 0.5);
+    state.lineQ = state.lineT >> 2;
     state.lineD = static_cast<int32_t>(image.resX * 2 / 25.4 + 0.5);
     state.twoHorizontalEdges = false;
     n = HoughEdgeLines(larger, columns, true, lines, false, sx, rows);

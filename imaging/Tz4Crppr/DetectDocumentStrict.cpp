@@ -166,8 +166,10 @@ int32_t DetectDocumentStrict(const Tz4ImageInfo& image, const CropSettings& sett
     if (rc != 0) return rc;
 
     std::memset(lines, 0, sizeof(lines));
-    state.lineT = image.resX;
-    state.lineQ = image.resX >> 2;
+    // The distances between lines are the copy's pixels, where the points
+    // are (one inch, a quarter).
+    state.lineT = w.resX;
+    state.lineQ = w.resX >> 2;
     state.lineD = static_cast<int32_t>(image.resX * 2 / 25.4 + 0.5);
     n = HoughEdgeLines(larger, columns, true, lines, true, scale, rows);
     if (n < 0) return n;

@@ -149,6 +149,36 @@ TEST(Tz4Crppr, StrictDetectionOfA600DotScanOnAHalfSizeCopy) {
     EXPECT_LE(o.cornerError, 4.0);
 }
 
+TEST(Tz4Crppr, DocumentsWithASideUnderThreeInches) {
+    // A cheque at 300 dpi in the standard detection, a ticket at 600 dpi in
+    // the strict one (found on its 300-dot copy): both pairs of parallel
+    // edges are found however close they are.
+    struct Case {
+        const char* name;
+        int32_t mode;
+        int32_t dpi;
+        double widthMm, heightMm;
+    };
+    const Case cases[] = {{"cheque", 0, 300, 152, 70}, {"cheque", 1, 300, 152, 70}, {"ticket", 3, 600, 80, 40}};
+    for (const Case& k : cases) {
+        CropPage page;
+        page.dpi = k.dpi;
+        page.docWidthMm = k.widthMm;
+        page.docHeightMm = k.heightMm;
+        page.imageWidthMm = k.widthMm + 30;
+        page.imageHeightMm = k.heightMm + 30;
+        page.leftMm = 13;
+        page.topMm = 12;
+        page.angle = -2.5;
+        page.content = false;
+        const Outcome o = Detect(page, k.mode);
+        EXPECT_EQ(o.rc, 0) << k.name << ", mode " << k.mode;
+        if (o.rc != 0) continue;
+        EXPECT_LE(o.skewError, kSkewTolerance) << k.name << ", mode " << k.mode;
+        EXPECT_LE(o.cornerError, k.dpi == 600 ? 4.0 : CornerTolerance(k.mode, k.dpi)) << k.name << ", mode " << k.mode;
+    }
+}
+
 TEST(Tz4Crppr, HolesATornCornerAndATabLeaveTheEdgesWhereTheyAre) {
     // The edges are lines through most of their points: points that the
     // holes, the missing corner or the tab move off an edge are outvoted,
