@@ -179,6 +179,48 @@ TEST(Tz4Crppr, DocumentsWithASideUnderThreeInches) {
     }
 }
 
+TEST(Tz4Crppr, TopEdgeFoundAwayFromTheReferenceRowIsReplaced) {
+    // Mode 0 with the reference point within the top edge's span: a top
+    // edge found 1 mm or more from the reference row gives way to the
+    // parallel to the bottom edge through the reference point; nearer, it
+    // is kept. A reference point beside the document replaces nothing.
+    CropPage page;
+    page.angle = 1.5;
+    PageTruth truth{};
+    TestImage image = DrawCropPage(page, &truth);
+    const CropSettings onTop = SettingsFor(image.info, truth, 0, 0);
+    const auto locate = [&](double xMm, double belowMm) {
+        CropSettings settings = onTop;
+        settings.topRefXmm = xMm;
+        settings.topRefYmm += belowMm;
+        TZ4CRPINFO pos{};
+        EXPECT_EQ(Library().getDocPos(&image.info, &settings, nullptr, &pos), 0);
+        return pos;
+    };
+    // The row of the line through the top corners (left x top, right x top) at column x.
+    const auto topRow = [](const TZ4CRPINFO& pos, double x) {
+        const double left[2] = {double(pos.corner[1].x), double(-pos.corner[1].y)};
+        const double right[2] = {double(pos.corner[3].x), double(-pos.corner[3].y)};
+        return tz4_test::RowOnEdge(left, right, x);
+    };
+    const TZ4CRPINFO found = locate(2, 3);  // left of the document
+    const double x = image.info.resX * onTop.topRefXmm / 25.4;
+    const double trueTop = tz4_test::RowOnEdge(truth.corners[0], truth.corners[1], x);
+    EXPECT_NEAR(topRow(found, x), trueTop, 2);
+
+    const TZ4CRPINFO near = locate(onTop.topRefXmm, 0.5);
+    EXPECT_EQ(std::memcmp(near.corner, found.corner, sizeof(found.corner)), 0);
+
+    const TZ4CRPINFO replaced = locate(onTop.topRefXmm, 3);
+    EXPECT_NEAR(topRow(replaced, x), trueTop + 3 * 300 / 25.4, 1);
+    // Parallel to the bottom edge; the bottom corners stay.
+    EXPECT_EQ(replaced.corner[0].x, found.corner[0].x);
+    EXPECT_EQ(replaced.corner[2].y, found.corner[2].y);
+    const double topSlope = double(replaced.corner[3].y - replaced.corner[1].y) / (replaced.corner[3].x - replaced.corner[1].x);
+    const double bottomSlope = double(found.corner[2].y - found.corner[0].y) / (found.corner[2].x - found.corner[0].x);
+    EXPECT_NEAR(topSlope, bottomSlope, 0.002);
+}
+
 TEST(Tz4Crppr, HolesATornCornerAndATabLeaveTheEdgesWhereTheyAre) {
     // The edges are lines through most of their points: points that the
     // holes, the missing corner or the tab move off an edge are outvoted,
