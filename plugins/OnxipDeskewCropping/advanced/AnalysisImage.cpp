@@ -183,16 +183,22 @@ int32_t CancelBackground(const OnxipImageInfo& input, OnxipImageInfo* output) {
     Made made;
     made.image = input;
     made.image.data = nullptr;
+    uint32_t t0 = plat::GetTickCount();
     if (OnxipCommonAllocMem(&made.image.data, input.dataSize) != ONXIP_OK || !made.image.data) {
         made.image.data = nullptr;
         return kAdvancedNoMemory;
     }
+    plat::OutputDebugFormat("\t\tOnxipCommonAllocMem took %ums,\n", Since(t0));
     const size_t n = input.bytesPerLine;
     std::vector<uint8_t> background(n, 0);
     // Too few rows for a background: nothing is subtracted.
+    t0 = plat::GetTickCount();
     if (GetBackgroundData(input, background.data()) != kAdvancedOk) std::fill(background.begin(), background.end(), 0);
+    plat::OutputDebugFormat("\t\tGetBackgroundData took %ums,\n", Since(t0));
+    t0 = plat::GetTickCount();
     for (uint32_t y = 0; y < input.height; ++y)
         SubtractRow(RowOf(input, y), background.data(), n, RowOf(made.image, y));
+    plat::OutputDebugFormat("\t\tCacel process took %ums,\n", Since(t0));
     *output = made.Release();
     return kAdvancedOk;
 }
@@ -214,8 +220,12 @@ int32_t OverScanImage(OnxipImageInfo* output, const OnxipImageInfo& input) {
 
 int32_t GetMaxImage(const OnxipImageInfo& input, OnxipImageInfo* output) {
     Made made;
+    uint32_t t0 = plat::GetTickCount();
     if (int32_t rc = MakePacked(&made.image, input, 8, input.width, input.height, input.dpi)) return rc;
+    plat::OutputDebugFormat("\t\tOnxipCommonAllocMem took %ums,\n", Since(t0));
+    t0 = plat::GetTickCount();
     for (uint32_t y = 0; y < input.height; ++y) MaxOfThree(RowOf(input, y), input.width, RowOf(made.image, y));
+    plat::OutputDebugFormat("\t\tGetting Max took %ums,\n", Since(t0));
     *output = made.Release();
     return kAdvancedOk;
 }

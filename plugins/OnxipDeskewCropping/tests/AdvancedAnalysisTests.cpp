@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
+#include <regex>
+#include <string>
 
 namespace {
 
@@ -180,6 +183,32 @@ TEST(AnalysisImage, BackgroundCancel) {
     ASSERT_EQ(CancelBackground(shallow.info, &made), kAdvancedOk);
     const Image kept(made);
     for (uint32_t y = 0; y < 15; ++y) EXPECT_TRUE(std::equal(kept.Row(y), kept.Row(y) + 20, shallow.Row(y)));
+}
+
+// Each step of the analysis image reports its time on the debugger output,
+// the steps inside the background cancel and the colour reduction too.
+TEST(AnalysisImage, StepsReportTheirTimes) {
+    const auto progress = [](const Image& page, uint32_t flags) {
+        setenv("KORVANE_DEBUG_OUTPUT", "1", 1);
+        testing::internal::CaptureStderr();
+        OnxipImageInfo made{};
+        double scale = 0;
+        bool isMade = false;
+        EXPECT_EQ(GetAnalyticalImage(&made, page.info, flags, &scale, &isMade), kAdvancedOk);
+        std::string text = testing::internal::GetCapturedStderr();
+        unsetenv("KORVANE_DEBUG_OUTPUT");
+        const Image owned(made);
+        return std::regex_replace(text, std::regex("took [0-9]+ms"), "took #ms");
+    };
+    const Image colour(40, 40, 24, 200);
+    EXPECT_EQ(progress(colour, kPageBackgroundCancel),
+              "\tResizeImage took #ms,\n"
+              "\t\tOnxipCommonAllocMem took #ms,\n\t\tGetBackgroundData took #ms,\n\t\tCacel process took #ms,\n"
+              "\tCancelBackground took #ms,\n"
+              "\t\tOnxipCommonAllocMem took #ms,\n\t\tGetting Max took #ms,\n"
+              "\tGetMaxImage took #ms,\n");
+    const Image grey(40, 40, 8, 200);
+    EXPECT_EQ(progress(grey, 0), "\tResizeImage took #ms,\n\tOverScanImage took #ms,\n");
 }
 
 }  // namespace
