@@ -624,6 +624,47 @@ TEST_F(TransferBatch, ProgressWindowFollowsCapIndicators) {
     plat::ClearProgressWindowEvents();
 }
 
+// The "IndicatorMode" setting of the read-thread settings overrides
+// CAP_INDICATORS for a scan without the source's window: 1 shows the
+// progress window even with the capability off, 2 shows none with it on.
+TEST_F(TransferBatch, IndicatorModeSettingOverridesCapIndicators) {
+    const std::string ini = std::string(TWSOURCE_TEST_DIR) + "/vdwReadThreadParam.ini";
+    struct Removed {
+        std::string path;
+        ~Removed() { std::remove(path.c_str()); }
+    } removed{ini};
+    const struct {
+        int mode;
+        bool cap, shown;
+    } cases[] = {{1, false, true}, {2, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        // The setting is read when the source opens.
+        ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_CLOSEDS, &src_), TWRC_SUCCESS);
+        opened_ = false;
+        std::ofstream(ini) << "[Common]\nIndicatorMode=" << c.mode << "\n";
+        ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_OPENDS, &src_), TWRC_SUCCESS) << app_.Status();
+        opened_ = true;
+        TW_CALLBACK cb{};
+        cb.CallBackProc = reinterpret_cast<TW_MEMREF>(&AppCallback);
+        app_.Dsm(DAT_CALLBACK, MSG_REGISTER_CALLBACK, &cb, &src_);
+        plat::ClearProgressWindowEvents();
+        SetUpBatch(1, TWSX_NATIVE);
+        ASSERT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, c.cap ? 1 : 0), TWRC_SUCCESS) << Status();
+        ENABLE_OR_RETURN();
+        TW_HANDLE dib = nullptr;
+        ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status() << ShownBoxes();
+        capstest::Take(dib);
+        EXPECT_EQ(+EndXfer().Count, 0);
+        bool opened = false;
+        for (const auto& e : plat::ProgressWindowEvents()) opened = opened || e.what == "opened";
+        EXPECT_EQ(opened, c.shown);
+        TW_USERINTERFACE ui{};
+        ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    }
+    plat::ClearProgressWindowEvents();
+}
+
 // The user's Cancel in the progress window while the device reads a page
 // slowly reaches the device: the read stops and the waiting transfer call
 // answers TWRC_CANCEL soon after, long before the page would have been read.
