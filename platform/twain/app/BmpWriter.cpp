@@ -101,16 +101,23 @@ bool WriteDibAsBmp(const std::string& path, const void* dib, size_t available, s
   fh.bfType = 0x4D42;  // "BM"
   fh.bfSize = static_cast<uint32_t>(sizeof fh + size);
   fh.bfOffBits = static_cast<uint32_t>(sizeof fh + h.biSize + ColorTableBytes(h));
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-  if (!f || std::fwrite(&fh, sizeof fh, 1, f.get()) != 1 || std::fwrite(dib, size, 1, f.get()) != 1) {
+  return WritePageFile(path, {{&fh, sizeof fh}, {dib, size}}, error);
+}
+
+bool WritePageFile(const std::string& path, std::initializer_list<std::pair<const void*, size_t>> parts,
+                   std::string& error) {
+  const std::string partial = path + ".part";
+  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(partial.c_str(), "wb"), &std::fclose);
+  bool ok = f != nullptr;
+  for (const auto& [bytes, size] : parts)
+    if (ok && size != 0) ok = std::fwrite(bytes, size, 1, f.get()) == 1;
+  if (f) ok = std::fclose(f.release()) == 0 && ok;
+  if (ok) ok = std::rename(partial.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    std::remove(partial.c_str());
     error = "cannot write " + path;
-    return false;
   }
-  if (std::fclose(f.release()) != 0) {
-    error = "cannot write " + path;
-    return false;
-  }
-  return true;
+  return ok;
 }
 
 namespace {

@@ -3,10 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace twainapp {
+
+// Writes a page's file whole or not at all: `parts` go one after the other
+// into `path` + ".part", which takes the page's name only once it is
+// complete. A write that fails, or a process that dies while writing, leaves
+// no cut-short file under a page's name. False with a reason in `error`.
+bool WritePageFile(const std::string& path, std::initializer_list<std::pair<const void*, size_t>> parts,
+                   std::string& error);
 
 // The byte count of a packed DIB (header, colour table, pixels) read from its
 // header; 0 when the header is not one this writer understands.

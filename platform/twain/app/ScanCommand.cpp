@@ -80,11 +80,7 @@ std::string FormatName(const std::string& extension) {
 }
 
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::string& error) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
-  const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size() &&
-                  std::fclose(f.release()) == 0;
-  if (!ok) error = "cannot write " + path;
-  return ok;
+  return WritePageFile(path, {{bytes.data(), bytes.size()}}, error);
 }
 
 double Dpi(TW_FIX32 v) { return v.Whole + v.Frac / 65536.0; }

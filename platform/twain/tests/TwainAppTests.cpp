@@ -1,7 +1,10 @@
 // twainapp through its library, against the test double source.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -336,3 +339,34 @@ TEST(TwainAppValues, MemoryRowsBecomeABottomUpBgrDib) {
 }
 
 }  // namespace
+
+// A page's file is written whole or not at all: a write cut short (here by a
+// file-size limit, as a full disk would) leaves nothing under the page's
+// name and no partial file, and a page that is written leaves only itself.
+TEST(TwainAppValues, APageFileIsWrittenWholeOrNotAtAll) {
+  const std::string dir = plat::test::MakeTempDir("pagefile");
+  const std::vector<unsigned char> rows(3 * 64 * 64, 0x80);
+  const std::vector<unsigned char> dib = twainapp::DibFromRows(64, 64, 24, 0, rows, 3 * 64);
+  ASSERT_FALSE(dib.empty());
+  std::string error;
+  const std::string whole = dir + "/page_0001.bmp";
+  ASSERT_TRUE(twainapp::WriteDibAsBmp(whole, dib.data(), dib.size(), error)) << error;
+  EXPECT_EQ(std::filesystem::file_size(whole), 14 + dib.size());
+
+  const std::string cut = dir + "/page_0002.bmp";
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool written = twainapp::WriteDibAsBmp(cut, dib.data(), dib.size(), error);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_NE(error.find(cut), std::string::npos) << error;
+
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"page_0001.bmp"});
+}
