@@ -27,6 +27,7 @@ OnxipParamEntry g_params[] = {
     {0x24001, 0, 1, 0, 1, 2, nullptr},           // stream switch on
     {0x24002, 0, 1, 0, 0x7FFFFFFF, 2, nullptr},  // length threshold
     {0x24003, 2, 1, 1, 2, 2, nullptr},           // not read
+    {0, 0, 0, 0, 0, 0, nullptr},                 // end of the table, not counted
 };
 
 int32_t Shutdown(OnxipIpunitInfo*) { return 0; }
@@ -42,7 +43,7 @@ std::atomic<int32_t> g_attachCount{0};
 // The plug-in entry: fills the descriptor (35 for null, 33 for a wrong size).
 ONXIP_PLUGIN_EXPORT int32_t OnxipIpunitInit(OnxipIpunitInfo* info) {
     return onxip_plugin::FillDescriptor(info, "OnxipDetectColor", 0x00070001, 0x00070000, g_units, std::size(g_units),
-                                        g_params, std::size(g_params), &Shutdown);
+                                        g_params, std::size(g_params) - 1, &Shutdown);
 }
 
 ONXIP_PLUGIN_EXPORT plat::BOOL DllMain(plat::HMODULE module, plat::DWORD reason, void*) {

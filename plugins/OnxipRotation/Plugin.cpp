@@ -75,6 +75,7 @@ OnxipParamEntry g_params[] = {
     {0x25003, 0, -9, 0, 20, 0, nullptr},
     {0x25004, 103, 1, 100, 200, 7, nullptr},
     {0x25005, 0, 1, kMin, kMax, 7, nullptr},
+    {0, 0, 0, 0, 0, 0, nullptr},  // end of the table, not counted
 };
 
 int32_t Shutdown(OnxipIpunitInfo*) { return 0; }
@@ -90,7 +91,7 @@ std::atomic<int32_t> g_attachCount{0};
 // size, OnxipShare untouched then) and sets up OnxipShare.
 ONXIP_PLUGIN_EXPORT int32_t OnxipIpunitInit(OnxipIpunitInfo* info) {
     const int32_t rc = onxip_plugin::FillDescriptor(info, "OnxipRotation", 0x00060001, 0x00040000, g_units,
-                                                    std::size(g_units), g_params, std::size(g_params), &Shutdown);
+                                                    std::size(g_units), g_params, std::size(g_params) - 1, &Shutdown);
     if (rc != ONXIP_OK) return rc;
     OnxipShareInit();
     return ONXIP_OK;

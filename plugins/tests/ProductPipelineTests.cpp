@@ -21,15 +21,16 @@ TEST(ProductPlugins, EntryAndTables) {
         const char* name;
         uint16_t units, params;
         uint32_t version, build;
+        bool terminated;  // the parameter table ends in an entry with id 0
     };
     const Row rows[] = {
-        {"OnxipDeskewCropping", 7, 16, 0x00070001, 0x000D0000},
-        {"OnxipDetectBlankPage", 2, 6, 0x00070001, 0x000D0000},
-        {"OnxipDetectColor", 3, 8, 0x00070001, 0x00070000},
-        {"OnxipBarcode", 3, 28, 0x00070001, 0x000E0000},
-        {"OnxipRotation", 9, 34, 0x00060001, 0x00040000},
-        {"OnxipDropoutColor", 2, 21, 0x00040001, 0x00170000},
-        {"OnxipBackgroundSmoothing", 1, 3, 0x00000001, 0x00B60000},
+        {"OnxipDeskewCropping", 7, 16, 0x00070001, 0x000D0000, false},
+        {"OnxipDetectBlankPage", 2, 6, 0x00070001, 0x000D0000, false},
+        {"OnxipDetectColor", 3, 8, 0x00070001, 0x00070000, true},
+        {"OnxipBarcode", 3, 28, 0x00070001, 0x000E0000, false},
+        {"OnxipRotation", 9, 34, 0x00060001, 0x00040000, true},
+        {"OnxipDropoutColor", 2, 21, 0x00040001, 0x00170000, false},
+        {"OnxipBackgroundSmoothing", 1, 3, 0x00000001, 0x00B60000, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -46,6 +47,7 @@ TEST(ProductPlugins, EntryAndTables) {
         ASSERT_EQ(init(&info), ONXIP_OK);
         EXPECT_EQ(info.unitCount, row.units);
         EXPECT_EQ(info.paramCount, row.params);
+        if (row.terminated) EXPECT_EQ(info.params[info.paramCount].id, 0u);
         EXPECT_EQ(info.version, row.version);
         EXPECT_EQ(info.build, row.build);
         EXPECT_EQ(info.interfaceVersion, 1u);

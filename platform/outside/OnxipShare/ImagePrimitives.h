@@ -177,8 +177,10 @@ ONXIPSHARE_PRIM int32_t OnxipShareSharpen8(const uint8_t* src, int32_t srcStep, 
 // ---- Morphology.
 
 // Structuring element (76): shape 1 is the square, every byte of the
-// width x height element set to 1. half is the element's half size
-// ((width - 1) / 2), checked against the width. Other shapes are refused.
+// width x height element set to 1. half is the half size of the element
+// buffer, which holds (2 x half + 1) squared bytes (callers pass 6 for
+// their 169-byte buffer, for a 13 x 13 and a 9 x 9 square alike); an
+// element that does not fit it is refused, as are other shapes.
 ONXIPSHARE_PRIM int32_t OnxipShareMakeElement(int32_t shape, uint8_t* element, int32_t half, int32_t width,
                                               int32_t height);
 

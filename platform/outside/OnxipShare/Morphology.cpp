@@ -22,7 +22,9 @@ const uint8_t* Row(const uint8_t* base, int32_t step, int32_t y) { return base +
 
 int32_t OnxipShareMakeElement(int32_t shape, uint8_t* element, int32_t half, int32_t width, int32_t height) {
     if (!element) return kOnxipShareNullPointer;
-    if (shape != 1 || width < 1 || height < 1 || half != (width - 1) / 2) return kOnxipShareBadArgument;
+    const int32_t side = 2 * half + 1;
+    if (shape != 1 || width < 1 || height < 1 || half < 0 || width > side || height > side)
+        return kOnxipShareBadArgument;
     std::memset(element, 1, static_cast<size_t>(width) * static_cast<size_t>(height));
     return kOnxipShareOk;
 }

@@ -16,15 +16,17 @@ namespace {
 
 uint8_t* Row(const Tz4ImageInfo& image, int32_t y) { return image.data + static_cast<ptrdiff_t>(y) * image.stride; }
 
-// Each pixel the truncated mean of its F x F block.
+// Each pixel the truncated mean of its F x F block: F rows are summed down
+// first (16-bit sums: at most 6 x 255), then F sums across.
 template <int F>
-void ReduceByBlocks(const Tz4ImageInfo& src, Tz4ImageInfo& dst, uint32_t* sums) {
+void ReduceByBlocks(const Tz4ImageInfo& src, Tz4ImageInfo& dst, uint16_t* sums) {
+    const int32_t n = dst.width * F;
     for (int32_t y = 0; y < dst.height; ++y) {
-        const int32_t n = dst.width * F;
-        std::fill_n(sums, n, 0u);
-        for (int32_t r = 0; r < F; ++r) {
-            const uint8_t* s = Row(src, y * F + r);
-            for (int32_t x = 0; x < n; ++x) sums[x] += s[x];
+        const uint8_t* s = Row(src, y * F);
+        for (int32_t x = 0; x < n; ++x) sums[x] = s[x];
+        for (int32_t r = 1; r < F; ++r) {
+            s = Row(src, y * F + r);
+            for (int32_t x = 0; x < n; ++x) sums[x] = static_cast<uint16_t>(sums[x] + s[x]);
         }
         uint8_t* d = Row(dst, y);
         for (int32_t x = 0; x < dst.width; ++x) {
@@ -96,7 +98,7 @@ int32_t ReduceGrayImage(const Tz4ImageInfo& grey, OwnedImage* reduced) {
         for (int32_t y = 0; y < g.height; ++y) std::copy_n(Row(grey, y), g.width, Row(g, y));
         return 0;
     }
-    std::unique_ptr<uint32_t[]> sums(new (std::nothrow) uint32_t[static_cast<size_t>(g.width) * f + 1]);
+    std::unique_ptr<uint16_t[]> sums(new (std::nothrow) uint16_t[static_cast<size_t>(g.width) * f + 1]);
     if (!sums) return kNoMemory;
     switch (f) {
     case 2: ReduceByBlocks<2>(grey, g, sums.get()); break;

@@ -437,10 +437,14 @@ TEST(OnxipShareFilter, SmoothingAndSharpeningWeights) {
 // ---- Morphology.
 
 TEST(OnxipShareMorphology, ErosionSpreadsZerosOverTheElement) {
-    uint8_t square[169];
+    // The callers' 169-byte buffer holds the 13 x 13 and the 9 x 9 square.
+    uint8_t square[169] = {};
+    ASSERT_EQ(OnxipShareMakeElement(1, square, 6, 9, 9), kOnxipShareOk);
+    EXPECT_EQ(std::count(square, square + 169, 1), 81);
     ASSERT_EQ(OnxipShareMakeElement(1, square, 6, 13, 13), kOnxipShareOk);
     EXPECT_EQ(std::count(square, square + 169, 1), 169);
     EXPECT_EQ(OnxipShareMakeElement(2, square, 6, 13, 13), kOnxipShareBadArgument);
+    EXPECT_EQ(OnxipShareMakeElement(1, square, 6, 15, 15), kOnxipShareBadArgument);
     const uint8_t cross[9] = {0, 1, 0, 1, 1, 1, 0, 1, 0};
     for (const auto& [element, size] : {std::pair<const uint8_t*, int32_t>{square, 9}, {square, 13}, {cross, 3}}) {
         Img mask(40, 30, 8, 1, static_cast<uint32_t>(size));
