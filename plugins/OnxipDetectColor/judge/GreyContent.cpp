@@ -142,6 +142,9 @@ int32_t BinarizeThickDark(const Tz4ImageInfo& grey, OwnedImage* maskImage, int32
     const int32_t w = grey.width, h = grey.height;
     if (!maskImage->Allocate(w, h, 1, grey.resX, grey.resY, 0)) return kNoMemory;
     Tz4ImageInfo& mask = maskImage->info;
+    // With no dark pixel, or only dark ones (the run along the left edge),
+    // nothing is marked.
+    if (threshold <= 0 || threshold > 255) return 0;
     // Across: dark runs of 8 or more that a non-dark pixel ends, after the
     // run that touches the left edge.
     for (int32_t y = 0; y < h; ++y) {
@@ -159,28 +162,40 @@ int32_t BinarizeThickDark(const Tz4ImageInfo& grey, OwnedImage* maskImage, int32
             run = 0;
         }
     }
-    // Down: marks of dark runs of 1 to 7 pixels are cleared.
-    std::vector<int32_t> run;
+    // Down: marks of dark runs of 1 to 7 pixels are cleared. Runs are
+    // counted in bytes up to 8 (longer runs only need to be known as long),
+    // a row at a time without branches; the rare rows where short runs end
+    // are then walked for them.
+    std::vector<uint8_t> run, ended;
     try {
         run.assign(static_cast<size_t>(w), 0);
+        ended.assign(static_cast<size_t>(w), 0);
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
-    const auto endRun = [&](int32_t x, int32_t y) {
-        if (run[x] >= 1 && run[x] <= 7)
-            for (int32_t k = y - run[x]; k < y; ++k) Unmark(mask, x, k);
-        run[x] = 0;
+    const auto clearShort = [&](int32_t x, int32_t y, int32_t length) {
+        for (int32_t k = y - length; k < y; ++k) Unmark(mask, x, k);
     };
+    const auto darkest = static_cast<uint8_t>(threshold - 1);  // threshold is 1..255 here
+    uint8_t* r = run.data();
+    uint8_t* e = ended.data();
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* s = Row(grey, y);
+        uint8_t any = 0;
         for (int32_t x = 0; x < w; ++x) {
-            if (s[x] < threshold)
-                ++run[x];
-            else if (run[x])
-                endRun(x, y);
+            const uint8_t length = r[x];
+            const bool dark = s[x] <= darkest;
+            const uint8_t shortEnd = !dark && static_cast<uint8_t>(length - 1) < 7 ? length : 0;
+            e[x] = shortEnd;
+            any |= shortEnd;
+            r[x] = dark ? static_cast<uint8_t>(length + (length < 8)) : 0;
         }
+        if (any)
+            for (int32_t x = 0; x < w; ++x)
+                if (e[x]) clearShort(x, y, e[x]);
     }
-    for (int32_t x = 0; x < w; ++x) endRun(x, h);
+    for (int32_t x = 0; x < w; ++x)
+        if (r[x] >= 1 && r[x] <= 7) clearShort(x, h, r[x]);
     return 0;
 }
 

@@ -22,7 +22,8 @@ TEST(GreyTest, OtsuThreshold) {
 
 // Dark runs across: the run from the left edge is skipped, runs of 8 or
 // more ended by a light pixel are marked, 7 are not, and a run to the right
-// edge is not. Down: marks of dark runs of 1 to 7 rows are cleared.
+// edge is not. Down: marks of dark runs of 1 to 7 rows are cleared, also
+// where they reach the bottom edge; longer runs there stay.
 TEST(GreyTest, ThickDarkNeedsEightByEight) {
     OwnedImage g;
     ASSERT_TRUE(g.Allocate(60, 20, 8, 100, 100, 255));
@@ -34,11 +35,14 @@ TEST(GreyTest, ThickDarkNeedsEightByEight) {
     dark(22, 0, 7, 9);   // 7 wide
     dark(31, 0, 8, 7);   // 7 high
     dark(50, 0, 10, 9);  // to the right edge
+    dark(12, 13, 8, 7);  // 7 high, to the bottom edge
+    dark(31, 10, 8, 10); // 10 high, to the bottom edge
     OwnedImage m;
     ASSERT_EQ(judge::BinarizeThickDark(g.info, &m, 160), 0);
     for (int32_t y = 0; y < 20; ++y)
         for (int32_t x = 0; x < 60; ++x)
-            ASSERT_EQ(judge::Marked(m.info, x, y), x >= 12 && x < 20 && y < 8) << x << "," << y;
+            ASSERT_EQ(judge::Marked(m.info, x, y), (x >= 12 && x < 20 && y < 8) || (x >= 31 && x < 39 && y >= 10))
+                << x << "," << y;
 }
 
 // Runs across, then down: runs shorter than 3 that an unmarked pixel ends
