@@ -25,21 +25,40 @@ inline const int16_t* Row(const int16_t* image, int32_t step, int32_t y) {
 }
 
 // Filter response of one row into out, columns 2 to width - 3, held as
-// 16-bit values. rows[0..4] are the source rows y - 2 to y + 2.
+// 16-bit values. rows[0..4] are the source rows y - 2 to y + 2. Both
+// kernels are symmetric about their centre row and column, so rows 0 and 4
+// and rows 1 and 3 are summed first into outer and inner (width values
+// each), then the mirrored columns. Sums and products are
+// taken modulo 2^16, which yields the low 16 bits of the exact response.
 template <const int32_t* K>
-void ResponseRow(const int16_t* const rows[5], int16_t* out, int32_t width) {
-    const int16_t* r0 = rows[0];
-    const int16_t* r1 = rows[1];
-    const int16_t* r2 = rows[2];
-    const int16_t* r3 = rows[3];
-    const int16_t* r4 = rows[4];
-    for (int32_t x = 2; x < width - 2; ++x) {
-        int32_t s = 0;
-        for (int c = 0; c < 5; ++c) {
-            s += K[c] * r0[x + c - 2] + K[5 + c] * r1[x + c - 2] + K[10 + c] * r2[x + c - 2] +
-                 K[15 + c] * r3[x + c - 2] + K[20 + c] * r4[x + c - 2];
+void ResponseRow(const int16_t* const rows[5], int16_t* out, int32_t width, uint16_t* __restrict outer,
+                 uint16_t* __restrict inner) {
+    static_assert(K[0] == K[20] && K[1] == K[21] && K[2] == K[22] && K[5] == K[15] && K[6] == K[16] &&
+                  K[7] == K[17] && K[0] == K[4] && K[1] == K[3] && K[5] == K[9] && K[6] == K[8] &&
+                  K[10] == K[14] && K[11] == K[13]);
+    using U = uint16_t;
+    constexpr U k0 = static_cast<U>(K[0]), k1 = static_cast<U>(K[1]), k2 = static_cast<U>(K[2]);
+    constexpr U k5 = static_cast<U>(K[5]), k6 = static_cast<U>(K[6]), k7 = static_cast<U>(K[7]);
+    constexpr U k10 = static_cast<U>(K[10]), k11 = static_cast<U>(K[11]), k12 = static_cast<U>(K[12]);
+    {
+        const U* __restrict r0 = reinterpret_cast<const U*>(rows[0]);
+        const U* __restrict r1 = reinterpret_cast<const U*>(rows[1]);
+        const U* __restrict r3 = reinterpret_cast<const U*>(rows[3]);
+        const U* __restrict r4 = reinterpret_cast<const U*>(rows[4]);
+        for (int32_t x = 0; x < width; ++x) {
+            outer[x] = static_cast<U>(r0[x] + r4[x]);
+            inner[x] = static_cast<U>(r1[x] + r3[x]);
         }
-        out[x] = static_cast<int16_t>(s);
+    }
+    const U* __restrict r2 = reinterpret_cast<const U*>(rows[2]);
+    U* __restrict o = reinterpret_cast<U*>(out);
+    for (int32_t x = 2; x < width - 2; ++x) {
+        o[x] = static_cast<U>(k0 * static_cast<U>(outer[x - 2] + outer[x + 2]) +
+                              k1 * static_cast<U>(outer[x - 1] + outer[x + 1]) + k2 * outer[x] +
+                              k5 * static_cast<U>(inner[x - 2] + inner[x + 2]) +
+                              k6 * static_cast<U>(inner[x - 1] + inner[x + 1]) + k7 * inner[x] +
+                              k10 * static_cast<U>(r2[x - 2] + r2[x + 2]) + k11 * static_cast<U>(r2[x - 1] + r2[x + 1]) +
+                              k12 * r2[x]);
     }
 }
 
@@ -149,7 +168,8 @@ bool Pass(const PassArgs& p) {
     int16_t* ring = OnxipShareAllocImage16(w, 5, &ringStep);
     if (!ring) return false;
     std::unique_ptr<uint8_t[]> candidates(new (std::nothrow) uint8_t[static_cast<size_t>(w) + 8]);
-    if (!candidates) {
+    std::unique_ptr<uint16_t[]> sums(new (std::nothrow) uint16_t[2 * static_cast<size_t>(w)]);
+    if (!candidates || !sums) {
         OnxipShareFreeImage16(ring);
         return false;
     }
@@ -162,7 +182,7 @@ bool Pass(const PassArgs& p) {
     const int16_t* rows[5];
     auto response = [&](int32_t y, int16_t* out) {
         for (int k = 0; k < 5; ++k) rows[k] = Row(p.src, p.srcStep, y + k - 2);
-        ResponseRow<K>(rows, out, w);
+        ResponseRow<K>(rows, out, w, sums.get(), sums.get() + w);
     };
     // Slots hold the responses of rows i - 2 to i + 2 in order.
     for (int k = 0; k < 4; ++k) response(2 + k, slot[k]);
@@ -174,7 +194,9 @@ bool Pass(const PassArgs& p) {
         const int16_t* rp = slot[3];
         // A direction needs a positive response beside a non-positive centre.
         for (int32_t x = 4; x <= w - 5; ++x) {
-            const int16_t hi = std::max({rm[x - 1], rm[x], rm[x + 1], r0[x - 1], r0[x + 1], rp[x - 1], rp[x], rp[x + 1]});
+            const int16_t hu = std::max(std::max(rm[x - 1], rm[x]), rm[x + 1]);
+            const int16_t hd = std::max(std::max(rp[x - 1], rp[x]), rp[x + 1]);
+            const int16_t hi = std::max(std::max(hu, hd), std::max(r0[x - 1], r0[x + 1]));
             cand[x] = static_cast<uint8_t>((r0[x] <= 0) & (hi > 0));
         }
         const int16_t* s[5];
