@@ -333,13 +333,15 @@ TEST(EdgeThreshold, RefusesMissingArguments) {
               0);
 }
 
-TEST(EdgeThreshold, LibraryExportsBothKernelsByName) {
+TEST(EdgeThreshold, LibraryExportsItsSixKernelsByName) {
     plat::HMODULE module = plat::LoadLibraryExA(ONXHELPER_TEST_LIBRARY, nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
     ASSERT_NE(module, nullptr);
     using Fn8 = decltype(&onxHelper_GetEdgeThreshold8u8u);
     auto fn = reinterpret_cast<Fn8>(plat::GetProcAddress(module, "onxHelper_GetEdgeThreshold8u8u"));
     ASSERT_NE(fn, nullptr);
-    EXPECT_NE(plat::GetProcAddress(module, "onxHelper_GetEdgeThreshold16s8u"), nullptr);
+    for (const char* name : {"onxHelper_GetEdgeThreshold16s8u", "onxHelper_BinarizeTo8uCombined", "onxHelper_BinarizeTo8u",
+                             "onxHelper_SumFilter8u", "onxHelper_SumFilter8u16s"})
+        EXPECT_NE(plat::GetProcAddress(module, name), nullptr) << name;
     const Gray g = TextPage(60, 50, 2);
     Result r;
     r.marker.assign(g.pixels.size(), 0);
