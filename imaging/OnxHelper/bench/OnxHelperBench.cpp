@@ -1,6 +1,6 @@
-// onxHelper_GetEdgeThreshold8u8u on an A4 grey page at 300 dpi: paper with
-// sensor noise and lines of text-sized strokes, as the plug-ins call it
-// (1 MiB budget, level 18, weight 4).
+// onxHelper_GetEdgeThreshold8u8u and onxHelper_BinarizeTo8uCombined on an
+// A4 grey page at 300 dpi: paper with sensor noise and lines of text-sized
+// strokes, as the plug-ins call them (1 MiB budget, level 18, weight 4).
 #include "imaging/OnxHelper/OnxHelper.h"
 
 #include <benchmark/benchmark.h>
@@ -48,6 +48,23 @@ void BM_EdgeThreshold8u8u(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_EdgeThreshold8u8u)->Unit(benchmark::kMillisecond);
+
+void BM_BinarizeTo8uCombined(benchmark::State& state) {
+    const auto& page = A4Page();
+    std::vector<uint8_t> marker(page.size()), threshold(page.size()), out(page.size());
+    const RoiSize size{kWidth, kHeight};
+    std::array<int32_t, 64> dark{}, edge{};
+    onxHelper_GetEdgeThreshold8u8u(page.data(), kWidth, marker.data(), kWidth, threshold.data(), kWidth, &size, 0, 40,
+                                   32, 4, dark.data(), edge.data(), 1 << 20);
+    for (auto _ : state) {
+        const int32_t ok = onxHelper_BinarizeTo8uCombined(page.data(), kWidth, marker.data(), threshold.data(), 180,
+                                                          &size, 1 << 20, out.data(), kWidth);
+        benchmark::DoNotOptimize(ok);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BinarizeTo8uCombined)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
