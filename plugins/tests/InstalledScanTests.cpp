@@ -504,4 +504,28 @@ TEST(InstalledScan, EachRunFindsTheHopperFilled) {
     }
 }
 
+// Short scans one after another through twainapp, each in a process of its
+// own: every run ends its batch where the read-ahead's two threads hand the
+// last ring entry over, so a race there shows as a run that dies (under the
+// sanitizers, with their report) or a page that is missing.
+TEST(InstalledScan, RepeatedShortScansEachWriteTheirPages) {
+    constexpr int kRuns = 20;
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE(testing::Message() << "run " << i);
+        const std::string out = plat::test::MakeTempDir("pages");
+        const AppRun run = RunTwainAppOutput({"scan", "Korvane", "--out", out, "--quiet", "--count", "3", "--xfer",
+                                              "memory", "--pixel", "gray", "--dpi", "100", "--set",
+                                              "ICAP_AUTOMATICBORDERDETECTION=0", "--set", "ICAP_AUTOBRIGHT=0"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        const auto pages = Pages(out);
+        ASSERT_EQ(pages.size(), 3u) << run.out;
+        for (const auto& page : pages) {
+            Bitmap b;
+            EXPECT_TRUE(ReadBitmap(page, b)) << page;
+            EXPECT_EQ(b.bits, 8) << page;
+        }
+        fs::remove_all(out);
+    }
+}
+
 }  // namespace

@@ -263,8 +263,11 @@ TEST_F(OnxipCommonMemory, ShortageRetriesUntilAnotherThreadFrees) {
     void* held = nullptr;
     ASSERT_EQ(OnxipCommonAllocMem(&held, 4096), 0);
     onxip::testing::SetMemoryShortage(true);
+    // The peer frees once the allocation has met the shortage and retries.
     std::thread freer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (onxip::testing::RetryCount() == 0 && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         onxip::testing::SetMemoryShortage(false);
         PeerFree(held);
     });
@@ -275,7 +278,6 @@ TEST_F(OnxipCommonMemory, ShortageRetriesUntilAnotherThreadFrees) {
     freer.join();
     ASSERT_EQ(rc, 0);
     EXPECT_NE(p, nullptr);
-    EXPECT_GE(ms, 350);
     EXPECT_LT(ms, 3000) << "well inside the time limit";
     EXPECT_GE(onxip::testing::RetryCount(), 1u);
     EXPECT_EQ(OnxipCommonFreeMem(p), 0);

@@ -39,7 +39,7 @@ constexpr int kDpi = 50;
 // Bounds on the child processes: a child that runs longer has hung.
 constexpr plat::DWORD kChildMs = 60000;
 constexpr plat::DWORD kChildIdleMs = 60000;
-constexpr int kReleaseTries = 50;  // 5 s for a dead process's locks to go
+constexpr uint64_t kReleaseMs = 5000;  // for a dead process's locks to go
 // Exit codes of the child roles beside the TWAIN condition codes (below 100).
 constexpr int kChildSetupFailed = 101;
 constexpr int kChildScanFailed = 102;
@@ -366,8 +366,9 @@ TEST_F(TwoApplications, AProcessThatDiesHoldingTheScannerLeavesItFree) {
     // The dead process's locks go with it; the system may take a moment to
     // let go of its files, so the open is retried within a bound.
     TW_UINT16 cc = here.Open();
-    for (int tries = 0; cc == TWCC_MAXCONNECTIONS && tries < kReleaseTries; ++tries) {
-        plat::Sleep(100);
+    const uint64_t until = plat::GetTickCount64() + kReleaseMs;
+    while (cc == TWCC_MAXCONNECTIONS && plat::GetTickCount64() < until) {
+        plat::Sleep(5);
         cc = here.Open();
     }
     ASSERT_EQ(cc, TWCC_SUCCESS);

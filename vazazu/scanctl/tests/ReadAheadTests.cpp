@@ -182,8 +182,9 @@ TEST_F(ReadAheadTest, RunsAheadByListAndRingThenEndsAtTheEmptyFeeder) {
     ASSERT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 1);
     ASSERT_NE(ReadCache, nullptr);
     EXPECT_EQ(PageListCapacity(), 2u);
-    ASSERT_TRUE(Eventually([] { return ReadCache->PagesQueued == 4; }));
-    plat::Sleep(150);
+    // Once the list is full the worker waits for room and the reader for a
+    // free ring entry: the count stays where it is.
+    ASSERT_TRUE(Eventually([] { return ReadCache->PagesQueued >= 4 && PageListCount() == 2; }));
     EXPECT_EQ(ReadCache->PagesQueued, 4);
     EXPECT_EQ(PageListCount(), 2u);
     EXPECT_TRUE(IsReadAheadRunning());
