@@ -681,14 +681,14 @@ TEST_F(TransferBatch, CancelDuringASlowPageReadEndsTheTransferSoon) {
     ENABLE_OR_RETURN();
     std::atomic<uint64_t> cancelledAt{0};
     std::thread user([&] {
-        // The progress window opens with the transfer call, which starts the
-        // read: the cancel comes while the page's first reads are under way.
+        // The progress window opens with the transfer call, which starts the read.
         plat::HWND window = nullptr;
         for (int i = 0; i < 1000 && !window; ++i) {
             window = plat::FindWindow(plat::kProgressWindowClass, nullptr);
             if (!window) plat::Sleep(10);
         }
         if (!window) return;
+        plat::Sleep(700);
         cancelledAt = plat::GetTickCount64();
         plat::PostCommand(window, plat::IDCANCEL);
     });
