@@ -61,22 +61,32 @@ struct CallerBuffer {
     int32_t width;
 };
 
-// Copies the rectangle's rows into the output: the caller's buffer (only
-// what it holds) or a new block.
-int32_t CopyRectangle(const Tz4ImageInfo& s, Rect r, Tz4ImageInfo* o, bool callerBuffer, const CallerBuffer& caller,
-                      int32_t b) {
-    int32_t width = o->width, height = o->height;
+// Points the output at the caller's buffer (the rows and columns written
+// are those both hold) or at a new block of the output's size. 0, or -2
+// when the block cannot be had.
+int32_t TakeOutputBuffer(Tz4ImageInfo* o, bool callerBuffer, const CallerBuffer& caller, int32_t* width,
+                         int32_t* height) {
+    *width = o->width;
+    *height = o->height;
     if (callerBuffer) {
         o->data = caller.data;
         o->stride = caller.stride;
         o->height = caller.height;
         o->width = caller.width;
-        width = std::min(width, caller.width);
-        height = std::min(height, caller.height);
-    } else {
-        o->data = static_cast<uint8_t*>(plat::GlobalAlloc(plat::GPTR, static_cast<size_t>(o->size)));
-        if (!o->data) return -2;
+        *width = std::min(*width, caller.width);
+        *height = std::min(*height, caller.height);
+        return 0;
     }
+    o->data = static_cast<uint8_t*>(plat::GlobalAlloc(plat::GPTR, static_cast<size_t>(o->size)));
+    return o->data ? 0 : -2;
+}
+
+// Copies the rectangle's rows into the output: the caller's buffer (only
+// what it holds) or a new block.
+int32_t CopyRectangle(const Tz4ImageInfo& s, Rect r, Tz4ImageInfo* o, bool callerBuffer, const CallerBuffer& caller,
+                      int32_t b) {
+    int32_t width = 0, height = 0;
+    if (TakeOutputBuffer(o, callerBuffer, caller, &width, &height) != 0) return -2;
     // Never past the source's last row or column.
     height = std::min(height, s.height - r.top);
     const size_t bytes = static_cast<size_t>(std::min(width, s.width - r.left)) * b;
@@ -165,18 +175,8 @@ int32_t CropDocument(Tz4ImageInfo* source, TZ4CRPINFO* position, Tz4ImageInfo* o
     const Rect r = RectangleOf(corners, mode);
     if (!sized(r, 0)) return -4;
     if (sizeOnly) return 0;
-    int32_t width = o->width, height = o->height;
-    if (callerBuffer) {
-        o->data = caller.data;
-        o->stride = caller.stride;
-        o->height = caller.height;
-        o->width = caller.width;
-        width = std::min(width, caller.width);
-        height = std::min(height, caller.height);
-    } else {
-        o->data = static_cast<uint8_t*>(plat::GlobalAlloc(plat::GPTR, static_cast<size_t>(o->size)));
-        if (!o->data) return -2;
-    }
+    int32_t width = 0, height = 0;
+    if (TakeOutputBuffer(o, callerBuffer, caller, &width, &height) != 0) return -2;
     const OnxipShareSize srcSize{s.width, s.height};
     const OnxipShareRect srcRect{0, 0, s.width, s.height};
     const OnxipShareRect dstRect{0, 0, width, height};

@@ -112,15 +112,10 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
     const bool inverted = call.Value(kInvertOn, 0) != 0;
     // 3.
     const uint32_t stream = page_images::StreamOf(ext);
-    OnxipPageInfo record;
-    int32_t rc = page_images::ReadRecord(page, stream, &record);
-    if (rc != ONXIP_OK) return rc;
     // 4.
-    static constexpr int32_t kKinds[] = {ONXIP_KIND_COLOR, ONXIP_KIND_GRAY, ONXIP_KIND_MONO};
     page_images::Held held[page_images::kMaxHeld];
     int32_t count = 0;
-    rc = page_images::ReadStreamImages(page, stream, kKinds, 3,
-                                       outputKindsOnly ? record.streams[stream].outputKindMask : ~0u, held, &count);
+    int32_t rc = page_images::ReadColourGreyMono(page, stream, outputKindsOnly, held, &count);
     if (rc != ONXIP_OK) return rc;
     for (int32_t i = 0; i < count; ++i) {
         OnxipImageInfo& image = held[i].image;

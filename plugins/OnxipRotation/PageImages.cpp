@@ -36,6 +36,16 @@ int32_t ReadStreamImages(uint32_t page, uint32_t stream, const int32_t* kinds, i
     return ONXIP_OK;
 }
 
+int32_t ReadColourGreyMono(uint32_t page, uint32_t stream, bool outputKindsOnly, Held* held, int32_t* count) {
+    *count = 0;
+    OnxipPageInfo record;
+    const int32_t rc = ReadRecord(page, stream, &record);
+    if (rc != ONXIP_OK) return rc;
+    static constexpr int32_t kKinds[] = {ONXIP_KIND_COLOR, ONXIP_KIND_GRAY, ONXIP_KIND_MONO};
+    return ReadStreamImages(page, stream, kKinds, 3, outputKindsOnly ? record.streams[stream].outputKindMask : ~0u,
+                            held, count);
+}
+
 int32_t NewImageLike(const OnxipImageInfo& source, int64_t width, int64_t height, OnxipImageInfo* out) {
     if (width < 1 || height < 1 || width > INT32_MAX || height > INT32_MAX) return ONXIP_ERR_INVALID_ARG;
     OnxipImageInfo image = source;

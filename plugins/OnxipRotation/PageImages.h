@@ -31,6 +31,11 @@ inline constexpr int32_t kMaxHeld = 4;
 int32_t ReadStreamImages(uint32_t page, uint32_t stream, const int32_t* kinds, int32_t kindCount, uint32_t wanted,
                          Held* held, int32_t* count);
 
+// Reads the stream's colour, grey and black-and-white images, as
+// ReadStreamImages does: only the kinds its record names as output when
+// outputKindsOnly. 0, or the core's failure.
+int32_t ReadColourGreyMono(uint32_t page, uint32_t stream, bool outputKindsOnly, Held* held, int32_t* count);
+
 // Allocates an image like source (format, depth, alignment, margin,
 // resolution, user word) of width x height pixels into out. 0, 35 for sizes
 // outside 1..INT32_MAX, or the allocation's failure.

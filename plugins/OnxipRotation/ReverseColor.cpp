@@ -20,15 +20,10 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
     const bool outputKindsOnly = call.Value(kOutputKindsOnly, 1) != 0;
     // 2.
     const uint32_t stream = page_images::StreamOf(ext);
-    OnxipPageInfo record;
-    int32_t rc = page_images::ReadRecord(page, stream, &record);
-    if (rc != ONXIP_OK) return rc;
     // 3.
-    static constexpr int32_t kKinds[] = {ONXIP_KIND_COLOR, ONXIP_KIND_GRAY, ONXIP_KIND_MONO};
     page_images::Held held[page_images::kMaxHeld];
     int32_t count = 0;
-    rc = page_images::ReadStreamImages(page, stream, kKinds, 3,
-                                       outputKindsOnly ? record.streams[stream].outputKindMask : ~0u, held, &count);
+    const int32_t rc = page_images::ReadColourGreyMono(page, stream, outputKindsOnly, held, &count);
     if (rc != ONXIP_OK) return rc;
     for (int32_t i = 0; i < count; ++i)
         geometry_kernels::InvertBytes(static_cast<uint8_t*>(held[i].image.data), held[i].image.dataSize);
