@@ -1,0 +1,222 @@
+// The engine's exports on drawn pages: every symbology in every direction,
+// the direction and area limits, the count limit, patch codes along each
+// edge, and the refused requests.
+#include "recognition/barreader/BarReader.h"
+#include "recognition/barreader/LinearReader.h"
+#include "recognition/barreader/tests/CodeDrawing.h"
+
+#include "platform/module/Module.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using bartest::Box;
+using bartest::Symbology;
+
+constexpr int32_t kDpi = 300;
+
+class BarReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        lib_ = plat::LoadLibraryA(BARREADER_PATH);
+        ASSERT_NE(lib_, nullptr);
+        recog_ = reinterpret_cast<BarRecogProc>(plat::GetProcAddress(lib_, "BAR_recog"));
+        recogEx_ = reinterpret_cast<BarRecogExProc>(plat::GetProcAddress(lib_, "BAR_recogEx"));
+        ASSERT_NE(recog_, nullptr);
+        ASSERT_NE(recogEx_, nullptr);
+    }
+    void TearDown() override {
+        if (lib_) plat::FreeLibrary(lib_);
+    }
+
+    // A request over the whole of a 1-bit image made from the page.
+    BAR_RECOG_PARAM Request(const bartest::GreyPage& page, uint32_t type, uint32_t options, int max = 1) {
+        int32_t bpl = 0;
+        mono_ = bartest::ToMono(page, 128, &bpl);
+        BAR_RECOG_PARAM p{};
+        p.image = mono_.data();
+        p.width = page.width, p.height = page.height, p.bytesPerLine = bpl;
+        p.resX = p.resY = page.dpi;
+        p.bitsPerPixel = 1;
+        p.area[0] = {0, 0}, p.area[1] = {0, page.height - 1}, p.area[2] = {page.width - 1, page.height - 1},
+        p.area[3] = {page.width - 1, 0};
+        p.type = type;
+        p.byte72 = 1;
+        p.options = options;
+        p.maxDetect = static_cast<uint8_t>(max);
+        return p;
+    }
+
+    std::vector<BAR_RECOG_RESULT_EX> ReadEx(const BAR_RECOG_PARAM& p, uint32_t* rc) {
+        std::vector<unsigned char> out(4 + sizeof(BAR_RECOG_RESULT_EX) * p.maxDetect);
+        *rc = recogEx_(&p, out.data());
+        int32_t n = 0;
+        std::memcpy(&n, out.data(), 4);
+        std::vector<BAR_RECOG_RESULT_EX> r(static_cast<size_t>(n));
+        if (n > 0) std::memcpy(r.data(), out.data() + 4, sizeof(BAR_RECOG_RESULT_EX) * n);
+        return r;
+    }
+
+    plat::HMODULE lib_ = nullptr;
+    BarRecogProc recog_ = nullptr;
+    BarRecogExProc recogEx_ = nullptr;
+    std::vector<uint8_t> mono_;
+};
+
+struct CodeCase {
+    Symbology symbology;
+    uint32_t bit;
+    uint32_t kind;
+    const char* text;
+};
+const CodeCase kCodes[] = {
+    {Symbology::EAN8, BAR_SYM_EAN8, BAR_KIND_EAN8, "96385074"},
+    {Symbology::EAN13, BAR_SYM_EAN13, BAR_KIND_EAN13, "4006381333931"},
+    {Symbology::UPCA, BAR_SYM_UPCA, BAR_KIND_UPCA, "036000291452"},
+    {Symbology::NW7, BAR_SYM_NW7, BAR_KIND_NW7, "A40156B"},
+    {Symbology::ITF, BAR_SYM_ITF, BAR_KIND_ITF, "12345678901231"},
+    {Symbology::CODE39, BAR_SYM_CODE39, BAR_KIND_CODE39, "KORVANE-39"},
+    {Symbology::CODE128, BAR_SYM_CODE128, BAR_KIND_CODE128, "Scan 128/ok"},
+};
+
+// The text as the decoder gives it back (NW7 without start and stop).
+std::string Expected(const CodeCase& c) {
+    std::string t = c.text;
+    if (c.symbology == Symbology::NW7) t = t.substr(1, t.size() - 2);
+    return t;
+}
+
+TEST_F(BarReaderTest, EverySymbologyIsReadInEveryDirectionWithItsKindAndPlace) {
+    for (const CodeCase& c : kCodes) {
+        for (int turns = 0; turns < 4; ++turns) {
+            SCOPED_TRACE(std::string(c.text) + " turned " + std::to_string(turns * 90));
+            bartest::GreyPage page = bartest::BlankPage(1200, 1200, kDpi);
+            const Box box = bartest::DrawCode(&page, c.symbology, c.text, 150, 200, 3, 150, turns);
+            const BAR_RECOG_PARAM p = Request(page, BAR_TYPE_1D | c.bit, BAR_DIR_ALL, 4);
+            uint32_t rc = 1;
+            const auto found = ReadEx(p, &rc);
+            EXPECT_EQ(rc, BAR_RC_OK);
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(std::string(found[0].text), Expected(c));
+            EXPECT_EQ(found[0].kind >> 16 & 0xFF, c.kind);
+            EXPECT_EQ(found[0].kind >> 8 & 0xF, static_cast<uint32_t>(turns));
+            for (const BAR_POINT& pt : found[0].corners) {
+                EXPECT_GE(pt.x, box.left - 3);
+                EXPECT_LE(pt.x, box.right + 3);
+                EXPECT_GE(pt.y, box.top - 3);
+                EXPECT_LE(pt.y, box.bottom + 3);
+            }
+        }
+    }
+}
+
+TEST_F(BarReaderTest, OnlyTheAskedDirectionsSymbologiesAndAreaAreSearched) {
+    bartest::GreyPage page = bartest::BlankPage(1600, 1000, kDpi);
+    bartest::DrawCode(&page, Symbology::CODE128, "upside down", 100, 100, 3, 150, 2);
+    bartest::DrawCode(&page, Symbology::CODE39, "UPRIGHT", 100, 600, 3, 150, 0);
+    uint32_t rc = 1;
+    BAR_RECOG_PARAM p = Request(page, BAR_TYPE_1D | BAR_SYM_CODE128 | BAR_SYM_CODE39, BAR_DIR_UPRIGHT, 4);
+    auto found = ReadEx(p, &rc);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_STREQ(found[0].text, "UPRIGHT");
+
+    p = Request(page, BAR_TYPE_1D | BAR_SYM_CODE128, BAR_DIR_ALL, 4);
+    found = ReadEx(p, &rc);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_STREQ(found[0].text, "upside down");
+    EXPECT_EQ(found[0].kind >> 8 & 0xF, 2u);
+
+    // An area of the lower half only.
+    p = Request(page, BAR_TYPE_1D | BAR_SYM_CODE128 | BAR_SYM_CODE39, BAR_DIR_ALL, 4);
+    p.area[0].y = p.area[3].y = 500;
+    found = ReadEx(p, &rc);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_STREQ(found[0].text, "UPRIGHT");
+}
+
+TEST_F(BarReaderTest, SeveralCodesAreReadUpToTheAskedCount) {
+    bartest::GreyPage page = bartest::BlankPage(2000, 2400, kDpi);
+    for (int i = 0; i < 6; ++i)
+        bartest::DrawCode(&page, Symbology::CODE128, "code-" + std::to_string(i), 100 + (i % 2) * 1000,
+                          100 + (i / 2) * 700, 3, 150, 0);
+    uint32_t rc = 1;
+    auto found = ReadEx(Request(page, BAR_TYPE_1D | BAR_SYM_CODE128, BAR_DIR_ALL, 20), &rc);
+    EXPECT_EQ(found.size(), 6u);
+    found = ReadEx(Request(page, BAR_TYPE_1D | BAR_SYM_CODE128, BAR_DIR_ALL, 3), &rc);
+    EXPECT_EQ(found.size(), 3u);
+
+    BAR_RECOG_RESULT one{};
+    const BAR_RECOG_PARAM p = Request(page, BAR_TYPE_1D | BAR_SYM_CODE128, BAR_DIR_UPRIGHT);
+    EXPECT_EQ(recog_(&p, &one), BAR_RC_OK);
+    EXPECT_EQ(one.status & 0xFF, BAR_STATUS_READ);
+    EXPECT_EQ(std::string(one.text).rfind("code-", 0), 0u);
+    EXPECT_LT(one.x0, one.x1);
+    EXPECT_LT(one.y0, one.y1);
+}
+
+TEST_F(BarReaderTest, PatchCodesAreReadAlongEachEdgeInTheirDirection) {
+    const uint32_t options[4] = {BAR_DIR_UPRIGHT, BAR_DIR_90, BAR_DIR_180, BAR_DIR_270};
+    for (char code : std::string("1234T6")) {
+        for (int turns = 0; turns < 4; ++turns) {
+            SCOPED_TRACE(std::string(1, code) + " turned " + std::to_string(turns * 90));
+            bartest::GreyPage page = bartest::BlankPage(1000, 1000, 200);
+            // Text-like marks beside the code must not disturb it.
+            for (int i = 0; i < 8; ++i) bartest::FillBox(&page, {600 + 20 * i, 700, 605 + 20 * i, 720}, 0);
+            const Box box = bartest::DrawPatchCode(&page, code, 200, 150, turns);
+            BAR_RECOG_RESULT r{};
+            BAR_RECOG_PARAM p = Request(page, BAR_TYPE_PATCHCODE, options[turns]);
+            ASSERT_EQ(recog_(&p, &r), BAR_RC_OK);
+            ASSERT_EQ(r.status & 0xFF, BAR_STATUS_READ);
+            EXPECT_EQ(r.text[0], code);
+            EXPECT_NEAR(r.x0, box.left, 6);
+            EXPECT_NEAR(r.x1, box.right, 6);
+            EXPECT_NEAR(r.y0, box.top, 6);
+            EXPECT_NEAR(r.y1, box.bottom, 6);
+            // Read the wrong way round, the bars give another code or none.
+            p.options = options[(turns + 2) % 4];
+            ASSERT_EQ(recog_(&p, &r), BAR_RC_OK);
+            if ((r.status & 0xFF) == BAR_STATUS_READ && code != '2' && code != '4') {
+                EXPECT_NE(r.text[0], code);
+            }
+        }
+    }
+}
+
+TEST_F(BarReaderTest, AnEmptyPageReadsNothingAndBadRequestsAreRefused) {
+    bartest::GreyPage page = bartest::BlankPage(400, 400, kDpi);
+    BAR_RECOG_PARAM p = Request(page, BAR_TYPE_PATCHCODE, BAR_DIR_UPRIGHT);
+    BAR_RECOG_RESULT r{};
+    EXPECT_EQ(recog_(&p, &r), BAR_RC_OK);
+    EXPECT_NE(r.status & 0xFF, BAR_STATUS_READ);
+
+    EXPECT_EQ(recog_(nullptr, &r), BAR_RC_BAD_ARG);
+    EXPECT_EQ(recog_(&p, nullptr), BAR_RC_BAD_ARG);
+    EXPECT_EQ(recogEx_(&p, nullptr), BAR_RC_BAD_ARG);
+    p.resX = 49;
+    EXPECT_EQ(recog_(&p, &r), BAR_RC_BAD_ARG);
+    p.resX = 50;
+    p.bitsPerPixel = 8;
+    EXPECT_EQ(recog_(&p, &r), BAR_RC_BAD_IMAGE);
+    p.bitsPerPixel = 1;
+    p.type = BAR_TYPE_1D;
+    EXPECT_EQ(recog_(&p, &r), BAR_RC_BAD_TYPE);
+}
+
+TEST(MonoToGrey, ExpandsBitsAtAnyStartColumn) {
+    const uint8_t row[4] = {0xA5, 0x0F, 0xF0, 0x81};
+    for (int32_t left = 0; left < 9; ++left) {
+        const int32_t width = 32 - left - 3;
+        std::vector<uint8_t> grey(static_cast<size_t>(width));
+        barreader::MonoToGrey(row, 4, left, width, 1, grey.data());
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t bit = left + x;
+            EXPECT_EQ(grey[x], (row[bit / 8] >> (7 - bit % 8)) & 1 ? 0 : 255) << left << " " << x;
+        }
+    }
+}
+
+}  // namespace
