@@ -35,6 +35,9 @@ bool ViewOf(const BAR_RECOG_PARAM& in, MonoView* view) {
     return view->left <= view->right && view->top <= view->bottom;
 }
 
+// The text of a patch code: its code number, so "5" for the patch T.
+char PatchCodeText(char code) { return code == 'T' ? '5' : code; }
+
 PatchDirection PatchDirectionOf(uint32_t options) {
     if (options & BAR_DIR_90) return PatchDirection::Turned90;
     if (options & BAR_DIR_180) return PatchDirection::Turned180;
@@ -76,7 +79,7 @@ BARREADER_EXPORT uint32_t BAR_recog(const BAR_RECOG_PARAM* in, BAR_RECOG_RESULT*
         if (in->type == BAR_TYPE_PATCHCODE) {
             const PatchCodeHit hit = ReadPatchCode(view, PatchDirectionOf(in->options));
             if (!hit.code) return BAR_RC_OK;
-            out->text[0] = hit.code;
+            out->text[0] = PatchCodeText(hit.code);
             out->x0 = hit.left, out->y0 = hit.top, out->x1 = hit.right, out->y1 = hit.bottom;
             out->status = BAR_STATUS_READ;
             return BAR_RC_OK;
@@ -116,7 +119,7 @@ BARREADER_EXPORT uint32_t BAR_recogEx(const BAR_RECOG_PARAM* in, void* out) {
         if (in->type == BAR_TYPE_PATCHCODE) {
             const PatchCodeHit hit = ReadPatchCode(view, PatchDirectionOf(in->options));
             if (hit.code) {
-                entries[0].text[0] = hit.code;
+                entries[0].text[0] = PatchCodeText(hit.code);
                 entries[0].corners[0] = {hit.left, hit.top};
                 entries[0].corners[1] = {hit.right, hit.top};
                 entries[0].corners[2] = {hit.right, hit.bottom};

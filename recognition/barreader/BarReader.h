@@ -38,7 +38,8 @@ struct BAR_RECOG_PARAM {
 };
 inline constexpr size_t kBarRecogParamSize = sizeof(BAR_RECOG_PARAM);
 
-// The answer of BAR_recog (1044 bytes).
+// The answer of BAR_recog (1044 bytes). A patch code's text is its code
+// number: "1" to "4", "5" for the patch T, "6".
 struct BAR_RECOG_RESULT {
     char text[1024];
     int32_t x0, y0, x1, y1;  // the code's bounding values

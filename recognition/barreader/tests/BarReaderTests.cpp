@@ -171,7 +171,7 @@ TEST_F(BarReaderTest, PatchCodesAreReadAlongEachEdgeInTheirDirection) {
             BAR_RECOG_PARAM p = Request(page, BAR_TYPE_PATCHCODE, options[turns]);
             ASSERT_EQ(recog_(&p, &r), BAR_RC_OK);
             ASSERT_EQ(r.status & 0xFF, BAR_STATUS_READ);
-            EXPECT_EQ(r.text[0], code);
+            EXPECT_EQ(r.text[0], code == 'T' ? '5' : code);
             EXPECT_NEAR(r.x0, box.left, 6);
             EXPECT_NEAR(r.x1, box.right, 6);
             EXPECT_NEAR(r.y0, box.top, 6);
@@ -180,7 +180,7 @@ TEST_F(BarReaderTest, PatchCodesAreReadAlongEachEdgeInTheirDirection) {
             p.options = options[(turns + 2) % 4];
             ASSERT_EQ(recog_(&p, &r), BAR_RC_OK);
             if ((r.status & 0xFF) == BAR_STATUS_READ && code != '2' && code != '4') {
-                EXPECT_NE(r.text[0], code);
+                EXPECT_NE(r.text[0], code == 'T' ? '5' : code);
             }
         }
     }
