@@ -1,51 +1,22 @@
 // OnxipDropoutColor: the plug-in entry with the Dropout-Color and
-// Assist-Scan units and their 21 parameters. The colour dropout of a colour
-// image and the assisted-scan variants are not built yet: the units pass a
-// page on only where they would leave it as it is, and fail it otherwise.
+// Assist-Scan units and their 21 parameters (DropoutColor.cpp,
+// AssistScan.cpp), and the plug-in's lifetime.
+#include "plugins/OnxipDropoutColor/AssistScan.h"
+#include "plugins/OnxipDropoutColor/DropoutColor.h"
 #include "plugins/LeastForm/LeastForm.h"
 
-#include "pipeline/include/OnxLog.h"
-#include "pipeline/include/OnxipCommon.h"
+#include "platform/module/Module.h"
 
 #include <atomic>
 #include <climits>
 #include <iterator>
+#include <string>
 
 namespace {
 
-using onxip_plugin::kNothingDone;
-using onxip_plugin::UnitCall;
-
-int32_t DropoutColorProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("DropoutColor::Process", pl, page, ext);
-    if (call.Is(0xC001, 0)) return kNothingDone;
-    const int32_t mode = call.Value(0xC002, 2);
-    if (mode == 0 || mode == 4) return kNothingDone;  // the core's own grey conversion
-    const uint32_t stream = ext && ext->stream > 0 && ext->stream <= 2 ? static_cast<uint32_t>(ext->stream) : 0;
-    OnxipPageInfo record{};
-    record.size = kOnxipPageInfoSize;
-    int32_t rc = OnxipCommonGetPageData(page, &record, stream, ONXIP_KIND_NONE, nullptr);
-    if (rc != ONXIP_OK) return rc;
-    OnxipImageInfo image{};
-    image.size = kOnxipImageInfoSize;
-    rc = OnxipCommonGetPageData(page, nullptr, stream, ONXIP_KIND_SOURCE, &image);
-    if (rc != ONXIP_OK) return rc;
-    if (!image.data) return 51;
-    if (image.bitsPerPixel == 8) return kNothingDone;  // no colour to drop
-    if (image.bitsPerPixel != 24) return ONXIP_ERR_IMAGE_FORMAT;
-    return call.Refuse(0xC002);
-}
-
-int32_t AssistScanProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("AssistScan::Process", pl, page, ext);
-    // Off, the unit only notes the unadjusted tone values in the page record
-    // for the tone units; the image is not touched.
-    return call.Is(0x22001, 0) ? kNothingDone : call.Refuse(0x22001);
-}
-
 OnxipIpunitEntry g_units[] = {
-    {0x00C, 0x54000, "Dropout-Color", &DropoutColorProcess, 0, 0, 0x18, 0x00, 2, {0, 0}},
-    {0x022, 0x51800, "Assist-Scan", &AssistScanProcess, 0, 0, 0x1C, 0x01, 0, {0, 0}},
+    {0x00C, 0x54000, "Dropout-Color", &dropout::Process, 0, 0, 0x18, 0x00, 2, {0, 0}},
+    {0x022, 0x51800, "Assist-Scan", &assist_scan::Process, 0, 0, 0x1C, 0x01, 0, {0, 0}},
 };
 
 constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
@@ -71,14 +42,38 @@ OnxipParamEntry g_params[] = {
     {0x2201A, 0, 1, kMin, kMax, 3, nullptr},
     {0x2201B, 10, 1, kMin, kMax, 3, nullptr},
     {0x2201C, 10, 1, kMin, kMax, 3, nullptr},
+    {0, 0, 0, 0, 0, 0, nullptr},  // end of the table, not counted
 };
 
 int32_t Shutdown(OnxipIpunitInfo*) { return 0; }
 
+// The module's handle and file name, recorded at its first attach, and the
+// count of attachments.
+plat::HMODULE g_module = nullptr;
+std::string g_moduleFile;
+std::atomic<int32_t> g_attachCount{0};
+
 }  // namespace
 
-// The plug-in entry: fills the descriptor (35 for null, 33 for a wrong size).
+// The plug-in entry: fills the descriptor (35 for null, 33 for a wrong size)
+// and creates the plug-in lock the first time.
 ONXIP_PLUGIN_EXPORT int32_t OnxipIpunitInit(OnxipIpunitInfo* info) {
-    return onxip_plugin::FillDescriptor(info, "OnxipDropoutColor", 0x00040001, 0x00170000, g_units, std::size(g_units),
-                                        g_params, std::size(g_params), &Shutdown);
+    const int32_t rc = onxip_plugin::FillDescriptor(info, "OnxipDropoutColor", 0x00040001, 0x00170000, g_units,
+                                                    std::size(g_units), g_params, std::size(g_params) - 1, &Shutdown);
+    if (rc != ONXIP_OK) return rc;
+    dropout::CreateUnitLock();  // 39 when it exists already
+    return ONXIP_OK;
+}
+
+// Process attach and detach: the last detach frees the saturation tables
+// and the lock.
+ONXIP_PLUGIN_EXPORT plat::BOOL DllMain(plat::HMODULE module, plat::DWORD reason, void*) {
+    if (reason == plat::DLL_PROCESS_ATTACH && g_attachCount.fetch_add(1) == 0) {
+        g_module = module;
+        g_moduleFile = plat::ModuleFileName(module);
+    } else if (reason == plat::DLL_PROCESS_DETACH && g_attachCount.fetch_sub(1) <= 1) {
+        dropout::ReleasePluginState();
+        g_attachCount = 0;
+    }
+    return 1;
 }
