@@ -1,38 +1,41 @@
 // OnxipBackgroundSmoothing: the plug-in entry with its one unit and three
-// parameters. The colour cluster analysis and the smoothing passes are not
-// built yet: the unit passes a page on only where the smoothing would not
-// run, and fails it otherwise.
+// parameters (BGSmoothing.cpp, on the colour cluster analysis of
+// ColorAnalysis.cpp and the passes of ColorSmoothing.cpp), and its
+// event-tracing provider.
+#include "plugins/OnxipBackgroundSmoothing/BGSmoothing.h"
 #include "plugins/LeastForm/LeastForm.h"
+#include "plugins/LeastForm/TraceProvider.h"
 
-#include "pipeline/include/OnxLog.h"
+#include "platform/module/Module.h"
+#include "platform/outside/OnxipShare/ImagePrimitives.h"
 
 #include <atomic>
 #include <iterator>
 
 namespace {
 
-using onxip_plugin::kNothingDone;
-using onxip_plugin::UnitCall;
+// {42C50EF3-30CB-433B-84C3-8F8D3F842E31}
+onxip_plugin::TraceProvider g_trace({0x42C50EF3, 0x30CB, 0x433B, {0x84, 0xC3, 0x8F, 0x8D, 0x3F, 0x84, 0x2E, 0x31}});
+std::atomic<int32_t> g_attachCount{0};
 
-int32_t BGSmoothingProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("BGSmoothing::Process", pl, page, ext);
-    if (ext && (ext->outputKindMask & ONXIP_KIND_MASK_MONO)) {
-        // A black-and-white stream is smoothed only on the binarisation path
-        // (threshold method 1 with background analysis 2).
-        if (!call.Is(0xFFE003, 1) || !call.Is(0xE009, 2)) return kNothingDone;
-        return call.Refuse(0xE009);
-    }
-    return call.Is(0x9001, 0) ? kNothingDone : call.Refuse(0x9001);
+// The unit's process function inside its start (101) and end (102) events.
+int32_t TracedProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
+    const bool on = g_trace.Enabled();
+    if (on) g_trace.WriteStart(101);
+    const int32_t status = BGSmoothing::Process(pl, page, unit, ext);
+    if (on) g_trace.WriteEnd(102, status);
+    return status;
 }
 
 OnxipIpunitEntry g_units[] = {
-    {0x009, 0x52000, "BG-Smoothing", &BGSmoothingProcess, 0, 0, 0x1C, 0x00, 1, {0, 0}},
+    {0x009, 0x52000, "BG-Smoothing", &TracedProcess, 0, 0, 0x1C, 0x00, 1, {0, 0}},
 };
 
 OnxipParamEntry g_params[] = {
     {0x9001, 0, 1, 0, 1, 0, nullptr},   // smoothing on
-    {0x9002, 0, 1, 0, 1, 0, nullptr},   // mode
-    {0x9003, 0, 1, -5, 5, 0, nullptr},  // level
+    {0x9002, 0, 1, 0, 1, 0, nullptr},   // mode: 1 also turns the main colour white
+    {0x9003, 0, 1, -5, 5, 0, nullptr},  // level: widens (> 0) or narrows (< 0) the clusters
+    {0, 0, 0, 0, 0, 0, nullptr},        // end of the table, not counted
 };
 
 int32_t Shutdown(OnxipIpunitInfo*) { return 0; }
@@ -41,6 +44,21 @@ int32_t Shutdown(OnxipIpunitInfo*) { return 0; }
 
 // The plug-in entry: fills the descriptor (35 for null, 33 for a wrong size).
 ONXIP_PLUGIN_EXPORT int32_t OnxipIpunitInit(OnxipIpunitInfo* info) {
-    return onxip_plugin::FillDescriptor(info, "OnxipBackgroundSmoothing", 0x00000001, 0x00B60000, g_units, std::size(g_units),
-                                        g_params, std::size(g_params), &Shutdown);
+    const int32_t rc =
+        onxip_plugin::FillDescriptor(info, "OnxipBackgroundSmoothing", 0x00000001, 0x00B60000, g_units,
+                                     std::size(g_units), g_params, std::size(g_params) - 1, &Shutdown);
+    if (rc != ONXIP_OK) return rc;
+    OnxipShareInit();
+    return ONXIP_OK;
+}
+
+// Process attach and detach: the first attach registers the tracing
+// provider, the last detach unregisters it.
+ONXIP_PLUGIN_EXPORT plat::BOOL DllMain(plat::HMODULE, plat::DWORD reason, void*) {
+    if (reason == plat::DLL_PROCESS_ATTACH && g_attachCount.fetch_add(1) == 0) {
+        g_trace.Register();
+    } else if (reason == plat::DLL_PROCESS_DETACH && g_attachCount.fetch_sub(1) == 1) {
+        g_trace.Unregister();
+    }
+    return 1;
 }
