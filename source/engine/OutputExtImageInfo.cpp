@@ -464,12 +464,21 @@ uint32_t CScanEngine::AddBarcodeExtImageInfo(const OnxipPageInfo& info, uint32_t
     const OnxipEntryTable& api = OnxipEntries();
     const uint8_t* results = nullptr;
     uint32_t n = 0;
+    // The core hands out a copy of the result list; it is freed on every way out.
+    struct CopyOwner {
+        const OnxipEntryTable& api;
+        void* block = nullptr;
+        ~CopyOwner() {
+            if (block && api.FreeMem) api.FreeMem(block);
+        }
+    } copy{api};
     if (info.byte70 > 0) {
         void* block = nullptr;
         if (!api.GetPageParamStructEx || api.GetPageParamStructEx(page, index, 383, &block) != ONXIP_OK || !block) {
             if (err) *err = {2, 2051, 400488};
             return 0;
         }
+        copy.block = block;
         results = static_cast<const uint8_t*>(block);
         std::memcpy(&n, results + 4, 4);
     }
