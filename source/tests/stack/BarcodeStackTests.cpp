@@ -37,11 +37,16 @@ protected:
         plat::RegCloseKey(key);
     }
 
-    // One letter-size sheet at 300 dpi with the codes drawn on it.
-    void LoadSheet() {
+    // One letter-size sheet at 300 dpi with two barcodes, or with a patch T
+    // near its top edge.
+    void LoadSheet(bool patch = false) {
         bartest::GreyPage g = bartest::BlankPage(2550, 3300, 300);
-        bartest::DrawCode(&g, bartest::Symbology::CODE128, "KV-E2E-1", 300, 300, 4, 200, 0);
-        bartest::DrawCode(&g, bartest::Symbology::CODE39, "PAGE-2", 1800, 1200, 4, 200, 1);
+        if (patch) {
+            bartest::DrawPatchCode(&g, 'T', 900, 150, 0);
+        } else {
+            bartest::DrawCode(&g, bartest::Symbology::CODE128, "KV-E2E-1", 300, 300, 4, 200, 0);
+            bartest::DrawCode(&g, bartest::Symbology::CODE39, "PAGE-2", 1800, 1200, 4, 200, 1);
+        }
         const std::string folder = plat::test::MakeTempDir("sheets");
         std::ofstream f(folder + "/sheet1.pgm", std::ios::binary);
         f << "P5\n" << g.width << " " << g.height << "\n255\n";
@@ -97,6 +102,23 @@ TEST_F(BarcodeStack, TheCodesOfAScannedSheetReachTheApplication) {
     EXPECT_EQ(types[code128First ? 1 : 0], 0u);  // CODE39
     EXPECT_EQ(rotations[code128First ? 0 : 1], 0u);
     EXPECT_EQ(rotations[code128First ? 1 : 0], 1u);  // turned 90 degrees
+    TW_PENDINGXFERS p{};
+    EXPECT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+}
+
+TEST_F(BarcodeStack, ThePatchCodeOfAScannedSheetReachesTheApplication) {
+    LoadSheet(true);
+    ASSERT_EQ(SetOne(ICAP_PATCHCODEDETECTIONENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetArray(ICAP_PATCHCODESEARCHPRIORITIES, {5 /* T */, 0 /* 1 */}), TWRC_SUCCESS) << Status();
+    ASSERT_TRUE(Start({TWPT_GRAY, 300, TWSS_USLETTER, false, TWSX_NATIVE, 1}));
+    Page page;
+    ASSERT_EQ(Transfer(TWSX_NATIVE, page), TWRC_XFERDONE) << failedCall << " " << Status() << ShownBoxes();
+    TW_EXTIMAGEINFO ext{};
+    ext.NumInfos = 1;
+    ext.Info[0].InfoID = TWEI_PATCHCODE;
+    ASSERT_EQ(Image(DAT_EXTIMAGEINFO, MSG_GET, &ext), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(+ext.Info[0].ReturnCode, TWRC_SUCCESS);
+    EXPECT_EQ(ItemOf(ext.Info[0]), 5u);
     TW_PENDINGXFERS p{};
     EXPECT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
 }
