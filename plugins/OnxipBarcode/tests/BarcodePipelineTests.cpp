@@ -328,7 +328,7 @@ TEST_F(BarcodeUnits, PatchCodesAlongEachEdgeAreWrittenIntoThePageRecord) {
     for (int runner : {0, 1}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(1, c.code) + (runner ? " runner" : " in process"));
-            bartest::GreyPage g = bartest::BlankPage(1700, 2300, 200);
+            bartest::GreyPage g = bartest::BlankPage(1300, 1500, 200);
             // The patch lies 20 mm inside the sheet's top edge.
             const int32_t in = 160, across = 600;
             int32_t x = across, y = in;
