@@ -587,6 +587,8 @@ int32_t Pipeline::GetNewPage(Page** out) {
                 if (pages_.size() == 2 && last && IsDummy(last)) last = pages_.front();
                 if (last && last->Phase() == ONXIP_PHASE_WAIT_NEXT && !last->run.busy) {
                     last->run.nextFlags |= kNextFlagReleased;
+                    // The page's state flags tell its units that no other side comes.
+                    last->record.word88 |= kNextFlagReleased;
                     last->SetPhase(ONXIP_PHASE_WAIT, kFn);
                     again = true;
                 }
