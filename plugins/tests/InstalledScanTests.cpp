@@ -491,6 +491,49 @@ TEST(InstalledScan, CapabilitiesByName) {
     EXPECT_NE(run.out.find("for this session only"), std::string::npos) << run.out;
 }
 
+// Writes a grey sheet picture for the simulated scanner: paper with sensor
+// noise, with lines of text strokes when text is set.
+void WriteSheet(const std::string& path, bool text, uint32_t seed) {
+    constexpr int w = 827, h = 1170;
+    std::string data = "P5\n827 1170\n255\n";
+    data.resize(data.size() + static_cast<size_t>(w) * h);
+    uint8_t* px = reinterpret_cast<uint8_t*>(data.data()) + data.size() - static_cast<size_t>(w) * h;
+    for (int i = 0; i < w * h; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        px[i] = static_cast<uint8_t>(229 + (seed >> 16) % 13);
+    }
+    for (int line = 0; text && line < 8; ++line)
+        for (int c = 150; c < 650; c += 20)
+            for (int y = 150 + line * 75; y < 165 + line * 75; ++y)
+                for (int x = c; x < c + 12; ++x)
+                    if (x < c + 2 || y < 152 + line * 75) px[y * w + x] = 30;
+    ASSERT_TRUE(plat::test::WriteFile(path, data));
+}
+
+// Blank pages through the whole stack: with ICAP_AUTODISCARDBLANKPAGES at
+// TWBP_AUTO the blank-page units judge every sheet in the pipeline and the
+// source drops the blank one; the page written is the one with text.
+TEST(InstalledScan, BlankPagesAreDropped) {
+    const std::string sheets = plat::test::MakeTempDir("sheets");
+    WriteSheet(sheets + "/1.pgm", false, 1);
+    WriteSheet(sheets + "/2.pgm", true, 2);
+    Control("pages folder " + sheets);
+    const std::string out = plat::test::MakeTempDir("pages");
+    std::vector<std::string> args = {"scan", "1", "--out", out, "--pixel", "gray", "--set",
+                                     "ICAP_AUTODISCARDBLANKPAGES=-1"};
+    args.insert(args.end(), kNeutral.begin(), kNeutral.end());
+    const AppRun run = RunTwainAppOutput(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto pages = Pages(out);
+    ASSERT_EQ(pages.size(), 1u) << run.out;
+    Bitmap b;
+    ASSERT_TRUE(ReadBitmap(pages[0], b));
+    int dark = 0;
+    for (int32_t y = 0; y < b.height; ++y)
+        for (int32_t x = 0; x < b.width; ++x) dark += b.Dark(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+    EXPECT_GT(dark, 10000);
+}
+
 // The simulated scanner's hopper is filled again each time the source opens
 // it: a scan that empties it does not leave the next one without paper.
 TEST(InstalledScan, EachRunFindsTheHopperFilled) {

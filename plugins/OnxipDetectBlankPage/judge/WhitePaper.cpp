@@ -176,18 +176,6 @@ int32_t WhiteJudgeObjectsScan(const Tz4ImageInfo& image, int32_t sens) {
     const int32_t m = TwoLevelThreshold(hist);
     const int32_t threshold = std::clamp(m, 190, 210);
 
-    // Dark bitmap of the inner area; its last row and column stay clear.
-    const int32_t rowBytes = (cols + 7) / 8;
-    const size_t bitmapBytes = static_cast<size_t>(rowBytes) * rows;
-    std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[bitmapBytes]());
-    if (!bits) return kNoWorkMemory;
-    for (int32_t y = 0; y + 1 < rows; ++y) {
-        const uint8_t* row = inner + static_cast<ptrdiff_t>(y) * a.stride;
-        uint8_t* out = bits.get() + static_cast<size_t>(y) * rowBytes;
-        for (int32_t x = 0; x + 1 < cols; ++x)
-            if (row[x] <= threshold) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-    }
-
     const bool small = (1 + static_cast<int32_t>(a.w * 25.4 / image.resX)) < 90 ||
                        (1 + static_cast<int32_t>(a.h * 25.4 / image.resY)) < 90;
     int32_t centre = k.bibun, band = k.bibun;
@@ -207,6 +195,26 @@ int32_t WhiteJudgeObjectsScan(const Tz4ImageInfo& image, int32_t sens) {
         }
     }
     if (m <= 128) return kWhite;
+
+    // Dark bitmap of the inner area; its last row and column stay clear.
+    const int32_t rowBytes = (cols + 7) / 8;
+    const size_t bitmapBytes = static_cast<size_t>(rowBytes) * rows;
+    std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[bitmapBytes]());
+    if (!bits) return kNoWorkMemory;
+    const auto t8 = static_cast<uint8_t>(threshold);
+    const int32_t fullBytes = (cols - 1) / 8;
+    for (int32_t y = 0; y + 1 < rows; ++y) {
+        const uint8_t* row = inner + static_cast<ptrdiff_t>(y) * a.stride;
+        uint8_t* out = bits.get() + static_cast<size_t>(y) * rowBytes;
+        for (int32_t i = 0; i < fullBytes; ++i) {
+            const uint8_t* p = row + 8 * i;
+            uint8_t v = 0;
+            for (int k = 0; k < 8; ++k) v = static_cast<uint8_t>(v | ((p[k] <= t8) << (7 - k)));
+            out[i] = v;
+        }
+        for (int32_t x = 8 * fullBytes; x + 1 < cols; ++x)
+            if (row[x] <= threshold) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+    }
 
     const int32_t minW = MinObjectSize(image.resX, sens), minH = MinObjectSize(image.resY, sens);
     BitmapDesc desc{bits.get(), static_cast<int32_t>(bitmapBytes), 1, cols, rows, rowBytes};
