@@ -31,7 +31,7 @@ inline const int16_t* Row(const int16_t* image, int32_t step, int32_t y) {
 // each), then the mirrored columns. Sums and products are
 // taken modulo 2^16, which yields the low 16 bits of the exact response.
 template <const int32_t* K>
-void ResponseRow(const int16_t* const rows[5], int16_t* out, int32_t width, uint16_t* __restrict outer,
+__attribute__((always_inline)) inline void ResponseRow(const int16_t* const rows[5], int16_t* out, int32_t width, uint16_t* __restrict outer,
                  uint16_t* __restrict inner) {
     static_assert(K[0] == K[20] && K[1] == K[21] && K[2] == K[22] && K[5] == K[15] && K[6] == K[16] &&
                   K[7] == K[17] && K[0] == K[4] && K[1] == K[3] && K[5] == K[9] && K[6] == K[8] &&
@@ -85,7 +85,7 @@ struct PassArgs {
 
 // Whether pixel x of the row is an edge pixel. s[k] is the source row
 // i + k - 2; rm, r0, rp the responses of rows i - 1, i, i + 1.
-inline bool IsEdge(const int16_t* const s[5], const int16_t* rm, const int16_t* r0, const int16_t* rp, int32_t x,
+__attribute__((always_inline)) inline bool IsEdge(const int16_t* const s[5], const int16_t* rm, const int16_t* r0, const int16_t* rp, int32_t x,
                    int32_t curv, int32_t grad) {
     const int16_t* a = s[1] + x;  // row -1
     const int16_t* m = s[2] + x;  // row 0
@@ -142,7 +142,7 @@ inline bool IsEdge(const int16_t* const s[5], const int16_t* rm, const int16_t* 
     return false;
 }
 
-inline void Mark(const int16_t* const s[5], int32_t x, const PassArgs& p, uint8_t* markerRow, uint8_t* thresholdRow) {
+__attribute__((always_inline)) inline void Mark(const int16_t* const s[5], int32_t x, const PassArgs& p, uint8_t* markerRow, uint8_t* thresholdRow) {
     const int16_t* a = s[1] + x;
     const int16_t* m = s[2] + x;
     const int16_t* b = s[3] + x;
@@ -161,7 +161,7 @@ inline void Mark(const int16_t* const s[5], int32_t x, const PassArgs& p, uint8_
 
 // One pass over a 16-bit image: decides rows and columns 4 to size - 5.
 template <const int32_t* K>
-bool Pass(const PassArgs& p) {
+__attribute__((always_inline)) inline bool Pass(const PassArgs& p) {
     const int32_t w = p.width, h = p.height;
     if (h < 9 || w < 9) return true;  // no pixel has the full neighbourhood the test reads
     int32_t ringStep = 0;
@@ -223,7 +223,13 @@ bool Pass(const PassArgs& p) {
     return true;
 }
 
-bool PassAny(const PassArgs& p) { return p.kernelB ? Pass<kKernelB>(p) : Pass<kKernelA>(p); }
+// The passes, compiled for the base instruction set and for AVX2 (chosen
+// at load time by the processor): wider vectors for the row responses and
+// the candidate search, the same integer results.
+__attribute__((target_clones("avx2", "default"))) bool PassA(const PassArgs& p) { return Pass<kKernelA>(p); }
+__attribute__((target_clones("avx2", "default"))) bool PassB(const PassArgs& p) { return Pass<kKernelB>(p); }
+
+bool PassAny(const PassArgs& p) { return p.kernelB ? PassB(p) : PassA(p); }
 
 bool ValidArgs(const void* src, const uint8_t* marker, const uint8_t* threshold, const RoiSize* size,
                const int32_t* darkHist, const int32_t* edgeHist) {

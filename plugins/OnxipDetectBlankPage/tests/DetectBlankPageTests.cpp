@@ -120,6 +120,15 @@ TEST_F(DetectBlankPageTest, ShowThroughBackIsBlankWithTheCheck) {
         EXPECT_EQ(results[0], kNotBlank) << "bleed " << bleed;
         EXPECT_EQ(results[1], bleed ? kBlank : kNotBlank) << "bleed " << bleed;
     }
+    // A back 100 rows longer than its front (more than the 60-row slice at
+    // 200 dpi) is judged without the correction.
+    GreyPage longer(1654, 2439, 200, 235, 6, 8);
+    longer.ShowThroughOf(front, 235, 0.45);
+    std::vector<int32_t> results;
+    Run(
+        2, [&](uint32_t page, int i) { AttachGrey(page, i == 0 ? front : longer, static_cast<uint8_t>(i)); },
+        [&](uint32_t page, int) { results.push_back(Result(page)); });
+    EXPECT_EQ(results, (std::vector<int32_t>{kNotBlank, kNotBlank}));
 }
 
 // With the check on, front pages without backs wait only until the next
