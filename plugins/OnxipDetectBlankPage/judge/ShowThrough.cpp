@@ -50,6 +50,9 @@ struct Side {
     std::unique_ptr<Mask> work;  // the size-3 speck-free mask
 };
 
+int32_t RemoveSpecks(int32_t width, const uint8_t* src, int32_t height, const int32_t* sizes, uint8_t* const* dst,
+                     int count);
+
 const int32_t kEngineParams[32] = {0, 0, 0, 5, -5, 0, 0, 0, 5, 4, 0, 1, 0, 10, 50, 50};
 
 // Steps 1-3 for one side: binarisation, background level and black counts.
@@ -71,21 +74,23 @@ int32_t MeasureSide(Side* s, int32_t j, const char* imageName) {
     if (ZeroPhaseSmooth(hist, smooth, 256, kA, kB) != 0) return -1;
     s->peak = static_cast<int32_t>(std::max_element(smooth, smooth + 256) - smooth);
 
+    // Both speck sizes from one labelling: the size-8 mask for the counts,
+    // the size-3 mask as the side's working mask.
+    Mask m8(n);
     s->work = std::make_unique<Mask>(n);
     Mask& m = *s->work;
-    if (!m.p) return -1;
-    m.White();
-    if (RemoveSmallSpecks(s->w, bin.p, m.p, s->h, 8) != 0) return -1;
-    s->black8 = CountBlack(m.p, n);
-    s->border = BorderBlackCount(j, m.p, s->h, s->w);
+    if (!m8.p || !m.p) return -1;
+    const int32_t sizes[2] = {8, 3};
+    uint8_t* masks[2] = {m8.p, m.p};
+    if (RemoveSpecks(s->w, bin.p, s->h, sizes, masks, 2) != 0) return -1;
+    s->black8 = CountBlack(m8.p, n);
+    s->border = BorderBlackCount(j, m8.p, s->h, s->w);
     s->rate = n ? static_cast<int32_t>(static_cast<double>(s->black8) / static_cast<double>(n) * 1000) : 0;
     if (s->rate > 350) {
         OnxLog(kLogDetail, "Blank:ShowTH:Judge1 [detect BLKarea] WhitePage[0/1/2]=%d %s=BLK AreaSLC=%d Rate=%d", 0,
                imageName, 350, s->rate);
         return 1;
     }
-    m.White();
-    if (RemoveSmallSpecks(s->w, bin.p, m.p, s->h, 3) != 0) return -1;
     s->black3 = CountBlack(m.p, n);
     return 0;
 }
@@ -134,19 +139,27 @@ void WhitenLargestGroup(const uint8_t* src, uint8_t* dst, int32_t width, const L
                 dst[static_cast<size_t>(box.y1 + y) * width + box.x1 + x] = kWhiteByte;
 }
 
-}  // namespace
-
-int32_t RemoveSmallSpecks(int32_t width, const uint8_t* src, uint8_t* dst, int32_t height, int32_t size) {
+// dst[k] becomes src without the black components whose bounding box is at
+// most sizes[k] pixels across, for count masks from one labelling.
+int32_t RemoveSpecks(int32_t width, const uint8_t* src, int32_t height, const int32_t* sizes, uint8_t* const* dst,
+                     int count) {
     const size_t n = static_cast<size_t>(width) * height;
-    std::memcpy(dst, src, n);
+    for (int k = 0; k < count; ++k) std::memcpy(dst[k], src, n);
     const int32_t rowBytes = (width + 7) / 8;
     const size_t bytes = static_cast<size_t>(rowBytes) * height;
     std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[bytes ? bytes : 1]());
     if (!bits) return -1;
+    const int32_t fullBytes = width / 8;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* row = src + static_cast<size_t>(y) * width;
         uint8_t* out = bits.get() + static_cast<size_t>(y) * rowBytes;
-        for (int32_t x = 0; x < width; ++x)
+        for (int32_t i = 0; i < fullBytes; ++i) {
+            const uint8_t* p = row + 8 * i;
+            uint8_t v = 0;
+            for (int b = 0; b < 8; ++b) v = static_cast<uint8_t>(v | ((p[b] == kBlack) << (7 - b)));
+            out[i] = v;
+        }
+        for (int32_t x = 8 * fullBytes; x < width; ++x)
             if (row[x] == kBlack) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
     }
     BitmapDesc desc{bits.get(), static_cast<int32_t>(bytes), 1, width, height, rowBytes};
@@ -154,10 +167,18 @@ int32_t RemoveSmallSpecks(int32_t width, const uint8_t* src, uint8_t* dst, int32
     if (LabelBitmapComponents(&desc, nullptr, &labels) != 0) return -1;
     for (int32_t i = 1; i <= labels.count; ++i) {
         const LabelBox& b = labels.boxes[i];
-        if (std::max(b.x2 - b.x1 + 1, b.y2 - b.y1 + 1) <= size) WhitenLargestGroup(src, dst, width, b);
+        const int32_t across = std::max(b.x2 - b.x1 + 1, b.y2 - b.y1 + 1);
+        for (int k = 0; k < count; ++k)
+            if (across <= sizes[k]) WhitenLargestGroup(src, dst[k], width, b);
     }
     FreeLabelResult(&labels);
     return 0;
+}
+
+}  // namespace
+
+int32_t RemoveSmallSpecks(int32_t width, const uint8_t* src, uint8_t* dst, int32_t height, int32_t size) {
+    return RemoveSpecks(width, src, height, &size, &dst, 1);
 }
 
 int64_t BorderBlackCount(int32_t j, const uint8_t* mask, int32_t height, int32_t width) {
