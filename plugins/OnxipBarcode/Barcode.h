@@ -4,31 +4,10 @@
 #pragma once
 
 #include "pipeline/include/OnxipRecords.h"
+#include "plugins/OnxipBarcode/BarcodeResultList.h"
 
 #include <cstddef>
 #include <cstdint>
-
-// ---- The barcode result list that reaches the data source.
-
-// One code (4120 bytes).
-struct BarcodeResultEntry {
-    int16_t length;     // text length, at most 1024
-    int8_t direction;   // 1 upright, 2 turned 90, 3 turned 180, 4 turned 270 degrees
-    int8_t kind;        // 1 EAN8 .. 7 CODE128
-    int32_t top, bottom, left, right;  // pixels of the page image
-    char text[4100];
-};
-static_assert(sizeof(BarcodeResultEntry) == 4120);
-
-// A block from OnxipCommonAllocMem: its size, the count, then the entries.
-struct BarcodeResultList {
-    uint32_t size;
-    int32_t count;
-    BarcodeResultEntry entries[1];
-};
-static_assert(offsetof(BarcodeResultList, entries) == 8);
-// Size of a list grown to hold n entries.
-inline constexpr uint32_t BarcodeListSize(int32_t entries) { return 4384u + 4120u * static_cast<uint32_t>(entries - 1); }
 
 // ---- The image mapping of one recognition attempt.
 

@@ -138,23 +138,8 @@ int32_t DetectBarcode1D(const OnxipBarcodeCall* request, BarcodeResultList** lis
             OnxLog(ONXLOG_ERROR, "%s idx=%d length=%d", kFn, i, 0);
             continue;
         }
-        const int32_t entries = *list ? (*list)->count : 0;
-        const uint32_t newSize = BarcodeListSize(entries + 1);
-        void* grown = nullptr;
-        status = OnxipCommonAllocMem(&grown, newSize);
-        if (status != ONXIP_OK) break;
-        std::memset(grown, 0, newSize);
-        auto* newList = static_cast<BarcodeResultList*>(grown);
-        if (*list) {
-            std::memcpy(newList, *list, std::min((*list)->size, newSize));
-            OnxipCommonFreeMem(*list);
-        }
-        newList->size = newSize;
-        newList->count = entries + 1;
-        *list = newList;
-        BarcodeResultEntry& e = newList->entries[entries];
+        BarcodeResultEntry e{};
         std::memcpy(e.text, r.text, length);
-        e.text[length] = '\0';
         e.length = static_cast<int16_t>(length);
         e.kind = kind;
         e.direction = direction;
@@ -167,6 +152,8 @@ int32_t DetectBarcode1D(const OnxipBarcodeCall* request, BarcodeResultList** lis
         e.bottom = bottom + req.area[0];
         e.left = left + req.area[2];
         e.right = right + req.area[2];
+        status = BarcodeListAppend(list, e);
+        if (status != ONXIP_OK) break;
         --*remaining;
         OnxLog(ONXLOG_TRACE, "%s remain=%d kind=%s text=\"%s\" dir=%s pos=(%d,%d)-(%d,%d)", kFn, *remaining,
                KindName(kind), e.text, DirectionName(direction), e.left, e.top, e.right, e.bottom);

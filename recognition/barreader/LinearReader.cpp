@@ -43,18 +43,8 @@ constexpr FormatRow kFormats[] = {
 
 constexpr uint32_t kDirectionBits[4] = {BAR_DIR_UPRIGHT, BAR_DIR_90, BAR_DIR_180, BAR_DIR_270};
 
-// The reading direction of a code from its corners: the angle of the line
-// from its start to its end, clockwise in image coordinates.
-uint32_t DirectionOf(const BAR_POINT c[4]) {
-    // Corners: top-left, top-right, bottom-right, bottom-left in reading order.
-    const double dx = (c[1].x + c[2].x) - (c[0].x + c[3].x);
-    const double dy = (c[1].y + c[2].y) - (c[0].y + c[3].y);
-    double deg = std::atan2(dy, dx) * 180.0 / M_PI;
-    if (deg < 0) deg += 360.0;
-    return static_cast<uint32_t>(std::lround(deg / 90.0)) % 4;
-}
+}  // namespace
 
-// True when a code of the same text lies where this one lies.
 bool AlreadyFound(const std::vector<LinearCode>& codes, const LinearCode& c) {
     auto box = [](const LinearCode& k, int32_t* l, int32_t* t, int32_t* r, int32_t* b) {
         *l = *r = k.corners[0].x, *t = *b = k.corners[0].y;
@@ -71,7 +61,14 @@ bool AlreadyFound(const std::vector<LinearCode>& codes, const LinearCode& c) {
     return false;
 }
 
-}  // namespace
+uint32_t CodeDirection(const BAR_POINT c[4]) {
+    // Corners: top-left, top-right, bottom-right, bottom-left in reading order.
+    const double dx = (c[1].x + c[2].x) - (c[0].x + c[3].x);
+    const double dy = (c[1].y + c[2].y) - (c[0].y + c[3].y);
+    double deg = std::atan2(dy, dx) * 180.0 / M_PI;
+    if (deg < 0) deg += 360.0;
+    return static_cast<uint32_t>(std::lround(deg / 90.0)) % 4;
+}
 
 void MonoToGrey(const uint8_t* src, int32_t srcStep, int32_t left, int32_t width, int32_t height, uint8_t* dst) {
     const int32_t shift = left & 7;
@@ -153,7 +150,7 @@ std::vector<LinearCode> ReadLinearCodes(const MonoView& v, const LinearSearch& s
                 const int32_t y = turn == 0 ? pos[i].y : height - 1 - pos[i].x;
                 code.corners[i] = {x + v.left, y + v.top};
             }
-            code.direction = DirectionOf(code.corners);
+            code.direction = CodeDirection(code.corners);
             if (!(search.directions & kDirectionBits[code.direction])) continue;
             code.symbology = BAR_KIND_NW7;
             for (const FormatRow& row : kFormats)

@@ -36,6 +36,14 @@ std::vector<LinearCode> ReadLinearCodes(const MonoView& view, const LinearSearch
 // begin at src, into dst rows of width bytes.
 void MonoToGrey(const uint8_t* src, int32_t srcStep, int32_t left, int32_t width, int32_t height, uint8_t* dst);
 
+// The reading direction of a code from its corners (in reading order:
+// start top, end top, end bottom, start bottom): 0 upright, 1, 2, 3 turned
+// 90, 180, 270 degrees clockwise.
+uint32_t CodeDirection(const BAR_POINT corners[4]);
+
+// True when a code of the same text lies where this one lies.
+bool AlreadyFound(const std::vector<LinearCode>& codes, const LinearCode& code);
+
 // Turns a width x height grey image a quarter turn counter-clockwise into
 // dst (height x width): dst(x, y) = src(y, height - 1 - x).
 void TurnGreyQuarter(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst);

@@ -294,6 +294,46 @@ TEST_F(BarcodeUnits, OneUnitOfThePairWorksAndRefusedPagesAreMarked) {
     api.DeletePage(page);
 }
 
+// With the two-dimensional library beside the plug-in, QR codes are read
+// too, and the symbology listed first is searched first.
+TEST_F(BarcodeUnits, TwoDimensionalCodesAreReadThroughTheOptionalLibraryInListOrder) {
+    bartest::GreyPage g = bartest::BlankPage(1200, 900, 300);
+    const Box qr = bartest::DrawCode(&g, Symbology::QR, "https://example.invalid/p?1", 700, 300, 8, 0, 1);
+    const Box c128 = bartest::DrawCode(&g, Symbology::CODE128, "one-d", 100, 100, 3, 150, 0);
+    OpenBarcode();
+    fs::copy_file(BARCODE_PT, folder + "/OnxipBarcodePT.so", fs::copy_options::overwrite_existing);
+    struct Case {
+        std::initializer_list<uint8_t> list;
+        int32_t max;
+        int runner;
+        std::vector<int8_t> kinds;
+    };
+    const Case cases[] = {{{17, 7}, 1, 0, {17}}, {{7, 17}, 1, 0, {7}}, {{7, 17}, 5, 0, {7, 17}}, {{17, 7}, 5, 1, {17, 7}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.max * 10 + c.runner);
+        SetSymbologies(List(c.list));
+        SetNum(0x1D008, c.max);
+        SetNum(0x1D00D, c.runner);
+        EXPECT_EQ(RunOne(g,
+                         [&](uint32_t page) {
+                             const std::vector<Code> codes = Codes(page);
+                             ASSERT_EQ(codes.size(), c.kinds.size());
+                             for (size_t i = 0; i < codes.size(); ++i) {
+                                 EXPECT_EQ(codes[i].kind, c.kinds[i]);
+                                 if (codes[i].kind == 17) {
+                                     EXPECT_EQ(codes[i].text, "https://example.invalid/p?1");
+                                     EXPECT_EQ(codes[i].direction, 2);
+                                     EXPECT_TRUE(Inside(codes[i].box, qr, 4));
+                                 } else {
+                                     EXPECT_EQ(codes[i].text, "one-d");
+                                     EXPECT_TRUE(Inside(codes[i].box, c128, 4));
+                                 }
+                             }
+                         }),
+                  kRunEnded);
+    }
+}
+
 TEST_F(BarcodeUnits, WithoutTheSetupKeyEveryRecognitionFailsAndTheKeyIsLookedForAgain) {
     ASSERT_EQ(plat::RegDeleteKey(plat::HKEY_LOCAL_MACHINE, kSetupKey), plat::ERROR_SUCCESS);
     bartest::GreyPage g = bartest::BlankPage(900, 600, 300);
