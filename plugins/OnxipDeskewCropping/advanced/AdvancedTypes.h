@@ -29,6 +29,7 @@ inline constexpr uint32_t kPageRefused = 0x4 | 0x8;
 inline constexpr uint32_t kCropKindMask = 0x3;    // 0 none, 1 fixed window, 2 whole image, 3 document
 inline constexpr uint32_t kCropKindNone = 0;
 inline constexpr uint32_t kCropKindFixedWindow = 1;
+inline constexpr uint32_t kCropKindWhole = 2;
 inline constexpr uint32_t kFlagTabCheck = 0x4;
 inline constexpr uint32_t kFlagMargins = 0x8;
 inline constexpr uint32_t kFlagWorkOnCopy = 0x10;

@@ -16,8 +16,6 @@ namespace advanced {
 
 namespace {
 
-constexpr uint32_t kCropKindWhole = 2;
-
 uint32_t Since(uint32_t start) { return plat::GetTickCount() - start; }
 
 void DropPixels(OnxipImageInfo* image) {

@@ -222,7 +222,10 @@ int32_t Run(OnxipImageInfo* input, const AdvancedCropParam& param, OnxipImageInf
 
     // 16. The edge lists follow the document into the output.
     if (edgeFreak) {
-        if ((rc = TransformEdgesAfterCrop(&lists, *output, angle, xShift, yShift)) != kAdvancedOk) return rc;
+        // A whole-image copy (kind 2) is not rotated: its lists stay where
+        // they are.
+        const double turned = kind == kCropKindWhole ? 0.0 : angle;
+        if ((rc = TransformEdgesAfterCrop(&lists, *output, turned, xShift, yShift)) != kAdvancedOk) return rc;
         if (count == 4 && (rc = FillTornEdges(param.tornEdgeMode, &lists, output)) != kAdvancedOk) return rc;
     }
     return kAdvancedOk;

@@ -11,7 +11,6 @@
 #include "plugins/OnxipDeskewCropping/advanced/SinCosTable.h"
 #include "plugins/OnxipDeskewCropping/tests/TestPages.h"
 #include "plugins/OnxipDeskewCropping/units/OutputCallbacks.h"
-#include "plugins/LeastForm/LeastForm.h"
 
 #include <gtest/gtest.h>
 
@@ -260,8 +259,7 @@ TEST(AdvancedFlow, NoCropAndWholeImageCopyThePage) {
 
 // A tab found switches the edge processing off for the page, so it is
 // cropped (with the tab) without the edge steps; without a tab the edge
-// processing runs and stops at the edge interpolation this build lacks,
-// leaving the input untouched and no output.
+// processing runs and the page is cropped the same, its input untouched.
 TEST(AdvancedFlow, TabSwitchesEdgeProcessingOff) {
     Document doc(8, 1.2);
     PageSpec tabbed = doc.spec;
@@ -281,10 +279,12 @@ TEST(AdvancedFlow, TabSwitchesEdgeProcessingOff) {
     const std::vector<uint8_t> before = plain.Pixels();
     out = OnxipImageInfo{};
     g_callbacks = 0;
-    EXPECT_EQ(DeskewAndCropping(&plain.image, &p, &out), onxip_plugin::kUnitNotBuilt);
-    EXPECT_EQ(g_callbacks, 0);
-    EXPECT_EQ(out.data, nullptr);
+    ASSERT_EQ(DeskewAndCropping(&plain.image, &p, &out), kAdvancedOk);
+    EXPECT_EQ(g_callbacks, 1);
+    EXPECT_NEAR(out.width, 787, 3);
+    EXPECT_NEAR(out.height, 551, 3);
     EXPECT_EQ(plain.Pixels(), before);
+    OnxipCommonFreeMem(out.data);
 
     // The table was built on the way, once.
     const double* table = SinCosTable();
