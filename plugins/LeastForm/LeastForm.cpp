@@ -29,6 +29,19 @@ int32_t FillDescriptor(OnxipIpunitInfo* info, const char* name, uint32_t version
     return ONXIP_OK;
 }
 
+int32_t AllocImageLike(const OnxipImageInfo& model, uint8_t bitsPerPixel, OnxipImageInfo* image) {
+    *image = model;
+    image->format = 0;
+    image->bitsPerPixel = bitsPerPixel;
+    if (bitsPerPixel == 8) image->margin = 3;
+    image->bytesPerLine = 0;
+    image->dataSize = 0;
+    image->data = nullptr;
+    const int32_t rc = OnxipCommonAllocImage(image);
+    if (rc != ONXIP_OK) image->data = nullptr;
+    return rc;
+}
+
 bool UnitCall::Read(uint32_t id, int32_t* value) const {
     OnxipParamEntry entry{};
     if (OnxipCommonGetIpunitParam(pl_, (id >> 12) & 0xFFF, id, &entry, ext_) != ONXIP_OK || entry.kind <= 0)

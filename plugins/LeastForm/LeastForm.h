@@ -29,6 +29,11 @@ int32_t FillDescriptor(OnxipIpunitInfo* info, const char* name, uint32_t version
                        OnxipIpunitEntry* units, size_t unitCount, OnxipParamEntry* params, size_t paramCount,
                        OnxipIpunitShutdown shutdown);
 
+// Allocates (OnxipCommonAllocImage) an image of the model's geometry and
+// resolution with the given depth (8-bit images with margin 3); 0 or the
+// allocation's error, *image then holding no pixels.
+int32_t AllocImageLike(const OnxipImageInfo& model, uint8_t bitsPerPixel, OnxipImageInfo* image);
+
 // The parameters of one unit call, read for the call's stream and side.
 class UnitCall {
 public:

@@ -48,12 +48,8 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
     if (!image.data) return kNoPixels;
     if (image.bitsPerPixel != 24) return ONXIP_ERR_IMAGE_FORMAT;
     // 5.
-    OnxipImageInfo smoothed = image;
-    smoothed.format = 0;
-    smoothed.bytesPerLine = 0;
-    smoothed.dataSize = 0;
-    smoothed.data = nullptr;
-    rc = OnxipCommonAllocImage(&smoothed);
+    OnxipImageInfo smoothed{};
+    rc = onxip_plugin::AllocImageLike(image, 24, &smoothed);
     if (rc != ONXIP_OK) return rc;
     OnxLog(ONXLOG_TRACE, "%s mode=%d level=%d Binsens=%d", kFn, mode, level, sensitivity);
     // 6.

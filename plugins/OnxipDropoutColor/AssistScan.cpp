@@ -1,4 +1,5 @@
 #include "plugins/OnxipDropoutColor/AssistScan.h"
+#include "plugins/LeastForm/LeastForm.h"
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
@@ -365,25 +366,17 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
             variant = 0;
             return cleanUp(rc);
         }
-        copy = image;
-        copy.bytesPerLine = 0;
-        copy.dataSize = 0;
-        copy.data = nullptr;
-        rc = OnxipCommonAllocImage(&copy);
+        rc = onxip_plugin::AllocImageLike(image, image.bitsPerPixel, &copy);
         if (rc != ONXIP_OK) {
             OnxLog(ONXLOG_ERROR, "%s AllocImage new-image count=%d ec=0x%08X", kFn, remaining,
                    static_cast<uint32_t>(rc));
-            copy.data = nullptr;
             return cleanUp(rc);
         }
         std::memcpy(copy.data, image.data, std::min(copy.dataSize, image.dataSize));
     }
     // 12. Room for one more page image is checked before the page is changed.
-    OnxipImageInfo probe = image;
-    probe.bytesPerLine = 0;
-    probe.dataSize = 0;
-    probe.data = nullptr;
-    rc = OnxipCommonAllocImage(&probe);
+    OnxipImageInfo probe{};
+    rc = onxip_plugin::AllocImageLike(image, image.bitsPerPixel, &probe);
     if (rc != ONXIP_OK)
         OnxLog(ONXLOG_ERROR, "%s AllocImage dmy-image count=%d ec=0x%08X", kFn, remaining, static_cast<uint32_t>(rc));
     else

@@ -161,14 +161,8 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
     if (colour.bitsPerPixel == 8) return onxip_plugin::kNothingDone;  // no colour to drop
     if (colour.bitsPerPixel != 24) return ONXIP_ERR_IMAGE_FORMAT;
     // 4.
-    OnxipImageInfo grey = colour;
-    grey.format = 0;
-    grey.bitsPerPixel = 8;
-    grey.margin = 3;
-    grey.bytesPerLine = 0;
-    grey.dataSize = 0;
-    grey.data = nullptr;
-    rc = OnxipCommonAllocImage(&grey);
+    OnxipImageInfo grey{};
+    rc = onxip_plugin::AllocImageLike(colour, 8, &grey);
     if (rc != ONXIP_OK) return rc;
     // 5.
     const Plane src = PlaneOf(colour), dst = PlaneOf(grey);

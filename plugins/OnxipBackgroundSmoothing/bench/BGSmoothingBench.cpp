@@ -4,6 +4,7 @@
 // whitening and binarisation forms.
 #include "plugins/OnxipBackgroundSmoothing/ColorAnalysis.h"
 #include "plugins/OnxipBackgroundSmoothing/ColorSmoothing.h"
+#include "plugins/OnxipBackgroundSmoothing/tests/Noise.h"
 #include "plugins/OnxipDetectColor/judge/tests/DrawnPage.h"
 
 #include <benchmark/benchmark.h>
@@ -20,11 +21,7 @@ drawn::Page& A4() {
         p.Box(0, 0, 210, 297, 250, 244, 220);
         p.Box(20, 150, 80, 60, 200, 220, 245);
         p.Box(110, 150, 80, 60, 245, 205, 215);
-        uint32_t seed = 7;
-        for (uint8_t& v : p.pixels()) {
-            seed = seed * 1664525u + 1013904223u;
-            v = static_cast<uint8_t>(std::clamp(v + static_cast<int>((seed >> 24) % 9) - 4, 0, 255));
-        }
+        bg_test::AddNoise(p.pixels(), 4, 7);
         p.Text(20, 20, 170, 20);
         p.Text(20, 220, 170, 10);
         return p;

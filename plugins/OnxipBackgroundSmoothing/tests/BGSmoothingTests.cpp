@@ -2,6 +2,7 @@
 // noisy tints (cream paper, a pale blue and a pale pink field) with a line
 // of black text comes back with the tints flat, the cream turned white in
 // the whitening mode and the text untouched.
+#include "plugins/OnxipBackgroundSmoothing/tests/Noise.h"
 #include "plugins/OnxipDetectColor/judge/tests/DrawnPage.h"
 #include "plugins/tests/support/PluginPipeline.h"
 
@@ -32,11 +33,7 @@ protected:
         p.Box(0, 0, 100, 80, 250, 244, 220);
         p.Box(10, 10, 35, 25, 200, 220, 245);
         p.Box(55, 10, 35, 25, 245, 205, 215);
-        uint32_t seed = 7;
-        for (uint8_t& v : p.pixels()) {
-            seed = seed * 1664525u + 1013904223u;
-            v = static_cast<uint8_t>(std::clamp(v + static_cast<int>((seed >> 24) % 9) - 4, 0, 255));
-        }
+        bg_test::AddNoise(p.pixels(), 4, 7);
         p.Text(10, 50, 80, 2);
         source_ = p.pixels();
         width_ = p.width();
