@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -129,6 +130,62 @@ TEST_F(TornEdgeFill, EachModePaintsBeyondTheTracedEdge) {
             EXPECT_EQ(at(2, h / 2)[0], c.expect);
         }
     }
+}
+
+// A page cropped before (crop state "done") is not cropped again, but its
+// torn edges are still filled once: the page keeps its size, the backing
+// around the skewed document and in its cut-away parts turns white, the
+// document (with the dog-ear's flap) stays where it was.
+TEST_F(TornEdgeFill, PageCroppedBeforeIsFilledInPlace) {
+    SetParam(kParamTornEdgeFill, 1);
+    SetParam(kParamTornEdgeFillMode, 1);
+    const PageSpec spec = Card(8, 2.5);
+    PageIn in;
+    in.image = DrawPage(spec);
+    std::vector<std::vector<DocPoint>> cuts;
+    const std::vector<Patch> patches = DamagedEdges(spec, kCut, kTear, kFold, &cuts);
+    PaintPatches(spec, &in.image, patches);
+    in.cropState = kCropDone;
+    const auto out = Run({in}, ONXIP_KIND_MASK_GRAY);
+    ASSERT_EQ(out.size(), 1u);
+    const PageOut& o = out[0];
+    EXPECT_EQ(o.resultCode, 0u);
+    EXPECT_EQ(o.stateFlags & kStateTornEdgesFilled, kStateTornEdgesFilled);
+    ASSERT_EQ(o.width, spec.width);
+    ASSERT_EQ(o.height, spec.height);
+    // Page points, by where they lie in the document: outside it or deep in
+    // a cut-away part white, deep inside it as drawn.
+    int wrongOutside = 0, wrongInside = 0, outside = 0, inside = 0;
+    const double a = spec.angleDegrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
+    const double cx = spec.left + spec.docWidth / 2, cy = spec.top + spec.docHeight / 2;
+    for (uint32_t y = 2; y < spec.height; y += 7)
+        for (uint32_t x = 2; x < spec.width; x += 7) {
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double u = dx * c + dy * s + spec.docWidth / 2, v = -dx * s + dy * c + spec.docHeight / 2;
+            bool cut = false;
+            for (const auto& k : cuts)
+                cut = cut || (InPolygon(k, u, v) && InPolygon(k, u - 8, v) && InPolygon(k, u + 8, v) &&
+                              InPolygon(k, u, v - 8) && InPolygon(k, u, v + 8));
+            const double margin = std::min({u, v, spec.docWidth - u, spec.docHeight - v});
+            if (margin < -3 || cut) {
+                ++outside;
+                wrongOutside += *o.Pixel(x, y) != 255;
+            } else if (margin > 30) {
+                bool nearCut = false;
+                for (const auto& k : cuts)
+                    for (double d : {-30.0, 30.0}) nearCut = nearCut || InPolygon(k, u + d, v) || InPolygon(k, u, v + d);
+                if (nearCut) continue;
+                ++inside;
+                const uint8_t* drawn = DocumentColour(spec, u, v);
+                for (const Patch& p : patches)
+                    if (p.colour && InPolygon(p.outline, u, v)) drawn = p.colour;
+                wrongInside += *o.Pixel(x, y) != drawn[0];
+            }
+        }
+    EXPECT_GT(outside, 10000);
+    EXPECT_EQ(wrongOutside, 0);
+    EXPECT_GT(inside, 20000);
+    EXPECT_EQ(wrongInside, 0);
 }
 
 }  // namespace
