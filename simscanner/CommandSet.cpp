@@ -154,8 +154,20 @@ void ReleaseUnit(Device& dev, const Command&, uint32_t, uint32_t, Reply&) {
     }
 }
 
+// The pause the host asked for holds the feeder before the next sheet: the
+// first load or SCAN after the request answers the pause (medium error
+// 0x80/0x32) and feeds nothing; the one after it goes on.
+bool HeldByPause(Device& dev, Reply& r) {
+    if (!dev.state.pauseAsked) return false;
+    dev.state.pauseAsked = 0;
+    dev.dirty = true;
+    Fail(dev, r, Sense::Medium(kAscqPaused));
+    return true;
+}
+
 void Scan(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply& r) {
     if (length == 0 || length > 4) return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInCdb));
+    if (HeldByPause(dev, r)) return;
     Sense s;
     if (!FeedSheet(dev, cmd.data, length, s)) Fail(dev, r, s);
 }
@@ -366,6 +378,7 @@ void ObjectPosition(Device& dev, const Command& cmd, uint32_t, uint32_t, Reply& 
         EndSheet(dev);
         return;
     case 1:  // load: a sheet must be waiting
+        if (HeldByPause(dev, r)) return;
         if (dev.state.hopperSheets == 0) Fail(dev, r, Sense::Medium(kAscqNoPaper));
         return;
     default:
@@ -426,7 +439,8 @@ void HardwareStatus(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Rep
 }
 
 // SCANNER CONTROL and vendor control 0xF2: function 1 with the value 4
-// cancels the sheet being read; every other function is accepted.
+// cancels the sheet being read, with the value 13 it pauses the feeder
+// before the next sheet; every other function is accepted.
 void ScannerControl(Device& dev, const Command& cmd, uint32_t, uint32_t, Reply&) {
     dev.state.lastControl[0] = cmd.cdb[0];
     dev.state.lastControl[1] = cmd.cdb[1];
@@ -434,6 +448,7 @@ void ScannerControl(Device& dev, const Command& cmd, uint32_t, uint32_t, Reply&)
     dev.state.lastControl[3] = 0;
     dev.dirty = true;
     if (cmd.cdb[0] == 0xF1 && (cmd.cdb[1] & 0x0F) == 1 && cmd.cdb[5] == 4) EndSheet(dev);
+    if (cmd.cdb[0] == 0xF1 && (cmd.cdb[1] & 0x0F) == 1 && cmd.cdb[5] == 13) dev.state.pauseAsked = 1;
 }
 
 void LogCommand(Device& dev, const Command& cmd, const Reply& reply) {

@@ -140,6 +140,11 @@ struct DeviceState {
     // `raiseWhat` (a RaiseAtSheet; "at N WORD"); 0 = none.
     uint32_t raiseIn;
     uint32_t raiseWhat;
+    // 1 after the host asked for a pause at the operation panel (SCANNER
+    // CONTROL function 1, request 13): the next SCAN feeds no sheet and
+    // answers the pause (medium error 0x80/0x32); the SCAN after it feeds
+    // again. 0 = no pause asked for.
+    uint32_t pauseAsked;
     char folder[512];          // "pages folder" path
     uint8_t diagAnswer[kDiagAnswerMax];
     uint8_t eeprom[kEepromSize];  // working setting memory (the committed copy is kept beside the state)
@@ -154,7 +159,7 @@ struct DeviceState {
     Download downloads[kDownloadSlots];
 };
 static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 1 + 1 + 1 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
-                                        kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8,
+                                        kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8 + 4,
               "DeviceState is a file record");
 
 // What "at N WORD" raises when sheet N from now is to be fed.
@@ -177,7 +182,7 @@ inline constexpr uint8_t kHwErrorJam = 33;  // hardware status byte 7 after a ja
 void NoteStoppedSheet(DeviceState& st, uint32_t condition);
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
-inline constexpr uint32_t kStateVersion = 6;
+inline constexpr uint32_t kStateVersion = 7;
 
 // What one side of the current sheet delivers.
 struct SideImage {

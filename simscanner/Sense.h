@@ -67,5 +67,6 @@ inline constexpr uint8_t kAscqCoverOpen = 0x02;
 inline constexpr uint8_t kAscqNoPaper = 0x03;
 inline constexpr uint8_t kAscqDoubleFeed = 0x07;
 inline constexpr uint8_t kAscqNotReadyYet = 0x13;  // image data not ready yet: ask again
+inline constexpr uint8_t kAscqPaused = 0x32;        // paused at the operation panel before the sheet
 
 }  // namespace simscanner

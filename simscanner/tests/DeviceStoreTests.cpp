@@ -112,7 +112,8 @@ TEST(SimScannerState, DamagedStateIsReplacedByAFreshDeviceAndLogged) {
          }, true},
         {"download of another type", [](std::string& f) { f[At(offsetof(DeviceState, downloads) + offsetof(Download, type))] = 0x44; }, true},
         {"button function", [](std::string& f) { f[At(offsetof(DeviceState, buttons)) + 6] = 0x20; }, true},
-        {"state version", [](std::string& f) { Poke<uint32_t>(f, At(offsetof(DeviceState, version)), 7); }, true},
+        {"pause request", [](std::string& f) { Poke<uint32_t>(f, At(offsetof(DeviceState, pauseAsked)), 2); }, true},
+        {"state version", [](std::string& f) { Poke<uint32_t>(f, At(offsetof(DeviceState, version)), simscanner::kStateVersion + 1); }, true},
         {"file version", [](std::string& f) { Poke<uint32_t>(f, offsetof(StoredDevice, version), 1); }, false},
         {"file cut short", [](std::string& f) { f.resize(f.size() / 2); }, false},
     };

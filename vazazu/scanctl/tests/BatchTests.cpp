@@ -1257,4 +1257,59 @@ TEST_F(BatchTest, CarrierSheetJoinedImageReadAhead) {
     CurrentModelRecord = savedModel;
 }
 
+// A pause asked for between two pages (CAP_EXT_PAUSESCANNING, as the data
+// source sets it after a MSG_ENDXFER) on a model that pauses at its
+// operation panel, with and without the read-ahead: the pages read are
+// handed over whole, the device is told and holds its next sheet, and
+// MSG_ENDXFER answers 0 once with the source still in state 6 and
+// CAP_EXT_PAUSESTATE 1, without a close request; the same document goes on
+// at the next transfer, and the batch delivers every sheet of the hopper
+// once, numbered in one run.
+TEST_F(BatchTest, PauseAtThePanelKeepsTheBatchOpen) {
+    struct Restore {
+        DWORD word;
+        ~Restore() { CurrentModelRecord.CapabilityWord2 = word; }
+    } restore{CurrentModelRecord.CapabilityWord2};
+    CurrentModelRecord.CapabilityWord2 |= 0x2000000;
+    for (const bool ramCache : {false, true})
+    for (const Mech mech : {Mech::Native, Mech::Memory}) {
+        SCOPED_TRACE(std::string(ramCache ? "RAM cache " : "") + (mech == Mech::Native ? "native" : "memory"));
+        closeRequests = 0;
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = ramCache ? 2 : 0;
+        StartBatch(4);
+        ASSERT_FALSE(HasFatalFailure());
+        std::set<std::vector<BYTE>> seen;
+        std::vector<TW_UINT32> numbers;
+        int pauses = 0;
+        for (int call = 0; call < 8 && numbers.size() < 4; ++call) {
+            const Page page = Transfer(mech);
+            ASSERT_EQ(page.rc, TWRC_XFERDONE) << "image " << numbers.size() << " condition " << Condition();
+            EXPECT_TRUE(seen.insert(page.rows).second) << "a page handed over twice";
+            numbers.push_back(page.documentNumber * 100 + page.pageNumber);
+            const TW_INT16 count = TW_INT16(Pending(MSG_ENDXFER).Count);
+            if (numbers.size() == 1) {
+                ASSERT_EQ(count, -1);
+                ASSERT_EQ(SetOneValue(CAP_EXT_PAUSESCANNING, TWTY_BOOL, 1), TWRC_SUCCESS) << Condition();
+            } else if (numbers.size() < 4 && count == 0) {
+                // Paused: the batch stays open for the sheets left.
+                ++pauses;
+                EXPECT_EQ(DsState, 6);
+                TW_UINT32 paused = 0;
+                supportlib::CAP_GetSettingData(CAP_EXT_PAUSESTATE, &paused);
+                EXPECT_EQ(paused, 1u);
+            } else {
+                EXPECT_EQ(count, numbers.size() < 4 ? -1 : 0) << "image " << numbers.size() - 1;
+            }
+        }
+        EXPECT_EQ(pauses, 1);
+        ASSERT_EQ(numbers.size(), 4u);
+        for (TW_UINT32 i = 0; i < 4; ++i) EXPECT_EQ(numbers[i], numbers[0] + i) << "image " << i;
+        EXPECT_EQ(closeRequests, 0);
+        EXPECT_EQ(DsState, 5);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
 }  // namespace
