@@ -283,18 +283,17 @@ TW_UINT16 EnableWithoutDialog() {
         ScanStart().DetectedPaperSize = 0;
         ModuleSettings().ReportedPaperSize = 0xFFFF;
     }
-    // Models that may need a new session: escape 20 says so.
+    // Models that may need a new session: escape 20 asks the device for its
+    // identification, and a device that cannot answer is opened afresh.
     if (IsModelCapabilityBit(0x80000038) && DeviceHandle) {
-        DWORD reopen = 0;
-        supportlib::SC_Escape(kEscapeReopenNeeded, &reopen, DeviceHandle);
-        if (reopen != 0) {
+        if (supportlib::SC_Escape(kEscapeReopenNeeded, nullptr, DeviceHandle) != 0) {
             supportlib::SC_Terminate(DeviceHandle);
             DeviceHandle = nullptr;
             if (!OpenDeviceSession()) {
                 NotifyCloseDSRequest();
                 return Fail(TWCC_BUMMER, 0);
             }
-            supportlib::SC_Escape(kEscapeReopenNeeded, &reopen, DeviceHandle);
+            supportlib::SC_Escape(kEscapeReopenNeeded, nullptr, DeviceHandle);
         }
     }
     if (CurrentModelRecord.ModelId == 0xFFFF) {

@@ -16,6 +16,7 @@
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/kernel/Wait.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -315,6 +316,39 @@ TEST_F(EnableSteps, ColourDetectionStartsTheReadAheadAtTheEnable) {
         ASSERT_EQ(Disable(), TWRC_SUCCESS);
         EXPECT_EQ(ReadCache, nullptr);
     }
+    CurrentModelRecord.ExtendedFunctions = savedModel_.ExtendedFunctions;
+}
+
+// With colour detection the frame of a page's extended information waits
+// for the read-ahead to end (the slot it stopped at decides the frame): the
+// answer comes once the reading thread has ended, and a second question
+// does not wait again.
+TEST_F(EnableSteps, ColourDetectionFrameWaitsForTheEndedRead) {
+    static DWORD detection[] = {1, 0x80000001};
+    CurrentModelRecord.ExtendedFunctions = detection;
+    for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
+        r->PaperSupply = 0;
+        r->DoubleSide = 0;
+        r->ColorAutoDetect = 1;
+        r->ReadAhead = 2;
+    }
+    ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
+    ASSERT_NE(ReadCache, nullptr);
+    for (int ask = 0; ask < 2; ++ask) {
+        SCOPED_TRACE(ask);
+        TW_UINT32 block[3 + 3] = {};  // NumInfos then one TW_INFO
+        auto* ext = reinterpret_cast<TW_EXTIMAGEINFO*>(block);
+        ext->NumInfos = 1;
+        ext->Info[0].InfoID = TWEI_FRAME;
+        ASSERT_EQ(Call(DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, ext), TWRC_SUCCESS) << Condition();
+        EXPECT_EQ(ext->Info[0].ReturnCode, TWRC_SUCCESS);
+        if (ext->Info[0].Item != 0) plat::GlobalFree(reinterpret_cast<plat::HGLOBAL>(ext->Info[0].Item));
+        ASSERT_NE(ReadCache, nullptr);
+        EXPECT_EQ(ReadCache->EndEvent, nullptr);
+        ASSERT_NE(ReadCache->Thread, nullptr);
+        EXPECT_EQ(plat::WaitForSingleObject(ReadCache->Thread, 0), plat::WAIT_OBJECT_0);
+    }
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
     CurrentModelRecord.ExtendedFunctions = savedModel_.ExtendedFunctions;
 }
 

@@ -11,6 +11,7 @@
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
 #include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
@@ -189,6 +190,11 @@ void FillExtImageInfoItem(TW_INFO& e) {
         break;
     }
     case TWEI_FRAME: {
+        // The colour-detection outputs take the slot the ended read stopped at.
+        const WORD code = GetImageOutputMode() & kOutputModeCodeMask;
+        if ((code >= 19 && code <= 21) || (code >= 26 && code <= 28)) {
+            if (const int32_t slot = WaitReadThreadEnd(); slot > 0) MultiImageParam.CurrentSlot = slot;
+        }
         const ImageSlotParam& w = CurrentFrameRecord();
         TW_FRAME frame{};
         AreaToFrame(&frame, AreaRect{w.RegionLeft, w.RegionTop, w.RegionLeft + w.RegionWidth, w.RegionTop + w.RegionLength});

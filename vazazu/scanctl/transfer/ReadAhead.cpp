@@ -607,6 +607,10 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         if (endsHere) break;
     }
 
+    // The slot the next image would have gone to: the colour-detection
+    // outputs go on from it once this read has ended (WaitReadThreadEnd).
+    c.EndCode = multiImage ? multiSlot : 0;
+
     if (worker) {
         if (i > 0 && duplexFlow && (i % 2) == 1 && SheetPending == 0) {
             StartDeviceScan(2, 1, 1, 0, remaining());
