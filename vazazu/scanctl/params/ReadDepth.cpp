@@ -131,13 +131,23 @@ WORD GetReadBitDepthEx(WORD* record, int readFlag, const ImageSlotParam& s, cons
     return bits;
 }
 
+namespace {
+// The record is 16 bytes; the last four are left as they are.
+struct ReadPixelRecord {
+    ReadPixelInfo words;
+    BYTE tail[4];
+};
+static_assert(sizeof(ReadPixelRecord) == 16);
+ReadPixelRecord g_readPixel{};
+}  // namespace
+
 void SetReadPixelInfo(const ImageSlotParam& s, void* out, const ImageSlotParamEx& x) {
-    static BYTE record[16];
-    const WORD words[6] = {static_cast<WORD>(InRange(s.ImageComposition, 5, 7) ? 1 : 0), 1,
-                           GetReadBitDepth(x, nullptr, 0, s), 3, 1, 0};
-    std::memcpy(record, words, sizeof words);
-    if (out) std::memcpy(out, record, sizeof record);
+    g_readPixel.words = ReadPixelInfo{static_cast<WORD>(InRange(s.ImageComposition, 5, 7) ? 1 : 0), 1,
+                                      GetReadBitDepth(x, nullptr, 0, s), 3, 1, 0};
+    if (out) std::memcpy(out, &g_readPixel, sizeof g_readPixel);
 }
+
+const ReadPixelInfo& CurrentReadPixelInfo() { return g_readPixel.words; }
 
 bool IsPixelTypeSupported(WORD t) {
     const CapabilityModuleValues& m = CapabilityValues();

@@ -20,6 +20,12 @@ WORD GetReadBitDepth(const ImageSlotParamEx& ext, WORD* colour, int readFlag, co
 WORD GetReadBitDepthEx(WORD* record, int readFlag, const ImageSlotParam& slot, const ImageSlotParamEx& ext);
 // Fills the 16-byte read-pixel record from the slot and copies it to `out`.
 void SetReadPixelInfo(const ImageSlotParam& slot, void* out, const ImageSlotParamEx& ext);
+// The read-pixel record SetReadPixelInfo last filled: colour flag, line
+// multiplier, read bit depth, colour-order word and two more words.
+struct ReadPixelInfo {
+    WORD colour, lineMultiplier, bitDepth, colourOrder, word4, word5;
+};
+const ReadPixelInfo& CurrentReadPixelInfo();
 
 bool IsPixelTypeSupported(WORD twpt);
 bool IsImageModeSupported(WORD composition);

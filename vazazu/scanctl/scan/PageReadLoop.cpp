@@ -121,7 +121,7 @@ void CancelDuringRead(PageReadState& s) {
     if (endKind == 2 && w.StopRequest == 1) {
         w.CurrentErrorKind = 1;
         EndDeviceScan(1, 1);  // end the scan, check for a jam, release the unit
-        w.TransferState = 3;
+        TransferPhase = 3;
         w.PageRead = 0;
         Report(0xFFFF, 0);
         w.CurrentErrorKind = 0;
@@ -210,7 +210,7 @@ WORD ReadPageLoop(PageDib& page) {
     ScanStateWords& w = ScanState();
     s.pageComplete = 0;
     s.emptyReads = 0;
-    w.TransferState = 5;
+    TransferPhase = 5;
     TW_IMAGEINFO info{};
     FillFrontImageInfo(&info);
     const WORD kind = GetAutoSizeSkewKind(FrontSideStore.param);
@@ -248,7 +248,9 @@ WORD ReadPageLoop(PageDib& page) {
     if (s.bufferSize < s.stride) s.bufferSize = s.stride;
 
     WORD colour = 0;
-    const WORD readBits = GetReadBitDepth(FrontSideStore.ex, &colour, 0, FrontSideStore.param);
+    const WORD frontBits = GetReadBitDepth(FrontSideStore.ex, &colour, 0, FrontSideStore.param);
+    // The page is read at the depth of the read-pixel record prepared for it.
+    const WORD readBits = CurrentReadPixelInfo().bitDepth != 0 ? CurrentReadPixelInfo().bitDepth : frontBits;
     const bool colourRead = composition >= 5 && composition <= 7;
     s.colorFormat = !colourRead ? 0 : colour == 0 ? 0x20001 : colour == 1 ? 0x10001 : 1;
     // A multi-image side's images each have their slot's depth.
@@ -407,17 +409,17 @@ uint16_t ResetImagesPerSheet() {
 
 WORD PrepareReadInfo(int force) {
     const bool advance = !(GetCacheMode() == 2 && force == 0);
-    if (ScanState().TransferState >= 3) return 0;
+    if (TransferPhase >= 3) return 0;
+    // The read-pixel record the page loop reads the page by.
     if (!ScanState().PendingBackSide) {
-        BYTE record[64] = {};
         if (GetImageOutputMode() != 0) {
             const LONG n = std::clamp<LONG>(MultiImageParam.CurrentSlot, 0, 3);
-            SetReadPixelInfo(MultiImageParam.Slot[n], record, MultiImageParam.SlotEx[n]);
+            SetReadPixelInfo(MultiImageParam.Slot[n], nullptr, MultiImageParam.SlotEx[n]);
         } else {
-            SetReadPixelInfo(FrontSideStore.param, record, FrontSideStore.ex);
+            SetReadPixelInfo(FrontSideStore.param, nullptr, FrontSideStore.ex);
         }
     }
-    if (advance) ScanState().TransferState = 3;
+    if (advance) TransferPhase = 3;
     return 0;
 }
 

@@ -117,7 +117,7 @@ WORD EndDeviceScan(int final, int force) {
         }
     }
     Report(result, w.CurrentErrorKind);  // codes shown once stay silent
-    w.TransferState = 3;
+    TransferPhase = 3;
     if (!w.PendingBackSide) {
         if (FrontSideStore.param.CheckPaperJam) {
             for (;;) {

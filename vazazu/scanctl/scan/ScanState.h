@@ -6,7 +6,6 @@
 #include "platform/base/Types.h"
 
 struct ScanStateWords {
-    WORD TransferState = 0;       // 5 while a native page is read, 3 when prepared or stopped
     volatile DWORD CancelFlag = 0;  // Enter/Escape during a read, or the TWAIN side's cancel
     volatile DWORD ReadCancelRequest = 0;  // the TWAIN side asked the read to stop
     WORD PendingBackSide = 0;     // the back side of a duplex sheet is still to come

@@ -11,6 +11,7 @@
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
@@ -1309,6 +1310,31 @@ TEST_F(BatchTest, PauseAtThePanelKeepsTheBatchOpen) {
         EXPECT_EQ(DsState, 5);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// Each batch's first page prepares the read-pixel record from its own
+// settings (the transfer state goes back at the batch end): batches of
+// black and white, grey and colour in one session each read their pages at
+// their own depth.
+TEST_F(BatchTest, EachBatchPreparesItsReadPixelRecord) {
+    const struct {
+        WORD composition;
+        WORD bits, colour;
+    } batches[] = {{0, 1, 0}, {2, 8, 0}, {5, 24, 1}, {2, 8, 0}};
+    for (const auto& b : batches) {
+        SCOPED_TRACE(b.composition);
+        SetWindow(b.composition, false);
+        StartBatch(1);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page page = Transfer(Mech::Native);
+        ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+        ExpectPageOfWindow(page);
+        EXPECT_EQ(CurrentReadPixelInfo().bitDepth, b.bits);
+        EXPECT_EQ(CurrentReadPixelInfo().colour, b.colour);
+        EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        TW_USERINTERFACE off{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
     }
 }
 
