@@ -14,6 +14,7 @@
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
+#include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
@@ -1333,6 +1334,37 @@ TEST_F(BatchTest, EachBatchPreparesItsReadPixelRecord) {
         EXPECT_EQ(CurrentReadPixelInfo().bitDepth, b.bits);
         EXPECT_EQ(CurrentReadPixelInfo().colour, b.colour);
         EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        TW_USERINTERFACE off{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+    }
+}
+
+// On models that count pages per batch (bit 0x100 of the paper-detection
+// flags) the page loop's two page counters start again after the batch's
+// last image; other models keep counting across batches.
+TEST_F(BatchTest, BatchEndResetsThePageCountersOfModelsThatCountPerBatch) {
+    struct Restore {
+        DWORD word;
+        ~Restore() { CurrentModelRecord.ControlFlags = word; }
+    } restore{CurrentModelRecord.ControlFlags};
+    for (const bool perBatch : {false, true}) {
+        SCOPED_TRACE(perBatch ? "per batch" : "across batches");
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = 0;
+        StartBatch(2);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE) << Condition();
+            if (i == 1) {
+                EXPECT_GT(ScanState().PageCounter, 0);
+                EXPECT_GT(ScanState().PreviousPageCounter, 0);
+                // The model's counting kind, for the batch's end.
+                CurrentModelRecord.ControlFlags = perBatch ? restore.word | 0x100 : restore.word & ~0x100u;
+            }
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i == 0 ? -1 : 0);
+        }
+        EXPECT_EQ(ScanState().PageCounter == 0, perBatch);
+        EXPECT_EQ(ScanState().PreviousPageCounter == 0, perBatch);
         TW_USERINTERFACE off{};
         ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
     }

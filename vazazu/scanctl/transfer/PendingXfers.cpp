@@ -68,11 +68,12 @@ void CancelXferOnDevice() {
 }
 
 // The paper-left notice: after a batch the application ended while paper
-// is still in the feeder, the user is told to take it out.
-void PaperLeftNotice(TW_INT16 count) {
-    if (model::Row().PaperLeftReport == 0 || SourceOptions().InformCloseRequest == 0 || count != 0) return;
-    if (!IsAdfSource() || !DeviceHandle || GetDeviceEscape800() != 1) return;
+// is still in the feeder, the user is told to take it out. True when shown.
+bool PaperLeftNotice(TW_INT16 count) {
+    if (model::Row().PaperLeftReport == 0 || SourceOptions().InformCloseRequest == 0 || count != 0) return false;
+    if (!IsAdfSource() || !DeviceHandle || GetDeviceEscape800() != 1) return false;
     ShowErrorMessageBox(kPaperLeftMessage, nullptr);
+    return true;
 }
 
 // The job-end notice to the error-recovery guide, once per job.
@@ -245,7 +246,11 @@ TW_UINT16 NextImageUnderWay(TW_PENDINGXFERS& p, bool lastOfJob, bool stopsJobAtE
 
 // The end of the batch after its last image.
 TW_UINT16 EndOfBatch(TW_PENDINGXFERS& p) {
-    PaperLeftNotice(0);
+    // The operation panel's state and the paper status for the guide.
+    CheckOperationPanelState();
+    CheckPaperStatusForGuide();
+    // A sheet the notice asked the user to take out ends on the device.
+    if (PaperLeftNotice(0) && IsModelCapabilityBit(0x80000038)) EndDeviceScan(1);
     EndBatch();
     ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
     if (WorkingParam.JobSeparation == TWJC_JSIS) SeparatorDetected = 0;
@@ -403,6 +408,21 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     }
     FirstPageDone = 1;
     return DirectEndXfer(p, stopsJobAtEntry);
+}
+
+// After the batch's last image the page loop's two per-batch page counters
+// start again, on models that count per batch.
+void ResetBatchPageCounters(const TW_PENDINGXFERS& p) {
+    if (p.Count != 0) return;
+    bool reset = (model::ModelFlags252() & 0x100) != 0;
+    if (!reset && IsModelCapabilityBit(0x80000038)) {
+        const DWORD source = model::SourceFlags();
+        const bool feederOnly = (source & 0x1) == 0 || ((source & 0xE) != 0 && IsAdfSource());
+        reset = feederOnly && GetDeviceEscape800() != 1;
+    }
+    if (!reset) return;
+    ScanState().PageCounter = 0;
+    ScanState().PreviousPageCounter = 0;
 }
 
 // The common tail of every message: the end of a batch frees what it held,
@@ -585,6 +605,7 @@ WORD DatPendingXfers(TripletRecord& t) {
     case MSG_ENDXFER: rc = PendingEndXfer(*p); break;
     default: return Fail(TWCC_BADPROTOCOL);
     }
+    if (t.MSG == MSG_ENDXFER) ResetBatchPageCounters(*p);
     CommonTail(t.MSG, *p, stopped);
     return rc;
 }
