@@ -468,6 +468,11 @@ WORD DiscardRemainingRows(DWORD maxBytes, DWORD rowBytes, DWORD rowsPerRead, int
 
 WORD SetBufferReadMode() {
     if (!DeviceHandle) return 0;
+    // A two-sided read of families 3 and 12 takes no buffered-read mode. The
+    // device's firmware version word and kind byte, which would let old
+    // firmware (version 0x5100 or below, kind 1) take it all the same, are
+    // reported by none of the device's answers: every duplex or carrier-sheet
+    // read of these families counts as two-sided.
     const bool twoSided = IsDuplexOrCarrierSheet();
     if ((M().FamilyCode == 3 || M().FamilyCode == 12) && twoSided) return 0;
     if (FrontSideStore.param.HardwareCache == 0) return 0;

@@ -13,6 +13,7 @@
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
@@ -1367,6 +1368,71 @@ TEST_F(BatchTest, BatchEndResetsThePageCountersOfModelsThatCountPerBatch) {
         EXPECT_EQ(ScanState().PreviousPageCounter == 0, perBatch);
         TW_USERINTERFACE off{};
         ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+    }
+}
+
+// A sheet that cannot be started at a native transfer ends the transfer
+// by the stop option: cancelled with the option off, failed with it on,
+// the device's code kept for the error query, and a close request unless
+// the feeder only ran empty; no page is handed over.
+TEST_F(BatchTest, NativeStartFailureFollowsTheStopOption) {
+    struct Restore {
+        WORD mode;
+        ~Restore() { CacheErrorMode = mode; }
+    } restore{CacheErrorMode};
+    const struct {
+        const char* raise;
+        WORD code;
+    } failures[] = {{"jam", 271}, {"cover", 272}, {"empty", 273}};
+    for (const auto& f : failures)
+    for (const WORD option : {WORD{0}, WORD{1}}) {
+        SCOPED_TRACE(std::string(f.raise) + (option ? " stop option on" : " stop option off"));
+        ASSERT_EQ(SimControl("reset"), 0);
+        closeRequests = 0;
+        CacheErrorMode = option;
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = 0;
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE) << Condition();
+        ASSERT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+        ASSERT_EQ(SimControl(std::string("at 1 ") + f.raise), 0);
+        const Page page = Transfer(Mech::Native);
+        EXPECT_EQ(page.rc, option ? TWRC_FAILURE : TWRC_CANCEL);
+        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+        EXPECT_EQ(InternalErrorCode, f.code);
+        EXPECT_EQ(closeRequests, f.code == 273 ? 0 : 1);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// A continuous manual feed asks for each next sheet when the page before
+// it ends: every sheet put in is delivered once, and the feeder running
+// empty ends the batch quietly (Count 0, state 5, no close request).
+TEST_F(BatchTest, ContinuousManualFeedTakesEverySheetAndEndsAtAnEmptyFeeder) {
+    for (const Mech mech : {Mech::Native, Mech::Memory}) {
+        SCOPED_TRACE(mech == Mech::Native ? "native" : "memory");
+        closeRequests = 0;
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = 0;
+        WorkingParam.ContinuousManualFeed = 1;
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        std::set<std::vector<BYTE>> seen;
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE("image " + std::to_string(i));
+            const Page page = Transfer(mech);
+            ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+            ExpectPageOfWindow(page);
+            EXPECT_TRUE(seen.insert(page.rows).second) << "a page handed over twice";
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i < 2 ? -1 : 0);
+        }
+        EXPECT_EQ(DsState, 5);
+        EXPECT_EQ(closeRequests, 0);
+        WorkingParam.ContinuousManualFeed = 0;
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
 }
 
