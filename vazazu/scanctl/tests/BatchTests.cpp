@@ -15,6 +15,7 @@
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
@@ -1431,6 +1432,54 @@ TEST_F(BatchTest, ContinuousManualFeedTakesEverySheetAndEndsAtAnEmptyFeeder) {
         EXPECT_EQ(DsState, 5);
         EXPECT_EQ(closeRequests, 0);
         WorkingParam.ContinuousManualFeed = 0;
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// A batch that ends while paper is still in the feeder tells the user to
+// take it out (notice 4057), on models that report it and with the
+// source's option on; a feeder that ran empty, the option off, or a model
+// without the report show nothing.
+TEST_F(BatchTest, PaperLeftInTheFeederAtTheBatchEndIsReported) {
+    struct Restore {
+        DWORD report;
+        WORD inform;
+        ~Restore() {
+            CurrentModelRecord.PaperLeftReport = report;
+            SourceOptions().InformCloseRequest = inform;
+        }
+    } restore{CurrentModelRecord.PaperLeftReport, SourceOptions().InformCloseRequest};
+    const struct {
+        const char* name;
+        int sheets;
+        DWORD report;
+        WORD inform;
+        bool shown;
+    } cases[] = {
+        {"paper left", 4, 1, 1, true},
+        {"feeder empty", 2, 1, 1, false},
+        {"option off", 4, 1, 0, false},
+        {"model without the report", 4, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SimControl("reset"), 0);
+        CurrentModelRecord.PaperLeftReport = c.report;
+        SourceOptions().InformCloseRequest = c.inform;
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = 0;
+        StartBatch(c.sheets, 2);
+        ASSERT_FALSE(HasFatalFailure());
+        plat::ClearShownMessageBoxes();
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE) << Condition();
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i == 0 ? -1 : 0);
+        }
+        bool shown = false;
+        for (const auto& box : plat::ShownMessageBoxes())
+            shown = shown || box.text.find("Some paper remain in ADF") != std::string::npos;
+        EXPECT_EQ(shown, c.shown);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
