@@ -1266,9 +1266,10 @@ TEST_F(BatchTest, CarrierSheetJoinedImageReadAhead) {
 // operation panel, with and without the read-ahead: the pages read are
 // handed over whole, the device is told and holds its next sheet, and
 // MSG_ENDXFER answers 0 once with the source still in state 6 and
-// CAP_EXT_PAUSESTATE 1, without a close request; the same document goes on
-// at the next transfer, and the batch delivers every sheet of the hopper
-// once, numbered in one run.
+// CAP_EXT_PAUSESTATE 1, without a close request (without the read-ahead
+// right after the page being read); the same document goes on at the next
+// transfer, and every sheet of the hopper is delivered once, numbered in
+// one run.
 TEST_F(BatchTest, PauseAtThePanelKeepsTheBatchOpen) {
     struct Restore {
         DWORD word;
@@ -1295,22 +1296,24 @@ TEST_F(BatchTest, PauseAtThePanelKeepsTheBatchOpen) {
             if (numbers.size() == 1) {
                 ASSERT_EQ(count, -1);
                 ASSERT_EQ(SetOneValue(CAP_EXT_PAUSESCANNING, TWTY_BOOL, 1), TWRC_SUCCESS) << Condition();
-            } else if (numbers.size() < 4 && count == 0) {
-                // Paused: the batch stays open for the sheets left.
+            } else if (count == 0 && DsState == 6) {
+                // Paused: the batch stays open for the sheets left. (The
+                // read-ahead may have read every sheet before the request:
+                // the pause then comes after the last page.)
                 ++pauses;
-                EXPECT_EQ(DsState, 6);
                 TW_UINT32 paused = 0;
                 supportlib::CAP_GetSettingData(CAP_EXT_PAUSESTATE, &paused);
                 EXPECT_EQ(paused, 1u);
+                if (!ramCache) EXPECT_EQ(numbers.size(), 2u);
             } else {
                 EXPECT_EQ(count, numbers.size() < 4 ? -1 : 0) << "image " << numbers.size() - 1;
+                EXPECT_EQ(DsState, numbers.size() < 4 ? 6 : 5);
             }
         }
         EXPECT_EQ(pauses, 1);
         ASSERT_EQ(numbers.size(), 4u);
         for (TW_UINT32 i = 0; i < 4; ++i) EXPECT_EQ(numbers[i], numbers[0] + i) << "image " << i;
         EXPECT_EQ(closeRequests, 0);
-        EXPECT_EQ(DsState, 5);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
