@@ -8,6 +8,8 @@
 #include <memory>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "modelsupport/tamorcap/frame/FramedOperation.h"
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
 #include "modelsupport/tamorcap/frame/LibrarySettings.h"
@@ -124,7 +126,7 @@ ScError ReadFromReader(ScanState& s, DWORD size, BYTE* buffer, DWORD* delivered)
 }
 
 void FreePageBuffer(ScanState& s) {
-    std::free(s.pageBuffer);
+    if (s.pageBuffer != nullptr) munmap(s.pageBuffer, s.pageBufferBytes);
     s.pageBuffer = nullptr;
     s.pageBufferBytes = 0;
 }
@@ -454,11 +456,16 @@ WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int) {
                 }
             }
             if (result == sc::kOk) {
-                // Both sides of the page; zeroed on demand by the system.
+                // Both sides of the page: a mapping of its own, which the
+                // system zeroes where it is first touched (the heap could
+                // clear all of it at once, a page's worth of writes per side).
                 const uint64_t line = uint64_t(info.GetPixelWidth()) * uint32_t(std::max(s.bitsPerPixel, 1)) / 8;
                 const uint64_t bytes = uint64_t(info.GetPixelHeight()) * line * 2;
                 FreePageBuffer(s);
-                s.pageBuffer = bytes != 0 ? static_cast<BYTE*>(std::calloc(bytes, 1)) : nullptr;
+                if (bytes != 0) {
+                    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                    s.pageBuffer = block != MAP_FAILED ? static_cast<BYTE*>(block) : nullptr;
+                }
                 if (bytes != 0 && s.pageBuffer == nullptr) {
                     FreeScanBuffers();
                     return sc::kNoMemory;
