@@ -119,6 +119,8 @@ bool Core::Teardown() {
             return false;
         }
     }
+    // The idle workers end before the plug-ins they ran go.
+    workers.Stop();
     for (int i = 0; i < kPipelineSlots; ++i) {
         if (!pipelines[i]) continue;
         OnxLog(ONXLOG_ERROR, "%s mPipelines[%d]=0x%08X", "Core::~Core", i, pipelines[i]->id);

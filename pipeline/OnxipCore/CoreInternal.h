@@ -9,6 +9,7 @@
 
 #include "pipeline/include/OnxipRecords.h"
 #include "pipeline/OnxipCore/SysDep.h"
+#include "pipeline/OnxipCore/WorkerPool.h"
 #include "platform/kernel/Sync.h"
 
 #include <cstdint>
@@ -77,6 +78,8 @@ public:
     plat::CRITICAL_SECTION pageLock;
     plat::CRITICAL_SECTION pluginLock;
     plat::CRITICAL_SECTION reserveLock;
+    // The pipelines' worker threads, kept from run to run.
+    WorkerPool workers;
 };
 
 // The started core, or null while the core is not started.

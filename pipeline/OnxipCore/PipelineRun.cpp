@@ -357,7 +357,9 @@ int32_t Pipeline::StartThreads() {
     for (OnxipStreamParam& st : streams_)
         if (st.outputSideMask != 0 && st.paramSideMask == 0) st.paramSideMask = 1;
 
-    std::vector<void*> handles;
+    // The workers are the core's, kept from run to run: a run makes threads
+    // only when too few are idle.
+    WorkerPool::Run run;
     plat::EnterCriticalSection(&threadLock_);
     runningThreads_ = 0;
     startedThreads_ = 0;
@@ -365,29 +367,20 @@ int32_t Pipeline::StartThreads() {
     inCallbackThreads_ = 0;
     plat::ResetEvent(startEvent_);
     OnxipCommonInitThrTable(1);
-    for (int i = 0; i < wanted; ++i) {
-        void* h = nullptr;
-        if (SysDep::StartThread(&h, this, stackSize_) != ONXIP_OK || !h) break;
-        handles.push_back(h);
-    }
+    // The workers count themselves in under this lock, after the count is set.
+    const int started = core->workers.Start(run, this, wanted, stackSize_);
     // A thread that cannot be created leaves the run to the workers that
     // started; the last of them sets the start event.
-    threadCount_ = static_cast<int>(handles.size());
+    threadCount_ = started;
     plat::LeaveCriticalSection(&threadLock_);
-    if (handles.empty()) {
+    if (started == 0) {
         OnxLog(ONXLOG_ERROR, "%s pl=0x%08X no-thread", kFn, id);
         return ONXIP_ERR_THREAD;
     }
-    if (static_cast<int>(handles.size()) < wanted)
-        OnxLog(ONXLOG_ERROR, "%s pl=0x%08X threads=%d/%d", kFn, id, static_cast<int>(handles.size()), wanted);
+    if (started < wanted) OnxLog(ONXLOG_ERROR, "%s pl=0x%08X threads=%d/%d", kFn, id, started, wanted);
 
     if (SysDep::WaitEvent(startEvent_) == ONXIP_OK) plat::ResetEvent(startEvent_);
-    // Every worker ends by itself (its own waits are bounded), and the
-    // pipeline must outlive them: this wait has no time-out.
-    for (void* h : handles) {
-        plat::WaitForSingleObject(h, plat::INFINITE);
-        plat::CloseHandle(h);
-    }
+    core->workers.Wait(run);
     return static_cast<int32_t>(PipelineError());
 }
 

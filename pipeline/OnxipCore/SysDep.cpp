@@ -20,10 +20,6 @@ namespace onxip::core::SysDep {
 
 namespace {
 
-plat::DWORD ThreadEntry(void* parameter) {
-    return static_cast<plat::DWORD>(static_cast<Pipeline*>(parameter)->WorkerMain());
-}
-
 // Wildcard match of '*' and '?', byte for byte.
 bool Matches(std::string_view pattern, std::string_view name) {
     size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
@@ -47,8 +43,8 @@ bool Matches(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
-int32_t StartThread(void** thread, Pipeline* pipeline, uint32_t stackSize) {
-    plat::HANDLE h = plat::CreateThread(nullptr, stackSize, &ThreadEntry, pipeline, 0, nullptr);
+int32_t StartThread(void** thread, uint32_t (*entry)(void*), void* parameter, uint32_t stackSize) {
+    plat::HANDLE h = plat::CreateThread(nullptr, stackSize, entry, parameter, 0, nullptr);
     if (!h) {
         OnxLog(ONXLOG_ERROR, "%s CreateThread LastError=0x%08X", "SysDep::StartThread", plat::GetLastError());
         if (thread) *thread = nullptr;

@@ -16,9 +16,11 @@ namespace SysDep {
 // Bound of WaitEvent: the wait ends with 1793 after this many milliseconds.
 inline constexpr uint32_t kWaitEventBoundMs = 600000;
 
-// Starts a thread that runs the worker function on the pipeline at normal
-// priority. 0, or 62 (logged) when the thread cannot be started.
-int32_t StartThread(void** thread, Pipeline* pipeline, uint32_t stackSize);
+// Starts a thread at normal priority that runs entry(parameter): the
+// pipelines' workers (WorkerPool), which run the worker function of each
+// pipeline they are given. 0, or 62 (logged) when the thread cannot be
+// started.
+int32_t StartThread(void** thread, uint32_t (*entry)(void*), void* parameter, uint32_t stackSize);
 // Waits until the event is signalled, at most boundMs. 0, or 1793 when the
 // wait fails, is abandoned or passes boundMs.
 int32_t WaitEvent(void* event, uint32_t boundMs = kWaitEventBoundMs);

@@ -7,7 +7,14 @@
 
 #include "platform/testsupport/TestSupport.h"
 
+#include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace onxip::test {
 namespace {
@@ -259,6 +266,46 @@ TEST_F(PipelineRunTest, PageBuffersAreKeptForTheNextBatchUntilTheCoreGoes) {
     }
     ASSERT_EQ(api.ShutdownCore(), ONXIP_OK);
     EXPECT_EQ(onxip::testing::PooledBlockCount(), 0u);
+}
+
+// The workers are kept from run to run: a later run of any pipeline finds
+// them idle and makes no thread; the core's end ends them.
+TEST_F(PipelineRunTest, WorkersServeTheNextRunsAndEndWithTheCore) {
+    ONXIP_TEST_IN_OWN_PROCESS();
+    const auto threads = [] {
+        std::set<pid_t> ids;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+            ids.insert(static_cast<pid_t>(std::stoi(e.path().filename().string())));
+        return ids;
+    };
+    const std::set<pid_t> before = threads();
+    std::set<pid_t> afterFirst;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        const uint32_t pl = MakePipeline(4);
+        TestHost host(api, pl, 12);
+        std::mutex lock;
+        std::set<pid_t> workers;
+        host.unitAnswer = [&](uint32_t, uint32_t, int) {
+            std::lock_guard<std::mutex> g(lock);
+            workers.insert(static_cast<pid_t>(syscall(SYS_gettid)));
+            return 0;
+        };
+        EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+        EXPECT_EQ(host.got.size(), 12u);
+        if (run == 0) afterFirst = threads();
+        EXPECT_EQ(threads(), afterFirst) << "no thread made or lost after the first run";
+        for (pid_t id : workers) EXPECT_EQ(afterFirst.count(id), 1u) << "worker " << id;
+        EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+    }
+    EXPECT_EQ(afterFirst.size(), before.size() + 4);
+    ASSERT_EQ(api.ShutdownCore(), ONXIP_OK);
+    // A thread is still listed for a moment after its wait is signalled:
+    // a bounded poll for its end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (threads() != before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(threads(), before);
 }
 
 TEST_F(PipelineRunTest, NormalRunWritesNothingAtTheDefaultMask) {
