@@ -17,6 +17,7 @@
 #include "platform/base/PageBuffers.h"
 #include "platform/base/Time.h"
 #include "platform/kernel/Sync.h"
+#include "platform/kernel/Wait.h"
 #include "platform/twain/Twain.h"
 #include "platform/ui/MessagePump.h"
 #include "platform/ui/Widgets.h"
@@ -34,9 +35,13 @@ struct ListState {
     bool exists = false;
     size_t capacity = 0;
     PageRecord* current = nullptr;
+    // Set at every append (auto-reset): the wait for the next page wakes
+    // when one comes instead of at its next millisecond.
+    plat::HANDLE pageAdded = nullptr;
     ListState() {
         plat::InitializeCriticalSection(&listLock);
         plat::InitializeCriticalSection(&pageLock);
+        pageAdded = plat::CreateEvent(nullptr, plat::FALSE, plat::FALSE, nullptr);
     }
 };
 
@@ -110,6 +115,7 @@ void PageListAppend(PageRecord* record) {
     l.pages.push_back(record);
     l.drained = false;
     plat::LeaveCriticalSection(&l.listLock);
+    plat::SetEvent(l.pageAdded);
 }
 
 PageRecord* PageListTake() {
@@ -187,6 +193,7 @@ bool PageListAppendIfRoom(PageRecord* record) {
         l.drained = false;
     }
     plat::LeaveCriticalSection(&l.listLock);
+    if (room) plat::SetEvent(l.pageAdded);
     return room;
 }
 
@@ -199,6 +206,7 @@ bool PageListAppendAlways(PageRecord* record) {
         l.drained = false;
     }
     plat::LeaveCriticalSection(&l.listLock);
+    if (exists) plat::SetEvent(l.pageAdded);
     return exists;
 }
 
@@ -327,7 +335,9 @@ PageRecord* WaitForNextPage(unsigned timeoutMs, int checkPaper, const ImageSlotP
         if (!running || plat::GetTickCount() - start >= timeoutMs) return nullptr;
         plat::PumpWaitingMessages();
         StopOnUserKey();
-        plat::Sleep(1);
+        // At most the millisecond between two looks at the messages and
+        // the keys; a page appended meanwhile ends the wait.
+        plat::WaitForSingleObject(List().pageAdded, 1);
     }
 }
 
