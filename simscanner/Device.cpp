@@ -321,6 +321,10 @@ bool GetDeviceConfig(int index, DeviceConfig& out) {
     return true;
 }
 
+bool IsImageDataRead(const uint8_t* cdb, uint32_t cdbLength) {
+    return cdbLength >= 10 && cdb[0] == 0x28 && cdb[2] == 0;
+}
+
 int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx, bool lookAtChanges) {
     std::lock_guard<std::mutex> g(g_mutex);
     if (lookAtChanges || g_cache.simFolder.empty() || RootKey() != g_cache.rootKey) RefreshDevices();

@@ -269,6 +269,10 @@ bool LoadHopper(DeviceState& st, PageSource source, uint32_t generatedCount, con
 // them to the page's next other command.
 int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx, bool lookAtChanges = true);
 
+// Whether a command block is a READ (10) of image data (data type 0): the
+// commands that run WithDevice without looking at changes.
+bool IsImageDataRead(const uint8_t* cdb, uint32_t cdbLength);
+
 // Devices of devices.ini (written with one default device when missing).
 int DeviceCount();
 bool GetDeviceConfig(int index, DeviceConfig& out);

@@ -76,7 +76,9 @@ void FillResult(uint8_t* result, const Reply& r) {
 
 // Runs one SCSI command; returns 0 or a Win32 error.
 int RunScsi(int index, ExecuteContext& ctx) {
-    int rc = WithDevice(index, ExecuteOnDevice, &ctx);
+    // The reads of a page's image data leave the settings files to the
+    // page's other commands, as the direct entry does.
+    int rc = WithDevice(index, ExecuteOnDevice, &ctx, !IsImageDataRead(ctx.cmd.cdb, ctx.cmd.cdbLength));
     switch (rc) {
     case 0: return 0;
     case 1: return static_cast<int>(plat::ERROR_INVALID_HANDLE);

@@ -74,10 +74,7 @@ int SimScannerExecute(int index, const uint8_t* cdb, uint32_t cdbLength, int dir
         return 3;
     try {
         ExecuteContext ctx{{cdb, cdbLength, direction, static_cast<uint8_t*>(data), dataLength}, {}};
-        // READ (10) of image data (data type 0): the settings files are looked
-        // at by the page's other commands.
-        const bool imageRead = cdb[0] == 0x28 && cdbLength >= 10 && cdb[2] == 0;
-        int rc = WithDevice(index, ExecuteOnDevice, &ctx, !imageRead);
+        int rc = WithDevice(index, ExecuteOnDevice, &ctx, !IsImageDataRead(cdb, cdbLength));
         if (rc == -1) {
             *scsiStatus = kStatusBusy;  // another process holds the device past the lock time-out
             return 0;
