@@ -226,6 +226,52 @@ TEST_F(BarcodeUnits, FaintCodesAreFoundByTheLaterPassesOnly) {
     }
 }
 
+// A page whose rotation code says it lies upside down is searched turned
+// upright: its code reads upright, placed in the turned page.
+TEST_F(BarcodeUnits, ThePageIsSearchedInItsReadingOrientation) {
+    // A width that is no multiple of the line alignment: rows are walked by
+    // their step, not by the width.
+    bartest::GreyPage g = bartest::BlankPage(1001, 700, 300);
+    const Box drawn = bartest::DrawCode(&g, Symbology::CODE128, "turned", 100, 150, 3, 150, 2);
+    OpenBarcode();
+    SetNum(0x1D00D, 0);
+    const uint32_t page = NewPage(g);
+    OnxipPageInfo record = Record(page);
+    record.bytes64[3] = 3;  // two quarter turns
+    StoreRecord(page, record);
+    EXPECT_EQ(CallUnit("OnxipBarcode", "Barcode-1", page, 0, ONXIP_KIND_MASK_GRAY), ONXIP_OK);
+    const std::vector<Code> codes = Codes(page);
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(codes[0].direction, 1);
+    const Box turned{g.width - 1 - drawn.right, g.height - 1 - drawn.bottom, g.width - 1 - drawn.left,
+                     g.height - 1 - drawn.top};
+    EXPECT_TRUE(Inside(codes[0].box, turned, 4));
+    OnxipImageInfo grey{};
+    EXPECT_TRUE(Image(page, 0, ONXIP_KIND_GRAY, &grey)) << "the page keeps its own image";
+    api.DeletePage(page);
+}
+
+// The NW7 check value travels apart from the symbology bits: with check
+// characters on and NW7 alone listed, a Code 128 code stays unread.
+TEST_F(BarcodeUnits, TheNw7CheckValueSearchesNoOtherSymbology) {
+    bartest::GreyPage g = bartest::BlankPage(1200, 800, 300);
+    bartest::DrawCode(&g, Symbology::CODE128, "not asked", 100, 100, 3, 150, 0);
+    bartest::DrawCode(&g, Symbology::NW7, "A0123B", 100, 450, 3, 150, 0);
+    OpenBarcode();
+    SetNum(0x1D00D, 0);
+    SetNum(0x1D008, 5);
+    SetSymbologies(List({4}));
+    SetNum(0x1D009, 1);
+    SetNum(0x1D00B, 6);
+    const uint32_t page = NewPage(g);
+    EXPECT_EQ(CallUnit("OnxipBarcode", "Barcode-1", page, 0, ONXIP_KIND_MASK_GRAY), ONXIP_OK);
+    const std::vector<Code> codes = Codes(page);
+    ASSERT_EQ(codes.size(), 1u);
+    EXPECT_EQ(codes[0].kind, 4);
+    EXPECT_EQ(codes[0].text, "0123");
+    api.DeletePage(page);
+}
+
 TEST_F(BarcodeUnits, TheCountLimitAndTheSearchAreaBoundWhatIsRead) {
     bartest::GreyPage g = bartest::BlankPage(2480, 3508, 300);  // A4
     for (int i = 0; i < 8; ++i)
