@@ -15,6 +15,8 @@ inline constexpr uint8_t kCropFailed = 3;
 inline constexpr uint32_t kStateStreakNoiseDone = 0x1;
 inline constexpr uint32_t kStateTornEdgesFilled = 0x2;
 inline constexpr uint32_t kStatePartnerMissing = 0x4;
+// The duplex unit parked the page once to wait for its back page.
+inline constexpr uint32_t kStateWaitedForBack = 0x8;
 
 // Source (byte 61): 2 the flatbed, chosen by automatic medium sensing.
 inline constexpr uint8_t kSourceFlatbed = 2;

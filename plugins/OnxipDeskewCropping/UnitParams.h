@@ -7,6 +7,9 @@
 
 namespace onxdc {
 
+// The log level of algorithm detail lines.
+inline constexpr uint32_t kLogDetail = 0x40;
+
 // Parameter ids (ip code << 12 | index).
 inline constexpr uint32_t kParamRemoveStreakNoise = 0x21001;
 inline constexpr uint32_t kParamCropMode = 0x2001;             // 0 off, 1 crop, 2 crop with tab detection

@@ -6,7 +6,9 @@
 // engine and as a flatbed page by GorbCrop. The pipeline
 // holds this plug-in alone; its other units pass every page on. The host
 // copies the drawn page into a new page buffer for every page, as a data
-// source does.
+// source does. The duplex benchmark feeds sheets: a front page and its
+// back (the front mirrored, 1.5 mm off), cropped together by the duplex
+// unit.
 #include "pipeline/include/OnxipCommon.h"
 #include "pipeline/include/OnxipCore.h"
 #include "plugins/OnxipDeskewCropping/PageFields.h"
@@ -71,6 +73,9 @@ struct Host {
     uint32_t pl = 0;
     OnxipImageInfo page{};  // the drawn page, copied for every page fed
     uint8_t source = 1;     // 1 feeder, 2 flatbed
+    OnxipImageInfo back{};  // with duplex: the back page of every sheet
+    bool duplex = false;
+    int fed = 0;
     int toFeed = 0;
     int received = 0;
     uint32_t lastWidth = 0;  // of the last page taken
@@ -89,14 +94,17 @@ int32_t HostCallback(uint32_t reason, uint32_t pl, uint32_t, uint32_t, uint32_t)
         if (c.CreatePage(&page) != ONXIP_OK) return 0x20;
         OnxipPageInfo record{};
         record.size = kOnxipPageInfoSize;
+        const bool back = g_host.duplex && g_host.fed++ % 2 == 1;
+        onxdc::PageSide(record) = back ? 1 : 0;
         onxdc::PageSource(record) = g_host.source;
         onxdc::PageBackground(record) = onxdc::kBackgroundBlack;
         onxdc::PageCropState(record) = onxdc::kCropToDo;
         c.SetPageDataEx(page, &record, 0, ONXIP_KIND_NONE, nullptr);
-        OnxipImageInfo image = g_host.page;
+        const OnxipImageInfo& drawn = back ? g_host.back : g_host.page;
+        OnxipImageInfo image = drawn;
         image.data = nullptr;
         if (OnxipCommonAllocMem(&image.data, image.dataSize) != ONXIP_OK) return 0x20;
-        std::memcpy(image.data, g_host.page.data, image.dataSize);
+        std::memcpy(image.data, drawn.data, image.dataSize);
         c.SetPageDataEx(page, nullptr, 0, ONXIP_KIND_SOURCE, &image);
         c.SetPageParamInt32(page, onxdc::ONXIP_PAGE_PARAM_WIDTH, 21000);
         c.SetPageParamInt32(page, onxdc::ONXIP_PAGE_PARAM_LENGTH, 29700);
@@ -189,6 +197,51 @@ BENCHMARK(BM_DeskewCropUnit)
     ->ArgNames({"bits", "degrees", "source"})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// args: skew angle in degrees. Colour sheets, both sides cropped
+// (DuplexCropSides 3); pages/s counts both pages of a sheet.
+void BM_DeskewCropDuplexUnit(benchmark::State& state) {
+    Core& c = TheCore();
+    if (!c.ok) {
+        state.SkipWithError("core not loaded");
+        return;
+    }
+    const onxdc_test::PageSpec front = onxdc_test::A4Page(24, static_cast<double>(state.range(0)));
+    onxdc_test::PageSpec back = front;
+    back.left = front.width - front.left - front.docWidth + 18;
+    back.top = front.top + 12;
+    back.angleDegrees = -front.angleDegrees;
+    g_host.page = onxdc_test::DrawPage(front);
+    g_host.back = onxdc_test::DrawPage(back);
+    g_host.source = 1;
+    g_host.duplex = true;
+    const uint32_t pl = MakePipeline(c, 24);
+    const OnxipParamNum sides{sizeof(OnxipParamNum), 3, 0, 0, 0};
+    c.SetParamNum(pl, 0x002, onxdc::kParamDuplexCropSides, &sides);
+    int64_t pages = 0;
+    for (auto _ : state) {
+        g_host.toFeed = kPagesPerRun;
+        g_host.received = 0;
+        g_host.fed = 0;
+        c.StartPipeline(pl);
+        if (g_host.received != kPagesPerRun) {
+            state.SkipWithError("run failed");
+            break;
+        }
+        pages += g_host.received;
+    }
+    if (!LastPageCropped())
+        state.SkipWithError(("page not cropped to the document: " + std::to_string(g_host.lastWidth) + " x " +
+                             std::to_string(g_host.lastHeight))
+                                .c_str());
+    state.SetItemsProcessed(pages);
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    c.DeletePipeline(pl);
+    g_host.duplex = false;
+    OnxipCommonFreeMem(g_host.page.data);
+    OnxipCommonFreeMem(g_host.back.data);
+}
+BENCHMARK(BM_DeskewCropDuplexUnit)->Arg(0)->Arg(5)->ArgName("degrees")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Writes rows as a binary PGM (8 bits) or PPM (24 bits).
 bool WritePnm(const std::string& path, const uint8_t* rows, uint32_t stride, uint8_t bits, uint32_t width,

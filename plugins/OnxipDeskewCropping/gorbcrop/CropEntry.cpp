@@ -2,6 +2,7 @@
 
 #include "plugins/OnxipDeskewCropping/gorbcrop/DocPosition.h"
 #include "plugins/OnxipDeskewCropping/gorbcrop/EngineState.h"
+#include "plugins/OnxipDeskewCropping/gorbcrop/EntryResources.h"
 #include "plugins/OnxipDeskewCropping/gorbcrop/LineGeometry.h"
 #include "plugins/OnxipDeskewCropping/gorbcrop/PunchHoleCovering.h"
 #include "plugins/OnxipDeskewCropping/gorbcrop/PunchHoleDetection.h"
@@ -17,47 +18,6 @@
 #include <new>
 
 namespace gorbcrop {
-
-namespace {
-
-// A work image that frees its block on leaving when it owns one.
-struct OwnedImage {
-    WorkImage image{};
-    bool owns = false;
-
-    OwnedImage() = default;
-    OwnedImage(const OwnedImage&) = delete;
-    OwnedImage& operator=(const OwnedImage&) = delete;
-    ~OwnedImage() { Release(); }
-    void Release() {
-        if (owns) FreeEngineBlock(image.data);
-        owns = false;
-        image.data = nullptr;
-    }
-};
-
-struct OwnedScanBuffers {
-    uint32_t* profile = nullptr;
-    int32_t* gradient = nullptr;
-
-    OwnedScanBuffers() = default;
-    OwnedScanBuffers(const OwnedScanBuffers&) = delete;
-    OwnedScanBuffers& operator=(const OwnedScanBuffers&) = delete;
-    ~OwnedScanBuffers() { FreeScanBuffers(&profile, &gradient); }
-};
-
-// However the call ends, the first threshold set and "no fixed output size"
-// are back in force.
-struct EntryStateGuard {
-    EntryStateGuard() = default;
-    EntryStateGuard(const EntryStateGuard&) = delete;
-    EntryStateGuard& operator=(const EntryStateGuard&) = delete;
-    ~EntryStateGuard() {
-        SetThresholds(false);
-        Engine().fixedWidth = -1;
-        Engine().fixedHeight = -1;
-    }
-};
 
 // Lines found on the work image back at the input's resolution: each
 // line's position divided by the work scale (slopes stay).
@@ -84,6 +44,8 @@ int32_t ExpandInput(const WorkImage& source, OwnedImage* expanded) {
     ExpandBinaryImage(source, &e);
     return kGorbOk;
 }
+
+namespace {
 
 int32_t CropAll(const GorbCropParam* param, GorbCropInfo* result, const GorbImageInfo* input, GorbImageInfo* output,
                 const SizeLimits* limits) {

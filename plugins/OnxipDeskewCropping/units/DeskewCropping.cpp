@@ -8,6 +8,7 @@
 #include "plugins/OnxipDeskewCropping/advanced/DeskewAndCropping.h"
 #include "plugins/OnxipDeskewCropping/gorbcrop/CropEntry.h"
 #include "plugins/OnxipDeskewCropping/gorbcrop/CroppingLibrary.h"
+#include "plugins/OnxipDeskewCropping/gorbcrop/DuplexCropEntry.h"
 #include "plugins/OnxipDeskewCropping/units/ClampImageSize.h"
 #include "plugins/OnxipDeskewCropping/units/CropResults.h"
 #include "plugins/OnxipDeskewCropping/units/OutputCallbacks.h"
@@ -23,6 +24,9 @@ using namespace onxdc;
 using gorbcrop::GorbImageInfo;
 
 constexpr int32_t kNoPixels = 51;
+// The error code of a page whose side the duplex crop was not asked for:
+// ip code 2, unit error 56.
+constexpr uint32_t kSideNotSelected = 0x23038;
 
 // The stream's main image (the colour image, else the grey one): 0, the
 // page-data error, or 51 when it has no pixels.
@@ -245,6 +249,106 @@ int32_t CropPage(const OnxipIpunitExtInfo* ext, const char* model, uint32_t pl, 
         }
     }
     OnxipCommonSetPageData(page, record, stream, ONXIP_KIND_NONE, nullptr);
+    return result;
+}
+
+int32_t CropPageDuplex(OnxipPageInfo* frontRecord, const char* model, uint32_t pl, uint32_t frontPage,
+                       uint32_t backPage, OnxipPageInfo* backRecord, int32_t cropMode, int32_t cropSides,
+                       int32_t sensorOffset, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
+    static const char* const kFn = "DeskewCropping::CropPageDuplex";
+    const uint32_t stream = StreamOf(ext);
+    const uint32_t order = unit->order;
+    OnxipPageInfo front = *frontRecord;
+    PageCropState(front) = kCropFailed;
+
+    OnxipPageInfo* records[2] = {&front, backRecord};
+    const uint32_t pages[2] = {frontPage, backPage};
+    OnxipImageInfo inputs[2]{};
+    GorbImageInfo engineInputs[2]{};
+    for (int i = 0; i < 2; ++i) {
+        if (int32_t rc = ReadMainImage(pages[i], stream, &inputs[i])) return rc;
+        engineInputs[i] = ToGorbImage(inputs[i]);
+    }
+    const int32_t overUnder = ReadUnitParam(pl, kParamOverUnderCropLength, ext);
+    gorbcrop::GorbDupCropBlock block{};
+    FillCropHead(&block.front.head, gorbcrop::kGorbCropParamSize, cropMode, front, model);
+    block.front.lutSet = DefaultLutSet;
+    const uint16_t margin = MarginTenths(overUnder);
+    block.front.marginWords[0] = static_cast<uint32_t>(margin) << 16 | margin;
+    block.front.marginWords[1] = block.front.marginWords[0];
+    block.back = block.front;
+    block.sides = cropSides == 1 ? 0 : cropSides == 2 ? 1 : 2;
+
+    const SizeLimits limits = ComputeSizeLimits(frontPage, inputs[1], false, sensorOffset, nullptr);
+    OnxLog(ONXLOG_TRACE, "%s width-max=%d height-max=%d", kFn, static_cast<int>(limits.width),
+           static_cast<int>(limits.height));
+
+    GorbImageInfo outputs[2]{};
+    const GorbImageInfo* const in[2] = {&engineInputs[0], &engineInputs[1]};
+    const int32_t engine = gorbcrop::GorbCrp_DupCropAll(&limits, in, &block, outputs);
+    OnxLog(engine == 0 || engine == gorbcrop::kGorbNotCropped ? ONXLOG_TRACE : ONXLOG_ERROR,
+           "%s GorbCrp_DupCropAll rc=%d", kFn, engine);
+
+    const auto selected = [&](int i) { return (cropSides & (1 << i)) != 0; };
+    int32_t result = 0;
+    if (engine != 0) {
+        for (GorbImageInfo& out : outputs)
+            if (out.data) OnxipCommonFreeMem(out.data);
+        result = engine == gorbcrop::kGorbNotCropped ? 1 : engine == gorbcrop::kGorbNoMemory ? ONXIP_ERR_NO_MEMORY
+                                                                                           : engine + 2058;
+        for (int i = 0; i < 2; ++i) {
+            OnxipPageInfo& r = *records[i];
+            if (result != 0 && result != ONXIP_ERR_NO_MEMORY) PageCropState(r) = kCropFailed;
+            const bool carried = r.phase == ONXIP_PHASE_PROC;
+            if (selected(i)) {
+                if (result > 16) r.resultCode = (static_cast<uint32_t>(result) & 0xFFF) | 0x23000;
+                if (!carried) {
+                    r.phase = ONXIP_PHASE_WAIT;
+                    PageOrderReached(r) = result == ONXIP_ERR_NO_MEMORY ? order : order + 1;
+                }
+            } else {
+                r.resultCode = kSideNotSelected;
+                if (!carried) {
+                    r.phase = ONXIP_PHASE_WAIT;
+                    PageOrderReached(r) = order;
+                } else if (result != ONXIP_ERR_NO_MEMORY) {
+                    result = 2;
+                }
+            }
+            OnxipCommonSetPageData(pages[i], &r, stream, ONXIP_KIND_NONE, nullptr);
+        }
+        *frontRecord = front;
+        return result;
+    }
+    for (int i = 0; i < 2; ++i) {
+        OnxipPageInfo& r = *records[i];
+        const bool carried = r.phase == ONXIP_PHASE_PROC;
+        if (selected(i)) {
+            OnxipImageInfo cropped = FromGorbOutput(inputs[i], outputs[i]);
+            if (StoreMainImage(pages[i], stream, &cropped) != ONXIP_OK) {
+                FreeBlock(&cropped.data);
+            } else if (cropped.bitsPerPixel == 24) {
+                OnxipCommonSetPageData(pages[i], nullptr, stream, ONXIP_KIND_GRAY, ONXIP_IMAGE_FREE);
+            }
+            SetCropOverUnder(kFn, pages[i], overUnder);
+            PageCropState(r) = kCropDone;
+            if (!carried) {
+                r.phase = ONXIP_PHASE_WAIT;
+                PageOrderReached(r) = order + 1;
+            }
+        } else {
+            PageCropState(r) = kCropFailed;
+            r.resultCode = kSideNotSelected;
+            if (carried) {
+                result = 2;
+            } else {
+                r.phase = ONXIP_PHASE_WAIT;
+                PageOrderReached(r) = order;
+            }
+        }
+        OnxipCommonSetPageData(pages[i], &r, stream, ONXIP_KIND_NONE, nullptr);
+    }
+    *frontRecord = front;
     return result;
 }
 
