@@ -2,6 +2,7 @@
 // engine it chooses, the fixed-window cut, the crop state and over/under
 // length it writes back, the size limits of a page that could not be
 // cropped and the mapping of engine results to the page's result.
+#include "pipeline/include/OnxipCommon.h"
 #include "plugins/OnxipDeskewCropping/PageFields.h"
 #include "plugins/OnxipDeskewCropping/UnitParams.h"
 #include "plugins/OnxipDeskewCropping/tests/PageExtras.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <iterator>
 #include <numbers>
 #include <vector>
@@ -420,6 +423,54 @@ TEST_F(DeskewCropUnit, MissingSidesAndTabs) {
         EXPECT_LE(std::fabs(m.cornerX), 2);
         EXPECT_LE(std::fabs(m.cornerY), 2);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A page on a white backing, the sheet casting a thin shadow, is cropped by
+// the cropping library beside the plug-in: straightened and cut to the
+// document, whose top edge the library looks for at the sensor offset
+// (15 mm). Without the library the page goes on uncropped.
+TEST_F(DeskewCropUnit, WhiteBackingIsCroppedByTheCroppingLibrary) {
+    PageSpec spec = SmallPage(24, true);
+    spec.width = 1400;
+    spec.height = 1200;
+    spec.top = kSensorOffsetPixels;
+    spec.docWidth = 1200;
+    spec.docHeight = 900;
+    spec.angleDegrees = 2;
+    Extras shadow;
+    shadow.shadowWidth = 5;
+    shadow.shadowLevel = 150;
+    const auto page = [&] {
+        PageIn in = MakePage(spec);
+        OnxipCommonFreeMem(in.image.data);
+        in.image = DrawExtrasPage(spec, shadow);
+        return in;
+    };
+    const auto before = Run({page()});
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_EQ(before[0].cropState, kCropFailed);
+    EXPECT_EQ(before[0].width, spec.width);
+
+    const std::string library = ONXDC_TEST_TZ4CRPPR_PATH;
+    const std::string folder = library.substr(0, library.rfind('/'));
+    const auto over = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(library, moduleFolder + "/Tz4Crppr.so", over);
+    std::filesystem::copy_file(folder + "/SinCos.bin", moduleFolder + "/SinCos.bin", over);
+    const auto out = Run({page()});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].resultCode, 0u);
+    EXPECT_EQ(out[0].cropState, kCropDone);
+    // The library's corners lie within about a millimetre, the shadow band
+    // (0.5 mm) at most inside the crop.
+    EXPECT_NEAR(out[0].width, spec.docWidth, 12);
+    EXPECT_NEAR(out[0].height, spec.docHeight, 12);
+    const CropMeasure m = MeasureCrop(spec, out[0].pixels.data(), out[0].bytesPerLine, out[0].bits, out[0].width,
+                                      out[0].height);
+    EXPECT_NEAR(m.skewDegrees, 0, 0.3);
 }
 
 }  // namespace
