@@ -97,6 +97,7 @@ int32_t PluginPipeline::FeedPages() {
     onxdc::PageBackground(record) = in.background;
     onxdc::PageCarrierState(record) = in.carrierState;
     onxdc::PageCropState(record) = in.cropState;
+    onxdc::PageRqmxState(record) = in.rqmxState;
     onxdc::PageStateFlags(record) = in.stateFlags;
     EXPECT_EQ(SetPageDataEx(page, &record, 0, ONXIP_KIND_NONE, nullptr), ONXIP_OK);
     EXPECT_EQ(SetPageDataEx(page, nullptr, 0, ONXIP_KIND_SOURCE, &in.image), ONXIP_OK);
@@ -124,6 +125,7 @@ void PluginPipeline::TakePages() {
         EXPECT_EQ(GetPageDataEx(page, &record, 0, ONXIP_KIND_NONE, nullptr), ONXIP_OK);
         out.resultCode = record.resultCode;
         out.cropState = onxdc::PageCropState(record);
+        out.rqmxState = onxdc::PageRqmxState(record);
         out.stateFlags = onxdc::PageStateFlags(record);
         GetPageParamInt32(page, onxdc::ONXIP_PAGE_PARAM_CROP_OVER_UNDER, &out.cropOverUnder);
         GetPageParamInt32(page, onxdc::ONXIP_PAGE_PARAM_STREAK_NOISE_COUNT, &out.streakNoiseCount);

@@ -23,6 +23,7 @@ struct PageIn {
     uint8_t background = 1;      // 1 black, 2 white
     uint8_t carrierState = 0;
     uint8_t cropState = 1;
+    uint8_t rqmxState = 0;
     uint32_t stateFlags = 0;
     int32_t pageWidth = 0;       // ONXIP_PAGE_PARAM_WIDTH and the others, 1/100 mm
     int32_t pageLength = 0;
@@ -34,6 +35,7 @@ struct PageIn {
 struct PageOut {
     uint32_t resultCode = 0;
     uint8_t cropState = 0;
+    uint8_t rqmxState = 0;
     uint32_t stateFlags = 0;
     int32_t cropOverUnder = 0;
     int32_t streakNoiseCount = 0;  // page parameter 0x383, 0 when never written

@@ -12,6 +12,7 @@
 #include "plugins/OnxipDeskewCropping/units/ClampImageSize.h"
 #include "plugins/OnxipDeskewCropping/units/CropResults.h"
 #include "plugins/OnxipDeskewCropping/units/OutputCallbacks.h"
+#include "plugins/OnxipDeskewCropping/units/UnitImages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,23 +24,12 @@ namespace {
 using namespace onxdc;
 using gorbcrop::GorbImageInfo;
 
-constexpr int32_t kNoPixels = 51;
 // The error code of a page whose side the duplex crop was not asked for:
 // ip code 2, unit error 56.
 constexpr uint32_t kSideNotSelected = 0x23038;
 
-// The stream's main image (the colour image, else the grey one): 0, the
-// page-data error, or 51 when it has no pixels.
 int32_t ReadMainImage(uint32_t page, uint32_t stream, OnxipImageInfo* image) {
-    *image = OnxipImageInfo{};
-    image->size = kOnxipImageInfoSize;
-    const int32_t rc = OnxipCommonGetPageData(page, nullptr, stream, ONXIP_KIND_SOURCE, image);
-    if (rc != ONXIP_OK) return rc;
-    return image->data ? ONXIP_OK : kNoPixels;
-}
-
-int32_t StoreMainImage(uint32_t page, uint32_t stream, OnxipImageInfo* image) {
-    return OnxipCommonSetPageData(page, nullptr, stream, ONXIP_KIND_SOURCE, image);
+    return ReadPageImage(page, stream, ONXIP_KIND_SOURCE, image);
 }
 
 void SetCropOverUnder(const char* fn, uint32_t page, int32_t value) {
@@ -59,43 +49,6 @@ uint16_t MarginTenths(int32_t overUnder) {
     return static_cast<uint16_t>(static_cast<int16_t>(tenths));
 }
 
-GorbImageInfo ToGorbImage(const OnxipImageInfo& in) {
-    GorbImageInfo g{};
-    g.size = gorbcrop::kGorbImageInfoSize;
-    g.data = in.data;
-    g.colorKind = in.bitsPerPixel == 24 ? gorbcrop::kColorKindColor : gorbcrop::kColorKindGray;
-    g.bitsPerPixel = in.bitsPerPixel;
-    g.channelOrder = 1;
-    g.width = static_cast<int32_t>(in.width);
-    g.height = static_cast<int32_t>(in.height);
-    g.stride = static_cast<int32_t>(in.bytesPerLine);
-    g.dataSize = in.dataSize;
-    g.xResolution = in.dpi;
-    g.yResolution = in.dpi;
-    g.whiteIsZero = 0;
-    return g;
-}
-
-// The pipeline record of an engine output made from the input page image.
-OnxipImageInfo FromGorbOutput(const OnxipImageInfo& input, const GorbImageInfo& out) {
-    OnxipImageInfo r = input;
-    r.format = 0;
-    r.bitsPerPixel = static_cast<uint8_t>(out.bitsPerPixel);
-    r.alignment = 1;
-    r.margin = 0;
-    r.width = static_cast<uint32_t>(out.width);
-    r.height = static_cast<uint32_t>(out.height);
-    r.bytesPerLine = static_cast<uint32_t>(out.stride);
-    r.dataSize = out.dataSize;
-    r.data = out.data;
-    return r;
-}
-
-void FreeBlock(void** block) {
-    if (*block) OnxipCommonFreeMem(*block);
-    *block = nullptr;
-}
-
 void FillCropHead(gorbcrop::GorbCropHead* h, int32_t size, int32_t cropMode, const OnxipPageInfo& record,
                   const char* model) {
     h->size = size;
@@ -106,8 +59,7 @@ void FillCropHead(gorbcrop::GorbCropHead* h, int32_t size, int32_t cropMode, con
     h->searchWidth = 0xFFFF;
     h->ignoreLength = 0xFFFF;
     h->word24 = 64;
-    const char* text = std::strlen(model) < 4 ? "Vemor" : model;
-    std::strncpy(h->model, text, sizeof h->model);
+    std::strncpy(h->model, EngineModelText(model), sizeof h->model);
     h->notify = &NotifyOutImgInfo;
     h->lutKind = 3;
 }
