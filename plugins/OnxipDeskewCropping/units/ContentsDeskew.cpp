@@ -1,14 +1,66 @@
-// The body passes a page on when its parameters ask for no work and fails
-// the page otherwise: this build carries no processing for the unit.
+// The contents-deskew unit straightens a page by the skew of its printed
+// content, once per page, into a window of the paper size.
 #include "plugins/OnxipDeskewCropping/units/ContentsDeskew.h"
 
-#include "plugins/LeastForm/LeastForm.h"
+#include "pipeline/include/OnxLog.h"
+#include "pipeline/include/OnxipCommon.h"
+#include "plugins/OnxipDeskewCropping/PageFields.h"
+#include "plugins/OnxipDeskewCropping/PluginState.h"
+#include "plugins/OnxipDeskewCropping/UnitParams.h"
+#include "plugins/OnxipDeskewCropping/advanced/ContentDeskew.h"
+#include "plugins/OnxipDeskewCropping/units/OutputCallbacks.h"
+#include "plugins/OnxipDeskewCropping/units/UnitImages.h"
 
 namespace ContentsDeskew {
 
+namespace {
+
+using namespace onxdc;
+
+uint32_t PagePixels(uint32_t page, uint32_t id, int32_t dpi) {
+    return static_cast<uint32_t>(OnxipCommonConvertToPixel(ReadPageParam(page, id), dpi));
+}
+
+}  // namespace
+
 int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const onxip_plugin::UnitCall call("ContentsDeskew::Process", pl, page, ext);
-    return call.Is(0x23001, 0) ? onxip_plugin::kNothingDone : call.Refuse(0x23001);
+    static const char* const kFn = "ContentsDeskew::Process";
+    if (ReadUnitParam(pl, kParamContentsDeskew, ext) == 0) return 1;
+    if (ReadPageParam(page, ONXIP_PAGE_PARAM_CONTENTS_DESKEW_DONE) != 0) return 1;
+    OnxipCommonSetPageParamInt32(page, ONXIP_PAGE_PARAM_CONTENTS_DESKEW_DONE, 1);
+    const uint32_t stream = StreamOf(ext);
+    OnxipPageInfo record{};
+    record.size = kOnxipPageInfoSize;
+    if (int32_t rc = OnxipCommonGetPageData(page, &record, stream, ONXIP_KIND_NONE, nullptr)) return rc;
+    OnxipImageInfo image{};
+    if (int32_t rc = ReadPageImage(page, stream, ONXIP_KIND_SOURCE, &image)) return rc;
+
+    const int32_t dpi = image.dpi;
+    const SizeLimits pageSize{PagePixels(page, ONXIP_PAGE_PARAM_WIDTH, dpi),
+                              PagePixels(page, ONXIP_PAGE_PARAM_LENGTH, dpi)};
+    advanced::AdvancedCropParam param{};
+    param.outWidth = pageSize.width;
+    param.outHeight = pageSize.height;
+    param.sizeWord = 4;
+    param.fillWhite = PageBackground(record) == kBackgroundWhite ? 1 : 2;
+    param.offsetX = PagePixels(page, ONXIP_PAGE_PARAM_AREA_LEFT, dpi);
+    param.offsetY = PagePixels(page, ONXIP_PAGE_PARAM_AREA_TOP, dpi);
+    param.notifyOutImageInfo = &AdvancedCropping::NotifyOutImageInfo;
+    param.notifyContext = &pageSize;
+    OnxipImageInfo out{};
+    out.size = kOnxipImageInfoSize;
+    int32_t rc;
+    {
+        ScopedUnitLock lock(&ContentsDeskewLock);
+        rc = advanced::ContentDeskew(image, &out, param);
+    }
+    OnxLog(rc != 0 ? ONXLOG_ERROR : ONXLOG_TRACE, "%s ContentsDeskew ec=0x%08X", kFn, static_cast<uint32_t>(rc));
+    if (rc != 0) return rc;
+    if (int32_t stored = StoreMainImage(page, stream, &out)) {
+        FreeBlock(&out.data);
+        return stored;
+    }
+    return 0;
 }
 
 }  // namespace ContentsDeskew
