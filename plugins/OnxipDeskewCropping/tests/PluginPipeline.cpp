@@ -72,7 +72,7 @@ std::vector<PageOut> PluginPipeline::Run(std::vector<PageIn> pages, uint32_t kin
     EXPECT_EQ(SetCallback(pl, &PluginPipeline::HostCallback), ONXIP_OK);
     StartPipeline(pl);
     g_running = nullptr;
-    EXPECT_EQ(taken_.size(), toFeed_.size());
+    EXPECT_EQ(taken_.size() + pagesLeavingTheRun, toFeed_.size());
     return taken_;
 }
 
@@ -126,6 +126,8 @@ void PluginPipeline::TakePages() {
         out.resultCode = record.resultCode;
         out.cropState = onxdc::PageCropState(record);
         out.rqmxState = onxdc::PageRqmxState(record);
+        out.carrierState = onxdc::PageCarrierState(record);
+        out.joined = record.twoTransfers;
         out.stateFlags = onxdc::PageStateFlags(record);
         GetPageParamInt32(page, onxdc::ONXIP_PAGE_PARAM_CROP_OVER_UNDER, &out.cropOverUnder);
         GetPageParamInt32(page, onxdc::ONXIP_PAGE_PARAM_STREAK_NOISE_COUNT, &out.streakNoiseCount);

@@ -36,6 +36,8 @@ struct PageOut {
     uint32_t resultCode = 0;
     uint8_t cropState = 0;
     uint8_t rqmxState = 0;
+    uint8_t carrierState = 0;
+    uint8_t joined = 0;        // byte 72
     uint32_t stateFlags = 0;
     int32_t cropOverUnder = 0;
     int32_t streakNoiseCount = 0;  // page parameter 0x383, 0 when never written
@@ -69,6 +71,9 @@ protected:
 
     std::string moduleFolder;
     uint32_t pl = 0;
+    // Pages a unit takes out of the run (a joined front page): Run expects
+    // that many fewer pages back.
+    size_t pagesLeavingTheRun = 0;
     void* module = nullptr;
 
 #define ONXDC_CORE_EXPORT(name) decltype(&Onxip##name) name = nullptr;

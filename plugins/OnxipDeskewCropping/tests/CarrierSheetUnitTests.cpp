@@ -1,0 +1,144 @@
+// The unit "Carrier-Sheet" run by the real pipeline core with a stand-in
+// carrier-sheet engine (CarrierEngineDouble.cpp) in the folder CS beside the
+// plug-in: pages are examined, carrier pages cropped or joined and marked,
+// the engine's job file written, failures marked on the pages.
+#include "pipeline/include/OnxipCommon.h"
+#include "platform/base/Paths.h"
+#include "platform/config/Ini.h"
+#include "plugins/OnxipDeskewCropping/PageFields.h"
+#include "plugins/OnxipDeskewCropping/UnitParams.h"
+#include "plugins/OnxipDeskewCropping/tests/PluginPipeline.h"
+#include "plugins/OnxipDeskewCropping/tests/TestPages.h"
+#include "plugins/OnxipDeskewCropping/units/CarrierSheet.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace onxdc;
+using namespace onxdc_test;
+
+constexpr uint8_t kCarrierMark = 77;
+
+PageSpec SheetSpec() {
+    PageSpec spec;
+    spec.width = 400;
+    spec.height = 300;
+    spec.dpi = 100;
+    spec.bits = 24;
+    spec.whiteBacking = true;
+    spec.docWidth = 300;
+    spec.docHeight = 200;
+    spec.left = 50;
+    spec.top = 50;
+    return spec;
+}
+
+// A page with its colour and grey image; mark sets the first pixel.
+PageIn Sheet(uint8_t side, uint8_t mark, uint8_t background = kBackgroundWhite) {
+    const PageSpec spec = SheetSpec();
+    PageIn in;
+    in.image = DrawPage(spec);
+    PageSpec grey = spec;
+    grey.bits = 8;
+    in.grayImage = DrawPage(grey);
+    if (mark) {
+        std::fill_n(static_cast<uint8_t*>(in.image.data), 3, mark);
+        static_cast<uint8_t*>(in.grayImage.data)[0] = mark;
+    }
+    in.side = side;
+    in.background = background;
+    return in;
+}
+
+class CarrierSheetUnit : public PluginPipeline {
+protected:
+    void SetUp() override {
+        PluginPipeline::SetUp();
+        std::filesystem::create_directories(moduleFolder + "/CS");
+        std::filesystem::copy_file(ONXDC_TEST_CARRIER_DOUBLE_PATH, moduleFolder + "/CS/carrierip.so",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::create_directories(plat::GetTempPath());
+        StartCore();
+        SetParam(kParamCropMode, 1);
+    }
+
+    void SetJob(uint32_t flags, uint32_t height = 0, uint32_t width = 0) {
+        CarrierSheet::CarrierSheetJob job{};
+        job.size = sizeof job;
+        job.jobFlags = flags;
+        job.customHeight = height;
+        job.customWidth = width;
+        ASSERT_EQ(SetParamStruct(pl, 0x002, kParamCarrierSheetJob, &job), ONXIP_OK);
+    }
+};
+
+// The rows above the sheet's top edge (the 15 mm sensor offset of the
+// default device row, 59 rows at 100 dpi) are not handed to the engine.
+constexpr uint32_t kSheetRows = 300 - 59;
+
+// A crop mode cuts the document out of a carrier page (the stand-in gives
+// the top-left quarter) and marks it so that the crop units leave it; a
+// page without a carrier sheet is only examined and cropped as usual. The
+// custom size goes into the job file.
+TEST_F(CarrierSheetUnit, CropModeRebuildsCarrierPages) {
+    SetParam(kParamCarrierSheetMode, 3);
+    SetJob(0, 2970, 2100);
+    const auto out = Run({Sheet(0, kCarrierMark), Sheet(0, 0)});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].resultCode, 0u);
+    EXPECT_EQ(out[0].carrierState, 3);
+    EXPECT_EQ(out[0].cropState, kCropDone);
+    EXPECT_EQ(out[0].width, 200u);
+    EXPECT_EQ(out[0].height, kSheetRows / 2);
+    EXPECT_EQ(out[1].carrierState, 1);
+
+    const std::string job = plat::GetTempPath() + "tz4uniset.cfg";
+    EXPECT_EQ(plat::GetPrivateProfileIntA("TZ4UNISET", "PROC", -1, job.c_str()), 1u);
+    EXPECT_EQ(plat::GetPrivateProfileIntA("TZ4UNISET", "SIZE", -1, job.c_str()), 32771u);
+    EXPECT_EQ(plat::GetPrivateProfileIntA("CUSTOMPAGESZ", "CPageCnt", -1, job.c_str()), 1u);
+    EXPECT_EQ(plat::GetPrivateProfileIntA("CUSTOMPAGESZ", "CPageHeight_100", -1, job.c_str()), 2970u);
+    EXPECT_EQ(plat::GetPrivateProfileIntA("CUSTOMPAGESZ", "CPageWidth_100", -1, job.c_str()), 2100u);
+}
+
+// A mode not in the table does nothing; a page on a black backing is
+// examined but never rebuilt; an engine failure marks the page and lets it
+// go on with its own image.
+TEST_F(CarrierSheetUnit, PagesTheUnitLeavesOrFails) {
+    SetParam(kParamCarrierSheetMode, 4);
+    auto out = Run({Sheet(0, kCarrierMark)});
+    EXPECT_EQ(out[0].carrierState, 0);
+
+    SetParam(kParamCarrierSheetMode, 3);
+    out = Run({Sheet(0, kCarrierMark, kBackgroundBlack)});
+    EXPECT_EQ(out[0].width, 400u);
+    EXPECT_NE(out[0].cropState, kCropDone);
+
+    SetJob(0x200);  // the stand-in fails the rebuild
+    out = Run({Sheet(0, kCarrierMark)});
+    EXPECT_EQ(out[0].carrierState, 4);
+    EXPECT_EQ(out[0].cropState, kCropFailed);
+    EXPECT_EQ(out[0].width, 400u);
+}
+
+// A join mode pairs the sheet's pages: front F1, front F2, back B2. F1 is
+// released when F2 arrives; F2 and its back are joined into the back page
+// (side by side here) and F2 leaves the run.
+TEST_F(CarrierSheetUnit, JoinModeJoinsTheSheetsPages) {
+    SetParam(kParamCarrierSheetMode, -1);
+    pagesLeavingTheRun = 1;
+    const auto out = Run({Sheet(0, 0), Sheet(0, kCarrierMark), Sheet(1, 0)});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].carrierState, 1);
+    EXPECT_EQ(out[1].carrierState, 2);
+    EXPECT_EQ(out[1].cropState, kCropDone);
+    EXPECT_EQ(out[1].joined, 1);
+    EXPECT_EQ(out[1].width, 800u);
+    EXPECT_EQ(out[1].height, kSheetRows);
+}
+
+}  // namespace
