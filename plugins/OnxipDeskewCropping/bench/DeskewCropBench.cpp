@@ -160,22 +160,14 @@ bool LastPageCropped() {
            g_host.lastHeight <= 3518;
 }
 
-// args: bits per pixel, skew angle in degrees, page source (1 feeder, 2
-// flatbed).
-void BM_DeskewCropUnit(benchmark::State& state) {
-    Core& c = TheCore();
-    if (!c.ok) {
-        state.SkipWithError("core not loaded");
-        return;
-    }
-    const auto bits = static_cast<uint8_t>(state.range(0));
-    g_host.page = onxdc_test::DrawPage(onxdc_test::A4Page(bits, static_cast<double>(state.range(1))));
-    g_host.source = static_cast<uint8_t>(state.range(2));
-    const uint32_t pl = MakePipeline(c, bits);
+// Runs kPagesPerRun pages through the pipeline per iteration and checks
+// that the last one came out cropped to the document.
+void RunPages(benchmark::State& state, Core& c, uint32_t pl) {
     int64_t pages = 0;
     for (auto _ : state) {
         g_host.toFeed = kPagesPerRun;
         g_host.received = 0;
+        g_host.fed = 0;
         c.StartPipeline(pl);
         if (g_host.received != kPagesPerRun) {
             state.SkipWithError("run failed");
@@ -189,6 +181,21 @@ void BM_DeskewCropUnit(benchmark::State& state) {
                                 .c_str());
     state.SetItemsProcessed(pages);
     state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+}
+
+// args: bits per pixel, skew angle in degrees, page source (1 feeder, 2
+// flatbed).
+void BM_DeskewCropUnit(benchmark::State& state) {
+    Core& c = TheCore();
+    if (!c.ok) {
+        state.SkipWithError("core not loaded");
+        return;
+    }
+    const auto bits = static_cast<uint8_t>(state.range(0));
+    g_host.page = onxdc_test::DrawPage(onxdc_test::A4Page(bits, static_cast<double>(state.range(1))));
+    g_host.source = static_cast<uint8_t>(state.range(2));
+    const uint32_t pl = MakePipeline(c, bits);
+    RunPages(state, c, pl);
     c.DeletePipeline(pl);
     OnxipCommonFreeMem(g_host.page.data);
 }
@@ -218,24 +225,7 @@ void BM_DeskewCropDuplexUnit(benchmark::State& state) {
     const uint32_t pl = MakePipeline(c, 24);
     const OnxipParamNum sides{sizeof(OnxipParamNum), 3, 0, 0, 0};
     c.SetParamNum(pl, 0x002, onxdc::kParamDuplexCropSides, &sides);
-    int64_t pages = 0;
-    for (auto _ : state) {
-        g_host.toFeed = kPagesPerRun;
-        g_host.received = 0;
-        g_host.fed = 0;
-        c.StartPipeline(pl);
-        if (g_host.received != kPagesPerRun) {
-            state.SkipWithError("run failed");
-            break;
-        }
-        pages += g_host.received;
-    }
-    if (!LastPageCropped())
-        state.SkipWithError(("page not cropped to the document: " + std::to_string(g_host.lastWidth) + " x " +
-                             std::to_string(g_host.lastHeight))
-                                .c_str());
-    state.SetItemsProcessed(pages);
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
+    RunPages(state, c, pl);
     c.DeletePipeline(pl);
     g_host.duplex = false;
     OnxipCommonFreeMem(g_host.page.data);

@@ -17,9 +17,6 @@ namespace {
 
 using namespace onxdc;
 
-uint32_t PagePixels(uint32_t page, uint32_t id, int32_t dpi) {
-    return static_cast<uint32_t>(OnxipCommonConvertToPixel(ReadPageParam(page, id), dpi));
-}
 
 }  // namespace
 
@@ -35,18 +32,8 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
     OnxipImageInfo image{};
     if (int32_t rc = ReadPageImage(page, stream, ONXIP_KIND_SOURCE, &image)) return rc;
 
-    const int32_t dpi = image.dpi;
-    const SizeLimits pageSize{PagePixels(page, ONXIP_PAGE_PARAM_WIDTH, dpi),
-                              PagePixels(page, ONXIP_PAGE_PARAM_LENGTH, dpi)};
-    advanced::AdvancedCropParam param{};
-    param.outWidth = pageSize.width;
-    param.outHeight = pageSize.height;
-    param.sizeWord = 4;
-    param.fillWhite = PageBackground(record) == kBackgroundWhite ? 1 : 2;
-    param.offsetX = PagePixels(page, ONXIP_PAGE_PARAM_AREA_LEFT, dpi);
-    param.offsetY = PagePixels(page, ONXIP_PAGE_PARAM_AREA_TOP, dpi);
-    param.notifyOutImageInfo = &AdvancedCropping::NotifyOutImageInfo;
-    param.notifyContext = &pageSize;
+    SizeLimits pageSize{};
+    const advanced::AdvancedCropParam param = PaperWindowParam(page, record, image.dpi, &pageSize);
     OnxipImageInfo out{};
     out.size = kOnxipImageInfoSize;
     int32_t rc;

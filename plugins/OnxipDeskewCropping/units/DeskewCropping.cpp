@@ -37,10 +37,6 @@ void SetCropOverUnder(const char* fn, uint32_t page, int32_t value) {
     OnxLog(ONXLOG_TRACE, "%s page=0x%04X ONXIP_PAGE_PARAM_CROP_OVER_UNDER=%d", fn, page, value);
 }
 
-// A page dimension (1/100 mm) in pixels at a resolution.
-uint32_t PagePixels(uint32_t page, uint32_t id, int32_t dpi) {
-    return static_cast<uint32_t>(OnxipCommonConvertToPixel(ReadPageParam(page, id), dpi));
-}
 
 // A margin of the GorbCrop settings: -(length / 10) in 0.1 mm, saturated so
 // that a length beyond the 16-bit range still fails the settings check.
@@ -79,19 +75,9 @@ SizeLimits LimitsFor(const char* fn, uint32_t page, const OnxipImageInfo& image,
 // *image (the GorbCrop block freed), else the engine's error with both
 // blocks freed.
 int32_t CutFixedWindow(uint32_t page, const OnxipPageInfo& record, OnxipImageInfo* image) {
-    const int32_t dpi = image->dpi;
-    const SizeLimits pageSize{PagePixels(page, ONXIP_PAGE_PARAM_WIDTH, dpi), PagePixels(page, ONXIP_PAGE_PARAM_LENGTH, dpi)};
-    advanced::AdvancedCropParam param{};
-    param.pageFlags = 0;
+    SizeLimits pageSize{};
+    advanced::AdvancedCropParam param = PaperWindowParam(page, record, image->dpi, &pageSize);
     param.flags = advanced::kCropKindFixedWindow;
-    param.outWidth = pageSize.width;
-    param.outHeight = pageSize.height;
-    param.sizeWord = 4;
-    param.fillWhite = PageBackground(record) == kBackgroundWhite ? 1 : 2;
-    param.offsetX = PagePixels(page, ONXIP_PAGE_PARAM_AREA_LEFT, dpi);
-    param.offsetY = PagePixels(page, ONXIP_PAGE_PARAM_AREA_TOP, dpi);
-    param.notifyOutImageInfo = &AdvancedCropping::NotifyOutImageInfo;
-    param.notifyContext = &pageSize;
     OnxipImageInfo out{};
     out.size = kOnxipImageInfoSize;
     const int32_t rc = advanced::DeskewAndCropping(image, &param, &out);

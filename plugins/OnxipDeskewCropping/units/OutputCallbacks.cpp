@@ -41,6 +41,25 @@ SizeLimits ComputeSizeLimits(uint32_t page, const OnxipImageInfo& image, bool us
     return limits;
 }
 
+uint32_t PagePixels(uint32_t page, uint32_t id, int32_t dpi) {
+    return static_cast<uint32_t>(OnxipCommonConvertToPixel(ReadPageParam(page, id), dpi));
+}
+
+advanced::AdvancedCropParam PaperWindowParam(uint32_t page, const OnxipPageInfo& record, int32_t dpi,
+                                             SizeLimits* pageSize) {
+    *pageSize = {PagePixels(page, ONXIP_PAGE_PARAM_WIDTH, dpi), PagePixels(page, ONXIP_PAGE_PARAM_LENGTH, dpi)};
+    advanced::AdvancedCropParam param{};
+    param.outWidth = pageSize->width;
+    param.outHeight = pageSize->height;
+    param.sizeWord = 4;
+    param.fillWhite = PageBackground(record) == kBackgroundWhite ? 1 : 2;
+    param.offsetX = PagePixels(page, ONXIP_PAGE_PARAM_AREA_LEFT, dpi);
+    param.offsetY = PagePixels(page, ONXIP_PAGE_PARAM_AREA_TOP, dpi);
+    param.notifyOutImageInfo = &AdvancedCropping::NotifyOutImageInfo;
+    param.notifyContext = pageSize;
+    return param;
+}
+
 }  // namespace onxdc
 
 namespace DeskewCropping {

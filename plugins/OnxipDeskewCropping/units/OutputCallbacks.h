@@ -4,6 +4,7 @@
 
 #include "pipeline/include/OnxipRecords.h"
 #include "plugins/OnxipDeskewCropping/SizeLimits.h"
+#include "plugins/OnxipDeskewCropping/advanced/AdvancedTypes.h"
 #include "plugins/OnxipDeskewCropping/gorbcrop/Records.h"
 
 namespace onxdc {
@@ -15,6 +16,16 @@ namespace onxdc {
 // before the image-size rule go to *pageLimits when it is given.
 SizeLimits ComputeSizeLimits(uint32_t page, const OnxipImageInfo& image, bool useImageSize, int32_t sensorOffset,
                              SizeLimits* pageLimits);
+
+// A page dimension (1/100 mm) in pixels at a resolution.
+uint32_t PagePixels(uint32_t page, uint32_t id, int32_t dpi);
+
+// The advanced engine's record of a window of the paper size at the area
+// origin (page parameters at the resolution), white first on a white
+// backing; the paper size goes to *pageSize, which the record's call-back
+// gets as its limits.
+advanced::AdvancedCropParam PaperWindowParam(uint32_t page, const OnxipPageInfo& record, int32_t dpi,
+                                             SizeLimits* pageSize);
 
 }  // namespace onxdc
 
