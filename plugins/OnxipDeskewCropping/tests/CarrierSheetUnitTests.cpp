@@ -141,4 +141,18 @@ TEST_F(CarrierSheetUnit, JoinModeJoinsTheSheetsPages) {
     EXPECT_EQ(out[1].height, kSheetRows);
 }
 
+// A join the engine fails marks both pages; both go on with their own
+// images.
+TEST_F(CarrierSheetUnit, FailedJoinLetsBothPagesGoOn) {
+    SetParam(kParamCarrierSheetMode, -1);
+    SetJob(0x200);  // the stand-in fails the rebuild
+    const auto out = Run({Sheet(0, kCarrierMark), Sheet(1, 0)});
+    ASSERT_EQ(out.size(), 2u);
+    for (const PageOut& o : out) {
+        EXPECT_EQ(o.carrierState, 4);
+        EXPECT_EQ(o.cropState, kCropFailed);
+        EXPECT_EQ(o.width, 400u);
+    }
+}
+
 }  // namespace

@@ -315,7 +315,9 @@ int32_t ProcessCarrierSheetImage(OnxipPageInfo* back, OnxipPageInfo* front, cons
             if (!r) continue;
             PageCarrierState(*r) = kCarrierFailed;
             PageCropState(*r) = kCropFailed;
-            if (row.proc == 0) r->phase = ONXIP_PHASE_WAIT;
+            // The parked front of a join goes on; the page this thread
+            // carries keeps its phase.
+            if (row.proc == 0 && r->phase != ONXIP_PHASE_PROC) r->phase = ONXIP_PHASE_WAIT;
             StoreRecord(r->pageId, stream, *r);
         }
         return rc == kEngineNoMemory ? ONXIP_ERR_NO_MEMORY : 1;
