@@ -27,6 +27,7 @@
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/Time.h"
@@ -374,6 +375,10 @@ restart2:
                 if (paper == 2) paper = 0;
                 if (paper == 0 && adf) {
                     Report(kNoPaper, displayA, displayB);
+                    if (Answer() == kAnswerRetry && IsReadStopRequested()) {
+                        status = kNoPaper;
+                        goto release;
+                    }
                     if (Answer() == kAnswerRetry) {
                         ErrorReportMemory().lastAnswer = kAnswerNone;
                         if (Bit(control, 8)) {
@@ -422,7 +427,7 @@ restart2:
                                                   static_cast<int>(st.BatchState));
         if (status != 0) {
             Report(status, displayA, displayB);
-            if (Answer() == kAnswerRetry) {
+            if (Answer() == kAnswerRetry && !IsReadStopRequested()) {
                 if (model38) goto restart1;
                 goto restart2;
             }
@@ -533,6 +538,8 @@ beginScan:
             status = 16;
     }
     Report(status, displayA, displayB);
+    // A stop of the read side ends the retries of the reading thread.
+    if (Answer() == kAnswerRetry && IsReadStopRequested()) goto release;
     if (Answer() == kAnswerRetry) {
         ShowDeviceError(0xFFFF, CurrentDeviceName.c_str(), static_cast<WORD>(displayA), static_cast<WORD>(displayB),
                         w.OutErrorMsg);

@@ -144,13 +144,12 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
             job.PendingBufferedRead = 0;
         }
         ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+        // A stop of the read side (disable, reset, end of the batch) ends the
+        // retries, before the sheet start would be asked to begin again:
+        // nobody may be left to answer them, and the stop waits for this thread.
+        if (IsReadStopRequested()) return kNoPaper;
         if (SequenceFlags() & 0x10000) break;
         if (plat::GetTickCount64() >= end) return kNoPaper;  // Retry answered without end
-        // A stop of the read side (disable, reset, end of the batch) ends the
-        // retries: nobody may be left to answer them, and the stop waits for
-        // this thread.
-        if (ReadStopEvent != nullptr && plat::WaitForSingleObject(ReadStopEvent, 0) == plat::WAIT_OBJECT_0)
-            return kNoPaper;
     }
     w.PendingBackSide = 0;
     return 0xFEFE;

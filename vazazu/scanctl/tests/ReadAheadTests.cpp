@@ -659,7 +659,11 @@ TEST_F(ReadAheadTest, DisableEndsRetriesThatNobodyAnswers) {
     EnableBatch(1, -1, 2);
     ASSERT_EQ(SimControl("jam"), 0);
     ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
-    plat::Sleep(300);  // the thread meets the jam and keeps retrying
+    plat::ClearShownMessageBoxes();
+    ASSERT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 1);
+    // The thread meets the jam, and its box is answered Retry at least once.
+    ASSERT_TRUE(Eventually([] { return plat::ShownMessageBoxes().size() >= 2; }));
+    EXPECT_TRUE(IsReadAheadRunning());
     const ULONGLONG start = plat::GetTickCount64();
     TW_USERINTERFACE off{};
     EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);

@@ -725,6 +725,8 @@ CAsyncReadCache::~CAsyncReadCache() {
         if (h) plat::CloseHandle(h);
 }
 
+bool IsReadStopRequested() { return IsSet(ReadStopEvent); }
+
 bool IsReadAheadRunning() {
     return ReadCache != nullptr && ReadCache->Thread != nullptr &&
            plat::WaitForSingleObject(ReadCache->Thread, 0) != plat::WAIT_OBJECT_0;

@@ -73,5 +73,8 @@ int32_t WaitReadThreadEnd();
 // Tells the read side to stop: ReadStopEvent and, in RAM cache mode, the
 // ResumeEvent of ReadCache (when they exist).
 void SetReadEvents();
+// True once the read side was told to stop (SetReadEvents, SignalReadEvents):
+// a retry loop of the reading thread then ends instead of asking again.
+bool IsReadStopRequested();
 // True while a ReadCache exists whose reading thread has not ended.
 bool IsReadAheadRunning();
