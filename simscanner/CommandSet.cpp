@@ -11,12 +11,15 @@
 #include "platform/kernel/Process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 namespace simscanner {
 namespace {
+
+std::atomic<uint32_t> g_imageReadsBegun{0};
 
 // Where a command keeps its transfer length.
 enum LengthField { kLenNone, kLenByte4, kLenBytes3To4, kLenBytes6To8, kLenBytes7To8 };
@@ -254,6 +257,7 @@ void ReadImage(Device& dev, const Command& cmd, uint8_t id, uint32_t length, uin
         dev.dirty = true;
         return Fail(dev, r, Sense::Medium(kAscqNotReadyYet));
     }
+    g_imageReadsBegun.fetch_add(1, std::memory_order_relaxed);
     // A slow device takes its time over every READ of image data.
     if (st.readDelay) plat::Sleep(10u * st.readDelay);
     SideImage& img = side->second;
@@ -562,5 +566,7 @@ int ExecuteCommand(Device& dev, const Command& cmd, Reply& reply) {
     if (rc == 0) LogCommand(dev, cmd, reply);
     return rc;
 }
+
+uint32_t ImageReadsBegun() { return g_imageReadsBegun.load(std::memory_order_relaxed); }
 
 }  // namespace simscanner

@@ -22,4 +22,8 @@ struct Command {
 // length beyond the caller's buffer, a data phase the command lacks).
 int ExecuteCommand(Device& dev, const Command& cmd, Reply& reply);
 
+// The image READs this process has begun on any device (counted before a
+// slow device's delay), read without the device lock.
+uint32_t ImageReadsBegun();
+
 }  // namespace simscanner

@@ -158,6 +158,8 @@ int SimScannerGetEndorser(int index, uint8_t out[8]) {
     }
 }
 
+uint32_t SimScannerImageReadsBegun(void) { return simscanner::ImageReadsBegun(); }
+
 int SimScannerGetCommandLog(int index, SimScannerLoggedCommand* out, uint32_t maxEntries, uint32_t* count,
                             int clear) {
     if (!count) return 3;

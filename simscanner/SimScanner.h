@@ -93,6 +93,11 @@ struct SimScannerLoggedCommand {
 __attribute__((visibility("default"))) int SimScannerGetCommandLog(int index, SimScannerLoggedCommand* out,
                                                                    uint32_t maxEntries, uint32_t* count, int clear);
 
+// The image READs this process has begun on any device, counted as each
+// begins (before a "readdelay" wait), so that a test can act during a read.
+// Read without waiting for the device.
+__attribute__((visibility("default"))) uint32_t SimScannerImageReadsBegun(void);
+
 // A host opens device `index` (the still-image layer's device creation): a
 // hopper that no control command loaded ("empty", "pages generated N",
 // "pages folder PATH") is filled again with the device's `Pages` sheets of

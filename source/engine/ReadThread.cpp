@@ -544,6 +544,10 @@ int CScanEngine::ReadImageStrips(uint32_t estimate, const TW_IMAGEMEMXFER& templ
         out = error;
         return 1;
     };
+    // A cancel given before the device read was under way (the indicator's
+    // Cancel as the window opens) reaches scanctl now, so that the page's
+    // first device read is its last.
+    if (owner && owner->getCancelFlg() && b) b->CallDSEntry(DG_CONTROL, DAT_READCANCEL, MSG_SET, nullptr);
     for (;;) {
         TW_IMAGEMEMXFER strip = templ;
         strip.Memory.TheMem = static_cast<uint8_t*>(block) + used;
@@ -763,10 +767,13 @@ void CScanEngine::RestoreDuplexAfterRead() {
 }
 
 void CScanEngine::CancelDeviceRead() {
+    // Before the device read began there is nothing to reach: the read
+    // passes the cancel on itself as it begins (ReadImageStrips).
     if (!deviceReadActive) return;
     // A strip read must have begun for the cancel to reach it; the wait is
-    // bounded since the read may already have ended.
+    // bounded since the read may already have ended. scanctl keeps the
+    // cancel until its next enable, so it goes at once: the read stops at
+    // its next device read.
     if (plat::WaitForSingleObject(stripReadEvent, readCancelWaitMs) != plat::WAIT_OBJECT_0) return;
-    plat::Sleep(readCancelDelayMs);
     if (CScanctlBridge* b = Bridge()) b->CallDSEntry(DG_CONTROL, DAT_READCANCEL, MSG_SET, nullptr);
 }

@@ -422,10 +422,8 @@ public:
     void CancelDeviceRead();
     // The conditions under which a front-only or back-only scan reads duplex.
     bool DuplexForcing();
-    // The read cancel waits this long for a strip read to begin, then this
-    // long before it is sent.
+    // The read cancel waits this long for a strip read to begin.
     uint32_t readCancelWaitMs = 5000;
-    uint32_t readCancelDelayMs = 400;
 
     // ---- pipeline callbacks and finished pages ----
     static int32_t PipelineCallback(uint32_t reason, uint32_t pl, uint32_t a, uint32_t b, uint32_t c);
@@ -610,7 +608,7 @@ public:
     bool stopFeederRequested;
     bool transferCancelled;
     bool fileMode;
-    bool deviceReadActive;
+    std::atomic<bool> deviceReadActive;  // read by the cancel's thread
     bool pauseRequested;
     bool cameraFlag;
     bool assistStopped;

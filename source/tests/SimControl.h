@@ -4,6 +4,7 @@
 
 #include "platform/module/Module.h"
 
+#include <cstdint>
 #include <string>
 
 namespace stacktest {
@@ -15,6 +16,17 @@ inline int SimControl(const char* command) {
     const int rc = control ? control(0, command) : -1;
     plat::FreeLibrary(sim);
     return rc;
+}
+
+// The image READs this process has begun on the simulated scanner (0 when
+// it cannot be reached); counted as each begins, before a slow device's delay.
+inline uint32_t SimImageReadsBegun() {
+    plat::HMODULE sim = plat::LoadLibraryA((std::string(TWSOURCE_TEST_DIR) + "/../../platform/simscanner.so").c_str());
+    if (!sim) return 0;
+    auto reads = reinterpret_cast<uint32_t (*)()>(plat::GetProcAddress(sim, "SimScannerImageReadsBegun"));
+    const uint32_t n = reads ? reads() : 0;
+    plat::FreeLibrary(sim);
+    return n;
 }
 
 }  // namespace stacktest

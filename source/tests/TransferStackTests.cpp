@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -665,48 +666,60 @@ TEST_F(TransferBatch, IndicatorModeSettingOverridesCapIndicators) {
     plat::ClearProgressWindowEvents();
 }
 
-// The user's Cancel in the progress window while the device reads a page
-// slowly reaches the device: the read stops and the waiting transfer call
-// answers TWRC_CANCEL soon after, long before the page would have been read.
+// The user's Cancel in the progress window, pressed as the window opens
+// (before the page's first read) or while the device takes its time over the
+// first read, reaches the device: the next read does not happen, and the
+// waiting transfer call answers TWRC_CANCEL long before the page (about 16
+// reads) would have been read.
 TEST_F(TransferBatch, CancelDuringASlowPageReadEndsTheTransferSoon) {
-    SetUpBatch(1, TWSX_NATIVE);
-    ASSERT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
-    // The device reads the page while the transfer waits (no read-ahead),
-    // each image READ taking 300 ms: the page takes seconds.
-    ASSERT_EQ(SetOne(ICAP_EXT_CACHEMODE, TWTY_UINT16, 0), TWRC_SUCCESS) << Status();
-    ASSERT_EQ(stacktest::SimControl("readdelay 300"), 0);
-    struct Slow {
-        ~Slow() { stacktest::SimControl("readdelay 0"); }
-    } fastAgain;
-    ENABLE_OR_RETURN();
-    std::atomic<uint64_t> cancelledAt{0};
-    std::thread user([&] {
-        // The progress window opens with the transfer call, which starts the read.
-        plat::HWND window = nullptr;
-        for (int i = 0; i < 1000 && !window; ++i) {
-            window = plat::FindWindow(plat::kProgressWindowClass, nullptr);
-            if (!window) plat::Sleep(10);
-        }
-        if (!window) return;
-        plat::Sleep(700);
-        cancelledAt = plat::GetTickCount64();
-        plat::PostCommand(window, plat::IDCANCEL);
-    });
-    const uint64_t started = plat::GetTickCount64();
-    TW_HANDLE dib = nullptr;
-    const TW_UINT16 rc = Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib);
-    const uint64_t returned = plat::GetTickCount64();
-    user.join();
-    if (dib) capstest::Take(dib);
-    ASSERT_NE(cancelledAt.load(), 0u) << "no progress window to cancel";
-    EXPECT_EQ(rc, TWRC_CANCEL) << Status() << ShownBoxes();
-    // The page needs about 16 reads (about 5 s): the rest of it is not read.
-    EXPECT_LT(returned - cancelledAt.load(), 2500u) << "read " << cancelledAt.load() - started << " ms before";
-    TW_PENDINGXFERS p{9, 9};
-    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
-    EXPECT_EQ(+p.Count, 0);
-    TW_USERINTERFACE ui{};
-    EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    for (const bool duringFirstRead : {false, true}) {
+        SCOPED_TRACE(duringFirstRead ? "during the first read" : "as the window opens");
+        SetUpBatch(1, TWSX_NATIVE);
+        ASSERT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+        // The device reads the page while the transfer waits (no read-ahead),
+        // each image READ taking 300 ms: the page takes seconds.
+        ASSERT_EQ(SetOne(ICAP_EXT_CACHEMODE, TWTY_UINT16, 0), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(stacktest::SimControl("readdelay 300"), 0);
+        struct Slow {
+            ~Slow() { stacktest::SimControl("readdelay 0"); }
+        } fastAgain;
+        ENABLE_OR_RETURN();
+        const uint32_t readsBefore = stacktest::SimImageReadsBegun();
+        std::atomic<bool> cancelled{false};
+        std::atomic<uint32_t> readsAtCancel{0};
+        std::thread user([&] {
+            // The progress window opens with the transfer call, which starts the read.
+            const uint64_t until = plat::GetTickCount64() + 10000;
+            plat::HWND window = nullptr;
+            while (!window && plat::GetTickCount64() < until) {
+                window = plat::FindWindow(plat::kProgressWindowClass, nullptr);
+                if (!window) plat::Sleep(2);
+            }
+            if (!window) return;
+            while (duringFirstRead && stacktest::SimImageReadsBegun() == readsBefore &&
+                   plat::GetTickCount64() < until)
+                plat::Sleep(2);
+            readsAtCancel = stacktest::SimImageReadsBegun() - readsBefore;
+            cancelled = true;
+            plat::PostCommand(window, plat::IDCANCEL);
+        });
+        TW_HANDLE dib = nullptr;
+        const TW_UINT16 rc = Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib);
+        const uint32_t readsAtReturn = stacktest::SimImageReadsBegun() - readsBefore;
+        user.join();
+        if (dib) capstest::Take(dib);
+        ASSERT_TRUE(cancelled.load()) << "no progress window to cancel";
+        EXPECT_EQ(rc, TWRC_CANCEL) << Status() << ShownBoxes();
+        if (duringFirstRead) EXPECT_EQ(readsAtCancel.load(), 1u);
+        // The read under way when the Cancel came is the last one.
+        EXPECT_LE(readsAtReturn, std::max<uint32_t>(readsAtCancel.load(), 1)) << "reads before the Cancel "
+                                                                              << readsAtCancel.load();
+        TW_PENDINGXFERS p{9, 9};
+        ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
+        EXPECT_EQ(+p.Count, 0);
+        TW_USERINTERFACE ui{};
+        EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    }
 }
 
 // The scan-mode question (ICAP_EXT_A032 = 2) answered with cancel: the
