@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +40,9 @@ namespace {
 // One image mapping of a request, filled with the given bytes.
 struct Mapping {
     explicit Mapping(const std::vector<unsigned char>& bytes) {
-        static int counter = 0;
+        // Workers make mappings at the same time: a name made twice would
+        // open the other worker's mapping and overwrite its bytes.
+        static std::atomic<int> counter{0};
         name = "IpProcOnxaMapObj_test_" + std::to_string(++counter) + "_Barcode_1";
         handle = plat::CreateFileMapping(plat::INVALID_HANDLE_VALUE, nullptr, plat::PAGE_READWRITE, 0,
                                          static_cast<uint32_t>(bytes.size()), name.c_str());
