@@ -108,9 +108,11 @@ TEST_F(SourceTest, IdentityBeforeOpenIsTheStaticDummy) {
     TW_IDENTITY app = App(1);
     TW_USERINTERFACE ui{};
     EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_GET, nullptr), TWRC_FAILURE);
-    // A triplet without an object other than the answered ones fails without a code.
+    // A triplet without an object other than the answered ones fails without
+    // a code: the process's code stays what earlier calls left.
+    const TW_UINT16 before = Status(app);
     EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_FAILURE);
-    EXPECT_EQ(Status(app), 0);
+    EXPECT_EQ(Status(app), before);
 }
 
 // An id file with a comment, a line longer than 511 characters whose tail

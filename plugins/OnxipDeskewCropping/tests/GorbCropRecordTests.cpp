@@ -219,6 +219,8 @@ TEST(GorbCropWorkForm, RoundTrip) {
 // The crop entry's checks come before any work; CropErrorMode stops every
 // crop; a missing step's code is passed on, with the thresholds restored.
 TEST(GorbCropEntry, ChecksSettingsAndSteps) {
+    // The engine's tables as a fresh process has them (earlier crops keep theirs).
+    GorbCrpRelease();
     const std::string folder = plat::test::MakeTempDir("gorb");
     SetEngineIniPathFrom(folder);
     ValidRecords v;

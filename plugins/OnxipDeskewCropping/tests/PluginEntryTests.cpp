@@ -17,9 +17,30 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace onxdc_test;
+
+// The pipeline log goes to the file of the process's first OnxLogInit, so
+// this program names it before any test (the core's start names one too):
+// one file for the whole program, kept while it runs.
+class PipelineLogFile : public ::testing::Environment {
+public:
+    static const std::string& Path() {
+        static const std::string path =
+            (std::filesystem::temp_directory_path() / ("onxdc_pipeline_" + std::to_string(::getpid()) + ".log"))
+                .string();
+        return path;
+    }
+    void SetUp() override {
+        OnxLogInit(Path().c_str(), 64);
+        OnxLogTerm();
+    }
+    void TearDown() override { std::filesystem::remove(Path()); }
+};
+[[maybe_unused]] ::testing::Environment* const kLogFile = ::testing::AddGlobalTestEnvironment(new PipelineLogFile);
 
 constexpr plat::GUID kProvider = {0xBA912BAB, 0xAA55, 0x4E6D, {0xA7, 0x9B, 0x58, 0x7D, 0x5E, 0x8E, 0x70, 0xAF}};
 
@@ -48,8 +69,11 @@ protected:
 // Null and wrong-sized descriptors are refused untouched; a second init
 // fills the same values and logs the initialisation line no second time.
 TEST_F(PluginModule, EntryFillsTheDescriptorOnce) {
-    const std::string log = folder_ + "/pipeline.log";
-    OnxLogInit(log.c_str(), 1);
+    // This test's part of the program's log.
+    const std::string log = PipelineLogFile::Path();
+    const size_t before = plat::test::ReadFile(log).size();
+    OnxLogInit(log.c_str(), 64);
+    const uint32_t mask = OnxLogGetMask();
     OnxLogSetMask(ONXLOG_ERROR | ONXLOG_TRACE);
     auto init = Bind<OnxipIpunitInitProc>("OnxipIpunitInit");
     ASSERT_NE(init, nullptr);
@@ -79,8 +103,10 @@ TEST_F(PluginModule, EntryFillsTheDescriptorOnce) {
         EXPECT_EQ(info.params[3].value, 3);
         EXPECT_NE(info.shutdown, nullptr);
     }
+    OnxLogSetMask(mask);
     OnxLogTerm();
-    const std::string text = plat::test::ReadFile(log);
+    const std::string whole = plat::test::ReadFile(log);
+    const std::string text = whole.size() > before ? whole.substr(before) : std::string();
     const std::string line = "OnxipDeskewCropping initialized 1.7.0.13";
     const size_t first = text.find(line);
     ASSERT_NE(first, std::string::npos);
