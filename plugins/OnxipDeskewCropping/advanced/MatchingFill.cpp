@@ -91,6 +91,18 @@ void PaintRunToBorder(const OnxipImageInfo& image, const Outline& o, int32_t fir
     }
 }
 
+// Rows from y up to row 0 (row 0 alone when y is above the image) of
+// columns x0..x1.
+void PaintUpTo0(const OnxipImageInfo& image, const FillColour& colour, int32_t x0, int32_t x1, int32_t y) {
+    PaintBlock(image, colour, x0, x1, std::min(y, 0), std::max(y, 0));
+}
+
+// The block at the top-left corner: columns from x and rows from y, each
+// from the larger value down to 0.
+void PaintTopLeftBlock(const OnxipImageInfo& image, const FillColour& colour, int32_t x, int32_t y) {
+    PaintBlock(image, colour, std::min(x, 0), std::max(x, 0), std::min(y, 0), std::max(y, 0));
+}
+
 // Sets one pixel to the mean of seven nearer the paper.
 inline void Extend(const OnxipImageInfo& image, int32_t x, int32_t y, int32_t direction, int32_t low, int32_t high) {
     if (!Inside(image, x, y)) return;
@@ -233,20 +245,20 @@ void FillTornEdgesMatching(const OnxipImageInfo& image, EdgeLists* lists, int32_
         if (o.c0 < before && before < o.c1 && o.c1 < after && after < o.c2 && !l[kSideRight].empty())
             PaintBlock(image, colour, l[kSideBottom].back().x, w - 1, l[kSideRight].back().y, h - 1);
         if (o.c1 < before && before < o.c2 && o.c2 < after && after < c3 && !l[kSideTop].empty())
-            PaintBlock(image, colour, l[kSideTop].back().x, w - 1, l[kSideRight].front().y, 0);
+            PaintUpTo0(image, colour, l[kSideTop].back().x, w - 1, l[kSideRight].front().y);
     };
     if (lead == n) {
         // Torn all round: one run with one mean colour, every corner
         // covered.
         const FillColour colour = MeanColourOfRun(image, o.points, 0, n);
         PaintRunToBorder(image, o, 0, n, 0, colour);
-        PaintBlock(image, colour, o.points.back().x, 0, o.points.front().y, 0);
+        PaintTopLeftBlock(image, colour, o.points.back().x, o.points.front().y);
         if (!l[kSideBottom].empty() && !l[kSideLeft].empty())
             PaintBlock(image, colour, 0, l[kSideBottom].front().x, l[kSideLeft].back().y, h - 1);
         if (!l[kSideBottom].empty() && !l[kSideRight].empty())
             PaintBlock(image, colour, l[kSideBottom].back().x, w - 1, l[kSideRight].back().y, h - 1);
         if (!l[kSideTop].empty() && !l[kSideRight].empty())
-            PaintBlock(image, colour, l[kSideTop].back().x, w - 1, l[kSideRight].front().y, 0);
+            PaintUpTo0(image, colour, l[kSideTop].back().x, w - 1, l[kSideRight].front().y);
         return;
     }
     if (lead > 0) {
@@ -256,7 +268,7 @@ void FillTornEdgesMatching(const OnxipImageInfo& image, EdgeLists* lists, int32_
         const FillColour colour = MeanColourOfRun(image, joined, 0, static_cast<int32_t>(joined.size()));
         PaintRunToBorder(image, o, 0, lead, 0, colour);
         PaintRunToBorder(image, o, trailStart, n, trailStart, colour);
-        PaintBlock(image, colour, o.points.back().x, 0, o.points.front().y, 0);
+        PaintTopLeftBlock(image, colour, o.points.back().x, o.points.front().y);
     }
 
     // 3.2 The torn runs between.

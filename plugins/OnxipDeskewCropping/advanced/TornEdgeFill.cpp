@@ -115,8 +115,6 @@ bool SetPixel(const OnxipImageInfo& image, const FillColour& colour, int32_t x, 
 
 void PaintBlock(const OnxipImageInfo& image, const FillColour& colour, int32_t x0, int32_t x1, int32_t y0,
                 int32_t y1) {
-    if (x0 > x1) std::swap(x0, x1);
-    if (y0 > y1) std::swap(y0, y1);
     y0 = std::max(y0, 0);
     y1 = std::min(y1, static_cast<int32_t>(image.height) - 1);
     for (int32_t y = y0; y <= y1; ++y) PaintRow(image, colour, y, x0, x1);

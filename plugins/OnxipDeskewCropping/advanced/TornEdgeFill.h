@@ -39,8 +39,8 @@ void PaintOutsideSide(const OnxipImageInfo& image, int32_t side, const EdgeList&
 void PaintCornerBlock(const OnxipImageInfo& image, int32_t corner, const EdgePoint& point, const FillColour& colour,
                       int32_t d);
 
-// Paints the inclusive rectangle of columns x0..x1 and rows y0..y1 (in any
-// order), clipped to the image.
+// Paints the inclusive rectangle of columns x0..x1 and rows y0..y1, clipped
+// to the image; nothing when x0 > x1 or y0 > y1.
 void PaintBlock(const OnxipImageInfo& image, const FillColour& colour, int32_t x0, int32_t x1, int32_t y0, int32_t y1);
 
 }  // namespace advanced

@@ -259,6 +259,47 @@ TEST(CornerFollowing, TouchCandidatesAndLineFit) {
     EXPECT_TRUE(FitLineLeastSquares(EdgeList{{3, 1, 0}, {3, 9, 0}}).vertical);
 }
 
+// Following a corner where the image shows no edge: from the left list's
+// head the side's line is extrapolated up to the top list's row and on
+// along it; when the extrapolation leaves the image, a straight bridge runs
+// from the nearest point of the top list down to the good end.
+TEST(CornerFollowing, ExtrapolatesOrBridges) {
+    const Image image(60, 60, 8, [](int32_t, int32_t) { return kDark; });
+    std::vector<int32_t> profile(200), gradient(200);
+    const CornerFollow follow{image.info, CornerBuffers{profile.data(), gradient.data()}};
+    const auto joined = [](const EdgeList& left, const EdgeList& top) {
+        EdgeList loop(left.rbegin(), left.rend());
+        loop.insert(loop.end(), top.begin(), top.end());
+        return loop;
+    };
+
+    EdgeList left, top;
+    for (int32_t y = 22; y <= 30; ++y) left.push_back(EdgePoint{10, y, 0});
+    for (int32_t x = 22; x <= 30; ++x) top.push_back(EdgePoint{x, 10, 0});
+    FollowEdge(follow, kFollowVerticalHead, &top, &left, DocLine{1, 10, 0, 0}, 1);
+    // Up column 10 to row 10, then along row 10 up to the top list's end.
+    ASSERT_EQ(left.size(), 9u + 12u + 11u);
+    EXPECT_EQ(Flat3(EdgeList(left.begin(), std::next(left.begin(), 2))), (std::vector<int32_t>{21, 10, 0, 20, 10, 0}));
+    EXPECT_EQ(top.size(), 9u);
+    EXPECT_TRUE(Connected(joined(left, top)));
+    for (const EdgePoint& p : left) EXPECT_TRUE(p.x == 10 || p.y == 10) << p.x << "," << p.y;
+
+    // A good end at the image border whose line runs out of the image.
+    EdgeList edge{{2, 22, 0}, {3, 23, 0}, {4, 24, 0}};
+    EdgeList near;
+    for (int32_t x = 4; x <= 8; ++x) near.push_back(EdgePoint{x, 10, 0});
+    FollowEdge(follow, kFollowVerticalHead, &near, &edge, DocLine{0, 0, -1, -24}, 1);
+    ASSERT_EQ(edge.size(), 11u + 3u);  // rows 11..21, then the list
+    EXPECT_EQ(Flat3(EdgeList(edge.begin(), std::next(edge.begin()))), (std::vector<int32_t>{4, 11, 1}));
+    EXPECT_EQ(near.size(), 5u);
+    EXPECT_TRUE(Connected(joined(edge, near)));
+    int32_t row = 11;
+    for (auto it = edge.begin(); row <= 21; ++it, ++row) {
+        EXPECT_EQ(it->y, row);
+        EXPECT_EQ(it->state, 1);
+    }
+}
+
 // A paper rectangle (columns 10..49, rows 10..49) with its top-left corner
 // cut off along a diagonal 12 pixels long each way.
 uint8_t CutCorner(int32_t x, int32_t y) {
@@ -349,6 +390,39 @@ TEST(TornEdgeFilling, WhiteAndBlack) {
     EXPECT_EQ(wide.at(0, 1), 255);
     EXPECT_EQ(wide.at(53, 1), 100);
     EXPECT_EQ(wide.at(10, 0), 100);
+}
+
+// Corner blocks reach d beyond the corner point up to the image corner;
+// a corner point so far outside the image that its block range is empty
+// paints nothing.
+TEST(TornEdgeFilling, CornerBlocks) {
+    struct Block {
+        int32_t corner, x, y;
+        int32_t x0, x1, y0, y1;  // painted, inclusive; x0 > x1 for none
+    };
+    const Block blocks[] = {
+        {kCornerTopLeft, 5, 6, 0, 7, 0, 8},
+        {kCornerBottomLeft, 5, 30, 0, 7, 28, 39},
+        {kCornerBottomRight, 20, 30, 18, 29, 28, 39},
+        {kCornerTopRight, 20, 6, 18, 29, 0, 8},
+        {kCornerTopLeft, -3, 6, 1, 0, 0, 0},
+        {kCornerTopLeft, 5, -3, 1, 0, 0, 0},
+        {kCornerBottomLeft, 5, 42, 1, 0, 0, 0},
+        {kCornerBottomRight, 32, 30, 1, 0, 0, 0},
+        {kCornerTopRight, 20, -3, 1, 0, 0, 0},
+    };
+    for (const Block& b : blocks) {
+        SCOPED_TRACE(testing::Message() << b.corner << " at " << b.x << "," << b.y);
+        Image image(30, 40, 8, [](int32_t, int32_t) { return uint8_t{100}; });
+        PaintCornerBlock(image.info, b.corner, EdgePoint{b.x, b.y, 0}, FillColour{{255, 255, 255}}, 2);
+        int wrong = 0;
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 30; ++x) {
+                const bool painted = x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1;
+                wrong += image.at(x, y) != (painted ? 255 : 100);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 // The matching fill: a straight side extends the paper's border pixels

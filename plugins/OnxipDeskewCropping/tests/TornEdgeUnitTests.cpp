@@ -132,29 +132,10 @@ TEST_F(TornEdgeFill, EachModePaintsBeyondTheTracedEdge) {
     }
 }
 
-// A page cropped before (crop state "done") is not cropped again, but its
-// torn edges are still filled once: the page keeps its size, the backing
-// around the skewed document and in its cut-away parts turns white, the
-// document (with the dog-ear's flap) stays where it was.
-TEST_F(TornEdgeFill, PageCroppedBeforeIsFilledInPlace) {
-    SetParam(kParamTornEdgeFill, 1);
-    SetParam(kParamTornEdgeFillMode, 1);
-    const PageSpec spec = Card(8, 2.5);
-    PageIn in;
-    in.image = DrawPage(spec);
-    std::vector<std::vector<DocPoint>> cuts;
-    const std::vector<Patch> patches = DamagedEdges(spec, kCut, kTear, kFold, &cuts);
-    PaintPatches(spec, &in.image, patches);
-    in.cropState = kCropDone;
-    const auto out = Run({in}, ONXIP_KIND_MASK_GRAY);
-    ASSERT_EQ(out.size(), 1u);
-    const PageOut& o = out[0];
-    EXPECT_EQ(o.resultCode, 0u);
-    EXPECT_EQ(o.stateFlags & kStateTornEdgesFilled, kStateTornEdgesFilled);
-    ASSERT_EQ(o.width, spec.width);
-    ASSERT_EQ(o.height, spec.height);
-    // Page points, by where they lie in the document: outside it or deep in
-    // a cut-away part white, deep inside it as drawn.
+// Page points, by where they lie in the document: outside it or deep in a
+// cut-away part white, deep inside it as drawn.
+void ExpectFilledInPlace(const PageSpec& spec, const std::vector<std::vector<DocPoint>>& cuts,
+                         const std::vector<Patch>& patches, const PageOut& o) {
     int wrongOutside = 0, wrongInside = 0, outside = 0, inside = 0;
     const double a = spec.angleDegrees * 3.14159265358979 / 180, c = std::cos(a), s = std::sin(a);
     const double cx = spec.left + spec.docWidth / 2, cy = spec.top + spec.docHeight / 2;
@@ -186,6 +167,42 @@ TEST_F(TornEdgeFill, PageCroppedBeforeIsFilledInPlace) {
     EXPECT_EQ(wrongOutside, 0);
     EXPECT_GT(inside, 20000);
     EXPECT_EQ(wrongInside, 0);
+}
+
+// A page that keeps its size: one cropped before (crop state "done") is
+// not cropped again, one whose crop asks for the whole image is copied
+// unrotated; either way its torn edges are filled once, in place: the
+// backing around the skewed document and in its cut-away parts turns
+// white, the document (with the dog-ear's flap) stays where it was.
+TEST_F(TornEdgeFill, WholePageIsFilledInPlace) {
+    struct Case {
+        const char* name;
+        uint8_t cropState;
+        int32_t cropFlags;
+    };
+    const Case cases[] = {{"cropped before", kCropDone, 0}, {"whole image asked for", kCropToDo, 2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetParam(kParamTornEdgeFill, 1);
+        SetParam(kParamTornEdgeFillMode, 1);
+        SetParam(kParamCropFlags, k.cropFlags);
+        const PageSpec spec = Card(8, 2.5);
+        PageIn in;
+        in.image = DrawPage(spec);
+        std::vector<std::vector<DocPoint>> cuts;
+        const std::vector<Patch> patches = DamagedEdges(spec, kCut, kTear, kFold, &cuts);
+        PaintPatches(spec, &in.image, patches);
+        in.cropState = k.cropState;
+        const auto out = Run({in}, ONXIP_KIND_MASK_GRAY);
+        ASSERT_EQ(out.size(), 1u);
+        const PageOut& o = out[0];
+        EXPECT_EQ(o.resultCode, 0u);
+        EXPECT_EQ(o.cropState, kCropDone);
+        EXPECT_EQ(o.stateFlags & kStateTornEdgesFilled, kStateTornEdgesFilled);
+        ASSERT_EQ(o.width, spec.width);
+        ASSERT_EQ(o.height, spec.height);
+        ExpectFilledInPlace(spec, cuts, patches, o);
+    }
 }
 
 }  // namespace
