@@ -9,7 +9,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace assist_scan {
+namespace AssistScan {
 
 namespace {
 
@@ -427,4 +427,4 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     return ONXIP_OK;
 }
 
-}  // namespace assist_scan
+}  // namespace AssistScan

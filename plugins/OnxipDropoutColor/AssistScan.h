@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace assist_scan {
+namespace AssistScan {
 
 // One row of an adjustment table.
 struct AssistAdjustEntry {
@@ -41,4 +41,4 @@ void ResetAdjustOrigins(Kind kind);
 // code.
 int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext);
 
-}  // namespace assist_scan
+}  // namespace AssistScan

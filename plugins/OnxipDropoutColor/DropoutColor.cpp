@@ -140,6 +140,12 @@ int32_t DropoutSaturatedColor(int32_t level, const Plane& colour, const Plane& g
     return ONXIP_OK;
 }
 
+}  // namespace dropout
+
+namespace DropoutColor {
+
+using namespace dropout;
+
 int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     static const char* const kFn = "DropoutColor::Process";
     const onxip_plugin::UnitCall call(kFn, pl, page, ext);
@@ -200,4 +206,4 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const Onxip
     return ONXIP_OK;
 }
 
-}  // namespace dropout
+}  // namespace DropoutColor

@@ -14,10 +14,6 @@ namespace dropout {
 
 struct Plane;
 
-// The Dropout-Color unit: 1 nothing to do (off, mode 4, a grey page), 0
-// done, 51 no pixels, 52 not a 24-bit image, or the failing call's code.
-int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext);
-
 // Mode 7 at the dropout level (0..100), through the plug-in's table cache:
 // 0, 1793 when every cache slot holds another level's table in use, 34 when
 // a table's memory cannot be had.
@@ -30,3 +26,11 @@ std::mutex* UnitLock();
 void ReleasePluginState();
 
 }  // namespace dropout
+
+namespace DropoutColor {
+
+// The Dropout-Color unit: 1 nothing to do (off, mode 4, a grey page), 0
+// done, 51 no pixels, 52 not a 24-bit image, or the failing call's code.
+int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext);
+
+}  // namespace DropoutColor

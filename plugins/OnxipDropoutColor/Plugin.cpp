@@ -15,8 +15,8 @@
 namespace {
 
 OnxipIpunitEntry g_units[] = {
-    {0x00C, 0x54000, "Dropout-Color", &dropout::Process, 0, 0, 0x18, 0x00, 2, {0, 0}},
-    {0x022, 0x51800, "Assist-Scan", &assist_scan::Process, 0, 0, 0x1C, 0x01, 0, {0, 0}},
+    {0x00C, 0x54000, "Dropout-Color", &DropoutColor::Process, 0, 0, 0x18, 0x00, 2, {0, 0}},
+    {0x022, 0x51800, "Assist-Scan", &AssistScan::Process, 0, 0, 0x1C, 0x01, 0, {0, 0}},
 };
 
 constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
