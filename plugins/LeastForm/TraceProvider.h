@@ -3,8 +3,10 @@
 // start event before its work and its end event with the unit's 4-byte
 // status after it, only while a trace consumer enables the provider at
 // level 0 or 4 and above with keyword bit 63 and no other required keyword.
+// ProcessWithTrace wraps a unit's process function in those two events.
 #pragma once
 
+#include "pipeline/include/OnxipRecords.h"
 #include "platform/base/Guid.h"
 
 #include <atomic>
@@ -39,5 +41,18 @@ private:
     std::atomic<uint64_t> matchAny_{0};
     std::atomic<uint64_t> matchAll_{0};
 };
+
+// The process function a traced unit puts into its unit table: the worker
+// inside the provider's start event (StartId, no data) and end event
+// (StartId + 1, the worker's status), both written only while the provider
+// is enabled. The worker's status is passed on unchanged.
+template <TraceProvider& Provider, OnxipIpunitProc Worker, uint16_t StartId = 101>
+int32_t ProcessWithTrace(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
+    const bool on = Provider.Enabled();
+    if (on) Provider.WriteStart(StartId);
+    const int32_t status = Worker(pl, page, unit, ext);
+    if (on) Provider.WriteEnd(StartId + 1, status);
+    return status;
+}
 
 }  // namespace onxip_plugin

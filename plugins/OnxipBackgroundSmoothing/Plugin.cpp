@@ -18,17 +18,9 @@ namespace {
 onxip_plugin::TraceProvider g_trace({0x42C50EF3, 0x30CB, 0x433B, {0x84, 0xC3, 0x8F, 0x8D, 0x3F, 0x84, 0x2E, 0x31}});
 std::atomic<int32_t> g_attachCount{0};
 
-// The unit's process function inside its start (101) and end (102) events.
-int32_t TracedProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const OnxipIpunitExtInfo* ext) {
-    const bool on = g_trace.Enabled();
-    if (on) g_trace.WriteStart(101);
-    const int32_t status = BGSmoothing::Process(pl, page, unit, ext);
-    if (on) g_trace.WriteEnd(102, status);
-    return status;
-}
-
 OnxipIpunitEntry g_units[] = {
-    {0x009, 0x52000, "BG-Smoothing", &TracedProcess, 0, 0, 0x1C, 0x00, 1, {0, 0}},
+    {0x009, 0x52000, "BG-Smoothing", &onxip_plugin::ProcessWithTrace<g_trace, &BGSmoothing::Process>, 0, 0, 0x1C,
+     0x00, 1, {0, 0}},
 };
 
 OnxipParamEntry g_params[] = {

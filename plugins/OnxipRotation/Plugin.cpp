@@ -9,10 +9,10 @@
 #include "plugins/OnxipRotation/ReverseColor.h"
 #include "plugins/OnxipRotation/Rotation.h"
 #include "plugins/OnxipRotation/Split.h"
-#include "plugins/OnxipRotation/Tracing.h"
 #include "plugins/OnxipRotation/Trim.h"
 #include "plugins/OnxipRotation/ZoneCropping.h"
 #include "plugins/LeastForm/LeastForm.h"
+#include "plugins/LeastForm/TraceProvider.h"
 
 #include "pipeline/include/OnxipCommon.h"
 #include "platform/module/Module.h"
@@ -25,16 +25,22 @@
 
 namespace {
 
-using rotation_trace::Traced;
+// {2A0C669F-861E-4FE3-B111-CA8D6219E2C0}
+onxip_plugin::TraceProvider g_trace({0x2A0C669F, 0x861E, 0x4FE3, {0xB1, 0x11, 0xCA, 0x8D, 0x62, 0x19, 0xE2, 0xC0}});
+
+// A unit's process function inside its start event (StartId) and end event
+// (StartId + 1).
+template <OnxipIpunitProc Fn, uint16_t StartId>
+constexpr OnxipIpunitProc Traced = &onxip_plugin::ProcessWithTrace<g_trace, Fn, StartId>;
 
 OnxipIpunitEntry g_units[] = {
-    {0x1A, 0x17000, "Split-Page", &Traced<&Split::Process, 101>, 0, 0, 0x1C, 0x01, 0, {0, 0}},
-    {0x17, 0x98000, "Rotate-Page", &Traced<&rotation::Process, 103>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
-    {0x19, 0x18000, "Trim-Page", &Traced<&OnxipIpunitProcess_Trim, 105>, 0, 0, 0x1C, 0x01, 1, {0, 0}},
-    {0x1E, 0x9A000, "Reverse-Color", &Traced<&ReverseColor::Process, 107>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
-    {0x18, 0x9B000, "Erase-Edge", &Traced<&EraseEdge::Process, 109>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
-    {0x1F, CustReso::kFirstOrder, "Change-Resolution-1", &Traced<&CustReso::Process, 111>, 0, 0, 0x1C, 0x01, 1, {0, 0}},
-    {0x1F, CustReso::kSecondOrder, "Change-Resolution-2", &Traced<&CustReso::Process, 111>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x1A, 0x17000, "Split-Page", Traced<&Split::Process, 101>, 0, 0, 0x1C, 0x01, 0, {0, 0}},
+    {0x17, 0x98000, "Rotate-Page", Traced<&rotation::Process, 103>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x19, 0x18000, "Trim-Page", Traced<&OnxipIpunitProcess_Trim, 105>, 0, 0, 0x1C, 0x01, 1, {0, 0}},
+    {0x1E, 0x9A000, "Reverse-Color", Traced<&ReverseColor::Process, 107>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x18, 0x9B000, "Erase-Edge", Traced<&EraseEdge::Process, 109>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
+    {0x1F, CustReso::kFirstOrder, "Change-Resolution-1", Traced<&CustReso::Process, 111>, 0, 0, 0x1C, 0x01, 1, {0, 0}},
+    {0x1F, CustReso::kSecondOrder, "Change-Resolution-2", Traced<&CustReso::Process, 111>, 0, 0, 0x1C, 0x01, 3, {0, 0}},
     {0x25, zone_cropping::kFirstOrder, "Zone-Cropping-1", &zone_cropping::Process, 0, 0, 0x1C, 0x01, 3, {0, 0}},
     {0x25, zone_cropping::kSecondOrder, "Zone-Cropping-2", &zone_cropping::Process, 0, 0, 0x1C, 0x01, 3, {0, 0}},
 };
@@ -103,9 +109,9 @@ ONXIP_PLUGIN_EXPORT plat::BOOL DllMain(plat::HMODULE module, plat::DWORD reason,
     if (reason == plat::DLL_PROCESS_ATTACH && g_attachCount.fetch_add(1) == 0) {
         g_module = module;
         g_moduleFile = plat::ModuleFileName(module);
-        rotation_trace::RegisterProvider();
+        g_trace.Register();
     } else if (reason == plat::DLL_PROCESS_DETACH && g_attachCount.fetch_sub(1) == 1) {
-        rotation_trace::UnregisterProvider();
+        g_trace.Unregister();
     }
     return 1;
 }
