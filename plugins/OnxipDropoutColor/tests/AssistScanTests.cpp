@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -179,6 +180,63 @@ TEST_F(AssistScanTest, StepPastTheMaximumIsHeld) {
     EXPECT_EQ(code.value, 3);
     ASSERT_EQ(api.GetParamNum(pl, 0x022, 0x2200C, &code), ONXIP_OK);
     EXPECT_EQ(code.value, 1);
+}
+
+// Each variant gets its own copy of the scanner page's result block and
+// the page's endorser block: deleting one page frees nothing another holds.
+TEST_F(AssistScanTest, VariantsCarryTheResultAndEndorserBlocks) {
+    Open();
+    SetNum(0x22001, 1);
+    VariantList list;
+    list.Add(0, 0, 0);
+    list.Add(1, 1, 0);
+    list.Add(2, 0, 1);
+    SetStruct(0x22002, &list);
+    const uint8_t results[24] = {24, 0, 0, 0, 'Q', 'R', 0x5A, 0xA5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const char text[] = "ENDORSED 0042";
+    const auto endorserBlock = [] {
+        std::vector<uint8_t> block(kOnxipEndorserInfoSize, 0);
+        std::memcpy(block.data(), &kOnxipEndorserInfoSize, sizeof(uint32_t));
+        return block;
+    };
+    std::vector<const void*> blocks;
+    std::vector<std::vector<uint8_t>> copies;
+    std::vector<std::string> texts;
+    const int32_t rc = Run(
+        1,
+        [&](uint32_t page, int) {
+            AttachPage(page);
+            OnxipPageInfo r = Record(page);
+            void* block = nullptr;
+            ASSERT_EQ(api.AllocMem(&block, sizeof results), ONXIP_OK);
+            std::memcpy(block, results, sizeof results);
+            r.attachedData = block;
+            std::vector<uint8_t> endorser = endorserBlock();
+            std::memcpy(endorser.data() + kOnxipEndorserTextOffset, text, sizeof text);
+            r.endorser = reinterpret_cast<OnxipEndorserInfo*>(endorser.data());
+            StoreRecord(page, r);
+        },
+        [&](uint32_t page, int) {
+            std::vector<uint8_t> endorser = endorserBlock();
+            OnxipPageInfo r{};
+            r.size = kOnxipPageInfoSize;
+            r.endorser = reinterpret_cast<OnxipEndorserInfo*>(endorser.data());
+            ASSERT_EQ(api.GetPageDataEx(page, &r, 0, ONXIP_KIND_NONE, nullptr), ONXIP_OK);
+            blocks.push_back(r.attachedData);
+            const auto* bytes = static_cast<const uint8_t*>(r.attachedData);
+            copies.emplace_back(bytes, bytes + (bytes ? sizeof results : 0));
+            texts.emplace_back(reinterpret_cast<const char*>(endorser.data() + kOnxipEndorserTextOffset));
+        },
+        3);
+    EXPECT_EQ(rc, 0x1011);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_NE(blocks[0], blocks[1]);
+    EXPECT_NE(blocks[1], blocks[2]);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(copies[i], std::vector<uint8_t>(results, results + sizeof results));
+        EXPECT_EQ(texts[i], text);
+    }
 }
 
 // A black-and-white stream with threshold method 1: the five values land at
