@@ -300,6 +300,27 @@ TEST(CornerFollowing, ExtrapolatesOrBridges) {
     }
 }
 
+// Following along a paper edge that runs on for more than 256 pixels
+// without touching the other list stops there: what was followed is
+// dropped and the side is extrapolated from its good end instead (the new
+// points take the good end's state, not that of followed points).
+TEST(CornerFollowing, StopsAfter256Points) {
+    const Image image(60, 400, 8, [](int32_t x, int32_t) { return x >= 10 ? kBright : kDark; });
+    std::vector<int32_t> profile(500), gradient(500);
+    const CornerFollow follow{image.info, CornerBuffers{profile.data(), gradient.data()}};
+    EdgeList left, top;
+    for (int32_t y = 300; y <= 310; ++y) left.push_back(EdgePoint{10, y, 0});
+    for (int32_t x = 30; x <= 40; ++x) top.push_back(EdgePoint{x, 5, 0});
+    FollowEdge(follow, kFollowVerticalHead, &top, &left, DocLine{1, 10, 0, 0}, 1);
+    // Column 10 from row 299 up to row 5, then row 5 up to the top list.
+    ASSERT_EQ(left.size(), 11u + 295u + 19u);
+    EXPECT_EQ(Flat3(EdgeList(left.begin(), std::next(left.begin()))), (std::vector<int32_t>{29, 5, 0}));
+    for (const EdgePoint& p : left) {
+        EXPECT_TRUE(p.x == 10 || p.y == 5) << p.x << "," << p.y;
+        EXPECT_EQ(p.state, 0) << p.x << "," << p.y;
+    }
+}
+
 // A paper rectangle (columns 10..49, rows 10..49) with its top-left corner
 // cut off along a diagonal 12 pixels long each way.
 uint8_t CutCorner(int32_t x, int32_t y) {
