@@ -77,7 +77,9 @@ int32_t DetectBarcode1D(const OnxipBarcodeCall* request, BarcodeResultList** lis
         case 3: type |= BAR_SYM_UPCA; break;
         case 4:
             type |= BAR_SYM_NW7;
-            if (check) type |= (static_cast<uint32_t>(req.value1D00B) & 0xF) << BAR_NW7_CHECK_SHIFT;
+            // The check value travels beside the symbology bits, not in them:
+            // its bits would otherwise ask for CODE39 and CODE128 searches.
+            if (check) type |= BAR_NW7_CHECK_ON | (static_cast<uint32_t>(req.value1D00B) & 0xF) << BAR_NW7_CHECK_SHIFT;
             break;
         case 5:
             type |= BAR_SYM_ITF;

@@ -62,6 +62,8 @@ uint32_t Check(const BAR_RECOG_PARAM* in, const void* out, MonoView* view) {
     if (!in || !out || in->resX < kMinResolution) return BAR_RC_BAD_ARG;
     if (!ViewOf(*in, view)) return BAR_RC_BAD_IMAGE;
     if (in->type != BAR_TYPE_PATCHCODE && !((in->type & BAR_TYPE_1D) && (in->type & 0x7F))) return BAR_RC_BAD_TYPE;
+    if (in->type != BAR_TYPE_PATCHCODE && (in->type & BAR_SYM_NW7) && (in->type & BAR_NW7_CHECK_ON))
+        return BAR_RC_NO_CHECK;
     return BAR_RC_OK;
 }
 

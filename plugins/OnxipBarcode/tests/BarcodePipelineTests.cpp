@@ -251,25 +251,40 @@ TEST_F(BarcodeUnits, ThePageIsSearchedInItsReadingOrientation) {
     api.DeletePage(page);
 }
 
-// The NW7 check value travels apart from the symbology bits: with check
-// characters on and NW7 alone listed, a Code 128 code stays unread.
-TEST_F(BarcodeUnits, TheNw7CheckValueSearchesNoOtherSymbology) {
+// NW7 check characters asked for: the engine cannot verify them, so the
+// page fails with the engine's failure instead of carrying unchecked codes;
+// without NW7 in the list the search runs.
+TEST_F(BarcodeUnits, AnNw7CheckTheEngineCannotMakeFailsThePage) {
     bartest::GreyPage g = bartest::BlankPage(1200, 800, 300);
-    bartest::DrawCode(&g, Symbology::CODE128, "not asked", 100, 100, 3, 150, 0);
+    bartest::DrawCode(&g, Symbology::CODE128, "not NW7", 100, 100, 3, 150, 0);
     bartest::DrawCode(&g, Symbology::NW7, "A0123B", 100, 450, 3, 150, 0);
     OpenBarcode();
     SetNum(0x1D00D, 0);
     SetNum(0x1D008, 5);
-    SetSymbologies(List({4}));
     SetNum(0x1D009, 1);
     SetNum(0x1D00B, 6);
-    const uint32_t page = NewPage(g);
-    EXPECT_EQ(CallUnit("OnxipBarcode", "Barcode-1", page, 0, ONXIP_KIND_MASK_GRAY), ONXIP_OK);
-    const std::vector<Code> codes = Codes(page);
-    ASSERT_EQ(codes.size(), 1u);
-    EXPECT_EQ(codes[0].kind, 4);
-    EXPECT_EQ(codes[0].text, "0123");
-    api.DeletePage(page);
+    struct Case {
+        std::initializer_list<uint8_t> list;
+        int32_t status;
+        int8_t byte70;
+    };
+    const Case cases[] = {{{4}, kBarcodeEngineFailure, -1}, {{7, 4}, kBarcodeEngineFailure, -1}, {{7}, ONXIP_OK, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list.size());
+        SetSymbologies(List(c.list));
+        const uint32_t page = NewPage(g);
+        EXPECT_EQ(CallUnit("OnxipBarcode", "Barcode-1", page, 0, ONXIP_KIND_MASK_GRAY), c.status);
+        EXPECT_EQ(static_cast<int8_t>(Record(page).byte70), c.byte70);
+        const std::vector<Code> codes = Codes(page);
+        if (c.status == ONXIP_OK) {
+            ASSERT_EQ(codes.size(), 1u);
+            EXPECT_EQ(codes[0].text, "not NW7");
+        } else {
+            EXPECT_TRUE(codes.empty());
+            EXPECT_EQ(StreamCount(page, 0), -1);
+        }
+        api.DeletePage(page);
+    }
 }
 
 TEST_F(BarcodeUnits, TheCountLimitAndTheSearchAreaBoundWhatIsRead) {

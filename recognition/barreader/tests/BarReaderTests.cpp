@@ -206,6 +206,32 @@ TEST_F(BarReaderTest, AnEmptyPageReadsNothingAndBadRequestsAreRefused) {
     EXPECT_EQ(recog_(&p, &r), BAR_RC_BAD_TYPE);
 }
 
+// NW7 check characters are not verified by this engine: a request that asks
+// for them is refused whatever the check value, instead of passing unchecked
+// codes as checked; without the check, or without NW7, the search runs.
+TEST_F(BarReaderTest, AnNw7CheckTheEngineCannotMakeIsRefused) {
+    bartest::GreyPage page = bartest::BlankPage(900, 500, kDpi);
+    bartest::DrawCode(&page, Symbology::NW7, "A40156B", 100, 100, 3, 150, 0);
+    for (uint32_t value : {0u, 6u, 13u}) {
+        BAR_RECOG_PARAM p = Request(page, BAR_TYPE_1D | BAR_SYM_NW7 | BAR_NW7_CHECK_ON | value << BAR_NW7_CHECK_SHIFT,
+                                    BAR_DIR_UPRIGHT, 3);
+        uint32_t rc = 0;
+        EXPECT_TRUE(ReadEx(p, &rc).empty()) << value;
+        EXPECT_EQ(rc, BAR_RC_NO_CHECK) << value;
+        BAR_RECOG_RESULT r{};
+        EXPECT_EQ(recog_(&p, &r), BAR_RC_NO_CHECK) << value;
+    }
+    uint32_t rc = 0;
+    BAR_RECOG_PARAM p = Request(page, BAR_TYPE_1D | BAR_SYM_NW7 | 6u << BAR_NW7_CHECK_SHIFT, BAR_DIR_UPRIGHT, 3);
+    const std::vector<BAR_RECOG_RESULT_EX> read = ReadEx(p, &rc);
+    EXPECT_EQ(rc, BAR_RC_OK);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_STREQ(read[0].text, "40156");
+    p = Request(page, BAR_TYPE_1D | BAR_SYM_CODE128 | BAR_NW7_CHECK_ON, BAR_DIR_UPRIGHT, 3);
+    EXPECT_TRUE(ReadEx(p, &rc).empty());
+    EXPECT_EQ(rc, BAR_RC_OK);
+}
+
 TEST(MonoToGrey, ExpandsBitsAtAnyStartColumn) {
     const uint8_t row[4] = {0xA5, 0x0F, 0xF0, 0x81};
     for (int32_t left = 0; left < 9; ++left) {
