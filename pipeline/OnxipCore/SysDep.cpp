@@ -1,5 +1,5 @@
-// SysDep: threads, event waits, libraries, OS version, time, file lists and
-// the module folders of the pipeline core.
+// SysDep: threads, event waits, OS version, time, file lists and the module
+// folders of the pipeline core (its libraries: SysDepLibraries.cpp).
 #include "pipeline/OnxipCore/SysDep.h"
 
 #include "pipeline/OnxipCore/CoreInternal.h"
@@ -60,29 +60,6 @@ int32_t WaitEvent(void* event, uint32_t boundMs) {
     if (rc == plat::WAIT_OBJECT_0) return ONXIP_OK;
     OnxLog(ONXLOG_ERROR, "%s rc=0x%08X LastError=0x%08X", "SysDep::WaitEvent", rc, plat::GetLastError());
     return ONXIP_ERR_WAIT;
-}
-
-int32_t LoadLib(const std::string& path, void** module) {
-    plat::HMODULE h = plat::LoadLibraryExA(path.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
-    *module = h;
-    if (!h) {
-        OnxLog(ONXLOG_ERROR, "%s file=\"%s\" LastError=%d", "SysDep::LoadLib", path.c_str(),
-               static_cast<int>(plat::GetLastError()));
-        return ONXIP_ERR_LOAD_LIBRARY;
-    }
-    OnxLog(ONXLOG_TRACE, "%s file=\"%s\" handle=0x%p", "SysDep::LoadLib", path.c_str(), static_cast<void*>(h));
-    return ONXIP_OK;
-}
-
-int32_t UnloadLib(void* module) {
-    OnxLog(ONXLOG_TRACE, "%s handle=0x%p", "SysDep::UnloadLib", module);
-    if (!module) return ONXIP_OK;
-    const plat::BOOL ok = plat::FreeLibrary(static_cast<plat::HMODULE>(module));
-    if (!ok) {
-        OnxLog(ONXLOG_ERROR, "%s handle=0x%p result=%d LastError=%u", "SysDep::UnloadLib", module, ok,
-               plat::GetLastError());
-    }
-    return ONXIP_OK;
 }
 
 void GetOSKind() {

@@ -3,6 +3,7 @@
 // serialises every engine call in the process.
 #include "plugins/OnxipBarcode/Barcode.h"
 
+#include "pipeline/OnxipCore/SysDep.h"
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
 #include "platform/base/Errors.h"
@@ -37,8 +38,9 @@ struct EngineState {
 };
 EngineState g_state;
 
+// Frees a library the pipeline core's way (logged) and clears its handle.
 void FreeLib(void** handle) {
-    if (*handle) plat::FreeLibrary(static_cast<plat::HMODULE>(*handle));
+    onxip::core::SysDep::UnloadLib(*handle);
     *handle = nullptr;
 }
 

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The barcode plug-in's status for a failed recognition.
+constexpr int32_t kDecoderFailure = 54;
+
 struct CodeList {
     uint32_t size;
     int32_t count;
@@ -33,7 +36,7 @@ uint32_t DirectionBits(const CodeList& l) {
 // per pixel, set bits black) and appends one entry per code to *list, its
 // place moved by the area's top and left; the remaining count falls by one
 // per code. 0, 35 for a missing argument or an image that is not 1 bit,
-// 34 when memory runs out.
+// 34 when memory runs out, 54 when the decoder fails otherwise.
 extern "C" __attribute__((visibility("default"))) int32_t OnxipDetectBarcode(
     const OnxipImageInfo* image2, const void* symbologies, const void* directions, const int32_t area[4], int32_t,
     int32_t, int32_t, BarcodeResultList** list, int32_t* remaining) {
@@ -84,6 +87,11 @@ extern "C" __attribute__((visibility("default"))) int32_t OnxipDetectBarcode(
         }
     } catch (const std::bad_alloc&) {
         return ONXIP_ERR_NO_MEMORY;
+    } catch (...) {
+        // No exception leaves the C entry: the decoder's failure is the
+        // plug-in's engine failure.
+        OnxLog(ONXLOG_ERROR, "%s decoder failed", kFn);
+        return kDecoderFailure;
     }
     return ONXIP_OK;
 }
