@@ -81,13 +81,13 @@ protected:
         ASSERT_EQ(api.SetParamStruct(pl, ONXIP_PIPELINE_IP_CODE, 0xFFF003, &p), ONXIP_OK);
     }
 
-    // Gives the page the drawn grey image on stream 0.
-    void Give(uint32_t page, const bartest::GreyPage& g) {
+    // Gives the page the drawn grey image on a stream.
+    void Give(uint32_t page, const bartest::GreyPage& g, uint32_t stream = 0) {
         OnxipImageInfo image = plugin_test::NewImage(g.width, g.height, 8, static_cast<uint16_t>(g.dpi));
         for (int32_t y = 0; y < g.height; ++y)
             std::memcpy(static_cast<uint8_t*>(image.data) + static_cast<size_t>(y) * image.bytesPerLine,
                         g.pixels.data() + static_cast<size_t>(y) * g.width, g.width);
-        ASSERT_EQ(api.SetPageDataEx(page, nullptr, 0, ONXIP_KIND_GRAY, &image), ONXIP_OK);
+        ASSERT_EQ(api.SetPageDataEx(page, nullptr, stream, ONXIP_KIND_GRAY, &image), ONXIP_OK);
     }
 
     // A page outside a run, holding the drawn image.
@@ -353,6 +353,36 @@ TEST_F(BarcodeUnits, OneUnitOfThePairWorksAndRefusedPagesAreMarked) {
     EXPECT_EQ(CallUnit("OnxipBarcode", "Barcode-1", page, 0, ONXIP_KIND_MASK_GRAY), ONXIP_OK);
     EXPECT_EQ(static_cast<int8_t>(Record(page).byte70), -1);
     api.DeletePage(page);
+}
+
+// A page searched on stream 0 keeps its result block. On a page whose
+// streams may differ, a stream with settings of its own is searched again
+// and its list reaches only its own copy; other streams are passed over.
+TEST_F(BarcodeUnits, AStreamWithItsOwnSettingsIsSearchedAgainAndThePageKeepsItsResult) {
+    bartest::GreyPage front = bartest::BlankPage(1000, 800, 300);
+    bartest::DrawCode(&front, Symbology::CODE128, "stream 0", 100, 100, 3, 150, 0);
+    bartest::GreyPage other = front;
+    bartest::DrawCode(&other, Symbology::CODE128, "stream 1", 100, 450, 3, 150, 0);
+    OpenBarcode();
+    SetNum(0x1D00D, 0);
+    SetNum(0x1D008, 5);
+    for (int32_t own : {0, 1}) {
+        SCOPED_TRACE(own);
+        const uint32_t page = NewPage(front);
+        Give(page, other, 1);
+        ASSERT_EQ(api.SetPageParamInt32(page, 0x0F83, 1), ONXIP_OK);
+        ASSERT_EQ(api.SetPageParamInt32Ex(page, 1, 0x10083, own), ONXIP_OK);
+        EXPECT_EQ(CallUnit("OnxipBarcode", "Barcode-1", page, 0, ONXIP_KIND_MASK_GRAY), ONXIP_OK);
+        EXPECT_EQ(StreamCount(page, 1), 1) << "stream 0's result reaches stream 1";
+        EXPECT_EQ(CallUnit("OnxipBarcode", "Barcode-1", page, 1, ONXIP_KIND_MASK_GRAY), own ? ONXIP_OK : 1);
+        EXPECT_EQ(StreamCount(page, 1), own ? 2 : 1);
+        EXPECT_EQ(StreamCount(page, 0), 1);
+        EXPECT_EQ(Record(page).byte70, 1);
+        const std::vector<Code> codes = Codes(page);
+        ASSERT_EQ(codes.size(), 1u);
+        EXPECT_EQ(codes[0].text, "stream 0");
+        api.DeletePage(page);
+    }
 }
 
 // With the two-dimensional library beside the plug-in, QR codes are read
