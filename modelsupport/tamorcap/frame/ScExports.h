@@ -45,6 +45,15 @@ TAMORCAP_EXPORT WORD SC_GetReadInfoAfter(SC_HANDLE h, DWORD*, DWORD*, DWORD*, DW
 TAMORCAP_EXPORT WORD SC_BeginScan(SC_HANDLE h, WORD modeCode, int, int);
 TAMORCAP_EXPORT WORD SC_ReadImage(SC_HANDLE h, DWORD bufferSize, void* buffer, DWORD* delivered, int* flag);
 TAMORCAP_EXPORT WORD SC_ReadImageHandle(SC_HANDLE h, DWORD count, void* memory, DWORD* out);
+// Lends the library the caller's buffer for the side that a duplex read
+// keeps until it is asked for: the kept side's first `size` bytes are
+// written there, and reading them back to the same place copies nothing.
+// Taken only after the sheet's scan start, before anything is kept, on the
+// read path that keeps a side (not JPEG); 0 when taken. A null buffer gives
+// the buffer back (bytes not yet read stay with the library); the caller
+// gives it back before it frees or rewrites it. Not in scanctl's table of
+// 78 entries: resolved on its own, and optional.
+TAMORCAP_EXPORT WORD SC_LendSideBuffer(SC_HANDLE h, void* buffer, DWORD size);
 TAMORCAP_EXPORT WORD SC_EndScan(SC_HANDLE h, int final);
 // The detected paper size: reply bytes 3, 2 and 4; back nonzero asks for the back side.
 TAMORCAP_EXPORT WORD SC_ReadPaperSize(SC_HANDLE h, DWORD* a, DWORD* b, DWORD* c, int back);

@@ -592,6 +592,33 @@ WORD SC_ReadImage(SC_HANDLE h, DWORD bufferSize, void* out, DWORD* delivered, in
     return result;
 }
 
+WORD SC_LendSideBuffer(SC_HANDLE h, void* buffer, DWORD size) {
+    if (h == nullptr) {
+        return sc::kCommunication;
+    }
+    MutexHold hold;
+    CTempBuffer& store = TempBuffer();
+    if (buffer == nullptr) {
+        // Given back even when the mutex cannot be had: the caller frees or
+        // rewrites the buffer next, and the reads that use the store are its own.
+        return store.Lend(nullptr, 0) ? sc::kOk : sc::kNoMemory;
+    }
+    if (!hold.ok()) {
+        return sc::kInUse;
+    }
+    // Only the interleaved read keeps a side in the store as the device
+    // delivers it; a JPEG side is reshaped on its way out.
+    const ScanState& s = CurrentScan();
+    bool jfif = true;
+    const bool keepsSide = s.twoSide != 0 && s.frontPhase != 0 && !IsMultiCode(s.modeCode & 0x3FFF) &&
+                           !IsJpegKind(s.transferKind) &&
+                           ChooseDuplexRoute(s.reader != nullptr, s.transferKind, false, &jfif) == DuplexRoute::Buffered;
+    if (!keepsSide) {
+        return sc::kIllegalValue;
+    }
+    return store.Lend(static_cast<BYTE*>(buffer), size) ? sc::kOk : sc::kInUse;
+}
+
 WORD SC_ReadImageHandle(SC_HANDLE h, DWORD count, void* memory, DWORD* out) {
     DWORD ignored = 0;
     if (out == nullptr) {

@@ -3,6 +3,7 @@
 // store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -288,6 +289,65 @@ TEST(TempBuffer, SpaceAtCursorIsWrittenInPlace) {
     std::vector<BYTE> out(19);
     EXPECT_EQ(t.Read(out.data(), 100), 19u);
     EXPECT_EQ(out, in);
+}
+
+// A lent buffer holds the store's first bytes, the chunks the rest; read
+// back to where they are, they stay as they are. A lend is refused while
+// bytes wait to be read.
+TEST(TempBuffer, LentBufferHoldsTheFirstBytes) {
+    CTempBuffer t;
+    t.chunkSize = 8;
+    std::vector<BYTE> in(19);
+    for (int i = 0; i < 19; ++i) in[i] = static_cast<BYTE>(i + 1);
+    std::vector<BYTE> page(19, 0xEE);
+    ASSERT_TRUE(t.Lend(page.data(), 12));
+    BYTE* p = t.SpaceAtCursor(8);
+    ASSERT_EQ(p, page.data());
+    std::memcpy(p, in.data(), 8);
+    t.Commit(8);
+    EXPECT_EQ(t.SpaceAtCursor(6), nullptr);  // 8 + 6 crosses the lent buffer's end
+    ASSERT_TRUE(t.Append(11, in.data() + 8));
+    EXPECT_TRUE(std::equal(in.begin(), in.begin() + 12, page.begin()));
+    EXPECT_EQ(page[12], 0xEE);  // the rest went to the chunks
+
+    t.cursor = 0;
+    EXPECT_FALSE(t.Lend(page.data(), 12));
+    EXPECT_EQ(t.Read(page.data(), 12), 12u);
+    EXPECT_EQ(t.Read(page.data() + 12, 100), 7u);
+    EXPECT_EQ(page, in);
+    EXPECT_TRUE(t.Lend(page.data(), 12));
+}
+
+// Unread bytes of a lent buffer survive both a read that would overwrite
+// them (into the same buffer, further on) and the buffer's return.
+TEST(TempBuffer, UnreadLentBytesAreKept) {
+    std::vector<BYTE> in(12);
+    for (int i = 0; i < 12; ++i) in[i] = static_cast<BYTE>(i + 1);
+    {
+        CTempBuffer t;
+        t.chunkSize = 8;
+        std::vector<BYTE> page(16, 0);
+        ASSERT_TRUE(t.Lend(page.data(), 16));
+        ASSERT_TRUE(t.Append(12, in.data()));
+        t.cursor = 0;
+        EXPECT_EQ(t.Read(page.data() + 3, 100), 12u);
+        EXPECT_TRUE(std::equal(in.begin(), in.end(), page.begin() + 3));
+        EXPECT_EQ(t.LentBuffer(), nullptr);
+    }
+    {
+        CTempBuffer t;
+        t.chunkSize = 8;
+        std::vector<BYTE> page(12, 0);
+        ASSERT_TRUE(t.Lend(page.data(), 12));
+        ASSERT_TRUE(t.Append(12, in.data()));
+        t.cursor = 0;
+        EXPECT_EQ(t.Read(page.data(), 5), 5u);
+        EXPECT_TRUE(t.Lend(nullptr, 0));
+        std::fill(page.begin(), page.end(), 0);  // the owner reuses its buffer
+        std::vector<BYTE> rest(7);
+        EXPECT_EQ(t.Read(rest.data(), 100), 7u);
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), in.begin() + 5));
+    }
 }
 
 TEST(TempBuffer, FullChunkTableFails) {

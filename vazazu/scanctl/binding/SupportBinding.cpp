@@ -22,6 +22,8 @@ WORD TransferPhase = 0;
 namespace {
 
 plat::HMODULE g_supportLibrary = nullptr;
+// The optional entry that lends the library a buffer for the side it keeps.
+EntryProc g_lendSideBuffer = nullptr;
 
 // Fills the names of the SC_* table once (the pointers stay null until bound).
 struct ScEntryNamesInit {
@@ -37,6 +39,7 @@ void ClearScEntryPointers() {
     for (ScEntryRow* row = ScEntryTable; row->name != nullptr; ++row) {
         row->proc = nullptr;
     }
+    g_lendSideBuffer = nullptr;
 }
 
 constexpr char kMaster[] = "tamorcap.dll";
@@ -118,6 +121,7 @@ int ResolveScEntryPoints() {
             return 0;
         }
     }
+    g_lendSideBuffer = g_supportLibrary != nullptr ? plat::GetProcAddress(g_supportLibrary, "SC_LendSideBuffer") : nullptr;
     return 1;
 }
 
@@ -161,3 +165,11 @@ int BindSupportDll() {
     supportlib::SC_SaveLoggingInfoEvt(static_cast<int>(EventTraceLevel()));
     return 1;
 }
+
+namespace supportlib {
+
+WORD LendSideBuffer(void* handle, void* buffer, DWORD size) {
+    return CallEntry<decltype(&::SC_LendSideBuffer)>(g_lendSideBuffer, handle, buffer, size);
+}
+
+}  // namespace supportlib

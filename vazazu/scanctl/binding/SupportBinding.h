@@ -57,3 +57,9 @@ int ResolveScEntryPoints();
 // what was found and the library in place. 1 all found.
 int ResolveCapEntryPoints();
 
+namespace supportlib {
+// SC_LendSideBuffer of the bound library, which a library may lack: 267
+// when it is not bound or lacks it.
+WORD LendSideBuffer(void* handle, void* buffer, DWORD size);
+}  // namespace supportlib
+

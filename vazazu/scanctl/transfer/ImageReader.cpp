@@ -184,9 +184,13 @@ void ForgetWorkBuffer(const CIplFunc* buffer) {
         if (w == buffer && buffer != nullptr) w = nullptr;
 }
 
+CImageReader::CImageReader() = default;
 CImageReader::~CImageReader() { ReleaseBuffers(); }
 
-void CImageReader::CloseBufferMapping() { CloseImageBuffer(PageBuffer); }
+void CImageReader::CloseBufferMapping() {
+    EndPageLend();
+    CloseImageBuffer(PageBuffer);
+}
 
 void CImageReader::CloseAllMappings() {
     CloseBufferMapping();
@@ -194,6 +198,7 @@ void CImageReader::CloseAllMappings() {
 }
 
 void CImageReader::ReleaseBuffers() {
+    EndPageLend();
     FreeImageBuffer(PageBuffer);
     PageBuffer = nullptr;
     CurrentImage = nullptr;
@@ -301,6 +306,8 @@ WORD CImageReader::ReadPageToBuffer() {
             // geometry promised, the buffer grows for it; a page that just
             // fits ends here without a copy.
             want = colour24 ? kFullBufferProbe / 6 * 6 : kFullBufferProbe;
+            // The buffer is remade larger: the library no longer writes in it.
+            EndPageLend();
             std::vector<BYTE> more;
             try {
                 more.resize(want);
@@ -312,6 +319,10 @@ WORD CImageReader::ReadPageToBuffer() {
                                          BytesRead) ||
                              !WriteMappedImage(page, BytesRead, more.data(), got)))
                 return kNoMemory;
+        } else if (lentView_) {
+            // Read through the view lent to the library, where it kept the
+            // side: a second view of the same bytes would be a second address.
+            result = ReadDeviceBlock(lentView_->Data() + BytesRead, want, &got);
         } else {
             MappedView view(page, BytesRead, want);
             if (!view) return kNoMemory;
@@ -335,14 +346,8 @@ WORD CImageReader::ReadPageToBuffer() {
 WORD CImageReader::ReadImageFromDevice(int back) {
     ClearPage();
     const bool readWindowSize = IsModelCapabilityBit(0x80000038);
-    if (readWindowSize && (model::ModelFlags326() & 0x1) != 0 && PageBuffer != nullptr &&
-        PageBuffer->Mapping != nullptr) {
-        // These models are laid out at the read window: lines the device
-        // does not deliver keep the buffer's mark byte.
-        const DWORD flags = model::SourceFlags();
-        if ((flags & 0x1) == 0 || ((flags & 0xE) != 0 && WorkingParam.PaperSupply == 0))
-            FillMappedImage(*PageBuffer, PageBuffer->Mark, PageBuffer->MappingBytes);
-    }
+    if (FillsPageWithMark() && PageBuffer != nullptr && PageBuffer->Mapping != nullptr)
+        FillMappedImage(*PageBuffer, PageBuffer->Mark, PageBuffer->MappingBytes);
     const WORD read = ReadPageToBuffer();
     if (read != 0 && read != 8) return read;
     DWORD width = 0, lines = 0;
@@ -378,6 +383,31 @@ WORD CImageReader::ReadImageFromDevice(int back) {
     if (facts != 8) return facts;
     hasPage_ = true;
     return 8;
+}
+
+bool CImageReader::FillsPageWithMark() const {
+    // These models are laid out at the read window: lines the device does
+    // not deliver keep the buffer's mark byte.
+    if (!IsModelCapabilityBit(0x80000038) || (model::ModelFlags326() & 0x1) == 0) return false;
+    const DWORD flags = model::SourceFlags();
+    return (flags & 0x1) == 0 || ((flags & 0xE) != 0 && WorkingParam.PaperSupply == 0);
+}
+
+bool CImageReader::LendPageToLibrary() {
+    EndPageLend();
+    // A page filled with its mark before the read would overwrite what the
+    // library kept there.
+    if (PageBuffer == nullptr || PageBuffer->Mapping == nullptr || FillsPageWithMark()) return false;
+    auto view = std::make_unique<MappedView>(*PageBuffer, 0, PageBuffer->MappingBytes);
+    if (!*view || supportlib::LendSideBuffer(DeviceHandle, view->Data(), PageBuffer->MappingBytes) != 0) return false;
+    lentView_ = std::move(view);
+    return true;
+}
+
+void CImageReader::EndPageLend() {
+    if (!lentView_) return;
+    supportlib::LendSideBuffer(DeviceHandle, nullptr, 0);
+    lentView_.reset();
 }
 
 WORD CImageReader::AskPageEndFacts(int back, DWORD* width, DWORD* lines, PageEndFacts* end) {

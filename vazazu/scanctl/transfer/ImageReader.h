@@ -17,7 +17,7 @@ class MappedView;
 
 class CImageReader {
 public:
-    CImageReader() = default;
+    CImageReader();
     CImageReader(const CImageReader&) = delete;
     CImageReader& operator=(const CImageReader&) = delete;
 
@@ -54,6 +54,14 @@ public:
     // (back: the back image), the measured length and the state word. 8
     // when the page was read, else the failing code (not reported here).
     WORD ReadImageFromDevice(int back = 0);
+    // Lends the support library this reader's page buffer for the side that
+    // it keeps while the sheet's other side is read, so that the kept side is
+    // written where this reader reads it and its read copies nothing. True
+    // when lent (the library takes it only where it keeps a side).
+    bool LendPageToLibrary();
+    // Takes a lent page buffer back; the library keeps what it has not
+    // handed out yet. Done before the page buffer is freed or remade.
+    void EndPageLend();
     // Hands out the next rows of the page, `length` bytes at most, each row
     // padded to `rowBytes`. A page held whole (read and converted, or one
     // half of a split page) is copied from the current image; otherwise the
@@ -162,6 +170,10 @@ private:
     WORD ReadDirect(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written);
     WORD FinishDirectRead();
 
+    // Whether the page buffer is filled with its mark byte before a read.
+    bool FillsPageWithMark() const;
+
+    std::unique_ptr<MappedView> lentView_;  // the page buffer while lent to the library
     bool hasPage_ = false;
     DWORD rowsHandedOut_ = 0;
     DWORD bytesHandedOut_ = 0;

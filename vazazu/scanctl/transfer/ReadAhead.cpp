@@ -391,6 +391,13 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             afterRetry = false;  // the skipped entry is waited for in the next round
         }
     };
+    // The reader whose page buffer is lent to the library for the sheet's
+    // back side, from the front's read to the back's.
+    CImageReader* lent = nullptr;
+    auto endLend = [&lent] {
+        if (lent != nullptr) lent->EndPageLend();
+        lent = nullptr;
+    };
     while (worker) {
         ReadRingEntry& entry = ring[i % ringSize];
         CImageReader& reader = *entry.Reader;
@@ -498,8 +505,17 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
                                 window && w.DoubleFeed != 0);
             if (r == kEndOfDocuments) r = 0;
         } else {
+            // The back side of a duplex sheet, which the library keeps while
+            // the front is read, goes straight into the page buffer of the
+            // reader of the back image when the worker is done with it.
+            if (duplexFlow && !split && !backImage) {
+                endLend();
+                ReadRingEntry& next = ring[(i + 1) % ringSize];
+                if ((i + 1 < ringSize || IsSet(next.FreeEvent)) && next.Reader->LendPageToLibrary()) lent = next.Reader;
+            }
             r = reader.ReadImageFromDevice(IsDuplexSelected() ? (backImage ? 1 : 0) : (w.BackSide != 0 ? 1 : 0));
             if (r == 8) r = 0;
+            if (backImage || r != 0) endLend();
             SheetReadMultifeed = 0;
         }
         if (r == 271 || r == 342 || r == 10 || r == 319) {
@@ -606,6 +622,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         if (c.SheetCountdown != -1) --c.SheetCountdown;
         if (endsHere) break;
     }
+    // A back side not read here stays with the library.
+    endLend();
 
     // The slot the next image would have gone to: the colour-detection
     // outputs go on from it once this read has ended (WaitReadThreadEnd).
