@@ -3,6 +3,7 @@
 #include "imaging/bitmap/CABitmap.h"
 #include "imaging/bitmap/LabelBox.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -33,4 +34,81 @@ int32_t LargestBoxArea(int32_t count, const LabelBox* boxes) {
         if (area > largest) largest = area;
     }
     return largest;
+}
+
+void ShiftUpOneRow(const BitmapDesc& desc) {
+    if (desc.height < 1) return;
+    const size_t stride = static_cast<size_t>(desc.stride);
+    if (desc.height > 1) std::memmove(desc.pixels, desc.pixels + stride, stride * (desc.height - 1));
+    std::memset(desc.pixels + stride * (desc.height - 1), 0, stride);
+}
+
+void FilterTextBoxes(int32_t size, LabelBox* boxes, int32_t count) {
+    const int32_t large = 130 * size / 100, longest = 3 * size;
+    for (int32_t i = 1; i <= count; ++i) {
+        LabelBox& b = boxes[i];
+        const int32_t w = b.x2 - b.x1 + 1, h = b.y2 - b.y1 + 1;
+        if ((w > large && h > large) || w > longest || h > longest) b.number = 0;
+    }
+    for (int32_t i = 1; i <= count; ++i) {
+        const LabelBox& outer = boxes[i];
+        if (!outer.number) continue;
+        for (int32_t j = 1; j <= count; ++j) {
+            LabelBox& inner = boxes[j];
+            if (j == i || !inner.number) continue;
+            if (inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2)
+                inner.number = 0;
+        }
+    }
+}
+
+void AddColumnCoverage(int32_t count, const LabelBox* boxes, uint16_t* profile) {
+    for (int32_t i = 1; i <= count; ++i) {
+        const LabelBox& b = boxes[i];
+        if (!b.number) continue;
+        const uint16_t h = static_cast<uint16_t>(b.y2 - b.y1 + 1);
+        for (int32_t x = b.x1; x <= b.x2; ++x) profile[x] = static_cast<uint16_t>(profile[x] + h);
+    }
+}
+
+void AddRowCoverage(int32_t count, const LabelBox* boxes, uint16_t* profile) {
+    for (int32_t i = 1; i <= count; ++i) {
+        const LabelBox& b = boxes[i];
+        if (!b.number) continue;
+        const uint16_t w = static_cast<uint16_t>(b.x2 - b.x1 + 1);
+        for (int32_t y = b.y1; y <= b.y2; ++y) profile[y] = static_cast<uint16_t>(profile[y] + w);
+    }
+}
+
+namespace {
+
+// The segments of 2 x step entries among first..first + n - 1 that hold a 0.
+int32_t SegmentsWithGaps(const uint16_t* profile, int32_t first, int32_t n, int32_t step) {
+    int32_t gaps = 0;
+    for (int32_t s = 0; s < n; s += 2 * step) {
+        const int32_t end = std::min(s + 2 * step, n);
+        for (int32_t i = s; i < end; ++i)
+            if (profile[first + i] == 0) {
+                ++gaps;
+                break;
+            }
+    }
+    return gaps;
+}
+
+}  // namespace
+
+int CompareProfileGaps(const int32_t rect[4], const uint16_t* columnProfile, const uint16_t* rowProfile,
+                       int32_t step) {
+    const int32_t columns = SegmentsWithGaps(columnProfile, rect[0], rect[2], step);
+    const int32_t rows = SegmentsWithGaps(rowProfile, rect[1], rect[3], step);
+    return rows > columns ? 1 : rows < columns ? 2 : 0;
+}
+
+void MedianOf3Filter(uint16_t* profile, int32_t n) {
+    for (int32_t i = 0; i + 2 < n; ++i) {
+        const uint16_t a = profile[i], b = profile[i + 1], c = profile[i + 2];
+        profile[i] = std::max(std::min(a, b), std::min(std::max(a, b), c));
+    }
+    if (n >= 2) profile[n - 2] = profile[n - 1] = 0;
 }

@@ -2,6 +2,11 @@
 
 #include "platform/base/GlobalMemory.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
 CABitmap::CABitmap() = default;
 
 CABitmap::~CABitmap() { CABitmap::Release(); }
@@ -61,4 +66,189 @@ void CABitmap::ClipBounds(int32_t b[4]) const {
     } else {
         b[0] = b[1] = b[2] = b[3] = 0;
     }
+}
+
+namespace {
+
+bool KnownDepth(int32_t bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24; }
+
+}  // namespace
+
+void* AllocBitmapMemory(BitmapDesc* desc, int32_t width, int32_t height, int32_t bpp, int32_t stride) {
+    if (!KnownDepth(bpp) || width < 0 || height < 0) return nullptr;
+    if (stride == 0) stride = bpp * (width + 31 / bpp) / 32 * 4;
+    const size_t bytes = static_cast<size_t>(height) * static_cast<size_t>(stride);
+    void* handle = plat::GlobalAlloc(plat::GHND, bytes);
+    if (!handle) return nullptr;
+    void* data = plat::GlobalLock(handle);
+    if (!data) {
+        plat::GlobalFree(handle);
+        return nullptr;
+    }
+    desc->pixels = static_cast<uint8_t*>(data);
+    desc->size = static_cast<int32_t>(bytes);
+    desc->bitsPerPixel = static_cast<uint8_t>(bpp);
+    desc->width = width;
+    desc->height = height;
+    desc->stride = stride;
+    return handle;
+}
+
+int CABitmap::Create(int32_t w, int32_t h, int32_t bpp, int32_t rowStride) {
+    Release();
+    BitmapDesc desc{};
+    void* handle = AllocBitmapMemory(&desc, w, h, bpp, rowStride);
+    if (!handle) return -1;
+    AttachDesc(desc);
+    reserved[0] = reserved[1] = 0;
+    resolutionX = resolutionY = 0;
+    globalHandle = handle;
+    ownsMemory = 1;
+    return 0;
+}
+
+int CABitmap::CreateLike(const CABitmap& other) {
+    return Create(other.width, other.height, other.bitsPerPixel, other.stride);
+}
+
+int CABitmap::CopyFrom(const CABitmap& other) {
+    if (CreateLike(other) != 0) return -1;
+    if (other.size > 0) std::memcpy(pixels, other.pixels, static_cast<size_t>(other.size));
+    return 0;
+}
+
+int CABitmap::XorFrom(const CABitmap& other) {
+    if (other.width != width || other.height != height || other.stride != stride) return -1;
+    const size_t n = static_cast<size_t>(stride) * static_cast<size_t>(height);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, pixels + i, 8);
+        std::memcpy(&b, other.pixels + i, 8);
+        a ^= b;
+        std::memcpy(pixels + i, &a, 8);
+    }
+    for (; i < n; ++i) pixels[i] ^= other.pixels[i];
+    return 0;
+}
+
+int CABitmap::GetPixel(int32_t x, int32_t y, uint32_t* value) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return -1;
+    const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
+    switch (bitsPerPixel) {
+        case 1: *value = row[x >> 3] & (0x80u >> (x & 7)); break;
+        case 4: *value = (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4); break;
+        case 8: *value = row[x]; break;
+        case 16: {
+            uint16_t v;
+            std::memcpy(&v, row + 2 * x, 2);
+            *value = v;
+            break;
+        }
+        case 24: {
+            const uint8_t* p = row + 3 * x;
+            *value = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+            break;
+        }
+        default: break;
+    }
+    return 0;
+}
+
+void CABitmap::SetPixel(int32_t x, int32_t y, uint32_t value) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
+    switch (bitsPerPixel) {
+        case 1:
+            if (value) {
+                row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
+            } else {
+                row[x >> 3] &= static_cast<uint8_t>(~(0x80u >> (x & 7)));
+            }
+            break;
+        case 4:
+            if (x & 1) {
+                row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & 0xF0u) | (value & 0x0Fu));
+            } else {
+                row[x >> 1] = static_cast<uint8_t>((row[x >> 1] & 0x0Fu) | (value & 0x0Fu) << 4);
+            }
+            break;
+        case 8: row[x] = static_cast<uint8_t>(value); break;
+        case 16: {
+            const uint16_t v = static_cast<uint16_t>(value);
+            std::memcpy(row + 2 * x, &v, 2);
+            break;
+        }
+        case 24:
+            row[3 * x] = static_cast<uint8_t>(value >> 16);
+            row[3 * x + 1] = static_cast<uint8_t>(value >> 8);
+            row[3 * x + 2] = static_cast<uint8_t>(value);
+            break;
+        default: break;
+    }
+}
+
+void CABitmap::ClipRect(int32_t r[4]) const {
+    if (r[0] < width && r[1] < height) {
+        const int32_t x = std::max(r[0], 0), y = std::max(r[1], 0);
+        const int32_t w = std::min(r[0] + r[2], width) - x, h = std::min(r[1] + r[3], height) - y;
+        r[0] = x;
+        r[1] = y;
+        r[2] = w;
+        r[3] = h;
+    } else {
+        r[0] = r[1] = r[2] = r[3] = 0;
+    }
+}
+
+namespace {
+
+// For each byte, the reduced bits of its pixel groups (factor 2: four bits,
+// factor 4: two bits), highest group in the highest of those bits.
+struct ReduceTables {
+    uint8_t by2[256];
+    uint8_t by4[256];
+    ReduceTables() {
+        for (int v = 0; v < 256; ++v) {
+            uint8_t a = 0, b = 0;
+            for (int g = 0; g < 4; ++g)
+                if (v & (0xC0 >> (2 * g))) a |= static_cast<uint8_t>(8 >> g);
+            for (int g = 0; g < 2; ++g)
+                if (v & (0xF0 >> (4 * g))) b |= static_cast<uint8_t>(2 >> g);
+            by2[v] = a;
+            by4[v] = b;
+        }
+    }
+};
+
+}  // namespace
+
+int CABitmap::Reduce(const CABitmap& source, int32_t factor, int32_t mode) {
+    if ((factor != 2 && factor != 4 && factor != 8) || mode != 1 || source.bitsPerPixel != 1) return -1;
+    static const ReduceTables tables;
+    const int32_t w = (source.width + factor - 1) / factor, h = (source.height + factor - 1) / factor;
+    if (Create(w, h, 1, 0) != 0) return -1;
+    const int32_t srcBytes = (source.width + 7) / 8;
+    std::vector<uint8_t> orRow(static_cast<size_t>(srcBytes) + 1);
+    for (int32_t y = 0; y < h; ++y) {
+        std::fill(orRow.begin(), orRow.end(), 0);
+        const int32_t y0 = y * factor, y1 = std::min(y0 + factor, source.height);
+        for (int32_t sy = y0; sy < y1; ++sy) {
+            const uint8_t* s = source.pixels + static_cast<ptrdiff_t>(sy) * source.stride;
+            for (int32_t i = 0; i < srcBytes; ++i) orRow[i] |= s[i];
+        }
+        uint8_t* d = pixels + static_cast<ptrdiff_t>(y) * stride;
+        if (factor == 8) {
+            for (int32_t i = 0; i < srcBytes; ++i)
+                if (orRow[i]) d[i >> 3] |= static_cast<uint8_t>(0x80u >> (i & 7));
+        } else if (factor == 4) {
+            // Four source bytes give one reduced byte.
+            for (int32_t i = 0; i < srcBytes; ++i)
+                d[i >> 2] |= static_cast<uint8_t>(tables.by4[orRow[i]] << (6 - 2 * (i & 3)));
+        } else {
+            for (int32_t i = 0; i < srcBytes; ++i)
+                d[i >> 1] |= static_cast<uint8_t>(tables.by2[orRow[i]] << (4 - 4 * (i & 1)));
+        }
+    }
+    return 0;
 }

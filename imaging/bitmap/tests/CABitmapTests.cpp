@@ -65,4 +65,166 @@ TEST(BitmapRoutines, InkRowsAndLargestBox) {
     EXPECT_EQ(LargestBoxArea(0, boxes), 0);
 }
 
+// Every depth turned both ways and by half, pixel by pixel against the
+// turn's formula; 1-bit turns also over bounds inside one byte.
+TEST(CABitmap, QuarterAndHalfTurns) {
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    struct Case {
+        int32_t bpp, w, h;
+        int32_t bounds[4];
+    };
+    const Case cases[] = {{1, 10, 3, {0, 0, 9, 2}},   {1, 37, 21, {0, 0, 36, 20}}, {1, 37, 21, {3, 2, 29, 19}},
+                          {1, 20, 4, {2, 0, 5, 3}},   {8, 9, 5, {0, 0, 8, 4}},     {24, 6, 7, {1, 1, 4, 6}},
+                          {4, 7, 3, {0, 0, 6, 2}},    {16, 5, 4, {0, 0, 4, 3}}};
+    const uint32_t masks[25] = {0, 1, 0, 0, 0xF, 0, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0xFFFF,
+                                0, 0, 0, 0, 0, 0, 0, 0xFFFFFF};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bpp << " bits " << c.w << "x" << c.h);
+        CABitmap src;
+        ASSERT_EQ(src.Create(c.w, c.h, c.bpp), 0);
+        for (int32_t y = 0; y < c.h; ++y)
+            for (int32_t x = 0; x < c.w; ++x) src.SetPixel(x, y, next() & masks[c.bpp]);
+        const auto before = std::vector<uint8_t>(src.pixels, src.pixels + src.size);
+        const int32_t x1 = c.bounds[0], y1 = c.bounds[1], x2 = c.bounds[2], y2 = c.bounds[3];
+        CABitmap acw, cw, half;
+        ASSERT_EQ(acw.RotateQuarterAnticlockwise(src, c.bounds), 0);
+        ASSERT_EQ(cw.RotateQuarterClockwise(src, c.bounds), 0);
+        ASSERT_EQ(half.RotateHalfTurn(src, c.bounds), 0);
+        EXPECT_EQ(std::vector<uint8_t>(src.pixels, src.pixels + src.size), before);
+        ASSERT_EQ(cw.width, y2 - y1 + 1);
+        ASSERT_EQ(cw.height, x2 - x1 + 1);
+        ASSERT_EQ(half.width, x2 - x1 + 1);
+        int32_t wrong = 0;
+        for (int32_t y = y1; y <= y2; ++y)
+            for (int32_t x = x1; x <= x2; ++x) {
+                uint32_t v = 0, a = 0, b = 0, h = 0;
+                src.GetPixel(x, y, &v);
+                acw.GetPixel(y - y1, x2 - x, &a);
+                cw.GetPixel(y2 - y, x - x1, &b);
+                half.GetPixel(x2 - x, y2 - y, &h);
+                wrong += (v != 0) != (a != 0) || (v != 0) != (b != 0) || (v != 0) != (h != 0);
+                if (c.bpp > 1) wrong += v != a || v != b || v != h;
+            }
+        EXPECT_EQ(wrong, 0);
+        if (c.bpp == 1) {
+            // The bits beyond the width stay clear in every row.
+            const int32_t used = half.width % 8;
+            for (int32_t y = 0; y < half.height && used; ++y)
+                EXPECT_EQ(half.pixels[y * half.stride + half.width / 8] & (0xFF >> used), 0);
+        }
+    }
+    // The 10 x 3 corners of the clockwise turn.
+    CABitmap small, turned;
+    ASSERT_EQ(small.Create(10, 3, 1), 0);
+    small.SetPixel(0, 0, 1);
+    small.SetPixel(9, 2, 1);
+    ASSERT_EQ(turned.RotateQuarterClockwise(small), 0);
+    uint32_t v = 0;
+    turned.GetPixel(2, 0, &v);
+    EXPECT_NE(v, 0u);
+    turned.GetPixel(0, 9, &v);
+    EXPECT_NE(v, 0u);
+    // Depths the class does not hold.
+    CABitmap odd, dst;
+    std::vector<uint8_t> px(16);
+    odd.Attach(4, 4, 2, 4, px.data());
+    EXPECT_EQ(dst.RotateHalfTurn(odd), -1);
+    EXPECT_EQ(dst.RotateQuarterClockwise(odd), -1);
+}
+
+TEST(CABitmap, ReduceByOr) {
+    // 19 x 5: ink at (0, 0), (17, 4) and (9, 2).
+    CABitmap src;
+    ASSERT_EQ(src.Create(19, 5, 1), 0);
+    src.SetPixel(0, 0, 1);
+    src.SetPixel(17, 4, 1);
+    src.SetPixel(9, 2, 1);
+    for (int32_t f : {2, 4, 8}) {
+        SCOPED_TRACE(f);
+        CABitmap r;
+        ASSERT_EQ(r.Reduce(src, f, 1), 0);
+        EXPECT_EQ(r.width, (19 + f - 1) / f);
+        EXPECT_EQ(r.height, (5 + f - 1) / f);
+        int32_t ink = 0;
+        for (int32_t y = 0; y < r.height; ++y)
+            for (int32_t x = 0; x < r.width; ++x) {
+                uint32_t v = 0;
+                r.GetPixel(x, y, &v);
+                const bool expect = (x == 0 && y == 0) || (x == 17 / f && y == 4 / f) || (x == 9 / f && y == 2 / f);
+                EXPECT_EQ(v != 0, expect) << x << "," << y;
+                ink += v != 0;
+            }
+    }
+    CABitmap r;
+    EXPECT_EQ(r.Reduce(src, 3, 1), -1);
+}
+
+TEST(BitmapRoutines, TextBoxesProfilesAndMedian) {
+    // size 10: both sides over 13, or one side over 30, is dropped; a box
+    // inside a kept box is dropped, of two equal ones the later.
+    LabelBox boxes[] = {{},
+                        {0, 0, 13, 13, 1, 0},   // 14 x 14: dropped
+                        {0, 0, 12, 30, 2, 0},   // 13 x 31: dropped
+                        {20, 0, 29, 9, 3, 0},   // kept
+                        {22, 2, 25, 5, 4, 0},   // inside 3
+                        {40, 0, 42, 29, 5, 0},  // 3 x 30: kept
+                        {40, 0, 42, 29, 6, 0}}; // equal to 5
+    FilterTextBoxes(10, boxes, 6);
+    std::vector<int32_t> kept;
+    for (int32_t i = 1; i <= 6; ++i) kept.push_back(boxes[i].number);
+    EXPECT_EQ(kept, (std::vector<int32_t>{0, 0, 3, 0, 5, 0}));
+
+    std::vector<uint16_t> columns(50), rows(30);
+    AddColumnCoverage(6, boxes, columns.data());
+    AddRowCoverage(6, boxes, rows.data());
+    EXPECT_EQ(columns[20], 10);
+    EXPECT_EQ(columns[41], 30);
+    EXPECT_EQ(columns[30], 0);
+    EXPECT_EQ(rows[5], 10 + 3);
+    EXPECT_EQ(rows[20], 3);
+
+    // Columns 0..49 in segments of 4: gaps in every segment but the ones
+    // covering 20..29 and 40..42; rows 0..29: no gap anywhere.
+    const int32_t window[4] = {0, 0, 50, 30};
+    EXPECT_EQ(CompareProfileGaps(window, columns.data(), rows.data(), 2), 2);
+    const int32_t swapped[4] = {0, 0, 30, 50};
+    EXPECT_EQ(CompareProfileGaps(swapped, rows.data(), columns.data(), 2), 1);
+    const int32_t none[4] = {0, 0, 0, 0};
+    EXPECT_EQ(CompareProfileGaps(none, columns.data(), rows.data(), 2), 0);
+
+    std::vector<uint16_t> p = {5, 1, 9, 3, 3, 7};
+    MedianOf3Filter(p.data(), 6);
+    EXPECT_EQ(p, (std::vector<uint16_t>{5, 3, 3, 3, 0, 0}));
+}
+
+TEST(CABitmap, CopyXorAndShift) {
+    CABitmap a, b;
+    ASSERT_EQ(a.Create(16, 3, 1), 0);
+    a.SetPixel(3, 0, 1);
+    a.SetPixel(15, 2, 1);
+    ASSERT_EQ(b.CopyFrom(a), 0);
+    EXPECT_NE(b.pixels, a.pixels);
+    EXPECT_EQ(b.XorFrom(a), 0);
+    EXPECT_EQ(std::vector<uint8_t>(b.pixels, b.pixels + b.size), std::vector<uint8_t>(b.size, 0));
+    CABitmap c;
+    ASSERT_EQ(c.Create(16, 4, 1), 0);
+    EXPECT_EQ(c.XorFrom(a), -1);
+    BitmapDesc d{};
+    a.GetDesc(&d);
+    ShiftUpOneRow(d);
+    uint32_t v = 0;
+    a.GetPixel(15, 1, &v);
+    EXPECT_NE(v, 0u);
+    a.GetPixel(3, 0, &v);
+    EXPECT_EQ(v, 0u);
+    EXPECT_EQ(a.GetPixel(16, 0, &v), -1);
+    int32_t rect[4] = {-4, 1, 30, 10};
+    a.ClipRect(rect);
+    EXPECT_EQ(std::vector<int32_t>(rect, rect + 4), (std::vector<int32_t>{0, 1, 16, 2}));
+}
+
 }  // namespace

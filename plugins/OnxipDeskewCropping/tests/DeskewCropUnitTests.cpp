@@ -139,8 +139,7 @@ TEST_F(DeskewCropUnit, FixedWindowIsThePageSizeAtTheAreaOrigin) {
 // "failed", cut to the selected page size plus twice the sensor offset (or
 // left at its own size with contents deskew on); CropErrorReport 2 turns
 // the engine's error into the page's error. (With contents deskew on, the
-// page then fails at the contents-deskew unit, which this build cannot
-// run.)
+// blank page's text lines have no direction, so it is not turned.)
 TEST_F(DeskewCropUnit, UncroppedPageIsKeptWithinItsSizeLimits) {
     constexpr uint32_t kNotFound = 54;
     struct Case {
@@ -151,8 +150,9 @@ TEST_F(DeskewCropUnit, UncroppedPageIsKeptWithinItsSizeLimits) {
     const Case cases[] = {
         {"clamped, error not reported", 0, 0, 0, 800 + 2 * kSensorOffsetPixels, 800},
         {"clamped, error reported", 0, 2, PageError(kNotFound), 800 + 2 * kSensorOffsetPixels, 800},
-        // The page's result is the contents-deskew unit's, which runs after.
-        {"contents deskew: the image's own size", 1, 0, 0, 1200, 800},
+        // The page's result is the contents-deskew unit's, which runs after
+        // and cuts the window of the paper size.
+        {"contents deskew: the paper size", 1, 0, 0, 800, 600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,6 +179,42 @@ TEST_F(DeskewCropUnit, UncroppedPageIsKeptWithinItsSizeLimits) {
         if (c.width == 1200) {
             EXPECT_EQ(*out[0].Pixel(1199, 0), 98);
         }
+    }
+}
+
+// With contents deskew on (and cropping off), the skew of a page's text
+// lines is measured and the page comes out in the window of its paper size
+// with its lines level.
+TEST_F(DeskewCropUnit, ContentsDeskewLevelsTheTextLines) {
+    SetParam(kParamCropMode, 0);
+    SetParam(kParamContentsDeskew, 1);
+    for (const double angle : {2.0, -1.4}) {
+        SCOPED_TRACE(angle);
+        PageSpec spec = SmallPage(24, false);
+        spec.height = 1000;
+        spec.docWidth = 1200;
+        spec.docHeight = 1000;
+        spec.left = 0;
+        spec.top = 0;
+        spec.angleDegrees = angle;
+        PageIn in = MakePage(spec);
+        in.pageWidth = 12000;  // 254 dpi: a pixel is 0.1 mm
+        in.pageLength = 10000;
+        const auto out = Run({in});
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].resultCode, 0u);
+        ASSERT_EQ(out[0].width, 1200u);
+        // The top edge of the first text line lies on one row across the page.
+        const auto lineTop = [&](uint32_t x) {
+            for (uint32_t y = 200; y < 700; ++y)
+                if (out[0].Pixel(x, y)[0] < 100) return static_cast<int>(y);
+            return -1;
+        };
+        const int left = lineTop(220), right = lineTop(900);
+        ASSERT_GT(left, 0);
+        ASSERT_GT(right, 0);
+        // 0.1 degree over the 680 columns between them is 1.2 rows.
+        EXPECT_LE(std::abs(left - right), 2);
     }
 }
 
