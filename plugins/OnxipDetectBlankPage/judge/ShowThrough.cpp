@@ -66,9 +66,10 @@ int32_t MeasureSide(Side* s, int32_t j, const char* imageName) {
     if (!bin.p) return -1;
     int32_t result[16] = {};
     if (TBinary2(s->h, bin.p, pixels, s->w, kEngineParams, result) != 0) return -1;
-    double hist[256] = {}, smooth[256] = {};
-    for (size_t i = 0; i < n; ++i)
-        if (bin.p[i] != kBlack) hist[pixels[i]] += 1;
+    uint32_t counts[256] = {};
+    for (size_t i = 0; i < n; ++i) counts[pixels[i]] += bin.p[i] != kBlack;
+    double hist[256], smooth[256] = {};
+    for (int v = 0; v < 256; ++v) hist[v] = counts[v];
     static const double kA[3] = {1.0, -0.747789178258503, 0.272214937925007};
     static const double kB[3] = {0.131106439916626, 0.262212879833252, 0.131106439916626};
     if (ZeroPhaseSmooth(hist, smooth, 256, kA, kB) != 0) return -1;
@@ -183,13 +184,16 @@ int32_t RemoveSmallSpecks(int32_t width, const uint8_t* src, uint8_t* dst, int32
 
 int64_t BorderBlackCount(int32_t j, const uint8_t* mask, int32_t height, int32_t width) {
     int64_t count = 0;
+    const int32_t side = std::clamp(j, 0, width);
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* row = mask + static_cast<size_t>(y) * width;
         if (y < j || y >= height - j) {
-            for (int32_t x = 0; x < width; ++x) count += row[x] == kBlack;
+            count += CountBlack(row, static_cast<size_t>(width));
         } else {
-            for (int32_t x = 0; x < width; ++x)
-                if (x < j || x >= width - j) count += row[x] == kBlack;
+            // The first j pixels and the last j, each pixel once.
+            count += CountBlack(row, static_cast<size_t>(side));
+            const int32_t from = std::max(side, width - j);
+            count += CountBlack(row + from, static_cast<size_t>(width - from));
         }
     }
     return count;
