@@ -1,6 +1,6 @@
 #include "plugins/OnxipDetectOrientation/services/ZeroPhaseSmooth.h"
 
-#include <cmath>
+#include <cstddef>
 #include <new>
 #include <vector>
 
@@ -41,8 +41,9 @@ int32_t ZeroPhaseSmooth(const double* source, double* destination, int32_t count
         const double s1[2] = {xp[0] * z[0], xp[0] * z[1]};
         Filter(xp, y1, an, bn, s1);
         std::vector<double> rev(y1.rbegin(), y1.rend());
-        const double first = std::fabs(xp[0]) <= 1e-6 ? xp[0] * xp[0] : rev[0];
-        const double s2[2] = {first * z[0], first * z[1]};
+        // The backward pass starts from the steady state of its own first
+        // sample, the forward pass's last output.
+        const double s2[2] = {rev[0] * z[0], rev[0] * z[1]};
         Filter(rev, y2, an, bn, s2);
         for (size_t k = 0; k < n; ++k) destination[k] = y2[n + kEdge - 1 - k];
     } catch (const std::bad_alloc&) {

@@ -27,6 +27,9 @@ TEST(ZeroPhaseSmoothTest, ConstantStepAndSpike) {
     for (int i = 32; i < 64; ++i) step[static_cast<size_t>(i)] = 10;
     ASSERT_EQ(ZeroPhaseSmooth(step.data(), y.data(), 64, kA, kB), 0);
     EXPECT_NEAR(y[31] + y[32], 10.0, 0.5);  // the half-way point stays between the two
+    // Both ends settle on their level, also where the sequence starts at 0
+    // and ends high (the backward pass starts from its own first sample).
+    for (int i : {0, 1, 2, 61, 62, 63}) EXPECT_NEAR(y[static_cast<size_t>(i)], step[static_cast<size_t>(i)], 1e-3) << i;
 }
 
 TEST(ZeroPhaseSmoothTest, TooShortIsRefused) {
