@@ -121,9 +121,10 @@ void Reduce(Working* w) {
     }
 }
 
-// Judges one image: kBlank, kNotBlank, or 0 with *status 34.
-int32_t Judge(const OnxipImageInfo& image, int32_t side, int32_t workingDpi, int32_t edgeW, int32_t method,
-              int32_t sens, int32_t* status) {
+// Judges one image: kBlank, kNotBlank, or 0 with *status 34. side is the
+// calling page's side, judgedSide the side of the image judged.
+int32_t Judge(const OnxipImageInfo& image, int32_t side, int32_t judgedSide, int32_t workingDpi, int32_t edgeW,
+              int32_t method, int32_t sens, int32_t* status) {
     const int32_t edge = EdgePixels(workingDpi, edgeW);
     const auto w = static_cast<int32_t>(image.width), h = static_cast<int32_t>(image.height);
     const Tz4ImageInfo info{static_cast<uint8_t*>(image.data),
@@ -151,7 +152,7 @@ int32_t Judge(const OnxipImageInfo& image, int32_t side, int32_t workingDpi, int
         return 0;
     }
     const int32_t result = answer == kWhite ? kBlank : kNotBlank;
-    OnxLog(kLogDetail, "Blank:Judge Side=%d [Y/N][2/1]=%d", side, result);
+    OnxLog(kLogDetail, "Blank:Judge Side=%d [Y/N][2/1]=%d", judgedSide, result);
     return result;
 }
 
@@ -411,12 +412,12 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
         // 12.-13.
         if (judge) {
             const bool ownCorrected = copyFlag && poPage == kBackSide && corrected.data;
-            result = Judge(ownCorrected ? corrected : self.image, record.side, self.image.dpi, edgeW, method, sens,
-                           &status);
+            result = Judge(ownCorrected ? corrected : self.image, record.side, record.side, self.image.dpi, edgeW,
+                           method, sens, &status);
             if (bleed) {
                 const bool frontCorrected = copyFlag && poPage == kFrontSide && corrected.data;
-                frontResult = Judge(frontCorrected ? corrected : other.image, record.side, other.image.dpi, edgeW,
-                                    method, sens, &frontStatus);
+                frontResult = Judge(frontCorrected ? corrected : other.image, record.side, 0, other.image.dpi,
+                                    edgeW, method, sens, &frontStatus);
             }
         }
         // 14.

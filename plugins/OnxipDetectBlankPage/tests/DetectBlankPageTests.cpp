@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -129,6 +130,47 @@ TEST_F(DetectBlankPageTest, ShowThroughBackIsBlankWithTheCheck) {
         2, [&](uint32_t page, int i) { AttachGrey(page, i == 0 ? front : longer, static_cast<uint8_t>(i)); },
         [&](uint32_t page, int) { results.push_back(Result(page)); });
     EXPECT_EQ(results, (std::vector<int32_t>{kNotBlank, kNotBlank}));
+}
+
+// 300 dpi sheets are checked on their reductions to 150 dpi, which the
+// check paints in place: a back showing its front's text mirrored is
+// blank; marks of the back that do not lie over the mirrored front, or a
+// front whose content covers the page like a texture, are left alone.
+TEST_F(DetectBlankPageTest, ShowThroughOnReducedSheets) {
+    Open();
+    SetNum(0x5006, 1);
+    GreyPage front(1240, 1754, 300, 235, 6, 21);  // A5
+    // Text on the left half only: unmirrored, its copy on the back lies
+    // away from the mirrored front.
+    for (int32_t line = 0; line < 10; ++line) front.TextLine(100, 350 + line * 110, 420, 48);
+    GreyPage textured = front;
+    for (int32_t y = 0; y < textured.height; y += 12) textured.Box(0, y, textured.width, 3, 60);
+    struct Case {
+        const char* name;
+        const GreyPage* front;
+        bool mirrored;
+        int32_t backResult;
+    };
+    const Case cases[] = {
+        {"mirrored text", &front, true, kBlank},
+        {"text not mirrored", &front, false, kNotBlank},
+        {"textured front", &textured, true, kNotBlank},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GreyPage source = *c.front;
+        if (!c.mirrored)  // swapped here, the marks reach the back unmirrored
+            for (int32_t y = 0; y < source.height; ++y) std::reverse(source.pixels.begin() + y * source.width,
+                                                                       source.pixels.begin() + (y + 1) * source.width);
+        GreyPage back(1240, 1754, 300, 235, 6, 22);
+        back.ShowThroughOf(source, 235, 0.45);
+        std::vector<int32_t> results;
+        const int32_t rc = Run(
+            2, [&](uint32_t page, int i) { AttachGrey(page, i == 0 ? *c.front : back, static_cast<uint8_t>(i)); },
+            [&](uint32_t page, int) { results.push_back(Result(page)); });
+        EXPECT_EQ(rc, 0x1011);
+        EXPECT_EQ(results, (std::vector<int32_t>{kNotBlank, c.backResult}));
+    }
 }
 
 // With the check on, front pages without backs wait only until the next
