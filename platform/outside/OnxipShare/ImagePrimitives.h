@@ -42,6 +42,9 @@ inline constexpr int32_t kOnxipShareNoMemory = -9;
 inline constexpr int32_t kOnxipShareNearest = 1;
 inline constexpr int32_t kOnxipShareLinear = 2;
 inline constexpr int32_t kOnxipShareCubic = 4;
+// Added to a rotation's interpolation code: the edges of the turned image are
+// smoothed (see OnxipShareRotate8).
+inline constexpr int32_t kOnxipShareSmoothEdge = INT32_MIN;
 
 // Mask codes of OnxipShareSmooth24.
 inline constexpr int32_t kOnxipShareMask3x3 = 33;
@@ -129,7 +132,11 @@ ONXIPSHARE_PRIM int32_t OnxipShareResize24(const uint8_t* src, OnxipShareSize sr
 // sin a x + cos a Y), then xShift is added to the column and yShift to the
 // row. Only destination pixels of dstRect whose source position lies inside
 // srcRect are written; the others keep their value. dst addresses the
-// destination's pixel (0, 0). Interpolation 1 nearest, 2 linear, 4 cubic.
+// destination's pixel (0, 0). Interpolation 1 nearest, 2 linear, 4 cubic;
+// with kOnxipShareSmoothEdge added, the destination pixels whose source
+// position lies less than one pixel outside srcRect are blended too: the
+// nearest edge value over the pixel's old value, weighted by how close the
+// position lies to the region, so that the turned image has no jagged edge.
 ONXIPSHARE_PRIM int32_t OnxipShareRotate8(const uint8_t* src, OnxipShareSize srcSize, int32_t srcStep,
                                           OnxipShareRect srcRect, uint8_t* dst, int32_t dstStep,
                                           OnxipShareRect dstRect, double angle, double xShift, double yShift,

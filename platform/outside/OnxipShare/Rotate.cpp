@@ -296,11 +296,51 @@ void RotateRowCubic(const uint8_t* src, ptrdiff_t step, const Line& l, int32_t l
     }
 }
 
+// The smoothed edge of the turned image: the columns of a row whose source
+// position lies outside the region [xMin, xMax] x [yMin, yMax] by less than a
+// pixel take the edge value there (linear, neighbours clamped to the region)
+// over their old value, weighted by 1 - the distance outside. The columns
+// [innerLo, innerHi] (empty when innerLo > innerHi) lie inside and are
+// skipped, so a row costs a few pixels. Kept out of line: inlined, it
+// slowed the row's inner loops by half.
+template <int C>
+[[gnu::noinline]] void SmoothEdgeRow(const uint8_t* src, ptrdiff_t step, const Line& l, int32_t lo, int32_t hi,
+                                     int32_t innerLo, int32_t innerHi, int32_t xMin, int32_t xMax, int32_t yMin,
+                                     int32_t yMax, uint8_t* d) {
+    if (!ClipLine(l, xMin - 1.0, xMax + 1.0, yMin - 1.0, yMax + 1.0, lo, hi)) return;
+    for (int32_t u = lo; u <= hi; ++u) {
+        if (u >= innerLo && u <= innerHi) {
+            u = innerHi;
+            continue;
+        }
+        const double x = l.X(u), y = l.Y(u);
+        const double outside = std::max({xMin - x, x - xMax, yMin - y, y - yMax});
+        if (outside <= 0 || outside >= 1) continue;
+        const double cx = std::clamp(x, static_cast<double>(xMin), static_cast<double>(xMax));
+        const double cy = std::clamp(y, static_cast<double>(yMin), static_cast<double>(yMax));
+        const auto ix = static_cast<int32_t>(cx), iy = static_cast<int32_t>(cy);
+        const double fx = cx - ix, fy = cy - iy;
+        const uint8_t* p = src + iy * step + ix * C;
+        const uint8_t* q = p + (iy < yMax ? step : 0);
+        const ptrdiff_t nx = ix < xMax ? C : 0;
+        const double cover = 1 - outside;
+        uint8_t* out = d + static_cast<ptrdiff_t>(u) * C;
+        for (int c = 0; c < C; ++c) {
+            const double top = p[c] + (p[c + nx] - p[c]) * fx;
+            const double bottom = q[c] + (q[c + nx] - q[c]) * fx;
+            const double edge = top + (bottom - top) * fy;
+            out[c] = static_cast<uint8_t>(std::lround(out[c] + (edge - out[c]) * cover));
+        }
+    }
+}
+
 template <int C>
 int32_t Rotate(const uint8_t* src, OnxipShareSize srcSize, int32_t srcStep, OnxipShareRect srcRect, uint8_t* dst,
                int32_t dstStep, OnxipShareRect dstRect, double angle, double xShift, double yShift,
                int32_t interpolation) {
     if (!src || !dst) return kOnxipShareNullPointer;
+    const bool smoothEdge = (interpolation & kOnxipShareSmoothEdge) != 0;
+    interpolation &= ~kOnxipShareSmoothEdge;
     if ((interpolation != kOnxipShareNearest && interpolation != kOnxipShareLinear &&
          interpolation != kOnxipShareCubic) ||
         !std::isfinite(angle) || !std::isfinite(xShift) || !std::isfinite(yShift))
@@ -337,9 +377,14 @@ int32_t Rotate(const uint8_t* src, OnxipShareSize srcSize, int32_t srcStep, Onxi
         // Inverse of the turn: x = cos x' - sin r', row = sin x' + cos r'.
         const double r = v - yShift;
         const Line l{c * -xShift - s * r, s * -xShift + c * r, c, s};
-        int32_t lo = dstRect.x, hi = dstRect.x + dstRect.width - 1;
-        if (!ClipLine(l, xMin, xMax, yMin, yMax, lo, hi)) continue;
+        const int32_t first = dstRect.x, last = dstRect.x + dstRect.width - 1;
+        int32_t lo = first, hi = last;
+        const bool inside = ClipLine(l, xMin, xMax, yMin, yMax, lo, hi);
         uint8_t* d = dst + static_cast<ptrdiff_t>(v) * dstStep;
+        if (smoothEdge)
+            SmoothEdgeRow<C>(src, srcStep, l, first, last, inside ? lo : last + 1, inside ? hi : last, xMin, xMax,
+                             yMin, yMax, d);
+        if (!inside) continue;
         switch (interpolation) {
         case kOnxipShareNearest: RotateRowNearest<C>(src, srcStep, l, lo, hi, xMax, yMax, d); break;
         case kOnxipShareLinear: RotateRowLinear<C>(src, srcStep, l, lo, hi, xMin, xMax, yMin, yMax, d); break;

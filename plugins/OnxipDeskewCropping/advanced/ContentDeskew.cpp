@@ -150,12 +150,12 @@ int32_t ContentDeskewWith(SkewDetector detect, const OnxipImageInfo& input, Onxi
     auto* dst = static_cast<uint8_t*>(output->data);
     const auto srcStep = static_cast<int32_t>(input.bytesPerLine);
     const auto dstStep = static_cast<int32_t>(output->bytesPerLine);
+    // Linear, with the page's turned edges smoothed into the window.
+    constexpr int32_t kMode = kOnxipShareLinear | kOnxipShareSmoothEdge;
     const int32_t rc =
         input.bitsPerPixel == 24
-            ? OnxipShareRotate24(src, from, srcStep, fromRect, dst, dstStep, toRect, degrees, xShift, yShift,
-                                 kOnxipShareLinear)
-            : OnxipShareRotate8(src, from, srcStep, fromRect, dst, dstStep, toRect, degrees, xShift, yShift,
-                                kOnxipShareLinear);
+            ? OnxipShareRotate24(src, from, srcStep, fromRect, dst, dstStep, toRect, degrees, xShift, yShift, kMode)
+            : OnxipShareRotate8(src, from, srcStep, fromRect, dst, dstStep, toRect, degrees, xShift, yShift, kMode);
     if (rc != kOnxipShareOk && rc != 30) {
         FreePixels(&output->data);
         return kAdvancedNotFound;

@@ -147,4 +147,46 @@ TEST(ContentDeskew, PageTurnedByTheMeasuredAngle) {
     OnxipCommonFreeMem(page.data);
 }
 
+// The turned page's edges are smoothed into the white window: the pixels
+// along the outline of a dark page turned 4 degrees take grey levels
+// between the page and the fill, one or so per row and column of the
+// outline, each next to both.
+TEST(ContentDeskew, TurnedEdgesAreSmoothed) {
+    GreyImage dark(100, 80, 100, 0);
+    const onxdc::SizeLimits limits{130, 110};
+    AdvancedCropParam param{};
+    param.outWidth = 130;
+    param.outHeight = 110;
+    param.fillWhite = 1;
+    param.notifyOutImageInfo = &AdvancedCropping::NotifyOutImageInfo;
+    param.notifyContext = &limits;
+    g_angle = 4;
+    OnxipImageInfo out{};
+    out.size = kOnxipImageInfoSize;
+    ASSERT_EQ(ContentDeskewWith(&FixedSkew, dark.info, &out, param), 0);
+    const auto at = [&](int32_t x, int32_t y) {
+        return static_cast<uint8_t*>(out.data)[static_cast<uint32_t>(y) * out.bytesPerLine + x];
+    };
+    int32_t blended = 0;
+    for (int32_t y = 0; y < 110; ++y)
+        for (int32_t x = 0; x < 130; ++x) {
+            if (at(x, y) == 0 || at(x, y) == 255) continue;
+            ++blended;
+            // The page touches the window's top and left: its outline
+            // there runs along the border.
+            if (x == 0 || y == 0 || x == 129 || y == 109) continue;
+            bool page = false, fill = false;
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    const int32_t nx = x + dx, ny = y + dy;
+                    page = page || at(nx, ny) < 128;
+                    fill = fill || at(nx, ny) == 255;
+                }
+            EXPECT_TRUE(page && fill) << x << "," << y;
+        }
+    EXPECT_GT(blended, (100 + 80) * 2 * 3 / 4);
+    EXPECT_LT(blended, (100 + 80) * 2 * 3 / 2);
+    OnxipCommonFreeMem(out.data);
+}
+
 }  // namespace

@@ -85,7 +85,8 @@ BENCHMARK(BM_Resize)
     ->ArgsProduct({{8, 24}, {200, 100}, {kOnxipShareNearest, kOnxipShareLinear, kOnxipShareCubic}})
     ->Unit(benchmark::kMillisecond);
 
-// A 3 degree deskew of the whole page, as the cropping library turns it.
+// A 3 degree deskew of the whole page, as the cropping library turns it;
+// content deskew turns it linearly with smoothed edges.
 void BM_Rotate(benchmark::State& state) {
     const Page src(kW, kH, static_cast<int32_t>(state.range(0)));
     const auto interpolation = static_cast<int32_t>(state.range(1));
@@ -100,7 +101,8 @@ void BM_Rotate(benchmark::State& state) {
 }
 BENCHMARK(BM_Rotate)
     ->ArgNames({"bits", "interp"})
-    ->ArgsProduct({{8, 24}, {kOnxipShareNearest, kOnxipShareLinear, kOnxipShareCubic}})
+    ->ArgsProduct({{8, 24},
+                   {kOnxipShareNearest, kOnxipShareLinear, kOnxipShareCubic, kOnxipShareLinear | kOnxipShareSmoothEdge}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_Widen(benchmark::State& state) {

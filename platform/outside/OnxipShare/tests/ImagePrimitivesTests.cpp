@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,58 @@ TEST(OnxipShareRotate, InterpolatesBetweenPixels) {
         written += v == 180;
     }
     EXPECT_NEAR(written, 60 * 40, 60 + 40);
+}
+
+// With the smooth-edge flag, destination pixels whose source lies less than
+// a pixel outside the region take the edge value weighted by how near they
+// lie (half a pixel out: half of it over the old value); the pixels inside
+// are as without the flag, and those a pixel or more out stay untouched.
+TEST(OnxipShareRotate, SmoothEdgeBlendsTheFringe) {
+    for (int32_t bpp : {8, 24}) {
+        SCOPED_TRACE(testing::Message() << bpp << " bpp");
+        auto rotate = bpp == 8 ? OnxipShareRotate8 : OnxipShareRotate24;
+        const uint32_t grey = bpp == 8 ? 1u : 0x010101u;
+        Img src(4, 3, bpp);
+        std::fill(src.px.begin(), src.px.end(), 200);
+        Img out(6, 5, bpp);
+        std::fill(out.px.begin(), out.px.end(), 0);
+        ASSERT_EQ(rotate(src.px.data(), {4, 3}, src.step, {0, 0, 4, 3}, out.px.data(), out.step, {0, 0, 6, 5}, 0.0,
+                         1.5, 1.5, kOnxipShareLinear | kOnxipShareSmoothEdge),
+                  kOnxipShareOk);
+        const uint8_t want[5][6] = {{0, 0, 0, 0, 0, 0},
+                                    {0, 100, 100, 100, 100, 100},
+                                    {0, 100, 200, 200, 200, 100},
+                                    {0, 100, 200, 200, 200, 100},
+                                    {0, 100, 100, 100, 100, 100}};
+        for (int32_t y = 0; y < 5; ++y)
+            for (int32_t x = 0; x < 6; ++x) ASSERT_EQ(out.Get(x, y), want[y][x] * grey) << x << "," << y;
+
+        Img flat(60, 40, bpp);
+        std::fill(flat.px.begin(), flat.px.end(), 180);
+        Img sharp(80, 60, bpp), smooth(80, 60, bpp);
+        std::fill(sharp.px.begin(), sharp.px.end(), 0);
+        std::fill(smooth.px.begin(), smooth.px.end(), 0);
+        for (auto [img, mode] : {std::pair{&sharp, kOnxipShareLinear},
+                                 std::pair{&smooth, kOnxipShareLinear | kOnxipShareSmoothEdge}})
+            ASSERT_EQ(rotate(flat.px.data(), {60, 40}, flat.step, {0, 0, 60, 40}, img->px.data(), img->step,
+                             {0, 0, 80, 60}, 5.0, 10.0, 10.0, mode),
+                      kOnxipShareOk);
+        int32_t blended = 0;
+        for (int32_t y = 0; y < 60; ++y)
+            for (int32_t x = 0; x < 80; ++x) {
+                const uint32_t a = sharp.Get(x, y), b = smooth.Get(x, y);
+                ASSERT_TRUE(a == 0 || a == 180 * grey) << x << "," << y;
+                if (a != 0) {
+                    ASSERT_EQ(b, a) << x << "," << y;
+                } else if (b != 0) {
+                    ASSERT_LE(b, 180 * grey);
+                    ++blended;
+                }
+            }
+        // About one fringe pixel per row and column along the outline.
+        EXPECT_GT(blended, 2 * (60 + 40) * 3 / 4);
+        EXPECT_LT(blended, 2 * (60 + 40) * 3 / 2);
+    }
 }
 
 // Linear rotation by small deskew angles, on random images whose rows end
