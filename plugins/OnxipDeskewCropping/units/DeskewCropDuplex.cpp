@@ -67,17 +67,19 @@ int32_t PairWithFront(uint32_t pl, uint32_t page, OnxipPageInfo* record, const O
 }
 
 // The previous front page never got its back page: it is released to pass
-// this unit and be cropped alone.
-void ReleaseLonelyFront(uint32_t page, const OnxipPageInfo& record, uint32_t stream, uint32_t order) {
+// this unit and be cropped alone. Gives the previous page's side (0 when it
+// has none or it cannot be read).
+int32_t ReleaseLonelyFront(uint32_t page, const OnxipPageInfo& record, uint32_t stream, uint32_t order) {
     const uint32_t partnerPage = PagePartner(record);
     OnxipPageInfo partner{};
-    if (!partnerPage || ReadRecord(partnerPage, stream, &partner) != ONXIP_OK || PageSide(partner) != 0) return;
+    if (!partnerPage || ReadRecord(partnerPage, stream, &partner) != ONXIP_OK) return 0;
+    if (PageSide(partner) != 0) return PageSide(partner);
     const char* message;
     if (partner.phase == ONXIP_PHASE_WAIT_NEXT && PageOrderReached(partner) == order) {
         message = "%s ErrorRecover Detect Prepage don't have Next         [page_info] Side=%d Pid=0x%08X "
                   "PrePid=0x%08X StateFlags=%X preStateFlag=%X";
     } else if (PageOrderReached(partner) > order) {
-        return;
+        return 0;
     } else {
         OnxLog(kLogDetail,
                "%s ErrorRecover Detect Prepage don't have Next => Wait [page_info] Side=%d Pid=0x%08X "
@@ -85,7 +87,7 @@ void ReleaseLonelyFront(uint32_t page, const OnxipPageInfo& record, uint32_t str
                kFn, PageSide(record), page, partnerPage, PageStateFlags(record), PageStateFlags(partner));
         // Until it is parked here, or has left the run.
         while (partner.phase != ONXIP_PHASE_WAIT_NEXT) {
-            if (partner.phase >= ONXIP_PHASE_DONE || PageOrderReached(partner) > order) return;
+            if (partner.phase >= ONXIP_PHASE_DONE || PageOrderReached(partner) > order) return 0;
             plat::Sleep(kPollMs);
             if (ReadRecord(partnerPage, stream, &partner) != ONXIP_OK) break;
         }
@@ -97,6 +99,7 @@ void ReleaseLonelyFront(uint32_t page, const OnxipPageInfo& record, uint32_t str
     OnxipCommonSetPageData(partnerPage, &partner, stream, ONXIP_KIND_NONE, nullptr);
     OnxLog(kLogDetail, message, kFn, PageSide(record), page, partnerPage, PageStateFlags(record),
            PageStateFlags(partner));
+    return 0;
 }
 
 }  // namespace
@@ -126,9 +129,9 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
         OnxipCommonSetPageData(page, &record, stream, ONXIP_KIND_NONE, nullptr);
         return 1;
     }
-    ReleaseLonelyFront(page, record, stream, order);
+    const int32_t partnerSide = ReleaseLonelyFront(page, record, stream, order);
     OnxLog(kLogDetail, "%s WaitNEXT page=0x%08X Side=%d pre-page=0x%08X pre-page_Side=%d", kFn, page,
-           PageSide(record), PagePartner(record), 0);
+           PageSide(record), PagePartner(record), partnerSide);
     record.phase = ONXIP_PHASE_WAIT_NEXT;
     PageOrderReached(record) = order;
     PageStateFlags(record) |= kStateWaitedForBack;
