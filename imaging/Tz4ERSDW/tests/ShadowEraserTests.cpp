@@ -6,12 +6,17 @@
 
 #include "imaging/include/Tz4ImageInfo.h"
 #include "platform/module/Module.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -212,6 +217,69 @@ TEST(EraseShadow, ColourChannelOrder) {
         ASSERT_EQ(Export()(&rec, ersdw::kEdgeBottom, P), 0);
         EXPECT_EQ(img.At(50, H - 1)[0] == 255, kind == 0);
     }
+}
+
+// The settings file beside the library is read on every call, and a page
+// without a shadow is logged only when the log is switched on. The library
+// runs from a copy in the test's own folder, so its settings file there
+// touches no other test.
+TEST(EraseShadow, SettingsFileAndNoShadowLog) {
+    namespace fs = std::filesystem;
+    const fs::path built(TZ4ERSDW_TEST_LIBRARY);
+    const fs::path dir = fs::path(plat::test::CurrentStateRoot()) / "lib";
+    fs::create_directories(dir);
+    for (const fs::path& file : {built, built.parent_path() / "Tz4gr2mo.so"}) fs::copy_file(file, dir / file.filename());
+    plat::HMODULE module =
+        plat::LoadLibraryExA((dir / built.filename()).c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    ASSERT_NE(module, nullptr);
+    const auto erase = reinterpret_cast<EraseShadowFn>(plat::GetProcAddress(module, plat::MAKEINTRESOURCEA(2)));
+    ASSERT_NE(erase, nullptr);
+    const auto settings = [&](const char* text) { std::ofstream(dir / "Tz4ERSDW.INI") << text; };
+
+    constexpr int32_t W = 400, H = 300, P = 200;
+    const Image shadowed = GreyScan(W, H, P, P, 18, 0, W);
+    const auto erased = [&] {
+        Image img = shadowed;
+        Tz4ImageInfo rec = img.Record();
+        EXPECT_EQ(erase(&rec, ersdw::kEdgeBottom, P), 0);
+        return Changed(shadowed, img) > 0;
+    };
+    // A band left alone as wide as the page keeps the shadow; the next call
+    // after the edit follows the file again.
+    settings("[JUDSDW]\nSHADOW_LEAVE_LENGTH_MAX=1000\n");
+    EXPECT_FALSE(erased());
+    settings("[JUDSDW]\nSHADOW_LEAVE_LENGTH_MAX=12\n");
+    EXPECT_TRUE(erased());
+
+    const fs::path log = fs::path(plat::test::CurrentStateRoot()) / "C" / "Tz4ERSDW.log";
+    const Image blank = GreyScan(W, H, P, P, 0, 0, W);
+    const auto eraseBlank = [&] {
+        Image img = blank;
+        Tz4ImageInfo rec = img.Record();
+        EXPECT_EQ(erase(&rec, ersdw::kEdgeBottom, P), 0);
+        EXPECT_EQ(Changed(blank, img), 0);
+    };
+    settings("[COMMON]\nLOG_MODE=0\n");
+    eraseBlank();
+    EXPECT_FALSE(fs::exists(log));
+    settings("[COMMON]\nLOG_MODE=1\n");
+    eraseBlank();
+    eraseBlank();
+    // Two entries appended: the mark and the local date and time.
+    std::ifstream in(log);
+    std::string line;
+    int32_t entries = 0;
+    while (std::getline(in, line)) {
+        ASSERT_EQ(line, "NO_SHADOW");
+        ASSERT_TRUE(std::getline(in, line));
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        EXPECT_EQ(std::sscanf(line.c_str(), "%4d/%2d/%2d - %2d:%2d:%2d", &year, &month, &day, &hour, &minute, &second), 6)
+            << line;
+        EXPECT_EQ(line.size(), 21u) << line;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 2);
+    plat::FreeLibrary(module);
 }
 
 // The judgement on runs of known shape at 300 dpi with the defaults.
