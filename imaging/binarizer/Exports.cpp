@@ -11,18 +11,6 @@ BINARIZER_EXPORT int FreeBinImg(uint8_t* image) { return binarizer::FreeBinImgBl
 BINARIZER_EXPORT int BlkOtsu_SubPixel_Niblack() { return kBinarizerBadDepth; }
 
 // Not yet available: refused with 1, *out untouched.
-BINARIZER_EXPORT int Niblack_DeltaG_NoizeRemove_fast(BinHeader, BinBits, int, float, float, float, int, uint8_t**,
-                                                     int*, int, int, int, int) {
-    return kBinarizerBadDepth;
-}
-BINARIZER_EXPORT int Niblack_DeltaG_NoizeRemove_Tensen_fast(BinHeader, BinBits, int, float, float, float, int, int,
-                                                            uint8_t**, int*, int, int, int, int) {
-    return kBinarizerBadDepth;
-}
-BINARIZER_EXPORT int Niblack_DeltaG_NoizeRemove(BinHeader, BinBits, int, float, float, float, int, uint8_t**, int*,
-                                                int, int, int, int) {
-    return kBinarizerBadDepth;
-}
 BINARIZER_EXPORT int NDG_SPNibFast(BinHeader, BinBits, int, float, float, float, int, int, float, float, float,
                                    uint8_t**, int*, int*, int*, int, int, int, int) {
     return kBinarizerBadDepth;

@@ -70,6 +70,50 @@ void BM_NiblackDeltaGRegion(benchmark::State& state) {
 }
 BENCHMARK(BM_NiblackDeltaGRegion)->Unit(benchmark::kMillisecond);
 
+// The exports the OCR engine and table extraction call on whole pages.
+void BM_NoiseRemoveFast(benchmark::State& state) {
+    const auto& page = A4Page();
+    const auto header = A4Header();
+    const int window = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        uint8_t* out = nullptr;
+        int stride = 0;
+        Niblack_DeltaG_NoizeRemove_fast(&header, page.data(), window, -0.1f, 8.0f, 8.0f, 6, &out, &stride, 0, 0,
+                                        kWidth - 1, kHeight - 1);
+        FreeBinImg(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NoiseRemoveFast)->Arg(5)->Arg(7)->Unit(benchmark::kMillisecond);
+
+void BM_NoiseRemoveTensenFast(benchmark::State& state) {
+    const auto& page = A4Page();
+    const auto header = A4Header();
+    for (auto _ : state) {
+        uint8_t* out = nullptr;
+        int stride = 0;
+        Niblack_DeltaG_NoizeRemove_Tensen_fast(&header, page.data(), 5, -0.1f, 8.0f, 8.0f, 7, 5, &out, &stride, 0, 0,
+                                               kWidth - 1, kHeight - 1);
+        FreeBinImg(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_NoiseRemoveTensenFast)->Unit(benchmark::kMillisecond);
+
+// The per-pixel form, on the same 512 x 512 region as NiblackDeltaG.
+void BM_NoiseRemovePerPixelRegion(benchmark::State& state) {
+    const auto& page = A4Page();
+    const auto header = A4Header();
+    for (auto _ : state) {
+        uint8_t* out = nullptr;
+        int stride = 0;
+        Niblack_DeltaG_NoizeRemove(&header, page.data(), 5, -0.1f, 8.0f, 8.0f, 6, &out, &stride, 1000, 1000, 1511,
+                                   1511);
+        FreeBinImg(out);
+    }
+}
+BENCHMARK(BM_NoiseRemovePerPixelRegion)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

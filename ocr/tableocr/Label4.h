@@ -1,0 +1,45 @@
+// 4-connected labelling of 1-bit images (rows most significant bit first, a
+// set bit is foreground) into components with their runs.
+#pragma once
+
+#include <cstdint>
+
+// One run of set pixels on a row.
+struct ClabelRun {
+    uint16_t row;
+    uint16_t first;  // inclusive columns
+    uint16_t last;
+    uint16_t spare;
+    int32_t provisional;  // the provisional label the run had while labelling
+};
+static_assert(sizeof(ClabelRun) == 12);
+
+// One component: number, inclusive bounding box, runs.
+struct ClabelLabel {
+    uint16_t label;  // 1-based, in the order labels are finalised
+    uint16_t xmin;
+    uint16_t ymin;
+    uint16_t xmax;
+    uint16_t ymax;
+    uint16_t unused[3];
+    uint16_t runCount;
+    ClabelRun* runs;
+};
+
+inline constexpr int kClabelOk = 0;
+inline constexpr int kClabelNoMemory = 1;
+inline constexpr int kClabelNone = 8;  // no component, or too many
+inline constexpr int kClabelMaxLabels = 60000;
+
+// Labels the 4-connected components of the image. On kClabelOk *labels holds
+// *count records (tracked_calloc), each with its run array, and *groups the
+// first label index of every group of rows between empty rows and, last, the
+// total; the caller frees every run array, the labels and the groups with
+// tracked_free. A column window (first column in entry 0, last in entry 2)
+// ignores the bits outside it; null labels every column. Images must be
+// narrower and lower than 65536 pixels.
+int clabel4_label(ClabelLabel** labels, uint16_t* count, const uint8_t* image, int width, int height, int stride,
+                  int* groupCount, int** groups, const uint16_t* columnWindow);
+
+// Releases what a successful clabel4_label returned.
+void clabel4_free(ClabelLabel* labels, uint16_t count, int* groups);
