@@ -45,7 +45,6 @@ BINARIZER_EXPORT int Niblack_DeltaG_PostProcess_SubPixel_Smooth2(BinHeader, BinB
                                                                  int) {
     return kBinarizerBadDepth;
 }
-BINARIZER_EXPORT int Otsu(BinHeader, BinBits, int, int, int, int, uint8_t**, int*) { return kBinarizerBadDepth; }
 BINARIZER_EXPORT int BlkOtsu_SubPixel_NiblackF(BinHeader, BinBits, int, int, int, float, float, float, int, uint8_t**,
                                                int*, int*, int*, int, int, int, int) {
     return kBinarizerBadDepth;

@@ -4,6 +4,7 @@
 #include "imaging/binarizer/Binarizer.h"
 #include "imaging/binarizer/GreyRegion.h"
 #include "imaging/binarizer/NiblackThreshold.h"
+#include "imaging/binarizer/OtsuThreshold.h"
 #include "platform/base/Bitmap.h"
 
 #include <benchmark/benchmark.h>
@@ -113,6 +114,32 @@ void BM_NoiseRemovePerPixelRegion(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_NoiseRemovePerPixelRegion)->Unit(benchmark::kMillisecond);
+
+void BM_Otsu(benchmark::State& state) {
+    const auto& page = A4Page();
+    const auto header = A4Header();
+    for (auto _ : state) {
+        uint8_t* out = nullptr;
+        int stride = 0;
+        Otsu(&header, page.data(), 0, 0, kWidth - 1, kHeight - 1, &out, &stride);
+        FreeBinImg(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Otsu)->Unit(benchmark::kMillisecond);
+
+// The coarse stage of the block family (32-pixel blocks).
+void BM_BlockOtsuCoarse(benchmark::State& state) {
+    const auto& page = A4Page();
+    const int stride = binarizer::BinImgStride(kWidth);
+    std::vector<uint8_t> out(static_cast<size_t>(stride) * kHeight);
+    for (auto _ : state) {
+        binarizer::BlockOtsuCoarse(page.data(), kWidth, kHeight, kStride, 32, 10, out.data(), stride);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_BlockOtsuCoarse)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
