@@ -278,6 +278,15 @@ int CScanEngine::EndOutputPage(TW_PENDINGXFERS* pending) {
         EraseFrontWithPending(this);
         removed = true;
         plat::ReleaseMutex(outputListLock);
+        // The application's transfer count is used up with this image while
+        // the device would go on: the run stops and the batch ends here.
+        if (keptCount != 0 && OwnerXferCount(ds, true) == 0) {
+            CancelAll();
+            pending->Count = 0;
+            pending->EOJ = keptEoj;
+            QueueOutputEnd();
+            return 0;
+        }
         if (boundary) plat::SetEvent(continueScan);
         if (keptCount == 0) return 0;
         return 0;

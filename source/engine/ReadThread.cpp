@@ -258,6 +258,13 @@ int CScanEngine::ReadThread(int mode) {
             } else if (doubleFeedAnswer == 4) {
                 plat::ResetEvent(handOverEvent);
             } else {
+                // A device that paused after a page the application has
+                // already ended is no read error: the run goes on when the
+                // application asks for its next page.
+                if (pausingFamily && pending.Count == 0 && pauseState != 0) {
+                    pausedHere = false;
+                    pending.Count = 0xFFFF;
+                }
                 EndRawRead(pending, assisted);
             }
             // 5.13

@@ -68,6 +68,11 @@ public:
     bool GetDefaultCap(TW_UINT16 cap, TW_UINT16 itemType, void* out);
     // MSG_RESET of a capability; true on success.
     bool ResetCap(TW_UINT16 cap);
+    // The MSG_QUERYSUPPORT answer of a capability; false when scanctl
+    // refuses it (the condition code tells why).
+    bool QuerySupport(TW_UINT16 cap, TW_INT32* support) {
+        return GetCapItem(MSG_QUERYSUPPORT, cap, TWTY_INT32, support);
+    }
 
     // The identity the bridge gave scanctl when it opened it.
     const TW_IDENTITY& GetDsIdentity() const { return dsIdentity; }

@@ -10,6 +10,8 @@
 #include "source/tests/SimControl.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/Paths.h"
+#include "platform/config/Registry.h"
 #include "platform/base/Time.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/tests/TwainTestSupport.h"
@@ -59,12 +61,15 @@ protected:
         plat::SetMessageBoxHeadless(true);
         twtest::UseTestSources();
         g_notices.clear();
-        // The scanner the source drives: model row 0 of an id file of the test's own.
+        // The scanner the source drives: a model row of an id file of the
+        // test's own (row 0, the simulated scanner's default device, unless
+        // the fixture chooses another).
+        PrepareDevice();
         TW_IDENTITY loader = twtest::App("Loader").id;
         const std::string idFile = plat::test::MakeTempDir() + "/models.id";
-        ASSERT_TRUE(plat::test::WriteFile(idFile, "0,Model Under Test\n"));
+        ASSERT_TRUE(plat::test::WriteFile(idFile, std::to_string(modelRow_) + "," + modelName_ + "\n"));
         std::vector<char> rec(sizeof(tagTW_EXT_SCANNERINFO) + idFile.size() + 1, 0);
-        const tagTW_EXT_SCANNERINFO info{0, 0, 0, 1};
+        const tagTW_EXT_SCANNERINFO info{modelRow_, 0, 0, 1};
         std::memcpy(rec.data(), &info, sizeof info);
         std::memcpy(rec.data() + sizeof info, idFile.c_str(), idFile.size() + 1);
         ASSERT_EQ(DS_Entry(&loader, DG_CONTROL, DAT_EXT_SCANNERINFOFILE_ID, MSG_SET, rec.data()), TWRC_SUCCESS);
@@ -114,6 +119,11 @@ protected:
         return false;
     }
 
+    // Sets up the simulated device of another model row before the source opens.
+    virtual void PrepareDevice() {}
+
+    TW_UINT16 modelRow_ = 0;
+    std::string modelName_ = "Model Under Test";
     twtest::App app_{"Transfer App"};
     TW_IDENTITY src_{};
     bool opened_ = false;
@@ -739,6 +749,119 @@ TEST_F(TransferBatch, CancelledScanModeQuestionAnswersACancelledTransfer) {
     EXPECT_EQ(+p.Count, 0);
     TW_USERINTERFACE ui{};
     EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+}
+
+// A batch on the model that pauses at its operation panel (row 19, served by
+// its own support library): the simulated scanner's only device is that
+// model, stored under the name the still-image connection looks up.
+// A batch of 4 of the 6 sheets in the feeder, read without the RAM cache:
+// the pages the application asked for are delivered, the last of them ends
+// the batch with Count 0 although paper is left, and the source is back in
+// state 5. A pause asked for on a model without the panel pause is refused
+// as unsupported and changes nothing.
+TEST_F(TransferBatch, DirectBatchEndsAtTheTransferCountWithPaperLeft) {
+    for (const bool askPause : {false, true}) {
+        SCOPED_TRACE(askPause ? "pause asked" : "no pause");
+        ASSERT_EQ(stacktest::SimControl("pages generated 6"), 0);
+        SetUpBatch(4, TWSX_NATIVE);
+        ASSERT_EQ(SetOne(ICAP_EXT_CACHEMODE, TWTY_UINT16, 0), TWRC_SUCCESS) << Status();
+        ENABLE_OR_RETURN();
+        if (askPause) {
+            TW_IMAGEINFO info{};
+            ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+            EXPECT_EQ(SetOne(CAP_EXT_PAUSESCANNING, TWTY_BOOL, 1), TWRC_FAILURE);
+            EXPECT_EQ(Status(), TWCC_CAPUNSUPPORTED);
+        }
+        for (int page = 1; page <= 4; ++page) {
+            TW_HANDLE dib = nullptr;
+            ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE)
+                << "page " << page << " condition " << Status() << ShownBoxes();
+            capstest::Take(dib);
+            const TW_PENDINGXFERS p = EndXfer();
+            ASSERT_EQ(+p.Count, page < 4 ? 0xFFFF : 0) << "page " << page;
+        }
+        EXPECT_TRUE(plat::ShownMessageBoxes().empty()) << ShownBoxes();
+        TW_USERINTERFACE ui{};
+        EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS) << "the source stayed in a transfer state";
+    }
+}
+
+// A batch on a scanner that pauses at its operation panel: the simulated
+// scanner's default device reporting the panel pause in its vendor page.
+class PausingModelBatch : public TransferBatch {
+protected:
+    void PrepareDevice() override {
+        const std::string folder = plat::StateFolder("simscanner");
+        plat::CreateDirectories(folder);
+        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"),
+                                          "[Devices]\nCount=1\n[Device0]\nModel=36\nFolder=device0\n"
+                                          "InternalName=SimScanner-0000\nPages=6\nVendorPage=112=8\n"));
+    }
+};
+
+// A pause asked for during a batch read straight from the device ends the
+// transfers with Count 0 while paper stays in the feeder: the source stays in
+// state 6 with the pause state raised, and the next transfer call resumes the
+// batch, which then delivers the remaining sheets, each once, and ends as
+// usual at the empty feeder.
+TEST_F(PausingModelBatch, PausedBatchResumesAtTheNextTransfer) {
+    SetUpBatch(-1, TWSX_NATIVE);
+    ASSERT_EQ(SetOne(ICAP_EXT_CACHEMODE, TWTY_UINT16, 0), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(CAP_AUTOSCAN, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+    ENABLE_OR_RETURN();
+    // Asked for as the batch starts, the pause reaches the device before it
+    // has read far, however fast it reads.
+    ASSERT_EQ(SetOne(CAP_EXT_PAUSESCANNING, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+    TW_IMAGEINFO info{};
+    int delivered = 0, pauses = 0;
+    std::vector<std::vector<uint8_t>> pages;
+    for (int call = 0; call < 12; ++call) {
+        TW_HANDLE dib = nullptr;
+        ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE)
+            << "page " << delivered << " condition " << Status() << ShownBoxes();
+        pages.push_back(capstest::Take(dib));
+        ++delivered;
+        const TW_PENDINGXFERS p = EndXfer();
+        if (p.Count != 0) continue;
+        TW_UINT32 paused = 0;
+        TW_CAPABILITY get{CAP_EXT_PAUSESTATE, TWON_DONTCARE16, nullptr};
+        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GETCURRENT, &get), TWRC_SUCCESS) << Status();
+        const auto bytes = capstest::Take(get.hContainer);
+        ASSERT_GE(bytes.size(), 6u);
+        std::memcpy(&paused, bytes.data() + 2, 4);
+        if ((paused & 0xFFFF) == 0) break;  // the end of the batch
+        ++pauses;
+        TW_PENDINGXFERS left{};
+        ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_GET, &left), TWRC_SUCCESS) << "the paused batch was closed";
+        ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS)
+            << "after page " << delivered << " condition " << Status() << ShownBoxes();
+    }
+    EXPECT_EQ(delivered, 6);
+    EXPECT_EQ(pauses, 1);
+    for (size_t i = 1; i < pages.size(); ++i) EXPECT_NE(pages[i], pages[i - 1]) << "page " << i << " twice";
+    EXPECT_TRUE(std::find(g_notices.begin(), g_notices.end(), MSG_CLOSEDSREQ) == g_notices.end());
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+}
+
+// Without automatic scanning the device reads a sheet only when the
+// application asks for it: a pause it reports after a page the application
+// has already ended is no read error, and the next transfer reads on.
+TEST_F(PausingModelBatch, PauseInAPacedBatchIsNoReadError) {
+    SetUpBatch(4, TWSX_NATIVE);
+    ASSERT_EQ(SetOne(ICAP_EXT_CACHEMODE, TWTY_UINT16, 0), TWRC_SUCCESS) << Status();
+    ENABLE_OR_RETURN();
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(CAP_EXT_PAUSESCANNING, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+    for (int page = 1; page <= 4; ++page) {
+        TW_HANDLE dib = nullptr;
+        ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE)
+            << "page " << page << " condition " << Status() << ShownBoxes();
+        capstest::Take(dib);
+        EXPECT_EQ(+EndXfer().Count, page < 4 ? 0xFFFF : 0) << "page " << page;
+    }
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty()) << ShownBoxes();
 }
 
 }  // namespace

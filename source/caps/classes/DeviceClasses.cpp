@@ -155,6 +155,12 @@ TW_UINT16 CTWAIN_CAP_EXT_PAUSESCANNING::Set(TW_CAPABILITY* capability, TW_UINT16
     TW_UINT16 itemType = 0;
     TW_UINT32 value = 0;
     if (!ReadSelected(TWON_ONEVALUE, app, itemType, value) || value == 0) return Refuse(cc, TWCC_BADVALUE);
+    // Only a device that can pause takes the request: scanctl refuses the
+    // capability on the others, and the application is told so.
+    CScanctlBridge* bridge = m_pDS->getBridge();
+    TW_INT32 support = 0;
+    if (!bridge || !bridge->QuerySupport(CAP_EXT_PAUSESCANNING, &support))
+        return Refuse(cc, BridgeCode(m_pDS));
     engine->pauseRequested = true;
     return TWRC_SUCCESS;
 }
