@@ -6,7 +6,9 @@
 // be delivered.
 #include "source/caps/classes/ClassSupport.h"
 #include "source/core/CTWAINDS_Vondra.h"
+#include "source/core/CustomVocabulary.h"
 #include "source/engine/DataSourceServices.h"
+#include "source/engine/EngineCaps.h"
 #include "source/engine/ExtImageInfo.h"
 #include "source/engine/ScanEngine.h"
 
@@ -41,6 +43,19 @@ int32_t OwnerXferCount(CTWAINDS_Vondra* ds, bool pageEnded) {
 }
 
 bool PaperLoaded(CTWAINDS_Vondra* ds) { return ds && twsource::classes::getFeederLoaded(ds); }
+
+// Each page the device reads gives one image (no split halves, carrier-sheet
+// halves or further image streams): the application's count is the device's.
+bool OneImagePerPage(CTWAINDS_Vondra* ds, const ScanCapSnapshot& snapshot) {
+    int32_t split = 0;
+    if (!ds || snapshot.carrierSheetType != 0 ||
+        (engine_caps::ReadNumber(ds, ICAP_EXT_SPLITIMAGE, split) && split != 0))
+        return false;
+    TW_UINT16 front = 0, back = 0, streams[9] = {};
+    ds->getScanStreams(0, &front, streams);
+    ds->getScanStreams(1, &back, streams);
+    return front < 2 && back < 2;
+}
 
 bool IsImage(const _VD_IMAGEDATAVIP* r) {
     return r->head.kind != kRecordEnd && r->head.kind != kRecordReadError && r->head.kind != kRecordOutputError;
@@ -280,7 +295,7 @@ int CScanEngine::EndOutputPage(TW_PENDINGXFERS* pending) {
         plat::ReleaseMutex(outputListLock);
         // The application's transfer count is used up with this image while
         // the device would go on: the run stops and the batch ends here.
-        if (keptCount != 0 && OwnerXferCount(ds, true) == 0) {
+        if (keptCount != 0 && OwnerXferCount(ds, true) == 0 && (boundary || OneImagePerPage(ds, snapshot))) {
             CancelAll();
             pending->Count = 0;
             pending->EOJ = keptEoj;

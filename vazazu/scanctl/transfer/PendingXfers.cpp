@@ -128,10 +128,14 @@ TW_UINT16 PendingReset(TW_PENDINGXFERS& p) {
             ResetImagesPerSheet();
             ErrorDisplayMode = 0;
         } else {
-            // A page still pending on a model that drains after a cancel is
-            // read off first.
+            // What the device still holds is read off first: the sheet of a
+            // duplex scan whose first page is not done, or a page still
+            // pending on a model that drains after a cancel.
             const bool drain = !CancelXferModel() || (model::Row().EndOfPageKind & 0x4) != 0;
-            if (drain && PageComplete == 0 && model::Row().DrainAfterCancel != 0 && EnsureImageReader() != nullptr) {
+            if (drain && IsDuplexSelected() && FirstPageDone == 0) {
+                DiscardPendingData();
+            } else if (drain && PageComplete == 0 && model::Row().DrainAfterCancel != 0 &&
+                       EnsureImageReader() != nullptr) {
                 DiscardPendingData();
             }
             if (!ramCache) CancelXferOnDevice();
@@ -246,6 +250,9 @@ TW_UINT16 NextImageUnderWay(TW_PENDINGXFERS& p, bool lastOfJob, bool stopsJobAtE
 
 // The end of the batch after its last image.
 TW_UINT16 EndOfBatch(TW_PENDINGXFERS& p) {
+    // A duplex batch that ends before its first page was done leaves the
+    // sheet's data in the device on some models: it is read off.
+    if ((model::ModelFlags326() & 0x2) != 0 && IsDuplexSelected() && FirstPageDone == 0) DiscardPendingData();
     // The operation panel's state and the paper status for the guide.
     CheckOperationPanelState();
     CheckPaperStatusForGuide();
