@@ -12,7 +12,7 @@ struct BITMAPINFOHEADER;
 
 // Results of every export.
 inline constexpr int kBinarizerOk = 0;
-inline constexpr int kBinarizerBadDepth = 1;  // bit depth not 8 or 24, or a region outside the image
+inline constexpr int kBinarizerBadDepth = 1;  // bit depth not 8 or 24, a region outside the image, a scale below 1
 inline constexpr int kBinarizerNoMemory = 4;
 
 using BinHeader = const plat::BITMAPINFOHEADER*;

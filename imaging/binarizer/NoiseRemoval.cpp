@@ -1,6 +1,7 @@
 // Niblack binarisation followed by removal of the connected components that
 // are too small or whose outline has too little contrast in the grey image:
 // dirt, paper texture and halftone dots rather than strokes.
+#include "imaging/binarizer/BinImgBits.h"
 #include "imaging/binarizer/Binarizer.h"
 #include "imaging/binarizer/GreyRegion.h"
 #include "imaging/binarizer/NiblackThreshold.h"
@@ -18,18 +19,6 @@ namespace {
 
 constexpr int kBand = 128;
 constexpr int kBandOverlap = 8;
-
-inline bool Pixel(const uint8_t* img, int stride, int x, int y) {
-    return (img[static_cast<size_t>(y) * stride + (x >> 3)] >> (7 - (x & 7))) & 1;
-}
-
-void ClearRuns(uint8_t* img, int stride, const ClabelLabel& l, int dx, int dy) {
-    for (int r = 0; r < l.runCount; ++r) {
-        const ClabelRun& run = l.runs[r];
-        uint8_t* row = img + static_cast<size_t>(dy + run.row) * stride;
-        for (int x = dx + run.first; x <= dx + run.last; ++x) row[x >> 3] &= static_cast<uint8_t>(~(0x80u >> (x & 7)));
-    }
-}
 
 int PixelCount(const ClabelLabel& l) {
     int p = 0;
@@ -119,7 +108,7 @@ BINARIZER_EXPORT int Niblack_DeltaG_NoizeRemove_fast(BinHeader header, BinBits b
             const ClabelLabel& l = labels[n];
             const int spanX = l.xmax - l.xmin, spanY = l.ymax - l.ymin;
             if (spanX + spanY <= 4 || PixelCount(l) < minPixels) {
-                ClearRuns(img, S, l, 0, y0);
+                ClearComponent(img, S, l, 0, y0);
                 continue;
             }
             const bool large = minPixels * 8 < spanX || minPixels * 8 < spanY;
@@ -130,7 +119,7 @@ BINARIZER_EXPORT int Niblack_DeltaG_NoizeRemove_fast(BinHeader header, BinBits b
                 if (y <= 0 || y >= h - 1) continue;
                 for (int x = run.first; x <= run.last; ++x) {
                     const bool boundary = (x == run.first && x > 0) || (x == run.last && x < w - 1) ||
-                                          !Pixel(img, S, x, y - 1) || !Pixel(img, S, x, y + 1);
+                                          !BinBit(img, S, x, y - 1) || !BinBit(img, S, x, y + 1);
                     if (!boundary) continue;
                     int q = static_cast<int>(SobelEdgeAt(grey.px, w, grey.stride, x, y));
                     if (large && 2 * q <= e)
@@ -139,7 +128,7 @@ BINARIZER_EXPORT int Niblack_DeltaG_NoizeRemove_fast(BinHeader header, BinBits b
                     ++examined;
                 }
             }
-            if (sum < static_cast<int64_t>(e) * examined) ClearRuns(img, S, l, 0, y0);
+            if (sum < static_cast<int64_t>(e) * examined) ClearComponent(img, S, l, 0, y0);
         }
         clabel4_free(labels, count, groups);
     }
@@ -189,8 +178,8 @@ BINARIZER_EXPORT int Niblack_DeltaG_NoizeRemove_Tensen_fast(BinHeader header, Bi
                 const int y = y0 + run.row;
                 for (int x = run.first; x <= run.last; ++x) {
                     const bool boundary = (x == run.first && x > 0) || (x == run.last && x < w - 1) ||
-                                          (y > 0 && !Pixel(img, S, x, y - 1)) ||
-                                          (y < h - 1 && !Pixel(img, S, x, y + 1));
+                                          (y > 0 && !BinBit(img, S, x, y - 1)) ||
+                                          (y < h - 1 && !BinBit(img, S, x, y + 1));
                     if (!boundary) continue;
                     int v = edgeValue(x, y, false);
                     if (static_cast<float>(v) <= minEdge * 0.5f && large) v = std::max(v, edgeValue(x, y, true));
@@ -199,7 +188,7 @@ BINARIZER_EXPORT int Niblack_DeltaG_NoizeRemove_Tensen_fast(BinHeader header, Bi
                 }
             }
             const bool weak = counted > 0 && minEdge > static_cast<float>(sum) / static_cast<float>(counted);
-            if (weak || PixelCount(l) < minPixels || minSize >= (spanX + 1) + (spanY + 1)) ClearRuns(img, S, l, 0, y0);
+            if (weak || PixelCount(l) < minPixels || minSize >= (spanX + 1) + (spanY + 1)) ClearComponent(img, S, l, 0, y0);
         }
         clabel4_free(labels, count, groups);
     }
@@ -226,7 +215,7 @@ BINARIZER_EXPORT int Niblack_DeltaG_NoizeRemove(BinHeader header, BinBits bits, 
         return kBinarizerNoMemory;
     }
     // Neighbours outside the region count as foreground.
-    auto background = [&](int x, int y) { return x >= 0 && x < w && y >= 0 && y < h && !Pixel(img, S, x, y); };
+    auto background = [&](int x, int y) { return x >= 0 && x < w && y >= 0 && y < h && !BinBit(img, S, x, y); };
     for (int y0 = 0; y0 < h; y0 += kBand) {
         const int y1 = std::min(y0 + kBand - 1, h - 1);
         for (int x0 = 0; x0 < w; x0 += kBand) {
@@ -255,7 +244,7 @@ BINARIZER_EXPORT int Niblack_DeltaG_NoizeRemove(BinHeader header, BinBits bits, 
                 }
                 const bool weak = counted > 0 && static_cast<float>(sum) / static_cast<float>(counted) < minEdge;
                 if (weak || PixelCount(l) < minPixels || (l.xmax - l.xmin) + (l.ymax - l.ymin) <= 4)
-                    ClearRuns(img, S, l, x0, y0);
+                    ClearComponent(img, S, l, x0, y0);
             }
             clabel4_free(labels, count, groups);
         }

@@ -2,7 +2,9 @@
 
 #include "imaging/binarizer/Binarizer.h"
 #include "imaging/binarizer/GreyRegion.h"
+#include "imaging/binarizer/MagnifiedStages.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "platform/base/Bitmap.h"
 
 #include <cmath>
 
@@ -123,4 +125,110 @@ BINARIZER_EXPORT int Otsu(BinHeader header, BinBits bits, int left, int top, int
     grey.Release();
     *out = image;
     return kBinarizerOk;
+}
+
+namespace {
+
+using namespace binarizer;
+
+enum class BlockStage { Niblack, Otsu, InterpolatedNiblack };
+
+struct StageArgs {
+    BlockStage stage;
+    int window;
+    float k;
+    float minDeltaG;
+    double weight;
+};
+
+// The block family: block-Otsu coarse image of the region (not needed by
+// the Niblack stage, which binarises the whole magnified region afresh), then
+// the magnified stage, whose own result is not passed on.
+int BlockFamily(const plat::BITMAPINFOHEADER* header, const uint8_t* bits, int block, int minDeviation, int scale,
+                const StageArgs& args, uint8_t** out, int* outWidth, int* outHeight, int* outStride, int left,
+                int top, int right, int bottom) {
+    GreyRegion grey;
+    const int rc = BuildGreyRegion(header, bits, left, top, right, bottom, GreyFormula::Grey1000, grey);
+    if (rc != kBinarizerOk) return rc;
+    if (scale < 1) {
+        grey.Release();
+        return kBinarizerBadDepth;
+    }
+    const int w = grey.w, h = grey.h, cs = BinImgStride(w);
+    uint8_t* coarse = nullptr;
+    if (args.stage != BlockStage::Niblack) {
+        coarse = AllocBinImg(cs, h);
+        if (!coarse || BlockOtsuCoarse(grey.px, w, h, grey.stride, block, minDeviation, coarse, cs) != kBinarizerOk) {
+            if (coarse) FreeBinImgBlock(coarse);
+            grey.Release();
+            return kBinarizerNoMemory;
+        }
+    }
+    const MagnifiedSize m = MagnifiedSizeOf(w, h, scale);
+    uint8_t* image = AllocBinImg(m.stride, m.h);
+    if (!image) {
+        if (coarse) FreeBinImgBlock(coarse);
+        grey.Release();
+        return kBinarizerNoMemory;
+    }
+    int sw = 0, sh = 0, ss = 0;
+    switch (args.stage) {
+        case BlockStage::Niblack:
+            SubPixelNiblackBinarize(grey.px, grey.stride, nullptr, w, h, 0, args.window, args.k, args.minDeltaG, 0.0f,
+                                    scale, image, &sw, &sh, &ss);
+            break;
+        case BlockStage::Otsu:
+            SubPixelOtsuBinarize(grey.px, grey.stride, coarse, w, h, cs, args.window, args.weight, scale, image, &sw,
+                                 &sh, &ss);
+            break;
+        case BlockStage::InterpolatedNiblack:
+            TSubNibBinarize(grey.px, grey.stride, coarse, w, h, cs, args.window, args.k, scale, image, &sw, &sh, &ss);
+            break;
+    }
+    if (coarse) FreeBinImgBlock(coarse);
+    grey.Release();
+    *out = image;
+    *outWidth = m.w;
+    *outHeight = m.h;
+    *outStride = m.stride;
+    return kBinarizerOk;
+}
+
+}  // namespace
+
+BINARIZER_EXPORT int BlkOtsu_SubPixel_NiblackF(BinHeader header, BinBits bits, int block, int minDeviation,
+                                               int window, float k, float minDeltaG, float, int scale, uint8_t** out,
+                                               int* outWidth, int* outHeight, int* outStride, int left, int top,
+                                               int right, int bottom) {
+    return BlockFamily(header, bits, block, minDeviation, scale, {BlockStage::Niblack, window, k, minDeltaG, 0.0},
+                       out, outWidth, outHeight, outStride, left, top, right, bottom);
+}
+
+BINARIZER_EXPORT int BlkOtsu_SubPixel_Otsu(BinHeader header, BinBits bits, int block, int minDeviation, int window,
+                                           int scale, float weight, uint8_t** out, int* outWidth, int* outHeight,
+                                           int* outStride, int left, int top, int right, int bottom) {
+    return BlockFamily(header, bits, block, minDeviation, scale, {BlockStage::Otsu, window, 0.0f, 0.0f, weight},
+                       out, outWidth, outHeight, outStride, left, top, right, bottom);
+}
+
+BINARIZER_EXPORT int BlkOtsu_TSubNibFast(BinHeader header, BinBits bits, int block, int minDeviation, int window,
+                                         int scale, float k, uint8_t** out, int* outWidth, int* outHeight,
+                                         int* outStride, int left, int top, int right, int bottom) {
+    return BlockFamily(header, bits, block, minDeviation, scale,
+                       {BlockStage::InterpolatedNiblack, window, k, 0.0f, 0.0}, out, outWidth, outHeight, outStride,
+                       left, top, right, bottom);
+}
+
+// Offered for its name only: it reads nothing and does nothing.
+BINARIZER_EXPORT int BlkOtsu_SubPixel_Niblack() { return kBinarizerBadDepth; }
+
+// The block family over the whole image with 32-pixel blocks, thresholding
+// blocks whose deviation is at least 11; scale 1 interpolates Niblack
+// thresholds, larger scales use the local Otsu stage with k as its weight.
+BINARIZER_EXPORT int BinarizeMobile(BinHeader header, BinBits bits, int window, int, int, int, int scale, float k,
+                                    uint8_t** out, int* outWidth, int* outHeight, int* outStride) {
+    const StageArgs args = scale == 1 ? StageArgs{BlockStage::InterpolatedNiblack, window, k, 0.0f, 0.0}
+                                      : StageArgs{BlockStage::Otsu, window, 0.0f, 0.0f, k};
+    return BlockFamily(header, bits, 32, 10, scale, args, out, outWidth, outHeight, outStride, 0, 0,
+                       header->biWidth - 1, header->biHeight - 1);
 }

@@ -121,6 +121,29 @@ void Join(std::vector<Provisional>& labels, int a, int b) {
     labels[rb].parent = ra;
 }
 
+// Hands the final labels and the group starts to the caller in tracked
+// blocks; on failure everything is released.
+int PublishLabels(std::vector<ClabelLabel>& finals, const std::vector<int>& groupStarts, ClabelLabel** labels,
+                  uint16_t* count, int* groupCount, int** groups) {
+    if (finals.empty()) return kClabelNone;
+    auto* out = static_cast<ClabelLabel*>(tracked_calloc(finals.size(), sizeof(ClabelLabel), kUnit, __LINE__));
+    auto* g = static_cast<int*>(tracked_calloc(groupStarts.size() + 1, sizeof(int), kUnit, __LINE__));
+    if (!out || !g) {
+        if (out) tracked_free(out, kUnit, __LINE__);
+        if (g) tracked_free(g, kUnit, __LINE__);
+        FreeFinals(finals);
+        return kClabelNoMemory;
+    }
+    std::copy(finals.begin(), finals.end(), out);
+    std::copy(groupStarts.begin(), groupStarts.end(), g);
+    g[groupStarts.size()] = static_cast<int>(finals.size());
+    *labels = out;
+    *count = static_cast<uint16_t>(finals.size());
+    *groupCount = static_cast<int>(groupStarts.size());
+    *groups = g;
+    return kClabelOk;
+}
+
 }  // namespace
 
 int clabel4_label(ClabelLabel** labels, uint16_t* count, const uint8_t* image, int width, int height, int stride,
@@ -185,27 +208,98 @@ int clabel4_label(ClabelLabel** labels, uint16_t* count, const uint8_t* image, i
         FreeFinals(finals);
         return kClabelNoMemory;
     }
-    if (finals.empty()) return kClabelNone;
-    auto* out = static_cast<ClabelLabel*>(tracked_calloc(finals.size(), sizeof(ClabelLabel), kUnit, __LINE__));
-    auto* g = static_cast<int*>(tracked_calloc(groupStarts.size() + 1, sizeof(int), kUnit, __LINE__));
-    if (!out || !g) {
-        if (out) tracked_free(out, kUnit, __LINE__);
-        if (g) tracked_free(g, kUnit, __LINE__);
-        FreeFinals(finals);
-        return kClabelNoMemory;
-    }
-    std::copy(finals.begin(), finals.end(), out);
-    std::copy(groupStarts.begin(), groupStarts.end(), g);
-    g[groupStarts.size()] = static_cast<int>(finals.size());
-    *labels = out;
-    *count = static_cast<uint16_t>(finals.size());
-    *groupCount = static_cast<int>(groupStarts.size());
-    *groups = g;
-    return kClabelOk;
+    return PublishLabels(finals, groupStarts, labels, count, groupCount, groups);
 }
 
 void clabel4_free(ClabelLabel* labels, uint16_t count, int* groups) {
     for (int i = 0; i < count; ++i) tracked_free(labels[i].runs, kUnit, __LINE__);
     tracked_free(labels, kUnit, __LINE__);
     tracked_free(groups, kUnit, __LINE__);
+}
+
+namespace {
+
+// Adds a run to an existing provisional label: its box grows and its run
+// array by exactly one record. 0, or 1 when the allocation fails.
+int AddRunToLabel(Provisional& p, ClabelRun& run, int index) {
+    auto* grown = static_cast<ClabelRun*>(tracked_malloc(sizeof(ClabelRun) * (p.runCount + 1), kUnit, __LINE__));
+    if (!grown) return kClabelNoMemory;
+    std::memcpy(grown, p.runs, sizeof(ClabelRun) * p.runCount);
+    run.provisional = index;
+    grown[p.runCount] = run;
+    tracked_free(p.runs, kUnit, __LINE__);
+    p.runs = grown;
+    ++p.runCount;
+    p.xmin = std::min(p.xmin, run.first);
+    p.xmax = std::max(p.xmax, run.last);
+    p.ymax = std::max(p.ymax, run.row);
+    return kClabelOk;
+}
+
+}  // namespace
+
+int clabel8_label(ClabelLabel** labels, uint16_t* count, const uint8_t* image, int width, int height, int stride,
+                  int* groupCount, int** groups, const uint16_t* columnWindow) {
+    *count = 0;
+    int lo = 0, hi = width - 1;
+    if (columnWindow) {
+        lo = std::max<int>(lo, columnWindow[0]);
+        hi = std::min<int>(hi, columnWindow[2]);
+    }
+    std::vector<Provisional> provisional;
+    std::vector<ClabelLabel> finals;
+    std::vector<int> groupStarts;
+    auto fail = [&](int rc) {
+        FreeProvisional(provisional);
+        FreeFinals(finals);
+        return rc;
+    };
+    try {
+        std::vector<ClabelRun> previous, current, fresh;
+        for (int y = 0; y <= height; ++y) {
+            if (y < height)
+                clabel4_row_runs(image + static_cast<size_t>(y) * stride, width, current, y, lo, hi);
+            else
+                current.clear();
+            if (current.empty()) {
+                if (!provisional.empty()) {
+                    const size_t start = finals.size();
+                    const int made = clabel4_merge_labels(provisional, finals, kClabel8MaxLabels);
+                    FreeProvisional(provisional);
+                    if (made < 0)
+                        return fail(finals.size() >= static_cast<size_t>(kClabel8MaxLabels) ? kClabelNone
+                                                                                           : kClabelNoMemory);
+                    groupStarts.push_back(static_cast<int>(start));
+                }
+                previous.clear();
+                continue;
+            }
+            // A run that touches a run of the previous row, diagonally
+            // included, joins that run's label; the others start labels.
+            size_t p = 0;
+            for (auto& run : current) {
+                while (p < previous.size() && previous[p].last + 1 < run.first) ++p;
+                int joined = -1;
+                for (size_t q = p; q < previous.size() && previous[q].first <= run.last + 1; ++q) {
+                    if (joined < 0) {
+                        joined = Root(provisional, previous[q].provisional);
+                        if (AddRunToLabel(provisional[joined], run, joined) != kClabelOk) return fail(kClabelNoMemory);
+                    } else {
+                        Join(provisional, joined, previous[q].provisional);
+                        joined = Root(provisional, joined);
+                    }
+                }
+                if (joined < 0) {
+                    fresh.assign(1, run);
+                    if (clabel4_init_labels(provisional, fresh) != kClabelOk) return fail(kClabelNoMemory);
+                    run.provisional = fresh[0].provisional;
+                }
+            }
+            if (provisional.size() > 2u * kClabel8MaxLabels) return fail(kClabelNone);
+            std::swap(previous, current);
+        }
+    } catch (const std::bad_alloc&) {
+        return fail(kClabelNoMemory);
+    }
+    return PublishLabels(finals, groupStarts, labels, count, groupCount, groups);
 }

@@ -43,3 +43,12 @@ int clabel4_label(ClabelLabel** labels, uint16_t* count, const uint8_t* image, i
 
 // Releases what a successful clabel4_label returned.
 void clabel4_free(ClabelLabel* labels, uint16_t count, int* groups);
+
+inline constexpr int kClabel8MaxLabels = 1000;
+
+// The 8-connected sibling of clabel4_label: runs of consecutive rows that
+// overlap or touch diagonally belong together; at most 1000 labels (more, or
+// more than 2000 provisional labels in one group, gives kClabelNone). Same
+// records, groups, results and release (clabel4_free).
+int clabel8_label(ClabelLabel** labels, uint16_t* count, const uint8_t* image, int width, int height, int stride,
+                  int* groupCount, int** groups, const uint16_t* columnWindow);

@@ -86,4 +86,54 @@ TEST(Label4, ReportsMoreThanSixtyThousandComponentsAsNone) {
     EXPECT_EQ(count, 0);
 }
 
+TEST(Label8, JoinsDiagonalNeighboursAndKeepsTheLabelRecords) {
+    const Bits img({
+        "#....#..#",  // a diagonal chain; a V whose arms meet below
+        ".#...#.#.",
+        "..#...#..",
+        "#........",
+    });
+    ClabelLabel* labels = nullptr;
+    uint16_t count = 0;
+    int groupCount = 0;
+    int* groups = nullptr;
+    ASSERT_EQ(clabel8_label(&labels, &count, img.px.data(), img.w, img.h, img.stride, &groupCount, &groups, nullptr), 0);
+    ASSERT_EQ(count, 3);
+    struct Box {
+        int x1, y1, x2, y2, pixels;
+    };
+    const Box want[] = {{0, 0, 2, 2, 3}, {5, 0, 8, 2, 5}, {0, 3, 0, 3, 1}};
+    for (int i = 0; i < 3; ++i) {
+        const ClabelLabel& l = labels[i];
+        EXPECT_EQ(l.label, i + 1);
+        EXPECT_EQ(l.xmin, want[i].x1);
+        EXPECT_EQ(l.ymin, want[i].y1);
+        EXPECT_EQ(l.xmax, want[i].x2);
+        EXPECT_EQ(l.ymax, want[i].y2);
+        int pixels = 0;
+        for (int r = 0; r < l.runCount; ++r) pixels += l.runs[r].last - l.runs[r].first + 1;
+        EXPECT_EQ(pixels, want[i].pixels);
+    }
+    clabel4_free(labels, count, groups);
+}
+
+TEST(Label8, ReportsMoreThanAThousandComponentsAsNone) {
+    // Pixels two apart on every other row: 1,024 components in one image,
+    // and as many in one group when the rows are joined by nothing.
+    const int w = 64, h = 64, stride = 8;
+    std::vector<uint8_t> px(static_cast<size_t>(stride) * h, 0);
+    for (int y = 0; y < h; y += 2)
+        for (int x = 0; x < w; x += 2) px[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    ClabelLabel* labels = nullptr;
+    uint16_t count = 7;
+    int groupCount = 0;
+    int* groups = nullptr;
+    EXPECT_EQ(clabel8_label(&labels, &count, px.data(), w, h, stride, &groupCount, &groups, nullptr), 8);
+    EXPECT_EQ(count, 0);
+    // 31 rows of them (992) are fine.
+    EXPECT_EQ(clabel8_label(&labels, &count, px.data(), w, 61, stride, &groupCount, &groups, nullptr), 0);
+    EXPECT_EQ(count, 31 * 32);
+    clabel4_free(labels, count, groups);
+}
+
 }  // namespace
