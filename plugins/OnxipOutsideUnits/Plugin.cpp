@@ -5,13 +5,18 @@
 // (automatic brightness, binarisation kind, scanner model name). The
 // parameter ranges admit every value the data source computes.
 //
-// Built: the tone curve of the page's own tone set (manual preset: shadow,
-// highlight, brightness, contrast, gamma) on grey and colour images, and the
-// fixed-threshold black-and-white image (binarisation kind 3). The other
-// units, presets, automatic brightness, the carrier-sheet tone set and the
-// other binarisation kinds pass a page on only when their parameters ask for
+// The units work on the page's grey and colour images in place, or make its
+// black-and-white image from the grey one: the tone curve of the page's own
+// set (manual values, a preset, the custom table, automatic brightness from
+// the page's histogram), white-level follow, emphasis, the fixed threshold,
+// halftones and error diffusion, and the dynamic thresholds of the
+// binarisation library. The sRGB conversion, the digital endorser and the
+// carrier-sheet tone set pass a page on only when their parameters ask for
 // no change, and fail the page otherwise.
 #include "plugins/LeastForm/LeastForm.h"
+#include "plugins/OnxipOutsideUnits/DynamicThreshold.h"
+#include "plugins/OnxipOutsideUnits/FilterKernels.h"
+#include "plugins/OnxipOutsideUnits/HalftoneKernels.h"
 #include "plugins/OnxipOutsideUnits/ToneKernels.h"
 
 #include "pipeline/include/OnxLog.h"
@@ -20,7 +25,9 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -60,30 +67,123 @@ bool PageImage(uint32_t page, uint32_t stream, int32_t kind, OnxipImageInfo* ima
     return OnxipCommonGetPageData(page, nullptr, stream, kind, image) == ONXIP_OK && image->data;
 }
 
-// Runs the tone table over the page's grey image (when the stream asks for
-// grey or black-and-white, which is made from it) and its colour image. The
-// grey image goes first: asking for it can make it from the colour image,
-// which must not be toned yet.
-int32_t ToneImages(const UnitCall& call, const uint8_t table[256]) {
+// Reads a structure parameter into block (whose first u32 is set to its
+// size); false when it cannot be read.
+bool ReadBlock(const UnitCall& call, uint32_t id, void* block, uint32_t size) {
+    std::memset(block, 0, size);
+    std::memcpy(block, &size, sizeof size);
+    OnxipParamEntry entry{};
+    entry.data = block;
+    return OnxipCommonGetIpunitParam(call.pl(), (id >> 12) & 0xFFF, id, &entry, call.ext()) == ONXIP_OK;
+}
+
+// The tone curve a set asks for: a fixed table, after the automatic
+// brightness stretch of each image's own histogram when that is on.
+struct ToneCurve {
+    bool automatic = false;
+    uint8_t table[256];
+};
+
+// The custom tone table block: size 264, count 256, the table.
+struct CustomToneBlock {
+    uint32_t size;
+    uint32_t count;
+    uint8_t table[256];
+};
+static_assert(sizeof(CustomToneBlock) == 264);
+
+// Builds the set's curve. 0, or the unit's refusal of values it cannot use.
+int32_t BuildCurve(const UnitCall& call, const ToneSet& set, uint32_t customId, int32_t divisor, ToneCurve* curve) {
+    curve->automatic = call.Is(set.autoBright, 2);
+    const int32_t preset = call.Value(set.preset, 0);
+    const int32_t gamma = outside_units::GammaThousandths(call.Value(set.gamma, divisor), divisor);
+    if (preset == 1) {
+        // The custom table; without one (no table was set) the identity.
+        CustomToneBlock block;
+        for (int i = 0; i < 256; ++i) curve->table[i] = static_cast<uint8_t>(i);
+        if (ReadBlock(call, customId, &block, sizeof block) && block.count == 256)
+            std::memcpy(curve->table, block.table, 256);
+        return 0;
+    }
+    if (preset >= 2 && preset <= 5) {
+        if (!outside_units::BuildPresetTable(preset, curve->table)) return call.Refuse(set.preset);
+        return 0;
+    }
+    if (preset != 0) return call.Refuse(set.preset);
+    outside_units::ToneValues values;
+    values.gammaThousandths = gamma;
+    if (!curve->automatic) {
+        // The automatic stretch stands in for the manual points.
+        values.shadow = call.Value(set.shadow, 0);
+        values.highlight = call.Value(set.highlight, 255);
+        values.brightness = call.Value(set.brightness, 50);
+        values.contrast = call.Value(set.contrast, 50);
+    }
+    if (!outside_units::BuildToneTable(values, curve->table)) return call.Refuse(set.gamma);
+    return 0;
+}
+
+// One 8-bit or 24-bit image of the page as the units work on it.
+struct PageImageView {
+    uint8_t* data;
+    size_t stride, rowBytes;
+    uint32_t width, height;
+    int channels;
+};
+
+// Calls work(view) for the page's grey image (when the stream asks for grey
+// or black-and-white, which is made from it) and then for its colour image,
+// those that the page holds. The grey image goes first: asking for it can
+// make it from the colour image, which must not be changed yet. work answers
+// whether it changed the image. ONXIP_OK when an image changed, kNothingDone
+// when none did, or an error.
+template <typename Work>
+int32_t ForEachImage(const UnitCall& call, const char* fn, Work work, bool greyToo = true) {
     const uint32_t stream = StreamOf(call.ext());
     const uint32_t kinds = call.ext() ? call.ext()->outputKindMask : 0;
-    int32_t toned = 0;
+    int32_t changed = 0;
     for (const int32_t kind : {ONXIP_KIND_GRAY, ONXIP_KIND_COLOR}) {
-        if (kind == ONXIP_KIND_GRAY && !(kinds & (ONXIP_KIND_MASK_GRAY | ONXIP_KIND_MASK_MONO))) continue;
+        if (kind == ONXIP_KIND_GRAY && (!greyToo || !(kinds & (ONXIP_KIND_MASK_GRAY | ONXIP_KIND_MASK_MONO))))
+            continue;
         OnxipImageInfo image;
         if (!PageImage(call.page(), stream, kind, &image)) continue;
-        if (image.format != 0 || (image.bitsPerPixel != 8 && image.bitsPerPixel != 24))
-            return call.Refuse("tone on a compressed image");
-        const size_t rowBytes = static_cast<size_t>(image.width) * (image.bitsPerPixel / 8);
+        if (image.format != 0 || (image.bitsPerPixel != 8 && image.bitsPerPixel != 24)) {
+            OnxLog(ONXLOG_ERROR, "%s page=0x%08X kind=%d format=%u bpp=%u ec=0x%08X", fn, call.page(), kind,
+                   image.format, image.bitsPerPixel, static_cast<uint32_t>(ONXIP_ERR_IMAGE_FORMAT));
+            return ONXIP_ERR_IMAGE_FORMAT;
+        }
+        const int channels = image.bitsPerPixel / 8;
+        const size_t rowBytes = static_cast<size_t>(image.width) * channels;
         if (image.bytesPerLine < rowBytes || static_cast<uint64_t>(image.bytesPerLine) * image.height > image.dataSize) {
-            OnxLog(ONXLOG_ERROR, "%s page=0x%08X kind=%d width=%u height=%u bpl=%u size=%u", "Tone::Process",
-                   call.page(), kind, image.width, image.height, image.bytesPerLine, image.dataSize);
+            OnxLog(ONXLOG_ERROR, "%s page=0x%08X kind=%d width=%u height=%u bpl=%u size=%u", fn, call.page(), kind,
+                   image.width, image.height, image.bytesPerLine, image.dataSize);
             return ONXIP_ERR_INVALID_ARG;
         }
-        outside_units::ApplyTable(static_cast<uint8_t*>(image.data), image.bytesPerLine, rowBytes, image.height, table);
-        ++toned;
+        const PageImageView view{static_cast<uint8_t*>(image.data), image.bytesPerLine, rowBytes, image.width,
+                                 image.height, channels};
+        const int32_t rc = work(view);
+        if (rc < 0) return ONXIP_ERR_NO_MEMORY;
+        changed += rc;
     }
-    return toned ? ONXIP_OK : kNothingDone;
+    return changed ? ONXIP_OK : kNothingDone;
+}
+
+// Runs the curve over the page's grey and colour images.
+int32_t ToneImages(const UnitCall& call, const ToneCurve& curve) {
+    return ForEachImage(call, "Tone::Process", [&](const PageImageView& v) {
+        uint8_t table[256];
+        std::memcpy(table, curve.table, sizeof table);
+        if (curve.automatic) {
+            uint64_t histogram[256];
+            uint8_t stretch[256];
+            outside_units::CountValues(v.data, v.stride, v.rowBytes, v.height, histogram);
+            outside_units::BuildAutoBrightTable(histogram, stretch);
+            outside_units::ComposeTables(stretch, curve.table, table);
+        }
+        if (outside_units::IsIdentity(table)) return 0;
+        outside_units::ApplyTable(v.data, v.stride, v.rowBytes, v.height, table);
+        return 1;
+    });
 }
 
 int32_t ToneProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
@@ -91,24 +191,26 @@ int32_t ToneProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const O
     const int32_t divisor = call.Value(0xB065, 100);
     // The carrier-sheet set is not built: it must be neutral.
     if (const uint32_t id = FirstToneChange(call, kToneB, divisor)) return call.Refuse(id);
-    const ToneSet& a = kToneA;
-    if (call.Is(a.autoBright, 2)) return call.Refuse(a.autoBright);
-    if (!call.Is(a.preset, 0)) return call.Refuse(a.preset);
-    outside_units::ToneValues values;
-    values.shadow = call.Value(a.shadow, 0);
-    values.highlight = call.Value(a.highlight, 255);
-    values.brightness = call.Value(a.brightness, 50);
-    values.contrast = call.Value(a.contrast, 50);
-    values.gammaThousandths = outside_units::GammaThousandths(call.Value(a.gamma, divisor), divisor);
-    uint8_t table[256];
-    if (!outside_units::BuildToneTable(values, table)) return call.Refuse(a.gamma);
-    if (outside_units::IsIdentity(table)) return kNothingDone;
-    return ToneImages(call, table);
+    ToneCurve curve;
+    if (const int32_t rc = BuildCurve(call, kToneA, 0xB008, divisor, &curve)) return rc;
+    if (!curve.automatic && outside_units::IsIdentity(curve.table)) return kNothingDone;
+    return ToneImages(call, curve);
 }
 
+// Emphasis (parameter 0xD001): the unsharp mask, or its softening opposite,
+// over the page's grey and colour images.
 int32_t EmphasisProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("Emphasis::Process", pl, page, ext);
-    return call.Is(0xD001, 0) ? kNothingDone : call.Refuse(0xD001);
+    static constexpr const char* kFn = "Emphasis::Process";
+    const UnitCall call(kFn, pl, page, ext);
+    const int32_t emphasis = call.Value(0xD001, 0);
+    const int amount = outside_units::EmphasisAmount(emphasis);
+    if (amount == 0) {
+        if (emphasis != 0) return call.Refuse(0xD001);
+        return kNothingDone;
+    }
+    return ForEachImage(call, kFn, [&](const PageImageView& v) {
+        return outside_units::UnsharpMask(v.data, v.stride, v.width, v.height, v.channels, amount) ? 1 : -1;
+    });
 }
 
 // Binarisation kinds (parameter 0xFFE003): 3 a fixed threshold, 5 halftone,
@@ -118,33 +220,27 @@ constexpr uint32_t kBinarisationKind = 0xFFE003;
 constexpr int32_t kFixedThreshold = 3;
 bool IsBinarisationUnitKind(int32_t kind) { return kind == 1 || kind == 2 || kind == 4; }
 
-int32_t BinarisationProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("Binarisation::Process", pl, page, ext);
-    if (IsBinarisationUnitKind(call.Value(kBinarisationKind, 1))) return call.Refuse(kBinarisationKind);
-    return kNothingDone;
-}
-
-// Makes the stream's black-and-white image from its grey image with the
-// fixed threshold (parameter 0xF001, 0..255).
-int32_t MakeThresholdImage(const UnitCall& call) {
-    static constexpr const char* kFn = "Threshold::Process";
+// Makes the stream's black-and-white image from its grey image with
+// write(grey, mono), which fills the allocated 1-bit image and answers 0 or
+// a pipeline error.
+template <typename Write>
+int32_t MakeMonoImage(const UnitCall& call, const char* fn, Write write) {
     const uint32_t stream = StreamOf(call.ext());
     OnxipImageInfo gray;
     if (!PageImage(call.page(), stream, ONXIP_KIND_GRAY, &gray)) {
         OnxipImageInfo mono;
         if (PageImage(call.page(), stream, ONXIP_KIND_MONO, &mono)) return kNothingDone;
-        OnxLog(ONXLOG_ERROR, "%s page=0x%08X stream=%u no grey image ec=0x%08X", kFn, call.page(), stream,
+        OnxLog(ONXLOG_ERROR, "%s page=0x%08X stream=%u no grey image ec=0x%08X", fn, call.page(), stream,
                static_cast<uint32_t>(ONXIP_ERR_NO_IMAGE));
         return ONXIP_ERR_NO_IMAGE;
     }
     if (gray.format != 0 || gray.bitsPerPixel != 8 || gray.bytesPerLine < gray.width ||
         static_cast<uint64_t>(gray.bytesPerLine) * gray.height > gray.dataSize) {
-        OnxLog(ONXLOG_ERROR, "%s page=0x%08X format=%u bpp=%u width=%u bpl=%u ec=0x%08X", kFn, call.page(),
+        OnxLog(ONXLOG_ERROR, "%s page=0x%08X format=%u bpp=%u width=%u bpl=%u ec=0x%08X", fn, call.page(),
                gray.format, gray.bitsPerPixel, gray.width, gray.bytesPerLine,
                static_cast<uint32_t>(ONXIP_ERR_IMAGE_FORMAT));
         return ONXIP_ERR_IMAGE_FORMAT;
     }
-    const auto threshold = static_cast<uint8_t>(std::clamp(call.Value(0xF001, 128), 0, 255));
     OnxipImageInfo mono{};
     mono.size = kOnxipImageInfoSize;
     mono.bitsPerPixel = 1;
@@ -154,24 +250,110 @@ int32_t MakeThresholdImage(const UnitCall& call) {
     mono.width = gray.width;
     mono.height = gray.height;
     if (const int32_t rc = OnxipCommonAllocImage(&mono); rc != ONXIP_OK) return rc;
-    outside_units::ThresholdToBits(static_cast<const uint8_t*>(gray.data), gray.bytesPerLine, gray.width, gray.height,
-                                   threshold, static_cast<uint8_t*>(mono.data), mono.bytesPerLine);
+    if (const int32_t rc = write(gray, mono); rc != ONXIP_OK) {
+        OnxipCommonFreeMem(mono.data);
+        return rc;
+    }
     if (const int32_t rc = OnxipCommonSetPageData(call.page(), nullptr, stream, ONXIP_KIND_MONO, &mono);
         rc != ONXIP_OK) {
         OnxipCommonFreeMem(mono.data);
-        OnxLog(ONXLOG_ERROR, "%s page=0x%08X SetPageData ec=0x%08X", kFn, call.page(), static_cast<uint32_t>(rc));
+        OnxLog(ONXLOG_ERROR, "%s page=0x%08X SetPageData ec=0x%08X", fn, call.page(), static_cast<uint32_t>(rc));
         return rc;
     }
-    OnxLog(ONXLOG_TRACE, "%s page=0x%08X stream=%u threshold=%u", kFn, call.page(), stream, threshold);
     return ONXIP_OK;
 }
 
+// The dynamic thresholds (binarisation kinds 1, 2 and 4) from the source's
+// binarisation values.
+int32_t BinarisationProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
+    static constexpr const char* kFn = "Binarisation::Process";
+    const UnitCall call(kFn, pl, page, ext);
+    outside_units::DynamicThresholdValues v;
+    v.kind = call.Value(kBinarisationKind, 1);
+    if (!IsBinarisationUnitKind(v.kind)) return kNothingDone;
+    v.sensitivity = call.Value(0xE002, 0);
+    v.fadingCompensation = call.Value(0xE003, 0);
+    v.characterWidth = call.Value(0xE004, 0);
+    v.noiseFilter = call.Value(0xE005, 0);
+    v.backgroundThreshold = call.Value(0xE00A, 0);
+    v.variance = call.Value(0xF002, 1);
+    v.atvqThreshold = call.Value(0xF005, 83);
+    return MakeMonoImage(call, kFn, [&](const OnxipImageInfo& gray, const OnxipImageInfo& mono) {
+        v.dpi = gray.dpi ? gray.dpi : 300;
+        const int32_t rc = outside_units::DynamicThreshold(v, static_cast<const uint8_t*>(gray.data),
+                                                           gray.bytesPerLine, gray.width, gray.height,
+                                                           static_cast<uint8_t*>(mono.data), mono.bytesPerLine);
+        if (rc == outside_units::kThresholdOk) {
+            OnxLog(ONXLOG_TRACE, "%s page=0x%08X kind=%d", kFn, call.page(), v.kind);
+            return static_cast<int32_t>(ONXIP_OK);
+        }
+        OnxLog(ONXLOG_ERROR, "%s page=0x%08X kind=%d binarisation failed rc=%d", kFn, call.page(), v.kind, rc);
+        return rc == outside_units::kThresholdNoMemory ? ONXIP_ERR_NO_MEMORY : ONXIP_ERR_NO_PARAM;
+    });
+}
+
+// Makes the stream's black-and-white image from its grey image with the
+// fixed threshold (parameter 0xF001, 0..255).
+int32_t MakeThresholdImage(const UnitCall& call) {
+    static constexpr const char* kFn = "Threshold::Process";
+    const auto threshold = static_cast<uint8_t>(std::clamp(call.Value(0xF001, 128), 0, 255));
+    return MakeMonoImage(call, kFn, [&](const OnxipImageInfo& gray, const OnxipImageInfo& mono) {
+        outside_units::ThresholdToBits(static_cast<const uint8_t*>(gray.data), gray.bytesPerLine, gray.width,
+                                       gray.height, threshold, static_cast<uint8_t*>(mono.data), mono.bytesPerLine);
+        OnxLog(ONXLOG_TRACE, "%s page=0x%08X threshold=%u", kFn, call.page(), threshold);
+        return static_cast<int32_t>(ONXIP_OK);
+    });
+}
+
+// The custom halftone block: size 1040, length, width, height, the items.
+struct CustomHalftoneBlock {
+    uint32_t size, length, width, height;
+    uint8_t items[1024];
+};
+static_assert(sizeof(CustomHalftoneBlock) == 1040);
+
+// The dither pattern the halftone parameters name: 0xF003 0..3 a named
+// pattern, -1 the custom pattern of 0xF004. 0, or the unit's refusal.
+int32_t HalftonePattern(const UnitCall& call, outside_units::DitherPattern* pattern) {
+    const int32_t number = call.Value(0xF003, 0);
+    if (number != -1) return outside_units::NamedPattern(number, pattern) ? 0 : call.Refuse(0xF003);
+    CustomHalftoneBlock block;
+    if (!ReadBlock(call, 0xF004, &block, sizeof block) ||
+        !outside_units::CustomPattern(block.length, block.width, block.height, block.items, pattern)) {
+        OnxLog(ONXLOG_ERROR, "Threshold::Process page=0x%08X custom halftone unusable length=%u width=%u height=%u",
+               call.page(), block.length, block.width, block.height);
+        return ONXIP_ERR_NO_PARAM;
+    }
+    return 0;
+}
+
+// Binarisation kinds of this unit: 3 the fixed threshold; 5 the halftone
+// pattern; 6 error diffusion; 7 the dither kinds, by pattern (0xF006 = 0) or
+// by diffusion (0xF006 = 1).
 int32_t ThresholdProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("Threshold::Process", pl, page, ext);
+    static constexpr const char* kFn = "Threshold::Process";
+    const UnitCall call(kFn, pl, page, ext);
     const int32_t kind = call.Value(kBinarisationKind, 1);
     if (IsBinarisationUnitKind(kind)) return kNothingDone;
-    if (kind != kFixedThreshold) return call.Refuse(kBinarisationKind);
-    return MakeThresholdImage(call);
+    if (kind == kFixedThreshold) return MakeThresholdImage(call);
+    const bool diffusion = kind == 6 || (kind == 7 && call.Value(0xF006, 0) == 1);
+    if (diffusion) {
+        return MakeMonoImage(call, kFn, [&](const OnxipImageInfo& gray, const OnxipImageInfo& mono) {
+            return outside_units::ErrorDiffusion(static_cast<const uint8_t*>(gray.data), gray.bytesPerLine,
+                                                 gray.width, gray.height, static_cast<uint8_t*>(mono.data),
+                                                 mono.bytesPerLine)
+                       ? static_cast<int32_t>(ONXIP_OK)
+                       : ONXIP_ERR_NO_MEMORY;
+        });
+    }
+    if (kind != 5 && kind != 7) return call.Refuse(kBinarisationKind);
+    auto pattern = std::make_unique<outside_units::DitherPattern>();
+    if (const int32_t rc = HalftonePattern(call, pattern.get())) return rc;
+    return MakeMonoImage(call, kFn, [&](const OnxipImageInfo& gray, const OnxipImageInfo& mono) {
+        outside_units::OrderedDither(static_cast<const uint8_t*>(gray.data), gray.bytesPerLine, gray.width,
+                                     gray.height, *pattern, static_cast<uint8_t*>(mono.data), mono.bytesPerLine);
+        return static_cast<int32_t>(ONXIP_OK);
+    });
 }
 
 int32_t SrgbProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
@@ -179,9 +361,23 @@ int32_t SrgbProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const O
     return call.Is(0x16001, 0) ? kNothingDone : call.Refuse(0x16001);
 }
 
+// White-level follow (parameter 0x20001, 1 or 2): the page's paper white,
+// found in its histogram, is lifted to white and the rest scaled with it.
 int32_t WhiteLevelProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("WhiteLevel::Process", pl, page, ext);
-    return call.Is(0x20001, 0) ? kNothingDone : call.Refuse(0x20001);
+    static constexpr const char* kFn = "WhiteLevel::Process";
+    const UnitCall call(kFn, pl, page, ext);
+    const int32_t mode = call.Value(0x20001, 0);
+    if (mode == 0) return kNothingDone;
+    if (mode != 1 && mode != 2) return call.Refuse(0x20001);
+    return ForEachImage(call, kFn, [&](const PageImageView& v) {
+        uint64_t histogram[256];
+        uint8_t table[256];
+        outside_units::CountValues(v.data, v.stride, v.rowBytes, v.height, histogram);
+        outside_units::BuildWhiteLevelTable(outside_units::PaperWhite(histogram), table);
+        if (outside_units::IsIdentity(table)) return 0;
+        outside_units::ApplyTable(v.data, v.stride, v.rowBytes, v.height, table);
+        return 1;
+    });
 }
 
 int32_t EndorserProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {

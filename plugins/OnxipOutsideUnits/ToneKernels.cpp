@@ -30,6 +30,58 @@ bool BuildToneTable(const ToneValues& v, uint8_t table[256]) {
                                 static_cast<uint16_t>(v.gammaThousandths)) == ONXIP_OK;
 }
 
+bool BuildPresetTable(int32_t preset, uint8_t table[256]) {
+    static constexpr ToneValues kPresets[4] = {
+        {50, 70, 0, 255, 1000}, {50, 50, 0, 255, 1400}, {50, 50, 0, 255, 1800}, {50, 50, 0, 255, 2200}};
+    if (preset < 2 || preset > 5) return false;
+    return BuildToneTable(kPresets[preset - 2], table);
+}
+
+void CountValues(const uint8_t* data, size_t stride, size_t rowBytes, uint32_t height, uint64_t histogram[256]) {
+    // Four partial counts keep repeated values from waiting on one another.
+    uint32_t part[4][256] = {};
+    std::fill(histogram, histogram + 256, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* p = data + static_cast<size_t>(y) * stride;
+        size_t x = 0;
+        for (; x + 4 <= rowBytes; x += 4) {
+            ++part[0][p[x]];
+            ++part[1][p[x + 1]];
+            ++part[2][p[x + 2]];
+            ++part[3][p[x + 3]];
+        }
+        for (; x < rowBytes; ++x) ++part[0][p[x]];
+        // Flush before a partial count could overflow (a line is at most
+        // 2^32 / 4 bytes; this keeps every count far below that).
+        if ((y & 255) == 255 || y + 1 == height) {
+            for (int i = 0; i < 256; ++i) {
+                histogram[i] += static_cast<uint64_t>(part[0][i]) + part[1][i] + part[2][i] + part[3][i];
+                part[0][i] = part[1][i] = part[2][i] = part[3][i] = 0;
+            }
+        }
+    }
+}
+
+void BuildAutoBrightTable(const uint64_t histogram[256], uint8_t table[256]) {
+    uint64_t total = 0;
+    for (int i = 0; i < 256; ++i) total += histogram[i];
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
+    if (total == 0) return;
+    const uint64_t tail = total / 200;
+    int lo = 0, hi = 255;
+    for (uint64_t below = 0; lo < 255 && below + histogram[lo] <= tail; ++lo) below += histogram[lo];
+    for (uint64_t above = 0; hi > 0 && above + histogram[hi] <= tail; --hi) above += histogram[hi];
+    if (hi - lo < 32) return;
+    for (int i = 0; i < 256; ++i) {
+        const int v = (i - lo) * 255 * 2 / (hi - lo);
+        table[i] = static_cast<uint8_t>(std::clamp((v + 1) / 2, 0, 255));
+    }
+}
+
+void ComposeTables(const uint8_t first[256], const uint8_t second[256], uint8_t out[256]) {
+    for (int i = 0; i < 256; ++i) out[i] = second[first[i]];
+}
+
 bool IsIdentity(const uint8_t table[256]) {
     for (int i = 0; i < 256; ++i)
         if (table[i] != i) return false;

@@ -29,6 +29,25 @@ int32_t GammaThousandths(int32_t gamma, int32_t divisor);
 // their ranges.
 bool BuildToneTable(const ToneValues& values, uint8_t table[256]);
 
+// The four fixed tone curves of the presets 2..5 (tone set value; the
+// source's preset list 0..3): 2 a steeper line for text (contrast 70),
+// 3 gamma 1.4, 4 gamma 1.8 and 5 gamma 2.2 for photographs. False for any
+// other preset.
+bool BuildPresetTable(int32_t preset, uint8_t table[256]);
+
+// Counts the first rowBytes bytes of each of the height lines into a
+// 256-entry histogram (every byte of a colour line counts on its own).
+void CountValues(const uint8_t* data, size_t stride, size_t rowBytes, uint32_t height, uint64_t histogram[256]);
+
+// The automatic-brightness stretch of a page's histogram: the level below
+// which 0.5 % of the pixels lie becomes black, the level above which 0.5 %
+// lie becomes white, linearly in between. A page whose two levels are closer
+// than 32 apart (flat, blank) is left as it is (identity).
+void BuildAutoBrightTable(const uint64_t histogram[256], uint8_t table[256]);
+
+// out[i] = second[first[i]].
+void ComposeTables(const uint8_t first[256], const uint8_t second[256], uint8_t out[256]);
+
 // True when the table maps every value to itself.
 bool IsIdentity(const uint8_t table[256]);
 

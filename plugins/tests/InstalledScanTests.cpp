@@ -2,8 +2,7 @@
 // the Korvane source through the data source manager, with the product
 // pipeline (the plug-ins and OnxipDefaultScan.onxs beside the pipeline
 // core), the real scanctl, support library and simulated scanner, under the
-// test's own state root. The scans ask the pipeline for no work that its
-// units do not build (neutral tone, no border detection).
+// test's own state root.
 #include "platform/base/Paths.h"
 #include "platform/base/Time.h"
 #include "platform/testsupport/TestSupport.h"
@@ -451,12 +450,41 @@ TEST(InstalledScan, ConditionsAtOpen) {
     EXPECT_EQ(Pages(out).size(), 1u);
 }
 
-// The source's own defaults ask for image processing that is not built: the
-// failure names what the pipeline could not do and where its log is, beside
-// the driver's error number.
-TEST(InstalledScan, TheDefaultScanSaysWhyItFails) {
+// A scan with the source's own defaults (automatic brightness, gamma 1.6,
+// the dynamic threshold for black-and-white) delivers every page, in each
+// pixel type, whole and with its sheet's label readable.
+TEST(InstalledScan, TheSourcesDefaultsDeliverEveryPage) {
+    struct Case {
+        const char* pixel;
+        uint16_t bits;
+    };
+    for (const Case& c : {Case{"bw", 1}, Case{"gray", 8}, Case{"rgb", 24}}) {
+        SCOPED_TRACE(c.pixel);
+        const std::string out = plat::test::MakeTempDir("pages");
+        const AppRun run = RunTwainAppOutput(
+            {"scan", "Korvane", "--out", out, "--count", "2", "--quiet", "--pixel", c.pixel, "--dpi", "200"});
+        ASSERT_EQ(run.code, 0) << run.err;
+        const auto pages = Pages(out);
+        ASSERT_EQ(pages.size(), 2u);
+        for (const auto& path : pages) {
+            Bitmap page;
+            ASSERT_TRUE(ReadBitmap(path, page)) << path;
+            EXPECT_EQ(page.bits, c.bits) << path;
+            const auto label = simscanner::ReadPageLabel(static_cast<uint32_t>(page.width),
+                                                         static_cast<uint32_t>(page.height), 200, 200,
+                                                         [&](uint32_t x, uint32_t y) { return page.Dark(x, y); });
+            EXPECT_TRUE(label.found) << path;
+        }
+    }
+}
+
+// A setting whose image processing the pipeline cannot do fails the scan:
+// the failure names what the pipeline could not do and where its log is,
+// beside the driver's error number.
+TEST(InstalledScan, AnUnbuiltRequestSaysWhyItFails) {
     const std::string out = plat::test::MakeTempDir("pages");
-    const AppRun run = RunTwainAppOutput({"scan", "Korvane", "--out", out, "--count", "1", "--quiet"});
+    const AppRun run = RunTwainAppOutput({"scan", "Korvane", "--out", out, "--count", "1", "--quiet", "--pixel",
+                                          "rgb", "--set", "ICAP_EXT_SRGB=1"});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("0xC0002329"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("the image pipeline could not do what the settings ask: "), std::string::npos) << run.err;

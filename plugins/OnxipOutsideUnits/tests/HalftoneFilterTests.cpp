@@ -1,0 +1,141 @@
+// The halftone, emphasis and white-level kernels on images drawn by code.
+#include "plugins/OnxipOutsideUnits/FilterKernels.h"
+#include "plugins/OnxipOutsideUnits/HalftoneKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using outside_units::DitherPattern;
+
+// The share of white pixels in a square of the 1-bit image.
+double WhiteShare(const std::vector<uint8_t>& bits, size_t stride, uint32_t x0, uint32_t y0, uint32_t size) {
+    uint32_t white = 0;
+    for (uint32_t y = y0; y < y0 + size; ++y)
+        for (uint32_t x = x0; x < x0 + size; ++x) white += (bits[y * stride + x / 8] >> (7 - x % 8)) & 1;
+    return static_cast<double>(white) / (size * size);
+}
+
+// A grey ramp across (0 at the left, 255 at the right) dithered by every
+// named pattern and by diffusion: the share of white in each 16 x 16 block
+// follows the ramp's mean there.
+TEST(Halftones, DitheredRampFollowsTheRamp) {
+    constexpr uint32_t w = 256, h = 64;
+    std::vector<uint8_t> grey(w * h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) grey[y * w + x] = static_cast<uint8_t>(x);
+    const size_t stride = w / 8 + 1;  // padded
+    for (int method = -1; method < 4; ++method) {
+        SCOPED_TRACE(method);
+        std::vector<uint8_t> bits(stride * h, 0xAA);
+        if (method < 0) {
+            ASSERT_TRUE(outside_units::ErrorDiffusion(grey.data(), w, w, h, bits.data(), stride));
+        } else {
+            DitherPattern p;
+            ASSERT_TRUE(outside_units::NamedPattern(method, &p));
+            outside_units::OrderedDither(grey.data(), w, w, h, p, bits.data(), stride);
+        }
+        for (uint32_t bx = 0; bx < w; bx += 16) {
+            const double mean = (bx + 7.5) / 255.0;
+            EXPECT_NEAR(WhiteShare(bits, stride, bx, 16, 16), mean, method < 0 ? 0.06 : 0.04) << "block at " << bx;
+        }
+        for (uint32_t y = 0; y < h; ++y) {
+            EXPECT_EQ(bits[y * stride] & 0x80, 0) << "black stays black, line " << y;
+            EXPECT_EQ(bits[y * stride + 31] & 1, 1) << "white stays white, line " << y;
+        }
+    }
+    DitherPattern p;
+    EXPECT_FALSE(outside_units::NamedPattern(4, &p));
+}
+
+TEST(Halftones, CustomPatterns) {
+    std::vector<uint8_t> items(256);
+    for (size_t i = 0; i < items.size(); ++i) items[i] = static_cast<uint8_t>(i);
+    struct Case {
+        uint32_t length, width, height;
+        bool ok;
+        uint32_t w, h;
+    };
+    const Case cases[] = {
+        {64, 0, 0, true, 8, 8},   {256, 0, 0, true, 16, 16}, {100, 0, 0, false, 0, 0},
+        {6, 3, 2, true, 3, 2},    {4, 3, 2, false, 0, 0},    {1024, 33, 32, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        DitherPattern p;
+        EXPECT_EQ(outside_units::CustomPattern(c.length, c.width, c.height, items.data(), &p), c.ok) << c.length;
+        if (c.ok) {
+            EXPECT_EQ(std::make_pair(p.width, p.height), std::make_pair(c.w, c.h));
+        }
+    }
+    // A 2 x 1 pattern of thresholds 100 and 200 over a flat 150: every other
+    // pixel white, the rest black.
+    DitherPattern p;
+    const uint8_t two[2] = {100, 200};
+    ASSERT_TRUE(outside_units::CustomPattern(2, 2, 1, two, &p));
+    const std::vector<uint8_t> flat(10, 150);
+    std::vector<uint8_t> bits(2 * 2);
+    outside_units::OrderedDither(flat.data(), 5, 5, 2, p, bits.data(), 2);
+    EXPECT_EQ(bits[0], 0xA8);
+    EXPECT_EQ(bits[2], 0xA8);
+}
+
+// A dark-to-light step sharpened: each side overshoots away from the other
+// by the amount asked, flat areas stay as they are; softening pulls the
+// step's pixels toward each other.
+TEST(Emphasis, SharpenedEdgeOvershoots) {
+    constexpr uint32_t w = 12, h = 5;
+    for (const int channels : {1, 3}) {
+        SCOPED_TRACE(channels);
+        const size_t stride = w * channels + 2;
+        auto step = [&] {
+            std::vector<uint8_t> img(stride * h, 7);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x)
+                    for (int c = 0; c < channels; ++c) img[y * stride + x * channels + c] = x < 6 ? 60 : 180;
+            return img;
+        };
+        auto at = [&](const std::vector<uint8_t>& img, uint32_t x) { return img[2 * stride + x * channels]; };
+        std::vector<uint8_t> img = step();
+        ASSERT_TRUE(outside_units::UnsharpMask(img.data(), stride, w, h, channels, 4));
+        // Amount 1: v + (v - mean); the mean at x = 5 is (2 x 60 + 180) / 3 = 100.
+        EXPECT_EQ(at(img, 5), 20);
+        EXPECT_EQ(at(img, 6), 220);
+        EXPECT_EQ(at(img, 1), 60);
+        EXPECT_EQ(at(img, 10), 180);
+        EXPECT_EQ(img[stride - 1], 7) << "padding untouched";
+        img = step();
+        ASSERT_TRUE(outside_units::UnsharpMask(img.data(), stride, w, h, channels, 8));
+        EXPECT_EQ(at(img, 5), 0) << "limited at black";
+        img = step();
+        ASSERT_TRUE(outside_units::UnsharpMask(img.data(), stride, w, h, channels, -4));
+        EXPECT_EQ(at(img, 5), 100);
+        EXPECT_EQ(at(img, 6), 140);
+    }
+    EXPECT_EQ(outside_units::EmphasisAmount(0), 0);
+    EXPECT_GT(outside_units::EmphasisAmount(8), outside_units::EmphasisAmount(3));
+    EXPECT_LT(outside_units::EmphasisAmount(7), outside_units::EmphasisAmount(4));
+}
+
+// A greyish page (paper 200 with text at 40) gets its paper lifted to white
+// and its text scaled with it; a page with no light pixels is left alone.
+TEST(WhiteLevel, PaperBecomesWhite) {
+    uint64_t histogram[256] = {};
+    histogram[200] = 9000;
+    histogram[198] = 500;
+    histogram[40] = 1500;
+    EXPECT_EQ(outside_units::PaperWhite(histogram), 200);
+    uint8_t table[256];
+    outside_units::BuildWhiteLevelTable(200, table);
+    EXPECT_EQ(table[200], 255);
+    EXPECT_EQ(table[40], 51);
+    EXPECT_EQ(table[230], 255);
+    const uint64_t dark[256] = {5, 7};
+    EXPECT_EQ(outside_units::PaperWhite(dark), 0);
+    outside_units::BuildWhiteLevelTable(0, table);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(table[i], i);
+}
+
+}  // namespace

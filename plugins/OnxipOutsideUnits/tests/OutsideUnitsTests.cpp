@@ -1,0 +1,307 @@
+// The outside units in the real pipeline core: pages drawn by code, with the
+// result known, come back toned, binarised, dithered, sharpened and stamped.
+#include "plugins/OnxipOutsideUnits/ToneKernels.h"
+#include "plugins/tests/support/PluginPipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using plugin_test::NewImage;
+using plugin_test::PluginPipeline;
+
+// What a run answers when the host has no more pages.
+constexpr int32_t kRunEnded = 0x1011;
+constexpr uint32_t kGrey = ONXIP_KIND_MASK_GRAY, kMono = ONXIP_KIND_MASK_MONO, kColour = ONXIP_KIND_MASK_COLOR;
+
+// A page image drawn by code: 8-bit grey or 24-bit colour, top row first.
+struct Drawn {
+    uint32_t width = 0, height = 0;
+    int channels = 1;
+    std::vector<uint8_t> px;
+    Drawn(uint32_t w, uint32_t h, int c) : width(w), height(h), channels(c), px(static_cast<size_t>(w) * h * c) {}
+    uint8_t& at(uint32_t x, uint32_t y, int c = 0) { return px[(static_cast<size_t>(y) * width + x) * channels + c]; }
+    uint8_t at(uint32_t x, uint32_t y, int c = 0) const {
+        return px[(static_cast<size_t>(y) * width + x) * channels + c];
+    }
+};
+
+// The pixels of a pipeline image as a drawn page (8 or 24 bits), or its
+// 1-bit pixels as 0 (black) and 255 (white).
+Drawn Read(const OnxipImageInfo& image) {
+    const int channels = image.bitsPerPixel == 24 ? 3 : 1;
+    Drawn d(image.width, image.height, channels);
+    const auto* data = static_cast<const uint8_t*>(image.data);
+    for (uint32_t y = 0; y < image.height; ++y) {
+        const uint8_t* row = data + static_cast<size_t>(y) * image.bytesPerLine;
+        for (uint32_t x = 0; x < image.width; ++x) {
+            if (image.bitsPerPixel == 1) {
+                d.at(x, y) = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+            } else {
+                for (int c = 0; c < channels; ++c) d.at(x, y, c) = row[x * channels + c];
+            }
+        }
+    }
+    return d;
+}
+
+class OutsideUnits : public PluginPipeline {
+protected:
+    void OpenUnits(uint32_t kinds) {
+        Open({OUTSIDE_UNITS_PLUGIN}, {kinds, 0, 0});
+        // The binarisation library sits beside the plug-in, as installed.
+        std::filesystem::copy_file(BINARIZER_LIBRARY,
+                                   folder + "/" + std::filesystem::path(BINARIZER_LIBRARY).filename().string(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        // Neutral tone unless a test asks for more.
+        SetNum(0xFFD001, 1);
+        SetNum(0xB006, 100);
+    }
+
+    // Runs one drawn page through the pipeline; the stream's image of kind.
+    Drawn RunPage(const Drawn& page, int32_t kind, uint16_t dpi = 300) { return RunKinds(page, {kind}, dpi)[0]; }
+    std::vector<Drawn> RunKinds(const Drawn& page, std::vector<int32_t> kinds, uint16_t dpi = 300) {
+        std::vector<Drawn> result;
+        const int32_t rc = Run(
+            1,
+            [&](uint32_t p, int) {
+                OnxipImageInfo image = NewImage(page.width, page.height, static_cast<uint8_t>(8 * page.channels), dpi);
+                for (uint32_t y = 0; y < page.height; ++y)
+                    std::memcpy(static_cast<uint8_t*>(image.data) + static_cast<size_t>(y) * image.bytesPerLine,
+                                page.px.data() + static_cast<size_t>(y) * page.width * page.channels,
+                                static_cast<size_t>(page.width) * page.channels);
+                Attach(p, 0, image);
+            },
+            [&](uint32_t p, int) {
+                for (const int32_t kind : kinds) {
+                    OnxipImageInfo image{};
+                    ASSERT_TRUE(Image(p, 0, kind, &image)) << "no image of kind " << kind;
+                    result.push_back(Read(image));
+                }
+            });
+        EXPECT_EQ(rc, kRunEnded);
+        result.resize(kinds.size(), Drawn(0, 0, 1));
+        return result;
+    }
+};
+
+double Mean(const Drawn& d) {
+    double sum = 0;
+    for (uint8_t v : d.px) sum += v;
+    return d.px.empty() ? 0 : sum / static_cast<double>(d.px.size());
+}
+
+// A dark page (a ramp of 20..99 across, mean 59.5) comes back spread over
+// the whole range with its mean near the middle, in its grey image and in
+// its colour image, every channel alike.
+TEST_F(OutsideUnits, AutomaticBrightnessStretchesADarkPage) {
+    OpenUnits(kGrey | kColour);
+    SetNum(0xFFD001, 2);
+    Drawn page(400, 60, 3);
+    for (uint32_t y = 0; y < page.height; ++y)
+        for (uint32_t x = 0; x < page.width; ++x)
+            for (int c = 0; c < 3; ++c) page.at(x, y, c) = static_cast<uint8_t>(20 + x / 5);
+    for (const Drawn& out : RunKinds(page, {ONXIP_KIND_GRAY, ONXIP_KIND_COLOR})) {
+        SCOPED_TRACE(out.channels);
+        ASSERT_EQ(out.width, page.width);
+        EXPECT_NEAR(Mean(out), 127.5, 3.0);
+        EXPECT_EQ(*std::min_element(out.px.begin(), out.px.end()), 0);
+        EXPECT_EQ(*std::max_element(out.px.begin(), out.px.end()), 255);
+        for (uint32_t x = 1; x < page.width; ++x) ASSERT_LE(out.at(x - 1, 0), out.at(x, 0)) << x;
+        for (int c = 1; c < out.channels; ++c) EXPECT_EQ(out.at(200, 3, c), out.at(200, 3, 0));
+    }
+}
+
+// A blank page has nothing to stretch and stays as it is; the set's gamma
+// still applies after the stretch.
+TEST_F(OutsideUnits, AutomaticBrightnessLeavesABlankPageAndKeepsTheGamma) {
+    OpenUnits(kGrey);
+    SetNum(0xFFD001, 2);
+    Drawn blank(64, 16, 1);
+    std::fill(blank.px.begin(), blank.px.end(), 200);
+    EXPECT_EQ(RunPage(blank, ONXIP_KIND_GRAY).px, blank.px);
+
+    SetNum(0xB006, 200);  // gamma 2.0
+    Drawn ramp(256, 4, 1);
+    for (uint32_t y = 0; y < ramp.height; ++y)
+        for (uint32_t x = 0; x < 256; ++x) ramp.at(x, y) = static_cast<uint8_t>(x);
+    const Drawn out = RunPage(ramp, ONXIP_KIND_GRAY);
+    // The full ramp needs no stretch: only the gamma, 255 (64/255)^0.5.
+    EXPECT_NEAR(out.at(64, 0), 128, 1);
+}
+
+// A grey ramp through each preset comes back as the preset's curve; the
+// custom table comes from the tone set's table parameter.
+TEST_F(OutsideUnits, PresetsAndTheCustomTable) {
+    OpenUnits(kGrey);
+    Drawn ramp(256, 3, 1);
+    for (uint32_t y = 0; y < ramp.height; ++y)
+        for (uint32_t x = 0; x < 256; ++x) ramp.at(x, y) = static_cast<uint8_t>(x);
+    struct Case {
+        int32_t preset;
+        int at128;  // the output of input 128
+    };
+    // Preset 2 a steeper line; 3..5 gammas 1.4, 1.8 and 2.2: 255 (128/255)^(1/g).
+    for (const Case& c : {Case{2, 128}, Case{3, 156}, Case{4, 174}, Case{5, 186}}) {
+        SCOPED_TRACE(c.preset);
+        SetNum(0xB001, c.preset);
+        const Drawn out = RunPage(ramp, ONXIP_KIND_GRAY);
+        uint8_t table[256];
+        ASSERT_TRUE(outside_units::BuildPresetTable(c.preset, table));
+        for (uint32_t x = 0; x < 256; ++x) ASSERT_EQ(out.at(x, 1), table[x]) << x;
+        EXPECT_NEAR(out.at(128, 0), c.at128, 1);
+        EXPECT_EQ(out.at(0, 0), 0);
+        EXPECT_EQ(out.at(255, 0), 255);
+    }
+    // Preset 2 spreads the ends: a quarter of the way in is darker than a
+    // quarter of the range.
+    SetNum(0xB001, 2);
+    EXPECT_LT(RunPage(ramp, ONXIP_KIND_GRAY).at(64, 0), 60);
+
+    struct {
+        uint32_t size = 264, count = 256;
+        uint8_t table[256];
+    } custom;
+    for (int i = 0; i < 256; ++i) custom.table[i] = static_cast<uint8_t>(255 - i);
+    SetStruct(0xB008, &custom);
+    SetNum(0xB001, 1);
+    const Drawn inverted = RunPage(ramp, ONXIP_KIND_GRAY);
+    for (uint32_t x = 0; x < 256; ++x) ASSERT_EQ(inverted.at(x, 2), 255 - x) << x;
+}
+
+// Text on a page lit from one side (paper 235 on the left down to 95 on the
+// right, ink at 35 % of the paper): a fixed threshold loses the dim half,
+// the dynamic thresholds find every stroke and keep the paper white.
+TEST_F(OutsideUnits, DynamicThresholdsBinariseAGradientLitPageClean) {
+    constexpr uint32_t w = 600, h = 200;
+    Drawn page(w, h, 1);
+    std::vector<bool> ink(static_cast<size_t>(w) * h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const double paper = 235.0 - 140.0 * x / (w - 1);
+            // Strokes 4 pixels wide: vertical bars and horizontal bars of
+            // "letters" 30 x 40 pixels, 50 pixels apart, on three lines.
+            const uint32_t cx = x % 50, cy = y % 65;
+            const bool stroke = cy >= 10 && cy < 50 && cx >= 10 && cx < 40 &&
+                                (cx < 14 || cx >= 36 || (cy >= 28 && cy < 32) || cy < 14);
+            ink[static_cast<size_t>(y) * w + x] = stroke;
+            page.at(x, y) = static_cast<uint8_t>(stroke ? paper * 0.35 : paper);
+        }
+    OpenUnits(kMono);
+    for (const int32_t kind : {1, 2, 4}) {
+        SCOPED_TRACE(kind);
+        SetNum(0xFFE003, kind);
+        const Drawn out = RunPage(page, ONXIP_KIND_MONO);
+        ASSERT_EQ(out.width, w);
+        size_t wrongInk = 0, wrongPaper = 0, strokes = 0;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const bool black = out.at(x, y) == 0;
+                // Pixels next to an edge may go either way.
+                const bool edge = x > 0 && x + 1 < w && y > 0 && y + 1 < h &&
+                                  (ink[y * w + x - 1] != ink[y * w + x + 1] || ink[(y - 1) * w + x] != ink[(y + 1) * w + x]);
+                if (edge) continue;
+                if (ink[y * w + x]) {
+                    ++strokes;
+                    wrongInk += !black;
+                } else {
+                    wrongPaper += black;
+                }
+            }
+        EXPECT_LT(wrongInk, strokes / 50) << "strokes lost";
+        EXPECT_LT(wrongPaper, static_cast<size_t>(w) * h / 200) << "paper turned black";
+    }
+    // The fixed threshold, for comparison, blackens the dim paper.
+    SetNum(0xFFE003, 3);
+    SetNum(0xF001, 128);
+    const Drawn fixed = RunPage(page, ONXIP_KIND_MONO);
+    EXPECT_EQ(fixed.at(w - 20, 5), 0);
+}
+
+// A grey ramp (0 at the left to 255 at the right) through each halftone
+// kind: the share of white in each 16-pixel block follows the ramp.
+TEST_F(OutsideUnits, HalftonesFollowTheRamp) {
+    OpenUnits(kMono);
+    Drawn ramp(256, 48, 1);
+    for (uint32_t y = 0; y < ramp.height; ++y)
+        for (uint32_t x = 0; x < 256; ++x) ramp.at(x, y) = static_cast<uint8_t>(x);
+    struct {
+        uint32_t size = 1040, length = 4, width = 2, height = 2;
+        uint8_t items[1024] = {32, 160, 224, 96};
+    } custom;
+    SetStruct(0xF004, &custom);
+    struct Case {
+        const char* name;
+        int32_t kind, pattern, variant;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"pattern 0", 5, 0, 0, 0.04},  {"pattern 1", 5, 1, 0, 0.04}, {"pattern 2", 5, 2, 0, 0.04},
+        {"pattern 3", 5, 3, 0, 0.04},  {"custom 2 x 2", 5, -1, 0, 0.13}, {"diffusion", 6, 0, 0, 0.06},
+        {"dither kind, pattern", 7, 1, 0, 0.04}, {"dither kind, diffusion", 7, 0, 1, 0.06},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetNum(0xFFE003, c.kind);
+        SetNum(0xF003, c.pattern);
+        SetNum(0xF006, c.variant);
+        const Drawn out = RunPage(ramp, ONXIP_KIND_MONO);
+        ASSERT_EQ(out.width, 256u);
+        for (uint32_t bx = 0; bx < 256; bx += 16) {
+            double white = 0;
+            for (uint32_t y = 16; y < 32; ++y)
+                for (uint32_t x = bx; x < bx + 16; ++x) white += out.at(x, y) ? 1 : 0;
+            EXPECT_NEAR(white / 256, (bx + 7.5) / 255, c.tolerance) << "block at " << bx;
+        }
+    }
+    // A pattern number the source does not offer fails the page.
+    SetNum(0xFFE003, 5);
+    SetNum(0xF003, 9);
+    uint32_t result = 0;
+    Run(
+        1,
+        [&](uint32_t p, int) {
+            OnxipImageInfo image = NewImage(8, 8, 8, 300);
+            std::memset(image.data, 128, image.dataSize);
+            Attach(p, 0, image);
+        },
+        [&](uint32_t p, int) { result = Record(p).resultCode; });
+    EXPECT_NE(result, 0u) << "the page carries the failure";
+}
+
+// A dark-to-light edge through emphasis 2 (the middle sharpening): the
+// dark side dips and the light side overshoots; a flat part is unchanged.
+TEST_F(OutsideUnits, EmphasisSharpensAnEdge) {
+    OpenUnits(kGrey);
+    SetNum(0xD001, 2);
+    Drawn step(40, 10, 1);
+    for (uint32_t y = 0; y < step.height; ++y)
+        for (uint32_t x = 0; x < step.width; ++x) step.at(x, y) = x < 20 ? 60 : 180;
+    const Drawn out = RunPage(step, ONXIP_KIND_GRAY);
+    EXPECT_EQ(out.at(19, 5), 20);
+    EXPECT_EQ(out.at(20, 5), 220);
+    EXPECT_EQ(out.at(5, 5), 60);
+    EXPECT_EQ(out.at(35, 5), 180);
+}
+
+// A page on greyish paper (200) with dark text (40) through white-level
+// follow: the paper comes back white, the text scaled with it.
+TEST_F(OutsideUnits, WhiteLevelFollowLiftsThePaper) {
+    OpenUnits(kGrey);
+    SetNum(0x20001, 1);
+    Drawn page(100, 50, 1);
+    for (uint32_t y = 0; y < page.height; ++y)
+        for (uint32_t x = 0; x < page.width; ++x) page.at(x, y) = (x / 10) % 3 == 0 && y > 10 && y < 40 ? 40 : 200;
+    const Drawn out = RunPage(page, ONXIP_KIND_GRAY);
+    EXPECT_EQ(out.at(5, 5), 255);
+    EXPECT_EQ(out.at(5, 20), 51);
+}
+
+}  // namespace
