@@ -10,13 +10,14 @@
 // set (manual values, a preset, the custom table, automatic brightness from
 // the page's histogram), white-level follow, emphasis, the fixed threshold,
 // halftones and error diffusion, and the dynamic thresholds of the
-// binarisation library. The sRGB conversion, the digital endorser and the
-// carrier-sheet tone set pass a page on only when their parameters ask for
-// no change, and fail the page otherwise.
+// binarisation library, and the sRGB conversion of colour pages. Pages of a
+// carrier sheet take the second tone set. The digital endorser passes a page
+// on only when it is off, and fails the page otherwise.
 #include "plugins/LeastForm/LeastForm.h"
 #include "plugins/OnxipOutsideUnits/DynamicThreshold.h"
 #include "plugins/OnxipOutsideUnits/FilterKernels.h"
 #include "plugins/OnxipOutsideUnits/HalftoneKernels.h"
+#include "plugins/OnxipOutsideUnits/SrgbConversion.h"
 #include "plugins/OnxipOutsideUnits/ToneKernels.h"
 
 #include "pipeline/include/OnxLog.h"
@@ -34,26 +35,15 @@ namespace {
 using onxip_plugin::kNothingDone;
 using onxip_plugin::UnitCall;
 
-// The neutral values of one tone set: manual preset, shadow 0, highlight
-// 255, brightness and contrast 50 (the middle of 1..100), gamma equal to its
-// divisor (1.0).
+// The parameters of one tone set: automatic brightness (2 on), preset (0
+// manual, 1 the custom table, 2..5 the fixed curves), and the manual values
+// shadow, highlight, brightness, contrast and gamma (gamma x the divisor
+// 0xB065).
 struct ToneSet {
     uint32_t autoBright, preset, shadow, highlight, brightness, contrast, gamma;
 };
 constexpr ToneSet kToneA = {0xFFD001, 0xB001, 0xB002, 0xB003, 0xB004, 0xB005, 0xB006};
 constexpr ToneSet kToneB = {0xFFD002, 0xB033, 0xB034, 0xB035, 0xB036, 0xB037, 0xB038};
-
-// 0 when the set is neutral, else the first parameter that is not.
-uint32_t FirstToneChange(const UnitCall& call, const ToneSet& set, int32_t divisor) {
-    if (call.Is(set.autoBright, 2)) return set.autoBright;
-    if (!call.Is(set.preset, 0)) return set.preset;
-    if (!call.Is(set.shadow, 0)) return set.shadow;
-    if (!call.Is(set.highlight, 255)) return set.highlight;
-    if (!call.Is(set.brightness, 50)) return set.brightness;
-    if (!call.Is(set.contrast, 50)) return set.contrast;
-    if (!call.Is(set.gamma, divisor)) return set.gamma;
-    return 0;
-}
 
 uint32_t StreamOf(const OnxipIpunitExtInfo* ext) {
     return ext && ext->stream > 0 && ext->stream <= 2 ? static_cast<uint32_t>(ext->stream) : 0;
@@ -93,7 +83,13 @@ struct CustomToneBlock {
 static_assert(sizeof(CustomToneBlock) == 264);
 
 // Builds the set's curve. 0, or the unit's refusal of values it cannot use.
-int32_t BuildCurve(const UnitCall& call, const ToneSet& set, uint32_t customId, int32_t divisor, ToneCurve* curve) {
+// The parameters that may hold a set's custom table, the first that holds one
+// is used.
+struct CustomTableIds {
+    uint32_t first, second;
+};
+
+int32_t BuildCurve(const UnitCall& call, const ToneSet& set, CustomTableIds custom, int32_t divisor, ToneCurve* curve) {
     curve->automatic = call.Is(set.autoBright, 2);
     const int32_t preset = call.Value(set.preset, 0);
     const int32_t gamma = outside_units::GammaThousandths(call.Value(set.gamma, divisor), divisor);
@@ -101,8 +97,11 @@ int32_t BuildCurve(const UnitCall& call, const ToneSet& set, uint32_t customId, 
         // The custom table; without one (no table was set) the identity.
         CustomToneBlock block;
         for (int i = 0; i < 256; ++i) curve->table[i] = static_cast<uint8_t>(i);
-        if (ReadBlock(call, customId, &block, sizeof block) && block.count == 256)
-            std::memcpy(curve->table, block.table, 256);
+        for (const uint32_t id : {custom.first, custom.second})
+            if (ReadBlock(call, id, &block, sizeof block) && block.count == 256) {
+                std::memcpy(curve->table, block.table, 256);
+                break;
+            }
         return 0;
     }
     if (preset >= 2 && preset <= 5) {
@@ -186,13 +185,25 @@ int32_t ToneImages(const UnitCall& call, const ToneCurve& curve) {
     });
 }
 
+// A page of a carrier sheet (carrier-sheet mode 2 or 3 in its record) takes
+// the second tone set, every other page the first.
+bool IsCarrierSheetPage(uint32_t page) {
+    OnxipPageInfo record{};
+    record.size = kOnxipPageInfoSize;
+    if (OnxipCommonGetPageData(page, &record, 0, ONXIP_KIND_NONE, nullptr) != ONXIP_OK) return false;
+    return record.splitKind == 2 || record.splitKind == 3;
+}
+
 int32_t ToneProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     const UnitCall call("Tone::Process", pl, page, ext);
     const int32_t divisor = call.Value(0xB065, 100);
-    // The carrier-sheet set is not built: it must be neutral.
-    if (const uint32_t id = FirstToneChange(call, kToneB, divisor)) return call.Refuse(id);
     ToneCurve curve;
-    if (const int32_t rc = BuildCurve(call, kToneA, 0xB008, divisor, &curve)) return rc;
+    // The carrier-sheet set's custom table is its own for black-and-white
+    // streams; grey and colour streams share the page set's.
+    const bool carrier = IsCarrierSheetPage(page);
+    const int32_t rc = carrier ? BuildCurve(call, kToneB, {0xB03A, 0xB008}, divisor, &curve)
+                               : BuildCurve(call, kToneA, {0xB008, 0xB008}, divisor, &curve);
+    if (rc) return rc;
     if (!curve.automatic && outside_units::IsIdentity(curve.table)) return kNothingDone;
     return ToneImages(call, curve);
 }
@@ -356,9 +367,37 @@ int32_t ThresholdProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, co
     });
 }
 
+// sRGB (parameter 0x16001 = 1): the colour image converted from the
+// scanner's RGB, encoded with the page's tone gamma, to sRGB. One
+// conversion per worker thread, rebuilt when the gamma changes.
 int32_t SrgbProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("Srgb::Process", pl, page, ext);
-    return call.Is(0x16001, 0) ? kNothingDone : call.Refuse(0x16001);
+    static constexpr const char* kFn = "Srgb::Process";
+    const UnitCall call(kFn, pl, page, ext);
+    const int32_t on = call.Value(0x16001, 0);
+    if (on == 0) return kNothingDone;
+    if (on != 1) return call.Refuse(0x16001);
+    const int32_t divisor = call.Value(0xB065, 100);
+    const int32_t gamma = outside_units::GammaThousandths(call.Value(kToneA.gamma, divisor), divisor);
+    thread_local std::unique_ptr<outside_units::SrgbConversion> conversion;
+    thread_local int32_t conversionGamma = -1;
+    if (!conversion || conversionGamma != gamma) {
+        conversion = std::make_unique<outside_units::SrgbConversion>(gamma);
+        conversionGamma = gamma;
+    }
+    if (!conversion->Valid()) {
+        OnxLog(ONXLOG_ERROR, "%s page=0x%08X no conversion for gamma %d ec=0x%08X", kFn, call.page(), gamma,
+               static_cast<uint32_t>(ONXIP_ERR_NO_MEMORY));
+        conversion.reset();
+        return ONXIP_ERR_NO_MEMORY;
+    }
+    return ForEachImage(
+        call, kFn,
+        [&](const PageImageView& v) {
+            if (v.channels != 3) return 0;
+            conversion->Convert(v.data, v.stride, v.width, v.height);
+            return 1;
+        },
+        false);
 }
 
 // White-level follow (parameter 0x20001, 1 or 2): the page's paper white,

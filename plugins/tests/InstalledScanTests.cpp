@@ -484,7 +484,7 @@ TEST(InstalledScan, TheSourcesDefaultsDeliverEveryPage) {
 TEST(InstalledScan, AnUnbuiltRequestSaysWhyItFails) {
     const std::string out = plat::test::MakeTempDir("pages");
     const AppRun run = RunTwainAppOutput({"scan", "Korvane", "--out", out, "--count", "1", "--quiet", "--pixel",
-                                          "rgb", "--set", "ICAP_EXT_SRGB=1"});
+                                          "gray", "--set", "ICAP_EXT_DIGITALENDORSERENABLED=1"});
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("0xC0002329"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("the image pipeline could not do what the settings ask: "), std::string::npos) << run.err;

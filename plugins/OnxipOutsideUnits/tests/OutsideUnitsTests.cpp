@@ -304,4 +304,66 @@ TEST_F(OutsideUnits, WhiteLevelFollowLiftsThePaper) {
     EXPECT_EQ(out.at(5, 20), 51);
 }
 
+// Known colours through sRGB from linear device RGB (tone gamma 1.0):
+// white and black stay, a middle grey of linear 0.5 becomes the sRGB 188,
+// a saturated device green stays the dominant green.
+TEST_F(OutsideUnits, SrgbConvertsKnownColours) {
+    OpenUnits(kColour);
+    SetNum(0x16001, 1);
+    Drawn page(4, 2, 3);
+    const uint8_t colours[4][3] = {{255, 255, 255}, {0, 0, 0}, {128, 128, 128}, {0, 200, 0}};
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 4; ++x)
+            for (int c = 0; c < 3; ++c) page.at(x, y, c) = colours[x][c];
+    const Drawn out = RunPage(page, ONXIP_KIND_COLOR);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GE(out.at(0, 1, c), 254) << c;
+        EXPECT_LE(out.at(1, 1, c), 1) << c;
+        EXPECT_NEAR(out.at(2, 1, c), 188, 2) << c;
+    }
+    EXPECT_GT(out.at(3, 0, 1), 200);
+    EXPECT_LT(out.at(3, 0, 0), out.at(3, 0, 1) / 2);
+    EXPECT_LT(out.at(3, 0, 2), out.at(3, 0, 1) / 2);
+    // With the tone gamma 2.2 the tone unit encodes the grey first and the
+    // conversion decodes it with the same gamma: the same sRGB grey.
+    SetNum(0xB006, 220);
+    EXPECT_NEAR(RunPage(page, ONXIP_KIND_COLOR).at(2, 0, 0), 188, 3);
+}
+
+// Pages of a carrier sheet (carrier-sheet mode 2 or 3) take the second tone
+// set; other pages the first.
+TEST_F(OutsideUnits, CarrierSheetPagesTakeTheSecondToneSet) {
+    OpenUnits(kGrey);
+    SetNum(0xB001, 5);  // the page set: gamma 2.2
+    SetNum(0xB033, 0);  // the carrier set: manual, gamma 1.0, contrast 100
+    SetNum(0xB037, 100);
+    SetNum(0xB038, 100);
+    for (const uint8_t mode : {0, 1, 2, 3}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        uint8_t v = 0;
+        Run(
+            1,
+            [&](uint32_t p, int) {
+                OnxipPageInfo record = Record(p);
+                record.splitKind = mode;
+                StoreRecord(p, record);
+                OnxipImageInfo image = NewImage(8, 4, 8, 300);
+                std::memset(image.data, 64, image.dataSize);
+                Attach(p, 0, image);
+            },
+            [&](uint32_t p, int) {
+                OnxipImageInfo grey{};
+                ASSERT_TRUE(Image(p, 0, ONXIP_KIND_GRAY, &grey));
+                v = static_cast<const uint8_t*>(grey.data)[0];
+            });
+        uint8_t table[256];
+        if (mode == 2 || mode == 3) {
+            ASSERT_TRUE(outside_units::BuildToneTable({50, 100, 0, 255, 1000}, table));
+        } else {
+            ASSERT_TRUE(outside_units::BuildPresetTable(5, table));
+        }
+        EXPECT_EQ(v, table[64]);
+    }
+}
+
 }  // namespace

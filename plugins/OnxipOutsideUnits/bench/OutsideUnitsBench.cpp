@@ -1,0 +1,131 @@
+// Pages per second of the other outside units' kernels on A4 pages at 300
+// dpi (2480 x 3508): automatic brightness and white-level follow (histogram,
+// table, table run), emphasis on grey and colour, the halftones and the
+// dynamic thresholds of a text page.
+#include "plugins/OnxipOutsideUnits/DynamicThreshold.h"
+#include "plugins/OnxipOutsideUnits/FilterKernels.h"
+#include "plugins/OnxipOutsideUnits/HalftoneKernels.h"
+#include "plugins/OnxipOutsideUnits/ToneKernels.h"
+#include "platform/module/Module.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kWidth = 2480, kHeight = 3508;
+
+// A text page: paper 220 lit a little unevenly, strokes of 40 in letter
+// cells 30 x 40 pixels.
+std::vector<uint8_t> TextPage(int channels) {
+    std::vector<uint8_t> page(static_cast<size_t>(kWidth) * kHeight * channels);
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint32_t cx = x % 36, cy = y % 60;
+            const bool ink = cy >= 10 && cy < 50 && cx >= 3 && cx < 33 && (cx < 7 || cx >= 29 || cy < 14 || (cy >= 28 && cy < 32));
+            const auto v = static_cast<uint8_t>(ink ? 40 : 200 + (x + y) % 40);
+            for (int c = 0; c < channels; ++c) page[(static_cast<size_t>(y) * kWidth + x) * channels + c] = v;
+        }
+    return page;
+}
+
+void Rate(benchmark::State& state) {
+    state.counters["pages_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_AutoBrightness(benchmark::State& state) {
+    const int channels = static_cast<int>(state.range(0));
+    std::vector<uint8_t> page = TextPage(channels);
+    const size_t row = static_cast<size_t>(kWidth) * channels;
+    for (auto _ : state) {
+        uint64_t histogram[256];
+        uint8_t table[256];
+        outside_units::CountValues(page.data(), row, row, kHeight, histogram);
+        outside_units::BuildAutoBrightTable(histogram, table);
+        outside_units::ApplyTable(page.data(), row, row, kHeight, table);
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_AutoBrightness)->ArgName("channels")->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_WhiteLevel(benchmark::State& state) {
+    const int channels = static_cast<int>(state.range(0));
+    std::vector<uint8_t> page = TextPage(channels);
+    const size_t row = static_cast<size_t>(kWidth) * channels;
+    for (auto _ : state) {
+        uint64_t histogram[256];
+        uint8_t table[256];
+        outside_units::CountValues(page.data(), row, row, kHeight, histogram);
+        outside_units::BuildWhiteLevelTable(outside_units::PaperWhite(histogram), table);
+        outside_units::ApplyTable(page.data(), row, row, kHeight, table);
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_WhiteLevel)->ArgName("channels")->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_Emphasis(benchmark::State& state) {
+    const int channels = static_cast<int>(state.range(0));
+    std::vector<uint8_t> page = TextPage(channels);
+    const size_t row = static_cast<size_t>(kWidth) * channels;
+    for (auto _ : state) {
+        outside_units::UnsharpMask(page.data(), row, kWidth, kHeight, channels, 4);
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_Emphasis)->ArgName("channels")->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_OrderedDither(benchmark::State& state) {
+    const std::vector<uint8_t> page = TextPage(1);
+    const size_t dstStride = (kWidth + 7) / 8;
+    std::vector<uint8_t> bits(dstStride * kHeight);
+    outside_units::DitherPattern pattern;
+    outside_units::NamedPattern(static_cast<int32_t>(state.range(0)), &pattern);
+    for (auto _ : state) {
+        outside_units::OrderedDither(page.data(), kWidth, kWidth, kHeight, pattern, bits.data(), dstStride);
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_OrderedDither)->ArgName("pattern")->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_ErrorDiffusion(benchmark::State& state) {
+    const std::vector<uint8_t> page = TextPage(1);
+    const size_t dstStride = (kWidth + 7) / 8;
+    std::vector<uint8_t> bits(dstStride * kHeight);
+    for (auto _ : state) {
+        outside_units::ErrorDiffusion(page.data(), kWidth, kWidth, kHeight, bits.data(), dstStride);
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_ErrorDiffusion)->Unit(benchmark::kMillisecond);
+
+void BM_DynamicThreshold(benchmark::State& state) {
+    // Loaded by its path first, so the kernel's load by name finds it.
+    if (!plat::LoadLibraryA(BINARIZER_LIBRARY)) {
+        state.SkipWithError("binarizer not loaded");
+        return;
+    }
+    const std::vector<uint8_t> page = TextPage(1);
+    const size_t dstStride = (kWidth + 7) / 8;
+    std::vector<uint8_t> bits(dstStride * kHeight);
+    outside_units::DynamicThresholdValues values;
+    values.kind = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        if (outside_units::DynamicThreshold(values, page.data(), kWidth, kWidth, kHeight, bits.data(), dstStride) !=
+            outside_units::kThresholdOk) {
+            state.SkipWithError("threshold failed");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_DynamicThreshold)->ArgName("kind")->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
