@@ -10,11 +10,12 @@
 // set (manual values, a preset, the custom table, automatic brightness from
 // the page's histogram), white-level follow, emphasis, the fixed threshold,
 // halftones and error diffusion, and the dynamic thresholds of the
-// binarisation library, and the sRGB conversion of colour pages. Pages of a
-// carrier sheet take the second tone set. The digital endorser passes a page
-// on only when it is off, and fails the page otherwise.
+// binarisation library, and the sRGB conversion of colour pages; pages of a
+// carrier sheet take the second tone set. The digital endorser prints its
+// text onto the finished page.
 #include "plugins/LeastForm/LeastForm.h"
 #include "plugins/OnxipOutsideUnits/DynamicThreshold.h"
+#include "plugins/OnxipOutsideUnits/EndorserStamp.h"
 #include "plugins/OnxipOutsideUnits/FilterKernels.h"
 #include "plugins/OnxipOutsideUnits/HalftoneKernels.h"
 #include "plugins/OnxipOutsideUnits/SrgbConversion.h"
@@ -26,9 +27,13 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace {
 
@@ -419,9 +424,101 @@ int32_t WhiteLevelProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, c
     });
 }
 
+// The endorser block of a page: size 1080, Y and X offsets of the text in
+// 1/1000 cm, kind, the text (NUL-terminated).
+struct EndorserBlock {
+    uint32_t size;
+    int32_t yOffset, xOffset;
+    uint8_t kind, zero;
+    char text[kOnxipEndorserInfoSize - kOnxipEndorserTextOffset];
+};
+static_assert(sizeof(EndorserBlock) == kOnxipEndorserInfoSize);
+static_assert(offsetof(EndorserBlock, text) == kOnxipEndorserTextOffset);
+
+// The next counter of each pipeline: the first endorsed page of a pipeline
+// starts at its counter parameter, each one after it adds the step.
+struct EndorserCounters {
+    std::mutex lock;
+    std::map<uint32_t, int64_t> next;
+};
+
+EndorserCounters& Counters() {
+    static EndorserCounters counters;
+    return counters;
+}
+
+// The counter of this page: the printer's counter when the page carries it
+// (page parameter 2947 set, the counter in 3203), else the pipeline's next.
+int64_t PageCounter(const UnitCall& call) {
+    int32_t follows = 0, printer = 0;
+    if (OnxipCommonGetPageParamInt32(call.page(), 2947, &follows) == ONXIP_OK && follows == 1 &&
+        OnxipCommonGetPageParamInt32(call.page(), 3203, &printer) == ONXIP_OK)
+        return printer;
+    EndorserCounters& c = Counters();
+    std::lock_guard<std::mutex> hold(c.lock);
+    auto [it, fresh] = c.next.try_emplace(call.pl(), call.Value(0x1B003, 0));
+    const int64_t value = it->second;
+    it->second += call.Value(0x1B004, 1);
+    return value;
+}
+
+// The digital endorser (parameter 0x1B001 = 1): prints the page's endorser
+// text, its counter filled in, at the block's position onto every image of
+// the stream (sides by bits 0 front and 1 back of 0x1B002), in the
+// endorser's font, a line 1/8 inch tall; the image carries the counter.
 int32_t EndorserProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
-    const UnitCall call("DigitalEndorser::Process", pl, page, ext);
-    return call.Is(0x1B001, 0) ? kNothingDone : call.Refuse(0x1B001);
+    static constexpr const char* kFn = "DigitalEndorser::Process";
+    const UnitCall call(kFn, pl, page, ext);
+    const int32_t on = call.Value(0x1B001, 0);
+    if (on == 0) return kNothingDone;
+    if (on != 1) return call.Refuse(0x1B001);
+    auto block = std::make_unique<EndorserBlock>();
+    std::memset(block.get(), 0, sizeof *block);
+    block->size = kOnxipEndorserInfoSize;
+    OnxipPageInfo record{};
+    record.size = kOnxipPageInfoSize;
+    record.endorser = reinterpret_cast<OnxipEndorserInfo*>(block.get());
+    if (OnxipCommonGetPageData(page, &record, 0, ONXIP_KIND_NONE, nullptr) != ONXIP_OK) return kNothingDone;
+    block->text[sizeof block->text - 1] = '\0';
+    if (block->text[0] == '\0') return kNothingDone;
+    const int32_t side = record.side == 1 ? 1 : 0;
+    if (!(call.Value(0x1B002, 3) & (1 << side))) return kNothingDone;
+    const int64_t counter = PageCounter(call);
+    const std::string text = outside_units::ExpandCounter(block->text, counter);
+    const uint32_t stream = StreamOf(ext);
+    int32_t stamped = 0;
+    for (const int32_t kind : {ONXIP_KIND_MONO, ONXIP_KIND_GRAY, ONXIP_KIND_COLOR}) {
+        const uint32_t kindMask = kind == ONXIP_KIND_MONO   ? ONXIP_KIND_MASK_MONO
+                                  : kind == ONXIP_KIND_GRAY ? ONXIP_KIND_MASK_GRAY
+                                                            : ONXIP_KIND_MASK_COLOR;
+        if (!ext || !(ext->outputKindMask & kindMask)) continue;
+        OnxipImageInfo image;
+        if (!PageImage(page, stream, kind, &image)) continue;
+        if (image.format != 0 ||
+            (image.bitsPerPixel != 1 && image.bitsPerPixel != 8 && image.bitsPerPixel != 24) ||
+            static_cast<uint64_t>(image.bytesPerLine) * image.height > image.dataSize) {
+            OnxLog(ONXLOG_ERROR, "%s page=0x%08X kind=%d format=%u bpp=%u ec=0x%08X", kFn, page, kind, image.format,
+                   image.bitsPerPixel, static_cast<uint32_t>(ONXIP_ERR_IMAGE_FORMAT));
+            return ONXIP_ERR_IMAGE_FORMAT;
+        }
+        const uint32_t dpi = image.dpi ? image.dpi : 300;
+        outside_units::TextMask mask;
+        if (!outside_units::RenderText(text, std::max<uint32_t>(dpi / 8, 4), &mask)) {
+            OnxLog(ONXLOG_ERROR, "%s page=0x%08X font \"%s\" not usable ec=0x%08X", kFn, page,
+                   outside_units::kEndorserFont, static_cast<uint32_t>(ONXIP_ERR_NO_PARAM));
+            return ONXIP_ERR_NO_PARAM;
+        }
+        const auto x = static_cast<int32_t>(static_cast<int64_t>(block->xOffset) * dpi / 2540);
+        const auto y = static_cast<int32_t>(static_cast<int64_t>(block->yOffset) * dpi / 2540);
+        outside_units::StampText(mask, static_cast<uint8_t*>(image.data), image.bytesPerLine, image.width,
+                                 image.height, image.bitsPerPixel, x, y);
+        image.userWord = static_cast<uint32_t>(counter);
+        if (const int32_t rc = OnxipCommonSetPageData(page, nullptr, stream, kind, &image); rc != ONXIP_OK) return rc;
+        ++stamped;
+    }
+    OnxLog(ONXLOG_TRACE, "%s page=0x%08X side=%d counter=%lld text=\"%s\"", kFn, page, side,
+           static_cast<long long>(counter), text.c_str());
+    return stamped ? ONXIP_OK : kNothingDone;
 }
 
 // Orders: after the grey image exists (Dropout-Color, 0x54000) and before

@@ -478,18 +478,42 @@ TEST(InstalledScan, TheSourcesDefaultsDeliverEveryPage) {
     }
 }
 
-// A setting whose image processing the pipeline cannot do fails the scan:
-// the failure names what the pipeline could not do and where its log is,
-// beside the driver's error number.
-TEST(InstalledScan, AnUnbuiltRequestSaysWhyItFails) {
-    const std::string out = plat::test::MakeTempDir("pages");
-    const AppRun run = RunTwainAppOutput({"scan", "Korvane", "--out", out, "--count", "1", "--quiet", "--pixel",
-                                          "gray", "--set", "ICAP_EXT_DIGITALENDORSERENABLED=1"});
-    EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("0xC0002329"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("the image pipeline could not do what the settings ask: "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(": processing not built"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("OnxipCore.log"), std::string::npos) << run.err;
+// The digital endorser prints its text, counter filled in, at its offsets
+// (the top-left corner by default): the corner that is paper without the
+// endorser holds ink with it, on every page.
+TEST(InstalledScan, TheDigitalEndorserPrintsOnEveryPage) {
+    // Dark pixels in the top-left quarter inch by one inch at 200 dpi.
+    auto cornerInk = [](const fs::path& path) {
+        Bitmap page;
+        if (!ReadBitmap(path, page)) return -1;
+        int ink = 0;
+        for (uint32_t y = 0; y < 50; ++y)
+            for (uint32_t x = 0; x < 200; ++x) ink += page.Dark(x, y);
+        return ink;
+    };
+    for (const bool endorse : {false, true}) {
+        SCOPED_TRACE(endorse);
+        const std::string out = plat::test::MakeTempDir("pages");
+        std::vector<std::string> args = {"scan", "Korvane", "--out", out, "--count", "2", "--pixel", "gray"};
+        args.insert(args.end(), kNeutral.begin(), kNeutral.end());
+        if (endorse) {
+            for (const char* set : {"ICAP_EXT_DIGITALENDORSERENABLED=1", "ICAP_EXT_DIGITALENDORSERSTRING=No %05ud"}) {
+                args.push_back("--set");
+                args.push_back(set);
+            }
+        }
+        const AppRun run = RunTwainAppOutput(args);
+        ASSERT_EQ(run.code, 0) << run.err;
+        const auto pages = Pages(out);
+        ASSERT_EQ(pages.size(), 2u);
+        for (const auto& page : pages) {
+            if (endorse) {
+                EXPECT_GT(cornerInk(page), 100) << page;
+            } else {
+                EXPECT_EQ(cornerInk(page), 0) << page;
+            }
+        }
+    }
 }
 
 // The capabilities by name: each value with its default and what the source

@@ -1,11 +1,13 @@
 // The outside units in the real pipeline core: pages drawn by code, with the
 // result known, come back toned, binarised, dithered, sharpened and stamped.
+#include "plugins/OnxipOutsideUnits/EndorserStamp.h"
 #include "plugins/OnxipOutsideUnits/ToneKernels.h"
 #include "plugins/tests/support/PluginPipeline.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -363,6 +365,88 @@ TEST_F(OutsideUnits, CarrierSheetPagesTakeTheSecondToneSet) {
             ASSERT_TRUE(outside_units::BuildPresetTable(5, table));
         }
         EXPECT_EQ(v, table[64]);
+    }
+}
+
+// Two grey pages with the endorser text "No %04ud" at 1 cm from the left
+// and 0.5 cm from the top: each page's ink begins at that place, the pages
+// count from the counter parameter by its step, each image carries its
+// counter, and the rest of the page stays paper. A back page is left alone
+// when the side mask names only the front.
+TEST_F(OutsideUnits, EndorserPrintsItsTextAtItsPlace) {
+    OpenUnits(kGrey);
+    SetNum(0x1B001, 1);
+    SetNum(0x1B002, 0xF0D);  // front pages
+    SetNum(0x1B003, 41);
+    SetNum(0x1B004, 2);
+    constexpr uint16_t dpi = 254;  // 100 pixels a centimetre
+    std::vector<uint8_t> block(kOnxipEndorserInfoSize, 0);
+    const uint32_t size = kOnxipEndorserInfoSize;
+    const int32_t y = 500, x = 1000;
+    std::memcpy(block.data(), &size, 4);
+    std::memcpy(block.data() + 4, &y, 4);
+    std::memcpy(block.data() + 8, &x, 4);
+    block[12] = 2;
+    std::strcpy(reinterpret_cast<char*>(block.data() + kOnxipEndorserTextOffset), "No %04ud");
+    struct Seen {
+        uint32_t counter = 0;
+        int32_t left = -1, top = -1;
+        size_t ink = 0;
+        Drawn page{0, 0, 1};
+    };
+    std::vector<Seen> seen(3);
+    const int32_t rc = Run(
+        3,
+        [&](uint32_t p, int i) {
+            OnxipPageInfo record = Record(p);
+            record.endorser = reinterpret_cast<OnxipEndorserInfo*>(block.data());
+            record.side = i == 2 ? 1 : 0;
+            StoreRecord(p, record);
+            OnxipImageInfo image = NewImage(600, 200, 8, dpi);
+            std::memset(image.data, 230, image.dataSize);
+            Attach(p, 0, image);
+        },
+        [&](uint32_t p, int i) {
+            OnxipImageInfo grey{};
+            ASSERT_TRUE(Image(p, 0, ONXIP_KIND_GRAY, &grey));
+            Seen& s = seen[static_cast<size_t>(i)];
+            s.counter = grey.userWord;
+            s.page = Read(grey);
+            const Drawn& d = s.page;
+            s.left = s.top = INT32_MAX;
+            for (uint32_t yy = 0; yy < d.height; ++yy)
+                for (uint32_t xx = 0; xx < d.width; ++xx)
+                    if (d.at(xx, yy) < 128) {
+                        ++s.ink;
+                        s.left = std::min(s.left, static_cast<int32_t>(xx));
+                        s.top = std::min(s.top, static_cast<int32_t>(yy));
+                    }
+        });
+    EXPECT_EQ(rc, kRunEnded);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].counter, 41u + 2 * i);
+        EXPECT_GT(seen[i].ink, 200u);
+        // The first glyph's ink sits a few pixels inside its box.
+        EXPECT_GE(seen[i].left, 100);
+        EXPECT_LE(seen[i].left, 110);
+        EXPECT_GE(seen[i].top, 50);
+        EXPECT_LE(seen[i].top, 60);
+    }
+    EXPECT_EQ(seen[2].ink, 0u) << "the back page is not endorsed";
+    // Each page holds its own text, "No 0041" and "No 0043", pixel for
+    // pixel at (100, 50), and nothing else.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        outside_units::TextMask text;
+        ASSERT_TRUE(outside_units::RenderText(i == 0 ? "No 0041" : "No 0043", dpi / 8, &text));
+        const Drawn& d = seen[i].page;
+        for (uint32_t yy = 0; yy < d.height; ++yy)
+            for (uint32_t xx = 0; xx < d.width; ++xx) {
+                const bool inside = xx >= 100 && yy >= 50 && xx - 100 < text.width && yy - 50 < text.height;
+                const int c = inside ? text.coverage[(yy - 50) * text.width + (xx - 100)] : 0;
+                ASSERT_EQ(d.at(xx, yy), 230 * (255 - c) / 255) << xx << "," << yy;
+            }
     }
 }
 
