@@ -5,7 +5,10 @@
 #include "ocr/base/TrackedAlloc.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace binarizer {
@@ -70,18 +73,257 @@ int GreyDifference(const uint8_t* grey, int stride, int xa, int xb, int ya, int 
     return static_cast<int>(brightSum / brightCount) - static_cast<int>(darkSum / darkCount);
 }
 
+constexpr const char* kGridUnit = "NiblackGrid";
+
+// Row buffers of the grid method, one allocation.
+struct GridRows {
+    int* colE;          // per column: sum over the band of rows
+    int* colQ;          //             sum of squares
+    int* colT;          //             threshold of the window the column lies in
+    int* colDark;       //             sum of the values below it
+    int* colDarkCount;  //             and their number
+    int* lineT;         // five lines of thresholds for the interpolation
+    int* lineG;         // and five of grey differences
+    uint8_t* fg;        // per column: foreground of the current row
+};
+
+// The pixel kernels, compiled for the base instruction set and for AVX2
+// (chosen at load time by the processor): the same integer results.
+__attribute__((target_clones("avx2", "default"))) void AddRow(const uint8_t* __restrict row, int w,
+                                                              int* __restrict sum, int* __restrict squares) {
+    for (int x = 0; x < w; ++x) {
+        const int v = row[x];
+        sum[x] += v;
+        squares[x] += v * v;
+    }
+}
+
+__attribute__((target_clones("avx2", "default"))) void AddDarkRow(const uint8_t* __restrict row, int w,
+                                                                  const int* __restrict threshold,
+                                                                  int* __restrict darkSum, int* __restrict darkCount) {
+    for (int x = 0; x < w; ++x) {
+        const int v = row[x];
+        const int dark = v < threshold[x];
+        darkSum[x] += dark * v;
+        darkCount[x] += dark;
+    }
+}
+
+// Foreground where n2 v < tSum and gSum >= minD, ORed into fg.
+__attribute__((target_clones("avx2", "default"))) void TestPixels(const uint8_t* __restrict src, int end,
+                                                                  const int* __restrict tSum,
+                                                                  const int* __restrict gSum, int n2, int minD,
+                                                                  uint8_t* __restrict fg) {
+    for (int x = 0; x < end; ++x)
+        fg[x] |= static_cast<uint8_t>((n2 * src[x] < tSum[x]) & (gSum[x] >= minD));
+}
+
+// The same test against the running lines, which then step to the next row.
+__attribute__((target_clones("avx2", "default"))) void TestPixelsAndStep(const uint8_t* __restrict src, int end,
+                                                                         int* __restrict tSum, int* __restrict gSum,
+                                                                         const int* __restrict tStep,
+                                                                         const int* __restrict gStep, int n2, int minD,
+                                                                         uint8_t* __restrict fg) {
+    for (int x = 0; x < end; ++x) {
+        fg[x] |= static_cast<uint8_t>((n2 * src[x] < tSum[x]) & (gSum[x] >= minD));
+        tSum[x] += tStep[x];
+        gSum[x] += gStep[x];
+    }
+}
+
+// a / b truncated toward zero, by a double division: for |a| below 2^53 the
+// correctly rounded quotient never crosses an integer the exact one does
+// not reach, so truncating it gives the integer quotient (and pipelines
+// better than an integer division).
+inline int64_t Quotient(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<double>(a) / static_cast<double>(b));
+}
+
+// Thresholds and grey differences at every grid point. The windows of one
+// grid row lie side by side in one band of rows (side 2t + 1 <= n, step n),
+// so each pass reads every pixel once into column sums, and the window sums
+// are sums of t-wide stretches of them: the same integers as summing each
+// window. The dark class is summed branch-free; the bright one is the rest.
+void GridStatistics(const uint8_t* grey, int w, int h, int greyStride, int n, float k, int d, int e, int* thresholds,
+                    int* diffs, const GridRows& r) {
+    const int t = (n - 1) / 2;
+    const int64_t n2 = static_cast<int64_t>(n) * n;
+    const int fullK = static_cast<int>(static_cast<float>(n2) * k);
+    // Column sums become running sums along the row (in 32-bit unsigned
+    // arithmetic, whose differences are the 32-bit window sums).
+    auto running = [w](int* a, int* b) {
+        unsigned sa = 0, sb = 0;
+        for (int x = 0; x < w; ++x) {
+            sa += static_cast<unsigned>(a[x]);
+            sb += static_cast<unsigned>(b[x]);
+            a[x] = static_cast<int>(sa);
+            b[x] = static_cast<int>(sb);
+        }
+    };
+    auto span = [](const int* a, int xa, int xb) {
+        return static_cast<unsigned>(a[xb]) - (xa > 0 ? static_cast<unsigned>(a[xa - 1]) : 0u);
+    };
+    for (int j = 0; j < e; ++j) {
+        const int cy = j * n;
+        const int ya = std::max(cy - t, 0), yb = std::min(cy + t, h - 1);
+        std::memset(r.colE, 0, sizeof(int) * w);
+        std::memset(r.colQ, 0, sizeof(int) * w);
+        for (int y = ya; y <= yb; ++y) AddRow(grey + static_cast<size_t>(y) * greyStride, w, r.colE, r.colQ);
+        running(r.colE, r.colQ);
+        std::fill(r.colT, r.colT + w, INT32_MIN);
+        int* tRow = thresholds + static_cast<size_t>(j) * d;
+        for (int i = 0; i < d; ++i) {
+            const int cx = i * n;
+            const int xa = std::max(cx - t, 0), xb = std::min(cx + t, w - 1);
+            const int sumE = static_cast<int>(span(r.colE, xa, xb)), sumQ = static_cast<int>(span(r.colQ, xa, xb));
+            const int count = (xb - xa + 1) * (yb - ya + 1);
+            // V = N^2 x variance >= 0; V / N^2 is at most 16256.
+            const int64_t v = static_cast<int64_t>(sumQ) * count - static_cast<int64_t>(sumE) * sumE;
+            const int root = NiblackIntSqrt(static_cast<unsigned>(Quotient(v, static_cast<int64_t>(count) * count)));
+            const int kk = count == n2 ? fullK : static_cast<int>(k * static_cast<float>(count));
+            const int threshold = static_cast<int>(Quotient(sumE + static_cast<int64_t>(kk) * root, count));
+            tRow[i] = threshold;
+            std::fill(r.colT + xa, r.colT + xb + 1, threshold);
+        }
+        std::memset(r.colDark, 0, sizeof(int) * w);
+        std::memset(r.colDarkCount, 0, sizeof(int) * w);
+        for (int y = ya; y <= yb; ++y)
+            AddDarkRow(grey + static_cast<size_t>(y) * greyStride, w, r.colT, r.colDark, r.colDarkCount);
+        running(r.colDark, r.colDarkCount);
+        int* gRow = diffs + static_cast<size_t>(j) * d;
+        for (int i = 0; i < d; ++i) {
+            const int cx = i * n;
+            const int xa = std::max(cx - t, 0), xb = std::min(cx + t, w - 1);
+            const unsigned darkSum = span(r.colDark, xa, xb), darkCount = span(r.colDarkCount, xa, xb);
+            const unsigned total = span(r.colE, xa, xb);
+            const unsigned count = static_cast<unsigned>((xb - xa + 1) * (yb - ya + 1));
+            const unsigned brightSum = total - darkSum, brightCount = count - darkCount;
+            gRow[i] = darkCount && brightCount
+                          ? static_cast<int>(Quotient(brightSum, brightCount)) -
+                                static_cast<int>(Quotient(darkSum, darkCount))
+                          : 0;
+        }
+    }
+}
+
+// Grid-column values interpolated along a row, times n: for column x at
+// offset a of cell i, (n - a) P[i] + a P[i + 1] (the last grid column
+// standing in for the one beyond). Four rows of values at once.
+void InterpolateAlong(const int* const points[4], int d, int n, int w, int* const lines[4]) {
+    for (int i = 0; i < d; ++i) {
+        const int x0 = i * n, i1 = std::min(i + 1, d - 1);
+        const int last = std::min(n - 1, w - 1 - x0);
+        int v[4], step[4];
+        for (int c = 0; c < 4; ++c) {
+            v[c] = n * points[c][i];
+            step[c] = points[c][i1] - points[c][i];
+        }
+        for (int a = 0; a <= last; ++a)
+            for (int c = 0; c < 4; ++c) {
+                lines[c][x0 + a] = v[c];
+                v[c] += step[c];
+            }
+    }
+}
+
+// A pixel on a grid column is also tested by the cell to its left with the
+// folded column offset: against n times that cell's left column at this
+// row, which is the running line's value at the cell's left column.
+void TestGridColumns(const uint8_t* src, int w, int n, int d, const int* lineT, const int* lineG, int minD,
+                     uint8_t* fg) {
+    const int n2 = n * n;
+    for (int i = 0, x = 0; i < d && x + n < w; ++i, x += n)
+        fg[x + n] |= static_cast<uint8_t>((n2 * src[x + n] < lineT[x]) & (lineG[x] >= minD));
+}
+
+// Eight foreground bytes (0 or 1, leftmost first) to one byte each, the
+// leftmost pixel in the highest bit (a little-endian load).
+void PackRow(const uint8_t* fg, int w, uint8_t* row) {
+    static_assert(std::endian::native == std::endian::little);
+    for (int x = 0; x < w; x += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, fg + x, 8);
+        row[x >> 3] = static_cast<uint8_t>((eight * 0x8040201008040201ull) >> 56);
+    }
+}
+
+// Bilinear interpolation of thresholds and grey differences between grid
+// points with integer weights, row by row. The weights are separable: row
+// offset b of the cells of grid row j tests against (n - b) H[j] + b H[j + 1]
+// with H the grid row interpolated along x, which is kept as a running line
+// (n H[j] plus H[j + 1] - H[j] per row): the same integers as the cells'
+// weights. A grid row is also the folded last row of the cells above it,
+// tested against n H[j - 1].
+void GridInterpolate(const uint8_t* grey, int w, int h, int greyStride, int n, float minDeltaG, int d, int e,
+                     const int* thresholds, const int* diffs, uint8_t* out, int outStride, const GridRows& r) {
+    const int minD = static_cast<int>(static_cast<float>(n * n) * minDeltaG);
+    const int n2 = n * n;
+    const int end = std::min(w, d * n);
+    int *pointT = r.lineT, *pointG = r.lineG;      // per grid column: n P[j], then P[j + 1] - P[j]
+    int *stepPointT = pointT + w, *stepPointG = pointG + w;
+    int *curT = stepPointT + w, *curG = stepPointG + w;  // the running lines
+    int *aboveT = curT + w, *aboveG = curG + w;          // n H of grid row j - 1
+    int *deltaT = aboveT + w, *deltaG = aboveG + w;
+    auto foldedRow = [&](const uint8_t* src) {
+        TestPixels(src, end, aboveT, aboveG, n2, minD, r.fg);
+        TestGridColumns(src, w, n, d, aboveT, aboveG, minD, r.fg);
+    };
+    for (int j = 0; j < e; ++j) {
+        const int j1 = std::min(j + 1, e - 1);
+        const int *t0 = thresholds + static_cast<size_t>(j) * d, *t1 = thresholds + static_cast<size_t>(j1) * d;
+        const int *g0 = diffs + static_cast<size_t>(j) * d, *g1 = diffs + static_cast<size_t>(j1) * d;
+        for (int i = 0; i < d; ++i) {
+            pointT[i] = n * t0[i];
+            pointG[i] = n * g0[i];
+            stepPointT[i] = t1[i] - t0[i];
+            stepPointG[i] = g1[i] - g0[i];
+        }
+        // Interpolation along x is linear: n H[j] and H[j + 1] - H[j] are
+        // the interpolations of these.
+        const int* const points[4] = {pointT, pointG, stepPointT, stepPointG};
+        int* const lines[4] = {curT, curG, deltaT, deltaG};
+        InterpolateAlong(points, d, n, w, lines);
+        for (int b = 0; b < n; ++b) {
+            const int y = j * n + b;
+            if (y >= h) break;
+            const uint8_t* src = grey + static_cast<size_t>(y) * greyStride;
+            std::memset(r.fg, 0, static_cast<size_t>(w) + 8);
+            if (b == 0 && j >= 1) foldedRow(src);
+            TestGridColumns(src, w, n, d, curT, curG, minD, r.fg);
+            if (b == 0) {
+                std::memcpy(aboveT, curT, sizeof(int) * w);
+                std::memcpy(aboveG, curG, sizeof(int) * w);
+            }
+            TestPixelsAndStep(src, end, curT, curG, deltaT, deltaG, n2, minD, r.fg);
+            PackRow(r.fg, w, out + static_cast<size_t>(y) * outStride);
+        }
+    }
+    // The row on the grid row below the last cells, when the image ends there.
+    const int y = e * n;
+    if (y < h) {
+        const uint8_t* src = grey + static_cast<size_t>(y) * greyStride;
+        std::memset(r.fg, 0, static_cast<size_t>(w) + 8);
+        foldedRow(src);
+        PackRow(r.fg, w, out + static_cast<size_t>(y) * outStride);
+    }
+}
+
 inline void SetBit(uint8_t* row, int x) { row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7)); }
 inline void ClearBit(uint8_t* row, int x) { row[x >> 3] &= static_cast<uint8_t>(~(0x80u >> (x & 7))); }
 
 }  // namespace
 
 int NiblackIntSqrt(unsigned x) {
-    if (x < 1024) {
-        int r = static_cast<int>(std::sqrt(static_cast<double>(x)));
-        while (r * r > static_cast<int>(x)) --r;
-        while ((r + 1) * (r + 1) <= static_cast<int>(x)) ++r;
-        return r;
-    }
+    // Exact floor of the root below 1024.
+    static const auto kExact = [] {
+        std::array<uint8_t, 1024> roots{};
+        for (int r = 0, x2 = 0; x2 < 1024; ++x2) {
+            if ((r + 1) * (r + 1) <= x2) ++r;
+            roots[static_cast<size_t>(x2)] = static_cast<uint8_t>(r);
+        }
+        return roots;
+    }();
+    if (x < 1024) return kExact[x];
     if (x <= 65024) return kRootTable[((x + 128) % 65536) / 256];
     return 255;
 }
@@ -93,74 +335,30 @@ int NiblackGridBinarize(const uint8_t* grey, int w, int h, int greyStride, int n
     const int d = (w + n - 2) / n;
     const int e = (h + n - 2) / n;
     const size_t points = static_cast<size_t>(std::max(d, 0)) * std::max(e, 0);
-    auto* thresholds = static_cast<int*>(tracked_malloc(std::max<size_t>(points, 1) * sizeof(int), "NiblackGrid", __LINE__));
-    auto* diffs = static_cast<int*>(tracked_malloc(std::max<size_t>(points, 1) * sizeof(int), "NiblackGrid", __LINE__));
-    if (!thresholds || !diffs) {
-        if (thresholds) tracked_free(thresholds, "NiblackGrid", __LINE__);
-        if (diffs) tracked_free(diffs, "NiblackGrid", __LINE__);
+    auto* grid = static_cast<int*>(tracked_malloc(std::max<size_t>(2 * points, 1) * sizeof(int), kGridUnit, __LINE__));
+    const size_t columns = static_cast<size_t>(w);
+    auto* rows = static_cast<int*>(tracked_malloc(
+        (15 * columns + columns / 4 + 4) * sizeof(int), kGridUnit, __LINE__));
+    if (!grid || !rows) {
+        if (grid) tracked_free(grid, kGridUnit, __LINE__);
+        if (rows) tracked_free(rows, kGridUnit, __LINE__);
         return kNiblackGridNoMemory;
     }
-    const int t = (n - 1) / 2;
-    const int64_t n2 = static_cast<int64_t>(n) * n;
-    const int fullK = static_cast<int>(static_cast<float>(n2) * k);
-    for (int j = 0; j < e; ++j) {
-        const int cy = j * n;
-        const int ya = std::max(cy - t, 0), yb = std::min(cy + t, h - 1);
-        for (int i = 0; i < d; ++i) {
-            const int cx = i * n;
-            const int xa = std::max(cx - t, 0), xb = std::min(cx + t, w - 1);
-            const WindowSums s = SumWindow(grey, greyStride, xa, xb, ya, yb);
-            const int64_t v = static_cast<int64_t>(s.q) * s.n - static_cast<int64_t>(s.e) * s.e;
-            int root, kk;
-            if (s.n == n2) {
-                root = NiblackIntSqrt(static_cast<unsigned>(v / (n2 * n2)));
-                kk = fullK;
-            } else {
-                root = NiblackIntSqrt(static_cast<unsigned>(v / (static_cast<int64_t>(s.n) * s.n)));
-                kk = static_cast<int>(k * static_cast<float>(s.n));
-            }
-            const int threshold = (s.e + kk * root) / s.n;
-            const size_t idx = static_cast<size_t>(j) * d + i;
-            thresholds[idx] = threshold;
-            diffs[idx] = GreyDifference(grey, greyStride, xa, xb, ya, yb, threshold);
-        }
+    if (d > 0 && e > 0) {
+        GridRows r;
+        r.colE = rows;
+        r.colQ = r.colE + columns;
+        r.colT = r.colQ + columns;
+        r.colDark = r.colT + columns;
+        r.colDarkCount = r.colDark + columns;
+        r.lineT = r.colDarkCount + columns;
+        r.lineG = r.lineT + 5 * columns;
+        r.fg = reinterpret_cast<uint8_t*>(r.lineG + 5 * columns);
+        GridStatistics(grey, w, h, greyStride, n, k, d, e, grid, grid + points, r);
+        GridInterpolate(grey, w, h, greyStride, n, minDeltaG, d, e, grid, grid + points, out, outStride, r);
     }
-    // Bilinear interpolation with integer weights: for row offset b the left
-    // column carries L = (n - b') T[TL] + b' T[BL], the right column R likewise,
-    // and the weighted sum at column offset a is n L + a' (R - L); offsets of
-    // n fold to 0, so the next grid line is also tested with this cell's
-    // top-left weights.
-    const int minD = static_cast<int>(static_cast<float>(n2) * minDeltaG);
-    for (int j = 0; j < e; ++j) {
-        const int j1 = std::min(j + 1, e - 1);
-        for (int i = 0; i < d; ++i) {
-            const int i1 = std::min(i + 1, d - 1);
-            const int tTL = thresholds[static_cast<size_t>(j) * d + i], tTR = thresholds[static_cast<size_t>(j) * d + i1];
-            const int tBL = thresholds[static_cast<size_t>(j1) * d + i], tBR = thresholds[static_cast<size_t>(j1) * d + i1];
-            const int gTL = diffs[static_cast<size_t>(j) * d + i], gTR = diffs[static_cast<size_t>(j) * d + i1];
-            const int gBL = diffs[static_cast<size_t>(j1) * d + i], gBR = diffs[static_cast<size_t>(j1) * d + i1];
-            const int x0 = i * n;
-            const int aEnd = std::min(n, w - 1 - x0);
-            for (int b = 0; b <= n; ++b) {
-                const int y = j * n + b;
-                if (y >= h) break;
-                const int bb = b < n ? b : 0;
-                const int tl = (n - bb) * tTL + bb * tBL, tr = (n - bb) * tTR + bb * tBR;
-                const int gl = (n - bb) * gTL + bb * gBL, gr = (n - bb) * gTR + bb * gBR;
-                const uint8_t* src = grey + static_cast<size_t>(y) * greyStride + x0;
-                uint8_t* row = out + static_cast<size_t>(y) * outStride;
-                int tSum = n * tl, gSum = n * gl;
-                const int tStep = tr - tl, gStep = gr - gl;
-                const int lastA = std::min(aEnd, n - 1);
-                for (int a = 0; a <= lastA; ++a, tSum += tStep, gSum += gStep) {
-                    if (n * n * static_cast<int>(src[a]) < tSum && gSum >= minD) SetBit(row, x0 + a);
-                }
-                if (aEnd == n && n * n * static_cast<int>(src[n]) < n * tl && n * gl >= minD) SetBit(row, x0 + n);
-            }
-        }
-    }
-    tracked_free(thresholds, "NiblackGrid", __LINE__);
-    tracked_free(diffs, "NiblackGrid", __LINE__);
+    tracked_free(grid, kGridUnit, __LINE__);
+    tracked_free(rows, kGridUnit, __LINE__);
     return 0;
 }
 
