@@ -166,16 +166,8 @@ int Composite(const plat::BITMAPINFOHEADER* header, const uint8_t* bits, const P
                             &ss);
             break;
     }
-    int result = kBinarizerOk;
-    if (plan.cleanUp && args.scale > 1) {
-        const int lrc = LabelAndRemove(b.image, m.stride, 0, 0, m.w, m.h, Tiny);
-        if (lrc == kClabelNoMemory) result = kBinarizerBadDepth;
-        if (plan.tileCleanUp)
-            for (int y0 = 0; y0 < m.h; y0 += kTile)
-                for (int x0 = 0; x0 < m.w; x0 += kTile)
-                    LabelAndRemove(b.image, m.stride, x0, y0, std::min(kTile, m.w - x0), std::min(kTile, m.h - y0),
-                                   Tiny);
-    }
+    const int result =
+        plan.cleanUp && args.scale > 1 ? RemoveTinyBlobs(b.image, m.w, m.h, m.stride, plan.tileCleanUp) : kBinarizerOk;
     *out = b.image;
     b.image = nullptr;
     *outWidth = m.w;
@@ -185,6 +177,15 @@ int Composite(const plat::BITMAPINFOHEADER* header, const uint8_t* bits, const P
 }
 
 }  // namespace
+
+int RemoveTinyBlobs(uint8_t* image, int w, int h, int stride, bool tiles) {
+    const int rc = LabelAndRemove(image, stride, 0, 0, w, h, Tiny);
+    if (tiles)
+        for (int y0 = 0; y0 < h; y0 += kTile)
+            for (int x0 = 0; x0 < w; x0 += kTile)
+                LabelAndRemove(image, stride, x0, y0, std::min(kTile, w - x0), std::min(kTile, h - y0), Tiny);
+    return rc == kClabelNoMemory ? kBinarizerBadDepth : kBinarizerOk;
+}
 
 int SmoothForeground(const uint8_t* grey, const uint8_t* coarse, int w, int h, int greyStride, int coarseStride,
                      uint8_t** result) {

@@ -60,6 +60,13 @@ int TSubNibBinarize(const uint8_t* grey, int greyStride, const uint8_t* coarse, 
 
 namespace binarizer {
 
+// Removes the components of a magnified output whose bounding box has
+// (width - 1) + (height - 1) <= 4, over the whole image and then, with
+// `tiles`, within each 128 x 128 tile (a component crossing a tile border is
+// judged piece by piece). 0, or 1 when the whole-image labelling runs out of
+// memory (the image is still the caller's).
+int RemoveTinyBlobs(uint8_t* image, int w, int h, int stride, bool tiles);
+
 // A copy of the grey region in which every pixel that is foreground in the
 // coarse image is averaged with its foreground 8-neighbours (its own value
 // weighing 5). 0, or 4 when the copy cannot be allocated; the caller frees

@@ -187,3 +187,34 @@ TEST(SubPixelOtsu, ThresholdsOnlyCellsNextToCoarseForegroundOnePixelRightAndDown
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MagnifiedCleanUp, RemovesBlobsOfAtMostFourStepsAcrossWholeOrPerTile) {
+    constexpr int w = 300, h = 40;
+    const int S = binarizer::BinImgStride(w);
+    std::vector<uint8_t> img(static_cast<size_t>(S) * h, 0);
+    auto fill = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) img[static_cast<size_t>(y) * S + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    };
+    auto black = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) n += BinPixel(img.data(), S, x, y);
+        return n;
+    };
+    fill(10, 10, 12, 12);    // 3 x 3: (2 + 2) <= 4, removed
+    fill(30, 10, 33, 12);    // 4 x 3: kept
+    fill(120, 20, 129, 21);  // 10 x 2 across the tile border at 128: its 2 x 2 right piece goes per tile
+    std::vector<uint8_t> whole = img;
+    ASSERT_EQ(binarizer::RemoveTinyBlobs(whole.data(), w, h, S, false), 0);
+    EXPECT_EQ(CountBlack(whole.data(), S, w, h), 12 + 20);
+    ASSERT_EQ(binarizer::RemoveTinyBlobs(img.data(), w, h, S, true), 0);
+    EXPECT_EQ(black(30, 10, 33, 12), 12);
+    EXPECT_EQ(black(120, 20, 127, 21), 16);
+    EXPECT_EQ(black(128, 20, 129, 21), 0);
+    EXPECT_EQ(black(10, 10, 12, 12), 0);
+}
+
+}  // namespace
