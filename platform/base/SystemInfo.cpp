@@ -1,5 +1,6 @@
 #include "platform/base/SystemInfo.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace plat {
@@ -7,5 +8,20 @@ namespace plat {
 OsVersion GetOsVersion() { return {10, 0}; }
 
 bool IsProcessAdministrator() { return ::geteuid() == 0; }
+
+DWORD GetNumberOfProcessors() {
+    long n = ::sysconf(_SC_NPROCESSORS_CONF);
+    return n > 0 ? static_cast<DWORD>(n) : 1;
+}
+
+ULONGLONG GetProcessAffinityMask() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return ~ULONGLONG{0};
+    ULONGLONG mask = 0;
+    for (int i = 0; i < 64; ++i)
+        if (CPU_ISSET(i, &set)) mask |= ULONGLONG{1} << i;
+    return mask;
+}
 
 }  // namespace plat

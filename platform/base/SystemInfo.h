@@ -19,4 +19,11 @@ PLAT_API OsVersion GetOsVersion();
 // effective user is root.
 PLAT_API bool IsProcessAdministrator();
 
+// The number of processors of the system (dwNumberOfProcessors), at least 1.
+PLAT_API DWORD GetNumberOfProcessors();
+
+// The processors the process may run on, one bit per processor (the first
+// 64), as GetProcessAffinityMask gives the process mask.
+PLAT_API ULONGLONG GetProcessAffinityMask();
+
 }  // namespace plat

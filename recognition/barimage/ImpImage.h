@@ -109,6 +109,19 @@ public:
     void SetJpegWriteSamplingFactor(UINT factor) { jpeg_write_factor = factor; }
     UINT GetJpegWriteSamplingFactor() const { return jpeg_write_factor; }
 
+    // ---- Reduction and resizing: the result replaces the image's buffer
+    // (other images that shared it keep theirs).
+
+    // Shrinks by factor 2 (1, 8 and 24 bits), 4 or 8 (1 bit) with the rule
+    // and margin of the bit count; the resolutions are divided too. Raises
+    // IMP_E_PARAM without pixels or for a factor without a rule.
+    CImpImage& Reduce(int factor, LONG rule, LONG margin);
+    // Scales to width x height (doubling and integer reduction by their own
+    // rules, bilinear otherwise); the resolutions stay. Raises IMP_E_PARAM
+    // for a size below 1 or without pixels.
+    CImpImage& Resize(int width, int height);
+    CImpImage& Magnify(int n);
+
 private:
     friend class CRunlen32;
     friend class CRunlen;
