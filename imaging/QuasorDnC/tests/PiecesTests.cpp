@@ -165,6 +165,31 @@ TEST(DnCRefinement, EdgesMoveThreeLinesInsideThePaper) {
     EXPECT_EQ(again[0].b, -4);
 }
 
+// Steep edges are swept one step of intercept (about a column) at a time;
+// they too end up three scan lines inside the paper.
+TEST(DnCRefinement, SteepEdgesMoveThreeLinesInsideThePaper) {
+    const int32_t w = 400, h = 600;
+    const DnCImageInfo info = GreyInfo(w, h);
+    // Paper between x = (row + 2000) / 20 and x = (row + 6000) / 20: the
+    // lines Y = -20 x + 2000 and Y = -20 x + 6000.
+    std::vector<uint8_t> d(static_cast<size_t>(w) * h, 0);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            if (20 * x >= y + 2000 && 20 * x <= y + 6000) d[static_cast<size_t>(y) * w + x] = 180;
+    dnc::DnCLine lines[4] = {};
+    lines[0].a = -20, lines[0].b = 6100;  // right edge, found a little outside
+    lines[1].a = -20, lines[1].b = 1900;  // left edge
+    lines[2].a = 0.05, lines[2].b = 0;
+    lines[3].a = 0.05, lines[3].b = 1 - h;
+    dnc::RefineEdges(d.data(), info, lines, dnc::RefineSettings{});
+    // From the right, the first paper line is s = 6000 (the sweep starts at
+    // the parallel through the top-right corner, 20 x 399); the run of 11
+    // ends at 5800 and the edge lies 3 steps inside the run's start. From
+    // the left (starting at 1 - h) the run starts at 2001.
+    EXPECT_EQ(lines[0].b, 5800 + 20 * 11 - 4 * 20);
+    EXPECT_EQ(lines[1].b, 2201 - 20 * 11 + 4 * 20);
+}
+
 TEST(DnCOutputImage, AngleZeroCopiesTheBoxOfTheCorners) {
     const int32_t w = 400, h = 300;
     for (const bool colour : {false, true}) {
