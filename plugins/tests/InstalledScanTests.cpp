@@ -564,26 +564,35 @@ void WriteSheet(const std::string& path, bool text, uint32_t seed) {
 
 // Blank pages through the whole stack: with ICAP_AUTODISCARDBLANKPAGES at
 // TWBP_AUTO the blank-page units judge every sheet in the pipeline and the
-// source drops the blank one; the page written is the one with text.
+// source drops the blank ones; the pages written are the ones with text. A
+// blank last sheet ends the batch as usual.
 TEST(InstalledScan, BlankPagesAreDropped) {
-    const std::string sheets = plat::test::MakeTempDir("sheets");
-    WriteSheet(sheets + "/1.pgm", false, 1);
-    WriteSheet(sheets + "/2.pgm", true, 2);
-    Control("pages folder " + sheets);
-    const std::string out = plat::test::MakeTempDir("pages");
-    std::vector<std::string> args = {"scan", "1", "--out", out, "--pixel", "gray", "--set",
-                                     "ICAP_AUTODISCARDBLANKPAGES=-1"};
-    args.insert(args.end(), kNeutral.begin(), kNeutral.end());
-    const AppRun run = RunTwainAppOutput(args);
-    ASSERT_EQ(run.code, 0) << run.err;
-    const auto pages = Pages(out);
-    ASSERT_EQ(pages.size(), 1u) << run.out;
-    Bitmap b;
-    ASSERT_TRUE(ReadBitmap(pages[0], b));
-    int dark = 0;
-    for (int32_t y = 0; y < b.height; ++y)
-        for (int32_t x = 0; x < b.width; ++x) dark += b.Dark(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-    EXPECT_GT(dark, 10000);
+    const std::vector<std::vector<bool>> batches = {{false, true}, {true, false}, {true, false, true, false}};
+    for (const std::vector<bool>& texts : batches) {
+        std::string trace;
+        for (const bool text : texts) trace += text ? "T" : "-";
+        SCOPED_TRACE(trace);
+        const std::string sheets = plat::test::MakeTempDir("sheets");
+        for (size_t i = 0; i < texts.size(); ++i)
+            WriteSheet(sheets + "/" + std::to_string(i + 1) + ".pgm", texts[i], static_cast<uint32_t>(i + 1));
+        Control("pages folder " + sheets);
+        const std::string out = plat::test::MakeTempDir("pages");
+        std::vector<std::string> args = {"scan", "1", "--out", out, "--pixel", "gray", "--set",
+                                         "ICAP_AUTODISCARDBLANKPAGES=-1"};
+        args.insert(args.end(), kNeutral.begin(), kNeutral.end());
+        const AppRun run = RunTwainAppOutput(args);
+        ASSERT_EQ(run.code, 0) << run.err << run.out;
+        const auto pages = Pages(out);
+        ASSERT_EQ(pages.size(), static_cast<size_t>(std::count(texts.begin(), texts.end(), true))) << run.out;
+        for (const auto& page : pages) {
+            Bitmap b;
+            ASSERT_TRUE(ReadBitmap(page, b));
+            int dark = 0;
+            for (int32_t y = 0; y < b.height; ++y)
+                for (int32_t x = 0; x < b.width; ++x) dark += b.Dark(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
+            EXPECT_GT(dark, 10000);
+        }
+    }
 }
 
 // The simulated scanner's hopper is filled again each time the source opens

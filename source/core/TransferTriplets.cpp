@@ -508,6 +508,8 @@ short CTWAINDS_Vondra::endXfer(TW_PENDINGXFERS* p, int caller) {
             m_State = DS_STATE_ENABLED;
         }
     } else {
+        // The batch ends: a pause request left from it must not pause the next.
+        engine->pauseRequested = false;
         if (caller == 1) engine->StartNextDocument();
         if (!m_PageXferActive) {
             // The batch's end record leaves the queue, then the run ends.
@@ -537,6 +539,7 @@ short CTWAINDS_Vondra::resetXfer(TW_PENDINGXFERS* p) {
     if (const short rc = Check(this, kResetXfer.end, S6 | S7, p, {0xC0000403, 0x81734})) return rc;
     if (m_ScanEngine) {
         m_ScanEngine->CancelAll();
+        m_ScanEngine->pauseRequested = false;
         m_ScanEngine->StartNextDocument();
         m_ScanEngine->StopScanThread();
     }

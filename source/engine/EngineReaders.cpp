@@ -15,6 +15,7 @@
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
+#include "platform/ui/MessagePump.h"
 
 #include <cstdio>
 #include <map>
@@ -193,8 +194,20 @@ int CScanEngine::FindAssistPending(uint32_t sequence, DeviceXferRecord* out) {
 int CScanEngine::GetNextPending(TW_PENDINGXFERS* pending) {
     int waitResult = 0;
     for (;;) {
-        waitResult = WaitPumping(queueEvents[kOutputList], true);
-        if (waitResult != 0 || queueBroken) return 1;
+        // While the read side holds the next sheet until the application
+        // asks for it (a paced scan, a pause), nothing is queued before
+        // then: the device has more sheets.
+        for (;;) {
+            const plat::DWORD r = plat::WaitForSingleObject(queueEvents[kOutputList], 20);
+            if (r == plat::WAIT_FAILED) return 1;
+            if (r != plat::WAIT_TIMEOUT) break;
+            plat::PumpWaitingMessages();
+            if (readHeld && !RawPagesInFlight() && RunEndedWithQueueEmpty()) {
+                if (pending) *pending = TW_PENDINGXFERS{static_cast<TW_UINT16>(0xFFFF), 0};
+                return 0;
+            }
+        }
+        if (queueBroken) return 1;
         if (!LockList(outputListLock, true)) return 1;
         bool answered = false;
         bool ended = false;

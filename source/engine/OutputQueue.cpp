@@ -12,6 +12,7 @@
 #include "source/engine/ExtImageInfo.h"
 #include "source/engine/ScanEngine.h"
 
+#include "platform/base/Time.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
 #include "platform/ui/MessagePump.h"
@@ -121,6 +122,35 @@ int CScanEngine::WaitOutputSignals() {
     }
 }
 
+bool CScanEngine::RawPagesInFlight() {
+    if (!LockList(rawListLock, true)) return false;
+    bool inFlight = false;
+    for (const RawPageRecord* r : rawRecords) inFlight = inFlight || r->head.kind != kRecordEnd;
+    plat::ReleaseMutex(rawListLock);
+    return inFlight;
+}
+
+// How long the answer for a transferred page waits for the next record
+// while the read side keeps reading.
+constexpr uint64_t kNextOutputWaitMs = 60000;
+
+CScanEngine::NextOutput CScanEngine::WaitNextOutput() {
+    void* events[2] = {queueEvents[kOutputList], queueEvents[kOutputXferList]};
+    const uint64_t end = plat::GetTickCount64() + kNextOutputWaitMs;
+    for (;;) {
+        const plat::DWORD r = plat::WaitForMultipleObjects(2, events, plat::TRUE, 20);
+        if (r == plat::WAIT_FAILED) return NextOutput::Ended;
+        if (r != plat::WAIT_TIMEOUT) return NextOutput::Record;
+        plat::PumpWaitingMessages();
+        // The read side holds the next sheet until the application asks for
+        // it, or the device paused: nothing more comes before then. Pages
+        // still in the pipeline come first.
+        if (readHeld && !RawPagesInFlight() && RunEndedWithQueueEmpty()) return NextOutput::Held;
+        if (!ScanThreadRunning() && RunEndedWithQueueEmpty()) return NextOutput::Ended;
+        if (plat::GetTickCount64() >= end) return NextOutput::TimedOut;
+    }
+}
+
 int CScanEngine::WaitOutputPage(_VD_IMAGEDATAVIP** out, TW_UINT16 dat) {
     if (out) *out = nullptr;
     CTWAINDS_Vondra* ds = owner;
@@ -215,7 +245,21 @@ int CScanEngine::EndOutputPage(TW_PENDINGXFERS* pending) {
     TW_UINT16 keptCount = 0;
     TW_UINT32 keptEoj = 0;
     for (;;) {
-        if (WaitOutputSignals() != 0) return 1;
+        if (!removed) {
+            if (WaitOutputSignals() != 0) return 1;
+        } else {
+            // After an image was removed the next records decide the
+            // answer. When none can come before the application's next
+            // request, the device's answer for the page stands (0 after a
+            // pause at the panel).
+            const NextOutput next = WaitNextOutput();
+            if (next == NextOutput::Ended) return 1;
+            if (next != NextOutput::Record) {
+                pending->Count = next == NextOutput::Held && readPaused ? 0 : keptCount;
+                pending->EOJ = keptEoj;
+                return 0;
+            }
+        }
         if (queueBroken) return 1;
         if (!LockList(outputListLock, true)) return 1;
         if (outputRecords.empty()) {
@@ -297,13 +341,16 @@ int CScanEngine::EndOutputPage(TW_PENDINGXFERS* pending) {
         // the device would go on: the run stops and the batch ends here.
         if (keptCount != 0 && OwnerXferCount(ds, true) == 0 && (boundary || OneImagePerPage(ds, snapshot))) {
             CancelAll();
+            // The batch is over: a pause asked for it has nothing left to pause.
+            pauseRequested = false;
             pending->Count = 0;
             pending->EOJ = keptEoj;
             QueueOutputEnd();
             return 0;
         }
         if (boundary) plat::SetEvent(continueScan);
-        if (keptCount == 0) return 0;
-        return 0;
+        // An assisted scan ends a run after each page it hands over; the
+        // next transfer waits for the next one.
+        if (keptCount == 0 || scanKind != 0) return 0;
     }
 }

@@ -144,17 +144,26 @@ int CScanEngine::ReadThread(int mode) {
     deviceReadActive = true;
     WaitXferReady();
 
+    // A wait for the application's next request: while it blocks, the
+    // transfer side may answer the page it ended without waiting further.
+    auto waitForRequest = [&](void* event) {
+        if (plat::WaitForSingleObject(event, 0) != plat::WAIT_TIMEOUT) return;
+        readHeld = true;
+        WaitPumping(event, false);
+        readHeld = false;
+    };
     bool toFinish = false;  // step 6
     for (;;) {
         // 5.1
-        WaitPumping(nextPageRequested, false);
+        waitForRequest(nextPageRequested);
         WaitForPipelineMemory();
         // 5.2
         if (cancelRequested) {
             if (!pageRead) pushEnd(true);
         } else {
             // 5.3
-            WaitPumping(continueScan, false);
+            waitForRequest(continueScan);
+            readPaused = false;
             if ((transferCancelled || assistStopped || cancelRequested) && !keepReading) {
                 pending.Count = 0;
                 pushEnd(!assisted || transferCancelled || assistStopped);
@@ -258,12 +267,13 @@ int CScanEngine::ReadThread(int mode) {
             } else if (doubleFeedAnswer == 4) {
                 plat::ResetEvent(handOverEvent);
             } else {
-                // A device that paused after a page the application has
-                // already ended is no read error: the run goes on when the
-                // application asks for its next page.
+                // A device that paused after the handed-over page is no read
+                // error: the application is answered the pause, and the run
+                // goes on when it asks for its next page.
                 if (pausingFamily && pending.Count == 0 && pauseState != 0) {
                     pausedHere = false;
                     pending.Count = 0xFFFF;
+                    readPaused = true;
                 }
                 EndRawRead(pending, assisted);
             }

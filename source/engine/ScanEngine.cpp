@@ -260,6 +260,7 @@ void CScanEngine::ResetState() {
     cancelRequested = stopFeederRequested = transferCancelled = deviceReadActive = pauseRequested = false;
     assistStopped = assistPipelineEnded = assistScanEnded = queueBroken = false;
     lastOfBatch = transferSinceLast = firstWaitDone = pausedForDoubleFeed = keepDeviceStatus = false;
+    readHeld = readPaused = false;
     pageByte = 0;
     pageWord = 0;
     g_closeRequest = false;

@@ -579,6 +579,12 @@ public:
     // when a wait failed or the queue is broken.
     int EndOutputPage(TW_PENDINGXFERS* pending);
     int WaitOutputSignals();
+    // After the transferred image has left the queue: waits until the next
+    // record is queued, the read side holds the next sheet until the next
+    // request (or the device paused), or the run has ended. Bounded.
+    enum class NextOutput { Record, Held, Ended, TimedOut };
+    NextOutput WaitNextOutput();
+    bool RawPagesInFlight();
     // At the end of a run: while the feeder is empty the reload-paper box
     // (Retry tests again; OK or Cancel queue the no-paper error record; any
     // other answer stops); with paper, Restart the next run (the no-paper
@@ -629,6 +635,11 @@ public:
     // The read side ended normally while pages were in the pipeline: the
     // scan thread queues the end record after the pipeline.
     std::atomic<bool> outputEndDeferred{false};
+    // The read side waits for the application's next request before it
+    // reads on (readHeld); the device paused after the page it handed over
+    // last (readPaused). Both are set and cleared by the read thread.
+    std::atomic<bool> readHeld{false};
+    std::atomic<bool> readPaused{false};
     CScanctlBridge* bridge;
     CTWAINDS_Vondra* owner;
     void* scanThread;

@@ -786,6 +786,31 @@ TEST_F(TransferBatch, DirectBatchEndsAtTheTransferCountWithPaperLeft) {
     }
 }
 
+// Without automatic scanning and without the RAM cache the device reads a
+// sheet only when the application asks for it: each page but the last
+// answers -1, the last answers 0 at the empty feeder, and the source is back
+// in state 5 at once, batch after batch.
+TEST_F(TransferBatch, PacedDirectBatchEndsAtTheEmptyFeeder) {
+    for (int batch = 0; batch < 3; ++batch) {
+        SCOPED_TRACE(batch);
+        ASSERT_EQ(stacktest::SimControl("pages generated 3"), 0);
+        SetUpBatch(-1, TWSX_NATIVE);
+        ASSERT_EQ(SetOne(ICAP_EXT_CACHEMODE, TWTY_UINT16, 0), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(SetOne(CAP_AUTOSCAN, TWTY_BOOL, 0), TWRC_SUCCESS) << Status();
+        ENABLE_OR_RETURN();
+        for (int page = 1; page <= 3; ++page) {
+            TW_HANDLE dib = nullptr;
+            ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE)
+                << "page " << page << " condition " << Status() << ShownBoxes();
+            capstest::Take(dib);
+            ASSERT_EQ(+EndXfer().Count, page < 3 ? 0xFFFF : 0) << "page " << page;
+        }
+        EXPECT_TRUE(plat::ShownMessageBoxes().empty()) << ShownBoxes();
+        TW_USERINTERFACE ui{};
+        EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS) << "the source stayed in a transfer state";
+    }
+}
+
 // A batch on a scanner that pauses at its operation panel: the simulated
 // scanner's default device reporting the panel pause in its vendor page.
 class PausingModelBatch : public TransferBatch {
@@ -803,11 +828,45 @@ protected:
 // transfers with Count 0 while paper stays in the feeder: the source stays in
 // state 6 with the pause state raised, and the next transfer call resumes the
 // batch, which then delivers the remaining sheets, each once, and ends as
-// usual at the empty feeder.
-TEST_F(PausingModelBatch, PausedBatchResumesAtTheNextTransfer) {
+// usual at the empty feeder. With automatic scanning the device reads ahead;
+// without it, it reads a sheet only when the application asks for it.
+// A pause asked for while the last page of the application's transfer count
+// is taken has nothing left to pause: the batch ends as usual (state 5, the
+// pause state not raised), and the next batch is not paused either.
+TEST_F(PausingModelBatch, PauseAskedAtTheLastPageLeavesBatchesWhole) {
+    for (int batch = 0; batch < 2; ++batch) {
+        SCOPED_TRACE(batch);
+        SetUpBatch(2, TWSX_NATIVE);
+        ASSERT_EQ(SetOne(ICAP_EXT_CACHEMODE, TWTY_UINT16, 0), TWRC_SUCCESS) << Status();
+        ENABLE_OR_RETURN();
+        for (int page = 1; page <= 2; ++page) {
+            TW_IMAGEINFO info{};
+            ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+            if (batch == 0 && page == 2) {
+                ASSERT_EQ(SetOne(CAP_EXT_PAUSESCANNING, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+            }
+            TW_HANDLE dib = nullptr;
+            ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE)
+                << "page " << page << " condition " << Status() << ShownBoxes();
+            capstest::Take(dib);
+            ASSERT_EQ(+EndXfer().Count, page < 2 ? 0xFFFF : 0) << "page " << page;
+        }
+        TW_CAPABILITY get{CAP_EXT_PAUSESTATE, TWON_DONTCARE16, nullptr};
+        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GETCURRENT, &get), TWRC_SUCCESS) << Status();
+        const auto bytes = capstest::Take(get.hContainer);
+        ASSERT_GE(bytes.size(), 6u);
+        EXPECT_EQ(bytes[2], 0) << "the ended batch was taken for a pause";
+        TW_USERINTERFACE ui{};
+        ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS) << "the source stayed in a transfer state";
+    }
+}
+
+class PausedBatch : public PausingModelBatch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PausedBatch, ResumesAtTheNextTransfer) {
     SetUpBatch(-1, TWSX_NATIVE);
     ASSERT_EQ(SetOne(ICAP_EXT_CACHEMODE, TWTY_UINT16, 0), TWRC_SUCCESS) << Status();
-    ASSERT_EQ(SetOne(CAP_AUTOSCAN, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(CAP_AUTOSCAN, TWTY_BOOL, GetParam() ? 1 : 0), TWRC_SUCCESS) << Status();
     ENABLE_OR_RETURN();
     // Asked for as the batch starts, the pause reaches the device before it
     // has read far, however fast it reads.
@@ -840,28 +899,14 @@ TEST_F(PausingModelBatch, PausedBatchResumesAtTheNextTransfer) {
     EXPECT_EQ(pauses, 1);
     for (size_t i = 1; i < pages.size(); ++i) EXPECT_NE(pages[i], pages[i - 1]) << "page " << i << " twice";
     EXPECT_TRUE(std::find(g_notices.begin(), g_notices.end(), MSG_CLOSEDSREQ) == g_notices.end());
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty()) << ShownBoxes();
     TW_USERINTERFACE ui{};
     EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
 }
 
-// Without automatic scanning the device reads a sheet only when the
-// application asks for it: a pause it reports after a page the application
-// has already ended is no read error, and the next transfer reads on.
-TEST_F(PausingModelBatch, PauseInAPacedBatchIsNoReadError) {
-    SetUpBatch(4, TWSX_NATIVE);
-    ASSERT_EQ(SetOne(ICAP_EXT_CACHEMODE, TWTY_UINT16, 0), TWRC_SUCCESS) << Status();
-    ENABLE_OR_RETURN();
-    TW_IMAGEINFO info{};
-    ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
-    ASSERT_EQ(SetOne(CAP_EXT_PAUSESCANNING, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
-    for (int page = 1; page <= 4; ++page) {
-        TW_HANDLE dib = nullptr;
-        ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE)
-            << "page " << page << " condition " << Status() << ShownBoxes();
-        capstest::Take(dib);
-        EXPECT_EQ(+EndXfer().Count, page < 4 ? 0xFFFF : 0) << "page " << page;
-    }
-    EXPECT_TRUE(plat::ShownMessageBoxes().empty()) << ShownBoxes();
-}
+INSTANTIATE_TEST_SUITE_P(PausingModelBatch, PausedBatch, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "AutomaticScanning" : "PacedByTheApplication");
+                         });
 
 }  // namespace
