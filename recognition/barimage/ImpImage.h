@@ -17,6 +17,7 @@
 namespace plat {
 struct BITMAPINFOHEADER;
 }
+struct tag_CImageInfo;
 
 // A raster description; it carries no bit count, whoever passes it states one.
 struct IMP_IMAGE {
@@ -122,6 +123,65 @@ public:
     CImpImage& Resize(int width, int height);
     CImpImage& Magnify(int n);
 
+    // ---- Overlay, flip and quarter turns.
+
+    // Copies source (same bit count) into the image with its top-left pixel
+    // at (x, y), as far as the image reaches; 1-bit pixels are ORed (mode 0)
+    // or replaced (mode 1). Raises IMP_E_PARAM for a position outside, another
+    // mode or another bit count.
+    CImpImage& Overlay(const CImpImage& source, LONG x, LONG y, int mode);
+    CImpImage& Overlay(const CImpImage& source, const POINT* at, int mode);
+    CImpImage& Overlay(const CImpImage& source, const RECT* at, int mode);
+    // Turns the image upside down (the argument must be 0).
+    CImpImage& Reverse(int how);
+    // Turns by n quarter turns clockwise (negative: counter-clockwise).
+    CImpImage& Rotate(int n);
+    // dst becomes src turned by n quarter turns (0: dst shares src's pixels).
+    static void imp_image_rotate(CImpImage& dst, const CImpImage& src, int n);
+
+    // ---- Grey-level filters of 8-bit images; each raises IMP_E_PARAM
+    // without pixels or for another bit count. The in-place filters set the
+    // border to 0.
+
+    // Laplacian of type 0 (4 neighbours), 2, 3 (weighted) or any other (8 neighbours).
+    CImpImage& Laplacian(int type);
+    // The clamped Laplacian of one pixel whose 8 neighbours exist.
+    static LONG lap8(const unsigned char* pixel, LONG rowBytes, int type);
+    // Sobel gradient: n 0 Euclidean, 1 |Gx|, 2 |Gy|, 4 max, 5 sum, 6 max + 5/16 min.
+    CImpImage& Sobel(int n);
+    static CImpImage& imp_image_gradient(CImpImage& image, int rule);
+    CImpImage& Roberts();
+    // A map of thin dark lines (255 where none).
+    CImpImage& Linedetect();
+    // 3 x 3 median of the inner pixels; the border keeps its values.
+    CImpImage& Median();
+    // Enlarges by fx and fy with linear interpolation between the source pixels.
+    CImpImage& Extend(int fx, int fy);
+
+    // ---- Image files. Only BMP is built in.
+
+    // Reads a BMP file (page and info are not used). Raises IMP_E_READ for a
+    // file that cannot be read (the image is then empty) or a TIFF or JPEG
+    // name, IMP_E_PARAM for another suffix.
+    CImpImage& Read(const char* path, LONG page, tag_CImageInfo* info);
+    // Writes a BMP file, bottom row first unless order != 0; palette < 0
+    // writes a 24-bit image of at most 256 colours with a palette. Raises
+    // IMP_E_WRITE when the file cannot be written (none is left behind) or
+    // for another suffix.
+    void Write(const char* path, int palette, const tag_CImageInfo* info, int order) const;
+
+    // ---- Skew.
+
+    // The slope of the text lines of the image seen as 1-bit, in degrees
+    // (positive: lines run downwards to the right), inside rect (null: the
+    // whole image less a 32-pixel margin on sides of 256 pixels or more): 1,
+    // or 0 with 0.0 when no estimate could be made.
+    int getSkew(double* skew, const RECT* rect) const;
+    // Turns the image by angle radians (positive: counter-clockwise), grey
+    // and colour by resampling about the centre, 1-bit by two shear passes
+    // for the density ratio kpara, blackening the uncovered margins with fill.
+    CImpImage& deskew(double angle, double kpara, int fill);
+
 private:
     friend class CRunlen32;
     friend class CRunlen;
@@ -138,4 +198,6 @@ private:
     void init_member();
     void Attach(ImageFolder* holder, unsigned char* memory, int hold);
     void Release();
+    // Sets (set != 0) or clears the spare bits of the last word of each 1-bit row.
+    void clear_last(int set);
 };
