@@ -15,15 +15,21 @@ namespace {
 
 int ThresholdOf(const uint8_t* grey, int greyStride, int x0, int y0, int x1, int y1, int* sd) {
     unsigned hist[256] = {};
-    float squares = 0.0f;
     for (int y = y0; y <= y1; ++y) {
         const uint8_t* row = grey + static_cast<size_t>(y) * greyStride;
         for (int x = x0; x <= x1; ++x) ++hist[row[x]];
     }
+    int lo = 0, hi = 255;
+    while (lo < 255 && !hist[lo]) ++lo;
+    while (hi > lo && !hist[hi]) --hi;
+    // Levels below the darkest and above the brightest add exact zeros to
+    // every sum; below the darkest omega is 0 (score 0), above the brightest
+    // each score repeats the brightest level's and never beats it. So only
+    // the levels from the darkest to the brightest are summed and scored.
     const float n = static_cast<float>(x1 - x0 + 1) * static_cast<float>(y1 - y0 + 1);
     float p[256];
-    float meanTotal = 0.0f;
-    for (int i = 0; i < 256; ++i) {
+    float meanTotal = 0.0f, squares = 0.0f;
+    for (int i = lo; i <= hi; ++i) {
         p[i] = static_cast<float>(hist[i]) / n;
         meanTotal += static_cast<float>(i) * p[i];
         if (sd) squares += static_cast<float>(hist[i]) * static_cast<float>(i * i);
@@ -31,7 +37,7 @@ int ThresholdOf(const uint8_t* grey, int greyStride, int x0, int y0, int x1, int
     int best = 0;
     float bestScore = 0.0f;
     float omega = 0.0f, mu = 0.0f;
-    for (int t = 0; t < 256; ++t) {
+    for (int t = lo; t <= hi; ++t) {
         omega += p[t];
         mu += static_cast<float>(t) * p[t];
         const float beta = omega * (1.0f - omega);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 using bintest::BinPixel;
@@ -95,6 +96,44 @@ TEST(OtsuThreshold, BlocksCoverWholeBlocksOnlyAndSkipFlatOnes) {
     std::fill(coarse.begin(), coarse.end(), 0);
     ASSERT_EQ(binarizer::BlockOtsuCoarse(page.bits.data(), 31, 40, page.stride, 32, 10, coarse.data(), cs), 0);
     EXPECT_EQ(CountBlack(coarse.data(), cs, 70, 40), 0);
+}
+
+// Every level scored, as the method is written.
+int FullRangeOtsu(const Dib& page, int x0, int y0, int x1, int y1) {
+    unsigned hist[256] = {};
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) ++hist[page.bits[static_cast<size_t>(y) * page.stride + x]];
+    const float n = static_cast<float>(x1 - x0 + 1) * static_cast<float>(y1 - y0 + 1);
+    float p[256], meanTotal = 0.0f;
+    for (int i = 0; i < 256; ++i) {
+        p[i] = static_cast<float>(hist[i]) / n;
+        meanTotal += static_cast<float>(i) * p[i];
+    }
+    int best = 0;
+    float bestScore = 0.0f, omega = 0.0f, mu = 0.0f;
+    for (int t = 0; t < 256; ++t) {
+        omega += p[t];
+        mu += static_cast<float>(t) * p[t];
+        const float beta = omega * (1.0f - omega);
+        const float d = meanTotal * omega - mu;
+        const float score = beta < 0.00001f ? 0.0f : d * d / beta;
+        if (score > bestScore) bestScore = score, best = t;
+    }
+    return best;
+}
+
+TEST(OtsuThreshold, ScoresOnlyTheLevelsPresentWithTheSameResult) {
+    std::mt19937 rng(3);
+    for (int round = 0; round < 200; ++round) {
+        const int lo = std::uniform_int_distribution<int>(0, 255)(rng);
+        const int hi = std::uniform_int_distribution<int>(lo, 255)(rng);
+        std::uniform_int_distribution<int> level(lo, hi);
+        Dib page(9, 7, 8);
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x) page.Grey(x, y) = static_cast<uint8_t>(level(rng));
+        EXPECT_EQ(binarizer::OtsuThreshold(page.bits.data(), page.stride, 0, 0, 8, 6), FullRangeOtsu(page, 0, 0, 8, 6))
+            << lo << ".." << hi;
+    }
 }
 
 }  // namespace
