@@ -208,21 +208,20 @@ void GridStatistics(const uint8_t* grey, int w, int h, int greyStride, int n, fl
 
 // Grid-column values interpolated along a row, times n: for column x at
 // offset a of cell i, (n - a) P[i] + a P[i + 1] (the last grid column
-// standing in for the one beyond). Four rows of values at once.
-void InterpolateAlong(const int* const points[4], int d, int n, int w, int* const lines[4]) {
+// standing in for the one beyond). Two rows of values at once.
+void InterpolateAlong(const int* __restrict p, const int* __restrict q, int d, int n, int w, int* __restrict lineP,
+                      int* __restrict lineQ) {
     for (int i = 0; i < d; ++i) {
         const int x0 = i * n, i1 = std::min(i + 1, d - 1);
         const int last = std::min(n - 1, w - 1 - x0);
-        int v[4], step[4];
-        for (int c = 0; c < 4; ++c) {
-            v[c] = n * points[c][i];
-            step[c] = points[c][i1] - points[c][i];
+        int vp = n * p[i], vq = n * q[i];
+        const int sp = p[i1] - p[i], sq = q[i1] - q[i];
+        int* __restrict outP = lineP + x0;
+        int* __restrict outQ = lineQ + x0;
+        for (int a = 0; a <= last; ++a, vp += sp, vq += sq) {
+            outP[a] = vp;
+            outQ[a] = vq;
         }
-        for (int a = 0; a <= last; ++a)
-            for (int c = 0; c < 4; ++c) {
-                lines[c][x0 + a] = v[c];
-                v[c] += step[c];
-            }
     }
 }
 
@@ -280,9 +279,8 @@ void GridInterpolate(const uint8_t* grey, int w, int h, int greyStride, int n, f
         }
         // Interpolation along x is linear: n H[j] and H[j + 1] - H[j] are
         // the interpolations of these.
-        const int* const points[4] = {pointT, pointG, stepPointT, stepPointG};
-        int* const lines[4] = {curT, curG, deltaT, deltaG};
-        InterpolateAlong(points, d, n, w, lines);
+        InterpolateAlong(pointT, pointG, d, n, w, curT, curG);
+        InterpolateAlong(stepPointT, stepPointG, d, n, w, deltaT, deltaG);
         for (int b = 0; b < n; ++b) {
             const int y = j * n + b;
             if (y >= h) break;
