@@ -28,6 +28,14 @@ void ColumnSums(const uint8_t* a, const uint8_t* b, const uint8_t* c, size_t n, 
     for (size_t i = 0; i < n; ++i) sums[i] = static_cast<uint16_t>(a[i] + b[i] + c[i]);
 }
 
+// One output value: v + amount / 4 x (v - sum9 / 9), that is v + d / 36
+// with d = (9 v - sum9) x amount, rounded half up; d / 36 is taken as
+// d x 7282 / 2^18, exact to the rounding for every |d| the sums can give.
+inline uint8_t Emphasised(int v, int sum9, int amount) {
+    const int d = (v * 9 - sum9) * amount;
+    return static_cast<uint8_t>(std::clamp(v + ((d * 7282 + (1 << 17)) >> 18), 0, 255));
+}
+
 }  // namespace
 
 bool UnsharpMask(uint8_t* data, size_t stride, uint32_t width, uint32_t height, int channels, int amount) {
@@ -46,16 +54,16 @@ bool UnsharpMask(uint8_t* data, size_t stride, uint32_t width, uint32_t height, 
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* row = data + static_cast<size_t>(y) * stride;
         const uint8_t* below = y + 1 < height ? row + stride : here;
-        ColumnSums(above, here, below, n, sums.get());
-        for (size_t i = 0; i < n; ++i) {
-            // Neighbours at the edges repeat the edge column.
-            const size_t l = i >= c ? i - c : i, r = i + c < n ? i + c : i;
-            const int sum9 = sums[l] + sums[i] + sums[r];
-            const int v = here[i];
-            // v + amount / 4 (v - sum9 / 9), rounded.
-            const int d = (v * 9 - sum9) * amount;
-            const int out = v + (d >= 0 ? (d + 18) / 36 : -((-d + 18) / 36));
-            row[i] = static_cast<uint8_t>(std::clamp(out, 0, 255));
+        uint16_t* s = sums.get();
+        ColumnSums(above, here, below, n, s);
+        if (n <= c) {
+            // One pixel a line: its neighbours are itself.
+            for (size_t i = 0; i < n; ++i) row[i] = Emphasised(here[i], 3 * s[i], amount);
+        } else {
+            // The edge columns repeat themselves as their outer neighbour.
+            for (size_t i = 0; i < c; ++i) row[i] = Emphasised(here[i], 2 * s[i] + s[i + c], amount);
+            for (size_t i = c; i < n - c; ++i) row[i] = Emphasised(here[i], s[i - c] + s[i] + s[i + c], amount);
+            for (size_t i = n - c; i < n; ++i) row[i] = Emphasised(here[i], s[i - c] + 2 * s[i], amount);
         }
         std::swap(above, here);
         if (y + 1 < height) std::memcpy(here, data + static_cast<size_t>(y + 1) * stride, n);

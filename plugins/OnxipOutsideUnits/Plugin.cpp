@@ -180,7 +180,8 @@ int32_t ToneImages(const UnitCall& call, const ToneCurve& curve) {
         if (curve.automatic) {
             uint64_t histogram[256];
             uint8_t stretch[256];
-            outside_units::CountValues(v.data, v.stride, v.rowBytes, v.height, histogram);
+            outside_units::CountValues(v.data, v.stride, v.rowBytes, v.height, histogram,
+                                       outside_units::kHistogramLineStep);
             outside_units::BuildAutoBrightTable(histogram, stretch);
             outside_units::ComposeTables(stretch, curve.table, table);
         }
@@ -416,7 +417,8 @@ int32_t WhiteLevelProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, c
     return ForEachImage(call, kFn, [&](const PageImageView& v) {
         uint64_t histogram[256];
         uint8_t table[256];
-        outside_units::CountValues(v.data, v.stride, v.rowBytes, v.height, histogram);
+        outside_units::CountValues(v.data, v.stride, v.rowBytes, v.height, histogram,
+                                       outside_units::kHistogramLineStep);
         outside_units::BuildWhiteLevelTable(outside_units::PaperWhite(histogram), table);
         if (outside_units::IsIdentity(table)) return 0;
         outside_units::ApplyTable(v.data, v.stride, v.rowBytes, v.height, table);

@@ -37,11 +37,13 @@ bool BuildPresetTable(int32_t preset, uint8_t table[256]) {
     return BuildToneTable(kPresets[preset - 2], table);
 }
 
-void CountValues(const uint8_t* data, size_t stride, size_t rowBytes, uint32_t height, uint64_t histogram[256]) {
+void CountValues(const uint8_t* data, size_t stride, size_t rowBytes, uint32_t height, uint64_t histogram[256],
+                 uint32_t lineStep) {
     // Four partial counts keep repeated values from waiting on one another.
     uint32_t part[4][256] = {};
     std::fill(histogram, histogram + 256, 0);
-    for (uint32_t y = 0; y < height; ++y) {
+    if (lineStep == 0) lineStep = 1;
+    for (uint32_t y = 0; y < height; y += lineStep) {
         const uint8_t* p = data + static_cast<size_t>(y) * stride;
         size_t x = 0;
         for (; x + 4 <= rowBytes; x += 4) {
@@ -53,7 +55,7 @@ void CountValues(const uint8_t* data, size_t stride, size_t rowBytes, uint32_t h
         for (; x < rowBytes; ++x) ++part[0][p[x]];
         // Flush before a partial count could overflow (a line is at most
         // 2^32 / 4 bytes; this keeps every count far below that).
-        if ((y & 255) == 255 || y + 1 == height) {
+        if ((y / lineStep & 255) == 255 || y + lineStep >= height) {
             for (int i = 0; i < 256; ++i) {
                 histogram[i] += static_cast<uint64_t>(part[0][i]) + part[1][i] + part[2][i] + part[3][i];
                 part[0][i] = part[1][i] = part[2][i] = part[3][i] = 0;

@@ -35,9 +35,15 @@ bool BuildToneTable(const ToneValues& values, uint8_t table[256]);
 // other preset.
 bool BuildPresetTable(int32_t preset, uint8_t table[256]);
 
-// Counts the first rowBytes bytes of each of the height lines into a
-// 256-entry histogram (every byte of a colour line counts on its own).
-void CountValues(const uint8_t* data, size_t stride, size_t rowBytes, uint32_t height, uint64_t histogram[256]);
+// Counts the first rowBytes bytes of every lineStep-th of the height lines
+// (from the first) into a 256-entry histogram (every byte of a colour line
+// counts on its own).
+void CountValues(const uint8_t* data, size_t stride, size_t rowBytes, uint32_t height, uint64_t histogram[256],
+                 uint32_t lineStep = 1);
+
+// The line step of the page histograms: every fourth line describes a
+// scanned page's tones as well as all of them, at a quarter of the reading.
+inline constexpr uint32_t kHistogramLineStep = 4;
 
 // The automatic-brightness stretch of a page's histogram: the level below
 // which 0.5 % of the pixels lie becomes black, the level above which 0.5 %

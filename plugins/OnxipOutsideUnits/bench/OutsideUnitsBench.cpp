@@ -1,10 +1,12 @@
 // Pages per second of the other outside units' kernels on A4 pages at 300
 // dpi (2480 x 3508): automatic brightness and white-level follow (histogram,
 // table, table run), emphasis on grey and colour, the halftones and the
-// dynamic thresholds of a text page.
+// dynamic thresholds of a text page, the sRGB conversion and the endorser.
 #include "plugins/OnxipOutsideUnits/DynamicThreshold.h"
+#include "plugins/OnxipOutsideUnits/EndorserStamp.h"
 #include "plugins/OnxipOutsideUnits/FilterKernels.h"
 #include "plugins/OnxipOutsideUnits/HalftoneKernels.h"
+#include "plugins/OnxipOutsideUnits/SrgbConversion.h"
 #include "plugins/OnxipOutsideUnits/ToneKernels.h"
 #include "platform/module/Module.h"
 
@@ -35,35 +37,33 @@ void Rate(benchmark::State& state) {
     state.counters["pages_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_AutoBrightness(benchmark::State& state) {
+// A histogram table unit: the page's histogram (every fourth line, as the
+// units count), the table made from it, the table run over the page.
+template <typename MakeTable>
+void HistogramTable(benchmark::State& state, MakeTable make) {
     const int channels = static_cast<int>(state.range(0));
     std::vector<uint8_t> page = TextPage(channels);
     const size_t row = static_cast<size_t>(kWidth) * channels;
     for (auto _ : state) {
         uint64_t histogram[256];
         uint8_t table[256];
-        outside_units::CountValues(page.data(), row, row, kHeight, histogram);
-        outside_units::BuildAutoBrightTable(histogram, table);
+        outside_units::CountValues(page.data(), row, row, kHeight, histogram, outside_units::kHistogramLineStep);
+        make(histogram, table);
         outside_units::ApplyTable(page.data(), row, row, kHeight, table);
         benchmark::ClobberMemory();
     }
     Rate(state);
 }
+
+void BM_AutoBrightness(benchmark::State& state) {
+    HistogramTable(state, [](const uint64_t* h, uint8_t* t) { outside_units::BuildAutoBrightTable(h, t); });
+}
 BENCHMARK(BM_AutoBrightness)->ArgName("channels")->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 void BM_WhiteLevel(benchmark::State& state) {
-    const int channels = static_cast<int>(state.range(0));
-    std::vector<uint8_t> page = TextPage(channels);
-    const size_t row = static_cast<size_t>(kWidth) * channels;
-    for (auto _ : state) {
-        uint64_t histogram[256];
-        uint8_t table[256];
-        outside_units::CountValues(page.data(), row, row, kHeight, histogram);
-        outside_units::BuildWhiteLevelTable(outside_units::PaperWhite(histogram), table);
-        outside_units::ApplyTable(page.data(), row, row, kHeight, table);
-        benchmark::ClobberMemory();
-    }
-    Rate(state);
+    HistogramTable(state, [](const uint64_t* h, uint8_t* t) {
+        outside_units::BuildWhiteLevelTable(outside_units::PaperWhite(h), t);
+    });
 }
 BENCHMARK(BM_WhiteLevel)->ArgName("channels")->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
@@ -104,6 +104,34 @@ void BM_ErrorDiffusion(benchmark::State& state) {
     Rate(state);
 }
 BENCHMARK(BM_ErrorDiffusion)->Unit(benchmark::kMillisecond);
+
+void BM_Srgb(benchmark::State& state) {
+    std::vector<uint8_t> page = TextPage(3);
+    // Colours across the page, not only greys.
+    for (size_t i = 0; i < page.size(); i += 7) page[i] = static_cast<uint8_t>(i / 7);
+    const size_t row = static_cast<size_t>(kWidth) * 3;
+    const outside_units::SrgbConversion conversion(1600);
+    for (auto _ : state) {
+        conversion.Convert(page.data(), row, kWidth, kHeight);
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_Srgb)->Unit(benchmark::kMillisecond);
+
+// The endorser's work on a page: the text rendered and stamped.
+void BM_Endorser(benchmark::State& state) {
+    std::vector<uint8_t> page = TextPage(1);
+    for (auto _ : state) {
+        outside_units::TextMask mask;
+        outside_units::RenderText(outside_units::ExpandCounter("No %05ud 2026-12-18", state.iterations()), 300 / 8,
+                                  &mask);
+        outside_units::StampText(mask, page.data(), kWidth, kWidth, kHeight, 8, 118, 59);
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_Endorser)->Unit(benchmark::kMillisecond);
 
 void BM_DynamicThreshold(benchmark::State& state) {
     // Loaded by its path first, so the kernel's load by name finds it.
