@@ -105,6 +105,47 @@ public:
     static LONG RGB2Y(int r, int g, int b);
     static void L2RGB(unsigned char* r, unsigned char* g, unsigned char* b, LONG value);
 
+    // Pixel counts of a 1-bit image (IMP_E_PARAM for another bit count, no
+    // pixels or a refused rectangle; a null rectangle is the whole image).
+    // xProj: black pixels per column, yProj: per row, into 16-bit counts.
+    CImpImage& xProj(short* out, const RECT* rect);
+    CImpImage& xProj(short* out, LONG left, LONG right, LONG top, LONG bottom);
+    CImpImage& yProj(short* out, const RECT* rect);
+    CImpImage& yProj(short* out, LONG left, LONG right, LONG top, LONG bottom);
+    LONG Count(const RECT* rect) const;
+
+    // 1-bit combinations in place over the overlap from the top-left corner.
+    // IMP_E_PARAM for another bit count, missing pixels or the own pixels.
+    CImpImage& And(const IMP_IMAGE& other);
+    CImpImage& Or(const IMP_IMAGE& other);
+    CImpImage& Xor(const IMP_IMAGE& other);
+    CImpImage& Andnot(const IMP_IMAGE& other);
+    // The image becomes a AND NOT b (b may be the image, a may not).
+    CImpImage& Andnot(const IMP_IMAGE& a, const IMP_IMAGE& b);
+    // Inverts every pixel.
+    CImpImage& Not();
+    // Same bit counts: 1-bit Or / And / Xor; 8- and 24-bit saturating sum,
+    // saturating difference and absolute difference byte by byte.
+    CImpImage& Add(const CImpImage& other);
+    CImpImage& Sub(const CImpImage& other);
+    CImpImage& Diff(const CImpImage& other);
+
+    // Sets every pixel of the rectangle (null: the whole image) to value: a
+    // byte for 8-bit, 0xRRGGBB for 24-bit, black for 1-bit when nonzero.
+    CImpImage& Fill(const RECT* rect, LONG value);
+    CImpImage& Fill(LONG left, LONG top, LONG right, LONG bottom, LONG value);
+    // Fill with white.
+    CImpImage& Clear(const RECT* rect);
+    CImpImage& Clear(LONG left, LONG top, LONG right, LONG bottom);
+
+    // The image becomes a new 1-bit image holding the 1-bit source or its
+    // rectangle; with swap the source holds its bytes in exchanged pairs.
+    CImpImage& Convert(const IMP_IMAGE* source, int swap, const RECT* rect);
+    // A new image holding the rectangle (null: all) at an equal or higher
+    // bit count (<= 0: the image's own).
+    CImpImage Copy(const RECT* rect, int bitcnt) const;
+    CImpImage Copy(LONG left, LONG top, LONG right, LONG bottom, int bitcnt) const;
+
     void SetJpegReadSamplingFactor(UINT factor) { jpeg_read_factor = factor; }
     UINT GetJpegReadSamplingFactor() const { return jpeg_read_factor; }
     void SetJpegWriteSamplingFactor(UINT factor) { jpeg_write_factor = factor; }
@@ -194,6 +235,8 @@ private:
     virtual void ImageFree(void* memory);
     // Identifies the allocator pair: images share a buffer only when equal.
     virtual void* ImageAllocFunc() const;
+
+    CImpImage& grayoperate_img(const CImpImage& other, int operation);
 
     void init_member();
     void Attach(ImageFolder* holder, unsigned char* memory, int hold);

@@ -9,19 +9,11 @@
 #include "platform/base/Bitmap.h"
 #include "recognition/barimage/ImpException.h"
 #include "recognition/barimage/ImpImage.h"
+#include "recognition/barimage/tests/BarimageTestImages.h"
 
 namespace {
 
-// Runs f and returns the CImpException it raises (errcd 0 when none).
-template <typename F>
-CImpException Raised(F&& f) {
-    try {
-        f();
-    } catch (const CImpException& e) {
-        return e;
-    }
-    return CImpException{0, 0, {}};
-}
+using barimagetest::Raised;
 
 TEST(ImageClass, CreateMakesWhiteRowsPaddedToFourBytes) {
     struct Case {
