@@ -224,8 +224,9 @@ public:
     CImpImage& deskew(double angle, double kpara, int fill);
 
 private:
-    friend class CRunlen32;
-    friend class CRunlen;
+    // Run tables draw into images and give them a private buffer first.
+    template <class Self, class R>
+    friend class RunlenTable;
 
     // Gives image a private copy of its pixels when its buffer is shared.
     static void StandAlone(CImpImage* image);

@@ -165,6 +165,42 @@ public:
     // 8-connected components with their run lists.
     Self& Labeling();
 
+    // The widest and the tallest label (flagged: only labels with flag bit 0).
+    Self& MaxLabel(LONG& width, LONG& height, int flagged);
+    // Centroid of one label's runs, rounded; (0, 0) for no pixels.
+    POINT Centroid(LONG number) const;
+    // The region of a polygon of 3 to 32 corners: one span per line, the
+    // exact row extent of a convex polygon.
+    Self& CreateRegion(const POINT* points, LONG count);
+    // Sets flag bit 0 of the labels that meet the region, clears the others.
+    Self& LblInRegion();
+    // Black pixels inside the region: of all runs, or of one label (with the
+    // rectangle of its pixels inside). The first form sets each run's label
+    // field to its clipped piece's index (-1: outside).
+    LONG CountInRegion();
+    LONG CountInRegion(LONG number, RECT* inside);
+    // Centroid of all runs, or (useRegion) of their pieces inside the
+    // region; count receives the pixel count when not null.
+    POINT CentroidRegion(LONG* count, int useRegion);
+    // Black pixels of all runs.
+    LONG Count() const;
+    // Bounding rectangle of a table's runs, or of a run array.
+    static RECT RectRegion(const RunlenTable& table);
+    static RECT RectRegion(const Run* runs, LONG count);
+    // Transposes the table: the old columns become the lines.
+    Self& Rotate();
+
+    // Draws runs: set / value nonzero draws black on 1-bit images; on 8- and
+    // 24-bit images value is the pixel (a byte, 0xRRGGBB). A run lands at
+    // x - origin.x on line y - origin.y (null origin: 0, 0), clipped to the
+    // image; lines outside the image are left out.
+    static void Draw(unsigned char* line, LONG width, const Run& run, int set);
+    static void Draw(unsigned char* line, LONG width, LONG bitcnt, const Run& run, LONG value);
+    void Draw(IMP_IMAGE* image, const Label* component, const POINT* origin, int set) const;
+    void Draw(CImpImage& image, const Label* component, LONG value, const POINT* origin) const;
+    void Draw(IMP_IMAGE* image, const POINT* origin, int set) const;
+    void Draw(CImpImage& image, LONG value, const POINT* origin) const;
+
 private:
     LONG make_runlen(const IMP_IMAGE* image, const RECT* rect);
     LONG make_runlen_one(const unsigned char* line, LONG xs, LONG xe, LONG y);
@@ -178,6 +214,10 @@ private:
     void delete_region();
     void copy_from(const RunlenTable& other);
     void from_label(const Label& component);
+    template <class Visit>
+    void clip_to_region(Visit visit);
+    template <class Put>
+    void walk_lines(LONG height, const POINT* origin, Put put) const;
     const char* unit(const char* name) const;
 };
 
@@ -208,4 +248,6 @@ public:
     // Merges runs of one line separated by at most gap white pixels; count
     // becomes the number kept.
     static void ConnectRun(RUNLENGTH32* runs, LONG* count, LONG gap);
+    // The first label (in label order) with a run that holds the point, or null.
+    static RUNLABEL32* GetPointLabel(const CRunlen32& table, POINT point);
 };

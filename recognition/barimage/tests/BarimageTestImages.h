@@ -2,8 +2,14 @@
 // returns the CImpException an operation raises.
 #pragma once
 
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
 #include "recognition/barimage/ImpException.h"
 #include "recognition/barimage/ImpImage.h"
+#include "recognition/barimage/Runlen.h"
 
 namespace barimagetest {
 
@@ -35,6 +41,42 @@ inline CImpImage Pattern(LONG width, LONG height) {
     for (LONG y = 0; y < height; ++y)
         for (LONG x = 0; x < width; ++x) SetPixel(image, x, y, (x * 7 + y * 3) % 5 < 2 || x == y);
     return image;
+}
+
+using Span = std::tuple<LONG, LONG, LONG>;  // xs, xe, y
+
+template <class Table>
+std::vector<Span> Runs(const Table& t) {
+    std::vector<Span> out;
+    for (LONG i = 0; i < t.nrun; ++i) out.emplace_back(t.run[i].xs, t.run[i].xe, t.run[i].y);
+    return out;
+}
+
+// The runs of the image inside r, pixel by pixel.
+inline std::vector<Span> ReferenceRuns(const IMP_IMAGE& image, const RECT& r) {
+    std::vector<Span> out;
+    for (LONG y = r.top; y <= r.bottom; ++y)
+        for (LONG x = r.left; x <= r.right; ++x) {
+            if (!Pixel(image, x, y)) continue;
+            const LONG s = x;
+            while (x < r.right && Pixel(image, x + 1, y)) ++x;
+            out.emplace_back(s, x, y);
+        }
+    return out;
+}
+
+// A 1-bit image with the given black spans (xs, xe, y).
+inline CImpImage Draw(LONG width, LONG height, const std::vector<Span>& spans) {
+    CImpImage image(width, height, 200, 200, 1);
+    for (const auto& [xs, xe, y] : spans)
+        for (LONG x = xs; x <= xe; ++x) SetPixel(image, x, y, true);
+    return image;
+}
+
+template <class Table>
+std::string UnitOf(const char* part) {
+    const bool wide = std::is_same_v<Table, CRunlen32>;
+    return std::string("src/imp_runlen") + (wide ? "32" : "") + "_" + part + ".cpp";
 }
 
 }  // namespace barimagetest

@@ -19,41 +19,11 @@ using barimagetest::Pixel;
 using barimagetest::Raised;
 using barimagetest::SetPixel;
 
-using Span = std::tuple<LONG, LONG, LONG>;  // xs, xe, y
-
-template <class Table>
-std::vector<Span> Runs(const Table& t) {
-    std::vector<Span> out;
-    for (LONG i = 0; i < t.nrun; ++i) out.emplace_back(t.run[i].xs, t.run[i].xe, t.run[i].y);
-    return out;
-}
-
-// The runs of the image inside r, pixel by pixel.
-std::vector<Span> ReferenceRuns(const IMP_IMAGE& image, const RECT& r) {
-    std::vector<Span> out;
-    for (LONG y = r.top; y <= r.bottom; ++y)
-        for (LONG x = r.left; x <= r.right; ++x) {
-            if (!Pixel(image, x, y)) continue;
-            const LONG s = x;
-            while (x < r.right && Pixel(image, x + 1, y)) ++x;
-            out.emplace_back(s, x, y);
-        }
-    return out;
-}
-
-// A 1-bit image with the given black spans (xs, xe, y).
-CImpImage Draw(LONG width, LONG height, const std::vector<Span>& spans) {
-    CImpImage image(width, height, 200, 200, 1);
-    for (const auto& [xs, xe, y] : spans)
-        for (LONG x = xs; x <= xe; ++x) SetPixel(image, x, y, true);
-    return image;
-}
-
-template <class Table>
-std::string UnitOf(const char* part) {
-    const bool wide = std::is_same_v<Table, CRunlen32>;
-    return std::string("src/imp_runlen") + (wide ? "32" : "") + "_" + part + ".cpp";
-}
+using barimagetest::Draw;
+using barimagetest::ReferenceRuns;
+using barimagetest::Runs;
+using barimagetest::Span;
+using barimagetest::UnitOf;
 
 template <class Table>
 class RunTable : public ::testing::Test {};
