@@ -178,8 +178,11 @@ std::shared_ptr<SyncObject> OpenNamedSync(const char* name, SyncType type, bool 
             ::unlink(path.c_str());
             return Fail(ERROR_FILE_NOT_FOUND);
         }
-        if (::ftruncate(fd.get(), 0) != 0 || ::ftruncate(fd.get(), sizeof(SharedFile)) != 0)
-            return Fail(ErrorFromErrno(errno));
+        // Set to the record's size only: InitFile clears the whole record.
+        // A truncation to zero first would make some file systems (ext4's
+        // replace-by-truncate rule) write the file out at its close, and the
+        // last close, which removes it, would then wait for the disk.
+        if (::ftruncate(fd.get(), sizeof(SharedFile)) != 0) return Fail(ErrorFromErrno(errno));
         map = MapFile(fd.get());
         if (!map) return Fail(ERROR_NOT_ENOUGH_MEMORY);
         InitFile(map, norm, init);
