@@ -376,7 +376,7 @@ void BM_StackPeakMemory(benchmark::State& state) {
     state.counters["heap_before_MB"] = liveBefore;
     state.counters["heap_after_MB"] = liveAfter;
 }
-BENCHMARK(BM_StackPeakMemory)->Arg(10)->Arg(100)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StackPeakMemory)->Arg(10)->Arg(100)->Arg(300)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // File transfer: second arg 0 TIFF LZW, 1 JPEG.
 void BM_StackFile(benchmark::State& state) {

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Pages per second of A4 300 dpi colour duplex sheets at each layer of the
 # scan path, by memory transfer, and the peak memory of the whole stack over
-# a 10- and a 100-sheet batch; each figure from the benchmark that measures it:
+# a 10-, a 100- and a 300-sheet batch; each figure from the benchmark that measures it:
 #   simulated scanner  tamorcap_bench       BM_DuplexSheetOfTheDevice/jpeg:0
 #   support library    scanctl_bench        BM_PagesThroughTheLibrary/1
 #   scanctl            scanctl_bench        BM_PagesThroughMemoryTransfer/1
 #   whole stack        twsource_stack_bench BM_StackMemoryPages
-#   peak memory        twsource_stack_bench BM_StackPeakMemory/10, /100 (one process each)
+#   peak memory        twsource_stack_bench BM_StackPeakMemory/10, /100, /300 (one process each)
 # Beside each rate, where the benchmark gives them, what one page costs the
 # process: page faults, system calls (counted where the process may trace
 # them: root or perf_event_paranoid -1) and the CPU time of all threads in
@@ -55,7 +55,7 @@ for layer in device library scanctl stack; do
 done
 
 echo "peak memory of the process, colour duplex memory transfer (MB)"
-for sheets in 10 100; do
+for sheets in 10 100 300; do
   out=$("$bench/twsource_stack_bench" --benchmark_filter="BM_StackPeakMemory/$sheets/" 2>/dev/null)
   printf '  %3s sheets: before the batch %s, peak %s, peak above before %s\n' "$sheets" \
     "$(counter base_MB <<<"$out")" "$(counter peak_MB <<<"$out")" "$(counter batch_MB <<<"$out")"
