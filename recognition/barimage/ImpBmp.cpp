@@ -6,6 +6,7 @@
 #include "recognition/barimage/ImpException.h"
 #include "recognition/barimage/ImpImage.h"
 #include "recognition/barimage/ImpReduceOr.h"
+#include "recognition/barimage/MemBuffer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -192,7 +193,7 @@ bool ReadBmp(CImpImage& image, const char* path) {
 // Colour table of palette mode: 256 slots by a colour's mix, then appended keys.
 struct ColourTable {
     int32_t slot[256];
-    std::vector<int32_t> extra;
+    MEM_BUFFER<int32_t> extra;  // keys that found their slot taken
     int count = 0;
 
     static int SlotOf(int32_t key) {
@@ -211,12 +212,8 @@ struct ColourTable {
                 } else if (s == key) {
                     continue;
                 } else {
-                    if (std::find(extra.begin(), extra.end(), key) != extra.end()) continue;
-                    try {
-                        extra.push_back(key);
-                    } catch (const std::bad_alloc&) {
-                        throw static_cast<LONG>(IMP_E_NOMEMORY);
-                    }
+                    if (std::find(extra.data, extra.data + extra.size, key) != extra.data + extra.size) continue;
+                    extra.append(key);  // a bare IMP_E_NOMEMORY when it cannot grow
                 }
                 if (++count > 256) return false;
             }
@@ -232,7 +229,7 @@ struct ColourTable {
             e |= j++ << 24;
         };
         for (int32_t& e : slot) number(e);
-        for (int32_t& e : extra) number(e);
+        for (LONG i = 0; i < extra.size; ++i) number(extra.data[i]);
         if (white != nullptr && first != nullptr && first != white) {
             *white = 0xFFFFFF;  // index 0
             *first = (*first & 0xFFFFFF) | (255 << 24);
@@ -242,8 +239,8 @@ struct ColourTable {
     uint8_t IndexOf(int32_t key) const {
         const int32_t s = slot[SlotOf(key)];
         if (s != -1 && (s & 0xFFFFFF) == key) return static_cast<uint8_t>(static_cast<uint32_t>(s) >> 24);
-        for (auto it = extra.rbegin(); it != extra.rend(); ++it)
-            if ((*it & 0xFFFFFF) == key) return static_cast<uint8_t>(static_cast<uint32_t>(*it) >> 24);
+        for (LONG i = extra.size - 1; i >= 0; --i)
+            if ((extra.data[i] & 0xFFFFFF) == key) return static_cast<uint8_t>(static_cast<uint32_t>(extra.data[i]) >> 24);
         return 0;
     }
     void Palette(uint8_t* out) const {
@@ -256,7 +253,7 @@ struct ColourTable {
             q[3] = 0;
         };
         for (int32_t e : slot) put(e);
-        for (int32_t e : extra) put(e);
+        for (LONG i = 0; i < extra.size; ++i) put(extra.data[i]);
     }
 };
 

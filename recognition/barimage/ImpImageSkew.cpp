@@ -4,6 +4,7 @@
 #include "recognition/barimage/ImpImage.h"
 
 #include "recognition/barimage/ImpException.h"
+#include "recognition/barimage/Runlen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,26 +54,6 @@ void Statistics(const Entry* e, double& mean, double& spread) {
     spread = std::sqrt(var / (sum - 1));
 }
 
-// Calls f(x0, x1) for each run of set bits x0 .. x1 (inclusive) of an edge row.
-template <typename F>
-void Runs(const uint8_t* row, int bits, F f) {
-    int x = 0;
-    while (x < bits) {
-        const uint8_t b = row[x >> 3];
-        if (b == 0 && (x & 7) == 0) {
-            x += 8;
-            continue;
-        }
-        if (!((b >> (7 - (x & 7))) & 1)) {
-            ++x;
-            continue;
-        }
-        const int start = x;
-        while (x < bits && ((row[x >> 3] >> (7 - (x & 7))) & 1)) ++x;
-        f(start, x - 1);
-    }
-}
-
 void SetBits(uint8_t* row, int from, int to) {  // inclusive, from <= to
     for (int x = from; x <= to; ++x) row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
 }
@@ -86,6 +67,7 @@ int CImpImage::getSkew(double* skew, const RECT* rect) const {
     if (skew != nullptr) *skew = 0.0;
     std::vector<uint16_t> votes;
     std::vector<uint8_t> edge;
+    CRunlen32 runs;
     float sine[kAngles];
     float cosine[kAngles];
     for (int a = 0; a < kAngles; ++a) {
@@ -112,7 +94,8 @@ int CImpImage::getSkew(double* skew, const RECT* rect) const {
     const int bytes = lastByte - firstByte + 1;
     try {
         votes.resize(static_cast<size_t>(kBins) * kAngles);
-        edge.resize(static_cast<size_t>(bytes));
+        // Whole 32-bit words: the run builder reads the row word by word.
+        edge.resize(static_cast<size_t>((bytes + 3) / 4 * 4), 0);
     } catch (const std::bad_alloc&) {
         ImpRaise(IMP_E_NOMEMORY, kLineSkewNoMemory, kUnitSkew);
     }
@@ -132,7 +115,10 @@ int CImpImage::getSkew(double* skew, const RECT* rect) const {
                 const uint8_t below = down ? down[i] : 0xFF;
                 edge[i] = static_cast<uint8_t>(cur[i] & ~(above & below));
             }
-            Runs(edge.data(), bytes * 8, [&](int x0, int x1) {
+            runs.OneLine(edge.data(), 0, bytes * 8 - 1, y, 0);
+            for (LONG k = 0; k < runs.nrun; ++k) {
+                int x0 = runs.run[k].xs;
+                const int x1 = runs.run[k].xe;
                 while (x0 <= x1) {
                     const int blockEnd = std::min(x1, (x0 / kBlock + 1) * kBlock - 1);
                     if (blockEnd - x0 + 1 >= kMinRun) {
@@ -151,7 +137,7 @@ int CImpImage::getSkew(double* skew, const RECT* rect) const {
                     }
                     x0 = blockEnd + 1;
                 }
-            });
+            }
         }
         Entry top[kTop] = {};
         for (int d = binMin; d <= binMax; ++d)

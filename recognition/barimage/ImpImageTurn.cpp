@@ -114,11 +114,6 @@ void TurnBitsHalf(const CImpImage& src, CImpImage& dst) {
     }
 }
 
-// Clears pixels from .. to (inclusive) of a 1-bit row.
-void ClearBits(uint8_t* row, int from, int to) {
-    for (int x = from; x <= to; ++x) row[x >> 3] &= static_cast<uint8_t>(~(0x80u >> (x & 7)));
-}
-
 void TurnBytes(const CImpImage& src, CImpImage& dst, int turns) {
     const int px = src.bitcnt / 8;
     const int w = src.xsize;
@@ -156,8 +151,7 @@ CImpImage& CImpImage::Overlay(const CImpImage& source, LONG x, LONG y, int mode)
     const int aw = std::min<int>(source.xsize, xsize - x);
     const int ah = std::min<int>(source.ysize, ysize - y);
     if (bitcnt == 1) {
-        if (mode == 1)
-            for (int r = 0; r < ah; ++r) ClearBits(lp(y + r), x, x + aw - 1);
+        if (mode == 1) Clear(x, y, x + aw - 1, y + ah - 1);
         const int full = aw / 8;
         const int rem = aw % 8;
         const int s = x % 8;

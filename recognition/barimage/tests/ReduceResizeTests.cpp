@@ -94,6 +94,16 @@ TEST(Reduce, OneBitRulesMatchTheirDefinition) {
     }
 }
 
+TEST(Reduce, CountingByEightStaysInsideTheResultRows) {
+    // 257 pixels: 33 source bytes per row, but 32 result pixels fill the result row.
+    CImpImage a(257, 16, 200, 200, 1);
+    for (int y = 0; y < 16; ++y) a.lp(y)[32] = 0x80;
+    a.Reduce(8, 1, 0);
+    ASSERT_EQ(a.xsize, 32);
+    EXPECT_EQ(a.xbyte, 4);
+    EXPECT_EQ(a.lp(1)[0], 0);  // nothing spilled into the next row
+}
+
 TEST(Reduce, GapPreservingOrKeepsTwoPixelGaps) {
     CImpImage a(32, 2, 200, 200, 1);
     for (int x : {1, 2, 5}) SetBit(a, x, 0);  // pixels 1..5: black, black, white, white, black
