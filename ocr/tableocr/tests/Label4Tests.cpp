@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,6 +137,110 @@ TEST(Label8, ReportsMoreThanAThousandComponentsAsNone) {
     EXPECT_EQ(clabel8_label(&labels, &count, px.data(), w, 61, stride, &groupCount, &groups, nullptr), 0);
     EXPECT_EQ(count, 31 * 32);
     clabel4_free(labels, count, groups);
+}
+
+// Component of every pixel by flood fill, -1 for background; only columns
+// lo..hi take part.
+std::vector<int> FloodComponents(const std::vector<uint8_t>& px, int w, int h, int stride, int lo, int hi,
+                                 bool diagonal) {
+    auto set = [&](int x, int y) {
+        return x >= lo && x <= hi && ((px[static_cast<size_t>(y) * stride + x / 8] >> (7 - x % 8)) & 1);
+    };
+    std::vector<int> comp(static_cast<size_t>(w) * h, -1);
+    int next = 0;
+    std::vector<std::pair<int, int>> stack;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!set(x, y) || comp[static_cast<size_t>(y) * w + x] >= 0) continue;
+            comp[static_cast<size_t>(y) * w + x] = next;
+            stack.assign(1, {x, y});
+            while (!stack.empty()) {
+                const auto [cx, cy] = stack.back();
+                stack.pop_back();
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if ((dx == 0) == (dy == 0) && !(diagonal && dx && dy)) continue;
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || !set(nx, ny)) continue;
+                        int& c = comp[static_cast<size_t>(ny) * w + nx];
+                        if (c < 0) {
+                            c = next;
+                            stack.push_back({nx, ny});
+                        }
+                    }
+            }
+            ++next;
+        }
+    return comp;
+}
+
+TEST(Label4, BothLabellersAgreeWithAFloodFillOnRandomImagesAndColumnWindows) {
+    std::mt19937 rng(58);
+    struct Case {
+        int w, h, lo, hi, percent;
+    };
+    // Widths off the byte grid, windows starting and ending inside bytes,
+    // sparse and dense pages (long runs across many bytes).
+    const Case cases[] = {{61, 40, 0, 60, 30}, {77, 33, 3, 69, 55}, {130, 25, 9, 14, 70},
+                          {200, 30, 17, 190, 85}, {9, 50, 1, 7, 50},  {64, 64, 8, 15, 95}};
+    for (const Case& c : cases)
+        for (const bool diagonal : {false, true}) {
+            const int stride = (c.w + 31) / 32 * 4;
+            std::vector<uint8_t> px(static_cast<size_t>(stride) * c.h, 0);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    if (static_cast<int>(rng() % 100) < c.percent)
+                        px[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+            // Bits past the width must not count.
+            for (int y = 0; y < c.h; ++y)
+                if (c.w % 8) px[static_cast<size_t>(y) * stride + c.w / 8] |= static_cast<uint8_t>(0xFF >> (c.w % 8));
+            const std::vector<int> want = FloodComponents(px, c.w, c.h, stride, c.lo, c.hi, diagonal);
+            const uint16_t window[3] = {static_cast<uint16_t>(c.lo), 0, static_cast<uint16_t>(c.hi)};
+            ClabelLabel* labels = nullptr;
+            uint16_t count = 0;
+            int groupCount = 0;
+            int* groups = nullptr;
+            const int rc = diagonal ? clabel8_label(&labels, &count, px.data(), c.w, c.h, stride, &groupCount,
+                                                    &groups, window)
+                                    : clabel4_label(&labels, &count, px.data(), c.w, c.h, stride, &groupCount,
+                                                    &groups, window);
+            const std::string where = std::to_string(c.w) + "x" + std::to_string(c.h) + (diagonal ? " 8" : " 4");
+            ASSERT_EQ(rc, 0) << where;
+            // Every pixel lies in exactly one label's runs, labels match the
+            // flood fill's components one to one, and boxes are tight.
+            std::vector<int> got(want.size(), -1);
+            for (int i = 0; i < count; ++i) {
+                const ClabelLabel& l = labels[i];
+                int x1 = 1 << 30, y1 = 1 << 30, x2 = -1, y2 = -1;
+                for (int r = 0; r < l.runCount; ++r) {
+                    const ClabelRun& run = l.runs[r];
+                    ASSERT_TRUE(run.first == c.lo || want[static_cast<size_t>(run.row) * c.w + run.first - 1] < 0);
+                    ASSERT_TRUE(run.last == c.hi || want[static_cast<size_t>(run.row) * c.w + run.last + 1] < 0);
+                    for (int x = run.first; x <= run.last; ++x) {
+                        int& g = got[static_cast<size_t>(run.row) * c.w + x];
+                        ASSERT_EQ(g, -1) << where;
+                        g = i;
+                    }
+                    x1 = std::min<int>(x1, run.first), x2 = std::max<int>(x2, run.last);
+                    y1 = std::min<int>(y1, run.row), y2 = std::max<int>(y2, run.row);
+                }
+                EXPECT_EQ(l.xmin, x1) << where;
+                EXPECT_EQ(l.xmax, x2) << where;
+                EXPECT_EQ(l.ymin, y1) << where;
+                EXPECT_EQ(l.ymax, y2) << where;
+            }
+            std::vector<int> labelOf(want.size(), -1), compOf(count, -1);
+            for (size_t i = 0; i < want.size(); ++i) {
+                ASSERT_EQ(want[i] < 0, got[i] < 0) << where << " pixel " << i;
+                if (want[i] < 0) continue;
+                if (labelOf[static_cast<size_t>(want[i])] < 0) labelOf[static_cast<size_t>(want[i])] = got[i];
+                if (compOf[static_cast<size_t>(got[i])] < 0) compOf[static_cast<size_t>(got[i])] = want[i];
+                ASSERT_EQ(labelOf[static_cast<size_t>(want[i])], got[i]) << where;
+                ASSERT_EQ(compOf[static_cast<size_t>(got[i])], want[i]) << where;
+            }
+            ASSERT_EQ(groups[groupCount], count);
+            clabel4_free(labels, count, groups);
+        }
 }
 
 }  // namespace
