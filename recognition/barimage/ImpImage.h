@@ -163,6 +163,25 @@ public:
     // for a size below 1 or without pixels.
     CImpImage& Resize(int width, int height);
     CImpImage& Magnify(int n);
+    // --- Drawing and pixel access ------------------------------------------
+    // A pixel value: 1-bit nonzero black, 8-bit the level, 24-bit 0xRRGGBB;
+    // -1 given to a drawing member means black. Nothing here raises.
+    LONG getPix(LONG x, LONG y) const;
+    LONG getPix(const POINT& pt) const;
+    int isPlot(LONG x, LONG y) const;
+    int isPlot(const POINT& pt) const;
+    int isIn(const POINT& pt) const;
+    CImpImage& Plot(LONG x, LONG y, int mode, LONG value);
+    CImpImage& Plot(const POINT& pt, int mode, LONG value);
+    CImpImage& setPix(LONG x, LONG y, LONG value);
+    CImpImage& setPix(const POINT& pt, LONG value);
+    CImpImage& Line(LONG x1, LONG y1, LONG x2, LONG y2, int mode, int width, LONG value);
+    CImpImage& Line(const POINT& p1, const POINT& p2, int mode, int width, LONG value);
+    // width > 0: the outline; width <= 0: the rectangle filled (clipped).
+    CImpImage& Box(const RECT& rect, int mode, int width, LONG value);
+    // width > 0: an outline; width <= 0: filled; horizontal radius r * aspect.
+    CImpImage& Circle(LONG cx, LONG cy, LONG r, LONG width, LONG value, double aspect);
+    CImpImage& Circle(const POINT& centre, LONG r, LONG width, LONG value, double aspect);
 
     // ---- Overlay, flip and quarter turns.
 
