@@ -163,6 +163,40 @@ public:
     // for a size below 1 or without pixels.
     CImpImage& Resize(int width, int height);
     CImpImage& Magnify(int n);
+    // --- Colour drop-out ---------------------------------------------------
+    // The work of dropout_rows: rows first_row, first_row + step, ... of the
+    // inclusive, already validated source rectangle go into the 8-bit dst.
+    struct DropoutRows {
+        CImpImage* dst;
+        const CImpImage* src;
+        RECT rect;
+        int code;
+        int first_row;
+        int step;
+    };
+    // A 24-bit image (or its rectangle) becomes 8-bit grey by the rule of
+    // code: 1 R, 2 G, 3 B, 4-6 the mean of two channels, 7 min, 8 max,
+    // 9 (R - G + 255) / 2, 0 and -1 luminance. 1- and 8-bit images are
+    // returned unchanged. Raises IMP_E_PARAM for a code outside -1..9, an
+    // image without pixels or a refused rectangle.
+    CImpImage& Dropout(int code, const RECT* rect = nullptr);
+    static int dropout_rows(const DropoutRows& job);
+    // Hue (radians, [0, 2 pi)), saturation (0..1) and intensity (0..255);
+    // any pointer may be null.
+    static void rgb2hsi(double* hue, double* saturation, double* intensity, int r, int g, int b);
+    static void rgb2hsi(double* hue, double* saturation, double* intensity, LONG rgb);
+
+    // --- One-bit dilation ----------------------------------------------------
+    // 3 x 3 dilation repeated n times (null mode), or by mode[0] 'h', 'k', 'v'
+    // the directional forms. Raises IMP_E_PARAM for a non-1-bit image, an
+    // unknown mode or n < 0.
+    CImpImage& Expand(int n, const char* mode = nullptr);
+    // Black pixels spread n pixels left and right / up and down / into the
+    // n x n square above and to their left (whole bytes only).
+    CImpImage& hExpand(int n);
+    CImpImage& vExpand(int n);
+    CImpImage& kExpand(int n);
+
     // --- Drawing and pixel access ------------------------------------------
     // A pixel value: 1-bit nonzero black, 8-bit the level, 24-bit 0xRRGGBB;
     // -1 given to a drawing member means black. Nothing here raises.
