@@ -197,6 +197,21 @@ public:
     CImpImage& vExpand(int n);
     CImpImage& kExpand(int n);
 
+    // --- One-bit rule filter, noise removal and edges ----------------------
+    // One pass of a 256-entry rule table (null: the built-in smoothing table)
+    // indexed by the eight neighbours; negative entries blacken, positive
+    // ones whiten. The image border never changes.
+    CImpImage& Filter(const RECT* rect = nullptr, const signed char* table = nullptr);
+    // Removes 8-connected black components whose box is at most sx x sy and
+    // meets the rectangle. Raises IMP_E_PARAM for sx or sy < 0.
+    CImpImage& Noisecut(int sx, int sy, const RECT* rect);
+    CImpImage& Noisecut(int n, const RECT* rect = nullptr);
+    // Boundary pixels: mode[0] 'a', 'h' or 'v' selects aEdge, hEdge, vEdge.
+    CImpImage& Edge(int type, const char* mode);
+    CImpImage& hEdge(int type);
+    CImpImage& vEdge(int type);
+    CImpImage& aEdge(int type);
+
     // --- Drawing and pixel access ------------------------------------------
     // A pixel value: 1-bit nonzero black, 8-bit the level, 24-bit 0xRRGGBB;
     // -1 given to a drawing member means black. Nothing here raises.
