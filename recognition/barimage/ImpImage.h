@@ -290,6 +290,14 @@ public:
     // and colour by resampling about the centre, 1-bit by two shear passes
     // for the density ratio kpara, blackening the uncovered margins with fill.
     CImpImage& deskew(double angle, double kpara, int fill);
+    // --- Otsu threshold ------------------------------------------------------
+    // Otsu's threshold (last level of the dark class) of a 256-bin histogram of
+    // |n| pixels; p receives the normalised histogram and, when n < 0 and
+    // p[256] is 0, the separability. Raises IMP_E_PARAM for n = 0.
+    static int threshold_otsu(const int* histogram, int n, double* p);
+    // Otsu's threshold of a rectangle of an 8-bit image; with shift > 0 also
+    // the thresholds moved toward the light and dark class means.
+    int Otsu(const RECT* rect, double shift, int* light, int* dark);
 
 private:
     // Run tables draw into images and give them a private buffer first.
