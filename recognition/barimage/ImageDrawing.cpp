@@ -6,6 +6,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "recognition/barimage/BitKernels.h"
 #include "recognition/barimage/BitWords.h"
 #include "recognition/barimage/ImpImage.h"
 
@@ -68,15 +69,7 @@ void drawSpan(CImpImage& img, bool horizontal, LONG fixed, LONG from, LONG to, L
     }
     unsigned char* row = img.lp(fixed);
     if (img.bitcnt == 1) {
-        const bool black = value != 0;
-        LONG x = from;
-        for (; x <= to && (x & 7); ++x) black ? barimage::setBit(row, x) : barimage::clearBit(row, x);
-        const LONG wholeEnd = (to + 1) & ~LONG{7};
-        if (x < wholeEnd) {
-            std::memset(row + x / 8, black ? 0xFF : 0, static_cast<size_t>((wholeEnd - x) / 8));
-            x = wholeEnd;
-        }
-        for (; x <= to; ++x) black ? barimage::setBit(row, x) : barimage::clearBit(row, x);
+        barimage::FillBits(row, from, to, value != 0);
     } else if (img.bitcnt == 8) {
         std::memset(row + from, static_cast<unsigned char>(value), static_cast<size_t>(to - from + 1));
     } else {

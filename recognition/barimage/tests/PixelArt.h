@@ -7,6 +7,7 @@
 
 #include "recognition/barimage/ImpException.h"
 #include "recognition/barimage/ImpImage.h"
+#include "recognition/barimage/tests/BarimageTestImages.h"
 
 namespace barimage_test {
 
@@ -43,15 +44,6 @@ inline bool SpareBit(const CImpImage& image, LONG y) {
     return (row[x >> 3] >> (7 - (x & 7))) & 1;
 }
 
-// Runs f and returns the CImpException it raises (errcd 0 when none).
-template <typename F>
-CImpException Raised(F&& f) {
-    try {
-        f();
-    } catch (const CImpException& e) {
-        return e;
-    }
-    return CImpException{0, 0, {}};
-}
+using barimagetest::Raised;
 
 }  // namespace barimage_test
