@@ -37,6 +37,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -1026,6 +1027,40 @@ TEST_F(BatchTest, JamDuringAPageReadAnsweredRetryOrCancel) {
             Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
         }
     }
+}
+
+// A native page is read by the page loop, from the device or from the RAM
+// cache's list alike: the page has the window's size and depth, and the
+// progress window follows its rows to the end; both give the same rows.
+TEST_F(BatchTest, NativePageIsReadByThePageLoop) {
+    CapabilityValues().Indicators = 1;
+    std::map<std::pair<WORD, int>, std::vector<BYTE>> direct;  // composition, sheet: rows read directly
+    for (const bool ramCache : {false, true})
+    for (const WORD composition : {WORD{0}, WORD{2}, WORD{5}}) {
+        SCOPED_TRACE(std::string(ramCache ? "RAM cache " : "direct ") + "composition " + std::to_string(composition));
+        SetWindow(composition, false);
+        WorkingParam.ReadAhead = ramCache ? 2 : 0;
+        StartBatch(2);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int sheet = 0; sheet < 2; ++sheet) {
+            if (g_ScanDialog != nullptr) g_ScanDialog->CurrentPage = 0;
+            const Page page = Transfer(Mech::Native);
+            ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+            ExpectPageOfWindow(page);
+            ASSERT_NE(g_ScanDialog, nullptr);
+            EXPECT_EQ(g_ScanDialog->CurrentPage, static_cast<DWORD>(window.ImageLength));
+            EXPECT_EQ(g_ScanDialog->Bar.Percent, 100u);
+            if (!ramCache) {
+                direct[{composition, sheet}] = page.rows;
+            } else {
+                EXPECT_TRUE(page.rows == direct[std::make_pair(composition, sheet)]) << "sheet " << sheet;
+            }
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), sheet == 0 ? -1 : 0);
+        }
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    CapabilityValues().Indicators = 0;
 }
 
 // A page handed over by memory or native transfer writes the skew the

@@ -24,6 +24,7 @@
 #include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
 #include "vazazu/scanctl/transfer/ImageBuffer.h"
 #include "vazazu/scanctl/transfer/PageConversion.h"
+#include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/ProcessingMode.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
@@ -452,6 +453,7 @@ WORD CImageReader::TakePageEndFacts(const PageEndFacts& end, int back) {
 
 WORD CImageReader::ReadData(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written) {
     *written = 0;
+    if (cachedPage_) return ReadCachedRows(out, length, rowBytes, written);
     // A page read as the device delivers it goes on that way to its end.
     if (ReadStarted) return ReadDirect(out, length, rowBytes, written);
     if (!hasPage_) {
@@ -646,7 +648,34 @@ std::unique_ptr<MappedView> CImageReader::MapPage() const {
     return view;
 }
 
+void CImageReader::HoldCachedPage(const PageRecord* page) {
+    ClearPage();
+    if (page == nullptr) return;
+    cachedPage_ = page;
+    hasPage_ = true;
+    const DWORD lines = static_cast<DWORD>(std::max<LONG>(page->length, 0));
+    LineBytes = lines != 0 ? page->bufferSize / lines : 0;
+    DetectedWidth = ResultWidth = page->width;
+    DetectedLength = ResultLength = page->length;
+}
+
+WORD CImageReader::ReadCachedRows(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written) {
+    const DWORD rows = static_cast<DWORD>(std::max<LONG>(ResultLength, 0));
+    if (rowBytes == 0) return 8;
+    const DWORD stripRows = std::min(length / rowBytes, rows - std::min(rowsHandedOut_, rows));
+    if (stripRows != 0) {
+        EnterPageLock();
+        CopyRows(cachedPage_->imageBuffer + static_cast<size_t>(rowsHandedOut_) * LineBytes, LineBytes, out, rowBytes,
+                 std::min(rowBytes, LineBytes), stripRows);
+        LeavePageLock();
+    }
+    rowsHandedOut_ += stripRows;
+    *written = stripRows * rowBytes;
+    return rowsHandedOut_ >= rows ? 8 : 0;
+}
+
 void CImageReader::ClearPage() {
+    cachedPage_ = nullptr;
     hasPage_ = false;
     rowsHandedOut_ = 0;
     bytesHandedOut_ = 0;
@@ -810,6 +839,27 @@ CImageReader* NewImageReader() {
 }
 
 CImageReader* ImageReader() { return PageReader; }
+
+namespace {
+bool g_cachedPageReaderMade = false;  // the reader was made for a RAM-cache page
+}
+
+CImageReader* HoldCachedPageReader(const PageRecord* page) {
+    if (PageReader == nullptr) {
+        PageReader = new (std::nothrow) CImageReader;
+        if (PageReader == nullptr) return nullptr;
+        g_cachedPageReaderMade = true;
+    }
+    PageReader->HoldCachedPage(page);
+    return PageReader;
+}
+
+void ReleaseCachedPageReader() {
+    if (PageReader == nullptr) return;
+    PageReader->ClearPage();
+    if (g_cachedPageReaderMade) DeletePageReader();
+    g_cachedPageReaderMade = false;
+}
 
 CImageReader* EnsureImageReader() {
     if (PageReader == nullptr) PageReader = NewImageReader();

@@ -14,6 +14,7 @@ struct CIplFunc;
 struct ImageSlotParam;
 struct ImageSlotParamEx;
 class MappedView;
+struct PageRecord;
 
 class CImageReader {
 public:
@@ -101,6 +102,10 @@ public:
     int ReadMappedImage(BYTE* out, DWORD length);
     // Forgets the page held (before the reader reads the next one).
     void ClearPage();
+    // Makes a page of the RAM cache's list the page held: ReadData hands
+    // out its rows as the read-ahead left them, under the page lock, until
+    // ClearPage. The page stays the list's.
+    void HoldCachedPage(const PageRecord* page);
     // Starts handing out the current image from its first row or byte (the
     // second half of a split page, held without a new read).
     void RestartHandOut() {
@@ -173,6 +178,10 @@ private:
     // Whether the page buffer is filled with its mark byte before a read.
     bool FillsPageWithMark() const;
 
+    // The rows of a page held in the RAM cache's list.
+    WORD ReadCachedRows(BYTE* out, DWORD length, DWORD rowBytes, DWORD* written);
+
+    const PageRecord* cachedPage_ = nullptr;  // the RAM-cache page held
     std::unique_ptr<MappedView> lentView_;  // the page buffer while lent to the library
     bool hasPage_ = false;
     DWORD rowsHandedOut_ = 0;
@@ -221,6 +230,12 @@ CImageReader* NewImageReader();
 CImageReader* ImageReader();
 // Creates the reader when missing; null when it cannot be made.
 CImageReader* EnsureImageReader();
+// The reader of a RAM-cache page: the reader (made bare when missing, the
+// page needing no buffers) holds `page` for ReadData. Null when it cannot
+// be made. ReleaseCachedPageReader gives the page back and deletes a reader
+// made for it.
+CImageReader* HoldCachedPageReader(const PageRecord* page);
+void ReleaseCachedPageReader();
 // Releases and deletes the reader.
 void FreeImageReader();
 void DeletePageReader();

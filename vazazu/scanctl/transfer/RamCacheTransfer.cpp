@@ -12,13 +12,17 @@
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/scan/PageReadLoop.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 #include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
+#include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageDib.h"
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/ReadAhead.h"
@@ -90,6 +94,22 @@ TW_UINT16 FailStart(WORD r) {
         RemainingTransferCount = 0;
     }
     return IsOptionOff() ? TWRC_CANCEL : TWRC_FAILURE;
+}
+
+// Winds the batch down after a cancel or failure: the current page and
+// every queued page are freed.
+void WindDownRamCacheBatch() {
+    PendingSideImage = 0;
+    PendingSecondaryImage = 0;
+    SplitHalfPending = 0;
+    ImagesPerSheetCount = GetImagesPerSheet();
+    FirstPageDone = 1;
+    RemainingTransferCount = 0;
+    PageComplete = 1;
+    RowsSent = 0;
+    FreeCurrentPage();
+    DestroyPageList();
+    if ((model::ModelFlags252() & 0x80) != 0 && DeviceHandle) supportlib::SC_SetCancelXfer(DeviceHandle);
 }
 
 // Ends the batch after the last page: the read side stopped and its pages
@@ -179,42 +199,55 @@ WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x) {
 
 WORD RamCacheNativeXfer(void** handle) {
     TW_IMAGEINFO& info = CurrentImageInfo();
+    if (g_ScanDialog != nullptr) g_ScanDialog->SetStateText(1);
+    supportlib::SC_SetColorXferOrder(6);
     FillFrontImageInfo(&info);
     const WORD r = TakeFirstPage();
     if (!IsImageStatus(r)) return FailStart(r);
     EnterPageLock();
     const PageRecord* page = CurrentPage();
-    const DWORD width = static_cast<DWORD>(std::max<LONG>(page->width, 0));
-    const DWORD height = static_cast<DWORD>(std::max<LONG>(page->length, 0));
     info.ImageWidth = page->width;
     info.ImageLength = page->length;
-    PageDib& dib = NativeXferDib;
-    SetPageBitDepth(static_cast<WORD>(info.BitsPerPixel), 1, dib);
-    if (height == 0 || AllocPageDib(dib, width, height, 0) != 0) {
-        LeavePageLock();
-        return FailStart(265);
-    }
-    auto* block = static_cast<BYTE*>(plat::GlobalLock(dib.DibHandle));
-    const WORD bits = dib.BitCount;
-    const WORD palette = bits == 24 ? GetPaletteBytes() : static_cast<WORD>(bits <= 8 ? 4u << bits : 0u);
-    BYTE* pixels = block + 40 + palette;
-    // Bottom-up rows of the DIB's stride from the page's rows as read.
-    const DWORD stride = GetDibLineBytes(width, bits);
-    const DWORD lineBytes = page->bufferSize / height;
-    const DWORD copy = std::min(lineBytes, stride);
-    for (DWORD row = 0; row < height; ++row) {
-        BYTE* dst = pixels + static_cast<size_t>(height - 1 - row) * stride;
-        std::memcpy(dst, page->imageBuffer + static_cast<size_t>(row) * lineBytes, copy);
-        if (copy < stride) std::memset(dst + copy, 0, stride - copy);
-    }
     LeavePageLock();
-    plat::GlobalUnlock(dib.DibHandle);
-    *handle = dib.DibHandle;
-    dib.DibHandle = nullptr;
-    PageComplete = 1;
-    if (RemainingTransferCount > 0) --RemainingTransferCount;
-    DsStatus.ConditionCode = TWCC_SUCCESS;
-    return TWRC_XFERDONE;
+    // The page loop reads the page through the image reader, which hands
+    // out the rows the read-ahead left in the page's buffer.
+    if (HoldCachedPageReader(page) == nullptr) {
+        ErrorDisplayMode = 0;
+        DsStatus.ConditionCode = TWCC_LOWMEMORY;
+        NotifyCloseDSRequest();
+        WindDownRamCacheBatch();
+        return TWRC_FAILURE;
+    }
+    if (g_ScanDialog != nullptr && SkewAngle != kNoSkewAngle) {
+        const double angle = SkewAngle / 10.0;
+        g_ScanDialog->SetSkewInfo(&angle);
+    }
+    TransferPhase = 5;
+    const WORD read = ReadPageLoop(NativeXferDib);
+    LastReadError = read;
+    ReleaseCachedPageReader();
+    if (read == 0 || read == 1 || read == 3 || read == 8) {
+        *handle = NativeXferDib.DibHandle;
+        NativeXferDib.DibHandle = nullptr;
+        PageComplete = 1;
+        if (RemainingTransferCount > 0) --RemainingTransferCount;
+        if (IsAdfSource()) ++ErrorGuideJob().pagesRead;
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        return TWRC_XFERDONE;
+    }
+    // A read failure: no block is handed out and the batch winds down.
+    if (NativeXferDib.DibHandle != nullptr) plat::GlobalFree(NativeXferDib.DibHandle);
+    NativeXferDib.DibHandle = nullptr;
+    TW_UINT16 rc = TWRC_FAILURE;
+    if (TransferStopRequested) {
+        rc = TWRC_CANCEL;
+    } else {
+        InternalErrorCode = read;
+        DsStatus.ConditionCode = read == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
+    }
+    NotifyCloseDSRequest();
+    WindDownRamCacheBatch();
+    return rc;
 }
 
 WORD RamCachePendingGet(TW_PENDINGXFERS& p) {
