@@ -379,6 +379,11 @@ void ObjectPosition(Device& dev, const Command& cmd, uint32_t, uint32_t, Reply& 
     if (CoverOpen(dev)) return Fail(dev, r, Sense::Medium(kAscqCoverOpen));
     switch (cmd.cdb[1] & 0x07) {
     case 0:  // unload: the sheet in the feeder leaves
+        if (dev.state.unloadJams > 0) {
+            --dev.state.unloadJams;
+            dev.dirty = true;
+            return Fail(dev, r, Sense::Medium(kAscqJam));
+        }
         EndSheet(dev);
         return;
     case 1:  // load: a sheet must be waiting

@@ -145,6 +145,10 @@ struct DeviceState {
     // answers the pause (medium error 0x80/0x32); the SCAN after it feeds
     // again. 0 = no pause asked for.
     uint32_t pauseAsked;
+    // OBJECT POSITION unloads still to answer a paper jam ("unloadjam N": the
+    // sheet's path is found blocked when the host checks it after a sheet);
+    // 0 = none.
+    uint32_t unloadJams;
     char folder[512];          // "pages folder" path
     uint8_t diagAnswer[kDiagAnswerMax];
     uint8_t eeprom[kEepromSize];  // working setting memory (the committed copy is kept beside the state)
@@ -159,7 +163,7 @@ struct DeviceState {
     Download downloads[kDownloadSlots];
 };
 static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 1 + 1 + 1 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
-                                        kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8 + 4,
+                                        kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8 + 4 + 4,
               "DeviceState is a file record");
 
 // What "at N WORD" raises when sheet N from now is to be fed.
@@ -182,7 +186,7 @@ inline constexpr uint8_t kHwErrorJam = 33;  // hardware status byte 7 after a ja
 void NoteStoppedSheet(DeviceState& st, uint32_t condition);
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
-inline constexpr uint32_t kStateVersion = 7;
+inline constexpr uint32_t kStateVersion = 8;
 
 // What one side of the current sheet delivers.
 struct SideImage {

@@ -1029,6 +1029,71 @@ TEST_F(BatchTest, JamDuringAPageReadAnsweredRetryOrCancel) {
     }
 }
 
+// A double feed the device noted for a sheet it delivered whole turns the
+// sheet's end into the double-feed condition on a model whose sheet end
+// asks for it: the page is not handed out and the batch ends (Count 0). A
+// model that does not ask delivers the page.
+TEST_F(BatchTest, DoubleFeedNotedAtTheSheetEndEndsTheBatch) {
+    struct Restore {
+        WORD family;
+        ~Restore() { CurrentModelRecord.DoubleFeedFamily = family; }
+    } restore{CurrentModelRecord.DoubleFeedFamily};
+    for (const bool noted : {false, true}) {
+        SCOPED_TRACE(noted ? "the sheet end asks" : "the sheet end does not ask");
+        CurrentModelRecord.DoubleFeedFamily =
+            static_cast<WORD>(noted ? restore.family | 0x200 : restore.family & ~0x200);
+        WorkingParam.CheckPaperJam = 0;
+        FrontSideStore.param.DoubleFeed = 0;
+        closeRequests = 0;
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(SimControl("doublefeedat 1"), 0);
+        const Page page = Transfer(Mech::Native);
+        if (noted) {
+            EXPECT_EQ(page.rc, TWRC_CANCEL);
+            EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+            EXPECT_EQ(InternalErrorCode, 10);
+            EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+            EXPECT_EQ(closeRequests, 1);
+        } else {
+            ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+        }
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// With the paper-jam check on, a jam the device finds in the paper path
+// after a sheet is reported, and checked again while the user answers Retry;
+// the page read before it is delivered either way.
+TEST_F(BatchTest, PaperJamAfterTheSheetIsCheckedAgainWhileTheUserRetries) {
+    struct Case {
+        int jams;
+        std::vector<int> answers;
+        size_t reports;
+    } const cases[] = {{1, {plat::IDRETRY}, 1}, {3, {plat::IDRETRY, plat::IDCANCEL}, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jams);
+        WorkingParam.CheckPaperJam = 1;
+        StartBatch(2);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(SimControl("unloadjam " + std::to_string(c.jams)), 0);
+        plat::ClearShownMessageBoxes();
+        for (const int answer : c.answers) plat::PushHeadlessMessageBoxAnswer(answer);
+        const Page page = Transfer(Mech::Native);
+        WorkingParam.CheckPaperJam = 0;
+        EXPECT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+        std::string texts;
+        for (const auto& box : plat::ShownMessageBoxes()) texts += "\n" + box.text;
+        EXPECT_EQ(plat::ShownMessageBoxes().size(), c.reports) << texts;
+        ASSERT_EQ(SimControl("unloadjam 0"), 0);
+        Pending(MSG_ENDXFER);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
 // A native page is read by the page loop, from the device or from the RAM
 // cache's list alike: the page has the window's size and depth, and the
 // progress window follows its rows to the end; both give the same rows.
