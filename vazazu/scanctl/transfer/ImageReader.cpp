@@ -841,14 +841,20 @@ CImageReader* NewImageReader() {
 CImageReader* ImageReader() { return PageReader; }
 
 namespace {
-bool g_cachedPageReaderMade = false;  // the reader was made for a RAM-cache page
+// The reader that holds RAM-cache pages when no other reader exists. It owns
+// no buffers and is never deleted: deleting a reader frees the module's work
+// buffers, which the read-ahead thread uses meanwhile.
+CImageReader& CachedPageHolder() {
+    static CImageReader* holder = new CImageReader;
+    return *holder;
 }
+bool g_cachedPageHolderLent = false;  // PageReader is the holder
+}  // namespace
 
 CImageReader* HoldCachedPageReader(const PageRecord* page) {
     if (PageReader == nullptr) {
-        PageReader = new (std::nothrow) CImageReader;
-        if (PageReader == nullptr) return nullptr;
-        g_cachedPageReaderMade = true;
+        PageReader = &CachedPageHolder();
+        g_cachedPageHolderLent = true;
     }
     PageReader->HoldCachedPage(page);
     return PageReader;
@@ -857,8 +863,8 @@ CImageReader* HoldCachedPageReader(const PageRecord* page) {
 void ReleaseCachedPageReader() {
     if (PageReader == nullptr) return;
     PageReader->ClearPage();
-    if (g_cachedPageReaderMade) DeletePageReader();
-    g_cachedPageReaderMade = false;
+    if (g_cachedPageHolderLent) PageReader = nullptr;
+    g_cachedPageHolderLent = false;
 }
 
 CImageReader* EnsureImageReader() {

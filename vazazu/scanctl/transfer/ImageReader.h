@@ -230,10 +230,9 @@ CImageReader* NewImageReader();
 CImageReader* ImageReader();
 // Creates the reader when missing; null when it cannot be made.
 CImageReader* EnsureImageReader();
-// The reader of a RAM-cache page: the reader (made bare when missing, the
-// page needing no buffers) holds `page` for ReadData. Null when it cannot
-// be made. ReleaseCachedPageReader gives the page back and deletes a reader
-// made for it.
+// The reader of a RAM-cache page: the reader (a bufferless holder when
+// there is none, the page needing no buffers) holds `page` for ReadData.
+// ReleaseCachedPageReader gives the page back and the holder with it.
 CImageReader* HoldCachedPageReader(const PageRecord* page);
 void ReleaseCachedPageReader();
 // Releases and deletes the reader.
