@@ -60,6 +60,10 @@ TYPED_TEST(RunTable, OneLineFindsTheRunsBetweenItsEnds) {
     TypeParam t;
     t.OneLine(line.data, 0, 63, 4, 0).OneLine(line.data, 0, 15, 5, 1);
     EXPECT_EQ(Runs(t), (std::vector<Span>{{10, 20, 4}, {10, 15, 5}}));
+    // A line that adds no run leaves the earlier lines' runs whole.
+    const CImpImage white = Draw(64, 1, {});
+    t.OneLine(white.data, 0, 5, 9, 1);
+    EXPECT_EQ(Runs(t), (std::vector<Span>{{10, 20, 4}, {10, 15, 5}}));
     t.OneLine(line.data, 12, 63, 6, 0);
     EXPECT_EQ(Runs(t), (std::vector<Span>{{12, 20, 6}}));
     const CImpException e = Raised([&] { t.OneLine(line.data, 9, 8, 0, 0); });
@@ -215,6 +219,11 @@ TYPED_TEST(RunTable, CopiesAreDeepAndOffsetMovesEverything) {
     for (auto* l = one.label[0].list; l; l = l->next) area += l->run->xe - l->run->xs + 1;
     EXPECT_EQ(area, t.label[1].area);
     EXPECT_EQ(one.rect.top, t.label[1].rect.top);
+    EXPECT_EQ(one.label[0].list->root, nullptr);  // the first link heads the component
+    for (LONG i = 1; i < one.nrun; ++i) EXPECT_EQ(one.link[i].root, one.link);
+    one.Connect(0, nullptr, nullptr).Labeling();  // and the table labels again
+    EXPECT_EQ(one.nlabel, 1);
+    EXPECT_EQ(one.label[0].area, t.label[1].area);
     assigned = assigned.label[0];  // a label of the table itself
     EXPECT_EQ(assigned.nlabel, 1);
     EXPECT_EQ(assigned.label[0].area, t.label[0].area);
