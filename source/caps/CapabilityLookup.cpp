@@ -14,7 +14,11 @@
 #include "source/core/ConditionCode.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/core/CyclicLog.h"
+#include "source/engine/ScanEngine.h"
 #include "source/engine/ScanctlBridge.h"
+
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Wait.h"
 
 #include <algorithm>
 #include <cmath>
@@ -286,6 +290,36 @@ bool RebuildFromAnswer(CTWAINDS_Vondra* ds, CTWAINContainer* c, TW_UINT16 conTyp
 
 }  // namespace
 
+namespace {
+
+// The scan engine's transfer mutex for a refresh in states 6 and 7, taken
+// without waiting and released at the end of the lookup. Not tried when the
+// engine takes its images from files (assisted scanning) or has no mutex,
+// nor up to state 5: the refresh then runs unlocked, as it does when the
+// wait fails for another reason than a time-out.
+struct EngineTransferLock {
+    plat::HANDLE held = nullptr;
+    bool busy = false;
+    explicit EngineTransferLock(CTWAINDS_Vondra* ds) {
+        const DS_State state = ds->getState();
+        if (state != DS_STATE_XFER_READY && state != DS_STATE_TRANSFERRING) return;
+        CScanEngine* engine = ds->getScanEngine();
+        if (!engine || ds->m_AssistActive || !engine->readLock) return;
+        const plat::DWORD r = plat::WaitForSingleObject(engine->readLock, 0);
+        if (r == plat::WAIT_OBJECT_0 || r == plat::WAIT_ABANDONED)
+            held = engine->readLock;
+        else if (r == plat::WAIT_TIMEOUT)
+            busy = true;
+    }
+    ~EngineTransferLock() {
+        if (held) plat::ReleaseMutex(held);
+    }
+    EngineTransferLock(const EngineTransferLock&) = delete;
+    EngineTransferLock& operator=(const EngineTransferLock&) = delete;
+};
+
+}  // namespace
+
 std::recursive_mutex& CapabilityLookupLock() {
     static std::recursive_mutex lock;
     return lock;
@@ -308,10 +342,13 @@ CTWAINContainer* CTWAINDS_Vondra::findCapability(TW_UINT16 capId, bool localOnly
     }
     if (!isKvrtwainPassThruCaps(c) || localOnly || !c->IsMsgSupported(MSG_GET)) return c;
 
-    // The engine's read thread would hold its transfer mutex while it reads
-    // from scanctl in states 6 and 7; the engine of this build keeps no such
-    // mutex, which is the case in which the refresh runs unlocked. Two
-    // refreshes never rebuild a container at once.
+    // In states 6 and 7 a refresh is serialised with the engine's transfer
+    // mutex, which its read thread holds while it transfers from scanctl:
+    // tried without waiting, so that a lookup never waits behind a running
+    // scan; a scan that holds it leaves the last known value.
+    EngineTransferLock engineLock(this);
+    if (engineLock.busy) return c;
+    // Two refreshes never rebuild a container at once.
     std::lock_guard<std::recursive_mutex> hold(CapabilityLookupLock());
     TW_CAPABILITY answer{};
     short cc = TWCC_SUCCESS;

@@ -7,16 +7,21 @@
 #include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
+#include "source/engine/ScanEngine.h"
 #include "gui/twsourcegui/TwsourceGui.h"
 
 #include "source/caps/CapabilityContainer.h"
 #include "source/caps/CapabilityContainerHelpers.h"
 
 #include "platform/base/Paths.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Wait.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -25,6 +30,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
@@ -723,6 +729,57 @@ TEST_F(CapabilityTriplets, QualityStateIsRefreshedBeforeItIsAnswered) {
     EXPECT_EQ(answer.number, now);
     // Read-only for the application.
     EXPECT_EQ(SetOne(ICAP_EXT_RQMX_STATE, TWTY_UINT32, 1).cc, TWCC_CAPBADOPERATION);
+}
+
+TEST_F(CapabilityTriplets, PassThroughValueIsNotRefreshedWhileAScanHoldsTheEngine) {
+    ASSERT_NO_FATAL_FAILURE(Open(17, false, true));
+    void* scanctl = dlopen((kModuleDir + "/scanctl/scanctl.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(scanctl, nullptr);
+    auto gets = reinterpret_cast<uint32_t (*)()>(dlsym(scanctl, "ScanctlDoubleCapabilityGets"));
+    ASSERT_NE(gets, nullptr);
+    CScanEngine* engine = ds->getScanEngine();
+    ASSERT_NE(engine, nullptr);
+    // A capability whose value is scanctl's: refreshed from scanctl at every
+    // lookup.
+    TW_UINT16 passThrough = 0;
+    for (const auto& [id, c] : ds->m_CapMap)
+        if (c && ds->isKvrtwainPassThruCaps(c) && c->IsMsgSupported(MSG_GET)) passThrough = id;
+    ASSERT_NE(passThrough, 0);
+    auto refreshes = [&] {
+        const uint32_t before = gets();
+        EXPECT_NE(ds->findCapability(passThrough, false, CALLMODE_APPLICATION), nullptr);
+        return gets() - before;
+    };
+    const DS_State opened = ds->m_State;
+    ASSERT_EQ(refreshes(), 1u);
+    // The engine's read thread holds its transfer mutex while it reads pages
+    // from scanctl; the lookups meanwhile come from other threads.
+    plat::HANDLE taken = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
+    plat::HANDLE done = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
+    std::thread reader([&] {
+        plat::WaitForSingleObject(engine->readLock, plat::INFINITE);
+        plat::SetEvent(taken);
+        plat::WaitForSingleObject(done, 10000);
+        plat::ReleaseMutex(engine->readLock);
+    });
+    ASSERT_EQ(plat::WaitForSingleObject(taken, 10000), plat::WAIT_OBJECT_0);
+    struct Case {
+        DS_State state;
+        uint32_t refreshes;
+    } const cases[] = {{DS_STATE_XFER_READY, 0}, {DS_STATE_TRANSFERRING, 0}, {DS_STATE_ENABLED, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        ds->m_State = c.state;
+        EXPECT_EQ(refreshes(), c.refreshes);
+    }
+    plat::SetEvent(done);
+    reader.join();
+    // Once the scan lets the mutex go, a lookup in state 6 refreshes again.
+    ds->m_State = DS_STATE_XFER_READY;
+    EXPECT_EQ(refreshes(), 1u);
+    ds->m_State = opened;
+    plat::CloseHandle(taken);
+    plat::CloseHandle(done);
 }
 
 // ---- current values that decide the error boxes and the scan's end ----

@@ -32,6 +32,9 @@
 //       that a test knows which answer is the first to carry the value.
 //   ScanctlDoubleHwStatusCalls()
 //       the number of status answers given so far.
+//   ScanctlDoubleCapabilityGets()
+//       the number of DAT_CAPABILITY MSG_GET and MSG_GETCURRENT requests
+//       answered so far.
 //
 // Capabilities, by model (the scanner id sent with DAT_EXT_SCANNERINFO):
 //   duplex feeder    (every id but 28):  CAP_SUPPORTEDCAPS lists CAP_DUPLEX,
@@ -319,8 +322,11 @@ bool ReadSet(const TW_CAPABILITY* cap, TW_ONEVALUE& out) {
     return true;
 }
 
+std::atomic<uint32_t> g_capabilityGets{0};  // MSG_GET and MSG_GETCURRENT requests answered
+
 TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
     if (!cap) return Fail(TWCC_BADVALUE);
+    if (msg == MSG_GET || msg == MSG_GETCURRENT) ++g_capabilityGets;
     const CapRow* row = FindRow(cap->Cap);
     switch (msg) {
     case MSG_GET:
@@ -633,6 +639,9 @@ extern "C" __attribute__((visibility("default"))) uint32_t ScanctlDoubleSetPanel
     g_panel = value;
     g_panelAnswers = value ? answers : 0;
     return g_hwStatusCalls;
+}
+extern "C" __attribute__((visibility("default"))) uint32_t ScanctlDoubleCapabilityGets() {
+    return g_capabilityGets.load();
 }
 extern "C" __attribute__((visibility("default"))) uint32_t ScanctlDoubleHwStatusCalls() {
     std::lock_guard<std::mutex> g(g_panelLock);
