@@ -349,6 +349,11 @@ int CScanEngine::EndOutputPage(TW_PENDINGXFERS* pending) {
             return 0;
         }
         if (boundary) plat::SetEvent(continueScan);
+        // The device stopped after this image (it paused, or the feeder ran
+        // empty) while it used up the application's transfer count: the
+        // batch is over either way, and a pause asked for it has nothing
+        // left to pause.
+        if (keptCount == 0 && OwnerXferCount(ds, true) == 0) pauseRequested = false;
         // An assisted scan ends a run after each page it hands over; the
         // next transfer waits for the next one.
         if (keptCount == 0 || scanKind != 0) return 0;
