@@ -294,9 +294,9 @@ namespace {
 
 // The scan engine's transfer mutex for a refresh in states 6 and 7, taken
 // without waiting and released at the end of the lookup. Not tried when the
-// engine takes its images from files (assisted scanning) or has no mutex,
-// nor up to state 5: the refresh then runs unlocked, as it does when the
-// wait fails for another reason than a time-out.
+// engine takes its images from files (assisted scanning: its scan kind is
+// not 0) or has no mutex, nor up to state 5: the refresh then runs unlocked,
+// as it does when the wait fails for another reason than a time-out.
 struct EngineTransferLock {
     plat::HANDLE held = nullptr;
     bool busy = false;
@@ -304,7 +304,7 @@ struct EngineTransferLock {
         const DS_State state = ds->getState();
         if (state != DS_STATE_XFER_READY && state != DS_STATE_TRANSFERRING) return;
         CScanEngine* engine = ds->getScanEngine();
-        if (!engine || ds->m_AssistActive || !engine->readLock) return;
+        if (!engine || engine->scanKind != 0 || !engine->readLock) return;
         const plat::DWORD r = plat::WaitForSingleObject(engine->readLock, 0);
         if (r == plat::WAIT_OBJECT_0 || r == plat::WAIT_ABANDONED)
             held = engine->readLock;

@@ -763,15 +763,25 @@ TEST_F(CapabilityTriplets, PassThroughValueIsNotRefreshedWhileAScanHoldsTheEngin
         plat::ReleaseMutex(engine->readLock);
     });
     ASSERT_EQ(plat::WaitForSingleObject(taken, 10000), plat::WAIT_OBJECT_0);
+    // An assisted scan takes its images from files (scan kind 1-3): its
+    // lookups refresh unlocked.
     struct Case {
         DS_State state;
+        int32_t scanKind;
         uint32_t refreshes;
-    } const cases[] = {{DS_STATE_XFER_READY, 0}, {DS_STATE_TRANSFERRING, 0}, {DS_STATE_ENABLED, 1}};
+    } const cases[] = {{DS_STATE_XFER_READY, 0, 0},
+                       {DS_STATE_TRANSFERRING, 0, 0},
+                       {DS_STATE_ENABLED, 0, 1},
+                       {DS_STATE_XFER_READY, 1, 1},
+                       {DS_STATE_TRANSFERRING, 3, 1}};
+    const int32_t kind = engine->scanKind;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.state);
+        SCOPED_TRACE(testing::Message() << "state " << c.state << ", scan kind " << c.scanKind);
         ds->m_State = c.state;
+        engine->scanKind = c.scanKind;
         EXPECT_EQ(refreshes(), c.refreshes);
     }
+    engine->scanKind = kind;
     plat::SetEvent(done);
     reader.join();
     // Once the scan lets the mutex go, a lookup in state 6 refreshes again.
