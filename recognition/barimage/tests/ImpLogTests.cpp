@@ -79,10 +79,19 @@ TEST(ImpLog, RotatesToNumberedCopies) {
     std::string path = dir + "/trace.log";
     plat::test::WriteFile(dir + "/trace-1.log", "one");
     plat::test::WriteFile(dir + "/trace-2.log", "two");
+    // The opening lines hold the program's path, so the limit is set just
+    // above their length, measured on a scratch log.
+    std::size_t opening = 0;
+    {
+        CImpLog probe;
+        ASSERT_EQ(probe.open_log((dir + "/probe.log").c_str(), 0, 0, nullptr), 1);
+        probe.close_log();
+        opening = ReadAll(dir + "/probe.log").size();
+    }
     CImpLog log;
-    tag_LogPrintEnv env{2, 100};
+    tag_LogPrintEnv env{2, static_cast<int>(opening) + 100};
     ASSERT_EQ(log.open_log(path.c_str(), 0, 0, &env), 1);
-    log.print_log("%s\n", std::string(120, 'a').c_str());  // the file passes 100 bytes
+    log.print_log("%s\n", std::string(120, 'a').c_str());  // the file passes the limit
     EXPECT_EQ(log.print_log("fresh\n"), 6);                   // this line rotates first
     log.close_log();
     EXPECT_EQ(ReadAll(path), "fresh\n");
