@@ -1,22 +1,21 @@
-// The settings GUI library twsourcegui as the data source sees it: the GUI
-// object that one data-source object drives, and the library's exports.
-//
-// Minimal form: the settings windows arrive with the settings GUI's own
-// work. Until then the GUI object shows no settings window and answers
-// those operations with the documented default below (failure or "nothing
-// there"), never with a success that pretends a window did its work. The
-// scan's progress window is real (platform/ui's progress window: shown
-// when someone can see it, else told to the terminal); its Cancel asks the
-// data source to stop.
+// The settings GUI library twsourcegui as the data source sees it: the
+// abstract GUI object that one data-source object drives through its
+// virtual operations (in the slot order below), the capability helpers with
+// which the GUI changes the source's settings, and the library's exports.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #define TWSOURCEGUI_API __attribute__((visibility("default")))
 
 class CTWAINDS_Vondra;
 class AssistScanThread;
 struct TW_EVENT;
+struct TW_USERINTERFACE;
+struct TW_FRAME;
+struct TW_FIX32;
+struct TW_IDENTITY;
 
 // Answer of the scan-mode dialog.
 enum SELECT_SCAN_MODE : int32_t {
@@ -25,45 +24,78 @@ enum SELECT_SCAN_MODE : int32_t {
     SELECT_SCAN_CANCEL = 2,
 };
 
-// The GUI object of one data-source object; its virtual operations are
-// called in this slot order.
+// What the source was enabled for.
+enum enum_DsOperationMode : int32_t {
+    DS_OPERATION_NORMAL = 0,
+    DS_OPERATION_SETUPONLY = 1,
+};
+
+// The GUI object of one data-source object. It has no virtual destructor:
+// only DestroyUI, which knows the concrete class, destroys it.
 class TWSOURCEGUI_API CTWAIN_UI {
 public:
+    // Also makes sure the sample-profile folder exists in the common
+    // application-data folder.
     explicit CTWAIN_UI(CTWAINDS_Vondra* source);
-    virtual ~CTWAIN_UI();
+    ~CTWAIN_UI() = default;
     CTWAIN_UI(const CTWAIN_UI&) = delete;
     CTWAIN_UI& operator=(const CTWAIN_UI&) = delete;
 
-    // [0] 0 on success; this build has no settings window and answers 1,
-    // except for a call without a window (showUI 0, not settings-only): 0.
-    virtual int DisplayTWAINGUI(uint16_t showUI, void* parent, int settingsOnly, int indicators, int keepGui);
-    virtual void DestroyTWAINGUI();                 // [1]
-    virtual void Cancel();                          // [2] does nothing here
-    virtual void Scan();                            // [3] does nothing here (no Scan button)
-    virtual void SaveA();                           // [4] does nothing here
-    virtual void HideCancelDialog();                // [5] closes the progress window
-    virtual bool processEvent(TW_EVENT* event);     // [6] false: no event belongs to the GUI
-    virtual void CancelScan();                      // [7] HideCancelDialog
-    // [8] opens the scan's progress window ("Now Scanning", a page line,
-    // Cancel) and returns its handle; null when it cannot be opened.
-    virtual void* ShowCancelDialog();
-    virtual void ShowPreviewingDialog();            // [9] the same without page line and Cancel
-    virtual void ActivateCancelDialog();            // [10] brings the progress window forward
-    virtual SELECT_SCAN_MODE ExecScanModeDialog();  // [11] SELECT_SCAN_CANCEL
-    virtual void SetPageNo(int page);               // [12] "Page: n" in the progress window
-    virtual void SetEnabledWhileScanning(bool on);  // [13]
-    virtual void CloseAssistedScan();               // [14]
-    virtual bool ExecCustomMessageBox();            // [15] false: do not go on reading
-    virtual void* GetCurrentHandle();               // [16] null: no window
-    virtual bool Connect(AssistScanThread* thread); // [17] false: nothing to connect
+    // [0] Keeps the request and the flags; scanning when no window is asked
+    // for (ShowUI 0). 0 on success; any other result fails the enable.
+    virtual int16_t DisplayTWAINGUI(TW_USERINTERFACE request, bool setupOnly, bool indicators, int32_t environment);
+    virtual void DestroyTWAINGUI();  // [1] forgets the request and scanning
+    virtual void UpdateProgress(bool, uint8_t, uint32_t, std::string text);  // [2] does nothing
+    virtual void Scan();                         // [3] starts a scan and tells the application
+    virtual void Cancel();                       // [4] stops a scan, asks to close the source
+    virtual void SaveA();                        // [5] tells the application the settings are confirmed
+    virtual bool processEvent(TW_EVENT* event);  // [6] false: the event is not the GUI's
+    virtual void CancelScan() = 0;               // [7] the batch ended: close the progress dialog
+    virtual void* ShowCancelDialog() = 0;        // [8] opens the progress dialog, its handle
+    virtual void HideCancelDialog() = 0;         // [9]
+    virtual void ActivateCancelDialog() = 0;     // [10] brings the progress dialog forward
+    virtual SELECT_SCAN_MODE ExecScanModeDialog() = 0;  // [11]
+    virtual void SetPageNo(int32_t page) = 0;           // [12]
+    virtual void OpenAssistedScan() = 0;                // [13]
+    virtual void CloseAssistedScan() = 0;               // [14]
+    virtual bool ExecCustomMessageBox() = 0;            // [15] true: go on reading
+    virtual void* GetCurrentHandle() = 0;               // [16] the window owning the source's windows
+    virtual bool Connect(AssistScanThread* thread) = 0;  // [17]
+
+    // MSG_SET of one value or array on the source, as the GUI sends it:
+    // true when the source took the value (also when it adjusted it). The
+    // calling thread's condition code is 0 afterwards either way.
+    bool SetCapValueInt(uint16_t cap, int32_t value);
+    bool SetCapValueFloat(uint16_t cap, float value);
+    bool SetCapValueFrame(uint16_t cap, TW_FRAME frame);
+    bool SetCapValueSTR32(uint16_t cap, const char* text);   // at most 33 characters are sent
+    bool SetCapValueSTR255(uint16_t cap, const char* text);  // at most 255 characters are sent
+    bool SetCapValueArray(uint16_t cap, const uint8_t* items, int32_t count);
+    bool SetCapValueArray(uint16_t cap, const uint16_t* items, int32_t count);
+    bool SetCapValueArray(uint16_t cap, const TW_FIX32* items, int32_t count);
 
     CTWAINDS_Vondra* GetDS() const { return m_Source; }
-    bool IsDisplayed() const { return m_Displayed; }
+    bool IsScanning() const { return m_Scanning; }
+    bool IsSetupOnly() const { return m_SetupOnly; }
+    bool WantsIndicators() const { return m_Indicators; }
+    int32_t EnvironmentRequest() const { return m_Environment; }
+    uint16_t RequestedShowUI() const { return m_ShowUI; }
 
-private:
+protected:
+    // Sends one container of conType whose handle holds size bytes, the
+    // first bytes of which are content.
+    bool SendCapability(uint16_t cap, uint16_t conType, uint32_t size, const void* content, uint32_t length);
+
     CTWAINDS_Vondra* m_Source;
-    bool m_Displayed;
-    void* m_Progress;  // the open progress window, null when none
+    // The application's user-interface request as last given.
+    uint16_t m_ShowUI;
+    uint16_t m_ModalUI;
+    void* m_hParent;
+    bool m_Scanning;
+    bool m_SetupOnly;
+    bool m_Indicators;
+    int32_t m_Environment;
+    enum_DsOperationMode m_OperationMode;
 };
 
 // The data source's members the GUI library calls. The source hands them
@@ -71,12 +103,39 @@ private:
 // cannot link it in turn.
 struct SourceFunctions {
     void (*setCancelFlg)(CTWAINDS_Vondra* source, bool cancel);
+    // DAT_CAPABILITY with msg on a TW_CAPABILITY in a call mode: a TWRC.
+    int16_t (*datCapability)(CTWAINDS_Vondra* source, uint16_t msg, void* capability, int32_t callMode);
+    // The item type of the capability's container; -1 when the source has none.
+    int32_t (*capabilityItemType)(CTWAINDS_Vondra* source, uint16_t cap);
+    void (*setConditionCode)(int16_t code);  // of the calling thread
+    // TWAIN memory as the source hands it out.
+    void* (*dsmAlloc)(uint32_t size);
+    void* (*dsmLock)(void* handle);
+    void (*dsmUnlock)(void* handle);
+    void (*dsmFree)(void* handle);
+    TW_FIX32 (*floatToFix32)(float value);
+    bool (*startScanning)(CTWAINDS_Vondra* source);
+    bool (*stopScanning)(CTWAINDS_Vondra* source);
+    bool (*doXferReadyEvent)(CTWAINDS_Vondra* source);
+    bool (*doCloseDSRequestEvent)(CTWAINDS_Vondra* source);
+    bool (*doCloseDSOkEvent)(CTWAINDS_Vondra* source);
+    // The source's own identity (its product family and name title the GUI).
+    const TW_IDENTITY* (*sourceIdentity)();
+    int32_t (*getDsType)(CTWAINDS_Vondra* source);       // 1 ISIS, 0 TWAIN
+    uint16_t (*getLanguage)(CTWAINDS_Vondra* source);    // the TWAIN language
+    uint32_t (*getLanguageID)(CTWAINDS_Vondra* source);  // its language number
+    uint16_t (*scannerId)();                             // the connected model's id
 };
 TWSOURCEGUI_API void SetSourceFunctions(const SourceFunctions& functions);
 
 // Pins the GUI library in the process once: 1 when this call did it
 // (marker mapping "twsourcegui_FileMapping_QtLib<pid>" created), 0 when the
-// marker exists already or the library cannot be loaded.
+// marker exists already or the library cannot be loaded (a later call then
+// tries again).
 extern "C" TWSOURCEGUI_API int loadQtCommonDll();
+// Frees the reference loadQtCommonDll took in this process, if any.
+extern "C" TWSOURCEGUI_API void unloadQtCommonDll();
+// The GUI object for a data-source object; null only when out of memory.
 extern "C" TWSOURCEGUI_API CTWAIN_UI* CreateUI(CTWAINDS_Vondra* source);
+// Destroys a GUI object made by CreateUI; null is accepted.
 extern "C" TWSOURCEGUI_API void DestroyUI(CTWAIN_UI* ui);

@@ -151,11 +151,46 @@ void CTWAINDS_Vondra::setCancelFlg(bool v) {
 }
 
 namespace {
-// The settings GUI's progress window cancels through this table.
+// The settings GUI reaches the source through this table: its progress
+// window cancels, its buttons start and stop scans, and its controls set
+// capabilities.
 const bool kSourceFunctionsGiven = [] {
-    SetSourceFunctions(SourceFunctions{[](CTWAINDS_Vondra* ds, bool cancel) {
+    SourceFunctions f{};
+    f.setCancelFlg = [](CTWAINDS_Vondra* ds, bool cancel) {
         if (ds) ds->setCancelFlg(cancel);
-    }});
+    };
+    f.datCapability = [](CTWAINDS_Vondra* ds, uint16_t msg, void* capability, int32_t callMode) -> int16_t {
+        return ds ? ds->dat_capability(msg, capability, callMode) : TWRC_FAILURE;
+    };
+    f.capabilityItemType = [](CTWAINDS_Vondra* ds, uint16_t cap) -> int32_t {
+        CTWAINContainer* c = ds ? ds->findCapability(cap, false, CALLMODE_GUI) : nullptr;
+        return c ? c->GetItemType() : -1;
+    };
+    f.setConditionCode = [](int16_t code) { CTWAINDS_Vondra::setConditionCode(code); };
+    f.dsmAlloc = [](uint32_t size) -> void* { return _DSM_Alloc(size); };
+    f.dsmLock = [](void* handle) -> void* { return _DSM_LockMemory(handle); };
+    f.dsmUnlock = [](void* handle) { _DSM_UnlockMemory(handle); };
+    f.dsmFree = [](void* handle) { _DSM_Free(handle); };
+    f.floatToFix32 = [](float value) { return FloatToFIX32(value); };
+    f.startScanning = [](CTWAINDS_Vondra* ds) { return ds && ds->StartScanning(); };
+    f.stopScanning = [](CTWAINDS_Vondra* ds) { return ds && ds->StopScanning(); };
+    f.doXferReadyEvent = [](CTWAINDS_Vondra* ds) { return ds && ds->DoXferReadyEvent(); };
+    f.doCloseDSRequestEvent = [](CTWAINDS_Vondra* ds) { return ds && ds->DoCloseDSRequestEvent(); };
+    f.doCloseDSOkEvent = [](CTWAINDS_Vondra* ds) { return ds && ds->DoCloseDSOkEvent(); };
+    f.sourceIdentity = []() -> const TW_IDENTITY* { return &CTWAINDS_Vondra::m_DvnIPIdentity; };
+    f.getDsType = [](CTWAINDS_Vondra* ds) -> int32_t { return ds && ds->getDsType() == 1 ? 1 : 0; };
+    f.getLanguage = [](CTWAINDS_Vondra* ds) -> uint16_t {
+        TW_UINT16 language = 0;
+        if (ds) ds->getLanguage(&language);
+        return language;
+    };
+    f.getLanguageID = [](CTWAINDS_Vondra* ds) -> uint32_t {
+        uint32_t id = 9;
+        if (ds) ds->getLanguageID(&id);
+        return id;
+    };
+    f.scannerId = []() -> uint16_t { return CTWAINDS_Vondra::m_ScannerID; };
+    SetSourceFunctions(f);
     return true;
 }();
 }  // namespace

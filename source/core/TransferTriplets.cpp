@@ -196,7 +196,7 @@ short CTWAINDS_Vondra::enableDS(TW_USERINTERFACE* ui) {
         }
         indicators->SetCurrent(true);
         m_UiOpening = true;
-        const int shown = m_UI ? m_UI->DisplayTWAINGUI(ui->ShowUI, m_hParent, 0, 1, 1) : 1;
+        const int shown = m_UI ? m_UI->DisplayTWAINGUI(*ui, false, true, 1) : 1;
         m_UiOpening = false;
         if (shown != 0) {
             displayErrMsg(9, static_cast<int>(0xC00007D0), 0x8145E, 0xC00007D0);
@@ -223,7 +223,7 @@ short CTWAINDS_Vondra::enableDS(TW_USERINTERFACE* ui) {
     default: break;
     }
     const bool brevik = IsBrevikMode();
-    const int prepared = m_UI ? m_UI->DisplayTWAINGUI(ui->ShowUI, m_hParent, 0, m_Indicators ? 1 : 0, brevik ? 0 : 1) : 1;
+    const int prepared = m_UI ? m_UI->DisplayTWAINGUI(*ui, false, m_Indicators, brevik ? 0 : 1) : 1;
     if (prepared != 0) {
         displayErrMsg(9, static_cast<int>(0xC00007D0), brevik ? 0x813DE : 0x813E7, 0xC00007D0);
         return Ended(kEnable.end, refuse(TWCC_BUMMER));
@@ -281,7 +281,7 @@ short CTWAINDS_Vondra::enableDSOnly(TW_USERINTERFACE* ui) {
     backupUnitValue(CALLMODE_APPLICATION, false);
     restoreUnitValue(CALLMODE_GUI);
     m_UiOpening = true;
-    const int shown = m_UI ? m_UI->DisplayTWAINGUI(ui->ShowUI, m_hParent, 1, 0, 1) : 1;
+    const int shown = m_UI ? m_UI->DisplayTWAINGUI(*ui, true, false, 1) : 1;
     m_UiOpening = false;
     if (shown != 0) {
         displayErrMsg(9, static_cast<int>(0xC00007D0), 0x814CD, 0xC00007D0);

@@ -816,6 +816,16 @@ class CountingUi : public CTWAIN_UI {
 public:
     using CTWAIN_UI::CTWAIN_UI;
     void CancelScan() override { ++cancels; }
+    void* ShowCancelDialog() override { return nullptr; }
+    void HideCancelDialog() override {}
+    void ActivateCancelDialog() override {}
+    SELECT_SCAN_MODE ExecScanModeDialog() override { return SELECT_SCAN_CANCEL; }
+    void SetPageNo(int32_t) override {}
+    void OpenAssistedScan() override {}
+    void CloseAssistedScan() override {}
+    bool ExecCustomMessageBox() override { return false; }
+    void* GetCurrentHandle() override { return nullptr; }
+    bool Connect(AssistScanThread*) override { return false; }
     int cancels = 0;
 };
 
@@ -835,6 +845,27 @@ TEST_F(CapabilityTriplets, IndicatorsDecideWhetherThePaperSizeBoxCancelsTheScan)
     ds->m_UI = own;
     plat::ClearShownMessageBoxes();
     plat::SetMessageBoxHeadless(false);
+}
+
+// The settings GUI object changes the source's capabilities as its controls
+// do: what the source takes the application reads back; what it refuses
+// changes nothing and leaves no condition code for the application.
+TEST_F(CapabilityTriplets, GuiObjectSetsCapabilitiesThroughTheSource) {
+    ASSERT_NO_FATAL_FAILURE(Open(12, false, true));
+    CTWAIN_UI* const gui = ds->m_UI;
+    ASSERT_NE(gui, nullptr);
+    for (bool on : {false, true}) {
+        ASSERT_TRUE(gui->SetCapValueInt(CAP_INDICATORS, on ? 1 : 0));
+        EXPECT_EQ(Get(CAP_INDICATORS).number, on ? 1 : 0);
+    }
+    ASSERT_TRUE(gui->SetCapValueFloat(ICAP_BRIGHTNESS, 30.0f));
+    EXPECT_EQ(Get(ICAP_BRIGHTNESS).number, 30.0);
+    const double units = Get(ICAP_UNITS).number;
+    EXPECT_FALSE(gui->SetCapValueInt(ICAP_UNITS, 77));
+    EXPECT_EQ(Status(), TWCC_SUCCESS);
+    EXPECT_EQ(Get(ICAP_UNITS).number, units);
+    EXPECT_FALSE(gui->SetCapValueInt(CAP_BATTERYMINUTES, 5));  // no model has a battery
+    EXPECT_EQ(Status(), TWCC_SUCCESS);
 }
 
 // ---- capability groups saved, changed and put back ----

@@ -148,10 +148,28 @@ ONXDCMN_API int onxCmnGetSettingFolderA(int dsType, char* buffer) {
     return CopyOut(folder, buffer, plat::MAX_PATH);
 }
 
+ONXDCMN_API int onxCmnGetModelTextA(const char* productName, int size, int, char* buffer) {
+    if (!productName || !buffer || size < 1) return 0;
+    const std::size_t n = ::strnlen(productName, static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, productName, n);
+    buffer[n] = '\0';
+    return 1;
+}
+
+ONXDCMN_API int onxCmnGetHelpFolderA(int, char* buffer) {
+    return CopyOut(plat::JoinPath(plat::ThisModuleFolder(), "help"), buffer, 256);
+}
+
+ONXDCMN_API int onxCmnIs64BitTwain() { return sizeof(void*) == 8 ? 1 : 0; }
+
 KORVANE_MODULE_ORDINALS({kOnxDCmnOrdinalInstallFolderW, "onxCmnGetInstallFolderW"},
                         {kOnxDCmnOrdinalDefaultDocument0409, "onxCmnIsDefaultDocument0409"},
                         {kOnxDCmnOrdinalInstallFolderA, "onxCmnGetInstallFolderA"},
                         {kOnxDCmnOrdinalCodePage, "onxCmnGetCodePage"},
                         {kOnxDCmnOrdinalIsAdministrator, "onxCmnIsAdministrator"},
                         {kOnxDCmnOrdinalModelKey, "onxCmnGetModelKey"},
-                        {kOnxDCmnOrdinalSettingFolderA, "onxCmnGetSettingFolderA"});
+                        {kOnxDCmnOrdinalSettingFolderA, "onxCmnGetSettingFolderA"},
+                        {kOnxDCmnOrdinalTwLg2LangID, "onxCmnGetTwLg2LangID"},
+                        {kOnxDCmnOrdinalModelText, "onxCmnGetModelTextA"},
+                        {kOnxDCmnOrdinalHelpFolderA, "onxCmnGetHelpFolderA"},
+                        {kOnxDCmnOrdinalIs64BitTwain, "onxCmnIs64BitTwain"});

@@ -43,6 +43,15 @@
 //   application-data folder + "/Korvane/Vondra" (TWAIN) or
 //   "/Korvane/VondraISIS" (dsType 1, ISIS); 0 for a null buffer or when the
 //   folder would not fit. Ordinal 20.
+// onxCmnGetModelTextA (productName, size, isIsis, buffer) -> 1 with the
+//   model text shown in window titles in buffer (room for size): the
+//   product name, cut to size - 1 characters, for either personality. 0 for
+//   a null argument or a size below 1. Ordinal 14.
+// onxCmnGetHelpFolderA (mode, buffer) -> 1 with the folder of the help
+//   files in buffer (room for 256): the installation folder + "/help" for
+//   every mode (bit 0 ISIS personality, bit 1 scanner family 5). 0 for a
+//   null buffer or when the folder would not fit. Ordinal 24.
+// onxCmnIs64BitTwain () -> 1 in the 64-bit build of the package. Ordinal 26.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +69,9 @@ ONXDCMN_API int onxCmnGetCodePage(int twainLanguage);
 ONXDCMN_API int onxCmnIsAdministrator();
 ONXDCMN_API int onxCmnGetModelKey(const char* productName, char* buffer);
 ONXDCMN_API int onxCmnGetSettingFolderA(int dsType, char* buffer);
+ONXDCMN_API int onxCmnGetModelTextA(const char* productName, int size, int isIsis, char* buffer);
+ONXDCMN_API int onxCmnGetHelpFolderA(int mode, char* buffer);
+ONXDCMN_API int onxCmnIs64BitTwain();
 
 // The ordinals callers bind by number.
 inline constexpr std::uint16_t kOnxDCmnOrdinalInstallFolderW = 6;
@@ -69,6 +81,10 @@ inline constexpr std::uint16_t kOnxDCmnOrdinalCodePage = 8;
 inline constexpr std::uint16_t kOnxDCmnOrdinalIsAdministrator = 9;
 inline constexpr std::uint16_t kOnxDCmnOrdinalModelKey = 11;
 inline constexpr std::uint16_t kOnxDCmnOrdinalSettingFolderA = 20;
+inline constexpr std::uint16_t kOnxDCmnOrdinalTwLg2LangID = 1;
+inline constexpr std::uint16_t kOnxDCmnOrdinalModelText = 14;
+inline constexpr std::uint16_t kOnxDCmnOrdinalHelpFolderA = 24;
+inline constexpr std::uint16_t kOnxDCmnOrdinalIs64BitTwain = 26;
 
 using PFN_onxCmnGetTwLg2LangID = std::uint16_t (*)(int);
 using PFN_onxCmnIsUSA = int (*)(std::uint16_t);
@@ -81,3 +97,6 @@ using PFN_onxCmnGetCodePage = int (*)(int);
 using PFN_onxCmnIsAdministrator = int (*)();
 using PFN_onxCmnGetModelKey = int (*)(const char*, char*);
 using PFN_onxCmnGetSettingFolderA = int (*)(int, char*);
+using PFN_onxCmnGetModelTextA = int (*)(const char*, int, int, char*);
+using PFN_onxCmnGetHelpFolderA = int (*)(int, char*);
+using PFN_onxCmnIs64BitTwain = int (*)();

@@ -1,0 +1,41 @@
+#include "platform/ui/HtmlHelp.h"
+
+#include "platform/ui/MessageBox.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace plat {
+namespace {
+std::mutex g_lock;
+std::vector<std::string> g_opened;
+// The handle of an open help file: its viewer belongs to the desktop.
+HWND const kHelpWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4848));
+}  // namespace
+
+HWND HtmlHelpA(HWND, const char* file, UINT command, uintptr_t) {
+    if (command != HH_DISPLAY_TOPIC || !file || !*file) return nullptr;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || !std::ifstream(file, std::ios::binary).good()) return nullptr;
+    if (!IsMessageBoxHeadless() && !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(file))))
+        return nullptr;
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_opened.emplace_back(file);
+    return kHelpWindow;
+}
+
+std::vector<std::string> OpenedHelpFiles() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_opened;
+}
+
+void ClearOpenedHelpFiles() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_opened.clear();
+}
+
+}  // namespace plat
