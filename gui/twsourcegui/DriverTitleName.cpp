@@ -2,7 +2,7 @@
 
 #include "gui/twsourcegui/SourceAccess.h"
 
-#include "platform/outside/onxDCmn/onxDCmn.h"
+#include "gui/twsourcegui/CommonLibrary.h"
 #include "platform/twain/TwainTypes.h"
 
 #include <cstring>
@@ -29,7 +29,7 @@ QString DriverTitleName::GetMessageTitle() const {
 QString DriverTitleName::GetDriverTitle() {
     if (m_DriverTitle.isEmpty()) {
         const QString personality = IsIsis(m_Source)            ? QStringLiteral("ISIS")
-                                    : onxCmnIs64BitTwain() == 1 ? QStringLiteral("TWAIN x64")
+                                    : twsourcegui::common::Is64BitTwain() ? QStringLiteral("TWAIN x64")
                                                                 : QStringLiteral("TWAIN");
         m_DriverTitle = QStringLiteral("%1 (%2)").arg(GetMessageTitle(), personality);
     }
@@ -41,7 +41,7 @@ QString DriverTitleName::GetWindowTitle() {
         const TW_IDENTITY* id = Identity();
         char product[sizeof(TW_STR32) + 1] = {};
         if (id) std::memcpy(product, id->ProductName, sizeof id->ProductName);
-        if (!id || onxCmnGetModelTextA(product, 32, IsIsis(m_Source) ? 1 : 0, m_ModelText) != 1) m_ModelText[0] = '\0';
+        if (!id || twsourcegui::common::ModelText(product, 32, IsIsis(m_Source), m_ModelText) != 1) m_ModelText[0] = '\0';
         m_WindowTitle = GetDriverTitle() + QStringLiteral(" - ") + Text(m_ModelText, sizeof m_ModelText);
     }
     return m_WindowTitle;

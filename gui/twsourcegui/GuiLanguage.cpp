@@ -1,6 +1,6 @@
 #include "gui/twsourcegui/GuiLanguage.h"
 
-#include "platform/outside/onxDCmn/onxDCmn.h"
+#include "gui/twsourcegui/CommonLibrary.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -77,9 +77,9 @@ int InstallCatalogues(const std::string& folder, uint32_t number) {
 }
 
 void InitGuiLanguage() {
-    char folder[260] = {};
-    const std::string trans = onxCmnGetInstallFolderA(folder) ? std::string(folder) + "/trans" : std::string();
-    InstallCatalogues(trans, onxCmnGetTwLg2LangID(0xFFFF));
+    std::string folder;
+    const std::string trans = common::InstallFolder(&folder) ? folder + "/trans" : std::string();
+    InstallCatalogues(trans, common::LanguageNumber(0xFFFF));
 }
 
 bool IsEnglish() { return g_english; }

@@ -1,11 +1,11 @@
 #include "gui/twsourcegui/QtUi.h"
 
+#include "gui/twsourcegui/CommonLibrary.h"
 #include "gui/twsourcegui/DriverTitleName.h"
 #include "gui/twsourcegui/GuiLanguage.h"
 #include "gui/twsourcegui/ScannerFamily.h"
 #include "gui/twsourcegui/SourceAccess.h"
 
-#include "platform/outside/onxDCmn/onxDCmn.h"
 #include "platform/ui/HtmlHelp.h"
 
 #include <QCoreApplication>
@@ -89,8 +89,8 @@ uint32_t QT_UI::GetLanguageID() {
 void QT_UI::InitGuiLanguage() { twsourcegui::InitGuiLanguage(); }
 
 void QT_UI::SetSearchPath() {
-    char folder[260] = {};
-    if (onxCmnGetInstallFolderA(folder)) QCoreApplication::addLibraryPath(QString::fromLocal8Bit(folder));
+    std::string folder;
+    if (twsourcegui::common::InstallFolder(&folder)) QCoreApplication::addLibraryPath(QString::fromLocal8Bit(folder));
 }
 
 DriverTitleName& QT_UI::Titles() {
@@ -129,11 +129,11 @@ void QT_UI::OpenHelpDialog() {
     const SourceFunctions& s = twsourcegui::Source();
     const int mode = (s.getDsType && s.getDsType(m_Source) == 1 ? 1 : 0) |
                      (twsourcegui::GetScannerFamily() == 5 ? 2 : 0);
-    char folder[256] = {};
-    if (onxCmnGetHelpFolderA(mode, folder)) {
+    std::string folder;
+    if (twsourcegui::common::HelpFolder(mode, &folder)) {
         plat::HWND owner = static_cast<plat::HWND>(GetCurrentHandle());
-        const std::string primary = std::string(folder) + "/DVNIP" + twsourcegui::LanguageCode(GetLanguageID()) + ".chm";
-        const std::string fallback = std::string(folder) + "/DVNIP0409.chm";
+        const std::string primary = folder + "/DVNIP" + twsourcegui::LanguageCode(GetLanguageID()) + ".chm";
+        const std::string fallback = folder + "/DVNIP0409.chm";
         if (plat::HtmlHelpA(owner, primary.c_str(), plat::HH_DISPLAY_TOPIC, 0) ||
             plat::HtmlHelpA(owner, fallback.c_str(), plat::HH_DISPLAY_TOPIC, 0))
             return;

@@ -1,12 +1,12 @@
 #include "gui/twsourcegui/TwsourceGui.h"
 
+#include "gui/twsourcegui/CommonLibrary.h"
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/SourceAccess.h"
 
 #include "platform/base/Paths.h"
 #include "platform/kernel/FileMapping.h"
 #include "platform/module/Module.h"
-#include "platform/outside/onxDCmn/onxDCmn.h"
 #include "platform/twain/TwainConstants.h"
 #include "platform/twain/TwainTypes.h"
 
@@ -254,9 +254,9 @@ extern "C" TWSOURCEGUI_API int loadQtCommonDll() {
     // One more reference to this library from the installation folder keeps
     // it and its toolkit loaded for the life of the process: the toolkit
     // cannot be unloaded and loaded again inside one process.
-    char folder[256] = {};
-    if (!onxCmnGetInstallFolderA(folder)) folder[0] = '\0';
-    const std::string self = std::string(folder) + "/twsourcegui.dll";
+    std::string folder;
+    if (!twsourcegui::common::InstallFolder(&folder)) folder.clear();
+    const std::string self = folder + "/twsourcegui.dll";
     g_pin.module = plat::LoadLibraryExA(self.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!g_pin.module) return 0;
     g_pin.marker = plat::CreateFileMapping(plat::INVALID_HANDLE_VALUE, nullptr, plat::PAGE_READWRITE, 0, 1, name.c_str());
