@@ -11,6 +11,13 @@ CABitmap::CABitmap() = default;
 
 CABitmap::~CABitmap() { CABitmap::Release(); }
 
+CABitmap::CABitmap(const CABitmap& other) { Copy(other); }
+
+CABitmap& CABitmap::operator=(const CABitmap& other) {
+    if (this != &other) Copy(other);
+    return *this;
+}
+
 void CABitmap::Release() {
     if (ownsMemory) {
         if (globalHandle) {
@@ -23,8 +30,8 @@ void CABitmap::Release() {
     width = height = stride = size = 0;
     pixels = nullptr;
     bitsPerPixel = 0;
-    reserved[0] = reserved[1] = 0;
     resolutionX = resolutionY = 0;
+    xPelsPerMeter = yPelsPerMeter = 0;
 }
 
 void CABitmap::Attach(int32_t w, int32_t h, int32_t bpp, int32_t rowStride, void* data) {
@@ -75,7 +82,8 @@ bool KnownDepth(int32_t bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp ==
 }  // namespace
 
 void* AllocBitmapMemory(BitmapDesc* desc, int32_t width, int32_t height, int32_t bpp, int32_t stride) {
-    if (!KnownDepth(bpp) || width < 0 || height < 0) return nullptr;
+    // An empty bitmap has no memory to give: it fails as a failed allocation.
+    if (!KnownDepth(bpp) || width <= 0 || height <= 0) return nullptr;
     if (stride == 0) stride = bpp * (width + 31 / bpp) / 32 * 4;
     const size_t bytes = static_cast<size_t>(height) * static_cast<size_t>(stride);
     void* handle = plat::GlobalAlloc(plat::GHND, bytes);
@@ -100,8 +108,8 @@ int CABitmap::Create(int32_t w, int32_t h, int32_t bpp, int32_t rowStride) {
     void* handle = AllocBitmapMemory(&desc, w, h, bpp, rowStride);
     if (!handle) return -1;
     AttachDesc(desc);
-    reserved[0] = reserved[1] = 0;
     resolutionX = resolutionY = 0;
+    xPelsPerMeter = yPelsPerMeter = 0;
     globalHandle = handle;
     ownsMemory = 1;
     return 0;
@@ -111,7 +119,7 @@ int CABitmap::CreateLike(const CABitmap& other) {
     return Create(other.width, other.height, other.bitsPerPixel, other.stride);
 }
 
-int CABitmap::CopyFrom(const CABitmap& other) {
+int CABitmap::Copy(const CABitmap& other) {
     if (CreateLike(other) != 0) return -1;
     if (other.size > 0) std::memcpy(pixels, other.pixels, static_cast<size_t>(other.size));
     return 0;
@@ -188,7 +196,44 @@ void CABitmap::SetPixel(int32_t x, int32_t y, uint32_t value) {
     }
 }
 
-void CABitmap::ClipRect(int32_t r[4]) const {
+void CABitmap::SetPixelRounded(double x, double y, uint32_t value) {
+    SetPixel(static_cast<int32_t>(x + 0.5), static_cast<int32_t>(y + 0.5), value);
+}
+
+int CABitmap::GetRGB(int32_t x, int32_t y, uint8_t* red, uint8_t* green, uint8_t* blue) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return -1;
+    const uint8_t* p = pixels + static_cast<ptrdiff_t>(y) * stride + 3 * static_cast<ptrdiff_t>(x);
+    *blue = p[0];
+    *green = p[1];
+    *red = p[2];
+    return 0;
+}
+
+void CABitmap::SetRGB(int32_t x, int32_t y, uint8_t red, uint8_t green, uint8_t blue) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    uint8_t* p = pixels + static_cast<ptrdiff_t>(y) * stride + 3 * static_cast<ptrdiff_t>(x);
+    p[0] = blue;
+    p[1] = green;
+    p[2] = red;
+}
+
+void CABitmap::ClipRect(ABRect& rect) const {
+    int32_t b[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    ClipBounds(b);
+    rect.Set(b[0], b[1], b[2], b[3]);
+}
+
+void CABitmap::GetClippedRect(ABRect* out, const ABRect& rect) const {
+    *out = rect;
+    ClipRect(*out);
+}
+
+void CABitmap::GetClippedXYWH(int32_t out[4], const int32_t r[4]) const {
+    for (int i = 0; i < 4; ++i) out[i] = r[i];
+    ClipXYWH(out);
+}
+
+void CABitmap::ClipXYWH(int32_t r[4]) const {
     if (r[0] < width && r[1] < height) {
         const int32_t x = std::max(r[0], 0), y = std::max(r[1], 0);
         const int32_t w = std::min(r[0] + r[2], width) - x, h = std::min(r[1] + r[3], height) - y;

@@ -21,18 +21,35 @@ struct BitmapDesc {
 // depth other than 1, 4, 8, 16 or 24 or when memory runs out.
 void* AllocBitmapMemory(BitmapDesc* desc, int32_t width, int32_t height, int32_t bitsPerPixel, int32_t stride);
 
+// An inclusive pixel rectangle: a whole bitmap is {0, 0, width - 1, height - 1}.
+struct ABRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    void Set(int32_t l, int32_t t, int32_t r, int32_t b) {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
+    int32_t Width() const { return right - left + 1; }
+    int32_t Height() const { return bottom - top + 1; }
+};
+
 class CABitmap {
 public:
     // An empty bitmap: every field zero, owning nothing.
     CABitmap();
     // Releases the bitmap as a CABitmap.
     virtual ~CABitmap();
-    CABitmap(const CABitmap&) = delete;
-    CABitmap& operator=(const CABitmap&) = delete;
+    // A bitmap of its own with the other's pixels (Copy).
+    CABitmap(const CABitmap& other);
+    CABitmap& operator=(const CABitmap& other);
 
     // Frees owned pixels (unlocks and frees the global memory, clears the
-    // handle and the flag), then zeroes the geometry, the reserved words and
-    // the resolutions. The palette pointer stays.
+    // handle and the flag), then zeroes the geometry and the resolutions.
+    // The palette pointer stays.
     virtual void Release();
 
     // Becomes a view on the given pixels (size = height x stride), releasing
@@ -54,7 +71,8 @@ public:
     // Create with the other bitmap's width, height, depth and stride.
     int CreateLike(const CABitmap& other);
     // CreateLike, then the other's pixel bytes. 0 or -1.
-    int CopyFrom(const CABitmap& other);
+    // The resolution fields and the palette are not copied.
+    int Copy(const CABitmap& other);
     // XORs the other's pixel bytes into this bitmap's when both have the
     // same width, height and stride: 0; else -1 and nothing changes.
     int XorFrom(const CABitmap& other);
@@ -64,11 +82,21 @@ public:
     int GetPixel(int32_t x, int32_t y, uint32_t* value) const;
     // Writes a pixel by depth; coordinates outside are ignored.
     void SetPixel(int32_t x, int32_t y, uint32_t value);
+    // SetPixel at the coordinates rounded half up (x + 0.5 truncated).
+    void SetPixelRounded(double x, double y, uint32_t value);
+    // The colour of a 24-bit pixel (bytes blue, green, red): 0, or -1 outside.
+    int GetRGB(int32_t x, int32_t y, uint8_t* red, uint8_t* green, uint8_t* blue) const;
+    // Writes a 24-bit pixel; coordinates outside are ignored.
+    void SetRGB(int32_t x, int32_t y, uint8_t red, uint8_t green, uint8_t blue);
 
     // Clips an {x, y, width, height} rectangle to the bitmap in place: when
     // x < width and y < height the rectangle is cut to the bitmap; otherwise
     // it becomes all zero.
-    void ClipRect(int32_t rect[4]) const;
+    void ClipXYWH(int32_t rect[4]) const;
+    void GetClippedXYWH(int32_t out[4], const int32_t rect[4]) const;
+    // Clips an inclusive rectangle as ClipBounds does.
+    void ClipRect(ABRect& rect) const;
+    void GetClippedRect(ABRect* out, const ABRect& rect) const;
 
     // (Re)creates this bitmap as the source turned a quarter turn
     // anticlockwise over the inclusive bounds (clipped first), so that
@@ -92,6 +120,9 @@ public:
     // y2 drop to at most width - 1, height - 1; otherwise all four become 0.
     void ClipBounds(int32_t bounds[4]) const;
 
+    int32_t GetXPelsPerMeter() const { return xPelsPerMeter; }
+    int32_t GetYPelsPerMeter() const { return yPelsPerMeter; }
+
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0;
@@ -99,9 +130,10 @@ public:
     int32_t size = 0;
     uint8_t bitsPerPixel = 0;
     uint8_t ownsMemory = 0;
-    int32_t reserved[2] = {0, 0};
-    int32_t resolutionX = 0;
+    int32_t resolutionX = 0;  // dots per inch, 0 when unknown
     int32_t resolutionY = 0;
+    int32_t xPelsPerMeter = 0;  // the resolutions a BMP dump writes
+    int32_t yPelsPerMeter = 0;
     void* globalHandle = nullptr;
     void* palette = nullptr;
 };

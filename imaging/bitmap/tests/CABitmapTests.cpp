@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/GlobalMemory.h"
+
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -206,7 +209,7 @@ TEST(CABitmap, CopyXorAndShift) {
     ASSERT_EQ(a.Create(16, 3, 1), 0);
     a.SetPixel(3, 0, 1);
     a.SetPixel(15, 2, 1);
-    ASSERT_EQ(b.CopyFrom(a), 0);
+    ASSERT_EQ(b.Copy(a), 0);
     EXPECT_NE(b.pixels, a.pixels);
     EXPECT_EQ(b.XorFrom(a), 0);
     EXPECT_EQ(std::vector<uint8_t>(b.pixels, b.pixels + b.size), std::vector<uint8_t>(b.size, 0));
@@ -223,8 +226,146 @@ TEST(CABitmap, CopyXorAndShift) {
     EXPECT_EQ(v, 0u);
     EXPECT_EQ(a.GetPixel(16, 0, &v), -1);
     int32_t rect[4] = {-4, 1, 30, 10};
-    a.ClipRect(rect);
+    a.ClipXYWH(rect);
     EXPECT_EQ(std::vector<int32_t>(rect, rect + 4), (std::vector<int32_t>{0, 1, 16, 2}));
+}
+
+TEST(CABitmap, CreateGivesTheRowLengthOfTheDepth) {
+    struct Case {
+        int32_t width, height, depth, stride;
+        int result;
+        int32_t wantStride, wantSize;
+    };
+    const Case cases[] = {
+        {10, 3, 1, 0, 0, 4, 12}, {10, 3, 24, 0, 0, 32, 96}, {9, 2, 4, 0, 0, 8, 16}, {3, 1, 16, 0, 0, 8, 8},
+        {10, 3, 8, 20, 0, 20, 60},  // a wider stride of the caller's
+        {10, 3, 12, 0, -1, 0, 0},   {0, 3, 8, 0, -1, 0, 0},   {10, 0, 8, 0, -1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth);
+        CABitmap b;
+        ASSERT_EQ(b.Create(4, 4, 8), 0);  // earlier content goes either way
+        b.resolutionX = 300;
+        b.xPelsPerMeter = 11811;
+        EXPECT_EQ(b.Create(c.width, c.height, c.depth, c.stride), c.result);
+        EXPECT_EQ(b.stride, c.wantStride);
+        EXPECT_EQ(b.size, c.wantSize);
+        EXPECT_EQ(b.ownsMemory, c.result == 0 ? 1 : 0);
+        EXPECT_EQ(b.resolutionX, 0);
+        EXPECT_EQ(b.GetXPelsPerMeter(), 0);
+        if (c.result == 0) EXPECT_EQ(std::vector<uint8_t>(b.pixels, b.pixels + b.size), std::vector<uint8_t>(b.size, 0));
+    }
+}
+
+TEST(CABitmap, PixelsOfEveryDepth) {
+    uint32_t v = 0;
+    CABitmap one;
+    ASSERT_EQ(one.Create(16, 1, 1), 0);
+    one.pixels[0] = 0x40;
+    ASSERT_EQ(one.GetPixel(1, 0, &v), 0);
+    EXPECT_EQ(v, 64u);  // the masked byte, not 1
+    one.GetPixel(0, 0, &v);
+    EXPECT_EQ(v, 0u);
+
+    CABitmap four;
+    ASSERT_EQ(four.Create(8, 1, 4), 0);
+    four.pixels[1] = 0xAB;
+    four.SetPixel(3, 0, 0x1F);  // odd x: the low nibble
+    EXPECT_EQ(four.pixels[1], 0xAF);
+    four.SetPixel(2, 0, 0x5);
+    EXPECT_EQ(four.pixels[1], 0x5F);
+    four.GetPixel(2, 0, &v);
+    EXPECT_EQ(v, 5u);
+
+    CABitmap colour;
+    ASSERT_EQ(colour.Create(4, 2, 24), 0);
+    colour.pixels[3] = 10;
+    colour.pixels[4] = 20;
+    colour.pixels[5] = 30;
+    colour.GetPixel(1, 0, &v);
+    EXPECT_EQ(v, 10u * 65536 + 20 * 256 + 30);
+    uint8_t r = 0, g = 0, b = 0;
+    ASSERT_EQ(colour.GetRGB(1, 0, &r, &g, &b), 0);
+    EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{30, 20, 10}));
+    EXPECT_EQ(colour.GetRGB(4, 0, &r, &g, &b), -1);
+    colour.SetRGB(0, 1, 1, 2, 3);
+    colour.SetRGB(-1, 1, 9, 9, 9);  // outside: nothing
+    EXPECT_EQ(std::vector<uint8_t>(colour.pixels + colour.stride, colour.pixels + colour.stride + 3),
+              (std::vector<uint8_t>{3, 2, 1}));
+
+    CABitmap grey;
+    ASSERT_EQ(grey.Create(4, 4, 8), 0);
+    grey.SetPixelRounded(1.5, 2.49, 0x1C8);  // (2, 2); the low 8 bits
+    grey.SetPixelRounded(3.6, 0, 7);         // column 4 lies outside
+    grey.GetPixel(2, 2, &v);
+    EXPECT_EQ(v, 0xC8u);
+    EXPECT_EQ(std::count(grey.pixels, grey.pixels + grey.size, 0), grey.size - 1);
+
+    CABitmap labels;
+    ASSERT_EQ(labels.Create(2, 1, 16), 0);
+    labels.SetPixel(1, 0, 0xBEEF);
+    EXPECT_EQ(labels.pixels[2], 0xEF);
+    EXPECT_EQ(labels.pixels[3], 0xBE);
+}
+
+TEST(CABitmap, CopiesOwnTheirPixelsAndDetachHandsThemOver) {
+    CABitmap a;
+    ASSERT_EQ(a.Create(8, 2, 8), 0);
+    a.SetPixel(7, 1, 99);
+    a.resolutionX = 200;
+    CABitmap b(a);
+    EXPECT_NE(b.pixels, a.pixels);
+    EXPECT_EQ(b.resolutionX, 0);  // not copied
+    uint32_t v = 0;
+    b.GetPixel(7, 1, &v);
+    EXPECT_EQ(v, 99u);
+    CABitmap c;
+    c = a;
+    c = c;  // itself: unchanged
+    c.GetPixel(7, 1, &v);
+    EXPECT_EQ(v, 99u);
+    // Detached pixels stay the caller's after the bitmap goes.
+    void* handle = nullptr;
+    uint8_t* bits = nullptr;
+    {
+        CABitmap d(a);
+        bits = d.pixels;
+        handle = d.Detach();
+        EXPECT_EQ(d.ownsMemory, 0);
+        EXPECT_EQ(d.pixels, bits);
+    }
+    EXPECT_EQ(bits[15], 99);
+    plat::GlobalUnlock(handle);
+    plat::GlobalFree(handle);
+}
+
+TEST(CABitmap, InclusiveAndSizedRectanglesAreClipped) {
+    CABitmap b;
+    ASSERT_EQ(b.Create(50, 40, 8), 0);
+    struct Case {
+        ABRect in, out;
+    };
+    const Case rects[] = {
+        {{-5, -5, 100, 100}, {0, 0, 49, 39}},
+        {{60, 0, 70, 10}, {0, 0, 0, 0}},
+        {{10, 45, 20, 50}, {0, 0, 0, 0}},
+        {{-9, -9, -3, -2}, {0, 0, -3, -2}},  // wholly left and above: kept inverted
+        {{3, 4, 5, 6}, {3, 4, 5, 6}},
+    };
+    for (const Case& c : rects) {
+        ABRect out;
+        b.GetClippedRect(&out, c.in);
+        EXPECT_EQ((std::vector<int32_t>{out.left, out.top, out.right, out.bottom}),
+                  (std::vector<int32_t>{c.out.left, c.out.top, c.out.right, c.out.bottom}));
+    }
+    ABRect r;
+    r.Set(2, 3, 11, 5);
+    EXPECT_EQ(r.Width(), 10);
+    EXPECT_EQ(r.Height(), 3);
+    const int32_t xywh[4] = {45, -5, 10, 10};
+    int32_t out[4] = {};
+    b.GetClippedXYWH(out, xywh);
+    EXPECT_EQ(std::vector<int32_t>(out, out + 4), (std::vector<int32_t>{45, 0, 5, 5}));
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ int VoteWindows(const CABitmap& reduced, const int32_t region[4], int32_t side, 
     for (int32_t wy = 0; wy < 3; ++wy) {
         for (int32_t wx = 0; wx < 3; ++wx) {
             int32_t rect[4] = {lefts[wx], tops[wy], side, side};
-            reduced.ClipRect(rect);
+            reduced.ClipXYWH(rect);
             const int32_t window[4] = {rect[0], rect[1], rect[0] + rect[2] - 1, rect[1] + rect[3] - 1};
             LabelResult labels{};
             if (rect[2] > 0 && rect[3] > 0 && LabelWindow(reduced, window, &labels) != 0) return -1;

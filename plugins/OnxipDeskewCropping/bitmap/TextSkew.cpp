@@ -88,14 +88,14 @@ namespace {
 
 int Measure(const CABitmap& input, int32_t resolution, double* angle) {
     CABitmap a;
-    if (a.CopyFrom(input) != 0) return -1;
+    if (a.Copy(input) != 0) return -1;
     BitmapDesc desc{};
     input.GetDesc(&desc);
     const int32_t region[4] = {0, 0, input.width, input.height};
     const int direction = DetectTextDirectionDesc(desc, region, resolution);
     if (direction == kTextVertical) {
         CABitmap turned;
-        if (turned.RotateQuarterAnticlockwise(input) != 0 || a.CopyFrom(turned) != 0) return -1;
+        if (turned.RotateQuarterAnticlockwise(input) != 0 || a.Copy(turned) != 0) return -1;
     } else if (direction != kTextHorizontal) {
         return direction;
     }
