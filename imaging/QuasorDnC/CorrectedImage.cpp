@@ -96,4 +96,9 @@ uint8_t* RotateAndCrop(const uint8_t* image, const DnCImageInfo& info, DnCPoint 
     return CopyBox(canvas.px, canvasStep, D, D, BoxOf(corners), info, outInfo);
 }
 
+uint8_t* ProduceCorrectedImage(const uint8_t* image, const DnCImageInfo& info, DnCPoint corners[4], double angle,
+                               DnCImageInfo* outInfo) {
+    return RotateAndCrop(image, info, corners, angle, outInfo);
+}
+
 }  // namespace dnc

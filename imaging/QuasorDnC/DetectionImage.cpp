@@ -72,6 +72,27 @@ int32_t CountZeros(const uint8_t* p, ptrdiff_t step, int32_t from, int32_t to) {
     return zeros;
 }
 
+// A new image of the 3x3 cross median of every pixel; the outer ring stays 0.
+uint8_t* MedianCross3x3(const uint8_t* image, int32_t w, int32_t rows) {
+    GlobalImage median(AllocImage(static_cast<size_t>(w) * rows));
+    if (!median.px) return nullptr;
+    if (ippiFilterMedianCross_8u_C1R(image + w + 1, w, median.px + w + 1, w, IppiSize{w - 2, rows - 2},
+                                     ippMskSize3x3) != ippStsNoErr)
+        return nullptr;
+    return median.Release();
+}
+
+// A new image of the rows resized linearly to the page height.
+uint8_t* StretchRows(const uint8_t* image, int32_t w, int32_t rows, int32_t height) {
+    GlobalImage stretched(AllocImage(static_cast<size_t>(w) * height));
+    if (!stretched.px) return nullptr;
+    if (ippiResize_8u_C1R(image, IppiSize{w, rows}, w, IppiRect{0, 0, w, rows}, stretched.px, w,
+                          IppiSize{w, height}, 1.0, static_cast<double>(height) / static_cast<double>(rows),
+                          IPPI_INTER_LINEAR) != ippStsNoErr)
+        return nullptr;
+    return stretched.Release();
+}
+
 }  // namespace
 
 uint8_t* ColorToGray(const uint8_t* image, const DnCImageInfo& info, const DnCZebraInfo& zebra,
@@ -163,20 +184,12 @@ uint8_t* BuildDetectionImage(const uint8_t* grey, const DnCImageInfo& info, cons
     CleanDetectionImage(diff.px, zebraRows.px, w, static_cast<int32_t>(n));
     { GlobalImage done(zebraRows.Release()); }
 
-    GlobalImage median(AllocImage(bytes));
+    GlobalImage median(MedianCross3x3(diff.px, w, static_cast<int32_t>(n)));
     if (!median.px) return nullptr;
-    if (ippiFilterMedianCross_8u_C1R(diff.px + w + 1, w, median.px + w + 1, w,
-                                     IppiSize{w - 2, static_cast<int32_t>(n) - 2}, ippMskSize3x3) != ippStsNoErr)
-        return nullptr;
     { GlobalImage done(diff.Release()); }
 
-    const int32_t h = static_cast<int32_t>(info.height);
-    GlobalImage stretched(AllocImage(static_cast<size_t>(w) * h));
+    GlobalImage stretched(StretchRows(median.px, w, static_cast<int32_t>(n), static_cast<int32_t>(info.height)));
     if (!stretched.px) return nullptr;
-    if (ippiResize_8u_C1R(median.px, IppiSize{w, static_cast<int32_t>(n)}, w,
-                          IppiRect{0, 0, w, static_cast<int32_t>(n)}, stretched.px, w, IppiSize{w, h}, 1.0,
-                          static_cast<double>(h) / static_cast<double>(n), IPPI_INTER_LINEAR) != ippStsNoErr)
-        return nullptr;
     *outInfo = info;
     return stretched.Release();
 }

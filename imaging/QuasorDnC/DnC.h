@@ -108,5 +108,8 @@ int32_t MeasureDocument(const uint8_t* image, const DnCImageInfo& info, const Dn
                         DnCPoint corners[4], double* angle);
 uint8_t* RotateAndCrop(const uint8_t* image, const DnCImageInfo& info, DnCPoint corners[4], double angle,
                        DnCImageInfo* outInfo);
+// The corrected page of a measurement; the corners are rewritten.
+uint8_t* ProduceCorrectedImage(const uint8_t* image, const DnCImageInfo& info, DnCPoint corners[4], double angle,
+                               DnCImageInfo* outInfo);
 
 }  // namespace dnc

@@ -11,7 +11,7 @@ int32_t ZktDnC_GetDnCPrm(const uint8_t* image, DnCImageInfo info, DnCZebraInfo z
 uint8_t* ZktDnC_GetDnCImg(const uint8_t* image, DnCImageInfo info, DnCPoint* corners, double angle,
                           DnCImageInfo* outInfo) {
     if (!image || !corners || !outInfo) return nullptr;
-    return dnc::RotateAndCrop(image, info, corners, angle, outInfo);
+    return dnc::ProduceCorrectedImage(image, info, corners, angle, outInfo);
 }
 
 uint8_t* ZktDnC_DoDnC(const uint8_t* image, DnCImageInfo info, DnCZebraInfo zebra, DnCImageInfo* outInfo) {

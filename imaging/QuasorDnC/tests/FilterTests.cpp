@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <utility>
+#include <vector>
 
 using dnctest::DrawPage;
 using dnctest::Page;
@@ -285,6 +288,41 @@ TEST(DnCFilter, WithoutItsTableMeasuresNothingButStillCuts) {
                   fs::copy_options::overwrite_existing);
     EXPECT_EQ(bare.getPrm(page.pixels.data(), page.info, page.zebra, corners, &angle), DNC_SUCCESS);
     plat::FreeLibrary(bare.module);
+}
+
+// QuasorDnC.ini beside the library is read on every measurement: a run
+// length of 0 stops every sweep on its first, dark line, so each edge lands
+// four lines in from the image border (the top and bottom then move down by
+// the first zebra row, 2).
+TEST(DnCFilter, ReadsItsRefinementSettingsBesideTheLibrary) {
+    ASSERT_NE(Library().module, nullptr);
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(QUASORDNC_TEST_COPY_DIR) / "with-settings";
+    fs::create_directories(folder);
+    const fs::path copy = folder / fs::path(QUASORDNC_TEST_LIBRARY).filename();
+    fs::copy_file(QUASORDNC_TEST_LIBRARY, copy, fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(QUASORDNC_TEST_LIBRARY).parent_path() / "SinCos.bin", folder / "SinCos.bin",
+                  fs::copy_options::overwrite_existing);
+    {
+        std::ofstream ini(folder / "QuasorDnC.ini");
+        ini << "[Common]\nSearchLength=0\n";
+    }
+    const Filter filter = Bind(copy.string());
+    ASSERT_NE(filter.module, nullptr);
+    const Page page = DrawPage(PageSpec{});
+    Measured m;
+    m.rc = filter.getPrm(page.pixels.data(), page.info, page.zebra, m.corners, &m.angle);
+    SCOPED_TRACE(Describe(m));
+    ASSERT_EQ(m.rc, DNC_SUCCESS);
+    std::vector<std::pair<int32_t, int32_t>> got, expected = {{4, -6}, {4, -1197}, {895, -1197}, {895, -6}};
+    for (const DnCPoint& p : m.corners) got.emplace_back(p.x, p.y);
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    // Without the file the same page is cut at the paper.
+    const Measured plain = Measure(page);
+    for (const DnCPoint& p : plain.corners) EXPECT_LE(dnctest::CornerDistance(page, p), kCornerTolerance);
+    plat::FreeLibrary(filter.module);
 }
 
 }  // namespace

@@ -61,6 +61,45 @@ TEST(DnCDetectionImage, FlatPageGivesZerosAndTooFewZebraRowsFail) {
         EXPECT_EQ(dnc::BuildDetectionImage(flat.data(), info, z, &out), nullptr);
 }
 
+// Rows one millimetre apart (100 dpi: rows 3, 7, ... 35 of 40) across a
+// band of paper: each finds the band's borders from outside, one pixel in
+// from the paper's first and last column, where the deviation bump ends.
+TEST(DnCEdgePoints, RowsFindThePaperBordersFromOutside) {
+    struct Case {
+        const char* name;
+        int32_t from, to;  // paper columns, inclusive
+        uint8_t level;
+        std::vector<int32_t> found;
+    };
+    const Case cases[] = {
+        {"paper in the middle", 100, 299, 200, {101, 298}},
+        // From the left the first bump has the paper first: that end gives up.
+        {"paper from the left border", 0, 299, 200, {298}},
+        // No mean above 40: no paper anywhere.
+        {"faint band", 100, 299, 35, {}},
+    };
+    const int32_t w = 400, h = 40;
+    const DnCImageInfo info = GreyInfo(w, h, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> d(static_cast<size_t>(w) * h, 0);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = c.from; x <= c.to; ++x) d[static_cast<size_t>(y) * w + x] = c.level;
+        auto& points = dnc::State().rowEdgePoints;
+        points.clear();
+        dnc::CollectRowEdgePoints(d.data(), info);
+        std::vector<int32_t> rows;
+        for (int32_t y : {3, 7, 11, 15, 19, 23, 27, 31, 35})
+            for (size_t k = 0; k < c.found.size(); ++k) rows.push_back(y);
+        ASSERT_EQ(points.size(), rows.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(points[i].y, rows[i]) << i;
+            EXPECT_EQ(points[i].x, c.found[i % c.found.size()]) << i;
+        }
+        points.clear();
+    }
+}
+
 TEST(DnCEdgeLines, RectangleCheckKeepsThreeWhenAllArePerpendicular) {
     const double perpendicular[4] = {5, -895, -895, 905};
     EXPECT_FALSE(dnc::AnglesConsistent(perpendicular, 4));
