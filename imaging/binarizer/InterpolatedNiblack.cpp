@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 namespace binarizer {
 namespace {
@@ -39,32 +38,39 @@ int TSubNibPrepareWeights(TSubNibParams& params) {
     const int s = params.scale, W = params.window;
     if (W <= 1 || s <= 0 || W % 2 == 0 || W < 2 * s) return 1;
     const int a = (W - 1) / 2, q = a / s, r = a % s;
-    // One-dimensional weights of source offsets -(q + 1) .. q + 1: every
-    // sample u of -a .. a lies between offsets floor(u / s) and the next one,
-    // with weights s - f and f (f = u - s floor(u / s)).
-    const int n = 2 * q + 3, o = q + 1;
-    std::vector<int> sum(n + 1, 0), square(n + 1, 0), pair(n + 1, 0);
-    for (int u = -a; u <= a; ++u) {
-        const int fl = u >= 0 ? u / s : -((-u + s - 1) / s);
-        const int f = u - fl * s;
-        const int j = fl + o;
-        sum[j] += s - f;
-        sum[j + 1] += f;
-        square[j] += (s - f) * (s - f);
-        square[j + 1] += f * f;
-        pair[j] += (s - f) * f;
-    }
+    // One-dimensional weights of source offsets -(q + 1) .. q + 1 (index
+    // offset + q + 1): every sample u of -a .. a lies between offsets
+    // floor(u / s) and the next one, with weights s - f and f
+    // (f = u - s floor(u / s)).
+    enum Kind { kSum, kSquare, kPair };
+    const int o = q + 1;
+    auto oneD = [&](int index, Kind kind) {
+        int acc = 0;
+        for (int u = -a; u <= a; ++u) {
+            const int fl = u >= 0 ? u / s : -((-u + s - 1) / s);
+            const int f = u - fl * s;
+            const int j = fl + o;
+            if (kind == kPair) {
+                if (j == index) acc += (s - f) * f;
+            } else if (kind == kSum) {
+                acc += (j == index ? s - f : 0) + (j + 1 == index ? f : 0);
+            } else {
+                acc += (j == index ? (s - f) * (s - f) : 0) + (j + 1 == index ? f * f : 0);
+            }
+        }
+        return acc;
+    };
     int* w = params.weights;
     std::memset(w, 0, sizeof params.weights);
-    w[kSumInner] = sum[o];
-    w[kSumRing] = sum[o + q];
-    w[kSumOuter] = sum[o + q + 1];
-    w[kSquareInner] = square[o];
-    w[kSquareRing] = square[o + q];
-    w[kSquareOuter] = square[o + q + 1];
-    w[kPairInner] = q >= 2 ? pair[o] : 0;
-    w[kPairInnerRing] = pair[o + q - 1];
-    w[kPairRingOuter] = pair[o + q];
+    w[kSumInner] = oneD(o, kSum);
+    w[kSumRing] = oneD(o + q, kSum);
+    w[kSumOuter] = oneD(o + q + 1, kSum);
+    w[kSquareInner] = oneD(o, kSquare);
+    w[kSquareRing] = oneD(o + q, kSquare);
+    w[kSquareOuter] = oneD(o + q + 1, kSquare);
+    w[kPairInner] = q >= 2 ? oneD(o, kPair) : 0;
+    w[kPairInnerRing] = oneD(o + q - 1, kPair);
+    w[kPairRingOuter] = oneD(o + q, kPair);
     w[kTwoQ] = 2 * q;
     w[kRest] = r;
     return 0;
