@@ -6,6 +6,7 @@
 #include "recognition/barimage/Binarize.h"
 #include "recognition/barimage/ImpException.h"
 #include "recognition/barimage/ImpImage.h"
+#include "recognition/barimage/Runlen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,23 +24,8 @@ constexpr float kTurnTolerance = 0.001745329278001762f;  // 0.1 degree in radian
 inline bool BitAt(const uint8_t* row, LONG x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 inline void SetBit(uint8_t* row, LONG x) { row[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7)); }
 
-// The 1-bit mask of the neighbourhood of strong grey-level edges.
-CImpImage EdgeMask(const CImpImage& src) {
-    CImpImage grey = src.Copy(nullptr, src.bitcnt);
-    if (grey.bitcnt == 24)
-        grey.Dropout(0);
-    else if (grey.bitcnt != 8)
-        ImpRaise(IMP_E_PARAM, kLineBitcnt, kUnitDropout);
-    CImpImage::imp_image_gradient(grey, 15);
-    CImpImage mask;
-    CImpBinarize::BinarizeShiftOtsu(mask, grey, nullptr, 0, nullptr);
-    mask.Not();
-    mask.Expand(2);
-    return mask;
-}
-
 void Resample(CImpImage& out, const CImpImage& src, double a, LONG mode, LONG value) {
-    const CImpImage mask = EdgeMask(src);
+    const CImpImage mask = barimage::RotateEdgeMask(src);
     const int px = src.bitcnt / 8;
     const LONG w = src.xsize;
     const LONG h = src.ysize;
@@ -97,6 +83,86 @@ void Resample(CImpImage& out, const CImpImage& src, double a, LONG mode, LONG va
     }
 }
 
+struct Corner {
+    LONG x;
+    LONG y;
+};
+
+// The column of the edge from a to b on line y, by integer interpolation. An
+// edge whose ends share a line (a source of one or two lines) keeps a's column.
+LONG EdgeColumn(const Corner& a, const Corner& b, LONG y) {
+    if (a.y == b.y) return a.x;
+    return a.x + static_cast<LONG>(int64_t{b.x - a.x} * (y - a.y) / (b.y - a.y));
+}
+
+// Sets black the area of the turned image outside the turned source (w x h,
+// turned by C, Sn in fixed point with scale S): rectangles beyond the corners
+// that lie inside the image, then spans along the four mapped edges.
+void FillOutside(CImpImage& out, LONG w, LONG h, int64_t C, int64_t Sn, int64_t S) {
+    const LONG W = out.xsize;
+    const LONG H = out.ysize;
+    auto map = [&](LONG x, LONG y) {
+        const int64_t dx = x - w / 2;
+        const int64_t dy = y - h / 2;
+        return Corner{static_cast<LONG>((dx * C - dy * Sn) / S + W / 2), static_cast<LONG>((dx * Sn + dy * C) / S + H / 2)};
+    };
+    const Corner p0 = map(0, 0);
+    const Corner p1 = map(0, h - 1);
+    const Corner p2 = map(w - 1, h - 1);
+    const Corner p3 = map(w - 1, 0);
+    // A corner inside the image fills the rectangle beyond it when that is not
+    // empty. A corner of a source of one or two lines (or columns) may lie on
+    // the image's far border; its rectangle is filled all the same.
+    auto corner = [&](const Corner& p, LONG left, LONG top, LONG right, LONG bottom) {
+        if (p.x < 0 || p.x >= W || p.y < 0 || p.y >= H || left > right || top > bottom) return;
+        out.Fill(left, top, right, bottom, 1);
+    };
+    corner(p0, 0, 0, p0.x - 1, p0.y - 1);
+    corner(p1, 0, p1.y + 1, p1.x - 1, H - 1);
+    corner(p2, p2.x + 1, p2.y + 1, W - 1, H - 1);
+    corner(p3, p3.x + 1, 0, W - 1, p3.y - 1);
+
+    auto span = [&](LONG y, LONG xs, LONG xe) {
+        if (y < 0 || y >= H) return;
+        CRunlen32::Draw(out.lp(y), W, RUNLENGTH32{xs, xe, y, 0}, 1);
+    };
+    auto inColumns = [&](LONG x) { return x >= 0 && x < W; };
+    // Left and right edges.
+    for (LONG y = std::min(p0.y, p1.y); y <= std::max(p0.y, p1.y); ++y) {
+        const LONG x = EdgeColumn(p0, p1, y);
+        if (inColumns(x)) span(y, 0, x);
+    }
+    for (LONG y = std::min(p3.y, p2.y); y <= std::max(p3.y, p2.y); ++y) {
+        const LONG x = EdgeColumn(p3, p2, y);
+        if (inColumns(x)) span(y, x, W - 1);
+    }
+    // Above the top edge: the whole width between the upper corners on lines
+    // above both, then beside the edge down to the lower corner.
+    const LONG topHigh = std::min(p0.y, p3.y);
+    const LONG topLow = std::max(p0.y, p3.y);
+    for (LONG y = std::max<LONG>(0, std::min(topHigh, H)) - 1; y >= 0; --y) span(y, p0.x, p3.x);
+    for (LONG y = std::max<LONG>(topHigh, 0); y < std::min(topLow, H); ++y) {
+        const LONG x = EdgeColumn(p0, p3, y);
+        if (!inColumns(x)) continue;
+        if (p0.y < p3.y)
+            span(y, x + 1, p3.x);
+        else
+            span(y, p0.x, x - 1);
+    }
+    // Below the bottom edge, likewise down to the last line.
+    const LONG bottomHigh = std::min(p1.y, p2.y);
+    const LONG bottomLow = std::max(p1.y, p2.y);
+    for (LONG y = std::max<LONG>(bottomHigh + 1, 0); y <= std::min(bottomLow, H - 1); ++y) {
+        const LONG x = EdgeColumn(p1, p2, y);
+        if (!inColumns(x)) continue;
+        if (p1.y < p2.y)
+            span(y, p1.x, x - 1);
+        else
+            span(y, x + 1, p2.x);
+    }
+    for (LONG y = std::max<LONG>(bottomLow + 1, 0); y < H; ++y) span(y, p1.x, p2.x);
+}
+
 void Forward(CImpImage& out, const CImpImage& src, double r, int k, LONG mode, LONG value) {
     const int64_t S = int64_t{1} << k;
     const int64_t C = static_cast<int64_t>(std::cos(r) * S);
@@ -110,9 +176,9 @@ void Forward(CImpImage& out, const CImpImage& src, double r, int k, LONG mode, L
     const int64_t cx = (int64_t{W} * S) / 2;
     const int64_t cy = (int64_t{H} * S) / 2;
     auto plot = [&](int64_t X, int64_t Y) {
-        const int64_t x = X / S;
+        const int64_t x = X / S;  // truncated toward zero
         const int64_t y = Y / S;
-        if (X < 0 || Y < 0 || x >= W || y >= H) return;  // truncation toward zero keeps -S < X < 0 at 0: outside
+        if (x < 0 || y < 0 || x >= W || y >= H) return;
         SetBit(out.lp(static_cast<LONG>(y)), static_cast<LONG>(x));
     };
     const int words = (w + 31) / 32;
@@ -124,6 +190,10 @@ void Forward(CImpImage& out, const CImpImage& src, double r, int k, LONG mode, L
             if ((p[0] | p[1] | p[2] | p[3]) == 0) continue;  // an all-white word
             const LONG end = std::min<LONG>(w, 32 * (wd + 1));
             for (LONG x = 32 * wd; x < end; ++x) {
+                if ((x & 3) == 0 && (row[x >> 3] & (0xF0u >> (x & 4))) == 0) {
+                    x += 3;  // four white pixels at once
+                    continue;
+                }
                 if (!BitAt(row, x)) continue;
                 const int64_t X = (x - w / 2) * C - (y - h / 2) * Sn + cx;
                 const int64_t Y = (y - h / 2) * C + (x - w / 2) * Sn + cy;
@@ -135,20 +205,7 @@ void Forward(CImpImage& out, const CImpImage& src, double r, int k, LONG mode, L
         }
     }
     if (mode == 0 || mode == 1 || (mode == 3 && value == 0)) return;
-    // Outside the turned source: every destination pixel whose centre maps
-    // back outside the source rectangle is black.
-    const double c = static_cast<double>(C) / S;
-    const double s = static_cast<double>(Sn) / S;
-    for (LONG Y = 0; Y < H; ++Y) {
-        uint8_t* o = out.lp(Y);
-        for (LONG X = 0; X < W; ++X) {
-            const double dx = X + 0.5 - W / 2.0;
-            const double dy = Y + 0.5 - H / 2.0;
-            const double sx = dx * c + dy * s + w / 2;
-            const double sy = -dx * s + dy * c + h / 2;
-            if (sx < 0 || sy < 0 || sx >= w || sy >= h) SetBit(o, X);
-        }
-    }
+    FillOutside(out, w, h, C, Sn, S);
 }
 
 }  // namespace
@@ -191,3 +248,26 @@ void CImpRotate::Rotate(CImpImage& dst, CImpImage& src, double angle, LONG mode,
     Forward(out, turned, r, k, mode, value);
     dst.Set(out);
 }
+
+namespace barimage {
+
+CImpImage RotateEdgeMask(const CImpImage& src) {
+    CImpImage mask;
+    if (src.bitcnt == 1) {
+        mask = src.Copy(nullptr, 1);
+        mask.aEdge(1);
+    } else {
+        CImpImage grey = src.Copy(nullptr, src.bitcnt);
+        if (grey.bitcnt == 24)
+            grey.Dropout(0);
+        else if (grey.bitcnt != 8)
+            ImpRaise(IMP_E_PARAM, kLineBitcnt, kUnitDropout);
+        CImpImage::imp_image_gradient(grey, 15);
+        CImpBinarize::BinarizeShiftOtsu(mask, grey, nullptr, 0, nullptr);
+        mask.Not();
+    }
+    mask.Expand(2);
+    return mask;
+}
+
+}  // namespace barimage

@@ -16,3 +16,10 @@ public:
     // 3 value (1-bit: black when nonzero), other black.
     static void Rotate(CImpImage& dst, CImpImage& src, double angle, LONG mode, LONG value);
 };
+
+namespace barimage {
+// The 1-bit mask of the neighbourhood of strong grey-level edges (for a 1-bit
+// image: of its boundary pixels), dilated by 2, that confines interpolation.
+// Raises IMP_E_PARAM for another bit count than 1, 8 or 24.
+BARIMAGE_API CImpImage RotateEdgeMask(const CImpImage& src);
+}  // namespace barimage

@@ -129,6 +129,62 @@ TEST(Rotate, FillModes) {
     EXPECT_EQ(Bit(out, out.xsize / 2, out.ysize / 2), 0);
 }
 
+// With fill mode 2 every pixel clearly outside the turned blank source is
+// black and every pixel clearly inside it white. The corners are mapped with
+// truncation toward the centre and the side spans include the edge's own
+// column, so the black may reach up to 3 pixels into the source's border.
+TEST(Rotate, OneBitOutsideFillFollowsTheTurnedEdges) {
+    struct Case {
+        int w, h;
+        double deg;
+    } cases[] = {{60, 40, 30}, {60, 40, -20}, {40, 70, 100}, {51, 33, 200}, {80, 3, 12}, {90, 1, 7}, {1, 50, -9}};
+    for (const Case& c : cases) {
+        CImpImage blank(c.w, c.h, 200, 200, 1);
+        CImpImage out;
+        ASSERT_NO_THROW(CImpRotate::Rotate(out, blank, c.deg * kPi / 180, 2, 0));
+        // The source is first turned by whole quarter turns; the rest of the
+        // angle turns that image about its own centre.
+        const int quarters = static_cast<int>(std::lround(c.deg / 90)) & 3;
+        const double a = (c.deg - 90.0 * std::lround(c.deg / 90)) * kPi / 180;
+        const int w = quarters % 2 ? c.h : c.w;
+        const int h = quarters % 2 ? c.w : c.h;
+        int wrong = 0;
+        for (int y = 0; y < out.ysize; ++y)
+            for (int x = 0; x < out.xsize; ++x) {
+                // The destination pixel's centre mapped back into the source.
+                const double dx = x + 0.5 - out.xsize / 2;
+                const double dy = y + 0.5 - out.ysize / 2;
+                const double sx = dx * std::cos(a) + dy * std::sin(a) + w / 2;
+                const double sy = -dx * std::sin(a) + dy * std::cos(a) + h / 2;
+                const double margin = std::min(std::min(sx, w - sx), std::min(sy, h - sy));
+                if (margin > 3.0 && Bit(out, x, y) != 0) ++wrong;
+                if (margin < -1.5 && Bit(out, x, y) != 1) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0) << c.w << "x" << c.h << " by " << c.deg;
+    }
+}
+
+TEST(Rotate, EdgeMaskMarksTheNeighbourhoodOfEdges) {
+    // A 1-bit square: its boundary, dilated by 2.
+    CImpImage bits(40, 40, 200, 200, 1);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 10; x < 30; ++x) SetBit(bits, x, y);
+    const CImpImage mask = barimage::RotateEdgeMask(bits);
+    ASSERT_EQ(mask.bitcnt, 1);
+    EXPECT_EQ(Bit(mask, 10, 20), 1);
+    EXPECT_EQ(Bit(mask, 8, 20), 1);
+    EXPECT_EQ(Bit(mask, 20, 20), 0);  // the square's flat inside
+    EXPECT_EQ(Bit(mask, 2, 2), 0);    // the flat background
+
+    // A grey step: marked along the step only.
+    CImpImage grey(40, 40, 200, 200, 8);
+    for (int y = 0; y < 40; ++y) std::memset(grey.lp(y), 30, 20);
+    const CImpImage greyMask = barimage::RotateEdgeMask(grey);
+    EXPECT_EQ(Bit(greyMask, 20, 20), 1);
+    EXPECT_EQ(Bit(greyMask, 5, 20), 0);
+    EXPECT_EQ(Bit(greyMask, 35, 20), 0);
+}
+
 TEST(Rotate, TurnedTextMeasuresItsAngle) {
     CImpImage page(900, 700, 300, 300, 1);
     std::mt19937 rng(3);
