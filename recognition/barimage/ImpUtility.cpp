@@ -34,7 +34,8 @@ DWORD GetMaxThread() {
 
 DWORD GetMaxThread(LONG lines, DWORD max) {
     DWORD t = GetMaxThread();
-    if (lines > 0) t = std::min<DWORD>(t, static_cast<DWORD>(lines / g_minLineLength));
+    // A line length below 1 sets no bound by lines (and must not divide by 0).
+    if (lines > 0 && g_minLineLength > 0) t = std::min<DWORD>(t, static_cast<DWORD>(lines / g_minLineLength));
     if (max > 0) t = std::min(t, max);
     return t == 0 ? 1 : t;
 }

@@ -119,6 +119,11 @@ TEST(ImpMultiSupport, ThreadCounts) {
     EXPECT_EQ(GetMaxThread(0, 3), 3u);
     EXPECT_EQ(SetMinLineLength(4), 16);
     EXPECT_EQ(GetMaxThread(20, 0), 5u);
+    // A line length of 0 or below sets no bound by lines instead of dividing by it.
+    SetMinLineLength(0);
+    EXPECT_EQ(GetMaxThread(100, 0), 8u);
+    SetMinLineLength(-3);
+    EXPECT_EQ(GetMaxThread(100, 2), 2u);
     SetMinLineLength(16);
     EXPECT_EQ(SetMaxThread(0), 8u);  // settles again on the next use
     EXPECT_EQ(SetMaxThreadLimit(1), 0u);
