@@ -1,6 +1,7 @@
 // Global (fixed, Otsu and shifted Otsu) and extended Niblack binarisation.
 #include "recognition/barimage/Binarize.h"
 
+#include "recognition/barimage/BitKernels.h"
 #include "recognition/barimage/ImpException.h"
 #include "recognition/barimage/ImpImage.h"
 
@@ -105,7 +106,7 @@ void markEdges(CImpImage& edges, const CImpImage& g, const BinarizeExtNiblackPar
             const int gx = up[x + 1] + 2 * row[x + 1] + down[x + 1] - up[x - 1] - 2 * row[x - 1] - down[x - 1];
             const int gy = down[x - 1] + 2 * down[x] + down[x + 1] - up[x - 1] - 2 * up[x] - up[x + 1];
             if (static_cast<int64_t>(gx) * gx + static_cast<int64_t>(gy) * gy > limit)
-                out[x >> 3] |= static_cast<unsigned char>(0x80u >> (x & 7));
+                barimage::setBit(out, x);
         }
     }
 }
@@ -133,7 +134,7 @@ void localNiblack(CImpImage& local, const CImpImage& g, const CImpImage& mask, c
         const unsigned char* row = g.lp(y);
         unsigned char* out = local.lp(y);
         for (LONG x = 0; x < w; ++x) {
-            if (!((m[x >> 3] >> (7 - (x & 7))) & 1)) continue;
+            if (!barimage::testBit(m, x)) continue;
             const int grey = row[x];
             int tau = globalThreshold;
             if (grey > p.otsu_param.min_threshold && grey < p.otsu_param.max_threshold) {
@@ -152,7 +153,7 @@ void localNiblack(CImpImage& local, const CImpImage& g, const CImpImage& mask, c
                 const double s = var > 0.0 ? std::sqrt(var) : 0.0;
                 tau = static_cast<int>(mean + static_cast<double>(p.niblack_k) * s + 0.5) + 128;
             }
-            if (grey < tau) out[x >> 3] |= static_cast<unsigned char>(0x80u >> (x & 7));
+            if (grey < tau) barimage::setBit(out, x);
         }
     }
 }

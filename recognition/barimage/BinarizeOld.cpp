@@ -2,6 +2,7 @@
 // boundary peeling.
 #include "recognition/barimage/BinarizeOld.h"
 
+#include "recognition/barimage/BitKernels.h"
 #include "recognition/barimage/ImpException.h"
 #include "recognition/barimage/ImpImage.h"
 
@@ -30,11 +31,9 @@ struct Stats {
     int mean() const { return static_cast<int>((sum + count / 2) / count); }
 };
 
-inline bool bitAt(const CImpImage& img, LONG x, LONG y) { return (img.lp(y)[x >> 3] >> (7 - (x & 7))) & 1; }
+inline bool bitAt(const CImpImage& img, LONG x, LONG y) { return barimage::testBit(img.lp(y), x); }
 
-inline void setBitAt(CImpImage& img, LONG x, LONG y) {
-    img.lp(y)[x >> 3] |= static_cast<unsigned char>(0x80u >> (x & 7));
-}
+inline void setBitAt(CImpImage& img, LONG x, LONG y) { barimage::setBit(img.lp(y), x); }
 
 // The weighted 3 x 3 mean: (the 8 neighbours + 4 x the pixel + 6) / 12.
 int smoothMean(const CImpImage& g, LONG x, LONG y) {

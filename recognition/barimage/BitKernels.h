@@ -1,5 +1,6 @@
 // Kernels over packed 1-bit rows (internal to barimage): pixel x of a row is
-// bit 7 - x % 8 of byte x / 8, 1 = black.
+// bit 7 - x % 8 of byte x / 8, 1 = black. Words hold 32 pixels, the leftmost
+// in the most significant bit, whatever the host byte order.
 #pragma once
 
 #include <cstddef>
@@ -7,6 +8,30 @@
 #include <cstring>
 
 namespace barimage {
+
+inline uint32_t loadWord(const unsigned char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) w = __builtin_bswap32(w);
+    return w;
+}
+
+inline void storeWord(unsigned char* p, uint32_t w) {
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) w = __builtin_bswap32(w);
+    std::memcpy(p, &w, 4);
+}
+
+inline bool testBit(const unsigned char* row, long x) {
+    return (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+inline void setBit(unsigned char* row, long x) {
+    row[x >> 3] |= static_cast<unsigned char>(0x80u >> (x & 7));
+}
+
+inline void clearBit(unsigned char* row, long x) {
+    row[x >> 3] &= static_cast<unsigned char>(~(0x80u >> (x & 7)));
+}
 
 // Mask of the bits of one byte from pixel a to pixel b (0..7, inclusive).
 inline uint8_t ByteMask(int a, int b) { return static_cast<uint8_t>((0xFFu >> a) & (0xFFu << (7 - b))); }

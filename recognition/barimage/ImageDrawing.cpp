@@ -7,7 +7,6 @@
 #include <numbers>
 
 #include "recognition/barimage/BitKernels.h"
-#include "recognition/barimage/BitWords.h"
 #include "recognition/barimage/ImpImage.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "recognition/barimage/BitWords.h"
+#include "recognition/barimage/BitKernels.h"
 #include "recognition/barimage/ImpException.h"
 #include "recognition/barimage/ImpImage.h"
 

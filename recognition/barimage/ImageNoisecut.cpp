@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "recognition/barimage/BitWords.h"
+#include "recognition/barimage/BitKernels.h"
 #include "recognition/barimage/ImpException.h"
 #include "recognition/barimage/ImpImage.h"
 

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "recognition/barimage/BitKernels.h"
 #include "recognition/barimage/ImpException.h"
 #include "recognition/barimage/ImpImage.h"
 #include "recognition/barimage/Runlen.h"
@@ -27,13 +28,6 @@ template <class R>
 template <class T>
 T* Calloc(size_t n) {
     return static_cast<T*>(std::calloc(n ? n : 1, sizeof(T)));
-}
-
-// Pixels of a packed line as a 32-bit word whose most significant bit is the
-// leftmost pixel.
-inline uint32_t Word(const unsigned char* line, LONG index) {
-    const unsigned char* p = line + 4 * static_cast<ptrdiff_t>(index);
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
 }
 
 }  // namespace barimage::runlen
@@ -270,7 +264,7 @@ LONG RT::make_runlen_one(const unsigned char* line, LONG xs, LONG xe, LONG y) {
     LONG start = 0;
     const LONG w0 = xs >> 5, w1 = xe >> 5;
     for (LONG w = w0; w <= w1; ++w) {
-        uint32_t bits = barimage::runlen::Word(line, w);
+        uint32_t bits = barimage::loadWord(line + 4 * static_cast<ptrdiff_t>(w));
         if (w == w0) bits &= 0xFFFFFFFFu >> (xs & 31);
         if (bits == (black ? 0xFFFFFFFFu : 0u)) continue;  // the whole word keeps the colour
         const LONG offset = (w - w0) * 32;

@@ -1,5 +1,7 @@
-// Small images drawn by code for barimage's tests, and a helper that
-// returns the CImpException an operation raises.
+// Small images drawn by code for barimage's tests (from spans, from a
+// pattern, or from text art: one string per row, '#' black, anything else
+// white), the pixels read back, and a helper that returns the
+// CImpException an operation raises.
 #pragma once
 
 #include <string>
@@ -42,6 +44,37 @@ inline CImpImage Pattern(LONG width, LONG height) {
         for (LONG x = 0; x < width; ++x) SetPixel(image, x, y, (x * 7 + y * 3) % 5 < 2 || x == y);
     return image;
 }
+
+// An image of the given depth drawn from text art.
+inline CImpImage FromArt(const std::vector<std::string>& rows, int bits = 1) {
+    CImpImage image(static_cast<LONG>(rows.at(0).size()), static_cast<LONG>(rows.size()), 200, 200, bits);
+    for (LONG y = 0; y < image.ysize; ++y)
+        for (LONG x = 0; x < image.xsize; ++x)
+            if (rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#') image.setPix(x, y, -1);
+    return image;
+}
+
+// The image as text art: '#' for every pixel that is not white.
+inline std::vector<std::string> ToArt(const CImpImage& image) {
+    std::vector<std::string> rows;
+    for (LONG y = 0; y < image.ysize; ++y) {
+        std::string row;
+        for (LONG x = 0; x < image.xsize; ++x) row += image.isPlot(x, y) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Pixels that are not white.
+inline LONG InkCount(const CImpImage& image) {
+    LONG n = 0;
+    for (LONG y = 0; y < image.ysize; ++y)
+        for (LONG x = 0; x < image.xsize; ++x) n += image.isPlot(x, y);
+    return n;
+}
+
+// The bit just after the last pixel of row y of a 1-bit image.
+inline bool SpareBit(const CImpImage& image, LONG y) { return Pixel(image, image.xsize, y); }
 
 using Span = std::tuple<LONG, LONG, LONG>;  // xs, xe, y
 

@@ -4,10 +4,10 @@
 #include <functional>
 
 #include "recognition/barimage/BinarizeOld.h"
-#include "recognition/barimage/tests/PixelArt.h"
+#include "recognition/barimage/tests/BarimageTestImages.h"
 
-using barimage_test::Raised;
-using barimage_test::ToArt;
+using barimagetest::Raised;
+using barimagetest::ToArt;
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <functional>
 
 #include "recognition/barimage/Binarize.h"
-#include "recognition/barimage/tests/PixelArt.h"
+#include "recognition/barimage/tests/BarimageTestImages.h"
 
-using barimage_test::Raised;
-using barimage_test::ToArt;
+using barimagetest::Raised;
+using barimagetest::ToArt;
 
 namespace {
 
@@ -94,7 +94,7 @@ TEST(Binarize, OtsuSlicesAtTheThresholdInclusive) {
     ASSERT_EQ(dst.bpp(), 1);
     EXPECT_EQ(dst.xdpi, 200);
     EXPECT_EQ(ToArt(dst), Art(4, "#####....."));
-    EXPECT_FALSE(barimage_test::SpareBit(dst, 0));
+    EXPECT_FALSE(barimagetest::SpareBit(dst, 0));
     EXPECT_EQ(src.bpp(), 8);  // the source is never changed
 }
 

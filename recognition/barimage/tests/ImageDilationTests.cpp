@@ -3,12 +3,12 @@
 
 #include <functional>
 
-#include "recognition/barimage/tests/PixelArt.h"
+#include "recognition/barimage/tests/BarimageTestImages.h"
 
-using barimage_test::FromArt;
-using barimage_test::Raised;
-using barimage_test::SpareBit;
-using barimage_test::ToArt;
+using barimagetest::FromArt;
+using barimagetest::Raised;
+using barimagetest::SpareBit;
+using barimagetest::ToArt;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Pixel access and drawing: pixels, lines, boxes and circles at every depth.
 #include <gtest/gtest.h>
 
-#include "recognition/barimage/tests/PixelArt.h"
+#include "recognition/barimage/tests/BarimageTestImages.h"
 
-using barimage_test::FromArt;
-using barimage_test::ToArt;
+using barimagetest::FromArt;
+using barimagetest::ToArt;
 
 namespace {
 
@@ -88,10 +88,10 @@ TEST(Drawing, LinesAreTheSameBothWaysAndDiagonalsStep) {
     // A span on a 1-bit row across whole bytes and clipped at both ends.
     CImpImage span(40, 2, 200, 200, 1);
     span.Line(-5, 1, 100, 1, 0, 1, 1);
-    EXPECT_EQ(barimage_test::InkCount(span), 40);
+    EXPECT_EQ(barimagetest::InkCount(span), 40);
     span.Line(3, 1, 36, 1, 0, 1, 0);
     EXPECT_EQ(ToArt(span)[1], "###" + std::string(34, '.') + "###");
-    EXPECT_FALSE(barimage_test::SpareBit(span, 1));
+    EXPECT_FALSE(barimagetest::SpareBit(span, 1));
 }
 
 TEST(Drawing, LineWidths) {
@@ -146,7 +146,7 @@ TEST(Drawing, Circles) {
     CImpImage none(10, 10, 200, 200, 1);
     none.Circle(5, 5, 0, 0, -1, 1.0);
     none.Circle(5, 5, 3, 0, -1, 0.0);
-    EXPECT_EQ(barimage_test::InkCount(none), 0);
+    EXPECT_EQ(barimagetest::InkCount(none), 0);
 }
 
 }  // namespace

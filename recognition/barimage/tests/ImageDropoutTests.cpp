@@ -3,9 +3,9 @@
 
 #include <numbers>
 
-#include "recognition/barimage/tests/PixelArt.h"
+#include "recognition/barimage/tests/BarimageTestImages.h"
 
-using barimage_test::Raised;
+using barimagetest::Raised;
 
 namespace {
 
