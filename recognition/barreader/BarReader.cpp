@@ -2,6 +2,9 @@
 // answers of BAR_recog and BAR_recogEx.
 #include "recognition/barreader/BarReader.h"
 
+#include "recognition/barimage/ImpException.h"
+#include "recognition/barimage/ImpStatus.h"
+
 #include "recognition/barreader/LinearReader.h"
 #include "recognition/barreader/PatchCodeReader.h"
 
@@ -36,6 +39,10 @@ bool ViewOf(const BAR_RECOG_PARAM& in, MonoView* view) {
 }
 
 // The text of a patch code: its code number, so "5" for the patch T.
+// The image library's failures (an exception or a bare status) at this
+// interface: no memory stays no memory, anything else is an engine failure.
+uint32_t StatusOf(DWORD status) { return status == IMP_E_NOMEMORY ? BAR_RC_NO_MEMORY : kEngineFailure; }
+
 char PatchCodeText(char code) { return code == 'T' ? '5' : code; }
 
 PatchDirection PatchDirectionOf(uint32_t options) {
@@ -100,6 +107,10 @@ BARREADER_EXPORT uint32_t BAR_recog(const BAR_RECOG_PARAM* in, BAR_RECOG_RESULT*
         return BAR_RC_OK;
     } catch (const std::bad_alloc&) {
         return BAR_RC_NO_MEMORY;
+    } catch (const CImpException& e) {
+        return StatusOf(e.errcd);
+    } catch (DWORD status) {
+        return StatusOf(status);
     } catch (...) {
         return kEngineFailure;
     }
@@ -138,6 +149,10 @@ BARREADER_EXPORT uint32_t BAR_recogEx(const BAR_RECOG_PARAM* in, void* out) {
         }
     } catch (const std::bad_alloc&) {
         return BAR_RC_NO_MEMORY;
+    } catch (const CImpException& e) {
+        return StatusOf(e.errcd);
+    } catch (DWORD status) {
+        return StatusOf(status);
     } catch (...) {
         return kEngineFailure;
     }

@@ -3,6 +3,8 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include "recognition/barimage/ImpImage.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,19 +14,6 @@
 namespace barreader {
 
 namespace {
-
-// Eight grey bytes for each value of a 1-bit byte, highest bit first.
-struct GreyTable {
-    std::array<uint64_t, 256> bytes{};
-    GreyTable() {
-        for (int v = 0; v < 256; ++v) {
-            uint8_t out[8];
-            for (int b = 0; b < 8; ++b) out[b] = (v >> (7 - b)) & 1 ? 0 : 255;
-            std::memcpy(&bytes[v], out, 8);
-        }
-    }
-};
-const GreyTable kGrey;
 
 struct FormatRow {
     uint32_t symbologyBit;
@@ -70,38 +59,20 @@ uint32_t CodeDirection(const BAR_POINT c[4]) {
     return static_cast<uint32_t>(std::lround(deg / 90.0)) % 4;
 }
 
-void MonoToGrey(const uint8_t* src, int32_t srcStep, int32_t left, int32_t width, int32_t height, uint8_t* dst) {
-    const int32_t shift = left & 7;
-    const int32_t whole = width / 8, rest = width % 8;
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* s = src + static_cast<size_t>(y) * srcStep + (left >> 3);
-        uint8_t* d = dst + static_cast<size_t>(y) * width;
-        if (shift == 0) {
-            for (int32_t i = 0; i < whole; ++i) std::memcpy(d + 8 * i, &kGrey.bytes[s[i]], 8);
-        } else {
-            for (int32_t i = 0; i < whole; ++i) {
-                const uint8_t v = static_cast<uint8_t>((s[i] << shift) | (s[i + 1] >> (8 - shift)));
-                std::memcpy(d + 8 * i, &kGrey.bytes[v], 8);
-            }
-        }
-        for (int32_t x = whole * 8; x < whole * 8 + rest; ++x) {
-            const int32_t bit = x + shift;
-            d[x] = (s[bit >> 3] >> (7 - (bit & 7))) & 1 ? 0 : 255;
-        }
+CImpImage GreyImage(const MonoView& v) {
+    // The caller's rows are wrapped without a copy when they have the
+    // library's layout (aligned, padded to 4 bytes), else copied into it.
+    CImpImage mono;
+    const int32_t rowBytes = (v.width + 7) / 8;
+    if (reinterpret_cast<uintptr_t>(v.data) % 4 == 0 && v.bytesPerLine % 4 == 0) {
+        mono.Set(const_cast<unsigned char*>(v.data), v.width, v.height, v.bytesPerLine, v.dpi, v.dpi, 1);
+    } else {
+        mono.Create(v.width, v.height, v.dpi, v.dpi, 1);
+        for (int32_t y = 0; y < v.height; ++y)
+            std::memcpy(mono.lp(y), v.data + static_cast<size_t>(y) * v.bytesPerLine, static_cast<size_t>(rowBytes));
     }
-}
-
-void TurnGreyQuarter(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst) {
-    // In blocks, so that both images are walked in cache-sized pieces.
-    constexpr int32_t kBlock = 64;
-    for (int32_t y0 = 0; y0 < width; y0 += kBlock)
-        for (int32_t x0 = 0; x0 < height; x0 += kBlock) {
-            const int32_t y1 = std::min(width, y0 + kBlock), x1 = std::min(height, x0 + kBlock);
-            for (int32_t y = y0; y < y1; ++y) {
-                uint8_t* d = dst + static_cast<size_t>(y) * height;
-                for (int32_t x = x0; x < x1; ++x) d[x] = src[static_cast<size_t>(height - 1 - x) * width + y];
-            }
-        }
+    const RECT area{v.left, v.top, v.right, v.bottom};
+    return mono.Copy(&area, 8);
 }
 
 std::vector<LinearCode> ReadLinearCodes(const MonoView& v, const LinearSearch& search) {
@@ -113,9 +84,7 @@ std::vector<LinearCode> ReadLinearCodes(const MonoView& v, const LinearSearch& s
     const int32_t width = v.right - v.left + 1, height = v.bottom - v.top + 1;
     if (width < 1 || height < 1) return codes;
 
-    std::unique_ptr<uint8_t[]> grey(new uint8_t[static_cast<size_t>(width) * height]);
-    MonoToGrey(v.data + static_cast<size_t>(v.top) * v.bytesPerLine, v.bytesPerLine, v.left, width, height,
-               grey.get());
+    const CImpImage grey = GreyImage(v);
 
     ZXing::DecodeHints hints;
     hints.setFormats(formats)
@@ -126,20 +95,21 @@ std::vector<LinearCode> ReadLinearCodes(const MonoView& v, const LinearSearch& s
         .setMaxNumberOfSymbols(static_cast<uint8_t>(std::min(search.maxCodes, 255)))
         .setValidateITFCheckSum((search.flags & BAR_FLAG_ITF_CHECK) != 0)
         .setValidateCode39CheckSum((search.flags & BAR_FLAG_CODE39_CHECK) != 0);
-    const ZXing::ImageView upright(grey.get(), width, height, ZXing::ImageFormat::Lum);
+    const ZXing::ImageView upright(grey.data, width, height, ZXing::ImageFormat::Lum, grey.xbyte);
     // Rows read codes upright and upside down; the view turned a quarter
     // reads the codes turned 90 and 270 degrees.
     const bool acrossRows = search.directions & (BAR_DIR_UPRIGHT | BAR_DIR_180);
     const bool acrossColumns = search.directions & (BAR_DIR_90 | BAR_DIR_270);
-    std::unique_ptr<uint8_t[]> turned;
+    CImpImage turned;
     for (int turn = 0; turn < 2; ++turn) {
         if ((turn == 0 && !acrossRows) || (turn == 1 && !acrossColumns)) continue;
-        if (turn == 1 && !turned) {
-            turned.reset(new uint8_t[static_cast<size_t>(width) * height]);
-            TurnGreyQuarter(grey.get(), width, height, turned.get());
+        if (turn == 1 && !turned.data) {
+            turned.Set(grey);
+            turned.Rotate(1);
         }
         const ZXing::Results results = ZXing::ReadBarcodes(
-            turn == 0 ? upright : ZXing::ImageView(turned.get(), height, width, ZXing::ImageFormat::Lum), hints);
+            turn == 0 ? upright : ZXing::ImageView(turned.data, height, width, ZXing::ImageFormat::Lum, turned.xbyte),
+            hints);
         for (const ZXing::Result& r : results) {
             if (!r.isValid()) continue;
             LinearCode code;

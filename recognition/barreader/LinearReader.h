@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class CImpImage;
+
 namespace barreader {
 
 struct LinearCode {
@@ -31,10 +33,10 @@ struct LinearSearch {
 // maxCodes. Throws std::bad_alloc when memory runs out.
 std::vector<LinearCode> ReadLinearCodes(const MonoView& view, const LinearSearch& search);
 
-// Expands a 1-bit rectangle (set bits black) into 8-bit grey, black 0 and
-// white 255: width x height pixels from bit column left of the rows that
-// begin at src, into dst rows of width bytes.
-void MonoToGrey(const uint8_t* src, int32_t srcStep, int32_t left, int32_t width, int32_t height, uint8_t* dst);
+// The view's rectangle (set bits black) as an 8-bit image of the image
+// library, black 0 and white 255, rows padded to 4 bytes. Raises the
+// library's CImpException when memory runs out.
+CImpImage GreyImage(const MonoView& view);
 
 // The reading direction of a code from its corners (in reading order:
 // start top, end top, end bottom, start bottom): 0 upright, 1, 2, 3 turned
@@ -43,9 +45,5 @@ uint32_t CodeDirection(const BAR_POINT corners[4]);
 
 // True when a code of the same text lies where this one lies.
 bool AlreadyFound(const std::vector<LinearCode>& codes, const LinearCode& code);
-
-// Turns a width x height grey image a quarter turn counter-clockwise into
-// dst (height x width): dst(x, y) = src(y, height - 1 - x).
-void TurnGreyQuarter(const uint8_t* src, int32_t width, int32_t height, uint8_t* dst);
 
 }  // namespace barreader

@@ -3,6 +3,8 @@
 
 #include <ZXing/ReadBarcode.h>
 
+#include "recognition/barimage/ImpImage.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -16,9 +18,7 @@ std::vector<LinearCode> ReadMatrixCodes(const MonoView& v, const MatrixSearch& s
     if (search.other) formats |= ZXing::BarcodeFormat::DataMatrix;
     const int32_t width = v.right - v.left + 1, height = v.bottom - v.top + 1;
     if (formats.empty() || search.maxCodes < 1 || width < 1 || height < 1) return codes;
-    std::unique_ptr<uint8_t[]> grey(new uint8_t[static_cast<size_t>(width) * height]);
-    MonoToGrey(v.data + static_cast<size_t>(v.top) * v.bytesPerLine, v.bytesPerLine, v.left, width, height,
-               grey.get());
+    const CImpImage grey = GreyImage(v);
     ZXing::DecodeHints hints;
     hints.setFormats(formats)
         .setTryHarder(true)
@@ -27,7 +27,7 @@ std::vector<LinearCode> ReadMatrixCodes(const MonoView& v, const MatrixSearch& s
         .setBinarizer(ZXing::Binarizer::FixedThreshold)
         .setMaxNumberOfSymbols(static_cast<uint8_t>(std::min(search.maxCodes, 255)));
     for (const ZXing::Result& r :
-         ZXing::ReadBarcodes(ZXing::ImageView(grey.get(), width, height, ZXing::ImageFormat::Lum), hints)) {
+         ZXing::ReadBarcodes(ZXing::ImageView(grey.data, width, height, ZXing::ImageFormat::Lum, grey.xbyte), hints)) {
         if (!r.isValid()) continue;
         LinearCode code;
         const auto& pos = r.position();

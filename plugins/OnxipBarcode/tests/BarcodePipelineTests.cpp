@@ -56,8 +56,8 @@ protected:
         plat::RegCloseKey(key);
     }
 
-    // The plug-in in the core, the engine beside it, and the runner with
-    // the libraries it finds beside itself.
+    // The plug-in in the core, the engine (with the image library it links)
+    // beside it, and the runner with the libraries it finds beside itself.
     void OpenBarcode() {
         // The page-geometry plug-in brings the pipeline-level path values
         // (the result file); its units leave the pages as they are.
@@ -66,6 +66,7 @@ protected:
         fs::copy_file(BARREADER_ENGINE, folder + "/barreader.so", over);
         fs::copy_file(BARCODE_RUNNER, folder + "/ZorqIpProcOnxa", over);
         fs::create_symlink(BARCODE_COMMON, folder + "/OnxipCommon.so");
+        fs::create_symlink(BARIMAGE_LIBRARY, folder + "/barimage.so");
         for (const auto& lib : fs::directory_iterator(BARCODE_PLATFORM_DIR))
             fs::create_symlink(lib.path(), folder + "/" + lib.path().filename().string());
         SetSymbologies(List({1, 2, 3, 4, 5, 6, 7}));

@@ -1,6 +1,7 @@
 // The engine's exports on drawn pages: every symbology in every direction,
 // the direction and area limits, the count limit, patch codes along each
 // edge, and the refused requests.
+#include "recognition/barimage/ImpImage.h"
 #include "recognition/barreader/BarReader.h"
 #include "recognition/barreader/LinearReader.h"
 #include "recognition/barreader/tests/CodeDrawing.h"
@@ -232,17 +233,27 @@ TEST_F(BarReaderTest, AnNw7CheckTheEngineCannotMakeIsRefused) {
     EXPECT_EQ(rc, BAR_RC_OK);
 }
 
-TEST(MonoToGrey, ExpandsBitsAtAnyStartColumn) {
-    const uint8_t row[4] = {0xA5, 0x0F, 0xF0, 0x81};
-    for (int32_t left = 0; left < 9; ++left) {
-        const int32_t width = 32 - left - 3;
-        std::vector<uint8_t> grey(static_cast<size_t>(width));
-        barreader::MonoToGrey(row, 4, left, width, 1, grey.data());
-        for (int32_t x = 0; x < width; ++x) {
-            const int32_t bit = left + x;
-            EXPECT_EQ(grey[x], (row[bit / 8] >> (7 - bit % 8)) & 1 ? 0 : 255) << left << " " << x;
+// Rows of 4 bytes (wrapped by the image library) and of 5 (copied into its
+// layout first), the rectangle starting at every column of a byte.
+TEST(GreyImage, ExpandsBitsAtAnyStartColumnAndRowLayout) {
+    alignas(4) const uint8_t rows[2][10] = {{0xA5, 0x0F, 0xF0, 0x81, 0x3C, 0xA5, 0x0F, 0xF0, 0x81, 0x3C},
+                                            {0x5A, 0xF0, 0x0F, 0x7E, 0xC3, 0x5A, 0xF0, 0x0F, 0x7E, 0xC3}};
+    for (const int32_t step : {4, 5})
+        for (int32_t left = 0; left < 9; ++left) {
+            const uint8_t* data = &rows[0][0];
+            const int32_t right = 32 - 3;
+            const barreader::MonoView view{data, step, 32, 2, 200, left, 0, right, 1};
+            const CImpImage grey = barreader::GreyImage(view);
+            ASSERT_EQ(grey.bitcnt, 8);
+            ASSERT_EQ(grey.xsize, right - left + 1);
+            ASSERT_EQ(grey.ysize, 2);
+            for (int32_t y = 0; y < 2; ++y)
+                for (int32_t x = 0; x < grey.xsize; ++x) {
+                    const int32_t bit = left + x;
+                    const uint8_t byte = data[y * step + bit / 8];
+                    EXPECT_EQ(grey.lp(y)[x], (byte >> (7 - bit % 8)) & 1 ? 0 : 255) << step << " " << left << " " << x;
+                }
         }
-    }
 }
 
 }  // namespace
