@@ -128,21 +128,33 @@ CImpImage& CImpImage::vExpand(int n) {
     if (n == 0 || xsize == 0 || ysize == 0) return *this;
     StandAlone(this);
     const LONG words = xbyte / 4;
-    // The input of each pass is kept aside whole: output row y is the OR of
-    // input rows y - k .. y + k.
-    std::vector<uint32_t> in(static_cast<size_t>(words) * ysize);
+    const size_t rowBytes = static_cast<size_t>(words) * 4;
     for (int left = n; left > 0;) {
         const int k = std::min(left, 8);
-        for (LONG y = 0; y < ysize; ++y)
-            std::memcpy(&in[static_cast<size_t>(y) * words], lp(y), static_cast<size_t>(words) * 4);
+        // Output row y is the OR of input rows y - k .. y + k. The rows below
+        // y are still unchanged in the image; the k input rows above it are
+        // kept aside in a ring of k rows.
+        std::vector<uint32_t> ring, saved;
+        try {
+            ring.resize(static_cast<size_t>(words) * k);
+            saved.resize(static_cast<size_t>(words));
+        } catch (const std::bad_alloc&) {
+            ImpRaise(IMP_E_NOMEMORY, __LINE__, kUnit);
+        }
         for (LONG y = 0; y < ysize; ++y) {
             uint32_t* out = reinterpret_cast<uint32_t*>(lp(y));
-            const LONG y0 = std::max(LONG{0}, y - k), y1 = std::min(ysize - 1, y + static_cast<LONG>(k));
-            for (LONG yy = y0; yy <= y1; ++yy) {
-                if (yy == y) continue;
-                const uint32_t* src = &in[static_cast<size_t>(yy) * words];
+            std::memcpy(saved.data(), out, rowBytes);
+            const LONG y1 = std::min(ysize - 1, y + static_cast<LONG>(k));
+            for (LONG yy = y + 1; yy <= y1; ++yy) {
+                const uint32_t* src = reinterpret_cast<const uint32_t*>(lp(yy));
                 for (LONG i = 0; i < words; ++i) out[i] |= src[i];
             }
+            const LONG above = std::min(y, static_cast<LONG>(k));
+            for (LONG j = 1; j <= above; ++j) {
+                const uint32_t* src = &ring[static_cast<size_t>((y - j) % k) * words];
+                for (LONG i = 0; i < words; ++i) out[i] |= src[i];
+            }
+            std::memcpy(&ring[static_cast<size_t>(y % k) * words], saved.data(), rowBytes);
         }
         left -= k;
     }

@@ -1,6 +1,7 @@
 // Dilation of the black pixels of 1-bit images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "recognition/barimage/tests/BarimageTestImages.h"
@@ -71,6 +72,21 @@ TEST(Dilation, VerticalMakesAColumnClippedAtTopAndBottom) {
     CImpImage many = FromArt(tall);
     many.vExpand(11);
     for (int y = 0; y < 30; ++y) EXPECT_EQ(many.isPlot(4, y), y >= 4 && y <= 26 ? 1 : 0) << y;
+
+    // A dense pattern over several words: each pixel is the OR of its column
+    // n rows up and down in the source.
+    const CImpImage source = barimagetest::Pattern(70, 40);
+    for (const int n : {1, 5, 12}) {
+        CImpImage grown(source);
+        grown.vExpand(n);
+        for (LONG y = 0; y < 40; ++y)
+            for (LONG x = 0; x < 70; ++x) {
+                bool any = false;
+                for (LONG yy = std::max(LONG{0}, y - n); yy <= std::min(LONG{39}, y + n); ++yy)
+                    any = any || barimagetest::Pixel(source, x, yy);
+                ASSERT_EQ(barimagetest::Pixel(grown, x, y), any) << n << " " << x << " " << y;
+            }
+    }
 }
 
 TEST(Dilation, UpperLeftSquareCoversWholeBytesOnly) {
