@@ -1,6 +1,7 @@
 // One-bit rule filter, noise removal and edge images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -103,6 +104,54 @@ TEST(Noisecut, RectangleIsWidenedToWordColumnsAndSeesComponentsWhole) {
     Art want = art;
     want[1][33] = want[1][34] = want[2][33] = want[2][34] = '.';
     EXPECT_EQ(ToArt(image), want);
+}
+
+// Every 8-connected component whose box is at most sx by sy, found by a
+// flood fill over the whole image.
+Art WithoutSmallComponents(const Art& art, int sx, int sy) {
+    const int h = static_cast<int>(art.size()), w = static_cast<int>(art[0].size());
+    Art out = art;
+    std::vector<std::vector<int>> seen(h, std::vector<int>(w, 0));
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0) {
+            if (art[y0][x0] != '#' || seen[y0][x0]) continue;
+            std::vector<std::pair<int, int>> todo{{x0, y0}}, comp;
+            seen[y0][x0] = 1;
+            int l = x0, r = x0, t = y0, b = y0;
+            while (!todo.empty()) {
+                const auto [x, y] = todo.back();
+                todo.pop_back();
+                comp.emplace_back(x, y);
+                l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || art[ny][nx] != '#' || seen[ny][nx]) continue;
+                        seen[ny][nx] = 1;
+                        todo.emplace_back(nx, ny);
+                    }
+            }
+            if (r - l + 1 <= sx && b - t + 1 <= sy)
+                for (const auto& [x, y] : comp) out[y][x] = '.';
+        }
+    return out;
+}
+
+TEST(Noisecut, MatchesAComponentSearchOnADensePage) {
+    // Tall, wide, merging and diagonal shapes over several words and rows,
+    // more than the scan keeps at once.
+    const CImpImage source = barimagetest::Pattern(330, 200);
+    Art art = ToArt(source);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 330; ++x)
+            if ((x / 6 + y / 5) % 3 == 0) art[y][x] = '.';
+    for (const auto& [sx, sy] : {std::pair{1, 1}, {2, 3}, {4, 2}, {7, 7}, {40, 3}}) {
+        CImpImage image = FromArt(art);
+        image.Noisecut(sx, sy, nullptr);
+        const Art want = WithoutSmallComponents(art, sx, sy);
+        ASSERT_NE(want, art) << sx << " " << sy;  // something is removed
+        ASSERT_EQ(ToArt(image), want) << sx << " " << sy;
+    }
 }
 
 TEST(Edges, SquareBoundaries) {
