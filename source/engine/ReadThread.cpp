@@ -117,6 +117,12 @@ int CScanEngine::ReadThread(int mode) {
 
     // 1. The application has begun asking for images.
     WaitPumping(transferRequested, false);
+    // The pages the application still wants as the run starts (-1 all), and
+    // the pages read for it since: a pause is forwarded to the device only
+    // while pages after the one just read are wanted, so that a pause asked
+    // as the last wanted page is taken never reaches a batch that ends.
+    const int32_t wantedPages = owner ? owner->getXferCount() : -1;
+    int32_t pagesRead = 0;
     uint32_t estimate = 0, preferred = 0;
     if (!b) {
         err = {4, static_cast<uint32_t>(TWRC_FAILURE) << 16 | TWCC_BUMMER, 0x61100};
@@ -195,6 +201,7 @@ int CScanEngine::ReadThread(int mode) {
             // 5.6 From here the buffers belong to the queue.
             MarkDoubleFeedPage(ext);
             UpdateContinueEvent(ext, mode);
+            ++pagesRead;
             if (!assisted)
                 PushRawPage(written, buffer, keptCopy, info, ext, quality, separator ? 1 : 0, preferred, bytesPerRow);
             else
@@ -219,9 +226,10 @@ int CScanEngine::ReadThread(int mode) {
             const bool pausingFamily = family == SCANNER_TYPE_0 || family == SCANNER_TYPE_2 ||
                                        family == SCANNER_TYPE_5 || family == SCANNER_TYPE_8;
             uint32_t pauseState = 0;
+            const bool laterPagesWanted = wantedPages < 0 || pagesRead < wantedPages;
             if (pausingFamily) {
                 if (!b->GetCurrentCap(CAP_EXT_PAUSESTATE, TWTY_UINT32, &pauseState)) pauseState = 0;
-                if (pauseRequested && pending.Count != 0 && !pausedHere &&
+                if (pauseRequested && pending.Count != 0 && !pausedHere && laterPagesWanted &&
                     b->SetOneValueCap(CAP_EXT_PAUSESCANNING, TWTY_BOOL, 1))
                     pausedHere = true;
             }
@@ -256,7 +264,7 @@ int CScanEngine::ReadThread(int mode) {
                     }
                 } else if (pending.Count == 0) {
                     PushRawXferChecked(pending);
-                } else if (pauseRequested) {
+                } else if (pauseRequested && laterPagesWanted) {
                     pushCount(TW_PENDINGXFERS{0, {pending.EOJ}});
                     plat::ResetEvent(nextPageRequested);
                     pending.Count = 0xFFFF;

@@ -615,7 +615,7 @@ public:
     bool transferCancelled;
     bool fileMode;
     std::atomic<bool> deviceReadActive;  // read by the cancel's thread
-    bool pauseRequested;
+    std::atomic<bool> pauseRequested{false};  // set by the application's thread, read by the read thread
     bool cameraFlag;
     bool assistStopped;
     bool assistPipelineEnded;
