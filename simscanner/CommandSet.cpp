@@ -150,7 +150,12 @@ void ReserveUnit(Device& dev, const Command&, uint32_t, uint32_t, Reply&) {
     dev.dirty = true;
 }
 
-void ReleaseUnit(Device& dev, const Command&, uint32_t, uint32_t, Reply&) {
+void ReleaseUnit(Device& dev, const Command&, uint32_t, uint32_t, Reply& r) {
+    if (dev.state.releaseFails > 0) {
+        --dev.state.releaseFails;
+        dev.dirty = true;
+        return Fail(dev, r, Sense::Medium(kAscqJam));
+    }
     if (dev.state.reservedBy == plat::GetCurrentProcessId()) {
         dev.state.reservedBy = 0;
         dev.dirty = true;

@@ -114,6 +114,7 @@ TEST(SimScannerState, DamagedStateIsReplacedByAFreshDeviceAndLogged) {
         {"button function", [](std::string& f) { f[At(offsetof(DeviceState, buttons)) + 6] = 0x20; }, true},
         {"pause request", [](std::string& f) { Poke<uint32_t>(f, At(offsetof(DeviceState, pauseAsked)), 2); }, true},
         {"unload jams", [](std::string& f) { Poke<uint32_t>(f, At(offsetof(DeviceState, unloadJams)), 0xFFFFFFFF); }, true},
+        {"release failures", [](std::string& f) { Poke<uint32_t>(f, At(offsetof(DeviceState, releaseFails)), 0xFFFFFFFF); }, true},
         {"state version", [](std::string& f) { Poke<uint32_t>(f, At(offsetof(DeviceState, version)), simscanner::kStateVersion + 1); }, true},
         {"file version", [](std::string& f) { Poke<uint32_t>(f, offsetof(StoredDevice, version), 1); }, false},
         {"file cut short", [](std::string& f) { f.resize(f.size() / 2); }, false},

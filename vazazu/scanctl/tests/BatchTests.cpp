@@ -1094,6 +1094,39 @@ TEST_F(BatchTest, PaperJamAfterTheSheetIsCheckedAgainWhileTheUserRetries) {
     }
 }
 
+// The device's unit is released after each sheet; a release the device
+// refuses is reported and tried again while the user answers Retry. A Retry
+// that releases it delivers the page; a refusal answered Cancel, or the same
+// refusal again, fails the page.
+TEST_F(BatchTest, RefusedReleaseAfterTheSheetIsTriedAgainWhileTheUserRetries) {
+    struct Case {
+        int refusals;
+        std::vector<int> answers;
+        bool delivered;
+    } const cases[] = {{1, {plat::IDRETRY}, true}, {1, {plat::IDCANCEL}, false}, {2, {plat::IDRETRY}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.refusals) + (c.answers[0] == plat::IDRETRY ? " retry" : " cancel"));
+        StartBatch(2);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(SimControl("releasefail " + std::to_string(c.refusals)), 0);
+        plat::ClearShownMessageBoxes();
+        for (const int answer : c.answers) plat::PushHeadlessMessageBoxAnswer(answer);
+        const Page page = Transfer(Mech::Native);
+        std::string texts;
+        for (const auto& box : plat::ShownMessageBoxes()) texts += "\n" + box.text;
+        EXPECT_EQ(plat::ShownMessageBoxes().size(), 1u) << texts;
+        if (c.delivered) {
+            EXPECT_EQ(page.rc, TWRC_XFERDONE) << Condition() << texts;
+        } else {
+            EXPECT_NE(page.rc, TWRC_XFERDONE) << texts;
+        }
+        ASSERT_EQ(SimControl("releasefail 0"), 0);
+        Pending(MSG_ENDXFER);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
 // A native page is read by the page loop, from the device or from the RAM
 // cache's list alike: the page has the window's size and depth, and the
 // progress window follows its rows to the end; both give the same rows.

@@ -503,24 +503,27 @@ WORD EndDeviceScan(int unlockFlag) {
             ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
         }
     }
-    // The unlock, repeated while the user answers Retry to its error.
+    // The unlock, repeated while the user answers Retry to its error. An
+    // unlock that succeeds on a Retry leaves the sheet's own result: the
+    // failure it mended does not fail the page.
     const bool waits = (model::ModelFlags326() & 0x2000) != 0 && IsAdfSource() && WorkingParam.LongPage == 0;
     const bool own38 = IsModelCapabilityBit(0x80000038);
+    const bool sheetOk = r == 0 || r == 8;
     WORD reported = r;
     for (;;) {
         if (waits) plat::Sleep(own38 ? 1 : 1000);
         WORD u = supportlib::SC_Unlock(DeviceHandle, unlockFlag != 0 ? unlockFlag : 1);
         if ((u == 0 || u == 8) && doubleFeed) u = 10;
-        if (u == 0 || u == 8 || u == reported) {
-            if ((r == 0 || r == 8) && u != 0 && u != 8) r = u;
-            break;
+        if (u == 0 || u == 8) break;
+        if (u != reported) {
+            const WORD mode = (model::ModelFlags326() & 0x20) != 0 && ErrorDisplayMode != 1 ? 2 : ErrorDisplayMode;
+            ShowDeviceError(u, nullptr, mode, 0, 0);
+            if ((model::ModelFlags326() & 0x20) != 0 && own38) supportlib::SC_Unlock(DeviceHandle, 1);
+            reported = u;
+            if (ErrorReportMemory().lastAnswer == kAnswerRetry) continue;
         }
-        const WORD mode = (model::ModelFlags326() & 0x20) != 0 && ErrorDisplayMode != 1 ? 2 : ErrorDisplayMode;
-        ShowDeviceError(u, nullptr, mode, 0, 0);
-        if ((model::ModelFlags326() & 0x20) != 0 && own38) supportlib::SC_Unlock(DeviceHandle, 1);
-        reported = u;
-        if (r == 0 || r == 8) r = u;
-        if (ErrorReportMemory().lastAnswer != kAnswerRetry) break;
+        if (sheetOk) r = u;
+        break;
     }
     return r;
 }
