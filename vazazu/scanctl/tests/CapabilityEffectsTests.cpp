@@ -8,6 +8,7 @@
 #include "vazazu/scanctl/core/ScannerObjectCalls.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
@@ -109,6 +110,35 @@ TEST_F(CapabilityEffects, XAndYResolutionsReachTheRecords) {
         EXPECT_EQ(y.Whole, c.wantY);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// Black and white on a duplex scan whose sides have their own settings: the
+// back side, which binarises a grey read, stays grey and keeps its
+// composition, while the working record and the front side (its copy) take
+// the bit-depth reduction (halftone here). With one setting for both sides
+// the back side follows the working record.
+TEST_F(CapabilityEffects, BlackAndWhiteReducesEachSideByItsOwnSettings) {
+    ASSERT_NE(model::DuplexUnit(), 0u);
+    struct Case {
+        WORD ownSettingsPerSide;
+        WORD backComposition;  // after ICAP_PIXELTYPE black and white
+        WORD backBinarises;  // ExecMondrelS
+    } const cases[] = {{1, 2, 1}, {0, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ownSettingsPerSide);
+        ASSERT_EQ(Set(ICAP_BITDEPTHREDUCTION, TWTY_UINT16, TWBR_HALFTONE), TWRC_SUCCESS) << Condition();
+        WorkingParam.PaperSupply = 0;
+        WorkingParam.DoubleSide = 1;
+        WorkingParam.SetSameDuplex = c.ownSettingsPerSide;
+        WorkingParamEx.AutoMode = FrontSideStore.ex.AutoMode = 0;
+        // The back side binarises its grey read by the automatic mode.
+        BackSideStore.ex.AutoMode = 2;
+        ASSERT_EQ(Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_BW), TWRC_SUCCESS) << Condition();
+        EXPECT_EQ(+BackSideStore.param.ImageComposition, c.backComposition);
+        EXPECT_EQ(+BackSideStore.param.ExecMondrelS, c.backBinarises);
+        EXPECT_EQ(+WorkingParam.ImageComposition, 1) << "the working record is not halftoned";
+        EXPECT_EQ(+FrontSideStore.param.ImageComposition, 1);
     }
 }
 
