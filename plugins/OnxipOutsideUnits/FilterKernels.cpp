@@ -5,6 +5,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace outside_units {
 
 int EmphasisAmount(int32_t emphasis) {
@@ -29,17 +33,59 @@ void ColumnSums(const uint8_t* a, const uint8_t* b, const uint8_t* c, size_t n, 
 }
 
 // One output value: v + amount / 4 x (v - sum9 / 9), that is v + d / 36
-// with d = (9 v - sum9) x amount, rounded half up; d / 36 is taken as
-// d x 7282 / 2^18, exact to the rounding for every |d| the sums can give.
+// with d = (9 v - sum9) x amount, rounded half up: floor((d + 18) / 36).
+// The floor of t / 36 is taken on a = t, or -t - 1 for a negative t (a
+// with the sign bits flipped), as a x 7282 >> 18, which is exact for every
+// a below 2^15; the result's bits are flipped back the same way.
+inline int HalfUpThirtySixth(int d) {
+    const int t = d + 18;
+    const int sign = t < 0 ? -1 : 0;
+    return (((t ^ sign) * 7282) >> 18) ^ sign;
+}
+
 inline uint8_t Emphasised(int v, int sum9, int amount) {
     const int d = (v * 9 - sum9) * amount;
-    return static_cast<uint8_t>(std::clamp(v + ((d * 7282 + (1 << 17)) >> 18), 0, 255));
+    return static_cast<uint8_t>(std::clamp(v + HalfUpThirtySixth(d), 0, 255));
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// Emphasised() for sixteen values a step, in 16-bit lanes with the same
+// result: d + 18 fits 16 bits for amounts up to 14, and a x 7282 >> 18 is
+// the high half of the 16-bit product shifted by 2. row[i] for i in
+// [from, to), sixteen at a time; returns where the values left begin.
+__attribute__((target("avx2"))) size_t Emphasised16(const uint8_t* here, const uint16_t* s, size_t c, size_t from,
+                                                    size_t to, int amount, uint8_t* row) {
+    const __m256i nine = _mm256_set1_epi16(9), gain = _mm256_set1_epi16(static_cast<int16_t>(amount));
+    const __m256i ninth = _mm256_set1_epi16(7282), half = _mm256_set1_epi16(18);
+    size_t i = from;
+    for (; i + 16 <= to; i += 16) {
+        const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(here + i)));
+        const __m256i sum = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i - c)),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i))),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + c)));
+        const __m256i d = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_mullo_epi16(v, nine), sum), gain);
+        const __m256i t = _mm256_add_epi16(d, half);
+        const __m256i sign = _mm256_srai_epi16(t, 15);
+        const __m256i a = _mm256_xor_si256(t, sign);
+        const __m256i step = _mm256_xor_si256(_mm256_srai_epi16(_mm256_mulhi_epi16(a, ninth), 2), sign);
+        const __m256i out = _mm256_add_epi16(v, step);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                         _mm_packus_epi16(_mm256_castsi256_si128(out), _mm256_extracti128_si256(out, 1)));
+    }
+    return i;
+}
+#endif
 
 }  // namespace
 
 bool UnsharpMask(uint8_t* data, size_t stride, uint32_t width, uint32_t height, int channels, int amount) {
     if (amount == 0 || width == 0 || height == 0) return true;
+#if defined(__x86_64__) || defined(__i386__)
+    // The 16-bit lanes hold (9 v - sum) x amount + 18 for amounts up to 14.
+    static const bool avx2Here = __builtin_cpu_supports("avx2");
+    const bool avx2 = avx2Here && amount >= -14 && amount <= 14;
+#endif
     const size_t n = static_cast<size_t>(width) * channels;
     // The original of the line above and of this line (the line below is
     // still unchanged in the image), and the column sums.
@@ -62,7 +108,11 @@ bool UnsharpMask(uint8_t* data, size_t stride, uint32_t width, uint32_t height, 
         } else {
             // The edge columns repeat themselves as their outer neighbour.
             for (size_t i = 0; i < c; ++i) row[i] = Emphasised(here[i], 2 * s[i] + s[i + c], amount);
-            for (size_t i = c; i < n - c; ++i) row[i] = Emphasised(here[i], s[i - c] + s[i] + s[i + c], amount);
+            size_t i = c;
+#if defined(__x86_64__) || defined(__i386__)
+            if (avx2) i = Emphasised16(here, s, c, c, n - c, amount, row);
+#endif
+            for (; i < n - c; ++i) row[i] = Emphasised(here[i], s[i - c] + s[i] + s[i + c], amount);
             for (size_t i = n - c; i < n; ++i) row[i] = Emphasised(here[i], s[i - c] + 2 * s[i], amount);
         }
         std::swap(above, here);

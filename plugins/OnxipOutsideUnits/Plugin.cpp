@@ -30,7 +30,6 @@
 #include <cstddef>
 #include <cstring>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -437,30 +436,27 @@ struct EndorserBlock {
 static_assert(sizeof(EndorserBlock) == kOnxipEndorserInfoSize);
 static_assert(offsetof(EndorserBlock, text) == kOnxipEndorserTextOffset);
 
-// The next counter of each pipeline: the first endorsed page of a pipeline
-// starts at its counter parameter, each one after it adds the step.
-struct EndorserCounters {
-    std::mutex lock;
-    std::map<uint32_t, int64_t> next;
-};
-
-EndorserCounters& Counters() {
-    static EndorserCounters counters;
-    return counters;
-}
+// The endorser's own counter is the counter parameter 0x1B003, one value for
+// the whole pipeline: the data source sets where a scan begins, each endorsed
+// page takes it and moves it on by the step (0x1B004), and a pipeline that
+// carries on the scan's endorsing (the assisted pipeline) copies it from
+// there.
+constexpr uint32_t kEndorserCounter = 0x1B003;
 
 // The counter of this page: the printer's counter when the page carries it
-// (page parameter 2947 set, the counter in 3203), else the pipeline's next.
+// (page parameter 2947 set, the counter in 3203), else the endorser's own.
 int64_t PageCounter(const UnitCall& call) {
     int32_t follows = 0, printer = 0;
     if (OnxipCommonGetPageParamInt32(call.page(), 2947, &follows) == ONXIP_OK && follows == 1 &&
         OnxipCommonGetPageParamInt32(call.page(), 3203, &printer) == ONXIP_OK)
         return printer;
-    EndorserCounters& c = Counters();
-    std::lock_guard<std::mutex> hold(c.lock);
-    auto [it, fresh] = c.next.try_emplace(call.pl(), call.Value(0x1B003, 0));
-    const int64_t value = it->second;
-    it->second += call.Value(0x1B004, 1);
+    // Workers of one pipeline take their pages' counters one at a time.
+    static std::mutex lock;
+    std::lock_guard<std::mutex> hold(lock);
+    const int32_t value = call.Value(kEndorserCounter, 0);
+    const auto next = static_cast<uint32_t>(value) + static_cast<uint32_t>(call.Value(0x1B004, 1));
+    OnxipParamEntry entry{kEndorserCounter, static_cast<int32_t>(next), 1, INT32_MIN, INT32_MAX, 7, nullptr};
+    OnxipCommonSetIpunitParam(call.pl(), kEndorserCounter >> 12, kEndorserCounter, &entry, call.ext());
     return value;
 }
 
@@ -556,8 +552,10 @@ OnxipParamEntry g_params[] = {
     {0xF004, 0, -1, 0, 1040, 0, nullptr}, NUM(0xF005, 0, kMin, kMax), NUM(0xF006, 0, 0, 1),
     // sRGB, white-level follow.
     NUM(0x16001, 0, 0, 1), NUM(0x20001, 0, kMin, kMax),
-    // Digital endorser: on, side mask, counter start, counter step.
-    NUM(0x1B001, 0, 0, 1), NUM(0x1B002, 0, kMin, kMax), NUM(0x1B003, 0, kMin, kMax), NUM(0x1B004, 0, kMin, kMax),
+    // Digital endorser: on, side mask, counter (one for the pipeline: its
+    // pages count on from it), counter step.
+    NUM(0x1B001, 0, 0, 1), NUM(0x1B002, 0, kMin, kMax), {0x1B003, 0, 1, kMin, kMax, 7, nullptr},
+    NUM(0x1B004, 0, kMin, kMax),
     // Pipeline level: automatic brightness of tone sets A and B (1 off, 2
     // on), binarisation kind, scanner model name.
     NUM(0xFFD001, 1, 0, 2), NUM(0xFFD002, 1, 0, 2), NUM(0xFFE003, 1, 0, 7),

@@ -34,7 +34,7 @@ private:
     bool valid_ = false;
     int32_t decode_[256] = {};       // device value -> linear light, 0 .. 2^kLinearBits
     int32_t matrix_[3][3] = {};      // linear device -> linear sRGB, scaled by 2^kLinearBits
-    std::unique_ptr<uint8_t[]> encode_;  // linear sRGB 0 .. 2^kLinearBits -> sRGB value
+    std::unique_ptr<uint8_t[]> encode_;  // linear sRGB 0 .. 2^kLinearBits -> sRGB value, 3 spare bytes
 };
 
 }  // namespace outside_units

@@ -32,7 +32,7 @@ bool BuildToneTable(const ToneValues& v, uint8_t table[256]) {
 
 bool BuildPresetTable(int32_t preset, uint8_t table[256]) {
     static constexpr ToneValues kPresets[4] = {
-        {50, 70, 0, 255, 1000}, {50, 50, 0, 255, 1400}, {50, 50, 0, 255, 1800}, {50, 50, 0, 255, 2200}};
+        {50, 50, 0, 255, 1000}, {50, 35, 0, 255, 1000}, {50, 70, 0, 255, 1000}, {35, 50, 0, 255, 1000}};
     if (preset < 2 || preset > 5) return false;
     return BuildToneTable(kPresets[preset - 2], table);
 }

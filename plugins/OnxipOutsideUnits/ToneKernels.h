@@ -30,9 +30,10 @@ int32_t GammaThousandths(int32_t gamma, int32_t divisor);
 bool BuildToneTable(const ToneValues& values, uint8_t table[256]);
 
 // The four fixed tone curves of the presets 2..5 (tone set value; the
-// source's preset list 0..3): 2 a steeper line for text (contrast 70),
-// 3 gamma 1.4, 4 gamma 1.8 and 5 gamma 2.2 for photographs. False for any
-// other preset.
+// source's preset buttons 0..3): 2 Normal leaves the scanner's tones as they
+// are, 3 Soft flattens the curve (contrast 35), 4 Sharp steepens it
+// (contrast 70), 5 Bright lightens the page (brightness 35, that is, the
+// mirrored 65). False for any other preset.
 bool BuildPresetTable(int32_t preset, uint8_t table[256]);
 
 // Counts the first rowBytes bytes of every lineStep-th of the height lines

@@ -84,7 +84,7 @@ bool CScanEngine::PrepareImageFromFileSides() {
         ext.outputKindMask = kBinary | kGray | kColour;
         if (OnxipEntries().SetParamExtInfo) OnxipEntries().SetParamExtInfo(assistPipeline, &ext);
         uint32_t c = 0, k = 0, l = 0;
-        if (!SetDigitalEndorserParams(assistPipeline, &c, &k, &l)) return false;
+        if (!CopyEndorserCounterParam(assistPipeline, &c, &k, &l)) return false;
     }
     return true;
 }

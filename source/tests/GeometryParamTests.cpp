@@ -9,6 +9,7 @@
 #include "source/core/CustomVocabulary.h"
 #include "source/engine/PipelineBinding.h"
 #include "source/engine/ScanEngine.h"
+#include "platform/kernel/Sync.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,30 @@ TEST_F(GeometryParams, EdgeFillerOutputAreaAndEndorser) {
     Run(&CScanEngine::SetDigitalEndorserParams);
     EXPECT_EQ(Param(0x1B001), 1);
     EXPECT_EQ(Param(0x1B002), 0xF0F);
+}
+
+// The assisted pipeline's sides take the endorser counter where the main
+// pipeline's endorser has got to, not the counter the scan began with.
+TEST_F(GeometryParams, TheAssistedPipelineTakesTheMainPipelinesEndorserCounter) {
+    Open(12, 705);
+    Set(ICAP_EXT_DIGITALENDORSERENABLED, TWTY_BOOL, 1);
+    Run(&CScanEngine::SetDigitalEndorserParams);
+    OnxipParamNum counter{};
+    counter.size = sizeof counter;
+    counter.value = 57;
+    ASSERT_EQ(OnxipEntries().SetParamNum(pl, 0x1B, 0x1B003, &counter), ONXIP_OK);
+    const uint32_t assist = NewPipeline();
+    CScanEngine& engine = Engine();
+    engine.mainPipeline = pl;
+    engine.assistPipeline = assist;
+    plat::SetEvent(engine.assistPipelineDone);
+    EXPECT_TRUE(engine.PrepareImageFromFileSides());
+    OnxipParamNum copied{};
+    copied.size = sizeof copied;
+    EXPECT_EQ(OnxipEntries().GetParamNum(assist, 0x1B, 0x1B003, &copied), ONXIP_OK);
+    EXPECT_EQ(copied.value, 57);
+    engine.mainPipeline = engine.assistPipeline = 0;
+    OnxipEntries().DeletePipeline(assist);
 }
 
 TEST_F(GeometryParams, AssistedScanValuesByReduction) {

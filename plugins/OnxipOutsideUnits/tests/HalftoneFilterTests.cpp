@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace {
@@ -121,6 +124,42 @@ TEST(Emphasis, SharpenedEdgeOvershoots) {
 
 // A greyish page (paper 200 with text at 40) gets its paper lifted to white
 // and its text scaled with it; a page with no light pixels is left alone.
+// Every emphasis amount, on noise in grey and colour at line lengths around
+// the sixteen-value steps, gives each value v + amount / 4 (v - the mean of
+// its 3 x 3 neighbourhood, edges repeated) rounded half up, limited to
+// 0..255.
+TEST(Emphasis, EveryValueIsItsNeighbourhoodsUnsharpMask) {
+    std::mt19937 random(11);
+    for (const int channels : {1, 3})
+        for (const uint32_t w : {1u, 7u, 19u, 40u})
+            for (const int amount : {2, 4, 6, 8, -1, -2, -3, -4}) {
+                SCOPED_TRACE(testing::Message() << channels << " " << w << " " << amount);
+                const uint32_t h = 4;
+                const size_t stride = w * channels + 3;
+                std::vector<uint8_t> img(stride * h);
+                for (uint8_t& v : img) v = static_cast<uint8_t>(random());
+                const std::vector<uint8_t> in = img;
+                ASSERT_TRUE(outside_units::UnsharpMask(img.data(), stride, w, h, channels, amount));
+                for (uint32_t y = 0; y < h; ++y)
+                    for (uint32_t x = 0; x < w; ++x)
+                        for (int c = 0; c < channels; ++c) {
+                            int sum = 0;
+                            for (int dy = -1; dy <= 1; ++dy)
+                                for (int dx = -1; dx <= 1; ++dx) {
+                                    const auto yy = static_cast<uint32_t>(std::clamp<int>(int(y) + dy, 0, int(h) - 1));
+                                    const auto xx = static_cast<uint32_t>(std::clamp<int>(int(x) + dx, 0, int(w) - 1));
+                                    sum += in[yy * stride + xx * channels + c];
+                                }
+                            const int v = in[y * stride + x * channels + c];
+                            // v + amount (9 v - sum) / 36, rounded half up.
+                            const int num = amount * (9 * v - sum);
+                            const int step = static_cast<int>(std::floor(num / 36.0 + 0.5));
+                            ASSERT_EQ(img[y * stride + x * channels + c], std::clamp(v + step, 0, 255))
+                                << x << "," << y << "," << c;
+                        }
+            }
+}
+
 TEST(WhiteLevel, PaperBecomesWhite) {
     uint64_t histogram[256] = {};
     histogram[200] = 9000;

@@ -146,26 +146,34 @@ TEST_F(OutsideUnits, PresetsAndTheCustomTable) {
     Drawn ramp(256, 3, 1);
     for (uint32_t y = 0; y < ramp.height; ++y)
         for (uint32_t x = 0; x < 256; ++x) ramp.at(x, y) = static_cast<uint8_t>(x);
-    struct Case {
-        int32_t preset;
-        int at128;  // the output of input 128
-    };
-    // Preset 2 a steeper line; 3..5 gammas 1.4, 1.8 and 2.2: 255 (128/255)^(1/g).
-    for (const Case& c : {Case{2, 128}, Case{3, 156}, Case{4, 174}, Case{5, 186}}) {
-        SCOPED_TRACE(c.preset);
-        SetNum(0xB001, c.preset);
+    // The preset buttons Normal, Soft, Sharp and Bright: Normal leaves the
+    // ramp; Soft lifts the dark quarter and lowers the light one, Sharp does
+    // the opposite; Bright lifts the middle. Each output is its preset's
+    // curve and rises with the input.
+    const Drawn normal = [&] {
+        SetNum(0xB001, 2);
+        return RunPage(ramp, ONXIP_KIND_GRAY);
+    }();
+    EXPECT_EQ(normal.px, ramp.px);
+    for (const int32_t preset : {3, 4, 5}) {
+        SCOPED_TRACE(preset);
+        SetNum(0xB001, preset);
         const Drawn out = RunPage(ramp, ONXIP_KIND_GRAY);
         uint8_t table[256];
-        ASSERT_TRUE(outside_units::BuildPresetTable(c.preset, table));
+        ASSERT_TRUE(outside_units::BuildPresetTable(preset, table));
         for (uint32_t x = 0; x < 256; ++x) ASSERT_EQ(out.at(x, 1), table[x]) << x;
-        EXPECT_NEAR(out.at(128, 0), c.at128, 1);
-        EXPECT_EQ(out.at(0, 0), 0);
-        EXPECT_EQ(out.at(255, 0), 255);
+        for (uint32_t x = 1; x < 256; ++x) ASSERT_LE(out.at(x - 1, 0), out.at(x, 0)) << x;
+        const int dark = out.at(64, 0), light = out.at(192, 0), middle = out.at(128, 0);
+        if (preset == 3) {
+            EXPECT_GT(dark, 64 + 4);
+            EXPECT_LT(light, 192 - 4);
+        } else if (preset == 4) {
+            EXPECT_LT(dark, 64 - 4);
+            EXPECT_GT(light, 192 + 4);
+        } else {
+            EXPECT_GT(middle, 128 + 8);
+        }
     }
-    // Preset 2 spreads the ends: a quarter of the way in is darker than a
-    // quarter of the range.
-    SetNum(0xB001, 2);
-    EXPECT_LT(RunPage(ramp, ONXIP_KIND_GRAY).at(64, 0), 60);
 
     struct {
         uint32_t size = 264, count = 256;
@@ -336,7 +344,7 @@ TEST_F(OutsideUnits, SrgbConvertsKnownColours) {
 // set; other pages the first.
 TEST_F(OutsideUnits, CarrierSheetPagesTakeTheSecondToneSet) {
     OpenUnits(kGrey);
-    SetNum(0xB001, 5);  // the page set: gamma 2.2
+    SetNum(0xB001, 5);  // the page set: Bright
     SetNum(0xB033, 0);  // the carrier set: manual, gamma 1.0, contrast 100
     SetNum(0xB037, 100);
     SetNum(0xB038, 100);
@@ -434,6 +442,13 @@ TEST_F(OutsideUnits, EndorserPrintsItsTextAtItsPlace) {
         EXPECT_LE(seen[i].top, 60);
     }
     EXPECT_EQ(seen[2].ink, 0u) << "the back page is not endorsed";
+    // The counter parameter has moved on past the endorsed pages, for a
+    // pipeline that carries on the endorsing to copy.
+    const OnxipExtInfo back{sizeof(OnxipExtInfo), 0, 1, {0, 0}, ONXIP_KIND_MASK_COLOR};
+    ASSERT_EQ(api.SetParamExtInfo(pl, &back), ONXIP_OK);
+    OnxipParamNum next{sizeof(OnxipParamNum), 0, 0, 0, 0};
+    ASSERT_EQ(api.GetParamNum(pl, 0x1B, 0x1B003, &next), ONXIP_OK);
+    EXPECT_EQ(next.value, 45);
     // Each page holds its own text, "No 0041" and "No 0043", pixel for
     // pixel at (100, 50), and nothing else.
     for (int i = 0; i < 2; ++i) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace {
@@ -44,6 +45,27 @@ TEST(SrgbConversion, AgreesWithLittleCms) {
         cmsCloseProfile(device);
         cmsCloseProfile(srgb);
         cmsFreeToneCurve(curve);
+    }
+}
+
+// Whole lines (converted eight pixels at a time where the processor can)
+// give every pixel exactly what it gets converted on its own, at every line
+// length and with padding between the lines.
+TEST(SrgbConversion, LinesMatchPixelByPixel) {
+    const outside_units::SrgbConversion conversion(1600);
+    ASSERT_TRUE(conversion.Valid());
+    std::mt19937 random(7);
+    for (const uint32_t width : {1u, 9u, 10u, 17u, 37u, 64u}) {
+        SCOPED_TRACE(width);
+        const size_t stride = width * 3 + 5;
+        const uint32_t height = 3;
+        std::vector<uint8_t> image(stride * height);
+        for (uint8_t& v : image) v = static_cast<uint8_t>(random());
+        std::vector<uint8_t> expected = image;
+        for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t x = 0; x < width; ++x) conversion.Convert(&expected[y * stride + x * 3], 3, 1, 1);
+        conversion.Convert(image.data(), stride, width, height);
+        ASSERT_EQ(image, expected);
     }
 }
 
