@@ -1,6 +1,7 @@
 #include "plugins/OnxipOutsideUnits/FilterKernels.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -16,7 +17,6 @@ int EmphasisAmount(int32_t emphasis) {
         case 1: return 2;
         case 2: return 4;
         case 3: return 6;
-        case 8: return 8;
         case 4: return -1;
         case 5: return -2;
         case 6: return -3;
@@ -79,13 +79,17 @@ __attribute__((target("avx2"))) size_t Emphasised16(const uint8_t* here, const u
 
 }  // namespace
 
-bool UnsharpMask(uint8_t* data, size_t stride, uint32_t width, uint32_t height, int channels, int amount) {
-    if (amount == 0 || width == 0 || height == 0) return true;
-#if defined(__x86_64__) || defined(__i386__)
-    // The 16-bit lanes hold (9 v - sum) x amount + 18 for amounts up to 14.
-    static const bool avx2Here = __builtin_cpu_supports("avx2");
-    const bool avx2 = avx2Here && amount >= -14 && amount <= 14;
-#endif
+namespace {
+
+// Runs value(v, sum9) over every value of the channels x width x height image
+// in place, sum9 being the sum of its 3 x 3 neighbourhood (edges repeated);
+// run(here, sums, channels, from, to, row) may do a stretch of a line's inner
+// values first and answers where the values left begin. False when the two
+// work lines cannot be allocated.
+template <typename Value, typename Run>
+bool EachNeighbourhood(uint8_t* data, size_t stride, uint32_t width, uint32_t height, int channels, Value value,
+                       Run run) {
+    if (width == 0 || height == 0) return true;
     const size_t n = static_cast<size_t>(width) * channels;
     // The original of the line above and of this line (the line below is
     // still unchanged in the image), and the column sums.
@@ -104,19 +108,75 @@ bool UnsharpMask(uint8_t* data, size_t stride, uint32_t width, uint32_t height, 
         ColumnSums(above, here, below, n, s);
         if (n <= c) {
             // One pixel a line: its neighbours are itself.
-            for (size_t i = 0; i < n; ++i) row[i] = Emphasised(here[i], 3 * s[i], amount);
+            for (size_t i = 0; i < n; ++i) row[i] = value(here[i], 3 * s[i]);
         } else {
             // The edge columns repeat themselves as their outer neighbour.
-            for (size_t i = 0; i < c; ++i) row[i] = Emphasised(here[i], 2 * s[i] + s[i + c], amount);
-            size_t i = c;
-#if defined(__x86_64__) || defined(__i386__)
-            if (avx2) i = Emphasised16(here, s, c, c, n - c, amount, row);
-#endif
-            for (; i < n - c; ++i) row[i] = Emphasised(here[i], s[i - c] + s[i] + s[i + c], amount);
-            for (size_t i = n - c; i < n; ++i) row[i] = Emphasised(here[i], s[i - c] + 2 * s[i], amount);
+            for (size_t i = 0; i < c; ++i) row[i] = value(here[i], 2 * s[i] + s[i + c]);
+            for (size_t i = run(here, s, c, c, n - c, row); i < n - c; ++i)
+                row[i] = value(here[i], s[i - c] + s[i] + s[i + c]);
+            for (size_t i = n - c; i < n; ++i) row[i] = value(here[i], s[i - c] + 2 * s[i]);
         }
         std::swap(above, here);
         if (y + 1 < height) std::memcpy(here, data + static_cast<size_t>(y + 1) * stride, n);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool UnsharpMask(uint8_t* data, size_t stride, uint32_t width, uint32_t height, int channels, int amount) {
+    if (amount == 0) return true;
+#if defined(__x86_64__) || defined(__i386__)
+    // The 16-bit lanes hold (9 v - sum) x amount + 18 for amounts up to 14.
+    static const bool avx2Here = __builtin_cpu_supports("avx2");
+    const bool avx2 = avx2Here && amount >= -14 && amount <= 14;
+#endif
+    return EachNeighbourhood(
+        data, stride, width, height, channels, [amount](int v, int sum9) { return Emphasised(v, sum9, amount); },
+        [&](const uint8_t* here, const uint16_t* s, size_t c, size_t from, size_t to, uint8_t* row) {
+#if defined(__x86_64__) || defined(__i386__)
+            if (avx2) return Emphasised16(here, s, c, from, to, amount, row);
+#endif
+            (void)here, (void)s, (void)c, (void)to, (void)row;
+            return from;
+        });
+}
+
+bool EdgeExtract(uint8_t* data, size_t stride, uint32_t width, uint32_t height, int channels) {
+    return EachNeighbourhood(
+        data, stride, width, height, channels,
+        [](int v, int sum9) { return static_cast<uint8_t>(255 - std::min(255, std::abs(9 * v - sum9) * 4 / 9)); },
+        [](const uint8_t*, const uint16_t*, size_t, size_t from, size_t, uint8_t*) { return from; });
+}
+
+bool BoxMean(const uint8_t* src, size_t srcStride, uint32_t width, uint32_t height, uint32_t size, uint8_t* dst,
+             size_t dstStride) {
+    if (width == 0 || height == 0) return true;
+    const int r = static_cast<int>(size / 2);
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    std::unique_ptr<uint32_t[]> columns(new (std::nothrow) uint32_t[width]);
+    if (!columns) return false;
+    uint32_t* col = columns.get();
+    const auto line = [&](int y) { return src + static_cast<size_t>(std::clamp(y, 0, h - 1)) * srcStride; };
+    std::fill(col, col + width, 0u);
+    for (int k = -r; k <= r; ++k) {
+        const uint8_t* p = line(k);
+        for (int x = 0; x < w; ++x) col[x] += p[x];
+    }
+    const uint32_t area = static_cast<uint32_t>((2 * r + 1) * (2 * r + 1));
+    for (int y = 0; y < h; ++y) {
+        uint8_t* out = dst + static_cast<size_t>(y) * dstStride;
+        uint32_t sum = 0;
+        for (int k = -r; k <= r; ++k) sum += col[std::clamp(k, 0, w - 1)];
+        for (int x = 0; x < w; ++x) {
+            out[x] = static_cast<uint8_t>((sum + area / 2) / area);
+            sum += col[std::min(x + r + 1, w - 1)] - col[std::max(x - r, 0)];
+        }
+        if (y + 1 < h) {
+            const uint8_t* gone = line(y - r);
+            const uint8_t* come = line(y + r + 1);
+            for (int x = 0; x < w; ++x) col[x] += come[x] - gone[x];
+        }
     }
     return true;
 }
@@ -130,6 +190,15 @@ int PaperWhite(const uint64_t histogram[256]) {
             white = i;
         }
     return white;
+}
+
+bool ShowsPaper(const uint64_t histogram[256], int paperWhite) {
+    uint64_t total = 0, paper = 0;
+    for (int i = 0; i < 256; ++i) {
+        total += histogram[i];
+        if (i >= paperWhite - 8 && i <= paperWhite + 8) paper += histogram[i];
+    }
+    return paperWhite > 0 && paper * 4 >= total;
 }
 
 void BuildWhiteLevelTable(int paperWhite, uint8_t table[256]) {

@@ -1,6 +1,6 @@
 // The emphasis and white-level work: an unsharp mask (or its softening
-// opposite) over 8-bit and 24-bit images, and the white level of a page
-// taken from its background.
+// opposite) and edge extraction over 8-bit and 24-bit images, a box mean of
+// grey images, and the white level of a page taken from its background.
 #pragma once
 
 #include <cstddef>
@@ -14,13 +14,32 @@ namespace outside_units {
 // False when its two work lines cannot be allocated.
 bool UnsharpMask(uint8_t* data, size_t stride, uint32_t width, uint32_t height, int channels, int amount);
 
-// The amount of the emphasis parameter: 1, 2, 3 and 8 sharpen ever more
-// (2, 4, 6, 8 quarters), 4..7 soften (-1..-4 quarters); 0 and others none.
+// Edge extraction over the channels x width x height image in place: each
+// value becomes 255 - 4 x |v - mean of its 3 x 3 neighbourhood| (at least
+// 0), so flat areas turn white and the outlines of what is on the page dark.
+// False when its two work lines cannot be allocated.
+bool EdgeExtract(uint8_t* data, size_t stride, uint32_t width, uint32_t height, int channels);
+
+// The mean of each value's size x size neighbourhood (size odd; edges
+// repeated; rounded) of the 8-bit width x height image into dst. False when
+// its work line cannot be allocated.
+bool BoxMean(const uint8_t* src, size_t srcStride, uint32_t width, uint32_t height, uint32_t size, uint8_t* dst,
+             size_t dstStride);
+
+// The emphasis parameter's values: 1, 2 and 3 sharpen ever more (amounts of
+// 2, 4, 6 quarters), 4..7 de-screen by softening (-1..-4 quarters), 8 is
+// edge extraction; 0 and others none.
+inline constexpr int32_t kEdgeExtraction = 8;
 int EmphasisAmount(int32_t emphasis);
 
 // The page's paper white: the most frequent level of the histogram's top
 // half (128..255), or 0 when no pixel is that light (nothing to follow).
 int PaperWhite(const uint64_t histogram[256]);
+
+// True when the page shows its paper: the levels within 8 of paperWhite
+// hold at least a quarter of the histogram's pixels (a photograph that fills
+// the page has no such background).
+bool ShowsPaper(const uint64_t histogram[256], int paperWhite);
 
 // The table that lifts the paper white to 255 and scales the rest with it.
 void BuildWhiteLevelTable(int paperWhite, uint8_t table[256]);

@@ -32,6 +32,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 
 namespace {
@@ -213,12 +214,18 @@ int32_t ToneProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const O
     return ToneImages(call, curve);
 }
 
-// Emphasis (parameter 0xD001): the unsharp mask, or its softening opposite,
+// Emphasis (parameter 0xD001): the unsharp mask (1..3), its softening
+// opposite that takes out a print screen (4..7), or edge extraction (8),
 // over the page's grey and colour images.
 int32_t EmphasisProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     static constexpr const char* kFn = "Emphasis::Process";
     const UnitCall call(kFn, pl, page, ext);
     const int32_t emphasis = call.Value(0xD001, 0);
+    if (emphasis == outside_units::kEdgeExtraction) {
+        return ForEachImage(call, kFn, [&](const PageImageView& v) {
+            return outside_units::EdgeExtract(v.data, v.stride, v.width, v.height, v.channels) ? 1 : -1;
+        });
+    }
     const int amount = outside_units::EmphasisAmount(emphasis);
     if (amount == 0) {
         if (emphasis != 0) return call.Refuse(0xD001);
@@ -280,7 +287,7 @@ int32_t MakeMonoImage(const UnitCall& call, const char* fn, Write write) {
 }
 
 // The dynamic thresholds (binarisation kinds 1, 2 and 4) from the source's
-// binarisation values.
+// binarisation values, after background pattern removal (0xE009).
 int32_t BinarisationProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     static constexpr const char* kFn = "Binarisation::Process";
     const UnitCall call(kFn, pl, page, ext);
@@ -294,10 +301,25 @@ int32_t BinarisationProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*,
     v.backgroundThreshold = call.Value(0xE00A, 0);
     v.variance = call.Value(0xF002, 1);
     v.atvqThreshold = call.Value(0xF005, 83);
+    const int32_t patternRemoval = call.Value(0xE009, 0);
     return MakeMonoImage(call, kFn, [&](const OnxipImageInfo& gray, const OnxipImageInfo& mono) {
         v.dpi = gray.dpi ? gray.dpi : 300;
-        const int32_t rc = outside_units::DynamicThreshold(v, static_cast<const uint8_t*>(gray.data),
-                                                           gray.bytesPerLine, gray.width, gray.height,
+        const auto* grey = static_cast<const uint8_t*>(gray.data);
+        size_t greyStride = gray.bytesPerLine;
+        // Background pattern removal (1 standard, 2 advanced): the grey page
+        // is averaged over 1/60 or 1/40 inch first, which flattens a fine
+        // printed background into an even tone while strokes stay dark.
+        std::unique_ptr<uint8_t[]> flattened;
+        if (patternRemoval == 1 || patternRemoval == 2) {
+            const uint32_t size = std::max<uint32_t>(v.dpi / (patternRemoval == 1 ? 60 : 40), 3) | 1;
+            flattened.reset(new (std::nothrow) uint8_t[static_cast<size_t>(gray.width) * gray.height]);
+            if (!flattened ||
+                !outside_units::BoxMean(grey, greyStride, gray.width, gray.height, size, flattened.get(), gray.width))
+                return static_cast<int32_t>(ONXIP_ERR_NO_MEMORY);
+            grey = flattened.get();
+            greyStride = gray.width;
+        }
+        const int32_t rc = outside_units::DynamicThreshold(v, grey, greyStride, gray.width, gray.height,
                                                            static_cast<uint8_t*>(mono.data), mono.bytesPerLine);
         if (rc == outside_units::kThresholdOk) {
             OnxLog(ONXLOG_TRACE, "%s page=0x%08X kind=%d", kFn, call.page(), v.kind);
@@ -405,8 +427,10 @@ int32_t SrgbProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const O
         false);
 }
 
-// White-level follow (parameter 0x20001, 1 or 2): the page's paper white,
-// found in its histogram, is lifted to white and the rest scaled with it.
+// White-level follow (parameter 0x20001, 1 on, 2 automatic): the page's
+// paper white, found in its histogram, is lifted to white and the rest
+// scaled with it; automatic leaves a page that shows no paper (a photograph
+// filling it) as it is.
 int32_t WhiteLevelProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, const OnxipIpunitExtInfo* ext) {
     static constexpr const char* kFn = "WhiteLevel::Process";
     const UnitCall call(kFn, pl, page, ext);
@@ -418,7 +442,10 @@ int32_t WhiteLevelProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*, c
         uint8_t table[256];
         outside_units::CountValues(v.data, v.stride, v.rowBytes, v.height, histogram,
                                        outside_units::kHistogramLineStep);
-        outside_units::BuildWhiteLevelTable(outside_units::PaperWhite(histogram), table);
+        const int paperWhite = outside_units::PaperWhite(histogram);
+        // Automatic (2) follows only a page that shows its paper.
+        if (mode == 2 && !outside_units::ShowsPaper(histogram, paperWhite)) return 0;
+        outside_units::BuildWhiteLevelTable(paperWhite, table);
         if (outside_units::IsIdentity(table)) return 0;
         outside_units::ApplyTable(v.data, v.stride, v.rowBytes, v.height, table);
         return 1;

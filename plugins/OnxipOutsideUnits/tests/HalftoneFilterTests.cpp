@@ -118,7 +118,8 @@ TEST(Emphasis, SharpenedEdgeOvershoots) {
         EXPECT_EQ(at(img, 6), 140);
     }
     EXPECT_EQ(outside_units::EmphasisAmount(0), 0);
-    EXPECT_GT(outside_units::EmphasisAmount(8), outside_units::EmphasisAmount(3));
+    EXPECT_GT(outside_units::EmphasisAmount(3), outside_units::EmphasisAmount(1));
+    EXPECT_EQ(outside_units::EmphasisAmount(outside_units::kEdgeExtraction), 0);
     EXPECT_LT(outside_units::EmphasisAmount(7), outside_units::EmphasisAmount(4));
 }
 

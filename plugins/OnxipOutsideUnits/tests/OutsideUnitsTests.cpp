@@ -235,6 +235,54 @@ TEST_F(OutsideUnits, DynamicThresholdsBinariseAGradientLitPageClean) {
     EXPECT_EQ(fixed.at(w - 20, 5), 0);
 }
 
+// Text printed over a fine background pattern (diagonal hatching of 150 on
+// paper 230, lines two pixels wide four apart): with background pattern removal
+// off the dynamic thresholds keep the dots as black specks; Standard (1) and
+// Advanced (2) leave the paper between the letters white and keep the
+// strokes.
+TEST_F(OutsideUnits, BackgroundPatternRemovalLeavesTheTextOnWhitePaper) {
+    constexpr uint32_t w = 400, h = 130;
+    Drawn page(w, h, 1);
+    std::vector<bool> ink(static_cast<size_t>(w) * h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t cx = x % 50, cy = y % 65;
+            const bool stroke = cy >= 10 && cy < 50 && cx >= 10 && cx < 40 &&
+                                (cx < 15 || cx >= 35 || (cy >= 28 && cy < 33) || cy < 15);
+            ink[static_cast<size_t>(y) * w + x] = stroke;
+            page.at(x, y) = static_cast<uint8_t>(stroke ? 30 : (x + y) % 8 < 3 ? 110 : 230);
+        }
+    OpenUnits(kMono);
+    SetNum(0xFFE003, 1);
+    for (const int32_t removal : {0, 1, 2}) {
+        SCOPED_TRACE(removal);
+        SetNum(0xE009, removal);
+        const Drawn out = RunPage(page, ONXIP_KIND_MONO);
+        size_t specks = 0, paper = 0, lost = 0, strokes = 0;
+        for (uint32_t y = 2; y + 2 < h; ++y)
+            for (uint32_t x = 2; x + 2 < w; ++x) {
+                // Pixels within two of a stroke's edge may go either way.
+                bool near = false;
+                for (int d = -2; d <= 2 && !near; ++d)
+                    near = ink[y * w + x + d] != ink[y * w + x] || ink[(y + d) * w + x] != ink[y * w + x];
+                if (near) continue;
+                if (ink[y * w + x]) {
+                    ++strokes;
+                    lost += out.at(x, y) != 0;
+                } else {
+                    ++paper;
+                    specks += out.at(x, y) == 0;
+                }
+            }
+        EXPECT_LT(lost, strokes / 50) << "strokes lost";
+        if (removal == 0) {
+            EXPECT_GT(specks, paper / 20) << "the pattern shows";
+        } else {
+            EXPECT_LT(specks, paper / 200) << "the pattern stays";
+        }
+    }
+}
+
 // A grey ramp (0 at the left to 255 at the right) through each halftone
 // kind: the share of white in each 16-pixel block follows the ramp.
 TEST_F(OutsideUnits, HalftonesFollowTheRamp) {
@@ -299,19 +347,43 @@ TEST_F(OutsideUnits, EmphasisSharpensAnEdge) {
     EXPECT_EQ(out.at(20, 5), 220);
     EXPECT_EQ(out.at(5, 5), 60);
     EXPECT_EQ(out.at(35, 5), 180);
+
+    // Emphasis 8 extracts the edges: both flat sides turn white and the two
+    // columns of the edge dark (4 x 40 below white).
+    SetNum(0xD001, 8);
+    const Drawn edges = RunPage(step, ONXIP_KIND_GRAY);
+    EXPECT_EQ(edges.at(5, 5), 255);
+    EXPECT_EQ(edges.at(35, 5), 255);
+    EXPECT_EQ(edges.at(19, 5), 255 - 160);
+    EXPECT_EQ(edges.at(20, 5), 255 - 160);
 }
 
 // A page on greyish paper (200) with dark text (40) through white-level
-// follow: the paper comes back white, the text scaled with it.
+// follow: the paper comes back white, the text scaled with it. A page with
+// no paper to follow is lifted only when the follow is on, not automatic.
 TEST_F(OutsideUnits, WhiteLevelFollowLiftsThePaper) {
     OpenUnits(kGrey);
-    SetNum(0x20001, 1);
     Drawn page(100, 50, 1);
     for (uint32_t y = 0; y < page.height; ++y)
         for (uint32_t x = 0; x < page.width; ++x) page.at(x, y) = (x / 10) % 3 == 0 && y > 10 && y < 40 ? 40 : 200;
-    const Drawn out = RunPage(page, ONXIP_KIND_GRAY);
-    EXPECT_EQ(out.at(5, 5), 255);
-    EXPECT_EQ(out.at(5, 20), 51);
+    Drawn photo(128, 8, 1);  // a ramp over the whole page: no paper
+    for (uint32_t y = 0; y < photo.height; ++y)
+        for (uint32_t x = 0; x < photo.width; ++x) photo.at(x, y) = static_cast<uint8_t>(2 * x);
+    // On (1) and automatic (2) both lift the text page; only on lifts the
+    // photograph, automatic leaves it as it is.
+    for (const int32_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        SetNum(0x20001, mode);
+        const Drawn out = RunPage(page, ONXIP_KIND_GRAY);
+        EXPECT_EQ(out.at(5, 5), 255);
+        EXPECT_EQ(out.at(5, 20), 51);
+        const Drawn lifted = RunPage(photo, ONXIP_KIND_GRAY);
+        if (mode == 1) {
+            EXPECT_EQ(lifted.at(100, 0), 255);
+        } else {
+            EXPECT_EQ(lifted.px, photo.px);
+        }
+    }
 }
 
 // Known colours through sRGB from linear device RGB (tone gamma 1.0):
