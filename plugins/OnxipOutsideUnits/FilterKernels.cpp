@@ -75,6 +75,29 @@ __attribute__((target("avx2"))) size_t Emphasised16(const uint8_t* here, const u
     }
     return i;
 }
+
+// Edge extraction for sixteen values a step, with the same result as the
+// plain form: e = |9 v - sum9| fits 16 bits, and 4 e / 9 is the high half
+// of 4 e x 7282 (exact for every 4 e below 2^14); packing limits it to 255
+// and 255 - x is x with its bits flipped.
+__attribute__((target("avx2"))) size_t Edge16(const uint8_t* here, const uint16_t* s, size_t c, size_t from,
+                                              size_t to, uint8_t* row) {
+    const __m256i nine = _mm256_set1_epi16(9), ninth = _mm256_set1_epi16(7282);
+    const __m128i ones = _mm_set1_epi8(-1);
+    size_t i = from;
+    for (; i + 16 <= to; i += 16) {
+        const __m256i v = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(here + i)));
+        const __m256i sum = _mm256_add_epi16(
+            _mm256_add_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i - c)),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i))),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + c)));
+        const __m256i e = _mm256_abs_epi16(_mm256_sub_epi16(_mm256_mullo_epi16(v, nine), sum));
+        const __m256i q = _mm256_mulhi_epu16(_mm256_slli_epi16(e, 2), ninth);
+        const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(q), _mm256_extracti128_si256(q, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_xor_si128(packed, ones));
+    }
+    return i;
+}
 #endif
 
 }  // namespace
@@ -143,10 +166,19 @@ bool UnsharpMask(uint8_t* data, size_t stride, uint32_t width, uint32_t height, 
 }
 
 bool EdgeExtract(uint8_t* data, size_t stride, uint32_t width, uint32_t height, int channels) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
     return EachNeighbourhood(
         data, stride, width, height, channels,
         [](int v, int sum9) { return static_cast<uint8_t>(255 - std::min(255, std::abs(9 * v - sum9) * 4 / 9)); },
-        [](const uint8_t*, const uint16_t*, size_t, size_t from, size_t, uint8_t*) { return from; });
+        [&](const uint8_t* here, const uint16_t* s, size_t c, size_t from, size_t to, uint8_t* row) {
+#if defined(__x86_64__) || defined(__i386__)
+            if (avx2) return Edge16(here, s, c, from, to, row);
+#endif
+            (void)here, (void)s, (void)c, (void)to, (void)row;
+            return from;
+        });
 }
 
 bool BoxMean(const uint8_t* src, size_t srcStride, uint32_t width, uint32_t height, uint32_t size, uint8_t* dst,
@@ -164,12 +196,30 @@ bool BoxMean(const uint8_t* src, size_t srcStride, uint32_t width, uint32_t heig
         for (int x = 0; x < w; ++x) col[x] += p[x];
     }
     const uint32_t area = static_cast<uint32_t>((2 * r + 1) * (2 * r + 1));
+    // The rounded mean of every sum a window can hold, looked up instead of
+    // divided for each value.
+    std::unique_ptr<uint8_t[]> means(new (std::nothrow) uint8_t[255 * area + 1]);
+    if (!means) return false;
+    for (uint32_t sum = 0; sum <= 255 * area; ++sum) means[sum] = static_cast<uint8_t>((sum + area / 2) / area);
+    const uint8_t* const mean = means.get();
     for (int y = 0; y < h; ++y) {
         uint8_t* out = dst + static_cast<size_t>(y) * dstStride;
         uint32_t sum = 0;
         for (int k = -r; k <= r; ++k) sum += col[std::clamp(k, 0, w - 1)];
-        for (int x = 0; x < w; ++x) {
-            out[x] = static_cast<uint8_t>((sum + area / 2) / area);
+        // Windows that reach past the left or right edge repeat the edge
+        // column; those in between slide without a test.
+        const int lead = std::min(r, w), inner = std::max(lead, w - r - 1);
+        int x = 0;
+        for (; x < lead; ++x) {
+            out[x] = mean[sum];
+            sum += col[std::min(x + r + 1, w - 1)] - col[std::max(x - r, 0)];
+        }
+        for (; x < inner; ++x) {
+            out[x] = mean[sum];
+            sum += col[x + r + 1] - col[x - r];
+        }
+        for (; x < w; ++x) {
+            out[x] = mean[sum];
             sum += col[std::min(x + r + 1, w - 1)] - col[std::max(x - r, 0)];
         }
         if (y + 1 < h) {

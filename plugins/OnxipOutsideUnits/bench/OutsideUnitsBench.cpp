@@ -1,6 +1,7 @@
 // Pages per second of the other outside units' kernels on A4 pages at 300
 // dpi (2480 x 3508): automatic brightness and white-level follow (histogram,
-// table, table run), emphasis on grey and colour, the halftones and the
+// table, table run), emphasis and edge extraction on grey and colour,
+// background pattern removal, the halftones and the
 // dynamic thresholds of a text page, the sRGB conversion and the endorser.
 #include "plugins/OnxipOutsideUnits/DynamicThreshold.h"
 #include "plugins/OnxipOutsideUnits/EndorserStamp.h"
@@ -78,6 +79,32 @@ void BM_Emphasis(benchmark::State& state) {
     Rate(state);
 }
 BENCHMARK(BM_Emphasis)->ArgName("channels")->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_EdgeExtraction(benchmark::State& state) {
+    const int channels = static_cast<int>(state.range(0));
+    std::vector<uint8_t> page = TextPage(channels);
+    const size_t row = static_cast<size_t>(kWidth) * channels;
+    for (auto _ : state) {
+        outside_units::EdgeExtract(page.data(), row, kWidth, kHeight, channels);
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_EdgeExtraction)->ArgName("channels")->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// Background pattern removal before the dynamic thresholds: the grey page's
+// mean over 5 (standard) or 7 (advanced) pixels at 300 dpi.
+void BM_PatternRemoval(benchmark::State& state) {
+    const std::vector<uint8_t> page = TextPage(1);
+    std::vector<uint8_t> flat(page.size());
+    const auto size = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        outside_units::BoxMean(page.data(), kWidth, kWidth, kHeight, size, flat.data(), kWidth);
+        benchmark::ClobberMemory();
+    }
+    Rate(state);
+}
+BENCHMARK(BM_PatternRemoval)->ArgName("size")->Arg(5)->Arg(7)->Unit(benchmark::kMillisecond);
 
 void BM_OrderedDither(benchmark::State& state) {
     const std::vector<uint8_t> page = TextPage(1);

@@ -161,6 +161,60 @@ TEST(Emphasis, EveryValueIsItsNeighbourhoodsUnsharpMask) {
             }
 }
 
+// The box mean of every value is the rounded mean of its size x size
+// neighbourhood, edges repeated, also for images narrower or lower than the
+// box.
+TEST(PatternRemoval, BoxMeanOfEveryNeighbourhood) {
+    std::mt19937 random(5);
+    for (const uint32_t size : {3u, 5u, 7u})
+        for (const uint32_t w : {1u, 2u, 5u, 23u})
+            for (const uint32_t h : {1u, 4u, 9u}) {
+                SCOPED_TRACE(testing::Message() << size << " " << w << "x" << h);
+                const size_t stride = w + 2;
+                std::vector<uint8_t> src(stride * h), dst(w * h);
+                for (uint8_t& v : src) v = static_cast<uint8_t>(random());
+                ASSERT_TRUE(outside_units::BoxMean(src.data(), stride, w, h, size, dst.data(), w));
+                const int r = static_cast<int>(size / 2);
+                for (uint32_t y = 0; y < h; ++y)
+                    for (uint32_t x = 0; x < w; ++x) {
+                        int sum = 0;
+                        for (int dy = -r; dy <= r; ++dy)
+                            for (int dx = -r; dx <= r; ++dx)
+                                sum += src[std::clamp<int>(int(y) + dy, 0, int(h) - 1) * stride +
+                                           std::clamp<int>(int(x) + dx, 0, int(w) - 1)];
+                        const int area = static_cast<int>(size * size);
+                        ASSERT_EQ(dst[y * w + x], (sum + area / 2) / area) << x << "," << y;
+                    }
+            }
+}
+
+// Edge extraction of noise at line lengths around the sixteen-value steps:
+// each value is 255 - 4 |9 v - sum9| / 9, at least 0.
+TEST(Emphasis, EdgeExtractionOfEveryNeighbourhood) {
+    std::mt19937 random(3);
+    for (const int channels : {1, 3})
+        for (const uint32_t w : {1u, 7u, 19u, 40u}) {
+            const uint32_t h = 3;
+            const size_t stride = w * channels + 1;
+            std::vector<uint8_t> img(stride * h);
+            for (uint8_t& v : img) v = static_cast<uint8_t>(random() % 4 ? 200 : random());
+            const std::vector<uint8_t> in = img;
+            ASSERT_TRUE(outside_units::EdgeExtract(img.data(), stride, w, h, channels));
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x)
+                    for (int c = 0; c < channels; ++c) {
+                        int sum = 0;
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx)
+                                sum += in[std::clamp<int>(int(y) + dy, 0, int(h) - 1) * stride +
+                                          std::clamp<int>(int(x) + dx, 0, int(w) - 1) * channels + c];
+                        const int v = in[y * stride + x * channels + c];
+                        ASSERT_EQ(img[y * stride + x * channels + c], 255 - std::min(255, std::abs(9 * v - sum) * 4 / 9))
+                            << channels << " " << w << " " << x << "," << y << "," << c;
+                    }
+        }
+}
+
 TEST(WhiteLevel, PaperBecomesWhite) {
     uint64_t histogram[256] = {};
     histogram[200] = 9000;
