@@ -85,7 +85,11 @@ void OrderedDither(const uint8_t* src, size_t srcStride, uint32_t width, uint32_
 
 bool ErrorDiffusion(const uint8_t* src, size_t srcStride, uint32_t width, uint32_t height, uint8_t* dst,
                     size_t dstStride) {
-    // Errors of this line and the next, with a guard cell either side.
+    if (width == 0) return true;
+    // Errors for this line and the next, in sixteenths, with a guard cell
+    // either side. The error that goes on along the line and the next line's
+    // two cells still collecting are kept in registers: each cell of the
+    // next line is written once, when its last share arrives.
     std::unique_ptr<int32_t[]> buffer(new (std::nothrow) int32_t[2 * (static_cast<size_t>(width) + 2)]());
     if (!buffer) return false;
     int32_t* cur = buffer.get() + 1;
@@ -95,25 +99,30 @@ bool ErrorDiffusion(const uint8_t* src, size_t srcStride, uint32_t width, uint32
         const uint8_t* in = src + static_cast<size_t>(y) * srcStride;
         uint8_t* out = dst + static_cast<size_t>(y) * dstStride;
         std::memset(out, 0, bytes);
-        std::fill(next - 1, next + width + 1, 0);
         const bool forward = (y & 1) == 0;
-        const int step = forward ? 1 : -1;
+        const int32_t step = forward ? 1 : -1;
         int32_t x = forward ? 0 : static_cast<int32_t>(width) - 1;
+        int32_t ahead = 0;              // this line's share for x
+        int32_t behindCell = 0;         // the next line's cell at x - step, so far
+        int32_t hereCell = 0;           // the next line's cell at x, so far
+        uint32_t bits = 0;              // the output byte being filled
         for (uint32_t i = 0; i < width; ++i, x += step) {
-            // Errors are kept in sixteenths.
-            const int32_t v = in[x] * 16 + cur[x];
-            int32_t e;
-            if (v >= 128 * 16) {
-                out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
-                e = v - 255 * 16;
-            } else {
-                e = v;
+            const int32_t v = in[x] * 16 + cur[x] + ahead;
+            const bool white = v >= 128 * 16;
+            const int32_t e = white ? v - 255 * 16 : v;
+            bits |= static_cast<uint32_t>(white) << (7 - (x & 7));
+            // The byte is complete at its last pixel in the line's direction.
+            if ((forward ? (x & 7) == 7 : (x & 7) == 0) || i + 1 == width) {
+                out[x >> 3] = static_cast<uint8_t>(bits);
+                bits = 0;
             }
-            cur[x + step] += e * 7 / 16;
-            next[x - step] += e * 3 / 16;
-            next[x] += e * 5 / 16;
-            next[x + step] += e / 16;
+            ahead = e * 7 / 16;
+            next[x - step] = behindCell + e * 3 / 16;
+            behindCell = hereCell + e * 5 / 16;
+            hereCell = e / 16;
         }
+        next[x - step] = behindCell;
+        next[x] = hereCell;
         std::swap(cur, next);
     }
     return true;

@@ -54,6 +54,41 @@ TEST(Halftones, DitheredRampFollowsTheRamp) {
     EXPECT_FALSE(outside_units::NamedPattern(4, &p));
 }
 
+// Error diffusion of noise at widths around a byte gives, bit for bit, the
+// plain Floyd-Steinberg rule: errors in sixteenths (7 ahead, 3, 5 and 1 on
+// the next line, each divided toward zero), a pixel white from 128, every
+// other line right to left; the unused low bits of a line's last byte 0.
+TEST(Halftones, ErrorDiffusionIsFloydSteinbergBitForBit) {
+    std::mt19937 random(9);
+    for (const uint32_t w : {1u, 7u, 8u, 13u, 64u}) {
+        SCOPED_TRACE(w);
+        const uint32_t h = 6;
+        std::vector<uint8_t> grey(w * h);
+        for (uint8_t& v : grey) v = static_cast<uint8_t>(random());
+        const size_t stride = (w + 7) / 8 + 1;
+        std::vector<uint8_t> bits(stride * h, 0xAA);
+        ASSERT_TRUE(outside_units::ErrorDiffusion(grey.data(), w, w, h, bits.data(), stride));
+        std::vector<int> error((w + 2) * (h + 1), 0);  // a guard column either side
+        const auto at = [&](int x, uint32_t y) -> int& { return error[y * (w + 2) + static_cast<uint32_t>(x + 1)]; };
+        for (uint32_t y = 0; y < h; ++y) {
+            const int step = y % 2 == 0 ? 1 : -1;
+            for (uint32_t i = 0; i < w; ++i) {
+                const int x = step > 0 ? static_cast<int>(i) : static_cast<int>(w - 1 - i);
+                const int v = grey[y * w + static_cast<uint32_t>(x)] * 16 + at(x, y);
+                const bool white = v >= 128 * 16;
+                const int e = white ? v - 255 * 16 : v;
+                at(x + step, y) += e * 7 / 16;
+                at(x - step, y + 1) += e * 3 / 16;
+                at(x, y + 1) += e * 5 / 16;
+                at(x + step, y + 1) += e / 16;
+                const int bit = (bits[y * stride + static_cast<uint32_t>(x) / 8] >> (7 - x % 8)) & 1;
+                ASSERT_EQ(bit, white ? 1 : 0) << x << "," << y;
+            }
+            if (w % 8) ASSERT_EQ(bits[y * stride + w / 8] & (0xFF >> (w % 8)), 0) << y;
+        }
+    }
+}
+
 TEST(Halftones, CustomPatterns) {
     std::vector<uint8_t> items(256);
     for (size_t i = 0; i < items.size(); ++i) items[i] = static_cast<uint8_t>(i);
