@@ -65,13 +65,11 @@ fi
 [ $# -gt 0 ] && exec "$app" "$@"
 id="$(korvane_source)"
 cat <<EOF
-To scan from the simulated scanner through the Korvane source (the settings below turn off the
-image processing that is not built yet; the README's limits list it):
-  plain="--paper a4 --dpi 200 --set ICAP_AUTOMATICBORDERDETECTION=0 --set ICAP_AUTOBRIGHT=0"
-  ./run.sh scan ${id:-<source>} --out pages --count 3 --pixel rgb \$plain
-  ./run.sh scan ${id:-<source>} --out pages --count 2 --pixel gray --xfer memory --duplex on \$plain
-  ./run.sh scan ${id:-<source>} --out pages --count 2 --pixel bw --set ICAP_BITDEPTHREDUCTION=0 \$plain
-  ./run.sh scan ${id:-<source>} --out pages --pixel rgb --xfer file --format tiff \$plain
+To scan from the simulated scanner through the Korvane source:
+  ./run.sh scan ${id:-<source>} --out pages --count 3
+  ./run.sh scan ${id:-<source>} --out pages --count 2 --pixel gray --xfer memory --duplex on
+  ./run.sh scan ${id:-<source>} --out pages --count 2 --pixel bw
+  ./run.sh scan ${id:-<source>} --out pages --pixel rgb --xfer file --format tiff
 Every capability with its value: ./run.sh caps
 All commands and scan options:   ./run.sh --help
 
