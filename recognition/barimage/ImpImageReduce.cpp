@@ -1,6 +1,7 @@
 // Reduction of an image by a small integer factor: OR and counting rules for
 // 1-bit text and barcode images, averaging or sampling for grey and colour.
 #include "recognition/barimage/ImpImage.h"
+#include "recognition/barimage/BitKernels.h"
 
 #include "recognition/barimage/ImpException.h"
 
@@ -42,15 +43,6 @@ constexpr std::array<uint8_t, 256> MakeQuadOr() {
 }
 constexpr auto kQuadOr = MakeQuadOr();
 
-uint32_t LoadBig(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-void StoreBig(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
 
 // Moves each two-pixel white gap that starts at an even pixel onto a whole
 // pixel pair, so that it survives the pairwise OR: wherever pixels x .. x + 4
@@ -58,13 +50,13 @@ void StoreBig(uint8_t* p, uint32_t v) {
 // become black, white, white, black, black.
 void PreserveGaps(const uint8_t* src, uint8_t* work, int bytes) {
     for (int i = 0; i + 4 <= bytes; i += 4) {
-        const uint32_t w = LoadBig(src + i);
+        const uint32_t w = barimage::loadWord(src + i);
         uint32_t out = w;
         for (int x = 27; x >= 1; x -= 2) {
             const int shift = 27 - x;
             if (((w >> shift) & 0x1Fu) == 0x19u) out = (out & ~(0x1Fu << shift)) | (0x13u << shift);
         }
-        StoreBig(work + i, out);
+        barimage::storeWord(work + i, out);
     }
 }
 

@@ -1,5 +1,6 @@
 // Block moves of whole images: overlay, upside-down reversal and quarter turns.
 #include "recognition/barimage/ImpImage.h"
+#include "recognition/barimage/BitKernels.h"
 
 #include "recognition/barimage/ImpException.h"
 
@@ -22,15 +23,6 @@ constexpr LONG kLineReverse = 31;
 constexpr LONG kLineRotateNoPixels = 118;
 constexpr LONG kLineRotateBitcnt = 124;
 
-uint32_t LoadBig(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-void StoreBig(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
 
 constexpr std::array<uint8_t, 256> MakeBitReverse() {
     std::array<uint8_t, 256> t{};
@@ -72,7 +64,7 @@ void TurnBitsQuarter(const CImpImage& src, CImpImage& dst, int turns) {
             for (int i = 0; i < 32; ++i) {
                 // A clockwise turn reads the source rows from the bottom up.
                 const int row = turns == 1 ? h - 1 - (32 * b + i) : 32 * b + i;
-                block[i] = (row >= 0 && row < h) ? LoadBig(src.lp(row) + 4 * k) & colMask : 0;
+                block[i] = (row >= 0 && row < h) ? barimage::loadWord(src.lp(row) + 4 * k) & colMask : 0;
                 any |= block[i];
             }
             if (any == 0) continue;
@@ -81,7 +73,7 @@ void TurnBitsQuarter(const CImpImage& src, CImpImage& dst, int turns) {
                 if (block[j] == 0) continue;
                 const int col = 32 * k + j;
                 const int outRow = turns == 1 ? col : w - 1 - col;
-                StoreBig(dst.lp(outRow) + 4 * b, block[j]);
+                barimage::storeWord(dst.lp(outRow) + 4 * b, block[j]);
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "recognition/barimage/ImpReduceOr.h"
+#include "recognition/barimage/BitKernels.h"
 
 #include "recognition/barimage/ImpException.h"
 #include "recognition/barimage/ImpImage.h"
@@ -20,15 +21,6 @@ constexpr LONG kLineHeight = 70;
 constexpr LONG kLineNoMemory = 80;
 constexpr LONG kMaxSide = 32767;
 
-uint32_t LoadBig(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-void StoreBig(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v >> 24);
-    p[1] = static_cast<uint8_t>(v >> 16);
-    p[2] = static_cast<uint8_t>(v >> 8);
-    p[3] = static_cast<uint8_t>(v);
-}
 
 // The OR of each group of n adjacent bits of a word (most significant first),
 // packed into 32 / n bits at the top of the result.
@@ -58,11 +50,11 @@ void PackRow(const uint8_t* buf, int words, int n, uint8_t* out, int outBytes, s
         }
         return;
     case 4:
-        for (int w = 0; w < words && w < outBytes; ++w) out[w] = static_cast<uint8_t>(PackGroups(LoadBig(buf + 4 * w), 4) >> 24);
+        for (int w = 0; w < words && w < outBytes; ++w) out[w] = static_cast<uint8_t>(PackGroups(barimage::loadWord(buf + 4 * w), 4) >> 24);
         return;
     case 8:
         for (int w = 0; w < words; ++w) {
-            const uint8_t nib = static_cast<uint8_t>(PackGroups(LoadBig(buf + 4 * w), 8) >> 28);
+            const uint8_t nib = static_cast<uint8_t>(PackGroups(barimage::loadWord(buf + 4 * w), 8) >> 28);
             if (w / 2 < outBytes) out[w / 2] |= (w % 2 == 0) ? static_cast<uint8_t>(nib << 4) : nib;
         }
         return;
@@ -110,7 +102,7 @@ void CImpReduce::ReduceOr(CImpImage& dst, CImpImage& src, LONG n) {
             for (size_t k = 0; k < buf.size(); ++k) buf[k] |= row[k];
         }
         uint8_t* last = buf.data() + 4 * (words - 1);
-        StoreBig(last, LoadBig(last) & lastMask);
+        barimage::storeWord(last, barimage::loadWord(last) & lastMask);
         PackRow(buf.data(), words, n, result.lp(i), outBytes, spread, pixels, w);
     }
     dst.Set(result);
@@ -131,7 +123,7 @@ int CImpImageUtility::OutsideRect(CImpImage& src, RECT* rect) {
             uint8_t b[4] = {};
             const int avail = std::min<int>(4, static_cast<int>(src.xbyte) - 4 * k);
             std::memcpy(b, row + 4 * k, static_cast<size_t>(avail));
-            const uint32_t v = LoadBig(b);
+            const uint32_t v = barimage::loadWord(b);
             return k == words - 1 ? v & lastMask : v;
         };
         int first = -1;
