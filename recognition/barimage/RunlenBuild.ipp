@@ -45,9 +45,26 @@ int RT::realloc_run(LONG grow, double factor) {
     if (grow <= 512) grow = 512;
     const long long slots = static_cast<long long>(maxrun) + grow;
     if (slots > INT_MAX / static_cast<long long>(sizeof(Run))) return 0;
-    void* p = std::realloc(run, static_cast<size_t>(slots) * sizeof(Run));
-    if (!p) return 0;
-    run = static_cast<Run*>(p);
+    const size_t bytes = static_cast<size_t>(slots) * sizeof(Run);
+    if (!run || (!rnp && !label)) {
+        void* p = std::realloc(run, bytes);
+        if (!p) return 0;
+        run = static_cast<Run*>(p);
+        maxrun = static_cast<LONG>(slots);
+        return 1;
+    }
+    // Runs appended to an indexed or labelled table: the index and the links
+    // keep describing the earlier runs, so they follow them to the new array.
+    auto* moved = static_cast<Run*>(std::malloc(bytes));
+    if (!moved) return 0;
+    std::memcpy(moved, run, sizeof(Run) * static_cast<size_t>(nrun));
+    auto follow = [&](Run* p) { return p ? moved + (p - run) : nullptr; };
+    if (rnp)
+        for (LONG i = 0; i < rect.bottom - rect.top + 2; ++i) rnp[i].run = follow(rnp[i].run);
+    for (LONG i = 0; i < nlabel; ++i)
+        for (Link* k = label[i].list; k; k = k->next) k->run = follow(k->run);
+    std::free(run);
+    run = moved;
     maxrun = static_cast<LONG>(slots);
     return 1;
 }

@@ -254,6 +254,29 @@ TYPED_TEST(RunTable, CopiesAreDeepAndOffsetMovesEverything) {
     EXPECT_EQ(t.maxrun, 0);
 }
 
+// Runs appended after Build outgrow the run array: the earlier index and
+// labels still describe the built runs only, but stay usable.
+TYPED_TEST(RunTable, AppendingKeepsTheEarlierIndexAndLabelsUsable) {
+    const CImpImage image = Draw(16, 3, {{1, 4, 0}, {3, 6, 1}, {10, 12, 2}});
+    TypeParam t;
+    t.Build(&image, nullptr).Labeling();
+    ASSERT_EQ(t.nlabel, 2);
+    const LONG capacity = t.maxrun;
+    CImpImage comb(4 * capacity, 1, 200, 200, 1);
+    for (LONG x = 0; x < comb.xsize; x += 2) SetPixel(comb, x, 0, true);  // a run every other pixel
+    t.OneLine(comb.data, 0, comb.xsize - 1, 3, 1);
+    ASSERT_GT(t.maxrun, capacity);  // the run array moved
+    EXPECT_EQ(t.nrun, 3 + 2 * capacity);
+    EXPECT_EQ(t.rnp[1].run->xs, 3);
+    EXPECT_EQ(t.label[1].list->run->xs, 10);
+    CImpImage back(16, 3, 200, 200, 1);
+    t.Draw(&back, nullptr, 1);
+    EXPECT_EQ(ReferenceRuns(back, RECT{0, 0, 15, 2}), ReferenceRuns(image, RECT{0, 0, 15, 2}));
+    t.Connect(1, nullptr, nullptr).Labeling();  // relabels the runs the index holds
+    EXPECT_EQ(t.nlabel, 2);
+    EXPECT_EQ(t.label[0].area, 8);
+}
+
 TEST(RunTable16, CoordinatesAreSixteenBits) {
     static_assert(sizeof(RUNLENGTH) == 12);
     static_assert(sizeof(RUNLENGTH32) == 16);
