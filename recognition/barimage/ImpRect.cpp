@@ -1,6 +1,7 @@
 // The inclusive rectangle cRECT.
 #include "recognition/barimage/ImpRect.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -175,6 +176,7 @@ cRECT& cRECT::Union(const RECT& r) {
 void cRECT::randompoint(POINT& out) const {
     const LONG r1 = std::rand() % 32768;
     const LONG r2 = std::rand() % 32768;
-    out.x = left + width() * r1 / 32768;
-    out.y = top + height() * r2 / 32768;
+    // 64-bit products: sides above 65536 would overflow 32 bits.
+    out.x = left + static_cast<LONG>(int64_t{width()} * r1 / 32768);
+    out.y = top + static_cast<LONG>(int64_t{height()} * r2 / 32768);
 }

@@ -87,10 +87,13 @@ TEST(Geometry, IntersectAndUnionFollowThePlatformRule) {
     ExpectRect(out, 0, 0, 0, 0);
     cRECT grow(0, 0, 4, 4);
     ExpectRect(grow.Union(RECT{2, -3, 9, 1}), 0, -3, 9, 4);
+    const cRECT wide(-5, 0, 199994, 99999);  // sides whose products with 32767 pass 2^31
     for (int i = 0; i < 50; ++i) {
         POINT p;
         grow.randompoint(p);
         ASSERT_EQ(grow.isIn(p), 1);
+        wide.randompoint(p);
+        ASSERT_EQ(wide.isIn(p), 1) << p.x << " " << p.y;
     }
 }
 
