@@ -2,15 +2,12 @@
 // answers of BAR_recog and BAR_recogEx.
 #include "recognition/barreader/BarReader.h"
 
-#include "recognition/barimage/ImpException.h"
-#include "recognition/barimage/ImpStatus.h"
-
+#include "recognition/barreader/EngineFailure.h"
 #include "recognition/barreader/LinearReader.h"
 #include "recognition/barreader/PatchCodeReader.h"
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #define BARREADER_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -19,7 +16,6 @@ namespace {
 using namespace barreader;
 
 constexpr int32_t kMinResolution = 50;
-constexpr uint32_t kEngineFailure = 0xE6013404u;
 
 // The request's image and the bounding box of its search area, clipped to
 // the image. False when the image is not one the engine reads.
@@ -39,10 +35,6 @@ bool ViewOf(const BAR_RECOG_PARAM& in, MonoView* view) {
 }
 
 // The text of a patch code: its code number, so "5" for the patch T.
-// The image library's failures (an exception or a bare status) at this
-// interface: no memory stays no memory, anything else is an engine failure.
-uint32_t StatusOf(DWORD status) { return status == IMP_E_NOMEMORY ? BAR_RC_NO_MEMORY : kEngineFailure; }
-
 char PatchCodeText(char code) { return code == 'T' ? '5' : code; }
 
 PatchDirection PatchDirectionOf(uint32_t options) {
@@ -105,14 +97,8 @@ BARREADER_EXPORT uint32_t BAR_recog(const BAR_RECOG_PARAM* in, BAR_RECOG_RESULT*
         }
         out->status = BAR_STATUS_READ;
         return BAR_RC_OK;
-    } catch (const std::bad_alloc&) {
-        return BAR_RC_NO_MEMORY;
-    } catch (const CImpException& e) {
-        return StatusOf(e.errcd);
-    } catch (DWORD status) {
-        return StatusOf(status);
     } catch (...) {
-        return kEngineFailure;
+        return StatusOfCurrentFailure();
     }
 }
 
@@ -147,14 +133,8 @@ BARREADER_EXPORT uint32_t BAR_recogEx(const BAR_RECOG_PARAM* in, void* out) {
                 e.kind = c.symbology << 16 | c.direction << 8;
             }
         }
-    } catch (const std::bad_alloc&) {
-        return BAR_RC_NO_MEMORY;
-    } catch (const CImpException& e) {
-        return StatusOf(e.errcd);
-    } catch (DWORD status) {
-        return StatusOf(status);
     } catch (...) {
-        return kEngineFailure;
+        return StatusOfCurrentFailure();
     }
     std::memcpy(bytes, &count, sizeof count);
     return BAR_RC_OK;

@@ -2,7 +2,11 @@
 // the direction and area limits, the count limit, patch codes along each
 // edge, and the refused requests.
 #include "recognition/barimage/ImpImage.h"
+#include "recognition/barimage/ImpException.h"
+#include "recognition/barimage/MemBuffer.h"
+#include "recognition/barimage/Runlen.h"
 #include "recognition/barreader/BarReader.h"
+#include "recognition/barreader/EngineFailure.h"
 #include "recognition/barreader/LinearReader.h"
 #include "recognition/barreader/tests/CodeDrawing.h"
 
@@ -11,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <new>
 #include <vector>
 
 namespace {
@@ -254,6 +260,33 @@ TEST(GreyImage, ExpandsBitsAtAnyStartColumnAndRowLayout) {
                     EXPECT_EQ(grey.lp(y)[x], (byte >> (7 - bit % 8)) & 1 ? 0 : 255) << step << " " << left << " " << x;
                 }
         }
+}
+
+// What the image library and the standard library throw, as the exports
+// answer it: running out of memory stays no memory whichever form it takes.
+TEST(EngineFailure, NoMemoryInAnyFormIsReportedAsNoMemory) {
+    constexpr uint32_t kEngineFailure = 0xE6013404u;
+    const struct {
+        const char* what;
+        std::function<void()> raise;
+        uint32_t status;
+    } cases[] = {
+        {"bare status", [] { throw static_cast<LONG>(IMP_E_NOMEMORY); }, BAR_RC_NO_MEMORY},
+        {"exception", [] { ImpRaise(IMP_E_NOMEMORY, 363, "imp_image"); }, BAR_RC_NO_MEMORY},
+        {"bad_alloc", [] { throw std::bad_alloc(); }, BAR_RC_NO_MEMORY},
+        {"bad index", [] { MEM_BUFFER<RUNXPOS> empty; (void)empty[0]; }, kEngineFailure},
+        {"bad argument", [] { CImpImage().Create(0, 1, 200, 200, 1); }, kEngineFailure},
+        {"anything else", [] { throw 1.5; }, kEngineFailure},
+    };
+    for (const auto& c : cases) {
+        uint32_t status = 0;
+        try {
+            c.raise();
+        } catch (...) {
+            status = barreader::StatusOfCurrentFailure();
+        }
+        EXPECT_EQ(status, c.status) << c.what;
+    }
 }
 
 }  // namespace
