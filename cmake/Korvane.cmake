@@ -140,3 +140,22 @@ function(korvane_fuzz_test name)
     set_target_properties(${name}_libfuzzer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   endif()
 endfunction()
+
+# korvane_screenshot_test(<test program> FILTER <gtest filter>)
+# When xvfb-run is installed, runs the window tests of a test program on a
+# virtual X display, where plat::test::TakeWindowShot writes a PNG of each
+# window into <build>/screenshots. Without xvfb-run nothing is registered.
+function(korvane_screenshot_test name)
+  if(NOT KORVANE_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(K "" "FILTER" "" ${ARGN})
+  find_program(KORVANE_XVFB_RUN xvfb-run)
+  if(NOT KORVANE_XVFB_RUN)
+    return()
+  endif()
+  add_test(NAME ${name}_screenshots
+           COMMAND ${KORVANE_XVFB_RUN} -a $<TARGET_FILE:${name}> --gtest_filter=${K_FILTER})
+  set_tests_properties(${name}_screenshots PROPERTIES TIMEOUT 120 ENVIRONMENT
+    "QT_QPA_PLATFORM=xcb;KORVANE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
+endfunction()

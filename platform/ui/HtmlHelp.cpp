@@ -18,7 +18,7 @@ HWND const kHelpWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4848));
 }  // namespace
 
 HWND HtmlHelpA(HWND, const char* file, UINT command, uintptr_t) {
-    if (command != HH_DISPLAY_TOPIC || !file || !*file) return nullptr;
+    if ((command != HH_DISPLAY_TOPIC && command != HH_HELP_CONTEXT) || !file || !*file) return nullptr;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec) || !std::ifstream(file, std::ios::binary).good()) return nullptr;
     if (!IsMessageBoxHeadless() && !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(file))))

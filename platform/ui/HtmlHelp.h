@@ -15,8 +15,10 @@ namespace plat {
 using HWND = struct HWND__*;
 
 inline constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
+// A topic by its context number (data); the viewer shows the file.
+inline constexpr UINT HH_HELP_CONTEXT = 0x000F;
 
-// Opens the help file for command HH_DISPLAY_TOPIC (data unused; the owner
+// Opens the help file for command HH_DISPLAY_TOPIC or HH_HELP_CONTEXT (data unused; the owner
 // is accepted and ignored). Returns a non-null handle when the file was
 // opened; null when it is missing, not a readable file, or the viewer could
 // not be started, and for any other command.

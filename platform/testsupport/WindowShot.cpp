@@ -1,0 +1,22 @@
+#include "platform/testsupport/WindowShot.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace plat::test {
+
+bool TakeWindowShot(QWidget* window, const std::string& name) {
+    const char* dir = std::getenv("KORVANE_SCREENSHOT_DIR");
+    if (!dir || !*dir || !window || QGuiApplication::platformName() != QLatin1String("xcb")) return false;
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    window->show();
+    QGuiApplication::processEvents();
+    return window->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QString::fromStdString(name) +
+                               QStringLiteral(".png"));
+}
+
+}  // namespace plat::test

@@ -1,0 +1,17 @@
+// Screenshots of windows for a person to look at. A test calls
+// TakeWindowShot on a window it built; the picture is written only when the
+// test runs on a real display server with KORVANE_SCREENSHOT_DIR set (the
+// korvane_screenshot_test CMake helper runs a test program under xvfb-run
+// that way when xvfb-run is installed). Everywhere else it does nothing.
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+namespace plat::test {
+
+// Writes <KORVANE_SCREENSHOT_DIR>/<name>.png of the widget; true when written.
+bool TakeWindowShot(QWidget* window, const std::string& name);
+
+}  // namespace plat::test
