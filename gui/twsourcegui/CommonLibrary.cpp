@@ -49,4 +49,13 @@ bool Is64BitTwain() {
     return fn && fn() == 1;
 }
 
+bool RulerUnitsDefault(uint32_t languageId) {
+    auto fn = reinterpret_cast<int (*)(int)>(Entry(2));
+    return fn && fn(static_cast<int>(languageId)) != 0;
+}
+
+bool CommonSettingFolder(int dsType, std::string* folder) { return Folder(17, dsType, true, folder); }
+bool DataFolder(int dsType, std::string* folder) { return Folder(18, dsType, true, folder); }
+bool UserSettingFolder(int dsType, std::string* folder) { return Folder(20, dsType, true, folder); }
+
 }  // namespace twsourcegui::common

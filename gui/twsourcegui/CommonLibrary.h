@@ -14,5 +14,9 @@ uint16_t LanguageNumber(uint16_t twainLanguage);  // ordinal 1; 9 (English) when
 int ModelText(const char* productName, int size, bool isis, char* buffer);
 bool HelpFolder(int mode, std::string* folder);  // ordinal 24
 bool Is64BitTwain();                             // ordinal 26
+bool RulerUnitsDefault(uint32_t languageId);      // ordinal 2; false when missing
+bool CommonSettingFolder(int dsType, std::string* folder);  // ordinal 17
+bool DataFolder(int dsType, std::string* folder);           // ordinal 18
+bool UserSettingFolder(int dsType, std::string* folder);    // ordinal 20
 
 }  // namespace twsourcegui::common

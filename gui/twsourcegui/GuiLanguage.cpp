@@ -1,6 +1,7 @@
 #include "gui/twsourcegui/GuiLanguage.h"
 
 #include "gui/twsourcegui/CommonLibrary.h"
+#include "gui/twsourcegui/helpers/TranslatorFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,9 +17,9 @@ namespace twsourcegui {
 namespace {
 
 // Where the catalogues lie and how their files are named.
-class TranslatorFile {
+class CatalogueFile {
 public:
-    explicit TranslatorFile(const char* prefix) : m_Prefix(prefix) {}
+    explicit CatalogueFile(const char* prefix) : m_Prefix(prefix) {}
     QString FileName(const std::string& folder, const std::string& code) const {
         return QString::fromLocal8Bit(folder + "/" + m_Prefix + code + ".qm");
     }
@@ -27,9 +28,9 @@ private:
     const char* m_Prefix;
 };
 
-class CustomTranslator : public QTranslator, public TranslatorFile {
+class Catalogue : public QTranslator, public CatalogueFile {
 public:
-    explicit CustomTranslator(const char* prefix) : TranslatorFile(prefix) {}
+    explicit Catalogue(const char* prefix) : CatalogueFile(prefix) {}
     // Loads exactly the file of the code; false when it is missing or unreadable.
     bool LoadCode(const std::string& folder, const std::string& code) {
         const QString file = FileName(folder, code);
@@ -37,35 +38,19 @@ public:
     }
 };
 
-CustomTranslator g_driver("qeldriver_");
-CustomTranslator g_toolkit("QtLib_");
-CustomTranslator g_toolTips("ToolTip_");
+Catalogue g_driver("qeldriver_");
+Catalogue g_toolkit("QtLib_");
+Catalogue g_toolTips("ToolTip_");
 bool g_english = false;
 char g_moduleText[261] = {};
 
 }  // namespace
 
-std::string LanguageCode(uint32_t number) {
-    switch (number & 0xFFFF) {
-    case 1: return "0401";
-    case 7: return "0407";
-    case 10: return "040A";
-    case 12: return "040C";
-    case 16: return "0410";
-    case 17: return "0411";
-    case 18: return "0412";
-    case 22: return "0416";
-    case 25: return "0419";
-    case 31: return "041F";
-    case 1028: return "0404";
-    case 2052: return "0804";
-    default: return "0409";
-    }
-}
+std::string LanguageCode(uint32_t number) { return TranslatorFile::LanguageCode(number).toStdString(); }
 
 int InstallCatalogues(const std::string& folder, uint32_t number) {
     int installed = 0;
-    for (CustomTranslator* t : {&g_driver, &g_toolkit, &g_toolTips}) {
+    for (Catalogue* t : {&g_driver, &g_toolkit, &g_toolTips}) {
         QCoreApplication::removeTranslator(t);
         if (t->LoadCode(folder, LanguageCode(number)) || t->LoadCode(folder, LanguageCode(9))) {
             QCoreApplication::installTranslator(t);

@@ -148,6 +148,14 @@ ONXDCMN_API int onxCmnGetSettingFolderA(int dsType, char* buffer) {
     return CopyOut(folder, buffer, plat::MAX_PATH);
 }
 
+ONXDCMN_API int onxCmnGetCommonSettingFolderA(int dsType, char* buffer) {
+    const std::string folder = plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::CommonAppData),
+                                              dsType == 1 ? "Korvane/VondraISIS" : "Korvane/Vondra");
+    return CopyOut(folder, buffer, plat::MAX_PATH);
+}
+
+ONXDCMN_API int onxCmnGetDataFolderA(int dsType, char* buffer) { return onxCmnGetCommonSettingFolderA(dsType, buffer); }
+
 ONXDCMN_API int onxCmnGetModelTextA(const char* productName, int size, int, char* buffer) {
     if (!productName || !buffer || size < 1) return 0;
     const std::size_t n = ::strnlen(productName, static_cast<std::size_t>(size) - 1);
@@ -169,6 +177,8 @@ KORVANE_MODULE_ORDINALS({kOnxDCmnOrdinalInstallFolderW, "onxCmnGetInstallFolderW
                         {kOnxDCmnOrdinalIsAdministrator, "onxCmnIsAdministrator"},
                         {kOnxDCmnOrdinalModelKey, "onxCmnGetModelKey"},
                         {kOnxDCmnOrdinalSettingFolderA, "onxCmnGetSettingFolderA"},
+                        {kOnxDCmnOrdinalCommonSettingFolderA, "onxCmnGetCommonSettingFolderA"},
+                        {kOnxDCmnOrdinalDataFolderA, "onxCmnGetDataFolderA"},
                         {kOnxDCmnOrdinalTwLg2LangID, "onxCmnGetTwLg2LangID"},
                         {kOnxDCmnOrdinalModelText, "onxCmnGetModelTextA"},
                         {kOnxDCmnOrdinalHelpFolderA, "onxCmnGetHelpFolderA"},

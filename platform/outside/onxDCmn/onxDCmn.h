@@ -43,6 +43,14 @@
 //   application-data folder + "/Korvane/Vondra" (TWAIN) or
 //   "/Korvane/VondraISIS" (dsType 1, ISIS); 0 for a null buffer or when the
 //   folder would not fit. Ordinal 20.
+// onxCmnGetCommonSettingFolderA (dsType, buffer) -> 1 with the settings
+//   folder shared by every user in buffer (room for 260): the common
+//   application-data folder + "/Korvane/Vondra" (TWAIN) or
+//   "/Korvane/VondraISIS" (dsType 1); 0 for a null buffer or when the folder
+//   would not fit. Ordinal 17.
+// onxCmnGetDataFolderA (dsType, buffer) -> 1 with the data folder of the DS
+//   type in buffer (room for 260), where the settings GUI keeps the profile
+//   operation settings: the same folder as ordinal 17. Ordinal 18.
 // onxCmnGetModelTextA (productName, size, isIsis, buffer) -> 1 with the
 //   model text shown in window titles in buffer (room for size): the
 //   product name, cut to size - 1 characters, for either personality. 0 for
@@ -69,6 +77,8 @@ ONXDCMN_API int onxCmnGetCodePage(int twainLanguage);
 ONXDCMN_API int onxCmnIsAdministrator();
 ONXDCMN_API int onxCmnGetModelKey(const char* productName, char* buffer);
 ONXDCMN_API int onxCmnGetSettingFolderA(int dsType, char* buffer);
+ONXDCMN_API int onxCmnGetCommonSettingFolderA(int dsType, char* buffer);
+ONXDCMN_API int onxCmnGetDataFolderA(int dsType, char* buffer);
 ONXDCMN_API int onxCmnGetModelTextA(const char* productName, int size, int isIsis, char* buffer);
 ONXDCMN_API int onxCmnGetHelpFolderA(int mode, char* buffer);
 ONXDCMN_API int onxCmnIs64BitTwain();
@@ -81,6 +91,8 @@ inline constexpr std::uint16_t kOnxDCmnOrdinalCodePage = 8;
 inline constexpr std::uint16_t kOnxDCmnOrdinalIsAdministrator = 9;
 inline constexpr std::uint16_t kOnxDCmnOrdinalModelKey = 11;
 inline constexpr std::uint16_t kOnxDCmnOrdinalSettingFolderA = 20;
+inline constexpr std::uint16_t kOnxDCmnOrdinalCommonSettingFolderA = 17;
+inline constexpr std::uint16_t kOnxDCmnOrdinalDataFolderA = 18;
 inline constexpr std::uint16_t kOnxDCmnOrdinalTwLg2LangID = 1;
 inline constexpr std::uint16_t kOnxDCmnOrdinalModelText = 14;
 inline constexpr std::uint16_t kOnxDCmnOrdinalHelpFolderA = 24;
