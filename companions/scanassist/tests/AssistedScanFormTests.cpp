@@ -24,10 +24,14 @@
 
 namespace {
 
-class FormTest : public ::testing::Test {
+// Makes the application object before the fixture's window exists.
+struct ApplicationFirst {
+    ApplicationFirst() { EnsureApplication(); }
+};
+
+class FormTest : public ::testing::Test, ApplicationFirst {
 protected:
     void SetUp() override {
-        EnsureApplication();
         ui.setupUi(&window);
         tabs = new QTabBar(ui.RightFrame);
         tabs->addTab("Character");
