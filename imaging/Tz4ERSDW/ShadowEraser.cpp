@@ -95,13 +95,13 @@ int32_t EraseShadow(Tz4ImageInfo* image, int32_t edgeType, int32_t position) {
 
     CABitmap source, search;
     source.Attach(mono.width, mono.height, 1, mono.stride, mono.data);
-    source.resolutionX = mono.resX & 0xFFFF;
-    source.resolutionY = mono.resY & 0xFFFF;
+    source.xDpi = static_cast<uint16_t>(mono.resX);
+    source.yDpi = static_cast<uint16_t>(mono.resY);
     int turned = 0;
     switch (edgeType) {
         case kEdgeTop: turned = search.RotateHalfTurn(source); break;
         case kEdgeRight: turned = search.RotateQuarterClockwise(source); break;
-        case kEdgeLeft: turned = search.RotateQuarterAnticlockwise(source); break;
+        case kEdgeLeft: turned = search.Rotate90All(source); break;
         case kEdgeBottom: search.Attach(mono.width, mono.height, 1, mono.stride, mono.data); break;
         default: break;
     }
@@ -110,8 +110,8 @@ int32_t EraseShadow(Tz4ImageInfo* image, int32_t edgeType, int32_t position) {
         return kFailed;
     }
     const bool oneBit = image->bitsPerPixel == 1;
-    search.resolutionX = (edgeType == kEdgeBottom ? mono.resX : image->resX) & 0xFFFF;
-    search.resolutionY = (edgeType == kEdgeBottom ? mono.resY : image->resY) & 0xFFFF;
+    search.xDpi = static_cast<uint16_t>(edgeType == kEdgeBottom ? mono.resX : image->resX);
+    search.yDpi = static_cast<uint16_t>(edgeType == kEdgeBottom ? mono.resY : image->resY);
 
     int32_t rc = FindAndEraseShadow(search, position, oneBit ? nullptr : image, edgeType, ReadShadowSettings());
 
@@ -119,7 +119,7 @@ int32_t EraseShadow(Tz4ImageInfo* image, int32_t edgeType, int32_t position) {
         CABitmap back;
         int back_rc = 0;
         if (edgeType == kEdgeTop) back_rc = back.RotateHalfTurn(search);
-        if (edgeType == kEdgeRight) back_rc = back.RotateQuarterAnticlockwise(search);
+        if (edgeType == kEdgeRight) back_rc = back.Rotate90All(search);
         if (edgeType == kEdgeLeft) back_rc = back.RotateQuarterClockwise(search);
         if (back_rc < 0) {
             rc = kFailed;
@@ -127,7 +127,7 @@ int32_t EraseShadow(Tz4ImageInfo* image, int32_t edgeType, int32_t position) {
             const size_t rowBytes = (static_cast<size_t>(image->width) + 7) / 8;
             for (int32_t y = 0; y < image->height && y < back.height; ++y)
                 std::memcpy(image->data + static_cast<ptrdiff_t>(y) * image->stride,
-                            back.pixels + static_cast<ptrdiff_t>(y) * back.stride, rowBytes);
+                            back.bits + static_cast<ptrdiff_t>(y) * back.stride, rowBytes);
         }
     }
     release();

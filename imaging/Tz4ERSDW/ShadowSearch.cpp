@@ -31,7 +31,7 @@ Table<T> Zeroed(int32_t n) {
 // all zero.
 ShadowRun ScanColumn(const CABitmap& bm, int32_t x, int32_t start, int32_t stop, int32_t noise) {
     const uint8_t mask = static_cast<uint8_t>(0x80u >> (x & 7));
-    const uint8_t* column = bm.pixels + (x >> 3);
+    const uint8_t* column = bm.bits + (x >> 3);
     bool open = false;
     int32_t lower = 0;
     for (int32_t y = start; y >= stop; --y) {
@@ -149,7 +149,7 @@ void PaintColumn(Tz4ImageInfo& image, int32_t edgeType, int32_t x, int32_t t) {
 
 int32_t FindAndEraseShadow(CABitmap& search, int32_t p, Tz4ImageInfo* image, int32_t edgeType,
                            const ShadowSettings& s) {
-    const int32_t r = search.resolutionX & 0xFFFF;
+    const int32_t r = search.xDpi;
     const int32_t existPx = TenthsMmToPixels(r, s.existRange), searchPx = TenthsMmToPixels(r, s.searchRange);
     const int32_t maxLenPx = TenthsMmToPixels(r, s.lengthMax), noise = s.noiseLength;
     const double jointRate = s.jointRate / 100.0;
@@ -163,7 +163,7 @@ int32_t FindAndEraseShadow(CABitmap& search, int32_t p, Tz4ImageInfo* image, int
     if (!segments || !first || !second || !third || !chosen) return kFailed;
 
     // The first three runs of each column upwards from the window's bottom.
-    for (int32_t x = 0; x < wb && search.pixels; ++x) {
+    for (int32_t x = 0; x < wb && search.bits; ++x) {
         first[x] = ScanColumn(search, x, e - 1, c, noise);
         second[x] = ScanColumn(search, x, std::max(first[x].b - 1, 0), c, noise);
         third[x] = ScanColumn(search, x, std::max(second[x].b - 1, 0), c, noise);
@@ -242,7 +242,7 @@ int32_t FindAndEraseShadow(CABitmap& search, int32_t p, Tz4ImageInfo* image, int
             for (int32_t x = segments[i].first; x <= segments[i].last; ++x) {
                 const uint8_t keep = static_cast<uint8_t>(~(0x80u >> (x & 7)));
                 for (int32_t y = chosen[x].a; y < hb; ++y)
-                    search.pixels[static_cast<ptrdiff_t>(y) * search.stride + (x >> 3)] &= keep;
+                    search.bits[static_cast<ptrdiff_t>(y) * search.stride + (x >> 3)] &= keep;
             }
         }
         return kOk;

@@ -12,7 +12,7 @@ void MarkInkRows(const CABitmap& bitmap, int32_t firstRow, uint16_t* flags, int3
     const int32_t b1 = x1 / 8, n = x2 / 8 - b1 + 1;
     if (n < 1) return;
     for (int32_t y = firstRow; y <= lastRow; ++y) {
-        const uint8_t* p = bitmap.pixels + static_cast<ptrdiff_t>(y) * bitmap.stride + b1;
+        const uint8_t* p = bitmap.bits + static_cast<ptrdiff_t>(y) * bitmap.stride + b1;
         int32_t i = 0;
         // Eight bytes at a time, then the rest.
         for (; i + 8 <= n; i += 8) {
@@ -36,11 +36,11 @@ int32_t LargestBoxArea(int32_t count, const LabelBox* boxes) {
     return largest;
 }
 
-void ShiftUpOneRow(const BitmapDesc& desc) {
+void ShiftUpOneRow(const CABitmapInfo& desc) {
     if (desc.height < 1) return;
     const size_t stride = static_cast<size_t>(desc.stride);
-    if (desc.height > 1) std::memmove(desc.pixels, desc.pixels + stride, stride * (desc.height - 1));
-    std::memset(desc.pixels + stride * (desc.height - 1), 0, stride);
+    if (desc.height > 1) std::memmove(desc.bits, desc.bits + stride, stride * (desc.height - 1));
+    std::memset(desc.bits + stride * (desc.height - 1), 0, stride);
 }
 
 void FilterTextBoxes(int32_t size, LabelBox* boxes, int32_t count) {

@@ -6,7 +6,7 @@
 
 class CABitmap;
 struct LabelBox;
-struct BitmapDesc;
+struct CABitmapInfo;
 
 // For every row firstRow..lastRow, sets flags[row] to 1 when any byte of
 // the row from byte x1 / 8 to byte x2 / 8 is non-zero; the flags of rows
@@ -20,7 +20,7 @@ int32_t LargestBoxArea(int32_t count, const LabelBox* boxes);
 
 // Moves rows 1..height - 1 of the described pixels up one row and zeroes
 // the last row.
-void ShiftUpOneRow(const BitmapDesc& desc);
+void ShiftUpOneRow(const CABitmapInfo& desc);
 
 // Marks dropped (number 0) the boxes 1..count that are large in both
 // directions (both sides over 130 x size / 100) or long in one (a side over

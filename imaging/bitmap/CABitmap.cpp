@@ -19,45 +19,45 @@ CABitmap& CABitmap::operator=(const CABitmap& other) {
 }
 
 void CABitmap::Release() {
-    if (ownsMemory) {
-        if (globalHandle) {
-            plat::GlobalUnlock(globalHandle);
-            plat::GlobalFree(globalHandle);
+    if (owned) {
+        if (memoryHandle) {
+            plat::GlobalUnlock(memoryHandle);
+            plat::GlobalFree(memoryHandle);
         }
-        globalHandle = nullptr;
-        ownsMemory = 0;
+        memoryHandle = nullptr;
+        owned = 0;
     }
-    width = height = stride = size = 0;
-    pixels = nullptr;
+    width = height = stride = imageSize = 0;
+    bits = nullptr;
     bitsPerPixel = 0;
-    resolutionX = resolutionY = 0;
+    xDpi = yDpi = 0;
     xPelsPerMeter = yPelsPerMeter = 0;
 }
 
 void CABitmap::Attach(int32_t w, int32_t h, int32_t bpp, int32_t rowStride, void* data) {
-    if (ownsMemory) Release();
+    if (owned) Release();
     width = w;
     height = h;
     bitsPerPixel = static_cast<uint8_t>(bpp);
     stride = rowStride;
-    pixels = static_cast<uint8_t*>(data);
-    size = h * rowStride;
+    bits = static_cast<uint8_t*>(data);
+    imageSize = h * rowStride;
 }
 
-void CABitmap::AttachDesc(const BitmapDesc& desc) {
-    Attach(desc.width, desc.height, desc.bitsPerPixel, desc.stride, desc.pixels);
+void CABitmap::AttachInfo(const CABitmapInfo& desc) {
+    Attach(desc.width, desc.height, desc.bitsPerPixel, desc.stride, desc.bits);
 }
 
 void* CABitmap::Detach() {
-    void* handle = globalHandle;
-    globalHandle = nullptr;
-    ownsMemory = 0;
+    void* handle = memoryHandle;
+    memoryHandle = nullptr;
+    owned = 0;
     return handle;
 }
 
-void CABitmap::GetDesc(BitmapDesc* desc) const {
-    desc->pixels = pixels;
-    desc->size = size;
+void CABitmap::GetInfo(CABitmapInfo* desc) const {
+    desc->bits = bits;
+    desc->imageSize = imageSize;
     desc->bitsPerPixel = bitsPerPixel;
     desc->width = width;
     desc->height = height;
@@ -81,10 +81,10 @@ bool KnownDepth(int32_t bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp ==
 
 }  // namespace
 
-void* AllocBitmapMemory(BitmapDesc* desc, int32_t width, int32_t height, int32_t bpp, int32_t stride) {
+void* AllocBitmapMemory(CABitmapInfo* desc, int32_t width, int32_t height, int32_t bpp, int32_t stride) {
     // An empty bitmap has no memory to give: it fails as a failed allocation.
     if (!KnownDepth(bpp) || width <= 0 || height <= 0) return nullptr;
-    if (stride == 0) stride = bpp * (width + 31 / bpp) / 32 * 4;
+    if (stride == 0) stride = (width * bpp + 31) / 32 * 4;
     const size_t bytes = static_cast<size_t>(height) * static_cast<size_t>(stride);
     void* handle = plat::GlobalAlloc(plat::GHND, bytes);
     if (!handle) return nullptr;
@@ -93,8 +93,8 @@ void* AllocBitmapMemory(BitmapDesc* desc, int32_t width, int32_t height, int32_t
         plat::GlobalFree(handle);
         return nullptr;
     }
-    desc->pixels = static_cast<uint8_t*>(data);
-    desc->size = static_cast<int32_t>(bytes);
+    desc->bits = static_cast<uint8_t*>(data);
+    desc->imageSize = static_cast<int32_t>(bytes);
     desc->bitsPerPixel = static_cast<uint8_t>(bpp);
     desc->width = width;
     desc->height = height;
@@ -104,14 +104,14 @@ void* AllocBitmapMemory(BitmapDesc* desc, int32_t width, int32_t height, int32_t
 
 int CABitmap::Create(int32_t w, int32_t h, int32_t bpp, int32_t rowStride) {
     Release();
-    BitmapDesc desc{};
+    CABitmapInfo desc{};
     void* handle = AllocBitmapMemory(&desc, w, h, bpp, rowStride);
     if (!handle) return -1;
-    AttachDesc(desc);
-    resolutionX = resolutionY = 0;
+    AttachInfo(desc);
+    xDpi = yDpi = 0;
     xPelsPerMeter = yPelsPerMeter = 0;
-    globalHandle = handle;
-    ownsMemory = 1;
+    memoryHandle = handle;
+    owned = 1;
     return 0;
 }
 
@@ -121,28 +121,13 @@ int CABitmap::CreateLike(const CABitmap& other) {
 
 int CABitmap::Copy(const CABitmap& other) {
     if (CreateLike(other) != 0) return -1;
-    if (other.size > 0) std::memcpy(pixels, other.pixels, static_cast<size_t>(other.size));
-    return 0;
-}
-
-int CABitmap::XorFrom(const CABitmap& other) {
-    if (other.width != width || other.height != height || other.stride != stride) return -1;
-    const size_t n = static_cast<size_t>(stride) * static_cast<size_t>(height);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t a, b;
-        std::memcpy(&a, pixels + i, 8);
-        std::memcpy(&b, other.pixels + i, 8);
-        a ^= b;
-        std::memcpy(pixels + i, &a, 8);
-    }
-    for (; i < n; ++i) pixels[i] ^= other.pixels[i];
+    if (other.imageSize > 0) std::memcpy(bits, other.bits, static_cast<size_t>(other.imageSize));
     return 0;
 }
 
 int CABitmap::GetPixel(int32_t x, int32_t y, uint32_t* value) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return -1;
-    const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
+    const uint8_t* row = bits + static_cast<ptrdiff_t>(y) * stride;
     switch (bitsPerPixel) {
         case 1: *value = row[x >> 3] & (0x80u >> (x & 7)); break;
         case 4: *value = (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4); break;
@@ -165,7 +150,7 @@ int CABitmap::GetPixel(int32_t x, int32_t y, uint32_t* value) const {
 
 void CABitmap::SetPixel(int32_t x, int32_t y, uint32_t value) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
-    uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * stride;
+    uint8_t* row = bits + static_cast<ptrdiff_t>(y) * stride;
     switch (bitsPerPixel) {
         case 1:
             if (value) {
@@ -202,7 +187,7 @@ void CABitmap::SetPixelRounded(double x, double y, uint32_t value) {
 
 int CABitmap::GetRGB(int32_t x, int32_t y, uint8_t* red, uint8_t* green, uint8_t* blue) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return -1;
-    const uint8_t* p = pixels + static_cast<ptrdiff_t>(y) * stride + 3 * static_cast<ptrdiff_t>(x);
+    const uint8_t* p = bits + static_cast<ptrdiff_t>(y) * stride + 3 * static_cast<ptrdiff_t>(x);
     *blue = p[0];
     *green = p[1];
     *red = p[2];
@@ -211,7 +196,7 @@ int CABitmap::GetRGB(int32_t x, int32_t y, uint8_t* red, uint8_t* green, uint8_t
 
 void CABitmap::SetRGB(int32_t x, int32_t y, uint8_t red, uint8_t green, uint8_t blue) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
-    uint8_t* p = pixels + static_cast<ptrdiff_t>(y) * stride + 3 * static_cast<ptrdiff_t>(x);
+    uint8_t* p = bits + static_cast<ptrdiff_t>(y) * stride + 3 * static_cast<ptrdiff_t>(x);
     p[0] = blue;
     p[1] = green;
     p[2] = red;
@@ -279,10 +264,10 @@ int CABitmap::Reduce(const CABitmap& source, int32_t factor, int32_t mode) {
         std::fill(orRow.begin(), orRow.end(), 0);
         const int32_t y0 = y * factor, y1 = std::min(y0 + factor, source.height);
         for (int32_t sy = y0; sy < y1; ++sy) {
-            const uint8_t* s = source.pixels + static_cast<ptrdiff_t>(sy) * source.stride;
+            const uint8_t* s = source.bits + static_cast<ptrdiff_t>(sy) * source.stride;
             for (int32_t i = 0; i < srcBytes; ++i) orRow[i] |= s[i];
         }
-        uint8_t* d = pixels + static_cast<ptrdiff_t>(y) * stride;
+        uint8_t* d = bits + static_cast<ptrdiff_t>(y) * stride;
         if (factor == 8) {
             for (int32_t i = 0; i < srcBytes; ++i)
                 if (orRow[i]) d[i >> 3] |= static_cast<uint8_t>(0x80u >> (i & 7));

@@ -7,9 +7,9 @@
 #include <cstdint>
 
 // The library's pixel descriptor.
-struct BitmapDesc {
-    uint8_t* pixels;
-    int32_t size;  // bytes
+struct CABitmapInfo {
+    uint8_t* bits;
+    int32_t imageSize;  // bytes
     uint8_t bitsPerPixel;
     int32_t width;
     int32_t height;
@@ -19,7 +19,7 @@ struct BitmapDesc {
 // Allocates zero-filled, locked global memory for a bitmap and describes it
 // (stride 0 = the 4-byte aligned row length). The handle, or null for a
 // depth other than 1, 4, 8, 16 or 24 or when memory runs out.
-void* AllocBitmapMemory(BitmapDesc* desc, int32_t width, int32_t height, int32_t bitsPerPixel, int32_t stride);
+void* AllocBitmapMemory(CABitmapInfo* desc, int32_t width, int32_t height, int32_t bitsPerPixel, int32_t stride);
 
 // An inclusive pixel rectangle: a whole bitmap is {0, 0, width - 1, height - 1}.
 struct ABRect {
@@ -52,17 +52,17 @@ public:
     // The palette pointer stays.
     virtual void Release();
 
-    // Becomes a view on the given pixels (size = height x stride), releasing
+    // Becomes a view on the given pixels (imageSize = height x stride), releasing
     // owned pixels first.
-    void Attach(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t stride, void* pixels);
-    void AttachDesc(const BitmapDesc& desc);
+    void Attach(int32_t width, int32_t height, int32_t bitsPerPixel, int32_t stride, void* bits);
+    void AttachInfo(const CABitmapInfo& desc);
 
     // Hands the global-memory handle of owned pixels to the caller: clears
     // the handle and the flag, so that Release no longer frees them.
     void* Detach();
 
     // Describes the bitmap.
-    void GetDesc(BitmapDesc* desc) const;
+    void GetInfo(CABitmapInfo* desc) const;
 
     // Releases the bitmap and gives it zero-filled pixels of its own (1, 4,
     // 8, 16 or 24 bits; stride 0 = the 4-byte aligned row length). 0, or -1
@@ -73,10 +73,6 @@ public:
     // CreateLike, then the other's pixel bytes. 0 or -1.
     // The resolution fields and the palette are not copied.
     int Copy(const CABitmap& other);
-    // XORs the other's pixel bytes into this bitmap's when both have the
-    // same width, height and stride: 0; else -1 and nothing changes.
-    int XorFrom(const CABitmap& other);
-
     // The pixel value by depth (1-bit: non-zero for ink; 24-bit: the three
     // bytes as first << 16 | second << 8 | third): 0, or -1 outside.
     int GetPixel(int32_t x, int32_t y, uint32_t* value) const;
@@ -98,12 +94,70 @@ public:
     void ClipRect(ABRect& rect) const;
     void GetClippedRect(ABRect* out, const ABRect& rect) const;
 
-    // (Re)creates this bitmap as the source turned a quarter turn
-    // anticlockwise over the inclusive bounds (clipped first), so that
-    // destination (y - y1, x2 - x) = source (x, y). 0 or -1.
-    int RotateQuarterAnticlockwise(const CABitmap& source, const int32_t bounds[4]);
-    int RotateQuarterAnticlockwise(const CABitmap& source);
-    // The quarter turn clockwise: destination (y2 - y, x - x1) = source (x, y).
+    // Whole-image and rectangle operations. One that produces an image
+    // (re)creates this bitmap (earlier content released, new pixels zero)
+    // from the source; a rectangle is clipped to the source first. Results
+    // are 0, or the negative result of the Create or Copy that failed.
+
+    // This bitmap = the clipped rectangle of the source, same depth.
+    int Crop(const CABitmap& source, const ABRect& rect);
+    // Sets every pixel of the clipped rectangle to value (1-bit: any non-zero
+    // value is ink).
+    void FillRect(const ABRect& rect, uint32_t value);
+    // Complements every pixel byte, row padding included. 0.
+    int Invert();
+    // Copy of the source (unless it is this bitmap), then Invert.
+    int InvertFrom(const CABitmap& source);
+    // 1-bit only (-1 otherwise): complements the clipped rectangle. 0.
+    int InvertRect(const ABRect& rect);
+    // XORs the other's pixel bytes into this bitmap's when both have the
+    // same width, height and stride: 0; else -1 and nothing changes.
+    int Xor(const CABitmap& other);
+    // This bitmap = a XOR b.
+    int XorOf(const CABitmap& a, const CABitmap& b);
+    // This bitmap = the 8-bit grey image of the clipped rectangle of a
+    // 24-bit source ((Tr[red] + Tg[green] + Tb[blue]) >> 8, so white is
+    // 254); a source of another depth leaves this bitmap empty, result 0.
+    int ToGray8(const CABitmap& source, const ABRect& rect);
+    int ToGray8All(const CABitmap& source);
+    // Moves the content of a 1-bit bitmap by one pixel (up and down move
+    // whole rows and serve every depth); the form with a source starts
+    // from a Copy of it. 0.
+    int ShiftLeft();
+    int ShiftRight();
+    int ShiftUp();
+    int ShiftDown();
+    int ShiftLeftUp();
+    int ShiftLeftDown();
+    int ShiftRightUp();
+    int ShiftRightDown();
+    int ShiftLeft(const CABitmap& source);
+    int ShiftRight(const CABitmap& source);
+    int ShiftUp(const CABitmap& source);
+    int ShiftDown(const CABitmap& source);
+    int ShiftLeftUp(const CABitmap& source);
+    int ShiftLeftDown(const CABitmap& source);
+    int ShiftRightUp(const CABitmap& source);
+    int ShiftRightDown(const CABitmap& source);
+    // Reverses the order of the rows in place.
+    void FlipVertical();
+
+    // Writes the bitmap as an uncompressed BMP file (1, 4, 8 or 24 bits;
+    // 4- and 8-bit images with their palette or grey levels; any other
+    // depth leaves the file empty), locked against other writers while it
+    // is written. The bitmap is flipped (and 1-bit images inverted) while
+    // the rows are written and restored before it returns. 0, or -1 when
+    // the file cannot be opened or a write fails. The second argument is
+    // not used.
+    int SaveBmp(const char* fileName, int32_t reserved = 0);
+
+    // (Re)creates this bitmap as the clipped rectangle of the source turned
+    // a quarter turn anticlockwise: destination (y - top, right - x) =
+    // source (x, y). 0 or -1.
+    int Rotate90(const CABitmap& source, const ABRect& rect);
+    int Rotate90All(const CABitmap& source);
+    // The quarter turn clockwise over inclusive bounds {x1, y1, x2, y2}:
+    // destination (y2 - y, x - x1) = source (x, y).
     int RotateQuarterClockwise(const CABitmap& source, const int32_t bounds[4]);
     int RotateQuarterClockwise(const CABitmap& source);
     // The half turn: destination (x2 - x, y2 - y) = source (x, y).
@@ -126,14 +180,14 @@ public:
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0;
-    uint8_t* pixels = nullptr;
-    int32_t size = 0;
+    uint8_t* bits = nullptr;
+    int32_t imageSize = 0;  // stride x height
     uint8_t bitsPerPixel = 0;
-    uint8_t ownsMemory = 0;
-    int32_t resolutionX = 0;  // dots per inch, 0 when unknown
-    int32_t resolutionY = 0;
+    uint8_t owned = 0;
+    uint16_t xDpi = 0;  // dots per inch, 0 when unknown
+    uint16_t yDpi = 0;
     int32_t xPelsPerMeter = 0;  // the resolutions a BMP dump writes
     int32_t yPelsPerMeter = 0;
-    void* globalHandle = nullptr;
+    void* memoryHandle = nullptr;
     void* palette = nullptr;
 };

@@ -9,8 +9,8 @@ namespace {
 
 enum class Turn { Anticlockwise, Clockwise, Half };
 
-inline void SetBit(uint8_t* pixels, int32_t stride, int32_t x, int32_t y) {
-    pixels[static_cast<ptrdiff_t>(y) * stride + (x >> 3)] |= static_cast<uint8_t>(0x80u >> (x & 7));
+inline void SetBit(uint8_t* bits, int32_t stride, int32_t x, int32_t y) {
+    bits[static_cast<ptrdiff_t>(y) * stride + (x >> 3)] |= static_cast<uint8_t>(0x80u >> (x & 7));
 }
 
 struct BitReversal {
@@ -62,8 +62,8 @@ int TurnInto(CABitmap& dst, const CABitmap& src, const int32_t bounds[4], Turn t
         const int32_t bytes = (w + 7) / 8;
         const uint8_t lastMask = static_cast<uint8_t>(0xFF00u >> ((x2 - x1) % 8 + 1));
         for (int32_t y = y1; y <= y2; ++y) {
-            const uint8_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.stride;
-            uint8_t* d = dst.pixels + static_cast<ptrdiff_t>(y2 - y) * dst.stride;
+            const uint8_t* s = src.bits + static_cast<ptrdiff_t>(y) * src.stride;
+            uint8_t* d = dst.bits + static_cast<ptrdiff_t>(y2 - y) * dst.stride;
             // Destination byte j holds source columns x2 - 8j down to x2 - 8j - 7.
             for (int32_t j = 0; j < bytes; ++j) d[j] = reversal.table[EightBits(s, x2 - 8 * j - 7)];
             d[bytes - 1] &= lastMask;
@@ -74,7 +74,7 @@ int TurnInto(CABitmap& dst, const CABitmap& src, const int32_t bounds[4], Turn t
     const uint8_t firstMask = static_cast<uint8_t>(0xFFu >> (x1 & 7));
     const uint8_t lastMask = static_cast<uint8_t>(~(0xFFu >> ((x2 & 7) + 1)));
     for (int32_t y = y1; y <= y2; ++y) {
-        const uint8_t* s = src.pixels + static_cast<ptrdiff_t>(y) * src.stride;
+        const uint8_t* s = src.bits + static_cast<ptrdiff_t>(y) * src.stride;
         for (int32_t k = firstByte; k <= lastByte; ++k) {
             uint8_t v = s[k];
             if (k == firstByte) v &= firstMask;
@@ -84,9 +84,9 @@ int TurnInto(CABitmap& dst, const CABitmap& src, const int32_t bounds[4], Turn t
                 if (!(v & (0x80u >> bit))) continue;
                 const int32_t x = 8 * k + bit;
                 if (turn == Turn::Anticlockwise) {
-                    SetBit(dst.pixels, dst.stride, y - y1, x2 - x);
+                    SetBit(dst.bits, dst.stride, y - y1, x2 - x);
                 } else {
-                    SetBit(dst.pixels, dst.stride, y2 - y, x - x1);
+                    SetBit(dst.bits, dst.stride, y2 - y, x - x1);
                 }
             }
         }
@@ -96,13 +96,15 @@ int TurnInto(CABitmap& dst, const CABitmap& src, const int32_t bounds[4], Turn t
 
 }  // namespace
 
-int CABitmap::RotateQuarterAnticlockwise(const CABitmap& source, const int32_t bounds[4]) {
-    return TurnInto(*this, source, bounds, Turn::Anticlockwise);
+int CABitmap::Rotate90(const CABitmap& source, const ABRect& rect) {
+    const int32_t b[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    return TurnInto(*this, source, b, Turn::Anticlockwise);
 }
 
-int CABitmap::RotateQuarterAnticlockwise(const CABitmap& source) {
-    const int32_t b[4] = {0, 0, source.width - 1, source.height - 1};
-    return RotateQuarterAnticlockwise(source, b);
+int CABitmap::Rotate90All(const CABitmap& source) {
+    ABRect all;
+    all.Set(0, 0, source.width - 1, source.height - 1);
+    return Rotate90(source, all);
 }
 
 int CABitmap::RotateQuarterClockwise(const CABitmap& source, const int32_t bounds[4]) {

@@ -25,7 +25,7 @@ bool Dark(const CABitmap& b, int32_t x, int32_t y) {
 
 void MakeSearch(CABitmap& b) {
     ASSERT_EQ(b.Create(kW, kH, 1), 0);
-    b.resolutionX = b.resolutionY = 300;
+    b.xDpi = b.yDpi = 300;
 }
 
 TEST(FindAndEraseShadow, RunsLongerThanTheNoiseAreTaken) {

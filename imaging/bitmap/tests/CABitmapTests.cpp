@@ -17,14 +17,14 @@ TEST(CABitmap, ViewDescribesAndReleasesNothing) {
     std::vector<uint8_t> pixels(4 * 3, 0xAB);
     CABitmap b;
     b.Attach(30, 3, 1, 4, pixels.data());
-    BitmapDesc d{};
-    b.GetDesc(&d);
-    EXPECT_EQ(d.pixels, pixels.data());
-    EXPECT_EQ(d.size, 12);
+    CABitmapInfo d{};
+    b.GetInfo(&d);
+    EXPECT_EQ(d.bits, pixels.data());
+    EXPECT_EQ(d.imageSize, 12);
     EXPECT_EQ(d.width, 30);
     EXPECT_EQ(d.bitsPerPixel, 1);
     b.Release();
-    EXPECT_EQ(b.pixels, nullptr);
+    EXPECT_EQ(b.bits, nullptr);
     EXPECT_EQ(b.width, 0);
     EXPECT_EQ(pixels[0], 0xAB);
 }
@@ -91,13 +91,15 @@ TEST(CABitmap, QuarterAndHalfTurns) {
         ASSERT_EQ(src.Create(c.w, c.h, c.bpp), 0);
         for (int32_t y = 0; y < c.h; ++y)
             for (int32_t x = 0; x < c.w; ++x) src.SetPixel(x, y, next() & masks[c.bpp]);
-        const auto before = std::vector<uint8_t>(src.pixels, src.pixels + src.size);
+        const auto before = std::vector<uint8_t>(src.bits, src.bits + src.imageSize);
         const int32_t x1 = c.bounds[0], y1 = c.bounds[1], x2 = c.bounds[2], y2 = c.bounds[3];
         CABitmap acw, cw, half;
-        ASSERT_EQ(acw.RotateQuarterAnticlockwise(src, c.bounds), 0);
+        ABRect r;
+        r.Set(c.bounds[0], c.bounds[1], c.bounds[2], c.bounds[3]);
+        ASSERT_EQ(acw.Rotate90(src, r), 0);
         ASSERT_EQ(cw.RotateQuarterClockwise(src, c.bounds), 0);
         ASSERT_EQ(half.RotateHalfTurn(src, c.bounds), 0);
-        EXPECT_EQ(std::vector<uint8_t>(src.pixels, src.pixels + src.size), before);
+        EXPECT_EQ(std::vector<uint8_t>(src.bits, src.bits + src.imageSize), before);
         ASSERT_EQ(cw.width, y2 - y1 + 1);
         ASSERT_EQ(cw.height, x2 - x1 + 1);
         ASSERT_EQ(half.width, x2 - x1 + 1);
@@ -117,7 +119,7 @@ TEST(CABitmap, QuarterAndHalfTurns) {
             // The bits beyond the width stay clear in every row.
             const int32_t used = half.width % 8;
             for (int32_t y = 0; y < half.height && used; ++y)
-                EXPECT_EQ(half.pixels[y * half.stride + half.width / 8] & (0xFF >> used), 0);
+                EXPECT_EQ(half.bits[y * half.stride + half.width / 8] & (0xFF >> used), 0);
         }
     }
     // The 10 x 3 corners of the clockwise turn.
@@ -210,14 +212,14 @@ TEST(CABitmap, CopyXorAndShift) {
     a.SetPixel(3, 0, 1);
     a.SetPixel(15, 2, 1);
     ASSERT_EQ(b.Copy(a), 0);
-    EXPECT_NE(b.pixels, a.pixels);
-    EXPECT_EQ(b.XorFrom(a), 0);
-    EXPECT_EQ(std::vector<uint8_t>(b.pixels, b.pixels + b.size), std::vector<uint8_t>(b.size, 0));
+    EXPECT_NE(b.bits, a.bits);
+    EXPECT_EQ(b.Xor(a), 0);
+    EXPECT_EQ(std::vector<uint8_t>(b.bits, b.bits + b.imageSize), std::vector<uint8_t>(b.imageSize, 0));
     CABitmap c;
     ASSERT_EQ(c.Create(16, 4, 1), 0);
-    EXPECT_EQ(c.XorFrom(a), -1);
-    BitmapDesc d{};
-    a.GetDesc(&d);
+    EXPECT_EQ(c.Xor(a), -1);
+    CABitmapInfo d{};
+    a.GetInfo(&d);
     ShiftUpOneRow(d);
     uint32_t v = 0;
     a.GetPixel(15, 1, &v);
@@ -245,15 +247,17 @@ TEST(CABitmap, CreateGivesTheRowLengthOfTheDepth) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.depth);
         CABitmap b;
         ASSERT_EQ(b.Create(4, 4, 8), 0);  // earlier content goes either way
-        b.resolutionX = 300;
+        b.xDpi = 300;
         b.xPelsPerMeter = 11811;
         EXPECT_EQ(b.Create(c.width, c.height, c.depth, c.stride), c.result);
         EXPECT_EQ(b.stride, c.wantStride);
-        EXPECT_EQ(b.size, c.wantSize);
-        EXPECT_EQ(b.ownsMemory, c.result == 0 ? 1 : 0);
-        EXPECT_EQ(b.resolutionX, 0);
+        EXPECT_EQ(b.imageSize, c.wantSize);
+        EXPECT_EQ(b.owned, c.result == 0 ? 1 : 0);
+        EXPECT_EQ(b.xDpi, 0);
         EXPECT_EQ(b.GetXPelsPerMeter(), 0);
-        if (c.result == 0) EXPECT_EQ(std::vector<uint8_t>(b.pixels, b.pixels + b.size), std::vector<uint8_t>(b.size, 0));
+        if (c.result == 0) {
+            EXPECT_EQ(std::vector<uint8_t>(b.bits, b.bits + b.imageSize), std::vector<uint8_t>(b.imageSize, 0));
+        }
     }
 }
 
@@ -261,7 +265,7 @@ TEST(CABitmap, PixelsOfEveryDepth) {
     uint32_t v = 0;
     CABitmap one;
     ASSERT_EQ(one.Create(16, 1, 1), 0);
-    one.pixels[0] = 0x40;
+    one.bits[0] = 0x40;
     ASSERT_EQ(one.GetPixel(1, 0, &v), 0);
     EXPECT_EQ(v, 64u);  // the masked byte, not 1
     one.GetPixel(0, 0, &v);
@@ -269,19 +273,19 @@ TEST(CABitmap, PixelsOfEveryDepth) {
 
     CABitmap four;
     ASSERT_EQ(four.Create(8, 1, 4), 0);
-    four.pixels[1] = 0xAB;
+    four.bits[1] = 0xAB;
     four.SetPixel(3, 0, 0x1F);  // odd x: the low nibble
-    EXPECT_EQ(four.pixels[1], 0xAF);
+    EXPECT_EQ(four.bits[1], 0xAF);
     four.SetPixel(2, 0, 0x5);
-    EXPECT_EQ(four.pixels[1], 0x5F);
+    EXPECT_EQ(four.bits[1], 0x5F);
     four.GetPixel(2, 0, &v);
     EXPECT_EQ(v, 5u);
 
     CABitmap colour;
     ASSERT_EQ(colour.Create(4, 2, 24), 0);
-    colour.pixels[3] = 10;
-    colour.pixels[4] = 20;
-    colour.pixels[5] = 30;
+    colour.bits[3] = 10;
+    colour.bits[4] = 20;
+    colour.bits[5] = 30;
     colour.GetPixel(1, 0, &v);
     EXPECT_EQ(v, 10u * 65536 + 20 * 256 + 30);
     uint8_t r = 0, g = 0, b = 0;
@@ -290,7 +294,7 @@ TEST(CABitmap, PixelsOfEveryDepth) {
     EXPECT_EQ(colour.GetRGB(4, 0, &r, &g, &b), -1);
     colour.SetRGB(0, 1, 1, 2, 3);
     colour.SetRGB(-1, 1, 9, 9, 9);  // outside: nothing
-    EXPECT_EQ(std::vector<uint8_t>(colour.pixels + colour.stride, colour.pixels + colour.stride + 3),
+    EXPECT_EQ(std::vector<uint8_t>(colour.bits + colour.stride, colour.bits + colour.stride + 3),
               (std::vector<uint8_t>{3, 2, 1}));
 
     CABitmap grey;
@@ -299,23 +303,23 @@ TEST(CABitmap, PixelsOfEveryDepth) {
     grey.SetPixelRounded(3.6, 0, 7);         // column 4 lies outside
     grey.GetPixel(2, 2, &v);
     EXPECT_EQ(v, 0xC8u);
-    EXPECT_EQ(std::count(grey.pixels, grey.pixels + grey.size, 0), grey.size - 1);
+    EXPECT_EQ(std::count(grey.bits, grey.bits + grey.imageSize, 0), grey.imageSize - 1);
 
     CABitmap labels;
     ASSERT_EQ(labels.Create(2, 1, 16), 0);
     labels.SetPixel(1, 0, 0xBEEF);
-    EXPECT_EQ(labels.pixels[2], 0xEF);
-    EXPECT_EQ(labels.pixels[3], 0xBE);
+    EXPECT_EQ(labels.bits[2], 0xEF);
+    EXPECT_EQ(labels.bits[3], 0xBE);
 }
 
 TEST(CABitmap, CopiesOwnTheirPixelsAndDetachHandsThemOver) {
     CABitmap a;
     ASSERT_EQ(a.Create(8, 2, 8), 0);
     a.SetPixel(7, 1, 99);
-    a.resolutionX = 200;
+    a.xDpi = 200;
     CABitmap b(a);
-    EXPECT_NE(b.pixels, a.pixels);
-    EXPECT_EQ(b.resolutionX, 0);  // not copied
+    EXPECT_NE(b.bits, a.bits);
+    EXPECT_EQ(b.xDpi, 0);  // not copied
     uint32_t v = 0;
     b.GetPixel(7, 1, &v);
     EXPECT_EQ(v, 99u);
@@ -329,10 +333,10 @@ TEST(CABitmap, CopiesOwnTheirPixelsAndDetachHandsThemOver) {
     uint8_t* bits = nullptr;
     {
         CABitmap d(a);
-        bits = d.pixels;
+        bits = d.bits;
         handle = d.Detach();
-        EXPECT_EQ(d.ownsMemory, 0);
-        EXPECT_EQ(d.pixels, bits);
+        EXPECT_EQ(d.owned, 0);
+        EXPECT_EQ(d.bits, bits);
     }
     EXPECT_EQ(bits[15], 99);
     plat::GlobalUnlock(handle);

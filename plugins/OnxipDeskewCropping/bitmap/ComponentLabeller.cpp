@@ -126,7 +126,7 @@ struct PassResult {
 // cleared, followed by a zero byte.
 void MaskWindowEdges(const CABitmap& bitmap, const Window& win, int32_t y, uint8_t* row) {
     const int32_t b0 = win.x0 / 8, n = win.x1 / 8 - b0 + 1;
-    std::memcpy(row, bitmap.pixels + static_cast<ptrdiff_t>(y) * bitmap.stride + b0, static_cast<size_t>(n));
+    std::memcpy(row, bitmap.bits + static_cast<ptrdiff_t>(y) * bitmap.stride + b0, static_cast<size_t>(n));
     row[0] &= static_cast<uint8_t>(0xFF >> (win.x0 % 8));
     row[n - 1] &= static_cast<uint8_t>(0xFF << (7 - win.x1 % 8));
     row[n] = 0;
@@ -255,9 +255,9 @@ int LabelWindow(const CABitmap& bitmap, const int32_t window[4], LabelResult* re
     return 0;
 }
 
-int LabelBitmapComponents(const BitmapDesc* desc, const int32_t* rect, LabelResult* result) {
+int LabelBitmapComponents(const CABitmapInfo* desc, const int32_t* rect, LabelResult* result) {
     CABitmap view;
-    view.AttachDesc(*desc);
+    view.AttachInfo(*desc);
     const int32_t window[4] = {rect ? rect[0] : 0, rect ? rect[1] : 0,
                                rect ? rect[0] + rect[2] - 1 : desc->width - 1,
                                rect ? rect[1] + rect[3] - 1 : desc->height - 1};

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class CABitmap;
-struct BitmapDesc;
+struct CABitmapInfo;
 
 // Labels the window {x0, y0, x1, y1} (inclusive) of a 1-bit bitmap into
 // result (its box array from the C heap belongs to the caller: free() or
@@ -23,7 +23,7 @@ int LabelWindow(const CABitmap& bitmap, const int32_t window[4], LabelResult* re
 
 // LabelWindow over the rectangle {x, y, width, height} of the described
 // 1-bit image, or over the whole image for a null rectangle.
-int LabelBitmapComponents(const BitmapDesc* desc, const int32_t* rect, LabelResult* result);
+int LabelBitmapComponents(const CABitmapInfo* desc, const int32_t* rect, LabelResult* result);
 
 // Frees the box array when there is one and zeroes the whole result.
 void FreeLabelResult(LabelResult* result);

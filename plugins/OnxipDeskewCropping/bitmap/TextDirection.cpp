@@ -89,9 +89,9 @@ int DetectTextDirection(const CABitmap& bitmap, const int32_t region[4], int32_t
     return kTextUndecided;
 }
 
-int DetectTextDirectionDesc(const BitmapDesc& desc, const int32_t region[4], int32_t resolution) {
+int DetectTextDirectionDesc(const CABitmapInfo& desc, const int32_t region[4], int32_t resolution) {
     CABitmap view;
-    view.AttachDesc(desc);
+    view.AttachInfo(desc);
     return DetectTextDirection(view, region, resolution);
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class CABitmap;
-struct BitmapDesc;
+struct CABitmapInfo;
 
 namespace onxdc {
 
@@ -19,6 +19,6 @@ inline constexpr int kTextUndecided = 3;
 // 2 = along y, 3 = undecided, -1 = memory ran out.
 int DetectTextDirection(const CABitmap& bitmap, const int32_t region[4], int32_t resolution);
 // The same on described pixels, viewed without copying.
-int DetectTextDirectionDesc(const BitmapDesc& desc, const int32_t region[4], int32_t resolution);
+int DetectTextDirectionDesc(const CABitmapInfo& desc, const int32_t region[4], int32_t resolution);
 
 }  // namespace onxdc

@@ -31,13 +31,13 @@ using Profiles = std::vector<uint16_t>;
 int BuildEdgeCountImage(const CABitmap& a, CABitmap* e, int32_t margin) {
     if (e->Create(a.width, a.height + 2 * margin, 1, a.stride) != 0) return -1;
     const size_t stride = static_cast<size_t>(a.stride);
-    uint8_t* band = e->pixels + stride * static_cast<size_t>(margin);
+    uint8_t* band = e->bits + stride * static_cast<size_t>(margin);
     const size_t bandBytes = stride * static_cast<size_t>(a.height);
     if (bandBytes == 0) return 0;
     // Row y of the band becomes A(y + 1) ^ A(y), the row below the last blank.
-    std::memcpy(band, a.pixels + stride, bandBytes - stride);
+    std::memcpy(band, a.bits + stride, bandBytes - stride);
     std::memset(band + bandBytes - stride, 0, stride);
-    for (size_t i = 0; i < bandBytes; ++i) band[i] = static_cast<uint8_t>(std::popcount(static_cast<uint8_t>(band[i] ^ a.pixels[i])));
+    for (size_t i = 0; i < bandBytes; ++i) band[i] = static_cast<uint8_t>(std::popcount(static_cast<uint8_t>(band[i] ^ a.bits[i])));
     return 0;
 }
 
@@ -50,7 +50,7 @@ void ShearedPixelProfile(const CABitmap& f, int32_t margin, int32_t height, uint
         offsets[i] = Trunc(j * t) * f.stride + (j >> 3);
     }
     for (int32_t r = 0; r < height; ++r) {
-        const uint8_t* base = f.pixels + static_cast<ptrdiff_t>(margin + r) * f.stride;
+        const uint8_t* base = f.bits + static_cast<ptrdiff_t>(margin + r) * f.stride;
         uint32_t count = 0;
         for (int32_t i = 0; i < columns; ++i) count += (base[offsets[i]] >> (7 - ((2 * i) & 7))) & 1u;
         profile[r] = static_cast<uint16_t>(count);
@@ -89,13 +89,13 @@ namespace {
 int Measure(const CABitmap& input, int32_t resolution, double* angle) {
     CABitmap a;
     if (a.Copy(input) != 0) return -1;
-    BitmapDesc desc{};
-    input.GetDesc(&desc);
+    CABitmapInfo desc{};
+    input.GetInfo(&desc);
     const int32_t region[4] = {0, 0, input.width, input.height};
     const int direction = DetectTextDirectionDesc(desc, region, resolution);
     if (direction == kTextVertical) {
         CABitmap turned;
-        if (turned.RotateQuarterAnticlockwise(input) != 0 || a.Copy(turned) != 0) return -1;
+        if (turned.Rotate90All(input) != 0 || a.Copy(turned) != 0) return -1;
     } else if (direction != kTextHorizontal) {
         return direction;
     }
@@ -114,7 +114,7 @@ int Measure(const CABitmap& input, int32_t resolution, double* angle) {
         for (int32_t k = 0; k < nbytes; ++k)
             offsets[k] = static_cast<ptrdiff_t>(sign * Trunc(8.0 * k * t)) * stride + k;
         for (int32_t r = 0; r < h; ++r) {
-            const uint8_t* base = e.pixels + static_cast<ptrdiff_t>(margin + r) * stride;
+            const uint8_t* base = e.bits + static_cast<ptrdiff_t>(margin + r) * stride;
             uint32_t sum = 0;
             for (int32_t k = 0; k < nbytes; ++k) sum += base[offsets[k]];
             profile[r] = static_cast<uint16_t>(sum);
@@ -148,13 +148,13 @@ int Measure(const CABitmap& input, int32_t resolution, double* angle) {
     if (f.Create(w, h + 2 * margin, 1, fStride) != 0 || second.Create(w, h + 2 * margin, 1, fStride) != 0) return 0;
     for (CABitmap* image : {&f, &second}) {
         for (int32_t y = 0; y < h; ++y)
-            std::memcpy(image->pixels + static_cast<ptrdiff_t>(margin + y) * fStride,
-                        a.pixels + static_cast<ptrdiff_t>(y) * stride, static_cast<size_t>(std::min(stride, fStride)));
+            std::memcpy(image->bits + static_cast<ptrdiff_t>(margin + y) * fStride,
+                        a.bits + static_cast<ptrdiff_t>(y) * stride, static_cast<size_t>(std::min(stride, fStride)));
     }
-    BitmapDesc fDesc{};
-    f.GetDesc(&fDesc);
+    CABitmapInfo fDesc{};
+    f.GetInfo(&fDesc);
     ShiftUpOneRow(fDesc);
-    f.XorFrom(second);
+    f.Xor(second);
     second.Release();
 
     Profiles fine(static_cast<size_t>(kFineAngles) * h);
@@ -196,20 +196,20 @@ int EstimateTextSkewBitmap(const CABitmap& bitmap, int32_t resolution, double* a
     }
 }
 
-int EstimateTextSkew(const BitmapDesc& desc, int32_t resolution, double* angle) {
+int EstimateTextSkew(const CABitmapInfo& desc, int32_t resolution, double* angle) {
     CABitmap view;
-    view.AttachDesc(desc);
+    view.AttachInfo(desc);
     return EstimateTextSkewBitmap(view, resolution, angle);
 }
 
 int32_t DetectContentSkew(const BinaryImage& image, int32_t dpi, double* angle) {
-    BitmapDesc desc{};
-    desc.pixels = image.data;
+    CABitmapInfo desc{};
+    desc.bits = image.data;
     desc.bitsPerPixel = static_cast<uint8_t>(image.bitsPerPixel);
     desc.width = image.width;
     desc.height = image.height;
     desc.stride = image.stride;
-    desc.size = image.height * image.stride;
+    desc.imageSize = image.height * image.stride;
     return EstimateTextSkew(desc, dpi, angle);
 }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class CABitmap;
-struct BitmapDesc;
+struct CABitmapInfo;
 
 namespace onxdc {
 
@@ -29,7 +29,7 @@ struct BinaryImage {
 // be had); 3 when the line direction is undecided and -1 when memory runs
 // out, both with the angle untouched. Lines running down the page are
 // measured on the image turned a quarter turn anticlockwise.
-int EstimateTextSkew(const BitmapDesc& desc, int32_t resolution, double* angle);
+int EstimateTextSkew(const CABitmapInfo& desc, int32_t resolution, double* angle);
 int EstimateTextSkewBitmap(const CABitmap& bitmap, int32_t resolution, double* angle);
 
 // The same on the deskew's binary image record.

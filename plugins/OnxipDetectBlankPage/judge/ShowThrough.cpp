@@ -163,7 +163,7 @@ int32_t RemoveSpecks(int32_t width, const uint8_t* src, int32_t height, const in
         for (int32_t x = 8 * fullBytes; x < width; ++x)
             if (row[x] == kBlack) out[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
     }
-    BitmapDesc desc{bits.get(), static_cast<int32_t>(bytes), 1, width, height, rowBytes};
+    CABitmapInfo desc{bits.get(), static_cast<int32_t>(bytes), 1, width, height, rowBytes};
     LabelResult labels{};
     if (LabelBitmapComponents(&desc, nullptr, &labels) != 0) return -1;
     for (int32_t i = 1; i <= labels.count; ++i) {

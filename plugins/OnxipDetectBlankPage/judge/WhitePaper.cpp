@@ -217,7 +217,7 @@ int32_t WhiteJudgeObjectsScan(const Tz4ImageInfo& image, int32_t sens) {
     }
 
     const int32_t minW = MinObjectSize(image.resX, sens), minH = MinObjectSize(image.resY, sens);
-    BitmapDesc desc{bits.get(), static_cast<int32_t>(bitmapBytes), 1, cols, rows, rowBytes};
+    CABitmapInfo desc{bits.get(), static_cast<int32_t>(bitmapBytes), 1, cols, rows, rowBytes};
     LabelResult labels{};
     if (LabelBitmapComponents(&desc, nullptr, &labels) != 0) return kNoWorkMemory;
     int32_t answer = kWhite;

@@ -136,7 +136,7 @@ int32_t DecideColorBySize(int32_t count, const Tz4ImageInfo& mask, int32_t patch
     const int32_t px = mask.resX / 25, py = mask.resY / 25;
     const int32_t mx = px == 0 ? 0 : px * (w / px > 157 ? 16 : 4);
     const int32_t my = py == 0 ? 0 : py * (h / py > 157 ? 16 : 4);
-    BitmapDesc desc{mask.data, mask.size, 1, w, h, mask.stride};
+    CABitmapInfo desc{mask.data, mask.size, 1, w, h, mask.stride};
     const int32_t rect[4] = {mx, my, w - 2 * mx, h - 2 * my};
     LabelResult labels{};
     if (LabelBitmapComponents(&desc, rect, &labels) != 0) return kNoMemory;

@@ -202,7 +202,7 @@ int32_t BinarizeThickDark(const Tz4ImageInfo& grey, OwnedImage* maskImage, int32
 int32_t DecideByComponentSize(Tz4ImageInfo* mask, int32_t* answer, bool stopAtFirst, int32_t longMm,
                               int32_t shortMm) {
     const int32_t mx = 4 * (mask->resX / 25), my = 4 * (mask->resY / 25);
-    BitmapDesc desc{mask->data, mask->size, 1, mask->width, mask->height, mask->stride};
+    CABitmapInfo desc{mask->data, mask->size, 1, mask->width, mask->height, mask->stride};
     const int32_t rect[4] = {mx, my, mask->width - 2 * mx, mask->height - 2 * my};
     LabelResult labels{};
     if (LabelBitmapComponents(&desc, rect, &labels) != 0) return kNoMemory;

@@ -35,7 +35,7 @@ std::vector<uint8_t> Page(bool text) {
 
 void BM_LabelPage(benchmark::State& state) {
     std::vector<uint8_t> px = Page(state.range(0) != 0);
-    BitmapDesc d{px.data(), kStride * kH, 1, kW, kH, kStride};
+    CABitmapInfo d{px.data(), kStride * kH, 1, kW, kH, kStride};
     int64_t components = 0;
     for (auto _ : state) {
         LabelResult r{};

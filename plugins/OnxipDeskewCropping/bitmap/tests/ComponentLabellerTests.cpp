@@ -19,7 +19,7 @@ struct Bits {
     Bits(int32_t width, int32_t height) : w(width), h(height), stride((width + 31) / 32 * 4), px(stride * height) {}
     void Set(int32_t x, int32_t y) { px[y * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); }
     bool Get(int32_t x, int32_t y) const { return px[y * stride + x / 8] & (0x80 >> (x % 8)); }
-    BitmapDesc Desc() { return {px.data(), stride * h, 1, w, h, stride}; }
+    CABitmapInfo Desc() { return {px.data(), stride * h, 1, w, h, stride}; }
 };
 
 using Box = std::array<int32_t, 4>;
@@ -34,7 +34,7 @@ std::vector<Box> Boxes(const LabelResult& r) {
 }
 
 std::vector<Box> Label(Bits& b, const int32_t* rect = nullptr, LabelResult* keep = nullptr) {
-    BitmapDesc d = b.Desc();
+    CABitmapInfo d = b.Desc();
     LabelResult r{};
     EXPECT_EQ(LabelBitmapComponents(&d, rect, &r), 0);
     EXPECT_EQ(r.boxes[0].number, 0);

@@ -14,7 +14,7 @@ struct Page {
     int32_t w = 0, h = 0, stride = 0;
     std::vector<uint8_t> px;
     Page(int32_t width, int32_t height) : w(width), h(height), stride((width + 31) / 32 * 4), px(stride * height) {}
-    BitmapDesc Desc() { return {px.data(), stride * h, 1, w, h, stride}; }
+    CABitmapInfo Desc() { return {px.data(), stride * h, 1, w, h, stride}; }
     void Set(int32_t x, int32_t y) {
         if (x >= 0 && y >= 0 && x < w && y < h) px[y * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     }

@@ -19,12 +19,12 @@ using textpages::TextSpec;
 // The page turned a quarter turn clockwise: its lines then run down the page.
 Page TurnedClockwise(Page& page) {
     CABitmap src, dst;
-    BitmapDesc d = page.Desc();
-    src.AttachDesc(d);
+    CABitmapInfo d = page.Desc();
+    src.AttachInfo(d);
     EXPECT_EQ(dst.RotateQuarterClockwise(src), 0);
     Page out(dst.width, dst.height);
     for (int32_t y = 0; y < out.h; ++y)
-        std::memcpy(&out.px[y * out.stride], dst.pixels + y * dst.stride, (out.w + 7) / 8);
+        std::memcpy(&out.px[y * out.stride], dst.bits + y * dst.stride, (out.w + 7) / 8);
     return out;
 }
 
@@ -144,10 +144,10 @@ TEST(TextSkew, Steps) {
     for (int32_t x = 0; x < 8; ++x) a.Set(x, 1);
     a.Set(9, 2);
     CABitmap view, e;
-    view.AttachDesc(a.Desc());
+    view.AttachInfo(a.Desc());
     ASSERT_EQ(onxdc::BuildEdgeCountImage(view, &e, 2), 0);
     ASSERT_EQ(e.height, 7);
-    const auto at = [&e](int32_t row, int32_t col) { return e.pixels[row * e.stride + col]; };
+    const auto at = [&e](int32_t row, int32_t col) { return e.bits[row * e.stride + col]; };
     EXPECT_EQ(at(0, 0), 0);
     EXPECT_EQ(at(2, 0), 8);  // row 0 against row 1
     EXPECT_EQ(at(3, 0), 8);  // row 1 against row 2
