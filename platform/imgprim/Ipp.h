@@ -40,6 +40,9 @@ inline constexpr int32_t ippMskSize5x5 = 55;
 inline constexpr int32_t IPPI_INTER_NN = 1;
 inline constexpr int32_t IPPI_INTER_LINEAR = 2;
 inline constexpr int32_t IPPI_INTER_CUBIC = 4;
+// Added to a rotation's interpolation code: the turned image's edges are
+// blended into the destination.
+inline constexpr int32_t IPPI_SMOOTH_EDGE = INT32_MIN;
 
 // Median of the cross-shaped neighbourhood (the pixel and its 4 or 8
 // nearest neighbours along the row and the column, for the 3x3 and 5x5
