@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <vector>
 
 CABitmap::CABitmap() = default;
 
@@ -229,56 +228,4 @@ void CABitmap::ClipXYWH(int32_t r[4]) const {
     } else {
         r[0] = r[1] = r[2] = r[3] = 0;
     }
-}
-
-namespace {
-
-// For each byte, the reduced bits of its pixel groups (factor 2: four bits,
-// factor 4: two bits), highest group in the highest of those bits.
-struct ReduceTables {
-    uint8_t by2[256];
-    uint8_t by4[256];
-    ReduceTables() {
-        for (int v = 0; v < 256; ++v) {
-            uint8_t a = 0, b = 0;
-            for (int g = 0; g < 4; ++g)
-                if (v & (0xC0 >> (2 * g))) a |= static_cast<uint8_t>(8 >> g);
-            for (int g = 0; g < 2; ++g)
-                if (v & (0xF0 >> (4 * g))) b |= static_cast<uint8_t>(2 >> g);
-            by2[v] = a;
-            by4[v] = b;
-        }
-    }
-};
-
-}  // namespace
-
-int CABitmap::Reduce(const CABitmap& source, int32_t factor, int32_t mode) {
-    if ((factor != 2 && factor != 4 && factor != 8) || mode != 1 || source.bitsPerPixel != 1) return -1;
-    static const ReduceTables tables;
-    const int32_t w = (source.width + factor - 1) / factor, h = (source.height + factor - 1) / factor;
-    if (Create(w, h, 1, 0) != 0) return -1;
-    const int32_t srcBytes = (source.width + 7) / 8;
-    std::vector<uint8_t> orRow(static_cast<size_t>(srcBytes) + 1);
-    for (int32_t y = 0; y < h; ++y) {
-        std::fill(orRow.begin(), orRow.end(), 0);
-        const int32_t y0 = y * factor, y1 = std::min(y0 + factor, source.height);
-        for (int32_t sy = y0; sy < y1; ++sy) {
-            const uint8_t* s = source.bits + static_cast<ptrdiff_t>(sy) * source.stride;
-            for (int32_t i = 0; i < srcBytes; ++i) orRow[i] |= s[i];
-        }
-        uint8_t* d = bits + static_cast<ptrdiff_t>(y) * stride;
-        if (factor == 8) {
-            for (int32_t i = 0; i < srcBytes; ++i)
-                if (orRow[i]) d[i >> 3] |= static_cast<uint8_t>(0x80u >> (i & 7));
-        } else if (factor == 4) {
-            // Four source bytes give one reduced byte.
-            for (int32_t i = 0; i < srcBytes; ++i)
-                d[i >> 2] |= static_cast<uint8_t>(tables.by4[orRow[i]] << (6 - 2 * (i & 3)));
-        } else {
-            for (int32_t i = 0; i < srcBytes; ++i)
-                d[i >> 1] |= static_cast<uint8_t>(tables.by2[orRow[i]] << (4 - 4 * (i & 1)));
-        }
-    }
-    return 0;
 }

@@ -21,6 +21,14 @@ struct CABitmapInfo {
 // depth other than 1, 4, 8, 16 or 24 or when memory runs out.
 void* AllocBitmapMemory(CABitmapInfo* desc, int32_t width, int32_t height, int32_t bitsPerPixel, int32_t stride);
 
+// An affine transform: (x, y) -> (m0 x + m1 y + tx, m2 x + m3 y + ty).
+struct ABMatrix {
+    double m0, m1, m2, m3, tx, ty;
+    // Replaces the linear part by its inverse when the determinant is not
+    // zero; returns the determinant. tx and ty stay.
+    double InvertLinear();
+};
+
 // An inclusive pixel rectangle: a whole bitmap is {0, 0, width - 1, height - 1}.
 struct ABRect {
     int32_t left = 0;
@@ -165,9 +173,16 @@ public:
     int RotateHalfTurn(const CABitmap& source);
 
     // (Re)creates this bitmap as the 1-bit source reduced by factor 2, 4 or
-    // 8 in mode 1 (OR: a reduced pixel is ink when any pixel of its block
-    // is). 0, or -1 for another factor or mode or when memory runs out.
+    // 8 in both directions: mode 1 OR (a reduced pixel is ink when any pixel
+    // of its block is), 2 AND (when all are; at factor 8 as OR), 3 the
+    // block's top-left pixel; any other mode gives a white image. 0, or -1
+    // for another factor or when memory runs out (this bitmap then empty).
     int Reduce(const CABitmap& source, int32_t factor, int32_t mode);
+    // (Re)creates this bitmap as the whole source turned by angle degrees
+    // (clockwise on the screen for positive angles), nearest pixel, large
+    // enough for every turned pixel. 0, the result of a failed Create, or -1
+    // when the turn cannot be inverted. The third argument is not used.
+    int Rotate(const CABitmap& source, double angle, int32_t reserved = 0);
 
     // Clips an inclusive {x1, y1, x2, y2} rectangle to the bitmap in place:
     // when x1 < width and y1 < height, x1 and y1 rise to at least 0 and x2,
