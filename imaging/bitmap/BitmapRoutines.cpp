@@ -1,7 +1,7 @@
 #include "imaging/bitmap/BitmapRoutines.h"
 
 #include "imaging/bitmap/CABitmap.h"
-#include "imaging/bitmap/LabelBox.h"
+#include "imaging/bitmap/CABitmapLabel.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -26,11 +26,11 @@ void MarkInkRows(const CABitmap& bitmap, int32_t firstRow, uint16_t* flags, int3
     }
 }
 
-int32_t LargestBoxArea(int32_t count, const LabelBox* boxes) {
+int32_t LargestBoxArea(int32_t count, const ComponentBox* boxes) {
     int32_t largest = 0;
     for (int32_t i = 1; i <= count; ++i) {
-        const LabelBox& b = boxes[i];
-        const int32_t area = (b.x2 - b.x1 + 8) / 8 * (b.y2 - b.y1 + 1);
+        const ComponentBox& b = boxes[i];
+        const int32_t area = (b.right - b.left + 8) / 8 * (b.bottom - b.top + 1);
         if (area > largest) largest = area;
     }
     return largest;
@@ -43,40 +43,40 @@ void ShiftUpOneRow(const CABitmapInfo& desc) {
     std::memset(desc.bits + stride * (desc.height - 1), 0, stride);
 }
 
-void FilterTextBoxes(int32_t size, LabelBox* boxes, int32_t count) {
+void FilterTextBoxes(int32_t size, ComponentBox* boxes, int32_t count) {
     const int32_t large = 130 * size / 100, longest = 3 * size;
     for (int32_t i = 1; i <= count; ++i) {
-        LabelBox& b = boxes[i];
-        const int32_t w = b.x2 - b.x1 + 1, h = b.y2 - b.y1 + 1;
-        if ((w > large && h > large) || w > longest || h > longest) b.number = 0;
+        ComponentBox& b = boxes[i];
+        const int32_t w = b.right - b.left + 1, h = b.bottom - b.top + 1;
+        if ((w > large && h > large) || w > longest || h > longest) b.label = 0;
     }
     for (int32_t i = 1; i <= count; ++i) {
-        const LabelBox& outer = boxes[i];
-        if (!outer.number) continue;
+        const ComponentBox& outer = boxes[i];
+        if (!outer.label) continue;
         for (int32_t j = 1; j <= count; ++j) {
-            LabelBox& inner = boxes[j];
-            if (j == i || !inner.number) continue;
-            if (inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2)
-                inner.number = 0;
+            ComponentBox& inner = boxes[j];
+            if (j == i || !inner.label) continue;
+            if (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom)
+                inner.label = 0;
         }
     }
 }
 
-void AddColumnCoverage(int32_t count, const LabelBox* boxes, uint16_t* profile) {
+void AddColumnCoverage(int32_t count, const ComponentBox* boxes, uint16_t* profile) {
     for (int32_t i = 1; i <= count; ++i) {
-        const LabelBox& b = boxes[i];
-        if (!b.number) continue;
-        const uint16_t h = static_cast<uint16_t>(b.y2 - b.y1 + 1);
-        for (int32_t x = b.x1; x <= b.x2; ++x) profile[x] = static_cast<uint16_t>(profile[x] + h);
+        const ComponentBox& b = boxes[i];
+        if (!b.label) continue;
+        const uint16_t h = static_cast<uint16_t>(b.bottom - b.top + 1);
+        for (int32_t x = b.left; x <= b.right; ++x) profile[x] = static_cast<uint16_t>(profile[x] + h);
     }
 }
 
-void AddRowCoverage(int32_t count, const LabelBox* boxes, uint16_t* profile) {
+void AddRowCoverage(int32_t count, const ComponentBox* boxes, uint16_t* profile) {
     for (int32_t i = 1; i <= count; ++i) {
-        const LabelBox& b = boxes[i];
-        if (!b.number) continue;
-        const uint16_t w = static_cast<uint16_t>(b.x2 - b.x1 + 1);
-        for (int32_t y = b.y1; y <= b.y2; ++y) profile[y] = static_cast<uint16_t>(profile[y] + w);
+        const ComponentBox& b = boxes[i];
+        if (!b.label) continue;
+        const uint16_t w = static_cast<uint16_t>(b.right - b.left + 1);
+        for (int32_t y = b.top; y <= b.bottom; ++y) profile[y] = static_cast<uint16_t>(profile[y] + w);
     }
 }
 

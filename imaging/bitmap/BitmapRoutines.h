@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class CABitmap;
-struct LabelBox;
+struct ComponentBox;
 struct CABitmapInfo;
 
 // For every row firstRow..lastRow, sets flags[row] to 1 when any byte of
@@ -16,7 +16,7 @@ void MarkInkRows(const CABitmap& bitmap, int32_t firstRow, uint16_t* flags, int3
 
 // The largest (x2 - x1 + 8) / 8 x (y2 - y1 + 1) over boxes 1..count (bytes
 // per row times rows); 0 when count < 1.
-int32_t LargestBoxArea(int32_t count, const LabelBox* boxes);
+int32_t LargestBoxArea(int32_t count, const ComponentBox* boxes);
 
 // Moves rows 1..height - 1 of the described pixels up one row and zeroes
 // the last row.
@@ -26,12 +26,12 @@ void ShiftUpOneRow(const CABitmapInfo& desc);
 // directions (both sides over 130 x size / 100) or long in one (a side over
 // 3 x size), then every kept box that lies inside an earlier-taken kept box
 // (of two equal boxes the later one).
-void FilterTextBoxes(int32_t size, LabelBox* boxes, int32_t count);
+void FilterTextBoxes(int32_t size, ComponentBox* boxes, int32_t count);
 
 // Adds every kept box's height to the column profile over its columns, or
 // its width to the row profile over its rows (boxes 1..count).
-void AddColumnCoverage(int32_t count, const LabelBox* boxes, uint16_t* profile);
-void AddRowCoverage(int32_t count, const LabelBox* boxes, uint16_t* profile);
+void AddColumnCoverage(int32_t count, const ComponentBox* boxes, uint16_t* profile);
+void AddRowCoverage(int32_t count, const ComponentBox* boxes, uint16_t* profile);
 
 // Over the window {x, y, width, height}: cuts the columns and the rows into
 // segments of 2 x step entries and counts the segments holding a zero

@@ -2,7 +2,7 @@
 // row and box routines the labeller uses.
 #include "imaging/bitmap/BitmapRoutines.h"
 #include "imaging/bitmap/CABitmap.h"
-#include "imaging/bitmap/LabelBox.h"
+#include "imaging/bitmap/CABitmapLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ TEST(BitmapRoutines, InkRowsAndLargestBox) {
     MarkInkRows(b, 0, flags.data(), 0, 7, 3);
     EXPECT_EQ(flags, (std::vector<uint16_t>{0, 1, 1, 0}));
 
-    const LabelBox boxes[3] = {{}, {0, 0, 0, 0, 1, 0}, {5, 2, 20, 4, 2, 0}};
+    const ComponentBox boxes[3] = {{}, {0, 0, 0, 0, 1, 0}, {5, 2, 20, 4, 2, 0}};
     EXPECT_EQ(LargestBoxArea(2, boxes), (20 - 5 + 8) / 8 * 3);
     EXPECT_EQ(LargestBoxArea(0, boxes), 0);
 }
@@ -171,7 +171,7 @@ TEST(CABitmap, ReduceByOr) {
 TEST(BitmapRoutines, TextBoxesProfilesAndMedian) {
     // size 10: both sides over 13, or one side over 30, is dropped; a box
     // inside a kept box is dropped, of two equal ones the later.
-    LabelBox boxes[] = {{},
+    ComponentBox boxes[] = {{},
                         {0, 0, 13, 13, 1, 0},   // 14 x 14: dropped
                         {0, 0, 12, 30, 2, 0},   // 13 x 31: dropped
                         {20, 0, 29, 9, 3, 0},   // kept
@@ -180,7 +180,7 @@ TEST(BitmapRoutines, TextBoxesProfilesAndMedian) {
                         {40, 0, 42, 29, 6, 0}}; // equal to 5
     FilterTextBoxes(10, boxes, 6);
     std::vector<int32_t> kept;
-    for (int32_t i = 1; i <= 6; ++i) kept.push_back(boxes[i].number);
+    for (int32_t i = 1; i <= 6; ++i) kept.push_back(boxes[i].label);
     EXPECT_EQ(kept, (std::vector<int32_t>{0, 0, 3, 0, 5, 0}));
 
     std::vector<uint16_t> columns(50), rows(30);

@@ -2,7 +2,7 @@
 
 #include "imaging/bitmap/BitmapRoutines.h"
 #include "imaging/bitmap/CABitmap.h"
-#include "plugins/OnxipDeskewCropping/bitmap/ComponentLabeller.h"
+#include "imaging/bitmap/CABitmapLabel.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -39,16 +39,17 @@ int VoteWindows(const CABitmap& reduced, const int32_t region[4], int32_t side, 
         for (int32_t wx = 0; wx < 3; ++wx) {
             int32_t rect[4] = {lefts[wx], tops[wy], side, side};
             reduced.ClipXYWH(rect);
-            const int32_t window[4] = {rect[0], rect[1], rect[0] + rect[2] - 1, rect[1] + rect[3] - 1};
+            ABRect window;
+            window.Set(rect[0], rect[1], rect[0] + rect[2] - 1, rect[1] + rect[3] - 1);
             LabelResult labels{};
-            if (rect[2] > 0 && rect[3] > 0 && LabelWindow(reduced, window, &labels) != 0) return -1;
+            if (rect[2] > 0 && rect[3] > 0 && LabelBoxes(reduced, &labels, window) != 0) return -1;
             if (labelTotal && *labelTotal < kLabelTotalCap) *labelTotal += labels.count;
-            if (labels.boxes) FilterTextBoxes(unit, labels.boxes, labels.count);
+            if (labels.components) FilterTextBoxes(unit, labels.components, labels.count);
             std::memset(columns, 0, sizeof(uint16_t) * static_cast<size_t>(reduced.width));
             std::memset(rows, 0, sizeof(uint16_t) * static_cast<size_t>(reduced.height));
-            if (labels.boxes) {
-                AddColumnCoverage(labels.count, labels.boxes, columns);
-                AddRowCoverage(labels.count, labels.boxes, rows);
+            if (labels.components) {
+                AddColumnCoverage(labels.count, labels.components, columns);
+                AddRowCoverage(labels.count, labels.components, rows);
             }
             const int vote = CompareProfileGaps(rect, columns, rows, unit);
             if (vote == 1) ++votes->horizontal;

@@ -1,6 +1,6 @@
 #include "plugins/OnxipDetectBlankPage/judge/ShowThrough.h"
 
-#include "plugins/OnxipDeskewCropping/bitmap/ComponentLabeller.h"
+#include "imaging/bitmap/CABitmapLabel.h"
 #include "plugins/OnxipDetectOrientation/services/AutoBinarize.h"
 #include "plugins/OnxipDetectOrientation/services/ZeroPhaseSmooth.h"
 
@@ -98,15 +98,15 @@ int32_t MeasureSide(Side* s, int32_t j, const char* imageName) {
 
 // The black pixels inside one small box of the mask, labelled again: the
 // pixels of the group with the largest bounding box become white in dst.
-void WhitenLargestGroup(const uint8_t* src, uint8_t* dst, int32_t width, const LabelBox& box) {
-    const int32_t bw = box.x2 - box.x1 + 1, bh = box.y2 - box.y1 + 1;
+void WhitenLargestGroup(const uint8_t* src, uint8_t* dst, int32_t width, const ComponentBox& box) {
+    const int32_t bw = box.right - box.left + 1, bh = box.bottom - box.top + 1;
     std::vector<int32_t> label(static_cast<size_t>(bw) * bh, 0);
     std::vector<int32_t> stack;
     int32_t best = 0, bestArea = -1, next = 0;
     for (int32_t y = 0; y < bh; ++y)
         for (int32_t x = 0; x < bw; ++x) {
             const size_t at = static_cast<size_t>(y) * bw + x;
-            if (label[at] || src[static_cast<size_t>(box.y1 + y) * width + box.x1 + x] != kBlack) continue;
+            if (label[at] || src[static_cast<size_t>(box.top + y) * width + box.left + x] != kBlack) continue;
             ++next;
             int32_t x1 = x, x2 = x, y1 = y, y2 = y;
             label[at] = next;
@@ -121,7 +121,7 @@ void WhitenLargestGroup(const uint8_t* src, uint8_t* dst, int32_t width, const L
                         const int32_t qx = px + dx, qy = py + dy;
                         if (qx < 0 || qy < 0 || qx >= bw || qy >= bh) continue;
                         const size_t q = static_cast<size_t>(qy) * bw + qx;
-                        if (label[q] || src[static_cast<size_t>(box.y1 + qy) * width + box.x1 + qx] != kBlack)
+                        if (label[q] || src[static_cast<size_t>(box.top + qy) * width + box.left + qx] != kBlack)
                             continue;
                         label[q] = next;
                         stack.push_back(static_cast<int32_t>(q));
@@ -137,7 +137,7 @@ void WhitenLargestGroup(const uint8_t* src, uint8_t* dst, int32_t width, const L
     for (int32_t y = 0; y < bh; ++y)
         for (int32_t x = 0; x < bw; ++x)
             if (label[static_cast<size_t>(y) * bw + x] == best)
-                dst[static_cast<size_t>(box.y1 + y) * width + box.x1 + x] = kWhiteByte;
+                dst[static_cast<size_t>(box.top + y) * width + box.left + x] = kWhiteByte;
 }
 
 // dst[k] becomes src without the black components whose bounding box is at
@@ -165,10 +165,10 @@ int32_t RemoveSpecks(int32_t width, const uint8_t* src, int32_t height, const in
     }
     CABitmapInfo desc{bits.get(), static_cast<int32_t>(bytes), 1, width, height, rowBytes};
     LabelResult labels{};
-    if (LabelBitmapComponents(&desc, nullptr, &labels) != 0) return -1;
+    if (LabelBoxesInfo(&desc, nullptr, &labels) != 0) return -1;
     for (int32_t i = 1; i <= labels.count; ++i) {
-        const LabelBox& b = labels.boxes[i];
-        const int32_t across = std::max(b.x2 - b.x1 + 1, b.y2 - b.y1 + 1);
+        const ComponentBox& b = labels.components[i];
+        const int32_t across = std::max(b.right - b.left + 1, b.bottom - b.top + 1);
         for (int k = 0; k < count; ++k)
             if (across <= sizes[k]) WhitenLargestGroup(src, dst[k], width, b);
     }

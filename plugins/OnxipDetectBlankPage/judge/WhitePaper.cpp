@@ -1,6 +1,6 @@
 #include "plugins/OnxipDetectBlankPage/judge/WhitePaper.h"
 
-#include "plugins/OnxipDeskewCropping/bitmap/ComponentLabeller.h"
+#include "imaging/bitmap/CABitmapLabel.h"
 
 #include "imaging/bitmap/CABitmap.h"
 #include "imaging/include/Tz4ImageInfo.h"
@@ -219,11 +219,11 @@ int32_t WhiteJudgeObjectsScan(const Tz4ImageInfo& image, int32_t sens) {
     const int32_t minW = MinObjectSize(image.resX, sens), minH = MinObjectSize(image.resY, sens);
     CABitmapInfo desc{bits.get(), static_cast<int32_t>(bitmapBytes), 1, cols, rows, rowBytes};
     LabelResult labels{};
-    if (LabelBitmapComponents(&desc, nullptr, &labels) != 0) return kNoWorkMemory;
+    if (LabelBoxesInfo(&desc, nullptr, &labels) != 0) return kNoWorkMemory;
     int32_t answer = kWhite;
     for (int32_t i = 1; i <= labels.count; ++i) {
-        const LabelBox& b = labels.boxes[i];
-        if (b.x2 - b.x1 + 1 >= minW && b.y2 - b.y1 + 1 >= minH) {
+        const ComponentBox& b = labels.components[i];
+        if (b.right - b.left + 1 >= minW && b.bottom - b.top + 1 >= minH) {
             answer = kNotWhite;
             break;
         }

@@ -2,7 +2,7 @@
 
 #include "plugins/OnxipDetectColor/judge/GreyContent.h"
 #include "plugins/OnxipDetectColor/judge/JudgeImages.h"
-#include "plugins/OnxipDeskewCropping/bitmap/ComponentLabeller.h"
+#include "imaging/bitmap/CABitmapLabel.h"
 
 #include "imaging/bitmap/CABitmap.h"
 #include "pipeline/include/OnxLog.h"
@@ -139,11 +139,11 @@ int32_t DecideColorBySize(int32_t count, const Tz4ImageInfo& mask, int32_t patch
     CABitmapInfo desc{mask.data, mask.size, 1, w, h, mask.stride};
     const int32_t rect[4] = {mx, my, w - 2 * mx, h - 2 * my};
     LabelResult labels{};
-    if (LabelBitmapComponents(&desc, rect, &labels) != 0) return kNoMemory;
+    if (LabelBoxesInfo(&desc, rect, &labels) != 0) return kNoMemory;
     *answer = 1;
     for (int32_t i = 1; i <= labels.count; ++i) {
-        const LabelBox& b = labels.boxes[i];
-        if (std::abs(b.y2 - b.y1) + 1 >= patchSide && std::abs(b.x2 - b.x1) + 1 >= patchSide) {
+        const ComponentBox& b = labels.components[i];
+        if (std::abs(b.bottom - b.top) + 1 >= patchSide && std::abs(b.right - b.left) + 1 >= patchSide) {
             *answer = 24;
             break;
         }

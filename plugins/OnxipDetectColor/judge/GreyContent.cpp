@@ -1,7 +1,7 @@
 #include "plugins/OnxipDetectColor/judge/GreyContent.h"
 
 #include "plugins/OnxipDetectColor/judge/JudgeImages.h"
-#include "plugins/OnxipDeskewCropping/bitmap/ComponentLabeller.h"
+#include "imaging/bitmap/CABitmapLabel.h"
 
 #include "imaging/bitmap/CABitmap.h"
 
@@ -205,20 +205,20 @@ int32_t DecideByComponentSize(Tz4ImageInfo* mask, int32_t* answer, bool stopAtFi
     CABitmapInfo desc{mask->data, mask->size, 1, mask->width, mask->height, mask->stride};
     const int32_t rect[4] = {mx, my, mask->width - 2 * mx, mask->height - 2 * my};
     LabelResult labels{};
-    if (LabelBitmapComponents(&desc, rect, &labels) != 0) return kNoMemory;
+    if (LabelBoxesInfo(&desc, rect, &labels) != 0) return kNoMemory;
     const auto shortSide = static_cast<int32_t>(mask->resX * shortMm / 25.4);
     const auto longSide = static_cast<int32_t>(mask->resX * longMm / 25.4);
     *answer = 1;
     for (int32_t i = 1; i <= labels.count; ++i) {
-        const LabelBox& b = labels.boxes[i];
-        const int32_t dx = b.x2 - b.x1, dy = b.y2 - b.y1;
+        const ComponentBox& b = labels.components[i];
+        const int32_t dx = b.right - b.left, dy = b.bottom - b.top;
         if ((dx > shortSide && dy > longSide) || (dx > longSide && dy > shortSide)) {
             *answer = 8;
             if (stopAtFirst) break;
             continue;
         }
-        for (int32_t y = b.y1; y <= b.y2; ++y)
-            for (int32_t x = b.x1; x <= b.x2; ++x) Unmark(*mask, x, y);
+        for (int32_t y = b.top; y <= b.bottom; ++y)
+            for (int32_t x = b.left; x <= b.right; ++x) Unmark(*mask, x, y);
     }
     FreeLabelResult(&labels);
     return 0;

@@ -1,6 +1,6 @@
 // The labeller on 1-bit images drawn pixel by pixel, against the boxes the
 // drawings imply and, on random images, against a flood fill.
-#include "plugins/OnxipDeskewCropping/bitmap/ComponentLabeller.h"
+#include "imaging/bitmap/CABitmapLabel.h"
 
 #include "imaging/bitmap/CABitmap.h"
 
@@ -27,8 +27,8 @@ using Box = std::array<int32_t, 4>;
 std::vector<Box> Boxes(const LabelResult& r) {
     std::vector<Box> out;
     for (int32_t i = 1; i <= r.count; ++i) {
-        EXPECT_EQ(r.boxes[i].number, i);
-        out.push_back({r.boxes[i].x1, r.boxes[i].y1, r.boxes[i].x2, r.boxes[i].y2});
+        EXPECT_EQ(r.components[i].label, i);
+        out.push_back({r.components[i].left, r.components[i].top, r.components[i].right, r.components[i].bottom});
     }
     return out;
 }
@@ -36,9 +36,9 @@ std::vector<Box> Boxes(const LabelResult& r) {
 std::vector<Box> Label(Bits& b, const int32_t* rect = nullptr, LabelResult* keep = nullptr) {
     CABitmapInfo d = b.Desc();
     LabelResult r{};
-    EXPECT_EQ(LabelBitmapComponents(&d, rect, &r), 0);
-    EXPECT_EQ(r.boxes[0].number, 0);
-    EXPECT_EQ(r.boxes[0].x2, 0);
+    EXPECT_EQ(LabelBoxesInfo(&d, rect, &r), 0);
+    EXPECT_EQ(r.components[0].label, 0);
+    EXPECT_EQ(r.components[0].right, 0);
     std::vector<Box> out = Boxes(r);
     if (keep)
         *keep = r;
@@ -47,16 +47,16 @@ std::vector<Box> Label(Bits& b, const int32_t* rect = nullptr, LabelResult* keep
     return out;
 }
 
-TEST(ComponentLabeller, DrawnShapes) {
+TEST(CABitmapLabel, DrawnShapes) {
     {
         Bits b(8, 5);
         b.Set(5, 3);
         LabelResult r{};
         EXPECT_EQ(Label(b, nullptr, &r), (std::vector<Box>{{5, 3, 5, 3}}));
-        EXPECT_EQ(r.largestArea, 1);
-        EXPECT_EQ(std::tie(r.x0, r.y0, r.x1, r.y1), std::make_tuple(0, 0, 7, 4));
+        EXPECT_EQ(r.maxByteArea, 1);
+        EXPECT_EQ(std::tie(r.left, r.top, r.right, r.bottom), std::make_tuple(0, 0, 7, 4));
         FreeLabelResult(&r);
-        EXPECT_EQ(r.boxes, nullptr);
+        EXPECT_EQ(r.components, nullptr);
     }
     {
         Bits b(16, 5);  // touching only at corners
@@ -81,7 +81,7 @@ TEST(ComponentLabeller, DrawnShapes) {
         Bits b(100, 30);  // no ink
         LabelResult r{};
         EXPECT_EQ(Label(b, nullptr, &r), std::vector<Box>{});
-        EXPECT_EQ(r.largestArea, 0);
+        EXPECT_EQ(r.maxByteArea, 0);
         FreeLabelResult(&r);
     }
 }
@@ -89,7 +89,7 @@ TEST(ComponentLabeller, DrawnShapes) {
 // Windows: clipped to the image, pixels outside ignored also inside the
 // window's edge bytes, the image unchanged; a window starting beyond the
 // image labels the pixel (0, 0); an empty one has no components.
-TEST(ComponentLabeller, Windows) {
+TEST(CABitmapLabel, Windows) {
     Bits b(63, 2);
     for (int32_t x = 40; x < 50; ++x) b.Set(x, 1);
     b.Set(0, 0);
@@ -97,7 +97,7 @@ TEST(ComponentLabeller, Windows) {
     const int32_t inBytes[4] = {46, 1, 2, 3};  // columns 46..47 of one byte
     LabelResult r{};
     EXPECT_EQ(Label(b, inBytes, &r), (std::vector<Box>{{46, 1, 47, 1}}));
-    EXPECT_EQ(std::tie(r.x0, r.y0, r.x1, r.y1), std::make_tuple(46, 1, 47, 1));
+    EXPECT_EQ(std::tie(r.left, r.top, r.right, r.bottom), std::make_tuple(46, 1, 47, 1));
     FreeLabelResult(&r);
     EXPECT_EQ(b.px, before);
 
@@ -110,7 +110,7 @@ TEST(ComponentLabeller, Windows) {
 // A window so noisy that the labels of one pass run out: the pass stops
 // before row 499 and the next starts at row 498, so the bars there are
 // reported by both passes.
-TEST(ComponentLabeller, PassesMeetAtASeam) {
+TEST(CABitmapLabel, PassesMeetAtASeam) {
     Bits b(512, 512);
     for (int32_t y = 0; y <= 496; y += 2)
         for (int32_t x = 0; x < 512; x += 2) b.Set(x, y);
@@ -119,21 +119,21 @@ TEST(ComponentLabeller, PassesMeetAtASeam) {
     LabelResult r{};
     Label(b, nullptr, &r);
     ASSERT_EQ(r.count, 64256);
-    EXPECT_EQ(r.largestArea, 14);
+    EXPECT_EQ(r.maxByteArea, 14);
     for (int32_t i = 0; i < 256; ++i) {
-        const LabelBox& first = r.boxes[63745 + i];
-        const LabelBox& second = r.boxes[64001 + i];
-        EXPECT_EQ(std::make_tuple(first.x1, first.y1, first.x2, first.y2), std::make_tuple(2 * i, 498, 2 * i, 498));
-        EXPECT_EQ(std::make_tuple(second.x1, second.y1, second.x2, second.y2),
+        const ComponentBox& first = r.components[63745 + i];
+        const ComponentBox& second = r.components[64001 + i];
+        EXPECT_EQ(std::make_tuple(first.left, first.top, first.right, first.bottom), std::make_tuple(2 * i, 498, 2 * i, 498));
+        EXPECT_EQ(std::make_tuple(second.left, second.top, second.right, second.bottom),
                   std::make_tuple(2 * i, 498, 2 * i, 511));
     }
-    EXPECT_EQ(std::make_tuple(r.boxes[1].x1, r.boxes[1].y1), std::make_tuple(0, 0));
+    EXPECT_EQ(std::make_tuple(r.components[1].left, r.components[1].top), std::make_tuple(0, 0));
     FreeLabelResult(&r);
 }
 
 // Random images and windows against a flood fill: the same boxes in the
 // raster order of their first pixels.
-TEST(ComponentLabeller, MatchesFloodFill) {
+TEST(CABitmapLabel, MatchesFloodFill) {
     std::mt19937 rng(7);
     for (int32_t round = 0; round < 40; ++round) {
         const int32_t w = 1 + static_cast<int32_t>(rng() % 150), h = 1 + static_cast<int32_t>(rng() % 90);
@@ -171,6 +171,67 @@ TEST(ComponentLabeller, MatchesFloodFill) {
             }
         ASSERT_EQ(Label(b, rect), want) << "round " << round << " " << w << "x" << h;
     }
+}
+
+// The label image holds each pixel's component number at its place in the
+// rectangle; the boxes are those of the boxes form.
+TEST(CABitmapLabel, LabelImage) {
+    CABitmap b;
+    ASSERT_EQ(b.Create(20, 12, 1), 0);
+    // A U whose arms meet only at the bottom, a diagonal pair, a lone pixel.
+    for (int32_t y = 3; y <= 8; ++y) b.SetPixel(6, y, 1), b.SetPixel(10, y, 1);
+    for (int32_t x = 6; x <= 10; ++x) b.SetPixel(x, 8, 1);
+    b.SetPixel(13, 4, 1);
+    b.SetPixel(14, 5, 1);
+    b.SetPixel(5, 3, 1);
+    const std::vector<uint8_t> before(b.bits, b.bits + b.imageSize);
+    ABRect rect;
+    rect.Set(5, 3, 19, 11);
+    LabelResult r{};
+    CABitmap labels;
+    ASSERT_EQ(LabelImage(b, &r, &labels, rect), 0);
+    EXPECT_EQ(std::vector<uint8_t>(b.bits, b.bits + b.imageSize), before);
+    ASSERT_EQ(labels.bitsPerPixel, 16);
+    ASSERT_EQ(labels.width, 15);
+    ASSERT_EQ(labels.height, 9);
+    ASSERT_EQ(r.count, 2);  // the U with (5, 3) touching it, the diagonal pair
+    EXPECT_EQ(std::make_tuple(r.components[1].left, r.components[1].top, r.components[1].right, r.components[1].bottom),
+              std::make_tuple(5, 3, 10, 8));
+    EXPECT_EQ(std::make_tuple(r.components[2].left, r.components[2].top, r.components[2].right, r.components[2].bottom),
+              std::make_tuple(13, 4, 14, 5));
+    for (int32_t y = 0; y < 9; ++y)
+        for (int32_t x = 0; x < 15; ++x) {
+            uint32_t ink = 0, label = 0;
+            b.GetPixel(x + 5, y + 3, &ink);
+            labels.GetPixel(x, y, &label);
+            const uint32_t want = !ink ? 0 : (x + 5 >= 13 ? 2 : 1);
+            EXPECT_EQ(label, want) << x << "," << y;
+        }
+    FreeLabelResult(&r);
+    ASSERT_EQ(LabelImageAll(b, &r, &labels), 0);
+    EXPECT_EQ(labels.width, 20);
+    uint32_t v = 0;
+    labels.GetPixel(14, 5, &v);
+    EXPECT_EQ(v, 2u);
+    EXPECT_EQ(r.count, 2);
+    FreeLabelResult(&r);
+    ASSERT_EQ(LabelBoxesAll(b, &r), 0);
+    EXPECT_EQ(r.count, 2);
+    EXPECT_EQ(r.maxByteArea, (10 - 5 + 8) / 8 * 6);
+    EXPECT_EQ(FreeLabelResult(&r), 0);
+}
+
+// The five components of the 6 x 4 drawing, in raster order.
+TEST(CABitmapLabel, RasterOrderOfFirstPixels) {
+    CABitmap b;
+    ASSERT_EQ(b.Create(6, 4, 1), 0);
+    for (int32_t x : {0, 1, 4, 5}) b.SetPixel(x, 0, 1);
+    for (int32_t x : {2, 3}) b.SetPixel(x, 2, 1);
+    for (int32_t x : {0, 5}) b.SetPixel(x, 3, 1);
+    LabelResult r{};
+    ASSERT_EQ(LabelBoxesAll(b, &r), 0);
+    EXPECT_EQ(Boxes(r), (std::vector<Box>{{0, 0, 1, 0}, {4, 0, 5, 0}, {2, 2, 3, 2}, {0, 3, 0, 3}, {5, 3, 5, 3}}));
+    FreeLabelResult(&r);
 }
 
 }  // namespace

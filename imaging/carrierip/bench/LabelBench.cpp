@@ -1,6 +1,6 @@
 // Labelling of A4 300 dpi 1-bit pages (2480 x 3508): a text-like page of
 // small glyph blocks and a page of random noise at 5 % ink.
-#include "plugins/OnxipDeskewCropping/bitmap/ComponentLabeller.h"
+#include "imaging/bitmap/CABitmapLabel.h"
 
 #include "imaging/bitmap/CABitmap.h"
 
@@ -39,7 +39,7 @@ void BM_LabelPage(benchmark::State& state) {
     int64_t components = 0;
     for (auto _ : state) {
         LabelResult r{};
-        LabelBitmapComponents(&d, nullptr, &r);
+        LabelBoxesInfo(&d, nullptr, &r);
         components = r.count;
         FreeLabelResult(&r);
     }

@@ -4,8 +4,10 @@
 // overlap to either side), uniting the labels of every other run it
 // touches. A run that touches none starts a provisional label, so a row
 // never starts more labels than it has runs, which the capacity bounds.
-// Boxes are kept per provisional label and folded once per pass.
-#include "plugins/OnxipDeskewCropping/bitmap/ComponentLabeller.h"
+// Boxes are kept per provisional label and folded once per pass. With a
+// label image, each run's provisional label is written into its row and
+// replaced by the component number after the pass.
+#include "imaging/bitmap/CABitmapLabel.h"
 
 #include "imaging/bitmap/BitmapRoutines.h"
 #include "imaging/bitmap/CABitmap.h"
@@ -132,7 +134,8 @@ void MaskWindowEdges(const CABitmap& bitmap, const Window& win, int32_t y, uint8
     row[n] = 0;
 }
 
-PassResult ScanLabelRows(const CABitmap& bitmap, const Window& win, int32_t start, int32_t capacity, Work& w) {
+PassResult ScanLabelRows(const CABitmap& bitmap, const Window& win, int32_t start, int32_t capacity, Work& w,
+                         CABitmap* labelImage) {
     const int32_t half = (win.x1 - win.x0 + 2) / 2;
     const int32_t limit = capacity - half;
     const int32_t b0 = win.x0 / 8, n = win.x1 / 8 - b0 + 1;
@@ -177,6 +180,11 @@ PassResult ScanLabelRows(const CABitmap& bitmap, const Window& win, int32_t star
                 b.y2 = static_cast<uint16_t>(j);
             }
             run.label = label;
+            if (labelImage) {
+                uint16_t* out = reinterpret_cast<uint16_t*>(labelImage->bits +
+                                                            static_cast<ptrdiff_t>(j - win.y0) * labelImage->stride);
+                std::fill(out + (run.first - win.x0), out + (run.last - win.x0) + 1, label);
+            }
         }
         std::swap(prev, cur);
         prevCount = count;
@@ -192,28 +200,30 @@ PassResult ScanLabelRows(const CABitmap& bitmap, const Window& win, int32_t star
 }
 
 // Widens boxes first..first + K - 1 of the array over the provisional boxes.
-void CollectLabelBoxes(const Work& w, const PassResult& pass, LabelBox* boxes, int32_t first) {
-    for (int32_t i = 0; i < pass.components; ++i)
-        boxes[first + i] = {32767, 32767, 0, 0, first + i, 0};
+void CollectLabelBoxes(const Work& w, const PassResult& pass, ComponentBox* boxes, int32_t first) {
+    for (int32_t i = 0; i < pass.components; ++i) boxes[first + i] = {32767, 32767, 0, 0, first + i, 0};
     for (int32_t L = 1; L <= pass.provisional; ++L) {
-        LabelBox& b = boxes[first + w.parent[L] - 1];
+        ComponentBox& b = boxes[first + w.parent[L] - 1];
         const ProvisionalBox& p = w.boxes[L];
-        b.x1 = std::min<int16_t>(b.x1, static_cast<int16_t>(p.x1));
-        b.y1 = std::min<int16_t>(b.y1, static_cast<int16_t>(p.y1));
-        b.x2 = std::max<int16_t>(b.x2, static_cast<int16_t>(p.x2));
-        b.y2 = std::max<int16_t>(b.y2, static_cast<int16_t>(p.y2));
+        b.left = std::min(b.left, p.x1);
+        b.top = std::min(b.top, p.y1);
+        b.right = std::max(b.right, p.x2);
+        b.bottom = std::max(b.bottom, p.y2);
     }
 }
 
-}  // namespace
-
-int LabelWindow(const CABitmap& bitmap, const int32_t window[4], LabelResult* result) {
+// Labels the clipped window; with a label image, in one pass only.
+int LabelWindow(const CABitmap& bitmap, const ABRect& rect, LabelResult* result, CABitmap* labelImage) {
     *result = LabelResult{};
-    int32_t bounds[4] = {window[0], window[1], window[2], window[3]};
-    bitmap.ClipBounds(bounds);
-    const Window win{bounds[0], bounds[1], bounds[2], bounds[3]};
+    ABRect clipped;
+    bitmap.GetClippedRect(&clipped, rect);
+    const Window win{clipped.left, clipped.top, clipped.right, clipped.bottom};
+    if (labelImage) {
+        const int32_t w = std::max(win.x1 - win.x0 + 1, 1), h = std::max(win.y1 - win.y0 + 1, 1);
+        if (labelImage->Create(w, h, 16, 0) != 0) return -1;
+    }
     if (win.x1 < win.x0 || win.y1 < win.y0) {
-        auto* boxes = static_cast<LabelBox*>(std::calloc(1, sizeof(LabelBox)));
+        auto* boxes = static_cast<ComponentBox*>(std::calloc(1, sizeof(ComponentBox)));
         if (!boxes) return -1;
         *result = {win.x0, win.y0, win.x1, win.y1, boxes, 0, 0, 0};
         return 0;
@@ -233,13 +243,13 @@ int LabelWindow(const CABitmap& bitmap, const int32_t window[4], LabelResult* re
     if (!w.parent || !w.boxes || !w.runs[0] || !w.runs[1] || !w.row || !w.inkRows) return -1;
     MarkInkRows(bitmap, win.y0, w.inkRows + 1, win.x0, win.x1, win.y1);
 
-    LabelBox* boxes = nullptr;
+    ComponentBox* boxes = nullptr;
     int32_t total = 0;
     int32_t start = win.y0;
     while (true) {
-        const PassResult pass = ScanLabelRows(bitmap, win, start, capacity, w);
-        auto* grown = static_cast<LabelBox*>(
-            std::realloc(boxes, (static_cast<size_t>(total) + pass.components + 1) * sizeof(LabelBox)));
+        const PassResult pass = ScanLabelRows(bitmap, win, start, capacity, w, labelImage);
+        auto* grown = static_cast<ComponentBox*>(
+            std::realloc(boxes, (static_cast<size_t>(total) + pass.components + 1) * sizeof(ComponentBox)));
         if (!grown) {
             std::free(boxes);
             return -1;
@@ -247,24 +257,62 @@ int LabelWindow(const CABitmap& bitmap, const int32_t window[4], LabelResult* re
         boxes = grown;
         CollectLabelBoxes(w, pass, boxes, total + 1);
         total += pass.components;
+        if (labelImage) {
+            // Provisional labels become component numbers; one pass only.
+            for (int32_t y = 0; y < labelImage->height; ++y) {
+                auto* row = reinterpret_cast<uint16_t*>(labelImage->bits +
+                                                        static_cast<ptrdiff_t>(y) * labelImage->stride);
+                for (int32_t x = 0; x < labelImage->width; ++x)
+                    if (row[x]) row[x] = w.parent[row[x]];
+            }
+            break;
+        }
         if (!pass.stoppedEarly) break;
         start = pass.nextRow;
     }
-    boxes[0] = LabelBox{};
+    boxes[0] = ComponentBox{};
     *result = {win.x0, win.y0, win.x1, win.y1, boxes, total, LargestBoxArea(total, boxes), 0};
     return 0;
 }
 
-int LabelBitmapComponents(const CABitmapInfo* desc, const int32_t* rect, LabelResult* result) {
-    CABitmap view;
-    view.AttachInfo(*desc);
-    const int32_t window[4] = {rect ? rect[0] : 0, rect ? rect[1] : 0,
-                               rect ? rect[0] + rect[2] - 1 : desc->width - 1,
-                               rect ? rect[1] + rect[3] - 1 : desc->height - 1};
-    return LabelWindow(view, window, result);
+}  // namespace
+
+int LabelBoxes(const CABitmap& bitmap, LabelResult* result, const ABRect& rect) {
+    return LabelWindow(bitmap, rect, result, nullptr);
 }
 
-void FreeLabelResult(LabelResult* result) {
-    std::free(result->boxes);
+int LabelBoxesAll(const CABitmap& bitmap, LabelResult* result) {
+    ABRect all;
+    all.Set(0, 0, bitmap.width - 1, bitmap.height - 1);
+    return LabelWindow(bitmap, all, result, nullptr);
+}
+
+int LabelBoxesInfo(const CABitmapInfo* info, const int32_t* area, LabelResult* result) {
+    CABitmap view;
+    view.AttachInfo(*info);
+    ABRect rect;
+    if (area) {
+        rect.Set(area[0], area[1], area[0] + area[2] - 1, area[1] + area[3] - 1);
+    } else {
+        rect.Set(0, 0, info->width - 1, info->height - 1);
+    }
+    return LabelWindow(view, rect, result, nullptr);
+}
+
+int LabelImage(const CABitmap& bitmap, LabelResult* result, CABitmap* labelImage, const ABRect& rect) {
+    const int rc = LabelWindow(bitmap, rect, result, labelImage);
+    if (rc != 0) labelImage->Release();
+    return rc;
+}
+
+int LabelImageAll(const CABitmap& bitmap, LabelResult* result, CABitmap* labelImage) {
+    ABRect all;
+    all.Set(0, 0, bitmap.width - 1, bitmap.height - 1);
+    return LabelImage(bitmap, result, labelImage, all);
+}
+
+int FreeLabelResult(LabelResult* result) {
+    std::free(result->components);
     *result = LabelResult{};
+    return 0;
 }
