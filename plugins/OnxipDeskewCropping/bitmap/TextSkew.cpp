@@ -2,7 +2,7 @@
 
 #include "imaging/bitmap/BitmapRoutines.h"
 #include "imaging/bitmap/CABitmap.h"
-#include "plugins/OnxipDeskewCropping/bitmap/TextDirection.h"
+#include "imaging/bitmap/CABitmapLineDirection.h"
 
 #include <algorithm>
 #include <bit>
@@ -92,11 +92,11 @@ int Measure(const CABitmap& input, int32_t resolution, double* angle) {
     CABitmapInfo desc{};
     input.GetInfo(&desc);
     const int32_t region[4] = {0, 0, input.width, input.height};
-    const int direction = DetectTextDirectionDesc(desc, region, resolution);
-    if (direction == kTextVertical) {
+    const int direction = TestLineDirectionInfo(desc, region, resolution);
+    if (direction == kLinesVertical) {
         CABitmap turned;
         if (turned.Rotate90All(input) != 0 || a.Copy(turned) != 0) return -1;
-    } else if (direction != kTextHorizontal) {
+    } else if (direction != kLinesHorizontal) {
         return direction;
     }
     const int32_t w = a.width, h = a.height, stride = a.stride;

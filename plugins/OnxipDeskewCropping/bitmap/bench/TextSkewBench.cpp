@@ -1,6 +1,6 @@
 // The text-line direction vote and the text skew estimation on an A4
 // 300 dpi 1-bit page (2480 x 3508) of text lines skewed by 1.7 degrees.
-#include "plugins/OnxipDeskewCropping/bitmap/TextDirection.h"
+#include "imaging/bitmap/CABitmapLineDirection.h"
 #include "plugins/OnxipDeskewCropping/bitmap/TextSkew.h"
 #include "plugins/OnxipDeskewCropping/bitmap/tests/TextPages.h"
 
@@ -24,7 +24,7 @@ textpages::Page& A4Text() {
 void BM_TextDirection(benchmark::State& state) {
     textpages::Page& page = A4Text();
     const int32_t region[4] = {0, 0, page.w, page.h};
-    for (auto _ : state) benchmark::DoNotOptimize(onxdc::DetectTextDirectionDesc(page.Desc(), region, 300));
+    for (auto _ : state) benchmark::DoNotOptimize(TestLineDirectionInfo(page.Desc(), region, 300));
 }
 BENCHMARK(BM_TextDirection)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,6 @@
 // The text-line direction vote and the text skew estimation on drawn pages
 // whose line direction and angle are known.
-#include "plugins/OnxipDeskewCropping/bitmap/TextDirection.h"
+#include "imaging/bitmap/CABitmapLineDirection.h"
 #include "plugins/OnxipDeskewCropping/bitmap/TextSkew.h"
 #include "plugins/OnxipDeskewCropping/bitmap/tests/TextPages.h"
 
@@ -30,7 +30,7 @@ Page TurnedClockwise(Page& page) {
 
 int Direction(Page& page, int32_t dpi) {
     const int32_t region[4] = {0, 0, page.w, page.h};
-    return onxdc::DetectTextDirectionDesc(page.Desc(), region, dpi);
+    return TestLineDirectionInfo(page.Desc(), region, dpi);
 }
 
 TEST(TextDirection, HorizontalAndVerticalLines) {
@@ -46,16 +46,16 @@ TEST(TextDirection, HorizontalAndVerticalLines) {
         TextSpec spec;
         spec.dpi = c.dpi;
         textpages::DrawText(page, spec);
-        EXPECT_EQ(Direction(page, c.dpi), onxdc::kTextHorizontal);
+        EXPECT_EQ(Direction(page, c.dpi), kLinesHorizontal);
         Page turned = TurnedClockwise(page);
-        EXPECT_EQ(Direction(turned, c.dpi), onxdc::kTextVertical);
+        EXPECT_EQ(Direction(turned, c.dpi), kLinesVertical);
     }
 }
 
 TEST(TextDirection, UndecidedAndBorderPass) {
     // A blank page: no votes in either pass.
     Page blank(1800, 2400);
-    EXPECT_EQ(Direction(blank, 300), onxdc::kTextUndecided);
+    EXPECT_EQ(Direction(blank, 300), kLinesUndecided);
 
     // A regular grid of dots has gaps both ways: a tie with many blobs, so
     // no second pass.
@@ -64,7 +64,7 @@ TEST(TextDirection, UndecidedAndBorderPass) {
         for (int32_t x = 20; x < grid.w; x += 40)
             for (int32_t dy = 0; dy < 10; ++dy)
                 for (int32_t dx = 0; dx < 10; ++dx) grid.Set(x + dx, y + dy);
-    EXPECT_EQ(Direction(grid, 300), onxdc::kTextUndecided);
+    EXPECT_EQ(Direction(grid, 300), kLinesUndecided);
 
     // Text only in a band along the top edge, outside the first pass's
     // windows: the second pass at the borders finds the lines.
@@ -73,7 +73,7 @@ TEST(TextDirection, UndecidedAndBorderPass) {
     spec.top = 40;
     spec.bottom = -(2400 - 320);
     textpages::DrawText(band, spec);
-    EXPECT_EQ(Direction(band, 300), onxdc::kTextHorizontal);
+    EXPECT_EQ(Direction(band, 300), kLinesHorizontal);
 }
 
 // Within about 4 degrees: beyond that the lines (50 pixels apart) fall by
@@ -112,7 +112,7 @@ TEST(TextSkew, PagesWithoutMeasure) {
     // Blank: the direction is undecided and the angle untouched.
     Page blank(600, 600);
     angle = 5;
-    EXPECT_EQ(onxdc::EstimateTextSkew(blank.Desc(), 300, &angle), onxdc::kTextUndecided);
+    EXPECT_EQ(onxdc::EstimateTextSkew(blank.Desc(), 300, &angle), kLinesUndecided);
     EXPECT_EQ(angle, 5);
 }
 

@@ -1,4 +1,4 @@
-#include "plugins/OnxipDeskewCropping/bitmap/TextDirection.h"
+#include "imaging/bitmap/CABitmapLineDirection.h"
 
 #include "imaging/bitmap/BitmapRoutines.h"
 #include "imaging/bitmap/CABitmap.h"
@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-
-namespace onxdc {
 
 namespace {
 
@@ -62,12 +60,12 @@ int VoteWindows(const CABitmap& reduced, const int32_t region[4], int32_t side, 
 
 }  // namespace
 
-int DetectTextDirection(const CABitmap& bitmap, const int32_t region[4], int32_t resolution) {
+int TestLineDirection(const int32_t region[4], const CABitmap& bitmap, int32_t resolution) {
     const int32_t f = resolution <= 300 ? 2 : 4;
     const int32_t r = resolution / f;
     const int32_t side = 800 * r / 400, unit = 60 * r / 400;
     CABitmap reduced;
-    if (reduced.Reduce(bitmap, f, 1) != 0) return -1;
+    if (const int rc = reduced.Reduce(bitmap, f, 1); rc != 0) return rc;
     Profile columns(static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (static_cast<size_t>(reduced.width) + 1))));
     Profile rows(static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (static_cast<size_t>(reduced.height) + 1))));
     if (!columns || !rows) return -1;
@@ -77,23 +75,21 @@ int DetectTextDirection(const CABitmap& bitmap, const int32_t region[4], int32_t
     int32_t labelTotal = 0;
     if (VoteWindows(reduced, scaled, side, unit, 0.15, 0.85, columns.get(), rows.get(), &votes, &labelTotal) != 0)
         return -1;
-    if (votes.horizontal > votes.vertical) return kTextHorizontal;
-    if (votes.horizontal < votes.vertical) return kTextVertical;
-    if (labelTotal >= kLittleInk) return kTextUndecided;
+    if (votes.horizontal > votes.vertical) return kLinesHorizontal;
+    if (votes.horizontal < votes.vertical) return kLinesVertical;
+    if (labelTotal >= kLittleInk) return kLinesUndecided;
 
     // Little ink in the central parts: the windows move out to the borders.
     votes = Votes{};
     if (VoteWindows(reduced, scaled, side, unit, 0.02, 0.98, columns.get(), rows.get(), &votes, nullptr) != 0)
         return -1;
-    if (votes.horizontal > votes.vertical) return kTextHorizontal;
-    if (votes.horizontal < votes.vertical) return kTextVertical;
-    return kTextUndecided;
+    if (votes.horizontal > votes.vertical) return kLinesHorizontal;
+    if (votes.horizontal < votes.vertical) return kLinesVertical;
+    return kLinesUndecided;
 }
 
-int DetectTextDirectionDesc(const CABitmapInfo& desc, const int32_t region[4], int32_t resolution) {
+int TestLineDirectionInfo(const CABitmapInfo& info, const int32_t region[4], int32_t resolution) {
     CABitmap view;
-    view.AttachInfo(desc);
-    return DetectTextDirection(view, region, resolution);
+    view.AttachInfo(info);
+    return TestLineDirection(region, view, resolution);
 }
-
-}  // namespace onxdc
