@@ -43,7 +43,7 @@ FILE* OpenLog() { return std::fopen(EngineFilePath("C:\\WINDOWS\\Temp\\tz4unite.
 }  // namespace
 
 EngineState& Engine() {
-    static EngineState state{"", "TZ4UNITE.INI", "", {}, 0};
+    static EngineState state{"", "TZ4UNITE.INI", "", {}, 0, 0};
     return state;
 }
 

@@ -48,6 +48,9 @@ struct EngineState {
     std::string jobFilePath;
     DetectionSettings detection;
     int32_t logMode;  // the detection log level
+    // The option flags of the processing call in progress (bit 0: A6 as
+    // postcard; bit 1: B4 (ISO) a double-size candidate).
+    int32_t optionFlags;
 };
 
 // The engine's state (process-wide; callers serialise every call).

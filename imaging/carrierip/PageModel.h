@@ -48,5 +48,35 @@ struct PaperSizeEntry {
 inline constexpr int32_t kPaperAuto = 99;
 inline constexpr int32_t kPaperSheetArea = 100;
 
+struct BitmapHolder;
+struct LabelResult;
+class CABitmap;
+
 // Releases the record's two arrays (each when present). 0.
 int freeControlInf(controlInf* record);
+
+// Fills the 33 rows of the paper-size table for a run that asks for the
+// given row (a row number, kPaperAuto or kPaperSheetArea).
+void initPaperSizeTable(PaperSizeEntry* table, int32_t requestedRow);
+// Custom size n (1-5) of the job file in millimetres (width when wantWidth,
+// else height), or 0.0 when it is not there.
+double getCustomPageSize(int32_t n, bool wantWidth);
+// Replaces a requested paper-size code by its table row (or 99 / 100).
+void convertPaperSizeCode(int32_t* code);
+// Places every paper of the table on a side whose content image is given:
+// 0, or 1004 when the side's anchor is not known.
+int32_t setPaperCornerCoors(controlInf* record, const PaperSizeEntry* table, const CABitmap& content);
+
+// Content fitting. Which papers placed on a unite side hold every content
+// rectangle of the labelling (sets contentPutinPaper and hasContent). 0.
+int32_t calcPaperSizeContentPutin(controlInf* record, const LabelResult& labels, int32_t xDpi, int32_t yDpi);
+// The content box of a simplex side (placement 0) and which paper sizes
+// hold it (contentPutinPaper). 0.
+int32_t calcContentSize(controlInf* record, const LabelResult& labels, const PaperSizeEntry* table,
+                        BitmapHolder content);
+// The paper of the document from both sides: the requested row, or the
+// smallest candidate that holds the content. *row is not written for a
+// simplex run whose content no paper holds. proc: the caller's PROC, or
+// null for the job file's. 0, or 1004 for inconsistent kinds.
+int32_t calcFittestPaperSize(int32_t* row, controlInf face, controlInf back, const PaperSizeEntry* table,
+                             int32_t requestedRow, const int32_t* proc);

@@ -47,7 +47,7 @@ struct Page {
 class Detection : public testing::Test {
 protected:
     void SetUp() override {
-        Engine() = EngineState{"", "TZ4UNITE.INI", "", {}, 0};
+        Engine() = EngineState{"", "TZ4UNITE.INI", "", {}, 0, 0};
         EngineAttach(plat::test::MakeTempDir("cs") + "/carrierip.so");
     }
     static void Job(const std::string& text) {

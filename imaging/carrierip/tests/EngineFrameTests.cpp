@@ -19,7 +19,7 @@ namespace {
 class EngineFrame : public testing::Test {
 protected:
     void SetUp() override {
-        Engine() = EngineState{"", "TZ4UNITE.INI", "", {}, 0};
+        Engine() = EngineState{"", "TZ4UNITE.INI", "", {}, 0, 0};
         folder_ = plat::test::MakeTempDir("cs");
     }
     std::string folder_;
