@@ -91,6 +91,11 @@ void PadCopy(uint8_t* dst, const std::string& text, size_t width) {
 
 void Inquiry(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply& r) {
     const uint8_t* c = cmd.cdb;
+    if ((c[1] & 0x01) == 0 && dev.state.inquiryFails > 0) {
+        --dev.state.inquiryFails;
+        dev.dirty = true;
+        return Fail(dev, r, Sense::Make(kKeyHardwareError, 0x44, 0));  // internal target failure
+    }
     if (c[1] & 0x01) {
         if (c[2] != 0xF0) return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInCdb));
         // Vendor page 0xF0 (144 bytes unless configured shorter): memory

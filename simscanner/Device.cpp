@@ -382,10 +382,22 @@ int ApplyControl(Device& dev, const std::string& command) {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
         st.releaseFails = static_cast<uint32_t>(n);
+    } else if (word == "inquiryfail") {
+        long long n = -1;
+        if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
+        st.inquiryFails = static_cast<uint32_t>(n);
     } else if (word == "jamread") {
         long long n = -1;
         if (!(in >> n) || n < 1 || n > 255 || !rest().empty()) return 2;
         st.jamAtReadIn = static_cast<uint8_t>(n);
+    } else if (word == "eeprom" || word == "h3t") {
+        // "eeprom A V" / "h3t A V": byte A of the working setting memory
+        // becomes V, as a service engineer's write would leave it.
+        const bool wide = word == "eeprom";
+        long long address = -1, value = -1;
+        if (!(in >> address) || !(in >> value) || !rest().empty()) return 2;
+        if (address < 0 || address >= (wide ? kEepromSize : kH3tSize) || value < 0 || value > 255) return 2;
+        (wide ? st.eeprom : st.h3t)[address] = static_cast<uint8_t>(value);
     } else if (word == "cover") {
         st.condition = kConditionCover;
     } else if (word == "at") {

@@ -152,6 +152,10 @@ struct DeviceState {
     // RELEASE UNIT commands still to fail with a paper jam ("releasefail N":
     // the unit cannot be released while the paper path is blocked); 0 = none.
     uint32_t releaseFails;
+    // INQUIRY commands (standard data) still to fail with a hardware error
+    // ("inquiryfail N": the device cannot answer who it is until it is
+    // opened again); 0 = none.
+    uint32_t inquiryFails;
     char folder[512];          // "pages folder" path
     uint8_t diagAnswer[kDiagAnswerMax];
     uint8_t eeprom[kEepromSize];  // working setting memory (the committed copy is kept beside the state)
@@ -166,7 +170,7 @@ struct DeviceState {
     Download downloads[kDownloadSlots];
 };
 static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 1 + 1 + 1 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
-                                        kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8 + 4 + 4 + 4,
+                                        kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8 + 4 + 4 + 4 + 4,
               "DeviceState is a file record");
 
 // What "at N WORD" raises when sheet N from now is to be fed.
@@ -189,7 +193,7 @@ inline constexpr uint8_t kHwErrorJam = 33;  // hardware status byte 7 after a ja
 void NoteStoppedSheet(DeviceState& st, uint32_t condition);
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
-inline constexpr uint32_t kStateVersion = 9;
+inline constexpr uint32_t kStateVersion = 10;
 
 // What one side of the current sheet delivers.
 struct SideImage {

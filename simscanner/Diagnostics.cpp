@@ -31,11 +31,12 @@ bool ReadH3t(Device& dev, const uint8_t*, uint32_t n) {
     return true;
 }
 
-// One-byte address and count, then the data; the write stays inside memory.
+// One-byte address and count, then the data and at most one pad byte (a
+// one-byte write comes as four bytes); the write stays inside memory.
 bool WriteNarrow(uint8_t* memory, uint32_t size, const uint8_t* p, uint32_t n) {
     if (n < 2) return false;
     uint32_t address = p[0], count = p[1];
-    if (n != 2 + count || address + count > size) return false;
+    if ((n != 2 + count && n != 3 + count) || address + count > size) return false;
     std::memcpy(memory + address, p + 2, count);
     return true;
 }

@@ -158,6 +158,32 @@ int SimScannerGetEndorser(int index, uint8_t out[8]) {
     }
 }
 
+int SimScannerGetMemory(int index, int which, uint32_t offset, uint8_t* out, uint32_t length) {
+    const uint32_t size = which == 2 ? simscanner::kH3tSize : simscanner::kEepromSize;
+    if (!out || which < 0 || which > 2 || offset > size || length > size - offset) return 3;
+    struct Query {
+        int which;
+        uint32_t offset, length;
+        uint8_t* out;
+    } query{which, offset, length, out};
+    try {
+        int rc = simscanner::WithDevice(
+            index,
+            [](simscanner::Device& dev, void* ctx) {
+                auto* q = static_cast<Query*>(ctx);
+                const uint8_t* memory = q->which == 0 ? dev.state.eeprom
+                                        : q->which == 1 ? dev.committedEeprom
+                                                        : dev.state.h3t;
+                std::memcpy(q->out, memory + q->offset, q->length);
+                return 0;
+            },
+            &query);
+        return rc == -1 ? 5 : rc;
+    } catch (...) {
+        return 3;
+    }
+}
+
 uint32_t SimScannerImageReadsBegun(void) { return simscanner::ImageReadsBegun(); }
 
 int SimScannerGetCommandLog(int index, SimScannerLoggedCommand* out, uint32_t maxEntries, uint32_t* count,

@@ -76,6 +76,13 @@ __attribute__((visibility("default"))) int SimScannerGetLastControl(int index, u
 // zero before the first). 0 ok; 1, 3, 5 as above.
 __attribute__((visibility("default"))) int SimScannerGetEndorser(int index, uint8_t out[8]);
 
+// Bytes of the device's setting memories: `which` 0 the working EEPROM, 1
+// the EEPROM as last committed, 2 the second (H3T) memory; `length` bytes
+// from `offset` into `out`. 0 ok; 1, 5 as above, 3 bad arguments or a range
+// outside the memory.
+__attribute__((visibility("default"))) int SimScannerGetMemory(int index, int which, uint32_t offset, uint8_t* out,
+                                                               uint32_t length);
+
 // One command of the device's command log: the CDB as received, the SCSI
 // status of its reply and the bytes it moved.
 struct SimScannerLoggedCommand {

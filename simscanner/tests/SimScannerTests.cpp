@@ -493,6 +493,24 @@ TEST(SimScannerDiagnostics, EepromCountersLogAndNames) {
     EXPECT_EQ(block.data[18], 0x80);
     EXPECT_EQ(block.data[19], 0x55);
     EXPECT_EQ(SendDiag(Diag("DEBUG,E2P,WRT   ")).status, 0);
+    // One byte with its pad byte; the working memory changes, the committed
+    // copy only at the next commit.
+    EXPECT_EQ(SendDiag(Diag("DEBUG,E2T,WRT   ", {0x12, 1, 0x7F, 0x00})).status, 0);
+    uint8_t working = 0, committed = 0;
+    ASSERT_EQ(SimScannerGetMemory(0, 0, 0x12, &working, 1), 0);
+    ASSERT_EQ(SimScannerGetMemory(0, 1, 0x12, &committed, 1), 0);
+    EXPECT_EQ(working, 0x7F);
+    EXPECT_EQ(committed, 0x80);
+    EXPECT_EQ(SimScannerGetMemory(0, 2, 255, &working, 2), 3);  // past the memory's end
+    // The control commands write the working memories.
+    ASSERT_EQ(SimScannerControl(0, "eeprom 1023 165"), 0);
+    ASSERT_EQ(SimScannerControl(0, "h3t 18 128"), 0);
+    EXPECT_EQ(SimScannerControl(0, "h3t 256 1"), 4);  // refused
+    EXPECT_EQ(SimScannerControl(0, "eeprom 3 256"), 4);
+    ASSERT_EQ(SimScannerGetMemory(0, 0, 1023, &working, 1), 0);
+    EXPECT_EQ(working, 165);
+    ASSERT_EQ(SimScannerGetMemory(0, 2, 18, &working, 1), 0);
+    EXPECT_EQ(working, 128);
     // 16-bit form at 0x00D2.
     EXPECT_EQ(SendDiag(Diag("DEBUG,E2T,WRT  W", {0x00, 0xD2, 0x00, 0x01, 0x02})).status, 0);
     EXPECT_EQ(SendDiag(Diag("DEBUG,E2T,RED  W")).status, 0);

@@ -2,8 +2,11 @@
 // through scanctl's DS_Entry, with the real support library and the
 // simulated scanner: the automatic paper source, the settings-load report,
 // the job preparation escapes, the border rule of memory transfers, the end
-// of a separator job and the multi-image read preparation.
+// of a separator job, the multi-image read preparation, the device's
+// job-separation flag bit, a device opened afresh at the enable and the
+// user's Enter or Escape while a transfer waits.
 #include "vazazu/scanctl/binding/DeviceOpening.h"
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/caps/CapStore.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
@@ -11,14 +14,19 @@
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
 #include "vazazu/scanctl/tests/ScanctlSession.h"
 #include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
+#include "simscanner/SimScanner.h"
+
 #include "platform/base/GlobalMemory.h"
 #include "platform/kernel/Wait.h"
+#include "platform/ui/MessagePump.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -114,6 +122,25 @@ protected:
             status != 0)
             return {};
         return answer;
+    }
+    // A byte of the device's setting memory (0 working EEPROM, 1 committed
+    // EEPROM, 2 second memory); -1 when it cannot be read.
+    int MemoryByte(int which, uint32_t at) {
+        auto get = reinterpret_cast<int (*)(int, int, uint32_t, uint8_t*, uint32_t)>(
+            plat::GetProcAddress(sim_, "SimScannerGetMemory"));
+        uint8_t value = 0;
+        if (get == nullptr || get(0, which, at, &value, 1) != 0) return -1;
+        return value;
+    }
+    // The commands the device took since the last call.
+    std::vector<SimScannerLoggedCommand> TakeLog() {
+        using LogFn = int (*)(int, SimScannerLoggedCommand*, uint32_t, uint32_t*, int);
+        auto log = reinterpret_cast<LogFn>(plat::GetProcAddress(sim_, "SimScannerGetCommandLog"));
+        std::vector<SimScannerLoggedCommand> out(4096);
+        uint32_t count = 0;
+        if (!log || log(0, out.data(), static_cast<uint32_t>(out.size()), &count, 1) != 0) return {};
+        out.resize(count);
+        return out;
     }
     // The last SCANNER CONTROL the device took: opcode, function, value.
     std::vector<uint8_t> LastControl() {
@@ -381,6 +408,159 @@ TEST_F(EnableSteps, DisableInTheMiddleOfAPageAbandonsIt) {
         ASSERT_EQ(SimControl("pages generated 3"), 0);
         ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
         ASSERT_NO_FATAL_FAILURE(FirstStrip());
+        ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    }
+}
+
+// The device's job-separation flag bit in its setting memory, in each of
+// the memory forms: a job with job separation on the feeder clears a set
+// bit on the device for the job (the other bits kept, nothing committed)
+// and the disable sets it again; a bit that was clear, a job without job
+// separation and a model of family 12 leave the memory as it was.
+TEST_F(EnableSteps, JobSeparationClearsTheDeviceFlagBitForTheJob) {
+    struct Case {
+        const char* name;
+        DWORD maintenance;  // the model's memory form
+        int memory;         // where the flag lives: 0 the EEPROM, 2 the second memory
+        uint32_t at;
+        uint8_t bit;
+        bool setBefore;
+        WORD job;
+        WORD family;  // 0: the model's own
+        bool clearedForTheJob;
+    } const cases[] = {
+        {"one-byte EEPROM", 0x10, 0, 18, 0x80, true, TWJC_JSIC, 0, true},
+        {"wide EEPROM", 0x2000, 0, 210, 0x02, true, TWJC_JSXS, 0, true},
+        {"second memory", 0x20, 2, 18, 0x80, true, TWJC_JSIC, 0, true},
+        {"bit clear", 0x10, 0, 18, 0x80, false, TWJC_JSIC, 0, false},
+        {"no job separation", 0x10, 0, 18, 0x80, true, TWJC_NONE, 0, false},
+        {"family 12", 0x10, 0, 18, 0x80, true, TWJC_JSIC, 12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A session of its own: the library reads the memory once per device.
+        CurrentModelRecord = savedModel_;
+        WorkingParam = saved_.working;
+        CloseSession();
+        ASSERT_EQ(SimControl("reset"), 0);
+        ASSERT_EQ(SimControl("pages generated 3"), 0);
+        const uint8_t before = static_cast<uint8_t>(0x41 | (c.setBefore ? c.bit : 0));
+        ASSERT_EQ(SimControl(std::string(c.memory == 2 ? "h3t " : "eeprom ") + std::to_string(c.at) + " " +
+                             std::to_string(before)),
+                  0);
+        const int committed = MemoryByte(1, c.at);
+        ASSERT_TRUE(OpenSession(86, &EnableSteps::Notice));
+        savedModel_ = CurrentModelRecord;
+        CurrentModelRecord.MaintenanceFlags = c.maintenance;
+        CurrentModelRecord.JobSeparationSupport = 1;
+        if (c.family != 0) CurrentModelRecord.FamilyCode = c.family;
+        // The library takes a copy of this source's model record.
+        ASSERT_EQ(supportlib::SC_InitializeScannerTable(DeviceHandle, 1, &CurrentModelRecord), 1);
+        WorkingParam.PaperSupply = 0;
+        WorkingParam.JobSeparation = c.job;
+        ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
+        const uint8_t during = c.clearedForTheJob ? static_cast<uint8_t>(before & ~c.bit) : before;
+        EXPECT_EQ(MemoryByte(c.memory, c.at), during);
+        if (c.memory == 0) EXPECT_EQ(MemoryByte(1, c.at), committed);
+        ASSERT_EQ(Disable(), TWRC_SUCCESS);
+        EXPECT_EQ(MemoryByte(c.memory, c.at), before);
+        if (c.memory == 0) EXPECT_EQ(MemoryByte(1, c.at), committed);
+    }
+}
+
+// Enter or Escape pressed in the source's own dialog while MSG_ENDXFER waits
+// for the read-ahead's next page stops the batch: the read side is told to
+// stop, the batch ends with the page being read at most, and MSG_ENDXFER
+// answers 0. Without the dialog, or without a key, every sheet comes.
+TEST_F(EnableSteps, EnterOrEscapeInTheSourceDialogStopsTheBatch) {
+    struct Case {
+        const char* name;
+        int key;  // 0: none
+        bool ui;
+        bool stops;
+    } const cases[] = {
+        {"Escape without the dialog", Qt::Key_Escape, false, false},
+        {"Escape", Qt::Key_Escape, true, true},
+        {"Enter", Qt::Key_Return, true, true},
+        {"no key", 0, true, false},
+    };
+    constexpr int kSheets = 2;
+    auto native = [this]() {
+        void* handle = nullptr;
+        const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+        if (handle != nullptr) plat::GlobalFree(handle);
+        return rc;
+    };
+    ASSERT_EQ(SetMech(TWSX_NATIVE), TWRC_SUCCESS) << Condition();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SimControl("reset"), 0);
+        ASSERT_EQ(SimControl("pages generated " + std::to_string(kSheets)), 0);
+        // A slow scanner: the next page is still being read when the
+        // application asks for it.
+        ASSERT_EQ(SimControl("readdelay 20"), 0);
+        for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
+            r->PaperSupply = 0;
+            r->ReadAhead = 2;
+        }
+        ASSERT_EQ(Enable(c.ui), TWRC_SUCCESS) << Condition();
+        if (c.ui) ClickScan();
+        ASSERT_EQ(DsState, 6);
+        ASSERT_EQ(GetCacheMode(), 2);
+        while (plat::TakeStopKeyPress()) {
+        }
+        ASSERT_EQ(native(), TWRC_XFERDONE) << Condition();
+        if (c.key != 0)
+            QCoreApplication::postEvent(qApp, new QKeyEvent(QEvent::KeyPress, c.key, Qt::NoModifier));
+        int pages = 1;
+        for (;;) {
+            TW_PENDINGXFERS p{};
+            ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Condition();
+            if (p.Count == 0) break;
+            ASSERT_LT(pages, kSheets);
+            ASSERT_EQ(native(), TWRC_XFERDONE) << Condition();
+            ++pages;
+        }
+        EXPECT_EQ(DsState, 5);
+        if (c.stops) {
+            EXPECT_LT(pages, kSheets);
+        } else {
+            EXPECT_EQ(pages, kSheets);
+        }
+        ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    }
+    ASSERT_EQ(SimControl("readdelay 0"), 0);
+}
+
+// On a model that may need a new session, a device that cannot say who it
+// is at the enable is opened afresh, and the enable goes on with the new
+// session; a device that answers keeps its session.
+TEST_F(EnableSteps, DeviceThatCannotIdentifyItselfIsOpenedAfresh) {
+    static const DWORD functions[] = {1, 0x80000038};
+    CurrentModelRecord.ExtendedFunctions = functions;
+    // The library takes a copy of this source's model record.
+    ASSERT_EQ(supportlib::SC_InitializeScannerTable(DeviceHandle, 1, &CurrentModelRecord), 1);
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        ASSERT_EQ(SimControl(fails ? "inquiryfail 1" : "inquiryfail 0"), 0);
+        TakeLog();
+        ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
+        std::vector<uint8_t> inquiries;  // the status of each identification asked
+        std::string opcodes;
+        for (const SimScannerLoggedCommand& c : TakeLog()) {
+            opcodes += std::to_string(c.cdb[0]) + " ";
+            if (c.cdb[0] == 0x12 && (c.cdb[1] & 0x01) == 0) inquiries.push_back(c.status);
+        }
+        ASSERT_FALSE(inquiries.empty()) << opcodes;
+        EXPECT_EQ(inquiries.front() != 0, fails) << opcodes;
+        // A new session identifies the device again, and then it answers.
+        if (fails) {
+            EXPECT_GE(inquiries.size(), 2u) << opcodes;
+        } else {
+            EXPECT_EQ(inquiries.size(), 1u) << opcodes;
+        }
+        EXPECT_EQ(inquiries.back(), 0) << opcodes;
+        EXPECT_NE(DeviceHandle, nullptr);
         ASSERT_EQ(Disable(), TWRC_SUCCESS);
     }
 }
