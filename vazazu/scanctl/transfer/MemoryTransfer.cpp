@@ -136,7 +136,7 @@ TW_UINT16 StartFailed(WORD r) {
             DsStatus.ConditionCode = TWCC_SUCCESS;
             TransferStopRequested = 1;
         } else {
-            DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
+            DsStatus.ConditionCode = ReadFailureCondition(r);
         }
         if (stopOption) rc = TWRC_FAILURE;
     }
@@ -161,7 +161,7 @@ TW_UINT16 ReadFailed(WORD r) {
         TransferStopRequested = 1;
         rc = TWRC_CANCEL;
     } else {
-        DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
+        DsStatus.ConditionCode = ReadFailureCondition(r);
     }
     ErrorDisplayMode = 1;
     EndOpenSession();

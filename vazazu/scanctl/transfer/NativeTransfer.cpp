@@ -39,11 +39,6 @@ namespace {
 constexpr uint32_t kNativeXferFault = 51;
 constexpr int32_t kAnswerRetry = 4;
 
-void FreeNativeDib() {
-    if (NativeXferDib.DibHandle != nullptr) plat::GlobalFree(NativeXferDib.DibHandle);
-    NativeXferDib.DibHandle = nullptr;
-}
-
 // Winds the batch down after a cancel or failure.
 void WindDown() {
     if (TransferPhase >= 4 || ScanState().PendingBackSide != 0 || PendingSideImage != 0) EndDeviceScan(1);
@@ -183,13 +178,7 @@ WORD NativeXfer(TripletRecord& t) {
             }
             if (slotImage != 9 && slotImage != 10 && slotImage != 271 && slotImage != 342)
                 ShowDeviceError(slotImage, nullptr, ErrorDisplayMode, 0, 0);
-            TW_UINT16 rc = TWRC_FAILURE;
-            if (TransferStopRequested || slotImage == 9) {
-                rc = TWRC_CANCEL;
-            } else {
-                InternalErrorCode = slotImage;
-                DsStatus.ConditionCode = slotImage == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
-            }
+            const TW_UINT16 rc = slotImage == 9 ? TWRC_CANCEL : ReadFailureAnswer(slotImage);
             NotifyCloseDSRequest();
             WindDown();
             return rc;
@@ -206,7 +195,7 @@ WORD NativeXfer(TripletRecord& t) {
         ScanState().ReadRetryMarked = 0;
         if (marked || ReportReadCondition(r)) {
             // Retry: the page is read again from a new start of its sheet.
-            FreeNativeDib();
+            FreeNativeXferDib();
             FreeImageReader();
             EndDeviceScan(1);
             retry = true;
@@ -232,14 +221,14 @@ WORD NativeXfer(TripletRecord& t) {
             ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
             if (end == 0x8004) {
                 // The end of the sheet asked to read the page again.
-                FreeNativeDib();
+                FreeNativeXferDib();
                 FreeImageReader();
                 retry = true;
                 continue;
             }
             if (end == 0 || end == 8) return handOver();
             if (end == 10 || end == 271) RemainingTransferCount = 0;
-            FreeNativeDib();
+            FreeNativeXferDib();
             DsStatus.ConditionCode = TWCC_OPERATIONERROR;
             InternalErrorCode = end;
             NotifyCloseDSRequest();
@@ -247,15 +236,9 @@ WORD NativeXfer(TripletRecord& t) {
             return end == 10 || end == 271 ? TWRC_CANCEL : TWRC_FAILURE;
         }
         // A read failure: the session is ended and no block is handed out.
-        FreeNativeDib();
+        FreeNativeXferDib();
         if (r == 10) RemainingTransferCount = 0;
-        TW_UINT16 rc = TWRC_FAILURE;
-        if (TransferStopRequested) {
-            rc = TWRC_CANCEL;
-        } else {
-            InternalErrorCode = r;
-            DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
-        }
+        const TW_UINT16 rc = ReadFailureAnswer(r);
         NotifyCloseDSRequest();
         WindDown();
         return rc;

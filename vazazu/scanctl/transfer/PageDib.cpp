@@ -196,6 +196,11 @@ int AllocPageDib(PageDib& page, DWORD width, DWORD height, LONG dibWidth) {
     return 0;
 }
 
+void FreeNativeXferDib() {
+    if (NativeXferDib.DibHandle != nullptr) plat::GlobalFree(NativeXferDib.DibHandle);
+    NativeXferDib.DibHandle = nullptr;
+}
+
 void ResetNativeXferDib() {
     if (NativeXferDib.FileHeaderHandle) plat::GlobalFree(NativeXferDib.FileHeaderHandle);
     NativeXferDib = PageDib{};

@@ -38,6 +38,8 @@ DWORD GetDibLineBytes(DWORD width, WORD bitCount);
 WORD GetPaletteBytes();
 // Fills the palette that follows the header.
 void BuildPageDibPalette(WORD readBits, const PageDib& page, BYTE* palette);
+// Frees the DIB block of the native transfer when one is held.
+void FreeNativeXferDib();
 // The load-time reset of NativeXferDib (frees its file header).
 void ResetNativeXferDib();
 // Palette bytes of a packed DIB header.

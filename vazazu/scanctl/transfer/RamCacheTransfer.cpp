@@ -87,7 +87,7 @@ TW_UINT16 FailStart(WORD r) {
         RemainingTransferCount = 0;
         return TWRC_CANCEL;
     }
-    DsStatus.ConditionCode = r == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
+    DsStatus.ConditionCode = ReadFailureCondition(r);
     InternalErrorCode = r;
     if (r != 273) {
         NotifyCloseDSRequest();
@@ -236,15 +236,8 @@ WORD RamCacheNativeXfer(void** handle) {
         return TWRC_XFERDONE;
     }
     // A read failure: no block is handed out and the batch winds down.
-    if (NativeXferDib.DibHandle != nullptr) plat::GlobalFree(NativeXferDib.DibHandle);
-    NativeXferDib.DibHandle = nullptr;
-    TW_UINT16 rc = TWRC_FAILURE;
-    if (TransferStopRequested) {
-        rc = TWRC_CANCEL;
-    } else {
-        InternalErrorCode = read;
-        DsStatus.ConditionCode = read == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR;
-    }
+    FreeNativeXferDib();
+    const TW_UINT16 rc = ReadFailureAnswer(read);
     NotifyCloseDSRequest();
     WindDownRamCacheBatch();
     return rc;

@@ -1,6 +1,8 @@
 // The transfer-session state.
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/trace/TwainTrace.h"
 
@@ -38,6 +40,15 @@ void TracePageSkew() {
 TW_IMAGEINFO& CurrentImageInfo() {
     static TW_IMAGEINFO info{};
     return info;
+}
+
+WORD ReadFailureCondition(WORD read) { return read == 265 ? TWCC_LOWMEMORY : TWCC_OPERATIONERROR; }
+
+WORD ReadFailureAnswer(WORD read) {
+    if (TransferStopRequested) return TWRC_CANCEL;
+    InternalErrorCode = read;
+    DsStatus.ConditionCode = ReadFailureCondition(read);
+    return TWRC_FAILURE;
 }
 
 DWORD PaddedRowBytes(LONG width, int bitsPerPixel) {

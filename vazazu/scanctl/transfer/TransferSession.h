@@ -58,5 +58,13 @@ TW_IMAGEINFO& CurrentImageInfo();
 // 8-pixel groups for 4 bits.
 DWORD PaddedRowBytes(LONG width, int bitsPerPixel);
 
+// The condition of a page read that failed with `read`: TWCC_LOWMEMORY for
+// 265, TWCC_OPERATIONERROR otherwise.
+WORD ReadFailureCondition(WORD read);
+// The answer to a page read that failed with `read`: TWRC_CANCEL when the
+// transfers were asked to stop; else TWRC_FAILURE, with `read` kept for the
+// internal-error DAT and its condition set.
+WORD ReadFailureAnswer(WORD read);
+
 // Resets the transfer-session state to its values at open.
 void ResetTransferSession();

@@ -1,0 +1,92 @@
+// How a batch's sheets are read and how a batch ends on the device, through
+// scanctl's DS_Entry with the real support library and the simulated
+// scanner: a duplex batch that ends after the front of a sheet, and the
+// images of a sheet read together for the size detection
+// that needs both sides.
+#include "vazazu/scanctl/tests/BatchSession.h"
+
+#include "vazazu/scanctl/params/FeatureQueries.h"
+
+namespace {
+
+using namespace scanctltest;
+
+// A duplex batch that ends after the front of a sheet (the transfer count
+// used up) ends cleanly, with or without the model option that reads what
+// the device still holds of the sheet at the batch end, and the next batch
+// is the next document: it starts with the front of the next sheet.
+TEST_F(BatchTest, DuplexBatchEndingAfterAFrontLeavesTheNextBatchWhole) {
+    const DWORD options = CurrentModelRecord.CapabilityWord1;
+    for (const bool readOff : {false, true}) {
+        SCOPED_TRACE(readOff);
+        closeRequests = 0;
+        CurrentModelRecord.CapabilityWord1 = readOff ? options | 0x2 : options & ~0x2u;
+        SetWindow(2, true);
+        StartBatch(3, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        const Page front = Transfer(Mech::Memory);
+        ASSERT_EQ(front.rc, TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(front.side, 1u);
+        EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), 0);
+        EXPECT_EQ(DsState, 5);
+        EXPECT_EQ(closeRequests, 0);
+        TW_USERINTERFACE off{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+        StartBatch(0, 2);
+        ASSERT_FALSE(HasFatalFailure());
+        for (TW_UINT32 side : {1u, 2u}) {
+            const Page page = Transfer(Mech::Memory);
+            ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+            ExpectPageOfWindow(page);
+            EXPECT_EQ(page.side, side);
+            EXPECT_EQ(page.pageNumber, side);
+            EXPECT_EQ(page.documentNumber, front.documentNumber + 1);
+            EXPECT_FALSE(page.rows == front.rows);
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), side == 1 ? -1 : 0);
+        }
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+    }
+    CurrentModelRecord.CapabilityWord1 = options;
+}
+
+// With the size detection of kind 6 and duplex accuracy 5, the read-ahead
+// reads both images of a sheet together: the front and back of every sheet
+// come in turn, and each is the image a plain duplex read gives.
+TEST_F(BatchTest, SizeDetectionOfKindSixReadsTheSheetsImagesTogether) {
+    std::vector<std::vector<BYTE>> plain;
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together);
+        SetWindow(2, true);
+        for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
+            r->PaperSupply = 0;
+            r->DoubleSide = 1;
+            r->ReadAhead = 2;
+            r->BorderDetection = together ? 3 : 0;
+            r->BorderDetectionAcc = together ? 5 : 0;
+        }
+        ASSERT_EQ(GetAutoSizeSkewKind(WorkingParam) == 6 && IsDuplexAccuracy5(WorkingParam), together);
+        StartBatch(2);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int image = 0; image < 4; ++image) {
+            SCOPED_TRACE(image);
+            const Page page = Transfer(Mech::Native);
+            ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+            EXPECT_EQ(page.side, image % 2 == 0 ? 1u : 2u);
+            if (together) {
+                EXPECT_TRUE(page.rows == plain[image]);
+            } else {
+                plain.push_back(page.rows);
+            }
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), image < 3 ? -1 : 0);
+        }
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
+        r->BorderDetection = r->BorderDetectionAcc = 0;
+        r->ReadAhead = 0;
+        r->DoubleSide = 0;
+    }
+}
+
+}  // namespace
