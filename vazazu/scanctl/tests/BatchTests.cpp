@@ -1149,6 +1149,9 @@ TEST_F(BatchTest, PauseAtThePanelKeepsTheBatchOpen) {
     for (const Mech mech : {Mech::Native, Mech::Memory}) {
         SCOPED_TRACE(std::string(ramCache ? "RAM cache " : "") + (mech == Mech::Native ? "native" : "memory"));
         closeRequests = 0;
+        // A pause that reached the device after its last sheet was fed
+        // stays with the device: each case starts with a device of its own.
+        ASSERT_EQ(SimControl("reset"), 0);
         SetWindow(2, false);
         WorkingParam.ReadAhead = ramCache ? 2 : 0;
         StartBatch(4);
