@@ -49,9 +49,14 @@ bool Is64BitTwain() {
     return fn && fn() == 1;
 }
 
-bool RulerUnitsDefault(uint32_t languageId) {
+bool RulerUnitsDefault(uint16_t twainLanguage) {
     auto fn = reinterpret_cast<int (*)(int)>(Entry(2));
-    return fn && fn(static_cast<int>(languageId)) != 0;
+    return fn && fn(twainLanguage) != 0;
+}
+
+void* SharedFolderAcl() {
+    auto fn = reinterpret_cast<void* (*)()>(Entry(10));
+    return fn ? fn() : nullptr;
 }
 
 bool CommonSettingFolder(int dsType, std::string* folder) { return Folder(17, dsType, true, folder); }

@@ -14,9 +14,14 @@ uint16_t LanguageNumber(uint16_t twainLanguage);  // ordinal 1; 9 (English) when
 int ModelText(const char* productName, int size, bool isis, char* buffer);
 bool HelpFolder(int mode, std::string* folder);  // ordinal 24
 bool Is64BitTwain();                             // ordinal 26
-bool RulerUnitsDefault(uint32_t languageId);      // ordinal 2; false when missing
+// True when the TWAIN language takes the English ("_0409") defaults
+// (ordinal 2); false when missing.
+bool RulerUnitsDefault(uint16_t twainLanguage);
 bool CommonSettingFolder(int dsType, std::string* folder);  // ordinal 17
 bool DataFolder(int dsType, std::string* folder);           // ordinal 18
 bool UserSettingFolder(int dsType, std::string* folder);    // ordinal 20
+// The access-control list for folders every user shares (ordinal 10): the
+// caller frees it with plat::LocalFree; null when missing.
+void* SharedFolderAcl();
 
 }  // namespace twsourcegui::common

@@ -91,4 +91,18 @@ void GetStoredModuleText(char* buffer, size_t size) {
     buffer[n] = '\0';
 }
 
+namespace {
+const std::string g_isisCompatibility =
+    "This driver was written\nto be compatible with\nISIS(R) but has not\nbeen certified by\nEMC Coporation.";
+const std::string g_isisLegal =
+    "ISIS(R) is a registered trademark of its owner.\n"
+    "The ISIS standard and its documents are protected by copyright.\n"
+    "All rights in the standard are reserved by its owner.\n"
+    "Other product and company names are trademarks of their owners.\n"
+    "No licence is granted by this notice.";
+}  // namespace
+
+const char* IsisCompatibilityNotice() { return g_isisCompatibility.c_str(); }
+const char* IsisLegalNotice() { return g_isisLegal.c_str(); }
+
 }  // namespace twsourcegui

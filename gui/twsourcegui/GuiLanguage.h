@@ -39,4 +39,10 @@ TWSOURCEGUI_API void ApplyEnglishLocale(QWidget* widget);
 TWSOURCEGUI_API void StoreModuleText(const std::string& installFolder);
 TWSOURCEGUI_API void GetStoredModuleText(char* buffer, size_t size);
 
+// The fixed texts of the about page in the ISIS personality: the
+// compatibility notice and the five-line legal notice of the standard's
+// owner. Made when the library is loaded.
+TWSOURCEGUI_API const char* IsisCompatibilityNotice();
+TWSOURCEGUI_API const char* IsisLegalNotice();
+
 }  // namespace twsourcegui

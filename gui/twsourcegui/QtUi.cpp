@@ -3,12 +3,15 @@
 #include "gui/twsourcegui/CommonLibrary.h"
 #include "gui/twsourcegui/DriverTitleName.h"
 #include "gui/twsourcegui/GuiLanguage.h"
+#include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/ScannerFamily.h"
 #include "gui/twsourcegui/SourceAccess.h"
 
 #include "platform/ui/HtmlHelp.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QIcon>
 #include <QMessageBox>
 #include <QString>
@@ -23,11 +26,22 @@ namespace {
 constexpr char kTitle[] = "Drevin IP";
 }  // namespace
 
-QT_UI::QT_UI(CTWAINDS_Vondra* source) : CTWAIN_UI(source), m_Progress(nullptr), m_MessageBoxOpen(false) {}
-QT_UI::~QT_UI() { HideCancelDialog(); }
+QT_UI::QT_UI(CTWAINDS_Vondra* source)
+    : CTWAIN_UI(source), m_Progress(nullptr), m_MessageBoxOpen(false), m_SystemSettings(nullptr),
+      m_UserSettings(nullptr), m_DefaultSettings(nullptr), m_SimpleWindow(nullptr), m_NormalWindow(nullptr),
+      m_Preview(nullptr), m_DialogKind(2), m_ScreenDpi(0) {}
+QT_UI::~QT_UI() {
+    HideCancelDialog();
+    DestroyUISettings();
+}
 
 int16_t QT_UI::DisplayTWAINGUI(TW_USERINTERFACE request, bool setupOnly, bool indicators, int32_t environment) {
     CTWAIN_UI::DisplayTWAINGUI(request, setupOnly, indicators, environment);
+    const SourceFunctions& s = twsourcegui::Source();
+    InitGuiSettingsPaths(s.getDsType ? s.getDsType(m_Source) : 0, GetLanguage());
+    CreateUISettings();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
+        m_ScreenDpi = static_cast<int32_t>(QGuiApplication::primaryScreen()->logicalDotsPerInch());
     m_Titles = std::make_unique<DriverTitleName>(m_Source);
     m_OperationMode = setupOnly ? DS_OPERATION_SETUPONLY : DS_OPERATION_NORMAL;
     // Without a window the object only gets ready for the scan's progress
@@ -39,6 +53,7 @@ void QT_UI::DestroyTWAINGUI() {
     HideCancelDialog();
     m_Titles.reset();
     CTWAIN_UI::DestroyTWAINGUI();
+    DestroyUISettings();
 }
 
 void QT_UI::CancelScan() { HideCancelDialog(); }

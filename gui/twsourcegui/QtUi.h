@@ -14,6 +14,10 @@
 #include <memory>
 
 class DriverTitleName;
+class GuiDefaultSettings;
+class GuiSystemSettings;
+class GuiUserSettings;
+class PreviewMode;
 class QIcon;
 class QString;
 class QWidget;
@@ -58,10 +62,43 @@ public:
     void OpenHelpDialog();
     bool IsMessageBoxOpen() const { return m_MessageBoxOpen; }
 
+    // ---- settings files ----
+    // Makes the all-users, per-user and defaults settings objects on the
+    // current paths (replacing earlier ones); true when all three exist.
+    bool CreateUISettings();
+    void DestroyUISettings();
+    // Writes both windows' geometry, the screen and the current window kind
+    // to the per-user file; only while a window is asked for and the three
+    // settings objects exist.
+    bool saveUISettings();
+    // Puts both windows where they were when the screen is the same as
+    // then, else fits them to the screen; false without a window request,
+    // both windows, the preview controller and the settings objects.
+    bool restoreUISettings();
+    // Places both windows 32 pixels right of the application's window and
+    // fits them to the screen.
+    void adjustSizeToScreen();
+    GuiSystemSettings* SystemSettings() const { return m_SystemSettings; }
+    GuiUserSettings* UserSettings() const { return m_UserSettings; }
+    GuiDefaultSettings* DefaultSettings() const { return m_DefaultSettings; }
+    // The simple and the normal settings window, the preview controller and
+    // the window kind shown (1 simple, 2 normal), as the start-up makes them.
+    void SetWindows(QWidget* simple, QWidget* normal, PreviewMode* preview);
+    void SetDialogKind(int32_t kind) { m_DialogKind = kind; }
+    int32_t ScreenDpi() const { return m_ScreenDpi; }
+
 private:
     DriverTitleName& Titles();
 
     void* m_Progress;  // the open progress window, null when none
     std::unique_ptr<DriverTitleName> m_Titles;  // from enable to disable
     bool m_MessageBoxOpen;
+    GuiSystemSettings* m_SystemSettings;
+    GuiUserSettings* m_UserSettings;
+    GuiDefaultSettings* m_DefaultSettings;
+    QWidget* m_SimpleWindow;
+    QWidget* m_NormalWindow;
+    PreviewMode* m_Preview;
+    int32_t m_DialogKind;
+    int32_t m_ScreenDpi;
 };

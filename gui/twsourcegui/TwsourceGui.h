@@ -125,6 +125,53 @@ struct SourceFunctions {
     uint16_t (*getLanguage)(CTWAINDS_Vondra* source);    // the TWAIN language
     uint32_t (*getLanguageID)(CTWAINDS_Vondra* source);  // its language number
     uint16_t (*scannerId)();                             // the connected model's id
+
+    // ---- what the GUI's capability access, queries and profiles call ----
+    bool (*startAssisting)(CTWAINDS_Vondra* source);
+    bool (*isPreviewing)(CTWAINDS_Vondra* source);  // a preview holds the preview lock
+    // The identity the source shows the device-control source (its
+    // ProductName names the model's initial-settings file).
+    const TW_IDENTITY* (*deviceIdentity)();
+    // MSG_GET container of the capability (Cap set) for the stream and
+    // medium addressed now: a TWRC; the caller frees the container.
+    int16_t (*getCapContainer)(CTWAINDS_Vondra* source, void* capability);
+    uint16_t (*getCapErrMsgNo)(CTWAINDS_Vondra* source);
+    int32_t (*getSettingMode)(CTWAINDS_Vondra* source);  // 0 front, 1 back, 2 per side
+    bool (*isSettableCapValue)(CTWAINDS_Vondra* source, uint16_t cap, int32_t value, float resolution);
+    bool (*isSettableResolution)(CTWAINDS_Vondra* source, uint16_t cap, float resolution);
+    bool (*getCurrentSettableFrameSize)(CTWAINDS_Vondra* source, float* width, float* height, bool, bool, bool);
+    bool (*getPrinterVerticalOffsetMax)(CTWAINDS_Vondra* source, uint32_t* maximum);
+    bool (*getDigitalEndorserOffsetMax)(CTWAINDS_Vondra* source, uint32_t* x, uint32_t* y);
+    // The reference data of the connected model; custom papers are
+    // {minimum width, minimum length, maximum width, maximum length} in
+    // 1/1200 inch. False when the source has no reference data.
+    bool (*getCustumPaperSize)(CTWAINDS_Vondra* source, uint32_t paper[4], bool feeder, float resolution,
+                               bool useMaximumResolution);
+    void (*getCarriersheetCustumPaperSize)(uint32_t paper[4]);
+    float (*getMaxPageEdgeFillerSize)();
+    bool (*checkPaperSize)(CTWAINDS_Vondra* source, uint32_t code, bool feeder, bool portrait);
+    float (*fix32ToFloat)(TW_FIX32 value);
+    float (*convertUnits)(float value, int32_t fromUnit, int32_t toUnit, float resolution);
+    // Members the GUI reads and writes directly: the progress dialog's
+    // window handle and the ShowUI of the last enable request.
+    void* (*getCancelDialog)(CTWAINDS_Vondra* source);
+    void (*setCancelDialog)(CTWAINDS_Vondra* source, void* handle);
+    uint16_t (*getShowUI)(CTWAINDS_Vondra* source);
+    // The profile store (an opaque CScanSetting); each call answers a
+    // Win32 error code. An enumeration buffer is freed with profileFree.
+    void* (*profileOpen)(CTWAINDS_Vondra* source, uint16_t language, uint32_t flags);
+    void (*profileClose)(void* store);
+    uint32_t (*profileGetCurrentID)(void* store, uint32_t* id);
+    uint32_t (*profileSetCurrentID)(void* store, uint32_t id);
+    uint32_t (*profileEnumA)(void* store, uint32_t kind, void** buffer, uint32_t* count);
+    void (*profileFree)(void* buffer);
+    uint32_t (*profileGetMaxID)(void* store, uint32_t* id);
+    uint32_t (*profileSaveW)(void* store, uint32_t id, const char16_t* description, uint32_t flags);
+    uint32_t (*profileLoad)(void* store, uint32_t id);
+    // Custom-data files of the source's settings (detail: 1 when part of
+    // the settings could not be written or applied).
+    uint32_t (*getCustomDSDataFromFile)(CTWAINDS_Vondra* source, const char* path, int32_t* detail);
+    uint32_t (*setCustomDSDataFromFile)(CTWAINDS_Vondra* source, const char* path, int32_t* detail);
 };
 TWSOURCEGUI_API void SetSourceFunctions(const SourceFunctions& functions);
 

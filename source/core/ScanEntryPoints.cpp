@@ -15,10 +15,15 @@
 #include "source/engine/EngineRecords.h"
 #include "source/engine/ExtImageInfo.h"
 #include "source/engine/ScanEngine.h"
+#include "source/engine/ScanSetting.h"
+#include "source/engine/SettingDocument.h"
+#include "source/caps/Refdat.h"
+#include "platform/base/GlobalMemory.h"
 
 #include "platform/window/Window.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -151,6 +156,90 @@ void CTWAINDS_Vondra::setCancelFlg(bool v) {
 }
 
 namespace {
+// The source's queries, reference data, direct members and profile store
+// as the settings GUI calls them.
+void GiveQueriesAndProfiles(SourceFunctions& f) {
+    f.startAssisting = [](CTWAINDS_Vondra* ds) { return ds && ds->StartAssisting(); };
+    f.isPreviewing = [](CTWAINDS_Vondra* ds) { return ds && ds->IsPreviewing(); };
+    f.deviceIdentity = []() -> const TW_IDENTITY* { return &CTWAINDS_Vondra::m_VdIdentity; };
+    f.getCapContainer = [](CTWAINDS_Vondra* ds, void* capability) -> int16_t {
+        return ds && capability ? ds->GetCapContainer(static_cast<TW_CAPABILITY*>(capability)) : TWRC_FAILURE;
+    };
+    f.getCapErrMsgNo = [](CTWAINDS_Vondra* ds) -> uint16_t { return ds ? ds->getCapErrMsgNo() : 1; };
+    f.getSettingMode = [](CTWAINDS_Vondra* ds) -> int32_t { return ds ? ds->getSettingMode() : 0; };
+    f.isSettableCapValue = [](CTWAINDS_Vondra* ds, uint16_t cap, int32_t value, float resolution) {
+        return ds && ds->isSettableCapValue(cap, static_cast<TW_UINT32>(value), resolution);
+    };
+    f.isSettableResolution = [](CTWAINDS_Vondra* ds, uint16_t cap, float resolution) {
+        return ds && ds->isSettableCapValue(cap, resolution);
+    };
+    f.getCurrentSettableFrameSize = [](CTWAINDS_Vondra* ds, float* w, float* h, bool a, bool b, bool c) {
+        return ds && ds->getCurrentSettableFrameSize(w, h, a, b, c);
+    };
+    f.getPrinterVerticalOffsetMax = [](CTWAINDS_Vondra* ds, uint32_t* maximum) {
+        return ds && ds->getPrinterVerticalOffsetMax(maximum);
+    };
+    f.getDigitalEndorserOffsetMax = [](CTWAINDS_Vondra* ds, uint32_t* x, uint32_t* y) {
+        return ds && ds->getDigitalEndorserOffsetMax(x, y);
+    };
+    f.getCustumPaperSize = [](CTWAINDS_Vondra* ds, uint32_t paper[4], bool feeder, float resolution, bool useMax) {
+        if (!ds || !ds->m_Refdat || !paper) return false;
+        tagCUSTOMPAPER p{};
+        ds->m_Refdat->getCustumPaperSize(&p, feeder, resolution, useMax);
+        paper[0] = p.MinWidth;
+        paper[1] = p.MinLength;
+        paper[2] = p.MaxWidth;
+        paper[3] = p.MaxLength;
+        return true;
+    };
+    f.getCarriersheetCustumPaperSize = [](uint32_t paper[4]) {
+        tagCUSTOMPAPER p{};
+        CRefdat::getCarriersheetCustumPaperSize(&p);
+        paper[0] = p.MinWidth;
+        paper[1] = p.MinLength;
+        paper[2] = p.MaxWidth;
+        paper[3] = p.MaxLength;
+    };
+    f.getMaxPageEdgeFillerSize = []() { return CRefdat::getMaxPageEdgeFillerSize(); };
+    f.checkPaperSize = [](CTWAINDS_Vondra* ds, uint32_t code, bool feeder, bool portrait) {
+        return ds && ds->m_Refdat && ds->m_Refdat->checkPaperSize(code, feeder, portrait);
+    };
+    f.fix32ToFloat = [](TW_FIX32 value) { return FIX32ToFloat(value); };
+    f.convertUnits = [](float value, int32_t from, int32_t to, float resolution) {
+        return ConvertUnits(value, from, to, resolution);
+    };
+    f.getCancelDialog = [](CTWAINDS_Vondra* ds) -> void* { return ds ? ds->m_hCancelDlg : nullptr; };
+    f.setCancelDialog = [](CTWAINDS_Vondra* ds, void* handle) {
+        if (ds) ds->m_hCancelDlg = handle;
+    };
+    f.getShowUI = [](CTWAINDS_Vondra* ds) -> uint16_t { return ds ? ds->m_ShowUI : 0; };
+    f.profileOpen = [](CTWAINDS_Vondra* ds, uint16_t language, uint32_t flags) -> void* {
+        return new (std::nothrow) CScanSetting(ds, language, flags);
+    };
+    f.profileClose = [](void* store) { delete static_cast<CScanSetting*>(store); };
+    f.profileGetCurrentID = [](void* store, uint32_t* id) {
+        return static_cast<CScanSetting*>(store)->GetCurrentID(id);
+    };
+    f.profileSetCurrentID = [](void* store, uint32_t id) { return static_cast<CScanSetting*>(store)->SetCurrentID(id); };
+    f.profileEnumA = [](void* store, uint32_t kind, void** buffer, uint32_t* count) {
+        return static_cast<CScanSetting*>(store)->EnumA(kind, buffer, count);
+    };
+    f.profileFree = [](void* buffer) {
+        if (buffer) plat::GlobalFree(buffer);
+    };
+    f.profileGetMaxID = [](void* store, uint32_t* id) { return static_cast<CScanSetting*>(store)->GetMaxID(id); };
+    f.profileSaveW = [](void* store, uint32_t id, const char16_t* description, uint32_t flags) {
+        return static_cast<CScanSetting*>(store)->SaveW(id, description, flags);
+    };
+    f.profileLoad = [](void* store, uint32_t id) { return static_cast<CScanSetting*>(store)->Load(id); };
+    f.getCustomDSDataFromFile = [](CTWAINDS_Vondra* ds, const char* path, int32_t* detail) {
+        return GetCustomDSDataFromFile(ds, path, detail);
+    };
+    f.setCustomDSDataFromFile = [](CTWAINDS_Vondra* ds, const char* path, int32_t* detail) {
+        return SetCustomDSDataFromFile(ds, path, detail);
+    };
+}
+
 // The settings GUI reaches the source through this table: its progress
 // window cancels, its buttons start and stop scans, and its controls set
 // capabilities.
@@ -190,6 +279,7 @@ const bool kSourceFunctionsGiven = [] {
         return id;
     };
     f.scannerId = []() -> uint16_t { return CTWAINDS_Vondra::m_ScannerID; };
+    GiveQueriesAndProfiles(f);
     SetSourceFunctions(f);
     return true;
 }();

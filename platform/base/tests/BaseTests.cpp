@@ -2,12 +2,14 @@
 #include "platform/base/Errors.h"
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Security.h"
 #include "platform/base/Text.h"
 #include "platform/base/Time.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -242,4 +244,30 @@ TEST(DebugOutput, GoesToStandardErrorWhenSwitchedOn) {
     OutputDebugStringA(nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "shown 12 ms\t: dwGetEdges\n");
     unsetenv("KORVANE_DEBUG_OUTPUT");
+}
+
+// A shared folder is made with its parents and the rights of its list; an
+// existing folder, a file in the way and a relative path are told apart.
+TEST(SharedFolder, CreatedWithParentsAndRights) {
+    const std::string root = plat::test::MakeTempDir("shared");
+    auto* acl = static_cast<ACL*>(LocalAlloc(LMEM_ZEROINIT, sizeof(ACL)));
+    ASSERT_NE(acl, nullptr);
+    acl->mode = 0777;
+    SECURITY_DESCRIPTOR descriptor{};
+    ASSERT_TRUE(InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    EXPECT_FALSE(InitializeSecurityDescriptor(&descriptor, 2));
+    ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE));
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), &descriptor, FALSE};
+    const std::string folder = root + "/a/b/c";
+    EXPECT_EQ(SHCreateDirectoryExA(nullptr, folder.c_str(), &attributes), static_cast<int>(ERROR_SUCCESS));
+    for (const std::string& made : {root + "/a", folder}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(made.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0777u) << made;
+    }
+    EXPECT_EQ(SHCreateDirectoryExA(nullptr, folder.c_str(), &attributes), static_cast<int>(ERROR_ALREADY_EXISTS));
+    plat::test::WriteFile(root + "/file", "x");
+    EXPECT_EQ(SHCreateDirectoryExA(nullptr, (root + "/file/sub").c_str(), nullptr), static_cast<int>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(SHCreateDirectoryExA(nullptr, "relative/x", nullptr), static_cast<int>(ERROR_PATH_NOT_FOUND));
+    EXPECT_EQ(LocalFree(acl), nullptr);
 }

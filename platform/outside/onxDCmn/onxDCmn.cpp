@@ -3,6 +3,7 @@
 
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Security.h"
 #include "platform/base/Text.h"
 #include "platform/base/Types.h"
 #include "platform/module/Module.h"
@@ -170,6 +171,12 @@ ONXDCMN_API int onxCmnGetHelpFolderA(int, char* buffer) {
 
 ONXDCMN_API int onxCmnIs64BitTwain() { return sizeof(void*) == 8 ? 1 : 0; }
 
+ONXDCMN_API void* onxCmnGetSharedFolderAcl() {
+    auto* acl = static_cast<plat::ACL*>(plat::LocalAlloc(plat::LMEM_ZEROINIT, sizeof(plat::ACL)));
+    if (acl) acl->mode = 0777;
+    return acl;
+}
+
 KORVANE_MODULE_ORDINALS({kOnxDCmnOrdinalInstallFolderW, "onxCmnGetInstallFolderW"},
                         {kOnxDCmnOrdinalDefaultDocument0409, "onxCmnIsDefaultDocument0409"},
                         {kOnxDCmnOrdinalInstallFolderA, "onxCmnGetInstallFolderA"},
@@ -182,4 +189,5 @@ KORVANE_MODULE_ORDINALS({kOnxDCmnOrdinalInstallFolderW, "onxCmnGetInstallFolderW
                         {kOnxDCmnOrdinalTwLg2LangID, "onxCmnGetTwLg2LangID"},
                         {kOnxDCmnOrdinalModelText, "onxCmnGetModelTextA"},
                         {kOnxDCmnOrdinalHelpFolderA, "onxCmnGetHelpFolderA"},
-                        {kOnxDCmnOrdinalIs64BitTwain, "onxCmnIs64BitTwain"});
+                        {kOnxDCmnOrdinalIs64BitTwain, "onxCmnIs64BitTwain"},
+                        {kOnxDCmnOrdinalSharedFolderAcl, "onxCmnGetSharedFolderAcl"});

@@ -60,6 +60,9 @@
 //   every mode (bit 0 ISIS personality, bit 1 scanner family 5). 0 for a
 //   null buffer or when the folder would not fit. Ordinal 24.
 // onxCmnIs64BitTwain () -> 1 in the 64-bit build of the package. Ordinal 26.
+// onxCmnGetSharedFolderAcl () -> the access-control list for folders that
+//   every user shares (read, write and enter for all), in local memory the
+//   caller frees with LocalFree; null when out of memory. Ordinal 10.
 #pragma once
 
 #include <cstdint>
@@ -82,6 +85,7 @@ ONXDCMN_API int onxCmnGetDataFolderA(int dsType, char* buffer);
 ONXDCMN_API int onxCmnGetModelTextA(const char* productName, int size, int isIsis, char* buffer);
 ONXDCMN_API int onxCmnGetHelpFolderA(int mode, char* buffer);
 ONXDCMN_API int onxCmnIs64BitTwain();
+ONXDCMN_API void* onxCmnGetSharedFolderAcl();
 
 // The ordinals callers bind by number.
 inline constexpr std::uint16_t kOnxDCmnOrdinalInstallFolderW = 6;
@@ -97,6 +101,7 @@ inline constexpr std::uint16_t kOnxDCmnOrdinalTwLg2LangID = 1;
 inline constexpr std::uint16_t kOnxDCmnOrdinalModelText = 14;
 inline constexpr std::uint16_t kOnxDCmnOrdinalHelpFolderA = 24;
 inline constexpr std::uint16_t kOnxDCmnOrdinalIs64BitTwain = 26;
+inline constexpr std::uint16_t kOnxDCmnOrdinalSharedFolderAcl = 10;
 
 using PFN_onxCmnGetTwLg2LangID = std::uint16_t (*)(int);
 using PFN_onxCmnIsUSA = int (*)(std::uint16_t);
@@ -112,3 +117,4 @@ using PFN_onxCmnGetSettingFolderA = int (*)(int, char*);
 using PFN_onxCmnGetModelTextA = int (*)(const char*, int, int, char*);
 using PFN_onxCmnGetHelpFolderA = int (*)(int, char*);
 using PFN_onxCmnIs64BitTwain = int (*)();
+using PFN_onxCmnGetSharedFolderAcl = void* (*)();

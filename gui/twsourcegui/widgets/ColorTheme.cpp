@@ -1,0 +1,3 @@
+#include "gui/twsourcegui/widgets/ColorTheme.h"
+
+int ColorThemeIndex = 0;

@@ -1,0 +1,46 @@
+#include "gui/twsourcegui/widgets/WidgetHelpers.h"
+
+#include <QAbstractButton>
+#include <QFont>
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+QFont GuiFont() { return QFont(QStringLiteral("Meiryo"), -1, -1, false); }
+
+namespace {
+// A focus chain always comes back to its start; the bound only guards
+// against a chain broken while it is walked.
+constexpr int kMaxSteps = 100000;
+
+bool IsCheckedNavigation(QWidget* w, bool* navigation) {
+    *navigation = w->inherits("Lv3CustomButton") || w->inherits("Lv2CustomButton") || w->inherits("Lv1CustomButton");
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    return *navigation && button && button->isChecked();
+}
+}  // namespace
+
+QWidget* FindFocusTarget(QWidget* start, bool forward, bool stopAtGroupBox) {
+    if (!start) return nullptr;
+    QWidget* w = start;
+    for (int step = 0; step < kMaxSteps; ++step) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == start) return start;
+        if (!w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus) continue;
+        bool navigation = false;
+        if (IsCheckedNavigation(w, &navigation)) return w;
+        if (navigation) continue;
+        if (w->inherits("QTabBar") || w->inherits("QPushButton") || w->inherits("QCheckBox") ||
+            (stopAtGroupBox && w->inherits("QGroupBox")) || w->inherits("CustomSlider") ||
+            w->inherits("CustomSpinBox") || w->inherits("CustomToolButton"))
+            return w;
+    }
+    return start;
+}
+
+void SetLabelTextAndToolTip(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setToolTip(QStringLiteral("<qt/>") + text);
+}
+
+void SetWidgetToolTip(QWidget* widget, const QString& text) { widget->setToolTip(QStringLiteral("<qt/>") + text); }

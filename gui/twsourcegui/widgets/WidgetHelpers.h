@@ -1,0 +1,25 @@
+// What the custom controls share besides identity and style sheets: the
+// GUI font, the keyboard focus target of a composite control, and tool tips
+// as rich text.
+#pragma once
+
+#include "gui/twsourcegui/TwsourceGui.h"
+
+class QFont;
+class QLabel;
+class QString;
+class QWidget;
+
+// A font of the family "Meiryo" with default size and weight, not italic.
+TWSOURCEGUI_API QFont GuiFont();
+
+// The widget that gets the keyboard focus when Tab (forward) or Backtab
+// leaves the composite control start: the next visible, enabled, focusable
+// widget of the focus chain that is a checked navigation button or an input
+// control (tab bar, push button, check box, group box when stopAtGroupBox,
+// slider, spin box, tool button); start itself when there is none.
+TWSOURCEGUI_API QWidget* FindFocusTarget(QWidget* start, bool forward, bool stopAtGroupBox);
+
+// The label shows text; its tool tip is the text as rich text ("<qt/>" first).
+TWSOURCEGUI_API void SetLabelTextAndToolTip(QLabel* label, const QString& text);
+TWSOURCEGUI_API void SetWidgetToolTip(QWidget* widget, const QString& text);

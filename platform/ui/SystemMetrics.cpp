@@ -1,0 +1,20 @@
+#include "platform/ui/SystemMetrics.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace plat {
+
+int GetSystemMetrics(int index) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return 0;
+    const QRect area = screen->availableGeometry();
+    switch (index) {
+    case SM_CXFULLSCREEN: return area.width();
+    case SM_CYFULLSCREEN: return area.height();
+    default: return 0;
+    }
+}
+
+}  // namespace plat

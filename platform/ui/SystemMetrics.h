@@ -1,0 +1,16 @@
+// Screen measures as the GUI places its windows by them.
+#pragma once
+
+#include "platform/base/Api.h"
+
+namespace plat {
+
+inline constexpr int SM_CXFULLSCREEN = 16;
+inline constexpr int SM_CYFULLSCREEN = 17;
+
+// SM_CXFULLSCREEN / SM_CYFULLSCREEN: the width and height of the primary
+// screen's area for application windows; 0 for other indexes or when there
+// is no screen (no application object or platform yet).
+PLAT_API int GetSystemMetrics(int index);
+
+}  // namespace plat
