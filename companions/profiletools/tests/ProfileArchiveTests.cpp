@@ -1,0 +1,269 @@
+// The .kda profile archive: written from a folder, its header read, its files
+// recreated; damaged or hostile archives refused with nothing left behind.
+#include "companions/profiletools/ProfileArchive.h"
+
+#include "platform/base/Errors.h"
+#include "platform/base/FileErrors.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace profiletools;
+using plat::test::MakeTempDir;
+using plat::test::ReadFile;
+using plat::test::WriteFile;
+
+namespace {
+
+std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+std::vector<std::string> Names(const std::string& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Builds archive bytes record by record.
+struct ArchiveBytes {
+    std::string bytes;
+    ArchiveBytes& Raw(const std::string& b) {
+        bytes += b;
+        return *this;
+    }
+    ArchiveBytes& Header(uint16_t kind, uint16_t id, uint16_t type, uint16_t count) {
+        for (uint16_t v : {kind, id, type, count}) {
+            bytes.push_back(static_cast<char>(v & 0xFF));
+            bytes.push_back(static_cast<char>(v >> 8));
+        }
+        return *this;
+    }
+    ArchiveBytes& Text(uint16_t kind, uint16_t id, const std::string& t) {
+        Header(kind, id, 9, static_cast<uint16_t>(t.size() + 1));
+        for (char c : t) bytes += std::string{c, '\0'};
+        bytes += std::string(2, '\0');
+        return *this;
+    }
+    ArchiveBytes& U64(uint16_t id, uint64_t v) {
+        Header(2, id, 5, 1);
+        for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>(v >> (8 * i)));
+        return *this;
+    }
+    ArchiveBytes& Start() { return Text(1, 1, "KDAR").Text(1, 2, "0.0.0"); }
+    ArchiveBytes& File(const std::string& name, const std::string& content) {
+        Text(2, KDA_FILE_NAME, name).U64(KDA_FILE_SIZE, content.size());
+        Header(3, 0, 0, 0);
+        bytes += content;
+        return *this;
+    }
+    ArchiveBytes& End() { return Header(4, 0, 0, 0); }
+};
+
+class ProfileArchiveTest : public ::testing::Test {
+protected:
+    std::string profiles = MakeTempDir("profiles");
+    std::string target = MakeTempDir("target");
+    std::string archive = MakeTempDir("out") + "/set.kda";
+
+    int Extract(const std::string& bytes) {
+        WriteFile(archive, bytes);
+        return ExtractProfileArchive(U(archive), U(target));
+    }
+};
+
+TEST_F(ProfileArchiveTest, FolderRoundTripsWithHeaderAndTimes) {
+    std::string binary(300, '\0');
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>(i * 7);
+    WriteFile(profiles + "/Default.dat", "profile one");
+    WriteFile(profiles + "/.hidden", binary);
+    WriteFile(profiles + "/empty.txt", "");
+    fs::create_directory(profiles + "/sub");  // folders are not archived
+    WriteFile(profiles + "/sub/inner", "x");
+    const auto when = fs::file_time_type::clock::now() - std::chrono::hours(50);
+    fs::last_write_time(profiles + "/Default.dat", when);
+
+    ArchiveInfo info;
+    info.description = u"Office set";
+    info.driverVersion = u"1.2.3";
+    info.dsType = KDA_DS_TWAIN;
+    ASSERT_EQ(WriteProfileArchive(U(profiles), U(archive), info, false), PTR_SUCCESS);
+
+    const std::string bytes = ReadFile(archive);
+    ASSERT_GE(bytes.size(), 38u);
+    EXPECT_EQ(bytes.substr(0, 18), ArchiveBytes().Text(1, 1, "KDAR").bytes);
+    EXPECT_EQ(bytes.substr(18, 20), ArchiveBytes().Text(1, 2, "0.0.0").bytes);
+    EXPECT_EQ(bytes.substr(bytes.size() - 8), ArchiveBytes().End().bytes);
+
+    ArchiveInfo read;
+    ASSERT_EQ(ReadArchiveInfo(U(archive), read), PTR_SUCCESS);
+    EXPECT_EQ(read.description, u"Office set");
+    EXPECT_EQ(read.driverVersion, u"1.2.3");
+    EXPECT_EQ(read.dsType, KDA_DS_TWAIN);
+
+    ASSERT_EQ(ExtractProfileArchive(U(archive), U(target)), PTR_SUCCESS);
+    EXPECT_EQ(Names(target), (std::vector<std::string>{".hidden", "Default.dat", "empty.txt"}));
+    EXPECT_EQ(ReadFile(target + "/Default.dat"), "profile one");
+    EXPECT_EQ(ReadFile(target + "/.hidden"), binary);
+    EXPECT_EQ(fs::file_size(target + "/empty.txt"), 0u);
+    // Times travel in 100-ns ticks.
+    const auto drift = fs::last_write_time(target + "/Default.dat") - fs::last_write_time(profiles + "/Default.dat");
+    EXPECT_LT(std::chrono::abs(drift), std::chrono::nanoseconds(100));
+}
+
+TEST_F(ProfileArchiveTest, EmptyFolderHoldsOnlyTheHeaderAndExtractsNothing) {
+    ArchiveInfo info;
+    info.dsType = KDA_DS_ISIS;
+    ASSERT_EQ(WriteProfileArchive(U(profiles), U(archive), info, false), PTR_SUCCESS);
+    std::string type = ArchiveBytes().Header(1, 5, 10, 1).bytes + std::string("\x01\0\0\0", 4);
+    EXPECT_EQ(ReadFile(archive), ArchiveBytes().Start().Raw(type).End().bytes);
+
+    ArchiveInfo read;
+    ASSERT_EQ(ReadArchiveInfo(U(archive), read), PTR_SUCCESS);
+    EXPECT_FALSE(read.description);
+    EXPECT_FALSE(read.driverVersion);
+    EXPECT_EQ(read.dsType, KDA_DS_ISIS);
+    EXPECT_EQ(ExtractProfileArchive(U(archive), U(target)), PTR_SUCCESS);
+    EXPECT_TRUE(Names(target).empty());
+}
+
+TEST_F(ProfileArchiveTest, HeaderReaderStopsBeforeTheFiles) {
+    // Whatever follows the first file property is never read.
+    WriteFile(archive, ArchiveBytes().Start().Text(1, 4, "9.9.9").Header(2, KDA_FILE_NAME, 9, 60000).bytes);
+    ArchiveInfo read;
+    ASSERT_EQ(ReadArchiveInfo(U(archive), read), PTR_SUCCESS);
+    EXPECT_EQ(read.driverVersion, u"9.9.9");
+    EXPECT_EQ(read.dsType, 0);
+}
+
+TEST_F(ProfileArchiveTest, ExistingArchiveIsKeptWithoutOverwriteAndReplacedWithIt) {
+    WriteFile(profiles + "/a.dat", "new");
+    WriteFile(archive, "old archive");
+    EXPECT_EQ(WriteProfileArchive(U(profiles), U(archive), {}, false), PTR_FILE_EXISTS);
+    EXPECT_EQ(ReadFile(archive), "old archive");
+
+    // A failing overwrite keeps the old archive too.
+    EXPECT_EQ(WriteProfileArchive(U(profiles + "/missing"), U(archive), {}, true), PTR_INVALID_PATH);
+    EXPECT_EQ(ReadFile(archive), "old archive");
+    EXPECT_EQ(Names(fs::path(archive).parent_path().string()), std::vector<std::string>{"set.kda"});
+
+    ASSERT_EQ(WriteProfileArchive(U(profiles), U(archive), {}, true), PTR_SUCCESS);
+    ASSERT_EQ(ExtractProfileArchive(U(archive), U(target)), PTR_SUCCESS);
+    EXPECT_EQ(ReadFile(target + "/a.dat"), "new");
+}
+
+TEST_F(ProfileArchiveTest, WriteFailuresLeaveNoPartialArchive) {
+    const std::string longFolder = "/" + std::string(257, 'f');
+    EXPECT_EQ(WriteProfileArchive(U(longFolder), U(archive), {}, false), PTR_PATH_TOO_LONG);
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_EQ(WriteProfileArchive(U(profiles + "/missing"), U(archive), {}, false), PTR_INVALID_PATH);
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_EQ(WriteProfileArchive(U(profiles), U(target + "/no/such/dir.kda"), {}, false), PTR_INVALID_PATH);
+    ArchiveInfo huge;
+    huge.description = std::u16string(70000, u'd');
+    EXPECT_EQ(WriteProfileArchive(U(profiles), U(archive), huge, false), PTR_BAD_COMMAND_PARAMETER);
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_EQ(WriteProfileArchive(U(profiles), u"C:x.kda", {}, false), PTR_BAD_NAME_CHARACTERS);
+}
+
+TEST_F(ProfileArchiveTest, MalformedArchivesAreRefusedAndLeaveNothing) {
+    const std::string name240(240, 'n');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int code;
+    } cases[] = {
+        {"empty file", "", PTR_NOT_AN_ARCHIVE},
+        {"signature in lower case", ArchiveBytes().Text(1, 1, "kdar").Text(1, 2, "0.0.0").End().bytes, PTR_NOT_AN_ARCHIVE},
+        {"signature with a tail", ArchiveBytes().Text(1, 1, "KDARX").End().bytes, PTR_NOT_AN_ARCHIVE},
+        {"cut inside a header", ArchiveBytes().Start().bytes.substr(0, 12), PTR_NOT_AN_ARCHIVE},
+        {"no end record", ArchiveBytes().Start().File("a.dat", "aaa").bytes, PTR_NOT_AN_ARCHIVE},
+        {"content cut short", ArchiveBytes().Start().File("a.dat", "aaa").File("b.dat", "bbbb").bytes.substr(0, 120),
+         PTR_NOT_AN_ARCHIVE},
+        {"content before any name", ArchiveBytes().Start().U64(KDA_FILE_SIZE, 3).Header(3, 0, 0, 0).Raw("abc").End().bytes,
+         PTR_NOT_AN_ARCHIVE},
+        {"content without a size", ArchiveBytes().Start().Text(2, KDA_FILE_NAME, "a").Header(3, 0, 0, 0).Raw("abc").End().bytes,
+         PTR_NOT_AN_ARCHIVE},
+        {"size beyond the file", ArchiveBytes().Start().Text(2, KDA_FILE_NAME, "a").U64(KDA_FILE_SIZE, 0xFFFFFFF0u).Header(3, 0, 0, 0).End().bytes,
+         PTR_NOT_AN_ARCHIVE},
+        {"parent folder", ArchiveBytes().Start().File("a.dat", "a").File("..", "x").End().bytes, PTR_BAD_NAME_CHARACTERS},
+        {"dot", ArchiveBytes().Start().File(".", "x").End().bytes, PTR_BAD_NAME_CHARACTERS},
+        {"climbing path", ArchiveBytes().Start().File("../evil", "x").End().bytes, PTR_BAD_NAME_CHARACTERS},
+        {"absolute path", ArchiveBytes().Start().File("/tmp/evil", "x").End().bytes, PTR_BAD_NAME_CHARACTERS},
+        {"backslash", ArchiveBytes().Start().File("..\\evil", "x").End().bytes, PTR_BAD_NAME_CHARACTERS},
+        {"reserved character", ArchiveBytes().Start().File("a?b", "x").End().bytes, PTR_BAD_NAME_CHARACTERS},
+        {"empty name", ArchiveBytes().Start().File("", "x").End().bytes, PTR_NOT_AN_ARCHIVE},
+        {"name too long for the folder", ArchiveBytes().Start().File(name240, "x").End().bytes, PTR_PATH_TOO_LONG},
+        {"same name twice", ArchiveBytes().Start().File("a.dat", "1").File("a.dat", "2").End().bytes, PTR_FILE_EXISTS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Extract(c.bytes), c.code);
+        EXPECT_TRUE(Names(target).empty());
+        EXPECT_FALSE(fs::exists(fs::path(target).parent_path() / "evil"));
+    }
+    ArchiveInfo info;
+    WriteFile(archive, ArchiveBytes().Text(1, 1, "kdar").End().bytes);
+    EXPECT_EQ(ReadArchiveInfo(U(archive), info), PTR_NOT_AN_ARCHIVE);
+    EXPECT_EQ(ReadArchiveInfo(U(target + "/none.kda"), info), PTR_FILE_NOT_FOUND);
+}
+
+TEST_F(ProfileArchiveTest, ExtractionNeverReplacesAnExistingProfile) {
+    WriteFile(target + "/b.dat", "mine");
+    EXPECT_EQ(Extract(ArchiveBytes().Start().File("a.dat", "a").File("b.dat", "theirs").End().bytes), PTR_FILE_EXISTS);
+    EXPECT_EQ(Names(target), std::vector<std::string>{"b.dat"});
+    EXPECT_EQ(ReadFile(target + "/b.dat"), "mine");
+}
+
+TEST_F(ProfileArchiveTest, ContentRecordNeedsItsLength) {
+    WriteFile(archive, ArchiveBytes().Header(3, 0, 0, 0).Raw("abcd").bytes);
+    std::FILE* f = std::fopen(archive.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    ProfileArchiveRecord h{};
+    std::vector<uint8_t> data;
+    EXPECT_EQ(ReadArchiveRecord(f, h, data, 0), PTR_INTERNAL_ERROR);
+    std::rewind(f);
+    EXPECT_EQ(ReadArchiveRecord(f, h, data, 4), PTR_SUCCESS);
+    EXPECT_EQ(std::string(data.begin(), data.end()), "abcd");
+    std::fclose(f);
+}
+
+TEST(ProfileArchivePaths, BadArchivePaths) {
+    const struct {
+        const char16_t* path;
+        bool bad;
+    } cases[] = {
+        {u"/home/u/set.kda", false}, {u"C:", false},           {u"C:\\set.kda", false}, {u"C:/set.kda", false},
+        {u"C:set.kda", true},        {u"set:1.kda", true},     {u":x", true},           {u"C:\\a:b", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsBadArchivePath(c.path), c.bad) << plat::test::CurrentStateRoot();
+}
+
+TEST(ProfileArchiveCodes, Win32ErrorsAndMessages) {
+    const struct {
+        uint32_t error;
+        int code;
+    } map[] = {
+        {plat::ERROR_SUCCESS, 0},          {plat::ERROR_NOT_ENOUGH_MEMORY, 3}, {plat::ERROR_OUTOFMEMORY, 3},
+        {plat::ERROR_INVALID_PARAMETER, 7}, {plat::ERROR_ACCESS_DENIED, 6},    {plat::ERROR_FILE_NOT_FOUND, 9},
+        {plat::ERROR_FILE_EXISTS, 1},      {plat::ERROR_WRITE_PROTECT, 6},     {plat::ERROR_HANDLE_DISK_FULL, 4},
+        {plat::ERROR_PATH_NOT_FOUND, 8},   {plat::ERROR_SHARING_VIOLATION, 14}, {plat::ERROR_INVALID_NAME, 18},
+        {plat::ERROR_ALREADY_EXISTS, 255},
+    };
+    for (const auto& m : map) EXPECT_EQ(MapWin32Error(m.error), m.code) << m.error;
+    EXPECT_EQ(ResultMessage(0, true), "Profiles have been imported.");
+    EXPECT_EQ(ResultMessage(0, false), "Profiles have been exported.");
+    EXPECT_EQ(ResultMessage(15, true),
+              "\"Scanning Profile Exporter\" or \"Scanning Profile Importer\" is already running.");
+    EXPECT_EQ(ResultMessage(18, true), "A file name can't contain any of the following characters:\n\\ / : * ? \" < > |");
+    EXPECT_EQ(ResultMessage(MapWin32Error(plat::ERROR_ALREADY_EXISTS), true), "Internal Error.");
+    EXPECT_EQ(ResultMessage(19, false), "Internal Error.");
+}
+
+}  // namespace
