@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/base/Types.h"
+#include "vazazu/scanctl/transfer/DibFile.h"
 
 // One page buffer.
 struct PageDib {
@@ -42,11 +43,6 @@ void BuildPageDibPalette(WORD readBits, const PageDib& page, BYTE* palette);
 void FreeNativeXferDib();
 // The load-time reset of NativeXferDib (frees its file header).
 void ResetNativeXferDib();
-// Palette bytes of a packed DIB header.
-WORD GetDibPaletteSize(const void* header);
-// Writes a packed DIB as a .bmp file: 0 written (or a non-40-byte header),
-// 3 the DIB cannot be locked, 4 the file cannot be created or written, 20 no DIB.
-int SaveDibFile(void* dib, const char* path);
 
 // Bit 0 set: the palette-size count of a 24-bit page is written even when
 // ColorReduce is set. MSG_OPENDS sets 0x6B.
