@@ -90,7 +90,7 @@ constexpr SimulatedModel kModels[] = {
     {0x1D, "SIMSCAN RK100", "0A01", 64, ReadGeneration::kOrbix},   // raskocap
     {0x11, "SIMSCAN VM100", "0A02", 64, ReadGeneration::kOrbix},   // vemorcap
     {0x40, "SIMSCAN PN100", "0901", 32},   // pirnocap
-    {0x13, "SIMSCAN GT100", "0B01", 64},   // galetcap
+    {0x13, "SIMSCAN GT100", "0B01", 64, ReadGeneration::kMaster, 0, true},   // galetcap
     {0x18, "SIMSCAN HK100", "0B02", 64},   // heskocap
     {0x0C, "SIMSCAN JV100", "0801", 32, ReadGeneration::kTovren},   // jorvacap
 };
@@ -474,8 +474,27 @@ int ApplyControl(Device& dev, const std::string& command) {
         }
         dev.session->sides.clear();
         dev.session->sheetActive = false;
+    } else if (word == "sheet" || word == "sheets") {
+        // "sheet WORDS": the document of the next sheet not yet described;
+        // "sheets WORDS": of every sheet after those ("sheets plain": the
+        // plain test page again).
+        const std::string words = rest();
+        SheetLayout layout{};
+        if (word == "sheets" && words == "plain") {
+            st.everySheet = 0;
+            st.everySheetLayout = SheetLayout{};
+        } else if (!ParseSheetLayout(words, layout)) {
+            return 2;
+        } else if (word == "sheets") {
+            st.everySheet = 1;
+            st.everySheetLayout = layout;
+        } else {
+            if (st.sheetsQueued >= kMaxQueuedSheets) return 2;
+            st.queuedSheets[st.sheetsQueued++] = layout;
+        }
     } else if (word == "reset") {
         ResetState(st, dev.config, true);
+        ForgetDrawnSides(dev);
         dev.session->sides.clear();
         dev.session->windows.clear();
         dev.session->sheetActive = false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "simscanner/Sense.h"
+#include "simscanner/SheetLayout.h"
 #include "simscanner/Window.h"
 
 #include <cstdint>
@@ -62,6 +63,7 @@ struct SimulatedModel {
     uint32_t memoryMB;
     ReadGeneration generation = ReadGeneration::kMaster;
     uint8_t imprinterByte = 0;  // vendor page byte 92: bit 7 the first imprinter is fitted
+    bool whiteBacking = false;  // the document is read against a light backing, not a black one
 };
 // The model of an id, or null for an id the device cannot be.
 const SimulatedModel* FindSimulatedModel(uint32_t modelId);
@@ -168,9 +170,17 @@ struct DeviceState {
     // The last SCANNER CONTROL or vendor control 0xF2: opcode, CDB byte 1, CDB byte 5, 0.
     uint8_t lastControl[4];
     Download downloads[kDownloadSlots];
+    // Documents for the next sheets fed ("sheet ..."), oldest first, and for
+    // every sheet after them ("sheets ..."; everySheet 1). A generated sheet
+    // with neither is the plain test page.
+    uint32_t sheetsQueued;
+    uint32_t everySheet;
+    SheetLayout queuedSheets[kMaxQueuedSheets];
+    SheetLayout everySheetLayout;
 };
 static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 1 + 1 + 1 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
-                                        kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8 + 4 + 4 + 4 + 4,
+                                        kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8 + 4 + 4 + 4 + 4 +
+                                        8 + (kMaxQueuedSheets + 1) * sizeof(SheetLayout),
               "DeviceState is a file record");
 
 // What "at N WORD" raises when sheet N from now is to be fed.
@@ -193,7 +203,7 @@ inline constexpr uint8_t kHwErrorJam = 33;  // hardware status byte 7 after a ja
 void NoteStoppedSheet(DeviceState& st, uint32_t condition);
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
-inline constexpr uint32_t kStateVersion = 10;
+inline constexpr uint32_t kStateVersion = 11;
 
 // What one side of the current sheet delivers.
 struct SideImage {

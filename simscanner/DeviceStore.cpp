@@ -76,6 +76,10 @@ const char* CheckState(const DeviceState& st) {
                                        AllZero(p + length, kModePageBytes - length);
         if (!sound) return "mode page length";
     }
+    if (st.sheetsQueued > kMaxQueuedSheets || st.everySheet > 1) return "sheet documents";
+    for (uint32_t i = 0; i < st.sheetsQueued; ++i)
+        if (!SheetLayoutIsSound(st.queuedSheets[i])) return "sheet document";
+    if (!SheetLayoutIsSound(st.everySheetLayout)) return "sheet document";
     if (st.buttons[0] != 0 && st.buttons[0] != 0x81) return "button record";
     if (st.buttons[1] != 0 && st.buttons[1] != 2 && st.buttons[1] != 3) return "pressed button";
     if (st.buttons[6] > 0x0F || !AllZero(st.buttons + 2, 4) || st.buttons[7] != 0) return "button function";

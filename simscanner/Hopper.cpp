@@ -1,11 +1,15 @@
 #include "simscanner/Hopper.h"
 #include "simscanner/JpegPages.h"
 
+#include "simscanner/DocumentPage.h"
 #include "simscanner/Eeprom.h"
 #include "simscanner/ImageSource.h"
 
+#include "platform/base/Paths.h"
+
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
 
 namespace simscanner {
@@ -23,6 +27,30 @@ std::vector<std::string> ListPictureFiles(const std::string& folder) {
     std::sort(files.begin(), files.end());
     return files;
 }
+
+std::string DrawnSidesFile(const Device& dev) { return plat::JoinPath(dev.stateFolder, "sheets.txt"); }
+
+void ForgetDrawnSides(const Device& dev) { std::remove(DrawnSidesFile(dev).c_str()); }
+
+namespace {
+
+// The document the next generated sheet shows: the first queued, else the
+// one for every sheet; false for the plain test page.
+bool TakeSheetLayout(DeviceState& st, SheetLayout& out) {
+    if (st.sheetsQueued > 0) {
+        out = st.queuedSheets[0];
+        std::memmove(st.queuedSheets, st.queuedSheets + 1, sizeof(SheetLayout) * (st.sheetsQueued - 1));
+        st.queuedSheets[--st.sheetsQueued] = SheetLayout{};
+        return true;
+    }
+    if (st.everySheet) {
+        out = st.everySheetLayout;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 bool LoadHopper(DeviceState& st, PageSource source, uint32_t generatedCount, const std::string& folder) {
     if (source == kSourceFolder) {
@@ -93,14 +121,32 @@ bool FeedSheet(Device& dev, const uint8_t* windowIds, uint32_t count, Sense& err
     if (st.doubleFeedIn != 0 && --st.doubleFeedIn == 0) NoteStoppedSheet(st, kConditionDoubleFeed);
     // The sheet a "jamread" names is fed and jams at its first image read.
     if (st.jamAtReadIn != 0 && --st.jamAtReadIn == 0) st.condition = kConditionJam;
+    SheetLayout layout{};
+    const bool document = !picture && TakeSheetLayout(st, layout);
+    const SimulatedModel* drawn = FindSimulatedModel(dev.config.modelId);
+    const bool whiteBacking = drawn != nullptr && drawn->whiteBacking;
+    std::string truth;
     for (uint32_t i = 0; i < count; ++i) {
         const Window& w = s.windows[windowIds[i]];
         SideImage side;
         side.window = w;
         bool back = (w.id & 0x80) != 0;
-        side.source = picture ? MakePicturePage(w, picture) : MakeTestPage(w, s.sheetNumber, back);
+        if (picture) {
+            side.source = MakePicturePage(w, picture);
+        } else if (document) {
+            side.source = MakeDocumentPage(w, layout, s.sheetNumber, back, whiteBacking);
+            truth += DescribeSide(w, layout, s.sheetNumber, back);
+        } else {
+            side.source = MakeTestPage(w, s.sheetNumber, back, whiteBacking);
+        }
         side.total = w.ImageBytes();
         s.sides[w.id] = side;
+    }
+    if (!truth.empty()) {
+        if (FILE* f = std::fopen(DrawnSidesFile(dev).c_str(), "a")) {
+            std::fputs(truth.c_str(), f);
+            std::fclose(f);
+        }
     }
     // JPEG windows: the front carries the stream of the sheet; with a JPEG
     // back window too, one stream whose restart intervals alternate front

@@ -86,10 +86,12 @@ constexpr uint32_t kFrameInset = 300;  // 1/4 inch
 constexpr uint32_t kFrameWidth = 60;   // 1/20 inch
 constexpr uint32_t kCell = 150;        // glyph dot: 1/8 inch
 constexpr uint32_t kPatch = 600;       // colour square: 1/2 inch
+constexpr uint32_t kBand = 150;        // backing seen around the sheet: 1/8 inch
 
 class TestPage final : public ImageSource {
 public:
-    TestPage(const Window& w, uint32_t number, bool back) : ImageSource(w) {
+    TestPage(const Window& w, uint32_t number, bool back, bool whiteBacking)
+        : ImageSource(w), backing_(whiteBacking ? 228 : 16) {
         std::string text = std::to_string(number);
         for (char c : text) glyphs_.push_back(c - '0');
         if (back) glyphs_.push_back(10);
@@ -134,7 +136,8 @@ private:
         }
         const uint64_t glyphRow = uy >= textTop_ && uy < textTop_ + 7 * kCell ? (uy - textTop_) / kCell + 1 : 0;
         const uint64_t patch = window_.composition == 5 && uy >= patchTop_ && uy < patchTop_ + kPatch;
-        return frame | glyphRow << 2 | patch << 6;
+        const uint64_t band = HasBand() && (uy < kBand || uy >= H - kBand);
+        return frame | glyphRow << 2 | patch << 6 | band << 7;
     }
 
     void RenderRgbLine(uint32_t y, uint8_t* rgb, bool bgr) override {
@@ -167,10 +170,25 @@ private:
             Fill(rgb, std::min<uint64_t>(x0 + kPatch, W), std::min<uint64_t>(x0 + 2 * kPatch, W), 0, 255, 0);
             Fill(rgb, std::min<uint64_t>(x0 + 2 * kPatch, W), std::min<uint64_t>(x0 + 3 * kPatch, W), 0, 0, 255);
         }
+        // The backing around the sheet.
+        if (HasBand()) {
+            if (uy < kBand || uy >= H - kBand) {
+                Fill(rgb, 0, W, backing_, backing_, backing_);
+            } else {
+                Fill(rgb, 0, kBand, backing_, backing_, backing_);
+                Fill(rgb, W - kBand, W, backing_, backing_, backing_);
+            }
+        }
+    }
+
+    // A window larger than the frame sees the backing around the sheet.
+    bool HasBand() const {
+        return window_.width > 2 * (kFrameInset + kFrameWidth) && window_.length > 2 * (kFrameInset + kFrameWidth);
     }
 
     std::vector<int> glyphs_;
     uint32_t textWidth_ = 0, textLeft_ = 0, textTop_ = 0, patchTop_ = 0;
+    uint8_t backing_;
     bool bgr_ = false;
 };
 
@@ -350,8 +368,8 @@ bool DecodeBmp(const std::string& s, RgbPicture& out) {
 
 }  // namespace
 
-std::shared_ptr<ImageSource> MakeTestPage(const Window& w, uint32_t sheetNumber, bool back) {
-    return std::make_shared<TestPage>(w, sheetNumber, back);
+std::shared_ptr<ImageSource> MakeTestPage(const Window& w, uint32_t sheetNumber, bool back, bool whiteBacking) {
+    return std::make_shared<TestPage>(w, sheetNumber, back, whiteBacking);
 }
 
 std::shared_ptr<ImageSource> MakePicturePage(const Window& w, std::shared_ptr<const RgbPicture> picture) {

@@ -52,11 +52,15 @@ private:
     bool haveDrawn_ = false;
 };
 
-// A generated test page: white, a black frame 1/4 inch inside the edges of
-// the window area (1/20 inch wide), the sheet number in large digits at the
-// centre (followed by a "B" on the back side) and, for colour windows, a
-// red, a green and a blue square below the number.
-SIMSCANNER_PAGE_API std::shared_ptr<ImageSource> MakeTestPage(const Window& w, uint32_t sheetNumber, bool back);
+// A generated test page: a white sheet 1/4 inch smaller than the window
+// area, centred on it, with the backing (black, or light grey for a model
+// with a white backing) in a band 1/8 inch wide around it; a black frame 1/4
+// inch inside the edges of the window area (1/20 inch wide), the sheet
+// number in large digits at the centre (followed by a "B" on the back side)
+// and, for colour windows, a red, a green and a blue square below the
+// number. A window no larger than the frame is plain white.
+SIMSCANNER_PAGE_API std::shared_ptr<ImageSource> MakeTestPage(const Window& w, uint32_t sheetNumber, bool back,
+                                                              bool whiteBacking = false);
 
 // What a received test page says about itself: its sheet number and side.
 struct PageLabel {

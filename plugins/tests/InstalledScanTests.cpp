@@ -482,13 +482,15 @@ TEST(InstalledScan, TheSourcesDefaultsDeliverEveryPage) {
 // (the top-left corner by default): the corner that is paper without the
 // endorser holds ink with it, on every page.
 TEST(InstalledScan, TheDigitalEndorserPrintsOnEveryPage) {
-    // Dark pixels in the top-left quarter inch by one inch at 200 dpi.
+    // Dark pixels in a quarter inch by one inch half an inch from the top-left
+    // corner, at 200 dpi: where the endorser prints at half-inch offsets,
+    // inside the frame (the backing around the sheet would hide black text).
     auto cornerInk = [](const fs::path& path) {
         Bitmap page;
         if (!ReadBitmap(path, page)) return -1;
         int ink = 0;
-        for (uint32_t y = 0; y < 50; ++y)
-            for (uint32_t x = 0; x < 200; ++x) ink += page.Dark(x, y);
+        for (uint32_t y = 100; y < 150; ++y)
+            for (uint32_t x = 100; x < 300; ++x) ink += page.Dark(x, y);
         return ink;
     };
     for (const bool endorse : {false, true}) {
@@ -497,7 +499,8 @@ TEST(InstalledScan, TheDigitalEndorserPrintsOnEveryPage) {
         std::vector<std::string> args = {"scan", "Korvane", "--out", out, "--count", "2", "--pixel", "gray"};
         args.insert(args.end(), kNeutral.begin(), kNeutral.end());
         if (endorse) {
-            for (const char* set : {"ICAP_EXT_DIGITALENDORSERENABLED=1", "ICAP_EXT_DIGITALENDORSERSTRING=No %05ud"}) {
+            for (const char* set : {"ICAP_EXT_DIGITALENDORSERENABLED=1", "ICAP_EXT_DIGITALENDORSERSTRING=No %05ud",
+                                    "ICAP_EXT_DIGITALENDORSERXOFFSET=0.5", "ICAP_EXT_DIGITALENDORSERYOFFSET=0.5"}) {
                 args.push_back("--set");
                 args.push_back(set);
             }

@@ -295,7 +295,8 @@ TEST_F(SimScannerScan, DuplexSheetReadsBothSidesToTheirEnd) {
     for (auto row : rows) EXPECT_EQ(Be32(info.data.data() + row.at), row.value) << row.at;
     std::vector<uint8_t> front = ReadSide(0x00, 7000);
     ASSERT_EQ(front.size(), kBytes);
-    EXPECT_EQ(front[0], 255);                 // corner outside the frame: white
+    EXPECT_EQ(front[0], 16);                  // the corner: the black backing around the sheet
+    EXPECT_EQ(front[20 * 200 + 20], 255);     // the sheet outside the frame: white
     EXPECT_EQ(front[27 * 200 + 100], 0);      // top frame line (1/4 inch = 25 lines at 100 dpi)
     EXPECT_EQ(front[150 * 200 + 25], 0);      // left frame column
     EXPECT_EQ(front[150 * 200 + 40], 255);
@@ -322,7 +323,8 @@ TEST_F(SimScannerScan, ColourAndLineArtFormats) {
     ASSERT_EQ(Scan({0x00}).status, 0);
     std::vector<uint8_t> bits = ReadSide(0x00, 4096);
     ASSERT_EQ(bits.size(), 25u * 300);
-    EXPECT_EQ(bits[0], 0x00);                 // white
+    EXPECT_EQ(bits[0], 0xFF);                 // the backing (1/8 inch, 12 lines): black
+    EXPECT_EQ(bits[20 * 25 + 2], 0x00);       // the sheet outside the frame: white
     EXPECT_EQ(bits[27 * 25 + 10], 0xFF);      // frame line: black bits
     // Windows the device does not take.
     ExpectCheck(SetWindow(WindowData(0x00, 100, 2400, 3600, 5, 1)), 5, 0x26, 0);

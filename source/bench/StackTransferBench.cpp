@@ -23,6 +23,13 @@
 // label gives the page size the stack delivered. Wall time: the pages are
 // made on the source's and scanctl's threads.
 //
+// BM_DefaultPipelinePages/P: BM_StackMemoryPages with the product's own
+// pipeline and the source's image defaults (automatic border detection:
+// each page straightened and cut to the document, black and white left
+// aside for colour): P 0 is the test units' pipeline, which does no image
+// work, beside it; P 1 the product's pipeline on the plain generated
+// sheets; P 2 on sheets with lines of text fed at a skew of 2 degrees.
+//
 // BM_StackPeakMemory/N: one batch of N duplex sheets by memory transfer; the
 // counters give the process's resident size before the batch (base_MB), its
 // peak during the batch (peak_MB, VmHWM after a reset of the high-water mark)
@@ -104,15 +111,22 @@ using DsEntryFn = TW_UINT16 (*)(TW_IDENTITY*, TW_UINT32, TW_UINT16, TW_UINT16, v
 // The application: the manager, the source opened for a colour duplex A4 batch.
 class Stack {
 public:
-    bool Open(TW_UINT16 mech, TW_UINT16 pixelType, TW_UINT16 compression, std::string* error) {
+    // `product`: the installation's pipeline settings (the product's
+    // plug-ins) in place of the test units'.
+    bool Open(TW_UINT16 mech, TW_UINT16 pixelType, TW_UINT16 compression, std::string* error, bool product = false) {
         char root[] = "/tmp/korvane-bench-XXXXXX";
         if (!mkdtemp(root)) return Fail(error, "no state root");
         root_ = root;
         setenv("KORVANE_ROOT", root_.c_str(), 1);
         setenv("KORVANE_TWAIN_SOURCES", KORVANE_STACK_SOURCES, 1);
         plat::SetMessageBoxHeadless(true);
-        std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
-            << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU-END\nSCAN-GRAY-DEVICE|ALL\n";
+        if (product) {
+            std::ifstream settings(KORVANE_PRODUCT_PIPELINE);
+            std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs") << settings.rdbuf();
+        } else {
+            std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
+                << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU-END\nSCAN-GRAY-DEVICE|ALL\n";
+        }
         // The scanner model the source drives: row 0 of an id file.
         void* ds = dlopen((kSourceDir + "/twsource.so").c_str(), RTLD_NOW);
         auto entry = ds ? reinterpret_cast<DsEntryFn>(dlsym(ds, "DS_Entry")) : nullptr;
@@ -332,6 +346,53 @@ void BM_StackMemoryPages(benchmark::State& state) {
     state.counters["pages_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_StackMemoryPages)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The whole stack's page rate with the product's pipeline (argument 1, 2)
+// beside the test units' pipeline (0), colour A4 300 dpi duplex by memory
+// transfer.
+void BM_DefaultPipelinePages(benchmark::State& state) {
+    const int64_t kind = state.range(0);
+    korvane::bench::PageCosts costs;
+    Stack stack;
+    std::string error;
+    const bool opened = stack.Open(TWSX_MEMORY, TWPT_RGB, TWCP_NONE, &error, kind != 0);
+    if (opened && kind == 2 && !SimControl("sheets size 7.5 10.5 skew 2 text")) error = "sheets refused";
+    if (!opened || !error.empty() || !stack.Enable(-1)) {
+        state.SkipWithError(error.empty() ? "not enabled" : error.c_str());
+        stack.Close();
+        return;
+    }
+    MemoryPages pages(&stack);
+    TW_IMAGEINFO info{};
+    for (int page = 0; page < kWarmPages; ++page) {
+        if (!stack.Page(std::ref(pages), &info, false)) {
+            state.SkipWithError(("page failed, condition " + std::to_string(stack.Condition())).c_str());
+            stack.Disable();
+            stack.Close();
+            return;
+        }
+    }
+    const uint64_t warmBytes = pages.bytes();
+    costs.Start();
+    for (auto _ : state) {
+        if (!stack.Page(std::ref(pages), &info, false)) {
+            state.SkipWithError(("page failed, condition " + std::to_string(stack.Condition())).c_str());
+            break;
+        }
+    }
+    const uint64_t bytes = pages.bytes() - warmBytes;
+    const uint64_t done = state.iterations();
+    costs.Report(state, done, done ? bytes / done : 0);
+    stack.Disable();
+    SimControl("sheets plain");
+    stack.Close();
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["pages_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(std::string(kind == 0 ? "no image work" : kind == 1 ? "default pipeline" : "default pipeline, skewed") +
+                   ", pages " + std::to_string(info.ImageWidth) + "x" + std::to_string(info.ImageLength) + " " +
+                   std::to_string(info.BitsPerPixel) + " bpp");
+}
+BENCHMARK(BM_DefaultPipelinePages)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The process's memory over one batch of N colour duplex sheets by memory
 // transfer (argument N).

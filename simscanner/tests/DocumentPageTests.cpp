@@ -1,0 +1,106 @@
+// Sheets drawn as documents on the backing: the document lies where its
+// truth says, carries the marks asked for, and the control words that
+// describe it are checked.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "simscanner/DocumentPage.h"
+
+namespace {
+
+using simscanner::Window;
+
+Window GreyWindow(uint16_t dpi, uint32_t width, uint32_t length, uint8_t bits = 8) {
+    Window w;
+    w.xResolution = w.yResolution = dpi;
+    w.width = width;
+    w.length = length;
+    w.composition = bits == 24 ? 5 : 2;
+    w.bitsPerPixel = bits;
+    return w;
+}
+
+struct Drawn {
+    Window w;
+    std::vector<uint8_t> image;
+    uint8_t At(uint32_t x, uint32_t y) const { return image[size_t(y) * w.BytesPerLine() + x * (w.bitsPerPixel / 8)]; }
+};
+
+Drawn Draw(const Window& w, const std::string& words, uint32_t sheet = 1, bool back = false, bool white = false) {
+    simscanner::SheetLayout layout{};
+    EXPECT_TRUE(simscanner::ParseSheetLayout(words, layout)) << words;
+    Drawn d{w, std::vector<uint8_t>(w.ImageBytes())};
+    simscanner::MakeDocumentPage(w, layout, sheet, back, white)->Read(0, d.image.data(), uint32_t(d.image.size()));
+    return d;
+}
+
+// The document's corners as the truth gives them lie on its edge: a pixel
+// just inside each corner (towards the centre) is paper, one just outside
+// is backing; the label reads from the document cut out unskewed.
+TEST(DocumentPage, LiesWhereItsTruthSays) {
+    const Window w = GreyWindow(100, 12000, 16800);  // 10 x 14 inches
+    for (const char* words : {"size 8 11 at 1 1.5", "size 6 9 at 2 2 skew 4", "size 6 9 at 2 2 skew -5 text"}) {
+        SCOPED_TRACE(words);
+        const Drawn d = Draw(w, words);
+        simscanner::SheetLayout layout{};
+        ASSERT_TRUE(simscanner::ParseSheetLayout(words, layout));
+        const auto c = simscanner::CornersOf(w, simscanner::PlaceDocument(w, layout, false));
+        const double cx = (c.x[0] + c.x[2]) / 2, cy = (c.y[0] + c.y[2]) / 2;
+        for (int i = 0; i < 4; ++i) {
+            const double ux = (cx - c.x[i]) / std::hypot(cx - c.x[i], cy - c.y[i]);
+            const double uy = (cy - c.y[i]) / std::hypot(cx - c.x[i], cy - c.y[i]);
+            EXPECT_EQ(d.At(uint32_t(c.x[i] + 4 * ux), uint32_t(c.y[i] + 4 * uy)), 255) << "corner " << i;
+            EXPECT_LT(d.At(uint32_t(c.x[i] - 3 * ux), uint32_t(c.y[i] - 3 * uy)), 32) << "corner " << i;
+        }
+    }
+}
+
+TEST(DocumentPage, TheBackIsTheFrontMirroredAndBlankSidesArePlain) {
+    const Window w = GreyWindow(100, 12000, 16800);
+    simscanner::SheetLayout layout{};
+    ASSERT_TRUE(simscanner::ParseSheetLayout("size 8 11 at 0.5 1 skew 3 holes blankback", layout));
+    const auto front = simscanner::CornersOf(w, simscanner::PlaceDocument(w, layout, false));
+    const auto back = simscanner::CornersOf(w, simscanner::PlaceDocument(w, layout, true));
+    // The back's top-left corner is the front's top-right one, mirrored.
+    EXPECT_NEAR(back.x[0], w.PixelsPerLine() - front.x[1], 1e-6);
+    EXPECT_NEAR(back.y[0], front.y[1], 1e-6);
+    const Drawn d = Draw(w, "size 8 11 at 1 1.5 blankback", 1, true);
+    // Paper only inside the document: no number.
+    uint64_t dark = 0;
+    for (uint32_t y = 160; y < 1240; ++y)
+        for (uint32_t x = 110; x < 890; ++x) dark += d.At(x, y) < 128;
+    EXPECT_EQ(dark, 0u);
+}
+
+// Holes show the backing through the paper; a plain page (no marks) still
+// carries its number, read back by ReadPageLabel once cut to the document.
+TEST(DocumentPage, HolesShowTheBackingAndTheNumberReads) {
+    const Window w = GreyWindow(200, 12000, 15600);
+    const Drawn d = Draw(w, "size 8.5 11 at 1 1 holes", 27);
+    // A hole's centre: 12 mm in from the left edge, 40 mm above the middle.
+    const uint32_t hx = 200 + uint32_t(12 / 25.4 * 200), hy = 200 + 1100 - uint32_t(40 / 25.4 * 200);
+    EXPECT_LT(d.At(hx, hy), 32);
+    EXPECT_EQ(d.At(hx + 60, hy), 255);
+    const uint32_t docW = 1700, docH = 2200;
+    const auto label = simscanner::ReadPageLabel(docW, docH, 200, 200,
+                                                 [&](uint32_t x, uint32_t y) { return d.At(200 + x, 200 + y) < 128; });
+    ASSERT_TRUE(label.found);
+    EXPECT_EQ(label.sheet, 27u);
+}
+
+TEST(DocumentPage, ControlWordsAreChecked) {
+    simscanner::SheetLayout l{};
+    EXPECT_TRUE(simscanner::ParseSheetLayout("skew -1.5 at 0.5 0.25 size 8.27 11.69 text barcode kv-63 patches", l));
+    EXPECT_EQ(l.skewMillidegrees, -1500);
+    EXPECT_EQ(l.left, 600);
+    EXPECT_EQ(l.width, 9924u);
+    EXPECT_STREQ(l.barcode, "KV-63");
+    EXPECT_TRUE(simscanner::SheetLayoutIsSound(l));
+    for (const char* bad : {"skew 46", "skew", "at 1", "size 0.1 3", "barcode a*b", "barcode ab#c",
+                            "barcode 0123456789012345678901234567890123", "colour", "skew nan"})
+        EXPECT_FALSE(simscanner::ParseSheetLayout(bad, l)) << bad;
+}
+
+}  // namespace

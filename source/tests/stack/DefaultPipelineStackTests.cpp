@@ -1,0 +1,260 @@
+// Scans with the product's own pipeline (the plug-ins and the pipeline
+// settings the installation carries) through the whole stack: the data
+// source manager, the source, scanctl, the support library and the
+// simulated scanner drawing each sheet as a document on its black backing.
+// What each received page shows is measured here and compared with what the
+// scanner says it drew.
+#include "source/tests/stack/EndToEndSession.h"
+#include "source/tests/stack/ReceivedImage.h"
+
+#include "source/core/CustomVocabulary.h"
+
+#include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
+#include "platform/config/Registry.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+// An info's item (the records are packed: the field may be unaligned).
+TW_UINTPTR ItemOf(const TW_INFO& info) {
+    TW_UINTPTR v = 0;
+    std::memcpy(&v, reinterpret_cast<const char*>(&info) + offsetof(TW_INFO, Item), sizeof v);
+    return v;
+}
+
+// The grey level of pixel (x, y) of a received page (line art: 0 or 255).
+int Level(const ReceivedImage& img, uint32_t x, uint32_t y) {
+    const uint8_t* row = img.rows.data() + size_t(img.RowBytes()) * y;
+    if (img.bits == 1) return ((row[x >> 3] >> (7 - (x & 7))) & 1) ? 0 : 255;
+    if (img.bits == 8) return row[x];
+    return (row[3 * x] * 299 + row[3 * x + 1] * 587 + row[3 * x + 2] * 114) / 1000;
+}
+
+// The middle row of the first dark run below `from` in columns x-4 .. x+4
+// (their mean), or NaN when a column has none.
+double FirstLineRow(const ReceivedImage& img, uint32_t x, uint32_t from) {
+    double sum = 0;
+    for (uint32_t c = x - 4; c <= x + 4; ++c) {
+        uint32_t y = from;
+        while (y < img.height && Level(img, c, y) >= 128) ++y;
+        const uint32_t top = y;
+        while (y < img.height && Level(img, c, y) < 128) ++y;
+        if (top >= img.height) return std::nan("");
+        sum += (top + y - 1) / 2.0;
+    }
+    return sum / 9;
+}
+
+// The skew left on a received page, degrees, measured on the first form
+// line below `from` near both its ends.
+double SkewLeft(const ReceivedImage& img, uint32_t from) {
+    const uint32_t xl = img.width / 5, xr = img.width * 4 / 5;
+    const double yl = FirstLineRow(img, xl, from), yr = FirstLineRow(img, xr, from);
+    return std::atan2(yr - yl, double(xr - xl)) * 180 / 3.14159265358979323846;
+}
+
+// The scanner's record of the sides it drew, one line per side.
+std::vector<std::string> DrawnSides() {
+    std::ifstream in(plat::JoinPath(plat::StateFolder("simscanner"), "device0/sheets.txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A value of a drawn side's line ("size=2100.00x3000.00" -> the two numbers).
+std::pair<double, double> Pair(const std::string& line, const std::string& key, char between) {
+    const size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) return {std::nan(""), std::nan("")};
+    std::istringstream in(line.substr(at + key.size() + 2));
+    double a = 0, b = 0;
+    char sep = 0;
+    in >> a >> sep >> b;
+    return sep == between ? std::make_pair(a, b) : std::make_pair(std::nan(""), std::nan(""));
+}
+
+class DefaultPipeline : public EndToEnd {
+protected:
+    void SetUp() override {
+        EndToEnd::SetUp();
+        // The installation's pipeline settings in place of the test units'.
+        std::ifstream product(KORVANE_PRODUCT_PIPELINE);
+        std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs") << product.rdbuf();
+        plat::HKEY key = nullptr;
+        ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup", 0,
+                                       nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  plat::ERROR_SUCCESS);
+        plat::RegCloseKey(key);
+    }
+
+    // The sheets the scanner feeds next, one "sheet" command each.
+    void Sheets(const std::vector<std::string>& layouts) {
+        for (const std::string& l : layouts) ASSERT_EQ(SimScannerControl(0, ("sheet " + l).c_str()), 0) << l;
+    }
+
+    // The next page by native transfer, decoded, then MSG_ENDXFER.
+    ::testing::AssertionResult Receive(ReceivedImage& img, int& pending) {
+        TW_IMAGEINFO info{};
+        if (Image(DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS) return Fail("DAT_IMAGEINFO");
+        TW_HANDLE dib = nullptr;
+        if (Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE) return Fail("native transfer");
+        const std::vector<uint8_t> bytes = capstest::Take(dib);
+        img = FromDib(bytes.data(), bytes.size());
+        lastExt_ = ExtInfo({0x8801, TWEI_BARCODECOUNT, TWEI_BARCODETEXT});
+        TW_PENDINGXFERS p{};
+        if (Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p) != TWRC_SUCCESS) return Fail("MSG_ENDXFER");
+        pending = static_cast<TW_INT16>(p.Count);
+        if (!img.Valid()) return ::testing::AssertionFailure() << "the page did not decode";
+        return ::testing::AssertionSuccess();
+    }
+
+    // What the extended image information of the page in transfer says:
+    // per info, its item (a text for TWEI_BARCODETEXT), empty when not given.
+    std::vector<std::string> ExtInfo(const std::vector<TW_UINT16>& ids) {
+        std::vector<uint8_t> record(sizeof(TW_EXTIMAGEINFO) + ids.size() * sizeof(TW_INFO));
+        auto* ext = reinterpret_cast<TW_EXTIMAGEINFO*>(record.data());
+        ext->NumInfos = static_cast<TW_UINT32>(ids.size());
+        for (size_t i = 0; i < ids.size(); ++i) ext->Info[i].InfoID = ids[i];
+        std::vector<std::string> out(ids.size());
+        if (Image(DAT_EXTIMAGEINFO, MSG_GET, ext) != TWRC_SUCCESS) return out;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            if (ext->Info[i].ReturnCode != TWRC_SUCCESS) continue;
+            if (ids[i] == TWEI_BARCODETEXT) {
+                const std::vector<uint8_t> text = capstest::Take(reinterpret_cast<TW_HANDLE>(ItemOf(ext->Info[i])));
+                out[i].assign(text.begin(), text.end());
+            } else {
+                out[i] = std::to_string(ItemOf(ext->Info[i]));
+            }
+        }
+        return out;
+    }
+
+    // Scans `sheets` sheets of the source's defaults but for the settings
+    // made before, receiving every page the source delivers; the pixel type
+    // is set first unless it is kKeep.
+    static constexpr TW_UINT16 kKeep = 0xFFFF;
+    ::testing::AssertionResult ScanAll(TW_UINT16 pixelType, int sheets, bool duplex, std::vector<ReceivedImage>& pages,
+                                       std::vector<std::vector<std::string>>* ext = nullptr) {
+        SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
+        if (SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, duplex ? 1 : 0) != TWRC_SUCCESS) return Fail("duplex");
+        if (pixelType != kKeep && SetOne(ICAP_PIXELTYPE, TWTY_UINT16, pixelType) != TWRC_SUCCESS)
+            return Fail("pixel type");
+        if (SetOne(CAP_XFERCOUNT, TWTY_INT16, static_cast<uint32_t>(sheets * (duplex ? 2 : 1))) != TWRC_SUCCESS)
+            return Fail("count");
+        TW_USERINTERFACE ui{};
+        if (Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS) return Fail("MSG_ENABLEDS");
+        enabled_ = true;
+        int pending = 1;
+        while (pending != 0) {
+            ReceivedImage img;
+            if (auto r = Receive(img, pending); !r) return r;
+            pages.push_back(std::move(img));
+            if (ext) ext->push_back(lastExt_);
+        }
+        TW_USERINTERFACE off{};
+        Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        enabled_ = false;
+        return ::testing::AssertionSuccess();
+    }
+
+    std::vector<std::string> lastExt_;
+};
+
+// With the source's defaults (black and white by the dynamic threshold,
+// 300 dpi, automatic border detection), sheets fed at a skew come out
+// straight and cut to the document, and their number still reads.
+TEST_F(DefaultPipeline, SkewedSheetsComeOutStraightAndCutToTheDocument) {
+    const double skews[] = {-5, -1.5, 0.3, 4};
+    std::vector<std::string> layouts;
+    for (double s : skews) layouts.push_back("size 7 9.5 at 0.75 0.7 lines skew " + std::to_string(s));
+    Sheets(layouts);
+    std::vector<ReceivedImage> pages;
+    ASSERT_TRUE(ScanAll(TWPT_BW, 4, false, pages));
+    ASSERT_EQ(pages.size(), 4u);
+    const std::vector<std::string> drawn = DrawnSides();
+    ASSERT_EQ(drawn.size(), 4u);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(drawn[i]);
+        const ReceivedImage& p = pages[i];
+        EXPECT_EQ(p.bits, 1u);
+        const auto size = Pair(drawn[i], "size", 'x');
+        EXPECT_NEAR(p.width, size.first, 2);
+        EXPECT_NEAR(p.height, size.second, 2);
+        // The first form line lies 1 inch below the document's top edge (the
+        // number's text area starts below it).
+        EXPECT_NEAR(SkewLeft(p, 60), 0, 0.1);
+        const auto label = p.Label(300);
+        EXPECT_TRUE(label.found);
+        EXPECT_EQ(label.sheet, i + 1);
+    }
+}
+
+// The source's blank-page settings: a blank back side is dropped (mode 0)
+// or delivered marked blank in its extended image information (mode 1).
+TEST_F(DefaultPipeline, ABlankBackIsDroppedOrMarkedAsTheSettingsSay) {
+    ASSERT_EQ(SetOne(ICAP_AUTODISCARDBLANKPAGES, TWTY_INT32, static_cast<uint32_t>(-1)), TWRC_SUCCESS) << Status();
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(SetOne(ICAP_EXT_AUTODISCARDBLANKPAGESMODE, TWTY_UINT16, static_cast<uint32_t>(mode)), TWRC_SUCCESS);
+        Sheets({"text blankback size 7 9.5 at 0.75 0.7", "text blankback size 7 9.5 at 0.75 0.7 skew 2"});
+        std::vector<ReceivedImage> pages;
+        std::vector<std::vector<std::string>> ext;
+        ASSERT_TRUE(ScanAll(TWPT_BW, 2, true, pages, &ext));
+        ASSERT_EQ(pages.size(), mode == 0 ? 2u : 4u);
+        for (size_t i = 0; i < pages.size(); ++i) {
+            const bool back = mode == 1 && i % 2 == 1;
+            EXPECT_EQ(ext[i][0], back ? "1" : "0") << "page " << i;
+            if (!back) {
+                EXPECT_TRUE(pages[i].Label(300).found) << "page " << i;
+            }
+        }
+    }
+}
+
+TEST_F(DefaultPipeline, ABarcodeReachesTheApplication) {
+    ASSERT_EQ(SetOne(ICAP_BARCODEDETECTIONENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+    capstest::AppCap priorities(ICAP_BARCODESEARCHPRIORITIES, TWON_ARRAY,
+                                capstest::Bytes().u16(TWTY_UINT16).u32(1).u16(TWBT_3OF9));
+    ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &priorities.cap), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(ICAP_BARCODEMAXSEARCHPRIORITIES, TWTY_UINT32, 1), TWRC_SUCCESS) << Status();
+    Sheets({"barcode KV-63 text size 7 9.5 at 0.75 0.7 skew -2"});
+    std::vector<ReceivedImage> pages;
+    std::vector<std::vector<std::string>> ext;
+    ASSERT_TRUE(ScanAll(TWPT_BW, 1, false, pages, &ext));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(ext[0][1], "1");
+    EXPECT_NE(ext[0][2].find("KV-63"), std::string::npos) << ext[0][2];
+}
+
+// Punch holes show the black backing; with hole removal they are filled.
+TEST_F(DefaultPipeline, PunchHolesAreRemoved) {
+    for (const int removal : {0, 1}) {
+        SCOPED_TRACE(removal);
+        ASSERT_EQ(SetOne(ICAP_EXT_HOLEPUNCHREMOVAL, TWTY_UINT16, static_cast<uint32_t>(removal)), TWRC_SUCCESS)
+            << Status();
+        Sheets({"holes size 7 9.5 at 0.75 0.7 skew 1"});
+        std::vector<ReceivedImage> pages;
+        ASSERT_TRUE(ScanAll(TWPT_GRAY, 1, false, pages));
+        ASSERT_EQ(pages.size(), 1u);
+        const ReceivedImage& p = pages[0];
+        // The holes: 12 mm in from the left edge, 40 mm above and below the middle.
+        const uint32_t x = uint32_t(12 / 25.4 * 300);
+        for (const double dy : {-40.0, 40.0}) {
+            const uint32_t y = uint32_t(p.height / 2.0 + dy / 25.4 * 300);
+            if (removal) {
+                EXPECT_GT(Level(p, x, y), 200) << dy;
+            } else {
+                EXPECT_LT(Level(p, x, y), 64) << dy;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace e2e
