@@ -203,6 +203,12 @@ private:
                 if (x1 > x0) std::memset(&raster_[size_t(y) * rasterW_ + x0], kBacking, x1 - x0);
             }
         }
+        // Rows of bare paper, which a skewed line fills without sampling.
+        rowPlain_.resize(rasterH_);
+        for (uint32_t y = 0; y < rasterH_; ++y) {
+            const uint8_t* r = &raster_[size_t(y) * rasterW_];
+            rowPlain_[y] = std::all_of(r, r + rasterW_, [](uint8_t i) { return i == kPaper; });
+        }
         // Rows alike share a key, so an unskewed page draws each kind of row once.
         rowKey_.resize(rasterH_);
         for (uint32_t y = 0; y < rasterH_; ++y) {
@@ -264,13 +270,63 @@ private:
         int64_t u = std::llround(u0 * kOne), v = std::llround(v0 * kOne);
         const int64_t du = std::llround(cos_ * kOne), dv = std::llround(-sin_ * (sy / sx) * kOne);
         const int64_t W = int64_t(rasterW_) << 16, H = int64_t(rasterH_) << 16;
-        const uint8_t* raster = raster_.data();
-        for (uint32_t x = 0; x < px; ++x, out += 3, u += du, v += dv) {
-            if (u >= 0 && v >= 0 && u < W && v < H) {
-                std::memcpy(out, pal[raster[size_t(v >> 16) * rasterW_ + size_t(u >> 16)]], 3);
-            } else {
-                std::memcpy(out, back, 3);
+        // The pixels whose raster position lies inside the document form one
+        // run [x0, x1) (the document is convex): found from the line's
+        // equations, then checked at its ends, so the loop needs no test.
+        auto inside = [&](int64_t x) {
+            const int64_t ux = u + x * du, vx = v + x * dv;
+            return ux >= 0 && vx >= 0 && ux < W && vx < H;
+        };
+        double lo = 0, hi = px;
+        auto bound = [&](double start, double step, double limit) {
+            // start + x * step within [0, limit)
+            if (step == 0) {
+                if (start < 0 || start >= limit) hi = lo;
+                return;
             }
+            double a = (0 - start) / step, b = (limit - start) / step;
+            if (a > b) std::swap(a, b);
+            lo = std::max(lo, a);
+            hi = std::min(hi, b);
+        };
+        bound(double(u), double(du), double(W));
+        bound(double(v), double(dv), double(H));
+        int64_t x0 = std::clamp<int64_t>(static_cast<int64_t>(std::ceil(lo)), 0, px);
+        int64_t x1 = std::clamp<int64_t>(static_cast<int64_t>(std::ceil(hi)), x0, px);
+        while (x0 > 0 && inside(x0 - 1)) --x0;
+        while (x0 < x1 && !inside(x0)) ++x0;
+        while (x1 < int64_t(px) && x1 > x0 && inside(x1)) ++x1;
+        while (x1 > x0 && !inside(x1 - 1)) --x1;
+        std::memset(out, back[0], size_t(x0) * 3);
+        std::memset(out + x1 * 3, back[0], size_t(px - x1) * 3);
+        const uint8_t* raster = raster_.data();
+        const size_t stride = rasterW_;
+        u += x0 * du;
+        v += x0 * dv;
+        uint8_t* d = out + x0 * 3;
+        int64_t x = x0;
+        while (x < x1) {
+            // The pixels up to where the line leaves this raster row.
+            const int64_t row = v >> 16;
+            int64_t n = x1 - x;
+            if (dv > 0) n = std::min(n, (((row + 1) << 16) - v + dv - 1) / dv);
+            if (dv < 0) n = std::min(n, (v - (row << 16)) / -dv + 1);
+            if (rowPlain_[size_t(row)]) {
+                // A row of bare paper (white): filled at once.
+                std::memset(d, 0xFF, size_t(n) * 3);
+                d += n * 3;
+                u += n * du;
+                v += n * dv;
+            } else {
+                const uint8_t* r = raster + size_t(row) * stride;
+                for (int64_t i = 0; i < n; ++i, d += 3, u += du, v += dv) {
+                    const uint8_t* c = pal[r[size_t(u >> 16)]];
+                    d[0] = c[0];
+                    d[1] = c[1];
+                    d[2] = c[2];
+                }
+            }
+            x += n;
         }
     }
 
@@ -283,6 +339,7 @@ private:
     double cos_ = 1, sin_ = 0;
     std::vector<uint8_t> raster_;
     std::vector<uint32_t> rowKey_;
+    std::vector<uint8_t> rowPlain_;
     uint32_t rasterW_ = 0, rasterH_ = 0;
     int64_t offsetX_ = 0, offsetY_ = 0;  // the raster's place in the window, pixels
 };
