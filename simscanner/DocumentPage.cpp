@@ -19,7 +19,7 @@ enum Ink : uint8_t {
 
 constexpr uint32_t kA4Width = 9920, kA4Length = 14032;  // 1/1200 inch
 constexpr uint32_t kCell = 150;                         // number dot: 1/8 inch, as the test page
-constexpr uint32_t kSquare = 600;                       // colour or grey square: 1/2 inch
+constexpr uint32_t kSquare = 1200;                      // colour or grey square: 1 inch
 constexpr uint32_t kMargin = 900;                       // text lines: 3/4 inch from the sides
 constexpr uint32_t kLinePitch = 300;                    // a text line every 1/4 inch
 constexpr uint32_t kLineHeight = 120;                   // 1/10 inch of ink
@@ -392,7 +392,7 @@ std::string DescribeSide(const Window& w, const SheetLayout& l, uint32_t sheet, 
     o.setf(std::ios::fixed);
     o.precision(2);
     o << "sheet=" << sheet << " side=" << (back ? "back" : "front") << " dpi=" << w.xResolution << "x"
-      << w.yResolution << " window=" << w.PixelsPerLine() << "x" << w.Lines();
+      << w.yResolution << " bits=" << int(w.bitsPerPixel) << " window=" << w.PixelsPerLine() << "x" << w.Lines();
     o.precision(3);
     o << " skew=" << g.skewRadians * 180.0 / 3.14159265358979323846;
     o.precision(2);

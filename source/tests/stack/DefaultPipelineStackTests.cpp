@@ -232,6 +232,40 @@ TEST_F(DefaultPipeline, ABarcodeReachesTheApplication) {
     EXPECT_NE(ext[0][2].find("KV-63"), std::string::npos) << ext[0][2];
 }
 
+// Automatic colour detection: a colour scan of a sheet with only grey and
+// black on it is delivered narrower than colour.
+TEST_F(DefaultPipeline, ColourDetectionNarrowsAGreyPage) {
+    ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(ICAP_AUTOMATICCOLORENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(ICAP_AUTOMATICCOLORNONCOLORPIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS) << Status();
+    Sheets({"greys text size 7 9.5 at 0.75 0.7"});
+    std::vector<ReceivedImage> pages;
+    ASSERT_TRUE(ScanAll(kKeep, 1, false, pages));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_LT(pages[0].bits, 24u);
+}
+
+// Black and white by the source's default dynamic threshold: the text is
+// there, and the margins beside it are clean: no specks. The outermost
+// pixels are left out: a page turned by 2.5 degrees keeps up to 4 rows and
+// columns of backing at its top and left edges.
+TEST_F(DefaultPipeline, BlackAndWhiteByTheDefaultThresholdIsClean) {
+    Sheets({"text size 7 9.5 at 0.75 0.7 skew 2.5"});
+    std::vector<ReceivedImage> pages;
+    ASSERT_TRUE(ScanAll(TWPT_BW, 1, false, pages));
+    ASSERT_EQ(pages.size(), 1u);
+    const ReceivedImage& p = pages[0];
+    ASSERT_EQ(p.bits, 1u);
+    // The margins beside the text: 3/4 inch, less what a cut may leave.
+    uint64_t marginDark = 0, textDark = 0;
+    for (uint32_t y = 5; y + 5 < p.height; ++y) {
+        for (uint32_t x = 5; x < 200; ++x) marginDark += p.Dark(x, y) + p.Dark(p.width - 1 - x, y);
+        for (uint32_t x = 240; x < p.width - 240; ++x) textDark += p.Dark(x, y);
+    }
+    EXPECT_EQ(marginDark, 0u);
+    EXPECT_GT(textDark, uint64_t(p.width) * p.height / 20);
+}
+
 // Punch holes show the black backing; with hole removal they are filled.
 TEST_F(DefaultPipeline, PunchHolesAreRemoved) {
     for (const int removal : {0, 1}) {
