@@ -54,8 +54,8 @@ uint32_t KindOfStream(TW_UINT16 streamId) { return KindOfPixelType(streamId & 0x
 uint32_t KindsOfMultiImageMode(int mode) {
     switch (mode) {
     case 3: return kColor | kMono;
-    case 4: return kGray | kMono;
-    case 5: return kColor | kGray;
+    case 4: return kColor | kGray;
+    case 5: return kGray | kMono;
     case 6: return kAllKinds;
     default: return 0;
     }

@@ -202,6 +202,12 @@ TEST_F(PipelineParams, RecordAndPassesWalkStreamsSidesAndKinds) {
          {{0x10, 0}, {0x08, 0}, {0x04, 0}}, {{1, 1}, {1, 1}, {1, 1}}, 3, 3},
         {"back, colour and binary", SETTING_BACK, INDIVIDUAL_BOTH, 3, {},
          {{0, 0x14}, {0, 0}, {0, 0}}, {{2, 2}, {0, 0}, {0, 0}}, 2, 1},
+        // Automatic colour with grey as the other pixel type (mode 4): colour
+        // or grey; with black and white and grey (mode 5): no colour.
+        {"front, grey or colour", SETTING_FRONT, INDIVIDUAL_BOTH, 4, {},
+         {{0x0C, 0}, {0, 0}, {0, 0}}, {{1, 1}, {0, 0}, {0, 0}}, 2, 1},
+        {"front, binary or grey", SETTING_FRONT, INDIVIDUAL_BOTH, 5, {},
+         {{0x18, 0}, {0, 0}, {0, 0}}, {{1, 1}, {0, 0}, {0, 0}}, 2, 1},
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.name);

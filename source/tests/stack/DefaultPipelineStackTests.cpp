@@ -232,17 +232,19 @@ TEST_F(DefaultPipeline, ABarcodeReachesTheApplication) {
     EXPECT_NE(ext[0][2].find("KV-63"), std::string::npos) << ext[0][2];
 }
 
-// Automatic colour detection: a colour scan of a sheet with only grey and
-// black on it is delivered narrower than colour.
+// Automatic colour detection with grey as the other pixel type: a sheet with
+// only grey and black on it comes as a grey page, one with colour on it as a
+// colour page.
 TEST_F(DefaultPipeline, ColourDetectionNarrowsAGreyPage) {
     ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS) << Status();
     ASSERT_EQ(SetOne(ICAP_AUTOMATICCOLORENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
     ASSERT_EQ(SetOne(ICAP_AUTOMATICCOLORNONCOLORPIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS) << Status();
-    Sheets({"greys text size 7 9.5 at 0.75 0.7"});
+    Sheets({"greys text size 7 9.5 at 0.75 0.7", "patches text size 7 9.5 at 0.75 0.7"});
     std::vector<ReceivedImage> pages;
-    ASSERT_TRUE(ScanAll(kKeep, 1, false, pages));
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_LT(pages[0].bits, 24u);
+    ASSERT_TRUE(ScanAll(kKeep, 2, false, pages));
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].bits, 8u);
+    EXPECT_EQ(pages[1].bits, 24u);
 }
 
 // Black and white by the source's default dynamic threshold: the text is
