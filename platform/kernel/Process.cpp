@@ -135,6 +135,30 @@ private:
     DWORD exitCode_ = STILL_ACTIVE;
 };
 
+// A process that this one did not start: it can only be waited on, through
+// its pidfd (readable once it has ended).
+class ForeignProcess final : public detail::Waitable {
+public:
+    explicit ForeignProcess(int pidfd) : pidfd_(pidfd) {}
+    ~ForeignProcess() override { ::close(pidfd_); }
+    detail::LockKey Key() const override { return {1, reinterpret_cast<uintptr_t>(this), 0}; }
+    void Lock() override { lock_.lock(); }
+    void Unlock() override { lock_.unlock(); }
+    bool Ready(const detail::Caller&, bool& abandoned) override {
+        abandoned = false;
+        pollfd p{pidfd_, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
+    }
+    void Take(const detail::Caller&) override {}
+    detail::WakeWord Word() override { return {}; }
+    uint32_t PollMs() override { return 0; }
+    int PollFd() override { return pidfd_; }
+
+private:
+    std::mutex lock_;
+    const int pidfd_;
+};
+
 bool EndsWithExe(const std::string& s) {
     if (s.size() < 4) return false;
     std::string tail = s.substr(s.size() - 4);
@@ -283,6 +307,15 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
 BOOL TerminateProcess(HANDLE process, UINT exitCode) {
     auto p = LookupHandleAs<ProcessObject>(process);
     return p ? p->Terminate(exitCode) : FALSE;
+}
+
+HANDLE OpenProcess(DWORD, BOOL, DWORD processId) {
+    const int pidfd = processId == 0 ? -1 : static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(processId), 0));
+    if (pidfd < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return InsertHandle(std::make_shared<ForeignProcess>(pidfd));
 }
 
 DWORD GetCurrentProcessId() { return static_cast<DWORD>(detail::CurrentProcessId()); }

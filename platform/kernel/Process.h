@@ -82,6 +82,12 @@ PLAT_API BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 // when it has already ended, ERROR_INVALID_HANDLE for a bad handle.
 PLAT_API BOOL TerminateProcess(HANDLE process, UINT exitCode);
 
+// Opens a running process (not necessarily a child) for waiting (access
+// SYNCHRONIZE, the only right it serves: the handle is signalled when the
+// process ends). Null with
+// ERROR_INVALID_PARAMETER when no such process runs (or pid is 0).
+PLAT_API HANDLE OpenProcess(DWORD access, BOOL inheritHandle, DWORD processId);
+
 // Id of the calling process; cannot fail.
 PLAT_API DWORD GetCurrentProcessId();
 // Process id of a process handle; 0 with ERROR_INVALID_HANDLE.

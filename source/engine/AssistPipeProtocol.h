@@ -16,15 +16,15 @@ inline constexpr uint32_t kImagePathBytes = 260;
 inline constexpr uint32_t kCommandCount = 10;
 
 enum Command : uint32_t {
-    kSetWindow = 0,
-    kPing = 1,
-    kSelectStep = 2,
-    kGetStepImage = 3,
+    kConnect = 0,
+    kCommand1 = 1,
+    kAdjust = 2,
+    kGetImage = 3,
     kAcceptPage = 4,
-    kAbort = 5,
-    kStepHistory = 6,
+    kEnd = 5,
+    kHistoryStep = 6,
     kEndHistory = 7,
-    kGetParentWindow = 8,
+    kGetOwner = 8,
     kSaveProfile = 9,
 };
 
@@ -33,19 +33,19 @@ inline constexpr uint32_t kRequestPayload[kCommandCount] = {8, 0, 20, 4, 4, 4, 4
 // Reply bytes of each command, head included (command 5 has none).
 inline constexpr uint32_t kReplyBytes[kCommandCount] = {12, 12, 17, 280, 16, 0, 33, 12, 16, 12};
 
-struct RequestHead {
+struct AssistPipeRequest {
     char tag[4];
     uint32_t command;
     uint32_t length;  // payload bytes
 };
-static_assert(sizeof(RequestHead) == kHeadBytes);
+static_assert(sizeof(AssistPipeRequest) == kHeadBytes);
 
-struct ReplyHead {
+struct AssistPipeReply {
     char tag[4];
     uint32_t result;  // 0 or a Windows error
     uint32_t reserved;
 };
-static_assert(sizeof(ReplyHead) == kHeadBytes);
+static_assert(sizeof(AssistPipeReply) == kHeadBytes);
 
 // The outcome of checking a received request.
 enum class Check {
@@ -58,7 +58,7 @@ enum class Check {
 // the command; the payload words are read with PayloadWord only after kOk.
 inline Check CheckRequest(const uint8_t* bytes, uint32_t received, uint32_t* command) {
     if (received < kHeadBytes || received > kMaxRequestBytes) return Check::kMalformed;
-    RequestHead head;
+    AssistPipeRequest head;
     std::memcpy(&head, bytes, sizeof head);
     if (std::memcmp(head.tag, kRequestTag, 4) != 0) return Check::kMalformed;
     if (head.length != received - kHeadBytes) return Check::kMalformed;
@@ -78,7 +78,7 @@ inline uint32_t PayloadWord(const uint8_t* bytes, uint32_t index) {
 // Builds a request of command with n payload words into out (room for
 // kMaxRequestBytes); returns its size.
 inline uint32_t BuildRequest(uint8_t* out, uint32_t command, const uint32_t* words, uint32_t n) {
-    RequestHead head;
+    AssistPipeRequest head;
     std::memcpy(head.tag, kRequestTag, 4);
     head.command = command;
     head.length = 4 * n;

@@ -157,7 +157,7 @@ uint32_t AssistScanThread::ReadRequest(uint8_t* buffer, uint32_t* received) {
 
 bool AssistScanThread::Reply(uint32_t command, uint32_t result, const void* fields, uint32_t fieldBytes) {
     uint8_t out[kHeadBytes + kImagePathBytes + 8] = {};
-    ReplyHead head;
+    AssistPipeReply head;
     std::memcpy(head.tag, kReplyTag, 4);
     head.result = result;
     head.reserved = 0;
@@ -207,17 +207,17 @@ int AssistScanThread::ProcessRequests() {
         if (check == Check::kMalformed) {
             // A request that is not what its command says is refused unread.
             result = plat::ERROR_INVALID_PARAMETER;
-            replied = Reply(kPing, result, nullptr, 0);
+            replied = Reply(kCommand1, result, nullptr, 0);
         } else {
             switch (command) {
-                case kSetWindow:
+                case kConnect:
                     port->StoreAssistWindow(PayloadWord(request, 0), PayloadWord(request, 1), true);
                     replied = Reply(command, 0, nullptr, 0);
                     break;
-                case kPing:
+                case kCommand1:
                     replied = Reply(command, 0, nullptr, 0);
                     break;
-                case kSelectStep: {
+                case kAdjust: {
                     uint8_t fields[5] = {};
                     if (stopped) {
                         result = kStoppedError;
@@ -238,7 +238,7 @@ int AssistScanThread::ProcessRequests() {
                     replied = Reply(command, result, fields, sizeof fields);
                     break;
                 }
-                case kGetStepImage: {
+                case kGetImage: {
                     uint8_t fields[kImagePathBytes + 8] = {};
                     uint32_t values[2] = {1, 1};
                     if (stopped) {
@@ -270,10 +270,10 @@ int AssistScanThread::ProcessRequests() {
                     if (!result && replied) return last ? kLastPage : kNextPage;
                     break;
                 }
-                case kAbort:
+                case kEnd:
                     context->assistError = PayloadWord(request, 0);
                     return kAborted;
-                case kStepHistory: {
+                case kHistoryStep: {
                     uint8_t fields[21] = {};
                     uint32_t words[5] = {0, 0, 0, 0, 3};
                     if (stopped) {
@@ -295,7 +295,7 @@ int AssistScanThread::ProcessRequests() {
                     result = stopped ? kStoppedError : context->EndHistory();
                     replied = Reply(command, result, nullptr, 0);
                     break;
-                case kGetParentWindow: {
+                case kGetOwner: {
                     uint32_t window = 0;
                     result = stopped ? kStoppedError : context->GetParentWindow(&window);
                     replied = Reply(command, result, &window, 4);

@@ -16,7 +16,7 @@ constexpr DWORD kLineBytes = kWidth * 3;
 
 // A reader holding an A4 colour page in its page buffer.
 bool HoldPage(CImageReader& reader) {
-    reader.PageBuffer = CreateImageBuffer(0, kWidth, kLines, kColourRgb, 8, 0);
+    reader.PageBuffer = CreateImageBuffer(kPixelRgb, nullptr, kWidth, kLines, kImageModeColor, 24, 0);
     if (!reader.PageBuffer || !CreatePageMapping(kLineBytes * kLines, reader.PageBuffer, 65536)) return false;
     FillMappedImage(*reader.PageBuffer, 0x5A, kLineBytes * kLines);
     reader.CurrentImage = reader.PageBuffer;

@@ -202,8 +202,8 @@ TEST_F(DeviceReadTest, ReadWindowModelReportsTheWindowSize) {
             std::vector<BYTE> line(reader->LineBytes);
             ASSERT_TRUE(ReadMappedImage(*reader->PageBuffer, (full - 1) * reader->LineBytes, line.data(),
                                         reader->LineBytes));
-            EXPECT_EQ(line.front(), reader->PageBuffer->Mark);
-            EXPECT_EQ(line.back(), reader->PageBuffer->Mark);
+            EXPECT_EQ(line.front(), reader->PageBuffer->FillValue);
+            EXPECT_EQ(line.back(), reader->PageBuffer->FillValue);
         }
         EndDeviceScan(1);
         FreeImageReader();

@@ -29,12 +29,12 @@
 namespace {
 
 struct BufferDeleter {
-    void operator()(CIplFunc* b) const { FreeImageBuffer(b); }
+    void operator()(ImageBuffer* b) const { FreeImageBuffer(b); }
 };
-using BufferPtr = std::unique_ptr<CIplFunc, BufferDeleter>;
+using BufferPtr = std::unique_ptr<ImageBuffer, BufferDeleter>;
 
 BufferPtr MappedBuffer(DWORD bytes, DWORD viewSize, WORD side = 1) {
-    BufferPtr b(CreateImageBuffer(0, 16, 16, kColourGray, 8, 0));
+    BufferPtr b(CreateImageBuffer(kPixelGray, nullptr, 16, 16, kImageModeGray, 8, 0));
     if (!b) return b;
     b->Side = side;
     if (!CreatePageMapping(bytes, b.get(), viewSize)) b.reset();
@@ -76,7 +76,7 @@ TEST(ImageBufferViews, NamedBySideProcessAndRecordAndGoneWhenFreed) {
         b.reset();
         EXPECT_FALSE(NameOpens(expected));
     }
-    BufferPtr none(CreateImageBuffer(0, 1, 1, kColourGray, 8, 0));
+    BufferPtr none(CreateImageBuffer(kPixelGray, nullptr, 1, 1, kImageModeGray, 8, 0));
     EXPECT_EQ(CreatePageMapping(0, none.get(), 65536), 0);
 }
 
@@ -94,14 +94,13 @@ TEST(ImageBufferViews, BytesCrossViewBoundaries) {
     EXPECT_TRUE(std::equal(back.begin(), back.end(), data.begin() + 65000));
     EXPECT_EQ(ReadMappedImage(*a, size - 10, back.data(), 11), 0);
 
-    SetImageBufferGeometry(0, *a, 1000, 200, 8, 3);
-    EXPECT_EQ(a->Header.widthStep, 3000);
-    EXPECT_EQ(a->Header.imageSize, 600000);  // larger than the mapping: no copy
-    BufferPtr copy(CreateImageBuffer(3, 1, 1, kColourGray, 8, 0));
-    EXPECT_EQ(CopyImageBuffer(*a, *copy), 0);
-    SetImageBufferGeometry(size, *a, 100, 10, 8, 1);
+    SetImageBufferGeometry(600000, *a, 1000, 200, 8, 3);
+    EXPECT_EQ(a->Header.widthStep, 3000);  // larger than the mapping: no copy
+    BufferPtr copy(CreateImageBuffer(kPixelGray, nullptr, 1, 1, kImageModeGray, 8, 0));
+    EXPECT_EQ(CopyImageBuffer(*a, copy.get()), 0);
+    SetImageBufferGeometry(size, *a, 100, 2, 8, 1);
     EXPECT_EQ(std::string(a->Header.colorModel, 4), "GRAY");
-    ASSERT_EQ(CopyImageBuffer(*a, *copy), 1);
+    ASSERT_EQ(CopyImageBuffer(*a, copy.get()), 1);
     EXPECT_EQ(copy->Header.imageSize, int32_t(size));
     EXPECT_EQ(copy->Header.width, 100);
     std::vector<BYTE> copied(size);
@@ -159,7 +158,7 @@ TEST(ImageBufferJpeg, FrameHeightWrittenAtTheFirstFrameHeader) {
         ASSERT_TRUE(b);
         ASSERT_EQ(WriteMappedImage(*b, 0, c.stream.data(), DWORD(c.stream.size())), 1);
         b->Header.imageSize = int32_t(c.stream.size());
-        EXPECT_EQ(SetJpegFrameHeight(*b, 0x0123), c.written);
+        EXPECT_EQ(PatchJpegFrameHeight(*b, 0x0123), c.written);
         std::vector<BYTE> after(c.stream.size());
         ASSERT_EQ(ReadMappedImage(*b, 0, after.data(), DWORD(after.size())), 1);
         std::vector<BYTE> expected = c.stream;
@@ -281,7 +280,7 @@ TEST(ImageReaderDecision, LinesTruncated) {
 // more, and go with the reader's release together with its page buffer.
 TEST(ImageReaderBuffers, WorkBuffersReusedGrownAndReleased) {
     ASSERT_EQ(EnsureWorkBuffer(4, 1000), 1);
-    CIplFunc* first = WorkBuffer(4);
+    ImageBuffer* first = WorkBuffer(4);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(WorkBuffer4Bytes, 1000u);
     ASSERT_EQ(EnsureWorkBuffer(4, 600), 1);
@@ -294,7 +293,7 @@ TEST(ImageReaderBuffers, WorkBuffersReusedGrownAndReleased) {
 
     const std::string name = WorkBuffer(4)->MappingName;
     CImageReader reader;
-    reader.PageBuffer = CreateImageBuffer(0, 0, 0, kColourGray, 8, 0);
+    reader.PageBuffer = CreateImageBuffer(kPixelGray, nullptr, 0, 0, kImageModeGray, 8, 0);
     ASSERT_TRUE(CreatePageMapping(1000, reader.PageBuffer, 65536));
     reader.ReleaseBuffers();
     EXPECT_EQ(reader.PageBuffer, nullptr);
@@ -321,7 +320,7 @@ TEST(ImageReaderOutput, JpegFrameHeaderTakesTheLinesRead) {
         SCOPED_TRACE(c.border * 10 + c.readCompression);
         WorkingParam.BorderDetection = c.border;
         CImageReader reader;
-        reader.PageBuffer = CreateImageBuffer(0, 0, 0, kColourGray, 8, 0);
+        reader.PageBuffer = CreateImageBuffer(kPixelGray, nullptr, 0, 0, kImageModeGray, 8, 0);
         ASSERT_TRUE(CreatePageMapping(65536, reader.PageBuffer, 65536));
         const std::vector<BYTE> stream = JpegHead(false, true, false);  // states 16 lines
         ASSERT_EQ(WriteMappedImage(*reader.PageBuffer, 0, stream.data(), DWORD(stream.size())), 1);
@@ -352,7 +351,7 @@ struct FakeSheet {
     static WORD Read(void* context, CImageReader& reader, int back) {
         auto& f = *static_cast<FakeSheet*>(context);
         ++f.reads;
-        CIplFunc& page = *reader.PageBuffer;
+        ImageBuffer& page = *reader.PageBuffer;
         const LONG width = back ? 20 : 16, lines = back ? 12 : 10;
         std::vector<BYTE> bytes(size_t(width * lines), back ? 0xBB : 0xFF);
         WriteMappedImage(page, 0, bytes.data(), DWORD(bytes.size()));
@@ -365,7 +364,7 @@ struct FakeSheet {
         reader.DeviceStateWord = back ? 0x22 : 0x11;
         return 0;
     }
-    static WORD Check(void* context, CImageReader&, CIplFunc* front, CIplFunc* back) {
+    static WORD Check(void* context, CImageReader&, ImageBuffer* front, ImageBuffer* back) {
         auto& f = *static_cast<FakeSheet*>(context);
         BYTE a = 0, b = 0;
         f.sawBoth = front && back && ReadMappedImage(*front, 0, &a, 1) && ReadMappedImage(*back, 0, &b, 1) &&
@@ -382,7 +381,7 @@ TEST(ImageReaderSheet, TwoImageSheetFrontThenPendingBack) {
     for (const WORD answer : {WORD(0), WORD(273), WORD(10)}) {
         SCOPED_TRACE(answer);
         CImageReader reader;
-        reader.PageBuffer = CreateImageBuffer(0, 0, 0, kColourGray, 8, 0);
+        reader.PageBuffer = CreateImageBuffer(kPixelGray, nullptr, 0, 0, kImageModeGray, 8, 0);
         ASSERT_TRUE(CreatePageMapping(65536, reader.PageBuffer, 65536));
         FakeSheet fake;
         fake.checkAnswer = answer;
@@ -571,7 +570,7 @@ TEST(ImageReaderPage, BufferGrowsOnlyForAPageLongerThanIt) {
         g_colour = {};
         g_colour.asked.push_back(c.page);
         CImageReader reader;
-        reader.PageBuffer = CreateImageBuffer(0, 0, 0, kColourRgb, 8, 0);
+        reader.PageBuffer = CreateImageBuffer(kPixelRgb, nullptr, 0, 0, kImageModeColor, 24, 0);
         ASSERT_TRUE(CreatePageMapping(kBuffer, reader.PageBuffer, 65536));
         EXPECT_EQ(reader.ReadPageToBuffer(), 8);
         EXPECT_EQ(reader.BytesRead, c.page);

@@ -1018,7 +1018,7 @@ TEST_F(TransferTest, ProgressWindowFollowsTheReadAndItsCancelStopsTheBatch) {
 // side of the reader's page; the reader's release frees them all.
 TEST_F(TransferTest, SideImageBuffersNamedByTheReadersSideAndFreedWithTheReader) {
     CImageReader reader;
-    reader.PageBuffer = CreateImageBuffer(0, 0, 0, kColourGray, 8, 0);
+    reader.PageBuffer = CreateImageBuffer(kPixelGray, nullptr, 0, 0, kImageModeGray, 8, 0);
     ASSERT_NE(reader.PageBuffer, nullptr);
     reader.PageBuffer->Side = 0;  // a back image
     ASSERT_EQ(reader.AllocateSideImageBuffers(), 1);

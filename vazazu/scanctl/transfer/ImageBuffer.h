@@ -1,89 +1,130 @@
-// Image buffers shared with the double-feed window: an image header and a
-// named page-file mapping that holds the image bytes. The mapping is named
-// after the buffer's side, the process and the record, so that the window
-// can open it; the buffer is read and written in views of a fixed size.
+// Page image buffers: an image header that describes the page and a named
+// paging-file mapping that holds its bytes. The mapping is named after the
+// buffer's side, the process and the record, so that another process (the
+// double-feed window) can open it; every access goes through views whose
+// offsets are multiples of the allocation granularity, so a page is never
+// mapped whole.
 #pragma once
 
 #include "platform/base/Types.h"
 
-// The image header of a buffer: channels, depth in bits per channel, colour
-// model ("GRAY" or "RGB"), bottom-left origin, dword alignment, the size,
-// the image bytes and the bytes per line.
-struct IplImageHeader {
+// The image header of a buffer, in the published 112-byte layout of the
+// image-processing library's header (32-bit fields); used as a plain
+// description of the page, no image-processing library is called.
+struct IplImage {
     int32_t nSize = 0;
+    int32_t ID = 0;
     int32_t nChannels = 1;
-    int32_t depth = 8;
+    int32_t alphaChannel = 0;
+    int32_t depth = 8;            // bits per channel
     char colorModel[4] = {'G', 'R', 'A', 'Y'};
-    int32_t origin = 1;  // bottom-left
-    int32_t align = 4;   // dword
+    char channelSeq[4] = {'G', 'R', 'A', 'Y'};
+    int32_t dataOrder = 0;        // interleaved pixels
+    int32_t origin = 1;           // bottom-left
+    int32_t align = 4;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t imageSize = 0;
-    BYTE* imageData = nullptr;  // null: the bytes live in the mapping
-    int32_t widthStep = 0;
+    uint32_t roi = 0;             // none
+    uint32_t maskROI = 0;         // none
+    uint32_t imageId = 0;         // none
+    uint32_t tileInfo = 0;        // none
+    int32_t imageSize = 0;        // bytes
+    BYTE* imageData = nullptr;    // null: the bytes live in the mapping
+    int32_t widthStep = 0;        // bytes per row
+    int32_t BorderMode[4] = {};
+    int32_t BorderConst[4] = {};
+    BYTE* imageDataOrigin = nullptr;
 };
-// The header's size on this platform, named once.
-inline constexpr int32_t kIplHeaderSize = static_cast<int32_t>(sizeof(IplImageHeader));
+// The header's size as its nSize field gives it.
+inline constexpr int32_t kIplHeaderSize = 112;
 
-// An image buffer. The destructor closes its mapping.
-struct CIplFunc {
-    CIplFunc() = default;
-    ~CIplFunc();
-    CIplFunc(const CIplFunc&) = delete;
-    CIplFunc& operator=(const CIplFunc&) = delete;
+// A state word that has not been set.
+inline constexpr WORD kStateNotSet = 0xFFFF;
 
-    int Kind = 0;               // 0 page buffer, 1 to 4 work buffers, 5 and above others
-    BYTE Mark = 0;              // the byte a fresh page is filled with
-    IplImageHeader Header;
-    WORD Side = 1;              // 1 front, otherwise back: chooses the mapping name
+// Image modes of scanctl that the page reader gives its buffers; 5 to 8 are
+// the colour modes.
+inline constexpr WORD kImageModeGray = 2;
+inline constexpr WORD kImageModeColor = 5;
+// Pixel types of a buffer.
+inline constexpr int kPixelGray = 0;
+inline constexpr int kPixelRgb = 1;
+inline constexpr int kPixelBgr = 6;
+
+// A page image buffer. The destructor closes its mapping.
+struct ImageBuffer {
+    ImageBuffer() = default;
+    ~ImageBuffer();
+    ImageBuffer(const ImageBuffer&) = delete;
+    ImageBuffer& operator=(const ImageBuffer&) = delete;
+
+    IplImage Header;
+    bool HasHeader = false;       // false after ResetImageBuffer and FreeImageBuffer
+    LONG NegativeHeight = 0;      // 1 when created with a negative height
+    BYTE FillValue = 0;           // the byte a fresh page is filled with
+    WORD ImageMode = 0;
+    LONG PixelType = kPixelGray;
+    DWORD MappingBytes = 0;       // 0 when there is no mapping
+    LONG Width = 0;
+    LONG Height = 0;
+    LONG PageStatus = 0;          // bit 1: the page was found double-fed
+    WORD StateWords[3] = {kStateNotSet, kStateNotSet, kStateNotSet};
+    char Text[101] = {};
+    LONG Side = 0;                // 1 front, any other value back
     char MappingName[64] = {};
-    void* Mapping = nullptr;    // the page-file mapping, or null
-    DWORD MappingBytes = 0;
-    DWORD ViewSize = 0;
+    void* Mapping = nullptr;      // the page-file mapping, or null
+    DWORD ViewSize = 0;           // a multiple of Granularity
     DWORD Granularity = 0;
-    WORD CheckWord = 0;         // bit 1: the sheet was double-fed
-    LONG Detection[4] = {};
-    char Name[64] = {};
-    LONG CarrierWord[2] = {};   // -1 while freshly read, 0 when finished
-    LONG StoredWidth = 0;       // the size of a pending image it holds
-    LONG StoredLength = 0;
+    mutable LONG LastError = 0;   // system error after the latest view operation
+    int Kind = 0;                 // the page reader's use: 0 page buffer, 1 to 4 work buffers
 };
 
-// Colour-model kinds of CreateImageBuffer.
-inline constexpr int kColourGray = 0;
-inline constexpr int kColourRgb = 5;
-
-// Makes a buffer record with its header for a width x length image of
-// `bits` per channel (channels 3 for the RGB colour kind, else 1); no
-// mapping yet. Null when memory fails.
-CIplFunc* CreateImageBuffer(int kind, LONG width, LONG length, int colourKind, int bits, BYTE mark);
+// Initialises `record` (a new one when null) for a width x height image of
+// `bitsPerPixel` bits in `imageMode`, with a header and no mapping. Pixel
+// types 1 and 6 always give three 8-bit channels. Returns the record, or
+// null when a new record cannot be allocated.
+ImageBuffer* CreateImageBuffer(int pixelType, ImageBuffer* record, LONG width, LONG height, WORD imageMode,
+                               int bitsPerPixel, BYTE fillValue);
 // Makes a buffer for `lines` of `width` pixels at 1, 4, 8 (grey) or 24
-// (RGB) bits per pixel; null for other depths or when memory fails. A mark
-// of -1 takes the working record's mark setting (none is kept yet: 0).
-CIplFunc* NewImageBuffer(int mark, LONG lines, int bits, LONG width);
-// Closes the mapping of a buffer (the record stays). Null is allowed.
-void CloseImageBuffer(CIplFunc* buffer);
-// Closes and frees a buffer; null is allowed.
-void FreeImageBuffer(CIplFunc* buffer);
+// (colour) bits per pixel; null for other depths or when memory fails. A
+// fill value of -1 means 0.
+ImageBuffer* NewImageBuffer(int fillValue, LONG lines, int bits, LONG width);
+// Clears every field as at creation, without a header (the mapping is
+// closed first).
+void ResetImageBuffer(ImageBuffer* buffer);
+// Closes the mapping (the record stays); null is allowed.
+void CloseImageBufferMapping(ImageBuffer* buffer);
+// Closes and frees a buffer made by CreateImageBuffer(…, nullptr, …) or
+// NewImageBuffer; null is allowed.
+void FreeImageBuffer(ImageBuffer* buffer);
 
-// The view size of a buffer: the granularity when `mappingSize` is smaller
-// than it, else `mappingSize` rounded down to a multiple of it.
-DWORD ViewSizeFor(DWORD mappingSize, DWORD granularity);
+// Rewrites the header's geometry: the image size, width, height, depth and
+// channels (-1: bytes per row / width, at least 1); the stride is the image
+// size over the height. The record's width and height follow.
+void SetImageBufferGeometry(DWORD imageSize, ImageBuffer& buffer, LONG width, LONG height, int depth, int channels);
+// Sets the header's image data and image data origin.
+void SetImageBufferData(ImageBuffer& buffer, BYTE* data);
+
+// The view size of a buffer: the granularity when `size` is smaller than
+// it, else `size` rounded down to a multiple of it.
+DWORD ViewSizeFor(DWORD size, DWORD granularity);
+// Sets the buffer's view size as ViewSizeFor does; 1.
+int SetImageBufferViewSize(ImageBuffer& buffer, DWORD size);
 // The registry's "MappingSize" of the key
 // HKEY_USERS\.DEFAULT\SOFTWARE\Korvane\onxvazazu\Mapping, or 65536 when
 // the key or value is missing.
 DWORD ReadMappingSize();
 // Names the buffer's mapping "mfui_F_%x_%x" (front) or "mfui_B_%x_%x"
 // (back) after the process and the record, and creates a read-write
-// page-file mapping of `size` bytes with views of `viewSize`. 1 on success,
-// 0 (nothing created) on failure or for size 0.
-int CreatePageMapping(DWORD size, CIplFunc* buffer, DWORD viewSize);
+// paging-file mapping of `size` bytes (an earlier mapping is closed); the
+// view size becomes `viewSize` (as SetImageBufferViewSize). 1 on success, 0
+// (no mapping) on failure or for size 0.
+int CreatePageMapping(DWORD size, ImageBuffer* buffer, DWORD viewSize);
 
 // A writable view of a buffer's mapping from `offset` rounded down to the
 // granularity; Data() points at `offset` itself. Unmapped when it goes.
 class MappedView {
 public:
-    MappedView(const CIplFunc& buffer, DWORD offset, DWORD bytes);
+    MappedView(const ImageBuffer& buffer, DWORD offset, DWORD bytes);
     ~MappedView();
     MappedView(const MappedView&) = delete;
     MappedView& operator=(const MappedView&) = delete;
@@ -95,23 +136,51 @@ private:
     BYTE* at_ = nullptr;
 };
 
-// Copies `count` bytes from `offset` of the buffer's mapping; 1 on success,
-// 0 when the range lies outside the mapping or a view cannot be mapped.
-int ReadMappedImage(const CIplFunc& buffer, DWORD offset, BYTE* destination, DWORD count);
-// Copies `count` bytes into the buffer's mapping at `offset`; 1 or 0 as above.
-int WriteMappedImage(CIplFunc& buffer, DWORD offset, const BYTE* source, DWORD count);
-// Fills the first `count` bytes of the mapping with `value`; 1 or 0.
-int FillMappedImage(CIplFunc& buffer, BYTE value, DWORD count);
-// Sets the header for a width x length image of `depth` bits per channel and
-// `channels` channels, rows padded to whole 4-byte words; `bytes` (when not
-// 0) replaces the computed image size.
-void SetImageBufferGeometry(DWORD bytes, CIplFunc& buffer, LONG width, LONG length, int depth, int channels);
-// Copies the source's image into the destination, which takes the source's
-// header; the destination's mapping is (re)made when it is missing or
-// smaller than the image. 1 on success, 0 on failure.
-int CopyImageBuffer(const CIplFunc& source, CIplFunc& destination);
-// Writes `lines` into the number-of-lines field of the first baseline frame
-// header of the JPEG stream in the buffer's mapping (the first imageSize
-// bytes). 1 when written, 0 when the stream has no such header before its
-// end-of-image marker or is malformed.
-int SetJpegFrameHeight(CIplFunc& buffer, DWORD lines);
+// Copies `length` bytes from `offset` of the mapping, view by view; 1 on
+// success, 0 when the range lies outside the mapping or a view cannot be
+// mapped (LastError then holds the system's error).
+int ReadMappedImage(const ImageBuffer& buffer, DWORD offset, BYTE* destination, DWORD length);
+// Copies `length` bytes into the mapping at `offset`; 1 or 0 as above.
+int WriteMappedImage(ImageBuffer& buffer, DWORD offset, const BYTE* source, DWORD length);
+// Fills the first `length` bytes of the mapping with the low byte of
+// `value`, view by view; 1 or 0.
+int FillMappedImage(ImageBuffer& buffer, int value, DWORD length);
+// Fills the whole mapping with the buffer's fill value; 1 or 0.
+int FillImageBuffer(ImageBuffer& buffer);
+// Copies the first `length` bytes of the source's mapping into the
+// destination's at the same offsets; 1 or 0.
+int CopyMappedImage(const ImageBuffer& source, ImageBuffer& destination, DWORD length);
+// Gives the destination the source's geometry and image (rows times
+// stride, or the image size when larger, as a JPEG page's is; its mapping is
+// remade when missing or too small) and copies fill value, negative-height
+// flag, image mode, pixel type, size and page status. 1, or 0 without a
+// destination, when the source's mapping holds less than that, or when the
+// mapping or the copy fails.
+int CopyImageBuffer(const ImageBuffer& source, ImageBuffer* destination);
+// Copies the state words (the first and third only when the source's hold
+// 0, 1 or kStateNotSet) and the text.
+void CopyImageBufferInfo(const ImageBuffer& source, ImageBuffer& destination);
+// Writes `height` into the number-of-lines field of the first baseline frame
+// header of the JPEG file in the mapping. 1 when written; 0 when the data
+// does not begin with a start-of-image marker, the end of the image or of
+// the mapping comes first, or a view fails.
+int PatchJpegFrameHeight(ImageBuffer& buffer, DWORD height);
+// "GRAY" for pixel type 0, "BGR" for 6, "RGB" for 1, "GRAY" for any other.
+const char* GetChannelSequenceName(int pixelType);
+
+// Accessors of the page reader.
+inline LONG GetImageBufferWidth(const ImageBuffer& b) { return b.Width; }
+inline LONG GetImageBufferHeight(const ImageBuffer& b) { return b.Height; }
+inline void GetImageBufferSize(const ImageBuffer& b, LONG* width, LONG* height) {
+    *width = b.Width;
+    *height = b.Height;
+}
+inline LONG GetImageBufferPageStatus(const ImageBuffer& b) { return b.PageStatus; }
+inline void SetImageBufferPageStatus(ImageBuffer& b, LONG status) { b.PageStatus = status; }
+inline WORD GetImageBufferState(const ImageBuffer& b, int index) { return b.StateWords[index]; }
+// Sets state word `index` (0 to 2) to 0, 1 or kStateNotSet; other values
+// are refused (false).
+bool SetImageBufferState(ImageBuffer& b, int index, WORD value);
+inline const char* GetImageBufferText(const ImageBuffer& b) { return b.Text; }
+// Copies up to 100 bytes of `text` into the buffer's text.
+void SetImageBufferText(ImageBuffer& b, const char* text);

@@ -67,7 +67,7 @@ constexpr DWORD kMinPageBytes = 65536;
 constexpr DWORD kReadInfoBoundMs = 30000;
 
 CImageReader* PageReader = nullptr;
-CIplFunc* WorkBuffers[5] = {};
+ImageBuffer* WorkBuffers[5] = {};
 // The side-image buffers of the carrier-sheet modes (the module's one list).
 SideImageBufferList SideImages;
 
@@ -124,7 +124,7 @@ bool ProgressCancelled() {
 constexpr DWORD kFullBufferProbe = 65536;
 
 // Makes `buffer` hold at least `bytes`, keeping the first `keep` bytes.
-bool GrowBuffer(CIplFunc& buffer, uint64_t bytes, DWORD keep) {
+bool GrowBuffer(ImageBuffer& buffer, uint64_t bytes, DWORD keep) {
     if (bytes > kMaxPageBytes) return false;
     std::vector<BYTE> saved;
     try {
@@ -162,14 +162,15 @@ int CImageReader::AllocateSideImageBuffers() {
 
 int CImageReader::FreeSideImageBuffers() { return ::FreeSideImageBuffers(SideImages); }
 
-CIplFunc* WorkBuffer(int kind) { return kind >= 1 && kind <= 4 ? WorkBuffers[kind] : nullptr; }
+ImageBuffer* WorkBuffer(int kind) { return kind >= 1 && kind <= 4 ? WorkBuffers[kind] : nullptr; }
 
 int EnsureWorkBuffer(int kind, DWORD bytes) {
     if (kind < 1 || kind > 4) return 0;
-    CIplFunc*& w = WorkBuffers[kind];
+    ImageBuffer*& w = WorkBuffers[kind];
     if (w != nullptr && w->Mapping != nullptr && w->MappingBytes >= bytes) return 1;
     FreeImageBuffer(w);
-    w = CreateImageBuffer(kind, 0, 0, kColourGray, 8, 0);
+    w = CreateImageBuffer(kPixelGray, nullptr, 0, 0, kImageModeGray, 8, 0);
+    if (w != nullptr) w->Kind = kind;
     if (w == nullptr || !CreatePageMapping(std::max<DWORD>(bytes, 1), w, ReadMappingSize())) {
         FreeImageBuffer(w);
         w = nullptr;
@@ -180,8 +181,8 @@ int EnsureWorkBuffer(int kind, DWORD bytes) {
     return 1;
 }
 
-void ForgetWorkBuffer(const CIplFunc* buffer) {
-    for (CIplFunc*& w : WorkBuffers)
+void ForgetWorkBuffer(const ImageBuffer* buffer) {
+    for (ImageBuffer*& w : WorkBuffers)
         if (w == buffer && buffer != nullptr) w = nullptr;
 }
 
@@ -190,12 +191,12 @@ CImageReader::~CImageReader() { ReleaseBuffers(); }
 
 void CImageReader::CloseBufferMapping() {
     EndPageLend();
-    CloseImageBuffer(PageBuffer);
+    CloseImageBufferMapping(PageBuffer);
 }
 
 void CImageReader::CloseAllMappings() {
     CloseBufferMapping();
-    CloseImageBuffer(WorkBuffers[4]);
+    CloseImageBufferMapping(WorkBuffers[4]);
 }
 
 void CImageReader::ReleaseBuffers() {
@@ -259,7 +260,7 @@ WORD CImageReader::ReadDeviceBlock(BYTE* destination, DWORD count, DWORD* got) {
 
 WORD CImageReader::ReadPageToBuffer() {
     if (PageBuffer == nullptr && !PrepareReaderBuffers(*this)) return kNoMemory;
-    CIplFunc& page = *PageBuffer;
+    ImageBuffer& page = *PageBuffer;
     if (page.Mapping == nullptr && !CreatePageMapping(std::max(PageBytes, kMinPageBytes), &page, page.ViewSize))
         return kNoMemory;
     CurrentImage = PageBuffer;
@@ -348,7 +349,7 @@ WORD CImageReader::ReadImageFromDevice(int back) {
     ClearPage();
     const bool readWindowSize = IsModelCapabilityBit(0x80000038);
     if (FillsPageWithMark() && PageBuffer != nullptr && PageBuffer->Mapping != nullptr)
-        FillMappedImage(*PageBuffer, PageBuffer->Mark, PageBuffer->MappingBytes);
+        FillMappedImage(*PageBuffer, PageBuffer->FillValue, PageBuffer->MappingBytes);
     const WORD read = ReadPageToBuffer();
     if (read != 0 && read != 8) return read;
     DWORD width = 0, lines = 0;
@@ -805,8 +806,9 @@ int PrepareReaderBuffers(CImageReader& reader) {
     // The page buffer (kind 0), named by the side of the image.
     if (reader.PageBuffer == nullptr) {
         const bool rgb = d.depth == 24;
-        reader.PageBuffer = CreateImageBuffer(0, static_cast<LONG>(g.pixels), static_cast<LONG>(g.lines),
-                                              rgb ? kColourRgb : kColourGray, rgb ? 8 : d.depth, 0);
+        reader.PageBuffer = CreateImageBuffer(rgb ? kPixelRgb : kPixelGray, nullptr, static_cast<LONG>(g.pixels),
+                                              static_cast<LONG>(g.lines), rgb ? kImageModeColor : kImageModeGray,
+                                              d.depth, 0);
         if (reader.PageBuffer == nullptr) return fail();
         reader.PageBuffer->Side = s.BackSide ? 0 : 1;
     }
@@ -902,6 +904,6 @@ WORD OutputStep(const ImageSlotParam& slot, CImageReader& reader, const ImageSlo
     // The device may have cut the page short: the stream states the lines
     // of the current image.
     if (reader.CurrentImage != nullptr && reader.CurrentImage->Header.height > 0)
-        SetJpegFrameHeight(*reader.CurrentImage, static_cast<DWORD>(reader.CurrentImage->Header.height));
+        PatchJpegFrameHeight(*reader.CurrentImage, static_cast<DWORD>(reader.CurrentImage->Header.height));
     return 0;
 }

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-struct CIplFunc;
+struct ImageBuffer;
 struct ImageSlotParam;
 struct ImageSlotParamEx;
 class MappedView;
@@ -116,7 +116,7 @@ public:
     }
 
     DWORD ProcessingMode = 0;       // 0 direct, 2 processing
-    CIplFunc* PageBuffer = nullptr;  // buffer kind 0
+    ImageBuffer* PageBuffer = nullptr;  // buffer kind 0
     DWORD PageBytes = 0;
     DWORD PerPageWord = 0;
     DWORD BytesRead = 0;
@@ -137,7 +137,7 @@ public:
     DWORD MarkValue = 0;
     DWORD ColorOrder = 0;
     WORD CheckState = 0;             // bit 1: the sheet was double-fed
-    CIplFunc* CurrentImage = nullptr;
+    ImageBuffer* CurrentImage = nullptr;
     const ImageSlotParam* SlotRecord = nullptr;
     const ImageSlotParamEx* SlotRecordEx = nullptr;
     LONG DetectedWidth = -1, DetectedLength = -1;
@@ -204,7 +204,7 @@ SideImageBufferList& SideImageList();
 
 // The module-wide work buffers, kinds 1 to 4 (index 0 unused); null while
 // not made.
-CIplFunc* WorkBuffer(int kind);
+ImageBuffer* WorkBuffer(int kind);
 // Bytes held by work buffer kind 4 (0 without one).
 extern DWORD WorkBuffer4Bytes;
 // Makes work buffer `kind` (1 to 4) hold at least `bytes`: one large
@@ -212,7 +212,7 @@ extern DWORD WorkBuffer4Bytes;
 // mapping. 1 on success, 0 when it cannot be made (the kind is then empty).
 int EnsureWorkBuffer(int kind, DWORD bytes);
 // Forgets `buffer` as a work buffer without freeing it (its holder does).
-void ForgetWorkBuffer(const CIplFunc* buffer);
+void ForgetWorkBuffer(const ImageBuffer* buffer);
 
 // Fills the reader's geometry for the slot and decides ProcessingMode
 // (keepDirect forces direct mode); resets the per-page values. The output

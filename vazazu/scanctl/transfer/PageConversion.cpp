@@ -18,7 +18,7 @@
 #include <cstring>
 #include <new>
 
-CIplFunc* PendingImage = nullptr;
+ImageBuffer* PendingImage = nullptr;
 DWORD SheetPending = 0;
 SavedDetectionValues* SavedDetection = nullptr;
 
@@ -49,12 +49,12 @@ void RestoreDetection(CImageReader& r, const SavedDetectionValues& in) {
 
 WORD FinishPageBuffers(CImageReader& reader, const ImageSlotParam& slot, const ImageSlotParamEx& ext) {
     (void)ext;
-    CIplFunc* page = reader.PageBuffer;
+    ImageBuffer* page = reader.PageBuffer;
     if (page != nullptr) {
         if (IsCarrierSheetMode1(WorkingParam)) {
-            if (page->CarrierWord[0] == -1) page->CarrierWord[0] = 0;
-        } else if (page->CarrierWord[1] == -1 && GetCarrierSheetMode3State() != 0) {
-            page->CarrierWord[1] = 0;
+            if (page->StateWords[0] == kStateNotSet) page->StateWords[0] = 0;
+        } else if (page->StateWords[1] == kStateNotSet && GetCarrierSheetMode3State() != 0) {
+            page->StateWords[1] = 0;
         }
     }
     if (GetAutoSizeSkewKind(slot) == 6) reader.TruncationWord = -1;
@@ -73,7 +73,7 @@ void CopyRows(const BYTE* src, size_t srcStride, BYTE* dst, size_t dstStride, si
 }
 
 int SelectSplitHalf(CImageReader& reader, int second) {
-    CIplFunc* page = reader.PageBuffer;
+    ImageBuffer* page = reader.PageBuffer;
     if (page == nullptr || reader.DetectedLength <= 0) return 0;
     const DWORD lines = static_cast<DWORD>(reader.DetectedLength);
     const DWORD first = lines / 2;
@@ -88,7 +88,7 @@ int SelectSplitHalf(CImageReader& reader, int second) {
     const DWORD bytes = std::max<DWORD>(rest * line, 1);
     // The second half goes into work buffer kind 4, which the reader's
     // buffers share; made here when the page needed no other step.
-    CIplFunc* half = WorkBuffer(4);
+    ImageBuffer* half = WorkBuffer(4);
     if (half == nullptr || half->MappingBytes < bytes) {
         if (!EnsureWorkBuffer(4, bytes)) return 0;
         half = WorkBuffer(4);
@@ -131,10 +131,10 @@ WORD ConvertReaderImage(CImageReader& reader, const ImageSlotParam& slot, const 
     const ImageSlotParamEx* settingsEx = &ext;
     ImageSlotParam standard{};
     ImageSlotParamEx standardEx{};
-    const CIplFunc* page = reader.PageBuffer;
+    const ImageBuffer* page = reader.PageBuffer;
     const bool mode1 = IsCarrierSheetMode1(WorkingParam) && (model::ModelFlags334() & 0x100000) != 0 &&
-                       page != nullptr && page->CarrierWord[0] == 0;
-    const bool mode3 = GetCarrierSheetMode3State() != 0 && page != nullptr && page->CarrierWord[1] == 0;
+                       page != nullptr && page->StateWords[0] == 0;
+    const bool mode3 = GetCarrierSheetMode3State() != 0 && page != nullptr && page->StateWords[1] == 0;
     if (mode1 || mode3) {
         if (!CopySlotWithExtras(&ext, &slot, &standardEx, &standard)) return kSettingsNotExchanged;
         settings = &standard;
@@ -158,7 +158,7 @@ namespace {
 
 // The width, length and bytes of a buffer's image, for the reader that
 // takes it over.
-void TakeImageOf(CImageReader& reader, const CIplFunc& image) {
+void TakeImageOf(CImageReader& reader, const ImageBuffer& image) {
     reader.DetectedWidth = image.Header.width;
     reader.DetectedLength = image.Header.height;
     reader.ReportedWidth = image.Header.width;
@@ -179,22 +179,22 @@ void KeepReportedSizeOnlyWhereDetected(CImageReader& reader) {
 }
 
 // Keeps the page buffer's image in work buffer `kind`; the buffer or null.
-CIplFunc* KeepInWorkBuffer(const CIplFunc& page, int kind) {
+ImageBuffer* KeepInWorkBuffer(const ImageBuffer& page, int kind) {
     const DWORD bytes = static_cast<DWORD>(std::max(page.Header.imageSize, 1));
     if (!EnsureWorkBuffer(kind, bytes)) return nullptr;
-    CIplFunc* w = WorkBuffer(kind);
-    return CopyImageBuffer(page, *w) ? w : nullptr;
+    ImageBuffer* w = WorkBuffer(kind);
+    return CopyImageBuffer(page, w) ? w : nullptr;
 }
 
 }  // namespace
 
 WORD ReadSheetImages(CImageReader& reader, const SheetReadSteps& steps, bool duplex, bool backOnly, bool doubleFeed) {
     if (reader.PageBuffer == nullptr) return kNoMemory;
-    CIplFunc& page = *reader.PageBuffer;
+    ImageBuffer& page = *reader.PageBuffer;
     if (SheetPending) {
         // The back image read with the front: delivered without a device read.
         SheetPending = 0;
-        if (PendingImage == nullptr || !CopyImageBuffer(*PendingImage, page)) return kNoMemory;
+        if (PendingImage == nullptr || !CopyImageBuffer(*PendingImage, &page)) return kNoMemory;
         reader.ClearPage();
         TakeImageOf(reader, page);
         if (SavedDetection != nullptr) RestoreDetection(reader, *SavedDetection);
@@ -203,14 +203,14 @@ WORD ReadSheetImages(CImageReader& reader, const SheetReadSteps& steps, bool dup
         KeepReportedSizeOnlyWhereDetected(reader);
         return 0;
     }
-    page.CarrierWord[0] = page.CarrierWord[1] = -1;
-    page.Name[0] = 0;
+    page.StateWords[0] = page.StateWords[1] = kStateNotSet;
+    page.Text[0] = 0;
     WORD r = steps.readImage(steps.context, reader, 0);
     if (r != 0) return r;
-    CIplFunc* back = nullptr;
+    ImageBuffer* back = nullptr;
     if (duplex) {
         // The front waits in work buffer 2 while the back is read.
-        CIplFunc* front = KeepInWorkBuffer(page, 2);
+        ImageBuffer* front = KeepInWorkBuffer(page, 2);
         if (front == nullptr) return kNoMemory;
         SavedDetectionValues frontValues;
         SaveDetection(reader, frontValues);
@@ -219,24 +219,24 @@ WORD ReadSheetImages(CImageReader& reader, const SheetReadSteps& steps, bool dup
         if (r != 0) return r;
         back = KeepInWorkBuffer(page, 3);
         if (back == nullptr) return kNoMemory;
-        back->StoredWidth = back->Header.width;
-        back->StoredLength = back->Header.height;
+        back->Width = back->Header.width;
+        back->Height = back->Header.height;
         if (SavedDetection == nullptr) SavedDetection = new (std::nothrow) SavedDetectionValues;
         if (SavedDetection == nullptr) return kNoMemory;
         SaveDetection(reader, *SavedDetection);
         RestoreDetection(reader, frontValues);
-        if (!CopyImageBuffer(*front, page)) return kNoMemory;
+        if (!CopyImageBuffer(*front, &page)) return kNoMemory;
         reader.LineBytes = frontLine;
         reader.ImageBytes = reader.BytesRead = static_cast<DWORD>(std::max(page.Header.imageSize, 0));
-        back->CarrierWord[1] = -1;
-        back->Name[0] = 0;
+        back->StateWords[1] = kStateNotSet;
+        back->Text[0] = 0;
         PendingImage = back;
         SheetPending = 1;
     }
     WORD result = 0;
     if (doubleFeed) {
-        CIplFunc* frontImage = backOnly ? nullptr : &page;
-        CIplFunc* backImage = duplex ? back : (backOnly ? &page : nullptr);
+        ImageBuffer* frontImage = backOnly ? nullptr : &page;
+        ImageBuffer* backImage = duplex ? back : (backOnly ? &page : nullptr);
         result = steps.checkDoubleFeed(steps.context, reader, frontImage, backImage);
         if (result != 0 && result != 273) {
             SheetPending = 0;

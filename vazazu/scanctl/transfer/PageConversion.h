@@ -6,7 +6,7 @@
 #include "platform/base/Types.h"
 
 class CImageReader;
-struct CIplFunc;
+struct ImageBuffer;
 struct ImageSlotParam;
 struct ImageSlotParamEx;
 
@@ -23,7 +23,7 @@ struct SavedDetectionValues {
 
 // The back image of a two-image sheet that the next call delivers (work
 // buffer kind 3), or null.
-extern CIplFunc* PendingImage;
+extern ImageBuffer* PendingImage;
 // 1 while the back image of a two-image sheet is still to come.
 extern DWORD SheetPending;
 // The back image's detection values, or null.
@@ -56,7 +56,7 @@ void CopyRows(const BYTE* src, size_t srcStride, BYTE* dst, size_t dstStride, si
 // (front or back may be null). Each answers a device code.
 struct SheetReadSteps {
     WORD (*readImage)(void* context, CImageReader& reader, int back) = nullptr;
-    WORD (*checkDoubleFeed)(void* context, CImageReader& reader, CIplFunc* front, CIplFunc* back) = nullptr;
+    WORD (*checkDoubleFeed)(void* context, CImageReader& reader, ImageBuffer* front, ImageBuffer* back) = nullptr;
     void* context = nullptr;
 };
 // Reads the images of a sheet that the double-feed window shows together:

@@ -308,10 +308,10 @@ WORD ReadOneSheetImage(void* context, CImageReader& reader, int back) {
     return r == 8 ? 0 : r;
 }
 
-WORD CheckSheetDoubleFeed(void* context, CImageReader& reader, CIplFunc* front, CIplFunc* back) {
+WORD CheckSheetDoubleFeed(void* context, CImageReader& reader, ImageBuffer* front, ImageBuffer* back) {
     auto& k = *static_cast<SheetStepContext*>(context);
     std::unique_ptr<MappedView> views[2];
-    auto describe = [&views](CIplFunc* image, int n, SheetImageBuffer& b) {
+    auto describe = [&views](ImageBuffer* image, int n, SheetImageBuffer& b) {
         const DWORD bytes = static_cast<DWORD>(std::max(image->Header.imageSize, 0));
         views[n] = std::make_unique<MappedView>(*image, 0, bytes);
         b.data = *views[n] ? views[n]->Data() : nullptr;

@@ -97,7 +97,7 @@ void ReduceRows(const BYTE* src, size_t srcStride, int srcBits, BYTE* dst, size_
 
 WORD TakeSlotImage(CImageReader& reader, bool freshRead) {
     if (!DeliversSecondaryImages()) return 8;
-    CIplFunc* page = reader.PageBuffer;
+    ImageBuffer* page = reader.PageBuffer;
     if (!reader.HasPage() || page == nullptr || reader.DetectedWidth <= 0 || reader.ResultLength < 0) return kNoMemory;
     if (freshRead) reader.SideLineBytes = reader.LineBytes;
     const int readBits = page->Header.depth * page->Header.nChannels;
@@ -115,7 +115,7 @@ WORD TakeSlotImage(CImageReader& reader, bool freshRead) {
     const DWORD dstLine = PaddedRowBytes(static_cast<LONG>(width), bits);
     if (srcLine < width * (readBits / 8)) return kNoMemory;
     const DWORD bytes = std::max<DWORD>(dstLine * rows, 1);
-    CIplFunc* image = WorkBuffer(4);
+    ImageBuffer* image = WorkBuffer(4);
     if (image == nullptr || image->MappingBytes < bytes) {
         if (!EnsureWorkBuffer(4, bytes)) return kNoMemory;
         image = WorkBuffer(4);
