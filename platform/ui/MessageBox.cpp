@@ -242,11 +242,18 @@ int ShowBox(const std::string& text, const std::string& caption, UINT type, cons
     box.setEscapeButton(cancel ? cancel : buttons[defaultIndex]);
     // A posted button id presses that button on the box's own thread; a
     // press still queued when the box goes is dropped with it.
-    HWND window = CreateCommandWindow(kMessageBoxClass, caption.c_str(), [&box, &set, &buttons](WORD id) {
+    // IDABORT closes any box with that answer, as the dialog manager does.
+    bool aborted = false;
+    HWND window = CreateCommandWindow(kMessageBoxClass, caption.c_str(), [&box, &set, &buttons, &aborted](WORD id) {
         QMetaObject::invokeMethod(
             &box,
-            [&box, &set, &buttons, id] {
+            [&box, &set, &buttons, &aborted, id] {
                 if (!box.isVisible()) return;
+                if (id == IDABORT) {
+                    aborted = true;
+                    box.done(IDABORT);
+                    return;
+                }
                 for (int i = 0; i < set.count; ++i)
                     if (set.buttons[i].id == id) buttons[i]->click();
             },
@@ -254,6 +261,7 @@ int ShowBox(const std::string& text, const std::string& caption, UINT type, cons
     });
     box.exec();
     if (window) DestroyWindow(window);
+    if (aborted) return IDABORT;
     QAbstractButton* clicked = box.clickedButton();
     for (int i = 0; i < set.count; ++i)
         if (clicked == buttons[i]) return set.buttons[i].id;
@@ -270,7 +278,7 @@ int WaitForPress(const std::string& caption, const ButtonSet& set) {
     } press;
     HWND window = CreateCommandWindow(kMessageBoxClass, caption.c_str(), [&press, &set](WORD id) {
         for (int i = 0; i < set.count; ++i) {
-            if (set.buttons[i].id != id) continue;
+            if (set.buttons[i].id != id && id != IDABORT) continue;
             std::lock_guard<std::mutex> g(press.lock);
             if (!press.id) press.id = id;
             press.cv.notify_all();

@@ -22,7 +22,8 @@
 // While a box is up it is a window of the class kMessageBoxClass titled with
 // its caption (platform/window): other threads and processes find it with
 // FindWindow and press one of its buttons by posting WM_COMMAND with the
-// button's id (PostCommand); an id that is no button of the box is ignored.
+// button's id (PostCommand); IDABORT closes any box with that answer; any
+// other id that is no button of the box is ignored.
 #pragma once
 
 #include "platform/base/Api.h"

@@ -125,7 +125,7 @@ std::string Today() {
 std::string ProductName() { return reinterpret_cast<const char*>(SourceIdentity.ProductName); }
 
 bool ShowInfo(DWORD id, const char* text) {
-    const std::string message = std::string(text) + GetDsCodeSuffix(id);
+    const std::string message = std::string(text) + GetDsCodeSuffix(0, id);
     return plat::MessageBoxA(nullptr, message.c_str(), "Korvane", plat::MB_OK | plat::MB_ICONINFORMATION) != 0;
 }
 
@@ -252,7 +252,7 @@ WORD ShowDeviceStatusMessage(DWORD step, int mode) {
         if (limit != 0 && w.count >= limit && !quiet) {
             const PartText& p = kParts[w.part];
             const DWORD answer =
-                ShowMaintenanceDialog(std::string(p.text) + GetDsCodeSuffix(p.messageId), w.count, limit, nullptr, 0);
+                ShowMaintenanceDialog(std::string(p.text) + GetDsCodeSuffix(0, p.messageId), w.count, limit, nullptr, 0);
             const DWORD high = answer >> 16;
             if (high == 1)
                 limit = w.count + usedStep;
@@ -270,7 +270,7 @@ WORD ShowDeviceStatusMessage(DWORD step, int mode) {
         const std::string last = plat::RegReadString(plat::HKEY_USERS, kInkReminderKey, name, "");
         const std::string today = Today();
         if (last != today && last != "No Msg") {
-            const DWORD answer = ShowMaintenanceDialog(std::string(kInkText) + GetDsCodeSuffix(kInkMessage), 0, 0,
+            const DWORD answer = ShowMaintenanceDialog(std::string(kInkText) + GetDsCodeSuffix(0, kInkMessage), 0, 0,
                                                        last.c_str(), 1);
             const char* stored = (answer >> 16) == 2 ? "No Msg"
                                  : (answer & 0xFFFF) == plat::IDCANCEL ? "00000000"
@@ -295,7 +295,7 @@ WORD ShowDeviceStatusMessage(DWORD step, int mode) {
     const bool sizeMode = (GetOverscanCode(0) & 0xFFFF) != 0 || GetAutoSizeSkewKind(WorkingParam) == 6;
     const bool thickness = WorkingParam.DoubleFeed == 2 || WorkingParam.DoubleFeed == 4;
     if (!quiet && wideModel && sizeMode && thickness) {
-        const std::string message = std::string(kOverscanText) + GetDsCodeSuffix(kOverscanMessage);
+        const std::string message = std::string(kOverscanText) + GetDsCodeSuffix(0, kOverscanMessage);
         if (plat::MessageBoxA(nullptr, message.c_str(), "Korvane", plat::MB_OKCANCEL | plat::MB_ICONWARNING) ==
             plat::IDCANCEL)
             result = 0;

@@ -608,6 +608,8 @@ void ClearDeferredFlags() {
     plat::LeaveCriticalSection(&f.lock);
 }
 
+void* OwnerWindow() { return g_ui.parent; }
+
 bool IsSourceUiShown() { return g_ui.shown; }
 bool LastEnableShowedUi() { return g_ui.showUi; }
 

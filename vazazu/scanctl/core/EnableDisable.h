@@ -35,6 +35,10 @@ void ClearDeferredFlags();
 // window. 1 when it exists or is not wanted, 0 when it cannot be made.
 int CreateScanProgressWindow();
 
+// The owner window of scanctl's boxes: the parent the application handed
+// over with MSG_ENABLEDS or MSG_ENABLEDSUIONLY (null before any).
+void* OwnerWindow();
+
 // The UI-shown flag and the ShowUI of the last enable.
 bool IsSourceUiShown();
 bool LastEnableShowedUi();

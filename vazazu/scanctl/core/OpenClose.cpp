@@ -265,9 +265,9 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
     g_SettingsPath = plat::JoinPath(m.moduleFolder, "Kvrtw32.ini");
     GetDeviceIniPath(g_SettingsPath.c_str(), 0);
 
-    // Error messages: "DvnipOutErrorMsg" (atoi), on when unset.
-    const char* env = std::getenv("DvnipOutErrorMsg");
-    WorkingParam.OutErrorMsg = static_cast<WORD>(env ? std::atoi(env) : 1);
+    // Error messages: "DvnipOutErrorMsg" (atoi), on when unset; the caption.
+    ResetMessageSettings();
+    LoadMessageCaption();
 
     char deviceMutex[40] = {};
     GetDeviceMutexName(-1, deviceMutex);

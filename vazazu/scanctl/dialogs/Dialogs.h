@@ -1,7 +1,7 @@
-// The message, event-log and notice services of scanctl's image, function
-// and option dialogs, in their least form: no window is shown by scanctl
-// itself; message boxes go through the platform's message boxes (answered by
-// their default button when nobody can see them).
+// The message, event-log and notification services of scanctl: message
+// boxes with their caption, code suffix and automatic close; the
+// suppression list; the string table and its cache; the event-log entries
+// of the source "Kvrtwain"; and the notifications to the application.
 #pragma once
 
 #include "platform/twain/TwainTypes.h"
@@ -9,49 +9,72 @@
 #include <cstdint>
 #include <string>
 
-// Shows a protocol fault: the fault text of `textId`, a line break, the text
-// of the condition code and the DS code suffix, as a top-most warning box
-// with caption string 6200; nothing when "DvnipOutErrorMsg" is "0". Returns 0.
-int ShowMessageById(uint32_t textId, TW_UINT16 conditionCode);
+// The owner handle that means "the window the application handed over".
+inline void* const kOwnerWindowOfSource = reinterpret_cast<void*>(intptr_t{-1});
+
+// Shows a protocol fault: the text of `messageId` (at most 255 characters),
+// a line break, the text of the condition code (cut to stay within 255
+// characters) and the code suffix of the pair, as a top-most warning box
+// captioned with string 6200 over the owner window; nothing while the
+// error-message switch is 0. Returns 0.
+int ShowMessageById(uint32_t messageId, TW_UINT16 conditionCode);
 
 // A top-most warning box with the text of message `messageId` and its code
-// suffix; returns the button pressed (IDOK when the box is not shown).
+// suffix over `owner` (kOwnerWindowOfSource: the owner window). Returns the
+// button pressed (IDABORT when closed automatically), or 1 (IDOK) while the
+// error-message switch is 0.
 int ShowErrorMessageBox(uint32_t messageId, void* owner);
 
-// " (Code: DS%05d)" with the code the message table gives the id; "" when
-// the id has no row.
-std::string GetDsCodeSuffix(uint32_t messageId);
+// A box of `style` (plus the right-to-left flags) with a text built by the
+// caller, captioned with string 6200, closed automatically as the others.
+int ShowMessageText(const std::string& text, void* owner, unsigned style);
+
+// " (Code: DS%05d)" with the code of the (detail key, message id) row; ""
+// when no row matches or its code is 0.
+std::string GetDsCodeSuffix(uint32_t detailKey, uint32_t messageId);
+
+// 1 when a message text may be shown; 0 when its code (the five characters
+// after "Code: DS") is in `list` as ";code;" (the list is read with a ";"
+// in front; null means NotDisplayErrorNumbers).
+int IsMessageCodeShown(const char* list, const char* text);
+
+// MB_RTLREADING | MB_RIGHT when the user's default language is Arabic
+// (any sublanguage), else 0.
+unsigned GetRtlMessageBoxFlags();
+
+// The body of an automatic-close thread: sleeps ErrMsgShowTime x 10 ms, then
+// closes the box captioned with string 6200 with IDABORT. Returns 0.
+int AutoCloseMessageBox();
+
+// The TWAIN open's part: loads the caption, sets the error-message switch
+// from "DvnipOutErrorMsg" (its decimal value; 1 when unset) and the
+// automatic close time to 0 until the settings file is read.
+void LoadMessageCaption();
+void ResetMessageSettings();
 
 // The string-table text of an id; "" when the table has none.
 std::string LoadDsString(uint32_t id);
 
+// Loads the texts of the string cache (1); frees them (1).
+int SwitchResourceLanguage();
+int RestoreResourceModule();
+// The cached text of an id; "" when it is not in the cache (or not loaded).
+std::string GetCachedString(uint32_t id);
+
 // Event-log entries of the source "Kvrtwain" (registered once per process);
-// the entry type follows the id's top bits (0x4 informational, 0x8 warning,
-// 0xC error). 0 when the source cannot be opened, else 1.
+// the entry type follows the id's two top bits. 0 when the source cannot be
+// opened, else 1.
 int ReportDsEvent(uint32_t eventId, const char* const* texts);
 int ReportDsEventStrings(uint32_t eventId, const void* rawData, uint32_t rawSize, const char* const* texts);
 
-// Language switches of the resource module. Without a language resource
-// library the module's own strings serve, so these only load and free the
-// caption and status strings; a language switch unbinds the support library.
-void SwitchResourceLanguage();
+// The second resource switch of the TWAIN open and close: the caption and
+// status strings come from the module's own table, so they do nothing.
 void SwitchResourceLanguage2();
-void RestoreResourceModule();
 void RestoreResourceModule2();
 
-// Notices to the application (the channel is SendNoticeToApp).
+// Notifications to the application.
 void NotifyXferReady();
 void NotifyCloseDSRequest();
 void NotifyCloseDSOk();
 void NotifyDeviceEvent();
 void NotifyDsEventCallback();
-
-
-// MB_RTLREADING | MB_RIGHT when the user's default language is Arabic, else 0.
-unsigned GetRtlMessageBoxFlags();
-
-// Starts the timer that closes the open message box after `showTime` x 10 ms.
-// Least form: the platform's message boxes cannot be closed from another
-// thread yet, so no timer is started; the answer is 0 (none started) and the
-// box stays until it is answered.
-int StartMessageBoxTimer(uint32_t showTime);

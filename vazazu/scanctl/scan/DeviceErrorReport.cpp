@@ -78,30 +78,12 @@ const char* MessageById(WORD id) {
     return "";
 }
 
-std::string Suffix(WORD id) {
-    char s[32];
-    std::snprintf(s, sizeof s, " (Code: DS%05u)", static_cast<unsigned>(id));
-    return s;
-}
+std::string Suffix(WORD id) { return GetDsCodeSuffix(0, id); }
 
 std::string MessageWithSuffix(WORD id) { return std::string(MessageById(id)) + Suffix(id); }
 
-// The DS number of a final text, 0 when it carries none.
-unsigned DsNumberOf(const std::string& text) {
-    const size_t at = text.rfind("(Code: DS");
-    return at == std::string::npos ? 0 : static_cast<unsigned>(std::strtoul(text.c_str() + at + 9, nullptr, 10));
-}
-
-// Whether the user asked not to see this DS number.
-bool IsSuppressed(const std::string& text) {
-    const unsigned number = DsNumberOf(text);
-    if (number == 0) return false;
-    std::stringstream list(SourceOptions().NotDisplayErrorNumbers);
-    std::string item;
-    while (std::getline(list, item, ';'))
-        if (!item.empty() && std::strtoul(item.c_str(), nullptr, 10) == number) return true;
-    return false;
-}
+// Whether the user asked not to see this message's code.
+bool IsSuppressed(const std::string& text) { return IsMessageCodeShown(nullptr, text.c_str()) == 0; }
 
 // While a retry box is up: the scanner's own button answers it. Reads the
 // button setting once, then polls the device until told to stop.
@@ -147,8 +129,7 @@ int Box(const std::string& text, bool retry, bool pollButton = false) {
     int answer;
     {
         ButtonPoller poller(retry && pollButton);
-        answer = plat::MessageBoxA(static_cast<plat::HWND>(owner.owner), text.c_str(), kCaption,
-                                   (retry ? kRetryBox : kOkBox) | GetRtlMessageBoxFlags());
+        answer = ShowMessageText(text, owner.owner, retry ? kRetryBox : kOkBox);
     }
     EndModalUiDisable(owner);
     return answer;

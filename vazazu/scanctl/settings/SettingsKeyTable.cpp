@@ -550,15 +550,12 @@ bool AppendIniError(IniErrorList& list, int32_t id) {
 
 void ShowInvalidIniValueMessage(IniErrorList& list) {
     if (WorkingParam.OutErrorMsg == 0 || SourceOptions().OutIniErrMsg == 0) return;
-    if (SourceOptions().ErrMsgShowTime != 0) StartMessageBoxTimer(SourceOptions().ErrMsgShowTime);
     const std::string message = LoadDsString(4003);
     if (list.count <= 0) return;
     const int32_t count = list.count < kIniErrorListSize ? list.count : kIniErrorListSize;
     for (list.cursor = 0; list.cursor < count && list.ids[list.cursor] != -1; ++list.cursor) {
         const char* name = FindIdName(list.ids[list.cursor]);
-        const std::string text = message + "(Entry=" + (name ? name : "") + ")" + GetDsCodeSuffix(4003);
-        plat::MessageBoxA(static_cast<plat::HWND>(ScanctlModule().mainWindow), text.c_str(),
-                          LoadDsString(6200).c_str(),
-                          plat::MB_OK | plat::MB_ICONWARNING | plat::MB_TOPMOST | GetRtlMessageBoxFlags());
+        const std::string text = message + "(Entry=" + (name ? name : "") + ")" + GetDsCodeSuffix(0, 4003);
+        ShowMessageText(text, ScanctlModule().mainWindow, plat::MB_OK | plat::MB_ICONWARNING | plat::MB_TOPMOST);
     }
 }

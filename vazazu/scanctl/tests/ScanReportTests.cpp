@@ -1,6 +1,7 @@
 // The scan windows (headless: created and updated, not shown) and the
 // device-status report: every status of the table to its box text, the
 // once-only memory, refinements and the hardware-error log.
+#include "vazazu/scanctl/dialogs/MessageCodes.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
@@ -110,16 +111,16 @@ TEST_F(DeviceErrorReport, EveryStatusOfTheTableShowsItsText) {
         ShowDeviceError(code, nullptr, 0, 0, 1);
         const std::string text = LastBox();
         EXPECT_EQ(text, GetStatusText(code));
-        EXPECT_NE(text.find(" (Code: DS"), std::string::npos);
+        EXPECT_EQ(text.find(" (Code: DS") != std::string::npos, FindMessageCode(0, GetStatusMessageId(code)) != 0);
     }
     EXPECT_EQ(GetStatusText(4367 - 4096), GetStatusText(271));
-    EXPECT_EQ(GetStatusText(271), "Paper jammed in the ADF. (Code: DS04367)");
+    EXPECT_EQ(GetStatusText(271), "Paper jammed in the ADF. (Code: DS32002)");
     EXPECT_EQ(GetStatusMessageId(309), 4363);
     EXPECT_EQ(GetStatusMessageId(999), 0xFFFF);
     ShowDeviceError(14, nullptr, 0, 0, 1);
     EXPECT_EQ(LastBox().rfind("The scanner has been turned off.", 0), 0u);
     ShowDeviceError(999, nullptr, 0, 0, 1);
-    EXPECT_EQ(LastBox(), "An unexpected error code is returned from the scanner device. (Code: DS04393)");
+    EXPECT_EQ(LastBox(), "An unexpected error code is returned from the scanner device. (Code: DS50005)");
 }
 
 TEST_F(DeviceErrorReport, OnceOnlyMemoryAndRepeatedCodes) {
@@ -153,7 +154,7 @@ TEST_F(DeviceErrorReport, OnceOnlyMemoryAndRepeatedCodes) {
     ShowDeviceError(273, nullptr, 1, 0, 1);
     EXPECT_EQ(LastBox(), "");
     // Suppressed DS numbers are not shown.
-    std::strcpy(SourceOptions().NotDisplayErrorNumbers, "4361;4363");
+    std::strcpy(SourceOptions().NotDisplayErrorNumbers, "41001;41003;");
     ShowDeviceError(0xFFFF, nullptr, 0, 0, 1);
     ShowDeviceError(265, nullptr, 0, 0, 1);
     EXPECT_EQ(LastBox(), "");

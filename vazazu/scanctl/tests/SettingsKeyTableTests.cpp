@@ -294,7 +294,7 @@ TEST(SettingsErrorList, OneBoxPerReplacedValue) {
         ASSERT_EQ(boxes.size(), c.keys.size());
         for (size_t i = 0; i < boxes.size(); ++i) {
             EXPECT_EQ(boxes[i].text, "The initial value contains an invalid value. \nThe standard value is set.(Entry=" +
-                                         c.keys[i] + ") (Code: DS04003)");
+                                         c.keys[i] + ") (Code: DS31001)");
             EXPECT_EQ(boxes[i].caption, "Drevin IP");
         }
     }

@@ -57,6 +57,8 @@ protected:
         WorkingParamEx = {};
         FrontSideStore = {};
         BackSideStore = {};
+        // Messages on, as the TWAIN open leaves them.
+        WorkingParam.OutErrorMsg = FrontSideStore.param.OutErrorMsg = BackSideStore.param.OutErrorMsg = 1;
         ASSERT_TRUE(CSourceDlg::Instance().Create());
         // The dialog's values as the handlers start from them (the dialog
         // shows the records when it is made).

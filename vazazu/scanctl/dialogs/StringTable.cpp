@@ -1,0 +1,95 @@
+// scanctl's string table (its own resources): the caption, the protocol
+// fault texts, the condition texts and the messages its services show; and
+// the cache of short interface texts that the dialogs use again and again.
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+struct StringRow {
+    uint32_t id;
+    const char* text;
+};
+
+constexpr StringRow kStrings[] = {
+    {4, "Korvane"},
+    {5, "Korvane Scanner"},
+    {6, "Drevin IP"},
+    {16, "A general fault of the DAT_IDENTITY response. (Internally)"},
+    {17, "A general fault of the DAT_USERINTERFACE response. (Internally)"},
+    {19, "A general fault of the MSG_ENABLEDS response. (Internally)"},
+    {20, "A general fault of the MSG_DISABLEDS response. (Internally)"},
+    {21, "A general fault of the MSG_OPENDS response. (Internally)"},
+    {22, "A general fault of the MSG_CLOSEDS response. (Internally)"},
+    {33, "A general fault of the DAT_STATUS response. (Internally)"},
+    {39, "A general fault of the DAT_XFERGROUP response. (Internally)"},
+    {50, "A general fault of the DAT_IMAGEMEMXFER response. (Internally)"},
+    {94, "A general fault of the DAT_DEVICEEVENT response. (Internally)"},
+    {120, "An undefined error occurred."},
+    {121, "Not enough memory to continue."},
+    {122, "The data source cannot be found."},
+    {123, "There has been a sharing violation. Twain source may be in use. "},
+    {124, "An operation error occurred."},
+    {125, "An Invalid function is specified."},
+    {126, "Unpermitted combination of MSG DG DAT."},
+    {127, "An invalid value is specified."},
+    {128, "An invalid procedure of DG DAT MSG is specified."},
+    {1335, "Imprinter counter value for next scan"},
+    {4001, "The input value is outside the range."},
+    {4002, "Input value is not acceptable."},
+    {4003, "The initial value contains an invalid value. \nThe standard value is set."},
+    // No text is given for this message; this build's own wording.
+    {4009, "Cannot specify Grayscale with Custom resolution."},
+    {4010, "Dither pattern file not found."},
+    {4012, "The support library of the selected scanner could not be loaded."},
+    {4022, "Scanner DLL version is incorrect.\nAn unexpected error may occur."},
+    {4039, "Cannot specify Color with Custom resolution."},
+    {4057, "Request to stop the scanning from Application called. Some paper remain in ADF. \nPlease remove the "
+           "paper in the ADF and set again."},
+    {4059, "Communication failed.\nMake sure that the power is on, the cable is firmly connected, and the scanner "
+           "is not used by another application.\nNote that some scanners may turn off automatically.\nIn case the "
+           "scanner is turned off, turn the power back on and then try again.\n"},
+    {4060, "You should not power off the scanner or remove the scanner interfacecable, during operating or "
+           "scanning.\nRemoving scanners during scanning can cause unexpected problems.\nPlease re-start your PC, "
+           "before other operation."},
+    {4419, "Please install mini port driver of this scanner."},
+    {4420, "Selected scanner is used by other application. \nPlease close other application and/or 'Scanner and "
+           "Camera' in Control Panel."},
+    {4511, "[Double-page spread] or [Clipping] may not be supported by the application you are using."},
+    {6200, "Drevin IP"},
+};
+
+// The string cache: the short texts of ids 118 to 7421 of the table, loaded
+// by SwitchResourceLanguage and freed by RestoreResourceModule.
+constexpr uint32_t kCacheFirst = 118;
+constexpr uint32_t kCacheLast = 7421;
+std::map<uint32_t, std::string>& Cache() {
+    static std::map<uint32_t, std::string> cache;
+    return cache;
+}
+
+}  // namespace
+
+std::string LoadDsString(uint32_t id) {
+    for (const StringRow& row : kStrings)
+        if (row.id == id) return row.text;
+    return {};
+}
+
+int SwitchResourceLanguage() {
+    for (const StringRow& row : kStrings)
+        if (row.id >= kCacheFirst && row.id <= kCacheLast) Cache()[row.id] = LoadDsString(row.id);
+    return 1;
+}
+
+int RestoreResourceModule() {
+    Cache().clear();
+    return 1;
+}
+
+std::string GetCachedString(uint32_t id) {
+    const auto it = Cache().find(id);
+    return it == Cache().end() ? std::string() : it->second;
+}

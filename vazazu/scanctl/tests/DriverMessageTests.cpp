@@ -1,0 +1,215 @@
+// scanctl's messages: the code suffix of every (detail, message) pair, the
+// boxes of protocol faults through DS_Entry, the suppression list, the
+// automatic close, right-to-left boxes and the error box with the imprinter
+// counter, driven offscreen.
+#include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/ErrorWithCounterDlg.h"
+#include "vazazu/scanctl/dialogs/MessageCodes.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "vazazu/scanctl/tests/ScanctlSession.h"
+
+#include "platform/base/Time.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace {
+
+using scanctltest::ScanctlSession;
+
+TEST(DriverMessages, CodeSuffixOfEachPair) {
+    struct Case {
+        uint32_t detail, message;
+        const char* suffix;
+    } const cases[] = {
+        {0, 4001, " (Code: DS00002)"},   {127, 50, " (Code: DS50022)"}, {0, 4376, ""},
+        {120, 35, ""},                   {0, 4493, " (Code: DS32006)"}, {126, 49, " (Code: DS50012)"},
+        {0, 4432, " (Code: DS50012)"},   {128, 94, " (Code: DS50194)"}, {0, 50, ""},
+        {0, 0xFFFF, ""},                 {0, 4003, " (Code: DS31001)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GetDsCodeSuffix(c.detail, c.message), c.suffix) << c.detail << "/" << c.message;
+
+    // 368 rows before the end row, no pair twice.
+    std::set<std::pair<int, int>> pairs;
+    int rows = 0;
+    for (const MessageCodeRow* r = MessageCodeTable; r->messageId != 0xFFFF; ++r, ++rows)
+        pairs.insert({r->messageId, r->detailKey});
+    EXPECT_EQ(rows, 368);
+    EXPECT_EQ(pairs.size(), 368u);
+}
+
+TEST(DriverMessages, SuppressionListNeedsEachCodeFollowedByASemicolon) {
+    const char* text = "Paper jammed. (Code: DS42001)";
+    struct Case {
+        const char* list;
+        const char* text;
+        int shown;
+    } const cases[] = {
+        {"41004;42001;", text, 0},
+        {"41004;42001", text, 1},  // the last code lacks its ";"
+        {"42001;", text, 0},
+        {"", text, 1},
+        {"41004;42001;", "No code here", 1},
+        {"00001;", "Code: DS00001 at the start", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsMessageCodeShown(c.list, c.text), c.shown) << c.list << " / " << c.text;
+    std::strcpy(SourceOptions().NotDisplayErrorNumbers, "42001;");
+    EXPECT_EQ(IsMessageCodeShown(nullptr, text), 0);
+    SourceOptions().NotDisplayErrorNumbers[0] = '\0';
+}
+
+TEST(DriverMessages, RightToLeftBoxesForArabic) {
+    const char* saved = std::getenv("LC_ALL");
+    const std::string keep = saved ? saved : "";
+    for (const char* locale : {"ar_EG.UTF-8", "ar_SA", "en_US.UTF-8"}) {
+        setenv("LC_ALL", locale, 1);
+        EXPECT_EQ(GetRtlMessageBoxFlags(), locale[0] == 'a' ? 0x180000u : 0u) << locale;
+    }
+    if (saved) setenv("LC_ALL", keep.c_str(), 1); else unsetenv("LC_ALL");
+}
+
+// An unanswered box closes after ErrMsgShowTime x 10 ms and answers IDABORT.
+TEST(DriverMessages, AnUnansweredBoxClosesWithAbort) {
+    plat::SetMessageBoxHeadless(true);
+    plat::SetHeadlessMessageBoxWait(20000);
+    WorkingParam.OutErrorMsg = 1;
+    SourceOptions().ErrMsgShowTime = 5;
+    const uint64_t start = plat::GetTickCount64();
+    EXPECT_EQ(ShowErrorMessageBox(4001, nullptr), plat::IDABORT);
+    EXPECT_LT(plat::GetTickCount64() - start, 10000u);
+    SourceOptions().ErrMsgShowTime = 0;
+    plat::SetHeadlessMessageBoxWait(0);
+    WorkingParam.OutErrorMsg = 0;
+    EXPECT_EQ(ShowErrorMessageBox(4001, nullptr), plat::IDOK);  // switched off: as if confirmed
+}
+
+class DriverMessagesThroughEntry : public ScanctlSession {};
+
+// Protocol faults show the fault text, the condition text and the code of
+// the pair, captioned "Drevin IP"; DvnipOutErrorMsg=0 shows none.
+TEST_F(DriverMessagesThroughEntry, ProtocolFaultsShowTheirConditionAndCode) {
+    unsetenv("DvnipOutErrorMsg");
+    ASSERT_TRUE(OpenSession(7, nullptr));
+    plat::ClearShownMessageBoxes();
+    TW_IDENTITY second = ds;
+    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &second), TWRC_FAILURE);
+    auto boxes = plat::ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Drevin IP");
+    EXPECT_EQ(boxes[0].text, "A general fault of the MSG_OPENDS response. (Internally)\n"
+                             "There has been a sharing violation. Twain source may be in use.  (Code: DS50171)");
+    EXPECT_EQ(boxes[0].type & (plat::MB_ICONWARNING | plat::MB_TOPMOST), plat::MB_ICONWARNING | plat::MB_TOPMOST);
+    CloseSession();
+
+    // A close in state 3 and a condition without a text.
+    plat::ClearShownMessageBoxes();
+    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &ds), TWRC_FAILURE);
+    ShowMessageById(50, 7);
+    boxes = plat::ShownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "A general fault of the MSG_CLOSEDS response. (Internally)\n"
+                             "An invalid procedure of DG DAT MSG is specified. (Code: DS50185)");
+    EXPECT_EQ(boxes[1].text, "A general fault of the DAT_IMAGEMEMXFER response. (Internally)\n");
+
+    setenv("DvnipOutErrorMsg", "0", 1);
+    ASSERT_TRUE(OpenSession(7, nullptr));
+    plat::ClearShownMessageBoxes();
+    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &second), TWRC_FAILURE);
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+    CloseSession();
+    unsetenv("DvnipOutErrorMsg");
+}
+
+// Runs the counter box offscreen; `drive` acts on it once it is up.
+int RunCounterBox(CErrorWithCounterDlg& box, const std::function<void(QDialog&)>& drive) {
+    QTimer::singleShot(0, [&] {
+        if (QDialog* d = box.Window()) drive(*d);
+    });
+    return box.DoModal();
+}
+
+class ErrorWithCounterBox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        plat::SetMessageBoxHeadless(true);
+        plat::ClearShownMessageBoxes();
+        WorkingParam.OutErrorMsg = 1;
+    }
+    static QLineEdit* Edit(QDialog& d) { return d.findChild<QLineEdit*>("ctl1336"); }
+    static void Press(QDialog& d, const char* name) { d.findChild<QPushButton*>(name)->click(); }
+};
+
+TEST_F(ErrorWithCounterBox, RetryTakesAValidCounterAndRefusesOthers) {
+    CErrorWithCounterDlg box(nullptr, "Paper jam", IDI_ERROR, true, 9999, 17);
+    int maxLength = 0;
+    QString shown, afterTyping;
+    std::vector<std::string> warnings;
+    const int result = RunCounterBox(box, [&](QDialog& d) {
+        QLineEdit* edit = Edit(d);
+        shown = edit->text();
+        maxLength = edit->maxLength();
+        edit->clear();
+        edit->insert("10000");  // a fifth digit does not fit
+        afterTyping = edit->text();
+        edit->clear();
+        Press(d, "ctl4");  // empty: 4001, stays open
+        for (const auto& b : plat::ShownMessageBoxes()) warnings.push_back(b.text);
+        edit->setText("1234");
+        Press(d, "ctl4");
+    });
+    EXPECT_EQ(result, 4);
+    EXPECT_EQ(box.CounterValue(), 1234u);
+    EXPECT_EQ(shown, "17");
+    EXPECT_EQ(maxLength, 4);
+    EXPECT_EQ(afterTyping, "1000");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "The input value is outside the range. (Code: DS00002)");
+}
+
+TEST_F(ErrorWithCounterBox, AValueAboveTheMaximumIsRefused) {
+    CErrorWithCounterDlg box(nullptr, "Paper jam", IDI_ERROR, true, 500, 1);
+    std::string warning;
+    const int result = RunCounterBox(box, [&](QDialog& d) {
+        Edit(d)->setText("501");
+        Press(d, "ctl4");
+        warning = plat::ShownMessageBoxes().empty() ? "" : plat::ShownMessageBoxes().back().text;
+        Press(d, "ctl2");
+    });
+    EXPECT_EQ(result, plat::IDCANCEL);
+    EXPECT_EQ(warning, "Input value is not acceptable. (Code: DS00001)");
+    EXPECT_EQ(box.CounterValue(), 1u);
+}
+
+TEST_F(ErrorWithCounterBox, WithoutACounterTheFieldIsHiddenAndRetryEndsAtOnce) {
+    for (const auto& [enabled, maximum] : {std::pair{false, 9999u}, std::pair{true, 0u}}) {
+        CErrorWithCounterDlg box(nullptr, "Cover open", IDI_ERROR, enabled, maximum, 5);
+        bool hidden = false;
+        QString text;
+        const int result = RunCounterBox(box, [&](QDialog& d) {
+            hidden = d.findChild<QLineEdit*>("ctl1336")->isHidden() && d.findChild<QLabel*>("ctl1335")->isHidden();
+            text = d.windowTitle();
+            Press(d, "ctl4");
+        });
+        EXPECT_TRUE(hidden);
+        EXPECT_EQ(text, "Drevin IP");
+        EXPECT_EQ(result, 4);
+    }
+}
+
+}  // namespace
