@@ -8,6 +8,7 @@
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Wait.h"
+#include "platform/window/Window.h"
 
 #include <cstring>
 
@@ -27,6 +28,15 @@ struct Mappings {
     }
 };
 
+// A message window of this process for the time of one run.
+struct Window {
+    plat::HWND handle =
+        plat::CreateMessageWindow("#32770", "", nullptr, [](plat::UINT, plat::WPARAM, plat::LPARAM) -> plat::LRESULT { return 0; });
+    ~Window() {
+        if (handle) plat::DestroyWindow(handle);
+    }
+};
+
 bool HasImage(const SideImage* side) { return side != nullptr && side->data != nullptr && side->length != 0; }
 
 plat::HANDLE CreateImageMapping(const std::string& name, const SideImage& side) {
@@ -43,10 +53,10 @@ plat::HANDLE CreateImageMapping(const std::string& name, const SideImage& side) 
     return mapping;
 }
 
-void FillSide(HandOverBlock& block, int index, const SideImage* side) {
+void FillSide(MultifeedControlBlock& block, int index, const SideImage* side) {
     if (!HasImage(side)) return;
     block.present[index] = 1;
-    block.length[index] = side->length;
+    block.imageSize[index] = side->length;
     block.width[index] = side->jpeg ? 0 : side->width;
     block.height[index] = side->jpeg ? 0 : side->height;
     block.jpeg[index] = side->jpeg ? 1 : 0;
@@ -57,10 +67,16 @@ void FillSide(HandOverBlock& block, int index, const SideImage* side) {
 }  // namespace
 
 int RunFeedAlert(const LaunchRequest& request) {
+    // The launcher's window: the window names the block, answers the
+    // window's block request (the block is written before the start) and
+    // tells the window whether its launcher still runs.
+    Window window;
+    if (!window.handle) return kFailed;
+    const uint32_t dialog = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window.handle));
     Mappings maps;
     const std::string names[2] = {
-        request.frontName.empty() ? ImageName(false, request.dialog) : request.frontName,
-        request.backName.empty() ? ImageName(true, request.dialog) : request.backName};
+        request.frontName.empty() ? ImageName(false, dialog) : request.frontName,
+        request.backName.empty() ? ImageName(true, dialog) : request.backName};
     const SideImage* sides[2] = {request.front, request.back};
     for (int i = 0; i < 2; ++i) {
         if (!HasImage(sides[i])) continue;
@@ -68,13 +84,13 @@ int RunFeedAlert(const LaunchRequest& request) {
         if (!maps.handles[i]) return kFailedNoMemory;
     }
     maps.handles[2] = plat::CreateFileMapping(plat::INVALID_HANDLE_VALUE, nullptr, plat::PAGE_READWRITE, 0,
-                                              sizeof(HandOverBlock), BlockName(request.dialog).c_str());
+                                              sizeof(MultifeedControlBlock), BlockName(dialog).c_str());
     void* view = maps.handles[2] ? plat::MapViewOfFile(maps.handles[2], plat::FILE_MAP_WRITE, 0, 0, 0) : nullptr;
     if (!view) return kFailedNoMemory;
-    HandOverBlock block{};
+    MultifeedControlBlock block{};
     FillSide(block, 0, request.front);
     FillSide(block, 1, request.back);
-    block.one = 1;
+    block.mode = 1;
     std::memcpy(view, &block, sizeof block);
     plat::UnmapViewOfFile(view);
 
@@ -82,7 +98,7 @@ int RunFeedAlert(const LaunchRequest& request) {
     std::string product = request.product;
     for (char& c : product)
         if (c == '"') c = ' ';
-    const std::string commandLine = "\"" + request.program + "\" " + std::to_string(request.dialog) + " \"" + product +
+    const std::string commandLine = "\"" + request.program + "\" " + std::to_string(dialog) + " \"" + product +
                                     "\" " + names[0] + " " + names[1];
     plat::STARTUPINFO startup{};
     startup.cb = sizeof startup;
@@ -98,13 +114,7 @@ int RunFeedAlert(const LaunchRequest& request) {
         if (plat::WaitForSingleObject(process.hProcess, kProcessPollMs) == plat::WAIT_OBJECT_0) {
             plat::DWORD code = kFailed;
             if (!plat::GetExitCodeProcess(process.hProcess, &code)) code = kFailed;
-            result = static_cast<int>(code);
-            // The full answer is in the block (exit codes keep 8 bits here).
-            if (void* v = plat::MapViewOfFile(maps.handles[2], plat::FILE_MAP_READ, 0, 0, 0)) {
-                const auto* b = static_cast<const HandOverBlock*>(v);
-                if (b->answer != 0 && (b->answer & 0xFF) == (code & 0xFF)) result = static_cast<int>(b->answer);
-                plat::UnmapViewOfFile(v);
-            }
+            result = AnswerFromExitCode(code);
             break;
         }
         const uint64_t now = plat::GetTickCount64();

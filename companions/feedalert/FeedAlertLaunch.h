@@ -23,7 +23,7 @@ struct SideImage {
 
 struct LaunchRequest {
     std::string program;        // full path of feedalert
-    uint32_t dialog = 0;        // the handle that names the block and the mappings
+    uint32_t dialog = 0;        // names the default image mappings (the block takes the run's own window)
     std::string product;        // product text shown in the window
     std::string frontName;      // mapping names; empty: ImageName(false/true, dialog)
     std::string backName;

@@ -67,7 +67,7 @@ ScanAssistWindow::ScanAssistWindow(AssistPipeClient& c) : client(c) {
     auto* ping = new QTimer(this);
     connect(ping, &QTimer::timeout, this, [this] {
         std::vector<uint8_t> reply;
-        Request(assistpipe::kPing, {}, &reply);
+        Request(assistpipe::kCommand1, {}, &reply);
     });
     ping->start(kPingMs);
     // The source brings this window forward through the platform's windows:
@@ -109,7 +109,7 @@ void ScanAssistWindow::Fail(const QString& text) { status->setText(text); }
 
 bool ScanAssistWindow::Start() {
     std::vector<uint8_t> reply;
-    if (!Request(assistpipe::kSetWindow, {Handle(), 0}, &reply)) return false;
+    if (!Request(assistpipe::kConnect, {Handle(), 0}, &reply)) return false;
     if (!Step(0, 4)) return false;
     ShowImages();
     return true;
@@ -118,7 +118,7 @@ bool ScanAssistWindow::Start() {
 bool ScanAssistWindow::Step(int type, int variant) {
     std::vector<uint8_t> reply;
     const uint32_t v = static_cast<uint32_t>(variant);
-    if (!Request(assistpipe::kSelectStep, {static_cast<uint32_t>(type), v, v, 0, static_cast<uint32_t>(level->value())},
+    if (!Request(assistpipe::kAdjust, {static_cast<uint32_t>(type), v, v, 0, static_cast<uint32_t>(level->value())},
                  &reply))
         return false;
     kind = static_cast<int>(Word(reply, 12));
@@ -127,14 +127,14 @@ bool ScanAssistWindow::Step(int type, int variant) {
 
 void ScanAssistWindow::ShowImages() {
     std::vector<uint8_t> reply;
-    if (Request(assistpipe::kGetStepImage, {static_cast<uint32_t>(-1)}, &reply))
+    if (Request(assistpipe::kGetImage, {static_cast<uint32_t>(-1)}, &reply))
         original->setPixmap(QPixmap(QString::fromUtf8(reinterpret_cast<const char*>(reply.data() + 12)))
                                 .scaled(original->size(), Qt::KeepAspectRatio));
     const int count = kind == 4 ? 3 : 9;
     for (int i = 0; i < 9; ++i) {
         variants[i]->setVisible(i < count);
         if (i >= count) continue;
-        if (!Request(assistpipe::kGetStepImage, {static_cast<uint32_t>(i)}, &reply)) return;
+        if (!Request(assistpipe::kGetImage, {static_cast<uint32_t>(i)}, &reply)) return;
         variants[i]->setIcon(QPixmap(QString::fromUtf8(reinterpret_cast<const char*>(reply.data() + 12))));
     }
 }

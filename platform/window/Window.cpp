@@ -41,19 +41,26 @@ constexpr DWORD kReceiveMs = 2000;
 // How long a post waits while the window's queue is full.
 constexpr DWORD kPostMs = 1000;
 
+// Kinds of request besides WM_COPYDATA, WM_COMMAND and WM_ACTIVATE.
+constexpr uint32_t kSent = 1;    // any other message, the sender waits
+constexpr uint32_t kPosted = 2;  // any other message, the sender does not wait
+
 struct Request {
     uint32_t magic;
-    uint32_t message;  // WM_COPYDATA, WM_COMMAND or WM_ACTIVATE
+    uint32_t message;  // WM_COPYDATA, WM_COMMAND, WM_ACTIVATE or any message
     uint32_t from;     // the sender's window, 0 for none
-    uint32_t cbData;   // 0 for WM_COMMAND
-    uint64_t dwData;   // WM_COMMAND: wParam
+    uint32_t cbData;   // 0 but for WM_COPYDATA
+    uint64_t dwData;   // WM_COMMAND and messages: wParam
+    int64_t lParam;    // messages
+    uint32_t kind;     // 0, kSent or kPosted
+    uint32_t reserved;
 };
 struct Reply {
     uint32_t magic;
     uint32_t status;  // 0: handled
     int64_t result;
 };
-static_assert(sizeof(Request) == 24 && sizeof(Reply) == 16);
+static_assert(sizeof(Request) == 40 && sizeof(Reply) == 16);
 
 uint32_t ValueOf(HWND h) {
     const auto v = reinterpret_cast<uintptr_t>(h);
@@ -100,6 +107,7 @@ struct Window {
     Fd wakeFd;
     CopyDataHandler handler;
     CommandHandler command;
+    MessageHandler message;
     std::mutex activateLock;
     ActivateHandler activate;
     std::thread thread;
@@ -134,6 +142,19 @@ void Window::Answer(Fd conn) {
     Request req;
     std::memcpy(&req, buf.data(), sizeof req);
     if (req.magic != kMagic || req.cbData != n - sizeof(Request)) return;
+    if (req.kind == kSent || req.kind == kPosted) {
+        if (req.cbData != 0) return;
+        Reply reply{kMagic, 0, 0};
+        if (message) {
+            try {
+                reply.result = message(req.message, static_cast<WPARAM>(req.dwData), static_cast<LPARAM>(req.lParam));
+            } catch (...) {
+                reply.status = 1;
+            }
+        }
+        if (req.kind == kSent) ::send(conn.get(), &reply, sizeof reply, MSG_DONTWAIT | MSG_NOSIGNAL);
+        return;
+    }
     if (req.message == WM_ACTIVATE) {
         if (req.cbData != 0) return;
         ActivateHandler raise;
@@ -257,9 +278,48 @@ bool SendPacket(const Fd& fd, const std::vector<char>& packet, const Deadline& d
     }
 }
 
+// A registry file's content: class, title, process id and owner.
+struct Entry {
+    bool valid = false;
+    std::string className, title;
+    uint32_t pid = 0, owner = 0;
+};
+Entry ParseEntry(const std::string& content) {
+    Entry e;
+    std::vector<std::string> parts;
+    size_t at = 0;
+    for (;;) {
+        const size_t nul = content.find('\0', at);
+        parts.push_back(content.substr(at, nul == std::string::npos ? std::string::npos : nul - at));
+        if (nul == std::string::npos) break;
+        at = nul + 1;
+    }
+    if (parts.size() < 2) return e;
+    e.valid = true;
+    e.className = parts[0];
+    e.title = parts[1];
+    if (parts.size() >= 4) {
+        e.pid = static_cast<uint32_t>(std::strtoul(parts[2].c_str(), nullptr, 16));
+        e.owner = static_cast<uint32_t>(std::strtoul(parts[3].c_str(), nullptr, 16));
+    }
+    return e;
+}
+
+// The registry entry of a live window; invalid when there is none.
+Entry ReadLiveEntry(uint32_t value) {
+    const std::string run = StateFolder("run");
+    if (value == 0 || run.empty()) return {};
+    Fd fd(::open(EntryPath(run, value).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd || !Held(fd.get())) return {};
+    char buf[2 * kMaxName + 40];
+    const ssize_t got = ::pread(fd.get(), buf, sizeof buf, 0);
+    if (got <= 0) return {};
+    return ParseEntry(std::string(buf, static_cast<size_t>(got)));
+}
+
 HWND CreateWindowEntry(const char* className, const char* windowName, CopyDataHandler handler,
-                       CommandHandler command) {
-    if (!className || !*className || (!handler && !command) || std::strlen(className) > kMaxName ||
+                       CommandHandler command, MessageHandler message = nullptr, HWND owner = nullptr) {
+    if (!className || !*className || (!handler && !command && !message) || std::strlen(className) > kMaxName ||
         (windowName && std::strlen(windowName) > kMaxName))
         return FailWindow(ERROR_INVALID_PARAMETER);
     const std::string run = StateFolder("run");
@@ -267,6 +327,15 @@ HWND CreateWindowEntry(const char* className, const char* windowName, CopyDataHa
     std::string content(className);
     content += '\0';
     content += windowName ? windowName : "";
+    // The registering process and the owner window, for the lookups of
+    // GetWindowThreadProcessId and GetWindowOwner.
+    char pid[16], ownerText[16];
+    std::snprintf(pid, sizeof pid, "%x", static_cast<unsigned>(::getpid()));
+    std::snprintf(ownerText, sizeof ownerText, "%x", ValueOf(owner));
+    content += '\0';
+    content += pid;
+    content += '\0';
+    content += ownerText;
 
     auto& reg = Registered();
     std::lock_guard<std::mutex> g(reg.lock);
@@ -293,6 +362,7 @@ HWND CreateWindowEntry(const char* className, const char* windowName, CopyDataHa
     }
     w->handler = std::move(handler);
     w->command = std::move(command);
+    w->message = std::move(message);
     Window* raw = w.get();
     raw->thread = std::thread([raw] { raw->Serve(); });
     const uint32_t value = raw->value;
@@ -353,13 +423,12 @@ HWND FindWindow(const char* className, const char* windowName) {
             if (ipc::SameFile(fd.get(), path)) ::unlink(path.c_str());
             continue;
         }
-        char buf[2 * kMaxName + 2];
+        char buf[2 * kMaxName + 40];
         const ssize_t got = ::pread(fd.get(), buf, sizeof buf, 0);
         if (got <= 0) continue;
-        const std::string content(buf, static_cast<size_t>(got));
-        const size_t nul = content.find('\0');
-        if (nul == std::string::npos || (className && !EqualsNoCase(content.substr(0, nul), className))) continue;
-        if (windowName && content.substr(nul + 1) != windowName) continue;
+        const Entry entry = ParseEntry(std::string(buf, static_cast<size_t>(got)));
+        if (!entry.valid || (className && !EqualsNoCase(entry.className, className))) continue;
+        if (windowName && entry.title != windowName) continue;
         char* end = nullptr;
         const unsigned long value = std::strtoul(n.c_str() + 4, &end, 16);
         if (end && *end == '\0' && value != 0) return HandleOf(static_cast<uint32_t>(value));
@@ -382,7 +451,7 @@ BOOL SendCopyDataTimeout(HWND window, HWND from, const COPYDATASTRUCT& data, DWO
     if (!ConnectTo(window, deadline, fd)) return FALSE;
 
     std::vector<char> packet(sizeof(Request) + data.cbData);
-    const Request req{kMagic, WM_COPYDATA, ValueOf(from), data.cbData, static_cast<uint64_t>(data.dwData)};
+    const Request req{kMagic, WM_COPYDATA, ValueOf(from), data.cbData, static_cast<uint64_t>(data.dwData), 0, 0, 0};
     std::memcpy(packet.data(), &req, sizeof req);
     if (data.cbData) std::memcpy(packet.data() + sizeof req, data.lpData, data.cbData);
     if (!SendPacket(fd, packet, deadline)) return FALSE;
@@ -405,12 +474,12 @@ namespace {
 
 // Queues one message without data on a window's socket; it is read even
 // after this end closes.
-BOOL Post(HWND window, uint32_t message, uint64_t wParam) {
+BOOL Post(HWND window, uint32_t message, uint64_t wParam, int64_t lParam = 0, uint32_t kind = 0) {
     const Deadline deadline(kPostMs);
     Fd fd;
     if (!ConnectTo(window, deadline, fd)) return FALSE;
     std::vector<char> packet(sizeof(Request));
-    const Request req{kMagic, message, 0, 0, wParam};
+    const Request req{kMagic, message, 0, 0, wParam, lParam, kind, 0};
     std::memcpy(packet.data(), &req, sizeof req);
     return SendPacket(fd, packet, deadline) ? TRUE : FALSE;
 }
@@ -429,6 +498,62 @@ BOOL SetWindowActivateHandler(HWND window, ActivateHandler handler) {
     std::lock_guard<std::mutex> a(it->second->activateLock);
     it->second->activate = std::move(handler);
     return TRUE;
+}
+
+HWND CreateMessageWindow(const char* className, const char* windowName, HWND owner, MessageHandler handler) {
+    if (!handler) return FailWindow(ERROR_INVALID_PARAMETER);
+    return CreateWindowEntry(className, windowName, nullptr, nullptr, std::move(handler), owner);
+}
+
+BOOL SendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result) {
+    const Deadline deadline(timeoutMs);
+    Fd fd;
+    if (!ConnectTo(window, deadline, fd)) return FALSE;
+    std::vector<char> packet(sizeof(Request));
+    const Request req{kMagic, message, 0, 0, static_cast<uint64_t>(wParam), static_cast<int64_t>(lParam), kSent, 0};
+    std::memcpy(packet.data(), &req, sizeof req);
+    if (!SendPacket(fd, packet, deadline)) return FALSE;
+    Reply reply{};
+    for (;;) {
+        const short ev = ipc::PollOne(fd.get(), POLLIN, deadline);
+        if (ev == 0) return Fail(ERROR_TIMEOUT);
+        const ssize_t n = ::recv(fd.get(), &reply, sizeof reply, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n != static_cast<ssize_t>(sizeof reply) || reply.magic != kMagic || reply.status != 0)
+            return Fail(ERROR_INVALID_WINDOW_HANDLE);
+        break;
+    }
+    if (result) *result = static_cast<LRESULT>(reply.result);
+    return TRUE;
+}
+
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return Post(window, message, static_cast<uint64_t>(wParam), static_cast<int64_t>(lParam), kPosted);
+}
+
+DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) {
+    const Entry e = ReadLiveEntry(ValueOf(window));
+    if (processId) *processId = e.pid;
+    return e.pid;
+}
+
+HWND GetWindowOwner(HWND window) { return HandleOf(ReadLiveEntry(ValueOf(window)).owner); }
+
+void EnumWindows(const std::function<BOOL(HWND window)>& visit) {
+    const std::string run = StateFolder("run");
+    std::vector<uint32_t> values;
+    if (DIR* d = run.empty() ? nullptr : ::opendir(run.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n.size() != 12 || n.rfind("wnd.", 0) != 0) continue;
+            char* end = nullptr;
+            const unsigned long value = std::strtoul(n.c_str() + 4, &end, 16);
+            if (end && *end == '\0' && value != 0) values.push_back(static_cast<uint32_t>(value));
+        }
+        ::closedir(d);
+    }
+    for (uint32_t v : values)
+        if (IsWindow(HandleOf(v)) && !visit(HandleOf(v))) return;
 }
 
 }  // namespace plat

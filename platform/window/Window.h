@@ -100,4 +100,36 @@ PLAT_API BOOL SetWindowActivateHandler(HWND window, ActivateHandler handler);
 // ERROR_TIMEOUT (the window's queue stayed full for a second).
 PLAT_API BOOL SetForegroundWindow(HWND window);
 
+// Any window message (sent or posted) that a message window receives:
+// returns the answer a sender waits for (ignored for a posted message).
+using MessageHandler = std::function<LRESULT(UINT message, WPARAM wParam, LPARAM lParam)>;
+
+// Registers a window of this process that takes any message sent or posted
+// to it (SendMessageTimeout, PostMessage); owner, when not null, is the
+// window that owns it (GetWindowOwner). Null on failure as
+// CreateCopyDataWindow.
+PLAT_API HWND CreateMessageWindow(const char* className, const char* windowName, HWND owner, MessageHandler handler);
+
+// Sends a message to a message window and waits up to timeoutMs for its
+// handler's answer (stored in *result when not null). FALSE as
+// SendCopyDataTimeout; a window without a message handler answers 0.
+PLAT_API BOOL SendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
+                                 LRESULT* result);
+
+// Queues a message at a message window without waiting for it to be
+// handled. FALSE with ERROR_INVALID_WINDOW_HANDLE (no such window) or
+// ERROR_TIMEOUT (its queue stayed full for a second).
+PLAT_API BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The id of the process that registered a window (also in *processId when
+// not null); 0 for a handle that is no live window.
+PLAT_API DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
+
+// The owner a window was registered with; null when it has none or is no
+// live window.
+PLAT_API HWND GetWindowOwner(HWND window);
+
+// Calls visit for every live window until it returns FALSE.
+PLAT_API void EnumWindows(const std::function<BOOL(HWND window)>& visit);
+
 }  // namespace plat

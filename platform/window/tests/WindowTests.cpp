@@ -245,3 +245,43 @@ TEST(Window, ForegroundRequestsRunTheWindowsActivateHandler) {
     std::lock_guard<std::mutex> g(lock);
     EXPECT_EQ(raised, 1);
 }
+
+// A message window answers sent messages with its handler's result, takes
+// posted ones without an answer, and names its process and owner.
+TEST(Window, MessageWindowsAnswerSentMessagesAndTakePostedOnes) {
+    std::mutex lock;
+    std::condition_variable cv;
+    std::vector<std::string> seen;
+    HWND owner = CreateCommandWindow("Owner", "Owner", [](WORD) {});
+    ASSERT_NE(owner, nullptr);
+    HWND w = CreateMessageWindow("Msg", "Message Box", owner, [&](UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        std::lock_guard<std::mutex> g(lock);
+        seen.push_back(std::to_string(m) + "/" + std::to_string(wp) + "/" + std::to_string(lp));
+        cv.notify_all();
+        return static_cast<LRESULT>(m + wp);
+    });
+    ASSERT_NE(w, nullptr);
+    LRESULT result = 0;
+    ASSERT_TRUE(SendMessageTimeout(w, 0x500, 1, -7, 5000, &result));
+    EXPECT_EQ(result, 0x501);
+    ASSERT_TRUE(PostMessage(w, 0x601, 0, 0));
+    {
+        std::unique_lock<std::mutex> g(lock);
+        ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(5), [&] { return seen.size() == 2; }));
+        EXPECT_EQ(seen, (std::vector<std::string>{"1280/1/-7", "1537/0/0"}));
+    }
+    EXPECT_EQ(GetWindowThreadProcessId(w, nullptr), GetCurrentProcessId());
+    EXPECT_EQ(GetWindowOwner(w), owner);
+    EXPECT_EQ(GetWindowOwner(owner), nullptr);
+    EXPECT_EQ(FindWindow(nullptr, "Message Box"), w);
+    int found = 0;
+    EnumWindows([&](HWND h) -> BOOL {
+        found += h == w || h == owner;
+        return TRUE;
+    });
+    EXPECT_EQ(found, 2);
+    EXPECT_TRUE(DestroyWindow(w));
+    EXPECT_FALSE(PostMessage(w, 0x600, 0, 0));
+    EXPECT_EQ(GetWindowThreadProcessId(w, nullptr), 0u);
+    EXPECT_TRUE(DestroyWindow(owner));
+}
