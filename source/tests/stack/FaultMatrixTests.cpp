@@ -107,18 +107,18 @@ TEST_F(FaultMatrix, EachFaultAtTheFirstAMiddleAndTheLastSheet) {
         bool quietAfterFirst;
         const char* box;  // the driver's message (each shown once in a row: repeats are silent)
     } faults[] = {
-        {"jam", TWRC_FAILURE, TWCC_PAPERJAM, false, "Paper jammed in the ADF. (Code: DS04367)"},
+        {"jam", TWRC_FAILURE, TWCC_PAPERJAM, false, "Paper jammed in the ADF. (Code: DS32002)"},
         {"doublefeed", TWRC_FAILURE, TWCC_PAPERDOUBLEFEED, false,
          "Multifeed detected.\nMore than one sheet may have been fed at once.\nReload the document and try again. "
-         "(Code: DS04105)"},
+         "(Code: DS32006)"},
         // The application declares TWAIN 2: an open cover is TWCC_INTERLOCK.
         {"cover", TWRC_FAILURE, TWCC_INTERLOCK, false,
-         "The ADF is open.\nClose the ADF and set the document on ADF paper chute or Hopper. (Code: DS04368)"},
+         "The ADF is open.\nClose the ADF and set the document on ADF paper chute or Hopper. (Code: DS32005)"},
         // After the cover row: no status of an earlier command may stand for the lost device.
         {"disconnect", TWRC_FAILURE, TWCC_OPERATIONERROR, false,
          "An anomaly has occurred during communication.\nMake sure that the power is on and the cable is firmly "
-         "connected. (Code: DS04363)"},
-        {"empty", TWRC_CANCEL, TWCC_NOMEDIA, true, "No paper on ADF paper chute or Hopper. (Code: DS04369)"},
+         "connected. (Code: DS41003)"},
+        {"empty", TWRC_CANCEL, TWCC_NOMEDIA, true, "No paper on ADF paper chute or Hopper. (Code: DS32003)"},
     };
     constexpr int kSheets = 3;
     for (const Fault& f : faults) {

@@ -429,7 +429,7 @@ TEST_F(SourceEntry, MissingSupportLibrary) {
     LoadCopy("");
     const int threads = ThreadCount();
     EXPECT_EQ(Open(), TWRC_FAILURE);
-    EXPECT_TRUE(BoxShownWithCode("DS04012") || BoxShownWithCode("4012"));
+    EXPECT_TRUE(BoxShownWithCode("(Code: DS41004)"));
     ExpectFailedOpenLeftNothing(threads);
 }
 
@@ -440,7 +440,7 @@ TEST_F(SourceEntry, SupportLibraryWithoutAnEntryPoint) {
     LoadCopy(patched);
     const int threads = ThreadCount();
     EXPECT_EQ(Open(), TWRC_FAILURE);
-    EXPECT_TRUE(BoxShownWithCode("DS04012") || BoxShownWithCode("4012"));
+    EXPECT_TRUE(BoxShownWithCode("(Code: DS41004)"));
     ExpectFailedOpenLeftNothing(threads);
 }
 
@@ -456,8 +456,8 @@ TEST_F(SourceEntry, DeviceThatDoesNotAnswerAsksTheInstalledServiceToRestart) {
     Load(SCANCTL_MODULE);
     const int threads = ThreadCount();
     EXPECT_EQ(Open(), TWRC_FAILURE);
-    EXPECT_FALSE(BoxShownWithCode("4012"));  // the library was bound; the device failed
-    EXPECT_TRUE(BoxShownWithCode("4059"));
+    EXPECT_FALSE(BoxShownWithCode("(Code: DS41004)"));  // the library was bound; the device failed
+    EXPECT_TRUE(BoxShownWithCode("(Code: DS42019)"));
     EXPECT_EQ(service.Requests(), std::vector<std::string>{"Restart"});
     ExpectFailedOpenLeftNothing(threads);
 
