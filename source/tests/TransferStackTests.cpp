@@ -189,6 +189,21 @@ TEST_F(TransferStack, EnableForSettingsOnlyShowsTheWindow) {
     EXPECT_EQ(ui.ShowUI, 1);
 }
 
+// Each enable prepares the settings GUI object and each disable drops what
+// the enable made, so the source can be enabled again; after the disable the
+// source is open, not enabled.
+TEST_F(TransferStack, EnableAndDisablePrepareAndDropTheGuiObject) {
+    for (int round = 0; round < 2; ++round) {
+        ENABLE_OR_RETURN();
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_RESET, &p), TWRC_SUCCESS);
+        TW_USERINTERFACE ui{};
+        ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS) << round;
+        EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_FAILURE);
+        EXPECT_EQ(Status(), TWCC_SEQERROR);
+    }
+}
+
 // A failure's condition code is read once; the next read finds success.
 TEST_F(TransferStack, StatusIsReadOnce) {
     TW_PENDINGXFERS p{};

@@ -1,12 +1,13 @@
 #include "gui/twsourcegui/helpers/QIntSlider.h"
 
 #include <QCursor>
+#include <QPoint>
 
 #include <algorithm>
 #include <cmath>
 
 QIntSlider::QIntSlider(QWidget* parent) : QSlider(parent) {
-    connect(this, &QAbstractSlider::actionTriggered, this, &QIntSlider::OnAction);
+    connect(this, SIGNAL(actionTriggered(int)), this, SLOT(actionTriggered_slot(int)));
 }
 
 int QIntSlider::ValueAt(int x) const {
@@ -17,7 +18,9 @@ int QIntSlider::ValueAt(int x) const {
     return std::clamp(static_cast<int>(std::round(v)), minimum(), maximum());
 }
 
-void QIntSlider::OnAction(int action) {
+int QIntSlider::ValueAtPoint(const QPoint& point) const { return ValueAt(point.x()); }
+
+void QIntSlider::actionTriggered_slot(int action) {
     if (action != SliderPageStepAdd && action != SliderPageStepSub) return;
-    setSliderPosition(ValueAt(mapFromGlobal(QCursor::pos()).x()));
+    setSliderPosition(ValueAtPoint(mapFromGlobal(QCursor::pos())));
 }

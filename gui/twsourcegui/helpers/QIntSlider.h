@@ -2,9 +2,13 @@
 // the value under the mouse pointer.
 #pragma once
 
+#include "gui/twsourcegui/TwsourceGui.h"
+
 #include <QSlider>
 
-class QIntSlider : public QSlider {
+class QPoint;
+
+class TWSOURCEGUI_API QIntSlider : public QSlider {
     Q_OBJECT
 public:
     explicit QIntSlider(QWidget* parent = nullptr);
@@ -12,7 +16,8 @@ public:
     // fraction * (maximum - minimum), mirrored right to left, rounded half
     // away from zero and kept in range.
     int ValueAt(int x) const;
+    int ValueAtPoint(const QPoint& point) const;
 
-private:
-    void OnAction(int action);
+private slots:
+    void actionTriggered_slot(int action);
 };
