@@ -13,9 +13,24 @@ endif()
 
 add_compile_options(-Wall -Wextra)
 if(KORVANE_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Line tables only (-g1): sanitizer reports and stack traces keep function,
+  # file and line, and the build compiles and links a good deal faster than
+  # with full debug information.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# The fastest linker at hand (scripts/packages.txt installs mold): linking
+# well over a hundred programs and modules is a noticeable part of a build.
+include(CheckLinkerFlag)
+foreach(_ld mold lld)
+  string(TOUPPER ${_ld} _LD)
+  check_linker_flag(CXX -fuse-ld=${_ld} KORVANE_HAVE_LD_${_LD})
+  if(KORVANE_HAVE_LD_${_LD})
+    add_link_options(-fuse-ld=${_ld})
+    break()
+  endif()
+endforeach()
 # Shared libraries resolve every symbol at link time, as a Windows DLL does.
 add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,--no-undefined>)
 
@@ -69,6 +84,27 @@ function(korvane_platform_library name)
     INSTALL_RPATH "$ORIGIN")
 endfunction()
 
+# Precompiled headers. Parsing the standard library is most of the compile
+# time of a typical unit, so every C++ library and program compiles with one
+# shared precompiled header of the standard headers the tree uses most, and
+# test programs with one that adds GoogleTest (korvane_precompile_headers()
+# assigns them once every folder is read). A precompiled header only serves
+# units compiled with the same code model, so position-independent code
+# (libraries, and programs that use Qt) and position-independent executables
+# have one each. Qt's headers stay out: their macros (slots, signals, emit)
+# would reach every unit of a target. KORVANE_PCH=OFF compiles without them,
+# e.g. to find a file that misses an include.
+option(KORVANE_PCH "Compile with precompiled headers" ON)
+set(KORVANE_PCH_STD <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio>
+    <cstdlib> <cstring> <filesystem> <functional> <map> <memory> <mutex> <new> <string>
+    <string_view> <thread> <utility> <vector>)
+if(KORVANE_PCH)
+  add_library(korvane_lib_pch OBJECT EXCLUDE_FROM_ALL platform/testsupport/PchHost.cpp)
+  target_precompile_headers(korvane_lib_pch PRIVATE ${KORVANE_PCH_STD})
+  add_executable(korvane_exe_pch EXCLUDE_FROM_ALL platform/testsupport/PchHost.cpp)
+  target_precompile_headers(korvane_exe_pch PRIVATE ${KORVANE_PCH_STD})
+endif()
+
 if(KORVANE_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -80,15 +116,85 @@ if(KORVANE_TESTS)
   target_link_libraries(korvane_test_pch PRIVATE GTest::gtest)
   target_compile_options(korvane_test_pch PRIVATE -fPIC)
   target_precompile_headers(korvane_test_pch PRIVATE
-    <gtest/gtest.h> <algorithm> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring>
-    <filesystem> <fstream> <functional> <map> <memory> <mutex> <string> <thread> <vector>)
+    <gtest/gtest.h> ${KORVANE_PCH_STD} <fstream>)
 endif()
 
 # korvane_use_test_pch(<target>): a test program compiles with the shared
 # precompiled header.
 function(korvane_use_test_pch name)
   target_compile_options(${name} PRIVATE -fPIC)
-  target_precompile_headers(${name} REUSE_FROM korvane_test_pch)
+  if(KORVANE_PCH)
+    target_precompile_headers(${name} REUSE_FROM korvane_test_pch)
+  endif()
+endfunction()
+
+# _korvane_uses_qt(<target> <property> <out>): whether the libraries in the
+# target's <property>, or those they pass on to their users, include Qt.
+function(_korvane_uses_qt target property out)
+  set(found OFF)
+  get_target_property(libs ${target} ${property})
+  foreach(lib IN LISTS libs)
+    if(lib MATCHES "^Qt6::")
+      set(found ON)
+    elseif(TARGET ${lib} AND NOT lib IN_LIST KORVANE_QT_SEEN)
+      list(APPEND KORVANE_QT_SEEN ${lib})
+      _korvane_uses_qt(${lib} INTERFACE_LINK_LIBRARIES found)
+    endif()
+    if(found)
+      break()
+    endif()
+  endforeach()
+  set(KORVANE_QT_SEEN ${KORVANE_QT_SEEN} PARENT_SCOPE)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# korvane_precompile_headers(): gives every C++ target of the tree below the
+# current folder that has no precompiled header yet the shared one that fits
+# it. Units with an optimisation level of their own compile without one: a
+# precompiled header only serves units compiled alike.
+function(korvane_precompile_headers)
+  if(NOT KORVANE_PCH)
+    return()
+  endif()
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      get_target_property(sources ${t} SOURCES)
+      if(t MATCHES "^korvane_(lib|exe|test)_pch$" OR NOT sources
+         OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+        continue()
+      endif()
+      list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+      if(NOT sources)
+        continue()
+      endif()
+      get_target_property(pch ${t} PRECOMPILE_HEADERS)
+      get_target_property(reuse ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(NOT pch AND NOT reuse)
+        # Qt makes every unit that uses it position-independent code, programs too.
+        _korvane_uses_qt(${t} LINK_LIBRARIES qt)
+        if(type STREQUAL "EXECUTABLE" AND NOT qt)
+          set(host korvane_exe_pch)
+        else()
+          set(host korvane_lib_pch)
+        endif()
+        target_precompile_headers(${t} REUSE_FROM ${host})
+      endif()
+      get_target_property(tdir ${t} SOURCE_DIR)
+      foreach(src IN LISTS sources)
+        cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${tdir} NORMALIZE)
+        get_property(srcopts SOURCE ${src} DIRECTORY ${tdir} PROPERTY COMPILE_OPTIONS)
+        if(srcopts)
+          set_property(SOURCE ${src} DIRECTORY ${tdir} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
 endfunction()
 
 # korvane_test(<name> SOURCES... DEPS...)
