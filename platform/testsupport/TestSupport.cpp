@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <regex.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -89,6 +90,40 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+namespace {
+// A compiled POSIX extended regular expression, freed with its scope.
+struct Pattern {
+    regex_t re{};
+    bool ok = false;
+    explicit Pattern(const std::string& p) { ok = regcomp(&re, p.c_str(), REG_EXTENDED) == 0; }
+    ~Pattern() {
+        if (ok) regfree(&re);
+    }
+};
+}  // namespace
+
+bool MatchesPattern(const std::string& text, const std::string& pattern) {
+    Pattern p("^(" + pattern + ")$");
+    EXPECT_TRUE(p.ok) << "bad pattern: " << pattern;
+    return p.ok && regexec(&p.re, text.c_str(), 0, nullptr, 0) == 0;
+}
+
+std::string ReplacePattern(const std::string& text, const std::string& pattern, const std::string& with) {
+    Pattern p(pattern);
+    EXPECT_TRUE(p.ok) << "bad pattern: " << pattern;
+    if (!p.ok) return text;
+    std::string out;
+    const char* at = text.c_str();
+    regmatch_t m;
+    while (*at && regexec(&p.re, at, 1, &m, at == text.c_str() ? 0 : REG_NOTBOL) == 0) {
+        out.append(at, m.rm_so);
+        out += with;
+        at += m.rm_eo > m.rm_so ? m.rm_eo : m.rm_so + 1;
+        if (m.rm_eo == m.rm_so) out += at[-1];
+    }
+    return out + at;
 }
 
 }  // namespace plat::test

@@ -32,6 +32,13 @@ std::string MakeTempDir(const std::string& prefix = "t");
 bool WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 
+// True when the whole of text matches the POSIX extended regular expression
+// (a far cheaper compile than <regex>, which costs a test file many seconds).
+bool MatchesPattern(const std::string& text, const std::string& pattern);
+
+// Text with every match of the POSIX extended regular expression replaced.
+std::string ReplacePattern(const std::string& text, const std::string& pattern, const std::string& with);
+
 }  // namespace plat::test
 
 // Defines a child role: KORVANE_CHILD_ROLE(holder) { ...; return 0; }

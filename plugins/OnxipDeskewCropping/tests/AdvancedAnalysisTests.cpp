@@ -2,6 +2,7 @@
 // 150-299 dpi, the background cancelled or a black border added, colour
 // reduced to the largest byte of each pixel.
 #include "pipeline/include/OnxipCommon.h"
+#include "platform/testsupport/TestSupport.h"
 #include "plugins/OnxipDeskewCropping/advanced/AnalysisImage.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
-#include <regex>
 #include <string>
 
 namespace {
@@ -198,7 +198,7 @@ TEST(AnalysisImage, StepsReportTheirTimes) {
         std::string text = testing::internal::GetCapturedStderr();
         unsetenv("KORVANE_DEBUG_OUTPUT");
         const Image owned(made);
-        return std::regex_replace(text, std::regex("took [0-9]+ms"), "took #ms");
+        return plat::test::ReplacePattern(text, "took [0-9]+ms", "took #ms");
     };
     const Image colour(40, 40, 24, 200);
     EXPECT_EQ(progress(colour, kPageBackgroundCancel),

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <functional>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -299,10 +298,10 @@ TEST(ImpFilePath, TemporaryNames) {
     char out[260];
     EXPECT_EQ(ImpFilePath::MakeTempPath(out, 13, nullptr, 0, dir.c_str(), nullptr), IMP_E_PARAM);
     ASSERT_EQ(ImpFilePath::MakeTempPath(out, sizeof out, "TXT", 1, dir.c_str(), "A"), 0u);
-    EXPECT_TRUE(std::regex_match(std::string(out), std::regex(dir + "/AHX[0-9a-f]{5}\\.TMP")));
+    EXPECT_TRUE(plat::test::MatchesPattern(out, dir + "/AHX[0-9a-f]{5}\\.TMP"));
     EXPECT_TRUE(plat::FileExists(out));
     ASSERT_EQ(ImpFilePath::MakeTempPath(out, sizeof out, ".bmpx", 0, dir.c_str(), "QRSTU"), 0u);
-    EXPECT_TRUE(std::regex_match(std::string(out), std::regex(dir + "/QRS[0-9a-f]{5}\\.bmp")));
+    EXPECT_TRUE(plat::test::MatchesPattern(out, dir + "/QRS[0-9a-f]{5}\\.bmp"));
     EXPECT_FALSE(plat::FileExists(out));  // only the name is reserved
     ASSERT_EQ(ImpFilePath::MakeTempDirectory(out, sizeof out, nullptr, dir.c_str(), nullptr), 0u);
     EXPECT_TRUE(plat::DirectoryExists(out));

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 
 namespace {
@@ -132,15 +131,15 @@ TEST(ImpLog, StampFormats) {
         int mode;
         const char* pattern;
     } cases[] = {
-        {0x02, R"(\d\d/\d\d \d\d:\d\d:\d\d : msg\n)"},
-        {0x42, R"(\d\d/\d\d \d\d:\d\d:\d\d\.\d\d\| msg\n)"},
-        {0x40, R"(\d\d/\d\d \d\d:\d\d:\d\d\.\d\d\| msg\n)"},
-        {0x242, R"(\d{10}\| msg\n)"},
-        {0x200, R"(msg\n)"},
+        {0x02, "[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} : msg\n"},
+        {0x42, "[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{2}\\| msg\n"},
+        {0x40, "[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{2}\\| msg\n"},
+        {0x242, "[0-9]{10}\\| msg\n"},
+        {0x200, "msg\n"},
     };
     for (const Case& c : cases) {
         std::string line = LineWithMode(c.mode);
-        EXPECT_TRUE(std::regex_match(line, std::regex(c.pattern))) << c.mode << ": " << line;
+        EXPECT_TRUE(plat::test::MatchesPattern(line, c.pattern)) << c.mode << ": " << line;
     }
 }
 
