@@ -4,7 +4,6 @@
 #include "gui/twsourcegui/helpers/TranslatorFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLocale>
 #include <QString>
 #include <QTranslator>
@@ -16,31 +15,12 @@
 namespace twsourcegui {
 namespace {
 
-// Where the catalogues lie and how their files are named.
-class CatalogueFile {
-public:
-    explicit CatalogueFile(const char* prefix) : m_Prefix(prefix) {}
-    QString FileName(const std::string& folder, const std::string& code) const {
-        return QString::fromLocal8Bit(folder + "/" + m_Prefix + code + ".qm");
-    }
-
-private:
-    const char* m_Prefix;
+// The three catalogues of the process, each with its file prefix.
+struct Catalogue {
+    const char* prefix;
+    CustomTranslator translator;
 };
-
-class Catalogue : public QTranslator, public CatalogueFile {
-public:
-    explicit Catalogue(const char* prefix) : CatalogueFile(prefix) {}
-    // Loads exactly the file of the code; false when it is missing or unreadable.
-    bool LoadCode(const std::string& folder, const std::string& code) {
-        const QString file = FileName(folder, code);
-        return QFile::exists(file) && load(file);
-    }
-};
-
-Catalogue g_driver("qeldriver_");
-Catalogue g_toolkit("QtLib_");
-Catalogue g_toolTips("ToolTip_");
+Catalogue g_catalogues[] = {{"qeldriver_", {}}, {"QtLib_", {}}, {"ToolTip_", {}}};
 bool g_english = false;
 char g_moduleText[261] = {};
 
@@ -50,12 +30,11 @@ std::string LanguageCode(uint32_t number) { return TranslatorFile::LanguageCode(
 
 int InstallCatalogues(const std::string& folder, uint32_t number) {
     int installed = 0;
-    for (Catalogue* t : {&g_driver, &g_toolkit, &g_toolTips}) {
-        QCoreApplication::removeTranslator(t);
-        if (t->LoadCode(folder, LanguageCode(number)) || t->LoadCode(folder, LanguageCode(9))) {
-            QCoreApplication::installTranslator(t);
+    const QString from = QString::fromLocal8Bit(folder);
+    for (Catalogue& c : g_catalogues) {
+        QCoreApplication::removeTranslator(&c.translator);
+        if (c.translator.LoadTranslationFrom(QCoreApplication::instance(), from, QString::fromLatin1(c.prefix), number))
             ++installed;
-        }
     }
     g_english = number == 9;
     return installed;

@@ -125,7 +125,9 @@ uint32_t QT_UI::MessageBoxA(QWidget* parent, uint32_t icon, const QString& title
     box.setWindowTitle(title);
     box.setText(text);
     if (icon <= 4) box.setIcon(static_cast<QMessageBox::Icon>(icon));
-    if (buttons == QMessageBox::Ok || buttons == (QMessageBox::Ok | QMessageBox::Cancel))
+    constexpr uint32_t kOk = QMessageBox::Ok;
+    constexpr uint32_t kOkCancel = kOk | QMessageBox::Cancel;
+    if (buttons == kOk || buttons == kOkCancel)
         box.setStandardButtons(QMessageBox::StandardButtons(static_cast<int>(buttons)));
     box.setDefaultButton(QMessageBox::Ok);
     m_MessageBoxOpen = true;
