@@ -18,8 +18,11 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include "platform/testsupport/WindowShot.h"
 
 #include <utility>
 #include <vector>
@@ -30,7 +33,8 @@ void App() {
     static int argc = 1;
     static char name[] = "twsourcegui_tests";
     static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen unless a display is asked for (the screenshot run under Xvfb).
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!QCoreApplication::instance()) new QApplication(argc, argv);
 }
 
@@ -202,6 +206,42 @@ TEST(MainForm, MakesTheNamedTopBarControlsAndTabBars) {
     EXPECT_EQ(window.findChild<AddHookModeToolButton*>("OptionToolButton"), form.OptionToolButton);
     for (const char* name : {"IndividualTabBar", "MultiStreamTabBar", "PaperLengthDetectionTabBar"})
         EXPECT_NE(window.findChild<CustomTabBar*>(name), nullptr) << name;
+}
+
+// The question and the controls as a person sees them (pictures under Xvfb).
+TEST(Screenshot, ContinueScanningQuestionNoticesTabsAndMenu) {
+    App();
+    ColorThemeIndex = 0;
+    CustomMessageBox box("Drevin IP", QIcon(":/AddHookMode/Resources/qel.png"), "Continue scanning?", nullptr);
+    box.setWindowModality(Qt::NonModal);
+    box.show();
+    EXPECT_NE(box.button(QMessageBox::Yes), nullptr);
+    EXPECT_NE(box.button(QMessageBox::No), nullptr);
+    EXPECT_EQ(box.icon(), QMessageBox::Question);
+    EXPECT_FALSE(box.windowIcon().isNull());
+    plat::test::TakeWindowShot(&box, "twsourcegui_continue_scanning");
+
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* tabs = new CustomTabBar(&page);
+    tabs->AddTab(412, "Front");
+    tabs->AddTab(413, "Back");
+    layout->addWidget(tabs);
+    auto* option = new AddHookModeToolButton(&page);
+    option->setText("Option");
+    option->AddAction(1, "Show preview", true);
+    layout->addWidget(option);
+    for (int kind : {1, 3, 6}) {
+        auto* notice = new CustomMessageLabel(&page);
+        notice->SetMessageKind(kind);
+        if (kind == 1) notice->AppendText("\n[Image mode]");
+        layout->addWidget(notice);
+    }
+    page.resize(400, 300);
+    page.show();
+    EXPECT_EQ(option->styleSheet(), StyleSheet(StyleSheetId::FlatToolButtonStyleSheet));
+    EXPECT_EQ(tabs->styleSheet(), StyleSheet(StyleSheetId::TabBarStyleSheet));
+    plat::test::TakeWindowShot(&page, "twsourcegui_notices_tabs_menu");
 }
 
 }  // namespace
