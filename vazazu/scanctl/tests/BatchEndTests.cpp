@@ -1,11 +1,12 @@
 // How a batch's sheets are read and how a batch ends on the device, through
 // scanctl's DS_Entry with the real support library and the simulated
-// scanner: a duplex batch that ends after the front of a sheet, and the
-// images of a sheet read together for the size detection
-// that needs both sides.
+// scanner: a duplex batch that ends after the front of a sheet, the images
+// of a sheet read together for the size detection that needs both sides,
+// and a batch wound down after a failed read.
 #include "vazazu/scanctl/tests/BatchSession.h"
 
 #include "vazazu/scanctl/params/FeatureQueries.h"
+#include "vazazu/scanctl/transfer/PageList.h"
 
 namespace {
 
@@ -87,6 +88,51 @@ TEST_F(BatchTest, SizeDetectionOfKindSixReadsTheSheetsImagesTogether) {
         r->ReadAhead = 0;
         r->DoubleSide = 0;
     }
+}
+
+// A page whose read fails winds the batch down on the device, by native
+// and by memory transfer, with and without the read-ahead of the RAM cache:
+// a model that takes the transfer cancel is told before the application
+// ends the transfer, a model that does not take it is not, and no page is
+// left queued for a later transfer.
+TEST_F(BatchTest, ReadFailureCancelsTheTransferOnTheDevice) {
+    const DWORD flags = CurrentModelRecord.ControlFlags;
+    auto lastControl = []() {
+        plat::HMODULE sim =
+            plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
+        auto get = reinterpret_cast<int (*)(int, uint8_t*)>(plat::GetProcAddress(sim, "SimScannerGetLastControl"));
+        uint8_t out[4] = {};
+        const bool ok = get != nullptr && get(0, out) == 0;
+        plat::FreeLibrary(sim);
+        return ok ? std::vector<uint8_t>{out[0], static_cast<uint8_t>(out[1] & 0x0F), out[2]} : std::vector<uint8_t>{};
+    };
+    for (const bool ramCache : {false, true})
+    for (const Mech mech : {Mech::Native, Mech::Memory})
+    for (const bool cancels : {false, true}) {
+        SCOPED_TRACE(std::string(ramCache ? "RAM cache " : "") + (mech == Mech::Native ? "native" : "memory") +
+                     (cancels ? ", the model takes the cancel" : ""));
+        CurrentModelRecord.ControlFlags = cancels ? flags | 0x80 : flags & ~0x80u;
+        closeRequests = 0;
+        ASSERT_EQ(SimControl("reset"), 0);
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = ramCache ? 2 : 0;
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(SimControl("jamread 1"), 0);
+        plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+        const Page page = Transfer(mech);
+        EXPECT_NE(page.rc, TWRC_XFERDONE);
+        EXPECT_EQ(closeRequests, 1);
+        const std::vector<uint8_t> control = lastControl();
+        ASSERT_EQ(control.size(), 3u);
+        EXPECT_EQ(control[1] == 1 && control[2] == 4, cancels);
+        EXPECT_FALSE(PageListExists());
+        EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    CurrentModelRecord.ControlFlags = flags;
+    WorkingParam.ReadAhead = 0;
 }
 
 }  // namespace

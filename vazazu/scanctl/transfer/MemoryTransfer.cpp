@@ -11,6 +11,7 @@
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
@@ -58,17 +59,23 @@ void EndOpenSession() {
     if (TransferPhase >= 4 || ScanState().PendingBackSide != 0 || PendingSideImage != 0) EndDeviceScan(1);
 }
 
-// Winds the batch down after a cancel or failure.
+// Winds the batch down after a cancel or failure: the sheet's session
+// ended, the device's transfer cancelled on models that take the command,
+// and the buffered-read mode sent again for the next batch.
 void WindDown() {
     EndOpenSession();
     PendingSideImage = 0;
+    PendingSecondaryImage = 0;
     SplitHalfPending = 0;
+    ImagesPerSheetCount = GetImagesPerSheet();
     FirstPageDone = 1;
     RemainingTransferCount = 0;
     RowsSent = 0;
     PageComplete = 1;
     FreeImageReader();
     ResetImagesPerSheet();
+    if ((model::ModelFlags252() & 0x80) != 0 && DeviceHandle) supportlib::SC_SetCancelXfer(DeviceHandle);
+    if (model::BufferedRead() != 0) SetBufferReadMode();
 }
 
 // Starts a page: the sheet (or the back of the sheet) and the read of its

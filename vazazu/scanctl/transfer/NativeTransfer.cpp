@@ -53,6 +53,14 @@ void WindDown() {
     FreeImageReader();
 }
 
+// After a read failure, which the user has been told of: the sheet's
+// session is ended without a further box for what its end reports.
+void WindDownAfterReadFailure() {
+    ErrorDisplayMode = 1;
+    WindDown();
+    ErrorDisplayMode = 0;
+}
+
 // A start that failed (already reported by the start): by the stop option,
 // a cancel or a failure; the handle stays null.
 TW_UINT16 StartFailed(WORD r) {
@@ -180,7 +188,7 @@ WORD NativeXfer(TripletRecord& t) {
                 ShowDeviceError(slotImage, nullptr, ErrorDisplayMode, 0, 0);
             const TW_UINT16 rc = slotImage == 9 ? TWRC_CANCEL : ReadFailureAnswer(slotImage);
             NotifyCloseDSRequest();
-            WindDown();
+            WindDownAfterReadFailure();
             return rc;
         }
         if (g_ScanDialog != nullptr && SkewAngle != kNoSkewAngle) {
@@ -240,7 +248,7 @@ WORD NativeXfer(TripletRecord& t) {
         if (r == 10) RemainingTransferCount = 0;
         const TW_UINT16 rc = ReadFailureAnswer(r);
         NotifyCloseDSRequest();
-        WindDown();
+        WindDownAfterReadFailure();
         return rc;
     }
 }

@@ -77,9 +77,24 @@ WORD TakeFirstPage() {
     return kNoPage;
 }
 
-TW_UINT16 FailStart(WORD r) {
-    RowsSent = 0;
+// Winds the batch down after a cancel or failure: the current page and
+// every queued page are freed and the device's transfer cancelled on models
+// that take the command.
+void WindDownRamCacheBatch() {
+    PendingSideImage = 0;
+    PendingSecondaryImage = 0;
+    SplitHalfPending = 0;
+    ImagesPerSheetCount = GetImagesPerSheet();
+    FirstPageDone = 1;
     PageComplete = 1;
+    RowsSent = 0;
+    FreeCurrentPage();
+    DestroyPageList();
+    if ((model::ModelFlags252() & 0x80) != 0 && DeviceHandle) supportlib::SC_SetCancelXfer(DeviceHandle);
+}
+
+TW_UINT16 FailStart(WORD r) {
+    WindDownRamCacheBatch();
     if (r == kNoPage) {
         DsStatus.ConditionCode = TWCC_SUCCESS;
         TransferStopRequested = 1;
@@ -94,22 +109,6 @@ TW_UINT16 FailStart(WORD r) {
         RemainingTransferCount = 0;
     }
     return IsOptionOff() ? TWRC_CANCEL : TWRC_FAILURE;
-}
-
-// Winds the batch down after a cancel or failure: the current page and
-// every queued page are freed.
-void WindDownRamCacheBatch() {
-    PendingSideImage = 0;
-    PendingSecondaryImage = 0;
-    SplitHalfPending = 0;
-    ImagesPerSheetCount = GetImagesPerSheet();
-    FirstPageDone = 1;
-    RemainingTransferCount = 0;
-    PageComplete = 1;
-    RowsSent = 0;
-    FreeCurrentPage();
-    DestroyPageList();
-    if ((model::ModelFlags252() & 0x80) != 0 && DeviceHandle) supportlib::SC_SetCancelXfer(DeviceHandle);
 }
 
 // Ends the batch after the last page: the read side stopped and its pages
@@ -215,6 +214,7 @@ WORD RamCacheNativeXfer(void** handle) {
         ErrorDisplayMode = 0;
         DsStatus.ConditionCode = TWCC_LOWMEMORY;
         NotifyCloseDSRequest();
+        RemainingTransferCount = 0;
         WindDownRamCacheBatch();
         return TWRC_FAILURE;
     }
@@ -239,6 +239,7 @@ WORD RamCacheNativeXfer(void** handle) {
     FreeNativeXferDib();
     const TW_UINT16 rc = ReadFailureAnswer(read);
     NotifyCloseDSRequest();
+    RemainingTransferCount = 0;
     WindDownRamCacheBatch();
     return rc;
 }
