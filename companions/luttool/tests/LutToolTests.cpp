@@ -22,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <sys/resource.h>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -214,6 +216,25 @@ TEST_F(LutToolTest, ExecuteReportsAnUnwritableFile) {
     SetLutFile(folder + "/no/such/folder/custom.lut");
     record.showDialog = 0;
     EXPECT_EQ(-2, execute(&header, 0));
+    // A file that was read but cannot be written back is no success either
+    // (the process may write no file above 1000 bytes).
+    const std::string lut = folder + "/custom2.lut";
+    ASSERT_EQ(1, WriteLutFile(lut, LutBlock{}, 1));
+    SetLutFile(lut);
+    SetSource(folder + "/picture.bmp");
+    struct rlimit before {};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    const int result = execute(&header, 0);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(-2, result);
+    char value[260] = {};
+    plat::GetPrivateProfileString("common", "sample", "", value, sizeof value, Ini().c_str());
+    EXPECT_STREQ("", value);
 }
 
 TEST_F(LutToolTest, OperationPanelReportsWhetherTheColoursChanged) {
