@@ -1,7 +1,10 @@
 #include "companions/scanassist/AssistPipeClient.h"
 
+#include "platform/base/Errors.h"
 #include "platform/kernel/NamedPipe.h"
 #include "source/engine/AssistPipeProtocol.h"
+
+#include <cstring>
 
 namespace {
 constexpr uint32_t kWriteBoundMs = 120000;
@@ -52,4 +55,109 @@ bool AssistPipeClient::Receive(std::vector<uint8_t>* reply, uint32_t timeoutMs) 
 bool AssistPipeClient::Transact(uint32_t command, const std::vector<uint32_t>& words, std::vector<uint8_t>* reply,
                                 uint32_t timeoutMs) {
     return Send(command, words) && Receive(reply, timeoutMs);
+}
+
+namespace {
+
+uint32_t LastErrorOr(uint32_t fallback) {
+    const uint32_t e = plat::GetLastError();
+    return e ? e : fallback;
+}
+
+uint32_t ReplyWord(const std::vector<uint8_t>& reply, size_t at) {
+    uint32_t v = 0;
+    std::memcpy(&v, reply.data() + at, 4);
+    return v;
+}
+
+uint32_t Low32(uint64_t handle) { return static_cast<uint32_t>(handle & 0xFFFFFFFFu); }
+
+}  // namespace
+
+uint32_t AssistPipeClient::Command(uint32_t command, const std::vector<uint32_t>& words, uint32_t replyBytes,
+                                   std::vector<uint8_t>* reply) {
+    if (!pipe) return plat::ERROR_INVALID_HANDLE;
+    plat::SetLastError(0);
+    if (!Send(command, words)) return LastErrorOr(plat::ERROR_BROKEN_PIPE);
+    if (!Receive(reply, replyBoundMs)) return LastErrorOr(plat::ERROR_BROKEN_PIPE);
+    if (reply->size() < assistpipe::kHeadBytes || std::memcmp(reply->data(), assistpipe::kReplyTag, 4) != 0)
+        return plat::ERROR_INVALID_DATA;
+    const uint32_t result = ReplyWord(*reply, 4);
+    if (result) return result;
+    return reply->size() == replyBytes ? 0 : plat::ERROR_INVALID_DATA;
+}
+
+uint32_t AssistPipeClient::Connect(uint64_t windowHandle, uint64_t progressHandle) {
+    std::vector<uint8_t> reply;
+    return Command(assistpipe::kSetWindow, {Low32(progressHandle), Low32(windowHandle)},
+                   assistpipe::kReplyBytes[assistpipe::kSetWindow], &reply);
+}
+
+uint32_t AssistPipeClient::Adjust(int32_t kind, int32_t direction, int32_t position, int32_t tab, int32_t step,
+                                  uint32_t* mode, bool* profileSavable) {
+    std::vector<uint8_t> reply;
+    const uint32_t r = Command(assistpipe::kSelectStep,
+                               {static_cast<uint32_t>(kind), static_cast<uint32_t>(direction),
+                                static_cast<uint32_t>(position), static_cast<uint32_t>(tab), static_cast<uint32_t>(step)},
+                               assistpipe::kReplyBytes[assistpipe::kSelectStep], &reply);
+    if (r) return r;
+    *mode = ReplyWord(reply, 12);
+    *profileSavable = reply[16] != 0;
+    return 0;
+}
+
+uint32_t AssistPipeClient::GetImage(int32_t index, char path[260], int32_t* horizontalLimit, int32_t* verticalLimit) {
+    std::vector<uint8_t> reply;
+    const uint32_t r = Command(assistpipe::kGetStepImage, {static_cast<uint32_t>(index)},
+                               assistpipe::kReplyBytes[assistpipe::kGetStepImage], &reply);
+    if (r) return r;
+    std::memcpy(path, reply.data() + 12, assistpipe::kImagePathBytes);
+    path[assistpipe::kImagePathBytes - 1] = '\0';
+    *horizontalLimit = static_cast<int32_t>(ReplyWord(reply, 12 + assistpipe::kImagePathBytes));
+    *verticalLimit = static_cast<int32_t>(ReplyWord(reply, 16 + assistpipe::kImagePathBytes));
+    return 0;
+}
+
+uint32_t AssistPipeClient::AcceptPage(uint64_t progressHandle, uint32_t* lastPage) {
+    std::vector<uint8_t> reply;
+    const uint32_t r = Command(assistpipe::kAcceptPage, {Low32(progressHandle)},
+                               assistpipe::kReplyBytes[assistpipe::kAcceptPage], &reply);
+    if (r) return r;
+    *lastPage = ReplyWord(reply, 12);
+    return 0;
+}
+
+uint32_t AssistPipeClient::End(uint32_t status) {
+    if (!pipe) return plat::ERROR_INVALID_HANDLE;
+    plat::SetLastError(0);
+    return Send(assistpipe::kAbort, {status}) ? 0 : LastErrorOr(plat::ERROR_BROKEN_PIPE);
+}
+
+uint32_t AssistPipeClient::HistoryStep(bool redo, HistoryEntry* entry) {
+    std::vector<uint8_t> reply;
+    const uint32_t r = Command(assistpipe::kStepHistory, {redo ? 1u : 0u},
+                               assistpipe::kReplyBytes[assistpipe::kStepHistory], &reply);
+    if (r) return r;
+    int32_t v[5];
+    std::memcpy(v, reply.data() + 12, sizeof v);
+    *entry = {v[0], v[1], v[2], v[3], v[4], reply[32] != 0};
+    return 0;
+}
+
+uint32_t AssistPipeClient::EndHistory() {
+    std::vector<uint8_t> reply;
+    return Command(assistpipe::kEndHistory, {}, assistpipe::kReplyBytes[assistpipe::kEndHistory], &reply);
+}
+
+uint32_t AssistPipeClient::GetOwner(uint64_t* ownerHandle) {
+    std::vector<uint8_t> reply;
+    const uint32_t r =
+        Command(assistpipe::kGetParentWindow, {}, assistpipe::kReplyBytes[assistpipe::kGetParentWindow], &reply);
+    if (!r) *ownerHandle = ReplyWord(reply, 12);
+    return r;
+}
+
+uint32_t AssistPipeClient::SaveProfile() {
+    std::vector<uint8_t> reply;
+    return Command(assistpipe::kSaveProfile, {}, assistpipe::kReplyBytes[assistpipe::kSaveProfile], &reply);
 }

@@ -25,6 +25,36 @@ public:
     bool Transact(uint32_t command, const std::vector<uint32_t>& words, std::vector<uint8_t>* reply,
                   uint32_t timeoutMs);
 
+    // The assisted-scan commands. Each writes one request and (except End)
+    // reads its reply; the result is the reply's result word, or the
+    // system's error code when the pipe is not open or the write or read
+    // fails (ERROR_INVALID_DATA for a reply of the wrong form). Handles
+    // travel as their low 32 bits.
+    uint32_t Connect(uint64_t windowHandle, uint64_t progressHandle);                     // command 0
+    uint32_t Adjust(int32_t kind, int32_t direction, int32_t position, int32_t tab, int32_t step, uint32_t* mode,
+                    bool* profileSavable);                                                 // command 2
+    uint32_t GetImage(int32_t index, char path[260], int32_t* horizontalLimit,
+                      int32_t* verticalLimit);                                             // command 3
+    uint32_t AcceptPage(uint64_t progressHandle, uint32_t* lastPage);                     // command 4
+    uint32_t End(uint32_t status);                                                         // command 5, no reply
+    struct HistoryEntry {
+        int32_t kind, direction, position, tab, step;
+        bool more;
+    };
+    uint32_t HistoryStep(bool redo, HistoryEntry* entry);                                  // command 6
+    uint32_t EndHistory();                                                                 // command 7
+    uint32_t GetOwner(uint64_t* ownerHandle);                                              // command 8
+    uint32_t SaveProfile();                                                                // command 9
+    bool IsOpen() const { return pipe != nullptr; }
+    // How long a reply may take (the source answers an accept when the next
+    // page is scanned).
+    void SetReplyBound(uint32_t ms) { replyBoundMs = ms; }
+
 private:
+    // One request and its reply of replyBytes (head included) into reply.
+    uint32_t Command(uint32_t command, const std::vector<uint32_t>& words, uint32_t replyBytes,
+                     std::vector<uint8_t>* reply);
+
     void* pipe = nullptr;
+    uint32_t replyBoundMs = 120000;
 };

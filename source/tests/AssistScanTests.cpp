@@ -365,6 +365,40 @@ protected:
     std::string script, log;
 };
 
+// The window's pipe thread (the program's job runner) against the server:
+// start-up fetches the original and every candidate, a thumbnail choice
+// fetches only the new positions, undo replays the choice, the accept of
+// the last page ends the run.
+TEST_F(AssistPipeTest, ThePipeThreadRunsTheWindowsJobs) {
+    const std::string jobs = script + ".jobs";
+    std::ofstream(jobs) << "0 0 4 4 0 3\n5 2 0 0 0 3\n8 0 0 0 0 3\n7\n";
+    setenv("SCANASSIST_JOBS", jobs.c_str(), 1);
+    AssistScanThread server(&port);
+    ASSERT_EQ(server.Open(SCANASSIST_PATH), 0u);
+    StorePage(server, 0);
+    EXPECT_EQ(server.ProcessRequests(), AssistScanThread::kLastPage);
+    server.Close();
+    unsetenv("SCANASSIST_JOBS");
+    std::remove(jobs.c_str());
+    std::string all;
+    for (const std::string& l : Log()) all += l + "\n";
+    auto count = [](const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    for (const char* done : {"job 0 error 0 last 0", "job 5 error 0 last 0", "job 8 error 0 last 0",
+                             "job 7 error 0 last 1"})
+        EXPECT_NE(all.find(done), std::string::npos) << done << "\n" << all;
+    const size_t start = all.find("buttons 0 1"), choice = all.find("buttons 5 1"), undo = all.find("job 5 error");
+    ASSERT_NE(choice, std::string::npos) << all;
+    EXPECT_EQ(count(all.substr(start, choice - start), "image "), 10) << all;  // -1 and 0 to 8
+    EXPECT_NE(all.find("image -1 /"), std::string::npos) << all;
+    EXPECT_EQ(count(all.substr(choice, undo - choice), "image "), 5) << all;  // positions 0, 1, 2, 3, 6
+    EXPECT_NE(all.find("index 8 8 0"), std::string::npos) << all;  // undoing direction 0 moves back from 8
+    EXPECT_NE(all.find("display "), std::string::npos) << all;
+}
+
 TEST_F(AssistPipeTest, AWindowStepsThroughAPageAndAcceptsIt) {
     Script("send 0 77 1\nsend 1\nsend 2 0 4 4 0 3\nsend 3 -1\nsend 3 0\nsend 2 2 0 0 0 3\nsend 6 0\nsend 7\n"
            "send 8\nsend 4 77\nexit\n");

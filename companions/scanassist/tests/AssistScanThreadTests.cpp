@@ -1,0 +1,321 @@
+// The assisted-scan pipe thread against a scripted pipe server standing in
+// for the data source: which requests each job sends, which images it
+// fetches, what it signals, and how failures end a job.
+#include "companions/scanassist/AssistScanThread.h"
+#include "companions/scanassist/tests/WidgetTestSupport.h"
+#include "source/engine/AssistPipeProtocol.h"
+
+#include "platform/base/Errors.h"
+#include "platform/kernel/NamedPipe.h"
+#include "platform/kernel/Process.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace assistpipe;
+
+// One request as the server saw it.
+struct Seen {
+    uint32_t command;
+    std::vector<uint32_t> words;
+};
+
+// A pipe server that answers every request from the current settings.
+class FakeSource {
+public:
+    FakeSource() {
+        static std::atomic<int> serial{0};
+        name = "\\\\.\\pipe\\assistThreadTest_" + std::to_string(plat::GetCurrentProcessId()) + "_" +
+               std::to_string(serial++);
+        pipe = plat::CreateNamedPipe(name.c_str(), plat::PIPE_ACCESS_DUPLEX,
+                                     plat::PIPE_TYPE_MESSAGE | plat::PIPE_READMODE_MESSAGE | plat::PIPE_WAIT, 1, 0, 0,
+                                     100);
+        server = std::thread([this] { Serve(); });
+    }
+    ~FakeSource() {
+        stop = true;
+        server.join();
+        if (pipe) plat::CloseHandle(pipe);
+    }
+    std::vector<Seen> Requests() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen;
+    }
+    void ClearRequests() {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.clear();
+    }
+    // Closes the server's end: the next request finds the pipe broken.
+    void Close() {
+        stop = true;
+        server.join();
+        plat::CloseHandle(pipe);
+        pipe = nullptr;
+        server = std::thread([] {});
+    }
+    std::string name;
+    std::atomic<uint32_t> mode{8};
+    std::atomic<uint32_t> adjustResult{0};
+    std::atomic<uint32_t> lastPage{0};
+    int32_t history[5] = {1, 0, 0, 0, 3};  // kind, direction, position, tab, step
+    bool historyMore = true;
+
+private:
+    void Serve() {
+        while (!stop && !plat::ConnectNamedPipe(pipe, 50) && plat::GetLastError() == plat::ERROR_TIMEOUT) {
+        }
+        plat::SetPipeReadTimeout(pipe, 50);
+        uint8_t request[kMaxRequestBytes + 1];
+        while (!stop) {
+            plat::DWORD got = 0;
+            if (!plat::ReadFile(pipe, request, sizeof request, &got)) {
+                if (plat::GetLastError() == plat::ERROR_TIMEOUT) continue;
+                return;
+            }
+            uint32_t command = 0;
+            if (CheckRequest(request, got, &command) != Check::kOk) return;
+            Seen s{command, {}};
+            for (uint32_t i = 0; i < kRequestPayload[command] / 4; ++i) s.words.push_back(PayloadWord(request, i));
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                seen.push_back(s);
+            }
+            if (command == kAbort) continue;
+            Answer(command, s.words);
+        }
+    }
+    void Answer(uint32_t command, const std::vector<uint32_t>& words) {
+        uint8_t out[kHeadBytes + kImagePathBytes + 8] = {};
+        std::memcpy(out, kReplyTag, 4);
+        uint32_t result = 0;
+        uint8_t* f = out + kHeadBytes;
+        switch (command) {
+        case kSelectStep: {
+            result = adjustResult;
+            const uint32_t m = mode;
+            std::memcpy(f, &m, 4);
+            f[4] = 1;
+            break;
+        }
+        case kGetStepImage: {
+            const std::string path = "/pages/image" + std::to_string(static_cast<int32_t>(words[0])) + ".bmp";
+            std::memcpy(f, path.c_str(), path.size());
+            const uint32_t limits[2] = {words[0] == 0 ? 0u : 1u, 1};
+            std::memcpy(f + kImagePathBytes, limits, 8);
+            break;
+        }
+        case kAcceptPage: {
+            const uint32_t last = lastPage;
+            std::memcpy(f, &last, 4);
+            break;
+        }
+        case kStepHistory:
+            std::memcpy(f, history, 20);
+            f[20] = historyMore ? 1 : 0;
+            break;
+        case kGetParentWindow: {
+            const uint32_t owner = 0x4242;
+            std::memcpy(f, &owner, 4);
+            break;
+        }
+        default: break;
+        }
+        std::memcpy(out + 4, &result, 4);
+        plat::DWORD written = 0;
+        plat::WriteFile(pipe, out, kReplyBytes[command], &written);
+    }
+
+    plat::HANDLE pipe = nullptr;
+    std::thread server;
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::vector<Seen> seen;
+};
+
+class AssistScanThreadTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureApplication(); }
+    static void Run(AssistScanThread& t, int32_t job, int32_t kind = 0, int32_t direction = 0, int32_t tab = 0,
+                    int32_t step = 3) {
+        t.SetJob(job, kind, direction, 0, tab, step, 0x77);
+        t.start();
+        ASSERT_TRUE(t.wait(QDeadlineTimer(20000)));
+    }
+    static std::vector<int> Fetched(const std::vector<Seen>& requests) {
+        std::vector<int> images;
+        for (const Seen& s : requests)
+            if (s.command == kGetStepImage) images.push_back(static_cast<int32_t>(s.words[0]));
+        return images;
+    }
+    static std::vector<uint32_t> Commands(const std::vector<Seen>& requests) {
+        std::vector<uint32_t> c;
+        for (const Seen& s : requests) c.push_back(s.command);
+        return c;
+    }
+};
+
+TEST_F(AssistScanThreadTest, StartConnectsAdjustsAndFetchesEveryImage) {
+    FakeSource source;
+    AssistScanThread thread(nullptr, QString::fromStdString(source.name));
+    thread.SetProgressWindow(0x1234);
+    QSignalSpy images(&thread, &AssistScanThread::GetSingleImage_Signal);
+    QSignalSpy display(&thread, &AssistScanThread::DisplayUI_Signal);
+    QSignalSpy buttons(&thread, &AssistScanThread::SetHistoryButtonVisibility_Signal);
+    Run(thread, kJobStart);
+    EXPECT_EQ(0u, thread.Error());
+    const auto requests = source.Requests();
+    ASSERT_GE(requests.size(), 3u);
+    EXPECT_EQ(kSetWindow, requests[0].command);
+    EXPECT_EQ((std::vector<uint32_t>{0x1234, 0x77}), requests[0].words);  // progress window first
+    EXPECT_EQ(kGetParentWindow, requests[1].command);
+    EXPECT_EQ(kSelectStep, requests[2].command);
+    EXPECT_EQ((std::vector<int>{-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}), Fetched(requests));
+    EXPECT_EQ(1, display.count());
+    ASSERT_EQ(10, images.count());
+    EXPECT_EQ(-1, images[0][0].toInt());
+    EXPECT_EQ("/pages/image3.bmp", images[4][1].toString().toStdString());
+    EXPECT_EQ(0, images[1][2].toInt());  // horizontal limit of image 0
+    ASSERT_EQ(1, buttons.count());
+    EXPECT_EQ(0, buttons[0][0].toInt());
+    EXPECT_EQ(9, thread.ImageCount());
+    EXPECT_EQ(4, thread.CentreIndex());
+    EXPECT_EQ(0x4242u, thread.OwnerHandle());
+    EXPECT_TRUE(thread.ProfileSavable());
+}
+
+TEST_F(AssistScanThreadTest, ChoosingAThumbnailFetchesOnlyTheNewPositions) {
+    const struct {
+        uint32_t mode;
+        int direction;
+        std::vector<int> fetched;
+    } cases[] = {{8, 0, {0, 1, 2, 3, 6}}, {8, 8, {2, 5, 6, 7, 8}}, {8, 4, {}}, {4, 0, {0}}, {4, 2, {2}}};
+    for (const auto& c : cases) {
+        FakeSource source;
+        source.mode = c.mode;
+        AssistScanThread thread(nullptr, QString::fromStdString(source.name));
+        Run(thread, kJobStart);
+        source.ClearRequests();
+        Run(thread, kJobThumbnail, 2, c.direction);
+        EXPECT_EQ(0u, thread.Error());
+        EXPECT_EQ(c.fetched, Fetched(source.Requests())) << "mode " << c.mode << " direction " << c.direction;
+    }
+}
+
+TEST_F(AssistScanThreadTest, TabAndStepJobsRefetchAllButTheCentre) {
+    FakeSource source;
+    source.mode = 4;
+    AssistScanThread thread(nullptr, QString::fromStdString(source.name));
+    Run(thread, kJobStart);
+    source.ClearRequests();
+    Run(thread, kJobStep, 1, 0, 0, 5);
+    const auto requests = source.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ((std::vector<uint32_t>{1, 0, 0, 0, 5}), requests[0].words);
+    EXPECT_EQ((std::vector<int>{0, 2}), Fetched(requests));
+    source.ClearRequests();
+    Run(thread, kJobReset);
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), Fetched(source.Requests()));
+}
+
+TEST_F(AssistScanThreadTest, UndoReplaysTheHistoryEntry) {
+    FakeSource source;
+    AssistScanThread thread(nullptr, QString::fromStdString(source.name));
+    Run(thread, kJobStart);
+    // An entry that changed only the step.
+    source.history[4] = 5;
+    source.ClearRequests();
+    QSignalSpy steps(&thread, &AssistScanThread::StepChanged_Signal);
+    QSignalSpy ended(&thread, &AssistScanThread::EndHistoryMode_Signal);
+    QSignalSpy buttons(&thread, &AssistScanThread::SetHistoryButtonVisibility_Signal);
+    Run(thread, kJobUndo, 0, 0, 0, 3);
+    ASSERT_EQ(1, steps.count());
+    EXPECT_EQ(5, steps[0][0].toInt());
+    EXPECT_EQ(0, ended.count());
+    EXPECT_EQ((std::vector<uint32_t>{kStepHistory}), Commands(source.Requests()));
+    ASSERT_EQ(1, buttons.count());
+    EXPECT_EQ(8, buttons[0][0].toInt());
+    // The step job that replays it resets no history buttons.
+    Run(thread, kJobStep, 1, 0, 0, 5);
+    EXPECT_EQ(1, buttons.count());
+    // An entry of kind 1 that changes neither tab nor step ends the history.
+    source.history[4] = 3;
+    source.historyMore = false;
+    source.ClearRequests();
+    Run(thread, kJobRedo, 0, 0, 0, 3);
+    EXPECT_EQ(1, ended.count());
+    EXPECT_EQ((std::vector<uint32_t>{kStepHistory, kEndHistory}), Commands(source.Requests()));
+    EXPECT_FALSE(buttons.last()[1].toBool());
+    // A thumbnail entry is replayed as its direction and position.
+    source.history[0] = 2, source.history[1] = 6, source.history[2] = 3;
+    QSignalSpy index(&thread, &AssistScanThread::IndexChangedHistory_Signal);
+    Run(thread, kJobRedo);
+    ASSERT_EQ(1, index.count());
+    EXPECT_EQ((QList<QVariant>{6, 3, 1}), index[0]);
+}
+
+TEST_F(AssistScanThreadTest, AcceptingTheLastPageSendsNothingMore) {
+    FakeSource source;
+    AssistScanThread thread(nullptr, QString::fromStdString(source.name));
+    Run(thread, kJobStart);
+    source.ClearRequests();
+    thread.SetProgressWindow(0x55);
+    Run(thread, kJobAccept);
+    EXPECT_FALSE(thread.IsLastPage());
+    auto requests = source.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ((std::vector<uint32_t>{0x55}), requests[0].words);
+    EXPECT_EQ((std::vector<int>{-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}), Fetched(requests));
+    source.lastPage = 1;
+    source.ClearRequests();
+    Run(thread, kJobAccept);
+    EXPECT_TRUE(thread.IsLastPage());
+    EXPECT_EQ((std::vector<uint32_t>{kAcceptPage}), Commands(source.Requests()));
+    Run(thread, kJobEnd);
+    thread.SetExitStatus(7);
+    Run(thread, kJobEnd);
+    EXPECT_EQ(0u, thread.Error());
+}
+
+TEST_F(AssistScanThreadTest, FailuresEndTheJobWithTheirCode) {
+    {
+        // No pipe: the first command fails.
+        AssistScanThread thread(nullptr, QString());
+        Run(thread, kJobStart);
+        EXPECT_EQ(plat::ERROR_INVALID_HANDLE, thread.Error());
+    }
+    {
+        // A refused adjustment at start-up still lays the window out, then
+        // closes the connection.
+        FakeSource source;
+        source.adjustResult = 31;
+        AssistScanThread thread(nullptr, QString::fromStdString(source.name));
+        QSignalSpy display(&thread, &AssistScanThread::DisplayUI_Signal);
+        Run(thread, kJobStart);
+        EXPECT_EQ(31u, thread.Error());
+        EXPECT_EQ(1, display.count());
+        EXPECT_TRUE(Fetched(source.Requests()).empty());
+        EXPECT_FALSE(thread.IsConnected());
+    }
+    {
+        // The source has gone away: the next job reports the pipe's end (the
+        // request's write finds the pipe closed, or its reply's read broken).
+        FakeSource source;
+        AssistScanThread thread(nullptr, QString::fromStdString(source.name));
+        Run(thread, kJobStart);
+        source.Close();
+        Run(thread, kJobSaveProfile);
+        EXPECT_TRUE(thread.Error() == plat::ERROR_NO_DATA || thread.Error() == plat::ERROR_BROKEN_PIPE)
+            << thread.Error();
+    }
+}
+
+}  // namespace
