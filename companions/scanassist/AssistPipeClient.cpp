@@ -89,17 +89,17 @@ uint32_t AssistPipeClient::Command(uint32_t command, const std::vector<uint32_t>
 
 uint32_t AssistPipeClient::Connect(uint64_t windowHandle, uint64_t progressHandle) {
     std::vector<uint8_t> reply;
-    return Command(assistpipe::kSetWindow, {Low32(progressHandle), Low32(windowHandle)},
-                   assistpipe::kReplyBytes[assistpipe::kSetWindow], &reply);
+    return Command(assistpipe::kConnect, {Low32(progressHandle), Low32(windowHandle)},
+                   assistpipe::kReplyBytes[assistpipe::kConnect], &reply);
 }
 
 uint32_t AssistPipeClient::Adjust(int32_t kind, int32_t direction, int32_t position, int32_t tab, int32_t step,
                                   uint32_t* mode, bool* profileSavable) {
     std::vector<uint8_t> reply;
-    const uint32_t r = Command(assistpipe::kSelectStep,
+    const uint32_t r = Command(assistpipe::kAdjust,
                                {static_cast<uint32_t>(kind), static_cast<uint32_t>(direction),
                                 static_cast<uint32_t>(position), static_cast<uint32_t>(tab), static_cast<uint32_t>(step)},
-                               assistpipe::kReplyBytes[assistpipe::kSelectStep], &reply);
+                               assistpipe::kReplyBytes[assistpipe::kAdjust], &reply);
     if (r) return r;
     *mode = ReplyWord(reply, 12);
     *profileSavable = reply[16] != 0;
@@ -108,8 +108,8 @@ uint32_t AssistPipeClient::Adjust(int32_t kind, int32_t direction, int32_t posit
 
 uint32_t AssistPipeClient::GetImage(int32_t index, char path[260], int32_t* horizontalLimit, int32_t* verticalLimit) {
     std::vector<uint8_t> reply;
-    const uint32_t r = Command(assistpipe::kGetStepImage, {static_cast<uint32_t>(index)},
-                               assistpipe::kReplyBytes[assistpipe::kGetStepImage], &reply);
+    const uint32_t r = Command(assistpipe::kGetImage, {static_cast<uint32_t>(index)},
+                               assistpipe::kReplyBytes[assistpipe::kGetImage], &reply);
     if (r) return r;
     std::memcpy(path, reply.data() + 12, assistpipe::kImagePathBytes);
     path[assistpipe::kImagePathBytes - 1] = '\0';
@@ -130,13 +130,13 @@ uint32_t AssistPipeClient::AcceptPage(uint64_t progressHandle, uint32_t* lastPag
 uint32_t AssistPipeClient::End(uint32_t status) {
     if (!pipe) return plat::ERROR_INVALID_HANDLE;
     plat::SetLastError(0);
-    return Send(assistpipe::kAbort, {status}) ? 0 : LastErrorOr(plat::ERROR_BROKEN_PIPE);
+    return Send(assistpipe::kEnd, {status}) ? 0 : LastErrorOr(plat::ERROR_BROKEN_PIPE);
 }
 
 uint32_t AssistPipeClient::HistoryStep(bool redo, HistoryEntry* entry) {
     std::vector<uint8_t> reply;
-    const uint32_t r = Command(assistpipe::kStepHistory, {redo ? 1u : 0u},
-                               assistpipe::kReplyBytes[assistpipe::kStepHistory], &reply);
+    const uint32_t r = Command(assistpipe::kHistoryStep, {redo ? 1u : 0u},
+                               assistpipe::kReplyBytes[assistpipe::kHistoryStep], &reply);
     if (r) return r;
     int32_t v[5];
     std::memcpy(v, reply.data() + 12, sizeof v);
@@ -152,7 +152,7 @@ uint32_t AssistPipeClient::EndHistory() {
 uint32_t AssistPipeClient::GetOwner(uint64_t* ownerHandle) {
     std::vector<uint8_t> reply;
     const uint32_t r =
-        Command(assistpipe::kGetParentWindow, {}, assistpipe::kReplyBytes[assistpipe::kGetParentWindow], &reply);
+        Command(assistpipe::kGetOwner, {}, assistpipe::kReplyBytes[assistpipe::kGetOwner], &reply);
     if (!r) *ownerHandle = ReplyWord(reply, 12);
     return r;
 }

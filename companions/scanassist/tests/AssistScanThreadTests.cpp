@@ -89,7 +89,7 @@ private:
                 std::lock_guard<std::mutex> lock(mutex);
                 seen.push_back(s);
             }
-            if (command == kAbort) continue;
+            if (command == kEnd) continue;
             Answer(command, s.words);
         }
     }
@@ -99,14 +99,14 @@ private:
         uint32_t result = 0;
         uint8_t* f = out + kHeadBytes;
         switch (command) {
-        case kSelectStep: {
+        case kAdjust: {
             result = adjustResult;
             const uint32_t m = mode;
             std::memcpy(f, &m, 4);
             f[4] = 1;
             break;
         }
-        case kGetStepImage: {
+        case kGetImage: {
             const std::string path = "/pages/image" + std::to_string(static_cast<int32_t>(words[0])) + ".bmp";
             std::memcpy(f, path.c_str(), path.size());
             const uint32_t limits[2] = {words[0] == 0 ? 0u : 1u, 1};
@@ -118,11 +118,11 @@ private:
             std::memcpy(f, &last, 4);
             break;
         }
-        case kStepHistory:
+        case kHistoryStep:
             std::memcpy(f, history, 20);
             f[20] = historyMore ? 1 : 0;
             break;
-        case kGetParentWindow: {
+        case kGetOwner: {
             const uint32_t owner = 0x4242;
             std::memcpy(f, &owner, 4);
             break;
@@ -153,7 +153,7 @@ protected:
     static std::vector<int> Fetched(const std::vector<Seen>& requests) {
         std::vector<int> images;
         for (const Seen& s : requests)
-            if (s.command == kGetStepImage) images.push_back(static_cast<int32_t>(s.words[0]));
+            if (s.command == kGetImage) images.push_back(static_cast<int32_t>(s.words[0]));
         return images;
     }
     static std::vector<uint32_t> Commands(const std::vector<Seen>& requests) {
@@ -174,10 +174,10 @@ TEST_F(AssistScanThreadTest, StartConnectsAdjustsAndFetchesEveryImage) {
     EXPECT_EQ(0u, thread.Error());
     const auto requests = source.Requests();
     ASSERT_GE(requests.size(), 3u);
-    EXPECT_EQ(kSetWindow, requests[0].command);
+    EXPECT_EQ(kConnect, requests[0].command);
     EXPECT_EQ((std::vector<uint32_t>{0x1234, 0x77}), requests[0].words);  // progress window first
-    EXPECT_EQ(kGetParentWindow, requests[1].command);
-    EXPECT_EQ(kSelectStep, requests[2].command);
+    EXPECT_EQ(kGetOwner, requests[1].command);
+    EXPECT_EQ(kAdjust, requests[2].command);
     EXPECT_EQ((std::vector<int>{-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}), Fetched(requests));
     EXPECT_EQ(1, display.count());
     ASSERT_EQ(10, images.count());
@@ -240,7 +240,7 @@ TEST_F(AssistScanThreadTest, UndoReplaysTheHistoryEntry) {
     ASSERT_EQ(1, steps.count());
     EXPECT_EQ(5, steps[0][0].toInt());
     EXPECT_EQ(0, ended.count());
-    EXPECT_EQ((std::vector<uint32_t>{kStepHistory}), Commands(source.Requests()));
+    EXPECT_EQ((std::vector<uint32_t>{kHistoryStep}), Commands(source.Requests()));
     ASSERT_EQ(1, buttons.count());
     EXPECT_EQ(8, buttons[0][0].toInt());
     // The step job that replays it resets no history buttons.
@@ -252,7 +252,7 @@ TEST_F(AssistScanThreadTest, UndoReplaysTheHistoryEntry) {
     source.ClearRequests();
     Run(thread, kJobRedo, 0, 0, 0, 3);
     EXPECT_EQ(1, ended.count());
-    EXPECT_EQ((std::vector<uint32_t>{kStepHistory, kEndHistory}), Commands(source.Requests()));
+    EXPECT_EQ((std::vector<uint32_t>{kHistoryStep, kEndHistory}), Commands(source.Requests()));
     EXPECT_FALSE(buttons.last()[1].toBool());
     // A thumbnail entry is replayed as its direction and position.
     source.history[0] = 2, source.history[1] = 6, source.history[2] = 3;
