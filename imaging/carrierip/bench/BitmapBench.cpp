@@ -1,11 +1,14 @@
-// Labelling of A4 300 dpi 1-bit pages (2480 x 3508): a text-like page of
-// small glyph blocks and a page of random noise at 5 % ink.
+// The carrier-sheet bitmap library on A4 pages at 300 dpi (2480 x 3508):
+// labelling of a text-like 1-bit page of small glyph blocks and of a page of
+// random noise at 5 % ink; reduction by 2, 4 and 8; rotation of 1-bit and
+// colour pages by a small angle.
 #include "imaging/bitmap/CABitmapLabel.h"
 
 #include "imaging/bitmap/CABitmap.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -47,6 +50,30 @@ void BM_LabelPage(benchmark::State& state) {
     state.counters["pages_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LabelPage)->ArgName("text")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+void BM_ReducePage(benchmark::State& state) {
+    std::vector<uint8_t> px = Page(true);
+    CABitmap page, reduced;
+    page.Attach(kW, kH, 1, kStride, px.data());
+    const auto factor = static_cast<int32_t>(state.range(0)), mode = static_cast<int32_t>(state.range(1));
+    for (auto _ : state) benchmark::DoNotOptimize(reduced.Reduce(page, factor, mode));
+}
+BENCHMARK(BM_ReducePage)->Args({2, 1})->Args({4, 2})->Args({8, 1})->Args({2, 3})->Unit(benchmark::kMillisecond);
+
+void BM_RotatePage(benchmark::State& state) {
+    const auto bpp = static_cast<int32_t>(state.range(0));
+    CABitmap page, turned;
+    if (bpp == 1) {
+        std::vector<uint8_t> px = Page(true);
+        page.Create(kW, kH, 1);
+        std::copy(px.begin(), px.end(), page.bits);
+    } else {
+        page.Create(kW, kH, bpp);
+        for (int32_t i = 0; i < page.imageSize; ++i) page.bits[i] = static_cast<uint8_t>(i * 7);
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(turned.Rotate(page, 2.5));
+}
+BENCHMARK(BM_RotatePage)->Arg(1)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
