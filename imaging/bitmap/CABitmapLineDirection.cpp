@@ -64,6 +64,8 @@ int TestLineDirection(const int32_t region[4], const CABitmap& bitmap, int32_t r
     const int32_t f = resolution <= 300 ? 2 : 4;
     const int32_t r = resolution / f;
     const int32_t side = 800 * r / 400, unit = 60 * r / 400;
+    // Below about 14 dpi no character size is left to measure by.
+    if (unit < 1) return kLinesUndecided;
     CABitmap reduced;
     if (const int rc = reduced.Reduce(bitmap, f, 1); rc != 0) return rc;
     Profile columns(static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * (static_cast<size_t>(reduced.width) + 1))));

@@ -3,6 +3,7 @@
 #include "imaging/bitmap/CABitmapLabel.h"
 
 #include "imaging/bitmap/CABitmap.h"
+#include "imaging/bitmap/CABitmapLineDirection.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,18 @@ TEST(CABitmapLabel, RasterOrderOfFirstPixels) {
     ASSERT_EQ(LabelBoxesAll(b, &r), 0);
     EXPECT_EQ(Boxes(r), (std::vector<Box>{{0, 0, 1, 0}, {4, 0, 5, 0}, {2, 2, 3, 2}, {0, 3, 0, 3}, {5, 3, 5, 3}}));
     FreeLabelResult(&r);
+}
+
+// The line-direction test on areas it cannot judge.
+TEST(CABitmapLineDirection, AreasWithoutLines) {
+    CABitmap page;
+    ASSERT_EQ(page.Create(600, 800, 1), 0);
+    for (int32_t y = 100; y < 700; y += 6)
+        for (int32_t x = 50; x < 550; x += 6) page.SetPixel(x, y, 1);
+    const int32_t all[4] = {0, 0, 600, 800};
+    EXPECT_EQ(TestLineDirection(all, page, 10), kLinesUndecided);  // no character size at 10 dpi
+    const int32_t beyond[4] = {2000, 2000, 600, 800};
+    EXPECT_EQ(TestLineDirection(beyond, page, 300), kLinesUndecided);
 }
 
 }  // namespace
