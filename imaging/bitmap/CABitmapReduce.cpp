@@ -152,21 +152,34 @@ int CABitmap::Rotate(const CABitmap& source, double angle, int32_t /*reserved*/)
         }
         return 0;
     }
-    const int32_t bytes = source.bitsPerPixel / 8;
     for (int32_t y = 0; y < height; ++y) {
         uint8_t* d = bits + static_cast<ptrdiff_t>(y) * stride;
+        const double rowX = (y - m.ty) * m.m1, rowY = (y - m.ty) * m.m3;
         for (int32_t x = 0; x < width; ++x) {
-            const int32_t sx = static_cast<int32_t>((x - m.tx) * m.m0 + (y - m.ty) * m.m1);
-            const int32_t sy = static_cast<int32_t>((x - m.tx) * m.m2 + (y - m.ty) * m.m3);
+            const int32_t sx = static_cast<int32_t>((x - m.tx) * m.m0 + rowX);
+            const int32_t sy = static_cast<int32_t>((x - m.tx) * m.m2 + rowY);
             if (sx < area.left || sx > area.right || sy < area.top || sy > area.bottom) continue;
-            if (source.bitsPerPixel % 8 == 0) {
-                std::memcpy(d + static_cast<ptrdiff_t>(x) * bytes,
-                            source.bits + static_cast<ptrdiff_t>(sy) * source.stride + static_cast<ptrdiff_t>(sx) * bytes,
-                            static_cast<size_t>(bytes));
-            } else {
-                uint32_t v = 0;
-                source.GetPixel(sx, sy, &v);
-                SetPixel(x, y, v);
+            const uint8_t* s = source.bits + static_cast<ptrdiff_t>(sy) * source.stride;
+            switch (source.bitsPerPixel) {
+                case 8: d[x] = s[sx]; break;
+                case 16:
+                    d[2 * x] = s[2 * sx];
+                    d[2 * x + 1] = s[2 * sx + 1];
+                    break;
+                case 24: {
+                    const uint8_t* p = s + 3 * static_cast<ptrdiff_t>(sx);
+                    uint8_t* q = d + 3 * static_cast<ptrdiff_t>(x);
+                    q[0] = p[0];
+                    q[1] = p[1];
+                    q[2] = p[2];
+                    break;
+                }
+                default: {
+                    uint32_t v = 0;
+                    source.GetPixel(sx, sy, &v);
+                    SetPixel(x, y, v);
+                    break;
+                }
             }
         }
     }
