@@ -161,7 +161,8 @@ std::uint32_t DataLength(const ProfileArchiveRecord& h) {
 // Opens an archive for reading and checks its signature record.
 int OpenArchive(const std::u16string& archivePath, std::FILE*& out) {
     out = nullptr;
-    if (archivePath.empty() || archivePath.size() + 1 > KDA_MAX_PATH) return PTR_FILE_NOT_FOUND;
+    if (archivePath.empty()) return PTR_FILE_NOT_FOUND;
+    if (archivePath.size() + 1 > KDA_MAX_PATH) return PTR_PATH_TOO_LONG;
     const int fd = ::open(Native(archivePath).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const DWORD e = FileError(errno);

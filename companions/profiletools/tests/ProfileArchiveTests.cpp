@@ -212,6 +212,8 @@ TEST_F(ProfileArchiveTest, MalformedArchivesAreRefusedAndLeaveNothing) {
     WriteFile(archive, ArchiveBytes().Text(1, 1, "kdar").End().bytes);
     EXPECT_EQ(ReadArchiveInfo(U(archive), info), PTR_NOT_AN_ARCHIVE);
     EXPECT_EQ(ReadArchiveInfo(U(target + "/none.kda"), info), PTR_FILE_NOT_FOUND);
+    EXPECT_EQ(ReadArchiveInfo(U("/" + std::string(260, 'a')), info), PTR_PATH_TOO_LONG);
+    EXPECT_EQ(ExtractProfileArchive(U(target), U(target)), PTR_ACCESS_DENIED);  // a folder is no archive
 }
 
 TEST_F(ProfileArchiveTest, ExtractionNeverReplacesAnExistingProfile) {

@@ -185,3 +185,31 @@ TEST_F(ScanProbeStack, DialogScanDisablesItsControlsAndCountsPages) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scanner that is not there: the source cannot be opened, the press ends
+// without a page and says that no scanner was found.
+TEST_F(ScanProbeStack, DisconnectedScannerEndsThePressWithoutPages) {
+    Load(2);
+    ASSERT_EQ(SimScannerControl(0, "disconnect"), 0);
+    const std::string out = plat::test::MakeTempDir("pages");
+    Watch watch;
+    CScanProc engine(nullptr, &Watch::Progress, &watch);
+    engine.showUI = 0;
+    engine.folder = out;
+    engine.prefix = "scanprobe";
+    engine.fileMode = 0;
+    engine.ScanPress();
+    EXPECT_EQ(engine.errorKind, 11);  // the source could not be opened
+    EXPECT_EQ(engine.twainState, 3);
+    const auto boxes = plat::ShownMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().caption, "scanprobe");
+    EXPECT_EQ(boxes.back().text.substr(0, 12), "[SP01020E]\n\n");
+    EXPECT_EQ(engine.totalPages, 0);
+    EXPECT_TRUE(Files(out).empty());
+    ASSERT_EQ(SimScannerControl(0, "reconnect"), 0);
+}
+
+}  // namespace
