@@ -5,6 +5,7 @@
 #include "pipeline/include/OnxipCommon.h"
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
+#include "platform/module/Module.h"
 #include "plugins/OnxipDeskewCropping/PageFields.h"
 #include "plugins/OnxipDeskewCropping/UnitParams.h"
 #include "plugins/OnxipDeskewCropping/tests/PluginPipeline.h"
@@ -153,6 +154,57 @@ TEST_F(CarrierSheetUnit, FailedJoinLetsBothPagesGoOn) {
         EXPECT_EQ(o.cropState, kCropFailed);
         EXPECT_EQ(o.width, 400u);
     }
+}
+
+// The unit with the real engine in the folder CS: the engine itself tells
+// a carrier sheet (a band of 4 mm black and white rectangles across the
+// top, drawn here at 100 dpi on a page wider than the band's area) from a
+// plain page. Both pages go on through the run.
+class CarrierSheetWithEngine : public CarrierSheetUnit {
+protected:
+    void SetUp() override {
+        PluginPipeline::SetUp();
+        std::filesystem::create_directories(moduleFolder + "/CS");
+        std::filesystem::copy_file(ONXDC_TEST_CARRIERIP_PATH, moduleFolder + "/CS/carrierip.so",
+                                   std::filesystem::copy_options::overwrite_existing);
+        // The copied engine finds its image primitives already loaded, as
+        // in the installed tree where they lie beside the platform.
+        ASSERT_NE(plat::LoadLibraryA(ONXDC_TEST_PLATFORM_DIR "/imgprim.so"), nullptr);
+        std::filesystem::create_directories(plat::GetTempPath());
+        StartCore();
+        SetParam(kParamCropMode, 1);
+    }
+
+    static PageIn WidePage(bool band) {
+        PageSpec spec = SheetSpec();
+        spec.width = 900;  // 228.6 mm
+        PageIn in;
+        in.image = DrawPage(spec);
+        PageSpec grey = spec;
+        grey.bits = 8;
+        in.grayImage = DrawPage(grey);
+        if (band) {
+            // 16-pixel rectangles (4.06 mm) over the rows the engine reads.
+            for (uint32_t y = 0; y < 250; ++y)
+                for (uint32_t x = 0; x < spec.width; ++x) {
+                    const uint8_t v = (x / 16) % 2 ? 255 : 0;
+                    static_cast<uint8_t*>(in.grayImage.data)[y * in.grayImage.bytesPerLine + x] = v;
+                    std::fill_n(static_cast<uint8_t*>(in.image.data) + y * in.image.bytesPerLine + 3 * x, 3, v);
+                }
+        }
+        in.side = 0;
+        in.background = kBackgroundWhite;
+        return in;
+    }
+};
+
+TEST_F(CarrierSheetWithEngine, TheEngineTellsCarrierSheetsFromPlainPages) {
+    SetParam(kParamCarrierSheetMode, 3);
+    const auto out = Run({WidePage(false), WidePage(true)});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].carrierState, 1);
+    EXPECT_NE(out[1].carrierState, 0);
+    EXPECT_NE(out[1].carrierState, 1);
 }
 
 }  // namespace
