@@ -36,10 +36,18 @@ QFrame* Frame(QWidget* parent, const char* name, QFrame::Shape shape = QFrame::N
     return f;
 }
 
+// A layout given only its margins or only its spacing keeps the toolkit's
+// default for the other.
+template <class L>
+L* NamedLayout(L* layout, const char* name) {
+    layout->setObjectName(QString::fromLatin1(name));
+    return layout;
+}
+
 // A layout without figures: spacing 0, margins 0.
 template <class L>
 L* Tight(L* layout, const char* name) {
-    layout->setObjectName(QString::fromLatin1(name));
+    NamedLayout(layout, name);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     return layout;
@@ -134,7 +142,7 @@ void Ui_AssistedScanMode::setupUi(QMainWindow* window, bool englishUi) {
 
     PreviewFrame = Frame(LeftFrame, "PreviewFrame");
     PreviewFrame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    LeftFrameGridLayout = Tight(new QGridLayout(PreviewFrame), "LeftFrameGridLayout");
+    LeftFrameGridLayout = NamedLayout(new QGridLayout(PreviewFrame), "LeftFrameGridLayout");
     LeftFrameGridLayout->setContentsMargins(6, 6, 6, 6);
     OriginalLabel = Named(new QLabel(PreviewFrame), "OriginalLabel");
     CurrentLabel = Named(new QLabel(PreviewFrame), "CurrentLabel");
@@ -158,9 +166,10 @@ void Ui_AssistedScanMode::setupUi(QMainWindow* window, bool englishUi) {
     main->addWidget(line);
 
     RightFrame = Frame(MainFrame, "RightFrame");
-    RightLayout = Tight(new QVBoxLayout(RightFrame), "RightLayout");
+    RightLayout = NamedLayout(new QVBoxLayout(RightFrame), "RightLayout");
+    RightLayout->setSpacing(0);
     TabFrame = Frame(RightFrame, "TabFrame", QFrame::StyledPanel);
-    auto* tab = Tight(new QVBoxLayout(TabFrame), "verticalLayout_2");
+    auto* tab = NamedLayout(new QVBoxLayout(TabFrame), "verticalLayout_2");
     tab->setContentsMargins(10, 10, 10, 0);
     ThumbnailLabel = Named(new QLabel(TabFrame), "ThumbnailLabel");
     ThumbnailLabel->setFont(Meiryo(11));
@@ -188,11 +197,11 @@ void Ui_AssistedScanMode::setupUi(QMainWindow* window, bool englishUi) {
     tab->addWidget(ThumbnailFrame);
 
     auto* frame5 = Frame(TabFrame, "frame_5");
-    auto* row5 = Tight(new QHBoxLayout(frame5), "horizontalLayout_4");
+    auto* row5 = NamedLayout(new QHBoxLayout(frame5), "horizontalLayout_4");
     row5->setContentsMargins(5, 0, 5, 0);
     row5->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     auto* frame2 = Frame(frame5, "frame_2");
-    auto* row2 = Tight(new QHBoxLayout(frame2), "horizontalLayout_2");
+    auto* row2 = NamedLayout(new QHBoxLayout(frame2), "horizontalLayout_2");
     row2->setSpacing(25);
     StepSizeLabel = Named(new QLabel(frame2), "StepSizeLabel");
     StepSizeLabel->setFont(Meiryo(9));
@@ -212,7 +221,7 @@ void Ui_AssistedScanMode::setupUi(QMainWindow* window, bool englishUi) {
     stepGrid->addWidget(StepSlider, 1, 0, 1, 3);
     auto* frame3 = Frame(StepSizeFrame, "frame_3");
     frame3->setFixedHeight(10);
-    auto* scale = Tight(new QHBoxLayout(frame3), "horizontalLayout");
+    auto* scale = NamedLayout(new QHBoxLayout(frame3), "horizontalLayout");
     scale->setContentsMargins(6, 0, 4, 0);
     const char* lines[] = {"line_2", "line_3", "line_4", "line_7", "line_5"};
     for (int i = 0; i < 5; ++i) {
@@ -246,7 +255,7 @@ void Ui_AssistedScanMode::setupUi(QMainWindow* window, bool englishUi) {
 
     BottomFrame = Frame(centralwidget, "BottomFrame", QFrame::StyledPanel);
     BottomFrame->setFixedHeight(40);
-    auto* bottom = Tight(new QHBoxLayout(BottomFrame), "horizontalLayout_9");
+    auto* bottom = NamedLayout(new QHBoxLayout(BottomFrame), "horizontalLayout_9");
     bottom->setContentsMargins(5, 5, 5, 5);
     DefaultButton = BottomButton(BottomFrame, "DefaultButton", 160);
     BackButton = BottomButton(BottomFrame, "BackButton", 140);

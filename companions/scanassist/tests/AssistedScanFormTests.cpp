@@ -13,7 +13,9 @@
 #include "platform/testsupport/TestSupport.h"
 #include "platform/testsupport/WindowShot.h"
 
+#include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
@@ -73,6 +75,42 @@ TEST_F(FormTest, WidgetTreeAndTexts) {
     EXPECT_EQ(5, ui.StepSlider->maximum());
     EXPECT_EQ(Qt::ScrollBarAlwaysOn, ui.OriginalGraphicsView->verticalScrollBarPolicy());
     EXPECT_EQ(QGraphicsView::ScrollHandDrag, ui.CurrentGraphicsView->dragMode());
+}
+
+// A layout keeps the toolkit's spacing or margins where the form gives only
+// the other figure, and both are 0 where it gives none.
+TEST_F(FormTest, LayoutsKeepTheDefaultsTheFormDoesNotSet) {
+    // A frame inside a window, as the form's frames are (a top-level
+    // widget's layout has wider default margins).
+    QWidget top;
+    auto* fresh = new QHBoxLayout(new QFrame(&top));
+    const int defaultSpacing = fresh->spacing();
+    const QMargins defaultMargins = fresh->contentsMargins();
+    ASSERT_GT(defaultSpacing, 0);
+    ASSERT_NE(QMargins(), defaultMargins);
+    constexpr int kDefault = -100;
+    const struct {
+        const char* name;
+        int spacing;     // kDefault: the toolkit's
+        QMargins margins;  // left kDefault: the toolkit's
+    } layouts[] = {
+        {"verticalLayout_3", 0, QMargins()},
+        {"horizontalLayout_8", 0, QMargins()},
+        {"gridLayout_10", 0, QMargins()},
+        {"LeftFrameGridLayout", kDefault, QMargins(6, 6, 6, 6)},
+        {"RightLayout", 0, QMargins(kDefault, 0, 0, 0)},
+        {"horizontalLayout_4", kDefault, QMargins(5, 0, 5, 0)},
+        {"horizontalLayout_2", 25, QMargins(kDefault, 0, 0, 0)},
+        {"horizontalLayout", kDefault, QMargins(6, 0, 4, 0)},
+        {"horizontalLayout_9", kDefault, QMargins(5, 5, 5, 5)},
+        {"verticalLayout_2", kDefault, QMargins(10, 10, 10, 0)},
+    };
+    for (const auto& l : layouts) {
+        QLayout* layout = window.findChild<QLayout*>(l.name);
+        ASSERT_NE(nullptr, layout) << l.name;
+        EXPECT_EQ(l.spacing == kDefault ? defaultSpacing : l.spacing, layout->spacing()) << l.name;
+        EXPECT_EQ(l.margins.left() == kDefault ? defaultMargins : l.margins, layout->contentsMargins()) << l.name;
+    }
 }
 
 TEST_F(FormTest, ThumbnailsStandInThreeRowsInIndexOrder) {
