@@ -13,6 +13,8 @@
 #include "platform/testsupport/TestSupport.h"
 #include "platform/testsupport/WindowShot.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -179,9 +181,37 @@ TEST(GuiHelpers, LanguageCodesAndFileNames) {
     } codes[] = {{1, "0401"}, {17, "0411"}, {2052, "0804"}, {9, "0409"}, {1033, "0409"}, {999, "0409"}};
     for (const auto& c : codes) EXPECT_EQ(c.code, TranslatorFile::LanguageCode(c.id).toStdString()) << c.id;
     EXPECT_EQ("AssistedScan_0407.qm", TranslatorFile::TranslationFileName("AssistedScan_", 7).toStdString());
-    CustomTranslator translator;
-    EXPECT_FALSE(translator.LoadTranslationFrom(nullptr, QString::fromStdString(plat::test::MakeTempDir("trans")),
-                                                "AssistedScan_", 7));
+}
+
+// The user's language file is taken when it is there, else the English one;
+// the translator is installed only when one of them loaded.
+TEST(GuiHelpers, TranslatorLoadsTheLanguageFileOrTheEnglishOne) {
+    EnsureApplication();
+    QCoreApplication* app = QCoreApplication::instance();
+    const QString folder = QString::fromStdString(plat::test::MakeTempDir("trans"));
+    // An empty catalogue: the translation file's header alone.
+    const unsigned char header[16] = {0x3C, 0xB8, 0x64, 0x18, 0xCA, 0xEF, 0x9C, 0x95,
+                                      0xCD, 0x21, 0x1C, 0xBF, 0x60, 0xA1, 0xBD, 0xDD};
+    auto write = [&](const char* name) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(header), sizeof header);
+    };
+    CustomTranslator none;
+    EXPECT_FALSE(none.LoadTranslationFrom(app, folder, "AssistedScan_", 17));
+    EXPECT_FALSE(QCoreApplication::removeTranslator(&none));
+
+    write("AssistedScan_0409.qm");
+    CustomTranslator english;
+    ASSERT_TRUE(english.LoadTranslationFrom(app, folder, "AssistedScan_", 17));
+    EXPECT_TRUE(english.filePath().endsWith("/AssistedScan_0409.qm")) << english.filePath().toStdString();
+    EXPECT_TRUE(QCoreApplication::removeTranslator(&english));
+
+    write("AssistedScan_0411.qm");
+    CustomTranslator japanese;
+    ASSERT_TRUE(japanese.LoadTranslationFrom(app, folder, "AssistedScan_", 17));
+    EXPECT_TRUE(japanese.filePath().endsWith("/AssistedScan_0411.qm")) << japanese.filePath().toStdString();
+    EXPECT_TRUE(QCoreApplication::removeTranslator(&japanese));
 }
 
 TEST(GuiHelpers, SettingsKeysReadTheirDefaultsAndWrite) {
