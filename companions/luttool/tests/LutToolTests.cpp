@@ -11,6 +11,7 @@
 #include "platform/module/Module.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/HtmlHelp.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -293,6 +294,35 @@ TEST_F(LutToolTest, HelpKeyOpensTheHelpFileBesideTheLibrary) {
     executeEx(&header, 0, &block);
     ASSERT_EQ(1u, plat::OpenedHelpFiles().size());
     EXPECT_EQ(folder + "/kvrtw32.chm", plat::OpenedHelpFiles()[0]);
+}
+
+// The language resource library that PageCode names (or, failing that, one
+// of the same primary language) gives the texts; an Arabic one makes the
+// boxes read right to left; without one the library's own texts serve.
+TEST_F(LutToolTest, LanguageLibraryGivesTheTextsAndTheReadingOrder) {
+    fs::copy_file(LUTTOOL_LANGUAGE_LIBRARY, folder + "/QELED0407.so");
+    fs::copy_file(LUTTOOL_LANGUAGE_LIBRARY, folder + "/QELED0401.so");
+    plat::test::WriteFile(folder + "/bad.bmp", "not a picture");
+    SetSource(folder + "/bad.bmp");
+    const struct {
+        const char* pageCode;
+        bool ownText;
+        bool rightToLeft;
+    } cases[] = {{"0407", false, false}, {"0807", false, false}, {"0401", false, true}, {"0409", true, false}};
+    for (const auto& c : cases) {
+        plat::WritePrivateProfileString("common", "PageCode", c.pageCode, Ini().c_str());
+        plat::ClearShownMessageBoxes();
+        LutBlock block{};
+        WhenShown(nullptr, 2);
+        EXPECT_EQ(-2, executeEx(&header, 0, &block)) << c.pageCode;
+        const std::vector<plat::ShownMessageBox> boxes = plat::ShownMessageBoxes();
+        ASSERT_EQ(1u, boxes.size()) << c.pageCode;
+        EXPECT_EQ(c.ownText ? "A file in unsupported format has been specified." : "Unbekanntes Bildformat.",
+                  boxes[0].text)
+            << c.pageCode;
+        EXPECT_EQ(c.rightToLeft, (boxes[0].type & plat::MB_RTLREADING) != 0) << c.pageCode;
+        EXPECT_EQ(c.rightToLeft, (boxes[0].type & plat::MB_RIGHT) != 0) << c.pageCode;
+    }
 }
 
 }  // namespace
