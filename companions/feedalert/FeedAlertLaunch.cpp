@@ -66,6 +66,16 @@ void FillSide(MultifeedControlBlock& block, int index, const SideImage* side) {
 
 }  // namespace
 
+void PostToFeedAlert(uint32_t feedAlertProcess, unsigned message) {
+    const plat::DWORD self = plat::GetCurrentProcessId();
+    plat::EnumWindows([&](plat::HWND w) {
+        if (plat::GetWindowThreadProcessId(w, nullptr) != feedAlertProcess) return plat::TRUE;
+        const plat::HWND owner = plat::GetWindowOwner(w);
+        if (owner && plat::GetWindowThreadProcessId(owner, nullptr) == self) plat::PostMessage(w, message, 0, 0);
+        return plat::TRUE;
+    });
+}
+
 int RunFeedAlert(const LaunchRequest& request) {
     // The launcher's window: the window names the block, answers the
     // window's block request (the block is written before the start) and
@@ -125,8 +135,9 @@ int RunFeedAlert(const LaunchRequest& request) {
             result = kAnswerCancel;
             break;
         }
-        if (request.tick && now >= nextTick) {
-            request.tick();
+        if (request.buttonMessage && now >= nextTick) {
+            // The scanner's buttons answer the window as its OK and Rescan do.
+            if (const unsigned message = request.buttonMessage()) PostToFeedAlert(process.dwProcessId, message);
             nextTick = now + request.tickMs;
         }
     }

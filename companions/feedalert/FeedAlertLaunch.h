@@ -31,7 +31,10 @@ struct LaunchRequest {
     const SideImage* back = nullptr;
     uint32_t timeoutMs = 30u * 60u * 1000u;  // no answer by then counts as cancel
     std::function<bool()> stopRequested;     // polled; true ends the window as cancel
-    std::function<void()> tick;              // called about every tickMs while the window is up
+    // Asked about every tickMs while the window is up: the message to relay
+    // to the window for the scanner's buttons (kMsgRelayContinue 0x600,
+    // kMsgRelayRescan 0x601), or 0 for none.
+    std::function<unsigned()> buttonMessage;
     uint32_t tickMs = 500;
 };
 
@@ -41,5 +44,9 @@ struct LaunchRequest {
 // failed; kAnswerCancel when the wait reached timeoutMs or stopRequested. The
 // process handle and every mapping are closed before it returns.
 int RunFeedAlert(const LaunchRequest& request);
+
+// Posts `message` (wParam 0, lParam 0) to every window of process
+// `feedAlertProcess` whose owner window belongs to this process.
+void PostToFeedAlert(uint32_t feedAlertProcess, unsigned message);
 
 }  // namespace feedalert

@@ -116,9 +116,15 @@ int CScanEngine::ShowDoubleFeedWindow(void*) {
     }
     request.timeoutMs = feedAlertTimeoutMs;
     request.stopRequested = [this] { return cancelRequested != 0; };
-    // The operation panel's button reaches the window as a notice; the
-    // user's answer stays the window's.
-    request.tick = [this] { PanelButtonState(); };
+    // The operation panel's button answers the window: with the status
+    // detail bit set as its OK, else as its Rescan.
+    request.buttonMessage = [this]() -> unsigned {
+        switch (PanelButtonState()) {
+        case 1: return 0x600;
+        case 2: return 0x601;
+        default: return 0;
+        }
+    };
     request.tickMs = kPanelPollMs;
     // A kept page without data cannot be handed over.
     const bool missing = (front && sides[0].length == 0) || (back && sides[1].length == 0);

@@ -4,6 +4,7 @@
 // launcher (its window answers the block request and writes the block).
 #include "companions/feedalert/DummyDlg.h"
 #include "companions/feedalert/FeedAlertHandOver.h"
+#include "companions/feedalert/FeedAlertLaunch.h"
 #include "companions/feedalert/MultifeedCheckDlg.h"
 #include "source/engine/MultifeedControlBlock.h"
 
@@ -351,6 +352,33 @@ TEST_F(Program, BadBlocksAndMissingMappingsFail) {
     image.jpeg[0] = 1;
     image.imageSize[0] = uint32_t(jpeg.size());
     EXPECT_EQ(RunProgram({std::to_string(dialog), "\"x\"", "mfui_F_j_1", "none"}), 1001);
+}
+
+// A launcher run where nobody clicks: the scanner's buttons, relayed by
+// the launcher to feedalert's windows, give the answer.
+TEST_F(Program, TheLaunchersRelayedButtonsAnswerTheWindow) {
+    unsetenv("KORVANE_FEEDALERT_ANSWER");
+    std::vector<uint8_t> grey(40 * 30, 0x80);
+    feedalert::SideImage front;
+    front.data = grey.data();
+    front.length = uint32_t(grey.size());
+    front.width = 40;
+    front.height = 30;
+    for (auto [message, answer] : {std::pair{0x600u, feedalert::kAnswerContinue}, {0x601u, feedalert::kAnswerRetry}}) {
+        feedalert::LaunchRequest request;
+        request.program = FEEDALERT_PROGRAM;
+        request.product = "DX110";
+        request.front = &front;
+        request.timeoutMs = 10000;  // no answer by then: cancel
+        int asked = 0;
+        request.buttonMessage = [&asked, message = message] {
+            ++asked;
+            return message;
+        };
+        request.tickMs = 50;
+        EXPECT_EQ(feedalert::RunFeedAlert(request), answer) << std::hex << message;
+        EXPECT_GT(asked, 0);
+    }
 }
 
 }  // namespace
