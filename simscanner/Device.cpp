@@ -82,7 +82,7 @@ std::string IniString(const std::string& file, const std::string& section, const
 // rows carry imprinter positions report their first imprinter on the vendor
 // page.
 constexpr SimulatedModel kModels[] = {
-    {0x24, "SIMSCAN DX100", "0D01", 64, ReadGeneration::kMaster, 0x80},
+    {0x24, "SIMSCAN DX100", "0D01", 64, ReadGeneration::kMaster, 0x80, false, true},
     {0x25, "SIMSCAN DX110", "0D01", 128, ReadGeneration::kMaster, 0x80},
     {0x26, "SIMSCAN DX200", "0C02", 32},
     {0x27, "SIMSCAN DX210", "0C02", 32, ReadGeneration::kMaster, 0x80},

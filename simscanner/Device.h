@@ -64,6 +64,7 @@ struct SimulatedModel {
     ReadGeneration generation = ReadGeneration::kMaster;
     uint8_t imprinterByte = 0;  // vendor page byte 92: bit 7 the first imprinter is fitted
     bool whiteBacking = false;  // the document is read against a light backing, not a black one
+    bool dropout = false;  // grey and line art are read in the light of the dropout colour of mode page 0x39
 };
 // The model of an id, or null for an id the device cannot be.
 const SimulatedModel* FindSimulatedModel(uint32_t modelId);

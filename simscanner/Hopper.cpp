@@ -139,6 +139,12 @@ bool FeedSheet(Device& dev, const uint8_t* windowIds, uint32_t count, Sense& err
         } else {
             side.source = MakeTestPage(w, s.sheetNumber, back, whiteBacking);
         }
+        // The dropout colour of each side: the low half of the page's value
+        // byte for the front, the high half for the back.
+        if (drawn != nullptr && drawn->dropout) {
+            const uint8_t value = st.modePages[0x39 - 0x29][6];
+            side.source->SetDropout(back ? value >> 4 : value & 0x0F);
+        }
         side.total = w.ImageBytes();
         s.sides[w.id] = side;
     }

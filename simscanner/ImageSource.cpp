@@ -26,6 +26,29 @@ void ImageSource::RenderLine(uint32_t y, uint8_t* out) {
     haveDrawn_ = true;
 }
 
+void ImageSource::SetDropout(uint8_t code) {
+    const int channel = code == 0x09 ? 0 : code == 0x08 ? 1 : code == 0x0B ? 2 : -1;
+    if (channel != channel_) haveDrawn_ = false;
+    channel_ = channel;
+    cachedLine_ = -1;
+}
+
+namespace {
+
+// Grey of a line of red, green, blue pixels: one channel, or the brightness
+// of all three.
+void GreyOfLine(const uint8_t* rgb, uint32_t px, int channel, uint8_t* grey) {
+    if (channel >= 0) {
+        const uint8_t* s = rgb + channel;
+        for (uint32_t x = 0; x < px; ++x) grey[x] = s[size_t(x) * 3];
+        return;
+    }
+    for (uint32_t x = 0; x < px; ++x, rgb += 3)
+        grey[x] = static_cast<uint8_t>((rgb[0] * 299u + rgb[1] * 587u + rgb[2] * 114u) / 1000u);
+}
+
+}  // namespace
+
 void ImageSource::DrawLine(uint32_t y, uint8_t* out) {
     const uint32_t px = window_.PixelsPerLine();
     if (window_.bitsPerPixel == 24) {
@@ -36,17 +59,17 @@ void ImageSource::DrawLine(uint32_t y, uint8_t* out) {
         return;
     }
     RenderRgbLine(y, rgb_.data(), false);
-    const uint8_t* s = rgb_.data();
     if (window_.bitsPerPixel == 8) {
-        for (uint32_t x = 0; x < px; ++x, s += 3)
-            out[x] = static_cast<uint8_t>((s[0] * 299u + s[1] * 587u + s[2] * 114u) / 1000u);
+        GreyOfLine(rgb_.data(), px, channel_, out);
         return;
     }
+    // Line art: the grey of the line, then one bit per pixel (the grey
+    // goes to the front of the colour line, which it has been read from).
+    uint8_t* grey = rgb_.data();
+    GreyOfLine(rgb_.data(), px, channel_, grey);
     std::memset(out, 0, window_.BytesPerLine());
-    for (uint32_t x = 0; x < px; ++x, s += 3) {
-        uint32_t grey = (s[0] * 299u + s[1] * 587u + s[2] * 114u) / 1000u;
-        if (grey < 128) out[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
-    }
+    for (uint32_t x = 0; x < px; ++x)
+        if (grey[x] < 128) out[x >> 3] |= static_cast<uint8_t>(0x80u >> (x & 7));
 }
 
 void ImageSource::Read(uint64_t offset, uint8_t* out, uint32_t length) {

@@ -30,6 +30,12 @@ public:
     // The caller keeps offset + length within the image size.
     void Read(uint64_t offset, uint8_t* out, uint32_t length);
 
+    // The dropout colour grey and line art are read in, as mode page 0x39
+    // codes it for one side: 0x08 green, 0x09 red, 0x0B blue (that colour
+    // reads as white: grey is that channel alone); any other value reads
+    // every colour by its brightness. Colour reads are not affected.
+    void SetDropout(uint8_t code);
+
 protected:
     // Fills one line of pixels, 3 bytes each, PixelsPerLine wide: red, green,
     // blue, or blue, green, red when bgr is set.
@@ -45,6 +51,7 @@ private:
     void RenderLine(uint32_t y, uint8_t* out);
     void DrawLine(uint32_t y, uint8_t* out);
     std::vector<uint8_t> rgb_;
+    int channel_ = -1;  // the channel grey is read from; -1: brightness
     std::vector<uint8_t> line_;
     int64_t cachedLine_ = -1;
     std::vector<uint8_t> drawn_;  // the last line drawn, in the window's format

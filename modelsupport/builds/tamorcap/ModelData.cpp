@@ -46,7 +46,7 @@ struct MasterTraits {
     DWORD longPages;       // non-zero: long pages and multi-image output
     DWORD autoDeskew;
     WORD skewCheck;
-    DWORD extraFeatures;   // bit 0x01 pre-pick
+    DWORD extraFeatures;   // bit 0x01 pre-pick, 0x10 the dropout colour is sent before each sheet
     BYTE ejection;         // bit 0x04 synchronous ejection offers its whole list
     DWORD overUnderLimit;
 };
@@ -116,7 +116,7 @@ ScannerTableEntry GenericRow() {
 }
 
 const ScannerTableEntry kModelTable[] = {
-    MasterRow(0x24, 13, 1200, 0x1199B87, {0x0A, 1, 0x12, 1, 1, 1, 0x01, 0x04, 10}),
+    MasterRow(0x24, 13, 1200, 0x1199B87, {0x0A, 1, 0x12, 1, 1, 1, 0x11, 0x04, 10}),
     MasterRow(0x25, 14, 1200, 0x1199BC7, {0x0B, 1, 0x02, 1, 1, 0, 0x01, 0, 0}),
     MasterRow(0x26, 13, 1200, 0x1199B87, {0x02, 0, 0x00, 0, 0, 0, 0, 0, 0}),
     MasterRow(0x27, 14, 1200, 0x1199BC7, {0x0D, 0, 0x10, 1, 0, 0, 0, 0, 0}),

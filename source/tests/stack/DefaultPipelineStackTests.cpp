@@ -247,6 +247,43 @@ TEST_F(DefaultPipeline, ColourDetectionNarrowsAGreyPage) {
     EXPECT_EQ(pages[1].bits, 24u);
 }
 
+// The dropout colour: red form lines read as white when the scanner is told
+// to drop red, in grey and in black and white; without it, or with another
+// colour dropped, they stay. The black number is read either way.
+TEST_F(DefaultPipeline, TheDropoutColourRemovesFormLines) {
+    struct Case {
+        TW_UINT16 pixelType;
+        TW_UINT16 filter;
+        bool linesStay;
+    };
+    const Case cases[] = {
+        {TWPT_GRAY, TWFT_NONE, true},
+        {TWPT_GRAY, TWFT_RED, false},
+        {TWPT_GRAY, TWFT_BLUE, true},
+        {TWPT_BW, TWFT_RED, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pixel type " << c.pixelType << ", filter " << c.filter);
+        ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, c.pixelType), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(SetOne(ICAP_FILTER, TWTY_UINT16, c.filter), TWRC_SUCCESS) << Status();
+        Sheets({"lines size 7 9.5 at 0.75 0.7"});
+        std::vector<ReceivedImage> pages;
+        ASSERT_TRUE(ScanAll(kKeep, 1, false, pages));
+        ASSERT_EQ(pages.size(), 1u);
+        const ReceivedImage& p = pages[0];
+        // The upper third of the page holds form lines and nothing else.
+        uint64_t dark = 0;
+        for (uint32_t y = 30; y < p.height / 3; ++y)
+            for (uint32_t x = 240; x < p.width - 240; ++x) dark += Level(p, x, y) < 128;
+        if (c.linesStay) {
+            EXPECT_GT(dark, uint64_t(p.width - 480) * 5 * 4);  // at least 4 lines' worth
+        } else {
+            EXPECT_EQ(dark, 0u);
+        }
+        EXPECT_TRUE(p.Label(300).found);
+    }
+}
+
 // Black and white by the source's default dynamic threshold: the text is
 // there, and the margins beside it are clean: no specks. The outermost
 // pixels are left out: a page turned by 2.5 degrees keeps up to 4 rows and
