@@ -261,6 +261,12 @@ void ReadImage(Device& dev, const Command& cmd, uint8_t id, uint32_t length, uin
         EndSheet(dev);
         return Fail(dev, r, sense);
     }
+    if (st.condition == kConditionReadFault) {
+        // The reading unit failed: the sheet's data is lost.
+        st.condition = kConditionNone;
+        EndSheet(dev);
+        return Fail(dev, r, Sense::Make(kKeyHardwareError, 0x44, 0x00));
+    }
     if ((id & 0x80) != 0 && st.backNotReady > 0) {
         // The back side's data is not there yet: ask again.
         --st.backNotReady;

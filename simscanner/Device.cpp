@@ -390,6 +390,10 @@ int ApplyControl(Device& dev, const std::string& command) {
         long long n = -1;
         if (!(in >> n) || n < 1 || n > 255 || !rest().empty()) return 2;
         st.jamAtReadIn = static_cast<uint8_t>(n);
+    } else if (word == "readfail") {
+        long long n = -1;
+        if (!(in >> n) || n < 1 || n > 255 || !rest().empty()) return 2;
+        st.readFaultIn = static_cast<uint8_t>(n);
     } else if (word == "eeprom" || word == "h3t") {
         // "eeprom A V" / "h3t A V": byte A of the working setting memory
         // becomes V, as a service engineer's write would leave it.

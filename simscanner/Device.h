@@ -136,6 +136,10 @@ struct DeviceState {
     // A slow device: each image READ takes this many tens of milliseconds
     // before it answers ("readdelay"); 0 = none.
     uint8_t readDelay;
+    // Sheets still to feed until the one whose first image read fails with a
+    // hardware error ("readfail N"); 0 = none.
+    uint8_t readFaultIn;
+    uint8_t reserved[3];
     // Sheets still to feed until the one delivered whole with a double feed
     // noted in its hardware status; 0 = none ("doublefeedat N").
     uint32_t doubleFeedIn;
@@ -179,7 +183,7 @@ struct DeviceState {
     SheetLayout queuedSheets[kMaxQueuedSheets];
     SheetLayout everySheetLayout;
 };
-static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 1 + 1 + 1 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
+static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
                                         kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8 + 4 + 4 + 4 + 4 +
                                         8 + (kMaxQueuedSheets + 1) * sizeof(SheetLayout),
               "DeviceState is a file record");
@@ -204,7 +208,7 @@ inline constexpr uint8_t kHwErrorJam = 33;  // hardware status byte 7 after a ja
 void NoteStoppedSheet(DeviceState& st, uint32_t condition);
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
-inline constexpr uint32_t kStateVersion = 11;
+inline constexpr uint32_t kStateVersion = 12;
 
 // What one side of the current sheet delivers.
 struct SideImage {

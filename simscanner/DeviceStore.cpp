@@ -52,7 +52,7 @@ const char* CheckState(const DeviceState& st) {
     if (st.magic != kStateMagic || st.version != kStateVersion) return "unknown state version";
     if (st.connected > 1) return "connection flag";
     if (st.busyCount > kMaxCount) return "busy count";
-    if (st.condition > kConditionCover) return "raised condition";
+    if (st.condition > kConditionReadFault) return "raised condition";
     if (st.source > kSourceFolder) return "page source";
     if (st.hopperSheets > kMaxCount) return "sheets in the hopper";
     if (st.raiseIn > kMaxCount || st.raiseWhat > kRaiseDisconnect || (st.raiseIn == 0) != (st.raiseWhat == kRaiseNone))

@@ -121,6 +121,8 @@ bool FeedSheet(Device& dev, const uint8_t* windowIds, uint32_t count, Sense& err
     if (st.doubleFeedIn != 0 && --st.doubleFeedIn == 0) NoteStoppedSheet(st, kConditionDoubleFeed);
     // The sheet a "jamread" names is fed and jams at its first image read.
     if (st.jamAtReadIn != 0 && --st.jamAtReadIn == 0) st.condition = kConditionJam;
+    // The sheet a "readfail" names is fed and its first image read fails.
+    if (st.readFaultIn != 0 && --st.readFaultIn == 0) st.condition = kConditionReadFault;
     SheetLayout layout{};
     const bool document = !picture && TakeSheetLayout(st, layout);
     const SimulatedModel* drawn = FindSimulatedModel(dev.config.modelId);

@@ -30,6 +30,7 @@ enum Condition : uint32_t {
     kConditionJam = 1,         // MEDIUM ERROR 0x80/0x01, once, at the next feed or image read
     kConditionDoubleFeed = 2,  // MEDIUM ERROR 0x80/0x07, once, at the next feed or image read
     kConditionCover = 3,       // MEDIUM ERROR 0x80/0x02 until reset
+    kConditionReadFault = 4,   // HARDWARE ERROR 0x44/0x00, once, at the next image read
 };
 
 // 18 bytes of fixed-format sense data.

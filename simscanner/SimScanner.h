@@ -116,7 +116,9 @@ __attribute__((visibility("default"))) int SimScannerOpen(int index);
 // "empty", "jam", "doublefeed" (the next sheet stops with a sense error),
 // "doublefeedat N" (the Nth sheet fed from now is read whole and its
 // hardware status then reports a double feed), "jamread N" (the Nth sheet
-// fed from now, 1-255, jams at its first image read), "cover", "at N WORD" (the Nth
+// fed from now, 1-255, jams at its first image read), "readfail N" (the Nth
+// sheet fed from now, 1-255, fails at its first image read with a hardware
+// error), "cover", "at N WORD" (the Nth
 // SCAN command from now first raises WORD: jam, doublefeed, cover, empty or
 // disconnect), "busy N" (next N commands BUSY),
 // "notready N" (next N image READs of a back window: not ready yet, 0-255),

@@ -429,6 +429,27 @@ TEST_F(SimScannerScan, DoubleFeedAtASheetIsReadWholeThenReported) {
         EXPECT_EQ(SimScannerControl(0, bad), 4) << bad;
 }
 
+// "readfail N": sheet N from now is fed, and its first image READ fails
+// with a hardware error (0x44/0x00) that ends the sheet; the sheets before
+// and after it read whole.
+TEST_F(SimScannerScan, ReadFaultAtASheetFailsItsFirstImageRead) {
+    ASSERT_EQ(SimScannerControl(0, "pages generated 4"), 0);
+    ASSERT_EQ(SimScannerControl(0, "readfail 2"), 0);
+    // table: sheet -> whether its READ fails
+    for (const bool fails : {false, true, false}) {
+        SCOPED_TRACE(fails);
+        ASSERT_EQ(Scan({0x00}).status, 0);
+        if (fails) {
+            ExpectCheck(Exec(Read10(0, 0, 1000), 1, {}, 1000), 4, 0x44, 0x00);
+            ExpectCheck(Exec(Read10(0, 0, 1000), 1, {}, 1000), 5, 0x2C, 0x00);
+        } else {
+            EXPECT_EQ(ReadSide(0x00, 65536).size(), kBytes);
+        }
+    }
+    for (const char* bad : {"readfail", "readfail 0", "readfail 256", "readfail 2 x"})
+        EXPECT_EQ(SimScannerControl(0, bad), 4) << bad;
+}
+
 // "at N WORD": the Nth SCAN command from now raises WORD before it runs;
 // the sheets before it are fed as usual.
 TEST_F(SimScannerScan, ConditionRaisedAtASheet) {

@@ -3,6 +3,7 @@
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/FeaturePredicates.h"
@@ -118,7 +119,7 @@ void CancelDuringRead(PageReadState& s) {
         s.rowsDone = 0;
         return;
     }
-    if (endKind == 2 && w.StopRequest == 1) {
+    if (endKind == 2 && TransferStopRequested == 1) {
         w.CurrentErrorKind = 1;
         EndDeviceScan(1, 1);  // end the scan, check for a jam, release the unit
         TransferPhase = 3;

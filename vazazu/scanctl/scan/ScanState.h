@@ -30,7 +30,6 @@ struct ScanStateWords {
     WORD PageCounter = 0;
     WORD PreviousPageCounter = 0;
     WORD HardwareStatusCode = 0;  // byte 7 of the last hardware status read by the error report
-    WORD StopRequest = 0;         // the TWAIN side's stop request word
     WORD ReadRetryMarked = 0;     // the page read ended on a Retry answer: the page is read again
 };
 ScanStateWords& ScanState();

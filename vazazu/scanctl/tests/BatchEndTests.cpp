@@ -135,4 +135,70 @@ TEST_F(BatchTest, ReadFailureCancelsTheTransferOnTheDevice) {
     WorkingParam.ReadAhead = 0;
 }
 
+// A page whose image read fails with a fault of the device's reading unit
+// ends its sheet's session quietly, by native and by memory transfer: the
+// fault is reported once and nothing the session's end meets (here the
+// unit's release fails too) opens a further box; the transfer fails with
+// the device's code and the application is asked to close the source.
+TEST_F(BatchTest, ReadFaultEndsTheSheetsSessionWithoutFurtherBoxes) {
+    for (const Mech mech : {Mech::Native, Mech::Memory}) {
+        SCOPED_TRACE(mech == Mech::Native ? "native" : "memory");
+        closeRequests = 0;
+        InternalErrorCode = 0;
+        ASSERT_EQ(SimControl("reset"), 0);
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = 0;
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(SimControl("readfail 1"), 0);
+        ASSERT_EQ(SimControl("releasefail 1"), 0);
+        plat::ClearShownMessageBoxes();
+        const Page page = Transfer(mech);
+        EXPECT_EQ(page.rc, TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+        EXPECT_EQ(InternalErrorCode, 296);
+        EXPECT_EQ(plat::ShownMessageBoxes().size(), 1u);
+        EXPECT_EQ(closeRequests, 1);
+        EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// A stop asked for before a native page is read: on a model whose page
+// ends on a stop (end-of-page kind 2) the page loop ends the sheet's
+// session itself, reading nothing of the page; another model cancels the
+// transfer and reads off what the device holds of the page. Either way the
+// transfer is cancelled, no sheet stays started and the batch ends.
+TEST_F(BatchTest, StopBeforeANativePageEndsTheSheetByTheModelsEndOfPageKind) {
+    const WORD kind0 = CurrentModelRecord.EndOfPageKind;
+    auto readsBegun = []() {
+        plat::HMODULE sim =
+            plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
+        auto get = reinterpret_cast<uint32_t (*)()>(plat::GetProcAddress(sim, "SimScannerImageReadsBegun"));
+        const uint32_t n = get != nullptr ? get() : 0;
+        plat::FreeLibrary(sim);
+        return n;
+    };
+    for (const WORD kind : {WORD{1}, WORD{2}}) {
+        SCOPED_TRACE(kind);
+        CurrentModelRecord.EndOfPageKind = kind;
+        ASSERT_EQ(SimControl("reset"), 0);
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = 0;
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Call(DG_CONTROL, kDatReadCancel, MSG_SET, nullptr), TWRC_SUCCESS);
+        const uint32_t before = readsBegun();
+        const Page page = Transfer(Mech::Native);
+        EXPECT_EQ(page.rc, TWRC_CANCEL);
+        EXPECT_EQ(readsBegun() == before, kind == 2);
+        EXPECT_LT(TransferPhase, 4);
+        EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    CurrentModelRecord.EndOfPageKind = kind0;
+}
+
 }  // namespace

@@ -100,25 +100,6 @@ protected:
         WorkingParam.BackSide = 0;
     }
 
-    TW_UINT16 SetTransferCount(TW_INT16 count) { return SetOneValue(CAP_XFERCOUNT, TWTY_INT16, TW_UINT16(count)); }
-    TW_UINT16 SetOneValue(TW_UINT16 id, TW_UINT16 type, TW_UINT32 value) {
-        TW_CAPABILITY cap{id, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
-        auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
-        one->ItemType = type;
-        one->Item = value;
-        plat::GlobalUnlock(cap.hContainer);
-        const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
-        plat::GlobalFree(cap.hContainer);
-        return rc;
-    }
-    TW_PENDINGXFERS Pending(TW_UINT16 msg, TW_UINT16* rc = nullptr) {
-        TW_PENDINGXFERS p{};
-        p.Count = 0x5555;
-        const TW_UINT16 r = Call(DG_CONTROL, DAT_PENDINGXFERS, msg, &p);
-        if (rc) *rc = r;
-        return p;
-    }
-
     // Enables the source for a batch of `sheets` sheets in the hopper and
     // fills the window records the sheet start sends (their builder is not
     // part of this source yet) from the page the image information
@@ -133,21 +114,7 @@ protected:
         ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();
         ASSERT_EQ(DsState, 6);
         ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &window), TWRC_SUCCESS);
-        for (int side = 0; side < 2; ++side) {
-            BYTE* record = side == 0 ? ScanStart().FrontWindow : ScanStart().BackWindow;
-            std::memset(record, 0, kWindowRecordBytes);
-            BYTE* d = record + 8;
-            d[0] = side == 0 ? 0x00 : 0x80;
-            const WORD res = static_cast<WORD>(window.XResolution.Whole);
-            const DWORD width = static_cast<DWORD>(window.ImageWidth) * 1200 / res;
-            const DWORD length = static_cast<DWORD>(window.ImageLength) * 1200 / res;
-            std::memcpy(d + 2, &res, 2);
-            std::memcpy(d + 4, &res, 2);
-            std::memcpy(d + 14, &width, 4);
-            std::memcpy(d + 18, &length, 4);
-            d[25] = window.BitsPerPixel == 1 ? 0 : window.BitsPerPixel == 8 ? 2 : 5;
-            d[26] = static_cast<BYTE>(window.BitsPerPixel);
-        }
+        FillWindowRecords(window, ScanStart().FrontWindow, ScanStart().BackWindow, kWindowRecordBytes);
     }
 
     // Reads one page by memory strips of `bufferBytes`; stops after

@@ -4,6 +4,8 @@
 // the batch ends of a jam, a double feed, an empty hopper and a cancel.
 #include "vazazu/scanctl/tests/BatchSession.h"
 
+#include "vazazu/scanctl/transfer/PageList.h"
+
 namespace {
 
 using namespace scanctltest;
@@ -946,20 +948,21 @@ TEST_F(BatchTest, HandedOverPageReportsItsSkew) {
 // With the image check asked for, a page taken from the read-ahead publishes
 // its check state (ICAP_EXT_RQMX_STATE) as the transfer takes it, by memory
 // and by native transfer, without the application asking for the image
-// information first.
+// information first. Without the check nothing is published.
 TEST_F(BatchTest, RamCachePageTakenPublishesItsCheckState) {
+    for (const DWORD check : {DWORD{2}, DWORD{0}})
     for (const Mech mech : {Mech::Memory, Mech::Native}) {
-        SCOPED_TRACE(mech == Mech::Memory ? "memory" : "native");
+        SCOPED_TRACE(std::string(mech == Mech::Memory ? "memory" : "native") + (check ? "" : ", no check"));
         SetWindow(2, false);
         WorkingParam.ReadAhead = 2;
         StartBatch(1);
         ASSERT_FALSE(HasFatalFailure());
-        CapNegotiation().ImageQualityCheck = 2;
+        CapNegotiation().ImageQualityCheck = check;
         DWORD state = 5;
         supportlib::CAP_SetUpdatingData(ICAP_EXT_RQMX_STATE, &state);
         ASSERT_EQ(Transfer(mech).rc, TWRC_XFERDONE) << Condition();
         supportlib::CAP_GetSettingData(ICAP_EXT_RQMX_STATE, &state);
-        EXPECT_EQ(state, 0u);  // a sheet fed alone
+        EXPECT_EQ(state, check ? 0u : 5u);  // a sheet fed alone checks clean
         CapNegotiation().ImageQualityCheck = 0;
         Pending(MSG_ENDXFER);
         TW_USERINTERFACE off{};
@@ -1286,6 +1289,43 @@ TEST_F(BatchTest, NativeStartFailureFollowsTheStopOption) {
     }
 }
 
+// With the RAM cache, a first page that the read-ahead could not read (its
+// sheet jammed at the feed and the user cancelled) is answered by each
+// transfer's own rule: the memory transfer fails with the device's code
+// when the stop option is on, the native transfer takes it as no page and
+// cancels; both cancel with the option off. Either way the application is
+// asked to close the source and nothing stays queued.
+TEST_F(BatchTest, RamCacheFirstPageFailureFollowsEachTransfersRule) {
+    const WORD savedMode = CacheErrorMode;
+    for (const Mech mech : {Mech::Memory, Mech::Native})
+    for (const WORD option : {WORD{0}, WORD{1}}) {
+        SCOPED_TRACE(std::string(mech == Mech::Native ? "native" : "memory") +
+                     (option ? ", stop option on" : ", stop option off"));
+        ASSERT_EQ(SimControl("reset"), 0);
+        closeRequests = 0;
+        InternalErrorCode = 0;
+        CacheErrorMode = option;
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = 2;
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(SimControl("at 1 jam"), 0);
+        plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+        const Page page = Transfer(mech);
+        const bool fails = mech == Mech::Memory && option == 1;
+        EXPECT_EQ(page.rc, fails ? TWRC_FAILURE : TWRC_CANCEL);
+        EXPECT_EQ(Condition(), fails ? TWCC_OPERATIONERROR : TWCC_SUCCESS);
+        if (fails) EXPECT_EQ(InternalErrorCode, 271);
+        EXPECT_EQ(closeRequests, 1);
+        EXPECT_FALSE(PageListExists());
+        EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    CacheErrorMode = savedMode;
+    WorkingParam.ReadAhead = 0;
+}
+
 // A continuous manual feed asks for each next sheet when the page before
 // it ends: every sheet put in is delivered once, and the feeder running
 // empty ends the batch quietly (Count 0, state 5, no close request).
@@ -1317,8 +1357,9 @@ TEST_F(BatchTest, ContinuousManualFeedTakesEverySheetAndEndsAtAnEmptyFeeder) {
 
 // A batch that ends while paper is still in the feeder tells the user to
 // take it out (notice 4057), on models that report it and with the
-// source's option on; a feeder that ran empty, the option off, or a model
-// without the report show nothing.
+// source's option on, whether the pages were read ahead or not; a feeder
+// that ran empty, the option off, or a model without the report show
+// nothing.
 TEST_F(BatchTest, PaperLeftInTheFeederAtTheBatchEndIsReported) {
     struct Restore {
         DWORD report;
@@ -1340,13 +1381,14 @@ TEST_F(BatchTest, PaperLeftInTheFeederAtTheBatchEndIsReported) {
         {"option off", 4, 1, 0, false},
         {"model without the report", 4, 0, 1, false},
     };
+    for (const WORD readAhead : {WORD{0}, WORD{2}})
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (readAhead ? ", read ahead" : ""));
         ASSERT_EQ(SimControl("reset"), 0);
         CurrentModelRecord.PaperLeftReport = c.report;
         SourceOptions().InformCloseRequest = c.inform;
         SetWindow(2, false);
-        WorkingParam.ReadAhead = 0;
+        WorkingParam.ReadAhead = readAhead;
         StartBatch(c.sheets, 2);
         ASSERT_FALSE(HasFatalFailure());
         plat::ClearShownMessageBoxes();
@@ -1361,6 +1403,7 @@ TEST_F(BatchTest, PaperLeftInTheFeederAtTheBatchEndIsReported) {
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
+    WorkingParam.ReadAhead = 0;
 }
 
 }  // namespace

@@ -48,16 +48,7 @@ protected:
         return TWRC_SUCCESS;
     }
 
-    TW_UINT16 Set(TW_UINT16 id, TW_UINT16 type, TW_UINT32 item) {
-        TW_CAPABILITY cap{id, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
-        auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
-        one->ItemType = type;
-        one->Item = item;
-        plat::GlobalUnlock(cap.hContainer);
-        const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
-        plat::GlobalFree(cap.hContainer);
-        return rc;
-    }
+    TW_UINT16 Set(TW_UINT16 id, TW_UINT16 type, TW_UINT32 item) { return SetOneValue(id, type, item); }
     TW_UINT16 SetFix(TW_UINT16 id, int whole) {
         const TW_FIX32 f{static_cast<TW_INT16>(whole), 0};
         TW_UINT32 item = 0;

@@ -79,16 +79,7 @@ protected:
         TW_USERINTERFACE off{};
         return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
-    TW_UINT16 SetMech(TW_UINT16 mech) {
-        TW_CAPABILITY cap{ICAP_XFERMECH, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
-        auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
-        one->ItemType = TWTY_UINT16;
-        one->Item = mech;
-        plat::GlobalUnlock(cap.hContainer);
-        const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
-        plat::GlobalFree(cap.hContainer);
-        return rc;
-    }
+    TW_UINT16 SetMech(TW_UINT16 mech) { return SetOneValue(ICAP_XFERMECH, TWTY_UINT16, mech); }
     // The Scan button of the source's dialog.
     static void ClickScan() {
         for (QWidget* w : QApplication::topLevelWidgets()) {

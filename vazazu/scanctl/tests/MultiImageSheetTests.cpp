@@ -59,20 +59,11 @@ protected:
         MultiImageParam.CurrentSlot = 0;
     }
 
-    TW_UINT16 SetOneValue(TW_UINT16 id, TW_UINT16 type, TW_UINT32 value) {
-        TW_CAPABILITY cap{id, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
-        auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
-        one->ItemType = type;
-        one->Item = value;
-        plat::GlobalUnlock(cap.hContainer);
-        const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
-        plat::GlobalFree(cap.hContainer);
-        return rc;
-    }
-    TW_INT16 Pending(TW_UINT16 msg) {
-        TW_PENDINGXFERS p{};
-        EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, msg, &p), TWRC_SUCCESS);
-        return p.Count;
+    TW_INT16 PendingCount(TW_UINT16 msg) {
+        TW_UINT16 rc = TWRC_FAILURE;
+        const TW_PENDINGXFERS p = Pending(msg, &rc);
+        EXPECT_EQ(rc, TWRC_SUCCESS);
+        return TW_INT16(p.Count);
     }
 
     // A colour read of 1.6 x 0.9 inches at 100 dpi from the feeder; the
@@ -107,21 +98,7 @@ protected:
         ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();
         ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &window), TWRC_SUCCESS);
         ASSERT_EQ(window.BitsPerPixel, 24);
-        for (int side = 0; side < 2; ++side) {
-            BYTE* record = side == 0 ? ScanStart().FrontWindow : ScanStart().BackWindow;
-            std::memset(record, 0, kWindowRecordBytes);
-            BYTE* d = record + 8;
-            d[0] = side == 0 ? 0x00 : 0x80;
-            const WORD res = 100;
-            const DWORD width = static_cast<DWORD>(window.ImageWidth) * 1200 / res;
-            const DWORD length = static_cast<DWORD>(window.ImageLength) * 1200 / res;
-            std::memcpy(d + 2, &res, 2);
-            std::memcpy(d + 4, &res, 2);
-            std::memcpy(d + 14, &width, 4);
-            std::memcpy(d + 18, &length, 4);
-            d[25] = 5;
-            d[26] = 24;
-        }
+        FillWindowRecords(window, ScanStart().FrontWindow, ScanStart().BackWindow, kWindowRecordBytes);
     }
 
     // One image by memory strips of 5 rows, with its image information,
@@ -252,9 +229,9 @@ TEST_F(MultiImageSheetTest, EachSideGivesItsPrimaryThenItsSecondaryImage) {
         EXPECT_EQ(primary.camera, "/Camera_Color_Front");
         EXPECT_NEAR(primary.frameRight, 1.6, 0.001);
         EXPECT_EQ(primary.rows.size(), size_t(window.ImageLength) * PaddedRowBytes(window.ImageWidth, 24));
-        EXPECT_EQ(Pending(MSG_ENDXFER), -1);
+        EXPECT_EQ(PendingCount(MSG_ENDXFER), -1);
         // The secondary image is under way: no new sheet is asked for.
-        EXPECT_EQ(Pending(MSG_GET), -1);
+        EXPECT_EQ(PendingCount(MSG_GET), -1);
         ++i;
         const Image secondary = MemoryImage();
         ASSERT_EQ(secondary.rc, TWRC_XFERDONE) << Condition();
@@ -268,7 +245,7 @@ TEST_F(MultiImageSheetTest, EachSideGivesItsPrimaryThenItsSecondaryImage) {
         EXPECT_EQ(secondary.rowBytes, PaddedRowBytes(primary.width, 1));
         EXPECT_TRUE(secondary.rows == Reduced(primary));
         EXPECT_TRUE(seen.insert(primary.rows).second) << "a sheet handed over twice";
-        EXPECT_EQ(Pending(MSG_ENDXFER), i == 3 ? 0 : -1);
+        EXPECT_EQ(PendingCount(MSG_ENDXFER), i == 3 ? 0 : -1);
     }
     EXPECT_EQ(DsState, 5);
     EXPECT_EQ(MultiImageParam.CurrentSlot, 0);
@@ -293,7 +270,7 @@ TEST_F(MultiImageSheetTest, DuplexSheetGivesFourImagesAndACountEndsBetweenThem) 
         ASSERT_EQ(images.back().rc, TWRC_XFERDONE) << Condition();
         EXPECT_EQ(images.back().bits, bits[i]);
         EXPECT_EQ(images.back().side, sides[i]);
-        EXPECT_EQ(Pending(MSG_ENDXFER), -1);
+        EXPECT_EQ(PendingCount(MSG_ENDXFER), -1);
     }
     EXPECT_TRUE(images[1].rows == Reduced(images[0]));
     EXPECT_TRUE(images[3].rows == Reduced(images[2]));
@@ -303,7 +280,7 @@ TEST_F(MultiImageSheetTest, DuplexSheetGivesFourImagesAndACountEndsBetweenThem) 
     const Image front = MemoryImage();
     ASSERT_EQ(front.rc, TWRC_XFERDONE);
     EXPECT_EQ(front.bits, 24);
-    EXPECT_EQ(Pending(MSG_RESET), 0);
+    EXPECT_EQ(PendingCount(MSG_RESET), 0);
     EXPECT_EQ(DsState, 5);
     EXPECT_EQ(PendingSecondaryImage, 0);
     EXPECT_EQ(MultiImageParam.CurrentSlot, 0);
@@ -316,7 +293,7 @@ TEST_F(MultiImageSheetTest, DuplexSheetGivesFourImagesAndACountEndsBetweenThem) 
     const Image only = MemoryImage();
     ASSERT_EQ(only.rc, TWRC_XFERDONE) << Condition();
     EXPECT_EQ(only.bits, 24);
-    EXPECT_EQ(Pending(MSG_ENDXFER), 0);
+    EXPECT_EQ(PendingCount(MSG_ENDXFER), 0);
     EXPECT_EQ(DsState, 5);
     EXPECT_EQ(PendingSecondaryImage, 0);
     EXPECT_EQ(MultiImageParam.CurrentSlot, 0);
@@ -342,8 +319,8 @@ TEST_F(MultiImageSheetTest, NativeTransferGivesPrimaryThenSecondaryImage) {
             EXPECT_EQ(primary.bits, 24);
             EXPECT_EQ(primary.camera, side == 1 ? "/Camera_Color_Front" : "/Camera_Color_Rear");
             EXPECT_EQ(primary.side, side);
-            EXPECT_EQ(Pending(MSG_ENDXFER), -1);
-            EXPECT_EQ(Pending(MSG_GET), -1);
+            EXPECT_EQ(PendingCount(MSG_ENDXFER), -1);
+            EXPECT_EQ(PendingCount(MSG_GET), -1);
             const Image secondary = NativeImage();
             ASSERT_EQ(secondary.rc, TWRC_XFERDONE) << Condition();
             EXPECT_EQ(secondary.bits, 1);
@@ -354,7 +331,7 @@ TEST_F(MultiImageSheetTest, NativeTransferGivesPrimaryThenSecondaryImage) {
             EXPECT_EQ(secondary.length, primary.length);
             EXPECT_TRUE(secondary.rows == Reduced(primary));
             EXPECT_TRUE(seen.insert(primary.rows).second) << "a side handed over twice";
-            EXPECT_EQ(Pending(MSG_ENDXFER), i + 2 == images ? 0 : -1);
+            EXPECT_EQ(PendingCount(MSG_ENDXFER), i + 2 == images ? 0 : -1);
         }
         EXPECT_EQ(DsState, 5);
         EXPECT_EQ(MultiImageParam.CurrentSlot, 0);

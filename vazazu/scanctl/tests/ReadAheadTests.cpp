@@ -20,6 +20,7 @@
 #include "vazazu/scanctl/transfer/PageList.h"
 #include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
+#include "vazazu/scanctl/tests/ScanctlSession.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
@@ -39,16 +40,7 @@
 
 namespace {
 
-constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;
-
-int SimControl(const char* command) {
-    plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
-    if (!sim) return -1;
-    auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
-    const int rc = control ? control(0, command) : -1;
-    plat::FreeLibrary(sim);
-    return rc;
-}
+using namespace scanctltest;
 
 // Polls until `done` holds, at most `ms`; whether it held.
 bool Eventually(const std::function<bool()>& done, DWORD ms = 10000) {
@@ -60,21 +52,11 @@ bool Eventually(const std::function<bool()>& done, DWORD ms = 10000) {
     return true;
 }
 
-class ReadAheadTest : public ::testing::Test {
+class ReadAheadTest : public ScanctlSession {
 public:
+    using ScanctlSession::Call;
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        plat::SetMessageBoxHeadless(true);
-        saved_ = ScanctlModule();
-        ScanctlModule().moduleFolder = SCANCTL_BIN_DIR;
-        ScanctlModule().modulePath = SCANCTL_MODULE;
-        ScanctlModule().helpPath = plat::JoinPath(SCANCTL_BIN_DIR, "kvrtw32.chm");
-        app.Id = 1;
-        std::strcpy(app.ProductName, "Korvane Vondra");
-        TW_UINT16 info[4] = {0, 0, 0, 1};
-        Call(DG_CONTROL, kDatExtScannerInfo, MSG_SET, info);
-        ds.Id = 79;
-        ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &ds), TWRC_SUCCESS);
+        ASSERT_TRUE(OpenSession(79, &ReadAheadTest::Notice));
         // A small grey page from the feeder, read ahead: 2 x 1.5 inches at 100 dpi.
         WorkingParam.PaperSupply = 0;
         WorkingParam.XResolution = WorkingParam.YResolution = 100;
@@ -89,23 +71,10 @@ public:
         SignalReadEvents();
         DestroyPageList();
         unsetenv("KORVANE_FEEDALERT_ANSWER");
-        TW_USERINTERFACE off{};
-        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
-        Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &ds);
-        ScanctlModule() = saved_;
+        CloseSession();
     }
-    TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
-        return DsEntryDispatch(data, &app, dg, dat, msg);
-    }
-    TW_UINT16 SetTransferCount(TW_INT16 count) {
-        TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
-        auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
-        one->ItemType = TWTY_INT16;
-        one->Item = static_cast<TW_UINT16>(count);
-        plat::GlobalUnlock(cap.hContainer);
-        const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
-        plat::GlobalFree(cap.hContainer);
-        return rc;
+    static TW_UINT16 Notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF) {
+        return TWRC_SUCCESS;
     }
 
     // Enables the source for a batch of `count` transfers (-1 any) with a
@@ -122,21 +91,7 @@ public:
         TW_IMAGEINFO info{};
         ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
         info_ = info;
-        for (int side = 0; side < 2; ++side) {
-            BYTE* record = side == 0 ? ScanStart().FrontWindow : ScanStart().BackWindow;
-            std::memset(record, 0, kWindowRecordBytes);
-            BYTE* d = record + 8;
-            d[0] = side == 0 ? 0x00 : 0x80;
-            const WORD res = static_cast<WORD>(info.XResolution.Whole);
-            const DWORD width = static_cast<DWORD>(info.ImageWidth) * 1200 / res;
-            const DWORD length = static_cast<DWORD>(info.ImageLength) * 1200 / res;
-            std::memcpy(d + 2, &res, 2);
-            std::memcpy(d + 4, &res, 2);
-            std::memcpy(d + 14, &width, 4);
-            std::memcpy(d + 18, &length, 4);
-            d[25] = 2;
-            d[26] = 8;
-        }
+        FillWindowRecords(info, ScanStart().FrontWindow, ScanStart().BackWindow, kWindowRecordBytes);
     }
 
     // Takes records from the page list until the end record; their statuses.
@@ -161,9 +116,6 @@ public:
         return statuses;
     }
 
-    TW_IDENTITY app{};
-    TW_IDENTITY ds{};
-    ModuleFacts saved_;
     TW_IMAGEINFO info_{};
 };
 

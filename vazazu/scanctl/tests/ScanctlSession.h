@@ -6,6 +6,7 @@
 
 #include "vazazu/scanctl/core/DsModule.h"
 
+#include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
 #include "platform/twain/Twain.h"
@@ -30,6 +31,27 @@ inline int SimControl(const std::string& command) {
     const int rc = control ? control(0, command.c_str()) : -1;
     plat::FreeLibrary(sim);
     return rc;
+}
+
+// Writes the window records the sheet start sends for the page that `info`
+// describes into `front` and `back` (`bytes` each, zeroed first): both
+// sides the same window, the front's id 0 and the back's 0x80.
+inline void FillWindowRecords(const TW_IMAGEINFO& info, BYTE* front, BYTE* back, size_t bytes) {
+    for (int side = 0; side < 2; ++side) {
+        BYTE* record = side == 0 ? front : back;
+        std::memset(record, 0, bytes);
+        BYTE* d = record + 8;
+        d[0] = side == 0 ? 0x00 : 0x80;
+        const WORD res = static_cast<WORD>(info.XResolution.Whole);
+        const DWORD width = static_cast<DWORD>(info.ImageWidth) * 1200 / res;
+        const DWORD length = static_cast<DWORD>(info.ImageLength) * 1200 / res;
+        std::memcpy(d + 2, &res, 2);
+        std::memcpy(d + 4, &res, 2);
+        std::memcpy(d + 14, &width, 4);
+        std::memcpy(d + 18, &length, 4);
+        d[25] = info.BitsPerPixel == 1 ? 0 : info.BitsPerPixel == 8 ? 2 : 5;
+        d[26] = static_cast<BYTE>(info.BitsPerPixel);
+    }
 }
 
 class ScanctlSession : public ::testing::Test {
@@ -65,6 +87,27 @@ protected:
 
     TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
         return DsEntryDispatch(data, &app, dg, dat, msg);
+    }
+    // Sets a capability to one value, as an application does.
+    TW_UINT16 SetOneValue(TW_UINT16 id, TW_UINT16 type, TW_UINT32 value) {
+        TW_CAPABILITY cap{id, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
+        auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
+        one->ItemType = type;
+        one->Item = value;
+        plat::GlobalUnlock(cap.hContainer);
+        const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+        plat::GlobalFree(cap.hContainer);
+        return rc;
+    }
+    TW_UINT16 SetTransferCount(TW_INT16 count) { return SetOneValue(CAP_XFERCOUNT, TWTY_INT16, TW_UINT16(count)); }
+    // DAT_PENDINGXFERS with `msg`; Count starts at 0x5555 so that an
+    // answer that leaves it shows.
+    TW_PENDINGXFERS Pending(TW_UINT16 msg, TW_UINT16* rc = nullptr) {
+        TW_PENDINGXFERS p{};
+        p.Count = 0x5555;
+        const TW_UINT16 r = Call(DG_CONTROL, DAT_PENDINGXFERS, msg, &p);
+        if (rc) *rc = r;
+        return p;
     }
     TW_UINT16 Condition() {
         TW_STATUS status{};

@@ -66,43 +66,15 @@ protected:
         TW_USERINTERFACE ui{0, 0, nullptr};
         return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
     }
-    TW_UINT16 SetTransferCount(TW_INT16 count) {
-        TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_ONEVALUE, plat::GlobalAlloc(plat::GHND, sizeof(TW_ONEVALUE))};
-        auto* one = static_cast<TW_ONEVALUE*>(plat::GlobalLock(cap.hContainer));
-        one->ItemType = TWTY_INT16;
-        one->Item = static_cast<TW_UINT16>(count);
-        plat::GlobalUnlock(cap.hContainer);
-        const TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
-        plat::GlobalFree(cap.hContainer);
-        return rc;
-    }
-    TW_PENDINGXFERS Pending(TW_UINT16 msg, TW_UINT16* rc = nullptr) {
-        TW_PENDINGXFERS p{};
-        p.Count = 0x5555;
-        const TW_UINT16 r = Call(DG_CONTROL, DAT_PENDINGXFERS, msg, &p);
-        if (rc) *rc = r;
-        return p;
-    }
-
     // Starts the device's scan of the next sheet for the window that the
     // source's image information describes, as the sheet start does.
     void StartSheetFor(const TW_IMAGEINFO& info) {
         BYTE front[2 * 138] = {}, back[2 * 138] = {};
-        for (int side = 0; side < 2; ++side) {
-            BYTE* d = (side == 0 ? front : back) + 8;
-            d[0] = side == 0 ? 0x00 : 0x80;
-            const WORD res = static_cast<WORD>(info.XResolution.Whole);
-            const DWORD width = static_cast<DWORD>(info.ImageWidth) * 1200 / res;
-            const DWORD length = static_cast<DWORD>(info.ImageLength) * 1200 / res;
-            std::memcpy(d + 2, &res, 2);
-            std::memcpy(d + 4, &res, 2);
-            std::memcpy(d + 14, &width, 4);
-            std::memcpy(d + 18, &length, 4);
-            d[25] = info.BitsPerPixel == 1 ? 0 : info.BitsPerPixel == 8 ? 2 : 5;
-            d[26] = static_cast<BYTE>(info.BitsPerPixel);
-            const DWORD feeder = 1;
-            std::memcpy((side == 0 ? front : back) + 134, &feeder, 4);
-        }
+        FillWindowRecords(info, front, back, sizeof front);
+        // Both sides read from the feeder.
+        const DWORD feeder = 1;
+        std::memcpy(front + 134, &feeder, 4);
+        std::memcpy(back + 134, &feeder, 4);
         supportlib::SC_SetReadPixelType(DeviceHandle, info.BitsPerPixel == 24 ? 2 : info.BitsPerPixel == 8 ? 1 : 0);
         ASSERT_EQ(supportlib::SC_Lock(DeviceHandle), 0);
         ASSERT_EQ(supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, front, back, 0), 0);

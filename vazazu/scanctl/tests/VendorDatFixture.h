@@ -14,6 +14,7 @@
 #include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "vazazu/scanctl/tests/ScanctlSession.h"
 
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
@@ -122,17 +123,7 @@ protected:
         TW_IMAGEINFO info{};
         if (Call(DAT_IMAGEINFO, MSG_GET, &info, DG_IMAGE) != TWRC_SUCCESS) return 0xFFFF;
         BYTE front[2 * 138] = {}, back[2 * 138] = {};
-        BYTE* d = front + 8;
-        const WORD res = static_cast<WORD>(info.XResolution.Whole);
-        const DWORD width = static_cast<DWORD>(info.ImageWidth) * 1200 / res;
-        const DWORD length = static_cast<DWORD>(info.ImageLength) * 1200 / res;
-        std::memcpy(d + 2, &res, 2);
-        std::memcpy(d + 4, &res, 2);
-        std::memcpy(d + 14, &width, 4);
-        std::memcpy(d + 18, &length, 4);
-        d[25] = 2;
-        d[26] = 8;
-        back[8] = 0x80;
+        scanctltest::FillWindowRecords(info, front, back, sizeof front);
         supportlib::SC_SetReadPixelType(DeviceHandle, 1);
         supportlib::SC_SetWindow_SWParam(DeviceHandle, 0, front, back, 0);
         return supportlib::SC_BeginScan(DeviceHandle, 0, 0, 0);

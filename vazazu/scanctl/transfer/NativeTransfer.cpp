@@ -39,9 +39,11 @@ namespace {
 constexpr uint32_t kNativeXferFault = 51;
 constexpr int32_t kAnswerRetry = 4;
 
-// Winds the batch down after a cancel or failure.
-void WindDown() {
-    if (TransferPhase >= 4 || ScanState().PendingBackSide != 0 || PendingSideImage != 0) EndDeviceScan(1);
+// Winds the batch down after a cancel or failure; `endSession` false when
+// the sheet's session is already ended.
+void WindDown(bool endSession = true) {
+    if (endSession && (TransferPhase >= 4 || ScanState().PendingBackSide != 0 || PendingSideImage != 0))
+        EndDeviceScan(1);
     PendingSideImage = 0;
     PendingSecondaryImage = 0;
     SplitHalfPending = 0;
@@ -54,10 +56,13 @@ void WindDown() {
 }
 
 // After a read failure, which the user has been told of: the sheet's
-// session is ended without a further box for what its end reports.
+// session is ended without a further box for what its end reports. A model
+// whose page ends on a stop request (end-of-page kind 2) had its session
+// ended by the page loop when the stop came.
 void WindDownAfterReadFailure() {
+    const bool endedByLoop = model::Row().EndOfPageKind == 2 && TransferStopRequested == 1;
     ErrorDisplayMode = 1;
-    WindDown();
+    WindDown(!endedByLoop);
     ErrorDisplayMode = 0;
 }
 

@@ -403,7 +403,11 @@ TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
         NextMultiImageSlot();
         FillFrontImageInfo(&CurrentImageInfo());
     }
-    if (UsesRamCache()) return RamCacheEndXfer(p);
+    if (UsesRamCache()) {
+        const TW_UINT16 rc = RamCacheEndXfer(p);
+        PaperLeftNotice(TW_INT16(p.Count));
+        return rc;
+    }
     // Numbering of the next image: a new page from the feeder, the second
     // frame of a split page.
     PageNumber = IsAdfSource() ? PageNumber + 1 : 1;

@@ -45,10 +45,14 @@ DWORD RowsSent = 0;
 
 bool IsImageStatus(WORD s) { return s == 0 || s == 8; }
 
+enum class Mech { Memory, Native };
+
 // Takes the first page of a transfer: the current page, else the next from
 // the list (started first). 0 or 8 with a current page; else the status
-// that ends the transfer (0x8002: no page came).
-WORD TakeFirstPage() {
+// that ends the transfer (0x8002: no page came). A page that is not an
+// image is freed; the memory and the native transfer answer it by rules of
+// their own.
+WORD TakeFirstPage(Mech mech) {
     if (!TransferStopRequested) {
         StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0);
     }
@@ -67,8 +71,25 @@ WORD TakeFirstPage() {
     }
     const bool stopOption = !IsOptionOff();
     FreeCurrentPage();
+    if (mech == Mech::Native) {
+        // An open or empty feeder ends the batch (a stop with the stop
+        // option); any other status is no page, after its report.
+        if (status == 273) {
+            if (stopOption) TransferStopRequested = 1;
+            DestroyPageList();
+            return status;
+        }
+        if (status == 265 && stopOption) ShowDeviceError(265, nullptr, 0, 0, 0);
+        DestroyPageList();
+        if (status == 9 && (model::ModelFlags252() & 0x80) != 0 && DeviceHandle)
+            supportlib::SC_SetCancelXfer(DeviceHandle);
+        return kNoPage;
+    }
     if (status == 273 && stopOption) DestroyPageList();
-    if (stopOption) {
+    // A jam or a paper condition of a model that stops on it ends the
+    // transfer whatever the stop option says.
+    const bool stopsAlways = (status == 271 || status == 297) && IsModelCapabilityBit(0x80000038);
+    if (stopOption || stopsAlways) {
         TransferStopRequested = 1;
         if (status == 265) ShowDeviceError(265, nullptr, 0, 0, 0);
         return status;
@@ -144,7 +165,7 @@ WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x) {
     TW_IMAGEINFO& info = CurrentImageInfo();
     if (PageComplete) {
         FillFrontImageInfo(&info);
-        const WORD r = TakeFirstPage();
+        const WORD r = TakeFirstPage(Mech::Memory);
         if (!IsImageStatus(r)) return FailStart(r);
         const PageRecord* page = CurrentPage();
         info.ImageWidth = page->width;
@@ -201,7 +222,7 @@ WORD RamCacheNativeXfer(void** handle) {
     if (g_ScanDialog != nullptr) g_ScanDialog->SetStateText(1);
     supportlib::SC_SetColorXferOrder(6);
     FillFrontImageInfo(&info);
-    const WORD r = TakeFirstPage();
+    const WORD r = TakeFirstPage(Mech::Native);
     if (!IsImageStatus(r)) return FailStart(r);
     EnterPageLock();
     const PageRecord* page = CurrentPage();
