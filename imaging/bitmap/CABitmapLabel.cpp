@@ -222,7 +222,9 @@ int LabelWindow(const CABitmap& bitmap, const ABRect& rect, LabelResult* result,
         const int32_t w = std::max(win.x1 - win.x0 + 1, 1), h = std::max(win.y1 - win.y0 + 1, 1);
         if (labelImage->Create(w, h, 16, 0) != 0) return -1;
     }
-    if (win.x1 < win.x0 || win.y1 < win.y0) {
+    // A window left empty by the clipping, or a bitmap without pixels, has
+    // no components.
+    if (win.x1 < win.x0 || win.y1 < win.y0 || !bitmap.bits || bitmap.width <= 0 || bitmap.height <= 0) {
         auto* boxes = static_cast<ComponentBox*>(std::calloc(1, sizeof(ComponentBox)));
         if (!boxes) return -1;
         *result = {win.x0, win.y0, win.x1, win.y1, boxes, 0, 0, 0};
@@ -268,6 +270,13 @@ int LabelWindow(const CABitmap& bitmap, const ABRect& rect, LabelResult* result,
             break;
         }
         if (!pass.stoppedEarly) break;
+        if (pass.nextRow <= start) {
+            // One row alone needs more labels than a pass can hold (a window
+            // over 64000 columns of dense noise): the next pass would stop
+            // at the same row again, so give up instead of looping.
+            std::free(boxes);
+            return -1;
+        }
         start = pass.nextRow;
     }
     boxes[0] = ComponentBox{};

@@ -104,7 +104,8 @@ int CABitmap::Crop(const CABitmap& source, const ABRect& rect) {
 void CABitmap::FillRect(const ABRect& rect, uint32_t value) {
     ABRect r;
     GetClippedRect(&r, rect);
-    if (!bits) return;
+    // A rectangle wholly left of or above the bitmap covers no pixel.
+    if (!bits || r.right < r.left || r.bottom < r.top) return;
     if (bitsPerPixel == 1) {
         const EdgeMasks m(r.left, r.right);
         const uint8_t fill = value ? 0xFF : 0x00;
@@ -147,7 +148,7 @@ int CABitmap::InvertRect(const ABRect& rect) {
     if (bitsPerPixel != 1) return -1;
     ABRect r;
     GetClippedRect(&r, rect);
-    if (!bits) return 0;
+    if (!bits || r.right < r.left || r.bottom < r.top) return 0;
     const EdgeMasks m(r.left, r.right);
     for (int32_t y = r.top; y <= r.bottom; ++y) {
         uint8_t* row = Row(*this, y);

@@ -108,6 +108,28 @@ TEST(CABitmapLabel, Windows) {
     EXPECT_EQ(Label(b, empty), std::vector<Box>{});
 }
 
+// A bitmap without pixels has no components; a window so wide that one
+// row of noise fills a pass fails instead of labelling that row forever.
+TEST(CABitmapLabel, EmptyBitmapsAndRowsTooNoisyToSplit) {
+    CABitmap none;
+    LabelResult r{};
+    ASSERT_EQ(LabelBoxesAll(none, &r), 0);
+    EXPECT_EQ(r.count, 0);
+    ASSERT_NE(r.components, nullptr);
+    FreeLabelResult(&r);
+    CABitmap image;
+    ASSERT_EQ(LabelImageAll(none, &r, &image), 0);
+    EXPECT_EQ(r.count, 0);
+    FreeLabelResult(&r);
+
+    Bits wide(64002, 2);
+    for (int32_t x = 0; x < 64002; x += 2) wide.Set(x, 0);
+    CABitmapInfo d = wide.Desc();
+    EXPECT_EQ(LabelBoxesInfo(&d, nullptr, &r), -1);
+    EXPECT_EQ(r.components, nullptr);
+    EXPECT_EQ(r.count, 0);
+}
+
 // A window so noisy that the labels of one pass run out: the pass stops
 // before row 499 and the next starts at row 498, so the bars there are
 // reported by both passes.

@@ -89,7 +89,9 @@ TEST(CABitmapOps, FillAndInvertRectangles) {
     b.FillRect(R(3, 1, 5, 1), 0);
     EXPECT_EQ(b.bits[b.stride], 0xE3);
     // Across bytes: every pixel of the rectangle and no other changes.
-    for (const ABRect& r : {R(2, 0, 29, 1), R(8, 0, 15, 0), R(-4, -1, 40, 9)}) {
+    // Wholly left of or above the bitmap: the clipped rectangle stays
+    // inverted and covers no pixel.
+    for (const ABRect& r : {R(2, 0, 29, 1), R(8, 0, 15, 0), R(-4, -1, 40, 9), R(-9, 0, -3, 1), R(3, -9, 9, -2)}) {
         for (int pass = 0; pass < 2; ++pass) {
             CABitmap c;
             ASSERT_EQ(c.Create(32, 2, 1), 0);
@@ -118,6 +120,11 @@ TEST(CABitmapOps, FillAndInvertRectangles) {
     EXPECT_EQ(Px(grey, 0, 1), 0u);
     EXPECT_EQ(grey.InvertRect(R(0, 0, 1, 1)), -1);
     EXPECT_EQ(Px(grey, 0, 0), 0u);
+    CABitmap eight;
+    ASSERT_EQ(eight.Create(6, 2, 8), 0);
+    eight.FillRect(R(-9, 0, -3, 1), 7);
+    eight.FillRect(R(1, 0, 3, 0), 9);
+    EXPECT_EQ(Bytes(eight), (std::vector<uint8_t>{0, 9, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(CABitmapOps, InvertAndXor) {
