@@ -1,7 +1,10 @@
 // Rotation of 8- and 24-bit images by an angle, by inverse mapping: every
 // destination row is a straight line through the source, clipped once to
 // the source region, so the inner loop runs without bounds tests; linear
-// interpolation works in 7-bit fixed point, in SIMD groups where it can.
+// interpolation works in 7-bit fixed point, in SIMD groups where it can:
+// at deskew angles eight destination pixels at a time read consecutive
+// source pixels of one or two rows with straight loads; elsewhere each
+// pixel's neighbours are gathered.
 #include "platform/outside/OnxipShare/ImagePrimitives.h"
 
 #include <algorithm>
@@ -221,6 +224,189 @@ void LinearGroups(const uint8_t* src, ptrdiff_t step, int32_t hi, int32_t xMax, 
     }
 }
 
+// Groups of eight destination pixels whose top-left neighbours are eight
+// consecutive pixels of a source row, or of two neighbouring rows. At the
+// small angles of a deskew the source column advances by exactly one per
+// destination column but once in hundreds, and the source row changes
+// every few dozen columns: each row's pixel pairs are two straight loads,
+// and the weights come from the low words of the positions, stepped in
+// SIMD lanes. The values are those of Blend.
+
+// The weights of 4 lanes: fraction (base + lane offset, modulo 2^32) in
+// 1/128, rounded, as Weight: ((f >> 24) + 1) >> 1 = ((f >> 1) + 2^23) >> 24.
+inline __m128i LaneWeights(__m128i fraction) {
+    return _mm_srli_epi32(_mm_add_epi32(_mm_srli_epi32(fraction, 1), _mm_set1_epi32(1 << 23)), 24);
+}
+
+// 128 a + (b - a) w in 16-bit lanes: a source row's pair blended across.
+inline __m128i Across(__m128i a, __m128i b, __m128i w) {
+    return _mm_add_epi16(_mm_slli_epi16(a, 7), _mm_mullo_epi16(_mm_sub_epi16(b, a), w));
+}
+
+// (top (128 - w) + bottom w + 8192) >> 14 in 16-bit lanes.
+inline __m128i Down(__m128i top, __m128i bottom, __m128i w) {
+    const __m128i w0 = _mm_sub_epi16(_mm_set1_epi16(128), w);
+    const __m128i round = _mm_set1_epi32(8192);
+    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), _mm_unpacklo_epi16(w0, w));
+    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), _mm_unpackhi_epi16(w0, w));
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(lo, round), 14),
+                           _mm_srai_epi32(_mm_add_epi32(hi, round), 14));
+}
+
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// Eight 16-bit lanes, one per pixel, given as three vectors whose lanes
+// follow the bytes of eight colour pixels (each value three times).
+inline void SpreadOverColour(__m128i w, __m128i out[3]) {
+    out[0] = _mm_shufflehi_epi16(
+        _mm_shufflelo_epi16(_mm_shuffle_epi32(w, _MM_SHUFFLE(1, 0, 0, 0)), _MM_SHUFFLE(1, 0, 0, 0)),
+        _MM_SHUFFLE(2, 2, 1, 1));
+    out[1] = _mm_shufflehi_epi16(
+        _mm_shufflelo_epi16(_mm_shuffle_epi32(w, _MM_SHUFFLE(2, 2, 1, 1)), _MM_SHUFFLE(1, 1, 1, 0)),
+        _MM_SHUFFLE(1, 0, 0, 0));
+    out[2] = _mm_shufflehi_epi16(
+        _mm_shufflelo_epi16(_mm_shuffle_epi32(w, _MM_SHUFFLE(3, 3, 3, 2)), _MM_SHUFFLE(2, 2, 1, 1)),
+        _MM_SHUFFLE(1, 1, 1, 0));
+}
+
+// Eight pixels of a source row from p on, blended across with their
+// weights: one vector of lanes for grey, three for colour (24 bytes).
+template <int C>
+inline void AcrossRow(const uint8_t* p, const __m128i w[C], __m128i out[C]) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [](const uint8_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); };
+    const auto load8 = [](const uint8_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
+    if constexpr (C == 1) {
+        out[0] = Across(_mm_unpacklo_epi8(load8(p), zero), _mm_unpacklo_epi8(load8(p + 1), zero), w[0]);
+    } else {
+        const __m128i a0 = load(p), b0 = load(p + 3), a1 = load8(p + 16), b1 = load8(p + 19);
+        out[0] = Across(_mm_unpacklo_epi8(a0, zero), _mm_unpacklo_epi8(b0, zero), w[0]);
+        out[1] = Across(_mm_unpackhi_epi8(a0, zero), _mm_unpackhi_epi8(b0, zero), w[1]);
+        out[2] = Across(_mm_unpacklo_epi8(a1, zero), _mm_unpacklo_epi8(b1, zero), w[2]);
+    }
+}
+
+// The lane offsets of a group: pixel k's offset k times the step's low
+// word, in two vectors of four.
+struct GroupOffsets {
+    __m128i x[2], y[2];
+    GroupOffsets(int64_t dx, int64_t dy) {
+        const auto lanes = [](int64_t d, int h) {
+            const auto at = [&](int k) {
+                return static_cast<int32_t>(static_cast<uint32_t>(4 * h + k) * static_cast<uint32_t>(d));
+            };
+            return _mm_set_epi32(at(3), at(2), at(1), at(0));
+        };
+        for (int h = 0; h < 2; ++h) {
+            x[h] = lanes(dx, h);
+            y[h] = lanes(dy, h);
+        }
+    }
+};
+
+// Eight pixels whose top-left neighbours are the consecutive source pixels
+// from p on, the first at position (fx, fy) (low words). Rows is 0 when all
+// lie on p's row; +1 or -1 when the lanes whose fraction wrapped lie on the
+// row below or above it.
+template <int C, int Rows>
+inline void RowGroup(const uint8_t* p, ptrdiff_t step, uint32_t fx, uint32_t fy, const GroupOffsets& o,
+                     uint8_t* out) {
+    const __m128i bx = _mm_set1_epi32(static_cast<int32_t>(fx)), by = _mm_set1_epi32(static_cast<int32_t>(fy));
+    const __m128i fy0 = _mm_add_epi32(by, o.y[0]), fy1 = _mm_add_epi32(by, o.y[1]);
+    const __m128i wx8 = _mm_packs_epi32(LaneWeights(_mm_add_epi32(bx, o.x[0])), LaneWeights(_mm_add_epi32(bx, o.x[1])));
+    const __m128i wy8 = _mm_packs_epi32(LaneWeights(fy0), LaneWeights(fy1));
+    __m128i wx[C], wy[C], moved[C];
+    if constexpr (C == 1) {
+        wx[0] = wx8;
+        wy[0] = wy8;
+    } else {
+        SpreadOverColour(wx8, wx);
+        SpreadOverColour(wy8, wy);
+    }
+    __m128i top[C], bottom[C];
+    AcrossRow<C>(p, wx, top);
+    AcrossRow<C>(p + step, wx, bottom);
+    if constexpr (Rows != 0) {
+        // A lane moved to the next row when its fraction wrapped: below
+        // the first's, stepping down; above it, stepping up.
+        const __m128i sign = _mm_set1_epi32(INT32_MIN);
+        const __m128i b = _mm_xor_si128(by, sign);
+        const auto wrapped = [&](__m128i f) {
+            f = _mm_xor_si128(f, sign);
+            return Rows > 0 ? _mm_cmpgt_epi32(b, f) : _mm_cmpgt_epi32(f, b);
+        };
+        const __m128i m8 = _mm_packs_epi32(wrapped(fy0), wrapped(fy1));
+        if constexpr (C == 1)
+            moved[0] = m8;
+        else
+            SpreadOverColour(m8, moved);
+        __m128i other[C];
+        if constexpr (Rows > 0) {
+            AcrossRow<C>(p + 2 * step, wx, other);
+            for (int v = 0; v < C; ++v) {
+                top[v] = Select(moved[v], bottom[v], top[v]);
+                bottom[v] = Select(moved[v], other[v], bottom[v]);
+            }
+        } else {
+            AcrossRow<C>(p - step, wx, other);
+            for (int v = 0; v < C; ++v) {
+                bottom[v] = Select(moved[v], top[v], bottom[v]);
+                top[v] = Select(moved[v], other[v], top[v]);
+            }
+        }
+    }
+    const __m128i zero = _mm_setzero_si128();
+    if constexpr (C == 1) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(Down(top[0], bottom[0], wy[0]), zero));
+    } else {
+        const __m128i r0 = Down(top[0], bottom[0], wy[0]), r1 = Down(top[1], bottom[1], wy[1]);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(r0, r1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16),
+                         _mm_packus_epi16(Down(top[2], bottom[2], wy[2]), zero));
+    }
+}
+
+// The inner span in groups of eight. A group whose source column advances
+// by one per pixel and whose source row changes at most once goes as a row
+// group; the rare other one (the column lagging a step) pixel by pixel.
+// Angles beyond about 8 degrees from upright, where the row may change
+// twice in eight columns or the column does not advance, go by gathered
+// groups.
+template <int C>
+void LinearRuns(const uint8_t* src, ptrdiff_t step, int32_t hi, int32_t xMax, SpanState& s) {
+    constexpr int64_t kOne = int64_t{1} << 32;
+    if (s.dx <= 0 || s.dx > kOne || 7 * (s.dy < 0 ? -s.dy : s.dy) >= kOne)
+        return LinearGroups<C>(src, step, hi, xMax, s);
+    const GroupOffsets offsets(s.dx, s.dy);
+    for (; s.u + 7 <= hi; s.u += 8) {
+        const int32_t ix = Whole(s.fx), iy = Whole(s.fy);
+        const int32_t rows = Whole(s.fy + 7 * s.dy) - iy;
+        const uint8_t* p = src + iy * step + ix * C;
+        const auto fx = static_cast<uint32_t>(s.fx), fy = static_cast<uint32_t>(s.fy);
+        // The source rows below are read by the next destination rows.
+        _mm_prefetch(reinterpret_cast<const char*>(p + 2 * step + 64), _MM_HINT_T0);
+        if (Whole(s.fx + 7 * s.dx) - ix == 7) {
+            if (rows == 0)
+                RowGroup<C, 0>(p, step, fx, fy, offsets, s.out);
+            else if (rows > 0)
+                RowGroup<C, 1>(p, step, fx, fy, offsets, s.out);
+            else
+                RowGroup<C, -1>(p, step, fx, fy, offsets, s.out);
+            s.fx += 8 * s.dx;
+            s.fy += 8 * s.dy;
+            s.out += 8 * C;
+            continue;
+        }
+        for (int k = 0; k < 8; ++k, s.fx += s.dx, s.fy += s.dy, s.out += C) {
+            const uint8_t* a = src + Whole(s.fy) * step + Whole(s.fx) * C;
+            const int32_t wx = Weight(s.fx), wy = Weight(s.fy);
+            for (int c = 0; c < C; ++c) s.out[c] = Blend(a[c], a[c + C], a[c + step], a[c + step + C], wx, wy);
+        }
+    }
+}
+
 #endif
 
 // Positions in 32.32 fixed point, stepped along the row (the drift over a
@@ -235,7 +421,7 @@ void LinearSpan(const uint8_t* src, ptrdiff_t step, const Line& l, int32_t lo, i
     SpanState s{std::llround(l.X(lo) * kOne), std::llround(l.Y(lo) * kOne), std::llround(l.dx * kOne),
                 std::llround(l.dy * kOne), lo, d + static_cast<ptrdiff_t>(lo) * C};
 #if defined(__SSE2__)
-    if constexpr (!Border) LinearGroups<C>(src, step, hi, xMax, s);
+    if constexpr (!Border) LinearRuns<C>(src, step, hi, xMax, s);
 #endif
     for (; s.u <= hi; ++s.u, s.fx += s.dx, s.fy += s.dy, s.out += C) {
         int32_t ix = Whole(s.fx), iy = Whole(s.fy);

@@ -397,6 +397,60 @@ TEST(OnxipShareRotate, LinearMatchesBilinearEverywhere) {
         }
 }
 
+// The linear turn's inner columns go by groups of eight consecutive source
+// pixels on one or two source rows, which must give what stepping pixel by
+// pixel gave: the hashes of these turns were taken before the groups were
+// written. Deskew angles either way (the source row changing down and up
+// within a group), an angle whose source column lags within the image, one
+// beyond the groups' reach, and smoothed edges, in grey and colour.
+TEST(OnxipShareRotate, StaysBitExactWithTheStepByStepTurn) {
+    struct Case {
+        int32_t bpp;
+        double angle;
+        int32_t mode;
+        uint64_t hash;
+    };
+    const Case cases[] = {
+        {8, -4.7, kOnxipShareLinear, 0xa5e23ff78a441fecull},
+        {8, -4.7, kOnxipShareLinear | kOnxipShareSmoothEdge, 0xc9fdcb1692aea1f4ull},
+        {8, -0.9, kOnxipShareLinear, 0x12dbd1b9a0d495b9ull},
+        {8, -0.9, kOnxipShareLinear | kOnxipShareSmoothEdge, 0xd3c89238f6f5b91dull},
+        {8, 0.3, kOnxipShareLinear, 0xd7b930b8f7db16d1ull},
+        {8, 0.3, kOnxipShareLinear | kOnxipShareSmoothEdge, 0x6ebe90a56274eacaull},
+        {8, 2.5, kOnxipShareLinear, 0xbc28b7fcc303230dull},
+        {8, 2.5, kOnxipShareLinear | kOnxipShareSmoothEdge, 0x08a2749aca068acbull},
+        {8, 7.9, kOnxipShareLinear, 0x50502bbd0ec6dc20ull},
+        {8, 7.9, kOnxipShareLinear | kOnxipShareSmoothEdge, 0x0fe0dacfee7fdaa7ull},
+        {8, 30.0, kOnxipShareLinear, 0x9d1758f7c32b35f8ull},
+        {8, 30.0, kOnxipShareLinear | kOnxipShareSmoothEdge, 0xfe55a558ba3320b5ull},
+        {24, -4.7, kOnxipShareLinear, 0xb905106f0a44ae11ull},
+        {24, -4.7, kOnxipShareLinear | kOnxipShareSmoothEdge, 0x10c43354559f758eull},
+        {24, -0.9, kOnxipShareLinear, 0x24939bbfd3d55084ull},
+        {24, -0.9, kOnxipShareLinear | kOnxipShareSmoothEdge, 0x79dcab27cbb08ad8ull},
+        {24, 0.3, kOnxipShareLinear, 0xb2f9ce7c104b0aa3ull},
+        {24, 0.3, kOnxipShareLinear | kOnxipShareSmoothEdge, 0x62852c84523d0ad1ull},
+        {24, 2.5, kOnxipShareLinear, 0x26ed54d62530c7afull},
+        {24, 2.5, kOnxipShareLinear | kOnxipShareSmoothEdge, 0xcd8448bf1886552eull},
+        {24, 7.9, kOnxipShareLinear, 0x413d67f7d2a3cbb9ull},
+        {24, 7.9, kOnxipShareLinear | kOnxipShareSmoothEdge, 0xc423748325c19971ull},
+        {24, 30.0, kOnxipShareLinear, 0xbe153860d76360d5ull},
+        {24, 30.0, kOnxipShareLinear | kOnxipShareSmoothEdge, 0x1d778795a49eee7eull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bpp << " bpp, " << c.angle << " degrees, mode " << c.mode);
+        const Img src(203, 157, c.bpp, 5, 11);
+        Img dst(219, 171, c.bpp, 2, 0);
+        std::fill(dst.px.begin(), dst.px.end(), 3);
+        auto rotate = c.bpp == 8 ? OnxipShareRotate8 : OnxipShareRotate24;
+        ASSERT_EQ(rotate(src.px.data(), {203, 157}, src.step, {0, 0, 203, 157}, dst.px.data(), dst.step,
+                         {0, 0, 219, 171}, c.angle, 9.3, 7.6, c.mode),
+                  kOnxipShareOk);
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a
+        for (uint8_t b : dst.px) hash = (hash ^ b) * 1099511628211ull;
+        EXPECT_EQ(hash, c.hash);
+    }
+}
+
 // ---- Filters and pixel operations.
 
 // Kernel of the edge-threshold images: 5 x 5 over 16-bit values.
