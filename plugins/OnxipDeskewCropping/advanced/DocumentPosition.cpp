@@ -118,7 +118,83 @@ bool Apart(double T, double R, double Ta, double Ra, int32_t c) {
     return c < std::fabs(R - Ra);
 }
 
+// A line as the position across it as a function of the position along it:
+// column = a * row + b for a steep line (scanned by rows), row = a * column
+// + b for a flat one (scanned by columns).
+struct AxisLine {
+    bool steep;
+    double a, b;
+};
+
+AxisLine ToAxis(const DocLine& l) {
+    if (l.vertical) return {true, 0.0, l.x};
+    if (std::fabs(l.slope) > 1) return {true, -1 / l.slope, -l.intercept / l.slope};
+    return {false, -l.slope, -l.intercept};
+}
+
+DocLine FromAxis(const AxisLine& f) {
+    if (!f.steep) return DocLine{0, 0.0, -f.a, -f.b};
+    if (std::fabs(f.a) < 1e-10) return DocLine{1, f.b, 0.0, 0.0};
+    return DocLine{0, 0.0, -1 / f.a, f.b / f.a};
+}
+
+// The least-squares line through the edge points of the line's scan
+// direction that lie within `band` of it across; false when fewer than
+// kLeastFitPoints points spread over at least `span` along it.
+constexpr int32_t kLeastFitPoints = 8;
+bool FitOnce(AxisLine* line, const PointList points[4], double band, double span, bool* far) {
+    // Rows give the left (near) and right (far) points, columns the top
+    // (near) and bottom (far) ones.
+    const PointList* lists[2] = {&points[line->steep ? 0 : 3], &points[line->steep ? 2 : 1]};
+    double n = 0, su = 0, sv = 0, suu = 0, suv = 0;
+    double lo = 0, hi = 0;
+    int32_t fromList[2] = {0, 0};
+    for (int32_t k = 0; k < 2; ++k)
+        for (const ScanPoint& p : *lists[k]) {
+            const double u = line->steep ? p.y : p.x, v = line->steep ? p.x : p.y;
+            if (std::fabs(v - (line->a * u + line->b)) > band) continue;
+            lo = n == 0 ? u : std::min(lo, u);
+            hi = n == 0 ? u : std::max(hi, u);
+            n += 1;
+            ++fromList[k];
+            su += u;
+            sv += v;
+            suu += u * u;
+            suv += u * v;
+        }
+    if (n < kLeastFitPoints || hi - lo < span) return false;
+    const double mu = su / n, mv = sv / n;
+    const double var = suu / n - mu * mu;
+    if (var <= 0) return false;
+    line->a = (suv / n - mu * mv) / var;
+    line->b = mv - line->a * mu;
+    *far = fromList[1] > fromList[0];
+    return true;
+}
+
 }  // namespace
+
+void FitLinesToEdgePoints(DocLine lines[4], int32_t count, const PointList points[4], int32_t pixelsPerMm) {
+    // The voted line may be a few pixels off at a side's ends; its fit takes
+    // the points within half a millimetre, the refits within a quarter.
+    const double wide = std::max(3.0, pixelsPerMm / 2.0), narrow = std::max(1.5, pixelsPerMm / 4.0);
+    const double span = 10.0 * pixelsPerMm;
+    for (int32_t i = 0; i < count; ++i) {
+        AxisLine line = ToAxis(lines[i]);
+        bool far = false;
+        if (!FitOnce(&line, points, wide, span, &far)) continue;
+        for (int pass = 0; pass < 2; ++pass)
+            if (!FitOnce(&line, points, narrow, span, &far)) break;
+        // Near points are a side's first pixels of paper, far points its
+        // last ones (across: rightwards or downwards). The crop keeps the
+        // pixels from the near line up to before the far line, each blended
+        // with its neighbours: a near line moves a quarter pixel into the
+        // paper, clear of the backing the edge pixels hold, a far line three
+        // quarters out, so that the crop keeps the last paper pixels.
+        line.b += far ? 0.75 : 0.25;
+        lines[i] = FromAxis(line);
+    }
+}
 
 bool IsClearlySlanted(const DocLine& line) {
     if (line.vertical || IsFlat(line)) return false;
@@ -270,6 +346,7 @@ int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], in
     t0 = plat::GetTickCount();
     const int32_t n = std::min(m, 4);
     Get4LinesFromRhoTheta(n, lines, theta, rho);
+    FitLinesToEdgePoints(lines, n, points, pixelsPerMm);
     *count = n;
     plat::OutputDebugFormat("\t\tGet4LinesFromRhoTheta took %u ms.\n", Since(t0));
     if (m > 2) {

@@ -45,6 +45,14 @@ int32_t Make8Groups(double theta[4], int32_t votes[4], const PollList& poll, dou
 // pairs.
 void Get4LinesFromRhoTheta(int32_t count, DocLine lines[4], const double theta[4], const double rho[4]);
 
+// Fits each of the first `count` lines by least squares to the edge points
+// near it (the points of rows for a steep line, of columns for a flat one):
+// the vote's grid of 0.2 degrees leaves a page side up to a few pixels off
+// at one end. The fitted near sides (left, top) lie a quarter pixel inside
+// the paper's first pixels, the far ones three quarters of a pixel beyond
+// its last. A line with too few points near it stays as it is.
+void FitLinesToEdgePoints(DocLine lines[4], int32_t count, const PointList points[4], int32_t pixelsPerMm);
+
 // Moves the line best aligned with all others (sum of angle differences
 // folded by 90 degrees below 359 tenths) to index 0. Always 0.
 int32_t ExamineLineOrder(int32_t count, DocLine lines[4], const double theta[4]);

@@ -30,10 +30,11 @@ constexpr double kMm = 200 / 25.4;
 // A drawn page with the engine's two scratch arrays.
 struct Analysed {
     PageSpec spec;
+    onxdc_test::DocTruth truth{};
     OnxipImageInfo image{};
     int32_t t = 0;
     std::vector<int32_t> profile, gradient;
-    explicit Analysed(const PageSpec& s) : spec(s), image(DrawPage(s)) {
+    explicit Analysed(const PageSpec& s) : spec(s), image(DrawPage(s, &truth)) {
         t = ImageDiagonal(image);
         profile.assign(t, 0);
         gradient.assign(t, 0);
@@ -159,6 +160,56 @@ TEST(DocumentLines, FourSidesAndTheSkew) {
             EXPECT_NEAR(rect[1].intercept, -(120 + 550), 1);
             EXPECT_NEAR(rect[2].x, 150 + 786, 1);
             EXPECT_NEAR(rect[3].intercept, -120, 1);
+        }
+    }
+}
+
+// Each side found lies along the document's edge from end to end, whatever
+// the skew, so that an outer rectangle through the sides takes no backing: a
+// 7 x 9.5 inch sheet as the engine analyses a 300 dpi scan (at 150 dpi).
+// With pixel centres at whole numbers, the paper's first pixel on a scan
+// line lies half a pixel inside the drawn edge and its last half a pixel
+// inside the other; the near sides (left, top) are placed a quarter pixel
+// further in, the far ones (right, bottom) three quarters further out. The vote
+// alone, on its grid of 0.2 degree, left the top side at 2.5 degrees nearly
+// 2 pixels off at one end.
+TEST(DocumentLines, SidesLieOnTheEdgesFromEndToEnd) {
+    for (double degrees : {-4.3, -1.3, 2.5}) {
+        SCOPED_TRACE(degrees);
+        PageSpec spec;
+        spec.width = 1200;
+        spec.height = 1560;
+        spec.dpi = 150;
+        spec.bits = 8;
+        spec.docWidth = 1050;
+        spec.docHeight = 1425;
+        spec.left = 75;
+        spec.top = 67;
+        spec.angleDegrees = degrees;
+        Analysed page(spec);
+        DocLine lines[4];
+        double angle = 0;
+        int32_t count = 0;
+        ASSERT_EQ(GetDocumentPosition(page.image, lines, page.profile.data(), page.gradient.data(), page.t, &angle,
+                                      &count, nullptr),
+                  kAdvancedOk);
+        ASSERT_EQ(count, 4);
+        OrderSides(lines);
+        // Left, bottom, right and top, each between two drawn corners
+        // (top-left, top-right, bottom-right, bottom-left).
+        const int ends[4][2] = {{0, 3}, {3, 2}, {2, 1}, {1, 0}};
+        const double inside[4] = {-0.75, -0.25, -0.25, -0.75};
+        for (int side = 0; side < 4; ++side) {
+            const DocLine& l = lines[side];
+            for (int e : ends[side]) {
+                const double col = page.truth.corners[e][0] - 0.5, row = page.truth.corners[e][1] - 0.5;
+                // From the line to the corner: rightwards for a steep side,
+                // downwards for a flat one.
+                const double across = l.vertical             ? col - l.x
+                                      : std::fabs(l.slope) > 1 ? col - (-row - l.intercept) / l.slope
+                                                               : row + (l.slope * col + l.intercept);
+                EXPECT_NEAR(across, inside[side], 0.3) << "side " << side << ", corner " << e;
+            }
         }
     }
 }

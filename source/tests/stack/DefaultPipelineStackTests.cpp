@@ -285,9 +285,8 @@ TEST_F(DefaultPipeline, TheDropoutColourRemovesFormLines) {
 }
 
 // Black and white by the source's default dynamic threshold: the text is
-// there, and the margins beside it are clean: no specks. The outermost
-// pixels are left out: a page turned by 2.5 degrees keeps up to 4 rows and
-// columns of backing at its top and left edges.
+// there, and the margins beside it are clean to the page's edges: no
+// specks, and no backing left by the cut of a page turned by 2.5 degrees.
 TEST_F(DefaultPipeline, BlackAndWhiteByTheDefaultThresholdIsClean) {
     Sheets({"text size 7 9.5 at 0.75 0.7 skew 2.5"});
     std::vector<ReceivedImage> pages;
@@ -295,11 +294,17 @@ TEST_F(DefaultPipeline, BlackAndWhiteByTheDefaultThresholdIsClean) {
     ASSERT_EQ(pages.size(), 1u);
     const ReceivedImage& p = pages[0];
     ASSERT_EQ(p.bits, 1u);
-    // The margins beside the text: 3/4 inch, less what a cut may leave.
+    // The margins around the text: 3/4 inch beside it, 1 inch above and
+    // below it, less what a cut may leave.
     uint64_t marginDark = 0, textDark = 0;
-    for (uint32_t y = 5; y + 5 < p.height; ++y) {
-        for (uint32_t x = 5; x < 200; ++x) marginDark += p.Dark(x, y) + p.Dark(p.width - 1 - x, y);
-        for (uint32_t x = 240; x < p.width - 240; ++x) textDark += p.Dark(x, y);
+    for (uint32_t y = 0; y < p.height; ++y) {
+        const bool aboveOrBelow = y < 240 || y + 240 >= p.height;
+        for (uint32_t x = 0; x < p.width; ++x) {
+            if (aboveOrBelow || x < 200 || x + 200 >= p.width)
+                marginDark += p.Dark(x, y);
+            else if (x >= 240 && x + 240 < p.width)
+                textDark += p.Dark(x, y);
+        }
     }
     EXPECT_EQ(marginDark, 0u);
     EXPECT_GT(textDark, uint64_t(p.width) * p.height / 20);
