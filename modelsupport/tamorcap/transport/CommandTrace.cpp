@@ -1,6 +1,7 @@
 // The file and event traces of the scanner commands and the event-log
 // writers of the support library.
 #include "modelsupport/tamorcap/transport/CommandTrace.h"
+#include "modelsupport/tamorcap/transport/EventLogSource.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
@@ -141,48 +142,6 @@ void EvtAppend(EvtTraceRecord* r, const std::string& text) {
 }
 
 void EvtLine(EvtTraceRecord* r, const std::string& line) { EvtAppend(r, line + "\n"); }
-
-WORD EventTypeOf(DWORD id) {
-    switch (id >> 30) {
-    case 0: return plat::EVENTLOG_SUCCESS;
-    case 1: return plat::EVENTLOG_INFORMATION_TYPE;
-    case 2: return plat::EVENTLOG_WARNING_TYPE;
-    default: return plat::EVENTLOG_ERROR_TYPE;
-    }
-}
-
-constexpr char kSourceName[] = "Kvrtwain";
-
-// The message file: "kvrtwevtmsg.dll" in the folder that holds the folder of
-// the scanctl module (of this module when scanctl is not loaded).
-std::string MessageFilePath() {
-    std::string folder;
-    if (plat::HMODULE scanctl = plat::GetModuleHandleA("scanctl.dll")) folder = plat::DirName(plat::ModuleFileName(scanctl));
-    if (folder.empty()) folder = plat::ThisModuleFolder();
-    return plat::JoinPath(plat::DirName(folder), "kvrtwevtmsg.dll");
-}
-
-// Registers the source's values once per process.
-void PrepareEventSource() {
-    static bool prepared = false;
-    if (prepared) return;
-    prepared = true;
-    static const std::string path = MessageFilePath();
-    char key[256];
-    std::snprintf(key, sizeof key, "SYSTEM\\CurrentControlSet\\Services\\EventLog\\%s\\%s", kSourceName, kSourceName);
-    plat::HKEY hkey = nullptr;
-    if (plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, key, 0, nullptr, plat::REG_OPTION_NON_VOLATILE, plat::KEY_WRITE,
-                             nullptr, &hkey, nullptr) != plat::ERROR_SUCCESS)
-        return;
-    const auto* bytes = reinterpret_cast<const BYTE*>(path.c_str());
-    const DWORD size = static_cast<DWORD>(path.size() + 1);
-    for (const char* value : {"EventMessageFile", "CategoryMessageFile", "ParameterMessageFile"})
-        plat::RegSetValueEx(hkey, value, 0, plat::REG_EXPAND_SZ, bytes, size);
-    const DWORD types = 7, categories = 3;
-    plat::RegSetValueEx(hkey, "TypesSupported", 0, plat::REG_DWORD, reinterpret_cast<const BYTE*>(&types), 4);
-    plat::RegSetValueEx(hkey, "CategoryCount", 0, plat::REG_DWORD, reinterpret_cast<const BYTE*>(&categories), 4);
-    plat::RegCloseKey(hkey);
-}
 
 }  // namespace
 
@@ -339,26 +298,6 @@ void TraceCallEvent(EvtTraceRecord* record, DWORD error, DWORD module, DWORD pos
     char text[64];
     std::snprintf(text, sizeof text, "[Trace] : %08x-%08x-%08x", module, position, error);
     ReportTraceEvent(kEventTraceCall, text);
-}
-
-BOOL ReportEventRaw(DWORD id, const char* const* strings, WORD count, const void* raw, DWORD rawSize) {
-    PrepareEventSource();
-    plat::HANDLE source = plat::RegisterEventSourceA(nullptr, kSourceName);
-    if (!source) return 0;
-    const BOOL ok = plat::ReportEventA(source, EventTypeOf(id), 0, id, nullptr, count, raw ? rawSize : 0, strings, raw);
-    plat::DeregisterEventSource(source);
-    return ok;
-}
-
-BOOL ReportTraceEvent(DWORD id, const char* text) {
-    const char* strings[1] = {text ? text : ""};
-    return ReportEventRaw(id, strings, 1, nullptr, 0);
-}
-
-BOOL ReportEventStrings(DWORD id, const void* raw, DWORD rawSize, const char* const* strings) {
-    WORD count = 0;
-    while (strings && count < 16 && strings[count]) ++count;
-    return ReportEventRaw(id, count ? strings : nullptr, count, raw, rawSize);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "platform/aspi/Aspi.h"
 #include "platform/base/Types.h"
+#include "modelsupport/tamorcap/transport/EventLogSource.h"
 
 // Event ids: the top two bits give the event type.
 inline constexpr DWORD kEventCommandSucceeded = 0x400200C8;
@@ -94,12 +95,6 @@ BOOL ReportTraceText(const char* text, DWORD id);
 // Reports "[Trace] : %08x-%08x-%08x" (module, position, error) as event
 // 0x4002002C when the record's level is not 0.
 void TraceCallEvent(EvtTraceRecord* record, DWORD error, DWORD module, DWORD position);
-
-// Event-log writers under the source "Kvrtwain"; FALSE when nothing was written.
-BOOL ReportTraceEvent(DWORD id, const char* text);
-BOOL ReportEventRaw(DWORD id, const char* const* strings, WORD count, const void* raw, DWORD rawSize);
-// `strings` is a null-ended list of at most 16 strings.
-BOOL ReportEventStrings(DWORD id, const void* raw, DWORD rawSize, const char* const* strings);
 
 // Appends a text to the trace file (creating and emptying it at the first
 // write of the process). A file that cannot be opened loses the text.

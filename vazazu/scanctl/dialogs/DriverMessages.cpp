@@ -82,8 +82,6 @@ private:
     std::thread thread_;
 };
 
-plat::HANDLE g_eventSource = nullptr;
-
 }  // namespace
 
 uint16_t FindMessageCode(uint16_t detailKey, uint16_t messageId) {
@@ -162,22 +160,4 @@ int ShowErrorMessageBox(uint32_t messageId, void* owner) {
 int ShowMessageText(const std::string& text, void* owner, unsigned style) {
     AutoCloser closer;
     return plat::MessageBoxA(static_cast<plat::HWND>(owner), text.c_str(), Caption(), style | GetRtlMessageBoxFlags());
-}
-
-int ReportDsEventStrings(uint32_t eventId, const void* rawData, uint32_t rawSize, const char* const* texts) {
-    if (!g_eventSource) g_eventSource = plat::RegisterEventSourceA(nullptr, "Kvrtwain");
-    if (!g_eventSource) return 0;
-    WORD count = 0;
-    while (texts && texts[count] && count < 16) ++count;
-    // The event type follows the id's two top bits: 01 information,
-    // 10 warning, 11 error, 00 success.
-    static constexpr WORD kTypes[4] = {plat::EVENTLOG_SUCCESS, plat::EVENTLOG_INFORMATION_TYPE,
-                                       plat::EVENTLOG_WARNING_TYPE, plat::EVENTLOG_ERROR_TYPE};
-    plat::ReportEventA(g_eventSource, kTypes[eventId >> 30], 0, eventId, nullptr, count, rawData ? rawSize : 0, texts,
-                       rawData);
-    return 1;
-}
-
-int ReportDsEvent(uint32_t eventId, const char* const* texts) {
-    return ReportDsEventStrings(eventId, nullptr, 0, texts);
 }

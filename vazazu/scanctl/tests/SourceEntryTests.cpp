@@ -3,6 +3,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/trace/TwainTrace.h"
 
+#include "platform/base/Errors.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/config/Registry.h"
@@ -440,6 +441,18 @@ TEST(ScanctlEntry, EventLevelOneReportsOnlyFailedCalls) {
     EXPECT_EQ(entries[0].eventId, 0x80020064u);
     ASSERT_EQ(entries[0].strings.size(), 1u);
     EXPECT_EQ(entries[0].strings[0], "[Message] : DG_CONTROL/DAT_XFERGROUP/MSG_GET\nTWRC_FAILURE / TWCC_SEQERROR\n");
+    // The source was registered before its first entry.
+    const char* key = "SYSTEM\\CurrentControlSet\\Services\\EventLog\\Kvrtwain\\Kvrtwain";
+    EXPECT_EQ(plat::RegReadDword(plat::HKEY_LOCAL_MACHINE, key, "TypesSupported", 0), 7u);
+    EXPECT_EQ(plat::RegReadDword(plat::HKEY_LOCAL_MACHINE, key, "CategoryCount", 0), 3u);
+    char file[512] = {};
+    DWORD size = sizeof file;
+    plat::HKEY h = nullptr;
+    ASSERT_EQ(plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, key, 0, plat::KEY_READ, &h), plat::ERROR_SUCCESS);
+    EXPECT_EQ(plat::RegQueryValueEx(h, "EventMessageFile", nullptr, nullptr, reinterpret_cast<BYTE*>(file), &size),
+              plat::ERROR_SUCCESS);
+    plat::RegCloseKey(h);
+    EXPECT_TRUE(std::string(file).ends_with("/kvrtwevtmsg.dll")) << file;
 }
 
 TEST(ScanctlEntry, WritesEtwEventsAroundEachCall) {

@@ -4,6 +4,7 @@
 
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "modelsupport/tamorcap/transport/EventLogSource.h"
 #include "vazazu/scanctl/trace/RecordDumps.h"
 #include "vazazu/scanctl/trace/TraceNames.h"
 
@@ -271,6 +272,5 @@ uint32_t ReadTransferCount() { return plat::RegReadDword(plat::HKEY_USERS, kFile
 void SaveTransferCount() { plat::RegWriteDword(plat::HKEY_USERS, kFileTraceKey, "TransferCount", ReadCount); }
 
 void ReportTraceEvent(uint32_t eventId, const std::string& text) {
-    const char* texts[] = {text.c_str(), nullptr};
-    ReportDsEvent(eventId, texts);
+    ::ReportTraceEvent(eventId, text.c_str());
 }
