@@ -444,9 +444,10 @@ void Endorser(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply&
 }
 
 // Hardware status (0xC2, 0xC3, 0xC5): byte 3 bit 0x80 = hopper empty, bit
-// 0x20 = cover open; byte 6 bit 0 = a double feed noted, byte 7 = the error
-// code of the last stopped sheet ('U' for a double feed); every other byte
-// 0. GET HARDWARE STATUS 3 (0xC4) answers the consumable counters: the
+// 0x20 = cover open; byte 4 bit 0 = a panel button pressed; byte 6 bit 0 =
+// a double feed noted, byte 7 = the error code of the last stopped sheet
+// ('U' for a double feed); byte 14 bit 1 = the pressed button is the start
+// button; every other byte 0. GET HARDWARE STATUS 3 (0xC4) answers the consumable counters: the
 // "READ COUNT" block.
 void HardwareStatus(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply& r) {
     uint8_t a[128] = {};
@@ -457,6 +458,10 @@ void HardwareStatus(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Rep
         if (CoverOpen(dev)) a[3] |= 0x20;
         a[6] = dev.state.hardwareError[1];
         a[7] = dev.state.hardwareError[0];
+        // A pressed panel button: byte 4 bit 0, and byte 14 bit 1 for the
+        // start button (the second button leaves it clear).
+        if (dev.state.buttons[1] != 0) a[4] |= 1;
+        if (dev.state.buttons[1] == 3) a[14] |= 2;
     }
     std::memset(cmd.data, 0, cap);
     Answer(cmd, a, sizeof a, cap, r);

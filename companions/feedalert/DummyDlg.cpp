@@ -7,13 +7,10 @@
 #include "platform/kernel/Handle.h"
 #include "platform/window/Window.h"
 
-#include <QAbstractButton>
 #include <QImage>
 #include <QMetaObject>
 #include <QPointer>
-#include <QTimer>
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -147,18 +144,6 @@ int CDummyDlg::Run() {
                 target.data(), [target, message] { if (target) target->Relay(message); }, Qt::QueuedConnection);
         return 0;
     });
-    // For runs without a user (tests): the answer given by the environment
-    // is pressed once the dialog is up.
-    if (const char* answer = std::getenv("KORVANE_FEEDALERT_ANSWER")) {
-        const std::string a = answer;
-        const char* button = a == "continue" ? "ctl9102" : a == "retry" ? "ctl9104" : a == "cancel" ? "ctl9103" : nullptr;
-        if (button)
-            QTimer::singleShot(0, &check, [&check, button] {
-                QTimer::singleShot(0, &check, [&check, button] {
-                    if (auto* b = check.findChild<QAbstractButton*>(button)) b->click();
-                });
-            });
-    }
     const int result = check.RunCheck(pages, static_cast<int>(block->timeoutMs), static_cast<int>(block->mode),
                                       backOnly ? 3 : 1);
     if (hidden) plat::DestroyWindow(hidden);

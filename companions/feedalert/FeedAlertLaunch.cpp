@@ -104,12 +104,25 @@ int RunFeedAlert(const LaunchRequest& request) {
     std::memcpy(view, &block, sizeof block);
     plat::UnmapViewOfFile(view);
 
-    // The product text is one quoted argument: quotes in it are dropped.
-    std::string product = request.product;
-    for (char& c : product)
+    FeedAlertWatch watch;
+    watch.timeoutMs = request.timeoutMs;
+    watch.stopRequested = request.stopRequested;
+    watch.buttonMessage = request.buttonMessage;
+    watch.tickMs = request.tickMs;
+    return StartAndWatchFeedAlert(FeedAlertCommandLine(request.program, dialog, request.product, names[0], names[1]),
+                                  watch);
+}
+
+std::string FeedAlertCommandLine(const std::string& program, uint32_t window, const std::string& product,
+                                 const std::string& frontName, const std::string& backName) {
+    std::string text = product;
+    for (char& c : text)
         if (c == '"') c = ' ';
-    const std::string commandLine = "\"" + request.program + "\" " + std::to_string(dialog) + " \"" + product +
-                                    "\" " + names[0] + " " + names[1];
+    return "\"" + program + "\" " + std::to_string(window) + " \"" + text + "\" " +
+           (frontName.empty() ? "none" : frontName) + " " + (backName.empty() ? "none" : backName);
+}
+
+int StartAndWatchFeedAlert(const std::string& commandLine, const FeedAlertWatch& watch) {
     plat::STARTUPINFO startup{};
     startup.cb = sizeof startup;
     plat::PROCESS_INFORMATION process{};
@@ -118,8 +131,8 @@ int RunFeedAlert(const LaunchRequest& request) {
         return kFailed;
     plat::CloseHandle(process.hThread);
     int result = kFailed;
-    const uint64_t deadline = plat::GetTickCount64() + request.timeoutMs;
-    uint64_t nextTick = plat::GetTickCount64() + request.tickMs;
+    const uint64_t deadline = plat::GetTickCount64() + watch.timeoutMs;
+    uint64_t nextTick = plat::GetTickCount64() + watch.tickMs;
     for (;;) {
         if (plat::WaitForSingleObject(process.hProcess, kProcessPollMs) == plat::WAIT_OBJECT_0) {
             plat::DWORD code = kFailed;
@@ -128,17 +141,17 @@ int RunFeedAlert(const LaunchRequest& request) {
             break;
         }
         const uint64_t now = plat::GetTickCount64();
-        if ((request.stopRequested && request.stopRequested()) || now >= deadline) {
+        if ((watch.stopRequested && watch.stopRequested()) || now >= deadline) {
             // The scan is being stopped, or nobody answered in time.
             plat::TerminateProcess(process.hProcess, kAnswerCancel);
             plat::WaitForSingleObject(process.hProcess, plat::INFINITE);
             result = kAnswerCancel;
             break;
         }
-        if (request.buttonMessage && now >= nextTick) {
+        if (watch.buttonMessage && now >= nextTick) {
             // The scanner's buttons answer the window as its OK and Rescan do.
-            if (const unsigned message = request.buttonMessage()) PostToFeedAlert(process.dwProcessId, message);
-            nextTick = now + request.tickMs;
+            if (const unsigned message = watch.buttonMessage()) PostToFeedAlert(process.dwProcessId, message);
+            nextTick = now + watch.tickMs;
         }
     }
     plat::CloseHandle(process.hProcess);

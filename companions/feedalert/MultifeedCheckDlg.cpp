@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
@@ -145,7 +147,22 @@ int CMultifeedCheckDlg::RunCheck(const std::vector<IMAGEDATA>& pages, int timeou
     dialogId_ = mode == 2 ? kDlgCheckOkCancel : kDlgCheck;
     BuildWindow();
     QTimer::singleShot(0, this, [this] { Open(); });
-    return exec();
+    // As any dialog, the window takes WM_COMMAND with a button's id from
+    // other threads and processes (class "#32770", titled with its caption)
+    // and presses that button; ids of buttons it lacks are ignored.
+    QPointer<CMultifeedCheckDlg> self(this);
+    plat::HWND window = plat::CreateCommandWindow("#32770", windowTitle().toUtf8().constData(), [self](WORD id) {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, id] {
+                if (!self || !self->isVisible()) return;
+                if (auto* b = self->findChild<QPushButton*>(QString("ctl%1").arg(id)); b && b->isEnabled()) b->click();
+            },
+            Qt::QueuedConnection);
+    });
+    const int result = exec();
+    if (window) plat::DestroyWindow(window);
+    return result;
 }
 
 void CMultifeedCheckDlg::Open() {

@@ -59,6 +59,8 @@ public:
     // two: front then back), picks dialog 9107 for mode 2, else 9101, and
     // runs the dialog: its result, 101 when a pane's bitmap cannot be
     // allocated, 102 for another page count or an image that cannot be shown.
+    // While it runs, a WM_COMMAND posted to its window (class "#32770",
+    // titled with the caption) with a button's id presses that button.
     int RunCheck(const std::vector<IMAGEDATA>& pages, int timeoutMs, int mode, int view);
 
     // The launcher's window: the dialog ends with 0 once its process ends.

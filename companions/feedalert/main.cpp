@@ -3,9 +3,6 @@
 // image mappings. It ends with the user's answer as its exit code (1001 OK,
 // 1002 Rescan, 1003 Cancel, 0 when the launcher ended) or a failure (101
 // no memory, 102 an image that cannot be shown, 103 any other).
-//
-// For runs without a user, the environment variable KORVANE_FEEDALERT_ANSWER
-// (continue, retry or cancel) presses that button once the dialog is up.
 #include "companions/feedalert/DummyDlg.h"
 
 #include "platform/base/Locale.h"

@@ -83,8 +83,11 @@ int CScanEngine::PanelButtonState() {
     CScanctlBridge* b = bridge ? bridge : (owner ? owner->getBridge() : nullptr);
     uint8_t status[64] = {};
     if (!b || b->CallDSEntry(DG_CONTROL, DAT_EXT_HWSTATUS_VONDRA, MSG_GET, status) != TWRC_SUCCESS) return 0;
-    if (!(status[4] & 1)) return 0;
-    return (status[14] & 2) ? 1 : 2;
+    switch (feedalert::RelayMessageOfStatus(status)) {
+    case 0x600: return 1;
+    case 0x601: return 2;
+    default: return 0;
+    }
 }
 
 int CScanEngine::ShowDoubleFeedWindow(void*) {

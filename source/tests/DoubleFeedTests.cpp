@@ -3,6 +3,7 @@
 // switch), with the scanctl double offering the double-feed capabilities:
 // the decision of the carrier-sheet unit's callback, the window's answers,
 // and the notice that reaches an error-guide relay window.
+#include "companions/feedalert/tests/FeedAlertAnswer.h"
 #include "source/caps/CapabilityContainer.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
@@ -67,7 +68,6 @@ protected:
             ds.reset();
         }
         unsetenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS");
-        unsetenv("KORVANE_FEEDALERT_ANSWER");
         for (const char* f : {"vdwReadThreadParam.ini", "vdScanner.id"}) std::remove((kModuleDir + "/" + f).c_str());
     }
     CScanEngine& Engine() { return *ds->getScanEngine(); }
@@ -158,7 +158,7 @@ TEST_F(DoubleFeed, WindowAnswersAndTheGuideNotice) {
     } cases[] = {{"continue", 1, false}, {"retry", 4, false}, {"cancel", 2, true}};
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.word);
-        setenv("KORVANE_FEEDALERT_ANSWER", cs.word, 1);
+        feedalerttest::FeedAlertAnswerer user(feedalerttest::ButtonForAnswer(cs.word));
         engine.cancelRequested = false;
         plat::ResetEvent(engine.doubleFeedResume);
         if (page) OnxipEntries().DeletePage(page);

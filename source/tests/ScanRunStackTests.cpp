@@ -5,6 +5,7 @@
 // the real pipeline core with the test plug-ins beside the source. The test
 // stands in for the transfer side of the application: it lets the read side
 // go on after each page and takes the output records.
+#include "companions/feedalert/tests/FeedAlertAnswer.h"
 #include "source/tests/RealStackSource.h"
 
 #include "source/engine/ExtImageInfo.h"
@@ -317,10 +318,9 @@ TEST_F(EngineStack, DoubleFeedAnsweredInTheWindow) {
         ASSERT_EQ(Set(ICAP_EXT_CARRIERSHEETTYPE, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
         ASSERT_EQ(Set(CAP_EXT_DOUBLEFEEDCONTROL, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
         ASSERT_EQ(Set(CAP_EXT_DOUBLEFEEDACTION, TWTY_UINT16, 1), TWRC_SUCCESS) << Status();
-        setenv("KORVANE_FEEDALERT_ANSWER", cs.answer, 1);
+        feedalerttest::FeedAlertAnswerer user(feedalerttest::ButtonForAnswer(cs.answer));
         StartScan();
         const bool ended = !HasFatalFailure() && RunToEnd();
-        unsetenv("KORVANE_FEEDALERT_ANSWER");
         ASSERT_TRUE(ended);
         std::vector<uint32_t> keys;
         bool stopped = false;

@@ -3,6 +3,7 @@
 // generated pages. The test stands in for the transfer side of the
 // application: it lets the read side go on after each page (the hand-over
 // and continue events) and takes the output records.
+#include "companions/feedalert/tests/FeedAlertAnswer.h"
 #include "source/caps/CapabilityContainer.h"
 #include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
@@ -68,7 +69,7 @@ protected:
     void TearDown() override {
         CloseSource();
         for (const char* v : {"KORVANE_SCANCTL_DOUBLE_SHEETS", "KORVANE_SCANCTL_DOUBLE_FAIL",
-                              "KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS", "KORVANE_FEEDALERT_ANSWER", "KORVANE_SCANCTL_DOUBLE_SIDES",
+                              "KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS", "KORVANE_SCANCTL_DOUBLE_SIDES",
                               "KORVANE_SCANCTL_DOUBLE_STRIP_DELAY_MS", "KORVANE_SCANCTL_DOUBLE_MULTIFEED"})
             unsetenv(v);
         for (const char* f : {"vdwReadThreadParam.ini", "vdScanner.id"}) std::remove((kModuleDir + "/" + f).c_str());
@@ -378,7 +379,7 @@ TEST_F(ScanRun, DoubleFeedAnsweredInTheWindow) {
         setenv("KORVANE_SCANCTL_DOUBLE_SIDES", "1", 1);
         setenv("KORVANE_SCANCTL_DOUBLE_MULTIFEED", "2", 1);
         setenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS", "80FA,A046,8031", 1);
-        setenv("KORVANE_FEEDALERT_ANSWER", cs.answer, 1);
+        feedalerttest::FeedAlertAnswerer user(feedalerttest::ButtonForAnswer(cs.answer));
         // Through the ISIS connector, which offers the double-feed action here.
         Open(36, true);
         CScanEngine& engine = Engine();

@@ -3,6 +3,7 @@
 // program started as its launchers start it, with this test as the
 // launcher (its window answers the block request and writes the block).
 #include "companions/feedalert/DummyDlg.h"
+#include "companions/feedalert/tests/FeedAlertAnswer.h"
 #include "companions/feedalert/FeedAlertHandOver.h"
 #include "companions/feedalert/FeedAlertLaunch.h"
 #include "companions/feedalert/MultifeedCheckDlg.h"
@@ -251,7 +252,6 @@ class Program : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        setenv("KORVANE_FEEDALERT_ANSWER", "continue", 1);
         window = plat::CreateMessageWindow("#32770", "", nullptr, [this](UINT m, WPARAM w, LPARAM) -> LRESULT {
             if (m == kMsgBlockRequest && w == 1) {
                 ++requests;
@@ -270,7 +270,6 @@ protected:
     void TearDown() override {
         plat::DestroyWindow(window);
         plat::CloseHandle(block);
-        unsetenv("KORVANE_FEEDALERT_ANSWER");
     }
     // Runs feedalert with these arguments after the program; its answer.
     int RunProgram(const std::vector<std::string>& args) {
@@ -320,13 +319,14 @@ TEST_F(Program, ReadsBothSidesAndLeavesTheCounterInTheBlock) {
     image.counterEnabled = 1;
     image.counterMaximum = 9999;
     image.counterValue = 1234;
+    feedalerttest::FeedAlertAnswerer user(feedalerttest::kPressOk);
     EXPECT_EQ(RunProgram(Args()), 1001);
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(CounterLeft(), 1234u);
 
-    setenv("KORVANE_FEEDALERT_ANSWER", "retry", 1);
+    user.Press(feedalerttest::kPressRescan);
     EXPECT_EQ(RunProgram(Args()), 1002);
-    setenv("KORVANE_FEEDALERT_ANSWER", "cancel", 1);
+    user.Press(feedalerttest::kPressCancel);
     image.present[0] = 0;  // the back alone
     EXPECT_EQ(RunProgram(Args()), 1003);
 }
@@ -351,13 +351,13 @@ TEST_F(Program, BadBlocksAndMissingMappingsFail) {
     Mapping j("mfui_F_j_1", jpeg.data(), uint32_t(jpeg.size()));
     image.jpeg[0] = 1;
     image.imageSize[0] = uint32_t(jpeg.size());
+    feedalerttest::FeedAlertAnswerer user(feedalerttest::kPressOk);
     EXPECT_EQ(RunProgram({std::to_string(dialog), "\"x\"", "mfui_F_j_1", "none"}), 1001);
 }
 
 // A launcher run where nobody clicks: the scanner's buttons, relayed by
 // the launcher to feedalert's windows, give the answer.
 TEST_F(Program, TheLaunchersRelayedButtonsAnswerTheWindow) {
-    unsetenv("KORVANE_FEEDALERT_ANSWER");
     std::vector<uint8_t> grey(40 * 30, 0x80);
     feedalert::SideImage front;
     front.data = grey.data();

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr WORD kNotSupported = 0xFFF0;
+// Reads the device's imprinter counter (a 32-bit value).
+constexpr WORD kEscapeReadCounter = 0x130D;
 const ScannerTableEntry& M() { return CurrentModelRecord; }
 WORD Kind() { return M().EndorserFlags; }
 bool Pair(WORD k, int shift) { return ((k >> shift) & 3) == 3; }
@@ -193,4 +195,28 @@ WORD SetImprinterPerSheet() {
     const ImprinterWords& w = Imprinter();
     const DWORD counter = w.CorrectedFlag ? static_cast<DWORD>(w.CorrectedValue) : 0;
     return SendSetting(counter, true);
+}
+
+ImprinterCounterState ReadImprinterCounterState() {
+    ImprinterCounterState state;
+    const ImprinterWords& w = Imprinter();
+    state.maximum = GetCounterMaxFromFormat(w.Template);
+    state.enabled = M().ImprinterSupport != 0 && w.Selected != 0 && state.maximum != 0;
+    if (!state.enabled) return state;
+    state.value = w.CurrentCounter;
+    DWORD device = 0;
+    if (DeviceHandle && supportlib::SC_Escape(kEscapeReadCounter, &device, DeviceHandle) == 0) {
+        if (w.OffsetAdded && device >= 100000) device -= 100000;
+        state.value = device;
+    }
+    return state;
+}
+
+void SetNextScanCounter(DWORD value) {
+    ImprinterWords& w = Imprinter();
+    w.CurrentCounter = value;
+    w.CorrectedFlag = 1;
+    w.CorrectedValue = static_cast<LONG>(value);
+    // The setting, with the new counter, goes out at the next scan start.
+    if (w.RefreshCount == 0) w.RefreshCount = 1;
 }

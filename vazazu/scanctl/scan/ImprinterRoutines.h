@@ -44,3 +44,18 @@ WORD SendImprinterPattern();
 WORD SetImprinterFromSettings();
 WORD SetImprinterPerSheet();
 
+// The imprinter counter that the error box with the counter and the
+// double-feed window offer: enabled when the model has an imprinter, one is
+// in use for the scan and its template shows a counter (maximum not 0); the
+// value is the device's counter (device operation 0x130D), less the 100000
+// that was added for a "%05ud" template, or the current counter without a
+// device.
+struct ImprinterCounterState {
+    bool enabled = false;
+    DWORD maximum = 0;
+    DWORD value = 0;
+};
+ImprinterCounterState ReadImprinterCounterState();
+// Makes `value` the counter of the next scan: the counter sent with the
+// imprinter setting at the next scan start.
+void SetNextScanCounter(DWORD value);

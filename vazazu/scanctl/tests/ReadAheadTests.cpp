@@ -1,6 +1,7 @@
 // The read-ahead of RAM cache mode against the real support library and the
 // simulated scanner, and the double-feed check with the real feedalert
 // answering headless.
+#include "companions/feedalert/tests/FeedAlertAnswer.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/DatCapability.h"
@@ -12,9 +13,11 @@
 #include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
+#include "vazazu/scanctl/scan/ImprinterRoutines.h"
 #include "vazazu/scanctl/scan/JobControl.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
+#include "vazazu/scanctl/transfer/ImageBuffer.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/PageList.h"
@@ -36,6 +39,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -70,7 +74,6 @@ public:
     void TearDown() override {
         SignalReadEvents();
         DestroyPageList();
-        unsetenv("KORVANE_FEEDALERT_ANSWER");
         CloseSession();
     }
     static TW_UINT16 Notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF) {
@@ -400,11 +403,29 @@ TW_UINT16 TransferPage(ReadAheadTest& t, DWORD bufferBytes, size_t* bytes) {
     return rc;
 }
 
-// The double-feed window, shown through the real feedalert answering
-// headless: each answer and the window's own failure.
+// A grey page of 40 x 30 pixels in a page buffer's named mapping, as the
+// page reader leaves it for the double-feed window.
+struct WindowPage {
+    ImageBuffer buffer;
+    SheetImageBuffer side;
+    WindowPage() {
+        CreateImageBuffer(kPixelGray, &buffer, 40, 30, kImageModeGray, 8, 0x80);
+        CreatePageMapping(40 * 30, &buffer, 0);
+        FillImageBuffer(buffer);
+        side.page = &buffer;
+        side.bytes = 40 * 30;
+        side.width = 40;
+        side.length = 30;
+    }
+};
+
+// The double-feed window, shown through scanctl's launcher and the real
+// feedalert on the page buffer's mapping, answered by its buttons: each
+// answer and the window's own failure.
 TEST_F(ReadAheadTest, DoubleFeedWindowAnswers) {
     ASSERT_EQ(SimControl("pages generated 2"), 0);
-    std::vector<BYTE> pixels(40 * 30, 0x80);
+    WindowPage front;
+    ASSERT_NE(front.buffer.MappingBytes, 0u);
     struct Case {
         const char* answer;
         bool programThere;
@@ -422,19 +443,14 @@ TEST_F(ReadAheadTest, DoubleFeedWindowAnswers) {
     const std::string empty = plat::test::MakeTempDir("nofeedalert");
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.answer) + (k.programThere ? "" : " without the program"));
-        setenv("KORVANE_FEEDALERT_ANSWER", k.answer, 1);
+        feedalerttest::FeedAlertAnswerer user(feedalerttest::ButtonForAnswer(k.answer));
         ScanctlModule().moduleFolder = k.programThere ? SCANCTL_BIN_DIR : empty;
         ErrorReportMemory().lastAnswer = 7;
         SheetMarkCount = 0;
         TransferStopRequested = 0;
         CImageReader reader;
-        SheetImageBuffer front;
-        front.data = pixels.data();
-        front.bytes = static_cast<DWORD>(pixels.size());
-        front.width = 40;
-        front.length = 30;
         SheetReadMultifeed = 1;
-        EXPECT_EQ(CheckDoubleFeed(nullptr, &reader, DeviceHandle, &front, 0, 0), k.result);
+        EXPECT_EQ(ShowMultifeedCheck(nullptr, &reader, DeviceHandle, &front.side, 0, 0), k.result);
         EXPECT_EQ(ErrorReportMemory().lastAnswer, k.lastAnswer == -1 ? 7 : k.lastAnswer);
         EXPECT_EQ(SheetMarkCount, k.markCount);
         EXPECT_EQ(TransferStopRequested, k.stop);
@@ -444,23 +460,74 @@ TEST_F(ReadAheadTest, DoubleFeedWindowAnswers) {
     ScanctlModule().moduleFolder = SCANCTL_BIN_DIR;
 }
 
+// Nobody at the window: the scanner's buttons answer it. The launcher reads
+// the device's hardware status every second and relays a pressed button to
+// feedalert: the start button continues, the second one rescans.
+TEST_F(ReadAheadTest, TheScannersButtonsAnswerTheDoubleFeedWindow) {
+    ASSERT_EQ(SimControl("pages generated 2"), 0);
+    WindowPage front;
+    for (const auto& [button, result, lastAnswer] :
+         {std::tuple{"button start 0", 0, 7}, std::tuple{"button second", 10, 4}}) {
+        SCOPED_TRACE(button);
+        ASSERT_EQ(SimControl(button), 0);
+        ErrorReportMemory().lastAnswer = 7;
+        CImageReader reader;
+        SheetReadMultifeed = 1;
+        EXPECT_EQ(ShowMultifeedCheck(nullptr, &reader, DeviceHandle, &front.side, 0, 0), result);
+        EXPECT_EQ(ErrorReportMemory().lastAnswer, lastAnswer);
+    }
+    ASSERT_EQ(SimControl("button none"), 0);
+    SheetMarkCount = 0;
+}
+
+// With an imprinter counter in use the window offers the device's counter,
+// and the counter it leaves on OK becomes the counter of the next scan.
+TEST_F(ReadAheadTest, TheWindowsCounterBecomesTheNextScansCounter) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    const ImprinterWords savedImprinter = Imprinter();
+    // Paper in the feeder, no button down: the device's counter reads 0.
+    ASSERT_EQ(SimControl("pages generated 2"), 0);
+    ASSERT_EQ(SimControl("button none"), 0);
+    CurrentModelRecord.ImprinterSupport = 1;
+    Imprinter().Selected = 1;
+    std::snprintf(Imprinter().Template, sizeof Imprinter().Template, "%%05ud");
+    Imprinter().CurrentCounter = 0;
+    const ImprinterCounterState offered = ReadImprinterCounterState();
+    ASSERT_TRUE(offered.enabled);
+    EXPECT_EQ(offered.maximum, 99999u);
+    EXPECT_EQ(offered.value, 0u);
+    WindowPage front;
+    feedalerttest::FeedAlertAnswerer user(feedalerttest::kPressOk);
+    CImageReader reader;
+    SheetReadMultifeed = 1;
+    Imprinter().CurrentCounter = 4321;  // replaced by what the window leaves
+    EXPECT_EQ(ShowMultifeedCheck(nullptr, &reader, DeviceHandle, &front.side, 0, 0), 0);
+    EXPECT_EQ(Imprinter().CurrentCounter, offered.value);
+    EXPECT_EQ(Imprinter().CorrectedFlag, 1);
+    CurrentModelRecord = savedModel;
+    Imprinter() = savedImprinter;
+}
+
 // With the image-check value's bit 1 the double feed only marks the check
-// words; no window is shown (the answer set for it would stop the batch).
-// Without a double feed nothing is marked.
+// words and the pages' status; no window is shown (the answer set for it
+// would stop the batch). Without a double feed nothing is marked.
 TEST_F(ReadAheadTest, ImageCheckModeMarksWithoutWindow) {
-    setenv("KORVANE_FEEDALERT_ANSWER", "cancel", 1);
+    feedalerttest::FeedAlertAnswerer user(feedalerttest::kPressCancel);
     CapNegotiation().ImageQualityCheck = 2;
     for (const int found : {1, 0}) {
         SCOPED_TRACE(found);
         TransferStopRequested = 0;
         CImageReader reader;
         reader.CheckState = 2;
-        SheetImageBuffer front, back;
+        WindowPage front, back;
+        front.buffer.PageStatus = back.buffer.PageStatus = 2;
         SheetReadMultifeed = found;
-        EXPECT_EQ(CheckDoubleFeed(&back, &reader, DeviceHandle, &front, 0, 0), 0);
+        EXPECT_EQ(ShowMultifeedCheck(&back.side, &reader, DeviceHandle, &front.side, 0, 0), 0);
         EXPECT_EQ(reader.CheckState, found ? 2 : 0);
-        EXPECT_EQ(front.checkWord, found ? 2 : 0);
-        EXPECT_EQ(back.checkWord, found ? 2 : 0);
+        EXPECT_EQ(front.side.checkWord, found ? 2 : 0);
+        EXPECT_EQ(back.side.checkWord, found ? 2 : 0);
+        EXPECT_EQ(front.buffer.PageStatus, found ? 2 : 0);
+        EXPECT_EQ(back.buffer.PageStatus, found ? 2 : 0);
         EXPECT_EQ(BackCheckState, found ? 2 : 0);
         EXPECT_EQ(TransferStopRequested, 0);
     }
@@ -535,7 +602,7 @@ TEST_F(ReadAheadTest, TwoImageSheetWithTheWindowReadTogether) {
     ASSERT_EQ(plain.size(), 4u);
     EXPECT_EQ(plainSides, (std::vector<int>{0, 1, 0, 1}));
 
-    setenv("KORVANE_FEEDALERT_ANSWER", "continue", 1);
+    feedalerttest::FeedAlertAnswerer user(feedalerttest::ButtonForAnswer("continue"));
     bool windowInUse = false;
     const auto window = ReadAheadImages(*this, 2, &windowLengths, &windowSides, [&windowInUse] {
         WorkingParam.DoubleFeed = 1;

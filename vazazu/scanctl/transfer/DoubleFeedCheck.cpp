@@ -8,19 +8,22 @@
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/dialogs/MFUIControlDummyDlg.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/scan/ImprinterRoutines.h"
 #include "vazazu/scanctl/scan/PaperWait.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/transfer/ImageBuffer.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/ReadAhead.h"
 
 #include "companions/feedalert/FeedAlertHandOver.h"
-#include "companions/feedalert/FeedAlertLaunch.h"
 
 #include "source/core/CustomVocabulary.h"
 
@@ -29,9 +32,8 @@
 #include "platform/kernel/Wait.h"
 #include "platform/twain/Twain.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstring>
-#include <new>
 
 WORD SheetMarkCount = 0;
 DWORD SheetMarkValue = 0;
@@ -56,46 +58,6 @@ void MarkCheck(WORD& word, bool doubleFeed) {
     word = doubleFeed ? static_cast<WORD>(word | 2) : static_cast<WORD>(word & ~2);
 }
 
-feedalert::SideImage SideOf(const SheetImageBuffer& b, bool jpeg) {
-    feedalert::SideImage s;
-    s.data = b.data;
-    s.length = b.bytes;
-    s.width = static_cast<uint32_t>(b.width > 0 ? b.width : 0);
-    s.height = static_cast<uint32_t>(b.length > 0 ? b.length : 0);
-    s.bitsPerPixel = b.bitsPerPixel == 24 ? 24 : 8;
-    s.jpeg = jpeg || b.jpeg != 0;
-    return s;
-}
-
-// A distinct handle number for each window of this process.
-uint32_t NextDialogHandle() {
-    static std::atomic<uint32_t> counter{0};
-    return (plat::GetCurrentProcessId() << 8) ^ ++counter;
-}
-
-// Shows the window with the sheet's images; its answer (feedalert's codes).
-int ShowWindow(const SheetImageBuffer* front, const SheetImageBuffer* back, WORD readCompression) {
-    const bool jpeg = readCompression == 6;
-    feedalert::SideImage sides[2];
-    feedalert::LaunchRequest request;
-    request.program = plat::JoinPath(ScanctlModule().moduleFolder, "feedalert");
-    request.dialog = NextDialogHandle();
-    request.product = reinterpret_cast<const char*>(SourceIdentity.ProductName);
-    if (front) {
-        sides[0] = SideOf(*front, jpeg);
-        request.front = &sides[0];
-    }
-    if (back) {
-        sides[1] = SideOf(*back, jpeg);
-        request.back = &sides[1];
-    }
-    request.timeoutMs = DoubleFeedWindowTimeoutMs;
-    request.stopRequested = [] {
-        return ReadStopEvent != nullptr && plat::WaitForSingleObject(ReadStopEvent, 0) == plat::WAIT_OBJECT_0;
-    };
-    return feedalert::RunFeedAlert(request);
-}
-
 // Tells the panel the answer when the model takes it; 0 or the failing code.
 WORD TellPanel(void* device, int length, BYTE code, BYTE value) {
     if (!(model::ModelFlags330() & kPanelTakesAnswer)) return 0;
@@ -112,9 +74,37 @@ void PublishImageCheckState(DWORD state) {
     if (IsSupportDllBound()) supportlib::CAP_SetUpdatingData(ICAP_EXT_RQMX_STATE, &state);
 }
 
-WORD CheckDoubleFeed(SheetImageBuffer* back, CImageReader* reader, void* device, SheetImageBuffer* front,
-                     WORD readCompression, int xferKindFlag) {
-    (void)xferKindFlag;  // the window shows the images alike for both transfer kinds
+namespace {
+
+// Marks bit 1 (double feed) of a page's status.
+void MarkPage(SheetImageBuffer* side, bool doubleFeed) {
+    if (side == nullptr || side->page == nullptr) return;
+    LONG& status = side->page->PageStatus;
+    status = doubleFeed ? (status | 2) : (status & ~2);
+}
+
+// The block words of one side.
+void FillSide(uint32_t (&block)[21], int i, const SheetImageBuffer* side, bool jpeg) {
+    if (side == nullptr || side->page == nullptr || side->page->MappingBytes == 0) return;
+    const bool isJpeg = jpeg || side->jpeg != 0;
+    block[0 + i] = 1;
+    block[2 + i] = side->bytes;
+    block[4 + i] = isJpeg ? side->bytes : 0;
+    block[6 + i] = isJpeg ? 0 : static_cast<uint32_t>(std::max<LONG>(side->width, 0));
+    block[8 + i] = isJpeg ? 0 : static_cast<uint32_t>(std::max<LONG>(side->length, 0));
+    block[10 + i] = isJpeg ? 1 : 0;
+    block[12 + i] = side->bitsPerPixel;
+    block[14 + i] = static_cast<uint32_t>(side->page->PixelType);
+}
+
+const char* MappingNameOf(const SheetImageBuffer* side) {
+    return side != nullptr && side->page != nullptr && side->page->MappingBytes != 0 ? side->page->MappingName : "";
+}
+
+}  // namespace
+
+WORD ShowMultifeedCheck(SheetImageBuffer* back, CImageReader* reader, void* device, SheetImageBuffer* front,
+                        WORD readCompression, int mode2) {
     const bool ramCache = GetCacheMode() == 2;
     WORD kind = 0;
     WORD result = 0;
@@ -130,6 +120,8 @@ WORD CheckDoubleFeed(SheetImageBuffer* back, CImageReader* reader, void* device,
         if (front) MarkCheck(front->checkWord, found);
         MarkCheck(BackCheckState, found);
         if (back) MarkCheck(back->checkWord, found);
+        MarkPage(front, found);
+        MarkPage(back, found);
         return result;
     }
     if (kind == 0 || (result != 0 && result != kNoPaper)) {
@@ -138,14 +130,22 @@ WORD CheckDoubleFeed(SheetImageBuffer* back, CImageReader* reader, void* device,
     }
     if (ModuleSettings().InformMFOccurred == 0 && (kind == 1 || kind == 2)) NotifyPanelNotice(kind);
 
+    // The block: both sides, the mode, the automatic OK and the counter.
+    uint32_t block[21] = {};
+    const bool jpeg = readCompression == 6;
+    FillSide(block, 0, front, jpeg);
+    FillSide(block, 1, back, jpeg);
+    block[16] = mode2 ? 2 : 1;
+    block[17] = SourceOptions().ErrMsgShowTime;
+    const ImprinterCounterState counter = ReadImprinterCounterState();
+    block[18] = counter.enabled ? 1 : 0;
+    block[19] = counter.enabled ? counter.maximum : 0;
+    block[20] = counter.enabled ? counter.value : 0;
+
     ModalUiRecord owner;
     BeginModalUiDisable(owner, 0);
-    int answer;
-    try {
-        answer = ShowWindow(front, back, readCompression);
-    } catch (const std::bad_alloc&) {
-        answer = feedalert::kFailedNoMemory;
-    }
+    CMFUIControlDummyDlg dialog(owner.owner, block, MappingNameOf(front), MappingNameOf(back));
+    const int answer = dialog.DoModal();
     EndModalUiDisable(owner);
 
     bool guide = false;
@@ -155,29 +155,22 @@ WORD CheckDoubleFeed(SheetImageBuffer* back, CImageReader* reader, void* device,
     case feedalert::kAnswerContinue: {
         const WORD r = TellPanel(device, 1, 14, 1);
         if (r != 0) return r;
-        // The endorser counter is not handed to the window here, so the
-        // sheet mark is left as it is.
+        if (block[18] != 0) SetNextScanCounter(dialog.Block()[20]);
         result = 0;
         break;
     }
-    case feedalert::kAnswerRetry: {
+    case feedalert::kAnswerRetry:
         guide = IsModelCapabilityBit(0x80000002);
-        const WORD r = TellPanel(device, 1, 14, 0);
-        if (r != 0) return r;
         SheetMarkCount = 1;
         ErrorReportMemory().lastAnswer = kAnswerRetry;
         result = kSheetEndsBatch;
         break;
-    }
-    default: {
+    default:
         guide = IsModelCapabilityBit(0x80000002);
-        const WORD r = TellPanel(device, 14, 0, 0);
-        if (r != 0) return r;
         TransferStopRequested = 1;
         ErrorReportMemory().lastAnswer = kAnswerCancel;
         result = kSheetEndsBatch;
         break;
-    }
     }
     DoubleFeedAnswer = result;
     if (guide) ErrorGuideNotice();

@@ -310,22 +310,20 @@ WORD ReadOneSheetImage(void* context, CImageReader& reader, int back) {
 
 WORD CheckSheetDoubleFeed(void* context, CImageReader& reader, ImageBuffer* front, ImageBuffer* back) {
     auto& k = *static_cast<SheetStepContext*>(context);
-    std::unique_ptr<MappedView> views[2];
-    auto describe = [&views](ImageBuffer* image, int n, SheetImageBuffer& b) {
-        const DWORD bytes = static_cast<DWORD>(std::max(image->Header.imageSize, 0));
-        views[n] = std::make_unique<MappedView>(*image, 0, bytes);
-        b.data = *views[n] ? views[n]->Data() : nullptr;
-        b.bytes = bytes;
+    // The window opens the page buffers' own mappings by name.
+    auto describe = [](ImageBuffer* image, SheetImageBuffer& b) {
+        b.page = image;
+        b.bytes = static_cast<DWORD>(std::max(image->Header.imageSize, 0));
         b.width = image->Header.width;
         b.length = image->Header.height;
         b.bitsPerPixel = static_cast<WORD>(CurrentImageInfo().BitsPerPixel);
     };
     SheetImageBuffer f, b;
-    if (front) describe(front, 0, f);
-    if (back) describe(back, 1, b);
-    const int kind = GetTransferMechanism() == TWSX_MEMORY && !IsAdfMemoryXferReady() ? 1 : 0;
-    return CheckDoubleFeed(back ? &b : nullptr, &reader, k.cache->DeviceHandle, front ? &f : nullptr,
-                           k.cache->ReadCompression, kind);
+    if (front) describe(front, f);
+    if (back) describe(back, b);
+    // The page reader offers the whole window (mode 1: with Rescan and the counter).
+    return ShowMultifeedCheck(back ? &b : nullptr, &reader, k.cache->DeviceHandle, front ? &f : nullptr,
+                              k.cache->ReadCompression, 0);
 }
 
 WORD ReadAheadMain(CAsyncReadCache& c) {
