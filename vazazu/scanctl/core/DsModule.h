@@ -97,10 +97,16 @@ bool PopDeviceEvent(TW_DEVICEEVENT* out);
 // Sends one notice to the application: DSM_Entry(&SourceIdentity,
 // &AppIdentity, DG_CONTROL, DAT_NULL, msg, null) through the entry point given
 // with DAT_ENTRYPOINT, else (when allowFallback) through "DSM_Entry" of
-// "TWAIN_32.DLL" loaded for the call. The notice is traced, wrapped in the
-// ETW events and logged. Returns the manager's code, TWRC_FAILURE when
-// nothing could be sent.
-TW_UINT16 SendNoticeToApp(TW_UINT16 msg, bool allowFallback);
+// "TWAIN_32.DLL" loaded for the call; nothing when `deliver` is false. Either
+// way the notice is wrapped in the ETW events (the end with result 0),
+// traced by both writers, and the event writer's text, when longer than one
+// character, goes to the event log as entry 0x40020064; MSG_XFERREADY,
+// MSG_CLOSEDSREQ and MSG_CLOSEDSOK mark NotificationSent. Returns the
+// manager's code, TWRC_FAILURE when nothing was sent.
+TW_UINT16 SendNoticeToApp(TW_UINT16 msg, bool allowFallback, bool deliver = true);
+// Set once a transfer-ready, close-request or close-confirmation notice has
+// been sent (process-wide).
+extern int NotificationSent;
 
 // Opening and closing of the source (MSG_OPENDS / MSG_CLOSEDS).
 TW_UINT16 OpenDataSource(TripletRecord& triplet);
@@ -145,4 +151,15 @@ struct ScannerInfoWords {
 };
 extern ScannerInfoWords ScannerInfo;
 extern int NetworkFlag;  // NumSameScanners was 100
+
+// Flags of the entry layer set by MSG_OPENDS for the dialogs: the
+// side-selected imprinter option (on: position kind 3 maps the post
+// imprinter to the front and the pre imprinter to the back) and the
+// long-page overscan allowance (off: scanner kind 15 refuses overscan and
+// page-size detection with long pages) are cleared; the free tone end
+// points are taken from the model (tone flag 0x800000; 0: the tone curve
+// maps 0 to 0 and 255 to 255).
+extern int32_t SideSelectedImprinterOption;
+extern int32_t LongPageOverscanAllowance;
+extern int32_t ToneEndpointsFree;
 

@@ -15,6 +15,9 @@ TW_IDENTITY AppIdentity{};
 TW_ENTRYPOINT AppEntryPoint{};
 ScannerInfoWords ScannerInfo{};
 int NetworkFlag = 0;
+int32_t SideSelectedImprinterOption = 0;
+int32_t LongPageOverscanAllowance = 0;
+int32_t ToneEndpointsFree = 0;
 
 namespace {
 

@@ -9,14 +9,18 @@
 #include "platform/twain/Twain.h"
 
 namespace {
-constexpr uint32_t kEventTripletInfo = 0x40020064;
+constexpr uint32_t kEventNotice = 0x40020064;
 }
 
-TW_UINT16 SendNoticeToApp(TW_UINT16 msg, bool allowFallback) {
+int NotificationSent = 0;
+
+TW_UINT16 SendNoticeToApp(TW_UINT16 msg, bool allowFallback, bool deliver) {
     const bool events = DsEventsEnabled();
     if (events) WriteDsEntryBegin(DG_CONTROL, DAT_NULL, msg);
     TW_UINT16 rc = TWRC_FAILURE;
-    if (AppEntryPoint.DSM_Entry) {
+    if (!deliver) {
+        // Told nothing, as the caller decided.
+    } else if (AppEntryPoint.DSM_Entry) {
         rc = AppEntryPoint.DSM_Entry(&SourceIdentity, &AppIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
     } else if (allowFallback) {
         if (plat::HMODULE dsm = plat::LoadLibraryA("TWAIN_32.DLL")) {
@@ -25,13 +29,14 @@ TW_UINT16 SendNoticeToApp(TW_UINT16 msg, bool allowFallback) {
             plat::FreeLibrary(dsm);
         }
     }
-    if (events) WriteDsEntryEnd(DG_CONTROL, DAT_NULL, msg, rc);
 
     // Traced as a DG_CONTROL/DAT_NULL triplet carrying the notice's MSG.
     TripletRecord notice{&AppIdentity, DG_CONTROL, DAT_NULL, msg, nullptr};
     EventTraceRecord& record = EventTrace();
     TraceTripletToLog(notice, TWRC_SUCCESS);
     TraceTripletToLog2(TWRC_SUCCESS, record, notice);
-    if (EventTraceLevel() >= 2) ReportTraceEvent(kEventTripletInfo, LastEventText());
+    if (record.level != 0 && LastEventText().size() > 1) ReportTraceEvent(kEventNotice, LastEventText());
+    if (msg == MSG_XFERREADY || msg == MSG_CLOSEDSREQ || msg == MSG_CLOSEDSOK) NotificationSent = 1;
+    if (events) WriteDsEntryEnd(DG_CONTROL, DAT_NULL, msg, TWRC_SUCCESS);
     return rc;
 }

@@ -20,6 +20,7 @@
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/devices/DeviceMutex.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "modelsupport/tamorcap/transport/EventLogSource.h"
 #include "vazazu/scanctl/params/ColorProfiles.h"
 #include "vazazu/scanctl/params/DeviceEscapes.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
@@ -196,7 +197,7 @@ void CommitRamLog() {
     if (rc != 0) std::memset(data, 0xFE, sizeof data);
     const char* text = rc == 0 ? "[RAM data] : \n" : "[RAM read Error] : \n";
     const char* texts[] = {text, nullptr};
-    ReportDsEventStrings(kEventRamData, data, sizeof data, texts);
+    ReportEventStrings(kEventRamData, data, sizeof data, texts);
     CommitToTraceLibrary(data, sizeof data);
     supportlib::SC_GetLastError(DeviceHandle, &key, &word, 2);
 }
@@ -299,6 +300,8 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
     }
 
     EvaluateCallerTags(origin);
+    SideSelectedImprinterOption = 0;
+    LongPageOverscanAllowance = 0;
     AppIdentity = *origin;
     SourceIdentity = *data;
 
@@ -381,6 +384,7 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
     ReadSettingsBlock& block = ReadSettings();
     block.LoadedAsLibrary = m.loadedAsLibrary ? 1 : 0;
     block.ModelFlag = (CurrentModelRecord.ToneFlags & 0x800000) != 0 ? 1 : 0;
+    ToneEndpointsFree = block.ModelFlag;
     supportlib::SC_Escape(kEscapeReadSettings, &block, DeviceHandle);
 
     // The package chooses these itself.

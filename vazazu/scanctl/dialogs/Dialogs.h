@@ -55,17 +55,16 @@ void ResetMessageSettings();
 // The string-table text of an id; "" when the table has none.
 std::string LoadDsString(uint32_t id);
 
+// The display name of a model index from the model-name table, kept in one
+// process-wide text; an index the table does not list returns that text
+// unchanged (the last name loaded).
+const std::string& LoadStringForId(uint16_t modelIndex);
+
 // Loads the texts of the string cache (1); frees them (1).
 int SwitchResourceLanguage();
 int RestoreResourceModule();
 // The cached text of an id; "" when it is not in the cache (or not loaded).
 std::string GetCachedString(uint32_t id);
-
-// Event-log entries of the source "Kvrtwain" (registered once per process);
-// the entry type follows the id's two top bits. 0 when the source cannot be
-// opened, else 1.
-int ReportDsEvent(uint32_t eventId, const char* const* texts);
-int ReportDsEventStrings(uint32_t eventId, const void* rawData, uint32_t rawSize, const char* const* texts);
 
 // The second resource switch of the TWAIN open and close: the caption and
 // status strings come from the module's own table, so they do nothing.

@@ -3,13 +3,16 @@
 
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Widgets.h"
+#include "platform/window/Window.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -118,9 +121,24 @@ int CErrorWithCounterDlg::DoModal() {
         dialog.done(kCtlCounterRetry);
     });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kCtlCounterCancel); });
+    // Like a message box, the box is a window that other threads find by its
+    // caption and press a button of by posting WM_COMMAND with its id (the
+    // scanner's button answers it so).
+    plat::HWND window = plat::CreateCommandWindow(plat::kMessageBoxClass, dialog.windowTitle().toUtf8().constData(),
+                                                  [&dialog, retry, cancel](WORD id) {
+                                                      QMetaObject::invokeMethod(
+                                                          &dialog,
+                                                          [&dialog, retry, cancel, id] {
+                                                              if (!dialog.isVisible()) return;
+                                                              if (id == kCtlCounterRetry) retry->click();
+                                                              if (id == kCtlCounterCancel) cancel->click();
+                                                          },
+                                                          Qt::QueuedConnection);
+                                                  });
     impl_->dialog = &dialog;
     const int result = dialog.exec();
     impl_->dialog = nullptr;
+    if (window) plat::DestroyWindow(window);
     // Esc and the window's close count as CANCEL.
     return result == kCtlCounterRetry ? kCtlCounterRetry : kCtlCounterCancel;
 }

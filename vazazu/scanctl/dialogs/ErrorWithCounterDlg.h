@@ -37,7 +37,9 @@ public:
     CErrorWithCounterDlg& operator=(const CErrorWithCounterDlg&) = delete;
 
     // Runs the box modally: 4 (RETRY) or IDCANCEL; IDCANCEL at once when no
-    // window can be made on this thread.
+    // window can be made on this thread. While it is up it is a window of
+    // the message-box class titled with its caption: a posted WM_COMMAND 4
+    // or 2 presses RETRY or CANCEL.
     int DoModal();
     // The counter value (the one given, or the one RETRY accepted).
     DWORD CounterValue() const;

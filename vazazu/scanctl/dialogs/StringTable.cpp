@@ -59,6 +59,33 @@ constexpr StringRow kStrings[] = {
            "Camera' in Control Panel."},
     {4511, "[Double-page spread] or [Clipping] may not be supported by the application you are using."},
     {6200, "Drevin IP"},
+    // The display names of the models (the model-name table below).
+    {7700, "SIMSCAN DX100"},
+    {7701, "SIMSCAN DX110"},
+    {7702, "SIMSCAN DX200"},
+    {7703, "SIMSCAN DX210"},
+    {7704, "SIMSCAN DV100"},
+    {7716, "SIMSCAN RK100"},
+    {7719, "SIMSCAN VM100"},
+    {7720, "SIMSCAN PN100"},
+    {7722, "SIMSCAN GT100"},
+    {7723, "SIMSCAN HK100"},
+    {7727, "SIMSCAN JV100"},
+};
+
+// The model-name table: {model index, two words not used here, string id of
+// the model's display name}, ended by the model index -1 (0xFFFF). This
+// build knows the models of its model table.
+struct ModelNameRow {
+    uint16_t modelIndex;
+    uint16_t unused[2];
+    uint16_t stringId;
+};
+static_assert(sizeof(ModelNameRow) == 8);
+constexpr ModelNameRow kModelNameTable[] = {
+    {0, {0, 0}, 7700},  {1, {0, 0}, 7701},  {2, {0, 0}, 7702},  {3, {0, 0}, 7703},
+    {4, {0, 0}, 7704},  {16, {0, 0}, 7716}, {19, {0, 0}, 7719}, {20, {0, 0}, 7720},
+    {22, {0, 0}, 7722}, {23, {0, 0}, 7723}, {27, {0, 0}, 7727}, {0xFFFF, {0, 0}, 0},
 };
 
 // The string cache: the short texts of ids 118 to 7421 of the table, loaded
@@ -92,4 +119,11 @@ int RestoreResourceModule() {
 std::string GetCachedString(uint32_t id) {
     const auto it = Cache().find(id);
     return it == Cache().end() ? std::string() : it->second;
+}
+
+const std::string& LoadStringForId(uint16_t modelIndex) {
+    static std::string name;  // the last name loaded
+    for (const ModelNameRow* row = kModelNameTable; row->modelIndex != 0xFFFF; ++row)
+        if (row->modelIndex == modelIndex) return name = LoadDsString(row->stringId);
+    return name;
 }

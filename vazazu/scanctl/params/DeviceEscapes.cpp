@@ -76,29 +76,47 @@ int WriteEepromData(EepromDataRecord* record) {
     }
 }
 
-WORD ReadEepromDropoutFilter(WORD currentValue) {
-    if (DeviceDropoutFilterCache == 0xFFFF) return currentValue;
+namespace {
+
+// The dropout colour the operator set on the device, from its settings
+// memory (escape 12): 0 when the model keeps none there (*filter untouched),
+// 1 when the read fails, else 2 with *filter set.
+int ReadDropoutFromSettingsMemory(WORD* filter) {
     const DWORD flags = model::ModelFlags208();
     const bool form323 = (flags & 0x4000) != 0;
     const bool form256 = (flags & (0x2000 | 0x200)) != 0;
-    if (!form323 && !form256) {
-        DeviceDropoutFilterCache = currentValue;
-        return currentValue;
-    }
+    if (!form323 && !form256) return 0;
     BYTE memory[512] = {};
     EscapeDataBlock block{form323 ? 323u : 256u, memory};
     if (Escape(kEscapeReadSettingsMemory, &block) != 0) return 1;
     const BYTE v = memory[form323 ? 322 : 211] & 0x0F;
-    WORD filter = 1;  // green
+    *filter = 1;  // green
     if (v == 1) {
-        filter = 0;
+        *filter = 0;
     } else if (v == 4) {
-        filter = 2;
+        *filter = 2;
     } else if (v == 7) {
-        filter = (flags & (0x4000 | 0x2000)) != 0 ? 3 : 4;
+        *filter = (flags & (0x4000 | 0x2000)) != 0 ? 3 : 4;
     }
-    DeviceDropoutFilterCache = filter;
-    return filter;
+    return 2;
+}
+
+}  // namespace
+
+WORD ReadEepromDropoutFilter(WORD currentValue) {
+    if (DeviceDropoutFilterCache == 0xFFFF) return currentValue;
+    WORD filter = currentValue;
+    switch (ReadDropoutFromSettingsMemory(&filter)) {
+    case 0: DeviceDropoutFilterCache = currentValue; return currentValue;
+    case 1: return 1;
+    default: DeviceDropoutFilterCache = filter; return filter;
+    }
+}
+
+WORD QueryDeviceStateByEscape(WORD word) {
+    WORD filter = word;
+    if (ReadDropoutFromSettingsMemory(&filter) == 2) DeviceDropoutFilterCache = filter;
+    return DeviceDropoutFilterCache;
 }
 
 WORD GetDeviceDropoutFilter() { return DeviceDropoutFilterCache; }

@@ -36,6 +36,11 @@ extern WORD DeviceDropoutFilterCache;
 // Refreshes the cache from the settings memory and returns it; currentValue
 // when the cache holds 0xFFFF; 1 when the escape fails (cache kept).
 WORD ReadEepromDropoutFilter(WORD currentValue);
+// The device state that a batch starts from: reads the settings memory
+// through escape 12 and keeps the dropout colour the operator set there in
+// the cache (a model that keeps none there, or a failed read, leaves the
+// cache as it is). Returns the cache.
+WORD QueryDeviceStateByEscape(WORD word);
 
 // The 24-bit per-side value of escape 0x1309 (a length in 1/1200 inch). 0
 // with *out set, or 0 with *out untouched on a model without the feature;

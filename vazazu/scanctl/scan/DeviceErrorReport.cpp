@@ -8,9 +8,11 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/VendorDats.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/ErrorWithCounterDlg.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/scan/ImprinterRoutines.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 
@@ -129,7 +131,17 @@ int Box(const std::string& text, bool retry, bool pollButton = false) {
     int answer;
     {
         ButtonPoller poller(retry && pollButton);
-        answer = ShowMessageText(text, owner.owner, retry ? kRetryBox : kOkBox);
+        // While an imprinter with a counter is in use, a box that offers a
+        // retry also takes the counter of the next scan. A box that nobody
+        // could see keeps the plain form, answered as the other boxes are.
+        const ImprinterCounterState counter = retry ? ReadImprinterCounterState() : ImprinterCounterState{};
+        if (counter.enabled && !plat::IsMessageBoxHeadless()) {
+            CErrorWithCounterDlg box(owner.owner, text, IDI_ERROR, true, counter.maximum, counter.value);
+            answer = box.DoModal() == kCtlCounterRetry ? plat::IDRETRY : plat::IDCANCEL;
+            if (answer == plat::IDRETRY) SetNextScanCounter(box.CounterValue());
+        } else {
+            answer = ShowMessageText(text, owner.owner, retry ? kRetryBox : kOkBox);
+        }
     }
     EndModalUiDisable(owner);
     return answer;

@@ -5,7 +5,10 @@
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ErrorWithCounterDlg.h"
 #include "vazazu/scanctl/dialogs/MessageCodes.h"
+#include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/scan/ImprinterRoutines.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/tests/ScanctlSession.h"
 
@@ -16,6 +19,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -84,6 +88,13 @@ TEST(DriverMessages, RightToLeftBoxesForArabic) {
 }
 
 // An unanswered box closes after ErrMsgShowTime x 10 ms and answers IDABORT.
+// A model's display name; an index the table lacks keeps the last name.
+TEST(DriverMessages, ModelNamesByIndexKeepTheLastNameForUnknownIndexes) {
+    EXPECT_EQ(LoadStringForId(16), "SIMSCAN RK100");
+    EXPECT_EQ(LoadStringForId(5), "SIMSCAN RK100");
+    EXPECT_EQ(LoadStringForId(0), "SIMSCAN DX100");
+}
+
 TEST(DriverMessages, AnUnansweredBoxClosesWithAbort) {
     plat::SetMessageBoxHeadless(true);
     plat::SetHeadlessMessageBoxWait(20000);
@@ -133,6 +144,18 @@ TEST_F(DriverMessagesThroughEntry, ProtocolFaultsShowTheirConditionAndCode) {
     EXPECT_TRUE(plat::ShownMessageBoxes().empty());
     CloseSession();
     unsetenv("DvnipOutErrorMsg");
+}
+
+// The opening clears the side-selected imprinter option and the long-page
+// overscan allowance and takes the free tone end points from the model.
+TEST_F(DriverMessagesThroughEntry, OpeningSetsTheEntryFlagsForTheDialogs) {
+    SideSelectedImprinterOption = LongPageOverscanAllowance = 1;
+    ToneEndpointsFree = -1;
+    ASSERT_TRUE(OpenSession(7, nullptr));
+    EXPECT_EQ(SideSelectedImprinterOption, 0);
+    EXPECT_EQ(LongPageOverscanAllowance, 0);
+    EXPECT_EQ(ToneEndpointsFree, (CurrentModelRecord.ToneFlags & 0x800000) != 0 ? 1 : 0);
+    CloseSession();
 }
 
 // Runs the counter box offscreen; `drive` acts on it once it is up.
@@ -210,6 +233,52 @@ TEST_F(ErrorWithCounterBox, WithoutACounterTheFieldIsHiddenAndRetryEndsAtOnce) {
         EXPECT_EQ(text, "Drevin IP");
         EXPECT_EQ(result, 4);
     }
+}
+
+// Device-error reporting offers the counter box in place of its retry box
+// while an imprinter with a counter is in use; RETRY makes the entered value
+// the counter of the next scan. Without the imprinter the plain box shows.
+TEST_F(ErrorWithCounterBox, DeviceErrorsWithAnImprinterCounterOfferTheCounterBox) {
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    const ImprinterWords savedImprinter = Imprinter();
+    CurrentModelRecord.ImprinterSupport = 1;
+    Imprinter().Selected = 1;
+    std::snprintf(Imprinter().Template, sizeof Imprinter().Template, "No.%%04ud");
+    Imprinter().CurrentCounter = 17;
+    FrontSideStore.param.OutErrorMsg = 1;
+    plat::SetMessageBoxHeadless(false);
+    plat::SetMessageBoxShowOffscreen(true);
+
+    QString shown, text;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QDialog*>(w);
+            if (!d || d->objectName() != "dlg828" || !d->isVisible()) continue;
+            shown = Edit(*d)->text();
+            text = d->findChild<QPlainTextEdit*>("ctl1337")->toPlainText();
+            Edit(*d)->setText("42");
+            Press(*d, "ctl4");
+        }
+    });
+    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+    EXPECT_EQ(ShowDeviceError(15, nullptr, 0, 0, 1), 15);
+    EXPECT_EQ(shown, "17");
+    EXPECT_EQ(text.toStdString(), GetStatusText(15));
+    EXPECT_EQ(ErrorReportMemory().lastAnswer, plat::IDRETRY);
+    EXPECT_EQ(Imprinter().CurrentCounter, 42u);
+
+    // No imprinter in use: the plain retry box.
+    plat::SetMessageBoxShowOffscreen(false);
+    plat::SetMessageBoxHeadless(true);
+    Imprinter().Selected = 0;
+    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+    plat::ClearShownMessageBoxes();
+    ShowDeviceError(15, nullptr, 0, 0, 1);
+    ASSERT_EQ(plat::ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(plat::ShownMessageBoxes()[0].type & plat::MB_TYPEMASK, plat::MB_RETRYCANCEL);
+    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+    CurrentModelRecord = savedModel;
+    Imprinter() = savedImprinter;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // DS_Entry with the real support library and the simulated scanner; the
 // main dialog offscreen.
 #include "platform/base/GlobalMemory.h"
+#include "platform/config/Registry.h"
+#include "platform/log/EventLog.h"
 #include "platform/module/Module.h"
 #include "platform/twain/Twain.h"
 #include "platform/ui/MessageBox.h"
@@ -104,6 +106,30 @@ TEST(EnableDisable, WithoutUiTheSourceIsReadyAtOnce) {
     EXPECT_EQ(s.Condition(), TWCC_SEQERROR);
     EXPECT_EQ(s.Disable(), TWRC_SUCCESS);
     EXPECT_EQ(s.Close(), TWRC_SUCCESS);
+}
+
+// The software image-processing package at level 2 hears of no transfer,
+// yet the source is in state 6; the notice is traced and logged all the
+// same (entry 0x40020064 with its trace text).
+TEST(EnableDisable, ThePackageAtLevelTwoIsNotToldButTheNoticeIsLogged) {
+    plat::RegWriteDword(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\onxvazazu\\Log2", "Level", 1);
+    {
+        Source s;
+        std::strcpy(s.app.Version.Info, "app +mndr SV:2");
+        ASSERT_EQ(s.Open(), TWRC_SUCCESS) << s.Condition();
+        ASSERT_EQ(s.Enable(false), TWRC_SUCCESS) << s.Condition();
+        EXPECT_EQ(Source::notices, 0);
+        EXPECT_EQ(s.Enable(false), TWRC_FAILURE);  // state 6
+        EXPECT_EQ(s.Condition(), TWCC_SEQERROR);
+        EXPECT_EQ(s.Disable(), TWRC_SUCCESS);
+        EXPECT_EQ(s.Close(), TWRC_SUCCESS);
+    }
+    int logged = 0;
+    for (const auto& e : plat::ReadEventLog())
+        if (e.eventId == 0x40020064u && e.strings.size() == 1 &&
+            e.strings[0].find("DG_CONTROL/DAT_NULL/MSG_XFERREADY") != std::string::npos)
+            ++logged;
+    EXPECT_EQ(logged, 1);
 }
 
 TEST(EnableDisable, WithUiTheDialogShowsTheCurrentSettings) {
