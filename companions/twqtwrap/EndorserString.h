@@ -83,6 +83,8 @@ protected:
 
 private:
     std::unique_ptr<twqtwrap::RegularExpressionList> m_IsisSpecifiers;
+    // A second item list, made and freed with the object; no operation reads it.
+    std::unique_ptr<twqtwrap::ExtractList> m_IsisItems;
 };
 
 // The wrapper getters render like the EndorserString member of the same name

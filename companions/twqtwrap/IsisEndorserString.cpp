@@ -162,7 +162,9 @@ void RegularExpressionList::Extract(std::string& rest, const std::string& pendin
 
 }  // namespace twqtwrap
 
-IsisEndorserString::IsisEndorserString() : m_IsisSpecifiers(std::make_unique<twqtwrap::RegularExpressionList>()) {}
+IsisEndorserString::IsisEndorserString()
+    : m_IsisSpecifiers(std::make_unique<twqtwrap::RegularExpressionList>()),
+      m_IsisItems(std::make_unique<twqtwrap::ExtractList>()) {}
 
 IsisEndorserString::~IsisEndorserString() = default;
 

@@ -99,8 +99,9 @@ bool PopDeviceEvent(TW_DEVICEEVENT* out);
 // with DAT_ENTRYPOINT, else (when allowFallback) through "DSM_Entry" of
 // "TWAIN_32.DLL" loaded for the call; nothing when `deliver` is false. Either
 // way the notice is wrapped in the ETW events (the end with result 0),
-// traced by both writers, and the event writer's text, when longer than one
-// character, goes to the event log as entry 0x40020064; MSG_XFERREADY,
+// traced by both writers, and at event level 2 and above the event writer's
+// text, when longer than one character, goes to the event log as entry
+// 0x40020064; MSG_XFERREADY,
 // MSG_CLOSEDSREQ and MSG_CLOSEDSOK mark NotificationSent. Returns the
 // manager's code, TWRC_FAILURE when nothing was sent.
 TW_UINT16 SendNoticeToApp(TW_UINT16 msg, bool allowFallback, bool deliver = true);

@@ -35,7 +35,9 @@ TW_UINT16 SendNoticeToApp(TW_UINT16 msg, bool allowFallback, bool deliver) {
     EventTraceRecord& record = EventTrace();
     TraceTripletToLog(notice, TWRC_SUCCESS);
     TraceTripletToLog2(TWRC_SUCCESS, record, notice);
-    if (record.level != 0 && LastEventText().size() > 1) ReportTraceEvent(kEventNotice, LastEventText());
+    // Reported at event level 2 and above, as the dispatcher reports a
+    // successful call.
+    if (record.level >= 2 && LastEventText().size() > 1) ReportTraceEvent(kEventNotice, LastEventText());
     if (msg == MSG_XFERREADY || msg == MSG_CLOSEDSREQ || msg == MSG_CLOSEDSOK) NotificationSent = 1;
     if (events) WriteDsEntryEnd(DG_CONTROL, DAT_NULL, msg, TWRC_SUCCESS);
     return rc;

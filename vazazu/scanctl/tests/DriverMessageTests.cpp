@@ -13,6 +13,7 @@
 #include "vazazu/scanctl/tests/ScanctlSession.h"
 
 #include "platform/base/Time.h"
+#include "platform/testsupport/WindowScreenshot.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -256,6 +257,7 @@ TEST_F(ErrorWithCounterBox, DeviceErrorsWithAnImprinterCounterOfferTheCounterBox
             if (!d || d->objectName() != "dlg828" || !d->isVisible()) continue;
             shown = Edit(*d)->text();
             text = d->findChild<QPlainTextEdit*>("ctl1337")->toPlainText();
+            plat::test::SaveWindowScreenshot(*d, "scanctl_error_with_counter_828");
             Edit(*d)->setText("42");
             Press(*d, "ctl4");
         }

@@ -112,7 +112,7 @@ TEST(EnableDisable, WithoutUiTheSourceIsReadyAtOnce) {
 // yet the source is in state 6; the notice is traced and logged all the
 // same (entry 0x40020064 with its trace text).
 TEST(EnableDisable, ThePackageAtLevelTwoIsNotToldButTheNoticeIsLogged) {
-    plat::RegWriteDword(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\onxvazazu\\Log2", "Level", 1);
+    plat::RegWriteDword(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\onxvazazu\\Log2", "Level", 2);
     {
         Source s;
         std::strcpy(s.app.Version.Info, "app +mndr SV:2");
