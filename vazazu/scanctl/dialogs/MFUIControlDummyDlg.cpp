@@ -43,10 +43,12 @@ CMFUIControlDummyDlg::CMFUIControlDummyDlg(void* parent, const uint32_t (&block)
 
 int CMFUIControlDummyDlg::DoModal() {
     // The dialog never shows (it has no size and drops every show), so it is
-    // placed nowhere; its window is the one feedalert talks to.
+    // placed nowhere and its parent serves nothing here; its window is the
+    // one feedalert talks to.
+    (void)parent_;
     plat::HANDLE block = nullptr;
     std::mutex blockLock;
-    plat::HWND window = plat::CreateMessageWindow("#32770", "", static_cast<plat::HWND>(parent_),
+    plat::HWND window = plat::CreateMessageWindow("#32770", "", nullptr,
                                                   [this, &block, &blockLock](UINT message, WPARAM wParam, LPARAM) -> LRESULT {
         // feedalert asks for the block before it opens it.
         if (message == kMsgBlockRequest && wParam == 1) {
