@@ -3,6 +3,7 @@
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/ScanState.h"
@@ -201,14 +202,17 @@ ImprinterCounterState ReadImprinterCounterState() {
     ImprinterCounterState state;
     const ImprinterWords& w = Imprinter();
     state.maximum = GetCounterMaxFromFormat(w.Template);
-    state.enabled = M().ImprinterSupport != 0 && w.Selected != 0 && state.maximum != 0;
-    if (!state.enabled) return state;
-    state.value = w.CurrentCounter;
+    const bool carrierSheet =
+        IsCarrierSheetMode1(WorkingParam) || IsCarrierSheetMode2() || GetCarrierSheetMode3State() != 0;
+    if (!IsModelCapabilityBit(0x80000035) || M().ImprinterSupport == 0 || carrierSheet || w.Enabled == 0 ||
+        state.maximum == 0)
+        return state;
+    // The device's counter; a failed query offers none.
     DWORD device = 0;
-    if (DeviceHandle && supportlib::SC_Escape(kEscapeReadCounter, &device, DeviceHandle) == 0) {
-        if (w.OffsetAdded && device >= 100000) device -= 100000;
-        state.value = device;
-    }
+    if (!DeviceHandle || supportlib::SC_Escape(kEscapeReadCounter, &device, DeviceHandle) != 0) return state;
+    if (w.OffsetAdded && device >= 100000) device -= 100000;
+    state.enabled = true;
+    state.value = device;
     return state;
 }
 

@@ -45,11 +45,11 @@ WORD SetImprinterFromSettings();
 WORD SetImprinterPerSheet();
 
 // The imprinter counter that the error box with the counter and the
-// double-feed window offer: enabled when the model has an imprinter, one is
-// in use for the scan and its template shows a counter (maximum not 0); the
-// value is the device's counter (device operation 0x130D), less the 100000
-// that was added for a "%05ud" template, or the current counter without a
-// device.
+// double-feed window offer: enabled when the model lists the extended
+// capability 0x80000035 and has an imprinter, no carrier-sheet mode is on,
+// the endorser is enabled and its template shows a counter (maximum not 0),
+// and the device answers its counter (operation 0x130D; less the 100000 that
+// was added for a "%05ud" template). A failed query offers none.
 struct ImprinterCounterState {
     bool enabled = false;
     DWORD maximum = 0;

@@ -15,6 +15,7 @@
 #include "platform/base/Time.h"
 #include "platform/testsupport/WindowScreenshot.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Widgets.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -159,6 +160,61 @@ TEST_F(DriverMessagesThroughEntry, OpeningSetsTheEntryFlagsForTheDialogs) {
     CloseSession();
 }
 
+// Device-error reporting offers the counter box in place of its retry box
+// while an imprinter with a counter is in use (the device answers its
+// counter); RETRY makes the entered value the counter of the next scan.
+// Without the imprinter the plain box shows.
+TEST_F(DriverMessagesThroughEntry, DeviceErrorsWithAnImprinterCounterOfferTheCounterBox) {
+    unsetenv("DvnipOutErrorMsg");
+    ASSERT_TRUE(OpenSession(7, nullptr));
+    ASSERT_EQ(scanctltest::SimControl("pages generated 2"), 0);  // the counter reads 0
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    const ImprinterWords savedImprinter = Imprinter();
+    static const DWORD kFunctions[] = {1, 0x80000035};
+    CurrentModelRecord.ExtendedFunctions = kFunctions;
+    CurrentModelRecord.ImprinterSupport = 1;
+    Imprinter().Enabled = 1;
+    std::snprintf(Imprinter().Template, sizeof Imprinter().Template, "No.%%04ud");
+    Imprinter().CurrentCounter = 17;
+    FrontSideStore.param.OutErrorMsg = 1;
+    plat::SetMessageBoxHeadless(false);
+    plat::SetMessageBoxShowOffscreen(true);
+    ASSERT_TRUE(plat::PrepareWidgetThread());
+
+    QString shown, text;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QDialog*>(w);
+            if (!d || d->objectName() != "dlg828" || !d->isVisible()) continue;
+            shown = d->findChild<QLineEdit*>("ctl1336")->text();
+            text = d->findChild<QPlainTextEdit*>("ctl1337")->toPlainText();
+            plat::test::SaveWindowScreenshot(*d, "scanctl_error_with_counter_828");
+            d->findChild<QLineEdit*>("ctl1336")->setText("42");
+            d->findChild<QPushButton*>("ctl4")->click();
+        }
+    });
+    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+    EXPECT_EQ(ShowDeviceError(15, nullptr, 0, 0, 1), 15);
+    EXPECT_EQ(shown, "0");
+    EXPECT_EQ(text.toStdString(), GetStatusText(15));
+    EXPECT_EQ(ErrorReportMemory().lastAnswer, plat::IDRETRY);
+    EXPECT_EQ(Imprinter().CurrentCounter, 42u);
+
+    // The endorser off: the plain retry box.
+    plat::SetMessageBoxShowOffscreen(false);
+    plat::SetMessageBoxHeadless(true);
+    Imprinter().Enabled = 0;
+    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+    plat::ClearShownMessageBoxes();
+    ShowDeviceError(15, nullptr, 0, 0, 1);
+    ASSERT_EQ(plat::ShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(plat::ShownMessageBoxes()[0].type & plat::MB_TYPEMASK, plat::MB_RETRYCANCEL);
+    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+    CurrentModelRecord = savedModel;
+    Imprinter() = savedImprinter;
+    CloseSession();
+}
+
 // Runs the counter box offscreen; `drive` acts on it once it is up.
 int RunCounterBox(CErrorWithCounterDlg& box, const std::function<void(QDialog&)>& drive) {
     QTimer::singleShot(0, [&] {
@@ -234,53 +290,6 @@ TEST_F(ErrorWithCounterBox, WithoutACounterTheFieldIsHiddenAndRetryEndsAtOnce) {
         EXPECT_EQ(text, "Drevin IP");
         EXPECT_EQ(result, 4);
     }
-}
-
-// Device-error reporting offers the counter box in place of its retry box
-// while an imprinter with a counter is in use; RETRY makes the entered value
-// the counter of the next scan. Without the imprinter the plain box shows.
-TEST_F(ErrorWithCounterBox, DeviceErrorsWithAnImprinterCounterOfferTheCounterBox) {
-    const ScannerTableEntry savedModel = CurrentModelRecord;
-    const ImprinterWords savedImprinter = Imprinter();
-    CurrentModelRecord.ImprinterSupport = 1;
-    Imprinter().Selected = 1;
-    std::snprintf(Imprinter().Template, sizeof Imprinter().Template, "No.%%04ud");
-    Imprinter().CurrentCounter = 17;
-    FrontSideStore.param.OutErrorMsg = 1;
-    plat::SetMessageBoxHeadless(false);
-    plat::SetMessageBoxShowOffscreen(true);
-
-    QString shown, text;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* d = qobject_cast<QDialog*>(w);
-            if (!d || d->objectName() != "dlg828" || !d->isVisible()) continue;
-            shown = Edit(*d)->text();
-            text = d->findChild<QPlainTextEdit*>("ctl1337")->toPlainText();
-            plat::test::SaveWindowScreenshot(*d, "scanctl_error_with_counter_828");
-            Edit(*d)->setText("42");
-            Press(*d, "ctl4");
-        }
-    });
-    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
-    EXPECT_EQ(ShowDeviceError(15, nullptr, 0, 0, 1), 15);
-    EXPECT_EQ(shown, "17");
-    EXPECT_EQ(text.toStdString(), GetStatusText(15));
-    EXPECT_EQ(ErrorReportMemory().lastAnswer, plat::IDRETRY);
-    EXPECT_EQ(Imprinter().CurrentCounter, 42u);
-
-    // No imprinter in use: the plain retry box.
-    plat::SetMessageBoxShowOffscreen(false);
-    plat::SetMessageBoxHeadless(true);
-    Imprinter().Selected = 0;
-    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
-    plat::ClearShownMessageBoxes();
-    ShowDeviceError(15, nullptr, 0, 0, 1);
-    ASSERT_EQ(plat::ShownMessageBoxes().size(), 1u);
-    EXPECT_EQ(plat::ShownMessageBoxes()[0].type & plat::MB_TYPEMASK, plat::MB_RETRYCANCEL);
-    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
-    CurrentModelRecord = savedModel;
-    Imprinter() = savedImprinter;
 }
 
 }  // namespace

@@ -481,17 +481,18 @@ TEST_F(ReadAheadTest, TheScannersButtonsAnswerTheDoubleFeedWindow) {
 }
 
 // With an imprinter counter in use the window offers the device's counter,
-// and the counter it leaves on OK becomes the counter of the next scan.
+// and the counter it leaves on OK is marked for the next sheets.
 TEST_F(ReadAheadTest, TheWindowsCounterBecomesTheNextScansCounter) {
     const ScannerTableEntry savedModel = CurrentModelRecord;
     const ImprinterWords savedImprinter = Imprinter();
     // Paper in the feeder, no button down: the device's counter reads 0.
     ASSERT_EQ(SimControl("pages generated 2"), 0);
     ASSERT_EQ(SimControl("button none"), 0);
+    static const DWORD kFunctions[] = {1, 0x80000035};
+    CurrentModelRecord.ExtendedFunctions = kFunctions;
     CurrentModelRecord.ImprinterSupport = 1;
-    Imprinter().Selected = 1;
+    Imprinter().Enabled = 1;
     std::snprintf(Imprinter().Template, sizeof Imprinter().Template, "%%05ud");
-    Imprinter().CurrentCounter = 0;
     const ImprinterCounterState offered = ReadImprinterCounterState();
     ASSERT_TRUE(offered.enabled);
     EXPECT_EQ(offered.maximum, 99999u);
@@ -500,10 +501,13 @@ TEST_F(ReadAheadTest, TheWindowsCounterBecomesTheNextScansCounter) {
     feedalerttest::FeedAlertAnswerer user(feedalerttest::kPressOk);
     CImageReader reader;
     SheetReadMultifeed = 1;
-    Imprinter().CurrentCounter = 4321;  // replaced by what the window leaves
+    SheetMarkCount = 0;
+    SheetMarkValue = 4321;  // replaced by what the window leaves
     EXPECT_EQ(ShowMultifeedCheck(nullptr, &reader, DeviceHandle, &front.side, 0, 0), 0);
-    EXPECT_EQ(Imprinter().CurrentCounter, offered.value);
-    EXPECT_EQ(Imprinter().CorrectedFlag, 1);
+    EXPECT_EQ(SheetMarkCount, 2);
+    EXPECT_EQ(SheetMarkValue, offered.value);
+    SheetMarkCount = 0;
+    SheetMarkValue = 0;
     CurrentModelRecord = savedModel;
     Imprinter() = savedImprinter;
 }

@@ -155,22 +155,32 @@ WORD ShowMultifeedCheck(SheetImageBuffer* back, CImageReader* reader, void* devi
     case feedalert::kAnswerContinue: {
         const WORD r = TellPanel(device, 1, 14, 1);
         if (r != 0) return r;
-        if (block[18] != 0) SetNextScanCounter(dialog.Block()[20]);
+        // The counter the window leaves is marked for the next sheets.
+        if (block[18] != 0) {
+            SheetMarkCount = 2;
+            SheetMarkValue = dialog.Block()[20];
+        }
         result = 0;
         break;
     }
-    case feedalert::kAnswerRetry:
+    case feedalert::kAnswerRetry: {
         guide = IsModelCapabilityBit(0x80000002);
+        const WORD r = TellPanel(device, 1, 14, 0);
+        if (r != 0) return r;
         SheetMarkCount = 1;
         ErrorReportMemory().lastAnswer = kAnswerRetry;
         result = kSheetEndsBatch;
         break;
-    default:
+    }
+    default: {
         guide = IsModelCapabilityBit(0x80000002);
+        const WORD r = TellPanel(device, 14, 0, 0);
+        if (r != 0) return r;
         TransferStopRequested = 1;
         ErrorReportMemory().lastAnswer = kAnswerCancel;
         result = kSheetEndsBatch;
         break;
+    }
     }
     DoubleFeedAnswer = result;
     if (guide) ErrorGuideNotice();

@@ -43,10 +43,11 @@ extern DWORD DoubleFeedWindowTimeoutMs;
 // pages' mappings with the block filled from the pages: mode 2 when
 // `mode2` asks for it, else 1; ErrMsgShowTime unchanged as the automatic
 // OK; the imprinter counter when one is in use. Its answer: OK continues
-// (0; a model whose panel takes the answer gets device operation 14 first;
-// the counter left becomes the counter of the next scan), Rescan ends the
-// sheet for a rescan (10, scan state 4), any other answer cancels (10,
-// scan state 2); 265 when the window had no memory, 0xFFFE when it failed.
+// (0; the counter the window leaves is marked for the next sheets, count
+// 2), Rescan ends the sheet for a rescan (10, scan state 4, mark count 1),
+// any other answer cancels (10, scan state 2); a model whose panel takes the
+// answer is told it first (device operation 14). 265 when the window had no
+// memory, 0xFFFE when it failed.
 // Without a double feed 0; 273 or a device code from the paper status or
 // the panel control.
 WORD ShowMultifeedCheck(SheetImageBuffer* back, CImageReader* reader, void* device, SheetImageBuffer* front,
