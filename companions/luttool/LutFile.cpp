@@ -2,11 +2,12 @@
 
 #include "companions/luttool/LutRecords.h"
 
+#include "platform/base/Security.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <new>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -91,8 +92,16 @@ int WriteLutFile(const std::string& path, LutBlock block, uint16_t colourCount) 
     if (colourCount > kLutColours) colourCount = kLutColours;
     FILE* f = std::fopen(path.c_str(), "w+b");
     if (!f) return 0;
-    // Every user may read and rewrite the file (the umask does not apply).
-    ::chmod(path.c_str(), 0666);
+    // Every user may read and rewrite the file (the umask does not apply): a
+    // descriptor without an access list. A file that keeps narrower rights
+    // is not the file the caller asked for, so that counts as a failure.
+    plat::SECURITY_DESCRIPTOR everyone{};
+    plat::InitializeSecurityDescriptor(&everyone, plat::SECURITY_DESCRIPTOR_REVISION);
+    plat::SetSecurityDescriptorDacl(&everyone, plat::TRUE, nullptr, plat::FALSE);
+    if (!plat::SetFileSecurityA(path.c_str(), plat::DACL_SECURITY_INFORMATION, &everyone)) {
+        std::fclose(f);
+        return 0;
+    }
     bool ok = std::fprintf(f, "%d,%d,\r\n", kLutTableSize, 256) > 0;
     for (int line = 0; ok && line < kLutTableSize / 16; ++line) {
         const uint8_t* v = block.table + line * 16;

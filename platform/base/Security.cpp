@@ -52,6 +52,17 @@ int ErrorOf(int err) {
 }
 }  // namespace
 
+BOOL SetFileSecurityA(const char* path, DWORD what, const SECURITY_DESCRIPTOR* descriptor) {
+    if (!path || !descriptor || !(what & DACL_SECURITY_INFORMATION)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const mode_t mode = descriptor->daclPresent && descriptor->dacl ? descriptor->dacl->mode : 0666;
+    if (::chmod(path, mode) == 0) return TRUE;
+    SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
 int SHCreateDirectoryExA(void*, const char* path, const SECURITY_ATTRIBUTES* attributes) {
     if (!path || path[0] != '/') return static_cast<int>(ERROR_PATH_NOT_FOUND);
     const ACL* acl = nullptr;

@@ -43,6 +43,15 @@ PLAT_API HLOCAL LocalFree(HLOCAL memory);
 PLAT_API BOOL InitializeSecurityDescriptor(SECURITY_DESCRIPTOR* descriptor, DWORD revision);
 PLAT_API BOOL SetSecurityDescriptorDacl(SECURITY_DESCRIPTOR* descriptor, BOOL present, PACL dacl, BOOL defaulted);
 
+// What SetFileSecurityA changes: the discretionary access list.
+inline constexpr DWORD DACL_SECURITY_INFORMATION = 0x00000004;
+
+// Gives the file the access list of the descriptor: without a list (none
+// present, or a null one) every user may read and rewrite the file (0666),
+// else the list's permission bits. FALSE with the error met when the file's
+// rights cannot be changed (ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND).
+PLAT_API BOOL SetFileSecurityA(const char* path, DWORD what, const SECURITY_DESCRIPTOR* descriptor);
+
 // Creates the folder and its missing parents; the folders it creates get the
 // rights of the attributes' access-control list, if any. ERROR_SUCCESS, or
 // ERROR_ALREADY_EXISTS when the folder was there, else the error met

@@ -138,4 +138,13 @@ TEST(LutFile, WriteFailsOnAnUnwritablePath) {
     EXPECT_EQ(0, WriteLutFile(plat::test::MakeTempDir("lut") + "/no/such/folder/x.lut", SampleBlock(), 1));
 }
 
+// A file that opens for writing but whose rights cannot be opened to every
+// user (the kernel refuses any mode change of a process file, even to root)
+// is reported as not written, and nothing is written into it.
+TEST(LutFile, WriteFailsWhenTheFileCannotBeOpenedToEveryUser) {
+    const std::string comm = plat::test::ReadFile("/proc/self/comm");
+    EXPECT_EQ(0, WriteLutFile("/proc/self/comm", SampleBlock(), 1));
+    EXPECT_EQ(comm, plat::test::ReadFile("/proc/self/comm"));
+}
+
 }  // namespace
