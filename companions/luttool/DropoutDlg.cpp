@@ -32,6 +32,11 @@ namespace {
 
 QString CtlName(int id) { return QStringLiteral("ctl%1").arg(id); }
 
+// Texts of the dialog (1000) and of a colour tab (1021) in the language of
+// the resource library.
+QString DlgText(const char* text) { return QString::fromStdString(LutDialogText(1000, text)); }
+QString TabText(const char* text) { return QString::fromStdString(LutDialogText(1021, text)); }
+
 template <class W>
 W* Named(W* w, int id) {
     w->setObjectName(CtlName(id));
@@ -110,12 +115,12 @@ CDropoutSheet::CDropoutSheet(CDropoutDlg* dlg, int index) : QWidget(dlg), dialog
     auto* group = new QGroupBox(this);
     outer->addWidget(group);
     auto* grid = new QGridLayout(group);
-    dropoutBox = Named(new QCheckBox(tr("&Dropout"), group), 1022);
+    dropoutBox = Named(new QCheckBox(TabText("&Dropout"), group), 1022);
     grid->addWidget(dropoutBox, 0, 0, 1, 3);
     QLineEdit** edits[] = {&redEdit, &greenEdit, &blueEdit};
     const char* names[] = {"&Red:", "&Green:", "&Blue:"};
     for (int i = 0; i < 3; ++i) {
-        auto* label = Named(new QLabel(tr(names[i]), group), 1027 + i);
+        auto* label = Named(new QLabel(TabText(names[i]), group), 1027 + i);
         *edits[i] = Named(new QLineEdit(group), 1003 + i);
         (*edits[i])->setFixedWidth(40);
         label->setBuddy(*edits[i]);
@@ -129,17 +134,17 @@ CDropoutSheet::CDropoutSheet(CDropoutDlg* dlg, int index) : QWidget(dlg), dialog
         });
     }
     auto* sampleRow = new QHBoxLayout;
-    sampleRow->addWidget(Named(new QLabel(tr("Sample"), group), 1030));
-    sampleRow->addWidget(Named(new QLabel(tr(" color:"), group), 1031));
+    sampleRow->addWidget(Named(new QLabel(TabText("Sample"), group), 1030));
+    sampleRow->addWidget(Named(new QLabel(TabText(" color:"), group), 1031));
     swatch = Named(new CColorBox(group), 1023);
     swatch->setFixedSize(40, 20);
     sampleRow->addWidget(swatch);
     sampleRow->addStretch();
     grid->addLayout(sampleRow, 1, 3);
-    priorityBox = Named(new QCheckBox(tr("&Priority Black"), group), 1014);
+    priorityBox = Named(new QCheckBox(TabText("&Priority Black"), group), 1014);
     grid->addWidget(priorityBox, 2, 3);
     auto* sensRow = new QHBoxLayout;
-    auto* sensLabel = Named(new QLabel(tr("&Sensitivity:"), group), 1032);
+    auto* sensLabel = Named(new QLabel(TabText("&Sensitivity:"), group), 1032);
     sensRow->addWidget(sensLabel);
     sensRow->addWidget(Named(new QLabel(QStringLiteral("15"), group), 1033));
     slider = Named(new QSlider(Qt::Horizontal, group), 1011);
@@ -150,7 +155,7 @@ CDropoutSheet::CDropoutSheet(CDropoutDlg* dlg, int index) : QWidget(dlg), dialog
     sensitivityEdit->setReadOnly(true);
     sensitivityEdit->setFixedWidth(40);
     sensRow->addWidget(sensitivityEdit);
-    sensRow->addWidget(Named(new QLabel(tr("degrees"), group), 1026));
+    sensRow->addWidget(Named(new QLabel(TabText("degrees"), group), 1026));
     grid->addLayout(sensRow, 4, 0, 1, 4);
 
     connect(dropoutBox, &QCheckBox::clicked, this, [this] { OnSheetChange(); });
@@ -200,7 +205,8 @@ bool CDropoutSheet::ReadValues() {
         if (!ok || f.value < f.low || f.value > f.high) {
             const std::string text =
                 "Please enter an integer between " + std::to_string(f.low) + " and " + std::to_string(f.high) + ".";
-            plat::MessageBoxA(nullptr, text.c_str(), "", plat::MB_OK | plat::MB_ICONEXCLAMATION);
+            plat::MessageBoxA(plat::OwnerHandleOfWidget(this), text.c_str(), "",
+                              plat::MB_OK | plat::MB_ICONEXCLAMATION);
             f.edit->setFocus();
             return false;
         }
@@ -247,7 +253,7 @@ void CDropoutSheet::OnSliderMoved() {
 void CDropoutSheet::TakePickedColour(int r, int g, int b) {
     CLUTUtil util;
     if (util.CheckPickedColour(&r, &g, &b) == kPickRejected) {
-        plat::MessageBoxA(nullptr, LutText(3).c_str(), "Error", LutMessageBoxStyle());
+        plat::MessageBoxA(plat::OwnerHandleOfWidget(this), LutText(3).c_str(), "Error", LutMessageBoxStyle());
         return;
     }
     red = r;
@@ -261,16 +267,20 @@ void CDropoutSheet::TakePickedColour(int r, int g, int b) {
 
 CDropoutDlg::CDropoutDlg(int colourCount) : QDialog(nullptr) {
     setObjectName(QStringLiteral("CDropoutDlg"));
-    setWindowTitle(tr("Select Dropout color"));
+    setWindowTitle(DlgText("Select Dropout color"));
     setMouseTracking(true);
+    // The language's dialogs read right to left where its texts do; the
+    // pictures keep their left-to-right order.
+    if (LutLibraryState().rightToLeft) setLayoutDirection(Qt::RightToLeft);
     auto* layout = new QVBoxLayout(this);
     auto* previews = new QHBoxLayout;
     for (int side = 0; side < 2; ++side) {
         auto* column = new QVBoxLayout;
-        column->addWidget(new QLabel(side == 0 ? tr("Original image") : tr("Dropout Image"), this));
+        column->addWidget(new QLabel(side == 0 ? DlgText("Original image") : DlgText("Dropout Image"), this));
         auto* label = Named(new QLabel(this), side == 0 ? 1017 : 1018);
         label->setFixedSize(kPreviewWidth, kPreviewHeight);
         label->setContentsMargins(0, 0, 0, 0);
+        label->setLayoutDirection(Qt::LeftToRight);
         // Clicks and moves over the previews reach the dialog.
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(label);
@@ -293,9 +303,9 @@ CDropoutDlg::CDropoutDlg(int colourCount) : QDialog(nullptr) {
         sheets.push_back(sheet);
     }
     auto* buttons = new QHBoxLayout;
-    auto* file = Named(new QPushButton(tr("&File..."), this), 1013);
-    auto* apply = Named(new QPushButton(tr("&Apply"), this), 1);
-    auto* cancel = Named(new QPushButton(tr("&Cancel"), this), 2);
+    auto* file = Named(new QPushButton(DlgText("&File..."), this), 1013);
+    auto* apply = Named(new QPushButton(DlgText("&Apply"), this), 1);
+    auto* cancel = Named(new QPushButton(DlgText("&Cancel"), this), 2);
     apply->setDefault(true);
     buttons->addWidget(file);
     buttons->addStretch();
@@ -364,7 +374,7 @@ void CDropoutDlg::InitDialog() {
         if (i == 0) s->dropout = 1;
         s->Start();
         if (i == 0) s->Control(1022)->setEnabled(false);
-        tabs->addTab(QStringLiteral("Color %1").arg(i + 1));
+        tabs->addTab(TabText("Color %d").replace(QStringLiteral("%d"), QString::number(i + 1)));
     }
     initialised = true;
     ShowSheet(0);
@@ -404,7 +414,7 @@ int CDropoutDlg::LoadSamplePicture(const std::string& path) {
         DrawPicturePreview();
         return 1;
     case SamplePictureResult::Unsupported:
-        plat::MessageBoxA(nullptr, LutText(4).c_str(), "Error", LutMessageBoxStyle());
+        plat::MessageBoxA(plat::OwnerHandleOfWidget(this), LutText(4).c_str(), "Error", LutMessageBoxStyle());
         return 0;
     default:
         return 0;
@@ -478,7 +488,8 @@ void CDropoutDlg::mouseMoveEvent(QMouseEvent* event) {
 void CDropoutDlg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1) {
         const LibraryState& state = LutLibraryState();
-        if (state.helpFilePresent) plat::HtmlHelpA(nullptr, state.helpPath.c_str(), plat::HH_HELP_CONTEXT, 66769);
+        if (state.helpFilePresent)
+            plat::HtmlHelpA(plat::OwnerHandleOfWidget(this), state.helpPath.c_str(), plat::HH_HELP_CONTEXT, 66769);
         return;
     }
     QDialog::keyPressEvent(event);

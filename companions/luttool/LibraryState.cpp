@@ -18,6 +18,7 @@ constexpr OwnText kOwnTexts[] = {
 };
 
 using LoadStringFn = int (*)(unsigned id, char* buffer, int size);
+using LoadDialogTextFn = int (*)(unsigned dialogId, const char* text, char* buffer, int size);
 
 }  // namespace
 
@@ -40,6 +41,19 @@ std::string LutText(int id) {
         if (t.id == id) return t.text;
     }
     return {};
+}
+
+std::string LutDialogText(int dialogId, const char* text) {
+    if (void* module = LutLibraryState().resources) {
+        auto load = reinterpret_cast<LoadDialogTextFn>(
+            plat::GetProcAddress(static_cast<plat::HMODULE>(module), "QeledLoadDialogText"));
+        char buffer[512];
+        if (load) {
+            const int n = load(static_cast<unsigned>(dialogId), text, buffer, sizeof buffer);
+            if (n > 0 && n < static_cast<int>(sizeof buffer)) return std::string(buffer, n);
+        }
+    }
+    return text;
 }
 
 unsigned LutMessageBoxStyle() {

@@ -19,6 +19,13 @@ LibraryState& LutLibraryState();
 // supplies them; otherwise the library's own English texts serve.
 std::string LutText(int id);
 
+// A text of the dialog `dialogId` (1000 the dialog, 1021 a colour tab): its
+// caption or a control's text, given as the English resource has it. A
+// language resource library that exports "QeledLoadDialogText" (dialog id,
+// English text, buffer, size -> length, UTF-8) gives it in its own words;
+// otherwise the English text serves.
+std::string LutDialogText(int dialogId, const char* text);
+
 // The style flags of the library's message boxes (right-to-left reading and
 // right alignment when the flag is set).
 unsigned LutMessageBoxStyle();

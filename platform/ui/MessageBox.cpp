@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <mutex>
 
 namespace plat {
@@ -215,8 +217,27 @@ QString DisplayText(const std::string& utf8) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-int ShowBox(const std::string& text, const std::string& caption, UINT type, const ButtonSet& set, int defaultIndex) {
-    QMessageBox box;
+// The widgets whose handles own boxes, each while it lives.
+std::mutex g_ownerLock;
+std::map<HWND, QPointer<QWidget>>& Owners() {
+    static std::map<HWND, QPointer<QWidget>> owners;
+    return owners;
+}
+
+// The live widget of an owner handle on the calling thread, else null.
+QWidget* OwnerWidget(HWND owner) {
+    if (!owner) return nullptr;
+    std::lock_guard<std::mutex> g(g_ownerLock);
+    auto it = Owners().find(owner);
+    if (it == Owners().end()) return nullptr;
+    QWidget* w = it->second.data();
+    if (!w) Owners().erase(it);
+    return w && w->thread() == QThread::currentThread() ? w : nullptr;
+}
+
+int ShowBox(const std::string& text, const std::string& caption, UINT type, const ButtonSet& set, int defaultIndex,
+            QWidget* owner) {
+    QMessageBox box(owner);
     box.setWindowTitle(DisplayText(caption));
     box.setText(DisplayText(text));
     box.setTextFormat(Qt::PlainText);
@@ -296,16 +317,25 @@ int WaitForPress(const std::string& caption, const ButtonSet& set) {
 
 }  // namespace
 
-int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
+HWND OwnerHandleOfWidget(QWidget* widget) {
+    if (!widget) return nullptr;
+    HWND handle = reinterpret_cast<HWND>(widget);
+    std::lock_guard<std::mutex> g(g_ownerLock);
+    Owners()[handle] = widget;
+    return handle;
+}
+
+int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     ShownMessageBox record;
     record.text = text ? text : "";
     record.caption = caption ? caption : "";
+    record.owner = owner;
     record.type = type;
     const ButtonSet& set = ButtonsOf(type);
     int defaultIndex = DefaultIndex(set, type);
 
     if (PrepareToShow()) {
-        record.answer = ShowBox(record.text, record.caption, type, set, defaultIndex);
+        record.answer = ShowBox(record.text, record.caption, type, set, defaultIndex, OwnerWidget(owner));
         record.displayed = true;
     } else {
         const int pressed = WaitForPress(record.caption, set);

@@ -32,11 +32,18 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace plat {
 
-// A window handle. Boxes here have no owner; a non-null owner is accepted
-// and ignored.
+// A window handle. A box owned by a widget's handle (OwnerHandleOfWidget)
+// is shown as that widget's child window, modal over it; any other owner is
+// kept in the box's record and otherwise ignored.
 using HWND = struct HWND__*;
+
+// The handle by which a Qt widget owns boxes of this layer; null for a null
+// widget. The handle stays known while the widget lives.
+PLAT_API HWND OwnerHandleOfWidget(QWidget* widget);
 
 // The window class of an open box.
 inline constexpr char kMessageBoxClass[] = "#32770";
@@ -124,6 +131,7 @@ PLAT_API void PushHeadlessMessageBoxAnswer(int id);
 struct ShownMessageBox {
     std::string text;     // UTF-8, as passed
     std::string caption;  // UTF-8, as passed
+    HWND owner = nullptr; // as passed
     UINT type = 0;        // MB_* style
     int answer = 0;       // id returned
     bool displayed = false;  // true when it was really shown on screen

@@ -166,6 +166,7 @@ TEST_F(DropoutDlgTest, PickingTakesColoursAndRefusesGrey) {
     ASSERT_EQ(1u, BoxTexts().size());
     EXPECT_EQ("This color cannot be selected.\n Please choose again.", BoxTexts()[0]);
     EXPECT_EQ("Error", plat::ShownMessageBoxes()[0].caption);
+    EXPECT_EQ(plat::OwnerHandleOfWidget(s), plat::ShownMessageBoxes()[0].owner);  // owned by the tab
     EXPECT_EQ(200, s->green);
 }
 

@@ -297,13 +297,16 @@ TEST_F(LutToolTest, HelpKeyOpensTheHelpFileBesideTheLibrary) {
 }
 
 // The language resource library that PageCode names (or, failing that, one
-// of the same primary language) gives the texts; an Arabic one makes the
-// boxes read right to left; without one the library's own texts serve.
+// of the same primary language) gives the texts of the boxes and of the
+// dialog; an Arabic one makes the boxes and the dialog read right to left;
+// without one the library's own texts serve. The boxes are owned by the
+// dialog.
 TEST_F(LutToolTest, LanguageLibraryGivesTheTextsAndTheReadingOrder) {
     fs::copy_file(LUTTOOL_LANGUAGE_LIBRARY, folder + "/QELED0407.so");
     fs::copy_file(LUTTOOL_LANGUAGE_LIBRARY, folder + "/QELED0401.so");
     plat::test::WriteFile(folder + "/bad.bmp", "not a picture");
     SetSource(folder + "/bad.bmp");
+    record.colourCount = 2;
     const struct {
         const char* pageCode;
         bool ownText;
@@ -313,7 +316,19 @@ TEST_F(LutToolTest, LanguageLibraryGivesTheTextsAndTheReadingOrder) {
         plat::WritePrivateProfileString("common", "PageCode", c.pageCode, Ini().c_str());
         plat::ClearShownMessageBoxes();
         LutBlock block{};
-        WhenShown(nullptr, 2);
+        QString title, apply, tab, dropout;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        plat::HWND owner = nullptr;
+        WhenShown(
+            [&](QWidget* dlg) {
+                title = dlg->windowTitle();
+                apply = dlg->findChild<QPushButton*>("ctl1")->text();
+                tab = dlg->findChild<QTabBar*>("ctl1024")->tabText(1);
+                dropout = static_cast<QCheckBox*>(TabControl(dlg, 1, 1022))->text();
+                direction = dlg->layoutDirection();
+                owner = plat::OwnerHandleOfWidget(dlg);
+            },
+            2);
         EXPECT_EQ(-2, executeEx(&header, 0, &block)) << c.pageCode;
         const std::vector<plat::ShownMessageBox> boxes = plat::ShownMessageBoxes();
         ASSERT_EQ(1u, boxes.size()) << c.pageCode;
@@ -322,6 +337,12 @@ TEST_F(LutToolTest, LanguageLibraryGivesTheTextsAndTheReadingOrder) {
             << c.pageCode;
         EXPECT_EQ(c.rightToLeft, (boxes[0].type & plat::MB_RTLREADING) != 0) << c.pageCode;
         EXPECT_EQ(c.rightToLeft, (boxes[0].type & plat::MB_RIGHT) != 0) << c.pageCode;
+        EXPECT_EQ(owner, boxes[0].owner) << c.pageCode;
+        EXPECT_EQ(c.ownText ? "Select Dropout color" : "Farbe ausfiltern", title.toStdString()) << c.pageCode;
+        EXPECT_EQ(c.ownText ? "&Apply" : "&Anwenden", apply.toStdString()) << c.pageCode;
+        EXPECT_EQ(c.ownText ? "Color 2" : "Farbe 2", tab.toStdString()) << c.pageCode;
+        EXPECT_EQ(c.ownText ? "&Dropout" : "&Ausfiltern", dropout.toStdString()) << c.pageCode;
+        EXPECT_EQ(c.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, direction) << c.pageCode;
     }
 }
 

@@ -228,6 +228,22 @@ TEST_F(MessageBoxTest, ShownBoxReturnsThePressedButton) {
     EXPECT_TRUE(boxes[0].displayed);
     EXPECT_EQ(boxes[0].answer, IDNO);
 
+    // A box owned by a widget's handle is that widget's child window; its
+    // record keeps the owner.
+    QWidget owner;
+    QWidget* parentSeen = nullptr;
+    QTimer::singleShot(0, [&parentSeen] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            parentSeen = box->parentWidget();
+            box->buttons().front()->click();
+        }
+    });
+    EXPECT_EQ(MessageBoxA(OwnerHandleOfWidget(&owner), "Owned", "c", MB_OK), IDOK);
+    EXPECT_EQ(parentSeen, &owner);
+    EXPECT_EQ(ShownMessageBoxes().back().owner, OwnerHandleOfWidget(&owner));
+
     // Another thread than the toolkit's: answered, not shown.
     int answer = 0;
     std::thread([&] { answer = MessageBoxA(nullptr, "from a worker", "c", MB_OKCANCEL | MB_DEFBUTTON2); }).join();
