@@ -1,5 +1,7 @@
 #include "companions/scanassist/MagnificationComboBox.h"
 
+#include "gui/twsourcegui/widgets/StyleSheets.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QDoubleSpinBox>
@@ -56,6 +58,8 @@ MagnificationComboBox::MagnificationComboBox(QWidget* parent, bool englishUi) : 
     spinBox->setRange(1, 1000);
     spinBox->setSuffix(QStringLiteral("%"));
 
+    // The split button takes the look of the current colour theme.
+    toolButton->setStyleSheet(StyleSheet(StyleSheetId::SplitToolButtonStyleSheet));
     clearFocus();
     spinBox->clearFocus();
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;

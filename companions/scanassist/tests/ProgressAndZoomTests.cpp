@@ -4,6 +4,8 @@
 #include "companions/scanassist/MagnificationComboBox.h"
 #include "companions/scanassist/tests/WidgetTestSupport.h"
 
+#include "gui/twsourcegui/widgets/ColorTheme.h"
+#include "gui/twsourcegui/widgets/StyleSheets.h"
 #include "platform/testsupport/WindowShot.h"
 
 #include <QAction>
@@ -42,6 +44,19 @@ TEST_F(ZoomBoxTest, FormAndMenu) {
     EXPECT_DOUBLE_EQ(10.0, box.Actions()[10]->data().toDouble());
     box.SpinBox()->setValue(0);
     EXPECT_DOUBLE_EQ(1.0, box.Value());  // the range starts at 1
+}
+
+// The split button takes the style sheet of the current colour theme: the
+// styled look in theme 0, the platform's own (no sheet) in theme 1.
+TEST_F(ZoomBoxTest, ToolButtonTakesTheColourThemesLook) {
+    MagnificationComboBox styled;
+    const QString sheet = styled.ToolButton()->styleSheet();
+    EXPECT_EQ(StyleSheet(StyleSheetId::SplitToolButtonStyleSheet), sheet);
+    EXPECT_TRUE(sheet.contains("QToolButton::menu-button{width:16px;height:26px;}")) << sheet.toStdString();
+    ColorThemeIndex = 1;
+    MagnificationComboBox plain;
+    ColorThemeIndex = 0;
+    EXPECT_TRUE(plain.ToolButton()->styleSheet().isEmpty());
 }
 
 TEST_F(ZoomBoxTest, TypingReportsANewValueOnce) {
