@@ -1,4 +1,5 @@
 #include "companions/feedalert/ImageControl.h"
+#include "platform/base/ByteOrder.h"
 
 #include <QPainter>
 
@@ -7,8 +8,8 @@
 
 namespace {
 
-void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+using plat::Put16;
+using plat::Put32;
 
 // The system's application-workspace colour.
 const QColor kAppWorkspace(171, 171, 171);

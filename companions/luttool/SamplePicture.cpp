@@ -5,6 +5,7 @@
 #include "platform/base/Text.h"
 #include "platform/ijl/Ijl.h"
 #include "platform/module/Module.h"
+#include "platform/base/ByteOrder.h"
 
 #include <tiffio.h>
 
@@ -15,6 +16,11 @@
 #include <new>
 
 namespace {
+
+using plat::Get16;
+using plat::Get32;
+using plat::Put16;
+using plat::Put32;
 
 constexpr size_t kFileHeaderBytes = 14;
 constexpr size_t kInfoHeaderBytes = 40;
@@ -33,19 +39,6 @@ struct JpegBinding {
     IjlFreeFn free = nullptr;
     IjlReadFn read = nullptr;
 } g_jpeg;
-
-void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-uint16_t Get16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-int32_t Get32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 size_t RowStep(int width, int bits) { return ((static_cast<size_t>(width) * bits + 31) / 32) * 4; }
 

@@ -3,6 +3,7 @@
 // numbers as text.
 #include "imaging/bitmap/CABitmap.h"
 #include "imaging/bitmap/CABitmapDump.h"
+#include "platform/base/ByteOrder.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -13,14 +14,8 @@
 
 namespace {
 
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
+using plat::Put16;
+using plat::Put32;
 
 // Writes everything or reports failure.
 bool WriteAll(int fd, const void* data, size_t n) {

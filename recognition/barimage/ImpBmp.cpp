@@ -7,6 +7,7 @@
 #include "recognition/barimage/ImpImage.h"
 #include "recognition/barimage/ImpReduceOr.h"
 #include "recognition/barimage/MemBuffer.h"
+#include "platform/base/ByteOrder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -19,6 +20,11 @@
 #include <vector>
 
 namespace {
+
+using plat::Get16;
+using plat::Get32;
+using plat::Put16;
+using plat::Put32;
 
 constexpr const char* kUnitRead = "imp_tiffread";
 constexpr const char* kUnitWrite = "imp_tiffwrite";
@@ -36,19 +42,6 @@ constexpr LONG kLineDibBits = 73;
 
 constexpr size_t kFileHeader = 14;
 constexpr size_t kInfoHeader = 40;
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Get32(const uint8_t* p) {
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
 
 plat::BITMAPINFOHEADER ParseInfo(const uint8_t* p) {
     plat::BITMAPINFOHEADER h{};

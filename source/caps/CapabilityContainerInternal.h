@@ -7,6 +7,7 @@
 #include "source/core/DsmMemory.h"
 
 #include "platform/twain/Twain.h"
+#include "platform/base/ByteOrder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,18 +15,10 @@
 
 namespace twsource::caps {
 
-inline void Put16(uint8_t* p, TW_UINT16 v) { std::memcpy(p, &v, 2); }
-inline void Put32(uint8_t* p, TW_UINT32 v) { std::memcpy(p, &v, 4); }
-inline TW_UINT16 Get16(const uint8_t* p) {
-    TW_UINT16 v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-inline TW_UINT32 Get32(const uint8_t* p) {
-    TW_UINT32 v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
+using plat::Get16;
+using plat::Get32;
+using plat::Put16;
+using plat::Put32;
 inline void PutFix32(uint8_t* p, float v) {
     const TW_FIX32 f = FloatToFIX32(v);
     std::memcpy(p, &f, 4);

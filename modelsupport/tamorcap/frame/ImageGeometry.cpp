@@ -16,9 +16,12 @@
 #include "modelsupport/tamorcap/scanner/ScanFunc.h"
 #include "modelsupport/tamorcap/scanner/ScanFuncForms.h"
 #include "modelsupport/tamorcap/swparam/ToneTable.h"
+#include "platform/base/ByteOrder.h"
 
 namespace tamorcap {
 namespace {
+
+using plat::Put32;
 
 constexpr WORD kTwainJpeg = 6;
 // A bound of the JPEG width and length steps: far more than any step needs.
@@ -50,7 +53,6 @@ int32_t Le32s(const BYTE* p) {
     std::memcpy(&v, p, 4);
     return v;
 }
-void Put32(BYTE* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 WORD Compute(WORD xRes, WORD yRes, WORD bits, WORD alignMode, DWORD right, DWORD bottom, const void* areaRecord,
              void* infoRecord, GeometryOptions o) {

@@ -32,6 +32,7 @@
 
 #include "platform/base/Time.h"
 #include "platform/twain/TwainCapabilities.h"
+#include "platform/base/ByteOrder.h"
 
 #include <cstring>
 
@@ -41,6 +42,9 @@ ScanStartState& ScanStart() {
 }
 
 namespace {
+
+using plat::Get32;
+using plat::Put32;
 
 constexpr WORD kStatusColourPageTooLarge = 4038;
 constexpr WORD kNoPaper = 273;
@@ -59,13 +63,6 @@ constexpr size_t kDocumentSource = kDesc + 126;
 bool Bit(DWORD word, int bit) { return ((word >> bit) & 1) != 0; }
 bool Lists(DWORD id) { return IsModelCapabilityBit(id); }
 const ScannerTableEntry& M() { return CurrentModelRecord; }
-
-DWORD Get32(const BYTE* p) {
-    DWORD v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-void Put32(BYTE* p, DWORD v) { std::memcpy(p, &v, 4); }
 
 // Reports a status with the start's display arguments.
 WORD Report(WORD status, int displayA, int displayB) {

@@ -6,16 +6,14 @@
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
+#include "platform/base/ByteOrder.h"
 
 #include <cstring>
 
 namespace {
 
-void Put16(BYTE* p, WORD v) {
-    p[0] = static_cast<BYTE>(v);
-    p[1] = static_cast<BYTE>(v >> 8);
-}
-DWORD Get32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<DWORD>(p[3]) << 24); }
+using plat::Get32;
+using plat::Put16;
 
 }  // namespace
 

@@ -1,26 +1,19 @@
 #include "vazazu/scanctl/transfer/DibFile.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/ByteOrder.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-constexpr DWORD kInfoHeaderSize = 40;
+using plat::Get16;
+using plat::Get32;
+using plat::Put16;
+using plat::Put32;
 
-void Put16(BYTE* p, WORD v) { std::memcpy(p, &v, 2); }
-void Put32(BYTE* p, DWORD v) { std::memcpy(p, &v, 4); }
-DWORD Get32(const BYTE* p) {
-    DWORD v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-WORD Get16(const BYTE* p) {
-    WORD v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
+constexpr DWORD kInfoHeaderSize = 40;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/twain/Twain.h"
+#include "platform/base/ByteOrder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,11 +18,11 @@ DWORD DibOptionFlags = 0x6B;
 
 namespace {
 
+using plat::Put16;
+using plat::Put32;
+
 constexpr DWORD kInfoHeaderSize = 40;
 constexpr DWORD kFileHeaderSize = 14;
-
-void Put16(BYTE* p, WORD v) { std::memcpy(p, &v, 2); }
-void Put32(BYTE* p, DWORD v) { std::memcpy(p, &v, 4); }
 
 bool MultiImageOutput() {
     const WORD c = GetImageOutputMode() & kOutputModeCodeMask;
