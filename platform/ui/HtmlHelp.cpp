@@ -19,9 +19,13 @@ HWND const kHelpWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x4848));
 
 HWND HtmlHelpA(HWND, const char* file, UINT command, uintptr_t) {
     if ((command != HH_DISPLAY_TOPIC && command != HH_HELP_CONTEXT) || !file || !*file) return nullptr;
+    // "file.chm::/topic.htm": the file is the part before the topic.
+    const std::string text(file);
+    const std::string path = text.substr(0, text.find("::"));
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec) || !std::ifstream(file, std::ios::binary).good()) return nullptr;
-    if (!IsMessageBoxHeadless() && !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(file))))
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec) || !std::ifstream(path, std::ios::binary).good())
+        return nullptr;
+    if (!IsMessageBoxHeadless() && !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))))
         return nullptr;
     std::lock_guard<std::mutex> hold(g_lock);
     g_opened.emplace_back(file);

@@ -19,9 +19,11 @@ inline constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
 inline constexpr UINT HH_HELP_CONTEXT = 0x000F;
 
 // Opens the help file for command HH_DISPLAY_TOPIC or HH_HELP_CONTEXT (data unused; the owner
-// is accepted and ignored). Returns a non-null handle when the file was
-// opened; null when it is missing, not a readable file, or the viewer could
-// not be started, and for any other command.
+// is accepted and ignored). A topic may follow the file's name after "::"
+// ("DVNIP0409.chm::/contents/page.htm"): the file is opened and the whole
+// text recorded. Returns a non-null handle when the file was opened; null
+// when it is missing, not a readable file, or the viewer could not be
+// started, and for any other command.
 PLAT_API HWND HtmlHelpA(HWND owner, const char* file, UINT command, uintptr_t data);
 
 // The files opened so far, oldest first; and clearing that list.

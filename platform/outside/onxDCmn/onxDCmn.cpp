@@ -130,6 +130,13 @@ ONXDCMN_API int onxCmnGetInstallFolderA(char* buffer) {
     return CopyOut(plat::ThisModuleFolder(), buffer, plat::MAX_PATH);
 }
 
+// The program folder of the data sources (where their help files lie): this
+// library's folder for both kinds (0 TWAIN, 1 ISIS). 1, or 0 when it does
+// not fit the 260-byte buffer.
+ONXDCMN_API int onxCmnGetVondraProgramFilesFolderA(char* buffer, int) {
+    return CopyOut(plat::ThisModuleFolder(), buffer, plat::MAX_PATH);
+}
+
 ONXDCMN_API int onxCmnIsDefaultDocument0409(int twainLanguage) { return twainLanguage == kTwainJapanese ? 0 : 1; }
 
 ONXDCMN_API int onxCmnGetCodePage(int twainLanguage) { return twainLanguage == kTwainJapanese ? 932 : 65001; }

@@ -10,6 +10,7 @@
 #include "vazazu/scanctl/core/ScannerObjectCalls.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/MaintenanceDialog.h"
+#include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/DeviceEscapes.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
@@ -251,8 +252,9 @@ WORD ShowDeviceStatusMessage(DWORD step, int mode) {
         DWORD& limit = limits[i];
         if (limit != 0 && w.count >= limit && !quiet) {
             const PartText& p = kParts[w.part];
-            const DWORD answer =
-                ShowMaintenanceDialog(std::string(p.text) + GetDsCodeSuffix(0, p.messageId), w.count, limit, nullptr, 0);
+            CMtncDlg dialog(CSourceDlg::Instance().Window());
+            const DWORD answer = ShowMaintenanceDialog(std::string(p.text) + GetDsCodeSuffix(0, p.messageId), dialog,
+                                                       usedStep, 0, "", 0, static_cast<WORD>(p.messageId));
             const DWORD high = answer >> 16;
             if (high == 1)
                 limit = w.count + usedStep;
@@ -270,8 +272,10 @@ WORD ShowDeviceStatusMessage(DWORD step, int mode) {
         const std::string last = plat::RegReadString(plat::HKEY_USERS, kInkReminderKey, name, "");
         const std::string today = Today();
         if (last != today && last != "No Msg") {
-            const DWORD answer = ShowMaintenanceDialog(std::string(kInkText) + GetDsCodeSuffix(0, kInkMessage), 0, 0,
-                                                       last.c_str(), 1);
+            CMtncDlg dialog(CSourceDlg::Instance().Window());
+            dialog.inkReminder = 1;
+            const DWORD answer = ShowMaintenanceDialog(std::string(kInkText) + GetDsCodeSuffix(0, kInkMessage), dialog,
+                                                       0, 0, "", 0, static_cast<WORD>(kInkMessage));
             const char* stored = (answer >> 16) == 2 ? "No Msg"
                                  : (answer & 0xFFFF) == plat::IDCANCEL ? "00000000"
                                                                        : today.c_str();

@@ -36,6 +36,7 @@ constexpr StringRow kStrings[] = {
     {126, "Unpermitted combination of MSG DG DAT."},
     {127, "An invalid value is specified."},
     {128, "An invalid procedure of DG DAT MSG is specified."},
+    {395, "Display the warning again on the following day"},
     {1335, "Imprinter counter value for next scan"},
     {4001, "The input value is outside the range."},
     {4002, "Input value is not acceptable."},
@@ -59,6 +60,7 @@ constexpr StringRow kStrings[] = {
            "Camera' in Control Panel."},
     {4511, "[Double-page spread] or [Clipping] may not be supported by the application you are using."},
     {6200, "Drevin IP"},
+    {6209, "Return to initial value setting."},
     // The display names of the models (the model-name table below).
     {7700, "SIMSCAN DX100"},
     {7701, "SIMSCAN DX110"},

@@ -225,7 +225,8 @@ TEST_F(ConsumableTest, PadAndPickAtTheirLimits) {
         {"reminded", 12050, 12100, 0, 0, 0, 0, 1, 12100},
         {"caller's step", 12500, 12100, 0, 500, 0, 1, 1, 13000},
         {"quiet", 13000, 13000, 0, 0, -1, 0, 1, 13000},
-        {"user ends the job", 13000, 13000, plat::IDCANCEL, 0, 0, 1, 0, 13000},
+        // The reminder box starts marked, so Cancel reminds after the step too.
+        {"user ends the job", 13000, 13000, plat::IDCANCEL, 0, 0, 1, 0, 13100},
         {"a count of 0 resets", 0, 500, 0, 0, 0, 0, 1, 12000},
     };
     for (const Case& c : cases) {

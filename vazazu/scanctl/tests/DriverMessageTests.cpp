@@ -4,6 +4,7 @@
 // counter, driven offscreen.
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ErrorWithCounterDlg.h"
+#include "vazazu/scanctl/dialogs/MaintenanceDialog.h"
 #include "vazazu/scanctl/dialogs/MessageCodes.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
@@ -12,12 +13,16 @@
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/tests/ScanctlSession.h"
 
+#include "platform/base/Paths.h"
 #include "platform/base/Time.h"
+#include "platform/testsupport/TestSupport.h"
+#include "platform/ui/HtmlHelp.h"
 #include "platform/testsupport/WindowScreenshot.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Widgets.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +34,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -290,6 +296,113 @@ TEST_F(ErrorWithCounterBox, WithoutACounterTheFieldIsHiddenAndRetryEndsAtOnce) {
         EXPECT_EQ(text, "Drevin IP");
         EXPECT_EQ(result, 4);
     }
+}
+
+// The consumable-replacement warning, shown offscreen and driven as a user
+// would; `drive` acts on it once it is up.
+class MaintenanceWarning : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        plat::SetMessageBoxHeadless(false);
+        plat::SetMessageBoxShowOffscreen(true);
+        plat::ClearShownMessageBoxes();
+    }
+    void TearDown() override {
+        plat::SetMessageBoxShowOffscreen(false);
+        plat::SetMessageBoxHeadless(false);
+    }
+    static DWORD Run(CMtncDlg& dialog, DWORD sheets, int autoCloseMs, int mode, const std::function<void(QDialog&)>& drive,
+                     WORD messageId = 4416) {
+        QTimer::singleShot(0, [&] {
+            if (QDialog* d = dialog.Window()) drive(*d);
+        });
+        return ShowMaintenanceDialog("Replace the pad.", dialog, sheets, autoCloseMs, "", mode, messageId);
+    }
+    static QCheckBox* Box(QDialog& d, int id) { return d.findChild<QCheckBox*>(QString("ctl%1").arg(id)); }
+    static void Press(QDialog& d, int id) { d.findChild<QPushButton*>(QString("ctl%1").arg(id))->click(); }
+};
+
+TEST_F(MaintenanceWarning, ReminderStartsMarkedAndIgnoreAnswersRemindLater) {
+    CMtncDlg dialog(nullptr);
+    QString remindText, message, caption;
+    bool remindChecked = false;
+    const DWORD answer = Run(dialog, 500, 0, 0, [&](QDialog& d) {
+        remindText = Box(d, kCtlMtncRemind)->text();
+        remindChecked = Box(d, kCtlMtncRemind)->isChecked();
+        message = d.findChild<QLabel*>("ctl2134")->text();
+        caption = d.windowTitle();
+        Press(d, kCtlMtncIgnore);
+    });
+    EXPECT_EQ(answer, 0x00010001u);
+    EXPECT_TRUE(remindChecked);
+    EXPECT_EQ(remindText, "&Remind again after scanning 500 sheets");
+    EXPECT_EQ(message, "Replace the pad.");
+    EXPECT_EQ(caption, "Drevin IP");
+}
+
+TEST_F(MaintenanceWarning, DoNotShowDisablesTheReminderAndWinsOverIt) {
+    CMtncDlg dialog(nullptr);
+    bool reminderEnabled = true;
+    const DWORD answer = Run(dialog, 100, 0, 0, [&](QDialog& d) {
+        Box(d, kCtlMtncDoNotShow)->click();
+        reminderEnabled = Box(d, kCtlMtncRemind)->isEnabled();
+        Press(d, kCtlMtncCancel);
+    });
+    EXPECT_FALSE(reminderEnabled);
+    EXPECT_EQ(answer, 0x00020002u);  // never again, and the job ends
+}
+
+TEST_F(MaintenanceWarning, CheckBoxModeOneHidesBothBoxesAndAnswersNoChoice) {
+    CMtncDlg dialog(nullptr);
+    bool hidden = false;
+    const DWORD answer = Run(dialog, 100, 0, 1, [&](QDialog& d) {
+        hidden = Box(d, kCtlMtncDoNotShow)->isHidden() && Box(d, kCtlMtncRemind)->isHidden();
+        Box(d, kCtlMtncDoNotShow)->setChecked(true);  // not on screen: no effect on the answer
+        Box(d, kCtlMtncDoNotShow)->setChecked(false);
+        Press(d, kCtlMtncIgnore);
+    });
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(answer, 0x00000001u);
+}
+
+TEST_F(MaintenanceWarning, AnUnattendedWarningEndsAsIgnoreAndTheInkReminderOffersTheNextDay) {
+    CMtncDlg dialog(nullptr);
+    dialog.inkReminder = 1;
+    QString remindText;
+    const DWORD answer = Run(dialog, 0, 20, 0, [&](QDialog& d) { remindText = Box(d, kCtlMtncRemind)->text(); }, 4426);
+    EXPECT_EQ(answer & 0xFFFF, 1u);
+    EXPECT_EQ(remindText, "Display the warning again on the following day");
+}
+
+// Help opens the topic of the message in the program folder that onxDCmn
+// names (a copy of the library in the parent of scanctl's folder); without
+// the library nothing opens.
+TEST_F(MaintenanceWarning, HelpOpensTheMessagesTopicInTheProgramFolder) {
+    namespace fs = std::filesystem;
+    plat::SetMessageBoxShowOffscreen(false);
+    plat::SetMessageBoxHeadless(true);  // help files are only checked and recorded
+    const std::string root = plat::test::MakeTempDir("mtnchelp");
+    fs::create_directory(root + "/scanctl");
+    fs::copy_file(plat::JoinPath(plat::DirName(SCANCTL_BIN_DIR), "onxDCmn.so"), root + "/onxDCmn.so");
+    plat::test::WriteFile(root + "/DVNIP0409.chm", "help");
+    const struct {
+        WORD messageId;
+        const char* topic;
+    } cases[] = {{4427, "#ERR1-14"}, {4426, "#ERR1-6"}, {4470, ""}};
+    for (const auto& c : cases) {
+        plat::ClearOpenedHelpFiles();
+        CMtncDlg dialog(nullptr);
+        dialog.messageId = c.messageId;
+        dialog.OnHelp(root + "/scanctl");
+        ASSERT_EQ(plat::OpenedHelpFiles().size(), 1u) << c.messageId;
+        EXPECT_EQ(plat::OpenedHelpFiles()[0],
+                  root + "/DVNIP0409.chm::/contents/30200000_Message.htm" + c.topic);
+    }
+    plat::ClearOpenedHelpFiles();
+    CMtncDlg dialog(nullptr);
+    dialog.OnHelp(plat::test::MakeTempDir("nohelp") + "/scanctl");
+    EXPECT_TRUE(plat::OpenedHelpFiles().empty());
 }
 
 }  // namespace
