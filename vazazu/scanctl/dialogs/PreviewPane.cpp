@@ -1,5 +1,7 @@
 #include "vazazu/scanctl/dialogs/PreviewPane.h"
 
+#include "vazazu/scanctl/dialogs/PreviewRulers.h"
+
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
@@ -101,6 +103,7 @@ void PreviewPane::DrawPreviewCrosshair2() {
 
 void PreviewPane::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    DrawPreview(painter, controls_);
     DrawPreviewFrame(painter);
     // The outlines invert what lies below them, so drawing one twice restores it.
     painter.setCompositionMode(QPainter::RasterOp_NotDestination);

@@ -3,6 +3,7 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/dialogs/PreviewGeometry.h"
 #include "vazazu/scanctl/dialogs/PreviewPane.h"
+#include "vazazu/scanctl/dialogs/PreviewRulers.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 
 #include "platform/ui/Widgets.h"
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -170,10 +172,64 @@ TEST_F(Preview, DrawingOffscreen) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(+WorkingParam.RegionWidth, 51000u);
 
+    // The rulers: the horizontal one's first major tick runs from its base
+    // line (y 19) to the band's top (y 4), its first minor tick (x 10 + 4)
+    // only up to three quarters of the base line; the vertical one's first
+    // major tick runs left from x 9.
+    EXPECT_EQ(rgb(10, 6), 0x000000u);
+    EXPECT_EQ(rgb(14, 16), 0x000000u);
+    EXPECT_NE(rgb(14, 8), 0x000000u);
+    EXPECT_EQ(RulerLayout().previewWidth, 170);
+
     // A long page shows no picture.
     WorkingParam.LongPage = 1;
     image = pane.grab().toImage();
     EXPECT_NE(rgb(150, 200), 0xFFFFFFu);
+}
+
+// The rulers' scale by unit and resolution over the 8.5 x 14 inch model
+// (85 x 140 tenths), and their marks across a 170-pixel picture.
+TEST_F(Preview, RulersFollowTheUnitAndTheLargestPaper) {
+    struct Case {
+        const char* name;
+        WORD unit, xres;
+        RulerOverscan overscan;
+        DWORD width, length, step, divisions, labelStep;
+        std::vector<const char*> labels;
+        std::vector<LONG> labelAt;
+    } cases[] = {
+        {"inches", 0, 300, {}, 85, 140, 10, 5, 10, {"0", "1", "2", "3", "4", "5", "6", "7", "8"},
+         {0, 20, 40, 60, 80, 100, 120, 140, 160}},
+        {"millimetres", 1, 300, {}, 2159, 3556, 1000, 10, 1000, {"0", "100", "200"}, {0, 78, 157}},
+        {"pixels at 600 dpi", 2, 600, {}, 5100, 8400, 1000, 5, 2000, {"0", "2000", "4000"}, {0, 66, 133}},
+        {"pixels at 1200 dpi", 2, 1200, {}, 10200, 16800, 1000, 5, 4000, {"0", "4000", "8000"}, {0, 66, 133}},
+        {"pixels at 200 dpi", 2, 200, {}, 1700, 2800, 1000, 10, 1000, {"0", "1000"}, {0, 100}},
+        {"pixels at 100 dpi", 2, 100, {}, 850, 1400, 500, 15, 500, {"0", "500"}, {0, 100}},
+        {"pixels at 50 dpi", 2, 50, {}, 425, 700, 250, 15, 250, {"0", "250"}, {0, 100}},
+        {"overscan margins", 0, 300, {10200, 1200, 16800, 2400}, 95, 160, 10, 5, 10,
+         {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, {0, 17, 35, 53, 71, 89, 107, 125, 143, 161}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RulerScale s = ComputeRulerScale(GetPreviewExtent(0), c.overscan, c.unit, c.xres, c.xres);
+        EXPECT_EQ(s.width, c.width);
+        EXPECT_EQ(s.length, c.length);
+        EXPECT_EQ(s.step, c.step);
+        EXPECT_EQ(s.divisions, c.divisions);
+        EXPECT_EQ(s.labelStep, c.labelStep);
+        const RulerMarks m = ComputeRulerMarks(s, 170, s.width);
+        ASSERT_EQ(m.labels.size(), c.labels.size());
+        for (size_t i = 0; i < m.labels.size(); ++i) {
+            EXPECT_EQ(m.labels[i].second, c.labels[i]);
+            EXPECT_EQ(m.labels[i].first, c.labelAt[i]);
+        }
+    }
+    // Inches: a major tick every inch (20 pixels) with four minor ticks
+    // between, none beyond the ruler's end.
+    const RulerMarks inch = ComputeRulerMarks(ComputeRulerScale(GetPreviewExtent(0), {}, 0, 300, 300), 170, 85);
+    EXPECT_EQ(inch.major, (std::vector<LONG>{0, 20, 40, 60, 80, 100, 120, 140, 160}));
+    EXPECT_EQ(std::vector<LONG>(inch.minor.begin(), inch.minor.begin() + 4), (std::vector<LONG>{4, 8, 12, 16}));
+    EXPECT_EQ(inch.minor.back(), 168);
 }
 
 }  // namespace
