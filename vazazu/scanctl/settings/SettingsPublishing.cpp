@@ -274,6 +274,8 @@ int PublishSettingsToCaps(int keepApplicationValues, int keepIndicators, ImageSl
     return 0;
 }
 
+DWORD CapPublishingFlag = 0;
+
 int PublishSlotToCaps(const ImageSlotParam& record) {
     if (!IsSupportDllBound()) return kNothingPublished;
     CapabilityModuleValues& m = CapabilityValues();

@@ -20,6 +20,8 @@ inline constexpr int kNothingPublished = 0xFFFF;
 int PublishSettingsToCaps(int keepApplicationValues, int keepIndicators, ImageSlotParam* record);
 // The same publication from one slot record, without the capability-set checks.
 int PublishSlotToCaps(const ImageSlotParam& record);
+// Raised by callers around PublishSlotToCaps while they publish a slot.
+extern DWORD CapPublishingFlag;
 // Resets the session-only capabilities and reads their values back; TWRC_SUCCESS,
 // TWRC_FAILURE when no support library is bound.
 WORD ResetVolatileCapabilities();

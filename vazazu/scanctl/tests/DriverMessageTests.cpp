@@ -2,6 +2,7 @@
 // boxes of protocol faults through DS_Entry, the suppression list, the
 // automatic close, right-to-left boxes and the error box with the imprinter
 // counter, driven offscreen.
+#include "vazazu/scanctl/dialogs/ConfigDlg.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ErrorWithCounterDlg.h"
 #include "vazazu/scanctl/dialogs/MaintenanceDialog.h"
@@ -10,6 +11,7 @@
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/ImprinterRoutines.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/tests/ScanctlSession.h"
 
@@ -403,6 +405,77 @@ TEST_F(MaintenanceWarning, HelpOpensTheMessagesTopicInTheProgramFolder) {
     CMtncDlg dialog(nullptr);
     dialog.OnHelp(plat::test::MakeTempDir("nohelp") + "/scanctl");
     EXPECT_TRUE(plat::OpenedHelpFiles().empty());
+}
+
+// The Configuration dialog's "&Initialization": the question is owned by the
+// dialog; Cancel keeps every setting and the dialog; OK restores the initial
+// settings, marks every record as the initial setting file (101), turns the
+// messages on again everywhere and ends the dialog as OK.
+TEST(ConfigurationDialog, InitializationAsksThenRestoresAndTurnsTheMessagesOn) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    plat::SetMessageBoxHeadless(true);
+    const std::string settings = plat::test::MakeTempDir("config") + "/KVRTW.INI";
+    plat::test::WriteFile(settings, "[Common]\r\nOutErrorMsg=0\r\n");
+    g_SettingsPath = settings;
+    auto turnOff = [] {
+        WorkingParam.OutErrorMsg = 0;
+        WorkingParam.SettingTemplateNumber = 5;
+        for (ImageSlotPair* pair : {&FrontSideStore, &BackSideStore, &CarrierSheetSetA, &CarrierSheetSetB})
+            pair->param.OutErrorMsg = 0;
+        for (ImageSlotParam& slot : MultiImageParam.Slot) slot.OutErrorMsg = 0, slot.SettingTemplateNumber = 5;
+    };
+    for (int answer : {plat::IDCANCEL, plat::IDOK}) {
+        SCOPED_TRACE(answer);
+        turnOff();
+        plat::ClearShownMessageBoxes();
+        plat::PushHeadlessMessageBoxAnswer(answer);
+        CConfigDlg dialog(nullptr);
+        plat::HWND owner = nullptr;
+        bool openAfter = false;
+        QTimer::singleShot(0, [&] {
+            QDialog* d = dialog.Window();
+            ASSERT_NE(d, nullptr);
+            owner = plat::OwnerHandleOfWidget(d);
+            d->findChild<QPushButton*>("ctl507")->click();
+            openAfter = d->isVisible() && dialog.Window() != nullptr;
+            if (openAfter) d->reject();
+        });
+        const int result = dialog.DoModal();
+        const auto boxes = plat::ShownMessageBoxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0].text, "Return to initial value setting.");
+        EXPECT_EQ(boxes[0].caption, "Drevin IP");
+        EXPECT_EQ(boxes[0].owner, owner);
+        EXPECT_EQ(boxes[0].type & (plat::MB_TYPEMASK | plat::MB_ICONMASK),
+                  plat::MB_OKCANCEL | plat::MB_ICONWARNING);
+        if (answer == plat::IDCANCEL) {
+            EXPECT_TRUE(openAfter);
+            EXPECT_EQ(result, plat::IDCANCEL);
+            EXPECT_EQ(+WorkingParam.OutErrorMsg, 0);
+            EXPECT_EQ(+WorkingParam.SettingTemplateNumber, 5);
+            EXPECT_TRUE(plat::FileExists(settings));
+            continue;
+        }
+        EXPECT_EQ(result, plat::IDOK);
+        EXPECT_FALSE(plat::FileExists(settings));  // no template installed: the model's defaults
+        EXPECT_EQ(+WorkingParam.OutErrorMsg, 1);
+        EXPECT_EQ(+WorkingParam.SettingTemplateNumber, 101);
+        for (ImageSlotPair* pair : {&FrontSideStore, &BackSideStore, &CarrierSheetSetA, &CarrierSheetSetB})
+            EXPECT_EQ(+pair->param.OutErrorMsg, 1);
+        EXPECT_EQ(+FrontSideStore.param.SettingTemplateNumber, 101);
+        EXPECT_EQ(+BackSideStore.param.SettingTemplateNumber, 101);
+        for (const ImageSlotParam& slot : MultiImageParam.Slot) {
+            EXPECT_EQ(+slot.OutErrorMsg, 1);
+            EXPECT_EQ(+slot.SettingTemplateNumber, 101);
+        }
+        // The driver's messages are shown again.
+        plat::ClearShownMessageBoxes();
+        ShowErrorMessageBox(4001, nullptr);
+        EXPECT_EQ(plat::ShownMessageBoxes().size(), 1u);
+    }
+    g_SettingsPath.clear();
+    plat::SetMessageBoxHeadless(false);
+    plat::ClearShownMessageBoxes();
 }
 
 }  // namespace
