@@ -1,12 +1,27 @@
 #include "companions/scanprobe/ScanError.h"
 
+#include "platform/module/Module.h"
 #include "platform/ui/MessageBox.h"
 
 #include <cstdio>
 
 namespace scanprobe {
 
-const char* ScanProbeText(int id) {
+namespace {
+
+void* g_language = nullptr;
+
+using LoadStringFn = int (*)(unsigned id, char* buffer, int size);
+using LoadDialogTextFn = int (*)(unsigned dialogId, const char* text, char* buffer, int size);
+
+template <typename Fn>
+Fn LanguageEntry(const char* name) {
+    return g_language ? reinterpret_cast<Fn>(plat::GetProcAddress(static_cast<plat::HMODULE>(g_language), name))
+                      : nullptr;
+}
+
+// The program's own texts.
+const char* OwnText(int id) {
     switch (id) {
         case 101: return "&About scanprobe...";
         case 102: return "[SP01035E]\n\nAn error occurred.\nError Code: %1";
@@ -40,6 +55,28 @@ const char* ScanProbeText(int id) {
     }
 }
 
+}  // namespace
+
+void SetLanguageLibrary(void* module) { g_language = module; }
+
+std::string ScanProbeText(int id) {
+    if (const auto load = LanguageEntry<LoadStringFn>("ScanProbeLoadString")) {
+        char buffer[1024];
+        const int n = load(static_cast<unsigned>(id), buffer, sizeof buffer);
+        if (n > 0 && n < static_cast<int>(sizeof buffer)) return std::string(buffer, static_cast<size_t>(n));
+    }
+    return OwnText(id);
+}
+
+std::string ScanProbeDialogText(int dialogId, const char* text) {
+    if (const auto load = LanguageEntry<LoadDialogTextFn>("ScanProbeLoadDialogText")) {
+        char buffer[512];
+        const int n = load(static_cast<unsigned>(dialogId), text, buffer, sizeof buffer);
+        if (n > 0 && n < static_cast<int>(sizeof buffer)) return std::string(buffer, static_cast<size_t>(n));
+    }
+    return text;
+}
+
 namespace {
 
 std::string Insert(int id, const std::string& inserted) {
@@ -54,7 +91,7 @@ std::string Reason(int id) { return Insert(130, ScanProbeText(id)); }
 std::string WithCode(int textId, int kind, int detail) {
     char code[40];
     std::snprintf(code, sizeof code, " (%d-%X)", kind, static_cast<unsigned>(detail));
-    return Insert(130, std::string(ScanProbeText(textId)) + code);
+    return Insert(130, ScanProbeText(textId) + code);
 }
 
 int ByConditionCode(std::uint16_t cc, const TwainFailureStatus& s, int& detail) {

@@ -32,8 +32,19 @@ enum ScanErrorKind : int {
     SEK_SETUPFILEXFER = 58,
 };
 
+// The language resource library that serves the program's texts (a module
+// handle; null: the program's own English texts). It may export
+// "ScanProbeLoadString" (id, buffer, size -> length) for the numbered texts
+// and "ScanProbeLoadDialogText" (dialog id, English text, buffer, size ->
+// length) for the dialogs' captions, labels, buttons and list items, both
+// UTF-8; a text it does not give stays the program's own.
+void SetLanguageLibrary(void* module);
+
 // The program's texts by resource id ("" for an unknown id).
-const char* ScanProbeText(int id);
+std::string ScanProbeText(int id);
+// A text of dialog 101 or 102 as the English resource has it, in the
+// language library's words when it gives them.
+std::string ScanProbeDialogText(int dialogId, const char* text);
 
 // What the source answered to the status queries after a failed triplet.
 struct TwainFailureStatus {

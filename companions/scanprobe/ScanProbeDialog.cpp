@@ -22,54 +22,54 @@
 namespace scanprobe {
 
 namespace {
-QString Text(int id) {
-    QString s = QString::fromUtf8(ScanProbeText(id));
-    return s;
-}
+QString Text(int id) { return QString::fromStdString(ScanProbeText(id)); }
+// A text of the main dialog (102) or the About dialog (101).
+QString Dlg(const char* text) { return QString::fromStdString(ScanProbeDialogText(102, text)); }
+QString About(const char* text) { return QString::fromStdString(ScanProbeDialogText(101, text)); }
 }  // namespace
 
 ScanProbeDialog::ScanProbeDialog(ScanProbeSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
     setObjectName("102");
-    setWindowTitle("scanprobe");
+    setWindowTitle(Dlg("scanprobe"));
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
 
     folder_ = new QLineEdit(this);
     folder_->setObjectName("1000");
     folder_->setReadOnly(true);
-    browse_ = new QPushButton("Browse...", this);
+    browse_ = new QPushButton(Dlg("Browse..."), this);
     browse_->setObjectName("1007");
     format_ = new QComboBox(this);
     format_->setObjectName("1001");
-    format_->insertItem(0, "Windows Bitmap (*.bmp)");
-    format_->insertItem(1, "Tagged Image File Format (*.tif)");
-    format_->insertItem(2, "JPEG File (*.jpg)");
+    format_->insertItem(0, Dlg("Windows Bitmap (*.bmp)"));
+    format_->insertItem(1, Dlg("Tagged Image File Format (*.tif)"));
+    format_->insertItem(2, Dlg("JPEG File (*.jpg)"));
     compression_ = new QComboBox(this);
     compression_->setObjectName("1002");
-    compression_->insertItem(0, "No Compression");
-    compression_->insertItem(1, "CCITT G4");
-    compression_->insertItem(2, "JPEG");
+    compression_->insertItem(0, Dlg("No Compression"));
+    compression_->insertItem(1, Dlg("CCITT G4"));
+    compression_->insertItem(2, Dlg("JPEG"));
     counter_ = new QLineEdit(this);
     counter_->setObjectName("1003");
     counter_->setReadOnly(true);
     counter_->setAlignment(Qt::AlignCenter);
-    select_ = new QPushButton("Select Scanner...", this);
+    select_ = new QPushButton(Dlg("Select Scanner..."), this);
     select_->setObjectName("1005");
-    scan_ = new QPushButton("Scan...", this);
+    scan_ = new QPushButton(Dlg("Scan..."), this);
     scan_->setObjectName("1004");
-    exit_ = new QPushButton("Exit", this);
+    exit_ = new QPushButton(Dlg("Exit"), this);
     exit_->setObjectName("1");
     exit_->setDefault(true);
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel("Folder Name :", this), 0, 0);
+    grid->addWidget(new QLabel(Dlg("Folder Name :"), this), 0, 0);
     grid->addWidget(folder_, 0, 1);
     grid->addWidget(browse_, 0, 2);
-    grid->addWidget(new QLabel("File Format :", this), 1, 0);
+    grid->addWidget(new QLabel(Dlg("File Format :"), this), 1, 0);
     grid->addWidget(format_, 1, 1, 1, 2);
-    grid->addWidget(new QLabel("Compression :", this), 2, 0);
+    grid->addWidget(new QLabel(Dlg("Compression :"), this), 2, 0);
     grid->addWidget(compression_, 2, 1, 1, 2);
-    grid->addWidget(new QLabel("Page Count :", this), 3, 0);
+    grid->addWidget(new QLabel(Dlg("Page Count :"), this), 3, 0);
     grid->addWidget(counter_, 3, 1, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(select_);
@@ -202,9 +202,9 @@ void ScanProbeDialog::OnExit() {
 void ScanProbeDialog::ShowAbout() {
     QMessageBox box(this);
     box.setObjectName("101");
-    box.setWindowTitle("About scanprobe");
-    box.setText("scanprobe Version 1.3.0");
-    box.setInformativeText("Copyright (C) Zorq LIMITED");
+    box.setWindowTitle(About("About scanprobe"));
+    box.setText(About("scanprobe Version 1.3.0"));
+    box.setInformativeText(About("Copyright (C) Zorq LIMITED"));
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }

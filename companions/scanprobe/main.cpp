@@ -1,5 +1,6 @@
 // scanprobe: a small TWAIN application that scans through the data source
 // manager and saves every page as a numbered file.
+#include "companions/scanprobe/ScanError.h"
 #include "companions/scanprobe/ScanProbeDialog.h"
 #include "companions/scanprobe/ScanProbeLog.h"
 #include "companions/scanprobe/ScanProbeSettings.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     const std::string program = plat::ProgramFolder().empty() ? std::string(argv[0])
                                                               : plat::JoinPath(plat::ProgramFolder(), plat::BaseName(argv[0]));
     plat::HMODULE language = LoadLanguageLibrary(program, options.lang);
+    SetLanguageLibrary(language);
 
     ScanProbeSettings settings(!options.noIniFile);
     settings.Apply(options);
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
         result = dialog.exec();
         WriteLogLine(kLogProgress, "%s DoModal result=%d", "CScanProbeApp::InitInstance", result);
     }
+    SetLanguageLibrary(nullptr);
     if (language) plat::FreeLibrary(language);
     return 0;
 }

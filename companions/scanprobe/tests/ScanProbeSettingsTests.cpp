@@ -1,17 +1,20 @@
 // scanprobe's start-up: options, the settings file and the main dialog's
 // rules for format and compression, the language library's name.
+#include "companions/scanprobe/ScanError.h"
 #include "companions/scanprobe/ScanProbeDialog.h"
 #include "companions/scanprobe/ScanProbeSettings.h"
 #include "companions/scanprobe/ScanProc.h"
 
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
+#include "platform/module/Module.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/testsupport/WindowShot.h"
 #include "platform/ui/Widgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +107,32 @@ TEST(ScanProbeStartUp, PageLimitLanguageAndSwitches) {
                {0x0809, 0x0409}, {0x0411, 0x0411}, {0x080A, 0x040A}, {0x041F, 0x041F}};
     for (const auto& id : ids) EXPECT_EQ(GetLangId(id.in), id.out) << std::hex << id.in;
     EXPECT_EQ(LanguageLibraryPath("/opt/korvane/scanprobe", 0x0416), "/opt/korvane/trans/scanprobe_0416.dll");
+}
+
+// The loaded language library serves the texts it has, the program's own
+// serve the rest; without it the program's own serve all.
+TEST(ScanProbeStartUp, LanguageLibraryGivesTheTextsItHas) {
+    ASSERT_TRUE(plat::PrepareWidgetThread());
+    plat::HMODULE library = plat::LoadLibraryA(SCANPROBE_TEST_LANGUAGE);
+    ASSERT_NE(library, nullptr);
+    ScanProbeSettings settings(false);
+    for (bool loaded : {true, false}) {
+        SCOPED_TRACE(loaded);
+        SetLanguageLibrary(loaded ? library : nullptr);
+        std::string message;
+        unsigned style = 0;
+        ScanErrorMessage(24, 0, nullptr, 0, message, style);
+        EXPECT_EQ(message, loaded ? "[SP01016E]\n\nKein Papier im Einzug."
+                                  : "[SP01016E]\n\nNo paper was on the ADF Paper Chute or Hopper.");
+        ScanErrorMessage(55, 0, nullptr, 0, message, style);
+        EXPECT_EQ(message.rfind("[SP01012E]", 0), 0u);  // not in the library: the program's own
+        ScanProbeDialog dialog(settings);
+        EXPECT_EQ(dialog.findChild<QPushButton*>("1004")->text(), loaded ? "Scannen..." : "Scan...");
+        EXPECT_EQ(dialog.findChild<QComboBox*>("1002")->itemText(0), loaded ? "Keine Kompression" : "No Compression");
+        EXPECT_EQ(dialog.findChild<QPushButton*>("1005")->text(), "Select Scanner...");
+    }
+    SetLanguageLibrary(nullptr);
+    plat::FreeLibrary(library);
 }
 
 TEST(ScanProbeStartUp, FolderThatCannotTakeFilesFallsBackToDocuments) {
