@@ -18,6 +18,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Time.h"
 #include "platform/testsupport/TestSupport.h"
+#include "platform/testsupport/WindowShot.h"
 #include "platform/ui/HtmlHelp.h"
 #include "platform/testsupport/WindowScreenshot.h"
 #include "platform/ui/MessageBox.h"
@@ -334,6 +335,7 @@ TEST_F(MaintenanceWarning, ReminderStartsMarkedAndIgnoreAnswersRemindLater) {
         remindChecked = Box(d, kCtlMtncRemind)->isChecked();
         message = d.findChild<QLabel*>("ctl2134")->text();
         caption = d.windowTitle();
+        plat::test::TakeWindowShot(&d, "scanctl_consumable_warning");
         Press(d, kCtlMtncIgnore);
     });
     EXPECT_EQ(answer, 0x00010001u);
@@ -436,6 +438,7 @@ TEST(ConfigurationDialog, InitializationAsksThenRestoresAndTurnsTheMessagesOn) {
             QDialog* d = dialog.Window();
             ASSERT_NE(d, nullptr);
             owner = plat::OwnerHandleOfWidget(d);
+            plat::test::TakeWindowShot(d, "scanctl_configuration");
             d->findChild<QPushButton*>("ctl507")->click();
             openAfter = d->isVisible() && dialog.Window() != nullptr;
             if (openAfter) d->reject();

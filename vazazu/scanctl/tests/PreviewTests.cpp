@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/dialogs/PreviewRulers.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 
+#include "platform/testsupport/WindowShot.h"
 #include "platform/ui/Widgets.h"
 
 #include <QImage>
@@ -150,6 +151,7 @@ TEST_F(Preview, DrawingOffscreen) {
     pane.LayoutPreviewArea();     // which the new outline replaces
     EXPECT_EQ(pane.geometry().SelectionState, 2);
 
+    plat::test::TakeWindowShot(&pane, "scanctl_preview_rulers");
     QImage image = pane.grab().toImage();
     ASSERT_EQ(image.width(), 10 + 170 + 21);
     ASSERT_EQ(image.height(), 20 + 280 + 16);
