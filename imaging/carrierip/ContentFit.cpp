@@ -18,14 +18,6 @@ constexpr double kPerMm = 0.03937007874015748;
 // A length in millimetres in pixels at dpi.
 int32_t MmToPixels(double mm, int32_t dpi) { return static_cast<int32_t>(mm * (dpi * kPerMm)); }
 
-int32_t NoiseSize(const char* section, int32_t dpi) {
-    return MmToPixels(std::max(0.0, readEngineInt(section, "NOISE_SIZE", 100) * 0.01), dpi);
-}
-
-bool IsNoise(const ComponentBox& r, int32_t noise) {
-    return r.right - r.left + 1 < noise && r.bottom - r.top + 1 < noise;
-}
-
 bool EnglishUs() { return plat::GetUserDefaultLangID() == 1033; }
 
 void LogOutside(const controlInf& record, int32_t i, const ComponentBox& r, int32_t marginW, int32_t marginH) {
@@ -72,6 +64,14 @@ void SearchRows(const PaperSizeEntry* table, Pass pass, int32_t* best, double* b
 }
 
 }  // namespace
+
+int32_t NoiseSize(const char* section, int32_t dpi) {
+    return MmToPixels(std::max(0.0, readEngineInt(section, "NOISE_SIZE", 100) * 0.01), dpi);
+}
+
+bool IsNoise(const ComponentBox& r, int32_t noise) {
+    return r.right - r.left + 1 < noise && r.bottom - r.top + 1 < noise;
+}
 
 int32_t calcPaperSizeContentPutin(controlInf* record, const LabelResult& labels, int32_t xDpi, int32_t yDpi) {
     const int32_t noise = NoiseSize("COMPOSITE_MODE", xDpi);

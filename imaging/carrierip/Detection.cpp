@@ -149,6 +149,34 @@ bool Begin(const char* name, const UniteImage& image, const JobOverride* job) {
 
 }  // namespace
 
+void BuildGammaTable(int32_t gamma10, uint8_t* table) {
+    for (int i = 0; i < 256; ++i) {
+        // The small lift keeps gamma 1.0 the identity despite rounding.
+        const double v = std::pow(i * (1.0 / 255), 1.0 / (gamma10 * 0.1)) * 255 + 1e-9;
+        table[i] = v > 255 ? 255 : static_cast<uint8_t>(v);
+    }
+}
+
+void DrawStripThroughTable(const UniteImage& image, int32_t x0, int32_t y0, int32_t columns, int32_t rows,
+                           const uint8_t* table, int32_t threshold, CABitmap* strip) {
+    if (image.bitsPerPixel != 8 && image.bitsPerPixel != 24) return;
+    const bool colour = image.bitsPerPixel == 24;
+    for (int32_t y = y0; y < y0 + rows; ++y) {
+        const uint8_t* src = image.bits + static_cast<ptrdiff_t>(y) * image.stride;
+        uint8_t* dst = strip->bits + static_cast<ptrdiff_t>(y - y0) * strip->stride;
+        for (int32_t x = x0; x < x0 + columns; ++x) {
+            int32_t v;
+            if (colour) {
+                const uint8_t* p = src + 3 * static_cast<ptrdiff_t>(x);
+                v = std::max({table[p[0]], table[p[1]], table[p[2]]});
+            } else {
+                v = table[src[x]];
+            }
+            if (v <= threshold) dst[(x - x0) >> 3] |= static_cast<uint8_t>(0x80u >> ((x - x0) & 7));
+        }
+    }
+}
+
 bool isCarrierSheetFirstStep(const CABitmap& strip) { return ScanRows(strip, false, false); }
 
 int32_t isCarrierSheetSecondStep(const CABitmap& strip) {
@@ -232,10 +260,7 @@ int32_t isCarrierSheet2New(const UniteImage* image, int32_t* proc, int32_t* size
     static const char kName[] = "tz4unite_isCarrierSheet2New";
     if (!image || !area) return 0;
     uint8_t table[256];
-    for (int i = 0; i < 256; ++i) {
-        const double v = std::pow(i * (1.0 / 255), 1.0 / (gamma10 * 0.1)) * 255;
-        table[i] = v > 255 ? 255 : static_cast<uint8_t>(v);
-    }
+    BuildGammaTable(gamma10, table);
     if (!Begin(kName, *image, job)) return 0;
     const DetectionSettings& d = Engine().detection;
     const double kx = image->xDpi / 25.4, ky = image->yDpi / 25.4;
@@ -247,24 +272,7 @@ int32_t isCarrierSheet2New(const UniteImage* image, int32_t* proc, int32_t* size
     if (strip.Create(s.x1 - s.x0 + 1, s.y1 - s.y0 + 1, 1, 0) != 0) return kCsNoMemory;
     strip.xDpi = static_cast<uint16_t>(image->xDpi);
     strip.yDpi = static_cast<uint16_t>(image->yDpi);
-    const int32_t t = d.threshold;
-    if (image->bitsPerPixel == 8 || image->bitsPerPixel == 24) {
-        const bool colour = image->bitsPerPixel == 24;
-        for (int32_t y = s.y0; y < s.y1; ++y) {
-            const uint8_t* src = image->bits + static_cast<ptrdiff_t>(y) * image->stride;
-            uint8_t* dst = strip.bits + static_cast<ptrdiff_t>(y - s.y0) * strip.stride;
-            for (int32_t x = s.x0; x < s.x1; ++x) {
-                int32_t v;
-                if (colour) {
-                    const uint8_t* p = src + 3 * static_cast<ptrdiff_t>(x);
-                    v = std::max({table[p[0]], table[p[1]], table[p[2]]});
-                } else {
-                    v = table[src[x]];
-                }
-                if (v <= t) dst[(x - s.x0) >> 3] |= static_cast<uint8_t>(0x80u >> ((x - s.x0) & 7));
-            }
-        }
-    }
+    DrawStripThroughTable(*image, s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0, table, d.threshold, &strip);
     const int32_t rc = CheckStrip(strip, "C:\\WINDOWS\\TEMP\\tz4unite_CROP.bmp");
     if (rc != 1) return rc;
     if (proc) *proc = 1;

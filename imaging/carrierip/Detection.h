@@ -25,3 +25,13 @@ int32_t isCarrierSheet2New(const UniteImage* image, int32_t* proc, int32_t* size
 // -1002 out of memory).
 bool isCarrierSheetFirstStep(const CABitmap& strip);
 int32_t isCarrierSheetSecondStep(const CABitmap& strip);
+
+// The gamma table of gamma10 (gamma x 10): 255 x (i / 255) ^ (1 / gamma),
+// 255 above 255.
+void BuildGammaTable(int32_t gamma10, uint8_t* table);
+// Sets the bits of the 1-bit strip (already made, white) for the image's
+// columns x0.. and rows y0.. whose value through the table (the largest of
+// the three bytes of a 24-bit pixel) is at most threshold; other depths
+// draw nothing.
+void DrawStripThroughTable(const UniteImage& image, int32_t x0, int32_t y0, int32_t columns, int32_t rows,
+                           const uint8_t* table, int32_t threshold, CABitmap* strip);

@@ -1,6 +1,7 @@
 // The exports of the carrier-sheet engine and its load-time set-up.
 #include "imaging/carrierip/Detection.h"
 #include "imaging/carrierip/EngineFrame.h"
+#include "imaging/carrierip/PageDrivers.h"
 #include "imaging/carrierip/UniteImage.h"
 #include "imaging/include/Tz4ImageInfo.h"
 #include "platform/base/Paths.h"
@@ -12,10 +13,6 @@
 static_assert(sizeof(UniteImage) == sizeof(Tz4ImageInfo), "the export record keeps the callers' layout");
 
 namespace {
-
-// Any result other than 0 (success) and -1002: rebuilding a page is not
-// available in this engine yet.
-constexpr int32_t kNotProcessed = -1;
 
 [[gnu::constructor]] void AttachEngine() { EngineAttach(plat::ThisModulePath()); }
 
@@ -40,9 +37,32 @@ CARRIERIP_API int32_t tz4unite_isCarrierSheet2New(const UniteImage* image, int32
     return isCarrierSheet2New(image, proc, size, area, gamma10, job);
 }
 
-CARRIERIP_API int32_t tz4unite_processCarrierSheetImageNew_StructureMode(Tz4ImageInfo*, void**, int32_t*,
-                                                                         Tz4ImageInfo, Tz4ImageInfo, int32_t, int32_t,
-                                                                         int32_t, int32_t, int32_t*,
-                                                                         const uint32_t* const*, int32_t*) {
-    return kNotProcessed;
+CARRIERIP_API int32_t tz4unite_processCarrierSheetImageNew_StructureMode(UniteImage* page, void** handle,
+                                                                         int32_t* kind, UniteImage front,
+                                                                         UniteImage back, int32_t side, int32_t join,
+                                                                         int32_t reserved, int32_t optionFlags,
+                                                                         const JobOverride* job,
+                                                                         ToneParam* const* tones,
+                                                                         UniteResult* result) {
+    return processCarrierSheetImage(page, handle, kind, front, back, side, join, reserved, optionFlags, job, tones,
+                                    result);
+}
+
+CARRIERIP_API int32_t tz4unite_processCarrierSheetImageNew(UniteImage* page, void** handle, int32_t* kind,
+                                                           UniteImage front, UniteImage back, int32_t side,
+                                                           int32_t join, int32_t reserved, int32_t optionFlags) {
+    return processCarrierSheetImage(page, handle, kind, front, back, side, join, reserved, optionFlags, nullptr,
+                                    nullptr, nullptr);
+}
+
+CARRIERIP_API int32_t tz4unite_processCarrierSheetImage(UniteImage* page, void** handle, int32_t* kind,
+                                                        UniteImage front, UniteImage back, int32_t side, int32_t join,
+                                                        int32_t reserved) {
+    return tz4unite_processCarrierSheetImageNew(page, handle, kind, front, back, side, join, reserved, 0);
+}
+
+CARRIERIP_API int32_t tz4unite_processCarrierSheetImage2(UniteImage* page, void** handle, int32_t, UniteImage front,
+                                                         UniteImage back, int32_t side, int32_t twoSided, int32_t,
+                                                         const SheetArea* area, int32_t gamma10, int32_t* noContent) {
+    return processCarrierSheetImage2(page, handle, front, back, side, twoSided, area, gamma10, noContent);
 }

@@ -49,8 +49,14 @@ inline constexpr int32_t kPaperAuto = 99;
 inline constexpr int32_t kPaperSheetArea = 100;
 
 struct BitmapHolder;
+struct ComponentBox;
 struct LabelResult;
 class CABitmap;
+
+// The noise size of a section's NOISE_SIZE (0.01 mm, default 100) in
+// pixels at dpi; a box smaller than it in both directions is noise.
+int32_t NoiseSize(const char* section, int32_t dpi);
+bool IsNoise(const ComponentBox& box, int32_t noise);
 
 // Releases the record's two arrays (each when present). 0.
 int freeControlInf(controlInf* record);

@@ -1,0 +1,73 @@
+// Carrier-sheet sides drawn by code: a 24-bit side (red, green, blue) of a
+// sheet 2 mm below the image's top, with the detection band of 4 mm
+// rectangles, the mark near the left or right edge, the 3.5 mm black line below
+// the band and dark content rectangles, all turned by a known skew.
+#pragma once
+
+#include "imaging/carrierip/UniteImage.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace drawn {
+
+struct MmRect {
+    double left, top, right, bottom;  // millimetres from the sheet's top-left corner
+};
+
+struct SheetSpec {
+    int32_t dpi = 100;
+    double widthMm = 215, heightMm = 300;
+    bool markLeft = true;
+    double skew = 0;  // degrees, positive descending to the right
+    std::vector<MmRect> content;
+    bool printed = true;  // the sheet's band, mark and line
+};
+
+inline constexpr double kTopMargin = 3.0;
+
+struct Side {
+    std::vector<uint8_t> bits;
+    UniteImage image{};
+};
+
+// Whether the sheet point (x, y) in millimetres is black print, and
+// whether it is content.
+inline int Ink(const SheetSpec& s, double x, double y) {
+    if (s.printed) {
+        const double w = s.widthMm;
+        if (y >= 0 && y < 3.2 && x >= 15 && x < w - 15 && static_cast<int>((x - 15) / 4) % 2 == 0) return 1;
+        if (y >= 14.5 && y < 18 && x >= 15 && x < w - 15) return 1;
+        const double mx = s.markLeft ? 5 : w - 10;
+        if (y >= 5 && y < 16 && x >= mx && x < mx + 5) return 1;
+    }
+    for (const MmRect& r : s.content)
+        if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return 2;
+    return 0;
+}
+
+inline Side Draw(const SheetSpec& s) {
+    Side side;
+    const double k = s.dpi / 25.4;
+    const int32_t w = static_cast<int32_t>(s.widthMm * k), h = static_cast<int32_t>((s.heightMm + kTopMargin) * k);
+    const int32_t stride = (w * 3 + 3) / 4 * 4;
+    side.bits.assign(static_cast<size_t>(stride) * h, 255);
+    const double t = s.skew * 3.141592653589793 / 180, c = std::cos(t), sn = std::sin(t);
+    const double cx = w / 2.0, cy = h / 2.0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            // The sheet turned clockwise by the skew: undo the turn.
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
+            const double sx = (dx * c + dy * sn + cx) / k, sy = (-dx * sn + dy * c + cy) / k - kTopMargin;
+            const int ink = Ink(s, sx, sy);
+            if (!ink) continue;
+            uint8_t* p = &side.bits[static_cast<size_t>(y) * stride + 3 * static_cast<size_t>(x)];
+            if (ink == 1) p[0] = p[1] = p[2] = 0;
+            else p[0] = 20, p[1] = 30, p[2] = 120;  // dark blue ink
+        }
+    side.image = {side.bits.data(), 24, 0, w, h, stride, stride * h, s.dpi, s.dpi, 0, 0, w - 1, h - 1};
+    return side;
+}
+
+}  // namespace drawn

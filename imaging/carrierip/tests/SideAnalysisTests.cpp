@@ -1,0 +1,349 @@
+// Measuring and analysing carrier-sheet sides drawn at known skews, marks
+// and content, with the real outside libraries beside the test, and the
+// page drivers and processing entries built on them.
+#include "imaging/bitmap/CABitmap.h"
+#include "imaging/carrierip/EngineFrame.h"
+#include "imaging/carrierip/PageDrivers.h"
+#include "imaging/carrierip/PageModel.h"
+#include "imaging/carrierip/SideAnalysis.h"
+#include "imaging/carrierip/UniteImage.h"
+#include "imaging/carrierip/tests/DrawnSheet.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/GlobalMemory.h"
+#include "platform/base/Paths.h"
+#include "platform/module/Module.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// The engine binds its outside libraries by name; loading them by path
+// first makes them the ones it finds.
+void LoadOutsideLibraries() {
+    static const bool loaded = [] {
+        for (const char* path : {CARRIERIP_TZ4GR2MO_PATH, CARRIERIP_TZ4ERSDW_PATH, CARRIERIP_TZ4BSKEW_PATH,
+                                 CARRIERIP_TZ4JDGWP_PATH})
+            if (!plat::LoadLibraryA(path)) return false;
+        return true;
+    }();
+    ASSERT_TRUE(loaded);
+}
+
+class SideAnalysis : public testing::Test {
+protected:
+    void SetUp() override {
+        LoadOutsideLibraries();
+        Engine() = EngineState{"", "TZ4UNITE.INI", "", {}, 0, 0};
+        folder_ = plat::test::MakeTempDir("cs");
+        EngineAttach(folder_ + "/carrierip.so");
+    }
+    void Settings(const std::string& text) { ASSERT_TRUE(plat::test::WriteFile(folder_ + "/tz4unite.ini", text)); }
+    static void Job(const std::string& text) {
+        ASSERT_TRUE(plat::test::WriteFile(plat::GetTempPath() + "tz4uniset.cfg", text));
+    }
+    std::string folder_;
+};
+
+struct Side {
+    drawn::Side drawnSide;
+    CABitmap bitmap;
+    BitmapHolder holder{};
+    explicit Side(const drawn::SheetSpec& spec, int32_t sideNo = 1) : drawnSide(drawn::Draw(spec)) {
+        AttachUniteImage(&bitmap, drawnSide.image);
+        holder = {&bitmap, sideNo, 0};
+    }
+};
+
+struct Record {
+    controlInf r{};
+    explicit Record(int32_t kind) { EXPECT_EQ(initControlInf(&r, kind), 0); }
+    ~Record() { freeControlInf(&r); }
+};
+
+int32_t Px(double mm, int32_t dpi) { return static_cast<int32_t>(mm * dpi / 25.4); }
+
+TEST_F(SideAnalysis, SheetMeasurementFindsSkewLineAndMark) {
+    struct Case {
+        double skew;
+        bool markLeft;
+    } cases[] = {{0, true}, {0.8, false}, {-1, true}};
+    for (const Case& c : cases) {
+        drawn::SheetSpec spec;
+        spec.heightMm = 60;
+        spec.skew = c.skew;
+        spec.markLeft = c.markLeft;
+        Side side(spec);
+        Record rec(2);
+        ASSERT_EQ(measureCarrierSheet(&rec.r, side.holder, true), 0) << c.skew;
+        EXPECT_NEAR(rec.r.carrierSheetSkew, c.skew, 0.25) << c.skew;
+        // The paper area starts just below the 4 mm black line.
+        // Turning the strip straight moves rows by up to half its width times
+        // the skew's sine.
+        const double shift = spec.widthMm / 2 * std::fabs(std::sin(c.skew * 3.141592653589793 / 180));
+        EXPECT_NEAR(rec.r.basePoint.y, Px(drawn::kTopMargin + 18.5, 100), 4 + Px(shift, 100)) << c.skew;
+        EXPECT_EQ(rec.r.basePointPos, c.markLeft ? 1 : 2) << c.skew;
+        const int32_t edge = c.markLeft ? Px(5, 100) : Px(spec.widthMm - 5, 100);
+        EXPECT_NEAR(rec.r.basePoint.x, edge, 6) << c.skew;
+    }
+}
+
+TEST_F(SideAnalysis, SheetWithoutMarkOrLineIsRefused) {
+    drawn::SheetSpec spec;
+    spec.heightMm = 60;
+    spec.printed = false;
+    Side blank(spec);
+    Record rec(2);
+    EXPECT_EQ(measureCarrierSheet(&rec.r, blank.holder, true), kCsBadInput);  // no black line
+}
+
+TEST_F(SideAnalysis, ToneTables) {
+    uint8_t table[256];
+    const ToneParam identity{10, 0, 255}, flat{10, 100, 100}, stretched{10, 50, 150};
+    ASSERT_EQ(makeGammaTable(&identity, table), 1);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(table[i], i);
+    ASSERT_EQ(makeGammaTable(&flat, table), 1);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(table[i], 0);
+    ASSERT_EQ(makeGammaTable(&stretched, table), 1);
+    EXPECT_EQ(table[50], 0);
+    EXPECT_EQ(table[100], 127);
+    EXPECT_EQ(table[150], 255);
+    const ToneParam none{0, 0, 255};
+    EXPECT_EQ(makeGammaTable(&none, table), 0);
+    EXPECT_EQ(makeGammaTable(nullptr, table), 0);
+    Settings("[COMMON]\nCOLOR_TO_MONO_GAMMA=10\n");
+    EXPECT_EQ(makeGammaTable(nullptr, table), 1);
+    EXPECT_EQ(table[77], 77);
+}
+
+TEST_F(SideAnalysis, BandErasingClearsBandMarkAndLineOnly) {
+    drawn::SheetSpec spec;
+    spec.heightMm = 80;
+    spec.content = {{40, 30, 120, 60}};
+    Side side(spec);
+    BitmapHolder page{new CABitmap, 1, 1};
+    ASSERT_EQ(makeMonoPage(page.bitmap, side.bitmap, nullptr), 0);
+    Record rec(1);
+    rec.r.kindOfProc = 0;
+    EXPECT_EQ(eraseCarrierSheetBand(page, rec.r), kCsBadParameter);
+    rec.r.kindOfProc = 1;
+    EXPECT_EQ(eraseCarrierSheetBand(page, rec.r), 0);
+    uint32_t v = 0;
+    const auto ink = [&](double xMm, double yMm) {
+        page.bitmap->GetPixel(Px(xMm, 100), Px(yMm + drawn::kTopMargin, 100), &v);
+        return v != 0;
+    };
+    EXPECT_FALSE(ink(17, 1));   // band rectangle
+    EXPECT_FALSE(ink(7, 10));   // mark
+    EXPECT_FALSE(ink(100, 16));  // line
+    EXPECT_TRUE(ink(80, 45));   // content stays
+    page.bitmap->FillRect(ABRect{0, 0, page.bitmap->width - 1, page.bitmap->height - 1}, 0);
+    EXPECT_EQ(eraseCarrierSheetBand(page, rec.r), kCsBadInput);  // no band at all
+    releaseBitmapHolder(&page);
+}
+
+TEST_F(SideAnalysis, SimplexSideFindsContentAndItsPapers) {
+    drawn::SheetSpec spec;
+    spec.skew = 0.8;
+    spec.content = {{40, 40, 180, 240}};  // 140 x 200 mm: A5 holds it, 127 x 178 does not
+    Side side(spec);
+    Record rec(1);
+    PaperSizeEntry table[kPaperRows];
+    initPaperSizeTable(table, kPaperAuto);
+    ASSERT_EQ(calcPICIForSimplex(&rec.r, side.holder, table, kPaperAuto, 0, nullptr), 0);
+    const PaperCorners& c = rec.r.cornerCoors[0];
+    EXPECT_NEAR(c.upperRight.x - c.upperLeft.x, Px(140, 100), 8);
+    EXPECT_NEAR(c.lowerLeft.y - c.upperLeft.y, Px(200, 100), 12);
+    EXPECT_EQ(rec.r.contentPutinPaper[1], 1);   // A5
+    EXPECT_EQ(rec.r.contentPutinPaper[18], 0);  // 127 x 178
+    // The fixed carrier-sheet area: 220 mm centred on the content image.
+    Record area(1);
+    ASSERT_EQ(calcPICIForSimplex(&area.r, side.holder, table, kPaperSheetArea, 0, nullptr), 0);
+    EXPECT_NEAR(area.r.cornerCoors[0].upperRight.x - area.r.cornerCoors[0].upperLeft.x, Px(220, 100), 2);
+    // A grey side never gets past the measurement: its strip stays white, so
+    // no black line is found.
+    CABitmap g;
+    g.ToGray8All(side.bitmap);
+    g.xDpi = g.yDpi = 100;
+    BitmapHolder greyHolder{&g, 1, 0};
+    Record refused(1);
+    EXPECT_EQ(calcPICIForSimplex(&refused.r, greyHolder, table, kPaperAuto, 0, nullptr), kCsBadInput);
+}
+
+TEST_F(SideAnalysis, UniteSidesAnchorAtTheirMarks) {
+    drawn::SheetSpec face;
+    face.content = {{30, 40, 170, 250}};
+    drawn::SheetSpec back = face;
+    back.markLeft = false;
+    back.content = {{45, 40, 185, 250}};
+    Side f(face, 1), b(back, 2);
+    PaperSizeEntry table[kPaperRows];
+    initPaperSizeTable(table, kPaperAuto);
+    for (PaperSizeEntry& row : table) {
+        const double w = row.widthMm;
+        row.widthMm = row.heightMm * 0.5;
+        row.heightMm = w;
+    }
+    Record fr(2), br(2);
+    ASSERT_EQ(calcPICI(&fr.r, f.holder, table, kPaperAuto, 0, nullptr), 0);
+    ASSERT_EQ(calcPICI(&br.r, b.holder, table, kPaperAuto, 0, nullptr), 0);
+    EXPECT_EQ(fr.r.basePointPos, 1);
+    EXPECT_EQ(br.r.basePointPos, 2);
+    EXPECT_TRUE(fr.r.hasContent);
+    EXPECT_EQ(fr.r.contentPutinPaper[6], 1);  // half of B4 (182 x 257)
+    EXPECT_EQ(br.r.contentPutinPaper[6], 1);
+    // Placements are whole bytes wide.
+    const PaperCorners& p = fr.r.cornerCoors[6];
+    EXPECT_EQ((p.upperRight.x - p.upperLeft.x + 1) % 8, 0);
+    int32_t row = -99;
+    EXPECT_EQ(calcFittestPaperSize(&row, fr.r, br.r, table, kPaperAuto, nullptr), 0);
+    EXPECT_EQ(row, 6);
+}
+
+// The driver's page, unlocked and freed at the end.
+struct Page {
+    UniteImage image{};
+    void* handle = nullptr;
+    ~Page() {
+        if (!handle) return;
+        plat::GlobalUnlock(handle);
+        plat::GlobalFree(handle);
+    }
+    uint32_t Pixel(int32_t x, int32_t y) const {
+        const uint8_t* p = image.bits + static_cast<size_t>(y) * image.stride + 3 * static_cast<size_t>(x);
+        return static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+    }
+};
+
+TEST_F(SideAnalysis, OneSidePageHasTheFittestPaperSize) {
+    Job("[TZ4UNISET]\nPROC=1\n");
+    drawn::SheetSpec spec;
+    spec.content = {{40, 40, 180, 240}};
+    const drawn::Side front = drawn::Draw(spec);
+    Page page;
+    const UniteImage none{};
+    ASSERT_EQ(tz4unite_getSimplexImage(&page.image, &page.handle, &front.image, &none, 0, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(page.image.width, (Px(148, 100) + 7) / 8 * 8);   // A5
+    EXPECT_EQ(page.image.height, (Px(210, 100) + 7) / 8 * 8);
+    EXPECT_EQ(page.image.stride, 3 * page.image.width);
+    EXPECT_EQ(page.image.format, 1);
+    // The content lies in the middle of the page; the sheet's print is gone.
+    EXPECT_EQ(page.Pixel(page.image.width / 2, page.image.height / 2), 0x141E78u);
+    EXPECT_EQ(page.Pixel(2, 2), 0xFFFFFFu);
+    // Refusals before any work.
+    Page refused;
+    EXPECT_EQ(tz4unite_getSimplexImage(&refused.image, &refused.handle, &front.image, &none, 0, 1, nullptr, nullptr),
+              kCsBadInput);
+    EXPECT_EQ(refused.handle, nullptr);
+}
+
+TEST_F(SideAnalysis, JoinedPageHoldsBothHalves) {
+    Job("[TZ4UNISET]\nPROC=0\n");
+    drawn::SheetSpec face;
+    face.content = {{30, 40, 170, 250}};
+    drawn::SheetSpec back = face;
+    back.markLeft = false;
+    back.content = {{45, 40, 185, 250}};
+    const drawn::Side f = drawn::Draw(face), b = drawn::Draw(back);
+    Page page;
+    UniteResult result{};
+    ASSERT_EQ(tz4unite_getUniteFBImage(&page.image, &page.handle, &f.image, &b.image, 0, nullptr, nullptr, &result), 0);
+    // Two half-B4 placements side by side, 257 mm high.
+    EXPECT_NEAR(page.image.width, 2 * Px(182, 100), 16);
+    EXPECT_NEAR(page.image.height, Px(257, 100), 8);
+    EXPECT_EQ(result.leftSide, 2);  // the front's anchor is at the left: its half lies right
+    EXPECT_EQ(result.leftWidth, page.image.width / 2);
+    // The back's content on the left half, the front's on the right half.
+    EXPECT_EQ(page.Pixel(page.image.width / 4, page.image.height / 2), 0x141E78u);
+    EXPECT_EQ(page.Pixel(3 * page.image.width / 4, page.image.height / 2), 0x141E78u);
+    // Both marks at the same side: the sheet is not consistent.
+    const drawn::Side f2 = drawn::Draw(face);
+    Page bad;
+    EXPECT_EQ(tz4unite_getUniteFBImage(&bad.image, &bad.handle, &f.image, &f2.image, 0, nullptr, nullptr, nullptr),
+              kCsMarkInconsistent);
+}
+
+TEST_F(SideAnalysis, ProcessingEntryDispatch) {
+    drawn::SheetSpec spec;
+    spec.heightMm = 60;
+    const drawn::Side side = drawn::Draw(spec);
+    const UniteImage none{};
+    struct Case {
+        const char* job;
+        int32_t join, side;
+        int32_t result, kind;
+    } cases[] = {
+        {"[TZ4UNISET]\nPROC=5\n", 0, 0, kCsBadProcKind, -7},
+        {"[TZ4UNISET]\nPROC=-1\n", 0, 0, kCsBadProcKind, -7},
+        {"[TZ4UNISET]\nPROC=2\n", 0, 1, 0, 0},   // nothing is produced of the back
+        {"[TZ4UNISET]\nPROC=0\n", 3, 0, 0, -7},  // an unknown join value
+        {"[TZ4UNISET]\nPROC=0\n", 1, 0, kCsBadParameter, 2},  // joining needs a back image
+    };
+    for (const Case& c : cases) {
+        Job(c.job);
+        Page page;
+        int32_t kind = -7;
+        EXPECT_EQ(processCarrierSheetImage(&page.image, &page.handle, &kind, side.image, none, c.side, c.join, 0, 0,
+                                           nullptr, nullptr, nullptr),
+                  c.result)
+            << c.job << c.join;
+        EXPECT_EQ(kind, c.kind) << c.job << c.join;
+    }
+    // Tone records out of range end the call before anything else.
+    ToneParam good{18, 0, 255}, bad{18, 0, 256}, zero{0, 0, 255};
+    for (ToneParam* t : {&bad, &zero}) {
+        ToneParam* const tones[2] = {&good, t};
+        int32_t kind = -7;
+        Page page;
+        EXPECT_EQ(processCarrierSheetImage(&page.image, &page.handle, &kind, side.image, none, 0, 0, 0, 0, nullptr,
+                                           tones, nullptr),
+                  kCsBadParameter);
+        EXPECT_EQ(kind, -7);
+    }
+}
+
+TEST_F(SideAnalysis, StructureJudgementProcessesOneSideForABlankBack) {
+    Job("[TZ4UNISET]\nPROC=2\n");
+    drawn::SheetSpec spec;
+    spec.content = {{40, 40, 180, 240}};
+    const drawn::Side front = drawn::Draw(spec);
+    drawn::SheetSpec blank;
+    blank.markLeft = false;
+    const drawn::Side back = drawn::Draw(blank);
+    Page page;
+    int32_t kind = -7;
+    ASSERT_EQ(processCarrierSheetImage(&page.image, &page.handle, &kind, front.image, back.image, 0, 1, 0, 0, nullptr,
+                                       nullptr, nullptr),
+              0);
+    EXPECT_EQ(kind, 1);
+    // The blank back holds no content, so no paper holds both sides: the
+    // page takes the default size (Letter or A4 by the user's language).
+    EXPECT_TRUE(page.image.width == (Px(216, 100) + 7) / 8 * 8 || page.image.width == (Px(210, 100) + 7) / 8 * 8)
+        << page.image.width;
+}
+
+TEST_F(SideAnalysis, FixedGeometryExtractionReturnsTheBandBelowTheLine) {
+    drawn::SheetSpec spec;
+    spec.content = {{40, 40, 180, 100}};
+    const drawn::Side front = drawn::Draw(spec);
+    const UniteImage none{};
+    // The sheet lies in the whole image.
+    const SheetArea area{static_cast<int32_t>(drawn::kTopMargin * 10), 3000, 0, 2150};
+    Page page;
+    int32_t noContent = -1;
+    ASSERT_EQ(processCarrierSheetImage2(&page.image, &page.handle, front.image, none, 0, 0, &area, 10, &noContent), 0);
+    EXPECT_EQ(noContent, 0);
+    EXPECT_EQ(page.image.height % 8, 0);
+    EXPECT_LE(page.image.height, (Px(306, 100) + 8) / 8 * 8);
+    EXPECT_NE(page.handle, nullptr);
+    Page refused;
+    EXPECT_EQ(processCarrierSheetImage2(&refused.image, &refused.handle, none, front.image, 0, 0, &area, 10, &noContent),
+              kCsBadParameter);
+    EXPECT_EQ(processCarrierSheetImage2(&refused.image, &refused.handle, front.image, none, 1, 1, &area, 10, &noContent),
+              kCsBadParameter);
+}
+
+}  // namespace
