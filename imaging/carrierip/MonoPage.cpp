@@ -108,14 +108,8 @@ int32_t eraseCarrierSheetBand(BitmapHolder holder, controlInf record) {
     top.Set(0, 0, page.width - 1, static_cast<int32_t>(51 * yk));
     CABitmap t;
     if (t.Crop(page, top) != 0) return kCsNoMemory;
-    const int32_t wt = t.width, ht = t.height, bytes = (wt + 7) / 8;
-    std::vector<int32_t> counts(static_cast<size_t>(ht));
-    for (int32_t y = 0; y < ht; ++y) {
-        int32_t n = 0;
-        const uint8_t* row = Row(t, y);
-        for (int32_t k = 0; k < bytes; ++k) n += __builtin_popcount(row[k]);
-        counts[static_cast<size_t>(y)] = n;
-    }
+    const int32_t wt = t.width, ht = t.height;
+    const std::vector<int32_t> counts = RowCounts(t);
     int32_t f = 0, g = 0;
     for (int32_t y = 0; y < ht; ++y)
         if (counts[y] >= 0.4 * wt) {

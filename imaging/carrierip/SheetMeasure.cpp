@@ -30,7 +30,8 @@ ABRect R(int32_t l, int32_t t, int32_t r, int32_t b) {
     return x;
 }
 
-// Ink pixels of each row of a 1-bit bitmap.
+}  // namespace
+
 std::vector<int32_t> RowCounts(const CABitmap& b) {
     std::vector<int32_t> counts(static_cast<size_t>(b.height));
     const int32_t bytes = (b.width + 7) / 8;
@@ -42,6 +43,8 @@ std::vector<int32_t> RowCounts(const CABitmap& b) {
     }
     return counts;
 }
+
+namespace {
 
 // Ink pixels of a rectangle: >= 0, or -1002 when the crop fails.
 int32_t CountInk(const CABitmap& b, const ABRect& rect) {
@@ -75,18 +78,6 @@ int32_t FirstStepRow(const uint8_t* bits, int32_t width, int32_t rows, int32_t s
     }
     return -1;
 }
-
-struct Holder {
-    BitmapHolder h{};
-    explicit Holder(int32_t side) {
-        newBitmapHolder(&h);
-        h.side = side;
-    }
-    ~Holder() { releaseBitmapHolder(&h); }
-    CABitmap& operator*() { return *h.bitmap; }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-};
 
 }  // namespace
 
@@ -307,7 +298,7 @@ int32_t measureCarrierSheet(controlInf* record, BitmapHolder side, bool unite) {
     int32_t offset = 0;
     calcCarrierSheetOffset(&offset, image);
     const int32_t hs = offset - static_cast<int32_t>(1.0 - 19.5 * image.yDpi / 25.4);
-    Holder strip(side.side);
+    SideImage strip(side.side);
     if ((*strip).Create(image.width, hs, 1, (image.width + 31) / 32 * 4) != 0) return kCsNoMemory;
     (*strip).xDpi = image.xDpi;
     (*strip).yDpi = image.yDpi;
@@ -336,7 +327,7 @@ int32_t measureCarrierSheet(controlInf* record, BitmapHolder side, bool unite) {
     if (log >= 1) logFormat("[RESULT]carrierSheetSkew :%lf", record->carrierSheetSkew);
     if (record->carrierSheetSkew < -5.3 || record->carrierSheetSkew > 5.3) record->carrierSheetSkew = 0;
 
-    Holder deskewed(side.side);
+    SideImage deskewed(side.side);
     if ((*deskewed).Rotate(*strip, -record->carrierSheetSkew) != 0) return kCsNoMemory;
     (*deskewed).xDpi = image.xDpi;
     (*deskewed).yDpi = image.yDpi;

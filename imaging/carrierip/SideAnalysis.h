@@ -4,10 +4,13 @@
 // colour crops of the chosen paper.
 #pragma once
 
+#include "imaging/carrierip/EngineFrame.h"
+#include "imaging/carrierip/UniteImage.h"
+
 #include <cstdint>
+#include <vector>
 
 class CABitmap;
-struct BitmapHolder;
 struct PaperSizeEntry;
 struct ToneParam;
 struct UniteImage;
@@ -81,5 +84,23 @@ int32_t CallDeskew(UniteImage* source, float angle, UniteImage* target, void** r
 // -1001/-1003 failure, -1002 no memory; -1001 when unbound.
 int32_t CallJudgeStructure(UniteImage* gray);
 
+// The ink pixels of each row of a 1-bit bitmap.
+std::vector<int32_t> RowCounts(const CABitmap& bitmap);
+
 // The log level of the analysis running now (each core reads LOG_MODE).
 int32_t& AnalysisLogMode();
+
+// An intermediate image of the side being analysed, in a holder made by
+// newBitmapHolder with the side's number and released with it.
+struct SideImage {
+    BitmapHolder h{};
+    explicit SideImage(int32_t side) {
+        newBitmapHolder(&h);
+        h.side = side;
+    }
+    ~SideImage() { releaseBitmapHolder(&h); }
+    CABitmap& operator*() { return *h.bitmap; }
+    CABitmap* operator->() { return h.bitmap; }
+    SideImage(const SideImage&) = delete;
+    SideImage& operator=(const SideImage&) = delete;
+};

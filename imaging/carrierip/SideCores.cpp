@@ -25,20 +25,6 @@ ABRect R(int32_t l, int32_t t, int32_t r, int32_t b) {
     return x;
 }
 
-// An intermediate image of the analysed side, released with its holder.
-struct Holder {
-    BitmapHolder h{};
-    explicit Holder(int32_t side) {
-        newBitmapHolder(&h);
-        h.side = side;
-    }
-    ~Holder() { releaseBitmapHolder(&h); }
-    CABitmap& operator*() { return *h.bitmap; }
-    CABitmap* operator->() { return h.bitmap; }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-};
-
 struct Labels {
     LabelResult r{};
     ~Labels() { FreeLabelResult(&r); }
@@ -87,7 +73,7 @@ int32_t Straighten(CABitmap* out, const CABitmap& mono, double skew) {
 
 // chQuality: refines the anchor and skew from the content near the anchor
 // edge; rebuilds M when the skew changes. 0 or -1002.
-int32_t RefineFromContent(controlInf* rec, Holder& m, const CABitmap& mono) {
+int32_t RefineFromContent(controlInf* rec, SideImage& m, const CABitmap& mono) {
     const int32_t xd = m->xDpi, wm = m->width;
     const int32_t noise = NoiseSize("COMPOSITE_MODE", xd);
     const int32_t bx = rec->basePoint.x, by = rec->basePoint.y;
@@ -169,7 +155,9 @@ int32_t TurnSide(CABitmapInfo* canvas, const UniteImage& side, double angle) {
     CABitmapInfo info;
     source.GetInfo(&info);
     if (int32_t rc = makeRotatedCanvas(canvas, info, angle)) return rc;
-    if (int32_t rc = rotateIntoCanvas(canvas, info, angle)) {
+    // rotateIntoCanvas turns clockwise for positive angles, the way the skew
+    // leans: the side is turned back by the negated skew.
+    if (int32_t rc = rotateIntoCanvas(canvas, info, -angle)) {
         freeCanvas(canvas);
         return rc;
     }
@@ -187,10 +175,10 @@ int32_t calcPICI(controlInf* rec, BitmapHolder side, PaperSizeEntry* table, int3
     const CABitmap& colour = *side.bitmap;
     if (colour.bitsPerPixel != 24) return kCsBadParameter;
 
-    Holder mono(side.side);
+    SideImage mono(side.side);
     if (makeMonoPage(&*mono, colour, tone) != 0) return kCsNoMemory;
     Dump(*mono, face, "C:\\WINDOWS\\TEMP\\calcPICI_UNITE_KTVQ_FACE.bmp", "C:\\WINDOWS\\TEMP\\calcPICI_UNITE_KTVQ_BACK.bmp");
-    Holder m(side.side);
+    SideImage m(side.side);
     if (int32_t rc = Straighten(&*m, *mono, rec->carrierSheetSkew)) return rc;
     Dump(*m, face, "C:\\WINDOWS\\TEMP\\calcPICI_UNITE_FACE.bmp", "C:\\WINDOWS\\TEMP\\calcPICI_UNITE_BACK.bmp");
     const int32_t wm = m->width, hm = m->height;
@@ -199,9 +187,10 @@ int32_t calcPICI(controlInf* rec, BitmapHolder side, PaperSizeEntry* table, int3
     rec->paperHeightMaxCoor = hm - static_cast<int32_t>(16.8 * yk - 1);
     if (int32_t rc = eraseCarrierSheetBand(m.h, *rec)) return rc;
 
-    if (log >= 1) logTime("[TIME]chQuality START : ");
-    if (readEngineInt("COMPOSITE_MODE", "QUALITY_FLAG", 0) == 1)
+    if (readEngineInt("COMPOSITE_MODE", "QUALITY_FLAG", 0) == 1) {
+        if (log >= 1) logTime("[TIME]chQuality START : ");
         if (int32_t rc = RefineFromContent(rec, m, *mono)) return rc;
+    }
     Dump(*m, face, "C:\\WINDOWS\\TEMP\\calcPICI_UNITE_deskew_FACE2.bmp",
          "C:\\WINDOWS\\TEMP\\calcPICI_UNITE_deskew_BACK2.bmp");
     mono->Release();
@@ -211,7 +200,7 @@ int32_t calcPICI(controlInf* rec, BitmapHolder side, PaperSizeEntry* table, int3
     if (rec->basePointPos == 1) area = R(rec->basePoint.x, rec->basePoint.y, wm - 1, rec->paperHeightMaxCoor);
     else if (rec->basePointPos == 2) area = R(0, rec->basePoint.y, rec->basePoint.x, rec->paperHeightMaxCoor);
     else return kCsBadProcKind;
-    Holder content(side.side);
+    SideImage content(side.side);
     if (content->Crop(*m, area) != 0) return kCsNoMemory;
     CABitmap& c = *content;
     c.xDpi = xDpi;
@@ -291,9 +280,9 @@ int32_t calcPICIForSimplex(controlInf* rec, BitmapHolder side, PaperSizeEntry* t
     const CABitmap& colour = *side.bitmap;
     if (colour.bitsPerPixel != 24) return kCsBadParameter;
 
-    Holder m(side.side);
+    SideImage m(side.side);
     {
-        Holder mono(side.side);
+        SideImage mono(side.side);
         if (makeMonoPage(&*mono, colour, tone) != 0) return kCsNoMemory;
         Dump(*mono, face, "C:\\WINDOWS\\TEMP\\tz4unite_calcPICIForSimplex_KTVQ_FACE.bmp",
              "C:\\WINDOWS\\TEMP\\tz4unite_calcPICIForSimplex_KTVQ_BACK.bmp");
@@ -303,7 +292,7 @@ int32_t calcPICIForSimplex(controlInf* rec, BitmapHolder side, PaperSizeEntry* t
     }
     rec->paperHeightMaxCoor = m->height - static_cast<int32_t>(16.8 * (m->yDpi / 25.4) - 1);
     if (int32_t rc = eraseCarrierSheetBand(m.h, *rec)) return rc;
-    Holder content(side.side);
+    SideImage content(side.side);
     if (content->Crop(*m, R(0, rec->basePoint.y, m->width - 1, rec->paperHeightMaxCoor)) != 0) return kCsNoMemory;
     CABitmap& c = *content;
     c.xDpi = m->xDpi;

@@ -1,10 +1,14 @@
 // The engine as its callers load it: the shared library copied into a "CS"
-// folder with its settings file beside it, and the four detection exports
-// asked about a drawn carrier sheet and a plain page.
+// folder with its settings file beside it: the four detection exports asked
+// about a drawn carrier sheet and a plain page, and the processing exports
+// rebuilding a drawn sheet's page.
+#include "imaging/carrierip/PageDrivers.h"
 #include "imaging/carrierip/UniteImage.h"
+#include "imaging/carrierip/tests/DrawnSheet.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
 #include "platform/testsupport/TestSupport.h"
@@ -77,6 +81,70 @@ TEST(CarrierEngineExports, DetectionThroughTheLoadedLibrary) {
         plat::JoinPath(plat::StateFolder("C/WINDOWS/TEMP"), "tz4unite.log"));
     EXPECT_NE(log.find("========== tz4unite_isCarrierSheet2New FINISH ==========\n"), std::string::npos);
     EXPECT_NE(log.find("[RESULT]isCarrierSheetFirstStep : NOT_CARRIER_SHEET"), std::string::npos);
+}
+
+using ProcessStructure = int32_t (*)(UniteImage*, void**, int32_t*, UniteImage, UniteImage, int32_t, int32_t, int32_t,
+                                     int32_t, const JobOverride*, ToneParam* const*, UniteResult*);
+using ProcessNew = int32_t (*)(UniteImage*, void**, int32_t*, UniteImage, UniteImage, int32_t, int32_t, int32_t,
+                               int32_t);
+using Process = int32_t (*)(UniteImage*, void**, int32_t*, UniteImage, UniteImage, int32_t, int32_t, int32_t);
+using Process2 = int32_t (*)(UniteImage*, void**, int32_t, UniteImage, UniteImage, int32_t, int32_t, int32_t,
+                             const SheetArea*, int32_t, int32_t*);
+
+// The processing exports of the engine loaded from its CS folder with the
+// outside libraries beside it, on a drawn carrier sheet.
+TEST(CarrierEngineExports, ProcessingThroughTheLoadedLibrary) {
+    const std::string folder = plat::test::MakeTempDir("plugin") + "/CS";
+    ASSERT_TRUE(plat::CreateDirectories(folder));
+    const std::filesystem::path built = std::filesystem::path(CARRIERIP_MODULE_PATH).parent_path();
+    for (const char* name : {"carrierip.so", "Tz4gr2mo.so", "Tz4ERSDW.so", "TZ4BSKEW.so", "TZ4JDGWP.so"})
+        std::filesystem::copy_file(built / name, folder + "/" + name);
+    ASSERT_TRUE(plat::test::WriteFile(plat::GetTempPath() + "tz4uniset.cfg", "[TZ4UNISET]\nPROC=0\n"));
+    plat::HMODULE module = plat::LoadLibraryA((folder + "/carrierip.so").c_str());
+    ASSERT_NE(module, nullptr);
+    const auto structure = reinterpret_cast<ProcessStructure>(
+        plat::GetProcAddress(module, "tz4unite_processCarrierSheetImageNew_StructureMode"));
+    const auto processNew =
+        reinterpret_cast<ProcessNew>(plat::GetProcAddress(module, "tz4unite_processCarrierSheetImageNew"));
+    const auto process = reinterpret_cast<Process>(plat::GetProcAddress(module, "tz4unite_processCarrierSheetImage"));
+    const auto process2 = reinterpret_cast<Process2>(plat::GetProcAddress(module, "tz4unite_processCarrierSheetImage2"));
+    ASSERT_TRUE(structure && processNew && process && process2);
+
+    drawn::SheetSpec spec;
+    spec.content = {{40, 40, 180, 240}};
+    const drawn::Side sheet = drawn::Draw(spec);
+    const UniteImage none{};
+    const auto release = [](void* handle) {
+        plat::GlobalUnlock(handle);
+        plat::GlobalFree(handle);
+    };
+    // One side with the caller's PROC and tone records: an A5 page.
+    ToneParam front{10, 0, 255}, back{10, 0, 255};
+    ToneParam* const tones[2] = {&front, &back};
+    const JobOverride oneSide{1, 0};
+    UniteImage page{};
+    void* handle = nullptr;
+    int32_t kind = -7;
+    ASSERT_EQ(structure(&page, &handle, &kind, sheet.image, none, 0, 1, 0, 0, &oneSide, tones, nullptr), 0);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(page.width, 584);  // A5 at 100 dpi in whole bytes of 8 pixels
+    EXPECT_EQ(page.height, 832);
+    EXPECT_EQ(page.bitsPerPixel, 24);
+    release(handle);
+    // The shorter forms read PROC 0 from the job file: join 0 is one side.
+    handle = nullptr;
+    EXPECT_EQ(processNew(&page, &handle, &kind, sheet.image, none, 0, 0, 0, 0), 0);
+    EXPECT_EQ(page.width, 584);
+    release(handle);
+    // The fixed-geometry extraction: a band below the sheet's line.
+    const SheetArea area{30, 3000, 0, 2150};
+    int32_t noContent = -1;
+    handle = nullptr;
+    ASSERT_EQ(process2(&page, &handle, 0, sheet.image, none, 0, 0, 0, &area, 10, &noContent), 0);
+    EXPECT_EQ(noContent, 0);
+    EXPECT_EQ(page.height % 8, 0);
+    release(handle);
+    plat::FreeLibrary(module);
 }
 
 }  // namespace

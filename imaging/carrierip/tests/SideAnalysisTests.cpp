@@ -203,6 +203,23 @@ TEST_F(SideAnalysis, UniteSidesAnchorAtTheirMarks) {
     EXPECT_EQ(row, 6);
 }
 
+TEST_F(SideAnalysis, ContentJustBeyondTheAnchorMovesItWhenAsked) {
+    drawn::SheetSpec face;
+    face.content = {{4.5, 40, 100, 100}};  // half a millimetre left of the mark's edge
+    Side f(face, 1);
+    PaperSizeEntry table[kPaperRows];
+    initPaperSizeTable(table, kPaperAuto);
+    Record plain(2);
+    ASSERT_EQ(calcPICI(&plain.r, f.holder, table, kPaperAuto, 0, nullptr), 0);
+    Settings("[COMPOSITE_MODE]\nQUALITY_FLAG=1\n");
+    Record refined(2);
+    ASSERT_EQ(calcPICI(&refined.r, f.holder, table, kPaperAuto, 0, nullptr), 0);
+    EXPECT_NEAR(refined.r.basePoint.x, Px(4.5, 100), 1);
+    EXPECT_LT(refined.r.basePoint.x, plain.r.basePoint.x);
+    EXPECT_EQ(refined.r.basePoint.y, plain.r.basePoint.y);
+    EXPECT_EQ(refined.r.carrierSheetSkew, plain.r.carrierSheetSkew);
+}
+
 // The driver's page, unlocked and freed at the end.
 struct Page {
     UniteImage image{};
@@ -221,6 +238,7 @@ struct Page {
 TEST_F(SideAnalysis, OneSidePageHasTheFittestPaperSize) {
     Job("[TZ4UNISET]\nPROC=1\n");
     drawn::SheetSpec spec;
+    spec.skew = 0.8;
     spec.content = {{40, 40, 180, 240}};
     const drawn::Side front = drawn::Draw(spec);
     Page page;
@@ -233,6 +251,14 @@ TEST_F(SideAnalysis, OneSidePageHasTheFittestPaperSize) {
     // The content lies in the middle of the page; the sheet's print is gone.
     EXPECT_EQ(page.Pixel(page.image.width / 2, page.image.height / 2), 0x141E78u);
     EXPECT_EQ(page.Pixel(2, 2), 0xFFFFFFu);
+    // The document comes out straight: its left edge lies in the same column
+    // near its top and near its bottom.
+    const auto leftEdge = [&](int32_t y) {
+        int32_t x = 0;
+        while (x < page.image.width && page.Pixel(x, y) != 0x141E78u) ++x;
+        return x;
+    };
+    EXPECT_NEAR(leftEdge(page.image.height / 5), leftEdge(4 * page.image.height / 5), 2);
     // Refusals before any work.
     Page refused;
     EXPECT_EQ(tz4unite_getSimplexImage(&refused.image, &refused.handle, &front.image, &none, 0, 1, nullptr, nullptr),

@@ -11,9 +11,11 @@
 #include "plugins/OnxipDeskewCropping/tests/PluginPipeline.h"
 #include "plugins/OnxipDeskewCropping/tests/TestPages.h"
 #include "plugins/OnxipDeskewCropping/units/CarrierSheet.h"
+#include "imaging/carrierip/tests/DrawnSheet.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -165,8 +167,11 @@ protected:
     void SetUp() override {
         PluginPipeline::SetUp();
         std::filesystem::create_directories(moduleFolder + "/CS");
-        std::filesystem::copy_file(ONXDC_TEST_CARRIERIP_PATH, moduleFolder + "/CS/carrierip.so",
-                                   std::filesystem::copy_options::overwrite_existing);
+        // The engine and the outside libraries it imports lie together in CS.
+        const std::filesystem::path built = std::filesystem::path(ONXDC_TEST_CARRIERIP_PATH).parent_path();
+        for (const char* name : {"carrierip.so", "Tz4gr2mo.so", "Tz4ERSDW.so", "TZ4BSKEW.so", "TZ4JDGWP.so"})
+            std::filesystem::copy_file(built / name, moduleFolder + "/CS/" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
         // The copied engine finds its image primitives already loaded, as
         // in the installed tree where they lie beside the platform.
         ASSERT_NE(plat::LoadLibraryA(ONXDC_TEST_PLATFORM_DIR "/imgprim.so"), nullptr);
@@ -197,6 +202,42 @@ protected:
         return in;
     }
 };
+
+// A carrier sheet drawn at 100 dpi (the band of 4 mm rectangles, the mark,
+// the black line) holding a 140 x 200 mm document: the real engine cuts
+// the document out on an A5 page.
+PageIn DrawnCarrierPage() {
+    drawn::SheetSpec spec;
+    spec.content = {{40, 40, 180, 240}};
+    const drawn::Side side = drawn::Draw(spec);
+    PageIn in;
+    in.image.size = kOnxipImageInfoSize;
+    in.image.bitsPerPixel = 24;
+    in.image.alignment = 4;
+    in.image.dpi = 100;
+    in.image.width = static_cast<uint32_t>(side.image.width);
+    in.image.height = static_cast<uint32_t>(side.image.height);
+    if (OnxipCommonAllocImage(&in.image) != ONXIP_OK) return in;
+    for (int32_t y = 0; y < side.image.height; ++y)
+        std::memcpy(static_cast<uint8_t*>(in.image.data) + static_cast<size_t>(y) * in.image.bytesPerLine,
+                    side.image.bits + static_cast<size_t>(y) * side.image.stride, 3 * static_cast<size_t>(side.image.width));
+    in.side = 0;
+    in.background = kBackgroundWhite;
+    return in;
+}
+
+TEST_F(CarrierSheetWithEngine, TheEngineCutsTheDocumentOutOfADrawnSheet) {
+    SetParam(kParamCarrierSheetMode, 1);  // one side, paper size found by the engine
+    const auto out = Run({DrawnCarrierPage()});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].carrierState, 3);  // cropped
+    EXPECT_EQ(out[0].width, 584u);   // A5 at 100 dpi, whole bytes of 8 pixels
+    EXPECT_EQ(out[0].height, 832u);
+    // The document's dark ink lies in the middle of the page.
+    ASSERT_EQ(out[0].pixels.size(), static_cast<size_t>(out[0].height) * out[0].bytesPerLine);
+    const uint8_t* middle = &out[0].pixels[static_cast<size_t>(out[0].height / 2) * out[0].bytesPerLine + 3 * (out[0].width / 2)];
+    EXPECT_LT(middle[0] + middle[1] + middle[2], 3 * 128);
+}
 
 TEST_F(CarrierSheetWithEngine, TheEngineTellsCarrierSheetsFromPlainPages) {
     SetParam(kParamCarrierSheetMode, 3);
