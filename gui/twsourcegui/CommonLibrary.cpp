@@ -59,6 +59,16 @@ void* SharedFolderAcl() {
     return fn ? fn() : nullptr;
 }
 
+bool IsAdministrator() {
+    auto fn = reinterpret_cast<int (*)()>(Entry(9));
+    return fn && fn() != 0;
+}
+
+bool ModelKey(const char* productName, char buffer[32]) {
+    auto fn = reinterpret_cast<int (*)(const char*, char*)>(Entry(11));
+    return fn && fn(productName, buffer) != 0;
+}
+
 bool CommonSettingFolder(int dsType, std::string* folder) { return Folder(17, dsType, true, folder); }
 bool DataFolder(int dsType, std::string* folder) { return Folder(18, dsType, true, folder); }
 bool UserSettingFolder(int dsType, std::string* folder) { return Folder(20, dsType, true, folder); }

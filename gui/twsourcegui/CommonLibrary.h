@@ -17,6 +17,10 @@ bool Is64BitTwain();                             // ordinal 26
 // True when the TWAIN language takes the English ("_0409") defaults
 // (ordinal 2); false when missing.
 bool RulerUnitsDefault(uint16_t twainLanguage);
+// Whether the user has administrator rights (ordinal 9); false when missing.
+bool IsAdministrator();
+// The model key of a product name (ordinal 11); false when missing.
+bool ModelKey(const char* productName, char buffer[32]);
 bool CommonSettingFolder(int dsType, std::string* folder);  // ordinal 17
 bool DataFolder(int dsType, std::string* folder);           // ordinal 18
 bool UserSettingFolder(int dsType, std::string* folder);    // ordinal 20

@@ -11,83 +11,30 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QIcon>
 #include <QMessageBox>
+#include <QScreen>
 #include <QString>
-
-#include "platform/twain/TwainTypes.h"
-#include "platform/ui/ProgressWindow.h"
 
 #include <string>
 
-namespace {
-// The title of the source's windows.
-constexpr char kTitle[] = "Drevin IP";
-}  // namespace
-
 QT_UI::QT_UI(CTWAINDS_Vondra* source)
-    : CTWAIN_UI(source), m_Progress(nullptr), m_MessageBoxOpen(false), m_SystemSettings(nullptr),
-      m_UserSettings(nullptr), m_DefaultSettings(nullptr), m_SimpleWindow(nullptr), m_NormalWindow(nullptr),
-      m_Preview(nullptr), m_DialogKind(2), m_ScreenDpi(0) {}
-QT_UI::~QT_UI() {
-    HideCancelDialog();
-    DestroyUISettings();
-}
-
-int16_t QT_UI::DisplayTWAINGUI(TW_USERINTERFACE request, bool setupOnly, bool indicators, int32_t environment) {
-    CTWAIN_UI::DisplayTWAINGUI(request, setupOnly, indicators, environment);
-    const SourceFunctions& s = twsourcegui::Source();
-    InitGuiSettingsPaths(s.getDsType ? s.getDsType(m_Source) : 0, GetLanguage());
-    CreateUISettings();
+    : CTWAIN_UI(source), m_MessageBoxOpen(false), m_SystemSettings(nullptr), m_UserSettings(nullptr),
+      m_DefaultSettings(nullptr), m_SimpleWindow(nullptr), m_NormalWindow(nullptr), m_Preview(nullptr),
+      m_DialogKind(0), m_ScreenDpi(0), m_ProfileStore(nullptr), m_InitialProfile(0), m_CurrentProfile(0),
+      m_ProfileList(nullptr), m_ProfileCount(0), m_ProfilePasswordEntered(false), m_InitialSettingsFile{},
+      m_ProgressOwner(nullptr), m_Busy(false), m_ProgressShown(false), m_DefaultKind(0), m_Host(nullptr),
+      m_OwnApp(nullptr), m_Bridge(nullptr), m_SwitchPasswordEntered(false), m_AssistScanning(false),
+      m_OwnsWindows(false), m_HelpCookie(0), m_PanelTimer(nullptr) {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
         m_ScreenDpi = static_cast<int32_t>(QGuiApplication::primaryScreen()->logicalDotsPerInch());
-    m_Titles = std::make_unique<DriverTitleName>(m_Source);
-    m_OperationMode = setupOnly ? DS_OPERATION_SETUPONLY : DS_OPERATION_NORMAL;
-    // Without a window the object only gets ready for the scan's progress
-    // dialog (ShowCancelDialog); a settings window cannot be shown yet.
-    return request.ShowUI == 0 && !setupOnly ? 0 : 1;
 }
 
-void QT_UI::DestroyTWAINGUI() {
-    HideCancelDialog();
-    m_Titles.reset();
-    CTWAIN_UI::DestroyTWAINGUI();
-    DestroyUISettings();
+QT_UI::~QT_UI() {
+    // The source disables before it destroys; whatever an enable left is
+    // released here too.
+    DestroyTWAINGUI();
 }
-
-void QT_UI::CancelScan() { HideCancelDialog(); }
-
-void* QT_UI::ShowCancelDialog() {
-    HideCancelDialog();
-    CTWAINDS_Vondra* source = m_Source;
-    m_Progress = plat::ShowProgressWindow(kTitle, "Now Scanning", true, [source] {
-        if (twsourcegui::Source().setCancelFlg) twsourcegui::Source().setCancelFlg(source, true);
-    });
-    return m_Progress;
-}
-
-void QT_UI::HideCancelDialog() {
-    if (m_Progress) plat::CloseProgressWindow(static_cast<plat::HWND>(m_Progress));
-    m_Progress = nullptr;
-}
-
-void QT_UI::ActivateCancelDialog() {
-    if (m_Progress) plat::ActivateProgressWindow(static_cast<plat::HWND>(m_Progress));
-}
-
-SELECT_SCAN_MODE QT_UI::ExecScanModeDialog() { return SELECT_SCAN_CANCEL; }
-
-void QT_UI::SetPageNo(int32_t page) {
-    if (m_Progress)
-        plat::SetProgressWindowLine(static_cast<plat::HWND>(m_Progress), ("Page: " + std::to_string(page)).c_str());
-}
-
-void QT_UI::OpenAssistedScan() {}
-void QT_UI::CloseAssistedScan() {}
-bool QT_UI::ExecCustomMessageBox() { return false; }
-void* QT_UI::GetCurrentHandle() { return nullptr; }
-bool QT_UI::Connect(AssistScanThread*) { return false; }
 
 // ---- language, titles, help and message boxes ----
 

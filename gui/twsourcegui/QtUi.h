@@ -1,19 +1,27 @@
-// The settings GUI object that CreateUI makes: the progress dialog of a
-// scan (platform/ui's progress window: shown when someone can see it, else
-// told to the terminal, its Cancel asking the data source to stop).
-//
-// The settings windows, the scan-mode and continue dialogs and the
-// assisted-scan window arrive with the GUI's start-up and window control.
-// Until then an enable that asks for a window fails (result 1), and the
-// dialogs answer with their refusing default: the scan mode is cancelled,
-// reading does not go on, and there is no window and nothing to connect.
+// The settings GUI object that CreateUI makes, one per data-source object.
+// While the source is enabled it owns the GUI application object (when the
+// application has none), the host widget around the application's window,
+// the simple and the normal settings window, the preview controller, the
+// progress dialog's owner, the operation-panel timer, the assisted scan's
+// bridge, the three settings files, the titles and the profile store. It
+// decides which window is current, and runs the scan, cancel, assisted-scan
+// and question dialogs.
 #pragma once
 
 #include "gui/twsourcegui/TwsourceGui.h"
 
+#include <QRect>
+
 #include <memory>
 
+class AddHookMode;
+class AssistedScanInterfaceObject;
+class CancelScanThread;
 class DriverTitleName;
+class EasyMode;
+class OperationPannelTimer;
+class QApplication;
+class QWinWidget;
 class GuiDefaultSettings;
 class GuiSystemSettings;
 class GuiUserSettings;
@@ -40,6 +48,48 @@ public:
     bool ExecCustomMessageBox() override;
     void* GetCurrentHandle() override;
     bool Connect(AssistScanThread* thread) override;
+    void Scan() override;
+    bool processEvent(TW_EVENT* event) override;
+
+    // ---- start-up and window control ----
+    enum ActiveWindowID { ActiveNone = 0, ActiveSimple = 1, ActiveNormal = 2, ActivePreview = 3 };
+    // Creates the simple window, the normal window and the preview
+    // controller; true when all three exist.
+    bool CreateDialogs();
+    void DestroyDialogs();
+    // Shows the window kind of the configuration (the last one used, or the
+    // default kind).
+    void ShowMainDialog(int32_t operationMode);
+    void AssistedScan();
+    bool IsAssistScanning() const { return m_AssistScanning; }
+    uint32_t GetAssistProfileBaseCustomDS();
+    uint32_t DeleteAssistProfileBaseCustomDS();
+    void ShowCloseAssistMessage();
+    void ShowPreviewingDialog();
+    void SetEnabledWhileScanning(bool enabled);
+    ActiveWindowID GetActiveWindow() const;
+    void ForceActive();
+    void EasyModetoBasicMode();
+    void BasicModetoEasyMode();
+    void SetCancelDialogParent();
+    AddHookMode* GetAddHookModeInstance() const;
+    EasyMode* GetEasyModeInstance() const;
+    PreviewMode* GetPreviewModeInstance() const { return m_Preview; }
+    CancelScanThread* GetProgressOwner() const { return m_ProgressOwner; }
+    OperationPannelTimer* GetPanelTimer() const { return m_PanelTimer; }
+    QWinWidget* GetHostWidget() const { return m_Host; }
+    int32_t GetDialogKind() const { return m_DialogKind; }
+    int32_t GetDefaultDialogKind() const { return m_DefaultKind; }
+    enum_DsOperationMode GetDsOperationMode() const { return m_OperationMode; }
+    void SetDsOperationMode(enum_DsOperationMode mode) { m_OperationMode = mode; }
+    bool IsBusy() const { return m_Busy; }
+    bool IsProgressShown() const { return m_ProgressShown; }
+    void SetSwitchPasswordEntered() { m_SwitchPasswordEntered = true; }
+    bool IsSwitchPasswordEntered() const { return m_SwitchPasswordEntered; }
+    // The text of the scan-mode dialog for the hardware-trigger mask.
+    static QString ScanModeText(uint32_t mask);
+    // The text of the continue-scanning question for the mask.
+    static QString ContinueText(uint32_t mask);
 
     // ---- language, titles, help and message boxes ----
     uint16_t GetLanguage();    // the source's TWAIN language
@@ -61,6 +111,11 @@ public:
     // shows "Failed to open the help file." when neither opens.
     void OpenHelpDialog();
     bool IsMessageBoxOpen() const { return m_MessageBoxOpen; }
+    void SetMessageBoxOpen(bool open) { m_MessageBoxOpen = open; }
+    // The window the GUI's dialogs belong to: the settings window of the
+    // current kind while both windows exist, else the host widget (null
+    // when there is none).
+    QWidget* GetCurrentParent() const;
 
     // ---- settings files ----
     // Makes the all-users, per-user and defaults settings objects on the
@@ -87,10 +142,61 @@ public:
     void SetDialogKind(int32_t kind) { m_DialogKind = kind; }
     int32_t ScreenDpi() const { return m_ScreenDpi; }
 
+    // ---- profiles and rights ----
+    // Opens the profile store; the windows open with its current profile.
+    void CreateCScanSetting();
+    void* GetCScanSettingInstance() const { return m_ProfileStore; }
+    int32_t GetInitialProfileIndex() const { return m_InitialProfile; }
+    void SetInitialProfileIndex(int32_t index) { m_InitialProfile = index; }
+    int32_t GetCurrentProfileIndex() const { return m_CurrentProfile; }
+    void SetCurrentProfileIndex(int32_t index) { m_CurrentProfile = index; }
+    // The store's profile list as EnumA gave it (id, flags, name each), read
+    // by both windows.
+    const void* GetProfileList() const { return m_ProfileList; }
+    uint32_t GetProfileCount() const { return m_ProfileCount; }
+    // Re-reads the profile list and refills both windows' lists; an error
+    // keeps the list there was.
+    void UpdateProfileList();
+    // The same, then both windows reload their controls.
+    void UpdateProfileAndControls();
+    void ProfileChanged();
+    // Loads the selected profile into the source again (nothing for the
+    // working copy); a failure is shown with its error code.
+    bool ReloadCurrentProfile();
+    // The source's working settings become profile 0.
+    void SaveCurrentSetting();
+    // Whether the user may save and delete profiles now.
+    bool IsProfileUpdateEnabled();
+    bool IsUserAdmin();
+    void SetProfilePasswordEntered() { m_ProfilePasswordEntered = true; }
+    bool IsProfilePasswordEntered() const { return m_ProfilePasswordEntered; }
+    // Finds the model's initial-settings file (the reset command's file).
+    void GetDefaultSettingPath();
+    const char* InitialSettingsFile() const { return m_InitialSettingsFile; }
+    // Commits the profile choice when the GUI closes, or drops it for a
+    // user who may not change profiles.
+    void SaveScanSetting();
+
 private:
     DriverTitleName& Titles();
 
-    void* m_Progress;  // the open progress window, null when none
+    // The hardware-trigger mask (0xA03C); 0 when it cannot be read.
+    uint32_t TriggerMask();
+    void ForgetWindows();
+
+    CancelScanThread* m_ProgressOwner;
+    bool m_Busy;
+    bool m_ProgressShown;
+    int32_t m_DefaultKind;
+    QWinWidget* m_Host;
+    QApplication* m_OwnApp;
+    AssistedScanInterfaceObject* m_Bridge;
+    bool m_SwitchPasswordEntered;
+    bool m_AssistScanning;
+    bool m_OwnsWindows;
+    uint32_t m_HelpCookie;
+    OperationPannelTimer* m_PanelTimer;
+    QRect m_HostRect;
     std::unique_ptr<DriverTitleName> m_Titles;  // from enable to disable
     bool m_MessageBoxOpen;
     GuiSystemSettings* m_SystemSettings;
@@ -101,4 +207,11 @@ private:
     PreviewMode* m_Preview;
     int32_t m_DialogKind;
     int32_t m_ScreenDpi;
+    void* m_ProfileStore;
+    int32_t m_InitialProfile;
+    int32_t m_CurrentProfile;
+    void* m_ProfileList;
+    uint32_t m_ProfileCount;
+    bool m_ProfilePasswordEntered;
+    char m_InitialSettingsFile[260];
 };

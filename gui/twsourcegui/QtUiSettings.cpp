@@ -84,6 +84,7 @@ void QT_UI::DestroyUISettings() {
 }
 
 void QT_UI::SetWindows(QWidget* simple, QWidget* normal, PreviewMode* preview) {
+    DestroyDialogs();
     m_SimpleWindow = simple;
     m_NormalWindow = normal;
     m_Preview = preview;

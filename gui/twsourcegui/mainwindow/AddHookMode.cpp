@@ -1,6 +1,6 @@
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 
-AddHookMode::AddHookMode(QT_UI* ui, QWidget* host) : QWidget(host), m_Ui(ui) {
+AddHookMode::AddHookMode(QT_UI* ui, QWidget* host) : SettingsWindowBase(ui, host) {
     connect(this, SIGNAL(Action_ValueChanged(QtUiUniqueID)), this, SLOT(Lv3_ValueChange_Slot(QtUiUniqueID)));
 }
 

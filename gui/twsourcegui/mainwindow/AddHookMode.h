@@ -7,6 +7,7 @@
 #pragma once
 
 #include "gui/twsourcegui/TwsourceGui.h"
+#include "gui/twsourcegui/mainwindow/SettingsWindowBase.h"
 #include "gui/twsourcegui/widgets/WidgetIdentity.h"
 
 #include <QString>
@@ -14,12 +15,10 @@
 
 class QT_UI;
 
-class TWSOURCEGUI_API AddHookMode : public QWidget {
+class TWSOURCEGUI_API AddHookMode : public SettingsWindowBase {
     Q_OBJECT
 public:
     AddHookMode(QT_UI* ui, QWidget* host);
-
-    QT_UI* Ui() const { return m_Ui; }
 
 signals:
     // The option-menu entries 481, 482, 489 and 490 change like choice buttons.
@@ -32,7 +31,4 @@ public slots:
     void Lv3_ValueChange_Slot(QtUiUniqueID id, double value, int unitIndex);
     void Lv3_ValueChange_Slot(QtUiUniqueID id, QString text, bool finished);
     void Lv3_ValueChange_Slot(QtUiUniqueID id, _TW_UINT16_* values, _TW_UINT16_ count);
-
-private:
-    QT_UI* m_Ui;
 };

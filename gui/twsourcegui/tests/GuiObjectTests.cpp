@@ -212,9 +212,13 @@ TEST_F(GuiObject, EnableKeepsTheRequestAndScansWithoutAWindow) {
 }
 
 TEST_F(GuiObject, ButtonsStartStopAndCloseThroughTheSource) {
-    // Scan: the application hears of the scan only when it started.
+    // Scan: the application hears of the scan only when it started; a scan
+    // the source refuses to start asks the application to close the source.
     g.startOk = false;
     ui->Scan();
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"start", "closereq"}));
+    g.calls.clear();
+    ui->DestroyTWAINGUI();
     EXPECT_FALSE(ui->IsScanning());
     g.startOk = true;
     ui->Scan();
@@ -224,8 +228,7 @@ TEST_F(GuiObject, ButtonsStartStopAndCloseThroughTheSource) {
     ui->DestroyTWAINGUI();
     ui->Cancel();
     ui->SaveA();
-    EXPECT_EQ(g.calls, (std::vector<std::string>{"start", "start", "xferready", "stop", "closereq", "closereq",
-                                                 "closeok"}));
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"start", "xferready", "stop", "closereq", "closereq", "closeok"}));
 }
 
 TEST_F(GuiObject, ConstructionMakesTheSampleProfileFolder) {

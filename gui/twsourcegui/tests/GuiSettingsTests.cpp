@@ -214,8 +214,10 @@ TEST_F(GuiSettings, WindowWiderThanTheScreenShrinksToItsMinimum) {
 TEST_F(GuiSettings, RestoreNeedsAWindowRequestAndTheWindows) {
     TW_USERINTERFACE request{1, 0, nullptr};
     ui->DisplayTWAINGUI(request, false, true, 1);
-    EXPECT_FALSE(ui->restoreUISettings());  // no windows yet
+    EXPECT_TRUE(ui->restoreUISettings());  // the enable made the windows
     EXPECT_TRUE(ui->saveUISettings());
+    ui->SetWindows(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(ui->restoreUISettings());  // without windows
     ui->DestroyTWAINGUI();
     TW_USERINTERFACE none{0, 0, nullptr};
     ui->DisplayTWAINGUI(none, false, true, 1);

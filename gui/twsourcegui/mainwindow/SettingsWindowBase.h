@@ -1,0 +1,45 @@
+// What the GUI object asks of both settings windows (the simple and the
+// detailed one): showing, reloading their controls from the source,
+// refilling their profile lists from the GUI object's list, the profile
+// change, the scan buttons of the source's personality, and the "updating"
+// flag under which their change handlers ignore the program's own changes.
+// The windows' forms fill these in; a window without a form has no
+// controls and no profile list to refill.
+#pragma once
+
+#include "gui/twsourcegui/TwsourceGui.h"
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QT_UI;
+
+class TWSOURCEGUI_API SettingsWindowBase : public QWidget {
+    Q_OBJECT
+public:
+    SettingsWindowBase(QT_UI* ui, QWidget* host) : QWidget(host), m_Ui(ui) {}
+
+    QT_UI* Ui() const { return m_Ui; }
+    void SetUpdating(bool updating) { m_Updating = updating; }
+    bool IsUpdating() const { return m_Updating; }
+
+    // Shows the window for the operation mode (0 normal, 1 setup only) and
+    // activates it.
+    virtual void ShowForMode(int32_t mode);
+    // Re-reads every control from the source.
+    virtual void ReloadControls() {}
+    // Refills the profile list from the GUI object's list, ids up to maxId.
+    virtual void RefillProfileList(uint32_t maxId) { (void)maxId; }
+    virtual void OnProfileChanged() {}
+    // Adapts the scan buttons to the personality (1 ISIS, else TWAIN).
+    virtual void HideScanButtons(int32_t dsType) { (void)dsType; }
+    // Enables or disables what the user works with while a scan runs.
+    virtual void SetWorkEnabled(bool enabled) { setEnabled(enabled); }
+    // The refresh after a scan's progress dialog closed.
+    virtual void EndOfScanRefresh() {}
+
+protected:
+    QT_UI* m_Ui;
+    bool m_Updating = false;
+};
