@@ -143,7 +143,8 @@ namespace {
 bool Checked(bool taken, CTWAINDS_Vondra* source, uint16_t cap) {
     if (taken) return true;
     const SourceFunctions& s = twsourcegui::Source();
-    throw CapException(s.getCapErrMsgNo ? s.getCapErrMsgNo(source) : CapException::kRefused, cap);
+    const int32_t errorId = s.getCapErrMsgNo ? s.getCapErrMsgNo(source) : int32_t{CapException::kRefused};
+    throw CapException(errorId, cap);
 }
 }  // namespace
 

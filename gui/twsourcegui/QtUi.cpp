@@ -19,21 +19,21 @@
 #include <string>
 
 QT_UI::QT_UI(CTWAINDS_Vondra* source)
-    : CTWAIN_UI(source), m_MessageBoxOpen(false), m_SystemSettings(nullptr), m_UserSettings(nullptr),
-      m_DefaultSettings(nullptr), m_SimpleWindow(nullptr), m_NormalWindow(nullptr), m_Preview(nullptr),
-      m_DialogKind(0), m_ScreenDpi(0), m_ProfileStore(nullptr), m_InitialProfile(0), m_CurrentProfile(0),
-      m_ProfileList(nullptr), m_ProfileCount(0), m_ProfilePasswordEntered(false), m_InitialSettingsFile{},
-      m_ProgressOwner(nullptr), m_Busy(false), m_ProgressShown(false), m_DefaultKind(0), m_Host(nullptr),
-      m_OwnApp(nullptr), m_Bridge(nullptr), m_SwitchPasswordEntered(false), m_AssistScanning(false),
-      m_OwnsWindows(false), m_HelpCookie(0), m_PanelTimer(nullptr) {
+    : CTWAIN_UI(source), m_ProgressOwner(nullptr), m_Busy(false), m_ProgressShown(false), m_DefaultKind(0),
+      m_Host(nullptr), m_OwnApp(nullptr), m_Bridge(nullptr), m_SwitchPasswordEntered(false),
+      m_AssistScanning(false), m_OwnsWindows(false), m_HelpCookie(0), m_PanelTimer(nullptr),
+      m_MessageBoxOpen(false), m_SystemSettings(nullptr), m_UserSettings(nullptr), m_DefaultSettings(nullptr),
+      m_SimpleWindow(nullptr), m_NormalWindow(nullptr), m_Preview(nullptr), m_DialogKind(0), m_ScreenDpi(0),
+      m_ProfileStore(nullptr), m_InitialProfile(0), m_CurrentProfile(0), m_ProfileList(nullptr),
+      m_ProfileCount(0), m_ProfilePasswordEntered(false), m_InitialSettingsFile{} {
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
         m_ScreenDpi = static_cast<int32_t>(QGuiApplication::primaryScreen()->logicalDotsPerInch());
 }
 
 QT_UI::~QT_UI() {
     // The source disables before it destroys; whatever an enable left is
-    // released here too.
-    DestroyTWAINGUI();
+    // released here too, without calling into the source.
+    Release(false);
 }
 
 // ---- language, titles, help and message boxes ----
@@ -90,9 +90,7 @@ uint32_t QT_UI::MessageBoxA(const QString& text, const QString& caption, uint32_
 }
 
 void QT_UI::OpenHelpDialog() {
-    const SourceFunctions& s = twsourcegui::Source();
-    const int mode = (s.getDsType && s.getDsType(m_Source) == 1 ? 1 : 0) |
-                     (twsourcegui::GetScannerFamily() == 5 ? 2 : 0);
+    const int mode = static_cast<int>(GetMultiplexedDriverMode());
     std::string folder;
     if (twsourcegui::common::HelpFolder(mode, &folder)) {
         plat::HWND owner = static_cast<plat::HWND>(GetCurrentHandle());

@@ -86,6 +86,13 @@ public:
     bool IsProgressShown() const { return m_ProgressShown; }
     void SetSwitchPasswordEntered() { m_SwitchPasswordEntered = true; }
     bool IsSwitchPasswordEntered() const { return m_SwitchPasswordEntered; }
+    // Horizontal logical pixels per inch of the screen, asked afresh.
+    int32_t GetScreenDPI() const;
+    // Bit 0: the ISIS personality; bit 1: a scanner of family 5.
+    uint32_t GetMultiplexedDriverMode() const;
+    // The normal, then the simple window adapt their scan buttons to the
+    // source's personality.
+    void HideScanButtons();
     // The text of the scan-mode dialog for the hardware-trigger mask.
     static QString ScanModeText(uint32_t mask);
     // The text of the continue-scanning question for the mask.
@@ -183,6 +190,12 @@ private:
     // The hardware-trigger mask (0xA03C); 0 when it cannot be read.
     uint32_t TriggerMask();
     void ForgetWindows();
+    // Hides the other window and shows the one of kind (1 simple, 2 normal)
+    // with its profile list and controls read again.
+    void SwitchWindow(int32_t kind);
+    // Deletes what an enable made; the profile choice is stored only when
+    // the source disables (not while it is being destroyed).
+    void Release(bool storeProfileChoice);
 
     CancelScanThread* m_ProgressOwner;
     bool m_Busy;

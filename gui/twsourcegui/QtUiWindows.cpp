@@ -6,6 +6,7 @@
 #include "gui/twsourcegui/DriverTitleName.h"
 #include "gui/twsourcegui/GuiCapAccess.h"
 #include "gui/twsourcegui/GuiLanguage.h"
+#include "gui/twsourcegui/ScannerFamily.h"
 #include "gui/twsourcegui/SourceAccess.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
@@ -103,9 +104,7 @@ int16_t QT_UI::DisplayTWAINGUI(TW_USERINTERFACE request, bool setupOnly, bool in
         CreateCScanSetting();
         UpdateProfileAndControls();
         restoreUISettings();
-        const int32_t dsType = s.getDsType ? s.getDsType(m_Source) : 0;
-        if (SettingsWindowBase* normal = Window(m_NormalWindow)) normal->HideScanButtons(dsType);
-        if (SettingsWindowBase* simple = Window(m_SimpleWindow)) simple->HideScanButtons(dsType);
+        HideScanButtons();
         ShowMainDialog(m_OperationMode);
         if (m_Preview) m_Preview->SetUserSettings(m_UserSettings);
         m_PanelTimer = new OperationPannelTimer(m_Source, m_NormalWindow);
@@ -160,6 +159,23 @@ void QT_UI::ShowMainDialog(int32_t operationMode) {
     SetCancelDialogParent();
 }
 
+void QT_UI::HideScanButtons() {
+    const SourceFunctions& s = twsourcegui::Source();
+    const int32_t dsType = s.getDsType ? s.getDsType(m_Source) : 0;
+    if (SettingsWindowBase* normal = Window(m_NormalWindow)) normal->HideScanButtons(dsType);
+    if (SettingsWindowBase* simple = Window(m_SimpleWindow)) simple->HideScanButtons(dsType);
+}
+
+int32_t QT_UI::GetScreenDPI() const {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || !QGuiApplication::primaryScreen()) return 0;
+    return static_cast<int32_t>(QGuiApplication::primaryScreen()->logicalDotsPerInch());
+}
+
+uint32_t QT_UI::GetMultiplexedDriverMode() const {
+    const SourceFunctions& s = twsourcegui::Source();
+    return (s.getDsType && s.getDsType(m_Source) == 1 ? 1u : 0u) | (twsourcegui::GetScannerFamily() == 5 ? 2u : 0u);
+}
+
 // ---- which window is current ----
 
 QWidget* QT_UI::GetCurrentParent() const {
@@ -206,25 +222,18 @@ void QT_UI::ForceActive() {
     w->activateWindow();
 }
 
-void QT_UI::EasyModetoBasicMode() {
-    if (!m_SimpleWindow || !m_NormalWindow) return;
-    m_SimpleWindow->hide();
-    UpdateProfileList();
-    if (SettingsWindowBase* normal = Window(m_NormalWindow)) normal->ReloadControls();
-    m_NormalWindow->show();
-    m_NormalWindow->activateWindow();
-    m_DialogKind = 2;
-    SetCancelDialogParent();
-}
+void QT_UI::EasyModetoBasicMode() { SwitchWindow(2); }
+void QT_UI::BasicModetoEasyMode() { SwitchWindow(1); }
 
-void QT_UI::BasicModetoEasyMode() {
+void QT_UI::SwitchWindow(int32_t kind) {
     if (!m_SimpleWindow || !m_NormalWindow) return;
-    m_NormalWindow->hide();
+    QWidget* to = kind == 1 ? m_SimpleWindow : m_NormalWindow;
+    (kind == 1 ? m_NormalWindow : m_SimpleWindow)->hide();
     UpdateProfileList();
-    if (SettingsWindowBase* simple = Window(m_SimpleWindow)) simple->ReloadControls();
-    m_SimpleWindow->show();
-    m_SimpleWindow->activateWindow();
-    m_DialogKind = 1;
+    if (SettingsWindowBase* window = Window(to)) window->ReloadControls();
+    to->show();
+    to->activateWindow();
+    m_DialogKind = kind;
     SetCancelDialogParent();
 }
 
@@ -424,7 +433,9 @@ bool QT_UI::processEvent(TW_EVENT*) {
 
 // ---- shut-down ----
 
-void QT_UI::DestroyTWAINGUI() {
+void QT_UI::DestroyTWAINGUI() { Release(true); }
+
+void QT_UI::Release(bool storeProfileChoice) {
     CTWAIN_UI::DestroyTWAINGUI();
     delete m_ProgressOwner;
     m_ProgressOwner = nullptr;
@@ -432,7 +443,7 @@ void QT_UI::DestroyTWAINGUI() {
     m_PanelTimer = nullptr;
     delete m_Bridge;
     m_Bridge = nullptr;
-    SaveScanSetting();
+    if (storeProfileChoice) SaveScanSetting();
     DestroyDialogs();
     DestroyUISettings();
     m_Titles.reset();

@@ -94,8 +94,12 @@ TEST_F(GuiCapabilities, ConfigurationSwitchesReachTheSource) {
         s.setValue("Config/JpegCompressionFormat", 0);
     }
     base.ApplyConfigChanges();
-    if (base.deskewModeSupported) EXPECT_EQ(GuiNow(0xA05B), 1);
-    if (base.cropRotationOrderSupported) EXPECT_EQ(GuiNow(0xA06A), 0);
+    if (base.deskewModeSupported) {
+        EXPECT_EQ(GuiNow(0xA05B), 1);
+    }
+    if (base.cropRotationOrderSupported) {
+        EXPECT_EQ(GuiNow(0xA06A), 0);
+    }
     EXPECT_EQ(GuiNow(0xA068), 0);
     if (base.operationPanelSupported) {
         // The panel's buttons as the configuration has them (Scan and

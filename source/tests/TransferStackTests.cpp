@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -390,6 +393,39 @@ TEST_F(TransferBatch, NativeTransferOfASmallBatch) {
     EXPECT_EQ(Status(), TWCC_SEQERROR);
     TW_USERINTERFACE ui{};
     EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+}
+
+// The settings windows of the source that are up.
+std::vector<QWidget*> ShownSettingsWindows() {
+    std::vector<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("SettingsWindowBase")) shown.push_back(w);
+    return shown;
+}
+
+// An application that enables with the window gets the settings window
+// (offscreen) until it disables, and enabling without the window still
+// scans.
+TEST_F(TransferBatch, EnableWithTheWindowShowsItAndScansStillRunWithout) {
+    SetUpBatch(1, TWSX_NATIVE);
+    TW_USERINTERFACE ui{};
+    ui.ShowUI = 1;
+    ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Status() << ShownBoxes();
+    ASSERT_EQ(ShownSettingsWindows().size(), 1u);
+    EXPECT_TRUE(g_notices.empty());  // nothing is scanned until the user asks
+    EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    EXPECT_TRUE(ShownSettingsWindows().empty());
+
+    ENABLE_OR_RETURN();
+    ASSERT_FALSE(g_notices.empty());
+    EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
+    EXPECT_TRUE(ShownSettingsWindows().empty());
+    TW_HANDLE dib = nullptr;
+    ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status() << ShownBoxes();
+    capstest::Take(dib);
+    EXPECT_EQ(+EndXfer().Count, 0);
+    TW_USERINTERFACE off{};
+    EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
 }
 
 TEST_F(TransferBatch, MemoryTransferOfASmallBatch) {

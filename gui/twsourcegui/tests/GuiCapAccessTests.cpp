@@ -12,6 +12,8 @@
 #include "platform/twain/TwainValues.h"
 #include "source/core/CustomVocabulary.h"
 
+#include "gui/twsourcegui/tests/GuiTestApp.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -100,13 +102,7 @@ SourceFunctions Fake() {
     return f;
 }
 
-void App() {
-    static int argc = 1;
-    static char name[] = "twsourcegui_tests";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
+using guitest::App;
 
 struct UiDeleter {
     void operator()(CTWAIN_UI* ui) const { DestroyUI(ui); }
