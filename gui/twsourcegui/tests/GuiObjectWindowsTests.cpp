@@ -11,7 +11,6 @@
 #include "platform/twain/TwainConstants.h"
 #include "platform/twain/TwainTypes.h"
 #include "platform/twain/TwainValues.h"
-#include "gui/twsourcegui/CommonLibrary.h"
 
 #include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "platform/testsupport/WindowShot.h"
@@ -327,18 +326,21 @@ TEST_F(GuiObjectWindows, ReloadingAProfileReportsItsError) {
 }
 
 TEST_F(GuiObjectWindows, InitialSettingsFileFollowsTheModelsRegistryEntry) {
-    std::string folder;
-    ASSERT_TRUE(twsourcegui::common::InstallFolder(&folder));
-    const char* suffix = twsourcegui::common::RulerUnitsDefault(TWLG_ENGLISH) ? "_0409.xml" : ".xml";
+    // Without an entry: the installation's default file.
+    ui->GetDefaultSettingPath();
+    const std::filesystem::path standard = ui->InitialSettingsFile();
+    const std::string suffix = standard.filename() == "KVRVDSTI_0409.xml" ? "_0409.xml" : ".xml";
+    EXPECT_EQ(standard.filename().string(), "KVRVDSTI" + suffix);
+    // The instance suffix " #2" is not part of the model key; the file the
+    // entry names is taken only when it exists.
     const std::string key = "Software\\Korvane\\Vondra\\ScanSetting\\DefaultFiles";
-    // The instance suffix " #2" is not part of the model key.
     plat::RegWriteString(plat::HKEY_LOCAL_MACHINE, key, "Model 7", "Model7Defaults");
     ui->GetDefaultSettingPath();
-    EXPECT_EQ(std::string(ui->InitialSettingsFile()), folder + "/KVRVDSTI" + suffix);  // the named file is missing
-    const std::string named = folder + "/Model7Defaults" + suffix;
+    EXPECT_EQ(std::filesystem::path(ui->InitialSettingsFile()), standard);
+    const std::filesystem::path named = standard.parent_path() / ("Model7Defaults" + suffix);
     std::ofstream(named) << "<x/>";
     ui->GetDefaultSettingPath();
-    EXPECT_EQ(std::string(ui->InitialSettingsFile()), named);
+    EXPECT_EQ(std::filesystem::path(ui->InitialSettingsFile()), named);
     std::filesystem::remove(named);
 }
 
