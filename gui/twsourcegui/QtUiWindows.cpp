@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QString>
+#include <QThread>
 #include <QToolTip>
 
 #include <cstdio>
@@ -75,8 +76,13 @@ int16_t QT_UI::DisplayTWAINGUI(TW_USERINTERFACE request, bool setupOnly, bool in
     // made here when the application has none and kept for the process (the
     // toolkit cannot be torn down and set up again inside one process).
     if (QCoreApplication::instance() && ToolkitVersion() < 40800) return 1;
-    const bool toolkit = plat::PrepareWidgetThread() && qobject_cast<QApplication*>(QCoreApplication::instance());
-    // Without a window the progress dialog needs no toolkit.
+    // Without a window the progress dialog needs no toolkit: one is made
+    // only for the windows, and without them the application's own is used
+    // when it has one on this thread.
+    const bool toolkit =
+        (showWindow ? plat::PrepareWidgetThread()
+                    : QCoreApplication::instance() && QCoreApplication::instance()->thread() == QThread::currentThread()) &&
+        qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!toolkit && showWindow) return 1;
     if (toolkit && m_ScreenDpi == 0 && QGuiApplication::primaryScreen())
         m_ScreenDpi = static_cast<int32_t>(QGuiApplication::primaryScreen()->logicalDotsPerInch());
@@ -387,8 +393,14 @@ QString QT_UI::ContinueText(uint32_t mask) {
     return question + "\n" + (mask & 1 ? buttonText : shortText) + "\n" + finish;
 }
 
+namespace {
+// The dialogs below need the toolkit even when the source runs without its
+// window; without a display the question cannot be asked.
+bool DialogToolkit() { return plat::PrepareWidgetThread() && qobject_cast<QApplication*>(QCoreApplication::instance()); }
+}  // namespace
+
 SELECT_SCAN_MODE QT_UI::ExecScanModeDialog() {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return SELECT_SCAN_CANCEL;
+    if (!DialogToolkit()) return SELECT_SCAN_CANCEL;
     SelectingScanMode dialog(GetMessageTitle());
     QWidget* parent = GetCurrentParent();
     dialog.SetParent(parent);
@@ -405,7 +417,7 @@ SELECT_SCAN_MODE QT_UI::ExecScanModeDialog() {
 }
 
 bool QT_UI::ExecCustomMessageBox() {
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    if (!DialogToolkit()) return false;
     const uint32_t mask = TriggerMask();
     if (m_PanelTimer) m_PanelTimer->stop();
     QWidget* parent = GetCurrentParent();

@@ -17,12 +17,16 @@
 #include "platform/twain/tests/TwainTestSupport.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ProgressWindow.h"
+#include "platform/ui/Widgets.h"
 #include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 #include <algorithm>
 #include <atomic>
@@ -789,6 +793,13 @@ TEST_F(TransferBatch, CancelDuringASlowPageReadEndsTheTransferSoon) {
 TEST_F(TransferBatch, CancelledScanModeQuestionAnswersACancelledTransfer) {
     SetUpBatch(1, TWSX_NATIVE);
     ASSERT_EQ(SetOne(ICAP_EXT_A032, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
+    // The user cancels the scan-mode dialog that the enable shows.
+    ASSERT_TRUE(plat::PrepareWidgetThread());
+    std::function<void()> cancel = [&cancel] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) return static_cast<void>(dialog->close());
+        QTimer::singleShot(10, cancel);
+    };
+    QTimer::singleShot(10, cancel);
     ENABLE_OR_RETURN();
     TW_PENDINGXFERS p{};
     ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_GET, &p), TWRC_SUCCESS);
