@@ -40,3 +40,18 @@ int PaperSizeToGuiIndex(uint16_t size, uint8_t portrait) {
         if (r->id == size) return portrait ? r->rows.portrait : r->rows.landscape;
     return kNoRow;
 }
+
+bool GuiIndexToPaperSize(int row, uint16_t* size, bool* portrait) {
+    if (row < 0 || row >= kNoRow) return false;
+    const auto found = [&](uint16_t code, const Rows& rows) {
+        if (rows.portrait != row && rows.landscape != row) return false;
+        if (size) *size = code;
+        if (portrait) *portrait = rows.portrait == row;
+        return true;
+    };
+    for (uint16_t code = 0; code < 54; ++code)
+        if (found(code, kStandard[code])) return true;
+    for (const CustomRow* r = kCustom; r->id != 0; ++r)
+        if (found(r->id, r->rows)) return true;
+    return false;
+}

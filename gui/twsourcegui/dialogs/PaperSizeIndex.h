@@ -9,3 +9,7 @@
 
 // The list row 0-48; 49 when the size has no row in that orientation.
 TWSOURCEGUI_API int PaperSizeToGuiIndex(uint16_t size, uint8_t portrait);
+
+// The size code and orientation of a list row 0-48: false for a row that
+// no size shows.
+TWSOURCEGUI_API bool GuiIndexToPaperSize(int row, uint16_t* size, bool* portrait);
