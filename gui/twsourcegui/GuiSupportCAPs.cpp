@@ -3,6 +3,7 @@
 #include "gui/twsourcegui/ScannerFamily.h"
 #include "gui/twsourcegui/SourceAccess.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/validlists/GuiValidLists.h"
 
 #include "platform/twain/TwainCapabilities.h"
 #include "platform/twain/TwainConstants.h"
@@ -69,8 +70,9 @@ void GuiSupportCAPs::InitSupportedFlags() {
     if (doubleFeedControlSupported) {
         // A control that offers only "off" is no control.
         try {
-            GuiCapValue list(ds, CAP_EXT_DOUBLEFEEDCONTROL);
-            if (list.GetNumItems() == 1 && list.GetItem16(0) == 0) doubleFeedControlSupported = false;
+            GuiMultifeedEnabled list(ds);
+            list.BuildValidList();
+            if (list.OffersOnlyOff()) doubleFeedControlSupported = false;
         } catch (const CapException&) {
         }
     }
@@ -137,7 +139,8 @@ bool GuiBase::GetEdgeCorrectionState() {
 }
 
 bool GuiBase::IsCurrentStreamUnused() {
-    const uint16_t mode = GuiCapValue(m_Source, ICAP_EXT_MULTIIMAGESETTING).GetCurrentItem16();
+    // The multi-image mode (1-4) of the setting's value, not the value itself.
+    const int32_t mode = GuiMultiImageModeOf(GuiCapValue(m_Source, ICAP_EXT_MULTIIMAGESETTING).GetCurrentItem16());
     if (mode == 3) {
         currentStreamUnused = GuiCapValue(m_Source, kStreamImageMode).GetCurrentItem16() == kNoImageMode;
         currentStreamKind = GuiCapValue(m_Source, kStreamKind).GetCurrentItem16();

@@ -8,9 +8,19 @@
 #include "gui/twsourcegui/GuiBase.h"
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/streams/GuiMultiImageState.h"
+#include "gui/twsourcegui/streams/IndividualSettingsCollection.h"
+#include "gui/twsourcegui/validlists/GuiValidLists.h"
+
+#include "platform/base/Paths.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
+
+#include <cmath>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -108,6 +118,165 @@ TEST_F(GuiCapabilities, ConfigurationSwitchesReachTheSource) {
         EXPECT_EQ(GuiNow(CAP_EXT_OPERATIONPANELENABLED), 3 & mask);
     }
     QFile::remove(CurrentGuiSettingsPaths().common);
+}
+
+// The settings windows' setters, valid lists and stream state on the same
+// source: what a setter writes the source keeps and each list finds again,
+// the lists agree with the source's own lists for each model, and the
+// stream state follows the source's streams.
+class GuiStack : public GuiCapabilities {
+public:
+    void TearDown() override {
+        base.reset();
+        GuiCapabilities::TearDown();
+    }
+    GuiBase& Base() {
+        if (!base) base = std::make_unique<GuiBase>(Ui());
+        return *base;
+    }
+    // The items of the container the source gives its settings window for
+    // the capability, as numbers.
+    std::vector<double> Items(TW_UINT16 capId) {
+        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
+        std::vector<double> items;
+        if (ds->GetCapContainer(&cap) != TWRC_SUCCESS) return items;
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        const uint16_t type = static_cast<uint16_t>(b[0] | b[1] << 8);
+        const uint32_t width = CTWAINContainer::GetItemSize(type);
+        auto number = [&](size_t at) {
+            uint32_t v = 0;
+            std::memcpy(&v, &b[at], width);
+            if (type == TWTY_FIX32) return static_cast<double>(static_cast<int16_t>(v & 0xFFFF)) + (v >> 16) / 65536.0;
+            return static_cast<double>(v);
+        };
+        if (cap.ConType == TWON_ONEVALUE) return {number(2)};
+        if (cap.ConType != TWON_ENUMERATION && cap.ConType != TWON_ARRAY) return items;
+        uint32_t n = 0;
+        std::memcpy(&n, &b[2], 4);
+        const size_t head = cap.ConType == TWON_ENUMERATION ? 14 : 6;
+        for (uint32_t i = 0; i < n; ++i) items.push_back(number(head + i * width));
+        return items;
+    }
+    std::unique_ptr<GuiBase> base;
+};
+
+TEST_F(GuiStack, SettersReachTheSourcesCapabilities) {
+    GuiBase& b = Base();
+    b.SetImageModeIndex(1);
+    EXPECT_EQ(GuiNow(ICAP_PIXELTYPE), TWPT_GRAY);
+    EXPECT_EQ(GuiNow(ICAP_AUTOMATICCOLORENABLED), 0);
+    b.SetResolutionIndex(3);
+    EXPECT_EQ(NowFloat(ICAP_XRESOLUTION), 300.0f);
+    EXPECT_EQ(b.GetCurrentResolution(), 300.0f);
+    b.SetBinarization(1);
+    EXPECT_EQ(GuiNow(ICAP_BITDEPTHREDUCTION), 0);
+    b.SetScanType(3);
+    EXPECT_EQ(Fresh(CAP_FEEDERENABLED), 1);
+    EXPECT_EQ(Fresh(CAP_DUPLEXENABLED), 1);
+    b.SetPaperSizeByIndex(8);  // A4 upright
+    EXPECT_EQ(GuiNow(ICAP_SUPPORTEDSIZES), TWSS_A4);
+    EXPECT_EQ(GuiNow(ICAP_ORIENTATION), TWOR_PORTRAIT);
+
+    // Each list built afterwards finds the value set.
+    GuiImageMode mode(ds.get());
+    mode.BuildValidList();
+    EXPECT_EQ(mode.GetCurrentIndex(), 1);
+    GuiScanType scan(ds.get());
+    scan.BuildValidList();
+    EXPECT_EQ(scan.GetCurrentIndex(), 3);
+    GuiResolution resolution(ds.get());
+    resolution.BuildValidList();
+    EXPECT_EQ(resolution.GetCurrentIndex(), 3);
+    GuiBinarization binarization(ds.get());
+    binarization.BuildValidList();
+    EXPECT_EQ(binarization.GetCurrentIndex(), 1);
+}
+
+// The lists of the settings window agree with the source's own lists of
+// each model the simulated scanner can be (those of the master support
+// library): every value the source offers shows its entry, and no entry is
+// shown for a value it does not offer.
+TEST_F(GuiStack, ValidListsMatchTheSourcesListsForEachModel) {
+    struct Row {
+        const char* what;
+        TW_UINT16 cap;
+        std::vector<std::pair<double, int>> entries;  // value → entry
+        std::function<QList<bool>(CTWAINDS_Vondra*)> build;
+    };
+    const std::vector<Row> rows = {
+        {"pixel type", ICAP_PIXELTYPE, {{0, 0}, {1, 1}, {2, 2}},
+         [](CTWAINDS_Vondra* d) { GuiImageMode l(d); l.BuildValidList(); return l.GetValidList().mid(0, 3); }},
+        {"resolution", ICAP_XRESOLUTION,
+         {{150, 0}, {200, 1}, {240, 2}, {300, 3}, {400, 4}, {500, 5}, {600, 6}, {1200, 7}, {0, 8}},
+         [](CTWAINDS_Vondra* d) { GuiResolution l(d); l.BuildValidList(); return l.GetValidList(); }},
+        {"binarisation", ICAP_BITDEPTHREDUCTION,
+         {{4, 0}, {0, 1}, {0x8002, 2}, {0x8001, 3}, {1, 4}, {2, 4}, {3, 4}, {0x8101, 5}, {0x8102, 5}, {0x8103, 5}},
+         [](CTWAINDS_Vondra* d) { GuiBinarization l(d); l.BuildValidList(); return l.GetValidList(); }},
+        {"units", ICAP_UNITS, {{TWUN_CENTIMETERS, 0}, {TWUN_INCHES, 1}, {TWUN_PIXELS, 2}},
+         [](CTWAINDS_Vondra* d) { GuiUnitsList l(d, ICAP_UNITS); l.BuildValidList(); return l.GetValidList(); }},
+        {"flip rotation", ICAP_FLIPROTATION, {{0, 0}, {1, 1}},
+         [](CTWAINDS_Vondra* d) { GuiFlipSideRotation l(d); l.BuildValidList(); return l.GetValidList(); }},
+        {"barcode search", ICAP_BARCODESEARCHMODE, {{0, 0}, {1, 1}, {2, 2}, {3, 2}},
+         [](CTWAINDS_Vondra* d) { GuiBarcodeDirection l(d); l.BuildValidList(); return l.GetValidList(); }},
+        {"background smoothing", ICAP_EXT_BACKGROUNDSMOOTHING, {{0, 0}, {1, 1}, {2, 2}},
+         [](CTWAINDS_Vondra* d) { GuiBackgroundSmoothing l(d); l.BuildValidList(); return l.list.GetValidList(); }},
+        {"dropout colours", INTERNAL_CAP_DROPOUTCOLORLIST,
+         {{0x8801, 0}, {0, 1}, {1, 2}, {2, 3}, {4, 4}, {3, 5}, {0x8802, 6}, {0x8001, 7}, {0x8002, 8}, {0x8003, 9},
+          {0x8004, 10}},
+         [](CTWAINDS_Vondra* d) { GuiDropoutColor l(d); l.BuildValidList(); return l.GetValidList(); }},
+    };
+    const std::string ini = plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini");
+    // Rows 0-3 of the model table: the master support library's models 0x24-0x27.
+    for (int row = 0; row < 4; ++row) {
+        SCOPED_TRACE(row);
+        plat::CreateDirectories(plat::StateFolder("simscanner"));
+        ASSERT_TRUE(plat::test::WriteFile(ini, "[Devices]\nCount=1\n[Device0]\nModel=" + std::to_string(0x24 + row) +
+                                                   "\nFolder=device0\nInternalName=SimScanner-0000\n"));
+        base.reset();
+        ASSERT_NO_FATAL_FAILURE(Open(static_cast<TW_UINT16>(row)));
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.what);
+            const std::vector<double> items = Items(r.cap);
+            if (items.empty()) continue;  // the model lacks the setting
+            QList<bool> expected(static_cast<int>(r.build(ds.get()).size()), false);
+            for (double v : items)
+                for (const auto& [value, entry] : r.entries)
+                    if (std::trunc(v) == value && entry < expected.size()) expected[entry] = true;
+            EXPECT_EQ(r.build(ds.get()), expected);
+        }
+    }
+}
+
+TEST_F(GuiStack, StreamStateFollowsTheSourcesStreams) {
+    GuiBase& b = Base();
+    ASSERT_EQ(b.GetSettingMode(), 0);
+    b.SetImageModeIndex(4);  // multi image output, its first stream edited
+    GuiMultiImageState state(&b);
+    EXPECT_EQ(state.GetMultiImageMode(), 3);
+    EXPECT_EQ(state.GetStreamKind(), 1);
+    EXPECT_EQ(state.GetStreamLayout(), 18);
+    GuiImageMode mode(ds.get());
+    mode.BuildValidList();
+    EXPECT_EQ(mode.GetCurrentIndex(), 4);
+    GuiStreamTabs tabs(&b);
+    tabs.Reset();
+    ASSERT_EQ(tabs.GetTabs().size(), 33);
+    EXPECT_TRUE(tabs.GetTabs()[17]);
+    for (int i = 0; i < 11; ++i) EXPECT_FALSE(tabs.GetTabs()[i]) << i;  // no carrier sheet
+    EXPECT_EQ(state.GetStreamKind(), 1);  // the stream edited is selected again
+    IndividualSettingsCollection collection(&b);
+    collection.Reset();
+    EXPECT_EQ(collection.multiMode[0], 3);
+    EXPECT_NE(collection.imageMode[0][0], 0);
+    EXPECT_TRUE(collection.IsModeUsed(1));
+    EXPECT_EQ(state.GetStreamKind(), 1);
+
+    // A layout button switches back to single image mode, colour.
+    state.ApplyStreamLayout(14);
+    EXPECT_EQ(state.GetMultiImageMode(), 1);
+    EXPECT_EQ(GuiNow(ICAP_PIXELTYPE), TWPT_RGB);
+    EXPECT_EQ(state.GetStreamLayout(), 14);
+    EXPECT_EQ(state.GetCurrentStreamIndex(), 2);
 }
 
 }  // namespace

@@ -35,8 +35,9 @@ public:
         Open();
     }
     // Opens a new source object (closing the one open before): every table
-    // case starts from the values the source has after MSG_OPENDS.
-    void Open() {
+    // case starts from the values the source has after MSG_OPENDS. The
+    // scanner id names the row of scanctl's model table (vdScanner.id).
+    void Open(TW_UINT16 scannerId = kSimulatedScanner) {
         if (open) {
             EXPECT_EQ(Call(DAT_IDENTITY, MSG_CLOSEDS, &src), TWRC_SUCCESS);
             open = false;
@@ -44,7 +45,7 @@ public:
         }
         TW_IDENTITY helper{};
         helper.Id = 598;
-        ASSERT_EQ(twtest::SetScannerFromIdFile(&helper, kSimulatedScanner), TWRC_SUCCESS);
+        ASSERT_EQ(twtest::SetScannerFromIdFile(&helper, scannerId), TWRC_SUCCESS);
         if (app.Id == 0) {  // a test may change the identity before it opens again
             app.Id = 530;
             app.ProtocolMajor = 2;

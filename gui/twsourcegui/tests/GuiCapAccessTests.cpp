@@ -286,14 +286,16 @@ TEST_F(GuiCapAccess, QueriesFollowTheSupportedFlags) {
 
     // The stream edited in multi-image output has no image mode; other
     // modes have none unused; an unknown mode keeps the last answer.
-    g.caps[ICAP_EXT_MULTIIMAGESETTING] = Enum16(TWTY_UINT16, {1, 2, 3, 4}, 2);
+    // (Setting values 1, 2 and 256 are multi-image output, 3, 4 and 257
+    // automatic colour detection.)
+    g.caps[ICAP_EXT_MULTIIMAGESETTING] = Enum16(TWTY_UINT16, {0, 1, 3, 4}, 1);
     g.caps[0xB008] = OneValue(TWTY_UINT16, 2);
     g.caps[0xB009] = OneValue(TWTY_UINT16, 0x9000);
     EXPECT_TRUE(base.IsCurrentStreamUnused());
     EXPECT_EQ(base.currentStreamKind, 2);
     g.caps[ICAP_EXT_MULTIIMAGESETTING] = OneValue(TWTY_UINT16, 9);
     EXPECT_TRUE(base.IsCurrentStreamUnused());
-    g.caps[ICAP_EXT_MULTIIMAGESETTING] = OneValue(TWTY_UINT16, 1);
+    g.caps[ICAP_EXT_MULTIIMAGESETTING] = OneValue(TWTY_UINT16, 3);
     EXPECT_FALSE(base.IsCurrentStreamUnused());
 }
 

@@ -378,4 +378,33 @@ TEST_F(StreamState, HandlersApplyThroughTheirRecordsAndShowTheSourcesLists) {
     }
 }
 
+// A handler that writes the stream edited as the stream handlers do.
+class WritesStream : public QtUiCommonIdInterface {
+public:
+    using QtUiCommonIdInterface::QtUiCommonIdInterface;
+    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) override {
+        GetOwner()->SetStreamKind(value->value);
+        MarkStreamState(5);
+    }
+};
+
+TEST_F(StreamState, StreamWritesMarkTheirRefreshAndTheUnusedStream) {
+    PerStream({{1, 0}, {2, 0x9000}});
+    GuiBase& b = Base();
+    b.SetModifiedFlags(false);
+    WritesStream handler(&b);
+    QtUiCommonIdValue second;
+    second.value = 2;
+    Put(ICAP_EXT_MULTIIMAGESETTING, 1);  // multi image output
+    handler.Apply(&second, nullptr);
+    EXPECT_TRUE(b.refreshFlags[5]);
+    EXPECT_FALSE(b.refreshFlags[4]);
+    EXPECT_TRUE(b.currentStreamUnused);
+    EXPECT_EQ(b.currentStreamKind, 2);
+    // Automatic colour detection (setting 3) has no unused stream.
+    Put(ICAP_EXT_MULTIIMAGESETTING, 3);
+    handler.Apply(&second, nullptr);
+    EXPECT_FALSE(b.currentStreamUnused);
+}
+
 }  // namespace
