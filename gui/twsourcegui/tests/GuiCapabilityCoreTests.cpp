@@ -7,15 +7,13 @@
 #include "gui/twsourcegui/GuiBase.h"
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/guibase/ResolutionPresets.h"
-#include "gui/twsourcegui/tests/FakeCapSource.h"
+#include "gui/twsourcegui/tests/GuiBaseFixture.h"
 #include "gui/twsourcegui/validlists/GuiValidLists.h"
 #include "gui/twsourcegui/widgets/CustomSlider.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 #include "gui/twsourcegui/widgets/PushButtonList.h"
 #include "source/core/CustomVocabulary.h"
-
-#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -35,45 +33,13 @@ using fakecaps::Set;
 
 namespace {
 
-void App() {
-    static int argc = 1;
-    static char name[] = "twsourcegui_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
-
 std::string Show(const std::vector<Set>& sets) {
     std::string s;
     for (const Set& e : sets) s += " " + std::to_string(e.cap) + "=" + std::to_string(e.value);
     return s;
 }
 
-class CapabilityCore : public ::testing::Test {
-protected:
-    void SetUp() override {
-        App();
-        fakecaps::Install();
-    }
-    // The window's capability access over the containers given so far.
-    GuiBase& Base() {
-        if (!ui) ui.reset(static_cast<QT_UI*>(CreateUI(nullptr)));
-        if (!base) base = std::make_unique<GuiBase>(ui.get());
-        S().sets.clear();
-        return *base;
-    }
-    void TearDown() override {
-        base.reset();
-        ui.reset();
-        EXPECT_EQ(S().outstanding, 0) << "a container was not freed";
-        SetSourceFunctions(SourceFunctions{});
-    }
-    struct UiDeleter {
-        void operator()(QT_UI* u) const { DestroyUI(u); }
-    };
-    std::unique_ptr<QT_UI, UiDeleter> ui;
-    std::unique_ptr<GuiBase> base;
-};
+class CapabilityCore : public fakecaps::GuiBaseFixture {};
 
 // ---- composite setters ----
 

@@ -8,13 +8,11 @@
 #include "gui/twsourcegui/items/QtUiCommonIdManager.h"
 #include "gui/twsourcegui/streams/GuiMultiImageState.h"
 #include "gui/twsourcegui/streams/IndividualSettingsCollection.h"
-#include "gui/twsourcegui/tests/FakeCapSource.h"
+#include "gui/twsourcegui/tests/GuiBaseFixture.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 #include "gui/twsourcegui/widgets/PushButtonList.h"
 #include "source/core/CustomVocabulary.h"
-
-#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -30,14 +28,6 @@ using fakecaps::S;
 using fakecaps::Set;
 
 namespace {
-
-void App() {
-    static int argc = 1;
-    static char name[] = "twsourcegui_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
 
 // The GUI-only and image capabilities every case starts from: single image,
 // black and white, front side, no carrier sheet offered.
@@ -70,31 +60,12 @@ void PerStream(std::map<uint32_t, uint32_t> modes) {
     };
 }
 
-class StreamState : public ::testing::Test {
+class StreamState : public fakecaps::GuiBaseFixture {
 protected:
     void SetUp() override {
-        App();
-        fakecaps::Install();
+        GuiBaseFixture::SetUp();
         StreamCaps();
     }
-    GuiBase& Base() {
-        if (!ui) ui.reset(static_cast<QT_UI*>(CreateUI(nullptr)));
-        if (!base) base = std::make_unique<GuiBase>(ui.get());
-        S().sets.clear();
-        return *base;
-    }
-    void TearDown() override {
-        base.reset();
-        ui.reset();
-        EXPECT_EQ(S().outstanding, 0) << "a container was not freed";
-        S().onSet = nullptr;
-        SetSourceFunctions(SourceFunctions{});
-    }
-    struct UiDeleter {
-        void operator()(QT_UI* u) const { DestroyUI(u); }
-    };
-    std::unique_ptr<QT_UI, UiDeleter> ui;
-    std::unique_ptr<GuiBase> base;
 };
 
 TEST_F(StreamState, LayoutNumbersTheStreamEdited) {
