@@ -208,6 +208,7 @@ protected:
 // the document out on an A5 page.
 PageIn DrawnCarrierPage() {
     drawn::SheetSpec spec;
+    spec.widthMm = 220;  // the unit asks the engine about the 215.9 mm from the left edge
     spec.content = {{40, 40, 180, 240}};
     const drawn::Side side = drawn::Draw(spec);
     PageIn in;
@@ -221,6 +222,18 @@ PageIn DrawnCarrierPage() {
     for (int32_t y = 0; y < side.image.height; ++y)
         std::memcpy(static_cast<uint8_t*>(in.image.data) + static_cast<size_t>(y) * in.image.bytesPerLine,
                     side.image.bits + static_cast<size_t>(y) * side.image.stride, 3 * static_cast<size_t>(side.image.width));
+    // The grey image of the stream, which the unit's detection reads.
+    in.grayImage = in.image;
+    in.grayImage.bitsPerPixel = 8;
+    in.grayImage.margin = 3;
+    in.grayImage.bytesPerLine = 0;
+    in.grayImage.data = nullptr;
+    if (OnxipCommonAllocImage(&in.grayImage) != ONXIP_OK) return in;
+    for (int32_t y = 0; y < side.image.height; ++y) {
+        const uint8_t* c = side.image.bits + static_cast<size_t>(y) * side.image.stride;
+        uint8_t* g = static_cast<uint8_t*>(in.grayImage.data) + static_cast<size_t>(y) * in.grayImage.bytesPerLine;
+        for (int32_t x = 0; x < side.image.width; ++x, c += 3) g[x] = static_cast<uint8_t>((c[0] + c[1] + c[2]) / 3);
+    }
     in.side = 0;
     in.background = kBackgroundWhite;
     return in;
