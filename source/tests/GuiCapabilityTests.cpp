@@ -40,6 +40,16 @@ public:
         RealStackSource::SetUp();
     }
     QT_UI* Ui() { return static_cast<QT_UI*>(ds->m_UI); }
+    // The application's MSG_GETCURRENT of ICAP_XRESOLUTION.
+    float CurrentResolution() {
+        TW_CAPABILITY cap{ICAP_XRESOLUTION, TWON_DONTCARE16, nullptr};
+        if (Call(DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS) return -1.0f;
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        if (b.size() < 6) return -1.0f;
+        TW_FIX32 f{};
+        std::memcpy(&f, &b[2], sizeof f);
+        return static_cast<float>(f.Whole) + static_cast<float>(f.Frac) / 65536.0f;
+    }
 };
 
 TEST_F(GuiCapabilities, SetsReachTheSourceAndRefusalsKeepItsValue) {
@@ -51,18 +61,18 @@ TEST_F(GuiCapabilities, SetsReachTheSourceAndRefusalsKeepItsValue) {
     EXPECT_EQ(GuiNow(ICAP_PIXELTYPE), TWPT_GRAY);
     EXPECT_EQ(GuiCapValue(ds.get(), ICAP_PIXELTYPE).GetCurrentItem16(), TWPT_GRAY);
     EXPECT_TRUE(base.SetCapFloat(ICAP_XRESOLUTION, 200.0f));
-    EXPECT_EQ(NowFloat(ICAP_XRESOLUTION), 200.0f);
+    EXPECT_EQ(CurrentResolution(), 200.0f);
 
     // A resolution the model cannot scan at: refused, 200 stays.
     try {
-        base.SetCapFloat(ICAP_XRESOLUTION, 54321.0f);
+        base.SetCapFloat(ICAP_XRESOLUTION, 30000.0f);
         ADD_FAILURE() << "no exception";
     } catch (const CapException& e) {
         EXPECT_EQ(e.GetErrorId(), 1);
         EXPECT_EQ(e.GetCapId(), ICAP_XRESOLUTION);
         EXPECT_EQ(GuiBase::CapErrorText(e), QString("Internal Error\nCapID=0x1118 , ErrorID=1"));
     }
-    EXPECT_EQ(NowFloat(ICAP_XRESOLUTION), 200.0f);
+    EXPECT_EQ(CurrentResolution(), 200.0f);
     // A refusal leaves no condition code for the application.
     EXPECT_EQ(Status(), TWCC_SUCCESS);
 
