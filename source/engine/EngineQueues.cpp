@@ -605,12 +605,14 @@ void CScanEngine::EndRawRead(const TW_PENDINGXFERS& pending, bool assisted) {
             SignalQueue(kOutputXferList);
             return;
         }
-        if (!outputXfers.empty()) outputXfers.front().pending.Count = 0;
+        // The count belongs to the page just read, the last one queued: a
+        // page read earlier may still wait for the application before it.
+        if (!outputXfers.empty()) outputXfers.back().pending.Count = 0;
         SignalQueue(kOutputXferList);
         QueueOutputEnd();
         return;
     }
-    if (!outputXfers.empty()) outputXfers.front().pending.Count = kHandOverCount;
+    if (!outputXfers.empty()) outputXfers.back().pending.Count = kHandOverCount;
     SignalQueue(kOutputXferList);
     const uint32_t cc = b ? b->GetLastConditionCode(nullptr) : TWCC_BUMMER;
     if (assisted) {

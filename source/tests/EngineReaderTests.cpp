@@ -148,6 +148,25 @@ TEST_F(EngineReaders, PendingLookUpsAndAnswers) {
     EXPECT_EQ(pending.Count, 0);
 }
 
+// The read side ends the run after a page while an earlier page still waits
+// for the application: the end's count goes with the page just read, so the
+// earlier page is answered more to come and the last one is still delivered.
+TEST_F(EngineReaders, TheRunsEndMarksThePageJustRead) {
+    CScanEngine& engine = Engine();
+    for (int page = 0; page < 2; ++page) {
+        PushOutput(kRecordPage, false);
+        engine.outputXfers.back().pending.Count = kHandOverCount;
+    }
+    engine.EndRawRead(TW_PENDINGXFERS{0, {0}}, false);
+    // The two pages, then the run's end record with its own.
+    ASSERT_EQ(engine.outputXfers.size(), 3u);
+    auto x = engine.outputXfers.begin();
+    EXPECT_EQ(x->pending.Count, kHandOverCount);
+    EXPECT_EQ((++x)->pending.Count, 0);
+    ASSERT_EQ(engine.outputRecords.size(), 3u);
+    EXPECT_EQ(engine.outputRecords.back()->head.kind, kRecordEnd);
+}
+
 TEST_F(EngineReaders, LevelAndKindTables) {
     CScanEngine& engine = Engine();
     EngineError err{};
