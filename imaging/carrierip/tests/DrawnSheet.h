@@ -1,5 +1,5 @@
 // Carrier-sheet sides drawn by code: a 24-bit side (red, green, blue) of a
-// sheet 2 mm below the image's top, with the detection band of 4 mm
+// sheet a little below the image's top, with the detection band of 4 mm
 // rectangles, the mark near the left or right edge, the 3.5 mm black line below
 // the band and dark content rectangles, all turned by a known skew.
 #pragma once
@@ -12,6 +12,8 @@
 
 namespace drawn {
 
+inline constexpr double kTopMargin = 3.0;
+
 struct MmRect {
     double left, top, right, bottom;  // millimetres from the sheet's top-left corner
 };
@@ -23,9 +25,11 @@ struct SheetSpec {
     double skew = 0;  // degrees, positive descending to the right
     std::vector<MmRect> content;
     bool printed = true;  // the sheet's band, mark and line
+    // Rows above the sheet's leading edge. A scanner's image holds its
+    // sensor offset above the edge too, which the deskew plug-in cuts off
+    // before the engine sees the side.
+    double topMarginMm = kTopMargin;
 };
-
-inline constexpr double kTopMargin = 3.0;
 
 struct Side {
     std::vector<uint8_t> bits;
@@ -50,7 +54,7 @@ inline int Ink(const SheetSpec& s, double x, double y) {
 inline Side Draw(const SheetSpec& s) {
     Side side;
     const double k = s.dpi / 25.4;
-    const int32_t w = static_cast<int32_t>(s.widthMm * k), h = static_cast<int32_t>((s.heightMm + kTopMargin) * k);
+    const int32_t w = static_cast<int32_t>(s.widthMm * k), h = static_cast<int32_t>((s.heightMm + s.topMarginMm) * k);
     const int32_t stride = (w * 3 + 3) / 4 * 4;
     side.bits.assign(static_cast<size_t>(stride) * h, 255);
     const double t = s.skew * 3.141592653589793 / 180, c = std::cos(t), sn = std::sin(t);
@@ -59,7 +63,7 @@ inline Side Draw(const SheetSpec& s) {
         for (int32_t x = 0; x < w; ++x) {
             // The sheet turned clockwise by the skew: undo the turn.
             const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-            const double sx = (dx * c + dy * sn + cx) / k, sy = (-dx * sn + dy * c + cy) / k - kTopMargin;
+            const double sx = (dx * c + dy * sn + cx) / k, sy = (-dx * sn + dy * c + cy) / k - s.topMarginMm;
             const int ink = Ink(s, sx, sy);
             if (!ink) continue;
             uint8_t* p = &side.bits[static_cast<size_t>(y) * stride + 3 * static_cast<size_t>(x)];

@@ -205,10 +205,13 @@ protected:
 
 // A carrier sheet drawn at 100 dpi (the band of 4 mm rectangles, the mark,
 // the black line) holding a 140 x 200 mm document: the real engine cuts
-// the document out on an A5 page.
+// the document out on an A5 page. As in a scan, the sheet's leading edge
+// lies below the device's sensor offset (15 mm): the unit looks for the
+// band from 1.5 mm below that row and hands the engine the rows below it.
 PageIn DrawnCarrierPage() {
     drawn::SheetSpec spec;
     spec.widthMm = 220;  // the unit asks the engine about the 215.9 mm from the left edge
+    spec.topMarginMm = 15 + drawn::kTopMargin;
     spec.content = {{40, 40, 180, 240}};
     const drawn::Side side = drawn::Draw(spec);
     PageIn in;
@@ -239,8 +242,7 @@ PageIn DrawnCarrierPage() {
     return in;
 }
 
-// Off until the drawn sheet is one the engine cuts: it answers "not cropped" for it today.
-TEST_F(CarrierSheetWithEngine, DISABLED_TheEngineCutsTheDocumentOutOfADrawnSheet) {
+TEST_F(CarrierSheetWithEngine, TheEngineCutsTheDocumentOutOfADrawnSheet) {
     SetParam(kParamCarrierSheetMode, 1);  // one side, paper size found by the engine
     const auto out = Run({DrawnCarrierPage()});
     ASSERT_EQ(out.size(), 1u);
