@@ -208,11 +208,10 @@ protected:
 // the document out on an A5 page. As in a scan, the sheet's leading edge
 // lies below the device's sensor offset (15 mm): the unit looks for the
 // band from 1.5 mm below that row and hands the engine the rows below it.
-PageIn DrawnCarrierPage() {
-    drawn::SheetSpec spec;
+PageIn DrawnCarrierPage(drawn::SheetSpec spec = {}, uint8_t sideNo = 0) {
     spec.widthMm = 220;  // the unit asks the engine about the 215.9 mm from the left edge
     spec.topMarginMm = 15 + drawn::kTopMargin;
-    spec.content = {{40, 40, 180, 240}};
+    if (spec.content.empty()) spec.content = {{40, 40, 180, 240}};
     const drawn::Side side = drawn::Draw(spec);
     PageIn in;
     in.image.size = kOnxipImageInfoSize;
@@ -237,7 +236,7 @@ PageIn DrawnCarrierPage() {
         uint8_t* g = static_cast<uint8_t*>(in.grayImage.data) + static_cast<size_t>(y) * in.grayImage.bytesPerLine;
         for (int32_t x = 0; x < side.image.width; ++x, c += 3) g[x] = static_cast<uint8_t>((c[0] + c[1] + c[2]) / 3);
     }
-    in.side = 0;
+    in.side = sideNo;
     in.background = kBackgroundWhite;
     return in;
 }
@@ -253,6 +252,32 @@ TEST_F(CarrierSheetWithEngine, TheEngineCutsTheDocumentOutOfADrawnSheet) {
     ASSERT_EQ(out[0].pixels.size(), static_cast<size_t>(out[0].height) * out[0].bytesPerLine);
     const uint8_t* middle = &out[0].pixels[static_cast<size_t>(out[0].height / 2) * out[0].bytesPerLine + 3 * (out[0].width / 2)];
     EXPECT_LT(middle[0] + middle[1] + middle[2], 3 * 128);
+}
+
+// A join mode with the real engine: the front and back of a sheet that
+// holds a folded document (mark at the left of the front, at the right of
+// the back) become one page of two half-B4 halves, the back's half on the
+// left; the front leaves the run.
+TEST_F(CarrierSheetWithEngine, TheEngineJoinsBothHalvesOfAFoldedDocument) {
+    SetParam(kParamCarrierSheetMode, -1);
+    pagesLeavingTheRun = 1;
+    drawn::SheetSpec face;
+    face.content = {{30, 40, 170, 250}};
+    drawn::SheetSpec back = face;
+    back.markLeft = false;
+    back.content = {{50, 40, 190, 250}};
+    const auto out = Run({DrawnCarrierPage(face, 0), DrawnCarrierPage(back, 1)});
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].carrierState, 2);  // joined
+    EXPECT_EQ(out[0].joined, 1);
+    EXPECT_NEAR(out[0].width, 2 * 716u, 16u);  // two halves of 182 mm at 100 dpi
+    EXPECT_NEAR(out[0].height, 1012u, 8u);     // 257 mm
+    // Each half holds its side's dark ink in the middle.
+    ASSERT_EQ(out[0].pixels.size(), static_cast<size_t>(out[0].height) * out[0].bytesPerLine);
+    for (uint32_t x : {out[0].width / 4, 3 * out[0].width / 4}) {
+        const uint8_t* p = &out[0].pixels[static_cast<size_t>(out[0].height / 2) * out[0].bytesPerLine + 3 * x];
+        EXPECT_LT(p[0] + p[1] + p[2], 3 * 128) << x;
+    }
 }
 
 TEST_F(CarrierSheetWithEngine, TheEngineTellsCarrierSheetsFromPlainPages) {
