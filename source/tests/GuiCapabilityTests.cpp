@@ -8,19 +8,31 @@
 #include "gui/twsourcegui/GuiBase.h"
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/items/QtUiCommonIdInterface.h"
+#include "gui/twsourcegui/items/QtUiCommonIdManager.h"
 #include "gui/twsourcegui/streams/GuiMultiImageState.h"
 #include "gui/twsourcegui/streams/IndividualSettingsCollection.h"
 #include "gui/twsourcegui/validlists/GuiValidLists.h"
+#include "gui/twsourcegui/widgets/NavigationButtons.h"
+#include "gui/twsourcegui/widgets/PushButtonList.h"
 
 #include "platform/base/Paths.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <memory>
+
+// The toolkit's widgets keep their font configuration for the process.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
 
 namespace {
 
@@ -206,12 +218,52 @@ TEST_F(GuiStack, SettersReachTheSourcesCapabilities) {
     GuiBinarization binarization(ds.get());
     binarization.BuildValidList();
     EXPECT_EQ(binarization.GetCurrentIndex(), 1);
+
+    // Lists over the source's ranges: the rotation angles and the blank-page choices.
+    b.SetRotation(90);
+    EXPECT_EQ(GuiNow(ICAP_AUTOMATICROTATE), 0);
+    EXPECT_EQ(NowFloat(ICAP_ROTATION), 90.0f);
+    GuiRotation rotation(ds.get());
+    rotation.BuildValidList();
+    EXPECT_EQ(rotation.GetValidList(), (QList<bool>{true, true, true, true, true}));
+    EXPECT_EQ(rotation.GetCurrentIndex(), 2);
+    b.SetRotation(999);
+    rotation.BuildValidList();
+    EXPECT_EQ(rotation.GetCurrentIndex(), 0);
+    if (ds->findCapability(ICAP_AUTODISCARDBLANKPAGES, false, CALLMODE_GUI)) {
+        GuiBlankPage blank(ds.get());
+        blank.BuildValidList();
+        EXPECT_EQ(blank.GetValidList(), (QList<bool>{true, true}));
+        EXPECT_EQ(blank.GetCurrentIndex(), 0);
+    }
 }
 
 // The lists of the settings window agree with the source's own lists of
 // each model the simulated scanner can be (those of the master support
 // library): every value the source offers shows its entry, and no entry is
 // shown for a value it does not offer.
+// A builder's offered entries, for the table below.
+template <typename List>
+std::function<QList<bool>(CTWAINDS_Vondra*)> Built() {
+    return [](CTWAINDS_Vondra* d) {
+        List l(d);
+        l.BuildValidList();
+        return l.GetValidList();
+    };
+}
+template <typename List>
+std::function<QList<bool>(CTWAINDS_Vondra*)> BuiltFor(TW_UINT16 cap) {
+    return [cap](CTWAINDS_Vondra* d) {
+        List l(d, cap);
+        l.BuildValidList();
+        return l.GetValidList();
+    };
+}
+// The grouped emphasis levels: 0, 1-3, 4, 5-8.
+std::vector<std::pair<double, int>> Grouped() {
+    return {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 3}, {6, 3}, {7, 3}, {8, 3}};
+}
+
 TEST_F(GuiStack, ValidListsMatchTheSourcesListsForEachModel) {
     struct Row {
         const char* what;
@@ -240,6 +292,28 @@ TEST_F(GuiStack, ValidListsMatchTheSourcesListsForEachModel) {
          {{0x8801, 0}, {0, 1}, {1, 2}, {2, 3}, {4, 4}, {3, 5}, {0x8802, 6}, {0x8001, 7}, {0x8002, 8}, {0x8003, 9},
           {0x8004, 10}},
          [](CTWAINDS_Vondra* d) { GuiDropoutColor l(d); l.BuildValidList(); return l.GetValidList(); }},
+        {"pattern removal", ICAP_EXT_PATTERNREMOVAL, {{0, 0}, {1, 1}, {2, 2}}, Built<GuiPatternRemoval>()},
+        {"white level", ICAP_EXT_WHITELEVELFOLLOW, {{0, 0}, {1, 1}, {2, 2}}, Built<GuiWhiteLevelFollow>()},
+        {"black-and-white emphasis", ICAP_EXT_BINEMPHASIS, Grouped(), BuiltFor<GuiGroupedList>(ICAP_EXT_BINEMPHASIS)},
+        {"colour emphasis", ICAP_EXT_COLOREMPHASIS, Grouped(), BuiltFor<GuiGroupedList>(ICAP_EXT_COLOREMPHASIS)},
+        {"hole punch", ICAP_EXT_HOLEPUNCHREMOVAL, {{0, 0}, {1, 1}, {2, 1}}, Built<GuiHolePunchRemoval>()},
+        {"double-feed action", CAP_EXT_DOUBLEFEEDACTION, {{0, 0}, {1, 1}, {2, 2}}, Built<GuiMultifeedAction>()},
+        {"job control", CAP_JOBCONTROL, {{0, 0}, {1, 0}, {3, 1}, {2, 2}, {4, 3}}, Built<GuiJobControlOperation>()},
+        {"job control mode", CAP_EXT_JOBCONTROLMODE, {{1, 0}, {2, 1}}, Built<GuiJobControlMode>()},
+        {"barcode area", ICAP_EXT_BARCODEAREAMODE, {{0, 0}, {1, 1}}, Built<GuiBarcodeRegionMode>()},
+        {"patch code search", ICAP_PATCHCODESEARCHMODE, {{0, 0}, {1, 1}, {2, 2}, {3, 2}},
+         Built<GuiPatchCodeDirection>()},
+        {"endorser direction", ICAP_EXT_ENDORSEDIRECT, {{0, 0}, {1, 1}}, Built<GuiImprinterDirection>()},
+        {"edge filler colour", ICAP_EXT_PAGEEDGEFILLERCOLOR, {{2, 0}, {1, 1}}, Built<GuiPageEdgeFillerColor>()},
+        {"carrier-sheet spread", ICAP_EXT_CARRIERSHEETSPREADLIST, {{1, 0}, {3, 1}, {16, 2}, {2, 3}, {255, 4}},
+         Built<GuiCarrierSheetSpreadSize>()},
+        {"blank page output", ICAP_EXT_AUTODISCARDBLANKPAGESMODE, {{0, 0}, {1, 1}}, Built<GuiBlankPageOutput>()},
+        {"output size", ICAP_EXT_A06D, {{0, 0}, {1, 1}}, Built<GuiSelectOutputSize>()},
+        {"scan mode", ICAP_EXT_A032, {{0, 0}, {1, 1}, {2, 2}}, Built<GuiScanMode>()},
+        {"image inverse", ICAP_EXT_IMAGEINVERSE, {{0, 0}, {1, 1}}, Built<GuiImageInverse>()},
+        {"barcode", ICAP_BARCODEDETECTIONENABLED, {{0, 0}, {1, 1}}, Built<GuiBarcodeEnabled>()},
+        {"patch code", ICAP_PATCHCODEDETECTIONENABLED, {{0, 0}, {1, 1}}, Built<GuiPatchCodeEnabled>()},
+        {"endorser", ICAP_EXT_DIGITALENDORSERENABLED, {{0, 0}, {1, 1}}, Built<GuiEndorserEnabled>()},
     };
     const std::string ini = plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini");
     // Rows 0-3 of the model table: the master support library's models 0x24-0x27.
@@ -293,6 +367,86 @@ TEST_F(GuiStack, StreamStateFollowsTheSourcesStreams) {
     EXPECT_EQ(GuiNow(ICAP_PIXELTYPE), TWPT_RGB);
     EXPECT_EQ(state.GetStreamLayout(), 14);
     EXPECT_EQ(state.GetCurrentStreamIndex(), 2);
+}
+
+// A click on a setting's button goes the window's way: the registry finds
+// the item of the button's id, its handler writes the button's value to the
+// source and refreshes the buttons from the source's list; a value the
+// source refuses is reported with its capability and leaves the buttons on
+// what the source keeps.
+TEST_F(GuiStack, AClickedButtonReachesTheSourceAndARefusalLeavesTheSourcesChoice) {
+    GuiBase& b = Base();
+    QWidget form;
+    std::vector<Lv3CustomButton*> buttons;
+    PushButtonList list(4);
+    QtUiCommonIdEmphasis handler(&b, ICAP_EXT_BINEMPHASIS);
+    handler.SetButtonList(&list);
+    QtUiCommonIdManager registry(524);
+    std::vector<CapException> reported;
+    const int32_t levels[4] = {0, 2, 4, 6};  // one level of each group
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new Lv3CustomButton(&form);
+        buttons.push_back(button);
+        list.Add(button);
+        QtUiCommonIdValue value;
+        value.capability = ICAP_EXT_BINEMPHASIS;
+        value.value = levels[i];
+        registry.Register(5, 300 + i, button, nullptr, button, nullptr, nullptr, nullptr, nullptr, nullptr, &handler,
+                          value, 1, "");
+        // The window's value-change slot.
+        QObject::connect(button, &Lv3CustomButton::ValueChanged, &form, [&registry, &reported](QtUiUniqueID id) {
+            QtUiCommonIdItem* item = registry.GetItem(id);
+            try {
+                item->GetHandler()->Apply(item->GetValue(), nullptr);
+            } catch (const CapException& e) {
+                reported.push_back(e);
+            }
+            item->GetHandler()->Refresh(item);
+        });
+    }
+    const auto click = [](QWidget* w) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    };
+    const auto checked = [&buttons] {
+        std::vector<bool> r;
+        for (auto* button : buttons) r.push_back(button->isChecked());
+        return r;
+    };
+
+    b.SetBinarization(1);  // static threshold: every emphasis level is taken
+    click(buttons[1]);
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(GuiNow(ICAP_EXT_BINEMPHASIS), 2);
+    EXPECT_EQ(checked(), (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(list.CountValid(), 4);
+
+    // Halftone takes no level 4: refused, reported, and level 2 stays shown.
+    b.SetBinarization(4);
+    click(buttons[2]);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].GetCapId(), ICAP_EXT_BINEMPHASIS);
+    EXPECT_EQ(GuiNow(ICAP_EXT_BINEMPHASIS), 2);
+    EXPECT_EQ(checked(), (std::vector<bool>{false, true, false, false}));
+
+    // The settable on/off list enables only what the source would take now.
+    PushButtonList edgeList(2);
+    Lv3CustomButton edgeOff(&form), edgeOn(&form);
+    edgeList.Add(&edgeOff);
+    edgeList.Add(&edgeOn);
+    QtUiCommonIdEnumBoolAndSettable edge(&b, ICAP_EXT_EDGECORRECTIONENABLED);
+    edge.SetButtonList(&edgeList);
+    if (b.edgeCorrectionSupported) {
+        edge.Refresh(nullptr);
+        const std::vector<double> offered = Items(ICAP_EXT_EDGECORRECTIONENABLED);
+        QList<bool> expected;
+        for (int v = 0; v < 2; ++v)
+            expected.append(std::count(offered.begin(), offered.end(), v) > 0 &&
+                            ds->isSettableCapValue(ICAP_EXT_EDGECORRECTIONENABLED, v, FLT_MIN));
+        EXPECT_EQ(edgeList.GetEnabledList(), expected);
+        EXPECT_EQ(edgeOn.isChecked(), GuiNow(ICAP_EXT_EDGECORRECTIONENABLED) == 1);
+    }
 }
 
 }  // namespace
