@@ -3,7 +3,7 @@
 // and their order, the valid lists each setting builds from the source's
 // lists, and the resolution, range and length conversions. The same paths
 // against the real source, scanctl and the simulated scanner are tested in
-// source/tests/GuiStackTests.cpp.
+// source/tests/GuiCapabilityTests.cpp.
 #include "gui/twsourcegui/GuiBase.h"
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/guibase/ResolutionPresets.h"
@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -295,6 +296,112 @@ TEST_F(CapabilityCore, SelectableEntriesAskTheSource) {
         EXPECT_EQ(e.GetErrorId(), 1);
         EXPECT_EQ(e.GetCapId(), ICAP_EXT_PATTERNREMOVAL);
     }
+}
+
+// The scan-type lists of a feeder scanner with duplex, virtual duplex and
+// automatic medium detection: the detailed window's list, the feeder-side
+// list of automatic detection (per personality) and the simple window's
+// joined list.
+TEST_F(CapabilityCore, ScanTypeListsFollowTheFeederAndTheAutomaticMedium) {
+    S().caps[CAP_FEEDERENABLED] = Enum(TWTY_BOOL, {0, 1}, 1);
+    S().caps[CAP_DUPLEX] = One(TWTY_UINT16, 1);
+    S().caps[CAP_DUPLEXENABLED] = Enum(TWTY_BOOL, {0, 1}, 0);
+    S().caps[CAP_EXT_FEEDSIDEORDER] = Enum(TWTY_UINT16, {0, 2}, 1);  // back side first
+    S().caps[CAP_AUTOMATICSENSEMEDIUM] = Enum(TWTY_BOOL, {0, 1}, 0);
+    S().caps[CAP_EXT_VIRTUALDUPLEX] = One(TWTY_UINT16, 1);
+    S().caps[CAP_EXT_VIRTUALDUPLEXSELECTED] = One(TWTY_UINT16, 0);
+    S().unsettable = {{CAP_FEEDERENABLED, 0}};
+    GuiScanType scan(nullptr);
+    scan.BuildValidList();
+    EXPECT_EQ(scan.GetValidList(), Flags({0, 1, 2, 3, 4, 5}, 6));
+    EXPECT_EQ(scan.GetCurrentIndex(), 2);  // feeder, simplex, back side
+    EXPECT_EQ(scan.GetSelectableList(), Flags({1, 2, 3, 4, 5}, 6));
+    scan.BuildAutomaticValidList();
+    EXPECT_EQ(scan.GetValidList(), Flags({0, 1, 2}, 3));
+    EXPECT_EQ(scan.GetCurrentIndex(), 1);
+    GuiEasyScanType easy(nullptr);
+    easy.BuildValidList();
+    EXPECT_EQ(easy.GetValidList(), Flags({0, 1, 2, 3, 4, 5, 6, 7}, 8));
+    EXPECT_EQ(easy.GetCurrentIndex(), 2);
+
+    // Automatic detection on: the simple list's current is its feeder side.
+    fakecaps::Put(CAP_AUTOMATICSENSEMEDIUM, 1);
+    easy.BuildValidList();
+    EXPECT_EQ(easy.GetCurrentIndex(), 6);
+    // The ISIS connector offers the front only; a scanner without duplex no
+    // back side and no duplex.
+    S().dsType = 1;
+    fakecaps::Put(CAP_DUPLEX, 0);
+    scan.BuildValidList();
+    EXPECT_EQ(scan.GetValidList(), Flags({0, 1, 4, 5}, 6));
+    EXPECT_EQ(scan.GetCurrentIndex(), 5);
+    scan.BuildAutomaticValidList();
+    EXPECT_EQ(scan.GetValidList(), Flags({0}, 3));
+}
+
+// Lists that only exist in one multi-image mode, and the entries whose
+// selectable flag asks the source for another value than the entry's.
+TEST_F(CapabilityCore, ModeBoundListsAndDerivedSelectableEntries) {
+    S().caps[ICAP_EXT_MULTIIMAGESETTING] = Enum(TWTY_UINT16, {0, 1, 3, 258}, 2);  // automatic colour
+    S().caps[ICAP_AUTOMATICCOLORNONCOLORPIXELTYPE] = Enum(TWTY_UINT16, {0, 1}, 0);
+    S().caps[ICAP_EXT_AUTOMATICCOLORNONBITONALPIXELTYPE] = Enum(TWTY_UINT16, {1, 2, 0x8000}, 2);
+    S().caps[INTERNAL_ICAP_MULTIPIXELTYPE] = Enum(TWTY_UINT16, {0, 2, 0x9000}, 2);
+    const auto offered = [](auto list) {
+        list.BuildValidList();
+        return std::make_pair(list.GetValidList(), list.GetCurrentIndex());
+    };
+    EXPECT_EQ(offered(GuiImageModeAuto(nullptr)), std::make_pair(Flags({0, 1, 2, 3}, 4), 3));
+    EXPECT_EQ(offered(GuiImageModeMulti(nullptr)), std::make_pair(Flags({}, 4), 0));
+    fakecaps::Put(ICAP_EXT_MULTIIMAGESETTING, 1);  // multi image output
+    EXPECT_EQ(offered(GuiImageModeAuto(nullptr)), std::make_pair(Flags({}, 4), 0));
+    EXPECT_EQ(offered(GuiImageModeMulti(nullptr)), std::make_pair(Flags({0, 2, 3}, 4), 3));
+    fakecaps::Put(ICAP_EXT_MULTIIMAGESETTING, 258);  // by paper length: no "none"
+    EXPECT_EQ(offered(GuiImageModeLength(nullptr)), std::make_pair(Flags({0, 2}, 3), 0));
+    EXPECT_EQ(offered(GuiCarrierSheetType(nullptr)), std::make_pair(Flags({}, 4), 0));
+
+    // Double feed on without value 1: "on" is entry 2 and asks for value 2.
+    S().caps[CAP_EXT_DOUBLEFEEDCONTROL] = Enum(TWTY_UINT16, {0, 2, 3}, 1);
+    S().unsettable = {{CAP_EXT_DOUBLEFEEDCONTROL, 2}};
+    GuiMultifeedEnabled feed(nullptr);
+    feed.BuildValidList();
+    EXPECT_EQ(feed.GetValidList(), Flags({0, 2}, 3));
+    EXPECT_EQ(feed.GetCurrentIndex(), 2);
+    EXPECT_EQ(feed.GetSelectableList(), Flags({0, 1}, 3));
+    EXPECT_FALSE(feed.OffersOnlyOff());
+    S().caps[CAP_EXT_DOUBLEFEEDCONTROL] = Enum(TWTY_UINT16, {0}, 0);
+    feed.BuildValidList();
+    EXPECT_TRUE(feed.OffersOnlyOff());
+
+    // Hole punch "on" is selectable when an offered on value would be taken.
+    S().caps[ICAP_EXT_HOLEPUNCHREMOVAL] = Enum(TWTY_UINT16, {0, 2}, 1);
+    S().unsettable = {{ICAP_EXT_HOLEPUNCHREMOVAL, 2}};
+    GuiHolePunchRemoval punch(nullptr);
+    punch.BuildValidList();
+    EXPECT_EQ(punch.GetValidList(), Flags({0, 1}, 2));
+    EXPECT_EQ(punch.GetCurrentIndex(), 1);
+    EXPECT_EQ(punch.GetSelectableList(), Flags({0}, 2));
+    // Job control "on" when any of the four operations would be taken.
+    S().caps[CAP_JOBCONTROL] = Enum(TWTY_UINT16, {0, 1, 3}, 2);
+    S().unsettable = {{CAP_JOBCONTROL, 1}, {CAP_JOBCONTROL, 2}, {CAP_JOBCONTROL, 3}, {CAP_JOBCONTROL, 4}};
+    GuiJobControlEnabled job(nullptr);
+    job.BuildValidList();
+    EXPECT_EQ(job.GetCurrentIndex(), 1);
+    EXPECT_EQ(job.GetSelectableList(), Flags({0}, 2));
+
+    // Panel bits: each set bit offers its entry, current is the whole word.
+    S().caps[0xB00E] = One(TWTY_UINT32, 5);
+    EXPECT_EQ(offered(GuiOneValueList(nullptr, 0xB00E)), std::make_pair(Flags({0, 2}, 3), 5));
+
+    // A byte array is copied no further than it holds.
+    S().caps[INTERNAL_CAP_DROPOUTCOLORLIST] = fakecaps::Array(TWTY_UINT8, {3, 5, 7});
+    GuiCapByteArray bytes(nullptr, INTERNAL_CAP_DROPOUTCOLORLIST);
+    bytes.Read();
+    EXPECT_EQ(bytes.GetCount(), 3);
+    EXPECT_EQ(bytes.GetFirstByte(), 3);
+    uint8_t out[8];
+    std::memset(out, 0xEE, sizeof out);
+    bytes.CopyTo(out, sizeof out);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 5), (std::vector<uint8_t>{3, 5, 7, 0, 0xEE}));
 }
 
 TEST_F(CapabilityCore, PaperSizesAreShownByRowAndOrientation) {
