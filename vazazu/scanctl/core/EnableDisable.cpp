@@ -55,7 +55,6 @@ int TransferStopRequested = 0;
 
 namespace {
 
-constexpr WORD kEscapePerSheetReset = 1;
 constexpr WORD kEscapeReadBufferSize = 7;
 constexpr WORD kEscapeReopenNeeded = 20;
 constexpr WORD kEscapeJobStart = 0x3002;
@@ -125,16 +124,10 @@ void SetOutErrorMsgEverywhere() {
     supportlib::CAP_SetUpdatingData(CAP_EXT_OUTERRORMSG2, &zero);
 }
 
-// The common end of an enable: the per-sheet counters, the images per
-// sheet, the library's per-sheet counts, the first-page flags, and on
+// The common end of an enable: the sheet state of a new batch, and on
 // models that detect carrier sheets the edited slot selected again.
 void ResetPerSheetState() {
-    ScanStart().FirstPageFlag = 1;
-    ScanStart().PageStarted = 0;
-    SheetFrontImages = 0;
-    ImagesPerSheetCount = GetImagesPerSheet();
-    if (DeviceHandle) supportlib::SC_Escape(kEscapePerSheetReset, nullptr, DeviceHandle);
-    FirstPageDone = 0;
+    ResetBatchSheetState();
     if ((model::ModelFlags334() & 0x100000) != 0) SelectEditedSlot(ModuleSettings().EditedSlotIndex);
 }
 
@@ -498,6 +491,22 @@ WORD DatUserInterface(TripletRecord& t) {
     }
 }
 
+void ResetBatchSheetState() {
+    ResetPageCountersAndNotify();
+    ImagesPerSheetCount = GetImagesPerSheet();
+    ScanStart().FirstPageFlag = 1;
+    ScanStart().PageStarted = 0;
+    FirstPageDone = 0;
+}
+
+void LimitFlatbedTransfers(int splitFlag) {
+    if ((model::SourceFlags() & 0x1) == 0 || IsAdfSource()) return;
+    const WORD code = GetImageOutputMode() & kOutputModeCodeMask;
+    LONG limit = (code >= 3 && code <= 18) ? 2 : 1;
+    if (IsSplitImageAvailable(splitFlag)) limit *= 2;
+    if (RemainingTransferCount == -1 || limit < RemainingTransferCount) RemainingTransferCount = limit;
+}
+
 void RunDeferredSettingsStep() {
     if (!TakeFlag(&DeferredFlags::settings, true)) return;
     // The dialog's computations run on a hidden dialog when a window can be
@@ -509,15 +518,7 @@ void RunDeferredSettingsStep() {
     }
     ApplyCarrierSheetPresets();
     if (dialog.Window() != nullptr && !DsCaller().PackageCaller) dialog.OnImageModeChange();
-    // Images per sheet on the flatbed.
-    const bool flatbed = (model::SourceFlags() & 0x1) != 0;
-    const bool feeder = (model::SourceFlags() & 0xE) != 0;
-    if (flatbed && (!feeder || WorkingParam.PaperSupply != 0)) {
-        const WORD code = GetImageOutputMode() & kOutputModeCodeMask;
-        LONG limit = (code >= 3 && code <= 18) ? 2 : 1;
-        if (IsSplitImageAvailable(1)) limit *= 2;
-        if (RemainingTransferCount == -1 || limit < RemainingTransferCount) RemainingTransferCount = limit;
-    }
+    LimitFlatbedTransfers(1);
     PrepareMultiImageRead();
 }
 

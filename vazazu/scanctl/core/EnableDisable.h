@@ -29,6 +29,15 @@ void FinishDeferredCancel();
 // Clears the settings, scan-start and multi-image flags.
 void ClearDeferredFlags();
 
+// The sheet state of a new batch: the three per-sheet counters and the
+// library's per-sheet counts (escape 1), the images per sheet, and the
+// first-page flags (no page of the batch started or ended yet).
+void ResetBatchSheetState();
+// On the flatbed a batch gives one image per scan (two in the multi-image
+// output modes 3-18), twice that with split images (splitFlag as
+// IsSplitImageAvailable takes it); a smaller limit of the application stands.
+void LimitFlatbedTransfers(int splitFlag);
+
 // Creates the scan progress window before a page is read, when the
 // indicators are on and none exists: parented to the main dialog, or (for
 // an enable without the dialog and bit 0 of ControlCode) to the caller's

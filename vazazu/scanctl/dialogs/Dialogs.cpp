@@ -4,6 +4,7 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/params/OutputMode.h"
@@ -23,13 +24,6 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-// The support library's escape that starts a batch (no records).
-constexpr WORD kEscapeBatchStart = 1;
-
-}  // namespace
-
 void SwitchResourceLanguage2() {}
 void RestoreResourceModule2() {}
 
@@ -43,17 +37,12 @@ void NotifyXferReady() {
     PendingSecondaryImage = 0;
     ScanStartCount = 0;
     NormalizeOutputModeForDuplex();
-    // A flatbed scan gives one image (two in the multi-image output modes),
-    // twice that when the page is split; a smaller limit of the application
-    // stands.
-    if ((model::SourceFlags() & 1) != 0 && !IsAdfSource()) {
-        const WORD mode = GetImageOutputMode() & kOutputModeCodeMask;
-        LONG images = (mode >= 3 && mode <= 18) ? 2 : 1;
-        if (IsSplitImageAvailable(0)) images *= 2;
-        if (RemainingTransferCount == -1 || RemainingTransferCount > images) RemainingTransferCount = images;
-    }
+    LimitFlatbedTransfers(0);
     if (IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(1, 0);  // the guide's job starts
-    if (DeviceHandle) supportlib::SC_Escape(kEscapeBatchStart, nullptr, DeviceHandle);
+    // No sheet of the batch is started yet: the per-sheet counters (also the
+    // library's), the images per sheet and the first-page flags start anew,
+    // also for a second batch from the dialog's Scan button.
+    ResetBatchSheetState();
     QueryDeviceStateByEscape(DeviceDropoutFilterCache);
     // The software image-processing package at level 2 is not told; the
     // source is ready for its transfers all the same.

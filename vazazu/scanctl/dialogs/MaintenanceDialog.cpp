@@ -2,6 +2,7 @@
 #include "vazazu/scanctl/dialogs/MaintenanceDialog.h"
 
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 
@@ -64,8 +65,12 @@ void CMtncDlg::OnHelp(const std::string& scanctlFolder) const {
     plat::FreeLibrary(common);
     if (!found || !folder[0]) return;
     const char* topic = MaintenanceHelpTopic(messageId);
+    // The main dialog owns the help while it is shown, else the window the
+    // application handed over.
     auto* mainDialog = static_cast<QWidget*>(CSourceDlg::Instance().Window());
-    const plat::HWND owner = plat::OwnerHandleOfWidget(mainDialog);
+    const plat::HWND owner = mainDialog != nullptr && mainDialog->isVisible()
+                                 ? plat::OwnerHandleOfWidget(mainDialog)
+                                 : static_cast<plat::HWND>(OwnerWindow());
     char language[8];
     std::snprintf(language, sizeof language, "%04X", static_cast<unsigned>(plat::GetUserDefaultLangID()));
     const std::string own = std::string(folder) + "/DVNIP" + language + ".chm" + topic;

@@ -56,7 +56,7 @@ BYTE WaitDeviceStatusEscape(DWORD intervalMs, int maxTries) {
 
 void ResetPageCountersAndNotify() {
     SheetFrontImages = SheetImageCount2 = SheetImageCount3 = 0;
-    supportlib::SC_Escape(kEscapeResetSheet, nullptr, DeviceHandle);
+    if (DeviceHandle) supportlib::SC_Escape(kEscapeResetSheet, nullptr, DeviceHandle);
 }
 
 int GetSupportLibraryVersion(char* buffer, DWORD size) {

@@ -21,7 +21,7 @@ inline constexpr DWORD kDeviceStatusIntervalMs = 2000;
 inline constexpr int kDeviceStatusMaxTries = 90;  // three minutes
 BYTE WaitDeviceStatusEscape(DWORD intervalMs = kDeviceStatusIntervalMs, int maxTries = kDeviceStatusMaxTries);
 // Clears the per-sheet image counters and resets the library's per-sheet
-// state (escape 1).
+// state (escape 1, with a device open).
 void ResetPageCountersAndNotify();
 // The per-sheet image counters the transfer handlers count.
 extern WORD SheetFrontImages;

@@ -9,6 +9,7 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/caps/CapStore.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
@@ -521,6 +522,50 @@ TEST_F(EnableSteps, EnterOrEscapeInTheSourceDialogStopsTheBatch) {
         ASSERT_EQ(Disable(), TWRC_SUCCESS);
     }
     ASSERT_EQ(SimControl("readdelay 0"), 0);
+}
+
+// Each Scan in the dialog starts a batch afresh: after a first batch has
+// started and ended its sheets, the second Scan's transfer-ready notice
+// sets the first-page flags again, clears the sheet counters and counts
+// the images per sheet, so the second batch's first sheet is its first.
+TEST_F(EnableSteps, EachScanInTheDialogStartsItsSheetsAfresh) {
+    ASSERT_EQ(SetMech(TWSX_NATIVE), TWRC_SUCCESS) << Condition();
+    for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
+        r->PaperSupply = 0;
+        r->ReadAhead = 2;
+    }
+    // A job without the dialog first: its deferred settings step prepares
+    // the scan area (a first Scan in the dialog of a fresh session is
+    // refused by the device's window check).
+    {
+        ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(Disable(), TWRC_SUCCESS) << Condition();
+    }
+    ASSERT_EQ(Enable(true), TWRC_SUCCESS) << Condition();
+    for (int batch = 0; batch < 2; ++batch) {
+        SCOPED_TRACE(batch);
+        ASSERT_EQ(SimControl("reset"), 0);
+        ASSERT_EQ(SimControl("pages generated 1"), 0);
+        ClickScan();
+        ASSERT_EQ(DsState, 6);
+        EXPECT_EQ(ScanStart().FirstPageFlag, 1);
+        EXPECT_EQ(ScanStart().PageStarted, 0);
+        EXPECT_EQ(FirstPageDone, 0);
+        EXPECT_EQ(ImagesPerSheetCount, GetImagesPerSheet());
+        void* handle = nullptr;
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE) << Condition();
+        plat::GlobalFree(handle);
+        // The sheet is started: its first page used the first-page flag.
+        EXPECT_EQ(ScanStart().FirstPageFlag, 0);
+        EXPECT_EQ(ScanStart().PageStarted, 1);
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(p.Count, 0);
+        EXPECT_EQ(DsState, 5);
+        EXPECT_EQ(FirstPageDone, 1);
+    }
 }
 
 // On a model that may need a new session, a device that cannot say who it
