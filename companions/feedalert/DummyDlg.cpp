@@ -7,9 +7,11 @@
 #include "platform/kernel/Handle.h"
 #include "platform/window/Window.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
 #include <QPointer>
+#include <QScreen>
 
 #include <cstring>
 #include <new>
@@ -144,6 +146,23 @@ int CDummyDlg::Run() {
                 target.data(), [target, message] { if (target) target->Relay(message); }, Qt::QueuedConnection);
         return 0;
     });
+    // The hidden window stands (without a size) at the centre of the
+    // launcher's window, or of the screen when the launcher was never
+    // placed; the check dialog centres itself on it.
+    plat::RECT around{};
+    bool placed = plat::GetWindowRect(launcher, &around) == plat::TRUE;
+    if (!placed) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            around = {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+            placed = true;
+        }
+    }
+    if (placed) {
+        const plat::RECT own = plat::CentredRect(around, 0, 0);
+        if (hidden) plat::SetWindowRect(hidden, own);
+        check.SetParentRect(own);
+    }
     const int result = check.RunCheck(pages, static_cast<int>(block->timeoutMs), static_cast<int>(block->mode),
                                       backOnly ? 3 : 1);
     if (hidden) plat::DestroyWindow(hidden);

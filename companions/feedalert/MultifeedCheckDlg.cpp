@@ -160,25 +160,37 @@ int CMultifeedCheckDlg::RunCheck(const std::vector<IMAGEDATA>& pages, int timeou
             },
             Qt::QueuedConnection);
     });
+    commandWindow_ = window;
     const int result = exec();
+    commandWindow_ = nullptr;
     if (window) plat::DestroyWindow(window);
     return result;
 }
 
 void CMultifeedCheckDlg::Open() {
-    // Centred on the screen, kept inside it, brought to the front.
+    // Centred on the parent (the hidden main window, itself centred on the
+    // launcher's window) or else on the screen, kept inside the screen,
+    // brought to the front; other processes read where it stands.
     adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    QRect r = frameGeometry();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (hasParent_) {
+        const plat::RECT c = plat::CentredRect(parentRect_, r.width(), r.height());
+        r.moveTopLeft(QPoint(c.left, c.top));
+    } else if (screen) {
+        r.moveCenter(screen->geometry().center());
+    }
+    int left = r.left(), top = r.top();
+    if (screen) {
         const QRect area = screen->geometry();
-        QRect r = frameGeometry();
-        r.moveCenter(area.center());
-        int left = r.left(), top = r.top();
         if (left < 0) left = 0;
         if (top < 0) top = 0;
         if (left + r.width() > area.width()) left = std::max(0, area.width() - r.width());
         if (top + r.height() > area.height()) top = std::max(0, area.height() - r.height());
-        move(left, top);
     }
+    move(left, top);
+    if (commandWindow_)
+        plat::SetWindowRect(static_cast<plat::HWND>(commandWindow_), {left, top, left + r.width(), top + r.height()});
     raise();
     activateWindow();
     if (timeoutMs_ != 0) {

@@ -7,6 +7,8 @@
 
 #include "companions/feedalert/ImageControl.h"
 
+#include "platform/base/Geometry.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -65,6 +67,12 @@ public:
 
     // The launcher's window: the dialog ends with 0 once its process ends.
     void SetLauncherWindow(uint32_t window) { launcherWindow_ = window; }
+    // The parent's rectangle on the screen: the dialog opens centred on it
+    // (on the screen without one).
+    void SetParentRect(const plat::RECT& rect) {
+        parentRect_ = rect;
+        hasParent_ = true;
+    }
     // Handles a relayed scanner button (0x600 as OK, 0x601 as Rescan).
     void Relay(unsigned message);
     // The counter value to hand back.
@@ -96,6 +104,9 @@ private:
     int mode_ = 1;
     void* launcherProcess_ = nullptr;
     uint32_t launcherWindow_ = 0;
+    plat::RECT parentRect_{};
+    bool hasParent_ = false;
+    void* commandWindow_ = nullptr;  // the window other processes find
     int dialogId_ = kDlgCheck;
     QLabel* counterLabel_ = nullptr;
     QLineEdit* counterEdit_ = nullptr;

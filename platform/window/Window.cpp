@@ -102,6 +102,7 @@ void RemoveIfUnheld(const std::string& path) {
 struct Window {
     uint32_t value = 0;
     std::string path;
+    std::string content;  // the registry file's fields before the rectangle
     Fd lockFd;
     Fd listenFd;
     Fd wakeFd;
@@ -278,11 +279,14 @@ bool SendPacket(const Fd& fd, const std::vector<char>& packet, const Deadline& d
     }
 }
 
-// A registry file's content: class, title, process id and owner.
+// A registry file's content: class, title, process id, owner and, once the
+// window was placed, its rectangle ("left,top,right,bottom").
 struct Entry {
     bool valid = false;
     std::string className, title;
     uint32_t pid = 0, owner = 0;
+    bool placed = false;
+    RECT rect{};
 };
 Entry ParseEntry(const std::string& content) {
     Entry e;
@@ -302,6 +306,13 @@ Entry ParseEntry(const std::string& content) {
         e.pid = static_cast<uint32_t>(std::strtoul(parts[2].c_str(), nullptr, 16));
         e.owner = static_cast<uint32_t>(std::strtoul(parts[3].c_str(), nullptr, 16));
     }
+    if (parts.size() >= 5) {
+        long l = 0, t = 0, r = 0, b = 0;
+        if (std::sscanf(parts[4].c_str(), "%ld,%ld,%ld,%ld", &l, &t, &r, &b) == 4) {
+            e.placed = true;
+            e.rect = RECT{static_cast<LONG>(l), static_cast<LONG>(t), static_cast<LONG>(r), static_cast<LONG>(b)};
+        }
+    }
     return e;
 }
 
@@ -311,7 +322,7 @@ Entry ReadLiveEntry(uint32_t value) {
     if (value == 0 || run.empty()) return {};
     Fd fd(::open(EntryPath(run, value).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!fd || !Held(fd.get())) return {};
-    char buf[2 * kMaxName + 40];
+    char buf[2 * kMaxName + 96];
     const ssize_t got = ::pread(fd.get(), buf, sizeof buf, 0);
     if (got <= 0) return {};
     return ParseEntry(std::string(buf, static_cast<size_t>(got)));
@@ -360,6 +371,7 @@ HWND CreateWindowEntry(const char* className, const char* windowName, CopyDataHa
         ::unlink(w->path.c_str());
         return FailWindow(error);
     }
+    w->content = content;
     w->handler = std::move(handler);
     w->command = std::move(command);
     w->message = std::move(message);
@@ -423,7 +435,7 @@ HWND FindWindow(const char* className, const char* windowName) {
             if (ipc::SameFile(fd.get(), path)) ::unlink(path.c_str());
             continue;
         }
-        char buf[2 * kMaxName + 40];
+        char buf[2 * kMaxName + 96];
         const ssize_t got = ::pread(fd.get(), buf, sizeof buf, 0);
         if (got <= 0) continue;
         const Entry entry = ParseEntry(std::string(buf, static_cast<size_t>(got)));
@@ -535,6 +547,33 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) {
     const Entry e = ReadLiveEntry(ValueOf(window));
     if (processId) *processId = e.pid;
     return e.pid;
+}
+
+BOOL SetWindowRect(HWND window, const RECT& rect) {
+    auto& reg = Registered();
+    std::lock_guard<std::mutex> g(reg.lock);
+    auto it = reg.byValue.find(ValueOf(window));
+    if (it == reg.byValue.end()) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    Window& w = *it->second;
+    char text[64];
+    std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", static_cast<long>(rect.left), static_cast<long>(rect.top),
+                  static_cast<long>(rect.right), static_cast<long>(rect.bottom));
+    std::string content = w.content;
+    content += '\0';
+    content += text;
+    // Rewritten in place: the locked file keeps its name and its lock.
+    if (::pwrite(w.lockFd.get(), content.data(), content.size(), 0) != static_cast<ssize_t>(content.size()) ||
+        ::ftruncate(w.lockFd.get(), static_cast<off_t>(content.size())) != 0)
+        return Fail(ErrorFromErrno(errno));
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect) {
+    const Entry e = ReadLiveEntry(ValueOf(window));
+    if (!e.valid) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    if (!e.placed) return Fail(ERROR_INVALID_DATA);
+    if (rect) *rect = e.rect;
+    return TRUE;
 }
 
 HWND GetWindowOwner(HWND window) { return HandleOf(ReadLiveEntry(ValueOf(window)).owner); }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "platform/base/Api.h"
+#include "platform/base/Geometry.h"
 #include "platform/base/Types.h"
 
 #include <functional>
@@ -131,5 +132,22 @@ PLAT_API HWND GetWindowOwner(HWND window);
 
 // Calls visit for every live window until it returns FALSE.
 PLAT_API void EnumWindows(const std::function<BOOL(HWND window)>& visit);
+
+// Places a window of this process: its rectangle in screen pixels, which
+// every process reads with GetWindowRect. FALSE with
+// ERROR_INVALID_WINDOW_HANDLE for a window of another process or none.
+PLAT_API BOOL SetWindowRect(HWND window, const RECT& rect);
+
+// Where a live window was placed. FALSE with ERROR_INVALID_WINDOW_HANDLE
+// (no live window) or ERROR_INVALID_DATA (its process never placed it).
+PLAT_API BOOL GetWindowRect(HWND window, RECT* rect);
+
+// A width x height rectangle whose centre is the centre of `around`
+// (integer halves, as dialogs centre themselves on their parents).
+inline RECT CentredRect(const RECT& around, LONG width, LONG height) {
+    const LONG left = around.left + (around.right - around.left) / 2 - width / 2;
+    const LONG top = around.top + (around.bottom - around.top) / 2 - height / 2;
+    return RECT{left, top, left + width, top + height};
+}
 
 }  // namespace plat

@@ -355,6 +355,52 @@ TEST_F(Program, BadBlocksAndMissingMappingsFail) {
     EXPECT_EQ(RunProgram({std::to_string(dialog), "\"x\"", "mfui_F_j_1", "none"}), 1001);
 }
 
+// The windows open over the launcher: the hidden main window stands at the
+// centre of the launcher's window and the check dialog is centred on it.
+TEST_F(Program, TheWindowsOpenCentredOnTheLaunchersWindow) {
+    std::vector<uint8_t> grey(40 * 30, 0x80);
+    Mapping f("mfui_F_t_1", grey.data(), uint32_t(grey.size()));
+    image.present[0] = 1;
+    image.imageSize[0] = uint32_t(grey.size());
+    image.width[0] = 40, image.height[0] = 30, image.bitsPerPixel[0] = 8;
+    ASSERT_TRUE(plat::SetWindowRect(window, {300, 200, 500, 400}));
+    // A user who looks where the windows stand, then presses OK.
+    std::vector<plat::RECT> seen;
+    std::atomic<bool> stop{false};
+    std::thread user([&] {
+        const plat::DWORD self = plat::GetCurrentProcessId();
+        while (!stop) {
+            std::vector<plat::HWND> dialogs;
+            plat::EnumWindows([&](plat::HWND w) {
+                if (plat::GetWindowThreadProcessId(w, nullptr) != self) dialogs.push_back(w);
+                return plat::TRUE;
+            });
+            plat::RECT r{};
+            int placed = 0;
+            for (plat::HWND w : dialogs) placed += plat::GetWindowRect(w, &r) ? 1 : 0;
+            if (dialogs.size() == 2 && placed == 2) {
+                seen.clear();
+                for (plat::HWND w : dialogs)
+                    if (plat::GetWindowRect(w, &r)) seen.push_back(r);
+                for (plat::HWND w : dialogs) plat::PostCommand(w, feedalerttest::kPressOk);
+            }
+            plat::Sleep(50);
+        }
+    });
+    const int answer = RunProgram(Args());
+    stop = true;
+    user.join();
+    EXPECT_EQ(answer, 1001);
+    ASSERT_EQ(seen.size(), 2u);
+    for (const plat::RECT& r : seen) {
+        EXPECT_NEAR((r.left + r.right) / 2, 400, 1);
+        EXPECT_NEAR((r.top + r.bottom) / 2, 300, 1);
+    }
+    // One of them is the check dialog with its size, the other the point
+    // where the hidden window stands.
+    EXPECT_TRUE(seen[0].right > seen[0].left || seen[1].right > seen[1].left);
+}
+
 // A launcher run where nobody clicks: the scanner's buttons, relayed by
 // the launcher to feedalert's windows, give the answer.
 TEST_F(Program, TheLaunchersRelayedButtonsAnswerTheWindow) {

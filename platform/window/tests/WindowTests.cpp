@@ -285,3 +285,29 @@ TEST(Window, MessageWindowsAnswerSentMessagesAndTakePostedOnes) {
     EXPECT_EQ(GetWindowThreadProcessId(w, nullptr), 0u);
     EXPECT_TRUE(DestroyWindow(owner));
 }
+
+// A window is placed by its own process and read back by any; the owner and
+// title stay readable after a placement, and a second placement replaces
+// the first.
+TEST(Window, APlacedWindowsRectangleIsReadBack) {
+    HWND w = CreateMessageWindow("#32770", "Placed", nullptr, [](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    ASSERT_NE(w, nullptr);
+    RECT r{1, 2, 3, 4};
+    EXPECT_FALSE(GetWindowRect(w, &r));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+    ASSERT_TRUE(SetWindowRect(w, RECT{-20, 30, 1280, 1024}));
+    ASSERT_TRUE(GetWindowRect(w, &r));
+    EXPECT_EQ(r.left, -20);
+    EXPECT_EQ(r.bottom, 1024);
+    ASSERT_TRUE(SetWindowRect(w, plat::CentredRect(RECT{100, 100, 301, 200}, 0, 0)));
+    ASSERT_TRUE(GetWindowRect(w, &r));
+    EXPECT_EQ(r.left, 200);
+    EXPECT_EQ(r.top, 150);
+    EXPECT_EQ(r.right, 200);
+    EXPECT_EQ(FindWindow("#32770", "Placed"), w);
+    EXPECT_TRUE(DestroyWindow(w));
+    EXPECT_FALSE(SetWindowRect(w, r));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_FALSE(GetWindowRect(w, &r));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}

@@ -15,6 +15,7 @@
 #include "platform/kernel/FileMapping.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Wait.h"
+#include "platform/ui/SystemMetrics.h"
 #include "platform/window/Window.h"
 
 #include <cstring>
@@ -42,10 +43,7 @@ CMFUIControlDummyDlg::CMFUIControlDummyDlg(void* parent, const uint32_t (&block)
 }
 
 int CMFUIControlDummyDlg::DoModal() {
-    // The dialog never shows (it has no size and drops every show), so it is
-    // placed nowhere and its parent serves nothing here; its window is the
-    // one feedalert talks to.
-    (void)parent_;
+    // The dialog never shows; its window is the one feedalert talks to.
     plat::HANDLE block = nullptr;
     std::mutex blockLock;
     plat::HWND window = plat::CreateMessageWindow("#32770", "", nullptr,
@@ -62,6 +60,17 @@ int CMFUIControlDummyDlg::DoModal() {
     });
     if (!window) return feedalert::kFailed;
     window_ = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window));
+    // It stands (without a size) at the centre of its parent, or of the
+    // screen without one; feedalert's windows centre themselves on it.
+    plat::RECT around{};
+    bool placed = parent_ != nullptr && plat::GetWindowRect(static_cast<plat::HWND>(parent_), &around);
+    if (!placed) {
+        const int width = plat::GetSystemMetrics(plat::SM_CXFULLSCREEN);
+        const int height = plat::GetSystemMetrics(plat::SM_CYFULLSCREEN);
+        around = {0, 0, width, height};
+        placed = width > 0 && height > 0;
+    }
+    if (placed) plat::SetWindowRect(window, plat::CentredRect(around, 0, 0));
     {
         std::lock_guard<std::mutex> hold(blockLock);
         block = plat::CreateFileMapping(plat::INVALID_HANDLE_VALUE, nullptr, plat::PAGE_READWRITE, 0, sizeof block_,

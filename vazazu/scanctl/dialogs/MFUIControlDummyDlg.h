@@ -12,8 +12,8 @@
 
 class CMFUIControlDummyDlg {
 public:
-    // parent: the window the dialog centres on (none here: it is never
-    // shown); block: the 21 words of the shared block in block order; the
+    // parent: the window the dialog centres itself on (a window of the
+    // platform's windows, or null: then the screen); block: the 21 words of the shared block in block order; the
     // names of the front and back page mappings ("" for a side without one).
     CMFUIControlDummyDlg(void* parent, const uint32_t (&block)[21], std::string frontName, std::string backName);
 

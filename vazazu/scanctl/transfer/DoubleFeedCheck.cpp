@@ -144,7 +144,10 @@ WORD ShowMultifeedCheck(SheetImageBuffer* back, CImageReader* reader, void* devi
 
     ModalUiRecord owner;
     BeginModalUiDisable(owner, 0);
-    CMFUIControlDummyDlg dialog(owner.owner, block, MappingNameOf(front), MappingNameOf(back));
+    // The window is centred on the owner when that is a window (the progress
+    // dialog is an object of this process, not a window the launcher reads).
+    void* parentWindow = owner.scanDialog != nullptr ? nullptr : owner.owner;
+    CMFUIControlDummyDlg dialog(parentWindow, block, MappingNameOf(front), MappingNameOf(back));
     const int answer = dialog.DoModal();
     EndModalUiDisable(owner);
 
