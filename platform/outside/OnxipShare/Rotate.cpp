@@ -385,8 +385,13 @@ void LinearRuns(const uint8_t* src, ptrdiff_t step, int32_t hi, int32_t xMax, Sp
         const int32_t rows = Whole(s.fy + 7 * s.dy) - iy;
         const uint8_t* p = src + iy * step + ix * C;
         const auto fx = static_cast<uint32_t>(s.fx), fy = static_cast<uint32_t>(s.fy);
-        // The source rows below are read by the next destination rows.
-        _mm_prefetch(reinterpret_cast<const char*>(p + 2 * step + 64), _MM_HINT_T0);
+        // The source row eight below is read by the destination row eight
+        // below: fetched that far ahead, the rows a turned row crosses come
+        // in time (two rows ahead left colour pages turned by 2.5 to 3
+        // degrees half as fast again, and those by 5 to 8 degrees twice as
+        // slow). An address computed as a number: it may lie past the image,
+        // and a prefetch never faults.
+        _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(p) + 8 * step + 64), _MM_HINT_T0);
         if (Whole(s.fx + 7 * s.dx) - ix == 7) {
             if (rows == 0)
                 RowGroup<C, 0>(p, step, fx, fy, offsets, s.out);

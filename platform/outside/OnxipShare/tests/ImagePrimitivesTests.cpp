@@ -451,6 +451,54 @@ TEST(OnxipShareRotate, StaysBitExactWithTheStepByStepTurn) {
     }
 }
 
+// Images of one to a few pixels and odd widths, in buffers of exactly their
+// rows (no spare byte after a row or the last row), turned by angles near
+// zero either way, at the groups' reach and at the deskew's largest (45
+// degrees): nothing is read or written outside the buffers (the sanitizer
+// build watches their ends), and the linear turn stays within 3 levels of
+// bilinear interpolation wherever the source lies inside.
+TEST(OnxipShareRotate, TightBuffersAndSmallImages) {
+    for (int32_t bpp : {8, 24})
+        for (int32_t w : {1, 2, 8, 9, 17, 33})
+            for (int32_t h : {1, 2, 9})
+                for (double angle : {1e-6, -1e-6, 0.3, -2.8, 8.1, -8.2, 45.0, -45.0}) {
+                    SCOPED_TRACE(testing::Message() << bpp << " bpp, " << w << " x " << h << ", " << angle);
+                    const int32_t channels = bpp / 8;
+                    const Img src(w, h, bpp, 0, 5);
+                    const int32_t dw = w + 3, dh = h + 3;
+                    for (int32_t mode : {kOnxipShareLinear, kOnxipShareLinear | kOnxipShareSmoothEdge,
+                                         kOnxipShareNearest, kOnxipShareCubic}) {
+                        Img dst(dw, dh, bpp, 0, 0);
+                        std::fill(dst.px.begin(), dst.px.end(), 1);
+                        auto rotate = bpp == 8 ? OnxipShareRotate8 : OnxipShareRotate24;
+                        const double xShift = 1.3, yShift = 0.6;
+                        ASSERT_EQ(rotate(src.px.data(), {w, h}, src.step, {0, 0, w, h}, dst.px.data(), dst.step,
+                                         {0, 0, dw, dh}, angle, xShift, yShift, mode),
+                                  kOnxipShareOk);
+                        if (mode != kOnxipShareLinear) continue;
+                        const double a = angle * 3.14159265358979323846 / 180.0, c = std::cos(a),
+                                     s = std::sin(a);
+                        for (int32_t v = 0; v < dh; ++v)
+                            for (int32_t u = 0; u < dw; ++u) {
+                                const double x = c * (u - xShift) - s * (v - yShift),
+                                             y = s * (u - xShift) + c * (v - yShift);
+                                if (x < 1e-4 || x > w - 1 - 1e-4 || y < 1e-4 || y > h - 1 - 1e-4) continue;
+                                const auto ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
+                                const double fx = x - ix, fy = y - iy;
+                                for (int32_t k = 0; k < channels; ++k) {
+                                    const auto at = [&](int32_t px, int32_t py) {
+                                        return src.Row(std::min(py, h - 1))[std::min(px, w - 1) * channels + k];
+                                    };
+                                    const double want =
+                                        (at(ix, iy) * (1 - fx) + at(ix + 1, iy) * fx) * (1 - fy) +
+                                        (at(ix, iy + 1) * (1 - fx) + at(ix + 1, iy + 1) * fx) * fy;
+                                    ASSERT_NEAR(dst.Row(v)[u * channels + k], want, 3) << u << "," << v;
+                                }
+                            }
+                    }
+                }
+}
+
 // ---- Filters and pixel operations.
 
 // Kernel of the edge-threshold images: 5 x 5 over 16-bit values.
