@@ -125,7 +125,7 @@ int32_t Run(OnxipImageInfo* input, const AdvancedCropParam& param, OnxipImageInf
     bool tabFound = false;
     t0 = plat::GetTickCount();
     rc = GetDocumentPosition(*working, lines, profile.get(), gradient.get(), t, &angle, &count,
-                             edgeFreak ? &lists : nullptr);
+                             edgeFreak ? &lists : nullptr, s);
     StepTook("GetDocumentPosition", t0);
 
     OwnedImage copy;

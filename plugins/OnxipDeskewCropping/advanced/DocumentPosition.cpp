@@ -174,7 +174,33 @@ bool FitOnce(AxisLine* line, const PointList points[4], double band, double span
 
 }  // namespace
 
-void FitLinesToEdgePoints(DocLine lines[4], int32_t count, const PointList points[4], int32_t pixelsPerMm) {
+SidePlacement PlaceSides(double scale) {
+    // Where a fitted side lies, in input pixels from the paper's edge
+    // (positive rightwards or downwards), as the analysis image samples the
+    // input: its edge points are the paper's first and last analysis pixels.
+    double nearFit, farFit;
+    if (scale >= 4) {
+        nearFit = 0, farFit = 0;  // linear steps: the edge falls mid-ramp
+    } else if (scale >= 2) {
+        nearFit = 0.5, farFit = 0;  // each pixel doubled, mapped back by halving
+    } else if (scale >= 1) {
+        nearFit = 0.5, farFit = -0.5;
+    } else {
+        nearFit = 1, farFit = -1;  // every second pixel
+    }
+    // The crop keeps the pixels from the near side up to before the far one,
+    // each blended with its neighbours, and rounds its corners to whole
+    // pixels: the near side goes a pixel and a half inside the paper's edge
+    // and the far one on it, so that the first and last pixels kept hold no
+    // backing (of the placements tried on drawn pages at 60 to 600 dpi and
+    // through the whole stack at 300 dpi, the one that left least backing
+    // along the crop's edges with the size within 2 pixels).
+    constexpr double kNearInside = 1.5, kFarInside = 0;
+    return SidePlacement{scale * (kNearInside - nearFit), scale * (-kFarInside - farFit)};
+}
+
+void FitLinesToEdgePoints(DocLine lines[4], int32_t count, const PointList points[4], int32_t pixelsPerMm,
+                          const SidePlacement& place) {
     // The voted line may be a few pixels off at a side's ends; its fit takes
     // the points within half a millimetre, the refits within a quarter.
     const double wide = std::max(3.0, pixelsPerMm / 2.0), narrow = std::max(1.5, pixelsPerMm / 4.0);
@@ -186,12 +212,8 @@ void FitLinesToEdgePoints(DocLine lines[4], int32_t count, const PointList point
         for (int pass = 0; pass < 2; ++pass)
             if (!FitOnce(&line, points, narrow, span, &far)) break;
         // Near points are a side's first pixels of paper, far points its
-        // last ones (across: rightwards or downwards). The crop keeps the
-        // pixels from the near line up to before the far line, each blended
-        // with its neighbours: a near line moves a quarter pixel into the
-        // paper, clear of the backing the edge pixels hold, a far line three
-        // quarters out, so that the crop keeps the last paper pixels.
-        line.b += far ? 0.75 : 0.25;
+        // last ones (across: rightwards or downwards).
+        line.b += far ? place.farSide : place.nearSide;
         lines[i] = FromAxis(line);
     }
 }
@@ -312,7 +334,8 @@ int32_t ExamineLineOrder(int32_t count, DocLine lines[4], const double theta[4])
     return 0;
 }
 
-int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], int32_t t, int32_t pixelsPerMm) {
+int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], int32_t t, int32_t pixelsPerMm,
+                 double scale) {
     *count = 0;
     uint32_t t0 = plat::GetTickCount();
     void* block = nullptr;
@@ -346,7 +369,7 @@ int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], in
     t0 = plat::GetTickCount();
     const int32_t n = std::min(m, 4);
     Get4LinesFromRhoTheta(n, lines, theta, rho);
-    FitLinesToEdgePoints(lines, n, points, pixelsPerMm);
+    FitLinesToEdgePoints(lines, n, points, pixelsPerMm, PlaceSides(scale));
     *count = n;
     plat::OutputDebugFormat("\t\tGet4LinesFromRhoTheta took %u ms.\n", Since(t0));
     if (m > 2) {
@@ -359,7 +382,7 @@ int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], in
 }
 
 int32_t GetDocumentPosition(const OnxipImageInfo& image, DocLine lines[4], int32_t* profile, int32_t* gradient,
-                            int32_t t, double* angle, int32_t* count, EdgeLists* lists) {
+                            int32_t t, double* angle, int32_t* count, EdgeLists* lists, double scale) {
     *count = 0;
     *angle = 0;
     // 1-2. Edge points every 2 mm, in side order left, bottom, right, top.
@@ -378,7 +401,7 @@ int32_t GetDocumentPosition(const OnxipImageInfo& image, DocLine lines[4], int32
     // 4. The lines.
     t0 = plat::GetTickCount();
     int32_t found = 0;
-    const int32_t rc = GetLines(lines, &found, points, t, pixelsPerMm);
+    const int32_t rc = GetLines(lines, &found, points, t, pixelsPerMm, scale);
     plat::OutputDebugFormat("\tGetLines took %u ms.\n", Since(t0));
     if (rc != kAdvancedOk) return rc;
     *count = found;

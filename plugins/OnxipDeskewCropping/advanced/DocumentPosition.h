@@ -24,14 +24,16 @@ struct PollList {
 // Finds the document lines (1 to 4; the missing ones completed), their
 // count as found and the skew angle (radians) on the analysis image with
 // the two scratch arrays of t entries; appends the edge points (state -1)
-// to the lists when they are given. 0, 34 or 54.
+// to the lists when they are given. The scale is the analysis image's
+// (analysis coordinates = input coordinates x scale). 0, 34 or 54.
 int32_t GetDocumentPosition(const OnxipImageInfo& image, DocLine lines[4], int32_t* profile, int32_t* gradient,
-                            int32_t t, double* angle, int32_t* count, EdgeLists* lists);
+                            int32_t t, double* angle, int32_t* count, EdgeLists* lists, double scale);
 
 // Votes the four point lists into the accumulator of 2t x 900 cells, polls
 // it, groups the poll list and makes the chosen lines. 0, 34 or 54 (no
 // line).
-int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], int32_t t, int32_t pixelsPerMm);
+int32_t GetLines(DocLine lines[4], int32_t* count, const PointList points[4], int32_t t, int32_t pixelsPerMm,
+                 double scale);
 
 // Polls an accumulator of rows x 900 counters (row = t + rho, column =
 // theta / 0.2 degrees) into the list; theta stored in tenths of a degree.
@@ -45,13 +47,25 @@ int32_t Make8Groups(double theta[4], int32_t votes[4], const PollList& poll, dou
 // pairs.
 void Get4LinesFromRhoTheta(int32_t count, DocLine lines[4], const double theta[4], const double rho[4]);
 
+// Moves of fitted sides across themselves, in analysis pixels: near sides
+// (left, top) and far sides (right, bottom).
+struct SidePlacement {
+    double nearSide;
+    double farSide;
+};
+
+// The moves that put the fitted sides of an analysis image of the scale at
+// the same places in the input pixels whatever the scale: the near sides a
+// pixel and a half inside the paper's edge, the far ones on it.
+SidePlacement PlaceSides(double scale);
+
 // Fits each of the first `count` lines by least squares to the edge points
 // near it (the points of rows for a steep line, of columns for a flat one):
 // the vote's grid of 0.2 degrees leaves a page side up to a few pixels off
-// at one end. The fitted near sides (left, top) lie a quarter pixel inside
-// the paper's first pixels, the far ones three quarters of a pixel beyond
-// its last. A line with too few points near it stays as it is.
-void FitLinesToEdgePoints(DocLine lines[4], int32_t count, const PointList points[4], int32_t pixelsPerMm);
+// at one end. Each fitted side is then moved by the placement. A line with
+// too few points near it stays as it is.
+void FitLinesToEdgePoints(DocLine lines[4], int32_t count, const PointList points[4], int32_t pixelsPerMm,
+                          const SidePlacement& place);
 
 // Moves the line best aligned with all others (sum of angle differences
 // folded by 90 degrees below 359 tenths) to index 0. Always 0.

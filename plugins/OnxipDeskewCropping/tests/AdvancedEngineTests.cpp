@@ -207,6 +207,48 @@ TEST(AdvancedFlow, CropsTheDocumentStraight) {
     }
 }
 
+// The crop's edges hold no band of backing and its size stays within 2
+// pixels of the document's at every resolution the analysis image brings
+// into range its own way (60 dpi enlarged 4 times, 100 twice, 300 and 600
+// halved): the sides are placed in the input's pixels, not the analysis
+// image's. Sides placed in analysis pixels left a whole column of backing at
+// the left at 60 dpi, at the right at 300 dpi and at the right and bottom at
+// 600 dpi.
+TEST(AdvancedFlow, NoBandOfBackingAtAnyResolution) {
+    const struct {
+        uint16_t dpi;
+        double degrees;
+    } cases[] = {{60, 2.5}, {100, 0.7}, {300, 2.5}, {600, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        Document doc(8, c.degrees, c.dpi);
+        AdvancedCropParam p = Crop(3);
+        OnxipImageInfo out{};
+        out.size = kOnxipImageInfoSize;
+        ASSERT_EQ(DeskewAndCropping(&doc.image, &p, &out), kAdvancedOk);
+        EXPECT_NEAR(out.width, doc.spec.docWidth, 2);
+        EXPECT_NEAR(out.height, doc.spec.docHeight, 2);
+        // Pixels more backing than paper on each outermost column and row,
+        // the corners left aside.
+        const auto* px = static_cast<const uint8_t*>(out.data);
+        const auto dark = [&](uint32_t x, uint32_t y) { return px[y * out.bytesPerLine + x] < 124 ? 1u : 0u; };
+        uint32_t left = 0, right = 0, top = 0, bottom = 0;
+        for (uint32_t y = 2; y + 2 < out.height; ++y) {
+            left += dark(0, y);
+            right += dark(out.width - 1, y);
+        }
+        for (uint32_t x = 2; x + 2 < out.width; ++x) {
+            top += dark(x, 0);
+            bottom += dark(x, out.height - 1);
+        }
+        EXPECT_LT(left, out.height / 4);
+        EXPECT_LT(right, out.height / 4);
+        EXPECT_LT(top, out.width / 4);
+        EXPECT_LT(bottom, out.width / 4);
+        OnxipCommonFreeMem(out.data);
+    }
+}
+
 // A page without a document: 54 for no crop, the whole image and the
 // document; a fixed window is cut at its offset from the image origin.
 TEST(AdvancedFlow, NoDocumentFound) {

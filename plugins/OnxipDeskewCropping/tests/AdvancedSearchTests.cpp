@@ -144,7 +144,7 @@ TEST(DocumentLines, FourSidesAndTheSkew) {
         int32_t count = 0;
         EdgeLists lists;
         ASSERT_EQ(GetDocumentPosition(page.image, lines, page.profile.data(), page.gradient.data(), page.t, &angle,
-                                      &count, &lists),
+                                      &count, &lists, 1.0),
                   kAdvancedOk);
         EXPECT_EQ(count, 4);
         EXPECT_NEAR(angle * 180 / std::numbers::pi, degrees, 0.1);
@@ -166,13 +166,11 @@ TEST(DocumentLines, FourSidesAndTheSkew) {
 
 // Each side found lies along the document's edge from end to end, whatever
 // the skew, so that an outer rectangle through the sides takes no backing: a
-// 7 x 9.5 inch sheet as the engine analyses a 300 dpi scan (at 150 dpi).
-// With pixel centres at whole numbers, the paper's first pixel on a scan
-// line lies half a pixel inside the drawn edge and its last half a pixel
-// inside the other; the near sides (left, top) are placed a quarter pixel
-// further in, the far ones (right, bottom) three quarters further out. The vote
-// alone, on its grid of 0.2 degree, left the top side at 2.5 degrees nearly
-// 2 pixels off at one end.
+// 7 x 9.5 inch sheet analysed as it is at 150 dpi. With pixel centres at
+// whole numbers, the near sides (left, top) lie a pixel and a half inside
+// the drawn edge, the far ones (right, bottom) on it. The vote alone, on
+// its grid of 0.2 degree, left the top side at 2.5 degrees nearly 2 pixels
+// off at one end.
 TEST(DocumentLines, SidesLieOnTheEdgesFromEndToEnd) {
     for (double degrees : {-4.3, -1.3, 2.5}) {
         SCOPED_TRACE(degrees);
@@ -191,14 +189,14 @@ TEST(DocumentLines, SidesLieOnTheEdgesFromEndToEnd) {
         double angle = 0;
         int32_t count = 0;
         ASSERT_EQ(GetDocumentPosition(page.image, lines, page.profile.data(), page.gradient.data(), page.t, &angle,
-                                      &count, nullptr),
+                                      &count, nullptr, 1.0),
                   kAdvancedOk);
         ASSERT_EQ(count, 4);
         OrderSides(lines);
         // Left, bottom, right and top, each between two drawn corners
         // (top-left, top-right, bottom-right, bottom-left).
         const int ends[4][2] = {{0, 3}, {3, 2}, {2, 1}, {1, 0}};
-        const double inside[4] = {-0.75, -0.25, -0.25, -0.75};
+        const double inside[4] = {-1.5, 0, 0, -1.5};
         for (int side = 0; side < 4; ++side) {
             const DocLine& l = lines[side];
             for (int e : ends[side]) {
@@ -247,7 +245,7 @@ TEST(DocumentLines, LoneEdgesAndBlankPages) {
         double angle = 0;
         int32_t count = -1;
         EXPECT_EQ(GetDocumentPosition(page.image, lines, page.profile.data(), page.gradient.data(), page.t, &angle,
-                                      &count, nullptr),
+                                      &count, nullptr, 1.0),
                   c.result);
         EXPECT_EQ(count, c.count);
         if (c.result != kAdvancedOk) continue;
