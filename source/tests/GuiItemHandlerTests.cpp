@@ -1,0 +1,285 @@
+// The settings window's item handlers against a source opened on the
+// simulated scanner through the real scanctl and support library: a control
+// value applied by a handler reaches the source's capabilities, the
+// handler's refresh shows what the source then holds, and a value the source
+// refuses throws and leaves the control showing the source's value.
+#include "source/tests/RealStackSource.h"
+
+#include "gui/twsourcegui/GuiBase.h"
+#include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/items/BasicSettingHandlers.h"
+#include "gui/twsourcegui/items/QtUiCommonIdManager.h"
+#include "gui/twsourcegui/widgets/CustomSpinBox.h"
+#include "gui/twsourcegui/widgets/CustomTabBar.h"
+#include "gui/twsourcegui/widgets/NavigationButtons.h"
+#include "gui/twsourcegui/widgets/PushButtonList.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QWidget>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using realstack::RealStackSource;
+using namespace twsource;
+
+// Qt's font set-up keeps a fontconfig block for the life of the process.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
+void App() {
+    static int argc = 1;
+    static char name[] = "twsource_entry_point_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+}
+
+// The value buttons of one setting.
+struct Buttons {
+    explicit Buttons(unsigned n) : list(n) {
+        for (unsigned i = 0; i < n; ++i) {
+            buttons.push_back(new Lv3CustomButton(&page));
+            list.Add(buttons.back());
+        }
+    }
+    // The checked button; -1 when none is.
+    int Checked() const {
+        for (size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i]->isChecked()) return static_cast<int>(i);
+        return -1;
+    }
+    QWidget page;
+    PushButtonList list;
+    std::vector<Lv3CustomButton*> buttons;
+};
+
+using Factory = std::function<QtUiCommonIdInterface*(GuiBase*)>;
+
+template <class H>
+Factory Make() {
+    return [](GuiBase* b) { return new H(b); };
+}
+
+// One capability the case expects after Apply, and how to read it.
+struct Write {
+    TW_UINT16 cap;
+    double value;
+    bool real = false;  // read as a float
+};
+
+class GuiHandlers : public RealStackSource {
+public:
+    void SetUp() override {
+        App();
+        RealStackSource::SetUp();
+        base = std::make_unique<GuiBase>(static_cast<QT_UI*>(ds->m_UI));
+    }
+    void TearDown() override {
+        base.reset();
+        RealStackSource::TearDown();
+    }
+    bool Has(TW_UINT16 cap) { return Container(cap) != nullptr; }
+    double Read(const Write& w) { return w.real ? NowFloat(w.cap) : static_cast<double>(GuiNow(w.cap)); }
+    // A value record as a choice button carries it.
+    static QtUiCommonIdValue Record(TW_UINT16 cap, int32_t value) {
+        QtUiCommonIdValue v;
+        v.capability = cap;
+        v.value = value;
+        return v;
+    }
+    std::unique_ptr<GuiBase> base;
+};
+
+// A choice button pressed: its handler writes the source's capabilities as
+// the choice translates, and the handler's refresh checks the button of
+// the value the source now holds.
+struct ChoiceCase {
+    const char* what;
+    Factory make;
+    TW_UINT16 cap;  // the value record's capability (0 when the handler knows it)
+    int32_t value;
+    std::vector<Write> writes;
+    int checked;  // the button checked after the refresh; -1 not checked here
+    std::vector<TW_UINT16> needs = {};  // skipped when the model lacks one of them
+};
+
+void RunChoices(GuiHandlers& t, const std::vector<ChoiceCase>& cases) {
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool missing = false;
+        for (TW_UINT16 cap : c.needs) missing |= !t.Has(cap);
+        for (const Write& w : c.writes) missing |= !t.Has(w.cap);
+        if (missing) continue;
+        std::unique_ptr<QtUiCommonIdInterface> handler(c.make(t.base.get()));
+        Buttons buttons(64);
+        handler->SetButtonList(&buttons.list);
+        QtUiCommonIdValue record = GuiHandlers::Record(c.cap, c.value);
+        try {
+            handler->Apply(&record, nullptr);
+        } catch (const CapException& e) {
+            FAIL() << "refused: cap 0x" << std::hex << e.GetCapId();
+        }
+        for (const Write& w : c.writes) EXPECT_DOUBLE_EQ(t.Read(w), w.value) << "cap 0x" << std::hex << w.cap;
+        ASSERT_NO_THROW(handler->Refresh(nullptr));
+        if (c.checked >= 0) EXPECT_EQ(buttons.Checked(), c.checked);
+    }
+}
+
+TEST_F(GuiHandlers, ImageModeScanTypeAndPaperChoicesReachTheSource) {
+    RunChoices(*this, {
+        {"grey", Make<QtUiCommonIdImageMode>(), 0, 1, {{ICAP_PIXELTYPE, 1}, {ICAP_AUTOMATICCOLORENABLED, 0}}, 1},
+        {"colour", Make<QtUiCommonIdImageMode>(), 0, 2, {{ICAP_PIXELTYPE, 2}}, 2},
+        {"automatic colour", Make<QtUiCommonIdImageMode>(), 0, 3, {{ICAP_AUTOMATICCOLORENABLED, 1}}, 3},
+        {"automatic: grey or colour", Make<QtUiCommonIdImageModeAuto>(), 0, 2,
+         {{ICAP_AUTOMATICCOLORNONCOLORPIXELTYPE, 1}, {ICAP_EXT_AUTOMATICCOLORNONBITONALPIXELTYPE, 2}}, -1},
+        {"multi image output", Make<QtUiCommonIdImageMode>(), 0, 4, {{INTERNAL_ICAP_MULTIIMAGESETTING, 1}}, 4},
+        {"stream 1", Make<QtUiCommonIdImageModeStream>(), 0, 1, {{INTERNAL_ICAP_STREAMNUMBER, 1}}, -1},
+        {"stream 1 grey", Make<QtUiCommonIdImageModeMulti>(), 0, 2,
+         {{INTERNAL_ICAP_STREAMNUMBER, 1}, {INTERNAL_ICAP_MULTIPIXELTYPE, 1}}, 1},
+        {"back to black and white", Make<QtUiCommonIdImageMode>(), 0, 0,
+         {{INTERNAL_ICAP_MULTIIMAGESETTING, 0}, {ICAP_PIXELTYPE, 0}}, 0},
+        {"feeder duplex", Make<QtUiCommonIdScanType>(), 0, 3, {{CAP_FEEDERENABLED, 1}, {CAP_DUPLEXENABLED, 1}}, 3},
+        {"feeder front", Make<QtUiCommonIdScanType>(), 0, 1, {{CAP_DUPLEXENABLED, 0}, {CAP_EXT_FEEDSIDEORDER, 0}}, 1},
+        {"400 dpi", Make<QtUiCommonIdResolution>(), 0, 4, {{ICAP_XRESOLUTION, 400, true}}, 4},
+        {"A4", Make<QtUiCommonIdPaperSize>(), 0, 8, {{ICAP_SUPPORTEDSIZES, TWSS_A4}, {ICAP_ORIENTATION, 0}}, 8},
+        {"letter", Make<QtUiCommonIdPaperSize>(), 0, 0, {{ICAP_SUPPORTEDSIZES, TWSS_USLETTER}}, 0},
+        // Cropping values and buttons differ: value 0 is the second button.
+        {"cropping: automatic size", Make<QtUiCommonIdCropping>(), INTERNAL_ICAP_CROPPINGMODE, 0,
+         {{INTERNAL_ICAP_CROPPINGMODE, 0}}, 1},
+        {"split image: 2-up", Make<QtUiCommonIdSplitImage>(), ICAP_EXT_SPLITIMAGE, 1, {{ICAP_EXT_SPLITIMAGE, 1}}, 1},
+        {"frame mode", Make<QtUiCommonIdFrameMode>(), ICAP_EXT_FRAMEMODE, 1, {{ICAP_EXT_FRAMEMODE, 1}}, -1},
+    });
+}
+
+// A value the source refuses: Apply throws with the refused capability,
+// the writes before it stay, and the refresh shows what the source holds.
+TEST_F(GuiHandlers, RefusedChoicesLeaveTheSourcesValueShown) {
+    struct Case {
+        const char* what;
+        Factory make;
+        TW_UINT16 cap;
+        int32_t value;
+        TW_UINT16 refused;
+        std::vector<Write> kept;
+        int checked;
+    } cases[] = {
+        {"cropping kind unknown", Make<QtUiCommonIdCropping>(), INTERNAL_ICAP_CROPPINGMODE, 77,
+         INTERNAL_ICAP_CROPPINGMODE, {{INTERNAL_ICAP_CROPPINGMODE, 0}}, 1},
+    };
+    base->SetCapInt(INTERNAL_ICAP_CROPPINGMODE, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<QtUiCommonIdInterface> handler(c.make(base.get()));
+        Buttons buttons(16);
+        handler->SetButtonList(&buttons.list);
+        QtUiCommonIdValue record = Record(c.cap, c.value);
+        try {
+            handler->Apply(&record, nullptr);
+            ADD_FAILURE() << "taken";
+        } catch (const CapException& e) {
+            EXPECT_EQ(e.GetCapId(), c.refused);
+        }
+        for (const Write& w : c.kept) EXPECT_DOUBLE_EQ(Read(w), w.value) << "cap 0x" << std::hex << w.cap;
+        handler->Refresh(nullptr);
+        EXPECT_EQ(buttons.Checked(), c.checked);
+
+    }
+}
+
+// An item with a spin box (and a tab bar), as the window registers it.
+struct SpinItem {
+    SpinItem(QtUiCommonIdInterface* handler, int32_t kind, TW_UINT16 cap, TW_UINT16 unitCap, int32_t component) {
+        QtUiCommonIdValue v;
+        v.capability = cap;
+        v.capability2 = unitCap;
+        v.component = component;
+        spin->SetRange(1, 1.0, 0.0, 100000.0, -100000.0);
+        item = std::make_unique<QtUiCommonIdItem>(0, spin, nullptr, nullptr, nullptr, handler, v, spin, nullptr,
+                                                  nullptr, tabs, 0, kind);
+    }
+    int ComboIndex() const { return spin->findChild<QComboBox*>()->currentIndex(); }
+    QWidget page;
+    CustomSpinBox* spin = new CustomSpinBox(&page);
+    CustomTabBar* tabs = new CustomTabBar(&page);
+    std::unique_ptr<QtUiCommonIdItem> item;
+};
+
+QtUiCommonIdValue Change(double real, int32_t value = 0) {
+    QtUiCommonIdValue v;
+    v.realValue = real;
+    v.value = value;
+    return v;
+}
+
+TEST_F(GuiHandlers, SpinBoxesFramesAndTabsFollowTheSource) {
+    // A unit combo: millimetres, inches, pixels write 1, 0, 5; index 3 writes nothing.
+    if (Has(ICAP_EXT_PAPERSIZEUNIT)) {
+        QtUiCommonIdCustomSpinBox handler(base.get());
+        SpinItem unit(&handler, 9, ICAP_EXT_PAPERWIDTH_INDUNIT, ICAP_EXT_PAPERSIZEUNIT, 0);
+        for (const auto& [index, twain] : {std::pair{1, TWUN_INCHES}, std::pair{3, TWUN_INCHES},
+                                           std::pair{0, TWUN_CENTIMETERS}}) {
+            SCOPED_TRACE(index);
+            QtUiCommonIdValue change = Change(0, index);
+            handler.Apply(&change, unit.item.get());
+            EXPECT_EQ(GuiNow(ICAP_EXT_PAPERSIZEUNIT), twain);
+            handler.Refresh(unit.item.get());
+            EXPECT_EQ(unit.ComboIndex(), twain == TWUN_INCHES ? 1 : 0);
+        }
+    }
+    // The scanning area's width in millimetres: the frame's right edge
+    // moves, and the spin box shows right minus left again.
+    if (Has(ICAP_EXT_FRAMES_INDUNIT) && Has(ICAP_EXT_FRAMESUNIT)) {
+        base->SetCapInt(ICAP_EXT_FRAMESUNIT, TWUN_CENTIMETERS);
+        QtUiCommonIdEnumFrame handler(base.get());
+        SpinItem width(&handler, 8, ICAP_EXT_FRAMES_INDUNIT, ICAP_EXT_FRAMESUNIT, 6);
+        SpinItem left(&handler, 8, ICAP_EXT_FRAMES_INDUNIT, ICAP_EXT_FRAMESUNIT, 4);
+        handler.Refresh(left.item.get());
+        const double leftEdge = left.spin->Value();
+        QtUiCommonIdValue change = Change(100.0);
+        handler.Apply(&change, width.item.get());
+        EXPECT_EQ(base->frameKind, 6);
+        handler.Refresh(width.item.get());
+        EXPECT_NEAR(width.spin->Value(), 100.0, 0.5);
+        handler.Refresh(left.item.get());
+        EXPECT_NEAR(left.spin->Value(), leftEdge, 0.5);
+    }
+    // The stream tabs select the stream edited; the individual tabs hide
+    // while both sides share their settings.
+    {
+        base->SetImageModeIndex(4);
+        QtUiCommonIdImageModeStream stream(base.get());
+        SpinItem tabs(&stream, 7, 0, 0, 0);
+        for (int i = 0; i < 3; ++i) tabs.tabs->AddTab(static_cast<QtUiUniqueID>(400 + i), "Stream");
+        tabs.tabs->SetCurrentIndexSilently(2);
+        stream.Refresh(tabs.item.get());
+        EXPECT_EQ(tabs.tabs->currentIndex(), 0);
+        base->SetImageModeIndex(0);
+        tabs.tabs->SetCurrentIndexSilently(2);
+        stream.Refresh(tabs.item.get());
+        EXPECT_EQ(tabs.tabs->currentIndex(), 2);  // not multi-image output: left alone
+
+        QtUiCommonIdIndividual individual(base.get());
+        tabs.tabs->show();
+        individual.Refresh(tabs.item.get());
+        EXPECT_TRUE(tabs.tabs->isHidden());
+        EXPECT_EQ(tabs.tabs->currentIndex(), 2);
+    }
+    // The operation panel's Scan button (bit 0) off and on again.
+    if (Has(CAP_EXT_OPERATIONPANELENABLED) && (GuiNow(0xB00E) & 1)) {
+        QtUiCommonIdOperationPannelEnabled panel(base.get());
+        QtUiCommonIdValue off = Record(CAP_EXT_OPERATIONPANELENABLED, 8);
+        panel.Apply(&off, nullptr);
+        EXPECT_EQ(GuiNow(CAP_EXT_OPERATIONPANELENABLED) & 1, 0);
+        QtUiCommonIdValue on = Record(CAP_EXT_OPERATIONPANELENABLED, 7);
+        panel.Apply(&on, nullptr);
+        EXPECT_EQ(GuiNow(CAP_EXT_OPERATIONPANELENABLED) & 1, 1);
+    }
+}
+
+}  // namespace
