@@ -5,10 +5,16 @@
 // refuses throws and leaves the control showing the source's value.
 #include "source/tests/RealStackSource.h"
 
+#include "platform/testsupport/TestSupport.h"
+
 #include "gui/twsourcegui/GuiBase.h"
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/items/BasicSettingHandlers.h"
+#include "gui/twsourcegui/items/FeedingHandlers.h"
+#include "gui/twsourcegui/items/PatternDownloadHandlers.h"
+#include "gui/twsourcegui/items/ProcessingHandlers.h"
 #include "gui/twsourcegui/items/QtUiCommonIdManager.h"
+#include "gui/twsourcegui/widgets/CustomSlider.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
@@ -16,6 +22,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QTimer>
 #include <QWidget>
 
 #include <cmath>
@@ -157,6 +166,51 @@ TEST_F(GuiHandlers, ImageModeScanTypeAndPaperChoicesReachTheSource) {
     });
 }
 
+TEST_F(GuiHandlers, ImageProcessingChoicesReachTheSource) {
+    RunChoices(*this, {
+        {"static threshold", Make<QtUiCommonIdBinarizationMode>(), 0, 1, {{ICAP_BITDEPTHREDUCTION, 0}}, 1},
+        {"dynamic threshold", Make<QtUiCommonIdBinarizationMode>(), 0, 0, {{ICAP_BITDEPTHREDUCTION, 4}}, 0},
+        {"rotate 90", Make<QtUiCommonIdRotation>(), 0, 90, {{ICAP_AUTOMATICROTATE, 0}, {ICAP_ROTATION, 90, true}}, 2,
+         {ICAP_AUTOMATICROTATE}},
+        {"rotate automatically: the angle stays", Make<QtUiCommonIdRotation>(), 0, 999,
+         {{ICAP_AUTOMATICROTATE, 1}, {ICAP_ROTATION, 90, true}}, 0},
+        {"flip side: fanfold", Make<QtUiCommonIdFlipSideRotation>(), 0, 1, {{ICAP_FLIPROTATION, 1}}, 1},
+        {"hole punch on", Make<QtUiCommonIdHolePunchRemovalEnabled>(), ICAP_EXT_HOLEPUNCHREMOVAL, 2,
+         {{ICAP_EXT_HOLEPUNCHREMOVAL, 2}}, 1},
+        {"hole punch: fill white", Make<QtUiCommonIdHolePunchRemovalFillColor>(), ICAP_EXT_HOLEPUNCHREMOVAL, 1,
+         {{ICAP_EXT_HOLEPUNCHREMOVAL, 1}}, 1},
+        {"hole punch on again keeps the fill", Make<QtUiCommonIdHolePunchRemovalEnabled>(), ICAP_EXT_HOLEPUNCHREMOVAL,
+         2, {{ICAP_EXT_HOLEPUNCHREMOVAL, 1}}, 1},
+        {"hole punch off", Make<QtUiCommonIdHolePunchRemovalEnabled>(), ICAP_EXT_HOLEPUNCHREMOVAL, 0,
+         {{ICAP_EXT_HOLEPUNCHREMOVAL, 0}}, 0},
+        {"pattern removal", Make<QtUiCommonIdPatternRemoval>(), ICAP_EXT_PATTERNREMOVAL, 1,
+         {{ICAP_EXT_PATTERNREMOVAL, 1}}, -1},
+        {"image inverse", Make<QtUiCommonIdImageInverse>(), ICAP_EXT_IMAGEINVERSE, 1, {{ICAP_EXT_IMAGEINVERSE, 1}}, 1},
+    });
+}
+
+TEST_F(GuiHandlers, FeedingPrintingCodeAndJobChoicesReachTheSource) {
+    RunChoices(*this, {
+        // The signed values -1 and -2, read back through the buttons.
+        {"skip blank pages", Make<QtUiCommonIdBlankPage>(), 0, -1, {}, 1, {ICAP_AUTODISCARDBLANKPAGES}},
+        {"keep blank pages", Make<QtUiCommonIdBlankPage>(), 0, -2, {}, 0, {ICAP_AUTODISCARDBLANKPAGES}},
+        {"multifeed: detect", Make<QtUiCommonIdMultifeedEnabled>(), 0, 1, {{CAP_EXT_DOUBLEFEEDCONTROL, 1}}, -1},
+        {"multifeed: stop and show", Make<QtUiCommonIdMultifeedAction>(), 0, 1, {{CAP_EXT_DOUBLEFEEDACTION, 1}}, 1},
+        {"job control on", Make<QtUiCommonIdJobControlEnabled>(), CAP_JOBCONTROL, 1, {{CAP_JOBCONTROL, 1}}, 1},
+        {"job control off", Make<QtUiCommonIdJobControlEnabled>(), CAP_JOBCONTROL, 0, {{CAP_JOBCONTROL, 0}}, 0},
+        {"barcode search both ways", Make<QtUiCommonIdBarcodeDirection>(), 0, 2, {{ICAP_BARCODESEARCHMODE, 2}}, 2},
+        {"patch codes both ways", Make<QtUiCommonIdPatchCodeDirection>(), ICAP_PATCHCODESEARCHMODE, 3,
+         {{ICAP_PATCHCODESEARCHMODE, 3}}, -1},
+        {"imprinter on: bottom after", Make<QtUiCommonIdImprinterEnabled>(), 0, 1,
+         {{CAP_PRINTERENABLED, 1}, {CAP_PRINTER, 3}}, -1},
+        {"imprinter off", Make<QtUiCommonIdImprinterEnabled>(), 0, 0, {{CAP_PRINTERENABLED, 0}}, 0},
+        {"imprinter font: vertical bold", Make<QtUiCommonIdImprinterFont>(), 0, 4,
+         {{ICAP_EXT_ENDORSEBOLDFONT, 1}, {ICAP_EXT_ENDORSEFONT, 1}}, 4},
+        {"imprinter bottom to top", Make<QtUiCommonIdImprinterDirection>(), 0, 1, {{ICAP_EXT_ENDORSEDIRECT, 1}}, 1},
+        {"pre-pick on", Make<QtUiCommonIdPrePick>(), CAP_EXT_PREPICK, 1, {{CAP_EXT_PREPICK, 1}}, 1},
+    });
+}
+
 // A value the source refuses: Apply throws with the refused capability,
 // the writes before it stay, and the refresh shows what the source holds.
 TEST_F(GuiHandlers, RefusedChoicesLeaveTheSourcesValueShown) {
@@ -199,6 +253,7 @@ struct SpinItem {
         v.capability = cap;
         v.capability2 = unitCap;
         v.component = component;
+        spin->SetKind(kind);
         spin->SetRange(1, 1.0, 0.0, 100000.0, -100000.0);
         item = std::make_unique<QtUiCommonIdItem>(0, spin, nullptr, nullptr, nullptr, handler, v, spin, nullptr,
                                                   nullptr, tabs, 0, kind);
@@ -280,6 +335,215 @@ TEST_F(GuiHandlers, SpinBoxesFramesAndTabsFollowTheSource) {
         panel.Apply(&on, nullptr);
         EXPECT_EQ(GuiNow(CAP_EXT_OPERATIONPANELENABLED) & 1, 1);
     }
+}
+
+// A slider item as the window registers it, with the range of its setting.
+struct SliderItem {
+    SliderItem(QtUiCommonIdInterface* handler, TW_UINT16 cap) {
+        QtUiCommonIdValue v;
+        v.capability = cap;
+        slider->SetIntRange(-1000, 1000, 1, 1, 1, 0);
+        item = std::make_unique<QtUiCommonIdItem>(0, slider, nullptr, nullptr, slider, handler, v, nullptr, nullptr,
+                                                  nullptr, nullptr, 0, 2);
+    }
+    int Position() const { return slider->GetValueText().toInt(); }
+    QWidget page;
+    CustomSlider* slider = new CustomSlider(&page);
+    std::unique_ptr<QtUiCommonIdItem> item;
+};
+
+// A slider moved: the handler writes the capability as its scale says and
+// the refresh puts the slider where the source's value is.
+TEST_F(GuiHandlers, SlidersWriteTheirScaleAndShowTheSourcesValue) {
+    struct Case {
+        const char* what;
+        Factory make;
+        TW_UINT16 cap;
+        int32_t position;
+        double written;
+        int shown;
+    } cases[] = {
+        {"brightness 1", Make<QtUiCommonIdFix32Brightness>(), ICAP_BRIGHTNESS, 1, -127, 1},
+        {"brightness 128", Make<QtUiCommonIdFix32Brightness>(), ICAP_BRIGHTNESS, 128, 0, 128},
+        {"contrast, TWAIN: as brightness", Make<QtUiCommonIdFix32Contrast>(), ICAP_CONTRAST, 255, 127, 255},
+        {"contrast, ISIS scale: 50", Make<QtUiCommonIdFix32ContrastISIS>(), ICAP_CONTRAST, 50, 0, 50},
+        {"contrast, ISIS scale: 2", Make<QtUiCommonIdFix32ContrastISIS>(), ICAP_CONTRAST, 2, -124, 2},
+        {"threshold 0 writes 1", Make<QtUiCommonIdFix32Value>(), ICAP_THRESHOLD, 0, 1, 1},
+        {"threshold 200", Make<QtUiCommonIdFix32Value>(), ICAP_THRESHOLD, 200, 200, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!Has(c.cap)) continue;
+        std::unique_ptr<QtUiCommonIdInterface> handler(c.make(base.get()));
+        SliderItem slider(handler.get(), c.cap);
+        QtUiCommonIdValue change = Record(c.cap, c.position);
+        handler->Apply(&change, slider.item.get());
+        EXPECT_FLOAT_EQ(NowFloat(c.cap), static_cast<float>(c.written));
+        handler->Refresh(slider.item.get());
+        EXPECT_EQ(slider.Position(), c.shown);
+    }
+    // Shadow stays below the highlight last applied, highlight above the shadow.
+    if (Has(ICAP_SHADOW) && Has(ICAP_HIGHLIGHT)) {
+        QtUiCommonIdFix32ShadowHighlightValue pair(base.get());
+        QtUiCommonIdValue shadow = Record(ICAP_SHADOW, 255);
+        pair.Apply(&shadow, nullptr);
+        EXPECT_FLOAT_EQ(NowFloat(ICAP_SHADOW), 254.0f);
+        pair.SetValues(200, 255);
+        QtUiCommonIdValue highlight = Record(ICAP_HIGHLIGHT, 100);
+        pair.Apply(&highlight, nullptr);
+        EXPECT_FLOAT_EQ(NowFloat(ICAP_HIGHLIGHT), 201.0f);
+        EXPECT_EQ(pair.GetHighlight(), 201);
+    }
+}
+
+TEST(GuiContrastScale, PositionsAndContrastsMapBothWays) {
+    const std::pair<int, int> positions[] = {{0, 0}, {1, -127}, {2, -124}, {49, -4}, {50, 0}, {51, 1}, {52, 4}, {100, 127}};
+    for (const auto& [p, c] : positions) EXPECT_EQ(QtUiCommonIdFix32ContrastISIS::ContrastOfPosition(p), c) << p;
+    const std::pair<int, int> contrasts[] = {{-127, 1}, {-126, 1}, {-125, 2}, {0, 50}, {126, 100}, {127, 100}};
+    for (const auto& [c, p] : contrasts) EXPECT_EQ(QtUiCommonIdFix32ContrastISIS::PositionOfContrast(c), p) << c;
+    for (int p = 1; p <= 100; ++p)
+        EXPECT_EQ(QtUiCommonIdFix32ContrastISIS::PositionOfContrast(QtUiCommonIdFix32ContrastISIS::ContrastOfPosition(p)), p);
+}
+
+// The imprinter's text reaches the source; the refresh shows the source's
+// text only while the window asks for text refreshes.
+TEST_F(GuiHandlers, TemplateTextIsWrittenAndShownOnTextRefresh) {
+    if (!Has(CAP_PRINTERSTRING)) GTEST_SKIP() << "the model has no imprinter";
+    QtUiCommonIdLineEdit handler(base.get());
+    SpinItem edit(&handler, 15, CAP_PRINTERSTRING, 0, 0);
+    QtUiCommonIdValue change;
+    change.capability = CAP_PRINTERSTRING;
+    change.textRef = "Batch %05ud";
+    handler.Apply(&change, nullptr);
+    EXPECT_EQ(NowText(CAP_PRINTERSTRING), "Batch %05ud");
+    edit.spin->SetText("typed");
+    base->refreshFlags[6] = false;
+    handler.Refresh(edit.item.get());
+    EXPECT_EQ(edit.spin->GetValueText(), "typed");
+    base->refreshFlags[6] = true;
+    handler.Refresh(edit.item.get());
+    EXPECT_EQ(edit.spin->GetValueText(), "Batch %05ud");
+}
+
+// Answers the modal dialog the next call opens: a file dialog takes the
+// file given (an empty name cancels it), any other dialog is accepted or
+// cancelled. Counts the dialogs it saw.
+class DialogAnswer {
+public:
+    DialogAnswer(const QString& file, bool accept) : m_File(file), m_Accept(accept) {
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] { Poll(); });
+        m_Timer.start(10);
+    }
+    int Seen() const { return m_Seen; }
+
+private:
+    void Poll() {
+        QWidget* w = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (!dialog) return;
+        ++m_Seen;
+        if (auto* files = qobject_cast<QFileDialog*>(dialog); files && !m_File.isEmpty()) {
+            files->selectFile(m_File);
+            dialog->accept();
+        } else if (m_Accept && !qobject_cast<QFileDialog*>(dialog)) {
+            dialog->accept();
+        } else {
+            dialog->reject();
+        }
+    }
+    QString m_File;
+    bool m_Accept;
+    QTimer m_Timer;
+    int m_Seen = 0;
+};
+
+TEST_F(GuiHandlers, PatternFilesAreChosenBeforeTheirChoiceIsWritten) {
+    const std::string folder = plat::test::MakeTempDir("gui_patterns");
+    const std::string gamma = folder + "/curve.gma";
+    ASSERT_TRUE(plat::test::WriteFile(gamma, "gamma"));
+    const std::string dither = folder + "/dots.dth";
+    ASSERT_TRUE(plat::test::WriteFile(dither, "dither"));
+
+    struct Case {
+        const char* what;
+        Factory make;
+        TW_UINT16 cap;
+        int32_t value;
+        std::string file;  // the file the dialog answers; empty: cancelled
+        int dialogs;
+        std::vector<Write> writes;
+        TW_UINT16 fileCap;
+        std::string name;  // the file capability afterwards
+    } cases[] = {
+        {"automatic tone: no dialog", Make<QtUiCommonIdToneAdjustment>(), ICAP_AUTOBRIGHT, 1, "", 0,
+         {{ICAP_AUTOBRIGHT, 1}}, ICAP_EXT_CUSTGAMMAFILE, ""},
+        {"gamma download cancelled: nothing written", Make<QtUiCommonIdToneAdjustment>(), ICAP_EXT_PRESET, 4, "", 1,
+         {{ICAP_AUTOBRIGHT, 1}}, ICAP_EXT_CUSTGAMMAFILE, ""},
+        {"gamma download", Make<QtUiCommonIdToneAdjustment>(), ICAP_EXT_PRESET, 4, gamma, 1,
+         {{ICAP_EXT_PRESET, 4}}, ICAP_EXT_CUSTGAMMAFILE, gamma},
+        {"custom halftone cancelled", Make<QtUiCommonIdHalftone>(), 0, 4, "", 1, {{ICAP_BITDEPTHREDUCTION, 4}},
+         ICAP_EXT_CUSTHALFTONEFILE, ""},
+        {"custom halftone", Make<QtUiCommonIdHalftone>(), 0, 4, dither, 1, {{ICAP_BITDEPTHREDUCTION, 2}},
+         ICAP_EXT_CUSTHALFTONEFILE, dither},
+        {"dither pattern 2", Make<QtUiCommonIdHalftone>(), 0, 2, "", 0, {{ICAP_BITDEPTHREDUCTION, 1}},
+         ICAP_EXT_CUSTHALFTONEFILE, dither},
+    };
+    base->SetCapInt(ICAP_BITDEPTHREDUCTION, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool missing = !Has(c.fileCap);
+        for (const Write& w : c.writes) missing |= !Has(w.cap);
+        if (missing) continue;
+        std::unique_ptr<QtUiCommonIdInterface> handler(c.make(base.get()));
+        QtUiCommonIdValue record = Record(c.cap, c.value);
+        {
+            DialogAnswer answer(QString::fromStdString(c.file), true);
+            try {
+                handler->Apply(&record, nullptr);
+            } catch (const CapException& e) {
+                ADD_FAILURE() << "refused: cap 0x" << std::hex << e.GetCapId();
+            }
+            EXPECT_EQ(answer.Seen(), c.dialogs);
+        }
+        EXPECT_FALSE(base->IsMessageBoxOpen());
+        for (const Write& w : c.writes) EXPECT_DOUBLE_EQ(Read(w), w.value) << "cap 0x" << std::hex << w.cap;
+        EXPECT_EQ(NowText(c.fileCap), c.name);
+    }
+}
+
+TEST_F(GuiHandlers, DropoutColoursAreEditedBeforeTheFilterIsWritten) {
+    if (!Has(ICAP_FILTER) || !Has(ICAP_EXT_DROPOUTCOLOR3)) GTEST_SKIP() << "the model has no dropout colours";
+    QtUiCommonIdDropoutColorMode handler(base.get());
+    Buttons buttons(11);
+    handler.SetButtonList(&buttons.list);
+    // Red needs no dialog.
+    QtUiCommonIdValue red = Record(0, 1);
+    {
+        DialogAnswer answer("", false);
+        handler.Apply(&red, nullptr);
+        EXPECT_EQ(answer.Seen(), 0);
+    }
+    EXPECT_EQ(GuiNow(ICAP_FILTER), 0);
+    handler.Refresh(nullptr);
+    EXPECT_EQ(buttons.Checked(), 1);
+    // Custom colour 3: cancelled writes nothing; confirmed writes the
+    // colours back and then the filter.
+    QtUiCommonIdValue custom = Record(ICAP_EXT_DROPOUTCOLOR3, 9);
+    {
+        DialogAnswer answer("", false);
+        handler.Apply(&custom, nullptr);
+        EXPECT_EQ(answer.Seen(), 1);
+    }
+    EXPECT_EQ(GuiNow(ICAP_FILTER), 0);
+    {
+        DialogAnswer answer("", true);
+        handler.Apply(&custom, nullptr);
+        EXPECT_EQ(answer.Seen(), 1);
+    }
+    EXPECT_EQ(GuiNow(ICAP_FILTER), 0x8003);
+    EXPECT_FALSE(base->IsMessageBoxOpen());
+    handler.Refresh(nullptr);
+    EXPECT_EQ(buttons.Checked(), 9);
 }
 
 }  // namespace
