@@ -37,10 +37,8 @@ namespace {
 using realstack::RealStackSource;
 using namespace twsource;
 
-// Qt's font set-up keeps a fontconfig block for the life of the process.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
+// Qt's font set-up keeps a fontconfig block for the life of the process:
+// the program's leak suppression for it stands in GuiCapabilityTests.cpp.
 
 void App() {
     static int argc = 1;
