@@ -16,7 +16,7 @@ namespace ersdw {
 namespace {
 
 using ToMonoFn = int32_t (*)(const Tz4ImageInfo*, void*, Tz4ImageInfo*, void*);
-using ReleaseFn = int32_t (*)(Tz4ImageInfo*, int32_t, Tz4ImageInfo*, int32_t);
+using ReleaseFn = int32_t (*)(Tz4ImageInfo*, void*, Tz4ImageInfo*, void*);
 
 // Tz4gr2mo's two entries by ordinal, bound once from the library's folder.
 struct Gr2mo {
@@ -90,7 +90,7 @@ int32_t EraseShadow(Tz4ImageInfo* image, int32_t edgeType, int32_t position) {
         default: return kNotErased;
     }
     const auto release = [&] {
-        if (converted) Converter().release(&mono, 0, &mono, 0);
+        if (converted) Converter().release(&mono, nullptr, &mono, nullptr);
     };
 
     CABitmap source, search;

@@ -34,12 +34,14 @@ struct Straightened {
     }
 };
 
-// The gray-to-mono library's image, handed back on every path.
+// The gray-to-mono library's image and the two blocks of four words its
+// calls share, handed back on every path.
 struct MonoImage {
     UniteImage image{};
+    int32_t first[4] = {}, second[4] = {};
     bool made = false;
     ~MonoImage() {
-        if (made) CallReleaseMono(&image);
+        if (made) CallReleaseMono(nullptr, first, &image, second);
     }
 };
 
@@ -179,7 +181,7 @@ int32_t processCarrierSheetImage2(UniteImage* page, void** handle, const UniteIm
         g.bitsPerPixel = 8;
         g.stride = t.width;
         g.imageSize = t.width * t.height;
-        if (CallGrayToMono(&g, &b.image) < 0) return kCsNoMemory;
+        if (CallGrayToMono(&g, b.first, &b.image, b.second) < 0) return kCsNoMemory;
         b.made = true;
         b.image.format = t.format;
     }

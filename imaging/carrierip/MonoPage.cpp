@@ -74,7 +74,8 @@ int32_t convertColorToMono(const UniteImage& side, UniteImage* mono, const uint8
     g.imageSize = side.height * side.width;
     GreyRows(side, table, grey.get());
     *mono = UniteImage{};
-    if (CallGrayToMono(&g, mono) < 0) return -2;
+    int32_t block[8] = {};
+    if (CallGrayToMono(&g, block, mono, &block[4]) < 0) return -2;
     mono->format = side.format;
     return 0;
 }
@@ -96,7 +97,7 @@ int32_t makeMonoPage(CABitmap* page, const CABitmap& side, const ToneParam* tone
         page->xDpi = static_cast<uint16_t>(mono.xDpi);
         page->yDpi = static_cast<uint16_t>(mono.yDpi);
     }
-    CallReleaseMono(&mono);
+    CallReleaseMono(&mono, nullptr, &mono, nullptr);
     return rc;
 }
 

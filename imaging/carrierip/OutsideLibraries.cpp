@@ -19,7 +19,7 @@ Fn Bind(Fn* slot, const char* library, uint16_t ordinal) {
 }
 
 using ToMonoFn = int32_t (*)(const UniteImage*, void*, UniteImage*, void*);
-using ReleaseMonoFn = int32_t (*)(UniteImage*, int32_t, UniteImage*, int32_t);
+using ReleaseMonoFn = int32_t (*)(UniteImage*, void*, UniteImage*, void*);
 using EraseShadowFn = int32_t (*)(UniteImage*, int32_t, int32_t);
 using DeskewFn = int32_t (*)(const UniteImage*, void*, UniteImage*, void*);
 using JudgeFn = int32_t (*)(UniteImage*, int32_t*, int32_t*, int32_t*);
@@ -32,15 +32,14 @@ JudgeFn g_judge;
 
 }  // namespace
 
-int32_t CallGrayToMono(UniteImage* gray, UniteImage* mono) {
+int32_t CallGrayToMono(UniteImage* gray, void* first, UniteImage* mono, void* second) {
     ToMonoFn fn = Bind(&g_toMono, "Tz4gr2mo.dll", 1);
     if (!fn) return -1;
-    int32_t options[8] = {};
-    return fn(gray, options, mono, &options[4]);
+    return fn(gray, first, mono, second);
 }
 
-void CallReleaseMono(UniteImage* mono) {
-    if (ReleaseMonoFn fn = Bind(&g_releaseMono, "Tz4gr2mo.dll", 2)) fn(mono, 0, mono, 0);
+void CallReleaseMono(UniteImage* first, void* firstBlock, UniteImage* target, void* secondBlock) {
+    if (ReleaseMonoFn fn = Bind(&g_releaseMono, "Tz4gr2mo.dll", 2)) fn(first, firstBlock, target, secondBlock);
 }
 
 int32_t CallEraseShadow(UniteImage* image, int32_t direction, int32_t row) {

@@ -73,8 +73,11 @@ int32_t cropImageForColorSimplex(CABitmap* content, const UniteImage& side, cont
 
 // Calls of the outside libraries, bound by ordinal from the engine's
 // folder on first use. Unbound entries fail as their callers expect.
-int32_t CallGrayToMono(UniteImage* gray, UniteImage* mono);
-void CallReleaseMono(UniteImage* mono);
+// The converter's image of a grey one (ordinal 1: grey, first block,
+// target, second block) and its release (ordinal 2: first image, first
+// block, target, second block; the converter frees the target's pixels).
+int32_t CallGrayToMono(UniteImage* gray, void* first, UniteImage* mono, void* second);
+void CallReleaseMono(UniteImage* first, void* firstBlock, UniteImage* target, void* secondBlock);
 // eraseShadow of the shadow eraser; -1001 when it cannot be bound.
 int32_t CallEraseShadow(UniteImage* image, int32_t direction, int32_t row);
 // The deskew library: source turned by -angle into target, whose pixels it

@@ -119,6 +119,24 @@ TEST_F(SideAnalysis, ToneTables) {
     EXPECT_EQ(table[77], 77);
 }
 
+// The converter's image is handed back in both call forms the engine uses:
+// with the image given first and as target, and with only the target.
+TEST_F(SideAnalysis, ConverterImageIsReleasedInBothCallForms) {
+    drawn::SheetSpec spec;
+    spec.heightMm = 30;
+    const drawn::Side side = drawn::Draw(spec);
+    for (bool targetOnly : {false, true}) {
+        UniteImage mono{};
+        ASSERT_EQ(convertColorToMono(side.image, &mono, nullptr), 0);
+        ASSERT_NE(mono.bits, nullptr);
+        EXPECT_EQ(mono.bitsPerPixel, 1);
+        int32_t first[4] = {}, second[4] = {};
+        if (targetOnly) CallReleaseMono(nullptr, first, &mono, second);
+        else CallReleaseMono(&mono, nullptr, &mono, nullptr);
+        EXPECT_EQ(mono.bits, nullptr) << targetOnly;
+    }
+}
+
 TEST_F(SideAnalysis, BandErasingClearsBandMarkAndLineOnly) {
     drawn::SheetSpec spec;
     spec.heightMm = 80;

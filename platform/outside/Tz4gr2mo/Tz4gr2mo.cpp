@@ -38,7 +38,8 @@ TZ4GR2MO_API int32_t Tz4gr2moToMono(const Tz4ImageInfo* source, void*, Tz4ImageI
     return 0;
 }
 
-TZ4GR2MO_API int32_t Tz4gr2moRelease(Tz4ImageInfo* image, int32_t, Tz4ImageInfo*, int32_t) {
+TZ4GR2MO_API int32_t Tz4gr2moRelease(Tz4ImageInfo* first, void*, Tz4ImageInfo* target, void*) {
+    Tz4ImageInfo* image = target ? target : first;
     if (!image) return -1;
     std::free(image->data);
     image->data = nullptr;

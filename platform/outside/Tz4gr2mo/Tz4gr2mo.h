@@ -17,5 +17,7 @@ inline constexpr uint16_t kTz4gr2moOrdinalRelease = 2;
 // The options record (32 bytes) and its field pointer are not read. 0, or
 // negative on failure (-1 bad source, -2 no memory).
 TZ4GR2MO_API int32_t Tz4gr2moToMono(const Tz4ImageInfo* source, void* options, Tz4ImageInfo* out, void* field);
-// Ordinal 2: releases the pixels ordinal 1 allocated into image.
-TZ4GR2MO_API int32_t Tz4gr2moRelease(Tz4ImageInfo* image, int32_t, Tz4ImageInfo*, int32_t);
+// Ordinal 2: releases the pixels ordinal 1 allocated into target (callers
+// give the image as target, some also as first, others 0 there); with no
+// target, those of first. The blocks are not read.
+TZ4GR2MO_API int32_t Tz4gr2moRelease(Tz4ImageInfo* first, void* firstBlock, Tz4ImageInfo* target, void* secondBlock);
