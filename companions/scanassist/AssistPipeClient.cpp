@@ -161,3 +161,8 @@ uint32_t AssistPipeClient::SaveProfile() {
     std::vector<uint8_t> reply;
     return Command(assistpipe::kSaveProfile, {}, assistpipe::kReplyBytes[assistpipe::kSaveProfile], &reply);
 }
+
+uint32_t AssistPipeClient::Ping() {
+    std::vector<uint8_t> reply;
+    return Command(assistpipe::kCommand1, {}, assistpipe::kReplyBytes[assistpipe::kCommand1], &reply);
+}

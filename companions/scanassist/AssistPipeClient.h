@@ -45,6 +45,7 @@ public:
     uint32_t EndHistory();                                                                 // command 7
     uint32_t GetOwner(uint64_t* ownerHandle);                                              // command 8
     uint32_t SaveProfile();                                                                // command 9
+    uint32_t Ping();                                                                       // command 1
     bool IsOpen() const { return pipe != nullptr; }
     // How long a reply may take (the source answers an accept when the next
     // page is scanned).

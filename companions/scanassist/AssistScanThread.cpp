@@ -28,6 +28,11 @@ AssistScanThread::~AssistScanThread() {
 
 bool AssistScanThread::IsConnected() const { return client && client->IsOpen(); }
 
+uint32_t AssistScanThread::Ping() {
+    if (isRunning()) return 0;
+    return client ? client->Ping() : InvalidHandle();
+}
+
 void AssistScanThread::SetReplyBound(uint32_t ms) {
     if (client) client->SetReplyBound(ms);
 }

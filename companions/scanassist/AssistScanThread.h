@@ -58,6 +58,9 @@ public:
     int32_t CentreIndex() const { return centreIndex; }
     uint64_t OwnerHandle() const { return ownerHandle; }
     bool IsConnected() const;
+    // Tells the source that the window is still there (between jobs only;
+    // nothing while a job runs): 0, or the error of the pipe.
+    uint32_t Ping();
     // How long one reply may take.
     void SetReplyBound(uint32_t ms);
 

@@ -1,35 +1,61 @@
 // scanassist: the assisted-scan window program. The data source starts it
-// with the name of its pipe ("scanassist  <pipe>"). With SCANASSIST_SCRIPT
-// set it runs that script without a window (tests), logging the replies to
+// with the name of its pipe ("scanassist  <pipe>") and the entries DsType
+// and LanguageID in its environment. With SCANASSIST_SCRIPT set it runs that
+// script of pipe requests without a window (tests), logging the replies to
 // SCANASSIST_LOG; with SCANASSIST_JOBS it runs that list of pipe-thread
-// jobs, logging the thread's signals to SCANASSIST_LOG.
+// jobs, logging the thread's signals; with SCANASSIST_UI the window performs
+// the actions of that script (see ScanAssistDrive.h).
 #include "companions/scanassist/AssistPipeClient.h"
+#include "companions/scanassist/AssistedScanMode.h"
+#include "companions/scanassist/ScanAssistDrive.h"
 #include "companions/scanassist/ScanAssistJobs.h"
 #include "companions/scanassist/ScanAssistScript.h"
-#include "companions/scanassist/ScanAssistWindow.h"
+#include "gui/twsourcegui/helpers/TranslatorFile.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QToolTip>
 
 #include <cstdlib>
 #include <string>
 
+namespace {
+const char* Env(const char* name) { return std::getenv(name); }
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc < 2) return 1;
-    if (const char* jobs = std::getenv("SCANASSIST_JOBS")) {
-        const char* log = std::getenv("SCANASSIST_LOG");
+    if (const char* jobs = Env("SCANASSIST_JOBS")) {
+        const char* log = Env("SCANASSIST_LOG");
         return RunJobs(argv[1], jobs, log ? log : "/dev/null");
     }
-    AssistPipeClient client;
-    if (!client.Open(argv[1])) return 1;
-    if (const char* script = std::getenv("SCANASSIST_SCRIPT")) {
-        const char* log = std::getenv("SCANASSIST_LOG");
+    if (const char* script = Env("SCANASSIST_SCRIPT")) {
+        AssistPipeClient client;
+        if (!client.Open(argv[1])) return 1;
+        const char* log = Env("SCANASSIST_LOG");
         return RunScript(client, script, log ? log : "/dev/null");
     }
     QApplication app(argc, argv);
-    ScanAssistWindow window(client);
-    window.show();
-    if (!window.Start()) return 1;
-    const int rc = app.exec();
-    client.Close();
+    const QString japanese = QStringLiteral("メイリオ");
+    QFont::insertSubstitution(japanese, QStringLiteral("Meiryo"));
+    QFont tipFont;
+    tipFont.setFamilies({QStringLiteral("Meiryo")});
+    QToolTip::setFont(tipFont);
+    CustomTranslator assistTranslator;
+    CustomTranslator libraryTranslator;
+    assistTranslator.LoadTranslation(&app, QStringLiteral("AssistedScan_"));
+    libraryTranslator.LoadTranslation(&app, QStringLiteral("QtLib_"));
+    // The magnification box reads and writes a decimal point in English.
+    const bool englishUi = TranslatorFile::IsEnglishLanguage();
+    int rc = 0;
+    {
+        AssistedScanMode window(QString::fromLocal8Bit(argv[1]), englishUi);
+        if (const char* drive = Env("SCANASSIST_UI")) {
+            const char* log = Env("SCANASSIST_LOG");
+            DriveWindow(window, drive, log ? log : "/dev/null");
+        }
+        rc = app.exec();
+    }
+    QFont::removeSubstitutions(japanese);
     return rc;
 }

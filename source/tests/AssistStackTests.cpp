@@ -9,7 +9,9 @@
 #include "source/core/CustomVocabulary.h"
 #include "source/engine/AssistScanThread.h"
 
+#include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
+#include "platform/config/Registry.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/tests/TwainTestSupport.h"
 #include "platform/ui/MessageBox.h"
@@ -28,6 +30,13 @@
 #include <vector>
 
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
+
+// Known fault of the engine, not of the window: at the end of an assisted
+// scan whose window fetched every candidate, page images of the assisted
+// pipeline (one per new page, more after further steps) are never freed.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:OnxipCommonAllocImage\nleak:CScanEngine::QueueFilePages\n";
+}
 
 namespace {
 
@@ -91,6 +100,7 @@ protected:
         app_.CloseDsm();
         unsetenv("SCANASSIST_SCRIPT");
         unsetenv("SCANASSIST_LOG");
+        unsetenv("SCANASSIST_UI");
         std::remove((kCoreDir + "/OnxipDefaultScan.onxs").c_str());
     }
 
@@ -326,6 +336,72 @@ TEST_F(AssistStack, AWindowThatStopsTakingPartFailsTheScanInTime) {
         EndFailedBatch();
     }
     AssistScanThread::defaultBounds = saved;
+}
+
+// One assisted scan with the real window program, offscreen, driven as a
+// user would drive it: every job of the window runs against the source from
+// the connection through the adjustment of each page to the end, and the
+// adjusted pages reach the application.
+TEST_F(AssistStack, TheWindowAdjustsEachPageToTheEnd) {
+    unsetenv("SCANASSIST_SCRIPT");
+    setenv("SCANASSIST_UI", script_.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The product's assisted-scan unit makes the candidates.
+    std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
+        << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU|OnxipDropoutColor\nIPU|OnxipOutsideUnits\n"
+           "IPU-END\nSCAN-GRAY-DEVICE|ALL\n";
+    plat::HKEY key = nullptr;
+    ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup", 0,
+                                   nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              plat::ERROR_SUCCESS);
+    plat::RegCloseKey(key);
+    // Small pages keep the window's image work short.
+    ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
+    for (TW_UINT16 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
+        capstest::AppCap res(id, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(50, 0));
+        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &res.cap), TWRC_SUCCESS) << Status();
+    }
+    // Page 1: a candidate, a larger step, undo (the source answers with the
+    // candidate change, which the window replays), a reset, then accept.
+    // Page 2: a candidate and the keyboard's accept; the source ends the
+    // batch when the window asks for a third page, and the window closes.
+    ASSERT_NO_FATAL_FAILURE(AssistedBatch(2, "click 0\nstep 4\nundo\nreset\nsave\nclick 8\nreturn\n"));
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status() << "\n" << LogText();
+        int32_t width = 0, height = 0;
+        ASSERT_EQ(Transfer(&width, &height), TWRC_XFERDONE) << Status() << ShownBoxes() << "\n" << LogText();
+        EXPECT_EQ(width, info.ImageWidth);
+        EXPECT_LT(width, 500);
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
+        if (page == 1 && p.Count != 0) {
+            int32_t w = 0, h = 0;
+            EXPECT_NE(Transfer(&w, &h), TWRC_XFERDONE);
+            ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+        }
+    }
+    unsetenv("SCANASSIST_UI");
+    // The program ends after the last page.
+    std::string log;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((log = LogText()).find("closed") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Grey pages: brightness and contrast candidates (mode 1), nine of them.
+    EXPECT_EQ(log,
+              "job 0 mode 1 count 9 back 0 forward 0\n"
+              "do click 0\njob 5 mode 1 count 9 back 1 forward 0\n"
+              "do step 4\njob 4 mode 1 count 9 back 1 forward 0\n"
+              "do undo\njob 5 mode 1 count 9 back 1 forward 1\n"
+              "do reset\njob 6 mode 1 count 9 back 0 forward 0\n"
+              "do save\njob 7 mode 1 count 9 back 0 forward 0\n"
+              "do click 8\njob 5 mode 1 count 9 back 1 forward 0\n"
+              "do return\njob 7 mode 1 count 9 back 0 forward 0\n"
+              "closed\n");
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    EXPECT_EQ(Current(CAP_AUTOSCAN), autoScanBefore_);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // for the data source: which requests each job sends, which images it
 // fetches, what it signals, and how failures end a job.
 #include "companions/scanassist/AssistScanThread.h"
+#include "companions/scanassist/tests/FakeAssistSource.h"
 #include "companions/scanassist/tests/WidgetTestSupport.h"
 #include "source/engine/AssistPipeProtocol.h"
 
@@ -22,124 +23,8 @@
 namespace {
 
 using namespace assistpipe;
-
-// One request as the server saw it.
-struct Seen {
-    uint32_t command;
-    std::vector<uint32_t> words;
-};
-
-// A pipe server that answers every request from the current settings.
-class FakeSource {
-public:
-    FakeSource() {
-        static std::atomic<int> serial{0};
-        name = "\\\\.\\pipe\\assistThreadTest_" + std::to_string(plat::GetCurrentProcessId()) + "_" +
-               std::to_string(serial++);
-        pipe = plat::CreateNamedPipe(name.c_str(), plat::PIPE_ACCESS_DUPLEX,
-                                     plat::PIPE_TYPE_MESSAGE | plat::PIPE_READMODE_MESSAGE | plat::PIPE_WAIT, 1, 0, 0,
-                                     100);
-        server = std::thread([this] { Serve(); });
-    }
-    ~FakeSource() {
-        stop = true;
-        server.join();
-        if (pipe) plat::CloseHandle(pipe);
-    }
-    std::vector<Seen> Requests() {
-        std::lock_guard<std::mutex> lock(mutex);
-        return seen;
-    }
-    void ClearRequests() {
-        std::lock_guard<std::mutex> lock(mutex);
-        seen.clear();
-    }
-    // Closes the server's end: the next request finds the pipe broken.
-    void Close() {
-        stop = true;
-        server.join();
-        plat::CloseHandle(pipe);
-        pipe = nullptr;
-        server = std::thread([] {});
-    }
-    std::string name;
-    std::atomic<uint32_t> mode{8};
-    std::atomic<uint32_t> adjustResult{0};
-    std::atomic<uint32_t> lastPage{0};
-    int32_t history[5] = {1, 0, 0, 0, 3};  // kind, direction, position, tab, step
-    bool historyMore = true;
-
-private:
-    void Serve() {
-        while (!stop && !plat::ConnectNamedPipe(pipe, 50) && plat::GetLastError() == plat::ERROR_TIMEOUT) {
-        }
-        plat::SetPipeReadTimeout(pipe, 50);
-        uint8_t request[kMaxRequestBytes + 1];
-        while (!stop) {
-            plat::DWORD got = 0;
-            if (!plat::ReadFile(pipe, request, sizeof request, &got)) {
-                if (plat::GetLastError() == plat::ERROR_TIMEOUT) continue;
-                return;
-            }
-            uint32_t command = 0;
-            if (CheckRequest(request, got, &command) != Check::kOk) return;
-            Seen s{command, {}};
-            for (uint32_t i = 0; i < kRequestPayload[command] / 4; ++i) s.words.push_back(PayloadWord(request, i));
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                seen.push_back(s);
-            }
-            if (command == kEnd) continue;
-            Answer(command, s.words);
-        }
-    }
-    void Answer(uint32_t command, const std::vector<uint32_t>& words) {
-        uint8_t out[kHeadBytes + kImagePathBytes + 8] = {};
-        std::memcpy(out, kReplyTag, 4);
-        uint32_t result = 0;
-        uint8_t* f = out + kHeadBytes;
-        switch (command) {
-        case kAdjust: {
-            result = adjustResult;
-            const uint32_t m = mode;
-            std::memcpy(f, &m, 4);
-            f[4] = 1;
-            break;
-        }
-        case kGetImage: {
-            const std::string path = "/pages/image" + std::to_string(static_cast<int32_t>(words[0])) + ".bmp";
-            std::memcpy(f, path.c_str(), path.size());
-            const uint32_t limits[2] = {words[0] == 0 ? 0u : 1u, 1};
-            std::memcpy(f + kImagePathBytes, limits, 8);
-            break;
-        }
-        case kAcceptPage: {
-            const uint32_t last = lastPage;
-            std::memcpy(f, &last, 4);
-            break;
-        }
-        case kHistoryStep:
-            std::memcpy(f, history, 20);
-            f[20] = historyMore ? 1 : 0;
-            break;
-        case kGetOwner: {
-            const uint32_t owner = 0x4242;
-            std::memcpy(f, &owner, 4);
-            break;
-        }
-        default: break;
-        }
-        std::memcpy(out + 4, &result, 4);
-        plat::DWORD written = 0;
-        plat::WriteFile(pipe, out, kReplyBytes[command], &written);
-    }
-
-    plat::HANDLE pipe = nullptr;
-    std::thread server;
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::vector<Seen> seen;
-};
+using assisttest::FakeSource;
+using assisttest::Seen;
 
 class AssistScanThreadTest : public ::testing::Test {
 protected:
