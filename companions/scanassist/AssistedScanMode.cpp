@@ -403,8 +403,10 @@ void AssistedScanMode::on_SaveButton_clicked() {
     suppressTabSignal = true;
     tabBar->setCurrentIndex(1);
     suppressTabSignal = false;
-    StartJob(kJobAccept, 0, 0, 0);
+    // The progress dialog's handle goes with the job (set before the thread
+    // runs, so that it is never written while the thread reads it).
     thread->SetProgressWindow(HandleValue(progressHandle));
+    StartJob(kJobAccept, 0, 0, 0);
 }
 
 void AssistedScanMode::on_SaveProfileButton_clicked() {
