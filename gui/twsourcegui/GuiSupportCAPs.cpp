@@ -3,6 +3,7 @@
 #include "gui/twsourcegui/ScannerFamily.h"
 #include "gui/twsourcegui/SourceAccess.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/streams/GuiMultiImageState.h"
 #include "gui/twsourcegui/validlists/GuiValidLists.h"
 
 #include "platform/twain/TwainCapabilities.h"
@@ -133,14 +134,15 @@ bool GuiBase::IsCustomA069On() {
 }
 
 bool GuiBase::GetEdgeCorrectionState() {
-    if (edgeCorrectionSupported && GuiCapValue(m_Source, ICAP_EXT_EDGECORRECTIONENABLED).GetCurrentItem16() == 1)
+    // The on/off lists the edge controls show: corrected edges first, else
+    // filled edges.
+    if (edgeCorrectionSupported && GuiOnOffList(m_Source, ICAP_EXT_EDGECORRECTIONENABLED).GetCurrentIndex() == 1)
         return true;
-    return GuiCapValue(m_Source, ICAP_EXT_PAGEEDGEFILLERENABLED).GetCurrentItem16() == 1;
+    return GuiOnOffList(m_Source, ICAP_EXT_PAGEEDGEFILLERENABLED).GetCurrentIndex() == 1;
 }
 
 bool GuiBase::IsCurrentStreamUnused() {
-    // The multi-image mode (1-4) of the setting's value, not the value itself.
-    const int32_t mode = GuiMultiImageModeOf(GuiCapValue(m_Source, ICAP_EXT_MULTIIMAGESETTING).GetCurrentItem16());
+    const int32_t mode = GuiMultiImageState(this).GetMultiImageMode();
     if (mode == 3) {
         currentStreamUnused = GuiCapValue(m_Source, kStreamImageMode).GetCurrentItem16() == kNoImageMode;
         currentStreamKind = GuiCapValue(m_Source, kStreamKind).GetCurrentItem16();
@@ -157,7 +159,10 @@ bool GuiBase::IsCurrentStreamUnused() {
 
 void GuiBase::ApplyOperationPanelConfig() {
     if (!operationPanelSupported) return;
-    const uint32_t mask = GuiCapValue(m_Source, kPanelFunctions).GetItem();
+    // The panel functions the device has, as the panel's bit list reads them.
+    GuiOneValueList functions(m_Source, kPanelFunctions);
+    functions.BuildValidList();
+    const auto mask = static_cast<uint32_t>(functions.GetCurrentIndex());
     GuiSystemSettings settings;
     const uint32_t scan = static_cast<uint32_t>(GuiSettingsKey::Value(settings, kHWScanBtnEnabled).toInt());
     const uint32_t sendTo = static_cast<uint32_t>(GuiSettingsKey::Value(settings, kHWSendToBtnEnabled).toInt());

@@ -62,7 +62,7 @@ constexpr char kNoticeButtonStyle[] =
 // ---- start-up ----
 
 int16_t QT_UI::DisplayTWAINGUI(TW_USERINTERFACE request, bool setupOnly, bool indicators, int32_t environment) {
-    CTWAIN_UI::DisplayTWAINGUI(request, setupOnly, indicators, environment);
+    if (const int16_t base = CTWAIN_UI::DisplayTWAINGUI(request, setupOnly, indicators, environment)) return base;
     // Setting up only always shows the window.
     if (setupOnly) m_ShowUI = 1;
     const bool showWindow = m_ShowUI != 0;
@@ -119,7 +119,7 @@ int16_t QT_UI::DisplayTWAINGUI(TW_USERINTERFACE request, bool setupOnly, bool in
         CreateUISettings();
         CreateCScanSetting();
     }
-    if (toolkit) m_Bridge = new AssistedScanInterfaceObject(this, m_Host);
+    m_Bridge = new AssistedScanInterfaceObject(this, m_Host);
     return 0;
 }
 

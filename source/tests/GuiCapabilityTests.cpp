@@ -118,7 +118,16 @@ TEST_F(GuiCapabilities, FlagsAndQueriesFollowTheModel) {
     GuiCapBoolEnum feeder(ds.get(), CAP_FEEDERENABLED);
     EXPECT_EQ(feeder.GetCurrent(), 1);
     EXPECT_TRUE(base.IsCarrierMediaNonZero());
-    EXPECT_NO_THROW(base.GetEdgeCorrectionState());
+    // Edges corrected or filled, as the source holds them.
+    if (ds->findCapability(ICAP_EXT_PAGEEDGEFILLERENABLED, false, CALLMODE_GUI)) {
+        base.SetCapInt(ICAP_EXT_PAGEEDGEFILLERENABLED, 1);
+        EXPECT_TRUE(base.GetEdgeCorrectionState());
+        base.SetCapInt(ICAP_EXT_PAGEEDGEFILLERENABLED, 0);
+        EXPECT_EQ(base.GetEdgeCorrectionState(),
+                  base.edgeCorrectionSupported && GuiNow(ICAP_EXT_EDGECORRECTIONENABLED) == 1);
+    } else {
+        EXPECT_THROW(base.GetEdgeCorrectionState(), CapException);
+    }
     EXPECT_NO_THROW(base.IsCurrentStreamUnused());
 }
 

@@ -13,6 +13,7 @@
 #include "source/core/CustomVocabulary.h"
 
 #include "gui/twsourcegui/tests/GuiTestApp.h"
+#include "platform/testsupport/WindowShot.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdlib>
@@ -209,7 +211,14 @@ TEST_F(GuiCapAccess, RefusedSetsThrowAndTheBoxNamesThem) {
     EXPECT_EQ(GuiBase::CapErrorText(CapException(2, 0xA03E)), QString("Illegal format or data in download file."));
     EXPECT_EQ(GuiBase::CapErrorText(CapException(2, 0xB00A)), QString("Internal Error\nCapID=0xB00A , ErrorID=2"));
 
-    // The box: a warning with Ok only.
+    // Without the pixel scale the window's access cannot be built.
+    g.caps.erase(ICAP_EXT_PIXELSCALE);
+    EXPECT_THROW(GuiBase{Owner()}, CapException);
+}
+
+// The warning box that reports a refusal (a picture under Xvfb).
+TEST_F(GuiCapAccess, ScreenshotRefusalBoxIsAWarningWithOk) {
+    GuiBase base(Owner());
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QTimer::singleShot(0, [&] {
@@ -219,16 +228,14 @@ TEST_F(GuiCapAccess, RefusedSetsThrowAndTheBoxNamesThem) {
             text = box->text();
             icon = box->icon();
             EXPECT_EQ(box->buttons().size(), 1);
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Ok));
+            plat::test::TakeWindowShot(box, "twsourcegui_capability_refused");
             box->button(QMessageBox::Ok)->click();
         }
     });
     base.ShowCapErrorMessage(CapException(1, ICAP_XRESOLUTION));
     EXPECT_EQ(text, QString("Internal Error\nCapID=0x1118 , ErrorID=1"));
     EXPECT_EQ(icon, QMessageBox::Warning);
-
-    // Without the pixel scale the window's access cannot be built.
-    g.caps.erase(ICAP_EXT_PIXELSCALE);
-    EXPECT_THROW(GuiBase{Owner()}, CapException);
 }
 
 TEST_F(GuiCapAccess, DoubleFeedControlOfferingOnlyOffIsUnsupported) {
@@ -283,6 +290,10 @@ TEST_F(GuiCapAccess, QueriesFollowTheSupportedFlags) {
     EXPECT_FALSE(base.GetEdgeCorrectionState());
     g.caps[ICAP_EXT_PAGEEDGEFILLERENABLED] = Enum16(TWTY_BOOL, {0, 1}, 1);
     EXPECT_TRUE(base.GetEdgeCorrectionState());
+    g.caps[ICAP_EXT_PAGEEDGEFILLERENABLED] = Enum16(TWTY_BOOL, {0, 1}, 0);
+    g.caps[ICAP_EXT_EDGECORRECTIONENABLED] = Enum16(TWTY_BOOL, {0, 1}, 1);
+    EXPECT_FALSE(base.GetEdgeCorrectionState());  // correction unsupported when the window was built
+    EXPECT_TRUE(GuiBase(Owner()).GetEdgeCorrectionState());
 
     // The stream edited in multi-image output has no image mode; other
     // modes have none unused; an unknown mode keeps the last answer.

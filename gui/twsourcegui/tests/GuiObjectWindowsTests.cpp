@@ -274,6 +274,31 @@ TEST_F(GuiObjectWindows, ContinueQuestionIsYesOnlyWithYes) {
     EXPECT_FALSE(ui->ExecCustomMessageBox());
 }
 
+// The notice that the assisted scan must be closed first (a picture under
+// Xvfb); without the windows nothing is shown.
+TEST_F(GuiObjectWindows, ScreenshotCloseAssistedScanNotice) {
+    ui->ShowCloseAssistMessage();
+    ASSERT_EQ(Enable(1), 0);
+    QString text, style;
+    bool open = false;
+    WhenShown([&](QWidget* w) {
+        auto* box = static_cast<QMessageBox*>(w);
+        text = box->text();
+        open = ui->IsMessageBoxOpen();
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        EXPECT_EQ(box->buttons().size(), 1);
+        EXPECT_EQ(box->parentWidget(), ui->GetEasyModeInstance());
+        style = box->button(QMessageBox::Ok)->styleSheet();
+        plat::test::TakeWindowShot(box, "twsourcegui_close_assisted_scan");
+        box->button(QMessageBox::Ok)->click();
+    });
+    ui->ShowCloseAssistMessage();
+    EXPECT_EQ(text, "Please close Assisted Scan first.");
+    EXPECT_TRUE(open);
+    EXPECT_FALSE(ui->IsMessageBoxOpen());
+    EXPECT_TRUE(style.contains("min-height:23px;font-family:Meiryo"));
+}
+
 TEST_F(GuiObjectWindows, ProfileRightsDecideWhatClosingStores) {
     // Administrators only: the store grants writes itself (flags 0).
     SetConfig("Config/SettingFileSetting", 0);
