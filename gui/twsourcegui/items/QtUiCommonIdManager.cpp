@@ -1,5 +1,6 @@
 #include "gui/twsourcegui/items/QtUiCommonIdManager.h"
 
+#include "gui/twsourcegui/items/QtUiItemTable.h"
 #include "gui/twsourcegui/widgets/CheckBoxList.h"
 #include "gui/twsourcegui/widgets/CustomGroupBox.h"
 #include "gui/twsourcegui/widgets/CustomSlider.h"
@@ -7,6 +8,8 @@
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QTabBar>
 #include <QWidget>
 
@@ -94,5 +97,76 @@ void QtUiCommonIdManager::SetToolTips(int32_t kind, QWidget* toolTipWidget, Cust
     default:
         if (toolTipWidget) toolTipWidget->setToolTip(rich);
         return;
+    }
+}
+
+void QtUiCommonIdManager::RegisterAll(const QtUiItemBindings& bindings) {
+    QHash<QString, QWidget*> byName;
+    if (bindings.form) {
+        const auto children = bindings.form->findChildren<QWidget*>();
+        for (QWidget* w : children)
+            if (!w->objectName().isEmpty() && !byName.contains(w->objectName())) byName.insert(w->objectName(), w);
+    }
+    const auto find = [&byName](const char* name) -> QWidget* {
+        return *name ? byName.value(QLatin1String(name), nullptr) : nullptr;
+    };
+    for (QtUiUniqueID id = 0; id < kQtUiItemCount; ++id) {
+        const QtUiItemRow& row = QtUiItemTableRow(id);
+        QWidget* widget = find(row.objectName);
+        auto* settingButton = qobject_cast<Lv2CustomButton*>(find(row.settingButton));
+        QtUiCommonIdInterface* handler =
+            row.handlerSlot && bindings.handlers ? bindings.handlers[row.handlerSlot - 1] : nullptr;
+        QtUiCommonIdValue value;
+        value.value = row.value;
+        value.component = row.component;
+        value.capability = row.capability;
+        value.capability2 = row.capability2;
+        if (*row.caption) value.text = QCoreApplication::translate("AddHookMode", row.caption);
+
+        QWidget* toolTipWidget = widget;
+        Lv3CustomButton* choiceButton = nullptr;
+        CustomSlider* slider = nullptr;
+        CustomSpinBox* spinBox = nullptr;
+        CheckBoxList* checkBoxList = nullptr;
+        CustomGroupBox* groupBox = nullptr;
+        CustomTabBar* tabBar = nullptr;
+        switch (row.kind) {
+        case 4:
+            settingButton = qobject_cast<Lv2CustomButton*>(widget);
+            break;
+        case 5:
+        case 21:
+            choiceButton = qobject_cast<Lv3CustomButton*>(widget);
+            break;
+        case 6:
+        case 7:
+            slider = qobject_cast<CustomSlider*>(widget);
+            break;
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+        case 15:
+            spinBox = qobject_cast<CustomSpinBox*>(widget);
+            break;
+        case 17:
+            checkBoxList = id == 430 ? bindings.patchCodeList : bindings.barcodeList;
+            break;
+        case 18:
+            groupBox = qobject_cast<CustomGroupBox*>(widget);
+            break;
+        case 19:
+            tabBar = qobject_cast<CustomTabBar*>(widget);
+            break;
+        default:
+            break;
+        }
+        const char* tip = QtUiToolTipSourceText(id);
+        Register(row.kind, id, toolTipWidget, settingButton, choiceButton, slider, spinBox, checkBoxList, groupBox,
+                 tabBar, handler, value, row.previewClass,
+                 *tip ? QCoreApplication::translate("ToolTipText", tip) : QString());
     }
 }

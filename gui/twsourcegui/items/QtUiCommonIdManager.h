@@ -94,6 +94,16 @@ public:
     QtUiCommonIdValue value;
 };
 
+// What the item table is bound to: the widget whose descendants carry the
+// table's object names, the window's handler objects by number (entry n - 1
+// holds handler n, null where none exists) and the two check-box lists.
+struct QtUiItemBindings {
+    QWidget* form = nullptr;
+    QtUiCommonIdInterface* const* handlers = nullptr;
+    CheckBoxList* patchCodeList = nullptr;
+    CheckBoxList* barcodeList = nullptr;
+};
+
 class TWSOURCEGUI_API QtUiCommonIdManager {
 public:
     // An empty registry for the ids 0 to capacity - 1.
@@ -112,6 +122,11 @@ public:
                   CheckBoxList* checkBoxList, CustomGroupBox* groupBox, CustomTabBar* tabBar,
                   QtUiCommonIdInterface* handler, const QtUiCommonIdValue& value, int32_t previewClass,
                   const QString& toolTip);
+    // Registers the window's item table, ids 0 to 523 in ascending order:
+    // each row's widgets found by object name, its handler by number, its
+    // tab caption translated ("AddHookMode") and its tool tip translated
+    // ("ToolTipText"). A widget the form lacks is registered as null.
+    void RegisterAll(const QtUiItemBindings& bindings);
     // The item registered under id; null for an unregistered or out-of-range id.
     QtUiCommonIdItem* GetItem(QtUiUniqueID id) const;
     // The tool-tip widget of every registration in registration order, null

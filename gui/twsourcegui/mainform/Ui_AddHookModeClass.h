@@ -1,8 +1,8 @@
 // The generated form of the detailed settings window: its widgets, made
-// with the object names the item table binds. The form holds the top-bar
-// profile list and option menu and the three tab bars; the buttons,
-// sliders, spin boxes, group box and check boxes of the pages are added
-// with their control classes.
+// with the object names the item table binds. The top-bar profile list,
+// option menu and the three tab bars are members; the buttons, sliders, spin
+// boxes, group box, check boxes and caption labels of the bars and pages are
+// children of Pages, found by object name.
 #pragma once
 
 #include "gui/twsourcegui/TwsourceGui.h"
@@ -21,4 +21,5 @@ public:
     CustomTabBar* IndividualTabBar = nullptr;
     CustomTabBar* MultiStreamTabBar = nullptr;
     CustomTabBar* PaperLengthDetectionTabBar = nullptr;
+    QWidget* Pages = nullptr;
 };
