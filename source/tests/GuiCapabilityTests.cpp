@@ -8,11 +8,19 @@
 #include "gui/twsourcegui/GuiBase.h"
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/items/FeedingHandlers.h"
+#include "gui/twsourcegui/items/ProcessingHandlers.h"
 #include "gui/twsourcegui/items/QtUiCommonIdInterface.h"
 #include "gui/twsourcegui/items/QtUiCommonIdManager.h"
+#include "gui/twsourcegui/items/QtUiItemTable.h"
+#include "gui/twsourcegui/mainwindow/AddHookMode.h"
+#include "gui/twsourcegui/mainwindow/AddHookModeItems.h"
+#include "gui/twsourcegui/messages/GuiMessageLabel.h"
 #include "gui/twsourcegui/streams/GuiMultiImageState.h"
 #include "gui/twsourcegui/streams/IndividualSettingsCollection.h"
 #include "gui/twsourcegui/validlists/GuiValidLists.h"
+#include "gui/twsourcegui/widgets/CheckBoxList.h"
+#include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 #include "gui/twsourcegui/widgets/PushButtonList.h"
 
@@ -22,6 +30,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <cfloat>
@@ -456,6 +465,211 @@ TEST_F(GuiStack, AClickedButtonReachesTheSourceAndARefusalLeavesTheSourcesChoice
         EXPECT_EQ(edgeList.GetEnabledList(), expected);
         EXPECT_EQ(edgeOn.isChecked(), GuiNow(ICAP_EXT_EDGECORRECTIONENABLED) == 1);
     }
+}
+
+// The restriction messages over the same source: the conditions come from
+// the source's settings, and a registered group of buttons is restricted,
+// labelled and guarded by them.
+class RestrictionMessages : public GuiStack {
+public:
+    // A button group with the given item ids, all offered and selectable,
+    // under a guard button, a label and a companion frame.
+    struct Group {
+        explicit Group(std::initializer_list<int> ids) : buttons(static_cast<unsigned>(ids.size())) {
+            for (int id : ids) {
+                auto* b = new Lv3CustomButton(&page);
+                b->id = id;
+                buttons.Add(b);
+            }
+            buttons.SetValidList(QList<bool>(static_cast<int>(ids.size()), true), 0);
+            buttons.SetEnabledList(QList<bool>(static_cast<int>(ids.size()), true));
+            page.show();
+        }
+        RestrictionEntry* Entry(uint32_t flags, int32_t page = 1, int32_t kind = 1) {
+            auto* e = new RestrictionEntry;
+            e->page = page;
+            e->guard = guard;
+            e->label = label;
+            e->flags = flags;
+            e->messageKind = kind;
+            e->companion = companion;
+            e->group = &buttons;
+            return e;
+        }
+        bool Enabled(unsigned i) const { return buttons.Button(i)->isEnabled(); }
+
+        QWidget page;
+        Lv2CustomButton* guard = new Lv2CustomButton(&page);
+        CustomMessageLabel* label = new CustomMessageLabel(&page);
+        QWidget* companion = new QWidget(&page);
+        PushButtonList buttons;
+    };
+};
+
+TEST_F(RestrictionMessages, ADoublePageSpreadCarrierSheetDisablesTheScanTypesAndSaysWhy) {
+    GuiBase& b = Base();
+    if (!b.carrierSheetSupported) GTEST_SKIP() << "the model has no carrier sheet";
+    b.SetCarrierSheetType(1);
+    GuiMessageLabel messages(&b);
+    messages.GetIndividualSettings().Reset();
+    messages.UpdateConditions();
+    EXPECT_TRUE(messages.IsConditionActive(7));
+    EXPECT_FALSE(messages.IsConditionActive(8));
+    EXPECT_TRUE(messages.IsConditionActive(1));
+    EXPECT_FALSE(messages.IsConditionActive(0));
+
+    // Feeder types only: every button restricted, so nothing is left.
+    Group feeder({103, 104, 105, 106});
+    messages.AddEntry(feeder.Entry(0x2D01));
+    // The same buttons under another pattern, and with a hidden label.
+    Group other({103, 104});
+    messages.AddEntry(other.Entry(0x2901, 5));
+    EXPECT_EQ(messages.RefreshPage(3), 2);  // page 3 refreshes page 1's entries
+    for (unsigned i = 0; i < 4; ++i) EXPECT_FALSE(feeder.Enabled(i)) << i;
+    EXPECT_FALSE(feeder.guard->isEnabled());
+    EXPECT_FALSE(feeder.companion->isEnabled());
+    EXPECT_TRUE(feeder.label->isVisible());
+    EXPECT_EQ(feeder.label->MessageKind(), 2);
+    EXPECT_EQ(feeder.label->Text(),
+              "Disabled when the following items are selected.\n- Carrier Sheet : Double-page Spread");
+    EXPECT_EQ(messages.GetRestrictions().size(), 4u);
+    // The entry of page 5 was not refreshed: its label is as it was.
+    EXPECT_TRUE(other.label->isVisible());
+    messages.RefreshPage(5);
+    EXPECT_TRUE(other.Enabled(0));  // 0x2901 cells only, and this pattern has none for these ids
+    EXPECT_FALSE(other.label->isVisible());
+
+    // Without the carrier sheet the group is whole again.
+    b.SetCarrierSheetType(0);
+    messages.UpdateConditions();
+    EXPECT_FALSE(messages.IsConditionActive(7));
+    messages.RefreshPage(1);
+    for (unsigned i = 0; i < 4; ++i) EXPECT_TRUE(feeder.Enabled(i)) << i;
+    EXPECT_TRUE(feeder.guard->isEnabled());
+    EXPECT_FALSE(feeder.label->isVisible());
+    EXPECT_EQ(feeder.label->MessageKind(), 1);
+}
+
+TEST_F(RestrictionMessages, SomeButtonsRestrictedKeepTheGuardAndListEachConditionOnce) {
+    GuiBase& b = Base();
+    if (!b.carrierSheetSupported) GTEST_SKIP() << "the model has no carrier sheet";
+    b.SetCarrierSheetType(1);
+    GuiMessageLabel messages(&b);
+    messages.UpdateConditions();
+    // 102 flatbed and 104 duplex are restricted by condition 7; 111 (150 dpi) is not.
+    Group group({102, 104, 111});
+    messages.AddEntry(group.Entry(0x2D01));
+    messages.RefreshPage(1);
+    EXPECT_FALSE(group.Enabled(0));
+    EXPECT_FALSE(group.Enabled(1));
+    EXPECT_TRUE(group.Enabled(2));
+    EXPECT_TRUE(group.guard->isEnabled());
+    EXPECT_TRUE(group.companion->isEnabled());
+    EXPECT_EQ(group.label->MessageKind(), 1);
+    EXPECT_EQ(group.label->Text(),
+              "Some items are disabled when the following items are selected.\n- Carrier Sheet : Double-page Spread");
+}
+
+TEST_F(RestrictionMessages, ACompanionIsShownOnlyWhileItsConditionHoldsAndModeThreeAlwaysShows) {
+    GuiBase& b = Base();
+    GuiMessageLabel messages(&b);
+    // The blank-page output buttons (397, 398) appear while blank pages are detected (condition 50).
+    Group output({397, 398});
+    messages.AddEntry(output.Entry(0x1100, 6));
+    Group fixed({397});
+    messages.AddEntry(fixed.Entry(3, 6, 4));
+    GuiBlankPage blank(ds.get());
+    blank.BuildValidList();
+    if (!blank.GetValidList().value(1)) GTEST_SKIP() << "the model has no blank-page detection";
+
+    b.SetCapInt(ICAP_AUTODISCARDBLANKPAGES, -2);
+    messages.UpdateConditions();
+    EXPECT_FALSE(messages.IsConditionActive(50));
+    messages.RefreshPage(6);
+    EXPECT_FALSE(output.companion->isVisible());
+    EXPECT_FALSE(output.label->isVisible());  // 0x1100 has no message mode
+    EXPECT_TRUE(fixed.label->isVisible());     // mode 3: always, without lines
+    EXPECT_FALSE(fixed.label->Text().contains("\n- "));
+
+    b.SetCapInt(ICAP_AUTODISCARDBLANKPAGES, -1);
+    messages.UpdateConditions();
+    EXPECT_TRUE(messages.IsConditionActive(50));
+    messages.RefreshPage(6);
+    EXPECT_TRUE(output.companion->isVisible());
+    EXPECT_FALSE(output.label->isVisible());
+    EXPECT_TRUE(output.Enabled(0));  // 0x1100 neither hides nor disables
+    EXPECT_TRUE(output.buttons.Button(1)->isVisible());
+    EXPECT_EQ(GuiMessageLabel::ConditionText(50), "BlankPageSkip_On");
+}
+
+TEST(RestrictionTable, CellsApplyOnlyToTheirExactPattern) {
+    EXPECT_EQ(GuiMessageLabel::RestrictionCell(102, 7), 0x2D01u);
+    EXPECT_EQ(GuiMessageLabel::RestrictionCell(102, 11), 0x2901u);
+    EXPECT_EQ(GuiMessageLabel::RestrictionCell(107, 10), 0x101u);
+    EXPECT_EQ(GuiMessageLabel::RestrictionCell(362, 33), 0xD01u);
+    EXPECT_EQ(GuiMessageLabel::RestrictionCell(362, 5), 0xD00u);
+    EXPECT_EQ(GuiMessageLabel::RestrictionCell(167, 13), 0x2901u);  // UI_A4_MAXSIZEP
+    EXPECT_EQ(GuiMessageLabel::RestrictionCell(154, 13), 0u);       // BusinessCardISISButton
+    EXPECT_EQ(GuiMessageLabel::RestrictionCell(430, 54), 0x1100u);
+    EXPECT_EQ(GuiMessageLabel::RestrictionCell(111, 12), 0u);       // 150 dpi stays
+    EXPECT_EQ(GuiMessageLabel::RestrictionCell(118, 12), 0x2901u);  // 1200 dpi
+    EXPECT_EQ(GuiMessageLabel::RestrictionCell(-1, 7), 0u);
+    EXPECT_EQ(GuiMessageLabel::RestrictionCell(102, 59), 0u);
+    EXPECT_EQ(GuiMessageLabel::ConditionText(7), "- Carrier Sheet : Double-page Spread");
+    EXPECT_EQ(GuiMessageLabel::ConditionText(31), "- Cropping : Background : White");
+    EXPECT_EQ(GuiMessageLabel::ConditionText(21), GuiMessageLabel::ConditionText(22));
+    EXPECT_EQ(GuiMessageLabel::ConditionText(0), "Unknown");
+}
+
+// The detailed settings window over the source: it makes every list and the
+// registry, a handler for every row whose class the build has (the others
+// are named), binds each item to its row's handler, and takes it all down.
+TEST_F(GuiCapabilities, NormalWindowCreatesItsItemHandlersAndListsAndTearsThemDown) {
+    auto window = std::make_unique<AddHookMode>(Ui(), nullptr);
+    ASSERT_NE(window->GetGuiBase(), nullptr);
+    QtUiCommonIdManager* registry = window->GetRegistry();
+    ASSERT_NE(registry, nullptr);
+    for (int id = 0; id < kQtUiItemCount; ++id) {
+        QtUiCommonIdItem* item = registry->GetItem(id);
+        ASSERT_NE(item, nullptr) << id;
+        const int row = QtUiItemTableRow(id).handlerSlot;
+        EXPECT_EQ(item->GetHandler(), row ? window->GetHandler(row) : nullptr) << id;
+    }
+    // Every list filled exactly to its capacity, and given to its handler.
+    int listIndex = 0;
+    for (int row = 1; row <= kQtUiHandlerSlots; ++row) {
+        const AddHookModeHandlerRow& spec = AddHookModeHandler(row);
+        QtUiCommonIdInterface* handler = window->GetHandler(row);
+        const QString name = spec.className;
+        EXPECT_EQ(handler == nullptr, window->GetMissingHandlers().contains(name) ||
+                                          (row == 20 && window->GetMissingHandlers().contains(name + "ISIS")))
+            << row;
+        if (spec.buttonCount == 0) continue;
+        PushButtonList* list = window->GetButtonList(listIndex++);
+        ASSERT_NE(list, nullptr) << row;
+        EXPECT_EQ(list->Count(), static_cast<unsigned>(spec.buttonCount)) << row;
+        if (handler) EXPECT_EQ(handler->GetButtonList(), list) << row;
+    }
+    EXPECT_EQ(listIndex, AddHookMode::kButtonLists);
+    // This build has every handler class: a TWAIN source gets the plain contrast.
+    EXPECT_TRUE(window->GetMissingHandlers().isEmpty()) << window->GetMissingHandlers().join(", ").toStdString();
+    EXPECT_NE(dynamic_cast<QtUiCommonIdFix32Contrast*>(window->GetHandler(20)), nullptr);
+    EXPECT_EQ(dynamic_cast<QtUiCommonIdFix32ContrastISIS*>(window->GetHandler(20)), nullptr);
+    EXPECT_NE(dynamic_cast<QtUiCommonIdBinEmphasis*>(window->GetHandler(29)), nullptr);
+    EXPECT_NE(dynamic_cast<QtUiCommonIdCheckBoxList*>(window->GetHandler(82)), nullptr);
+    EXPECT_EQ(window->GetButtonList(7)->Count(), 49u);  // the paper sizes
+    ASSERT_NE(window->GetPatchCodeList(), nullptr);
+    ASSERT_NE(window->GetBarcodeList(), nullptr);
+    EXPECT_EQ(registry->GetItem(430)->GetCheckBoxList(), window->GetPatchCodeList());
+    EXPECT_FALSE(window->GetMessageLabel()->GetEntries().empty());
+
+    window->DeleteItemHandlers();
+    EXPECT_EQ(window->GetRegistry(), nullptr);
+    EXPECT_EQ(window->GetButtonList(0), nullptr);
+    EXPECT_EQ(window->GetHandler(1), nullptr);
+    EXPECT_EQ(window->GetBarcodeList(), nullptr);
+    window->DeleteItemHandlers();  // nothing left: nothing happens
+    window.reset();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
 #include "gui/twsourcegui/widgets/CustomGroupBox.h"
+#include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 #include "gui/twsourcegui/widgets/CustomSlider.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
@@ -9,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QWidget>
 
@@ -16,7 +18,7 @@
 
 namespace {
 
-enum class W : uint8_t { Top, Bottom, Lv1, Lv2, Lv3, Nav, Slider, Spin, Check, Group, Label };
+enum class W : uint8_t { Top, Bottom, Lv1, Lv2, Lv3, Nav, Slider, Spin, Check, Group, Label, Message, Frame };
 
 struct FormWidget {
     const char* name;
@@ -549,6 +551,9 @@ const FormWidget kFormWidgets[] = {
     {"ImprinterFontTypeLabel", W::Label},
     {"ImprinterDirectionLabel", W::Label},
     {"CurrentSettingLabel", W::Label},
+    // The image-mode group's restriction message and the frame of its controls.
+    {"ImageModeMessageLabel", W::Message},
+    {"ImageModeFrame", W::Frame},
 };
 
 QWidget* Make(W kind, QWidget* parent) {
@@ -564,6 +569,8 @@ QWidget* Make(W kind, QWidget* parent) {
     case W::Check: return new QCheckBox(parent);
     case W::Group: return new CustomGroupBox(parent);
     case W::Label: return new QLabel(parent);
+    case W::Message: return new CustomMessageLabel(parent);
+    case W::Frame: return new QFrame(parent);
     }
     return nullptr;
 }
@@ -585,4 +592,7 @@ void Ui_AddHookModeClass::setupUi(QWidget* window) {
     Pages = new QWidget(window);
     Pages->setObjectName(QStringLiteral("Pages"));
     for (const FormWidget& w : kFormWidgets) Make(w.kind, Pages)->setObjectName(QLatin1String(w.name));
+    // The pages are not laid out yet: kept out of sight (and out of the
+    // toolkit's polishing when the window is shown).
+    Pages->hide();
 }

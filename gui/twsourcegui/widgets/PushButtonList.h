@@ -35,6 +35,9 @@ public:
     void SetEnabledList(const QList<bool>& enabled);
     void ApplyEnabledList();
     QList<bool> GetEnabledList() const { return m_Enabled; }
+    QList<bool> GetValidList() const { return m_Valid; }
+    // The i-th button appended, null past the end.
+    Lv3CustomButton* Button(unsigned i) const { return i < Count() ? m_Buttons[i] : nullptr; }
     int CountValid() const;
     int CountEnabledValid() const;
     // Iteration over the offered buttons.
