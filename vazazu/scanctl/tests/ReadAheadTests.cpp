@@ -545,13 +545,14 @@ namespace {
 // The images of one read-ahead batch of `sheets` sheets: their bytes, in order.
 std::vector<std::vector<BYTE>> ReadAheadImages(ReadAheadTest& t, int sheets, std::vector<LONG>* lengths,
                                                std::vector<int>* backSides = nullptr,
-                                               const std::function<void()>& afterEnable = {}) {
+                                               const std::function<void()>& afterEnable = {},
+                                               DWORD pageWaitMs = 10000) {
     t.EnableBatch(sheets, -1, 4);
     if (afterEnable) afterEnable();
     std::vector<std::vector<BYTE>> images;
     if (StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0) != 1) return images;
     for (int guard = 0; guard < 20; ++guard) {
-        PageRecord* page = WaitForNextPage(10000);
+        PageRecord* page = WaitForNextPage(pageWaitMs);
         if (page == nullptr) break;
         const bool image = page->status == 0 || page->status == 8;
         if (image) {
@@ -612,7 +613,7 @@ TEST_F(ReadAheadTest, TwoImageSheetWithTheWindowReadTogether) {
         WorkingParam.DoubleFeed = 1;
         ScanState().MultifeedOptionBits |= 2;
         windowInUse = GetFeedAlertMode(WorkingParam) != 0;
-    });
+    }, 60000);  // each sheet waits for the double-feed window's process to start and answer
     ScanState().MultifeedOptionBits &= ~2u;
     WorkingParam.DoubleFeed = 0;
     EXPECT_TRUE(windowInUse);
