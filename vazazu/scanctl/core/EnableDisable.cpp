@@ -354,6 +354,7 @@ TW_UINT16 EnableDataSource(TW_USERINTERFACE& ui) {
     g_ui.parent = ui.hParent;
     g_ui.setupOnly = false;
     ui.ModalUI = 0;
+    ForgetDetectedPageSize();
     if (IsJpegFileTransfer()) g_ui.showUi ? RestrictPixelTypesForJpeg() : SelectPixelTypeForJpeg();
     if (g_ui.showUi) {
         SetOutErrorMsgEverywhere();
@@ -417,6 +418,7 @@ WORD DisableDataSource() {
         ScanctlModule().mainWindow = nullptr;
         g_ui.shown = false;
         // A page in the middle of its transfer is abandoned with its reader.
+        ForgetDetectedPageSize();
         FreeImageReader();
         PageComplete = 1;
         // The device's job-separation flag bit comes back (the library

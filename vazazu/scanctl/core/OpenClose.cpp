@@ -35,6 +35,7 @@
 #include "vazazu/scanctl/settings/SettingsPublishing.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/trace/TwainTrace.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
@@ -422,6 +423,7 @@ TW_UINT16 OpenDataSource(TripletRecord& t) {
     SetEventQueueDevice(eventLimit != 0 ? eventLimit : 10, product[0] ? product : SourceIdentity.ProductName);
 
     DocumentNumber = PageNumber = FrameNumber = 1;
+    SettleCurrentPageLayout();
     return TWRC_SUCCESS;
 }
 
@@ -433,6 +435,7 @@ TW_UINT16 CloseDataSource() {
         rc = TWRC_FAILURE;
     } else {
         DocumentNumber = PageNumber = FrameNumber = 1;
+        SettleCurrentPageLayout();
         if (IsModelCapabilityBit(0x80000038) && (CurrentModelRecord.AdfDocModeFlags & 0x1) != 0 &&
             ModuleSettings().AdfDocModeTmp > 5)
             ModuleSettings().AdfDocModeTmp = 0;

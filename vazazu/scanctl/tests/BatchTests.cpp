@@ -603,6 +603,46 @@ TEST_F(BatchTest, ImageInfoOfDetectedAndJoinedSizes) {
     CurrentModelRecord = savedModel;
 }
 
+// The detected size a memory transfer takes at its page start is what
+// DAT_IMAGEINFO answers for an undefined image size until the page ends:
+// -1 before the batch's first page and from each MSG_ENDXFER on, also with
+// the RAM cache, whose next page is already read by then.
+TEST_F(BatchTest, DetectedSizeIsThatOfThePageUntilItsEnd) {
+    for (const bool ramCache : {false, true}) {
+        SCOPED_TRACE(ramCache ? "RAM cache" : "direct");
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = ramCache ? 2 : 0;
+        WorkingParam.BorderDetection = 5;  // detection kind 2 on the feeder
+        StartBatch(3);
+        ASSERT_FALSE(HasFatalFailure());
+        CapabilityValues().UndefinedSize = 1;
+        auto described = [&] {
+            TW_IMAGEINFO info{};
+            EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+            return std::make_pair(TW_INT32(info.ImageWidth), TW_INT32(info.ImageLength));
+        };
+        const auto unknown = std::make_pair(TW_INT32(-1), TW_INT32(-1));
+        EXPECT_EQ(described(), unknown);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            const Page page = Transfer(Mech::Memory);
+            ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+            // The answer after the page is the size of the rows handed over.
+            const TW_INT32 width = page.info.ImageWidth, length = page.info.ImageLength;
+            ASSERT_GT(width, 0);
+            EXPECT_EQ(page.rowBytes, PaddedRowBytes(width, window.BitsPerPixel));
+            EXPECT_EQ(page.rows.size(), size_t(length) * page.rowBytes);
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+            EXPECT_EQ(described(), unknown);
+        }
+        CapabilityValues().UndefinedSize = 0;
+        WorkingParam.BorderDetection = 0;
+        WorkingParam.ReadAhead = 0;
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
 // The counts a job separator under TWJC_JSIS leaves at the end of a page,
 // row by row of the rules: the images of the separator's sheet still to
 // come, or the end of the batch when the separator stops the job.
@@ -681,7 +721,10 @@ TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
 
 // Two batches in one session, with and without the RAM cache: the second
 // batch is the next document and numbers its pages from 1, in the extended
-// image information and in DAT_IMAGELAYOUT alike.
+// image information and in DAT_IMAGELAYOUT alike. The numbers describe the
+// page handed over until the next one is: a MSG_ENDXFER that moves on to
+// the next page leaves them, the end of a batch makes them the next
+// document's first page.
 TEST_F(BatchTest, SecondBatchIsTheNextDocumentFromPageOne) {
     for (const bool ramCache : {false, true}) {
         for (const Mech mech : {Mech::Memory, Mech::Native}) {
@@ -704,6 +747,10 @@ TEST_F(BatchTest, SecondBatchIsTheNextDocumentFromPageOne) {
                     EXPECT_EQ(layout.PageNumber, i + 1);
                     EXPECT_EQ(layout.DocumentNumber, firstDocument + TW_UINT32(batch));
                     EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i == 0 ? -1 : 0);
+                    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
+                    // The first page still, or the next document's first.
+                    EXPECT_EQ(layout.PageNumber, 1u);
+                    EXPECT_EQ(layout.DocumentNumber, firstDocument + TW_UINT32(batch) + i);
                 }
                 TW_USERINTERFACE off{};
                 ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);

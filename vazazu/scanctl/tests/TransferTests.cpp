@@ -66,6 +66,12 @@ protected:
         TW_USERINTERFACE ui{0, 0, nullptr};
         return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
     }
+    // The page and frame numbers DAT_IMAGELAYOUT reports.
+    std::pair<TW_UINT32, TW_UINT32> LayoutFrame() {
+        TW_IMAGELAYOUT layout{};
+        EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
+        return {layout.PageNumber, layout.FrameNumber};
+    }
     // Starts the device's scan of the next sheet for the window that the
     // source's image information describes, as the sheet start does.
     void StartSheetFor(const TW_IMAGEINFO& info) {
@@ -665,12 +671,11 @@ TEST_F(TransferTest, SplitPageByMemoryStripsInTwoHalves) {
     EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, TW_UINT16(0xFFFF));
     EXPECT_EQ(rc, TWRC_SUCCESS);
     EXPECT_EQ(DsState, 6);
-    TW_IMAGELAYOUT layout{};
-    Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout);
-    const TW_UINT32 frame = layout.FrameNumber, pageNumber = layout.PageNumber;
-    EXPECT_EQ(frame, 2u);
-    EXPECT_EQ(pageNumber, 1u);
+    // The layout describes the half handed over: until the second half's
+    // transfer the first, then the page's second frame.
+    EXPECT_EQ(LayoutFrame(), std::make_pair(TW_UINT32(1), TW_UINT32(1)));
     ASSERT_EQ(TransferPage(row * 40, second, rowBytes, strips), TWRC_XFERDONE) << Condition();
+    EXPECT_EQ(LayoutFrame(), std::make_pair(TW_UINT32(1), TW_UINT32(2)));
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
     EXPECT_EQ(static_cast<DWORD>(info.ImageLength), lines - lines / 2);
     ASSERT_EQ(second.size(), size_t(lines - lines / 2) * rowBytes);
@@ -744,11 +749,9 @@ TEST_F(TransferTest, SplitPageByNativeTransferInTwoDibs) {
 
     EXPECT_EQ(Pending(MSG_ENDXFER).Count, TW_UINT16(0xFFFF));
     EXPECT_EQ(SplitHalfPending, 1);
-    TW_IMAGELAYOUT layout{};
-    Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout);
-    const TW_UINT32 frame = layout.FrameNumber;
-    EXPECT_EQ(frame, 2u);
+    EXPECT_EQ(LayoutFrame(), std::make_pair(TW_UINT32(1), TW_UINT32(1)));
     ASSERT_EQ(TransferDib(second), TWRC_XFERDONE) << Condition();
+    EXPECT_EQ(LayoutFrame(), std::make_pair(TW_UINT32(1), TW_UINT32(2)));
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
     EXPECT_EQ(static_cast<DWORD>(info.ImageLength), lines - lines / 2);
     EXPECT_EQ(static_cast<DWORD>(second.height), lines - lines / 2);

@@ -163,9 +163,9 @@ void FillExtImageInfoItem(TW_INFO& e) {
             Answer(e, TWTY_UINT32, static_cast<TW_UINT32>(SkewAngle));
         }
         break;
-    case TWEI_DOCUMENTNUMBER: Answer(e, TWTY_UINT32, DocumentNumber); break;
-    case TWEI_PAGENUMBER: Answer(e, TWTY_UINT32, PageNumber); break;
-    case TWEI_FRAMENUMBER: Answer(e, TWTY_UINT32, FrameNumber); break;
+    case TWEI_DOCUMENTNUMBER: Answer(e, TWTY_UINT32, CurrentPageLayout.DocumentNumber); break;
+    case TWEI_PAGENUMBER: Answer(e, TWTY_UINT32, CurrentPageLayout.PageNumber); break;
+    case TWEI_FRAMENUMBER: Answer(e, TWTY_UINT32, CurrentPageLayout.FrameNumber); break;
     case TWEI_CAMERA: {
         // The record whose colour is described: with an output mode, the
         // current multi-image slot's.
@@ -343,15 +343,14 @@ void DescribeJoinedImage(TW_IMAGEINFO& info) {
 
 // With an undefined image size and a size the device detects (carrier-sheet
 // mode 1, or a detection kind other than 0, 3, 5 and 7), the page's detected
-// size; -1 while it is not known.
+// size as the transfer took it; -1 while it is not known.
 void DescribeDetectedSize(TW_IMAGEINFO& info, bool carrierMode1) {
     const WORD kind = GetAutoSizeSkewKind(WorkingParam);
     const bool detected = carrierMode1 || (kind != 0 && kind != 3 && kind != 5 && kind != 7);
     if (CapabilityValues().UndefinedSize == 0 || !detected) return;
-    const DetectedPageSize* size = UsesRamCache() ? CurrentPageDetectedSize() : ImageReaderDetectedSize();
-    const bool known = size != nullptr && size->width > 0 && size->length > 0;
-    info.ImageWidth = known ? static_cast<TW_INT32>(size->width) : -1;
-    info.ImageLength = known ? static_cast<TW_INT32>(size->length) : -1;
+    const bool known = DetectedPageWidth > 0 && DetectedPageLength > 0;
+    info.ImageWidth = known ? static_cast<TW_INT32>(DetectedPageWidth) : -1;
+    info.ImageLength = known ? static_cast<TW_INT32>(DetectedPageLength) : -1;
 }
 
 // Between the two halves of a split page (the first ended, the second not
@@ -512,9 +511,9 @@ WORD DatImageLayout(TripletRecord& t) {
         if (DsState < 4 || DsState > 6) return LayoutFail(TWCC_SEQERROR);
         if (layout == nullptr) return LayoutFail(TWCC_BADVALUE);
         FrameInUnits(current, &layout->Frame);
-        layout->DocumentNumber = t.MSG == MSG_GET ? DocumentNumber : 1;
-        layout->PageNumber = t.MSG == MSG_GET ? PageNumber : 1;
-        layout->FrameNumber = t.MSG == MSG_GET ? FrameNumber : 1;
+        layout->DocumentNumber = t.MSG == MSG_GET ? CurrentPageLayout.DocumentNumber : 1;
+        layout->PageNumber = t.MSG == MSG_GET ? CurrentPageLayout.PageNumber : 1;
+        layout->FrameNumber = t.MSG == MSG_GET ? CurrentPageLayout.FrameNumber : 1;
         DsStatus.ConditionCode = TWCC_SUCCESS;
         return TWRC_SUCCESS;
     case MSG_SET: {
@@ -528,6 +527,7 @@ WORD DatImageLayout(TripletRecord& t) {
         DocumentNumber = layout->DocumentNumber;
         PageNumber = layout->PageNumber;
         FrameNumber = layout->FrameNumber;
+        SettleCurrentPageLayout();
         // The library takes the new current frame and a reset frame, kept
         // as it is when the second is all zero.
         TW_FRAME frames[2]{};

@@ -237,6 +237,7 @@ WORD MemXfer(TripletRecord& t) {
     auto startPage = [&](TW_UINT16* failed) {
         for (;;) {
             bool fromStart = false;
+            ForgetDetectedPageSize();
             // A stream or a page coded here is held whole.
             WORD r = StartPage(&fromStart, split, compressed || softwareJpeg);
             if ((r == 0 || r == 8) && softwareJpeg) {
@@ -244,7 +245,12 @@ WORD MemXfer(TripletRecord& t) {
                                                                  WorkingParam.YResolution);
                 if (coded != 0) r = coded;
             }
-            if (r == 0 || r == 8) return true;
+            if (r == 0 || r == 8) {
+                // The page's size as its start found it.
+                DetectedPageWidth = info.ImageWidth;
+                DetectedPageLength = info.ImageLength;
+                return true;
+            }
             ErrorDisplayMode = 0;
             if (!fromStart && RetryAnswered(r)) continue;
             FreeImageReader();
@@ -302,6 +308,12 @@ WORD MemXfer(TripletRecord& t) {
         x->Rows = rows;
         x->BytesWritten = rows * R;
         RowsSent += rows;
+        // A length the device finds as it reads: the rows so far.
+        const WORD kind = GetAutoSizeSkewKind(WorkingParam);
+        if ((kind == 1 || kind == 8) && RowsSent != 0) {
+            DetectedPageWidth = info.ImageWidth;
+            DetectedPageLength = static_cast<LONG>(RowsSent);
+        }
         pageEnds = RowsSent >= static_cast<DWORD>(info.ImageLength) || r == 8;
     }
     if (handle) plat::GlobalUnlock(x->Memory.TheMem);
@@ -349,6 +361,9 @@ WORD MemXfer(TripletRecord& t) {
 
 WORD DatImageMemXfer(TripletRecord& t) {
     const WORD rc = MemXfer(t);
-    if (rc == TWRC_XFERDONE) TracePageSkew();
+    if (rc == TWRC_XFERDONE) {
+        TakeHandedOverPageNumbers();
+        TracePageSkew();
+    }
     return rc;
 }

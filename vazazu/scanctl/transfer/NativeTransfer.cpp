@@ -135,6 +135,7 @@ WORD NativeXfer(TripletRecord& t) {
         return TWRC_FAILURE;
     }
     CapabilityValues().XferMech = TWSX_NATIVE;
+    ForgetDetectedPageSize();
     SendCompressionStateEscape();
     if (UsesRamCache()) return RamCacheNativeXfer(handle);
     // The second half of a split page, and the secondary image of a
@@ -262,7 +263,10 @@ WORD NativeXfer(TripletRecord& t) {
 
 WORD DatImageNativeXfer(TripletRecord& t) {
     const WORD rc = NativeXfer(t);
-    if (rc == TWRC_XFERDONE) TracePageSkew();
+    if (rc == TWRC_XFERDONE) {
+        TakeHandedOverPageNumbers();
+        TracePageSkew();
+    }
     // The progress window's skew display starts over for the next page (a
     // model that shows a jam's skew keeps it).
     if (g_ScanDialog != nullptr && !((model::ModelFlags326() & 0x20) != 0 && LastReadError == 271)) {

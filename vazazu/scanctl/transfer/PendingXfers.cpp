@@ -119,6 +119,7 @@ TW_UINT16 PendingReset(TW_PENDINGXFERS& p) {
     DsStatus.ConditionCode = TWCC_SUCCESS;
     if (DsState == 6 || DsState == 7) {
         const bool ramCache = UsesRamCache();
+        ForgetDetectedPageSize();
         EndRamCacheBatch();
         FreeCurrentPage();
         if ((GetImageOutputMode() & kOutputModeCodeMask) != 0) MultiImageParam.CurrentSlot = 0;
@@ -388,6 +389,7 @@ TW_UINT16 DirectEndXfer(TW_PENDINGXFERS& p, bool stopsJobAtEntry) {
 TW_UINT16 PendingEndXfer(TW_PENDINGXFERS& p) {
     p.EOJ = 0;
     if (!UsesRamCache() && ReaderEndCode != -1 && GetImagesPerSheet() == 0) ReaderEndCode = -1;
+    ForgetDetectedPageSizeAtPageEnd();
     if (DsState != 6 && DsState != 7) {
         p.Count = 0;
         if (DsState == 5) {
@@ -463,6 +465,7 @@ void CommonTail(TW_UINT16 msg, const TW_PENDINGXFERS& p, bool stoppedUnderRamCac
         PageNumber = 1;
     }
     FrameNumber = 1;
+    SettleCurrentPageLayout();
 }
 
 }  // namespace

@@ -164,12 +164,15 @@ void EndRamCacheBatch() {
 WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x) {
     TW_IMAGEINFO& info = CurrentImageInfo();
     if (PageComplete) {
+        ForgetDetectedPageSize();
         FillFrontImageInfo(&info);
         const WORD r = TakeFirstPage(Mech::Memory);
         if (!IsImageStatus(r)) return FailStart(r);
         const PageRecord* page = CurrentPage();
         info.ImageWidth = page->width;
         info.ImageLength = page->length;
+        DetectedPageWidth = info.ImageWidth;
+        DetectedPageLength = info.ImageLength;
         RowsSent = 0;
         PageComplete = 0;
         TransferPhase = 5;

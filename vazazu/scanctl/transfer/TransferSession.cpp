@@ -3,7 +3,11 @@
 
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/SharedQueries.h"
+#include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/trace/TwainTrace.h"
 
 #include "platform/twain/Twain.h"
@@ -28,6 +32,26 @@ DWORD SavedEOJ = 0;
 int ReadEndedBy14 = 0;
 LONG SkewAngle = kNoSkewAngle;
 std::atomic<DWORD> ScanStartCount{0};
+LONG DetectedPageWidth = -1;
+LONG DetectedPageLength = -1;
+LayoutNumbers CurrentPageLayout;
+
+void ForgetDetectedPageSize() { DetectedPageWidth = DetectedPageLength = -1; }
+
+void ForgetDetectedPageSizeAtPageEnd() {
+    const WORD kind = GetAutoSizeSkewKind(WorkingParam);
+    if (CapabilityValues().UndefinedSize != 0 && kind != 0 && kind != 3 && kind != 5 && kind != 7)
+        ForgetDetectedPageSize();
+}
+
+void TakeHandedOverPageNumbers() {
+    // The settled numbers are those the transfer side gave the page as it
+    // took it (in RAM cache mode the page record's frame number with them).
+    CurrentPageLayout.PageNumber = IsAdfSource() ? PageNumber : 1;
+    CurrentPageLayout.FrameNumber = FrameNumber;
+}
+
+void SettleCurrentPageLayout() { CurrentPageLayout = LayoutNumbers{DocumentNumber, PageNumber, FrameNumber}; }
 
 void TracePageSkew() {
     if (SkewAngle == kNoSkewAngle) return;

@@ -53,6 +53,37 @@ extern std::atomic<DWORD> ScanStartCount;
 // The current page's image information (refilled at every page start).
 TW_IMAGEINFO& CurrentImageInfo();
 
+// The page's detected width and length, -1 while not known: taken when a
+// memory transfer has started its page (and while the rows of a page whose
+// length the device finds come), reported by DAT_IMAGEINFO for an
+// undefined image size, and forgotten at every page end, at the start of
+// every page and of every batch, and at MSG_RESET.
+extern LONG DetectedPageWidth;
+extern LONG DetectedPageLength;
+void ForgetDetectedPageSize();
+// Forgets the detected size at a page end: only with an undefined image
+// size and a size the device detects (a detection kind other than 0, 3, 5
+// and 7), as the next page's start takes its own.
+void ForgetDetectedPageSizeAtPageEnd();
+
+// The numbers of the page last handed over (the current page's layout):
+// what TWEI_DOCUMENTNUMBER, TWEI_PAGENUMBER, TWEI_FRAMENUMBER and
+// DAT_IMAGELAYOUT report. DocumentNumber, PageNumber and FrameNumber
+// (core/PendingParts.h) are the settled numbers, which MSG_ENDXFER moves on
+// to the next image.
+struct LayoutNumbers {
+    DWORD DocumentNumber = 1;
+    DWORD PageNumber = 1;
+    DWORD FrameNumber = 1;
+};
+extern LayoutNumbers CurrentPageLayout;
+// After TWRC_XFERDONE: the handed-over page's numbers, PageNumber 1 from
+// the flatbed, else the settled numbers.
+void TakeHandedOverPageNumbers();
+// The settled numbers become the current page's (the end of a batch, a
+// new layout).
+void SettleCurrentPageLayout();
+
 // Padded bytes per row of a page `width` pixels wide at `bitsPerPixel`:
 // whole 32-pixel groups for 1 bit, 4-pixel groups for 8 and 24 bits,
 // 8-pixel groups for 4 bits.
