@@ -20,6 +20,7 @@
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
+#include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 #include "vazazu/scanctl/trace/TwainTrace.h"

@@ -914,7 +914,8 @@ TEST_F(BatchTest, RefusedReleaseAfterTheSheetIsTriedAgainWhileTheUserRetries) {
 
 // A native page is read by the page loop, from the device or from the RAM
 // cache's list alike: the page has the window's size and depth, and the
-// progress window follows its rows to the end; both give the same rows.
+// progress window follows its rows to the end; both give the same rows. The
+// RAM cache's read-ahead sizes its page records by the page's bytes.
 TEST_F(BatchTest, NativePageIsReadByThePageLoop) {
     CapabilityValues().Indicators = 1;
     std::map<std::pair<WORD, int>, std::vector<BYTE>> direct;  // composition, sheet: rows read directly
@@ -930,6 +931,11 @@ TEST_F(BatchTest, NativePageIsReadByThePageLoop) {
             const Page page = Transfer(Mech::Native);
             ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
             ExpectPageOfWindow(page);
+            if (ramCache) {
+                ASSERT_NE(ReadCache, nullptr);
+                EXPECT_EQ(ReadCache->PageBufferUnit,
+                          DWORD(window.ImageLength) * PaddedRowBytes(window.ImageWidth, window.BitsPerPixel));
+            }
             ASSERT_NE(g_ScanDialog, nullptr);
             EXPECT_EQ(g_ScanDialog->CurrentPage, static_cast<DWORD>(window.ImageLength));
             EXPECT_EQ(g_ScanDialog->Bar.Percent, 100u);

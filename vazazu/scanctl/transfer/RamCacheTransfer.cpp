@@ -15,6 +15,7 @@
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/OutputMode.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/params/SystemChecks.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -47,14 +48,26 @@ bool IsImageStatus(WORD s) { return s == 0 || s == 8; }
 
 enum class Mech { Memory, Native };
 
+// The bytes of the page the image information describes: its rows at the
+// read bit depth for the palette compositions (6 and 7), else at its own.
+DWORD TransferPageBytes(const TW_IMAGEINFO& info) {
+    const WORD composition = WorkingParam.ImageComposition;
+    if (composition != 6 && composition != 7) return PageImageBytes();
+    if (info.ImageWidth <= 0 || info.ImageLength <= 0) return 0;
+    const int bits = GetReadBitDepth(WorkingParamEx, nullptr, 1, WorkingParam);
+    return static_cast<DWORD>(info.ImageLength) * PaddedRowBytes(info.ImageWidth, bits);
+}
+
 // Takes the first page of a transfer: the current page, else the next from
-// the list (started first). 0 or 8 with a current page; else the status
-// that ends the transfer (0x8002: no page came). A page that is not an
-// image is freed; the memory and the native transfer answer it by rules of
-// their own.
+// the list (started first; a native transfer sizes the read-ahead's page
+// records by the page's bytes). 0 or 8 with a current page; else the
+// status that ends the transfer (0x8002: no page came). A page that is not
+// an image is freed; the memory and the native transfer answer it by rules
+// of their own.
 WORD TakeFirstPage(Mech mech) {
     if (!TransferStopRequested) {
-        StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0);
+        const DWORD unit = mech == Mech::Native ? TransferPageBytes(CurrentImageInfo()) : 0;
+        StartPageReadThread(DeviceHandle, unit, 0, 0, 0, 0, 0, 0);
     }
     PageRecord* page = CurrentPage();
     if (page == nullptr) {
