@@ -163,6 +163,10 @@ struct DeviceState {
     // ("inquiryfail N": the device cannot answer who it is until it is
     // opened again); 0 = none.
     uint32_t inquiryFails;
+    // The lines the back side of each sheet fed from now delivers ("backlength
+    // N": the device's size detection finds the back's document that long);
+    // 0 = the whole window.
+    uint32_t backLines;
     char folder[512];          // "pages folder" path
     uint8_t diagAnswer[kDiagAnswerMax];
     uint8_t eeprom[kEepromSize];  // working setting memory (the committed copy is kept beside the state)
@@ -185,7 +189,7 @@ struct DeviceState {
 };
 static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
                                         kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8 + 4 + 4 + 4 + 4 +
-                                        8 + (kMaxQueuedSheets + 1) * sizeof(SheetLayout),
+                                        8 + 4 + (kMaxQueuedSheets + 1) * sizeof(SheetLayout),
               "DeviceState is a file record");
 
 // What "at N WORD" raises when sheet N from now is to be fed.
@@ -208,7 +212,7 @@ inline constexpr uint8_t kHwErrorJam = 33;  // hardware status byte 7 after a ja
 void NoteStoppedSheet(DeviceState& st, uint32_t condition);
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
-inline constexpr uint32_t kStateVersion = 12;
+inline constexpr uint32_t kStateVersion = 13;
 
 // What one side of the current sheet delivers.
 struct SideImage {

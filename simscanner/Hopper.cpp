@@ -50,6 +50,14 @@ bool TakeSheetLayout(DeviceState& st, SheetLayout& out) {
     return false;
 }
 
+// A back side that the device's size detection finds shorter than the
+// window ("backlength N") delivers only its first N lines; its page
+// information then tells of a page cut short.
+void CutBackSide(const DeviceState& st, SideImage& side) {
+    if (st.backLines == 0) return;
+    side.total = std::min<uint64_t>(side.total, uint64_t(side.window.BytesPerLine()) * st.backLines);
+}
+
 }  // namespace
 
 bool LoadHopper(DeviceState& st, PageSource source, uint32_t generatedCount, const std::string& folder) {
@@ -148,6 +156,7 @@ bool FeedSheet(Device& dev, const uint8_t* windowIds, uint32_t count, Sense& err
             side.source->SetDropout(back ? value >> 4 : value & 0x0F);
         }
         side.total = w.ImageBytes();
+        if (back) CutBackSide(st, side);
         s.sides[w.id] = side;
     }
     if (!truth.empty()) {

@@ -450,6 +450,27 @@ TEST_F(SimScannerScan, ReadFaultAtASheetFailsItsFirstImageRead) {
         EXPECT_EQ(SimScannerControl(0, bad), 4) << bad;
 }
 
+// "backlength N": the back side of every sheet fed from now delivers only
+// its first N lines (the front stays whole); "backlength 0" gives the whole
+// back again.
+TEST_F(SimScannerScan, BackLengthCutsEverySheetsBackSide) {
+    ASSERT_EQ(SimScannerControl(0, "pages generated 3"), 0);
+    ASSERT_EQ(SimScannerControl(0, "backlength 100"), 0);
+    const size_t line = kBytes / 300;
+    // table: sheet -> bytes of its back side
+    for (const size_t back : {100 * line, 100 * line}) {
+        ASSERT_EQ(Scan({0x00, 0x80}).status, 0);
+        EXPECT_EQ(ReadSide(0x00, 65536).size(), kBytes);
+        EXPECT_EQ(ReadSide(0x80, 65536).size(), back);
+    }
+    ASSERT_EQ(SimScannerControl(0, "backlength 0"), 0);
+    ASSERT_EQ(Scan({0x00, 0x80}).status, 0);
+    EXPECT_EQ(ReadSide(0x00, 65536).size(), kBytes);
+    EXPECT_EQ(ReadSide(0x80, 65536).size(), kBytes);
+    for (const char* bad : {"backlength", "backlength -1", "backlength 2 x"})
+        EXPECT_EQ(SimScannerControl(0, bad), 4) << bad;
+}
+
 // "at N WORD": the Nth SCAN command from now raises WORD before it runs;
 // the sheets before it are fed as usual.
 TEST_F(SimScannerScan, ConditionRaisedAtASheet) {

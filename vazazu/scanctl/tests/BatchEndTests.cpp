@@ -51,9 +51,13 @@ TEST_F(BatchTest, DuplexBatchEndingAfterAFrontLeavesTheNextBatchWhole) {
 }
 
 // With the size detection of kind 6 and duplex accuracy 5, the read-ahead
-// reads both images of a sheet together: the front and back of every sheet
-// come in turn, and each is the image a plain duplex read gives.
+// reads both images of a sheet together and delivers the back from the
+// pending buffer: the front and back of every sheet come in turn, each is
+// the image a plain duplex read gives, and each keeps the size the device
+// detected for it (here a back side shorter than its front), though the
+// reader held the back's values last.
 TEST_F(BatchTest, SizeDetectionOfKindSixReadsTheSheetsImagesTogether) {
+    constexpr int kBackLines = 60;
     std::vector<std::vector<BYTE>> plain;
     for (const bool together : {false, true}) {
         SCOPED_TRACE(together);
@@ -68,11 +72,17 @@ TEST_F(BatchTest, SizeDetectionOfKindSixReadsTheSheetsImagesTogether) {
         ASSERT_EQ(GetAutoSizeSkewKind(WorkingParam) == 6 && IsDuplexAccuracy5(WorkingParam), together);
         StartBatch(2);
         ASSERT_FALSE(HasFatalFailure());
+        ASSERT_LT(kBackLines, window.ImageLength);
+        ASSERT_EQ(SimControl("backlength " + std::to_string(kBackLines)), 0);
         for (int image = 0; image < 4; ++image) {
             SCOPED_TRACE(image);
             const Page page = Transfer(Mech::Native);
             ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
-            EXPECT_EQ(page.side, image % 2 == 0 ? 1u : 2u);
+            const bool back = image % 2 == 1;
+            EXPECT_EQ(page.side, back ? 2u : 1u);
+            const TW_INT32 width = page.info.ImageWidth, length = page.info.ImageLength;
+            EXPECT_EQ(width, window.ImageWidth);
+            EXPECT_EQ(length, back ? kBackLines : window.ImageLength);
             if (together) {
                 EXPECT_TRUE(page.rows == plain[image]);
             } else {
@@ -82,6 +92,7 @@ TEST_F(BatchTest, SizeDetectionOfKindSixReadsTheSheetsImagesTogether) {
         }
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        ASSERT_EQ(SimControl("backlength 0"), 0);
     }
     for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
         r->BorderDetection = r->BorderDetectionAcc = 0;
