@@ -407,7 +407,10 @@ WORD DisableDataSource() {
         DestroyScanDialog();
         plat::ProcessWidgetEvents();
         if (DeviceHandle) {
+            // The sheet's images, the paper wait of the read path once, and
+            // the device errors already shown forgotten.
             ResetImagesPerSheet();
+            EndDeviceScan(1, 0);
             ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
         }
         // A job that a separator sheet ended is ended on the device too.

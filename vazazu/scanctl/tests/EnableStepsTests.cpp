@@ -2,9 +2,9 @@
 // through scanctl's DS_Entry, with the real support library and the
 // simulated scanner: the automatic paper source, the settings-load report,
 // the job preparation escapes, the border rule of memory transfers, the end
-// of a separator job, the multi-image read preparation, the device's
-// job-separation flag bit, a device opened afresh at the enable and the
-// user's Enter or Escape while a transfer waits.
+// of a separator job, the paper wait of the disable, the multi-image read
+// preparation, the device's job-separation flag bit, a device opened afresh
+// at the enable and the user's Enter or Escape while a transfer waits.
 #include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/caps/CapStore.h"
@@ -288,6 +288,25 @@ TEST_F(EnableSteps, DisableEndsASeparatorJobOnTheDevice) {
             EXPECT_EQ(control[0], 0);
         }
         SeparatorDetected = 0;
+    }
+}
+
+// The disable runs the read path's paper wait once: with the paper-jam
+// check on, a jam the device finds in its paper path is reported (answered
+// Cancel here) and the source is disabled all the same.
+TEST_F(EnableSteps, DisableLooksAtThePaperPathOnce) {
+    for (const int jams : {0, 1}) {
+        SCOPED_TRACE(jams);
+        ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
+        WorkingParam.CheckPaperJam = FrontSideStore.param.CheckPaperJam = 1;
+        ASSERT_EQ(SimControl("unloadjam " + std::to_string(jams)), 0);
+        plat::ClearShownMessageBoxes();
+        plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+        EXPECT_EQ(Disable(), TWRC_SUCCESS);
+        EXPECT_EQ(DsState, 4);
+        EXPECT_EQ(plat::ShownMessageBoxes().size(), size_t(jams));
+        WorkingParam.CheckPaperJam = FrontSideStore.param.CheckPaperJam = 0;
+        ASSERT_EQ(SimControl("unloadjam 0"), 0);
     }
 }
 
