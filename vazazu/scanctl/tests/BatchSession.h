@@ -102,9 +102,11 @@ protected:
     }
 
     // Enables the source for a batch of `sheets` sheets in the hopper and
-    // fills the window records the sheet start sends (their builder is not
-    // part of this source yet) from the page the image information
-    // describes: both sides the same window, read from the feeder.
+    // puts in place of the window records the settings built the plain
+    // window of the page the image information describes (both sides the
+    // same window, read from the feeder), so that every case reads the page
+    // it compares, also in the size-detection and carrier-sheet modes whose
+    // own windows read a larger area.
     // A `sheets` of 0 keeps the hopper as it is.
     void StartBatch(int sheets, TW_INT16 count = -1) {
         if (sheets > 0) {

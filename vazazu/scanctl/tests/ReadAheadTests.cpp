@@ -81,8 +81,9 @@ public:
     }
 
     // Enables the source for a batch of `count` transfers (-1 any) with a
-    // page list of `listPages` pages, and fills the window records the sheet
-    // start sends (their builder is not part of this source yet).
+    // page list of `listPages` pages, and puts the plain window of the page
+    // the image information describes in place of the window records the
+    // settings built.
     void EnableBatch(int sheets, TW_INT16 count, DWORD listPages) {
         ASSERT_EQ(SimControl(("pages generated " + std::to_string(sheets)).c_str()), 0);
         ASSERT_EQ(SetTransferCount(count), TWRC_SUCCESS);
