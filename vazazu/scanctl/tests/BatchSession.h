@@ -8,6 +8,7 @@
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/caps/DatCapability.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/devices/DeviceMutex.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"

@@ -1090,6 +1090,31 @@ TEST_F(BatchTest, ResetInTheMiddleOfABatch) {
     }
 }
 
+// The command mutex that an enable without the dialog keeps is given back
+// when the batch ends, by its last MSG_ENDXFER or by MSG_RESET, with and
+// without the RAM cache: other programs may use the device before the
+// application disables the source.
+TEST_F(BatchTest, BatchEndGivesTheDeviceBackToOtherPrograms) {
+    for (const bool ramCache : {false, true})
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(std::string(ramCache ? "RAM cache " : "") + (reset ? "MSG_RESET" : "MSG_ENDXFER"));
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = ramCache ? 2 : 0;
+        StartBatch(3, reset ? -1 : 1);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(CommandMutexHoldCount(), 1);
+        ASSERT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(CommandMutexHoldCount(), 1);
+        EXPECT_EQ(TW_INT16(Pending(reset ? MSG_RESET : MSG_ENDXFER).Count), 0);
+        EXPECT_EQ(DsState, 5);
+        EXPECT_EQ(CommandMutexHoldCount(), 0);
+        TW_USERINTERFACE off{};
+        EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+        EXPECT_EQ(CommandMutexHoldCount(), 0);
+    }
+    WorkingParam.ReadAhead = 0;
+}
+
 // The count of the RAM-cache job control at a page with a job separator,
 // row by row: the images of a four-up or two-up separator sheet counted
 // down under TWJC_JSIS (a kept EOJ one step lower), the end of the job

@@ -11,6 +11,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/devices/DeviceMutex.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
@@ -449,6 +450,10 @@ void CommonTail(TW_UINT16 msg, const TW_PENDINGXFERS& p, bool stoppedUnderRamCac
         if (DeviceHandle) supportlib::SC_Escape(7, &bufferSize, DeviceHandle);
     }
     if (!IsModelCapabilityBit(0x80000038) && !stoppedUnderRamCache) SaveDeviceRamLog();
+    // The device is given back to other programs: the hold the enable took
+    // is dropped (the dispatcher's own hold for this triplet with it, when
+    // the enable took none).
+    ReleaseCommandMutexHold();
     // The sheet's images and the images per sheet start afresh.
     FreeCurrentPage();
     PendingSideImage = 0;
