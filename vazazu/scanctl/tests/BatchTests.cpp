@@ -1231,8 +1231,12 @@ TEST_F(BatchTest, PauseAtThePanelKeepsTheBatchOpen) {
         SCOPED_TRACE(std::string(ramCache ? "RAM cache " : "") + (mech == Mech::Native ? "native" : "memory"));
         closeRequests = 0;
         // A pause that reached the device after its last sheet was fed
-        // stays with the device: each case starts with a device of its own.
+        // stays with the device, and one the read-ahead never passed on (it
+        // had read every sheet) stays asked for: each case starts with a
+        // device of its own and no pause asked for.
         ASSERT_EQ(SimControl("reset"), 0);
+        DWORD noPause = 0;
+        supportlib::CAP_SetUpdatingData(CAP_EXT_PAUSESCANNING, &noPause);
         SetWindow(2, false);
         WorkingParam.ReadAhead = ramCache ? 2 : 0;
         StartBatch(4);
