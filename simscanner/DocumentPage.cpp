@@ -4,6 +4,8 @@
 // document's rows (or, unskewed, copies a row of it between the backing).
 #include "simscanner/DocumentPage.h"
 
+#include "simscanner/CarrierSheetPrint.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -97,7 +99,10 @@ void AddTextLines(Face& f, uint32_t W, int64_t from, int64_t to, uint32_t& seed,
     }
 }
 
+Face CarrierFace(const SheetLayout& l, uint32_t sheet, bool back);
+
 Face DescribeFace(const SheetLayout& l, uint32_t W, uint32_t L, uint32_t sheet, bool back) {
+    if (l.marks & kMarkCarrier) return CarrierFace(l, sheet, back);
     Face f;
     const bool blank = (l.marks & kMarkBlank) || (back && (l.marks & kMarkBlankBack));
     if (blank) return f;
@@ -154,6 +159,51 @@ Face DescribeFace(const SheetLayout& l, uint32_t W, uint32_t L, uint32_t sheet, 
         f.holes.push_back({u, L / 2.0 - kHoleSpacing / 2.0});
         f.holes.push_back({u, L / 2.0 + kHoleSpacing / 2.0});
     }
+    return f;
+}
+
+// ---- carrier sheets ----
+
+int64_t Millimetres(double mm) { return std::llround(mm * kMeasurementUnit / 25.4); }
+
+// The document's unskewed place in a carrier sheet, 1/1200 inch from the
+// top-left corner of the side seen: as "at" and "size" say, else an A4
+// document in the sheet's corner that the engine anchors its papers at:
+// the mark's outer edge and the lower edge of the black line. The back sees
+// it mirrored across the sheet.
+struct PlaceInSheet {
+    int64_t left, top;
+    uint32_t width, length;
+};
+PlaceInSheet DocumentInCarrier(const SheetLayout& l, bool back) {
+    const int64_t sheetWidth = Millimetres(carrier::kSheetWidth);
+    PlaceInSheet d{};
+    d.width = (l.marks & kMarkSized) ? l.width : kA4Width;
+    d.length = (l.marks & kMarkSized) ? l.length : kA4Length;
+    d.left = (l.marks & kMarkPlaced) ? l.left : Millimetres(carrier::kMarkInset);
+    d.top = (l.marks & kMarkPlaced) ? l.top : Millimetres(carrier::kPrintTop + carrier::kLineBottom);
+    if (back) d.left = sheetWidth - d.left - int64_t(d.width);
+    return d;
+}
+
+// A carrier sheet's side: the face of the document it holds (each side the
+// document's own face: the front one half of a folded document, the back
+// the other) and the sheet's print over it, its mark at the left of the
+// front and so at the right of the back. Punch holes show the carrier sheet
+// behind them, so none are drawn.
+Face CarrierFace(const SheetLayout& l, uint32_t sheet, bool back) {
+    SheetLayout document = l;
+    document.marks &= ~(kMarkCarrier | kMarkHoles);
+    const PlaceInSheet d = DocumentInCarrier(l, back);
+    Face f = DescribeFace(document, d.width, d.length, sheet, back);
+    for (Box& b : f.boxes) {
+        b.u0 += d.left, b.u1 += d.left;
+        b.v0 += d.top, b.v1 += d.top;
+    }
+    const double top = carrier::kPrintTop;
+    for (const carrier::MmBox& m : carrier::PrintBoxes(carrier::kSheetWidth, !back))
+        f.boxes.push_back(
+            {Millimetres(m.left), Millimetres(top + m.top), Millimetres(m.right), Millimetres(top + m.bottom), kInk});
     return f;
 }
 
@@ -350,7 +400,14 @@ DocumentGeometry PlaceDocument(const Window& w, const SheetLayout& l, bool back)
     DocumentGeometry g;
     g.width = (l.marks & kMarkSized) ? l.width : kA4Width;
     g.length = (l.marks & kMarkSized) ? l.length : kA4Length;
-    if (l.marks & kMarkPlaced) {
+    if (l.marks & kMarkCarrier) {
+        // The carrier sheet, centred across the window: the scanner starts
+        // its window at the carrier sheet's leading edge.
+        g.width = static_cast<uint32_t>(Millimetres(carrier::kSheetWidth));
+        g.length = static_cast<uint32_t>(Millimetres(carrier::kSheetLength));
+        g.left = (int64_t(w.width) - int64_t(g.width)) / 2;
+        g.top = 0;
+    } else if (l.marks & kMarkPlaced) {
         g.left = l.left;
         g.top = l.top;
     } else {
@@ -367,26 +424,39 @@ DocumentGeometry PlaceDocument(const Window& w, const SheetLayout& l, bool back)
     return g;
 }
 
-DocumentCorners CornersOf(const Window& w, const DocumentGeometry& g) {
+namespace {
+
+// The corners of a rectangle of the sheet (1/1200 inch from its unskewed
+// top-left corner), turned with the sheet about the sheet's centre.
+DocumentCorners CornersIn(const Window& w, const DocumentGeometry& g, int64_t u, int64_t v, uint32_t width,
+                          uint32_t length) {
     DocumentCorners c{};
     const double sx = double(w.xResolution) / kMeasurementUnit, sy = double(w.yResolution) / kMeasurementUnit;
     const double cu = g.left + g.width / 2.0, cv = g.top + g.length / 2.0;
     const double co = std::cos(g.skewRadians), si = std::sin(g.skewRadians);
-    const double hw = g.width / 2.0, hl = g.length / 2.0;
-    const double a[4] = {-hw, hw, hw, -hw};
-    const double b[4] = {-hl, -hl, hl, hl};
+    const double u0 = u - g.width / 2.0, v0 = v - g.length / 2.0;
+    const double a[4] = {u0, u0 + width, u0 + width, u0};
+    const double b[4] = {v0, v0, v0 + length, v0 + length};
     for (int i = 0; i < 4; ++i) {
         c.x[i] = (cu + a[i] * co - b[i] * si) * sx;
         c.y[i] = (cv + a[i] * si + b[i] * co) * sy;
     }
-    c.widthPixels = g.width * sx;
-    c.lengthPixels = g.length * sy;
+    c.widthPixels = width * sx;
+    c.lengthPixels = length * sy;
     return c;
+}
+
+}  // namespace
+
+DocumentCorners CornersOf(const Window& w, const DocumentGeometry& g) {
+    return CornersIn(w, g, 0, 0, g.width, g.length);
 }
 
 std::string DescribeSide(const Window& w, const SheetLayout& l, uint32_t sheet, bool back) {
     const DocumentGeometry g = PlaceDocument(w, l, back);
-    const DocumentCorners c = CornersOf(w, g);
+    const bool inCarrier = (l.marks & kMarkCarrier) != 0;
+    const PlaceInSheet d = inCarrier ? DocumentInCarrier(l, back) : PlaceInSheet{0, 0, g.width, g.length};
+    const DocumentCorners c = CornersIn(w, g, d.left, d.top, d.width, d.length);
     const bool blank = (l.marks & kMarkBlank) || (back && (l.marks & kMarkBlankBack));
     std::ostringstream o;
     o.setf(std::ios::fixed);
@@ -398,8 +468,13 @@ std::string DescribeSide(const Window& w, const SheetLayout& l, uint32_t sheet, 
     o.precision(2);
     o << " size=" << c.widthPixels << "x" << c.lengthPixels << " corners=";
     for (int i = 0; i < 4; ++i) o << (i ? ";" : "") << c.x[i] << "," << c.y[i];
-    o << " blank=" << (blank ? 1 : 0) << " barcode=" << ((l.marks & kMarkBarcode) && !back && !blank ? l.barcode : "")
-      << "\n";
+    o << " blank=" << (blank ? 1 : 0) << " barcode=" << ((l.marks & kMarkBarcode) && !back && !blank ? l.barcode : "");
+    if (inCarrier) {
+        const DocumentCorners sheetCorners = CornersOf(w, g);
+        o << " carrier=";
+        for (int i = 0; i < 4; ++i) o << (i ? ";" : "") << sheetCorners.x[i] << "," << sheetCorners.y[i];
+    }
+    o << "\n";
     return o.str();
 }
 
@@ -448,6 +523,7 @@ bool ParseSheetLayout(const std::string& words, SheetLayout& out) {
             const std::pair<const char*, SheetMark> flags[] = {
                 {"text", kMarkText},   {"patches", kMarkPatches}, {"greys", kMarkGreys},       {"holes", kMarkHoles},
                 {"lines", kMarkLines}, {"blank", kMarkBlank},     {"blankback", kMarkBlankBack},
+                {"carrier", kMarkCarrier},
             };
             bool known = false;
             for (const auto& [name, mark] : flags)
@@ -469,7 +545,7 @@ bool SheetLayoutIsSound(const SheetLayout& l) {
     if ((l.marks & kMarkSized) ? (l.width < 600 || l.width > uint32_t(kMax) || l.length < 600 || l.length > uint32_t(kMax))
                                : (l.width != 0 || l.length != 0))
         return false;
-    if (l.marks >= (kMarkSized << 1)) return false;
+    if (l.marks >= (kMarkCarrier << 1)) return false;
     const size_t n = strnlen(l.barcode, sizeof l.barcode);
     if (n == sizeof l.barcode) return false;
     for (size_t i = 0; i < n; ++i)

@@ -24,6 +24,7 @@ enum SheetMark : uint32_t {
     kMarkBlank = 1u << 7,      // "blank": both sides are plain paper
     kMarkPlaced = 1u << 8,     // "at X Y" was given (else the document is centred)
     kMarkSized = 1u << 9,      // "size W L" was given (else the document is A4)
+    kMarkCarrier = 1u << 10,   // "carrier": the document lies in a carrier sheet
 };
 
 inline constexpr uint32_t kMaxBarcodeText = 31;
@@ -44,8 +45,8 @@ inline constexpr uint32_t kMaxQueuedSheets = 16;
 // Parses the words after "sheet" or "sheets": any of "skew DEGREES"
 // (-45 to 45), "at X Y" and "size W L" (inches, the document inside 40
 // inches), "text", "barcode TEXT" (Code 39 characters, up to 31),
-// "patches", "greys", "holes", "lines", "blankback", "blank". false for
-// anything else.
+// "patches", "greys", "holes", "lines", "blankback", "blank", "carrier".
+// false for anything else.
 SIMSCANNER_LAYOUT_API bool ParseSheetLayout(const std::string& words, SheetLayout& out);
 
 // True when a stored record holds values ParseSheetLayout can give.

@@ -39,37 +39,28 @@ struct RowScan {
     int32_t changes = 0, ok = 0, white = 0, black = 0;
 };
 
-// Scans one row from the left. With consecutive set a run of the wrong
-// width sets the count of accepted runs back to 0.
+// Scans one row from the left: each run that ends, white or black, counts
+// as accepted when its width lies between its colour's limits. With
+// consecutive set a run of the wrong width sets the count of accepted runs
+// back to 0.
 RowScan ScanRow(const uint8_t* row, int32_t width, const ScanRules& r, bool consecutive) {
     RowScan s;
     bool inWhite = true;
     for (int32_t x = 0; x < width; ++x) {
-        if (row[x >> 3] & (0x80u >> (x & 7))) {
-            if (inWhite) {
-                ++s.changes;
-                if (r.wMin < s.white && s.white < r.wMax) {
-                    if (++s.ok >= r.okNeeded) break;
-                } else if (consecutive) {
-                    s.ok = 0;
-                }
-                inWhite = false;
-                s.white = 0;
+        const bool ink = (row[x >> 3] & (0x80u >> (x & 7))) != 0;
+        if (ink == inWhite) {
+            ++s.changes;
+            int32_t& run = inWhite ? s.white : s.black;
+            const bool fits = inWhite ? r.wMin < run && run < r.wMax : r.bMin < run && run < r.bMax;
+            if (fits) {
+                if (++s.ok >= r.okNeeded) break;
+            } else if (consecutive) {
+                s.ok = 0;
             }
-            ++s.black;
-        } else {
-            if (!inWhite) {
-                ++s.changes;
-                if (r.bMin < s.black && s.black < r.bMax) {
-                    if (++s.ok >= r.okNeeded) break;
-                } else if (consecutive) {
-                    s.ok = 0;
-                }
-                inWhite = true;
-                s.black = 0;
-            }
-            ++s.white;
+            inWhite = !ink;
+            run = 0;
         }
+        ++(ink ? s.black : s.white);
     }
     return s;
 }
@@ -101,6 +92,29 @@ struct Strip {
 
 bool InsideImage(const Strip& s, const UniteImage& image) {
     return s.x0 >= 0 && s.y0 >= 0 && s.x1 >= s.x0 && s.y1 >= s.y0 && s.x1 < image.width && s.y1 < image.height;
+}
+
+// The white 1-bit strip of the rectangle's size at the image's resolution:
+// 0, or -1002.
+int32_t NewStrip(const Strip& s, const UniteImage& image, CABitmap* strip) {
+    if (strip->Create(s.x1 - s.x0 + 1, s.y1 - s.y0 + 1, 1, 0) != 0) return kCsNoMemory;
+    strip->xDpi = static_cast<uint16_t>(image.xDpi);
+    strip->yDpi = static_cast<uint16_t>(image.yDpi);
+    return 0;
+}
+
+// Sets the strip's bit of each pixel of the image's rows y0 .. y0 + rows - 1
+// and columns x0 .. x0 + columns - 1 that black(pixel) calls black.
+template <class Black>
+void DrawStrip(const UniteImage& image, int32_t x0, int32_t y0, int32_t columns, int32_t rows, Black black,
+               CABitmap* strip) {
+    const ptrdiff_t bytes = image.bitsPerPixel / 8;
+    for (int32_t y = y0; y < y0 + rows; ++y) {
+        const uint8_t* src = image.bits + static_cast<ptrdiff_t>(y) * image.stride + x0 * bytes;
+        uint8_t* dst = strip->bits + static_cast<ptrdiff_t>(y - y0) * strip->stride;
+        for (int32_t j = 0; j < columns; ++j, src += bytes)
+            if (black(src)) dst[j >> 3] |= static_cast<uint8_t>(0x80u >> (j & 7));
+    }
 }
 
 void LogBanner(const char* name, bool start) {
@@ -159,22 +173,12 @@ void BuildGammaTable(int32_t gamma10, uint8_t* table) {
 
 void DrawStripThroughTable(const UniteImage& image, int32_t x0, int32_t y0, int32_t columns, int32_t rows,
                            const uint8_t* table, int32_t threshold, CABitmap* strip) {
-    if (image.bitsPerPixel != 8 && image.bitsPerPixel != 24) return;
-    const bool colour = image.bitsPerPixel == 24;
-    for (int32_t y = y0; y < y0 + rows; ++y) {
-        const uint8_t* src = image.bits + static_cast<ptrdiff_t>(y) * image.stride;
-        uint8_t* dst = strip->bits + static_cast<ptrdiff_t>(y - y0) * strip->stride;
-        for (int32_t x = x0; x < x0 + columns; ++x) {
-            int32_t v;
-            if (colour) {
-                const uint8_t* p = src + 3 * static_cast<ptrdiff_t>(x);
-                v = std::max({table[p[0]], table[p[1]], table[p[2]]});
-            } else {
-                v = table[src[x]];
-            }
-            if (v <= threshold) dst[(x - x0) >> 3] |= static_cast<uint8_t>(0x80u >> ((x - x0) & 7));
-        }
-    }
+    if (image.bitsPerPixel == 8)
+        DrawStrip(image, x0, y0, columns, rows, [&](const uint8_t* p) { return table[*p] <= threshold; }, strip);
+    else if (image.bitsPerPixel == 24)
+        DrawStrip(image, x0, y0, columns, rows,
+                  [&](const uint8_t* p) { return std::max({table[p[0]], table[p[1]], table[p[2]]}) <= threshold; },
+                  strip);
 }
 
 bool isCarrierSheetFirstStep(const CABitmap& strip) { return ScanRows(strip, false, false); }
@@ -217,28 +221,16 @@ int32_t isCarrierSheetNew(const UniteImage* image, int32_t* proc, int32_t* size,
     s.y1 = s.y0 + static_cast<int32_t>(d.markLength * ky) - 1;
     if (!InsideImage(s, *image)) return 0;
     CABitmap strip;
-    if (strip.Create(s.x1 - s.x0 + 1, s.y1 - s.y0 + 1, 1, 0) != 0) return kCsNoMemory;
-    strip.xDpi = static_cast<uint16_t>(image->xDpi);
-    strip.yDpi = static_cast<uint16_t>(image->yDpi);
+    if (NewStrip(s, *image, &strip) != 0) return kCsNoMemory;
     const int32_t t = d.threshold;
-    if (image->bitsPerPixel == 8) {
-        for (int32_t y = s.y0; y < s.y1; ++y) {
-            const uint8_t* src = image->bits + static_cast<ptrdiff_t>(y) * image->stride;
-            uint8_t* dst = strip.bits + static_cast<ptrdiff_t>(y - s.y0) * strip.stride;
-            for (int32_t x = s.x0; x < s.x1; ++x)
-                if (src[x] <= t) dst[(x - s.x0) >> 3] |= static_cast<uint8_t>(0x80u >> ((x - s.x0) & 7));
-        }
-    } else if (image->bitsPerPixel == 24) {
-        for (int32_t y = s.y0; y <= s.y1; ++y) {
-            const uint8_t* src = image->bits + static_cast<ptrdiff_t>(y) * image->stride;
-            uint8_t* dst = strip.bits + static_cast<ptrdiff_t>(y - s.y0) * strip.stride;
-            for (int32_t x = s.x0; x <= s.x1; ++x) {
-                const uint8_t* p = src + 3 * static_cast<ptrdiff_t>(x);
-                if (((77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8) <= t)
-                    dst[(x - s.x0) >> 3] |= static_cast<uint8_t>(0x80u >> ((x - s.x0) & 7));
-            }
-        }
-    }
+    // A grey strip leaves its last row and column white; a colour one draws
+    // them too.
+    const int32_t columns = s.x1 - s.x0, rows = s.y1 - s.y0;
+    if (image->bitsPerPixel == 8)
+        DrawStrip(*image, s.x0, s.y0, columns, rows, [t](const uint8_t* p) { return *p <= t; }, &strip);
+    else if (image->bitsPerPixel == 24)
+        DrawStrip(*image, s.x0, s.y0, columns + 1, rows + 1,
+                  [t](const uint8_t* p) { return ((77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8) <= t; }, &strip);
     const int32_t rc = CheckStrip(strip, "C:\\WINDOWS\\TEMP\\tz4unite\\CROP.bmp");
     if (rc != 1) return rc;
     int32_t p = job ? job->proc : readJobInt("TZ4UNISET", "PROC");
@@ -269,9 +261,7 @@ int32_t isCarrierSheet2New(const UniteImage* image, int32_t* proc, int32_t* size
     s.y1 = s.y0 + static_cast<int32_t>(d.markLength * ky) - 1;
     if (!InsideImage(s, *image)) return 0;
     CABitmap strip;
-    if (strip.Create(s.x1 - s.x0 + 1, s.y1 - s.y0 + 1, 1, 0) != 0) return kCsNoMemory;
-    strip.xDpi = static_cast<uint16_t>(image->xDpi);
-    strip.yDpi = static_cast<uint16_t>(image->yDpi);
+    if (NewStrip(s, *image, &strip) != 0) return kCsNoMemory;
     DrawStripThroughTable(*image, s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0, table, d.threshold, &strip);
     const int32_t rc = CheckStrip(strip, "C:\\WINDOWS\\TEMP\\tz4unite_CROP.bmp");
     if (rc != 1) return rc;

@@ -90,6 +90,40 @@ TEST(DocumentPage, HolesShowTheBackingAndTheNumberReads) {
     EXPECT_EQ(label.sheet, 27u);
 }
 
+// A carrier sheet across a legal-size window from its top: its print (the
+// band's first black and white rectangles, the line, the mark at the left of
+// the front and the right of the back) and the document at the corner of
+// mark and line, the front's face on the front and the back's on the back.
+TEST(DocumentPage, ACarrierSheetCarriesItsPrintAndItsDocument) {
+    constexpr double kDpi = 100, k = kDpi / 25.4;
+    const Window w = GreyWindow(uint16_t(kDpi), 10200, 16800);  // 8.5 x 14 inches
+    simscanner::SheetLayout layout{};
+    ASSERT_TRUE(simscanner::ParseSheetLayout("carrier text", layout));
+    EXPECT_TRUE(simscanner::SheetLayoutIsSound(layout));
+    for (bool back : {false, true}) {
+        SCOPED_TRACE(back);
+        const Drawn d = Draw(w, "carrier text", 4, back);
+        const auto sheet = simscanner::CornersOf(w, simscanner::PlaceDocument(w, layout, back));
+        EXPECT_NEAR(sheet.y[0], 0, 1e-6);
+        const auto at = [&](double xMm, double yMm) { return d.At(uint32_t(sheet.x[0] + xMm * k), uint32_t(yMm * k)); };
+        const double print = 3;  // below the leading edge
+        EXPECT_LT(at(17, print + 1.6), 64);       // the band's first black rectangle
+        EXPECT_EQ(at(21, print + 1.6), 255);      // and the white one after it
+        EXPECT_LT(at(108, print + 16.2), 64);     // the line
+        EXPECT_EQ(at(7.5, print + 10.5) < 64, !back);     // the mark at the left of the front
+        EXPECT_EQ(at(208.5, print + 10.5) < 64, back);    // and at the right of the back
+        const double left = back ? 216 - 5 - 210 : 5, top = print + 18;
+        const auto label = simscanner::ReadPageLabel(uint32_t(210 * k), uint32_t(297 * k), kDpi, kDpi,
+                                                     [&](uint32_t x, uint32_t y) {
+                                                         return d.At(uint32_t(sheet.x[0] + left * k) + x,
+                                                                     uint32_t(top * k) + y) < 128;
+                                                     });
+        ASSERT_TRUE(label.found);
+        EXPECT_EQ(label.sheet, 4u);
+        EXPECT_EQ(label.back, back);
+    }
+}
+
 TEST(DocumentPage, ControlWordsAreChecked) {
     simscanner::SheetLayout l{};
     EXPECT_TRUE(simscanner::ParseSheetLayout("skew -1.5 at 0.5 0.25 size 8.27 11.69 text barcode kv-63 patches", l));

@@ -17,16 +17,6 @@ using namespace twsource;
 
 namespace {
 
-// The refresh flags of GuiBase the handlers set.
-enum RefreshFlag : int32_t {
-    kImageModeFlag = 0,
-    kScanTypeFlag = 1,
-    kIndividualFlag = 2,
-    kNavigationFlag = 3,
-    kMultiImageFlag = 4,
-    kStreamFlag = 5,
-};
-
 // The multi-image modes that show the stream tabs.
 constexpr int32_t kMultiImageOutput = 3;
 constexpr int32_t kByLength = 4;
@@ -68,22 +58,10 @@ void QtUiCommonIdImageMode::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
     m_Owner->currentStreamUnused = false;
 }
 
-void QtUiCommonIdImageMode::Refresh(QtUiCommonIdItem*) {
-    GuiImageMode list(m_Owner->GetDS());
-    list.BuildValidList();
-    ShowButtons(list);
-}
-
 void QtUiCommonIdImageModeAuto::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
     if (!value) return;
     m_Owner->SetAutoColorMode(value->value);
     m_Owner->refreshFlags[kImageModeFlag] = true;
-}
-
-void QtUiCommonIdImageModeAuto::Refresh(QtUiCommonIdItem*) {
-    GuiImageModeAuto list(m_Owner->GetDS());
-    list.BuildValidList();
-    ShowButtons(list);
 }
 
 void QtUiCommonIdImageModeMulti::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
@@ -94,37 +72,11 @@ void QtUiCommonIdImageModeMulti::Apply(QtUiCommonIdValue* value, QtUiCommonIdIte
     MarkStreamState(kMultiImageFlag);
 }
 
-void QtUiCommonIdImageModeMulti::Refresh(QtUiCommonIdItem*) {
-    GuiImageModeMulti list(m_Owner->GetDS());
-    list.BuildValidList();
-    ShowButtons(list);
-}
-
-void QtUiCommonIdImageModeLength::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
-    if (value) m_Owner->SetStreamImageMode(value->value);
-}
-
-void QtUiCommonIdImageModeLength::Refresh(QtUiCommonIdItem*) {
-    GuiImageModeLength list(m_Owner->GetDS());
-    list.BuildValidList();
-    ShowButtons(list);
-}
-
-void QtUiCommonIdImageModeLengthMode::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
-    if (value) m_Owner->SetStreamKind(value->value);
-}
-
 void QtUiCommonIdImageModeLengthMode::Refresh(QtUiCommonIdItem* item) {
     GuiMultiImageState state(m_Owner);
     if (state.GetMultiImageMode() != kByLength) return;
     const int32_t kind = state.GetStreamKind();
     if (kind == 1 || kind == 2) SelectTab(item, kind - 1);
-}
-
-void QtUiCommonIdImageModeStream::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
-    if (!value) return;
-    m_Owner->SetStreamKind(value->value);
-    MarkStreamState(kStreamFlag);
 }
 
 void QtUiCommonIdImageModeStream::Refresh(QtUiCommonIdItem* item) {
@@ -170,45 +122,11 @@ void QtUiCommonIdImageModeNavigation::Apply(QtUiCommonIdValue* value, QtUiCommon
 
 // ---- scan type, carrier sheet and resolution ----
 
-void QtUiCommonIdScanType::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
-    if (!value) return;
-    m_Owner->SetScanType(value->value);
-    MarkStreamState(kScanTypeFlag);
-}
-
-void QtUiCommonIdScanType::Refresh(QtUiCommonIdItem*) {
-    GuiScanType list(m_Owner->GetDS());
-    list.BuildValidList();
-    ShowButtons(list);
-}
-
-void QtUiCommonIdScanTypeAutomatic::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
-    if (!value) return;
-    m_Owner->SetFeederSide(value->value);
-    MarkStreamState(kScanTypeFlag);
-}
-
 void QtUiCommonIdScanTypeAutomatic::Refresh(QtUiCommonIdItem*) {
     GuiScanType list(m_Owner->GetDS());
     list.BuildValidList();
     list.BuildAutomaticValidList();
     ShowButtons(list);
-}
-
-void QtUiCommonIdCarrierSheet::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
-    if (!value) return;
-    m_Owner->SetCarrierSheetType(value->value);
-    MarkStreamState(kScanTypeFlag);
-}
-
-void QtUiCommonIdCarrierSheet::Refresh(QtUiCommonIdItem*) {
-    GuiCarrierSheetType list(m_Owner->GetDS());
-    list.BuildValidList();
-    ShowButtons(list);
-}
-
-void QtUiCommonIdResolution::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
-    if (value) m_Owner->SetResolutionIndex(value->value);
 }
 
 void QtUiCommonIdResolution::Refresh(QtUiCommonIdItem*) {
@@ -219,10 +137,6 @@ void QtUiCommonIdResolution::Refresh(QtUiCommonIdItem*) {
 }
 
 // ---- paper ----
-
-void QtUiCommonIdPaperSize::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
-    if (value) m_Owner->SetPaperSizeByIndex(value->value);
-}
 
 void QtUiCommonIdPaperSize::Refresh(QtUiCommonIdItem*) {
     m_Owner->ShowPaperSizeList(m_ButtonList);
@@ -331,6 +245,3 @@ void QtUiCommonIdFrameMode::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
     if (value) ApplyDirect(*value);
 }
 
-void QtUiCommonIdOperationPannelEnabled::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
-    if (value) m_Owner->SetOperationPanelBit(value->value);
-}

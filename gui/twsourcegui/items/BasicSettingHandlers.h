@@ -9,47 +9,44 @@
 
 #include <cstdint>
 
-class TWSOURCEGUI_API QtUiCommonIdImageMode : public QtUiCommonIdInterface {
+// The image mode: pressing the mode already current writes nothing.
+class TWSOURCEGUI_API QtUiCommonIdImageMode : public QtUiCommonIdDirectChoice<GuiImageMode> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
+    using QtUiCommonIdDirectChoice::QtUiCommonIdDirectChoice;
     void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
-    void Refresh(QtUiCommonIdItem* item) override;
 };
 
-class TWSOURCEGUI_API QtUiCommonIdImageModeAuto : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdImageModeAuto : public QtUiCommonIdDirectChoice<GuiImageModeAuto> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
+    using QtUiCommonIdDirectChoice::QtUiCommonIdDirectChoice;
     void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
-    void Refresh(QtUiCommonIdItem* item) override;
 };
 
-class TWSOURCEGUI_API QtUiCommonIdImageModeMulti : public QtUiCommonIdInterface {
+// The image mode of the multi-image stream being edited.
+class TWSOURCEGUI_API QtUiCommonIdImageModeMulti : public QtUiCommonIdDirectChoice<GuiImageModeMulti> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
+    using QtUiCommonIdDirectChoice::QtUiCommonIdDirectChoice;
     void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
-    void Refresh(QtUiCommonIdItem* item) override;
 };
 
-class TWSOURCEGUI_API QtUiCommonIdImageModeLength : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdImageModeLength
+    : public QtUiCommonIdSetterChoice<GuiImageModeLength, &GuiBase::SetStreamImageMode> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
-    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
-    void Refresh(QtUiCommonIdItem* item) override;
+    using QtUiCommonIdSetter::QtUiCommonIdSetter;
 };
 
 // The two tabs of the by-length streams.
-class TWSOURCEGUI_API QtUiCommonIdImageModeLengthMode : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdImageModeLengthMode : public QtUiCommonIdSetter<&GuiBase::SetStreamKind> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
-    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
+    using QtUiCommonIdSetter::QtUiCommonIdSetter;
     void Refresh(QtUiCommonIdItem* item) override;
 };
 
 // The three tabs of the multi-image streams.
-class TWSOURCEGUI_API QtUiCommonIdImageModeStream : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdImageModeStream
+    : public QtUiCommonIdSetter<&GuiBase::SetStreamKind, QtUiCommonIdInterface::kStreamFlag> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
-    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
+    using QtUiCommonIdSetter::QtUiCommonIdSetter;
     void Refresh(QtUiCommonIdItem* item) override;
 };
 
@@ -76,40 +73,40 @@ public:
     void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
 };
 
-class TWSOURCEGUI_API QtUiCommonIdScanType : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdScanType
+    : public QtUiCommonIdSetterChoice<GuiScanType, &GuiBase::SetScanType, QtUiCommonIdInterface::kScanTypeFlag> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
-    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
-    void Refresh(QtUiCommonIdItem* item) override;
+    using QtUiCommonIdSetter::QtUiCommonIdSetter;
 };
 
 // The feeder side used with automatic medium detection.
-class TWSOURCEGUI_API QtUiCommonIdScanTypeAutomatic : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdScanTypeAutomatic
+    : public QtUiCommonIdSetterChoice<GuiScanType, &GuiBase::SetFeederSide, QtUiCommonIdInterface::kScanTypeFlag> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
-    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
+    using QtUiCommonIdSetter::QtUiCommonIdSetter;
     void Refresh(QtUiCommonIdItem* item) override;
 };
 
-class TWSOURCEGUI_API QtUiCommonIdCarrierSheet : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdCarrierSheet
+    : public QtUiCommonIdSetterChoice<GuiCarrierSheetType, &GuiBase::SetCarrierSheetType,
+                                      QtUiCommonIdInterface::kScanTypeFlag> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
-    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
-    void Refresh(QtUiCommonIdItem* item) override;
+    using QtUiCommonIdSetter::QtUiCommonIdSetter;
 };
 
-class TWSOURCEGUI_API QtUiCommonIdResolution : public QtUiCommonIdInterface {
+// The resolution presets; a refresh also makes the preset shown GuiBase's
+// current resolution.
+class TWSOURCEGUI_API QtUiCommonIdResolution
+    : public QtUiCommonIdSetterChoice<GuiResolution, &GuiBase::SetResolutionIndex> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
-    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
+    using QtUiCommonIdSetter::QtUiCommonIdSetter;
     void Refresh(QtUiCommonIdItem* item) override;
 };
 
 // The paper buttons; the value is a row of the window's paper-size table.
-class TWSOURCEGUI_API QtUiCommonIdPaperSize : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdPaperSize : public QtUiCommonIdSetter<&GuiBase::SetPaperSizeByIndex> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
-    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
+    using QtUiCommonIdSetter::QtUiCommonIdSetter;
     void Refresh(QtUiCommonIdItem* item) override;
 };
 
@@ -192,8 +189,8 @@ public:
     void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
 };
 
-class TWSOURCEGUI_API QtUiCommonIdOperationPannelEnabled : public QtUiCommonIdInterface {
+// The operation panel's buttons, one bit each.
+class TWSOURCEGUI_API QtUiCommonIdOperationPannelEnabled : public QtUiCommonIdSetter<&GuiBase::SetOperationPanelBit> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
-    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
+    using QtUiCommonIdSetter::QtUiCommonIdSetter;
 };

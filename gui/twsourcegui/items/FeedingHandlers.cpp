@@ -12,10 +12,6 @@
 
 using namespace twsource;
 
-namespace {
-constexpr int kTextRefreshFlag = 6;
-}  // namespace
-
 void QtUiCommonIdMultifeedEnabled::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
     if (!value) return;
     GuiMultifeedEnabled list(m_Owner->GetDS());
@@ -55,32 +51,12 @@ void QtUiCommonIdCheckBoxList::Refresh(QtUiCommonIdItem* item) {
     m_CheckBoxList->SetCheckedValues(values.data(), static_cast<unsigned>(values.size()));
 }
 
-void QtUiCommonIdImprinterEnabled::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
-    if (value) m_Owner->SetImprinter(value->value);
-}
-
-void QtUiCommonIdImprinterEnabled::Refresh(QtUiCommonIdItem*) {
-    GuiImprinter list(m_Owner->GetDS());
-    list.BuildValidList();
-    ShowButtons(list);
-}
-
-void QtUiCommonIdImprinterFont::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
-    if (value) m_Owner->SetEndorserFont(value->value);
-}
-
-void QtUiCommonIdImprinterFont::Refresh(QtUiCommonIdItem*) {
-    GuiImprinterFont list(m_Owner->GetDS());
-    list.BuildValidList();
-    ShowButtons(list);
-}
-
 void QtUiCommonIdLineEdit::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
     if (value && value->textRef) m_Owner->SetCapString255(value->capability, value->textRef);
 }
 
 void QtUiCommonIdLineEdit::Refresh(QtUiCommonIdItem* item) {
-    if (!m_Owner->refreshFlags[kTextRefreshFlag] || !item || !item->GetPrimaryWidget()) return;
+    if (!m_Owner->refreshFlags[kTextFlag] || !item || !item->GetPrimaryWidget()) return;
     const GuiCapItems text = ReadCapItems(m_Owner->GetDS(), item->GetValue()->capability);
     item->GetPrimaryWidget()->SetText(QString::fromLocal8Bit(text.currentName.c_str()));
 }

@@ -135,11 +135,10 @@ private:
     CheckBoxList* m_CheckBoxList;
 };
 
-class TWSOURCEGUI_API QtUiCommonIdImprinterEnabled : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdImprinterEnabled
+    : public QtUiCommonIdSetterChoice<GuiImprinter, &GuiBase::SetImprinter> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
-    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
-    void Refresh(QtUiCommonIdItem* item) override;
+    using QtUiCommonIdSetter::QtUiCommonIdSetter;
 };
 
 class TWSOURCEGUI_API QtUiCommonIdImprinterDirection
@@ -148,11 +147,10 @@ public:
     using QtUiCommonIdFixedChoice::QtUiCommonIdFixedChoice;
 };
 
-class TWSOURCEGUI_API QtUiCommonIdImprinterFont : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdImprinterFont
+    : public QtUiCommonIdSetterChoice<GuiImprinterFont, &GuiBase::SetEndorserFont> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
-    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
-    void Refresh(QtUiCommonIdItem* item) override;
+    using QtUiCommonIdSetter::QtUiCommonIdSetter;
 };
 
 class TWSOURCEGUI_API QtUiCommonIdImprinterSynchronize

@@ -131,12 +131,6 @@ void QtUiCommonIdToneAdjustment::Apply(QtUiCommonIdValue* value, QtUiCommonIdIte
     ApplyDirect(*value);
 }
 
-void QtUiCommonIdToneAdjustment::Refresh(QtUiCommonIdItem*) {
-    GuiToneAdjustment list(m_Owner->GetDS());
-    list.BuildValidList();
-    ShowButtons(list);
-}
-
 // ---- halftone and SEE ----
 
 void QtUiCommonIdHalftone::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
@@ -147,12 +141,6 @@ void QtUiCommonIdHalftone::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
 
 void QtUiCommonIdHalftone::WriteChoice(int32_t choice) {
     m_Owner->SetHalftone(choice);
-}
-
-void QtUiCommonIdHalftone::Refresh(QtUiCommonIdItem*) {
-    GuiHalftone list(m_Owner->GetDS());
-    list.BuildValidList();
-    ShowButtons(list);
 }
 
 void QtUiCommonIdSEE::WriteChoice(int32_t choice) {
@@ -171,12 +159,6 @@ void QtUiCommonIdDropoutColorMode::Apply(QtUiCommonIdValue* value, QtUiCommonIdI
     if (!value) return;
     if (value->capability != 0 && !EditCustomColours(value->capability)) return;
     m_Owner->SetDropoutColor(value->value);
-}
-
-void QtUiCommonIdDropoutColorMode::Refresh(QtUiCommonIdItem*) {
-    GuiDropoutColor list(m_Owner->GetDS());
-    list.BuildValidList();
-    ShowButtons(list);
 }
 
 bool QtUiCommonIdDropoutColorMode::EditCustomColours(uint16_t cap) {

@@ -5,7 +5,8 @@
 // choice itself only when that succeeded.
 #pragma once
 
-#include "gui/twsourcegui/items/QtUiCommonIdInterface.h"
+#include "gui/twsourcegui/items/QtUiCommonIdChoice.h"
+#include "gui/twsourcegui/validlists/GuiValidLists.h"
 
 #include <QString>
 
@@ -19,20 +20,18 @@ TWSOURCEGUI_API QString PatternFileStartLocation(const std::string& current);
 
 // The tone choice: automatic brightness or a preset; preset 4 downloads a
 // gamma pattern file first.
-class TWSOURCEGUI_API QtUiCommonIdToneAdjustment : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdToneAdjustment : public QtUiCommonIdDirectChoice<GuiToneAdjustment> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
+    using QtUiCommonIdDirectChoice::QtUiCommonIdDirectChoice;
     void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
-    void Refresh(QtUiCommonIdItem* item) override;
 };
 
 // The dither patterns, custom halftone (4, a dither pattern file chosen
 // first) and diffusion.
-class TWSOURCEGUI_API QtUiCommonIdHalftone : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdHalftone : public QtUiCommonIdDirectChoice<GuiHalftone> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
+    using QtUiCommonIdDirectChoice::QtUiCommonIdDirectChoice;
     void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
-    void Refresh(QtUiCommonIdItem* item) override;
 
 protected:
     // The choice written after the file step.
@@ -51,11 +50,10 @@ protected:
 
 // The dropout colours; the four custom colours (a colour capability in the
 // value record) are edited in luttool's dialog first.
-class TWSOURCEGUI_API QtUiCommonIdDropoutColorMode : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdDropoutColorMode : public QtUiCommonIdDirectChoice<GuiDropoutColor> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
+    using QtUiCommonIdDirectChoice::QtUiCommonIdDirectChoice;
     void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
-    void Refresh(QtUiCommonIdItem* item) override;
 
 private:
     // Edits the colours of the capability's byte array in the dialog and

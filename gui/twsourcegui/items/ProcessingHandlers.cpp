@@ -27,16 +27,6 @@ double Fix32Value(TW_FIX32 v) {
 
 // ---- choices ----
 
-void QtUiCommonIdBinarizationMode::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
-    if (value) m_Owner->SetBinarization(value->value);
-}
-
-void QtUiCommonIdBinarizationMode::Refresh(QtUiCommonIdItem*) {
-    GuiBinarization list(m_Owner->GetDS());
-    list.BuildValidList();
-    ShowButtons(list);
-}
-
 void QtUiCommonIdBackgroundSmoothing::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
     if (value) ApplyDirect(*value);
 }
@@ -55,21 +45,7 @@ void QtUiCommonIdHolePunchRemovalEnabled::Apply(QtUiCommonIdValue* value, QtUiCo
     ApplyDirect(*value);
 }
 
-void QtUiCommonIdRotation::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
-    if (value) m_Owner->SetRotation(value->value);
-}
-
-void QtUiCommonIdRotation::Refresh(QtUiCommonIdItem*) {
-    GuiRotation list(m_Owner->GetDS());
-    list.BuildValidList();
-    ShowButtons(list);
-}
-
 // ---- sliders ----
-
-void QtUiCommonIdNoiseRemoval::Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) {
-    if (value) m_Owner->SetNoiseFilterLevel(value->value);
-}
 
 void QtUiCommonIdNoiseRemoval::Refresh(QtUiCommonIdItem* item) {
     GuiCapValue reader(m_Owner->GetDS(), ICAP_EXT_NOISEFILTERSENSITIVITY);

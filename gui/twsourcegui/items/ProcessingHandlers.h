@@ -14,11 +14,10 @@
 
 #include <cstdint>
 
-class TWSOURCEGUI_API QtUiCommonIdBinarizationMode : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdBinarizationMode
+    : public QtUiCommonIdSetterChoice<GuiBinarization, &GuiBase::SetBinarization> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
-    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
-    void Refresh(QtUiCommonIdItem* item) override;
+    using QtUiCommonIdSetter::QtUiCommonIdSetter;
 };
 
 class TWSOURCEGUI_API QtUiCommonIdPatternRemoval : public QtUiCommonIdDirectChoice<GuiPatternRemoval> {
@@ -102,11 +101,9 @@ public:
     using QtUiCommonIdDirectChoice::QtUiCommonIdDirectChoice;
 };
 
-class TWSOURCEGUI_API QtUiCommonIdRotation : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdRotation : public QtUiCommonIdSetterChoice<GuiRotation, &GuiBase::SetRotation> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
-    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
-    void Refresh(QtUiCommonIdItem* item) override;
+    using QtUiCommonIdSetter::QtUiCommonIdSetter;
 };
 
 class TWSOURCEGUI_API QtUiCommonIdFlipSideRotation
@@ -117,10 +114,9 @@ public:
 
 // ---- sliders: Apply takes the slider's position, Refresh moves the item's slider ----
 
-class TWSOURCEGUI_API QtUiCommonIdNoiseRemoval : public QtUiCommonIdInterface {
+class TWSOURCEGUI_API QtUiCommonIdNoiseRemoval : public QtUiCommonIdSetter<&GuiBase::SetNoiseFilterLevel> {
 public:
-    using QtUiCommonIdInterface::QtUiCommonIdInterface;
-    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem* item) override;
+    using QtUiCommonIdSetter::QtUiCommonIdSetter;
     void Refresh(QtUiCommonIdItem* item) override;
 };
 

@@ -1,7 +1,10 @@
-// The two shapes most choice handlers share: a button press written to one
-// capability as it stands, and the buttons refreshed from the setting's
-// valid list. QtUiCommonIdDirectChoice takes the capability from the item's
-// value record; QtUiCommonIdFixedChoice writes the capability of its class.
+// The shapes most handlers share: the buttons refreshed from the setting's
+// valid list, and a press or change written to one capability as it stands
+// or through one of GuiBase's composite setters. QtUiCommonIdDirectChoice
+// takes the capability from the item's value record; QtUiCommonIdFixedChoice
+// writes the capability of its class; QtUiCommonIdSetter hands the value to
+// a setter and then, for a refresh flag given, marks it and updates the
+// stream state; QtUiCommonIdSetterChoice does so with the buttons' refresh.
 #pragma once
 
 #include "gui/twsourcegui/GuiBase.h"
@@ -32,3 +35,17 @@ public:
         if (value) this->m_Owner->SetCapInt(Cap, value->value);
     }
 };
+
+template <void (GuiBase::*Setter)(int32_t), int32_t Flag = -1, class Base = QtUiCommonIdInterface>
+class QtUiCommonIdSetter : public Base {
+public:
+    using Base::Base;
+    void Apply(QtUiCommonIdValue* value, QtUiCommonIdItem*) override {
+        if (!value) return;
+        (this->m_Owner->*Setter)(value->value);
+        if constexpr (Flag >= 0) this->MarkStreamState(Flag);
+    }
+};
+
+template <class List, void (GuiBase::*Setter)(int32_t), int32_t Flag = -1>
+using QtUiCommonIdSetterChoice = QtUiCommonIdSetter<Setter, Flag, QtUiCommonIdDirectChoice<List>>;

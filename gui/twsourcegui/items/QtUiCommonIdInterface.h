@@ -34,15 +34,25 @@ public:
     PushButtonList* GetButtonList() const { return m_ButtonList; }
     GuiBase* GetOwner() const { return m_Owner; }
 
+    // GuiBase's refresh flags, in their order.
+    enum RefreshFlag : int32_t {
+        kImageModeFlag,
+        kScanTypeFlag,
+        kIndividualFlag,
+        kNavigationFlag,
+        kMultiImageFlag,
+        kStreamFlag,
+        kTextFlag,
+    };
+
 protected:
     // Direct write: the record's capability set to its integer.
     void ApplyDirect(const QtUiCommonIdValue& value);
     // Button-list refresh: the list's selectable entries enabled, its
     // offered entries shown and its current entry selected.
     void ShowButtons(const GuiValidListBase& list);
-    // Stream-state write: marks one of GuiBase's refresh flags (0 image mode,
-    // 1 scan type, 2 individual setting, 3 navigation, 4 multi-image, 5
-    // stream, 6 text) and updates the unused-stream state.
+    // Stream-state write: marks one of GuiBase's refresh flags and updates
+    // the unused-stream state.
     void MarkStreamState(int32_t flag);
     // Guarded writes: whether a requested index would change nothing.
     static bool SameAsCurrent(const GuiValidListBase& list, int32_t requested);

@@ -1,10 +1,12 @@
 // Carrier-sheet sides drawn by code: a 24-bit side (red, green, blue) of a
-// sheet a little below the image's top, with the detection band of 4 mm
-// rectangles, the mark near the left or right edge, the 3.5 mm black line below
-// the band and dark content rectangles, all turned by a known skew.
+// sheet a little below the image's top, with the carrier sheet's print (the
+// band of 4 mm rectangles, the mark near the left or right edge and the
+// black line below the band, as the simulated scanner prints it) and dark
+// content rectangles, all turned by a known skew.
 #pragma once
 
 #include "imaging/carrierip/UniteImage.h"
+#include "simscanner/CarrierSheetPrint.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,7 +14,7 @@
 
 namespace drawn {
 
-inline constexpr double kTopMargin = 3.0;
+inline constexpr double kTopMargin = simscanner::carrier::kPrintTop;
 
 struct MmRect {
     double left, top, right, bottom;  // millimetres from the sheet's top-left corner
@@ -25,9 +27,9 @@ struct SheetSpec {
     double skew = 0;  // degrees, positive descending to the right
     std::vector<MmRect> content;
     bool printed = true;  // the sheet's band, mark and line
-    // Rows above the sheet's leading edge. A scanner's image holds its
-    // sensor offset above the edge too, which the deskew plug-in cuts off
-    // before the engine sees the side.
+    // Rows above the print: the carrier sheet's own leading margin. A
+    // camera's image holds its sensor offset above the sheet too, which the
+    // deskew plug-in cuts off before the engine sees the side.
     double topMarginMm = kTopMargin;
 };
 
@@ -39,13 +41,7 @@ struct Side {
 // Whether the sheet point (x, y) in millimetres is black print, and
 // whether it is content.
 inline int Ink(const SheetSpec& s, double x, double y) {
-    if (s.printed) {
-        const double w = s.widthMm;
-        if (y >= 0 && y < 3.2 && x >= 15 && x < w - 15 && static_cast<int>((x - 15) / 4) % 2 == 0) return 1;
-        if (y >= 14.5 && y < 18 && x >= 15 && x < w - 15) return 1;
-        const double mx = s.markLeft ? 5 : w - 10;
-        if (y >= 5 && y < 16 && x >= mx && x < mx + 5) return 1;
-    }
+    if (s.printed && simscanner::carrier::PrintAt(s.widthMm, s.markLeft, x, y)) return 1;
     for (const MmRect& r : s.content)
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return 2;
     return 0;

@@ -5,6 +5,7 @@
 // What each received page shows is measured here and compared with what the
 // scanner says it drew.
 #include "source/tests/stack/EndToEndSession.h"
+#include "source/tests/stack/ProductPipeline.h"
 #include "source/tests/stack/ReceivedImage.h"
 
 #include "source/core/CustomVocabulary.h"
@@ -83,14 +84,7 @@ class DefaultPipeline : public EndToEnd {
 protected:
     void SetUp() override {
         EndToEnd::SetUp();
-        // The installation's pipeline settings in place of the test units'.
-        std::ifstream product(KORVANE_PRODUCT_PIPELINE);
-        std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs") << product.rdbuf();
-        plat::HKEY key = nullptr;
-        ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup", 0,
-                                       nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  plat::ERROR_SUCCESS);
-        plat::RegCloseKey(key);
+        ASSERT_TRUE(UseProductPipeline());
     }
 
     // The sheets the scanner feeds next, one "sheet" command each.
