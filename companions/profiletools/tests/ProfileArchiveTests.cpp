@@ -153,9 +153,40 @@ TEST_F(ProfileArchiveTest, ExistingArchiveIsKeptWithoutOverwriteAndReplacedWithI
     EXPECT_EQ(ReadFile(archive), "old archive");
     EXPECT_EQ(Names(fs::path(archive).parent_path().string()), std::vector<std::string>{"set.kda"});
 
+    // The replaced archive keeps the old one's permissions.
+    fs::permissions(archive, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_EQ(WriteProfileArchive(U(profiles), U(archive), {}, true), PTR_SUCCESS);
+    EXPECT_EQ(fs::status(archive).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_EQ(ExtractProfileArchive(U(archive), U(target)), PTR_SUCCESS);
     EXPECT_EQ(ReadFile(target + "/a.dat"), "new");
+
+    // Overwrite allowed and nothing there: a new archive.
+    const std::string fresh = fs::path(archive).parent_path().string() + "/fresh.kda";
+    EXPECT_EQ(WriteProfileArchive(U(profiles), U(fresh), {}, true), PTR_SUCCESS);
+    EXPECT_TRUE(fs::is_regular_file(fresh));
+}
+
+TEST_F(ProfileArchiveTest, AFolderIsNeverAnArchive) {
+    const std::string folder = fs::path(archive).parent_path().string() + "/folder.kda";
+    fs::create_directory(folder);
+    WriteFile(folder + "/keep", "k");
+    for (bool overwrite : {false, true}) {
+        EXPECT_EQ(WriteProfileArchive(U(profiles), U(folder), {}, overwrite), PTR_ACCESS_DENIED);
+        EXPECT_TRUE(fs::is_directory(folder));
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"keep"});
+    }
+    // A pipe in place of an archive is refused at once, never waited on.
+    const std::string pipe = fs::path(archive).parent_path().string() + "/pipe.kda";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ArchiveInfo info;
+    EXPECT_EQ(ReadArchiveInfo(U(pipe), info), PTR_NOT_AN_ARCHIVE);
+    EXPECT_EQ(ExtractProfileArchive(U(pipe), U(target)), PTR_NOT_AN_ARCHIVE);
+    // And a pipe in a profile folder is not archived.
+    ASSERT_EQ(mkfifo((profiles + "/fifo").c_str(), 0600), 0);
+    WriteFile(profiles + "/a.dat", "a");
+    ASSERT_EQ(WriteProfileArchive(U(profiles), U(archive), {}, false), PTR_SUCCESS);
+    ASSERT_EQ(ExtractProfileArchive(U(archive), U(target)), PTR_SUCCESS);
+    EXPECT_EQ(Names(target), std::vector<std::string>{"a.dat"});
 }
 
 TEST_F(ProfileArchiveTest, WriteFailuresLeaveNoPartialArchive) {
