@@ -55,17 +55,9 @@ void ProfileExportUIForm::setupUi(QMainWindow* window) {
     frame_2->setObjectName("frame_2");
     horizontalLayout_2 = new QHBoxLayout(frame_2);
     horizontalLayout_2->setObjectName("horizontalLayout_2");
-    FileNameInputText = new DragAndDropTextEdit(frame_2);
-    FileNameInputText->setObjectName("FileNameInputText");
-    FileNameInputText->setMinimumSize(150, 30);
-    FileNameInputText->setMaximumSize(233, 30);
-    FileNameInputText->setFrame(false);
-    FileNameInputText->setStyleSheet(QStringLiteral(" QLineEdit {\n     border: 1px solid gray;\n }"));
-    FileNameInputText->setMaxLength(259);
+    FileNameInputText = MakeArchivePathField(frame_2, 233);
     horizontalLayout_2->addWidget(FileNameInputText);
-    BrowseButton = new QPushButton(frame_2);
-    BrowseButton->setObjectName("BrowseButton");
-    BrowseButton->setMinimumSize(91, 30);
+    BrowseButton = MakeFormButton(frame_2, "BrowseButton", 91);
     horizontalLayout_2->addWidget(BrowseButton);
     gridLayout->addWidget(frame_2, 0, 2);
     frame_4 = new QFrame(frame);
@@ -91,14 +83,10 @@ void ProfileExportUIForm::setupUi(QMainWindow* window) {
     horizontalLayout = new QHBoxLayout(frame_3);
     horizontalLayout->setObjectName("horizontalLayout");
     horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    ExportButton = new QPushButton(frame_3);
-    ExportButton->setObjectName("ExportButton");
-    ExportButton->setMinimumSize(110, 30);
+    ExportButton = MakeFormButton(frame_3, "ExportButton", 110);
     ExportButton->setDefault(true);
     horizontalLayout->addWidget(ExportButton);
-    CancelButton = new QPushButton(frame_3);
-    CancelButton->setObjectName("CancelButton");
-    CancelButton->setMinimumSize(110, 30);
+    CancelButton = MakeFormButton(frame_3, "CancelButton", 110);
     horizontalLayout->addWidget(CancelButton);
     verticalLayout->addWidget(frame_3);
     window->setCentralWidget(centralWidget);
@@ -127,9 +115,7 @@ void ProfileExportUIForm::retranslateUi(QMainWindow* window) {
 
 ProfileExportUI::ProfileExportUI(QWidget* parent) : QMainWindow(parent) {
     m_Form.setupUi(this);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setWindowTitle(TypedToolTitle(kKind));
+    SetToolWindowFrame(this, kKind);
     m_LastPath = QString::fromStdU16String(GetDocumentsFolder());
     QMetaObject::connectSlotsByName(this);
     m_Built = true;
@@ -153,12 +139,11 @@ void ProfileExportUI::on_BrowseButton_clicked() {
 
 void ProfileExportUI::on_ExportButton_clicked() {
     if (!CheckWindowPermission(this, kKind)) return;
-    const QString title = TrText(ToolTitle(kKind));
-    m_CurrentPath = QDir::toNativeSeparators(m_Form.FileNameInputText->text()).trimmed();
+    m_CurrentPath = ArchivePathOf(m_Form.FileNameInputText);
     ExportOptions options;
     const QFileInfo target(m_CurrentPath);
     if (!m_CurrentPath.isEmpty() && target.exists() && !target.isDir()) {
-        if (ShowWarningBox(this, title, TrText("File already exists.\nOverwrite?"), QMessageBox::Ok | QMessageBox::Cancel,
+        if (ShowWarningBox(this, TrText(ToolTitle(kKind)), TrText("File already exists.\nOverwrite?"), QMessageBox::Ok | QMessageBox::Cancel,
                            QMessageBox::Ok) != QMessageBox::Ok)
             return;
         options.overwrite = true;
@@ -170,13 +155,7 @@ void ProfileExportUI::on_ExportButton_clicked() {
         options.archivePath = m_CurrentPath.toStdU16String();
         rc = ExportProfiles(options);
     }
-    if (rc != PTR_SUCCESS) {
-        ShowWarningBox(this, title, TrText(FailureText(kKind)) + QLatin1Char('\n') + ResultText(rc, kKind),
-                       QMessageBox::Ok, QMessageBox::Ok);
-        return;
-    }
-    ShowInformationBox(this, title, ResultText(PTR_SUCCESS, kKind), QMessageBox::Ok, QMessageBox::Ok);
-    close();
+    ReportWindowResult(this, kKind, rc);
 }
 
 void ProfileExportUI::on_CancelButton_clicked() { close(); }

@@ -63,17 +63,9 @@ void ProfileImportUIForm::setupUi(QMainWindow* window) {
     FileNameLabel->setObjectName("FileNameLabel");
     FileNameLabel->setMinimumSize(75, 30);
     horizontalLayout->addWidget(FileNameLabel);
-    FileNameInputText = new DragAndDropTextEdit(FileFrame);
-    FileNameInputText->setObjectName("FileNameInputText");
-    FileNameInputText->setMinimumSize(150, 30);
-    FileNameInputText->setMaximumSize(239, 30);
-    FileNameInputText->setFrame(false);
-    FileNameInputText->setStyleSheet(QStringLiteral(" QLineEdit {\n     border: 1px solid gray;\n }"));
-    FileNameInputText->setMaxLength(259);
+    FileNameInputText = MakeArchivePathField(FileFrame, 239);
     horizontalLayout->addWidget(FileNameInputText);
-    BrowseButton = new QPushButton(FileFrame);
-    BrowseButton->setObjectName("BrowseButton");
-    BrowseButton->setMinimumSize(91, 30);
+    BrowseButton = MakeFormButton(FileFrame, "BrowseButton", 91);
     horizontalLayout->addWidget(BrowseButton);
     verticalLayout_2->addWidget(FileFrame);
 
@@ -119,14 +111,10 @@ void ProfileImportUIForm::setupUi(QMainWindow* window) {
     horizontalLayout_2 = new QHBoxLayout(ButtonFrame);
     horizontalLayout_2->setObjectName("horizontalLayout_2");
     horizontalLayout_2->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    ImportButton = new QPushButton(ButtonFrame);
-    ImportButton->setObjectName("ImportButton");
-    ImportButton->setMinimumSize(110, 30);
+    ImportButton = MakeFormButton(ButtonFrame, "ImportButton", 110);
     ImportButton->setDefault(true);
     horizontalLayout_2->addWidget(ImportButton);
-    CancelButton = new QPushButton(ButtonFrame);
-    CancelButton->setObjectName("CancelButton");
-    CancelButton->setMinimumSize(110, 30);
+    CancelButton = MakeFormButton(ButtonFrame, "CancelButton", 110);
     horizontalLayout_2->addWidget(CancelButton);
     verticalLayout_2->addWidget(ButtonFrame);
     window->setCentralWidget(centralWidget);
@@ -154,9 +142,7 @@ void ProfileImportUIForm::retranslateUi(QMainWindow*) {
 
 ProfileImportUI::ProfileImportUI(QWidget* parent) : QMainWindow(parent) {
     m_Form.setupUi(this);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    setWindowTitle(TypedToolTitle(kKind));
+    SetToolWindowFrame(this, kKind);
     m_LastPath = QString::fromStdU16String(GetDocumentsFolder());
     QMetaObject::connectSlotsByName(this);
     m_Built = true;
@@ -167,7 +153,7 @@ QString ProfileImportUI::AskArchiveFile(const QString& caption, const QString& s
 }
 
 void ProfileImportUI::on_FileNameInputText_textChanged() {
-    m_CurrentPath = QDir::toNativeSeparators(m_Form.FileNameInputText->text()).trimmed();
+    m_CurrentPath = ArchivePathOf(m_Form.FileNameInputText);
     if (m_CurrentPath.isEmpty()) return;
     ArchiveInfo info;
     if (QFileInfo::exists(m_CurrentPath) && ReadArchiveInfo(m_CurrentPath.toStdU16String(), info) == PTR_SUCCESS) {
@@ -191,8 +177,7 @@ void ProfileImportUI::on_BrowseButton_clicked() {
 
 void ProfileImportUI::on_ImportButton_clicked() {
     if (!CheckWindowPermission(this, kKind)) return;
-    const QString title = TrText(ToolTitle(kKind));
-    m_CurrentPath = QDir::toNativeSeparators(m_Form.FileNameInputText->text()).trimmed();
+    m_CurrentPath = ArchivePathOf(m_Form.FileNameInputText);
     int rc = PTR_INVALID_PATH;
     if (!m_CurrentPath.isEmpty()) {
         const std::u16string archive = m_CurrentPath.toStdU16String();
@@ -206,7 +191,7 @@ void ProfileImportUI::on_ImportButton_clicked() {
                     ? replace
                     : ResultText(state == kArchiveNewer ? PTR_ARCHIVE_NEWER : PTR_ARCHIVE_OLDER, kKind) +
                           QLatin1Char('\n') + replace;
-            if (ShowWarningBox(this, title, question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) !=
+            if (ShowWarningBox(this, TrText(ToolTitle(kKind)), question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) !=
                 QMessageBox::Ok)
                 return;
             // The confirmed version difference lets the import through.
@@ -214,13 +199,7 @@ void ProfileImportUI::on_ImportButton_clicked() {
             rc = ImportProfiles(archive, mode);
         }
     }
-    if (rc != PTR_SUCCESS) {
-        ShowWarningBox(this, title, TrText(FailureText(kKind)) + QLatin1Char('\n') + ResultText(rc, kKind),
-                       QMessageBox::Ok, QMessageBox::Ok);
-        return;
-    }
-    ShowInformationBox(this, title, ResultText(PTR_SUCCESS, kKind), QMessageBox::Ok, QMessageBox::Ok);
-    close();
+    ReportWindowResult(this, kKind, rc);
 }
 
 void ProfileImportUI::on_CancelButton_clicked() { close(); }

@@ -30,15 +30,25 @@ void Box(ToolKind kind, const QString& text, plat::UINT icon) {
     plat::MessageBoxW(nullptr, U16(text).c_str(), U16(TypedToolTitle(kind)).c_str(), plat::MB_OK | icon);
 }
 
-// The permission of a command, then its run; the codes of both.
+// The options of a command line; a parse error always shows its box, even
+// when -m came before it.
+template <class Options, class Parse>
+int ParseCommand(ToolKind kind, int argc, const char* const* argv, Parse parse, Options& options) {
+    const WideArguments args(argc, argv);
+    const int rc = parse(args.count(), args.pointers.data(), options);
+    if (rc != PTR_SUCCESS) ShowResultBox(kind, rc, false);
+    return rc;
+}
+
+// The permission check of a command, then its run, and the result box.
 template <class Options, class Run>
-int CheckAndRun(const Options& options, Run run) {
-    if (options.permissionCheck) {
-        bool allowed = false;
-        if (const int rc = CheckProfilePermission(options.password, allowed)) return rc;
-        if (!allowed) return PTR_NO_PERMISSION;
-    }
-    return run();
+int RunChecked(ToolKind kind, const Options& options, Run run) {
+    int rc = PTR_SUCCESS;
+    bool allowed = true;
+    if (options.permissionCheck) rc = CheckProfilePermission(options.password, allowed);
+    if (rc == PTR_SUCCESS) rc = allowed ? run() : PTR_NO_PERMISSION;
+    if (options.messageBoxes) ShowResultBox(kind, rc, false);
+    return rc;
 }
 
 // Without a display a command still runs (its boxes go to the ui log); the
@@ -62,53 +72,36 @@ void ShowResultBox(ToolKind kind, int code, bool messageAlone) {
 
 int RunImportCommand(int argc, const char* const* argv) {
     constexpr ToolKind kind = ToolKind::Importer;
-    const WideArguments args(argc, argv);
     ImportOptions options;
-    int rc = ParseImportOptions(args.count(), args.pointers.data(), options);
-    if (rc != PTR_SUCCESS) {
-        // Parse errors always show their box.
-        ShowResultBox(kind, rc, false);
+    if (const int rc = ParseCommand(kind, argc, argv, ParseImportOptions, options)) return rc;
+    if (!options.archivePath) return kOpenWindow;
+    if (!options.information)
+        return RunChecked(kind, options, [&] { return ImportProfiles(*options.archivePath, options.mode); });
+    ArchiveInfo info;
+    if (const int rc = ReadArchiveInfo(*options.archivePath, info)) {
+        if (options.messageBoxes) ShowResultBox(kind, rc, true);
         return rc;
     }
-    if (!options.archivePath) return kOpenWindow;
-    if (options.information) {
-        ArchiveInfo info;
-        rc = ReadArchiveInfo(*options.archivePath, info);
-        if (rc != PTR_SUCCESS) {
-            if (options.messageBoxes) ShowResultBox(kind, rc, true);
-            return rc;
-        }
-        const QString indent = QStringLiteral("\n     ");
-        QString text = TrText("Archive Information") + QLatin1Char('\n') + TrText("Driver Version :") + indent +
-                       QString::fromStdU16String(info.driverVersion.value_or(u""));
-        if (info.description)
-            text += QLatin1Char('\n') + TrText("Description :") + indent + QString::fromStdU16String(*info.description);
-        // Shown even with -m: it is what was asked for.
-        plat::MessageBoxW(nullptr, U16(text).c_str(), U16(TrText(ToolTitle(kind))).c_str(),
-                          plat::MB_OK | plat::MB_ICONINFORMATION);
-        return PTR_SUCCESS;
-    }
-    rc = CheckAndRun(options, [&] { return ImportProfiles(*options.archivePath, options.mode); });
-    if (options.messageBoxes) ShowResultBox(kind, rc, false);
-    return rc;
+    const QString indent = QStringLiteral("\n     ");
+    QString text = TrText("Archive Information") + QLatin1Char('\n') + TrText("Driver Version :") + indent +
+                   QString::fromStdU16String(info.driverVersion.value_or(u""));
+    if (info.description)
+        text += QLatin1Char('\n') + TrText("Description :") + indent + QString::fromStdU16String(*info.description);
+    // Shown even with -m: it is what was asked for.
+    plat::MessageBoxW(nullptr, U16(text).c_str(), U16(TrText(ToolTitle(kind))).c_str(),
+                      plat::MB_OK | plat::MB_ICONINFORMATION);
+    return PTR_SUCCESS;
 }
 
 int RunExportCommand(int argc, const char* const* argv, std::u16string& description) {
     constexpr ToolKind kind = ToolKind::Exporter;
-    const WideArguments args(argc, argv);
     ExportOptions options;
-    int rc = ParseExportOptions(args.count(), args.pointers.data(), options);
-    if (rc != PTR_SUCCESS) {
-        ShowResultBox(kind, rc, false);
-        return rc;
-    }
+    if (const int rc = ParseCommand(kind, argc, argv, ParseExportOptions, options)) return rc;
     if (!options.archivePath) {
         description = options.description.value_or(u"");
         return kOpenWindow;
     }
-    rc = CheckAndRun(options, [&] { return ExportProfiles(options); });
-    if (options.messageBoxes) ShowResultBox(kind, rc, false);
-    return rc;
+    return RunChecked(kind, options, [&] { return ExportProfiles(options); });
 }
 
 int RunToolWindow(ToolKind kind, const std::u16string& description) {

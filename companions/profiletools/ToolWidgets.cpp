@@ -10,7 +10,9 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QUrl>
 
@@ -79,6 +81,43 @@ void DragAndDropTextEdit::dropEvent(QDropEvent* event) {
     const QString path = urls.first().toLocalFile();
     if (!path.isEmpty() && QFileInfo::exists(path)) setText(QDir::toNativeSeparators(path.trimmed()));
     event->acceptProposedAction();
+}
+
+void SetToolWindowFrame(QMainWindow* window, ToolKind kind) {
+    window->setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    window->setWindowTitle(TypedToolTitle(kind));
+}
+
+DragAndDropTextEdit* MakeArchivePathField(QWidget* parent, int maximumWidth) {
+    auto* field = new DragAndDropTextEdit(parent);
+    field->setObjectName("FileNameInputText");
+    field->setMinimumSize(150, 30);
+    field->setMaximumSize(maximumWidth, 30);
+    field->setFrame(false);
+    field->setStyleSheet(QStringLiteral(" QLineEdit {\n     border: 1px solid gray;\n }"));
+    field->setMaxLength(259);
+    return field;
+}
+
+QPushButton* MakeFormButton(QWidget* parent, const char* name, int minimumWidth) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setMinimumSize(minimumWidth, 30);
+    return button;
+}
+
+QString ArchivePathOf(const QLineEdit* field) { return QDir::toNativeSeparators(field->text()).trimmed(); }
+
+void ReportWindowResult(QMainWindow* window, ToolKind kind, int code) {
+    const QString title = TrText(ToolTitle(kind));
+    if (code != PTR_SUCCESS) {
+        ShowWarningBox(window, title, TrText(FailureText(kind)) + QLatin1Char('\n') + ResultText(code, kind),
+                       QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    ShowInformationBox(window, title, ResultText(PTR_SUCCESS, kind), QMessageBox::Ok, QMessageBox::Ok);
+    window->close();
 }
 
 QString TrText(const char* text) { return QCoreApplication::translate("QObject", text); }

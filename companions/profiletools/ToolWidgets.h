@@ -10,6 +10,9 @@
 #include <QMessageBox>
 #include <QString>
 
+class QMainWindow;
+class QPushButton;
+
 namespace profiletools {
 
 // A window that centres itself horizontally over its parent's window when
@@ -55,6 +58,19 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 };
+
+// Parts of the two windows. The frame: a title bar with a close button only
+// and the title with the data-source type.
+void SetToolWindowFrame(QMainWindow* window, ToolKind kind);
+// The archive path field of a form: its name, sizes (30 high) and look.
+DragAndDropTextEdit* MakeArchivePathField(QWidget* parent, int maximumWidth);
+// A push button of a form, by its object name.
+QPushButton* MakeFormButton(QWidget* parent, const char* name, int minimumWidth);
+// The path field's text with native separators, trimmed.
+QString ArchivePathOf(const QLineEdit* field);
+// The end of an import or export from its window: the failure box with the
+// code's message, or the success box and the window closed.
+void ReportWindowResult(QMainWindow* window, ToolKind kind, int code);
 
 // A text of the tools, translated in the context "QObject".
 QString TrText(const char* text);

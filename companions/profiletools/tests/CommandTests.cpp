@@ -3,13 +3,12 @@
 // (written to the ui log, as no display is there), the single instance per
 // data-source type and the permission rule.
 #include "companions/profiletools/ProfileArchive.h"
+#include "companions/profiletools/tests/ToolProcess.h"
 
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/kernel/Handle.h"
-#include "platform/kernel/Process.h"
 #include "platform/kernel/Sync.h"
-#include "platform/kernel/Wait.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +24,6 @@ using plat::test::ReadFile;
 using plat::test::WriteFile;
 
 namespace {
-
-const std::string kTools = PROFILETOOLS_BIN;
 
 struct ToolRun {
     int code = -1;
@@ -63,21 +60,8 @@ protected:
     }
 
     ToolRun Tool(const char* tool, const std::vector<std::string>& args, const char* environment = nullptr) {
-        std::vector<std::string> words{kTools + "/" + tool};
-        words.insert(words.end(), args.begin(), args.end());
-        const std::string line = plat::BuildCommandLine(words);
-        plat::STARTUPINFO si{};
-        si.cb = sizeof si;
-        plat::PROCESS_INFORMATION pi{};
         ToolRun r;
-        if (!plat::CreateProcess(nullptr, line.c_str(), nullptr, nullptr, 0, 0, environment, nullptr, &si, &pi))
-            return r;
-        EXPECT_EQ(plat::WaitForSingleObject(pi.hProcess, 60000), plat::WAIT_OBJECT_0) << line;
-        plat::DWORD code = 0;
-        plat::GetExitCodeProcess(pi.hProcess, &code);
-        plat::CloseHandle(pi.hProcess);
-        plat::CloseHandle(pi.hThread);
-        r.code = static_cast<int>(code);
+        r.code = profiletools::test::RunToolProcess(tool, args, environment);
         r.boxes = Boxes(logLines);
         return r;
     }

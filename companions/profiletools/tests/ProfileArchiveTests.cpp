@@ -1,6 +1,7 @@
 // The .kda profile archive: written from a folder, its header read, its files
 // recreated; damaged or hostile archives refused with nothing left behind.
 #include "companions/profiletools/ProfileArchive.h"
+#include "companions/profiletools/tests/ArchiveBytes.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/FileErrors.h"
@@ -16,6 +17,7 @@
 
 namespace fs = std::filesystem;
 using namespace profiletools;
+using profiletools::test::ArchiveBytes;
 using plat::test::MakeTempDir;
 using plat::test::ReadFile;
 using plat::test::WriteFile;
@@ -30,41 +32,6 @@ std::vector<std::string> Names(const std::string& dir) {
     std::sort(out.begin(), out.end());
     return out;
 }
-
-// Builds archive bytes record by record.
-struct ArchiveBytes {
-    std::string bytes;
-    ArchiveBytes& Raw(const std::string& b) {
-        bytes += b;
-        return *this;
-    }
-    ArchiveBytes& Header(uint16_t kind, uint16_t id, uint16_t type, uint16_t count) {
-        for (uint16_t v : {kind, id, type, count}) {
-            bytes.push_back(static_cast<char>(v & 0xFF));
-            bytes.push_back(static_cast<char>(v >> 8));
-        }
-        return *this;
-    }
-    ArchiveBytes& Text(uint16_t kind, uint16_t id, const std::string& t) {
-        Header(kind, id, 9, static_cast<uint16_t>(t.size() + 1));
-        for (char c : t) bytes += std::string{c, '\0'};
-        bytes += std::string(2, '\0');
-        return *this;
-    }
-    ArchiveBytes& U64(uint16_t id, uint64_t v) {
-        Header(2, id, 5, 1);
-        for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>(v >> (8 * i)));
-        return *this;
-    }
-    ArchiveBytes& Start() { return Text(1, 1, "KDAR").Text(1, 2, "0.0.0"); }
-    ArchiveBytes& File(const std::string& name, const std::string& content) {
-        Text(2, KDA_FILE_NAME, name).U64(KDA_FILE_SIZE, content.size());
-        Header(3, 0, 0, 0);
-        bytes += content;
-        return *this;
-    }
-    ArchiveBytes& End() { return Header(4, 0, 0, 0); }
-};
 
 class ProfileArchiveTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 // what an export writes.
 #include "companions/profiletools/ProfileArchive.h"
 #include "companions/profiletools/ProfileRuns.h"
+#include "companions/profiletools/tests/ArchiveBytes.h"
 #include "companions/profiletools/ToolOptions.h"
 #include "companions/profiletools/tests/ToolTestSupport.h"
 
@@ -19,34 +20,6 @@ using plat::test::ReadFile;
 using plat::test::WriteFile;
 
 namespace {
-
-// Record bytes of an archive, for archives no export would write.
-struct Bytes {
-    std::string b;
-    Bytes& Header(uint16_t kind, uint16_t id, uint16_t type, uint16_t count) {
-        for (uint16_t v : {kind, id, type, count}) b += std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-        return *this;
-    }
-    Bytes& Text(uint16_t kind, uint16_t id, const std::string& t) {
-        Header(kind, id, 9, static_cast<uint16_t>(t.size() + 1));
-        for (char c : t) b += std::string{c, '\0'};
-        b += std::string(2, '\0');
-        return *this;
-    }
-    Bytes& Start(const std::string& version) {
-        Text(1, 1, "KDAR").Text(1, 2, "0.0.0").Text(1, 4, version).Header(1, 5, 10, 1);
-        b += std::string("\x02\0\0\0", 4);
-        return *this;
-    }
-    Bytes& File(const std::string& name, const std::string& content) {
-        Text(2, KDA_FILE_NAME, name).Header(2, KDA_FILE_SIZE, 5, 1);
-        for (int i = 0; i < 8; ++i) b.push_back(static_cast<char>(static_cast<uint64_t>(content.size()) >> (8 * i)));
-        Header(3, 0, 0, 0);
-        b += content;
-        return *this;
-    }
-    Bytes& End() { return Header(4, 0, 0, 0); }
-};
 
 class ProfileRunsTest : public ::testing::Test {
 protected:
@@ -128,18 +101,18 @@ TEST_F(ProfileRunsTest, RefusedArchivesChangeNothing) {
 
 TEST_F(ProfileRunsTest, AFailedExtractionPutsThePreviousProfilesBack) {
     // The third of five files has a name no profile may have.
-    Bytes bad;
+    ArchiveBytes bad;
     bad.Start("1.4.0").File("p1.xml", "1").File("p2.xml", "2").File("p?3.xml", "3").File("p4.xml", "4").File("p5.xml", "5").End();
     const std::string archive = plat::test::MakeTempDir("bad") + "/bad.kda";
-    WriteFile(archive, bad.b);
+    WriteFile(archive, bad.bytes);
     EXPECT_EQ(ImportProfiles(U(archive), 1), PTR_BAD_NAME_CHARACTERS);
     EXPECT_EQ(Names(profiles), Mine());
     EXPECT_EQ(ReadFile(profiles + "/RZTS_EX000001.xml"), "mine one");
 
     // An archive cut short in its third file is refused the same way.
-    Bytes cut;
+    ArchiveBytes cut;
     cut.Start("1.4.0").File("p1.xml", "1").File("p2.xml", "2").File("p3.xml", "3333");
-    WriteFile(archive, cut.b.substr(0, cut.b.size() - 2));
+    WriteFile(archive, cut.bytes.substr(0, cut.bytes.size() - 2));
     EXPECT_EQ(ImportProfiles(U(archive), 1), PTR_NOT_AN_ARCHIVE);
     EXPECT_EQ(Names(profiles), Mine());
 }

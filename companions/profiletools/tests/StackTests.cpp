@@ -8,11 +8,9 @@
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/engine/ScanSetting.h"
+#include "companions/profiletools/tests/ToolProcess.h"
 
 #include "platform/base/Paths.h"
-#include "platform/kernel/Handle.h"
-#include "platform/kernel/Process.h"
-#include "platform/kernel/Wait.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/tests/TwainTestSupport.h"
 #include "platform/ui/MessageBox.h"
@@ -30,7 +28,6 @@ extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, 
 
 namespace {
 
-const std::string kTools = PROFILETOOLS_BIN;
 constexpr uint32_t kNewProfile = 0xFFFFFFFFu;
 
 // The settings compared: what the profiles change and what they keep.
@@ -116,22 +113,6 @@ void ViewProfiles(ProfileView& view) {
     }
 }
 
-int RunTool(const char* tool, const std::vector<std::string>& args) {
-    std::vector<std::string> words{kTools + "/" + tool};
-    words.insert(words.end(), args.begin(), args.end());
-    const std::string line = plat::BuildCommandLine(words);
-    plat::STARTUPINFO si{};
-    si.cb = sizeof si;
-    plat::PROCESS_INFORMATION pi{};
-    if (!plat::CreateProcess(nullptr, line.c_str(), nullptr, nullptr, 0, 0, nullptr, nullptr, &si, &pi)) return -1;
-    EXPECT_EQ(plat::WaitForSingleObject(pi.hProcess, 120000), plat::WAIT_OBJECT_0) << line;
-    plat::DWORD code = 0;
-    plat::GetExitCodeProcess(pi.hProcess, &code);
-    plat::CloseHandle(pi.hProcess);
-    plat::CloseHandle(pi.hThread);
-    return static_cast<int>(code);
-}
-
 class ProfileTravel : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -180,14 +161,14 @@ TEST_F(ProfileTravel, ExportedProfilesImportIntoAnotherStateRootWithTheSameSetti
     ASSERT_EQ(first.begin()->first, "1 Office");
     // The two profiles differ, so that a mix-up shows.
     EXPECT_NE(first.begin()->second, first.rbegin()->second);
-    ASSERT_EQ(RunTool("profexport", {"-m", "-c", "Front desk", "-f", archive}), 0);
+    ASSERT_EQ(profiletools::test::RunToolProcess("profexport", {"-m", "-c", "Front desk", "-f", archive}), 0);
 
     // The second machine has used its driver, with no profile of its own.
     Machine("second");
     ProfileView before;
     ASSERT_NO_FATAL_FAILURE(ViewProfiles(before));
     EXPECT_TRUE(before.empty());
-    ASSERT_EQ(RunTool("profimport", {"-m", "-f", archive}), 0);
+    ASSERT_EQ(profiletools::test::RunToolProcess("profimport", {"-m", "-f", archive}), 0);
     ProfileView second;
     ASSERT_NO_FATAL_FAILURE(ViewProfiles(second));
     EXPECT_EQ(second, first);

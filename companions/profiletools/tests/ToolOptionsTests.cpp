@@ -13,26 +13,16 @@ using namespace profiletools;
 
 namespace {
 
-struct Line {
-    std::vector<std::string> words;
-    explicit Line(std::vector<std::string> w) : words(std::move(w)) { words.insert(words.begin(), "profimport"); }
-};
-
-int ParseImport(const std::vector<std::string>& words, ImportOptions& o) {
-    Line line(words);
-    std::vector<const char*> argv;
-    for (const auto& w : line.words) argv.push_back(w.c_str());
+// Parses the words after the program name.
+template <class Options, class Parse>
+int ParseWords(Parse parse, const std::vector<std::string>& words, Options& options) {
+    std::vector<const char*> argv{"tool"};
+    for (const auto& w : words) argv.push_back(w.c_str());
     const WideArguments args(static_cast<int>(argv.size()), argv.data());
-    return ParseImportOptions(args.count(), args.pointers.data(), o);
+    return parse(args.count(), args.pointers.data(), options);
 }
-
-int ParseExport(const std::vector<std::string>& words, ExportOptions& o) {
-    Line line(words);
-    std::vector<const char*> argv;
-    for (const auto& w : line.words) argv.push_back(w.c_str());
-    const WideArguments args(static_cast<int>(argv.size()), argv.data());
-    return ParseExportOptions(args.count(), args.pointers.data(), o);
-}
+int ParseImport(const std::vector<std::string>& words, ImportOptions& o) { return ParseWords(ParseImportOptions, words, o); }
+int ParseExport(const std::vector<std::string>& words, ExportOptions& o) { return ParseWords(ParseExportOptions, words, o); }
 
 std::string Text(const std::optional<std::u16string>& s) {
     return s ? std::string(s->begin(), s->end()) : std::string("<none>");

@@ -12,6 +12,7 @@
 #include "companions/profiletools/tests/WindowTestSupport.h"
 
 #include "platform/testsupport/WindowShot.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -487,6 +488,18 @@ TEST_F(WindowTest, TheWindowRunsItsEventLoopAndTakesTheStartDescription) {
     });
     EXPECT_EQ(RunToolWindow(ToolKind::Importer, u""), PTR_SUCCESS);
     EXPECT_TRUE(closed);
+}
+
+TEST_F(WindowTest, CommandsWithoutAnArchiveLeaveItToTheWindow) {
+    plat::SetMessageBoxHeadless(true);
+    plat::ClearShownMessageBoxes();
+    const char* info[] = {"profimport", "-i"};
+    EXPECT_EQ(RunImportCommand(2, info), kOpenWindow);
+    const char* text[] = {"profexport", "-m", "-c", "From the installer"};
+    std::u16string description;
+    EXPECT_EQ(RunExportCommand(4, text, description), kOpenWindow);
+    EXPECT_EQ(description, u"From the installer");
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
 }
 
 // The windows as a person sees them (pictures under Xvfb).
