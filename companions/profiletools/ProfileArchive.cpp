@@ -28,8 +28,11 @@ constexpr std::uint32_t kAttrReadOnly = 0x01;
 constexpr std::uint32_t kAttrHidden = 0x02;
 constexpr std::uint32_t kAttrArchive = 0x20;
 
-// The Win32 error a failed file call of this module stands for.
-DWORD FileError(int err) {
+DWORD FileError(int err) { return FileCallError(err); }
+
+}  // namespace
+
+DWORD FileCallError(int err) {
     switch (err) {
         case EEXIST: return plat::ERROR_FILE_EXISTS;
         case ENOSPC:
@@ -43,6 +46,8 @@ DWORD FileError(int err) {
         default: return plat::ErrorFromErrno(err);
     }
 }
+
+namespace {
 
 int MappedErrno() { return MapWin32Error(FileError(errno)); }
 
@@ -163,7 +168,9 @@ int OpenArchive(const std::u16string& archivePath, std::FILE*& out) {
     out = nullptr;
     if (archivePath.empty()) return PTR_FILE_NOT_FOUND;
     if (archivePath.size() + 1 > KDA_MAX_PATH) return PTR_PATH_TOO_LONG;
-    const int fd = ::open(Native(archivePath).c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe or device in place of the archive must not hang
+    // the reader; only a regular file is read.
+    const int fd = ::open(Native(archivePath).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const DWORD e = FileError(errno);
         return e == plat::ERROR_INVALID_NAME ? PTR_FILE_NOT_FOUND : MapWin32Error(e);
@@ -173,6 +180,7 @@ int OpenArchive(const std::u16string& archivePath, std::FILE*& out) {
         ::close(fd);
         return S_ISDIR(st.st_mode) ? PTR_ACCESS_DENIED : PTR_NOT_AN_ARCHIVE;
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE* f = fdopen(fd, "rb");
     if (!f) {
         ::close(fd);
@@ -249,8 +257,14 @@ int WriteOneFile(std::FILE* out, int dirFd, const std::u16string& folder, const 
     if (rc != PTR_SUCCESS) return rc;
 
     if (Units(Join(folder, e.name)) > KDA_MAX_PATH) return PTR_PATH_TOO_LONG;
-    const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return MappedErrno();
+    // The entry may have been swapped for something else since it was listed.
+    struct stat now{};
+    if (fstat(fd, &now) != 0 || !S_ISREG(now.st_mode) || now.st_size != st.st_size) {
+        ::close(fd);
+        return MapWin32Error(plat::ERROR_SHARING_VIOLATION);
+    }
     std::vector<std::uint8_t> content;
     try {
         content.resize(static_cast<std::size_t>(e.size));
@@ -314,6 +328,7 @@ int ExtractOneFile(int dirFd, const std::u16string& folder, const ArchiveFileEnt
     if (Units(Join(folder, e.name)) > KDA_MAX_PATH) return PTR_PATH_TOO_LONG;
     if (!IsPlainFileName(e.name)) return PTR_BAD_NAME_CHARACTERS;
     const std::string name = Native(e.name);
+    if (name.find('/') != std::string::npos || name == "." || name == "..") return PTR_BAD_NAME_CHARACTERS;
     const int fd = openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return MappedErrno();
     created.push_back(name);
@@ -388,15 +403,22 @@ int WriteProfileArchive(const std::u16string& profileFolder, const std::u16strin
     for (const auto* t : {&info.description, &info.driverVersion})
         if (*t && (*t)->size() + 1 > 0xFFFF) return PTR_BAD_COMMAND_PARAMETER;
     const std::string target = Native(archivePath);
-    // Without overwrite the archive itself is created exclusively. With
-    // overwrite it is written beside the target and moved over it only when
-    // complete, so a failed run leaves the old archive as it was.
+    struct stat existing{};
+    const bool exists = lstat(target.c_str(), &existing) == 0;
+    // A folder is never replaced by an archive.
+    if (exists && S_ISDIR(existing.st_mode)) return MapWin32Error(plat::ERROR_ACCESS_DENIED);
+    // A new archive is created exclusively. One that replaces an existing
+    // file is written beside it and moved over it only when complete, so a
+    // failed run leaves the old archive as it was; it keeps the old one's
+    // permissions.
+    const bool replace = overwrite && exists;
     std::string writing = target;
     int fd;
-    if (overwrite) {
+    if (replace) {
         std::string tmpl = target + ".XXXXXX";
         fd = mkostemp(tmpl.data(), O_CLOEXEC);
         writing = tmpl;
+        if (fd >= 0 && S_ISREG(existing.st_mode)) fchmod(fd, existing.st_mode & 07777);
     } else {
         fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     }
@@ -418,7 +440,7 @@ int WriteProfileArchive(const std::u16string& profileFolder, const std::u16strin
     errno = 0;
     if (std::fflush(f) != 0 && rc == PTR_SUCCESS) rc = MapWin32Error(FileError(errno ? errno : EIO));
     if (std::fclose(f) != 0 && rc == PTR_SUCCESS) rc = MapWin32Error(FileError(errno ? errno : EIO));
-    if (rc == PTR_SUCCESS && overwrite && std::rename(writing.c_str(), target.c_str()) != 0) rc = MappedErrno();
+    if (rc == PTR_SUCCESS && replace && std::rename(writing.c_str(), target.c_str()) != 0) rc = MappedErrno();
     if (rc != PTR_SUCCESS) ::unlink(writing.c_str());
     return rc;
 }

@@ -125,6 +125,10 @@ int ExtractProfileArchive(const std::u16string& archivePath, const std::u16strin
 // Win32 error to result code.
 int MapWin32Error(std::uint32_t win32Error);
 
+// The Win32 error that a failed file call of the profile tools (errno)
+// stands for: EEXIST is ERROR_FILE_EXISTS, as for a file created anew.
+std::uint32_t FileCallError(int errnoValue);
+
 // The message of a result code; code 0 differs between the tools.
 std::string ResultMessage(int code, bool importer);
 

@@ -43,6 +43,7 @@ std::string GetSpecialFolder(SpecialFolder which) {
         case SpecialFolder::RoamingAppData: return StateFolder("AppData/Roaming");
         case SpecialFolder::LocalAppData: return StateFolder("AppData/Local");
         case SpecialFolder::Temp: return StateFolder("Temp");
+        case SpecialFolder::Documents: return StateFolder("Documents");
     }
     return {};
 }
@@ -121,6 +122,12 @@ std::string ProgramFolder() {
     ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
     if (n <= 0) return {};
     return DirName(std::string(buf, static_cast<size_t>(n)));
+}
+
+std::string SystemWindowsFolder() {
+    // This library lies in bin/platform.
+    const std::string folder = ThisModuleFolder();
+    return folder.empty() ? std::string() : DirName(folder);
 }
 
 std::string JoinPath(std::string_view a, std::string_view b) {

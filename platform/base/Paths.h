@@ -23,6 +23,7 @@ enum class SpecialFolder {
     RoamingAppData, // AppData/Roaming
     LocalAppData,   // AppData/Local
     Temp,           // Temp
+    Documents,      // Documents: the user's documents folder
 };
 
 // The path of a special folder below the state root, created when missing.
@@ -59,6 +60,11 @@ namespace detail {
 
 // The folder of the running program.
 PLAT_API std::string ProgramFolder();
+
+// The system Windows folder: the root of the installation tree, the folder
+// that holds the platform layer's folder (bin/, where the data source
+// manager lies beside its twain_32 folder). "" when it cannot be found.
+PLAT_API std::string SystemWindowsFolder();
 
 // Joins two path pieces with one '/'.
 PLAT_API std::string JoinPath(std::string_view a, std::string_view b);

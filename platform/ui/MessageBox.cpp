@@ -1,6 +1,7 @@
 // Message boxes on Qt Widgets, with the headless rules of MessageBox.h.
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UiRules.h"
+#include "platform/ui/Widgets.h"
 
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
@@ -381,6 +382,8 @@ void SetMessageBoxShowOffscreen(bool show) { g_showOffscreen = show; }
 void SetHeadlessMessageBoxWait(DWORD ms) { g_headlessWaitMs = ms; }
 
 bool IsMessageBoxHeadless() { return HeadlessNow(); }
+
+bool DisplayReachable() { return X11DisplayReachable() || WaylandDisplayReachable(); }
 
 void PushHeadlessMessageBoxAnswer(int id) {
     std::lock_guard<std::mutex> guard(g_lock);

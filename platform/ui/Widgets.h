@@ -14,6 +14,11 @@ namespace plat {
 // is created here and kept for the life of the process. Never waits.
 PLAT_API bool PrepareWidgetThread();
 
+// True when a display server can be reached: the socket of DISPLAY's local
+// X display, a remote X display, or the socket of WAYLAND_DISPLAY (whatever
+// QT_QPA_PLATFORM says).
+PLAT_API bool DisplayReachable();
+
 // Processes the calling thread's pending window events once (nothing when it
 // owns no application object).
 PLAT_API void ProcessWidgetEvents();

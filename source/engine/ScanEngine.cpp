@@ -21,6 +21,7 @@
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
+#include "platform/module/VersionInfo.h"
 #include "platform/ui/MessagePump.h"
 #include "platform/ui/Power.h"
 
@@ -524,10 +525,14 @@ int CScanEngine::ShutdownPipelineCore() {
 }
 uint32_t CScanEngine::GetLastLoadError() { return GetPipelineLoadError(); }
 
+// The file version of the module, which is also its version resource (the
+// version the profile tools read from the file).
+namespace {
+constexpr char kFileVersion[] = "1.0.0.1";
+KORVANE_MODULE_VERSION(kFileVersion);
+}  // namespace
+
 int GetModuleFileVersionText(char* buffer, size_t size) {
-    // The file version of the module (a Linux module carries no version
-    // resource: the text is kept here).
-    static constexpr char kFileVersion[] = "1.0.0.1";
     if (!buffer || size < sizeof kFileVersion) return 0;
     std::memcpy(buffer, kFileVersion, sizeof kFileVersion);
     return 1;

@@ -1,6 +1,7 @@
 // The .kda profile archive: written from a folder, its header read, its files
 // recreated; damaged or hostile archives refused with nothing left behind.
 #include "companions/profiletools/ProfileArchive.h"
+#include "companions/profiletools/tests/ArchiveBytes.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/FileErrors.h"
@@ -16,6 +17,7 @@
 
 namespace fs = std::filesystem;
 using namespace profiletools;
+using profiletools::test::ArchiveBytes;
 using plat::test::MakeTempDir;
 using plat::test::ReadFile;
 using plat::test::WriteFile;
@@ -30,41 +32,6 @@ std::vector<std::string> Names(const std::string& dir) {
     std::sort(out.begin(), out.end());
     return out;
 }
-
-// Builds archive bytes record by record.
-struct ArchiveBytes {
-    std::string bytes;
-    ArchiveBytes& Raw(const std::string& b) {
-        bytes += b;
-        return *this;
-    }
-    ArchiveBytes& Header(uint16_t kind, uint16_t id, uint16_t type, uint16_t count) {
-        for (uint16_t v : {kind, id, type, count}) {
-            bytes.push_back(static_cast<char>(v & 0xFF));
-            bytes.push_back(static_cast<char>(v >> 8));
-        }
-        return *this;
-    }
-    ArchiveBytes& Text(uint16_t kind, uint16_t id, const std::string& t) {
-        Header(kind, id, 9, static_cast<uint16_t>(t.size() + 1));
-        for (char c : t) bytes += std::string{c, '\0'};
-        bytes += std::string(2, '\0');
-        return *this;
-    }
-    ArchiveBytes& U64(uint16_t id, uint64_t v) {
-        Header(2, id, 5, 1);
-        for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>(v >> (8 * i)));
-        return *this;
-    }
-    ArchiveBytes& Start() { return Text(1, 1, "KDAR").Text(1, 2, "0.0.0"); }
-    ArchiveBytes& File(const std::string& name, const std::string& content) {
-        Text(2, KDA_FILE_NAME, name).U64(KDA_FILE_SIZE, content.size());
-        Header(3, 0, 0, 0);
-        bytes += content;
-        return *this;
-    }
-    ArchiveBytes& End() { return Header(4, 0, 0, 0); }
-};
 
 class ProfileArchiveTest : public ::testing::Test {
 protected:
@@ -153,9 +120,40 @@ TEST_F(ProfileArchiveTest, ExistingArchiveIsKeptWithoutOverwriteAndReplacedWithI
     EXPECT_EQ(ReadFile(archive), "old archive");
     EXPECT_EQ(Names(fs::path(archive).parent_path().string()), std::vector<std::string>{"set.kda"});
 
+    // The replaced archive keeps the old one's permissions.
+    fs::permissions(archive, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_EQ(WriteProfileArchive(U(profiles), U(archive), {}, true), PTR_SUCCESS);
+    EXPECT_EQ(fs::status(archive).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_EQ(ExtractProfileArchive(U(archive), U(target)), PTR_SUCCESS);
     EXPECT_EQ(ReadFile(target + "/a.dat"), "new");
+
+    // Overwrite allowed and nothing there: a new archive.
+    const std::string fresh = fs::path(archive).parent_path().string() + "/fresh.kda";
+    EXPECT_EQ(WriteProfileArchive(U(profiles), U(fresh), {}, true), PTR_SUCCESS);
+    EXPECT_TRUE(fs::is_regular_file(fresh));
+}
+
+TEST_F(ProfileArchiveTest, AFolderIsNeverAnArchive) {
+    const std::string folder = fs::path(archive).parent_path().string() + "/folder.kda";
+    fs::create_directory(folder);
+    WriteFile(folder + "/keep", "k");
+    for (bool overwrite : {false, true}) {
+        EXPECT_EQ(WriteProfileArchive(U(profiles), U(folder), {}, overwrite), PTR_ACCESS_DENIED);
+        EXPECT_TRUE(fs::is_directory(folder));
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"keep"});
+    }
+    // A pipe in place of an archive is refused at once, never waited on.
+    const std::string pipe = fs::path(archive).parent_path().string() + "/pipe.kda";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ArchiveInfo info;
+    EXPECT_EQ(ReadArchiveInfo(U(pipe), info), PTR_NOT_AN_ARCHIVE);
+    EXPECT_EQ(ExtractProfileArchive(U(pipe), U(target)), PTR_NOT_AN_ARCHIVE);
+    // And a pipe in a profile folder is not archived.
+    ASSERT_EQ(mkfifo((profiles + "/fifo").c_str(), 0600), 0);
+    WriteFile(profiles + "/a.dat", "a");
+    ASSERT_EQ(WriteProfileArchive(U(profiles), U(archive), {}, false), PTR_SUCCESS);
+    ASSERT_EQ(ExtractProfileArchive(U(archive), U(target)), PTR_SUCCESS);
+    EXPECT_EQ(Names(target), std::vector<std::string>{"a.dat"});
 }
 
 TEST_F(ProfileArchiveTest, WriteFailuresLeaveNoPartialArchive) {

@@ -163,6 +163,7 @@ TEST(Paths, StateRootAndSpecialFolders) {
     EXPECT_EQ(GetSpecialFolder(SpecialFolder::CommonAppData), root + "/ProgramData");
     EXPECT_EQ(GetSpecialFolder(SpecialFolder::RoamingAppData), root + "/AppData/Roaming");
     EXPECT_EQ(GetSpecialFolder(SpecialFolder::LocalAppData), root + "/AppData/Local");
+    EXPECT_EQ(GetSpecialFolder(SpecialFolder::Documents), root + "/Documents");
     EXPECT_EQ(GetTempPath(), root + "/Temp/");
     EXPECT_TRUE(DirectoryExists(root + "/AppData/Local"));
 
@@ -212,6 +213,8 @@ TEST(Paths, ModuleFolderIsTheCallersImage) {
     EXPECT_EQ(ThisModuleFolder(), DirName(test::SelfExe()));
     EXPECT_EQ(ProgramFolder(), DirName(test::SelfExe()));
     EXPECT_EQ(ModulePathOf(nullptr), "");
+    // The installation tree's root holds the platform layer's folder.
+    EXPECT_EQ(SystemWindowsFolder() + "/platform", DirName(ModulePathOf(reinterpret_cast<const void*>(&StateRoot))));
 }
 
 TEST(Paths, ContainedRelativePaths) {
