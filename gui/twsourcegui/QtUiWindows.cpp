@@ -97,7 +97,7 @@ int16_t QT_UI::DisplayTWAINGUI(TW_USERINTERFACE request, bool setupOnly, bool in
         QToolTip::setFont(QFont("Meiryo"));
         InitGuiLanguage();
     }
-    m_ProgressOwner = new CancelScanThread(this);
+    m_ProgressOwner = new CancelScanThread(this, nullptr);
     m_Titles = std::make_unique<DriverTitleName>(m_Source);
 
     if (showWindow) {
@@ -199,7 +199,7 @@ void* QT_UI::GetCurrentHandle() {
 }
 
 void QT_UI::SetCancelDialogParent() {
-    if (m_ProgressOwner) m_ProgressOwner->SetDialogParent(GetCurrentParent());
+    if (m_ProgressOwner) m_ProgressOwner->SetParentWidget(GetCurrentParent());
 }
 
 AddHookMode* QT_UI::GetAddHookModeInstance() const { return dynamic_cast<AddHookMode*>(m_NormalWindow); }
@@ -319,20 +319,20 @@ void QT_UI::ShowCloseAssistMessage() {
 
 void* QT_UI::ShowCancelDialog() {
     m_ProgressShown = true;
-    void* handle = m_ProgressOwner ? m_ProgressOwner->ShowDialog(true) : nullptr;
+    if (m_ProgressOwner) m_ProgressOwner->ShowCancelDialog(0, true);
     SetEnabledWhileScanning(false);
-    return handle;
+    return m_ProgressOwner ? m_ProgressOwner->GetDialogWindowId() : nullptr;
 }
 
 void QT_UI::ShowPreviewingDialog() {
     m_ProgressShown = true;
-    if (m_ProgressOwner) m_ProgressOwner->ShowDialog(false);
+    if (m_ProgressOwner) m_ProgressOwner->ShowCancelDialog(1, false);
     SetEnabledWhileScanning(false);
 }
 
 void QT_UI::HideCancelDialog() {
     SetEnabledWhileScanning(true);
-    if (m_ProgressOwner) m_ProgressOwner->DeleteDialog();
+    if (m_ProgressOwner) m_ProgressOwner->HideCancelDialog();
     m_ProgressShown = false;
 }
 

@@ -5,7 +5,6 @@
 #include "gui/twsourcegui/SourceAccess.h"
 
 #include "platform/base/Paths.h"
-#include "platform/ui/ProgressWindow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,39 +18,6 @@
 // ---- host widget ----
 
 QWinWidget::QWinWidget(void* applicationWindow) : QWidget(nullptr), m_ApplicationWindow(applicationWindow) {}
-
-// ---- progress dialog ----
-
-CancelScanThread::CancelScanThread(QT_UI* ui) : QObject(nullptr), m_Ui(ui), m_Parent(nullptr), m_Dialog(nullptr), m_Scanning(false) {
-    connect(this, &CancelScanThread::activateSignal, this, &CancelScanThread::ActivateDialog);
-}
-
-CancelScanThread::~CancelScanThread() { DeleteDialog(); }
-
-void* CancelScanThread::ShowDialog(bool scanning) {
-    DeleteDialog();
-    m_Scanning = scanning;
-    CTWAINDS_Vondra* source = m_Ui ? m_Ui->GetDS() : nullptr;
-    const std::string title = m_Ui ? m_Ui->GetMessageTitle().toStdString() : std::string();
-    m_Dialog = plat::ShowProgressWindow(title.c_str(), "Now Scanning", scanning, [source] {
-        if (twsourcegui::Source().setCancelFlg) twsourcegui::Source().setCancelFlg(source, true);
-    });
-    return m_Dialog;
-}
-
-void CancelScanThread::DeleteDialog() {
-    if (m_Dialog) plat::CloseProgressWindow(static_cast<plat::HWND>(m_Dialog));
-    m_Dialog = nullptr;
-}
-
-void CancelScanThread::SetPageNo(int32_t page) {
-    if (m_Dialog && m_Scanning)
-        plat::SetProgressWindowLine(static_cast<plat::HWND>(m_Dialog), ("Page: " + std::to_string(page)).c_str());
-}
-
-void CancelScanThread::ActivateDialog() {
-    if (m_Dialog) plat::ActivateProgressWindow(static_cast<plat::HWND>(m_Dialog));
-}
 
 // ---- operation panel ----
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gui/twsourcegui/TwsourceGui.h"
+#include "gui/twsourcegui/dialogs/CancelScanThread.h"
 #include "gui/twsourcegui/mainwindow/QWidgetPatch.h"
 
 #include <QDialog>
@@ -31,37 +32,6 @@ public:
 
 private:
     void* m_ApplicationWindow;
-};
-
-// Owner of the progress dialog of a scan or a preview. Its Cancel button
-// asks the data source to stop.
-class TWSOURCEGUI_API CancelScanThread : public QObject {
-    Q_OBJECT
-public:
-    explicit CancelScanThread(QT_UI* ui);
-    ~CancelScanThread() override;
-
-    void SetDialogParent(QWidget* parent) { m_Parent = parent; }
-    QWidget* DialogParent() const { return m_Parent; }
-    // Shows the dialog: for a scan with the page counter and Cancel, for a
-    // preview without them. Returns its window handle.
-    void* ShowDialog(bool scanning);
-    void DeleteDialog();
-    void SetPageNo(int32_t page);
-    void* DialogHandle() const { return m_Dialog; }
-    bool IsScanningForm() const { return m_Scanning; }
-
-signals:
-    void activateSignal();
-
-private slots:
-    void ActivateDialog();
-
-private:
-    QT_UI* m_Ui;
-    QWidget* m_Parent;
-    void* m_Dialog;
-    bool m_Scanning;
 };
 
 // Polls the scanner's operation panel (custom capability 0xA045) once a

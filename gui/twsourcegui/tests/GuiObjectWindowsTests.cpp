@@ -157,7 +157,7 @@ TEST_F(GuiObjectWindows, WindowShownIsTheConfiguredKind) {
     EXPECT_TRUE(ui->GetEasyModeInstance()->isVisible());
     EXPECT_FALSE(ui->GetAddHookModeInstance()->isVisible());
     EXPECT_EQ(ui->GetCurrentParent(), ui->GetEasyModeInstance());
-    EXPECT_EQ(ui->GetProgressOwner()->DialogParent(), ui->GetEasyModeInstance());
+    EXPECT_EQ(ui->GetProgressOwner()->GetParentWidget(), ui->GetEasyModeInstance());
     EXPECT_NE(ui->GetPanelTimer(), nullptr);
     EXPECT_EQ(ui->GetDsOperationMode(), DS_OPERATION_NORMAL);
     // The user switches to the detailed window and back.
@@ -165,7 +165,7 @@ TEST_F(GuiObjectWindows, WindowShownIsTheConfiguredKind) {
     EXPECT_EQ(ui->GetDialogKind(), 2);
     EXPECT_FALSE(ui->GetEasyModeInstance()->isVisible());
     EXPECT_TRUE(ui->GetAddHookModeInstance()->isVisible());
-    EXPECT_EQ(ui->GetProgressOwner()->DialogParent(), ui->GetAddHookModeInstance());
+    EXPECT_EQ(ui->GetProgressOwner()->GetParentWidget(), ui->GetAddHookModeInstance());
     ASSERT_TRUE(ui->saveUISettings());
     ui->DestroyTWAINGUI();
     EXPECT_EQ(ui->GetEasyModeInstance(), nullptr);
@@ -198,7 +198,7 @@ TEST_F(GuiObjectWindows, ProgressDialogHoldsTheWindowWhileItIsUp) {
     ui->CancelScan();
     EXPECT_FALSE(ui->IsProgressShown());
     EXPECT_TRUE(simple->isEnabled());
-    EXPECT_EQ(ui->GetProgressOwner()->DialogHandle(), nullptr);
+    EXPECT_EQ(ui->GetProgressOwner()->GetDialog(), nullptr);
 
     // The progress dialog is not brought forward during an assisted scan.
     int activations = 0;

@@ -8,6 +8,13 @@
 
 QFont GuiFont() { return QFont(QStringLiteral("Meiryo"), -1, -1, false); }
 
+QFont FormFont(int points) {
+    QFont font;
+    font.setFamily(QString::fromUtf8("\xE3\x83\xA1\xE3\x82\xA4\xE3\x83\xAA\xE3\x82\xAA"));
+    if (points > 0) font.setPointSize(points);
+    return font;
+}
+
 namespace {
 // A focus chain always comes back to its start; the bound only guards
 // against a chain broken while it is walked.

@@ -12,6 +12,9 @@ class QWidget;
 
 // A font of the family "Meiryo" with default size and weight, not italic.
 TWSOURCEGUI_API QFont GuiFont();
+// The font of the generated forms: the family as the forms name it (in
+// Japanese script, which the GUI maps to "Meiryo"), at points when above 0.
+TWSOURCEGUI_API QFont FormFont(int points = -1);
 
 // The widget that gets the keyboard focus when Tab (forward) or Backtab
 // leaves the composite control start: the next visible, enabled, focusable

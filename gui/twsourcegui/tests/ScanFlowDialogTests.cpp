@@ -1,0 +1,209 @@
+// The scan-flow dialogs of the settings GUI on a table of source functions
+// that records what they ask of the source: the progress dialog and its
+// owner, and the placement every dialog of the GUI shares. The dialogs on
+// the real source, through the data source manager, are tested with the
+// source.
+#include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/dialogs/CancelDialog.h"
+#include "gui/twsourcegui/dialogs/CancelScanThread.h"
+#include "gui/twsourcegui/dialogs/Ui_CancelDialog.h"
+
+#include "gui/twsourcegui/tests/GuiTestApp.h"
+#include "platform/testsupport/WindowShot.h"
+#include "platform/twain/TwainTypes.h"
+#include "platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMovie>
+#include <QPushButton>
+#include <QScreen>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+SourceFunctions Functions() {
+    SourceFunctions f{};
+    f.setCancelFlg = [](CTWAINDS_Vondra*, bool cancel) { g_calls.push_back(cancel ? "cancel" : "uncancel"); };
+    return f;
+}
+
+class ScanFlowDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        guitest::App();
+        g_calls.clear();
+        SetSourceFunctions(Functions());
+        ui = static_cast<QT_UI*>(CreateUI(nullptr));
+    }
+    void TearDown() override {
+        DestroyUI(ui);
+        SetSourceFunctions(SourceFunctions{});
+    }
+    QT_UI* ui = nullptr;
+};
+
+// ---- progress dialog ----
+
+TEST_F(ScanFlowDialogs, ScanModeShowsThePageAndCancelsOnlyTheScan) {
+    QWidget window;
+    window.setGeometry(100, 100, 600, 400);
+    window.show();
+    CancelScanThread owner(ui, nullptr);
+    owner.SetParentWidget(&window);
+    owner.ShowCancelDialog(0, true);
+    CancelDialog* dialog = owner.GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(owner.GetDialogWindowId(), static_cast<void*>(plat::OwnerHandleOfWidget(dialog)));
+    Ui_CancelDialog* form = dialog->GetForm();
+    EXPECT_EQ(dialog->windowTitle(), ui->GetMessageTitle());
+    EXPECT_EQ(dialog->parentWidget(), &window);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(dialog->windowFlags() & (Qt::Tool | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint),
+              Qt::WindowFlags(Qt::Tool));
+    EXPECT_EQ(form->label_Message->text(), "Now Scanning");
+    EXPECT_TRUE(form->label_PageNo->isVisible());
+    EXPECT_EQ(form->label_PageNo->text(), "");
+    EXPECT_TRUE(form->CancelScanButton->isVisible());
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());  // fixed once shown
+    // The busy animation: 12 frames of 32 x 32 at half speed.
+    QMovie* movie = dialog->GetMovie();
+    EXPECT_TRUE(movie->isValid());
+    EXPECT_EQ(movie->frameCount(), 12);
+    EXPECT_EQ(movie->speed(), 50);
+    EXPECT_EQ(movie->state(), QMovie::Running);
+    EXPECT_EQ(movie->currentImage().size(), QSize(32, 32));
+    EXPECT_EQ(form->BusyIconLabel->movie(), movie);
+
+    owner.SetPageNo(1);
+    EXPECT_EQ(form->label_PageNo->text(), "Page: 1");
+    plat::test::TakeWindowShot(dialog, "twsourcegui_progress_dialog");
+    // Cancel twice: the flag is set twice and the dialog stays.
+    form->CancelScanButton->click();
+    form->CancelScanButton->click();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"cancel", "cancel"}));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(form->CancelScanButton->isEnabled());
+    // Esc and a close request leave it open.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dialog, &esc);
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(owner.GetDialog(), dialog);
+
+    owner.HideCancelDialog();
+    EXPECT_EQ(owner.GetDialog(), nullptr);
+    EXPECT_EQ(owner.GetDialogWindowId(), nullptr);
+    owner.HideCancelDialog();  // again: nothing
+    owner.SetPageNo(2);        // without a dialog: nothing
+}
+
+TEST_F(ScanFlowDialogs, PreviewModeHasNoPageLineAndNoCancel) {
+    CancelScanThread owner(ui, nullptr);
+    owner.ShowCancelDialog(1, false);
+    ASSERT_NE(owner.GetDialog(), nullptr);
+    Ui_CancelDialog* form = owner.GetDialog()->GetForm();
+    EXPECT_EQ(owner.GetDialog()->parentWidget(), nullptr);
+    EXPECT_EQ(form->label_Message->text(), "Now Scanning");
+    EXPECT_FALSE(form->label_PageNo->isVisible());
+    EXPECT_FALSE(form->CancelButtonFrame->isVisible());
+    // The owner's destructor deletes the dialog still shown.
+}
+
+TEST_F(ScanFlowDialogs, ActivationFromAnotherThreadWaitsForTheGuiThread) {
+    CancelScanThread owner(ui, nullptr);
+    QWidget other;
+    other.show();
+    // Without a dialog: nothing, on either thread.
+    emit owner.activateSignal();
+    owner.ShowCancelDialog(0, true);
+    CancelDialog* dialog = owner.GetDialog();
+    other.activateWindow();
+    QApplication::processEvents();
+    ASSERT_NE(QApplication::activeWindow(), dialog);
+    std::thread worker([&] { emit owner.activateSignal(); });
+    worker.join();
+    EXPECT_NE(QApplication::activeWindow(), dialog);  // queued, not run yet
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), dialog);
+    // Hidden: nothing.
+    dialog->hide();
+    other.activateWindow();
+    QApplication::processEvents();
+    emit owner.activateSignal();
+    EXPECT_NE(QApplication::activeWindow(), dialog);
+}
+
+// The GUI object shows the progress dialog over the window the user sees
+// and holds that window while the dialog is up.
+TEST_F(ScanFlowDialogs, TheGuiObjectDrivesTheDialog) {
+    TW_USERINTERFACE request{0, 0, nullptr};
+    ASSERT_EQ(ui->DisplayTWAINGUI(request, false, true, 1), 0);
+    void* handle = ui->ShowCancelDialog();
+    ASSERT_NE(ui->GetProgressOwner()->GetDialog(), nullptr);
+    EXPECT_EQ(handle, ui->GetProgressOwner()->GetDialogWindowId());
+    EXPECT_TRUE(ui->IsProgressShown());
+    ui->SetPageNo(3);
+    EXPECT_EQ(ui->GetProgressOwner()->GetDialog()->GetForm()->label_PageNo->text(), "Page: 3");
+    ui->CancelScan();
+    EXPECT_EQ(ui->GetProgressOwner()->GetDialog(), nullptr);
+    EXPECT_FALSE(ui->IsProgressShown());
+    ui->ShowPreviewingDialog();
+    ASSERT_NE(ui->GetProgressOwner()->GetDialog(), nullptr);
+    EXPECT_FALSE(ui->GetProgressOwner()->GetDialog()->GetForm()->CancelButtonFrame->isVisible());
+    // Taking the GUI down deletes the dialog still shown.
+    ui->DestroyTWAINGUI();
+    EXPECT_EQ(ui->GetProgressOwner(), nullptr);
+}
+
+// ---- placement ----
+
+// The dialog is centred horizontally over its reference window and kept
+// inside the work area: right edge first, then left edge; its top stays.
+TEST_F(ScanFlowDialogs, DialogsAreCentredOverTheirWindowInsideTheWorkArea) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const int workRight = work.left() + work.width();
+    struct Case {
+        const char* what;
+        int windowLeft, windowWidth;
+    };
+    const Case cases[] = {
+        {"middle", work.left() + 100, 400},
+        {"near the right edge", workRight - 120, 200},
+        {"near the left edge", work.left() - 150, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        window.setGeometry(c.windowLeft, work.top() + 50, c.windowWidth, 300);
+        window.show();
+        CancelDialog dialog(ui, &window);
+        dialog.Open(0, true);
+        const QRect w = window.frameGeometry(), d = dialog.frameGeometry();
+        const int centre = (w.left() + w.left() + w.width()) / 2, half = d.width() / 2;
+        int x = centre - half;
+        if (centre + half > workRight) x = workRight - 2 * half;
+        if (x < work.left()) x = work.left();
+        EXPECT_EQ(d.left(), x);
+        if (c.windowLeft > workRight - 200) {
+            EXPECT_EQ(d.left() + 2 * half, workRight);
+        }
+        if (c.windowLeft < work.left()) {
+            EXPECT_EQ(d.left(), work.left());
+        }
+    }
+}
+
+}  // namespace
