@@ -401,16 +401,16 @@ bool DialogToolkit() { return plat::PrepareWidgetThread() && qobject_cast<QAppli
 
 SELECT_SCAN_MODE QT_UI::ExecScanModeDialog() {
     if (!DialogToolkit()) return SELECT_SCAN_CANCEL;
-    SelectingScanMode dialog(GetMessageTitle());
+    SelectingScanMode dialog(GetMessageTitle(), nullptr);
     QWidget* parent = GetCurrentParent();
-    dialog.SetParent(parent);
+    dialog.SetParentWidget(parent);
     if (m_PanelTimer) m_PanelTimer->stop();
     OperationPannelTimer timer(m_Source, &dialog);
-    dialog.SetText(ScanModeText(TriggerMask()));
+    dialog.SetMessage(ScanModeText(TriggerMask()));
     const SourceFunctions& s = twsourcegui::Source();
-    dialog.SetTopmost(s.getDsType && s.getDsType(m_Source) == 1 && !parent);
+    dialog.SetStayOnTop(s.getDsType && s.getDsType(m_Source) == 1 && !parent);
     dialog.exec();
-    const int32_t mode = dialog.GetMode();
+    const int32_t mode = dialog.GetResult();
     timer.stop();
     if (m_PanelTimer) m_PanelTimer->Restart();
     return mode == 0 ? SELECT_SCAN_NORMAL : mode == 1 ? SELECT_SCAN_ASSISTED : SELECT_SCAN_CANCEL;

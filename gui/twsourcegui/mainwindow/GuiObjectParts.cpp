@@ -6,10 +6,6 @@
 
 #include "platform/base/Paths.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <cstdio>
@@ -52,62 +48,6 @@ void OperationPannelTimer::Tick() {
         return;
     }
     if (events) emit OperationPannelActivated(events);
-}
-
-// ---- scan-mode dialog ----
-
-SelectingScanMode::SelectingScanMode(const QString& title)
-    : QDialog(nullptr), QWidgetPatch(nullptr, this), m_Text(new QLabel(this)), m_Mode(2) {
-    setWindowTitle(title);
-    auto* scan = new QPushButton(tr("Scan"), this);
-    scan->setObjectName("ScanButton");
-    scan->setDefault(true);
-    auto* assisted = new QPushButton(tr("Assisted Scan"), this);
-    assisted->setObjectName("AssistedScanButton");
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName("CancelButton");
-    m_Text->setObjectName("TextLabel");
-    m_Text->setWordWrap(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(scan);
-    buttons->addWidget(assisted);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_Text);
-    layout->addLayout(buttons);
-    connect(scan, &QPushButton::clicked, this, [this] { Choose(0); });
-    connect(assisted, &QPushButton::clicked, this, [this] { Choose(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { Choose(2); });
-}
-
-void SelectingScanMode::SetParent(QWidget* parent) {
-    setParent(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    m_Reference = parent;
-}
-
-void SelectingScanMode::SetText(const QString& text) { m_Text->setText(text); }
-QString SelectingScanMode::Text() const { return m_Text->text(); }
-void SelectingScanMode::SetTopmost(bool topmost) { SetStayOnTop(topmost); }
-
-void SelectingScanMode::OperationPannelEvent(unsigned int events) {
-    if (events & 5u) Choose(0);
-    else if (events & 2u) Choose(1);
-}
-
-void SelectingScanMode::Choose(int32_t mode) {
-    m_Mode = mode;
-    done(mode == 2 ? QDialog::Rejected : QDialog::Accepted);
-}
-
-void SelectingScanMode::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    CenterOverParentWindow();
-}
-
-void SelectingScanMode::reject() {
-    m_Mode = 2;
-    QDialog::reject();
 }
 
 // ---- assisted scan ----

@@ -6,9 +6,8 @@
 
 #include "gui/twsourcegui/TwsourceGui.h"
 #include "gui/twsourcegui/dialogs/CancelScanThread.h"
-#include "gui/twsourcegui/mainwindow/QWidgetPatch.h"
+#include "gui/twsourcegui/dialogs/SelectingScanMode.h"
 
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -17,7 +16,6 @@
 #include <cstdint>
 #include <string>
 
-class QLabel;
 class QT_UI;
 
 // Stands for the application's window (hParent): the GUI's windows and
@@ -54,33 +52,6 @@ private:
     CTWAINDS_Vondra* m_Source;
     QElapsedTimer m_Since;
     int m_Skip;
-};
-
-// Asks how to scan when the source is enabled without its window and the
-// scan mode asks the user: Scan, Assisted Scan or Cancel.
-class TWSOURCEGUI_API SelectingScanMode : public QDialog, public QWidgetPatch {
-    Q_OBJECT
-public:
-    explicit SelectingScanMode(const QString& title);
-    void SetParent(QWidget* parent);
-    void SetText(const QString& text);
-    QString Text() const;
-    void SetTopmost(bool topmost);
-    int32_t GetMode() const { return m_Mode; }  // 0 scan, 1 assisted scan, 2 cancel
-
-public slots:
-    // The scanner's Scan button or flatbed cover scan; its Send-to button
-    // starts the assisted scan.
-    void OperationPannelEvent(unsigned int events);
-    void Choose(int32_t mode);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void reject() override;
-
-private:
-    QLabel* m_Text;
-    int32_t m_Mode;
 };
 
 // The assisted scan's side in the GUI: the base file of settings that the

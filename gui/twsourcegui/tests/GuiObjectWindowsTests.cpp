@@ -244,12 +244,12 @@ TEST_F(GuiObjectWindows, ScanModeDialogExplainsTheScannersButtons) {
     g.trigger = 5;
     QString shown;
     WhenShown([&](QWidget* w) {
-        shown = w->findChild<QLabel*>("TextLabel")->text();
+        shown = w->findChild<QLabel*>("MessageLabel")->text();
         w->findChild<QPushButton*>("AssistedScanButton")->click();
     });
     EXPECT_EQ(ui->ExecScanModeDialog(), SELECT_SCAN_ASSISTED);
     EXPECT_EQ(shown, QT_UI::ScanModeText(5));
-    WhenShown([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });  // Escape or closing
+    WhenShown([](QWidget* w) { w->close(); });  // the window's close button
     EXPECT_EQ(ui->ExecScanModeDialog(), SELECT_SCAN_CANCEL);
     // The scanner's Scan button answers the dialog.
     WhenShown([](QWidget* w) { QMetaObject::invokeMethod(w, "OperationPannelEvent", Q_ARG(unsigned int, 1u)); });
@@ -375,8 +375,8 @@ namespace {
 
 TEST(Screenshot, ScanModeDialog) {
     App();
-    SelectingScanMode dialog("Drevin IP");
-    dialog.SetText(QT_UI::ScanModeText(7));
+    SelectingScanMode dialog("Drevin IP", nullptr);
+    dialog.SetMessage(QT_UI::ScanModeText(7));
     dialog.show();
     EXPECT_EQ(dialog.findChildren<QPushButton*>().size(), 3);
     plat::test::TakeWindowShot(&dialog, "twsourcegui_scan_mode");

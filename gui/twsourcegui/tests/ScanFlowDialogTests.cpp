@@ -6,7 +6,9 @@
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/dialogs/CancelDialog.h"
 #include "gui/twsourcegui/dialogs/CancelScanThread.h"
+#include "gui/twsourcegui/dialogs/SelectingScanMode.h"
 #include "gui/twsourcegui/dialogs/Ui_CancelDialog.h"
+#include "gui/twsourcegui/dialogs/Ui_SelectingScanMode.h"
 
 #include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "platform/testsupport/WindowShot.h"
@@ -24,7 +26,9 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,5 +209,97 @@ TEST_F(ScanFlowDialogs, DialogsAreCentredOverTheirWindowInsideTheWorkArea) {
         }
     }
 }
+
+// ---- scan-mode dialog ----
+
+// Runs action on the dialog once its modal run has begun.
+void WhenShown(QDialog* dialog, std::function<void()> action) {
+    QTimer::singleShot(0, dialog, [dialog, action] {
+        if (dialog->isVisible()) return action();
+        WhenShown(dialog, action);
+    });
+}
+
+TEST_F(ScanFlowDialogs, ScanModeDialogHasItsFormAndTexts) {
+    QWidget window;
+    window.show();
+    SelectingScanMode dialog("Drevin IP", nullptr);
+    Ui_SelectingScanMode* form = dialog.GetForm();
+    EXPECT_EQ(dialog.objectName(), "SelectingScanMode");
+    EXPECT_EQ(dialog.windowTitle(), "Drevin IP");
+    EXPECT_EQ(dialog.size(), QSize(420, 270));
+    EXPECT_TRUE(dialog.isModal());
+    EXPECT_EQ(dialog.windowFlags() & Qt::WindowMaximizeButtonHint, Qt::WindowFlags());
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(form->TitleLabel->text(), "Select scan mode.");
+    EXPECT_EQ(form->ScanButton->text(), "Scan");
+    EXPECT_EQ(form->AssistedScanButton->text(), "Assisted Scan");
+    EXPECT_EQ(form->CancelButton->text(), "Cancel");
+    EXPECT_FALSE(form->AssistedScanButton->autoDefault());
+    EXPECT_FALSE(form->CancelButton->autoDefault());
+    EXPECT_EQ(form->AssistedScanButton->toolTip(), "<qt/>Scan and adjusts image quality page by page.");
+    EXPECT_EQ(form->CancelButton->toolTip(), "<qt/>Close the window without scanning.");
+    EXPECT_EQ(form->ScanButton->toolTip(), "<qt/>SIGScanButton");  // no catalogue installed
+    EXPECT_EQ(dialog.GetResult(), 0);
+    dialog.SetMessage("Choose.");
+    EXPECT_EQ(form->MessageLabel->text(), "Choose.");
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    dialog.SetParentWidget(&window);
+    EXPECT_EQ(dialog.parentWidget(), &window);
+    EXPECT_EQ(dialog.windowFlags(), flags);
+}
+
+// Every way out ends the run as accepted; the choice is in GetResult.
+TEST_F(ScanFlowDialogs, EveryWayOutOfTheScanModeDialogGivesItsChoice) {
+    using Press = std::function<void(SelectingScanMode&)>;
+    const auto key = [](int k) {
+        return [k](SelectingScanMode& d) {
+            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(&d, &e);
+        };
+    };
+    const auto panel = [](uint v) { return [v](SelectingScanMode& d) { d.OperationPannelEvent(v); }; };
+    const struct {
+        const char* what;
+        Press press;
+        int result;
+    } cases[] = {
+        {"Scan", [](SelectingScanMode& d) { d.GetForm()->ScanButton->click(); }, 0},
+        {"Assisted Scan", [](SelectingScanMode& d) { d.GetForm()->AssistedScanButton->click(); }, 1},
+        {"Cancel", [](SelectingScanMode& d) { d.GetForm()->CancelButton->click(); }, 2},
+        {"close button", [](SelectingScanMode& d) { d.close(); }, 2},
+        {"Escape", key(Qt::Key_Escape), 2},
+        {"Return", key(Qt::Key_Return), 0},
+        {"Enter", key(Qt::Key_Enter), 0},
+        {"Return on Cancel", [](SelectingScanMode& d) {
+             d.GetForm()->CancelButton->setFocus();
+             QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QApplication::sendEvent(d.GetForm()->CancelButton, &e);
+         }, 0},
+        {"panel Scan", panel(1), 0},
+        {"panel flatbed cover", panel(4), 0},
+        {"panel Send to", panel(2), 1},
+        {"panel Scan and Send to", panel(3), 0},
+        {"panel other bits", panel(8), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectingScanMode dialog("Drevin IP", nullptr);
+        int run = -1;
+        bool stillOpen = false;
+        WhenShown(&dialog, [&] {
+            // Any other key does nothing.
+            QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+            QApplication::sendEvent(&dialog, &other);
+            stillOpen = dialog.isVisible();
+            c.press(dialog);
+        });
+        run = dialog.exec();
+        EXPECT_TRUE(stillOpen);
+        EXPECT_EQ(run, QDialog::Accepted);
+        EXPECT_EQ(dialog.GetResult(), c.result);
+    }
+}
+
 
 }  // namespace
