@@ -276,8 +276,8 @@ void QT_UI::AssistedScan() {
     m_Busy = false;
 }
 
-uint32_t QT_UI::GetAssistProfileBaseCustomDS() { return m_Bridge ? m_Bridge->SaveBase() : 120; }
-uint32_t QT_UI::DeleteAssistProfileBaseCustomDS() { return m_Bridge ? m_Bridge->DeleteBase() : 120; }
+uint32_t QT_UI::GetAssistProfileBaseCustomDS() { return m_Bridge ? m_Bridge->PrepareProfileBaseFile() : 120; }
+uint32_t QT_UI::DeleteAssistProfileBaseCustomDS() { return m_Bridge ? m_Bridge->DeleteProfileBaseFile() : 120; }
 
 void QT_UI::OpenAssistedScan() {
     if (!m_SimpleWindow || !m_NormalWindow) return;
@@ -431,11 +431,21 @@ bool QT_UI::ExecCustomMessageBox() {
     return answer == QMessageBox::Yes;
 }
 
-bool QT_UI::Connect(AssistScanThread*) {
-    // The profile-save dialog of the assisted scan comes with the secondary
-    // dialogs; until then the assisted scan's profile requests stay
-    // unconnected and the source refuses them.
-    return false;
+bool QT_UI::Connect(AssistScanThread* thread) {
+    // The bridge answers on the GUI thread while the pipe thread waits: it
+    // needs a toolkit that delivers the queued signals there. Without one the
+    // requests stay unconnected and the source refuses them.
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!thread || !m_Bridge || !m_Bridge->GetSaveDialog() || !app || m_Bridge->thread() != app->thread())
+        return false;
+    qRegisterMetaType<DWORD*>("DWORD*");
+    // The pipe thread is a QThread (its only base) of the source's library.
+    QObject* sender = reinterpret_cast<QObject*>(thread);
+    const bool save = QObject::connect(sender, SIGNAL(SaveProfileOrder(void*)), m_Bridge,
+                                       SLOT(SaveProfile_Assist(void*)), Qt::AutoConnection);
+    const bool base = QObject::connect(sender, SIGNAL(SetProfileBaseOrder(DWORD*, void*)), m_Bridge,
+                                       SLOT(SetProfileBase_Assist(DWORD*, void*)), Qt::AutoConnection);
+    return save && base;
 }
 
 bool QT_UI::processEvent(TW_EVENT*) {

@@ -49,32 +49,3 @@ void OperationPannelTimer::Tick() {
     }
     if (events) emit OperationPannelActivated(events);
 }
-
-// ---- assisted scan ----
-
-AssistedScanInterfaceObject::AssistedScanInterfaceObject(QT_UI* ui, QWidget* host) : QObject(host), m_Ui(ui) {}
-
-AssistedScanInterfaceObject::~AssistedScanInterfaceObject() { DeleteBase(); }
-
-uint32_t AssistedScanInterfaceObject::SaveBase() {
-    DeleteBase();
-    const SourceFunctions& s = twsourcegui::Source();
-    const std::string path = plat::GetTempFileName(plat::GetTempPath(), "KVB");
-    if (path.empty()) return 82;  // ERROR_CANNOT_MAKE
-    int32_t detail = 0;
-    const uint32_t error = s.getCustomDSDataFromFile ? s.getCustomDSDataFromFile(m_Ui->GetDS(), path.c_str(), &detail)
-                                                     : 120;  // ERROR_CALL_NOT_IMPLEMENTED
-    if (error) {
-        std::remove(path.c_str());
-        return error;
-    }
-    m_Base = path;
-    return 0;
-}
-
-uint32_t AssistedScanInterfaceObject::DeleteBase() {
-    if (m_Base.empty()) return 2;  // ERROR_FILE_NOT_FOUND
-    const int failed = std::remove(m_Base.c_str());
-    m_Base.clear();
-    return failed ? 2 : 0;
-}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gui/twsourcegui/TwsourceGui.h"
+#include "gui/twsourcegui/dialogs/AssistedScanInterfaceObject.h"
 #include "gui/twsourcegui/dialogs/CancelScanThread.h"
 #include "gui/twsourcegui/dialogs/SelectingScanMode.h"
 
@@ -14,7 +15,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <string>
 
 class QT_UI;
 
@@ -52,23 +52,4 @@ private:
     CTWAINDS_Vondra* m_Source;
     QElapsedTimer m_Since;
     int m_Skip;
-};
-
-// The assisted scan's side in the GUI: the base file of settings that the
-// assisted scan starts from.
-class TWSOURCEGUI_API AssistedScanInterfaceObject : public QObject {
-    Q_OBJECT
-public:
-    AssistedScanInterfaceObject(QT_UI* ui, QWidget* host);
-    ~AssistedScanInterfaceObject() override;
-    // Saves the source's current settings as the base file: a Win32 error
-    // code, 0 on success (the file is deleted on failure).
-    uint32_t SaveBase();
-    // Deletes the base file: 0, or the error of the deletion.
-    uint32_t DeleteBase();
-    const std::string& BasePath() const { return m_Base; }
-
-private:
-    QT_UI* m_Ui;
-    std::string m_Base;
 };

@@ -6,6 +6,7 @@
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainwindow/GuiObjectParts.h"
+#include "source/engine/ScanSetting.h"
 
 #include "platform/config/Registry.h"
 #include "platform/twain/TwainConstants.h"
@@ -59,7 +60,10 @@ SourceFunctions Functions() {
     f.profileGetCurrentID = [](void*, uint32_t* id) { return *id = g.currentId, 0u; };
     f.profileSetCurrentID = [](void*, uint32_t id) { return g.calls.push_back("current " + std::to_string(id)), 0u; };
     f.profileEnumA = [](void*, uint32_t, void** list, uint32_t* count) {
-        *list = std::malloc(8);
+        // The working settings alone, as the store lists them.
+        auto* record = static_cast<SettingEnumRecord*>(std::calloc(1, sizeof(SettingEnumRecord) + 16));
+        record->name = std::strcpy(reinterpret_cast<char*>(record + 1), "Current Setting");
+        *list = record;
         *count = 1;
         return 0u;
     };
@@ -308,7 +312,9 @@ TEST_F(GuiObjectWindows, ProfileRightsDecideWhatClosingStores) {
     ui->SetCurrentProfileIndex(6);
     g.calls.clear();
     ui->DestroyTWAINGUI();
-    const std::vector<std::string> admin = {"save 0", "current 6", "close"}, other = {"current 4", "close"};
+    // The assisted scan's save dialog closes its own store first.
+    const std::vector<std::string> admin = {"close", "save 0", "current 6", "close"},
+                                   other = {"close", "current 4", "close"};
     EXPECT_EQ(g.calls, ui->IsUserAdmin() ? admin : other);
 
     // After the password: allowed until the object goes.
@@ -321,13 +327,13 @@ TEST_F(GuiObjectWindows, ProfileRightsDecideWhatClosingStores) {
     ui->SetCurrentProfileIndex(7);
     g.calls.clear();
     ui->DestroyTWAINGUI();
-    EXPECT_EQ(g.calls, (std::vector<std::string>{"save 0", "current 7", "close"}));
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"close", "save 0", "current 7", "close"}));
     // An enable without the window stores nothing.
     g.showUI = 0;
     ASSERT_EQ(Enable(0), 0);
     g.calls.clear();
     ui->DestroyTWAINGUI();
-    EXPECT_EQ(g.calls, (std::vector<std::string>{"close"}));
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"close", "close"}));
 }
 
 TEST_F(GuiObjectWindows, ReloadingAProfileReportsItsError) {

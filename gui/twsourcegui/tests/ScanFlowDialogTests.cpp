@@ -4,22 +4,32 @@
 // the real source, through the data source manager, are tested with the
 // source.
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/dialogs/AssistedScanInterfaceObject.h"
 #include "gui/twsourcegui/dialogs/CancelDialog.h"
 #include "gui/twsourcegui/dialogs/CancelScanThread.h"
 #include "gui/twsourcegui/dialogs/SelectingScanMode.h"
 #include "gui/twsourcegui/dialogs/Ui_CancelDialog.h"
 #include "gui/twsourcegui/dialogs/Ui_SelectingScanMode.h"
+#include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
+#include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
+#include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/tests/ModalSteps.h"
 
 #include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "platform/testsupport/WindowShot.h"
+#include "platform/base/Paths.h"
+#include "platform/kernel/Sync.h"
 #include "platform/twain/TwainTypes.h"
+#include "platform/twain/TwainValues.h"
 #include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QFrame>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,7 +38,10 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,10 +49,38 @@
 namespace {
 
 std::vector<std::string> g_calls;
+uint32_t g_writeError = 0;  // of the next settings file written
+uint32_t g_loadError = 0;
+int g_store;
+
+std::string Base(const char* path) { return std::filesystem::path(path).filename().string(); }
 
 SourceFunctions Functions() {
     SourceFunctions f{};
     f.setCancelFlg = [](CTWAINDS_Vondra*, bool cancel) { g_calls.push_back(cancel ? "cancel" : "uncancel"); };
+    f.getCustomDSDataFromFile = [](CTWAINDS_Vondra*, const char* path, int32_t*) {
+        g_calls.push_back(std::string("write ") + Base(path));
+        if (!g_writeError) std::ofstream(path) << "settings";
+        return g_writeError;
+    };
+    f.setCustomDSDataFromFile = [](CTWAINDS_Vondra*, const char* path, int32_t*) {
+        g_calls.push_back(std::string("apply ") + Base(path));
+        return 0u;
+    };
+    f.profileOpen = [](CTWAINDS_Vondra*, uint16_t, uint32_t) -> void* { return &g_store; };
+    f.profileClose = [](void*) {};
+    f.profileGetCurrentID = [](void*, uint32_t* id) { return *id = 3, 0u; };
+    f.profileLoad = [](void*, uint32_t id) { return g_calls.push_back("load " + std::to_string(id)), g_loadError; };
+    f.profileEnumA = [](void*, uint32_t, void** list, uint32_t* count) {
+        *list = nullptr;
+        *count = 0;
+        return g_calls.push_back("list"), 0u;
+    };
+    f.profileGetMaxID = [](void*, uint32_t* id) { return *id = 99, 0u; };
+    f.profileSaveW = [](void*, uint32_t id, const char16_t* name, uint32_t) {
+        g_calls.push_back("save " + std::to_string(id) + " " + QString::fromUtf16(name).toStdString());
+        return 0u;
+    };
     return f;
 }
 
@@ -48,11 +89,14 @@ protected:
     void SetUp() override {
         guitest::App();
         g_calls.clear();
+        g_writeError = g_loadError = 0;
         SetSourceFunctions(Functions());
+        InitGuiSettingsPaths(0, TWLG_ENGLISH);
         ui = static_cast<QT_UI*>(CreateUI(nullptr));
     }
     void TearDown() override {
         DestroyUI(ui);
+        QFile::remove(CurrentGuiSettingsPaths().common);
         SetSourceFunctions(SourceFunctions{});
     }
     QT_UI* ui = nullptr;
@@ -301,5 +345,140 @@ TEST_F(ScanFlowDialogs, EveryWayOutOfTheScanModeDialogGivesItsChoice) {
     }
 }
 
+
+// ---- assisted-scan bridge ----
+
+// The event a pipe thread waits on, signalled or not.
+struct Event {
+    Event() : handle(plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr)) {}
+    ~Event() { plat::CloseHandle(handle); }
+    bool Signalled() const { return plat::WaitForSingleObject(handle, 0) == plat::WAIT_OBJECT_0; }
+    plat::HANDLE handle;
+};
+
+// The profile base: a settings file in the temporary folder, made once and
+// written again, applied by every request; deleted at the end.
+TEST_F(ScanFlowDialogs, ProfileBaseIsOneFileWrittenOnceAndApplied) {
+    AssistedScanInterfaceObject bridge(ui, nullptr);
+    g_calls.clear();
+    EXPECT_EQ(bridge.DeleteProfileBaseFile(), 2u);  // nothing prepared
+    ASSERT_EQ(bridge.PrepareProfileBaseFile(), 0u);
+    const std::string path = bridge.GetProfileBasePath();
+    EXPECT_EQ(Base(path.c_str()).rfind("KVB", 0), 0u);
+    EXPECT_EQ(std::filesystem::path(path).parent_path(),
+              std::filesystem::path(plat::GetTempPath()).parent_path());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(bridge.HasProfileBase());
+    const std::string name = Base(path.c_str());
+    for (int request = 0; request < 2; ++request) {
+        Event done;
+        DWORD result = 99;
+        bridge.SetProfileBase_Assist(&result, done.handle);
+        EXPECT_EQ(result, 0u);
+        EXPECT_TRUE(done.Signalled());
+    }
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"write " + name, "apply " + name, "apply " + name}));
+    // A later preparation writes the same file again.
+    ASSERT_EQ(bridge.PrepareProfileBaseFile(), 0u);
+    EXPECT_EQ(bridge.GetProfileBasePath(), path);
+    EXPECT_EQ(bridge.DeleteProfileBaseFile(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(bridge.HasProfileBase());
+    EXPECT_STREQ(bridge.GetProfileBasePath(), "");
+}
+
+// Without a prepared base, a request loads the current profile and makes
+// the base from it; the load's error and the write's error are reported,
+// the write's first; a failed write leaves no file.
+TEST_F(ScanFlowDialogs, ProfileBaseWithoutAnAssistedScanStart) {
+    TW_USERINTERFACE request{0, 0, nullptr};
+    ASSERT_EQ(ui->DisplayTWAINGUI(request, false, true, 1), 0);
+    ui->SetCurrentProfileIndex(4);
+    const struct {
+        uint32_t load, write, result;
+    } cases[] = {{0, 0, 0}, {87, 0, 87}, {87, 5, 5}, {0, 5, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.load) + " " + std::to_string(c.write));
+        AssistedScanInterfaceObject bridge(ui, nullptr);
+        g_loadError = c.load;
+        g_writeError = c.write;
+        g_calls.clear();
+        Event done;
+        DWORD result = 99;
+        bridge.SetProfileBase_Assist(&result, done.handle);
+        EXPECT_EQ(result, c.result);
+        EXPECT_TRUE(done.Signalled());
+        ASSERT_GE(g_calls.size(), 2u);
+        EXPECT_EQ(g_calls[0], "load 4");
+        EXPECT_EQ(g_calls[1].rfind("write KVB", 0), 0u);
+        EXPECT_TRUE(bridge.HasProfileBase());
+        EXPECT_EQ(std::string(bridge.GetProfileBasePath()).empty(), c.write != 0);
+        if (!c.write) {
+            EXPECT_TRUE(std::filesystem::exists(bridge.GetProfileBasePath()));
+        }
+    }
+}
+
+// A save request runs the save dialog, after the profile password when the
+// rights ask for it (the password dialog refuses until it exists); the
+// event is signalled on every path, and the current profile stays.
+TEST_F(ScanFlowDialogs, SaveRequestsRunTheSaveDialog) {
+    TW_USERINTERFACE request{0, 0, nullptr};
+    ASSERT_EQ(ui->DisplayTWAINGUI(request, false, true, 1), 0);
+    ui->SetCurrentProfileIndex(3);
+    AssistedScanInterfaceObject bridge(ui, nullptr);
+    EXPECT_FALSE(bridge.GetSaveDialog()->isEnabled());
+    bool enabledWhileShown = false;
+    guitest::RunSteps({{"SettingFileDlgEx", [&](QWidget* w) {
+                            enabledWhileShown = w->isEnabled();
+                            Ui_SettingFileDlgEx* f = static_cast<SettingFileDlgEx*>(w)->GetForm();
+                            f->DescriptionSaveAsEdit->setText("Adjusted");
+                            f->OKButton->click();
+                        }}});
+    g_calls.clear();
+    {
+        Event done;
+        bridge.SaveProfile_Assist(done.handle);
+        EXPECT_TRUE(done.Signalled());
+    }
+    EXPECT_TRUE(enabledWhileShown);
+    EXPECT_FALSE(bridge.GetSaveDialog()->isEnabled());
+    EXPECT_NE(std::find(g_calls.begin(), g_calls.end(), "save 1 Adjusted"), g_calls.end());
+    EXPECT_EQ(g_calls.back(), "list");  // the windows' lists are read again
+    EXPECT_EQ(ui->GetCurrentProfileIndex(), 3);
+
+    // Cancelled: nothing saved, the lists stay.
+    guitest::RunSteps({{"SettingFileDlgEx", [](QWidget* w) { w->close(); }}});
+    g_calls.clear();
+    {
+        Event done;
+        bridge.SaveProfile_Assist(done.handle);
+        EXPECT_TRUE(done.Signalled());
+    }
+    EXPECT_EQ(std::count_if(g_calls.begin(), g_calls.end(), [](const std::string& c) { return c.rfind("save", 0) == 0; }), 0);
+
+    // The password is asked for and refused: no dialog, the event all the same.
+    {
+        GuiSystemSettings s;
+        s.setValue("Config/SettingFileSetting", 1);
+    }
+    g_calls.clear();
+    Event done;
+    bridge.SaveProfile_Assist(done.handle);
+    EXPECT_TRUE(done.Signalled());
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_FALSE(ui->IsProfilePasswordEntered());
+    // Entered before: no password, the dialog runs.
+    ui->SetProfilePasswordEntered();
+    bool shown = false;
+    guitest::RunSteps({{"SettingFileDlgEx", [&](QWidget* w) {
+                            shown = true;
+                            w->close();
+                        }}});
+    Event again;
+    bridge.SaveProfile_Assist(again.handle);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(again.Signalled());
+}
 
 }  // namespace
