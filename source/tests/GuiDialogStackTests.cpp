@@ -1,7 +1,9 @@
 // The settings GUI's scan-flow dialogs against a source opened on the
 // simulated scanner through the real scanctl and support library: the
 // save-profile dialog writes the source's settings into the real profile
-// store, as a new profile or over one, and lists what the store holds.
+// store, as a new profile or over one, and lists what the store holds; the
+// endorser tokens chosen from the input-assistance menus reach the string
+// capabilities through the detailed window's value flow.
 #include "source/tests/RealStackSource.h"
 
 #include "source/engine/ScanSetting.h"
@@ -9,6 +11,10 @@
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
 #include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
+#include "gui/twsourcegui/endorser/EndorserInputAssistance.h"
+#include "gui/twsourcegui/mainwindow/AddHookMode.h"
+#include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
+#include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/tests/ModalSteps.h"
 
@@ -20,6 +26,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 
 #include <string>
@@ -108,6 +115,37 @@ TEST_F(GuiDialogStack, SavedProfilesReachTheStore) {
     CScanSetting store(ds.get(), TWLG_ENGLISH, 1);
     ASSERT_EQ(store.Load(1), 0u);
     EXPECT_EQ(GuiNow(ICAP_PIXELTYPE), TWPT_GRAY);
+}
+
+// The tokens of the input-assistance menus reach the imprinter and the
+// digital-endorser strings through the detailed window's fields.
+TEST_F(GuiDialogStack, ChosenEndorserTokensReachTheStringCapabilities) {
+    AddHookMode window(Ui(), nullptr);
+    const struct {
+        const char* field;
+        TW_UINT16 cap;
+    } fields[] = {{"ImprinterStringEdit", CAP_PRINTERSTRING}, {"EndorserStringEdit", ICAP_EXT_DIGITALENDORSERSTRING}};
+    int tried = 0;
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        if (!ds->findCapability(f.cap, false, CALLMODE_GUI)) continue;
+        ++tried;
+        auto* field = window.findChild<CustomSpinBox*>(f.field);
+        ASSERT_NE(field, nullptr);
+        EndorserInputAssistanceToolButton button(&window);
+        SetupInputAssistanceMenu(&button, 0, 9);
+        QObject::connect(&button, &CustomToolButton::ToolButtonTriggered,
+                         [field](ToolButtonID id, bool) { InsertInputAssistanceToken(field, id); });
+        field->findChild<QLineEdit*>("LineEdit")->setText("No.");
+        // Counter, then Separator: "Number ( 123456 )" and "Char ( / )".
+        for (const auto& [menu, entry] : {std::pair{0, 3}, std::pair{1, 1}}) {
+            QMenu* sub = button.menu()->actions().at(menu == 0 ? 7 : 6)->menu();
+            QMetaObject::invokeMethod(button.menu(), "triggered", Qt::DirectConnection,
+                                      Q_ARG(QAction*, sub->actions().at(entry)));
+        }
+        EXPECT_EQ(NowText(f.cap), "No.%06ud/");
+    }
+    EXPECT_GT(tried, 0) << "the model has neither string";
 }
 
 }  // namespace
