@@ -207,8 +207,10 @@ EasyMode* QT_UI::GetEasyModeInstance() const { return dynamic_cast<EasyMode*>(m_
 
 void QT_UI::SetEnabledWhileScanning(bool enabled) {
     if (!m_SimpleWindow || !m_NormalWindow) return;
-    if (m_DialogKind == 1) m_SimpleWindow->setEnabled(enabled);
-    else if (m_DialogKind == 2) {
+    if (m_DialogKind == 1) {
+        if (SettingsWindowBase* simple = Window(m_SimpleWindow)) simple->SetWorkEnabled(enabled);
+        else m_SimpleWindow->setEnabled(enabled);
+    } else if (m_DialogKind == 2) {
         if (SettingsWindowBase* normal = Window(m_NormalWindow)) normal->SetWorkEnabled(enabled);
         else m_NormalWindow->setEnabled(enabled);
     }
@@ -236,9 +238,13 @@ void QT_UI::SwitchWindow(int32_t kind) {
     QWidget* to = kind == 1 ? m_SimpleWindow : m_NormalWindow;
     (kind == 1 ? m_NormalWindow : m_SimpleWindow)->hide();
     UpdateProfileList();
-    if (SettingsWindowBase* window = Window(to)) window->ReloadControls();
-    to->show();
-    to->activateWindow();
+    if (SettingsWindowBase* window = Window(to)) {
+        window->ReloadControls();
+        window->ShowForMode(m_OperationMode);
+    } else {
+        to->show();
+        to->activateWindow();
+    }
     m_DialogKind = kind;
     SetCancelDialogParent();
 }

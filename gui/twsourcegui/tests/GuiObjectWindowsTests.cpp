@@ -4,8 +4,10 @@
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
+#include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainwindow/GuiObjectParts.h"
+#include "gui/twsourcegui/widgets/NavigationButtons.h"
 #include "source/engine/ScanSetting.h"
 
 #include "platform/config/Registry.h"
@@ -14,11 +16,16 @@
 #include "platform/twain/TwainValues.h"
 
 #include "gui/twsourcegui/tests/GuiTestApp.h"
+#include "gui/twsourcegui/tests/ModalSteps.h"
 #include "platform/testsupport/WindowShot.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QStatusBar>
+#include <QFrame>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +33,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -47,6 +55,12 @@ struct Fake {
     uint32_t trigger = 0;  // 0xA03C
     int32_t dsType = 0;
     TW_IDENTITY device{};
+    // The store's profiles: id, flags (bit 0 the one to select), name.
+    struct Profile {
+        uint32_t id, flags;
+        std::string name;
+    };
+    std::vector<Profile> profiles{{0, 0, "Current Setting"}};
 } g;
 int g_store;  // the opaque store's address
 
@@ -60,11 +74,17 @@ SourceFunctions Functions() {
     f.profileGetCurrentID = [](void*, uint32_t* id) { return *id = g.currentId, 0u; };
     f.profileSetCurrentID = [](void*, uint32_t id) { return g.calls.push_back("current " + std::to_string(id)), 0u; };
     f.profileEnumA = [](void*, uint32_t, void** list, uint32_t* count) {
-        // The working settings alone, as the store lists them.
-        auto* record = static_cast<SettingEnumRecord*>(std::calloc(1, sizeof(SettingEnumRecord) + 16));
-        record->name = std::strcpy(reinterpret_cast<char*>(record + 1), "Current Setting");
-        *list = record;
-        *count = 1;
+        // A block of records and names, as the store lists them.
+        auto* records = static_cast<SettingEnumRecord*>(std::calloc(g.profiles.size(), sizeof(SettingEnumRecord) + 64));
+        char* text = reinterpret_cast<char*>(records + g.profiles.size());
+        for (size_t i = 0; i < g.profiles.size(); ++i) {
+            records[i].id = g.profiles[i].id;
+            records[i].current = g.profiles[i].flags;
+            records[i].name = std::strcpy(text, g.profiles[i].name.c_str());
+            text += g.profiles[i].name.size() + 1;
+        }
+        *list = records;
+        *count = static_cast<uint32_t>(g.profiles.size());
         return 0u;
     };
     f.profileFree = [](void* p) { std::free(p); };
@@ -78,6 +98,7 @@ SourceFunctions Functions() {
     f.startScanning = [](CTWAINDS_Vondra*) { return g.calls.push_back("start"), g.startOk; };
     f.doXferReadyEvent = [](CTWAINDS_Vondra*) { return g.calls.push_back("xferready"), true; };
     f.doCloseDSRequestEvent = [](CTWAINDS_Vondra*) { return g.calls.push_back("closereq"), true; };
+    f.doCloseDSOkEvent = [](CTWAINDS_Vondra*) { return g.calls.push_back("closeok"), true; };
     f.getDsType = [](CTWAINDS_Vondra*) { return g.dsType; };
     f.deviceIdentity = []() -> const TW_IDENTITY* { return &g.device; };
     f.dsmLock = [](void* h) { return h; };
@@ -196,12 +217,14 @@ TEST_F(GuiObjectWindows, WindowShownIsTheConfiguredKind) {
 TEST_F(GuiObjectWindows, ProgressDialogHoldsTheWindowWhileItIsUp) {
     ASSERT_EQ(Enable(1), 0);
     QWidget* simple = ui->GetEasyModeInstance();
+    // The window's content is held, the window itself stays enabled.
+    QWidget* content = ui->GetEasyModeInstance()->GetForm()->EasyModeFrame;
     EXPECT_NE(ui->ShowCancelDialog(), nullptr);
     EXPECT_TRUE(ui->IsProgressShown());
-    EXPECT_FALSE(simple->isEnabled());
+    EXPECT_FALSE(content->isEnabled());
     ui->CancelScan();
     EXPECT_FALSE(ui->IsProgressShown());
-    EXPECT_TRUE(simple->isEnabled());
+    EXPECT_TRUE(content->isEnabled());
     EXPECT_EQ(ui->GetProgressOwner()->GetDialog(), nullptr);
 
     // The progress dialog is not brought forward during an assisted scan.
@@ -373,6 +396,197 @@ TEST_F(GuiObjectWindows, InitialSettingsFileFollowsTheModelsRegistryEntry) {
     ui->GetDefaultSettingPath();
     EXPECT_EQ(std::filesystem::path(ui->InitialSettingsFile()), named);
     std::filesystem::remove(named);
+}
+
+// ---- the simple window ----
+
+EasyMode* Simple(QT_UI* ui) { return ui->GetEasyModeInstance(); }
+Ui_EasyModeClass* SimpleForm(QT_UI* ui) { return ui->GetEasyModeInstance()->GetForm(); }
+
+// The bottom bar by operation mode and application kind.
+TEST_F(GuiObjectWindows, SimpleWindowButtonsFollowTheOperationMode) {
+    ASSERT_EQ(Enable(1), 0);
+    Ui_EasyModeClass* f = SimpleForm(ui);
+    EXPECT_EQ(Simple(ui)->windowTitle(), ui->GetWindowTitle());
+    EXPECT_TRUE(Simple(ui)->isVisible());
+    EXPECT_TRUE(f->ScanButton->isVisible() && f->ScanButton->isEnabled() && f->ScanButton->isDefault());
+    EXPECT_TRUE(f->AssistedScanButton->isVisible());
+    EXPECT_EQ(f->CloseButton->text(), "Close");
+    EXPECT_EQ(f->CloseButton->accessibleName(), "Close");
+    EXPECT_TRUE(f->ResetButton->isVisible());
+    EXPECT_FALSE(f->CancelButton->isVisible());
+    EXPECT_EQ(f->BottomSpacer, nullptr);  // the buttons fill the bar
+    EXPECT_EQ(f->ScanButton->toolTip(), "<qt/>Start scanning by using current setting.");
+    EXPECT_EQ(f->BasicModeButton->toolTip(), "<qt/>Switch to Normal mode.");
+    EXPECT_EQ(f->BasicModeButton->accessibleName(), "Switch to Normal mode.");
+    EXPECT_FALSE(f->statusbar->isVisible());
+    plat::test::TakeWindowShot(Simple(ui), "twsourcegui_simple_window");
+    ui->DestroyTWAINGUI();
+
+    ASSERT_EQ(Enable(0, true, false, 1), 0);
+    f = SimpleForm(ui);
+    EXPECT_TRUE(f->ScanButton->isVisible());
+    EXPECT_FALSE(f->ScanButton->isEnabled());
+    EXPECT_EQ(f->ScanButton->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(f->AssistedScanButton->isEnabled());
+    EXPECT_EQ(f->CloseButton->text(), "OK");
+    EXPECT_EQ(f->CloseButton->accessibleName(), "OK");
+    EXPECT_TRUE(f->CloseButton->isDefault());
+    EXPECT_FALSE(f->ResetButton->isVisible());
+    EXPECT_TRUE(f->CancelButton->isVisible());
+    ui->DestroyTWAINGUI();
+
+    // The ISIS connector: no scan buttons, the others behind the spacer.
+    g.dsType = 1;
+    ASSERT_EQ(Enable(1), 0);
+    f = SimpleForm(ui);
+    EXPECT_FALSE(f->ScanButton->isVisible());
+    EXPECT_FALSE(f->AssistedScanButton->isVisible());
+    EXPECT_NE(f->BottomSpacer, nullptr);
+}
+
+// The profile list: the profile the store marks is loaded at start and
+// becomes the initial one; a choice loads its profile, row 0 the working
+// settings loads nothing, and a profile that does not load is reported.
+TEST_F(GuiObjectWindows, SimpleWindowLoadsTheProfileChosen) {
+    g.profiles = {{0, 0, "Current Setting"}, {2, 1, "Office"}, {5, 0, "Photo"}};
+    ASSERT_EQ(Enable(1), 0);
+    QComboBox* combo = SimpleForm(ui)->ProfileCombo;
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(1), "002 : Office");
+    EXPECT_EQ(combo->itemData(1, Qt::ToolTipRole).toString(), "002 : Office");
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(ui->GetInitialProfileIndex(), 2);
+    EXPECT_EQ(ui->GetCurrentProfileIndex(), 2);
+    EXPECT_EQ(std::count(g.calls.begin(), g.calls.end(), "load 2"), 1);
+    g.calls.clear();
+    Simple(ui)->on_ProfileCombo_activated(2);
+    EXPECT_EQ(g.calls, std::vector<std::string>{"load 5"});
+    EXPECT_EQ(ui->GetCurrentProfileIndex(), 5);
+    g.calls.clear();
+    Simple(ui)->on_ProfileCombo_activated(0);
+    EXPECT_TRUE(g.calls.empty());
+    EXPECT_EQ(ui->GetCurrentProfileIndex(), 0);
+    Simple(ui)->on_ProfileCombo_activated(100);  // beyond the highest id: ignored
+    EXPECT_TRUE(g.calls.empty());
+    g.loadError = 2;
+    QString text;
+    WhenShown([&](QWidget* w) {
+        text = static_cast<QMessageBox*>(w)->text();
+        static_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+    });
+    Simple(ui)->on_ProfileCombo_activated(1);
+    EXPECT_EQ(text, "Failed to load the profile.\nDetail code: 0x00000002");
+    EXPECT_EQ(ui->GetCurrentProfileIndex(), 0);
+    // A setting changed in the detailed window: the working settings.
+    ui->SetCurrentProfileIndex(5);
+    Simple(ui)->ProfileChanged();
+    EXPECT_EQ(ui->GetCurrentProfileIndex(), 0);
+    EXPECT_EQ(combo->currentIndex(), 0);
+}
+
+// Close, Cancel, Escape and the close button by operation mode; the window
+// never closes itself, the application is asked to.
+TEST_F(GuiObjectWindows, SimpleWindowClosesThroughTheApplication) {
+    ASSERT_EQ(Enable(1), 0);
+    ui->SetCurrentProfileIndex(6);
+    g.calls.clear();
+    SimpleForm(ui)->CloseButton->click();
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"save 0", "current 6", "closereq"}));
+    EXPECT_EQ(ui->GetInitialProfileIndex(), 6);
+    // Escape and the close button: the same, and the window stays.
+    for (int way = 0; way < 2; ++way) {
+        g.calls.clear();
+        if (way == 0) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(Simple(ui), &esc);
+            QCoreApplication::sendPostedEvents(Simple(ui), QEvent::Close);
+        } else {
+            Simple(ui)->close();
+        }
+        EXPECT_EQ(g.calls, (std::vector<std::string>{"save 0", "current 6", "closereq"})) << way;
+        EXPECT_TRUE(Simple(ui)->isVisible());
+    }
+    // While an assisted scan runs: refused with the notice.
+    ui->OpenAssistedScan();
+    g.calls.clear();
+    QString notice;
+    WhenShown([&](QWidget* w) {
+        notice = static_cast<QMessageBox*>(w)->text();
+        static_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+    });
+    Simple(ui)->close();
+    EXPECT_EQ(notice, "Please close Assisted Scan first.");
+    EXPECT_TRUE(g.calls.empty());
+    ui->CloseAssistedScan();
+    ui->DestroyTWAINGUI();
+
+    // Settings only: OK confirms, Cancel reloads the initial profile; a
+    // reload that fails makes the working settings current.
+    ASSERT_EQ(Enable(0, true, false, 1), 0);
+    ui->SetCurrentProfileIndex(6);
+    g.calls.clear();
+    SimpleForm(ui)->CloseButton->click();
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"save 0", "current 6", "closeok"}));
+    for (const uint32_t loadError : {0u, 2u}) {
+        g.loadError = loadError;
+        g.calls.clear();
+        SimpleForm(ui)->CancelButton->click();
+        QCoreApplication::sendPostedEvents(Simple(ui), QEvent::Close);
+        const std::vector<std::string> ok = {"load 6", "closereq"}, failed = {"load 6", "current 0", "closereq"};
+        EXPECT_EQ(g.calls, loadError ? failed : ok);
+    }
+}
+
+TEST_F(GuiObjectWindows, SimpleWindowResetsToTheInitialProfile) {
+    ASSERT_EQ(Enable(1), 0);
+    ui->SetCurrentProfileIndex(0);
+    const struct {
+        QMessageBox::StandardButton answer;
+        uint32_t loadError;
+        std::vector<std::string> calls;
+        int32_t current;
+        const char* failure;
+    } cases[] = {
+        {QMessageBox::Cancel, 0, {}, 0, ""},
+        {QMessageBox::Ok, 2, {"load 4"}, 0, "Failed to reset."},
+        {QMessageBox::Ok, 0, {"load 4", "save 0"}, 4, ""},
+    };
+    for (const auto& c : cases) {
+        g.loadError = c.loadError;
+        g.calls.clear();
+        std::vector<std::string> boxes;
+        std::vector<guitest::Step> steps = {guitest::AnswerBox(&boxes, c.answer)};
+        if (*c.failure) steps.push_back(guitest::AnswerBox(&boxes));
+        guitest::RunSteps(steps);
+        SimpleForm(ui)->ResetButton->click();
+        ASSERT_GE(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Reset: Reset the changed setting.\nContinue?");
+        if (*c.failure) {
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_NE(boxes[1].find(c.failure), std::string::npos);
+        }
+        EXPECT_EQ(g.calls, c.calls);
+        EXPECT_EQ(ui->GetCurrentProfileIndex(), c.current);
+    }
+}
+
+// The switch to the detailed window: asked for the password when the
+// configuration says so (refused until the password dialog exists).
+TEST_F(GuiObjectWindows, SimpleWindowSwitchesToTheDetailedWindow) {
+    SetConfig("Config/DialogSwitchSetting", 1);
+    ASSERT_EQ(Enable(1), 0);
+    SimpleForm(ui)->BasicModeButton->click();
+    EXPECT_EQ(ui->GetDialogKind(), 1);
+    EXPECT_TRUE(Simple(ui)->isVisible());
+    ui->SetSwitchPasswordEntered();
+    SimpleForm(ui)->BasicModeButton->click();
+    EXPECT_EQ(ui->GetDialogKind(), 2);
+    EXPECT_FALSE(Simple(ui)->isVisible());
+    // And back, started by the detailed window.
+    ui->BasicModetoEasyMode();
+    EXPECT_EQ(ui->GetDialogKind(), 1);
+    EXPECT_TRUE(Simple(ui)->isVisible());
 }
 
 }  // namespace
