@@ -23,6 +23,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QStatusBar>
 #include <QFrame>
@@ -420,7 +421,6 @@ TEST_F(GuiObjectWindows, SimpleWindowButtonsFollowTheOperationMode) {
     EXPECT_EQ(f->BasicModeButton->toolTip(), "<qt/>Switch to Normal mode.");
     EXPECT_EQ(f->BasicModeButton->accessibleName(), "Switch to Normal mode.");
     EXPECT_FALSE(f->statusbar->isVisible());
-    plat::test::TakeWindowShot(Simple(ui), "twsourcegui_simple_window");
     ui->DestroyTWAINGUI();
 
     ASSERT_EQ(Enable(0, true, false, 1), 0);
@@ -443,6 +443,33 @@ TEST_F(GuiObjectWindows, SimpleWindowButtonsFollowTheOperationMode) {
     EXPECT_FALSE(f->ScanButton->isVisible());
     EXPECT_FALSE(f->AssistedScanButton->isVisible());
     EXPECT_NE(f->BottomSpacer, nullptr);
+}
+
+TEST_F(GuiObjectWindows, ScreenshotSimpleWindow) {
+    g.profiles = {{0, 0, "Current Setting"}, {1, 1, "Letters"}};
+    ASSERT_EQ(Enable(1), 0);
+    plat::test::TakeWindowShot(Simple(ui), "twsourcegui_simple_window");
+}
+
+// Return presses the default command of the mode (a short animated press);
+// other keys do nothing.
+TEST_F(GuiObjectWindows, SimpleWindowKeys) {
+    for (const bool setupOnly : {false, true}) {
+        SCOPED_TRACE(setupOnly);
+        ASSERT_EQ(Enable(1, setupOnly), 0);
+        g.calls.clear();
+        for (const int key : {Qt::Key_A, Qt::Key_Return}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(Simple(ui), &press);
+        }
+        QElapsedTimer wait;
+        wait.start();
+        while (g.calls.empty() && wait.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(g.calls.empty());
+        EXPECT_EQ(g.calls.front(), setupOnly ? "save 0" : "start");  // OK settles the profile; Scan starts
+        EXPECT_EQ(g.calls.back(), setupOnly ? "closeok" : "xferready");
+        ui->DestroyTWAINGUI();
+    }
 }
 
 // The profile list: the profile the store marks is loaded at start and

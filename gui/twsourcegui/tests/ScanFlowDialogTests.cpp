@@ -137,7 +137,6 @@ TEST_F(ScanFlowDialogs, ScanModeShowsThePageAndCancelsOnlyTheScan) {
 
     owner.SetPageNo(1);
     EXPECT_EQ(form->label_PageNo->text(), "Page: 1");
-    plat::test::TakeWindowShot(dialog, "twsourcegui_progress_dialog");
     // Cancel twice: the flag is set twice and the dialog stays.
     form->CancelScanButton->click();
     form->CancelScanButton->click();
@@ -156,6 +155,18 @@ TEST_F(ScanFlowDialogs, ScanModeShowsThePageAndCancelsOnlyTheScan) {
     EXPECT_EQ(owner.GetDialogWindowId(), nullptr);
     owner.HideCancelDialog();  // again: nothing
     owner.SetPageNo(2);        // without a dialog: nothing
+}
+
+TEST_F(ScanFlowDialogs, ScreenshotProgressDialog) {
+    QWidget window;
+    window.setGeometry(100, 100, 600, 400);
+    window.show();
+    CancelScanThread owner(ui, nullptr);
+    owner.SetParentWidget(&window);
+    owner.ShowCancelDialog(0, true);
+    owner.SetPageNo(3);
+    ASSERT_NE(owner.GetDialog(), nullptr);
+    plat::test::TakeWindowShot(owner.GetDialog(), "twsourcegui_progress_dialog");
 }
 
 TEST_F(ScanFlowDialogs, PreviewModeHasNoPageLineAndNoCancel) {
