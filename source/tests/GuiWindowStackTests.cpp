@@ -5,12 +5,9 @@
 // reads, a profile chosen loads its settings, Scan starts the batch with the
 // progress dialog over the window, and Close, OK and the scan-mode question
 // end with the application's close request.
-#include "source/caps/tests/TwainBytes.h"
-#include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
-#include "source/core/VendorRecords.h"
 #include "source/engine/ScanSetting.h"
-#include "source/tests/SimControl.h"
+#include "source/tests/stack/EndToEndSession.h"
 
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
@@ -18,82 +15,23 @@
 #include "gui/twsourcegui/tests/ModalSteps.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
-#include "platform/testsupport/TestSupport.h"
-#include "platform/twain/tests/TwainTestSupport.h"
-#include "platform/ui/MessageBox.h"
-
-#include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
-
 namespace {
 
-const std::string kCoreDir = std::string(TWSOURCE_TEST_DIR) + "/OnxipCore";
-std::vector<TW_UINT16> g_notices;  // MSG_XFERREADY, MSG_CLOSEDSREQ ... as the application received them
+using e2e::g_notices;
 
-TW_UINT16 AppCallback(TW_IDENTITY*, TW_IDENTITY*, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void*) {
-    if (dg == DG_CONTROL && dat == DAT_NULL) g_notices.push_back(msg);
-    return TWRC_SUCCESS;
-}
-
-class SimpleWindowStack : public ::testing::Test {
+class SimpleWindowStack : public e2e::EndToEnd {
 protected:
     void SetUp() override {
-        plat::SetMessageBoxHeadless(true);
-        twtest::UseTestSources();
+        e2e::EndToEnd::SetUp();
         g_notices.clear();
-        std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
-            << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU-END\nSCAN-GRAY-DEVICE|ALL\n";
-        TW_IDENTITY loader = twtest::App("Loader").id;
-        const std::string idFile = plat::test::MakeTempDir() + "/models.id";
-        ASSERT_TRUE(plat::test::WriteFile(idFile, "0,Model Under Test\n"));
-        std::vector<char> rec(sizeof(tagTW_EXT_SCANNERINFO) + idFile.size() + 1, 0);
-        const tagTW_EXT_SCANNERINFO info{0, 0, 0, 1};
-        std::memcpy(rec.data(), &info, sizeof info);
-        std::memcpy(rec.data() + sizeof info, idFile.c_str(), idFile.size() + 1);
-        ASSERT_EQ(DS_Entry(&loader, DG_CONTROL, DAT_EXT_SCANNERINFOFILE_ID, MSG_SET, rec.data()), TWRC_SUCCESS);
-        ASSERT_EQ(app_.OpenDsm(), TWRC_SUCCESS);
-        ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_GETFIRST, &src_), TWRC_SUCCESS);
-        ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_OPENDS, &src_), TWRC_SUCCESS) << app_.Status();
-        opened_ = true;
-        TW_CALLBACK cb{};
-        cb.CallBackProc = reinterpret_cast<TW_MEMREF>(&AppCallback);
-        app_.Dsm(DAT_CALLBACK, MSG_REGISTER_CALLBACK, &cb, &src_);
-    }
-    void TearDown() override {
-        if (opened_) {
-            TW_PENDINGXFERS p{};
-            Call(DAT_PENDINGXFERS, MSG_RESET, &p);
-            TW_USERINTERFACE ui{};
-            Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
-            app_.Dsm(DAT_IDENTITY, MSG_CLOSEDS, &src_);
-        }
-        app_.CloseDsm();
-        std::remove((kCoreDir + "/OnxipDefaultScan.onxs").c_str());
-    }
-
-    TW_UINT16 Call(TW_UINT16 dat, TW_UINT16 msg, void* data, TW_UINT32 dg = DG_CONTROL) {
-        return app_.Dsm(dat, msg, data, &src_, dg);
-    }
-    TW_UINT16 Image(TW_UINT16 dat, TW_UINT16 msg, void* data) { return Call(dat, msg, data, DG_IMAGE); }
-    TW_UINT16 Status() {
-        TW_STATUS st{};
-        Call(DAT_STATUS, MSG_GET, &st);
-        return st.ConditionCode;
-    }
-    TW_UINT16 SetOne(TW_UINT16 capId, TW_UINT16 itemType, uint32_t item) {
-        capstest::AppCap a(capId, TWON_ONEVALUE, capstest::OneValue(itemType, item));
-        return Call(DAT_CAPABILITY, MSG_SET, &a.cap);
     }
     // The application's MSG_GETCURRENT of a 16-bit or boolean capability.
     uint32_t Current(TW_UINT16 capId) {
@@ -108,6 +46,7 @@ protected:
         TW_USERINTERFACE ui{};
         ui.ShowUI = 1;
         EXPECT_EQ(Call(DAT_USERINTERFACE, msg, &ui), TWRC_SUCCESS) << Status();
+        enabled_ = true;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* simple = qobject_cast<EasyMode*>(w); simple && simple->isVisible()) return simple;
         ADD_FAILURE() << "no simple window";
@@ -119,10 +58,6 @@ protected:
             if (w->objectName() == "CancelDialog" && w->isVisible()) return w;
         return nullptr;
     }
-
-    twtest::App app_{"Window App"};
-    TW_IDENTITY src_{};
-    bool opened_ = false;
 };
 
 // A scan type chosen in the window is what the application then reads; the
@@ -130,12 +65,12 @@ protected:
 // progress dialog over the window, which shows each page and goes with the
 // batch's end; Close asks the application to close the source.
 TEST_F(SimpleWindowStack, ScanTypeAndScanReachTheApplication) {
-    ASSERT_EQ(stacktest::SimControl("pages generated 1"), 0);
     SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY);
     SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE);
     SetOne(CAP_INDICATORS, TWTY_BOOL, 1);
     SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
     SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
+    SetOne(CAP_XFERCOUNT, TWTY_INT16, 2);  // one sheet, both sides
     EasyMode* window = EnableWithWindow();
     ASSERT_NE(window, nullptr);
     Ui_EasyModeClass* f = window->GetForm();

@@ -20,11 +20,7 @@ namespace {
 
 constexpr char kPadding[] = "padding-left: 16px;";
 
-QFrame* Frame(QWidget* parent, const char* name) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(name);
-    return f;
-}
+QFrame* Frame(QWidget* parent, const char* name) { return NewNamed<QFrame>(parent, name); }
 
 QHBoxLayout* Row(QFrame* on, const char* name, int right, int bottom) {
     auto* l = new QHBoxLayout(on);
@@ -169,13 +165,8 @@ void Ui_SettingFileDlgEx::setupUi(QDialog* SettingFileDlgEx) {
     verticalLayout->addWidget(frame_5);
     verticalLayout_2->addWidget(SettingFileDlgFrame);
 
-    QWidget::setTabOrder(OKButton, CancelButton);
-    QWidget::setTabOrder(CancelButton, SaveAsButton);
-    QWidget::setTabOrder(SaveAsButton, DescriptionSaveAsEdit);
-    QWidget::setTabOrder(DescriptionSaveAsEdit, OverwriteButton);
-    QWidget::setTabOrder(OverwriteButton, SettingFileComboBox);
-    QWidget::setTabOrder(SettingFileComboBox, DescriptionCheckBox);
-    QWidget::setTabOrder(DescriptionCheckBox, DescriptionOverwriteEdit);
+    SetTabChain({OKButton, CancelButton, SaveAsButton, DescriptionSaveAsEdit, OverwriteButton, SettingFileComboBox,
+                 DescriptionCheckBox, DescriptionOverwriteEdit});
 
     retranslateUi(SettingFileDlgEx);
     QMetaObject::connectSlotsByName(SettingFileDlgEx);

@@ -20,11 +20,7 @@ namespace {
 
 constexpr char kIcons[] = ":/AddHookMode/Resources/Vondra Icons/Header_Icon_Bright/";
 
-QFrame* Frame(QWidget* parent, const char* name) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(name);
-    return f;
-}
+QFrame* Frame(QWidget* parent, const char* name) { return NewNamed<QFrame>(parent, name); }
 
 QPushButton* HeaderButton(QWidget* parent, const char* name, const char* icon, int iconSize) {
     auto* b = new QPushButton(parent);
@@ -151,14 +147,8 @@ void Ui_EasyModeClass::setupUi(QWidget* EasyModeClass) {
         window->addWidget(statusbar);
     }
 
-    QWidget::setTabOrder(ScanButton, AssistedScanButton);
-    QWidget::setTabOrder(AssistedScanButton, CloseButton);
-    QWidget::setTabOrder(CloseButton, ResetButton);
-    QWidget::setTabOrder(ResetButton, CancelButton);
-    QWidget::setTabOrder(CancelButton, ProfileCombo);
-    QWidget::setTabOrder(ProfileCombo, BasicModeButton);
-    QWidget::setTabOrder(BasicModeButton, HelpButton);
-    QWidget::setTabOrder(HelpButton, ScanTypeComboBox);
+    SetTabChain({ScanButton, AssistedScanButton, CloseButton, ResetButton, CancelButton, ProfileCombo, BasicModeButton,
+                 HelpButton, ScanTypeComboBox});
 
     retranslateUi(EasyModeClass);
     QMetaObject::connectSlotsByName(EasyModeClass);

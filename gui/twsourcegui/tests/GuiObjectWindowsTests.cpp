@@ -15,6 +15,7 @@
 #include "platform/twain/TwainTypes.h"
 #include "platform/twain/TwainValues.h"
 
+#include "gui/twsourcegui/tests/GuiObjectFixture.h"
 #include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "gui/twsourcegui/tests/ModalSteps.h"
 #include "platform/testsupport/WindowShot.h"
@@ -133,27 +134,17 @@ void SetConfig(const char* key, int value) {
     s.setValue(key, value);
 }
 
-class GuiObjectWindows : public ::testing::Test {
+class GuiObjectWindows : public guitest::GuiObjectFixture {
 protected:
     void SetUp() override {
-        App();
         g = Fake{};
         std::strcpy(g.device.ProductName, "Model 7 #2");
-        SetSourceFunctions(Functions());
-        ui = static_cast<QT_UI*>(CreateUI(nullptr));
-        InitGuiSettingsPaths(0, TWLG_ENGLISH);
-    }
-    void TearDown() override {
-        DestroyUI(ui);
-        QFile::remove(CurrentGuiSettingsPaths().common);
-        QFile::remove(CurrentGuiSettingsPaths().user);
-        SetSourceFunctions(SourceFunctions{});
+        Start(Functions());
     }
     int16_t Enable(uint16_t showUI, bool setupOnly = false, bool indicators = true, int32_t environment = 1) {
         TW_USERINTERFACE request{showUI, 0, nullptr};
         return ui->DisplayTWAINGUI(request, setupOnly, indicators, environment);
     }
-    QT_UI* ui = nullptr;
 };
 
 TEST_F(GuiObjectWindows, EnableWithoutAnythingCreatesNothing) {

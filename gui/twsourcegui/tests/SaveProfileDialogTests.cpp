@@ -9,6 +9,7 @@
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "source/engine/ScanSetting.h"
 
+#include "gui/twsourcegui/tests/GuiObjectFixture.h"
 #include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "gui/twsourcegui/tests/ModalSteps.h"
 #include "platform/testsupport/WindowShot.h"
@@ -90,21 +91,12 @@ Step Box(std::vector<std::string>* texts, QMessageBox::StandardButton answer = Q
     return guitest::AnswerBox(texts, answer);
 }
 
-class SaveProfileDialog : public ::testing::Test {
+class SaveProfileDialog : public guitest::GuiObjectFixture {
 protected:
     void SetUp() override {
-        guitest::App();
         g = Store{};
-        SetSourceFunctions(Functions());
-        InitGuiSettingsPaths(0, TWLG_ENGLISH);
-        ui = static_cast<QT_UI*>(CreateUI(nullptr));
+        Start(Functions());
     }
-    void TearDown() override {
-        DestroyUI(ui);
-        QFile::remove(CurrentGuiSettingsPaths().common);
-        SetSourceFunctions(SourceFunctions{});
-    }
-    QT_UI* ui = nullptr;
 };
 
 TEST_F(SaveProfileDialog, FormTextsAndToolTips) {

@@ -15,6 +15,7 @@
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/tests/ModalSteps.h"
 
+#include "gui/twsourcegui/tests/GuiObjectFixture.h"
 #include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "platform/testsupport/WindowShot.h"
 #include "platform/base/Paths.h"
@@ -84,27 +85,19 @@ SourceFunctions Functions() {
     return f;
 }
 
-class ScanFlowDialogs : public ::testing::Test {
+class ScanFlowDialogs : public guitest::GuiObjectFixture {
 protected:
     void SetUp() override {
-        guitest::App();
         g_calls.clear();
         g_writeError = g_loadError = 0;
-        SetSourceFunctions(Functions());
-        InitGuiSettingsPaths(0, TWLG_ENGLISH);
-        ui = static_cast<QT_UI*>(CreateUI(nullptr));
+        Start(Functions());
     }
-    void TearDown() override {
-        DestroyUI(ui);
-        QFile::remove(CurrentGuiSettingsPaths().common);
-        SetSourceFunctions(SourceFunctions{});
-    }
-    QT_UI* ui = nullptr;
 };
 
 // ---- progress dialog ----
 
-TEST_F(ScanFlowDialogs, ScanModeShowsThePageAndCancelsOnlyTheScan) {
+// (A picture of the dialog under Xvfb.)
+TEST_F(ScanFlowDialogs, ScreenshotScanModeShowsThePageAndCancelsOnlyTheScan) {
     QWidget window;
     window.setGeometry(100, 100, 600, 400);
     window.show();
@@ -137,6 +130,7 @@ TEST_F(ScanFlowDialogs, ScanModeShowsThePageAndCancelsOnlyTheScan) {
 
     owner.SetPageNo(1);
     EXPECT_EQ(form->label_PageNo->text(), "Page: 1");
+    plat::test::TakeWindowShot(dialog, "twsourcegui_progress_dialog");
     // Cancel twice: the flag is set twice and the dialog stays.
     form->CancelScanButton->click();
     form->CancelScanButton->click();
@@ -155,18 +149,6 @@ TEST_F(ScanFlowDialogs, ScanModeShowsThePageAndCancelsOnlyTheScan) {
     EXPECT_EQ(owner.GetDialogWindowId(), nullptr);
     owner.HideCancelDialog();  // again: nothing
     owner.SetPageNo(2);        // without a dialog: nothing
-}
-
-TEST_F(ScanFlowDialogs, ScreenshotProgressDialog) {
-    QWidget window;
-    window.setGeometry(100, 100, 600, 400);
-    window.show();
-    CancelScanThread owner(ui, nullptr);
-    owner.SetParentWidget(&window);
-    owner.ShowCancelDialog(0, true);
-    owner.SetPageNo(3);
-    ASSERT_NE(owner.GetDialog(), nullptr);
-    plat::test::TakeWindowShot(owner.GetDialog(), "twsourcegui_progress_dialog");
 }
 
 TEST_F(ScanFlowDialogs, PreviewModeHasNoPageLineAndNoCancel) {

@@ -8,6 +8,14 @@
 
 QFont GuiFont() { return QFont(QStringLiteral("Meiryo"), -1, -1, false); }
 
+void SetTabChain(std::initializer_list<QWidget*> widgets) {
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 QFont FormFont(int points) {
     QFont font;
     font.setFamily(QString::fromUtf8("\xE3\x83\xA1\xE3\x82\xA4\xE3\x83\xAA\xE3\x82\xAA"));
