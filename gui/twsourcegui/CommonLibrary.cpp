@@ -37,6 +37,11 @@ uint16_t LanguageNumber(uint16_t twainLanguage) {
     return fn ? fn(twainLanguage) : 9;
 }
 
+int CodePage(uint16_t twainLanguage) {
+    auto fn = reinterpret_cast<int (*)(int)>(Entry(8));
+    return fn ? fn(twainLanguage) : 0;
+}
+
 int ModelText(const char* productName, int size, bool isis, char* buffer) {
     auto fn = reinterpret_cast<int (*)(const char*, int, int, char*)>(Entry(14));
     return fn ? fn(productName, size, isis ? 1 : 0, buffer) : 0;

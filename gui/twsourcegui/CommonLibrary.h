@@ -10,6 +10,8 @@ namespace twsourcegui::common {
 
 bool InstallFolder(std::string* folder);         // ordinal 7
 uint16_t LanguageNumber(uint16_t twainLanguage);  // ordinal 1; 9 (English) when missing
+// The code page of the 8-bit texts of a TWAIN language (ordinal 8); 0 when missing.
+int CodePage(uint16_t twainLanguage);
 // The model text of a product name for the window title (ordinal 14): 1 on success.
 int ModelText(const char* productName, int size, bool isis, char* buffer);
 bool HelpFolder(int mode, std::string* folder);  // ordinal 24

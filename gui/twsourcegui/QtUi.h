@@ -183,6 +183,11 @@ public:
     // Commits the profile choice when the GUI closes, or drops it for a
     // user who may not change profiles.
     void SaveScanSetting();
+    // The same without looking at the window request: with the right to
+    // change profiles the working settings become profile 0 and the chosen
+    // profile the store's current and the initial one; without it the store
+    // points at the initial profile again.
+    void SettleProfileChoice();
 
 private:
     DriverTitleName& Titles();

@@ -111,7 +111,13 @@ bool QT_UI::IsUserAdmin() { return twsourcegui::common::IsAdministrator(); }
 
 void QT_UI::SaveScanSetting() {
     const SourceFunctions& s = twsourcegui::Source();
-    if (!m_ProfileStore || !s.getShowUI || s.getShowUI(m_Source) == 0 || !s.profileSetCurrentID) return;
+    if (!s.getShowUI || s.getShowUI(m_Source) == 0) return;
+    SettleProfileChoice();
+}
+
+void QT_UI::SettleProfileChoice() {
+    const SourceFunctions& s = twsourcegui::Source();
+    if (!m_ProfileStore || !s.profileSetCurrentID) return;
     if (IsProfileUpdateEnabled()) {
         SaveCurrentSetting();
         s.profileSetCurrentID(m_ProfileStore, static_cast<uint32_t>(m_CurrentProfile));

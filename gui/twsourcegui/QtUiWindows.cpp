@@ -97,7 +97,7 @@ int16_t QT_UI::DisplayTWAINGUI(TW_USERINTERFACE request, bool setupOnly, bool in
         QToolTip::setFont(QFont("Meiryo"));
         InitGuiLanguage();
     }
-    m_ProgressOwner = new CancelScanThread(this);
+    m_ProgressOwner = new CancelScanThread(this, nullptr);
     m_Titles = std::make_unique<DriverTitleName>(m_Source);
 
     if (showWindow) {
@@ -199,7 +199,7 @@ void* QT_UI::GetCurrentHandle() {
 }
 
 void QT_UI::SetCancelDialogParent() {
-    if (m_ProgressOwner) m_ProgressOwner->SetDialogParent(GetCurrentParent());
+    if (m_ProgressOwner) m_ProgressOwner->SetParentWidget(GetCurrentParent());
 }
 
 AddHookMode* QT_UI::GetAddHookModeInstance() const { return dynamic_cast<AddHookMode*>(m_NormalWindow); }
@@ -207,8 +207,10 @@ EasyMode* QT_UI::GetEasyModeInstance() const { return dynamic_cast<EasyMode*>(m_
 
 void QT_UI::SetEnabledWhileScanning(bool enabled) {
     if (!m_SimpleWindow || !m_NormalWindow) return;
-    if (m_DialogKind == 1) m_SimpleWindow->setEnabled(enabled);
-    else if (m_DialogKind == 2) {
+    if (m_DialogKind == 1) {
+        if (SettingsWindowBase* simple = Window(m_SimpleWindow)) simple->SetWorkEnabled(enabled);
+        else m_SimpleWindow->setEnabled(enabled);
+    } else if (m_DialogKind == 2) {
         if (SettingsWindowBase* normal = Window(m_NormalWindow)) normal->SetWorkEnabled(enabled);
         else m_NormalWindow->setEnabled(enabled);
     }
@@ -236,9 +238,13 @@ void QT_UI::SwitchWindow(int32_t kind) {
     QWidget* to = kind == 1 ? m_SimpleWindow : m_NormalWindow;
     (kind == 1 ? m_NormalWindow : m_SimpleWindow)->hide();
     UpdateProfileList();
-    if (SettingsWindowBase* window = Window(to)) window->ReloadControls();
-    to->show();
-    to->activateWindow();
+    if (SettingsWindowBase* window = Window(to)) {
+        window->ReloadControls();
+        window->ShowForMode(m_OperationMode);
+    } else {
+        to->show();
+        to->activateWindow();
+    }
     m_DialogKind = kind;
     SetCancelDialogParent();
 }
@@ -276,8 +282,8 @@ void QT_UI::AssistedScan() {
     m_Busy = false;
 }
 
-uint32_t QT_UI::GetAssistProfileBaseCustomDS() { return m_Bridge ? m_Bridge->SaveBase() : 120; }
-uint32_t QT_UI::DeleteAssistProfileBaseCustomDS() { return m_Bridge ? m_Bridge->DeleteBase() : 120; }
+uint32_t QT_UI::GetAssistProfileBaseCustomDS() { return m_Bridge ? m_Bridge->PrepareProfileBaseFile() : 120; }
+uint32_t QT_UI::DeleteAssistProfileBaseCustomDS() { return m_Bridge ? m_Bridge->DeleteProfileBaseFile() : 120; }
 
 void QT_UI::OpenAssistedScan() {
     if (!m_SimpleWindow || !m_NormalWindow) return;
@@ -319,20 +325,20 @@ void QT_UI::ShowCloseAssistMessage() {
 
 void* QT_UI::ShowCancelDialog() {
     m_ProgressShown = true;
-    void* handle = m_ProgressOwner ? m_ProgressOwner->ShowDialog(true) : nullptr;
+    if (m_ProgressOwner) m_ProgressOwner->ShowCancelDialog(0, true);
     SetEnabledWhileScanning(false);
-    return handle;
+    return m_ProgressOwner ? m_ProgressOwner->GetDialogWindowId() : nullptr;
 }
 
 void QT_UI::ShowPreviewingDialog() {
     m_ProgressShown = true;
-    if (m_ProgressOwner) m_ProgressOwner->ShowDialog(false);
+    if (m_ProgressOwner) m_ProgressOwner->ShowCancelDialog(1, false);
     SetEnabledWhileScanning(false);
 }
 
 void QT_UI::HideCancelDialog() {
     SetEnabledWhileScanning(true);
-    if (m_ProgressOwner) m_ProgressOwner->DeleteDialog();
+    if (m_ProgressOwner) m_ProgressOwner->HideCancelDialog();
     m_ProgressShown = false;
 }
 
@@ -401,16 +407,16 @@ bool DialogToolkit() { return plat::PrepareWidgetThread() && qobject_cast<QAppli
 
 SELECT_SCAN_MODE QT_UI::ExecScanModeDialog() {
     if (!DialogToolkit()) return SELECT_SCAN_CANCEL;
-    SelectingScanMode dialog(GetMessageTitle());
+    SelectingScanMode dialog(GetMessageTitle(), nullptr);
     QWidget* parent = GetCurrentParent();
-    dialog.SetParent(parent);
+    dialog.SetParentWidget(parent);
     if (m_PanelTimer) m_PanelTimer->stop();
     OperationPannelTimer timer(m_Source, &dialog);
-    dialog.SetText(ScanModeText(TriggerMask()));
+    dialog.SetMessage(ScanModeText(TriggerMask()));
     const SourceFunctions& s = twsourcegui::Source();
-    dialog.SetTopmost(s.getDsType && s.getDsType(m_Source) == 1 && !parent);
+    dialog.SetStayOnTop(s.getDsType && s.getDsType(m_Source) == 1 && !parent);
     dialog.exec();
-    const int32_t mode = dialog.GetMode();
+    const int32_t mode = dialog.GetResult();
     timer.stop();
     if (m_PanelTimer) m_PanelTimer->Restart();
     return mode == 0 ? SELECT_SCAN_NORMAL : mode == 1 ? SELECT_SCAN_ASSISTED : SELECT_SCAN_CANCEL;
@@ -431,11 +437,21 @@ bool QT_UI::ExecCustomMessageBox() {
     return answer == QMessageBox::Yes;
 }
 
-bool QT_UI::Connect(AssistScanThread*) {
-    // The profile-save dialog of the assisted scan comes with the secondary
-    // dialogs; until then the assisted scan's profile requests stay
-    // unconnected and the source refuses them.
-    return false;
+bool QT_UI::Connect(AssistScanThread* thread) {
+    // The bridge answers on the GUI thread while the pipe thread waits: it
+    // needs a toolkit that delivers the queued signals there. Without one the
+    // requests stay unconnected and the source refuses them.
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!thread || !m_Bridge || !m_Bridge->GetSaveDialog() || !app || m_Bridge->thread() != app->thread())
+        return false;
+    qRegisterMetaType<DWORD*>("DWORD*");
+    // The pipe thread is a QThread (its only base) of the source's library.
+    QObject* sender = reinterpret_cast<QObject*>(thread);
+    const bool save = QObject::connect(sender, SIGNAL(SaveProfileOrder(void*)), m_Bridge,
+                                       SLOT(SaveProfile_Assist(void*)), Qt::AutoConnection);
+    const bool base = QObject::connect(sender, SIGNAL(SetProfileBaseOrder(DWORD*, void*)), m_Bridge,
+                                       SLOT(SetProfileBase_Assist(DWORD*, void*)), Qt::AutoConnection);
+    return save && base;
 }
 
 bool QT_UI::processEvent(TW_EVENT*) {

@@ -157,6 +157,9 @@ struct SourceFunctions {
     void* (*getCancelDialog)(CTWAINDS_Vondra* source);
     void (*setCancelDialog)(CTWAINDS_Vondra* source, void* handle);
     uint16_t (*getShowUI)(CTWAINDS_Vondra* source);
+    // The window the assisted-scan window announced over its pipe; null
+    // while none did.
+    void* (*getAssistWindow)(CTWAINDS_Vondra* source);
     // The profile store (an opaque CScanSetting); each call answers a
     // Win32 error code. An enumeration buffer is freed with profileFree.
     void* (*profileOpen)(CTWAINDS_Vondra* source, uint16_t language, uint32_t flags);

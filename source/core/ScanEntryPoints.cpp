@@ -213,6 +213,7 @@ void GiveQueriesAndProfiles(SourceFunctions& f) {
         if (ds) ds->m_hCancelDlg = handle;
     };
     f.getShowUI = [](CTWAINDS_Vondra* ds) -> uint16_t { return ds ? ds->m_ShowUI : 0; };
+    f.getAssistWindow = [](CTWAINDS_Vondra* ds) -> void* { return ds ? ds->m_hAssistWnd : nullptr; };
     f.profileOpen = [](CTWAINDS_Vondra* ds, uint16_t language, uint32_t flags) -> void* {
         return new (std::nothrow) CScanSetting(ds, language, flags);
     };

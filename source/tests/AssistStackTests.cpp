@@ -16,7 +16,12 @@
 #include "platform/twain/tests/TwainTestSupport.h"
 #include "platform/ui/MessageBox.h"
 
+#include "gui/twsourcegui/tests/ModalSteps.h"
+
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
 
 #include <unistd.h>
 
@@ -35,7 +40,7 @@ extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, 
 // scan whose window fetched every candidate, page images of the assisted
 // pipeline (one per new page, more after further steps) are never freed.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:OnxipCommonAllocImage\nleak:CScanEngine::QueueFilePages\n";
+    return "leak:OnxipCommonAllocImage\nleak:CScanEngine::QueueFilePages\nleak:libfontconfig\n";
 }
 
 namespace {
@@ -402,6 +407,38 @@ TEST_F(AssistStack, TheWindowAdjustsEachPageToTheEnd) {
     TW_USERINTERFACE ui{};
     EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
     EXPECT_EQ(Current(CAP_AUTOSCAN), autoScanBefore_);
+}
+
+// A save asked for in the window of an application with a toolkit: the
+// source's pipe thread asks the settings GUI, whose save dialog comes up on
+// the application's thread while the transfer waits; the profile the user
+// names reaches the store and the window gets the answer, then the page.
+TEST_F(AssistStack, TheWindowsSaveRequestRunsTheSaveDialog) {
+    static int argc = 1;
+    static char name[] = "twsource_assist_stack_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    bool asked = false;
+    guitest::RunSteps({{"SettingFileDlgEx", [&](QWidget* w) {
+                            asked = true;
+                            w->findChild<QLineEdit*>("DescriptionSaveAsEdit")->setText("Assisted letters");
+                            w->findChild<QPushButton*>("OKButton")->click();
+                        }}});
+    ASSERT_NO_FATAL_FAILURE(
+        AssistedBatch(1, std::string("send 2 0 4 4 0 3\nsend 9\n") + "send 3 -1\nsend 3 0\nsend 4 0\nexit\n"));
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status() << "\n" << LogText();
+    int32_t width = 0, height = 0;
+    ASSERT_EQ(Transfer(&width, &height), TWRC_XFERDONE) << Status() << ShownBoxes() << "\n" << LogText();
+    TW_PENDINGXFERS p{};
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
+    EXPECT_TRUE(asked);
+    const std::vector<std::string> lines = Log();
+    ASSERT_GE(lines.size(), 2u) << LogText();
+    EXPECT_EQ(lines[1], "9 0 12") << LogText();
+    const std::string names = plat::test::ReadFile(plat::JoinPath(
+        plat::GetSpecialFolder(plat::SpecialFolder::CommonAppData), "Korvane/Vondra/RZTS/SettingInfo.ini"));
+    EXPECT_NE(names.find("000001=Assisted letters"), std::string::npos) << names;
 }
 
 }  // namespace

@@ -16,13 +16,14 @@
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/tests/TwainTestSupport.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/ProgressWindow.h"
 #include "platform/ui/Widgets.h"
 #include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -66,6 +67,32 @@ TW_FIX32 Fix(float v) {
     return TW_FIX32{static_cast<TW_INT16>(raw >> 16), static_cast<TW_UINT16>(raw & 0xFFFF)};
 }
 float Float(const TW_FIX32& f) { return static_cast<float>(f.Whole) + static_cast<float>(f.Frac) / 65536.0f; }
+
+// The settings GUI's progress dialog in the application's toolkit: how often
+// one was shown, the one up now and its page line.
+class ProgressDialogWatch : public QObject {
+public:
+    ProgressDialogWatch() {
+        EXPECT_TRUE(plat::PrepareWidgetThread());
+        qApp->installEventFilter(this);
+    }
+    ~ProgressDialogWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == "CancelDialog") ++shown;
+        return false;
+    }
+    static QWidget* Dialog() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "CancelDialog" && w->isVisible()) return w;
+        return nullptr;
+    }
+    static std::string PageLine() {
+        QWidget* d = Dialog();
+        auto* line = d ? d->findChild<QLabel*>("label_PageNo") : nullptr;
+        return line ? line->text().toStdString() : "(no dialog)";
+    }
+    int shown = 0;
+};
 
 class TransferStack : public ::testing::Test {
 protected:
@@ -661,43 +688,38 @@ TEST_F(TransferBatch, HardwareStatusReportsARaisedJam) {
 }
 
 // With CAP_INDICATORS on, a scan without the source's window shows the
-// progress window from the first transfer call on, with the number of each
+// progress dialog from the first transfer call on, with the number of each
 // page, and closes it at the end of the batch; with it off nothing shows.
-TEST_F(TransferBatch, ProgressWindowFollowsCapIndicators) {
+TEST_F(TransferBatch, ProgressDialogFollowsCapIndicators) {
     for (const bool on : {true, false}) {
         SCOPED_TRACE(on);
-        plat::ClearProgressWindowEvents();
+        ProgressDialogWatch watch;
         SetUpBatch(2, TWSX_NATIVE);
         ASSERT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, on ? 1 : 0), TWRC_SUCCESS) << Status();
         ENABLE_OR_RETURN();
         for (int page = 0; page < 2; ++page) {
             TW_IMAGEINFO info{};
             ASSERT_EQ(Image(DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Status();
+            EXPECT_EQ(ProgressDialogWatch::Dialog() != nullptr, on);
             TW_HANDLE dib = nullptr;
             ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status() << ShownBoxes();
             capstest::Take(dib);
+            if (on) {
+                EXPECT_EQ(ProgressDialogWatch::PageLine(), "Page: " + std::to_string(page + 1));
+            }
             EXPECT_EQ(+EndXfer().Count, page == 0 ? 0xFFFF : 0);
         }
-        // The batch is over: the window has closed while the source stays enabled.
-        std::vector<std::string> steps;
-        for (const auto& e : plat::ProgressWindowEvents())
-            if (e.what != "activated") steps.push_back(e.what + ":" + e.text);
-        if (on) {
-            EXPECT_EQ(steps, (std::vector<std::string>{"opened:Now Scanning", "line:Page: 1", "line:Page: 2",
-                                                       "closed:"}));
-        } else {
-            EXPECT_TRUE(steps.empty()) << steps.front();
-        }
-        EXPECT_EQ(plat::FindWindow(plat::kProgressWindowClass, nullptr), nullptr);
+        // The batch is over: the dialog has closed while the source stays enabled.
+        EXPECT_EQ(watch.shown, on ? 1 : 0);
+        EXPECT_EQ(ProgressDialogWatch::Dialog(), nullptr);
         TW_USERINTERFACE ui{};
         ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
     }
-    plat::ClearProgressWindowEvents();
 }
 
 // The "IndicatorMode" setting of the read-thread settings overrides
 // CAP_INDICATORS for a scan without the source's window: 1 shows the
-// progress window even with the capability off, 2 shows none with it on.
+// progress dialog even with the capability off, 2 shows none with it on.
 TEST_F(TransferBatch, IndicatorModeSettingOverridesCapIndicators) {
     const std::string ini = std::string(TWSOURCE_TEST_DIR) + "/vdwReadThreadParam.ini";
     struct Removed {
@@ -719,7 +741,7 @@ TEST_F(TransferBatch, IndicatorModeSettingOverridesCapIndicators) {
         TW_CALLBACK cb{};
         cb.CallBackProc = reinterpret_cast<TW_MEMREF>(&AppCallback);
         app_.Dsm(DAT_CALLBACK, MSG_REGISTER_CALLBACK, &cb, &src_);
-        plat::ClearProgressWindowEvents();
+        ProgressDialogWatch watch;
         SetUpBatch(1, TWSX_NATIVE);
         ASSERT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, c.cap ? 1 : 0), TWRC_SUCCESS) << Status();
         ENABLE_OR_RETURN();
@@ -727,23 +749,22 @@ TEST_F(TransferBatch, IndicatorModeSettingOverridesCapIndicators) {
         ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status() << ShownBoxes();
         capstest::Take(dib);
         EXPECT_EQ(+EndXfer().Count, 0);
-        bool opened = false;
-        for (const auto& e : plat::ProgressWindowEvents()) opened = opened || e.what == "opened";
-        EXPECT_EQ(opened, c.shown);
+        EXPECT_EQ(watch.shown > 0, c.shown);
         TW_USERINTERFACE ui{};
         ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
     }
-    plat::ClearProgressWindowEvents();
 }
 
-// The user's Cancel in the progress window, pressed as the window opens
+// The user's Cancel in the progress dialog, pressed as the dialog opens
 // (before the page's first read) or while the device takes its time over the
 // first read, reaches the device: the next read does not happen, and the
 // waiting transfer call answers TWRC_CANCEL long before the page (about 16
-// reads) would have been read.
+// reads) would have been read. The click comes while the transfer call waits
+// and lets the application's window messages through.
 TEST_F(TransferBatch, CancelDuringASlowPageReadEndsTheTransferSoon) {
     for (const bool duringFirstRead : {false, true}) {
-        SCOPED_TRACE(duringFirstRead ? "during the first read" : "as the window opens");
+        SCOPED_TRACE(duringFirstRead ? "during the first read" : "as the dialog opens");
+        ProgressDialogWatch watch;
         SetUpBatch(1, TWSX_NATIVE);
         ASSERT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
         // The device reads the page while the transfer waits (no read-ahead),
@@ -755,38 +776,37 @@ TEST_F(TransferBatch, CancelDuringASlowPageReadEndsTheTransferSoon) {
         } fastAgain;
         ENABLE_OR_RETURN();
         const uint32_t readsBefore = stacktest::SimImageReadsBegun();
-        std::atomic<bool> cancelled{false};
-        std::atomic<uint32_t> readsAtCancel{0};
-        std::thread user([&] {
-            // The progress window opens with the transfer call, which starts the read.
-            const uint64_t until = plat::GetTickCount64() + 10000;
-            plat::HWND window = nullptr;
-            while (!window && plat::GetTickCount64() < until) {
-                window = plat::FindWindow(plat::kProgressWindowClass, nullptr);
-                if (!window) plat::Sleep(2);
-            }
-            if (!window) return;
-            while (duringFirstRead && stacktest::SimImageReadsBegun() == readsBefore &&
-                   plat::GetTickCount64() < until)
-                plat::Sleep(2);
+        bool cancelled = false;
+        uint32_t readsAtCancel = 0;
+        // The user presses Cancel once the dialog is up (and, in the second
+        // case, the first read has begun).
+        QTimer user;
+        user.setInterval(2);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget* dialog = ProgressDialogWatch::Dialog();
+            if (!dialog || (duringFirstRead && stacktest::SimImageReadsBegun() == readsBefore)) return;
             readsAtCancel = stacktest::SimImageReadsBegun() - readsBefore;
             cancelled = true;
-            plat::PostCommand(window, plat::IDCANCEL);
+            user.stop();
+            dialog->findChild<QPushButton*>("CancelScanButton")->click();
         });
+        user.start();
         TW_HANDLE dib = nullptr;
         const TW_UINT16 rc = Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib);
         const uint32_t readsAtReturn = stacktest::SimImageReadsBegun() - readsBefore;
-        user.join();
+        user.stop();
         if (dib) capstest::Take(dib);
-        ASSERT_TRUE(cancelled.load()) << "no progress window to cancel";
+        ASSERT_TRUE(cancelled) << "no progress dialog to cancel";
         EXPECT_EQ(rc, TWRC_CANCEL) << Status() << ShownBoxes();
-        if (duringFirstRead) EXPECT_EQ(readsAtCancel.load(), 1u);
+        if (duringFirstRead) {
+            EXPECT_EQ(readsAtCancel, 1u);
+        }
         // The read under way when the Cancel came is the last one.
-        EXPECT_LE(readsAtReturn, std::max<uint32_t>(readsAtCancel.load(), 1)) << "reads before the Cancel "
-                                                                              << readsAtCancel.load();
+        EXPECT_LE(readsAtReturn, std::max<uint32_t>(readsAtCancel, 1)) << "reads before the Cancel " << readsAtCancel;
         TW_PENDINGXFERS p{9, 9};
         ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
         EXPECT_EQ(+p.Count, 0);
+        EXPECT_EQ(ProgressDialogWatch::Dialog(), nullptr);
         TW_USERINTERFACE ui{};
         EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
     }

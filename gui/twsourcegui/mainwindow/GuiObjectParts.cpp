@@ -5,12 +5,7 @@
 #include "gui/twsourcegui/SourceAccess.h"
 
 #include "platform/base/Paths.h"
-#include "platform/ui/ProgressWindow.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <cstdio>
@@ -19,39 +14,6 @@
 // ---- host widget ----
 
 QWinWidget::QWinWidget(void* applicationWindow) : QWidget(nullptr), m_ApplicationWindow(applicationWindow) {}
-
-// ---- progress dialog ----
-
-CancelScanThread::CancelScanThread(QT_UI* ui) : QObject(nullptr), m_Ui(ui), m_Parent(nullptr), m_Dialog(nullptr), m_Scanning(false) {
-    connect(this, &CancelScanThread::activateSignal, this, &CancelScanThread::ActivateDialog);
-}
-
-CancelScanThread::~CancelScanThread() { DeleteDialog(); }
-
-void* CancelScanThread::ShowDialog(bool scanning) {
-    DeleteDialog();
-    m_Scanning = scanning;
-    CTWAINDS_Vondra* source = m_Ui ? m_Ui->GetDS() : nullptr;
-    const std::string title = m_Ui ? m_Ui->GetMessageTitle().toStdString() : std::string();
-    m_Dialog = plat::ShowProgressWindow(title.c_str(), "Now Scanning", scanning, [source] {
-        if (twsourcegui::Source().setCancelFlg) twsourcegui::Source().setCancelFlg(source, true);
-    });
-    return m_Dialog;
-}
-
-void CancelScanThread::DeleteDialog() {
-    if (m_Dialog) plat::CloseProgressWindow(static_cast<plat::HWND>(m_Dialog));
-    m_Dialog = nullptr;
-}
-
-void CancelScanThread::SetPageNo(int32_t page) {
-    if (m_Dialog && m_Scanning)
-        plat::SetProgressWindowLine(static_cast<plat::HWND>(m_Dialog), ("Page: " + std::to_string(page)).c_str());
-}
-
-void CancelScanThread::ActivateDialog() {
-    if (m_Dialog) plat::ActivateProgressWindow(static_cast<plat::HWND>(m_Dialog));
-}
 
 // ---- operation panel ----
 
@@ -86,89 +48,4 @@ void OperationPannelTimer::Tick() {
         return;
     }
     if (events) emit OperationPannelActivated(events);
-}
-
-// ---- scan-mode dialog ----
-
-SelectingScanMode::SelectingScanMode(const QString& title)
-    : QDialog(nullptr), QWidgetPatch(nullptr, this), m_Text(new QLabel(this)), m_Mode(2) {
-    setWindowTitle(title);
-    auto* scan = new QPushButton(tr("Scan"), this);
-    scan->setObjectName("ScanButton");
-    scan->setDefault(true);
-    auto* assisted = new QPushButton(tr("Assisted Scan"), this);
-    assisted->setObjectName("AssistedScanButton");
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName("CancelButton");
-    m_Text->setObjectName("TextLabel");
-    m_Text->setWordWrap(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(scan);
-    buttons->addWidget(assisted);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_Text);
-    layout->addLayout(buttons);
-    connect(scan, &QPushButton::clicked, this, [this] { Choose(0); });
-    connect(assisted, &QPushButton::clicked, this, [this] { Choose(1); });
-    connect(cancel, &QPushButton::clicked, this, [this] { Choose(2); });
-}
-
-void SelectingScanMode::SetParent(QWidget* parent) {
-    setParent(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    m_Reference = parent;
-}
-
-void SelectingScanMode::SetText(const QString& text) { m_Text->setText(text); }
-QString SelectingScanMode::Text() const { return m_Text->text(); }
-void SelectingScanMode::SetTopmost(bool topmost) { SetStayOnTop(topmost); }
-
-void SelectingScanMode::OperationPannelEvent(unsigned int events) {
-    if (events & 5u) Choose(0);
-    else if (events & 2u) Choose(1);
-}
-
-void SelectingScanMode::Choose(int32_t mode) {
-    m_Mode = mode;
-    done(mode == 2 ? QDialog::Rejected : QDialog::Accepted);
-}
-
-void SelectingScanMode::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    CenterOverParentWindow();
-}
-
-void SelectingScanMode::reject() {
-    m_Mode = 2;
-    QDialog::reject();
-}
-
-// ---- assisted scan ----
-
-AssistedScanInterfaceObject::AssistedScanInterfaceObject(QT_UI* ui, QWidget* host) : QObject(host), m_Ui(ui) {}
-
-AssistedScanInterfaceObject::~AssistedScanInterfaceObject() { DeleteBase(); }
-
-uint32_t AssistedScanInterfaceObject::SaveBase() {
-    DeleteBase();
-    const SourceFunctions& s = twsourcegui::Source();
-    const std::string path = plat::GetTempFileName(plat::GetTempPath(), "KVB");
-    if (path.empty()) return 82;  // ERROR_CANNOT_MAKE
-    int32_t detail = 0;
-    const uint32_t error = s.getCustomDSDataFromFile ? s.getCustomDSDataFromFile(m_Ui->GetDS(), path.c_str(), &detail)
-                                                     : 120;  // ERROR_CALL_NOT_IMPLEMENTED
-    if (error) {
-        std::remove(path.c_str());
-        return error;
-    }
-    m_Base = path;
-    return 0;
-}
-
-uint32_t AssistedScanInterfaceObject::DeleteBase() {
-    if (m_Base.empty()) return 2;  // ERROR_FILE_NOT_FOUND
-    const int failed = std::remove(m_Base.c_str());
-    m_Base.clear();
-    return failed ? 2 : 0;
 }

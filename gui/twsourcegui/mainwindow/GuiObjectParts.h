@@ -5,18 +5,17 @@
 #pragma once
 
 #include "gui/twsourcegui/TwsourceGui.h"
-#include "gui/twsourcegui/mainwindow/QWidgetPatch.h"
+#include "gui/twsourcegui/dialogs/AssistedScanInterfaceObject.h"
+#include "gui/twsourcegui/dialogs/CancelScanThread.h"
+#include "gui/twsourcegui/dialogs/SelectingScanMode.h"
 
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
-#include <string>
 
-class QLabel;
 class QT_UI;
 
 // Stands for the application's window (hParent): the GUI's windows and
@@ -31,37 +30,6 @@ public:
 
 private:
     void* m_ApplicationWindow;
-};
-
-// Owner of the progress dialog of a scan or a preview. Its Cancel button
-// asks the data source to stop.
-class TWSOURCEGUI_API CancelScanThread : public QObject {
-    Q_OBJECT
-public:
-    explicit CancelScanThread(QT_UI* ui);
-    ~CancelScanThread() override;
-
-    void SetDialogParent(QWidget* parent) { m_Parent = parent; }
-    QWidget* DialogParent() const { return m_Parent; }
-    // Shows the dialog: for a scan with the page counter and Cancel, for a
-    // preview without them. Returns its window handle.
-    void* ShowDialog(bool scanning);
-    void DeleteDialog();
-    void SetPageNo(int32_t page);
-    void* DialogHandle() const { return m_Dialog; }
-    bool IsScanningForm() const { return m_Scanning; }
-
-signals:
-    void activateSignal();
-
-private slots:
-    void ActivateDialog();
-
-private:
-    QT_UI* m_Ui;
-    QWidget* m_Parent;
-    void* m_Dialog;
-    bool m_Scanning;
 };
 
 // Polls the scanner's operation panel (custom capability 0xA045) once a
@@ -84,50 +52,4 @@ private:
     CTWAINDS_Vondra* m_Source;
     QElapsedTimer m_Since;
     int m_Skip;
-};
-
-// Asks how to scan when the source is enabled without its window and the
-// scan mode asks the user: Scan, Assisted Scan or Cancel.
-class TWSOURCEGUI_API SelectingScanMode : public QDialog, public QWidgetPatch {
-    Q_OBJECT
-public:
-    explicit SelectingScanMode(const QString& title);
-    void SetParent(QWidget* parent);
-    void SetText(const QString& text);
-    QString Text() const;
-    void SetTopmost(bool topmost);
-    int32_t GetMode() const { return m_Mode; }  // 0 scan, 1 assisted scan, 2 cancel
-
-public slots:
-    // The scanner's Scan button or flatbed cover scan; its Send-to button
-    // starts the assisted scan.
-    void OperationPannelEvent(unsigned int events);
-    void Choose(int32_t mode);
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void reject() override;
-
-private:
-    QLabel* m_Text;
-    int32_t m_Mode;
-};
-
-// The assisted scan's side in the GUI: the base file of settings that the
-// assisted scan starts from.
-class TWSOURCEGUI_API AssistedScanInterfaceObject : public QObject {
-    Q_OBJECT
-public:
-    AssistedScanInterfaceObject(QT_UI* ui, QWidget* host);
-    ~AssistedScanInterfaceObject() override;
-    // Saves the source's current settings as the base file: a Win32 error
-    // code, 0 on success (the file is deleted on failure).
-    uint32_t SaveBase();
-    // Deletes the base file: 0, or the error of the deletion.
-    uint32_t DeleteBase();
-    const std::string& BasePath() const { return m_Base; }
-
-private:
-    QT_UI* m_Ui;
-    std::string m_Base;
 };

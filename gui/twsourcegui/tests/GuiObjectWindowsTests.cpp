@@ -4,20 +4,30 @@
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
+#include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainwindow/GuiObjectParts.h"
+#include "gui/twsourcegui/widgets/NavigationButtons.h"
+#include "source/engine/ScanSetting.h"
 
 #include "platform/config/Registry.h"
 #include "platform/twain/TwainConstants.h"
 #include "platform/twain/TwainTypes.h"
 #include "platform/twain/TwainValues.h"
 
+#include "gui/twsourcegui/tests/GuiObjectFixture.h"
 #include "gui/twsourcegui/tests/GuiTestApp.h"
+#include "gui/twsourcegui/tests/ModalSteps.h"
 #include "platform/testsupport/WindowShot.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QStatusBar>
+#include <QFrame>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -25,6 +35,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -46,6 +57,12 @@ struct Fake {
     uint32_t trigger = 0;  // 0xA03C
     int32_t dsType = 0;
     TW_IDENTITY device{};
+    // The store's profiles: id, flags (bit 0 the one to select), name.
+    struct Profile {
+        uint32_t id, flags;
+        std::string name;
+    };
+    std::vector<Profile> profiles{{0, 0, "Current Setting"}};
 } g;
 int g_store;  // the opaque store's address
 
@@ -59,8 +76,17 @@ SourceFunctions Functions() {
     f.profileGetCurrentID = [](void*, uint32_t* id) { return *id = g.currentId, 0u; };
     f.profileSetCurrentID = [](void*, uint32_t id) { return g.calls.push_back("current " + std::to_string(id)), 0u; };
     f.profileEnumA = [](void*, uint32_t, void** list, uint32_t* count) {
-        *list = std::malloc(8);
-        *count = 1;
+        // A block of records and names, as the store lists them.
+        auto* records = static_cast<SettingEnumRecord*>(std::calloc(g.profiles.size(), sizeof(SettingEnumRecord) + 64));
+        char* text = reinterpret_cast<char*>(records + g.profiles.size());
+        for (size_t i = 0; i < g.profiles.size(); ++i) {
+            records[i].id = g.profiles[i].id;
+            records[i].current = g.profiles[i].flags;
+            records[i].name = std::strcpy(text, g.profiles[i].name.c_str());
+            text += g.profiles[i].name.size() + 1;
+        }
+        *list = records;
+        *count = static_cast<uint32_t>(g.profiles.size());
         return 0u;
     };
     f.profileFree = [](void* p) { std::free(p); };
@@ -74,6 +100,7 @@ SourceFunctions Functions() {
     f.startScanning = [](CTWAINDS_Vondra*) { return g.calls.push_back("start"), g.startOk; };
     f.doXferReadyEvent = [](CTWAINDS_Vondra*) { return g.calls.push_back("xferready"), true; };
     f.doCloseDSRequestEvent = [](CTWAINDS_Vondra*) { return g.calls.push_back("closereq"), true; };
+    f.doCloseDSOkEvent = [](CTWAINDS_Vondra*) { return g.calls.push_back("closeok"), true; };
     f.getDsType = [](CTWAINDS_Vondra*) { return g.dsType; };
     f.deviceIdentity = []() -> const TW_IDENTITY* { return &g.device; };
     f.dsmLock = [](void* h) { return h; };
@@ -107,27 +134,17 @@ void SetConfig(const char* key, int value) {
     s.setValue(key, value);
 }
 
-class GuiObjectWindows : public ::testing::Test {
+class GuiObjectWindows : public guitest::GuiObjectFixture {
 protected:
     void SetUp() override {
-        App();
         g = Fake{};
         std::strcpy(g.device.ProductName, "Model 7 #2");
-        SetSourceFunctions(Functions());
-        ui = static_cast<QT_UI*>(CreateUI(nullptr));
-        InitGuiSettingsPaths(0, TWLG_ENGLISH);
-    }
-    void TearDown() override {
-        DestroyUI(ui);
-        QFile::remove(CurrentGuiSettingsPaths().common);
-        QFile::remove(CurrentGuiSettingsPaths().user);
-        SetSourceFunctions(SourceFunctions{});
+        Start(Functions());
     }
     int16_t Enable(uint16_t showUI, bool setupOnly = false, bool indicators = true, int32_t environment = 1) {
         TW_USERINTERFACE request{showUI, 0, nullptr};
         return ui->DisplayTWAINGUI(request, setupOnly, indicators, environment);
     }
-    QT_UI* ui = nullptr;
 };
 
 TEST_F(GuiObjectWindows, EnableWithoutAnythingCreatesNothing) {
@@ -157,7 +174,7 @@ TEST_F(GuiObjectWindows, WindowShownIsTheConfiguredKind) {
     EXPECT_TRUE(ui->GetEasyModeInstance()->isVisible());
     EXPECT_FALSE(ui->GetAddHookModeInstance()->isVisible());
     EXPECT_EQ(ui->GetCurrentParent(), ui->GetEasyModeInstance());
-    EXPECT_EQ(ui->GetProgressOwner()->DialogParent(), ui->GetEasyModeInstance());
+    EXPECT_EQ(ui->GetProgressOwner()->GetParentWidget(), ui->GetEasyModeInstance());
     EXPECT_NE(ui->GetPanelTimer(), nullptr);
     EXPECT_EQ(ui->GetDsOperationMode(), DS_OPERATION_NORMAL);
     // The user switches to the detailed window and back.
@@ -165,7 +182,7 @@ TEST_F(GuiObjectWindows, WindowShownIsTheConfiguredKind) {
     EXPECT_EQ(ui->GetDialogKind(), 2);
     EXPECT_FALSE(ui->GetEasyModeInstance()->isVisible());
     EXPECT_TRUE(ui->GetAddHookModeInstance()->isVisible());
-    EXPECT_EQ(ui->GetProgressOwner()->DialogParent(), ui->GetAddHookModeInstance());
+    EXPECT_EQ(ui->GetProgressOwner()->GetParentWidget(), ui->GetAddHookModeInstance());
     ASSERT_TRUE(ui->saveUISettings());
     ui->DestroyTWAINGUI();
     EXPECT_EQ(ui->GetEasyModeInstance(), nullptr);
@@ -192,13 +209,15 @@ TEST_F(GuiObjectWindows, WindowShownIsTheConfiguredKind) {
 TEST_F(GuiObjectWindows, ProgressDialogHoldsTheWindowWhileItIsUp) {
     ASSERT_EQ(Enable(1), 0);
     QWidget* simple = ui->GetEasyModeInstance();
+    // The window's content is held, the window itself stays enabled.
+    QWidget* content = ui->GetEasyModeInstance()->GetForm()->EasyModeFrame;
     EXPECT_NE(ui->ShowCancelDialog(), nullptr);
     EXPECT_TRUE(ui->IsProgressShown());
-    EXPECT_FALSE(simple->isEnabled());
+    EXPECT_FALSE(content->isEnabled());
     ui->CancelScan();
     EXPECT_FALSE(ui->IsProgressShown());
-    EXPECT_TRUE(simple->isEnabled());
-    EXPECT_EQ(ui->GetProgressOwner()->DialogHandle(), nullptr);
+    EXPECT_TRUE(content->isEnabled());
+    EXPECT_EQ(ui->GetProgressOwner()->GetDialog(), nullptr);
 
     // The progress dialog is not brought forward during an assisted scan.
     int activations = 0;
@@ -244,12 +263,12 @@ TEST_F(GuiObjectWindows, ScanModeDialogExplainsTheScannersButtons) {
     g.trigger = 5;
     QString shown;
     WhenShown([&](QWidget* w) {
-        shown = w->findChild<QLabel*>("TextLabel")->text();
+        shown = w->findChild<QLabel*>("MessageLabel")->text();
         w->findChild<QPushButton*>("AssistedScanButton")->click();
     });
     EXPECT_EQ(ui->ExecScanModeDialog(), SELECT_SCAN_ASSISTED);
     EXPECT_EQ(shown, QT_UI::ScanModeText(5));
-    WhenShown([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });  // Escape or closing
+    WhenShown([](QWidget* w) { w->close(); });  // the window's close button
     EXPECT_EQ(ui->ExecScanModeDialog(), SELECT_SCAN_CANCEL);
     // The scanner's Scan button answers the dialog.
     WhenShown([](QWidget* w) { QMetaObject::invokeMethod(w, "OperationPannelEvent", Q_ARG(unsigned int, 1u)); });
@@ -308,7 +327,9 @@ TEST_F(GuiObjectWindows, ProfileRightsDecideWhatClosingStores) {
     ui->SetCurrentProfileIndex(6);
     g.calls.clear();
     ui->DestroyTWAINGUI();
-    const std::vector<std::string> admin = {"save 0", "current 6", "close"}, other = {"current 4", "close"};
+    // The assisted scan's save dialog closes its own store first.
+    const std::vector<std::string> admin = {"close", "save 0", "current 6", "close"},
+                                   other = {"close", "current 4", "close"};
     EXPECT_EQ(g.calls, ui->IsUserAdmin() ? admin : other);
 
     // After the password: allowed until the object goes.
@@ -321,13 +342,13 @@ TEST_F(GuiObjectWindows, ProfileRightsDecideWhatClosingStores) {
     ui->SetCurrentProfileIndex(7);
     g.calls.clear();
     ui->DestroyTWAINGUI();
-    EXPECT_EQ(g.calls, (std::vector<std::string>{"save 0", "current 7", "close"}));
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"close", "save 0", "current 7", "close"}));
     // An enable without the window stores nothing.
     g.showUI = 0;
     ASSERT_EQ(Enable(0), 0);
     g.calls.clear();
     ui->DestroyTWAINGUI();
-    EXPECT_EQ(g.calls, (std::vector<std::string>{"close"}));
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"close", "close"}));
 }
 
 TEST_F(GuiObjectWindows, ReloadingAProfileReportsItsError) {
@@ -369,14 +390,231 @@ TEST_F(GuiObjectWindows, InitialSettingsFileFollowsTheModelsRegistryEntry) {
     std::filesystem::remove(named);
 }
 
+// ---- the simple window ----
+
+EasyMode* Simple(QT_UI* ui) { return ui->GetEasyModeInstance(); }
+Ui_EasyModeClass* SimpleForm(QT_UI* ui) { return ui->GetEasyModeInstance()->GetForm(); }
+
+// The bottom bar by operation mode and application kind.
+TEST_F(GuiObjectWindows, SimpleWindowButtonsFollowTheOperationMode) {
+    ASSERT_EQ(Enable(1), 0);
+    Ui_EasyModeClass* f = SimpleForm(ui);
+    EXPECT_EQ(Simple(ui)->windowTitle(), ui->GetWindowTitle());
+    EXPECT_TRUE(Simple(ui)->isVisible());
+    EXPECT_TRUE(f->ScanButton->isVisible() && f->ScanButton->isEnabled() && f->ScanButton->isDefault());
+    EXPECT_TRUE(f->AssistedScanButton->isVisible());
+    EXPECT_EQ(f->CloseButton->text(), "Close");
+    EXPECT_EQ(f->CloseButton->accessibleName(), "Close");
+    EXPECT_TRUE(f->ResetButton->isVisible());
+    EXPECT_FALSE(f->CancelButton->isVisible());
+    EXPECT_EQ(f->BottomSpacer, nullptr);  // the buttons fill the bar
+    EXPECT_EQ(f->ScanButton->toolTip(), "<qt/>Start scanning by using current setting.");
+    EXPECT_EQ(f->BasicModeButton->toolTip(), "<qt/>Switch to Normal mode.");
+    EXPECT_EQ(f->BasicModeButton->accessibleName(), "Switch to Normal mode.");
+    EXPECT_FALSE(f->statusbar->isVisible());
+    ui->DestroyTWAINGUI();
+
+    ASSERT_EQ(Enable(0, true, false, 1), 0);
+    f = SimpleForm(ui);
+    EXPECT_TRUE(f->ScanButton->isVisible());
+    EXPECT_FALSE(f->ScanButton->isEnabled());
+    EXPECT_EQ(f->ScanButton->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(f->AssistedScanButton->isEnabled());
+    EXPECT_EQ(f->CloseButton->text(), "OK");
+    EXPECT_EQ(f->CloseButton->accessibleName(), "OK");
+    EXPECT_TRUE(f->CloseButton->isDefault());
+    EXPECT_FALSE(f->ResetButton->isVisible());
+    EXPECT_TRUE(f->CancelButton->isVisible());
+    ui->DestroyTWAINGUI();
+
+    // The ISIS connector: no scan buttons, the others behind the spacer.
+    g.dsType = 1;
+    ASSERT_EQ(Enable(1), 0);
+    f = SimpleForm(ui);
+    EXPECT_FALSE(f->ScanButton->isVisible());
+    EXPECT_FALSE(f->AssistedScanButton->isVisible());
+    EXPECT_NE(f->BottomSpacer, nullptr);
+}
+
+TEST_F(GuiObjectWindows, ScreenshotSimpleWindow) {
+    g.profiles = {{0, 0, "Current Setting"}, {1, 1, "Letters"}};
+    ASSERT_EQ(Enable(1), 0);
+    plat::test::TakeWindowShot(Simple(ui), "twsourcegui_simple_window");
+}
+
+// Return presses the default command of the mode (a short animated press);
+// other keys do nothing.
+TEST_F(GuiObjectWindows, SimpleWindowKeys) {
+    for (const bool setupOnly : {false, true}) {
+        SCOPED_TRACE(setupOnly);
+        ASSERT_EQ(Enable(1, setupOnly), 0);
+        g.calls.clear();
+        for (const int key : {Qt::Key_A, Qt::Key_Return}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(Simple(ui), &press);
+        }
+        QElapsedTimer wait;
+        wait.start();
+        while (g.calls.empty() && wait.elapsed() < 2000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_FALSE(g.calls.empty());
+        EXPECT_EQ(g.calls.front(), setupOnly ? "save 0" : "start");  // OK settles the profile; Scan starts
+        EXPECT_EQ(g.calls.back(), setupOnly ? "closeok" : "xferready");
+        ui->DestroyTWAINGUI();
+    }
+}
+
+// The profile list: the profile the store marks is loaded at start and
+// becomes the initial one; a choice loads its profile, row 0 the working
+// settings loads nothing, and a profile that does not load is reported.
+TEST_F(GuiObjectWindows, SimpleWindowLoadsTheProfileChosen) {
+    g.profiles = {{0, 0, "Current Setting"}, {2, 1, "Office"}, {5, 0, "Photo"}};
+    ASSERT_EQ(Enable(1), 0);
+    QComboBox* combo = SimpleForm(ui)->ProfileCombo;
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(1), "002 : Office");
+    EXPECT_EQ(combo->itemData(1, Qt::ToolTipRole).toString(), "002 : Office");
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(ui->GetInitialProfileIndex(), 2);
+    EXPECT_EQ(ui->GetCurrentProfileIndex(), 2);
+    EXPECT_EQ(std::count(g.calls.begin(), g.calls.end(), "load 2"), 1);
+    g.calls.clear();
+    Simple(ui)->on_ProfileCombo_activated(2);
+    EXPECT_EQ(g.calls, std::vector<std::string>{"load 5"});
+    EXPECT_EQ(ui->GetCurrentProfileIndex(), 5);
+    g.calls.clear();
+    Simple(ui)->on_ProfileCombo_activated(0);
+    EXPECT_TRUE(g.calls.empty());
+    EXPECT_EQ(ui->GetCurrentProfileIndex(), 0);
+    Simple(ui)->on_ProfileCombo_activated(100);  // beyond the highest id: ignored
+    EXPECT_TRUE(g.calls.empty());
+    g.loadError = 2;
+    QString text;
+    WhenShown([&](QWidget* w) {
+        text = static_cast<QMessageBox*>(w)->text();
+        static_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+    });
+    Simple(ui)->on_ProfileCombo_activated(1);
+    EXPECT_EQ(text, "Failed to load the profile.\nDetail code: 0x00000002");
+    EXPECT_EQ(ui->GetCurrentProfileIndex(), 0);
+    // A setting changed in the detailed window: the working settings.
+    ui->SetCurrentProfileIndex(5);
+    Simple(ui)->ProfileChanged();
+    EXPECT_EQ(ui->GetCurrentProfileIndex(), 0);
+    EXPECT_EQ(combo->currentIndex(), 0);
+}
+
+// Close, Cancel, Escape and the close button by operation mode; the window
+// never closes itself, the application is asked to.
+TEST_F(GuiObjectWindows, SimpleWindowClosesThroughTheApplication) {
+    ASSERT_EQ(Enable(1), 0);
+    ui->SetCurrentProfileIndex(6);
+    g.calls.clear();
+    SimpleForm(ui)->CloseButton->click();
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"save 0", "current 6", "closereq"}));
+    EXPECT_EQ(ui->GetInitialProfileIndex(), 6);
+    // Escape and the close button: the same, and the window stays.
+    for (int way = 0; way < 2; ++way) {
+        g.calls.clear();
+        if (way == 0) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(Simple(ui), &esc);
+            QCoreApplication::sendPostedEvents(Simple(ui), QEvent::Close);
+        } else {
+            Simple(ui)->close();
+        }
+        EXPECT_EQ(g.calls, (std::vector<std::string>{"save 0", "current 6", "closereq"})) << way;
+        EXPECT_TRUE(Simple(ui)->isVisible());
+    }
+    // While an assisted scan runs: refused with the notice.
+    ui->OpenAssistedScan();
+    g.calls.clear();
+    QString notice;
+    WhenShown([&](QWidget* w) {
+        notice = static_cast<QMessageBox*>(w)->text();
+        static_cast<QMessageBox*>(w)->button(QMessageBox::Ok)->click();
+    });
+    Simple(ui)->close();
+    EXPECT_EQ(notice, "Please close Assisted Scan first.");
+    EXPECT_TRUE(g.calls.empty());
+    ui->CloseAssistedScan();
+    ui->DestroyTWAINGUI();
+
+    // Settings only: OK confirms, Cancel reloads the initial profile; a
+    // reload that fails makes the working settings current.
+    ASSERT_EQ(Enable(0, true, false, 1), 0);
+    ui->SetCurrentProfileIndex(6);
+    g.calls.clear();
+    SimpleForm(ui)->CloseButton->click();
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"save 0", "current 6", "closeok"}));
+    for (const uint32_t loadError : {0u, 2u}) {
+        g.loadError = loadError;
+        g.calls.clear();
+        SimpleForm(ui)->CancelButton->click();
+        QCoreApplication::sendPostedEvents(Simple(ui), QEvent::Close);
+        const std::vector<std::string> ok = {"load 6", "closereq"}, failed = {"load 6", "current 0", "closereq"};
+        EXPECT_EQ(g.calls, loadError ? failed : ok);
+    }
+}
+
+TEST_F(GuiObjectWindows, SimpleWindowResetsToTheInitialProfile) {
+    ASSERT_EQ(Enable(1), 0);
+    ui->SetCurrentProfileIndex(0);
+    const struct {
+        QMessageBox::StandardButton answer;
+        uint32_t loadError;
+        std::vector<std::string> calls;
+        int32_t current;
+        const char* failure;
+    } cases[] = {
+        {QMessageBox::Cancel, 0, {}, 0, ""},
+        {QMessageBox::Ok, 2, {"load 4"}, 0, "Failed to reset."},
+        {QMessageBox::Ok, 0, {"load 4", "save 0"}, 4, ""},
+    };
+    for (const auto& c : cases) {
+        g.loadError = c.loadError;
+        g.calls.clear();
+        std::vector<std::string> boxes;
+        std::vector<guitest::Step> steps = {guitest::AnswerBox(&boxes, c.answer)};
+        if (*c.failure) steps.push_back(guitest::AnswerBox(&boxes));
+        guitest::RunSteps(steps);
+        SimpleForm(ui)->ResetButton->click();
+        ASSERT_GE(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Reset: Reset the changed setting.\nContinue?");
+        if (*c.failure) {
+            ASSERT_EQ(boxes.size(), 2u);
+            EXPECT_NE(boxes[1].find(c.failure), std::string::npos);
+        }
+        EXPECT_EQ(g.calls, c.calls);
+        EXPECT_EQ(ui->GetCurrentProfileIndex(), c.current);
+    }
+}
+
+// The switch to the detailed window: asked for the password when the
+// configuration says so (refused until the password dialog exists).
+TEST_F(GuiObjectWindows, SimpleWindowSwitchesToTheDetailedWindow) {
+    SetConfig("Config/DialogSwitchSetting", 1);
+    ASSERT_EQ(Enable(1), 0);
+    SimpleForm(ui)->BasicModeButton->click();
+    EXPECT_EQ(ui->GetDialogKind(), 1);
+    EXPECT_TRUE(Simple(ui)->isVisible());
+    ui->SetSwitchPasswordEntered();
+    SimpleForm(ui)->BasicModeButton->click();
+    EXPECT_EQ(ui->GetDialogKind(), 2);
+    EXPECT_FALSE(Simple(ui)->isVisible());
+    // And back, started by the detailed window.
+    ui->BasicModetoEasyMode();
+    EXPECT_EQ(ui->GetDialogKind(), 1);
+    EXPECT_TRUE(Simple(ui)->isVisible());
+}
+
 }  // namespace
 
 namespace {
 
 TEST(Screenshot, ScanModeDialog) {
     App();
-    SelectingScanMode dialog("Drevin IP");
-    dialog.SetText(QT_UI::ScanModeText(7));
+    SelectingScanMode dialog("Drevin IP", nullptr);
+    dialog.SetMessage(QT_UI::ScanModeText(7));
     dialog.show();
     EXPECT_EQ(dialog.findChildren<QPushButton*>().size(), 3);
     plat::test::TakeWindowShot(&dialog, "twsourcegui_scan_mode");

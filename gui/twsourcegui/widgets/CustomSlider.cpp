@@ -22,13 +22,6 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("CustomSlider", text); }
 
-QFont FormFont(int points = -1) {
-    QFont font;
-    font.setFamily(QString::fromUtf8("メイリオ"));
-    if (points > 0) font.setPointSize(points);
-    return font;
-}
-
 QBoxLayout* Bare(QBoxLayout* layout, const char* name) {
     layout->setObjectName(QString::fromLatin1(name));
     layout->setSpacing(0);

@@ -18,12 +18,6 @@
 
 namespace {
 
-QFont FormFont() {
-    QFont font;
-    font.setFamily(QString::fromUtf8("メイリオ"));
-    return font;
-}
-
 // The unit names, translated once per process.
 const QStringList& UnitNames() {
     static const QStringList names = {QCoreApplication::translate("CustomSpinBox", "mm"),

@@ -41,13 +41,6 @@ QString Lv3Colour(bool checked) {
     return LabelColour(ColorThemeIndex == 1 ? "rgb(255,255,255)" : "rgb(0,0,0)");
 }
 
-QFont FormFont(int points = -1) {
-    QFont font;
-    font.setFamily(QString::fromUtf8("メイリオ"));
-    if (points > 0) font.setPointSize(points);
-    return font;
-}
-
 void MoveFocus(QWidget* target, Qt::FocusReason reason) {
     target->setFocus(reason);
     target->setAttribute(Qt::WA_KeyboardFocusChange);

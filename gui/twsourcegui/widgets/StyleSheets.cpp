@@ -39,7 +39,9 @@ QString SimpleWindow() {
            "QFrame#BottomFrame{background-color: rgb(200,200,200);}"
            "QFrame#TopFrame{background-color: " + LightBar() + ";}"
            "QLabel{color: rgb(0,0,0);}QLabel:disabled{color: rgb(120,120,120);}"
-           "QComboBox{color: rgb(0,0,0);background-color: " + LightBar() + ";}"
+           // A combo box given a background and no border is drawn black by
+           // the toolkit's style: the thin border keeps it the light bar.
+           "QComboBox{color: rgb(0,0,0);border: 1px solid rgb(120,120,120);background-color: " + LightBar() + ";}"
            "QComboBox:disabled{color: rgb(120,120,120);}"
            "QListView{background-color: white;color: black;}";
 }

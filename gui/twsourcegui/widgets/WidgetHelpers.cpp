@@ -8,6 +8,21 @@
 
 QFont GuiFont() { return QFont(QStringLiteral("Meiryo"), -1, -1, false); }
 
+void SetTabChain(std::initializer_list<QWidget*> widgets) {
+    QWidget* previous = nullptr;
+    for (QWidget* w : widgets) {
+        if (previous) QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
+QFont FormFont(int points) {
+    QFont font;
+    font.setFamily(QString::fromUtf8("\xE3\x83\xA1\xE3\x82\xA4\xE3\x83\xAA\xE3\x82\xAA"));
+    if (points > 0) font.setPointSize(points);
+    return font;
+}
+
 namespace {
 // A focus chain always comes back to its start; the bound only guards
 // against a chain broken while it is walked.

@@ -5,6 +5,8 @@
 
 #include "gui/twsourcegui/TwsourceGui.h"
 
+#include <initializer_list>
+
 class QFont;
 class QLabel;
 class QString;
@@ -12,6 +14,18 @@ class QWidget;
 
 // A font of the family "Meiryo" with default size and weight, not italic.
 TWSOURCEGUI_API QFont GuiFont();
+// The font of the generated forms: the family as the forms name it (in
+// Japanese script, which the GUI maps to "Meiryo"), at points when above 0.
+TWSOURCEGUI_API QFont FormFont(int points = -1);
+// A new widget of a form, with its object name.
+template <class W>
+W* NewNamed(QWidget* parent, const char* objectName) {
+    W* widget = new W(parent);
+    widget->setObjectName(objectName);
+    return widget;
+}
+// The tab order of a form: each widget after the one before it.
+TWSOURCEGUI_API void SetTabChain(std::initializer_list<QWidget*> widgets);
 
 // The widget that gets the keyboard focus when Tab (forward) or Backtab
 // leaves the composite control start: the next visible, enabled, focusable

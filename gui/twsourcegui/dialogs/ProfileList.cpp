@@ -1,0 +1,31 @@
+#include "gui/twsourcegui/dialogs/ProfileList.h"
+
+#include "gui/twsourcegui/CommonLibrary.h"
+#include "source/engine/ScanSetting.h"
+
+#include "platform/base/Text.h"
+
+std::vector<GuiProfileEntry> ReadProfileList(const void* list, uint32_t count, uint16_t language) {
+    std::vector<GuiProfileEntry> entries;
+    if (!list) return entries;
+    const bool cp932 = twsourcegui::common::CodePage(language) == 932;
+    const auto* records = static_cast<const SettingEnumRecord*>(list);
+    for (uint32_t i = 0; i < count; ++i) {
+        const char* name = static_cast<const char*>(records[i].name);
+        const std::string text = !name ? std::string() : cp932 ? plat::Cp932ToUtf8(name) : std::string(name);
+        entries.push_back({records[i].id, records[i].current, QString::fromUtf8(text.c_str())});
+    }
+    return entries;
+}
+
+QString ProfileItemText(uint32_t id, const QString& name, const QString& separator) {
+    return QString::asprintf("%03d", static_cast<int>(id)) + separator + name;
+}
+
+bool ParseProfileItem(const QString& text, const QString& separator, int32_t* id, QString* name) {
+    const qsizetype at = text.indexOf(separator);
+    if (at < 0) return false;
+    *id = text.left(at).toInt(nullptr, 10);
+    *name = text.mid(at + separator.size());
+    return true;
+}

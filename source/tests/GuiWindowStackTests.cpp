@@ -1,0 +1,189 @@
+// The simple settings window through the data source manager, as an
+// application meets it: the source enabled with its window on the simulated
+// scanner through the real scanctl, support library and pipeline core. A
+// scan type chosen in the window reaches the capabilities the application
+// reads, a profile chosen loads its settings, Scan starts the batch with the
+// progress dialog over the window, and Close, OK and the scan-mode question
+// end with the application's close request.
+#include "source/core/CustomVocabulary.h"
+#include "source/engine/ScanSetting.h"
+#include "source/tests/stack/EndToEndSession.h"
+
+#include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
+#include "gui/twsourcegui/mainwindow/EasyMode.h"
+#include "gui/twsourcegui/tests/ModalSteps.h"
+#include "gui/twsourcegui/widgets/NavigationButtons.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using e2e::g_notices;
+
+class SimpleWindowStack : public e2e::EndToEnd {
+protected:
+    void SetUp() override {
+        e2e::EndToEnd::SetUp();
+        g_notices.clear();
+    }
+    // The application's MSG_GETCURRENT of a 16-bit or boolean capability.
+    uint32_t Current(TW_UINT16 capId) {
+        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
+        if (Call(DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS) return 0xDEAD;
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        return b[2] | b[3] << 8;
+    }
+    // The source enabled with its window (or for settings only); the
+    // simple window it shows.
+    EasyMode* EnableWithWindow(TW_UINT16 msg = MSG_ENABLEDS) {
+        TW_USERINTERFACE ui{};
+        ui.ShowUI = 1;
+        EXPECT_EQ(Call(DAT_USERINTERFACE, msg, &ui), TWRC_SUCCESS) << Status();
+        enabled_ = true;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* simple = qobject_cast<EasyMode*>(w); simple && simple->isVisible()) return simple;
+        ADD_FAILURE() << "no simple window";
+        return nullptr;
+    }
+    static int RowOf(QComboBox* combo, int entry) { return combo->findData(entry); }
+    static QWidget* ProgressDialog() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "CancelDialog" && w->isVisible()) return w;
+        return nullptr;
+    }
+};
+
+// A scan type chosen in the window is what the application then reads; the
+// working settings become the profile shown. Scan starts the batch with the
+// progress dialog over the window, which shows each page and goes with the
+// batch's end; Close asks the application to close the source.
+TEST_F(SimpleWindowStack, ScanTypeAndScanReachTheApplication) {
+    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY);
+    SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE);
+    SetOne(CAP_INDICATORS, TWTY_BOOL, 1);
+    SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
+    SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
+    SetOne(CAP_XFERCOUNT, TWTY_INT16, 2);  // one sheet, both sides
+    EasyMode* window = EnableWithWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_EasyModeClass* f = window->GetForm();
+    QComboBox* types = f->ScanTypeComboBox;
+    // The feeder front side is current; the entries keep their numbers.
+    ASSERT_GE(RowOf(types, 1), 0);
+    EXPECT_EQ(types->currentData().toInt(), 1);
+    EXPECT_EQ(types->currentText(), "Feeder (Front Side)");
+    EXPECT_TRUE(types->isEnabled());
+    for (int row = 1; row < types->count(); ++row)
+        EXPECT_LT(types->itemData(row - 1).toInt(), types->itemData(row).toInt());
+    const int duplex = RowOf(types, 3);
+    ASSERT_GE(duplex, 0) << "the model has no duplex feeder";
+    emit types->activated(duplex);
+    EXPECT_EQ(Current(CAP_FEEDERENABLED), 1u);
+    EXPECT_EQ(Current(CAP_DUPLEXENABLED), 1u);
+    EXPECT_EQ(f->ProfileCombo->currentIndex(), 0);
+
+    // Scan: both sides of the sheet arrive; the dialog is up meanwhile.
+    f->ScanButton->click();
+    ASSERT_FALSE(g_notices.empty()) << Status();
+    EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
+    ASSERT_NE(ProgressDialog(), nullptr);
+    EXPECT_FALSE(f->EasyModeFrame->isEnabled());
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        TW_HANDLE dib = nullptr;
+        ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status();
+        capstest::Take(dib);
+        QWidget* dialog = ProgressDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel*>("label_PageNo")->text(), "Page: " + QString::number(side + 1));
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+        EXPECT_EQ(+p.Count, side == 0 ? 0xFFFF : 0);
+    }
+    EXPECT_EQ(ProgressDialog(), nullptr);
+    EXPECT_TRUE(f->EasyModeFrame->isEnabled());
+
+    g_notices.clear();
+    f->CloseButton->click();
+    EXPECT_EQ(g_notices, std::vector<TW_UINT16>{MSG_CLOSEDSREQ});
+}
+
+// A profile saved with grey pages: chosen in the window, the application
+// reads grey; Reset goes back to the profile the window opened with.
+TEST_F(SimpleWindowStack, ChosenProfilesAreLoadedAndResetGoesBack) {
+    ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    EasyMode* window = EnableWithWindow();
+    ASSERT_NE(window, nullptr);
+    {
+        auto* store = static_cast<CScanSetting*>(window->Ui()->GetCScanSettingInstance());
+        ASSERT_NE(store, nullptr);
+        ASSERT_EQ(store->SaveW(1, u"Grey pages", 0), 0u);
+    }
+    TW_USERINTERFACE off{};
+    ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+    ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_BW), TWRC_SUCCESS);
+    window = EnableWithWindow();
+    ASSERT_NE(window, nullptr);
+    QT_UI* ui = window->Ui();
+    QComboBox* profiles = window->GetForm()->ProfileCombo;
+    ASSERT_EQ(profiles->count(), 2);
+    EXPECT_EQ(profiles->itemText(1), "001 : Grey pages");
+    EXPECT_EQ(Current(ICAP_PIXELTYPE), TWPT_BW);
+    QComboBox* types = window->GetForm()->ScanTypeComboBox;
+    emit profiles->activated(1);
+    EXPECT_EQ(Current(ICAP_PIXELTYPE), TWPT_GRAY);
+    EXPECT_EQ(ui->GetCurrentProfileIndex(), 1);
+    emit types->activated(RowOf(types, 1));
+    EXPECT_EQ(ui->GetCurrentProfileIndex(), 0);
+    EXPECT_EQ(profiles->currentIndex(), 0);
+
+    std::vector<std::string> boxes;
+    guitest::RunSteps({guitest::AnswerBox(&boxes)});
+    window->GetForm()->ResetButton->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Reset: Reset the changed setting.\nContinue?"});
+    EXPECT_EQ(ui->GetCurrentProfileIndex(), ui->GetInitialProfileIndex());
+    EXPECT_EQ(profiles->currentIndex(), profiles->findText(QString::asprintf("%03d", ui->GetInitialProfileIndex()),
+                                                           Qt::MatchStartsWith));
+}
+
+// Settings only: OK confirms the settings to the application; the scan
+// button stays off.
+TEST_F(SimpleWindowStack, SettingsOnlyWindowConfirmsWithOk) {
+    EasyMode* window = EnableWithWindow(MSG_ENABLEDSUIONLY);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->GetForm()->ScanButton->isEnabled());
+    EXPECT_FALSE(window->GetForm()->AssistedScanButton->isEnabled());
+    g_notices.clear();
+    window->GetForm()->CloseButton->click();
+    EXPECT_EQ(g_notices, std::vector<TW_UINT16>{MSG_CLOSEDSOK});
+}
+
+// The scan mode asks (ICAP_EXT_A032 2): Cancel in the question runs the
+// Close command, no scan starts. A split image excludes the assisted scan.
+TEST_F(SimpleWindowStack, ScanModeQuestionAndAssistedScanButton) {
+    ASSERT_EQ(SetOne(ICAP_EXT_A032, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
+    EasyMode* window = EnableWithWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->GetForm()->AssistedScanButton->isEnabled());
+    g_notices.clear();
+    guitest::RunSteps({{"SelectingScanMode", [](QWidget* w) { w->findChild<QPushButton*>("CancelButton")->click(); }}});
+    window->GetForm()->ScanButton->click();
+    EXPECT_EQ(g_notices, std::vector<TW_UINT16>{MSG_CLOSEDSREQ});
+    EXPECT_EQ(ProgressDialog(), nullptr);
+    TW_USERINTERFACE ui{};
+    ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+
+    if (SetOne(ICAP_EXT_SPLITIMAGE, TWTY_UINT16, 1) != TWRC_SUCCESS) GTEST_SKIP() << "the model cannot split";
+    window = EnableWithWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->GetForm()->AssistedScanButton->isEnabled());
+}
+
+}  // namespace
