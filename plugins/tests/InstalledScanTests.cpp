@@ -636,3 +636,16 @@ TEST(InstalledScan, RepeatedShortScansEachWriteTheirPages) {
 }
 
 }  // namespace
+
+// Where no window can be seen, the source's progress indicator, asked for
+// again with CAP_INDICATORS, tells the terminal each page it transfers.
+TEST(InstalledScan, IndicatorsWithoutADisplayGoToTheTerminal) {
+    const std::string out = plat::test::MakeTempDir("pages");
+    std::vector<std::string> args = {"scan", "1", "--out", out, "--xfer", "native", "--count", "2",
+                                     "--set", "CAP_INDICATORS=1"};
+    args.insert(args.end(), kNeutral.begin(), kNeutral.end());
+    const AppRun run = RunTwainAppOutput(args);
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_NE(run.err.find(": Now Scanning"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(": Page: 2"), std::string::npos) << run.err;
+}

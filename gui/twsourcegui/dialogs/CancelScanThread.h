@@ -27,9 +27,10 @@ public:
     void SetParentWidget(QWidget* parent) { m_Parent = parent; }
     QWidget* GetParentWidget() const { return m_Parent; }
     // Creates and shows the dialog: mode 0 a scan, 1 a preview, with the
-    // Cancel button when showCancel. Nothing is shown when widgets cannot
-    // be made on the calling thread: another thread owns the toolkit, or
-    // the application has none and no window can be seen.
+    // Cancel button when showCancel. Where widgets cannot be made on the
+    // calling thread (another thread owns the toolkit, or the application
+    // has none and no window can be seen) the platform's progress window
+    // stands in, which writes its lines to the terminal when not seen.
     void ShowCancelDialog(int32_t mode, bool showCancel);
     // The window handle of the dialog shown (the handle by which it owns
     // boxes of the platform layer); null without a dialog.
@@ -49,7 +50,11 @@ public slots:
     void activateSlot();
 
 private:
+    void CloseTerminalProgress();
+
     CancelDialog* m_Dialog;
+    void* m_Terminal = nullptr;
+    bool m_TerminalPages = false;
     QT_UI* m_Ui;
     QWidget* m_Parent;
 };
