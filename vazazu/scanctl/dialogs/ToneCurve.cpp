@@ -117,3 +117,30 @@ void ApplyToneTables(const BYTE* source, BYTE* destination, size_t stride, LONG 
         }
     }
 }
+
+void MakeBuiltInSample(SampleImage* sample) {
+    constexpr LONG kSide = 200;
+    plat::BITMAPINFOHEADER h{};
+    h.biSize = kHeaderBytes;
+    h.biWidth = kSide;
+    h.biHeight = -kSide;  // drawn top-down here
+    h.biPlanes = 1;
+    h.biBitCount = 24;
+    const size_t stride = DibStride(kSide, 24);
+    std::vector<BYTE> bits(stride * kSide);
+    static constexpr BYTE kBands[6][3] = {{0, 0, 255}, {0, 255, 255}, {0, 255, 0}, {255, 255, 0}, {255, 0, 0}, {255, 0, 255}};
+    for (LONG y = 0; y < kSide; ++y) {
+        BYTE* row = bits.data() + static_cast<size_t>(y) * stride;
+        for (LONG x = 0; x < kSide; ++x) {
+            BYTE* p = row + 3 * x;
+            if (y < kSide / 2) {
+                p[0] = p[1] = p[2] = static_cast<BYTE>(x * 255 / (kSide - 1));
+            } else {
+                const BYTE* band = kBands[x * 6 / kSide];
+                const int shade = 255 - (y - kSide / 2) * 2;  // darker towards the bottom
+                for (int c = 0; c < 3; ++c) p[c] = static_cast<BYTE>(band[c] * shade / 255);
+            }
+        }
+    }
+    MakeSampleImage(h, bits.data(), sample);
+}

@@ -59,6 +59,10 @@ size_t DibStride(LONG width, int bitCount);
 // is unusable or no memory can be had (the sample then stays as it was).
 bool MakeSampleImage(const plat::BITMAPINFOHEADER& header, const BYTE* bits, SampleImage* sample);
 
+// The built-in sample (the 200 x 200 picture of the page's resources): a
+// grey ramp above bands of colour.
+void MakeBuiltInSample(SampleImage* sample);
+
 // The pixels of `after` (a copy of the sample's size) from the sample's
 // through the tables: blue, green and red through tables 2, 1 and 0 for
 // the colour modes 5-7, otherwise the grey (blue + green + red) / 3 through
