@@ -106,6 +106,7 @@ void CImageOpt1Dlg::BuildControls() {
         auto* slider = new QSlider(Qt::Horizontal, w);
         slider->setObjectName(CtlName(sliderId));
         slider->setTickPosition(QSlider::TicksBelow);
+        slider->setMinimumWidth(120);
         grid->addWidget(slider, r, 2);
         QObject::connect(slider, &QSlider::valueChanged, w, [this, sliderId] {
             if (!updating_) OnSliderMoved(sliderId);
@@ -146,6 +147,7 @@ void CImageOpt1Dlg::BuildControls() {
     QObject::connect(preset, &QComboBox::activated, w, [this] { OnPresetChange(); });
     grid->addWidget(preset, 6, 1, 1, 2);
     grid->setRowStretch(7, 1);
+    grid->setColumnStretch(2, 1);
     QObject::connect(tabs, &QTabBar::currentChanged, w, [this] {
         if (updating_) return;
         if (OnTabChanging()) OnTabChanged();
@@ -414,6 +416,11 @@ void CImageOpt1Dlg::StoreSliders() {
     previousTab_ = currentTab_;
     previousColourSelect_ = colourSelect_;
     previousColour_ = colour_;
+}
+
+int CImageOpt1Dlg::Srgb() const {
+    const auto* box = FindCtl<QCheckBox>(window_, kCtlOptSrgb);
+    return box && box->isChecked() ? 1 : 0;
 }
 
 void CImageOpt1Dlg::OnSliderMoved(int sliderId) {

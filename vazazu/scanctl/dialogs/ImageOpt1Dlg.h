@@ -55,6 +55,8 @@ public:
     // The item parameter of the current tab (0 Shadow/Highlight, 1
     // Contrast/Brightness, 2 Gamma, 3 Threshold).
     int CurrentTab() const { return currentTab_; }
+    // The sRGB box as it stands.
+    int Srgb() const;
     // The values the page holds (for the preview and the tests).
     const ToneValues& Values() const { return values_; }
 

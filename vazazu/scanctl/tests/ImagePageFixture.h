@@ -31,7 +31,8 @@ namespace scanctltest {
 class ImagePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Offscreen unless a display was chosen (the screenshot runs).
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
         plat::SetMessageBoxHeadless(true);
         plat::ClearShownMessageBoxes();
         ASSERT_TRUE(plat::PrepareWidgetThread());

@@ -169,7 +169,8 @@ TEST_F(PatternFile, BuiltInGammaTable) {
 class PatternList : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Offscreen unless a display was chosen (the screenshot runs).
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
         plat::SetMessageBoxHeadless(true);
         plat::ClearShownMessageBoxes();
         ASSERT_TRUE(plat::PrepareWidgetThread());
