@@ -5,6 +5,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpressionValidator>
@@ -18,6 +21,30 @@ void EnableCtl(const QWidget* dialog, int id, bool enable) {
 
 void ShowCtl(const QWidget* dialog, int id, bool show) {
     if (auto* w = FindCtl<QWidget>(dialog, id)) w->setVisible(show);
+}
+
+QLabel* MakeLabel(QWidget* parent, int id, const char* text) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    if (id) label->setObjectName(CtlName(id));
+    return label;
+}
+
+QComboBox* MakeCombo(QWidget* parent, int id) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(CtlName(id));
+    return combo;
+}
+
+QCheckBox* MakeCheck(QWidget* parent, int id, const char* text) {
+    auto* box = new QCheckBox(QString::fromUtf8(text), parent);
+    box->setObjectName(CtlName(id));
+    return box;
+}
+
+QRadioButton* MakeRadio(QWidget* parent, int id, const char* text) {
+    auto* radio = new QRadioButton(QString::fromUtf8(text), parent);
+    radio->setObjectName(CtlName(id));
+    return radio;
 }
 
 QPixmap IconPixmap(int iconId, int size) {

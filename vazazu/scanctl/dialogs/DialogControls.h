@@ -19,6 +19,9 @@
 #include <vector>
 
 class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QRadioButton;
 
 // The object name of control `id`.
 QString CtlName(int id);
@@ -30,6 +33,12 @@ T* FindCtl(const QWidget* dialog, int id) {
 // Enables, shows or hides control `id` of a dialog (nothing when it is missing).
 void EnableCtl(const QWidget* dialog, int id, bool enable);
 void ShowCtl(const QWidget* dialog, int id, bool show);
+
+// Controls made with their ids (id 0: a label without one).
+QLabel* MakeLabel(QWidget* parent, int id, const char* text);
+QComboBox* MakeCombo(QWidget* parent, int id);
+QCheckBox* MakeCheck(QWidget* parent, int id, const char* text);
+QRadioButton* MakeRadio(QWidget* parent, int id, const char* text);
 
 // Icon resources of the dialogs: the dropout colours' 16-pixel images and
 // the warning icon that marks an unavailable feature.

@@ -76,16 +76,8 @@ CImageDensityDlg::~CImageDensityDlg() = default;
 void CImageDensityDlg::BuildControls() {
     QWidget* w = window_;
     auto* grid = new QGridLayout(w);
-    auto label = [&](int id, const char* text) {
-        auto* l = new QLabel(QString::fromUtf8(text), w);
-        if (id) l->setObjectName(CtlName(id));
-        return l;
-    };
-    auto combo = [&](int id) {
-        auto* c = new QComboBox(w);
-        c->setObjectName(CtlName(id));
-        return c;
-    };
+    auto label = [w](int id, const char* text) { return MakeLabel(w, id, text); };
+    auto combo = [w](int id) { return MakeCombo(w, id); };
     grid->addWidget(label(kCtlGammaGroupLabel, "Gamma"), 0, 0, 1, 3);
     grid->addWidget(label(kCtlGammaPatternLabel, "&Gamma Pattern:"), 1, 0);
     QComboBox* pattern = combo(kCtlGammaPattern);
@@ -114,9 +106,7 @@ void CImageDensityDlg::BuildControls() {
     warning->setObjectName(CtlName(kCtlDropoutWarning));
     warning->setPixmap(IconPixmap(kIconWarning, 16));
     grid->addWidget(warning, 5, 2);
-    auto* reverse = new QCheckBox(QStringLiteral("&Reverse"), w);
-    reverse->setObjectName(CtlName(kCtlReverse));
-    grid->addWidget(reverse, 6, 0, 1, 3);
+    grid->addWidget(MakeCheck(w, kCtlReverse, "&Reverse"), 6, 0, 1, 3);
     grid->setRowStretch(7, 1);
 
     QObject::connect(pattern, &QComboBox::activated, w, [this] { OnGammaPatternChange(); });
@@ -392,16 +382,11 @@ void CImageDensityDlg::Commit() {
     if (drop != 0xFFFFFFFF) w.DropOutColor = static_cast<WORD>(drop);
     w.ReverseImageForm = static_cast<WORD>(reverse_);
     // 6.
-    if (dlgmodel::Option(0x100000) && (IsCarrierSheetMode1(w) || (w.CombineMode == 3 && w.PaperSupply == 0)) &&
-        (CarrierSheetView == 7 || CarrierSheetView == 8))
-        ExchangeSlotBackup(CarrierSheetView);
+    SaveCarrierSheetBackup();
 }
 
 void CImageDensityDlg::LoadDefaults() {
-    ImageSlotParam& w = WorkingParam;
     ImageSlotParamEx& x = WorkingParamEx;
-    const ImageSlotParam& d = DefaultSlotParam;
-    const ImageSlotParamEx& dx = DefaultSlotParamEx;
     const WORD o = GetImageOutputMode();
     const WORD code = o & 0x3FFF;
     const DWORD flags = dlgmodel::OutputModeFlags();
@@ -410,19 +395,11 @@ void CImageDensityDlg::LoadDefaults() {
         ((o & kOutputModeFlag8000) != 0 &&
          ((InRange(code, 3, 18) && (flags & 0x40) == 0) ||
           ((InRange(code, 19, 21) || InRange(code, 26, 28) || InRange(code, 45, 50)) && (flags & 0x20) == 0)));
-    if (!keepPattern) x.GammaPattern = dx.GammaPattern;
-    x.GammaCorrection = dx.GammaCorrection;
-    x.GammaRed = dx.GammaRed;
-    x.GammaGreen = dx.GammaGreen;
-    x.GammaBlue = dx.GammaBlue;
-    w.DropOutColor = d.DropOutColor;
-    w.ReverseImageForm = d.ReverseImageForm;
-    if (dlgmodel::WlfLocked()) {
-        w.BackGroundCompensate = w.BackGroundAuto = 1;
-    } else {
-        w.BackGroundCompensate = d.BackGroundCompensate;
-        w.BackGroundAuto = d.BackGroundAuto;
-    }
+    if (!keepPattern) x.GammaPattern = DefaultSlotParamEx.GammaPattern;
+    x.GammaCorrection = DefaultSlotParamEx.GammaCorrection;
+    CopyDefaultFields({&ImageSlotParamEx::GammaRed, &ImageSlotParamEx::GammaGreen, &ImageSlotParamEx::GammaBlue});
+    CopyDefaultFields({&ImageSlotParam::DropOutColor, &ImageSlotParam::ReverseImageForm});
+    LoadWhiteLevelFollowerDefaults();
     Refresh();
 }
 

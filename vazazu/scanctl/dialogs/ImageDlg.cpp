@@ -248,9 +248,7 @@ void CImageDlg::CreatePages() {
     color_ = std::make_unique<CImageOpt1Dlg>();
     quality_ = std::make_unique<CImageEmpDlg>();
     auto* grid = static_cast<QGridLayout*>(pageArea_->layout());
-    for (CImagePage* page : {static_cast<CImagePage*>(gray_.get()), static_cast<CImagePage*>(filter_.get()),
-                             static_cast<CImagePage*>(tvq_.get()), static_cast<CImagePage*>(tvq3_.get()),
-                             static_cast<CImagePage*>(color_.get()), static_cast<CImagePage*>(quality_.get())}) {
+    for (CImagePage* page : AllPages()) {
         page->notifyParent = [this](int code, QWidget*) { OnNotify(code); };
         page->destroyParent = [this] {
             if (window_) window_->reject();
@@ -263,6 +261,10 @@ void CImageDlg::CreatePages() {
         }
     }
     shownTab_ = -1;
+}
+
+std::array<CImagePage*, 6> CImageDlg::AllPages() const {
+    return {gray_.get(), filter_.get(), tvq_.get(), tvq3_.get(), color_.get(), quality_.get()};
 }
 
 void CImageDlg::DestroyPages() {
@@ -469,9 +471,7 @@ void CImageDlg::BuildTabs() {
 
 void CImageDlg::ShowPage(int index) {
     CImagePage* shown = Page(index);
-    for (CImagePage* page : {static_cast<CImagePage*>(gray_.get()), static_cast<CImagePage*>(filter_.get()),
-                             static_cast<CImagePage*>(tvq_.get()), static_cast<CImagePage*>(tvq3_.get()),
-                             static_cast<CImagePage*>(color_.get()), static_cast<CImagePage*>(quality_.get())}) {
+    for (CImagePage* page : AllPages()) {
         if (page && page != shown && page->Window()) page->Window()->hide();
     }
     if (!shown || !shown->Window()) return;

@@ -9,6 +9,7 @@
 
 #include "platform/base/Types.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -106,6 +107,8 @@ public:
 
 private:
     void OnInitDialog();
+    // The six pages (null entries before they are made).
+    std::array<CImagePage*, 6> AllPages() const;
     void CreatePages();
     void DestroyPages();
     void FillImageModeCombo();

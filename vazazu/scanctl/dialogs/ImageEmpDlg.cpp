@@ -44,24 +44,18 @@ void CImageEmpDlg::BuildControls() {
     std::vector<QAbstractButton*> buttons;
     int row = 1;
     for (const auto& b : kButtons) {
-        auto* radio = new QRadioButton(QString::fromUtf8(b.caption), w);
-        radio->setObjectName(CtlName(b.id));
+        QRadioButton* radio = MakeRadio(w, b.id, b.caption);
         if (b.id == kCtlEmpEdgeExtract) radio->hide();
         grid->addWidget(radio, row++, 0, 1, 2);
         buttons.push_back(radio);
     }
     group_->Attach(buttons);
     grid->addWidget(new QLabel(QStringLiteral("More "), w), row++, 0, 1, 2);
-    auto* label = new QLabel(QStringLiteral("&White Level Follower:"), w);
-    label->setObjectName(CtlName(kCtlEmpWlfLabel));
-    grid->addWidget(label, row, 0);
-    auto* combo = new QComboBox(w);
-    combo->setObjectName(CtlName(kCtlEmpWlf));
+    grid->addWidget(MakeLabel(w, kCtlEmpWlfLabel, "&White Level Follower:"), row, 0);
+    QComboBox* combo = MakeCombo(w, kCtlEmpWlf);
     wlf_->Attach(combo);
     grid->addWidget(combo, row++, 1);
-    auto* reverse = new QCheckBox(QStringLiteral("&Reverse"), w);
-    reverse->setObjectName(CtlName(kCtlEmpReverse));
-    grid->addWidget(reverse, row++, 0, 1, 2);
+    grid->addWidget(MakeCheck(w, kCtlEmpReverse, "&Reverse"), row++, 0, 1, 2);
     grid->setRowStretch(row, 1);
 }
 
@@ -131,14 +125,8 @@ void CImageEmpDlg::Commit() {
 }
 
 void CImageEmpDlg::LoadDefaults() {
-    ImageSlotParam& w = WorkingParam;
-    WorkingParamEx.SaveColorEmphasis = DefaultSlotParamEx.SaveColorEmphasis;
-    if (dlgmodel::WlfLocked()) {
-        w.BackGroundCompensate = w.BackGroundAuto = 1;
-    } else {
-        w.BackGroundCompensate = DefaultSlotParam.BackGroundCompensate;
-        w.BackGroundAuto = DefaultSlotParam.BackGroundAuto;
-    }
-    w.ReverseImageForm = DefaultSlotParam.ReverseImageForm;
+    CopyDefaultFields({&ImageSlotParamEx::SaveColorEmphasis});
+    LoadWhiteLevelFollowerDefaults();
+    CopyDefaultFields({&ImageSlotParam::ReverseImageForm});
     Refresh();
 }

@@ -592,28 +592,18 @@ void CImageOpt1Dlg::Commit() {
             x.GammaPattern = static_cast<WORD>(preset);
     }
     // 7. The carrier-sheet backup of the current kind.
-    if (dlgmodel::Option(0x100000) && (IsCarrierSheetMode1(w) || (w.CombineMode == 3 && w.PaperSupply == 0)) &&
-        (CarrierSheetView == 7 || CarrierSheetView == 8))
-        ExchangeSlotBackup(CarrierSheetView);
+    SaveCarrierSheetBackup();
 }
 
 void CImageOpt1Dlg::LoadDefaults() {
-    ImageSlotParam& w = WorkingParam;
-    ImageSlotParamEx& x = WorkingParamEx;
-    const ImageSlotParam& d = DefaultSlotParam;
-    const ImageSlotParamEx& dx = DefaultSlotParamEx;
-    x.ShadowRed = dx.ShadowRed, x.ShadowGreen = dx.ShadowGreen, x.ShadowBlue = dx.ShadowBlue;
-    x.HighlightRed = dx.HighlightRed, x.HighlightGreen = dx.HighlightGreen, x.HighlightBlue = dx.HighlightBlue;
-    x.ContrastRed = dx.ContrastRed, x.ContrastGreen = dx.ContrastGreen, x.ContrastBlue = dx.ContrastBlue;
-    x.BrightnessRed = dx.BrightnessRed, x.BrightnessGreen = dx.BrightnessGreen, x.BrightnessBlue = dx.BrightnessBlue;
-    x.GammaRed = dx.GammaRed, x.GammaGreen = dx.GammaGreen, x.GammaBlue = dx.GammaBlue;
-    w.Contrast = d.Contrast;
-    w.Brightness = d.Brightness;
-    w.Threshold = d.Threshold;
-    w.ThresholdMndrs = d.ThresholdMndrs;  // the further tone word
-    x.GammaPattern = dx.GammaPattern;
-    x.RGBCommon = dx.RGBCommon;
-    x.ColorMatching = dx.ColorMatching;
+    using X = ImageSlotParamEx;
+    CopyDefaultFields({&X::ShadowRed, &X::ShadowGreen, &X::ShadowBlue, &X::HighlightRed, &X::HighlightGreen,
+                       &X::HighlightBlue, &X::ContrastRed, &X::ContrastGreen, &X::ContrastBlue, &X::BrightnessRed,
+                       &X::BrightnessGreen, &X::BrightnessBlue, &X::GammaRed, &X::GammaGreen, &X::GammaBlue,
+                       &X::GammaPattern, &X::RGBCommon, &X::ColorMatching});
+    // toneExtra: the software option's threshold word.
+    CopyDefaultFields({&ImageSlotParam::Contrast, &ImageSlotParam::Brightness, &ImageSlotParam::Threshold,
+                       &ImageSlotParam::ThresholdMndrs});
     Refresh();
     ShowTab();
 }

@@ -4,7 +4,9 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/DialogControls.h"
 #include "vazazu/scanctl/dialogs/DialogModelWords.h"
+#include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/settings/DefaultSlotRecords.h"
 
 #include "platform/ui/Widgets.h"
 
@@ -57,6 +59,30 @@ void StoreWhiteLevelFollower(int value) {
     case 2: w.BackGroundCompensate = 0, w.BackGroundAuto = 0; break;
     default: break;
     }
+}
+
+void LoadWhiteLevelFollowerDefaults() {
+    ImageSlotParam& w = WorkingParam;
+    if (dlgmodel::WlfLocked()) {
+        w.BackGroundCompensate = w.BackGroundAuto = 1;
+        return;
+    }
+    w.BackGroundCompensate = DefaultSlotParam.BackGroundCompensate;
+    w.BackGroundAuto = DefaultSlotParam.BackGroundAuto;
+}
+
+void CopyDefaultFields(std::initializer_list<WORD ImageSlotParam::*> fields) {
+    for (auto field : fields) WorkingParam.*field = DefaultSlotParam.*field;
+}
+
+void CopyDefaultFields(std::initializer_list<WORD ImageSlotParamEx::*> fields) {
+    for (auto field : fields) WorkingParamEx.*field = DefaultSlotParamEx.*field;
+}
+
+void SaveCarrierSheetBackup() {
+    const ImageSlotParam& w = WorkingParam;
+    if (!dlgmodel::Option(0x100000) || !(IsCarrierSheetMode1(w) || (w.CombineMode == 3 && w.PaperSupply == 0))) return;
+    if (CarrierSheetView == 7 || CarrierSheetView == 8) ExchangeSlotBackup(CarrierSheetView);
 }
 
 bool IsColourImageMode(WORD mode) { return mode >= 5 && mode <= 7; }

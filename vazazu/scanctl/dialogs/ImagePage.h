@@ -9,8 +9,11 @@
 #include "platform/base/Types.h"
 
 #include <functional>
+#include <initializer_list>
 
 class QWidget;
+struct ImageSlotParam;
+struct ImageSlotParamEx;
 
 class CImagePage {
 public:
@@ -53,6 +56,17 @@ private:
 class CIComboBoxEx;
 void FillWhiteLevelFollower(CIComboBoxEx& combo);
 void StoreWhiteLevelFollower(int value);
+
+// The white-level-follower words from the default record (both 1 while the
+// model locks the follower to Disable).
+void LoadWhiteLevelFollowerDefaults();
+// Single fields of the working records taken from the default records.
+void CopyDefaultFields(std::initializer_list<WORD ImageSlotParam::*> fields);
+void CopyDefaultFields(std::initializer_list<WORD ImageSlotParamEx::*> fields);
+// After a page's commit on a model with the carrier-sheet rules, in
+// carrier-sheet mode 1 or in mode 3 from the feeder: the working records
+// become the backup of the current carrier-sheet kind.
+void SaveCarrierSheetBackup();
 
 // Image modes 5, 6 and 7 (the colour modes).
 bool IsColourImageMode(WORD mode);

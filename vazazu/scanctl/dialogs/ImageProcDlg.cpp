@@ -55,39 +55,26 @@ void CImageProcDlg::BuildControls() {
     auto* exclusive = new QButtonGroup(w);
     int row = 0;
     for (const auto& b : kButtons) {
-        auto* radio = new QRadioButton(QString::fromUtf8(b.caption), w);
-        radio->setObjectName(CtlName(b.id));
+        QRadioButton* radio = MakeRadio(w, b.id, b.caption);
         exclusive->addButton(radio);
         grid->addWidget(radio, row++, 0, 1, 4);
         buttons.push_back(radio);
         QObject::connect(radio, &QRadioButton::clicked, w, [this] { OnEdgeClicked(); });
     }
     group_->Attach(buttons);
-    auto* mirror = new QCheckBox(QStringLiteral("Mi&rror"), w);
-    mirror->setObjectName(CtlName(kCtlProcMirror));
-    grid->addWidget(mirror, row++, 0, 1, 4);
-    auto* title = new QLabel(QStringLiteral("STVQ "), w);
-    title->setObjectName(CtlName(kCtlProcTitle));
-    grid->addWidget(title, row, 0, 1, 3);
+    grid->addWidget(MakeCheck(w, kCtlProcMirror, "Mi&rror"), row++, 0, 1, 4);
+    grid->addWidget(MakeLabel(w, kCtlProcTitle, "STVQ "), row, 0, 1, 3);
     auto* warning = new QLabel(w);
     warning->setObjectName(CtlName(kCtlProcWarning));
     warning->setPixmap(IconPixmap(kIconWarning, 16));
     grid->addWidget(warning, row++, 3);
-    auto* stvq = new QCheckBox(w);
-    stvq->setObjectName(CtlName(kCtlProcStvq));
-    stvq->hide();
-    auto* label = new QLabel(QStringLiteral("&TVQ Variance:"), w);
-    label->setObjectName(CtlName(kCtlProcVarianceLabel));
-    grid->addWidget(label, row, 0);
-    auto* low = new QLabel(QStringLiteral("Low"), w);
-    low->setObjectName(CtlName(kCtlProcLowLabel));
-    grid->addWidget(low, row, 1);
+    MakeCheck(w, kCtlProcStvq, "")->hide();
+    grid->addWidget(MakeLabel(w, kCtlProcVarianceLabel, "&TVQ Variance:"), row, 0);
+    grid->addWidget(MakeLabel(w, kCtlProcLowLabel, "Low"), row, 1);
     auto* slider = new QSlider(Qt::Horizontal, w);
     slider->setObjectName(CtlName(kCtlProcVariance));
     grid->addWidget(slider, row, 2);
-    auto* high = new QLabel(QStringLiteral("High"), w);
-    high->setObjectName(CtlName(kCtlProcHighLabel));
-    grid->addWidget(high, row, 3);
+    grid->addWidget(MakeLabel(w, kCtlProcHighLabel, "High"), row, 3);
     auto* edit = new QLineEdit(w);
     edit->setObjectName(CtlName(kCtlProcVarianceEdit));
     edit->setReadOnly(true);
@@ -210,12 +197,7 @@ void CImageProcDlg::Commit() {
 }
 
 void CImageProcDlg::LoadDefaults() {
-    ImageSlotParamEx& x = WorkingParamEx;
-    const ImageSlotParamEx& d = DefaultSlotParamEx;
-    x.OutlineSmooth = d.OutlineSmooth;
-    x.EdgeExtract = d.EdgeExtract;
-    x.OutlineEmphasis = d.OutlineEmphasis;
-    x.AutoBinVariance = d.AutoBinVariance;
-    x.Mirror = d.Mirror;
+    using X = ImageSlotParamEx;
+    CopyDefaultFields({&X::OutlineSmooth, &X::EdgeExtract, &X::OutlineEmphasis, &X::AutoBinVariance, &X::Mirror});
     Refresh();
 }

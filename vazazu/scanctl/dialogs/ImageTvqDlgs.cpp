@@ -34,21 +34,9 @@ CThresholdPage::~CThresholdPage() = default;
 void CThresholdPage::MakeControls(bool fullPage, const char* smoothingText) {
     QWidget* w = window_;
     auto* grid = new QGridLayout(w);
-    auto label = [&](int id, const char* text) {
-        auto* l = new QLabel(QString::fromUtf8(text), w);
-        if (id) l->setObjectName(CtlName(id));
-        return l;
-    };
-    auto check = [&](int id, const char* text) {
-        auto* b = new QCheckBox(QString::fromUtf8(text), w);
-        b->setObjectName(CtlName(id));
-        return b;
-    };
-    auto radio = [&](int id, const char* text) {
-        auto* b = new QRadioButton(QString::fromUtf8(text), w);
-        b->setObjectName(CtlName(id));
-        return b;
-    };
+    auto label = [w](int id, const char* text) { return MakeLabel(w, id, text); };
+    auto check = [w](int id, const char* text) { return MakeCheck(w, id, text); };
+    auto radio = [w](int id, const char* text) { return MakeRadio(w, id, text); };
     int row = 0;
     if (fullPage) {
         grid->addWidget(label(0, "Scan mode:"), row, 0);
@@ -87,14 +75,11 @@ void CThresholdPage::MakeControls(bool fullPage, const char* smoothingText) {
     grid->addWidget(check(kCtlTvqEqualToWhite, "Equal to &White"), row++, 0, 1, 4);
     if (fullPage) {
         grid->addWidget(label(kCtlTvqGammaCurveLabel, "&Gamma Curve:"), row, 0);
-        auto* curve = new QComboBox(w);
-        curve->setObjectName(CtlName(kCtlTvqGammaCurve));
-        grid->addWidget(curve, row++, 1, 1, 3);
+        grid->addWidget(MakeCombo(w, kCtlTvqGammaCurve), row++, 1, 1, 3);
     }
     grid->addWidget(label(0, fullPage ? "Filtering " : "Filtering"), row++, 0, 1, 4);
     grid->addWidget(label(kCtlTvqNoiseLabel, "&Noise Removal:"), row, 0);
-    auto* noise = new QComboBox(w);
-    noise->setObjectName(CtlName(kCtlTvqNoise));
+    QComboBox* noise = MakeCombo(w, kCtlTvqNoise);
     noise_->Attach(noise);
     grid->addWidget(noise, row++, 1, 1, 3);
     grid->addWidget(check(kCtlTvqBallpoint, "&Ball-point pen mode"), row++, 0, 1, 4);
@@ -149,21 +134,10 @@ void CThresholdPage::WriteControls() {
 }
 
 void CThresholdPage::CopyThresholdDefaults() {
-    ImageSlotParamEx& x = WorkingParamEx;
-    const ImageSlotParamEx& d = DefaultSlotParamEx;
-    x.ScanMode = d.ScanMode;
-    x.DensityCurveOCR = d.DensityCurveOCR;
-    x.DensityCurveDTP = d.DensityCurveDTP;
-    x.GammaCurveOCR = d.GammaCurveOCR;
-    x.GammaCurveDTP = d.GammaCurveDTP;
-    x.Smoothing = d.Smoothing;
-    x.Filtering = d.Filtering;
-    x.ThresholdLevel = d.ThresholdLevel;
-    x.FilterOn = d.FilterOn;
-    x.FilterSize2x2 = d.FilterSize2x2;
-    x.FilterSize3x3 = d.FilterSize3x3;
-    x.FilterSize4x4 = d.FilterSize4x4;
-    x.FilterSize5x5 = d.FilterSize5x5;
+    using X = ImageSlotParamEx;
+    CopyDefaultFields({&X::ScanMode, &X::DensityCurveOCR, &X::DensityCurveDTP, &X::GammaCurveOCR, &X::GammaCurveDTP,
+                       &X::Smoothing, &X::Filtering, &X::ThresholdLevel, &X::FilterOn, &X::FilterSize2x2,
+                       &X::FilterSize3x3, &X::FilterSize4x4, &X::FilterSize5x5});
 }
 
 // ---- CImageTvq ----

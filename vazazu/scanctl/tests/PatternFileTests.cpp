@@ -1,6 +1,8 @@
 // The download-pattern files: dither, gamma, look-up-table and dropout
 // pattern texts read and refused with their codes, the built-in gamma table,
 // and the three list dialogs driven as a user drives them.
+#include "ImagePageFixture.h"
+
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/PatternListDlgs.h"
@@ -166,28 +168,12 @@ TEST_F(PatternFile, BuiltInGammaTable) {
 
 // ---- the list dialogs ----
 
-class PatternList : public ::testing::Test {
+class PatternList : public scanctltest::ImagePageTest {
 protected:
     void SetUp() override {
-        // Offscreen unless a display was chosen (the screenshot runs).
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        plat::SetMessageBoxHeadless(true);
-        plat::ClearShownMessageBoxes();
-        ASSERT_TRUE(plat::PrepareWidgetThread());
-        dir_ = plat::test::MakeTempDir("patternlist");
-        savedEx_ = WorkingParamEx;
-        savedLuts_ = LutNames();
-        WorkingParamEx = {};
+        ImagePageTest::SetUp();
         LutNames() = {};
-        WorkingParam.OutErrorMsg = 1;
-    }
-    void TearDown() override {
-        WorkingParamEx = savedEx_;
-        LutNames() = savedLuts_;
-        FrontSideStore = {};
-        BackSideStore = {};
-        WorkingParam = {};
-        ModuleSettings().EditedSlotIndex = 0;
+        dir_ = plat::test::MakeTempDir("patternlist");
     }
     std::string File(const std::string& name) {
         const std::string path = plat::JoinPath(dir_, name);
@@ -209,8 +195,6 @@ protected:
         return out;
     }
     std::string dir_;
-    ImageSlotParamEx savedEx_{};
-    LutNameBlock savedLuts_{};
 };
 
 // Files come in at the top through the real file dialog, a listed file
@@ -296,7 +280,6 @@ TEST_F(PatternList, DeleteKeepsTheOtherSidesFileAndCancelChangesNothing) {
         okEnabled = Button(d, plat::IDOK)->isEnabled();
         Button(d, plat::IDCANCEL)->click();
     });
-    CurrentModelRecord.DuplexCapable = 0;
     EXPECT_EQ(result, plat::IDCANCEL);
     EXPECT_EQ(afterRefusal, (QStringList{QString::fromStdString(shared), QString::fromStdString(own)}));
     ASSERT_EQ(messages.size(), 1u);
