@@ -247,21 +247,26 @@ function(korvane_fuzz_test name)
   endif()
 endfunction()
 
-# korvane_screenshot_test(<test program> FILTER <gtest filter>)
+# korvane_screenshot_test(<test program> FILTER <gtest filter> [GROUP <name>])
 # When xvfb-run is installed, runs the window tests of a test program on a
 # virtual X display, where plat::test::TakeWindowShot writes a PNG of each
 # window into <build>/screenshots. Without xvfb-run nothing is registered.
+# A GROUP names a further run of the same program (<program>_<group>_screenshots).
 function(korvane_screenshot_test name)
   if(NOT KORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(K "" "FILTER" "" ${ARGN})
+  cmake_parse_arguments(K "" "FILTER;GROUP" "" ${ARGN})
   find_program(KORVANE_XVFB_RUN xvfb-run)
   if(NOT KORVANE_XVFB_RUN)
     return()
   endif()
-  add_test(NAME ${name}_screenshots
+  set(test_name ${name}_screenshots)
+  if(K_GROUP)
+    set(test_name ${name}_${K_GROUP}_screenshots)
+  endif()
+  add_test(NAME ${test_name}
            COMMAND ${KORVANE_XVFB_RUN} -a $<TARGET_FILE:${name}> --gtest_filter=${K_FILTER})
-  set_tests_properties(${name}_screenshots PROPERTIES TIMEOUT 120 ENVIRONMENT
+  set_tests_properties(${test_name} PROPERTIES TIMEOUT 120 ENVIRONMENT
     "QT_QPA_PLATFORM=xcb;KORVANE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/ScreenshotLeaks.supp")
 endfunction()

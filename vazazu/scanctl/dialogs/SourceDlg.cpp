@@ -219,6 +219,7 @@ public:
             if (!refreshing && DialogChoices().resolution == 0) Run(OnResolutionChange);
         });
         QObject::connect(predefine, &QCheckBox::toggled, this, [this](bool on) { predefineKind->setVisible(on); });
+        QObject::connect(advance, &QPushButton::clicked, this, [] { CSourceDlg::Instance().OnAdvancedImage(); });
     }
 
     // Reads the controls into the dialog's values (UpdateData TRUE).

@@ -72,6 +72,11 @@ public:
     // Copies the controls into the records of the selector (0xFFFF: all).
     void ApplyControlsToSlots(WORD selector);
 
+    // "Ad&vance...": the advanced image dialog for the edited slot (with the
+    // custom-resolution flag of the resolution choice); after OK the edited
+    // slot takes the working records and the controls are refreshed.
+    void OnAdvancedImage();
+
     // The paper label and combo for kind 0 (standard paper), 1 (carrier-sheet
     // sizes; also taken on the carrier-sheet label model) or 2 (the label
     // only), and the "Ad&vance..." button and "Individ&ual Setting" box that

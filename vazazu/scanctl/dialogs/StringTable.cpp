@@ -2,6 +2,7 @@
 // fault texts, the condition texts and the messages its services show; and
 // the cache of short interface texts that the dialogs use again and again.
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/ImageDlgStrings.h"
 
 #include <map>
 #include <string>
@@ -104,6 +105,7 @@ std::map<uint32_t, std::string>& Cache() {
 std::string LoadDsString(uint32_t id) {
     for (const StringRow& row : kStrings)
         if (row.id == id) return row.text;
+    if (const char* text = FindImageDialogString(id)) return text;
     return {};
 }
 

@@ -97,7 +97,11 @@ void PutBe16(BYTE* p, WORD v) {
 }  // namespace
 
 int ToneCurveValue(int x, int b, int s, int c, int h, int g) {
-    if (ReadSettings().ModelFlag == 0) {
+    return ToneCurveLevel(ReadSettings().ModelFlag != 0, x, b, s, c, h, g);
+}
+
+int ToneCurveLevel(bool endpointsFree, int x, int b, int s, int c, int h, int g) {
+    if (!endpointsFree) {
         if (x == 0) return 0;
         if (x == 255) return 255;
     }

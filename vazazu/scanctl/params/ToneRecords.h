@@ -36,7 +36,12 @@ struct ToneChannelValues {
 // The output level (0-255) of input level x (0-255) under a brightness and
 // contrast percentage (50 neutral), a shadow and highlight input level and a
 // gamma in tenths (10 = 1.0).
+// Input levels 0 and 255 map to 0 and 255 unless the model's tone end points
+// are free (the read settings' model flag).
 int ToneCurveValue(int x, int brightnessPercent, int shadow, int contrastPercent, int highlight, int gammaTenths);
+// The same curve with the end-point rule given.
+int ToneCurveLevel(bool endpointsFree, int x, int brightnessPercent, int shadow, int contrastPercent, int highlight,
+                   int gammaTenths);
 
 // Builds the 256-entry tone table of device brightness and contrast bytes in
 // a zero-filled moveable global block of 64 KiB that the source keeps (a new

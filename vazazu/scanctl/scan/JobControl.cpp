@@ -3,7 +3,10 @@
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/dialogs/JobControlDlg.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
+#include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
@@ -18,6 +21,7 @@
 
 #include "platform/base/Time.h"
 #include "platform/kernel/Wait.h"
+#include "platform/ui/Widgets.h"
 
 namespace {
 
@@ -34,6 +38,18 @@ DWORD SequenceFlags() { return M().CapabilityWord1; }
 JobWords& Job() {
     static JobWords words;
     return words;
+}
+
+WORD ChooseJobSeparationOutcome(WORD setting, bool restartPending, bool mayShowDialogs) {
+    // Job modes A and B: 2 neither, 3 both, 4 B only, any other A only.
+    const bool a = setting != 2 && setting != 4;
+    const bool b = setting == 3 || setting == 4;
+    if (a) return b ? 135 : 5;
+    if (restartPending && b) return 135;
+    if (!mayShowDialogs) return b ? 135 : 5;
+    CJobControlDlg dialog(CSourceDlg::Instance().Window(), b);
+    dialog.DoModal();
+    return static_cast<WORD>(dialog.result);
 }
 
 WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
@@ -92,15 +108,17 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         // e. Job separation.
         if (FrontSideStore.param.JobSeparation && status == kSeparator) {
             const WORD setting = FrontSideStore.param.JobSeparation;
-            const bool a = setting != 2 && setting != 4;
-            const bool b = setting == 3 || setting == 4;
             if (job.RestartFlag) {
                 job.RestartFlag = 0;
                 status = 0;
             } else {
-                // The job-control dialog is not built: the choice without a dialog.
-                const WORD outcome = b ? 135 : 5;
-                (void)a;
+                const WORD outcome = ChooseJobSeparationOutcome(
+                    setting, job.RestartPending != 0, LastEnableShowedUi() && plat::PrepareWidgetThread());
+                if (outcome == kCtlJobCancel) {
+                    w.SheetFlags = 0;
+                    job.BatchFlags = 0;
+                    return 4;
+                }
                 if (outcome == 135) {
                     if (SequenceFlags() & 0x400) plat::Sleep(500);
                     supportlib::SC_ObjectPosition(DeviceHandle, 0);

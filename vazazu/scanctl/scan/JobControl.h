@@ -19,6 +19,12 @@ struct JobWords {
 };
 JobWords& Job();
 
+// What to do with a detected separator sheet for the job-separation setting:
+// 135 restart the job, 5 go on, 2 (only from the batch-detection dialog,
+// which is asked when the setting leaves the choice to the user and
+// dialogs may be shown) cancel the batch.
+WORD ChooseJobSeparationOutcome(WORD setting, bool restartPending, bool mayShowDialogs);
+
 // Waits for the next sheet: 0 to scan it, 4 when the job-separation dialog
 // was cancelled, 0xFDFD, 0xFEFE or 0xFDFC for a job-separation restart, or
 // the status that ends the batch. Bounded: a feeder that stays empty while

@@ -15,6 +15,7 @@
 #include "vazazu/scanctl/scan/PaperWait.h"
 #include "vazazu/scanctl/scan/ScanStartRoutines.h"
 #include "vazazu/scanctl/scan/ScanState.h"
+#include "vazazu/scanctl/settings/PatternFiles.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 
@@ -90,8 +91,7 @@ WORD DownloadCustomDropoutPatterns(WORD batchState) {
             const WORD c = r->DropOutColor & 0xFF;
             if (!(ic == 0 || ic == 1 || ic == 2 || ic == 8) || c < 7 || c - 7 >= 3) continue;
             std::vector<BYTE> pattern;
-            WORD kind = 0;
-            const int result = LoadPatternFile(DropoutPatternNames[c - 7], &pattern, &kind);
+            const int result = LoadPatternFileInto(DropoutPatternNames[c - 7], &pattern);
             if (result != 0) return Report(static_cast<WORD>(result));
             std::memcpy(CustomPatternBuffer, pattern.data(), std::min<size_t>(pattern.size(), sizeof CustomPatternBuffer));
         }
@@ -240,8 +240,7 @@ WORD DownloadTonePatterns() {
             const char* name = TonePatternFileName(gp, r.HalfTone, ic);
             const std::string path = TonePatternFilePath(name);
             std::vector<BYTE> table;
-            WORD a = 0, b = 0;
-            const int read = ReadPatternTextFile(1, path.c_str(), &table, &a, &b);
+            const int read = ReadPatternTextFileInto(1, path.c_str(), &table, nullptr, nullptr);
             if (read != 0) {
                 Report(read == 1 ? 290 : 291);
                 return 5;

@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/params/ToneRecords.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/ScanState.h"
+#include "vazazu/scanctl/settings/PatternFiles.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -135,34 +136,11 @@ WORD SendQuantTableFile() {
     return SendQuantTable(64, 64, file.data(), file.data() + 64);
 }
 
-int LoadPatternFile(const char* name, std::vector<BYTE>* pattern, WORD* kind) {
-    std::ifstream in(name ? name : "", std::ios::binary);
-    if (!name || !*name || !in) return 1;
-    pattern->assign(std::istreambuf_iterator<char>(in), {});
-    *kind = 0;
-    return pattern->empty() ? 2 : 0;
-}
-
-int ReadPatternTextFile(int, const char* name, std::vector<BYTE>* pattern, WORD*, WORD*) {
-    pattern->clear();
-    std::ifstream in(name ? name : "", std::ios::binary);
-    return (!name || !*name || !in) ? 1 : 2;
-}
-
-bool BuildGammaTable(double gamma, std::vector<BYTE>* table) {
-    if (gamma <= 0) return false;
-    table->resize(256);
-    for (int i = 0; i < 256; ++i)
-        (*table)[i] = static_cast<BYTE>(std::lround(255.0 * std::pow(i / 255.0, 1.0 / gamma)));
-    return true;
-}
-
 WORD CheckDitherPatternFile(int mode) {
     const char* file = DitherFileOf(FrontSideStore.ex);
     if (mode == 1) {
         std::vector<BYTE> pattern;
-        WORD w = 0, h = 0;
-        const int r = ReadPatternTextFile(0, file, &pattern, &w, &h);
+        const int r = ReadPatternTextFileInto(0, file, &pattern, nullptr, nullptr);
         if (r == 0) return 0;
         Report(r == 1 ? 290 : 291);
         return 5;
@@ -182,7 +160,7 @@ WORD CheckDitherPatternFile(int mode) {
 WORD SendDownloadDither(const ImageSlotParamEx& ext, int side, int checkOnly) {
     std::vector<BYTE> pattern;
     WORD width = 0, height = 0;
-    const int r = ReadPatternTextFile(0, DitherFileOf(ext), &pattern, &width, &height);
+    const int r = ReadPatternTextFileInto(0, DitherFileOf(ext), &pattern, &width, &height);
     const DWORD bytes = static_cast<DWORD>(width) * height;
     if (r != 0 || bytes == 0 || bytes > kMaxDitherBytes || pattern.size() < bytes) {
         Report(r == 1 ? 290 : 291);
@@ -203,8 +181,7 @@ WORD SendGammaPattern(const ImageSlotParamEx& x, const ImageSlotParam& slot, int
     const bool grayMode = slot.ImageComposition == 2 || slot.ImageComposition == 8;
     const bool grayToneTable = CurrentModelRecord.DefaultTables[4] != nullptr;
     if (file && *file) {
-        WORD ignored = 0;
-        const int r = ReadPatternTextFile(1, file, &table, &kind, &ignored);
+        const int r = ReadPatternTextFileInto(1, file, &table, &kind, nullptr);
         if (r != 0) {
             Report(r == 1 ? 290 : 291);
             return 5;
@@ -224,9 +201,14 @@ WORD SendGammaPattern(const ImageSlotParamEx& x, const ImageSlotParam& slot, int
         table.assign(curve, curve + count1);
         plat::GlobalUnlock(handle);
         ReleaseToneCurve();
-    } else if (!BuildGammaTable(gamma == 0 ? 1.0 : gamma, &table)) {
-        Report(290);
-        return 5;
+    } else {
+        WORD count = 0;
+        void* block = nullptr;
+        if (BuildGammaTable(&count, nullptr, &block, gamma == 0 ? 1.0 : gamma) != 0) {
+            Report(290);
+            return 5;
+        }
+        table = TakePatternBlock(block, count);
     }
     // The download block holds at most 256 table bytes.
     if (table.size() > kMaxGammaBytes && !(CurrentModelRecord.ToneFlags & 0x100000)) {

@@ -31,18 +31,6 @@ std::string QuantTableFilePath();
 // Sends the first 128 bytes of that file; 5 after a report when it cannot be read.
 WORD SendQuantTableFile();
 
-// Pattern-file readers. LoadPatternFile reads a binary pattern whole (kind
-// 0): 0, or 1 when it cannot be opened, 2 when it is empty.
-int LoadPatternFile(const char* name, std::vector<BYTE>* pattern, WORD* kind);
-// Reads a gamma (mode 1) or dither (mode 0) pattern text file with its two
-// header values. Least form: the text format is read by the pattern dialogs,
-// which are not built; 1 when the file cannot be opened, else 2 (content not
-// understood). Never a pattern it did not read.
-int ReadPatternTextFile(int mode, const char* name, std::vector<BYTE>* pattern, WORD* first, WORD* second);
-// A 256-entry gamma table (gamma in the usual sense: out = 255 (in/255)^(1/g));
-// false for gamma 0.
-bool BuildGammaTable(double gamma, std::vector<BYTE>* table);
-
 // Checks (mode 0) or reads (mode 1) the front extension's current dither
 // file; 0, or 5 after reporting 290 (missing) or 291 (empty or bad).
 WORD CheckDitherPatternFile(int mode);

@@ -32,16 +32,12 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-constexpr WORD kNoModel = 0xFFFF;
-constexpr uint16_t kNoDevice = 267;
-
-// Resolves every row of the given scope into the working records with the
-// absent-key default of the value check; replaced ids go to the list.
-void ResolveDefaults(uint16_t scope, int32_t section, IniErrorList* errors) {
+void ResolveSettingDefaults(uint16_t scope, int32_t section, IniErrorList* errors, ImageSlotParam& slot,
+                            ImageSlotParamEx& ex, bool recordsOnly) {
     for (const SettingsKeyRow* row = SettingsKeyTable; row->id != kSettingsTableEnd; ++row) {
         if ((row->scope & scope) == 0) continue;
+        const bool record = row->target == SettingTarget::Slot || row->target == SettingTarget::SlotEx;
+        if (recordsOnly && !record) continue;
         // The readers' absence values: -1 for integers, an empty text.
         alignas(8) BYTE placeholder[256] = {};
         alignas(8) BYTE result[600] = {};
@@ -50,7 +46,7 @@ void ResolveDefaults(uint16_t scope, int32_t section, IniErrorList* errors) {
         const int32_t id = CheckSettingValue(placeholder, *row, result, section, 1);
         g_SettingAbsent = 0;
         if (id != 0 && errors) AppendIniError(*errors, id);
-        void* field = SettingsKeyStorage(*row);
+        void* field = SettingsKeyStorageIn(*row, slot, ex);
         if (!field) continue;
         switch (row->type) {
         case kSettingInt16: std::memcpy(field, result, 2); break;
@@ -63,6 +59,17 @@ void ResolveDefaults(uint16_t scope, int32_t section, IniErrorList* errors) {
         default: break;
         }
     }
+}
+
+namespace {
+
+constexpr WORD kNoModel = 0xFFFF;
+constexpr uint16_t kNoDevice = 267;
+
+// Resolves every row of the given scope into the working records with the
+// absent-key default of the value check; replaced ids go to the list.
+void ResolveDefaults(uint16_t scope, int32_t section, IniErrorList* errors) {
+    ResolveSettingDefaults(scope, section, errors, WorkingParam, WorkingParamEx, false);
 }
 
 void MakeFiltersExclusive(ImageSlotParamEx& ex) {

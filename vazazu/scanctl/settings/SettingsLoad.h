@@ -9,6 +9,15 @@
 #include <string>
 
 struct IniErrorList;
+struct ImageSlotParam;
+struct ImageSlotParamEx;
+
+// Gives every row of `scope` the default that the value check chooses for an
+// absent key, written into `slot` and `ex` for the rows of the slot records
+// and into the process-wide blocks for the others (none with recordsOnly);
+// replaced ids go to `errors` (may be null). section: as the value check takes it.
+void ResolveSettingDefaults(uint16_t scope, int32_t section, IniErrorList* errors, ImageSlotParam& slot,
+                            ImageSlotParamEx& ex, bool recordsOnly);
 
 // Binds the model's support library, opens the scanner and gives every row
 // of the settings key table the default that the value check chooses for an

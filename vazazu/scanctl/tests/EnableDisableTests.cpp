@@ -20,9 +20,11 @@
 #include <cstdlib>
 #include <cstring>
 
-// The font configuration library keeps its caches for the life of the process.
+// The font configuration library keeps its caches for the life of the
+// process, and so does the bus library that the X platform of the
+// screenshot runs connects with.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
+    return "leak:libfontconfig\nleak:libdbus\n";
 }
 
 namespace {

@@ -99,9 +99,8 @@ protected:
     std::string savedHelp_;
 };
 
-BYTE GammaEntry(double gamma, int i) {
-    return static_cast<BYTE>(std::lround(255.0 * std::pow(i / 255.0, 1.0 / gamma)));
-}
+// The built-in gamma table truncates: entry i = trunc(255 (i / 255)^(1 / gamma)).
+BYTE GammaEntry(double gamma, int i) { return static_cast<BYTE>(255.0 * std::pow(i / 255.0, 1.0 / gamma)); }
 
 TEST_F(PatternDownloads, GammaPatternPerImageMode) {
     CurrentModelRecord.CapabilityWord1 = 1u << 30;  // gamma patterns from the model's tone records
@@ -166,6 +165,39 @@ TEST_F(PatternDownloads, SidesAndUnsentRecords) {
     const std::vector<uint8_t> sent = Gamma();
     ASSERT_EQ(sent.size(), 266u);
     EXPECT_EQ(sent[10 + 64], GammaEntry(2.0, 64));
+}
+
+// A dither pattern text file of the model's size reaches the device as a
+// SEND of data type 0x02 with its width and height; a pattern outside the
+// model's limits is refused as bad content (291).
+TEST_F(PatternDownloads, ADitherPatternFileReachesTheDevice) {
+    CurrentModelRecord.DitherDownloadSupport = 1;
+    const WORD limits[4] = {2, 2, 8, 8};
+    std::memcpy(CurrentModelRecord.Words82, limits, sizeof limits);
+    FrontSideStore.param.ImageComposition = 1;
+    FrontSideStore.param.HalfTone = 4;
+    const std::string file = plat::JoinPath(plat::test::MakeTempDir(), "pattern.dth");
+    ASSERT_TRUE(plat::test::WriteFile(file, "4,2,\r\n10,20,30,40,\r\n50,60,70,80,\r\n"));
+    std::strcpy(WorkingParamEx.DownloadDither1, file.c_str());
+    Control("reset");
+    ASSERT_EQ(DownloadDitherPatterns(), 0);
+    std::vector<uint8_t> sent(64);
+    uint32_t length = 0;
+    uint16_t side = 9;
+    ASSERT_EQ(download_(0, 0x02, &side, sent.data(), 64, &length), 0);
+    ASSERT_EQ(length, 18u);
+    EXPECT_EQ(side, 0);
+    EXPECT_EQ(sent[5], 4);  // width, big-endian on the wire
+    EXPECT_EQ(sent[7], 2);
+    EXPECT_EQ(std::vector<uint8_t>(sent.begin() + 10, sent.begin() + 18),
+              (std::vector<uint8_t>{10, 20, 30, 40, 50, 60, 70, 80}));
+
+    ASSERT_TRUE(plat::test::WriteFile(file, "9,2,1,2,3,4,5,6,7,8,9,1,2,3,4,5,6,7,8,9"));  // 9 wide
+    Boxes();
+    EXPECT_EQ(DownloadDitherPatterns(), 5);
+    const auto boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), GetStatusText(291));
 }
 
 TEST_F(PatternDownloads, ToneFileDitherAndDropoutFilesFailWithTheirCodes) {
