@@ -31,13 +31,6 @@
 
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
 
-// Known fault of the engine, not of the window: at the end of an assisted
-// scan whose window fetched every candidate, page images of the assisted
-// pipeline (one per new page, more after further steps) are never freed.
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:OnxipCommonAllocImage\nleak:CScanEngine::QueueFilePages\n";
-}
-
 namespace {
 
 const std::string kCoreDir = std::string(TWSOURCE_TEST_DIR) + "/OnxipCore";
@@ -191,6 +184,23 @@ protected:
         EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS) << Status();
         EXPECT_EQ(Current(CAP_AUTOSCAN), autoScanBefore_);
         g_notices.clear();
+    }
+    // The product's assisted-scan unit makes the candidates, of small pages
+    // that keep the image work short.
+    void UseProductAssistUnit() {
+        std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
+            << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU|OnxipDropoutColor\nIPU|OnxipOutsideUnits\n"
+               "IPU-END\nSCAN-GRAY-DEVICE|ALL\n";
+        plat::HKEY key = nullptr;
+        ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup", 0,
+                                       nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  plat::ERROR_SUCCESS);
+        plat::RegCloseKey(key);
+        ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
+        for (TW_UINT16 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
+            capstest::AppCap res(id, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(50, 0));
+            ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &res.cap), TWRC_SUCCESS) << Status();
+        }
     }
     std::string LogText() {
         std::string all;
@@ -346,21 +356,7 @@ TEST_F(AssistStack, TheWindowAdjustsEachPageToTheEnd) {
     unsetenv("SCANASSIST_SCRIPT");
     setenv("SCANASSIST_UI", script_.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The product's assisted-scan unit makes the candidates.
-    std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
-        << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU|OnxipDropoutColor\nIPU|OnxipOutsideUnits\n"
-           "IPU-END\nSCAN-GRAY-DEVICE|ALL\n";
-    plat::HKEY key = nullptr;
-    ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup", 0,
-                                   nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              plat::ERROR_SUCCESS);
-    plat::RegCloseKey(key);
-    // Small pages keep the window's image work short.
-    ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
-    for (TW_UINT16 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
-        capstest::AppCap res(id, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(50, 0));
-        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &res.cap), TWRC_SUCCESS) << Status();
-    }
+    ASSERT_NO_FATAL_FAILURE(UseProductAssistUnit());
     // Page 1: a candidate, a larger step, undo (the source answers with the
     // candidate change, which the window replays), a reset, then accept.
     // Page 2: a candidate and the keyboard's accept; the source ends the
