@@ -263,6 +263,10 @@ int AssistScanThread::ProcessRequests() {
                     } else {
                         bool isLast = false;
                         result = context->AcceptPage(&isLast);
+                        // A device that reports its end only after the page
+                        // is done: the window learns it with this answer, so
+                        // it closes instead of asking for a page that never comes.
+                        if (!result && !isLast && endsAfterPage) isLast = endsAfterPage();
                         last = !result && isLast ? 1 : 0;
                         lastPageFlag = last != 0;
                     }

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CScanEngine;
@@ -69,6 +70,11 @@ public:
 
     AssistContext* Context() { return context; }
     Bounds bounds;
+    // Asked when a page that the context does not know to be the last has
+    // been accepted, before the window is answered: whether the scan ends
+    // after it (the read side knows once the device has finished the page).
+    // Unset: the context's answer stands.
+    std::function<bool()> endsAfterPage;
     const std::string& PipeName() const { return pipeName; }
 
 signals:

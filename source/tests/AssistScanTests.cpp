@@ -559,6 +559,30 @@ TEST_F(AssistRunTest, PagesAreAcceptedUntilTheLastAndAutoScanComesBack) {
     EXPECT_FALSE(engine.transferCancelled);
 }
 
+// A device that tells its end only after the page was done (every page
+// handed over as "more to come"): the accept of the page before the end is
+// answered as the last once the end arrives, and the run ends normally.
+TEST_F(AssistRunTest, TheEndAfterAPageMakesItsAcceptTheLast) {
+    Page(static_cast<TW_UINT16>(-1));
+    Page(static_cast<TW_UINT16>(-1));
+    Script(std::string(kAcceptPage) + kAcceptPage + "exit\n");
+    std::thread device([this] {
+        // Well after the window has asked for the second accept (bounded).
+        for (int i = 0; i < 2000 && Log().size() < 5; ++i) plat::Sleep(5);
+        plat::Sleep(200);
+        engine.PushAssistRawEnd();
+    });
+    EXPECT_EQ(RunAssistedScan(&engine, options), 0u);
+    device.join();
+    EXPECT_EQ(port.saved.size(), 2u);
+    const std::vector<std::string> lines = Log();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[2], "4 0 16 0");
+    EXPECT_EQ(lines[5], "4 0 16 1");
+    EXPECT_TRUE(engine.assistRawRecords.empty());
+    EXPECT_FALSE(engine.transferCancelled);
+}
+
 TEST_F(AssistRunTest, DuplexWithThreeTransfersMarksTheThirdPageLast) {
     port.caps[CAP_FEEDERENABLED] = 1;
     port.caps[CAP_DUPLEXENABLED] = 1;

@@ -256,7 +256,8 @@ TEST_F(AssistStack, PagesAreSteppedAcceptedAndTransferred) {
         EXPECT_NE(lines[i].find("/KV"), std::string::npos) << lines[i];
     }
     EXPECT_EQ(lines[8].rfind("6 0 33 ", 0), 0u);
-    EXPECT_EQ(lines[9].rfind("4 0 16 ", 0), 0u);
+    EXPECT_EQ(lines[4], "4 0 16 0");
+    EXPECT_EQ(lines[9], "4 0 16 1");
     // The source brought the window to the front (the transfers activate the
     // progress, the device read keeps the window in front).
     EXPECT_NE(plat::test::ReadFile(log_ + ".activated").find("activated"), std::string::npos);
@@ -359,8 +360,8 @@ TEST_F(AssistStack, TheWindowAdjustsEachPageToTheEnd) {
     ASSERT_NO_FATAL_FAILURE(UseProductAssistUnit());
     // Page 1: a candidate, a larger step, undo (the source answers with the
     // candidate change, which the window replays), a reset, then accept.
-    // Page 2: a candidate and the keyboard's accept; the source ends the
-    // batch when the window asks for a third page, and the window closes.
+    // Page 2: a candidate and the keyboard's accept; the source answers that
+    // it was the last page, and the window closes without a further request.
     ASSERT_NO_FATAL_FAILURE(AssistedBatch(2, "click 0\nstep 4\nundo\nreset\nsave\nclick 8\nreturn\n"));
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE(page);
@@ -386,14 +387,14 @@ TEST_F(AssistStack, TheWindowAdjustsEachPageToTheEnd) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Grey pages: brightness and contrast candidates (mode 1), nine of them.
     EXPECT_EQ(log,
-              "job 0 mode 1 count 9 back 0 forward 0\n"
-              "do click 0\njob 5 mode 1 count 9 back 1 forward 0\n"
-              "do step 4\njob 4 mode 1 count 9 back 1 forward 0\n"
-              "do undo\njob 5 mode 1 count 9 back 1 forward 1\n"
-              "do reset\njob 6 mode 1 count 9 back 0 forward 0\n"
-              "do save\njob 7 mode 1 count 9 back 0 forward 0\n"
-              "do click 8\njob 5 mode 1 count 9 back 1 forward 0\n"
-              "do return\njob 7 mode 1 count 9 back 0 forward 0\n"
+              "job 0 mode 1 count 9 back 0 forward 0 error 0 last 0\n"
+              "do click 0\njob 5 mode 1 count 9 back 1 forward 0 error 0 last 0\n"
+              "do step 4\njob 4 mode 1 count 9 back 1 forward 0 error 0 last 0\n"
+              "do undo\njob 5 mode 1 count 9 back 1 forward 1 error 0 last 0\n"
+              "do reset\njob 6 mode 1 count 9 back 0 forward 0 error 0 last 0\n"
+              "do save\njob 7 mode 1 count 9 back 0 forward 0 error 0 last 0\n"
+              "do click 8\njob 5 mode 1 count 9 back 1 forward 0 error 0 last 0\n"
+              "do return\njob 7 mode 1 count 9 back 0 forward 0 error 0 last 1\n"
               "closed\n");
     TW_USERINTERFACE ui{};
     EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
