@@ -174,15 +174,18 @@ uint32_t AssistScanThread::SaveProfile() {
     if (result) return result;
     plat::HANDLE done = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
     if (!done) return plat::GetLastError();
+    // The GUI writes its answer here and sets the event, each once: the call
+    // waits for it however long the person takes (the answer and the event
+    // must outlive the GUI's use of them).
     DWORD answer = kStoppedError;
     emit SetProfileBaseOrder(&answer, done);
-    if (plat::WaitForSingleObject(done, bounds.profileMs) != plat::WAIT_OBJECT_0) answer = plat::ERROR_TIMEOUT;
+    if (plat::WaitForSingleObject(done, plat::INFINITE) != plat::WAIT_OBJECT_0) answer = plat::GetLastError();
     result = answer;
     if (!result) result = context->ApplyStepSettings();
     if (!result) {
         plat::ResetEvent(done);
         emit SaveProfileOrder(done);
-        if (plat::WaitForSingleObject(done, bounds.profileMs) != plat::WAIT_OBJECT_0) result = plat::ERROR_TIMEOUT;
+        if (plat::WaitForSingleObject(done, plat::INFINITE) != plat::WAIT_OBJECT_0) result = plat::GetLastError();
     }
     plat::CloseHandle(done);
     if (uint32_t e = context->RestoreCustomData()) result = e;

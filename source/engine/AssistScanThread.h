@@ -27,7 +27,9 @@ public:
         uint32_t requestMs = 60000;
         uint32_t replyMs = 10000;     // the window program takes a reply
         uint32_t closeMs = 5000;      // the window program ends after the pipe closed
-        uint32_t profileMs = 600000;  // the settings GUI answers a profile order
+        // A profile order is waited for without a bound: the settings GUI
+        // answers it when the person has finished with its dialog, and it
+        // writes its answer into the waiting call.
     };
     // The bounds each new server starts with (tests shorten them).
     static Bounds defaultBounds;

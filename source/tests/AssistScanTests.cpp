@@ -14,6 +14,7 @@
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/NamedPipe.h"
 #include "platform/kernel/Process.h"
+#include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -138,7 +140,8 @@ public:
     uint32_t GetParentWindow() override { return 0x1234; }
     void ClearAssistWindow() override { window = 0; }
     void StoreAssistWindow(uint32_t w, uint32_t, bool) override { window = w; }
-    bool ConnectGui(AssistScanThread*) override { return false; }
+    bool ConnectGui(AssistScanThread* t) override { return connectGui && connectGui(t); }
+    std::function<bool(AssistScanThread*)> connectGui;
     int GetLanguage() override { return 2; }
     std::string InstallFolder() override { return plat::DirName(SCANASSIST_PATH); }
     uint32_t window = 0;
@@ -423,6 +426,45 @@ TEST_F(AssistPipeTest, AWindowStepsThroughAPageAndAcceptsIt) {
     EXPECT_EQ(lines[9], "4 0 16 1");
     EXPECT_EQ(port.saved.size(), 1u);
     EXPECT_EQ(port.window, 0u);  // cleared when the context closed
+}
+
+// The settings GUI answers a profile order when the person has finished
+// with its dialog: the server waits for it however long that takes, beyond
+// every bound of its own, and answers the window with the GUI's result.
+TEST_F(AssistPipeTest, AProfileOrderWaitsForTheSettingsGui) {
+    std::vector<std::thread> gui;
+    std::vector<std::string> orders;
+    port.connectGui = [&](AssistScanThread* t) {
+        QObject::connect(t, &AssistScanThread::SetProfileBaseOrder, [&](DWORD* result, void* event) {
+            orders.push_back("base");
+            gui.emplace_back([result, event] {
+                plat::Sleep(400);
+                *result = 0;
+                plat::SetEvent(event);
+            });
+        });
+        QObject::connect(t, &AssistScanThread::SaveProfileOrder, [&](void* event) {
+            orders.push_back("save");
+            gui.emplace_back([event] {
+                plat::Sleep(400);
+                plat::SetEvent(event);
+            });
+        });
+        return true;
+    };
+    Script("send 2 0 4 4 0 3\nsend 9\nsend 4 0\nexit\n");
+    AssistScanThread server(&port);
+    server.bounds.requestMs = server.bounds.replyMs = 100;
+    ASSERT_EQ(server.Open(SCANASSIST_PATH), 0u);
+    StorePage(server, 0);
+    EXPECT_EQ(server.ProcessRequests(), AssistScanThread::kLastPage);
+    for (std::thread& t : gui) t.join();
+    server.Close();
+    EXPECT_EQ(orders, (std::vector<std::string>{"base", "save"}));
+    const std::vector<std::string> lines = Log();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "9 0 12");
+    EXPECT_EQ(lines[2], "4 0 16 1");
 }
 
 TEST_F(AssistPipeTest, MalformedAndUnknownRequestsAreRefusedUnread) {
