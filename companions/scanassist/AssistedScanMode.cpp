@@ -237,6 +237,9 @@ AssistedScanMode::~AssistedScanMode() {
     delete selectionAnimation;
     delete selectionFrame;
     delete currentGroupBox;
+    // A job still waiting for the source (a page, the profile dialog) gives
+    // up at once: the window is gone, and the source sees the pipe close.
+    thread->Abandon();
     thread->wait();
     delete thread;
     thread = nullptr;

@@ -332,6 +332,35 @@ TEST_F(AssistedScanModeTest, InputWaitsWhileAJobRunsAndReturnAccepts) {
     EXPECT_FALSE(window->isVisible());
 }
 
+// A profile dialog of the source slower than the reply bound keeps the
+// assisted scan going; closing the window while it is up does not wait for
+// it, and the source sees the pipe close.
+TEST_F(AssistedScanModeTest, TheProfileDialogMayTakeLongerThanTheReplyBound) {
+    ASSERT_NO_FATAL_FAILURE(Open(1));
+    window->Thread()->SetReplyBound(150);
+    source.slowCommand = kSaveProfile;
+    source.replyDelayMs = 600;
+    ui().SaveProfileButton->click();
+    EXPECT_FALSE(window->isEnabled());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(window->LastFinishedJob(), kJobSaveProfile);
+    EXPECT_EQ(window->Thread()->Error(), 0u);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isEnabled());
+
+    source.replyDelayMs = 60000;
+    ui().SaveProfileButton->click();
+    for (int i = 0; i < 400 && source.Requests().back().command != kSaveProfile; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(source.Requests().back().command, kSaveProfile);
+    QElapsedTimer closing;
+    closing.start();
+    window->close();
+    window.reset();
+    EXPECT_LT(closing.elapsed(), 2000);
+    EXPECT_TRUE(source.ClientGone());
+}
+
 // A bad environment still connects, then ends with status 8 and closes.
 TEST_F(AssistedScanModeTest, BadStartEnvironmentEndsWithStatusEight) {
     const struct {
