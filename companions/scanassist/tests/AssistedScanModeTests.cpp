@@ -17,6 +17,7 @@
 #include "platform/testsupport/WindowShot.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -453,10 +455,32 @@ TEST_F(AssistedScanModeTest, ZoomControlsReachEveryView) {
     EXPECT_FALSE(ui().FitWidthButton->isChecked());
     const double up = ui().MagnificationCombo->Value() / 100;
     EXPECT_GT(up, width);
+    // The menu shows the magnification stepped to.
+    int checked = 0;
+    for (QAction* a : ui().MagnificationCombo->Actions())
+        if (a && a->isChecked()) {
+            ++checked;
+            EXPECT_NEAR(a->data().toDouble(), up, 1e-9);
+        }
+    EXPECT_EQ(checked, 1);
     EXPECT_NEAR(ui().OriginalGraphicsView->Scale(), up, 1e-9);
     EXPECT_NEAR(ui().GraphicsView[8]->Scale(), up * ui().GraphicsView[8]->ThumbnailFactor(), 1e-9);
     ui().AbridgeButton->click();
     EXPECT_LT(ui().MagnificationCombo->Value() / 100, up);
+}
+
+// Started without a pipe name, the program shows its window, whose start
+// fails on the first request, and ends.
+TEST(ScanAssistProgram, WithoutAPipeNameItEndsAfterItsFailedStart) {
+    EnsureApplication();
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(SCANASSIST_PATH), {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 }
 
 }  // namespace
