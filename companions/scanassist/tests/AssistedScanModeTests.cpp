@@ -165,6 +165,19 @@ TEST_F(AssistedScanModeTest, ModesLayOutThreeOrNineCandidates) {
     const QRect one = ui().GraphicsView[1]->geometry();
     EXPECT_EQ(window->CurrentGroupBox()->pos(), QPoint(one.x() - 4, one.y() - 22));
     EXPECT_EQ(ui().GraphicsView[2]->toolTip().toStdString(), "<qt/>Clicking on this thumbnail makes current image higher in threshold.");
+    // At the upper threshold end thumbnail 2 starts nothing; thumbnail 0
+    // moves the old 0 and 1 to 1 and 2 and fetches only image 0.
+    source.ClearRequests();
+    ui().GraphicsView[2]->SetLimits(5, 1);
+    Click(ui().GraphicsView[2]);
+    EXPECT_TRUE(source.Requests().empty());
+    const QString old0 = ui().GraphicsView[0]->Path(), old1 = ui().GraphicsView[1]->Path();
+    Click(ui().GraphicsView[0]);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Fetched(), (std::vector<int>{0}));
+    EXPECT_EQ(ui().GraphicsView[1]->Path(), old0);
+    EXPECT_EQ(ui().GraphicsView[2]->Path(), old1);
+    EXPECT_EQ(ui().CurrentGraphicsView->Path(), old0);
 
     // The next page comes in mode 2: the tab bar and nine candidates again.
     source.mode = 2;
