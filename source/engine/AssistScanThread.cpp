@@ -274,7 +274,10 @@ int AssistScanThread::ProcessRequests() {
                         lastPageFlag = last != 0;
                     }
                     replied = Reply(command, result, &last, 4);
-                    if (!result && replied) return last ? kLastPage : kNextPage;
+                    // The page is queued: a window that closed while the
+                    // answer waited for the next page is seen at the next
+                    // read, as one that closes during that page.
+                    if (!result) return last ? kLastPage : kNextPage;
                     break;
                 }
                 case kEnd:

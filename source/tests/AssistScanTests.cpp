@@ -625,6 +625,23 @@ TEST_F(AssistRunTest, TheEndAfterAPageMakesItsAcceptTheLast) {
     EXPECT_FALSE(engine.transferCancelled);
 }
 
+// A window that closes while its accept waits for the next page cancels the
+// scan as one that closes during that page: the page is queued as the last.
+TEST_F(AssistRunTest, AWindowClosedWhileItsAcceptWaitsCancelsWithTheNextPage) {
+    Page(static_cast<TW_UINT16>(-1));
+    Script("send 2 0 4 4 0 3\nsend 3 -1\npost 4 0\nexit\n");
+    std::thread device([this] {
+        for (int i = 0; i < 2000 && Log().size() < 2; ++i) plat::Sleep(5);
+        plat::Sleep(300);
+        Page(static_cast<TW_UINT16>(-1));
+    });
+    EXPECT_EQ(RunAssistedScan(&engine, options), 2u);
+    device.join();
+    EXPECT_EQ(port.saved.size(), 1u);
+    EXPECT_TRUE(engine.transferCancelled);
+    EXPECT_EQ(port.lastPagesAfterError, 1);
+}
+
 TEST_F(AssistRunTest, DuplexWithThreeTransfersMarksTheThirdPageLast) {
     port.caps[CAP_FEEDERENABLED] = 1;
     port.caps[CAP_DUPLEXENABLED] = 1;
