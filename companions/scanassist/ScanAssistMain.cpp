@@ -24,14 +24,16 @@ const char* Env(const char* name) { return std::getenv(name); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return 1;
+    // Without a pipe name the connection stays invalid: the window's start
+    // fails on its first request and the window closes.
+    const char* pipeName = argc >= 2 ? argv[1] : "";
     if (const char* jobs = Env("SCANASSIST_JOBS")) {
         const char* log = Env("SCANASSIST_LOG");
-        return RunJobs(argv[1], jobs, log ? log : "/dev/null");
+        return RunJobs(pipeName, jobs, log ? log : "/dev/null");
     }
     if (const char* script = Env("SCANASSIST_SCRIPT")) {
         AssistPipeClient client;
-        if (!client.Open(argv[1])) return 1;
+        if (!client.Open(pipeName)) return 1;
         const char* log = Env("SCANASSIST_LOG");
         return RunScript(client, script, log ? log : "/dev/null");
     }
@@ -49,7 +51,7 @@ int main(int argc, char** argv) {
     const bool englishUi = TranslatorFile::IsEnglishLanguage();
     int rc = 0;
     {
-        AssistedScanMode window(QString::fromLocal8Bit(argv[1]), englishUi);
+        AssistedScanMode window(QString::fromLocal8Bit(pipeName), englishUi);
         if (const char* drive = Env("SCANASSIST_UI")) {
             const char* log = Env("SCANASSIST_LOG");
             DriveWindow(window, drive, log ? log : "/dev/null");

@@ -14,6 +14,7 @@
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/NamedPipe.h"
 #include "platform/kernel/Process.h"
+#include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -26,6 +27,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -138,7 +140,8 @@ public:
     uint32_t GetParentWindow() override { return 0x1234; }
     void ClearAssistWindow() override { window = 0; }
     void StoreAssistWindow(uint32_t w, uint32_t, bool) override { window = w; }
-    bool ConnectGui(AssistScanThread*) override { return false; }
+    bool ConnectGui(AssistScanThread* t) override { return connectGui && connectGui(t); }
+    std::function<bool(AssistScanThread*)> connectGui;
     int GetLanguage() override { return 2; }
     std::string InstallFolder() override { return plat::DirName(SCANASSIST_PATH); }
     uint32_t window = 0;
@@ -425,6 +428,45 @@ TEST_F(AssistPipeTest, AWindowStepsThroughAPageAndAcceptsIt) {
     EXPECT_EQ(port.window, 0u);  // cleared when the context closed
 }
 
+// The settings GUI answers a profile order when the person has finished
+// with its dialog: the server waits for it however long that takes, beyond
+// every bound of its own, and answers the window with the GUI's result.
+TEST_F(AssistPipeTest, AProfileOrderWaitsForTheSettingsGui) {
+    std::vector<std::thread> gui;
+    std::vector<std::string> orders;
+    port.connectGui = [&](AssistScanThread* t) {
+        QObject::connect(t, &AssistScanThread::SetProfileBaseOrder, [&](DWORD* result, void* event) {
+            orders.push_back("base");
+            gui.emplace_back([result, event] {
+                plat::Sleep(400);
+                *result = 0;
+                plat::SetEvent(event);
+            });
+        });
+        QObject::connect(t, &AssistScanThread::SaveProfileOrder, [&](void* event) {
+            orders.push_back("save");
+            gui.emplace_back([event] {
+                plat::Sleep(400);
+                plat::SetEvent(event);
+            });
+        });
+        return true;
+    };
+    Script("send 2 0 4 4 0 3\nsend 9\nsend 4 0\nexit\n");
+    AssistScanThread server(&port);
+    server.bounds.requestMs = server.bounds.replyMs = 100;
+    ASSERT_EQ(server.Open(SCANASSIST_PATH), 0u);
+    StorePage(server, 0);
+    EXPECT_EQ(server.ProcessRequests(), AssistScanThread::kLastPage);
+    for (std::thread& t : gui) t.join();
+    server.Close();
+    EXPECT_EQ(orders, (std::vector<std::string>{"base", "save"}));
+    const std::vector<std::string> lines = Log();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "9 0 12");
+    EXPECT_EQ(lines[2], "4 0 16 1");
+}
+
 TEST_F(AssistPipeTest, MalformedAndUnknownRequestsAreRefusedUnread) {
     // Short, wrong tag, a length that lies, a payload of the wrong size, an
     // unknown command (no reply), then a ping that is still served.
@@ -557,6 +599,47 @@ TEST_F(AssistRunTest, PagesAreAcceptedUntilTheLastAndAutoScanComesBack) {
     ASSERT_FALSE(engine.assistInputRecords.empty());
     EXPECT_EQ(engine.assistInputRecords.back()->head.kind, kRecordEnd);
     EXPECT_FALSE(engine.transferCancelled);
+}
+
+// A device that tells its end only after the page was done (every page
+// handed over as "more to come"): the accept of the page before the end is
+// answered as the last once the end arrives, and the run ends normally.
+TEST_F(AssistRunTest, TheEndAfterAPageMakesItsAcceptTheLast) {
+    Page(static_cast<TW_UINT16>(-1));
+    Page(static_cast<TW_UINT16>(-1));
+    Script(std::string(kAcceptPage) + kAcceptPage + "exit\n");
+    std::thread device([this] {
+        // Well after the window has asked for the second accept (bounded).
+        for (int i = 0; i < 2000 && Log().size() < 5; ++i) plat::Sleep(5);
+        plat::Sleep(200);
+        engine.PushAssistRawEnd();
+    });
+    EXPECT_EQ(RunAssistedScan(&engine, options), 0u);
+    device.join();
+    EXPECT_EQ(port.saved.size(), 2u);
+    const std::vector<std::string> lines = Log();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[2], "4 0 16 0");
+    EXPECT_EQ(lines[5], "4 0 16 1");
+    EXPECT_TRUE(engine.assistRawRecords.empty());
+    EXPECT_FALSE(engine.transferCancelled);
+}
+
+// A window that closes while its accept waits for the next page cancels the
+// scan as one that closes during that page: the page is queued as the last.
+TEST_F(AssistRunTest, AWindowClosedWhileItsAcceptWaitsCancelsWithTheNextPage) {
+    Page(static_cast<TW_UINT16>(-1));
+    Script("send 2 0 4 4 0 3\nsend 3 -1\npost 4 0\nexit\n");
+    std::thread device([this] {
+        for (int i = 0; i < 2000 && Log().size() < 2; ++i) plat::Sleep(5);
+        plat::Sleep(300);
+        Page(static_cast<TW_UINT16>(-1));
+    });
+    EXPECT_EQ(RunAssistedScan(&engine, options), 2u);
+    device.join();
+    EXPECT_EQ(port.saved.size(), 1u);
+    EXPECT_TRUE(engine.transferCancelled);
+    EXPECT_EQ(port.lastPagesAfterError, 1);
 }
 
 TEST_F(AssistRunTest, DuplexWithThreeTransfersMarksTheThirdPageLast) {

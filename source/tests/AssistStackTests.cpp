@@ -36,11 +36,10 @@
 
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
 
-// Known fault of the engine, not of the window: at the end of an assisted
-// scan whose window fetched every candidate, page images of the assisted
-// pipeline (one per new page, more after further steps) are never freed.
+// The font configuration library keeps its caches for the life of the
+// process (the settings GUI's save dialog is made here).
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:OnxipCommonAllocImage\nleak:CScanEngine::QueueFilePages\nleak:libfontconfig\n";
+    return "leak:libfontconfig\n";
 }
 
 namespace {
@@ -197,6 +196,23 @@ protected:
         EXPECT_EQ(Current(CAP_AUTOSCAN), autoScanBefore_);
         g_notices.clear();
     }
+    // The product's assisted-scan unit makes the candidates, of small pages
+    // that keep the image work short.
+    void UseProductAssistUnit() {
+        std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
+            << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU|OnxipDropoutColor\nIPU|OnxipOutsideUnits\n"
+               "IPU-END\nSCAN-GRAY-DEVICE|ALL\n";
+        plat::HKEY key = nullptr;
+        ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup", 0,
+                                       nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  plat::ERROR_SUCCESS);
+        plat::RegCloseKey(key);
+        ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
+        for (TW_UINT16 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
+            capstest::AppCap res(id, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(50, 0));
+            ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &res.cap), TWRC_SUCCESS) << Status();
+        }
+    }
     std::string LogText() {
         std::string all;
         for (const std::string& l : Log()) all += l + "\n";
@@ -251,7 +267,8 @@ TEST_F(AssistStack, PagesAreSteppedAcceptedAndTransferred) {
         EXPECT_NE(lines[i].find("/KV"), std::string::npos) << lines[i];
     }
     EXPECT_EQ(lines[8].rfind("6 0 33 ", 0), 0u);
-    EXPECT_EQ(lines[9].rfind("4 0 16 ", 0), 0u);
+    EXPECT_EQ(lines[4], "4 0 16 0");
+    EXPECT_EQ(lines[9], "4 0 16 1");
     // The source brought the window to the front (the transfers activate the
     // progress, the device read keeps the window in front).
     EXPECT_NE(plat::test::ReadFile(log_ + ".activated").find("activated"), std::string::npos);
@@ -351,25 +368,11 @@ TEST_F(AssistStack, TheWindowAdjustsEachPageToTheEnd) {
     unsetenv("SCANASSIST_SCRIPT");
     setenv("SCANASSIST_UI", script_.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The product's assisted-scan unit makes the candidates.
-    std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
-        << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU|OnxipDropoutColor\nIPU|OnxipOutsideUnits\n"
-           "IPU-END\nSCAN-GRAY-DEVICE|ALL\n";
-    plat::HKEY key = nullptr;
-    ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup", 0,
-                                   nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              plat::ERROR_SUCCESS);
-    plat::RegCloseKey(key);
-    // Small pages keep the window's image work short.
-    ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
-    for (TW_UINT16 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
-        capstest::AppCap res(id, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(50, 0));
-        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &res.cap), TWRC_SUCCESS) << Status();
-    }
+    ASSERT_NO_FATAL_FAILURE(UseProductAssistUnit());
     // Page 1: a candidate, a larger step, undo (the source answers with the
     // candidate change, which the window replays), a reset, then accept.
-    // Page 2: a candidate and the keyboard's accept; the source ends the
-    // batch when the window asks for a third page, and the window closes.
+    // Page 2: a candidate and the keyboard's accept; the source answers that
+    // it was the last page, and the window closes without a further request.
     ASSERT_NO_FATAL_FAILURE(AssistedBatch(2, "click 0\nstep 4\nundo\nreset\nsave\nclick 8\nreturn\n"));
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE(page);
@@ -395,14 +398,14 @@ TEST_F(AssistStack, TheWindowAdjustsEachPageToTheEnd) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Grey pages: brightness and contrast candidates (mode 1), nine of them.
     EXPECT_EQ(log,
-              "job 0 mode 1 count 9 back 0 forward 0\n"
-              "do click 0\njob 5 mode 1 count 9 back 1 forward 0\n"
-              "do step 4\njob 4 mode 1 count 9 back 1 forward 0\n"
-              "do undo\njob 5 mode 1 count 9 back 1 forward 1\n"
-              "do reset\njob 6 mode 1 count 9 back 0 forward 0\n"
-              "do save\njob 7 mode 1 count 9 back 0 forward 0\n"
-              "do click 8\njob 5 mode 1 count 9 back 1 forward 0\n"
-              "do return\njob 7 mode 1 count 9 back 0 forward 0\n"
+              "job 0 mode 1 count 9 back 0 forward 0 error 0 last 0\n"
+              "do click 0\njob 5 mode 1 count 9 back 1 forward 0 error 0 last 0\n"
+              "do step 4\njob 4 mode 1 count 9 back 1 forward 0 error 0 last 0\n"
+              "do undo\njob 5 mode 1 count 9 back 1 forward 1 error 0 last 0\n"
+              "do reset\njob 6 mode 1 count 9 back 0 forward 0 error 0 last 0\n"
+              "do save\njob 7 mode 1 count 9 back 0 forward 0 error 0 last 0\n"
+              "do click 8\njob 5 mode 1 count 9 back 1 forward 0 error 0 last 0\n"
+              "do return\njob 7 mode 1 count 9 back 0 forward 0 error 0 last 1\n"
               "closed\n");
     TW_USERINTERFACE ui{};
     EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
