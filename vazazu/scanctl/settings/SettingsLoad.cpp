@@ -345,6 +345,11 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
             WorkingParamEx = MultiImageParam.SlotEx[from];
             IniErrorList* list = errors ? &errors[k] : nullptr;
             ResolveDefaults(k < 2 ? kScopeFront : kScopeBack, k, list);
+            // The later slots go with the first slot's multi-stream choice.
+            if (k > 0) {
+                WorkingParam.Multistream = MultiImageParam.Slot[0].Multistream;
+                WorkingParam.MultiStreamOrder = MultiImageParam.Slot[0].MultiStreamOrder;
+            }
             MakeConsistent(list, k == 0);
             MultiImageParam.Slot[k] = WorkingParam;
             MultiImageParam.SlotEx[k] = WorkingParamEx;
@@ -399,10 +404,14 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
                            (model::SourceFlags() & 0xE) != 0 && model::DuplexUnit() != 0;
         if (w.PaperSupply == 0 && (mode1 || w.CombineMode == 3)) CarrierSheetView = 7;
     }
-    // One setting for both sides: the stores take the working records.
+    // One setting for both sides: the stores take the working records, in
+    // the carrier-sheet backup's first view when it shows the second.
     if (WorkingParam.SetSameDuplex == 0) {
+        const bool secondView = CarrierSheetView == 8;
+        if (secondView) SelectEditedSlot(7);
         FrontSideStore = {WorkingParam, WorkingParamEx};
         BackSideStore = {WorkingParam, WorkingParamEx};
+        if (secondView) SelectEditedSlot(8);
     }
     RefreshCommittedSnapshot();
     ResolveModelVariant();
@@ -421,8 +430,12 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
         }
     }
 
-    // The options the support library keeps for its own work (the read
-    // settings block, code 2, goes with the source's opening).
+    // The options the support library keeps for its own work: the read
+    // settings block with the product-name option, the JPEG transfer mode,
+    // the size check and the old capability set.
+    ReadSettingsBlock& block = ReadSettings();
+    block.LoadedAsLibrary = ScanctlModule().loadedAsLibrary ? 1 : 0;
+    supportlib::SC_Escape(WORD{2}, &block, DeviceHandle);
     WORD jpegXferMode = WorkingParam.JpegXferMode;
     supportlib::SC_Escape(WORD{14}, &jpegXferMode, DeviceHandle);
     if (IsModelCapabilityBit(0x80000038)) {
