@@ -440,6 +440,10 @@ WORD RamCacheEndXfer(TW_PENDINGXFERS& p) {
         p.EOJ = SavedEOJ;
         SavedEOJ = 0;
     }
+    // The read side ended its run (end code 2, the operation panel's
+    // double-feed state): its list and its last record go; the next
+    // transfer starts a new run.
+    if (ReaderEndCode == 2 && count != 0) EndRamCacheBatch();
     if (multiImage) {
         MultiImageParam.CurrentSlot = slot;
         // The next image is described by its own slot.
