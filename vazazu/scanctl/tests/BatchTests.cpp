@@ -1437,6 +1437,14 @@ TEST_F(BatchTest, ContinuousManualFeedTakesEverySheetAndEndsAtAnEmptyFeeder) {
     }
 }
 
+// Notice 4057, the paper left in the feeder, was shown since the boxes
+// were last cleared.
+bool PaperLeftNoticeShown() {
+    for (const auto& box : plat::ShownMessageBoxes())
+        if (box.text.find("Some paper remain in ADF") != std::string::npos) return true;
+    return false;
+}
+
 // A batch that ends while paper is still in the feeder tells the user to
 // take it out (notice 4057), on models that report it and with the
 // source's option on, whether the pages were read ahead or not; a feeder
@@ -1478,10 +1486,7 @@ TEST_F(BatchTest, PaperLeftInTheFeederAtTheBatchEndIsReported) {
             ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE) << Condition();
             EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i == 0 ? -1 : 0);
         }
-        bool shown = false;
-        for (const auto& box : plat::ShownMessageBoxes())
-            shown = shown || box.text.find("Some paper remain in ADF") != std::string::npos;
-        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(PaperLeftNoticeShown(), c.shown);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
@@ -1527,10 +1532,7 @@ TEST_F(BatchTest, PaperInTheFeederPathAfterARamCacheBatchIsReported) {
         plat::ClearShownMessageBoxes();
         ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE) << Condition();
         EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
-        bool shown = false;
-        for (const auto& box : plat::ShownMessageBoxes())
-            shown = shown || box.text.find("Some paper remain in ADF") != std::string::npos;
-        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(PaperLeftNoticeShown(), c.shown);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
