@@ -476,8 +476,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         // stops after the separator sheet's images.
         if (SeparatorDetected != 0) {
             const WORD job = w.JobSeparation;
-            const bool proceed = job == TWJC_JSIC || job == TWJC_JSXC;
-            const bool exclude = job == TWJC_JSXC || job == TWJC_JSXS;
+            const bool proceed = SeparatorContinuesJob(job);
+            const bool exclude = SeparatorExcluded(job);
             page->EOJ = SeparatorDetected;
             if (proceed) {
                 if (exclude) SeparatorDetected = 0;
