@@ -39,6 +39,7 @@
 #include "platform/ui/Widgets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,10 @@ struct ReadRingEntry {
     ReadRingEntry* Next = nullptr;       // null tells the worker to end
     PageRecord* SecondPage = nullptr;
     int Skip = 0;
+    // Set by the worker once it handed the reader's page over (the page
+    // buffer then holds a spare mapping the worker no longer touches), so
+    // that the buffer can be lent before the worker frees the entry.
+    std::atomic<bool> PageHandedOver{false};
 };
 
 plat::HANDLE WorkerEndedEvent = nullptr;
@@ -343,6 +348,7 @@ DWORD ReadAheadWorker(void* parameter) {
             // The image changed owner: what a whole copy gives.
             copied = reader.ImageBytes;
             result = 8;
+            entry->PageHandedOver.store(true, std::memory_order_release);
         } else if (result == 0) {
             if (AllocPageBuffer(reader.ImageBytes, page, 0) != 0) {
                 result = kNoMemory;
@@ -533,6 +539,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             break;
         }
         entry.Skip = 0;
+        entry.PageHandedOver.store(false, std::memory_order_relaxed);
         const bool retryPass = afterRetry;
         afterRetry = false;
         backImage = (i % 2) == 1;
@@ -635,7 +642,9 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             if (duplexFlow && !split && !backImage) {
                 endLend();
                 ReadRingEntry& next = ring[(i + 1) % ringSize];
-                if ((i + 1 < ringSize || IsSet(next.FreeEvent)) && next.Reader->LendPageToLibrary()) lent = next.Reader;
+                const bool free = i + 1 < ringSize || IsSet(next.FreeEvent) ||
+                                  next.PageHandedOver.load(std::memory_order_acquire);
+                if (free && next.Reader->LendPageToLibrary()) lent = next.Reader;
             }
             r = reader.ReadImageFromDevice(IsDuplexSelected() ? (backImage ? 1 : 0) : (w.BackSide != 0 ? 1 : 0));
             if (r == 8) r = 0;
