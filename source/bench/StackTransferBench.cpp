@@ -114,8 +114,11 @@ public:
     // `product`: the installation's pipeline settings (the product's
     // plug-ins) in place of the test units'.
     bool Open(TW_UINT16 mech, TW_UINT16 pixelType, TW_UINT16 compression, std::string* error, bool product = false) {
-        char root[] = "/tmp/korvane-bench-XXXXXX";
-        if (!mkdtemp(root)) return Fail(error, "no state root");
+        // The state root in TMPDIR (/tmp by default): its file system holds
+        // the named objects and the page mappings.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/korvane-bench-XXXXXX";
+        if (!mkdtemp(root.data())) return Fail(error, "no state root");
         root_ = root;
         setenv("KORVANE_ROOT", root_.c_str(), 1);
         setenv("KORVANE_TWAIN_SOURCES", KORVANE_STACK_SOURCES, 1);
