@@ -61,8 +61,11 @@ namespace fs = std::filesystem;
 
 constexpr int kSheets = 2;
 constexpr int kPages = kSheets * 2;
-// Pages of an open-ended batch read before its figures are taken.
-constexpr int kWarmPages = 8;
+// Pages of an open-ended batch read before its figures are taken: the
+// engine reads up to ten pages ahead into the pipeline and scanctl keeps its
+// ring, list and spare mappings, so the page buffers a batch cycles through
+// are all made only after a few dozen pages.
+constexpr int kWarmPages = 32;
 
 const std::string kSourceDir = std::string(KORVANE_STACK_SOURCES) + "/Kvrvondra";
 const std::string kCoreDir = kSourceDir + "/OnxipCore";
