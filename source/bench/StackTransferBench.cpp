@@ -61,8 +61,11 @@ namespace fs = std::filesystem;
 
 constexpr int kSheets = 2;
 constexpr int kPages = kSheets * 2;
-// Pages of an open-ended batch read before its figures are taken.
-constexpr int kWarmPages = 8;
+// Pages of an open-ended batch read before its figures are taken: the
+// engine reads up to ten pages ahead into the pipeline and scanctl keeps its
+// ring, list and spare mappings, so the page buffers a batch cycles through
+// are all made only after a few dozen pages.
+constexpr int kWarmPages = 32;
 
 const std::string kSourceDir = std::string(KORVANE_STACK_SOURCES) + "/Kvrvondra";
 const std::string kCoreDir = kSourceDir + "/OnxipCore";
@@ -114,8 +117,11 @@ public:
     // `product`: the installation's pipeline settings (the product's
     // plug-ins) in place of the test units'.
     bool Open(TW_UINT16 mech, TW_UINT16 pixelType, TW_UINT16 compression, std::string* error, bool product = false) {
-        char root[] = "/tmp/korvane-bench-XXXXXX";
-        if (!mkdtemp(root)) return Fail(error, "no state root");
+        // The state root in TMPDIR (/tmp by default): its file system holds
+        // the named objects and the page mappings.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/korvane-bench-XXXXXX";
+        if (!mkdtemp(root.data())) return Fail(error, "no state root");
         root_ = root;
         setenv("KORVANE_ROOT", root_.c_str(), 1);
         setenv("KORVANE_TWAIN_SOURCES", KORVANE_STACK_SOURCES, 1);
