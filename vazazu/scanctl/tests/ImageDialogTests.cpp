@@ -14,6 +14,10 @@
 #include "vazazu/scanctl/dialogs/ImageOpt1Dlg.h"
 #include "vazazu/scanctl/dialogs/ImageProcDlg.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/scan/PaperWait.h"
+#include "vazazu/scanctl/settings/PatternFiles.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "source/core/CustomVocabulary.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -31,6 +35,7 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 
 using scanctltest::ImagePageTest;
@@ -389,6 +394,78 @@ TEST_F(AdvancedImageCommand, TheChosenSettingsReachTheSourceAfterOk) {
     Scan();
     EXPECT_EQ(Current(ICAP_PIXELTYPE), TW_UINT32{TWPT_GRAY});
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
+}
+
+// A custom dropout colour edited on the Gray page through the real luttool
+// reaches the device: the scan start sends the LUT file the page stored for
+// it (its 4096 table values) to the simulated scanner.
+TEST_F(AdvancedImageCommand, ACustomDropoutColourIsSentWithItsLutFile) {
+    // luttool and the settings in a folder of the test's own (the library
+    // keeps its INI file beside itself).
+    const std::string root = plat::test::MakeTempDir("customlut");
+    std::filesystem::create_directory(root + "/scanctl");
+    std::filesystem::copy_file(std::filesystem::path(SCANCTL_BIN_DIR).parent_path() / "luttool.so", root + "/luttool.so");
+    const std::string settings = g_SettingsPath;
+    g_SettingsPath = root + "/Kvrtw32.ini";
+    const LutNameBlock names = LutNames();
+    LutNames().names[0][0] = '\0';
+    ASSERT_EQ(SetOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE), TWRC_SUCCESS);
+    // A job without the dialog prepares the scan area for the dialog's Scan.
+    TW_USERINTERFACE silent{0, 0, nullptr};
+    ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &silent), TWRC_SUCCESS) << Condition();
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    ScanctlModule().moduleFolder = root + "/scanctl";
+    CurrentModelRecord.DropoutFlags |= 0x4000;  // the device drops the custom colours itself
+    bool editorShown = false;
+    Advance([&](QDialog& d) {
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != "CDropoutDlg" || !w->isVisible()) continue;
+                editorShown = true;
+                w->findChild<QPushButton*>("ctl1")->click();  // Apply
+            }
+        });
+        auto* dropout = d.findChild<QComboBox*>("ctl295");
+        const int custom = dropout->findData(7);
+        ASSERT_GE(custom, 0);
+        dropout->setCurrentIndex(custom);
+        emit dropout->activated(custom);
+        d.findChild<QPushButton*>("ctl1")->click();
+    });
+    ScanctlModule().moduleFolder = SCANCTL_BIN_DIR;
+    EXPECT_TRUE(editorShown);
+    const std::string lut = root + "/custom0.lut";
+    EXPECT_EQ(std::string(CustomDropoutPatternName(0)), lut);
+    EXPECT_EQ(+FrontSideStore.param.DropOutColor, 7);
+    std::vector<BYTE> table;
+    ASSERT_EQ(LoadPatternFileInto(lut.c_str(), &table), 0);
+
+    ASSERT_EQ(scanctltest::SimControl("reset"), 0);
+    ASSERT_EQ(scanctltest::SimControl("pages generated 1"), 0);
+    Scan();
+    void* dib = nullptr;
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Condition();
+    if (dib) plat::GlobalFree(dib);
+    TW_PENDINGXFERS pending{};
+    Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
+    ASSERT_NE(sim, nullptr);
+    using DownloadFn = int (*)(int, uint8_t, uint16_t*, void*, uint32_t, uint32_t*);
+    auto download = reinterpret_cast<DownloadFn>(plat::GetProcAddress(sim, "SimScannerGetDownload"));
+    std::vector<BYTE> sent(4200);
+    uint32_t length = 0;
+    uint16_t qualifier = 0;
+    ASSERT_EQ(download(0, 0x84, &qualifier, sent.data(), static_cast<uint32_t>(sent.size()), &length), 0);
+    plat::FreeLibrary(sim);
+    ASSERT_EQ(length, 4106u);
+    EXPECT_EQ(std::vector<BYTE>(sent.begin() + 10, sent.begin() + 4106), table);
+    LutNames() = names;
+    g_SettingsPath = settings;
 }
 
 TEST_F(AdvancedImageCommand, AnApplicationsPixelTypeLimitLeavesOnlyItsModes) {
