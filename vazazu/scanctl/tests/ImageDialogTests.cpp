@@ -9,6 +9,7 @@
 #include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/devices/DeviceList.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ImageDensityDlg.h"
 #include "vazazu/scanctl/dialogs/ImageDlg.h"
 #include "vazazu/scanctl/dialogs/ImageOpt1Dlg.h"
@@ -147,24 +148,60 @@ TEST_F(ImageDialog, ThresholdTabAndTheReducedPage) {
     EXPECT_TRUE(reducedShown);
 }
 
+// A refused mode shows its message and keeps the old one: {long-page kind,
+// page length, resolution flag, grey record refuses a custom resolution,
+// colour record refuses it, mode chosen, message (0: taken)}.
 TEST_F(ImageDialog, ARefusedModeKeepsTheOldOne) {
-    CurrentModelRecord.BufferSizeValue = 64;  // long pages up to 288036
-    WorkingParam.LongPage = 1;
-    WorkingParam.LongPageLength = 288037;
-    CImageDlg dialog(nullptr, 1);
-    unsigned shown = 99;
-    std::vector<std::string> boxes;
-    Run(dialog, [&](QDialog& d) {
-        Choose(Mode(d), 5);
-        shown = Selected(Mode(d));
-        boxes = Boxes();
-        Press(d, plat::IDOK);
-    });
-    EXPECT_EQ(shown, 0u);
-    EXPECT_EQ(dialog.SelectedMode(), 0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Cannot specify Grayscale or Color with this Long page length. (Code: DS00035)");
-    EXPECT_EQ(+WorkingParam.ImageComposition, 0);
+    static constexpr struct {
+        DWORD longKind;
+        DWORD length;
+        int resolutionFlag;
+        WORD grayRefuses, colourRefuses;
+        unsigned mode;
+        uint32_t message;
+    } kCases[] = {
+        {64, 288037, 1, 0, 0, 5, 4061},  // long pages up to 288036
+        {64, 288036, 1, 0, 0, 5, 0},
+        {0x200, 1000, 1, 0, 0, 2, 4024},  // no grey or colour long pages
+        {0, 0, 0, 0, 1, 5, 4039},         // the custom resolution in colour
+        {0, 0, 0, 0, 1, 2, 0},
+        {0, 0, 0, 1, 0, 2, 4009},         // the custom resolution in grey
+        {0, 0, 1, 1, 0, 2, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", message " << c.message);
+        // One record per image mode at byte 216: grey the fifth, colour the sixth.
+        const WORD gray[56] = {c.grayRefuses}, colour[56] = {c.colourRefuses};
+        CurrentModelRecord.DeviceTables[4] = gray;
+        CurrentModelRecord.DeviceTables[5] = colour;
+        CurrentModelRecord.BufferSizeValue = c.longKind;
+        WorkingParam.ImageComposition = 0;
+        WorkingParam.LongPage = c.length != 0;
+        WorkingParam.LongPageLength = c.length;
+        CImageDlg dialog(nullptr, c.resolutionFlag);
+        unsigned shown = 99;
+        std::vector<std::string> boxes;
+        Run(dialog, [&](QDialog& d) {
+            Choose(Mode(d), c.mode);
+            shown = Selected(Mode(d));
+            boxes = Boxes();
+            Press(d, plat::IDOK);
+        });
+        CurrentModelRecord.DeviceTables[4] = CurrentModelRecord.DeviceTables[5] = nullptr;
+        if (c.message == 0) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(shown, c.mode);
+            EXPECT_EQ(+WorkingParam.ImageComposition, c.mode);
+            continue;
+        }
+        EXPECT_EQ(shown, 0u);
+        EXPECT_EQ(dialog.SelectedMode(), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], LoadDsString(c.message) + GetDsCodeSuffix(0, c.message));
+        EXPECT_EQ(+WorkingParam.ImageComposition, 0);
+    }
+    EXPECT_EQ(LoadDsString(4061) + GetDsCodeSuffix(0, 4061),
+              "Cannot specify Grayscale or Color with this Long page length. (Code: DS00035)");
 }
 
 TEST_F(ImageDialog, ModeChangesReachTheSideRecords) {
