@@ -433,6 +433,61 @@ TEST_F(AdvancedImageCommand, TheChosenSettingsReachTheSourceAfterOk) {
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
 }
 
+// The Color page's curve and the Gray page's dropout colour and custom
+// gamma reach the source's capabilities after OK.
+TEST_F(AdvancedImageCommand, ToneAndDropoutPagesReachTheSourceAfterOk) {
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    CurrentModelRecord.ImageFlags |= 0x140;  // colour capable, gamma patterns
+    CurrentModelRecord.DropoutFlags |= 0x1;
+    CurrentModelRecord.GammaFlags |= 0x20;  // the custom gamma
+    // 24-bit colour: shadow and highlight of the common curve.
+    bool colourOffered = false;
+    Advance([&](QDialog& d) {
+        auto* combo = d.findChild<QComboBox*>("ctl1217");
+        const int colour = combo->findData(5);
+        colourOffered = colour >= 0;
+        if (!colourOffered) return;
+        combo->setCurrentIndex(colour);
+        emit combo->activated(colour);
+        QWidget* page = d.findChild<QWidget*>("dlg152");
+        page->findChild<QSlider*>("ctl207")->setValue(230);
+        page->findChild<QSlider*>("ctl1189")->setValue(20);
+        d.findChild<QPushButton*>("ctl1")->click();
+    });
+    ASSERT_TRUE(colourOffered);
+    Scan();
+    EXPECT_EQ(Current(ICAP_PIXELTYPE), TW_UINT32{TWPT_RGB});
+    EXPECT_EQ(Current(ICAP_SHADOW) & 0xFFFF, 20u);
+    EXPECT_EQ(Current(ICAP_HIGHLIGHT) & 0xFFFF, 230u);
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+
+    // Black and white: dropout red and a custom gamma of 1.5.
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    Advance([&](QDialog& d) {
+        auto* combo = d.findChild<QComboBox*>("ctl1217");
+        combo->setCurrentIndex(combo->findData(0));
+        emit combo->activated(combo->currentIndex());
+        QWidget* page = d.findChild<QWidget*>("dlg134");
+        auto* dropout = page->findChild<QComboBox*>("ctl295");
+        dropout->setCurrentIndex(dropout->findData(3));
+        emit dropout->activated(dropout->currentIndex());
+        auto* pattern = page->findChild<QComboBox*>("ctl411");
+        const int custom = pattern->findData(5);
+        ASSERT_GE(custom, 0);
+        pattern->setCurrentIndex(custom);
+        emit pattern->activated(custom);
+        page->findChild<QLineEdit*>("ctl483")->setText("1.5");
+        d.findChild<QPushButton*>("ctl1")->click();
+    });
+    EXPECT_EQ(+FrontSideStore.param.DropOutColor, 3);
+    Scan();
+    EXPECT_EQ(Current(ICAP_FILTER), TW_UINT32{TWFT_RED});
+    const TW_UINT32 gamma = Current(ICAP_GAMMA);
+    EXPECT_EQ(gamma & 0xFFFF, 1u);
+    EXPECT_EQ(gamma >> 16, 0x8000u);  // .5
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+}
+
 // A custom dropout colour edited on the Gray page through the real luttool
 // reaches the device: the scan start sends the LUT file the page stored for
 // it (its 4096 table values) to the simulated scanner.
