@@ -103,6 +103,8 @@ TEST_F(ImageDialog, ModesAndTheirTabs) {
         label = dialog.BinaryLabel();
         tabs.push_back(TabPages(d));
         plat::test::TakeWindowShot(&d, "scanctl_advanced_image_bw");
+        Tabs(d)->setCurrentIndex(1);
+        plat::test::TakeWindowShot(&d, "scanctl_advanced_image_filter");
         for (unsigned m : {2u, 5u, 3u}) {
             Choose(Mode(d), m);
             tabs.push_back(TabPages(d));
