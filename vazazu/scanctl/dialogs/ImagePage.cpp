@@ -23,6 +23,7 @@ bool CImagePage::Create(QWidget* parent) {
     // The owner's window may take the page's window with it.
     QObject::connect(window_, &QObject::destroyed, [this] { window_ = nullptr; });
     BuildControls();
+    SetLabelBuddies(window_);
     OnInitDialog();
     return window_ != nullptr;
 }
