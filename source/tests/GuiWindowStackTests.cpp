@@ -6,6 +6,7 @@
 // progress dialog over the window, and Close, OK and the scan-mode question
 // end with the application's close request.
 #include "source/core/CustomVocabulary.h"
+#include "source/engine/Preview.h"
 #include "source/engine/ScanSetting.h"
 #include "source/tests/stack/EndToEndSession.h"
 
@@ -113,6 +114,47 @@ TEST_F(SimpleWindowStack, ScanTypeAndScanReachTheApplication) {
     g_notices.clear();
     f->CloseButton->click();
     EXPECT_EQ(g_notices, std::vector<TW_UINT16>{MSG_CLOSEDSREQ});
+}
+
+// The window's Scan shows its progress dialog whatever the application set
+// for its own indicators (the source turns them on for its window, and a
+// preview, which turns them off for its own scan, turns them on again): the
+// dialog goes with each batch's end, and the window can scan again.
+TEST_F(SimpleWindowStack, WithoutIndicatorsTheDialogStillGoesWithTheBatch) {
+    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY);
+    SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE);
+    SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
+    SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
+    SetOne(CAP_XFERCOUNT, TWTY_INT16, 1);
+    ASSERT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS) << Status();
+    EasyMode* window = EnableWithWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_EasyModeClass* f = window->GetForm();
+    for (int batch = 0; batch < 2; ++batch) {
+        SCOPED_TRACE(batch);
+        if (batch == 1) {
+            PreviewHandle* preview = OpenPreview(window->Ui()->GetDS());
+            ASSERT_NE(preview, nullptr);
+            int32_t readFailed = -1, notCounted = -1, showError = -1;
+            const std::string out = plat::test::MakeTempDir() + "/preview.bmp";
+            EXPECT_EQ(GetPreview(preview, out.c_str(), 0, 1, &readFailed, &notCounted, &showError), 0u) << e2e::ShownBoxes();
+            EXPECT_EQ(ClosePreview(preview), 0u);
+            EXPECT_EQ(Current(CAP_INDICATORS), 1u);
+        }
+        g_notices.clear();
+        f->ScanButton->click();
+        ASSERT_EQ(g_notices, std::vector<TW_UINT16>{MSG_XFERREADY}) << Status();
+        ASSERT_NE(ProgressDialog(), nullptr);
+        EXPECT_FALSE(f->EasyModeFrame->isEnabled());
+        TW_HANDLE dib = nullptr;
+        ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status();
+        capstest::Take(dib);
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+        EXPECT_EQ(+p.Count, 0);
+        EXPECT_EQ(ProgressDialog(), nullptr);
+        EXPECT_TRUE(f->EasyModeFrame->isEnabled());
+    }
 }
 
 // A profile saved with grey pages: chosen in the window, the application
