@@ -83,6 +83,9 @@ TEST_F(SimpleWindowStack, ScanTypeAndScanReachTheApplication) {
     EXPECT_TRUE(types->isEnabled());
     for (int row = 1; row < types->count(); ++row)
         EXPECT_LT(types->itemData(row - 1).toInt(), types->itemData(row).toInt());
+    // Without an automatic medium no automatic entry is offered.
+    if (Current(CAP_AUTOMATICSENSEMEDIUM) == 0xDEAD)
+        for (int entry = 5; entry < 8; ++entry) EXPECT_EQ(RowOf(types, entry), -1) << entry;
     const int duplex = RowOf(types, 3);
     ASSERT_GE(duplex, 0) << "the model has no duplex feeder";
     emit types->activated(duplex);
@@ -207,25 +210,77 @@ TEST_F(SimpleWindowStack, SettingsOnlyWindowConfirmsWithOk) {
     EXPECT_EQ(g_notices, std::vector<TW_UINT16>{MSG_CLOSEDSOK});
 }
 
-// The scan mode asks (ICAP_EXT_A032 2): Cancel in the question runs the
-// Close command, no scan starts. A split image excludes the assisted scan.
-TEST_F(SimpleWindowStack, ScanModeQuestionAndAssistedScanButton) {
+// The scan mode asks (ICAP_EXT_A032 2): Scan in the question starts the
+// batch with the progress dialog; Cancel in it runs the Close command and no
+// scan starts.
+TEST_F(SimpleWindowStack, ScanModeQuestion) {
     ASSERT_EQ(SetOne(ICAP_EXT_A032, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
+    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY);
+    SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE);
+    SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
+    SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
+    SetOne(CAP_XFERCOUNT, TWTY_INT16, 1);
     EasyMode* window = EnableWithWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->GetForm()->AssistedScanButton->isEnabled());
+    g_notices.clear();
+    guitest::RunSteps({{"SelectingScanMode", [](QWidget* w) { w->findChild<QPushButton*>("ScanButton")->click(); }}});
+    window->GetForm()->ScanButton->click();
+    ASSERT_EQ(g_notices, std::vector<TW_UINT16>{MSG_XFERREADY}) << Status();
+    EXPECT_NE(ProgressDialog(), nullptr);
+    TW_HANDLE dib = nullptr;
+    ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status();
+    capstest::Take(dib);
+    TW_PENDINGXFERS p{};
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+    EXPECT_EQ(ProgressDialog(), nullptr);
+
     g_notices.clear();
     guitest::RunSteps({{"SelectingScanMode", [](QWidget* w) { w->findChild<QPushButton*>("CancelButton")->click(); }}});
     window->GetForm()->ScanButton->click();
     EXPECT_EQ(g_notices, std::vector<TW_UINT16>{MSG_CLOSEDSREQ});
     EXPECT_EQ(ProgressDialog(), nullptr);
-    TW_USERINTERFACE ui{};
-    ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+}
 
-    if (SetOne(ICAP_EXT_SPLITIMAGE, TWTY_UINT16, 1) != TWRC_SUCCESS) GTEST_SKIP() << "the model cannot split";
+// Each setting that excludes an assisted scan turns the window's Assisted
+// Scan off; a carrier sheet also holds the scan type, with its tool tip.
+TEST_F(SimpleWindowStack, SettingsThatExcludeTheAssistedScan) {
+    EasyMode* window = EnableWithWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->GetForm()->AssistedScanButton->isEnabled());
+    EXPECT_EQ(window->GetForm()->ScanTypeComboBox->toolTip(), "<qt/>Specify the scanning side(s).");
+    TW_USERINTERFACE off{};
+    ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+    const struct {
+        const char* what;
+        TW_UINT16 cap;
+        uint32_t value;
+    } cases[] = {
+        {"split image", ICAP_EXT_SPLITIMAGE, 1},
+        {"carrier sheet", ICAP_EXT_CARRIERSHEETTYPE, 2},
+        {"multi image output", ICAP_EXT_MULTIIMAGESETTING, 1},
+        {"sRGB in colour", ICAP_EXT_SRGB, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.cap == ICAP_EXT_SRGB) SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB);
+        ASSERT_EQ(SetOne(c.cap, TWTY_UINT16, c.value), TWRC_SUCCESS) << Status();
+        window = EnableWithWindow();
+        ASSERT_NE(window, nullptr);
+        Ui_EasyModeClass* f = window->GetForm();
+        EXPECT_FALSE(f->AssistedScanButton->isEnabled());
+        const bool carrier = c.cap == ICAP_EXT_CARRIERSHEETTYPE;
+        EXPECT_EQ(f->ScanTypeComboBox->isEnabled(), !carrier);
+        if (carrier) {
+            EXPECT_EQ(f->ScanTypeComboBox->toolTip(),
+                      "<qt/>This setting is invalid when Carrier sheet scanning is enabled.");
+        }
+        ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+        ASSERT_EQ(SetOne(c.cap, TWTY_UINT16, 0), TWRC_SUCCESS) << Status();
+    }
+    // Colour pages without sRGB allow it again.
     window = EnableWithWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(window->GetForm()->AssistedScanButton->isEnabled());
+    EXPECT_TRUE(window->GetForm()->AssistedScanButton->isEnabled());
 }
 
 }  // namespace
