@@ -54,6 +54,24 @@ protected:
         return nullptr;
     }
     static int RowOf(QComboBox* combo, int entry) { return combo->findData(entry); }
+    // Grey native pages of the feeder's front side, images of them a batch.
+    void GreyFeederBatch(int images) {
+        SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY);
+        SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE);
+        SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
+        SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
+        SetOne(CAP_XFERCOUNT, TWTY_INT16, static_cast<uint32_t>(images));
+    }
+    // Takes one page and ends its transfer: the pages still pending, -1
+    // when either call fails.
+    int TakePage() {
+        TW_HANDLE dib = nullptr;
+        if (Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE) return ADD_FAILURE() << Status(), -1;
+        capstest::Take(dib);
+        TW_PENDINGXFERS p{};
+        if (Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p) != TWRC_SUCCESS) return ADD_FAILURE() << Status(), -1;
+        return p.Count;
+    }
     static QWidget* ProgressDialog() {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "CancelDialog" && w->isVisible()) return w;
@@ -66,12 +84,8 @@ protected:
 // progress dialog over the window, which shows each page and goes with the
 // batch's end; Close asks the application to close the source.
 TEST_F(SimpleWindowStack, ScanTypeAndScanReachTheApplication) {
-    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY);
-    SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE);
+    GreyFeederBatch(2);  // one sheet, both sides
     SetOne(CAP_INDICATORS, TWTY_BOOL, 1);
-    SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
-    SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
-    SetOne(CAP_XFERCOUNT, TWTY_INT16, 2);  // one sheet, both sides
     EasyMode* window = EnableWithWindow();
     ASSERT_NE(window, nullptr);
     Ui_EasyModeClass* f = window->GetForm();
@@ -124,11 +138,7 @@ TEST_F(SimpleWindowStack, ScanTypeAndScanReachTheApplication) {
 // preview, which turns them off for its own scan, turns them on again): the
 // dialog goes with each batch's end, and the window can scan again.
 TEST_F(SimpleWindowStack, WithoutIndicatorsTheDialogStillGoesWithTheBatch) {
-    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY);
-    SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE);
-    SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
-    SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
-    SetOne(CAP_XFERCOUNT, TWTY_INT16, 1);
+    GreyFeederBatch(1);
     ASSERT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS) << Status();
     EasyMode* window = EnableWithWindow();
     ASSERT_NE(window, nullptr);
@@ -149,12 +159,7 @@ TEST_F(SimpleWindowStack, WithoutIndicatorsTheDialogStillGoesWithTheBatch) {
         ASSERT_EQ(g_notices, std::vector<TW_UINT16>{MSG_XFERREADY}) << Status();
         ASSERT_NE(ProgressDialog(), nullptr);
         EXPECT_FALSE(f->EasyModeFrame->isEnabled());
-        TW_HANDLE dib = nullptr;
-        ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status();
-        capstest::Take(dib);
-        TW_PENDINGXFERS p{};
-        ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
-        EXPECT_EQ(+p.Count, 0);
+        EXPECT_EQ(TakePage(), 0);
         EXPECT_EQ(ProgressDialog(), nullptr);
         EXPECT_TRUE(f->EasyModeFrame->isEnabled());
     }
@@ -215,11 +220,7 @@ TEST_F(SimpleWindowStack, SettingsOnlyWindowConfirmsWithOk) {
 // scan starts.
 TEST_F(SimpleWindowStack, ScanModeQuestion) {
     ASSERT_EQ(SetOne(ICAP_EXT_A032, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
-    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY);
-    SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE);
-    SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
-    SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
-    SetOne(CAP_XFERCOUNT, TWTY_INT16, 1);
+    GreyFeederBatch(1);
     EasyMode* window = EnableWithWindow();
     ASSERT_NE(window, nullptr);
     g_notices.clear();
@@ -227,11 +228,7 @@ TEST_F(SimpleWindowStack, ScanModeQuestion) {
     window->GetForm()->ScanButton->click();
     ASSERT_EQ(g_notices, std::vector<TW_UINT16>{MSG_XFERREADY}) << Status();
     EXPECT_NE(ProgressDialog(), nullptr);
-    TW_HANDLE dib = nullptr;
-    ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Status();
-    capstest::Take(dib);
-    TW_PENDINGXFERS p{};
-    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+    EXPECT_EQ(TakePage(), 0);
     EXPECT_EQ(ProgressDialog(), nullptr);
 
     g_notices.clear();
