@@ -6,6 +6,7 @@
 #include "source/engine/AssistScanThread.h"
 #include "source/engine/ScanEngine.h"
 #include "source/engine/ExtImageInfo.h"
+#include "source/tests/ScriptedWindow.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Errors.h"
@@ -335,29 +336,10 @@ TEST_F(AssistContextTest, AcceptQueuesTheCentreValuesAndABlankLastPageDoesNotEnd
 
 // ---- the pipe server against the scripted window program ----
 
-class AssistPipeTest : public ::testing::Test {
+class AssistPipeTest : public ::testing::Test, protected assisttest::ScriptedWindow {
 protected:
-    void SetUp() override {
-        const std::string base = plat::JoinPath(plat::GetTempPath(), "assistpipe_" + std::to_string(::getpid()));
-        script = base + ".script";
-        log = base + ".log";
-        std::remove(log.c_str());
-        setenv("SCANASSIST_SCRIPT", script.c_str(), 1);
-        setenv("SCANASSIST_LOG", log.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("SCANASSIST_SCRIPT");
-        unsetenv("SCANASSIST_LOG");
-        std::remove(script.c_str());
-        std::remove(log.c_str());
-    }
-    void Script(const std::string& text) { std::ofstream(script) << text; }
-    std::vector<std::string> Log() {
-        std::vector<std::string> lines;
-        std::ifstream in(log);
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
-        return lines;
-    }
+    AssistPipeTest()
+        : ScriptedWindow(plat::JoinPath(plat::GetTempPath(), "assistpipe_" + std::to_string(::getpid()))) {}
     void StorePage(AssistScanThread& server, TW_UINT16 count) {
         const uint32_t values[3] = {};
         TW_PENDINGXFERS pending{};
@@ -365,7 +347,6 @@ protected:
         ASSERT_EQ(server.StorePage(4, "page", TW_IMAGEINFO{}, PageExtInfo("Front"), pending, values), 0u);
     }
     FilePort port;
-    std::string script, log;
 };
 
 // The window's pipe thread (the program's job runner) against the server:
@@ -383,8 +364,7 @@ TEST_F(AssistPipeTest, ThePipeThreadRunsTheWindowsJobs) {
     server.Close();
     unsetenv("SCANASSIST_JOBS");
     std::remove(jobs.c_str());
-    std::string all;
-    for (const std::string& l : Log()) all += l + "\n";
+    const std::string all = LogText();
     auto count = [](const std::string& text, const std::string& what) {
         int n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -559,7 +539,6 @@ TEST_F(AssistPipeTest, AProgramThatNeverOpensThePipeFailsTheStart) {
 class AssistRunTest : public AssistPipeTest {
 protected:
     void SetUp() override {
-        AssistPipeTest::SetUp();
         engine.ResetForScan();
         port.caps[CAP_AUTOSCAN] = 1;
         options.port = &port;

@@ -24,8 +24,9 @@
 namespace {
 
 using namespace assistpipe;
+using assisttest::Commands;
 using assisttest::FakeSource;
-using assisttest::Seen;
+using assisttest::Fetched;
 
 class AssistScanThreadTest : public ::testing::Test {
 protected:
@@ -35,17 +36,6 @@ protected:
         t.SetJob(job, kind, direction, 0, tab, step, 0x77);
         t.start();
         ASSERT_TRUE(t.wait(QDeadlineTimer(20000)));
-    }
-    static std::vector<int> Fetched(const std::vector<Seen>& requests) {
-        std::vector<int> images;
-        for (const Seen& s : requests)
-            if (s.command == kGetImage) images.push_back(static_cast<int32_t>(s.words[0]));
-        return images;
-    }
-    static std::vector<uint32_t> Commands(const std::vector<Seen>& requests) {
-        std::vector<uint32_t> c;
-        for (const Seen& s : requests) c.push_back(s.command);
-        return c;
     }
 };
 

@@ -42,6 +42,7 @@
 
 namespace {
 
+using assisttest::Commands;
 using assisttest::FakeSource;
 using assisttest::Seen;
 using namespace assistpipe;
@@ -81,12 +82,7 @@ protected:
         }
         return false;
     }
-    std::vector<int> Fetched() {
-        std::vector<int> images;
-        for (const Seen& s : source.Requests())
-            if (s.command == kGetImage) images.push_back(static_cast<int32_t>(s.words[0]));
-        return images;
-    }
+    std::vector<int> Fetched() { return assisttest::Fetched(source.Requests()); }
     std::vector<uint32_t> LastAdjust() {
         std::vector<uint32_t> words;
         for (const Seen& s : source.Requests())
@@ -115,8 +111,7 @@ TEST_F(AssistedScanModeTest, StartUpShowsEveryCandidateAndFitsThePage) {
     source.imageLimits[0][1] = 1;
     ASSERT_NO_FATAL_FAILURE(Open(1));
     // Connect, owner, adjust kind 0, the original and all nine candidates.
-    std::vector<uint32_t> commands;
-    for (const Seen& s : source.Requests()) commands.push_back(s.command);
+    const std::vector<uint32_t> commands = Commands(source.Requests());
     ASSERT_GE(commands.size(), 3u);
     EXPECT_EQ(commands[0], kConnect);
     EXPECT_EQ(commands[1], kGetOwner);
@@ -297,8 +292,7 @@ TEST_F(AssistedScanModeTest, UndoReplaysTheStepAndKeepsTheControlsUntilItEnds) {
     EXPECT_EQ(window->LastFinishedJob(), kJobStep);
     EXPECT_FALSE(window->HistoryNavigation());
     EXPECT_TRUE(ui().BottomFrame->isEnabled());
-    std::vector<uint32_t> commands;
-    for (const Seen& s : source.Requests()) commands.push_back(s.command);
+    const std::vector<uint32_t> commands = Commands(source.Requests());
     ASSERT_GE(commands.size(), 2u);
     EXPECT_EQ(commands[0], kHistoryStep);
     EXPECT_EQ(commands[1], kAdjust);

@@ -175,5 +175,19 @@ private:
     std::vector<Seen> seen;
 };
 
+// The commands of the requests, in order.
+inline std::vector<uint32_t> Commands(const std::vector<Seen>& requests) {
+    std::vector<uint32_t> commands;
+    for (const Seen& s : requests) commands.push_back(s.command);
+    return commands;
+}
+
+// The indexes of the images the requests fetched, in order.
+inline std::vector<int> Fetched(const std::vector<Seen>& requests) {
+    std::vector<int> images;
+    for (const Seen& s : requests)
+        if (s.command == kGetImage) images.push_back(static_cast<int32_t>(s.words[0]));
+    return images;
+}
 
 }  // namespace assisttest
