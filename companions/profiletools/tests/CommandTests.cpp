@@ -143,6 +143,9 @@ TEST_F(ToolCommands, PasswordSettingGuardsTheCommands) {
     EXPECT_EQ(refused.boxes,
               std::vector<std::string>{kExporter + "|Failed to export profiles.\nNo permission to perform the task."});
     EXPECT_EQ(Tool("profimport", {"-m", "-p", "Front9", "-f", archive}).code, 0);
+    // Without a stored password nobody gets in, not even with an empty one.
+    Settings("1");
+    EXPECT_EQ(Tool("profimport", {"-m", "-p", "", "-f", archive}).code, PTR_NO_PERMISSION);
     EXPECT_EQ(Tool("profimport", {"-m", "-z", "-f", archive}).code, 0);
     Settings("7");
     EXPECT_EQ(Tool("profexport", {"-m", "-o", "-f", archive}).code, PTR_NO_PERMISSION);
