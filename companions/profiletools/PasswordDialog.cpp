@@ -124,7 +124,7 @@ void PasswordDialog::Refuse() {
 
 void PasswordDialog::on_OKButton_clicked() {
     const QString entered = m_Form.PasswordEdit->text();
-    if (entered.trimmed().isEmpty()) {
+    if (IsBlankPassword(entered.toStdU16String())) {
         Refuse();
         return;
     }

@@ -478,19 +478,27 @@ int ExtractProfileArchive(const std::u16string& archivePath, const std::u16strin
     }
     std::vector<std::string> created;
     ArchiveFileEntry entry;
-    bool haveSize = false;
+    bool haveName = false, haveSize = false;
     ProfileArchiveRecord h{};
     std::vector<std::uint8_t> data;
     for (;;) {
-        rc = ReadHeader(f, h);
-        if (rc != PTR_SUCCESS) break;  // ends before its end record
+        // A content record's length is the low 32 bits of the size announced
+        // before it.
+        const std::uint32_t contentLength = static_cast<std::uint32_t>(entry.size);
+        h = ProfileArchiveRecord{};
+        rc = ReadArchiveRecord(f, h, data, contentLength);
+        // A file of size 0 has a content record without data, which the
+        // record reader refuses for want of a length; it is recreated empty.
+        const bool emptyContent = rc == PTR_INTERNAL_ERROR && h.kind == KDA_KIND_CONTENT && contentLength == 0;
+        if (rc != PTR_SUCCESS && !emptyContent) break;  // also an archive that ends before its end record
+        rc = PTR_SUCCESS;
         if (h.kind == KDA_KIND_END) break;
-        if (h.kind != KDA_KIND_CONTENT) {
-            rc = ReadData(f, DataLength(h), data);
-            if (rc != PTR_SUCCESS) break;
-            if (h.kind != KDA_KIND_PROPERTY) continue;
+        if (h.kind == KDA_KIND_PROPERTY) {
             switch (h.id) {
-                case KDA_FILE_NAME: entry.name = TextOf(data); break;
+                case KDA_FILE_NAME:
+                    entry.name = TextOf(data);
+                    haveName = true;
+                    break;
                 case KDA_FILE_SIZE:
                     entry.size = U64Of(data);
                     haveSize = true;
@@ -503,17 +511,16 @@ int ExtractProfileArchive(const std::u16string& archivePath, const std::u16strin
             }
             continue;
         }
-        // File content: its length is the low 32 bits of the announced size.
-        // An empty file has no data and is recreated empty.
-        if (entry.name.empty() || !haveSize) {
+        if (h.kind != KDA_KIND_CONTENT) continue;  // header items and unknown kinds
+        // Content before the file's name or size belongs to no file.
+        if (!haveName || !haveSize) {
             rc = PTR_NOT_AN_ARCHIVE;
             break;
         }
-        rc = ReadData(f, static_cast<std::uint32_t>(entry.size), data);
-        if (rc == PTR_SUCCESS) rc = ExtractOneFile(dirFd, targetFolder, entry, data, created);
+        rc = ExtractOneFile(dirFd, targetFolder, entry, data, created);
         if (rc != PTR_SUCCESS) break;
         entry = ArchiveFileEntry{};
-        haveSize = false;
+        haveName = haveSize = false;
     }
     std::fclose(f);
     // A refused archive leaves nothing behind: every file of this run goes.

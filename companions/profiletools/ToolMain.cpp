@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace profiletools {
 
@@ -133,6 +135,13 @@ int ToolMain(int argc, char** argv, ToolKind kind) {
     if (argc < 1) return PTR_BAD_COMMAND_PARAMETER;
     const bool headless = PrepareHeadless();
     QApplication app(argc, argv);
+    // The command reads a copy of the arguments (the toolkit took its own
+    // out of them): a -p password is blanked where other users' process
+    // lists read the command line.
+    const std::vector<std::string> words(argv, argv + argc);
+    std::vector<const char*> arguments;
+    for (const std::string& w : words) arguments.push_back(w.c_str());
+    HidePasswordArguments(argc, argv, kind == ToolKind::Importer ? kImportOptionString : kExportOptionString);
     CustomTranslator toolTranslator;
     CustomTranslator libraryTranslator;
     toolTranslator.LoadTranslation(&app, QStringLiteral("pfimex_"));
@@ -151,7 +160,8 @@ int ToolMain(int argc, char** argv, ToolKind kind) {
     std::u16string description;
     int rc = kOpenWindow;
     if (argc > 1)
-        rc = kind == ToolKind::Importer ? RunImportCommand(argc, argv) : RunExportCommand(argc, argv, description);
+        rc = kind == ToolKind::Importer ? RunImportCommand(argc, arguments.data())
+                                        : RunExportCommand(argc, arguments.data(), description);
     if (rc != kOpenWindow) return rc;
     if (headless) {
         ShowResultBox(kind, PTR_ENVIRONMENT_INCORRECT, true);

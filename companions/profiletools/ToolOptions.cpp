@@ -4,6 +4,9 @@
 
 #include "platform/base/Text.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace profiletools {
 
 WideOptState g_WideOpt;
@@ -41,9 +44,13 @@ char16_t GetWideOpt(int argc, const char16_t* const* argv, const char16_t* optSt
         s.position = 1;
         if (rest < arg.size()) {
             s.argument = std::u16string(arg.substr(rest));
+            s.argumentIndex = s.index;
+            s.argumentOffset = rest;
             ++s.index;
         } else if (s.index + 1 < argc) {
             s.argument = argv[s.index + 1];
+            s.argumentIndex = s.index + 1;
+            s.argumentOffset = 0;
             s.index += 2;
         } else {
             ++s.index;
@@ -80,7 +87,7 @@ int ParseWith(int argc, const char16_t* const* argv, const char16_t* optString, 
 }  // namespace
 
 int ParseImportOptions(int argc, const char16_t* const* argv, ImportOptions& o) {
-    return ParseWith(argc, argv, u"lhaimzp:f:", [&](char16_t c) {
+    return ParseWith(argc, argv, kImportOptionString, [&](char16_t c) {
         switch (c) {
             case u'f': return TakePath(o.archivePath);
             case u'i': o.information = true; break;
@@ -97,7 +104,7 @@ int ParseImportOptions(int argc, const char16_t* const* argv, ImportOptions& o) 
 }
 
 int ParseExportOptions(int argc, const char16_t* const* argv, ExportOptions& o) {
-    return ParseWith(argc, argv, u"c:omp:zf:", [&](char16_t c) {
+    return ParseWith(argc, argv, kExportOptionString, [&](char16_t c) {
         switch (c) {
             case u'f': return TakePath(o.archivePath);
             case u'c': o.description = g_WideOpt.argument; break;
@@ -109,6 +116,20 @@ int ParseExportOptions(int argc, const char16_t* const* argv, ExportOptions& o) 
         }
         return static_cast<int>(PTR_SUCCESS);
     });
+}
+
+void HidePasswordArguments(int argc, char** argv, const char16_t* optString) {
+    const WideArguments args(argc, argv);
+    ResetWideOpt();
+    for (char16_t c; (c = GetWideOpt(args.count(), args.pointers.data(), optString)) != kOptEnd;) {
+        if (c != u'p') continue;
+        const int index = g_WideOpt.argumentIndex;
+        const std::size_t length = std::strlen(argv[index]);
+        const std::size_t offset = std::min(
+            length, plat::Utf16ToUtf8(args.texts[index].substr(0, g_WideOpt.argumentOffset)).size());
+        std::memset(argv[index] + offset, 0, length - offset);
+    }
+    ResetWideOpt();
 }
 
 WideArguments::WideArguments(int argc, const char* const* argv) {

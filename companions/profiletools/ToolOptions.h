@@ -21,6 +21,9 @@ struct WideOptState {
     int index = 1;     // the argument being read
     int position = 1;  // the character within it
     std::u16string argument;
+    // Where the last option argument stands: its word and first character.
+    int argumentIndex = 0;
+    std::size_t argumentOffset = 0;
 };
 extern WideOptState g_WideOpt;
 
@@ -31,6 +34,10 @@ void ResetWideOpt();
 // string ("lhaimzp:f:": a ':' after an option takes an argument) says; the
 // option's argument is left in g_WideOpt.argument.
 char16_t GetWideOpt(int argc, const char16_t* const* argv, const char16_t* optString);
+
+// The option strings of the two tools.
+inline constexpr char16_t kImportOptionString[] = u"lhaimzp:f:";
+inline constexpr char16_t kExportOptionString[] = u"c:omp:zf:";
 
 // Import mode by the archive's driver version: 1 same version only, 2 also
 // older, 3 also newer, 4 any.
@@ -57,6 +64,11 @@ struct ExportOptions {
 // more). Options read before an error stay in the record.
 int ParseImportOptions(int argc, const char16_t* const* argv, ImportOptions& options);
 int ParseExportOptions(int argc, const char16_t* const* argv, ExportOptions& options);
+
+// Blanks the password of every -p option in the process's own argument
+// memory, which the process lists of other users show; the command reads
+// the options from a copy made before.
+void HidePasswordArguments(int argc, char** argv, const char16_t* optString);
 
 // The process arguments as UTF-16 texts (an invalid UTF-8 sequence becomes
 // U+FFFD) and the pointers to them that the parsers take.

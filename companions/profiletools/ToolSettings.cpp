@@ -109,6 +109,10 @@ std::uint32_t ReadSettingFileString(std::u16string& text) {
     return plat::ERROR_SUCCESS;
 }
 
+bool IsBlankPassword(const std::u16string& password) {
+    return QString::fromStdU16String(password).trimmed().isEmpty();
+}
+
 int CheckProfilePermission(const std::optional<std::u16string>& password, bool& allowed) {
     allowed = false;
     int setting = 0;
@@ -116,7 +120,10 @@ int CheckProfilePermission(const std::optional<std::u16string>& password, bool& 
     switch (setting) {
         case 0: allowed = twsourcegui::common::IsAdministrator(); break;
         case 1: {
-            if (!password) break;
+            // As in the password dialog: a blank entry is refused before
+            // the stored password is read, so that a setting without a
+            // stored password lets nobody in.
+            if (!password || IsBlankPassword(*password)) break;
             std::u16string stored;
             if (const std::uint32_t e = ReadSettingFileString(stored)) return MapWin32Error(e);
             allowed = *password == stored;

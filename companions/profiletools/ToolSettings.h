@@ -41,9 +41,13 @@ std::uint32_t ReadSettingFileSetting(int& value);
 // "Config/SettingFileString" of twsourceGui.ini (default empty), as stored.
 std::uint32_t ReadSettingFileString(std::u16string& text);
 
+// True for a password that is empty or white space only: never the
+// password of the password setting, also when none was stored.
+bool IsBlankPassword(const std::u16string& password);
+
 // Whether a profile operation is allowed by the permission setting, with
-// the password given (or none). A result code of the tools (0 when the
-// setting could be read).
+// the password given (or none; a blank one counts as none). A result code
+// of the tools (0 when the setting could be read).
 int CheckProfilePermission(const std::optional<std::u16string>& password, bool& allowed);
 
 // Tests put the tool's settings file elsewhere than beside the test program;

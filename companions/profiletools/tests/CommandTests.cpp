@@ -7,6 +7,7 @@
 
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
+#include "platform/base/Time.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Sync.h"
 #include "platform/testsupport/TestSupport.h"
@@ -143,9 +144,32 @@ TEST_F(ToolCommands, PasswordSettingGuardsTheCommands) {
     EXPECT_EQ(refused.boxes,
               std::vector<std::string>{kExporter + "|Failed to export profiles.\nNo permission to perform the task."});
     EXPECT_EQ(Tool("profimport", {"-m", "-p", "Front9", "-f", archive}).code, 0);
+    // Without a stored password nobody gets in, not even with an empty one.
+    Settings("1");
+    EXPECT_EQ(Tool("profimport", {"-m", "-p", "", "-f", archive}).code, PTR_NO_PERMISSION);
     EXPECT_EQ(Tool("profimport", {"-m", "-z", "-f", archive}).code, 0);
     Settings("7");
     EXPECT_EQ(Tool("profexport", {"-m", "-o", "-f", archive}).code, PTR_NO_PERMISSION);
+}
+
+TEST_F(ToolCommands, APasswordIsNotLeftInTheProcessList) {
+    // Without -f the exporter opens its window (offscreen) and stays.
+    plat::PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(profiletools::test::StartToolProcess("profexport", {"-c", "Desk", "-p", "Hidden9"}, nullptr, pi));
+    const std::string cmdline = "/proc/" + std::to_string(pi.dwProcessId) + "/cmdline";
+    std::string seen;
+    for (int i = 0; i < 600; ++i) {
+        seen = ReadFile(cmdline);
+        if (seen.find("Desk") != std::string::npos && seen.find("Hidden9") == std::string::npos) break;
+        plat::Sleep(50);
+    }
+    EXPECT_EQ(plat::WaitForSingleObject(pi.hProcess, 0), plat::WAIT_TIMEOUT) << "the window did not stay";
+    EXPECT_NE(seen.find("Desk"), std::string::npos);
+    EXPECT_EQ(seen.find("Hidden9"), std::string::npos);
+    plat::TerminateProcess(pi.hProcess, 0);
+    plat::WaitForSingleObject(pi.hProcess, 60000);
+    plat::CloseHandle(pi.hProcess);
+    plat::CloseHandle(pi.hThread);
 }
 
 TEST_F(ToolCommands, OneToolOfATypeAtATime) {

@@ -196,7 +196,7 @@ TEST_F(ProfileArchiveTest, MalformedArchivesAreRefusedAndLeaveNothing) {
         {"absolute path", ArchiveBytes().Start().File("/tmp/evil", "x").End().bytes, PTR_BAD_NAME_CHARACTERS},
         {"backslash", ArchiveBytes().Start().File("..\\evil", "x").End().bytes, PTR_BAD_NAME_CHARACTERS},
         {"reserved character", ArchiveBytes().Start().File("a?b", "x").End().bytes, PTR_BAD_NAME_CHARACTERS},
-        {"empty name", ArchiveBytes().Start().File("", "x").End().bytes, PTR_NOT_AN_ARCHIVE},
+        {"empty name", ArchiveBytes().Start().File("", "x").End().bytes, PTR_BAD_NAME_CHARACTERS},
         {"name too long for the folder", ArchiveBytes().Start().File(name240, "x").End().bytes, PTR_PATH_TOO_LONG},
         {"same name twice", ArchiveBytes().Start().File("a.dat", "1").File("a.dat", "2").End().bytes, PTR_FILE_EXISTS},
     };

@@ -113,3 +113,36 @@ TEST(WideOptions, ScannerStateAcrossGroupedOptions) {
     EXPECT_EQ(g_WideOpt.argument, u"next");
     EXPECT_EQ(GetWideOpt(6, argv, opts), kOptEnd);
 }
+
+TEST(WideOptions, PasswordsAreBlankedInTheProcessArguments) {
+    const struct {
+        std::vector<std::string> words;
+        const char16_t* optString;
+        std::vector<std::string> after;
+    } cases[] = {
+        {{"-m", "-p", "Secret1", "-f", "a.kda"}, kImportOptionString, {"-m", "-p", "", "-f", "a.kda"}},
+        {{"-mpSecret1", "-z"}, kImportOptionString, {"-mp", "-z"}},
+        {{"-c", "-p", "-p", "Früh1"}, kExportOptionString, {"-c", "-p", "-p", ""}},  // -c takes the first -p
+        {{"-p", "one", "-pt\xC3\xA9two"}, kExportOptionString, {"-p", "", "-p"}},
+        {{"-\xC3\xA9pSecret9"}, kImportOptionString, {"-\xC3\xA9p"}},  // found by its place in UTF-16
+        {{"-f", "Secret1", "Secret1"}, kImportOptionString, {"-f", "Secret1", "Secret1"}},  // no -p: unchanged
+        {{"-p"}, kImportOptionString, {"-p"}},  // no argument to blank
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> storage{"tool"};
+        storage.insert(storage.end(), c.words.begin(), c.words.end());
+        std::vector<char*> argv;
+        for (std::string& s : storage) argv.push_back(s.data());
+        HidePasswordArguments(static_cast<int>(argv.size()), argv.data(), c.optString);
+        // Each word as it is now, to its old end: a blanked password leaves
+        // nothing of itself behind the word's new end either.
+        std::vector<std::string> seen, expected;
+        for (std::size_t i = 1; i < argv.size(); ++i) {
+            seen.emplace_back(argv[i], storage[i].size());
+            const std::string& now = c.after[i - 1];
+            expected.push_back(now + std::string(storage[i].size() - now.size(), '\0'));
+        }
+        EXPECT_EQ(seen, expected) << c.words[0];
+        EXPECT_EQ(g_WideOpt.index, 1);  // the parser starts afresh after it
+    }
+}

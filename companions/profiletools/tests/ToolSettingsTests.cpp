@@ -69,7 +69,8 @@ TEST_F(ToolSettingsTest, PermissionBySetting) {
         {"1", "Secret1", u"secret1", false},  // case counts
         {"1", "Secret1", u"Secret1 ", false},
         {"1", "Secret1", std::nullopt, false},
-        {"1", "", u"", true},                 // compared as stored
+        {"1", "", u"", false},                // no password stored: nobody
+        {"1", "  ", u"  ", false},            // a blank entry is never one
         {"3", "", u"x", false},
         {"-1", "", std::nullopt, false},
         {"two", "", std::nullopt, false},
