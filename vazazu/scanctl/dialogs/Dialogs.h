@@ -54,6 +54,9 @@ void ResetMessageSettings();
 
 // The string-table text of an id; "" when the table has none.
 std::string LoadDsString(uint32_t id);
+// The texts of the main dialog's secondary dialogs (part of the same
+// table); false when the id is not one of them.
+bool LookUpFunctionDialogString(uint32_t id, std::string* text);
 
 // The display name of a model index from the model-name table, kept in one
 // process-wide text; an index the table does not list returns that text

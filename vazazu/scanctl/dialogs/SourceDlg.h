@@ -43,6 +43,7 @@ enum SourceDlgControl : int {
     kCtlTemplate = 175,
     kCtlBlackWhite = 176,       // the "Bl&ack/White:" combo
     kCtlAdvance = 177,          // the "Ad&vance..." button
+    kCtlLongPageSize = 1291,    // opens the long-page size dialog
     kCtlPreviewFrame = 217,
     kCtlPreviewText = 226,
     kCtlScan = 236,

@@ -104,7 +104,9 @@ std::map<uint32_t, std::string>& Cache() {
 std::string LoadDsString(uint32_t id) {
     for (const StringRow& row : kStrings)
         if (row.id == id) return row.text;
-    return {};
+    std::string text;
+    LookUpFunctionDialogString(id, &text);
+    return text;
 }
 
 int SwitchResourceLanguage() {

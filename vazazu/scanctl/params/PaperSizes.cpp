@@ -375,6 +375,11 @@ WORD ResolveModelVariant() {
     return code;
 }
 
+DWORD VariantLongPageLimit() {
+    const VariantRow* l = FindVariant(model::LengthVariantKey());
+    return l ? l->value : 0;
+}
+
 WORD GetEffectiveModelCode(int flag) {
     if ((WorkingParam.LongPage != 0 || flag != 0) && (g_variant.Bits == 1 || g_variant.Bits == 2))
         return g_variant.VariantRow;

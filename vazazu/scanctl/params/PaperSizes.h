@@ -86,6 +86,9 @@ ModelVariantState& ModelVariant();
 // Derives the variant state and the variant row of the maximum-size table
 // from the model and the working record; returns the effective code.
 WORD ResolveModelVariant();
+// The long-page length limit (1/1200 inch) of the model's length variant in
+// the device variant table; 0 when the model names none.
+DWORD VariantLongPageLimit();
 // The variant row index when a variant is in force and (LongPage or flag),
 // else the effective code.
 WORD GetEffectiveModelCode(int flag);
