@@ -142,6 +142,13 @@ int ShowMessageWithLimits(uint32_t id, QWidget* owner) {
                       static_cast<int>(std::trunc(x * 16.53)));
         return ShowDialogMessage(id, owner, text);
     }
+    if (id == 4027) {
+        // The 10.24-inch grayscale width in pixels at the current resolution.
+        char text[256];
+        std::snprintf(text, sizeof text, LoadDsString(4027).c_str(),
+                      static_cast<int>((int64_t{122880} * WorkingParam.XResolution / 12 + 555) / 1000));
+        return ShowDialogMessage(id, owner, text);
+    }
     return ShowDialogMessage(id, owner);
 }
 

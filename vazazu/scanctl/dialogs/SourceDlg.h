@@ -31,18 +31,18 @@ enum SourceDlgControl : int {
     kCtlIndividual = 193,
     kCtlPredefine = 1250,
     kCtlMultiImage = 1298,
-    kCtlBrightness = 152,
+    kCtlBrightness = 152,       // the sliders beside the value edits
     kCtlThreshold = 154,
     kCtlDuplex = 155,
     kCtlContrast = 156,
-    kCtlLeft = 170,
-    kCtlTop = 171,
-    kCtlWidth = 172,
-    kCtlLength = 173,
-    kCtlUnit = 174,
+    kCtlLeft = 174,             // the scanning-area edits
+    kCtlTop = 177,
+    kCtlWidth = 180,
+    kCtlLength = 181,
+    kCtlUnit = 1296,
     kCtlTemplate = 175,
     kCtlBlackWhite = 176,       // the "Bl&ack/White:" combo
-    kCtlAdvance = 177,          // the "Ad&vance..." button
+    kCtlAdvance = 1294,         // the "Ad&vance..." button
     kCtlLongPageSize = 1291,    // opens the long-page size dialog
     kCtlPreviewFrame = 217,
     kCtlPreviewText = 226,
@@ -72,6 +72,22 @@ public:
     void OnImageModeChange();
     // Copies the controls into the records of the selector (0xFFFF: all).
     void ApplyControlsToSlots(WORD selector);
+
+    // The value edits: each reads and checks its edit, writes the working
+    // records and ends in the change hub. 0, or the message id of a
+    // refusal (shown, the edit selected, the records kept).
+    int OnBrightnessEdit();
+    int OnContrastEdit();
+    int OnThresholdEdit();
+    int OnLeftEdit();
+    int OnTopEdit();
+    int OnWidthEdit();
+    int OnLengthEdit();
+    // The resolution edit and its spin arrows.
+    int OnResolutionChange();
+    // The change hub: publishes the working record to the capabilities and
+    // refreshes the controls and the size estimate. Returns 0.
+    int OnSettingChanged(int flag);
 
     // The paper label and combo for kind 0 (standard paper), 1 (carrier-sheet
     // sizes; also taken on the carrier-sheet label model) or 2 (the label
