@@ -4,10 +4,10 @@
 #include "vazazu/scanctl/dialogs/DialogControls.h"
 #include "vazazu/scanctl/dialogs/DialogModel.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/dialogs/SourceDlgEdits.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
-#include "vazazu/scanctl/params/MultiImageSlotSetters.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/params/SlotRecordSets.h"
 
@@ -355,16 +355,15 @@ bool CCustomLongPageDlg::AcceptSize(DWORD, DWORD& l) {
 
 int RunLongPageSizeDialog(QWidget* owner) {
     CCustomLongPageDlg dialog(owner);
-    dialog.width = WorkingParam.LongPageWidth;
-    dialog.length = WorkingParam.LongPageLength;
+    const ImageSlotParam& w = WorkingParam;
+    dialog.width = w.LongPageWidth != 0 ? w.LongPageWidth : w.CustomWidth;
+    dialog.length = w.LongPageLength != 0 ? w.LongPageLength : w.CustomLength;
     const int result = dialog.DoModal();
     if (result != plat::IDOK) return result;
     ForThree([&](ImageSlotParam& r) {
         r.LongPageWidth = dialog.width;
         r.LongPageLength = dialog.length;
     });
-    SetMultiImageSlotsLongPageWidth(dialog.width);
-    SetMultiImageSlotsLongPageLength(dialog.length);
-    CSourceDlg::Instance().RefreshAfterChange(0, 1);
+    ShowImageSizeEstimate(CSourceDlg::Instance());
     return result;
 }

@@ -129,8 +129,9 @@ protected:
     bool AcceptSize(DWORD w, DWORD& l) override;
 };
 
-// The main dialog's long-page size command: opens dialog 151 over `owner`
-// with the working record's long-page size and, on OK, stores the size in
-// the working record, both side records and every multi-image slot. Returns
-// the dialog's result.
+// The long-page size of the main dialog's long-page scan types: opens
+// dialog 151 over `owner` with the working record's long-page size (the
+// custom size where it is 0) and, on OK, stores the size in the working
+// record and both side records and shows the size estimate. Returns the
+// dialog's result.
 int RunLongPageSizeDialog(QWidget* owner);

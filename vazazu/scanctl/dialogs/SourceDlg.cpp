@@ -5,7 +5,6 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
-#include "vazazu/scanctl/dialogs/CustomPaperDlg.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/SourceDlgEdits.h"
 #include "vazazu/scanctl/dialogs/SourceDlgHandlers.h"
@@ -139,10 +138,6 @@ public:
         customPaper = new QPushButton(QStringLiteral("..."), this);
         customPaper->setObjectName(Name(kCtlCustomPaper));
         grid->addWidget(customPaper, row - 1, 2);
-        longPageSize = new QPushButton(QStringLiteral("Lon&g Page..."), this);
-        longPageSize->setObjectName(Name(kCtlLongPageSize));
-        grid->addWidget(longPageSize, row++, 1);
-        QObject::connect(longPageSize, &QPushButton::clicked, this, [this] { RunLongPageSizeDialog(this); });
         blackWhite = new QComboBox(this);
         blackWhite->setObjectName(Name(kCtlBlackWhite));
         blackWhite->addItem(QStringLiteral("Standard"), 0);
@@ -331,7 +326,6 @@ public:
     QComboBox* predefineKind = nullptr;
     QComboBox* paper = nullptr;
     QPushButton* customPaper = nullptr;
-    QPushButton* longPageSize = nullptr;
     QCheckBox* individual = nullptr;
     QCheckBox* multiImage = nullptr;
     QComboBox* blackWhite = nullptr;
@@ -407,7 +401,6 @@ void CSourceDlg::RefreshAfterChange(int, int) {
     ShowToneValues(*this);
     ShowScanAreaValues(*this);
     ShowImageSizeEstimate(*this);
-    d.longPageSize->setEnabled(w.LongPage != 0);
     d.templ->clear();
     d.templ->addItem(QStringLiteral("Current Setting"), 0);
     for (WORD n : SettingsTemplateFile().Templates()) d.templ->addItem(QStringLiteral("Template %1").arg(n), n);

@@ -43,7 +43,6 @@ enum SourceDlgControl : int {
     kCtlTemplate = 175,
     kCtlBlackWhite = 176,       // the "Bl&ack/White:" combo
     kCtlAdvance = 1294,         // the "Ad&vance..." button
-    kCtlLongPageSize = 1291,    // opens the long-page size dialog
     kCtlPreviewFrame = 217,
     kCtlPreviewText = 226,
     kCtlScan = 236,

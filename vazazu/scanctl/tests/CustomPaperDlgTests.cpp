@@ -14,6 +14,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -350,42 +351,50 @@ TEST_F(CustomSize, HelpOpensTheDialogsTopic) {
     EXPECT_EQ(requests[0].data, 67646u);
 }
 
-// The main dialog's long-page command stores the accepted size in the
-// working, side and multi-image records.
-TEST_F(CustomSize, MainDialogStoresTheLongPageSize) {
-    WorkingParam.LongPage = 1;
-    WorkingParam.LongPageWidth = 102000;
+// Choosing a long-page scan type in the main dialog opens the long-page
+// dialog: OK stores its size in the working and side records and the long
+// page is chosen; Cancel puts the previous scan type back.
+TEST_F(CustomSize, LongPageScanTypeAsksForTheLongPageSize) {
+    WorkingParam.LongPageWidth = 0;
+    WorkingParam.CustomWidth = 102000;  // the width shown when no long-page width is set
     WorkingParam.LongPageLength = 200000;
     CurrentModelRecord.BufferMode = 3;
     SetRow(3, {1200, 1200, 10200, 40800});
     ASSERT_TRUE(CSourceDlg::Instance().Create());
     CSourceDlg::Instance().RefreshAfterChange(1, 0);
     auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
-    auto* button = Find<QPushButton>(window, kCtlLongPageSize);
-    ASSERT_NE(button, nullptr);
-    EXPECT_TRUE(button->isEnabled());
+    auto* scanType = Find<QComboBox>(window, kCtlScanType);
+    ASSERT_NE(scanType, nullptr);
     auto modal = [] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "dlg151" && w->isVisible()) return static_cast<QDialog*>(w);
         return static_cast<QDialog*>(nullptr);
     };
-    dlgtest::WhileShown(
-        modal,
-        [&](QDialog& d) {
-            Type(Find<QLineEdit>(&d, kCtlLengthEdit), "25");
-            Press(&d, kCtlSizeOk);
-        },
-        [&] {
-            button->click();
+    QString widthShown;
+    auto choose = [&](int type, const std::function<void(QDialog&)>& drive) {
+        dlgtest::WhileShown(modal, drive, [&] {
+            scanType->setCurrentIndex(scanType->findData(type));
             return 0;
         });
+    };
+    choose(3, [&](QDialog& d) { Press(&d, kCtlSizeCancel); });
+    EXPECT_EQ(scanType->currentData().toUInt(), 0u);
+    EXPECT_EQ(+WorkingParam.LongPage, 0);
+    EXPECT_EQ(WorkingParam.LongPageLength, 200000u);
+
+    choose(3, [&](QDialog& d) {
+        widthShown = Find<QLineEdit>(&d, kCtlWidthEdit)->text();
+        plat::test::TakeWindowShot(&d, "scanctl_long_page_size");
+        Type(Find<QLineEdit>(&d, kCtlLengthEdit), "25");
+        Press(&d, kCtlSizeOk);
+    });
+    EXPECT_EQ(widthShown, " 8.500");
+    EXPECT_EQ(scanType->currentData().toUInt(), 3u);
+    EXPECT_EQ(+WorkingParam.LongPage, 1);
+    EXPECT_EQ(WorkingParam.LongPageWidth, 102000u);
     EXPECT_EQ(WorkingParam.LongPageLength, 300000u);
     EXPECT_EQ(FrontSideStore.param.LongPageLength, 300000u);
     EXPECT_EQ(BackSideStore.param.LongPageLength, 300000u);
-    for (const ImageSlotParam& s : MultiImageParam.Slot) EXPECT_EQ(s.LongPageLength, 300000u);
-    WorkingParam.LongPage = 0;
-    CSourceDlg::Instance().RefreshAfterChange(1, 0);
-    EXPECT_FALSE(button->isEnabled());
     CSourceDlg::Instance().Destroy();
 }
 
