@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/PaperSizeDlg.h"
 #include "vazazu/scanctl/dialogs/SourceDlgEdits.h"
 #include "vazazu/scanctl/dialogs/SourceDlgHandlers.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -138,6 +139,7 @@ public:
         customPaper = new QPushButton(QStringLiteral("..."), this);
         customPaper->setObjectName(Name(kCtlCustomPaper));
         grid->addWidget(customPaper, row - 1, 2);
+        QObject::connect(customPaper, &QPushButton::clicked, this, [this] { RunPaperSizeListDialog(this); });
         blackWhite = new QComboBox(this);
         blackWhite->setObjectName(Name(kCtlBlackWhite));
         blackWhite->addItem(QStringLiteral("Standard"), 0);

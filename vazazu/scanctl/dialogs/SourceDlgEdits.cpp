@@ -55,8 +55,14 @@ bool Reversed(Tone tone) {
     return SourceOptions().BrightnessMode != 0;
 }
 
-WORD& ToneField(ImageSlotParam& r, Tone tone) {
+// The record is packed: its fields are read and written by value.
+WORD ToneValue(const ImageSlotParam& r, Tone tone) {
     return tone == Tone::Brightness ? r.Brightness : tone == Tone::Contrast ? r.Contrast : r.Threshold;
+}
+void SetToneValue(ImageSlotParam& r, Tone tone, WORD value) {
+    if (tone == Tone::Brightness) r.Brightness = value;
+    else if (tone == Tone::Contrast) r.Contrast = value;
+    else r.Threshold = value;
 }
 
 struct ToneControl {
@@ -102,7 +108,7 @@ int ToneEdit(CSourceDlg& dialog, Tone tone) {
     int64_t value = 0;
     if (!ReadUnsigned(EditText(dialog, ControlOf(tone).edit), &value)) return 0;
     const WORD stored = static_cast<WORD>(Reversed(tone) ? 256 - value : value);
-    ToneField(WorkingParam, tone) = stored;
+    SetToneValue(WorkingParam, tone, stored);
     if (tone == Tone::Brightness && TakesPerColourCopies()) {
         // The record keeps per-colour copies of brightness only.
         ImageSlotParamEx& x = WorkingParamEx;
@@ -186,12 +192,20 @@ int AreaRefusal(const AreaLimits& l, WORD unit) {
     return unit == 1 ? 4025 : unit == 2 ? 4027 : 4026;
 }
 
-DWORD& RegionField(ImageSlotParam& r, int editId) {
+DWORD RegionValue(const ImageSlotParam& r, int editId) {
     switch (editId) {
     case kCtlLeft: return r.RegionLeft;
     case kCtlTop: return r.RegionTop;
     case kCtlWidth: return r.RegionWidth;
     default: return r.RegionLength;
+    }
+}
+void SetRegionValue(ImageSlotParam& r, int editId, DWORD value) {
+    switch (editId) {
+    case kCtlLeft: r.RegionLeft = value; break;
+    case kCtlTop: r.RegionTop = value; break;
+    case kCtlWidth: r.RegionWidth = value; break;
+    default: r.RegionLength = value; break;
     }
 }
 
@@ -221,13 +235,13 @@ int AreaEdit(CSourceDlg& dialog, int editId) {
         return refusal;
     }
     ImageSlotParam& w = WorkingParam;
-    RegionField(w, editId) = value;
+    SetRegionValue(w, editId, value);
     if (AxisOf(editId).offset) {
         // An offset that pushes the area past the maximum shortens it.
         const int sizeId = editId == kCtlLeft ? kCtlWidth : kCtlLength;
         const int64_t maximum = LimitsOf(sizeId).maximum;
-        DWORD& size = RegionField(w, sizeId);
-        if (int64_t{value} + size > maximum) size = static_cast<DWORD>(std::max<int64_t>(0, maximum - value));
+        if (int64_t{value} + RegionValue(w, sizeId) > maximum)
+            SetRegionValue(w, sizeId, static_cast<DWORD>(std::max<int64_t>(0, maximum - value)));
         ShowScanAreaValues(dialog);
     }
     ExchangeCarrierBackup();
@@ -270,7 +284,7 @@ int CSourceDlg::OnThresholdEdit() { return ToneEdit(*this, Tone::Threshold); }
 void ShowToneValues(CSourceDlg& dialog) {
     QWidget* window = Window(dialog);
     for (const ToneControl& c : kTones) {
-        const WORD stored = ToneField(WorkingParam, c.tone);
+        const WORD stored = ToneValue(WorkingParam, c.tone);
         if (auto* edit = FindCtl<QLineEdit>(window, c.edit)) edit->setText(QString::number(Shown(stored, c.tone)));
         MoveSlider(dialog, c.tone, stored);
     }
@@ -280,7 +294,7 @@ void ApplyToneValues(CSourceDlg& dialog, ImageSlotParam& record) {
     for (const ToneControl& c : kTones) {
         int64_t value = 0;
         if (!ReadUnsigned(EditText(dialog, c.edit), &value)) continue;
-        ToneField(record, c.tone) = static_cast<WORD>(Reversed(c.tone) ? 256 - value : value);
+        SetToneValue(record, c.tone, static_cast<WORD>(Reversed(c.tone) ? 256 - value : value));
     }
 }
 

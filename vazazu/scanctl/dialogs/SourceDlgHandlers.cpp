@@ -242,6 +242,17 @@ void ApplyPaperSizeToScanArea(int keepArea) {
         s.RegionWidth = areaWidth;
         s.RegionLength = areaLength;
     });
+    // The application's view of the paper: its size code, its orientation
+    // (landscape for the even codes 2-30 and the codes above 33) and the
+    // scan rectangle.
+    if (IsSupportDllBound()) {
+        WORD twss = 0;
+        GetSupportedSizeCode(&twss, nullptr, nullptr);
+        supportlib::CAP_SetUpdatingData(ICAP_SUPPORTEDSIZES, &twss);
+        const WORD orientation = (code >= 2 && code <= 30 && code % 2 == 0) || code > 33 ? TWOR_LANDSCAPE : TWOR_PORTRAIT;
+        supportlib::CAP_SetUpdatingData(ICAP_ORIENTATION, &orientation);
+        PublishPaperFrame();
+    }
 }
 
 int OnPaperSizeChange(const SourceDlgChoices& /*before*/) {

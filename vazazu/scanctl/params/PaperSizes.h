@@ -41,6 +41,12 @@ extern PaperSizeEntry CurrentPaperEntry;
 // The paper list of a scanner-type index (codes ending with 0xFFFF); the
 // carrier-sheet list is index 29. Null past the 31 types.
 const WORD* PaperListOfType(WORD scannerType);
+// The same list to write the user's order into (its length stays).
+WORD* EditablePaperListOfType(WORD scannerType);
+// The language's alternative lists (kAlternativePaperListSize codes at
+// most, 0xFFFF ending them): the "0409" list, or the carrier-sheet one.
+inline constexpr int kAlternativePaperListSize = 64;
+WORD* AlternativePaperList(bool carrierSheet);
 // One row of the maximum-size table, 1/1200 inch: {1200, 1200, width, length}.
 struct MaxSizeRow {
     DWORD xUnit, yUnit, width, length;

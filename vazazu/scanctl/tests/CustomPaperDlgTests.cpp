@@ -380,7 +380,7 @@ TEST_F(CustomSize, LongPageScanTypeAsksForTheLongPageSize) {
     choose(3, [&](QDialog& d) { Press(&d, kCtlSizeCancel); });
     EXPECT_EQ(scanType->currentData().toUInt(), 0u);
     EXPECT_EQ(+WorkingParam.LongPage, 0);
-    EXPECT_EQ(WorkingParam.LongPageLength, 200000u);
+    EXPECT_EQ(+WorkingParam.LongPageLength, 200000u);
 
     choose(3, [&](QDialog& d) {
         widthShown = Find<QLineEdit>(&d, kCtlWidthEdit)->text();
@@ -391,10 +391,10 @@ TEST_F(CustomSize, LongPageScanTypeAsksForTheLongPageSize) {
     EXPECT_EQ(widthShown, " 8.500");
     EXPECT_EQ(scanType->currentData().toUInt(), 3u);
     EXPECT_EQ(+WorkingParam.LongPage, 1);
-    EXPECT_EQ(WorkingParam.LongPageWidth, 102000u);
-    EXPECT_EQ(WorkingParam.LongPageLength, 300000u);
-    EXPECT_EQ(FrontSideStore.param.LongPageLength, 300000u);
-    EXPECT_EQ(BackSideStore.param.LongPageLength, 300000u);
+    EXPECT_EQ(+WorkingParam.LongPageWidth, 102000u);
+    EXPECT_EQ(+WorkingParam.LongPageLength, 300000u);
+    EXPECT_EQ(+FrontSideStore.param.LongPageLength, 300000u);
+    EXPECT_EQ(+BackSideStore.param.LongPageLength, 300000u);
     CSourceDlg::Instance().Destroy();
 }
 
