@@ -21,12 +21,16 @@ constexpr StringRow kStrings[] = {
     {4027, "The maximum scanning width of Grayscale is %d pixel."},
     {4067, "The document length is too long for this resolution."},
     {4069, "The document length is too long for this resolution.\nLower the resolution or shorten the length."},
+    {6208, "Return to default value. Continue?"},
     {7050, "inch"},
     {7051, "mm"},
     {7052, "pixel"},
     {7060, "Byte"},
     {7061, "KB"},
     {7062, "MB"},
+    {7511, "Best"},
+    {7512, "Better"},
+    {7513, "Normal"},
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/PaperSizeDlg.h"
+#include "vazazu/scanctl/dialogs/ResoDlg.h"
 #include "vazazu/scanctl/dialogs/SourceDlgEdits.h"
 #include "vazazu/scanctl/dialogs/SourceDlgHandlers.h"
 #include "vazazu/scanctl/params/ModelTable.h"
@@ -126,7 +127,13 @@ public:
         grid->addWidget(customScroll, row - 1, 2);
         predefine = new QCheckBox(QStringLiteral("Predefi&ne"), this);
         predefine->setObjectName(Name(kCtlPredefine));
-        grid->addWidget(predefine, row++, 1);
+        grid->addWidget(predefine, row, 1);
+        auto* presets = new QPushButton(QStringLiteral("..."), this);
+        presets->setObjectName(Name(kCtlPresetResolutions));
+        presets->setVisible(false);
+        grid->addWidget(presets, row++, 2);
+        QObject::connect(presets, &QPushButton::clicked, this, [this] { RunResolutionPresetDialog(this); });
+        QObject::connect(predefine, &QCheckBox::toggled, presets, &QWidget::setVisible);
         predefineKind = new QComboBox(this);
         predefineKind->setObjectName(Name(kCtlPredefineKind));
         for (WORD i = 0; i < std::size(kPredefineKinds); ++i)

@@ -30,6 +30,7 @@ enum SourceDlgControl : int {
     kCtlPaperCombo = 169,
     kCtlIndividual = 193,
     kCtlPredefine = 1250,
+    kCtlPresetResolutions = 148,  // "..." beside "Predefi&ne": the preset dialog
     kCtlMultiImage = 1298,
     kCtlBrightness = 152,       // the sliders beside the value edits
     kCtlThreshold = 154,
