@@ -54,6 +54,9 @@ void StoreInSlotExtensions(V value) {
     void ClearMultiImageExt##name() { StoreInSlotExtensions<&ImageSlotParamEx::field>(WORD{0}); }
 
 SLOT_SETTER(PaperSupply, PaperSupply, WORD)
+SLOT_SETTER(SimpleUi, SimpleUI, WORD)
+SLOT_SETTER(Custom2Length, CustomLength2, DWORD)
+SLOT_SETTER(Custom3Length, CustomLength3, DWORD)
 SLOT_SETTER(LongPage, LongPage, WORD)
 SLOT_SETTER(XResolution, XResolution, WORD)
 SLOT_SETTER(YResolution, YResolution, WORD)

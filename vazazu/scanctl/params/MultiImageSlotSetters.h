@@ -70,6 +70,11 @@ void SetMultiImageSlotsVerticalLineDetect(WORD value);
 void ClearMultiImageSlotsColorDetectLengthEnable();
 void SetMultiImageSlotsMultifeedLengthEnable(WORD value);
 void SetMultiImageSlotsMultifeedLength(DWORD value);
+// The simple-dialog flag ("SimpleUI") and the lengths of the user-defined
+// paper sizes 32 and 33, which the main dialog keeps in step.
+void SetMultiImageSlotsSimpleUi(WORD value);
+void SetMultiImageSlotsCustom2Length(DWORD value);
+void SetMultiImageSlotsCustom3Length(DWORD value);
 
 // Fields of ImageSlotParamEx in SlotEx 0-3.
 void SetMultiImageExtGammaPattern();  // always 5
