@@ -89,6 +89,11 @@ inline bool Listed(DWORD id) {
     return false;
 }
 
+// The long-length override of the settings loader: the model's long pages
+// may take the long-length table's length. The settings of this build set
+// no such override.
+inline bool LongLengthOverride() { return false; }
+
 // A device is open: the support library is bound and holds a device.
 inline bool DeviceOpen() { return IsSupportDllBound() && DeviceHandle != nullptr; }
 

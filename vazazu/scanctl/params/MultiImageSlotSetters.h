@@ -45,6 +45,7 @@ void SetMultiImageSlotsDropOutColor(WORD value);
 void SetMultiImageSlotsSettingTemplateNumber(WORD value);
 void SetMultiImageSlotsBorderDetection(WORD value);
 void SetMultiImageSlotsBorderDetectionAcc(WORD value);
+void SetMultiImageSlotsDummyDetectionAcc(WORD value);
 void SetMultiImageSlotsCheckOverSkew(WORD value);
 void SetMultiImageSlotsBackSide(WORD value);
 void ClearMultiImageSlotsSpeedPriorityRes();
