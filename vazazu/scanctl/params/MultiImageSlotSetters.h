@@ -38,6 +38,7 @@ void SetMultiImageSlotsCacheSize(DWORD value);
 void SetMultiImageSlotsCachePage(DWORD value);
 void SetMultiImageSlotsClearBuffers(WORD value);
 void ClearMultiImageSlotsHardwareCache();
+void SetMultiImageSlotsHardwareCache(WORD value);
 void SetMultiImageSlotsSkipRateWhite(WORD value);
 void SetMultiImageSlotsSkipRateBlack(WORD value);
 void SetMultiImageSlotsDoubleFeed(WORD value);
