@@ -155,13 +155,17 @@ void CFuncOptDlg::BuildControls(QWidget& page) {
 }
 
 bool CFuncOptDlg::ReadsMultiLevelImage(const ImageSlotParam& s, const ImageSlotParamEx& x) const {
+    return ::ReadsMultiLevelImage(priority_, s, x);
+}
+
+bool ReadsMultiLevelImage(int priority, const ImageSlotParam& s, const ImageSlotParamEx& x) {
     const WORD mode = s.ImageComposition;
     if (mode != 0 && mode != 1) return mode == 2 || (mode >= 5 && mode <= 8);
     const DWORD dropout = dlgmodel::DropoutWord();
     const WORD colour = s.DropOutColor & 0xFF;
     bool r = (colour == 5 && (dropout & 0x8) == 0) || (colour == 6 && (dropout & 0x10) == 0);
     if (IsCarrierSheetMode1(s) || IsCarrierSheetMode2()) r = true;
-    if (GetAutoSizeSkewKind(s) == 6 && NeedsGrayReadForCropping(priority_, s, x)) r = true;
+    if (GetAutoSizeSkewKind(s) == 6 && NeedsGrayReadForCropping(priority, s, x)) r = true;
     if (s.SpeedPriorityRes == 2 && dlgmodel::QualityWord() != 0) r = true;
     const WORD halftone = s.HalfTone & 0xFF;
     if ((dropout & 0x4000) == 0 && halftone >= 7 && halftone <= 10) return true;

@@ -97,6 +97,11 @@ private:
     WORD passThrough_ = 0;
 };
 
+// The multi-level read test: whether the device reads the slot as a grey or
+// colour image from which the output is made, with `priority` the
+// detection priority the page has chosen (the compression page asks it too).
+bool ReadsMultiLevelImage(int priority, const ImageSlotParam& slot, const ImageSlotParamEx& ext);
+
 // The cache combo code of a record's fields and back: 0 none, 1 read ahead,
 // 2 RAM cache, 3 the scanner's memory, 4 both.
 WORD CacheCodeOfRecord(const ImageSlotParam& slot);

@@ -54,6 +54,8 @@ void StoreInSlotExtensions(V value) {
     void ClearMultiImageExt##name() { StoreInSlotExtensions<&ImageSlotParamEx::field>(WORD{0}); }
 
 SLOT_SETTER(PaperSupply, PaperSupply, WORD)
+SLOT_SETTER(Unit, Unit, WORD)
+SLOT_SETTER(SpeedPriorityRes, SpeedPriorityRes, WORD)
 SLOT_SETTER(SimpleUi, SimpleUI, WORD)
 SLOT_SETTER(Custom2Length, CustomLength2, DWORD)
 SLOT_SETTER(Custom3Length, CustomLength3, DWORD)

@@ -9,6 +9,8 @@
 
 // Fields of ImageSlotParam in Slot 0-3.
 void SetMultiImageSlotsPaperSupply(WORD value);
+void SetMultiImageSlotsUnit(WORD value);
+void SetMultiImageSlotsSpeedPriorityRes(WORD value);
 void SetMultiImageSlotsLongPage(WORD value);
 void SetMultiImageSlotsXResolution(WORD value);
 void SetMultiImageSlotsYResolution(WORD value);
