@@ -130,16 +130,16 @@ void CFuncEndorser::BuildControls(QWidget& page) {
     auto* surface = new QGroupBox(QStringLiteral("Surface"), &page);
     surface->setObjectName(CtlName(kCtlImpSurface));
     auto* surfaceRow = new QHBoxLayout(surface);
-    side_ = new CIRadButton(&page);
-    counterDirection_ = new CIRadButton(&page);
+    side_ = std::make_unique<CIRadButton>(&page);
+    counterDirection_ = std::make_unique<CIRadButton>(&page);
     auto radio = [&](CIRadButton* group, QWidget* parent, QBoxLayout* layout, int id, const char* text, int value) {
         auto* r = new QRadioButton(QString::fromUtf8(text), parent);
         r->setObjectName(CtlName(id));
         layout->addWidget(r);
         group->Add(r, value);
     };
-    radio(side_, surface, surfaceRow, kCtlImpFront, "Front side", 0);
-    radio(side_, surface, surfaceRow, kCtlImpBack, "Back side", 1);
+    radio(side_.get(), surface, surfaceRow, kCtlImpFront, "Front side", 0);
+    radio(side_.get(), surface, surfaceRow, kCtlImpBack, "Back side", 1);
     grid->addWidget(surface, row++, 0, 1, 3);
     label(kCtlImpOffsetLabel, "&Y Offset:");
     auto* offset = edit(kCtlImpOffset);
@@ -166,8 +166,8 @@ void CFuncEndorser::BuildControls(QWidget& page) {
     auto* direction = new QGroupBox(QStringLiteral("Counter"), &page);
     direction->setObjectName(CtlName(kCtlImpCounterDirection));
     auto* directionRow = new QHBoxLayout(direction);
-    radio(counterDirection_, direction, directionRow, kCtlImpIncrement, "Increment", 0);
-    radio(counterDirection_, direction, directionRow, kCtlImpDecrement, "Decrement", 1);
+    radio(counterDirection_.get(), direction, directionRow, kCtlImpIncrement, "Increment", 0);
+    radio(counterDirection_.get(), direction, directionRow, kCtlImpDecrement, "Decrement", 1);
     grid->addWidget(direction, row++, 0, 1, 3);
     label(kCtlImpTemplateLabel, "&Template:");
     auto* templ = edit(kCtlImpTemplate);

@@ -9,6 +9,8 @@
 
 #include "vazazu/scanctl/dialogs/FuncPage.h"
 
+#include <memory>
+
 #include <string>
 
 enum FuncEndorserControl : int {
@@ -65,6 +67,8 @@ public:
     bool IsTokenGreyed(int command) const;
 
     int EnableChoice() const;
+    // The rotation page's split-image check, given on every tab change.
+    void SetSplitImage(bool split) { split_ = split; }
     int Unit() const { return unit_; }
 
     // The offset between 1/1200 inch and the display unit, and its text.
@@ -83,6 +87,6 @@ private:
 
     int unit_ = 0;
     bool split_ = false;
-    CIRadButton* side_ = nullptr;
-    CIRadButton* counterDirection_ = nullptr;
+    std::unique_ptr<CIRadButton> side_;
+    std::unique_ptr<CIRadButton> counterDirection_;
 };

@@ -13,7 +13,7 @@ void CFuncGeneric::BuildControls(QWidget& page) {
     auto* layout = new QVBoxLayout(&page);
     auto* group = new QGroupBox(QStringLiteral("Unit"), &page);
     auto* radios = new QVBoxLayout(group);
-    unit_ = new CIRadButton(&page);
+    unit_ = std::make_unique<CIRadButton>(&page);
     const struct {
         int id;
         const char* text;

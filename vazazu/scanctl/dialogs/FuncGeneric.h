@@ -5,6 +5,8 @@
 
 #include "vazazu/scanctl/dialogs/FuncPage.h"
 
+#include <memory>
+
 #include <functional>
 
 enum FuncGenericControl : int {
@@ -27,5 +29,5 @@ protected:
     void BuildControls(QWidget& page) override;
 
 private:
-    CIRadButton* unit_ = nullptr;
+    std::unique_ptr<CIRadButton> unit_;
 };

@@ -83,7 +83,7 @@ void CFuncRotDlg::BuildControls(QWidget& page) {
     bookRadio->setObjectName(CtlName(kCtlRotBook));
     auto* fanfoldRadio = new QRadioButton(QStringLiteral("&Fanfold"), flip);
     fanfoldRadio->setObjectName(CtlName(kCtlRotFanfold));
-    binding_ = new CIRadButton(&page);
+    binding_ = std::make_unique<CIRadButton>(&page);
     binding_->Add(bookRadio, 0);
     binding_->Add(fanfoldRadio, 1);
     flipGrid->addWidget(book, 0, 0);

@@ -8,6 +8,8 @@
 
 #include "vazazu/scanctl/dialogs/FuncPage.h"
 
+#include <memory>
+
 enum FuncRotControl : int {
     kCtlRotFanfoldPicture = 1136,
     kCtlRotBookPicture = 1137,
@@ -69,7 +71,7 @@ private:
     void RecomputeGrayOrColor();
     void ShowRotationForDetection(int kind);
 
-    CIRadButton* binding_ = nullptr;
+    std::unique_ptr<CIRadButton> binding_;
     int bindingValue_ = 0;  // 0 Book, 1 Fanfold
     int detection_ = 0;
     int priority_ = 0;

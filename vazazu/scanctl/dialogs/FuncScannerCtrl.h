@@ -7,6 +7,8 @@
 
 #include "vazazu/scanctl/dialogs/FuncPage.h"
 
+#include <memory>
+
 enum FuncScannerCtrlControl : int {
     kCtlPanelEnable = 1200,
     kCtlPanelDial = 1201,
@@ -44,6 +46,6 @@ protected:
 private:
     void ScanRule();
 
-    CIRadButton* power_ = nullptr;
-    CIRadButton* scanMode_ = nullptr;
+    std::unique_ptr<CIRadButton> power_;
+    std::unique_ptr<CIRadButton> scanMode_;
 };

@@ -12,11 +12,17 @@ struct StringRow {
 };
 
 constexpr StringRow kStrings[] = {
+    {30, "Rotation"},
+    {31, "Job/Cache"},
+    {41, "Imprinter(Endorser)"},
+    {42, "Generic"},
     {57, "None"},
     {58, "Hardware Setting"},
     {59, "Check thickness"},
     {60, "Check length"},
     {61, "Check thickness and length"},
+    {95, "Filter"},
+    {96, "Compression"},
     {97, "Check Overlapping (Ultrasonic)"},
     {98, "Check Overlapping and length"},
     {811, "Check Overlapping (Notification only)"},

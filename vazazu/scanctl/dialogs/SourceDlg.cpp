@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/FuncDlg.h"
 #include "vazazu/scanctl/dialogs/PaperSizeDlg.h"
 #include "vazazu/scanctl/dialogs/ResoDlg.h"
 #include "vazazu/scanctl/dialogs/SourceDlgEdits.h"
@@ -224,6 +225,10 @@ public:
         close->setObjectName(Name(kCtlClose));
         grid->addWidget(scan, row, 1);
         grid->addWidget(close, row, 2);
+        auto* option = new QPushButton(QStringLiteral("&Option..."), this);
+        option->setObjectName(Name(kCtlOption));
+        grid->addWidget(option, row, 0);
+        QObject::connect(option, &QPushButton::clicked, this, [this] { RunOptionDialog(this); });
         QObject::connect(scan, &QPushButton::clicked, this, [this] { OnScan(); });
         QObject::connect(close, &QPushButton::clicked, this, [this] { OnClose(); });
         QObject::connect(mode, &QComboBox::currentIndexChanged, this, [this] {

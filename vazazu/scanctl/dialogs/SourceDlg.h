@@ -44,6 +44,7 @@ enum SourceDlgControl : int {
     kCtlTemplate = 175,
     kCtlBlackWhite = 176,       // the "Bl&ack/White:" combo
     kCtlAdvance = 1294,         // the "Ad&vance..." button
+    kCtlOption = 1295,          // the "&Option..." button: the Option dialog
     kCtlPreviewFrame = 217,
     kCtlPreviewText = 226,
     kCtlScan = 236,

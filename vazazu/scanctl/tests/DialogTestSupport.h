@@ -34,7 +34,8 @@ inline QString Ctl(int id) { return QStringLiteral("ctl%1").arg(id); }
 class DialogState : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Offscreen unless a screenshot run chose a display.
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
         ASSERT_TRUE(plat::PrepareWidgetThread());
         plat::SetMessageBoxHeadless(true);
         plat::ClearShownMessageBoxes();

@@ -20,9 +20,12 @@
 #include <cstdlib>
 #include <cstring>
 
-// The font configuration library keeps its caches for the life of the process.
+// The font configuration library keeps its caches for the life of the
+// process, and on an X display the desktop bus that the input methods of
+// the edit controls reach keeps a buffer (the screenshot runs). One list
+// for the whole test program.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
+    return "leak:libfontconfig\nleak:libdbus-1\n";
 }
 
 namespace {

@@ -213,6 +213,7 @@ protected:
 
 TEST_F(DeviceCounterRange, MaximumOfTheDevicesCounterType) {
     ASSERT_TRUE(OpenSession(86, &DeviceCounterRange::Notice));
+    ASSERT_TRUE(plat::PrepareWidgetThread());
     ASSERT_NE(DeviceHandle, nullptr);
     const EntryProc saved = ScEntryTable[kEntry_SC_SupportEndoCounterType].proc;
     ScEntryTable[kEntry_SC_SupportEndoCounterType].proc = reinterpret_cast<EntryProc>(&FakeCounterType);

@@ -124,6 +124,7 @@ protected:
 
 TEST_F(FilterPageOnTheDevice, DigitalEndorserOffsetsStayInTheWindow) {
     ASSERT_TRUE(OpenSession(87, &FilterPageOnTheDevice::Notice));
+    ASSERT_TRUE(plat::PrepareWidgetThread());
     const std::string folder = plat::test::MakeTempDir("filters");
     std::filesystem::create_directory(folder + "/Filters");
     std::filesystem::copy_file(SCANCTL_TEST_FILTER_KIND2, folder + "/Filters/Endorser.ipc");
