@@ -239,17 +239,11 @@ int CCustomSizeDlgBase::DoModal() {
     }
     AddOwnControls(dialog);
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
-    ok->setObjectName(CtlName(kCtlSizeOk));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
-    cancel->setObjectName(CtlName(kCtlSizeCancel));
-    auto* help = new QPushButton(QStringLiteral("Help"), &dialog);
-    help->setObjectName(CtlName(kCtlSizeHelp));
     buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
+    QPushButton* ok = AddPushButton(&dialog, buttons, kCtlSizeOk, "OK");
+    ok->setDefault(true);
+    QPushButton* cancel = AddPushButton(&dialog, buttons, kCtlSizeCancel, "Cancel");
+    QPushButton* help = AddPushButton(&dialog, buttons, kCtlSizeHelp, "Help");
     grid->addLayout(buttons, 3, 0, 1, 4);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [this] { OnOK(); });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(plat::IDCANCEL); });

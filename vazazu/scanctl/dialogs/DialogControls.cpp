@@ -10,12 +10,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStyle>
 
 #include <cmath>
@@ -24,6 +26,13 @@
 QString CtlName(int id) { return QStringLiteral("ctl%1").arg(id); }
 
 QString DsText(uint32_t id) { return QString::fromStdString(LoadDsString(id)); }
+
+QPushButton* AddPushButton(QWidget* parent, QBoxLayout* layout, int id, const char* text) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(CtlName(id));
+    layout->addWidget(button);
+    return button;
+}
 
 int AddComboExItem(QComboBox* combo, const QString& text, DWORD data) {
     combo->addItem(text, QVariant::fromValue<uint>(data));

@@ -15,6 +15,8 @@
 #include <vector>
 
 class QAbstractButton;
+class QBoxLayout;
+class QPushButton;
 class QButtonGroup;
 class QComboBox;
 class QLabel;
@@ -29,6 +31,9 @@ QString DsText(uint32_t id);
 // The child control `id` of a window; null when it has none of that type.
 template <typename T>
 T* FindCtl(const QWidget* window, int id);
+
+// A push button `id` of `parent` with its text, added to `layout`.
+QPushButton* AddPushButton(QWidget* parent, QBoxLayout* layout, int id, const char* text);
 
 // ---- CIComboBoxEx ----
 

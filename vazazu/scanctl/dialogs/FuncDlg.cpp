@@ -112,17 +112,11 @@ int CFuncDlg::DoModal() {
     pages->layout()->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(pages, 1);
     auto* buttons = new QHBoxLayout;
-    auto button = [&](int id, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), &dialog);
-        b->setObjectName(CtlName(id));
-        buttons->addWidget(b);
-        return b;
-    };
     buttons->addStretch();
-    QPushButton* ok = button(kCtlFuncOk, "OK");
+    QPushButton* ok = AddPushButton(&dialog, buttons, kCtlFuncOk, "OK");
     ok->setDefault(true);
-    QPushButton* cancel = button(kCtlFuncCancel, "Cancel");
-    QPushButton* help = button(kCtlFuncHelp, "Help");
+    QPushButton* cancel = AddPushButton(&dialog, buttons, kCtlFuncCancel, "Cancel");
+    QPushButton* help = AddPushButton(&dialog, buttons, kCtlFuncHelp, "Help");
     layout->addLayout(buttons);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [this] { OnOK(); });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(plat::IDCANCEL); });

@@ -139,19 +139,13 @@ int CPaperSizeDlg::DoModal() {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->addWidget(list, 1, 0);
     auto* side = new QVBoxLayout;
-    auto button = [&](int id, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), &dialog);
-        b->setObjectName(CtlName(id));
-        side->addWidget(b);
-        return b;
-    };
-    QPushButton* ok = button(kCtlPaperListOk, "OK");
+    QPushButton* ok = AddPushButton(&dialog, side, kCtlPaperListOk, "OK");
     ok->setDefault(true);
-    QPushButton* cancel = button(kCtlPaperListCancel, "Cancel");
+    QPushButton* cancel = AddPushButton(&dialog, side, kCtlPaperListCancel, "Cancel");
     side->addSpacing(12);
-    QPushButton* up = button(kCtlPaperUp, "Up");
-    QPushButton* down = button(kCtlPaperDown, "Down");
-    QPushButton* custom = button(kCtlPaperCustom, "Custom...");
+    QPushButton* up = AddPushButton(&dialog, side, kCtlPaperUp, "Up");
+    QPushButton* down = AddPushButton(&dialog, side, kCtlPaperDown, "Down");
+    QPushButton* custom = AddPushButton(&dialog, side, kCtlPaperCustom, "Custom...");
     side->addStretch();
     grid->addLayout(side, 1, 1);
     // OnInitDialog: the list (none in carrier-sheet mode 3) and the caller's

@@ -140,16 +140,10 @@ int CResoDlg::DoModal() {
         }
     }
     auto* buttons = new QHBoxLayout;
-    auto button = [&](int id, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), &dialog);
-        b->setObjectName(CtlName(id));
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* ok = button(kCtlResoOk, "OK");
+    QPushButton* ok = AddPushButton(&dialog, buttons, kCtlResoOk, "OK");
     ok->setDefault(true);
-    QPushButton* cancel = button(kCtlResoCancel, "Cancel");
-    QPushButton* defaults = button(kCtlResoDefault, "Default");
+    QPushButton* cancel = AddPushButton(&dialog, buttons, kCtlResoCancel, "Cancel");
+    QPushButton* defaults = AddPushButton(&dialog, buttons, kCtlResoDefault, "Default");
     grid->addLayout(buttons, 4, 0, 1, 4);
     // OnInitDialog: the captions, the lists and the presets.
     for (int level = 0; level < 3; ++level)

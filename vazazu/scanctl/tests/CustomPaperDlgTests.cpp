@@ -365,14 +365,9 @@ TEST_F(CustomSize, LongPageScanTypeAsksForTheLongPageSize) {
     auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
     auto* scanType = Find<QComboBox>(window, kCtlScanType);
     ASSERT_NE(scanType, nullptr);
-    auto modal = [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "dlg151" && w->isVisible()) return static_cast<QDialog*>(w);
-        return static_cast<QDialog*>(nullptr);
-    };
     QString widthShown;
     auto choose = [&](int type, const std::function<void(QDialog&)>& drive) {
-        dlgtest::WhileShown(modal, drive, [&] {
+        dlgtest::WhileShown([] { return dlgtest::ShownDialog("dlg151"); }, drive, [&] {
             scanType->setCurrentIndex(scanType->findData(type));
             return 0;
         });

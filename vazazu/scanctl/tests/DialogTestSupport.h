@@ -14,6 +14,7 @@
 #include "platform/ui/Widgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -23,7 +24,9 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace dlgtest {
 
@@ -143,10 +146,79 @@ inline int WhileShown(const std::function<QDialog*()>& window, const std::functi
     return run();
 }
 
+// The top-level dialog named `name` ("dlg<id>") while it is shown; null
+// otherwise.
+inline QDialog* ShownDialog(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible()) return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+
+// Presses a button of a window that opens a modal dialog named `name`, and
+// drives that dialog once it is up.
+inline void ClickIntoDialog(QAbstractButton* button, const QString& name, const std::function<void(QDialog&)>& drive) {
+    WhileShown([name] { return ShownDialog(name); }, drive, [button] {
+        button->click();
+        return 0;
+    });
+}
+
 // The same for a dialog object with Window() and DoModal().
 template <typename D>
 int RunDialog(D& dialog, const std::function<void(QDialog&)>& drive) {
     return WhileShown([&dialog] { return dialog.Window(); }, drive, [&dialog] { return dialog.DoModal(); });
 }
+
+}  // namespace dlgtest
+
+namespace dlgtest {
+
+// A page of the Option dialog made on its own, in a parent widget, over
+// the records of DialogState.
+template <typename Page>
+class PageTest : public DialogState {
+protected:
+    void SetUp() override {
+        DialogState::SetUp();
+        parent_ = std::make_unique<QWidget>();
+    }
+    void TearDown() override {
+        page_.reset();
+        parent_.reset();
+        DialogState::TearDown();
+    }
+    Page& Open() {
+        page_ = std::make_unique<Page>();
+        page_->Create(parent_.get());
+        page_->OnInitDialog();
+        return *page_;
+    }
+    template <typename T>
+    T* Ctl(int id) {
+        return page_->template Ctl<T>(id);
+    }
+    // Chooses the `nth` item whose data is `data` as a user does.
+    void Choose(int comboId, unsigned data, int nth = 0) {
+        auto* combo = Ctl<QComboBox>(comboId);
+        int found = -1;
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemData(i).toUInt() == data && nth-- == 0) {
+                found = i;
+                break;
+            }
+        ASSERT_GE(found, 0) << comboId << " " << data;
+        combo->setCurrentIndex(found);
+        emit combo->activated(found);
+    }
+    // The item data of a combo, in order.
+    std::vector<unsigned> Items(int comboId) {
+        auto* combo = Ctl<QComboBox>(comboId);
+        std::vector<unsigned> out;
+        for (int i = 0; i < combo->count(); ++i) out.push_back(combo->itemData(i).toUInt());
+        return out;
+    }
+    std::unique_ptr<QWidget> parent_;
+    std::unique_ptr<Page> page_;
+};
 
 }  // namespace dlgtest

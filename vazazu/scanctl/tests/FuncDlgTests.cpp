@@ -307,18 +307,6 @@ protected:
     static TW_UINT16 Notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF) {
         return TWRC_SUCCESS;
     }
-    TW_UINT32 Current(TW_UINT16 id, bool fix32) {
-        TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
-        if (Call(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS || !cap.hContainer) return 0xFFFFFFFF;
-        TW_ONEVALUE one;
-        std::memcpy(&one, plat::GlobalLock(cap.hContainer), sizeof one);
-        plat::GlobalUnlock(cap.hContainer);
-        plat::GlobalFree(cap.hContainer);
-        if (!fix32) return one.Item & 0xFFFF;
-        TW_FIX32 f;
-        std::memcpy(&f, &one.Item, sizeof f);
-        return static_cast<TW_UINT32>(static_cast<int32_t>(f.Whole));
-    }
 };
 
 TEST_F(OptionDialogThroughTheSource, TheOptionCommandReachesTheCapabilitiesAndTheDevice) {
@@ -331,13 +319,8 @@ TEST_F(OptionDialogThroughTheSource, TheOptionCommandReachesTheCapabilitiesAndTh
     CurrentModelRecord.MaintenanceFlags |= 0x40;  // the power mode lives on the device
     CurrentModelRecord.DoubleFeedFamily |= 0x1;
     ASSERT_EQ(scanctltest::SimControl("reset"), 0);
-    auto optionDialog = [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "dlg138" && w->isVisible()) return static_cast<QDialog*>(w);
-        return static_cast<QDialog*>(nullptr);
-    };
-    dlgtest::WhileShown(
-        optionDialog,
+    dlgtest::ClickIntoDialog(
+        Find<QAbstractButton>(window, kCtlOption), "dlg138",
         [&](QDialog& d) {
             auto pageOf = [&](int index) {
                 return d.findChild<QWidget*>(QStringLiteral("pages"))->findChild<QWidget*>(
@@ -350,15 +333,11 @@ TEST_F(OptionDialogThroughTheSource, TheOptionCommandReachesTheCapabilitiesAndTh
             Choose(pageOf(140), kCtlOptMultifeed, 3);
             Find<QRadioButton>(pageOf(OperationPanelDialogId()), kCtlPanelLowPower)->setChecked(true);
             Press(&d, kCtlFuncOk);
-        },
-        [&] {
-            Press(window, kCtlOption);
-            return 0;
         });
     EXPECT_EQ(+WorkingParam.Rotation, 1);
-    EXPECT_EQ(Current(ICAP_ROTATION, true), 90u);
-    EXPECT_EQ(Current(ICAP_FLIPROTATION, false), static_cast<TW_UINT32>(TWFR_FANFOLD));
-    EXPECT_EQ(Current(CAP_EXT_DOUBLEFEEDCONTROL, false), 3u);
+    EXPECT_EQ(CurrentWhole(ICAP_ROTATION), 90);
+    EXPECT_EQ(CurrentItem(ICAP_FLIPROTATION) & 0xFFFF, TW_UINT32{TWFR_FANFOLD});
+    EXPECT_EQ(CurrentItem(CAP_EXT_DOUBLEFEEDCONTROL) & 0xFFFF, 3u);
     // The power command reached the device: SCANNER CONTROL, function 1.
     plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
     ASSERT_NE(sim, nullptr);

@@ -20,17 +20,10 @@
 
 namespace {
 
-std::vector<unsigned> Items(QComboBox* combo) {
-    std::vector<unsigned> out;
-    for (int i = 0; i < combo->count(); ++i) out.push_back(combo->itemData(i).toUInt());
-    return out;
-}
-
-class ImprinterPage : public dlgtest::DialogState {
+class ImprinterPage : public dlgtest::PageTest<CFuncEndorser> {
 protected:
     void SetUp() override {
-        DialogState::SetUp();
-        parent_ = std::make_unique<QWidget>();
+        PageTest::SetUp();
         CurrentModelRecord.ImprinterSupport = 3;
         CurrentModelRecord.EndorserFlags = 3;
         CurrentModelRecord.ImprinterSides = 1;
@@ -39,30 +32,9 @@ protected:
         optionSaved_ = SideSelectedImprinterOption;
     }
     void TearDown() override {
-        page_.reset();
-        parent_.reset();
         SideSelectedImprinterOption = optionSaved_;
-        DialogState::TearDown();
+        PageTest::TearDown();
     }
-    CFuncEndorser& Open() {
-        page_ = std::make_unique<CFuncEndorser>();
-        page_->Create(parent_.get());
-        page_->OnInitDialog();
-        return *page_;
-    }
-    template <typename T>
-    T* Ctl(int id) {
-        return page_->Ctl<T>(id);
-    }
-    void Choose(int comboId, unsigned data) {
-        auto* combo = Ctl<QComboBox>(comboId);
-        const int index = combo->findData(data);
-        ASSERT_GE(index, 0) << data;
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    std::unique_ptr<QWidget> parent_;
-    std::unique_ptr<CFuncEndorser> page_;
     int32_t optionSaved_ = 0;
 };
 
@@ -70,7 +42,7 @@ TEST_F(ImprinterPage, ImprinterChoicesOfThePositionKinds) {
     CurrentModelRecord.EndorserFlags = 2;
     EndorserSettings()[0].EnableEndorse = 2;
     Open();
-    EXPECT_EQ(Items(Ctl<QComboBox>(kCtlImpEnable)), (std::vector<unsigned>{0, 1}));
+    EXPECT_EQ(Items(kCtlImpEnable), (std::vector<unsigned>{0, 1}));
     EXPECT_EQ(+EndorserSettings()[0].EnableEndorse, 1);  // normalised at once
     EXPECT_EQ(Ctl<QComboBox>(kCtlImpEnable)->currentData().toUInt(), 1u);
 
@@ -80,7 +52,7 @@ TEST_F(ImprinterPage, ImprinterChoicesOfThePositionKinds) {
     SideSelectedImprinterOption = 1;
     EndorserSettings()[0].EnableEndorse = 2;
     Open();
-    EXPECT_EQ(Items(Ctl<QComboBox>(kCtlImpEnable)), (std::vector<unsigned>{0, 1, 2}));
+    EXPECT_EQ(Items(kCtlImpEnable), (std::vector<unsigned>{0, 1, 2}));
     EXPECT_EQ(Ctl<QComboBox>(kCtlImpEnable)->currentData().toUInt(), 2u);
     EXPECT_EQ(+EndorserSettings()[0].EnableEndorse, 1);
     page_->Commit(false);
@@ -131,8 +103,8 @@ TEST_F(ImprinterPage, FontListsAndWidths) {
     ImprinterSettings().EndorseFont = 1;
     ImprinterSettings().EndorseBoldFont = 4;
     Open();
-    EXPECT_EQ(Items(Ctl<QComboBox>(kCtlImpFont)), (std::vector<unsigned>{0, 1}));
-    EXPECT_EQ(Items(Ctl<QComboBox>(kCtlImpWidth)), (std::vector<unsigned>{0, 1, 2}));
+    EXPECT_EQ(Items(kCtlImpFont), (std::vector<unsigned>{0, 1}));
+    EXPECT_EQ(Items(kCtlImpWidth), (std::vector<unsigned>{0, 1, 2}));
     EXPECT_EQ(Ctl<QComboBox>(kCtlImpWidth)->currentData().toUInt(), 1u);
     EXPECT_TRUE(Ctl<QWidget>(kCtlImpBold)->isHidden());
     Choose(kCtlImpWidth, 2);
@@ -147,13 +119,13 @@ TEST_F(ImprinterPage, FontListsAndWidths) {
     ImprinterSettings().EndorseBoldFont = 0;
     Open();
     Choose(kCtlImpFont, 1);
-    EXPECT_EQ(Items(Ctl<QComboBox>(kCtlImpWidth)), (std::vector<unsigned>{0, 1}));
+    EXPECT_EQ(Items(kCtlImpWidth), (std::vector<unsigned>{0, 1}));
     // The bold check of the flag-word models; the narrow font clears it.
     CurrentModelRecord.ImprinterSupport = 3;
     CurrentModelRecord.CapabilityWord3 = 0x1000;
     Open();
     EXPECT_FALSE(Ctl<QWidget>(kCtlImpBold)->isHidden());
-    EXPECT_EQ(Items(Ctl<QComboBox>(kCtlImpFont)), (std::vector<unsigned>{0, 1, 2}));
+    EXPECT_EQ(Items(kCtlImpFont), (std::vector<unsigned>{0, 1, 2}));
     Choose(kCtlImpFont, 2);
     EXPECT_FALSE(Ctl<QCheckBox>(kCtlImpBold)->isEnabled());
     page_->Commit(false);

@@ -15,45 +15,14 @@
 
 namespace {
 
-std::vector<unsigned> Items(QComboBox* combo) {
-    std::vector<unsigned> out;
-    for (int i = 0; i < combo->count(); ++i) out.push_back(combo->itemData(i).toUInt());
-    return out;
-}
-
-class JobCachePage : public dlgtest::DialogState {
+class JobCachePage : public dlgtest::PageTest<CFuncOptDlg> {
 protected:
     void SetUp() override {
-        DialogState::SetUp();
-        parent_ = std::make_unique<QWidget>();
+        PageTest::SetUp();
         CurrentModelRecord.ScannerMemoryCapable = 1;
         CurrentModelRecord.BlankSkipSupport = 1;
         CurrentModelRecord.DoubleFeedFamily = 0x1;
     }
-    void TearDown() override {
-        page_.reset();
-        parent_.reset();
-        DialogState::TearDown();
-    }
-    CFuncOptDlg& Open() {
-        page_ = std::make_unique<CFuncOptDlg>();
-        page_->Create(parent_.get());
-        page_->OnInitDialog();
-        return *page_;
-    }
-    template <typename T>
-    T* Ctl(int id) {
-        return page_->Ctl<T>(id);
-    }
-    void Choose(int comboId, unsigned data) {
-        auto* combo = Ctl<QComboBox>(comboId);
-        const int index = combo->findData(data);
-        ASSERT_GE(index, 0) << data;
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    std::unique_ptr<QWidget> parent_;
-    std::unique_ptr<CFuncOptDlg> page_;
 };
 
 TEST(CacheCodes, FieldsAndCodesBothWays) {
@@ -78,7 +47,7 @@ TEST(CacheCodes, FieldsAndCodesBothWays) {
 TEST_F(JobCachePage, CacheChoicesOfTheModelAndTheBlankSkip) {
     WorkingParam.ReadAhead = 1;
     Open();
-    EXPECT_EQ(Items(Ctl<QComboBox>(kCtlOptCache)), (std::vector<unsigned>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(Items(kCtlOptCache), (std::vector<unsigned>{0, 1, 2, 3, 4}));
     EXPECT_EQ(Ctl<QComboBox>(kCtlOptCache)->currentData().toUInt(), 1u);
     EXPECT_EQ(lastCacheChoice, 1);
     EXPECT_EQ(CacheChangedFlag, 1u);
@@ -87,7 +56,7 @@ TEST_F(JobCachePage, CacheChoicesOfTheModelAndTheBlankSkip) {
     // Blank-page skip turned on: only the RAM caches remain.
     Ctl<QCheckBox>(kCtlOptBlankSkip)->setChecked(true);
     page_->OnBlankSkipClicked();
-    EXPECT_EQ(Items(Ctl<QComboBox>(kCtlOptCache)), (std::vector<unsigned>{2, 4}));
+    EXPECT_EQ(Items(kCtlOptCache), (std::vector<unsigned>{2, 4}));
     EXPECT_EQ(Ctl<QComboBox>(kCtlOptCache)->currentData().toUInt(), 2u);
     EXPECT_TRUE(Ctl<QWidget>(kCtlOptMemory)->isEnabled());
     Ctl<QCheckBox>(kCtlOptBlankSkip)->setChecked(false);
@@ -96,7 +65,7 @@ TEST_F(JobCachePage, CacheChoicesOfTheModelAndTheBlankSkip) {
 
     CurrentModelRecord.ScannerMemoryCapable = 0;
     Open();
-    EXPECT_EQ(Items(Ctl<QComboBox>(kCtlOptCache)), (std::vector<unsigned>{0, 1, 2}));
+    EXPECT_EQ(Items(kCtlOptCache), (std::vector<unsigned>{0, 1, 2}));
     CurrentModelRecord.MemoryReadFlags = 128;  // no cache choice
     Open();
     EXPECT_FALSE(Ctl<QWidget>(kCtlOptCache)->isEnabled());
@@ -111,7 +80,7 @@ TEST_F(JobCachePage, MultifeedChoices) {
     ModuleSettings().InformMFOccurred = 1;
     Open();
     auto* feed = Ctl<QComboBox>(kCtlOptMultifeed);
-    EXPECT_EQ(Items(feed), (std::vector<unsigned>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(Items(kCtlOptMultifeed), (std::vector<unsigned>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(feed->itemText(2), "Check Overlapping (Ultrasonic)");
     CurrentModelRecord.DoubleFeedFamily = 0x400;
     CurrentModelRecord.CompressionCaps = 0;
@@ -119,7 +88,7 @@ TEST_F(JobCachePage, MultifeedChoices) {
     WorkingParam.DoubleFeed = 1;
     Open();
     feed = Ctl<QComboBox>(kCtlOptMultifeed);
-    EXPECT_EQ(Items(feed), (std::vector<unsigned>{0, 2, 3, 4}));
+    EXPECT_EQ(Items(kCtlOptMultifeed), (std::vector<unsigned>{0, 2, 3, 4}));
     EXPECT_EQ(feed->itemText(1), "Check thickness");
     EXPECT_EQ(feed->currentData().toUInt(), 0u);
 }
@@ -234,7 +203,7 @@ TEST_F(JobCachePage, MultifeedInCarrierSheetModeOne) {
     ASSERT_EQ(Ctl<QComboBox>(kCtlOptCache)->currentData().toUInt(), 4u);
     Choose(kCtlOptMultifeed, 3);
     EXPECT_EQ(+WorkingParam.HardwareCache, 0);
-    EXPECT_EQ(Items(Ctl<QComboBox>(kCtlOptCache)), (std::vector<unsigned>{0, 1, 2}));
+    EXPECT_EQ(Items(kCtlOptCache), (std::vector<unsigned>{0, 1, 2}));
     EXPECT_EQ(Ctl<QComboBox>(kCtlOptCache)->currentData().toUInt(), 2u);
 }
 

@@ -17,48 +17,12 @@
 
 namespace {
 
-std::vector<unsigned> Items(QComboBox* combo) {
-    std::vector<unsigned> out;
-    for (int i = 0; i < combo->count(); ++i) out.push_back(combo->itemData(i).toUInt());
-    return out;
-}
-
-class RotationPage : public dlgtest::DialogState {
+class RotationPage : public dlgtest::PageTest<CFuncRotDlg> {
 protected:
     void SetUp() override {
-        DialogState::SetUp();
+        PageTest::SetUp();
         CurrentModelRecord.DuplexCapable = 1;
-        parent_ = std::make_unique<QWidget>();
     }
-    void TearDown() override {
-        page_.reset();
-        parent_.reset();
-        DialogState::TearDown();
-    }
-    CFuncRotDlg& Open() {
-        page_ = std::make_unique<CFuncRotDlg>();
-        page_->Create(parent_.get());
-        page_->OnInitDialog();
-        return *page_;
-    }
-    template <typename T>
-    T* Ctl(int id) {
-        return page_->Ctl<T>(id);
-    }
-    void Choose(int comboId, unsigned data, int index = 0) {
-        auto* combo = Ctl<QComboBox>(comboId);
-        int found = -1;
-        for (int i = 0; i < combo->count(); ++i)
-            if (combo->itemData(i).toUInt() == data && index-- == 0) {
-                found = i;
-                break;
-            }
-        ASSERT_GE(found, 0) << data;
-        combo->setCurrentIndex(found);
-        emit combo->activated(found);
-    }
-    std::unique_ptr<QWidget> parent_;
-    std::unique_ptr<CFuncRotDlg> page_;
 };
 
 TEST_F(RotationPage, DetectionKindsOfTheModel) {
@@ -84,7 +48,7 @@ TEST_F(RotationPage, DetectionKindsOfTheModel) {
         CurrentModelRecord.CompressionCaps = static_cast<WORD>(c.option);
         WorkingParam.PaperSupply = c.flatbed;
         Open();
-        EXPECT_EQ(Items(Ctl<QComboBox>(kCtlRotDetection)), c.items);
+        EXPECT_EQ(Items(kCtlRotDetection), c.items);
     }
 }
 

@@ -168,22 +168,13 @@ TEST_F(PaperSizeList, CustomEditsTheSelectedUserDefinedSize) {
     dlgtest::RunDialog(dialog, [&](QDialog& d) {
         auto* list = Find<QListWidget>(&d, kCtlPaperList);
         Press(&d, kCtlPaperUp);  // Custom3 above Custom2: the order stays after the edit
-        auto customDialog = [] {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->objectName() == "dlg104" && w->isVisible()) return static_cast<QDialog*>(w);
-            return static_cast<QDialog*>(nullptr);
-        };
-        dlgtest::WhileShown(
-            customDialog,
+        dlgtest::ClickIntoDialog(
+            Find<QAbstractButton>(&d, kCtlPaperCustom), "dlg104",
             [](QDialog& c) {
                 Type(Find<QLineEdit>(&c, kCtlWidthEdit), "5");
                 Type(Find<QLineEdit>(&c, kCtlLengthEdit), "7");
                 Find<QLineEdit>(&c, kCtlPaperName)->setText("Receipt");
                 Press(&c, kCtlSizeOk);
-            },
-            [&] {
-                Press(&d, kCtlPaperCustom);
-                return 0;
             });
         line = list->currentItem()->text();
         lines = Lines(d);
@@ -247,15 +238,6 @@ protected:
         plat::GlobalFree(cap.hContainer);
         return rc;
     }
-    int Current(TW_UINT16 id) {
-        TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
-        if (Call(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS || !cap.hContainer) return -1;
-        TW_ONEVALUE one;
-        std::memcpy(&one, plat::GlobalLock(cap.hContainer), sizeof one);
-        plat::GlobalUnlock(cap.hContainer);
-        plat::GlobalFree(cap.hContainer);
-        return static_cast<int>(one.Item & 0xFFFF);
-    }
     PaperLists lists_;
 };
 
@@ -266,24 +248,15 @@ TEST_F(PaperSizeListThroughTheSource, AllowedSizesAreOfferedAndTheChoiceReachesT
     ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();
     auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
     ASSERT_NE(window, nullptr);
-    auto listDialog = [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "dlg2135" && w->isVisible()) return static_cast<QDialog*>(w);
-        return static_cast<QDialog*>(nullptr);
-    };
     std::vector<WORD> lines;
-    dlgtest::WhileShown(
-        listDialog,
+    dlgtest::ClickIntoDialog(
+        Find<QAbstractButton>(window, kCtlCustomPaper), "dlg2135",
         [&](QDialog& d) {
             lines = Lines(d);
             auto* list = Find<QListWidget>(&d, kCtlPaperList);
             for (int i = 0; i < list->count(); ++i)
                 if (list->item(i)->data(Qt::UserRole).toUInt() == 19) list->setCurrentRow(i);
             Press(&d, kCtlPaperListOk);
-        },
-        [&] {
-            Press(window, kCtlCustomPaper);
-            return 0;
         });
     EXPECT_EQ(lines, (std::vector<WORD>{3, 19}));
     EXPECT_EQ(SizeLimitFlag, 1);
@@ -292,7 +265,7 @@ TEST_F(PaperSizeListThroughTheSource, AllowedSizesAreOfferedAndTheChoiceReachesT
     EXPECT_EQ(Codes(PaperListOfType(CurrentModelRecord.BufferMode)),
               (std::vector<WORD>{3, 19, 5, 6, 7, 8, 13, 15, 16, 21, 29, 31, 0, 32, 33}));
     EXPECT_EQ(+WorkingParam.PaperSize, 19);
-    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_USLETTER);
+    EXPECT_EQ(CurrentItem(ICAP_SUPPORTEDSIZES) & 0xFFFF, TW_UINT32{TWSS_USLETTER});
     CloseSession();
 }
 

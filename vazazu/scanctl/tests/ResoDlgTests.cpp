@@ -208,21 +208,12 @@ TEST_F(ResolutionPresets, MainDialogOpensItBesidePredefine) {
     EXPECT_FALSE(button->isVisible());
     Find<QCheckBox>(window, kCtlPredefine)->setChecked(true);
     EXPECT_TRUE(button->isVisible());
-    auto modal = [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == "dlg212" && w->isVisible()) return static_cast<QDialog*>(w);
-        return static_cast<QDialog*>(nullptr);
-    };
-    dlgtest::WhileShown(
-        modal,
+    dlgtest::ClickIntoDialog(
+        button, "dlg212",
         [](QDialog& d) {
             auto* combo = Find<QComboBox>(&d, kBestColor);
             combo->setCurrentIndex(combo->findData(600));
             Press(&d, kCtlResoOk);
-        },
-        [&] {
-            button->click();
-            return 0;
         });
     EXPECT_EQ(+WorkingParam.SuperFineColor, 600);
     Find<QCheckBox>(window, kCtlPredefine)->setChecked(false);

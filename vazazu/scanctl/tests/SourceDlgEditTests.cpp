@@ -291,17 +291,6 @@ protected:
     static TW_UINT16 Notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF) {
         return TWRC_SUCCESS;
     }
-    int CurrentFix(TW_UINT16 id) {
-        TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
-        if (Call(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS || !cap.hContainer) return -1;
-        TW_ONEVALUE one;
-        std::memcpy(&one, plat::GlobalLock(cap.hContainer), sizeof one);
-        plat::GlobalUnlock(cap.hContainer);
-        plat::GlobalFree(cap.hContainer);
-        TW_FIX32 f;
-        std::memcpy(&f, &one.Item, sizeof f);
-        return f.Whole;
-    }
 };
 
 TEST_F(ValueEditsThroughTheSource, TypedResolutionIsTheApplicationsResolution) {
@@ -314,8 +303,8 @@ TEST_F(ValueEditsThroughTheSource, TypedResolutionIsTheApplicationsResolution) {
     resolution->setCurrentIndex(resolution->findData(0));  // the custom resolution
     Type(Find<QLineEdit>(window, kCtlCustomResolution), "250");
     EXPECT_EQ(+WorkingParam.XResolution, 250);
-    EXPECT_EQ(CurrentFix(ICAP_XRESOLUTION), 250);
-    EXPECT_EQ(CurrentFix(ICAP_YRESOLUTION), 250);
+    EXPECT_EQ(CurrentWhole(ICAP_XRESOLUTION), 250);
+    EXPECT_EQ(CurrentWhole(ICAP_YRESOLUTION), 250);
     const QString estimate = Find<QLabel>(window, kCtlImageSizeEstimate)->text();
     EXPECT_TRUE(estimate.endsWith("KB") || estimate.endsWith("MB")) << estimate.toStdString();
     CloseSession();
