@@ -6,7 +6,7 @@
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/dialogs/DialogControls.h"
 #include "vazazu/scanctl/dialogs/DialogHelp.h"
-#include "vazazu/scanctl/dialogs/DialogModelWords.h"
+#include "vazazu/scanctl/dialogs/DialogModel.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ImageDensityDlg.h"
 #include "vazazu/scanctl/dialogs/ImageEmpDlg.h"
@@ -296,7 +296,7 @@ bool CImageDlg::PageVisible(const CImagePage* page) const {
 void CImageDlg::FillImageModeCombo() {
     CIComboBoxEx& combo = *modeCombo_;
     combo.ResetContent();
-    combo.ClearComboExImages();
+    ClearComboExImages(combo);
     ImageSlotParam& w = WorkingParam;
     const ImageSlotParamEx& x = WorkingParamEx;
     const WORD output = GetImageOutputMode();
@@ -380,15 +380,15 @@ void CImageDlg::FillImageModeCombo() {
         see = false;
     }
     // 5.
-    if (bw) combo.AddComboExItemRes(7020, kModeBlackWhite);
-    if (ht) combo.AddComboExItemRes(7021, kModeHalftone);
-    if (gray) combo.AddComboExItemRes(7022, kModeGrayscale);
-    if (gray4 && !SoftwareOptionApp()) combo.AddComboExItemRes(7028, kModeGray4);
-    if (see) combo.AddComboExItemRes(7024, kModeSee);
-    if (autoSep) combo.AddComboExItemRes(7023, kModeAutoSeparation);
-    if (c24) combo.AddComboExItemRes(7025, kModeColor24);
-    if (c256) combo.AddComboExItemRes(7026, kModeColor256);
-    if (c8) combo.AddComboExItemRes(7027, kModeColor8);
+    if (bw) AddComboExItemRes(combo, 7020, kModeBlackWhite);
+    if (ht) AddComboExItemRes(combo, 7021, kModeHalftone);
+    if (gray) AddComboExItemRes(combo, 7022, kModeGrayscale);
+    if (gray4 && !SoftwareOptionApp()) AddComboExItemRes(combo, 7028, kModeGray4);
+    if (see) AddComboExItemRes(combo, 7024, kModeSee);
+    if (autoSep) AddComboExItemRes(combo, 7023, kModeAutoSeparation);
+    if (c24) AddComboExItemRes(combo, 7025, kModeColor24);
+    if (c256) AddComboExItemRes(combo, 7026, kModeColor256);
+    if (c8) AddComboExItemRes(combo, 7027, kModeColor8);
     // 6.
     const WORD m = w.ImageComposition;
     int chosen = kModeBlackWhite;
@@ -483,7 +483,7 @@ void CImageDlg::ShowPage(int index) {
 
 uint32_t CImageDlg::CheckImageMode(int n) const {
     const ImageSlotParam& w = WorkingParam;
-    const bool autoFeature = (dlgmodel::AutoFeatureWord() & 0x3) == 0x3;
+    const bool autoFeature = (dlgmodel::SizeDetectionFeatureWord() & 0x3) == 0x3;
     const DWORD longKind = dlgmodel::LongPageKind();
     if (IsColourMode(n)) {
         const WORD kind = GetAutoSizeSkewKind(w);
@@ -771,5 +771,5 @@ void CImageDlg::OnNotify(int code) {
 
 void CImageDlg::ShowWarning(uint32_t messageId) {
     // The box is owned by this dialog; nothing while messages are off.
-    ShowErrorMessageBox(messageId, plat::OwnerHandleOfWidget(window_));
+    ShowDialogMessage(messageId, window_);
 }

@@ -3,7 +3,7 @@
 
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/DialogControls.h"
-#include "vazazu/scanctl/dialogs/DialogModelWords.h"
+#include "vazazu/scanctl/dialogs/DialogModel.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/settings/DefaultSlotRecords.h"
@@ -38,9 +38,9 @@ void CImagePage::DestroyParentWindow() {
 
 void FillWhiteLevelFollower(CIComboBoxEx& combo) {
     combo.ResetContent();
-    combo.AddComboExItemRes(14, 2);
-    combo.AddComboExItemRes(15, 1);
-    combo.AddComboExItemRes(23, 0);
+    AddComboExItemRes(combo, 14, 2);
+    AddComboExItemRes(combo, 15, 1);
+    AddComboExItemRes(combo, 23, 0);
     // wlfDisabled and wlfSpecified are the background-compensation words.
     ImageSlotParam& w = WorkingParam;
     DWORD value = w.BackGroundAuto == 0 ? 2 : w.BackGroundCompensate == 0 ? 1 : 0;

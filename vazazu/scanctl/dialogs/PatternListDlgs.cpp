@@ -167,7 +167,7 @@ void CDlPatternListDlg::UpdateButtons() {
 void CDlPatternListDlg::OnAdd() {
     if (!window_) return;
     const ListTraits& t = Traits(kind_);
-    QFileDialog chooser(window_, QString::fromStdString(LoadDsString(t.titleId)));
+    QFileDialog chooser(window_, DsText(t.titleId));
     chooser.setObjectName(QStringLiteral("fileDialog"));
     chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.setFileMode(QFileDialog::ExistingFile);
@@ -199,7 +199,7 @@ void CDlPatternListDlg::OnDelete() {
         char entry[kNameBytes] = {};
         std::memcpy(entry, selected.c_str(), std::min(selected.size(), kNameBytes - 1));
         if (std::memcmp(entry, other, kNameBytes) == 0) {
-            ShowErrorMessageBox(kOtherSideUsesFile, plat::OwnerHandleOfWidget(window_));
+            ShowDialogMessage(kOtherSideUsesFile, window_);
             return;
         }
     }

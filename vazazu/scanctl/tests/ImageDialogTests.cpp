@@ -340,7 +340,7 @@ protected:
                 if (w->isVisible()) static_cast<QDialog*>(w)->reject();
             }
         });
-        main->findChild<QPushButton*>("ctl177")->click();
+        main->findChild<QPushButton*>(QStringLiteral("ctl%1").arg(kCtlAdvance))->click();
     }
     void Scan() {
         static_cast<QWidget*>(CSourceDlg::Instance().Window())->findChild<QPushButton*>("ctl236")->click();

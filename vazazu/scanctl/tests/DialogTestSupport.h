@@ -1,0 +1,224 @@
+// Support of the tests that drive the main dialog's secondary dialogs
+// offscreen: the settings records and the model record kept and put back
+// around a test, and small drivers that type into an edit, press a button
+// and act on a modal dialog once it is up.
+#pragma once
+
+#include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/PaperSizes.h"
+#include "vazazu/scanctl/settings/ModuleSettings.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
+
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Widgets.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dlgtest {
+
+inline QString Ctl(int id) { return QStringLiteral("ctl%1").arg(id); }
+
+// Keeps every record the dialogs write and gives it back at the end; the
+// records start cleared with messages on and a plain feeder model.
+class DialogState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Offscreen unless a screenshot run chose a display.
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        ASSERT_TRUE(plat::PrepareWidgetThread());
+        plat::SetMessageBoxHeadless(true);
+        plat::ClearShownMessageBoxes();
+        model_ = CurrentModelRecord;
+        modelId_ = SelectedModelId;
+        working_ = {WorkingParam, WorkingParamEx};
+        front_ = FrontSideStore;
+        back_ = BackSideStore;
+        setA_ = CarrierSheetSetA;
+        setB_ = CarrierSheetSetB;
+        for (int i = 0; i < 4; ++i) slots_[i] = {MultiImageParam.Slot[i], MultiImageParam.SlotEx[i]};
+        outputMode_ = MultiImageParam.OutputMode;
+        variant_ = ModelVariant();
+        imprinter_ = ImprinterSettings();
+        for (int i = 0; i < kEndorserSettingCopies; ++i) endorser_[i] = EndorserSettings()[i];
+        module_ = ModuleSettings();
+        options_ = SourceOptions();
+        CurrentModelRecord = ScannerTableEntry{};
+        CurrentModelRecord.SourceFlags = 0x3;
+        CurrentModelRecord.MinResolution = 50;
+        CurrentModelRecord.MaxResolution = 600;
+        WorkingParam = {};
+        WorkingParamEx = {};
+        FrontSideStore = BackSideStore = CarrierSheetSetA = CarrierSheetSetB = {};
+        for (int i = 0; i < 4; ++i) MultiImageParam.Slot[i] = {}, MultiImageParam.SlotEx[i] = {};
+        MultiImageParam.OutputMode = 0;
+        WorkingParam.OutErrorMsg = FrontSideStore.param.OutErrorMsg = BackSideStore.param.OutErrorMsg = 1;
+        WorkingParam.XResolution = WorkingParam.YResolution = 300;
+    }
+    void TearDown() override {
+        CurrentModelRecord = model_;
+        SelectedModelId = modelId_;
+        WorkingParam = working_.param;
+        WorkingParamEx = working_.ex;
+        FrontSideStore = front_;
+        BackSideStore = back_;
+        CarrierSheetSetA = setA_;
+        CarrierSheetSetB = setB_;
+        for (int i = 0; i < 4; ++i) MultiImageParam.Slot[i] = slots_[i].param, MultiImageParam.SlotEx[i] = slots_[i].ex;
+        MultiImageParam.OutputMode = outputMode_;
+        ModelVariant() = variant_;
+        ImprinterSettings() = imprinter_;
+        for (int i = 0; i < kEndorserSettingCopies; ++i) EndorserSettings()[i] = endorser_[i];
+        ModuleSettings() = module_;
+        SourceOptions() = options_;
+        plat::ClearShownMessageBoxes();
+    }
+    // The texts of the boxes shown so far.
+    static std::vector<std::string> Boxes() {
+        std::vector<std::string> texts;
+        for (const auto& box : plat::ShownMessageBoxes()) texts.push_back(box.text);
+        return texts;
+    }
+    static bool Shown(const std::string& text) {
+        for (const auto& box : plat::ShownMessageBoxes())
+            if (box.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    ScannerTableEntry model_{};
+    WORD modelId_ = 0xFFFF;
+    ImageSlotPair working_, front_, back_, setA_, setB_, slots_[4];
+    DWORD outputMode_ = 0;
+    ModelVariantState variant_;
+    ImprinterSettingsBlock imprinter_{};
+    EndorserSettingRecord endorser_[kEndorserSettingCopies];
+    ModuleSettingValues module_;
+    SourceOptionsBlock options_{};
+};
+
+// Types a text into an edit and leaves it, as a user does.
+inline void Type(QLineEdit* edit, const QString& text) {
+    ASSERT_NE(edit, nullptr);
+    edit->setText(text);
+    emit edit->editingFinished();
+}
+
+template <typename T>
+T* Find(const QWidget* window, int id) {
+    return window ? window->findChild<T*>(Ctl(id)) : nullptr;
+}
+
+inline void Press(const QWidget* window, int id) {
+    auto* button = Find<QAbstractButton>(window, id);
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
+
+// Runs `run` (which shows a modal dialog) and calls `drive` with the
+// dialog's window once it is up; `window` gives the window of the object.
+// Returns what `run` returns.
+inline int WhileShown(const std::function<QDialog*()>& window, const std::function<void(QDialog&)>& drive,
+                      const std::function<int()>& run) {
+    QTimer::singleShot(0, [=] {
+        QDialog* d = window();
+        if (!d) {
+            ADD_FAILURE() << "the dialog is not up";
+            return;
+        }
+        drive(*d);
+        // A dialog the drive left open ends as cancelled.
+        if (window() == d && d->isVisible()) d->reject();
+    });
+    return run();
+}
+
+// The top-level dialog named `name` ("dlg<id>") while it is shown; null
+// otherwise.
+inline QDialog* ShownDialog(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible()) return qobject_cast<QDialog*>(w);
+    return nullptr;
+}
+
+// Presses a button of a window that opens a modal dialog named `name`, and
+// drives that dialog once it is up.
+inline void ClickIntoDialog(QAbstractButton* button, const QString& name, const std::function<void(QDialog&)>& drive) {
+    WhileShown([name] { return ShownDialog(name); }, drive, [button] {
+        button->click();
+        return 0;
+    });
+}
+
+// The same for a dialog object with Window() and DoModal().
+template <typename D>
+int RunDialog(D& dialog, const std::function<void(QDialog&)>& drive) {
+    return WhileShown([&dialog] { return dialog.Window(); }, drive, [&dialog] { return dialog.DoModal(); });
+}
+
+}  // namespace dlgtest
+
+namespace dlgtest {
+
+// A page of the Option dialog made on its own, in a parent widget, over
+// the records of DialogState.
+template <typename Page>
+class PageTest : public DialogState {
+protected:
+    void SetUp() override {
+        DialogState::SetUp();
+        parent_ = std::make_unique<QWidget>();
+    }
+    void TearDown() override {
+        page_.reset();
+        parent_.reset();
+        DialogState::TearDown();
+    }
+    Page& Open() {
+        page_ = std::make_unique<Page>();
+        page_->Create(parent_.get());
+        page_->OnInitDialog();
+        return *page_;
+    }
+    template <typename T>
+    T* Ctl(int id) {
+        return page_->template Ctl<T>(id);
+    }
+    // Chooses the `nth` item whose data is `data` as a user does.
+    void Choose(int comboId, unsigned data, int nth = 0) {
+        auto* combo = Ctl<QComboBox>(comboId);
+        int found = -1;
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->itemData(i).toUInt() == data && nth-- == 0) {
+                found = i;
+                break;
+            }
+        ASSERT_GE(found, 0) << comboId << " " << data;
+        combo->setCurrentIndex(found);
+        emit combo->activated(found);
+    }
+    // The item data of a combo, in order.
+    std::vector<unsigned> Items(int comboId) {
+        auto* combo = Ctl<QComboBox>(comboId);
+        std::vector<unsigned> out;
+        for (int i = 0; i < combo->count(); ++i) out.push_back(combo->itemData(i).toUInt());
+        return out;
+    }
+    std::unique_ptr<QWidget> parent_;
+    std::unique_ptr<Page> page_;
+};
+
+}  // namespace dlgtest
