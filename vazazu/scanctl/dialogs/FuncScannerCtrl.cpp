@@ -42,7 +42,7 @@ void CFuncScannerCtrl::BuildControls(QWidget& page) {
     };
     auto* panel = check(kCtlPanelEnable, "&Enable Scanner Panel");
     check(kCtlPanelDial, "Enable Scanner D&ial");
-    check(kCtlPanelDuplexButton, dialogId_ == 154 ? "Enable [&Duplex] Button" : "AD&F/FB Automatic change");
+    check(kCtlPanelDuplexButton, DialogId() == 154 ? "Enable [&Duplex] Button" : "AD&F/FB Automatic change");
     auto* scan = check(kCtlPanelScanButton, "Enable [&Scan] Button");
     check(kCtlPanelSendTo, "Enable [Send&To] Button");
     scanMode_ = std::make_unique<CIRadButton>(&page);

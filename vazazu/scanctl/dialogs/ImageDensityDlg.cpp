@@ -73,8 +73,8 @@ CImageDensityDlg::CImageDensityDlg()
 
 CImageDensityDlg::~CImageDensityDlg() = default;
 
-void CImageDensityDlg::BuildControls() {
-    QWidget* w = window_;
+void CImageDensityDlg::BuildControls(QWidget& page) {
+    QWidget* w = &page;
     auto* grid = new QGridLayout(w);
     auto label = [w](int id, const char* text) { return MakeLabel(w, id, text); };
     auto combo = [w](int id) { return MakeCombo(w, id); };

@@ -37,8 +37,8 @@ CImageEmpDlg::CImageEmpDlg()
     : CImagePage(167), group_(std::make_unique<CIRadButton>()), wlf_(std::make_unique<CIComboBoxEx>()) {}
 CImageEmpDlg::~CImageEmpDlg() = default;
 
-void CImageEmpDlg::BuildControls() {
-    QWidget* w = window_;
+void CImageEmpDlg::BuildControls(QWidget& page) {
+    QWidget* w = &page;
     auto* grid = new QGridLayout(w);
     grid->addWidget(new QLabel(QStringLiteral("Image Emphasis"), w), 0, 0, 1, 2);
     std::vector<QAbstractButton*> buttons;

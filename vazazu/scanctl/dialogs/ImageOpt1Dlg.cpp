@@ -75,8 +75,8 @@ CImageOpt1Dlg::CImageOpt1Dlg()
 
 CImageOpt1Dlg::~CImageOpt1Dlg() = default;
 
-void CImageOpt1Dlg::BuildControls() {
-    QWidget* w = window_;
+void CImageOpt1Dlg::BuildControls(QWidget& page) {
+    QWidget* w = &page;
     auto* grid = new QGridLayout(w);
     auto picture = [&](int groupId, const char* title, int pictureId) {
         auto* group = new QGroupBox(QString::fromUtf8(title), w);

@@ -8,28 +8,14 @@
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/settings/DefaultSlotRecords.h"
 
-#include "platform/ui/Widgets.h"
 
 #include <QWidget>
 
-CImagePage::~CImagePage() { DestroyWindow(); }
-
 bool CImagePage::Create(QWidget* parent) {
     if (window_) return true;
-    if (!plat::PrepareWidgetThread()) return false;
-    window_ = new QWidget(parent);
-    window_->setObjectName(QStringLiteral("dlg%1").arg(dialogId_));
-    window_->hide();
-    // The owner's window may take the page's window with it.
-    QObject::connect(window_, &QObject::destroyed, [this] { window_ = nullptr; });
-    BuildControls();
+    if (!MakeWindow(parent)) return false;
     OnInitDialog();
     return window_ != nullptr;
-}
-
-void CImagePage::DestroyWindow() {
-    delete window_;
-    window_ = nullptr;
 }
 
 void CImagePage::DestroyParentWindow() {

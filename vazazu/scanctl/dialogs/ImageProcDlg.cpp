@@ -47,8 +47,8 @@ WORD ImageKindOfWorkingRecord() {
 CImageProcDlg::CImageProcDlg() : CImagePage(508), group_(std::make_unique<CIRadButton>()) {}
 CImageProcDlg::~CImageProcDlg() = default;
 
-void CImageProcDlg::BuildControls() {
-    QWidget* w = window_;
+void CImageProcDlg::BuildControls(QWidget& page) {
+    QWidget* w = &page;
     auto* grid = new QGridLayout(w);
     std::vector<QAbstractButton*> buttons;
     int row = 0;

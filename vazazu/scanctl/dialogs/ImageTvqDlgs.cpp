@@ -145,7 +145,7 @@ void CThresholdPage::CopyThresholdDefaults() {
 CImageTvq::CImageTvq() : CThresholdPage(136), gammaCurve_(std::make_unique<CIComboBoxEx>()) {}
 CImageTvq::~CImageTvq() = default;
 
-void CImageTvq::BuildControls() {
+void CImageTvq::BuildControls(QWidget&) {
     MakeControls(true, "OCR &Smoothing");
     gammaCurve_->Attach(FindCtl<QComboBox>(window_, kCtlTvqGammaCurve));
 }
@@ -260,7 +260,7 @@ void CImageTvq::LoadDefaults() {
 CImageTvq3::CImageTvq3() : CThresholdPage(137) {}
 CImageTvq3::~CImageTvq3() = default;
 
-void CImageTvq3::BuildControls() { MakeControls(false, "OCR &Smoothing/Background Removal"); }
+void CImageTvq3::BuildControls(QWidget&) { MakeControls(false, "OCR &Smoothing/Background Removal"); }
 
 void CImageTvq3::Refresh() {
     const ImageSlotParam& w = WorkingParam;
