@@ -25,6 +25,14 @@
 
 QString CtlName(int id) { return QStringLiteral("ctl%1").arg(id); }
 
+int CtlIdOf(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget()) {
+        const QString name = widget->objectName();
+        if (name.startsWith(QStringLiteral("ctl"))) return name.mid(3).toInt();
+    }
+    return 0;
+}
+
 QString DsText(uint32_t id) { return QString::fromStdString(LoadDsString(id)); }
 
 void EnableCtl(const QWidget* dialog, int id, bool enable) {
@@ -59,9 +67,14 @@ QRadioButton* MakeRadio(QWidget* parent, int id, const char* text) {
     return radio;
 }
 
-QPushButton* AddPushButton(QWidget* parent, QBoxLayout* layout, int id, const char* text) {
+QPushButton* MakePushButton(QWidget* parent, int id, const char* text) {
     auto* button = new QPushButton(QString::fromUtf8(text), parent);
     button->setObjectName(CtlName(id));
+    return button;
+}
+
+QPushButton* AddPushButton(QWidget* parent, QBoxLayout* layout, int id, const char* text) {
+    QPushButton* button = MakePushButton(parent, id, text);
     layout->addWidget(button);
     return button;
 }

@@ -33,6 +33,9 @@ class QRadioButton;
 
 // The object name of control `id`.
 QString CtlName(int id);
+// The id of the control a widget is or belongs to (the nearest of it and
+// its parents named "ctl<id>"); 0 when there is none.
+int CtlIdOf(const QWidget* widget);
 // The string-table text of an id as a QString.
 QString DsText(uint32_t id);
 // The control `id` of a dialog; null when it has none of that type.
@@ -49,7 +52,8 @@ QLabel* MakeLabel(QWidget* parent, int id, const char* text);
 QComboBox* MakeCombo(QWidget* parent, int id);
 QCheckBox* MakeCheck(QWidget* parent, int id, const char* text);
 QRadioButton* MakeRadio(QWidget* parent, int id, const char* text);
-// A push button `id` of `parent` with its text, added to `layout`.
+QPushButton* MakePushButton(QWidget* parent, int id, const char* text);
+// The same, added to `layout`.
 QPushButton* AddPushButton(QWidget* parent, QBoxLayout* layout, int id, const char* text);
 
 // Icon resources of the dialogs: the dropout colours' 16-pixel images and

@@ -45,15 +45,12 @@ bool QualityLocked(const ImageSlotParamEx& x) { return x.JpegCompressionControl 
 
 void CFuncCompDlg::BuildControls(QWidget& page) {
     auto* grid = new QGridLayout(&page);
-    auto* check = new QCheckBox(QStringLiteral("&JPEG Transfer"), &page);
-    check->setObjectName(CtlName(kCtlJpegTransfer));
+    auto* check = MakeCheck(&page, kCtlJpegTransfer, "&JPEG Transfer");
     grid->addWidget(check, 0, 0, 1, 2);
     grid->addWidget(MakeWarningIcon(&page, kCtlJpegIcon), 0, 2);
-    auto* note = new QLabel(QStringLiteral("(Enable Color and Grayscale)"), &page);
-    note->setObjectName(CtlName(kCtlJpegColorNote));
+    auto* note = MakeLabel(&page, kCtlJpegColorNote, "(Enable Color and Grayscale)");
     grid->addWidget(note, 1, 0, 1, 3);
-    auto* label = new QLabel(QStringLiteral("JPEG &Quality:"), &page);
-    label->setObjectName(CtlName(kCtlJpegQualityLabel));
+    auto* label = MakeLabel(&page, kCtlJpegQualityLabel, "JPEG &Quality:");
     grid->addWidget(label, 2, 0);
     auto* slider = new QSlider(Qt::Horizontal, &page);
     slider->setObjectName(CtlName(kCtlJpegQuality));
@@ -63,10 +60,8 @@ void CFuncCompDlg::BuildControls(QWidget& page) {
     text->setReadOnly(true);
     text->setMaximumWidth(40);
     grid->addWidget(text, 2, 2);
-    auto* low = new QLabel(QStringLiteral("High Compression"), &page);
-    low->setObjectName(CtlName(kCtlJpegHighCompression));
-    auto* high = new QLabel(QStringLiteral("High Quality"), &page);
-    high->setObjectName(CtlName(kCtlJpegHighQuality));
+    auto* low = MakeLabel(&page, kCtlJpegHighCompression, "High Compression");
+    auto* high = MakeLabel(&page, kCtlJpegHighQuality, "High Quality");
     grid->addWidget(low, 3, 1, Qt::AlignLeft);
     grid->addWidget(high, 3, 1, Qt::AlignRight);
     grid->setRowStretch(4, 1);

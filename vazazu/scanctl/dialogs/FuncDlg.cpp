@@ -272,11 +272,7 @@ void CFuncDlg::OnHelp() {
         ShowScanctlHelp(kDialogTopic, kHelpContext, plat::OwnerHandleOfWidget(window_));
         return;
     }
-    // The focused control's id: its object name "ctl<id>".
-    const QString name = focus->objectName();
-    bool ok = false;
-    const int id = name.startsWith(QStringLiteral("ctl")) ? name.mid(3).toInt(&ok) : 0;
-    ShowScanctlHelp(OptionHelpTopic(ok ? id : 0), kHelpContext, plat::OwnerHandleOfWidget(window_));
+    ShowScanctlHelp(OptionHelpTopic(CtlIdOf(focus)), kHelpContext, plat::OwnerHandleOfWidget(window_));
 }
 
 void CFuncDlg::DestroyPages() {

@@ -101,14 +101,12 @@ void CFuncEndorser::BuildControls(QWidget& page) {
     auto* grid = new QGridLayout(&page);
     int row = 0;
     auto label = [&](int id, const char* text, int column = 0) {
-        auto* l = new QLabel(QString::fromUtf8(text), &page);
-        if (id) l->setObjectName(CtlName(id));
+        auto* l = MakeLabel(&page, id, text);
         grid->addWidget(l, row, column);
         return l;
     };
     auto combo = [&](int id, int column = 1) {
-        auto* c = new QComboBox(&page);
-        c->setObjectName(CtlName(id));
+        auto* c = MakeCombo(&page, id);
         grid->addWidget(c, row, column);
         return c;
     };
@@ -120,11 +118,9 @@ void CFuncEndorser::BuildControls(QWidget& page) {
     };
     label(0, "&Imprinter:");
     auto* enable = combo(kCtlImpEnable);
-    auto* enableCheck = new QCheckBox(QStringLiteral("&Enable Imprinter/Endorser"), &page);
-    enableCheck->setObjectName(CtlName(kCtlImpEnableCheck));
+    auto* enableCheck = MakeCheck(&page, kCtlImpEnableCheck, "&Enable Imprinter/Endorser");
     enableCheck->setVisible(false);
-    auto* pre = new QCheckBox(QStringLiteral("Pre-Imprinter"), &page);
-    pre->setObjectName(CtlName(kCtlImpPreImprinter));
+    auto* pre = MakeCheck(&page, kCtlImpPreImprinter, "Pre-Imprinter");
     pre->setVisible(false);
     grid->addWidget(MakeWarningIcon(&page, kCtlImpTypeIcon), row++, 2);
     auto* surface = new QGroupBox(QStringLiteral("Surface"), &page);
@@ -133,8 +129,7 @@ void CFuncEndorser::BuildControls(QWidget& page) {
     side_ = std::make_unique<CIRadButton>(&page);
     counterDirection_ = std::make_unique<CIRadButton>(&page);
     auto radio = [&](CIRadButton* group, QWidget* parent, QBoxLayout* layout, int id, const char* text, int value) {
-        auto* r = new QRadioButton(QString::fromUtf8(text), parent);
-        r->setObjectName(CtlName(id));
+        auto* r = MakeRadio(parent, id, text);
         layout->addWidget(r);
         group->Add(r, value);
     };
@@ -152,8 +147,7 @@ void CFuncEndorser::BuildControls(QWidget& page) {
     label(kCtlImpFontLabel, "&Font:");
     combo(kCtlImpFont);
     combo(kCtlImpWidth, 2);
-    auto* bold = new QCheckBox(QStringLiteral("&Bold"), &page);
-    bold->setObjectName(CtlName(kCtlImpBold));
+    auto* bold = MakeCheck(&page, kCtlImpBold, "&Bold");
     grid->addWidget(bold, row, 3);
     grid->addWidget(MakeWarningIcon(&page, kCtlImpBoldIcon), row++, 4);
     label(kCtlImpCounterLabel, "&Counter:");
@@ -171,16 +165,14 @@ void CFuncEndorser::BuildControls(QWidget& page) {
     grid->addWidget(direction, row++, 0, 1, 3);
     label(kCtlImpTemplateLabel, "&Template:");
     auto* templ = edit(kCtlImpTemplate);
-    auto* menu = new QPushButton(QStringLiteral(">"), &page);
-    menu->setObjectName(CtlName(kCtlImpTokenMenu));
+    auto* menu = MakePushButton(&page, kCtlImpTokenMenu, ">");
     menu->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowRight));  // icon 147
     grid->addWidget(menu, row++, 2);
     label(0, "Sample:");
     auto* sample = edit(kCtlImpSample);
     sample->setReadOnly(true);
     ++row;
-    auto* digital = new QCheckBox(QStringLiteral("Synchronize with Digital Endorser"), &page);
-    digital->setObjectName(CtlName(kCtlImpDigital));
+    auto* digital = MakeCheck(&page, kCtlImpDigital, "Synchronize with Digital Endorser");
     grid->addWidget(digital, row++, 0, 1, 3);
     grid->setRowStretch(row, 1);
 

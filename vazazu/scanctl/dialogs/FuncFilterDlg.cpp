@@ -78,8 +78,7 @@ void CFuncFilterDlg::BuildControls(QWidget& page) {
     list->setObjectName(CtlName(kCtlFilterList));
     grid->addWidget(list, 0, 0, 5, 1);
     auto button = [&](int id, const char* text, int row, bool shown) {
-        auto* b = new QPushButton(QString::fromUtf8(text), &page);
-        b->setObjectName(CtlName(id));
+        auto* b = MakePushButton(&page, id, text);
         b->setVisible(shown);
         b->setEnabled(shown);
         grid->addWidget(b, row, 1);

@@ -20,8 +20,7 @@ void CFuncGeneric::BuildControls(QWidget& page) {
         int value;
     } rows[] = {{kCtlUnitInches, "&Inches", 0}, {kCtlUnitMillimeters, "&Millimeters", 1}, {kCtlUnitPixels, "&Pixels", 2}};
     for (const auto& r : rows) {
-        auto* radio = new QRadioButton(QString::fromUtf8(r.text), group);
-        radio->setObjectName(CtlName(r.id));
+        auto* radio = MakeRadio(group, r.id, r.text);
         radios->addWidget(radio);
         unit_->Add(radio, r.value);
         const int id = r.id;

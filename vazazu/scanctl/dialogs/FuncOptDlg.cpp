@@ -65,14 +65,12 @@ void CFuncOptDlg::BuildControls(QWidget& page) {
     auto* grid = new QGridLayout(&page);
     int row = 0;
     auto label = [&](int id, const char* text) {
-        auto* l = new QLabel(QString::fromUtf8(text), &page);
-        l->setObjectName(CtlName(id));
+        auto* l = MakeLabel(&page, id, text);
         grid->addWidget(l, row, 0);
         return l;
     };
     auto combo = [&](int id) {
-        auto* c = new QComboBox(&page);
-        c->setObjectName(CtlName(id));
+        auto* c = MakeCombo(&page, id);
         grid->addWidget(c, row, 1, 1, 2);
         return c;
     };
@@ -87,8 +85,7 @@ void CFuncOptDlg::BuildControls(QWidget& page) {
     spin->setObjectName(CtlName(kCtlOptMemorySpin));
     spin->setInvertedAppearance(true);
     grid->addWidget(spin, row, 2);
-    auto* mb = new QLabel(QStringLiteral("MB"), &page);
-    mb->setObjectName(CtlName(kCtlOptMegabytes));
+    auto* mb = MakeLabel(&page, kCtlOptMegabytes, "MB");
     grid->addWidget(mb, row++, 3);
     label(kCtlOptBatchLabel, "Batch &Detection: ");
     combo(kCtlOptBatch);
@@ -100,8 +97,7 @@ void CFuncOptDlg::BuildControls(QWidget& page) {
     combo(kCtlOptPrePick);
     grid->addWidget(MakeWarningIcon(&page, kCtlOptPrePickIcon), row++, 3);
     auto check = [&](int id, const char* text, int iconId) {
-        auto* c = new QCheckBox(QString::fromUtf8(text), &page);
-        c->setObjectName(CtlName(id));
+        auto* c = MakeCheck(&page, id, text);
         grid->addWidget(c, row, 1, 1, 2);
         if (iconId) grid->addWidget(MakeWarningIcon(&page, iconId), row, 3);
         ++row;
@@ -112,8 +108,7 @@ void CFuncOptDlg::BuildControls(QWidget& page) {
     prePick->setTristate(true);
     prePick->setVisible(false);
     check(kCtlOptPaperProtection, "P&aper Protection", kCtlOptProtectionIcon);
-    auto* group = new QLabel(QStringLiteral("Blank Page Skip"), &page);
-    group->setObjectName(CtlName(kCtlOptBlankGroup));
+    auto* group = MakeLabel(&page, kCtlOptBlankGroup, "Blank Page Skip");
     grid->addWidget(group, row++, 0);
     check(kCtlOptBlankSkip, "Blank Pa&ge Skip", kCtlOptBlankIcon);
     auto sliderRow = [&](int labelId, const char* text, int sliderId, int textId, int percentId) {
@@ -126,8 +121,7 @@ void CFuncOptDlg::BuildControls(QWidget& page) {
         t->setReadOnly(true);
         t->setMaximumWidth(48);
         grid->addWidget(t, row, 2);
-        auto* p = new QLabel(QStringLiteral("%"), &page);
-        p->setObjectName(CtlName(percentId));
+        auto* p = MakeLabel(&page, percentId, "%");
         grid->addWidget(p, row++, 3);
         QObject::connect(s, &QSlider::valueChanged, &page, [this] { OnSliderMoved(); });
     };
@@ -135,8 +129,7 @@ void CFuncOptDlg::BuildControls(QWidget& page) {
     sliderRow(kCtlOptWhiteLabel, "&White Dots Ratio:", kCtlOptWhiteSlider, kCtlOptWhiteText, kCtlOptWhitePercent);
     auto* ends = new QHBoxLayout;
     for (auto [id, text] : {std::pair{kCtlOptLow, "Low"}, std::pair{kCtlOptHigh, "High"}}) {
-        auto* l = new QLabel(QString::fromUtf8(text), &page);
-        l->setObjectName(CtlName(id));
+        auto* l = MakeLabel(&page, id, text);
         ends->addWidget(l);
     }
     grid->addLayout(ends, row++, 1);

@@ -35,8 +35,7 @@ void CFuncScannerCtrl::BuildControls(QWidget& page) {
     auto* grid = new QGridLayout(&page);
     int row = 0;
     auto check = [&](int id, const char* text) {
-        auto* c = new QCheckBox(QString::fromUtf8(text), &page);
-        c->setObjectName(CtlName(id));
+        auto* c = MakeCheck(&page, id, text);
         grid->addWidget(c, row++, 0, 1, 2);
         return c;
     };
@@ -47,8 +46,7 @@ void CFuncScannerCtrl::BuildControls(QWidget& page) {
     check(kCtlPanelSendTo, "Enable [Send&To] Button");
     scanMode_ = std::make_unique<CIRadButton>(&page);
     auto radio = [&](CIRadButton* group, int id, const char* text, int value, int column) {
-        auto* r = new QRadioButton(QString::fromUtf8(text), &page);
-        r->setObjectName(CtlName(id));
+        auto* r = MakeRadio(&page, id, text);
         grid->addWidget(r, row, column);
         group->Add(r, value);
     };

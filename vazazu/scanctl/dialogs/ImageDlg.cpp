@@ -94,15 +94,6 @@ bool CarrierSheetInUse() {
     return (IsCarrierSheetMode1(WorkingParam) && !dlgmodel::Option(0x100000)) || IsCarrierSheetMode2();
 }
 
-// The control id of a widget's object name ("ctl<id>"), 0 for others.
-int ControlIdOf(const QWidget* widget) {
-    for (; widget; widget = widget->parentWidget()) {
-        const QString name = widget->objectName();
-        if (name.startsWith(QStringLiteral("ctl"))) return name.mid(3).toInt();
-    }
-    return 0;
-}
-
 // The packed filter bytes of an extension record: emphasis low, smoothing third, edge top.
 DWORD PackedFilterBytes(const ImageSlotParamEx& x) {
     return (x.OutlineEmphasis & 0xFFu) | ((x.OutlineSmooth & 0xFFu) << 16) | ((x.EdgeExtract & 0xFFu) << 24);
@@ -122,7 +113,7 @@ public:
     explicit HelpKeyFilter(CImageDlg* dialog) : dialog_(dialog) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-            dialog_->OnHelp(ControlIdOf(QApplication::focusWidget()));
+            dialog_->OnHelp(CtlIdOf(QApplication::focusWidget()));
             return true;
         }
         return false;
@@ -173,10 +164,8 @@ int CImageDlg::DoModal() {
     auto* buttons = new QHBoxLayout;
     layout->addLayout(buttons);
     auto button = [&](int id, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), &dialog);
-        b->setObjectName(CtlName(id));
+        QPushButton* b = AddPushButton(&dialog, buttons, id, text);
         b->setAutoDefault(false);
-        buttons->addWidget(b);
         return b;
     };
     QPushButton* help = button(kCtlImageDlgHelp, "Help");

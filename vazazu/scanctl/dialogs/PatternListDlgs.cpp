@@ -111,11 +111,7 @@ int CDlPatternListDlg::DoModal() {
     auto* list = new QListWidget(&dialog);
     list->setObjectName(CtlName(t.listId));
     list->setHorizontalScrollBarPolicy(t.widenList ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    auto button = [&](int id, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), &dialog);
-        b->setObjectName(CtlName(id));
-        return b;
-    };
+    auto button = [&](int id, const char* text) { return MakePushButton(&dialog, id, text); };
     QPushButton* ok = button(plat::IDOK, "OK");
     QPushButton* cancel = button(plat::IDCANCEL, "Cancel");
     QPushButton* add = button(kCtlPatternAdd, "&Add...");

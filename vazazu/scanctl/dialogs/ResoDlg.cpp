@@ -134,8 +134,7 @@ int CResoDlg::DoModal() {
     for (int row = 0; row < 3; ++row) {
         grid->addWidget(new QLabel(QString::fromUtf8(rows[row]), &dialog), row + 1, 0);
         for (int level = 0; level < 3; ++level) {
-            auto* combo = new QComboBox(&dialog);
-            combo->setObjectName(CtlName(kCtlResoBestColor + level * 3 + row));
+            auto* combo = MakeCombo(&dialog, kCtlResoBestColor + level * 3 + row);
             grid->addWidget(combo, row + 1, level + 1);
         }
     }
