@@ -81,7 +81,7 @@ int OperationPanelDialogId() {
     return 2133;
 }
 
-CFuncDlg::CFuncDlg(void* parent) : parent_(parent) {}
+CFuncDlg::CFuncDlg(void* parent) : parent_(parent), tabs_(std::make_unique<CITabCtrl>()) {}
 CFuncDlg::~CFuncDlg() { DestroyPages(); }
 
 CFuncPage* CFuncDlg::PageOfIndex(int index) const {
@@ -104,9 +104,10 @@ int CFuncDlg::DoModal() {
     dialog.setWindowTitle(QStringLiteral("Option"));
     window_ = &dialog;
     auto* layout = new QVBoxLayout(&dialog);
-    tabs_ = new QTabBar(&dialog);
-    tabs_->setObjectName(CtlName(kCtlFuncTabs));
-    layout->addWidget(tabs_);
+    auto* tabBar = new QTabBar(&dialog);
+    tabBar->setObjectName(CtlName(kCtlFuncTabs));
+    tabs_->Attach(tabBar);
+    layout->addWidget(tabBar);
     auto* pages = new QWidget(&dialog);
     pages->setObjectName(QStringLiteral("pages"));
     pages->setLayout(new QGridLayout);
@@ -129,12 +130,12 @@ int CFuncDlg::DoModal() {
     QObject::connect(f1, &QShortcut::activated, &dialog, [this] { OnHelp(); });
 
     OnInitDialog();
-    QObject::connect(tabs_, &QTabBar::currentChanged, &dialog, [this](int tab) { OnTabChange(tab); });
+    QObject::connect(tabBar, &QTabBar::currentChanged, &dialog, [this](int tab) { OnTabChange(tab); });
     const int result = dialog.exec();
     // WM_DESTROY: the page windows, then the page objects.
     DestroyPages();
     window_ = nullptr;
-    tabs_ = nullptr;
+    tabs_->Attach(nullptr);
     return result == plat::IDOK ? plat::IDOK : plat::IDCANCEL;
 }
 
@@ -181,14 +182,12 @@ void CFuncDlg::BuildTabs() {
     rows.push_back({42, 4});
     if (filters) rows.push_back({95, 5});
     if (IsModelOptionBit(5) == 1 && filters) rows.push_back({96, 6});
-    const bool was = tabs_->blockSignals(true);
-    while (tabs_->count() > 0) tabs_->removeTab(0);
-    for (const TabRow& r : rows) {
-        const int tab = tabs_->addTab(DsText(r.title));
-        tabs_->setTabData(tab, r.page);
+    {
+        const QSignalBlocker quiet(tabs_->Tabs());
+        tabs_->DeleteAllItems();
+        for (const TabRow& r : rows) tabs_->AddTabItem(r.title, r.page);
+        tabs_->Tabs()->setCurrentIndex(0);
     }
-    tabs_->setCurrentIndex(0);
-    tabs_->blockSignals(was);
     currentTab_ = 0;
     ShowPage(rows.front().page);
 }
@@ -207,7 +206,7 @@ void CFuncDlg::ShowPage(int index) {
         }
     }
     shown_ = index;
-    if (tabs_ && QApplication::focusWidget() != tabs_) {
+    if (tabs_->Tabs() && QApplication::focusWidget() != tabs_->Tabs()) {
         if (QWidget* w = PageOfIndex(index)->Window()) w->setFocus(Qt::TabFocusReason);
     }
 }
@@ -228,13 +227,12 @@ void CFuncDlg::OnTabChange(int tab) {
     if (tab == currentTab_) return;
     // A page that refuses to be left keeps its tab.
     if (ValidatePages() != 0) {
-        const bool was = tabs_->blockSignals(true);
-        tabs_->setCurrentIndex(currentTab_);
-        tabs_->blockSignals(was);
+        const QSignalBlocker quiet(tabs_->Tabs());
+        tabs_->Tabs()->setCurrentIndex(currentTab_);
         return;
     }
     currentTab_ = tab;
-    ShowPage(tabs_->tabData(tab).toInt());
+    ShowPage(tabs_->Tabs()->tabData(tab).toInt());
     // The pages that follow the rotation page's unsaved choices.
     rotation_->ExchangeFromControls();
     ImageSlotParam slot = WorkingParam;

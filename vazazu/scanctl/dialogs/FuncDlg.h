@@ -9,7 +9,7 @@
 #include <memory>
 
 class QDialog;
-class QTabBar;
+class CITabCtrl;
 class QWidget;
 class CFuncRotDlg;
 class CFuncOptDlg;
@@ -81,7 +81,7 @@ private:
 
     void* parent_;
     QDialog* window_ = nullptr;
-    QTabBar* tabs_ = nullptr;
+    std::unique_ptr<CITabCtrl> tabs_;
     int shown_ = -1;
     int currentTab_ = 0;
     std::unique_ptr<CFuncRotDlg> rotation_;
