@@ -1,13 +1,16 @@
-// Support of the tests that drive the main dialog's secondary dialogs
-// offscreen: the settings records and the model record kept and put back
-// around a test, and small drivers that type into an edit, press a button
-// and act on a modal dialog once it is up.
+// Support of the tests that drive scanctl's dialogs offscreen: the settings
+// records and the model record kept and put back around a test, and small
+// drivers that type into an edit, choose a combo item, press a button and
+// act on a modal dialog once it is up.
 #pragma once
 
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/PaperSizes.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 
 #include "platform/ui/MessageBox.h"
@@ -25,6 +28,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,16 +36,20 @@ namespace dlgtest {
 
 inline QString Ctl(int id) { return QStringLiteral("ctl%1").arg(id); }
 
-// Keeps every record the dialogs write and gives it back at the end; the
-// records start cleared with messages on and a plain feeder model.
-class DialogState : public ::testing::Test {
-protected:
-    void SetUp() override {
-        // Offscreen unless a screenshot run chose a display.
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        ASSERT_TRUE(plat::PrepareWidgetThread());
-        plat::SetMessageBoxHeadless(true);
-        plat::ClearShownMessageBoxes();
+// Offscreen windows (unless a screenshot run chose a display) on this
+// thread and message boxes recorded, none yet; false without a toolkit.
+inline bool PrepareDialogTest() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    plat::SetMessageBoxHeadless(true);
+    plat::ClearShownMessageBoxes();
+    return plat::PrepareWidgetThread();
+}
+
+// Keeps every record and setting the dialogs read or write while it lives
+// and puts them back when it goes.
+class DialogRecordKeeper {
+public:
+    DialogRecordKeeper() {
         model_ = CurrentModelRecord;
         modelId_ = SelectedModelId;
         working_ = {WorkingParam, WorkingParamEx};
@@ -56,19 +64,13 @@ protected:
         for (int i = 0; i < kEndorserSettingCopies; ++i) endorser_[i] = EndorserSettings()[i];
         module_ = ModuleSettings();
         options_ = SourceOptions();
-        CurrentModelRecord = ScannerTableEntry{};
-        CurrentModelRecord.SourceFlags = 0x3;
-        CurrentModelRecord.MinResolution = 50;
-        CurrentModelRecord.MaxResolution = 600;
-        WorkingParam = {};
-        WorkingParamEx = {};
-        FrontSideStore = BackSideStore = CarrierSheetSetA = CarrierSheetSetB = {};
-        for (int i = 0; i < 4; ++i) MultiImageParam.Slot[i] = {}, MultiImageParam.SlotEx[i] = {};
-        MultiImageParam.OutputMode = 0;
-        WorkingParam.OutErrorMsg = FrontSideStore.param.OutErrorMsg = BackSideStore.param.OutErrorMsg = 1;
-        WorkingParam.XResolution = WorkingParam.YResolution = 300;
+        luts_ = LutNames();
+        settingsPath_ = g_SettingsPath;
+        facts_ = ScanctlModule();
+        view_ = CarrierSheetView;
+        caller_ = DsCaller();
     }
-    void TearDown() override {
+    ~DialogRecordKeeper() {
         CurrentModelRecord = model_;
         SelectedModelId = modelId_;
         WorkingParam = working_.param;
@@ -84,19 +86,14 @@ protected:
         for (int i = 0; i < kEndorserSettingCopies; ++i) EndorserSettings()[i] = endorser_[i];
         ModuleSettings() = module_;
         SourceOptions() = options_;
-        plat::ClearShownMessageBoxes();
+        LutNames() = luts_;
+        g_SettingsPath = settingsPath_;
+        ScanctlModule() = facts_;
+        CarrierSheetView = view_;
+        DsCaller() = caller_;
     }
-    // The texts of the boxes shown so far.
-    static std::vector<std::string> Boxes() {
-        std::vector<std::string> texts;
-        for (const auto& box : plat::ShownMessageBoxes()) texts.push_back(box.text);
-        return texts;
-    }
-    static bool Shown(const std::string& text) {
-        for (const auto& box : plat::ShownMessageBoxes())
-            if (box.text.find(text) != std::string::npos) return true;
-        return false;
-    }
+    DialogRecordKeeper(const DialogRecordKeeper&) = delete;
+    DialogRecordKeeper& operator=(const DialogRecordKeeper&) = delete;
 
 private:
     ScannerTableEntry model_{};
@@ -108,6 +105,72 @@ private:
     EndorserSettingRecord endorser_[kEndorserSettingCopies];
     ModuleSettingValues module_;
     SourceOptionsBlock options_{};
+    LutNameBlock luts_{};
+    std::string settingsPath_;
+    ModuleFacts facts_;
+    WORD view_ = 0;
+    CallerFacts caller_{};
+};
+
+// The texts of the boxes shown so far.
+inline std::vector<std::string> ShownBoxTexts() {
+    std::vector<std::string> texts;
+    for (const auto& box : plat::ShownMessageBoxes()) texts.push_back(box.text);
+    return texts;
+}
+
+// Chooses the `nth` item whose data is `data` as a user does (the choice
+// notification follows); false when the combo has no such item.
+inline bool ChooseItem(QComboBox* combo, unsigned data, int nth = 0) {
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemData(i).toUInt() != data || nth-- != 0) continue;
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+        return true;
+    }
+    return false;
+}
+
+// The item data of a combo, in list order.
+inline std::vector<unsigned> ItemData(const QComboBox* combo) {
+    std::vector<unsigned> out;
+    for (int i = 0; i < combo->count(); ++i) out.push_back(combo->itemData(i).toUInt());
+    return out;
+}
+
+// The records kept around each test; they start cleared with messages on
+// and a plain feeder model.
+class DialogState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(PrepareDialogTest());
+        records_.emplace();
+        CurrentModelRecord = ScannerTableEntry{};
+        CurrentModelRecord.SourceFlags = 0x3;
+        CurrentModelRecord.MinResolution = 50;
+        CurrentModelRecord.MaxResolution = 600;
+        WorkingParam = {};
+        WorkingParamEx = {};
+        FrontSideStore = BackSideStore = CarrierSheetSetA = CarrierSheetSetB = {};
+        for (int i = 0; i < 4; ++i) MultiImageParam.Slot[i] = {}, MultiImageParam.SlotEx[i] = {};
+        MultiImageParam.OutputMode = 0;
+        WorkingParam.OutErrorMsg = FrontSideStore.param.OutErrorMsg = BackSideStore.param.OutErrorMsg = 1;
+        WorkingParam.XResolution = WorkingParam.YResolution = 300;
+    }
+    void TearDown() override {
+        records_.reset();
+        plat::ClearShownMessageBoxes();
+    }
+    // The texts of the boxes shown so far.
+    static std::vector<std::string> Boxes() { return ShownBoxTexts(); }
+    static bool Shown(const std::string& text) {
+        for (const auto& box : plat::ShownMessageBoxes())
+            if (box.text.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+private:
+    std::optional<DialogRecordKeeper> records_;
 };
 
 // Types a text into an edit and leaves it, as a user does.
@@ -199,24 +262,10 @@ protected:
     }
     // Chooses the `nth` item whose data is `data` as a user does.
     void Choose(int comboId, unsigned data, int nth = 0) {
-        auto* combo = Ctl<QComboBox>(comboId);
-        int found = -1;
-        for (int i = 0; i < combo->count(); ++i)
-            if (combo->itemData(i).toUInt() == data && nth-- == 0) {
-                found = i;
-                break;
-            }
-        ASSERT_GE(found, 0) << comboId << " " << data;
-        combo->setCurrentIndex(found);
-        emit combo->activated(found);
+        ASSERT_TRUE(ChooseItem(Ctl<QComboBox>(comboId), data, nth)) << comboId << " " << data;
     }
     // The item data of a combo, in order.
-    std::vector<unsigned> Items(int comboId) {
-        auto* combo = Ctl<QComboBox>(comboId);
-        std::vector<unsigned> out;
-        for (int i = 0; i < combo->count(); ++i) out.push_back(combo->itemData(i).toUInt());
-        return out;
-    }
+    std::vector<unsigned> Items(int comboId) { return ItemData(Ctl<QComboBox>(comboId)); }
     std::unique_ptr<QWidget> parent_;
     std::unique_ptr<Page> page_;
 };
