@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace simscanner {
@@ -53,14 +54,29 @@ std::string ControlIni() { return plat::JoinPath(g_cache.simFolder, "control.ini
 
 // The variables that choose the state root: while they stay the same, so
 // does the root, and no folder needs to be looked at.
+constexpr const char* kRootVariables[] = {"KORVANE_ROOT", "XDG_STATE_HOME", "HOME"};
+
 std::string RootKey() {
     std::string key;
-    for (const char* name : {"KORVANE_ROOT", "XDG_STATE_HOME", "HOME"}) {
+    for (const char* name : kRootVariables) {
         const char* v = std::getenv(name);
         key += v ? v : "";
         key += '\n';
     }
     return key;
+}
+
+// Whether RootKey() would give `key`, without building it (each command
+// asks).
+bool RootKeyIs(std::string_view key) {
+    for (const char* name : kRootVariables) {
+        const char* v = std::getenv(name);
+        const std::string_view value = v ? v : "";
+        if (key.size() < value.size() + 1 || key.substr(0, value.size()) != value || key[value.size()] != '\n')
+            return false;
+        key.remove_prefix(value.size() + 1);
+    }
+    return key.empty();
 }
 
 bool IsSimpleName(const std::string& s) {
@@ -327,7 +343,7 @@ bool IsImageDataRead(const uint8_t* cdb, uint32_t cdbLength) {
 
 int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx, bool lookAtChanges) {
     std::lock_guard<std::mutex> g(g_mutex);
-    if (lookAtChanges || g_cache.simFolder.empty() || RootKey() != g_cache.rootKey) RefreshDevices();
+    if (lookAtChanges || g_cache.simFolder.empty() || !RootKeyIs(g_cache.rootKey)) RefreshDevices();
     if (index < 0 || index >= static_cast<int>(g_cache.devices.size())) return 1;
     const DeviceConfig& config = g_cache.devices[index];
     std::unique_ptr<DeviceStore>& store = g_cache.stores[config.folder];

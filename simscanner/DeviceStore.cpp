@@ -25,10 +25,17 @@ void LogReplaced(const std::string& folder, const char* reason) {
                                                  reason + "); it was replaced by a fresh device state.");
 }
 
+// Eight bytes at a time: the state check runs at every command.
 bool AllZero(const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (p[i]) return false;
-    return true;
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        any |= w;
+    }
+    for (; i < n; ++i) any |= p[i];
+    return any == 0;
 }
 
 // A fresh device state whose working setting memories are the committed ones.

@@ -17,12 +17,20 @@ constexpr PageRow kPages[] = {
     {0x3C, 12}, {0x3D, 12}, {0x3E, 12},
 };
 
+// The parameter length of each page from 0x29 to 0x3E (0: not selected),
+// looked up at every command by the state check.
+struct PageLengths {
+    uint8_t length[kModePageSlots] = {};
+    constexpr PageLengths() {
+        for (const PageRow& r : kPages) length[r.page - 0x29] = r.length;
+    }
+};
+constexpr PageLengths kLengths;
+
 }  // namespace
 
 uint32_t ModePageLength(uint8_t page) {
-    for (const PageRow& r : kPages)
-        if (r.page == page) return r.length;
-    return 0;
+    return page >= 0x29 && page < 0x29 + kModePageSlots ? kLengths.length[page - 0x29] : 0;
 }
 
 void InitModePages(DeviceState& st) {

@@ -1,13 +1,17 @@
 #include "companions/scanassist/AssistPipeClient.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/Time.h"
 #include "platform/kernel/NamedPipe.h"
 #include "source/engine/AssistPipeProtocol.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 constexpr uint32_t kWriteBoundMs = 120000;
+// A reply is read in slices this long, so that an abandoned wait ends soon.
+constexpr uint32_t kReadSliceMs = 100;
 }  // namespace
 
 AssistPipeClient::~AssistPipeClient() { Close(); }
@@ -74,12 +78,31 @@ uint32_t Low32(uint64_t handle) { return static_cast<uint32_t>(handle & 0xFFFFFF
 
 }  // namespace
 
+uint32_t AssistPipeClient::AwaitReply(std::vector<uint8_t>* reply, Wait wait) {
+    const uint64_t start = plat::GetTickCount64();
+    for (;;) {
+        if (Abandoned()) return plat::ERROR_OPERATION_ABORTED;
+        uint32_t slice = kReadSliceMs;
+        if (wait == Wait::kBounded) {
+            const uint64_t waited = plat::GetTickCount64() - start;
+            if (waited >= replyBoundMs) return plat::ERROR_TIMEOUT;
+            slice = static_cast<uint32_t>(std::min<uint64_t>(slice, replyBoundMs - waited));
+        }
+        plat::SetLastError(0);
+        if (Receive(reply, slice)) return 0;
+        // A timed-out read loses nothing: the reply is read whole later.
+        const uint32_t e = LastErrorOr(plat::ERROR_BROKEN_PIPE);
+        if (e != plat::ERROR_TIMEOUT) return e;
+    }
+}
+
 uint32_t AssistPipeClient::Command(uint32_t command, const std::vector<uint32_t>& words, uint32_t replyBytes,
-                                   std::vector<uint8_t>* reply) {
+                                   std::vector<uint8_t>* reply, Wait wait) {
     if (!pipe) return plat::ERROR_INVALID_HANDLE;
+    if (Abandoned()) return plat::ERROR_OPERATION_ABORTED;
     plat::SetLastError(0);
     if (!Send(command, words)) return LastErrorOr(plat::ERROR_BROKEN_PIPE);
-    if (!Receive(reply, replyBoundMs)) return LastErrorOr(plat::ERROR_BROKEN_PIPE);
+    if (const uint32_t e = AwaitReply(reply, wait)) return e;
     if (reply->size() < assistpipe::kHeadBytes || std::memcmp(reply->data(), assistpipe::kReplyTag, 4) != 0)
         return plat::ERROR_INVALID_DATA;
     const uint32_t result = ReplyWord(*reply, 4);
@@ -87,19 +110,20 @@ uint32_t AssistPipeClient::Command(uint32_t command, const std::vector<uint32_t>
     return reply->size() == replyBytes ? 0 : plat::ERROR_INVALID_DATA;
 }
 
+// The source serves the pipe once the first page has been scanned.
 uint32_t AssistPipeClient::Connect(uint64_t windowHandle, uint64_t progressHandle) {
     std::vector<uint8_t> reply;
     return Command(assistpipe::kConnect, {Low32(progressHandle), Low32(windowHandle)},
-                   assistpipe::kReplyBytes[assistpipe::kConnect], &reply);
+                   assistpipe::kReplyBytes[assistpipe::kConnect], &reply, Wait::kWhileSourceIsThere);
 }
 
 uint32_t AssistPipeClient::Adjust(int32_t kind, int32_t direction, int32_t position, int32_t tab, int32_t step,
-                                  uint32_t* mode, bool* profileSavable) {
+                                  uint32_t* mode, bool* profileSavable, Wait wait) {
     std::vector<uint8_t> reply;
     const uint32_t r = Command(assistpipe::kAdjust,
                                {static_cast<uint32_t>(kind), static_cast<uint32_t>(direction),
                                 static_cast<uint32_t>(position), static_cast<uint32_t>(tab), static_cast<uint32_t>(step)},
-                               assistpipe::kReplyBytes[assistpipe::kAdjust], &reply);
+                               assistpipe::kReplyBytes[assistpipe::kAdjust], &reply, wait);
     if (r) return r;
     *mode = ReplyWord(reply, 12);
     *profileSavable = reply[16] != 0;
@@ -118,10 +142,12 @@ uint32_t AssistPipeClient::GetImage(int32_t index, char path[260], int32_t* hori
     return 0;
 }
 
+// The source answers once it knows what follows the page: the application
+// has taken it and the device has read the next one, or ended.
 uint32_t AssistPipeClient::AcceptPage(uint64_t progressHandle, uint32_t* lastPage) {
     std::vector<uint8_t> reply;
     const uint32_t r = Command(assistpipe::kAcceptPage, {Low32(progressHandle)},
-                               assistpipe::kReplyBytes[assistpipe::kAcceptPage], &reply);
+                               assistpipe::kReplyBytes[assistpipe::kAcceptPage], &reply, Wait::kWhileSourceIsThere);
     if (r) return r;
     *lastPage = ReplyWord(reply, 12);
     return 0;
@@ -157,9 +183,11 @@ uint32_t AssistPipeClient::GetOwner(uint64_t* ownerHandle) {
     return r;
 }
 
+// The reply comes when the person has finished in the source's settings window.
 uint32_t AssistPipeClient::SaveProfile() {
     std::vector<uint8_t> reply;
-    return Command(assistpipe::kSaveProfile, {}, assistpipe::kReplyBytes[assistpipe::kSaveProfile], &reply);
+    return Command(assistpipe::kSaveProfile, {}, assistpipe::kReplyBytes[assistpipe::kSaveProfile], &reply,
+                   Wait::kWhileSourceIsThere);
 }
 
 uint32_t AssistPipeClient::Ping() {

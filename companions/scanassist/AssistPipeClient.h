@@ -1,6 +1,7 @@
 // The client end of the assisted-scan pipe: one request, then its reply.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,17 +26,25 @@ public:
     bool Transact(uint32_t command, const std::vector<uint32_t>& words, std::vector<uint8_t>* reply,
                   uint32_t timeoutMs);
 
+    // How long a reply may be waited for. The source answers some requests
+    // only when a page has been scanned or a person has finished in its own
+    // window: those are waited for as long as the pipe is open (the source
+    // is there; its end closes with it) and the wait is not abandoned. The
+    // others take the reply bound.
+    enum class Wait { kBounded, kWhileSourceIsThere };
+
     // The assisted-scan commands. Each writes one request and (except End)
     // reads its reply; the result is the reply's result word, or the
     // system's error code when the pipe is not open or the write or read
-    // fails (ERROR_INVALID_DATA for a reply of the wrong form). Handles
+    // fails (ERROR_INVALID_DATA for a reply of the wrong form, ERROR_TIMEOUT
+    // past the reply bound, ERROR_OPERATION_ABORTED once abandoned). Handles
     // travel as their low 32 bits.
-    uint32_t Connect(uint64_t windowHandle, uint64_t progressHandle);                     // command 0
+    uint32_t Connect(uint64_t windowHandle, uint64_t progressHandle);                     // command 0, after the first page
     uint32_t Adjust(int32_t kind, int32_t direction, int32_t position, int32_t tab, int32_t step, uint32_t* mode,
-                    bool* profileSavable);                                                 // command 2
+                    bool* profileSavable, Wait wait = Wait::kBounded);                     // command 2
     uint32_t GetImage(int32_t index, char path[260], int32_t* horizontalLimit,
                       int32_t* verticalLimit);                                             // command 3
-    uint32_t AcceptPage(uint64_t progressHandle, uint32_t* lastPage);                     // command 4
+    uint32_t AcceptPage(uint64_t progressHandle, uint32_t* lastPage);                     // command 4, after the next page
     uint32_t End(uint32_t status);                                                         // command 5, no reply
     struct HistoryEntry {
         int32_t kind, direction, position, tab, step;
@@ -44,18 +53,24 @@ public:
     uint32_t HistoryStep(bool redo, HistoryEntry* entry);                                  // command 6
     uint32_t EndHistory();                                                                 // command 7
     uint32_t GetOwner(uint64_t* ownerHandle);                                              // command 8
-    uint32_t SaveProfile();                                                                // command 9
+    uint32_t SaveProfile();                                                                // command 9, after the person
     uint32_t Ping();                                                                       // command 1
     bool IsOpen() const { return pipe != nullptr; }
-    // How long a reply may take (the source answers an accept when the next
-    // page is scanned).
+    // How long a reply that only waits for the machine may take.
     void SetReplyBound(uint32_t ms) { replyBoundMs = ms; }
+    // A flag that, once set (from any thread), ends the wait for a reply at
+    // once; null: none.
+    void SetAbandonFlag(const std::atomic<bool>* flag) { abandoned = flag; }
 
 private:
     // One request and its reply of replyBytes (head included) into reply.
     uint32_t Command(uint32_t command, const std::vector<uint32_t>& words, uint32_t replyBytes,
-                     std::vector<uint8_t>* reply);
+                     std::vector<uint8_t>* reply, Wait wait = Wait::kBounded);
+    // Reads the reply in short slices; 0 or the error that ended the wait.
+    uint32_t AwaitReply(std::vector<uint8_t>* reply, Wait wait);
+    bool Abandoned() const { return abandoned && abandoned->load(); }
 
     void* pipe = nullptr;
     uint32_t replyBoundMs = 120000;
+    const std::atomic<bool>* abandoned = nullptr;
 };

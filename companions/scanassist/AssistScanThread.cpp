@@ -18,6 +18,7 @@ uint32_t InvalidHandle() { return plat::ERROR_INVALID_HANDLE; }
 
 AssistScanThread::AssistScanThread(QObject* window, const QString& pipeName)
     : QThread(window), client(std::make_unique<AssistPipeClient>()) {
+    client->SetAbandonFlag(&abandoned);
     if (!pipeName.isEmpty()) client->Open(pipeName.toStdString());
 }
 
@@ -67,11 +68,14 @@ bool AssistScanThread::FetchImage(int index) {
     return true;
 }
 
-// Adjust with the job's values (kind as given); a failure closes the pipe.
-bool AssistScanThread::AdjustOrClose(int32_t adjustKind) {
+// Adjust with the job's values (kind as given); the caller closes the pipe
+// on failure where the job says so. awaitingPage: the source answers when
+// the next page has been scanned.
+bool AssistScanThread::AdjustOrClose(int32_t adjustKind, bool awaitingPage) {
     uint32_t newMode = 0;
     bool savable = false;
-    const uint32_t r = client ? client->Adjust(adjustKind, direction, position, tab, step, &newMode, &savable)
+    const auto wait = awaitingPage ? AssistPipeClient::Wait::kWhileSourceIsThere : AssistPipeClient::Wait::kBounded;
+    const uint32_t r = client ? client->Adjust(adjustKind, direction, position, tab, step, &newMode, &savable, wait)
                               : InvalidHandle();
     if (r) return Fail(r);
     mode = static_cast<int32_t>(newMode);
@@ -146,7 +150,7 @@ void AssistScanThread::RunAccept() {
     }
     if (lastPage) return;
     // The source answers when the next page is scanned.
-    if (!AdjustOrClose(0)) {
+    if (!AdjustOrClose(0, true)) {
         client.reset();
         return;
     }

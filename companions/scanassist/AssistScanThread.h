@@ -8,6 +8,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -61,8 +62,13 @@ public:
     // Tells the source that the window is still there (between jobs only;
     // nothing while a job runs): 0, or the error of the pipe.
     uint32_t Ping();
-    // How long one reply may take.
+    // How long one reply that waits only for the machine may take (replies
+    // that wait for a page or a person wait while the source is there).
     void SetReplyBound(uint32_t ms);
+    // Ends the wait for a reply at once (from any thread): the job fails with
+    // ERROR_OPERATION_ABORTED and no further request is sent. For the window
+    // that closes while a job runs.
+    void Abandon() { abandoned = true; }
 
 signals:
     void GetSingleImage_Signal(int index, QString path, int horizontalLimit, int verticalLimit);
@@ -81,7 +87,7 @@ private:
     bool FetchImage(int index);
     bool Fail(uint32_t result);
     void SetCounts();
-    bool AdjustOrClose(int32_t kind);
+    bool AdjustOrClose(int32_t kind, bool awaitingPage = false);
     void HistoryButtons(int forJob);
     void RunStart();
     void RunAdjustment();
@@ -105,5 +111,6 @@ private:
     bool historyReplay = false;
     uint64_t progressHandle = 0;
     bool profileSavable = false;
+    std::atomic<bool> abandoned{false};
     std::unique_ptr<AssistPipeClient> client;
 };

@@ -57,6 +57,12 @@ bool ReadNumber(const char* name, int* value) {
 
 QString Tr(const char* text) { return QCoreApplication::translate("AssistedScanMode", text); }
 
+// The per-user file of this program (the layout orientation).
+class GuiUserAssistSettings : public CustomSettings {
+public:
+    GuiUserAssistSettings() : CustomSettings(CurrentGuiSettingsPaths().assist) {}
+};
+
 const char* const kBrightnessTips[9] = {
     "Clicking on this thumbnail makes current image darker and lower in contrast.",
     "Clicking on this thumbnail makes current image lower in contrast.",
@@ -100,14 +106,14 @@ const char* const kThresholdTips[3] = {
 struct CandidateTips {
     QString brightness[9], foreground[9], background[9], threshold[3], noChange;
     CandidateTips() {
-        auto tr = [](const char* t) { return *t ? Tr(t) : QString(); };
+        auto tr = [](const char* t) { return *t ? QObject::tr(t) : QString(); };
         for (int i = 0; i < 9; ++i) {
             brightness[i] = tr(kBrightnessTips[i]);
             foreground[i] = tr(kForegroundTips[i]);
             background[i] = tr(kBackgroundTips[i]);
         }
         for (int i = 0; i < 3; ++i) threshold[i] = tr(kThresholdTips[i]);
-        noChange = Tr("No futher changes.");
+        noChange = QObject::tr("No futher changes.");
     }
 };
 const CandidateTips& Tips() {
@@ -237,6 +243,9 @@ AssistedScanMode::~AssistedScanMode() {
     delete selectionAnimation;
     delete selectionFrame;
     delete currentGroupBox;
+    // A job still waiting for the source (a page, the profile dialog) gives
+    // up at once: the window is gone, and the source sees the pipe close.
+    thread->Abandon();
     thread->wait();
     delete thread;
     thread = nullptr;
@@ -267,7 +276,7 @@ void AssistedScanMode::ReadEnvironment() {
 
 bool AssistedScanMode::CreateSettings() {
     const GuiSettingsPaths& paths = CurrentGuiSettingsPaths();
-    if (!paths.assist.isEmpty()) userAssistSettings = new CustomSettings(paths.assist);
+    if (!paths.assist.isEmpty()) userAssistSettings = new GuiUserAssistSettings();
     if (!paths.common.isEmpty()) systemSettings = new GuiSystemSettings();
     return userAssistSettings && systemSettings;
 }
@@ -579,21 +588,26 @@ void AssistedScanMode::on_FitHeightButton_clicked(bool) {
     CheckFitButton(ui->FitHeightButton);
 }
 
+// The menu entry the step lands on stays checked.
 void AssistedScanMode::on_AbridgeButton_clicked() {
     ui->MagnificationCombo->StepDown();
-    CheckFitButton(nullptr);
+    UncheckFitButtons();
 }
 
 void AssistedScanMode::on_AmplifyButton_clicked() {
     ui->MagnificationCombo->StepUp();
-    CheckFitButton(nullptr);
+    UncheckFitButtons();
+}
+
+void AssistedScanMode::UncheckFitButtons() {
+    for (QPushButton* b : {ui->FitAreaButton, ui->FitWidthButton, ui->FitHeightButton}) b->setChecked(false);
 }
 
 void AssistedScanMode::MagnificationCombo_valueChanged(double factor) {
     ui->OriginalGraphicsView->Zoom(factor);
     ui->CurrentGraphicsView->Zoom(factor);
     for (int i = 0; i < thumbnailCount && i < 9; ++i) thumbnails[i]->Zoom(factor);
-    for (QPushButton* b : {ui->FitAreaButton, ui->FitWidthButton, ui->FitHeightButton}) b->setChecked(false);
+    UncheckFitButtons();
 }
 
 void AssistedScanMode::ReapplyZoomMode() {

@@ -118,6 +118,7 @@ private:
     void ReplaceProgressDialog();
     void ApplyLayout();
     void CheckFitButton(QObject* pressed);
+    void UncheckFitButtons();
     void RefreshToolTips();
     // Moves the candidates that stay valid for direction d and shows the
     // chosen one as the current image; false when a file cannot be loaded.

@@ -81,7 +81,8 @@ void DriveWindow(AssistedScanMode& window, const std::string& scriptPath, const 
     QObject::connect(w, &AssistedScanMode::JobHandled, w, [w, drive](int job) {
         drive->log << "job " << job << " mode " << w->Thread()->Mode() << " count " << w->ThumbnailCount()
                    << " back " << w->Ui().BackButton->isEnabled() << " forward "
-                   << w->Ui().ForwardButton->isEnabled() << std::endl;
+                   << w->Ui().ForwardButton->isEnabled() << " error " << w->Thread()->Error() << " last "
+                   << w->Thread()->IsLastPage() << std::endl;
     });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [drive] { drive->log << "closed" << std::endl; });
     auto* timer = new QTimer(w);

@@ -12,6 +12,6 @@ class AssistedScanMode;
 // thumbnail P), "step S" (the step slider), "tab T" (1 Foreground, 0
 // Background), "reset", "undo", "redo", "save", "cancel", "escape",
 // "return", "vertical", "horizontal". Log lines: "do LINE" for each action,
-// "job J mode M count C back B forward F" after each job, "closed" at the
-// end.
+// "job J mode M count C back B forward F error E last L" after each job,
+// "closed" at the end.
 void DriveWindow(AssistedScanMode& window, const std::string& scriptPath, const std::string& logPath);

@@ -1,16 +1,21 @@
 // scanassist: the assisted-scan window program. The data source starts it
 // with the name of its pipe ("scanassist  <pipe>") and the entries DsType
-// and LanguageID in its environment. With SCANASSIST_SCRIPT set it runs that
-// script of pipe requests without a window (tests), logging the replies to
-// SCANASSIST_LOG; with SCANASSIST_JOBS it runs that list of pipe-thread
-// jobs, logging the thread's signals; with SCANASSIST_UI the window performs
-// the actions of that script (see ScanAssistDrive.h).
-#include "companions/scanassist/AssistPipeClient.h"
+// and LanguageID in its environment.
+// The tests' build of it (SCANASSIST_TEST_DRIVERS) also takes drivers from
+// its environment: with SCANASSIST_SCRIPT set it runs that script of pipe
+// requests without a window, logging the replies to SCANASSIST_LOG; with
+// SCANASSIST_JOBS it runs that list of pipe-thread jobs, logging the thread's
+// signals; with SCANASSIST_UI the window performs the actions of that script
+// (see ScanAssistDrive.h). The installed program has none of them.
 #include "companions/scanassist/AssistedScanMode.h"
+#include "gui/twsourcegui/helpers/TranslatorFile.h"
+
+#ifdef SCANASSIST_TEST_DRIVERS
+#include "companions/scanassist/AssistPipeClient.h"
 #include "companions/scanassist/ScanAssistDrive.h"
 #include "companions/scanassist/ScanAssistJobs.h"
 #include "companions/scanassist/ScanAssistScript.h"
-#include "gui/twsourcegui/helpers/TranslatorFile.h"
+#endif
 
 #include <QApplication>
 #include <QFont>
@@ -19,22 +24,28 @@
 #include <cstdlib>
 #include <string>
 
+#ifdef SCANASSIST_TEST_DRIVERS
 namespace {
 const char* Env(const char* name) { return std::getenv(name); }
 }  // namespace
+#endif
 
 int main(int argc, char** argv) {
-    if (argc < 2) return 1;
+    // Without a pipe name the connection stays invalid: the window's start
+    // fails on its first request and the window closes.
+    const char* pipeName = argc >= 2 ? argv[1] : "";
+#ifdef SCANASSIST_TEST_DRIVERS
     if (const char* jobs = Env("SCANASSIST_JOBS")) {
         const char* log = Env("SCANASSIST_LOG");
-        return RunJobs(argv[1], jobs, log ? log : "/dev/null");
+        return RunJobs(pipeName, jobs, log ? log : "/dev/null");
     }
     if (const char* script = Env("SCANASSIST_SCRIPT")) {
         AssistPipeClient client;
-        if (!client.Open(argv[1])) return 1;
+        if (!client.Open(pipeName)) return 1;
         const char* log = Env("SCANASSIST_LOG");
         return RunScript(client, script, log ? log : "/dev/null");
     }
+#endif
     QApplication app(argc, argv);
     const QString japanese = QStringLiteral("メイリオ");
     QFont::insertSubstitution(japanese, QStringLiteral("Meiryo"));
@@ -49,11 +60,13 @@ int main(int argc, char** argv) {
     const bool englishUi = TranslatorFile::IsEnglishLanguage();
     int rc = 0;
     {
-        AssistedScanMode window(QString::fromLocal8Bit(argv[1]), englishUi);
+        AssistedScanMode window(QString::fromLocal8Bit(pipeName), englishUi);
+#ifdef SCANASSIST_TEST_DRIVERS
         if (const char* drive = Env("SCANASSIST_UI")) {
             const char* log = Env("SCANASSIST_LOG");
             DriveWindow(window, drive, log ? log : "/dev/null");
         }
+#endif
         rc = app.exec();
     }
     QFont::removeSubstitutions(japanese);

@@ -20,7 +20,6 @@
 #include <climits>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace plat {
 namespace detail {
@@ -52,9 +51,9 @@ void FutexWait(WakeWord w, uint32_t expected, int64_t relNs) {
 // Sleeps until one of the words differs from its value, or until the
 // absolute monotonic deadline (< 0: no limit). False when the kernel lacks
 // futex_waitv.
-bool FutexWaitMany(const std::vector<futex_waitv>& waiters, int64_t deadlineNs) {
+bool FutexWaitMany(const futex_waitv* waiters, size_t count, int64_t deadlineNs) {
     timespec ts = ToTimespec(deadlineNs < 0 ? 0 : deadlineNs);
-    long r = syscall(SYS_futex_waitv, waiters.data(), static_cast<unsigned>(waiters.size()), 0u,
+    long r = syscall(SYS_futex_waitv, waiters, static_cast<unsigned>(count), 0u,
                      deadlineNs < 0 ? nullptr : &ts, CLOCK_MONOTONIC);
     return !(r < 0 && errno == ENOSYS);
 }
@@ -63,60 +62,71 @@ bool FutexWaitMany(const std::vector<futex_waitv>& waiters, int64_t deadlineNs) 
 // wait, for as long as the wait lasts.
 class WaiterCount {
 public:
-    explicit WaiterCount(const std::vector<WakeWord>& words) {
-        for (const WakeWord& w : words) {
-            if (!w.waiters || std::find(counted_.begin(), counted_.end(), w.waiters) != counted_.end()) continue;
-            counted_.push_back(w.waiters);
-            std::atomic_ref<uint32_t>(*w.waiters).fetch_add(1, std::memory_order_seq_cst);
+    WaiterCount(const WakeWord* words, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t* c = words[i].waiters;
+            if (!c || std::find(counted_, counted_ + count_, c) != counted_ + count_) continue;
+            counted_[count_++] = c;
+            std::atomic_ref<uint32_t>(*c).fetch_add(1, std::memory_order_seq_cst);
         }
     }
     ~WaiterCount() {
-        for (uint32_t* c : counted_) std::atomic_ref<uint32_t>(*c).fetch_sub(1, std::memory_order_seq_cst);
+        for (size_t i = 0; i < count_; ++i) std::atomic_ref<uint32_t>(*counted_[i]).fetch_sub(1, std::memory_order_seq_cst);
     }
     WaiterCount(const WaiterCount&) = delete;
     WaiterCount& operator=(const WaiterCount&) = delete;
 
 private:
-    std::vector<uint32_t*> counted_;
+    uint32_t* counted_[MAXIMUM_WAIT_OBJECTS] = {};
+    size_t count_ = 0;
 };
 
 class LockAll {
 public:
-    explicit LockAll(const std::vector<Waitable*>& ordered) : ordered_(ordered) {
-        for (auto* w : ordered_) w->Lock();
+    LockAll(Waitable* const* ordered, size_t n) : ordered_(ordered), n_(n) {
+        for (size_t i = 0; i < n_; ++i) ordered_[i]->Lock();
     }
     ~LockAll() {
-        for (auto it = ordered_.rbegin(); it != ordered_.rend(); ++it) (*it)->Unlock();
+        for (size_t i = n_; i-- > 0;) ordered_[i]->Unlock();
     }
+    LockAll(const LockAll&) = delete;
+    LockAll& operator=(const LockAll&) = delete;
 
 private:
-    const std::vector<Waitable*>& ordered_;
+    Waitable* const* ordered_;
+    size_t n_;
 };
 
-DWORD WaitOn(const std::vector<std::shared_ptr<Waitable>>& objs, bool waitAll, DWORD milliseconds) {
-    const size_t n = objs.size();
+// The wait over objs[0..n), n at most MAXIMUM_WAIT_OBJECTS. Its records live
+// on the stack: a wait that finds its object ready allocates nothing and
+// reads the clock only when it has a time-out to keep.
+DWORD WaitOn(const std::shared_ptr<Waitable>* objs, size_t n, bool waitAll, DWORD milliseconds) {
     // One lock per distinct object, in the global order.
-    std::vector<Waitable*> ordered;
-    for (auto& o : objs) ordered.push_back(o.get());
-    std::sort(ordered.begin(), ordered.end(), [](Waitable* a, Waitable* b) { return a->Key() < b->Key(); });
-    size_t distinct = std::unique(ordered.begin(), ordered.end(),
-                                  [](Waitable* a, Waitable* b) { return a->Key() == b->Key(); }) -
-                      ordered.begin();
+    Waitable* ordered[MAXIMUM_WAIT_OBJECTS];
+    for (size_t i = 0; i < n; ++i) ordered[i] = objs[i].get();
+    size_t distinct = n;
+    if (n > 1) {
+        std::sort(ordered, ordered + n, [](Waitable* a, Waitable* b) { return a->Key() < b->Key(); });
+        distinct = std::unique(ordered, ordered + n, [](Waitable* a, Waitable* b) { return a->Key() == b->Key(); }) -
+                   ordered;
+    }
     if (waitAll && distinct != n) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    ordered.resize(distinct);
 
     const Caller me = CurrentCaller();
-    const int64_t deadline = milliseconds == INFINITE ? -1 : NowNs() + static_cast<int64_t>(milliseconds) * 1000000;
-    std::vector<WakeWord> words(n);
-    std::vector<uint32_t> seen(n);
-    std::vector<bool> abandoned(n);
+    // The time-out counts from the first look that finds nothing to take:
+    // a wait that takes its object at once never reads the clock.
+    int64_t deadline = milliseconds == INFINITE ? -1 : 0;
+    bool deadlineSet = milliseconds == INFINITE;
+    WakeWord words[MAXIMUM_WAIT_OBJECTS];
+    uint32_t seen[MAXIMUM_WAIT_OBJECTS];
+    bool abandoned[MAXIMUM_WAIT_OBJECTS];
     for (size_t i = 0; i < n; ++i) words[i] = objs[i]->Word();
     // Counted as waiting before the first look at the words, so that a
     // signal after it wakes this thread (Wake reads the count after its bump).
-    WaiterCount counted(words);
+    WaiterCount counted(words, n);
 
     for (;;) {
         // Read the words before looking at the state: a signal after the look
@@ -129,7 +139,7 @@ DWORD WaitOn(const std::vector<std::shared_ptr<Waitable>>& objs, bool waitAll, D
             if (ms && (!pollMs || ms < pollMs)) pollMs = ms;
         };
         {
-            LockAll locked(ordered);
+            LockAll locked(ordered, distinct);
             if (waitAll) {
                 bool all = true;
                 for (size_t i = 0; i < n; ++i) {
@@ -160,48 +170,58 @@ DWORD WaitOn(const std::vector<std::shared_ptr<Waitable>>& objs, bool waitAll, D
             }
         }
 
-        int64_t now = NowNs();
-        if (deadline >= 0 && now >= deadline) return WAIT_TIMEOUT;
-        int64_t rel = deadline < 0 ? -1 : deadline - now;
+        if (milliseconds == 0) return WAIT_TIMEOUT;
+        int64_t rel = -1;
+        if (deadline >= 0) {
+            const int64_t now = NowNs();
+            if (!deadlineSet) {
+                deadline = now + static_cast<int64_t>(milliseconds) * 1000000;
+                deadlineSet = true;
+            }
+            if (now >= deadline) return WAIT_TIMEOUT;
+            rel = deadline - now;
+        }
 
-        std::vector<futex_waitv> waiters;
-        std::vector<pollfd> fds;
+        futex_waitv waiters[MAXIMUM_WAIT_OBJECTS];
+        size_t waiterCount = 0;
+        pollfd fds[MAXIMUM_WAIT_OBJECTS];
+        size_t fdCount = 0;
         for (size_t i = 0; i < n; ++i) {
             if (words[i].addr) {
                 auto addr = reinterpret_cast<uintptr_t>(words[i].addr);
-                bool dup = std::any_of(waiters.begin(), waiters.end(),
+                bool dup = std::any_of(waiters, waiters + waiterCount,
                                        [addr](const futex_waitv& w) { return w.uaddr == addr; });
                 if (!dup) {
                     futex_waitv w{};
                     w.val = seen[i];
                     w.uaddr = addr;
                     w.flags = FUTEX_32 | (words[i].shared ? 0 : FUTEX_PRIVATE_FLAG);
-                    waiters.push_back(w);
+                    waiters[waiterCount++] = w;
                 }
             }
-            if (int fd = objs[i]->PollFd(); fd >= 0) fds.push_back({fd, POLLIN, 0});
+            if (int fd = objs[i]->PollFd(); fd >= 0) fds[fdCount++] = {fd, POLLIN, 0};
         }
         // Descriptors cannot join a futex sleep: look at them often then.
-        if (!waiters.empty() && !fds.empty()) notePoll(10);
-        if (waiters.empty() && fds.empty()) notePoll(10);
+        if (waiterCount != 0 && fdCount != 0) notePoll(10);
+        if (waiterCount == 0 && fdCount == 0) notePoll(10);
         if (pollMs) {
             int64_t cap = static_cast<int64_t>(pollMs) * 1000000;
             if (rel < 0 || cap < rel) rel = cap;
         }
 
-        if (waiters.empty()) {
-            if (fds.empty()) {
+        if (waiterCount == 0) {
+            if (fdCount == 0) {
                 timespec ts = ToTimespec(rel);
                 nanosleep(&ts, nullptr);
             } else {
                 int ms = rel < 0 ? -1 : static_cast<int>((rel + 999999) / 1000000);
-                poll(fds.data(), fds.size(), ms);
+                poll(fds, fdCount, ms);
             }
-        } else if (waiters.size() == 1) {
+        } else if (waiterCount == 1) {
             FutexWait({reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(waiters[0].uaddr)),
                        (waiters[0].flags & FUTEX_PRIVATE_FLAG) == 0},
                       static_cast<uint32_t>(waiters[0].val), rel);
-        } else if (!FutexWaitMany(waiters, rel < 0 ? -1 : NowNs() + rel)) {
+        } else if (!FutexWaitMany(waiters, waiterCount, rel < 0 ? -1 : NowNs() + rel)) {
             // Old kernel: sleep on the first word and look at the rest often.
             FutexWait({reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(waiters[0].uaddr)),
                        (waiters[0].flags & FUTEX_PRIVATE_FLAG) == 0},
@@ -250,17 +270,15 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    std::vector<std::shared_ptr<detail::Waitable>> objs;
-    objs.reserve(count);
+    std::shared_ptr<detail::Waitable> objs[MAXIMUM_WAIT_OBJECTS];
     for (DWORD i = 0; i < count; ++i) {
-        auto obj = LookupHandleAs<detail::Waitable>(handles[i]);
-        if (!obj) {
+        objs[i] = LookupHandleAs<detail::Waitable>(handles[i]);
+        if (!objs[i]) {
             SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
         }
-        objs.push_back(std::move(obj));
     }
-    return detail::WaitOn(objs, waitAll != FALSE, milliseconds);
+    return detail::WaitOn(objs, count, waitAll != FALSE, milliseconds);
 }
 
 }  // namespace plat

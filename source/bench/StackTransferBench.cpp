@@ -61,8 +61,11 @@ namespace fs = std::filesystem;
 
 constexpr int kSheets = 2;
 constexpr int kPages = kSheets * 2;
-// Pages of an open-ended batch read before its figures are taken.
-constexpr int kWarmPages = 8;
+// Pages of an open-ended batch read before its figures are taken: the
+// engine reads up to ten pages ahead into the pipeline and scanctl keeps its
+// ring, list and spare mappings, so the page buffers a batch cycles through
+// are all made only after a few dozen pages.
+constexpr int kWarmPages = 32;
 
 const std::string kSourceDir = std::string(KORVANE_STACK_SOURCES) + "/Kvrvondra";
 const std::string kCoreDir = kSourceDir + "/OnxipCore";
@@ -114,8 +117,11 @@ public:
     // `product`: the installation's pipeline settings (the product's
     // plug-ins) in place of the test units'.
     bool Open(TW_UINT16 mech, TW_UINT16 pixelType, TW_UINT16 compression, std::string* error, bool product = false) {
-        char root[] = "/tmp/korvane-bench-XXXXXX";
-        if (!mkdtemp(root)) return Fail(error, "no state root");
+        // The state root in TMPDIR (/tmp by default): its file system holds
+        // the named objects and the page mappings.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/korvane-bench-XXXXXX";
+        if (!mkdtemp(root.data())) return Fail(error, "no state root");
         root_ = root;
         setenv("KORVANE_ROOT", root_.c_str(), 1);
         setenv("KORVANE_TWAIN_SOURCES", KORVANE_STACK_SOURCES, 1);
@@ -237,6 +243,12 @@ private:
     bool dsmOpen_ = false, srcOpen_ = false;
 };
 
+// The label of a run: its name and the size of the pages the stack delivered.
+std::string PagesLabel(const std::string& name, const TW_IMAGEINFO& info) {
+    return name + ", pages " + std::to_string(info.ImageWidth) + "x" + std::to_string(info.ImageLength) + " " +
+           std::to_string(info.BitsPerPixel) + " bpp";
+}
+
 template <class Transfer>
 void RunBatches(benchmark::State& state, TW_UINT16 mech, TW_UINT16 compression, Transfer transfer, Stack* stack,
                 const std::string& name) {
@@ -256,8 +268,7 @@ void RunBatches(benchmark::State& state, TW_UINT16 mech, TW_UINT16 compression, 
     }
     stack->Close();
     state.SetItemsProcessed(state.iterations() * kPages);
-    state.SetLabel(name + ", pages " + std::to_string(info.ImageWidth) + "x" + std::to_string(info.ImageLength) + " " +
-                   std::to_string(info.BitsPerPixel) + " bpp");
+    state.SetLabel(PagesLabel(name, info));
 }
 
 void BM_StackNative(benchmark::State& state) {
@@ -308,6 +319,37 @@ BENCHMARK(BM_StackMemory)->Arg(TWPT_RGB)->Arg(TWPT_GRAY)->UseRealTime()->Unit(be
 
 // One page per iteration of an open-ended colour duplex batch by memory
 // transfer: the whole stack's page rate.
+// One page per iteration of the stack's enabled open-ended batch by memory
+// transfer; ends the batch (the source disabled). The batch's first pages
+// fill the stages and their buffers: outside the figures, which are those of
+// a running batch. The last page's info in `info`; false when a page of the
+// warm-up failed (the run skipped, no figures).
+bool RunningBatchPages(benchmark::State& state, Stack& stack, korvane::bench::PageCosts& costs, TW_IMAGEINFO* info) {
+    MemoryPages pages(&stack);
+    for (int page = 0; page < kWarmPages; ++page) {
+        if (!stack.Page(std::ref(pages), info, false)) {
+            state.SkipWithError(("page failed, condition " + std::to_string(stack.Condition())).c_str());
+            stack.Disable();
+            return false;
+        }
+    }
+    const uint64_t warmBytes = pages.bytes();
+    costs.Start();
+    for (auto _ : state) {
+        if (!stack.Page(std::ref(pages), info, false)) {
+            state.SkipWithError(("page failed, condition " + std::to_string(stack.Condition())).c_str());
+            break;
+        }
+    }
+    const uint64_t bytes = pages.bytes() - warmBytes;
+    const uint64_t done = state.iterations();
+    costs.Report(state, done, done ? bytes / done : 0);
+    stack.Disable();
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.counters["pages_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
+    return true;
+}
+
 void BM_StackMemoryPages(benchmark::State& state) {
     korvane::bench::PageCosts costs;  // before the stack makes its threads
     Stack stack;
@@ -317,33 +359,9 @@ void BM_StackMemoryPages(benchmark::State& state) {
         stack.Close();
         return;
     }
-    MemoryPages pages(&stack);
     TW_IMAGEINFO info{};
-    // The batch's first pages fill the stages and their buffers: outside the
-    // figures, which are those of a running batch.
-    for (int page = 0; page < kWarmPages; ++page) {
-        if (!stack.Page(std::ref(pages), &info, false)) {
-            state.SkipWithError(("page failed, condition " + std::to_string(stack.Condition())).c_str());
-            stack.Disable();
-            stack.Close();
-            return;
-        }
-    }
-    const uint64_t warmBytes = pages.bytes();
-    costs.Start();
-    for (auto _ : state) {
-        if (!stack.Page(std::ref(pages), &info, false)) {
-            state.SkipWithError(("page failed, condition " + std::to_string(stack.Condition())).c_str());
-            break;
-        }
-    }
-    const uint64_t bytes = pages.bytes() - warmBytes;
-    const uint64_t done = state.iterations();
-    costs.Report(state, done, done ? bytes / done : 0);
-    stack.Disable();
+    RunningBatchPages(state, stack, costs, &info);
     stack.Close();
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    state.counters["pages_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_StackMemoryPages)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -362,35 +380,13 @@ void BM_DefaultPipelinePages(benchmark::State& state) {
         stack.Close();
         return;
     }
-    MemoryPages pages(&stack);
     TW_IMAGEINFO info{};
-    for (int page = 0; page < kWarmPages; ++page) {
-        if (!stack.Page(std::ref(pages), &info, false)) {
-            state.SkipWithError(("page failed, condition " + std::to_string(stack.Condition())).c_str());
-            stack.Disable();
-            stack.Close();
-            return;
-        }
-    }
-    const uint64_t warmBytes = pages.bytes();
-    costs.Start();
-    for (auto _ : state) {
-        if (!stack.Page(std::ref(pages), &info, false)) {
-            state.SkipWithError(("page failed, condition " + std::to_string(stack.Condition())).c_str());
-            break;
-        }
-    }
-    const uint64_t bytes = pages.bytes() - warmBytes;
-    const uint64_t done = state.iterations();
-    costs.Report(state, done, done ? bytes / done : 0);
-    stack.Disable();
+    const bool ran = RunningBatchPages(state, stack, costs, &info);
+    // Plain sheets again for the runs after this one, also after a failure.
     SimControl("sheets plain");
     stack.Close();
-    state.SetBytesProcessed(static_cast<int64_t>(bytes));
-    state.counters["pages_per_s"] = benchmark::Counter(1, benchmark::Counter::kIsIterationInvariantRate);
-    state.SetLabel(std::string(kind == 0 ? "no image work" : kind == 1 ? "default pipeline" : "default pipeline, skewed") +
-                   ", pages " + std::to_string(info.ImageWidth) + "x" + std::to_string(info.ImageLength) + " " +
-                   std::to_string(info.BitsPerPixel) + " bpp");
+    const char* name = kind == 0 ? "no image work" : kind == 1 ? "default pipeline" : "default pipeline, skewed";
+    if (ran) state.SetLabel(PagesLabel(name, info));
 }
 BENCHMARK(BM_DefaultPipelinePages)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -11,7 +11,9 @@
 # process: page faults, system calls (counted where the process may trace
 # them: root or perf_event_paranoid -1) and the CPU time of all threads in
 # plain copies of the page.
-# Usage: source/bench/layer_rates.sh [BUILD_DIR]   (default build; MIN_TIME seconds per rate, default 3)
+# Usage: source/bench/layer_rates.sh [BUILD_DIR]   (default build; MIN_TIME seconds per rate, default 3;
+# TMPDIR the folder of the whole stack's state root, whose file system holds its named objects and
+# page mappings, default /tmp)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 bench="${1:-build}/bench"

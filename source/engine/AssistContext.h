@@ -19,7 +19,7 @@ struct AS_OUTPUTIMAGE {
     int32_t centreValue1;
     int32_t centreValue2;
     int32_t count;          // variants requested
-    int32_t includeCentre;  // 1: the centre image is made too
+    int32_t includeCentre;  // 1: the steps start again from the page's own settings
     int32_t offsets[25][2]; // (x, y) per requested variant, in steps
 };
 static_assert(sizeof(AS_OUTPUTIMAGE) == 216);

@@ -43,7 +43,6 @@ bool CScanEngine::PrepareImageFromFile(const AS_OUTPUTIMAGE* request, int32_t ki
     std::lock_guard<std::recursive_mutex> hold(CapabilityLookupLock());
     const COLOR_MODE savedColour = owner->getColorMode();
     const INDIVIDUAL_MODE savedIndividual = owner->getIndividualMode();
-    assistRequest = request;
     bool ok = true;
     for (int side = 0; side < 2 && ok; ++side) {
         if ((mode == SETTING_FRONT && side != 0) || (mode == SETTING_BACK && side != 1)) continue;
@@ -59,13 +58,13 @@ bool CScanEngine::PrepareImageFromFile(const AS_OUTPUTIMAGE* request, int32_t ki
             if (OnxipEntries().SetParamExtInfo) OnxipEntries().SetParamExtInfo(assistPipeline, &ext);
             owner->setColorMode(outputKind == kBinary ? COLOR_MODE_BW : outputKind == kGray ? COLOR_MODE_GRAY
                                                                                              : COLOR_MODE_RGB);
+            // The request's block tells the unit which variants to make.
             uint32_t c = 0, k = 0, l = 0;
-            ok = outputKind == kBinary ? SetAssistScanBinaryParams(assistPipeline, &c, &k, &l)
-                                       : SetAssistScanToneParams(assistPipeline, &c, &k, &l);
+            ok = outputKind == kBinary ? SetAssistScanBinaryParams(assistPipeline, request, &c, &k, &l)
+                                       : SetAssistScanToneParams(assistPipeline, request, &c, &k, &l);
             if (!ok) break;
         }
     }
-    assistRequest = nullptr;
     owner->setColorMode(savedColour);
     owner->setIndividualMode(savedIndividual);
     return ok;

@@ -2,6 +2,7 @@
 #include "source/engine/AssistScanRun.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/Time.h"
 #include "platform/kernel/Sync.h"
 #include "platform/kernel/Wait.h"
 #include "source/core/CTWAINDS_Vondra.h"
@@ -65,6 +66,20 @@ bool PeekAssistPending(CScanEngine* e, DeviceXferRecord* out, uint32_t ms) {
     *out = e->assistRawXfers.front();
     e->ConsumeQueueSignal(kAssistRawXferList);
     return true;
+}
+
+// Whether the read side's next record, once one comes (within ms), is the
+// end of the scan; false as well when the scan is being stopped.
+bool EndFollows(CScanEngine* e, uint32_t ms) {
+    const uint64_t until = plat::GetTickCount64() + ms;
+    for (;;) {
+        if (plat::WaitForSingleObject(e->queueEvents[kAssistRawList], ms ? 50 : 0) == plat::WAIT_OBJECT_0) {
+            ListGuard lock(e->rawListLock, 1000);
+            return lock.held() && !e->assistRawRecords.empty() && e->assistRawRecords.front()->head.kind == kRecordEnd;
+        }
+        if (e->cancelRequested || e->transferCancelled || e->assistStopped || plat::GetTickCount64() >= until)
+            return false;
+    }
 }
 
 // The error of a page that the server ended with kFailed: what the window
@@ -131,6 +146,7 @@ uint32_t RunAssistedScan(CScanEngine* e, const AssistRunOptions& o) {
         server->bounds.connectMs = o.connectMs;
         server->bounds.closeMs = o.closeMs;
         if (server->Open(o.programPath)) fail(kClassAssist, kStartFailed, 4);
+        server->endsAfterPage = [e, &o] { return EndFollows(e, o.pageWaitMs); };
     }
     // 4. The threads that feed it.
     if (outcome == Outcome::kNormal) {
@@ -194,7 +210,8 @@ uint32_t RunAssistedScan(CScanEngine* e, const AssistRunOptions& o) {
         const int r = server->ProcessRequests();
         if (r == AssistScanThread::kNextPage || r == AssistScanThread::kLastPage) {
             if (oddCount && !server->IsBlankPage() && !server->IsSeparatorPage()) --remaining;
-            if (r == AssistScanThread::kLastPage) break;
+            // The end that made the page the last is taken as any end is.
+            if (r == AssistScanThread::kLastPage && !EndFollows(e, 0)) break;
             continue;
         }
         switch (r) {

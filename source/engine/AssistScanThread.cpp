@@ -174,15 +174,18 @@ uint32_t AssistScanThread::SaveProfile() {
     if (result) return result;
     plat::HANDLE done = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
     if (!done) return plat::GetLastError();
+    // The GUI writes its answer here and sets the event, each once: the call
+    // waits for it however long the person takes (the answer and the event
+    // must outlive the GUI's use of them).
     DWORD answer = kStoppedError;
     emit SetProfileBaseOrder(&answer, done);
-    if (plat::WaitForSingleObject(done, bounds.profileMs) != plat::WAIT_OBJECT_0) answer = plat::ERROR_TIMEOUT;
+    if (plat::WaitForSingleObject(done, plat::INFINITE) != plat::WAIT_OBJECT_0) answer = plat::GetLastError();
     result = answer;
     if (!result) result = context->ApplyStepSettings();
     if (!result) {
         plat::ResetEvent(done);
         emit SaveProfileOrder(done);
-        if (plat::WaitForSingleObject(done, bounds.profileMs) != plat::WAIT_OBJECT_0) result = plat::ERROR_TIMEOUT;
+        if (plat::WaitForSingleObject(done, plat::INFINITE) != plat::WAIT_OBJECT_0) result = plat::GetLastError();
     }
     plat::CloseHandle(done);
     if (uint32_t e = context->RestoreCustomData()) result = e;
@@ -263,11 +266,18 @@ int AssistScanThread::ProcessRequests() {
                     } else {
                         bool isLast = false;
                         result = context->AcceptPage(&isLast);
+                        // A device that reports its end only after the page
+                        // is done: the window learns it with this answer, so
+                        // it closes instead of asking for a page that never comes.
+                        if (!result && !isLast && endsAfterPage) isLast = endsAfterPage();
                         last = !result && isLast ? 1 : 0;
                         lastPageFlag = last != 0;
                     }
                     replied = Reply(command, result, &last, 4);
-                    if (!result && replied) return last ? kLastPage : kNextPage;
+                    // The page is queued: a window that closed while the
+                    // answer waited for the next page is seen at the next
+                    // read, as one that closes during that page.
+                    if (!result) return last ? kLastPage : kNextPage;
                     break;
                 }
                 case kEnd:

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CScanEngine;
@@ -26,7 +27,9 @@ public:
         uint32_t requestMs = 60000;
         uint32_t replyMs = 10000;     // the window program takes a reply
         uint32_t closeMs = 5000;      // the window program ends after the pipe closed
-        uint32_t profileMs = 600000;  // the settings GUI answers a profile order
+        // A profile order is waited for without a bound: the settings GUI
+        // answers it when the person has finished with its dialog, and it
+        // writes its answer into the waiting call.
     };
     // The bounds each new server starts with (tests shorten them).
     static Bounds defaultBounds;
@@ -69,6 +72,11 @@ public:
 
     AssistContext* Context() { return context; }
     Bounds bounds;
+    // Asked when a page that the context does not know to be the last has
+    // been accepted, before the window is answered: whether the scan ends
+    // after it (the read side knows once the device has finished the page).
+    // Unset: the context's answer stands.
+    std::function<bool()> endsAfterPage;
     const std::string& PipeName() const { return pipeName; }
 
 signals:

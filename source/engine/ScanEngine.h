@@ -358,8 +358,6 @@ public:
     // The assisted-scan thread: one assisted scan over the owner's source
     // (AssistScanRun.cpp). 0 normal end, 1 failure, 2 the window closed.
     uint32_t AssistedScanThread();
-    // The request the assisted-scan setters read while PrepareImageFromFile runs.
-    const AS_OUTPUTIMAGE* assistRequest = nullptr;
     // Bound of the wait for the assisted pipeline before an image is prepared.
     uint32_t assistPrepareWaitMs = 30000;
 

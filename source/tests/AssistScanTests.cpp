@@ -6,6 +6,7 @@
 #include "source/engine/AssistScanThread.h"
 #include "source/engine/ScanEngine.h"
 #include "source/engine/ExtImageInfo.h"
+#include "source/tests/ScriptedWindow.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Errors.h"
@@ -14,6 +15,7 @@
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/NamedPipe.h"
 #include "platform/kernel/Process.h"
+#include "platform/kernel/Sync.h"
 #include "platform/kernel/Thread.h"
 #include "platform/testsupport/TestSupport.h"
 
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -138,7 +141,8 @@ public:
     uint32_t GetParentWindow() override { return 0x1234; }
     void ClearAssistWindow() override { window = 0; }
     void StoreAssistWindow(uint32_t w, uint32_t, bool) override { window = w; }
-    bool ConnectGui(AssistScanThread*) override { return false; }
+    bool ConnectGui(AssistScanThread* t) override { return connectGui && connectGui(t); }
+    std::function<bool(AssistScanThread*)> connectGui;
     int GetLanguage() override { return 2; }
     std::string InstallFolder() override { return plat::DirName(SCANASSIST_PATH); }
     uint32_t window = 0;
@@ -332,29 +336,10 @@ TEST_F(AssistContextTest, AcceptQueuesTheCentreValuesAndABlankLastPageDoesNotEnd
 
 // ---- the pipe server against the scripted window program ----
 
-class AssistPipeTest : public ::testing::Test {
+class AssistPipeTest : public ::testing::Test, protected assisttest::ScriptedWindow {
 protected:
-    void SetUp() override {
-        const std::string base = plat::JoinPath(plat::GetTempPath(), "assistpipe_" + std::to_string(::getpid()));
-        script = base + ".script";
-        log = base + ".log";
-        std::remove(log.c_str());
-        setenv("SCANASSIST_SCRIPT", script.c_str(), 1);
-        setenv("SCANASSIST_LOG", log.c_str(), 1);
-    }
-    void TearDown() override {
-        unsetenv("SCANASSIST_SCRIPT");
-        unsetenv("SCANASSIST_LOG");
-        std::remove(script.c_str());
-        std::remove(log.c_str());
-    }
-    void Script(const std::string& text) { std::ofstream(script) << text; }
-    std::vector<std::string> Log() {
-        std::vector<std::string> lines;
-        std::ifstream in(log);
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
-        return lines;
-    }
+    AssistPipeTest()
+        : ScriptedWindow(plat::JoinPath(plat::GetTempPath(), "assistpipe_" + std::to_string(::getpid()))) {}
     void StorePage(AssistScanThread& server, TW_UINT16 count) {
         const uint32_t values[3] = {};
         TW_PENDINGXFERS pending{};
@@ -362,7 +347,6 @@ protected:
         ASSERT_EQ(server.StorePage(4, "page", TW_IMAGEINFO{}, PageExtInfo("Front"), pending, values), 0u);
     }
     FilePort port;
-    std::string script, log;
 };
 
 // The window's pipe thread (the program's job runner) against the server:
@@ -380,8 +364,7 @@ TEST_F(AssistPipeTest, ThePipeThreadRunsTheWindowsJobs) {
     server.Close();
     unsetenv("SCANASSIST_JOBS");
     std::remove(jobs.c_str());
-    std::string all;
-    for (const std::string& l : Log()) all += l + "\n";
+    const std::string all = LogText();
     auto count = [](const std::string& text, const std::string& what) {
         int n = 0;
         for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -423,6 +406,45 @@ TEST_F(AssistPipeTest, AWindowStepsThroughAPageAndAcceptsIt) {
     EXPECT_EQ(lines[9], "4 0 16 1");
     EXPECT_EQ(port.saved.size(), 1u);
     EXPECT_EQ(port.window, 0u);  // cleared when the context closed
+}
+
+// The settings GUI answers a profile order when the person has finished
+// with its dialog: the server waits for it however long that takes, beyond
+// every bound of its own, and answers the window with the GUI's result.
+TEST_F(AssistPipeTest, AProfileOrderWaitsForTheSettingsGui) {
+    std::vector<std::thread> gui;
+    std::vector<std::string> orders;
+    port.connectGui = [&](AssistScanThread* t) {
+        QObject::connect(t, &AssistScanThread::SetProfileBaseOrder, [&](DWORD* result, void* event) {
+            orders.push_back("base");
+            gui.emplace_back([result, event] {
+                plat::Sleep(400);
+                *result = 0;
+                plat::SetEvent(event);
+            });
+        });
+        QObject::connect(t, &AssistScanThread::SaveProfileOrder, [&](void* event) {
+            orders.push_back("save");
+            gui.emplace_back([event] {
+                plat::Sleep(400);
+                plat::SetEvent(event);
+            });
+        });
+        return true;
+    };
+    Script("send 2 0 4 4 0 3\nsend 9\nsend 4 0\nexit\n");
+    AssistScanThread server(&port);
+    server.bounds.requestMs = server.bounds.replyMs = 100;
+    ASSERT_EQ(server.Open(SCANASSIST_PATH), 0u);
+    StorePage(server, 0);
+    EXPECT_EQ(server.ProcessRequests(), AssistScanThread::kLastPage);
+    for (std::thread& t : gui) t.join();
+    server.Close();
+    EXPECT_EQ(orders, (std::vector<std::string>{"base", "save"}));
+    const std::vector<std::string> lines = Log();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "9 0 12");
+    EXPECT_EQ(lines[2], "4 0 16 1");
 }
 
 TEST_F(AssistPipeTest, MalformedAndUnknownRequestsAreRefusedUnread) {
@@ -517,7 +539,6 @@ TEST_F(AssistPipeTest, AProgramThatNeverOpensThePipeFailsTheStart) {
 class AssistRunTest : public AssistPipeTest {
 protected:
     void SetUp() override {
-        AssistPipeTest::SetUp();
         engine.ResetForScan();
         port.caps[CAP_AUTOSCAN] = 1;
         options.port = &port;
@@ -557,6 +578,47 @@ TEST_F(AssistRunTest, PagesAreAcceptedUntilTheLastAndAutoScanComesBack) {
     ASSERT_FALSE(engine.assistInputRecords.empty());
     EXPECT_EQ(engine.assistInputRecords.back()->head.kind, kRecordEnd);
     EXPECT_FALSE(engine.transferCancelled);
+}
+
+// A device that tells its end only after the page was done (every page
+// handed over as "more to come"): the accept of the page before the end is
+// answered as the last once the end arrives, and the run ends normally.
+TEST_F(AssistRunTest, TheEndAfterAPageMakesItsAcceptTheLast) {
+    Page(static_cast<TW_UINT16>(-1));
+    Page(static_cast<TW_UINT16>(-1));
+    Script(std::string(kAcceptPage) + kAcceptPage + "exit\n");
+    std::thread device([this] {
+        // Well after the window has asked for the second accept (bounded).
+        for (int i = 0; i < 2000 && Log().size() < 5; ++i) plat::Sleep(5);
+        plat::Sleep(200);
+        engine.PushAssistRawEnd();
+    });
+    EXPECT_EQ(RunAssistedScan(&engine, options), 0u);
+    device.join();
+    EXPECT_EQ(port.saved.size(), 2u);
+    const std::vector<std::string> lines = Log();
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[2], "4 0 16 0");
+    EXPECT_EQ(lines[5], "4 0 16 1");
+    EXPECT_TRUE(engine.assistRawRecords.empty());
+    EXPECT_FALSE(engine.transferCancelled);
+}
+
+// A window that closes while its accept waits for the next page cancels the
+// scan as one that closes during that page: the page is queued as the last.
+TEST_F(AssistRunTest, AWindowClosedWhileItsAcceptWaitsCancelsWithTheNextPage) {
+    Page(static_cast<TW_UINT16>(-1));
+    Script("send 2 0 4 4 0 3\nsend 3 -1\npost 4 0\nexit\n");
+    std::thread device([this] {
+        for (int i = 0; i < 2000 && Log().size() < 2; ++i) plat::Sleep(5);
+        plat::Sleep(300);
+        Page(static_cast<TW_UINT16>(-1));
+    });
+    EXPECT_EQ(RunAssistedScan(&engine, options), 2u);
+    device.join();
+    EXPECT_EQ(port.saved.size(), 1u);
+    EXPECT_TRUE(engine.transferCancelled);
+    EXPECT_EQ(port.lastPagesAfterError, 1);
 }
 
 TEST_F(AssistRunTest, DuplexWithThreeTransfersMarksTheThirdPageLast) {

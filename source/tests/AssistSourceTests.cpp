@@ -4,6 +4,7 @@
 #include "source/engine/AssistScanThread.h"
 #include "source/engine/AssistVondraPort.h"
 #include "source/engine/ScanEngine.h"
+#include "source/tests/ScriptedWindow.h"
 #include "source/tests/SettingTestSource.h"
 
 #include "platform/base/Paths.h"
@@ -54,11 +55,9 @@ TEST_F(AssistSourceTest, TheWindowHandleIsKeptWhileThePipeIsOpen) {
     settingtest::OpenSource s;
     ASSERT_NO_FATAL_FAILURE(s.Open(802));
     VondraAssistPort port(s.ds.get());
-    const std::string base = plat::JoinPath(plat::GetTempPath(), "assistsource_" + std::to_string(::getpid()));
-    const std::string script = base + ".script", log = base + ".log";
-    std::ofstream(script) << "send 0 55 7\nsend 8\n";
-    setenv("SCANASSIST_SCRIPT", script.c_str(), 1);
-    setenv("SCANASSIST_LOG", log.c_str(), 1);
+    const assisttest::ScriptedWindow window(
+        plat::JoinPath(plat::GetTempPath(), "assistsource_" + std::to_string(::getpid())));
+    window.Script("send 0 55 7\nsend 8\n");
     {
         AssistScanThread server(&port, s.ds->getScanEngine());
         server.bounds.closeMs = 100;
@@ -71,16 +70,10 @@ TEST_F(AssistSourceTest, TheWindowHandleIsKeptWhileThePipeIsOpen) {
         EXPECT_EQ(s.ds->m_hAssistWnd, reinterpret_cast<void*>(55));
     }
     EXPECT_EQ(s.ds->m_hAssistWnd, nullptr);
-    unsetenv("SCANASSIST_SCRIPT");
-    unsetenv("SCANASSIST_LOG");
-    std::vector<std::string> lines;
-    std::ifstream in(log);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    const std::vector<std::string> lines = window.Log();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "0 0 12");
     EXPECT_EQ(lines[1].rfind("8 0 16 ", 0), 0u);
-    std::remove(script.c_str());
-    std::remove(log.c_str());
 }
 
 }  // namespace

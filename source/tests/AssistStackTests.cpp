@@ -8,6 +8,7 @@
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/engine/AssistScanThread.h"
+#include "source/tests/ScriptedWindow.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
@@ -36,11 +37,10 @@
 
 extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data);
 
-// Known fault of the engine, not of the window: at the end of an assisted
-// scan whose window fetched every candidate, page images of the assisted
-// pipeline (one per new page, more after further steps) are never freed.
+// The font configuration library keeps its caches for the life of the
+// process (the settings GUI's save dialog is made here).
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:OnxipCommonAllocImage\nleak:CScanEngine::QueueFilePages\nleak:libfontconfig\n";
+    return "leak:libfontconfig\n";
 }
 
 namespace {
@@ -63,8 +63,9 @@ std::string ShownBoxes() {
 // the variant image, then the accept.
 constexpr const char* kStepAndAccept = "send 2 0 4 4 0 3\nsend 3 -1\nsend 3 0\nsend 4 0\n";
 
-class AssistStack : public ::testing::Test {
+class AssistStack : public ::testing::Test, protected assisttest::ScriptedWindow {
 protected:
+    AssistStack() : ScriptedWindow(plat::test::MakeTempDir("assist") + "/window") {}
     void SetUp() override {
         plat::SetMessageBoxHeadless(true);
         plat::ClearShownMessageBoxes();
@@ -72,14 +73,9 @@ protected:
         g_notices.clear();
         std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
             << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU-END\nSCAN-GRAY-DEVICE|ALL\n";
-        const std::string dir = plat::test::MakeTempDir("assist");
-        script_ = dir + "/script";
-        log_ = dir + "/log";
-        setenv("SCANASSIST_SCRIPT", script_.c_str(), 1);
-        setenv("SCANASSIST_LOG", log_.c_str(), 1);
 
         TW_IDENTITY loader = twtest::App("Loader").id;
-        const std::string idFile = dir + "/models.id";
+        const std::string idFile = plat::DirName(script) + "/models.id";
         ASSERT_TRUE(plat::test::WriteFile(idFile, "0,Model Under Test\n"));
         std::vector<char> rec(sizeof(tagTW_EXT_SCANNERINFO) + idFile.size() + 1, 0);
         const tagTW_EXT_SCANNERINFO info{0, 0, 0, 1};
@@ -103,8 +99,6 @@ protected:
             app_.Dsm(DAT_IDENTITY, MSG_CLOSEDS, &src_);
         }
         app_.CloseDsm();
-        unsetenv("SCANASSIST_SCRIPT");
-        unsetenv("SCANASSIST_LOG");
         unsetenv("SCANASSIST_UI");
         std::remove((kCoreDir + "/OnxipDefaultScan.onxs").c_str());
     }
@@ -130,8 +124,8 @@ protected:
         return b[2] | b[3] << 8;
     }
     // A simplex grey batch of count pages, scanned with the assisted scan.
-    void AssistedBatch(int count, const std::string& script) {
-        std::ofstream(script_) << script;
+    void AssistedBatch(int count, const std::string& text) {
+        Script(text);
         SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
         SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
         ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
@@ -157,12 +151,6 @@ protected:
             }
         }
         return rc;
-    }
-    std::vector<std::string> Log() {
-        std::vector<std::string> lines;
-        std::ifstream in(log_);
-        for (std::string l; std::getline(in, l);) lines.push_back(l);
-        return lines;
     }
     // The log once the window program has written at least one line: it
     // writes a reply's line after the source sent it, so after the source's
@@ -197,16 +185,26 @@ protected:
         EXPECT_EQ(Current(CAP_AUTOSCAN), autoScanBefore_);
         g_notices.clear();
     }
-    std::string LogText() {
-        std::string all;
-        for (const std::string& l : Log()) all += l + "\n";
-        return all;
+    // The product's assisted-scan unit makes the candidates, of small pages
+    // that keep the image work short.
+    void UseProductAssistUnit() {
+        std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
+            << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU|OnxipDropoutColor\nIPU|OnxipOutsideUnits\n"
+               "IPU-END\nSCAN-GRAY-DEVICE|ALL\n";
+        plat::HKEY key = nullptr;
+        ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup", 0,
+                                       nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  plat::ERROR_SUCCESS);
+        plat::RegCloseKey(key);
+        ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
+        for (TW_UINT16 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
+            capstest::AppCap res(id, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(50, 0));
+            ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &res.cap), TWRC_SUCCESS) << Status();
+        }
     }
-
     twtest::App app_{"Assist App"};
     TW_IDENTITY src_{};
     bool opened_ = false;
-    std::string script_, log_;
     uint32_t autoScanBefore_ = 0;
 };
 
@@ -251,10 +249,11 @@ TEST_F(AssistStack, PagesAreSteppedAcceptedAndTransferred) {
         EXPECT_NE(lines[i].find("/KV"), std::string::npos) << lines[i];
     }
     EXPECT_EQ(lines[8].rfind("6 0 33 ", 0), 0u);
-    EXPECT_EQ(lines[9].rfind("4 0 16 ", 0), 0u);
+    EXPECT_EQ(lines[4], "4 0 16 0");
+    EXPECT_EQ(lines[9], "4 0 16 1");
     // The source brought the window to the front (the transfers activate the
     // progress, the device read keeps the window in front).
-    EXPECT_NE(plat::test::ReadFile(log_ + ".activated").find("activated"), std::string::npos);
+    EXPECT_NE(plat::test::ReadFile(log + ".activated").find("activated"), std::string::npos);
     // The source is back in state 5 with auto-scan as it was.
     TW_USERINTERFACE ui{};
     EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
@@ -296,7 +295,7 @@ TEST_F(AssistStack, MalformedAndOutOfOrderRequestsFailTheScan) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        std::remove(log_.c_str());
+        std::remove(log.c_str());
         plat::ClearShownMessageBoxes();
         ASSERT_NO_FATAL_FAILURE(AssistedBatch(2, row.script));
         EXPECT_EQ(FailingTransfer(), TWRC_FAILURE) << LogText();
@@ -330,7 +329,7 @@ TEST_F(AssistStack, AWindowThatStopsTakingPartFailsTheScanInTime) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        std::remove(log_.c_str());
+        std::remove(log.c_str());
         plat::ClearShownMessageBoxes();
         ASSERT_NO_FATAL_FAILURE(AssistedBatch(2, row.script));
         const auto start = std::chrono::steady_clock::now();
@@ -349,27 +348,13 @@ TEST_F(AssistStack, AWindowThatStopsTakingPartFailsTheScanInTime) {
 // adjusted pages reach the application.
 TEST_F(AssistStack, TheWindowAdjustsEachPageToTheEnd) {
     unsetenv("SCANASSIST_SCRIPT");
-    setenv("SCANASSIST_UI", script_.c_str(), 1);
+    setenv("SCANASSIST_UI", script.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The product's assisted-scan unit makes the candidates.
-    std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
-        << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU|OnxipDropoutColor\nIPU|OnxipOutsideUnits\n"
-           "IPU-END\nSCAN-GRAY-DEVICE|ALL\n";
-    plat::HKEY key = nullptr;
-    ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup", 0,
-                                   nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              plat::ERROR_SUCCESS);
-    plat::RegCloseKey(key);
-    // Small pages keep the window's image work short.
-    ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
-    for (TW_UINT16 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
-        capstest::AppCap res(id, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(50, 0));
-        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &res.cap), TWRC_SUCCESS) << Status();
-    }
+    ASSERT_NO_FATAL_FAILURE(UseProductAssistUnit());
     // Page 1: a candidate, a larger step, undo (the source answers with the
     // candidate change, which the window replays), a reset, then accept.
-    // Page 2: a candidate and the keyboard's accept; the source ends the
-    // batch when the window asks for a third page, and the window closes.
+    // Page 2: a candidate and the keyboard's accept; the source answers that
+    // it was the last page, and the window closes without a further request.
     ASSERT_NO_FATAL_FAILURE(AssistedBatch(2, "click 0\nstep 4\nundo\nreset\nsave\nclick 8\nreturn\n"));
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE(page);
@@ -389,20 +374,20 @@ TEST_F(AssistStack, TheWindowAdjustsEachPageToTheEnd) {
     }
     unsetenv("SCANASSIST_UI");
     // The program ends after the last page.
-    std::string log;
+    std::string text;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((log = LogText()).find("closed") == std::string::npos && std::chrono::steady_clock::now() < end)
+    while ((text = LogText()).find("closed") == std::string::npos && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Grey pages: brightness and contrast candidates (mode 1), nine of them.
-    EXPECT_EQ(log,
-              "job 0 mode 1 count 9 back 0 forward 0\n"
-              "do click 0\njob 5 mode 1 count 9 back 1 forward 0\n"
-              "do step 4\njob 4 mode 1 count 9 back 1 forward 0\n"
-              "do undo\njob 5 mode 1 count 9 back 1 forward 1\n"
-              "do reset\njob 6 mode 1 count 9 back 0 forward 0\n"
-              "do save\njob 7 mode 1 count 9 back 0 forward 0\n"
-              "do click 8\njob 5 mode 1 count 9 back 1 forward 0\n"
-              "do return\njob 7 mode 1 count 9 back 0 forward 0\n"
+    EXPECT_EQ(text,
+              "job 0 mode 1 count 9 back 0 forward 0 error 0 last 0\n"
+              "do click 0\njob 5 mode 1 count 9 back 1 forward 0 error 0 last 0\n"
+              "do step 4\njob 4 mode 1 count 9 back 1 forward 0 error 0 last 0\n"
+              "do undo\njob 5 mode 1 count 9 back 1 forward 1 error 0 last 0\n"
+              "do reset\njob 6 mode 1 count 9 back 0 forward 0 error 0 last 0\n"
+              "do save\njob 7 mode 1 count 9 back 0 forward 0 error 0 last 0\n"
+              "do click 8\njob 5 mode 1 count 9 back 1 forward 0 error 0 last 0\n"
+              "do return\njob 7 mode 1 count 9 back 0 forward 0 error 0 last 1\n"
               "closed\n");
     TW_USERINTERFACE ui{};
     EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);

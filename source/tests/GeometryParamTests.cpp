@@ -7,6 +7,7 @@
 #include "source/caps/tests/TwainBytes.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
+#include "source/engine/AssistContext.h"
 #include "source/engine/PipelineBinding.h"
 #include "source/engine/ScanEngine.h"
 #include "platform/kernel/Sync.h"
@@ -114,10 +115,11 @@ protected:
         return p.value;
     }
     template <class Block>
-    Block Struct(uint32_t id) {
+    Block Struct(uint32_t id, uint32_t pipeline = 0) {
         Block b{};
         b.size = sizeof b;
-        EXPECT_EQ(OnxipEntries().GetParamStruct(pl, id >> 12, id, &b), ONXIP_OK) << std::hex << id;
+        EXPECT_EQ(OnxipEntries().GetParamStruct(pipeline ? pipeline : pl, id >> 12, id, &b), ONXIP_OK)
+            << std::hex << id;
         return b;
     }
     CScanEngine& Engine() { return *ds->getScanEngine(); }
@@ -278,6 +280,32 @@ TEST_F(GeometryParams, TheAssistedPipelineTakesTheMainPipelinesEndorserCounter) 
     EXPECT_EQ(OnxipEntries().GetParamNum(assist, 0x1B, 0x1B003, &copied), ONXIP_OK);
     EXPECT_EQ(copied.value, 57);
     engine.mainPipeline = engine.assistPipeline = 0;
+    OnxipEntries().DeletePipeline(assist);
+}
+
+// The variants a step asks for are the ones the assisted unit makes: the
+// request reaches the unit's variant list, not its default set of nine.
+TEST_F(GeometryParams, AnAssistedImageRequestReachesTheUnit) {
+    Open(12, 706);
+    CScanEngine& engine = Engine();
+    const uint32_t assist = NewPipeline();
+    engine.assistPipeline = assist;
+    engine.assistPipelineParam.streams[0].frontKindMask = 0x08;  // grey
+    plat::SetEvent(engine.assistPipelineDone);
+    AS_OUTPUTIMAGE request{};
+    request.centreValue1 = 3;
+    request.centreValue2 = -2;
+    request.count = 2;
+    request.offsets[0][0] = request.offsets[0][1] = -1;
+    request.offsets[1][0] = 1;
+    ASSERT_TRUE(engine.PrepareImageFromFile(&request, 3));
+    struct {
+        uint32_t size;
+        uint8_t bytes[104];
+    } list = Struct<decltype(list)>(0x22002, assist);
+    EXPECT_EQ((std::vector<uint8_t>(list.bytes, list.bytes + 12)),
+              (std::vector<uint8_t>{3, 0xFE, 1, 0xFF, 0xFF, 0, 1, 1, 0, 0, 0, 0}));
+    engine.assistPipeline = 0;
     OnxipEntries().DeletePipeline(assist);
 }
 

@@ -110,6 +110,21 @@ TEST_F(GuiDialogStack, SavedProfilesReachTheStore) {
     EXPECT_EQ(boxes, std::vector<std::string>{"Save: The existing profile will be overwritten.\nContinue?"});
     EXPECT_EQ(Profiles(), (ProfileList{{0, "Current Setting"}, {1, "Grey office"}}));
 
+    // A description the store cannot hold in its names file is refused: the
+    // run reports no saved profile and the store is as it was.
+    boxes.clear();
+    RunSteps({{"SettingFileDlgEx",
+               [](QWidget* w) {
+                   Form(w)->DescriptionSaveAsEdit->setText(QString::fromUtf8("Photos \xF0\x9F\x93\xB7"));
+                   Form(w)->OKButton->click();
+               }},
+              guitest::AnswerBox(&boxes)});
+    id = -1;
+    EXPECT_FALSE(dialog.Run(&id));
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Save: Failed to save the profile.\nDetail code: 0x00000459"});
+    EXPECT_EQ(Profiles(), (ProfileList{{0, "Current Setting"}, {1, "Grey office"}}));
+
     // The profile holds grey: back in colour, loading it brings grey back.
     ASSERT_EQ(Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
     CScanSetting store(ds.get(), TWLG_ENGLISH, 1);

@@ -6,6 +6,7 @@
 // progress dialog over the window, and Close, OK and the scan-mode question
 // end with the application's close request.
 #include "source/core/CustomVocabulary.h"
+#include "source/engine/Preview.h"
 #include "source/engine/ScanSetting.h"
 #include "source/tests/stack/EndToEndSession.h"
 
@@ -53,6 +54,24 @@ protected:
         return nullptr;
     }
     static int RowOf(QComboBox* combo, int entry) { return combo->findData(entry); }
+    // Grey native pages of the feeder's front side, images of them a batch.
+    void GreyFeederBatch(int images) {
+        SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY);
+        SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE);
+        SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
+        SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
+        SetOne(CAP_XFERCOUNT, TWTY_INT16, static_cast<uint32_t>(images));
+    }
+    // Takes one page and ends its transfer: the pages still pending, -1
+    // when either call fails.
+    int TakePage() {
+        TW_HANDLE dib = nullptr;
+        if (Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE) return ADD_FAILURE() << Status(), -1;
+        capstest::Take(dib);
+        TW_PENDINGXFERS p{};
+        if (Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p) != TWRC_SUCCESS) return ADD_FAILURE() << Status(), -1;
+        return p.Count;
+    }
     static QWidget* ProgressDialog() {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == "CancelDialog" && w->isVisible()) return w;
@@ -65,12 +84,8 @@ protected:
 // progress dialog over the window, which shows each page and goes with the
 // batch's end; Close asks the application to close the source.
 TEST_F(SimpleWindowStack, ScanTypeAndScanReachTheApplication) {
-    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY);
-    SetOne(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE);
+    GreyFeederBatch(2);  // one sheet, both sides
     SetOne(CAP_INDICATORS, TWTY_BOOL, 1);
-    SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
-    SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 0);
-    SetOne(CAP_XFERCOUNT, TWTY_INT16, 2);  // one sheet, both sides
     EasyMode* window = EnableWithWindow();
     ASSERT_NE(window, nullptr);
     Ui_EasyModeClass* f = window->GetForm();
@@ -82,6 +97,9 @@ TEST_F(SimpleWindowStack, ScanTypeAndScanReachTheApplication) {
     EXPECT_TRUE(types->isEnabled());
     for (int row = 1; row < types->count(); ++row)
         EXPECT_LT(types->itemData(row - 1).toInt(), types->itemData(row).toInt());
+    // Without an automatic medium no automatic entry is offered.
+    if (Current(CAP_AUTOMATICSENSEMEDIUM) == 0xDEAD)
+        for (int entry = 5; entry < 8; ++entry) EXPECT_EQ(RowOf(types, entry), -1) << entry;
     const int duplex = RowOf(types, 3);
     ASSERT_GE(duplex, 0) << "the model has no duplex feeder";
     emit types->activated(duplex);
@@ -113,6 +131,38 @@ TEST_F(SimpleWindowStack, ScanTypeAndScanReachTheApplication) {
     g_notices.clear();
     f->CloseButton->click();
     EXPECT_EQ(g_notices, std::vector<TW_UINT16>{MSG_CLOSEDSREQ});
+}
+
+// The window's Scan shows its progress dialog whatever the application set
+// for its own indicators (the source turns them on for its window, and a
+// preview, which turns them off for its own scan, turns them on again): the
+// dialog goes with each batch's end, and the window can scan again.
+TEST_F(SimpleWindowStack, WithoutIndicatorsTheDialogStillGoesWithTheBatch) {
+    GreyFeederBatch(1);
+    ASSERT_EQ(SetOne(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS) << Status();
+    EasyMode* window = EnableWithWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_EasyModeClass* f = window->GetForm();
+    for (int batch = 0; batch < 2; ++batch) {
+        SCOPED_TRACE(batch);
+        if (batch == 1) {
+            PreviewHandle* preview = OpenPreview(window->Ui()->GetDS());
+            ASSERT_NE(preview, nullptr);
+            int32_t readFailed = -1, notCounted = -1, showError = -1;
+            const std::string out = plat::test::MakeTempDir() + "/preview.bmp";
+            EXPECT_EQ(GetPreview(preview, out.c_str(), 0, 1, &readFailed, &notCounted, &showError), 0u) << e2e::ShownBoxes();
+            EXPECT_EQ(ClosePreview(preview), 0u);
+            EXPECT_EQ(Current(CAP_INDICATORS), 1u);
+        }
+        g_notices.clear();
+        f->ScanButton->click();
+        ASSERT_EQ(g_notices, std::vector<TW_UINT16>{MSG_XFERREADY}) << Status();
+        ASSERT_NE(ProgressDialog(), nullptr);
+        EXPECT_FALSE(f->EasyModeFrame->isEnabled());
+        EXPECT_EQ(TakePage(), 0);
+        EXPECT_EQ(ProgressDialog(), nullptr);
+        EXPECT_TRUE(f->EasyModeFrame->isEnabled());
+    }
 }
 
 // A profile saved with grey pages: chosen in the window, the application
@@ -165,25 +215,69 @@ TEST_F(SimpleWindowStack, SettingsOnlyWindowConfirmsWithOk) {
     EXPECT_EQ(g_notices, std::vector<TW_UINT16>{MSG_CLOSEDSOK});
 }
 
-// The scan mode asks (ICAP_EXT_A032 2): Cancel in the question runs the
-// Close command, no scan starts. A split image excludes the assisted scan.
-TEST_F(SimpleWindowStack, ScanModeQuestionAndAssistedScanButton) {
+// The scan mode asks (ICAP_EXT_A032 2): Scan in the question starts the
+// batch with the progress dialog; Cancel in it runs the Close command and no
+// scan starts.
+TEST_F(SimpleWindowStack, ScanModeQuestion) {
     ASSERT_EQ(SetOne(ICAP_EXT_A032, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
+    GreyFeederBatch(1);
     EasyMode* window = EnableWithWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->GetForm()->AssistedScanButton->isEnabled());
+    g_notices.clear();
+    guitest::RunSteps({{"SelectingScanMode", [](QWidget* w) { w->findChild<QPushButton*>("ScanButton")->click(); }}});
+    window->GetForm()->ScanButton->click();
+    ASSERT_EQ(g_notices, std::vector<TW_UINT16>{MSG_XFERREADY}) << Status();
+    EXPECT_NE(ProgressDialog(), nullptr);
+    EXPECT_EQ(TakePage(), 0);
+    EXPECT_EQ(ProgressDialog(), nullptr);
+
     g_notices.clear();
     guitest::RunSteps({{"SelectingScanMode", [](QWidget* w) { w->findChild<QPushButton*>("CancelButton")->click(); }}});
     window->GetForm()->ScanButton->click();
     EXPECT_EQ(g_notices, std::vector<TW_UINT16>{MSG_CLOSEDSREQ});
     EXPECT_EQ(ProgressDialog(), nullptr);
-    TW_USERINTERFACE ui{};
-    ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+}
 
-    if (SetOne(ICAP_EXT_SPLITIMAGE, TWTY_UINT16, 1) != TWRC_SUCCESS) GTEST_SKIP() << "the model cannot split";
+// Each setting that excludes an assisted scan turns the window's Assisted
+// Scan off; a carrier sheet also holds the scan type, with its tool tip.
+TEST_F(SimpleWindowStack, SettingsThatExcludeTheAssistedScan) {
+    EasyMode* window = EnableWithWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->GetForm()->AssistedScanButton->isEnabled());
+    EXPECT_EQ(window->GetForm()->ScanTypeComboBox->toolTip(), "<qt/>Specify the scanning side(s).");
+    TW_USERINTERFACE off{};
+    ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+    const struct {
+        const char* what;
+        TW_UINT16 cap;
+        uint32_t value;
+    } cases[] = {
+        {"split image", ICAP_EXT_SPLITIMAGE, 1},
+        {"carrier sheet", ICAP_EXT_CARRIERSHEETTYPE, 2},
+        {"multi image output", ICAP_EXT_MULTIIMAGESETTING, 1},
+        {"sRGB in colour", ICAP_EXT_SRGB, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.cap == ICAP_EXT_SRGB) SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB);
+        ASSERT_EQ(SetOne(c.cap, TWTY_UINT16, c.value), TWRC_SUCCESS) << Status();
+        window = EnableWithWindow();
+        ASSERT_NE(window, nullptr);
+        Ui_EasyModeClass* f = window->GetForm();
+        EXPECT_FALSE(f->AssistedScanButton->isEnabled());
+        const bool carrier = c.cap == ICAP_EXT_CARRIERSHEETTYPE;
+        EXPECT_EQ(f->ScanTypeComboBox->isEnabled(), !carrier);
+        if (carrier) {
+            EXPECT_EQ(f->ScanTypeComboBox->toolTip(),
+                      "<qt/>This setting is invalid when Carrier sheet scanning is enabled.");
+        }
+        ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+        ASSERT_EQ(SetOne(c.cap, TWTY_UINT16, 0), TWRC_SUCCESS) << Status();
+    }
+    // Colour pages without sRGB allow it again.
     window = EnableWithWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(window->GetForm()->AssistedScanButton->isEnabled());
+    EXPECT_TRUE(window->GetForm()->AssistedScanButton->isEnabled());
 }
 
 }  // namespace

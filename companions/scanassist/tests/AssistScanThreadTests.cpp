@@ -10,6 +10,7 @@
 #include "platform/kernel/NamedPipe.h"
 #include "platform/kernel/Process.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -23,8 +24,9 @@
 namespace {
 
 using namespace assistpipe;
+using assisttest::Commands;
 using assisttest::FakeSource;
-using assisttest::Seen;
+using assisttest::Fetched;
 
 class AssistScanThreadTest : public ::testing::Test {
 protected:
@@ -34,17 +36,6 @@ protected:
         t.SetJob(job, kind, direction, 0, tab, step, 0x77);
         t.start();
         ASSERT_TRUE(t.wait(QDeadlineTimer(20000)));
-    }
-    static std::vector<int> Fetched(const std::vector<Seen>& requests) {
-        std::vector<int> images;
-        for (const Seen& s : requests)
-            if (s.command == kGetImage) images.push_back(static_cast<int32_t>(s.words[0]));
-        return images;
-    }
-    static std::vector<uint32_t> Commands(const std::vector<Seen>& requests) {
-        std::vector<uint32_t> c;
-        for (const Seen& s : requests) c.push_back(s.command);
-        return c;
     }
 };
 
@@ -168,6 +159,54 @@ TEST_F(AssistScanThreadTest, AcceptingTheLastPageSendsNothingMore) {
     thread.SetExitStatus(7);
     Run(thread, kJobEnd);
     EXPECT_EQ(0u, thread.Error());
+}
+
+// The replies that wait for a page (the first one, the one after an accept)
+// or for a person (the profile dialog) outlast the reply bound; those that
+// wait only for the machine keep it.
+TEST_F(AssistScanThreadTest, RepliesThatWaitForAPageOrAPersonOutlastTheBound) {
+    const struct {
+        const char* what;
+        int32_t job;
+        uint32_t slowCommand;
+        uint32_t error;
+    } rows[] = {
+        {"first page", kJobStart, kConnect, 0},
+        {"accepted page", kJobAccept, kAcceptPage, 0},
+        {"next page", kJobAccept, kAdjust, 0},
+        {"profile dialog", kJobSaveProfile, kSaveProfile, 0},
+        {"a step's images", kJobReset, kGetImage, plat::ERROR_TIMEOUT},
+        {"a step", kJobStep, kAdjust, plat::ERROR_TIMEOUT},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        FakeSource source;
+        AssistScanThread thread(nullptr, QString::fromStdString(source.name));
+        thread.SetReplyBound(150);
+        if (row.job != kJobStart) Run(thread, kJobStart);
+        source.slowCommand = static_cast<int>(row.slowCommand);
+        source.replyDelayMs = 600;
+        Run(thread, row.job, row.job == kJobStep ? 1 : 0);
+        EXPECT_EQ(row.error, thread.Error());
+    }
+}
+
+// A job waiting for the source gives up at once when the window abandons it.
+TEST_F(AssistScanThreadTest, AnAbandonedWaitEndsAtOnce) {
+    FakeSource source;
+    AssistScanThread thread(nullptr, QString::fromStdString(source.name));
+    Run(thread, kJobStart);
+    source.slowCommand = kSaveProfile;
+    source.replyDelayMs = 60000;
+    thread.SetJob(kJobSaveProfile, 0, 0, 0, 0, 3, 0x77);
+    thread.start();
+    for (int i = 0; i < 400 && Commands(source.Requests()).back() != kSaveProfile; ++i) QThread::msleep(5);
+    QElapsedTimer waited;
+    waited.start();
+    thread.Abandon();
+    ASSERT_TRUE(thread.wait(QDeadlineTimer(5000)));
+    EXPECT_LT(waited.elapsed(), 2000);
+    EXPECT_EQ(plat::ERROR_OPERATION_ABORTED, thread.Error());
 }
 
 TEST_F(AssistScanThreadTest, FailuresEndTheJobWithTheirCode) {

@@ -17,6 +17,7 @@
 #include "platform/testsupport/WindowShot.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -30,6 +31,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 
@@ -40,6 +42,7 @@
 
 namespace {
 
+using assisttest::Commands;
 using assisttest::FakeSource;
 using assisttest::Seen;
 using namespace assistpipe;
@@ -79,12 +82,7 @@ protected:
         }
         return false;
     }
-    std::vector<int> Fetched() {
-        std::vector<int> images;
-        for (const Seen& s : source.Requests())
-            if (s.command == kGetImage) images.push_back(static_cast<int32_t>(s.words[0]));
-        return images;
-    }
+    std::vector<int> Fetched() { return assisttest::Fetched(source.Requests()); }
     std::vector<uint32_t> LastAdjust() {
         std::vector<uint32_t> words;
         for (const Seen& s : source.Requests())
@@ -113,8 +111,7 @@ TEST_F(AssistedScanModeTest, StartUpShowsEveryCandidateAndFitsThePage) {
     source.imageLimits[0][1] = 1;
     ASSERT_NO_FATAL_FAILURE(Open(1));
     // Connect, owner, adjust kind 0, the original and all nine candidates.
-    std::vector<uint32_t> commands;
-    for (const Seen& s : source.Requests()) commands.push_back(s.command);
+    const std::vector<uint32_t> commands = Commands(source.Requests());
     ASSERT_GE(commands.size(), 3u);
     EXPECT_EQ(commands[0], kConnect);
     EXPECT_EQ(commands[1], kGetOwner);
@@ -163,6 +160,19 @@ TEST_F(AssistedScanModeTest, ModesLayOutThreeOrNineCandidates) {
     const QRect one = ui().GraphicsView[1]->geometry();
     EXPECT_EQ(window->CurrentGroupBox()->pos(), QPoint(one.x() - 4, one.y() - 22));
     EXPECT_EQ(ui().GraphicsView[2]->toolTip().toStdString(), "<qt/>Clicking on this thumbnail makes current image higher in threshold.");
+    // At the upper threshold end thumbnail 2 starts nothing; thumbnail 0
+    // moves the old 0 and 1 to 1 and 2 and fetches only image 0.
+    source.ClearRequests();
+    ui().GraphicsView[2]->SetLimits(5, 1);
+    Click(ui().GraphicsView[2]);
+    EXPECT_TRUE(source.Requests().empty());
+    const QString old0 = ui().GraphicsView[0]->Path(), old1 = ui().GraphicsView[1]->Path();
+    Click(ui().GraphicsView[0]);
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Fetched(), (std::vector<int>{0}));
+    EXPECT_EQ(ui().GraphicsView[1]->Path(), old0);
+    EXPECT_EQ(ui().GraphicsView[2]->Path(), old1);
+    EXPECT_EQ(ui().CurrentGraphicsView->Path(), old0);
 
     // The next page comes in mode 2: the tab bar and nine candidates again.
     source.mode = 2;
@@ -282,8 +292,7 @@ TEST_F(AssistedScanModeTest, UndoReplaysTheStepAndKeepsTheControlsUntilItEnds) {
     EXPECT_EQ(window->LastFinishedJob(), kJobStep);
     EXPECT_FALSE(window->HistoryNavigation());
     EXPECT_TRUE(ui().BottomFrame->isEnabled());
-    std::vector<uint32_t> commands;
-    for (const Seen& s : source.Requests()) commands.push_back(s.command);
+    const std::vector<uint32_t> commands = Commands(source.Requests());
     ASSERT_GE(commands.size(), 2u);
     EXPECT_EQ(commands[0], kHistoryStep);
     EXPECT_EQ(commands[1], kAdjust);
@@ -330,6 +339,35 @@ TEST_F(AssistedScanModeTest, InputWaitsWhileAJobRunsAndReturnAccepts) {
     ASSERT_FALSE(source.Requests().empty());
     EXPECT_EQ(source.Requests().back().command, kAcceptPage);
     EXPECT_FALSE(window->isVisible());
+}
+
+// A profile dialog of the source slower than the reply bound keeps the
+// assisted scan going; closing the window while it is up does not wait for
+// it, and the source sees the pipe close.
+TEST_F(AssistedScanModeTest, TheProfileDialogMayTakeLongerThanTheReplyBound) {
+    ASSERT_NO_FATAL_FAILURE(Open(1));
+    window->Thread()->SetReplyBound(150);
+    source.slowCommand = kSaveProfile;
+    source.replyDelayMs = 600;
+    ui().SaveProfileButton->click();
+    EXPECT_FALSE(window->isEnabled());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(window->LastFinishedJob(), kJobSaveProfile);
+    EXPECT_EQ(window->Thread()->Error(), 0u);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isEnabled());
+
+    source.replyDelayMs = 60000;
+    ui().SaveProfileButton->click();
+    for (int i = 0; i < 400 && source.Requests().back().command != kSaveProfile; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_EQ(source.Requests().back().command, kSaveProfile);
+    QElapsedTimer closing;
+    closing.start();
+    window->close();
+    window.reset();
+    EXPECT_LT(closing.elapsed(), 2000);
+    EXPECT_TRUE(source.ClientGone());
 }
 
 // A bad environment still connects, then ends with status 8 and closes.
@@ -424,10 +462,32 @@ TEST_F(AssistedScanModeTest, ZoomControlsReachEveryView) {
     EXPECT_FALSE(ui().FitWidthButton->isChecked());
     const double up = ui().MagnificationCombo->Value() / 100;
     EXPECT_GT(up, width);
+    // The menu shows the magnification stepped to.
+    int checked = 0;
+    for (QAction* a : ui().MagnificationCombo->Actions())
+        if (a && a->isChecked()) {
+            ++checked;
+            EXPECT_NEAR(a->data().toDouble(), up, 1e-9);
+        }
+    EXPECT_EQ(checked, 1);
     EXPECT_NEAR(ui().OriginalGraphicsView->Scale(), up, 1e-9);
     EXPECT_NEAR(ui().GraphicsView[8]->Scale(), up * ui().GraphicsView[8]->ThumbnailFactor(), 1e-9);
     ui().AbridgeButton->click();
     EXPECT_LT(ui().MagnificationCombo->Value() / 100, up);
+}
+
+// Started without a pipe name, the program shows its window, whose start
+// fails on the first request, and ends.
+TEST(ScanAssistProgram, WithoutAPipeNameItEndsAfterItsFailedStart) {
+    EnsureApplication();
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(SCANASSIST_PATH), {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         seen.clear();
     }
+    // Whether the client has closed its end (waits up to two seconds).
+    bool ClientGone() {
+        for (int i = 0; i < 400 && !clientGone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return clientGone;
+    }
     // Closes the server's end: the next request finds the pipe broken.
     void Close() {
         stop = true;
@@ -69,8 +74,10 @@ public:
     std::string imageFolder;
     // Limits answered per candidate (0: the default).
     uint32_t imageLimits[9][2] = {};
-    // Each reply waits this long.
+    // Each reply waits this long; with slowCommand set, only that command's
+    // (the wait ends early when the server stops).
     std::atomic<int> replyDelayMs{0};
+    std::atomic<int> slowCommand{-1};
 
 private:
     void Serve() {
@@ -82,6 +89,7 @@ private:
             plat::DWORD got = 0;
             if (!plat::ReadFile(pipe, request, sizeof request, &got)) {
                 if (plat::GetLastError() == plat::ERROR_TIMEOUT) continue;
+                clientGone = plat::GetLastError() == plat::ERROR_BROKEN_PIPE;
                 return;
             }
             uint32_t command = 0;
@@ -93,8 +101,23 @@ private:
                 seen.push_back(s);
             }
             if (command == kEnd) continue;
-            if (replyDelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(replyDelayMs));
+            if (replyDelayMs && (slowCommand < 0 || slowCommand == static_cast<int>(command))) Hold(replyDelayMs);
+            if (stop || clientGone) return;
             Answer(command, s.words);
+        }
+    }
+    // Waits ms before a reply; ends early when the server stops or the
+    // client has closed its end.
+    void Hold(int ms) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!stop && std::chrono::steady_clock::now() < until) {
+            plat::DWORD waiting = 0;
+            if (!plat::PeekNamedPipe(pipe, nullptr, 0, nullptr, &waiting, nullptr) &&
+                plat::GetLastError() == plat::ERROR_BROKEN_PIPE) {
+                clientGone = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
     void Answer(uint32_t command, const std::vector<uint32_t>& words) {
@@ -147,9 +170,24 @@ private:
     plat::HANDLE pipe = nullptr;
     std::thread server;
     std::atomic<bool> stop{false};
+    std::atomic<bool> clientGone{false};
     std::mutex mutex;
     std::vector<Seen> seen;
 };
 
+// The commands of the requests, in order.
+inline std::vector<uint32_t> Commands(const std::vector<Seen>& requests) {
+    std::vector<uint32_t> commands;
+    for (const Seen& s : requests) commands.push_back(s.command);
+    return commands;
+}
+
+// The indexes of the images the requests fetched, in order.
+inline std::vector<int> Fetched(const std::vector<Seen>& requests) {
+    std::vector<int> images;
+    for (const Seen& s : requests)
+        if (s.command == kGetImage) images.push_back(static_cast<int32_t>(s.words[0]));
+    return images;
+}
 
 }  // namespace assisttest

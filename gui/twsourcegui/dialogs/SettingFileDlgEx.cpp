@@ -29,7 +29,7 @@ constexpr uint32_t kErrorNoMoreItems = 259;
 
 SettingFileDlgEx::SettingFileDlgEx(QT_UI* ui, QWidget* parent)
     : QDialog(parent), QWidgetPatch(parent, this), m_Ui(ui), m_Form(new Ui_SettingFileDlgEx), m_Store(nullptr),
-      m_Mode(kSaveAs), m_TargetId(0), m_MaxId(0) {
+      m_Mode(kSaveAs), m_TargetId(0), m_MaxId(0), m_Saved(false) {
     m_Form->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::CustomizeWindowHint |
                    Qt::WindowCloseButtonHint);
@@ -58,7 +58,9 @@ bool SettingFileDlgEx::Run(int32_t* id) {
     if (m_Ui) m_Ui->SetMessageBoxOpen(true);
     const int answer = exec();
     if (m_Ui) m_Ui->SetMessageBoxOpen(false);
-    if (answer != QDialog::Accepted) return false;
+    // A refused save closes the dialog too, but the caller must not take
+    // the id for a stored profile.
+    if (answer != QDialog::Accepted || !m_Saved) return false;
     if (id) *id = m_TargetId;
     return true;
 }
@@ -67,6 +69,7 @@ void SettingFileDlgEx::PrepareForShow() {
     m_Mode = kSaveAs;
     m_TargetId = 0;
     m_MaxId = 0;
+    m_Saved = false;
     ResetControls();
     const auto text = [](auto* widget, const char* source) {
         const QString t = QCoreApplication::translate("SettingFileDlgEx", source);
@@ -237,7 +240,7 @@ void SettingFileDlgEx::on_OKButton_clicked() {
             f.DescriptionSaveAsEdit->setFocus();
             return;
         }
-        SaveProfile(m_TargetId, f.DescriptionSaveAsEdit->text());
+        m_Saved = SaveProfile(m_TargetId, f.DescriptionSaveAsEdit->text());
         accept();
         return;
     }
@@ -257,26 +260,28 @@ void SettingFileDlgEx::on_OKButton_clicked() {
             QCoreApplication::translate("QObject", "The existing profile will be overwritten.\nContinue?"),
             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
         if (answer != QMessageBox::Ok) return;
-        SaveProfile(id, name);
+        m_Saved = SaveProfile(id, name);
         m_TargetId = id;
         accept();
         return;
     }
+    m_Saved = true;
     accept();
 }
 
-void SettingFileDlgEx::SaveProfile(int32_t id, const QString& text) {
+bool SettingFileDlgEx::SaveProfile(int32_t id, const QString& text) {
     char16_t buffer[260] = {};
     const qsizetype n = std::min<qsizetype>(text.size(), 259);
     std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), n, buffer);
     const SourceFunctions& s = twsourcegui::Source();
     const uint32_t result = m_Store && s.profileSaveW ? s.profileSaveW(m_Store, static_cast<uint32_t>(id), buffer, 0)
                                                      : 120;  // ERROR_CALL_NOT_IMPLEMENTED
-    if (result == 0) return;
+    if (result == 0) return true;
     if (result == kErrorNoMoreItems) {
         Warn(QCoreApplication::translate("QObject", "Unable to save any further profile."));
-        return;
+        return false;
     }
     Warn(QCoreApplication::translate("QObject", "Failed to save the profile.") +
          QCoreApplication::translate("QObject", "\nDetail code: ") + QString::asprintf("0x%08x", result));
+    return false;
 }

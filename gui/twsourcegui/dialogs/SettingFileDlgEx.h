@@ -25,8 +25,8 @@ public:
     ~SettingFileDlgEx() override;
 
     // Runs the dialog modally: true when the user saved, with the saved id
-    // in *id (also after a save the store refused, which the dialog
-    // reported); false when cancelled, *id untouched.
+    // in *id; false, *id untouched, when cancelled or when the store refused
+    // the save (the dialog has reported it and closed).
     bool Run(int32_t* id);
 
     Ui_SettingFileDlgEx* GetForm() const { return m_Form; }
@@ -53,7 +53,8 @@ private:
     void FindFreeProfileId();
     void UpdateControlStates();
     void SetToolTips();
-    void SaveProfile(int32_t id, const QString& text);
+    // False when the store refused (reported here).
+    bool SaveProfile(int32_t id, const QString& text);
     void Warn(const QString& text);
 
     QT_UI* m_Ui;
@@ -62,4 +63,5 @@ private:
     int32_t m_Mode;
     int32_t m_TargetId;
     uint32_t m_MaxId;
+    bool m_Saved;  // the last OK of this run was stored
 };

@@ -7,6 +7,7 @@
 #include "gui/twsourcegui/GuiBase.h"
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/tests/FakeCapSource.h"
+#include "gui/twsourcegui/tests/GuiTestApp.h"
 
 #include <QApplication>
 
@@ -16,13 +17,7 @@
 
 namespace fakecaps {
 
-inline void App() {
-    static int argc = 1;
-    static char name[] = "twsourcegui_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
+using guitest::App;
 
 class GuiBaseFixture : public ::testing::Test {
 protected:

@@ -1,13 +1,17 @@
 // The capability core of the settings windows against a data source whose
 // containers the test gives (FakeCapSource.h): the composite setters' writes
 // and their order, the valid lists each setting builds from the source's
-// lists, and the resolution, range and length conversions. The same paths
+// lists (and the simple window's scan types written from its list), and the
+// resolution, range and length conversions. The same paths
 // against the real source, scanctl and the simulated scanner are tested in
 // source/tests/GuiCapabilityTests.cpp.
 #include "gui/twsourcegui/GuiBase.h"
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
 #include "gui/twsourcegui/guibase/ResolutionPresets.h"
+#include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/tests/GuiBaseFixture.h"
+#include "gui/twsourcegui/tests/ModalSteps.h"
 #include "gui/twsourcegui/validlists/GuiValidLists.h"
 #include "gui/twsourcegui/widgets/CustomSlider.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
@@ -16,6 +20,8 @@
 #include "source/core/CustomVocabulary.h"
 
 #include <gtest/gtest.h>
+
+#include <QComboBox>
 
 #include <cmath>
 #include <cstring>
@@ -337,6 +343,48 @@ TEST_F(CapabilityCore, ScanTypeListsFollowTheFeederAndTheAutomaticMedium) {
     EXPECT_EQ(scan.GetCurrentIndex(), 5);
     scan.BuildAutomaticValidList();
     EXPECT_EQ(scan.GetValidList(), Flags({0}, 3));
+}
+
+// The simple window offers the joined list with each entry's number and
+// writes the chosen entry: an automatic one turns the automatic medium on,
+// then the feeder side; the working settings become the profile shown. A
+// write the source refuses is reported and changes no profile.
+TEST_F(CapabilityCore, SimpleWindowWritesTheChosenScanType) {
+    S().caps[CAP_FEEDERENABLED] = Enum(TWTY_BOOL, {0, 1}, 1);
+    S().caps[CAP_DUPLEX] = One(TWTY_UINT16, 1);
+    S().caps[CAP_DUPLEXENABLED] = Enum(TWTY_BOOL, {0, 1}, 0);
+    S().caps[CAP_EXT_FEEDSIDEORDER] = Enum(TWTY_UINT16, {0, 2}, 0);
+    S().caps[CAP_AUTOMATICSENSEMEDIUM] = Enum(TWTY_BOOL, {0, 1}, 0);
+    int source = 0;  // the windows need a source; the test's ignores it
+    std::unique_ptr<QT_UI, UiDeleter> owner(static_cast<QT_UI*>(CreateUI(reinterpret_cast<CTWAINDS_Vondra*>(&source))));
+    EasyMode window(owner.get(), nullptr);
+    QComboBox* types = window.GetForm()->ScanTypeComboBox;
+    std::vector<int> entries;
+    for (int row = 0; row < types->count(); ++row) entries.push_back(types->itemData(row).toInt());
+    EXPECT_EQ(entries, (std::vector<int>{0, 1, 2, 3, 5, 6, 7}));  // no virtual duplex
+    EXPECT_EQ(types->currentData().toInt(), 1);
+    EXPECT_EQ(types->itemData(types->findData(6), Qt::ToolTipRole).toString(),
+              "<qt/>Scan with feeder when the documents are loaded on the feeder. Otherwise, scan with flatbed."
+              "Scan only the back side of the documents when performing a scan with the feeder.");
+
+    S().sets.clear();
+    owner->SetCurrentProfileIndex(7);
+    emit types->activated(types->findData(6));
+    EXPECT_EQ(S().sets, (std::vector<Set>{{CAP_AUTOMATICSENSEMEDIUM, 1},
+                                          {CAP_FEEDERENABLED, 1},
+                                          {CAP_DUPLEXENABLED, 0},
+                                          {CAP_EXT_FEEDSIDEORDER, 2}}))
+        << Show(S().sets);
+    EXPECT_EQ(owner->GetCurrentProfileIndex(), 0);
+
+    S().refused = {CAP_FEEDERENABLED};
+    owner->SetCurrentProfileIndex(7);
+    std::vector<std::string> boxes;
+    guitest::RunSteps({guitest::AnswerBox(&boxes)});
+    emit types->activated(types->findData(3));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("CapID=0x1002"), std::string::npos) << boxes[0];
+    EXPECT_EQ(owner->GetCurrentProfileIndex(), 7);
 }
 
 // Lists that only exist in one multi-image mode, and the entries whose

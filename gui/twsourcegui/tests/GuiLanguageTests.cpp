@@ -5,6 +5,7 @@
 #include "gui/twsourcegui/GuiLanguage.h"
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/ScannerFamily.h"
+#include "gui/twsourcegui/tests/GuiTestApp.h"
 
 #include "platform/base/Paths.h"
 #include "platform/outside/onxDCmn/onxDCmn.h"
@@ -37,14 +38,7 @@ int32_t g_dsType = 0;
 uint32_t g_languageId = 9;
 uint16_t g_scannerId = 0;
 
-void App() {
-    static int argc = 1;
-    static char name[] = "twsourcegui_tests";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
-    (void)app;
-}
+using guitest::App;
 
 // Presses a button of the next message box that opens, and notes what the
 // box showed then.

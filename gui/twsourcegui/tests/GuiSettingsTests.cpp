@@ -4,6 +4,7 @@
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/twsourcegui/tests/GuiTestApp.h"
 
 #include "platform/base/Paths.h"
 #include "platform/testsupport/TestSupport.h"
@@ -31,13 +32,7 @@ int32_t g_dsType = 0;
 uint16_t g_language = 2;  // English
 uint32_t g_languageId = 9;
 
-void App() {
-    static int argc = 1;
-    static char name[] = "twsourcegui_tests";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
+using guitest::App;
 
 class GuiSettings : public ::testing::Test {
 protected:

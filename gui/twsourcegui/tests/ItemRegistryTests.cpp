@@ -3,6 +3,7 @@
 // is refused without a trace, tab items add their tab, and tool tips land on
 // the part of the control the kind names.
 #include "gui/twsourcegui/items/QtUiCommonIdManager.h"
+#include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "gui/twsourcegui/widgets/CheckBoxList.h"
 #include "gui/twsourcegui/widgets/CustomGroupBox.h"
 #include "gui/twsourcegui/widgets/CustomSlider.h"
@@ -18,13 +19,7 @@
 
 namespace {
 
-void App() {
-    static int argc = 1;
-    static char name[] = "twsourcegui_tests";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
+using guitest::App;
 
 QtUiCommonIdValue Value(uint16_t cap, int32_t value) {
     QtUiCommonIdValue v;

@@ -4,6 +4,7 @@
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
 #include "gui/twsourcegui/preview/PreviewToolButton.h"
+#include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "gui/twsourcegui/widgets/ColorTheme.h"
 #include "gui/twsourcegui/widgets/CustomMessageBox.h"
 #include "gui/twsourcegui/widgets/CustomMessageLabel.h"
@@ -29,14 +30,7 @@
 
 namespace {
 
-void App() {
-    static int argc = 1;
-    static char name[] = "twsourcegui_tests";
-    static char* argv[] = {name, nullptr};
-    // Offscreen unless a display is asked for (the screenshot run under Xvfb).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
+using guitest::App;
 
 using Reports = std::vector<std::pair<ToolButtonID, bool>>;
 

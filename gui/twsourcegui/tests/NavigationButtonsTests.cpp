@@ -1,6 +1,7 @@
 // The navigation and choice buttons (offscreen): value buttons report the
 // user's choice and never check themselves, their list checks, shows,
 // links and lays them out, and the levels colour their labels.
+#include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "gui/twsourcegui/widgets/ColorTheme.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
@@ -21,13 +22,7 @@
 
 namespace {
 
-void App() {
-    static int argc = 1;
-    static char name[] = "twsourcegui_tests";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
+using guitest::App;
 
 void Press(QWidget* w, Qt::MouseButton button) {
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), button, button,

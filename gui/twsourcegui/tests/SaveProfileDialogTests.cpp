@@ -248,13 +248,15 @@ TEST_F(SaveProfileDialog, OverwriteKeepsOrReplacesTheDescription) {
 
 // The store refuses: its code is shown and the dialog still reports the id;
 // without an enumeration nothing can be saved as new.
+// A save the store refuses is reported and closes the dialog, but the run
+// reports no saved profile, so that no caller takes the id for one.
 TEST_F(SaveProfileDialog, RefusalsOfTheStoreAreReported) {
     const struct {
         const char* what;
         bool enumFails;
         uint32_t result;
         const char* box;
-        bool saved;
+        bool tried;
     } cases[] = {
         {"access denied", false, 5, "Save: Failed to save the profile.\nDetail code: 0x00000005", true},
         {"no free id", false, 259, "Save: Unable to save any further profile.", true},
@@ -278,14 +280,35 @@ TEST_F(SaveProfileDialog, RefusalsOfTheStoreAreReported) {
                                         Form(w)->OKButton->click();
                                     }},
                                    Box(&boxes)};
-        if (!c.saved) steps.push_back({"SettingFileDlgEx", [](QWidget* w) { Form(w)->CancelButton->click(); }});
+        if (!c.tried) steps.push_back({"SettingFileDlgEx", [](QWidget* w) { Form(w)->CancelButton->click(); }});
         RunSteps(steps);
         int32_t id = -1;
-        EXPECT_EQ(dialog.Run(&id), c.saved);
-        EXPECT_EQ(id, c.saved ? 1 : -1);
+        EXPECT_FALSE(dialog.Run(&id));
+        EXPECT_EQ(id, -1);
         EXPECT_EQ(boxes, std::vector<std::string>{c.box});
-        EXPECT_EQ(g.saves.size(), c.saved ? 1u : 0u);
+        EXPECT_EQ(g.saves.size(), c.tried ? 1u : 0u);
+        EXPECT_FALSE(dialog.isVisible());
     }
+    // Refused over an existing profile too; a later run that stores says so.
+    g = Store{};
+    g.profiles.push_back({2, "Letters"});
+    g.saveResult = 5;
+    SettingFileDlgEx dialog(ui, nullptr);
+    std::vector<std::string> boxes;
+    const Step overwrite = {"SettingFileDlgEx", [](QWidget* w) {
+                                Form(w)->OverwriteButton->click();
+                                Form(w)->OKButton->click();
+                            }};
+    RunSteps({overwrite, Box(&boxes), Box(&boxes)});
+    int32_t id = -1;
+    EXPECT_FALSE(dialog.Run(&id));
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(boxes.back(), "Save: Failed to save the profile.\nDetail code: 0x00000005");
+    g.saveResult = 0;
+    RunSteps({overwrite, Box(&boxes)});
+    EXPECT_TRUE(dialog.Run(&id));
+    EXPECT_EQ(id, 2);
+    EXPECT_EQ(g.saves, (std::vector<std::string>{"2 [Letters]", "2 [Letters]"}));
 }
 
 TEST_F(SaveProfileDialog, CancelEscapeAndCloseSaveNothing) {

@@ -4,6 +4,7 @@
 #include "gui/twsourcegui/dialogs/ConfigDialog.h"
 #include "gui/twsourcegui/dialogs/GuiFrameRef.h"
 #include "gui/twsourcegui/dialogs/PaperSizeIndex.h"
+#include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "gui/twsourcegui/widgets/ColorTheme.h"
 
 #include <QApplication>
@@ -79,11 +80,7 @@ TEST(GuiFrameRef, MovedFarEdgeStaysWithinTheMaximum) {
 }
 
 TEST(ConfigDialog, ColourThemeEntrySelectsTheTheme) {
-    static int argc = 1;
-    static char name[] = "twsourcegui_tests";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+    guitest::App();
     ConfigDialog dialog(nullptr);
     for (const auto& [entry, theme] : {std::pair{1, 1}, {0, 0}, {1, 1}, {2, 0}, {-1, 0}}) {
         dialog.on_DialogColorThemeCombo_activated(entry);

@@ -2,6 +2,7 @@
 // with units or text, check-box lists and group boxes. What the user does
 // is reported with the item id; what the program sets is not.
 #include "gui/twsourcegui/helpers/QIntSlider.h"
+#include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "gui/twsourcegui/widgets/CheckBoxList.h"
 #include "gui/twsourcegui/widgets/CustomGroupBox.h"
 #include "gui/twsourcegui/widgets/CustomSlider.h"
@@ -25,13 +26,7 @@
 
 namespace {
 
-void App() {
-    static int argc = 1;
-    static char name[] = "twsourcegui_tests";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
+using guitest::App;
 
 // Types the text into the widget as key presses.
 void Type(QWidget* widget, const QString& text) {

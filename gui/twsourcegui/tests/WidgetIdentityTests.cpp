@@ -3,6 +3,7 @@
 // target of a composite control, the rich-text tool tips, and the window
 // slots that the ValueChanged family reaches.
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
+#include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "gui/twsourcegui/widgets/ColorTheme.h"
 #include "gui/twsourcegui/widgets/SettingStyleSheet.h"
 #include "gui/twsourcegui/widgets/StyleSheets.h"
@@ -21,13 +22,7 @@
 
 namespace {
 
-void App() {
-    static int argc = 1;
-    static char name[] = "twsourcegui_tests";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!QCoreApplication::instance()) new QApplication(argc, argv);
-}
+using guitest::App;
 
 struct ThemeGuard {
     ~ThemeGuard() { ColorThemeIndex = 0; }

@@ -5,6 +5,7 @@
 #include "imaging/carrierip/Detection.h"
 #include "imaging/carrierip/EngineFrame.h"
 #include "imaging/carrierip/UniteImage.h"
+#include "imaging/carrierip/tests/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,15 +45,8 @@ struct Page {
     }
 };
 
-class Detection : public testing::Test {
+class Detection : public EngineFixture {
 protected:
-    void SetUp() override {
-        Engine() = EngineState{"", "TZ4UNITE.INI", "", {}, 0, 0};
-        EngineAttach(plat::test::MakeTempDir("cs") + "/carrierip.so");
-    }
-    static void Job(const std::string& text) {
-        ASSERT_TRUE(plat::test::WriteFile(plat::GetTempPath() + "tz4uniset.cfg", text));
-    }
     static std::string Log() { return plat::test::ReadFile(EngineFilePath("C:\\WINDOWS\\Temp\\tz4unite.log")); }
 };
 

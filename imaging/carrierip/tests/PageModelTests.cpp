@@ -5,11 +5,9 @@
 #include "imaging/carrierip/EngineFrame.h"
 #include "imaging/carrierip/PageModel.h"
 #include "imaging/carrierip/UniteImage.h"
+#include "imaging/carrierip/tests/EngineFixture.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/base/Paths.h"
-#include "platform/testsupport/TestSupport.h"
 
 #include <cstdlib>
 #include <string>
@@ -17,19 +15,7 @@
 
 namespace {
 
-class PageModel : public testing::Test {
-protected:
-    void SetUp() override {
-        Engine() = EngineState{"", "TZ4UNITE.INI", "", {}, 0, 0};
-        folder_ = plat::test::MakeTempDir("cs");
-        EngineAttach(folder_ + "/carrierip.so");
-    }
-    void Settings(const std::string& text) { ASSERT_TRUE(plat::test::WriteFile(folder_ + "/tz4unite.ini", text)); }
-    static void Job(const std::string& text) {
-        ASSERT_TRUE(plat::test::WriteFile(plat::GetTempPath() + "tz4uniset.cfg", text));
-    }
-    std::string folder_;
-};
+class PageModel : public EngineFixture {};
 
 TEST_F(PageModel, TableRowsAndRequests) {
     PaperSizeEntry t[kPaperRows];

@@ -8,16 +8,16 @@
 #include "imaging/carrierip/SideAnalysis.h"
 #include "imaging/carrierip/UniteImage.h"
 #include "imaging/carrierip/tests/DrawnSheet.h"
+#include "imaging/carrierip/tests/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/base/GlobalMemory.h"
-#include "platform/base/Paths.h"
 #include "platform/module/Module.h"
-#include "platform/testsupport/TestSupport.h"
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -33,19 +33,12 @@ void LoadOutsideLibraries() {
     ASSERT_TRUE(loaded);
 }
 
-class SideAnalysis : public testing::Test {
+class SideAnalysis : public EngineFixture {
 protected:
     void SetUp() override {
         LoadOutsideLibraries();
-        Engine() = EngineState{"", "TZ4UNITE.INI", "", {}, 0, 0};
-        folder_ = plat::test::MakeTempDir("cs");
-        EngineAttach(folder_ + "/carrierip.so");
+        EngineFixture::SetUp();
     }
-    void Settings(const std::string& text) { ASSERT_TRUE(plat::test::WriteFile(folder_ + "/tz4unite.ini", text)); }
-    static void Job(const std::string& text) {
-        ASSERT_TRUE(plat::test::WriteFile(plat::GetTempPath() + "tz4uniset.cfg", text));
-    }
-    std::string folder_;
 };
 
 struct Side {
@@ -65,6 +58,18 @@ struct Record {
 };
 
 int32_t Px(double mm, int32_t dpi) { return static_cast<int32_t>(mm * dpi / 25.4); }
+
+// The two halves of a folded document, each a side of a carrier sheet: the
+// face with its mark on the left, the back with its mark on the right and its
+// content 15 mm further right.
+std::pair<drawn::SheetSpec, drawn::SheetSpec> FoldedDocumentHalves() {
+    drawn::SheetSpec face;
+    face.content = {{30, 40, 170, 250}};
+    drawn::SheetSpec back = face;
+    back.markLeft = false;
+    back.content = {{45, 40, 185, 250}};
+    return {face, back};
+}
 
 TEST_F(SideAnalysis, SheetMeasurementFindsSkewLineAndMark) {
     struct Case {
@@ -192,11 +197,7 @@ TEST_F(SideAnalysis, SimplexSideFindsContentAndItsPapers) {
 }
 
 TEST_F(SideAnalysis, UniteSidesAnchorAtTheirMarks) {
-    drawn::SheetSpec face;
-    face.content = {{30, 40, 170, 250}};
-    drawn::SheetSpec back = face;
-    back.markLeft = false;
-    back.content = {{45, 40, 185, 250}};
+    const auto [face, back] = FoldedDocumentHalves();
     Side f(face, 1), b(back, 2);
     PaperSizeEntry table[kPaperRows];
     initPaperSizeTable(table, kPaperAuto);
@@ -286,11 +287,7 @@ TEST_F(SideAnalysis, OneSidePageHasTheFittestPaperSize) {
 
 TEST_F(SideAnalysis, JoinedPageHoldsBothHalves) {
     Job("[TZ4UNISET]\nPROC=0\n");
-    drawn::SheetSpec face;
-    face.content = {{30, 40, 170, 250}};
-    drawn::SheetSpec back = face;
-    back.markLeft = false;
-    back.content = {{45, 40, 185, 250}};
+    const auto [face, back] = FoldedDocumentHalves();
     const drawn::Side f = drawn::Draw(face), b = drawn::Draw(back);
     Page page;
     UniteResult result{};

@@ -161,6 +161,19 @@ void BM_ReorderColourPixels(benchmark::State& state) {
 }
 BENCHMARK(BM_ReorderColourPixels)->Arg(3)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same over one block of the device's reads (256 KiB of whole pixel
+// pairs), as the buffered reader meets it: just delivered, in the cache.
+void BM_ReorderColourReadBlock(benchmark::State& state) {
+    std::vector<uint8_t> block(256 * 1024 / 6 * 6);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 13);
+    for (auto _ : state) {
+        tamorcap::ReorderColorComponents(block.data(), static_cast<DWORD>(block.size()), 3, 5);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(block.size()));
+}
+BENCHMARK(BM_ReorderColourReadBlock)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

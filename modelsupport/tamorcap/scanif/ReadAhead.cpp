@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 #if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "modelsupport/tamorcap/caps/ScannerTable.h"
@@ -273,15 +273,58 @@ __attribute__((target("ssse3"))) BYTE* ShufflePixels(BYTE* p, const BYTE* end) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi8(v, order));
     return p + 15;
 }
+
+// The byte positions of 21 whole pixels rewritten as their bytes A, B, C,
+// and the 64th byte (the next pixel's first) in place.
+template <int A, int B, int C>
+struct WidePixelOrder {
+    alignas(64) uint8_t index[64];
+    constexpr WidePixelOrder() : index() {
+        for (int k = 0; k < 21; ++k) {
+            index[3 * k] = static_cast<uint8_t>(3 * k + A);
+            index[3 * k + 1] = static_cast<uint8_t>(3 * k + B);
+            index[3 * k + 2] = static_cast<uint8_t>(3 * k + C);
+        }
+        index[63] = 63;
+    }
+};
+
+// Twenty-one pixels at a time with one byte permute over 64 bytes, as the
+// five-pixel shuffle above does it, and the last pixels (fewer than 22)
+// under a byte mask: all of [p, end), which holds whole pixels only.
+template <int A, int B, int C>
+__attribute__((target("avx512f,avx512bw,avx512vbmi,bmi2"))) void PermuteWidePixels(BYTE* p, const BYTE* end) {
+    static constexpr WidePixelOrder<A, B, C> kOrder;
+    const __m512i order = _mm512_load_si512(kOrder.index);
+    if (end - p >= 64) {
+        __m512i v = _mm512_loadu_si512(p);
+        for (; end - p >= 127; p += 63) {
+            const __m512i next = _mm512_loadu_si512(p + 63);
+            _mm512_storeu_si512(p, _mm512_permutexvar_epi8(order, v));
+            v = next;
+        }
+        _mm512_storeu_si512(p, _mm512_permutexvar_epi8(order, v));
+        p += 63;
+    }
+    const __mmask64 rest = _bzhi_u64(~0ULL, static_cast<unsigned>(end - p));
+    const __m512i v = _mm512_maskz_loadu_epi8(rest, p);
+    _mm512_mask_storeu_epi8(p, rest, _mm512_permutexvar_epi8(order, v));
+}
 #endif
 
 // Each pixel's bytes rewritten as its bytes A, B, C. The order is fixed at
-// compile time; where the processor has a byte shuffle, runs of five pixels
-// take one each.
+// compile time; where the processor has a 64-byte permute, runs of 21
+// pixels take one each, else with a byte shuffle runs of five.
 template <int A, int B, int C>
 void PermutePixels(BYTE* p, const BYTE* end) {
 #if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("bmi2");
     static const bool shuffle = __builtin_cpu_supports("ssse3");
+    if (wide) {
+        PermuteWidePixels<A, B, C>(p, end);
+        return;
+    }
     if (shuffle) p = ShufflePixels<A, B, C>(p, end);
 #endif
     for (; p < end; p += 3) {

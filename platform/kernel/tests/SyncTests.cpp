@@ -242,6 +242,27 @@ TEST(KernelWait, MixedNamedAndUnnamedWakesOnEither) {
     }
 }
 
+// Threads open, use and close objects at once, so that slots are reused all
+// the time: a handle works until it is closed, and after its close it names
+// nothing, whatever object took its slot meanwhile.
+TEST(KernelHandle, ClosedHandlesNameNothingWhileOtherThreadsReuseTheirSlots) {
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&failures] {
+            for (int i = 0; i < 2000; ++i) {
+                HANDLE e = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+                if (e == nullptr || !SetEvent(e) || WaitForSingleObject(e, 0) != WAIT_OBJECT_0 ||
+                    WaitForSingleObject(e, 0) != WAIT_TIMEOUT || !CloseHandle(e))
+                    ++failures;
+                if (SetEvent(e) || GetLastError() != ERROR_INVALID_HANDLE || CloseHandle(e)) ++failures;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
 TEST(KernelWait, BadArgumentsFailWithoutCrashing) {
     UniqueHandle e(CreateEvent(nullptr, TRUE, TRUE, nullptr));
     HANDLE closed = CreateEvent(nullptr, TRUE, TRUE, nullptr);

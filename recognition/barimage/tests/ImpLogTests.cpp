@@ -99,14 +99,17 @@ TEST(ImpLog, RotatesToNumberedCopies) {
 }
 
 TEST(ImpLog, DeleteModeRemovesOldCopies) {
+    // The earlier text is one that the opening lines (which hold the
+    // program's path) cannot contain.
+    const std::string earlier = "<earlier run's line>";
     std::string dir = plat::test::MakeTempDir();
-    plat::test::WriteFile(dir + "/t.log", "old");
-    plat::test::WriteFile(dir + "/t-3.log", "old");
+    plat::test::WriteFile(dir + "/t.log", earlier);
+    plat::test::WriteFile(dir + "/t-3.log", earlier);
     CImpLog log;
     ASSERT_EQ(log.open_log((dir + "/t.log").c_str(), 0x01, 0, nullptr), 1);
     log.close_log();
     EXPECT_FALSE(plat::FileExists(dir + "/t-3.log"));
-    EXPECT_EQ(ReadAll(dir + "/t.log").find("old"), std::string::npos);
+    EXPECT_EQ(ReadAll(dir + "/t.log").find(earlier), std::string::npos);
 }
 
 TEST(ImpLog, FailedOpenLeavesLogClosed) {

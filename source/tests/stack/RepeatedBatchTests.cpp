@@ -5,6 +5,8 @@
 // sanitizers as a crash or a lost page.
 #include "source/tests/stack/EndToEndSession.h"
 
+#include "platform/base/Time.h"
+
 namespace {
 
 using namespace e2e;
@@ -51,6 +53,39 @@ TEST_F(RepeatedBatch, TwentyOneShortBatchesDeliverEveryPage) {
             if (i == 0) firstSheet = label.sheet;
             EXPECT_EQ(label.sheet, firstSheet + static_cast<uint32_t>(w.duplex ? i / 2 : i));
             EXPECT_EQ(label.back, w.duplex && i % 2 == 1);
+        }
+        TW_USERINTERFACE ui{};
+        ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS) << Status();
+        enabled_ = false;
+    }
+}
+
+// A long duplex batch in colour: each page's memory changes owner from the
+// device-control source's reader to its page record and comes back to the
+// readers for later pages, and the backs go into readers' buffers lent to the
+// support library. Every page is the sheet's own side, whether the
+// application keeps pace or lets the read-ahead fill its list.
+TEST_F(RepeatedBatch, LongDuplexBatchDeliversEverySheetsOwnSides) {
+    ASSERT_EQ(SetOne(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, 0), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(ICAP_AUTOBRIGHT, TWTY_BOOL, 0), TWRC_SUCCESS) << Status();
+    for (const bool lagging : {false, true}) {
+        SCOPED_TRACE(lagging ? "the application lags" : "the application keeps pace");
+        const Window w{TWPT_RGB, kDpi, TWSS_A4, true, TWSX_MEMORY, 12};
+        ASSERT_EQ(SimScannerControl(0, "pages generated 20"), 0);
+        ASSERT_TRUE(Start(w));
+        uint32_t firstSheet = 0;
+        for (int i = 0; i < 2 * w.sheets; ++i) {
+            SCOPED_TRACE(i);
+            if (lagging) plat::Sleep(15);
+            Page page;
+            int pending = -1;
+            ASSERT_TRUE(Next(w.mech, page, pending));
+            ASSERT_TRUE(page.dark);
+            const auto label = simscanner::ReadPageLabel(page.width, page.height, kDpi, kDpi, page.dark);
+            ASSERT_TRUE(label.found);
+            if (i == 0) firstSheet = label.sheet;
+            EXPECT_EQ(label.sheet, firstSheet + static_cast<uint32_t>(i / 2));
+            EXPECT_EQ(label.back, i % 2 == 1);
         }
         TW_USERINTERFACE ui{};
         ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS) << Status();

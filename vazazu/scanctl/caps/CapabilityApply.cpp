@@ -516,7 +516,7 @@ BOOL ApplyFilterCap(WORD value, WORD cap) {
         if (code >= 7 && code <= 9) {
             if ((flags & 0x4000) != 0 || (model::ModelFlags334() & 0x400) != 0) {
                 // A custom colour is defined by its dropout pattern file.
-                if (DropoutPatternNames[code - 7][0] == '\0') return 0;
+                if (CustomDropoutPatternName(static_cast<WORD>(code - 7))[0] == '\0') return 0;
             } else {
                 code = (flags & 0x8000) != 0 ? 1 : 2;
             }

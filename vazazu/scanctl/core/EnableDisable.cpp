@@ -413,8 +413,10 @@ WORD DisableDataSource() {
             EndDeviceScan(1, 0);
             ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
         }
-        // A job that a separator sheet ended is ended on the device too.
-        if (SeparatorDetected == 1 && (model::ModelFlags252() & 0x80) != 0 && DeviceHandle) {
+        // A job that a separator sheet ended (its job control does not go on
+        // after the separator) is ended on the device too.
+        if (SeparatorDetected == 1 && !SeparatorContinuesJob(WorkingParam.JobSeparation) &&
+            (model::ModelFlags252() & 0x80) != 0 && DeviceHandle) {
             supportlib::SC_ScannerControl2(DeviceHandle, 1, 4, 0);
         }
         CSourceDlg::Instance().Destroy();

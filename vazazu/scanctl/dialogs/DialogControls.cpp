@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -47,6 +48,26 @@ QLabel* MakeLabel(QWidget* parent, int id, const char* text) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     if (id) label->setObjectName(CtlName(id));
     return label;
+}
+
+void SetLabelBuddies(QWidget* dialog) {
+    if (!dialog) return;
+    for (QGridLayout* grid : dialog->findChildren<QGridLayout*>()) {
+        for (int i = 0; i < grid->count(); ++i) {
+            auto* label = qobject_cast<QLabel*>(grid->itemAt(i)->widget());
+            if (!label || label->buddy()) continue;
+            int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+            grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+            for (int c = column + columnSpan; c < grid->columnCount(); ++c) {
+                QLayoutItem* next = grid->itemAtPosition(row, c);
+                QWidget* control = next ? next->widget() : nullptr;
+                if (control && control->focusPolicy() != Qt::NoFocus) {
+                    label->setBuddy(control);
+                    break;
+                }
+            }
+        }
+    }
 }
 
 QComboBox* MakeCombo(QWidget* parent, int id) {

@@ -55,6 +55,10 @@ QRadioButton* MakeRadio(QWidget* parent, int id, const char* text);
 QPushButton* MakePushButton(QWidget* parent, int id, const char* text);
 // The same, added to `layout`.
 QPushButton* AddPushButton(QWidget* parent, QBoxLayout* layout, int id, const char* text);
+// Gives every label of the dialog's grids the first control to its right
+// as its buddy, so that a mnemonic ("&") of its text, also one set later, is
+// shown underlined (not as "&") and moves the focus to the control.
+void SetLabelBuddies(QWidget* dialog);
 
 // Icon resources of the dialogs: the dropout colours' 16-pixel images and
 // the warning icon that marks an unavailable feature.

@@ -119,8 +119,11 @@ inline WORD GammaRecordWord(int index) {
 inline bool GammaRecordFlag() { return GammaRecordWord(6) != 0; }
 inline WORD BrightGammaTenths() { return GammaRecordWord(15); }
 
-// The grey and colour resolution records (the second and third device
-// tables): their first word is set when a custom resolution is not allowed.
+// The grey and colour resolution records: the device tables at byte 216
+// are one record per image mode in the order of the default tone tables at
+// byte 266 (black and white threshold, halftone, black and white, bit-depth
+// reduction, grey, colour), so grey is the fifth and colour the sixth. The
+// first word of a record is set when a custom resolution is not allowed.
 inline bool CustomResolutionRefused(int table) {
     const void* record = Row().DeviceTables[table];
     if (!record) return false;
@@ -128,8 +131,8 @@ inline bool CustomResolutionRefused(int table) {
     std::memcpy(&flag, record, sizeof flag);
     return flag != 0;
 }
-inline bool GrayCustomResolutionRefused() { return CustomResolutionRefused(1); }
-inline bool ColourCustomResolutionRefused() { return CustomResolutionRefused(2); }
+inline bool GrayCustomResolutionRefused() { return CustomResolutionRefused(4); }
+inline bool ColourCustomResolutionRefused() { return CustomResolutionRefused(5); }
 
 // The two high-resolution words (bytes 212 and 118).
 inline DWORD HighResolutionWord1() { return Row().Reserved212; }

@@ -12,6 +12,7 @@ QWidget* CDialogPage::MakeWindow(QWidget* parent) {
     window_->setObjectName(QStringLiteral("dlg%1").arg(dialogId_));
     window_->hide();
     BuildControls(*window_);
+    SetLabelBuddies(window_);
     return window_;
 }
 

@@ -33,8 +33,9 @@ public:
 
 protected:
     // Makes the window, hidden, as a child of `parent` and builds its
-    // controls at once (once: later calls return the same window). Null when
-    // no window can be made on this thread.
+    // controls at once, each label taking the control beside it as its buddy
+    // (once: later calls return the same window). Null when no window can be
+    // made on this thread.
     QWidget* MakeWindow(QWidget* parent);
     // Builds the page's controls into its window.
     virtual void BuildControls(QWidget& page) = 0;

@@ -139,8 +139,10 @@ int CImageDlg::DoModal() {
     auto* layout = new QVBoxLayout(&dialog);
     auto* top = new QHBoxLayout;
     layout->addLayout(top);
-    top->addWidget(new QLabel(QStringLiteral("&Image Mode:"), &dialog));
+    auto* modeLabel = new QLabel(QStringLiteral("&Image Mode:"), &dialog);
+    top->addWidget(modeLabel);
     auto* mode = new QComboBox(&dialog);
+    modeLabel->setBuddy(mode);
     mode->setObjectName(CtlName(kCtlImageDlgMode));
     modeCombo_->Attach(mode);
     top->addWidget(mode);

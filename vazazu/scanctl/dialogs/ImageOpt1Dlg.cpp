@@ -611,7 +611,8 @@ void CImageOpt1Dlg::LoadDefaults() {
 bool CImageOpt1Dlg::HandleKey(QObject* target, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->matches(QKeySequence::Paste) && target == window_) {
+    // Ctrl+V anywhere on the page, also in its edits, pastes the sample.
+    if (key->matches(QKeySequence::Paste) && (target == window_ || target == edit1_ || target == edit2_)) {
         PasteSample();
         return true;
     }

@@ -5,6 +5,8 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/dialogs/CustomPaperDlg.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/ImagePage.h"
+#include "vazazu/scanctl/dialogs/PatternListDlgs.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <strings.h>
 
 namespace {
@@ -331,14 +334,77 @@ int OnScanTypeChange(const SourceDlgChoices& before) {
     return 0;
 }
 
-int OnHalftoneChange(const SourceDlgChoices& before) {
+namespace {
+
+// The download pattern names sit every 512 bytes (each beside its gamma name).
+constexpr size_t kPatternNameStride = offsetof(ImageSlotParamEx, DownloadDither2) - offsetof(ImageSlotParamEx, DownloadDither1);
+constexpr size_t kPatternNameBytes = sizeof(ImageSlotParamEx::DownloadDither1);
+constexpr int kPatternNames = 8;
+constexpr uint32_t kDitherFileNotFound = 4010;
+
+char* PatternName(ImageSlotParamEx& x, int index) {
+    return reinterpret_cast<char*>(&x) + offsetof(ImageSlotParamEx, DownloadDither1) + index * kPatternNameStride;
+}
+const char* PatternName(const ImageSlotParamEx& x, int index) {
+    return PatternName(const_cast<ImageSlotParamEx&>(x), index);
+}
+
+// The eight dither names of `from` into `to`.
+void CopyDitherNames(const ImageSlotParamEx& from, ImageSlotParamEx& to) {
+    for (int i = 0; i < kPatternNames; ++i) std::memcpy(PatternName(to, i), PatternName(from, i), kPatternNameBytes);
+}
+
+// The model downloads a dither pattern of its own for the back side.
+bool SeparateBackDither() { return (model::ModelFlags326() & 0x40000000) != 0; }
+
+// Halftone 4: the pattern is chosen in the download-dither dialog, which
+// edits the working record's list and index.
+int ChooseDownloadDither(const SourceDlgChoices& before) {
     SourceDlgChoices& d = DialogChoices();
-    // A download pattern is chosen in the download-pattern dialog, which this
-    // build does not have: the choice is put back as by its Cancel.
-    if (d.halftone == 4) {
+    CDlDitherDlg dialog(CSourceDlg::Instance().Window());
+    if (dialog.DoModal() != plat::IDOK) {
         DialogChoices() = before;
         return 0;
     }
+    ImageSlotParamEx& x = WorkingParamEx;
+    if (x.DitherIndex >= kPatternNames || PatternName(x, x.DitherIndex)[0] == '\0') {
+        ShowErrorMessageBox(kDitherFileNotFound, nullptr);
+        if (before.halftone != 4) {
+            DialogChoices() = before;
+            return static_cast<int>(kDitherFileNotFound);
+        }
+        d.halftone = 0;
+    }
+    // The list is one for the whole source; the index too unless the sides
+    // keep patterns of their own: the side shown then takes the new index
+    // and the other side finds its own pattern in the new list.
+    const bool ownSides = WorkingParam.SetSameDuplex != 0 && SeparateBackDither();
+    ImageSlotPair& shown = d.sideSelection == 1 ? BackSideStore : FrontSideStore;
+    ImageSlotPair& other = d.sideSelection == 1 ? FrontSideStore : BackSideStore;
+    WORD otherIndex = x.DitherIndex;
+    if (ownSides) {
+        otherIndex = other.ex.DitherIndex;
+        FindDitherPatternIndex(x, other.ex, &otherIndex);
+    }
+    for (ImageSlotPair* side : {&shown, &other}) CopyDitherNames(x, side->ex);
+    shown.ex.DitherIndex = x.DitherIndex;
+    other.ex.DitherIndex = otherIndex;
+    WorkingParam.HalfTone = shown.param.HalfTone = d.halftone;
+    SaveCarrierSheetBackup();
+    SettingChanged();
+    if (!d.individualSetting || !SeparateBackDither() || IsCarrierSheetMode1(WorkingParam) || IsCarrierSheetMode2()) {
+        other.param.HalfTone = d.halftone;
+        other.ex.DitherIndex = x.DitherIndex;
+    }
+    for (ImageSlotParamEx& slot : MultiImageParam.SlotEx) CopyDitherNames(x, slot);
+    return 0;
+}
+
+}  // namespace
+
+int OnHalftoneChange(const SourceDlgChoices& before) {
+    SourceDlgChoices& d = DialogChoices();
+    if (d.halftone == 4) return ChooseDownloadDither(before);
     WorkingParam.HalfTone = d.halftone;
     FrontSideStore.param.HalfTone = d.halftone;
     if (!d.individualSetting || IsCarrierSheetMode1(WorkingParam) || IsCarrierSheetMode2())
@@ -351,18 +417,6 @@ int OnImageModeChange() {
     if (CSourceDlg::Instance().Exists()) CSourceDlg::Instance().RefreshAfterChange(0, 1);
     return 0;
 }
-
-namespace {
-
-// The download pattern names sit every 512 bytes (each beside its gamma name).
-constexpr size_t kPatternNameStride = offsetof(ImageSlotParamEx, DownloadDither2) - offsetof(ImageSlotParamEx, DownloadDither1);
-constexpr size_t kPatternNameBytes = sizeof(ImageSlotParamEx::DownloadDither1);
-
-const char* PatternName(const ImageSlotParamEx& x, int index) {
-    return reinterpret_cast<const char*>(&x) + offsetof(ImageSlotParamEx, DownloadDither1) + index * kPatternNameStride;
-}
-
-}  // namespace
 
 bool FindDitherPatternIndex(const ImageSlotParamEx& own, const ImageSlotParamEx& other, WORD* index) {
     const WORD current = other.DitherIndex;

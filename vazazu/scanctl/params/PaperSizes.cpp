@@ -147,7 +147,7 @@ MaxSizeRow g_maxSizes[31] = {
     {1200, 1200, 10448, 16800}, {1200, 1200, 14400, 20400}, {1200, 1200, 0, 0},           // 27-29
     {1200, 1200, 10304, 17056},                                                           // 30
 };
-constexpr int kVariantRow = 10;
+constexpr int kVariantRow = kMaxSizeVariantRow;
 
 struct VariantRow {
     DWORD key, flags, value;

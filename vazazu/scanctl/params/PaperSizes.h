@@ -52,6 +52,7 @@ struct MaxSizeRow {
     DWORD xUnit, yUnit, width, length;
 };
 // The row of a scanner-type index (0 to 30); row 10 is the variant row.
+inline constexpr WORD kMaxSizeVariantRow = 10;
 MaxSizeRow& MaxSizeOfType(WORD scannerType);
 
 // The paper code is offered for the slot on the current model.

@@ -13,6 +13,8 @@
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/ScanState.h"
+#include "vazazu/scanctl/settings/PatternFiles.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 
 #include "platform/base/Time.h"
@@ -20,10 +22,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <algorithm>
 #include <vector>
 
-char DropoutPatternNames[3][256] = {};
 BYTE LastDropoutPattern[4096] = {};
 
 namespace {
@@ -314,23 +315,24 @@ WORD ObjectPositionWithCheck(void* device, int position) {
 
 WORD ObjectPositionWithCheck() { return DeviceHandle ? ObjectPositionWithCheck(DeviceHandle, 1) : 267; }
 
+const char* CustomDropoutPatternName(WORD index) { return index < 3 ? LutNames().names[index] : ""; }
+
 WORD SendDropoutPattern(WORD index, int checkOnly) {
     if (index >= 3) return 5;
-    std::ifstream in(DropoutPatternNames[index], std::ios::binary);
-    if (!in) return 5;
-    std::vector<BYTE> pattern((std::istreambuf_iterator<char>(in)), {});
-    // The block holds 4096 pattern bytes after its 10-byte head.
-    if (pattern.size() < 2 || pattern.size() > 4096) return 5;
+    // The LUT text file: 4096 table values (the size) of 256 levels (the kind).
+    WORD size = 0, kind = 0;
+    void* handle = nullptr;
+    if (LoadPatternFile(CustomDropoutPatternName(index), &size, &kind, &handle) != 0) return 5;
+    const std::vector<BYTE> pattern = TakePatternBlock(handle, size);
     if (checkOnly) return 0;
-    std::vector<BYTE> block(4106, 0);
+    std::vector<BYTE> block(10 + sizeof LastDropoutPattern, 0);
     block[0] = (M().DropoutFlags & 0x2000) ? static_cast<BYTE>(index) : 0;
-    const WORD size = static_cast<WORD>(pattern.size());
     block[4] = static_cast<BYTE>(size);
     block[5] = static_cast<BYTE>(size >> 8);
-    const WORD patternKind = 0;  // the pattern files carry no kind of their own here
-    block[6] = static_cast<BYTE>(patternKind);
-    block[7] = static_cast<BYTE>(patternKind >> 8);
-    std::memcpy(block.data() + 10, pattern.data(), pattern.size());
-    std::memcpy(LastDropoutPattern, pattern.data(), pattern.size());
+    block[6] = static_cast<BYTE>(kind);
+    block[7] = static_cast<BYTE>(kind >> 8);
+    const size_t bytes = std::min(pattern.size(), sizeof LastDropoutPattern);
+    std::memcpy(block.data() + 10, pattern.data(), bytes);
+    std::memcpy(LastDropoutPattern, pattern.data(), bytes);
     return supportlib::SC_Escape(0x1300, block.data(), DeviceHandle);
 }

@@ -34,7 +34,9 @@ WORD SendDropoutPattern(WORD index, int checkOnly);
 // The scanner table's option byte tests.
 int IsModelOptionBit(int index);
 
-// The three file names of the custom dropout patterns (custom patterns 1-3).
-extern char DropoutPatternNames[3][256];
+// The file name of custom dropout pattern `index` (0-2, custom colours 1-3):
+// entry `index` of the settings' LUT name block, where the Gray page keeps
+// the LUT file of each custom colour.
+const char* CustomDropoutPatternName(WORD index);
 // The last custom dropout pattern sent.
 extern BYTE LastDropoutPattern[4096];

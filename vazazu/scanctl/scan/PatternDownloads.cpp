@@ -95,7 +95,7 @@ WORD DownloadCustomDropoutPatterns(WORD batchState) {
             const WORD c = r->DropOutColor & 0xFF;
             if (!(ic == 0 || ic == 1 || ic == 2 || ic == 8) || c < 7 || c - 7 >= 3) continue;
             std::vector<BYTE> pattern;
-            const int result = LoadPatternFileInto(DropoutPatternNames[c - 7], &pattern);
+            const int result = LoadPatternFileInto(CustomDropoutPatternName(static_cast<WORD>(c - 7)), &pattern);
             if (result != 0) return Report(static_cast<WORD>(result));
             std::memcpy(CustomPatternBuffer, pattern.data(), std::min<size_t>(pattern.size(), sizeof CustomPatternBuffer));
         }

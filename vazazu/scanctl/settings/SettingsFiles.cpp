@@ -1,4 +1,4 @@
-// Settings files and the read-path steps of opening and closing, least form.
+// Settings files and the read-path steps of opening and closing.
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/transfer/DeviceEventQueue.h"
 

@@ -1,9 +1,7 @@
-// Settings files and page reading of scanctl, in their least form: the
-// settings load that binds the support library and opens the device, and the
-// few read-path steps that opening and closing the source call. What the
-// least form does not keep is stated at each function; the loading of every
-// key of the settings key table and the page-read loop come with their own
-// subsystem.
+// Settings files and page reading of scanctl: the settings load that binds
+// the support library and opens the device, the settings save, and the few
+// read-path steps that opening and closing the source call. The save is a
+// least form (stated at the function).
 #pragma once
 
 #include "platform/base/Types.h"
@@ -34,8 +32,8 @@ uint16_t LoadSettingsFromIni(const char* settingsPath, int flag);
 // "OutErrorMsg" of section "Common". Returns 1 when written.
 int SaveSettingsToIni(int kind);
 
-// Resets the per-sheet image counts; returns the paper-wait status, 0 when
-// no sheet was in progress (always, in the least form).
+// Resets the per-sheet image counts: a sheet still in progress on the device
+// is ended; returns the status of its end, 0 when no sheet was in progress.
 uint16_t ResetImagesPerSheet();
 
 // Sends the page-memory read mode of the open device

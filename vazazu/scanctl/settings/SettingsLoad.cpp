@@ -329,6 +329,11 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
             WorkingParamEx = MultiImageParam.SlotEx[from];
             IniErrorList* list = errors ? &errors[k] : nullptr;
             ResolveDefaults(k < 2 ? kScopeFront : kScopeBack, k, list);
+            // The later slots go with the first slot's multi-stream choice.
+            if (k > 0) {
+                WorkingParam.Multistream = MultiImageParam.Slot[0].Multistream;
+                WorkingParam.MultiStreamOrder = MultiImageParam.Slot[0].MultiStreamOrder;
+            }
             MakeConsistent(list, k == 0);
             MultiImageParam.Slot[k] = WorkingParam;
             MultiImageParam.SlotEx[k] = WorkingParamEx;
@@ -383,10 +388,14 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
                            (model::SourceFlags() & 0xE) != 0 && model::DuplexUnit() != 0;
         if (w.PaperSupply == 0 && (mode1 || w.CombineMode == 3)) CarrierSheetView = 7;
     }
-    // One setting for both sides: the stores take the working records.
+    // One setting for both sides: the stores take the working records, in
+    // the carrier-sheet backup's first view when it shows the second.
     if (WorkingParam.SetSameDuplex == 0) {
+        const bool secondView = CarrierSheetView == 8;
+        if (secondView) SelectEditedSlot(7);
         FrontSideStore = {WorkingParam, WorkingParamEx};
         BackSideStore = {WorkingParam, WorkingParamEx};
+        if (secondView) SelectEditedSlot(8);
     }
     RefreshCommittedSnapshot();
     ResolveModelVariant();
@@ -405,8 +414,12 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
         }
     }
 
-    // The options the support library keeps for its own work (the read
-    // settings block, code 2, goes with the source's opening).
+    // The options the support library keeps for its own work: the read
+    // settings block with the product-name option, the JPEG transfer mode,
+    // the size check and the old capability set.
+    ReadSettingsBlock& block = ReadSettings();
+    block.LoadedAsLibrary = ScanctlModule().loadedAsLibrary ? 1 : 0;
+    supportlib::SC_Escape(WORD{2}, &block, DeviceHandle);
     WORD jpegXferMode = WorkingParam.JpegXferMode;
     supportlib::SC_Escape(WORD{14}, &jpegXferMode, DeviceHandle);
     if (IsModelCapabilityBit(0x80000038)) {
@@ -422,171 +435,411 @@ uint16_t ResetDeviceSettings(IniErrorList* errors, const char* /*file*/) {
 
 namespace {
 
-// One imported integer key of the slot record or its extension: the value
-// read with the default is kept when inside [lo, hi], else the last
-// committed value stays.
-struct ImportKey {
+const SettingsKeyRow* FindRow(const char* key) {
+    for (const SettingsKeyRow* r = SettingsKeyTable; r->id != kSettingsTableEnd; ++r)
+        if (std::strcmp(r->key, key) == 0) return r;
+    return nullptr;
+}
+
+// The records one import writes into: copies of a slot's pair, of the
+// imprinter block, of the first endorser record and of the LUT names. The
+// source options and module values are written in place (their fallback is
+// their current value).
+struct ImportRecords {
+    ImageSlotPair pair;
+    ImprinterSettingsBlock imprinter;
+    EndorserSettingRecord endorser;
+    LutNameBlock* luts;  // shared by the slots of one import
+};
+
+// The field of a row in the import's records.
+BYTE* FieldOf(const SettingsKeyRow& row, ImportRecords& r) {
+    switch (row.target) {
+    case SettingTarget::Slot: return reinterpret_cast<BYTE*>(&r.pair.param) + row.offset;
+    case SettingTarget::SlotEx: return reinterpret_cast<BYTE*>(&r.pair.ex) + row.offset;
+    case SettingTarget::Imprinter: return reinterpret_cast<BYTE*>(&r.imprinter) + row.offset;
+    case SettingTarget::Endorser: return reinterpret_cast<BYTE*>(&r.endorser) + row.offset;
+    case SettingTarget::LutNames: return reinterpret_cast<BYTE*>(r.luts) + row.offset;
+    default: return static_cast<BYTE*>(SettingsKeyStorage(row));
+    }
+}
+
+int64_t LoadInt(const SettingsKeyRow& row, const BYTE* field) {
+    if (row.type == kSettingInt32) {
+        int32_t v;
+        std::memcpy(&v, field, 4);
+        return v;
+    }
+    WORD v;
+    std::memcpy(&v, field, 2);
+    return v;
+}
+void StoreInt(const SettingsKeyRow& row, BYTE* field, int64_t value);
+
+// Writes a source option or module value of the settings table in place.
+void SetOption(const char* key, int64_t value) {
+    if (const SettingsKeyRow* row = FindRow(key)) StoreInt(*row, static_cast<BYTE*>(SettingsKeyStorage(*row)), value);
+}
+
+void StoreInt(const SettingsKeyRow& row, BYTE* field, int64_t value) {
+    if (row.type == kSettingInt32) {
+        const DWORD v = static_cast<DWORD>(value);
+        std::memcpy(field, &v, 4);
+    } else if (row.type == kSettingInt16) {
+        const WORD v = static_cast<WORD>(value);
+        std::memcpy(field, &v, 2);
+    }
+}
+
+// One section of the file for the keys of one slot: the slot's own section;
+// a key of section Common is looked for in the front section as well when
+// Common lacks it, since the settings table keeps some of those keys per
+// side (the source's own blocks write them there).
+struct ImportSection {
+    const std::vector<char>* own;
+    const std::vector<char>* fallback = nullptr;
+
+    const std::vector<char>& For(const char* key) const {
+        if (fallback == nullptr) return *own;
+        char probe[4];
+        return FindIniKeyValue(own->data(), own->size(), key, "\x01", probe, sizeof probe) == 1 && probe[0] == '\x01'
+                   ? *fallback
+                   : *own;
+    }
+    int32_t Int(const char* key, int32_t def) const {
+        const std::vector<char>& s = For(key);
+        return FindIniKeyInt(s.data(), s.size(), "section", key, def);
+    }
+    // An unsigned value; false when it is not well formed.
+    bool UInt(const char* key, uint32_t def, uint32_t* out) const {
+        const std::vector<char>& s = For(key);
+        int wellFormed = 1;
+        *out = ReadKeyUInt(s.data(), s.size(), "section", key, def, &wellFormed);
+        return wellFormed != 0;
+    }
+    std::string Text(const char* key, const char* def, size_t size) const {
+        const std::vector<char>& s = For(key);
+        std::vector<char> out(size + 1, '\0');
+        FindIniKeyValue(s.data(), s.size(), key, def, out.data(), out.size());
+        return out.data();
+    }
+};
+
+// What replaces a value that its key's rule does not keep.
+enum class Otherwise : uint8_t {
+    Committed,  // the same setting of the slot's last committed settings
+    Zero,
+    Unchanged,  // the value the import's records hold
+};
+
+// One integer key: read with `def`, so that an absent key reads as it; kept
+// when inside [lo, hi] and (with `notDefault`) other than the default.
+struct IntKey {
     const char* key;
-    bool extension;
-    size_t offset;
-    size_t size;
     int32_t def;
     int32_t lo;
     int32_t hi;
-    bool zeroOtherwise = false;  // a value outside [lo, hi] stores 0, not the committed value
+    Otherwise otherwise = Otherwise::Committed;
+    bool notDefault = false;
+    bool unsignedRead = false;
 };
 
 constexpr int32_t kAnyLow = INT32_MIN, kAnyHigh = INT32_MAX;
+constexpr IntKey AnyBut(const char* key, int32_t def) { return {key, def, kAnyLow, kAnyHigh, Otherwise::Committed, true}; }
+constexpr IntKey Any(const char* key, int32_t def) { return {key, def, kAnyLow, kAnyHigh}; }
+constexpr IntKey UnsignedAny(const char* key, int32_t def) {
+    return {key, def, kAnyLow, kAnyHigh, Otherwise::Committed, false, true};
+}
 
-#define IMPORT_SLOT(f, d, l, h) {#f, false, offsetof(ImageSlotParam, f), sizeof(ImageSlotParam::f), d, l, h}
-#define IMPORT_SLOT0(f, d, l, h) {#f, false, offsetof(ImageSlotParam, f), sizeof(ImageSlotParam::f), d, l, h, true}
-#define IMPORT_ANY(f, d) IMPORT_SLOT(f, d, kAnyLow, kAnyHigh)
-#define IMPORT_EX(f, d, l, h) {#f, true, offsetof(ImageSlotParamEx, f), sizeof(ImageSlotParamEx::f), d, l, h}
-#define IMPORT_EX_ANY(f, d) IMPORT_EX(f, d, kAnyLow, kAnyHigh)
-
-const ImportKey kSlotKeys[] = {
-    IMPORT_SLOT(ReverseImageForm, 255, 0, 1),
-    IMPORT_SLOT(FillBit, 65535, 0, 1),
-    IMPORT_SLOT(BackGroundCompensate, 255, 0, 1),
-    IMPORT_SLOT(BackGroundAuto, 255, 0, 1),
-    IMPORT_SLOT(Brightness, 65535, 1, 255),
-    IMPORT_SLOT(Threshold, 65535, 1, 255),
-    IMPORT_SLOT(Contrast, 65535, 1, 255),
-    IMPORT_SLOT(AutoBin, 65535, 0, 1),
-    IMPORT_SLOT(ImageComposition, 255, 0, 7),
-    IMPORT_SLOT(Unit, 65535, 0, 2),
-    IMPORT_SLOT(Binding, 65535, 2, 3),
-    IMPORT_SLOT(DefaultOverScan, 0, 0, 4),
-    IMPORT_SLOT(ContinuousManualFeed, 255, 0, 1),
-    IMPORT_SLOT(WasteMode, 255, 0, 2),
-    IMPORT_SLOT(ConfirmSave, 255, 0, 2),
-    IMPORT_SLOT(ThresholdMndrs, 0, 1, 255),
-    IMPORT_SLOT0(OverUnderCrop, 0, 0, 2),
-};
-
-// Further slot keys read for every slot to import.
-const ImportKey kMoreSlotKeys[] = {
-    IMPORT_SLOT0(LongPage, 65535, 0, 1),
-    IMPORT_ANY(CacheSize, 10),
-    IMPORT_ANY(CachePage, 5),
-    IMPORT_SLOT0(HardwareCache, 255, 0, 2),
-    IMPORT_ANY(SkipRateWhite, 0),
-    IMPORT_ANY(SkipRateBlack, 0),
-    IMPORT_ANY(DoubleFeed, 0),
-    IMPORT_ANY(ReadAhead, 0),
-    IMPORT_ANY(DropOutColor, 2),
-    IMPORT_ANY(Multistream, 0),
-    IMPORT_ANY(MultiStreamOrder, 0),
-    IMPORT_ANY(ColorAutoDetect, 0),
-    IMPORT_ANY(BorderDetection, 0),
-    IMPORT_ANY(ColorReduce, 0),
-    IMPORT_ANY(GrayCropping, 0),
-    IMPORT_ANY(FeedAlert, 0),
-    IMPORT_ANY(StapleDetection, 0),
-    IMPORT_SLOT(CheckOverSkew, 255, 0, 254),
-    IMPORT_ANY(OverUnderCropSize, 0),
-};
-
-// Slot keys of the front slot only.
-const ImportKey kFrontOnlyKeys[] = {
-    IMPORT_SLOT(JobSeparation, 255, 0, 4),
-};
-
-// Keys of section Common that live in the front slot record and its extension.
-const ImportKey kCommonSlotKeys[] = {
-    IMPORT_ANY(DivideMode, 0),
-    IMPORT_ANY(PaperProtection, 0),
-    IMPORT_EX(JpegQuality, 255, 0, 100),
-    IMPORT_EX(ColorMatching, 0, 0, 1),
-    IMPORT_EX(PageEdge, 0, 0, 1),
-};
-
-const ImportKey kExtensionKeys[] = {
-    IMPORT_EX(DitherIndex, 255, 0, 7),
-    IMPORT_EX(GammaIndex, 0, 0, 7),
-    IMPORT_EX(OutlineEmphasis, 255, 0, 3),
-    IMPORT_EX(EdgeExtract, 255, 0, 1),
-    IMPORT_EX(SEE, 255, 0, 1),
-    IMPORT_EX(Mirror, 255, 0, 1),
-    IMPORT_EX(ScanMode, 255, 0, 1),
-    IMPORT_EX(Smoothing, 255, 0, 1),
-    IMPORT_EX(Filtering, 255, 0, 1),
-    IMPORT_EX(DensityCurveDTP, 255, 6, 7),
-    IMPORT_EX(GammaCurveDTP, 255, 2, 3),
-    IMPORT_EX(AutoBinVariance, 255, 1, 7),
-    IMPORT_EX(SaveColorEmphasis, 255, 0, 8),
-    IMPORT_EX(SaveGrayEmphasis, 255, 0, 8),
-    IMPORT_EX(JpegQuality, 255, 0, 100),
-    IMPORT_EX(OutlineSmooth, 255, 0, 1),
-    IMPORT_EX(GammaPattern, 255, 0, 6),
-    IMPORT_EX(AutoSeparation, 255, 0, 1),
-    IMPORT_EX(GammaCurveOCR, 255, 0, 1),
-    IMPORT_EX(ThresholdLevel, 255, 0, 1),
-    IMPORT_EX(FilterOn, 255, 0, 1),
-    IMPORT_EX(FilterSize2x2, 255, 0, 1),
-    IMPORT_EX(FilterSize3x3, 255, 0, 1),
-    IMPORT_EX(FilterSize4x4, 255, 0, 1),
-    IMPORT_EX(FilterSize5x5, 255, 0, 1),
-    IMPORT_EX(AutoMode, 255, 0, 2),
-    IMPORT_EX(DensityCurveOCR, 255, 0, 7),
-    IMPORT_EX_ANY(ShadowRed, 0),
-    IMPORT_EX_ANY(ShadowGreen, 0),
-    IMPORT_EX_ANY(ShadowBlue, 0),
-    IMPORT_EX_ANY(HighlightRed, 0),
-    IMPORT_EX_ANY(HighlightGreen, 0),
-    IMPORT_EX_ANY(HighlightBlue, 0),
-    IMPORT_EX_ANY(GammaRed, 0),
-    IMPORT_EX_ANY(GammaGreen, 0),
-    IMPORT_EX_ANY(GammaBlue, 0),
-    IMPORT_EX_ANY(BrightnessRed, 0),
-    IMPORT_EX_ANY(BrightnessGreen, 0),
-    IMPORT_EX_ANY(BrightnessBlue, 0),
-    IMPORT_EX_ANY(ContrastRed, 0),
-    IMPORT_EX_ANY(ContrastGreen, 0),
-    IMPORT_EX_ANY(ContrastBlue, 0),
-    IMPORT_EX_ANY(QuickStart, 0),
-    IMPORT_EX_ANY(LowSpeed, 0),
-    IMPORT_EX_ANY(ScannerPanel, 0),
-    IMPORT_EX_ANY(ScannerDial, 0),
-    IMPORT_EX_ANY(ADFPaperCheck, 0),
-    IMPORT_EX_ANY(SendToButton, 0),
-    IMPORT_EX_ANY(ADFReadStart, 0),
-    IMPORT_EX_ANY(ScanButton, 0),
-    IMPORT_EX_ANY(Emphasis, 0),
-    IMPORT_EX_ANY(RGBCommon, 0),
-    IMPORT_EX_ANY(SaveMonoEmphasis, 0),
-    IMPORT_EX_ANY(FBCoverSenser, 0),
-    IMPORT_EX_ANY(HardwareCompress, 1),
-};
-
-void ImportKeys(const ImportKey* keys, size_t count, const std::vector<char>& section, ImageSlotPair& into,
-                const ImageSlotPair& committed) {
+// Reads integer keys into the import's records; with `frontOnlyToo` false
+// the rows that apply only to the front are left out.
+void ImportInts(const IntKey* keys, size_t count, const ImportSection& section, ImportRecords& into,
+                ImportRecords& committed, bool frontOnlyToo = true) {
     for (size_t i = 0; i < count; ++i) {
-        const ImportKey& k = keys[i];
-        const int32_t v = FindIniKeyInt(section.data(), section.size(), "section", k.key, k.def);
-        BYTE* dst = k.extension ? reinterpret_cast<BYTE*>(&into.ex) : reinterpret_cast<BYTE*>(&into.param);
-        const BYTE* old =
-            k.extension ? reinterpret_cast<const BYTE*>(&committed.ex) : reinterpret_cast<const BYTE*>(&committed.param);
-        const bool keep = v >= k.lo && v <= k.hi;
-        if (keep || k.zeroOtherwise) {
-            const DWORD d = keep ? static_cast<DWORD>(v) : 0;
-            const WORD w = static_cast<WORD>(d);
-            std::memcpy(dst + k.offset, k.size == 4 ? static_cast<const void*>(&d) : &w, k.size);
+        const IntKey& k = keys[i];
+        const SettingsKeyRow* row = FindRow(k.key);
+        if (row == nullptr || (!frontOnlyToo && (row->scope & kScopeBack) == 0)) continue;
+        int64_t v = 0;
+        bool keep = true;
+        if (k.unsignedRead) {
+            uint32_t u = 0;
+            keep = section.UInt(k.key, static_cast<uint32_t>(k.def), &u);
+            v = u;
         } else {
-            std::memcpy(dst + k.offset, old + k.offset, k.size);
+            v = section.Int(k.key, k.def);
+        }
+        keep = keep && v >= k.lo && v <= k.hi && !(k.notDefault && v == k.def);
+        BYTE* field = FieldOf(*row, into);
+        if (keep) {
+            StoreInt(*row, field, v);
+        } else if (k.otherwise == Otherwise::Zero) {
+            StoreInt(*row, field, 0);
+        } else if (k.otherwise == Otherwise::Committed) {
+            StoreInt(*row, field, LoadInt(*row, FieldOf(*row, committed)));
         }
     }
 }
 
-// The gamma key: a real number 0.1-10.0, else the committed value.
-void ImportGamma(const std::vector<char>& section, ImageSlotPair& into, const ImageSlotPair& committed) {
-    char text[64] = {};
-    FindIniKeyValue(section.data(), section.size(), "GammaCorrection", "", text, sizeof text);
-    char* end = nullptr;
-    const double g = std::strtod(text, &end);
-    const bool wellFormed = end && end != text && *end == '\0';
-    into.ex.GammaCorrection = wellFormed && g >= 0.1 && g <= 10.0 ? g : committed.ex.GammaCorrection;
+// Text keys: `def` two backslashes marks an absent key that keeps the text.
+struct TextKey {
+    const char* key;
+    const char* def;
+};
+constexpr const char* kAbsentText = "\\\\";
+
+void ImportTexts(const TextKey* keys, size_t count, const ImportSection& section, ImportRecords& into) {
+    for (size_t i = 0; i < count; ++i) {
+        const SettingsKeyRow* row = FindRow(keys[i].key);
+        if (row == nullptr || row->type != kSettingText || row->size == 0) continue;
+        const std::string text = section.Text(keys[i].key, keys[i].def, row->size - 1);
+        if (std::strcmp(keys[i].def, kAbsentText) == 0 && text == kAbsentText) continue;
+        BYTE* field = FieldOf(*row, into);
+        std::memset(field, 0, row->size);
+        std::memcpy(field, text.data(), std::min<size_t>(text.size(), row->size - 1u));
+    }
 }
+
+// The value that the settings loader gives a key the file lacks (the
+// settings value check's default for an absent key on the open model).
+int64_t AbsentDefault(const char* key) {
+    const SettingsKeyRow* row = FindRow(key);
+    if (row == nullptr || (row->type != kSettingInt16 && row->type != kSettingInt32)) return 0;
+    const ImageSlotParam working = WorkingParam;
+    const ImageSlotParamEx workingEx = WorkingParamEx;
+    alignas(8) BYTE in[8];
+    alignas(8) BYTE out[8] = {};
+    std::memset(in, 0xFF, sizeof in);  // the readers' absence value, -1
+    g_SettingAbsent = 1;
+    CheckSettingValue(in, *row, out, 0, 1);
+    g_SettingAbsent = 0;
+    WorkingParam = working;
+    WorkingParamEx = workingEx;
+    return LoadInt(*row, out);
+}
+
+// The open model offers the value: the settings value check keeps it as it
+// is. The check runs on copies of the working records (some of its rules
+// write into them).
+bool ModelOffers(const char* key, int64_t v) {
+    const SettingsKeyRow* row = FindRow(key);
+    if (row == nullptr || (row->type != kSettingInt16 && row->type != kSettingInt32)) return false;
+    if (row->type == kSettingInt16 && (v < 0 || v > 0xFFFF)) return false;
+    const ImageSlotParam working = WorkingParam;
+    const ImageSlotParamEx workingEx = WorkingParamEx;
+    alignas(8) BYTE in[8] = {};
+    alignas(8) BYTE out[8] = {};
+    StoreInt(*row, in, v);
+    g_SettingAbsent = 0;
+    const int32_t replaced = CheckSettingValue(in, *row, out, 0, 1);
+    WorkingParam = working;
+    WorkingParamEx = workingEx;
+    const int64_t kept = row->type == kSettingInt32 ? LoadInt(*row, out) : (out[0] | (out[1] << 8));
+    return replaced == 0 && kept == (row->type == kSettingInt32 ? static_cast<int32_t>(v) : v);
+}
+
+// The keys of section Common (the front slot's part of them), in their order.
+const IntKey kCommonKeys[] = {
+    {"ContinuousManualFeed", 255, 0, 1},
+    {"WasteMode", 255, 0, 2},
+    {"ConfirmSave", 255, 0, 2},
+    {"OldDeviceOnline", 255, 0, 1, Otherwise::Unchanged},
+    {"DefaultOverScan", 0, 0, 4},
+    {"JpegQuality", 255, 0, 100},
+    Any("ResolutionMode", 0),
+    Any("PredefineReso", 0),
+    {"ColorMatching", 0, 0, 1},
+    {"PageEdge", 0, 0, 1},
+    Any("PageEdgeColor", 0),
+    Any("PageEdgeUnit", 0),
+    {"InformCloseRequest", 255, 0, 1, Otherwise::Unchanged},
+    {"InformJobControl", 255, 0, 1, Otherwise::Unchanged},
+    {"ErrMsgShowTime", 99999, 0, 65535, Otherwise::Unchanged, false, true},
+    AnyBut("SpeedPriorityDisp", 255),
+    AnyBut("DigitalEndorser", 255),
+    AnyBut("DEndoDir", 255),
+    AnyBut("DEndoFont", 255),
+    AnyBut("DEndoUnit", 255),
+    AnyBut("DownloadQTable", 255),
+    AnyBut("DEndoCount", -1),
+    AnyBut("DEndoStep", 255),
+    AnyBut("DEndoMode", 255),
+    {"NoWarnUndefImg", 255, 0, 1, Otherwise::Unchanged},
+    {"OldCapCompression", 255, 0, 1, Otherwise::Unchanged},
+    {"InformMFOccurred", 255, 0, 1, Otherwise::Unchanged},
+    {"SupplySuffix", 255, 0, 1, Otherwise::Unchanged},
+    {"PreRQMXAfterCrop", 0, 0, 1, Otherwise::Unchanged},
+    Any("DivideMode", 0),
+    Any("PaperProtection", 0),
+    Any("RealCropSize", 0),
+    {"GammaBrightMode", 65535, 0, 1, Otherwise::Unchanged},
+};
+
+const TextKey kCommonTexts[] = {
+    {"PageEdgeTop", "0"},
+    {"PageEdgeBottom", "0"},
+    {"PageEdgeRight", "0"},
+    {"PageEdgeLeft", "0"},
+    {"DownloadDither1", kAbsentText},
+    {"DownloadDither2", kAbsentText},
+    {"DownloadDither3", kAbsentText},
+    {"DownloadDither4", kAbsentText},
+    {"DownloadDither5", kAbsentText},
+    {"DownloadDither6", kAbsentText},
+    {"DownloadDither7", kAbsentText},
+    {"DownloadDither8", kAbsentText},
+    {"DownloadGamma1", kAbsentText},
+    {"DownloadGamma2", kAbsentText},
+    {"DownloadGamma3", kAbsentText},
+    {"DownloadGamma4", kAbsentText},
+    {"DownloadGamma5", kAbsentText},
+    {"DownloadGamma6", kAbsentText},
+    {"DownloadGamma7", kAbsentText},
+    {"DownloadGamma8", kAbsentText},
+    {"DEndoX", kAbsentText},
+    {"DEndoY", kAbsentText},
+    {"DEndoString", kAbsentText},
+    {"DownloadLut1", ""},
+    {"DownloadLut2", ""},
+    {"DownloadLut3", ""},
+    {"DownloadLut4", ""},
+};
+
+// The Common keys whose rules follow the model or store values of their own.
+void ImportCommonRules(const ImportSection& common, ImportRecords& into, ImportRecords& committed) {
+    ImageSlotParam& p = into.pair.param;
+    ImageSlotParamEx& x = into.pair.ex;
+    const ImageSlotPair& old = committed.pair;
+    int32_t v = common.Int("CompressAtXfer", 0);
+    x.CompressAtXfer = v == 0 || v == 6 ? static_cast<WORD>(v) : old.ex.CompressAtXfer;
+    // The JPEG sampling: 1 only where the model has its tables, 3 and more
+    // become 2.
+    v = common.Int("JpegSampleRate", 255);
+    if (v >= 3) v = 2;
+    if (v == 1 && (model::Row().CompressionCaps & 0x80) == 0) v = 2;
+    x.JpegSampleRate = v >= 0 ? static_cast<WORD>(v) : old.ex.JpegSampleRate;
+    const bool blankSkip = model::BlankSkipSupport() != 0;
+    v = common.Int("BlankSkipEnable", 255);
+    x.BlankSkipEnable = !blankSkip ? 0 : v != 255 ? static_cast<WORD>(v) : old.ex.BlankSkipEnable;
+    v = common.Int("SkipRateColors", 255);
+    x.SkipRateColors = !blankSkip ? 0 : v >= 0 && v <= 5 ? static_cast<WORD>(v) : old.ex.SkipRateColors;
+    // The digital imprinter follows the imprinter while it prints in step
+    // with the pages.
+    if (into.endorser.EnableEndorse != 0 && ModuleSettings().EndorseSync != 0) {
+        x.DEndoCount = into.imprinter.InitialCount;
+        x.DEndoStep = into.imprinter.CounterStep;
+        x.DEndoMode = into.imprinter.CounterMode;
+    }
+    SetOption("BitOrderCodes", common.Int("BitOrderCodes", 0) != 0 ? 1 : 0);
+    SetOption("Group31DPadEOL", common.Int("Group31DPadEOL", 0) == 1 ? 1 : 0);
+    // The four further LUT names go with the four that the file names.
+    for (int i = 4; i < 8; ++i) std::memset(into.luts->names[i], 0, sizeof into.luts->names[i]);
+    // The extra-long page: a length of its own marks it as set; -1 takes
+    // the model's own (the loader's value for the key).
+    v = common.Int("LongLongPageLength", -1);
+    p.LongLongPageLength = static_cast<DWORD>(v != -1 ? v : AbsentDefault("LongLongPageLength"));
+    ModuleSettings().LongPageSwitch = v != -1 ? 1 : 0;
+    // Cropping on the flatbed after the feeder: 0 without a flatbed, 1 when absent.
+    v = common.Int("Adf2FBCropEnable", 65535);
+    SetOption("Adf2FBCropEnable", (model::SourceFlags() & 0x1) == 0 ? 0 : v == 65535 ? 1 : v);
+    v = common.Int("GRAYREADMODE", -1);
+    SetOption("GRAYREADMODE", v == -1 ? 7 : v);
+    v = common.Int("AdfDocModeTmp", -1);
+    SetOption("AdfDocModeTmp", v >= 0 && v <= 5 && v != 2 ? v : 0);
+    // A carrier-sheet combine mode the model offers (mode 1 joins the two
+    // sides of a sheet: it needs the duplex unit).
+    v = common.Int("CombineMode", 65535);
+    if (ModelOffers("CombineMode", v) && (v != 1 || model::DuplexUnit() != 0)) p.CombineMode = static_cast<WORD>(v);
+}
+
+// The keys of a slot's section, read for every slot to import.
+const IntKey kSlotKeys[] = {
+    {"ReverseImageForm", 255, 0, 1},
+    {"FillBit", 65535, 0, 1},
+    {"Brightness", 65535, 1, 255},
+    {"Threshold", 65535, 1, 255},
+    {"Contrast", 65535, 1, 255},
+    {"AutoBin", 65535, 0, 1},
+    {"ImageComposition", 255, 0, 7},
+    {"Unit", 65535, 0, 2},
+    {"Binding", 65535, 2, 3},
+    Any("CacheSize", 10),
+    Any("CachePage", 5),
+    Any("SkipRateWhite", 0),
+    Any("SkipRateBlack", 0),
+    Any("DoubleFeed", 0),
+    Any("ReadAhead", 0),
+    Any("DropOutColor", 2),
+    Any("Multistream", 0),
+    Any("MultiStreamOrder", 0),
+    Any("ColorAutoDetect", 0),
+    Any("BorderDetection", 0),
+    Any("ColorReduce", 0),
+    Any("GrayCropping", 0),
+    Any("FeedAlert", 0),
+    Any("StapleDetection", 0),
+    {"OverUnderCrop", 0, 0, 2, Otherwise::Zero},
+    {"JobSeparation", 255, 0, 4},
+    AnyBut("SpeedPriorityRes", 255),
+};
+
+// The keys of a slot's extension record, read in the second pass.
+const IntKey kExtensionKeys[] = {
+    {"DitherIndex", 255, 0, 7},
+    {"GammaIndex", 0, 0, 7},
+    {"OutlineEmphasis", 255, 0, 3},
+    {"EdgeExtract", 255, 0, 1},
+    {"AutoSeparation", 255, 0, 1},
+    {"SEE", 255, 0, 1},
+    {"Mirror", 255, 0, 1},
+    {"ScanMode", 255, 0, 1},
+    {"GammaCurveOCR", 255, 0, 1},
+    {"Smoothing", 255, 0, 1},
+    {"Filtering", 255, 0, 1},
+    {"ThresholdLevel", 255, 0, 1},
+    {"FilterOn", 255, 0, 1},
+    {"FilterSize2x2", 255, 0, 1},
+    {"FilterSize3x3", 255, 0, 1},
+    {"FilterSize4x4", 255, 0, 1},
+    {"FilterSize5x5", 255, 0, 1},
+    {"AutoMode", 255, 0, 2},
+    {"DensityCurveDTP", 255, 6, 7},
+    {"GammaCurveDTP", 255, 2, 3},
+    {"AutoBinVariance", 255, 1, 7},
+    Any("ShadowRed", 0),
+    Any("ShadowGreen", 0),
+    Any("ShadowBlue", 0),
+    Any("HighlightRed", 0),
+    Any("HighlightGreen", 0),
+    Any("HighlightBlue", 0),
+    Any("GammaRed", 0),
+    Any("GammaGreen", 0),
+    Any("GammaBlue", 0),
+    Any("BrightnessRed", 0),
+    Any("BrightnessGreen", 0),
+    Any("BrightnessBlue", 0),
+    Any("ContrastRed", 0),
+    Any("ContrastGreen", 0),
+    Any("ContrastBlue", 0),
+    Any("QuickStart", 0),
+    Any("LowSpeed", 0),
+    Any("ScannerPanel", 0),
+    Any("ScannerDial", 0),
+    Any("ADFPaperCheck", 0),
+    Any("SendToButton", 0),
+    Any("ADFReadStart", 0),
+    Any("ScanButton", 0),
+    Any("Emphasis", 0),
+    Any("RGBCommon", 0),
+    Any("SaveMonoEmphasis", 0),
+    Any("FBCoverSenser", 0),
+    // Also a key of section Common: read by the same rule here, so that the
+    // value that section gave (or the committed one) stays when the slot's
+    // own section lacks it or holds no quality.
+    {"JpegQuality", 255, 0, 100, Otherwise::Unchanged},
+    {"SaveColorEmphasis", 255, 0, 8},
+    {"SaveGrayEmphasis", 255, 0, 8},
+    UnsignedAny("HardwareCompress", 1),
+};
 
 // The paper code after the mapping of the retired codes 0x22-0x36.
 WORD MapImportedPaperCode(WORD code) {
@@ -602,222 +855,228 @@ WORD MapImportedPaperCode(WORD code) {
     }
 }
 
-int32_t Read(const std::vector<char>& section, const char* key, int32_t def) {
-    return FindIniKeyInt(section.data(), section.size(), "section", key, def);
-}
+// A length within 10 times the row's minimum and maximum.
+bool WithinRow(uint32_t v, DWORD minimum, DWORD maximum) { return v >= minimum * 10 && v <= maximum * 10; }
 
-// The slot keys whose accepted values follow the model.
-void ImportModelKeys(const std::vector<char>& section, ImageSlotParam& into, const ImageSlotParam& committed) {
+// The slot keys whose accepted values follow the model or the other keys.
+void ImportSlotRules(const ImportSection& section, bool front, ImportRecords& into, ImportRecords& committed,
+                     ImageSlotParam& committedInPlace) {
+    ImageSlotParam& p = into.pair.param;
+    const ImageSlotParam& old = committed.pair.param;
     const bool duplexUnit = model::DuplexUnit() != 0;
     const bool flatbed = (model::SourceFlags() & 0x1) != 0;
-    int32_t v = Read(section, "DoubleSide", 65535);
-    into.DoubleSide = v == 0 || v == 1 ? (duplexUnit ? static_cast<WORD>(v) : 0) : committed.DoubleSide;
-    v = Read(section, "PaperSupply", 65535);
-    if (v == 0 || v == 9999 || (flatbed && v == 1)) {
-        into.PaperSupply = static_cast<WORD>(v);
-    } else if (flatbed) {
-        const WORD family = model::ModelKind();
-        const bool feederFamily = family == 0 || family == 2 || family == 3 || family == 5 || family == 7 ||
-                                  family == 12 || family == 13 || family == 15;
-        into.PaperSupply = feederFamily ? 0 : 1;
-    } else {
-        into.PaperSupply = committed.PaperSupply;
+    int32_t v = section.Int("DoubleSide", 65535);
+    p.DoubleSide = v == 0 || v == 1 ? (duplexUnit ? static_cast<WORD>(v) : 0) : old.DoubleSide;
+    // The back side alone: on models that reverse the feeder order.
+    v = section.Int("BackSide", 65535);
+    const bool reverses = (model::SourceFlags() & 0x4) != 0 || model::ModelKind() == 12;
+    p.BackSide = v == 0 || v == 1 ? (reverses ? static_cast<WORD>(v) : 0) : old.BackSide;
+    // The background compensation, on models that force it always on.
+    const bool forced = model::Row().BackgroundSupport != 0;
+    for (const char* key : {"BackGroundCompensate", "BackGroundAuto"}) {
+        v = section.Int(key, 255);
+        const SettingsKeyRow* row = FindRow(key);
+        if (row == nullptr) continue;
+        const int64_t kept = forced ? 1 : v == 0 || v == 1 ? v : LoadInt(*row, FieldOf(*row, committed));
+        StoreInt(*row, FieldOf(*row, into), kept);
     }
-    v = Read(section, "CustomReso", 9999);
+    v = section.Int("HalfTone", 65535);
     if (model::ResolutionFlags() == 4) {
-        into.XResolution = into.YResolution = 9999;
-    } else {
-        const WORD r = v >= model::Row().MinResolution && v <= model::Row().MaxResolution
-                           ? static_cast<WORD>(v)
-                           : model::Row().DefaultResolution;
-        into.XResolution = into.YResolution = r;
-    }
-    v = Read(section, "PaperSize", 9999);
-    if (v >= 0 && v < 0xFFFF) {
-        WORD code = static_cast<WORD>(v);
-        if (into.CombineMode != 1 && into.CombineMode != 3) code = MapImportedPaperCode(code);
-        into.PaperSize = IsPaperSizeSupported(into, code) ? code : committed.PaperSize;
-    } else {
-        into.PaperSize = committed.PaperSize;
-    }
-    v = Read(section, "Rotation", 65535);
-    into.Rotation = v >= 0 && v <= 4 ? static_cast<WORD>(v) : committed.Rotation;
-    into.RotationAngle = RotationCodeToAngle(into.Rotation);
-    v = Read(section, "VirtualDuplex", 65535);
-    into.VirtualDuplex = !duplexUnit && (v == 0 || v == 1) ? static_cast<WORD>(v) : 0;
-    v = Read(section, "HalfTone", 65535);
-    if (model::ResolutionFlags() == 4) {
-        into.HalfTone = v == 2 ? 5 : committed.HalfTone;
+        p.HalfTone = v == 2 ? 5 : old.HalfTone;
     } else {
         const bool extra = model::Row().ErrorDiffusion != 0;
         const bool fourth = model::Row().DitherDownloadSupport != 0;
         if (v == 5 && !extra) v = 0;
         if (v == 4 && !fourth) v = 0;
-        into.HalfTone = v >= 0 && v <= (extra ? 5 : 4) ? static_cast<WORD>(v) : committed.HalfTone;
+        p.HalfTone = v >= 0 && v <= (extra ? 5 : 4) ? static_cast<WORD>(v) : old.HalfTone;
     }
-}
-
-// The keys of a slot whose stored value is derived from the one read: the
-// flags, the custom paper size and the scanning area.
-void ImportDerivedKeys(const std::vector<char>& section, ImageSlotParam& into, const ImageSlotParam& committed) {
-    into.ExecMondrelS = Read(section, "ExecMondrelS", 0) == 1 ? 1 : 0;
-    into.PreScan = Read(section, "PreScan", 0) != 0 ? 1 : 0;
-
+    p.ExecMondrelS = section.Int("ExecMondrelS", 0) == 1 ? 1 : 0;
+    // The paper source is the front slot's.
+    v = section.Int("PaperSupply", 65535);
+    if (!front) {
+        // the back and multi-image slots keep theirs
+    } else if (v == 0 || v == 9999 || (flatbed && v == 1)) {
+        p.PaperSupply = static_cast<WORD>(v);
+    } else if (flatbed) {
+        const WORD family = model::ModelKind();
+        const bool feederFamily = family == 0 || family == 2 || family == 3 || family == 5 || family == 7 ||
+                                  family == 12 || family == 13 || family == 15;
+        p.PaperSupply = feederFamily ? 0 : 1;
+    } else {
+        p.PaperSupply = old.PaperSupply;
+    }
+    v = section.Int("CustomReso", 9999);
+    if (model::ResolutionFlags() == 4) {
+        p.XResolution = p.YResolution = 9999;
+    } else {
+        const WORD r = v >= model::Row().MinResolution && v <= model::Row().MaxResolution
+                           ? static_cast<WORD>(v)
+                           : model::Row().DefaultResolution;
+        p.XResolution = p.YResolution = r;
+    }
+    v = section.Int("PaperSize", 9999);
+    if (v >= 0 && v < 0xFFFF) {
+        WORD code = static_cast<WORD>(v);
+        if (p.CombineMode != 1 && p.CombineMode != 3) code = MapImportedPaperCode(code);
+        p.PaperSize = IsPaperSizeSupported(p, code) ? code : old.PaperSize;
+    } else {
+        p.PaperSize = old.PaperSize;
+    }
     // The custom paper size within the model's limits; it also goes into
     // the custom paper entry.
     const MaxSizeRow& limits = CurrentMaxSizeRow();
-    int wellFormed = 1;
-    uint32_t v = ReadKeyUInt(section.data(), section.size(), "section", "CustomWidth", limits.width * 10, &wellFormed);
-    into.CustomWidth = wellFormed && v <= limits.width * 10 ? v : committed.CustomWidth;
-    wellFormed = 1;
-    v = ReadKeyUInt(section.data(), section.size(), "section", "CustomLength", limits.length * 10, &wellFormed);
-    into.CustomLength = wellFormed && v <= limits.length * 10 ? v : committed.CustomLength;
+    uint32_t u = 0;
+    p.CustomWidth = section.UInt("CustomWidth", limits.width * 10, &u) && WithinRow(u, limits.xUnit, limits.width)
+                        ? u
+                        : old.CustomWidth;
+    p.CustomLength = section.UInt("CustomLength", limits.length * 10, &u) && WithinRow(u, limits.yUnit, limits.length)
+                         ? u
+                         : old.CustomLength;
     if (PaperSizeEntry* custom = FindPaperSizeEntry(0)) {
-        custom->Width = into.CustomWidth;
-        custom->Length = into.CustomLength;
+        custom->Width = p.CustomWidth;
+        custom->Length = p.CustomLength;
     }
-
     // The scanning area, brought inside the paper and the model's limits.
     auto area = [&](const char* key, DWORD def) {
-        int ok = 1;
-        const uint32_t value = ReadKeyUInt(section.data(), section.size(), "section", key, def, &ok);
-        return ok ? value : def;
+        uint32_t value = 0;
+        return section.UInt(key, def, &value) ? value : def;
     };
     DWORD left = area("RegionLeft", 0), top = area("RegionTop", 0);
     DWORD width = area("RegionWidth", 10 * 10200), length = area("RegionLength", 10 * 16800);
     // The clamp reads the current paper entry: the slot's paper meanwhile.
     const PaperSizeEntry current = CurrentPaperEntry;
-    if (const PaperSizeEntry* entry = FindPaperSizeEntry(into.PaperSize)) CurrentPaperEntry = *entry;
+    if (const PaperSizeEntry* entry = FindPaperSizeEntry(p.PaperSize)) CurrentPaperEntry = *entry;
     ClampScanRegion(left, top, width, length);
     CurrentPaperEntry = current;
-    into.RegionLeft = left;
-    into.RegionTop = top;
-    into.RegionWidth = width;
-    into.RegionLength = length;
+    p.RegionLeft = left;
+    p.RegionTop = top;
+    p.RegionWidth = width;
+    p.RegionLength = length;
+    // The rotation code: a code of 0-4 also becomes the slot's committed
+    // code, and the angle follows it; the slot keeps the code of the second
+    // read below.
+    v = section.Int("Rotation", 65535);
+    const WORD rotation = v >= 0 && v <= 4 ? static_cast<WORD>(v) : old.Rotation;
+    if (v >= 0 && v <= 4) committedInPlace.Rotation = rotation;
+    p.RotationAngle = RotationCodeToAngle(rotation);
+    // Long pages on models that scan them, within the long-page row.
+    v = section.Int("LongPage", 65535);
+    p.LongPage = model::SupportsLongPages() && (v == 0 || v == 1) ? static_cast<WORD>(v) : 0;
+    const MaxSizeRow& normal = MaxSizeOfType(model::ScannerType());
+    const MaxSizeRow& longRow = ModelVariant().Bits != 0 ? MaxSizeOfType(kMaxSizeVariantRow) : normal;
+    v = section.Int("LongPageWidth", -1);
+    p.LongPageWidth = v >= 0 && WithinRow(static_cast<uint32_t>(v), longRow.xUnit, longRow.width)
+                          ? static_cast<DWORD>(v)
+                          : normal.width * 10;
+    v = section.Int("LongPageLength", -1);
+    p.LongPageLength = v >= 0 && WithinRow(static_cast<uint32_t>(v), longRow.yUnit, longRow.length)
+                           ? static_cast<DWORD>(v)
+                           : normal.length * 10;
+    v = section.Int("VirtualDuplex", 65535);
+    p.VirtualDuplex = !duplexUnit && (v == 0 || v == 1) ? static_cast<WORD>(v) : 0;
+    // The scanner's memory: absent on a model that has it, used for the
+    // software image-processing option.
+    v = section.Int("HardwareCache", 255);
+    if (v == 255 && model::Row().ScannerMemoryCapable != 0)
+        p.HardwareCache = DsCaller().PackageCaller != 0 ? 1 : 0;
+    else
+        p.HardwareCache = v >= 0 && v <= 2 ? static_cast<WORD>(v) : 0;
+    p.Rotation = static_cast<WORD>(section.Int("Rotation", 0));
+    v = section.Int("ThresholdMndrs", 0);
+    p.ThresholdMndrs = v >= 1 && v <= 255 ? static_cast<WORD>(v) : FrontSideStore.param.ThresholdMndrs;
+    // The abnormal-skew check: absent gives the model's default.
+    v = section.Int("CheckOverSkew", 255);
+    p.CheckOverSkew = static_cast<WORD>(v != 255 ? v : (model::SkewCheckSupport() & 0x1));
+    p.PreScan = section.Int("PreScan", 0) != 0 ? 1 : 0;
+    v = section.Int("OverUnderCropSize", 0);
+    p.OverUnderCropSize = v >= 0 && static_cast<DWORD>(v) <= model::Row().Field422 ? static_cast<WORD>(v) : 0;
+    p.MultistreamKind = 1;
 }
 
-// The Common keys whose accepted values follow the model.
-void ImportCommonModelKeys(const std::vector<char>& section, ImageSlotPair& into, const ImageSlotPair& committed) {
-    int32_t v = Read(section, "CompressAtXfer", 0);
-    into.ex.CompressAtXfer = v == 0 || v == 6 ? static_cast<WORD>(v) : committed.ex.CompressAtXfer;
-    const bool blankSkip = model::BlankSkipSupport() != 0;
-    v = Read(section, "BlankSkipEnable", 255);
-    into.ex.BlankSkipEnable = !blankSkip ? 0 : v != 255 ? static_cast<WORD>(v) : committed.ex.BlankSkipEnable;
-    v = Read(section, "SkipRateColors", 255);
-    into.ex.SkipRateColors = !blankSkip ? 0 : v >= 0 && v <= 5 ? static_cast<WORD>(v) : committed.ex.SkipRateColors;
+// The extension keys whose accepted values follow the model.
+void ImportExtensionRules(const ImportSection& section, ImportRecords& into, ImportRecords& committed) {
+    ImageSlotParamEx& x = into.pair.ex;
+    const ImageSlotParamEx& old = committed.pair.ex;
+    // The compression at transfer, as in section Common; kept when absent.
+    int32_t v = section.Int("CompressAtXfer", -1);
+    if (v == 0 || v == 6) x.CompressAtXfer = static_cast<WORD>(v);
+    v = section.Int("OutlineSmooth", 255);
+    x.OutlineSmooth = v >= 0 && v <= 4 && ModelOffers("OutlineSmooth", v) ? static_cast<WORD>(v) : old.OutlineSmooth;
+    v = section.Int("GammaPattern", 255);
+    const WORD kind = ModelGammaPatternKind();
+    const bool pattern = kind == 0x21 ? v == 0 || v == 5 : kind == 7 ? v >= 0 && v <= 2 : v >= 0 && v <= 6;
+    x.GammaPattern = pattern ? static_cast<WORD>(v) : old.GammaPattern;
+    v = section.Int("DensityCurveOCR", 255);
+    const WORD curves = model::ModelSubKind();
+    const int32_t highest = curves == 1 ? 5 : curves == 2 || curves == 4 || curves == 5 ? 7 : curves == 3 ? 2 : -1;
+    x.DensityCurveOCR = v >= 0 && v <= highest ? static_cast<WORD>(v) : old.DensityCurveOCR;
+    char text[64] = {};
+    const std::vector<char>& s = section.For("GammaCorrection");
+    FindIniKeyValue(s.data(), s.size(), "GammaCorrection", "", text, sizeof text);
+    char* end = nullptr;
+    const double g = std::strtod(text, &end);
+    const bool wellFormed = end && end != text && *end == '\0';
+    x.GammaCorrection = wellFormed && g >= 0.1 && g <= 10.0 ? g : old.GammaCorrection;
+    v = section.Int("LutIndex", 0);
+    x.LutIndex = model::DeviceToneTable() ? static_cast<WORD>(v) : 0;
+    MakeFiltersExclusive(x);
 }
 
-// The source options of section Common (outside the slot records): a value
-// outside the accepted ones keeps the current option, except where the rule
-// stores a value of its own.
-enum class OptionRule { KeepOtherwise, ZeroOtherwise, NonZeroIsOne, OnlyOneIsOne };
-struct OptionKey {
-    const char* key;
-    int32_t def;
-    int32_t lo;
-    int32_t hi;
-    OptionRule rule;
-};
-const OptionKey kOptionKeys[] = {
-    {"OldDeviceOnline", 255, 0, 1, OptionRule::OnlyOneIsOne},
-    {"InformCloseRequest", 255, 0, 1, OptionRule::KeepOtherwise},
-    {"InformJobControl", 255, 0, 1, OptionRule::KeepOtherwise},
-    {"ErrMsgShowTime", 99999, 0, 65535, OptionRule::KeepOtherwise},
-    {"BitOrderCodes", 0, 0, 0, OptionRule::NonZeroIsOne},
-    {"Group31DPadEOL", 0, 1, 1, OptionRule::OnlyOneIsOne},
-    {"NoWarnUndefImg", 255, 0, 1, OptionRule::KeepOtherwise},
-    {"OldCapCompression", 255, 0, 1, OptionRule::KeepOtherwise},
-    {"InformMFOccurred", 255, 0, 1, OptionRule::KeepOtherwise},
-    {"SupplySuffix", 255, 0, 1, OptionRule::KeepOtherwise},
-    {"GammaBrightMode", 65535, 0, 1, OptionRule::KeepOtherwise},
-};
-
-const SettingsKeyRow* FindRow(const char* key) {
-    for (const SettingsKeyRow* r = SettingsKeyTable; r->id != kSettingsTableEnd; ++r)
-        if (std::strcmp(r->key, key) == 0) return r;
-    return nullptr;
-}
-
-// Writes an integer into a row's option storage in the row's width.
-void StoreOption(const char* key, int32_t value) {
-    const SettingsKeyRow* row = FindRow(key);
-    void* field = row ? SettingsKeyStorage(*row) : nullptr;
-    if (!field) return;
-    if (row->type == kSettingInt32) std::memcpy(field, &value, 4);
-    else if (row->type == kSettingInt16) {
-        const WORD w = static_cast<WORD>(value);
-        std::memcpy(field, &w, 2);
-    }
-}
-
-void ImportOptionKeys(const std::vector<char>& common) {
-    for (const OptionKey& k : kOptionKeys) {
-        int wellFormed = 1;
-        const int64_t v = k.def == 99999
-                              ? static_cast<int64_t>(ReadKeyUInt(common.data(), common.size(), "Common", k.key,
-                                                                 99999, &wellFormed))
-                              : Read(common, k.key, k.def);
-        const bool inRange = wellFormed && v >= k.lo && v <= k.hi;
-        switch (k.rule) {
-        case OptionRule::KeepOtherwise:
-            if (inRange) StoreOption(k.key, static_cast<int32_t>(v));
-            break;
-        case OptionRule::ZeroOtherwise: StoreOption(k.key, inRange ? static_cast<int32_t>(v) : 0); break;
-        case OptionRule::NonZeroIsOne: StoreOption(k.key, v != 0 ? 1 : 0); break;
-        case OptionRule::OnlyOneIsOne:
-            if (k.def == 255 && !inRange) break;  // not 0 or 1: the current option stays
-            StoreOption(k.key, v == 1 ? 1 : 0);
-            break;
-        }
-    }
-    // The grey read mode: -1 (absent) gives 7.
-    const int32_t gray = Read(common, "GRAYREADMODE", -1);
-    StoreOption("GRAYREADMODE", gray == -1 ? 7 : gray);
-    // The feeder document mode: 0-5 except 2, else 0.
-    const int32_t docMode = Read(common, "AdfDocModeTmp", -1);
-    StoreOption("AdfDocModeTmp", docMode >= 0 && docMode <= 5 && docMode != 2 ? docMode : 0);
-    // Cropping on the flatbed after the feeder: 0 without a flatbed, 1 when absent.
-    const int32_t crop = Read(common, "Adf2FBCropEnable", 65535);
-    StoreOption("Adf2FBCropEnable", (model::SourceFlags() & 0x1) == 0 ? 0 : crop == 65535 ? 1 : crop);
-}
-
-// The endorser keys of the front section into the endorser setting copies;
-// a value out of range keeps the current one.
-void ImportEndorserKeys(const std::vector<char>& section, EndorserSettingRecord& into, WORD& sync) {
-    const bool imprinter = model::Row().ImprinterSupport != 0;
-    int32_t v = Read(section, "EnableEndorse", 255);
-    if (v == 0 || v == 1) into.EnableEndorse = static_cast<WORD>(v);
-    if (!imprinter) into.EnableEndorse = 0;
-    v = Read(section, "EndorseSurface", 255);
-    if (v == 0 || v == 1) into.EndorseSurface = static_cast<WORD>(v);
-    char text[sizeof into.EndorseString] = {};
-    if (FindIniKeyValue(section.data(), section.size(), "EndorseString", "\\\\", text, sizeof text) != 0 &&
-        std::strcmp(text, "\\\\") != 0) {
-        // Cut to the model's longest imprinter text.
-        const size_t limit = model::Row().ImprinterRange[0] ? model::Row().ImprinterRange[0] : sizeof text - 1;
-        text[std::min(limit, sizeof text - 1)] = '\0';
-        std::memcpy(into.EndorseString, text, sizeof text);
-    }
-    v = Read(section, "EndorseSync", 255);
-    if (v == 0 || v == 1) sync = static_cast<WORD>(v);
-}
-
-// The imprinter counter keys, read from the front section.
-void ImportImprinterKeys(const std::vector<char>& section, ImprinterSettingsBlock& into,
-                         const ImprinterSettingsBlock& committed) {
-    int32_t v = Read(section, "CounterStep", 255);
-    into.CounterStep = v >= 0 && v <= 2 ? static_cast<WORD>(v) : committed.CounterStep;
-    v = Read(section, "CounterMode", 255);
-    into.CounterMode = v == 0 || v == 1 ? static_cast<WORD>(v) : committed.CounterMode;
-    int wellFormed = 1;
-    const uint32_t count = ReadKeyUInt(section.data(), section.size(), "section", "InitialCount", 255, &wellFormed);
+// The imprinter keys of the front section.
+void ImportImprinter(const ImportSection& front, ImportRecords& into, ImportRecords& committed) {
+    EndorserSettingRecord& e = into.endorser;
+    ImprinterSettingsBlock& b = into.imprinter;
+    const ImprinterSettingsBlock& old = committed.imprinter;
+    int32_t v = front.Int("EnableEndorse", 255);
+    e.EnableEndorse = v == 0 || v == 1 ? static_cast<WORD>(v) : committed.endorser.EnableEndorse;
+    v = front.Int("EndorseSurface", 255);
+    e.EndorseSurface = v == 0 || v == 1 ? static_cast<WORD>(v) : committed.endorser.EndorseSurface;
+    uint32_t u = 0;
+    b.EndorseYOffset = front.UInt("EndorseYOffset", 255, &u) ? u : old.EndorseYOffset;
+    // The printing direction: 1 or 3, any other value 1. No model field
+    // tells the models without a direction choice: their 0, which the
+    // settings check gives, is kept.
+    v = front.Int("EndorseDirect", 255);
+    b.EndorseDirect = static_cast<WORD>(v == 0 || v == 3 ? v : 1);
+    v = front.Int("EndorseFont", 255);
+    b.EndorseFont = ModelOffers("EndorseFont", v) ? static_cast<WORD>(v) : old.EndorseFont;
+    v = front.Int("EndorseBoldFont", 0);
+    b.EndorseBoldFont = ModelOffers("EndorseBoldFont", v) ? static_cast<WORD>(v) : old.EndorseBoldFont;
     DWORD counterMax = 0xFFFF;
     if (DeviceHandle != nullptr) {
         const DWORD kind = supportlib::SC_SupportEndoCounterType(DeviceHandle);
         if (kind & 0x404) counterMax = 99999999;
         else if (kind & 0x202) counterMax = 0xFFFFFF;
     }
-    into.InitialCount = wellFormed && count <= counterMax ? count : committed.InitialCount;
+    b.InitialCount = front.UInt("InitialCount", 255, &u) && u <= counterMax ? u : old.InitialCount;
+    v = front.Int("CounterStep", 255);
+    b.CounterStep = v >= 0 && v <= 2 ? static_cast<WORD>(v) : old.CounterStep;
+    v = front.Int("CounterMode", 255);
+    b.CounterMode = v == 0 || v == 1 ? static_cast<WORD>(v) : old.CounterMode;
+    const std::string text = front.Text("EndorseString", kAbsentText, sizeof e.EndorseString - 1);
+    if (text != kAbsentText) {
+        // Cut to the model's longest imprinter text.
+        const size_t limit = model::Row().ImprinterRange[0] ? model::Row().ImprinterRange[0] : sizeof e.EndorseString - 1;
+        std::memset(e.EndorseString, 0, sizeof e.EndorseString);
+        std::memcpy(e.EndorseString, text.data(), std::min({text.size(), limit, sizeof e.EndorseString - 1}));
+    }
+    v = front.Int("EndorseSync", 255);
+    if (v == 0 || v == 1) ModuleSettings().EndorseSync = static_cast<WORD>(v);
+    // A model without an imprinter prints nothing.
+    if (model::Row().ImprinterSupport == 0) e.EnableEndorse = 0;
+}
+
+// Reads every key of one slot into its records: the slot keys, then the
+// extension keys. Rows that apply only to the front are read for the front
+// slot only.
+void ImportSlot(const ImportSection& section, bool front, ImportRecords& into, ImportRecords& committed,
+                ImageSlotParam& committedInPlace) {
+    ImportInts(kSlotKeys, std::size(kSlotKeys), section, into, committed, front);
+    ImportSlotRules(section, front, into, committed, committedInPlace);
+    ImportInts(kExtensionKeys, std::size(kExtensionKeys), section, into, committed, front);
+    ImportExtensionRules(section, into, committed);
+    into.pair.param.YResolution = into.pair.param.XResolution;
+    into.pair.param.ColorReduce = ColorReduceFor(into.pair.param.ImageComposition);
 }
 
 // The name a file must carry for the selected model: its model-table name.
@@ -829,9 +1088,6 @@ int ImportSettingsFile(const char* file) {
     if (!file) return 0;
     std::string bytes;
     if (plat::config::ReadWholeFile(file, bytes) != 0) return 0;
-
-    ImageSlotPair front = FrontSideStore;
-    ImageSlotPair back = BackSideStore;
 
     char scanner[30] = {};
     plat::GetPrivateProfileStringA("Common", "ImageScanner", "", scanner, sizeof scanner, file);
@@ -855,68 +1111,67 @@ int ImportSettingsFile(const char* file) {
     const std::vector<char> frontSection = ReadProfileSection(read.c_str(), file);
     const std::vector<char> backSection = ReadProfileSection((read + "_b").c_str(), file);
 
-    // Common keys that live in the slot record.
-    ImportKeys(kSlotKeys + 11, 4, common, front, SavedFrontSide);
-    ImportKeys(kCommonSlotKeys, std::size(kCommonSlotKeys), common, front, SavedFrontSide);
-    ImportCommonModelKeys(common, front, SavedFrontSide);
-    ImportOptionKeys(common);
-    const int32_t sameDuplex = FindIniKeyInt(frontSection.data(), frontSection.size(), "s", "SetSameDuplex", 0);
+    // The copies the import writes into, and the last committed settings
+    // they fall back to.
+    LutNameBlock luts = LutNames();
+    LutNameBlock committedLuts = LutNames();
+    ImportRecords front{FrontSideStore, ImprinterSettings(), EndorserSettings()[0], &luts};
+    ImportRecords committed{SavedFrontSide, SavedImprinterSettings, SavedEndorserSettings, &committedLuts};
 
-    // One slot: the slot keys, those whose value follows the model, the
-    // derived ones, then the extension keys.
-    auto importSlot = [](const std::vector<char>& section, ImageSlotPair& into, const ImageSlotPair& committed) {
-        ImportKeys(kSlotKeys, 11, section, into, committed);
-        ImportKeys(kSlotKeys + 15, 2, section, into, committed);
-        ImportKeys(kMoreSlotKeys, std::size(kMoreSlotKeys), section, into, committed);
-        ImportModelKeys(section, into.param, committed.param);
-        ImportDerivedKeys(section, into.param, committed.param);
-        ImportKeys(kExtensionKeys, std::size(kExtensionKeys), section, into, committed);
-        ImportGamma(section, into, committed);
-        MakeFiltersExclusive(into.ex);
-        into.param.YResolution = into.param.XResolution;
-        into.param.ColorReduce = ColorReduceFor(into.param.ImageComposition);
-    };
-    importSlot(frontSection, front, SavedFrontSide);
-    ImportKeys(kFrontOnlyKeys, std::size(kFrontOnlyKeys), frontSection, front, SavedFrontSide);
-    ImprinterSettingsBlock imprinter = ImprinterSettings();
-    ImportImprinterKeys(frontSection, imprinter, SavedImprinterSettings);
-    EndorserSettingRecord endorser = EndorserSettings()[0];
-    WORD endorseSync = ModuleSettings().EndorseSync;
-    ImportEndorserKeys(frontSection, endorser, endorseSync);
-    front.param.SetSameDuplex = sameDuplex == 1 ? 1 : 0;
-    if (sameDuplex == 1) {
-        importSlot(backSection, back, SavedBackSide);
-    } else if (model::DuplexUnit() != 0 && front.param.DoubleSide == 1) {
-        back = front;
-    }
+    // Section Common (a key it lacks is looked for in the front section).
+    const ImportSection commonKeys{&common, &frontSection};
+    ImportInts(kCommonKeys, std::size(kCommonKeys), commonKeys, front, committed);
+    ImportTexts(kCommonTexts, std::size(kCommonTexts), commonKeys, front);
+    ImportCommonRules(commonKeys, front, committed);
+    int32_t sameDuplex = FindIniKeyInt(frontSection.data(), frontSection.size(), "s", "SetSameDuplex", 0);
+    if (sameDuplex > 1) sameDuplex = 0;
 
-    // The multi-image slots, from their own sections, on models with
-    // multi-image output; each falls back to its own committed settings.
-    ImageSlotPair slots[4];
+    // The slots: the front, the back when the file keeps its own settings
+    // for it, the multi-image slots on models with multi-image output; each
+    // falls back to its own committed settings.
     const bool multiImage = HasMultiImageOutput();
+    const bool twoSlots = multiImage || WorkingParam.SetSameDuplex == 0 ||
+                          (model::DuplexUnit() != 0 && FrontSideStore.param.DoubleSide == 1);
+    ImportSlot(ImportSection{&frontSection}, true, front, committed, SavedFrontSide.param);
+    front.pair.param.SetSameDuplex = static_cast<WORD>(sameDuplex);
+    ImportImprinter(ImportSection{&frontSection}, front, committed);
+
+    ImportRecords back{BackSideStore, front.imprinter, front.endorser, &luts};
+    if (twoSlots && sameDuplex == 1) {
+        ImportRecords backCommitted{SavedBackSide, SavedImprinterSettings, SavedEndorserSettings, &committedLuts};
+        ImportSlot(ImportSection{&backSection}, false, back, backCommitted, SavedBackSide.param);
+    }
+    ImageSlotPair slots[4];
     if (multiImage) {
         const std::string base = read.substr(0, read.find(" #"));
         const char* suffixes[4] = {"_Sur1", "_Sur2", "_Bks1", "_Bks2"};
         for (int i = 0; i < 4; ++i) {
-            slots[i] = {MultiImageParam.Slot[i], MultiImageParam.SlotEx[i]};
             const std::vector<char> section = ReadProfileSection((base + suffixes[i]).c_str(), file);
-            importSlot(section, slots[i], ImageSlotPair{SavedSlot[i], SavedSlotEx[i]});
+            ImportRecords slot{{MultiImageParam.Slot[i], MultiImageParam.SlotEx[i]}, front.imprinter, front.endorser,
+                               &luts};
+            ImportRecords slotCommitted{{SavedSlot[i], SavedSlotEx[i]}, SavedImprinterSettings, SavedEndorserSettings,
+                                        &committedLuts};
+            ImportSlot(ImportSection{&section}, false, slot, slotCommitted, SavedSlot[i]);
+            slots[i] = slot.pair;
         }
     }
 
-    FrontSideStore = front;
-    BackSideStore = back;
+    // The copies become the settings.
+    EndorserSettings()[0] = front.endorser;
+    ImprinterSettings() = front.imprinter;
+    WorkingParam = front.pair.param;
+    WorkingParamEx = front.pair.ex;
+    CopyImprinterBlock();
+    FrontSideStore = front.pair;
+    LutNames() = luts;
+    BackSideStore = model::DuplexUnit() != 0 && front.pair.param.DoubleSide == 1 && sameDuplex == 0 ? front.pair
+                                                                                                      : back.pair;
     if (multiImage) {
         for (int i = 0; i < 4; ++i) {
             MultiImageParam.Slot[i] = slots[i].param;
             MultiImageParam.SlotEx[i] = slots[i].ex;
         }
     }
-    ImprinterSettings() = imprinter;
-    for (int i = 0; i < kEndorserSettingCopies; ++i) EndorserSettings()[i] = endorser;
-    ModuleSettings().EndorseSync = endorseSync;
-    WorkingParam = front.param;
-    WorkingParamEx = front.ex;
     return 1;
 }
 

@@ -35,7 +35,6 @@ bool HasFlatbedUnit() { return (model::SourceFlags() & 0x1) != 0; }
 bool HasAdfUnit() { return (model::SourceFlags() & 0xE) != 0; }
 WORD ModelTypeWord() { return model::ResolutionFlags(); }
 DWORD LongPageClass() { return model::Row().BufferSizeValue; }
-WORD GammaPatternKind() { return static_cast<WORD>(model::GammaFlags() | (model::Row().Bytes105[0] << 8)); }
 WORD ImageOptionKind() { return model::ModelSubKind(); }
 bool HasSkipRate() { return model::BlankSkipSupport() != 0; }
 bool HasSleepMode() { return model::Row().SleepModeSupport != 0; }
@@ -257,12 +256,17 @@ Outcome IntegerRule(string_view k, int64_t v, bool absent, const SettingsKeyRow&
         if (absent) return Silent(SoftwareOptionCaller() ? 1 : 0);
         return Range(v, 0, 2, 0);
     }
+    // The long-page size: absent, the largest page of the model's own row.
+    if (absent && IsAny(k, {"LongPageWidth", "LongPageLength"})) {
+        const MaxSizeRow& own = MaxSizeOfType(model::ScannerType());
+        return Silent(10 * static_cast<int64_t>(k == "LongPageWidth" ? own.width : own.length));
+    }
     if (k == "CacheSize") return Range(v, 1, 200, 10);
     if (k == "CachePage") return Range(v, 1, 99, 5);
     if (k == "OutlineSmooth") return Range(v, 0, 1, 0);
     if (IsAny(k, {"GammaPattern", "GammaPattern_ncs"})) {
         if (v == 3) return Replace(0);
-        const WORD kind = GammaPatternKind();
+        const WORD kind = ModelGammaPatternKind();
         if (kind == 33) return v == 0 || v == 5 ? Accept(v) : Replace(0);
         if (kind == 7) return Range(v, 0, 2, 0);
         const WORD comp = WorkingParam.ImageComposition;
@@ -496,6 +500,8 @@ int32_t CheckText(char* value, const SettingsKeyRow& row, void* out, bool absent
 }
 
 }  // namespace
+
+WORD ModelGammaPatternKind() { return static_cast<WORD>(model::GammaFlags() | (model::Row().Bytes105[0] << 8)); }
 
 int32_t CheckSettingValue(void* value, const SettingsKeyRow& row, void* out, int32_t section, int accept) {
     (void)accept;

@@ -31,6 +31,9 @@ inline constexpr int32_t kNoSettingsSection = 7;
 // else the key id of a read value that had to be replaced.
 int32_t CheckSettingValue(void* value, const SettingsKeyRow& row, void* out, int32_t section, int accept);
 
+// The model's gamma-pattern kind, by which the accepted gamma patterns go.
+WORD ModelGammaPatternKind();
+
 // The preset tone values of the source (tenths for the gamma) that the tone
 // rules use on models with the preset-gamma flag.
 extern DWORD PresetGammaValue;

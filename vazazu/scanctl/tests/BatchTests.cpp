@@ -1437,6 +1437,14 @@ TEST_F(BatchTest, ContinuousManualFeedTakesEverySheetAndEndsAtAnEmptyFeeder) {
     }
 }
 
+// Notice 4057, the paper left in the feeder, was shown since the boxes
+// were last cleared.
+bool PaperLeftNoticeShown() {
+    for (const auto& box : plat::ShownMessageBoxes())
+        if (box.text.find("Some paper remain in ADF") != std::string::npos) return true;
+    return false;
+}
+
 // A batch that ends while paper is still in the feeder tells the user to
 // take it out (notice 4057), on models that report it and with the
 // source's option on, whether the pages were read ahead or not; a feeder
@@ -1478,14 +1486,56 @@ TEST_F(BatchTest, PaperLeftInTheFeederAtTheBatchEndIsReported) {
             ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE) << Condition();
             EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i == 0 ? -1 : 0);
         }
-        bool shown = false;
-        for (const auto& box : plat::ShownMessageBoxes())
-            shown = shown || box.text.find("Some paper remain in ADF") != std::string::npos;
-        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(PaperLeftNoticeShown(), c.shown);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
     WorkingParam.ReadAhead = 0;
+}
+
+// A batch read ahead whose transfers the application used up checks the
+// feeder path once more: paper that the device still holds there (a sheet
+// it noted as fed twice) is reported with notice 4057, unless the source's
+// after-batch paper check is off or automatic deskew is on; a path that
+// holds nothing shows nothing.
+TEST_F(BatchTest, PaperInTheFeederPathAfterARamCacheBatchIsReported) {
+    struct Restore {
+        WORD check, border;
+        ~Restore() {
+            SourceOptions().AfterAdfPaperChk = check;
+            WorkingParam.ReadAhead = 0;
+            WorkingParam.BorderDetection = border;
+        }
+    } restore{SourceOptions().AfterAdfPaperChk, WorkingParam.BorderDetection};
+    const struct {
+        const char* name;
+        bool paperHeld;
+        WORD check, border;
+        bool shown;
+    } cases[] = {
+        {"paper held", true, 1, 0, true},
+        {"nothing held", false, 1, 0, false},
+        {"check off", true, 0, 0, false},
+        {"automatic deskew", true, 1, 2, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SimControl("reset"), 0);
+        SourceOptions().AfterAdfPaperChk = c.check;
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = 2;
+        WorkingParam.BorderDetection = c.border;
+        StartBatch(3, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(UsesRamCache());
+        if (c.paperHeld) ASSERT_EQ(SimControl("doublefeedat 1"), 0);
+        plat::ClearShownMessageBoxes();
+        ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE) << Condition();
+        EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
+        EXPECT_EQ(PaperLeftNoticeShown(), c.shown);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
 }
 
 }  // namespace

@@ -16,7 +16,15 @@
 
 #include "source/core/CustomVocabulary.h"
 
+#include "vazazu/scanctl/binding/ScEntryPoints.h"
+#include "vazazu/scanctl/devices/DeviceList.h"
+
+#include "simscanner/SimScanner.h"
+
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/Paths.h"
+#include "platform/module/Module.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +266,76 @@ TEST(MultiImageSettingValue, EveryFamily) {
     }
     WorkingParam = savedWorking;
     MultiImageParam.Slot[0] = savedSlot;
+}
+
+// A scanner whose panel can be locked: the model of the build that offers
+// CAP_EXT_PANELDISABLE (row 19, vemorcap's 0x11), its vendor page keeping
+// the panel lock's function.
+class PanelLock : public ScanctlSession {
+protected:
+    static constexpr TW_UINT16 kPanelLockRow = 19;
+    void SetUp() override {
+        devices_ = plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini");
+        plat::CreateDirectories(plat::StateFolder("simscanner"));
+        ASSERT_TRUE(plat::test::WriteFile(devices_, "[Devices]\nCount=1\n[Device0]\nModel=17\nFolder=panel0\n"
+                                                    "InternalName=SimScanner-0000\nPages=3\nVendorPage=109=0x20\n"));
+        WriteInternalName("SimScanner-0000", "SIMSCAN VM100");
+        ASSERT_TRUE(OpenSession(84, &PanelLock::Notice, kPanelLockRow));
+        ASSERT_EQ(CurrentModelRecord.ModelId, 0x11);
+        savedModel_ = CurrentModelRecord;
+        sim_ = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
+        ASSERT_NE(sim_, nullptr);
+    }
+    void TearDown() override {
+        CurrentModelRecord = savedModel_;
+        if (DeviceHandle) supportlib::SC_InitializeScannerTable(DeviceHandle, 1, &CurrentModelRecord);
+        CloseSession();
+        if (sim_) plat::FreeLibrary(sim_);
+        std::remove(devices_.c_str());
+    }
+    static TW_UINT16 Notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF) {
+        return TWRC_SUCCESS;
+    }
+    // The parameter lengths of the SEND DIAGNOSTIC commands the device took
+    // since the last call.
+    std::vector<int> Diagnostics() {
+        using LogFn = int (*)(int, SimScannerLoggedCommand*, uint32_t, uint32_t*, int);
+        auto log = reinterpret_cast<LogFn>(plat::GetProcAddress(sim_, "SimScannerGetCommandLog"));
+        std::vector<SimScannerLoggedCommand> commands(4096);
+        uint32_t count = 0;
+        if (!log || log(0, commands.data(), static_cast<uint32_t>(commands.size()), &count, 1) != 0) return {};
+        std::vector<int> lengths;
+        for (uint32_t i = 0; i < count; ++i)
+            if (commands[i].cdb[0] == 0x1D) lengths.push_back((commands[i].cdb[3] << 8) | commands[i].cdb[4]);
+        return lengths;
+    }
+
+    ScannerTableEntry savedModel_{};
+    std::string devices_;
+    plat::HMODULE sim_ = nullptr;
+};
+
+// CAP_EXT_PANELDISABLE reaches the operation panel or the set fails. The
+// one build that lists it keeps no value for it, so its set fails with
+// TWCC_CAPUNSUPPORTED and nothing reaches the device or the records, also
+// where the model's table allows the lock; the scanner object's operation
+// that a set would call sends the 19-byte SW PANEL DISABLE exactly when the
+// table allows it.
+TEST_F(PanelLock, TheValueReachesThePanelOrTheSetFails) {
+    for (const bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "the table allows the lock" : "the table does not allow it");
+        CurrentModelRecord = savedModel_;
+        if (allowed) CurrentModelRecord.MaintenanceFlags |= 0x2000;
+        supportlib::SC_InitializeScannerTable(DeviceHandle, 1, &CurrentModelRecord);
+        WorkingParamEx.PanelDisable = 0;
+        Diagnostics();
+        EXPECT_EQ(SetOneValue(0x8118, TWTY_UINT32, 5), TWRC_FAILURE);
+        EXPECT_EQ(Condition(), TWCC_CAPUNSUPPORTED);
+        EXPECT_TRUE(Diagnostics().empty());
+        EXPECT_EQ(DWORD{WorkingParamEx.PanelDisable}, 0u);
+        EXPECT_EQ(PanelDisableOnDevice(5), allowed ? 1 : 0);
+        EXPECT_EQ(Diagnostics(), allowed ? std::vector<int>{19} : std::vector<int>{});
+    }
 }
 
 }  // namespace

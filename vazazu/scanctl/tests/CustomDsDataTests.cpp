@@ -86,6 +86,14 @@ std::string WithValue(std::string block, const std::string& key, const std::stri
 
 std::string ScannerName(const std::string& block) { return ValueIn(block, "Common", "ImageScanner"); }
 
+// The block with the key's value in the given section replaced.
+std::string WithValueIn(std::string block, const std::string& section, const std::string& key,
+                        const std::string& value) {
+    const size_t from = block.find("[" + section + "]\r\n");
+    const size_t at = block.find("\r\n" + key + "=", from) + 3 + key.size();
+    return block.replace(at, block.find("\r\n", at) - at, value);
+}
+
 TEST(CustomDsData, SavedBlockRestoresTheSettings) {
     Source s;
     ASSERT_NE(s.entry, nullptr);
@@ -109,6 +117,50 @@ TEST(CustomDsData, SavedBlockRestoresTheSettings) {
 
     // ... and the saved one restores them.
     EXPECT_EQ(s.Set(saved), TWRC_SUCCESS);
+    EXPECT_EQ(s.Get(), saved);
+    EXPECT_EQ(s.Close(), TWRC_SUCCESS);
+}
+
+// A block another application saved: each key is taken by its own rule, and
+// what the source gives back for it afterwards shows what it took. The keys
+// of section Common that the settings table keeps per side are found in the
+// front section, where the source's own blocks carry them.
+TEST(CustomDsData, EveryKeyIsTakenByItsRule) {
+    Source s;
+    ASSERT_EQ(s.Open(), TWRC_SUCCESS);
+    const std::string saved = s.Get();
+    const std::string name = ScannerName(saved);
+    ASSERT_FALSE(name.empty());
+    struct Case {
+        std::string section, key, written, taken;
+    } const cases[] = {
+        {name, "ResolutionMode", "1", "1"},             // a Common key kept per side
+        {name, "PredefineReso", "2", "2"},
+        {name, "DownloadLut1", "/lut/mine.lut", "/lut/mine.lut"},
+        {name, "SpeedPriorityRes", "2", "2"},
+        {"Common", "PageEdgeTop", "12", "12"},
+        {"Common", "DEndoX", "3", "3"},
+        {"Common", "JpegSampleRate", "5", "2"},         // 3 and more: 2
+        {"Common", "LongLongPageLength", "30000", "30000"},
+        {"Common", "CombineMode", "9", "0"},            // no such carrier-sheet mode: unchanged
+        {name, "LongPageWidth", "5", ValueIn(saved, name, "LongPageWidth")},  // below the row: its maximum
+        {name, "EndorseDirect", "3", "3"},
+        {name, "LutIndex", "3", "0"},                   // no downloadable tone tables: 0
+        {name, "CheckOverSkew", "1", "1"},
+        {name, "OverUnderCropSize", "65000", "0"},      // above the model's largest: 0
+        {name, "BackSide", "1", "0"},                   // the model does not reverse its feeder: 0
+        {name, "GammaPattern", "9", ValueIn(saved, name, "GammaPattern")},  // no such pattern: committed
+    };
+    std::string changed = saved;
+    for (const Case& c : cases) changed = WithValueIn(changed, c.section, c.key, c.written);
+    ASSERT_EQ(s.Set(changed), TWRC_SUCCESS) << s.Condition();
+    const std::string after = s.Get();
+    for (const Case& c : cases) {
+        const std::string section = c.section == "Common" ? "Common" : name;
+        EXPECT_EQ(ValueIn(after, section, c.key), c.taken) << c.key << "=" << c.written;
+    }
+    // The saved block restores every value.
+    ASSERT_EQ(s.Set(saved), TWRC_SUCCESS);
     EXPECT_EQ(s.Get(), saved);
     EXPECT_EQ(s.Close(), TWRC_SUCCESS);
 }

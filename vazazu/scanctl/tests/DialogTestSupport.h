@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -116,6 +117,15 @@ private:
 inline std::vector<std::string> ShownBoxTexts() {
     std::vector<std::string> texts;
     for (const auto& box : plat::ShownMessageBoxes()) texts.push_back(box.text);
+    return texts;
+}
+
+// The texts of a window's labels that hold a "&" but have no buddy: they
+// show the "&" itself instead of an underlined mnemonic.
+inline std::vector<std::string> LabelsShowingAmpersands(const QWidget* window) {
+    std::vector<std::string> texts;
+    for (const QLabel* label : window->findChildren<QLabel*>())
+        if (label->text().contains(QLatin1Char('&')) && !label->buddy()) texts.push_back(label->text().toStdString());
     return texts;
 }
 

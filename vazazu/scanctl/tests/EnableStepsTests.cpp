@@ -271,23 +271,32 @@ TEST_F(EnableSteps, MemoryTransferDropsBorderDetection) {
 // A job that a separator sheet ended is ended on the device at the disable
 // on models that take the scanner control; otherwise no control is sent.
 TEST_F(EnableSteps, DisableEndsASeparatorJobOnTheDevice) {
-    for (const bool separator : {false, true}) {
-        SCOPED_TRACE(separator);
+    // A separator ends the job unless its job control goes on after it.
+    struct Case {
+        bool separator;
+        WORD jobControl;
+        bool ended;
+    } const cases[] = {{false, TWJC_JSIS, false}, {true, TWJC_JSIS, true},  {true, TWJC_JSXS, true},
+                       {true, TWJC_JSIC, false},  {true, TWJC_JSXC, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.separator) + " " + std::to_string(c.jobControl));
         ASSERT_EQ(SimControl("reset"), 0);
         ASSERT_EQ(SimControl("pages generated 3"), 0);
         CurrentModelRecord.ControlFlags |= 0x80;
         ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
-        SeparatorDetected = separator ? 1 : 0;
+        SeparatorDetected = c.separator ? 1 : 0;
+        WorkingParam.JobSeparation = c.jobControl;
         ASSERT_EQ(Disable(), TWRC_SUCCESS);
         const std::vector<uint8_t> control = LastControl();
         ASSERT_EQ(control.size(), 3u);
-        if (separator) {
+        if (c.ended) {
             EXPECT_EQ(control[1], 1);
             EXPECT_EQ(control[2], 4);
         } else {
             EXPECT_EQ(control[0], 0);
         }
         SeparatorDetected = 0;
+        WorkingParam.JobSeparation = saved_.working.JobSeparation;
     }
 }
 

@@ -262,7 +262,8 @@ TEST_F(OptionDialog, HelpByTheFocusedControl) {
     EXPECT_EQ(OptionHelpTopic(1136), 0x10510u);
 }
 
-// A picture of every page (the operation-panel page shown by its index).
+// A picture of every page (the operation-panel page shown by its index),
+// whose labels show their mnemonics underlined.
 TEST_F(OptionDialog, EveryPagePictured) {
     CurrentModelRecord.ImprinterSupport = 3;
     CurrentModelRecord.CompressionCaps = 0x08;
@@ -273,6 +274,7 @@ TEST_F(OptionDialog, EveryPagePictured) {
             dialog.ShowPage(i);
             EXPECT_EQ(dialog.ShownPage(), i);
             plat::test::TakeWindowShot(&d, std::string("scanctl_option_") + names[i]);
+            EXPECT_EQ(dlgtest::LabelsShowingAmpersands(&d), std::vector<std::string>{}) << names[i];
         }
     });
 }

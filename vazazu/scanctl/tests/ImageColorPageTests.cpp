@@ -208,8 +208,11 @@ TEST_F(ColorPage, APastedPictureBecomesTheUprightSample) {
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 20; ++x) picture.setPixelColor(x, y, y < 15 ? QColor(200, 0, 0) : QColor(0, 0, 200));
     QApplication::clipboard()->setImage(picture);
+    // Ctrl+V in an edit of the page too.
     QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
-    QApplication::sendEvent(W(), &paste);
+    const QString typed = Edit(kCtlOptEdit1)->text();
+    QApplication::sendEvent(Edit(kCtlOptEdit1), &paste);
+    EXPECT_EQ(Edit(kCtlOptEdit1)->text(), typed);
     const QImage sample = Ctl<QLabel>(W(), kCtlOptSample)->pixmap().toImage();
     ASSERT_EQ(sample.size(), QSize(kTonePreviewWidth, kTonePreviewHeight));
     EXPECT_EQ(sample.pixelColor(60, 10), QColor(200, 0, 0));

@@ -9,11 +9,16 @@
 #include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/devices/DeviceList.h"
+#include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ImageDensityDlg.h"
 #include "vazazu/scanctl/dialogs/ImageDlg.h"
 #include "vazazu/scanctl/dialogs/ImageOpt1Dlg.h"
 #include "vazazu/scanctl/dialogs/ImageProcDlg.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/scan/PaperWait.h"
+#include "vazazu/scanctl/settings/PatternFiles.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "source/core/CustomVocabulary.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -31,6 +36,7 @@
 #include <QTabBar>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 
 using scanctltest::ImagePageTest;
@@ -89,10 +95,14 @@ TEST_F(ImageDialog, ModesAndTheirTabs) {
         title = d.windowTitle().toStdString();
         label = dialog.BinaryLabel();
         tabs.push_back(TabPages(d));
+        EXPECT_EQ(dlgtest::LabelsShowingAmpersands(&d), std::vector<std::string>{});
         plat::test::TakeWindowShot(&d, "scanctl_advanced_image_bw");
+        Tabs(d)->setCurrentIndex(1);
+        plat::test::TakeWindowShot(&d, "scanctl_advanced_image_filter");
         for (unsigned m : {2u, 5u, 3u}) {
             Choose(Mode(d), m);
             tabs.push_back(TabPages(d));
+            EXPECT_EQ(dlgtest::LabelsShowingAmpersands(&d), std::vector<std::string>{}) << m;
             if (m == 5) {
                 plat::test::TakeWindowShot(&d, "scanctl_advanced_image_color");
                 Tabs(d)->setCurrentIndex(1);
@@ -135,24 +145,60 @@ TEST_F(ImageDialog, ThresholdTabAndTheReducedPage) {
     EXPECT_TRUE(reducedShown);
 }
 
+// A refused mode shows its message and keeps the old one: {long-page kind,
+// page length, resolution flag, grey record refuses a custom resolution,
+// colour record refuses it, mode chosen, message (0: taken)}.
 TEST_F(ImageDialog, ARefusedModeKeepsTheOldOne) {
-    CurrentModelRecord.BufferSizeValue = 64;  // long pages up to 288036
-    WorkingParam.LongPage = 1;
-    WorkingParam.LongPageLength = 288037;
-    CImageDlg dialog(nullptr, 1);
-    unsigned shown = 99;
-    std::vector<std::string> boxes;
-    Run(dialog, [&](QDialog& d) {
-        Choose(Mode(d), 5);
-        shown = Selected(Mode(d));
-        boxes = Boxes();
-        Press(d, plat::IDOK);
-    });
-    EXPECT_EQ(shown, 0u);
-    EXPECT_EQ(dialog.SelectedMode(), 0);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Cannot specify Grayscale or Color with this Long page length. (Code: DS00035)");
-    EXPECT_EQ(+WorkingParam.ImageComposition, 0);
+    static constexpr struct {
+        DWORD longKind;
+        DWORD length;
+        int resolutionFlag;
+        WORD grayRefuses, colourRefuses;
+        unsigned mode;
+        uint32_t message;
+    } kCases[] = {
+        {64, 288037, 1, 0, 0, 5, 4061},  // long pages up to 288036
+        {64, 288036, 1, 0, 0, 5, 0},
+        {0x200, 1000, 1, 0, 0, 2, 4024},  // no grey or colour long pages
+        {0, 0, 0, 0, 1, 5, 4039},         // the custom resolution in colour
+        {0, 0, 0, 0, 1, 2, 0},
+        {0, 0, 0, 1, 0, 2, 4009},         // the custom resolution in grey
+        {0, 0, 1, 1, 0, 2, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", message " << c.message);
+        // One record per image mode at byte 216: grey the fifth, colour the sixth.
+        const WORD gray[56] = {c.grayRefuses}, colour[56] = {c.colourRefuses};
+        CurrentModelRecord.DeviceTables[4] = gray;
+        CurrentModelRecord.DeviceTables[5] = colour;
+        CurrentModelRecord.BufferSizeValue = c.longKind;
+        WorkingParam.ImageComposition = 0;
+        WorkingParam.LongPage = c.length != 0;
+        WorkingParam.LongPageLength = c.length;
+        CImageDlg dialog(nullptr, c.resolutionFlag);
+        unsigned shown = 99;
+        std::vector<std::string> boxes;
+        Run(dialog, [&](QDialog& d) {
+            Choose(Mode(d), c.mode);
+            shown = Selected(Mode(d));
+            boxes = Boxes();
+            Press(d, plat::IDOK);
+        });
+        CurrentModelRecord.DeviceTables[4] = CurrentModelRecord.DeviceTables[5] = nullptr;
+        if (c.message == 0) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(shown, c.mode);
+            EXPECT_EQ(+WorkingParam.ImageComposition, c.mode);
+            continue;
+        }
+        EXPECT_EQ(shown, 0u);
+        EXPECT_EQ(dialog.SelectedMode(), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], LoadDsString(c.message) + GetDsCodeSuffix(0, c.message));
+        EXPECT_EQ(+WorkingParam.ImageComposition, 0);
+    }
+    EXPECT_EQ(LoadDsString(4061) + GetDsCodeSuffix(0, 4061),
+              "Cannot specify Grayscale or Color with this Long page length. (Code: DS00035)");
 }
 
 TEST_F(ImageDialog, ModeChangesReachTheSideRecords) {
@@ -366,6 +412,133 @@ TEST_F(AdvancedImageCommand, TheChosenSettingsReachTheSourceAfterOk) {
     Scan();
     EXPECT_EQ(CurrentItem(ICAP_PIXELTYPE), TW_UINT32{TWPT_GRAY});
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
+}
+
+// The Color page's curve and the Gray page's dropout colour and custom
+// gamma reach the source's capabilities after OK.
+TEST_F(AdvancedImageCommand, ToneAndDropoutPagesReachTheSourceAfterOk) {
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    CurrentModelRecord.ImageFlags |= 0x140;  // colour capable, gamma patterns
+    CurrentModelRecord.DropoutFlags |= 0x1;
+    CurrentModelRecord.GammaFlags |= 0x20;  // the custom gamma
+    // 24-bit colour: shadow and highlight of the common curve.
+    bool colourOffered = false;
+    Advance([&](QDialog& d) {
+        auto* combo = d.findChild<QComboBox*>("ctl1217");
+        const int colour = combo->findData(5);
+        colourOffered = colour >= 0;
+        if (!colourOffered) return;
+        combo->setCurrentIndex(colour);
+        emit combo->activated(colour);
+        QWidget* page = d.findChild<QWidget*>("dlg152");
+        page->findChild<QSlider*>("ctl207")->setValue(230);
+        page->findChild<QSlider*>("ctl1189")->setValue(20);
+        d.findChild<QPushButton*>("ctl1")->click();
+    });
+    ASSERT_TRUE(colourOffered);
+    Scan();
+    EXPECT_EQ(CurrentItem(ICAP_PIXELTYPE), TW_UINT32{TWPT_RGB});
+    EXPECT_EQ(CurrentItem(ICAP_SHADOW) & 0xFFFF, 20u);
+    EXPECT_EQ(CurrentItem(ICAP_HIGHLIGHT) & 0xFFFF, 230u);
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+
+    // Black and white: dropout red and a custom gamma of 1.5.
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    Advance([&](QDialog& d) {
+        auto* combo = d.findChild<QComboBox*>("ctl1217");
+        combo->setCurrentIndex(combo->findData(0));
+        emit combo->activated(combo->currentIndex());
+        QWidget* page = d.findChild<QWidget*>("dlg134");
+        auto* dropout = page->findChild<QComboBox*>("ctl295");
+        dropout->setCurrentIndex(dropout->findData(3));
+        emit dropout->activated(dropout->currentIndex());
+        auto* pattern = page->findChild<QComboBox*>("ctl411");
+        const int custom = pattern->findData(5);
+        ASSERT_GE(custom, 0);
+        pattern->setCurrentIndex(custom);
+        emit pattern->activated(custom);
+        page->findChild<QLineEdit*>("ctl483")->setText("1.5");
+        d.findChild<QPushButton*>("ctl1")->click();
+    });
+    EXPECT_EQ(+FrontSideStore.param.DropOutColor, 3);
+    Scan();
+    EXPECT_EQ(CurrentItem(ICAP_FILTER), TW_UINT32{TWFT_RED});
+    const TW_UINT32 gamma = CurrentItem(ICAP_GAMMA);
+    EXPECT_EQ(gamma & 0xFFFF, 1u);
+    EXPECT_EQ(gamma >> 16, 0x8000u);  // .5
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+}
+
+// A custom dropout colour edited on the Gray page through the real luttool
+// reaches the device: the scan start sends the LUT file the page stored for
+// it (its 4096 table values) to the simulated scanner.
+TEST_F(AdvancedImageCommand, ACustomDropoutColourIsSentWithItsLutFile) {
+    // luttool and the settings in a folder of the test's own (the library
+    // keeps its INI file beside itself).
+    const std::string root = plat::test::MakeTempDir("customlut");
+    std::filesystem::create_directory(root + "/scanctl");
+    std::filesystem::copy_file(std::filesystem::path(SCANCTL_BIN_DIR).parent_path() / "luttool.so", root + "/luttool.so");
+    const std::string settings = g_SettingsPath;
+    g_SettingsPath = root + "/Kvrtw32.ini";
+    const LutNameBlock names = LutNames();
+    LutNames().names[0][0] = '\0';
+    ASSERT_EQ(SetOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE), TWRC_SUCCESS);
+    // A job without the dialog prepares the scan area for the dialog's Scan.
+    TW_USERINTERFACE silent{0, 0, nullptr};
+    ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &silent), TWRC_SUCCESS) << Condition();
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    ScanctlModule().moduleFolder = root + "/scanctl";
+    CurrentModelRecord.DropoutFlags |= 0x4000;  // the device drops the custom colours itself
+    bool editorShown = false;
+    Advance([&](QDialog& d) {
+        QTimer::singleShot(0, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != "CDropoutDlg" || !w->isVisible()) continue;
+                editorShown = true;
+                w->findChild<QPushButton*>("ctl1")->click();  // Apply
+            }
+        });
+        auto* dropout = d.findChild<QComboBox*>("ctl295");
+        const int custom = dropout->findData(7);
+        ASSERT_GE(custom, 0);
+        dropout->setCurrentIndex(custom);
+        emit dropout->activated(custom);
+        d.findChild<QPushButton*>("ctl1")->click();
+    });
+    ScanctlModule().moduleFolder = SCANCTL_BIN_DIR;
+    EXPECT_TRUE(editorShown);
+    const std::string lut = root + "/custom0.lut";
+    EXPECT_EQ(std::string(CustomDropoutPatternName(0)), lut);
+    EXPECT_EQ(+FrontSideStore.param.DropOutColor, 7);
+    std::vector<BYTE> table;
+    ASSERT_EQ(LoadPatternFileInto(lut.c_str(), &table), 0);
+
+    ASSERT_EQ(scanctltest::SimControl("reset"), 0);
+    ASSERT_EQ(scanctltest::SimControl("pages generated 1"), 0);
+    Scan();
+    void* dib = nullptr;
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE) << Condition();
+    if (dib) plat::GlobalFree(dib);
+    TW_PENDINGXFERS pending{};
+    Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
+    ASSERT_NE(sim, nullptr);
+    using DownloadFn = int (*)(int, uint8_t, uint16_t*, void*, uint32_t, uint32_t*);
+    auto download = reinterpret_cast<DownloadFn>(plat::GetProcAddress(sim, "SimScannerGetDownload"));
+    std::vector<BYTE> sent(4200);
+    uint32_t length = 0;
+    uint16_t qualifier = 0;
+    ASSERT_EQ(download(0, 0x84, &qualifier, sent.data(), static_cast<uint32_t>(sent.size()), &length), 0);
+    plat::FreeLibrary(sim);
+    ASSERT_EQ(length, 4106u);
+    EXPECT_EQ(std::vector<BYTE>(sent.begin() + 10, sent.begin() + 4106), table);
+    LutNames() = names;
+    g_SettingsPath = settings;
 }
 
 TEST_F(AdvancedImageCommand, AnApplicationsPixelTypeLimitLeavesOnlyItsModes) {

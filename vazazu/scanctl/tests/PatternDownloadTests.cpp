@@ -12,6 +12,7 @@
 #include "vazazu/scanctl/scan/PatternDownloads.h"
 #include "vazazu/scanctl/scan/ScanStartRoutines.h"
 #include "vazazu/scanctl/scan/ScanState.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
 
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
@@ -21,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -226,20 +229,42 @@ TEST_F(PatternDownloads, ToneFileDitherAndDropoutFilesFailWithTheirCodes) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), GetStatusText(290));
 
-    // Custom dropout patterns: checked only on models that take them
-    // themselves; a missing file fails with 5.
+    // Custom dropout patterns: the LUT text files of the custom colours,
+    // checked only on models that take them themselves; a missing file
+    // fails with 5.
+    const LutNameBlock savedNames = LutNames();
     CurrentModelRecord.DropoutFlags = (1u << 14) | (1u << 13);
     CurrentModelRecord.CapabilityWord3 = 1u << 10;  // check only
-    const std::string pattern = plat::JoinPath(plat::test::MakeTempDir(), "custom1.bin");
-    ASSERT_TRUE(plat::test::WriteFile(pattern, std::string(64, '\x11')));
-    std::strcpy(DropoutPatternNames[0], pattern.c_str());
+    const std::string pattern = plat::JoinPath(plat::test::MakeTempDir(), "custom0.lut");
+    std::string text = "4096,256,\r\n";
+    for (int i = 0; i < 4096; ++i) text += std::to_string(i % 3 == 0 ? 127 : 128) + (i % 16 == 15 ? ",\r\n" : ",");
+    text += "10,\r\n20,\r\n30,\r\n0,\r\n40,\r\n1,\r\n";  // one colour group after the table
+    ASSERT_TRUE(plat::test::WriteFile(pattern, text));
+    std::snprintf(LutNames().names[0], sizeof LutNames().names[0], "%s", pattern.c_str());
     FrontSideStore.param.DropOutColor = 7;
     BackSideStore.param.DropOutColor = 7;
+    Control("reset");
     EXPECT_EQ(DownloadCustomDropoutPatterns(0), 0);
+    std::vector<uint8_t> sent(4106 + 16);
+    uint32_t length = 0;
+    uint16_t qualifier = 0;
+    EXPECT_NE(download_(0, 0x84, &qualifier, sent.data(), static_cast<uint32_t>(sent.size()), &length), 0);
     EXPECT_EQ(DownloadCustomDropoutPatterns(2), 0);  // nothing in batch state 2
-    DropoutPatternNames[0][0] = '\0';
+
+    // Sent: the 4096 table values after the 10-byte head with the size 4096
+    // and the kind 256 (big-endian on the wire).
+    CurrentModelRecord.CapabilityWord3 = 0;
+    ASSERT_EQ(DownloadCustomDropoutPatterns(0), 0);
+    ASSERT_EQ(download_(0, 0x84, &qualifier, sent.data(), static_cast<uint32_t>(sent.size()), &length), 0);
+    ASSERT_EQ(length, 4106u);
+    EXPECT_EQ((std::vector<uint8_t>{sent[4], sent[5], sent[6], sent[7]}), (std::vector<uint8_t>{0x10, 0x00, 0x01, 0x00}));
+    for (int i = 0; i < 4096; ++i) ASSERT_EQ(sent[10 + i], i % 3 == 0 ? 127 : 128) << i;
+    EXPECT_EQ(LastDropoutPattern[4095], 127);
+
+    LutNames().names[0][0] = '\0';
     EXPECT_EQ(SendDropoutPattern(0, 1), 5);
     EXPECT_EQ(DownloadCustomDropoutPatterns(0), 5);
+    LutNames() = savedNames;
 }
 
 TEST(ScanStartBlocks, FirstReadDateQuantisationAndLevels) {

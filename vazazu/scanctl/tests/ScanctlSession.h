@@ -56,8 +56,10 @@ inline void FillWindowRecords(const TW_IMAGEINFO& info, BYTE* front, BYTE* back,
 
 class ScanctlSession : public ::testing::Test {
 protected:
-    // Opens the source as identity `dsId`; its notifications go to `notice`.
-    ::testing::AssertionResult OpenSession(TW_UINT32 dsId, decltype(TW_ENTRYPOINT::DSM_Entry) notice) {
+    // Opens the source as identity `dsId` for the first device of the model
+    // table's row `modelRow`; its notifications go to `notice`.
+    ::testing::AssertionResult OpenSession(TW_UINT32 dsId, decltype(TW_ENTRYPOINT::DSM_Entry) notice,
+                                           TW_UINT16 modelRow = 0) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         plat::SetMessageBoxHeadless(true);
         saved_ = ScanctlModule();
@@ -66,7 +68,7 @@ protected:
         ScanctlModule().helpPath = plat::JoinPath(SCANCTL_BIN_DIR, "kvrtw32.chm");
         app.Id = 1;
         std::strcpy(app.ProductName, "Korvane Vondra");
-        TW_UINT16 info[4] = {0, 0, 0, 1};
+        TW_UINT16 info[4] = {modelRow, 0, 0, 1};
         Call(DG_CONTROL, kDatExtScannerInfo, MSG_SET, info);
         TW_ENTRYPOINT ep{};
         ep.Size = sizeof ep;

@@ -182,6 +182,25 @@ TEST_F(SettingsReset, ScannerNameFromTheProductName) {
     SourceIdentity = savedIdentity;
 }
 
+// The reset hands the library the source's read settings again (escape 2):
+// the read block sizes the reset leaves unset come back from the library
+// with its own size, which it then names for every depth.
+TEST_F(SettingsReset, LibraryTakesTheReadSettings) {
+    ReadSettingsBlock& block = ReadSettings();
+    const ReadSettingsBlock saved = block;
+    block.ReadBufSizeMono = 65536;
+    ASSERT_EQ(ResetDeviceSettings(nullptr, nullptr), 0);
+    EXPECT_EQ(DWORD{block.ReadBufSizeMono}, 0x80000u);
+    struct {
+        WORD depth;
+        WORD pad;
+        DWORD chunk;
+    } record{1, 0, 0};
+    ASSERT_EQ(supportlib::SC_Escape(WORD{3}, &record, DeviceHandle), 0);
+    EXPECT_EQ(record.chunk, 0x80000u);
+    block = saved;
+}
+
 TEST_F(SettingsReset, NoScannerSelected) {
     SelectedModelId = 0xFFFF;
     EXPECT_EQ(ResetDeviceSettings(nullptr, nullptr), 267);

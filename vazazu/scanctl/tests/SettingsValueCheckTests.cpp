@@ -280,8 +280,10 @@ TEST_F(Import, TruncatedFileReadsOnlyWhatIsThere) {
 // The further keys of a slot: kept inside their range, else the committed
 // value, or 0 where the import stores 0; flags stored as 0 or 1.
 TEST_F(Import, SlotAndExtensionKeysTable) {
+    CurrentModelRecord.SkewCheckSupport = 1;  // the check is on by default
+    CurrentModelRecord.MemoryTable[0] = 4800;  // long pages
     SavedFrontSide.param.JobSeparation = 3;
-    SavedFrontSide.param.CheckOverSkew = 1;
+    SavedFrontSide.param.CheckOverSkew = 0;
     SavedFrontSide.ex.AutoMode = 1;
     SavedFrontSide.ex.FilterOn = 1;
     Write("Driver=KVRTW32.DS\nStructureRevision=5.6\n",
@@ -300,7 +302,7 @@ TEST_F(Import, SlotAndExtensionKeysTable) {
         {"CacheSize: any value", f.param.CacheSize, 64},
         {"PreScan non-zero: 1", f.param.PreScan, 1},
         {"ExecMondrelS other than 1: 0", f.param.ExecMondrelS, 0},
-        {"CheckOverSkew absent: committed", f.param.CheckOverSkew, 1},
+        {"CheckOverSkew absent: the model's default", f.param.CheckOverSkew, 1},
         {"LongPage 0..1", f.param.LongPage, 1},
         {"AutoMode 0..2", f.ex.AutoMode, 2},
         {"FilterOn above 1: committed", f.ex.FilterOn, 1},

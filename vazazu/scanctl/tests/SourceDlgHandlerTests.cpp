@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QCheckBox>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -198,6 +199,58 @@ TEST_F(DialogHandlers, HalftoneAndImageMode) {
     EXPECT_EQ(OnImageModeChange(), 0);
     EXPECT_EQ(+WorkingParam.ImageComposition, 0);
     EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+}
+
+// Halftone 4 opens the download-dither dialog on the source's pattern list:
+// Cancel keeps the previous halftone; OK gives both sides and the
+// multi-image records the list and the chosen pattern, or, on a model that
+// keeps a back-side pattern of its own with individual sides, moves the
+// other side's index to its own pattern in the new list.
+TEST_F(DialogHandlers, DownloadHalftoneChoosesItsPatternInTheDitherDialog) {
+    auto answer = [](int button) {
+        QTimer::singleShot(0, [button] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == "dlg107" && w->isVisible())
+                    w->findChild<QPushButton*>(QString("ctl%1").arg(button))->click();
+        });
+    };
+    std::strcpy(WorkingParamEx.DownloadDither1, "/p/a.dth");
+    std::strcpy(WorkingParamEx.DownloadDither2, "/p/b.dth");
+    WorkingParamEx.DitherIndex = 1;
+    WorkingParam.HalfTone = FrontSideStore.param.HalfTone = BackSideStore.param.HalfTone = 2;
+    DialogChoices().halftone = 2;
+    answer(plat::IDCANCEL);
+    EXPECT_EQ(Choose(OnHalftoneChange, [](SourceDlgChoices& d) { d.halftone = 4; }), 0);
+    EXPECT_EQ(+DialogChoices().halftone, 2);
+    EXPECT_EQ(+FrontSideStore.param.HalfTone, 2);
+    EXPECT_EQ(FrontSideStore.ex.DownloadDither1[0], '\0');
+
+    answer(plat::IDOK);
+    EXPECT_EQ(Choose(OnHalftoneChange, [](SourceDlgChoices& d) { d.halftone = 4; }), 0);
+    for (const ImageSlotPair* side : {&FrontSideStore, &BackSideStore}) {
+        EXPECT_EQ(+side->param.HalfTone, 4);
+        EXPECT_STREQ(side->ex.DownloadDither2, "/p/b.dth");
+        EXPECT_EQ(+side->ex.DitherIndex, 1);
+    }
+    EXPECT_STREQ(MultiImageParam.SlotEx[3].DownloadDither1, "/p/a.dth");
+    EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+
+    // Individual sides on a model with a back-side pattern of its own: the
+    // back keeps its halftone and points at its own pattern in the new list.
+    CurrentModelRecord.CapabilityWord1 = 0x40000000;
+    WorkingParam.SetSameDuplex = 1;
+    DialogChoices().individualSetting = 1;
+    WorkingParamEx.DitherIndex = 0;
+    std::memset(&BackSideStore.ex, 0, sizeof BackSideStore.ex);
+    std::strcpy(BackSideStore.ex.DownloadDither1, "/P/B.DTH");
+    BackSideStore.param.HalfTone = 1;
+    answer(plat::IDOK);
+    EXPECT_EQ(Choose(OnHalftoneChange, [](SourceDlgChoices& d) { d.halftone = 4; }), 0);
+    EXPECT_EQ(+FrontSideStore.ex.DitherIndex, 0);
+    EXPECT_EQ(+BackSideStore.ex.DitherIndex, 1);
+    EXPECT_STREQ(BackSideStore.ex.DownloadDither1, "/p/a.dth");
+    EXPECT_EQ(+BackSideStore.param.HalfTone, 1);
+    for (ImageSlotParamEx& slot : MultiImageParam.SlotEx) slot = {};
 }
 
 // The controls of the dialog run the handlers: a choice in a combo reaches

@@ -419,6 +419,25 @@ TEST(TransferPageList, RecordsAndTheList) {
     FreeCurrentPage();
     EXPECT_EQ(CurrentPage(), nullptr);
     CurrentImageInfo() = TW_IMAGEINFO{};
+
+    // A slot's record is sized from the slot's own window: 2 x 1 inches at
+    // 100 dpi in grey, 200 bytes a row (doubled for two sides).
+    ImageSlotParam slot{};
+    ImageSlotParamEx slotEx{};
+    slot.ImageComposition = 2;
+    slot.XResolution = slot.YResolution = 100;
+    slot.RegionWidth = 2 * 12000;
+    slot.RegionLength = 12000;
+    EXPECT_EQ(PageImageBytes(slot, slotEx), 200u * 100u);
+    PageRecord* both = NewSlotPageRecord(slot, slotEx, 1);
+    EXPECT_EQ(both->bufferSize, 2u * 200u * 100u);
+    FreePageRecord(both);
+    slot.RegionWidth = 0;  // no window: nothing to hold
+    EXPECT_EQ(PageImageBytes(slot, slotEx), 0u);
+
+    // Without a page list there is nothing to wait for.
+    DestroyPageList();
+    EXPECT_EQ(WaitCacheEvent(), 1);
 }
 
 // One sheet of the hopper through memory strips: every row of the page

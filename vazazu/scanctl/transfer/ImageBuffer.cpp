@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -301,6 +302,12 @@ void CopyImageBufferInfo(const ImageBuffer& source, ImageBuffer& destination) {
     destination.StateWords[1] = source.StateWords[1];
     if (ValidState(source.StateWords[2])) destination.StateWords[2] = source.StateWords[2];
     std::memcpy(destination.Text, source.Text, sizeof destination.Text);
+}
+
+void SwapPageMappings(ImageBuffer& a, ImageBuffer& b) {
+    std::swap(a.Mapping, b.Mapping);
+    std::swap(a.MappingBytes, b.MappingBytes);
+    std::swap(a.MappingName, b.MappingName);
 }
 
 int PatchJpegFrameHeight(ImageBuffer& b, DWORD height) {

@@ -160,6 +160,10 @@ int CopyImageBuffer(const ImageBuffer& source, ImageBuffer* destination);
 // Copies the state words (the first and third only when the source's hold
 // 0, 1 or kStateNotSet) and the text.
 void CopyImageBufferInfo(const ImageBuffer& source, ImageBuffer& destination);
+// Exchanges the two buffers' mappings (each mapping with its size and its
+// name); headers, state and view sizes stay with their buffers. The image in
+// one mapping so changes owner without a copy.
+void SwapPageMappings(ImageBuffer& a, ImageBuffer& b);
 // Writes `height` into the number-of-lines field of the first baseline frame
 // header of the JPEG file in the mapping. 1 when written; 0 when the data
 // does not begin with a start-of-image marker, the end of the image or of

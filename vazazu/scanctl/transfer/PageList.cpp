@@ -85,9 +85,23 @@ PageRecord* NewPageRecord(DWORD unit, int twoSides) {
     return record;
 }
 
+namespace {
+
+// Lets go of the record's image, whichever owner it has.
+void ReleaseImage(PageRecord* record) {
+    if (record->heldImage != nullptr)
+        ReleaseHeldPageImage(record->heldImage);
+    else
+        plat::PageBufferFree(record->imageBuffer);
+    record->heldImage = nullptr;
+    record->imageBuffer = nullptr;
+}
+
+}  // namespace
+
 void FreePageRecord(PageRecord* record) {
     if (record == nullptr || record == kNoPageEntry) return;
-    plat::PageBufferFree(record->imageBuffer);
+    ReleaseImage(record);
     if (record->sideBuffersOwned) {
         std::free(record->sideBuffer[0]);
         std::free(record->sideBuffer[1]);
@@ -103,7 +117,7 @@ int AllocPageBuffer(DWORD length, PageRecord* record, int skip) {
     // batch reuse the memory of those before them.
     BYTE* buffer = static_cast<BYTE*>(plat::PageBufferAlloc(size != 0 ? size : 1));
     if (buffer == nullptr) return 1;
-    plat::PageBufferFree(record->imageBuffer);
+    ReleaseImage(record);
     record->imageBuffer = buffer;
     record->bufferSize = size;
     return 0;

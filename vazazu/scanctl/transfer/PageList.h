@@ -7,10 +7,14 @@
 #include <cstddef>
 
 struct ImageSlotParam;
+struct HeldPageImage;
 
 // One page on its way to the caller. The record owns its buffers.
 struct PageRecord {
     BYTE* imageBuffer = nullptr;
+    // Set when imageBuffer is a view of a page mapping that a reader handed
+    // over (the read-ahead's worker); null when it is a page buffer.
+    HeldPageImage* heldImage = nullptr;
     DWORD bufferSize = 0;          // bytes allocated, or the page's bytes when listed
     WORD status = 0xFFFF;          // result of reading the page; -1 when created
     DWORD EOJ = 0;

@@ -6,9 +6,11 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/ErrorGuideNotices.h"
+#include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/settings/ModuleSettings.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
@@ -41,6 +43,10 @@ namespace {
 
 constexpr uint32_t kMemXferFault = 50;
 constexpr WORD kNoPage = 0x8002;
+constexpr uint32_t kPaperLeftMessage = 4057;
+// The multifeed error mode (custom capability 0x8111); 1 on a model with
+// the panel-state bit holds the device at its operation panel.
+constexpr TW_UINT16 kCapMultifeedErrorMode = 0x8111;
 
 DWORD RowsSent = 0;
 
@@ -145,6 +151,29 @@ TW_UINT16 FailStart(WORD r) {
     return IsOptionOff() ? TWRC_CANCEL : TWRC_FAILURE;
 }
 
+// The end-of-batch paper check: after a batch whose transfers the
+// application used up, paper the device still holds in its feeder path
+// (bit 0x10000 of the hardware status's second word) is reported with
+// notice 4057. Not while the source's after-batch paper check is off,
+// automatic deskew is on, the device holds at its panel, or the carrier
+// sheet of mode 1 is in the feeder.
+void CheckPaperAfterBatch() {
+    if (SourceOptions().AfterAdfPaperChk == 0 || WorkingParam.BorderDetection == 2 || RemainingTransferCount != 0 ||
+        !DeviceHandle)
+        return;
+    if ((model::ModelFlags330() & 0x4000000) != 0) {
+        DWORD paused = 0;
+        supportlib::CAP_GetSettingData(kCapMultifeedErrorMode, &paused);
+        if (paused == 1) return;
+    }
+    if ((model::ModelFlags334() & 0x100000) != 0 && IsCarrierSheetMode1(WorkingParam)) return;
+    BYTE status[10] = {};
+    if (supportlib::SC_GetHardwareStatus(DeviceHandle, sizeof status, status) != 0) return;
+    DWORD second = 0;
+    std::memcpy(&second, status + 4, sizeof second);
+    if ((second & 0x10000) != 0) ShowErrorMessageBox(kPaperLeftMessage, nullptr);
+}
+
 // Ends the batch after the last page: the read side stopped and its pages
 // freed; state 5 (6 after a status of 369).
 void EndBatchAfter(WORD status) {
@@ -160,6 +189,7 @@ void EndBatchAfter(WORD status) {
     DWORD bufferSize = ReadSettings().ReadBufSizeColor;
     if (DeviceHandle) supportlib::SC_Escape(7, &bufferSize, DeviceHandle);
     if (status != 369 && IsModelCapabilityBit(0x80000002)) NotifyErrorGuideJobState(4, 0);
+    CheckPaperAfterBatch();
     if (IsSourceUiShown()) CSourceDlg::Instance().RefreshAfterChange(1, 0);
 }
 
@@ -410,6 +440,10 @@ WORD RamCacheEndXfer(TW_PENDINGXFERS& p) {
         p.EOJ = SavedEOJ;
         SavedEOJ = 0;
     }
+    // The read side ended its run (end code 2, the operation panel's
+    // double-feed state): its list and its last record go; the next
+    // transfer starts a new run.
+    if (ReaderEndCode == 2 && count != 0) EndRamCacheBatch();
     if (multiImage) {
         MultiImageParam.CurrentSlot = slot;
         // The next image is described by its own slot.

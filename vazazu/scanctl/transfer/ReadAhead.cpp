@@ -29,6 +29,7 @@
 #include "vazazu/scanctl/transfer/ProcessingMode.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
+#include "platform/base/PageBuffers.h"
 #include "platform/base/Time.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Sync.h"
@@ -38,12 +39,20 @@
 #include "platform/ui/Widgets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <vector>
 
 CAsyncReadCache* ReadCache = nullptr;
 void* ReadStopEvent = nullptr;
+
+struct HeldPageImage {
+    ImageBuffer* holder = nullptr;      // owns the mapping that holds the page
+    std::unique_ptr<MappedView> view;   // the page's bytes: the record's imageBuffer
+};
 
 namespace {
 
@@ -68,6 +77,10 @@ struct ReadRingEntry {
     ReadRingEntry* Next = nullptr;       // null tells the worker to end
     PageRecord* SecondPage = nullptr;
     int Skip = 0;
+    // Set by the worker once it handed the reader's page over (the page
+    // buffer then holds a spare mapping the worker no longer touches), so
+    // that the buffer can be lent before the worker frees the entry.
+    std::atomic<bool> PageHandedOver{false};
 };
 
 plat::HANDLE WorkerEndedEvent = nullptr;
@@ -113,6 +126,115 @@ bool EnqueuePage(CAsyncReadCache& c, PageRecord* page, bool direct) {
 
 void EnqueueOrFree(CAsyncReadCache& c, PageRecord* page, bool direct) {
     if (!EnqueuePage(c, page, direct)) FreePageRecord(page);
+}
+
+// Page mappings of the readers' size that records gave back, for the next
+// pages: kept while the read-ahead runs (up to a limit; the rest are
+// closed), so that a running batch meets memory it has used before.
+struct SpareMappings {
+    std::mutex lock;
+    bool open = false;
+    size_t limit = 0;
+    std::vector<ImageBuffer*> spares;
+    ~SpareMappings() {
+        for (ImageBuffer* b : spares) FreeImageBuffer(b);
+    }
+};
+
+SpareMappings& Spares() {
+    static SpareMappings s;
+    return s;
+}
+
+void OpenSpareMappings(size_t limit) {
+    SpareMappings& s = Spares();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.open = true;
+    s.limit = limit;
+}
+
+void CloseSpareMappings() {
+    SpareMappings& s = Spares();
+    std::vector<ImageBuffer*> spares;
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        s.open = false;
+        spares.swap(s.spares);
+    }
+    for (ImageBuffer* b : spares) FreeImageBuffer(b);
+}
+
+// A spare mapping of `bytes` for a page buffer of side `side`: one given
+// back, else a new one; null when none can be made.
+ImageBuffer* TakeSpareMapping(LONG side, DWORD bytes, DWORD viewSize) {
+    SpareMappings& s = Spares();
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        for (auto it = s.spares.begin(); it != s.spares.end(); ++it) {
+            if ((*it)->Side == side && (*it)->MappingBytes == bytes) {
+                ImageBuffer* b = *it;
+                s.spares.erase(it);
+                return b;
+            }
+        }
+    }
+    auto* b = new (std::nothrow) ImageBuffer;
+    if (b == nullptr) return nullptr;
+    b->Side = side;
+    if (!CreatePageMapping(bytes, b, viewSize)) {
+        FreeImageBuffer(b);
+        return nullptr;
+    }
+    return b;
+}
+
+void GiveBackSpareMapping(ImageBuffer* b) {
+    SpareMappings& s = Spares();
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        if (s.open && s.spares.size() < s.limit) {
+            s.spares.push_back(b);
+            return;
+        }
+    }
+    FreeImageBuffer(b);
+}
+
+// Hands the reader's page over to the record in place of CopyReaderImage:
+// the record takes the page buffer's mapping, which holds the image, and
+// the page buffer a spare mapping of the same size for the reader's next
+// page. The reader is left as a whole copy leaves it. False (nothing
+// changed) where the image is not the page buffer's own, whole and not yet
+// handed out, or no spare mapping can be had.
+bool HandPageOver(CImageReader& reader, PageRecord* page) {
+    ImageBuffer* buffer = reader.PageBuffer;
+    if (buffer == nullptr || reader.CurrentImage != buffer || buffer->Mapping == nullptr || reader.EndReached ||
+        reader.ReadPosition != 0 || reader.ImageBytes == 0 || reader.ImageBytes > buffer->MappingBytes)
+        return false;
+    ImageBuffer* spare = TakeSpareMapping(buffer->Side, buffer->MappingBytes, buffer->ViewSize);
+    if (spare == nullptr) return false;
+    auto held = std::unique_ptr<HeldPageImage>(new (std::nothrow) HeldPageImage);
+    if (held) {
+        SwapPageMappings(*buffer, *spare);
+        held->holder = spare;
+        held->view = std::make_unique<MappedView>(*spare, 0, reader.ImageBytes);
+        if (!*held->view) {
+            held->view.reset();
+            SwapPageMappings(*buffer, *spare);
+            held.reset();
+        }
+    }
+    if (!held) {
+        GiveBackSpareMapping(spare);
+        return false;
+    }
+    plat::PageBufferFree(page->imageBuffer);
+    page->imageBuffer = held->view->Data();
+    page->heldImage = held.release();
+    page->bufferSize = reader.ImageBytes;
+    reader.ReadPosition = reader.ImageBytes;
+    reader.EndReached = 1;
+    return true;
 }
 
 // Copies the reader's image into the record in blocks; 8 when the whole
@@ -222,7 +344,12 @@ DWORD ReadAheadWorker(void* parameter) {
         // A page whose processing reports 11 is not delivered.
         if (result == kHopperEmpty) reader.Discard = 1;
         DWORD copied = 0;
-        if (result == 0) {
+        if (result == 0 && !split && HandPageOver(reader, page)) {
+            // The image changed owner: what a whole copy gives.
+            copied = reader.ImageBytes;
+            result = 8;
+            entry->PageHandedOver.store(true, std::memory_order_release);
+        } else if (result == 0) {
             if (AllocPageBuffer(reader.ImageBytes, page, 0) != 0) {
                 result = kNoMemory;
             } else {
@@ -359,6 +486,11 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         ring[k].Next = &ring[(k + 1) % ringSize];
     }
     FirstRingEntry = &ring[0];
+    // As many spares as there can be pages on their way (the ring's, the
+    // list's, the one the worker holds and the one in transfer): a running
+    // batch then makes no mapping after its first pages, and holds no more
+    // memory than at its fullest.
+    OpenSpareMappings(ringSize + PageListCapacity() + 2);
     WorkerEndedEvent = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
     plat::HANDLE worker = plat::CreateThread(nullptr, 0, &ReadAheadWorker, &c, 0, nullptr);
 
@@ -407,6 +539,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             break;
         }
         entry.Skip = 0;
+        entry.PageHandedOver.store(false, std::memory_order_relaxed);
         const bool retryPass = afterRetry;
         afterRetry = false;
         backImage = (i % 2) == 1;
@@ -476,8 +609,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         // stops after the separator sheet's images.
         if (SeparatorDetected != 0) {
             const WORD job = w.JobSeparation;
-            const bool proceed = job == TWJC_JSIC || job == TWJC_JSXC;
-            const bool exclude = job == TWJC_JSXC || job == TWJC_JSXS;
+            const bool proceed = SeparatorContinuesJob(job);
+            const bool exclude = SeparatorExcluded(job);
             page->EOJ = SeparatorDetected;
             if (proceed) {
                 if (exclude) SeparatorDetected = 0;
@@ -509,7 +642,9 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             if (duplexFlow && !split && !backImage) {
                 endLend();
                 ReadRingEntry& next = ring[(i + 1) % ringSize];
-                if ((i + 1 < ringSize || IsSet(next.FreeEvent)) && next.Reader->LendPageToLibrary()) lent = next.Reader;
+                const bool free = i + 1 < ringSize || IsSet(next.FreeEvent) ||
+                                  next.PageHandedOver.load(std::memory_order_acquire);
+                if (free && next.Reader->LendPageToLibrary()) lent = next.Reader;
             }
             r = reader.ReadImageFromDevice(IsDuplexSelected() ? (backImage ? 1 : 0) : (w.BackSide != 0 ? 1 : 0));
             if (r == 8) r = 0;
@@ -714,6 +849,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         FreePageRecord(e.SecondPage);
     }
     FirstRingEntry = nullptr;
+    CloseSpareMappings();
     plat::CloseHandle(WorkerEndedEvent);
     WorkerEndedEvent = nullptr;
     SplitHalfPending = 0;
@@ -857,4 +993,11 @@ int32_t WaitReadThreadEnd() {
     plat::CloseHandle(c->EndEvent);
     c->EndEvent = nullptr;
     return c->EndCode;
+}
+
+void ReleaseHeldPageImage(HeldPageImage* held) {
+    if (held == nullptr) return;
+    held->view.reset();
+    GiveBackSpareMapping(held->holder);
+    delete held;
 }

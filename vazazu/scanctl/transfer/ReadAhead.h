@@ -78,3 +78,10 @@ void SetReadEvents();
 bool IsReadStopRequested();
 // True while a ReadCache exists whose reading thread has not ended.
 bool IsReadAheadRunning();
+
+// A page record's image in a page mapping that a reader of the ring handed
+// over to it in place of a copy (PageRecord::heldImage).
+struct HeldPageImage;
+// Unmaps and closes a held image; while the read-ahead runs its mapping is
+// kept as a spare for the readers' next pages. Null is ignored.
+void ReleaseHeldPageImage(HeldPageImage* held);

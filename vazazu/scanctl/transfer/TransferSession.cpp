@@ -36,6 +36,9 @@ LONG DetectedPageWidth = -1;
 LONG DetectedPageLength = -1;
 LayoutNumbers CurrentPageLayout;
 
+bool SeparatorContinuesJob(WORD jobSeparation) { return jobSeparation == TWJC_JSIC || jobSeparation == TWJC_JSXC; }
+bool SeparatorExcluded(WORD jobSeparation) { return jobSeparation == TWJC_JSXC || jobSeparation == TWJC_JSXS; }
+
 void ForgetDetectedPageSize() { DetectedPageWidth = DetectedPageLength = -1; }
 
 void ForgetDetectedPageSizeAtPageEnd() {

@@ -19,6 +19,11 @@ struct TW_IMAGEINFO;
 
 extern int16_t PendingState;      // -1 not asked yet; 0 no more pages; 1 more pages expected
 extern DWORD SeparatorDetected;   // the sheet being read is a job separator
+// What the job control (the working record's JobSeparation) decides for a
+// separator sheet: the job goes on after it (TWJC_JSIC, TWJC_JSXC), and the
+// separator's own images are left out (TWJC_JSXC, TWJC_JSXS).
+bool SeparatorContinuesJob(WORD jobSeparation);
+bool SeparatorExcluded(WORD jobSeparation);
 extern int PageComplete;          // the last strip of a page was delivered (next call starts a page)
 extern int16_t FirstPageDone;     // the first page of the batch was ended
 extern WORD LastReadError;        // code of the last page read (0 and 8 success)

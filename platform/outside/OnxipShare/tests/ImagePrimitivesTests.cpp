@@ -2,6 +2,7 @@
 // images drawn by the tests (random or patterned, so every pixel is known).
 #include "platform/outside/OnxipShare/ImagePrimitives.h"
 #include "platform/outside/OnxipShare/OnxipShare.h"
+#include "platform/outside/OnxipShare/tests/ShareLibrary.h"
 
 #include "pipeline/include/OnxipCommon.h"
 #include "platform/module/Module.h"
@@ -27,6 +28,7 @@ struct Img {
         std::mt19937 rng(seed);
         for (auto& b : px) b = static_cast<uint8_t>(rng());
     }
+    void Fill(uint8_t value) { std::fill(px.begin(), px.end(), value); }
     uint8_t* Row(int32_t y) { return px.data() + static_cast<size_t>(y) * step; }
     const uint8_t* Row(int32_t y) const { return px.data() + static_cast<size_t>(y) * step; }
     // Pixel value: the bit, the byte, or the three bytes.
@@ -46,6 +48,35 @@ void Turned(int32_t turns, int32_t w, int32_t h, int32_t x, int32_t y, int32_t* 
     case 3: *tx = y, *ty = w - 1 - x; break;
     default: *tx = x, *ty = y; break;
     }
+}
+
+// The turn by an angle of grey (8) or colour (24) pixels.
+auto Rotation(int32_t bpp) { return bpp == 8 ? OnxipShareRotate8 : OnxipShareRotate24; }
+
+// The source position that the turn by an angle (degrees) with the shifts
+// takes the destination pixel (u, v) from.
+struct TurnSource {
+    double c = 0, s = 0, xShift, yShift;
+    TurnSource(double angle, double xs, double ys) : xShift(xs), yShift(ys) {
+        const double a = angle * 3.14159265358979323846 / 180.0;
+        c = std::cos(a);
+        s = std::sin(a);
+    }
+    double X(int32_t u, int32_t v) const { return c * (u - xShift) - s * (v - yShift); }
+    double Y(int32_t u, int32_t v) const { return s * (u - xShift) + c * (v - yShift); }
+};
+
+// Channel k of a grey or colour image at (x, y) by bilinear interpolation in
+// double precision, the last row and column standing for those beyond.
+double Bilinear(const Img& src, double x, double y, int32_t k) {
+    const int32_t channels = src.bpp / 8;
+    const auto at = [&](int32_t px, int32_t py) {
+        return src.Row(std::min(py, src.h - 1))[std::min(px, src.w - 1) * channels + k];
+    };
+    const auto ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
+    const double fx = x - ix, fy = y - iy;
+    return (at(ix, iy) * (1 - fx) + at(ix + 1, iy) * fx) * (1 - fy) +
+           (at(ix, iy + 1) * (1 - fx) + at(ix + 1, iy + 1) * fx) * fy;
 }
 
 // Every depth and turn, on sizes whose sides are and are not multiples of
@@ -186,7 +217,7 @@ TEST(OnxipShareResize, FactorOneCopiesAndFlatStaysFlat) {
             for (int32_t y = 0; y < src.h; ++y)
                 for (int32_t x = 0; x < src.w; ++x) ASSERT_EQ(same.Get(x, y), src.Get(x, y));
             Img flat(40, 30, bpp);
-            std::fill(flat.px.begin(), flat.px.end(), 140);
+            flat.Fill(140);
             Img out(97, 13, bpp, 0, 3);
             ASSERT_EQ((ResizeCall{flat, out, 97.0 / 40, 13.0 / 30, 0, 0, interpolation, false}.Run()),
                       kOnxipShareOk);
@@ -244,7 +275,7 @@ TEST(OnxipShareRotate, FollowsTheTurnFormula) {
             SCOPED_TRACE(testing::Message() << bpp << " bpp, interpolation " << interpolation);
             const Img src(19, 7, bpp);
             Img turned(7, 19, bpp, 0), want(7, 19, bpp, 0);
-            auto rotate = bpp == 8 ? OnxipShareRotate8 : OnxipShareRotate24;
+            const auto rotate = Rotation(bpp);
             ASSERT_EQ(rotate(src.px.data(), {19, 7}, src.step, {0, 0, 19, 7}, turned.px.data(), turned.step,
                              {0, 0, 7, 19}, 90.0, 0.0, 18.0, interpolation),
                       kOnxipShareOk);
@@ -253,7 +284,7 @@ TEST(OnxipShareRotate, FollowsTheTurnFormula) {
             EXPECT_EQ(turned.px, want.px);
 
             Img moved(19, 7, bpp, 0);
-            std::fill(moved.px.begin(), moved.px.end(), 77);
+            moved.Fill(77);
             ASSERT_EQ(rotate(src.px.data(), {19, 7}, src.step, {0, 0, 19, 7}, moved.px.data(), moved.step,
                              {0, 0, 19, 7}, 0.0, 5.0, 2.0, interpolation),
                       kOnxipShareOk);
@@ -273,7 +304,7 @@ TEST(OnxipShareRotate, InterpolatesBetweenPixels) {
     const uint8_t row[4] = {0, 100, 200, 50};
     std::copy(row, row + 4, src.Row(0));
     Img out(4, 1, 8, 0);
-    std::fill(out.px.begin(), out.px.end(), 9);
+    out.Fill(9);
     ASSERT_EQ(OnxipShareRotate8(src.px.data(), {4, 1}, src.step, {0, 0, 4, 1}, out.px.data(), out.step,
                                 {0, 0, 4, 1}, 0.0, 0.5, 0.0, kOnxipShareLinear),
               kOnxipShareOk);
@@ -281,9 +312,9 @@ TEST(OnxipShareRotate, InterpolatesBetweenPixels) {
     EXPECT_EQ(std::vector<uint8_t>(out.px.begin(), out.px.begin() + 4), std::vector<uint8_t>(want, want + 4));
 
     Img flat(60, 40, 8);
-    std::fill(flat.px.begin(), flat.px.end(), 180);
+    flat.Fill(180);
     Img big(80, 60, 8, 0);
-    std::fill(big.px.begin(), big.px.end(), 0);
+    big.Fill(0);
     ASSERT_EQ(OnxipShareRotate8(flat.px.data(), {60, 40}, flat.step, {0, 0, 60, 40}, big.px.data(), big.step,
                                 {0, 0, 80, 60}, 5.0, 10.0, 10.0, kOnxipShareCubic),
               kOnxipShareOk);
@@ -302,12 +333,12 @@ TEST(OnxipShareRotate, InterpolatesBetweenPixels) {
 TEST(OnxipShareRotate, SmoothEdgeBlendsTheFringe) {
     for (int32_t bpp : {8, 24}) {
         SCOPED_TRACE(testing::Message() << bpp << " bpp");
-        auto rotate = bpp == 8 ? OnxipShareRotate8 : OnxipShareRotate24;
+        const auto rotate = Rotation(bpp);
         const uint32_t grey = bpp == 8 ? 1u : 0x010101u;
         Img src(4, 3, bpp);
-        std::fill(src.px.begin(), src.px.end(), 200);
+        src.Fill(200);
         Img out(6, 5, bpp);
-        std::fill(out.px.begin(), out.px.end(), 0);
+        out.Fill(0);
         ASSERT_EQ(rotate(src.px.data(), {4, 3}, src.step, {0, 0, 4, 3}, out.px.data(), out.step, {0, 0, 6, 5}, 0.0,
                          1.5, 1.5, kOnxipShareLinear | kOnxipShareSmoothEdge),
                   kOnxipShareOk);
@@ -320,10 +351,10 @@ TEST(OnxipShareRotate, SmoothEdgeBlendsTheFringe) {
             for (int32_t x = 0; x < 6; ++x) ASSERT_EQ(out.Get(x, y), want[y][x] * grey) << x << "," << y;
 
         Img flat(60, 40, bpp);
-        std::fill(flat.px.begin(), flat.px.end(), 180);
+        flat.Fill(180);
         Img sharp(80, 60, bpp), smooth(80, 60, bpp);
-        std::fill(sharp.px.begin(), sharp.px.end(), 0);
-        std::fill(smooth.px.begin(), smooth.px.end(), 0);
+        sharp.Fill(0);
+        smooth.Fill(0);
         for (auto [img, mode] : {std::pair{&sharp, kOnxipShareLinear},
                                  std::pair{&smooth, kOnxipShareLinear | kOnxipShareSmoothEdge}})
             ASSERT_EQ(rotate(flat.px.data(), {60, 40}, flat.step, {0, 0, 60, 40}, img->px.data(), img->step,
@@ -358,18 +389,18 @@ TEST(OnxipShareRotate, LinearMatchesBilinearEverywhere) {
             SCOPED_TRACE(testing::Message() << bpp << " bpp, " << angle << " degrees");
             const Img src(97, 61, bpp, 1, 7);
             Img dst(110, 80, bpp, 5, 0);
-            std::fill(dst.px.begin(), dst.px.end(), 1);
+            dst.Fill(1);
             const double xShift = 6.3, yShift = 4.7;
-            auto rotate = bpp == 8 ? OnxipShareRotate8 : OnxipShareRotate24;
+            const auto rotate = Rotation(bpp);
             ASSERT_EQ(rotate(src.px.data(), {97, 61}, src.step, {0, 0, 97, 61}, dst.px.data(), dst.step,
                              {0, 0, 110, 80}, angle, xShift, yShift, kOnxipShareLinear),
                       kOnxipShareOk);
-            const double a = angle * 3.14159265358979323846 / 180.0, c = std::cos(a), s = std::sin(a);
+            const TurnSource from(angle, xShift, yShift);
             const int32_t channels = bpp / 8;
             int32_t written = 0, worst = 0;
             for (int32_t v = 0; v < 80; ++v)
                 for (int32_t u = 0; u < 110; ++u) {
-                    const double x = c * (u - xShift) - s * (v - yShift), y = s * (u - xShift) + c * (v - yShift);
+                    const double x = from.X(u, v), y = from.Y(u, v);
                     const bool inside = x >= 0 && x <= 96 && y >= 0 && y <= 60;
                     // Positions within a hair of the edge may go either way.
                     const bool edge = x > -1e-4 && x < 96.0001 && y > -1e-4 && y < 60.0001 && !inside;
@@ -381,13 +412,7 @@ TEST(OnxipShareRotate, LinearMatchesBilinearEverywhere) {
                             }
                             continue;
                         }
-                        const auto at = [&](int32_t px, int32_t py) {
-                            return src.Row(std::min(py, 60))[std::min(px, 96) * channels + k];
-                        };
-                        const auto ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
-                        const double fx = x - ix, fy = y - iy;
-                        const double want = (at(ix, iy) * (1 - fx) + at(ix + 1, iy) * fx) * (1 - fy) +
-                                            (at(ix, iy + 1) * (1 - fx) + at(ix + 1, iy + 1) * fx) * fy;
+                        const double want = Bilinear(src, x, y, k);
                         worst = std::max(worst, static_cast<int32_t>(std::fabs(got - want) + 0.5));
                         written += k == 0;
                     }
@@ -440,8 +465,8 @@ TEST(OnxipShareRotate, StaysBitExactWithTheStepByStepTurn) {
         SCOPED_TRACE(testing::Message() << c.bpp << " bpp, " << c.angle << " degrees, mode " << c.mode);
         const Img src(203, 157, c.bpp, 5, 11);
         Img dst(219, 171, c.bpp, 2, 0);
-        std::fill(dst.px.begin(), dst.px.end(), 3);
-        auto rotate = c.bpp == 8 ? OnxipShareRotate8 : OnxipShareRotate24;
+        dst.Fill(3);
+        const auto rotate = Rotation(c.bpp);
         ASSERT_EQ(rotate(src.px.data(), {203, 157}, src.step, {0, 0, 203, 157}, dst.px.data(), dst.step,
                          {0, 0, 219, 171}, c.angle, 9.3, 7.6, c.mode),
                   kOnxipShareOk);
@@ -469,31 +494,21 @@ TEST(OnxipShareRotate, TightBuffersAndSmallImages) {
                     for (int32_t mode : {kOnxipShareLinear, kOnxipShareLinear | kOnxipShareSmoothEdge,
                                          kOnxipShareNearest, kOnxipShareCubic}) {
                         Img dst(dw, dh, bpp, 0, 0);
-                        std::fill(dst.px.begin(), dst.px.end(), 1);
-                        auto rotate = bpp == 8 ? OnxipShareRotate8 : OnxipShareRotate24;
+                        dst.Fill(1);
+                        const auto rotate = Rotation(bpp);
                         const double xShift = 1.3, yShift = 0.6;
                         ASSERT_EQ(rotate(src.px.data(), {w, h}, src.step, {0, 0, w, h}, dst.px.data(), dst.step,
                                          {0, 0, dw, dh}, angle, xShift, yShift, mode),
                                   kOnxipShareOk);
                         if (mode != kOnxipShareLinear) continue;
-                        const double a = angle * 3.14159265358979323846 / 180.0, c = std::cos(a),
-                                     s = std::sin(a);
+                        const TurnSource from(angle, xShift, yShift);
                         for (int32_t v = 0; v < dh; ++v)
                             for (int32_t u = 0; u < dw; ++u) {
-                                const double x = c * (u - xShift) - s * (v - yShift),
-                                             y = s * (u - xShift) + c * (v - yShift);
+                                const double x = from.X(u, v), y = from.Y(u, v);
                                 if (x < 1e-4 || x > w - 1 - 1e-4 || y < 1e-4 || y > h - 1 - 1e-4) continue;
-                                const auto ix = static_cast<int32_t>(x), iy = static_cast<int32_t>(y);
-                                const double fx = x - ix, fy = y - iy;
-                                for (int32_t k = 0; k < channels; ++k) {
-                                    const auto at = [&](int32_t px, int32_t py) {
-                                        return src.Row(std::min(py, h - 1))[std::min(px, w - 1) * channels + k];
-                                    };
-                                    const double want =
-                                        (at(ix, iy) * (1 - fx) + at(ix + 1, iy) * fx) * (1 - fy) +
-                                        (at(ix, iy + 1) * (1 - fx) + at(ix + 1, iy + 1) * fx) * fy;
-                                    ASSERT_NEAR(dst.Row(v)[u * channels + k], want, 3) << u << "," << v;
-                                }
+                                for (int32_t k = 0; k < channels; ++k)
+                                    ASSERT_NEAR(dst.Row(v)[u * channels + k], Bilinear(src, x, y, k), 3)
+                                        << u << "," << v;
                             }
                     }
                 }
@@ -570,7 +585,7 @@ TEST(OnxipShareFilter, MedianOfEachNeighbourhood) {
 TEST(OnxipShareFilter, SmoothingAndSharpeningWeights) {
     for (int32_t code : {kOnxipShareMask3x3, kOnxipShareMask5x5}) {
         Img src(9, 9, 24);
-        std::fill(src.px.begin(), src.px.end(), 0);
+        src.Fill(0);
         src.Row(4)[3 * 4 + 1] = 255;  // green of the centre pixel
         Img dst(5, 5, 24, 0);
         ASSERT_EQ(OnxipShareSmooth24(src.Row(2) + 6, src.step, dst.px.data(), dst.step, 5, 5, code), kOnxipShareOk);
@@ -580,7 +595,7 @@ TEST(OnxipShareFilter, SmoothingAndSharpeningWeights) {
         EXPECT_EQ(dst.Row(0)[1], code == kOnxipShareMask5x5 ? (255 + 128) >> 8 : 0);
     }
     Img flat(6, 6, 8);
-    std::fill(flat.px.begin(), flat.px.end(), 90);
+    flat.Fill(90);
     flat.Row(2)[2] = 100;
     Img sharp(4, 4, 8, 0);
     ASSERT_EQ(OnxipShareSharpen8(flat.Row(1) + 1, flat.step, sharp.px.data(), sharp.step, 4, 4), kOnxipShareOk);
@@ -623,8 +638,7 @@ TEST(OnxipShareMorphology, ErosionSpreadsZerosOverTheElement) {
 // ---- The library as callers reach it.
 
 TEST(OnxipShareExports, EveryOrdinalNamesItsPrimitive) {
-    const std::string path = std::string(KORVANE_ONXIPCORE_BIN_DIR) + "/OnxipShare.dll";
-    plat::HMODULE lib = plat::LoadLibraryExA(path.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    plat::HMODULE lib = LoadShareLibrary();
     ASSERT_NE(lib, nullptr);
     const std::pair<uint16_t, const char*> table[] = {
         {94, "OnxipShareInit"},          {92, "OnxipShareAllocBytes"},     {8, "OnxipShareFreeBytes"},

@@ -1,6 +1,7 @@
 // OnxipShare as its callers reach it: loaded by its Windows name from the
 // pipeline core's folder, the JPEG functions by ordinal and by name.
 #include "platform/outside/OnxipShare/OnxipShare.h"
+#include "platform/outside/OnxipShare/tests/ShareLibrary.h"
 
 #include "platform/module/Module.h"
 
@@ -12,8 +13,7 @@
 namespace {
 
 TEST(OnxipShare, ExportsByOrdinalAndNameEncodeAndDecode) {
-    const std::string path = std::string(KORVANE_ONXIPCORE_BIN_DIR) + "/OnxipShare.dll";
-    plat::HMODULE lib = plat::LoadLibraryExA(path.c_str(), nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    plat::HMODULE lib = LoadShareLibrary();
     ASSERT_NE(lib, nullptr);
     auto init = reinterpret_cast<PFN_ijlInit>(plat::GetProcAddress(lib, plat::MAKEINTRESOURCEA(2)));
     auto free = reinterpret_cast<PFN_ijlFree>(plat::GetProcAddress(lib, plat::MAKEINTRESOURCEA(3)));
@@ -26,12 +26,16 @@ TEST(OnxipShare, ExportsByOrdinalAndNameEncodeAndDecode) {
 
     std::vector<uint8_t> grey(16 * 8, 200), jpg(4096), back(16 * 8);
     plat::JPEG_CORE_PROPERTIES p;
+    // The pixels of a 16 x 8 grey image.
+    const auto greyImage = [&p](std::vector<uint8_t>& pixels) {
+        p.DIBBytes = pixels.data();
+        p.DIBWidth = 16;
+        p.DIBHeight = 8;
+        p.DIBChannels = 1;
+        p.DIBColor = plat::IJL_G;
+    };
     ASSERT_EQ(init(&p), 0);
-    p.DIBBytes = grey.data();
-    p.DIBWidth = 16;
-    p.DIBHeight = 8;
-    p.DIBChannels = 1;
-    p.DIBColor = plat::IJL_G;
+    greyImage(grey);
     p.JPGBytes = jpg.data();
     p.JPGSizeBytes = static_cast<uint32_t>(jpg.size());
     ASSERT_EQ(write(&p, plat::IJL_JBUFF_WRITEWHOLEIMAGE), 0);
@@ -43,11 +47,7 @@ TEST(OnxipShare, ExportsByOrdinalAndNameEncodeAndDecode) {
     p.JPGSizeBytes = written;
     ASSERT_EQ(read(&p, plat::IJL_JBUFF_READPARAMS), 0);
     EXPECT_EQ(p.JPGChannels, 1);
-    p.DIBBytes = back.data();
-    p.DIBWidth = 16;
-    p.DIBHeight = 8;
-    p.DIBChannels = 1;
-    p.DIBColor = plat::IJL_G;
+    greyImage(back);
     ASSERT_EQ(read(&p, plat::IJL_JBUFF_READWHOLEIMAGE), 0);
     free(&p);
     EXPECT_NEAR(back[0], 200, 2);
