@@ -245,6 +245,7 @@ int CCustomSizeDlgBase::DoModal() {
     QPushButton* cancel = AddPushButton(&dialog, buttons, kCtlSizeCancel, "Cancel");
     QPushButton* help = AddPushButton(&dialog, buttons, kCtlSizeHelp, "Help");
     grid->addLayout(buttons, 3, 0, 1, 4);
+    SetLabelBuddies(&dialog);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [this] { OnOK(); });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(plat::IDCANCEL); });
     const auto showHelp = [this, &dialog] {

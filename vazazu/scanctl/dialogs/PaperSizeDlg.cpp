@@ -148,6 +148,7 @@ int CPaperSizeDlg::DoModal() {
     QPushButton* custom = AddPushButton(&dialog, side, kCtlPaperCustom, "Custom...");
     side->addStretch();
     grid->addLayout(side, 1, 1);
+    SetLabelBuddies(&dialog);
     // OnInitDialog: the list (none in carrier-sheet mode 3) and the caller's
     // code selected.
     if (GetCarrierSheetMode3State() == 0) FillPaperSizeList();

@@ -144,6 +144,7 @@ int CResoDlg::DoModal() {
     QPushButton* cancel = AddPushButton(&dialog, buttons, kCtlResoCancel, "Cancel");
     QPushButton* defaults = AddPushButton(&dialog, buttons, kCtlResoDefault, "Default");
     grid->addLayout(buttons, 4, 0, 1, 4);
+    SetLabelBuddies(&dialog);
     // OnInitDialog: the captions, the lists and the presets.
     for (int level = 0; level < 3; ++level)
         FindCtl<QLabel>(&dialog, captionIds[level])->setText(DsText(7511 + level));

@@ -5,6 +5,7 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/dialogs/DialogControls.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/FuncDlg.h"
 #include "vazazu/scanctl/dialogs/PaperSizeDlg.h"
@@ -260,6 +261,7 @@ public:
         });
         QObject::connect(predefine, &QCheckBox::toggled, this, [this](bool on) { predefineKind->setVisible(on); });
         QObject::connect(advance, &QPushButton::clicked, this, [] { CSourceDlg::Instance().OnAdvancedImage(); });
+        SetLabelBuddies(this);
     }
 
     // Reads the controls into the dialog's values (UpdateData TRUE).

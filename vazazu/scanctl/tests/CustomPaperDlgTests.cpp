@@ -336,6 +336,16 @@ TEST_F(CustomSize, LongPageAboveTheThresholdResolution) {
     }
 }
 
+TEST_F(CustomSize, LabelsShowTheirMnemonics) {
+    CCustomPaperDlg paper(nullptr);
+    dlgtest::RunDialog(paper, [](QDialog& d) {
+        EXPECT_EQ(dlgtest::LabelsShowingAmpersands(&d), std::vector<std::string>{});
+        EXPECT_EQ(d.findChildren<QLabel*>().front()->buddy(), Find<QLineEdit>(&d, kCtlWidthEdit));
+    });
+    CCustomLongPageDlg longPage(nullptr);
+    dlgtest::RunDialog(longPage, [](QDialog& d) { EXPECT_EQ(dlgtest::LabelsShowingAmpersands(&d), std::vector<std::string>{}); });
+}
+
 TEST_F(CustomSize, HelpOpensTheDialogsTopic) {
     const std::string help = plat::test::MakeTempDir("sizehelp") + "/kvrtw32.chm";
     plat::test::WriteFile(help, "help");

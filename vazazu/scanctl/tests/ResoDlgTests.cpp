@@ -1,7 +1,8 @@
 // The resolution preset dialog: the resolutions of each scanner kind and
 // model, the presets as the combos show them (limited in the Best row and
 // in multi-image output), "Default" asked first, OK storing and Cancel not,
-// and the main dialog's "..." shown with "Predefi&ne".
+// and the main dialog's "..." shown with "Predefi&ne"; the labels of both
+// dialogs show their mnemonics ("Black && White:" as "Black & White:").
 #include "vazazu/scanctl/dialogs/ResoDlg.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/OutputMode.h"
@@ -206,11 +207,13 @@ TEST_F(ResolutionPresets, MainDialogOpensItBesidePredefine) {
     auto* button = Find<QPushButton>(window, kCtlPresetResolutions);
     ASSERT_NE(button, nullptr);
     EXPECT_FALSE(button->isVisible());
+    EXPECT_EQ(dlgtest::LabelsShowingAmpersands(window), std::vector<std::string>{});
     Find<QCheckBox>(window, kCtlPredefine)->setChecked(true);
     EXPECT_TRUE(button->isVisible());
     dlgtest::ClickIntoDialog(
         button, "dlg212",
         [](QDialog& d) {
+            EXPECT_EQ(dlgtest::LabelsShowingAmpersands(&d), std::vector<std::string>{});
             auto* combo = Find<QComboBox>(&d, kBestColor);
             combo->setCurrentIndex(combo->findData(600));
             Press(&d, kCtlResoOk);
