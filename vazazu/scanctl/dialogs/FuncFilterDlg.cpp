@@ -32,8 +32,6 @@ void CopyText(char (&field)[N], const char* text, size_t limit) {
     std::memcpy(field, text, std::min({std::strlen(text), limit, N - 1}));
 }
 
-std::string TextOf(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
 // The largest offsets the digital endorser may take: the scan window of the
 // working record (1/1200 inch).
 struct OffsetLimits {
