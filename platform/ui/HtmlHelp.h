@@ -30,4 +30,14 @@ PLAT_API HWND HtmlHelpA(HWND owner, const char* file, UINT command, uintptr_t da
 PLAT_API std::vector<std::string> OpenedHelpFiles();
 PLAT_API void ClearOpenedHelpFiles();
 
+// One help request that opened its file: the file text, the command and the
+// data (the context number of HH_HELP_CONTEXT). Kept with the files above
+// and cleared with them.
+struct OpenedHelp {
+    std::string file;
+    UINT command;
+    uintptr_t data;
+};
+PLAT_API std::vector<OpenedHelp> OpenedHelpRequests();
+
 }  // namespace plat

@@ -48,3 +48,9 @@ SCANCTL_NO_VPTR_CHECK int WriteDeviceFlagBit(int flag) {
     if (s == nullptr) return 0;
     return s->WriteEEPROM(flag != 0 ? 1 : 0, 0) ? 1 : 0;
 }
+
+SCANCTL_NO_VPTR_CHECK int ReadDeviceSettingMemory(void* out, WORD length) {
+    CScanFunc* s = ScannerObject();
+    if (s == nullptr || out == nullptr) return 0;
+    return s->ReadEEPROM2(out, length) ? 1 : 0;
+}

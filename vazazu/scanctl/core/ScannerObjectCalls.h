@@ -27,3 +27,8 @@ int ReadDeviceFlagBit(int* flag);
 // Sets the flag bit on the device (CScanFunc::WriteEEPROM, no commit);
 // non-zero when done.
 int WriteDeviceFlagBit(int flag);
+
+// Reads the first `length` bytes of the device's setting memory
+// (CScanFunc::ReadEEPROM2). Non-zero when read; 0 without a device or when
+// the device refused.
+int ReadDeviceSettingMemory(void* out, WORD length);

@@ -1,20 +1,40 @@
-// The control classes of the dialogs.
+// The control classes and helpers of the dialogs.
 #include "vazazu/scanctl/dialogs/DialogControls.h"
 
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/params/ImageSlotParam.h"
+
+#include "platform/ui/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QRadioButton>
 #include <QPainter>
 #include <QPixmap>
-#include <QRegularExpressionValidator>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 
+#include <cmath>
+#include <cstdio>
+
 QString CtlName(int id) { return QStringLiteral("ctl%1").arg(id); }
+
+int CtlIdOf(const QWidget* widget) {
+    for (; widget; widget = widget->parentWidget()) {
+        const QString name = widget->objectName();
+        if (name.startsWith(QStringLiteral("ctl"))) return name.mid(3).toInt();
+    }
+    return 0;
+}
+
+QString DsText(uint32_t id) { return QString::fromStdString(LoadDsString(id)); }
 
 void EnableCtl(const QWidget* dialog, int id, bool enable) {
     if (auto* w = FindCtl<QWidget>(dialog, id)) w->setEnabled(enable);
@@ -68,6 +88,18 @@ QRadioButton* MakeRadio(QWidget* parent, int id, const char* text) {
     return radio;
 }
 
+QPushButton* MakePushButton(QWidget* parent, int id, const char* text) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setObjectName(CtlName(id));
+    return button;
+}
+
+QPushButton* AddPushButton(QWidget* parent, QBoxLayout* layout, int id, const char* text) {
+    QPushButton* button = MakePushButton(parent, id, text);
+    layout->addWidget(button);
+    return button;
+}
+
 QPixmap IconPixmap(int iconId, int size) {
     if (iconId == kIconWarning) return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(size);
     QColor colour;
@@ -88,31 +120,41 @@ QPixmap IconPixmap(int iconId, int size) {
     return picture;
 }
 
+QLabel* MakeWarningIcon(QWidget* parent, int id) {
+    auto* icon = new QLabel(parent);
+    icon->setObjectName(CtlName(id));
+    icon->setPixmap(IconPixmap(kIconWarning, 16));
+    icon->setVisible(false);
+    return icon;
+}
+
 // ---- CIComboBoxEx ----
 
-int CIComboBoxEx::AddComboExItem(const QString& text, DWORD data, int iconId, int iconSize) {
-    if (!combo_) return -1;
-    if (iconId != 0)
-        combo_->addItem(QIcon(IconPixmap(iconId, iconSize)), text, QVariant::fromValue<uint>(data));
-    else
-        combo_->addItem(text, QVariant::fromValue<uint>(data));
-    return combo_->count() - 1;
-}
-
-int CIComboBoxEx::AddComboExItemRes(uint32_t stringId, DWORD data, int iconId) {
-    return AddComboExItem(QString::fromStdString(LoadDsString(stringId)), data, iconId);
-}
-
-void CIComboBoxEx::ResetContent() {
+void CIComboBoxEx::ResetContent() const {
     if (combo_) combo_->clear();
 }
 
-void CIComboBoxEx::ClearComboExImages() {
-    if (!combo_) return;
-    for (int i = 0; i < combo_->count(); ++i) combo_->setItemIcon(i, QIcon());
+int CIComboBoxEx::Count() const { return combo_ ? combo_->count() : 0; }
+
+int AddComboExItem(const CIComboBoxEx& combo, const QString& text, DWORD data, int iconId, int iconSize) {
+    QComboBox* c = combo.Combo();
+    if (!c) return -1;
+    if (iconId != 0)
+        c->addItem(QIcon(IconPixmap(iconId, iconSize)), text, QVariant::fromValue<uint>(data));
+    else
+        c->addItem(text, QVariant::fromValue<uint>(data));
+    return c->count() - 1;
 }
 
-int CIComboBoxEx::Count() const { return combo_ ? combo_->count() : 0; }
+int AddComboExItemRes(const CIComboBoxEx& combo, uint32_t stringId, DWORD data, int iconId) {
+    return AddComboExItem(combo, DsText(stringId), data, iconId);
+}
+
+void ClearComboExImages(const CIComboBoxEx& combo) {
+    QComboBox* c = combo.Combo();
+    if (!c) return;
+    for (int i = 0; i < c->count(); ++i) c->setItemIcon(i, QIcon());
+}
 
 int FindComboExItemByData(const CIComboBoxEx& combo, DWORD data) {
     QComboBox* c = combo.Combo();
@@ -122,7 +164,7 @@ int FindComboExItemByData(const CIComboBoxEx& combo, DWORD data) {
     return -1;
 }
 
-bool SelectComboExItemByData(DWORD data, CIComboBoxEx& combo) {
+bool SelectComboExItemByData(DWORD data, const CIComboBoxEx& combo) {
     const int index = FindComboExItemByData(combo, data);
     if (index < 0) return false;
     combo.Combo()->setCurrentIndex(index);
@@ -131,11 +173,11 @@ bool SelectComboExItemByData(DWORD data, CIComboBoxEx& combo) {
 
 DWORD GetComboExSelData(const CIComboBoxEx& combo) {
     QComboBox* c = combo.Combo();
-    if (!c || c->currentIndex() < 0) return 0xFFFFFFFF;
-    return c->currentData().toUInt();
+    if (!c || c->currentIndex() < 0) return kComboNoSelection;
+    return c->itemData(c->currentIndex()).toUInt();
 }
 
-void DDX_ComboExItemData(CIComboBoxEx& combo, int& value, bool save) {
+void DDX_ComboExItemData(const CIComboBoxEx& combo, int& value, bool save) {
     if (save) {
         value = static_cast<int>(GetComboExSelData(combo));
         return;
@@ -147,7 +189,7 @@ void DDX_ComboExItemData(CIComboBoxEx& combo, int& value, bool save) {
 
 int CITabCtrl::AddTabItem(uint32_t stringId, int param) {
     if (!tabs_) return -1;
-    const int index = tabs_->addTab(QString::fromStdString(LoadDsString(stringId)));
+    const int index = tabs_->addTab(DsText(stringId));
     tabs_->setTabData(index, param);
     return index;
 }
@@ -183,6 +225,27 @@ bool CITabCtrl::HasData(int param) const {
 
 // ---- CIRadButton ----
 
+void CIRadButton::Group(QAbstractButton* button) {
+    if (!button) return;
+    if (!group_) {
+        QObject* owner = owner_ ? owner_ : static_cast<QObject*>(button->parentWidget());
+        group_ = new QButtonGroup(owner);
+        group_->setExclusive(true);
+    }
+    group_->addButton(button);
+}
+
+void CIRadButton::Attach(const std::vector<QAbstractButton*>& buttons) {
+    buttons_ = buttons;
+    for (QAbstractButton* b : buttons_) Group(b);
+}
+
+void CIRadButton::Add(QAbstractButton* button, int value) {
+    buttons_.push_back(button);
+    Group(button);
+    SetPositionValue(static_cast<int>(buttons_.size()) - 1, value);
+}
+
 int CIRadButton::GetRadioGroupIndex(int id) const {
     const QString name = CtlName(id);
     for (size_t i = 0; i < buttons_.size(); ++i)
@@ -210,13 +273,21 @@ int CIRadButton::GetRadioGroupValue() const {
     return -1;
 }
 
-void CIRadButton::SetRadioGroupValue(int value) {
+bool CIRadButton::SetRadioGroupValue(int value) {
     for (const auto& entry : values_) {
         if (entry.second != value || entry.first < 0 || entry.first >= static_cast<int>(buttons_.size())) continue;
-        buttons_[entry.first]->setChecked(true);
-        return;
+        if (QAbstractButton* b = buttons_[entry.first]) {
+            b->setChecked(true);
+            return true;
+        }
     }
-    if (!buttons_.empty() && buttons_[0]) buttons_[0]->setChecked(true);
+    // No button of the value: none stays checked (an exclusive group keeps
+    // its checked button unless it is made inclusive for the moment).
+    if (group_) group_->setExclusive(false);
+    for (QAbstractButton* b : buttons_)
+        if (b) b->setChecked(false);
+    if (group_) group_->setExclusive(true);
+    return false;
 }
 
 QAbstractButton* CIRadButton::Button(int id) const {
@@ -226,8 +297,79 @@ QAbstractButton* CIRadButton::Button(int id) const {
 
 // ---- CNumEdit ----
 
+namespace {
+
+// Drops the typed characters an edit does not take.
+class CharFilter : public QObject {
+public:
+    CharFilter(QObject* parent, bool decimalPoint, bool sign)
+        : QObject(parent), decimalPoint_(decimalPoint), sign_(sign) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.isEmpty()) return false;  // editing and navigation keys
+        for (QChar c : text) {
+            const bool ok = c.isDigit() || c == QChar('\b') || c == QChar('\n') || c == QChar('\r') ||
+                            (decimalPoint_ && c == QChar('.')) || (sign_ && (c == QChar('-') || c == QChar('+')));
+            if (!ok) return true;
+        }
+        return false;
+    }
+
+private:
+    bool decimalPoint_;
+    bool sign_;
+};
+
+}  // namespace
+
+void SetNumEditOptions(QLineEdit* edit, bool decimalPoint, bool sign) {
+    const QString name = QStringLiteral("charFilter");
+    if (auto* old = edit->findChild<CharFilter*>(name, Qt::FindDirectChildrenOnly)) {
+        edit->removeEventFilter(old);
+        delete old;
+    }
+    auto* filter = new CharFilter(edit, decimalPoint, sign);
+    filter->setObjectName(name);
+    edit->installEventFilter(filter);
+}
+
 CNumEdit::CNumEdit(QWidget* parent, bool decimalPoint, bool sign) : QLineEdit(parent) {
-    QString pattern = sign ? QStringLiteral("[-+]?") : QString();
-    pattern += decimalPoint ? QStringLiteral("[0-9]*\\.?[0-9]*") : QStringLiteral("[0-9]*");
-    setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), this));
+    SetNumEditOptions(this, decimalPoint, sign);
+}
+
+// ---- Messages ----
+
+int ShowDialogMessage(uint32_t id, QWidget* owner, const std::string& text) {
+    if (text.empty()) return ShowErrorMessageBox(id, plat::OwnerHandleOfWidget(owner));
+    if (WorkingParam.OutErrorMsg == 0) return plat::IDOK;
+    return ShowMessageText(text + GetDsCodeSuffix(0, id), plat::OwnerHandleOfWidget(owner),
+                           plat::MB_OK | plat::MB_ICONWARNING | plat::MB_TOPMOST);
+}
+
+int ShowMessageWithLimits(uint32_t id, QWidget* owner) {
+    if (id == 4007) {
+        // The largest size (11 x 16.53 inches) in pixels at the current resolution.
+        const double x = WorkingParam.XResolution;
+        char text[256];
+        std::snprintf(text, sizeof text, LoadDsString(4007).c_str(), static_cast<int>(x * 11),
+                      static_cast<int>(std::trunc(x * 16.53)));
+        return ShowDialogMessage(id, owner, text);
+    }
+    if (id == 4027) {
+        // The 10.24-inch grayscale width in pixels at the current resolution.
+        char text[256];
+        std::snprintf(text, sizeof text, LoadDsString(4027).c_str(),
+                      static_cast<int>((int64_t{122880} * WorkingParam.XResolution / 12 + 555) / 1000));
+        return ShowDialogMessage(id, owner, text);
+    }
+    return ShowDialogMessage(id, owner);
+}
+
+void SelectEditText(QLineEdit* edit) {
+    if (!edit) return;
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
 }

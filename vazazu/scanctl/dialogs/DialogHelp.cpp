@@ -5,8 +5,8 @@
 
 #include "platform/ui/HtmlHelp.h"
 
-bool ShowScanctlHelp(DWORD topic, UINT command) {
+bool ShowScanctlHelp(DWORD topic, UINT command, plat::HWND owner) {
     // The context command shows the topic by its number.
     const UINT mode = command == kHelpContext ? plat::HH_HELP_CONTEXT : plat::HH_DISPLAY_TOPIC;
-    return plat::HtmlHelpA(nullptr, ScanctlModule().helpPath.c_str(), mode, topic) != nullptr;
+    return plat::HtmlHelpA(owner, ScanctlModule().helpPath.c_str(), mode, topic) != nullptr;
 }

@@ -5,7 +5,12 @@
 
 #include "platform/base/Types.h"
 
+namespace plat {
+using HWND = struct HWND__*;
+}
+
 inline constexpr UINT kHelpContext = 1;
 
-// Opens the topic; false when the help file cannot be opened.
-bool ShowScanctlHelp(DWORD topic, UINT command);
+// Opens the topic (with kHelpContext by its context number) for the window
+// `owner`; false when the help file cannot be opened.
+bool ShowScanctlHelp(DWORD topic, UINT command, plat::HWND owner = nullptr);

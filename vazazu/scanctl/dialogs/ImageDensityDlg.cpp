@@ -4,7 +4,7 @@
 #include "companions/luttool/LutToolApi.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/DialogControls.h"
-#include "vazazu/scanctl/dialogs/DialogModelWords.h"
+#include "vazazu/scanctl/dialogs/DialogModel.h"
 #include "vazazu/scanctl/dialogs/PatternListDlgs.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
@@ -73,8 +73,8 @@ CImageDensityDlg::CImageDensityDlg()
 
 CImageDensityDlg::~CImageDensityDlg() = default;
 
-void CImageDensityDlg::BuildControls() {
-    QWidget* w = window_;
+void CImageDensityDlg::BuildControls(QWidget& page) {
+    QWidget* w = &page;
     auto* grid = new QGridLayout(w);
     auto label = [w](int id, const char* text) { return MakeLabel(w, id, text); };
     auto combo = [w](int id) { return MakeCombo(w, id); };
@@ -102,10 +102,7 @@ void CImageDensityDlg::BuildControls() {
     QComboBox* drop = combo(kCtlDropout);
     dropout_->Attach(drop);
     grid->addWidget(drop, 5, 1);
-    auto* warning = new QLabel(w);
-    warning->setObjectName(CtlName(kCtlDropoutWarning));
-    warning->setPixmap(IconPixmap(kIconWarning, 16));
-    grid->addWidget(warning, 5, 2);
+    grid->addWidget(MakeWarningIcon(w, kCtlDropoutWarning), 5, 2);
     grid->addWidget(MakeCheck(w, kCtlReverse, "&Reverse"), 6, 0, 1, 3);
     grid->setRowStretch(7, 1);
 
@@ -150,9 +147,9 @@ void CImageDensityDlg::FillGammaPattern() {
             uint32_t stringId;
         } kPatterns[] = {{0, 7231}, {1, 7232}, {2, 7233}, {4, 7235}, {6, 7237}};
         for (const auto& p : kPatterns)
-            if (IsControlEnabledForMode(p.value, w)) c.AddComboExItemRes(p.stringId, p.value);
+            if (IsControlEnabledForMode(p.value, w)) AddComboExItemRes(c, p.stringId, p.value);
     }
-    if (IsControlEnabledForMode(kCustomPattern, w)) c.AddComboExItemRes(7236, kCustomPattern);
+    if (IsControlEnabledForMode(kCustomPattern, w)) AddComboExItemRes(c, 7236, kCustomPattern);
     auto offered = [&](DWORD v) { return FindComboExItemByData(c, v) >= 0; };
     const WORD fallback = dlgmodel::GammaFlag(5) ? kCustomPattern : 0;
     WORD value = WorkingParamEx.GammaPattern;
@@ -176,7 +173,7 @@ void CImageDensityDlg::FillGammaPattern() {
 void CImageDensityDlg::FillDropoutColor() {
     CIComboBoxEx& c = *dropout_;
     c.ResetContent();
-    c.ClearComboExImages();
+    ClearComboExImages(c);
     ImageSlotParam& w = WorkingParam;
     const ImageSlotParamEx& x = WorkingParamEx;
     const DWORD dw = dlgmodel::DropoutWord();
@@ -186,16 +183,16 @@ void CImageDensityDlg::FillDropoutColor() {
     WORD value = w.DropOutColor;
     // 1.
     if (panel)
-        c.AddComboExItemRes(7408, 1);
+        AddComboExItemRes(c, 7408, 1);
     else if (value == 1)
         value = 2;
     // 2.
-    c.AddComboExItemRes(25, 2, kIconGreen);
-    c.AddComboExItemRes(24, 3, kIconRed);
-    c.AddComboExItemRes(26, 4, kIconBlue);
+    AddComboExItemRes(c, 25, 2, kIconGreen);
+    AddComboExItemRes(c, 24, 3, kIconRed);
+    AddComboExItemRes(c, 26, 4, kIconBlue);
     // 3.
     if (white)
-        c.AddComboExItemRes(129, 5, kIconWhite);
+        AddComboExItemRes(c, 129, 5, kIconWhite);
     else if (value == 5)
         value = 6;
     // 4. SEE on a halftone image offers neither None nor the custom colours.
@@ -204,7 +201,7 @@ void CImageDensityDlg::FillDropoutColor() {
         if ((IsCarrierSheetMode1(w) && !dlgmodel::Option(0x100000)) || IsCarrierSheetMode2()) {
             value = standard;
         } else if (!seeHalftone) {
-            c.AddComboExItemRes(27, 6, kIconWhite);
+            AddComboExItemRes(c, 27, 6, kIconWhite);
         } else if (value == 6) {
             value = standard;
         }
@@ -214,9 +211,9 @@ void CImageDensityDlg::FillDropoutColor() {
     // 5.
     if ((dw & 0x4000) != 0 || dlgmodel::Option(0x400)) {
         if (!seeHalftone) {
-            c.AddComboExItemRes(7036, 7, kIconCustomColour);
-            c.AddComboExItemRes(7037, 8, kIconCustomColour);
-            c.AddComboExItemRes(7038, 9, kIconCustomColour);
+            AddComboExItemRes(c, 7036, 7, kIconCustomColour);
+            AddComboExItemRes(c, 7037, 8, kIconCustomColour);
+            AddComboExItemRes(c, 7038, 9, kIconCustomColour);
         } else if (InRange(value, 7, 10)) {
             value = 0;
         }

@@ -61,7 +61,7 @@ public:
     CIComboBoxEx& DropoutCombo() { return *dropout_; }
 
 protected:
-    void BuildControls() override;
+    void BuildControls(QWidget& page) override;
     void OnInitDialog() override;
 
 private:

@@ -6,7 +6,7 @@
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/dialogs/DialogControls.h"
 #include "vazazu/scanctl/dialogs/DialogHelp.h"
-#include "vazazu/scanctl/dialogs/DialogModelWords.h"
+#include "vazazu/scanctl/dialogs/DialogModel.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ImageDensityDlg.h"
 #include "vazazu/scanctl/dialogs/ImageEmpDlg.h"
@@ -94,15 +94,6 @@ bool CarrierSheetInUse() {
     return (IsCarrierSheetMode1(WorkingParam) && !dlgmodel::Option(0x100000)) || IsCarrierSheetMode2();
 }
 
-// The control id of a widget's object name ("ctl<id>"), 0 for others.
-int ControlIdOf(const QWidget* widget) {
-    for (; widget; widget = widget->parentWidget()) {
-        const QString name = widget->objectName();
-        if (name.startsWith(QStringLiteral("ctl"))) return name.mid(3).toInt();
-    }
-    return 0;
-}
-
 // The packed filter bytes of an extension record: emphasis low, smoothing third, edge top.
 DWORD PackedFilterBytes(const ImageSlotParamEx& x) {
     return (x.OutlineEmphasis & 0xFFu) | ((x.OutlineSmooth & 0xFFu) << 16) | ((x.EdgeExtract & 0xFFu) << 24);
@@ -122,7 +113,7 @@ public:
     explicit HelpKeyFilter(CImageDlg* dialog) : dialog_(dialog) {}
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-            dialog_->OnHelp(ControlIdOf(QApplication::focusWidget()));
+            dialog_->OnHelp(CtlIdOf(QApplication::focusWidget()));
             return true;
         }
         return false;
@@ -175,10 +166,8 @@ int CImageDlg::DoModal() {
     auto* buttons = new QHBoxLayout;
     layout->addLayout(buttons);
     auto button = [&](int id, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), &dialog);
-        b->setObjectName(CtlName(id));
+        QPushButton* b = AddPushButton(&dialog, buttons, id, text);
         b->setAutoDefault(false);
-        buttons->addWidget(b);
         return b;
     };
     QPushButton* help = button(kCtlImageDlgHelp, "Help");
@@ -298,7 +287,7 @@ bool CImageDlg::PageVisible(const CImagePage* page) const {
 void CImageDlg::FillImageModeCombo() {
     CIComboBoxEx& combo = *modeCombo_;
     combo.ResetContent();
-    combo.ClearComboExImages();
+    ClearComboExImages(combo);
     ImageSlotParam& w = WorkingParam;
     const ImageSlotParamEx& x = WorkingParamEx;
     const WORD output = GetImageOutputMode();
@@ -382,15 +371,15 @@ void CImageDlg::FillImageModeCombo() {
         see = false;
     }
     // 5.
-    if (bw) combo.AddComboExItemRes(7020, kModeBlackWhite);
-    if (ht) combo.AddComboExItemRes(7021, kModeHalftone);
-    if (gray) combo.AddComboExItemRes(7022, kModeGrayscale);
-    if (gray4 && !SoftwareOptionApp()) combo.AddComboExItemRes(7028, kModeGray4);
-    if (see) combo.AddComboExItemRes(7024, kModeSee);
-    if (autoSep) combo.AddComboExItemRes(7023, kModeAutoSeparation);
-    if (c24) combo.AddComboExItemRes(7025, kModeColor24);
-    if (c256) combo.AddComboExItemRes(7026, kModeColor256);
-    if (c8) combo.AddComboExItemRes(7027, kModeColor8);
+    if (bw) AddComboExItemRes(combo, 7020, kModeBlackWhite);
+    if (ht) AddComboExItemRes(combo, 7021, kModeHalftone);
+    if (gray) AddComboExItemRes(combo, 7022, kModeGrayscale);
+    if (gray4 && !SoftwareOptionApp()) AddComboExItemRes(combo, 7028, kModeGray4);
+    if (see) AddComboExItemRes(combo, 7024, kModeSee);
+    if (autoSep) AddComboExItemRes(combo, 7023, kModeAutoSeparation);
+    if (c24) AddComboExItemRes(combo, 7025, kModeColor24);
+    if (c256) AddComboExItemRes(combo, 7026, kModeColor256);
+    if (c8) AddComboExItemRes(combo, 7027, kModeColor8);
     // 6.
     const WORD m = w.ImageComposition;
     int chosen = kModeBlackWhite;
@@ -485,7 +474,7 @@ void CImageDlg::ShowPage(int index) {
 
 uint32_t CImageDlg::CheckImageMode(int n) const {
     const ImageSlotParam& w = WorkingParam;
-    const bool autoFeature = (dlgmodel::AutoFeatureWord() & 0x3) == 0x3;
+    const bool autoFeature = (dlgmodel::SizeDetectionFeatureWord() & 0x3) == 0x3;
     const DWORD longKind = dlgmodel::LongPageKind();
     if (IsColourMode(n)) {
         const WORD kind = GetAutoSizeSkewKind(w);
@@ -773,5 +762,5 @@ void CImageDlg::OnNotify(int code) {
 
 void CImageDlg::ShowWarning(uint32_t messageId) {
     // The box is owned by this dialog; nothing while messages are off.
-    ShowErrorMessageBox(messageId, plat::OwnerHandleOfWidget(window_));
+    ShowDialogMessage(messageId, window_);
 }

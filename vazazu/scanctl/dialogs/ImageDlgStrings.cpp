@@ -1,16 +1,11 @@
 // The texts of the advanced image dialog, its pages and the download-pattern
 // list dialogs: tab captions, list items, labels and the messages these
 // dialogs show. LoadDsString finds them after the module's main table.
-#include "vazazu/scanctl/dialogs/ImageDlgStrings.h"
+#include "vazazu/scanctl/dialogs/DialogStringTables.h"
 
 namespace {
 
-struct StringRow {
-    uint32_t id;
-    const char* text;
-};
-
-constexpr StringRow kImageDialogStrings[] = {
+constexpr DsStringRow kImageDialogStrings[] = {
     {11, "Front"},
     {12, "Back"},
     {13, "Duplex"},
@@ -62,9 +57,9 @@ constexpr StringRow kImageDialogStrings[] = {
     {821, "Carrier Sheet"},
     {822, "Standard"},
     {4016, "This file cannot be removed because it is specified in other side."},
-    // No text is given for the next five messages; this build's own wording.
+    // No text is given for the next four messages; this build's own wording
+    // (4031, which the rotation page shows too, is in the other dialogs' table).
     {4024, "Cannot specify Grayscale or Color with Long page on this scanner."},
-    {4031, "Cannot specify Color with the selected automatic size and skew detection."},
     {4032, "Cannot specify Color while the scanner rotates the image."},
     {4035, "The scanner memory is not enough to scan Color with Long page."},
     {4061, "Cannot specify Grayscale or Color with this Long page length."},
@@ -102,8 +97,4 @@ constexpr StringRow kImageDialogStrings[] = {
 
 }  // namespace
 
-const char* FindImageDialogString(uint32_t id) {
-    for (const StringRow& row : kImageDialogStrings)
-        if (row.id == id) return row.text;
-    return nullptr;
-}
+const DsStringTable kImageDialogStringTable = MakeDsStringTable(kImageDialogStrings);

@@ -2,7 +2,7 @@
 #include "vazazu/scanctl/dialogs/ImageEmpDlg.h"
 
 #include "vazazu/scanctl/dialogs/DialogControls.h"
-#include "vazazu/scanctl/dialogs/DialogModelWords.h"
+#include "vazazu/scanctl/dialogs/DialogModel.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/settings/DefaultSlotRecords.h"
@@ -37,8 +37,8 @@ CImageEmpDlg::CImageEmpDlg()
     : CImagePage(167), group_(std::make_unique<CIRadButton>()), wlf_(std::make_unique<CIComboBoxEx>()) {}
 CImageEmpDlg::~CImageEmpDlg() = default;
 
-void CImageEmpDlg::BuildControls() {
-    QWidget* w = window_;
+void CImageEmpDlg::BuildControls(QWidget& page) {
+    QWidget* w = &page;
     auto* grid = new QGridLayout(w);
     grid->addWidget(new QLabel(QStringLiteral("Image Emphasis"), w), 0, 0, 1, 2);
     std::vector<QAbstractButton*> buttons;
@@ -105,7 +105,8 @@ void CImageEmpDlg::ReadControls() {
 }
 
 void CImageEmpDlg::WriteControls() {
-    group_->SetRadioGroupValue(emphasis_);
+    // A value no button stands for selects "&None".
+    if (!group_->SetRadioGroupValue(emphasis_)) FindCtl<QRadioButton>(window_, kCtlEmpNone)->setChecked(true);
     FindCtl<QCheckBox>(window_, kCtlEmpReverse)->setChecked(reverse_ != 0);
 }
 

@@ -40,7 +40,7 @@ public:
     int Emphasis() const { return emphasis_; }
 
 protected:
-    void BuildControls() override;
+    void BuildControls(QWidget& page) override;
     void OnInitDialog() override { Refresh(); }
 
 private:

@@ -2,7 +2,7 @@
 #include "vazazu/scanctl/dialogs/ImageOpt1Dlg.h"
 
 #include "vazazu/scanctl/dialogs/DialogControls.h"
-#include "vazazu/scanctl/dialogs/DialogModelWords.h"
+#include "vazazu/scanctl/dialogs/DialogModel.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/PatternListDlgs.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
@@ -75,8 +75,8 @@ CImageOpt1Dlg::CImageOpt1Dlg()
 
 CImageOpt1Dlg::~CImageOpt1Dlg() = default;
 
-void CImageOpt1Dlg::BuildControls() {
-    QWidget* w = window_;
+void CImageOpt1Dlg::BuildControls(QWidget& page) {
+    QWidget* w = &page;
     auto* grid = new QGridLayout(w);
     auto picture = [&](int groupId, const char* title, int pictureId) {
         auto* group = new QGroupBox(QString::fromUtf8(title), w);
@@ -187,13 +187,13 @@ void CImageOpt1Dlg::FillPresetGamma() {
             uint32_t stringId;
         } kPresets[] = {{0, 7231}, {1, 7232}, {2, 7233}, {4, 7235}};
         for (const auto& p : kPresets)
-            if (IsControlEnabledForMode(p.value, w)) c.AddComboExItemRes(p.stringId, p.value);
+            if (IsControlEnabledForMode(p.value, w)) AddComboExItemRes(c, p.stringId, p.value);
     }
     WORD value = WorkingParamEx.GammaPattern;
     if (IsColourImageMode(w.ImageComposition)) {
-        c.AddComboExItemRes(7236, kCustomPreset);
+        AddComboExItemRes(c, 7236, kCustomPreset);
         const bool bright = dlgmodel::GammaFlag(7) && IsControlEnabledForMode(6, w);
-        if (bright) c.AddComboExItemRes(7237, 6);
+        if (bright) AddComboExItemRes(c, 7237, 6);
         if (!(value == kCustomPreset || (bright && value == 6))) value = kCustomPreset;
         rememberedPreset_ = value;
         const bool shown = dlgmodel::GammaFlag(7);
@@ -202,8 +202,8 @@ void CImageOpt1Dlg::FillPresetGamma() {
         EnableCtl(window_, kCtlOptPresetLabel, shown);
         return;
     }
-    if (IsControlEnabledForMode(kCustomPreset, w)) c.AddComboExItemRes(7236, kCustomPreset);
-    if (IsControlEnabledForMode(6, w) && !IsCarrierSheetMode1Or3()) c.AddComboExItemRes(7237, 6);
+    if (IsControlEnabledForMode(kCustomPreset, w)) AddComboExItemRes(c, 7236, kCustomPreset);
+    if (IsControlEnabledForMode(6, w) && !IsCarrierSheetMode1Or3()) AddComboExItemRes(c, 7237, 6);
     const bool fallback = dlgmodel::GammaFlag(5);
     if (!IsControlEnabledForMode(value, w)) {
         if (value == 0)
@@ -300,29 +300,29 @@ void CImageOpt1Dlg::ShowTab() {
     bool second = true;
     switch (currentTab_) {
     case kTabShadowHighlight:
-        label1->setText(QString::fromStdString(LoadDsString(66)));
+        label1->setText(DsText(66));
         setUp(slider1, 0, 255, 32);
         edit1Value_ = values_.shadow[c];
-        label2->setText(QString::fromStdString(LoadDsString(67)));
+        label2->setText(DsText(67));
         setUp(slider2, 0, 255, 32);
         edit2Value_ = values_.highlight[c];
         break;
     case kTabContrastBrightness:
-        label1->setText(QString::fromStdString(LoadDsString(68)));
+        label1->setText(DsText(68));
         setUp(slider1, 1, 255, 32);
         edit1Value_ = values_.contrast[c];
-        label2->setText(QString::fromStdString(LoadDsString(69)));
+        label2->setText(DsText(69));
         setUp(slider2, 1, 255, 32);
         edit2Value_ = values_.brightness[c];
         break;
     case kTabGamma:
-        label1->setText(QString::fromStdString(LoadDsString(70)));
+        label1->setText(DsText(70));
         setUp(slider1, 1, 100, 20);
         edit1Value_ = values_.gamma[c] / 10.0;
         second = false;
         break;
     default:
-        label1->setText(QString::fromStdString(LoadDsString(71)));
+        label1->setText(DsText(71));
         setUp(slider1, 0, 255, 32);
         edit1Value_ = values_.threshold;
         second = false;

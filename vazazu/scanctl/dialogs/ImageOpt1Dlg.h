@@ -81,7 +81,7 @@ public:
     const ToneTables& Tables() const { return tables_; }
 
 protected:
-    void BuildControls() override;
+    void BuildControls(QWidget& page) override;
     void OnInitDialog() override;
 
 private:

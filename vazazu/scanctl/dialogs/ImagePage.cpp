@@ -3,34 +3,19 @@
 
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/dialogs/DialogControls.h"
-#include "vazazu/scanctl/dialogs/DialogModelWords.h"
+#include "vazazu/scanctl/dialogs/DialogModel.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/settings/DefaultSlotRecords.h"
 
-#include "platform/ui/Widgets.h"
 
 #include <QWidget>
 
-CImagePage::~CImagePage() { DestroyWindow(); }
-
 bool CImagePage::Create(QWidget* parent) {
     if (window_) return true;
-    if (!plat::PrepareWidgetThread()) return false;
-    window_ = new QWidget(parent);
-    window_->setObjectName(QStringLiteral("dlg%1").arg(dialogId_));
-    window_->hide();
-    // The owner's window may take the page's window with it.
-    QObject::connect(window_, &QObject::destroyed, [this] { window_ = nullptr; });
-    BuildControls();
-    SetLabelBuddies(window_);
+    if (!MakeWindow(parent)) return false;
     OnInitDialog();
     return window_ != nullptr;
-}
-
-void CImagePage::DestroyWindow() {
-    delete window_;
-    window_ = nullptr;
 }
 
 void CImagePage::DestroyParentWindow() {
@@ -39,9 +24,9 @@ void CImagePage::DestroyParentWindow() {
 
 void FillWhiteLevelFollower(CIComboBoxEx& combo) {
     combo.ResetContent();
-    combo.AddComboExItemRes(14, 2);
-    combo.AddComboExItemRes(15, 1);
-    combo.AddComboExItemRes(23, 0);
+    AddComboExItemRes(combo, 14, 2);
+    AddComboExItemRes(combo, 15, 1);
+    AddComboExItemRes(combo, 23, 0);
     // wlfDisabled and wlfSpecified are the background-compensation words.
     ImageSlotParam& w = WorkingParam;
     DWORD value = w.BackGroundAuto == 0 ? 2 : w.BackGroundCompensate == 0 ? 1 : 0;

@@ -1,35 +1,27 @@
-// The base of the child pages of scanctl's dialogs with pages: a captionless
-// child window made from the page's dialog resource, whose controls carry
-// their ids as object names. A page keeps its edited values in its own
-// members, refreshes them from the working records when it is created,
-// writes them back only when its owner commits it, and can load the
-// defaults; the owner places, shows and hides it.
+// The base of the advanced image dialog's pages. A page keeps its edited
+// values in its own members, refreshes them from the working records when it
+// is created, writes them back only when its owner commits it, and can load
+// the defaults.
 #pragma once
+
+#include "vazazu/scanctl/dialogs/DialogPage.h"
 
 #include "platform/base/Types.h"
 
 #include <functional>
 #include <initializer_list>
 
-class QWidget;
 struct ImageSlotParam;
 struct ImageSlotParamEx;
 
-class CImagePage {
+class CImagePage : public CDialogPage {
 public:
-    explicit CImagePage(int dialogId) : dialogId_(dialogId) {}
-    virtual ~CImagePage();
-    CImagePage(const CImagePage&) = delete;
-    CImagePage& operator=(const CImagePage&) = delete;
+    using CDialogPage::CDialogPage;
 
     // Makes the page's window as a hidden child of `parent` and runs its
     // initialisation (the refresh from the records). False when no window
     // could be made.
     bool Create(QWidget* parent);
-    // Destroys the page's window (the object stays).
-    void DestroyWindow();
-    QWidget* Window() const { return window_; }
-    int DialogId() const { return dialogId_; }
 
     // The owner's answer to a page's notification (code 1: the page refused
     // a change; `control` is the refusing control).
@@ -38,22 +30,15 @@ public:
     std::function<void()> destroyParent;
 
 protected:
-    virtual void BuildControls() = 0;
     virtual void OnInitDialog() = 0;
     // Destroys the owner's window (a page whose radio group is incomplete).
     void DestroyParentWindow();
-
-    QWidget* window_ = nullptr;
-
-private:
-    int dialogId_;
 };
 
 // The page's shared pieces of the white level follower: the list "Auto"
 // (2), "Enable" (1), "Disable" (0) of combo 185 with the value of the
 // working record selected (the model's lock sets both words and selects
 // Disable), and the words a value stands for.
-class CIComboBoxEx;
 void FillWhiteLevelFollower(CIComboBoxEx& combo);
 void StoreWhiteLevelFollower(int value);
 

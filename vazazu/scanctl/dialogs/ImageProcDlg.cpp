@@ -2,13 +2,12 @@
 #include "vazazu/scanctl/dialogs/ImageProcDlg.h"
 
 #include "vazazu/scanctl/dialogs/DialogControls.h"
-#include "vazazu/scanctl/dialogs/DialogModelWords.h"
+#include "vazazu/scanctl/dialogs/DialogModel.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/settings/DefaultSlotRecords.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -48,15 +47,13 @@ WORD ImageKindOfWorkingRecord() {
 CImageProcDlg::CImageProcDlg() : CImagePage(508), group_(std::make_unique<CIRadButton>()) {}
 CImageProcDlg::~CImageProcDlg() = default;
 
-void CImageProcDlg::BuildControls() {
-    QWidget* w = window_;
+void CImageProcDlg::BuildControls(QWidget& page) {
+    QWidget* w = &page;
     auto* grid = new QGridLayout(w);
     std::vector<QAbstractButton*> buttons;
-    auto* exclusive = new QButtonGroup(w);
     int row = 0;
     for (const auto& b : kButtons) {
         QRadioButton* radio = MakeRadio(w, b.id, b.caption);
-        exclusive->addButton(radio);
         grid->addWidget(radio, row++, 0, 1, 4);
         buttons.push_back(radio);
         QObject::connect(radio, &QRadioButton::clicked, w, [this] { OnEdgeClicked(); });
@@ -64,10 +61,7 @@ void CImageProcDlg::BuildControls() {
     group_->Attach(buttons);
     grid->addWidget(MakeCheck(w, kCtlProcMirror, "Mi&rror"), row++, 0, 1, 4);
     grid->addWidget(MakeLabel(w, kCtlProcTitle, "STVQ "), row, 0, 1, 3);
-    auto* warning = new QLabel(w);
-    warning->setObjectName(CtlName(kCtlProcWarning));
-    warning->setPixmap(IconPixmap(kIconWarning, 16));
-    grid->addWidget(warning, row++, 3);
+    grid->addWidget(MakeWarningIcon(w, kCtlProcWarning), row++, 3);
     MakeCheck(w, kCtlProcStvq, "")->hide();
     grid->addWidget(MakeLabel(w, kCtlProcVarianceLabel, "&TVQ Variance:"), row, 0);
     grid->addWidget(MakeLabel(w, kCtlProcLowLabel, "Low"), row, 1);
@@ -118,8 +112,8 @@ void CImageProcDlg::Refresh() {
     WriteControls();
     // 6.
     if (dlgmodel::FloatingSliceWord() != 0) {
-        FindCtl<QLabel>(window_, kCtlProcTitle)->setText(QString::fromStdString(LoadDsString(91)));
-        FindCtl<QLabel>(window_, kCtlProcVarianceLabel)->setText(QString::fromStdString(LoadDsString(92)));
+        FindCtl<QLabel>(window_, kCtlProcTitle)->setText(DsText(91));
+        FindCtl<QLabel>(window_, kCtlProcVarianceLabel)->setText(DsText(92));
     }
     // 7.
     OnModeChanged(imageKind_);
@@ -135,7 +129,9 @@ void CImageProcDlg::ReadControls() {
 }
 
 void CImageProcDlg::WriteControls() {
-    group_->SetRadioGroupValue(static_cast<int>(edge_));
+    // A value no button stands for selects "&None".
+    if (!group_->SetRadioGroupValue(static_cast<int>(edge_)))
+        FindCtl<QRadioButton>(window_, kCtlProcNone)->setChecked(true);
     FindCtl<QCheckBox>(window_, kCtlProcStvq)->setChecked(stvq_ != 0);
     FindCtl<QCheckBox>(window_, kCtlProcMirror)->setChecked(mirror_ != 0);
     auto* slider = FindCtl<QSlider>(window_, kCtlProcVariance);

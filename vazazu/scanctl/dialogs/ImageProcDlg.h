@@ -53,7 +53,7 @@ public:
     WORD ImageKind() const { return imageKind_; }
 
 protected:
-    void BuildControls() override;
+    void BuildControls(QWidget& page) override;
     void OnInitDialog() override { Refresh(); }
 
 private:

@@ -2,7 +2,7 @@
 #include "vazazu/scanctl/dialogs/ImageTvqDlgs.h"
 
 #include "vazazu/scanctl/dialogs/DialogControls.h"
-#include "vazazu/scanctl/dialogs/DialogModelWords.h"
+#include "vazazu/scanctl/dialogs/DialogModel.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/settings/DefaultSlotRecords.h"
 
@@ -109,7 +109,7 @@ void CThresholdPage::FillNoiseList() {
     ballpoint_ = WorkingParamEx.Filtering == 0 ? 1 : 0;
     smoothing_ = WorkingParamEx.Smoothing != 0 ? 1 : 0;
     noise_->ResetContent();
-    for (const auto& item : kNoiseItems) noise_->AddComboExItemRes(item.stringId, item.value);
+    for (const auto& item : kNoiseItems) AddComboExItemRes(*noise_, item.stringId, item.value);
     noiseValue_ = RecordNoiseValue();
 }
 
@@ -145,7 +145,7 @@ void CThresholdPage::CopyThresholdDefaults() {
 CImageTvq::CImageTvq() : CThresholdPage(136), gammaCurve_(std::make_unique<CIComboBoxEx>()) {}
 CImageTvq::~CImageTvq() = default;
 
-void CImageTvq::BuildControls() {
+void CImageTvq::BuildControls(QWidget&) {
     MakeControls(true, "OCR &Smoothing");
     gammaCurve_->Attach(FindCtl<QComboBox>(window_, kCtlTvqGammaCurve));
 }
@@ -198,12 +198,12 @@ void CImageTvq::UpdateGammaCurve() {
     gammaCurve_->ResetContent();
     if (ocr) {
         gammaCurveValue_ = rememberedOcrCurve_;
-        gammaCurve_->AddComboExItemRes(7240, 0);
-        gammaCurve_->AddComboExItemRes(7241, 1);
+        AddComboExItemRes(*gammaCurve_, 7240, 0);
+        AddComboExItemRes(*gammaCurve_, 7241, 1);
     } else {
         gammaCurveValue_ = rememberedImageCurve_;
-        gammaCurve_->AddComboExItemRes(7242, 2);
-        gammaCurve_->AddComboExItemRes(7243, 3);
+        AddComboExItemRes(*gammaCurve_, 7242, 2);
+        AddComboExItemRes(*gammaCurve_, 7243, 3);
     }
     WriteControls();
     WriteOwnControls();
@@ -260,7 +260,7 @@ void CImageTvq::LoadDefaults() {
 CImageTvq3::CImageTvq3() : CThresholdPage(137) {}
 CImageTvq3::~CImageTvq3() = default;
 
-void CImageTvq3::BuildControls() { MakeControls(false, "OCR &Smoothing/Background Removal"); }
+void CImageTvq3::BuildControls(QWidget&) { MakeControls(false, "OCR &Smoothing/Background Removal"); }
 
 void CImageTvq3::Refresh() {
     const ImageSlotParam& w = WorkingParam;

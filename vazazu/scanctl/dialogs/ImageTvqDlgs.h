@@ -80,7 +80,7 @@ public:
     void OnScanModeClicked() override;
 
 protected:
-    void BuildControls() override;
+    void BuildControls(QWidget& page) override;
     void OnInitDialog() override { Refresh(); }
 
 private:
@@ -107,7 +107,7 @@ public:
     void OnSmoothingClicked() override { UpdateEnables(); }
 
 protected:
-    void BuildControls() override;
+    void BuildControls(QWidget& page) override;
     void OnInitDialog() override { Refresh(); }
 
 private:

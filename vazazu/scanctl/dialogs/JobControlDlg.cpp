@@ -29,10 +29,8 @@ int CJobControlDlg::DoModal() {
     auto* buttons = new QHBoxLayout;
     layout->addLayout(buttons);
     auto button = [&](int id, const char* text, DWORD value, int end) {
-        auto* b = new QPushButton(QString::fromUtf8(text), &dialog);
-        b->setObjectName(CtlName(id));
+        QPushButton* b = AddPushButton(&dialog, buttons, id, text);
         b->setAutoDefault(false);
-        buttons->addWidget(b);
         QObject::connect(b, &QPushButton::clicked, &dialog, [this, &dialog, value, end] {
             result = value;
             dialog.done(end);

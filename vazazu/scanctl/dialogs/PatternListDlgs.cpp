@@ -111,11 +111,7 @@ int CDlPatternListDlg::DoModal() {
     auto* list = new QListWidget(&dialog);
     list->setObjectName(CtlName(t.listId));
     list->setHorizontalScrollBarPolicy(t.widenList ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    auto button = [&](int id, const char* text) {
-        auto* b = new QPushButton(QString::fromUtf8(text), &dialog);
-        b->setObjectName(CtlName(id));
-        return b;
-    };
+    auto button = [&](int id, const char* text) { return MakePushButton(&dialog, id, text); };
     QPushButton* ok = button(plat::IDOK, "OK");
     QPushButton* cancel = button(plat::IDCANCEL, "Cancel");
     QPushButton* add = button(kCtlPatternAdd, "&Add...");
@@ -167,7 +163,7 @@ void CDlPatternListDlg::UpdateButtons() {
 void CDlPatternListDlg::OnAdd() {
     if (!window_) return;
     const ListTraits& t = Traits(kind_);
-    QFileDialog chooser(window_, QString::fromStdString(LoadDsString(t.titleId)));
+    QFileDialog chooser(window_, DsText(t.titleId));
     chooser.setObjectName(QStringLiteral("fileDialog"));
     chooser.setOption(QFileDialog::DontUseNativeDialog);
     chooser.setFileMode(QFileDialog::ExistingFile);
@@ -199,7 +195,7 @@ void CDlPatternListDlg::OnDelete() {
         char entry[kNameBytes] = {};
         std::memcpy(entry, selected.c_str(), std::min(selected.size(), kNameBytes - 1));
         if (std::memcmp(entry, other, kNameBytes) == 0) {
-            ShowErrorMessageBox(kOtherSideUsesFile, plat::OwnerHandleOfWidget(window_));
+            ShowDialogMessage(kOtherSideUsesFile, window_);
             return;
         }
     }

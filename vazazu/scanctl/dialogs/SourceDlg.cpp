@@ -5,7 +5,12 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/dialogs/DialogControls.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
+#include "vazazu/scanctl/dialogs/FuncDlg.h"
+#include "vazazu/scanctl/dialogs/PaperSizeDlg.h"
+#include "vazazu/scanctl/dialogs/ResoDlg.h"
+#include "vazazu/scanctl/dialogs/SourceDlgEdits.h"
 #include "vazazu/scanctl/dialogs/SourceDlgHandlers.h"
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
@@ -36,6 +41,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -123,7 +129,13 @@ public:
         grid->addWidget(customScroll, row - 1, 2);
         predefine = new QCheckBox(QStringLiteral("Predefi&ne"), this);
         predefine->setObjectName(Name(kCtlPredefine));
-        grid->addWidget(predefine, row++, 1);
+        grid->addWidget(predefine, row, 1);
+        auto* presets = new QPushButton(QStringLiteral("..."), this);
+        presets->setObjectName(Name(kCtlPresetResolutions));
+        presets->setVisible(false);
+        grid->addWidget(presets, row++, 2);
+        QObject::connect(presets, &QPushButton::clicked, this, [this] { RunResolutionPresetDialog(this); });
+        QObject::connect(predefine, &QCheckBox::toggled, presets, &QWidget::setVisible);
         predefineKind = new QComboBox(this);
         predefineKind->setObjectName(Name(kCtlPredefineKind));
         for (WORD i = 0; i < std::size(kPredefineKinds); ++i)
@@ -136,6 +148,7 @@ public:
         customPaper = new QPushButton(QStringLiteral("..."), this);
         customPaper->setObjectName(Name(kCtlCustomPaper));
         grid->addWidget(customPaper, row - 1, 2);
+        QObject::connect(customPaper, &QPushButton::clicked, this, [this] { RunPaperSizeListDialog(this); });
         blackWhite = new QComboBox(this);
         blackWhite->setObjectName(Name(kCtlBlackWhite));
         blackWhite->addItem(QStringLiteral("Standard"), 0);
@@ -153,30 +166,48 @@ public:
         duplex = new QCheckBox(QStringLiteral("&Duplex"), this);
         duplex->setObjectName(Name(kCtlDuplex));
         grid->addWidget(duplex, row++, 1);
-        auto level = [&](int id, const char* label) {
-            auto* s = new QSpinBox(this);
-            s->setObjectName(Name(id));
-            s->setRange(-127, 127);
+        // Brightness, contrast and threshold: a slider with its number edit;
+        // the slider types its position into the edit.
+        auto level = [&](int sliderId, int editId, const char* label, int (CSourceDlg::*handler)()) {
+            auto* s = new QSlider(Qt::Horizontal, this);
+            s->setObjectName(Name(sliderId));
+            s->setRange(1, 255);
+            auto* e = new QLineEdit(this);
+            e->setObjectName(Name(editId));
+            e->setMaxLength(3);
             add(label, s);
+            grid->addWidget(e, row - 1, 2);
+            QObject::connect(e, &QLineEdit::editingFinished, this, [this, handler] {
+                if (!refreshing) (CSourceDlg::Instance().*handler)();
+            });
+            QObject::connect(s, &QSlider::valueChanged, this, [this, e, handler](int value) {
+                if (refreshing) return;
+                e->setText(QString::number(value));
+                (CSourceDlg::Instance().*handler)();
+            });
             return s;
         };
-        brightness = level(kCtlBrightness, "&Brightness:");
-        contrast = level(kCtlContrast, "&Contrast:");
-        threshold = new QSpinBox(this);
-        threshold->setObjectName(Name(kCtlThreshold));
-        threshold->setRange(1, 255);
-        add("&Threshold:", threshold);
+        brightness = level(kCtlBrightness, kCtlBrightnessEdit, "&Brightness:", &CSourceDlg::OnBrightnessEdit);
+        contrast = level(kCtlContrast, kCtlContrastEdit, "&Contrast:", &CSourceDlg::OnContrastEdit);
+        threshold = level(kCtlThreshold, kCtlThresholdEdit, "&Threshold:", &CSourceDlg::OnThresholdEdit);
         unit = new QLabel(this);
         unit->setObjectName(Name(kCtlUnit));
         add("Unit:", unit);
         const int areaIds[] = {kCtlLeft, kCtlTop, kCtlWidth, kCtlLength};
         const char* areaLabels[] = {"Left:", "Top:", "Width:", "Length:"};
+        int (CSourceDlg::*areaHandlers[])() = {&CSourceDlg::OnLeftEdit, &CSourceDlg::OnTopEdit,
+                                               &CSourceDlg::OnWidthEdit, &CSourceDlg::OnLengthEdit};
         for (int i = 0; i < 4; ++i) {
             area[i] = new QLineEdit(this);
             area[i]->setObjectName(Name(areaIds[i]));
-            area[i]->setReadOnly(true);
             add(areaLabels[i], area[i]);
+            QObject::connect(area[i], &QLineEdit::editingFinished, this, [this, h = areaHandlers[i]] {
+                if (!refreshing) (CSourceDlg::Instance().*h)();
+            });
         }
+        auto* estimate = new QLabel(this);
+        estimate->setObjectName(Name(kCtlImageSizeEstimate));
+        add("Image size:", estimate);
         templ = new QComboBox(this);
         templ->setObjectName(Name(kCtlTemplate));
         add("Setting &Template:", templ);
@@ -195,6 +226,10 @@ public:
         close->setObjectName(Name(kCtlClose));
         grid->addWidget(scan, row, 1);
         grid->addWidget(close, row, 2);
+        auto* option = new QPushButton(QStringLiteral("&Option..."), this);
+        option->setObjectName(Name(kCtlOption));
+        grid->addWidget(option, row, 0);
+        QObject::connect(option, &QPushButton::clicked, this, [this] { RunOptionDialog(this); });
         QObject::connect(scan, &QPushButton::clicked, this, [this] { OnScan(); });
         QObject::connect(close, &QPushButton::clicked, this, [this] { OnClose(); });
         QObject::connect(mode, &QComboBox::currentIndexChanged, this, [this] {
@@ -215,11 +250,18 @@ public:
         wire(paper, OnPaperSizeChange);
         wire(scanType, OnScanTypeChange);
         wire(halftone, OnHalftoneChange);
+        // The custom resolution edit and its spin arrows.
         QObject::connect(customResolution, &QLineEdit::editingFinished, this, [this] {
-            if (!refreshing && DialogChoices().resolution == 0) Run(OnResolutionChange);
+            if (!refreshing && DialogChoices().resolution == 0) CSourceDlg::Instance().OnResolutionChange();
+        });
+        QObject::connect(customScroll, &QScrollBar::actionTriggered, this, [this](int action) {
+            if (refreshing) return;
+            if (action == QAbstractSlider::SliderSingleStepSub) StepResolution(CSourceDlg::Instance(), +1);
+            if (action == QAbstractSlider::SliderSingleStepAdd) StepResolution(CSourceDlg::Instance(), -1);
         });
         QObject::connect(predefine, &QCheckBox::toggled, this, [this](bool on) { predefineKind->setVisible(on); });
         QObject::connect(advance, &QPushButton::clicked, this, [] { CSourceDlg::Instance().OnAdvancedImage(); });
+        SetLabelBuddies(this);
     }
 
     // Reads the controls into the dialog's values (UpdateData TRUE).
@@ -307,9 +349,9 @@ public:
     QPushButton* advance = nullptr;
     SourceDlgChoices shown;  // the values the controls show
     QCheckBox* duplex = nullptr;
-    QSpinBox* brightness = nullptr;
-    QSpinBox* contrast = nullptr;
-    QSpinBox* threshold = nullptr;
+    QSlider* brightness = nullptr;
+    QSlider* contrast = nullptr;
+    QSlider* threshold = nullptr;
     QLabel* unit = nullptr;
     QLineEdit* area[4] = {};
     QComboBox* templ = nullptr;
@@ -373,10 +415,9 @@ void CSourceDlg::RefreshAfterChange(int, int) {
     d.predefine->setChecked(false);
     d.WriteControls();
     d.duplex->setChecked(w.DoubleSide != 0);
-    d.brightness->setValue(static_cast<int>(w.Brightness) - 128);
-    d.contrast->setValue(static_cast<int>(w.Contrast) - 128);
-    d.threshold->setValue(w.Threshold);
+    ShowToneValues(*this);
     ShowScanAreaValues(*this);
+    ShowImageSizeEstimate(*this);
     d.templ->clear();
     d.templ->addItem(QStringLiteral("Current Setting"), 0);
     for (WORD n : SettingsTemplateFile().Templates()) d.templ->addItem(QStringLiteral("Template %1").arg(n), n);
@@ -399,9 +440,7 @@ void CSourceDlg::ApplyControlsToSlots(WORD selector) {
     auto apply = [&](ImageSlotParam& r) {
         r.ImageComposition = static_cast<WORD>(d.mode->currentData().toUInt());
         r.XResolution = DialogChoices().customResolution;
-        r.Brightness = static_cast<WORD>(d.brightness->value() + 128);
-        r.Contrast = static_cast<WORD>(d.contrast->value() + 128);
-        r.Threshold = static_cast<WORD>(d.threshold->value());
+        ApplyToneValues(*this, r);
         r.DoubleSide = d.duplex->isChecked() ? 1 : 0;
         const QVariant paper = d.paper->currentData();
         if (paper.isValid()) r.PaperSize = static_cast<WORD>(paper.toUInt());

@@ -30,19 +30,21 @@ enum SourceDlgControl : int {
     kCtlPaperCombo = 169,
     kCtlIndividual = 193,
     kCtlPredefine = 1250,
+    kCtlPresetResolutions = 148,  // "..." beside "Predefi&ne": the preset dialog
     kCtlMultiImage = 1298,
-    kCtlBrightness = 152,
+    kCtlBrightness = 152,       // the sliders beside the value edits
     kCtlThreshold = 154,
     kCtlDuplex = 155,
     kCtlContrast = 156,
-    kCtlLeft = 170,
-    kCtlTop = 171,
-    kCtlWidth = 172,
-    kCtlLength = 173,
-    kCtlUnit = 174,
+    kCtlLeft = 174,             // the scanning-area edits
+    kCtlTop = 177,
+    kCtlWidth = 180,
+    kCtlLength = 181,
+    kCtlUnit = 1296,
     kCtlTemplate = 175,
     kCtlBlackWhite = 176,       // the "Bl&ack/White:" combo
-    kCtlAdvance = 177,          // the "Ad&vance..." button
+    kCtlAdvance = 1294,         // the "Ad&vance..." button
+    kCtlOption = 1295,          // the "&Option..." button: the Option dialog
     kCtlPreviewFrame = 217,
     kCtlPreviewText = 226,
     kCtlScan = 236,
@@ -76,6 +78,22 @@ public:
     // custom-resolution flag of the resolution choice); after OK the edited
     // slot takes the working records and the controls are refreshed.
     void OnAdvancedImage();
+
+    // The value edits: each reads and checks its edit, writes the working
+    // records and ends in the change hub. 0, or the message id of a
+    // refusal (shown, the edit selected, the records kept).
+    int OnBrightnessEdit();
+    int OnContrastEdit();
+    int OnThresholdEdit();
+    int OnLeftEdit();
+    int OnTopEdit();
+    int OnWidthEdit();
+    int OnLengthEdit();
+    // The resolution edit and its spin arrows.
+    int OnResolutionChange();
+    // The change hub: publishes the working record to the capabilities and
+    // refreshes the controls and the size estimate. Returns 0.
+    int OnSettingChanged(int flag);
 
     // The paper label and combo for kind 0 (standard paper), 1 (carrier-sheet
     // sizes; also taken on the carrier-sheet label model) or 2 (the label

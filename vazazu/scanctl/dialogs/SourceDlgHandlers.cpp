@@ -3,6 +3,7 @@
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/dialogs/CustomPaperDlg.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ImagePage.h"
 #include "vazazu/scanctl/dialogs/PatternListDlgs.h"
@@ -16,6 +17,8 @@
 
 #include "platform/twain/Twain.h"
 #include "platform/ui/MessageBox.h"
+
+#include <QWidget>
 
 #include <algorithm>
 #include <cstddef>
@@ -242,6 +245,17 @@ void ApplyPaperSizeToScanArea(int keepArea) {
         s.RegionWidth = areaWidth;
         s.RegionLength = areaLength;
     });
+    // The application's view of the paper: its size code, its orientation
+    // (landscape for the even codes 2-30 and the codes above 33) and the
+    // scan rectangle.
+    if (IsSupportDllBound()) {
+        WORD twss = 0;
+        GetSupportedSizeCode(&twss, nullptr, nullptr);
+        supportlib::CAP_SetUpdatingData(ICAP_SUPPORTEDSIZES, &twss);
+        const WORD orientation = (code >= 2 && code <= 30 && code % 2 == 0) || code > 33 ? TWOR_LANDSCAPE : TWOR_PORTRAIT;
+        supportlib::CAP_SetUpdatingData(ICAP_ORIENTATION, &orientation);
+        PublishPaperFrame();
+    }
 }
 
 int OnPaperSizeChange(const SourceDlgChoices& /*before*/) {
@@ -270,10 +284,17 @@ int OnScanTypeChange(const SourceDlgChoices& before) {
         }
         if (!refusal && !MultiImageLongPage() && MultiImageParam.OutputMode != 0) refusal = 4065;
         if (refusal) return Refuse(refusal, before);
-        // The long-page sizes are chosen in the long-page dialog, which this
-        // build does not have: the choice is put back as by its Cancel.
-        DialogChoices() = before;
-        return 0;
+        // The long-page sizes; Cancel puts the previous scan type back.
+        if (RunLongPageSizeDialog(static_cast<QWidget*>(CSourceDlg::Instance().Window())) != plat::IDOK) {
+            DialogChoices() = before;
+            return 0;
+        }
+        if (!MultiImageLongPage()) {
+            DialogChoices().multiImage = false;
+            if (auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window()))
+                if (auto* multi = window->findChild<QWidget*>(QStringLiteral("ctl%1").arg(kCtlMultiImage)))
+                    multi->setEnabled(false);
+        }
     }
     if ((type == 7 || type == 9 || type == 10) && !SourceOptions().NoWarnUndefImg) ShowErrorMessageBox(4511, nullptr);
 

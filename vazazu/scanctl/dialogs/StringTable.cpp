@@ -2,19 +2,14 @@
 // fault texts, the condition texts and the messages its services show; and
 // the cache of short interface texts that the dialogs use again and again.
 #include "vazazu/scanctl/dialogs/Dialogs.h"
-#include "vazazu/scanctl/dialogs/ImageDlgStrings.h"
+#include "vazazu/scanctl/dialogs/DialogStringTables.h"
 
 #include <map>
 #include <string>
 
 namespace {
 
-struct StringRow {
-    uint32_t id;
-    const char* text;
-};
-
-constexpr StringRow kStrings[] = {
+constexpr DsStringRow kStrings[] = {
     {4, "Korvane"},
     {5, "Korvane Scanner"},
     {6, "Drevin IP"},
@@ -103,14 +98,15 @@ std::map<uint32_t, std::string>& Cache() {
 }  // namespace
 
 std::string LoadDsString(uint32_t id) {
-    for (const StringRow& row : kStrings)
-        if (row.id == id) return row.text;
-    if (const char* text = FindImageDialogString(id)) return text;
+    // The module's own table first, then the dialogs' tables.
+    const DsStringTable tables[] = {MakeDsStringTable(kStrings), kImageDialogStringTable, kFunctionDialogStringTable};
+    for (const DsStringTable& table : tables)
+        if (const char* text = table.Find(id)) return text;
     return {};
 }
 
 int SwitchResourceLanguage() {
-    for (const StringRow& row : kStrings)
+    for (const DsStringRow& row : kStrings)
         if (row.id >= kCacheFirst && row.id <= kCacheLast) Cache()[row.id] = LoadDsString(row.id);
     return 1;
 }

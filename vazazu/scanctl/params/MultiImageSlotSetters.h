@@ -9,6 +9,8 @@
 
 // Fields of ImageSlotParam in Slot 0-3.
 void SetMultiImageSlotsPaperSupply(WORD value);
+void SetMultiImageSlotsUnit(WORD value);
+void SetMultiImageSlotsSpeedPriorityRes(WORD value);
 void SetMultiImageSlotsLongPage(WORD value);
 void SetMultiImageSlotsXResolution(WORD value);
 void SetMultiImageSlotsYResolution(WORD value);
@@ -38,6 +40,7 @@ void SetMultiImageSlotsCacheSize(DWORD value);
 void SetMultiImageSlotsCachePage(DWORD value);
 void SetMultiImageSlotsClearBuffers(WORD value);
 void ClearMultiImageSlotsHardwareCache();
+void SetMultiImageSlotsHardwareCache(WORD value);
 void SetMultiImageSlotsSkipRateWhite(WORD value);
 void SetMultiImageSlotsSkipRateBlack(WORD value);
 void SetMultiImageSlotsDoubleFeed(WORD value);
@@ -45,6 +48,7 @@ void SetMultiImageSlotsDropOutColor(WORD value);
 void SetMultiImageSlotsSettingTemplateNumber(WORD value);
 void SetMultiImageSlotsBorderDetection(WORD value);
 void SetMultiImageSlotsBorderDetectionAcc(WORD value);
+void SetMultiImageSlotsDummyDetectionAcc(WORD value);
 void SetMultiImageSlotsCheckOverSkew(WORD value);
 void SetMultiImageSlotsBackSide(WORD value);
 void ClearMultiImageSlotsSpeedPriorityRes();
@@ -70,6 +74,11 @@ void SetMultiImageSlotsVerticalLineDetect(WORD value);
 void ClearMultiImageSlotsColorDetectLengthEnable();
 void SetMultiImageSlotsMultifeedLengthEnable(WORD value);
 void SetMultiImageSlotsMultifeedLength(DWORD value);
+// The simple-dialog flag ("SimpleUI") and the lengths of the user-defined
+// paper sizes 32 and 33, which the main dialog keeps in step.
+void SetMultiImageSlotsSimpleUi(WORD value);
+void SetMultiImageSlotsCustom2Length(DWORD value);
+void SetMultiImageSlotsCustom3Length(DWORD value);
 
 // Fields of ImageSlotParamEx in SlotEx 0-3.
 void SetMultiImageExtGammaPattern();  // always 5

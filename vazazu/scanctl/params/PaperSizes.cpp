@@ -110,21 +110,29 @@ PaperEntries& Entries() {
     return entries;
 }
 
-// The paper lists of the scanner types.
-constexpr WORD kListA[] = {3, 5, 6, 7, 8, 13, 15, 16, 19, 21, 29, 31, 0, 32, 33, 0xFFFF};
-constexpr WORD kListB[] = {3, 5, 6, 7, 8, 13, 15, 16, 19, 21, 29, 0, 32, 33, 0xFFFF};
-constexpr WORD kListC[] = {1, 3, 4, 5, 6, 7, 8, 11, 13, 14, 15, 16, 19, 20, 21, 29, 30, 17, 0, 32, 33, 0xFFFF};
-constexpr WORD kListD[] = {3, 5, 7, 13, 15, 19, 21, 29, 0, 32, 33, 0xFFFF};
-constexpr WORD kListE[] = {1, 3, 4, 5, 6, 7, 8, 11, 13, 14, 15, 16, 19, 20, 21, 29, 30, 17, 31, 0, 32, 33, 0xFFFF};
-constexpr WORD kListF[] = {7, 31, 0, 32, 33, 0xFFFF};
-constexpr WORD kListCs[] = {39, 40, 41, 43, 44, 45, 42, 46, 47, 48, 49, 50, 51, 52, 53, 38, 54, 0, 32, 33, 0xFFFF};
-constexpr WORD kListG[] = {3, 5, 6, 13, 15, 19, 21, 29, 0, 32, 33, 0xFFFF};
+// The paper lists of the scanner types. The paper-size list dialog writes
+// the user's order into them (several types share a list).
+WORD g_listA[] = {3, 5, 6, 7, 8, 13, 15, 16, 19, 21, 29, 31, 0, 32, 33, 0xFFFF};
+WORD g_listB[] = {3, 5, 6, 7, 8, 13, 15, 16, 19, 21, 29, 0, 32, 33, 0xFFFF};
+WORD g_listC[] = {1, 3, 4, 5, 6, 7, 8, 11, 13, 14, 15, 16, 19, 20, 21, 29, 30, 17, 0, 32, 33, 0xFFFF};
+WORD g_listD[] = {3, 5, 7, 13, 15, 19, 21, 29, 0, 32, 33, 0xFFFF};
+WORD g_listE[] = {1, 3, 4, 5, 6, 7, 8, 11, 13, 14, 15, 16, 19, 20, 21, 29, 30, 17, 31, 0, 32, 33, 0xFFFF};
+WORD g_listF[] = {7, 31, 0, 32, 33, 0xFFFF};
+WORD g_listCs[] = {39, 40, 41, 43, 44, 45, 42, 46, 47, 48, 49, 50, 51, 52, 53, 38, 54, 0, 32, 33, 0xFFFF};
+WORD g_listG[] = {3, 5, 6, 13, 15, 19, 21, 29, 0, 32, 33, 0xFFFF};
 
-constexpr const WORD* kPaperLists[31] = {
-    kListA, kListA, kListB, kListC, kListD, kListB, kListB, kListB, kListC, kListC,  // 0-9
-    kListB, kListC, kListC, kListB, kListC, kListA, kListA, kListE, kListE, kListA,  // 10-19
-    kListA, kListE, kListA, kListA, kListE, kListF, kListA, kListA, kListE, kListCs, kListG,  // 20-30
+WORD* const g_paperLists[31] = {
+    g_listA, g_listA, g_listB, g_listC, g_listD, g_listB, g_listB, g_listB, g_listC, g_listC,  // 0-9
+    g_listB, g_listC, g_listC, g_listB, g_listC, g_listA, g_listA, g_listE, g_listE, g_listA,  // 10-19
+    g_listA, g_listE, g_listA, g_listA, g_listE, g_listF, g_listA, g_listA, g_listE, g_listCs, g_listG,  // 20-30
 };
+
+// The two lists that follow the interface language: the "0409" list and
+// the carrier-sheet list of every language but "0411". Only the paper-size
+// list dialog writes them.
+WORD g_alternativeList[kAlternativePaperListSize] = {3, 5, 6, 7, 8, 13, 15, 16, 19, 21, 29, 31, 0, 32, 33, 0xFFFF};
+WORD g_alternativeCarrierList[kAlternativePaperListSize] = {39, 40, 41, 43, 44, 45, 42, 46, 47, 48, 49, 50,
+                                                            51, 52, 53, 38, 54, 0, 32, 33, 0xFFFF};
 
 constexpr MaxSizeRow kMax85x14{1200, 1200, 10200, 16800};
 constexpr MaxSizeRow kMaxA3{1200, 1200, 14034, 20400};
@@ -201,7 +209,11 @@ int PaperSupportedSizeCode(WORD code) {
     return r ? r->twss : -1;
 }
 
-const WORD* PaperListOfType(WORD type) { return type < 31 ? kPaperLists[type] : nullptr; }
+const WORD* PaperListOfType(WORD type) { return type < 31 ? g_paperLists[type] : nullptr; }
+
+WORD* EditablePaperListOfType(WORD type) { return type < 31 ? g_paperLists[type] : nullptr; }
+
+WORD* AlternativePaperList(bool carrierSheet) { return carrierSheet ? g_alternativeCarrierList : g_alternativeList; }
 
 MaxSizeRow& MaxSizeOfType(WORD type) { return g_maxSizes[type < 31 ? type : 0]; }
 
@@ -209,7 +221,7 @@ ModelVariantState& ModelVariant() { return g_variant; }
 
 bool IsPaperSizeSupported(const ImageSlotParam& slot, WORD code) {
     if (code == kPaperCustom || code == kPaperCustom2 || code == kPaperCustom3) return true;
-    const WORD* list = GetCarrierSheetMode3StateOf(slot) != 0 ? kListCs : PaperListOfType(ScannerTypeIndex());
+    const WORD* list = GetCarrierSheetMode3StateOf(slot) != 0 ? g_listCs : PaperListOfType(ScannerTypeIndex());
     const bool mode1 = IsCarrierSheetMode1(slot);
     for (; list && *list != 0xFFFF; ++list) {
         if (*list == code) return true;
@@ -373,6 +385,11 @@ WORD ResolveModelVariant() {
     g_variant.EffectiveCode = code;
     g_variant.VariantRow = l ? kVariantRow : 0;
     return code;
+}
+
+DWORD VariantLongPageLimit() {
+    const VariantRow* l = FindVariant(model::LengthVariantKey());
+    return l ? l->value : 0;
 }
 
 WORD GetEffectiveModelCode(int flag) {

@@ -41,6 +41,12 @@ extern PaperSizeEntry CurrentPaperEntry;
 // The paper list of a scanner-type index (codes ending with 0xFFFF); the
 // carrier-sheet list is index 29. Null past the 31 types.
 const WORD* PaperListOfType(WORD scannerType);
+// The same list to write the user's order into (its length stays).
+WORD* EditablePaperListOfType(WORD scannerType);
+// The language's alternative lists (kAlternativePaperListSize codes at
+// most, 0xFFFF ending them): the "0409" list, or the carrier-sheet one.
+inline constexpr int kAlternativePaperListSize = 64;
+WORD* AlternativePaperList(bool carrierSheet);
 // One row of the maximum-size table, 1/1200 inch: {1200, 1200, width, length}.
 struct MaxSizeRow {
     DWORD xUnit, yUnit, width, length;
@@ -87,6 +93,9 @@ ModelVariantState& ModelVariant();
 // Derives the variant state and the variant row of the maximum-size table
 // from the model and the working record; returns the effective code.
 WORD ResolveModelVariant();
+// The long-page length limit (1/1200 inch) of the model's length variant in
+// the device variant table; 0 when the model names none.
+DWORD VariantLongPageLimit();
 // The variant row index when a variant is in force and (LongPage or flag),
 // else the effective code.
 WORD GetEffectiveModelCode(int flag);

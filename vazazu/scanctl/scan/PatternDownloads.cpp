@@ -1,6 +1,8 @@
 // The scan start's pattern and tone downloads.
 #include "vazazu/scanctl/scan/PatternDownloads.h"
 
+#include "vazazu/scanctl/dialogs/JpegQuantTables.h"
+
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
@@ -64,7 +66,9 @@ bool IsColorProfileUsable(const ImageSlotParamEx& x) { return x.DefaultGamma != 
 }  // namespace
 
 
-int GetQuantTableEntry(int, const BYTE**, WORD*, const BYTE**, WORD*, int) { return 0; }
+int GetQuantTableEntry(int level, const BYTE** first, WORD* firstSize, const BYTE** second, WORD* secondSize, int set) {
+    return GetJpegQuantTables(level, set, first, firstSize, second, secondSize);
+}
 
 std::string TonePatternFilePath(const char* name) {
     return plat::JoinPath(plat::JoinPath(SettingsFolder(), "Pattern"), name);

@@ -3,6 +3,7 @@
 
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
+#include "vazazu/scanctl/dialogs/JpegQuantTables.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/ToneRecords.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
@@ -19,26 +20,6 @@
 #include <fstream>
 
 namespace {
-
-// T.81 Annex K tables K.1 (luminance) and K.2 (chrominance) in zig-zag order.
-constexpr BYTE kLuminance[64] = {16, 11, 12, 14, 12, 10, 16, 14, 13, 14, 18, 17, 16, 19, 24, 40,
-                                 26, 24, 22, 22, 24, 49, 35, 37, 29, 40, 58, 51, 61, 60, 57, 51,
-                                 56, 55, 64, 72, 92, 78, 64, 68, 87, 69, 55, 56, 80, 109, 81, 87,
-                                 95, 98, 103, 104, 103, 62, 77, 113, 121, 112, 100, 120, 92, 101, 103, 99};
-constexpr BYTE kChrominance[64] = {17, 18, 18, 24, 21, 24, 47, 26, 26, 47, 99, 66, 56, 66, 99, 99,
-                                   99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-                                   99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-                                   99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
-struct HalvedTables {
-    BYTE t[2][64];
-    constexpr HalvedTables() : t{} {
-        for (int i = 0; i < 64; ++i) {
-            t[0][i] = static_cast<BYTE>(kLuminance[i] / 2);
-            t[1][i] = static_cast<BYTE>(kChrominance[i] / 2);
-        }
-    }
-};
-constexpr HalvedTables kDefaultTables;
 
 constexpr WORD kEscapeQuantTables = 6;
 constexpr DWORD kMaxGammaBytes = 256;
@@ -89,7 +70,13 @@ uint16_t SendFirstReadDate() {
     return supportlib::SC_SetFirstReadDate(DeviceHandle, block, 23);
 }
 
-const BYTE* DefaultQuantTable(int which) { return kDefaultTables.t[which ? 1 : 0]; }
+const BYTE* DefaultQuantTable(int which) {
+    // The device's default quality: level 4 of the plain set.
+    const BYTE* tables[2] = {nullptr, nullptr};
+    WORD size = 0;
+    GetJpegQuantTables(4, 0, &tables[0], &size, &tables[1], &size);
+    return tables[which ? 1 : 0];
+}
 
 std::vector<BYTE> BuildQuantBlock(WORD l1, WORD l2, const BYTE* first, const BYTE* second) {
     std::vector<BYTE> block(10u + l1 + l2, 0);

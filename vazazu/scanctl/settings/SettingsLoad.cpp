@@ -108,29 +108,6 @@ DWORD StrictRegionTolerance() {
 // The ids of the region values in the settings key table.
 constexpr int32_t kRegionIds[4] = {12, 13, 14, 15};  // RegionLeft, RegionTop, RegionWidth, RegionLength
 
-// The imprinter block into the two copies of the source's imprinter
-// settings record, with the current measurement unit.
-void CopyImprinterBlock() {
-    const ImprinterSettingsBlock& b = ImprinterSettings();
-    EndorserSettingRecord* e = EndorserSettings();
-    const WORD kind = model::Row().EndorserFlags;
-    const bool bothSides = (kind & 0x3) == 0x3;
-    for (int i = 1; i < kEndorserSettingCopies; ++i) {
-        EndorserSettingRecord& c = e[i];
-        c.EnableEndorse = e[0].EnableEndorse;
-        c.EndorseSurface = bothSides ? e[0].EndorseSurface : static_cast<WORD>(kind == 1 ? 1 : 0);
-        c.InitialCount = b.InitialCount;
-        c.CounterStep = b.CounterStep;
-        c.CounterMode = b.CounterMode;
-        c.EndorseFont = b.EndorseFont;
-        c.EndorseDirect = b.EndorseDirect;
-        std::memcpy(c.EndorseString, e[0].EndorseString, sizeof c.EndorseString);
-        c.EndorseString[sizeof c.EndorseString - 1] = '\0';
-        c.StringLength = static_cast<WORD>(std::strlen(c.EndorseString));
-        c.SideFlag = model::Row().ImprinterSides;
-        c.Unit = WorkingParam.Unit;
-    }
-}
 
 // The consistency steps of a slot in the working records; the ids of
 // region values that a strict model moved go to `errors`. `imprinter`: the
@@ -1324,4 +1301,28 @@ std::string ComposeCustomSettingsBlock() {
                   "StructureRevision=%u.%u\r\n",
                   name.c_str(), body.size(), 5u, 6u);
     return head + body + "[CustomFoot]\r\n";
+}
+
+// The imprinter block into the two copies of the source's imprinter
+// settings record, with the current measurement unit.
+void CopyImprinterBlock() {
+    const ImprinterSettingsBlock& b = ImprinterSettings();
+    EndorserSettingRecord* e = EndorserSettings();
+    const WORD kind = model::Row().EndorserFlags;
+    const bool bothSides = (kind & 0x3) == 0x3;
+    for (int i = 1; i < kEndorserSettingCopies; ++i) {
+        EndorserSettingRecord& c = e[i];
+        c.EnableEndorse = e[0].EnableEndorse;
+        c.EndorseSurface = bothSides ? e[0].EndorseSurface : static_cast<WORD>(kind == 1 ? 1 : 0);
+        c.InitialCount = b.InitialCount;
+        c.CounterStep = b.CounterStep;
+        c.CounterMode = b.CounterMode;
+        c.EndorseFont = b.EndorseFont;
+        c.EndorseDirect = b.EndorseDirect;
+        std::memcpy(c.EndorseString, e[0].EndorseString, sizeof c.EndorseString);
+        c.EndorseString[sizeof c.EndorseString - 1] = '\0';
+        c.StringLength = static_cast<WORD>(std::strlen(c.EndorseString));
+        c.SideFlag = model::Row().ImprinterSides;
+        c.Unit = WorkingParam.Unit;
+    }
 }

@@ -71,3 +71,8 @@ void ClampScanRegion(DWORD& left, DWORD& top, DWORD& width, DWORD& length);
 // scanner name, ended by a CustomFoot section.
 #include <string>
 std::string ComposeCustomSettingsBlock();
+
+// The imprinter block into the two copies of the source's imprinter
+// settings records, with the current measurement unit (after a settings
+// load, and after the Option dialog's OK).
+void CopyImprinterBlock();

@@ -21,10 +21,10 @@
 #include <cstring>
 
 // The font configuration library keeps its caches for the life of the
-// process, and so does the bus library that the X platform of the
-// screenshot runs connects with.
+// process. The system bus library that the X platform of the screenshot
+// runs loads is suppressed for those runs by the shared list in cmake/.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libdbus\n";
+    return "leak:libfontconfig\n";
 }
 
 namespace {

@@ -74,14 +74,7 @@ protected:
         ImagePageTest::TearDown();
     }
     // Runs the dialog; `drive` acts on it once it is up.
-    int Run(CImageDlg& dialog, const std::function<void(QDialog&)>& drive) {
-        QTimer::singleShot(0, [&] {
-            if (QDialog* d = dialog.Window()) drive(*d);
-            // A test that failed half-way leaves no dialog open.
-            if (QDialog* d = dialog.Window()) d->reject();
-        });
-        return dialog.DoModal();
-    }
+    int Run(CImageDlg& dialog, const std::function<void(QDialog&)>& drive) { return dlgtest::RunDialog(dialog, drive); }
     static QComboBox* Mode(QDialog& d) { return d.findChild<QComboBox*>(QString("ctl%1").arg(kCtlImageDlgMode)); }
     static QTabBar* Tabs(QDialog& d) { return d.findChild<QTabBar*>(QString("ctl%1").arg(kCtlImageDlgTabs)); }
     static std::vector<int> TabPages(QDialog& d) {
@@ -102,12 +95,14 @@ TEST_F(ImageDialog, ModesAndTheirTabs) {
         title = d.windowTitle().toStdString();
         label = dialog.BinaryLabel();
         tabs.push_back(TabPages(d));
+        EXPECT_EQ(dlgtest::LabelsShowingAmpersands(&d), std::vector<std::string>{});
         plat::test::TakeWindowShot(&d, "scanctl_advanced_image_bw");
         Tabs(d)->setCurrentIndex(1);
         plat::test::TakeWindowShot(&d, "scanctl_advanced_image_filter");
         for (unsigned m : {2u, 5u, 3u}) {
             Choose(Mode(d), m);
             tabs.push_back(TabPages(d));
+            EXPECT_EQ(dlgtest::LabelsShowingAmpersands(&d), std::vector<std::string>{}) << m;
             if (m == 5) {
                 plat::test::TakeWindowShot(&d, "scanctl_advanced_image_color");
                 Tabs(d)->setCurrentIndex(1);
@@ -363,28 +358,12 @@ protected:
         TW_USERINTERFACE ui{};
         return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
     }
-    // The current value of a one-value capability; 0xFFFFFFFF when refused.
-    TW_UINT32 Current(TW_UINT16 id) {
-        TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
-        if (Call(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS) return 0xFFFFFFFF;
-        TW_ONEVALUE one{};
-        std::memcpy(&one, plat::GlobalLock(cap.hContainer), sizeof one);
-        plat::GlobalUnlock(cap.hContainer);
-        plat::GlobalFree(cap.hContainer);
-        return one.Item;
-    }
     // Presses "Ad&vance..." of the main dialog; `drive` acts on the advanced dialog.
     void Advance(const std::function<void(QDialog&)>& drive) {
         auto* main = static_cast<QWidget*>(CSourceDlg::Instance().Window());
         ASSERT_NE(main, nullptr);
-        QTimer::singleShot(0, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (w->objectName() != "dlg132" || !w->isVisible()) continue;
-                drive(*static_cast<QDialog*>(w));
-                if (w->isVisible()) static_cast<QDialog*>(w)->reject();
-            }
-        });
-        main->findChild<QPushButton*>("ctl177")->click();
+        dlgtest::ClickIntoDialog(main->findChild<QPushButton*>(QStringLiteral("ctl%1").arg(kCtlAdvance)),
+                                 QStringLiteral("dlg132"), drive);
     }
     void Scan() {
         static_cast<QWidget*>(CSourceDlg::Instance().Window())->findChild<QPushButton*>("ctl236")->click();
@@ -415,7 +394,7 @@ TEST_F(AdvancedImageCommand, TheChosenSettingsReachTheSourceAfterOk) {
     EXPECT_EQ(+FrontSideStore.ex.AutoBinVariance, 3);
     Scan();
     EXPECT_EQ(lastNotice, MSG_XFERREADY);
-    EXPECT_EQ(Current(ICAP_EXT_STVQVARIANCE), 3u);
+    EXPECT_EQ(CurrentItem(ICAP_EXT_STVQVARIANCE), 3u);
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
 
     // Grayscale: the pixel type the source answers.
@@ -431,7 +410,7 @@ TEST_F(AdvancedImageCommand, TheChosenSettingsReachTheSourceAfterOk) {
     ASSERT_NE(std::find(modes.begin(), modes.end(), 2u), modes.end());
     EXPECT_EQ(+WorkingParam.ImageComposition, 2);
     Scan();
-    EXPECT_EQ(Current(ICAP_PIXELTYPE), TW_UINT32{TWPT_GRAY});
+    EXPECT_EQ(CurrentItem(ICAP_PIXELTYPE), TW_UINT32{TWPT_GRAY});
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
 }
 
@@ -458,9 +437,9 @@ TEST_F(AdvancedImageCommand, ToneAndDropoutPagesReachTheSourceAfterOk) {
     });
     ASSERT_TRUE(colourOffered);
     Scan();
-    EXPECT_EQ(Current(ICAP_PIXELTYPE), TW_UINT32{TWPT_RGB});
-    EXPECT_EQ(Current(ICAP_SHADOW) & 0xFFFF, 20u);
-    EXPECT_EQ(Current(ICAP_HIGHLIGHT) & 0xFFFF, 230u);
+    EXPECT_EQ(CurrentItem(ICAP_PIXELTYPE), TW_UINT32{TWPT_RGB});
+    EXPECT_EQ(CurrentItem(ICAP_SHADOW) & 0xFFFF, 20u);
+    EXPECT_EQ(CurrentItem(ICAP_HIGHLIGHT) & 0xFFFF, 230u);
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
 
     // Black and white: dropout red and a custom gamma of 1.5.
@@ -483,8 +462,8 @@ TEST_F(AdvancedImageCommand, ToneAndDropoutPagesReachTheSourceAfterOk) {
     });
     EXPECT_EQ(+FrontSideStore.param.DropOutColor, 3);
     Scan();
-    EXPECT_EQ(Current(ICAP_FILTER), TW_UINT32{TWFT_RED});
-    const TW_UINT32 gamma = Current(ICAP_GAMMA);
+    EXPECT_EQ(CurrentItem(ICAP_FILTER), TW_UINT32{TWFT_RED});
+    const TW_UINT32 gamma = CurrentItem(ICAP_GAMMA);
     EXPECT_EQ(gamma & 0xFFFF, 1u);
     EXPECT_EQ(gamma >> 16, 0x8000u);  // .5
     ASSERT_EQ(Disable(), TWRC_SUCCESS);

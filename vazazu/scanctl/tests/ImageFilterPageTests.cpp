@@ -121,14 +121,6 @@ TEST_F(ImageFilterPage, CommitSplitsTheValueIntoItsBytes) {
 
 class BatchDetection : public ImagePageTest {};
 
-// The batch-detection dialog, driven once it is up.
-int RunJobDialog(CJobControlDlg& dialog, const std::function<void(QDialog&)>& drive) {
-    QTimer::singleShot(0, [&] {
-        if (QDialog* d = dialog.Window()) drive(*d);
-    });
-    return dialog.DoModal();
-}
-
 TEST_F(BatchDetection, DialogAnswers) {
     for (const auto& [button, result, end] : {std::tuple{kCtlJobClear, 135u, plat::IDOK},
                                               std::tuple{kCtlJobIgnore, 5u, plat::IDOK},
@@ -136,7 +128,7 @@ TEST_F(BatchDetection, DialogAnswers) {
         CJobControlDlg dialog(nullptr, button == kCtlJobClear);
         QString text, title;
         bool clearDefault = false;
-        const int answer = RunJobDialog(dialog, [&](QDialog& d) {
+        const int answer = dlgtest::RunDialog(dialog, [&](QDialog& d) {
             title = d.windowTitle();
             text = d.findChild<QLabel*>()->text();
             clearDefault = d.findChild<QPushButton*>("ctl135")->isDefault();
@@ -160,14 +152,13 @@ TEST_F(BatchDetection, SeparatorSheetOutcomeBySetting) {
     EXPECT_EQ(ChooseJobSeparationOutcome(4, false, false), 135);
     // Setting 2 leaves it to the user: "&Ignore" is the default there.
     bool ignoreDefault = false;
-    QTimer::singleShot(0, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != "dlg133" || !w->isVisible()) continue;
-            ignoreDefault = w->findChild<QPushButton*>("ctl5")->isDefault();
-            w->findChild<QPushButton*>("ctl2")->click();
-        }
-    });
-    EXPECT_EQ(ChooseJobSeparationOutcome(2, false, true), 2);
+    const int outcome = dlgtest::WhileShown([] { return dlgtest::ShownDialog(QStringLiteral("dlg133")); },
+                                            [&](QDialog& d) {
+                                                ignoreDefault = d.findChild<QPushButton*>("ctl5")->isDefault();
+                                                d.findChild<QPushButton*>("ctl2")->click();
+                                            },
+                                            [] { return ChooseJobSeparationOutcome(2, false, true); });
+    EXPECT_EQ(outcome, 2);
     EXPECT_TRUE(ignoreDefault);
 }
 

@@ -3,26 +3,17 @@
 // pages read or write kept and put back around each test.
 #pragma once
 
-#include "vazazu/scanctl/binding/SupportBinding.h"
-#include "vazazu/scanctl/core/DsModule.h"
-#include "vazazu/scanctl/params/CarrierSheet.h"
-#include "vazazu/scanctl/params/ImageSlotParam.h"
-#include "vazazu/scanctl/settings/ModuleSettings.h"
-#include "vazazu/scanctl/settings/SettingsFiles.h"
-#include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "DialogTestSupport.h"
 
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/Widgets.h"
-
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,21 +22,8 @@ namespace scanctltest {
 class ImagePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Offscreen unless a display was chosen (the screenshot runs).
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        plat::SetMessageBoxHeadless(true);
-        plat::ClearShownMessageBoxes();
-        ASSERT_TRUE(plat::PrepareWidgetThread());
-        model_ = CurrentModelRecord;
-        working_ = {WorkingParam, WorkingParamEx};
-        front_ = FrontSideStore;
-        back_ = BackSideStore;
-        luts_ = LutNames();
-        settingsPath_ = g_SettingsPath;
-        module_ = ScanctlModule();
-        edited_ = ModuleSettings().EditedSlotIndex;
-        view_ = CarrierSheetView;
-        caller_ = DsCaller();
+        ASSERT_TRUE(dlgtest::PrepareDialogTest());
+        records_.emplace();
         std::memset(&CurrentModelRecord, 0, sizeof CurrentModelRecord);
         WorkingParam = {};
         WorkingParamEx = {};
@@ -57,17 +35,7 @@ protected:
     }
     void TearDown() override {
         host_.reset();
-        CurrentModelRecord = model_;
-        WorkingParam = working_.param;
-        WorkingParamEx = working_.ex;
-        FrontSideStore = front_;
-        BackSideStore = back_;
-        LutNames() = luts_;
-        g_SettingsPath = settingsPath_;
-        ScanctlModule() = module_;
-        ModuleSettings().EditedSlotIndex = edited_;
-        CarrierSheetView = view_;
-        DsCaller() = caller_;
+        records_.reset();
     }
 
     // The control `id` of a window.
@@ -76,23 +44,13 @@ protected:
         return window->findChild<T*>(QString("ctl%1").arg(id));
     }
     // Chooses the item with `data` as a user does (the choice notification follows).
-    static bool Choose(QComboBox* combo, unsigned data) {
-        const int index = combo->findData(data);
-        if (index < 0) return false;
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-        return true;
-    }
+    static bool Choose(QComboBox* combo, unsigned data) { return dlgtest::ChooseItem(combo, data); }
     // The item data of a combo, in list order.
-    static std::vector<unsigned> Items(const QComboBox* combo) {
-        std::vector<unsigned> out;
-        for (int i = 0; i < combo->count(); ++i) out.push_back(combo->itemData(i).toUInt());
-        return out;
-    }
+    static std::vector<unsigned> Items(const QComboBox* combo) { return dlgtest::ItemData(combo); }
     static unsigned Selected(const QComboBox* combo) { return combo->currentData().toUInt(); }
+    // The texts of the boxes shown since the last call.
     static std::vector<std::string> Boxes() {
-        std::vector<std::string> texts;
-        for (const auto& b : plat::ShownMessageBoxes()) texts.push_back(b.text);
+        std::vector<std::string> texts = dlgtest::ShownBoxTexts();
         plat::ClearShownMessageBoxes();
         return texts;
     }
@@ -100,14 +58,7 @@ protected:
     std::unique_ptr<QDialog> host_;
 
 private:
-    ScannerTableEntry model_{};
-    ImageSlotPair working_{}, front_{}, back_{};
-    LutNameBlock luts_{};
-    std::string settingsPath_;
-    ModuleFacts module_;
-    WORD edited_ = 0;
-    WORD view_ = 0;
-    CallerFacts caller_{};
+    std::optional<dlgtest::DialogRecordKeeper> records_;
 };
 
 }  // namespace scanctltest

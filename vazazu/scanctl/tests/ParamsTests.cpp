@@ -139,6 +139,12 @@ TEST_F(Params, SlotSettersReachExactlyTheFourSlots) {
          [](const ImageSlotParam& p, const ImageSlotParamEx&) { return p.RotationAngle == -12.5; }},
         {"MultifeedLength", [] { SetMultiImageSlotsMultifeedLength(70000); },
          [](const ImageSlotParam& p, const ImageSlotParamEx&) { return p.MultifeedLength == 70000u; }},
+        {"SimpleUi", [] { SetMultiImageSlotsSimpleUi(1); },
+         [](const ImageSlotParam& p, const ImageSlotParamEx&) { return p.SimpleUI == 1; }},
+        {"Custom2Length", [] { SetMultiImageSlotsCustom2Length(168000); },
+         [](const ImageSlotParam& p, const ImageSlotParamEx&) { return p.CustomLength2 == 168000u && p.CustomLength3 == 0; }},
+        {"Custom3Length", [] { SetMultiImageSlotsCustom3Length(140316); },
+         [](const ImageSlotParam& p, const ImageSlotParamEx&) { return p.CustomLength3 == 140316u && p.CustomLength2 == 0; }},
         {"GammaPattern", [] { SetMultiImageExtGammaPattern(); },
          [](const ImageSlotParam&, const ImageSlotParamEx& x) { return x.GammaPattern == 5; }},
         {"ScannerPanel", [] { SetMultiImageExtScannerPanel(); },
@@ -159,6 +165,19 @@ TEST_F(Params, SlotSettersReachExactlyTheFourSlots) {
         EXPECT_FALSE(c.stored(FrontSideStore.param, FrontSideStore.ex)) << c.name;
         EXPECT_FALSE(c.stored(BackSideStore.param, BackSideStore.ex)) << c.name;
     }
+}
+
+// The simple-dialog flag set to 0 again clears it in all four slots and
+// leaves the side records' flags alone.
+TEST_F(Params, SimpleUiFlagOfTheSlotsBackToZero) {
+    ClearAll();
+    SetMultiImageSlotsSimpleUi(1);
+    WorkingParam.SimpleUI = FrontSideStore.param.SimpleUI = BackSideStore.param.SimpleUI = 1;
+    SetMultiImageSlotsSimpleUi(0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(+mi.Slot[i].SimpleUI, 0) << i;
+    EXPECT_EQ(+WorkingParam.SimpleUI, 1);
+    EXPECT_EQ(+FrontSideStore.param.SimpleUI, 1);
+    EXPECT_EQ(+BackSideStore.param.SimpleUI, 1);
 }
 
 TEST_F(Params, ClearingSettersStoreTheirConstant) {

@@ -182,10 +182,7 @@ protected:
     }
     // Runs the dialog; `drive` acts on it once it is up.
     static int Run(CDlPatternListDlg& dialog, const std::function<void(QDialog&)>& drive) {
-        QTimer::singleShot(0, [&] {
-            if (QDialog* d = dialog.Window()) drive(*d);
-        });
-        return dialog.DoModal();
+        return dlgtest::RunDialog(dialog, drive);
     }
     static QListWidget* List(QDialog& d, int id) { return d.findChild<QListWidget*>(QString("ctl%1").arg(id)); }
     static QPushButton* Button(QDialog& d, int id) { return d.findChild<QPushButton*>(QString("ctl%1").arg(id)); }

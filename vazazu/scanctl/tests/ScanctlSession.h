@@ -111,6 +111,25 @@ protected:
         if (rc) *rc = r;
         return p;
     }
+    // The item of the current value of a one-value capability (its raw 32
+    // bits; a FIX32's whole part through CurrentWhole); 0xFFFFFFFF when the
+    // source refuses.
+    TW_UINT32 CurrentItem(TW_UINT16 id) {
+        TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
+        if (Call(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS || !cap.hContainer) return 0xFFFFFFFF;
+        TW_ONEVALUE one{};
+        std::memcpy(&one, plat::GlobalLock(cap.hContainer), sizeof one);
+        plat::GlobalUnlock(cap.hContainer);
+        plat::GlobalFree(cap.hContainer);
+        return one.Item;
+    }
+    int CurrentWhole(TW_UINT16 id) {
+        const TW_UINT32 item = CurrentItem(id);
+        if (item == 0xFFFFFFFF) return -1;
+        TW_FIX32 f;
+        std::memcpy(&f, &item, sizeof f);
+        return f.Whole;
+    }
     TW_UINT16 Condition() {
         TW_STATUS status{};
         Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status);

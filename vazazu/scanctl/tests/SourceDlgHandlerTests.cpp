@@ -348,7 +348,7 @@ TEST_F(DialogHandlers, CarrierSheetPaperList) {
 TEST_F(DialogHandlers, PaperAndDuplexControlsOfTheModes) {
     auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
     auto* label = window->findChild<QLabel*>(QStringLiteral("ctl8629"));
-    auto* advance = window->findChild<QPushButton*>(QStringLiteral("ctl177"));
+    auto* advance = window->findChild<QPushButton*>(QStringLiteral("ctl1294"));
     auto* individual = window->findChild<QCheckBox*>(QStringLiteral("ctl193"));
     auto* multi = window->findChild<QCheckBox*>(QStringLiteral("ctl1298"));
     auto* paper = window->findChild<QComboBox*>(QStringLiteral("ctl169"));
@@ -406,7 +406,7 @@ TEST_F(DialogHandlers, DitherPatternOfTheOtherSide) {
 TEST_F(DialogHandlers, PaperAndAreaControlsFollowTheLongPage) {
     auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
     auto* paper = window->findChild<QComboBox*>(QStringLiteral("ctl169"));
-    auto* left = window->findChild<QLineEdit*>(QStringLiteral("ctl170"));
+    auto* left = window->findChild<QLineEdit*>(QStringLiteral("ctl174"));
     auto* customPaper = window->findChild<QPushButton*>(QStringLiteral("ctl147"));
     ASSERT_TRUE(paper && left && customPaper);
     WorkingParam.LongPage = 1;
