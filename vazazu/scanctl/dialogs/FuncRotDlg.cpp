@@ -368,7 +368,7 @@ void CFuncRotDlg::OnDetectionChange() {
     const WORD mode = WorkingParam.ImageComposition;
     const bool colour = mode >= 5 && mode <= 7;
     if (dlgmodel::ScannerKind() == 12) {
-        const bool colourDetection = (dlgmodel::ColourDetectionFeatureWord() & 0x80) != 0;
+        const bool colourDetection = (dlgmodel::AutoFeatureWord() & 0x80) != 0;
         const int refusal = colourDetection ? ((kind == 2 || kind == 3) && colour ? 4031 : 0)
                                             : (kind == 2 && colour ? 4040 : 0);
         if (refusal) {

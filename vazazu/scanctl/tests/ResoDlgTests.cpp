@@ -75,7 +75,7 @@ TEST_F(ResolutionPresets, ListsOfTheScannerKindsAndModels) {
         CurrentModelRecord.FamilyCode = c.kind;
         CurrentModelRecord.BufferMode = c.index;
         CurrentModelRecord.Reserved212 = c.highResolution;
-        CurrentModelRecord.CapabilityWord1 = c.capability;
+        CurrentModelRecord.CapabilityWord3 = c.capability;
         EXPECT_EQ(PresetResolutionList(), c.list);
     }
     CurrentModelRecord.FamilyCode = 15;
@@ -116,7 +116,7 @@ TEST_F(ResolutionPresets, PresetsAsTheCombosShowThem) {
     });
 
     CurrentModelRecord.FamilyCode = 3;
-    CurrentModelRecord.CompressionCaps = 0x80;  // the grayscale-200 option
+    CurrentModelRecord.CapabilityWord3 = 0x80;  // the grayscale-200 option (option byte)
     CResoDlg gray200(nullptr);
     dlgtest::RunDialog(gray200, [&](QDialog& d) {
         EXPECT_EQ(Items(d, kBestGray), (std::vector<unsigned>{200}));
