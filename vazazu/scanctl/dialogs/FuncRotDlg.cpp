@@ -457,6 +457,9 @@ void CFuncRotDlg::Commit() {
         r.DefaultOverScan = overscanKind;
         r.PunchHoleRmove = static_cast<WORD>(hole_);
     });
+    // The read path takes the overscan from the kept ICAP_OVERSCAN value once
+    // the application has set it: the copy follows the user's choice.
+    CapabilityValues().Overscan = overscanKind;
     WorkingParam.DivideMode = SplitImage() ? 1 : 0;
 
     const WORD mode = GetImageOutputMode();
