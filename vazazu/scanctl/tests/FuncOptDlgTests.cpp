@@ -180,7 +180,7 @@ TEST_F(JobCachePage, CommitWritesTheRecords) {
     }
     EXPECT_EQ(+WorkingParam.CheckOverSkew, 1);
     EXPECT_EQ(+FrontSideStore.param.CheckOverSkew, 0);  // the working record only
-    EXPECT_EQ(+WorkingParam.ContinuousManualFeed, 3);
+    EXPECT_EQ(+WorkingParam.ContinuousManualFeed, 1);  // the pass-through flag, written back as 0 or 1
     EXPECT_EQ(+MultiImageParam.Slot[0].DoubleFeed, 0);  // no multi-image output
 
     // The hardware multifeed setting turns the over-skew check off.
