@@ -596,11 +596,14 @@ BOOL CScanner::SetAddress(BYTE hostAdapter, BYTE target, BYTE lun) {
     return 1;
 }
 
-BOOL CScanner::ScannerControl(WORD length, BYTE code) {
+BOOL CScanner::ScannerControl(WORD length, BYTE code) { return ScannerControlValue(length, code, 0); }
+
+BOOL CScanner::ScannerControlValue(WORD length, BYTE code, BYTE value) {
     ScsiCommand c;
     c.cdbLength = 10;
     c.cdb[0] = scsi::kScannerControl;
     c.cdb[1] = static_cast<BYTE>(LunBits() | (code & 0x0F));
+    c.cdb[5] = value;
     c.length = length;
     c.timeout = scsi::kTimeoutLong;
     return Execute(c);

@@ -165,6 +165,10 @@ public:
 
     // Runs one command through the common frame; 1 on success.
     BOOL Execute(const ScsiCommand& command);
+    // SCANNER CONTROL as operation 38 sends it, with the function's value
+    // byte in CDB byte 5 where the second form carries it (the power mode,
+    // the feeder choice, the cancel code); 1 on success.
+    BOOL ScannerControlValue(WORD length, BYTE code, BYTE value);
 
     CScanner(const CScanner&) = delete;
     CScanner& operator=(const CScanner&) = delete;

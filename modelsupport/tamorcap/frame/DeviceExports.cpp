@@ -244,9 +244,13 @@ WORD SC_ResetDevice(SC_HANDLE h) {
     return Framed(h, [&](CScanFunc& s) { return s.ResetDevice(); });
 }
 
+// The data byte is the function's value (6 or 7 for the power mode, 0 or 1
+// for the feeder, 12 ...): the device reads it where the second form puts
+// its value, so it is sent there rather than dropped.
 WORD SC_ScannerControl(SC_HANDLE h, int function, const void* data) {
     return Framed(h, [&](CScanFunc& s) {
-        return s.ScannerControl(data != nullptr ? 1 : 0, static_cast<BYTE>(function));
+        if (data == nullptr) return s.ScannerControl(0, static_cast<BYTE>(function));
+        return s.ScannerControlValue(1, static_cast<BYTE>(function), *static_cast<const BYTE*>(data));
     });
 }
 

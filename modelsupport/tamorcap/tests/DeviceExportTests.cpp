@@ -120,8 +120,11 @@ TEST_F(DeviceExports, ControlsAndPowerReachTheDevice) {
     ASSERT_NE(h, nullptr);
     ASSERT_EQ(SC_ScannerControl2(h, 1, 9, 0), 0);
     EXPECT_EQ(LastControl(), (std::vector<uint8_t>{0xF1, 0x01, 9, 0}));
-    const BYTE data = 1;
-    ASSERT_EQ(SC_ScannerControl(h, 2, &data), 0);
+    // The data byte travels with the function: power mode 7 (Low Power).
+    const BYTE data = 7;
+    ASSERT_EQ(SC_ScannerControl(h, 1, &data), 0);
+    EXPECT_EQ(LastControl(), (std::vector<uint8_t>{0xF1, 0x01, 7, 0}));
+    ASSERT_EQ(SC_ScannerControl(h, 2, nullptr), 0);
     EXPECT_EQ(LastControl(), (std::vector<uint8_t>{0xF1, 0x02, 0, 0}));
     ASSERT_EQ(SC_CertifyControlF2(h, 3, 0), 0);
     EXPECT_EQ(LastControl(), (std::vector<uint8_t>{0xF2, 0x03, 0, 0}));

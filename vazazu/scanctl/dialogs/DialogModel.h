@@ -38,8 +38,13 @@ inline DWORD FeatureFlags2() { return Row().CapabilityWord2; }    // byte 330
 // 0x1000000 three custom colours.
 inline DWORD OptionWord() { return Row().CapabilityWord3; }
 inline DWORD FlagWord() { return Row().CapabilityWord3; }
-inline BYTE OptionByte() { return static_cast<BYTE>(Row().CompressionCaps & 0xFF); }  // byte 94
-inline WORD JpegOptionWord() { return Row().CompressionCaps; }    // bits 0x80 and 0x100
+// The option byte is the option word's low byte: bit 0x4 the ultrasonic
+// multifeed check, 0x40 the flatbed rules of model index 20; the
+// grayscale-200 option of scanner kind 3 is read as its bit 0x80. The
+// compression option test of the scan layer (IsModelOptionBit) reads the
+// compression byte 94 instead.
+inline BYTE OptionByte() { return static_cast<BYTE>(OptionWord() & 0xFF); }
+inline WORD JpegOptionWord() { return Row().CompressionCaps; }    // byte 94: bits 0x80 and 0x100
 inline DWORD OptionWord2() { return Row().WidthLimitFlags; }      // byte 338: bit 4 the 10.24-inch width
 inline DWORD ColourSelectWord() { return Row().ToneFlags; }       // byte 90: bits 1, 3, 4 and 23
 
@@ -60,15 +65,22 @@ inline WORD OverSkewWord() { return Row().SkewCheckSupport; }     // byte 248
 inline WORD CacheModeWord() { return Row().MemoryReadFlags; }     // byte 250: 128 no cache choice
 inline DWORD PrePickWord() { return Row().ExtraFeatureFlags; }    // byte 256: bit 0
 inline WORD PanelVariant() { return Row().Word186; }              // byte 186
-// The automatic-feature word (bits 0-1 device size detection, bit 7 colour
-// with the detections) is read from two fields: the image dialog's colour
-// checks take bits 0-1 of byte 134 (the word read as DetectionFlags above),
-// the rotation page takes bit 7 of byte 114. Which field the word is has
-// not been settled; each reading keeps its own accessor until it is.
-inline DWORD SizeDetectionFeatureWord() { return Row().AutoDetectMask; }  // byte 134: bits 0-1
-inline DWORD ColourDetectionFeatureWord() { return Row().Field114; }      // byte 114: bit 7
-inline DWORD SpeedOptionWord() { return Row().Field362; }         // byte 362
-inline DWORD LongLengthWord() { return Row().EndPadding; }        // byte 262
+// The automatic-feature word (byte 114, the one word of bytes 105-121 the
+// source reads): bits 0-1 the device's own size detection, bit 7 colour
+// with the detections. It is a word of its own beside the detection flags
+// of byte 134, whose bit 0x80 is the black-background end-of-page kind.
+inline DWORD AutoFeatureWord() { return Row().Field114; }
+// The speed-option word and the long-length word: no layout of the record
+// gives them a place, and bytes 362 and 262 are the JPEG level table and
+// the end-padding flag, so they are kept in the record's reserved bytes at
+// 430 and 434, which no model row fills (0: no speed option, no long length).
+inline DWORD ReservedWord(size_t offset) {
+    DWORD v = 0;
+    std::memcpy(&v, Row().Reserved430 + offset, sizeof v);
+    return v;
+}
+inline DWORD SpeedOptionWord() { return ReservedWord(0); }        // byte 430
+inline DWORD LongLengthWord() { return ReservedWord(4); }         // byte 434
 
 // Imprinter words.
 inline WORD ImprinterPositionKind() { return Row().EndorserFlags; }  // byte 122
@@ -144,9 +156,11 @@ inline DWORD HighResolutionWord2() {
 // The model's nine default resolution presets (bw, gray, colour for Best,
 // Better and Normal); null when the model gives none.
 inline const WORD* DefaultPresets() { return static_cast<const WORD*>(Row().Table350); }
-// The 1200-dpi option (capability word bit 0x20) and the grayscale-200
-// option (option byte bit 0x80).
-inline bool Has1200DpiOption() { return (CapabilityWord() & 0x20) != 0; }
+// The 1200-dpi option: bit 0x20 of the option word (byte 334), which the
+// support library sets for models above 600 dpi that offer nothing between
+// 600 and 1200 dpi (bit 0x20 of byte 326 is a message rule). The
+// grayscale-200 option: option byte bit 0x80.
+inline bool Has1200DpiOption() { return (OptionWord() & 0x20) != 0; }
 inline bool HasGray200Option() { return (OptionByte() & 0x80) != 0; }
 
 // A capability id in the model's extra-capability list.

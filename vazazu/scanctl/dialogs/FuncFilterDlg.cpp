@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -52,9 +53,34 @@ bool SyncAllowed() { return GetImageOutputMode() == 0 && !IsSplitImageAvailable(
 
 }  // namespace
 
-FilterParamBlock1& FilterKindOneValues() {
-    static FilterParamBlock1 values{};
-    return values;
+namespace {
+
+// The page-edge texts of a record in the kind-1 block's order.
+template <typename Record>
+auto PageEdgeTexts(Record& r) {
+    return std::array{r.PageEdgeTop, r.PageEdgeBottom, r.PageEdgeRight, r.PageEdgeLeft};
+}
+
+}  // namespace
+
+FilterParamBlock1 KindOneBlockOf(const ImageSlotParamEx& record) {
+    FilterParamBlock1 block{};
+    const auto texts = PageEdgeTexts(record);
+    for (size_t i = 0; i < texts.size(); ++i)
+        std::memcpy(block.text[i], texts[i], strnlen(texts[i], sizeof block.text[i]));
+    block.value1 = record.PageEdgeColor;
+    block.value2 = record.PageEdgeUnit;
+    return block;
+}
+
+void StoreKindOneBlock(const FilterParamBlock1& block, ImageSlotParamEx& record) {
+    const auto texts = PageEdgeTexts(record);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        std::memset(texts[i], 0, sizeof record.PageEdgeTop);
+        std::memcpy(texts[i], block.text[i], strnlen(block.text[i], sizeof block.text[i]));
+    }
+    record.PageEdgeColor = block.value1;
+    record.PageEdgeUnit = block.value2;
 }
 
 long FilterTextToUnits(const char* text, int unit, WORD resolution) {
@@ -133,7 +159,7 @@ void CFuncFilterDlg::OnProperty() {
     };
     if (exchange) {
         if (plugin.kind == 1) {
-            FilterParamBlock1 block = FilterKindOneValues();
+            FilterParamBlock1 block = KindOneBlockOf(x);
             plugin.rztvd_SetParameter(1, &block);
         } else if (plugin.kind == 2) {
             FilterParamBlock2 block{};
@@ -156,7 +182,7 @@ void CFuncFilterDlg::OnProperty() {
         if (plugin.kind == 1) {
             FilterParamBlock1 block{};
             plugin.rztvd_GetParameter(1, &block);
-            FilterKindOneValues() = block;
+            ForThreeExtensions([&](ImageSlotParamEx& e) { StoreKindOneBlock(block, e); });
             return;
         }
         if (plugin.kind != 2) return;

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct ImageSlotParamEx;
+
 enum FuncFilterControl : int {
     kCtlFilterList = 1240,
     kCtlFilterUp = 1241,
@@ -46,9 +48,12 @@ static_assert(sizeof(FilterParamBlock2) == 129);
 static_assert(offsetof(FilterParamBlock2, counter) == 32);
 static_assert(offsetof(FilterParamBlock2, unit) == 123);
 
-// The four texts and two values of the kind-1 plug-ins. The settings
-// records have no fields for them: the page keeps them for the session.
-FilterParamBlock1& FilterKindOneValues();
+// The kind-1 block of an extension record and back: its four texts and two
+// values are the record's page-edge fields (top, bottom, right and left
+// widths as text, colour and unit), the parameters of the page-edge filler
+// plug-in, kept with the settings. Texts carry at most 15 characters.
+FilterParamBlock1 KindOneBlockOf(const ImageSlotParamEx& record);
+void StoreKindOneBlock(const FilterParamBlock1& block, ImageSlotParamEx& record);
 
 class CFuncFilterDlg : public CFuncPage {
 public:

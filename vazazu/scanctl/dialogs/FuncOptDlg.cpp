@@ -233,7 +233,7 @@ void CFuncOptDlg::FillCombos() {
 
     Ctl<QCheckBox>(kCtlOptOverSkew)->setChecked(w.CheckOverSkew != 0);
     Ctl<QCheckBox>(kCtlOptPaperProtection)->setChecked(w.PaperProtection != 0);
-    passThrough_ = w.ContinuousManualFeed;
+    passThrough_ = w.ContinuousManualFeed != 0 ? 1 : 0;  // written back as 0 or 1
 }
 
 void CFuncOptDlg::SetBlankPageForm() {

@@ -368,7 +368,7 @@ void CFuncRotDlg::OnDetectionChange() {
     const WORD mode = WorkingParam.ImageComposition;
     const bool colour = mode >= 5 && mode <= 7;
     if (dlgmodel::ScannerKind() == 12) {
-        const bool colourDetection = (dlgmodel::ColourDetectionFeatureWord() & 0x80) != 0;
+        const bool colourDetection = (dlgmodel::AutoFeatureWord() & 0x80) != 0;
         const int refusal = colourDetection ? ((kind == 2 || kind == 3) && colour ? 4031 : 0)
                                             : (kind == 2 && colour ? 4040 : 0);
         if (refusal) {
@@ -457,6 +457,9 @@ void CFuncRotDlg::Commit() {
         r.DefaultOverScan = overscanKind;
         r.PunchHoleRmove = static_cast<WORD>(hole_);
     });
+    // The read path takes the overscan from the kept ICAP_OVERSCAN value once
+    // the application has set it: the copy follows the user's choice.
+    CapabilityValues().Overscan = overscanKind;
     WorkingParam.DivideMode = SplitImage() ? 1 : 0;
 
     const WORD mode = GetImageOutputMode();

@@ -474,7 +474,7 @@ void CImageDlg::ShowPage(int index) {
 
 uint32_t CImageDlg::CheckImageMode(int n) const {
     const ImageSlotParam& w = WorkingParam;
-    const bool autoFeature = (dlgmodel::SizeDetectionFeatureWord() & 0x3) == 0x3;
+    const bool autoFeature = (dlgmodel::AutoFeatureWord() & 0x3) == 0x3;
     const DWORD longKind = dlgmodel::LongPageKind();
     if (IsColourMode(n)) {
         const WORD kind = GetAutoSizeSkewKind(w);

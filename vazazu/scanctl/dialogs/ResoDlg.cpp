@@ -106,12 +106,12 @@ void CResoDlg::FillCombos() {
     }
 }
 
-void CResoDlg::SelectPresets(const WORD presets[9]) {
+void CResoDlg::SelectPresets(const WORD presets[9], bool bestRow) {
     const bool multi = MultiImageCombination();
     for (int preset = 0; preset < 9; ++preset) {
         WORD value = presets[preset];
         if (multi) value = std::min<WORD>(value, 400);
-        else if (preset < 3) value = std::min<WORD>(value, 600);  // the Best row
+        else if (bestRow && preset < 3) value = std::min<WORD>(value, 600);
         auto* combo = FindCtl<QComboBox>(window_, ComboOfPreset(preset));
         if (!SelectComboExItemByData(value, combo)) combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
     }
@@ -151,7 +151,7 @@ int CResoDlg::DoModal() {
     FillCombos();
     WORD presets[9];
     ReadPresets(WorkingParam, presets);
-    SelectPresets(presets);
+    SelectPresets(presets, true);
     QObject::connect(ok, &QPushButton::clicked, &dialog, [this] { OnOK(); });
     QObject::connect(cancel, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(plat::IDCANCEL); });
     QObject::connect(defaults, &QPushButton::clicked, &dialog, [this] { OnDefault(); });
@@ -167,7 +167,7 @@ void CResoDlg::OnDefault() {
     if (answer != plat::IDYES) return;
     WORD presets[9] = {};
     if (const WORD* defaults = dlgmodel::DefaultPresets()) std::copy(defaults, defaults + 9, presets);
-    SelectPresets(presets);
+    SelectPresets(presets, false);
 }
 
 void CResoDlg::OnOK() {

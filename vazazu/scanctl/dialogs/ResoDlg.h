@@ -46,7 +46,10 @@ public:
 
 private:
     void FillCombos();
-    void SelectPresets(const WORD presets[9]);
+    // Selects the presets, each at most 400 in a multi-image combination;
+    // `bestRow`: the Best row's presets also at most 600 otherwise (the
+    // stored presets; the model's defaults are taken as they are).
+    void SelectPresets(const WORD presets[9], bool bestRow);
     void OnDefault();
     void OnOK();
 

@@ -114,7 +114,7 @@ TEST_F(CustomSize, ModelOverridesOfTheMaxima) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.index) + (c.longPage ? " long" : "") + (c.flatbed ? " flatbed" : ""));
         CurrentModelRecord.BufferMode = c.index;
-        CurrentModelRecord.CompressionCaps = c.option;
+        CurrentModelRecord.CapabilityWord3 = c.option;  // its low byte is the option byte
         WorkingParam.PaperSupply = c.flatbed;
         CCustomPaperDlg paper(nullptr);
         CCustomLongPageDlg longPage(nullptr);

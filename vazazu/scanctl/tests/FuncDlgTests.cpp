@@ -14,6 +14,7 @@
 #include "vazazu/scanctl/dialogs/FuncScannerCtrl.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/params/ScanWindow.h"
 #include "vazazu/scanctl/tests/DialogTestSupport.h"
 #include "vazazu/scanctl/tests/ScanctlSession.h"
 
@@ -313,6 +314,9 @@ protected:
 
 TEST_F(OptionDialogThroughTheSource, TheOptionCommandReachesTheCapabilitiesAndTheDevice) {
     ASSERT_TRUE(OpenSession(88, &OptionDialogThroughTheSource::Notice));
+    // The application asks for no overscan; the user then turns it on.
+    ASSERT_EQ(SetOneValue(ICAP_OVERSCAN, TWTY_UINT16, TWOV_NONE), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(GetOverscanCode(0) & 0xFFFF, 0u);
     TW_USERINTERFACE ui{1, 1, nullptr};
     ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();
     auto* window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
@@ -320,6 +324,7 @@ TEST_F(OptionDialogThroughTheSource, TheOptionCommandReachesTheCapabilitiesAndTh
     const ScannerTableEntry model = CurrentModelRecord;
     CurrentModelRecord.MaintenanceFlags |= 0x40;  // the power mode lives on the device
     CurrentModelRecord.DoubleFeedFamily |= 0x1;
+    CurrentModelRecord.AutoDetectMask |= 0x4;  // the black background, with overscan
     ASSERT_EQ(scanctltest::SimControl("reset"), 0);
     dlgtest::ClickIntoDialog(
         Find<QAbstractButton>(window, kCtlOption), "dlg138",
@@ -330,6 +335,8 @@ TEST_F(OptionDialogThroughTheSource, TheOptionCommandReachesTheCapabilitiesAndTh
             };
             Choose(pageOf(139), kCtlRotDegree, 1);  // 90 degrees
             Find<QRadioButton>(pageOf(139), kCtlRotFanfold)->setChecked(true);
+            Choose(pageOf(139), kCtlRotDetection, 4);
+            Find<QCheckBox>(pageOf(139), kCtlRotOverscan)->setChecked(true);
             auto* tabs = Find<QTabBar>(&d, kCtlFuncTabs);
             tabs->setCurrentIndex(TabOf(d, "Job/Cache"));
             Choose(pageOf(140), kCtlOptMultifeed, 3);
@@ -340,7 +347,12 @@ TEST_F(OptionDialogThroughTheSource, TheOptionCommandReachesTheCapabilitiesAndTh
     EXPECT_EQ(CurrentWhole(ICAP_ROTATION), 90);
     EXPECT_EQ(CurrentItem(ICAP_FLIPROTATION) & 0xFFFF, TW_UINT32{TWFR_FANFOLD});
     EXPECT_EQ(CurrentItem(CAP_EXT_DOUBLEFEEDCONTROL) & 0xFFFF, 3u);
-    // The power command reached the device: SCANNER CONTROL, function 1.
+    // The read path follows the user's overscan, not the application's
+    // earlier TWOV_NONE.
+    EXPECT_EQ(+WorkingParam.DefaultOverScan, 4);
+    EXPECT_NE(GetOverscanCode(0) & 0xFFFF, 0u);
+    // The power command reached the device: SCANNER CONTROL, function 1
+    // with the value 7 (Low Power).
     plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
     ASSERT_NE(sim, nullptr);
     auto lastControl = reinterpret_cast<int (*)(int, uint8_t*)>(plat::GetProcAddress(sim, "SimScannerGetLastControl"));
@@ -348,6 +360,7 @@ TEST_F(OptionDialogThroughTheSource, TheOptionCommandReachesTheCapabilitiesAndTh
     ASSERT_EQ(lastControl(0, control), 0);
     EXPECT_EQ(control[0], 0xF1);
     EXPECT_EQ(control[1] & 0x0F, 1);
+    EXPECT_EQ(control[2], 7);
     plat::FreeLibrary(sim);
     CurrentModelRecord = model;
     CloseSession();

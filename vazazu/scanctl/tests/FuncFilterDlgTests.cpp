@@ -30,7 +30,6 @@ protected:
         ScanctlModule().moduleFolder = folder_;
         parent_ = std::make_unique<QWidget>();
         UnloadFilterPlugins();
-        kindOne_ = FilterKindOneValues();
         WorkingParam.RegionWidth = 102000;  // 8.5 x 14 inches
         WorkingParam.RegionLength = 168000;
         WorkingParam.PaperSize = 21;
@@ -39,7 +38,6 @@ protected:
         page_.reset();
         parent_.reset();
         UnloadFilterPlugins();
-        FilterKindOneValues() = kindOne_;
         ScanctlModule().moduleFolder = savedFolder_;
         DialogState::TearDown();
     }
@@ -66,7 +64,6 @@ protected:
     std::string folder_, savedFolder_;
     std::unique_ptr<QWidget> parent_;
     std::unique_ptr<CFuncFilterDlg> page_;
-    FilterParamBlock1 kindOne_{};
 };
 
 TEST_F(FilterPage, TheLoaderTakesCompletePluginsOnly) {
@@ -84,9 +81,15 @@ TEST_F(FilterPage, TheLoaderTakesCompletePluginsOnly) {
     EXPECT_EQ(Properties(), 0);
 }
 
+// The kind-1 block is the page-edge fields of the extension records: the
+// plug-in gets the working record's, and what it hands back lands in the
+// working record and both side records (texts of at most 15 characters).
 TEST_F(FilterPage, KindOneTextsGoBothWays) {
     Install(SCANCTL_TEST_FILTER_KIND1, "Notes.ipc");
-    std::strcpy(FilterKindOneValues().text[2], "keep");
+    std::strcpy(WorkingParamEx.PageEdgeTop, "0.500");
+    std::strcpy(WorkingParamEx.PageEdgeRight, "1234567890123456");
+    WorkingParamEx.PageEdgeColor = 2;
+    WorkingParamEx.PageEdgeUnit = 1;
     Open();
     SelectFirst();
     Call<void (*)(const char*)>("TestFilterReply")("changed");
@@ -94,9 +97,16 @@ TEST_F(FilterPage, KindOneTextsGoBothWays) {
     EXPECT_EQ(Properties(), 1);
     FilterParamBlock1 given{};
     ASSERT_EQ(Call<int (*)(void*, int)>("TestFilterLastSet")(&given, sizeof given), 1);
-    EXPECT_STREQ(given.text[2], "keep");
-    EXPECT_STREQ(FilterKindOneValues().text[0], "changed");
-    EXPECT_STREQ(FilterKindOneValues().text[2], "keep");
+    EXPECT_STREQ(given.text[0], "0.500");
+    EXPECT_EQ(std::string(given.text[2], 15), "123456789012345");
+    EXPECT_EQ(given.value1, 2);
+    EXPECT_EQ(given.value2, 1);
+    for (const ImageSlotParamEx* x : {&WorkingParamEx, &FrontSideStore.ex, &BackSideStore.ex}) {
+        EXPECT_STREQ(x->PageEdgeTop, "changed");
+        EXPECT_STREQ(x->PageEdgeRight, "123456789012345");
+        EXPECT_EQ(+x->PageEdgeColor, 2);
+        EXPECT_EQ(+x->PageEdgeUnit, 1);
+    }
 }
 
 TEST_F(FilterPage, APluginWithoutGetParameterIsOnlyShown) {

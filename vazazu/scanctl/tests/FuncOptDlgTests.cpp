@@ -76,14 +76,14 @@ TEST_F(JobCachePage, CacheChoicesOfTheModelAndTheBlankSkip) {
 // cannot do shows as none.
 TEST_F(JobCachePage, MultifeedChoices) {
     CurrentModelRecord.DoubleFeedFamily = 0x401;
-    CurrentModelRecord.CompressionCaps = 0x4;
+    CurrentModelRecord.CapabilityWord3 = 0x4;  // the option byte: ultrasonic
     ModuleSettings().InformMFOccurred = 1;
     Open();
     auto* feed = Ctl<QComboBox>(kCtlOptMultifeed);
     EXPECT_EQ(Items(kCtlOptMultifeed), (std::vector<unsigned>{0, 1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(feed->itemText(2), "Check Overlapping (Ultrasonic)");
     CurrentModelRecord.DoubleFeedFamily = 0x400;
-    CurrentModelRecord.CompressionCaps = 0;
+    CurrentModelRecord.CapabilityWord3 = 0;
     ModuleSettings().InformMFOccurred = 0;
     WorkingParam.DoubleFeed = 1;
     Open();
@@ -180,7 +180,7 @@ TEST_F(JobCachePage, CommitWritesTheRecords) {
     }
     EXPECT_EQ(+WorkingParam.CheckOverSkew, 1);
     EXPECT_EQ(+FrontSideStore.param.CheckOverSkew, 0);  // the working record only
-    EXPECT_EQ(+WorkingParam.ContinuousManualFeed, 3);
+    EXPECT_EQ(+WorkingParam.ContinuousManualFeed, 1);  // the pass-through flag, written back as 0 or 1
     EXPECT_EQ(+MultiImageParam.Slot[0].DoubleFeed, 0);  // no multi-image output
 
     // The hardware multifeed setting turns the over-skew check off.

@@ -45,7 +45,7 @@ TEST_F(RotationPage, DetectionKindsOfTheModel) {
         CurrentModelRecord.AutoDetectMask = c.detection;
         CurrentModelRecord.SizeDetectOptionA = c.deskew;
         CurrentModelRecord.PageGuideSupport = c.pageSize;
-        CurrentModelRecord.CompressionCaps = static_cast<WORD>(c.option);
+        CurrentModelRecord.CapabilityWord3 = c.option;  // its low byte is the option byte
         WorkingParam.PaperSupply = c.flatbed;
         Open();
         EXPECT_EQ(Items(kCtlRotDetection), c.items);
@@ -65,7 +65,7 @@ TEST_F(RotationPage, BackgroundsStoreFourAndResetsTakeEffectAtOnce) {
     for (const ImageSlotParam& s : MultiImageParam.Slot) EXPECT_EQ(+s.BorderDetection, 4);
 
     CurrentModelRecord.AutoDetectMask = 0x2 | 0x80;
-    CurrentModelRecord.CompressionCaps = 0x40;
+    CurrentModelRecord.CapabilityWord3 = 0x40;  // the option byte
     WorkingParam.PaperSupply = 1;
     WorkingParam.BorderDetection = 1;
     Open();
@@ -169,18 +169,32 @@ TEST_F(RotationPage, OverscanHolePunchAndSplitImage) {
 }
 
 // Scanner kind 12 refuses automatic deskew in colour and puts the previous
-// kind back.
+// kind back; with bit 7 of the auto-feature word (byte 114) it refuses the
+// page size detection too, under the other message. Bit 0x80 of the
+// detection flags (byte 134) is not that bit.
 TEST_F(RotationPage, ColourRefusesAutomaticDeskewOnKindTwelve) {
     CurrentModelRecord.FamilyCode = 12;
-    CurrentModelRecord.AutoDetectMask = 0x8;
+    CurrentModelRecord.AutoDetectMask = 0x8 | 0x80;
+    CurrentModelRecord.PageGuideSupport = 1;
     WorkingParam.ImageComposition = 5;
     Open();
+    Choose(kCtlRotDetection, 3);
+    EXPECT_FALSE(Shown("cannot be used with Color."));
+    EXPECT_EQ(page_->DetectionKind(), 3);
     Choose(kCtlRotDetection, 2);
     EXPECT_TRUE(Shown("Automatic Deskew cannot be used with Color."));
-    EXPECT_EQ(Ctl<QComboBox>(kCtlRotDetection)->currentData().toUInt(), 0u);
-    EXPECT_EQ(page_->DetectionKind(), 0);
+    EXPECT_EQ(Ctl<QComboBox>(kCtlRotDetection)->currentData().toUInt(), 3u);
+    EXPECT_EQ(page_->DetectionKind(), 3);
     page_->Commit();
-    EXPECT_EQ(+WorkingParam.BorderDetection, 0);
+    EXPECT_EQ(+WorkingParam.BorderDetection, 3);
+
+    plat::ClearShownMessageBoxes();
+    WorkingParam.BorderDetection = 0;
+    CurrentModelRecord.Field114 = 0x80;
+    Open();
+    Choose(kCtlRotDetection, 3);
+    EXPECT_TRUE(Shown("Automatic Deskew and Automatic Page Size Detection cannot be used with Color."));
+    EXPECT_EQ(page_->DetectionKind(), 0);
 }
 
 TEST_F(RotationPage, BindingNeedsADuplexUnit) {

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QSlider>
 
+#include <cstring>
+
 #include <memory>
 
 namespace {
@@ -118,7 +120,8 @@ TEST_F(SmallPages, OperationPanelValues) {
     WorkingParam.SpeedPriorityDisp = 3;
     CurrentModelRecord.FamilyCode = 13;
     CurrentModelRecord.GrayForSpeedPriority = 1;
-    CurrentModelRecord.Field362 = 1;
+    std::memset(CurrentModelRecord.Reserved430, 0, 4);
+    CurrentModelRecord.Reserved430[0] = 1;  // the speed-option word
     auto page = Open(new CFuncScannerCtrl(2133));
     EXPECT_TRUE(page->Ctl<QRadioButton>(kCtlPanelLowPower)->isChecked());
     EXPECT_FALSE(page->Ctl<QWidget>(kCtlPanelLowPower)->isEnabled());  // set on the device only

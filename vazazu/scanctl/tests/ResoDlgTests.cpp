@@ -76,7 +76,7 @@ TEST_F(ResolutionPresets, ListsOfTheScannerKindsAndModels) {
         CurrentModelRecord.FamilyCode = c.kind;
         CurrentModelRecord.BufferMode = c.index;
         CurrentModelRecord.Reserved212 = c.highResolution;
-        CurrentModelRecord.CapabilityWord1 = c.capability;
+        CurrentModelRecord.CapabilityWord3 = c.capability;
         EXPECT_EQ(PresetResolutionList(), c.list);
     }
     CurrentModelRecord.FamilyCode = 15;
@@ -110,14 +110,22 @@ TEST_F(ResolutionPresets, PresetsAsTheCombosShowThem) {
     CurrentModelRecord.BufferMode = 2;
     CurrentModelRecord.Reserved212 = 1;
     SetPresets({800, 800, 800, 800, 800, 800, 800, 800, 800});
+    // The model's defaults are selected as they are: a Best default of 800 stays.
+    static const WORD defaults[9] = {800, 800, 800, 600, 600, 600, 400, 400, 400};
+    CurrentModelRecord.Table350 = defaults;
+    plat::PushHeadlessMessageBoxAnswer(plat::IDYES);
     CResoDlg high(nullptr);
     dlgtest::RunDialog(high, [&](QDialog& d) {
         EXPECT_EQ(Selected(d, kBestGray), 600u);
         EXPECT_EQ(Selected(d, kNormalGray), 800u);
+        Press(&d, kCtlResoDefault);
+        EXPECT_EQ(Selected(d, kBestGray), 800u);
+        EXPECT_EQ(Selected(d, kNormalGray), 400u);
     });
+    CurrentModelRecord.Table350 = nullptr;
 
     CurrentModelRecord.FamilyCode = 3;
-    CurrentModelRecord.CompressionCaps = 0x80;  // the grayscale-200 option
+    CurrentModelRecord.CapabilityWord3 = 0x80;  // the grayscale-200 option (option byte)
     CResoDlg gray200(nullptr);
     dlgtest::RunDialog(gray200, [&](QDialog& d) {
         EXPECT_EQ(Items(d, kBestGray), (std::vector<unsigned>{200}));
