@@ -375,6 +375,17 @@ protected:
     static inline TW_UINT16 lastNotice = 0;
 };
 
+// The main dialog's simple-dialog flag survives the advanced image dialog in
+// every multi-image slot record.
+TEST_F(AdvancedImageCommand, TheSimpleDialogFlagIsTheMainDialogsAgainAfterOk) {
+    ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
+    WorkingParam.SimpleUI = 1;
+    for (ImageSlotParam& slot : MultiImageParam.Slot) slot.SimpleUI = 0;
+    Advance([](QDialog& d) { d.findChild<QPushButton*>("ctl1")->click(); });
+    for (const ImageSlotParam& slot : MultiImageParam.Slot) EXPECT_EQ(+slot.SimpleUI, 1);
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+}
+
 TEST_F(AdvancedImageCommand, TheChosenSettingsReachTheSourceAfterOk) {
     // The STVQ threshold of the binarisation through the application.
     ASSERT_EQ(SetOneValue(ICAP_EXT_BINMODE, TWTY_UINT16, 1), TWRC_SUCCESS);
