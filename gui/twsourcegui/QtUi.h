@@ -30,6 +30,17 @@ class QIcon;
 class QString;
 class QWidget;
 
+// One entry of the profile store's enumeration: the profile's id, its flags
+// (bit 0: the store's current profile) and its name in the local 8-bit code
+// page, between the record's two marks.
+struct QtUiProfileEntry {
+    char head[4];
+    uint32_t id;
+    uint32_t flags;
+    const char* name;
+    char tail[4];
+};
+
 class TWSOURCEGUI_API QT_UI final : public CTWAIN_UI {
 public:
     explicit QT_UI(CTWAINDS_Vondra* source);
@@ -160,6 +171,7 @@ public:
     // The store's profile list as EnumA gave it (id, flags, name each), read
     // by both windows.
     const void* GetProfileList() const { return m_ProfileList; }
+    const QtUiProfileEntry* GetProfileEntries() const { return static_cast<const QtUiProfileEntry*>(m_ProfileList); }
     uint32_t GetProfileCount() const { return m_ProfileCount; }
     // Re-reads the profile list and refills both windows' lists; an error
     // keeps the list there was.
@@ -172,6 +184,16 @@ public:
     bool ReloadCurrentProfile();
     // The source's working settings become profile 0.
     void SaveCurrentSetting();
+    // Loads the stored profile into the source: 0, or the store's error
+    // (87 without a store).
+    uint32_t LoadProfile(uint32_t id);
+    // The store's current profile id becomes id.
+    void SetStoreCurrentID(uint32_t id);
+    // Keeps the user's profile choice when the user may change profiles
+    // (the working settings saved, the selected profile the store's
+    // current one and the initial one); otherwise the store points at the
+    // profile the windows opened with.
+    void StoreProfileChoice();
     // Whether the user may save and delete profiles now.
     bool IsProfileUpdateEnabled();
     bool IsUserAdmin();

@@ -5,3 +5,7 @@ PreviewMode::PreviewMode(QT_UI* ui, QWidget* host) : m_Ui(ui), m_Host(host), m_U
 bool PreviewMode::IsActiveAndVisible() const { return false; }
 
 bool PreviewMode::IsPreviewWindowVisible() const { return false; }
+
+void PreviewMode::UpdatePreview(int32_t) {}
+
+void PreviewMode::DeletePreviewFile() {}

@@ -7,6 +7,8 @@
 
 #include "gui/twsourcegui/TwsourceGui.h"
 
+#include <cstdint>
+
 class GuiUserSettings;
 class QT_UI;
 class QWidget;
@@ -23,9 +25,22 @@ public:
     // Whether the preview window is the active window and visible.
     bool IsActiveAndVisible() const;
     bool IsPreviewWindowVisible() const;
+    // Whether the shown preview still matches the settings (0) or is out
+    // of date (1).
+    void SetState(int32_t state) { m_State = state; }
+    int32_t GetState() const { return m_State; }
+    // Re-processes a shown preview after a change of the impact (nothing
+    // for impact 2); without a window there is nothing to re-process.
+    void UpdatePreview(int32_t impact);
+    // Clears the preview image and deletes its temporary file.
+    void DeletePreviewFile();
+    // Whether the last preview fetch ended with the source's abort
+    // indication (never without a window).
+    bool GetPreviewFlag() const { return false; }
 
 private:
     QT_UI* m_Ui;
     QWidget* m_Host;
     GuiUserSettings* m_UserSettings;
+    int32_t m_State = 0;
 };

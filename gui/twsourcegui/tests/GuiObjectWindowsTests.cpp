@@ -58,8 +58,16 @@ SourceFunctions Functions() {
     f.profileClose = [](void*) { g.calls.push_back("close"); };
     f.profileGetCurrentID = [](void*, uint32_t* id) { return *id = g.currentId, 0u; };
     f.profileSetCurrentID = [](void*, uint32_t id) { return g.calls.push_back("current " + std::to_string(id)), 0u; };
+    // One profile, the store's current one.
     f.profileEnumA = [](void*, uint32_t, void** list, uint32_t* count) {
-        *list = std::malloc(8);
+        static const char name[] = "Office";
+        auto* entry = static_cast<QtUiProfileEntry*>(std::calloc(1, sizeof(QtUiProfileEntry)));
+        std::memcpy(entry->head, "SEH1", 4);
+        entry->id = g.currentId;
+        entry->flags = 1;
+        entry->name = name;
+        std::memcpy(entry->tail, "SET1", 4);
+        *list = entry;
         *count = 1;
         return 0u;
     };
@@ -216,6 +224,9 @@ TEST_F(GuiObjectWindows, ProgressDialogHoldsTheWindowWhileItIsUp) {
 
 TEST_F(GuiObjectWindows, ScanStartsOnlyWhenNothingElseRuns) {
     ASSERT_EQ(Enable(1), 0);
+    // The windows opened with the store's current profile.
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"load 4"}));
+    g.calls.clear();
     g.previewing = true;
     ui->Scan();
     EXPECT_TRUE(g.calls.empty());

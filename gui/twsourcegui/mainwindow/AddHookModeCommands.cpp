@@ -1,0 +1,138 @@
+// The detailed settings window's commands: the profile list of its top
+// bar, and the scan, cancel and close commands of its bottom bar, of the
+// keyboard and of the scanner's operation panel, which end the dialog in
+// the way the application asked for.
+#include "gui/twsourcegui/mainwindow/AddHookMode.h"
+
+#include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
+#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/twsourcegui/widgets/NavigationButtons.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace {
+QString Tr(const char* text) { return QCoreApplication::translate("AddHookMode", text); }
+}  // namespace
+
+// ---- the profile list ----
+
+void AddHookMode::UpdateProfileCombo() {
+    QComboBox* combo = ui->ProfileCombo;
+    combo->clear();
+    if (!m_Owner) return;
+    const QtUiProfileEntry* entries = m_Owner->GetProfileEntries();
+    for (uint32_t i = 0; entries && i < m_Owner->GetProfileCount(); ++i) {
+        const QtUiProfileEntry& e = entries[i];
+        const QString text = QString::asprintf("%03d", static_cast<int>(e.id)) + Tr(" : ") +
+                             QString::fromLocal8Bit(e.name ? e.name : "");
+        combo->addItem(text, QVariant(static_cast<int>(e.id)));
+        const int index = combo->count() - 1;
+        combo->setItemData(index, text, Qt::ToolTipRole);
+        if (loadingProfile) {
+            if (!(e.flags & 1)) continue;
+            if (e.id != 0) m_Owner->LoadProfile(e.id);
+            m_Owner->SetInitialProfileIndex(static_cast<int32_t>(e.id));
+            m_Owner->SetCurrentProfileIndex(static_cast<int32_t>(e.id));
+        } else if (static_cast<int32_t>(e.id) != m_Owner->GetCurrentProfileIndex()) {
+            continue;
+        }
+        combo->setCurrentIndex(index);
+        comboIndex = index;
+    }
+}
+
+void AddHookMode::ResetProfileSelection() {
+    if (loadingProfile || ui->ProfileCombo->currentIndex() == 0) return;
+    ui->ProfileCombo->setCurrentIndex(0);
+    if (m_Owner) m_Owner->SetCurrentProfileIndex(0);
+    comboIndex = 0;
+}
+
+// ---- scan, cancel and close ----
+
+void AddHookMode::on_ScanButton_clicked() {
+    if (IsBusy() || !m_Owner) return;
+    DiscardPreview();
+    ui->ScanButton->setFocus();
+    int32_t mode = 0;
+    try {
+        mode = GetScanModeSetting();
+    } catch (const CapException&) {
+        mode = 0;  // an unreadable setting asks nothing: the plain scan
+    }
+    switch (mode) {
+    case 0: m_Owner->Scan(); break;
+    case 1: m_Owner->AssistedScan(); break;
+    case 2:
+        switch (m_Owner->ExecScanModeDialog()) {
+        case SELECT_SCAN_NORMAL: m_Owner->Scan(); break;
+        case SELECT_SCAN_ASSISTED: m_Owner->AssistedScan(); break;
+        case SELECT_SCAN_CANCEL: on_CloseButton_clicked(); break;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+}
+
+void AddHookMode::on_CancelButton_clicked() {
+    if (IsBusy()) return;
+    QCoreApplication::postEvent(this, new QEvent(QEvent::Close));
+}
+
+void AddHookMode::CancelStep() {
+    if (!m_Owner) return;
+    if (m_Owner->IsAssistScanning()) {
+        m_Owner->ShowCloseAssistMessage();
+        return;
+    }
+    if (IsBusy()) return;
+    m_Owner->saveUISettings();
+    DiscardPreview();
+    const int32_t mode = m_Owner->GetDsOperationMode();
+    if (mode == DS_OPERATION_NORMAL) {
+        m_Owner->StoreProfileChoice();
+    } else if (mode == DS_OPERATION_SETUPONLY) {
+        if (m_Owner->LoadProfile(static_cast<uint32_t>(m_Owner->GetInitialProfileIndex())) != 0)
+            m_Owner->SetStoreCurrentID(0);
+    }
+    m_Owner->Cancel();
+}
+
+void AddHookMode::on_CloseButton_clicked() {
+    if (IsBusy() || !m_Owner) return;
+    m_Owner->saveUISettings();
+    DiscardPreview();
+    ui->CloseButton->setFocus();
+    m_Owner->StoreProfileChoice();
+    const int32_t mode = m_Owner->GetDsOperationMode();
+    if (mode == DS_OPERATION_NORMAL) m_Owner->Cancel();
+    else if (mode == DS_OPERATION_SETUPONLY) m_Owner->SaveA();
+}
+
+void AddHookMode::OnScanCancelled() {}
+
+// ---- commands whose windows are not part of this library yet: each does
+// nothing ----
+
+void AddHookMode::on_SaveButton_clicked() {}
+void AddHookMode::on_DeleteButton_clicked() {}
+void AddHookMode::on_InitialButton_clicked() {}
+void AddHookMode::on_ProfileCombo_activated(int) {}
+void AddHookMode::on_ConfigButton_clicked() {}
+void AddHookMode::on_HelpButton_clicked() {}
+void AddHookMode::on_CurrentValueListButton_clicked() {}
+void AddHookMode::on_EasyModeButton_clicked() {}
+void AddHookMode::on_ResetButton_clicked() {}
+void AddHookMode::on_PreviewButton_clicked() {}
+void AddHookMode::OperationPannelEvent(unsigned int) {}
+void AddHookMode::PreviewScanFinished() {}
+void AddHookMode::ClosePreview() { activateWindow(); }
+void AddHookMode::on_CurrentStreamButton_clicked() {}
+void AddHookMode::CustomButtonSelectChange(bool) {}
+void AddHookMode::on_Action_triggered(ToolButtonID, bool) {}
+void AddHookMode::ImprinterInputAssistanceOption(ToolButtonID, bool) {}
+void AddHookMode::DigitalEndorserInputAssistanceOption(ToolButtonID, bool) {}
