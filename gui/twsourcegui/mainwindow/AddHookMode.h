@@ -212,7 +212,7 @@ private:
     void ApplyChange(QtUiCommonIdItem* item, QtUiCommonIdValue* value, bool withItem, bool refreshItem,
                      bool updatePreview, int32_t impact);
     // The (value, unit) slot's action for the id.
-    bool ApplyLength(QtUiCommonIdItem* item, double value, int unitIndex);
+    void ApplyLength(QtUiCommonIdItem* item, double value, int unitIndex);
     void RefreshItem(QtUiCommonIdItem* item);
     // The control refresh of every registered item.
     void RefreshRegisteredItems();

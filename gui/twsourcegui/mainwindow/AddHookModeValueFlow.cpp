@@ -265,7 +265,7 @@ void AddHookMode::Lv3_ValueChange_Slot(QtUiUniqueID id, double reported, int uni
             if (item->GetHandler()) item->GetHandler()->Refresh(item);
             return;
         }
-        if (!ApplyLength(item, reported, unitIndex)) return;
+        ApplyLength(item, reported, unitIndex);
         RefreshCurrentPage();
         MarkProfileModified(id);
     } catch (const CapException&) {
@@ -274,9 +274,9 @@ void AddHookMode::Lv3_ValueChange_Slot(QtUiUniqueID id, double reported, int uni
     }
 }
 
-bool AddHookMode::ApplyLength(QtUiCommonIdItem* item, double reported, int unitIndex) {
+void AddHookMode::ApplyLength(QtUiCommonIdItem* item, double reported, int unitIndex) {
     const LengthRow* row = FindLengthRow(item->GetId());
-    if (!row) return true;
+    if (!row) return;
     QtUiCommonIdValue value = ChangeRecord(item);
     value.realValue = reported;
     const uint16_t cap = row->capability ? row->capability : item->GetValue()->capability;
@@ -310,7 +310,6 @@ bool AddHookMode::ApplyLength(QtUiCommonIdItem* item, double reported, int unitI
     case LengthAction::Length: SetCapLength(reported, cap, unitIndex); break;
     }
     if (row->updatePreview) UpdatePreviewAfterChange(item->GetPreviewClass());
-    return true;
 }
 
 // ---- the preview and the profile selection ----
