@@ -1,20 +1,231 @@
 // The Basic page of the detailed settings window's form (page 0 of
-// stackedWidget). Until the page's layout is built it is a stand-in holding
-// its named controls (FormStandIn.h) and its three stream tab bars.
+// stackedWidget): the image mode section with its stream tab bars and its
+// multi-image, automatic colour and paper-length panels, the scan type,
+// resolution and paper size sections (standard sizes, custom size, the
+// carrier-sheet size lists) and the carrier sheet section. What is visible
+// and every value are the window's business at run time.
 #pragma once
 
+class CustomLabel;
+class CustomMessageLabel;
+class CustomSlider;
+class CustomSpinBox;
 class CustomTabBar;
+class Lv2CustomButton;
+class Lv3CustomButton;
+class QFrame;
+class QScrollArea;
 class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 
 struct Ui_BasicPage {
     QWidget* BasicPage = nullptr;
+
+    Lv2CustomButton* ImageModeButton = nullptr;
+    QScrollArea* ImageModeScrollArea = nullptr;
+    QWidget* ImageModeContents = nullptr;
+    CustomMessageLabel* ImageModeMessageLabel = nullptr;
+    QFrame* ImageModeFrame = nullptr;
+    QVBoxLayout* ImageModeLayout = nullptr;
     CustomTabBar* IndividualTabBar = nullptr;
+    QWidget* ImageTypeFrame = nullptr;
+    Lv3CustomButton* BlackandWhiteButton = nullptr;
+    Lv3CustomButton* GrayScaleButton = nullptr;
+    Lv3CustomButton* ColorButton = nullptr;
+    Lv3CustomButton* AutoColorDetectionButton = nullptr;
+    Lv3CustomButton* MultiImageButton = nullptr;
+    Lv3CustomButton* AutoLengthDetectionButton = nullptr;
+    QFrame* ImageModeLine = nullptr;
     CustomTabBar* MultiStreamTabBar = nullptr;
+    QFrame* MultiImageFrame = nullptr;
+    Lv3CustomButton* MultiBnWButton = nullptr;
+    Lv3CustomButton* MultiGrayButton = nullptr;
+    Lv3CustomButton* MultiColorButton = nullptr;
+    Lv3CustomButton* MultiDontOutputButton = nullptr;
+    QFrame* AutoColorDetectionFrame = nullptr;
+    QFrame* frame = nullptr;
+    Lv3CustomButton* BnWGrayButton = nullptr;
+    Lv3CustomButton* BnWColorButton = nullptr;
+    Lv3CustomButton* ColorGrayButton = nullptr;
+    Lv3CustomButton* BnWGrayColorButton = nullptr;
+    CustomSlider* AutomaticColorSensitivitySlider = nullptr;
+    QFrame* AutoLengthDetectionFrame = nullptr;
+    QVBoxLayout* AutoLengthDetectionLayout = nullptr;
+    QFrame* AutoLengthDetectionSizeFrame = nullptr;
+    CustomLabel* AutoLengthDetectionSizeLabel = nullptr;
+    CustomSpinBox* AutoLengthDetectionSize = nullptr;
     CustomTabBar* PaperLengthDetectionTabBar = nullptr;
+    QFrame* AutoLengthDetectionButtonsFrame = nullptr;
+    Lv3CustomButton* LengthBnWButton = nullptr;
+    Lv3CustomButton* LengthGrayButton = nullptr;
+    Lv3CustomButton* LengthColorButton = nullptr;
+
+    Lv2CustomButton* ScanTypeButton = nullptr;
+    QScrollArea* ScanTypeScrollArea = nullptr;
+    QWidget* ScanTypeContents = nullptr;
+    CustomMessageLabel* ScanTypeMessageLabel = nullptr;
+    CustomMessageLabel* ScanTypeNoEffectLabel = nullptr;
+    QFrame* ScanTypeFrame = nullptr;
+    QFrame* frame_48 = nullptr;
+    Lv3CustomButton* FlatbedButton = nullptr;
+    Lv3CustomButton* ADFFrontButton = nullptr;
+    Lv3CustomButton* ADFBackButton = nullptr;
+    Lv3CustomButton* DuplexButton = nullptr;
+    Lv3CustomButton* VirtualDuplexButton = nullptr;
+    Lv3CustomButton* ScanTypeAutomaticButton = nullptr;
+    QFrame* PaperSourceAutomaticFrame = nullptr;
+    CustomLabel* ADFScanSideLabel = nullptr;
+    Lv3CustomButton* ScanTypeAutomaticFront = nullptr;
+    Lv3CustomButton* ScanTypeAutomaticBack = nullptr;
+    Lv3CustomButton* ScanTypeAutomaticDuplex = nullptr;
+    CustomMessageLabel* ScanTypeInformationLabel = nullptr;
+
+    Lv2CustomButton* ResolutionButton = nullptr;
+    QScrollArea* ResolutionScrollArea = nullptr;
+    QWidget* ResolutionContents = nullptr;
+    CustomMessageLabel* ResolutionMessageLabel = nullptr;
+    QFrame* ResolutionFrame = nullptr;
+    QFrame* frame_47 = nullptr;
+    Lv3CustomButton* dpi150Button = nullptr;
+    Lv3CustomButton* dpi200Button = nullptr;
+    Lv3CustomButton* dpi240Button = nullptr;
+    Lv3CustomButton* dpi300Button = nullptr;
+    Lv3CustomButton* dpi400Button = nullptr;
+    Lv3CustomButton* dpi500Button = nullptr;
+    Lv3CustomButton* dpi600Button = nullptr;
+    Lv3CustomButton* dpi1200Button = nullptr;
+    Lv3CustomButton* CustomResolutionButton = nullptr;
+    QFrame* CustomResolutionFrame = nullptr;
+    CustomLabel* CustomResolutionLabel = nullptr;
+    CustomSpinBox* CustomResolutionSpinBox = nullptr;
+    CustomLabel* label_dpi = nullptr;
+
+    Lv2CustomButton* PaperSizeButton = nullptr;
+    QScrollArea* PaperSizeScrollArea = nullptr;
+    QWidget* PaperSizeContents = nullptr;
+    CustomMessageLabel* PaperSizeMessageLabel = nullptr;
+    QFrame* PaperSizeFrame = nullptr;
+    QFrame* NormalPaperSizeFrame = nullptr;
+    QFrame* frame_2 = nullptr;
+    Lv3CustomButton* LetterButton = nullptr;
+    Lv3CustomButton* LetterLButton = nullptr;
+    Lv3CustomButton* DoubleLetterButton = nullptr;
+    Lv3CustomButton* LegalButton = nullptr;
+    Lv3CustomButton* LegalLButton = nullptr;
+    Lv3CustomButton* ExecutiveButton = nullptr;
+    Lv3CustomButton* ExecutiveLButton = nullptr;
+    Lv3CustomButton* A3Button = nullptr;
+    Lv3CustomButton* A4Button = nullptr;
+    Lv3CustomButton* A4LButton = nullptr;
+    Lv3CustomButton* A5Button = nullptr;
+    Lv3CustomButton* A5LButton = nullptr;
+    Lv3CustomButton* A6Button = nullptr;
+    Lv3CustomButton* A6LButton = nullptr;
+    Lv3CustomButton* B4ISOButton = nullptr;
+    Lv3CustomButton* B4LISOButton = nullptr;
+    Lv3CustomButton* B4Button = nullptr;
+    Lv3CustomButton* B4LButton = nullptr;
+    Lv3CustomButton* B5ISOButton = nullptr;
+    Lv3CustomButton* B5LISOButton = nullptr;
+    Lv3CustomButton* B5Button = nullptr;
+    Lv3CustomButton* B5LButton = nullptr;
+    Lv3CustomButton* B6ISOButton = nullptr;
+    Lv3CustomButton* B6LISOButton = nullptr;
+    Lv3CustomButton* B6Button = nullptr;
+    Lv3CustomButton* B6LButton = nullptr;
+    Lv3CustomButton* C4Button = nullptr;
+    Lv3CustomButton* C4LButton = nullptr;
+    Lv3CustomButton* C5Button = nullptr;
+    Lv3CustomButton* C5LButton = nullptr;
+    Lv3CustomButton* C6Button = nullptr;
+    Lv3CustomButton* C6LButton = nullptr;
+    Lv3CustomButton* BusinessCardButton = nullptr;
+    Lv3CustomButton* BusinessCardISISButton = nullptr;
+    Lv3CustomButton* UI_A4_MAXSIZE1 = nullptr;
+    Lv3CustomButton* UI_A4_MAXSIZE2 = nullptr;
+    Lv3CustomButton* UI_A4_MAXSIZE3 = nullptr;
+    Lv3CustomButton* UI_A4_MAXSIZE4 = nullptr;
+    Lv3CustomButton* UI_A4_MAXSIZE5 = nullptr;
+    Lv3CustomButton* UI_A4_MAXSIZE6 = nullptr;
+    Lv3CustomButton* UI_A4_MAXSIZE7 = nullptr;
+    Lv3CustomButton* UI_A3_MAXSIZE1 = nullptr;
+    Lv3CustomButton* UI_A3_MAXSIZE2 = nullptr;
+    Lv3CustomButton* UI_A3_MAXSIZE3 = nullptr;
+    Lv3CustomButton* UI_WMAXSIZE1 = nullptr;
+    Lv3CustomButton* UI_WMAXSIZE2 = nullptr;
+    Lv3CustomButton* UI_A4_MAXSIZEP = nullptr;
+    Lv3CustomButton* ScannerMaximumButton = nullptr;
+    Lv3CustomButton* CustomButton = nullptr;
+    QFrame* CustomPaperSizeFrame = nullptr;
+    QFrame* CustomPaperSizeSubFrame = nullptr;
+    CustomLabel* label_Width = nullptr;
+    CustomSpinBox* PaperSizeCustomWidthWidget = nullptr;
+    CustomLabel* label_Height = nullptr;
+    CustomSpinBox* PaperSizeCustomHeightWidget = nullptr;
+    QFrame* frame_6 = nullptr;
+    CustomMessageLabel* CustomPaperSizeMessageLabel = nullptr;
+    QFrame* CarrierSheetSpreadPaperSizeFrame = nullptr;
+    Lv3CustomButton* CS_SpreadA3Button = nullptr;
+    Lv3CustomButton* CS_SpreadB4Button = nullptr;
+    Lv3CustomButton* CS_SpreadB4ISOButton = nullptr;
+    Lv3CustomButton* CS_SpreadDoubleLetterButton = nullptr;
+    Lv3CustomButton* CS_SpreadAutomaticButton = nullptr;
+    QFrame* CarrierSheetClippingPaperSizeFrame = nullptr;
+    Lv3CustomButton* CS_LetterButton = nullptr;
+    Lv3CustomButton* CS_A4Button = nullptr;
+    Lv3CustomButton* CS_A5Button = nullptr;
+    Lv3CustomButton* CS_A5LButton = nullptr;
+    Lv3CustomButton* CS_A6Button = nullptr;
+    Lv3CustomButton* CS_A6LButton = nullptr;
+    Lv3CustomButton* CS_B5ISOButton = nullptr;
+    Lv3CustomButton* CS_B5Button = nullptr;
+    Lv3CustomButton* CS_B6ISOButton = nullptr;
+    Lv3CustomButton* CS_B6LISOButton = nullptr;
+    Lv3CustomButton* CS_B6Button = nullptr;
+    Lv3CustomButton* CS_B6LButton = nullptr;
+    Lv3CustomButton* CS_PostCardButton = nullptr;
+    Lv3CustomButton* CS_BusinessCardButton = nullptr;
+    Lv3CustomButton* CS_BusinessCardLButton = nullptr;
+    Lv3CustomButton* CS_BusinessCardIsisButton = nullptr;
+    Lv3CustomButton* CS_PhotoEpButton = nullptr;
+    Lv3CustomButton* CS_PhotoElButton = nullptr;
+    Lv3CustomButton* CS_PhotoLpButton = nullptr;
+    Lv3CustomButton* CS_PhotoLlButton = nullptr;
+    Lv3CustomButton* CS_PhotoLLpButton = nullptr;
+    Lv3CustomButton* CS_PhotoLLlButton = nullptr;
+    Lv3CustomButton* CS_CarrierSheetSizeButton = nullptr;
+    Lv3CustomButton* CS_AutomaticButton = nullptr;
+    Lv3CustomButton* CS_CustomButton = nullptr;
+    QFrame* CS_CustomPaperSizeFrame = nullptr;
+    QFrame* CS_CustomPaperSizeSubFrame = nullptr;
+    CustomLabel* CS_label_Width = nullptr;
+    CustomSpinBox* CS_PaperSizeCustomWidthWidget = nullptr;
+    CustomLabel* CS_label_Height = nullptr;
+    CustomSpinBox* CS_PaperSizeCustomHeightWidget = nullptr;
+    QFrame* frame_15 = nullptr;
+    CustomMessageLabel* CS_CustomPaperSizeMessageLabel = nullptr;
+
+    Lv2CustomButton* CarrierSheetButton = nullptr;
+    QScrollArea* CarrierSheetScrollArea = nullptr;
+    QWidget* CarrierSheetContents = nullptr;
+    CustomMessageLabel* CarrierSheetMessageLabel = nullptr;
+    QFrame* CarrierSheetFrame = nullptr;
+    QFrame* PaperSourceCarrierSheetFrame = nullptr;
+    Lv3CustomButton* CarrierSheetOff = nullptr;
+    Lv3CustomButton* CarrierSheetDoublePageSpread = nullptr;
+    Lv3CustomButton* CarrierSheetClippingFront = nullptr;
+    Lv3CustomButton* CarrierSheetClippingDuplex = nullptr;
 
     // Builds the page and adds it to the window's page stack.
     void setupBasicPage(QStackedWidget* stackedWidget);
-    // Sets the page's texts (none while it is a stand-in).
+    // Sets the page's captions (context "AddHookModeClass").
     void retranslateBasicPage(QWidget* window);
+
+private:
+    void setupImageModeSection(QVBoxLayout* page);
+    void setupScanTypeSection(QVBoxLayout* page);
+    void setupResolutionSection(QVBoxLayout* page);
+    void setupPaperSizeSection(QVBoxLayout* page);
+    void setupCarrierSheetSection(QVBoxLayout* page);
 };

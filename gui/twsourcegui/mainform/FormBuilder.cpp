@@ -143,6 +143,10 @@ void ApplyCaptions(QWidget* window, const FormCaption* table, int count) {
     }
 }
 
+void SetChoiceText(Lv3CustomButton* button, const FormCaption& caption) {
+    button->setText(FormText(caption.text, caption.comment));
+}
+
 QGridLayout* ValueGrid(QFrame* frame, QMargins margins) {
     QGridLayout* grid = Grid(frame, 6, margins);
     grid->setHorizontalSpacing(5);

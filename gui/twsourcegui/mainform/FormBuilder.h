@@ -5,6 +5,9 @@
 // form's own files include this header.
 #pragma once
 
+#include "gui/twsourcegui/widgets/CustomLabel.h"
+#include "gui/twsourcegui/widgets/NavigationButtons.h"
+
 #include <QBoxLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -14,10 +17,7 @@
 
 #include <vector>
 
-class CustomLabel;
 class QAbstractButton;
-class Lv2CustomButton;
-class Lv3CustomButton;
 class QScrollArea;
 
 namespace mainform {
@@ -85,6 +85,33 @@ QFrame* ChoiceColumn(QWidget* parent, const char* frameName, const FormCaption (
                      CustomLabel* heading = nullptr, std::vector<QWidget*>* out = nullptr) {
     return ChoiceColumn(parent, frameName, entries, N, heading, out);
 }
+// A level-3 choice of a page: its caption and the page structure's member
+// that holds it.
+template <class Page>
+struct PageChoice {
+    FormCaption caption;
+    Lv3CustomButton* Page::*member;
+};
+// Makes the choices under parent, adds them to layout and stores each in
+// its member of page.
+template <class Page, int N>
+void AddChoices(Page* page, QWidget* parent, QBoxLayout* layout, const PageChoice<Page> (&choices)[N]) {
+    for (const PageChoice<Page>& c : choices) {
+        page->*c.member = Named<Lv3CustomButton>(parent, c.caption.name);
+        layout->addWidget(page->*c.member);
+    }
+}
+// A choice column of the choices: a frame with a vertical layout (spacing
+// 0), headed by the caption label when given.
+template <class Page, int N>
+QFrame* ChoiceColumn(Page* page, QWidget* parent, const char* frameName, const PageChoice<Page> (&choices)[N],
+                     CustomLabel* heading = nullptr) {
+    auto* frame = Named<QFrame>(parent, frameName);
+    QVBoxLayout* layout = VBox(frame);
+    if (heading) layout->addWidget(heading);
+    AddChoices(page, frame, layout, choices);
+    return frame;
+}
 // The source text translated in the form's context "AddHookModeClass".
 QString FormText(const char* text, const char* comment = nullptr);
 // Sets the translated caption of every named widget of the table that the
@@ -93,6 +120,12 @@ void ApplyCaptions(QWidget* window, const FormCaption* table, int count);
 template <int N>
 void ApplyCaptions(QWidget* window, const FormCaption (&table)[N]) {
     ApplyCaptions(window, table, N);
+}
+// Sets the translated caption of each choice's button.
+void SetChoiceText(Lv3CustomButton* button, const FormCaption& caption);
+template <class Page, int N>
+void ApplyChoiceCaptions(Page* page, const PageChoice<Page> (&choices)[N]) {
+    for (const PageChoice<Page>& c : choices) SetChoiceText(page->*c.member, c.caption);
 }
 
 // A value grid: a frame with a grid layout, spacing 6 (horizontal 5), no margins.

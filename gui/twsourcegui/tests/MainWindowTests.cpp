@@ -10,6 +10,8 @@
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
+#include "gui/twsourcegui/widgets/CustomSlider.h"
+#include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollArea>
@@ -134,6 +137,57 @@ TEST(MainForm, BuildsTheFrameAndEveryNamedControl) {
     Ui_AddHookModeClass second;
     second.setupUi(&named);
     EXPECT_EQ(named.objectName(), "Named");
+}
+
+TEST(MainForm, BasicPageHasItsSectionsPanelsAndCaptions) {
+    guitest::App();
+    QMainWindow window;
+    Ui_AddHookModeClass form;
+    form.setupUi(&window);
+    // The sub-panels that the window shows one at a time all exist, unhidden.
+    const std::vector<QWidget*> panels = {form.NormalPaperSizeFrame,    form.CarrierSheetSpreadPaperSizeFrame,
+                                          form.CarrierSheetClippingPaperSizeFrame, form.MultiImageFrame,
+                                          form.AutoColorDetectionFrame,  form.AutoLengthDetectionFrame,
+                                          form.PaperSourceAutomaticFrame};
+    for (QWidget* w : panels) EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+    for (CustomTabBar* bar : {form.IndividualTabBar, form.MultiStreamTabBar, form.PaperLengthDetectionTabBar})
+        EXPECT_EQ(bar->count(), 0);
+    // The sections in order, each header followed by its scroll area.
+    const std::vector<QWidget*> sections = {form.ImageModeButton, form.ImageModeScrollArea, form.ScanTypeButton,
+                                            form.ScanTypeScrollArea, form.ResolutionButton, form.ResolutionScrollArea,
+                                            form.PaperSizeButton, form.PaperSizeScrollArea, form.CarrierSheetButton,
+                                            form.CarrierSheetScrollArea};
+    for (size_t i = 0; i < sections.size(); ++i)
+        EXPECT_EQ(form.BasicPage->layout()->itemAt(static_cast<int>(i))->widget(), sections[i]) << i;
+    for (QScrollArea* area : {form.ImageModeScrollArea, form.ScanTypeScrollArea, form.ResolutionScrollArea,
+                              form.PaperSizeScrollArea})
+        EXPECT_EQ(area->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(form.CarrierSheetScrollArea->focusPolicy(), QScrollArea().focusPolicy());
+    EXPECT_EQ(form.ImageModeButton->minimumHeight(), 73);
+    EXPECT_TRUE(form.ImageModeButton->autoExclusive());
+    EXPECT_EQ(form.AutomaticColorSensitivitySlider->maximumHeight(), 120);
+    // Captions, with their disambiguation, before the window moves them
+    // into the buttons' labels.
+    EXPECT_EQ(form.AutoColorDetectionButton->text(), "Automatic");
+    EXPECT_EQ(form.ScanTypeAutomaticButton->text(), "Automatic");
+    EXPECT_EQ(form.MultiDontOutputButton->text(), "Do not use");
+    EXPECT_EQ(form.ADFScanSideLabel->text(), "Feeder Scan Side");
+    EXPECT_EQ(form.CS_PhotoLLlButton->text(), "Photo LL landscape");
+    EXPECT_EQ(form.label_dpi->text(), "dpi");
+    // The standard sizes: landscape variants beside their portraits.
+    auto* grid = static_cast<QGridLayout*>(form.frame_2->layout());
+    EXPECT_EQ(grid->itemAtPosition(2, 0)->widget(), form.LetterButton);
+    EXPECT_EQ(grid->itemAtPosition(7, 1)->widget(), form.A4LButton);
+    EXPECT_EQ(grid->itemAtPosition(35, 0)->widget(), form.CustomButton);
+    EXPECT_EQ(grid->itemAtPosition(3, 1), nullptr);
+    EXPECT_EQ(form.frame_2->findChildren<Lv3CustomButton*>().size(), 49);
+    auto* custom = static_cast<QGridLayout*>(form.CustomPaperSizeSubFrame->layout());
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    custom->getItemPosition(custom->indexOf(form.PaperSizeCustomWidthWidget), &row, &column, &rowSpan, &columnSpan);
+    EXPECT_EQ(columnSpan, 3);
+    EXPECT_EQ(form.frame_6->width(), 78);
+    EXPECT_EQ(form.CS_SpreadA3Button->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_NE(form.CS_AutomaticButton->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
 }
 
 // Visibility, enabled state, caption and default of the bottom buttons.
