@@ -111,6 +111,27 @@ public:
     // controls that are visible, enabled and focusable.
     static QWidget* FindFocusStop(QWidget* start, bool forward);
 
+    // ---- setting groups, streams and the option menu ----
+    // The current-stream panel: shown for the section chosen, usable, and
+    // the carrier-sheet notice beside it.
+    bool IsStreamPanelVisible();
+    bool IsStreamPanelEnabled();
+    bool IsCarrierNoticeVisible();
+    // The image-mode panels of the Basic page for the image-mode kind.
+    void ShowImageModeFrames();
+    // The stream tabs set silently from the remembered stream and the
+    // paper-length stream.
+    void SelectMultiStreamTab();
+    void SelectPaperLengthTab();
+    // The per-side settings of the restriction messages read again.
+    void ResetIndividualSettings();
+    // Builds the option menu for the scanner and connects its actions.
+    void ConnectOptionToolButton();
+    // Enables and checks the option menu's actions from the source.
+    void UpdateOptionMenuChecks();
+    // The preview window's notice for the page it shows.
+    void SyncPreviewNotice();
+
     // ---- the value flow ----
     // Whether a change of the preview impact may go on (asks when a shown
     // preview would have to be scanned again).

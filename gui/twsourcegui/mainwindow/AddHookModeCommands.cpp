@@ -7,6 +7,7 @@
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/twsourcegui/streams/GuiMultiImageState.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
 #include <QComboBox>
@@ -115,6 +116,51 @@ void AddHookMode::on_CloseButton_clicked() {
 
 void AddHookMode::OnScanCancelled() {}
 
+// ---- the preview's notices ----
+
+void AddHookMode::SyncPreviewNotice() {
+    PreviewMode* preview = m_Owner ? m_Owner->GetPreviewModeInstance() : nullptr;
+    if (!preview || !preview->IsPreviewWindowVisible()) return;
+    bool shown = false, decided = false;
+    if (preview->IsBlankPage()) {
+        preview->ShowPageNotice(0);
+        shown = true;
+    }
+    try {
+        GuiMultiImageState state(this);
+        switch (state.GetMultiImageMode()) {
+        case 2:
+            if (!shown && state.GetCurrentStreamIndex() != preview->GetPreviewPixelType()) {
+                if (IsStreamPanelVisible() && IsStreamPanelEnabled()) {
+                    preview->ShowPageNotice(1);
+                    shown = true;
+                }
+                decided = true;
+            }
+            break;
+        case 3:
+            if (ui->BasicButton->isChecked() && ui->ImageModeButton->isChecked() && currentStreamUnused) {
+                preview->ShowPageNotice(2);
+                shown = decided = true;
+            }
+            break;
+        case 4:
+            if (!shown && state.GetStreamKind() != preview->GetPreviewStreamNumber()) {
+                if (IsStreamPanelVisible() && IsStreamPanelEnabled()) {
+                    preview->ShowPageNotice(3);
+                    shown = true;
+                }
+                decided = true;
+            }
+            break;
+        default: break;
+        }
+    } catch (const CapException&) {
+    }
+    preview->ForwardToWindow(shown);
+    preview->CheckStreamNotice(decided);
+}
+
 // ---- commands whose windows are not part of this library yet: each does
 // nothing ----
 
@@ -131,8 +177,5 @@ void AddHookMode::on_PreviewButton_clicked() {}
 void AddHookMode::OperationPannelEvent(unsigned int) {}
 void AddHookMode::PreviewScanFinished() {}
 void AddHookMode::ClosePreview() { activateWindow(); }
-void AddHookMode::on_CurrentStreamButton_clicked() {}
-void AddHookMode::CustomButtonSelectChange(bool) {}
-void AddHookMode::on_Action_triggered(ToolButtonID, bool) {}
 void AddHookMode::ImprinterInputAssistanceOption(ToolButtonID, bool) {}
 void AddHookMode::DigitalEndorserInputAssistanceOption(ToolButtonID, bool) {}

@@ -37,6 +37,16 @@ public:
     // Whether the last preview fetch ended with the source's abort
     // indication (never without a window).
     bool GetPreviewFlag() const { return false; }
+    // What the previewed page carried: the blank-page mark, its pixel type
+    // and its stream number (none without a window).
+    bool IsBlankPage() const { return false; }
+    int32_t GetPreviewPixelType() const { return -1; }
+    int32_t GetPreviewStreamNumber() const { return 0; }
+    // The notices of the preview window (kind 0 blank, 1 and 3 the page's
+    // stream, 2 not output); nothing to show without a window.
+    void ShowPageNotice(int32_t) {}
+    void ForwardToWindow(bool) {}
+    void CheckStreamNotice(bool) {}
 
 private:
     QT_UI* m_Ui;

@@ -26,12 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -334,6 +336,34 @@ TEST_F(MainWindow, TheTitleBarCloseNeverClosesTheWindow) {
     EXPECT_FALSE(w.GetForm()->OperationFrame->isEnabled());
     w.SetCentralEnabled(true);
     EXPECT_TRUE(w.GetForm()->ScanButton->isEnabled());
+}
+
+// The option menu's actions go through the value flow as their items; the
+// other tool-button ids emit nothing. The menu shows only the groups asked for.
+TEST_F(MainWindow, OptionActionsBecomeTheirItems) {
+    AddHookMode& w = Open();
+    // Without a source the items have no handlers: only the ids are looked at.
+    QObject::disconnect(&w, &AddHookMode::Action_ValueChanged, &w, nullptr);
+    QSignalSpy items(&w, &AddHookMode::Action_ValueChanged);
+    for (ToolButtonID id = 0; id <= 14; ++id) w.on_Action_triggered(id, true);
+    ASSERT_EQ(items.count(), 4);
+    const int expected[] = {481, 482, 489, 490};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(items[i][0].toInt(), expected[i]);
+
+    Ui_AddHookModeClass& f = *w.GetForm();
+    EXPECT_TRUE(f.OptionToolButton->isHidden());  // a scanner without duplex feeder or frame setting
+    QWidget bar;  // owns the menu's action groups
+    AddHookModeToolButton both(&bar);
+    both.SetupOptionMenu(true, true);
+    EXPECT_FALSE(both.isHidden());
+    std::vector<std::string> texts;
+    for (QAction* a : both.menu()->actions()) texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Use Same setting for Front and Back side",
+                                               "Use Individual setting for Front and Back side", "-",
+                                               "Same Frame Setting", "Individual Frame Setting", "-"}));
+    both.SetActionChecked(2, true);
+    both.SetActionChecked(1, true);
+    EXPECT_FALSE(both.menu()->actions()[1]->isChecked());  // one of a group
 }
 
 TEST_F(MainWindow, ScreenshotDetailedWindow) {
