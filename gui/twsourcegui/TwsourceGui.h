@@ -172,6 +172,10 @@ struct SourceFunctions {
     // the settings could not be written or applied).
     uint32_t (*getCustomDSDataFromFile)(CTWAINDS_Vondra* source, const char* path, int32_t* detail);
     uint32_t (*setCustomDSDataFromFile)(CTWAINDS_Vondra* source, const char* path, int32_t* detail);
+    // The range of the reference length of colour detection by paper
+    // length, {minimum, maximum} in 1/1200 inch; false when the source
+    // cannot tell (the range is then 1200 to 1200).
+    bool (*getAutomaticcolorbylengthSizeRange)(CTWAINDS_Vondra* source, uint32_t* minimum, uint32_t* maximum);
 };
 TWSOURCEGUI_API void SetSourceFunctions(const SourceFunctions& functions);
 

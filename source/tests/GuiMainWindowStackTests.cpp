@@ -13,6 +13,9 @@
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
+#include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
+#include "gui/twsourcegui/streams/GuiMultiImageState.h"
+#include "gui/twsourcegui/widgets/CustomTabBar.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
@@ -27,6 +30,7 @@
 #include <QComboBox>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -279,6 +283,57 @@ TEST_F(MainWindowStack, AChangeSelectsTheWorkingSettings) {
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(owner->GetCurrentProfileIndex(), 0);
     EXPECT_TRUE(combo->itemText(office).startsWith("001 : Office"));
+}
+
+// The stream controls follow the image mode and the sides: the buttons of
+// the edited side's output images, the current one checked and titled; a
+// tab or a stream button chooses the stream and keeps the profile selection.
+TEST_F(MainWindowStack, StreamControlsFollowTheImageModeAndTheSides) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    QT_UI* owner = window->GetOwnerUi();
+    Press(f.MultiImageButton);
+    ASSERT_EQ(GuiMultiImageState(window).GetMultiImageMode(), 3);
+    window->RefreshStreamButtons();
+    EXPECT_FALSE(f.FrontMultiStream1Button->isHidden());
+    EXPECT_TRUE(f.FrontMultiStream1Button->isChecked());
+    EXPECT_TRUE(f.FrontSingleBnWButton->isHidden());
+    EXPECT_TRUE(f.BackMultiStream1Button->isHidden());
+    EXPECT_EQ(f.FrontMultiStream1Button->GetText(), "1st");
+
+    owner->SetCurrentProfileIndex(5);
+    f.MultiStreamTabBar->setCurrentIndex(1);  // as the user's click
+    EXPECT_EQ(GuiMultiImageState(window).GetStreamKind(), 2);
+    EXPECT_EQ(owner->GetCurrentProfileIndex(), 5);
+    window->RefreshStreamButtons();
+    EXPECT_TRUE(f.FrontMultiStream2Button->isChecked());
+    // The panel is usable with the resolution section open.
+    EXPECT_FALSE(f.MultiStreamSettingScrollArea->isEnabled());
+    f.ResolutionButton->setChecked(true);
+    window->CustomButtonSelectChange(true);
+    ASSERT_TRUE(f.MultiStreamSettingScrollArea->isEnabled());
+    EXPECT_TRUE(f.MultiStreamSettingScrollArea->isVisible());
+    Press(f.FrontMultiStream1Button);
+    EXPECT_EQ(GuiMultiImageState(window).GetStreamKind(), 1);
+    EXPECT_EQ(owner->GetCurrentProfileIndex(), 5);
+
+    // Both sides, set individually: the side tabs and the back's buttons.
+    Press(f.DuplexButton);
+    emit f.OptionToolButton->ToolButtonTriggered(2, true);
+    ASSERT_TRUE(GuiMultiImageState(window).IsIndividualSetting());
+    window->RefreshIndividualTabBar();
+    EXPECT_FALSE(f.IndividualTabBar->isHidden());
+    EXPECT_EQ(f.IndividualTabBar->currentIndex(), 0);
+    EXPECT_EQ(f.IndividualTabBar->tabText(0), "Front");
+    window->RefreshStreamButtons();
+    EXPECT_FALSE(f.BackMultiStream1Button->isHidden());
+    EXPECT_EQ(f.FrontMultiStream1Button->GetText(), "Front 1st");
+    EXPECT_EQ(f.BackMultiStream1Button->GetText(), "Back 1st");
+    Press(f.BackMultiStream1Button);
+    EXPECT_EQ(Current(CAP_CAMERASIDE), TWCS_BOTTOM);
+    window->RefreshIndividualTabBar();
+    EXPECT_EQ(f.IndividualTabBar->currentIndex(), 1);
 }
 
 }  // namespace

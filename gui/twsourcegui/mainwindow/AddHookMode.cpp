@@ -257,7 +257,7 @@ AddHookMode::AddHookMode(QT_UI* owner, QWidget* host)
     isAdmin = m_Owner && m_Owner->IsUserAdmin();
     for (auto& mask : availabilityMasks) mask = new uint32_t(0);
     CreateItemHandlers();
-    ConnectOptionToolButton();
+    ConnectNavigationItems();
     setWindowFlags(Qt::CustomizeWindowHint);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
     if (m_Owner) setWindowTitle(m_Owner->GetWindowTitle());

@@ -132,6 +132,25 @@ public:
     // The preview window's notice for the page it shows.
     void SyncPreviewNotice();
 
+    // ---- stream tab bars and stream buttons ----
+    // The tab bars' captions and connections, the option menu and the
+    // carrier-sheet notice; once, after the items exist.
+    void ConnectNavigationItems();
+    void SetUpTabBars();
+    // The side tabs: shown in the individual setting, titled for the paper
+    // source, the side being edited current. CapException when the source
+    // cannot tell.
+    void RefreshIndividualTabBar();
+    // The stream buttons that exist for the configuration, the current one
+    // checked, then their titles and tool tips.
+    void RefreshStreamButtons();
+    void RefreshStreamButtonTexts();
+    void SetStreamButtonTextsTwain();
+    void SetStreamButtonTextsIsis();
+    // Unit, value and range of the reference length (colour detection by
+    // paper length).
+    void RefreshReferenceLengthControl();
+
     // ---- the value flow ----
     // Whether a change of the preview impact may go on (asks when a shown
     // preview would have to be scanned again).

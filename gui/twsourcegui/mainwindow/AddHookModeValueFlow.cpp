@@ -179,10 +179,6 @@ void AddHookMode::ConnectItems() {
         default: break;
         }
     }
-    // The stream tab bars report their tabs like choice buttons.
-    for (CustomTabBar* bar : {ui->IndividualTabBar, ui->MultiStreamTabBar, ui->PaperLengthDetectionTabBar})
-        connect(bar, &CustomTabBar::ValueChanged, this, qOverload<Id>(&AddHookMode::Lv3_ValueChange_Slot),
-                Qt::UniqueConnection);
 }
 
 // ---- the common course ----
