@@ -236,7 +236,7 @@ AddHookMode::AddHookMode(QT_UI* owner, QWidget* host)
       currentValues(nullptr),
       saveProfileDialog(nullptr),
       isAdmin(false),
-      sectionTable(new SectionEntry[kSectionEntries]),
+      sectionTable(new SettingSectionEntry[kSectionEntries]),
       sectionCount(0),
       availabilityMasks{},
       operationBusy(false),
@@ -258,10 +258,12 @@ AddHookMode::AddHookMode(QT_UI* owner, QWidget* host)
     for (auto& mask : availabilityMasks) mask = new uint32_t(0);
     CreateItemHandlers();
     ConnectNavigationItems();
+    SetupControls();
     setWindowFlags(Qt::CustomizeWindowHint);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
     if (m_Owner) setWindowTitle(m_Owner->GetWindowTitle());
     SetAccessibleNames();
+    SetTabOrder();
     ui->TrimSizeFrame->hide();
     ui->CurrentValueListButton->hide();
     ui->ProfileCombo->setMaxVisibleItems(25);

@@ -22,6 +22,9 @@
 #include <cstdint>
 
 class CheckBoxList;
+class Lv2CustomButton;
+class QFrame;
+class QScrollArea;
 class GuiCurrentValueRow;
 class GuiCurrentValues;
 class GuiMessageLabel;
@@ -42,13 +45,16 @@ public:
     static constexpr int kSectionEntries = 300;
     static constexpr int kAvailabilityMasks = 7;
 
-    // One entry of the section table: filled by the control set-up.
-    struct SectionEntry {
-        QWidget* header = nullptr;
-        QWidget* frame = nullptr;
-        int32_t kind = 0;
-        QString text;
-        int32_t value = 0;
+    // One setting section of a page: its header, its frame, the scroll area
+    // shown with the header, the header's icon and the page value (0
+    // Basic, 2 colour, 3 black and white, 4 grayscale, 5 page processing,
+    // 6 paper feeding, 7 batch; 10 the end entry).
+    struct SettingSectionEntry {
+        Lv2CustomButton* button = nullptr;
+        QFrame* frame = nullptr;
+        QScrollArea* scrollArea = nullptr;
+        QString iconPath;
+        int32_t page = 0;
     };
 
     // Builds the window for its GUI object over the host widget: the form,
@@ -151,6 +157,18 @@ public:
     // paper length).
     void RefreshReferenceLengthControl();
 
+    // ---- control set-up, once while the window is built ----
+    void SetupControls();
+    void AddSettingSection(Lv2CustomButton* button, QFrame* frame, QScrollArea* scrollArea, const QString& iconPath,
+                           int32_t page);
+    void SetupSettingSections(int height);
+    void SetPaperSizeTexts();
+    void SetupSliders();
+    void SetScrollAreasNoFocus();
+    void ApplyRightToLeft();
+    void SetSpinBoxCaptions();
+    void SetTabOrder();
+
     // ---- the value flow ----
     // Whether a change of the preview impact may go on (asks when a shown
     // preview would have to be scanned again).
@@ -182,7 +200,8 @@ public:
     QT_UI* GetOwnerUi() const { return m_Owner; }
     bool IsOperationBusy() const { return operationBusy; }
     uint32_t GetAvailabilityMask(int index) const;
-    const SectionEntry& GetSectionEntry(int index) const { return sectionTable[index]; }
+    const SettingSectionEntry& GetSectionEntry(int index) const { return sectionTable[index]; }
+    int32_t GetSectionCount() const { return sectionCount; }
 
     int32_t maxProfileId;
 
@@ -274,7 +293,7 @@ private:
     SettingFileDlgEx* saveProfileDialog;
     bool isAdmin;
     QList<GuiCurrentValueRow*> reportRows;
-    SectionEntry* sectionTable;
+    SettingSectionEntry* sectionTable;
     int32_t sectionCount;
     uint32_t* availabilityMasks[kAvailabilityMasks];
     bool operationBusy;

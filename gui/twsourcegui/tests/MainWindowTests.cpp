@@ -6,6 +6,7 @@
 // data source manager is tested with the source.
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/helpers/QIntSlider.h"
 #include "gui/twsourcegui/items/QtUiItemTable.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
@@ -33,6 +34,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QValidator>
 #include <QMenu>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -364,6 +367,50 @@ TEST_F(MainWindow, OptionActionsBecomeTheirItems) {
     both.SetActionChecked(2, true);
     both.SetActionChecked(1, true);
     EXPECT_FALSE(both.menu()->actions()[1]->isChecked());  // one of a group
+}
+
+// The set-up of the sections, captions, sliders, fields and tab chain.
+TEST_F(MainWindow, ControlSetUpPreparesTheSectionsAndTheirControls) {
+    g.dsType = 1;
+    AddHookMode& isis = Open();
+    auto* contrast = W<CustomSlider>("GContrastSlider");
+    ASSERT_NE(contrast, nullptr);
+    EXPECT_EQ(contrast->findChild<QIntSlider*>("verticalSliderInt")->maximum(), 100);
+    g.dsType = 0;
+    AddHookMode& w = Open();
+    w.Show();
+    EXPECT_EQ(W<CustomSlider>("GContrastSlider")->findChild<QIntSlider*>("verticalSliderInt")->maximum(), 255);
+    // 38 sections and the end entry; the loop stops at the end entry.
+    ASSERT_EQ(w.GetSectionCount(), 39);
+    EXPECT_EQ(w.GetSectionEntry(38).button, nullptr);
+    EXPECT_EQ(w.GetSectionEntry(38).page, 10);
+    EXPECT_EQ(w.GetSectionEntry(5).page, 2);
+    EXPECT_TRUE(w.GetSectionEntry(5).iconPath.endsWith("Icon_32/Icon_ToneAdjustment(color).png"));
+    Ui_AddHookModeClass& f = *w.GetForm();
+    EXPECT_EQ(f.PaperSizeButton->height(), 50);
+    EXPECT_TRUE(f.ImageModeScrollArea->isVisible());  // its header is checked
+    EXPECT_FALSE(f.PaperSizeScrollArea->isVisible());
+    f.PaperSizeButton->click();
+    EXPECT_TRUE(f.PaperSizeScrollArea->isVisible());
+    EXPECT_FALSE(f.ImageModeScrollArea->isVisible());
+    EXPECT_EQ(f.PaperSizeScrollArea->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // Short paper-size captions, slider labels, the text fields' mask.
+    EXPECT_EQ(f.A3Button->GetText(), "A3 ");
+    EXPECT_EQ(f.BusinessCardISISButton->GetText(), "Business Card (ISIS)");
+    EXPECT_EQ(f.AutomaticColorSensitivitySlider->GetCaption(), "Sensitivity");
+    auto* edit = W<CustomSpinBox>("ImprinterStringEdit")->findChild<QLineEdit*>("LineEdit");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(edit->validator(), nullptr);
+    QString text = QString::fromUtf8("ab\xc3\xa9");
+    int at = 0;
+    EXPECT_EQ(edit->validator()->validate(text, at), QValidator::Invalid);
+    text = "Page 1 ~";
+    EXPECT_EQ(edit->validator()->validate(text, at), QValidator::Acceptable);
+    EXPECT_EQ(f.PaperSizeCustomWidthWidget->GetReportCaption(), "Width");
+    EXPECT_TRUE(f.CustomResolutionLabel->isHidden());
+    // The window's own tab chain.
+    EXPECT_EQ(f.ScanButton->nextInFocusChain(), f.CloseButton);
+    EXPECT_EQ(f.AboutButton->nextInFocusChain(), f.CarrierMultiStream1Button);
 }
 
 TEST_F(MainWindow, ScreenshotDetailedWindow) {
