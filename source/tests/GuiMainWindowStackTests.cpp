@@ -16,6 +16,7 @@
 #include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
 #include "gui/twsourcegui/streams/GuiMultiImageState.h"
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
+#include "gui/twsourcegui/widgets/NavigationButtons.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
@@ -334,6 +335,62 @@ TEST_F(MainWindowStack, StreamControlsFollowTheImageModeAndTheSides) {
     EXPECT_EQ(Current(CAP_CAMERASIDE), TWCS_BOTTOM);
     window->RefreshIndividualTabBar();
     EXPECT_EQ(f.IndividualTabBar->currentIndex(), 1);
+}
+
+// After a change, a page switch or a profile load every control is read
+// again: the image-mode panels, the paper-size panel of the carrier sheet,
+// the sections the scanner offers and the current-stream panel.
+TEST_F(MainWindowStack, TheRefreshFollowsTheSourceAfterEachChange) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    // One image: no sub-panel, and no stream panel on any page.
+    Press(f.GrayScaleButton);
+    EXPECT_TRUE(f.MultiImageFrame->isHidden());
+    EXPECT_TRUE(f.AutoColorDetectionFrame->isHidden());
+    EXPECT_TRUE(f.ImageModeLine->isHidden());
+    for (Lv1CustomButton* page : {f.ImageProcessingButton, f.PageProcessingButton, f.BasicButton}) {
+        page->click();
+        EXPECT_FALSE(f.MultiStreamSettingScrollArea->isVisible()) << page->objectName().toStdString();
+    }
+    // Multi image output: its panel and tabs; automatic colour: its own.
+    Press(f.MultiImageButton);
+    EXPECT_FALSE(f.MultiImageFrame->isHidden());
+    EXPECT_FALSE(f.MultiStreamTabBar->isHidden());
+    EXPECT_TRUE(f.AutoColorDetectionFrame->isHidden());
+    Press(f.AutoColorDetectionButton);
+    EXPECT_FALSE(f.AutoColorDetectionFrame->isHidden());
+    EXPECT_TRUE(f.MultiImageFrame->isHidden());
+    EXPECT_FALSE(f.ImageModeLine->isHidden());
+    Press(f.GrayScaleButton);
+
+    // A setting changed behind the controls shows after the full refresh.
+    Press(f.dpi200Button);
+    window->SetCapFloat(ICAP_XRESOLUTION, 300.0f);
+    EXPECT_TRUE(f.dpi200Button->isChecked());
+    window->RefreshAllControls();
+    EXPECT_TRUE(f.dpi300Button->isChecked());
+    EXPECT_FALSE(f.dpi200Button->isChecked());
+
+    // The paper-size panel follows the carrier sheet.
+    if (window->carrierSheetSupported) {
+        EXPECT_FALSE(f.CarrierSheetButton->isHidden());
+        Press(f.CarrierSheetDoublePageSpread);
+        if (f.CarrierSheetDoublePageSpread->isChecked()) {
+            EXPECT_FALSE(f.CarrierSheetSpreadPaperSizeFrame->isHidden());
+            EXPECT_TRUE(f.NormalPaperSizeFrame->isHidden());
+        }
+        Press(f.CarrierSheetOff);
+        EXPECT_FALSE(f.NormalPaperSizeFrame->isHidden());
+        EXPECT_TRUE(f.CarrierSheetSpreadPaperSizeFrame->isHidden());
+    } else {
+        EXPECT_TRUE(f.CarrierSheetButton->isHidden());
+    }
+    // Sections the scanner lacks are hidden; the rights of a user who is no
+    // administrator hold the configuration.
+    EXPECT_EQ(Control(window, "PrePickButton")->isHidden(), !window->prePickSupported);
+    EXPECT_EQ(Control(window, "BarcodeButton")->isHidden(), !window->barcodeSupported);
+    EXPECT_EQ(f.ConfigButton->isEnabled(), window->GetOwnerUi()->IsUserAdmin());
 }
 
 }  // namespace

@@ -443,9 +443,13 @@ void AddHookMode::RefreshAllControls() {
         ShowCapErrorMessage(e);
     }
     loadingProfile = true;
-    RefreshAvailability();
-    SetModifiedFlags(true);
-    RefreshCurrentPage();
+    try {
+        RefreshAvailability();
+        SetModifiedFlags(true);
+        RefreshCurrentPage();
+    } catch (const CapException& e) {
+        ShowCapErrorMessage(e);
+    }
     loadingProfile = false;
 }
 
@@ -483,8 +487,12 @@ void AddHookMode::SelectPage(int32_t kind) {
     default: break;
     }
     if (page) ui->stackedWidget->setCurrentWidget(page);
-    RefreshCurrentPage();
-    RefreshMessages();
+    try {
+        RefreshCurrentPage();
+        RefreshMessages();
+    } catch (const CapException& e) {
+        ShowCapErrorMessage(e);
+    }
 }
 
 void AddHookMode::OpenPage(int32_t kind, std::initializer_list<QWidget*> checked, bool enable) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 class CheckBoxList;
+class CustomSpinBox;
 class Lv2CustomButton;
 class QFrame;
 class QScrollArea;
@@ -106,8 +107,73 @@ public:
     void SelectPage(int32_t kind);
     int32_t GetPageKind() const { return pageKind; }
     // The control refresh of the current page; nothing while a refresh
-    // runs or the preview is busy.
+    // runs or the preview is busy. A capability that cannot be read leaves
+    // it with CapException.
     void RefreshCurrentPage();
+    // Every page, before the current-value list reads the controls.
+    void RefreshAllPages();
+    void RefreshPage(int32_t kind);
+    // The image-mode state and the controls every refresh updates.
+    void RefreshImageModeState();
+    void RefreshBasicPage();
+    void RefreshImageProcessingPage();
+    void RefreshBlackAndWhitePage();
+    void RefreshGrayscalePage();
+    void RefreshColorPage();
+    void RefreshPageProcessingPage();
+    void RefreshPaperFeedingPage();
+    void RefreshBatchPage();
+    void RefreshEndorserPage();
+    // The tone-adjustment items of the image page of kind 0-2.
+    void RefreshToneGroup(int32_t kind);
+    // A field's range from a capability's range.
+    void SetSpinBoxRangeFromCap(CustomSpinBox* box, uint16_t cap);
+    void ResetImprinterCounterStepRange();
+    void ResetEndorserCounterStepRange();
+    // The navigation buttons of the paper feeding and batch pages, shown
+    // when the scanner offers one of their sections.
+    void ShowPaperFeedingButton();
+    void ShowBatchProcessingButton();
+    // The preview's stream state and status texts, when it is shown.
+    void RefreshPreviewStreamState();
+    void RefreshPreviewStatus();
+
+    // ---- the setting groups' own refresh (sections with dependent fields) ----
+    void ShowBinarizationControls(int32_t method);
+    void RefreshCustomResolution();
+    void UpdateAutoColorSensitivityLabels();
+    void RefreshPaperDependentItems(bool carrierSheet);
+    void RefreshVerticalLineReduction();
+    // The value line of a content-adjustment header: "On" while mask is not 0.
+    void SetOnOffValueText(Lv2CustomButton* button, uint32_t mask);
+    void ShowSharpnessSlidersBinary();
+    void ShowSharpnessSlidersGray();
+    void ShowSharpnessSlidersColor();
+    void ShowCroppingGroups();
+    void RefreshCroppingMargin();
+    void RefreshEdgeCorrectionText();
+    void RefreshEdgeFillerSizes();
+    void RefreshHolePunchRemoval();
+    void RefreshMultifeedModeChange();
+    // ---- paper sizes and areas ----
+    void RefreshScanningAreaField();
+    void RefreshCustomPaperSize();
+    void RefreshCarrierCustomPaperSize();
+    void ShowScanningAreaFrame();
+    void RefreshScanningArea();
+    void RefreshBarcodeArea();
+    void RefreshBarcodeAreaField();
+    // ---- imprinter and digital endorser fields ----
+    void RefreshImprinterCounterStep();
+    void RefreshImprinterPosition();
+    void RefreshImprinterCounter();
+    void RefreshImprinterSample();
+    void ApplyImprinterString();
+    void RefreshEndorserOffsets();
+    void ApplyEndorserString();
+    void RefreshEndorserCounter();
+    void RefreshEndorserSample();
+    void RefreshEndorserCounterStep();
     // Whether the window's commands are refused now: a progress dialog, a
     // preview update, a modal box, an open tool-button menu or an assisted
     // scan.
@@ -273,9 +339,13 @@ private:
     // The (value, unit) slot's action for the id.
     void ApplyLength(QtUiCommonIdItem* item, double value, int unitIndex);
     void RefreshItem(QtUiCommonIdItem* item);
-    // The control refresh of every registered item.
-    void RefreshRegisteredItems();
     void RefreshAvailability();
+    void RefreshHandler(int row);
+    void RefreshItemWith(int row, QtUiUniqueID id);
+    void SetContentMaskBit(int word, int bit, bool on);
+    void RefreshImagePageOfStream();
+    void RefreshImagePageStart(int32_t kind);
+    void RefreshGrayOrColorPage(int32_t kind);
     void RefreshMessages();
     // The cancel step of the title bar's close, Cancel and Escape.
     void CancelStep();

@@ -118,6 +118,16 @@ void AddHookMode::OnScanCancelled() {}
 
 // ---- the preview's notices ----
 
+void AddHookMode::RefreshPreviewStreamState() {
+    PreviewMode* preview = m_Owner ? m_Owner->GetPreviewModeInstance() : nullptr;
+    if (preview && preview->IsPreviewWindowVisible()) preview->ReadStreamState();
+}
+
+void AddHookMode::RefreshPreviewStatus() {
+    PreviewMode* preview = m_Owner ? m_Owner->GetPreviewModeInstance() : nullptr;
+    if (preview && preview->IsPreviewWindowVisible()) preview->UpdateStatusTexts();
+}
+
 void AddHookMode::SyncPreviewNotice() {
     PreviewMode* preview = m_Owner ? m_Owner->GetPreviewModeInstance() : nullptr;
     if (!preview || !preview->IsPreviewWindowVisible()) return;

@@ -141,11 +141,14 @@ void AddHookMode::ShowImageModeFrames() {
     ui->AutoLengthDetectionFrame->setVisible(kind == 4);
 }
 
+// The refresh stays held as it was: a tab set while a refresh runs must not
+// let a nested refresh start.
 void AddHookMode::SelectMultiStreamTab() {
+    const bool enabled = refreshEnabled;
     refreshEnabled = false;
     if (currentStreamKind >= 1 && currentStreamKind <= 3)
         ui->MultiStreamTabBar->SetCurrentIndexSilently(currentStreamKind - 1);
-    refreshEnabled = true;
+    refreshEnabled = enabled;
 }
 
 void AddHookMode::SelectPaperLengthTab() {

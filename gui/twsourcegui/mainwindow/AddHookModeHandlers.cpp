@@ -36,8 +36,6 @@ int PageOfHandler(int row) {
 
 }  // namespace
 
-int32_t AddHookModeHandlerPage(int32_t row) { return PageOfHandler(row); }
-
 void AddHookMode::CreateItemHandlers() {
     for (auto& h : m_Handlers) h = nullptr;
     for (auto& l : m_Lists) l = nullptr;

@@ -37,6 +37,3 @@ TWSOURCEGUI_API const AddHookModeCheckBox* AddHookModeCheckBoxes(bool patchCodes
 // A new handler object of row's class over base; null when this build has
 // no such class.
 TWSOURCEGUI_API QtUiCommonIdInterface* MakeItemHandler(int32_t row, GuiBase* base, CheckBoxList* patchCodes, CheckBoxList* barcodes);
-// The page (0 Basic, 1 image pages, 5 page processing, 6 paper feeding, 7
-// batch, 8 endorser) whose controls the handler of row serves.
-TWSOURCEGUI_API int32_t AddHookModeHandlerPage(int32_t row);

@@ -45,6 +45,9 @@ public:
     // The notices of the preview window (kind 0 blank, 1 and 3 the page's
     // stream, 2 not output); nothing to show without a window.
     void ShowPageNotice(int32_t) {}
+    // The stream the preview shows and its status texts, read again.
+    void ReadStreamState() {}
+    void UpdateStatusTexts() {}
     void ForwardToWindow(bool) {}
     void CheckStreamNotice(bool) {}
 
