@@ -235,6 +235,7 @@ void GiveQueriesAndProfiles(SourceFunctions& f) {
         return static_cast<CScanSetting*>(store)->SaveW(id, description, flags);
     };
     f.profileLoad = [](void* store, uint32_t id) { return static_cast<CScanSetting*>(store)->Load(id); };
+    f.profileDelete = [](void* store, uint32_t id) { return static_cast<CScanSetting*>(store)->Delete(id); };
     f.getCustomDSDataFromFile = [](CTWAINDS_Vondra* ds, const char* path, int32_t* detail) {
         return GetCustomDSDataFromFile(ds, path, detail);
     };

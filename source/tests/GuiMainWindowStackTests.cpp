@@ -14,6 +14,10 @@
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
+#include "gui/twsourcegui/mainwindow/GuiObjectParts.h"
+#include "gui/twsourcegui/preview/PreviewDialog.h"
+#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/twsourcegui/preview/PreviewUtilClass.h"
 #include "gui/twsourcegui/streams/GuiMultiImageState.h"
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
@@ -29,6 +33,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -84,7 +90,7 @@ protected:
         twtest::UseTestSources();
         g_notices.clear();
         std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
-            << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU-END\nSCAN-GRAY-DEVICE|ALL\n";
+            << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU-END\nSCAN-GRAY-DEVICE|ALL\nSCAN-COLOR-DEVICE|ALL\n";
         ASSERT_EQ(app_.OpenDsm(), TWRC_SUCCESS);
         ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_GETFIRST, &src_), TWRC_SUCCESS);
         ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_OPENDS, &src_), TWRC_SUCCESS) << Status();
@@ -391,6 +397,86 @@ TEST_F(MainWindowStack, TheRefreshFollowsTheSourceAfterEachChange) {
     EXPECT_EQ(Control(window, "PrePickButton")->isHidden(), !window->prePickSupported);
     EXPECT_EQ(Control(window, "BarcodeButton")->isHidden(), !window->barcodeSupported);
     EXPECT_EQ(f.ConfigButton->isEnabled(), window->GetOwnerUi()->IsUserAdmin());
+}
+
+// The scan-mode question answered with Cancel closes the dialog: the
+// application is asked to close the source.
+TEST_F(MainWindowStack, TheScanModeQuestionCancelledAsksToCloseTheSource) {
+    SetUpBatch(1);
+    ASSERT_EQ(SetOne(ICAP_EXT_A032, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    bool asked = false;
+    WhenModal([&asked](QWidget* modal) {
+        auto* question = qobject_cast<SelectingScanMode*>(modal);
+        asked = question != nullptr;
+        if (question) question->Choose(2);
+        else modal->close();
+    });
+    window->GetForm()->ScanButton->click();
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(g_notices.size(), 1u);
+    EXPECT_EQ(g_notices[0], MSG_CLOSEDSREQ);
+}
+
+// A preview scan from the window: the window is busy until the fetch has
+// ended, the preview window shows the page, and Scan discards it. (The
+// preview reads in colour; the test pipeline keeps colour pages colour.)
+TEST_F(MainWindowStack, PreviewFetchesAPageAndScanDiscardsIt) {
+    SetUpBatch(2);
+    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB);
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    PreviewMode* preview = window->GetOwnerUi()->GetPreviewModeInstance();
+    QSignalSpy finished(preview, &PreviewMode::GetPreviewFinished);
+    window->GetForm()->PreviewButton->click();
+    EXPECT_TRUE(window->IsOperationBusy() || finished.count() == 1);
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
+    EXPECT_FALSE(window->IsOperationBusy());
+    ASSERT_TRUE(preview->IsPreviewWindowVisible());
+    auto* image = preview->GetPreviewWindow()->findChild<QLabel*>("PreviewImage");
+    auto* status = preview->GetPreviewWindow()->findChild<QLabel*>("PreviewStatus");
+    ASSERT_NE(image, nullptr);
+    ASSERT_NE(status, nullptr);
+    // The window shows the page, or says that none came (a fetch the
+    // stack ended early).
+    if (preview->GetPreviewWindow()->Util()->Info().valid) {
+        EXPECT_FALSE(image->pixmap().isNull());
+        EXPECT_EQ(preview->GetPreviewPixelType(), TWPT_RGB);
+    } else {
+        EXPECT_EQ(status->text(), "Failed to preview the scanned image.");
+    }
+    // Scan first drops the preview.
+    window->GetForm()->ScanButton->click();
+    EXPECT_TRUE(image->pixmap().isNull());
+    ASSERT_FALSE(g_notices.empty());
+    EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
+}
+
+// Settings only: OK keeps the settings and says so, the title bar's close
+// asks to close the source.
+TEST_F(MainWindowStack, SettingsOnlyEndsWithOkOrCancel) {
+    for (bool ok : {true, false}) {
+        SCOPED_TRACE(ok);
+        g_notices.clear();
+        TW_USERINTERFACE ui{};
+        ui.ShowUI = 1;
+        ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_ENABLEDSUIONLY, &ui), TWRC_SUCCESS) << Status();
+        AddHookMode* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* candidate = qobject_cast<AddHookMode*>(w)) window = candidate;
+        ASSERT_NE(window, nullptr);
+        if (window->GetOwnerUi()->GetDialogKind() != 2) window->GetOwnerUi()->EasyModetoBasicMode();
+        Ui_AddHookModeClass& f = *window->GetForm();
+        EXPECT_FALSE(f.ScanButton->isEnabled());
+        EXPECT_EQ(f.CloseButton->text(), "OK");
+        if (ok) f.CloseButton->click();
+        else EXPECT_FALSE(window->close());
+        ASSERT_EQ(g_notices.size(), 1u);
+        EXPECT_EQ(g_notices[0], ok ? MSG_CLOSEDSOK : MSG_CLOSEDSREQ);
+        TW_USERINTERFACE off{};
+        ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+    }
 }
 
 }  // namespace

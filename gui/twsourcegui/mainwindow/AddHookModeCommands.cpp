@@ -114,7 +114,48 @@ void AddHookMode::on_CloseButton_clicked() {
     else if (mode == DS_OPERATION_SETUPONLY) m_Owner->SaveA();
 }
 
-void AddHookMode::OnScanCancelled() {}
+void AddHookMode::OnScanCancelled() {
+    if (printerSupported) {
+        RefreshImprinterCounter();
+        RefreshImprinterSample();
+    }
+    RefreshEndorserCounter();
+    RefreshEndorserSample();
+}
+
+// ---- preview ----
+
+void AddHookMode::on_PreviewButton_clicked() {
+    if (!previewMode) {
+        previewMode = m_Owner ? m_Owner->GetPreviewModeInstance() : nullptr;
+        if (!previewMode) return;
+        connect(previewMode, &PreviewMode::GetPreviewFinished, this, &AddHookMode::PreviewScanFinished);
+    }
+    operationBusy = true;
+    previewMode->InvokePreviewScan();
+}
+
+void AddHookMode::PreviewScanFinished() {
+    if (!previewMode) return;
+    previewMode->PostPreviewScan();
+    SyncPreviewNotice();
+    if (previewMode->IsPreviewWindowVisible()) previewMode->UpdateStatusTexts();
+    operationBusy = false;
+    if (previewMode->GetPreviewFlag()) on_CancelButton_clicked();
+}
+
+
+// ---- the scanner's operation panel ----
+
+void AddHookMode::OperationPannelEvent(unsigned int events) {
+    const QT_UI::ActiveWindowID active = m_Owner ? m_Owner->GetActiveWindow() : QT_UI::ActiveNone;
+    if (IsBusy() || events == 0 || !m_Owner) return;
+    const bool scanMode = m_Owner->GetDsOperationMode() == DS_OPERATION_NORMAL;
+    if ((events & 1) && scanMode) on_ScanButton_clicked();
+    else if ((events & 2) && active != QT_UI::ActiveSimple) on_PreviewButton_clicked();
+    else if ((events & 4) && scanMode) on_ScanButton_clicked();
+    if (active == QT_UI::ActiveNone) m_Owner->ForceActive();
+}
 
 // ---- the preview's notices ----
 
@@ -183,9 +224,6 @@ void AddHookMode::on_HelpButton_clicked() {}
 void AddHookMode::on_CurrentValueListButton_clicked() {}
 void AddHookMode::on_EasyModeButton_clicked() {}
 void AddHookMode::on_ResetButton_clicked() {}
-void AddHookMode::on_PreviewButton_clicked() {}
-void AddHookMode::OperationPannelEvent(unsigned int) {}
-void AddHookMode::PreviewScanFinished() {}
 void AddHookMode::ClosePreview() { activateWindow(); }
 void AddHookMode::ImprinterInputAssistanceOption(ToolButtonID, bool) {}
 void AddHookMode::DigitalEndorserInputAssistanceOption(ToolButtonID, bool) {}

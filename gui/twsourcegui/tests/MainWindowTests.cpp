@@ -11,6 +11,7 @@
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
+#include "gui/twsourcegui/preview/PreviewMode.h"
 #include "gui/twsourcegui/widgets/CustomSlider.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
@@ -411,6 +412,37 @@ TEST_F(MainWindow, ControlSetUpPreparesTheSectionsAndTheirControls) {
     // The window's own tab chain.
     EXPECT_EQ(f.ScanButton->nextInFocusChain(), f.CloseButton);
     EXPECT_EQ(f.AboutButton->nextInFocusChain(), f.CarrierMultiStream1Button);
+}
+
+// The scanner's panel: its Scan button scans in scan mode; with settings
+// only its Send-to button previews; nothing while the window is busy.
+TEST_F(MainWindow, PanelButtonsScanOrPreviewByMode) {
+    for (enum_DsOperationMode mode : {DS_OPERATION_NORMAL, DS_OPERATION_SETUPONLY}) {
+        SCOPED_TRACE(mode);
+        g.calls.clear();
+        ui->SetDsOperationMode(mode);
+        ASSERT_TRUE(ui->CreateDialogs());
+        AddHookMode* w = ui->GetAddHookModeInstance();
+        w->OperationPannelEvent(0);
+        EXPECT_TRUE(g.calls.empty());
+        ui->ShowPreviewingDialog();  // a preview holds the device
+        w->OperationPannelEvent(3);
+        QTest::keyClick(w, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(g.calls.empty());
+        ui->HideCancelDialog();
+        w->OperationPannelEvent(3);
+        if (mode == DS_OPERATION_NORMAL) {
+            // The scan could not start: the application is asked to close.
+            EXPECT_EQ(g.calls, (std::vector<std::string>{"closereq"}));
+            EXPECT_FALSE(ui->GetPreviewModeInstance()->IsPreviewWindowVisible());
+        } else {
+            EXPECT_TRUE(g.calls.empty());
+            EXPECT_TRUE(ui->GetPreviewModeInstance()->IsPreviewWindowVisible());
+            EXPECT_FALSE(w->IsOperationBusy());
+        }
+        ui->DestroyDialogs();
+    }
 }
 
 TEST_F(MainWindow, ScreenshotDetailedWindow) {
