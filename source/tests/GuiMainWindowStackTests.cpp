@@ -337,6 +337,8 @@ TEST_F(MainWindowStack, StreamControlsFollowTheImageModeAndTheSides) {
     EXPECT_FALSE(f.BackMultiStream1Button->isHidden());
     EXPECT_EQ(f.FrontMultiStream1Button->GetText(), "Front 1st");
     EXPECT_EQ(f.BackMultiStream1Button->GetText(), "Back 1st");
+    EXPECT_EQ(f.BackMultiStream1Button->toolTip(),
+              "<qt/>Configure settings for the [1st] output image of the documents scanned by the feeder (back side).");
     Press(f.BackMultiStream1Button);
     EXPECT_EQ(Current(CAP_CAMERASIDE), TWCS_BOTTOM);
     window->RefreshIndividualTabBar();

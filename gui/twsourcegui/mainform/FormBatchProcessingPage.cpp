@@ -3,7 +3,6 @@
 #include "gui/twsourcegui/mainform/FormBuilder.h"
 #include "gui/twsourcegui/mainform/FormStandIn.h"
 
-#include <QFrame>
 #include <QStackedWidget>
 
 namespace {
@@ -69,12 +68,7 @@ const mainform::StandInControl kBatchProcessingControls[] = {
 }  // namespace
 
 void Ui_BatchProcessingPage::setupBatchProcessingPage(QStackedWidget* stackedWidget) {
-    BatchProcessingPage = mainform::Named<QWidget>(stackedWidget, "BatchProcessingPage");
-    BatchProcessingPage->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
-    QVBoxLayout* layout = mainform::VBox(BatchProcessingPage);
-    mainform::AddStandInControls(BatchProcessingPage, layout, "BatchProcessingPageStandInScrollArea", "BatchProcessingPageStandInContents",
-                                 kBatchProcessingControls);
-    stackedWidget->addWidget(BatchProcessingPage);
+    BatchProcessingPage = mainform::AddStandInPage(stackedWidget, "BatchProcessingPage", kBatchProcessingControls);
 }
 
 void Ui_BatchProcessingPage::retranslateBatchProcessingPage(QWidget*) {}

@@ -107,22 +107,6 @@ Section AddSection(QWidget* page, QBoxLayout* pageLayout, const char* headerName
     return s;
 }
 
-QFrame* ChoiceColumn(QWidget* parent, const char* frameName, const FormCaption* entries, int count,
-                     CustomLabel* heading, std::vector<QWidget*>* out) {
-    auto* frame = Named<QFrame>(parent, frameName);
-    QVBoxLayout* layout = VBox(frame);
-    if (heading) {
-        heading->setParent(frame);
-        layout->addWidget(heading);
-    }
-    for (int i = 0; i < count; ++i) {
-        auto* button = Named<Lv3CustomButton>(frame, entries[i].name);
-        layout->addWidget(button);
-        if (out) out->push_back(button);
-    }
-    return frame;
-}
-
 QString FormText(const char* text, const char* comment) {
     return QCoreApplication::translate("AddHookModeClass", text, comment);
 }

@@ -15,8 +15,6 @@
 #include <QMargins>
 #include <QString>
 
-#include <vector>
-
 class QAbstractButton;
 class QScrollArea;
 
@@ -74,17 +72,6 @@ struct FormCaption {
     const char* text;
     const char* comment;
 };
-// A choice column: a frame (vertical layout, spacing 0) holding the caption
-// label heading, when given, then one level-3 button per entry, named by
-// the entry (the caption comes with retranslateUi). The buttons are
-// appended to out when it is given.
-QFrame* ChoiceColumn(QWidget* parent, const char* frameName, const FormCaption* entries, int count,
-                     CustomLabel* heading = nullptr, std::vector<QWidget*>* out = nullptr);
-template <int N>
-QFrame* ChoiceColumn(QWidget* parent, const char* frameName, const FormCaption (&entries)[N],
-                     CustomLabel* heading = nullptr, std::vector<QWidget*>* out = nullptr) {
-    return ChoiceColumn(parent, frameName, entries, N, heading, out);
-}
 // A level-3 choice of a page: its caption and the page structure's member
 // that holds it.
 template <class Page>

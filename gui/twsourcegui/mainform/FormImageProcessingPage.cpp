@@ -5,8 +5,6 @@
 
 #include <QStackedWidget>
 
-#include <iterator>
-
 namespace {
 using C = mainform::StandInClass;
 const mainform::StandInControl kColorControls[] = {
@@ -183,14 +181,6 @@ const mainform::StandInControl kGrayscaleControls[] = {
     {"GWhiteLevelFollowerLabel", C::Label},
 };
 
-QWidget* ImagePage(QStackedWidget* stack, const char* name, const char* area, const char* contents,
-                   const mainform::StandInControl* controls, int count) {
-    auto* page = mainform::Named<QWidget>(stack, name);
-    QVBoxLayout* layout = mainform::VBox(page);
-    mainform::AddStandInControls(page, layout, area, contents, controls, count);
-    stack->addWidget(page);
-    return page;
-}
 }  // namespace
 
 void Ui_ImageProcessingPage::setupImageProcessingPage(QStackedWidget* stackedWidget) {
@@ -198,14 +188,9 @@ void Ui_ImageProcessingPage::setupImageProcessingPage(QStackedWidget* stackedWid
     ImageProcessingPage->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     QVBoxLayout* layout = mainform::VBox(ImageProcessingPage);
     ImageModeStackedWidget = mainform::Named<QStackedWidget>(ImageProcessingPage, "ImageModeStackedWidget");
-    ColorPage = ImagePage(ImageModeStackedWidget, "ColorPage", "ColorStandInScrollArea", "ColorStandInContents",
-                          kColorControls, static_cast<int>(std::size(kColorControls)));
-    BlackandWhitePage = ImagePage(ImageModeStackedWidget, "BlackandWhitePage", "BlackandWhiteStandInScrollArea",
-                                  "BlackandWhiteStandInContents", kBlackandWhiteControls,
-                                  static_cast<int>(std::size(kBlackandWhiteControls)));
-    GrayscalePage = ImagePage(ImageModeStackedWidget, "GrayscalePage", "GrayscaleStandInScrollArea",
-                              "GrayscaleStandInContents", kGrayscaleControls,
-                              static_cast<int>(std::size(kGrayscaleControls)));
+    ColorPage = mainform::AddStandInPage(ImageModeStackedWidget, "ColorPage", kColorControls);
+    BlackandWhitePage = mainform::AddStandInPage(ImageModeStackedWidget, "BlackandWhitePage", kBlackandWhiteControls);
+    GrayscalePage = mainform::AddStandInPage(ImageModeStackedWidget, "GrayscalePage", kGrayscaleControls);
     layout->addWidget(ImageModeStackedWidget);
     stackedWidget->addWidget(ImageProcessingPage);
 }

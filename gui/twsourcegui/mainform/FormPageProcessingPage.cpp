@@ -75,16 +75,11 @@ const mainform::StandInControl kPageProcessingControls[] = {
 }  // namespace
 
 void Ui_PageProcessingPage::setupPageProcessingPage(QStackedWidget* stackedWidget) {
-    PageProcessingPage = mainform::Named<QWidget>(stackedWidget, "PageProcessingPage");
-    PageProcessingPage->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
-    QVBoxLayout* layout = mainform::VBox(PageProcessingPage);
+    PageProcessingPage = mainform::AddStandInPage(stackedWidget, "PageProcessingPage", kPageProcessingControls);
     // The trim size row, which the window hides after setupUi.
     TrimSizeFrame = mainform::Named<QFrame>(PageProcessingPage, "TrimSizeFrame");
     TrimSizeFrame->setMinimumHeight(50);
-    layout->addWidget(TrimSizeFrame);
-    mainform::AddStandInControls(PageProcessingPage, layout, "PageProcessingPageStandInScrollArea", "PageProcessingPageStandInContents",
-                                 kPageProcessingControls);
-    stackedWidget->addWidget(PageProcessingPage);
+    static_cast<QVBoxLayout*>(PageProcessingPage->layout())->insertWidget(0, TrimSizeFrame);
 }
 
 void Ui_PageProcessingPage::retranslatePageProcessingPage(QWidget*) {}

@@ -3,7 +3,6 @@
 #include "gui/twsourcegui/mainform/FormBuilder.h"
 #include "gui/twsourcegui/mainform/FormStandIn.h"
 
-#include <QFrame>
 #include <QStackedWidget>
 
 namespace {
@@ -38,12 +37,7 @@ const mainform::StandInControl kRecoveryControls[] = {
 }  // namespace
 
 void Ui_RecoveryPage::setupRecoveryPage(QStackedWidget* stackedWidget) {
-    RecoveryPage = mainform::Named<QWidget>(stackedWidget, "RecoveryPage");
-    RecoveryPage->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
-    QVBoxLayout* layout = mainform::VBox(RecoveryPage);
-    mainform::AddStandInControls(RecoveryPage, layout, "RecoveryPageStandInScrollArea", "RecoveryPageStandInContents",
-                                 kRecoveryControls);
-    stackedWidget->addWidget(RecoveryPage);
+    RecoveryPage = mainform::AddStandInPage(stackedWidget, "RecoveryPage", kRecoveryControls);
 }
 
 void Ui_RecoveryPage::retranslateRecoveryPage(QWidget*) {}

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QScrollArea>
+#include <QStackedWidget>
 
 namespace mainform {
 
@@ -55,6 +56,17 @@ QWidget* AddStandInControls(QWidget* page, QVBoxLayout* pageLayout, const char* 
     area->setWidget(contents);
     pageLayout->addWidget(area);
     return area;
+}
+
+QWidget* AddStandInPage(QStackedWidget* stack, const char* pageName, const StandInControl* controls, int count) {
+    auto* page = Named<QWidget>(stack, pageName);
+    page->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+    QVBoxLayout* layout = VBox(page);
+    const QString name = QLatin1String(pageName);
+    AddStandInControls(page, layout, (name + QStringLiteral("StandInScrollArea")).toLatin1().constData(),
+                       (name + QStringLiteral("StandInContents")).toLatin1().constData(), controls, count);
+    stack->addWidget(page);
+    return page;
 }
 
 }  // namespace mainform

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class QStackedWidget;
 class QVBoxLayout;
 class QWidget;
 
@@ -34,6 +35,14 @@ template <int N>
 QWidget* AddStandInControls(QWidget* page, QVBoxLayout* pageLayout, const char* scrollAreaName,
                             const char* contentsName, const StandInControl (&controls)[N]) {
     return AddStandInControls(page, pageLayout, scrollAreaName, contentsName, controls, N);
+}
+
+// A page named pageName (Minimum/Expanding) holding the controls in a
+// stand-in scroll area, added to the stack; returns the page.
+QWidget* AddStandInPage(QStackedWidget* stack, const char* pageName, const StandInControl* controls, int count);
+template <int N>
+QWidget* AddStandInPage(QStackedWidget* stack, const char* pageName, const StandInControl (&controls)[N]) {
+    return AddStandInPage(stack, pageName, controls, N);
 }
 
 }  // namespace mainform

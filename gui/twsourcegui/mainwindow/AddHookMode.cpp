@@ -301,35 +301,22 @@ void AddHookMode::ApplyThemeStyle() { ui->OperationFrame->setStyleSheet(ColorThe
 
 void AddHookMode::SetupBottomButtons() {
     const int32_t mode = m_Owner ? m_Owner->GetDsOperationMode() : 0;
-    if (mode == DS_OPERATION_NORMAL) {
-        ui->ScanButton->setDefault(true);
-        ui->ScanButton->setFocus();
-        ui->ScanButton->setVisible(true);
-        ui->ScanButton->setEnabled(true);
-        ui->CloseButton->setVisible(true);
-        ui->CloseButton->setEnabled(true);
-        ui->ResetButton->setVisible(true);
-        ui->ResetButton->setEnabled(true);
-        ui->CancelButton->setVisible(false);
-        ui->CancelButton->setEnabled(false);
-        ui->PreviewButton->setVisible(true);
-        ui->PreviewButton->setEnabled(true);
-        ui->CloseButton->setText(Tr("Close"));
-    } else if (mode == DS_OPERATION_SETUPONLY) {
-        ui->ScanButton->setVisible(true);
-        ui->ScanButton->setEnabled(false);
-        ui->ScanButton->setFocusPolicy(Qt::NoFocus);
-        ui->CloseButton->setDefault(true);
-        ui->CloseButton->setFocus();
-        ui->CloseButton->setVisible(true);
-        ui->CloseButton->setEnabled(true);
-        ui->ResetButton->setVisible(false);
-        ui->ResetButton->setEnabled(false);
-        ui->CancelButton->setVisible(true);
-        ui->CancelButton->setEnabled(true);
-        ui->PreviewButton->setVisible(true);
-        ui->PreviewButton->setEnabled(true);
-        ui->CloseButton->setText(Tr("OK"));
+    if (mode == DS_OPERATION_NORMAL || mode == DS_OPERATION_SETUPONLY) {
+        // Scan, Close, Reset, Cancel and Preview: shown and usable by mode.
+        const bool scanMode = mode == DS_OPERATION_NORMAL;
+        QPushButton* const buttons[] = {ui->ScanButton, ui->CloseButton, ui->ResetButton, ui->CancelButton,
+                                        ui->PreviewButton};
+        const bool visible[2][5] = {{true, true, false, true, true}, {true, true, true, false, true}};
+        const bool enabled[2][5] = {{false, true, false, true, true}, {true, true, true, false, true}};
+        for (int i = 0; i < 5; ++i) {
+            buttons[i]->setVisible(visible[scanMode][i]);
+            buttons[i]->setEnabled(enabled[scanMode][i]);
+        }
+        QPushButton* defaultButton = scanMode ? static_cast<QPushButton*>(ui->ScanButton) : ui->CloseButton;
+        defaultButton->setDefault(true);
+        defaultButton->setFocus();
+        if (!scanMode) ui->ScanButton->setFocusPolicy(Qt::NoFocus);
+        ui->CloseButton->setText(scanMode ? Tr("Close") : Tr("OK"));
     }
     if (mode == DS_OPERATION_NORMAL || mode == DS_OPERATION_SETUPONLY) {
         ui->ScanButton->setText(Tr("Scan"));

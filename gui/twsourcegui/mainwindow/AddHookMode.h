@@ -341,6 +341,9 @@ private:
     void RefreshItem(QtUiCommonIdItem* item);
     void RefreshAvailability();
     void RefreshHandler(int row);
+    template <class Work>
+    void HoldRefresh(Work work);
+    void FinishRefresh();
     void RefreshItemWith(int row, QtUiUniqueID id);
     void SetContentMaskBit(int word, int bit, bool on);
     void RefreshImagePageOfStream();

@@ -146,15 +146,13 @@ void AddHookMode::SetContentMaskBit(int word, int bit, bool on) {
 
 // ---- entry points ----
 
-void AddHookMode::RefreshCurrentPage() {
-    if (!refreshEnabled || operationBusy || !GetDS()) return;
+// Runs work with the refresh held, and gives it back also when a
+// capability that cannot be read ends the work early.
+template <class Work>
+void AddHookMode::HoldRefresh(Work work) {
     refreshEnabled = false;
     try {
-        RefreshImageModeState();
-        RefreshPage(pageKind);
-        RefreshMessages();
-        SyncPreviewNotice();
-        SetModifiedFlags(false);
+        work();
     } catch (...) {
         refreshEnabled = true;
         throw;
@@ -162,10 +160,18 @@ void AddHookMode::RefreshCurrentPage() {
     refreshEnabled = true;
 }
 
+void AddHookMode::RefreshCurrentPage() {
+    if (!refreshEnabled || operationBusy || !GetDS()) return;
+    HoldRefresh([this] {
+        RefreshImageModeState();
+        RefreshPage(pageKind);
+        FinishRefresh();
+    });
+}
+
 void AddHookMode::RefreshAllPages() {
     if (!GetDS()) return;
-    refreshEnabled = false;
-    try {
+    HoldRefresh([this] {
         RefreshImageModeState();
         RefreshBasicPage();
         if (verticalLineReductionSupported) RefreshVerticalLineReduction();
@@ -174,14 +180,14 @@ void AddHookMode::RefreshAllPages() {
         RefreshPaperFeedingPage();
         RefreshBatchPage();
         RefreshEndorserPage();
-        RefreshMessages();
-        SyncPreviewNotice();
-        SetModifiedFlags(false);
-    } catch (...) {
-        refreshEnabled = true;
-        throw;
-    }
-    refreshEnabled = true;
+        FinishRefresh();
+    });
+}
+
+void AddHookMode::FinishRefresh() {
+    RefreshMessages();
+    SyncPreviewNotice();
+    SetModifiedFlags(false);
 }
 
 void AddHookMode::RefreshAfterProfileChange() {
@@ -219,8 +225,7 @@ void AddHookMode::RefreshMessages() {
 
 void AddHookMode::RefreshAvailability() {
     if (!refreshEnabled || !GetDS()) return;
-    refreshEnabled = false;
-    try {
+    HoldRefresh([this] {
         if (!isAdmin) {
             GuiSystemSettings settings;
             if (GuiSettingsKey::Value(settings, GuiSettingsKey::kSettingFileSetting).toInt() == 0) {
@@ -284,11 +289,7 @@ void AddHookMode::RefreshAvailability() {
         UpdateOptionMenuChecks();
         ShowPaperFeedingButton();
         ShowBatchProcessingButton();
-    } catch (...) {
-        refreshEnabled = true;
-        throw;
-    }
-    refreshEnabled = true;
+    });
 }
 
 void AddHookMode::SetSpinBoxRangeFromCap(CustomSpinBox* box, uint16_t cap) {

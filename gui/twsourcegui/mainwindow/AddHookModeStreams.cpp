@@ -8,6 +8,7 @@
 #include "gui/twsourcegui/GuiLanguage.h"
 #include "gui/twsourcegui/SourceAccess.h"
 #include "gui/twsourcegui/items/QtUiCommonIdInterface.h"
+#include "gui/twsourcegui/items/QtUiItemTable.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/streams/GuiMultiImageState.h"
 #include "gui/twsourcegui/validlists/GuiValidLists.h"
@@ -27,13 +28,16 @@ namespace {
 constexpr uint16_t kCapLengthReference = 0xA061;  // reference length of colour detection by length
 constexpr uint16_t kCapLengthUnit = 0xA062;       // its unit
 constexpr int kHandlerNavigation = 100;           // the stream buttons' handler
+constexpr QtUiUniqueID kFirstFrontId = 491;        // the front frame's first stream button
+constexpr QtUiUniqueID kFirstBackId = 502;         // the back frame's first stream button
 
 QString Tr(const char* text) { return QCoreApplication::translate("AddHookMode", text); }
 QString Tip(const char* text) { return QCoreApplication::translate("ToolTipText", text); }
 
 // The titles and tool tips of one frame's buttons, by stream: black and
 // white, grayscale, colour (single image and automatic colour alike), the
-// three output images, short and long.
+// three output images, short and long. The front and back sets have no
+// tool tips of their own: theirs are those the buttons got at registration.
 struct TextSet {
     const char* titles[8];
     const char* tips[8];
@@ -51,14 +55,7 @@ const TextSet kPlain = {
 const TextSet kFront = {
     {"Front Binary", "Front Grayscale", "Front Color", "Front 1st", "Front 2nd", "Front 3rd", "Front Short",
      "Front Long"},
-    {"Configure settings for the [Black & White] output image of the documents scanned by the feeder (front side).",
-     "Configure settings for the [Grayscale] output image of the documents scanned by the feeder (front side).",
-     "Configure settings for the [Color] output image of the documents scanned by the feeder (front side).",
-     "Configure settings for the [1st] output image of the documents scanned by the feeder (front side).",
-     "Configure settings for the [2nd] output image of the documents scanned by the feeder (front side).",
-     "Configure settings for the [3rd] output image of the documents scanned by the feeder (front side).",
-     "Configure settings for the output image from the [Short] documents scanned by the feeder (front side).",
-     "Configure settings for the output image from the [Long] documents scanned by the feeder (front side)."}};
+    {}};
 const TextSet kFrontFlatbed = {
     {"Front/Flatbed Binary", "Front/Flatbed Grayscale", "Front/Flatbed Color", "Front/Flatbed 1st",
      "Front/Flatbed 2nd", "Front/Flatbed 3rd", "Front/Flatbed Short", "Front/Flatbed Long"},
@@ -80,14 +77,7 @@ const TextSet kFrontFlatbed = {
      "flatbed."}};
 const TextSet kBack = {
     {"Back Binary", "Back Grayscale", "Back Color", "Back 1st", "Back 2nd", "Back 3rd", "Back Short", "Back Long"},
-    {"Configure settings for the [Black & White] output image of the documents scanned by the feeder (back side).",
-     "Configure settings for the [Grayscale] output image of the documents scanned by the feeder (back side).",
-     "Configure settings for the [Color] output image of the documents scanned by the feeder (back side).",
-     "Configure settings for the [1st] output image of the documents scanned by the feeder (back side).",
-     "Configure settings for the [2nd] output image of the documents scanned by the feeder (back side).",
-     "Configure settings for the [3rd] output image of the documents scanned by the feeder (back side).",
-     "Configure settings for the output image from the [Short] documents scanned by the feeder (back side).",
-     "Configure settings for the output image from the [Long] documents scanned by the feeder (back side)."}};
+    {}};
 const TextSet kStandard = {
     {"Standard Binary", "Standard Grayscale", "Standard Color", "Standard 1st", "Standard 2nd", "Standard 3rd",
      "Standard Short", "Standard Long"},
@@ -197,14 +187,17 @@ StreamTextInputs ReadStreamTextInputs(AddHookMode* window) {
 }
 
 // Gives the eleven buttons of a frame the titles and, when tips is set,
-// the tool tips of the set.
+// the tool tips of the set (for the front and back sets the registration's).
 void ApplyTextSet(PushButtonList* buttons, Frame frame, const TextSet& set, bool tips) {
     for (int offset = 0; offset < 11; ++offset) {
         Lv3CustomButton* button = buttons->Button(static_cast<unsigned>(frame * 11 + offset));
         if (!button) continue;
         const int entry = kTextOfOffset[offset];
         button->SetText(Tr(set.titles[entry]));
-        if (tips) SetWidgetToolTip(button, Tip(set.tips[entry]));
+        if (!tips) continue;
+        const char* tip = set.tips[entry];
+        if (!tip) tip = QtUiToolTipSourceText((&set == &kBack ? kFirstBackId : kFirstFrontId) + offset);
+        SetWidgetToolTip(button, Tip(tip));
     }
 }
 
