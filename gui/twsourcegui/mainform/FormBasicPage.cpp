@@ -193,12 +193,7 @@ Section PageSection(QWidget* page, QBoxLayout* layout, const char* header, const
 }
 
 // A caption label of a row, 80 to 130 wide.
-CustomLabel* RowLabel(QWidget* parent, const char* name) {
-    auto* label = Named<CustomLabel>(parent, name);
-    label->setMinimumWidth(80);
-    label->setMaximumWidth(130);
-    return label;
-}
+CustomLabel* RowLabel(QWidget* parent, const char* name) { return CaptionLabel(parent, name, 80, 130); }
 
 void ExpandingFixed(Lv3CustomButton* button) { button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
 

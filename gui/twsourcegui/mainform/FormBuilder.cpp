@@ -137,10 +137,10 @@ QGridLayout* ValueGrid(QFrame* frame, QMargins margins) {
     return grid;
 }
 
-CustomLabel* GridCaption(QWidget* parent, const char* name) {
+CustomLabel* CaptionLabel(QWidget* parent, const char* name, int minimumWidth, int maximumWidth) {
     auto* label = Named<CustomLabel>(parent, name);
-    label->setMinimumWidth(70);
-    label->setMaximumWidth(110);
+    label->setMinimumWidth(minimumWidth);
+    label->setMaximumWidth(maximumWidth);
     return label;
 }
 

@@ -117,8 +117,10 @@ void ApplyChoiceCaptions(Page* page, const PageChoice<Page> (&choices)[N]) {
 
 // A value grid: a frame with a grid layout, spacing 6 (horizontal 5), no margins.
 QGridLayout* ValueGrid(QFrame* frame, QMargins margins = {});
-// The caption of a value-grid row: minimum width 70, maximum width 110.
-CustomLabel* GridCaption(QWidget* parent, const char* name);
+// A caption label between the two widths; a value-grid row's caption is
+// 70 to 110 wide.
+CustomLabel* CaptionLabel(QWidget* parent, const char* name, int minimumWidth, int maximumWidth);
+inline CustomLabel* GridCaption(QWidget* parent, const char* name) { return CaptionLabel(parent, name, 70, 110); }
 // A filler cell of the last grid column: fixed width 78.
 QFrame* FillerCell(QWidget* parent, const char* name);
 

@@ -349,6 +349,7 @@ private:
     void RefreshImagePageOfStream();
     void RefreshImagePageStart(int32_t kind);
     void RefreshGrayOrColorPage(int32_t kind);
+    void RefreshDropout(int32_t kind);
     void RefreshMessages();
     // The cancel step of the title bar's close, Cancel and Escape.
     void CancelStep();

@@ -446,6 +446,18 @@ void AddHookMode::RefreshImagePageStart(int32_t kind) {
     RefreshToneGroup(kind);
 }
 
+// The dropout colour of the black-and-white (0) or grayscale (1) page, its
+// saturation slider shown only for the saturation choice.
+void AddHookMode::RefreshDropout(int32_t kind) {
+    RefreshHandler(kImagePages[kind].dropout);
+    RefreshItemWith(kIntValue, kind == 0 ? 273 : 315);
+    GuiDropoutColor dropout(GetDS());
+    dropout.BuildValidList();
+    if (QWidget* saturation = findChild<QWidget*>(kind == 0 ? QStringLiteral("BDropoutSaturationSlider")
+                                                            : QStringLiteral("GDropoutSaturationSlider")))
+        saturation->setVisible(dropout.GetCurrentIndex() == 6);
+}
+
 void AddHookMode::RefreshBlackAndWhitePage() {
     GuiBinarization binarization(GetDS());
     binarization.BuildValidList();
@@ -455,12 +467,7 @@ void AddHookMode::RefreshBlackAndWhitePage() {
     RefreshImagePageStart(0);
     const ImagePageHandlers& page = kImagePages[0];
     RefreshHandler(page.whiteLevel);
-    RefreshHandler(page.dropout);
-    RefreshItemWith(kIntValue, 273);
-    GuiDropoutColor dropout(GetDS());
-    dropout.BuildValidList();
-    if (QWidget* saturation = findChild<QWidget*>(QStringLiteral("BDropoutSaturationSlider")))
-        saturation->setVisible(dropout.GetCurrentIndex() == 6);
+    RefreshDropout(0);
     RefreshHandler(page.inverse);
     int word = -1;
     switch (method) {
@@ -537,12 +544,7 @@ void AddHookMode::RefreshGrayOrColorPage(int32_t kind) {
         slider->setVisible(smoothingIndex == 2);
     RefreshHandler(page.whiteLevel);
     if (grey) {
-        RefreshHandler(page.dropout);
-        RefreshItemWith(kIntValue, 315);
-        GuiDropoutColor dropout(GetDS());
-        dropout.BuildValidList();
-        if (QWidget* saturation = findChild<QWidget*>(QStringLiteral("GDropoutSaturationSlider")))
-            saturation->setVisible(dropout.GetCurrentIndex() == 6);
+        RefreshDropout(1);
     } else {
         RefreshHandler(page.srgb);
     }
