@@ -262,6 +262,7 @@ function(korvane_screenshot_test name)
   endif()
   add_test(NAME ${name}_screenshots
            COMMAND ${KORVANE_XVFB_RUN} -a $<TARGET_FILE:${name}> --gtest_filter=${K_FILTER})
+  # The X display's session bus keeps a buffer for the process.
   set_tests_properties(${name}_screenshots PROPERTIES TIMEOUT 120 ENVIRONMENT
-    "QT_QPA_PLATFORM=xcb;KORVANE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
+    "QT_QPA_PLATFORM=xcb;KORVANE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/ScreenshotLeaks.supp")
 endfunction()
