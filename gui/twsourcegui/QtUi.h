@@ -172,6 +172,11 @@ public:
     bool ReloadCurrentProfile();
     // The source's working settings become profile 0.
     void SaveCurrentSetting();
+    // Loads the stored profile into the source: 0, or the store's error
+    // (87 without a store).
+    uint32_t LoadProfile(uint32_t id);
+    // The store's current profile id becomes id.
+    void SetStoreCurrentID(uint32_t id);
     // Whether the user may save and delete profiles now.
     bool IsProfileUpdateEnabled();
     bool IsUserAdmin();
@@ -183,10 +188,11 @@ public:
     // Commits the profile choice when the GUI closes, or drops it for a
     // user who may not change profiles.
     void SaveScanSetting();
-    // The same without looking at the window request: with the right to
-    // change profiles the working settings become profile 0 and the chosen
-    // profile the store's current and the initial one; without it the store
-    // points at the initial profile again.
+    // The same without looking at the window request (the close commands'
+    // profile settlement): with the right to change profiles the working
+    // settings become profile 0 and the chosen profile the store's current
+    // and the initial one; without it the store points at the initial
+    // profile again.
     void SettleProfileChoice();
 
 private:

@@ -234,7 +234,11 @@ TEST_F(GuiObjectWindows, ProgressDialogHoldsTheWindowWhileItIsUp) {
 }
 
 TEST_F(GuiObjectWindows, ScanStartsOnlyWhenNothingElseRuns) {
+    g.profiles = {{0, 0, "Current Setting"}, {4, 1, "Office"}};
     ASSERT_EQ(Enable(1), 0);
+    // Both windows opened with the store's current profile.
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"load 4", "load 4"}));
+    g.calls.clear();
     g.previewing = true;
     ui->Scan();
     EXPECT_TRUE(g.calls.empty());
@@ -476,7 +480,8 @@ TEST_F(GuiObjectWindows, SimpleWindowLoadsTheProfileChosen) {
     EXPECT_EQ(combo->currentIndex(), 1);
     EXPECT_EQ(ui->GetInitialProfileIndex(), 2);
     EXPECT_EQ(ui->GetCurrentProfileIndex(), 2);
-    EXPECT_EQ(std::count(g.calls.begin(), g.calls.end(), "load 2"), 1);
+    // Each window's list loads the profile the store marks.
+    EXPECT_EQ(std::count(g.calls.begin(), g.calls.end(), "load 2"), 2);
     g.calls.clear();
     Simple(ui)->on_ProfileCombo_activated(2);
     EXPECT_EQ(g.calls, std::vector<std::string>{"load 5"});
