@@ -481,4 +481,59 @@ TEST_F(MainWindowStack, SettingsOnlyEndsWithOkOrCancel) {
     }
 }
 
+// Each page of the window, as the real source shows it: a choice on the
+// page reaches its capability, and the page is pictured. The image pages
+// follow the image mode chosen on the Basic page.
+TEST_F(MainWindowStack, ScreenshotOfEachPageAndAChoiceOnItReachesTheSource) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& form = *window->GetForm();
+    const struct {
+        Lv1CustomButton* navigation;
+        const char* imageMode;  // the Basic page's image mode for an image page
+        QWidget* page;
+        const char* first;  // a choice, then the one whose value is checked
+        const char* choice;
+        TW_UINT16 cap;
+        int64_t value;
+        const char* shot;
+    } pages[] = {
+        {form.ImageProcessingButton, "ColorButton", form.ColorPage, "CPresetNormalButton", "CPresetSoftButton",
+         ICAP_EXT_PRESET, 1, "twsource_detailed_colour_page"},
+        {form.ImageProcessingButton, "BlackandWhiteButton", form.BlackandWhitePage, "TVQButton",
+         "StaticThresholdButton", ICAP_BITDEPTHREDUCTION, TWBR_THRESHOLD, "twsource_detailed_black_and_white_page"},
+        {form.ImageProcessingButton, "GrayScaleButton", form.GrayscalePage, "GImageInverseDisable",
+         "GImageInverseEnable", ICAP_EXT_IMAGEINVERSE, 1, "twsource_detailed_grayscale_page"},
+        {form.PageProcessingButton, nullptr, form.PageProcessingPage, "Rotate000", "Rotate090", ICAP_ROTATION, 90,
+         "twsource_detailed_page_processing_page"},
+        {form.RecoveryButton, nullptr, form.RecoveryPage, "PrePickOff", "PrePickOn", CAP_EXT_PREPICK, 1,
+         "twsource_detailed_paper_feeding_page"},
+        {form.BatchProcessingButton, nullptr, form.BatchProcessingPage, "BatchDisableButton", "BatchEnableButton",
+         CAP_JOBCONTROL, 1, "twsource_detailed_batch_processing_page"},
+        {form.Lv1EndorserButton, nullptr, form.EndorserPage, "EndorserDisableButton", "EndorserEnableButton",
+         ICAP_EXT_DIGITALENDORSERENABLED, 1, "twsource_detailed_endorser_page"},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.shot);
+        if (p.imageMode) {
+            form.BasicButton->click();
+            Press(Control(window, p.imageMode));
+        }
+        p.navigation->click();
+        ASSERT_EQ(form.stackedWidget->currentWidget(), p.imageMode ? form.ImageProcessingPage : p.page);
+        if (p.imageMode) EXPECT_EQ(form.ImageModeStackedWidget->currentWidget(), p.page);
+        auto* choice = Control<Lv3CustomButton>(window, p.choice);
+        ASSERT_NE(choice, nullptr);
+        ASSERT_TRUE(p.page->isAncestorOf(choice));
+        Press(Control(window, p.first));
+        Press(choice);
+        EXPECT_EQ(Current(p.cap), p.value);
+        EXPECT_TRUE(choice->isChecked());
+        plat::test::TakeWindowShot(window, p.shot);
+    }
+    form.AboutButton->click();
+    EXPECT_EQ(form.stackedWidget->currentWidget(), form.AboutPage);
+    plat::test::TakeWindowShot(window, "twsource_detailed_about_page");
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "gui/twsourcegui/mainform/FormBuilder.h"
 
 #include "gui/twsourcegui/widgets/CustomLabel.h"
+#include "gui/twsourcegui/widgets/CustomSlider.h"
+#include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
 #include <QAbstractButton>
@@ -107,6 +109,37 @@ Section AddSection(QWidget* page, QBoxLayout* pageLayout, const char* headerName
     return s;
 }
 
+Section AddSection(QWidget* page, QBoxLayout* pageLayout, const char* stem, const char* icon, const HeaderLook& look,
+                   Lv2CustomButton*& header, QScrollArea*& scrollArea, QWidget*& contents, bool noFocus) {
+    const std::string s(stem);
+    const Section section = AddSection(page, pageLayout, (s + "Button").c_str(), VondraIcon(icon).c_str(),
+                                       (s + "ScrollArea").c_str(), (s + "Contents").c_str(), noFocus);
+    Lv2CustomButton* h = section.header;
+    h->setSizePolicy(QSizePolicy::Minimum, look.vertical);
+    h->setIconSize(QSize(look.iconSize, look.iconSize));
+    if (look.minimumWidth) h->setMinimumWidth(look.minimumWidth);
+    if (look.fixedHeight) h->setFixedHeight(73);
+    h->setMouseTracking(look.mouseTracking);
+    header = h;
+    scrollArea = section.scrollArea;
+    contents = section.contents;
+    return section;
+}
+
+CustomSlider* AddSlider(QWidget* parent, QBoxLayout* layout, const char* name) {
+    auto* slider = AddNamed<CustomSlider>(parent, layout, name);
+    slider->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    slider->setFixedHeight(70);
+    slider->setFocusPolicy(Qt::StrongFocus);
+    return slider;
+}
+
+CustomSpinBox* Field(QWidget* parent, const char* name) {
+    auto* field = Named<CustomSpinBox>(parent, name);
+    field->setFocusPolicy(Qt::StrongFocus);
+    return field;
+}
+
 QString FormText(const char* text, const char* comment) {
     return QCoreApplication::translate("AddHookModeClass", text, comment);
 }
@@ -144,11 +177,28 @@ CustomLabel* CaptionLabel(QWidget* parent, const char* name, int minimumWidth, i
     return label;
 }
 
-QFrame* FillerCell(QWidget* parent, const char* name) {
-    auto* cell = Named<QFrame>(parent, name);
-    cell->setFixedWidth(78);
-    return cell;
+void AddValueRows(QFrame* frame, QGridLayout* grid, int firstRow, int column, const ValueGridRow* rows, int count,
+                  bool limitedCaptions) {
+    for (int i = 0; i < count; ++i) {
+        const ValueGridRow& r = rows[i];
+        const int row = firstRow + i;
+        *r.caption = limitedCaptions ? GridCaption(frame, r.captionName) : Named<CustomLabel>(frame, r.captionName);
+        grid->addWidget(*r.caption, row, column);
+        *r.field = Field(frame, r.fieldName);
+        grid->addWidget(*r.field, row, column + 1, 1, r.filler ? 1 : 2);
+        if (r.filler) grid->addWidget(r.filler, row, column + 2);
+    }
 }
+
+QFrame* AddIndentedFrame(QWidget* parent, QBoxLayout* layout, const char* outerName, const char* innerName,
+                         QFrame*& outer) {
+    outer = AddNamed<QFrame>(parent, layout, outerName);
+    QHBoxLayout* indent = HBox(outer);
+    indent->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    return AddNamed<QFrame>(outer, indent, innerName);
+}
+
+std::string VondraIcon(const char* file) { return std::string(":/AddHookMode/Resources/Vondra Icons/") + file; }
 
 void SetFormIcon(QAbstractButton* button, const char* path) {
     QIcon icon;

@@ -13,8 +13,14 @@
 #include <QGridLayout>
 #include <QLatin1String>
 #include <QMargins>
+#include <QSizePolicy>
 #include <QString>
 
+#include <string>
+
+class CustomMessageLabel;
+class CustomSlider;
+class CustomSpinBox;
 class QAbstractButton;
 class QScrollArea;
 
@@ -64,6 +70,36 @@ struct Section {
 };
 Section AddSection(QWidget* page, QBoxLayout* pageLayout, const char* headerName, const char* icon,
                    const char* scrollAreaName, const char* contentsName, bool noFocus = true);
+// How the section headers of a page differ from the default: the vertical
+// size policy (the horizontal one is Minimum), the icon size, a minimum
+// width, a height fixed at 73 rather than at least 73, mouse tracking.
+struct HeaderLook {
+    QSizePolicy::Policy vertical = QSizePolicy::Minimum;
+    int iconSize = 40;
+    int minimumWidth = 0;
+    bool fixedHeight = false;
+    bool mouseTracking = false;
+};
+// A section named after its stem (header <stem>Button, scroll area
+// <stem>ScrollArea, content <stem>Contents) whose header has the look and
+// the icon under ":/AddHookMode/Resources/Vondra Icons/"; the three widgets
+// are stored in header, scrollArea and contents too.
+Section AddSection(QWidget* page, QBoxLayout* pageLayout, const char* stem, const char* icon, const HeaderLook& look,
+                   Lv2CustomButton*& header, QScrollArea*& scrollArea, QWidget*& contents, bool noFocus = true);
+
+// A widget of class T under parent, named name, added to layout.
+template <class T>
+T* AddNamed(QWidget* parent, QBoxLayout* layout, const char* name) {
+    T* widget = Named<T>(parent, name);
+    layout->addWidget(widget);
+    return widget;
+}
+// The caption label that heads a choice column; the column takes it.
+inline CustomLabel* Heading(const char* name) { return Named<CustomLabel>(nullptr, name); }
+// A value slider added to layout: Preferred/Fixed, fixed height 70, strong focus.
+CustomSlider* AddSlider(QWidget* parent, QBoxLayout* layout, const char* name);
+// A value field: strong focus.
+CustomSpinBox* Field(QWidget* parent, const char* name);
 
 // A caption of the form: the widget's object name, its source text and the
 // translator's disambiguating comment (null for none).
@@ -99,6 +135,17 @@ QFrame* ChoiceColumn(Page* page, QWidget* parent, const char* frameName, const P
     AddChoices(page, frame, layout, choices);
     return frame;
 }
+// A choice column of the choices added to layout; when heading is given it
+// is headed by a caption label named headingName, stored in *heading.
+template <class Page, int N>
+QFrame* AddChoiceColumn(Page* page, QWidget* parent, QBoxLayout* layout, const char* frameName,
+                        const PageChoice<Page> (&choices)[N], CustomLabel** heading = nullptr,
+                        const char* headingName = nullptr) {
+    if (heading) *heading = Heading(headingName);
+    QFrame* frame = ChoiceColumn(page, parent, frameName, choices, heading ? *heading : nullptr);
+    layout->addWidget(frame);
+    return frame;
+}
 // The source text translated in the form's context "AddHookModeClass".
 QString FormText(const char* text, const char* comment = nullptr);
 // Sets the translated caption of every named widget of the table that the
@@ -107,6 +154,18 @@ void ApplyCaptions(QWidget* window, const FormCaption* table, int count);
 template <int N>
 void ApplyCaptions(QWidget* window, const FormCaption (&table)[N]) {
     ApplyCaptions(window, table, N);
+}
+// A caption that retranslateUi sets on a member of a page structure: the
+// text of a label or a check box.
+template <class Page, class T>
+struct MemberText {
+    T* Page::*member;
+    const char* text;
+    const char* comment;
+};
+template <class Page, class T, int N>
+void ApplyMemberTexts(Page* page, const MemberText<Page, T> (&texts)[N]) {
+    for (const MemberText<Page, T>& t : texts) (page->*t.member)->setText(FormText(t.text, t.comment));
 }
 // Sets the translated caption of each choice's button.
 void SetChoiceText(Lv3CustomButton* button, const FormCaption& caption);
@@ -121,10 +180,42 @@ QGridLayout* ValueGrid(QFrame* frame, QMargins margins = {});
 // 70 to 110 wide.
 CustomLabel* CaptionLabel(QWidget* parent, const char* name, int minimumWidth, int maximumWidth);
 inline CustomLabel* GridCaption(QWidget* parent, const char* name) { return CaptionLabel(parent, name, 70, 110); }
-// A filler cell of the last grid column: fixed width 78.
-QFrame* FillerCell(QWidget* parent, const char* name);
+// A filler cell of the last grid column (a QFrame or a QWidget): fixed width 78.
+template <class T = QFrame>
+T* FillerCell(QWidget* parent, const char* name) {
+    T* cell = Named<T>(parent, name);
+    cell->setFixedWidth(78);
+    return cell;
+}
+// A row of a value grid: its caption and field, stored in the members
+// given, and the filler cell of the last column (null on the row whose
+// field spans that column).
+struct ValueGridRow {
+    CustomLabel** caption;
+    const char* captionName;
+    CustomSpinBox** field;
+    const char* fieldName;
+    QWidget* filler;
+};
+// Adds the rows to the grid of frame from firstRow on: the caption in
+// column (a grid caption, 70 to 110 wide, unless limitedCaptions is
+// false), the field in the next column and, where the row has no filler
+// cell, the one after it too.
+void AddValueRows(QFrame* frame, QGridLayout* grid, int firstRow, int column, const ValueGridRow* rows, int count,
+                  bool limitedCaptions = true);
+template <int N>
+void AddValueRows(QFrame* frame, QGridLayout* grid, int firstRow, int column, const ValueGridRow (&rows)[N],
+                  bool limitedCaptions = true) {
+    AddValueRows(frame, grid, firstRow, column, rows, N, limitedCaptions);
+}
+// A frame added to layout whose horizontal layout holds a fixed 20-pixel
+// indent, then the frame innerName, which it returns.
+QFrame* AddIndentedFrame(QWidget* parent, QBoxLayout* layout, const char* outerName, const char* innerName,
+                         QFrame*& outer);
 
 // A QIcon of the resource path with default size, normal mode, off state.
 void SetFormIcon(QAbstractButton* button, const char* path);
+// The resource path of an icon under ":/AddHookMode/Resources/Vondra Icons/".
+std::string VondraIcon(const char* file);
 
 }  // namespace mainform

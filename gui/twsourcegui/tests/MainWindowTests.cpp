@@ -17,7 +17,10 @@
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
+#include "gui/twsourcegui/dialogs/VersionDialog.h"
+#include "gui/twsourcegui/widgets/CustomGroupBox.h"
 #include "gui/twsourcegui/widgets/CustomLabel.h"
+#include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 
 #include "platform/twain/TwainConstants.h"
 #include "platform/twain/TwainTypes.h"
@@ -30,11 +33,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QValidator>
 #include <QMenu>
@@ -194,6 +201,250 @@ TEST(MainForm, BasicPageHasItsSectionsPanelsAndCaptions) {
     EXPECT_EQ(form.frame_6->width(), 78);
     EXPECT_EQ(form.CS_SpreadA3Button->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     EXPECT_NE(form.CS_AutomaticButton->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+// The widgets of a page's layout, in order: its sections' headers, each
+// followed by its scroll area.
+std::vector<QWidget*> LayoutWidgets(QWidget* page) {
+    std::vector<QWidget*> widgets;
+    for (int i = 0; i < page->layout()->count(); ++i) widgets.push_back(page->layout()->itemAt(i)->widget());
+    return widgets;
+}
+
+// The cell of a widget in its frame's grid: row, column and column span.
+std::vector<int> Cell(QWidget* w) {
+    auto* grid = static_cast<QGridLayout*>(w->parentWidget()->layout());
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    grid->getItemPosition(grid->indexOf(w), &row, &column, &rowSpan, &columnSpan);
+    return {row, column, columnSpan};
+}
+
+// The sections of the pages after the Basic page, in their order; captions
+// of choices, labels and check boxes by object name; what the pages share
+// and where they differ.
+TEST(MainForm, LaterPagesHaveTheirSectionsInOrder) {
+    guitest::App();
+    QMainWindow window;
+    Ui_AddHookModeClass f;
+    f.setupUi(&window);
+    const std::vector<std::pair<QWidget*, std::vector<QWidget*>>> pages = {
+        {f.ColorPage,
+         {f.CToneAdjustmentButton, f.CToneAdjustmentScrollArea, f.CContentAdjustmentButton,
+          f.CContentAdjustmentScrollArea, f.CVerticalLineReductionButton, f.CVerticalLineReductionScrollArea,
+          f.CsRGBButton, f.CsRGBScrollArea, f.CReverseButton, f.CReverseScrollArea}},
+        {f.BlackandWhitePage,
+         {f.BinarizationButton, f.BinarizationScrollArea, f.BToneAdjustmentButton, f.BToneAdjustmentScrollArea,
+          f.BContentAdjustmentButton, f.BContentAdjustmentScrollArea, f.BVerticalLineReductionButton,
+          f.BVerticalLineReductionScrollArea, f.BDropoutButton, f.BDropoutScrollArea, f.BReverseButton,
+          f.BReverseScrollArea}},
+        {f.GrayscalePage,
+         {f.GToneAdjustmentButton, f.GToneAdjustmentScrollArea, f.GContentAdjustmentButton,
+          f.GContentAdjustmentScrollArea, f.GVerticalLineReductionButton, f.GVerticalLineReductionScrollArea,
+          f.GDropoutButton, f.GDropoutScrollArea, f.GReverseButton, f.GReverseScrollArea}},
+        {f.PageProcessingPage,
+         {f.OutputSizeButton, f.OutputSizeScrollArea, f.SplitImageButton, f.SplitImageScrollArea, f.RotateButton,
+          f.RotateScrollArea, f.EdgeCorrectionButton, f.EdgeCorrectionScrollArea, f.PunchHoleButton,
+          f.PunchHoleScrollArea, f.BlankPageButton, f.BlankPageScrollArea}},
+        {f.RecoveryPage,
+         {f.MultifeedButton, f.MultifeedScrollArea, f.PaperProtectionButton, f.PaperProtectionScrollArea,
+          f.OverSkewDetectionButton, f.OverSkewDetectionScrollArea, f.PrePickButton, f.PrePickScrollArea}},
+        {f.BatchProcessingPage,
+         {f.ScanModeButton, f.ScanModeScrollArea, f.ContinueScanningButton, f.ContinueScanningScrollArea,
+          f.BatchDetectionButton, f.BatchDetectionScrollArea, f.PatchCodeButton, f.PatchCodeScrollArea,
+          f.BarcodeButton, f.BarcodeScrollArea}},
+        {f.EndorserPage, {f.ImprinterButton, f.ImprinterScrollArea, f.EndorserButton, f.EndorserScrollArea}},
+        {f.AboutPage, {f.VersionWidget}},
+    };
+    for (const auto& [page, sections] : pages) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        EXPECT_EQ(LayoutWidgets(page), sections);
+        for (size_t i = 0; i + 1 < sections.size(); i += 2) {
+            auto* header = qobject_cast<Lv2CustomButton*>(sections[i]);
+            ASSERT_NE(header, nullptr);
+            EXPECT_TRUE(header->text().isEmpty());
+            EXPECT_TRUE(header->autoExclusive());
+            EXPECT_GE(header->minimumHeight(), 73);
+            const QString stem = header->objectName().chopped(6);  // "Button"
+            EXPECT_EQ(sections[i + 1]->objectName(), stem + "ScrollArea");
+            EXPECT_EQ(static_cast<QScrollArea*>(sections[i + 1])->widget()->objectName(), stem + "Contents");
+        }
+    }
+    // The section headers' looks, page by page.
+    const struct {
+        Lv2CustomButton* header;
+        int iconSize, minimumWidth;
+        bool fixed;
+        QSizePolicy::Policy vertical;
+    } looks[] = {{f.CToneAdjustmentButton, 40, 201, true, QSizePolicy::Minimum},
+                 {f.BToneAdjustmentButton, 32, 201, true, QSizePolicy::Minimum},
+                 {f.BContentAdjustmentButton, 40, 201, true, QSizePolicy::Minimum},
+                 {f.GContentAdjustmentButton, 40, 201, false, QSizePolicy::Minimum},
+                 {f.GDropoutButton, 27, 201, false, QSizePolicy::Minimum},
+                 {f.CReverseButton, 32, 201, false, QSizePolicy::Minimum},
+                 {f.OutputSizeButton, 40, 0, false, QSizePolicy::Minimum},
+                 {f.MultifeedButton, 40, 0, false, QSizePolicy::Minimum},
+                 {f.PrePickButton, 32, 201, false, QSizePolicy::Minimum},
+                 {f.PatchCodeButton, 40, 0, false, QSizePolicy::Maximum},
+                 {f.EndorserButton, 40, 0, false, QSizePolicy::Maximum}};
+    for (const auto& l : looks) {
+        SCOPED_TRACE(l.header->objectName().toStdString());
+        EXPECT_EQ(l.header->iconSize(), QSize(l.iconSize, l.iconSize));
+        EXPECT_EQ(l.header->minimumWidth(), l.minimumWidth);
+        EXPECT_EQ(l.header->maximumHeight() == 73, l.fixed);
+        EXPECT_EQ(l.header->sizePolicy().verticalPolicy(), l.vertical);
+        EXPECT_EQ(l.header->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+    }
+    EXPECT_TRUE(f.OutputSizeButton->hasMouseTracking());
+    EXPECT_FALSE(f.SplitImageButton->hasMouseTracking());
+    // Scroll areas take no focus but three, on which the form sets nothing.
+    for (QScrollArea* area : {f.GVerticalLineReductionScrollArea, f.MultifeedScrollArea})
+        EXPECT_EQ(area->focusPolicy(), QScrollArea().focusPolicy());
+    for (QScrollArea* area : {f.CVerticalLineReductionScrollArea, f.BVerticalLineReductionScrollArea,
+                              f.GToneAdjustmentScrollArea, f.PrePickScrollArea, f.BarcodeScrollArea,
+                              f.ImprinterScrollArea})
+        EXPECT_EQ(area->focusPolicy(), Qt::NoFocus) << area->objectName().toStdString();
+    EXPECT_EQ(f.EndorserScrollArea->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(f.ImprinterScrollArea->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+    // Captions: the shared sections' on each page, the same caption on two
+    // choices, escapes and disambiguated texts as they stand.
+    const std::pair<const char*, const char*> captions[] = {
+        {"CAutomaticButton", "Automatic"},
+        {"GDownloadGammaButton", "Download Pattern..."},
+        {"BCustomButton", "Custom"},
+        {"GSharpnessDeScreen", "De-Screen"},
+        {"BSharpnessDeScreen", "Smoothing"},
+        {"CBackgroundSmoothingLabel", "Background Smoothing"},
+        {"GBackgroundSmoothingWhite", "White"},
+        {"BWhiteLevelFollowerLabel", "White Level Follower"},
+        {"CWhiteLevelFollowerAuto", "Auto"},
+        {"GVerticalLineReductionOn", "On"},
+        {"BDropoutCustom4", "Custom 4..."},
+        {"GDropoutSaturation", "Saturation"},
+        {"CImageInverseDisable", "Off"},
+        {"CsRGBEnableButton", "On"},
+        {"SEE_HalftoneLabel", "Halftone Pattern"},
+        {"SEE_CustomHalftone", "Download Pattern..."},
+        {"BackgroundPatternRemovalAdvancedButton", "On (Advanced)"},
+        {"CroppingEndOfPageOverscan", "End of Page Detection & Overscan"},
+        {"SelectOutputSizeLabel", "Select Output Size"},
+        {"ScanningAreaLengthLabel", "Length"},
+        {"label", "mm"},
+        {"PageEdgeFillerAreaLabel", "Filled Area"},
+        {"PunchHoleFillWithBackGroundColor", "Background color"},
+        {"BlankPageOutputLabel", "Output Image"},
+        {"MultifeedDetectButton", "Detect"},
+        {"MultifeedDetectOverlappingButton", "Detect"},
+        {"MultifeedModeChangeSizeLabel", "Paper Length"},
+        {"GUIButton", "Selection In GUI"},
+        {"BatchJobControlMode", "Sheet Type"},
+        {"PatchTypeTCheckBox", "Patch T"},
+        {"BarcodeTypeNW7CheckBox", "Codabar"},
+        {"BarcodeDirectionBothButton", "Horizontal && Vertical"},
+        {"BarcodeMaximumSearchLabel", "Barcodes per page"},
+        {"LeftLabel", "Left"},
+        {"ImprinterEnableBackButton", "Imprinter (back side)"},
+        {"ImprinterDirectionLabel", "Font Direction"},
+        {"EndorserXOffsetLabel", "X Offset"},
+        {"label_ImprinterStringSample", "TextLabel"},
+        {"label_EndorserStringSample", "TextLabel"},
+    };
+    for (const auto& [name, text] : captions) {
+        QWidget* w = f.stackedWidget->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(w, nullptr) << name;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) EXPECT_EQ(b->text(), text) << name;
+        else EXPECT_EQ(qobject_cast<QLabel*>(w)->text(), text) << name;
+    }
+    EXPECT_EQ(f.MultifeedModeChangeGroupBox->title(), "Minimum Paper Length to Detect");
+    EXPECT_TRUE(f.MultifeedModeChangeGroupBox->isCheckable());
+    // The grayscale tone section has no message label; the other two do.
+    EXPECT_EQ(f.GrayscalePage->findChild<QWidget*>("GToneAdjustmentMessageLabel"), nullptr);
+    EXPECT_EQ(f.CToneAdjustmentMessageLabel->parentWidget(), f.CToneAdjustmentContents);
+    EXPECT_EQ(f.BToneAdjustmentMessageLabel->parentWidget(), f.BToneAdjustmentContents);
+}
+
+// Frames, grids, sizes and states that the window's code relies on.
+TEST(MainForm, LaterPagesLayOutTheirPanelsGridsAndFields) {
+    guitest::App();
+    QMainWindow window;
+    Ui_AddHookModeClass f;
+    f.setupUi(&window);
+    // Panels the window shows one at a time are all there and unhidden.
+    for (QWidget* w : std::vector<QWidget*>{f.HalftoneFrame, f.SEE_HalftoneFrame, f.DSensitivitySlider,
+                                            f.DBackgroundThresholdSlider, f.SThresholdSlider, f.ATVQSlider,
+                                            f.STVQSlider, f.TrimSizeFrame, f.CustomBarcodeRegionFrame,
+                                            f.ScanningAreaFrame, f.CroppingMarginFrame, f.MultifeedEnableFrame})
+        EXPECT_FALSE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_EQ(static_cast<QBoxLayout*>(f.HalftoneFrame->layout())->contentsMargins(), QMargins(0, 10, 0, 0));
+    EXPECT_EQ(f.HalftoneFrame->layout()->itemAt(0)->widget(), f.HalftoneLabel);
+    EXPECT_EQ(f.BToneAdjustmentSliderFrame->layout()->spacing(), 10);
+    EXPECT_EQ(f.GToneAdjustmentSliderFrame->layout()->spacing(), 0);
+    EXPECT_EQ(f.BDropoutFrame->sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
+    EXPECT_NE(f.GDropoutFrame->sizePolicy().verticalPolicy(), QSizePolicy::Minimum);
+    EXPECT_EQ(f.frame_13->parentWidget(), f.BSharpnessFrame);
+    for (CustomSlider* s : {f.CGammaSlider, f.GBackgroundSmoothingWhiteSlider, f.BlankPageSensitivitySlider}) {
+        EXPECT_EQ(s->height(), 70);
+        EXPECT_EQ(s->focusPolicy(), Qt::StrongFocus);
+    }
+    EXPECT_EQ(f.BlankPageSensitivitySliderFrame->maximumHeight(), 67);
+    EXPECT_EQ(f.frame_50->maximumHeight(), 241);
+
+    // The value grids: column 0 empty on the page-processing grids, the
+    // first field over both field columns, filler cells (one a QWidget)
+    // beside the others.
+    EXPECT_EQ(Cell(f.ScanningAreaTopLabel), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(Cell(f.ScanningAreaTop), (std::vector<int>{1, 2, 2}));
+    EXPECT_EQ(Cell(f.ScanningAreaWidth), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(Cell(f.widget_3), (std::vector<int>{3, 3, 1}));
+    EXPECT_STREQ(f.widget_3->metaObject()->className(), "QWidget");
+    EXPECT_EQ(f.widget_3->width(), 78);
+    EXPECT_EQ(Cell(f.PageEdgeFillerSizeRight), (std::vector<int>{4, 2, 1}));
+    EXPECT_EQ(Cell(f.BarcodeRegionTopSpinBox), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Cell(f.frame_58), (std::vector<int>{3, 2, 1}));
+    EXPECT_EQ(Cell(f.EndorserYOffsetWidget), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(f.ScanningAreaLeftLabel->maximumWidth(), 110);
+    EXPECT_EQ(f.EndorserXOffsetLabel->maximumWidth(), QWIDGETSIZE_MAX);
+    // The check boxes two a row under their caption, none checked.
+    EXPECT_EQ(Cell(f.PatchTypeLabel), (std::vector<int>{0, 0, 2}));
+    EXPECT_EQ(Cell(f.PatchTypeTCheckBox), (std::vector<int>{3, 0, 1}));
+    EXPECT_EQ(Cell(f.BarcodeTypeDataMatrixCheckBox), (std::vector<int>{5, 1, 1}));
+    for (QCheckBox* c : f.BatchProcessingPage->findChildren<QCheckBox*>()) EXPECT_FALSE(c->isChecked());
+    EXPECT_EQ(f.BatchProcessingPage->findChildren<QCheckBox*>().size(), 16);
+    EXPECT_EQ(Cell(f.PatchCodeEnableButton), (std::vector<int>{1, 0, 1}));
+    // The direction columns: every row in the field column.
+    auto* form = static_cast<QFormLayout*>(f.BarcodeDirectionFrame->layout());
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(form->itemAt(row, QFormLayout::LabelRole), nullptr) << row;
+    EXPECT_EQ(form->itemAt(3, QFormLayout::FieldRole)->widget(), f.BarcodeDirectionBothButton);
+    EXPECT_EQ(f.ScanModeContents->layout()->objectName(), "ScanModeLayout");
+    EXPECT_EQ(f.ScanModeLayout_2, f.ContinueScanningContents->layout());
+
+    // Fields take strong focus, but the trim size, on which the form sets
+    // nothing; the cropping margin's unit label is fixed and centred.
+    for (CustomSpinBox* field : {f.ScanningAreaLength, f.CroppingMarginSpinBox, f.MultifeedModeChangeSize,
+                                 f.BarcodeMaximumSearchSpinBox, f.ImprinterStringEdit, f.EndorserCounterStep})
+        EXPECT_EQ(field->focusPolicy(), Qt::StrongFocus) << field->objectName().toStdString();
+    EXPECT_EQ(f.TrimSizeWidget->focusPolicy(), CustomSpinBox().focusPolicy());
+    EXPECT_EQ(f.label->width(), 40);
+    EXPECT_EQ(f.label->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(f.PageEdgeFillerLine->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(f.BlankPageDetectionEnableFrame->frameShape(), QFrame::StyledPanel);
+
+    // The Endorser page's template rows and input-assistance buttons.
+    for (EndorserInputAssistanceToolButton* b :
+         {f.ImprinterInputAssistanceToolButton, f.DigitalEndorserInputAssistanceToolButton}) {
+        EXPECT_TRUE(b->text().isEmpty());
+        EXPECT_EQ(b->popupMode(), QToolButton::InstantPopup);
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextOnly);
+        EXPECT_EQ(b->focusPolicy(), Qt::StrongFocus);
+    }
+    EXPECT_EQ(f.ImprinterInputAssistanceToolButton->parentWidget(), f.frame_17);
+    EXPECT_EQ(f.ImprinterStringFrame->layout()->spacing(), 5);
+    EXPECT_EQ(f.EndorserStringFrame->layout()->spacing(), 6);
+    EXPECT_EQ(f.label_EndorserStringSample->maximumWidth(), 265);
+    EXPECT_EQ(f.ImprinterInitialValueLabel->minimumWidth(), 83);
+    EXPECT_EQ(f.ImprinterCounterFrame->parentWidget(), f.frame_26);
+    EXPECT_EQ(f.VersionWidget->minimumHeight(), 250);
+    EXPECT_STREQ(f.VersionWidget->metaObject()->className(), "VersionDialog");
 }
 
 // Visibility, enabled state, caption and default of the bottom buttons.
