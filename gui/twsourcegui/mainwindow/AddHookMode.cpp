@@ -3,6 +3,7 @@
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/endorser/EndorserInputAssistance.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/items/QtUiCommonIdInterface.h"
 #include "gui/twsourcegui/items/QtUiCommonIdManager.h"
@@ -344,13 +345,31 @@ void AddHookMode::SetupBottomButtons() {
                                                          {"ScanTypeAutomaticBack", "Back Side"}};
     for (const auto& [name, text] : sides)
         if (auto* button = findChild<QAbstractButton*>(QLatin1String(name))) button->setText(Tr(text));
-    // The input-assistance menus of the endorser fields come with their
-    // own dialogs' code.
+    SetupInputAssistanceMenus();
 
     if (!(m_Owner && m_Owner->IsUserAdmin())) {
         GuiSystemSettings settings;
         if (GuiSettingsKey::Value(settings, 15).toInt() == 0) ui->EasyModeButton->setEnabled(false);
     }
+}
+
+void AddHookMode::SetupInputAssistanceMenus() {
+    const int32_t dsType = GetDsType();
+    const uint32_t language = GetLanguageID();
+    SetupInputAssistanceMenu(ui->ImprinterInputAssistanceToolButton, dsType, language);
+    connect(ui->ImprinterInputAssistanceToolButton, &CustomToolButton::ToolButtonTriggered, this,
+            &AddHookMode::ImprinterInputAssistanceOption);
+    SetupInputAssistanceMenu(ui->DigitalEndorserInputAssistanceToolButton, dsType, language);
+    connect(ui->DigitalEndorserInputAssistanceToolButton, &CustomToolButton::ToolButtonTriggered, this,
+            &AddHookMode::DigitalEndorserInputAssistanceOption);
+}
+
+void AddHookMode::ImprinterInputAssistanceOption(ToolButtonID id, bool) {
+    InsertInputAssistanceToken(ui->ImprinterStringEdit, id);
+}
+
+void AddHookMode::DigitalEndorserInputAssistanceOption(ToolButtonID id, bool) {
+    InsertInputAssistanceToken(ui->EndorserStringEdit, id);
 }
 
 void AddHookMode::SetAccessibleNames() {

@@ -324,6 +324,9 @@ protected:
 private:
     void ApplyThemeStyle();
     void SetupBottomButtons();
+    // The menus of both input-assistance buttons for the application kind
+    // and the language, each connected to its field's slot.
+    void SetupInputAssistanceMenus();
     void SetAccessibleNames();
     void InstallKeyFilters();
     void SetDefaultButton();

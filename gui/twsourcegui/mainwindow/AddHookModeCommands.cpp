@@ -226,5 +226,3 @@ void AddHookMode::on_CurrentValueListButton_clicked() {}
 void AddHookMode::on_EasyModeButton_clicked() {}
 void AddHookMode::on_ResetButton_clicked() {}
 void AddHookMode::ClosePreview() { activateWindow(); }
-void AddHookMode::ImprinterInputAssistanceOption(ToolButtonID, bool) {}
-void AddHookMode::DigitalEndorserInputAssistanceOption(ToolButtonID, bool) {}
