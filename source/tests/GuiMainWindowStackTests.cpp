@@ -11,6 +11,10 @@
 #include "source/engine/ScanSetting.h"
 
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
+#include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
+#include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
+#include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
@@ -22,7 +26,6 @@
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
-#include "gui/twsourcegui/widgets/NavigationButtons.h"
 
 #include "platform/testsupport/TestSupport.h"
 #include "platform/testsupport/WindowShot.h"
@@ -34,6 +37,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -290,6 +295,41 @@ TEST_F(MainWindowStack, AChangeSelectsTheWorkingSettings) {
     EXPECT_EQ(combo->currentIndex(), 0);
     EXPECT_EQ(owner->GetCurrentProfileIndex(), 0);
     EXPECT_TRUE(combo->itemText(office).startsWith("001 : Office"));
+}
+
+// Save in the profile bar: the save-profile dialog stores the working
+// settings as a new profile under the description typed, and both lists
+// show it selected; a cancelled dialog stores nothing.
+TEST_F(MainWindowStack, SaveStoresTheSettingsAsANewProfile) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    QT_UI* owner = window->GetOwnerUi();
+    Ui_AddHookModeClass& f = *window->GetForm();
+    ASSERT_TRUE(f.SaveButton->isEnabled());
+    const int before = f.ProfileCombo->count();
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        bool asked = false;
+        WhenModal([&asked, save](QWidget* modal) {
+            auto* dialog = qobject_cast<SettingFileDlgEx*>(modal);
+            asked = dialog != nullptr;
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            dialog->GetForm()->DescriptionSaveAsEdit->setText("Letters");
+            (save ? dialog->GetForm()->OKButton : dialog->GetForm()->CancelButton)->click();
+        });
+        f.SaveButton->click();
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(f.ProfileCombo->count(), save ? before + 1 : before);
+    }
+    const int32_t id = owner->GetCurrentProfileIndex();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(f.ProfileCombo->currentData().toInt(), id);
+    EXPECT_TRUE(f.ProfileCombo->currentText().endsWith(" : Letters")) << f.ProfileCombo->currentText().toStdString();
+    QComboBox* simple = owner->GetEasyModeInstance()->GetForm()->ProfileCombo;
+    EXPECT_EQ(simple->currentText(), f.ProfileCombo->currentText());
 }
 
 // The stream controls follow the image mode and the sides: the buttons of

@@ -3,6 +3,7 @@
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
 #include "gui/twsourcegui/endorser/EndorserInputAssistance.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/items/QtUiCommonIdInterface.h"
@@ -252,8 +253,7 @@ AddHookMode::AddHookMode(QT_UI* owner, QWidget* host)
     refreshEnabled = false;
     SetupBottomButtons();
     previewMode = nullptr;
-    // The save-profile dialog is created here once its class is part of
-    // the library; until then Save has no dialog to show.
+    saveProfileDialog = new SettingFileDlgEx(m_Owner, this);
     refreshEnabled = true;
     isAdmin = m_Owner && m_Owner->IsUserAdmin();
     for (auto& mask : availabilityMasks) mask = new uint32_t(0);
@@ -284,6 +284,8 @@ AddHookMode::AddHookMode(QT_UI* owner, QWidget* host)
 
 AddHookMode::~AddHookMode() {
     DeleteItemHandlers();
+    delete saveProfileDialog;
+    saveProfileDialog = nullptr;
     for (auto& mask : availabilityMasks) {
         delete mask;
         mask = nullptr;
@@ -349,7 +351,7 @@ void AddHookMode::SetupBottomButtons() {
 
     if (!(m_Owner && m_Owner->IsUserAdmin())) {
         GuiSystemSettings settings;
-        if (GuiSettingsKey::Value(settings, 15).toInt() == 0) ui->EasyModeButton->setEnabled(false);
+        if (GuiSettingsKey::Value(settings, GuiSettingsKey::kDialogSwitchSetting).toInt() == 0) ui->EasyModeButton->setEnabled(false);
     }
 }
 

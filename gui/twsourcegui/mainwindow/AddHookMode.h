@@ -354,6 +354,9 @@ private:
     void RefreshGrayOrColorPage(int32_t kind);
     void RefreshDropout(int32_t kind);
     void RefreshMessages();
+    // Moves a dialog of the profile bar to the middle of the setting area,
+    // kept on the screen.
+    void PlaceOverSettingArea(QWidget* dialog);
     // The cancel step of the title bar's close, Cancel and Escape.
     void CancelStep();
 

@@ -5,11 +5,14 @@
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/dialogs/PasswordDialog.h"
 #include "gui/twsourcegui/dialogs/ProfileList.h"
+#include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/preview/PreviewMode.h"
 #include "gui/twsourcegui/streams/GuiMultiImageState.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
+#include "gui/twsourcegui/widgets/WidgetHelpers.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -44,6 +47,22 @@ void AddHookMode::UpdateProfileCombo() {
         combo->setCurrentIndex(index);
         comboIndex = index;
     }
+}
+
+void AddHookMode::PlaceOverSettingArea(QWidget* dialog) {
+    const QWidget* area = ui->SettingAreaFrame;
+    const int x = mapToGlobal(ui->centralWidget->pos()).x() + area->width() / 2 - dialog->width() / 2;
+    const int y = mapToGlobal(area->pos()).y() + area->height() / 2 - dialog->height() / 2;
+    MoveInsideFullScreen(dialog, x, y);
+}
+
+void AddHookMode::on_SaveButton_clicked() {
+    if (!m_Owner || !saveProfileDialog || !PasswordStep(m_Owner, this, kProfilePassword)) return;
+    PlaceOverSettingArea(saveProfileDialog);
+    int32_t id = 0;
+    if (!saveProfileDialog->Run(&id)) return;
+    m_Owner->SetCurrentProfileIndex(id);
+    m_Owner->UpdateProfileList();
 }
 
 void AddHookMode::ResetProfileSelection() {
@@ -145,6 +164,8 @@ void AddHookMode::PreviewScanFinished() {
     if (previewMode->GetPreviewFlag()) on_CancelButton_clicked();
 }
 
+void AddHookMode::ClosePreview() { activateWindow(); }
+
 
 // ---- the scanner's operation panel ----
 
@@ -213,10 +234,9 @@ void AddHookMode::SyncPreviewNotice() {
     preview->CheckStreamNotice(decided);
 }
 
-// ---- commands whose windows are not part of this library yet: each does
-// nothing ----
+// ---- the profile bar's other commands and Reset, not built yet: each
+// does nothing ----
 
-void AddHookMode::on_SaveButton_clicked() {}
 void AddHookMode::on_DeleteButton_clicked() {}
 void AddHookMode::on_InitialButton_clicked() {}
 void AddHookMode::on_ProfileCombo_activated(int) {}
@@ -225,4 +245,3 @@ void AddHookMode::on_HelpButton_clicked() {}
 void AddHookMode::on_CurrentValueListButton_clicked() {}
 void AddHookMode::on_EasyModeButton_clicked() {}
 void AddHookMode::on_ResetButton_clicked() {}
-void AddHookMode::ClosePreview() { activateWindow(); }

@@ -33,9 +33,6 @@
 
 namespace {
 
-constexpr int32_t kDialogSwitchSetting = 15;  // Config/DialogSwitchSetting
-constexpr int32_t kModeSwitchPassword = 1;
-constexpr int32_t kVerify = 2;
 constexpr uint32_t kOk = 0x400, kOkCancel = 0x400400, kWarning = 2;
 
 struct ScanTypeEntry {
@@ -159,7 +156,8 @@ void EasyMode::SetupBottomButtons() {
     // The right to switch windows is decided once, here.
     if (m_Ui && !m_Ui->IsUserAdmin()) {
         GuiSystemSettings settings;
-        if (GuiSettingsKey::Value(settings, kDialogSwitchSetting).toInt() == 0) f.BasicModeButton->setEnabled(false);
+        if (GuiSettingsKey::Value(settings, GuiSettingsKey::kDialogSwitchSetting).toInt() == 0)
+            f.BasicModeButton->setEnabled(false);
     }
     SetWidgetToolTip(f.ScanButton, Tip("Start scanning by using current setting."));
     SetWidgetToolTip(f.AssistedScanButton, Tip("Adjust the image quality page by page."));
@@ -472,12 +470,7 @@ void EasyMode::on_ResetButton_clicked() {
 
 void EasyMode::on_BasicModeButton_clicked() {
     if (!m_Ui) return;
-    GuiSystemSettings settings;
-    if (GuiSettingsKey::Value(settings, kDialogSwitchSetting).toInt() == 1 && !m_Ui->IsSwitchPasswordEntered()) {
-        PasswordDialog password(m_Ui, this);
-        if (!password.Run(kModeSwitchPassword, kVerify)) return;
-        m_Ui->SetSwitchPasswordEntered();
-    }
+    if (!PasswordStep(m_Ui, this, kSwitchPassword)) return;
     m_Ui->EasyModetoBasicMode();
 }
 

@@ -331,9 +331,10 @@ TEST_F(GuiObjectWindows, ProfileRightsDecideWhatClosingStores) {
     ui->SetCurrentProfileIndex(6);
     g.calls.clear();
     ui->DestroyTWAINGUI();
-    // The assisted scan's save dialog closes its own store first.
-    const std::vector<std::string> admin = {"close", "save 0", "current 6", "close"},
-                                   other = {"close", "current 4", "close"};
+    // The assisted scan's save dialog closes its own store first, the
+    // detailed window's with the window, before the GUI object's store.
+    const std::vector<std::string> admin = {"close", "save 0", "current 6", "close", "close"},
+                                   other = {"close", "current 4", "close", "close"};
     EXPECT_EQ(g.calls, ui->IsUserAdmin() ? admin : other);
 
     // After the password: allowed until the object goes.
@@ -346,7 +347,7 @@ TEST_F(GuiObjectWindows, ProfileRightsDecideWhatClosingStores) {
     ui->SetCurrentProfileIndex(7);
     g.calls.clear();
     ui->DestroyTWAINGUI();
-    EXPECT_EQ(g.calls, (std::vector<std::string>{"close", "save 0", "current 7", "close"}));
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"close", "save 0", "current 7", "close", "close"}));
     // An enable without the window stores nothing.
     g.showUI = 0;
     ASSERT_EQ(Enable(0), 0);

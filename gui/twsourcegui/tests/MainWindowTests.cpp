@@ -5,6 +5,8 @@
 // window never does itself. The window on the real source through the
 // data source manager is tested with the source.
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
+#include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/helpers/QIntSlider.h"
 #include "gui/twsourcegui/items/QtUiItemTable.h"
@@ -27,6 +29,7 @@
 #include "platform/twain/TwainValues.h"
 
 #include "gui/twsourcegui/tests/GuiTestApp.h"
+#include "gui/twsourcegui/tests/ModalSteps.h"
 #include "platform/testsupport/WindowShot.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +52,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -518,6 +522,33 @@ TEST_F(MainWindow, SwitchingToTheSimpleWindowFollowsTheRights) {
         AddHookMode& w = Open();
         EXPECT_EQ(w.GetForm()->EasyModeButton->isEnabled(), setting != 0 || ui->IsUserAdmin()) << setting;
     }
+}
+
+// Save asks for the profile password first where the rights want it:
+// without it no dialog shows; once it is entered the save-profile dialog runs.
+TEST_F(MainWindow, SaveAsksForThePasswordTheRightsWant) {
+    {
+        GuiSystemSettings s;
+        s.setValue("Config/SettingFileSetting", 1);
+    }
+    AddHookMode& w = Open();
+    w.Show();
+    int shown = 0;
+    const auto cancel = [&shown](QWidget* dialog) {
+        ++shown;
+        static_cast<SettingFileDlgEx*>(dialog)->GetForm()->CancelButton->click();
+    };
+    QTimer::singleShot(0, [cancel] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->inherits("SettingFileDlgEx"))
+            cancel(modal);
+    });
+    w.GetForm()->SaveButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 0);
+    ui->SetProfilePasswordEntered();
+    guitest::RunSteps({{"SettingFileDlgEx", cancel}});
+    w.GetForm()->SaveButton->click();
+    EXPECT_EQ(shown, 1);
 }
 
 // Each navigation button shows its page with its first section checked.
