@@ -484,7 +484,9 @@ TEST_F(MainWindow, BottomButtonsFollowTheOperationMode) {
         EXPECT_EQ(scan.count(), c.scanDefault ? 1 : 0);
         // The button's own press ends with the application asked to
         // close (Close) or told the settings are accepted (OK).
-        if (!c.scanDefault) EXPECT_EQ(g.calls, (std::vector<std::string>{"closeok"}));
+        if (!c.scanDefault) {
+            EXPECT_EQ(g.calls, (std::vector<std::string>{"closeok"}));
+        }
         g.calls.clear();
         // The captions the window gives its navigation and sections.
         EXPECT_EQ(f.RecoveryButton->GetText(), "Paper Feeding");
@@ -574,7 +576,9 @@ TEST_F(MainWindow, NavigationSelectsThePages) {
         QTest::mouseClick(p.button, Qt::LeftButton);
         EXPECT_EQ(f.stackedWidget->currentWidget(), p.page) << p.kind;
         EXPECT_EQ(w.GetPageKind(), p.kind);
-        if (p.section) EXPECT_TRUE(W<Lv2CustomButton>(p.section)->isChecked()) << p.section;
+        if (p.section) {
+            EXPECT_TRUE(W<Lv2CustomButton>(p.section)->isChecked()) << p.section;
+        }
     }
     // Without an imprinter the Endorser page opens on the digital endorser.
     QTest::mouseClick(f.Lv1EndorserButton, Qt::LeftButton);
@@ -595,8 +599,9 @@ TEST_F(MainWindow, BacktabFromTheBottomBarFindsTheCheckedLevelButton) {
     // stops only when checked, so an unchecked one is passed over.
     QWidget* stop = AddHookMode::FindFocusStop(f.CloseButton, false);
     ASSERT_NE(stop, nullptr);
-    if (auto* level = qobject_cast<QAbstractButton*>(stop); level && stop->inherits("Lv3CustomButton"))
+    if (auto* level = qobject_cast<QAbstractButton*>(stop); level && stop->inherits("Lv3CustomButton")) {
         EXPECT_TRUE(level->isChecked());
+    }
     f.CloseButton->setFocus();
     QTest::keyClick(f.CloseButton, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), stop);
@@ -655,7 +660,7 @@ TEST_F(MainWindow, OptionActionsBecomeTheirItems) {
 // The set-up of the sections, captions, sliders, fields and tab chain.
 TEST_F(MainWindow, ControlSetUpPreparesTheSectionsAndTheirControls) {
     g.dsType = 1;
-    AddHookMode& isis = Open();
+    Open();
     auto* contrast = W<CustomSlider>("GContrastSlider");
     ASSERT_NE(contrast, nullptr);
     EXPECT_EQ(contrast->findChild<QIntSlider*>("verticalSliderInt")->maximum(), 100);
