@@ -130,6 +130,21 @@ void QT_UI::SettleProfileChoice() {
     }
 }
 
+void QT_UI::CloseSettings() {
+    SettleProfileChoice();
+    if (m_OperationMode == DS_OPERATION_NORMAL) Cancel();
+    else if (m_OperationMode == DS_OPERATION_SETUPONLY) SaveA();
+}
+
+void QT_UI::CancelSettings() {
+    if (m_OperationMode == DS_OPERATION_NORMAL) {
+        SettleProfileChoice();
+    } else if (m_OperationMode == DS_OPERATION_SETUPONLY) {
+        if (LoadProfile(static_cast<uint32_t>(m_InitialProfile)) != 0) SetStoreCurrentID(0);
+    }
+    Cancel();
+}
+
 uint32_t QT_UI::LoadProfile(uint32_t id) {
     const SourceFunctions& s = twsourcegui::Source();
     return m_ProfileStore && s.profileLoad ? s.profileLoad(m_ProfileStore, id) : 87u;

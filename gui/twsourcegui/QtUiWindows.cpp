@@ -289,6 +289,23 @@ void QT_UI::AssistedScan() {
     m_Busy = false;
 }
 
+bool QT_UI::ScanByModeSetting(int32_t setting) {
+    switch (setting) {
+    case 0: Scan(); break;
+    case 1: AssistedScan(); break;
+    case 2:
+        switch (ExecScanModeDialog()) {
+        case SELECT_SCAN_NORMAL: Scan(); break;
+        case SELECT_SCAN_ASSISTED: AssistedScan(); break;
+        case SELECT_SCAN_CANCEL: return false;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+    return true;
+}
+
 uint32_t QT_UI::GetAssistProfileBaseCustomDS() { return m_Bridge ? m_Bridge->PrepareProfileBaseFile() : 120; }
 uint32_t QT_UI::DeleteAssistProfileBaseCustomDS() { return m_Bridge ? m_Bridge->DeleteProfileBaseFile() : 120; }
 

@@ -16,8 +16,6 @@ namespace {
 using P = Ui_BasicPage;
 using C = PageChoice<P>;
 
-constexpr char kIcons[] = ":/AddHookMode/Resources/Vondra Icons/Icon_32/";
-
 const C kImageTypes[] = {
     {{"BlackandWhiteButton", "Binary", nullptr}, &P::BlackandWhiteButton},
     {{"GrayScaleButton", "Grayscale", nullptr}, &P::GrayScaleButton},
@@ -180,16 +178,12 @@ const FormCaption kLabels[] = {
     {"CS_label_Height", "Height", nullptr},
 };
 
-std::string Icon(const char* file) { return std::string(kIcons) + file; }
-
-// A section header of this page: Minimum/Minimum, mouse tracking on the
+// The section headers of this page: Minimum/Minimum, mouse tracking on the
 // first four.
-Section PageSection(QWidget* page, QBoxLayout* layout, const char* header, const char* icon, const char* area,
-                    const char* contents, bool mouseTracking, bool noFocus = true) {
-    const Section s = AddSection(page, layout, header, Icon(icon).c_str(), area, contents, noFocus);
-    s.header->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-    s.header->setMouseTracking(mouseTracking);
-    return s;
+HeaderLook Look(bool mouseTracking) {
+    HeaderLook look;
+    look.mouseTracking = mouseTracking;
+    return look;
 }
 
 // A caption label of a row, 80 to 130 wide.
@@ -212,12 +206,9 @@ void Ui_BasicPage::setupBasicPage(QStackedWidget* stackedWidget) {
 }
 
 void Ui_BasicPage::setupImageModeSection(QVBoxLayout* page) {
-    const Section s = PageSection(BasicPage, page, "ImageModeButton", "Icon_ImageMode.png", "ImageModeScrollArea",
-                                  "ImageModeContents", true);
-    ImageModeButton = s.header;
-    ImageModeScrollArea = s.scrollArea;
+    const Section s = AddSection(BasicPage, page, "ImageMode", "Icon_32/Icon_ImageMode.png", Look(true),
+                                 ImageModeButton, ImageModeScrollArea, ImageModeContents);
     ImageModeScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ImageModeContents = s.contents;
     ImageModeMessageLabel = Named<CustomMessageLabel>(ImageModeContents, "ImageModeMessageLabel");
     s.layout->addWidget(ImageModeMessageLabel);
     ImageModeFrame = Named<QFrame>(ImageModeContents, "ImageModeFrame");
@@ -268,11 +259,8 @@ void Ui_BasicPage::setupImageModeSection(QVBoxLayout* page) {
 }
 
 void Ui_BasicPage::setupScanTypeSection(QVBoxLayout* page) {
-    const Section s = PageSection(BasicPage, page, "ScanTypeButton", "Icon_ScanType.png", "ScanTypeScrollArea",
-                                  "ScanTypeContents", true);
-    ScanTypeButton = s.header;
-    ScanTypeScrollArea = s.scrollArea;
-    ScanTypeContents = s.contents;
+    const Section s = AddSection(BasicPage, page, "ScanType", "Icon_32/Icon_ScanType.png", Look(true),
+                                 ScanTypeButton, ScanTypeScrollArea, ScanTypeContents);
     ScanTypeMessageLabel = Named<CustomMessageLabel>(ScanTypeContents, "ScanTypeMessageLabel");
     s.layout->addWidget(ScanTypeMessageLabel);
     ScanTypeNoEffectLabel = Named<CustomMessageLabel>(ScanTypeContents, "ScanTypeNoEffectLabel");
@@ -295,11 +283,8 @@ void Ui_BasicPage::setupScanTypeSection(QVBoxLayout* page) {
 }
 
 void Ui_BasicPage::setupResolutionSection(QVBoxLayout* page) {
-    const Section s = PageSection(BasicPage, page, "ResolutionButton", "Icon_Resolution.png", "ResolutionScrollArea",
-                                  "ResolutionContents", true);
-    ResolutionButton = s.header;
-    ResolutionScrollArea = s.scrollArea;
-    ResolutionContents = s.contents;
+    const Section s = AddSection(BasicPage, page, "Resolution", "Icon_32/Icon_Resolution.png", Look(true),
+                                 ResolutionButton, ResolutionScrollArea, ResolutionContents);
     ResolutionMessageLabel = Named<CustomMessageLabel>(ResolutionContents, "ResolutionMessageLabel");
     s.layout->addWidget(ResolutionMessageLabel);
     ResolutionFrame = Named<QFrame>(ResolutionContents, "ResolutionFrame");
@@ -323,11 +308,8 @@ void Ui_BasicPage::setupResolutionSection(QVBoxLayout* page) {
 }
 
 void Ui_BasicPage::setupPaperSizeSection(QVBoxLayout* page) {
-    const Section s = PageSection(BasicPage, page, "PaperSizeButton", "Icon_PaperSize.png", "PaperSizeScrollArea",
-                                  "PaperSizeContents", true);
-    PaperSizeButton = s.header;
-    PaperSizeScrollArea = s.scrollArea;
-    PaperSizeContents = s.contents;
+    const Section s = AddSection(BasicPage, page, "PaperSize", "Icon_32/Icon_PaperSize.png", Look(true),
+                                 PaperSizeButton, PaperSizeScrollArea, PaperSizeContents);
     PaperSizeMessageLabel = Named<CustomMessageLabel>(PaperSizeContents, "PaperSizeMessageLabel");
     s.layout->addWidget(PaperSizeMessageLabel);
     PaperSizeFrame = Named<QFrame>(PaperSizeContents, "PaperSizeFrame");
@@ -412,11 +394,8 @@ void Ui_BasicPage::setupPaperSizeSection(QVBoxLayout* page) {
 }
 
 void Ui_BasicPage::setupCarrierSheetSection(QVBoxLayout* page) {
-    const Section s = PageSection(BasicPage, page, "CarrierSheetButton", "Icon_CarrierSheet.png",
-                                  "CarrierSheetScrollArea", "CarrierSheetContents", false, false);
-    CarrierSheetButton = s.header;
-    CarrierSheetScrollArea = s.scrollArea;
-    CarrierSheetContents = s.contents;
+    const Section s = AddSection(BasicPage, page, "CarrierSheet", "Icon_32/Icon_CarrierSheet.png", Look(false),
+                                 CarrierSheetButton, CarrierSheetScrollArea, CarrierSheetContents, false);
     CarrierSheetMessageLabel = Named<CustomMessageLabel>(CarrierSheetContents, "CarrierSheetMessageLabel");
     s.layout->addWidget(CarrierSheetMessageLabel);
     CarrierSheetFrame = Named<QFrame>(CarrierSheetContents, "CarrierSheetFrame");

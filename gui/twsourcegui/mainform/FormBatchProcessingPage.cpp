@@ -103,12 +103,6 @@ const MemberText<P, CustomLabel> kLabels[] = {
     {&P::BarcodeMaximumSearchLabel, "Barcodes per page", "BarcodeDetection"},
 };
 
-// The headers of this page: Minimum/Maximum.
-HeaderLook Look() {
-    HeaderLook look;
-    look.vertical = QSizePolicy::Maximum;
-    return look;
-}
 
 QFrame* AddPreferredFrame(QWidget* parent, QBoxLayout* layout, const char* name) {
     auto* frame = AddNamed<QFrame>(parent, layout, name);
@@ -174,7 +168,7 @@ void Ui_BatchProcessingPage::setupBatchProcessingPage(QStackedWidget* stackedWid
 }
 
 void Ui_BatchProcessingPage::setupScanModeSections(QVBoxLayout* page) {
-    const Section scanMode = AddSection(BatchProcessingPage, page, "ScanMode", "Icon_32/scanMode.png", Look(),
+    const Section scanMode = AddSection(BatchProcessingPage, page, "ScanMode", "Icon_32/scanMode.png", MaximumLook(),
                                         ScanModeButton, ScanModeScrollArea, ScanModeContents);
     ScanModeLayout = scanMode.layout;
     ScanModeLayout->setObjectName(QStringLiteral("ScanModeLayout"));
@@ -185,7 +179,7 @@ void Ui_BatchProcessingPage::setupScanModeSections(QVBoxLayout* page) {
     AddVerticalStretch(modes);
 
     const Section continuing =
-        AddSection(BatchProcessingPage, page, "ContinueScanning", "Icon_32/Icon_TBD2_32.png", Look(),
+        AddSection(BatchProcessingPage, page, "ContinueScanning", "Icon_32/Icon_TBD2_32.png", MaximumLook(),
                    ContinueScanningButton, ContinueScanningScrollArea, ContinueScanningContents);
     ScanModeLayout_2 = continuing.layout;
     ScanModeLayout_2->setObjectName(QStringLiteral("ScanModeLayout_2"));
@@ -197,8 +191,8 @@ void Ui_BatchProcessingPage::setupScanModeSections(QVBoxLayout* page) {
 }
 
 void Ui_BatchProcessingPage::setupBatchDetectionSection(QVBoxLayout* page) {
-    const Section s = AddSection(BatchProcessingPage, page, "BatchDetection", "Icon_32/batchDetection_A.png", Look(),
-                                 BatchDetectionButton, BatchDetectionScrollArea, BatchDetectionContents);
+    const Section s = AddSection(BatchProcessingPage, page, "BatchDetection", "Icon_32/batchDetection_A.png",
+                                 MaximumLook(), BatchDetectionButton, BatchDetectionScrollArea, BatchDetectionContents);
     BatchDetectionMessageLabel = AddNamed<CustomMessageLabel>(BatchDetectionContents, s.layout, "BatchDetectionMessageLabel");
     BatchDetectionNoEffectLabel =
         AddNamed<CustomMessageLabel>(BatchDetectionContents, s.layout, "BatchDetectionNoEffectLabel");
@@ -215,8 +209,8 @@ void Ui_BatchProcessingPage::setupBatchDetectionSection(QVBoxLayout* page) {
 }
 
 void Ui_BatchProcessingPage::setupPatchCodeSection(QVBoxLayout* page) {
-    const Section s = AddSection(BatchProcessingPage, page, "PatchCode", "Icon_32/patchCodeDetection.png", Look(),
-                                 PatchCodeButton, PatchCodeScrollArea, PatchCodeContents);
+    const Section s = AddSection(BatchProcessingPage, page, "PatchCode", "Icon_32/patchCodeDetection.png",
+                                 MaximumLook(), PatchCodeButton, PatchCodeScrollArea, PatchCodeContents);
     PatchCodeFrame = AddNamed<QFrame>(PatchCodeContents, s.layout, "PatchCodeFrame");
     QVBoxLayout* frame = VBox(PatchCodeFrame, 6);
     PatchMainFrame = AddNamed<QFrame>(PatchCodeFrame, frame, "PatchMainFrame");
@@ -235,7 +229,7 @@ void Ui_BatchProcessingPage::setupPatchCodeSection(QVBoxLayout* page) {
 }
 
 void Ui_BatchProcessingPage::setupBarcodeSection(QVBoxLayout* page) {
-    const Section s = AddSection(BatchProcessingPage, page, "Barcode", "Icon_32/barcodeDetection.png", Look(),
+    const Section s = AddSection(BatchProcessingPage, page, "Barcode", "Icon_32/barcodeDetection.png", MaximumLook(),
                                  BarcodeButton, BarcodeScrollArea, BarcodeContents);
     BarcodeFrame = AddNamed<QFrame>(BarcodeContents, s.layout, "BarcodeFrame");
     QVBoxLayout* frame = VBox(BarcodeFrame, 6);

@@ -80,6 +80,12 @@ struct HeaderLook {
     bool fixedHeight = false;
     bool mouseTracking = false;
 };
+// The look of headers that grow no higher than they need (Minimum/Maximum).
+inline HeaderLook MaximumLook() {
+    HeaderLook look;
+    look.vertical = QSizePolicy::Maximum;
+    return look;
+}
 // A section named after its stem (header <stem>Button, scroll area
 // <stem>ScrollArea, content <stem>Contents) whose header has the look and
 // the icon under ":/AddHookMode/Resources/Vondra Icons/"; the three widgets

@@ -121,13 +121,6 @@ void AddCounterRow(QWidget* parent, QBoxLayout* layout, const Slot<QFrame>& oute
     AddSlot(frame, row, field)->setFocusPolicy(Qt::StrongFocus);
 }
 
-// The headers of the Endorser page: Minimum/Maximum.
-HeaderLook Look() {
-    HeaderLook look;
-    look.vertical = QSizePolicy::Maximum;
-    return look;
-}
-
 }  // namespace
 
 void Ui_EndorserAboutPages::setupEndorserAboutPages(QStackedWidget* stackedWidget) {
@@ -147,8 +140,8 @@ void Ui_EndorserAboutPages::setupEndorserAboutPages(QStackedWidget* stackedWidge
 }
 
 void Ui_EndorserAboutPages::setupImprinterSection(QVBoxLayout* page) {
-    const Section s = AddSection(EndorserPage, page, "Imprinter", "Icon_32/imprinter.png", Look(), ImprinterButton,
-                                 ImprinterScrollArea, ImprinterContents);
+    const Section s = AddSection(EndorserPage, page, "Imprinter", "Icon_32/imprinter.png", MaximumLook(),
+                                 ImprinterButton, ImprinterScrollArea, ImprinterContents);
     ImprinterMessageLabel = AddNamed<CustomMessageLabel>(ImprinterContents, s.layout, "ImprinterMessageLabel");
     ImprinterFrame = AddNamed<QFrame>(ImprinterContents, s.layout, "ImprinterFrame");
     QVBoxLayout* frame = VBox(ImprinterFrame, 6);
@@ -190,8 +183,8 @@ void Ui_EndorserAboutPages::setupImprinterSection(QVBoxLayout* page) {
 }
 
 void Ui_EndorserAboutPages::setupEndorserSection(QVBoxLayout* page) {
-    const Section s = AddSection(EndorserPage, page, "Endorser", "Icon_32/digitalEndorser.png", Look(), EndorserButton,
-                                 EndorserScrollArea, EndorserContents);
+    const Section s = AddSection(EndorserPage, page, "Endorser", "Icon_32/digitalEndorser.png", MaximumLook(),
+                                 EndorserButton, EndorserScrollArea, EndorserContents);
     EndorserScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     EndorserMessageLabel = AddNamed<CustomMessageLabel>(EndorserContents, s.layout, "EndorserMessageLabel");
     EndorserFrame = AddNamed<QFrame>(EndorserContents, s.layout, "EndorserFrame");

@@ -84,19 +84,7 @@ void AddHookMode::on_ScanButton_clicked() {
     } catch (const CapException&) {
         mode = 0;  // an unreadable setting asks nothing: the plain scan
     }
-    switch (mode) {
-    case 0: m_Owner->Scan(); break;
-    case 1: m_Owner->AssistedScan(); break;
-    case 2:
-        switch (m_Owner->ExecScanModeDialog()) {
-        case SELECT_SCAN_NORMAL: m_Owner->Scan(); break;
-        case SELECT_SCAN_ASSISTED: m_Owner->AssistedScan(); break;
-        case SELECT_SCAN_CANCEL: on_CloseButton_clicked(); break;
-        default: break;
-        }
-        break;
-    default: break;
-    }
+    if (!m_Owner->ScanByModeSetting(mode)) on_CloseButton_clicked();
 }
 
 void AddHookMode::on_CancelButton_clicked() {
@@ -113,14 +101,7 @@ void AddHookMode::CancelStep() {
     if (IsBusy()) return;
     m_Owner->saveUISettings();
     DiscardPreview();
-    const int32_t mode = m_Owner->GetDsOperationMode();
-    if (mode == DS_OPERATION_NORMAL) {
-        m_Owner->SettleProfileChoice();
-    } else if (mode == DS_OPERATION_SETUPONLY) {
-        if (m_Owner->LoadProfile(static_cast<uint32_t>(m_Owner->GetInitialProfileIndex())) != 0)
-            m_Owner->SetStoreCurrentID(0);
-    }
-    m_Owner->Cancel();
+    m_Owner->CancelSettings();
 }
 
 void AddHookMode::on_CloseButton_clicked() {
@@ -128,10 +109,7 @@ void AddHookMode::on_CloseButton_clicked() {
     m_Owner->saveUISettings();
     DiscardPreview();
     ui->CloseButton->setFocus();
-    m_Owner->SettleProfileChoice();
-    const int32_t mode = m_Owner->GetDsOperationMode();
-    if (mode == DS_OPERATION_NORMAL) m_Owner->Cancel();
-    else if (mode == DS_OPERATION_SETUPONLY) m_Owner->SaveA();
+    m_Owner->CloseSettings();
 }
 
 void AddHookMode::OnScanCancelled() {
