@@ -57,12 +57,7 @@ struct Fake {
     uint32_t trigger = 0;  // 0xA03C
     int32_t dsType = 0;
     TW_IDENTITY device{};
-    // The store's profiles: id, flags (bit 0 the one to select), name.
-    struct Profile {
-        uint32_t id, flags;
-        std::string name;
-    };
-    std::vector<Profile> profiles{{0, 0, "Current Setting"}};
+    std::vector<guitest::FakeProfile> profiles{{0, "Current Setting"}};
 } g;
 int g_store;  // the opaque store's address
 
@@ -76,17 +71,7 @@ SourceFunctions Functions() {
     f.profileGetCurrentID = [](void*, uint32_t* id) { return *id = g.currentId, 0u; };
     f.profileSetCurrentID = [](void*, uint32_t id) { return g.calls.push_back("current " + std::to_string(id)), 0u; };
     f.profileEnumA = [](void*, uint32_t, void** list, uint32_t* count) {
-        // A block of records and names, as the store lists them.
-        auto* records = static_cast<SettingEnumRecord*>(std::calloc(g.profiles.size(), sizeof(SettingEnumRecord) + 64));
-        char* text = reinterpret_cast<char*>(records + g.profiles.size());
-        for (size_t i = 0; i < g.profiles.size(); ++i) {
-            records[i].id = g.profiles[i].id;
-            records[i].current = g.profiles[i].flags;
-            records[i].name = std::strcpy(text, g.profiles[i].name.c_str());
-            text += g.profiles[i].name.size() + 1;
-        }
-        *list = records;
-        *count = static_cast<uint32_t>(g.profiles.size());
+        *list = guitest::ProfileBlock(g.profiles, count);
         return 0u;
     };
     f.profileFree = [](void* p) { std::free(p); };
@@ -234,7 +219,7 @@ TEST_F(GuiObjectWindows, ProgressDialogHoldsTheWindowWhileItIsUp) {
 }
 
 TEST_F(GuiObjectWindows, ScanStartsOnlyWhenNothingElseRuns) {
-    g.profiles = {{0, 0, "Current Setting"}, {4, 1, "Office"}};
+    g.profiles = {{0, "Current Setting"}, {4, "Office", 1}};
     ASSERT_EQ(Enable(1), 0);
     // Both windows opened with the store's current profile.
     EXPECT_EQ(g.calls, (std::vector<std::string>{"load 4", "load 4"}));
@@ -442,7 +427,7 @@ TEST_F(GuiObjectWindows, SimpleWindowButtonsFollowTheOperationMode) {
 }
 
 TEST_F(GuiObjectWindows, ScreenshotSimpleWindow) {
-    g.profiles = {{0, 0, "Current Setting"}, {1, 1, "Letters"}};
+    g.profiles = {{0, "Current Setting"}, {1, "Letters", 1}};
     ASSERT_EQ(Enable(1), 0);
     plat::test::TakeWindowShot(Simple(ui), "twsourcegui_simple_window");
 }
@@ -472,7 +457,7 @@ TEST_F(GuiObjectWindows, SimpleWindowKeys) {
 // becomes the initial one; a choice loads its profile, row 0 the working
 // settings loads nothing, and a profile that does not load is reported.
 TEST_F(GuiObjectWindows, SimpleWindowLoadsTheProfileChosen) {
-    g.profiles = {{0, 0, "Current Setting"}, {2, 1, "Office"}, {5, 0, "Photo"}};
+    g.profiles = {{0, "Current Setting"}, {2, "Office", 1}, {5, "Photo"}};
     ASSERT_EQ(Enable(1), 0);
     QComboBox* combo = SimpleForm(ui)->ProfileCombo;
     ASSERT_EQ(combo->count(), 3);
