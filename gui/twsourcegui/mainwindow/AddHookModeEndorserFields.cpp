@@ -1,7 +1,7 @@
 // The detailed settings window's imprinter and digital-endorser fields:
 // counters, steps, offsets and the sample lines of the endorser templates.
-// They come with the Endorser page's fields; until then each leaves its
-// fields as the items' handlers show them.
+// Not built yet: each leaves its fields as the items' handlers show them
+// (after a cancelled scan the counters and samples are not read again).
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 
 void AddHookMode::RefreshImprinterCounterStep() {}

@@ -2,9 +2,8 @@
 // sections whose fields depend on other settings (the black-and-white
 // method's controls, the custom resolution, the sharpness sliders, the
 // cropping groups and margin, the edge and hole-punch fields, the
-// multifeed mode change). They come with the Image processing, Page
-// processing and Paper feeding pages; until then each leaves its controls
-// as the items' handlers show them.
+// multifeed mode change). Not built yet: each leaves its controls as the
+// items' handlers show them.
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 
 #include "gui/twsourcegui/widgets/NavigationButtons.h"

@@ -1,8 +1,7 @@
 // The detailed settings window's paper-size and area fields: the custom
 // paper sizes, the scanning area and the barcode region within their
-// valid ranges and units. They come with the paper-size and area
-// controls; until then each leaves its fields as the items' handlers show
-// them.
+// valid ranges and units. Not built yet: each leaves its fields as the
+// items' handlers show them.
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 
 void AddHookMode::RefreshScanningAreaField() {}
