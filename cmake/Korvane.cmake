@@ -252,11 +252,13 @@ endfunction()
 # virtual X display, where plat::test::TakeWindowShot writes a PNG of each
 # window into <build>/screenshots. Without xvfb-run nothing is registered.
 # A GROUP names a further run of the same program (<program>_<group>_screenshots).
+# A LOCK is the resource the program's other tests hold (files they share),
+# so that the run waits for them.
 function(korvane_screenshot_test name)
   if(NOT KORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(K "" "FILTER;GROUP" "" ${ARGN})
+  cmake_parse_arguments(K "" "FILTER;GROUP;LOCK" "" ${ARGN})
   find_program(KORVANE_XVFB_RUN xvfb-run)
   if(NOT KORVANE_XVFB_RUN)
     return()
@@ -269,4 +271,7 @@ function(korvane_screenshot_test name)
            COMMAND ${KORVANE_XVFB_RUN} -a $<TARGET_FILE:${name}> --gtest_filter=${K_FILTER})
   set_tests_properties(${test_name} PROPERTIES TIMEOUT 120 ENVIRONMENT
     "QT_QPA_PLATFORM=xcb;KORVANE_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/ScreenshotLeaks.supp")
+  if(K_LOCK)
+    set_tests_properties(${test_name} PROPERTIES RESOURCE_LOCK ${K_LOCK})
+  endif()
 endfunction()

@@ -24,6 +24,10 @@ public:
     // Reads the supported flags and the pixel scale; a CapException from
     // the pixel-scale read leaves the constructor.
     explicit GuiBase(QT_UI* owner);
+    // The base of a settings window, which opens whatever the source
+    // answers: a pixel scale that cannot be read counts as 1.
+    struct WindowPart {};
+    GuiBase(QT_UI* owner, WindowPart);
     ~GuiBase() override;
 
     CTWAINDS_Vondra* GetDS() const;
@@ -150,6 +154,18 @@ public:
     void SetSeeHalftone(int32_t choice);     // 0-5
     void SetImprinter(int32_t choice);       // 0-5
     void SetEndorserFont(int32_t choice);    // 0-4
+
+    // Set while a profile is loaded into the window (and while the window
+    // reloads every control); the window's reactions to its own changes
+    // wait meanwhile.
+    bool loadingProfile;
+    // A control refresh may start; cleared while one runs.
+    bool refreshEnabled;
+    // The length fields report their values; cleared while the program
+    // rewrites them.
+    bool lengthSignalsEnabled;
+    // Where the barcode region was last set from (8: drawn in the preview).
+    int32_t detectionAreaSource;
 
     // Window flags and refresh flags, owned by the main window.
     uint8_t windowFlags[3];

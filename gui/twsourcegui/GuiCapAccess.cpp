@@ -92,18 +92,23 @@ void GuiCapBoolEnum::Scan() {
 
 // ---- the window's capability access ----
 
-GuiBase::GuiBase(QT_UI* owner)
-    : GuiSupportCAPs(owner ? owner->GetDS() : nullptr), windowFlags{1, 1, 1}, frameKind(0), refreshFlags{},
+GuiBase::GuiBase(QT_UI* owner, WindowPart)
+    : GuiSupportCAPs(owner ? owner->GetDS() : nullptr), loadingProfile(true), refreshEnabled(true),
+      lengthSignalsEnabled(true), detectionAreaSource(0), windowFlags{1, 1, 1}, frameKind(0), refreshFlags{},
       m_Owner(owner), customPaperRange(new GuiPaperSizeRange), carrierSheetRange(new GuiPaperSizeRange),
       currentResolution(0), currentStreamKind(0), currentStreamUnused(false), pixelScale(1) {
+    InitSupportedFlags();
     try {
-        InitSupportedFlags();
         pixelScale = static_cast<int32_t>(GuiCapValue(m_Source, ICAP_EXT_PIXELSCALE).GetItem());
-    } catch (...) {
-        delete customPaperRange;
-        delete carrierSheetRange;
-        throw;
+    } catch (const CapException&) {
     }
+    if (pixelScale < 1) pixelScale = 1;
+}
+
+// The delegated constructor has finished: the destructor releases the
+// ranges when the read below throws.
+GuiBase::GuiBase(QT_UI* owner) : GuiBase(owner, WindowPart{}) {
+    pixelScale = static_cast<int32_t>(GuiCapValue(m_Source, ICAP_EXT_PIXELSCALE).GetItem());
 }
 
 GuiBase::~GuiBase() {

@@ -61,6 +61,11 @@ public:
     // default kind).
     void ShowMainDialog(int32_t operationMode);
     void AssistedScan();
+    // A settings window's Scan command by the scan-mode setting: 0 a scan,
+    // 1 an assisted scan, 2 the scan-mode question, whose answer picks one
+    // of the two; false when the question was answered with Cancel (the
+    // window then runs its Close command). Other settings do nothing.
+    bool ScanByModeSetting(int32_t setting);
     bool IsAssistScanning() const { return m_AssistScanning; }
     uint32_t GetAssistProfileBaseCustomDS();
     uint32_t DeleteAssistProfileBaseCustomDS();
@@ -172,6 +177,11 @@ public:
     bool ReloadCurrentProfile();
     // The source's working settings become profile 0.
     void SaveCurrentSetting();
+    // Loads the stored profile into the source: 0, or the store's error
+    // (87 without a store).
+    uint32_t LoadProfile(uint32_t id);
+    // The store's current profile id becomes id.
+    void SetStoreCurrentID(uint32_t id);
     // Whether the user may save and delete profiles now.
     bool IsProfileUpdateEnabled();
     bool IsUserAdmin();
@@ -183,11 +193,22 @@ public:
     // Commits the profile choice when the GUI closes, or drops it for a
     // user who may not change profiles.
     void SaveScanSetting();
-    // The same without looking at the window request: with the right to
-    // change profiles the working settings become profile 0 and the chosen
-    // profile the store's current and the initial one; without it the store
-    // points at the initial profile again.
+    // The same without looking at the window request (the close commands'
+    // profile settlement): with the right to change profiles the working
+    // settings become profile 0 and the chosen profile the store's current
+    // and the initial one; without it the store points at the initial
+    // profile again.
     void SettleProfileChoice();
+    // How a settings window's Close (OK) command ends, after the window's
+    // own steps: the profile settlement, then in scan mode the request to
+    // close the source, in settings-only mode the report that the settings
+    // are accepted.
+    void CloseSettings();
+    // How its cancel step ends: in scan mode the profile settlement, in
+    // settings-only mode the initial profile loaded again (the changes are
+    // discarded; when it cannot be loaded the store's current profile
+    // becomes 0); then in every mode the request to close the source.
+    void CancelSettings();
 
 private:
     DriverTitleName& Titles();

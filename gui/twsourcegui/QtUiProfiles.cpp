@@ -6,6 +6,7 @@
 #include "gui/twsourcegui/CommonLibrary.h"
 #include "gui/twsourcegui/SourceAccess.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/mainwindow/SettingsWindowBase.h"
 
 #include "platform/config/Registry.h"
@@ -59,34 +60,35 @@ void QT_UI::UpdateProfileList() {
     uint32_t maxId = 0;
     if (s.profileGetMaxID) s.profileGetMaxID(m_ProfileStore, &maxId);
     if (SettingsWindowBase* simple = Window(m_SimpleWindow)) simple->RefillProfileList(maxId);
-    if (SettingsWindowBase* normal = Window(m_NormalWindow)) normal->RefillProfileList(maxId);
+    if (AddHookMode* normal = GetAddHookModeInstance()) {
+        normal->maxProfileId = static_cast<int32_t>(maxId);
+        normal->UpdateProfileCombo();
+    }
 }
 
 void QT_UI::UpdateProfileAndControls() {
     SettingsWindowBase* simple = Window(m_SimpleWindow);
-    SettingsWindowBase* normal = Window(m_NormalWindow);
+    AddHookMode* normal = GetAddHookModeInstance();
     if (simple) simple->SetUpdating(true);
-    if (normal) normal->SetUpdating(true);
+    if (normal) normal->loadingProfile = true;
     UpdateProfileList();
-    if (normal) normal->ReloadControls();
+    if (normal) normal->RefreshAfterProfileChange();
     if (simple) simple->ReloadControls();
     if (simple) simple->SetUpdating(false);
-    if (normal) normal->SetUpdating(false);
+    if (normal) normal->loadingProfile = false;
 }
 
 void QT_UI::ProfileChanged() {
     SettingsWindowBase* simple = Window(m_SimpleWindow);
-    SettingsWindowBase* normal = Window(m_NormalWindow);
+    AddHookMode* normal = GetAddHookModeInstance();
     if (!simple || !normal || !m_Preview) return;
     simple->OnProfileChanged();
-    normal->OnProfileChanged();
+    normal->ResetProfileSelection();
 }
 
 bool QT_UI::ReloadCurrentProfile() {
     if (m_CurrentProfile == 0) return true;
-    const SourceFunctions& s = twsourcegui::Source();
-    const uint32_t error = m_ProfileStore && s.profileLoad ? s.profileLoad(m_ProfileStore, static_cast<uint32_t>(m_CurrentProfile))
-                                                           : 87u;
+    const uint32_t error = LoadProfile(static_cast<uint32_t>(m_CurrentProfile));
     if (error == 0) return true;
     const QString text = QCoreApplication::translate("QT_UI", "Failed to load the profile.") +
                          QString::asprintf("0x%08x", error);
@@ -111,22 +113,46 @@ bool QT_UI::IsUserAdmin() { return twsourcegui::common::IsAdministrator(); }
 
 void QT_UI::SaveScanSetting() {
     const SourceFunctions& s = twsourcegui::Source();
-    if (!s.getShowUI || s.getShowUI(m_Source) == 0) return;
+    if (!m_ProfileStore || !s.getShowUI || s.getShowUI(m_Source) == 0) return;
     SettleProfileChoice();
 }
 
 void QT_UI::SettleProfileChoice() {
-    const SourceFunctions& s = twsourcegui::Source();
-    if (!m_ProfileStore || !s.profileSetCurrentID) return;
+    if (!m_ProfileStore) return;
     if (IsProfileUpdateEnabled()) {
         SaveCurrentSetting();
-        s.profileSetCurrentID(m_ProfileStore, static_cast<uint32_t>(m_CurrentProfile));
+        SetStoreCurrentID(static_cast<uint32_t>(m_CurrentProfile));
         m_InitialProfile = m_CurrentProfile;
     } else {
         // The user's choice is dropped: the store points at the profile the
         // windows opened with.
-        s.profileSetCurrentID(m_ProfileStore, static_cast<uint32_t>(m_InitialProfile));
+        SetStoreCurrentID(static_cast<uint32_t>(m_InitialProfile));
     }
+}
+
+void QT_UI::CloseSettings() {
+    SettleProfileChoice();
+    if (m_OperationMode == DS_OPERATION_NORMAL) Cancel();
+    else if (m_OperationMode == DS_OPERATION_SETUPONLY) SaveA();
+}
+
+void QT_UI::CancelSettings() {
+    if (m_OperationMode == DS_OPERATION_NORMAL) {
+        SettleProfileChoice();
+    } else if (m_OperationMode == DS_OPERATION_SETUPONLY) {
+        if (LoadProfile(static_cast<uint32_t>(m_InitialProfile)) != 0) SetStoreCurrentID(0);
+    }
+    Cancel();
+}
+
+uint32_t QT_UI::LoadProfile(uint32_t id) {
+    const SourceFunctions& s = twsourcegui::Source();
+    return m_ProfileStore && s.profileLoad ? s.profileLoad(m_ProfileStore, id) : 87u;
+}
+
+void QT_UI::SetStoreCurrentID(uint32_t id) {
+    const SourceFunctions& s = twsourcegui::Source();
+    if (m_ProfileStore && s.profileSetCurrentID) s.profileSetCurrentID(m_ProfileStore, id);
 }
 
 void QT_UI::GetDefaultSettingPath() {

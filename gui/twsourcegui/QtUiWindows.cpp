@@ -126,8 +126,6 @@ int16_t QT_UI::DisplayTWAINGUI(TW_USERINTERFACE request, bool setupOnly, bool in
 bool QT_UI::CreateDialogs() {
     auto* simple = new EasyMode(this, m_Host);
     auto* normal = new AddHookMode(this, m_Host);
-    normal->setWindowFlags(Qt::Window);
-    normal->setWindowTitle(GetWindowTitle());
     m_SimpleWindow = simple;
     m_NormalWindow = normal;
     m_Preview = new PreviewMode(this, m_Host);
@@ -160,15 +158,20 @@ void QT_UI::ShowMainDialog(int32_t operationMode) {
     }
     if (m_UserSettings) previous = GuiSettingsKey::Value(*m_UserSettings, GuiSettingsKey::PreviousDialog).toInt();
     m_DialogKind = showPrevious != 0 ? previous : m_DefaultKind;
-    SettingsWindowBase* shown = Window(m_DialogKind == 1 ? m_SimpleWindow : m_NormalWindow);
-    if (shown) shown->ShowForMode(operationMode);
+    if (m_DialogKind == 1) {
+        if (SettingsWindowBase* simple = Window(m_SimpleWindow)) simple->ShowForMode(operationMode);
+    } else if (AddHookMode* normal = GetAddHookModeInstance()) {
+        normal->Show();
+        normal->raise();
+        normal->activateWindow();
+    }
     SetCancelDialogParent();
 }
 
 void QT_UI::HideScanButtons() {
     const SourceFunctions& s = twsourcegui::Source();
     const int32_t dsType = s.getDsType ? s.getDsType(m_Source) : 0;
-    if (SettingsWindowBase* normal = Window(m_NormalWindow)) normal->HideScanButtons(dsType);
+    if (AddHookMode* normal = GetAddHookModeInstance()) normal->HideScanButtons();
     if (SettingsWindowBase* simple = Window(m_SimpleWindow)) simple->HideScanButtons(dsType);
 }
 
@@ -211,7 +214,7 @@ void QT_UI::SetEnabledWhileScanning(bool enabled) {
         if (SettingsWindowBase* simple = Window(m_SimpleWindow)) simple->SetWorkEnabled(enabled);
         else m_SimpleWindow->setEnabled(enabled);
     } else if (m_DialogKind == 2) {
-        if (SettingsWindowBase* normal = Window(m_NormalWindow)) normal->SetWorkEnabled(enabled);
+        if (AddHookMode* normal = GetAddHookModeInstance()) normal->SetCentralEnabled(enabled);
         else m_NormalWindow->setEnabled(enabled);
     }
 }
@@ -238,7 +241,11 @@ void QT_UI::SwitchWindow(int32_t kind) {
     QWidget* to = kind == 1 ? m_SimpleWindow : m_NormalWindow;
     (kind == 1 ? m_NormalWindow : m_SimpleWindow)->hide();
     UpdateProfileList();
-    if (SettingsWindowBase* window = Window(to)) {
+    if (AddHookMode* normal = kind == 2 ? GetAddHookModeInstance() : nullptr) {
+        normal->RefreshAllControls();
+        normal->Show();
+        normal->activateWindow();
+    } else if (SettingsWindowBase* window = Window(to)) {
         window->ReloadControls();
         window->ShowForMode(m_OperationMode);
     } else {
@@ -282,6 +289,23 @@ void QT_UI::AssistedScan() {
     m_Busy = false;
 }
 
+bool QT_UI::ScanByModeSetting(int32_t setting) {
+    switch (setting) {
+    case 0: Scan(); break;
+    case 1: AssistedScan(); break;
+    case 2:
+        switch (ExecScanModeDialog()) {
+        case SELECT_SCAN_NORMAL: Scan(); break;
+        case SELECT_SCAN_ASSISTED: AssistedScan(); break;
+        case SELECT_SCAN_CANCEL: return false;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+    return true;
+}
+
 uint32_t QT_UI::GetAssistProfileBaseCustomDS() { return m_Bridge ? m_Bridge->PrepareProfileBaseFile() : 120; }
 uint32_t QT_UI::DeleteAssistProfileBaseCustomDS() { return m_Bridge ? m_Bridge->DeleteProfileBaseFile() : 120; }
 
@@ -301,7 +325,10 @@ void QT_UI::CloseAssistedScan() {
     w->setEnabled(true);
     try {
         UpdateProfileList();
-        if (SettingsWindowBase* window = Window(w)) window->ReloadControls();
+        if (AddHookMode* normal = w == m_NormalWindow ? GetAddHookModeInstance() : nullptr)
+            normal->RefreshAllControls();
+        else if (SettingsWindowBase* window = Window(w))
+            window->ReloadControls();
     } catch (const CapException&) {
         // The window shows what it could read.
     }
@@ -345,7 +372,7 @@ void QT_UI::HideCancelDialog() {
 void QT_UI::CancelScan() {
     HideCancelDialog();
     if (m_DialogKind == 2)
-        if (SettingsWindowBase* normal = Window(m_NormalWindow)) normal->EndOfScanRefresh();
+        if (AddHookMode* normal = GetAddHookModeInstance()) normal->OnScanCancelled();
 }
 
 void QT_UI::ActivateCancelDialog() {

@@ -175,6 +175,13 @@ struct SourceFunctions {
     // the settings could not be written or applied).
     uint32_t (*getCustomDSDataFromFile)(CTWAINDS_Vondra* source, const char* path, int32_t* detail);
     uint32_t (*setCustomDSDataFromFile)(CTWAINDS_Vondra* source, const char* path, int32_t* detail);
+    // The range of the reference length of colour detection by paper
+    // length, {minimum, maximum} in 1/1200 inch; false when the source
+    // cannot tell (the range is then 1200 to 1200).
+    bool (*getAutomaticcolorbylengthSizeRange)(CTWAINDS_Vondra* source, uint32_t* minimum, uint32_t* maximum);
+    // Deletes a stored profile: a Win32 error code (87 for the working
+    // settings, id 0).
+    uint32_t (*profileDelete)(void* store, uint32_t id);
 };
 TWSOURCEGUI_API void SetSourceFunctions(const SourceFunctions& functions);
 

@@ -182,6 +182,9 @@ void GiveQueriesAndProfiles(SourceFunctions& f) {
     f.getDigitalEndorserOffsetMax = [](CTWAINDS_Vondra* ds, uint32_t* x, uint32_t* y) {
         return ds && ds->getDigitalEndorserOffsetMax(x, y);
     };
+    f.getAutomaticcolorbylengthSizeRange = [](CTWAINDS_Vondra* ds, uint32_t* minimum, uint32_t* maximum) {
+        return ds && ds->getAutomaticcolorbylengthSizeRange(minimum, maximum);
+    };
     f.getCustumPaperSize = [](CTWAINDS_Vondra* ds, uint32_t paper[4], bool feeder, float resolution, bool useMax) {
         if (!ds || !ds->m_Refdat || !paper) return false;
         tagCUSTOMPAPER p{};
@@ -233,6 +236,7 @@ void GiveQueriesAndProfiles(SourceFunctions& f) {
         return static_cast<CScanSetting*>(store)->SaveW(id, description, flags);
     };
     f.profileLoad = [](void* store, uint32_t id) { return static_cast<CScanSetting*>(store)->Load(id); };
+    f.profileDelete = [](void* store, uint32_t id) { return static_cast<CScanSetting*>(store)->Delete(id); };
     f.getCustomDSDataFromFile = [](CTWAINDS_Vondra* ds, const char* path, int32_t* detail) {
         return GetCustomDSDataFromFile(ds, path, detail);
     };

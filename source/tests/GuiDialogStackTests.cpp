@@ -11,7 +11,7 @@
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
 #include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
-#include "gui/twsourcegui/endorser/EndorserInputAssistance.h"
+#include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
@@ -132,33 +132,41 @@ TEST_F(GuiDialogStack, SavedProfilesReachTheStore) {
     EXPECT_EQ(GuiNow(ICAP_PIXELTYPE), TWPT_GRAY);
 }
 
-// The tokens of the input-assistance menus reach the imprinter and the
-// digital-endorser strings through the detailed window's fields.
+// The tokens chosen from the detailed window's input-assistance menus reach
+// the imprinter and the digital-endorser strings through its fields; each
+// button writes only into the field beside it.
 TEST_F(GuiDialogStack, ChosenEndorserTokensReachTheStringCapabilities) {
     AddHookMode window(Ui(), nullptr);
+    Ui_AddHookModeClass& form = *window.GetForm();
     const struct {
-        const char* field;
+        CustomToolButton* button;
+        CustomSpinBox* field;
+        CustomSpinBox* other;
         TW_UINT16 cap;
-    } fields[] = {{"ImprinterStringEdit", CAP_PRINTERSTRING}, {"EndorserStringEdit", ICAP_EXT_DIGITALENDORSERSTRING}};
+    } fields[] = {
+        {form.ImprinterInputAssistanceToolButton, form.ImprinterStringEdit, form.EndorserStringEdit, CAP_PRINTERSTRING},
+        {form.DigitalEndorserInputAssistanceToolButton, form.EndorserStringEdit, form.ImprinterStringEdit,
+         ICAP_EXT_DIGITALENDORSERSTRING}};
     int tried = 0;
     for (const auto& f : fields) {
-        SCOPED_TRACE(f.field);
+        SCOPED_TRACE(f.field->objectName().toStdString());
+        // A TWAIN application in English: Year to Counter, without the era.
+        ASSERT_EQ(f.button->menu()->actions().size(), 8);
+        EXPECT_EQ(f.button->menu()->actions().at(0)->menu()->actions().size(), 2);
         if (!ds->findCapability(f.cap, false, CALLMODE_GUI)) continue;
         ++tried;
-        auto* field = window.findChild<CustomSpinBox*>(f.field);
-        ASSERT_NE(field, nullptr);
-        EndorserInputAssistanceToolButton button(&window);
-        SetupInputAssistanceMenu(&button, 0, 9);
-        QObject::connect(&button, &CustomToolButton::ToolButtonTriggered,
-                         [field](ToolButtonID id, bool) { InsertInputAssistanceToken(field, id); });
-        field->findChild<QLineEdit*>("LineEdit")->setText("No.");
+        QLineEdit* edit = f.field->findChild<QLineEdit*>("LineEdit");
+        QLineEdit* otherEdit = f.other->findChild<QLineEdit*>("LineEdit");
+        edit->setText("No.");
+        const QString otherText = otherEdit->text();
         // Counter, then Separator: "Number ( 123456 )" and "Char ( / )".
-        for (const auto& [menu, entry] : {std::pair{0, 3}, std::pair{1, 1}}) {
-            QMenu* sub = button.menu()->actions().at(menu == 0 ? 7 : 6)->menu();
-            QMetaObject::invokeMethod(button.menu(), "triggered", Qt::DirectConnection,
+        for (const auto& [menu, entry] : {std::pair{7, 3}, std::pair{6, 1}}) {
+            QMenu* sub = f.button->menu()->actions().at(menu)->menu();
+            QMetaObject::invokeMethod(f.button->menu(), "triggered", Qt::DirectConnection,
                                       Q_ARG(QAction*, sub->actions().at(entry)));
         }
         EXPECT_EQ(NowText(f.cap), "No.%06ud/");
+        EXPECT_EQ(otherEdit->text(), otherText);
     }
     EXPECT_GT(tried, 0) << "the model has neither string";
 }

@@ -435,7 +435,7 @@ TEST_F(TransferBatch, NativeTransferOfASmallBatch) {
 std::vector<QWidget*> ShownSettingsWindows() {
     std::vector<QWidget*> shown;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w->inherits("SettingsWindowBase")) shown.push_back(w);
+        if (w->isVisible() && (w->inherits("SettingsWindowBase") || w->inherits("AddHookMode"))) shown.push_back(w);
     return shown;
 }
 

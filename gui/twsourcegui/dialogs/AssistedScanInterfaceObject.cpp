@@ -4,7 +4,7 @@
 #include "gui/twsourcegui/SourceAccess.h"
 #include "gui/twsourcegui/dialogs/PasswordDialog.h"
 #include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
-#include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/widgets/WidgetHelpers.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
@@ -13,17 +13,13 @@
 #include "platform/window/Window.h"
 
 #include <QApplication>
+#include <QRect>
 #include <QThread>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-namespace {
-constexpr int32_t kSettingFilePassword = 2;  // the password of profile operations
-constexpr int32_t kVerify = 2;
-}  // namespace
 
 AssistedScanInterfaceObject::AssistedScanInterfaceObject(QT_UI* ui, QObject* parent)
     : QObject(parent), m_Ui(ui), m_Source(ui ? ui->GetDS() : nullptr), m_SaveDialog(nullptr),
@@ -92,26 +88,12 @@ void AssistedScanInterfaceObject::SetProfileBase_Assist(DWORD* result, void* eve
     plat::SetEvent(static_cast<plat::HANDLE>(event));
 }
 
-bool AssistedScanInterfaceObject::CheckProfilePassword() {
-    GuiSystemSettings settings;
-    if (GuiSettingsKey::Value(settings, GuiSettingsKey::kSettingFileSetting).toInt() != 1) return true;
-    if (!m_Ui || m_Ui->IsProfilePasswordEntered()) return true;
-    PasswordDialog password(m_Ui, nullptr);
-    if (!password.Run(kSettingFilePassword, kVerify)) return false;
-    m_Ui->SetProfilePasswordEntered();
-    return true;
-}
+bool AssistedScanInterfaceObject::CheckProfilePassword() { return PasswordStep(m_Ui, nullptr, kProfilePassword); }
 
 void AssistedScanInterfaceObject::CenterDialogOnScreen() {
-    const int cx = plat::GetSystemMetrics(plat::SM_CXFULLSCREEN);
-    const int cy = plat::GetSystemMetrics(plat::SM_CYFULLSCREEN);
-    const int width = m_SaveDialog->frameGeometry().width(), height = m_SaveDialog->frameGeometry().height();
-    int x = cx / 2 - width / 2, y = cy / 2 - height / 2;
-    if (x < 0) x = 0;
-    if (y < 0) y = 0;
-    if (x + width > cx) x = cx - width;
-    if (y + height > cy) y = cy - height;
-    m_SaveDialog->move(x, y);
+    const QRect frame = m_SaveDialog->frameGeometry();
+    MoveInsideFullScreen(m_SaveDialog, plat::GetSystemMetrics(plat::SM_CXFULLSCREEN) / 2 - frame.width() / 2,
+                         plat::GetSystemMetrics(plat::SM_CYFULLSCREEN) / 2 - frame.height() / 2);
 }
 
 void AssistedScanInterfaceObject::SaveProfile_Assist(void* event) {

@@ -25,3 +25,15 @@ private:
     QT_UI* m_Ui;
     QWidget* m_Parent;
 };
+
+// The password kinds: switching between the settings windows
+// ("Config/DialogSwitchSetting") and saving or deleting profiles
+// ("Config/SettingFileSetting").
+inline constexpr int32_t kSwitchPassword = 1;
+inline constexpr int32_t kProfilePassword = 2;
+
+// The password step of a command guarded by the kind's setting: when the
+// setting asks for the password (1) and it was not entered yet, the dialog
+// asks for it over parent and the GUI object remembers a right one for its
+// life. True when the command may go on.
+TWSOURCEGUI_API bool PasswordStep(QT_UI* ui, QWidget* parent, int32_t kind);

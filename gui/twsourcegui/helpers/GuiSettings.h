@@ -41,6 +41,7 @@ public:
         SimpleDlgPos = 9,
         NormalDlgPos = 10,
         PreviousDialog = 13,
+        kDialogSwitchSetting = 15,  // 0 administrators, 1 password, 2 everybody
         kSettingFileSetting = 17,  // 0 administrators, 1 password, 2 everybody
         kRulerUnits = 44,
         kAssistOrientation = 45,   // 1 one image above the other

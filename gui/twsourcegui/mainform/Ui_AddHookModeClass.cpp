@@ -1,7 +1,9 @@
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 
+#include "gui/twsourcegui/mainform/FormBuilder.h"
 #include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
 #include "gui/twsourcegui/widgets/CustomGroupBox.h"
+#include "gui/twsourcegui/widgets/CustomLabel.h"
 #include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 #include "gui/twsourcegui/widgets/CustomSlider.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
@@ -10,589 +12,344 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFrame>
-#include <QLabel>
-#include <QWidget>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabWidget>
 
-#include <cstdint>
+#include <vector>
+
+using namespace mainform;
 
 namespace {
 
-enum class W : uint8_t { Top, Bottom, Lv1, Lv2, Lv3, Nav, Slider, Spin, Check, Group, Label, Message, Frame };
+constexpr char kHeaderIcons[] = ":/AddHookMode/Resources/Vondra Icons/Header_Icon_Bright/";
 
-struct FormWidget {
-    const char* name;
-    W kind;
+// The captions of the frame's own widgets.
+const FormCaption kFrameCaptions[] = {
+    {"OptionToolButton", "...", nullptr},
+    {"CurrentSettingLabel", "Current Side", "MultiStreamSettingFrame"},
+    {"CarrierMultiStream1Button", "Carrier Sheet 1st", nullptr},
+    {"CarrierMultiStream2Button", "Carrier Sheet 2nd", nullptr},
+    {"CarrierMultiStream3Button", "Carrier Sheet 3rd", nullptr},
+    {"CarrierAutoBnWButton", "Carrier Sheet Binary", nullptr},
+    {"CarrierAutoGrayscaleButton", "Carrier Sheet Gray", nullptr},
+    {"CarrierAutoColorButton", "Carrier Sheet Color", nullptr},
+    {"CarrierSingleBnWButton", "Carrier Sheet Binary", nullptr},
+    {"CarrierSingleGrayscaleButton", "Carrier Sheet Gray", nullptr},
+    {"CarrierSingleColorButton", "Carrier Sheet Color", nullptr},
+    {"CarrierLengthShortButton", "Carrier Sheet Short", nullptr},
+    {"CarrierLengthLongButton", "Carrier Sheet Long", nullptr},
+    {"FrontMultiStream1Button", "1st (Front)", nullptr},
+    {"FrontMultiStream2Button", "2nd (Front)", nullptr},
+    {"FrontMultiStream3Button", "3rd (Front)", nullptr},
+    {"FrontAutoBnWButton", "Binary (Front)", nullptr},
+    {"FrontAutoGrayscaleButton", "Gray (Front)", nullptr},
+    {"FrontAutoColorButton", "Color (Front)", nullptr},
+    {"FrontSingleBnWButton", "Binary (Front)", nullptr},
+    {"FrontSingleGrayscaleButton", "Gray (Front)", nullptr},
+    {"FrontSingleColorButton", "Color (Front)", nullptr},
+    {"FrontLengthShortButton", "Short (Front)", nullptr},
+    {"FrontLengthLongButton", "Long (Front)", nullptr},
+    {"BackMultiStream1Button", "1st (Back)", nullptr},
+    {"BackMultiStream2Button", "2nd (Back)", nullptr},
+    {"BackMultiStream3Button", "3rd (Back)", nullptr},
+    {"BackAutoBnWButton", "Binary (Back)", nullptr},
+    {"BackAutoGrayscaleButton", "Gray (Back)", nullptr},
+    {"BackAutoColorButton", "Color (Back)", nullptr},
+    {"BackSingleBnWButton", "Binary (Back)", nullptr},
+    {"BackSingleGrayscaleButton", "Gray (Back)", nullptr},
+    {"BackSingleColorButton", "Color (Back)", nullptr},
+    {"BackLengthShortButton", "Short (Back)", nullptr},
+    {"BackLengthLongButton", "Long (Back)", nullptr},
+    {"ScanButton", "Scan", nullptr},
+    {"CloseButton", "Close", nullptr},
+    {"ResetButton", "Reset", nullptr},
+    {"CancelButton", "Cancel", nullptr},
+    {"PreviewButton", "Preview", nullptr},
 };
 
-// The named controls of the pages and bars, by the control class each is.
-const FormWidget kFormWidgets[] = {
-    {"SaveButton", W::Top},
-    {"DeleteButton", W::Top},
-    {"InitialButton", W::Top},
-    {"EasyModeButton", W::Top},
-    {"ConfigButton", W::Top},
-    {"HelpButton", W::Top},
-    {"ScanButton", W::Bottom},
-    {"CloseButton", W::Bottom},
-    {"ResetButton", W::Bottom},
-    {"CancelButton", W::Bottom},
-    {"PreviewButton", W::Bottom},
-    {"BasicButton", W::Lv1},
-    {"ImageProcessingButton", W::Lv1},
-    {"PageProcessingButton", W::Lv1},
-    {"RecoveryButton", W::Lv1},
-    {"BatchProcessingButton", W::Lv1},
-    {"Lv1EndorserButton", W::Lv1},
-    {"AboutButton", W::Lv1},
-    {"ImageModeButton", W::Lv2},
-    {"ScanTypeButton", W::Lv2},
-    {"CarrierSheetButton", W::Lv2},
-    {"ResolutionButton", W::Lv2},
-    {"PaperSizeButton", W::Lv2},
-    {"BinarizationButton", W::Lv2},
-    {"BToneAdjustmentButton", W::Lv2},
-    {"BContentAdjustmentButton", W::Lv2},
-    {"BVerticalLineReductionButton", W::Lv2},
-    {"BDropoutButton", W::Lv2},
-    {"BReverseButton", W::Lv2},
-    {"GToneAdjustmentButton", W::Lv2},
-    {"GContentAdjustmentButton", W::Lv2},
-    {"GVerticalLineReductionButton", W::Lv2},
-    {"GDropoutButton", W::Lv2},
-    {"GReverseButton", W::Lv2},
-    {"CToneAdjustmentButton", W::Lv2},
-    {"CContentAdjustmentButton", W::Lv2},
-    {"CVerticalLineReductionButton", W::Lv2},
-    {"CsRGBButton", W::Lv2},
-    {"CReverseButton", W::Lv2},
-    {"OutputSizeButton", W::Lv2},
-    {"SplitImageButton", W::Lv2},
-    {"RotateButton", W::Lv2},
-    {"EdgeCorrectionButton", W::Lv2},
-    {"PunchHoleButton", W::Lv2},
-    {"BlankPageButton", W::Lv2},
-    {"MultifeedButton", W::Lv2},
-    {"PaperProtectionButton", W::Lv2},
-    {"OverSkewDetectionButton", W::Lv2},
-    {"PrePickButton", W::Lv2},
-    {"ScanModeButton", W::Lv2},
-    {"ContinueScanningButton", W::Lv2},
-    {"BatchDetectionButton", W::Lv2},
-    {"PatchCodeButton", W::Lv2},
-    {"BarcodeButton", W::Lv2},
-    {"ImprinterButton", W::Lv2},
-    {"EndorserButton", W::Lv2},
-    {"PatchType1CheckBox", W::Check},
-    {"PatchType2CheckBox", W::Check},
-    {"PatchType3CheckBox", W::Check},
-    {"PatchType4CheckBox", W::Check},
-    {"PatchTypeTCheckBox", W::Check},
-    {"PatchType6CheckBox", W::Check},
-    {"BarcodeTypeEAN8CheckBox", W::Check},
-    {"BarcodeTypeEAN13CheckBox", W::Check},
-    {"BarcodeTypeCode39CheckBox", W::Check},
-    {"BarcodeTypeCode128CheckBox", W::Check},
-    {"BarcodeTypeITFCheckBox", W::Check},
-    {"BarcodeTypeUPCACheckBox", W::Check},
-    {"BarcodeTypeNW7CheckBox", W::Check},
-    {"BarcodeTypePDF417CheckBox", W::Check},
-    {"BarcodeTypeQRCodeCheckBox", W::Check},
-    {"BarcodeTypeDataMatrixCheckBox", W::Check},
-    {"BlackandWhiteButton", W::Lv3},
-    {"GrayScaleButton", W::Lv3},
-    {"ColorButton", W::Lv3},
-    {"AutoColorDetectionButton", W::Lv3},
-    {"MultiImageButton", W::Lv3},
-    {"AutoLengthDetectionButton", W::Lv3},
-    {"BnWGrayColorButton", W::Lv3},
-    {"ColorGrayButton", W::Lv3},
-    {"BnWColorButton", W::Lv3},
-    {"BnWGrayButton", W::Lv3},
-    {"AutomaticColorSensitivitySlider", W::Slider},
-    {"MultiBnWButton", W::Lv3},
-    {"MultiGrayButton", W::Lv3},
-    {"MultiColorButton", W::Lv3},
-    {"MultiDontOutputButton", W::Lv3},
-    {"LengthBnWButton", W::Lv3},
-    {"LengthGrayButton", W::Lv3},
-    {"LengthColorButton", W::Lv3},
-    {"AutoLengthDetectionSize", W::Spin},
-    {"FlatbedButton", W::Lv3},
-    {"ADFFrontButton", W::Lv3},
-    {"DuplexButton", W::Lv3},
-    {"ADFBackButton", W::Lv3},
-    {"VirtualDuplexButton", W::Lv3},
-    {"ScanTypeAutomaticFront", W::Lv3},
-    {"ScanTypeAutomaticDuplex", W::Lv3},
-    {"ScanTypeAutomaticBack", W::Lv3},
-    {"ScanTypeAutomaticButton", W::Lv3},
-    {"dpi150Button", W::Lv3},
-    {"dpi200Button", W::Lv3},
-    {"dpi240Button", W::Lv3},
-    {"dpi300Button", W::Lv3},
-    {"dpi400Button", W::Lv3},
-    {"dpi500Button", W::Lv3},
-    {"dpi600Button", W::Lv3},
-    {"dpi1200Button", W::Lv3},
-    {"CustomResolutionButton", W::Lv3},
-    {"CustomResolutionSpinBox", W::Spin},
-    {"A3Button", W::Lv3},
-    {"A4Button", W::Lv3},
-    {"A4LButton", W::Lv3},
-    {"A5Button", W::Lv3},
-    {"A5LButton", W::Lv3},
-    {"A6Button", W::Lv3},
-    {"A6LButton", W::Lv3},
-    {"B4ISOButton", W::Lv3},
-    {"B4LISOButton", W::Lv3},
-    {"B4Button", W::Lv3},
-    {"B4LButton", W::Lv3},
-    {"B5ISOButton", W::Lv3},
-    {"B5LISOButton", W::Lv3},
-    {"B5Button", W::Lv3},
-    {"B5LButton", W::Lv3},
-    {"B6ISOButton", W::Lv3},
-    {"B6LISOButton", W::Lv3},
-    {"B6Button", W::Lv3},
-    {"B6LButton", W::Lv3},
-    {"C4Button", W::Lv3},
-    {"C4LButton", W::Lv3},
-    {"C5Button", W::Lv3},
-    {"C5LButton", W::Lv3},
-    {"C6Button", W::Lv3},
-    {"C6LButton", W::Lv3},
-    {"LetterButton", W::Lv3},
-    {"LetterLButton", W::Lv3},
-    {"LegalButton", W::Lv3},
-    {"LegalLButton", W::Lv3},
-    {"ExecutiveButton", W::Lv3},
-    {"ExecutiveLButton", W::Lv3},
-    {"DoubleLetterButton", W::Lv3},
-    {"BusinessCardButton", W::Lv3},
-    {"BusinessCardISISButton", W::Lv3},
-    {"UI_A4_MAXSIZE1", W::Lv3},
-    {"UI_A4_MAXSIZE2", W::Lv3},
-    {"UI_A4_MAXSIZE5", W::Lv3},
-    {"UI_A4_MAXSIZE3", W::Lv3},
-    {"UI_A4_MAXSIZE6", W::Lv3},
-    {"UI_A4_MAXSIZE7", W::Lv3},
-    {"UI_A4_MAXSIZE4", W::Lv3},
-    {"UI_A3_MAXSIZE1", W::Lv3},
-    {"UI_A3_MAXSIZE2", W::Lv3},
-    {"UI_A3_MAXSIZE3", W::Lv3},
-    {"UI_WMAXSIZE1", W::Lv3},
-    {"UI_WMAXSIZE2", W::Lv3},
-    {"UI_A4_MAXSIZEP", W::Lv3},
-    {"ScannerMaximumButton", W::Lv3},
-    {"CustomButton", W::Lv3},
-    {"PaperSizeCustomWidthWidget", W::Spin},
-    {"PaperSizeCustomHeightWidget", W::Spin},
-    {"CS_SpreadA3Button", W::Lv3},
-    {"CS_SpreadB4Button", W::Lv3},
-    {"CS_SpreadB4ISOButton", W::Lv3},
-    {"CS_SpreadDoubleLetterButton", W::Lv3},
-    {"CS_SpreadAutomaticButton", W::Lv3},
-    {"CS_LetterButton", W::Lv3},
-    {"CS_A4Button", W::Lv3},
-    {"CS_A5Button", W::Lv3},
-    {"CS_A5LButton", W::Lv3},
-    {"CS_A6Button", W::Lv3},
-    {"CS_A6LButton", W::Lv3},
-    {"CS_B5Button", W::Lv3},
-    {"CS_B5ISOButton", W::Lv3},
-    {"CS_B6Button", W::Lv3},
-    {"CS_B6LButton", W::Lv3},
-    {"CS_B6ISOButton", W::Lv3},
-    {"CS_B6LISOButton", W::Lv3},
-    {"CS_PostCardButton", W::Lv3},
-    {"CS_BusinessCardButton", W::Lv3},
-    {"CS_BusinessCardLButton", W::Lv3},
-    {"CS_BusinessCardIsisButton", W::Lv3},
-    {"CS_PhotoEpButton", W::Lv3},
-    {"CS_PhotoElButton", W::Lv3},
-    {"CS_PhotoLpButton", W::Lv3},
-    {"CS_PhotoLlButton", W::Lv3},
-    {"CS_PhotoLLpButton", W::Lv3},
-    {"CS_PhotoLLlButton", W::Lv3},
-    {"CS_CarrierSheetSizeButton", W::Lv3},
-    {"CS_AutomaticButton", W::Lv3},
-    {"CS_CustomButton", W::Lv3},
-    {"CS_PaperSizeCustomWidthWidget", W::Spin},
-    {"CS_PaperSizeCustomHeightWidget", W::Spin},
-    {"CarrierSheetOff", W::Lv3},
-    {"CarrierSheetDoublePageSpread", W::Lv3},
-    {"CarrierSheetClippingFront", W::Lv3},
-    {"CarrierSheetClippingDuplex", W::Lv3},
-    {"TVQButton", W::Lv3},
-    {"StaticThresholdButton", W::Lv3},
-    {"STVQButton", W::Lv3},
-    {"ATVQButton", W::Lv3},
-    {"HalftoneButton", W::Lv3},
-    {"SEE_Button", W::Lv3},
-    {"DSensitivitySlider", W::Slider},
-    {"DBackgroundThresholdSlider", W::Slider},
-    {"SThresholdSlider", W::Slider},
-    {"ATVQSlider", W::Slider},
-    {"STVQSlider", W::Slider},
-    {"HalftoneDitherPattern0", W::Lv3},
-    {"HalftoneDitherPattern1", W::Lv3},
-    {"HalftoneDitherPattern2", W::Lv3},
-    {"HalftoneDitherPattern3", W::Lv3},
-    {"CustomHalftone", W::Lv3},
-    {"ErrorDiffusion", W::Lv3},
-    {"SEE_HalftoneDitherPattern0", W::Lv3},
-    {"SEE_HalftoneDitherPattern1", W::Lv3},
-    {"SEE_HalftoneDitherPattern2", W::Lv3},
-    {"SEE_HalftoneDitherPattern3", W::Lv3},
-    {"SEE_CustomHalftone", W::Lv3},
-    {"SEE_ErrorDiffusion", W::Lv3},
-    {"BAutomaticButton", W::Lv3},
-    {"BPresetNormalButton", W::Lv3},
-    {"BPresetSoftButton", W::Lv3},
-    {"BPresetSharpButton", W::Lv3},
-    {"BPresetBrightButton", W::Lv3},
-    {"BDownloadGammaButton", W::Lv3},
-    {"BCustomButton", W::Lv3},
-    {"BBrightnessSlider", W::Slider},
-    {"BContrastSlider", W::Slider},
-    {"BShadowSlider", W::Slider},
-    {"BHighlightSlider", W::Slider},
-    {"BGammaSlider", W::Slider},
-    {"BCharacterThicknessSlider", W::Slider},
-    {"BFadingCompensationSlider", W::Slider},
-    {"BNoiseRemovalSlider", W::Slider},
-    {"BackgroundPatternRemovalDisableButton", W::Lv3},
-    {"BackgroundPatternRemovalStandardButton", W::Lv3},
-    {"BackgroundPatternRemovalAdvancedButton", W::Lv3},
-    {"BSharpnessNone", W::Lv3},
-    {"BSharpnessEmphasis", W::Lv3},
-    {"BSharpnessEdgeExtract", W::Lv3},
-    {"BSharpnessDeScreen", W::Lv3},
-    {"BSharpnessEmphasisSlider", W::Slider},
-    {"BSharpnessDeScreenSlider", W::Slider},
-    {"BWhiteLevelFollowerOff", W::Lv3},
-    {"BWhiteLevelFollowerOn", W::Lv3},
-    {"BWhiteLevelFollowerAuto", W::Lv3},
-    {"BVerticalLineReductionOff", W::Lv3},
-    {"BVerticalLineReductionOn", W::Lv3},
-    {"BDropoutHardware", W::Lv3},
-    {"BDropoutGreen", W::Lv3},
-    {"BDropoutRed", W::Lv3},
-    {"BDropoutBlue", W::Lv3},
-    {"BDropoutNone", W::Lv3},
-    {"BDropoutWhite", W::Lv3},
-    {"BDropoutCustom1", W::Lv3},
-    {"BDropoutCustom2", W::Lv3},
-    {"BDropoutCustom3", W::Lv3},
-    {"BDropoutCustom4", W::Lv3},
-    {"BDropoutSaturation", W::Lv3},
-    {"BDropoutSaturationSlider", W::Slider},
-    {"BImageInverseDisable", W::Lv3},
-    {"BImageInverseEnable", W::Lv3},
-    {"GAutomaticButton", W::Lv3},
-    {"GPresetNormalButton", W::Lv3},
-    {"GPresetSoftButton", W::Lv3},
-    {"GPresetSharpButton", W::Lv3},
-    {"GPresetBrightButton", W::Lv3},
-    {"GDownloadGammaButton", W::Lv3},
-    {"GCustomButton", W::Lv3},
-    {"GBrightnessSlider", W::Slider},
-    {"GContrastSlider", W::Slider},
-    {"GShadowSlider", W::Slider},
-    {"GHighlightSlider", W::Slider},
-    {"GGammaSlider", W::Slider},
-    {"GSharpnessNone", W::Lv3},
-    {"GSharpnessEmphasis", W::Lv3},
-    {"GSharpnessEdgeExtract", W::Lv3},
-    {"GSharpnessDeScreen", W::Lv3},
-    {"GSharpnessEmphasisSlider", W::Slider},
-    {"GSharpnessDeScreenSlider", W::Slider},
-    {"GBackgroundSmoothingNone", W::Lv3},
-    {"GBackgroundSmoothingAutomatic", W::Lv3},
-    {"GBackgroundSmoothingWhite", W::Lv3},
-    {"GBackgroundSmoothingSlider", W::Slider},
-    {"GBackgroundSmoothingWhiteSlider", W::Slider},
-    {"GWhiteLevelFollowerOff", W::Lv3},
-    {"GWhiteLevelFollowerOn", W::Lv3},
-    {"GWhiteLevelFollowerAuto", W::Lv3},
-    {"GVerticalLineReductionOff", W::Lv3},
-    {"GVerticalLineReductionOn", W::Lv3},
-    {"GDropoutHardware", W::Lv3},
-    {"GDropoutGreen", W::Lv3},
-    {"GDropoutRed", W::Lv3},
-    {"GDropoutBlue", W::Lv3},
-    {"GDropoutNone", W::Lv3},
-    {"GDropoutWhite", W::Lv3},
-    {"GDropoutCustom1", W::Lv3},
-    {"GDropoutCustom2", W::Lv3},
-    {"GDropoutCustom3", W::Lv3},
-    {"GDropoutCustom4", W::Lv3},
-    {"GDropoutSaturation", W::Lv3},
-    {"GDropoutSaturationSlider", W::Slider},
-    {"GImageInverseDisable", W::Lv3},
-    {"GImageInverseEnable", W::Lv3},
-    {"CAutomaticButton", W::Lv3},
-    {"CPresetNormalButton", W::Lv3},
-    {"CPresetSoftButton", W::Lv3},
-    {"CPresetSharpButton", W::Lv3},
-    {"CPresetBrightButton", W::Lv3},
-    {"CDownloadGammaButton", W::Lv3},
-    {"CCustomButton", W::Lv3},
-    {"CBrightnessSlider", W::Slider},
-    {"CContrastSlider", W::Slider},
-    {"CShadowSlider", W::Slider},
-    {"CHighlightSlider", W::Slider},
-    {"CGammaSlider", W::Slider},
-    {"CSharpnessNone", W::Lv3},
-    {"CSharpnessEmphasis", W::Lv3},
-    {"CSharpnessEdgeExtract", W::Lv3},
-    {"CSharpnessDeScreen", W::Lv3},
-    {"CSharpnessEmphasisSlider", W::Slider},
-    {"CSharpnessDeScreenSlider", W::Slider},
-    {"CBackgroundSmoothingNone", W::Lv3},
-    {"CBackgroundSmoothingAutomatic", W::Lv3},
-    {"CBackgroundSmoothingWhite", W::Lv3},
-    {"CBackgroundSmoothingSlider", W::Slider},
-    {"CBackgroundSmoothingWhiteSlider", W::Slider},
-    {"CWhiteLevelFollowerOff", W::Lv3},
-    {"CWhiteLevelFollowerOn", W::Lv3},
-    {"CWhiteLevelFollowerAuto", W::Lv3},
-    {"CVerticalLineReductionOff", W::Lv3},
-    {"CVerticalLineReductionOn", W::Lv3},
-    {"CsRGBDisableButton", W::Lv3},
-    {"CsRGBEnableButton", W::Lv3},
-    {"CImageInverseDisable", W::Lv3},
-    {"CImageInverseEnable", W::Lv3},
-    {"CroppingAutomaticSize", W::Lv3},
-    {"CroppingAutomaticLongPage", W::Lv3},
-    {"CroppingPaperSize", W::Lv3},
-    {"CroppingDeskew", W::Lv3},
-    {"CroppingEndOfPageDetection", W::Lv3},
-    {"CroppingOverscan", W::Lv3},
-    {"CroppingEndOfPageOverscan", W::Lv3},
-    {"CroppingBackgroundColorNone", W::Lv3},
-    {"CroppingBackgroundColorWhite", W::Lv3},
-    {"CroppingBackgroundColorBlack", W::Lv3},
-    {"CroppingMarginButton", W::Lv3},
-    {"ScanningAreaButton", W::Lv3},
-    {"CroppingPrioritySpeedButton", W::Lv3},
-    {"CroppingPriorityAccuracyButton", W::Lv3},
-    {"ScanningAreaTop", W::Spin},
-    {"ScanningAreaLeft", W::Spin},
-    {"ScanningAreaWidth", W::Spin},
-    {"ScanningAreaLength", W::Spin},
-    {"CroppingMarginSpinBox", W::Spin},
-    {"SplitImageNone", W::Lv3},
-    {"SplitImage2UpTopBottom", W::Lv3},
-    {"Rotate000", W::Lv3},
-    {"Rotate090", W::Lv3},
-    {"Rotate270", W::Lv3},
-    {"Rotate180", W::Lv3},
-    {"RotateAuto", W::Lv3},
-    {"FlipSideRotationBook", W::Lv3},
-    {"FlipSideRotationFanfold", W::Lv3},
-    {"EdgeRepairEnabledOff", W::Lv3},
-    {"EdgeRepairEnabledOn", W::Lv3},
-    {"PageEdgeFillerEnabledOff", W::Lv3},
-    {"PageEdgeFillerEnabledOn", W::Lv3},
-    {"PageEdgeFillerColorWhite", W::Lv3},
-    {"PageEdgeFillerColorBlack", W::Lv3},
-    {"PageEdgeFillerSizeTop", W::Spin},
-    {"PageEdgeFillerSizeBottom", W::Spin},
-    {"PageEdgeFillerSizeLeft", W::Spin},
-    {"PageEdgeFillerSizeRight", W::Spin},
-    {"PunchHoleRemovalOff", W::Lv3},
-    {"PunchHoleRemovalOn", W::Lv3},
-    {"PunchHoleFillWithBackGroundColor", W::Lv3},
-    {"PunchHoleFillWithWhite", W::Lv3},
-    {"BlankPageDoNotDetect", W::Lv3},
-    {"BlankPageDetect", W::Lv3},
-    {"BlankPageDoNotOutputButton", W::Lv3},
-    {"BlankPageOutputButton", W::Lv3},
-    {"BlankPageSensitivitySlider", W::Slider},
-    {"MultifeedNotDetectButton", W::Lv3},
-    {"MultifeedDetectButton", W::Lv3},
-    {"MultifeedDetectOverlappingButton", W::Lv3},
-    {"MultifeedHardwareSetting", W::Lv3},
-    {"MultifeedCheckOverlapping", W::Lv3},
-    {"MultifeedCheckLength", W::Lv3},
-    {"MultifeedCheckOverlappingAndLength", W::Lv3},
-    {"MultifeedActionStop", W::Lv3},
-    {"MultifeedActionStopAndShowImage", W::Lv3},
-    {"MultifeedActionDoNotStop", W::Lv3},
-    {"MultifeedModeChangeGroupBox", W::Group},
-    {"MultifeedModeChangeSize", W::Spin},
-    {"OverSkewDetectionOff", W::Lv3},
-    {"OverSkewDetectionOn", W::Lv3},
-    {"PrePickOff", W::Lv3},
-    {"PrePickOn", W::Lv3},
-    {"PaperProtectionOff", W::Lv3},
-    {"PaperProtectionOn", W::Lv3},
-    {"PaperProtectionHardwareSetting", W::Lv3},
-    {"BatchDisableButton", W::Lv3},
-    {"BatchEnableButton", W::Lv3},
-    {"BatchIncludeAndContinue", W::Lv3},
-    {"BatchExcludeAndContinue", W::Lv3},
-    {"BatchIncludeAndStop", W::Lv3},
-    {"BatchExcludeAndStop", W::Lv3},
-    {"BatchJobControlNormalSheet", W::Lv3},
-    {"BatchJobControlPatchCode", W::Lv3},
-    {"PatchCodeDisableButton", W::Lv3},
-    {"PatchCodeEnableButton", W::Lv3},
-    {"PatchCodeDirectionHorizontalButton", W::Lv3},
-    {"PatchCodeDirectionVerticalButton", W::Lv3},
-    {"PatchCodeDirectionBothButton", W::Lv3},
-    {"BarcodeDisableButton", W::Lv3},
-    {"BarcodeEnableButton", W::Lv3},
-    {"BarcodeDirectionHorizontalButton", W::Lv3},
-    {"BarcodeDirectionVerticalButton", W::Lv3},
-    {"BarcodeDirectionBothButton", W::Lv3},
-    {"BarcodeMaximumSearchSpinBox", W::Spin},
-    {"BarcodeRegionWholeButton", W::Lv3},
-    {"BarcodeRegionCustomButton", W::Lv3},
-    {"BarcodeRegionTopSpinBox", W::Spin},
-    {"BarcodeRegionLeftSpinBox", W::Spin},
-    {"BarcodeRegionWidthSpinBox", W::Spin},
-    {"BarcodeRegionLengthSpinBox", W::Spin},
-    {"NormalScanButton", W::Lv3},
-    {"AssistedScanButton", W::Lv3},
-    {"GUIButton", W::Lv3},
-    {"ContinueScanningOffButton", W::Lv3},
-    {"ContinueScanningOnButton", W::Lv3},
-    {"ImprinterDisableButton", W::Lv3},
-    {"ImprinterEnableButton", W::Lv3},
-    {"ImprinterEnablePreButton", W::Lv3},
-    {"ImprinterEnablePostButton", W::Lv3},
-    {"ImprinterEnableFrontButton", W::Lv3},
-    {"ImprinterEnableBackButton", W::Lv3},
-    {"StartPositionWidget", W::Spin},
-    {"ImprinterTopToBottom", W::Lv3},
-    {"ImprinterBottomToTop", W::Lv3},
-    {"ImprinterFontHorizontalNormal", W::Lv3},
-    {"ImprinterFontHorizontalNarrow", W::Lv3},
-    {"ImprinterFontHorizontalBold", W::Lv3},
-    {"ImprinterFontVerticalNormal", W::Lv3},
-    {"ImprinterFontVerticalBold", W::Lv3},
-    {"ImprinterCounterWidget", W::Spin},
-    {"ImprinterCounterStep", W::Spin},
-    {"ImprinterStringEdit", W::Spin},
-    {"SynchronizeDisableButton", W::Lv3},
-    {"SynchronizeEnableButton", W::Lv3},
-    {"EndorserDisableButton", W::Lv3},
-    {"EndorserEnableButton", W::Lv3},
-    {"EndorserXOffsetWidget", W::Spin},
-    {"EndorserYOffsetWidget", W::Spin},
-    {"EndorserCounterWidget", W::Spin},
-    {"EndorserCounterStep", W::Spin},
-    {"EndorserStringEdit", W::Spin},
-    {"FrontSingleBnWButton", W::Nav},
-    {"FrontSingleGrayscaleButton", W::Nav},
-    {"FrontSingleColorButton", W::Nav},
-    {"FrontAutoBnWButton", W::Nav},
-    {"FrontAutoGrayscaleButton", W::Nav},
-    {"FrontAutoColorButton", W::Nav},
-    {"FrontMultiStream1Button", W::Nav},
-    {"FrontMultiStream2Button", W::Nav},
-    {"FrontMultiStream3Button", W::Nav},
-    {"FrontLengthShortButton", W::Nav},
-    {"FrontLengthLongButton", W::Nav},
-    {"BackSingleBnWButton", W::Nav},
-    {"BackSingleGrayscaleButton", W::Nav},
-    {"BackSingleColorButton", W::Nav},
-    {"BackAutoBnWButton", W::Nav},
-    {"BackAutoGrayscaleButton", W::Nav},
-    {"BackAutoColorButton", W::Nav},
-    {"BackMultiStream1Button", W::Nav},
-    {"BackMultiStream2Button", W::Nav},
-    {"BackMultiStream3Button", W::Nav},
-    {"BackLengthShortButton", W::Nav},
-    {"BackLengthLongButton", W::Nav},
-    {"CarrierSingleBnWButton", W::Nav},
-    {"CarrierSingleGrayscaleButton", W::Nav},
-    {"CarrierSingleColorButton", W::Nav},
-    {"CarrierAutoBnWButton", W::Nav},
-    {"CarrierAutoGrayscaleButton", W::Nav},
-    {"CarrierAutoColorButton", W::Nav},
-    {"CarrierMultiStream1Button", W::Nav},
-    {"CarrierMultiStream2Button", W::Nav},
-    {"CarrierMultiStream3Button", W::Nav},
-    {"CarrierLengthShortButton", W::Nav},
-    {"CarrierLengthLongButton", W::Nav},
-    {"ADFScanSideLabel", W::Label},
-    {"HalftoneLabel", W::Label},
-    {"SEE_HalftoneLabel", W::Label},
-    {"BackgroundPatternLabel", W::Label},
-    {"BSharpnessLabel", W::Label},
-    {"BWhiteLevelFollowerLabel", W::Label},
-    {"GSharpnessLabel", W::Label},
-    {"GBackgroundSmoothingLabel", W::Label},
-    {"GWhiteLevelFollowerLabel", W::Label},
-    {"CSharpnessLabel", W::Label},
-    {"CBackgroundSmoothingLabel", W::Label},
-    {"CWhiteLevelFollowerLabel", W::Label},
-    {"CroppingBackgroundLabel", W::Label},
-    {"SelectOutputSizeLabel", W::Label},
-    {"CroppingPriorityLabel", W::Label},
-    {"FlipSideRotationLabel", W::Label},
-    {"EdgeRepairLabel", W::Label},
-    {"PageEdgeFillerLabel", W::Label},
-    {"PageEdgeFillerColorLabel", W::Label},
-    {"PunchHoleFillColorLabel", W::Label},
-    {"BlankPageOutputLabel", W::Label},
-    {"MultifeedActionLabel", W::Label},
-    {"MultifeedConditionLabel", W::Label},
-    {"BatchJobControlMode", W::Label},
-    {"BatchJobControlOperation", W::Label},
-    {"PatchDirectionLabel", W::Label},
-    {"BarcodeDirectionLabel", W::Label},
-    {"BarcodeRegionLabel", W::Label},
-    {"SynchronizeLabel", W::Label},
-    {"ImprinterFontTypeLabel", W::Label},
-    {"ImprinterDirectionLabel", W::Label},
-    {"CurrentSettingLabel", W::Label},
-    // The image-mode group's restriction message and the frame of its controls.
-    {"ImageModeMessageLabel", W::Message},
-    {"ImageModeFrame", W::Frame},
-};
+TopButton* MakeTopButton(QWidget* parent, const char* name, const char* icon, bool mouseTracking) {
+    auto* button = Named<TopButton>(parent, name);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setFixedSize(30, 30);
+    SetFormIcon(button, icon);
+    button->setIconSize(QSize(18, 18));
+    button->setMouseTracking(mouseTracking);
+    return button;
+}
 
-QWidget* Make(W kind, QWidget* parent) {
-    switch (kind) {
-    case W::Top: return new TopButton(parent);
-    case W::Bottom: return new BottomButton(parent);
-    case W::Lv1: return new Lv1CustomButton(parent);
-    case W::Lv2: return new Lv2CustomButton(parent);
-    case W::Lv3: return new Lv3CustomButton(parent);
-    case W::Nav: return new NavigationButton(parent);
-    case W::Slider: return new CustomSlider(parent);
-    case W::Spin: return new CustomSpinBox(parent);
-    case W::Check: return new QCheckBox(parent);
-    case W::Group: return new CustomGroupBox(parent);
-    case W::Label: return new QLabel(parent);
-    case W::Message: return new CustomMessageLabel(parent);
-    case W::Frame: return new QFrame(parent);
+std::string HeaderIcon(const char* file) { return std::string(kHeaderIcons) + file; }
+
+// One group frame of the stream selector and its buttons.
+QFrame* StreamGroup(QWidget* parent, QBoxLayout* into, const char* name, std::initializer_list<NavigationButton**> buttons,
+                    std::initializer_list<const char*> names) {
+    auto* frame = Named<QFrame>(parent, name);
+    QVBoxLayout* layout = VBox(frame);
+    auto target = buttons.begin();
+    for (const char* buttonName : names) {
+        **target = Named<NavigationButton>(frame, buttonName);
+        layout->addWidget(**target);
+        ++target;
     }
-    return nullptr;
+    into->addWidget(frame);
+    return frame;
+}
+
+BottomButton* MakeBottomButton(QWidget* parent, QBoxLayout* into, const char* name) {
+    auto* button = Named<BottomButton>(parent, name);
+    button->setMinimumSize(128, 40);
+    into->addWidget(button);
+    return button;
+}
+
+// Whether the widget is a stop of the form's tab chain: the classes that
+// take the keyboard in the pages.
+bool IsChainStop(QWidget* w) {
+    return qobject_cast<Lv2CustomButton*>(w) || qobject_cast<Lv3CustomButton*>(w) || qobject_cast<CustomSlider*>(w) ||
+           qobject_cast<CustomSpinBox*>(w) || qobject_cast<CustomTabBar*>(w) || qobject_cast<QCheckBox*>(w) ||
+           qobject_cast<CustomGroupBox*>(w) || qobject_cast<CustomToolButton*>(w);
 }
 
 }  // namespace
 
-void Ui_AddHookModeClass::setupUi(QWidget* window) {
+void Ui_AddHookModeClass::setupUi(QMainWindow* window) {
     if (window->objectName().isEmpty()) window->setObjectName(QStringLiteral("AddHookModeClass"));
-    ProfileCombo = new QComboBox(window);
-    ProfileCombo->setObjectName(QStringLiteral("ProfileCombo"));
-    OptionToolButton = new AddHookModeToolButton(window);
-    OptionToolButton->setObjectName(QStringLiteral("OptionToolButton"));
-    IndividualTabBar = new CustomTabBar(window);
-    IndividualTabBar->setObjectName(QStringLiteral("IndividualTabBar"));
-    MultiStreamTabBar = new CustomTabBar(window);
-    MultiStreamTabBar->setObjectName(QStringLiteral("MultiStreamTabBar"));
-    PaperLengthDetectionTabBar = new CustomTabBar(window);
-    PaperLengthDetectionTabBar->setObjectName(QStringLiteral("PaperLengthDetectionTabBar"));
-    Pages = new QWidget(window);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    for (const FormWidget& w : kFormWidgets) Make(w.kind, Pages)->setObjectName(QLatin1String(w.name));
-    // The pages are not laid out yet: kept out of sight (and out of the
-    // toolkit's polishing when the window is shown).
-    Pages->hide();
+    window->resize(685, 1788);
+    window->setMaximumSize(705, QWIDGETSIZE_MAX);
+    window->setMouseTracking(true);
+    window->setFocusPolicy(Qt::NoFocus);
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/AddHookMode/Resources/qel.png"), QSize(), QIcon::Normal, QIcon::Off);
+    window->setWindowIcon(icon);
+    window->setTabShape(QTabWidget::Rounded);
+    ResetLayoutNames();
+
+    centralWidget = Named<QWidget>(window, "centralWidget");
+    QFont font;
+    font.setFamily(QString::fromUtf8("メイリオ"));
+    centralWidget->setFont(font);
+    centralWidget->setMouseTracking(true);
+    QHBoxLayout* centralLayout = HBox(centralWidget);
+    OperationFrame = Named<QFrame>(centralWidget, "OperationFrame");
+    VBox(OperationFrame);
+    centralLayout->addWidget(OperationFrame);
+    setupTopFrame();
+    setupSettingAreaFrame();
+    setupBottomFrame();
+
+    window->setCentralWidget(centralWidget);
+    setupFocusChain();
+    retranslateUi(window);
+    stackedWidget->setCurrentIndex(2);
+    ImageModeStackedWidget->setCurrentIndex(2);
+    QMetaObject::connectSlotsByName(window);
+}
+
+void Ui_AddHookModeClass::setupTopFrame() {
+    TopFrame = Named<QFrame>(OperationFrame, "TopFrame");
+    TopFrame->setLineWidth(0);
+    OperationFrame->layout()->addWidget(TopFrame);
+    QHBoxLayout* top = HBox(TopFrame);
+    ProfileCombo = Named<QComboBox>(TopFrame, "ProfileCombo");
+    ProfileCombo->setFixedWidth(250);
+    ProfileCombo->setMinimumHeight(30);
+    top->addWidget(ProfileCombo);
+
+    QHBoxLayout* bar = HBox(nullptr);
+    SaveButton = MakeTopButton(TopFrame, "SaveButton", HeaderIcon("save.png").c_str(), true);
+    bar->addWidget(SaveButton);
+    DeleteButton = MakeTopButton(TopFrame, "DeleteButton", HeaderIcon("delete.png").c_str(), true);
+    bar->addWidget(DeleteButton);
+    OptionToolButton = Named<AddHookModeToolButton>(TopFrame, "OptionToolButton");
+    OptionToolButton->setFixedSize(30, 30);
+    SetFormIcon(OptionToolButton, HeaderIcon("scanOption.png").c_str());
+    OptionToolButton->setIconSize(QSize(18, 18));
+    OptionToolButton->setFocusPolicy(Qt::StrongFocus);
+    OptionToolButton->setCheckable(true);
+    OptionToolButton->setPopupMode(QToolButton::InstantPopup);
+    OptionToolButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    OptionToolButton->setArrowType(Qt::NoArrow);
+    bar->addWidget(OptionToolButton);
+    bar->addItem(new QSpacerItem(5, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    line_2 = VerticalLine(TopFrame, "line_2");
+    bar->addWidget(line_2);
+    InitialButton = MakeTopButton(TopFrame, "InitialButton", HeaderIcon("return.png").c_str(), false);
+    bar->addWidget(InitialButton);
+    CurrentValueListButton = MakeTopButton(
+        TopFrame, "CurrentValueListButton", ":/AddHookMode/Resources/Vondra Icons/Header Icon/icon_settingInfo.png", false);
+    bar->addWidget(CurrentValueListButton);
+    line_3 = VerticalLine(TopFrame, "line_3");
+    bar->addWidget(line_3);
+    EasyModeButton = MakeTopButton(TopFrame, "EasyModeButton", HeaderIcon("changeMode.png").c_str(), true);
+    bar->addWidget(EasyModeButton);
+    line_4 = VerticalLine(TopFrame, "line_4");
+    bar->addWidget(line_4);
+    ConfigButton = MakeTopButton(TopFrame, "ConfigButton", HeaderIcon("option.png").c_str(), true);
+    bar->addWidget(ConfigButton);
+    HelpButton = MakeTopButton(TopFrame, "HelpButton", HeaderIcon("help.png").c_str(), true);
+    bar->addWidget(HelpButton);
+    const int stretches[12] = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 12; ++i) bar->setStretch(i, stretches[i]);
+    top->addLayout(bar);
+}
+
+void Ui_AddHookModeClass::setupSettingAreaFrame() {
+    SettingAreaFrame = Named<QFrame>(OperationFrame, "SettingAreaFrame");
+    OperationFrame->layout()->addWidget(SettingAreaFrame);
+    QHBoxLayout* area = HBox(SettingAreaFrame, 2, QMargins(0, 3, 0, 3));
+
+    LeftFrame = Named<QFrame>(SettingAreaFrame, "LeftFrame");
+    LeftFrame->setFixedWidth(250);
+    QVBoxLayout* left = VBox(LeftFrame, 0, QMargins(3, 0, 0, 0));
+    Lv1Frame = Named<QFrame>(LeftFrame, "Lv1Frame");
+    QVBoxLayout* lv1 = VBox(Lv1Frame);
+    Lv1CustomButton** pages[] = {&BasicButton,           &ImageProcessingButton, &PageProcessingButton, &RecoveryButton,
+                                 &BatchProcessingButton, &Lv1EndorserButton,     &AboutButton};
+    const char* names[] = {"BasicButton",           "ImageProcessingButton", "PageProcessingButton", "RecoveryButton",
+                           "BatchProcessingButton", "Lv1EndorserButton",     "AboutButton"};
+    for (int i = 0; i < 7; ++i) {
+        Lv1CustomButton* button = Named<Lv1CustomButton>(Lv1Frame, names[i]);
+        button->setFixedHeight(30);
+        button->setMinimumWidth(0);
+        button->setMaximumWidth(QWIDGETSIZE_MAX);
+        button->setIconSize(QSize(20, 20));
+        button->setAutoExclusive(true);
+        lv1->addWidget(button);
+        *pages[i] = button;
+    }
+    setupStreamSelector(Lv1Frame);
+    left->addWidget(Lv1Frame);
+    AddVerticalStretch(left);
+    area->addWidget(LeftFrame);
+
+    RightFrame = Named<QFrame>(SettingAreaFrame, "RightFrame");
+    RightFrame->setMinimumWidth(250);
+    RightFrame->setLineWidth(0);
+    QVBoxLayout* right = VBox(RightFrame, 0, QMargins(0, 0, 3, 0));
+    stackedWidget = Named<QStackedWidget>(RightFrame, "stackedWidget");
+    stackedWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    setupBasicPage(stackedWidget);
+    setupImageProcessingPage(stackedWidget);
+    setupPageProcessingPage(stackedWidget);
+    setupRecoveryPage(stackedWidget);
+    setupBatchProcessingPage(stackedWidget);
+    setupEndorserAboutPages(stackedWidget);
+    right->addWidget(stackedWidget);
+    area->addWidget(RightFrame);
+}
+
+void Ui_AddHookModeClass::setupStreamSelector(QWidget* parent) {
+    MultiStreamSettingScrollArea = Named<QScrollArea>(parent, "MultiStreamSettingScrollArea");
+    MultiStreamSettingScrollArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    MultiStreamSettingScrollArea->setFrameShape(QFrame::NoFrame);
+    MultiStreamSettingScrollArea->setFrameShadow(QFrame::Plain);
+    MultiStreamSettingScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MultiStreamSettingScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    MultiStreamSettingScrollArea->setWidgetResizable(true);
+    MultiStreamSettingContents = Named<QWidget>(nullptr, "MultiStreamSettingContents");
+    QVBoxLayout* contents = VBox(MultiStreamSettingContents);
+    MultiStreamSettingFrame = Named<QFrame>(MultiStreamSettingContents, "MultiStreamSettingFrame");
+    QVBoxLayout* frame = VBox(MultiStreamSettingFrame, 0, QMargins(5, 5, 5, 5));
+    CurrentSettingLabel = Named<CustomLabel>(MultiStreamSettingFrame, "CurrentSettingLabel");
+    frame->addWidget(CurrentSettingLabel);
+
+    CarrierFrame = Named<QFrame>(MultiStreamSettingFrame, "CarrierFrame");
+    QVBoxLayout* carrier = VBox(CarrierFrame);
+    CarrierMultiFrame = StreamGroup(CarrierFrame, carrier, "CarrierMultiFrame",
+                                    {&CarrierMultiStream1Button, &CarrierMultiStream2Button, &CarrierMultiStream3Button},
+                                    {"CarrierMultiStream1Button", "CarrierMultiStream2Button", "CarrierMultiStream3Button"});
+    CarrierAutoFrame = StreamGroup(CarrierFrame, carrier, "CarrierAutoFrame",
+                                   {&CarrierAutoBnWButton, &CarrierAutoGrayscaleButton, &CarrierAutoColorButton},
+                                   {"CarrierAutoBnWButton", "CarrierAutoGrayscaleButton", "CarrierAutoColorButton"});
+    CarrierSingleFrame = StreamGroup(CarrierFrame, carrier, "CarrierSingleFrame",
+                                     {&CarrierSingleBnWButton, &CarrierSingleGrayscaleButton, &CarrierSingleColorButton},
+                                     {"CarrierSingleBnWButton", "CarrierSingleGrayscaleButton", "CarrierSingleColorButton"});
+    CarrierLengthFrame = StreamGroup(CarrierFrame, carrier, "CarrierLengthFrame",
+                                     {&CarrierLengthShortButton, &CarrierLengthLongButton},
+                                     {"CarrierLengthShortButton", "CarrierLengthLongButton"});
+    frame->addWidget(CarrierFrame);
+
+    FrontFrame = Named<QFrame>(MultiStreamSettingFrame, "FrontFrame");
+    QVBoxLayout* front = VBox(FrontFrame);
+    FrontMultiFrame = StreamGroup(FrontFrame, front, "FrontMultiFrame",
+                                  {&FrontMultiStream1Button, &FrontMultiStream2Button, &FrontMultiStream3Button},
+                                  {"FrontMultiStream1Button", "FrontMultiStream2Button", "FrontMultiStream3Button"});
+    FrontAutoFrame = StreamGroup(FrontFrame, front, "FrontAutoFrame",
+                                 {&FrontAutoBnWButton, &FrontAutoGrayscaleButton, &FrontAutoColorButton},
+                                 {"FrontAutoBnWButton", "FrontAutoGrayscaleButton", "FrontAutoColorButton"});
+    FrontSingleFrame = StreamGroup(FrontFrame, front, "FrontSingleFrame",
+                                   {&FrontSingleBnWButton, &FrontSingleGrayscaleButton, &FrontSingleColorButton},
+                                   {"FrontSingleBnWButton", "FrontSingleGrayscaleButton", "FrontSingleColorButton"});
+    FrontLengthFrame = StreamGroup(FrontFrame, front, "FrontLengthFrame", {&FrontLengthShortButton, &FrontLengthLongButton},
+                                   {"FrontLengthShortButton", "FrontLengthLongButton"});
+    frame->addWidget(FrontFrame);
+
+    BackFrame = Named<QFrame>(MultiStreamSettingFrame, "BackFrame");
+    QVBoxLayout* back = VBox(BackFrame);
+    BackMultiFrame = StreamGroup(BackFrame, back, "BackMultiFrame",
+                                 {&BackMultiStream1Button, &BackMultiStream2Button, &BackMultiStream3Button},
+                                 {"BackMultiStream1Button", "BackMultiStream2Button", "BackMultiStream3Button"});
+    BackAutoFrame = StreamGroup(BackFrame, back, "BackAutoFrame",
+                                {&BackAutoBnWButton, &BackAutoGrayscaleButton, &BackAutoColorButton},
+                                {"BackAutoBnWButton", "BackAutoGrayscaleButton", "BackAutoColorButton"});
+    BackSingleFrame = StreamGroup(BackFrame, back, "BackSingleFrame",
+                                  {&BackSingleBnWButton, &BackSingleGrayscaleButton, &BackSingleColorButton},
+                                  {"BackSingleBnWButton", "BackSingleGrayscaleButton", "BackSingleColorButton"});
+    BackLengthFrame = StreamGroup(BackFrame, back, "BackLengthFrame", {&BackLengthShortButton, &BackLengthLongButton},
+                                  {"BackLengthShortButton", "BackLengthLongButton"});
+    frame->addWidget(BackFrame);
+
+    NaviMessageFrame = Named<QFrame>(MultiStreamSettingFrame, "NaviMessageFrame");
+    QVBoxLayout* message = VBox(NaviMessageFrame, 0, QMargins(0, kDefaultMargin, 0, 0));
+    NaviMessageLabel = Named<CustomMessageLabel>(NaviMessageFrame, "NaviMessageLabel");
+    message->addWidget(NaviMessageLabel);
+    frame->addWidget(NaviMessageFrame);
+    AddVerticalStretch(frame);
+    contents->addWidget(MultiStreamSettingFrame);
+    MultiStreamSettingScrollArea->setWidget(MultiStreamSettingContents);
+    parent->layout()->addWidget(MultiStreamSettingScrollArea);
+}
+
+void Ui_AddHookModeClass::setupBottomFrame() {
+    BottomFrame = Named<QFrame>(OperationFrame, "BottomFrame");
+    OperationFrame->layout()->addWidget(BottomFrame);
+    BottomLayout = HBox(BottomFrame, 7, QMargins(5, 5, 5, 5), "BottomLayout");
+    horizontalSpacer = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    BottomLayout->addItem(horizontalSpacer);
+    ScanButton = MakeBottomButton(BottomFrame, BottomLayout, "ScanButton");
+    ScanButton->setAutoDefault(true);
+    CloseButton = MakeBottomButton(BottomFrame, BottomLayout, "CloseButton");
+    ResetButton = MakeBottomButton(BottomFrame, BottomLayout, "ResetButton");
+    CancelButton = MakeBottomButton(BottomFrame, BottomLayout, "CancelButton");
+    PreviewButton = MakeBottomButton(BottomFrame, BottomLayout, "PreviewButton");
+}
+
+// The head of the chain, then the controls of the pages in the order Basic,
+// Black and White, Grayscale, Color, Page Processing, Paper Feeding and
+// Batch Processing, each in the order the form made them (a section's
+// header before its controls).
+void Ui_AddHookModeClass::setupFocusChain() {
+    std::vector<QWidget*> chain = {ScanButton,   PreviewButton,  ProfileCombo, SaveButton,
+                                   DeleteButton, OptionToolButton, InitialButton, EasyModeButton,
+                                   ConfigButton, HelpButton,     BasicButton,  ImageProcessingButton,
+                                   PageProcessingButton, RecoveryButton, BatchProcessingButton, AboutButton};
+    for (QWidget* page : {BasicPage, BlackandWhitePage, GrayscalePage, ColorPage, PageProcessingPage, RecoveryPage,
+                          BatchProcessingPage})
+        for (QWidget* w : page->findChildren<QWidget*>())
+            if (IsChainStop(w)) chain.push_back(w);
+    for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void Ui_AddHookModeClass::retranslateUi(QMainWindow* window) {
+    window->setWindowTitle(FormText("qel scanner driver"));
+    ApplyCaptions(window, kFrameCaptions);
+    retranslateBasicPage(window);
+    retranslateImageProcessingPage(window);
+    retranslatePageProcessingPage(window);
+    retranslateRecoveryPage(window);
+    retranslateBatchProcessingPage(window);
+    retranslateEndorserAboutPages(window);
 }

@@ -33,9 +33,6 @@
 
 namespace {
 
-constexpr int32_t kDialogSwitchSetting = 15;  // Config/DialogSwitchSetting
-constexpr int32_t kModeSwitchPassword = 1;
-constexpr int32_t kVerify = 2;
 constexpr uint32_t kOk = 0x400, kOkCancel = 0x400400, kWarning = 2;
 
 struct ScanTypeEntry {
@@ -159,7 +156,8 @@ void EasyMode::SetupBottomButtons() {
     // The right to switch windows is decided once, here.
     if (m_Ui && !m_Ui->IsUserAdmin()) {
         GuiSystemSettings settings;
-        if (GuiSettingsKey::Value(settings, kDialogSwitchSetting).toInt() == 0) f.BasicModeButton->setEnabled(false);
+        if (GuiSettingsKey::Value(settings, GuiSettingsKey::kDialogSwitchSetting).toInt() == 0)
+            f.BasicModeButton->setEnabled(false);
     }
     SetWidgetToolTip(f.ScanButton, Tip("Start scanning by using current setting."));
     SetWidgetToolTip(f.AssistedScanButton, Tip("Adjust the image quality page by page."));
@@ -234,7 +232,7 @@ void EasyMode::UpdateProfileCombo() {
         if (!m_Updating) {
             if (id == m_Ui->GetCurrentProfileIndex()) current = row;
         } else if (e.flags & 1u) {
-            if (id != 0) LoadProfile(id);
+            if (id != 0) m_Ui->LoadProfile(static_cast<uint32_t>(id));
             m_Ui->SetInitialProfileIndex(id);
             m_Ui->SetCurrentProfileIndex(id);
             current = row;
@@ -255,19 +253,6 @@ void EasyMode::ProfileChanged() {
 
 // ---- profiles and scan types ----
 
-uint32_t EasyMode::LoadProfile(int32_t id) {
-    const SourceFunctions& s = twsourcegui::Source();
-    void* store = m_Ui ? m_Ui->GetCScanSettingInstance() : nullptr;
-    if (!store || !s.profileLoad) return 6;  // ERROR_INVALID_HANDLE
-    return s.profileLoad(store, static_cast<uint32_t>(id));
-}
-
-void EasyMode::SetStoreCurrentId(int32_t id) {
-    const SourceFunctions& s = twsourcegui::Source();
-    void* store = m_Ui ? m_Ui->GetCScanSettingInstance() : nullptr;
-    if (store && s.profileSetCurrentID) s.profileSetCurrentID(store, static_cast<uint32_t>(id));
-}
-
 void EasyMode::on_ProfileCombo_activated(int index) {
     if (index < 0 || index > maxProfileId || !m_Ui) return;
     if (index == 0) {
@@ -276,7 +261,7 @@ void EasyMode::on_ProfileCombo_activated(int index) {
         int32_t id = 0;
         QString name;
         ParseProfileItem(m_Form->ProfileCombo->itemText(index), tr(" : "), &id, &name);
-        if (const uint32_t error = LoadProfile(id)) {
+        if (const uint32_t error = m_Ui->LoadProfile(static_cast<uint32_t>(id))) {
             m_Ui->MessageBoxA(this, kWarning, m_Ui->GetMessageTitle(),
                               QCoreApplication::translate("QObject", "Failed to load the profile.") +
                                   QCoreApplication::translate("QObject", "\nDetail code: ") +
@@ -402,19 +387,7 @@ void EasyMode::on_ScanButton_clicked() {
     } catch (const CapException&) {
         setting = 0;  // taken as not asking
     }
-    switch (setting) {
-    case 0: m_Ui->Scan(); break;
-    case 1: m_Ui->AssistedScan(); break;
-    case 2:
-        switch (m_Ui->ExecScanModeDialog()) {
-        case SELECT_SCAN_NORMAL: m_Ui->Scan(); break;
-        case SELECT_SCAN_ASSISTED: m_Ui->AssistedScan(); break;
-        case SELECT_SCAN_CANCEL: on_CloseButton_clicked(); break;
-        default: break;
-        }
-        break;
-    default: break;
-    }
+    if (!m_Ui->ScanByModeSetting(setting)) on_CloseButton_clicked();
 }
 
 void EasyMode::on_AssistedScanButton_clicked() {
@@ -424,10 +397,7 @@ void EasyMode::on_AssistedScanButton_clicked() {
 void EasyMode::on_CloseButton_clicked() {
     if (!m_Ui) return;
     m_Ui->saveUISettings();
-    m_Ui->SettleProfileChoice();
-    const int32_t mode = OperationMode();
-    if (mode == 0) m_Ui->Cancel();
-    else if (mode == 1) m_Ui->SaveA();
+    m_Ui->CloseSettings();
 }
 
 void EasyMode::on_CancelButton_clicked() { QCoreApplication::postEvent(this, new QCloseEvent); }
@@ -440,14 +410,7 @@ void EasyMode::closeEvent(QCloseEvent* event) {
         return;
     }
     m_Ui->saveUISettings();
-    const int32_t mode = OperationMode();
-    if (mode == 0) {
-        m_Ui->SettleProfileChoice();
-    } else if (mode == 1) {
-        // The changes are discarded.
-        if (LoadProfile(m_Ui->GetInitialProfileIndex()) != 0) SetStoreCurrentId(0);
-    }
-    m_Ui->Cancel();
+    m_Ui->CancelSettings();
 }
 
 void EasyMode::hideEvent(QHideEvent*) {}
@@ -458,7 +421,7 @@ void EasyMode::on_ResetButton_clicked() {
                           QCoreApplication::translate("QObject", "Reset the changed setting.\nContinue?"),
                           kOkCancel) != kOk)
         return;
-    if (LoadProfile(m_Ui->GetInitialProfileIndex()) != 0) {
+    if (m_Ui->LoadProfile(static_cast<uint32_t>(m_Ui->GetInitialProfileIndex())) != 0) {
         m_Ui->MessageBoxA(this, kWarning, m_Ui->GetMessageTitle(),
                           QCoreApplication::translate("QObject", "Failed to reset."), kOk);
         return;
@@ -472,12 +435,7 @@ void EasyMode::on_ResetButton_clicked() {
 
 void EasyMode::on_BasicModeButton_clicked() {
     if (!m_Ui) return;
-    GuiSystemSettings settings;
-    if (GuiSettingsKey::Value(settings, kDialogSwitchSetting).toInt() == 1 && !m_Ui->IsSwitchPasswordEntered()) {
-        PasswordDialog password(m_Ui, this);
-        if (!password.Run(kModeSwitchPassword, kVerify)) return;
-        m_Ui->SetSwitchPasswordEntered();
-    }
+    if (!PasswordStep(m_Ui, this, kSwitchPassword)) return;
     m_Ui->EasyModetoBasicMode();
 }
 

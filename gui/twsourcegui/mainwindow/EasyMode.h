@@ -76,9 +76,6 @@ private:
     void SetupBottomButtons();
     void RefreshScanTypeCombo();
     void UpdateAssistedScanButton();
-    // Loads a profile into the source: its Win32 code.
-    uint32_t LoadProfile(int32_t id);
-    void SetStoreCurrentId(int32_t id);
     int32_t OperationMode() const;
 
     Ui_EasyModeClass* m_Form;

@@ -36,8 +36,6 @@ public:
     virtual void HideScanButtons(int32_t dsType) { (void)dsType; }
     // Enables or disables what the user works with while a scan runs.
     virtual void SetWorkEnabled(bool enabled) { setEnabled(enabled); }
-    // The refresh after a scan's progress dialog closed.
-    virtual void EndOfScanRefresh() {}
 
 protected:
     QT_UI* m_Ui;

@@ -217,6 +217,10 @@ TEST_F(CapabilityCore, ValidListsOfferTheSourcesChoicesAndFindTheCurrentOne) {
          {{ICAP_EXT_BINEMPHASIS, Enum(TWTY_UINT16, {0, 2, 6, 9}, 2)}},
          [](CTWAINDS_Vondra* d) { GuiGroupedList l(d, ICAP_EXT_BINEMPHASIS); l.BuildValidList(); return GuiValidListBase(l); },
          Flags({0, 1, 3}, 4), 3},
+        {"emphasis current beyond the groups",
+         {{ICAP_EXT_BINEMPHASIS, Enum(TWTY_UINT16, {0, 4, 9}, 2)}},
+         [](CTWAINDS_Vondra* d) { GuiGroupedList l(d, ICAP_EXT_BINEMPHASIS); l.BuildValidList(); return GuiValidListBase(l); },
+         Flags({0, 2}, 4), 0},
         {"rotation by angle",
          {{ICAP_AUTOMATICROTATE, Enum(TWTY_BOOL, {0}, 0)},
           {ICAP_ROTATION, Range(TWTY_FIX32, Fix(-90), Fix(180), Fix(90), Fix(-90))}},
@@ -343,6 +347,21 @@ TEST_F(CapabilityCore, ScanTypeListsFollowTheFeederAndTheAutomaticMedium) {
     EXPECT_EQ(scan.GetCurrentIndex(), 5);
     scan.BuildAutomaticValidList();
     EXPECT_EQ(scan.GetValidList(), Flags({0}, 3));
+    GuiScanTypeAutomatic automatic(nullptr);
+    automatic.BuildValidList();
+    EXPECT_EQ(automatic.GetValidList(), Flags({0}, 3));
+    // A feeder that cannot be switched on reads no duplex: the state is
+    // that of a simplex scanner feeding the front first.
+    fakecaps::Put(CAP_DUPLEX, 1);
+    S().caps[CAP_FEEDERENABLED] = Enum(TWTY_BOOL, {0}, 0);
+    scan.BuildValidList();
+    EXPECT_EQ(scan.GetValidList(), Flags({0}, 6));
+    EXPECT_TRUE(scan.noDuplex);
+    EXPECT_TRUE(scan.frontOrder);
+    EXPECT_TRUE(scan.duplexFalse);
+    EXPECT_FALSE(scan.duplexTrue);
+    automatic.BuildValidList();
+    EXPECT_EQ(automatic.GetValidList(), Flags({}, 3));
 }
 
 // The simple window offers the joined list with each entry's number and

@@ -57,12 +57,7 @@ struct Fake {
     uint32_t trigger = 0;  // 0xA03C
     int32_t dsType = 0;
     TW_IDENTITY device{};
-    // The store's profiles: id, flags (bit 0 the one to select), name.
-    struct Profile {
-        uint32_t id, flags;
-        std::string name;
-    };
-    std::vector<Profile> profiles{{0, 0, "Current Setting"}};
+    std::vector<guitest::FakeProfile> profiles{{0, "Current Setting"}};
 } g;
 int g_store;  // the opaque store's address
 
@@ -76,17 +71,7 @@ SourceFunctions Functions() {
     f.profileGetCurrentID = [](void*, uint32_t* id) { return *id = g.currentId, 0u; };
     f.profileSetCurrentID = [](void*, uint32_t id) { return g.calls.push_back("current " + std::to_string(id)), 0u; };
     f.profileEnumA = [](void*, uint32_t, void** list, uint32_t* count) {
-        // A block of records and names, as the store lists them.
-        auto* records = static_cast<SettingEnumRecord*>(std::calloc(g.profiles.size(), sizeof(SettingEnumRecord) + 64));
-        char* text = reinterpret_cast<char*>(records + g.profiles.size());
-        for (size_t i = 0; i < g.profiles.size(); ++i) {
-            records[i].id = g.profiles[i].id;
-            records[i].current = g.profiles[i].flags;
-            records[i].name = std::strcpy(text, g.profiles[i].name.c_str());
-            text += g.profiles[i].name.size() + 1;
-        }
-        *list = records;
-        *count = static_cast<uint32_t>(g.profiles.size());
+        *list = guitest::ProfileBlock(g.profiles, count);
         return 0u;
     };
     f.profileFree = [](void* p) { std::free(p); };
@@ -234,7 +219,11 @@ TEST_F(GuiObjectWindows, ProgressDialogHoldsTheWindowWhileItIsUp) {
 }
 
 TEST_F(GuiObjectWindows, ScanStartsOnlyWhenNothingElseRuns) {
+    g.profiles = {{0, "Current Setting"}, {4, "Office", 1}};
     ASSERT_EQ(Enable(1), 0);
+    // Both windows opened with the store's current profile.
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"load 4", "load 4"}));
+    g.calls.clear();
     g.previewing = true;
     ui->Scan();
     EXPECT_TRUE(g.calls.empty());
@@ -327,9 +316,10 @@ TEST_F(GuiObjectWindows, ProfileRightsDecideWhatClosingStores) {
     ui->SetCurrentProfileIndex(6);
     g.calls.clear();
     ui->DestroyTWAINGUI();
-    // The assisted scan's save dialog closes its own store first.
-    const std::vector<std::string> admin = {"close", "save 0", "current 6", "close"},
-                                   other = {"close", "current 4", "close"};
+    // The assisted scan's save dialog closes its own store first, the
+    // detailed window's with the window, before the GUI object's store.
+    const std::vector<std::string> admin = {"close", "save 0", "current 6", "close", "close"},
+                                   other = {"close", "current 4", "close", "close"};
     EXPECT_EQ(g.calls, ui->IsUserAdmin() ? admin : other);
 
     // After the password: allowed until the object goes.
@@ -342,7 +332,7 @@ TEST_F(GuiObjectWindows, ProfileRightsDecideWhatClosingStores) {
     ui->SetCurrentProfileIndex(7);
     g.calls.clear();
     ui->DestroyTWAINGUI();
-    EXPECT_EQ(g.calls, (std::vector<std::string>{"close", "save 0", "current 7", "close"}));
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"close", "save 0", "current 7", "close", "close"}));
     // An enable without the window stores nothing.
     g.showUI = 0;
     ASSERT_EQ(Enable(0), 0);
@@ -437,7 +427,7 @@ TEST_F(GuiObjectWindows, SimpleWindowButtonsFollowTheOperationMode) {
 }
 
 TEST_F(GuiObjectWindows, ScreenshotSimpleWindow) {
-    g.profiles = {{0, 0, "Current Setting"}, {1, 1, "Letters"}};
+    g.profiles = {{0, "Current Setting"}, {1, "Letters", 1}};
     ASSERT_EQ(Enable(1), 0);
     plat::test::TakeWindowShot(Simple(ui), "twsourcegui_simple_window");
 }
@@ -467,7 +457,7 @@ TEST_F(GuiObjectWindows, SimpleWindowKeys) {
 // becomes the initial one; a choice loads its profile, row 0 the working
 // settings loads nothing, and a profile that does not load is reported.
 TEST_F(GuiObjectWindows, SimpleWindowLoadsTheProfileChosen) {
-    g.profiles = {{0, 0, "Current Setting"}, {2, 1, "Office"}, {5, 0, "Photo"}};
+    g.profiles = {{0, "Current Setting"}, {2, "Office", 1}, {5, "Photo"}};
     ASSERT_EQ(Enable(1), 0);
     QComboBox* combo = SimpleForm(ui)->ProfileCombo;
     ASSERT_EQ(combo->count(), 3);
@@ -476,7 +466,8 @@ TEST_F(GuiObjectWindows, SimpleWindowLoadsTheProfileChosen) {
     EXPECT_EQ(combo->currentIndex(), 1);
     EXPECT_EQ(ui->GetInitialProfileIndex(), 2);
     EXPECT_EQ(ui->GetCurrentProfileIndex(), 2);
-    EXPECT_EQ(std::count(g.calls.begin(), g.calls.end(), "load 2"), 1);
+    // Each window's list loads the profile the store marks.
+    EXPECT_EQ(std::count(g.calls.begin(), g.calls.end(), "load 2"), 2);
     g.calls.clear();
     Simple(ui)->on_ProfileCombo_activated(2);
     EXPECT_EQ(g.calls, std::vector<std::string>{"load 5"});

@@ -13,6 +13,7 @@
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
 #include <QCheckBox>
+#include <QMainWindow>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QTranslator>
@@ -179,7 +180,7 @@ struct FilledForm {
     ~FilledForm() { QCoreApplication::removeTranslator(&translator); }
 
     OneTipTranslator translator;
-    QWidget window;
+    QMainWindow window;
     Ui_AddHookModeClass form;
     CheckBoxList patchCodes{6};
     CheckBoxList barcodes{10};

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QImage>
+#include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -193,7 +194,7 @@ TEST(QMessageBoxPatch, CentredOverTheReferenceWindowInsideTheScreen) {
 
 TEST(MainForm, MakesTheNamedTopBarControlsAndTabBars) {
     App();
-    QWidget window;
+    QMainWindow window;
     Ui_AddHookModeClass form;
     form.setupUi(&window);
     EXPECT_EQ(window.findChild<QComboBox*>("ProfileCombo"), form.ProfileCombo);

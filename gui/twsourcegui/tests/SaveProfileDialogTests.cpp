@@ -41,7 +41,7 @@
 namespace {
 
 struct Store {
-    std::vector<std::pair<uint32_t, std::string>> profiles{{0, "Current Setting"}};
+    std::vector<guitest::FakeProfile> profiles{{0, "Current Setting"}};
     uint32_t maxId = 99;
     bool enumFails = false;
     uint32_t saveResult = 0;
@@ -57,19 +57,7 @@ SourceFunctions Functions() {
     f.profileClose = [](void*) {};
     f.profileEnumA = [](void*, uint32_t, void** list, uint32_t* count) -> uint32_t {
         if (g.enumFails) return 5;
-        size_t bytes = g.profiles.size() * sizeof(SettingEnumRecord);
-        for (const auto& p : g.profiles) bytes += p.second.size() + 1;
-        auto* block = static_cast<uint8_t*>(std::calloc(1, bytes));
-        auto* records = reinterpret_cast<SettingEnumRecord*>(block);
-        char* text = reinterpret_cast<char*>(block + g.profiles.size() * sizeof(SettingEnumRecord));
-        for (size_t i = 0; i < g.profiles.size(); ++i) {
-            records[i].id = g.profiles[i].first;
-            records[i].name = text;
-            std::memcpy(text, g.profiles[i].second.c_str(), g.profiles[i].second.size() + 1);
-            text += g.profiles[i].second.size() + 1;
-        }
-        *list = block;
-        *count = static_cast<uint32_t>(g.profiles.size());
+        *list = guitest::ProfileBlock(g.profiles, count);
         return 0;
     };
     f.profileFree = [](void* p) { std::free(p); };

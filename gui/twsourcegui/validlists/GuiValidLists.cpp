@@ -109,6 +109,10 @@ GuiScanType::GuiScanType(CTWAINDS_Vondra* source)
 
 void GuiScanType::BuildValidList() {
     ResetValidList(6);
+    // Before the feeder is read: a scanner without duplex, the front side
+    // first, simplex offered.
+    noDuplex = frontOrder = duplexFalse = true;
+    duplexTrue = duplexOn = autoSupported = autoTrue = autoOn = virtualOn = false;
     if (!IsCapSupported(dataSource, CAP_FEEDERENABLED)) {
         feederTrue = false;
         feederFalse = true;
@@ -176,6 +180,13 @@ void GuiScanType::BuildAutomaticValidList() {
         Offer(0);
     }
     current = duplexOn ? 2 : (frontOrder ? 0 : 1);
+}
+
+GuiScanTypeAutomatic::GuiScanTypeAutomatic(CTWAINDS_Vondra* source) : GuiScanType(source) {}
+
+void GuiScanTypeAutomatic::BuildValidList() {
+    GuiScanType::BuildValidList();
+    BuildAutomaticValidList();
 }
 
 void GuiEasyScanType::BuildValidList() {

@@ -55,6 +55,14 @@ public:
     bool frontOrder, autoSupported, autoTrue, autoOn, virtualOn;
 };
 
+// The feeder side used with automatic medium detection (0 front, 1 back, 2
+// duplex), with the scan type's state read first.
+class TWSOURCEGUI_API GuiScanTypeAutomatic : public GuiScanType {
+public:
+    explicit GuiScanTypeAutomatic(CTWAINDS_Vondra* source);
+    void BuildValidList();
+};
+
 // The simple window's scan type: entries 0-4 of the scan type, then the
 // three feeder sides of automatic medium detection.
 class TWSOURCEGUI_API GuiEasyScanType : public GuiValidListBase {

@@ -49,6 +49,9 @@ public:
     // Kind 8: the number's tip; kind 9: the unit selector's tip.
     void SetPartToolTip(int kind, const QString& text);
     void SetUnitText(const QString& text) { m_UnitText = text; }
+    // The caption under which the current-value list names the field.
+    void SetReportCaption(const QString& text) { m_ReportCaption = text; }
+    QString GetReportCaption() const { return m_ReportCaption; }
     QString GetUnitText() const { return m_UnitText; }
     // The value for the current-value list: "<number> [<unit>]", the number
     // or the text, by kind; empty for kind 9.
@@ -89,4 +92,5 @@ private:
     QFrame* m_TextPage;
     QLineEdit* m_LineEdit;
     QString m_UnitText;
+    QString m_ReportCaption;
 };

@@ -1,5 +1,7 @@
 #include "gui/twsourcegui/widgets/WidgetHelpers.h"
 
+#include "platform/ui/SystemMetrics.h"
+
 #include <QAbstractButton>
 #include <QFont>
 #include <QLabel>
@@ -59,3 +61,14 @@ void SetLabelTextAndToolTip(QLabel* label, const QString& text) {
 }
 
 void SetWidgetToolTip(QWidget* widget, const QString& text) { widget->setToolTip(QStringLiteral("<qt/>") + text); }
+
+void MoveInsideFullScreen(QWidget* window, int x, int y) {
+    const int width = window->frameGeometry().width(), height = window->frameGeometry().height();
+    const int screenWidth = plat::GetSystemMetrics(plat::SM_CXFULLSCREEN);
+    const int screenHeight = plat::GetSystemMetrics(plat::SM_CYFULLSCREEN);
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    if (x + width > screenWidth) x = screenWidth - width;
+    if (y + height > screenHeight) y = screenHeight - height;
+    window->move(x, y);
+}

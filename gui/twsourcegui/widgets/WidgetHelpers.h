@@ -34,6 +34,11 @@ TWSOURCEGUI_API void SetTabChain(std::initializer_list<QWidget*> widgets);
 // slider, spin box, tool button); start itself when there is none.
 TWSOURCEGUI_API QWidget* FindFocusTarget(QWidget* start, bool forward, bool stopAtGroupBox);
 
+// Moves the window to x, y, kept inside the full-screen work area (its
+// left and top edges at 0 or more, its right and bottom edges within the
+// area where the window fits).
+TWSOURCEGUI_API void MoveInsideFullScreen(QWidget* window, int x, int y);
+
 // The label shows text; its tool tip is the text as rich text ("<qt/>" first).
 TWSOURCEGUI_API void SetLabelTextAndToolTip(QLabel* label, const QString& text);
 TWSOURCEGUI_API void SetWidgetToolTip(QWidget* widget, const QString& text);

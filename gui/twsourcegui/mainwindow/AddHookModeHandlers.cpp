@@ -1,0 +1,155 @@
+// The detailed settings window's item objects: the handler of every
+// setting, the push-button lists of its choice buttons, the check-box lists
+// of the patch-code and barcode types, the item registry and the
+// restriction entries of the pages.
+#include "gui/twsourcegui/mainwindow/AddHookMode.h"
+
+#include "gui/twsourcegui/items/QtUiCommonIdInterface.h"
+#include "gui/twsourcegui/items/QtUiCommonIdManager.h"
+#include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
+#include "gui/twsourcegui/mainwindow/AddHookModeItems.h"
+#include "gui/twsourcegui/messages/GuiMessageLabel.h"
+#include "gui/twsourcegui/widgets/CheckBoxList.h"
+#include "gui/twsourcegui/widgets/CustomMessageLabel.h"
+#include "gui/twsourcegui/widgets/NavigationButtons.h"
+#include "gui/twsourcegui/widgets/PushButtonList.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QtGlobal>
+
+#include <set>
+
+namespace {
+
+// The page of the window whose restriction messages cover a handler row's
+// buttons.
+int PageOfHandler(int row) {
+    if (row <= 15) return 0;
+    if (row <= 53) return 1;
+    if (row <= 67) return 5;
+    if (row <= 76) return 6;
+    if (row <= 86) return 7;
+    if (row <= 93) return 8;
+    return 1;
+}
+
+}  // namespace
+
+void AddHookMode::CreateItemHandlers() {
+    for (auto& h : m_Handlers) h = nullptr;
+    for (auto& l : m_Lists) l = nullptr;
+    m_BarcodeList = m_PatchCodeList = nullptr;
+    itemManager = nullptr;
+    m_MissingHandlers.clear();
+    // Without a source the window has no handlers: there is nothing to apply
+    // a change to.
+    const bool withSource = GetDS() != nullptr;
+
+    const auto named = [this](const char* name) -> QWidget* {
+        return *name ? findChild<QWidget*>(QLatin1String(name)) : nullptr;
+    };
+    const auto makeCheckBoxList = [&named](bool patchCodes) {
+        int32_t count = 0;
+        const AddHookModeCheckBox* boxes = AddHookModeCheckBoxes(patchCodes, &count);
+        auto* list = new CheckBoxList(static_cast<unsigned>(count));
+        for (int32_t i = 0; i < count; ++i)
+            if (auto* box = qobject_cast<QCheckBox*>(named(boxes[i].objectName))) list->Add(box, boxes[i].value);
+        return list;
+    };
+    int listIndex = 0;
+    for (int row = 1; row <= kQtUiHandlerSlots; ++row) {
+        const AddHookModeHandlerRow& handlerRow = AddHookModeHandler(row);
+        PushButtonList* list = nullptr;
+        if (handlerRow.buttonCount > 0) {
+            list = new PushButtonList(static_cast<unsigned>(handlerRow.buttonCount));
+            if (auto* setting = qobject_cast<Lv2CustomButton*>(named(handlerRow.settingButton)))
+                list->SetValueButton(setting);
+            else
+                list->SetValueButton(nullptr);
+            if (auto* label = qobject_cast<QLabel*>(named(handlerRow.captionLabel))) list->SetCaption(label->text());
+            for (int32_t i = 0; i < handlerRow.buttonCount; ++i)
+                if (auto* b = qobject_cast<Lv3CustomButton*>(named(AddHookModeListButton(handlerRow.firstButton + i))))
+                    list->Add(b);
+            m_Lists[listIndex++] = list;
+        }
+        if (row == 82) m_PatchCodeList = makeCheckBoxList(true);
+        if (row == 84) m_BarcodeList = makeCheckBoxList(false);
+        if (!withSource) continue;
+        QtUiCommonIdInterface* handler = MakeItemHandler(row, this, m_PatchCodeList, m_BarcodeList);
+        if (!handler) {
+            const QString name =
+                QString::fromLatin1(row == 20 && GetDsType() == 1 ? "QtUiCommonIdFix32ContrastISIS" : handlerRow.className);
+            if (!m_MissingHandlers.contains(name)) m_MissingHandlers << name;
+            qWarning("settings window: no item handler %s (row %d); its items refuse changes", qPrintable(name), row);
+            continue;
+        }
+        if (list) handler->SetButtonList(list);
+        m_Handlers[row - 1] = handler;
+    }
+
+    itemManager = new QtUiCommonIdManager(kQtUiItemCount);
+    QtUiItemBindings bindings;
+    bindings.form = this;
+    bindings.handlers = m_Handlers;
+    bindings.patchCodeList = m_PatchCodeList;
+    bindings.barcodeList = m_BarcodeList;
+    itemManager->RegisterAll(bindings);
+    ConnectItems();
+}
+
+void AddHookMode::DeleteItemHandlers() {
+    delete m_BarcodeList;
+    m_BarcodeList = nullptr;
+    delete m_PatchCodeList;
+    m_PatchCodeList = nullptr;
+    for (auto& l : m_Lists) {
+        delete l;
+        l = nullptr;
+    }
+    for (auto& h : m_Handlers) {
+        delete h;
+        h = nullptr;
+    }
+    delete itemManager;
+    itemManager = nullptr;
+}
+
+QtUiCommonIdInterface* AddHookMode::GetHandler(int row) const {
+    return row >= 1 && row <= kQtUiHandlerSlots ? m_Handlers[row - 1] : nullptr;
+}
+
+PushButtonList* AddHookMode::GetButtonList(int index) const {
+    return index >= 0 && index < kButtonLists ? m_Lists[index] : nullptr;
+}
+
+// Every list's buttons restricted under one pattern of the restriction
+// table make one entry of the list's page, guarded by its setting button.
+void AddHookMode::RegisterRestrictions() {
+    int listIndex = 0;
+    for (int row = 1; row <= kQtUiHandlerSlots; ++row) {
+        const AddHookModeHandlerRow& handlerRow = AddHookModeHandler(row);
+        if (handlerRow.buttonCount <= 0) continue;
+        PushButtonList* list = m_Lists[listIndex++];
+        std::set<uint32_t> patterns;
+        for (unsigned i = 0; i < list->Count(); ++i)
+            for (int32_t c = 0; c < kRestrictionConditions; ++c)
+                if (const uint32_t p = GuiMessageLabel::RestrictionCell(list->Button(i)->id, c)) patterns.insert(p);
+        QWidget* guard = *handlerRow.settingButton ? findChild<QWidget*>(QLatin1String(handlerRow.settingButton)) : nullptr;
+        if (!guard && list->Count() > 0 && itemManager)
+            if (QtUiCommonIdItem* item = itemManager->GetItem(list->Button(0)->id)) guard = item->GetLv2Button();
+        for (uint32_t pattern : patterns) {
+            auto* entry = new RestrictionEntry;
+            entry->page = PageOfHandler(row);
+            entry->guard = guard;
+            entry->flags = pattern;
+            entry->messageKind = 1;
+            entry->group = list;
+            if (row == 1) {
+                entry->label = findChild<CustomMessageLabel*>(QStringLiteral("ImageModeMessageLabel"));
+                entry->companion = findChild<QWidget*>(QStringLiteral("ImageModeFrame"));
+            }
+            messageLabel->AddEntry(entry);
+        }
+    }
+}
