@@ -66,19 +66,6 @@ std::string RootKey() {
     return key;
 }
 
-// Whether RootKey() would give `key`, without building it (each command
-// asks).
-bool RootKeyIs(std::string_view key) {
-    for (const char* name : kRootVariables) {
-        const char* v = std::getenv(name);
-        const std::string_view value = v ? v : "";
-        if (key.size() < value.size() + 1 || key.substr(0, value.size()) != value || key[value.size()] != '\n')
-            return false;
-        key.remove_prefix(value.size() + 1);
-    }
-    return key.empty();
-}
-
 bool IsSimpleName(const std::string& s) {
     if (s.empty() || s.size() > 64) return false;
     for (char c : s)
@@ -343,7 +330,9 @@ bool IsImageDataRead(const uint8_t* cdb, uint32_t cdbLength) {
 
 int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx, bool lookAtChanges) {
     std::lock_guard<std::mutex> g(g_mutex);
-    if (lookAtChanges || g_cache.simFolder.empty() || !RootKeyIs(g_cache.rootKey)) RefreshDevices();
+    // The reads of a page's image data leave the state root, like the settings
+    // files, to the page's other commands.
+    if (lookAtChanges || g_cache.simFolder.empty()) RefreshDevices();
     if (index < 0 || index >= static_cast<int>(g_cache.devices.size())) return 1;
     const DeviceConfig& config = g_cache.devices[index];
     std::unique_ptr<DeviceStore>& store = g_cache.stores[config.folder];

@@ -249,12 +249,14 @@ struct Session {
 // A device locked for one call: configuration, the shared state (changed in
 // place) and this process's session.
 struct Device {
+    // The configuration and the folder are the process's own records of the
+    // device, which outlive the command (a command copies nothing of them).
     Device(const DeviceConfig& c, const std::string& folder, DeviceState& st, uint8_t (&eepromCopy)[kEepromSize],
            uint8_t (&h3tCopy)[kH3tSize], Session& s)
         : config(c), stateFolder(folder), state(st), session(&s), committedEeprom(eepromCopy), committedH3t(h3tCopy) {}
 
-    DeviceConfig config;
-    std::string stateFolder;  // <root>/simscanner/<folder>
+    const DeviceConfig& config;
+    const std::string& stateFolder;  // <root>/simscanner/<folder>
     DeviceState& state;
     Session* session = nullptr;
     // Commands mark what they changed. The state is shared memory, so
@@ -294,9 +296,9 @@ bool LoadHopper(DeviceState& st, PageSource source, uint32_t generatedCount, con
 // Runs fn with the device locked across processes and its shared state at
 // hand. Returns 1 for no such device, the value of fn otherwise; -1 when the
 // lock or the state could not be had. Unless lookAtChanges is false, the
-// settings files and state files that changed since the last command are
-// looked at first; the reads of a page's image data, many per page, leave
-// them to the page's next other command.
+// state root and the settings files and state files that changed since the
+// last command are looked at first; the reads of a page's image data, many
+// per page, leave them to the page's next other command.
 int WithDevice(int index, int (*fn)(Device& dev, void* ctx), void* ctx, bool lookAtChanges = true);
 
 // Whether a command block is a READ (10) of image data (data type 0): the

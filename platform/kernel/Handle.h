@@ -6,6 +6,7 @@
 #include "platform/base/Api.h"
 #include "platform/base/Types.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace plat {
@@ -18,6 +19,14 @@ inline HANDLE const INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(static_cast<
 class PLAT_API KernelObject {
 public:
     virtual ~KernelObject();
+
+    // The objects the wait and signal functions take, told apart without a
+    // dynamic_cast: they look a handle up at every call.
+    enum class Kind : uint8_t { Other, Waitable, Sync };
+    Kind kind() const { return kind_; }
+
+protected:
+    Kind kind_ = Kind::Other;
 };
 
 // Enters an object into the handle table and returns its new handle.
@@ -35,7 +44,8 @@ template <class T>
 std::shared_ptr<T> LookupHandleAs(HANDLE handle) {
     auto obj = LookupHandle(handle);
     if (!obj) return nullptr;
-    auto typed = std::dynamic_pointer_cast<T>(obj);
+    // Moved, not copied: the reference the lookup took is the one returned.
+    auto typed = std::dynamic_pointer_cast<T>(std::move(obj));
     if (!typed) SetLastErrorInvalidHandle();
     return typed;
 }

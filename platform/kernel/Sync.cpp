@@ -270,12 +270,17 @@ HANDLE OpenSync(const char* name, detail::SyncType type) {
 }
 
 std::shared_ptr<SyncObject> SyncOf(HANDLE h, detail::SyncType type) {
-    auto obj = LookupHandleAs<SyncObject>(h);
-    if (obj && obj->Type() != type) {
+    auto obj = LookupHandle(h);
+    if (!obj || obj->kind() != KernelObject::Kind::Sync) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    return obj;
+    auto sync = std::static_pointer_cast<SyncObject>(std::move(obj));
+    if (sync->Type() != type) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return sync;
 }
 }  // namespace
 }  // namespace detail

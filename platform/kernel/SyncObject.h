@@ -32,6 +32,7 @@ SyncState MakeSemaphoreState(LONG initialCount, LONG maximumCount);
 
 class SyncObject : public Waitable {
 public:
+    SyncObject() { kind_ = Kind::Sync; }
     SyncType Type() const { return static_cast<SyncType>(state_->type); }
 
     bool Ready(const Caller& c, bool& abandoned) override;

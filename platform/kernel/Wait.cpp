@@ -77,7 +77,7 @@ public:
     WaiterCount& operator=(const WaiterCount&) = delete;
 
 private:
-    uint32_t* counted_[MAXIMUM_WAIT_OBJECTS] = {};
+    uint32_t* counted_[MAXIMUM_WAIT_OBJECTS];  // the first count_ are set
     size_t count_ = 0;
 };
 
@@ -97,9 +97,50 @@ private:
     size_t n_;
 };
 
+// One look at the objects of a wait under their locks: takes what the wait
+// may take and returns its result, or returns WAIT_TIMEOUT with pollMs the
+// shortest poll interval of the objects not ready (0: none).
+DWORD LookOnce(const std::shared_ptr<Waitable>* objs, size_t n, Waitable* const* ordered, size_t distinct,
+               bool waitAll, const Caller& me, uint32_t& pollMs) {
+    pollMs = 0;
+    auto notePoll = [&pollMs](uint32_t ms) {
+        if (ms && (!pollMs || ms < pollMs)) pollMs = ms;
+    };
+    LockAll locked(ordered, distinct);
+    if (waitAll) {
+        bool abandoned[MAXIMUM_WAIT_OBJECTS];
+        bool all = true;
+        for (size_t i = 0; i < n; ++i) {
+            bool ab = false;
+            if (!objs[i]->Ready(me, ab)) {
+                all = false;
+                notePoll(objs[i]->PollMs());
+            }
+            abandoned[i] = ab;
+        }
+        if (!all) return WAIT_TIMEOUT;
+        DWORD result = WAIT_OBJECT_0;
+        for (size_t i = 0; i < n; ++i) {
+            objs[i]->Take(me);
+            if (abandoned[i] && result == WAIT_OBJECT_0) result = WAIT_ABANDONED_0 + static_cast<DWORD>(i);
+        }
+        return result;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        bool ab = false;
+        if (objs[i]->Ready(me, ab)) {
+            objs[i]->Take(me);
+            return (ab ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + static_cast<DWORD>(i);
+        }
+        notePoll(objs[i]->PollMs());
+    }
+    return WAIT_TIMEOUT;
+}
+
 // The wait over objs[0..n), n at most MAXIMUM_WAIT_OBJECTS. Its records live
-// on the stack: a wait that finds its object ready allocates nothing and
-// reads the clock only when it has a time-out to keep.
+// on the stack: a wait that finds its object ready allocates nothing, is not
+// counted among the objects' waiters and reads the clock only when it has a
+// time-out to keep.
 DWORD WaitOn(const std::shared_ptr<Waitable>* objs, size_t n, bool waitAll, DWORD milliseconds) {
     // One lock per distinct object, in the global order.
     Waitable* ordered[MAXIMUM_WAIT_OBJECTS];
@@ -116,16 +157,22 @@ DWORD WaitOn(const std::shared_ptr<Waitable>* objs, size_t n, bool waitAll, DWOR
     }
 
     const Caller me = CurrentCaller();
-    // The time-out counts from the first look that finds nothing to take:
-    // a wait that takes its object at once never reads the clock.
+    uint32_t pollMs = 0;
+    // The first look, before the wait counts itself among the waiters: what
+    // is ready now is taken without touching the counts.
+    if (const DWORD r = LookOnce(objs, n, ordered, distinct, waitAll, me, pollMs); r != WAIT_TIMEOUT ||
+        milliseconds == 0)
+        return r;
+
+    // The time-out counts from the first look that finds nothing to take.
     int64_t deadline = milliseconds == INFINITE ? -1 : 0;
     bool deadlineSet = milliseconds == INFINITE;
     WakeWord words[MAXIMUM_WAIT_OBJECTS];
     uint32_t seen[MAXIMUM_WAIT_OBJECTS];
-    bool abandoned[MAXIMUM_WAIT_OBJECTS];
     for (size_t i = 0; i < n; ++i) words[i] = objs[i]->Word();
-    // Counted as waiting before the first look at the words, so that a
-    // signal after it wakes this thread (Wake reads the count after its bump).
+    // Counted as waiting before the next look at the words, so that a signal
+    // after it wakes this thread (Wake reads the count after its bump); a
+    // signal between the first look and the count is found by that look.
     WaiterCount counted(words, n);
 
     for (;;) {
@@ -134,43 +181,11 @@ DWORD WaitOn(const std::shared_ptr<Waitable>* objs, size_t n, bool waitAll, DWOR
         for (size_t i = 0; i < n; ++i)
             if (words[i].addr) seen[i] = Load(words[i].addr);
 
-        uint32_t pollMs = 0;
+        if (const DWORD r = LookOnce(objs, n, ordered, distinct, waitAll, me, pollMs); r != WAIT_TIMEOUT) return r;
         auto notePoll = [&pollMs](uint32_t ms) {
             if (ms && (!pollMs || ms < pollMs)) pollMs = ms;
         };
-        {
-            LockAll locked(ordered, distinct);
-            if (waitAll) {
-                bool all = true;
-                for (size_t i = 0; i < n; ++i) {
-                    bool ab = false;
-                    if (!objs[i]->Ready(me, ab)) {
-                        all = false;
-                        notePoll(objs[i]->PollMs());
-                    }
-                    abandoned[i] = ab;
-                }
-                if (all) {
-                    DWORD result = WAIT_OBJECT_0;
-                    for (size_t i = 0; i < n; ++i) {
-                        objs[i]->Take(me);
-                        if (abandoned[i] && result == WAIT_OBJECT_0) result = WAIT_ABANDONED_0 + static_cast<DWORD>(i);
-                    }
-                    return result;
-                }
-            } else {
-                for (size_t i = 0; i < n; ++i) {
-                    bool ab = false;
-                    if (objs[i]->Ready(me, ab)) {
-                        objs[i]->Take(me);
-                        return (ab ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + static_cast<DWORD>(i);
-                    }
-                    notePoll(objs[i]->PollMs());
-                }
-            }
-        }
 
-        if (milliseconds == 0) return WAIT_TIMEOUT;
         int64_t rel = -1;
         if (deadline >= 0) {
             const int64_t now = NowNs();
@@ -232,6 +247,15 @@ DWORD WaitOn(const std::shared_ptr<Waitable>* objs, size_t n, bool waitAll, DWOR
 
 }  // namespace
 
+std::shared_ptr<Waitable> LookupWaitable(HANDLE handle) {
+    auto obj = LookupHandle(handle);
+    if (!obj || obj->kind() == KernelObject::Kind::Other) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return std::static_pointer_cast<Waitable>(std::move(obj));
+}
+
 void Wake(WakeWord w) {
     if (!w.addr) return;
     // The bump before the look at the count (both sequentially consistent): a
@@ -270,9 +294,18 @@ DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, D
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
+    if (count == 1) {
+        // The common case, without a table of MAXIMUM_WAIT_OBJECTS to clear.
+        std::shared_ptr<detail::Waitable> one = detail::LookupWaitable(handles[0]);
+        if (!one) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        return detail::WaitOn(&one, 1, waitAll != FALSE, milliseconds);
+    }
     std::shared_ptr<detail::Waitable> objs[MAXIMUM_WAIT_OBJECTS];
     for (DWORD i = 0; i < count; ++i) {
-        objs[i] = LookupHandleAs<detail::Waitable>(handles[i]);
+        objs[i] = detail::LookupWaitable(handles[i]);
         if (!objs[i]) {
             SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;

@@ -53,6 +53,7 @@ bool IsThreadAlive(int32_t pid, int32_t tid);
 
 class Waitable : public KernelObject {
 public:
+    Waitable() { kind_ = Kind::Waitable; }
     virtual LockKey Key() const = 0;
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
@@ -71,5 +72,9 @@ public:
     // (-1: none).
     virtual int PollFd() { return -1; }
 };
+
+// The waitable object a handle names; null with ERROR_INVALID_HANDLE when
+// the handle names none.
+std::shared_ptr<Waitable> LookupWaitable(HANDLE handle);
 
 }  // namespace plat::detail

@@ -184,18 +184,60 @@ std::string TerminalText(const std::string& caption, const std::string& text) {
     return out + "\n";
 }
 
+// The ui log stays open between lines (a scan writes one per page): it is
+// reopened when the state root changes or the file at its path is no longer
+// the one held (removed or replaced), and each line is flushed at once, so
+// that readers and other processes appending to it see whole lines.
+class UiLogFile {
+public:
+    void Append(const std::string& line) {
+        std::lock_guard<std::mutex> g(lock_);
+        const std::string folder = StateFolder("eventlog");
+        if (folder.empty()) return;
+        const std::string path = JoinPath(folder, "ui.log");
+        if (!StillOpen(path)) Reopen(path);
+        if (file_ == nullptr) return;
+        std::fputs(line.c_str(), file_);
+        std::fflush(file_);
+    }
+
+private:
+    bool StillOpen(const std::string& path) const {
+        struct stat st{};
+        return file_ != nullptr && path == path_ && ::stat(path.c_str(), &st) == 0 && st.st_dev == dev_ &&
+               st.st_ino == ino_;
+    }
+    void Reopen(const std::string& path) {
+        if (file_ != nullptr) std::fclose(file_);
+        path_ = path;
+        file_ = std::fopen(path.c_str(), "ae");
+        struct stat st{};
+        if (file_ != nullptr && ::fstat(fileno(file_), &st) == 0) {
+            dev_ = st.st_dev;
+            ino_ = st.st_ino;
+        } else if (file_ != nullptr) {
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+    }
+
+    std::mutex lock_;
+    std::string path_;
+    std::FILE* file_ = nullptr;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+};
+
 void AppendLogLine(const std::string& body) {
-    std::string folder = StateFolder("eventlog");
-    if (folder.empty()) return;
-    std::FILE* f = std::fopen(JoinPath(folder, "ui.log").c_str(), "ae");
-    if (!f) return;
+    static UiLogFile* log = new UiLogFile;  // never destroyed: lines may be written during exit
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof(stamp), "%Y-%m-%d %H:%M:%S", &local);
-    std::fprintf(f, "%s [%d] %s\n", stamp, static_cast<int>(::getpid()), body.c_str());
-    std::fclose(f);
+    char head[64];
+    std::snprintf(head, sizeof head, "%s [%d] ", stamp, static_cast<int>(::getpid()));
+    log->Append(head + body + "\n");
 }
 
 void WriteUiLog(const ShownMessageBox& box) {

@@ -552,10 +552,12 @@ int CScanEngine::ReadImageStrips(uint32_t estimate, const TW_IMAGEMEMXFER& templ
     EngineError& out = err ? *err : local;
     uint64_t allocated = p * (e * static_cast<uint64_t>(params.imageBuffInitialRate) / 100 / p + 2);
     void* block = nullptr;
-    // The buffer holds the estimate's address space from the start (memory
-    // only where strips are written), so that each step below grows it in
-    // place instead of copying it to a new block.
-    const uint32_t reserve = static_cast<uint32_t>(std::min<uint64_t>(std::max(e, allocated), 0xFFFFFFFFu));
+    // The buffer holds from the start the address space of the largest size
+    // the steps below reach for a page of the estimate's size (memory only
+    // where strips are written), so that each step grows it in place instead
+    // of copying or moving it.
+    const uint64_t step = p * (std::max<uint64_t>(e * params.imageBuffStep / 100, p) / p + 1);
+    const uint32_t reserve = static_cast<uint32_t>(std::min<uint64_t>(std::max(e + p + step, allocated), 0xFFFFFFFFu));
     int32_t rc = !api.AllocMem                   ? ONXIP_ERR_NOT_STARTED
                  : api.AllocMemReserved && api.GrowMem ? api.AllocMemReserved(&block, static_cast<uint32_t>(allocated), reserve)
                                                        : api.AllocMem(&block, static_cast<uint32_t>(allocated));
@@ -587,7 +589,7 @@ int CScanEngine::ReadImageStrips(uint32_t estimate, const TW_IMAGEMEMXFER& templ
         if (result == TWRC_SUCCESS) {
             used += strip.BytesWritten;
             if (allocated >= used + p) continue;
-            const uint64_t grown = allocated + p * (std::max<uint64_t>(e * params.imageBuffStep / 100, p) / p + 1);
+            const uint64_t grown = allocated + step;
             if (4 * e < grown) return fail({1, ONXIP_ERR_NO_MEMORY, 0x60A7C});
             // The new size, without a copy where the pipeline memory can grow
             // the block (it may move; what was read stays).

@@ -131,6 +131,40 @@ TEST(KernelWait, TimeOutIsHonouredAndSignalFromAnotherThreadWakes) {
     setter.join();
 }
 
+// A wait first looks at its objects without counting itself among their
+// waiters, and counts itself only before it sleeps: a signal that falls in
+// between must still wake it. Two threads hand a token back and forth
+// through auto-reset events, named and unnamed, and a mutex passes between
+// them; a lost signal would show as a time-out.
+TEST(KernelWait, HandOversBetweenThreadsLoseNoSignal) {
+    for (bool named : {false, true}) {
+        SCOPED_TRACE(named);
+        const std::string base = UniqueName("handover");
+        UniqueHandle ping(CreateEvent(nullptr, FALSE, FALSE, named ? (base + "-ping").c_str() : nullptr));
+        UniqueHandle pong(CreateEvent(nullptr, FALSE, FALSE, named ? (base + "-pong").c_str() : nullptr));
+        UniqueHandle mutex(CreateMutex(nullptr, FALSE, named ? (base + "-mutex").c_str() : nullptr));
+        constexpr int kRounds = 3000;
+        std::atomic<int> failures{0};
+        std::thread other([&] {
+            for (int i = 0; i < kRounds && failures == 0; ++i) {
+                if (WaitForSingleObject(ping.get(), 5000) != WAIT_OBJECT_0) ++failures;
+                if (WaitForSingleObject(mutex.get(), 5000) != WAIT_OBJECT_0) ++failures;
+                ReleaseMutex(mutex.get());
+                SetEvent(pong.get());
+            }
+        });
+        for (int i = 0; i < kRounds && failures == 0; ++i) {
+            if (WaitForSingleObject(mutex.get(), 5000) != WAIT_OBJECT_0) ++failures;
+            SetEvent(ping.get());
+            ReleaseMutex(mutex.get());
+            if (WaitForSingleObject(pong.get(), 5000) != WAIT_OBJECT_0) ++failures;
+        }
+        if (failures != 0) SetEvent(ping.get());
+        other.join();
+        EXPECT_EQ(failures, 0);
+    }
+}
+
 TEST(KernelMutex, OwnershipIsRecursiveAndPerThread) {
     UniqueHandle m(CreateMutex(nullptr, TRUE, nullptr));
     ASSERT_TRUE(m);

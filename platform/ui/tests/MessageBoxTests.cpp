@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -105,8 +106,16 @@ TEST_F(MessageBoxTest, RecordedAndLogged) {
     EXPECT_EQ(boxes[2].text,
               "Gr\xC3\xBC\xC3\x9F"
               "e");
-    std::string log = test::ReadFile(JoinPath(test::CurrentStateRoot(), "eventlog/ui.log"));
+    const std::string path = JoinPath(test::CurrentStateRoot(), "eventlog/ui.log");
+    std::string log = test::ReadFile(path);
     EXPECT_NE(log.find("answer=1 caption=\"Korvane\" text=\"line one\\nline two\""), std::string::npos) << log;
+    // The log is kept open between lines: a file removed in between is made
+    // again, with the next line in it.
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    MessageBoxA(nullptr, "after the removal", "Korvane", MB_OK);
+    log = test::ReadFile(path);
+    EXPECT_NE(log.find("text=\"after the removal\""), std::string::npos) << log;
+    EXPECT_EQ(log.find("line one"), std::string::npos) << log;
     ClearShownMessageBoxes();
     EXPECT_TRUE(ShownMessageBoxes().empty());
 }

@@ -476,5 +476,6 @@ TW_UINT16 CloseDataSource() {
         g_instanceMutex = nullptr;
     }
     ReleaseCommandMutexCompletely();
+    CloseReportMutex();
     return rc;
 }

@@ -34,6 +34,7 @@
 #include <thread>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 DWORD g_MessageSuppressMask = 0;
@@ -166,6 +167,43 @@ bool InList(WORD code, std::initializer_list<std::pair<WORD, WORD>> ranges) {
     return false;
 }
 
+// The error-report mutex's handle of this source, made at the first report
+// and kept until the source closes (CloseReportMutex): the end of every side's
+// scan reports, and making and removing a named object costs a file in the
+// state root's run folder each time. It is made again for another name or
+// state root. Each report works on a handle of its own (a duplicate, which
+// costs no file), so that a close or a change of name while another thread
+// reports leaves that report's handle alone.
+struct KeptReportMutex {
+    // The module may be unloaded without the source's close: the handle goes with it.
+    ~KeptReportMutex() {
+        if (handle != nullptr) plat::CloseHandle(handle);
+    }
+    std::mutex lock;
+    std::string key;  // the name and the state root
+    plat::HANDLE handle = nullptr;
+};
+
+KeptReportMutex& KeptMutex() {
+    static KeptReportMutex kept;
+    return kept;
+}
+
+plat::HANDLE OpenReportMutex(const char* name) {
+    const std::string key = std::string(name) + '\n' + plat::StateRoot();
+    KeptReportMutex& k = KeptMutex();
+    std::lock_guard<std::mutex> g(k.lock);
+    if (k.handle != nullptr && k.key != key) {
+        plat::CloseHandle(k.handle);
+        k.handle = nullptr;
+    }
+    if (k.handle == nullptr) {
+        k.handle = plat::CreateMutex(nullptr, 0, name);
+        k.key = key;
+    }
+    return k.handle != nullptr ? plat::DuplicateHandle(k.handle) : nullptr;
+}
+
 // The error-report mutex, held for one report.
 class ReportMutex {
 public:
@@ -174,7 +212,7 @@ public:
         // Numbered as the other device mutexes: the device's index and its instance minus 1.
         std::snprintf(name, sizeof name, "Mutex_Img_Error%02u%02u", ScannerInfo.ScannerID % 100000u,
                       static_cast<unsigned>(static_cast<WORD>(ScannerInfo.NumSameScanners - 1u)) % 100000u);
-        handle_ = plat::CreateMutex(nullptr, 0, name);
+        handle_ = OpenReportMutex(name);
         if (!handle_) return;  // no serialisation
         const ULONGLONG end = plat::GetTickCount64() + ScanBounds().errorMutexMs;
         for (;;) {
@@ -354,6 +392,14 @@ int WriteHardwareErrorLog(WORD senseKey, WORD ascWord) {
     if (!out) return 0;
     out << line << old;
     return out.good() ? 1 : 0;
+}
+
+void CloseReportMutex() {
+    KeptReportMutex& k = KeptMutex();
+    std::lock_guard<std::mutex> g(k.lock);
+    if (k.handle != nullptr) plat::CloseHandle(k.handle);
+    k.handle = nullptr;
+    k.key.clear();
 }
 
 WORD ShowDeviceError(WORD code, const char*, WORD kind, WORD endOfBatch, WORD show) {

@@ -34,6 +34,9 @@ extern DWORD g_MessageSuppressMask;
 // cancel code (for 9) or 0xFFFF (the reset code, which re-arms the
 // once-only boxes). The device name is not read.
 WORD ShowDeviceError(WORD code, const char* deviceName, WORD kind, WORD endOfBatch, WORD show);
+// Closes the error-report mutex that the reports of this source keep open
+// (the source's close).
+void CloseReportMutex();
 
 // The text of the first status-table row with the code and its DS suffix;
 // "" for a code without a row.

@@ -122,14 +122,16 @@ protected:
     }
 
     // Reads one page by memory strips of `bufferBytes`; stops after
-    // `maxStrips` strips (the page is then left unfinished).
-    Page MemoryPage(DWORD bufferBytes, int maxStrips = 1 << 20) {
+    // `maxStrips` strips (the page is then left unfinished). The strips'
+    // memory starts `offset` bytes into the application's block.
+    Page MemoryPage(DWORD bufferBytes, int maxStrips = 1 << 20, size_t offset = 0) {
         Page page;
-        std::vector<BYTE> buffer(bufferBytes);
+        std::vector<BYTE> block(bufferBytes + offset);
+        BYTE* const buffer = block.data() + offset;
         TW_UINT16 rc = TWRC_SUCCESS;
         for (int strip = 0; strip < maxStrips && rc == TWRC_SUCCESS; ++strip) {
             TW_IMAGEMEMXFER x{};
-            x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, bufferBytes, buffer.data()};
+            x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, bufferBytes, buffer};
             rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
             if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) break;
             // The record is packed: its fields are copied before they are compared.
@@ -140,7 +142,7 @@ protected:
             EXPECT_EQ(written, rows * perRow);
             EXPECT_LE(written, bufferBytes);
             page.rowBytes = perRow;
-            page.rows.insert(page.rows.end(), buffer.begin(), buffer.begin() + written);
+            page.rows.insert(page.rows.end(), buffer, buffer + written);
         }
         page.rc = rc;
         if (rc == TWRC_XFERDONE) Describe(page);

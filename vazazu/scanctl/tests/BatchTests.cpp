@@ -1023,6 +1023,29 @@ TEST_F(BatchTest, RamCachePageTakenPublishesItsCheckState) {
     }
 }
 
+// A page read ahead in RAM cache mode goes out by memory strips with the
+// same rows as without the cache, also into strips that start at an odd
+// address and end inside a row's run of bytes.
+TEST_F(BatchTest, RamCacheStripsHoldTheRowsOfThePage) {
+    Page pages[2];
+    for (const bool ramCache : {false, true}) {
+        SCOPED_TRACE(ramCache ? "RAM cache" : "direct");
+        SetWindow(5, false);
+        WorkingParam.ReadAhead = ramCache ? 2 : 0;
+        StartBatch(1);
+        ASSERT_FALSE(HasFatalFailure());
+        Page& page = pages[ramCache ? 1 : 0];
+        page = MemoryPage(7 * PaddedRowBytes(window.ImageWidth, window.BitsPerPixel), 1 << 20, 3);
+        ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+        Pending(MSG_ENDXFER);
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    EXPECT_EQ(pages[1].rowBytes, pages[0].rowBytes);
+    ASSERT_EQ(pages[1].rows.size(), pages[0].rows.size());
+    EXPECT_TRUE(pages[1].rows == pages[0].rows);
+}
+
 // Many short batches read ahead in RAM cache mode: each one ends normally,
 // with Count 0 after its last page and no close request, however the end
 // record and the reader's end meet the transfer side's wait.

@@ -10,14 +10,22 @@
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
 
 #include "platform/base/Paths.h"
+#include "platform/base/Time.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Wait.h"
+#include "vazazu/scanctl/core/DsModule.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -281,6 +289,45 @@ TEST_F(DeviceErrorReport, ScannerButtonAnswersARetryBox) {
     ScEntryTable[kEntry_SC_GetHardwareStatus].proc = nullptr;
     CapEntryPoints[kEntry_CAP_GetSettingData] = nullptr;
     DeviceHandle = nullptr;
+}
+
+// Reports are serialised by the named report mutex: a report waits while
+// another holder has it, and the handle the reports keep is closed with the
+// source, so that the name is free again.
+TEST_F(DeviceErrorReport, ReportsWaitForTheReportMutexOfAnotherHolder) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Mutex_Img_Error%02u%02u", ScannerInfo.ScannerID % 100000u,
+                  static_cast<unsigned>(static_cast<WORD>(ScannerInfo.NumSameScanners - 1u)) % 100000u);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::atomic<bool> held{false};
+        std::thread holder([&] {
+            // Taken as the reports take it (the name may already exist).
+            plat::HANDLE m = plat::CreateMutex(nullptr, plat::FALSE, name);
+            held = plat::WaitForSingleObject(m, 0) == plat::WAIT_OBJECT_0;
+            plat::Sleep(150);
+            plat::ReleaseMutex(m);
+            plat::CloseHandle(m);
+        });
+        for (int i = 0; i < 5000 && !held; ++i) plat::Sleep(1);
+        if (!held) {
+            holder.join();
+            FAIL() << "the mutex could not be taken";
+        }
+        const ULONGLONG start = plat::GetTickCount64();
+        EXPECT_EQ(ShowDeviceError(8, nullptr, 0, 0, 1), 8);
+        EXPECT_GE(plat::GetTickCount64() - start, 100u);
+        holder.join();
+        // Free again: the next report does not wait.
+        const ULONGLONG again = plat::GetTickCount64();
+        EXPECT_EQ(ShowDeviceError(0, nullptr, 0, 0, 1), 0);
+        EXPECT_LT(plat::GetTickCount64() - again, 100u);
+    }
+    plat::HANDLE open = plat::OpenMutex(plat::SYNCHRONIZE, plat::FALSE, name);
+    EXPECT_NE(open, nullptr);
+    if (open) plat::CloseHandle(open);
+    CloseReportMutex();
+    EXPECT_EQ(plat::OpenMutex(plat::SYNCHRONIZE, plat::FALSE, name), nullptr);
 }
 
 }  // namespace

@@ -109,15 +109,15 @@ DWORD DeviceBlockSize(WORD depth) {
 // cancel (Enter, Escape or its button) is seen.
 // The window belongs to the application's thread: the read-ahead thread
 // (RAM cache) leaves it alone and stops through its read events.
-void ShowReadProgress(DWORD done, DWORD total) {
-    if (UsesRamCache()) return;
+// ramCache: UsesRamCache(), which a page's reads ask once.
+void ShowReadProgress(DWORD done, DWORD total, bool ramCache = UsesRamCache()) {
+    if (ramCache) return;
     if (CapabilityValues().Indicators && g_ScanDialog != nullptr) g_ScanDialog->SetTexts(done, total);
     plat::PumpWaitingMessages();
 }
 
-bool ProgressCancelled() {
-    return !UsesRamCache() && CapabilityValues().Indicators && g_ScanDialog != nullptr &&
-           ScanState().CancelFlag != 0;
+bool ProgressCancelled(bool ramCache = UsesRamCache()) {
+    return !ramCache && CapabilityValues().Indicators && g_ScanDialog != nullptr && ScanState().CancelFlag != 0;
 }
 
 // Bytes read past a full page buffer to learn whether the page goes on.
@@ -274,10 +274,12 @@ WORD CImageReader::ReadPageToBuffer() {
         const TW_IMAGEINFO& ii = CurrentImageInfo();
         pageLimit = uint64_t(std::max<int32_t>(ii.ImageWidth, 0)) * std::max<int32_t>(ii.ImageLength, 0);
     }
+    // The cache mode stays as it is while a page is read.
+    const bool ramCache = UsesRamCache();
     WORD result = 0;
     for (;;) {
         // Enter or Escape in the progress window (its cancel) stops the batch.
-        if (ProgressCancelled()) TransferStopRequested = 1;
+        if (ProgressCancelled(ramCache)) TransferStopRequested = 1;
         if (TransferStopRequested) {
             supportlib::SC_SetCancelXfer(DeviceHandle);
             return 9;
@@ -331,7 +333,7 @@ WORD CImageReader::ReadPageToBuffer() {
             result = ReadDeviceBlock(view.Data(), want, &got);
         }
         BytesRead += got;
-        ShowReadProgress(BytesRead, PageBytes);
+        ShowReadProgress(BytesRead, PageBytes, ramCache);
         if (result == kNoDevice && model::ModelKind() == 16) {
             // The scanner went away during the page: told at once.
             ShowErrorMessageBox(kNoDeviceMessage, nullptr);

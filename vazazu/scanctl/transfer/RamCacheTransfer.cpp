@@ -37,7 +37,40 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 DWORD RamCachePageWaitMs = 120000;
+
+namespace {
+
+// A copy of a strip that the caller reads later, if at all, from memory:
+// written past the caches, so that the destination's lines are not read in
+// first (a page's strips are too many for the caches to keep).
+void StreamStrip(BYTE* dst, const BYTE* src, size_t n) {
+#if defined(__x86_64__) || defined(__i386__)
+    const size_t head = std::min(n, static_cast<size_t>((16 - reinterpret_cast<uintptr_t>(dst) % 16) % 16));
+    std::memcpy(dst, src, head);
+    size_t i = head;
+    for (; i + 64 <= n; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 48), d);
+    }
+    std::memcpy(dst + i, src + i, n - i);
+    _mm_sfence();  // the strip is whole before the caller sees it
+#else
+    std::memcpy(dst, src, n);
+#endif
+}
+
+}  // namespace
 
 namespace {
 
@@ -240,10 +273,15 @@ WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x) {
     const DWORD rows = std::min<DWORD>(x.Memory.Length / R, lines - RowsSent);
     const DWORD lineBytes = page != nullptr && page->length > 0 ? page->bufferSize / static_cast<DWORD>(page->length) : 0;
     const DWORD copy = std::min(lineBytes, R);
-    for (DWORD k = 0; k < rows; ++k) {
-        BYTE* dst = out + static_cast<size_t>(k) * R;
-        std::memcpy(dst, page->imageBuffer + static_cast<size_t>(RowsSent + k) * lineBytes, copy);
-        if (copy < R) std::memset(dst + copy, 0, R - copy);
+    if (lineBytes == R && page != nullptr) {
+        // Rows as read are the transfer's rows: the strip is one block.
+        StreamStrip(out, page->imageBuffer + static_cast<size_t>(RowsSent) * lineBytes, static_cast<size_t>(rows) * R);
+    } else {
+        for (DWORD k = 0; k < rows; ++k) {
+            BYTE* dst = out + static_cast<size_t>(k) * R;
+            std::memcpy(dst, page->imageBuffer + static_cast<size_t>(RowsSent + k) * lineBytes, copy);
+            if (copy < R) std::memset(dst + copy, 0, R - copy);
+        }
     }
     LeavePageLock();
     if (handle) plat::GlobalUnlock(x.Memory.TheMem);
