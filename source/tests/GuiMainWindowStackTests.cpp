@@ -27,6 +27,8 @@
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 
+#include "source/tests/SimControl.h"
+
 #include "platform/testsupport/TestSupport.h"
 #include "platform/testsupport/WindowShot.h"
 #include "platform/twain/tests/TwainTestSupport.h"
@@ -40,6 +42,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -439,6 +442,57 @@ TEST_F(MainWindowStack, TheRefreshFollowsTheSourceAfterEachChange) {
     EXPECT_EQ(Control(window, "PrePickButton")->isHidden(), !window->prePickSupported);
     EXPECT_EQ(Control(window, "BarcodeButton")->isHidden(), !window->barcodeSupported);
     EXPECT_EQ(f.ConfigButton->isEnabled(), window->GetOwnerUi()->IsUserAdmin());
+}
+
+// The scanner's Scan button, pressed while the window is open, starts the
+// scan as the window's Scan does: the poll reads the panel through the
+// real source, scanctl and simulated scanner.
+TEST_F(MainWindowStack, ThePanelsScanButtonStartsTheScanInTheWindow) {
+    SetUpBatch(1);
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetOwnerUi()->GetPanelTimer(), nullptr);
+    ASSERT_TRUE(window->operationPanelSupported);
+    window->SetCapInt(CAP_EXT_OPERATIONPANELENABLED, 1);  // the Scan button, as the configuration can set it
+    ASSERT_EQ(stacktest::SimControl("button start 0"), 0);
+    struct Release {
+        ~Release() { stacktest::SimControl("button none"); }
+    } release;
+    EXPECT_TRUE(QTest::qWaitFor([] { return !g_notices.empty(); }, 10000));
+    ASSERT_FALSE(g_notices.empty());
+    EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
+    TW_IMAGEINFO info{};
+    EXPECT_EQ(Call(DAT_IMAGEINFO, MSG_GET, &info, DG_IMAGE), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(+info.ImageLength, kLength);
+}
+
+// With the scan-mode question open the panel answers it: the main poll
+// stops, the dialog's own poll takes the Scan button as Scan.
+TEST_F(MainWindowStack, ThePanelAnswersTheScanModeQuestion) {
+    SetUpBatch(1);
+    ASSERT_EQ(SetOne(ICAP_EXT_A032, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->operationPanelSupported);
+    window->SetCapInt(CAP_EXT_OPERATIONPANELENABLED, 1);  // the Scan button, as the configuration can set it
+    OperationPannelTimer* mainTimer = window->GetOwnerUi()->GetPanelTimer();
+    ASSERT_NE(mainTimer, nullptr);
+    struct Release {
+        ~Release() { stacktest::SimControl("button none"); }
+    } release;
+    bool asked = false, mainStopped = false;
+    WhenModal([&](QWidget* modal) {
+        asked = qobject_cast<SelectingScanMode*>(modal) != nullptr;
+        mainStopped = !mainTimer->isActive();
+        if (!asked) modal->close();
+        else stacktest::SimControl("button start 0");
+    });
+    window->GetForm()->ScanButton->click();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(mainStopped);
+    EXPECT_TRUE(mainTimer->isActive());
+    ASSERT_FALSE(g_notices.empty());
+    EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
 }
 
 // The scan-mode question answered with Cancel closes the dialog: the
