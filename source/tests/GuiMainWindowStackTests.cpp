@@ -23,6 +23,7 @@
 #include "gui/twsourcegui/preview/PreviewMode.h"
 #include "gui/twsourcegui/preview/PreviewUtilClass.h"
 #include "gui/twsourcegui/streams/GuiMultiImageState.h"
+#include "gui/twsourcegui/widgets/CustomLabel.h"
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
@@ -493,6 +494,86 @@ TEST_F(MainWindowStack, ThePanelAnswersTheScanModeQuestion) {
     EXPECT_TRUE(mainTimer->isActive());
     ASSERT_FALSE(g_notices.empty());
     EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
+}
+
+// The digital endorser's template decides its counter's range and sample
+// line: a counter above the new maximum is lowered in the source too; the
+// template is written back into its field; the offsets follow their unit.
+TEST_F(MainWindowStack, TheEndorserTemplateSetsTheCounterRangeAndTheSample) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    f.Lv1EndorserButton->click();
+    const auto typeTemplate = [&f](const char* text) {
+        f.EndorserStringEdit->SetText(text);
+        emit f.EndorserStringEdit->ValueChanged(480, QString(text), true);
+    };
+    typeTemplate("A%05ud");
+    EXPECT_EQ(f.EndorserCounterWidget->Maximum(), 99999);
+    emit f.EndorserCounterWidget->ValueChanged(478, 12345.0, 0);
+    EXPECT_EQ(Current(ICAP_EXT_DIGITALENDORSER), 12345);
+    EXPECT_EQ(f.label_EndorserStringSample->text(), "A12345");
+    EXPECT_EQ(f.label_EndorserStringSample->toolTip(), "<qt/>A12345");
+
+    typeTemplate("B%03ud");
+    EXPECT_EQ(f.EndorserCounterWidget->Maximum(), 999);
+    EXPECT_EQ(f.EndorserCounterWidget->Value(), 999);
+    EXPECT_EQ(Current(ICAP_EXT_DIGITALENDORSER), 999);
+    EXPECT_EQ(f.label_EndorserStringSample->text(), "B999");
+    // The source's template is shown even where the field said otherwise.
+    f.EndorserStringEdit->SetText("typed");
+    window->ApplyEndorserString();
+    EXPECT_EQ(f.EndorserStringEdit->GetValueText(), "B%03ud");
+
+    // The step as a signed number; the frame stays as it was for TWAIN.
+    window->SetCapInt(ICAP_EXT_DIGITALENDORSERCOUNTERSTEP, -1);
+    window->RefreshEndorserCounterStep();
+    EXPECT_EQ(f.EndorserCounterStep->Value(), -1);
+    EXPECT_TRUE(f.EndorserStepFrame->isEnabled());
+
+    // The offsets in inches: 0 up to the source's maxima.
+    window->SetCapInt(ICAP_EXT_DIGITALENDORSERPOSITIONUNIT, TWUN_INCHES);
+    window->RefreshEndorserOffsets();
+    EXPECT_TRUE(window->lengthSignalsEnabled);
+    const struct {
+        CustomSpinBox* field;
+        double maximum;
+    } offsets[] = {{f.EndorserXOffsetWidget, window->GetDigitalEndorserXOffsetMax()},
+                   {f.EndorserYOffsetWidget, window->GetDigitalEndorserYOffsetMax()}};
+    for (const auto& o : offsets) {
+        SCOPED_TRACE(o.field->objectName().toStdString());
+        EXPECT_NEAR(o.field->Maximum(), o.maximum / 1200.0, 0.0005);
+        EXPECT_EQ(o.field->Minimum(), 0);
+    }
+}
+
+// The ISIS connector's templates may set their own counter step: it goes
+// into the source and the step frame is disabled; a template without one
+// enables the frame again and leaves the step as it was.
+class IsisWindowStack : public MainWindowStack {
+protected:
+    IsisWindowStack() { std::strcpy(app_.id.ProductFamily, "ISIS-Linker"); }
+};
+
+TEST_F(IsisWindowStack, AnIsisTemplateWithAnIncrementFixesTheCounterStep) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetDsType(), 1);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    f.Lv1EndorserButton->click();
+    const auto typeTemplate = [&f](const char* text) {
+        emit f.EndorserStringEdit->ValueChanged(480, QString(text), true);
+    };
+    typeTemplate("No.%2+5S");
+    EXPECT_EQ(Current(ICAP_EXT_DIGITALENDORSERCOUNTERSTEP), 2);
+    EXPECT_EQ(f.EndorserCounterStep->Value(), 2);
+    EXPECT_FALSE(f.EndorserStepFrame->isEnabled());
+    EXPECT_EQ(f.EndorserCounterWidget->Maximum(), 99999);
+    EXPECT_EQ(f.EndorserStringEdit->GetValueText(), "No.%2+5S");
+
+    typeTemplate("No.%S");
+    EXPECT_TRUE(f.EndorserStepFrame->isEnabled());
+    EXPECT_EQ(Current(ICAP_EXT_DIGITALENDORSERCOUNTERSTEP), 2);
 }
 
 // The scan-mode question answered with Cancel closes the dialog: the
