@@ -11,6 +11,7 @@
 #include "source/engine/ScanSetting.h"
 
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/dialogs/GuiCurrentValues.h"
 #include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
 #include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
 #include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
@@ -27,6 +28,9 @@
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
+#include "gui/twsourcegui/widgets/CustomSlider.h"
+#include "gui/twsourcegui/widgets/PushButtonList.h"
+#include "gui/twsourcegui/items/QtUiCommonIdManager.h"
 
 #include "source/tests/SimControl.h"
 
@@ -39,9 +43,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QMessageBox>
@@ -576,6 +584,184 @@ TEST_F(IsisWindowStack, AnIsisTemplateWithAnIncrementFixesTheCounterStep) {
     EXPECT_EQ(Current(ICAP_EXT_DIGITALENDORSERCOUNTERSTEP), 2);
 }
 
+// ---- the current-value report ----
+
+// The report's lines of the text listing that are page headers, in order.
+QStringList Headers(const QStringList& lines) {
+    QStringList headers;
+    for (const QString& l : lines)
+        if (l.startsWith("--------\t")) headers << l.section('\t', 1, 1);
+    return headers;
+}
+
+// The per-stream value of a report key, stream by stream.
+QStringList ValuesOf(GuiCurrentValues& values, const QList<QStringList>& streams, const char* key) {
+    const int line = values.GetKeys().indexOf(QLatin1String(key));
+    QStringList found;
+    for (const QStringList& stream : streams) found << (line >= 0 ? stream.value(line) : QString("no line"));
+    return found;
+}
+
+// The rows name the window's own controls: each value source is the
+// registered control of its item, each list holds its item's button, and
+// every caption label and level-2 button named is found.
+TEST_F(MainWindowStack, TheReportRowsNameTheWindowsItems) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    const QList<GuiCurrentValueRow*>& rows = window->GetReportRows();
+    ASSERT_EQ(rows.size(), 202);
+    GuiCurrentValues& values = *window->GetCurrentValues();
+    EXPECT_EQ(values.GetKeys().front(), "ToolButton#1");
+    EXPECT_EQ(rows.front()->itemId, 481u);
+    int lv2 = 0, labels = 0, carrier = 0, headings = 0, handlers = 0, never = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const GuiCurrentValueRow& row = *rows[i];
+        SCOPED_TRACE(row.reportKey.toStdString() + " item " + std::to_string(row.itemId));
+        EXPECT_EQ(values.GetKeys().at(values.GetLineOfRow(i)), row.reportKey);
+        QtUiCommonIdItem* item = window->GetRegistry()->GetItem(row.itemId);
+        ASSERT_NE(item, nullptr);
+        if (row.slider) EXPECT_EQ(row.slider, item->GetWidget2());
+        if (row.valueBox) EXPECT_EQ(row.valueBox, item->GetPrimaryWidget());
+        if (row.tabBar) EXPECT_EQ(row.tabBar, item->GetTabBar());
+        if (row.buttonList) {
+            bool holds = false;
+            for (unsigned b = 0; b < row.buttonList->Count(); ++b) holds |= row.buttonList->Button(b) == item->GetWidget1();
+            EXPECT_TRUE(holds);
+            EXPECT_EQ(row.handler, item->GetHandler());
+        }
+        lv2 += row.lv2Button != nullptr;
+        labels += row.captionLabel != nullptr;
+        carrier += row.carrierToo;
+        headings += row.conditionKind == 15;
+        handlers += row.handler != nullptr;
+        never += row.itemId == 407 || row.itemId == 410 || row.itemId == 411 ? !row.supported : 0;
+    }
+    EXPECT_EQ(lv2, 43);
+    EXPECT_EQ(labels, 74);
+    EXPECT_EQ(carrier, 19);
+    EXPECT_EQ(headings, 38);
+    EXPECT_EQ(handlers, 73);
+    EXPECT_EQ(never, 3);
+    // A heading and its group write one line.
+    EXPECT_EQ(values.GetLineOfRow(2), values.GetLineOfRow(4));
+    EXPECT_EQ(values.GetKeyCount(), 131);
+}
+
+// The text listing: a header for each page, the settings of the edited
+// stream's image page only (its header again each time its rows resume
+// after another image page's), sliders and fields that the settings show.
+TEST_F(MainWindowStack, TheTextReportListsEachPageAndTheEditedImageType) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Press(Control(window, "GrayScaleButton"));
+    Press(Control(window, "dpi300Button"));
+    window->RefreshAllPages();
+    GuiCurrentValues& values = *window->GetCurrentValues();
+    QStringList lines = values.CollectGuiValues();
+    const QStringList headers = Headers(lines);
+    ASSERT_FALSE(headers.isEmpty());
+    EXPECT_EQ(lines.front(), "--------\tBasic\t--------");
+    EXPECT_GE(headers.count("Image (Grayscale)"), 2) << headers.join(", ").toStdString();
+    for (const char* page : {"Image", "Page", "Paper Feeding", "Batch", "Endorser", "About"})
+        EXPECT_TRUE(headers.contains(page)) << page;
+    EXPECT_TRUE(lines.contains("[Image Mode]\t\tGrayscale"));
+    EXPECT_TRUE(lines.contains("[Resolution]\t\t300 dpi"));
+    EXPECT_TRUE(lines.contains("\tBrightness\t" + Control<CustomSlider>(window, "GBrightnessSlider")->GetValueText()));
+    EXPECT_FALSE(lines.join("\n").contains("Black & White Method"));
+    // The sharpness level: the emphasis or the de-screen slider on one
+    // line, as the sharpness choice has it; none without sharpness.
+    for (const auto& [choice, levels] : {std::pair{"GSharpnessNone", 0}, std::pair{"GSharpnessEmphasis", 1},
+                                         std::pair{"GSharpnessDeScreen", 1}}) {
+        SCOPED_TRACE(choice);
+        Press(Control(window, choice));
+        window->RefreshAllPages();
+        EXPECT_EQ(values.CollectGuiValues().filter(QRegularExpression("^\tLevel\t")).size(), levels);
+    }
+    // Colour: its own page and its sRGB group.
+    Press(Control(window, "ColorButton"));
+    window->RefreshAllPages();
+    lines = values.CollectGuiValues();
+    EXPECT_TRUE(Headers(lines).contains("Image (Color)"));
+    EXPECT_FALSE(Headers(lines).contains("Image (Grayscale)"));
+    EXPECT_TRUE(lines.contains("[sRGB Output]\t\tOff"));
+}
+
+// The table: a column for each output stream; the stream settings are
+// put back afterwards. A row valued only while another setting is on (the
+// patch-code types) stays empty otherwise.
+TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    GuiCurrentValues& values = *window->GetCurrentValues();
+    Press(f.GrayScaleButton);
+    QList<QStringList> streams = values.CollectStreamValues();
+    ASSERT_EQ(streams.size(), 1);
+    EXPECT_EQ(streams[0].size(), values.GetKeyCount());
+    EXPECT_EQ(ValuesOf(values, streams, "ImageMode#1"), QStringList{"Grayscale"});
+    EXPECT_EQ(ValuesOf(values, streams, "MultiFeedDetection#4"), QStringList{""});
+    if (window->patchCodeSupported) {
+        EXPECT_EQ(ValuesOf(values, streams, "PatchCode#3"), QStringList{""});
+        Press(Control(window, "PatchCodeEnableButton"));
+        const QString type1 = ValuesOf(values, values.CollectStreamValues(), "PatchCode#3").front();
+        EXPECT_TRUE(type1 == "true" || type1 == "false") << type1.toStdString();
+        Press(Control(window, "PatchCodeDisableButton"));
+    }
+
+    // Multi image output: one column per stream in use, each of its image
+    // type; the stream being edited stays the first.
+    Press(f.MultiImageButton);
+    GuiMultiImageState state(window);
+    const int kind = state.GetStreamKind();
+    streams = values.CollectStreamValues();
+    ASSERT_GE(streams.size(), 2);
+    EXPECT_EQ(ValuesOf(values, streams, "ImageMode#5").mid(0, 2), (QStringList{"1st", "2nd"}));
+    EXPECT_EQ(state.GetStreamKind(), kind);
+
+    // Front and back set on their own: the sides' columns in turn.
+    Press(f.GrayScaleButton);
+    Press(f.DuplexButton);
+    emit f.OptionToolButton->ToolButtonTriggered(2, true);
+    ASSERT_TRUE(state.IsIndividualSetting());
+    const uint32_t side = state.GetCameraSide();
+    streams = values.CollectStreamValues();
+    EXPECT_EQ(streams.size(), 2);
+    EXPECT_EQ(state.GetCameraSide(), side);
+}
+
+// A picture of the report (its text and its table) under Xvfb.
+TEST_F(MainWindowStack, ScreenshotOfTheCurrentValueReport) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Press(Control(window, "MultiImageButton"));
+    window->RefreshAllPages();
+    GuiCurrentValues& values = *window->GetCurrentValues();
+    const QStringList lines = values.CollectGuiValues();
+    const QList<QStringList> streams = values.CollectStreamValues();
+    window->RefreshAllPages();
+    ASSERT_FALSE(lines.isEmpty());
+    ASSERT_FALSE(streams.isEmpty());
+    QWidget view;
+    view.setWindowTitle("Current values");
+    auto* layout = new QHBoxLayout(&view);
+    auto* text = new QPlainTextEdit(lines.join("\n"));
+    text->setTabStopDistance(120);
+    auto* table = new QTableWidget(values.GetKeyCount(), 1 + static_cast<int>(streams.size()));
+    table->setHorizontalHeaderItem(0, new QTableWidgetItem("Key"));
+    for (int s = 0; s < streams.size(); ++s)
+        table->setHorizontalHeaderItem(s + 1, new QTableWidgetItem(QString("Stream %1").arg(s + 1)));
+    for (int k = 0; k < values.GetKeyCount(); ++k) {
+        table->setItem(k, 0, new QTableWidgetItem(values.GetKeys()[k]));
+        for (int s = 0; s < streams.size(); ++s) table->setItem(k, s + 1, new QTableWidgetItem(streams[s][k]));
+    }
+    layout->addWidget(text);
+    layout->addWidget(table);
+    view.resize(1100, 800);
+    view.show();
+    plat::test::TakeWindowShot(&view, "twsource_current_value_report");
+    EXPECT_TRUE(view.isVisible());
+}
+
 // The scan-mode question answered with Cancel closes the dialog: the
 // application is asked to close the source.
 TEST_F(MainWindowStack, TheScanModeQuestionCancelledAsksToCloseTheSource) {
@@ -696,7 +882,9 @@ TEST_F(MainWindowStack, ScreenshotOfEachPageAndAChoiceOnItReachesTheSource) {
         }
         p.navigation->click();
         ASSERT_EQ(form.stackedWidget->currentWidget(), p.imageMode ? form.ImageProcessingPage : p.page);
-        if (p.imageMode) EXPECT_EQ(form.ImageModeStackedWidget->currentWidget(), p.page);
+        if (p.imageMode) {
+            EXPECT_EQ(form.ImageModeStackedWidget->currentWidget(), p.page);
+        }
         auto* choice = Control<Lv3CustomButton>(window, p.choice);
         ASSERT_NE(choice, nullptr);
         ASSERT_TRUE(p.page->isAncestorOf(choice));
