@@ -504,34 +504,55 @@ TEST_F(MainWindowStack, ThePanelAnswersTheScanModeQuestion) {
     EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
 }
 
-// The digital endorser's template decides its counter's range and sample
-// line: a counter above the new maximum is lowered in the source too; the
-// template is written back into its field; the offsets follow their unit.
-TEST_F(MainWindowStack, TheEndorserTemplateSetsTheCounterRangeAndTheSample) {
+// Each section's template decides its counter's range and sample line: a
+// counter above the new maximum is lowered in the source too. Only the
+// digital endorser's template is written back into its field. The step
+// and the offsets follow their capabilities.
+TEST_F(MainWindowStack, TheEndorserTemplatesSetTheCountersRangeAndTheSample) {
     AddHookMode* window = EnableWithTheWindow();
     ASSERT_NE(window, nullptr);
     Ui_AddHookModeClass& f = *window->GetForm();
     f.Lv1EndorserButton->click();
-    const auto typeTemplate = [&f](const char* text) {
-        f.EndorserStringEdit->SetText(text);
-        emit f.EndorserStringEdit->ValueChanged(480, QString(text), true);
+    const struct {
+        const char* name;
+        bool shown;  // the model has the section
+        CustomSpinBox* text;
+        QtUiUniqueID textItem;
+        CustomSpinBox* counter;
+        QtUiUniqueID counterItem;
+        TW_UINT16 counterCap;  // as the application reads the counter
+        QLabel* sample;
+        void (AddHookMode::*apply)();
+        bool writesBack;
+    } sections[] = {
+        {"imprinter", window->printerSupported, f.ImprinterStringEdit, 470, f.ImprinterCounterWidget, 468,
+         CAP_ENDORSER, f.label_ImprinterStringSample, &AddHookMode::ApplyImprinterString, false},
+        {"digital endorser", true, f.EndorserStringEdit, 480, f.EndorserCounterWidget, 478,
+         ICAP_EXT_DIGITALENDORSER, f.label_EndorserStringSample, &AddHookMode::ApplyEndorserString, true},
     };
-    typeTemplate("A%05ud");
-    EXPECT_EQ(f.EndorserCounterWidget->Maximum(), 99999);
-    emit f.EndorserCounterWidget->ValueChanged(478, 12345.0, 0);
-    EXPECT_EQ(Current(ICAP_EXT_DIGITALENDORSER), 12345);
-    EXPECT_EQ(f.label_EndorserStringSample->text(), "A12345");
-    EXPECT_EQ(f.label_EndorserStringSample->toolTip(), "<qt/>A12345");
+    for (const auto& s : sections) {
+        SCOPED_TRACE(s.name);
+        if (!s.shown) continue;
+        const auto typeTemplate = [&s](const char* text) {
+            s.text->SetText(text);
+            emit s.text->ValueChanged(s.textItem, QString(text), true);
+        };
+        typeTemplate("A%05ud");
+        EXPECT_EQ(s.counter->Maximum(), 99999);
+        emit s.counter->ValueChanged(s.counterItem, 12345.0, 0);
+        EXPECT_EQ(Current(s.counterCap), 12345);
+        EXPECT_EQ(s.sample->text(), "A12345");
+        EXPECT_EQ(s.sample->toolTip(), "<qt/>A12345");
 
-    typeTemplate("B%03ud");
-    EXPECT_EQ(f.EndorserCounterWidget->Maximum(), 999);
-    EXPECT_EQ(f.EndorserCounterWidget->Value(), 999);
-    EXPECT_EQ(Current(ICAP_EXT_DIGITALENDORSER), 999);
-    EXPECT_EQ(f.label_EndorserStringSample->text(), "B999");
-    // The source's template is shown even where the field said otherwise.
-    f.EndorserStringEdit->SetText("typed");
-    window->ApplyEndorserString();
-    EXPECT_EQ(f.EndorserStringEdit->GetValueText(), "B%03ud");
+        typeTemplate("B%03ud");
+        EXPECT_EQ(s.counter->Maximum(), 999);
+        EXPECT_EQ(s.counter->Value(), 999);
+        EXPECT_EQ(Current(s.counterCap), 999);
+        EXPECT_EQ(s.sample->text(), "B999");
+        s.text->SetText("typed");
+        (window->*s.apply)();
+        EXPECT_EQ(s.text->GetValueText(), s.writesBack ? "B%03ud" : "typed");
+    }
 
     // The step as a signed number; the frame stays as it was for TWAIN.
     window->SetCapInt(ICAP_EXT_DIGITALENDORSERCOUNTERSTEP, -1);
