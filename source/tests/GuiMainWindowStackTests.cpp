@@ -641,9 +641,15 @@ TEST_F(MainWindowStack, TheReportRowsNameTheWindowsItems) {
         EXPECT_EQ(values.GetKeys().at(values.GetLineOfRow(i)), row.reportKey);
         QtUiCommonIdItem* item = window->GetRegistry()->GetItem(row.itemId);
         ASSERT_NE(item, nullptr);
-        if (row.slider) EXPECT_EQ(row.slider, item->GetWidget2());
-        if (row.valueBox) EXPECT_EQ(row.valueBox, item->GetPrimaryWidget());
-        if (row.tabBar) EXPECT_EQ(row.tabBar, item->GetTabBar());
+        if (row.slider) {
+            EXPECT_EQ(row.slider, item->GetWidget2());
+        }
+        if (row.valueBox) {
+            EXPECT_EQ(row.valueBox, item->GetPrimaryWidget());
+        }
+        if (row.tabBar) {
+            EXPECT_EQ(row.tabBar, item->GetTabBar());
+        }
         if (row.buttonList) {
             bool holds = false;
             for (unsigned b = 0; b < row.buttonList->Count(); ++b) holds |= row.buttonList->Button(b) == item->GetWidget1();

@@ -216,15 +216,7 @@ QStringList GuiCurrentValues::CollectGuiValues() {
 // ---- per-stream table ----
 
 int32_t GuiCurrentValues::StreamImagePage() {
-    GuiMultiImageState state(m_Base);
-    int32_t mode = 0;
-    switch (state.GetMultiImageMode()) {
-    case 1: mode = state.GetImageMode(); break;
-    case 2: mode = state.GetImageMode2(); break;
-    case 3:
-    case 4: mode = state.GetImageMode3(); break;
-    default: break;
-    }
+    const int32_t mode = GuiMultiImageState(m_Base).GetStreamImageMode();
     static const int32_t kPageOfMode[4] = {kNoPage, 3, 4, 2};
     return mode >= 1 && mode <= 3 ? kPageOfMode[mode] : kNoPage;
 }
