@@ -549,6 +549,13 @@ TEST_F(MainWindowStack, TheEndorserTemplatesSetTheCountersRangeAndTheSample) {
         EXPECT_EQ(s.counter->Value(), 999);
         EXPECT_EQ(Current(s.counterCap), 999);
         EXPECT_EQ(s.sample->text(), "B999");
+        // A template without a counter counts as eight digits: the
+        // counter keeps its value.
+        typeTemplate("C");
+        EXPECT_EQ(s.counter->Maximum(), 99999999);
+        EXPECT_EQ(Current(s.counterCap), 999);
+        EXPECT_EQ(s.sample->text(), "C");
+        typeTemplate("B%03ud");
         s.text->SetText("typed");
         (window->*s.apply)();
         EXPECT_EQ(s.text->GetValueText(), s.writesBack ? "B%03ud" : "typed");
@@ -734,6 +741,24 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
         EXPECT_TRUE(type1 == "true" || type1 == "false") << type1.toStdString();
         Press(Control(window, "PatchCodeDisableButton"));
     }
+    // A carrier sheet: a column for standard paper, then one for the sheet
+    // that holds the tone adjustment only; the media is put back.
+    if (window->carrierSheetSupported) {
+        Press(f.CarrierSheetDoublePageSpread);
+        ASSERT_TRUE(f.CarrierSheetDoublePageSpread->isChecked());
+        const int64_t media = Current(ICAP_EXT_CARRIERSHEETMEDIA);
+        streams = values.CollectStreamValues();
+        ASSERT_EQ(streams.size(), 2);
+        EXPECT_EQ(Current(ICAP_EXT_CARRIERSHEETMEDIA), media);
+        QStringList valued;
+        for (int k = 0; k < values.GetKeyCount(); ++k)
+            if (!streams[1][k].isEmpty()) valued << values.GetKeys()[k];
+        EXPECT_TRUE(valued.contains("ToneAdjustment#2")) << valued.join(", ").toStdString();
+        EXPECT_EQ(valued.filter(QRegularExpression("^ToneAdjustment#")), valued);
+        EXPECT_FALSE(streams[0][values.GetKeys().indexOf("Resolution#1")].isEmpty());
+        Press(f.CarrierSheetOff);
+    }
+
 
     // Multi image output: one column per stream in use, each of its image
     // type; the stream being edited stays the first.
