@@ -25,6 +25,7 @@
 #include "gui/twsourcegui/preview/PreviewUtilClass.h"
 #include "gui/twsourcegui/streams/GuiMultiImageState.h"
 #include "gui/twsourcegui/widgets/CustomLabel.h"
+#include "gui/twsourcegui/widgets/CustomMessageBox.h"
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
@@ -502,6 +503,48 @@ TEST_F(MainWindowStack, ThePanelAnswersTheScanModeQuestion) {
     EXPECT_TRUE(mainTimer->isActive());
     ASSERT_FALSE(g_notices.empty());
     EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
+}
+
+// At the end of a batch read continuously the panel answers "Continue
+// scanning?": the box polls in place of the window, the Scan button reads
+// on with the sheets loaded meanwhile, and the window polls again after.
+TEST_F(MainWindowStack, ThePanelContinuesScanningFromTheQuestion) {
+    SetUpBatch(1);
+    SetOne(CAP_XFERCOUNT, TWTY_INT16, 0xFFFF);
+    ASSERT_EQ(SetOne(CAP_EXT_CONTINUEREADENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+    struct Release {
+        ~Release() { stacktest::SimControl("reset"); }
+    } release;
+    ASSERT_EQ(stacktest::SimControl("pages generated 1"), 0);
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    window->SetCapInt(CAP_EXT_OPERATIONPANELENABLED, 1);  // the Scan button, as the configuration can set it
+    OperationPannelTimer* mainTimer = window->GetOwnerUi()->GetPanelTimer();
+    ASSERT_NE(mainTimer, nullptr);
+    window->GetForm()->ScanButton->click();
+    ASSERT_FALSE(g_notices.empty()) << Status();
+    TW_HANDLE dib = nullptr;
+    ASSERT_EQ(Call(DAT_IMAGENATIVEXFER, MSG_GET, &dib, DG_IMAGE), TWRC_XFERDONE) << Status();
+    capstest::Take(dib);
+    bool asked = false, mainStopped = false;
+    WhenModal([&](QWidget* modal) {
+        asked = qobject_cast<CustomMessageBox*>(modal) != nullptr;
+        mainStopped = !mainTimer->isActive();
+        if (!asked) return static_cast<void>(modal->close());
+        stacktest::SimControl("pages generated 1");
+        stacktest::SimControl("button start 0");
+        QTimer::singleShot(8000, modal, [modal] { modal->close(); });  // a box the panel left open
+    });
+    TW_PENDINGXFERS p{};
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
+    stacktest::SimControl("button none");
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(mainStopped);
+    EXPECT_TRUE(mainTimer->isActive());
+    EXPECT_EQ(+p.Count, 0xFFFF);
+    dib = nullptr;
+    EXPECT_EQ(Call(DAT_IMAGENATIVEXFER, MSG_GET, &dib, DG_IMAGE), TWRC_XFERDONE) << Status();
+    if (dib) capstest::Take(dib);
 }
 
 // Each section's template decides its counter's range and sample line: a
