@@ -134,6 +134,10 @@ bool QT_UI::CreateDialogs() {
 }
 
 void QT_UI::DestroyDialogs() {
+    // The panel timer is a child of the detailed window it reports to: it
+    // goes first, with the window it would otherwise outlive or die with.
+    delete m_PanelTimer;
+    m_PanelTimer = nullptr;
     if (m_OwnsWindows) {
         delete m_NormalWindow;
         delete m_SimpleWindow;

@@ -11,6 +11,7 @@
 #include "source/engine/ScanSetting.h"
 
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/dialogs/GuiCurrentValues.h"
 #include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
 #include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
 #include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
@@ -23,9 +24,16 @@
 #include "gui/twsourcegui/preview/PreviewMode.h"
 #include "gui/twsourcegui/preview/PreviewUtilClass.h"
 #include "gui/twsourcegui/streams/GuiMultiImageState.h"
+#include "gui/twsourcegui/widgets/CustomLabel.h"
+#include "gui/twsourcegui/widgets/CustomMessageBox.h"
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
+#include "gui/twsourcegui/widgets/CustomSlider.h"
+#include "gui/twsourcegui/widgets/PushButtonList.h"
+#include "gui/twsourcegui/items/QtUiCommonIdManager.h"
+
+#include "source/tests/SimControl.h"
 
 #include "platform/testsupport/TestSupport.h"
 #include "platform/testsupport/WindowShot.h"
@@ -36,10 +44,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableWidget>
 #include <QSignalSpy>
+#include <QTest>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -441,6 +454,409 @@ TEST_F(MainWindowStack, TheRefreshFollowsTheSourceAfterEachChange) {
     EXPECT_EQ(f.ConfigButton->isEnabled(), window->GetOwnerUi()->IsUserAdmin());
 }
 
+// The scanner's Scan button, pressed while the window is open, starts the
+// scan as the window's Scan does: the poll reads the panel through the
+// real source, scanctl and simulated scanner.
+TEST_F(MainWindowStack, ThePanelsScanButtonStartsTheScanInTheWindow) {
+    SetUpBatch(1);
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetOwnerUi()->GetPanelTimer(), nullptr);
+    ASSERT_TRUE(window->operationPanelSupported);
+    window->SetCapInt(CAP_EXT_OPERATIONPANELENABLED, 1);  // the Scan button, as the configuration can set it
+    ASSERT_EQ(stacktest::SimControl("button start 0"), 0);
+    struct Release {
+        ~Release() { stacktest::SimControl("button none"); }
+    } release;
+    EXPECT_TRUE(QTest::qWaitFor([] { return !g_notices.empty(); }, 10000));
+    ASSERT_FALSE(g_notices.empty());
+    EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
+    TW_IMAGEINFO info{};
+    EXPECT_EQ(Call(DAT_IMAGEINFO, MSG_GET, &info, DG_IMAGE), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(+info.ImageLength, kLength);
+}
+
+// With the scan-mode question open the panel answers it: the main poll
+// stops, the dialog's own poll takes the Scan button as Scan.
+TEST_F(MainWindowStack, ThePanelAnswersTheScanModeQuestion) {
+    SetUpBatch(1);
+    ASSERT_EQ(SetOne(ICAP_EXT_A032, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->operationPanelSupported);
+    window->SetCapInt(CAP_EXT_OPERATIONPANELENABLED, 1);  // the Scan button, as the configuration can set it
+    OperationPannelTimer* mainTimer = window->GetOwnerUi()->GetPanelTimer();
+    ASSERT_NE(mainTimer, nullptr);
+    struct Release {
+        ~Release() { stacktest::SimControl("button none"); }
+    } release;
+    bool asked = false, mainStopped = false;
+    WhenModal([&](QWidget* modal) {
+        asked = qobject_cast<SelectingScanMode*>(modal) != nullptr;
+        mainStopped = !mainTimer->isActive();
+        if (!asked) modal->close();
+        else stacktest::SimControl("button start 0");
+    });
+    window->GetForm()->ScanButton->click();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(mainStopped);
+    EXPECT_TRUE(mainTimer->isActive());
+    ASSERT_FALSE(g_notices.empty());
+    EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
+}
+
+// At the end of a batch read continuously the panel answers "Continue
+// scanning?": the box polls in place of the window, the Scan button reads
+// on with the sheets loaded meanwhile, and the window polls again after.
+TEST_F(MainWindowStack, ThePanelContinuesScanningFromTheQuestion) {
+    SetUpBatch(1);
+    SetOne(CAP_XFERCOUNT, TWTY_INT16, 0xFFFF);
+    ASSERT_EQ(SetOne(CAP_EXT_CONTINUEREADENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+    struct Release {
+        ~Release() { stacktest::SimControl("reset"); }
+    } release;
+    ASSERT_EQ(stacktest::SimControl("pages generated 1"), 0);
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    window->SetCapInt(CAP_EXT_OPERATIONPANELENABLED, 1);  // the Scan button, as the configuration can set it
+    OperationPannelTimer* mainTimer = window->GetOwnerUi()->GetPanelTimer();
+    ASSERT_NE(mainTimer, nullptr);
+    window->GetForm()->ScanButton->click();
+    ASSERT_FALSE(g_notices.empty()) << Status();
+    TW_HANDLE dib = nullptr;
+    ASSERT_EQ(Call(DAT_IMAGENATIVEXFER, MSG_GET, &dib, DG_IMAGE), TWRC_XFERDONE) << Status();
+    capstest::Take(dib);
+    bool asked = false, mainStopped = false;
+    WhenModal([&](QWidget* modal) {
+        asked = qobject_cast<CustomMessageBox*>(modal) != nullptr;
+        mainStopped = !mainTimer->isActive();
+        if (!asked) return static_cast<void>(modal->close());
+        stacktest::SimControl("pages generated 1");
+        stacktest::SimControl("button start 0");
+        QTimer::singleShot(8000, modal, [modal] { modal->close(); });  // a box the panel left open
+    });
+    TW_PENDINGXFERS p{};
+    ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Status();
+    stacktest::SimControl("button none");
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(mainStopped);
+    EXPECT_TRUE(mainTimer->isActive());
+    EXPECT_EQ(+p.Count, 0xFFFF);
+    dib = nullptr;
+    EXPECT_EQ(Call(DAT_IMAGENATIVEXFER, MSG_GET, &dib, DG_IMAGE), TWRC_XFERDONE) << Status();
+    if (dib) capstest::Take(dib);
+}
+
+// Each section's template decides its counter's range and sample line: a
+// counter above the new maximum is lowered in the source too. Only the
+// digital endorser's template is written back into its field. The step
+// and the offsets follow their capabilities.
+TEST_F(MainWindowStack, TheEndorserTemplatesSetTheCountersRangeAndTheSample) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    f.Lv1EndorserButton->click();
+    const struct {
+        const char* name;
+        bool shown;  // the model has the section
+        CustomSpinBox* text;
+        QtUiUniqueID textItem;
+        CustomSpinBox* counter;
+        QtUiUniqueID counterItem;
+        TW_UINT16 counterCap;  // as the application reads the counter
+        QLabel* sample;
+        void (AddHookMode::*apply)();
+        bool writesBack;
+    } sections[] = {
+        {"imprinter", window->printerSupported, f.ImprinterStringEdit, 470, f.ImprinterCounterWidget, 468,
+         CAP_ENDORSER, f.label_ImprinterStringSample, &AddHookMode::ApplyImprinterString, false},
+        {"digital endorser", true, f.EndorserStringEdit, 480, f.EndorserCounterWidget, 478,
+         ICAP_EXT_DIGITALENDORSER, f.label_EndorserStringSample, &AddHookMode::ApplyEndorserString, true},
+    };
+    for (const auto& s : sections) {
+        SCOPED_TRACE(s.name);
+        if (!s.shown) continue;
+        const auto typeTemplate = [&s](const char* text) {
+            s.text->SetText(text);
+            emit s.text->ValueChanged(s.textItem, QString(text), true);
+        };
+        typeTemplate("A%05ud");
+        EXPECT_EQ(s.counter->Maximum(), 99999);
+        emit s.counter->ValueChanged(s.counterItem, 12345.0, 0);
+        EXPECT_EQ(Current(s.counterCap), 12345);
+        EXPECT_EQ(s.sample->text(), "A12345");
+        EXPECT_EQ(s.sample->toolTip(), "<qt/>A12345");
+
+        typeTemplate("B%03ud");
+        EXPECT_EQ(s.counter->Maximum(), 999);
+        EXPECT_EQ(s.counter->Value(), 999);
+        EXPECT_EQ(Current(s.counterCap), 999);
+        EXPECT_EQ(s.sample->text(), "B999");
+        // A template without a counter counts as eight digits: the
+        // counter keeps its value.
+        typeTemplate("C");
+        EXPECT_EQ(s.counter->Maximum(), 99999999);
+        EXPECT_EQ(Current(s.counterCap), 999);
+        EXPECT_EQ(s.sample->text(), "C");
+        typeTemplate("B%03ud");
+        s.text->SetText("typed");
+        (window->*s.apply)();
+        EXPECT_EQ(s.text->GetValueText(), s.writesBack ? "B%03ud" : "typed");
+    }
+
+    // The step as a signed number; the frame stays as it was for TWAIN.
+    window->SetCapInt(ICAP_EXT_DIGITALENDORSERCOUNTERSTEP, -1);
+    window->RefreshEndorserCounterStep();
+    EXPECT_EQ(f.EndorserCounterStep->Value(), -1);
+    EXPECT_TRUE(f.EndorserStepFrame->isEnabled());
+
+    // The offsets in inches: 0 up to the source's maxima.
+    window->SetCapInt(ICAP_EXT_DIGITALENDORSERPOSITIONUNIT, TWUN_INCHES);
+    window->RefreshEndorserOffsets();
+    EXPECT_TRUE(window->lengthSignalsEnabled);
+    const struct {
+        CustomSpinBox* field;
+        double maximum;
+    } offsets[] = {{f.EndorserXOffsetWidget, window->GetDigitalEndorserXOffsetMax()},
+                   {f.EndorserYOffsetWidget, window->GetDigitalEndorserYOffsetMax()}};
+    for (const auto& o : offsets) {
+        SCOPED_TRACE(o.field->objectName().toStdString());
+        EXPECT_NEAR(o.field->Maximum(), o.maximum / 1200.0, 0.0005);
+        EXPECT_EQ(o.field->Minimum(), 0);
+    }
+}
+
+// The ISIS connector's templates may set their own counter step: it goes
+// into the source and the step frame is disabled; a template without one
+// enables the frame again and leaves the step as it was.
+class IsisWindowStack : public MainWindowStack {
+protected:
+    IsisWindowStack() { std::strcpy(app_.id.ProductFamily, "ISIS-Linker"); }
+};
+
+TEST_F(IsisWindowStack, AnIsisTemplateWithAnIncrementFixesTheCounterStep) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetDsType(), 1);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    f.Lv1EndorserButton->click();
+    const auto typeTemplate = [&f](const char* text) {
+        emit f.EndorserStringEdit->ValueChanged(480, QString(text), true);
+    };
+    typeTemplate("No.%2+5S");
+    EXPECT_EQ(Current(ICAP_EXT_DIGITALENDORSERCOUNTERSTEP), 2);
+    EXPECT_EQ(f.EndorserCounterStep->Value(), 2);
+    EXPECT_FALSE(f.EndorserStepFrame->isEnabled());
+    EXPECT_EQ(f.EndorserCounterWidget->Maximum(), 99999);
+    EXPECT_EQ(f.EndorserStringEdit->GetValueText(), "No.%2+5S");
+
+    typeTemplate("No.%S");
+    EXPECT_TRUE(f.EndorserStepFrame->isEnabled());
+    EXPECT_EQ(Current(ICAP_EXT_DIGITALENDORSERCOUNTERSTEP), 2);
+}
+
+// ---- the current-value report ----
+
+// The report's lines of the text listing that are page headers, in order.
+QStringList Headers(const QStringList& lines) {
+    QStringList headers;
+    for (const QString& l : lines)
+        if (l.startsWith("--------\t")) headers << l.section('\t', 1, 1);
+    return headers;
+}
+
+// The per-stream value of a report key, stream by stream.
+QStringList ValuesOf(GuiCurrentValues& values, const QList<QStringList>& streams, const char* key) {
+    const int line = values.GetKeys().indexOf(QLatin1String(key));
+    QStringList found;
+    for (const QStringList& stream : streams) found << (line >= 0 ? stream.value(line) : QString("no line"));
+    return found;
+}
+
+// The rows name the window's own controls: each value source is the
+// registered control of its item, each list holds its item's button, and
+// every caption label and level-2 button named is found.
+TEST_F(MainWindowStack, TheReportRowsNameTheWindowsItems) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    const QList<GuiCurrentValueRow*>& rows = window->GetReportRows();
+    ASSERT_EQ(rows.size(), 202);
+    GuiCurrentValues& values = *window->GetCurrentValues();
+    EXPECT_EQ(values.GetKeys().front(), "ToolButton#1");
+    EXPECT_EQ(rows.front()->itemId, 481u);
+    int lv2 = 0, labels = 0, carrier = 0, headings = 0, handlers = 0, never = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        const GuiCurrentValueRow& row = *rows[i];
+        SCOPED_TRACE(row.reportKey.toStdString() + " item " + std::to_string(row.itemId));
+        EXPECT_EQ(values.GetKeys().at(values.GetLineOfRow(i)), row.reportKey);
+        QtUiCommonIdItem* item = window->GetRegistry()->GetItem(row.itemId);
+        ASSERT_NE(item, nullptr);
+        if (row.slider) {
+            EXPECT_EQ(row.slider, item->GetWidget2());
+        }
+        if (row.valueBox) {
+            EXPECT_EQ(row.valueBox, item->GetPrimaryWidget());
+        }
+        if (row.tabBar) {
+            EXPECT_EQ(row.tabBar, item->GetTabBar());
+        }
+        if (row.buttonList) {
+            bool holds = false;
+            for (unsigned b = 0; b < row.buttonList->Count(); ++b) holds |= row.buttonList->Button(b) == item->GetWidget1();
+            EXPECT_TRUE(holds);
+            EXPECT_EQ(row.handler, item->GetHandler());
+        }
+        lv2 += row.lv2Button != nullptr;
+        labels += row.captionLabel != nullptr;
+        carrier += row.carrierToo;
+        headings += row.conditionKind == 15;
+        handlers += row.handler != nullptr;
+        never += row.itemId == 407 || row.itemId == 410 || row.itemId == 411 ? !row.supported : 0;
+    }
+    EXPECT_EQ(lv2, 43);
+    EXPECT_EQ(labels, 74);
+    EXPECT_EQ(carrier, 19);
+    EXPECT_EQ(headings, 38);
+    EXPECT_EQ(handlers, 73);
+    EXPECT_EQ(never, 3);
+    // A heading and its group write one line.
+    EXPECT_EQ(values.GetLineOfRow(2), values.GetLineOfRow(4));
+    EXPECT_EQ(values.GetKeyCount(), 131);
+}
+
+// The text listing: a header for each page, the settings of the edited
+// stream's image page only (its header again each time its rows resume
+// after another image page's), sliders and fields that the settings show.
+TEST_F(MainWindowStack, TheTextReportListsEachPageAndTheEditedImageType) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Press(Control(window, "GrayScaleButton"));
+    Press(Control(window, "dpi300Button"));
+    window->RefreshAllPages();
+    GuiCurrentValues& values = *window->GetCurrentValues();
+    QStringList lines = values.CollectGuiValues();
+    const QStringList headers = Headers(lines);
+    ASSERT_FALSE(headers.isEmpty());
+    EXPECT_EQ(lines.front(), "--------\tBasic\t--------");
+    EXPECT_GE(headers.count("Image (Grayscale)"), 2) << headers.join(", ").toStdString();
+    for (const char* page : {"Image", "Page", "Paper Feeding", "Batch", "Endorser", "About"})
+        EXPECT_TRUE(headers.contains(page)) << page;
+    EXPECT_TRUE(lines.contains("[Image Mode]\t\tGrayscale"));
+    EXPECT_TRUE(lines.contains("[Resolution]\t\t300 dpi"));
+    EXPECT_TRUE(lines.contains("\tBrightness\t" + Control<CustomSlider>(window, "GBrightnessSlider")->GetValueText()));
+    EXPECT_FALSE(lines.join("\n").contains("Black & White Method"));
+    // The sharpness level: the emphasis or the de-screen slider on one
+    // line, as the sharpness choice has it; none without sharpness.
+    for (const auto& [choice, levels] : {std::pair{"GSharpnessNone", 0}, std::pair{"GSharpnessEmphasis", 1},
+                                         std::pair{"GSharpnessDeScreen", 1}}) {
+        SCOPED_TRACE(choice);
+        Press(Control(window, choice));
+        window->RefreshAllPages();
+        EXPECT_EQ(values.CollectGuiValues().filter(QRegularExpression("^\tLevel\t")).size(), levels);
+    }
+    // Colour: its own page and its sRGB group.
+    Press(Control(window, "ColorButton"));
+    window->RefreshAllPages();
+    lines = values.CollectGuiValues();
+    EXPECT_TRUE(Headers(lines).contains("Image (Color)"));
+    EXPECT_FALSE(Headers(lines).contains("Image (Grayscale)"));
+    EXPECT_TRUE(lines.contains("[sRGB Output]\t\tOff"));
+}
+
+// The table: a column for each output stream; the stream settings are
+// put back afterwards. A row valued only while another setting is on (the
+// patch-code types) stays empty otherwise.
+TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    GuiCurrentValues& values = *window->GetCurrentValues();
+    Press(f.GrayScaleButton);
+    QList<QStringList> streams = values.CollectStreamValues();
+    ASSERT_EQ(streams.size(), 1);
+    EXPECT_EQ(streams[0].size(), values.GetKeyCount());
+    EXPECT_EQ(ValuesOf(values, streams, "ImageMode#1"), QStringList{"Grayscale"});
+    EXPECT_EQ(ValuesOf(values, streams, "MultiFeedDetection#4"), QStringList{""});
+    if (window->patchCodeSupported) {
+        EXPECT_EQ(ValuesOf(values, streams, "PatchCode#3"), QStringList{""});
+        Press(Control(window, "PatchCodeEnableButton"));
+        const QString type1 = ValuesOf(values, values.CollectStreamValues(), "PatchCode#3").front();
+        EXPECT_TRUE(type1 == "true" || type1 == "false") << type1.toStdString();
+        Press(Control(window, "PatchCodeDisableButton"));
+    }
+    // A carrier sheet: a column for standard paper, then one for the sheet
+    // that holds the tone adjustment only; the media is put back.
+    if (window->carrierSheetSupported) {
+        Press(f.CarrierSheetDoublePageSpread);
+        ASSERT_TRUE(f.CarrierSheetDoublePageSpread->isChecked());
+        const int64_t media = Current(ICAP_EXT_CARRIERSHEETMEDIA);
+        streams = values.CollectStreamValues();
+        ASSERT_EQ(streams.size(), 2);
+        EXPECT_EQ(Current(ICAP_EXT_CARRIERSHEETMEDIA), media);
+        QStringList valued;
+        for (int k = 0; k < values.GetKeyCount(); ++k)
+            if (!streams[1][k].isEmpty()) valued << values.GetKeys()[k];
+        EXPECT_TRUE(valued.contains("ToneAdjustment#2")) << valued.join(", ").toStdString();
+        EXPECT_EQ(valued.filter(QRegularExpression("^ToneAdjustment#")), valued);
+        EXPECT_FALSE(streams[0][values.GetKeys().indexOf("Resolution#1")].isEmpty());
+        Press(f.CarrierSheetOff);
+    }
+
+
+    // Multi image output: one column per stream in use, each of its image
+    // type; the stream being edited stays the first.
+    Press(f.MultiImageButton);
+    GuiMultiImageState state(window);
+    const int kind = state.GetStreamKind();
+    streams = values.CollectStreamValues();
+    ASSERT_GE(streams.size(), 2);
+    EXPECT_EQ(ValuesOf(values, streams, "ImageMode#5").mid(0, 2), (QStringList{"1st", "2nd"}));
+    EXPECT_EQ(state.GetStreamKind(), kind);
+
+    // Front and back set on their own: the sides' columns in turn.
+    Press(f.GrayScaleButton);
+    Press(f.DuplexButton);
+    emit f.OptionToolButton->ToolButtonTriggered(2, true);
+    ASSERT_TRUE(state.IsIndividualSetting());
+    const uint32_t side = state.GetCameraSide();
+    streams = values.CollectStreamValues();
+    EXPECT_EQ(streams.size(), 2);
+    EXPECT_EQ(state.GetCameraSide(), side);
+}
+
+// A picture of the report (its text and its table) under Xvfb.
+TEST_F(MainWindowStack, ScreenshotOfTheCurrentValueReport) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Press(Control(window, "MultiImageButton"));
+    window->RefreshAllPages();
+    GuiCurrentValues& values = *window->GetCurrentValues();
+    const QStringList lines = values.CollectGuiValues();
+    const QList<QStringList> streams = values.CollectStreamValues();
+    window->RefreshAllPages();
+    ASSERT_FALSE(lines.isEmpty());
+    ASSERT_FALSE(streams.isEmpty());
+    QWidget view;
+    view.setWindowTitle("Current values");
+    auto* layout = new QHBoxLayout(&view);
+    auto* text = new QPlainTextEdit(lines.join("\n"));
+    text->setTabStopDistance(120);
+    auto* table = new QTableWidget(values.GetKeyCount(), 1 + static_cast<int>(streams.size()));
+    table->setHorizontalHeaderItem(0, new QTableWidgetItem("Key"));
+    for (int s = 0; s < streams.size(); ++s)
+        table->setHorizontalHeaderItem(s + 1, new QTableWidgetItem(QString("Stream %1").arg(s + 1)));
+    for (int k = 0; k < values.GetKeyCount(); ++k) {
+        table->setItem(k, 0, new QTableWidgetItem(values.GetKeys()[k]));
+        for (int s = 0; s < streams.size(); ++s) table->setItem(k, s + 1, new QTableWidgetItem(streams[s][k]));
+    }
+    layout->addWidget(text);
+    layout->addWidget(table);
+    view.resize(1100, 800);
+    view.show();
+    plat::test::TakeWindowShot(&view, "twsource_current_value_report");
+    EXPECT_TRUE(view.isVisible());
+}
+
 // The scan-mode question answered with Cancel closes the dialog: the
 // application is asked to close the source.
 TEST_F(MainWindowStack, TheScanModeQuestionCancelledAsksToCloseTheSource) {
@@ -561,7 +977,9 @@ TEST_F(MainWindowStack, ScreenshotOfEachPageAndAChoiceOnItReachesTheSource) {
         }
         p.navigation->click();
         ASSERT_EQ(form.stackedWidget->currentWidget(), p.imageMode ? form.ImageProcessingPage : p.page);
-        if (p.imageMode) EXPECT_EQ(form.ImageModeStackedWidget->currentWidget(), p.page);
+        if (p.imageMode) {
+            EXPECT_EQ(form.ImageModeStackedWidget->currentWidget(), p.page);
+        }
         auto* choice = Control<Lv3CustomButton>(window, p.choice);
         ASSERT_NE(choice, nullptr);
         ASSERT_TRUE(p.page->isAncestorOf(choice));

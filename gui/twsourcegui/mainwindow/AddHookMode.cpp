@@ -3,6 +3,7 @@
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/dialogs/GuiCurrentValues.h"
 #include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
 #include "gui/twsourcegui/endorser/EndorserInputAssistance.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
@@ -272,6 +273,8 @@ AddHookMode::AddHookMode(QT_UI* owner, QWidget* host)
     comboIndex = 0;
     InstallKeyFilters();
     messageLabel = new GuiMessageLabel(this);
+    BuildCurrentValueRows();
+    currentValues = new GuiCurrentValues(this, itemManager, messageLabel, &reportRows);
     RegisterRestrictions();
     ui->BasicButton->SetChecked(true);
     refreshEnabled = false;
@@ -294,6 +297,8 @@ AddHookMode::~AddHookMode() {
     messageLabel = nullptr;
     qDeleteAll(reportRows);
     reportRows.clear();
+    delete currentValues;
+    currentValues = nullptr;
     delete ui;
     ui = nullptr;
     delete[] sectionTable;

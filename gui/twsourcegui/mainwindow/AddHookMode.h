@@ -174,6 +174,12 @@ public:
     void RefreshEndorserCounter();
     void RefreshEndorserSample();
     void RefreshEndorserCounterStep();
+    // ---- the current-value report ----
+    // The report rows of every page in their order, made once while the
+    // window is built (after the message label, before the collector).
+    void BuildCurrentValueRows();
+    const QList<GuiCurrentValueRow*>& GetReportRows() const { return reportRows; }
+    GuiCurrentValues* GetCurrentValues() const { return currentValues; }
     // Whether the window's commands are refused now: a progress dialog, a
     // preview update, a modal box, an open tool-button menu or an assisted
     // scan.

@@ -110,14 +110,7 @@ bool AddHookMode::IsCarrierNoticeVisible() {
 void AddHookMode::on_CurrentStreamButton_clicked() {
     int32_t type = 0;
     try {
-        GuiMultiImageState state(this);
-        switch (state.GetMultiImageMode()) {
-        case 1: type = state.GetImageMode(); break;
-        case 2: type = state.GetImageMode2(); break;
-        case 3:
-        case 4: type = state.GetImageMode3(); break;
-        default: return;
-        }
+        type = GuiMultiImageState(this).GetStreamImageMode();
     } catch (const CapException&) {
         return;
     }

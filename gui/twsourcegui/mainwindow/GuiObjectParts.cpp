@@ -8,6 +8,7 @@
 
 #include <QWindow>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -17,35 +18,49 @@ QWinWidget::QWinWidget(void* applicationWindow) : QWidget(nullptr), m_Applicatio
 
 // ---- operation panel ----
 
-OperationPannelTimer::OperationPannelTimer(CTWAINDS_Vondra* source, QObject* receiver)
-    : QTimer(nullptr), m_Source(source), m_Skip(0) {
+namespace {
+
+int64_t SteadyMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() + 1;
+}
+
+}  // namespace
+
+OperationPannelTimer::OperationPannelTimer(CTWAINDS_Vondra* source, QObject* receiver, Clock clock)
+    : QTimer(receiver),
+      m_Source(source),
+      m_LastStatus(0),
+      m_Interval(1000),
+      m_PreviousTick(0),
+      m_SkipCount(0),
+      m_Clock(clock ? clock : &SteadyMilliseconds) {
+    setInterval(m_Interval);
+    start();
+    connect(this, SIGNAL(timeout()), this, SLOT(TimerEvent()));
     if (receiver && receiver->metaObject()->indexOfSlot("OperationPannelEvent(uint)") >= 0)
         connect(this, SIGNAL(OperationPannelActivated(uint)), receiver, SLOT(OperationPannelEvent(uint)));
-    connect(this, &QTimer::timeout, this, &OperationPannelTimer::Tick);
-    setInterval(1000);
-    m_Since.start();
-    start();
 }
+
+OperationPannelTimer::~OperationPannelTimer() { stop(); }
 
 void OperationPannelTimer::Restart() {
-    m_Skip = 0;
-    m_Since.restart();
+    m_PreviousTick = 0;
     start();
 }
 
-void OperationPannelTimer::Tick() {
-    // After a long gap (the process was held up) the panel's state is
-    // stale: this tick and the nine after it are skipped.
-    if (m_Since.restart() > 10000) m_Skip = 10;
-    if (m_Skip > 0) {
-        --m_Skip;
-        return;
-    }
-    uint32_t events = 0;
+void OperationPannelTimer::TimerEvent() {
+    const int64_t now = m_Clock();
+    if (m_SkipCount != 0) --m_SkipCount;
+    else if (m_PreviousTick != 0 && now - m_PreviousTick > 10000) m_SkipCount = 10;
+    m_PreviousTick = now;
+    if (m_SkipCount > 0) return;
     try {
-        events = GuiCapValue(m_Source, 0xA045).GetItem();
+        m_LastStatus = GuiCapValue(m_Source, 0xA045).GetItem();
     } catch (const CapException&) {
         return;
     }
-    if (events) emit OperationPannelActivated(events);
+    // The container is released before the receiver runs: its slot may
+    // scan, or run a dialog, inside this tick.
+    if (m_LastStatus != 0) emit OperationPannelActivated(m_LastStatus);
 }

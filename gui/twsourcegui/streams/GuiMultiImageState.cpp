@@ -88,6 +88,16 @@ int32_t GuiMultiImageState::GetImageMode3() {
     return mode == kNoneImageMode ? 4 : ModeOfValue(mode);
 }
 
+int32_t GuiMultiImageState::GetStreamImageMode() {
+    switch (GetMultiImageMode()) {
+    case 1: return GetImageMode();
+    case 2: return GetImageMode2();
+    case 3:
+    case 4: return GetImageMode3();
+    default: return 0;
+    }
+}
+
 void GuiMultiImageState::SetCameraSide(uint32_t side) {
     owner->SetCameraSide(side);
 }

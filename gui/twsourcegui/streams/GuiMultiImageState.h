@@ -39,6 +39,10 @@ public:
     int32_t GetImageMode();              // ICAP_PIXELTYPE: 1-3, 0 for other values
     int32_t GetImageMode2();             // 0xB006: 1-3, 0 for other values
     int32_t GetImageMode3();             // 0xB009: 1-3, 4 none, 0 for other values
+    // The image mode of the stream addressed now, read as its multi-image
+    // mode has it (GetImageMode, GetImageMode2 or GetImageMode3); 0 for
+    // another multi-image mode.
+    int32_t GetStreamImageMode();
 
     void SetCameraSide(uint32_t side);
     void SetStreamKind(int32_t kind);
