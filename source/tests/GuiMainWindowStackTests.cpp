@@ -480,14 +480,11 @@ TEST_F(MainWindowStack, PreviewFetchesAPageAndScanDiscardsIt) {
     auto* status = preview->GetPreviewWindow()->findChild<QLabel*>("PreviewStatus");
     ASSERT_NE(image, nullptr);
     ASSERT_NE(status, nullptr);
-    // The window shows the page, or says that none came (a fetch the
-    // stack ended early).
-    if (preview->GetPreviewWindow()->Util()->Info().valid) {
-        EXPECT_FALSE(image->pixmap().isNull());
-        EXPECT_EQ(preview->GetPreviewPixelType(), TWPT_RGB);
-    } else {
-        EXPECT_EQ(status->text(), "Failed to preview the scanned image.");
-    }
+    // The window shows the page with its image information.
+    EXPECT_TRUE(preview->GetPreviewWindow()->Util()->Info().valid);
+    EXPECT_FALSE(image->pixmap().isNull());
+    EXPECT_TRUE(status->text().isEmpty()) << status->text().toStdString();
+    EXPECT_EQ(preview->GetPreviewPixelType(), TWPT_RGB);
     // Scan first drops the preview.
     window->GetForm()->ScanButton->click();
     EXPECT_TRUE(image->pixmap().isNull());
