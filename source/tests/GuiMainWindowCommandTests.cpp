@@ -4,7 +4,8 @@
 // close returns the source to the profile the dialog opened with while OK
 // keeps the changes; a stream of multi image output set not to be output
 // loses its stream button, is remembered while the image-mode section is
-// open and is given up once the user leaves it.
+// open and is given up once the user leaves it; a text typed in a field
+// reaches the source as it is typed.
 #include "source/core/CustomVocabulary.h"
 #include "source/tests/stack/EndToEndSession.h"
 
@@ -12,12 +13,16 @@
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/streams/GuiMultiImageState.h"
+#include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -57,6 +62,15 @@ protected:
                 return window->isVisible() ? window : nullptr;
             }
         return nullptr;
+    }
+    // The application's MSG_GETCURRENT of a one-value string.
+    std::string CurrentText(TW_UINT16 capId) {
+        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
+        if (Call(DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS) return "?";
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        if (b.size() <= 2) return "";
+        const char* text = reinterpret_cast<const char*>(&b[2]);
+        return std::string(text, strnlen(text, b.size() - 2));
     }
     void Disable() {
         TW_USERINTERFACE ui{};
@@ -130,6 +144,28 @@ TEST_F(MainWindowCommands, AStreamNotOutputIsRememberedUntilTheImageModeSectionI
     EXPECT_EQ(window->currentStreamKind, 1);
     EXPECT_EQ(f.MultiStreamTabBar->currentIndex(), 0);
     EXPECT_EQ(GuiMultiImageState(window).GetStreamKind(), 1);
+}
+
+// The digital endorser's text typed in the window reaches the source with
+// every key and once more when the edit is finished, the field keeping what
+// was typed; a typed text selects the working settings.
+TEST_F(MainWindowCommands, TheEndorserTextReachesTheSourceAsItIsTyped) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    window->GetForm()->Lv1EndorserButton->click();
+    auto* field = window->findChild<CustomSpinBox*>(QStringLiteral("EndorserStringEdit"));
+    ASSERT_NE(field, nullptr);
+    auto* edit = field->findChild<QLineEdit*>(QStringLiteral("LineEdit"));
+    ASSERT_NE(edit, nullptr);
+    window->GetOwnerUi()->SetCurrentProfileIndex(3);
+    edit->clear();
+    QTest::keyClicks(edit, "Box 7");
+    EXPECT_EQ(CurrentText(ICAP_EXT_DIGITALENDORSERSTRING), "Box 7");
+    EXPECT_EQ(edit->text(), "Box 7");
+    EXPECT_EQ(window->GetOwnerUi()->GetCurrentProfileIndex(), 0);
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(CurrentText(ICAP_EXT_DIGITALENDORSERSTRING), "Box 7");
+    EXPECT_EQ(edit->text(), "Box 7");
 }
 
 }  // namespace
