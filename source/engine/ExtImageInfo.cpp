@@ -91,7 +91,9 @@ int CopyExtImageInfo(const TW_EXTIMAGEINFO* source, TW_EXTIMAGEINFO** out) {
         if (IsExtImageInfoByHandle(copy->Info[i])) copy->Info[i].Item = 0;
     for (TW_UINT32 i = 0; i < copy->NumInfos; ++i) {
         const TW_INFO& from = source->Info[i];
-        if (!IsExtImageInfoByHandle(from) || from.ReturnCode != TWRC_SUCCESS) continue;
+        // A handle-held entry without a handle (a list with no values) has
+        // nothing to copy: its copy holds no handle either.
+        if (!IsExtImageInfoByHandle(from) || from.ReturnCode != TWRC_SUCCESS || !from.Item) continue;
         auto* fromHandle = reinterpret_cast<plat::HGLOBAL>(from.Item);
         const size_t size = from.ItemType == TWTY_HANDLE ? plat::GlobalSize(fromHandle) : EntryBytes(from);
         plat::HGLOBAL block = plat::GlobalAlloc(plat::GPTR, size);

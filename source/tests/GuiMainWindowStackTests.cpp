@@ -62,6 +62,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -896,19 +897,103 @@ TEST_F(MainWindowStack, PreviewFetchesAPageAndScanDiscardsIt) {
     auto* status = preview->GetPreviewWindow()->findChild<QLabel*>("PreviewStatus");
     ASSERT_NE(image, nullptr);
     ASSERT_NE(status, nullptr);
-    // The window shows the page, or says that none came (a fetch the
-    // stack ended early).
-    if (preview->GetPreviewWindow()->Util()->Info().valid) {
-        EXPECT_FALSE(image->pixmap().isNull());
-        EXPECT_EQ(preview->GetPreviewPixelType(), TWPT_RGB);
-    } else {
-        EXPECT_EQ(status->text(), "Failed to preview the scanned image.");
-    }
+    // The window shows the page with its image information.
+    EXPECT_TRUE(preview->GetPreviewWindow()->Util()->Info().valid);
+    EXPECT_FALSE(image->pixmap().isNull());
+    EXPECT_TRUE(status->text().isEmpty()) << status->text().toStdString();
+    EXPECT_EQ(preview->GetPreviewPixelType(), TWPT_RGB);
     // Scan first drops the preview.
     window->GetForm()->ScanButton->click();
     EXPECT_TRUE(image->pixmap().isNull());
     ASSERT_FALSE(g_notices.empty());
     EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
+}
+
+// What a change does to a shown preview: a setting without effect on it
+// or one the preview re-processes asks nothing; one that needs a new scan
+// asks first, and Cancel keeps the setting and the page while OK applies
+// it and drops the page; an image-mode choice asks only when it leaves the
+// streams of automatic colour detection. A scanning area drawn in the
+// preview is set without a question and selects the working settings.
+TEST_F(MainWindowStack, AChangeWithAPreviewShownAsksWhenThePageMustBeScannedAgain) {
+    SetUpBatch(3);
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    PreviewMode* preview = window->GetOwnerUi()->GetPreviewModeInstance();
+    QSignalSpy finished(preview, &PreviewMode::GetPreviewFinished);
+    f.PreviewButton->click();
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
+    ASSERT_TRUE(preview->IsPreviewWindowVisible());
+    auto* image = preview->GetPreviewWindow()->findChild<QLabel*>("PreviewImage");
+    ASSERT_FALSE(image->pixmap().isNull());
+
+    // The next question box, if any, is answered with the button given.
+    struct Question {
+        bool asked = false;
+        QString text;
+    };
+    const auto change = [](QWidget* control, QMessageBox::StandardButton answer) {
+        auto question = std::make_shared<Question>();
+        QTimer::singleShot(0, [question, answer] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                question->asked = true;
+                question->text = box->text();
+                box->button(answer)->click();
+            }
+        });
+        Press(control);
+        QCoreApplication::processEvents();
+        return *question;
+    };
+    const QString rescan =
+        "To reflect the changes in settings on the preview image, you need to rescan the document.\n"
+        "Do you want to change the current settings?";
+
+    // No effect on the preview, and one re-processed: no question.
+    EXPECT_FALSE(change(Control(window, "PrePickOn"), QMessageBox::Cancel).asked);
+    EXPECT_EQ(Current(CAP_EXT_PREPICK), 1);
+    EXPECT_FALSE(change(Control(window, "GImageInverseEnable"), QMessageBox::Cancel).asked);
+    EXPECT_EQ(Current(ICAP_EXT_IMAGEINVERSE), 1);
+    EXPECT_EQ(preview->GetState(), 0);
+    EXPECT_FALSE(image->pixmap().isNull());
+    // A new resolution needs a new scan: Cancel keeps both.
+    Question q = change(f.dpi300Button, QMessageBox::Cancel);
+    EXPECT_TRUE(q.asked);
+    EXPECT_EQ(q.text, rescan);
+    EXPECT_EQ(Current(ICAP_XRESOLUTION), 100);
+    EXPECT_FALSE(image->pixmap().isNull());
+    // OK applies it and drops the page, which is then out of date.
+    EXPECT_TRUE(change(f.dpi300Button, QMessageBox::Ok).asked);
+    EXPECT_EQ(Current(ICAP_XRESOLUTION), 300);
+    EXPECT_TRUE(image->pixmap().isNull());
+    EXPECT_EQ(preview->GetState(), 1);
+
+    // Image modes: from one image nothing asks; within automatic colour
+    // detection a choice among its streams asks nothing, multi image output does.
+    EXPECT_FALSE(change(f.AutoColorDetectionButton, QMessageBox::Cancel).asked);
+    ASSERT_EQ(GuiMultiImageState(window).GetMultiImageMode(), 2);
+    EXPECT_FALSE(change(f.GrayScaleButton, QMessageBox::Cancel).asked);
+    EXPECT_EQ(Current(ICAP_PIXELTYPE), TWPT_GRAY);
+    EXPECT_FALSE(change(f.AutoColorDetectionButton, QMessageBox::Cancel).asked);
+    EXPECT_TRUE(change(f.MultiImageButton, QMessageBox::Cancel).asked);
+    EXPECT_EQ(GuiMultiImageState(window).GetMultiImageMode(), 2);
+
+    // A scanning area drawn in the preview: set at once, from the preview.
+    QT_UI* owner = window->GetOwnerUi();
+    owner->SetCurrentProfileIndex(3);
+    const TW_FRAME area{Fix(0.5f), Fix(1), Fix(4), Fix(5)};
+    window->ApplyPreviewRect(364, ICAP_EXT_FRAMES_INDUNIT, area);
+    EXPECT_EQ(window->detectionAreaSource, 8);
+    EXPECT_EQ(owner->GetCurrentProfileIndex(), 0);
+    TW_CAPABILITY cap{ICAP_EXT_FRAMES_INDUNIT, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GETCURRENT, &cap), TWRC_SUCCESS) << Status();
+    const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+    ASSERT_GE(b.size(), 2u + sizeof(TW_FRAME));
+    TW_FRAME now{};
+    std::memcpy(&now, &b[b.size() - sizeof(TW_FRAME)], sizeof now);
+    EXPECT_EQ(now.Right.Whole, 4);
+    EXPECT_EQ(now.Bottom.Whole, 5);
 }
 
 // Settings only: OK keeps the settings and says so, the title bar's close

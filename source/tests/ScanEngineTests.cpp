@@ -232,15 +232,17 @@ TEST(ExtImageInfo, TableLookupsAndDeepCopy) {
     EXPECT_EQ(CountExtImageInfoInUse(EXTINFO_USE_DEVICE), 17u);
     EXPECT_EQ(GetExtImageInfoBytes(EXTINFO_USE_DEVICE), ExtImageInfoRecordBytes(17));
 
-    // Inline value, a text held by handle, a failed handle entry.
-    auto* rec = static_cast<TW_EXTIMAGEINFO*>(plat::GlobalAlloc(plat::GPTR, ExtImageInfoRecordBytes(3)));
-    rec->NumInfos = 3;
+    // Inline value, a text held by handle, a failed handle entry, and the
+    // output's adjustment list with no values (success, no handle).
+    auto* rec = static_cast<TW_EXTIMAGEINFO*>(plat::GlobalAlloc(plat::GPTR, ExtImageInfoRecordBytes(4)));
+    rec->NumInfos = 4;
     rec->Info[0] = {TWEI_PAGESIDE, TWTY_UINT16, 1, {TWRC_SUCCESS}, 2};
     plat::HGLOBAL text = plat::GlobalAlloc(plat::GPTR, 34);
     std::strcpy(static_cast<char*>(plat::GlobalLock(text)), "endorsed");
     plat::GlobalUnlock(text);
     rec->Info[1] = {TWEI_ENDORSEDTEXT, TWTY_STR32, 1, {TWRC_SUCCESS}, reinterpret_cast<TW_UINTPTR>(text)};
     rec->Info[2] = {0x8003, TWTY_HANDLE, 1, {TWRC_INFONOTSUPPORTED}, 0};
+    rec->Info[3] = {0x880A, TWTY_HANDLE, 0, {TWRC_SUCCESS}, 0};
     EXPECT_EQ(FindExtImageInfo(TWEI_ENDORSEDTEXT, rec), 1);
     EXPECT_EQ(FindExtImageInfo(TWEI_PAGENUMBER, rec), -1);
     EXPECT_EQ(FindExtImageInfo(TWEI_PAGESIDE, nullptr), -1);
@@ -249,7 +251,8 @@ TEST(ExtImageInfo, TableLookupsAndDeepCopy) {
     ASSERT_EQ(CopyExtImageInfo(rec, &copy), 1);
     ASSERT_NE(copy, nullptr);
     // Packed fields are copied before they are compared.
-    const TW_UINTPTR inlineItem = copy->Info[0].Item, textItem = copy->Info[1].Item, failedItem = copy->Info[2].Item;
+    const TW_UINTPTR inlineItem = copy->Info[0].Item, textItem = copy->Info[1].Item, failedItem = copy->Info[2].Item,
+                     emptyItem = copy->Info[3].Item;
     const TW_UINTPTR sourceText = rec->Info[1].Item;
     EXPECT_EQ(inlineItem, 2u);
     ASSERT_NE(textItem, sourceText);
@@ -257,6 +260,7 @@ TEST(ExtImageInfo, TableLookupsAndDeepCopy) {
     EXPECT_STREQ(copied, "endorsed");
     plat::GlobalUnlock(reinterpret_cast<plat::HGLOBAL>(copy->Info[1].Item));
     EXPECT_EQ(failedItem, 0u);
+    EXPECT_EQ(emptyItem, 0u);
     clearExtImageInfo(&copy);
     EXPECT_EQ(copy, nullptr);
     clearExtImageInfo(&rec);

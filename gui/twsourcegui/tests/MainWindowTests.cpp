@@ -43,6 +43,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -699,6 +701,38 @@ TEST_F(MainWindow, ControlSetUpPreparesTheSectionsAndTheirControls) {
     // The window's own tab chain.
     EXPECT_EQ(f.ScanButton->nextInFocusChain(), f.CloseButton);
     EXPECT_EQ(f.AboutButton->nextInFocusChain(), f.CarrierMultiStream1Button);
+}
+
+// A right-to-left language mirrors the Help and Initial pictures and aligns
+// the two sample lines right; a left-to-right window keeps the form's.
+TEST_F(MainWindow, RightToLeftMirrorsTheHeaderPicturesAndTheSampleLines) {
+    struct Look {
+        QImage help, initial;
+        Qt::Alignment imprinter, endorser;
+    };
+    const auto look = [this](Qt::LayoutDirection direction) {
+        QApplication::setLayoutDirection(direction);
+        Ui_AddHookModeClass& f = *Open().GetForm();
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        return Look{f.HelpButton->icon().pixmap(18, 18).toImage(), f.InitialButton->icon().pixmap(18, 18).toImage(),
+                    f.label_ImprinterStringSample->alignment(), f.label_EndorserStringSample->alignment()};
+    };
+    const Look left = look(Qt::LeftToRight);
+    const Look right = look(Qt::RightToLeft);
+    const auto picture = [](const char* name) {
+        return QIcon(QStringLiteral(":/AddHookMode/Resources/Vondra Icons/Header_Icon_Bright/") + name)
+            .pixmap(18, 18)
+            .toImage();
+    };
+    EXPECT_EQ(left.help, picture("help.png"));
+    EXPECT_EQ(left.initial, picture("return.png"));
+    EXPECT_EQ(right.help, picture("help_Arabic.png"));
+    EXPECT_EQ(right.initial, picture("return_Arabic.png"));
+    EXPECT_NE(right.help, left.help);
+    EXPECT_TRUE(right.imprinter & Qt::AlignRight);
+    EXPECT_TRUE(right.endorser & Qt::AlignRight);
+    EXPECT_FALSE(left.imprinter & Qt::AlignRight);
+    EXPECT_FALSE(left.endorser & Qt::AlignRight);
 }
 
 // The scanner's panel: its Scan button scans in scan mode; with settings
