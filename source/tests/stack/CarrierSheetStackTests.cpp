@@ -31,19 +31,19 @@ protected:
         ASSERT_TRUE(UseProductPipeline());
         // The carrier-sheet start sets the multifeed error mode and length
         // mode 11, which the device offers through its vendor page (read
-        // when the source opens it again for a scan).
+        // when the source is opened).
         const std::string devices = plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini");
         ASSERT_TRUE(plat::WritePrivateProfileString("Device0", "VendorPage", "114=0x10 118=0x01", devices.c_str()));
+        Close();
+        ASSERT_TRUE(Open());
     }
 
     // Scans one carrier sheet of `layout` in colour with the carrier-sheet
     // value `sheet` (a spread size joins, a clipping size cuts one side),
-    // receiving every page the source delivers.
+    // receiving every page the source delivers. The sheets of one test are
+    // scanned in one session, each choosing its carrier sheet over the one
+    // before.
     ::testing::AssertionResult ScanSheet(const std::string& layout, TW_UINT16 sheet, std::vector<ReceivedImage>& pages) {
-        // A source opened afresh: the carrier-sheet values offered depend
-        // on the one chosen before.
-        Close();
-        if (!Open()) return Fail("open");
         if (SimScannerControl(0, "pages generated 1") != 0) return Fail("one sheet");
         if (SimScannerControl(0, ("sheet carrier " + layout).c_str()) != 0) return Fail("the sheet");
         if (SetOne(ICAP_EXT_CARRIERSHEET, TWTY_UINT16, sheet) != TWRC_SUCCESS) return Fail("carrier sheet");
