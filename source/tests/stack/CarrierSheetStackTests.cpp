@@ -29,13 +29,18 @@ protected:
     void SetUp() override {
         EndToEnd::SetUp();
         ASSERT_TRUE(UseProductPipeline());
-        // The carrier-sheet start sets the multifeed error mode and length
-        // mode 11, which the device offers through its vendor page (read
-        // when the source is opened).
+        ASSERT_TRUE(UseDevice(kLengthDetection));
+    }
+
+    // The carrier-sheet start sets the multifeed error mode and length
+    // mode 11 where the device offers them through its vendor page (read
+    // when the source is opened); the default device has neither.
+    static constexpr const char* kLengthDetection = "114=0x10 118=0x01";
+    bool UseDevice(const char* vendorPage) {
         const std::string devices = plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini");
-        ASSERT_TRUE(plat::WritePrivateProfileString("Device0", "VendorPage", "114=0x10 118=0x01", devices.c_str()));
+        if (!plat::WritePrivateProfileString("Device0", "VendorPage", vendorPage, devices.c_str())) return false;
         Close();
-        ASSERT_TRUE(Open());
+        return Open();
     }
 
     // Scans one carrier sheet of `layout` in colour with the carrier-sheet
@@ -139,14 +144,19 @@ TEST_F(CarrierSheetScan, AFoldedDocumentComesOutJoined) {
 // A document scanned on one side of the carrier sheet: a page of the paper
 // size asked for (A4), or of the smallest paper that holds the content (the
 // 172 x 246 mm of an A4 document's text fit B5 ISO), with the content
-// centred on it and the number of the document's front.
+// centred on it and the number of the document's front; the same on the
+// default device, whose scan reads the undefined size without the device's
+// carrier-sheet length detection.
 TEST_F(CarrierSheetScan, OneSideIsCutOutOfTheSheet) {
     const struct {
         TW_UINT16 clipping;  // ICAP_EXT_CARRIERSHEET
         double widthMm, heightMm;
-    } cases[] = {{0x1002, 210, 297}, {0x10FF, 176, 250}};
+        bool defaultDevice;  // last: the device stays the default one
+    } cases[] = {{0x1002, 210, 297, false}, {0x10FF, 176, 250, false}, {0x1002, 210, 297, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clipping);
+        SCOPED_TRACE(c.defaultDevice ? "default device" : "length detection");
+        if (c.defaultDevice) ASSERT_TRUE(UseDevice(""));
         std::vector<ReceivedImage> pages;
         ASSERT_TRUE(ScanSheet("text", c.clipping, pages));
         ASSERT_EQ(pages.size(), 1u);
