@@ -39,6 +39,13 @@ bool InList(CTWAINContainer* c, TW_UINT32 value) {
     return ic->FindIntItem(value) >= 0;
 }
 
+// The value among every value the capability supports. A one-value
+// container's current list is only the value set last.
+bool InFullList(CTWAINContainer* c, TW_UINT32 value) {
+    if (!c || c->GetContainerKind() != CONTAINER_KIND_INT) return false;
+    return static_cast<CTWAINContainerInt*>(c)->FindInFullList(value) >= 0;
+}
+
 // Repeated values removed in place, first occurrences kept in order.
 void Deduplicate(void* data, const std::vector<TW_UINT32>& items) {
     auto* b = static_cast<uint8_t*>(data);
@@ -264,7 +271,7 @@ TW_INT16 CTWAINDS_Vondra::validateCarrierSheet(TW_UINT16 capId, TW_UINT16 t, voi
     if (capId != ICAP_EXT_CARRIERSHEET) return TWRC_SUCCESS;
     CTWAINContainer* c = findCapability(capId, true, CALLMODE_GUI);
     if (!c) return Bummer();
-    return InList(c, v) ? TWRC_SUCCESS : BadValue();
+    return InFullList(c, v) ? TWRC_SUCCESS : BadValue();
 }
 
 TW_INT16 CTWAINDS_Vondra::validateJpegPixeltype(TW_UINT16 t, void* d) {

@@ -8,6 +8,7 @@
 // SettingsPushSize.cpp.
 #include "source/core/SettingsPushSupport.h"
 
+#include "source/caps/CapabilityContainer.h"
 #include "source/caps/Refdat.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
@@ -39,6 +40,12 @@ int32_t ReadOr(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t fallback) {
 bool Push(CTWAINDS_Vondra* ds, TW_UINT16 capId, TW_UINT16 itemType, uint32_t value) {
     CScanctlBridge* b = ds->getBridge();
     return b && b->SetOneValueCap(capId, itemType, value);
+}
+
+bool ScanctlSupports(CTWAINDS_Vondra* ds, TW_UINT16 capId) {
+    CTWAINContainer* list = ds->m_DeviceSupportedCaps;
+    return list && list->GetContainerKind() == CONTAINER_KIND_INT &&
+           static_cast<CTWAINContainerInt*>(list)->FindInFullList(capId) >= 0;
 }
 
 bool InRange(TW_UINT16 id, std::initializer_list<std::pair<int, int>> ranges) {

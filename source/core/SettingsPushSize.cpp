@@ -266,8 +266,14 @@ short CTWAINDS_Vondra::setCarrierSheetAndMultiFeed(int scanMode) {
         p.Overscan(4);
     } else {
         if (!p.U16(CAP_EXT_DOUBLEFEEDCONTROL, 0)) return refuse(TWCC_BUMMER);
-        if (!p.Bool(DESKEW, false) || !p.U16(OVERSCAN, 0) || !p.Bool(BORDER, false) || !p.Bool(UNDEFINED, true) ||
-            !p.U16(BACKGROUND, 16))
+        // The device's deskew, overscan and border detection are switched off
+        // where scanctl has them: a function the device lacks is off already
+        // (no deskew on the models of some support libraries).
+        auto off = [&](TW_UINT16 capId, TW_UINT16 itemType) {
+            return !ScanctlSupports(this, capId) || Push(this, capId, itemType, 0);
+        };
+        if (!off(DESKEW, TWTY_BOOL) || !off(OVERSCAN, TWTY_UINT16) || !off(BORDER, TWTY_BOOL) ||
+            !p.Bool(UNDEFINED, true) || !p.U16(BACKGROUND, 16))
             return refuse(TWCC_BUMMER);
         p.Overscan(0);
     }

@@ -65,6 +65,35 @@ TEST_F(CarrierSheetRules, CarrierSheetValueSetsTypeListFeederAndSides) {
     EXPECT_EQ(Now(CAP_FEEDERENABLED), 1);
 }
 
+// Once one carrier sheet is chosen, an application may choose another, take
+// it away or switch the duplex off (which takes it away) in the same
+// session; a value the source does not offer is still refused.
+TEST_F(CarrierSheetRules, AnotherCarrierSheetCanBeChosenAfterTheFirst) {
+    const struct {
+        const char* what;
+        TW_UINT16 cap;
+        TW_UINT16 type;
+        uint32_t value;
+        TW_UINT16 rc, condition;
+        int64_t sheetAfter;
+    } steps[] = {
+        {"a spread size", ICAP_EXT_CARRIERSHEET, TWTY_UINT16, 1, TWRC_SUCCESS, TWCC_SUCCESS, 1},
+        {"another spread size", ICAP_EXT_CARRIERSHEET, TWTY_UINT16, 3, TWRC_SUCCESS, TWCC_SUCCESS, 3},
+        {"a clipping size", ICAP_EXT_CARRIERSHEET, TWTY_UINT16, 0x1002, TWRC_SUCCESS, TWCC_SUCCESS, 0x1002},
+        {"a size not offered", ICAP_EXT_CARRIERSHEET, TWTY_UINT16, 0x1234, TWRC_FAILURE, TWCC_BADVALUE, 0x1002},
+        {"the smallest paper", ICAP_EXT_CARRIERSHEET, TWTY_UINT16, 0x10FF, TWRC_SUCCESS, TWCC_SUCCESS, 0x10FF},
+        {"no carrier sheet", ICAP_EXT_CARRIERSHEET, TWTY_UINT16, 0, TWRC_SUCCESS, TWCC_SUCCESS, 0},
+        {"a spread size again", ICAP_EXT_CARRIERSHEET, TWTY_UINT16, 2, TWRC_SUCCESS, TWCC_SUCCESS, 2},
+        {"duplex off", CAP_DUPLEXENABLED, TWTY_BOOL, 0, TWRC_SUCCESS, TWCC_SUCCESS, 0},
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(Set(s.cap, s.type, s.value), s.rc) << s.what;
+        EXPECT_EQ(Status(), s.condition) << s.what;
+        EXPECT_EQ(Fresh(ICAP_EXT_CARRIERSHEET), s.sheetAfter) << s.what;
+    }
+    EXPECT_EQ(ds->getFeedmediaType(), 0);
+}
+
 // The internal cropping selection a carrier sheet makes is seen in the
 // page-edge settings it writes: 9 detects a light, 10 a dark background.
 TEST_F(CarrierSheetRules, SheetMediumAndModelSelectMapAndInternalCropping) {

@@ -13,6 +13,8 @@
 #include "source/engine/ScanEngine.h"
 #include "source/engine/ScanctlBridge.h"
 
+#include "platform/base/Paths.h"
+#include "platform/config/Ini.h"
 #include "platform/module/Module.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/MessageBox.h"
@@ -233,6 +235,46 @@ TEST_F(SettingsPush, AssistedScanPrepicksNothing) {
     CTWAINDS_Vondra::m_ScannerID = 28;  // no double-feed settings on this model
     EXPECT_EQ(ds_->setCarrierSheetAndMultiFeed(2), TWRC_SUCCESS);
     EXPECT_EQ(Device(CAP_EXT_PREPICK, TWTY_UINT16), 0u);
+}
+
+// A carrier-sheet scan starts on a device that takes multifeed error mode 1
+// (vendor page bytes 114 and 118) with the device's carrier-sheet length
+// detection, and on one that refuses it (the default simulated device) with
+// the undefined size on a background the pipeline crops: a deskew that the
+// support library does not offer is left as it is, not a failure.
+TEST_F(SettingsPush, CarrierSheetStartsWithOrWithoutTheDevicesMultifeedErrorMode) {
+    const std::string devices = plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini");
+    const struct {
+        const char* vendorPage;
+        bool errorModeTaken;
+    } cases[] = {{"", false}, {"114=0x10 118=0x01", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.vendorPage);
+        ASSERT_TRUE(plat::WritePrivateProfileString("Device0", "VendorPage", c.vendorPage, devices.c_str()));
+        TearDown();
+        SetUp();  // the vendor page is read when the source opens the device
+        Mark(ICAP_UNDEFINEDIMAGESIZE, TWTY_BOOL, 0);
+        Mark(ICAP_EXT_BACKGROUNDCOLOR, TWTY_UINT16, 0);
+        CScanEngine* engine = ds_->getScanEngine();
+        engine->snapshot.carrierSheetType = 2;
+        engine->snapshot.overscan = -1;
+        ASSERT_EQ(ds_->setCarrierSheetAndMultiFeed(0), TWRC_SUCCESS) << CTWAINDS_Vondra::getConditionCode();
+        EXPECT_EQ(Device(ICAP_SUPPORTEDSIZES, TWTY_UINT16), 4u);
+        EXPECT_EQ(Device(ICAP_EXT_CARRIERSHEET, TWTY_UINT16), 0u);
+        EXPECT_EQ(Device(ICAP_EXT_MULTIFEEDERRORMODE, TWTY_UINT16), c.errorModeTaken ? 1u : 0u);
+        if (c.errorModeTaken) {
+            EXPECT_EQ(Device(ICAP_EXT_LENGTHDETECTION, TWTY_UINT16), 11u);
+            EXPECT_EQ(engine->snapshot.overscan, 4);
+        } else {
+            EXPECT_EQ(Device(CAP_EXT_DOUBLEFEEDCONTROL, TWTY_UINT16), 0u);
+            EXPECT_EQ(Device(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL), 0u);
+            EXPECT_EQ(Device(ICAP_UNDEFINEDIMAGESIZE, TWTY_BOOL), 1u);
+            EXPECT_EQ(Device(ICAP_EXT_BACKGROUNDCOLOR, TWTY_UINT16), 16u);
+            EXPECT_EQ(engine->snapshot.overscan, 0);
+        }
+        EXPECT_TRUE(ds_->m_SizeDetection);
+    }
+    ASSERT_TRUE(plat::WritePrivateProfileString("Device0", "VendorPage", "", devices.c_str()));
 }
 
 TEST_F(SettingsPush, MessageModeAndIndicators) {

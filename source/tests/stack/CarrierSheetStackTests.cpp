@@ -29,21 +29,26 @@ protected:
     void SetUp() override {
         EndToEnd::SetUp();
         ASSERT_TRUE(UseProductPipeline());
-        // The carrier-sheet start sets the multifeed error mode and length
-        // mode 11, which the device offers through its vendor page (read
-        // when the source opens it again for a scan).
+        ASSERT_TRUE(UseDevice(kLengthDetection));
+    }
+
+    // The carrier-sheet start sets the multifeed error mode and length
+    // mode 11 where the device offers them through its vendor page (read
+    // when the source is opened); the default device has neither.
+    static constexpr const char* kLengthDetection = "114=0x10 118=0x01";
+    bool UseDevice(const char* vendorPage) {
         const std::string devices = plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini");
-        ASSERT_TRUE(plat::WritePrivateProfileString("Device0", "VendorPage", "114=0x10 118=0x01", devices.c_str()));
+        if (!plat::WritePrivateProfileString("Device0", "VendorPage", vendorPage, devices.c_str())) return false;
+        Close();
+        return Open();
     }
 
     // Scans one carrier sheet of `layout` in colour with the carrier-sheet
     // value `sheet` (a spread size joins, a clipping size cuts one side),
-    // receiving every page the source delivers.
+    // receiving every page the source delivers. The sheets of one test are
+    // scanned in one session, each choosing its carrier sheet over the one
+    // before.
     ::testing::AssertionResult ScanSheet(const std::string& layout, TW_UINT16 sheet, std::vector<ReceivedImage>& pages) {
-        // A source opened afresh: the carrier-sheet values offered depend
-        // on the one chosen before.
-        Close();
-        if (!Open()) return Fail("open");
         if (SimScannerControl(0, "pages generated 1") != 0) return Fail("one sheet");
         if (SimScannerControl(0, ("sheet carrier " + layout).c_str()) != 0) return Fail("the sheet");
         if (SetOne(ICAP_EXT_CARRIERSHEET, TWTY_UINT16, sheet) != TWRC_SUCCESS) return Fail("carrier sheet");
@@ -139,14 +144,19 @@ TEST_F(CarrierSheetScan, AFoldedDocumentComesOutJoined) {
 // A document scanned on one side of the carrier sheet: a page of the paper
 // size asked for (A4), or of the smallest paper that holds the content (the
 // 172 x 246 mm of an A4 document's text fit B5 ISO), with the content
-// centred on it and the number of the document's front.
+// centred on it and the number of the document's front; the same on the
+// default device, whose scan reads the undefined size without the device's
+// carrier-sheet length detection.
 TEST_F(CarrierSheetScan, OneSideIsCutOutOfTheSheet) {
     const struct {
         TW_UINT16 clipping;  // ICAP_EXT_CARRIERSHEET
         double widthMm, heightMm;
-    } cases[] = {{0x1002, 210, 297}, {0x10FF, 176, 250}};
+        bool defaultDevice;  // last: the device stays the default one
+    } cases[] = {{0x1002, 210, 297, false}, {0x10FF, 176, 250, false}, {0x1002, 210, 297, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clipping);
+        SCOPED_TRACE(c.defaultDevice ? "default device" : "length detection");
+        if (c.defaultDevice) ASSERT_TRUE(UseDevice(""));
         std::vector<ReceivedImage> pages;
         ASSERT_TRUE(ScanSheet("text", c.clipping, pages));
         ASSERT_EQ(pages.size(), 1u);

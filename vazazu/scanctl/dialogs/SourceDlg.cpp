@@ -5,6 +5,7 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/caps/CapabilityApply.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/dialogs/DialogControls.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/FuncDlg.h"
@@ -322,9 +323,14 @@ public:
         resolution->addItem(QStringLiteral("Custom"), 0);
     }
 
+    // The read is prepared from the settings as they now stand, as an
+    // enable without the dialog does at its first triplet: the edited slot
+    // stored, the multi-image scan flag and the output mode's settings, and
+    // the window records the device is sent.
     void OnScan() {
         CSourceDlg::Instance().ApplyControlsToSlots(0xFFFF);
         PublishSettingsToCaps(0, 0, &WorkingParam);
+        PrepareMultiImageRead();
         NotifyXferReady();
     }
     void OnClose() {

@@ -27,11 +27,13 @@
 #include "platform/ui/MessagePump.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -562,15 +564,6 @@ TEST_F(EnableSteps, EachScanInTheDialogStartsItsSheetsAfresh) {
         r->PaperSupply = 0;
         r->ReadAhead = 2;
     }
-    // A job without the dialog first: its deferred settings step prepares
-    // the scan area (a first Scan in the dialog of a fresh session is
-    // refused by the device's window check).
-    {
-        ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
-        TW_IMAGEINFO info{};
-        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
-        ASSERT_EQ(Disable(), TWRC_SUCCESS) << Condition();
-    }
     ASSERT_EQ(Enable(true), TWRC_SUCCESS) << Condition();
     for (int batch = 0; batch < 2; ++batch) {
         SCOPED_TRACE(batch);
@@ -593,6 +586,55 @@ TEST_F(EnableSteps, EachScanInTheDialogStartsItsSheetsAfresh) {
         ASSERT_EQ(p.Count, 0);
         EXPECT_EQ(DsState, 5);
         EXPECT_EQ(FirstPageDone, 1);
+    }
+}
+
+// The Scan button of a dialog shown in a fresh session scans the settings
+// the dialog shows, and a second Scan after the user changed them scans the
+// new ones: the device is sent the window of the dialog's resolution and
+// image mode, and the page comes out as the image information said.
+TEST_F(EnableSteps, TheDialogsScanReadsWhatTheDialogShows) {
+    ASSERT_EQ(SetMech(TWSX_NATIVE), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(Enable(true), TWRC_SUCCESS) << Condition();
+    QWidget* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("CSourceDlg")) dialog = w;
+    ASSERT_NE(dialog, nullptr);
+    auto* resolution = dialog->findChild<QComboBox*>(QStringLiteral("ctl161"));
+    auto* mode = dialog->findChild<QComboBox*>(QStringLiteral("ctl166"));
+    ASSERT_TRUE(resolution && mode);
+    const struct {
+        WORD dpi, composition, bits;
+    } scans[] = {{200, 2, 8}, {150, 0, 1}};
+    for (const auto& c : scans) {
+        SCOPED_TRACE(c.dpi);
+        ASSERT_EQ(SimControl("pages generated 1"), 0);
+        resolution->setCurrentIndex(resolution->findData(c.dpi));
+        mode->setCurrentIndex(mode->findData(c.composition));
+        ClickScan();
+        ASSERT_EQ(DsState, 6);
+        TW_IMAGEINFO info{};
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS) << Condition();
+        EXPECT_EQ(info.XResolution.Whole, c.dpi);
+        EXPECT_EQ(info.BitsPerPixel, c.bits);
+        void* handle = nullptr;
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE) << Condition();
+        EXPECT_TRUE(plat::ShownMessageBoxes().empty()) << plat::ShownMessageBoxes().front().text;
+        int32_t width = 0, height = 0;
+        uint16_t bitCount = 0;
+        const auto* dib = static_cast<const uint8_t*>(plat::GlobalLock(handle));
+        std::memcpy(&width, dib + 4, 4);
+        std::memcpy(&height, dib + 8, 4);
+        std::memcpy(&bitCount, dib + 14, 2);
+        plat::GlobalUnlock(handle);
+        plat::GlobalFree(handle);
+        EXPECT_EQ(width, info.ImageWidth);
+        EXPECT_EQ(std::abs(height), info.ImageLength);
+        EXPECT_EQ(bitCount, c.bits);
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(p.Count, 0);
+        ASSERT_EQ(DsState, 5);
     }
 }
 
