@@ -719,6 +719,25 @@ TEST_F(MainWindowStack, TheReportRowsNameTheWindowsItems) {
     EXPECT_EQ(headings, 38);
     EXPECT_EQ(handlers, 73);
     EXPECT_EQ(never, 3);
+    // The rows that carry a handler alone carry their group's own: the
+    // handler of a choice of that group (the two background smoothings
+    // apart, the edge repair not the edge filler).
+    const struct {
+        int page;
+        const char* key;
+        QtUiUniqueID item;    // the row's item (0: a handler alone)
+        QtUiUniqueID choice;  // an item the same handler serves
+    } handlerRows[] = {{3, "Cleanup#1", 0, 248},       {4, "Cleanup#1", 0, 294}, {2, "Cleanup#1", 0, 336},
+                       {5, "EdgeCorrection#1", 0, 380}, {6, "MultiFeedDetection#4", 410, 410}};
+    for (const auto& h : handlerRows) {
+        SCOPED_TRACE(std::string(h.key) + " on page " + std::to_string(h.page));
+        const GuiCurrentValueRow* found = nullptr;
+        for (const GuiCurrentValueRow* row : rows)
+            if (row->page == h.page && row->reportKey == h.key && row->itemId == h.item) found = row;
+        ASSERT_NE(found, nullptr);
+        ASSERT_NE(found->handler, nullptr);
+        EXPECT_EQ(found->handler, window->GetRegistry()->GetItem(h.choice)->GetHandler());
+    }
     // A heading and its group write one line.
     EXPECT_EQ(values.GetLineOfRow(2), values.GetLineOfRow(4));
     EXPECT_EQ(values.GetKeyCount(), 131);
