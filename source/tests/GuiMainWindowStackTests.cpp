@@ -790,11 +790,20 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
     ASSERT_NE(window, nullptr);
     Ui_AddHookModeClass& f = *window->GetForm();
     GuiCurrentValues& values = *window->GetCurrentValues();
+    // The paper size's line holds the choice of the list the carrier-sheet
+    // type shows: the standard sizes, the spread sizes or the clipping sizes.
+    const auto selectedOf = [&window](QtUiUniqueID item) {
+        for (const GuiCurrentValueRow* row : window->GetReportRows())
+            if (row->itemId == item && row->buttonList) return row->buttonList->GetSelectedText();
+        return QString("no row");
+    };
     Press(f.GrayScaleButton);
     QList<QStringList> streams = values.CollectStreamValues();
     ASSERT_EQ(streams.size(), 1);
     EXPECT_EQ(streams[0].size(), values.GetKeyCount());
     EXPECT_EQ(ValuesOf(values, streams, "ImageMode#1"), QStringList{"Grayscale"});
+    EXPECT_EQ(ValuesOf(values, streams, "PaperSize#1"), QStringList{selectedOf(122)});
+    EXPECT_EQ(ValuesOf(values, streams, "ImageMode#2"), QStringList{""});
     EXPECT_EQ(ValuesOf(values, streams, "MultiFeedDetection#4"), QStringList{""});
     if (window->patchCodeSupported) {
         EXPECT_EQ(ValuesOf(values, streams, "PatchCode#3"), QStringList{""});
@@ -812,6 +821,8 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
         streams = values.CollectStreamValues();
         ASSERT_EQ(streams.size(), 2);
         EXPECT_EQ(Current(ICAP_EXT_CARRIERSHEETMEDIA), media);
+        EXPECT_EQ(ValuesOf(values, streams, "PaperSize#1").front(), selectedOf(173));
+        EXPECT_NE(selectedOf(173), selectedOf(178));
         QStringList valued;
         for (int k = 0; k < values.GetKeyCount(); ++k)
             if (!streams[1][k].isEmpty()) valued << values.GetKeys()[k];
@@ -841,6 +852,10 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
     streams = values.CollectStreamValues();
     EXPECT_EQ(streams.size(), 2);
     EXPECT_EQ(state.GetCameraSide(), side);
+    // The sides' tab bar is reported only while they are set on their own.
+    const QStringList tabs = ValuesOf(values, streams, "ImageMode#2");
+    EXPECT_EQ(tabs.size(), 2);
+    for (const QString& tab : tabs) EXPECT_FALSE(tab.isEmpty());
 }
 
 // A picture of the report (its text and its table) under Xvfb.
