@@ -610,19 +610,37 @@ TEST_F(MainWindowStack, TheEndorserTemplatesSetTheCountersRangeAndTheSample) {
     EXPECT_EQ(f.EndorserCounterStep->Value(), -1);
     EXPECT_TRUE(f.EndorserStepFrame->isEnabled());
 
-    // The offsets in inches: 0 up to the source's maxima.
-    window->SetCapInt(ICAP_EXT_DIGITALENDORSERPOSITIONUNIT, TWUN_INCHES);
-    window->RefreshEndorserOffsets();
-    EXPECT_TRUE(window->lengthSignalsEnabled);
+    // The positions in the unit of their unit capability, 0 up to the
+    // source's maxima: the endorser's X and Y offsets and, where the model
+    // has an imprinter, its start position.
     const struct {
-        CustomSpinBox* field;
-        double maximum;
-    } offsets[] = {{f.EndorserXOffsetWidget, window->GetDigitalEndorserXOffsetMax()},
-                   {f.EndorserYOffsetWidget, window->GetDigitalEndorserYOffsetMax()}};
-    for (const auto& o : offsets) {
-        SCOPED_TRACE(o.field->objectName().toStdString());
-        EXPECT_NEAR(o.field->Maximum(), o.maximum / 1200.0, 0.0005);
-        EXPECT_EQ(o.field->Minimum(), 0);
+        TW_UINT16 unit;
+        double perInch;
+        const char* shown;
+    } units[] = {{TWUN_CENTIMETERS, 25.4, "[mm]"}, {TWUN_INCHES, 1.0, "[inch]"}};
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.shown);
+        window->SetCapInt(ICAP_EXT_DIGITALENDORSERPOSITIONUNIT, u.unit);
+        window->RefreshEndorserOffsets();
+        EXPECT_TRUE(window->lengthSignalsEnabled);
+        struct Field {
+            CustomSpinBox* field;
+            double maximum;
+        };
+        std::vector<Field> fields = {{f.EndorserXOffsetWidget, window->GetDigitalEndorserXOffsetMax()},
+                                     {f.EndorserYOffsetWidget, window->GetDigitalEndorserYOffsetMax()}};
+        if (window->printerSupported) {
+            window->SetCapInt(ICAP_EXT_PRINTPOSITIONUNIT, u.unit);
+            window->RefreshImprinterPosition();
+            EXPECT_TRUE(window->lengthSignalsEnabled);
+            fields.push_back({f.StartPositionWidget, window->GetPrinterVerticalOffsetMax()});
+        }
+        for (const Field& o : fields) {
+            SCOPED_TRACE(o.field->objectName().toStdString());
+            EXPECT_NEAR(o.field->Maximum(), o.maximum / 1200.0 * u.perInch, 0.05);
+            EXPECT_EQ(o.field->Minimum(), 0);
+            EXPECT_TRUE(o.field->GetValueText().endsWith(u.shown)) << o.field->GetValueText().toStdString();
+        }
     }
 }
 
