@@ -611,19 +611,37 @@ TEST_F(MainWindowStack, TheEndorserTemplatesSetTheCountersRangeAndTheSample) {
     EXPECT_EQ(f.EndorserCounterStep->Value(), -1);
     EXPECT_TRUE(f.EndorserStepFrame->isEnabled());
 
-    // The offsets in inches: 0 up to the source's maxima.
-    window->SetCapInt(ICAP_EXT_DIGITALENDORSERPOSITIONUNIT, TWUN_INCHES);
-    window->RefreshEndorserOffsets();
-    EXPECT_TRUE(window->lengthSignalsEnabled);
+    // The positions in the unit of their unit capability, 0 up to the
+    // source's maxima: the endorser's X and Y offsets and, where the model
+    // has an imprinter, its start position.
     const struct {
-        CustomSpinBox* field;
-        double maximum;
-    } offsets[] = {{f.EndorserXOffsetWidget, window->GetDigitalEndorserXOffsetMax()},
-                   {f.EndorserYOffsetWidget, window->GetDigitalEndorserYOffsetMax()}};
-    for (const auto& o : offsets) {
-        SCOPED_TRACE(o.field->objectName().toStdString());
-        EXPECT_NEAR(o.field->Maximum(), o.maximum / 1200.0, 0.0005);
-        EXPECT_EQ(o.field->Minimum(), 0);
+        TW_UINT16 unit;
+        double perInch;
+        const char* shown;
+    } units[] = {{TWUN_CENTIMETERS, 25.4, "[mm]"}, {TWUN_INCHES, 1.0, "[inch]"}};
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.shown);
+        window->SetCapInt(ICAP_EXT_DIGITALENDORSERPOSITIONUNIT, u.unit);
+        window->RefreshEndorserOffsets();
+        EXPECT_TRUE(window->lengthSignalsEnabled);
+        struct Field {
+            CustomSpinBox* field;
+            double maximum;
+        };
+        std::vector<Field> fields = {{f.EndorserXOffsetWidget, window->GetDigitalEndorserXOffsetMax()},
+                                     {f.EndorserYOffsetWidget, window->GetDigitalEndorserYOffsetMax()}};
+        if (window->printerSupported) {
+            window->SetCapInt(ICAP_EXT_PRINTPOSITIONUNIT, u.unit);
+            window->RefreshImprinterPosition();
+            EXPECT_TRUE(window->lengthSignalsEnabled);
+            fields.push_back({f.StartPositionWidget, window->GetPrinterVerticalOffsetMax()});
+        }
+        for (const Field& o : fields) {
+            SCOPED_TRACE(o.field->objectName().toStdString());
+            EXPECT_NEAR(o.field->Maximum(), o.maximum / 1200.0 * u.perInch, 0.05);
+            EXPECT_EQ(o.field->Minimum(), 0);
+            EXPECT_TRUE(o.field->GetValueText().endsWith(u.shown)) << o.field->GetValueText().toStdString();
+        }
     }
 }
 
@@ -720,6 +738,25 @@ TEST_F(MainWindowStack, TheReportRowsNameTheWindowsItems) {
     EXPECT_EQ(headings, 38);
     EXPECT_EQ(handlers, 73);
     EXPECT_EQ(never, 3);
+    // The rows that carry a handler alone carry their group's own: the
+    // handler of a choice of that group (the two background smoothings
+    // apart, the edge repair not the edge filler).
+    const struct {
+        int page;
+        const char* key;
+        QtUiUniqueID item;    // the row's item (0: a handler alone)
+        QtUiUniqueID choice;  // an item the same handler serves
+    } handlerRows[] = {{3, "Cleanup#1", 0, 248},       {4, "Cleanup#1", 0, 294}, {2, "Cleanup#1", 0, 336},
+                       {5, "EdgeCorrection#1", 0, 380}, {6, "MultiFeedDetection#4", 410, 410}};
+    for (const auto& h : handlerRows) {
+        SCOPED_TRACE(std::string(h.key) + " on page " + std::to_string(h.page));
+        const GuiCurrentValueRow* found = nullptr;
+        for (const GuiCurrentValueRow* row : rows)
+            if (row->page == h.page && row->reportKey == h.key && row->itemId == h.item) found = row;
+        ASSERT_NE(found, nullptr);
+        ASSERT_NE(found->handler, nullptr);
+        EXPECT_EQ(found->handler, window->GetRegistry()->GetItem(h.choice)->GetHandler());
+    }
     // A heading and its group write one line.
     EXPECT_EQ(values.GetLineOfRow(2), values.GetLineOfRow(4));
     EXPECT_EQ(values.GetKeyCount(), 131);
@@ -772,11 +809,20 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
     ASSERT_NE(window, nullptr);
     Ui_AddHookModeClass& f = *window->GetForm();
     GuiCurrentValues& values = *window->GetCurrentValues();
+    // The paper size's line holds the choice of the list the carrier-sheet
+    // type shows: the standard sizes, the spread sizes or the clipping sizes.
+    const auto selectedOf = [&window](QtUiUniqueID item) {
+        for (const GuiCurrentValueRow* row : window->GetReportRows())
+            if (row->itemId == item && row->buttonList) return row->buttonList->GetSelectedText();
+        return QString("no row");
+    };
     Press(f.GrayScaleButton);
     QList<QStringList> streams = values.CollectStreamValues();
     ASSERT_EQ(streams.size(), 1);
     EXPECT_EQ(streams[0].size(), values.GetKeyCount());
     EXPECT_EQ(ValuesOf(values, streams, "ImageMode#1"), QStringList{"Grayscale"});
+    EXPECT_EQ(ValuesOf(values, streams, "PaperSize#1"), QStringList{selectedOf(122)});
+    EXPECT_EQ(ValuesOf(values, streams, "ImageMode#2"), QStringList{""});
     EXPECT_EQ(ValuesOf(values, streams, "MultiFeedDetection#4"), QStringList{""});
     if (window->patchCodeSupported) {
         EXPECT_EQ(ValuesOf(values, streams, "PatchCode#3"), QStringList{""});
@@ -794,6 +840,8 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
         streams = values.CollectStreamValues();
         ASSERT_EQ(streams.size(), 2);
         EXPECT_EQ(Current(ICAP_EXT_CARRIERSHEETMEDIA), media);
+        EXPECT_EQ(ValuesOf(values, streams, "PaperSize#1").front(), selectedOf(173));
+        EXPECT_NE(selectedOf(173), selectedOf(178));
         QStringList valued;
         for (int k = 0; k < values.GetKeyCount(); ++k)
             if (!streams[1][k].isEmpty()) valued << values.GetKeys()[k];
@@ -823,6 +871,10 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
     streams = values.CollectStreamValues();
     EXPECT_EQ(streams.size(), 2);
     EXPECT_EQ(state.GetCameraSide(), side);
+    // The sides' tab bar is reported only while they are set on their own.
+    const QStringList tabs = ValuesOf(values, streams, "ImageMode#2");
+    EXPECT_EQ(tabs.size(), 2);
+    for (const QString& tab : tabs) EXPECT_FALSE(tab.isEmpty());
 }
 
 // A picture of the report (its text and its table) under Xvfb.

@@ -92,10 +92,12 @@ void ShowSample(EndorserString& parser, const Section& s) {
     SetLabelTextAndToolTip(s.sample, QString::fromLocal8Bit(parser.GetResultString(counter).c_str()));
 }
 
+// The counter is read by the section's counter routine, which shows its
+// own failure: the sample then expands the counter as it stands.
 void RefreshSample(GuiBase& base, const Section& s) {
     Guarded(base, [&] {
         std::unique_ptr<EndorserString> parser = ParseTemplate(base, ReadTemplate(base, s));
-        ShowCounter(base, s);
+        Guarded(base, [&] { ShowCounter(base, s); });
         ShowSample(*parser, s);
     });
 }
