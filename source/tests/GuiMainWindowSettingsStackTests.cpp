@@ -1,0 +1,240 @@
+// The detailed settings window's paper sizes, areas, setting groups,
+// profile commands and dependency messages as an application meets them:
+// the source enabled with its interface through the data source manager on
+// the real scanctl, support library and simulated scanner. Lengths reach
+// their capabilities in the unit the fields show and stay within the limits
+// the source gives.
+#include "source/tests/MainWindowStackFixture.h"
+
+#include "source/core/CTWAINDS_Vondra.h"
+
+#include "gui/twsourcegui/GuiCapAccess.h"
+#include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
+#include "gui/twsourcegui/widgets/CustomMessageLabel.h"
+#include "gui/twsourcegui/widgets/CustomSpinBox.h"
+#include "gui/twsourcegui/widgets/NavigationButtons.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+using namespace windowstack;
+
+double Number(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
+
+// A box the window opens is answered with its default button and noted, so
+// that no test waits on one it did not expect.
+class MainWindowSettings : public MainWindowStack {
+protected:
+    void SetUp() override {
+        MainWindowStack::SetUp();
+        boxes_.clear();
+        QObject::connect(&answer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !answerBoxes_) return;
+            boxes_.push_back(box->text().toStdString());
+            if (QPushButton* button = box->defaultButton()) button->click();
+            else box->close();
+        });
+        answer_.start(20);
+    }
+    void TearDown() override {
+        answer_.stop();
+        MainWindowStack::TearDown();
+    }
+    QTimer answer_;
+    bool answerBoxes_ = true;
+    std::vector<std::string> boxes_;
+};
+
+class MainWindowAreas : public MainWindowSettings {
+protected:
+    // The application's MSG_GETCURRENT of a TW_FIX32 one value.
+    double CurrentNumber(TW_UINT16 capId) {
+        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
+        if (Call(DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS) return -1;
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        TW_FIX32 f{};
+        if (b.size() < 2 + sizeof f) return -1;
+        std::memcpy(&f, &b[2], sizeof f);
+        return Number(f);
+    }
+    // The frame of a one value, or the current frame of an enumeration.
+    TW_FRAME CurrentFrame(TW_UINT16 capId) {
+        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
+        TW_FRAME f{};
+        if (Call(DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS) return f;
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        if (b.size() >= 2 + sizeof f) std::memcpy(&f, &b[2], sizeof f);
+        return f;
+    }
+    static TW_FRAME Frame(float left, float top, float right, float bottom) {
+        return TW_FRAME{Fix(left), Fix(top), Fix(right), Fix(bottom)};
+    }
+    // A field's value and its limits as shown.
+    // The user picks a unit (0 mm, 1 inch, 2 pixel) in a length field's selector.
+    static void ChooseUnit(CustomSpinBox* field, int unit) {
+        auto* combo = field->findChild<QComboBox*>(QStringLiteral("ComboBox"));
+        ASSERT_NE(combo, nullptr);
+        // The selector holds the offered units with their index, or all three.
+        const int found = combo->findData(unit);
+        const int row = found >= 0 ? found : unit;
+        ASSERT_LT(row, combo->count()) << unit;
+        combo->setCurrentIndex(row == combo->currentIndex() ? (row + 1) % combo->count() : row);
+        combo->setCurrentIndex(row);
+    }
+    static void ExpectField(CustomSpinBox* field, double value, double minimum, double maximum) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_NEAR(field->Value(), value, 1e-3);
+        EXPECT_NEAR(field->Minimum(), minimum, 1e-3);
+        EXPECT_NEAR(field->Maximum(), maximum, 1e-3);
+    }
+};
+
+// The paper buttons set size and orientation; the custom size is shown and
+// bounded in the unit of its unit capability, its range text says so, and
+// an edit reaches the source in that unit (a width beyond the limit is
+// taken as the largest, which the field then shows).
+TEST_F(MainWindowAreas, PaperButtonsAndTheCustomSizeInItsUnit) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    const struct {
+        const char* button;
+        int64_t size, orientation;
+    } papers[] = {{"A5LButton", TWSS_A5, TWOR_LANDSCAPE},
+                  {"A4Button", TWSS_A4, TWOR_PORTRAIT},
+                  {"CustomButton", TWSS_NONE, TWOR_PORTRAIT}};
+    for (const auto& p : papers) {
+        SCOPED_TRACE(p.button);
+        Press(Control(window, p.button));
+        EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), p.size);
+        // The window's orientation, which the source keeps for its interface.
+        EXPECT_EQ(GuiCapValue(window->GetDS(), ICAP_ORIENTATION).GetCurrentItem16(), p.orientation);
+    }
+    // Letter across is wider than the feeder: refused, reported, and the
+    // orientation stays upright.
+    Press(f.LetterLButton);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find("0x1110"), std::string::npos) << boxes_[0];
+    EXPECT_EQ(GuiCapValue(window->GetDS(), ICAP_ORIENTATION).GetCurrentItem16(), TWOR_PORTRAIT);
+
+    const GuiPaperSizeRange& range = *window->customPaperRange;
+    const double dpi = window->GetCurrentResolution();
+    const struct {
+        TW_UINT16 unit;
+        int index;
+        double perThousandth;  // shown units per 1/1200 inch
+        double shown;          // a width typed in that unit
+        double stored;         // what the source keeps
+    } units[] = {{TWUN_INCHES, 1, 1.0 / 1200, 5.5, 5.5},
+                 {TWUN_CENTIMETERS, 0, 25.4 / 1200, 150.0, 15.0},
+                 {TWUN_PIXELS, 2, dpi / 1200, 1600, 1600}};
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.index);
+        ChooseUnit(f.PaperSizeCustomWidthWidget, u.index);
+        EXPECT_EQ(Current(ICAP_EXT_PAPERSIZEUNIT), u.unit);
+        EXPECT_NEAR(f.PaperSizeCustomWidthWidget->Maximum(), range.GetMaxWidth() * u.perThousandth, 1e-3);
+        EXPECT_NEAR(f.PaperSizeCustomWidthWidget->Minimum(), range.GetMinWidth() * u.perThousandth, 1e-3);
+        EXPECT_NEAR(f.PaperSizeCustomHeightWidget->Maximum(), range.GetMaxLength() * u.perThousandth, 1e-3);
+        emit f.PaperSizeCustomWidthWidget->ValueChanged(171, u.shown, u.index);
+        EXPECT_NEAR(CurrentNumber(ICAP_EXT_PAPERWIDTH_INDUNIT), u.stored, 1e-3);
+        EXPECT_NEAR(f.PaperSizeCustomWidthWidget->Value(), u.shown, 1e-3);
+    }
+    ChooseUnit(f.PaperSizeCustomWidthWidget, 1);
+    EXPECT_EQ(f.CustomPaperSizeMessageLabel->Text(),
+              QString("Valid range of Paper Size\nWidth: %1 - %2 inch\nHeight: %3 - %4 inch")
+                  .arg(range.GetMinWidth() / 1200, 0, 'f', 3)
+                  .arg(range.GetMaxWidth() / 1200, 0, 'f', 3)
+                  .arg(range.GetMinLength() / 1200, 0, 'f', 3)
+                  .arg(range.GetMaxLength() / 1200, 0, 'f', 3));
+    emit f.PaperSizeCustomWidthWidget->ValueChanged(171, 100.0, 1);
+    EXPECT_NEAR(CurrentNumber(ICAP_EXT_PAPERWIDTH_INDUNIT), range.GetMaxWidth() / 1200, 1e-3);
+    EXPECT_NEAR(f.PaperSizeCustomWidthWidget->Value(), range.GetMaxWidth() / 1200, 1e-3);
+}
+
+// The scanning area stays at least an inch wide and long and an inch inside
+// the settable size; after an edit the field that depends on it follows.
+TEST_F(MainWindowAreas, TheScanningAreaStaysInsideTheSettableSize) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    Press(f.LetterButton);
+    f.PageProcessingButton->click();
+    ChooseUnit(f.ScanningAreaLeft, 1);
+    float w = 0, h = 0;
+    ASSERT_TRUE(window->GetDS()->getCurrentSettableFrameSize(&w, &h, false, true, true));
+    const double W = w / 1200.0, H = h / 1200.0;
+    window->SetCapFrame(ICAP_EXT_FRAMES_INDUNIT, Frame(2, 1, 6, 9));
+    window->RefreshScanningArea();
+    ExpectField(f.ScanningAreaTop, 1, 0, H - 1);
+    ExpectField(f.ScanningAreaLeft, 2, 0, W - 1);
+    ExpectField(f.ScanningAreaWidth, 4, 1, W - 2);
+    ExpectField(f.ScanningAreaLength, 8, 1, H - 1);
+
+    // The left edge moved keeps the width: the frame moves, the width's room shrinks.
+    emit f.ScanningAreaLeft->ValueChanged(366, 3.0, 1);
+    const TW_FRAME moved = CurrentFrame(ICAP_EXT_FRAMES_INDUNIT);
+    EXPECT_DOUBLE_EQ(Number(moved.Left), 3.0);
+    EXPECT_DOUBLE_EQ(Number(moved.Right), 7.0);
+    ExpectField(f.ScanningAreaWidth, 4, 1, W - 3);
+
+    // Only the field that follows the one changed last is set again.
+    window->SetCapFrame(ICAP_EXT_FRAMES_INDUNIT, Frame(1, 2, 5, 9));
+    window->detectionAreaSource = 4;
+    window->RefreshScanningAreaField();
+    ExpectField(f.ScanningAreaWidth, 4, 1, W - 1);
+    EXPECT_NEAR(f.ScanningAreaLeft->Value(), 3, 1e-3);
+    EXPECT_NEAR(f.ScanningAreaTop->Value(), 1, 1e-3);
+    window->detectionAreaSource = 9;
+    window->SetCapFrame(ICAP_EXT_FRAMES_INDUNIT, Frame(1, 2, 3, 9));
+    window->RefreshScanningAreaField();
+    EXPECT_NEAR(f.ScanningAreaWidth->Value(), 4, 1e-3);
+    EXPECT_TRUE(window->lengthSignalsEnabled);
+
+    // The area is offered only while the source's frames are enabled.
+    EXPECT_FALSE(f.ScanningAreaFrame->isHidden());
+    Press(f.SplitImage2UpTopBottom);
+    EXPECT_TRUE(f.ScanningAreaFrame->isHidden());
+    Press(f.SplitImageNone);
+    EXPECT_FALSE(f.ScanningAreaFrame->isHidden());
+}
+
+// The barcode region bounds its width and length by the larger side of the
+// settable size; an edit in the window or a rectangle drawn in the preview
+// says which fields follow.
+TEST_F(MainWindowAreas, TheBarcodeRegionUsesTheLargerSide) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    if (!window->barcodeSupported) GTEST_SKIP() << "the model detects no barcodes";
+    Ui_AddHookModeClass& f = *window->GetForm();
+    Press(f.LetterButton);
+    f.BatchProcessingButton->click();
+    ChooseUnit(f.BarcodeRegionLeftSpinBox, 1);
+    float w = 0, h = 0;
+    ASSERT_TRUE(window->GetDS()->getCurrentSettableBarcodeAreaSize(&w, &h));
+    const double W = w / 1200.0, H = h / 1200.0, M = std::max(W, H);
+    window->SetCapFrame(ICAP_EXT_BARCODEAREA, Frame(1, 2, 4, 5));
+    window->RefreshBarcodeArea();
+    ExpectField(f.BarcodeRegionLengthSpinBox, 3, 0, M - 2);
+    ExpectField(f.BarcodeRegionWidthSpinBox, 3, 0, M - 1);
+    ExpectField(f.BarcodeRegionLeftSpinBox, 1, 0, W);
+    ExpectField(f.BarcodeRegionTopSpinBox, 2, 0, H);
+
+    emit f.BarcodeRegionLeftSpinBox->ValueChanged(444, 2.0, 1);
+    EXPECT_EQ(window->detectionAreaSource, 4);
+    EXPECT_DOUBLE_EQ(Number(CurrentFrame(ICAP_EXT_BARCODEAREA).Left), 2.0);
+    ExpectField(f.BarcodeRegionWidthSpinBox, 3, 0, M - 2);
+
+    window->ApplyPreviewRect(443, ICAP_EXT_BARCODEAREA, Frame(0.5, 1, 3, 4));
+    EXPECT_EQ(window->detectionAreaSource, 8);
+    ExpectField(f.BarcodeRegionLeftSpinBox, 0.5, 0, W);
+    ExpectField(f.BarcodeRegionTopSpinBox, 1, 0, H);
+    ExpectField(f.BarcodeRegionWidthSpinBox, 2.5, 0, M - 0.5);
+    ExpectField(f.BarcodeRegionLengthSpinBox, 3, 0, M - 1);
+}
+
+}  // namespace
