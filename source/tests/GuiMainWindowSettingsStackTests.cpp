@@ -7,8 +7,13 @@
 #include "source/tests/MainWindowStackFixture.h"
 
 #include "source/core/CTWAINDS_Vondra.h"
+#include "source/engine/SettingDocument.h"
 
 #include "gui/twsourcegui/GuiCapAccess.h"
+#include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
+#include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
+#include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
+#include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
@@ -16,6 +21,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -235,6 +241,150 @@ TEST_F(MainWindowAreas, TheBarcodeRegionUsesTheLargerSide) {
     ExpectField(f.BarcodeRegionTopSpinBox, 1, 0, H);
     ExpectField(f.BarcodeRegionWidthSpinBox, 2.5, 0, M - 0.5);
     ExpectField(f.BarcodeRegionLengthSpinBox, 3, 0, M - 1);
+}
+
+// ---- the profile bar ----
+
+class MainWindowProfiles : public MainWindowSettings {
+protected:
+    void SetUp() override {
+        MainWindowSettings::SetUp();
+        window_ = EnableWithTheWindow();
+        ASSERT_NE(window_, nullptr);
+        owner_ = window_->GetOwnerUi();
+        f_ = window_->GetForm();
+    }
+    // Saves the working settings as a new profile through the save dialog:
+    // its id, selected afterwards.
+    int32_t SaveProfile(const char* name) {
+        WhenModal([name](QWidget* modal) {
+            auto* dialog = qobject_cast<SettingFileDlgEx*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            dialog->GetForm()->DescriptionSaveAsEdit->setText(name);
+            dialog->GetForm()->OKButton->click();
+        });
+        f_->SaveButton->click();
+        return owner_->GetCurrentProfileIndex();
+    }
+    // The entry of the profile list that holds id; -1 for none.
+    int Row(int32_t id) const { return f_->ProfileCombo->findData(id); }
+    // The user picks an entry of the profile list.
+    void Choose(int row) {
+        f_->ProfileCombo->setCurrentIndex(row);
+        emit f_->ProfileCombo->activated(row);
+    }
+
+    AddHookMode* window_ = nullptr;
+    QT_UI* owner_ = nullptr;
+    Ui_AddHookModeClass* f_ = nullptr;
+};
+
+// A chosen profile is loaded by the number before the first separator,
+// even when its name carries one too; the working-settings entry loads
+// nothing; the entry already chosen is not loaded again; a profile the
+// store cannot load is reported and the settings stay.
+TEST_F(MainWindowProfiles, ChoosingAProfileLoadsItByItsNumber) {
+    Press(f_->A4Button);
+    const int32_t id = SaveProfile("12 : A4 sheets");
+    ASSERT_GT(id, 0);
+    const int row = Row(id);
+    ASSERT_GT(row, 0);
+    EXPECT_TRUE(f_->ProfileCombo->itemText(row).endsWith(" : 12 : A4 sheets"));
+
+    Press(f_->LetterButton);
+    EXPECT_EQ(f_->ProfileCombo->currentIndex(), 0);
+    EXPECT_EQ(owner_->GetCurrentProfileIndex(), 0);
+    Choose(row);
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A4);
+    EXPECT_EQ(owner_->GetCurrentProfileIndex(), id);
+
+    // The same entry again: nothing is loaded over the changed settings.
+    window_->SetCapInt(ICAP_SUPPORTEDSIZES, TWSS_USLETTER);
+    Choose(row);
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_USLETTER);
+
+    Choose(0);
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_USLETTER);
+    EXPECT_EQ(owner_->GetCurrentProfileIndex(), 0);
+    EXPECT_TRUE(boxes_.empty());
+
+    // An entry whose profile the store does not hold.
+    f_->ProfileCombo->setItemText(row, QStringLiteral("900 : Gone"));
+    Choose(row);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind("Failed to load the profile.\nDetail code: 0x", 0), 0u) << boxes_[0];
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_USLETTER);
+    EXPECT_EQ(owner_->GetCurrentProfileIndex(), 0);
+}
+
+// The working settings cannot be deleted and are not asked about; a
+// stored profile is deleted after the question, from the store and from
+// both windows' lists, and the selection returns to the working settings.
+TEST_F(MainWindowProfiles, DeleteRemovesAStoredProfileOnly) {
+    Choose(0);
+    f_->DeleteButton->click();
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Current Setting cannot be deleted."});
+
+    const int before = f_->ProfileCombo->count();
+    const int32_t id = SaveProfile("To delete");
+    ASSERT_EQ(f_->ProfileCombo->count(), before + 1);
+    ASSERT_EQ(f_->ProfileCombo->currentData().toInt(), id);
+    boxes_.clear();
+    f_->DeleteButton->click();
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Delete the selected profile.\nContinue?"});
+    EXPECT_EQ(f_->ProfileCombo->count(), before);
+    EXPECT_EQ(Row(id), -1);
+    EXPECT_EQ(f_->ProfileCombo->currentIndex(), 0);
+    EXPECT_EQ(owner_->GetCurrentProfileIndex(), 0);
+    EXPECT_EQ(owner_->GetInitialProfileIndex(), 0);
+    EXPECT_NE(owner_->LoadProfile(static_cast<uint32_t>(id)), 0u);
+    QComboBox* simple = owner_->GetEasyModeInstance()->GetForm()->ProfileCombo;
+    EXPECT_EQ(simple->count(), before);
+}
+
+// The initial settings come from the model's default settings file after
+// the question; without the file the failure is reported and the settings
+// stay. Reset returns to the profile the window opened with.
+TEST_F(MainWindowProfiles, InitialSettingsAndResetReturnToTheirSettings) {
+    const std::string file = owner_->InitialSettingsFile();
+    int warning = 0;
+    Press(f_->A5Button);
+    ASSERT_EQ(GetCustomDSDataFromFile(window_->GetDS(), file.c_str(), &warning), 0u) << file;
+    Press(f_->A4Button);
+    f_->InitialButton->click();
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Return to the initial scan setting.\nContinue?"});
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A5);
+    EXPECT_EQ(f_->ProfileCombo->currentIndex(), 0);
+
+    std::remove(file.c_str());
+    Press(f_->A4Button);
+    boxes_.clear();
+    f_->InitialButton->click();
+    EXPECT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_.back(), "Failed to initilize.");
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A4);
+
+    // Reset loads the profile the window opened with: here the working
+    // settings, which the initial settings were stored as.
+    owner_->SetInitialProfileIndex(0);
+    boxes_.clear();
+    f_->ResetButton->click();
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Reset the changed setting.\nContinue?"});
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A5);
+}
+
+// The simple-window command hides the detailed window and shows the simple
+// one with the same profile list.
+TEST_F(MainWindowProfiles, TheSimpleWindowCommandSwitchesWindows) {
+    f_->EasyModeButton->click();
+    EasyMode* simple = owner_->GetEasyModeInstance();
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(simple->isVisible());
+    EXPECT_EQ(owner_->GetDialogKind(), 1);
+    EXPECT_EQ(simple->GetForm()->ProfileCombo->count(), f_->ProfileCombo->count());
 }
 
 }  // namespace

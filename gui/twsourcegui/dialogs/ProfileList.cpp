@@ -5,6 +5,8 @@
 
 #include "platform/base/Text.h"
 
+#include <QCoreApplication>
+
 std::vector<GuiProfileEntry> ReadProfileList(const void* list, uint32_t count, uint16_t language) {
     std::vector<GuiProfileEntry> entries;
     if (!list) return entries;
@@ -28,4 +30,9 @@ bool ParseProfileItem(const QString& text, const QString& separator, int32_t* id
     *id = text.left(at).toInt(nullptr, 10);
     *name = text.mid(at + separator.size());
     return true;
+}
+
+QString ProfileFailureText(const char* text, uint32_t error) {
+    return QCoreApplication::translate("QObject", text) + QCoreApplication::translate("QObject", "\nDetail code: ") +
+           QString::asprintf("0x%08x", error);
 }

@@ -25,3 +25,6 @@ TWSOURCEGUI_API QString ProfileItemText(uint32_t id, const QString& name, const 
 // Splits an entry at the first separator: the decimal id before it, the
 // name after it. False (id and name untouched) without a separator.
 TWSOURCEGUI_API bool ParseProfileItem(const QString& text, const QString& separator, int32_t* id, QString* name);
+// A failed profile operation's message: the text (translated in context
+// QObject), "\nDetail code: " and the store's error as "0x%08x".
+TWSOURCEGUI_API QString ProfileFailureText(const char* text, uint32_t error);

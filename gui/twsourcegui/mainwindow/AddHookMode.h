@@ -28,6 +28,7 @@ class CustomSpinBox;
 class Lv2CustomButton;
 class QFrame;
 class QScrollArea;
+class GuiCurrentValueDialog;
 class GuiCurrentValueRow;
 class GuiCurrentValues;
 class GuiMessageLabel;
@@ -381,6 +382,9 @@ private:
     // Moves a dialog of the profile bar to the middle of the setting area,
     // kept on the screen.
     void PlaceOverSettingArea(QWidget* dialog);
+    // The current values (title, profile, the collected lines and tables)
+    // handed to the list's dialog.
+    void FillCurrentValueDialog(GuiCurrentValueDialog* dialog);
     // The cancel step of the title bar's close, Cancel and Escape.
     void CancelStep();
 

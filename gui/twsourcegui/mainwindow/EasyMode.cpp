@@ -263,10 +263,7 @@ void EasyMode::on_ProfileCombo_activated(int index) {
         ParseProfileItem(m_Form->ProfileCombo->itemText(index), tr(" : "), &id, &name);
         if (const uint32_t error = m_Ui->LoadProfile(static_cast<uint32_t>(id))) {
             m_Ui->MessageBoxA(this, kWarning, m_Ui->GetMessageTitle(),
-                              QCoreApplication::translate("QObject", "Failed to load the profile.") +
-                                  QCoreApplication::translate("QObject", "\nDetail code: ") +
-                                  QString::asprintf("0x%08x", error),
-                              kOk);
+                              ProfileFailureText("Failed to load the profile.", error), kOk);
             return;
         }
         m_Ui->SetCurrentProfileIndex(id);
