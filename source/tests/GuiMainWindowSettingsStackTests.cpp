@@ -10,6 +10,7 @@
 #include "source/engine/SettingDocument.h"
 
 #include "gui/twsourcegui/GuiCapAccess.h"
+#include "gui/twsourcegui/dialogs/GuiCurrentValueDialog.h"
 #include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
 #include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
 #include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -385,6 +387,30 @@ TEST_F(MainWindowProfiles, TheSimpleWindowCommandSwitchesWindows) {
     EXPECT_TRUE(simple->isVisible());
     EXPECT_EQ(owner_->GetDialogKind(), 1);
     EXPECT_EQ(simple->GetForm()->ProfileCombo->count(), f_->ProfileCombo->count());
+}
+
+// The list of current values reads every page and leaves the settings and
+// the profile choice as they were; with Shift held it keeps one list for
+// the process.
+TEST_F(MainWindowProfiles, TheCurrentValueListKeepsOneModelessList) {
+    Press(f_->A4Button);
+    const auto lists = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<GuiCurrentValueDialog*>(w) != nullptr;
+        return n;
+    };
+    const int before = lists();
+    f_->CurrentValueListButton->click();
+    EXPECT_EQ(lists(), before);
+    QTest::keyPress(window_->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::keyboardModifiers(), Qt::ShiftModifier);
+    f_->CurrentValueListButton->click();
+    f_->CurrentValueListButton->click();
+    QTest::keyRelease(window_->windowHandle(), Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_EQ(lists(), 1);
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A4);
+    EXPECT_EQ(f_->ProfileCombo->currentIndex(), 0);
+    EXPECT_TRUE(boxes_.empty());
 }
 
 }  // namespace
