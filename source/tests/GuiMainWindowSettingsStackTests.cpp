@@ -14,6 +14,7 @@
 #include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
 #include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
 #include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
+#include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/widgets/CustomMessageLabel.h"
@@ -378,9 +379,16 @@ TEST_F(MainWindowProfiles, InitialSettingsAndResetReturnToTheirSettings) {
     EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A5);
 }
 
-// The simple-window command hides the detailed window and shows the simple
+// The simple-window command asks for the switching password where the
+// rights want it; then it hides the detailed window and shows the simple
 // one with the same profile list.
 TEST_F(MainWindowProfiles, TheSimpleWindowCommandSwitchesWindows) {
+    GuiSystemSettings().setValue("Config/DialogSwitchSetting", 1);
+    f_->EasyModeButton->click();
+    GuiSystemSettings().remove("Config/DialogSwitchSetting");
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(owner_->GetDialogKind(), 2);
+    owner_->SetSwitchPasswordEntered();
     f_->EasyModeButton->click();
     EasyMode* simple = owner_->GetEasyModeInstance();
     EXPECT_FALSE(window_->isVisible());

@@ -555,6 +555,25 @@ TEST_F(MainWindow, SaveAsksForThePasswordTheRightsWant) {
     EXPECT_EQ(shown, 1);
 }
 
+// Delete asks for the profile password first: refused, nothing happens;
+// once it is entered the delete goes on (and refuses the working settings).
+TEST_F(MainWindow, DeleteAsksForTheProfilePassword) {
+    {
+        GuiSystemSettings s;
+        s.setValue("Config/SettingFileSetting", 1);
+    }
+    AddHookMode& w = Open();
+    w.Show();
+    std::vector<std::string> boxes;
+    w.GetForm()->DeleteButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.empty());
+    ui->SetProfilePasswordEntered();
+    guitest::RunSteps({guitest::AnswerBox(&boxes)});
+    w.GetForm()->DeleteButton->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Delete: Current Setting cannot be deleted."});
+}
+
 // Each navigation button shows its page with its first section checked.
 TEST_F(MainWindow, NavigationSelectsThePages) {
     AddHookMode& w = Open();
