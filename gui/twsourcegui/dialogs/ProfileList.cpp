@@ -1,6 +1,7 @@
 #include "gui/twsourcegui/dialogs/ProfileList.h"
 
 #include "gui/twsourcegui/CommonLibrary.h"
+#include "gui/twsourcegui/QtUi.h"
 #include "source/engine/ScanSetting.h"
 
 #include "platform/base/Text.h"
@@ -35,4 +36,18 @@ bool ParseProfileItem(const QString& text, const QString& separator, int32_t* id
 QString ProfileFailureText(const char* text, uint32_t error) {
     return QCoreApplication::translate("QObject", text) + QCoreApplication::translate("QObject", "\nDetail code: ") +
            QString::asprintf("0x%08x", error);
+}
+
+bool LoadChosenProfile(QT_UI* ui, QWidget* parent, const QString& entryText, const QString& separator) {
+    int32_t id = 0;
+    QString name;
+    ParseProfileItem(entryText, separator, &id, &name);
+    if (const uint32_t error = ui->LoadProfile(static_cast<uint32_t>(id))) {
+        constexpr uint32_t kWarning = 2, kOk = 0x400;
+        ui->MessageBoxA(parent, kWarning, ui->GetMessageTitle(), ProfileFailureText("Failed to load the profile.", error),
+                        kOk);
+        return false;
+    }
+    ui->SetCurrentProfileIndex(id);
+    return true;
 }

@@ -48,16 +48,10 @@ void AddHookMode::on_ProfileCombo_activated(int index) {
         // The working settings stay as they are.
         m_Owner->SetCurrentProfileIndex(0);
     } else {
-        int32_t id = 0;
-        QString name;
-        ParseProfileItem(combo->itemText(index), QCoreApplication::translate("AddHookMode", " : "), &id, &name);
-        if (const uint32_t error = m_Owner->LoadProfile(static_cast<uint32_t>(id))) {
-            // The list stays on the user's pick; comboIndex keeps the profile the settings came from.
-            m_Owner->MessageBoxA(this, kWarning, m_Owner->GetMessageTitle(),
-                                 ProfileFailureText("Failed to load the profile.", error), kOk);
+        // After a failed load the list stays on the user's pick and
+        // comboIndex on the entry the settings came from.
+        if (!LoadChosenProfile(m_Owner, this, combo->itemText(index), QCoreApplication::translate("AddHookMode", " : ")))
             return;
-        }
-        m_Owner->SetCurrentProfileIndex(id);
         RefreshAllControls();
     }
     comboIndex = index;

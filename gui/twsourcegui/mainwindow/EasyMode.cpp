@@ -257,16 +257,8 @@ void EasyMode::on_ProfileCombo_activated(int index) {
     if (index < 0 || index > maxProfileId || !m_Ui) return;
     if (index == 0) {
         m_Ui->SetCurrentProfileIndex(0);
-    } else {
-        int32_t id = 0;
-        QString name;
-        ParseProfileItem(m_Form->ProfileCombo->itemText(index), tr(" : "), &id, &name);
-        if (const uint32_t error = m_Ui->LoadProfile(static_cast<uint32_t>(id))) {
-            m_Ui->MessageBoxA(this, kWarning, m_Ui->GetMessageTitle(),
-                              ProfileFailureText("Failed to load the profile.", error), kOk);
-            return;
-        }
-        m_Ui->SetCurrentProfileIndex(id);
+    } else if (!LoadChosenProfile(m_Ui, this, m_Form->ProfileCombo->itemText(index), tr(" : "))) {
+        return;
     }
     RefreshScanTypeCombo();
     UpdateAssistedScanButton();
