@@ -17,6 +17,7 @@
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
+#include "gui/twsourcegui/preview/PreviewMode.h"
 #include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -419,6 +421,42 @@ TEST_F(MainWindowProfiles, TheCurrentValueListKeepsOneModelessList) {
     EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A4);
     EXPECT_EQ(f_->ProfileCombo->currentIndex(), 0);
     EXPECT_TRUE(boxes_.empty());
+}
+
+// With the preview shown, the initial-settings and reset commands ask only
+// the preview's question, in their own wording, and then go on.
+TEST_F(MainWindowSettings, WithThePreviewShownInitialAndResetAskOnce) {
+    SetUpBatch(2);
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    QT_UI* owner = window->GetOwnerUi();
+    const std::string file = owner->InitialSettingsFile();
+    int warning = 0;
+    Press(f.A5Button);
+    ASSERT_EQ(GetCustomDSDataFromFile(window->GetDS(), file.c_str(), &warning), 0u) << file;
+    owner->SaveCurrentSetting();
+    owner->SetInitialProfileIndex(0);
+    PreviewMode* preview = owner->GetPreviewModeInstance();
+    const struct {
+        QPushButton* command;
+        const char* question;
+    } commands[] = {{f.InitialButton, "Return to the initial scan setting.\nTo reflect"},
+                    {f.ResetButton, "Reset the changed setting.\nTo reflect"}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.question);
+        QSignalSpy finished(preview, &PreviewMode::GetPreviewFinished);
+        f.PreviewButton->click();
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
+        ASSERT_TRUE(preview->IsPreviewWindowVisible());
+        Press(f.A4Button);
+        boxes_.clear();
+        c.command->click();
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].rfind(c.question, 0), 0u) << boxes_[0];
+        EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A5);
+    }
+    std::remove(file.c_str());
 }
 
 }  // namespace
