@@ -9,6 +9,7 @@
 #include "gui/twsourcegui/SourceAccess.h"
 #include "gui/twsourcegui/dialogs/ConfigDialog.h"
 #include "gui/twsourcegui/dialogs/GuiCurrentValueDialog.h"
+#include "gui/twsourcegui/dialogs/GuiCurrentValues.h"
 #include "gui/twsourcegui/dialogs/PasswordDialog.h"
 #include "gui/twsourcegui/dialogs/ProfileList.h"
 #include "gui/twsourcegui/items/QtUiCommonIdInterface.h"
@@ -16,10 +17,6 @@
 #include "gui/twsourcegui/preview/PreviewMode.h"
 #include "gui/twsourcegui/widgets/PushButtonList.h"
 
-#if __has_include("gui/twsourcegui/dialogs/GuiCurrentValues.h")
-#include "gui/twsourcegui/dialogs/GuiCurrentValues.h"
-#define KORVANE_HAS_CURRENT_VALUES 1
-#endif
 
 #include <QApplication>
 #include <QComboBox>
@@ -194,12 +191,10 @@ GuiCurrentValueDialog* g_ModelessValues = nullptr;
 void AddHookMode::FillCurrentValueDialog(GuiCurrentValueDialog* dialog) {
     QStringList lines;
     QList<QStringList> streams;
-#ifdef KORVANE_HAS_CURRENT_VALUES
     if (currentValues) {
         lines = currentValues->CollectGuiValues();
         streams = currentValues->CollectStreamValues();
     }
-#endif
     QString text = m_Owner->GetWindowTitle() + QStringLiteral("\n\n") + Text("Profile") + QStringLiteral(" :\t") +
                    ui->ProfileCombo->currentText() + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
     dialog->SetText(text);
