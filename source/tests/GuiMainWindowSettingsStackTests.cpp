@@ -22,6 +22,8 @@
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
+#include "platform/testsupport/WindowShot.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -126,6 +128,9 @@ TEST_F(MainWindowAreas, PaperButtonsAndTheCustomSizeInItsUnit) {
         // The window's orientation, which the source keeps for its interface.
         EXPECT_EQ(GuiCapValue(window->GetDS(), ICAP_ORIENTATION).GetCurrentItem16(), p.orientation);
     }
+    // The custom size's fields and their range text.
+    f.PaperSizeButton->click();
+    plat::test::TakeWindowShot(window, "twsource_detailed_window_custom_paper_size");
     // Letter across is wider than the feeder: refused, reported, and the
     // orientation stays upright.
     Press(f.LetterLButton);
