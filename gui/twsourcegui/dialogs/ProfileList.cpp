@@ -38,16 +38,32 @@ QString ProfileFailureText(const char* text, uint32_t error) {
            QString::asprintf("0x%08x", error);
 }
 
+namespace {
+constexpr uint32_t kWarning = 2, kOk = 0x400;
+}  // namespace
+
 bool LoadChosenProfile(QT_UI* ui, QWidget* parent, const QString& entryText, const QString& separator) {
     int32_t id = 0;
     QString name;
     ParseProfileItem(entryText, separator, &id, &name);
     if (const uint32_t error = ui->LoadProfile(static_cast<uint32_t>(id))) {
-        constexpr uint32_t kWarning = 2, kOk = 0x400;
         ui->MessageBoxA(parent, kWarning, ui->GetMessageTitle(), ProfileFailureText("Failed to load the profile.", error),
                         kOk);
         return false;
     }
     ui->SetCurrentProfileIndex(id);
+    return true;
+}
+
+bool ReloadInitialProfile(QT_UI* ui, QWidget* parent) {
+    const int32_t initial = ui->GetInitialProfileIndex();
+    if (ui->LoadProfile(static_cast<uint32_t>(initial)) != 0) {
+        ui->MessageBoxA(parent, kWarning, ui->GetMessageTitle(), QCoreApplication::translate("QObject", "Failed to reset."),
+                        kOk);
+        return false;
+    }
+    ui->SetCurrentProfileIndex(initial);
+    ui->SaveCurrentSetting();
+    ui->UpdateProfileList();
     return true;
 }

@@ -36,3 +36,8 @@ TWSOURCEGUI_API QString ProfileFailureText(const char* text, uint32_t error);
 // becomes the GUI object's current one; a failed load is shown over parent
 // with the store's error ("Failed to load the profile.") and answers false.
 TWSOURCEGUI_API bool LoadChosenProfile(QT_UI* ui, QWidget* parent, const QString& entryText, const QString& separator);
+// A settings window's reset: the profile the windows opened with is loaded
+// again and becomes the current one, the working settings are stored and
+// both lists refilled; a failed load is shown over parent ("Failed to
+// reset.") and answers false.
+TWSOURCEGUI_API bool ReloadInitialProfile(QT_UI* ui, QWidget* parent);

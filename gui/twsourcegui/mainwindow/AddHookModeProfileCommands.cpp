@@ -129,17 +129,7 @@ void AddHookMode::on_ResetButton_clicked() {
                                                             Text("Reset the changed setting.\nContinue?"),
                                                             kOkCancel) == kOk) &&
                     ConfirmPreviewRescan(0);
-    if (go) {
-        const int32_t initial = m_Owner->GetInitialProfileIndex();
-        if (m_Owner->LoadProfile(static_cast<uint32_t>(initial)) != 0) {
-            m_Owner->MessageBoxA(this, kWarning, m_Owner->GetMessageTitle(), Text("Failed to reset."), kOk);
-        } else {
-            m_Owner->SetCurrentProfileIndex(initial);
-            m_Owner->SaveCurrentSetting();
-            m_Owner->UpdateProfileList();
-            RefreshAllControls();
-        }
-    }
+    if (go && ReloadInitialProfile(m_Owner, this)) RefreshAllControls();
     resetting = false;
 }
 

@@ -410,14 +410,7 @@ void EasyMode::on_ResetButton_clicked() {
                           QCoreApplication::translate("QObject", "Reset the changed setting.\nContinue?"),
                           kOkCancel) != kOk)
         return;
-    if (m_Ui->LoadProfile(static_cast<uint32_t>(m_Ui->GetInitialProfileIndex())) != 0) {
-        m_Ui->MessageBoxA(this, kWarning, m_Ui->GetMessageTitle(),
-                          QCoreApplication::translate("QObject", "Failed to reset."), kOk);
-        return;
-    }
-    m_Ui->SetCurrentProfileIndex(m_Ui->GetInitialProfileIndex());
-    m_Ui->SaveCurrentSetting();
-    m_Ui->UpdateProfileList();
+    if (!ReloadInitialProfile(m_Ui, this)) return;
     RefreshScanTypeCombo();
     UpdateAssistedScanButton();
 }
