@@ -128,7 +128,7 @@ int32_t AddHookMode::ShowUnitIndex(uint16_t unitCap, std::initializer_list<Custo
 void AddHookMode::ShowPaperSizeRange(CustomMessageLabel* label, double maxWidth, double minWidth, double maxLength,
                                      double minLength, int32_t unit) {
     if (!label) return;
-    static const char* const kUnitWords[3] = {"mm", "inch", "pixel"};
+    static const char* const kUnitWords[3] = {QT_TR_NOOP("mm"), QT_TR_NOOP("inch"), QT_TR_NOOP("pixel")};
     QString text = tr("Valid range of Paper Size") + QStringLiteral("\n");
     if (unit >= 0 && unit <= 2) {
         const QString word = tr(kUnitWords[unit]);
