@@ -17,7 +17,6 @@
 #include "gui/twsourcegui/preview/PreviewMode.h"
 #include "gui/twsourcegui/widgets/PushButtonList.h"
 
-
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
