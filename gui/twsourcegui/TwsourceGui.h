@@ -140,6 +140,11 @@ struct SourceFunctions {
     bool (*isSettableCapValue)(CTWAINDS_Vondra* source, uint16_t cap, int32_t value, float resolution);
     bool (*isSettableResolution)(CTWAINDS_Vondra* source, uint16_t cap, float resolution);
     bool (*getCurrentSettableFrameSize)(CTWAINDS_Vondra* source, float* width, float* height, bool, bool, bool);
+    // The largest barcode region for the paper size and carrier sheet, and
+    // the range of the minimum paper length of multifeed detection, in
+    // 1/1200 inch; false when the source cannot tell.
+    bool (*getCurrentSettableBarcodeAreaSize)(CTWAINDS_Vondra* source, float* width, float* height);
+    bool (*getMultifeedModechangeSizeRange)(CTWAINDS_Vondra* source, uint32_t* minimum, uint32_t* maximum);
     bool (*getPrinterVerticalOffsetMax)(CTWAINDS_Vondra* source, uint32_t* maximum);
     bool (*getDigitalEndorserOffsetMax)(CTWAINDS_Vondra* source, uint32_t* x, uint32_t* y);
     // The reference data of the connected model; custom papers are

@@ -176,6 +176,12 @@ void GiveQueriesAndProfiles(SourceFunctions& f) {
     f.getCurrentSettableFrameSize = [](CTWAINDS_Vondra* ds, float* w, float* h, bool a, bool b, bool c) {
         return ds && ds->getCurrentSettableFrameSize(w, h, a, b, c);
     };
+    f.getCurrentSettableBarcodeAreaSize = [](CTWAINDS_Vondra* ds, float* w, float* h) {
+        return ds && ds->getCurrentSettableBarcodeAreaSize(w, h);
+    };
+    f.getMultifeedModechangeSizeRange = [](CTWAINDS_Vondra* ds, uint32_t* minimum, uint32_t* maximum) {
+        return ds && ds->getMultifeedModechangeSizeRange(minimum, maximum);
+    };
     f.getPrinterVerticalOffsetMax = [](CTWAINDS_Vondra* ds, uint32_t* maximum) {
         return ds && ds->getPrinterVerticalOffsetMax(maximum);
     };

@@ -38,12 +38,6 @@ float Fix32ToFloat(TW_FIX32 v) {
     return Src().fix32ToFloat ? Src().fix32ToFloat(v) : static_cast<float>(v.Whole + v.Frac / 65536.0);
 }
 
-TW_FIX32 FloatToFix32(float v) {
-    if (Src().floatToFix32) return Src().floatToFix32(v);
-    const auto n = static_cast<int32_t>(v * 65536.0f + (v < 0 ? -0.5f : 0.5f));
-    return TW_FIX32{static_cast<TW_INT16>(n >> 16), static_cast<TW_UINT16>(n & 0xFFFF)};
-}
-
 float Convert(float value, int32_t from, int32_t to, float resolution) {
     return Src().convertUnits ? Src().convertUnits(value, from, to, resolution) : value;
 }
@@ -190,25 +184,15 @@ void GuiBase::SetFix32ArrayEdge(uint16_t cap, int32_t kind, double shown, int32_
     if (!m_Owner->SetCapValueArray(cap, values, 4)) throw CapException(CapException::kRefused, cap);
 }
 
-namespace {
-// The frame of a one value, or the first frame of an enumeration.
-TW_FRAME ReadFrame(CTWAINDS_Vondra* source, uint16_t cap) {
-    const GuiCapItems items = ReadCapItems(source, cap);
-    TW_FRAME f{};
-    if (items.itemType == TWTY_FRAME && items.raw.size() >= sizeof f) std::memcpy(&f, items.raw.data(), sizeof f);
-    return f;
-}
-}  // namespace
-
 void GuiBase::SetFrameEdge(uint16_t cap, int32_t kind, double shown, int32_t unit) {
-    TW_FRAME f = ReadFrame(GetDS(), cap);
+    TW_FRAME f = ReadCapFrame(GetDS(), cap);
     GuiFrameRef frame(&f.Top, &f.Bottom, &f.Left, &f.Right);
     frame.SetFromFloat(kind, ToCapLength(shown, unit));
     SetCapFrame(cap, frame.ToTwFrame());
 }
 
 void GuiBase::SetFrameEdgeLimited(uint16_t cap, int32_t kind, double shown, int32_t unit) {
-    TW_FRAME f = ReadFrame(GetDS(), cap);
+    TW_FRAME f = ReadCapFrame(GetDS(), cap);
     float width = 0.0f, height = 0.0f;
     if (Src().getCurrentSettableFrameSize) Src().getCurrentSettableFrameSize(GetDS(), &width, &height, false, true, true);
     GuiFrameRef frame(&f.Top, &f.Bottom, &f.Left, &f.Right);

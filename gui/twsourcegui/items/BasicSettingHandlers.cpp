@@ -181,9 +181,7 @@ namespace {
 
 // The first frame of a one value or an enumeration as top, bottom, left, right.
 void ReadFrameEdges(GuiBase* owner, uint16_t cap, double edges[4]) {
-    const GuiCapItems items = ReadCapItems(owner->GetDS(), cap);
-    TW_FRAME f{};
-    if (items.itemType == TWTY_FRAME && items.raw.size() >= sizeof f) std::memcpy(&f, items.raw.data(), sizeof f);
+    const TW_FRAME f = ReadCapFrame(owner->GetDS(), cap);
     auto number = [](TW_FIX32 v) { return static_cast<double>(v.Whole) + static_cast<double>(v.Frac) / 65536.0; };
     edges[0] = number(f.Top);
     edges[1] = number(f.Bottom);

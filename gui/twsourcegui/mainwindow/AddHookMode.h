@@ -20,12 +20,15 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <initializer_list>
 
 class CheckBoxList;
+class CustomMessageLabel;
 class CustomSpinBox;
 class Lv2CustomButton;
 class QFrame;
 class QScrollArea;
+class GuiCurrentValueDialog;
 class GuiCurrentValueRow;
 class GuiCurrentValues;
 class GuiMessageLabel;
@@ -156,13 +159,29 @@ public:
     void RefreshHolePunchRemoval();
     void RefreshMultifeedModeChange();
     // ---- paper sizes and areas ----
-    void RefreshScanningAreaField();
+    // The custom paper size of the feeder, of the carrier sheet (when the
+    // source has one): the fields in the unit of their unit capability,
+    // bounded by the range record, and the range text under them.
     void RefreshCustomPaperSize();
     void RefreshCarrierCustomPaperSize();
+    // ScanningAreaFrame shown while the source's frames are enabled.
     void ShowScanningAreaFrame();
+    // The four fields of the scanning area or the barcode region with their
+    // units; the Field forms set only the field that follows the field last
+    // changed (detectionAreaSource: 4 left, 5 top, 6 width, 7 length, 8 the
+    // whole area). A unit that cannot be read leaves with CapException;
+    // any later failure is reported and ends the routine.
     void RefreshScanningArea();
+    void RefreshScanningAreaField();
     void RefreshBarcodeArea();
     void RefreshBarcodeAreaField();
+    // The valid-range text of a custom paper size, the limits in the shown
+    // unit (0 mm, 1 inch, 2 pixel); any other unit gives the heading only.
+    void ShowPaperSizeRange(CustomMessageLabel* label, double maxWidth, double minWidth, double maxLength,
+                            double minLength, int32_t unit);
+    // The unit index (0 mm, 1 inch, 2 pixel) of a unit capability, put into
+    // the fields' unit selectors; CapException when it cannot be read.
+    int32_t ShowUnitIndex(uint16_t unitCap, std::initializer_list<CustomSpinBox*> fields);
     // ---- imprinter and digital endorser fields ----
     void RefreshImprinterCounterStep();
     void RefreshImprinterPosition();
@@ -363,6 +382,9 @@ private:
     // Moves a dialog of the profile bar to the middle of the setting area,
     // kept on the screen.
     void PlaceOverSettingArea(QWidget* dialog);
+    // The current values (title, profile, the collected lines and tables)
+    // handed to the list's dialog.
+    void FillCurrentValueDialog(GuiCurrentValueDialog* dialog);
     // The cancel step of the title bar's close, Cancel and Escape.
     void CancelStep();
 

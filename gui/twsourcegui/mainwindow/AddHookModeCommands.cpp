@@ -211,15 +211,3 @@ void AddHookMode::SyncPreviewNotice() {
     preview->ForwardToWindow(shown);
     preview->CheckStreamNotice(decided);
 }
-
-// ---- the profile bar's other commands and Reset, not built yet: each
-// does nothing ----
-
-void AddHookMode::on_DeleteButton_clicked() {}
-void AddHookMode::on_InitialButton_clicked() {}
-void AddHookMode::on_ProfileCombo_activated(int) {}
-void AddHookMode::on_ConfigButton_clicked() {}
-void AddHookMode::on_HelpButton_clicked() {}
-void AddHookMode::on_CurrentValueListButton_clicked() {}
-void AddHookMode::on_EasyModeButton_clicked() {}
-void AddHookMode::on_ResetButton_clicked() {}

@@ -257,19 +257,8 @@ void EasyMode::on_ProfileCombo_activated(int index) {
     if (index < 0 || index > maxProfileId || !m_Ui) return;
     if (index == 0) {
         m_Ui->SetCurrentProfileIndex(0);
-    } else {
-        int32_t id = 0;
-        QString name;
-        ParseProfileItem(m_Form->ProfileCombo->itemText(index), tr(" : "), &id, &name);
-        if (const uint32_t error = m_Ui->LoadProfile(static_cast<uint32_t>(id))) {
-            m_Ui->MessageBoxA(this, kWarning, m_Ui->GetMessageTitle(),
-                              QCoreApplication::translate("QObject", "Failed to load the profile.") +
-                                  QCoreApplication::translate("QObject", "\nDetail code: ") +
-                                  QString::asprintf("0x%08x", error),
-                              kOk);
-            return;
-        }
-        m_Ui->SetCurrentProfileIndex(id);
+    } else if (!LoadChosenProfile(m_Ui, this, m_Form->ProfileCombo->itemText(index), tr(" : "))) {
+        return;
     }
     RefreshScanTypeCombo();
     UpdateAssistedScanButton();
@@ -421,14 +410,7 @@ void EasyMode::on_ResetButton_clicked() {
                           QCoreApplication::translate("QObject", "Reset the changed setting.\nContinue?"),
                           kOkCancel) != kOk)
         return;
-    if (m_Ui->LoadProfile(static_cast<uint32_t>(m_Ui->GetInitialProfileIndex())) != 0) {
-        m_Ui->MessageBoxA(this, kWarning, m_Ui->GetMessageTitle(),
-                          QCoreApplication::translate("QObject", "Failed to reset."), kOk);
-        return;
-    }
-    m_Ui->SetCurrentProfileIndex(m_Ui->GetInitialProfileIndex());
-    m_Ui->SaveCurrentSetting();
-    m_Ui->UpdateProfileList();
+    if (!ReloadInitialProfile(m_Ui, this)) return;
     RefreshScanTypeCombo();
     UpdateAssistedScanButton();
 }

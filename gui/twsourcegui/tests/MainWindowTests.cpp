@@ -555,6 +555,25 @@ TEST_F(MainWindow, SaveAsksForThePasswordTheRightsWant) {
     EXPECT_EQ(shown, 1);
 }
 
+// Delete asks for the profile password first: refused, nothing happens;
+// once it is entered the delete goes on (and refuses the working settings).
+TEST_F(MainWindow, DeleteAsksForTheProfilePassword) {
+    {
+        GuiSystemSettings s;
+        s.setValue("Config/SettingFileSetting", 1);
+    }
+    AddHookMode& w = Open();
+    w.Show();
+    std::vector<std::string> boxes;
+    w.GetForm()->DeleteButton->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.empty());
+    ui->SetProfilePasswordEntered();
+    guitest::RunSteps({guitest::AnswerBox(&boxes)});
+    w.GetForm()->DeleteButton->click();
+    EXPECT_EQ(boxes, std::vector<std::string>{"Delete: Current Setting cannot be deleted."});
+}
+
 // Each navigation button shows its page with its first section checked.
 TEST_F(MainWindow, NavigationSelectsThePages) {
     AddHookMode& w = Open();
@@ -763,6 +782,29 @@ TEST_F(MainWindow, PanelButtonsScanOrPreviewByMode) {
             EXPECT_FALSE(w->IsOperationBusy());
         }
         ui->DestroyDialogs();
+    }
+}
+
+// The range text of a custom paper size in each unit: millimetres with one
+// decimal, inches with three, pixels truncated; any other unit gives the
+// heading alone.
+TEST_F(MainWindow, PaperSizeRangeTextInEachUnit) {
+    AddHookMode& w = Open();
+    CustomMessageLabel* label = w.GetForm()->CustomPaperSizeMessageLabel;
+    const struct {
+        int32_t unit;
+        const char* text;
+    } cases[] = {
+        {0, "Valid range of Paper Size\nWidth: 25.4 - 215.9 mm\nHeight: 25.4 - 355.6 mm"},
+        {1, "Valid range of Paper Size\nWidth: 1.000 - 8.500 inch\nHeight: 1.000 - 14.000 inch"},
+        {2, "Valid range of Paper Size\nWidth: 1200 - 10199 pixel\nHeight: 1200 - 16800 pixel"},
+        {3, "Valid range of Paper Size\n"},
+    };
+    const double limits[4][4] = {{215.9, 25.4, 355.6, 25.4}, {8.5, 1, 14, 1}, {10199.9, 1200.4, 16800, 1200}, {1, 1, 1, 1}};
+    for (const auto& c : cases) {
+        const double* l = limits[c.unit];
+        w.ShowPaperSizeRange(label, l[0], l[1], l[2], l[3], c.unit);
+        EXPECT_EQ(label->Text(), c.text) << c.unit;
     }
 }
 

@@ -2,7 +2,9 @@
 // of a size and orientation, the frame edits on four edge values, and the
 // colour-theme choice of the configuration dialog.
 #include "gui/twsourcegui/dialogs/ConfigDialog.h"
+#include "gui/twsourcegui/GuiPaperSizeRange.h"
 #include "gui/twsourcegui/dialogs/GuiFrameRef.h"
+#include "gui/twsourcegui/dialogs/GuiFrameValue.h"
 #include "gui/twsourcegui/dialogs/PaperSizeIndex.h"
 #include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "gui/twsourcegui/widgets/ColorTheme.h"
@@ -32,6 +34,49 @@ TEST(PaperSizeToGuiIndex, RowsOfStandardAndCustomSizes) {
     };
     for (const auto& [size, portrait, row] : cases)
         EXPECT_EQ(PaperSizeToGuiIndex(size, portrait ? 1 : 0), row) << size << " " << portrait;
+}
+
+// The paper-size table and the reverse mapping agree on every row: a
+// button's size and orientation lead back to the button.
+TEST(PaperSizeTable, EveryRowLeadsBackToItself) {
+    for (int32_t row = 0; row < GuiPaperSizeRange::kRows; ++row)
+        EXPECT_EQ(PaperSizeToGuiIndex(GuiPaperSizeRange::GetSizeId(row), GuiPaperSizeRange::GetPortraitFlag(row)), row)
+            << row;
+    const std::tuple<int32_t, uint16_t, uint8_t> rows[] = {
+        {1, 3, 0},  {2, 9, 1},       {16, 38, 1}, {33, 0x8101, 1}, {36, 0x8021, 1},
+        {47, 0x8100, 1}, {48, 0, 1}, {49, 0, 0},  {50, 0, 0},      {-1, 0, 0},
+    };
+    for (const auto& [row, size, portrait] : rows) {
+        EXPECT_EQ(GuiPaperSizeRange::GetSizeId(row), size) << row;
+        EXPECT_EQ(GuiPaperSizeRange::GetPortraitFlag(row), portrait) << row;
+    }
+}
+
+// An area's widths and lengths, and the room its left and top edges leave
+// within a limit, in each unit.
+TEST(GuiFrameValue, EdgesWidthsAndTheRoomLeftWithinALimit) {
+    const auto fix = [](double v) {
+        const auto n = static_cast<int32_t>(v * 65536.0);
+        return TW_FIX32{static_cast<TW_INT16>(n >> 16), static_cast<TW_UINT16>(n & 0xFFFF)};
+    };
+    const TW_FRAME frame{fix(2.0), fix(1.0), fix(6.5), fix(9.0)};  // left, top, right, bottom
+    const GuiFrameValue area(frame);
+    EXPECT_EQ(area.GetAsFloat(0), 2.0);
+    EXPECT_EQ(area.GetAsFloat(1), 1.0);
+    EXPECT_EQ(area.GetAsFloat(2), 9.0);
+    EXPECT_EQ(area.GetAsFloat(3), 6.5);
+    EXPECT_EQ(area.GetAsFloat(6), 4.5);
+    EXPECT_EQ(area.GetAsFloat(7), 8.0);
+    EXPECT_EQ(area.GetAsFloat(4), 0.0);
+    // 8.5 inch less a left edge of 2 inch; 2 cm; 2 pixels at 200.7 dpi (200)
+    // with a pixel scale of 16 (32 pixels).
+    EXPECT_DOUBLE_EQ(area.WidthLimitFromLeft(10200, 1, 300, 1), 7800);
+    EXPECT_NEAR(area.WidthLimitFromLeft(10200, 0, 300, 1), 10200 - 2 / 2.54 * 1200, 1e-9);
+    EXPECT_DOUBLE_EQ(area.WidthLimitFromLeft(10200, 2, 200.7f, 16), 10200 - 32.0 / 200 * 1200);
+    EXPECT_DOUBLE_EQ(area.HeightLimitFromTop(16800, 1, 300, 1), 15600);
+    // An edge that cannot be converted counts as 0.
+    EXPECT_EQ(area.WidthLimitFromLeft(10200, 3, 300, 1), 10200);
+    EXPECT_EQ(area.HeightLimitFromTop(16800, 2, 0.5f, 1), 16800);
 }
 
 TEST(GuiFrameRef, EditKindsChangeTheirEdges) {

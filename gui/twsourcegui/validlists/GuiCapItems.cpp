@@ -74,6 +74,13 @@ GuiCapItems ReadCapItems(CTWAINDS_Vondra* source, uint16_t cap) {
     return ParseCapItems(reader.GetConType(), reader.Data());
 }
 
+TW_FRAME ReadCapFrame(CTWAINDS_Vondra* source, uint16_t cap) {
+    const GuiCapItems items = ReadCapItems(source, cap);
+    TW_FRAME f{};
+    if (items.itemType == TWTY_FRAME && items.raw.size() >= sizeof f) std::memcpy(&f, items.raw.data(), sizeof f);
+    return f;
+}
+
 GuiCapItems ParseCapItems(uint16_t conType, const uint8_t* data) {
     GuiCapItems r;
     r.conType = conType;

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CTWAINDS_Vondra;
+struct TW_FRAME;
 
 struct GuiCapItems {
     uint16_t conType = 0;
@@ -31,6 +32,10 @@ GuiCapItems ParseCapItems(uint16_t conType, const uint8_t* data);
 // Reads the capability's container from the source for the stream and medium
 // addressed now. Throws CapException as the container readers do.
 GuiCapItems ReadCapItems(CTWAINDS_Vondra* source, uint16_t cap);
+// The frame of a one value, or the first frame of an enumeration or array;
+// all edges 0 when the capability holds no frame. Throws CapException as
+// ReadCapItems does.
+TW_FRAME ReadCapFrame(CTWAINDS_Vondra* source, uint16_t cap);
 // The source has a container for the capability.
 bool IsCapSupported(CTWAINDS_Vondra* source, uint16_t cap);
 // The source would take value for the capability now.

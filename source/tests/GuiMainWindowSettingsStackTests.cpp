@@ -1,0 +1,467 @@
+// The detailed settings window's paper sizes, areas, setting groups,
+// profile commands and dependency messages as an application meets them:
+// the source enabled with its interface through the data source manager on
+// the real scanctl, support library and simulated scanner. Lengths reach
+// their capabilities in the unit the fields show and stay within the limits
+// the source gives.
+#include "source/tests/MainWindowStackFixture.h"
+
+#include "source/core/CTWAINDS_Vondra.h"
+#include "source/engine/SettingDocument.h"
+
+#include "gui/twsourcegui/GuiCapAccess.h"
+#include "gui/twsourcegui/dialogs/GuiCurrentValueDialog.h"
+#include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
+#include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
+#include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
+#include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/mainwindow/EasyMode.h"
+#include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
+#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/twsourcegui/widgets/CustomMessageLabel.h"
+#include "gui/twsourcegui/widgets/CustomSpinBox.h"
+#include "gui/twsourcegui/widgets/NavigationButtons.h"
+
+#include "platform/testsupport/WindowShot.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using namespace windowstack;
+
+double Number(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
+
+// A box the window opens is answered with its default button and noted, so
+// that no test waits on one it did not expect.
+class MainWindowSettings : public MainWindowStack {
+protected:
+    void SetUp() override {
+        MainWindowStack::SetUp();
+        boxes_.clear();
+        QObject::connect(&answer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !answerBoxes_) return;
+            boxes_.push_back(box->text().toStdString());
+            if (QPushButton* button = box->defaultButton()) button->click();
+            else box->close();
+        });
+        answer_.start(20);
+    }
+    void TearDown() override {
+        answer_.stop();
+        MainWindowStack::TearDown();
+    }
+    QTimer answer_;
+    bool answerBoxes_ = true;
+    std::vector<std::string> boxes_;
+};
+
+class MainWindowAreas : public MainWindowSettings {
+protected:
+    // The application's MSG_GETCURRENT of a TW_FIX32 one value.
+    double CurrentNumber(TW_UINT16 capId) {
+        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
+        if (Call(DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS) return -1;
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        TW_FIX32 f{};
+        if (b.size() < 2 + sizeof f) return -1;
+        std::memcpy(&f, &b[2], sizeof f);
+        return Number(f);
+    }
+    // The frame of a one value, or the current frame of an enumeration.
+    TW_FRAME CurrentFrame(TW_UINT16 capId) {
+        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
+        TW_FRAME f{};
+        if (Call(DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS) return f;
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        if (b.size() >= 2 + sizeof f) std::memcpy(&f, &b[2], sizeof f);
+        return f;
+    }
+    static TW_FRAME Frame(float left, float top, float right, float bottom) {
+        return TW_FRAME{Fix(left), Fix(top), Fix(right), Fix(bottom)};
+    }
+    // A field's value and its limits as shown.
+    // The user picks a unit (0 mm, 1 inch, 2 pixel) in a length field's selector.
+    static void ChooseUnit(CustomSpinBox* field, int unit) {
+        auto* combo = field->findChild<QComboBox*>(QStringLiteral("ComboBox"));
+        ASSERT_NE(combo, nullptr);
+        // The selector holds the offered units with their index, or all three.
+        const int found = combo->findData(unit);
+        const int row = found >= 0 ? found : unit;
+        ASSERT_LT(row, combo->count()) << unit;
+        combo->setCurrentIndex(row == combo->currentIndex() ? (row + 1) % combo->count() : row);
+        combo->setCurrentIndex(row);
+    }
+    static void ExpectField(CustomSpinBox* field, double value, double minimum, double maximum) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_NEAR(field->Value(), value, 1e-3);
+        EXPECT_NEAR(field->Minimum(), minimum, 1e-3);
+        EXPECT_NEAR(field->Maximum(), maximum, 1e-3);
+    }
+};
+
+// The paper buttons set size and orientation; the custom size is shown and
+// bounded in the unit of its unit capability, its range text says so, and
+// an edit reaches the source in that unit (a width beyond the limit is
+// taken as the largest, which the field then shows).
+TEST_F(MainWindowAreas, PaperButtonsAndTheCustomSizeInItsUnit) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    const struct {
+        const char* button;
+        int64_t size, orientation;
+    } papers[] = {{"A5LButton", TWSS_A5, TWOR_LANDSCAPE},
+                  {"A4Button", TWSS_A4, TWOR_PORTRAIT},
+                  {"CustomButton", TWSS_NONE, TWOR_PORTRAIT}};
+    for (const auto& p : papers) {
+        SCOPED_TRACE(p.button);
+        Press(Control(window, p.button));
+        EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), p.size);
+        // The window's orientation, which the source keeps for its interface.
+        EXPECT_EQ(GuiCapValue(window->GetDS(), ICAP_ORIENTATION).GetCurrentItem16(), p.orientation);
+    }
+    // The custom size's fields and their range text.
+    f.PaperSizeButton->click();
+    plat::test::TakeWindowShot(window, "twsource_detailed_window_custom_paper_size");
+    // Letter across is wider than the feeder: refused, reported, and the
+    // orientation stays upright.
+    Press(f.LetterLButton);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_NE(boxes_[0].find("0x1110"), std::string::npos) << boxes_[0];
+    EXPECT_EQ(GuiCapValue(window->GetDS(), ICAP_ORIENTATION).GetCurrentItem16(), TWOR_PORTRAIT);
+
+    const GuiPaperSizeRange& range = *window->customPaperRange;
+    const double dpi = window->GetCurrentResolution();
+    const struct {
+        TW_UINT16 unit;
+        int index;
+        double perThousandth;  // shown units per 1/1200 inch
+        double shown;          // a width typed in that unit
+        double stored;         // what the source keeps
+    } units[] = {{TWUN_INCHES, 1, 1.0 / 1200, 5.5, 5.5},
+                 {TWUN_CENTIMETERS, 0, 25.4 / 1200, 150.0, 15.0},
+                 {TWUN_PIXELS, 2, dpi / 1200, 1600, 1600}};
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.index);
+        ChooseUnit(f.PaperSizeCustomWidthWidget, u.index);
+        EXPECT_EQ(Current(ICAP_EXT_PAPERSIZEUNIT), u.unit);
+        EXPECT_NEAR(f.PaperSizeCustomWidthWidget->Maximum(), range.GetMaxWidth() * u.perThousandth, 1e-3);
+        EXPECT_NEAR(f.PaperSizeCustomWidthWidget->Minimum(), range.GetMinWidth() * u.perThousandth, 1e-3);
+        EXPECT_NEAR(f.PaperSizeCustomHeightWidget->Maximum(), range.GetMaxLength() * u.perThousandth, 1e-3);
+        emit f.PaperSizeCustomWidthWidget->ValueChanged(171, u.shown, u.index);
+        EXPECT_NEAR(CurrentNumber(ICAP_EXT_PAPERWIDTH_INDUNIT), u.stored, 1e-3);
+        EXPECT_NEAR(f.PaperSizeCustomWidthWidget->Value(), u.shown, 1e-3);
+    }
+    ChooseUnit(f.PaperSizeCustomWidthWidget, 1);
+    EXPECT_EQ(f.CustomPaperSizeMessageLabel->Text(),
+              QString("Valid range of Paper Size\nWidth: %1 - %2 inch\nHeight: %3 - %4 inch")
+                  .arg(range.GetMinWidth() / 1200, 0, 'f', 3)
+                  .arg(range.GetMaxWidth() / 1200, 0, 'f', 3)
+                  .arg(range.GetMinLength() / 1200, 0, 'f', 3)
+                  .arg(range.GetMaxLength() / 1200, 0, 'f', 3));
+    emit f.PaperSizeCustomWidthWidget->ValueChanged(171, 100.0, 1);
+    EXPECT_NEAR(CurrentNumber(ICAP_EXT_PAPERWIDTH_INDUNIT), range.GetMaxWidth() / 1200, 1e-3);
+    EXPECT_NEAR(f.PaperSizeCustomWidthWidget->Value(), range.GetMaxWidth() / 1200, 1e-3);
+}
+
+// The scanning area stays at least an inch wide and long and an inch inside
+// the settable size; after an edit the field that depends on it follows.
+TEST_F(MainWindowAreas, TheScanningAreaStaysInsideTheSettableSize) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    Press(f.LetterButton);
+    f.PageProcessingButton->click();
+    ChooseUnit(f.ScanningAreaLeft, 1);
+    float w = 0, h = 0;
+    ASSERT_TRUE(window->GetDS()->getCurrentSettableFrameSize(&w, &h, false, true, true));
+    const double W = w / 1200.0, H = h / 1200.0;
+    window->SetCapFrame(ICAP_EXT_FRAMES_INDUNIT, Frame(2, 1, 6, 9));
+    window->RefreshScanningArea();
+    ExpectField(f.ScanningAreaTop, 1, 0, H - 1);
+    ExpectField(f.ScanningAreaLeft, 2, 0, W - 1);
+    ExpectField(f.ScanningAreaWidth, 4, 1, W - 2);
+    ExpectField(f.ScanningAreaLength, 8, 1, H - 1);
+
+    // The left edge moved keeps the width: the frame moves, the width's room shrinks.
+    emit f.ScanningAreaLeft->ValueChanged(366, 3.0, 1);
+    const TW_FRAME moved = CurrentFrame(ICAP_EXT_FRAMES_INDUNIT);
+    EXPECT_DOUBLE_EQ(Number(moved.Left), 3.0);
+    EXPECT_DOUBLE_EQ(Number(moved.Right), 7.0);
+    ExpectField(f.ScanningAreaWidth, 4, 1, W - 3);
+
+    // Only the field that follows the one changed last is set again.
+    window->SetCapFrame(ICAP_EXT_FRAMES_INDUNIT, Frame(1, 2, 5, 9));
+    window->detectionAreaSource = 4;
+    window->RefreshScanningAreaField();
+    ExpectField(f.ScanningAreaWidth, 4, 1, W - 1);
+    EXPECT_NEAR(f.ScanningAreaLeft->Value(), 3, 1e-3);
+    EXPECT_NEAR(f.ScanningAreaTop->Value(), 1, 1e-3);
+    window->detectionAreaSource = 9;
+    window->SetCapFrame(ICAP_EXT_FRAMES_INDUNIT, Frame(1, 2, 3, 9));
+    window->RefreshScanningAreaField();
+    EXPECT_NEAR(f.ScanningAreaWidth->Value(), 4, 1e-3);
+    EXPECT_TRUE(window->lengthSignalsEnabled);
+
+    // The area is offered only while the source's frames are enabled.
+    EXPECT_FALSE(f.ScanningAreaFrame->isHidden());
+    Press(f.SplitImage2UpTopBottom);
+    EXPECT_TRUE(f.ScanningAreaFrame->isHidden());
+    Press(f.SplitImageNone);
+    EXPECT_FALSE(f.ScanningAreaFrame->isHidden());
+}
+
+// The barcode region bounds its width and length by the larger side of the
+// settable size; an edit in the window or a rectangle drawn in the preview
+// says which fields follow.
+TEST_F(MainWindowAreas, TheBarcodeRegionUsesTheLargerSide) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    if (!window->barcodeSupported) GTEST_SKIP() << "the model detects no barcodes";
+    Ui_AddHookModeClass& f = *window->GetForm();
+    Press(f.LetterButton);
+    f.BatchProcessingButton->click();
+    ChooseUnit(f.BarcodeRegionLeftSpinBox, 1);
+    float w = 0, h = 0;
+    ASSERT_TRUE(window->GetDS()->getCurrentSettableBarcodeAreaSize(&w, &h));
+    const double W = w / 1200.0, H = h / 1200.0, M = std::max(W, H);
+    window->SetCapFrame(ICAP_EXT_BARCODEAREA, Frame(1, 2, 4, 5));
+    window->RefreshBarcodeArea();
+    ExpectField(f.BarcodeRegionLengthSpinBox, 3, 0, M - 2);
+    ExpectField(f.BarcodeRegionWidthSpinBox, 3, 0, M - 1);
+    ExpectField(f.BarcodeRegionLeftSpinBox, 1, 0, W);
+    ExpectField(f.BarcodeRegionTopSpinBox, 2, 0, H);
+
+    emit f.BarcodeRegionLeftSpinBox->ValueChanged(444, 2.0, 1);
+    EXPECT_EQ(window->detectionAreaSource, 4);
+    EXPECT_DOUBLE_EQ(Number(CurrentFrame(ICAP_EXT_BARCODEAREA).Left), 2.0);
+    ExpectField(f.BarcodeRegionWidthSpinBox, 3, 0, M - 2);
+
+    window->ApplyPreviewRect(443, ICAP_EXT_BARCODEAREA, Frame(0.5, 1, 3, 4));
+    EXPECT_EQ(window->detectionAreaSource, 8);
+    ExpectField(f.BarcodeRegionLeftSpinBox, 0.5, 0, W);
+    ExpectField(f.BarcodeRegionTopSpinBox, 1, 0, H);
+    ExpectField(f.BarcodeRegionWidthSpinBox, 2.5, 0, M - 0.5);
+    ExpectField(f.BarcodeRegionLengthSpinBox, 3, 0, M - 1);
+}
+
+// ---- the profile bar ----
+
+class MainWindowProfiles : public MainWindowSettings {
+protected:
+    void SetUp() override {
+        MainWindowSettings::SetUp();
+        window_ = EnableWithTheWindow();
+        ASSERT_NE(window_, nullptr);
+        owner_ = window_->GetOwnerUi();
+        f_ = window_->GetForm();
+    }
+    // Saves the working settings as a new profile through the save dialog:
+    // its id, selected afterwards.
+    int32_t SaveProfile(const char* name) {
+        WhenModal([name](QWidget* modal) {
+            auto* dialog = qobject_cast<SettingFileDlgEx*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            dialog->GetForm()->DescriptionSaveAsEdit->setText(name);
+            dialog->GetForm()->OKButton->click();
+        });
+        f_->SaveButton->click();
+        return owner_->GetCurrentProfileIndex();
+    }
+    // The entry of the profile list that holds id; -1 for none.
+    int Row(int32_t id) const { return f_->ProfileCombo->findData(id); }
+    // The user picks an entry of the profile list.
+    void Choose(int row) {
+        f_->ProfileCombo->setCurrentIndex(row);
+        emit f_->ProfileCombo->activated(row);
+    }
+
+    AddHookMode* window_ = nullptr;
+    QT_UI* owner_ = nullptr;
+    Ui_AddHookModeClass* f_ = nullptr;
+};
+
+// A chosen profile is loaded by the number before the first separator,
+// even when its name carries one too; the working-settings entry loads
+// nothing; the entry already chosen is not loaded again; a profile the
+// store cannot load is reported and the settings stay.
+TEST_F(MainWindowProfiles, ChoosingAProfileLoadsItByItsNumber) {
+    Press(f_->A4Button);
+    const int32_t id = SaveProfile("12 : A4 sheets");
+    ASSERT_GT(id, 0);
+    const int row = Row(id);
+    ASSERT_GT(row, 0);
+    EXPECT_TRUE(f_->ProfileCombo->itemText(row).endsWith(" : 12 : A4 sheets"));
+
+    Press(f_->LetterButton);
+    EXPECT_EQ(f_->ProfileCombo->currentIndex(), 0);
+    EXPECT_EQ(owner_->GetCurrentProfileIndex(), 0);
+    Choose(row);
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A4);
+    EXPECT_EQ(owner_->GetCurrentProfileIndex(), id);
+
+    // The same entry again: nothing is loaded over the changed settings.
+    window_->SetCapInt(ICAP_SUPPORTEDSIZES, TWSS_USLETTER);
+    Choose(row);
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_USLETTER);
+
+    Choose(0);
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_USLETTER);
+    EXPECT_EQ(owner_->GetCurrentProfileIndex(), 0);
+    EXPECT_TRUE(boxes_.empty());
+
+    // An entry whose profile the store does not hold.
+    f_->ProfileCombo->setItemText(row, QStringLiteral("900 : Gone"));
+    Choose(row);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].rfind("Failed to load the profile.\nDetail code: 0x", 0), 0u) << boxes_[0];
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_USLETTER);
+    EXPECT_EQ(owner_->GetCurrentProfileIndex(), 0);
+}
+
+// The working settings cannot be deleted and are not asked about; a
+// stored profile is deleted after the question, from the store and from
+// both windows' lists, and the selection returns to the working settings.
+TEST_F(MainWindowProfiles, DeleteRemovesAStoredProfileOnly) {
+    Choose(0);
+    f_->DeleteButton->click();
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Current Setting cannot be deleted."});
+
+    const int before = f_->ProfileCombo->count();
+    const int32_t id = SaveProfile("To delete");
+    ASSERT_EQ(f_->ProfileCombo->count(), before + 1);
+    ASSERT_EQ(f_->ProfileCombo->currentData().toInt(), id);
+    boxes_.clear();
+    f_->DeleteButton->click();
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Delete the selected profile.\nContinue?"});
+    EXPECT_EQ(f_->ProfileCombo->count(), before);
+    EXPECT_EQ(Row(id), -1);
+    EXPECT_EQ(f_->ProfileCombo->currentIndex(), 0);
+    EXPECT_EQ(owner_->GetCurrentProfileIndex(), 0);
+    EXPECT_EQ(owner_->GetInitialProfileIndex(), 0);
+    EXPECT_NE(owner_->LoadProfile(static_cast<uint32_t>(id)), 0u);
+    QComboBox* simple = owner_->GetEasyModeInstance()->GetForm()->ProfileCombo;
+    EXPECT_EQ(simple->count(), before);
+}
+
+// The initial settings come from the model's default settings file after
+// the question; without the file the failure is reported and the settings
+// stay. Reset returns to the profile the window opened with.
+TEST_F(MainWindowProfiles, InitialSettingsAndResetReturnToTheirSettings) {
+    const std::string file = owner_->InitialSettingsFile();
+    int warning = 0;
+    Press(f_->A5Button);
+    ASSERT_EQ(GetCustomDSDataFromFile(window_->GetDS(), file.c_str(), &warning), 0u) << file;
+    Press(f_->A4Button);
+    f_->InitialButton->click();
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Return to the initial scan setting.\nContinue?"});
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A5);
+    EXPECT_EQ(f_->ProfileCombo->currentIndex(), 0);
+
+    std::remove(file.c_str());
+    Press(f_->A4Button);
+    boxes_.clear();
+    f_->InitialButton->click();
+    EXPECT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_.back(), "Failed to initilize.");
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A4);
+
+    // Reset loads the profile the window opened with: here the working
+    // settings, which the initial settings were stored as.
+    owner_->SetInitialProfileIndex(0);
+    boxes_.clear();
+    f_->ResetButton->click();
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Reset the changed setting.\nContinue?"});
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A5);
+}
+
+// The simple-window command asks for the switching password where the
+// rights want it; then it hides the detailed window and shows the simple
+// one with the same profile list.
+TEST_F(MainWindowProfiles, TheSimpleWindowCommandSwitchesWindows) {
+    GuiSystemSettings().setValue("Config/DialogSwitchSetting", 1);
+    f_->EasyModeButton->click();
+    GuiSystemSettings().remove("Config/DialogSwitchSetting");
+    EXPECT_TRUE(window_->isVisible());
+    EXPECT_EQ(owner_->GetDialogKind(), 2);
+    owner_->SetSwitchPasswordEntered();
+    f_->EasyModeButton->click();
+    EasyMode* simple = owner_->GetEasyModeInstance();
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(simple->isVisible());
+    EXPECT_EQ(owner_->GetDialogKind(), 1);
+    EXPECT_EQ(simple->GetForm()->ProfileCombo->count(), f_->ProfileCombo->count());
+}
+
+// The list of current values reads every page and leaves the settings and
+// the profile choice as they were; with Shift held it keeps one list for
+// the process.
+TEST_F(MainWindowProfiles, TheCurrentValueListKeepsOneModelessList) {
+    Press(f_->A4Button);
+    const auto lists = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<GuiCurrentValueDialog*>(w) != nullptr;
+        return n;
+    };
+    const int before = lists();
+    f_->CurrentValueListButton->click();
+    EXPECT_EQ(lists(), before);
+    QTest::keyPress(window_->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::keyboardModifiers(), Qt::ShiftModifier);
+    f_->CurrentValueListButton->click();
+    f_->CurrentValueListButton->click();
+    QTest::keyRelease(window_->windowHandle(), Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_EQ(lists(), 1);
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A4);
+    EXPECT_EQ(f_->ProfileCombo->currentIndex(), 0);
+    EXPECT_TRUE(boxes_.empty());
+}
+
+// With the preview shown, the initial-settings and reset commands ask only
+// the preview's question, in their own wording, and then go on.
+TEST_F(MainWindowSettings, WithThePreviewShownInitialAndResetAskOnce) {
+    SetUpBatch(2);
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    QT_UI* owner = window->GetOwnerUi();
+    const std::string file = owner->InitialSettingsFile();
+    int warning = 0;
+    Press(f.A5Button);
+    ASSERT_EQ(GetCustomDSDataFromFile(window->GetDS(), file.c_str(), &warning), 0u) << file;
+    owner->SaveCurrentSetting();
+    owner->SetInitialProfileIndex(0);
+    PreviewMode* preview = owner->GetPreviewModeInstance();
+    const struct {
+        QPushButton* command;
+        const char* question;
+    } commands[] = {{f.InitialButton, "Return to the initial scan setting.\nTo reflect"},
+                    {f.ResetButton, "Reset the changed setting.\nTo reflect"}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.question);
+        QSignalSpy finished(preview, &PreviewMode::GetPreviewFinished);
+        f.PreviewButton->click();
+        ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
+        ASSERT_TRUE(preview->IsPreviewWindowVisible());
+        Press(f.A4Button);
+        boxes_.clear();
+        c.command->click();
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].rfind(c.question, 0), 0u) << boxes_[0];
+        EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A5);
+    }
+    std::remove(file.c_str());
+}
+
+}  // namespace
