@@ -182,6 +182,10 @@ struct SourceFunctions {
     // Deletes a stored profile: a Win32 error code (87 for the working
     // settings, id 0).
     uint32_t (*profileDelete)(void* store, uint32_t id);
+    // The range of the minimum paper length of multifeed detection by
+    // length, {minimum, maximum} in 1/1200 inch; false when the source
+    // cannot tell.
+    bool (*getMultifeedModechangeSizeRange)(CTWAINDS_Vondra* source, uint32_t* minimum, uint32_t* maximum);
 };
 TWSOURCEGUI_API void SetSourceFunctions(const SourceFunctions& functions);
 

@@ -185,6 +185,9 @@ void GiveQueriesAndProfiles(SourceFunctions& f) {
     f.getAutomaticcolorbylengthSizeRange = [](CTWAINDS_Vondra* ds, uint32_t* minimum, uint32_t* maximum) {
         return ds && ds->getAutomaticcolorbylengthSizeRange(minimum, maximum);
     };
+    f.getMultifeedModechangeSizeRange = [](CTWAINDS_Vondra* ds, uint32_t* minimum, uint32_t* maximum) {
+        return ds && ds->getMultifeedModechangeSizeRange(minimum, maximum);
+    };
     f.getCustumPaperSize = [](CTWAINDS_Vondra* ds, uint32_t paper[4], bool feeder, float resolution, bool useMax) {
         if (!ds || !ds->m_Refdat || !paper) return false;
         tagCUSTOMPAPER p{};

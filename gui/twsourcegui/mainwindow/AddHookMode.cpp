@@ -263,6 +263,13 @@ AddHookMode::AddHookMode(QT_UI* owner, QWidget* host)
     setWindowFlags(Qt::CustomizeWindowHint);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
     if (m_Owner) setWindowTitle(m_Owner->GetWindowTitle());
+    // Without its version texts the page stays as the form made it; the
+    // window opens all the same.
+    try {
+        SetupVersionPage();
+    } catch (const CapException& e) {
+        qWarning("settings window: version texts unreadable (capability 0x%04x)", e.GetCapId());
+    }
     SetAccessibleNames();
     SetTabOrder();
     ui->TrimSizeFrame->hide();

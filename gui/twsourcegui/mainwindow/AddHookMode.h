@@ -155,6 +155,9 @@ public:
     void RefreshEdgeFillerSizes();
     void RefreshHolePunchRemoval();
     void RefreshMultifeedModeChange();
+    // The About page's driver title, or for the ISIS connector the
+    // source's version texts; once, while the window is built.
+    void SetupVersionPage();
     // ---- paper sizes and areas ----
     void RefreshScanningAreaField();
     void RefreshCustomPaperSize();
