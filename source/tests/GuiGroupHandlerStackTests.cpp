@@ -13,6 +13,9 @@
 #include "gui/twsourcegui/guibase/ResolutionPresets.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
+#include "gui/twsourcegui/messages/GuiMessageLabel.h"
+#include "gui/twsourcegui/widgets/CustomMessageLabel.h"
+#include "gui/twsourcegui/widgets/PushButtonList.h"
 #include "gui/twsourcegui/widgets/CustomSlider.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
@@ -328,6 +331,61 @@ TEST_F(GroupHandlerStack, TheAboutPageNamesTheDriver) {
     const QString title = window->GetOwnerUi()->GetDriverTitle();
     EXPECT_FALSE(title.isEmpty());
     EXPECT_EQ(window->GetForm()->VersionWidget->findChild<QLabel*>("label_ProductName")->text(), title);
+}
+
+// Every page's dependency entries name their group's controls.
+TEST_F(GroupHandlerStack, EveryDependencyEntryNamesItsControls) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    const std::vector<RestrictionEntry*>& entries = window->GetGuiMessageLabel()->GetEntries();
+    ASSERT_EQ(entries.size(), 67u);
+    int withLabel = 0;
+    for (const RestrictionEntry* e : entries) {
+        SCOPED_TRACE(e->guard ? e->guard->objectName().toStdString() : "no level-2 button");
+        EXPECT_NE(e->guard, nullptr);
+        EXPECT_NE(e->companion, nullptr);
+        ASSERT_NE(e->group, nullptr);
+        EXPECT_GT(e->group->Count(), 0u);
+        EXPECT_EQ(e->messageMode, static_cast<int32_t>(e->flags & 0xFF));
+        withLabel += e->label != nullptr;
+    }
+    EXPECT_EQ(withLabel, 46);
+}
+
+// A carrier sheet rules out the scan types: the scan-type section says
+// so, naming the setting, and disables them and itself; without the
+// carrier sheet the message goes. The restriction's frame appears only
+// while a restriction exists, and a fixed notice shows in any case.
+TEST_F(GroupHandlerStack, ScreenshotTheScanTypeSaysWhichChoicesTheCarrierSheetRulesOut) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->carrierSheetSupported);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    auto* message = Control<CustomMessageLabel>(window, "ScanTypeMessageLabel");
+    ASSERT_NE(message, nullptr);
+    f.ScanTypeButton->click();
+    EXPECT_TRUE(message->isHidden());
+    Press(f.CarrierSheetDoublePageSpread);
+    ASSERT_TRUE(f.CarrierSheetDoublePageSpread->isChecked()) << boxes_.join("|").toStdString();
+    // Every scan type the model offers is ruled out: the whole section is.
+    EXPECT_FALSE(message->isHidden());
+    EXPECT_EQ(message->Text(), "Disabled when the following items are selected.\n"
+                               "- Carrier Sheet : Double-page Spread");
+    EXPECT_FALSE(f.ADFFrontButton->isEnabled());
+    EXPECT_FALSE(f.DuplexButton->isEnabled());
+    EXPECT_FALSE(f.ScanTypeButton->isEnabled());
+    plat::test::TakeWindowShot(window, "twsource_detailed_dependency_message");
+
+    Press(f.CarrierSheetOff);
+    ASSERT_TRUE(f.CarrierSheetOff->isChecked());
+    f.BasicButton->click();
+    EXPECT_TRUE(message->isHidden());
+    EXPECT_TRUE(f.ADFFrontButton->isEnabled());
+    EXPECT_TRUE(f.ScanTypeButton->isEnabled());
+    // The custom paper size's range notice shows whatever is chosen; its
+    // frame only while the custom size is.
+    EXPECT_FALSE(Control(window, "CustomPaperSizeMessageLabel")->isHidden());
+    EXPECT_EQ(f.CustomPaperSizeFrame->isHidden(), !f.CustomButton->isChecked());
 }
 
 }  // namespace

@@ -279,7 +279,7 @@ AddHookMode::AddHookMode(QT_UI* owner, QWidget* host)
     comboIndex = 0;
     InstallKeyFilters();
     messageLabel = new GuiMessageLabel(this);
-    RegisterRestrictions();
+    BuildNavigationEntries();
     ui->BasicButton->SetChecked(true);
     refreshEnabled = false;
     SelectPage(0);
