@@ -13,6 +13,7 @@
 #include "gui/twsourcegui/guibase/ResolutionPresets.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
+#include "gui/twsourcegui/preview/PreviewMode.h"
 #include "gui/twsourcegui/messages/GuiMessageLabel.h"
 #include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 #include "gui/twsourcegui/widgets/PushButtonList.h"
@@ -333,7 +334,8 @@ TEST_F(GroupHandlerStack, TheAboutPageNamesTheDriver) {
     EXPECT_EQ(window->GetForm()->VersionWidget->findChild<QLabel*>("label_ProductName")->text(), title);
 }
 
-// Every page's dependency entries name their group's controls.
+// Every page's dependency entries name their group's controls; the
+// preview controller takes their per-side settings.
 TEST_F(GroupHandlerStack, EveryDependencyEntryNamesItsControls) {
     AddHookMode* window = EnableWithTheWindow();
     ASSERT_NE(window, nullptr);
@@ -350,6 +352,9 @@ TEST_F(GroupHandlerStack, EveryDependencyEntryNamesItsControls) {
         withLabel += e->label != nullptr;
     }
     EXPECT_EQ(withLabel, 46);
+    // The preview shares the entries' per-side settings.
+    EXPECT_EQ(window->GetOwnerUi()->GetPreviewModeInstance()->IndividualSettings(),
+              &window->GetGuiMessageLabel()->GetIndividualSettings());
 }
 
 // A carrier sheet rules out the scan types: the scan-type section says
