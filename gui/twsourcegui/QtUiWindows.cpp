@@ -12,6 +12,7 @@
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainwindow/GuiObjectParts.h"
+#include "gui/twsourcegui/messages/GuiMessageLabel.h"
 #include "gui/twsourcegui/preview/PreviewMode.h"
 #include "gui/twsourcegui/widgets/ColorTheme.h"
 #include "gui/twsourcegui/widgets/CustomMessageBox.h"
@@ -128,7 +129,7 @@ bool QT_UI::CreateDialogs() {
     auto* normal = new AddHookMode(this, m_Host);
     m_SimpleWindow = simple;
     m_NormalWindow = normal;
-    m_Preview = new PreviewMode(this, m_Host);
+    m_Preview = new PreviewMode(this, m_Host, &normal->GetGuiMessageLabel()->GetIndividualSettings());
     m_OwnsWindows = true;
     return m_SimpleWindow && m_NormalWindow && m_Preview;
 }

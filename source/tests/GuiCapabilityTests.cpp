@@ -661,7 +661,7 @@ TEST_F(GuiCapabilities, NormalWindowCreatesItsItemHandlersAndListsAndTearsThemDo
     ASSERT_NE(window->GetPatchCodeList(), nullptr);
     ASSERT_NE(window->GetBarcodeList(), nullptr);
     EXPECT_EQ(registry->GetItem(430)->GetCheckBoxList(), window->GetPatchCodeList());
-    EXPECT_FALSE(window->GetMessageLabel()->GetEntries().empty());
+    EXPECT_FALSE(window->GetGuiMessageLabel()->GetEntries().empty());
 
     window->DeleteItemHandlers();
     EXPECT_EQ(window->GetRegistry(), nullptr);

@@ -264,6 +264,13 @@ AddHookMode::AddHookMode(QT_UI* owner, QWidget* host)
     setWindowFlags(Qt::CustomizeWindowHint);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
     if (m_Owner) setWindowTitle(m_Owner->GetWindowTitle());
+    // Without its version texts the page stays as the form made it; the
+    // window opens all the same.
+    try {
+        SetupVersionPage();
+    } catch (const CapException& e) {
+        qWarning("settings window: version texts unreadable (capability 0x%04x)", e.GetCapId());
+    }
     SetAccessibleNames();
     SetTabOrder();
     ui->TrimSizeFrame->hide();
@@ -275,7 +282,7 @@ AddHookMode::AddHookMode(QT_UI* owner, QWidget* host)
     messageLabel = new GuiMessageLabel(this);
     BuildCurrentValueRows();
     currentValues = new GuiCurrentValues(this, itemManager, messageLabel, &reportRows);
-    RegisterRestrictions();
+    BuildNavigationEntries();
     ui->BasicButton->SetChecked(true);
     refreshEnabled = false;
     SelectPage(0);

@@ -158,6 +158,12 @@ public:
     void RefreshEdgeFillerSizes();
     void RefreshHolePunchRemoval();
     void RefreshMultifeedModeChange();
+    // The About page's driver title, or for the ISIS connector the
+    // source's version texts; once, while the window is built.
+    void SetupVersionPage();
+    // The dependency-message entries of every page, appended once while
+    // the window is built.
+    void BuildNavigationEntries();
     // ---- paper sizes and areas ----
     // The custom paper size of the feeder, of the carrier sheet (when the
     // source has one): the fields in the unit of their unit capability,
@@ -287,7 +293,8 @@ public:
     CheckBoxList* GetPatchCodeList() const { return m_PatchCodeList; }
     CheckBoxList* GetBarcodeList() const { return m_BarcodeList; }
     const QStringList& GetMissingHandlers() const { return m_MissingHandlers; }
-    GuiMessageLabel* GetMessageLabel() const { return messageLabel; }
+    // The dependency messages of the pages; the window keeps them.
+    GuiMessageLabel* GetGuiMessageLabel() const { return messageLabel; }
     QT_UI* GetOwnerUi() const { return m_Owner; }
     bool IsOperationBusy() const { return operationBusy; }
     uint32_t GetAvailabilityMask(int index) const;
@@ -355,7 +362,6 @@ private:
     void SetAccessibleNames();
     void InstallKeyFilters();
     void SetDefaultButton();
-    void RegisterRestrictions();
     // The level-1 slots: the page of the kind, its level-2 button checked,
     // then the section selection.
     void OpenPage(int32_t kind, std::initializer_list<QWidget*> checked, bool enable);

@@ -1,16 +1,13 @@
 // The detailed settings window's item objects: the handler of every
 // setting, the push-button lists of its choice buttons, the check-box lists
-// of the patch-code and barcode types, the item registry and the
-// restriction entries of the pages.
+// of the patch-code and barcode types and the item registry.
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 
 #include "gui/twsourcegui/items/QtUiCommonIdInterface.h"
 #include "gui/twsourcegui/items/QtUiCommonIdManager.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookModeItems.h"
-#include "gui/twsourcegui/messages/GuiMessageLabel.h"
 #include "gui/twsourcegui/widgets/CheckBoxList.h"
-#include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 #include "gui/twsourcegui/widgets/PushButtonList.h"
 
@@ -18,23 +15,6 @@
 #include <QLabel>
 #include <QtGlobal>
 
-#include <set>
-
-namespace {
-
-// The page of the window whose restriction messages cover a handler row's
-// buttons.
-int PageOfHandler(int row) {
-    if (row <= 15) return 0;
-    if (row <= 53) return 1;
-    if (row <= 67) return 5;
-    if (row <= 76) return 6;
-    if (row <= 86) return 7;
-    if (row <= 93) return 8;
-    return 1;
-}
-
-}  // namespace
 
 void AddHookMode::CreateItemHandlers() {
     for (auto& h : m_Handlers) h = nullptr;
@@ -121,35 +101,4 @@ QtUiCommonIdInterface* AddHookMode::GetHandler(int row) const {
 
 PushButtonList* AddHookMode::GetButtonList(int index) const {
     return index >= 0 && index < kButtonLists ? m_Lists[index] : nullptr;
-}
-
-// Every list's buttons restricted under one pattern of the restriction
-// table make one entry of the list's page, guarded by its setting button.
-void AddHookMode::RegisterRestrictions() {
-    int listIndex = 0;
-    for (int row = 1; row <= kQtUiHandlerSlots; ++row) {
-        const AddHookModeHandlerRow& handlerRow = AddHookModeHandler(row);
-        if (handlerRow.buttonCount <= 0) continue;
-        PushButtonList* list = m_Lists[listIndex++];
-        std::set<uint32_t> patterns;
-        for (unsigned i = 0; i < list->Count(); ++i)
-            for (int32_t c = 0; c < kRestrictionConditions; ++c)
-                if (const uint32_t p = GuiMessageLabel::RestrictionCell(list->Button(i)->id, c)) patterns.insert(p);
-        QWidget* guard = *handlerRow.settingButton ? findChild<QWidget*>(QLatin1String(handlerRow.settingButton)) : nullptr;
-        if (!guard && list->Count() > 0 && itemManager)
-            if (QtUiCommonIdItem* item = itemManager->GetItem(list->Button(0)->id)) guard = item->GetLv2Button();
-        for (uint32_t pattern : patterns) {
-            auto* entry = new RestrictionEntry;
-            entry->page = PageOfHandler(row);
-            entry->guard = guard;
-            entry->flags = pattern;
-            entry->messageKind = 1;
-            entry->group = list;
-            if (row == 1) {
-                entry->label = findChild<CustomMessageLabel*>(QStringLiteral("ImageModeMessageLabel"));
-                entry->companion = findChild<QWidget*>(QStringLiteral("ImageModeFrame"));
-            }
-            messageLabel->AddEntry(entry);
-        }
-    }
 }

@@ -4,7 +4,8 @@
 #include "gui/twsourcegui/preview/PreviewDialog.h"
 #include "gui/twsourcegui/preview/PreviewUtilClass.h"
 
-PreviewMode::PreviewMode(QT_UI* ui, QWidget* host) : m_Ui(ui), m_Host(host), m_UserSettings(nullptr) {}
+PreviewMode::PreviewMode(QT_UI* ui, QWidget* host, IndividualSettingsCollection* individual)
+    : m_Ui(ui), m_Host(host), m_UserSettings(nullptr), m_Individual(individual) {}
 
 PreviewMode::~PreviewMode() { delete m_Window; }
 

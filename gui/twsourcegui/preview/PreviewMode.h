@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class GuiUserSettings;
+class IndividualSettingsCollection;
 class PreviewDialog;
 class QT_UI;
 class QWidget;
@@ -20,13 +21,16 @@ class QWidget;
 class TWSOURCEGUI_API PreviewMode : public QObject {
     Q_OBJECT
 public:
-    PreviewMode(QT_UI* ui, QWidget* host);
+    // individual: the per-side settings of the detailed window's
+    // dependency messages, which the preview's notices share (may be null).
+    PreviewMode(QT_UI* ui, QWidget* host, IndividualSettingsCollection* individual = nullptr);
     ~PreviewMode() override;
     PreviewMode(const PreviewMode&) = delete;
     PreviewMode& operator=(const PreviewMode&) = delete;
 
     void SetUserSettings(GuiUserSettings* settings) { m_UserSettings = settings; }
     GuiUserSettings* UserSettings() const { return m_UserSettings; }
+    IndividualSettingsCollection* IndividualSettings() const { return m_Individual; }
     // Whether the preview window is the active window and visible.
     bool IsActiveAndVisible() const;
     bool IsPreviewWindowVisible() const;
@@ -69,6 +73,7 @@ private:
     QT_UI* m_Ui;
     QWidget* m_Host;
     GuiUserSettings* m_UserSettings;
+    IndividualSettingsCollection* m_Individual;
     int32_t m_State = 0;
     PreviewDialog* m_Window = nullptr;
 };
