@@ -723,7 +723,9 @@ TEST_F(MainWindowStack, TheReportTableHasAColumnPerOutputStream) {
         QStringList valued;
         for (int k = 0; k < values.GetKeyCount(); ++k)
             if (!streams[1][k].isEmpty()) valued << values.GetKeys()[k];
-        EXPECT_TRUE(valued.contains("ToneAdjustment#2")) << valued.join(", ").toStdString();
+        // The tone's choice always; its sliders only while the dependency
+        // entries show their frame.
+        EXPECT_TRUE(valued.contains("ToneAdjustment#1")) << valued.join(", ").toStdString();
         EXPECT_EQ(valued.filter(QRegularExpression("^ToneAdjustment#")), valued);
         EXPECT_FALSE(streams[0][values.GetKeys().indexOf("Resolution#1")].isEmpty());
         Press(f.CarrierSheetOff);
