@@ -638,11 +638,12 @@ TEST_F(BatchTest, DetectedSizeIsThatOfThePageUntilItsEnd) {
             EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
             EXPECT_EQ(described(), unknown);
         }
+        // The disable stops the read-ahead of the batch's own settings.
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
         CapabilityValues().UndefinedSize = 0;
         WorkingParam.BorderDetection = 0;
         WorkingParam.ReadAhead = 0;
-        TW_USERINTERFACE off{};
-        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
 }
 
