@@ -98,6 +98,8 @@ class TransferStack : public ::testing::Test {
 protected:
     void SetUp() override {
         plat::SetMessageBoxHeadless(true);
+        // Each test sees only the boxes it made (the program's earlier tests show some).
+        plat::ClearShownMessageBoxes();
         twtest::UseTestSources();
         g_notices.clear();
         // The scanner the source drives: a model row of an id file of the

@@ -29,6 +29,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -37,6 +38,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -442,6 +444,22 @@ Holdings Measure() {
     return h;
 }
 
+// A thread that a close has waited for leaves the process a moment after
+// its handle is signalled (once its routine has returned; the pipeline core
+// ends a worker per processor at its close): the counts are taken once the
+// thread count has held still for 50 ms, within a bound.
+Holdings Settled() {
+    Holdings h = Measure();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int still = 0; still < 5 && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const Holdings next = Measure();
+        still = next.threads == h.threads ? still + 1 : 0;
+        h = next;
+    }
+    return h;
+}
+
 TEST_F(EndToEnd, OpenScanCloseFiftyTimesHoldsNothingMore) {
     const Window small{TWPT_GRAY, 50, TWSS_USLETTER, false, TWSX_MEMORY, 1};
     Holdings first;
@@ -457,9 +475,13 @@ TEST_F(EndToEnd, OpenScanCloseFiftyTimesHoldsNothingMore) {
         EXPECT_EQ(pending, 0);
         Close();
         // The first rounds settle caches and logs; later rounds hold no more.
-        if (round == 4) first = Measure();
+        if (round == 4) first = Settled();
     }
-    const Holdings last = Measure();
+    // The last close's threads may take longer to leave on a loaded machine.
+    Holdings last = Settled();
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         last.threads > first.threads && std::chrono::steady_clock::now() < until;)
+        last = Settled();
     EXPECT_LE(last.threads, first.threads);
     EXPECT_LE(last.descriptors, first.descriptors);
     EXPECT_LE(last.files, first.files);

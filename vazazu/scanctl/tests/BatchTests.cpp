@@ -6,6 +6,9 @@
 
 #include "vazazu/scanctl/transfer/PageList.h"
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using namespace scanctltest;
@@ -635,11 +638,12 @@ TEST_F(BatchTest, DetectedSizeIsThatOfThePageUntilItsEnd) {
             EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
             EXPECT_EQ(described(), unknown);
         }
+        // The disable stops the read-ahead of the batch's own settings.
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
         CapabilityValues().UndefinedSize = 0;
         WorkingParam.BorderDetection = 0;
         WorkingParam.ReadAhead = 0;
-        TW_USERINTERFACE off{};
-        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
 }
 
@@ -1253,13 +1257,11 @@ TEST_F(BatchTest, PauseAtThePanelKeepsTheBatchOpen) {
     for (const Mech mech : {Mech::Native, Mech::Memory}) {
         SCOPED_TRACE(std::string(ramCache ? "RAM cache " : "") + (mech == Mech::Native ? "native" : "memory"));
         closeRequests = 0;
-        // A pause that reached the device after its last sheet was fed
-        // stays with the device, and one the read-ahead never passed on (it
-        // had read every sheet) stays asked for: each case starts with a
-        // device of its own and no pause asked for.
-        ASSERT_EQ(SimControl("reset"), 0);
-        DWORD noPause = 0;
-        supportlib::CAP_SetUpdatingData(CAP_EXT_PAUSESCANNING, &noPause);
+        // A pause the read-ahead never passed on (it had read every sheet)
+        // ends with its batch, so each case starts with no pause asked for.
+        DWORD asked = 1;
+        supportlib::CAP_GetSettingData(CAP_EXT_PAUSESCANNING, &asked);
+        EXPECT_EQ(asked, 0u);
         SetWindow(2, false);
         WorkingParam.ReadAhead = ramCache ? 2 : 0;
         StartBatch(4);
@@ -1299,6 +1301,63 @@ TEST_F(BatchTest, PauseAtThePanelKeepsTheBatchOpen) {
         EXPECT_EQ(closeRequests, 0);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+}
+
+// A pause asked for after the last sheet was fed, which no sheet is left
+// to take (without the read-ahead after the last page of the transfer
+// count; with it also after the read-ahead fed the whole hopper), ends
+// with the batch: MSG_ENDXFER answers 0 in state 5, the request is gone,
+// and the next batch reads its sheets without a pause.
+TEST_F(BatchTest, PauseLeftAtTheBatchEndDoesNotStopTheNext) {
+    struct Restore {
+        DWORD word;
+        ~Restore() { CurrentModelRecord.CapabilityWord2 = word; }
+    } restore{CurrentModelRecord.CapabilityWord2};
+    CurrentModelRecord.CapabilityWord2 |= 0x2000000;
+    const struct {
+        bool ramCache;
+        TW_INT16 count;
+    } cases[] = {{false, 2}, {true, 2}, {true, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ramCache ? "RAM cache" : "direct") + " count " + std::to_string(c.count));
+        closeRequests = 0;
+        SetWindow(2, false);
+        WorkingParam.ReadAhead = c.ramCache ? 2 : 0;
+        StartBatch(4, c.count);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
+        ASSERT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+        if (c.count == -1) {
+            // Every sheet of the hopper read, and the empty hopper met.
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
+                ASSERT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+            }
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (IsReadAheadRunning() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_FALSE(IsReadAheadRunning());
+        }
+        ASSERT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
+        ASSERT_EQ(SetOneValue(CAP_EXT_PAUSESCANNING, TWTY_BOOL, 1), TWRC_SUCCESS) << Condition();
+        EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), 0);
+        EXPECT_EQ(DsState, 5);
+        DWORD asked = 1;
+        supportlib::CAP_GetSettingData(CAP_EXT_PAUSESCANNING, &asked);
+        EXPECT_EQ(asked, 0u);
+        TW_USERINTERFACE off{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+        // The next batch: both its sheets, the second the last.
+        StartBatch(2);
+        ASSERT_FALSE(HasFatalFailure());
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << "image " << i << " condition " << Condition();
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i == 0 ? -1 : 0);
+        }
+        EXPECT_EQ(DsState, 5);
+        EXPECT_EQ(closeRequests, 0);
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
     }
 }
 

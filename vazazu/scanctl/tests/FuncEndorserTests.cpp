@@ -30,12 +30,22 @@ protected:
         CurrentModelRecord.ImprinterRange[0] = 40;
         CurrentModelRecord.ImprinterRange[1] = 40;
         optionSaved_ = SideSelectedImprinterOption;
+        // Each test starts from empty imprinter records (a dialog of an
+        // earlier test of the program may have committed its own).
+        imprinterSaved_ = ImprinterSettings();
+        endorserSaved_ = EndorserSettings()[0];
+        ImprinterSettings() = {};
+        EndorserSettings()[0] = {};
     }
     void TearDown() override {
         SideSelectedImprinterOption = optionSaved_;
+        ImprinterSettings() = imprinterSaved_;
+        EndorserSettings()[0] = endorserSaved_;
         PageTest::TearDown();
     }
     int32_t optionSaved_ = 0;
+    ImprinterSettingsBlock imprinterSaved_{};
+    EndorserSettingRecord endorserSaved_{};
 };
 
 TEST_F(ImprinterPage, ImprinterChoicesOfThePositionKinds) {

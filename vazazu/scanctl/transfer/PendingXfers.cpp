@@ -439,6 +439,19 @@ void ResetBatchPageCounters(const TW_PENDINGXFERS& p) {
     ScanState().PreviousPageCounter = 0;
 }
 
+// A pause asked for that never reached the device (the read-ahead had fed
+// every sheet before it came, or the batch ended at its count) has nothing
+// left to pause once the batch has ended: it is dropped, so that the next
+// batch does not stop at its first sheet.
+void DropUnforwardedPause() {
+    if (!IsSupportDllBound()) return;
+    DWORD asked = 0;
+    supportlib::CAP_GetSettingData(CAP_EXT_PAUSESCANNING, &asked);
+    if (asked == 0) return;
+    DWORD none = 0;
+    supportlib::CAP_SetUpdatingData(CAP_EXT_PAUSESCANNING, &none);
+}
+
 // The common tail of every message: the end of a batch frees what it held,
 // saves the device's log and starts the numbering of the next batch.
 void CommonTail(TW_UINT16 msg, const TW_PENDINGXFERS& p, bool stoppedUnderRamCache) {
@@ -468,6 +481,7 @@ void CommonTail(TW_UINT16 msg, const TW_PENDINGXFERS& p, bool stoppedUnderRamCac
     if (paused != 1) {
         ++DocumentNumber;
         PageNumber = 1;
+        DropUnforwardedPause();
     }
     FrameNumber = 1;
     SettleCurrentPageLayout();
