@@ -119,6 +119,16 @@ if(KORVANE_TESTS)
     <gtest/gtest.h> ${KORVANE_PCH_STD} <fstream>)
 endif()
 
+# Unity builds: a test program made with korvane_test(... UNITY ...) compiles
+# its files in batches of KORVANE_UNITY_BATCH, one unit each. The headers,
+# GoogleTest's templates and the inline code the files share are then compiled
+# once per batch instead of once per file, which is most of a test file's
+# compile time. The files of a batch share one unit, so names in their
+# anonymous namespaces must differ. KORVANE_UNITY=OFF compiles every file on
+# its own, e.g. to find a file that misses an include.
+option(KORVANE_UNITY "Compile the test programs that ask for it in unity batches" ON)
+set(KORVANE_UNITY_BATCH 8 CACHE STRING "Files per unity batch of a test program")
+
 # korvane_use_test_pch(<target>): a test program compiles with the shared
 # precompiled header.
 function(korvane_use_test_pch name)
@@ -197,16 +207,20 @@ function(korvane_precompile_headers)
   endwhile()
 endfunction()
 
-# korvane_test(<name> SOURCES... DEPS...)
+# korvane_test(<name> [UNITY] SOURCES... DEPS...)
 # A GoogleTest program registered with CTest; test programs stay out of bin/.
+# UNITY compiles its files in unity batches (above): for programs of many files.
 function(korvane_test name)
   if(NOT KORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(K "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(K "UNITY" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${K_SOURCES})
   target_link_libraries(${name} PRIVATE ${K_DEPS} korvane_testsupport)
   korvane_use_test_pch(${name})
+  if(K_UNITY AND KORVANE_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVANE_UNITY_BATCH})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()

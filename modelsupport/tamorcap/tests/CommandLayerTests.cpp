@@ -21,7 +21,7 @@ namespace {
 using Bytes = std::vector<BYTE>;
 
 // One scripted answer of the device.
-struct Answer {
+struct DeviceAnswer {
     enum Kind { Good, Check, Busy, Fail } kind = Good;
     Bytes data;        // in-data
     Bytes sense;       // 18 bytes for Check
@@ -49,9 +49,9 @@ Bytes Sense(BYTE byte0, BYTE key, BYTE asc, BYTE ascq, DWORD info = 0) {
     return s;
 }
 
-Answer Good(Bytes data = {}) { return Answer{Answer::Good, std::move(data), {}}; }
-Answer Check(Bytes sense) { return Answer{Answer::Check, {}, std::move(sense)}; }
-Answer Busy() { return Answer{Answer::Busy, {}, {}}; }
+DeviceAnswer Good(Bytes data = {}) { return DeviceAnswer{DeviceAnswer::Good, std::move(data), {}}; }
+DeviceAnswer Check(Bytes sense) { return DeviceAnswer{DeviceAnswer::Check, {}, std::move(sense)}; }
+DeviceAnswer Busy() { return DeviceAnswer{DeviceAnswer::Busy, {}, {}}; }
 
 // A transport that answers from a script and keeps time on a fake clock:
 // Sleep advances it, so time-outs pass without waiting.
@@ -114,20 +114,20 @@ public:
         BYTE* buf = DataBuffer(slot);
         if (srb_.SRB_Flags == 0x10 && buf != nullptr) s.out.assign(buf, buf + length);
         sent.push_back(s);
-        Answer a = script.empty() ? fallback : script.front();
+        DeviceAnswer a = script.empty() ? fallback : script.front();
         if (!script.empty()) script.pop_front();
         switch (a.kind) {
-        case Answer::Good:
+        case DeviceAnswer::Good:
             if (buf != nullptr && !a.data.empty()) std::memcpy(buf, a.data.data(), std::min<size_t>(a.data.size(), length));
             lastResult_ = 0;
             *done = 1;
             return 1;
-        case Answer::Check:
+        case DeviceAnswer::Check:
             if (buf != nullptr && !a.data.empty()) std::memcpy(buf, a.data.data(), std::min<size_t>(a.data.size(), length));
             std::memcpy(senseBytes_, a.sense.data(), 18);
             lastResult_ = kTransportCheckCondition;
             return 1;
-        case Answer::Busy:
+        case DeviceAnswer::Busy:
             lastResult_ = kTransportBusy;
             return 0;
         default:
@@ -136,8 +136,8 @@ public:
         }
     }
 
-    std::deque<Answer> script;
-    Answer fallback;
+    std::deque<DeviceAnswer> script;
+    DeviceAnswer fallback;
     std::vector<Sent> sent;
     DWORD now = 1000;
     DWORD slept = 0;
@@ -268,7 +268,7 @@ TEST_F(CommandLayer, CommandBlocksAsTable) {
 
 TEST_F(CommandLayer, InDataReachesCallerEvenAfterFailure) {
     BYTE out[8] = {};
-    transport->script.push_back(Answer{Answer::Check, {1, 2, 3, 4, 5, 6, 7, 8}, Sense(0x70, 4, 0x44, 0)});
+    transport->script.push_back(DeviceAnswer{DeviceAnswer::Check, {1, 2, 3, 4, 5, 6, 7, 8}, Sense(0x70, 4, 0x44, 0)});
     EXPECT_EQ(scanner.GetHardwareStatus(8, out), 0);
     EXPECT_EQ(out[7], 8);
     EXPECT_EQ(scanner.LastScError(), sc::kHardwareError);
@@ -334,7 +334,7 @@ TEST_F(CommandLayer, ReadShortTransferAndSenseHandling) {
     DWORD residue = 0;
     // Sense key 0 with a residue of 6: success, 10 bytes copied, inverted.
     transport->script.push_back(
-        Answer{Answer::Check, Bytes(16, 0x0F), Sense(0xF0, 0x00, 0, 0, 6)});
+        DeviceAnswer{DeviceAnswer::Check, Bytes(16, 0x0F), Sense(0xF0, 0x00, 0, 0, 6)});
     EXPECT_EQ(scanner.Read(0x00, 0, 16, out, 1, &residue, 1), 1);
     EXPECT_EQ(residue, 6u);
     EXPECT_EQ(out[9], 0xF0);
@@ -587,7 +587,7 @@ TEST(Session, TenTestUnitReadyTries) {
     }
     {
         auto* t = new FakeTransport();
-        t->fallback = Answer{Answer::Fail, {}, {}};
+        t->fallback = DeviceAnswer{DeviceAnswer::Fail, {}, {}};
         ScriptedScanner s(t);
         WORD error = 0;
         EXPECT_FALSE(tamorcap::InitializeSession(&s, 0, 1, 0, record, 1, &error));

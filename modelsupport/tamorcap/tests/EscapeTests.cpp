@@ -25,11 +25,11 @@ using tamorcap::EscapeQualifiedForm;
 constexpr size_t kData = offsetof(EscapeLengthForm, data);
 
 template <typename T>
-void Put(Bytes& r, size_t offset, T v) {
+void PutAt(Bytes& r, size_t offset, T v) {
     std::memcpy(r.data() + offset, &v, sizeof v);
 }
 template <typename T>
-T Get(const Bytes& r, size_t offset) {
+T GetAt(const Bytes& r, size_t offset) {
     T v;
     std::memcpy(&v, r.data() + offset, sizeof v);
     return v;
@@ -73,17 +73,17 @@ TEST_F(Escape, EveryCodeAnswers) {
     // The length form over `data`.
     auto lengthForm = [&](DWORD n) {
         return [&, n](Bytes& r) {
-            Put<DWORD>(r, 0, n);
-            Put<BYTE*>(r, kData, data.data());
+            PutAt<DWORD>(r, 0, n);
+            PutAt<BYTE*>(r, kData, data.data());
         };
     };
-    auto pointerAt4 = [](void* p) { return [p](Bytes& r) { Put<void*>(r, kData, p); }; };
+    auto pointerAt4 = [](void* p) { return [p](Bytes& r) { PutAt<void*>(r, kData, p); }; };
     auto none = [](Bytes&) {};
     auto tone = [](Bytes& r) {
-        Put<WORD>(r, 2, 128);
-        Put<WORD>(r, 4, 128);
+        PutAt<WORD>(r, 2, 128);
+        PutAt<WORD>(r, 4, 128);
         r[6] = 255;
-        Put<WORD>(r, 10, 100);
+        PutAt<WORD>(r, 10, 100);
     };
     struct Row {
         WORD code;
@@ -94,40 +94,40 @@ TEST_F(Escape, EveryCodeAnswers) {
     const Row rows[] = {
         {1, none, 0, false},
         {2, none, 0, false},
-        {3, [](Bytes& r) { Put<WORD>(r, 0, 8); }, 0, false},
-        {4, [](Bytes& r) { Put<WORD>(r, 4, 300); }, 0, false},
+        {3, [](Bytes& r) { PutAt<WORD>(r, 0, 8); }, 0, false},
+        {4, [](Bytes& r) { PutAt<WORD>(r, 4, 300); }, 0, false},
         {5, tone, 0, true},
         {6, lengthForm(16), 0, true},
         {8, none, 0, true},
         {9, none, 0, true},
         {10, none, 0, true},
-        {11, [](Bytes& r) { Put<DWORD>(r, 4, 12); Put<DWORD>(r, 8, 345); }, 0, true},
-        {12, [&](Bytes& r) { Put<WORD>(r, 0, 16); Put<BYTE*>(r, kData, data.data()); }, 0, true},
+        {11, [](Bytes& r) { PutAt<DWORD>(r, 4, 12); PutAt<DWORD>(r, 8, 345); }, 0, true},
+        {12, [&](Bytes& r) { PutAt<WORD>(r, 0, 16); PutAt<BYTE*>(r, kData, data.data()); }, 0, true},
         {13, none, 0, false},
         {14, none, 0, false},
         {15, none, 0, false},
         {16, none, 0, false},
-        {17, [&](Bytes& r) { Put<BYTE*>(r, offsetof(EscapePatternForm, index), data.data()); Put<BYTE*>(r, offsetof(EscapePatternForm, table), data.data() + 8); }, 0, false},
+        {17, [&](Bytes& r) { PutAt<BYTE*>(r, offsetof(EscapePatternForm, index), data.data()); PutAt<BYTE*>(r, offsetof(EscapePatternForm, table), data.data() + 8); }, 0, false},
         {18, none, 0, false},
         {19, none, 0, true},
         {20, none, 0, true},
         {21, none, 0, false},
         {22, tone, 0, true},
-        {23, [&](Bytes& r) { Put<WORD>(r, 0, 4); Put<BYTE*>(r, kData, data.data()); }, 0, true},
+        {23, [&](Bytes& r) { PutAt<WORD>(r, 0, 4); PutAt<BYTE*>(r, kData, data.data()); }, 0, true},
         {0x4000, none, 0, false},
         {0x4001, none, 0, false},
         {0x0800, pointerAt4(data.data()), 0, true},
-        {0x1200, [&](Bytes& r) { r[0] = 36; Put<BYTE*>(r, kData, data.data()); }, 0, true},
-        {0x1201, [&](Bytes& r) { r[0] = 100; Put<BYTE*>(r, kData, data.data()); }, 0, true},
+        {0x1200, [&](Bytes& r) { r[0] = 36; PutAt<BYTE*>(r, kData, data.data()); }, 0, true},
+        {0x1201, [&](Bytes& r) { r[0] = 100; PutAt<BYTE*>(r, kData, data.data()); }, 0, true},
         {0x1202, none, 0, true},
-        {0x1300, [](Bytes& r) { Put<WORD>(r, 4, 6); }, 0, true},
+        {0x1300, [](Bytes& r) { PutAt<WORD>(r, 4, 6); }, 0, true},
         {0x1301, lengthForm(16), 0, true},
         {0x1302, pointerAt4(&windowId), 0, false},
         {0x1303, pointerAt4(ids.data()), 0, false},
         {0x1304, none, 0, true},
         {0x1305, pointerAt4(&transferKind), 0, false},
         {0x1306, pointerAt4(data.data()), 0, true},
-        {0x1307, [](Bytes& r) { Put<DWORD>(r, 4, 3); Put<DWORD>(r, 8, 1); Put<DWORD>(r, 12, 1); Put<DWORD>(r, 16, 2); }, 0, true},
+        {0x1307, [](Bytes& r) { PutAt<DWORD>(r, 4, 3); PutAt<DWORD>(r, 8, 1); PutAt<DWORD>(r, 12, 1); PutAt<DWORD>(r, 16, 2); }, 0, true},
         {0x1308, none, 0, true},
         {0x1309, lengthForm(16), 0, true},
         {0x130A, none, 0, true},
@@ -142,7 +142,7 @@ TEST_F(Escape, EveryCodeAnswers) {
         {0x2869, none, 293, false},
         {0x28A0, lengthForm(16), 0, true},
         {0x2AA3, lengthForm(8), 0, true},
-        {0x2A82, [&](Bytes& r) { Put<DWORD>(r, offsetof(EscapeQualifiedForm, length), 16); Put<BYTE*>(r, offsetof(EscapeQualifiedForm, data), data.data()); }, 0, true},
+        {0x2A82, [&](Bytes& r) { PutAt<DWORD>(r, offsetof(EscapeQualifiedForm, length), 16); PutAt<BYTE*>(r, offsetof(EscapeQualifiedForm, data), data.data()); }, 0, true},
         {0x2A83, lengthForm(266), 0, true},
         {0x2AA0, lengthForm(16), 0, true},
         {0x2AA1, none, 0, true},
@@ -167,7 +167,7 @@ TEST_F(Escape, EveryCodeAnswers) {
         const WORD withoutDevice = SC_Escape(row.code, again.data(), nullptr);
         if (row.code == 9) {
             EXPECT_EQ(withoutDevice, 0);
-            EXPECT_EQ(Get<DWORD>(again, 0), 0u);
+            EXPECT_EQ(GetAt<DWORD>(again, 0), 0u);
         } else {
             EXPECT_EQ(withoutDevice, row.needsDevice ? 267 : row.result);
         }
@@ -180,40 +180,40 @@ TEST_F(Escape, EveryCodeAnswers) {
 TEST_F(Escape, StoredSettingsAndComputedAnswers) {
     // Code 2: a zero chunk is replaced in the record; the chunks are taken.
     Bytes settings(1100, 0);
-    Put<DWORD>(settings, 42, 4096);
-    Put<DWORD>(settings, 50, 24000);
-    Put<DWORD>(settings, 931, 1);
+    PutAt<DWORD>(settings, 42, 4096);
+    PutAt<DWORD>(settings, 50, 24000);
+    PutAt<DWORD>(settings, 931, 1);
     ASSERT_EQ(SC_Escape(2, settings.data(), nullptr), 0);
-    EXPECT_EQ(Get<DWORD>(settings, 46), 0x80000u);
-    EXPECT_EQ(Get<DWORD>(settings, 54), 0x80000u);
+    EXPECT_EQ(GetAt<DWORD>(settings, 46), 0x80000u);
+    EXPECT_EQ(GetAt<DWORD>(settings, 54), 0x80000u);
     Bytes depth(16, 0);
-    Put<WORD>(depth, 0, 24);
+    PutAt<WORD>(depth, 0, 24);
     ASSERT_EQ(SC_Escape(3, depth.data(), nullptr), 0);
-    EXPECT_EQ(Get<DWORD>(depth, 4), 24000u);
-    Put<DWORD>(depth, 0, 1);
+    EXPECT_EQ(GetAt<DWORD>(depth, 4), 24000u);
+    PutAt<DWORD>(depth, 0, 1);
     ASSERT_EQ(SC_Escape(13, depth.data(), nullptr), 0);  // the 64 KB override
-    Put<WORD>(depth, 0, 8);
+    PutAt<WORD>(depth, 0, 8);
     ASSERT_EQ(SC_Escape(3, depth.data(), nullptr), 0);
-    EXPECT_EQ(Get<DWORD>(depth, 4), 65536u);
+    EXPECT_EQ(GetAt<DWORD>(depth, 4), 65536u);
 
     // Code 9: the device is ready.
     Bytes ready(8, 0);
     ASSERT_EQ(SC_Escape(9, ready.data(), h), 0);
-    EXPECT_EQ(Get<DWORD>(ready, 0), 1u);
+    EXPECT_EQ(GetAt<DWORD>(ready, 0), 1u);
 
     // Code 0x130D: the hardware status word.
     Bytes status(8, 0xEE);
     EXPECT_EQ(SC_Escape(0x130D, status.data(), h), 0);
-    EXPECT_NE(Get<DWORD>(status, 0), 0xEEEEEEEEu);
+    EXPECT_NE(GetAt<DWORD>(status, 0), 0xEEEEEEEEu);
 
     // Code 0x1307: the page 0x2E bytes.
     Bytes page(24, 0);
-    Put<DWORD>(page, 0, 1);
-    Put<DWORD>(page, 4, 3);
-    Put<DWORD>(page, 8, 2);
-    Put<DWORD>(page, 12, 2);
-    Put<DWORD>(page, 16, 1);
-    Put<DWORD>(page, 20, 2);
+    PutAt<DWORD>(page, 0, 1);
+    PutAt<DWORD>(page, 4, 3);
+    PutAt<DWORD>(page, 8, 2);
+    PutAt<DWORD>(page, 12, 2);
+    PutAt<DWORD>(page, 16, 1);
+    PutAt<DWORD>(page, 20, 2);
     ASSERT_EQ(SC_Escape(0x1307, page.data(), h), 0);
     // The page carries 0x83 (3 with bit 0x80), then 0xD4 (0xC0 | 0x14) and 0xA0.
     const Bytes kept = ModePage(0x2E);
@@ -232,10 +232,10 @@ TEST_F(Escape, ModelRulesOfPatternsDeviceLogAndToneWidth) {
     Bytes record(64, 0);
     int32_t index = 0;
     Bytes table(256, 0);
-    Put<WORD>(record, 0, 2);
-    Put<WORD>(record, 2, 6);
-    Put<int32_t*>(record, offsetof(EscapePatternForm, index), &index);
-    Put<BYTE*>(record, offsetof(EscapePatternForm, table), table.data());
+    PutAt<WORD>(record, 0, 2);
+    PutAt<WORD>(record, 2, 6);
+    PutAt<int32_t*>(record, offsetof(EscapePatternForm, index), &index);
+    PutAt<BYTE*>(record, offsetof(EscapePatternForm, table), table.data());
     ASSERT_EQ(SC_Escape(17, record.data(), nullptr), 0);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(table, Bytes(256, 0x11));
@@ -255,11 +255,11 @@ TEST_F(Escape, ModelRulesOfPatternsDeviceLogAndToneWidth) {
     static const DWORD functions[] = {1, 0x80000038};
     tamorcap::CurrentModel()->ExtendedFunctions = functions;
     Bytes tone(16, 0);
-    Put<WORD>(tone, 0, 1);
-    Put<WORD>(tone, 2, 128);
-    Put<WORD>(tone, 4, 128);
+    PutAt<WORD>(tone, 0, 1);
+    PutAt<WORD>(tone, 2, 128);
+    PutAt<WORD>(tone, 4, 128);
     tone[6] = 255;
-    Put<WORD>(tone, 10, 100);
+    PutAt<WORD>(tone, 10, 100);
     ASSERT_EQ(SC_Escape(5, tone.data(), h), 0);
     WORD qualifier = 0;
     const Bytes sent = Download(0x81, &qualifier);

@@ -9,6 +9,7 @@
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
 #include "vazazu/scanctl/scan/JobControl.h"
 #include "vazazu/scanctl/scan/ScanState.h"
+#include "vazazu/scanctl/tests/ScanctlSession.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
@@ -27,18 +28,7 @@
 
 namespace {
 
-constexpr TW_UINT16 kDatExtScannerInfo = 0x8004;
-
 std::string SimPath() { return plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so"); }
-
-int SimControl(const char* command) {
-    plat::HMODULE sim = plat::LoadLibraryA(SimPath().c_str());
-    if (!sim) return -1;
-    auto control = reinterpret_cast<int (*)(int, const char*)>(plat::GetProcAddress(sim, "SimScannerControl"));
-    const int rc = control ? control(0, command) : -1;
-    plat::FreeLibrary(sim);
-    return rc;
-}
 
 // The parameter data of the last SET WINDOW the simulated scanner received.
 std::vector<BYTE> LastSetWindow() {
@@ -73,7 +63,7 @@ protected:
         app.Id = 1;
         std::strcpy(app.ProductName, "Korvane Vondra");
         TW_UINT16 info[4] = {0, 0, 0, 1};
-        Call(DG_CONTROL, kDatExtScannerInfo, MSG_SET, info);
+        Call(DG_CONTROL, scanctltest::kDatExtScannerInfo, MSG_SET, info);
         ds.Id = 78;
         ASSERT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &ds), TWRC_SUCCESS);
         // A small grey page from the feeder: 2 x 1.5 inches at 100 dpi.
@@ -139,7 +129,7 @@ protected:
 // are sent once (batch state 1 becomes 2), one sheet is begun and the whole
 // grey page arrives; the next batch sends its settings again.
 TEST_F(DeviceScanStartTest, MemoryTransferStartsTheSheetItself) {
-    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    ASSERT_EQ(scanctltest::SimControl("pages generated 3"), 0);
     for (int batch = 0; batch < 2; ++batch) {
         SCOPED_TRACE(batch);
         ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS) << Condition();
@@ -186,7 +176,7 @@ TEST_F(DeviceScanStartTest, SetWindowCarriesTheDescriptorOfTheImageMode) {
         BYTE bits;
     };
     const Case cases[] = {{"grey", 2, 2, 8}, {"black and white", 0, 0, 1}, {"colour", 5, 5, 8}};
-    ASSERT_EQ(SimControl("pages generated 3"), 0);
+    ASSERT_EQ(scanctltest::SimControl("pages generated 3"), 0);
     const ScannerTableEntry& m = CurrentModelRecord;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

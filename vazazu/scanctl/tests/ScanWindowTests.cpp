@@ -64,7 +64,7 @@ WORD FakeComputeImageInfo2(WORD xres, WORD yres, WORD bits, WORD align, DWORD ma
     return FakeComputeImageInfo(xres, yres, bits, align, maxWidth, maxLength, area, info, flags);
 }
 
-WORD FakeEscape(WORD code, void* record, void*) {
+WORD FakeWindowEscape(WORD code, void* record, void*) {
     if (code == 0xF) g_overscanEscapes.push_back(*static_cast<WORD*>(record));
     return 0;
 }
@@ -116,7 +116,7 @@ protected:
         Letter(WorkingParam);
         ScEntryTable[kEntry_SC_ComputeImageInfo].proc = reinterpret_cast<EntryProc>(&FakeComputeImageInfo);
         ScEntryTable[kEntry_SC_ComputeImageInfo2].proc = reinterpret_cast<EntryProc>(&FakeComputeImageInfo2);
-        ScEntryTable[kEntry_SC_Escape].proc = reinterpret_cast<EntryProc>(&FakeEscape);
+        ScEntryTable[kEntry_SC_Escape].proc = reinterpret_cast<EntryProc>(&FakeWindowEscape);
         ScEntryTable[kEntry_SC_SetEachSide].proc = reinterpret_cast<EntryProc>(&FakeSetEachSide);
         g_calls.clear();
         g_overscanEscapes.clear();
