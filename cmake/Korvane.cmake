@@ -105,6 +105,42 @@ if(KORVANE_PCH)
   target_precompile_headers(korvane_exe_pch PRIVATE ${KORVANE_PCH_STD})
 endif()
 
+# korvane_qt_precompiled_header(<target>): a library or test program whose
+# units mostly use Qt Widgets compiles with a precompiled header that adds the
+# Qt headers such units include most (a test program's keeps GoogleTest);
+# parsing them is most of such a unit's compile time. Only for targets made
+# mostly of window code: Qt's macros (slots, signals, emit) then reach every
+# unit of the target. Call it after korvane_test() for a test program.
+set(KORVANE_PCH_QT <QApplication> <QCheckBox> <QComboBox> <QCoreApplication> <QDialog> <QFrame>
+    <QHBoxLayout> <QIcon> <QLabel> <QLineEdit> <QPushButton> <QScrollArea> <QStackedWidget>
+    <QString> <QVBoxLayout> <QWidget>)
+function(korvane_qt_precompiled_header name)
+  if(NOT KORVANE_PCH OR NOT TARGET ${name})
+    return()
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Widgets)
+  get_target_property(reuse ${name} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(reuse STREQUAL "korvane_test_pch")
+    if(NOT TARGET korvane_qt_test_pch)
+      add_executable(korvane_qt_test_pch EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/platform/testsupport/PchHost.cpp)
+      target_link_libraries(korvane_qt_test_pch PRIVATE GTest::gtest Qt6::Widgets)
+      target_compile_options(korvane_qt_test_pch PRIVATE -fPIC)
+      target_precompile_headers(korvane_qt_test_pch PRIVATE
+        <gtest/gtest.h> ${KORVANE_PCH_STD} <fstream> ${KORVANE_PCH_QT})
+    endif()
+    set_target_properties(${name} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM korvane_qt_test_pch)
+    add_dependencies(${name} korvane_qt_test_pch)
+  else()
+    if(NOT TARGET korvane_qt_lib_pch)
+      add_library(korvane_qt_lib_pch OBJECT EXCLUDE_FROM_ALL ${PROJECT_SOURCE_DIR}/platform/testsupport/PchHost.cpp)
+      target_link_libraries(korvane_qt_lib_pch PRIVATE Qt6::Widgets)
+      set_target_properties(korvane_qt_lib_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+      target_precompile_headers(korvane_qt_lib_pch PRIVATE ${KORVANE_PCH_STD} ${KORVANE_PCH_QT})
+    endif()
+    target_precompile_headers(${name} REUSE_FROM korvane_qt_lib_pch)
+  endif()
+endfunction()
+
 if(KORVANE_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
@@ -175,7 +211,7 @@ function(korvane_precompile_headers)
     foreach(t IN LISTS targets)
       get_target_property(type ${t} TYPE)
       get_target_property(sources ${t} SOURCES)
-      if(t MATCHES "^korvane_(lib|exe|test)_pch$" OR NOT sources
+      if(t MATCHES "^korvane_(qt_)?(lib|exe|test)_pch$" OR NOT sources
          OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
         continue()
       endif()
