@@ -11,12 +11,14 @@
 
 #include "gui/twsourcegui/GuiCapAccess.h"
 #include "gui/twsourcegui/dialogs/GuiCurrentValueDialog.h"
+#include "gui/twsourcegui/dialogs/GuiCurrentValues.h"
 #include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
 #include "gui/twsourcegui/dialogs/Ui_SettingFileDlgEx.h"
 #include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
+#include "gui/twsourcegui/preview/PreviewDialog.h"
 #include "gui/twsourcegui/preview/PreviewMode.h"
 #include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
@@ -26,6 +28,7 @@
 
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -464,4 +467,46 @@ TEST_F(MainWindowSettings, WithThePreviewShownInitialAndResetAskOnce) {
     std::remove(file.c_str());
 }
 
+// The configuration command with the preview shown asks first, in its own
+// wording: Cancel leaves the previewed page as it is; OK clears it before
+// the configuration dialog runs, and the window takes commands again after.
+TEST_F(MainWindowSettings, WithThePreviewShownTheConfigurationAsksFirst) {
+    SetUpBatch(2);
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    PreviewMode* preview = window->GetOwnerUi()->GetPreviewModeInstance();
+    QSignalSpy finished(preview, &PreviewMode::GetPreviewFinished);
+    f.PreviewButton->click();
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
+    ASSERT_TRUE(preview->IsPreviewWindowVisible());
+    auto* image = preview->GetPreviewWindow()->findChild<QLabel*>(QStringLiteral("PreviewImage"));
+    ASSERT_NE(image, nullptr);
+    ASSERT_FALSE(image->pixmap().isNull());
+    const std::string question =
+        "To set the configurations, you need to rescan the document. Do you want to set the configuration ?";
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        answerBoxes_ = false;
+        std::string asked, title;
+        WhenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            asked = box->text().toStdString();
+            title = box->windowTitle().toStdString();
+            box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+        });
+        f.ConfigButton->click();
+        EXPECT_EQ(asked, question);
+        EXPECT_EQ(title, "Configuration");
+        EXPECT_EQ(image->pixmap().isNull(), ok);
+        EXPECT_FALSE(window->IsMessageBoxOpen());
+        EXPECT_FALSE(window->IsBusy());
+    }
+}
+
 }  // namespace
+
