@@ -18,7 +18,6 @@
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
-#include "gui/twsourcegui/preview/PreviewDialog.h"
 #include "gui/twsourcegui/preview/PreviewMode.h"
 #include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
@@ -445,7 +444,6 @@ TEST_F(MainWindowSettings, WithThePreviewShownInitialAndResetAskOnce) {
     ASSERT_EQ(GetCustomDSDataFromFile(window->GetDS(), file.c_str(), &warning), 0u) << file;
     owner->SaveCurrentSetting();
     owner->SetInitialProfileIndex(0);
-    PreviewMode* preview = owner->GetPreviewModeInstance();
     const struct {
         QPushButton* command;
         const char* question;
@@ -453,10 +451,7 @@ TEST_F(MainWindowSettings, WithThePreviewShownInitialAndResetAskOnce) {
                     {f.ResetButton, "Reset the changed setting.\nTo reflect"}};
     for (const auto& c : commands) {
         SCOPED_TRACE(c.question);
-        QSignalSpy finished(preview, &PreviewMode::GetPreviewFinished);
-        f.PreviewButton->click();
-        ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
-        ASSERT_TRUE(preview->IsPreviewWindowVisible());
+        ASSERT_NE(PreviewPage(window), nullptr);
         Press(f.A4Button);
         boxes_.clear();
         c.command->click();
@@ -475,14 +470,8 @@ TEST_F(MainWindowSettings, WithThePreviewShownTheConfigurationAsksFirst) {
     AddHookMode* window = EnableWithTheWindow();
     ASSERT_NE(window, nullptr);
     Ui_AddHookModeClass& f = *window->GetForm();
-    PreviewMode* preview = window->GetOwnerUi()->GetPreviewModeInstance();
-    QSignalSpy finished(preview, &PreviewMode::GetPreviewFinished);
-    f.PreviewButton->click();
-    ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
-    ASSERT_TRUE(preview->IsPreviewWindowVisible());
-    auto* image = preview->GetPreviewWindow()->findChild<QLabel*>(QStringLiteral("PreviewImage"));
+    QLabel* image = PreviewPage(window);
     ASSERT_NE(image, nullptr);
-    ASSERT_FALSE(image->pixmap().isNull());
     const std::string question =
         "To set the configurations, you need to rescan the document. Do you want to set the configuration ?";
     for (const bool ok : {false, true}) {

@@ -853,12 +853,8 @@ TEST_F(MainWindowStack, AChangeWithAPreviewShownAsksWhenThePageMustBeScannedAgai
     ASSERT_NE(window, nullptr);
     Ui_AddHookModeClass& f = *window->GetForm();
     PreviewMode* preview = window->GetOwnerUi()->GetPreviewModeInstance();
-    QSignalSpy finished(preview, &PreviewMode::GetPreviewFinished);
-    f.PreviewButton->click();
-    ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
-    ASSERT_TRUE(preview->IsPreviewWindowVisible());
-    auto* image = preview->GetPreviewWindow()->findChild<QLabel*>("PreviewImage");
-    ASSERT_FALSE(image->pixmap().isNull());
+    QLabel* image = PreviewPage(window);
+    ASSERT_NE(image, nullptr);
 
     // The next question box, if any, is answered with the button given.
     struct Question {

@@ -9,7 +9,11 @@
 #include "source/core/CustomVocabulary.h"
 
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
+#include "gui/twsourcegui/preview/PreviewDialog.h"
+#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/twsourcegui/widgets/NavigationButtons.h"
 
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/tests/TwainTestSupport.h"
@@ -18,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <cstring>
@@ -144,6 +150,16 @@ protected:
                 return window->isVisible() ? window : nullptr;
             }
         return nullptr;
+    }
+    // A preview from the window's Preview button, waited for: the page the
+    // preview window shows, or null when it shows none.
+    static QLabel* PreviewPage(AddHookMode* window) {
+        PreviewMode* preview = window->GetOwnerUi()->GetPreviewModeInstance();
+        QSignalSpy finished(preview, &PreviewMode::GetPreviewFinished);
+        window->GetForm()->PreviewButton->click();
+        if (!(finished.count() == 1 || finished.wait(60000)) || !preview->IsPreviewWindowVisible()) return nullptr;
+        auto* image = preview->GetPreviewWindow()->findChild<QLabel*>(QStringLiteral("PreviewImage"));
+        return image && !image->pixmap().isNull() ? image : nullptr;
     }
     template <class T = QWidget>
     static T* Control(AddHookMode* window, const char* name) {
