@@ -255,6 +255,74 @@ TEST_F(MainWindowAreas, TheBarcodeRegionUsesTheLargerSide) {
     ExpectField(f.BarcodeRegionLengthSpinBox, 3, 0, M - 1);
 }
 
+// The lengths an application set before it showed the window are what the
+// window's fields show and what the current-value report lists: the custom
+// paper size, the scanning area, the edge filler and the barcode region,
+// each in the unit of its unit capability.
+TEST_F(MainWindowAreas, TheReportListsTheLengthsTheSourceHolds) {
+    SetUpBatch(1);
+    const auto setNumber = [this](TW_UINT16 capId, int16_t whole, uint16_t frac) {
+        capstest::AppCap a(capId, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(whole, frac));
+        return Call(DAT_CAPABILITY, MSG_SET, &a.cap);
+    };
+    ASSERT_EQ(SetOne(ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWSS_NONE), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(setNumber(ICAP_EXT_PAPERWIDTH_INDUNIT, 6, 0x8000), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(setNumber(ICAP_EXT_PAPERLENGTH_INDUNIT, 9, 0), TWRC_SUCCESS) << Status();
+    TW_IMAGELAYOUT layout{};
+    layout.Frame = Frame(1, 0.5f, 6, 8.5f);
+    layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 0xFFFFFFFF;
+    ASSERT_EQ(Call(DAT_IMAGELAYOUT, MSG_SET, &layout, DG_IMAGE), TWRC_SUCCESS) << Status();
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    Ui_AddHookModeClass& f = *window->GetForm();
+    if (window->barcodeSupported) window->SetCapFrame(ICAP_EXT_BARCODEAREA, Frame(1, 2, 4, 5));
+    window->RefreshAllPages();
+    const QStringList lines = window->GetCurrentValues()->CollectGuiValues();
+    // The report's lines of a page, from its heading to the next one.
+    const auto page = [&lines](const char* name) {
+        const qsizetype from = lines.indexOf(QString("--------\t%1\t--------").arg(name));
+        QStringList rows;
+        for (qsizetype i = from + 1; from >= 0 && i < lines.size() && !lines[i].startsWith("--------"); ++i)
+            rows << lines[i];
+        return rows;
+    };
+    // The edge filler's four sizes (top, bottom, left, right) as the
+    // application reads them: an array of TW_FIX32.
+    TW_CAPABILITY sizes{ICAP_EXT_PAGEEDGEFILLERSIZE, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GETCURRENT, &sizes), TWRC_SUCCESS) << Status();
+    const std::vector<uint8_t> array = capstest::Take(sizes.hContainer);
+    ASSERT_EQ(array.size(), 6 + 4 * sizeof(TW_FIX32));
+    double filler[4];
+    for (int i = 0; i < 4; ++i) {
+        TW_FIX32 v{};
+        std::memcpy(&v, &array[6 + i * sizeof v], sizeof v);
+        filler[i] = Number(v);
+    }
+    const struct {
+        const char* page;
+        CustomSpinBox* field;
+        double value;  // in inches, the unit of every length here
+        const char* caption;
+    } rows[] = {{"Basic", f.PaperSizeCustomWidthWidget, 6.5, "Width"},
+                {"Basic", f.PaperSizeCustomHeightWidget, 9, "Height"},
+                {"Page", f.ScanningAreaTop, 0.5, "Top"},
+                {"Page", f.ScanningAreaLeft, 1, "Left"},
+                {"Page", f.ScanningAreaWidth, 5, "Width"},
+                {"Page", f.ScanningAreaLength, 8, "Length"},
+                {"Page", f.PageEdgeFillerSizeTop, filler[0], "Top"},
+                {"Page", f.PageEdgeFillerSizeRight, filler[3], "Right"},
+                {"Batch", f.BarcodeRegionLeftSpinBox, 1, "Left"},
+                {"Batch", f.BarcodeRegionLengthSpinBox, 3, "Length"}};
+    for (const auto& r : rows) {
+        if (r.field->objectName().startsWith("Barcode") && !window->barcodeSupported) continue;
+        SCOPED_TRACE(r.field->objectName().toStdString());
+        EXPECT_NEAR(r.field->Value(), r.value, 1e-3);
+        EXPECT_EQ(r.field->GetValueText(), QString::asprintf("%.3f [inch]", r.value));
+        EXPECT_TRUE(page(r.page).contains(QString("\t%1\t%2").arg(r.caption, r.field->GetValueText())))
+            << page(r.page).join(" | ").toStdString();
+    }
+}
+
 // ---- the profile bar ----
 
 class MainWindowProfiles : public MainWindowSettings {
@@ -498,4 +566,5 @@ TEST_F(MainWindowSettings, WithThePreviewShownTheConfigurationAsksFirst) {
 }
 
 }  // namespace
+
 
