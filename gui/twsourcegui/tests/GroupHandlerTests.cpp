@@ -12,6 +12,7 @@
 #include "gui/twsourcegui/tests/FakeCapSource.h"
 #include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
+#include "gui/twsourcegui/widgets/NavigationButtons.h"
 #include "source/core/CustomVocabulary.h"
 #include "platform/twain/TwainValues.h"
 
@@ -166,6 +167,35 @@ TEST_F(GroupHandlersOverATestSource, TheMultifeedModeChangeShowsItsLengthWhileOn
         EXPECT_DOUBLE_EQ(f.MultifeedModeChangeSize->Value(), 2.5);
         EXPECT_DOUBLE_EQ(f.MultifeedModeChangeSize->Minimum(), 1.0);
         EXPECT_DOUBLE_EQ(f.MultifeedModeChangeSize->Maximum(), 5.0);
+    }
+}
+
+
+// The Paper feeding and Batch pages are offered while the source has one of
+// their settings: a source with pre-pick alone offers Paper feeding, one
+// whose multifeed control offers only "off" offers neither page.
+TEST_F(GroupHandlersOverATestSource, ThePaperFeedingAndBatchPagesNeedOneOfTheirSettings) {
+    const struct {
+        const char* name;
+        std::vector<uint16_t> caps;
+        bool feeding, batch;
+    } cases[] = {
+        {"none", {}, false, false},
+        {"pre-pick", {CAP_EXT_PREPICK}, true, false},
+        {"multifeed off only", {CAP_EXT_DOUBLEFEEDCONTROL}, false, false},
+        {"over-skew", {CAP_EXT_ABNORMALSKEWCHECK_ENABLED}, true, false},
+        {"barcode", {ICAP_BARCODEDETECTIONENABLED}, false, true},
+        {"job control and pre-pick", {CAP_JOBCONTROL, CAP_EXT_PREPICK}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        S().caps.clear();
+        for (uint16_t cap : c.caps) S().caps[cap] = Enum(TWTY_UINT16, {0}, 0);
+        Ui_AddHookModeClass& f = Open();
+        window->ShowPaperFeedingButton();
+        window->ShowBatchProcessingButton();
+        EXPECT_EQ(!f.RecoveryButton->isHidden(), c.feeding);
+        EXPECT_EQ(!f.BatchProcessingButton->isHidden(), c.batch);
     }
 }
 
