@@ -4,9 +4,9 @@
 // simulated scanner below it. A choice in a section makes the section's
 // other controls follow (sliders, frames, fields and value lines), and the
 // sections show which choices other settings rule out, and why.
-#include "source/caps/tests/TwainBytes.h"
+#include "source/tests/MainWindowStackFixture.h"
+
 #include "source/core/CTWAINDS_Vondra.h"
-#include "source/core/CustomVocabulary.h"
 
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/dialogs/VersionDialog.h"
@@ -21,52 +21,28 @@
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
-#include "platform/testsupport/TestSupport.h"
 #include "platform/testsupport/WindowShot.h"
-#include "platform/twain/tests/TwainTestSupport.h"
-#include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::string kCoreDir = std::string(TWSOURCE_TEST_DIR) + "/OnxipCore";
+using namespace windowstack;
 
-// A press of the left button, as the level-3 buttons take their choice.
-void Press(QWidget* w) {
-    ASSERT_NE(w, nullptr);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-}
-
-class GroupHandlerStack : public ::testing::Test {
+// Every box the window opens is closed and its text kept.
+class GroupHandlerStack : public MainWindowStack {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "twsource_xfer_stack_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) new QApplication(argc, argv);
-        plat::SetMessageBoxHeadless(true);
-        twtest::UseTestSources();
-        std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
-            << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU-END\nSCAN-GRAY-DEVICE|ALL\nSCAN-COLOR-DEVICE|ALL\n";
-        ASSERT_EQ(app_.OpenDsm(), TWRC_SUCCESS);
-        ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_GETFIRST, &src_), TWRC_SUCCESS);
-        ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_OPENDS, &src_), TWRC_SUCCESS) << Status();
-        opened_ = true;
-        // Every box the window opens is answered and its text kept.
+        MainWindowStack::SetUp();
         boxCloser_.setInterval(20);
         QObject::connect(&boxCloser_, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -78,62 +54,11 @@ protected:
     }
     void TearDown() override {
         boxCloser_.stop();
-        if (opened_) {
-            TW_USERINTERFACE ui{};
-            Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
-            app_.Dsm(DAT_IDENTITY, MSG_CLOSEDS, &src_);
-        }
-        app_.CloseDsm();
-        std::remove((kCoreDir + "/OnxipDefaultScan.onxs").c_str());
-    }
-
-    TW_UINT16 Call(TW_UINT16 dat, TW_UINT16 msg, void* data, TW_UINT32 dg = DG_CONTROL) {
-        return app_.Dsm(dat, msg, data, &src_, dg);
-    }
-    TW_UINT16 Status() {
-        TW_STATUS st{};
-        app_.Dsm(DAT_STATUS, MSG_GET, &st, opened_ ? &src_ : nullptr);
-        return st.ConditionCode;
-    }
-    TW_UINT16 SetOne(TW_UINT16 capId, TW_UINT16 itemType, uint32_t item) {
-        capstest::AppCap a(capId, TWON_ONEVALUE, capstest::OneValue(itemType, item));
-        return Call(DAT_CAPABILITY, MSG_SET, &a.cap);
-    }
-    // The application's MSG_GETCURRENT: the item as a number (a FIX32's whole part).
-    int64_t Current(TW_UINT16 capId) {
-        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
-        if (Call(DAT_CAPABILITY, MSG_GETCURRENT, &cap) != TWRC_SUCCESS) return -1;
-        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
-        if (b.size() < 6) return -1;
-        const uint16_t type = static_cast<uint16_t>(b[0] | b[1] << 8);
-        if (type == TWTY_FIX32) return static_cast<int16_t>(b[2] | b[3] << 8);
-        uint32_t v = 0;
-        std::memcpy(&v, &b[2], type == TWTY_UINT32 || type == TWTY_INT32 ? 4 : 2);
-        return v;
-    }
-    // MSG_ENABLEDS with the window: the detailed settings window shown.
-    AddHookMode* EnableWithTheWindow() {
-        TW_USERINTERFACE ui{};
-        ui.ShowUI = 1;
-        EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Status();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* window = qobject_cast<AddHookMode*>(w)) {
-                QT_UI* owner = window->GetOwnerUi();
-                if (owner->GetDialogKind() != 2) owner->EasyModetoBasicMode();
-                return window->isVisible() ? window : nullptr;
-            }
-        return nullptr;
-    }
-    template <class T = QWidget>
-    static T* Control(AddHookMode* window, const char* name) {
-        return window->findChild<T*>(QLatin1String(name));
+        MainWindowStack::TearDown();
     }
 
     QTimer boxCloser_;
     QStringList boxes_;
-    twtest::App app_{"Window App"};
-    TW_IDENTITY src_{};
-    bool opened_ = false;
 };
 
 // The texts of a slider's title and its left and right end labels.

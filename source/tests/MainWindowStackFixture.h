@@ -50,6 +50,7 @@ inline TW_FIX32 Fix(float v) {
 
 // A press of the left button, as the level-3 buttons take their choice.
 inline void Press(QWidget* w) {
+    ASSERT_NE(w, nullptr);
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
