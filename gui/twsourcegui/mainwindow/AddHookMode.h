@@ -188,6 +188,12 @@ public:
     // The unit index (0 mm, 1 inch, 2 pixel) of a unit capability, put into
     // the fields' unit selectors; CapException when it cannot be read.
     int32_t ShowUnitIndex(uint16_t unitCap, std::initializer_list<CustomSpinBox*> fields);
+    // A length field with the one-value TW_FIX32 of valueCap, bounded by the
+    // limits (1/1200 inch) the source's range query gives (fallback for
+    // both without the query), in the unit index; CapException on a read.
+    void SetupLengthFromRange(CustomSpinBox* field, uint16_t valueCap,
+                              bool (*range)(CTWAINDS_Vondra*, uint32_t* minimum, uint32_t* maximum),
+                              uint32_t fallback, int32_t unit);
     // ---- imprinter and digital endorser fields ----
     void RefreshImprinterCounterStep();
     void RefreshImprinterPosition();

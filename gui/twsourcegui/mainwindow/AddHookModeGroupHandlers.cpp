@@ -265,19 +265,12 @@ void AddHookMode::RefreshCroppingMargin() {
 void AddHookMode::RefreshMultifeedModeChange() {
     if (!supportedA05C) return;
     CustomSpinBox* field = ui->MultifeedModeChangeSize;
-    GuiUnitsList units(GetDS(), ICAP_EXT_MULTIFEED_MODECHANGE_SIZEUNIT);
-    units.BuildValidList();
-    const int32_t unit = units.GetCurrentIndex();
-    field->SetComboIndex(unit);
+    const int32_t unit = ShowUnitIndex(ICAP_EXT_MULTIFEED_MODECHANGE_SIZEUNIT, {field});
     try {
         ui->MultifeedModeChangeFrame->setVisible(IsCustomB014On());
         RefreshItemWith(kCustomGroupBox, 410);
-        const double value =
-            Fix32Value(GuiCapValue(GetDS(), ICAP_EXT_MULTIFEED_MODECHANGE_SIZE).GetItemFix32());
-        uint32_t minimum = 0, maximum = 0;
-        const SourceFunctions& s = twsourcegui::Source();
-        if (s.getMultifeedModechangeSizeRange) s.getMultifeedModechangeSizeRange(GetDS(), &minimum, &maximum);
-        SetupLengthSpinBox(field, value, maximum, minimum, unit);
+        SetupLengthFromRange(field, ICAP_EXT_MULTIFEED_MODECHANGE_SIZE,
+                             twsourcegui::Source().getMultifeedModechangeSizeRange, 0, unit);
     } catch (const CapException& e) {
         ShowCapErrorMessage(e);
     }
@@ -286,10 +279,7 @@ void AddHookMode::RefreshMultifeedModeChange() {
 void AddHookMode::RefreshEdgeFillerSizes() {
     CustomSpinBox* const fields[4] = {ui->PageEdgeFillerSizeTop, ui->PageEdgeFillerSizeBottom,
                                       ui->PageEdgeFillerSizeLeft, ui->PageEdgeFillerSizeRight};
-    GuiUnitsList units(GetDS(), ICAP_EXT_PAGEEDGEFILLERSIZEUNIT);
-    units.BuildValidList();
-    const int32_t unit = units.GetCurrentIndex();
-    for (CustomSpinBox* field : fields) field->SetComboIndex(unit);
+    const int32_t unit = ShowUnitIndex(ICAP_EXT_PAGEEDGEFILLERSIZEUNIT, {fields[0], fields[1], fields[2], fields[3]});
     try {
         const GuiCapItems sizes = ReadCapItems(GetDS(), ICAP_EXT_PAGEEDGEFILLERSIZE);
         // A scope error leaves the flag cleared until the next length

@@ -125,6 +125,15 @@ int32_t AddHookMode::ShowUnitIndex(uint16_t unitCap, std::initializer_list<Custo
     return unit;
 }
 
+void AddHookMode::SetupLengthFromRange(CustomSpinBox* field, uint16_t valueCap,
+                                       bool (*range)(CTWAINDS_Vondra*, uint32_t*, uint32_t*), uint32_t fallback,
+                                       int32_t unit) {
+    const TW_FIX32 raw = GuiCapValue(GetDS(), valueCap).GetItemFix32();
+    uint32_t minimum = fallback, maximum = fallback;
+    if (range) range(GetDS(), &minimum, &maximum);
+    SetupLengthSpinBox(field, raw.Whole + raw.Frac / 65536.0, maximum, minimum, unit);
+}
+
 void AddHookMode::ShowPaperSizeRange(CustomMessageLabel* label, double maxWidth, double minWidth, double maxLength,
                                      double minLength, int32_t unit) {
     if (!label) return;

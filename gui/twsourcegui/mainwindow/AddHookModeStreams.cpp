@@ -247,17 +247,10 @@ void AddHookMode::SetStreamButtonTextsIsis() {
 void AddHookMode::RefreshReferenceLengthControl() {
     if (!supportedA061) return;
     CustomSpinBox* field = ui->AutoLengthDetectionSize;
-    GuiUnitsList units(GetDS(), kCapLengthUnit);
-    units.BuildValidList();
-    const int32_t unit = units.GetCurrentIndex();
-    field->SetComboIndex(unit);
+    const int32_t unit = ShowUnitIndex(kCapLengthUnit, {field});
     try {
-        const TW_FIX32 raw = GuiCapValue(GetDS(), kCapLengthReference).GetItemFix32();
-        const double value = static_cast<double>(raw.Whole) + raw.Frac / 65536.0;
-        uint32_t minimum = 1200, maximum = 1200;
-        const SourceFunctions& s = twsourcegui::Source();
-        if (s.getAutomaticcolorbylengthSizeRange) s.getAutomaticcolorbylengthSizeRange(GetDS(), &minimum, &maximum);
-        SetupLengthSpinBox(field, value, maximum, minimum, unit);
+        SetupLengthFromRange(field, kCapLengthReference, twsourcegui::Source().getAutomaticcolorbylengthSizeRange, 1200,
+                             unit);
     } catch (const CapException& e) {
         ShowCapErrorMessage(e);
     }
