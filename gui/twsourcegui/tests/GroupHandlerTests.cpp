@@ -3,7 +3,8 @@
 // kind of application (the ISIS connector has no threshold slider for the
 // static threshold and no ATVQ slider), and over a test source the cropping
 // frames, the cropping margin and the multifeed mode change of a model that
-// offers them.
+// offers them, the pages offered by the settings a model has, and the
+// carrier sheet's custom size.
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
@@ -196,6 +197,33 @@ TEST_F(GroupHandlersOverATestSource, ThePaperFeedingAndBatchPagesNeedOneOfTheirS
         window->ShowBatchProcessingButton();
         EXPECT_EQ(!f.RecoveryButton->isHidden(), c.feeding);
         EXPECT_EQ(!f.BatchProcessingButton->isHidden(), c.batch);
+    }
+}
+
+
+// The carrier sheet's custom size is shown only where the source has a
+// carrier sheet: without one its fields keep what they had; with one they
+// take the clipping size in its unit within the carrier sheet's limits.
+TEST_F(GroupHandlersOverATestSource, TheCarrierSheetsCustomSizeNeedsACarrierSheet) {
+    S().caps[ICAP_EXT_CARRIERSHEETCLIPPINGUNIT] = Enum(TWTY_UINT16, {TWUN_INCHES}, 0);
+    S().caps[ICAP_EXT_CARRIERSHEETCLIPPINGWIDTH] = One(TWTY_FIX32, Fix(5.5f));
+    S().caps[ICAP_EXT_CARRIERSHEETCLIPPINGLENGTH] = One(TWTY_FIX32, Fix(7));
+    for (const bool carrier : {false, true}) {
+        SCOPED_TRACE(carrier);
+        if (carrier) S().caps[ICAP_EXT_CARRIERSHEET] = Enum(TWTY_UINT16, {0, 1}, 0);
+        Ui_AddHookModeClass& f = Open();
+        f.CS_PaperSizeCustomWidthWidget->SetRange(3, 0.001, 2, 4, 1);
+        window->RefreshCarrierCustomPaperSize();
+        if (!carrier) {
+            EXPECT_DOUBLE_EQ(f.CS_PaperSizeCustomWidthWidget->Value(), 2.0);
+            EXPECT_DOUBLE_EQ(f.CS_PaperSizeCustomWidthWidget->Maximum(), 4.0);
+            continue;
+        }
+        const GuiPaperSizeRange& range = *window->carrierSheetRange;
+        EXPECT_DOUBLE_EQ(f.CS_PaperSizeCustomWidthWidget->Value(), 5.5);
+        EXPECT_DOUBLE_EQ(f.CS_PaperSizeCustomWidthWidget->Maximum(), range.GetMaxWidth() / 1200);
+        EXPECT_DOUBLE_EQ(f.CS_PaperSizeCustomHeightWidget->Value(), 7.0);
+        EXPECT_DOUBLE_EQ(f.CS_PaperSizeCustomHeightWidget->Maximum(), range.GetMaxLength() / 1200);
     }
 }
 
