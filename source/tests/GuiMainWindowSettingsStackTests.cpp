@@ -474,6 +474,13 @@ TEST_F(MainWindowProfiles, TheSimpleWindowCommandSwitchesWindows) {
     EXPECT_EQ(simple->GetForm()->ProfileCombo->count(), f_->ProfileCombo->count());
 }
 
+// Help opens the driver's help file for the language; without one installed
+// the window says so.
+TEST_F(MainWindowProfiles, HelpSaysWhenTheHelpFileIsMissing) {
+    f_->HelpButton->click();
+    EXPECT_EQ(boxes_, std::vector<std::string>{"Failed to open the help file."});
+}
+
 // The list of current values reads every page and leaves the settings and
 // the profile choice as they were; with Shift held it keeps one list for
 // the process.
