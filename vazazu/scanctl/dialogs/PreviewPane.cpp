@@ -101,6 +101,11 @@ void PreviewPane::DrawPreviewCrosshair2() {
     ToggleOutline({geometry_.SelLeft, geometry_.SelTop, geometry_.SelRight2, geometry_.SelBottom2});
 }
 
+void PreviewPane::RepaintPreview() {
+    outlines_.assign(1, {geometry_.SelLeft, geometry_.SelTop, geometry_.SelRight2, geometry_.SelBottom2});
+    InvalidatePreview();
+}
+
 void PreviewPane::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     DrawPreview(painter, controls_);

@@ -47,6 +47,11 @@ public:
     // draws the whole-page outline after GetPreviewScale.
     void DrawPreviewCrosshair();
     void DrawPreviewCrosshair2();
+    // Repaints the picture as the window's painting does: the inverted
+    // drawings are gone and the outline shows the second far corner.
+    void RepaintPreview();
+    // The outlines now on the picture.
+    const std::vector<PreviewRect>& outlines() const { return outlines_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,6 +10,7 @@
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/FuncDlg.h"
 #include "vazazu/scanctl/dialogs/PaperSizeDlg.h"
+#include "vazazu/scanctl/dialogs/PreviewPane.h"
 #include "vazazu/scanctl/dialogs/ResoDlg.h"
 #include "vazazu/scanctl/dialogs/SourceDlgEdits.h"
 #include "vazazu/scanctl/dialogs/SourceDlgHandlers.h"
@@ -88,6 +89,10 @@ WORD ScanTypeOfRecord(const ImageSlotParam& w) {
 }
 
 void SelectByData(QComboBox* combo, unsigned value) { combo->setCurrentIndex(combo->findData(value)); }
+
+// The corner text and the picture frame, in pixels.
+constexpr int kCornerWidth = 32, kCornerHeight = 20;
+constexpr int kFrameWidth = 129, kFrameHeight = 174;
 
 const char* UnitName(WORD unit) { return unit == TWUN_CENTIMETERS ? "cm" : unit == TWUN_PIXELS ? "pixels" : "inches"; }
 
@@ -212,15 +217,24 @@ public:
         templ = new QComboBox(this);
         templ->setObjectName(Name(kCtlTemplate));
         add("Setting &Template:", templ);
-        auto* frame = new QFrame(this);
-        frame->setObjectName(Name(kCtlPreviewFrame));
-        frame->setFrameShape(QFrame::Box);
-        frame->setMinimumSize(129, 174);
-        grid->addWidget(frame, 0, 2, row, 1);
-        auto* previewText = new QLabel(this);
+        // The picture: the corner text (226) at the client origin and the
+        // frame (217) beside and below it fix its place and size; the pane
+        // lies over both at the origin and the other controls sit right of it.
+        previewText = new QLabel(this);
         previewText->setObjectName(Name(kCtlPreviewText));
         previewText->setAlignment(Qt::AlignCenter);
-        grid->addWidget(previewText, row++, 2);
+        previewText->setGeometry(0, 0, kCornerWidth, kCornerHeight);
+        previewFrame = new QFrame(this);
+        previewFrame->setObjectName(Name(kCtlPreviewFrame));
+        previewFrame->setFrameShape(QFrame::Box);
+        previewFrame->setGeometry(kCornerWidth, kCornerHeight, kFrameWidth, kFrameHeight);
+        preview = new PreviewPane(PreviewControlSizes(), this);
+        preview->move(0, 0);
+        preview->raise();
+        preview->setScanAreaShown([] { ShowScanAreaValues(CSourceDlg::Instance()); });
+        grid->setContentsMargins(preview->width() + grid->contentsMargins().left(), grid->contentsMargins().top(),
+                                 grid->contentsMargins().right(), grid->contentsMargins().bottom());
+        row++;
         scan = new QPushButton(QStringLiteral("&Scan"), this);
         scan->setObjectName(Name(kCtlScan));
         close = new QPushButton(QStringLiteral("&Close"), this);
@@ -263,6 +277,37 @@ public:
         QObject::connect(predefine, &QCheckBox::toggled, this, [this](bool on) { predefineKind->setVisible(on); });
         QObject::connect(advance, &QPushButton::clicked, this, [] { CSourceDlg::Instance().OnAdvancedImage(); });
         SetLabelBuddies(this);
+    }
+
+    // An edit that loses the focus while the dialog goes away reports no
+    // change to a dialog that no longer exists.
+    ~CSourceDlgImpl() override {
+        for (QLineEdit* edit : findChildren<QLineEdit*>()) QObject::disconnect(edit, nullptr, this, nullptr);
+    }
+
+    // The client sizes of the corner text and the frame, read afresh.
+    PreviewControls PreviewControlSizes() const {
+        return PreviewControls{previewText->width(), previewText->height(), previewFrame->width(),
+                               previewFrame->height()};
+    }
+    // The pane's inputs from the controls, the current paper and the scan
+    // window's overscan code; true when the paper is not the one laid out.
+    bool TakePreviewInputs() {
+        preview->setControls(PreviewControlSizes());
+        preview->setOverscanCode(static_cast<int>(GetOverscanCode(0) & 0xFFFF));
+        const PreviewPaper paper{CurrentPaperEntry.Width, CurrentPaperEntry.Length};
+        const bool changed = paper.width != laidOutPaper.width || paper.length != laidOutPaper.length;
+        preview->setPaper(paper);
+        return changed;
+    }
+    // Lays the page out anew, draws its whole-page outline and places the
+    // outline of the region.
+    void LayOutPreview() {
+        TakePreviewInputs();
+        laidOutPaper = PreviewPaper{CurrentPaperEntry.Width, CurrentPaperEntry.Length};
+        preview->GetPreviewScale();
+        preview->RepaintPreview();  // the whole-page outline on a fresh picture
+        preview->LayoutPreviewArea();
     }
 
     // Reads the controls into the dialog's values (UpdateData TRUE).
@@ -361,6 +406,10 @@ public:
     QLabel* unit = nullptr;
     QLineEdit* area[4] = {};
     QComboBox* templ = nullptr;
+    QLabel* previewText = nullptr;
+    QFrame* previewFrame = nullptr;
+    PreviewPane* preview = nullptr;
+    PreviewPaper laidOutPaper{};  // the paper the picture was last laid out for
     QPushButton* scan = nullptr;
     QPushButton* close = nullptr;
     bool setupOnly = false;
@@ -383,7 +432,10 @@ bool CSourceDlg::Create() {
 bool CSourceDlg::Exists() const { return impl_ != nullptr; }
 void* CSourceDlg::Window() const { return impl_; }
 void CSourceDlg::Show() {
-    if (impl_) impl_->show(), impl_->raise();
+    if (!impl_) return;
+    impl_->show();
+    impl_->raise();
+    impl_->LayOutPreview();
 }
 void CSourceDlg::Hide() {
     if (impl_) impl_->hide();
@@ -424,6 +476,7 @@ void CSourceDlg::RefreshAfterChange(int, int) {
     ShowToneValues(*this);
     ShowScanAreaValues(*this);
     ShowImageSizeEstimate(*this);
+    if (d.TakePreviewInputs()) d.LayOutPreview();
     d.templ->clear();
     d.templ->addItem(QStringLiteral("Current Setting"), 0);
     for (WORD n : SettingsTemplateFile().Templates()) d.templ->addItem(QStringLiteral("Template %1").arg(n), n);
@@ -459,6 +512,12 @@ void CSourceDlg::ApplyControlsToSlots(WORD selector) {
 }
 
 int CreateModelessDialog(CSourceDlg& dialog) { return dialog.Create() ? 1 : 0; }
+
+PreviewPane* SourceDlgPreview() {
+    auto* impl = static_cast<CSourceDlgImpl*>(CSourceDlg::Instance().Window());
+    return impl ? impl->preview : nullptr;
+}
+
 
 void FillPaperSizeCombo() {
     const ImageSlotParam& w = WorkingParam;

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CSourceDlgImpl;
+class PreviewPane;
 
 // Control ids of the main dialog.
 enum SourceDlgControl : int {
@@ -113,6 +114,8 @@ private:
 
 // Creates the main dialog; non-zero on success.
 int CreateModelessDialog(CSourceDlg& dialog);
+// The main dialog's preview picture; null while no dialog exists.
+PreviewPane* SourceDlgPreview();
 // Enables the paper label, the paper combo and the custom-paper button for
 // the long-page flag and the carrier-sheet modes, then the scanning area.
 void EnablePaperSizeControls(bool longPage);

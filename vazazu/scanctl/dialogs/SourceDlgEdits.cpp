@@ -4,6 +4,7 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/dialogs/DialogControls.h"
 #include "vazazu/scanctl/dialogs/DialogModel.h"
+#include "vazazu/scanctl/dialogs/PreviewPane.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/dialogs/SourceDlgHandlers.h"
@@ -244,6 +245,7 @@ int AreaEdit(CSourceDlg& dialog, int editId) {
             SetRegionValue(w, sizeId, static_cast<DWORD>(std::max<int64_t>(0, maximum - value)));
         ShowScanAreaValues(dialog);
     }
+    if (PreviewPane* preview = SourceDlgPreview()) preview->LayoutPreviewArea();
     ExchangeCarrierBackup();
     dialog.OnSettingChanged(0);
     CopyAreaToSlots();

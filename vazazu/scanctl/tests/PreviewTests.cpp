@@ -4,18 +4,26 @@
 #include "vazazu/scanctl/dialogs/PreviewGeometry.h"
 #include "vazazu/scanctl/dialogs/PreviewPane.h"
 #include "vazazu/scanctl/dialogs/PreviewRulers.h"
+#include "vazazu/scanctl/caps/DatCapability.h"
+#include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ModelTable.h"
+#include "vazazu/scanctl/params/PaperSizes.h"
+#include "vazazu/scanctl/tests/DialogTestSupport.h"
+#include "vazazu/scanctl/tests/ScanctlSession.h"
 
 #include "platform/testsupport/WindowShot.h"
 #include "platform/ui/Widgets.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -232,6 +240,101 @@ TEST_F(Preview, RulersFollowTheUnitAndTheLargestPaper) {
     EXPECT_EQ(inch.major, (std::vector<LONG>{0, 20, 40, 60, 80, 100, 120, 140, 160}));
     EXPECT_EQ(std::vector<LONG>(inch.minor.begin(), inch.minor.begin() + 4), (std::vector<LONG>{4, 8, 12, 16}));
     EXPECT_EQ(inch.minor.back(), 168);
+}
+
+}  // namespace
+
+// The picture in the main dialog, through scanctl's DS_Entry with the real
+// support library and the simulated scanner: the dialog lays it out when it
+// shows, an area edit moves the outline, and a layout the application sets
+// while the dialog shows moves it and takes the region back from it.
+namespace {
+
+TW_UINT16 PreviewNotice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF) {
+    return TWRC_SUCCESS;
+}
+
+// v / 10 rounded half up.
+LONG Tenth(uint32_t v) { return static_cast<LONG>(v / 10 + (v % 10 >= 5 ? 1 : 0)); }
+
+class PreviewInTheDialog : public scanctltest::ScanctlSession {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(OpenSession(85, &PreviewNotice));
+        TW_USERINTERFACE ui{1, 0, nullptr};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Condition();
+        window = static_cast<QWidget*>(CSourceDlg::Instance().Window());
+        pane = SourceDlgPreview();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(pane, nullptr);
+        compliance_ = CapNegotiation().ComplianceLevel;
+        CapNegotiation().ComplianceLevel &= ~DWORD{1};  // layouts are taken after the enable too
+    }
+    void TearDown() override {
+        CapNegotiation().ComplianceLevel = compliance_;
+        CloseSession();
+    }
+    // The outline's left and top edges for a region offset (1/12000 inch).
+    LONG LeftFor(DWORD left) const {
+        const PreviewGeometry& g = pane->geometry();
+        return Tenth(uint32_t(g.PageRight - g.PageLeft) * left * 10 / CurrentPaperEntry.Width) + g.PageLeft;
+    }
+    LONG TopFor(DWORD top) const {
+        const PreviewGeometry& g = pane->geometry();
+        return Tenth(uint32_t(g.PageBottom - g.PageTop) * top * 10 / CurrentPaperEntry.Length) + g.PageTop;
+    }
+    TW_UINT16 SetLayout(double left, double top, double right, double bottom) {
+        auto fix = [](double v) {  // whole inches only
+            return TW_FIX32{static_cast<TW_INT16>(v), 0};
+        };
+        TW_IMAGELAYOUT layout{};
+        layout.Frame = TW_FRAME{fix(left), fix(top), fix(right), fix(bottom)};
+        layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 1;
+        return Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout);
+    }
+    // The one outline on the picture is the geometry's.
+    void ExpectOneOutline() const {
+        const PreviewGeometry& g = pane->geometry();
+        ASSERT_EQ(pane->outlines().size(), 1u);
+        const PreviewRect& r = pane->outlines()[0];
+        EXPECT_EQ(r.left, g.SelLeft);
+        EXPECT_EQ(r.top, g.SelTop);
+        EXPECT_EQ(r.right, g.SelRight2);
+        EXPECT_EQ(r.bottom, g.SelBottom2);
+    }
+
+    QWidget* window = nullptr;
+    PreviewPane* pane = nullptr;
+    DWORD compliance_ = 0;
+};
+
+TEST_F(PreviewInTheDialog, ShownDialogLaysThePictureOutAndAreaEditsMoveTheOutline) {
+    const PreviewGeometry& g = pane->geometry();
+    // The picture sits beside the corner text and in the frame.
+    EXPECT_EQ(g.AreaRect.left, 32);
+    EXPECT_EQ(g.AreaRect.top, 20);
+    EXPECT_EQ(g.AreaRect.right, 32 + 129);
+    EXPECT_EQ(g.AreaRect.bottom, 20 + 174);
+    EXPECT_GT(g.PageRight, g.PageLeft);
+    EXPECT_EQ(g.SelLeft, LeftFor(WorkingParam.RegionLeft));
+    ExpectOneOutline();
+
+    WorkingParam.Unit = 0;  // inches
+    CSourceDlg::Instance().RefreshAfterChange(1, 0);
+    dlgtest::Type(dlgtest::Find<QLineEdit>(window, kCtlLeft), "1");
+    ASSERT_EQ(+WorkingParam.RegionLeft, 12000u);
+    EXPECT_EQ(g.SelLeft, LeftFor(12000));
+    EXPECT_GT(g.SelLeft, g.AreaRect.left);
+    dlgtest::Type(dlgtest::Find<QLineEdit>(window, kCtlTop), "2");
+    ASSERT_EQ(+WorkingParam.RegionTop, 24000u);
+    EXPECT_EQ(g.SelTop, TopFor(24000));
+    EXPECT_EQ(g.SelectionState, 2);
+    ExpectOneOutline();
+
+    // A refused value leaves the outline where it was.
+    const PreviewGeometry before = g;
+    dlgtest::Type(dlgtest::Find<QLineEdit>(window, kCtlLength), "20");
+    EXPECT_EQ(g.SelBottom2, before.SelBottom2);
 }
 
 }  // namespace
