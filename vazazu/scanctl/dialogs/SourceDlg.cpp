@@ -518,6 +518,17 @@ PreviewPane* SourceDlgPreview() {
     return impl ? impl->preview : nullptr;
 }
 
+void RelayPreviewForNewLayout() {
+    auto* impl = static_cast<CSourceDlgImpl*>(CSourceDlg::Instance().Window());
+    if (!impl || !impl->isVisible()) return;
+    PreviewPane& pane = *impl->preview;
+    impl->TakePreviewInputs();
+    pane.DrawPreviewCrosshair();
+    pane.LayoutPreviewArea();
+    pane.DrawPreviewCrosshair2();
+    pane.UpdatePreviewLayout(true);
+    pane.RepaintPreview();
+}
 
 void FillPaperSizeCombo() {
     const ImageSlotParam& w = WorkingParam;

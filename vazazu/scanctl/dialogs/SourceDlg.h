@@ -116,6 +116,10 @@ private:
 int CreateModelessDialog(CSourceDlg& dialog);
 // The main dialog's preview picture; null while no dialog exists.
 PreviewPane* SourceDlgPreview();
+// After the application set a new image layout: while the main dialog is
+// visible its outline is erased, laid out from the working record, drawn,
+// and the region written back from it; the picture is then repainted.
+void RelayPreviewForNewLayout();
 // Enables the paper label, the paper combo and the custom-paper button for
 // the long-page flag and the carrier-sheet modes, then the scanning area.
 void EnablePaperSizeControls(bool longPage);

@@ -337,4 +337,30 @@ TEST_F(PreviewInTheDialog, ShownDialogLaysThePictureOutAndAreaEditsMoveTheOutlin
     EXPECT_EQ(g.SelBottom2, before.SelBottom2);
 }
 
+TEST_F(PreviewInTheDialog, LayoutSetWhileTheDialogShowsMovesTheOutlineAndTakesItsRegion) {
+    ASSERT_EQ(SetLayout(1, 2, 5, 8), TWRC_SUCCESS) << Condition();
+    const PreviewGeometry& g = pane->geometry();
+    EXPECT_EQ(g.SelLeft, LeftFor(12000));
+    EXPECT_EQ(g.SelTop, TopFor(24000));
+    ExpectOneOutline();
+    // The region written back is the outline's, in the picture's steps.
+    const PreviewExtent e = GetPreviewExtent(model::ScannerType());
+    const PreviewRect frame = pane->geometry().AreaRect;
+    const DWORD pw = DWORD(frame.right - frame.left), ph = DWORD(frame.bottom - frame.top);
+    EXPECT_EQ(+WorkingParam.RegionLeft, e.width * DWORD(g.SelLeft - frame.left) * 1200 / pw);
+    EXPECT_EQ(+WorkingParam.RegionTop, e.length * DWORD(g.SelTop - frame.top) * 1200 / ph);
+    EXPECT_EQ(+WorkingParam.RegionWidth, e.width * DWORD(g.SelRight2 - g.SelLeft) * 1200 / pw);
+    EXPECT_EQ(+WorkingParam.RegionLength, e.length * DWORD(g.SelBottom2 - g.SelTop) * 1200 / ph);
+    EXPECT_NE(+WorkingParam.RegionWidth, 48000u);  // not the frame as set: the picture's steps are coarser
+
+    // With the dialog hidden the layout is stored as set and the picture stays.
+    CSourceDlg::Instance().Hide();
+    const PreviewGeometry before = g;
+    ASSERT_EQ(SetLayout(2, 1, 4, 3), TWRC_SUCCESS) << Condition();
+    EXPECT_EQ(+WorkingParam.RegionLeft, 24000u);
+    EXPECT_EQ(+WorkingParam.RegionWidth, 24000u);
+    EXPECT_EQ(g.SelLeft, before.SelLeft);
+    EXPECT_EQ(g.SelRight2, before.SelRight2);
+}
+
 }  // namespace

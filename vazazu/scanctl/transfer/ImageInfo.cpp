@@ -534,6 +534,8 @@ WORD DatImageLayout(TripletRecord& t) {
         ComputeScanRect(&frames[0], nullptr);
         if (SelectedModelId != 0xFFFF) supportlib::CAP_SetUpdatingData(ICAP_FRAMES, frames);
         FillFrontImageInfo(&CurrentImageInfo());
+        // While the user interface shows, the main dialog's outline follows.
+        if (DsState >= 5 && DsState <= 7 && ScanctlModule().mainWindow != nullptr) RelayPreviewForNewLayout();
         DsStatus.ConditionCode = TWCC_SUCCESS;
         return TWRC_SUCCESS;
     }
