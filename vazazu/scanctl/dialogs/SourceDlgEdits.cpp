@@ -374,7 +374,10 @@ int CSourceDlg::OnResolutionChange() {
     e.downArrowEnabled = r > low;
     e.upArrowEnabled = r < ceiling;
     ShowArrows(e);
-    if (WorkingParam.Unit == 2) ShowScanAreaValues(*this);
+    if (WorkingParam.Unit == 2) {
+        ShowScanAreaValues(*this);
+        if (PreviewPane* preview = SourceDlgPreview()) preview->LayoutPreviewArea();
+    }
     ExchangeCarrierBackup();
     OnSettingChanged(0);
     if (e.multiImageEditing) {

@@ -337,6 +337,30 @@ TEST_F(PreviewInTheDialog, ShownDialogLaysThePictureOutAndAreaEditsMoveTheOutlin
     EXPECT_EQ(g.SelBottom2, before.SelBottom2);
 }
 
+// A new resolution in pixel units lays the outline out from the record;
+// in other units the picture is left as it is.
+TEST_F(PreviewInTheDialog, ResolutionChangeInPixelsLaysTheOutlineOut) {
+    const PreviewGeometry& g = pane->geometry();
+    auto* edit = dlgtest::Find<QLineEdit>(window, kCtlCustomResolution);
+    const struct {
+        WORD unit;
+        const char* resolution;
+        bool follows;
+    } cases[] = {{0, "250", false}, {2, "260", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        WorkingParam.Unit = c.unit;
+        CSourceDlg::Instance().RefreshAfterChange(1, 0);
+        const LONG before = g.SelLeft;
+        WorkingParam.RegionLeft += 12000;  // not yet shown
+        edit->setText(c.resolution);
+        CSourceDlg::Instance().OnResolutionChange();
+        ASSERT_EQ(WorkingParam.XResolution, std::stoi(c.resolution));
+        EXPECT_EQ(g.SelLeft, c.follows ? LeftFor(WorkingParam.RegionLeft) : before);
+        EXPECT_NE(LeftFor(WorkingParam.RegionLeft), before);
+    }
+}
+
 TEST_F(PreviewInTheDialog, LayoutSetWhileTheDialogShowsMovesTheOutlineAndTakesItsRegion) {
     ASSERT_EQ(SetLayout(1, 2, 5, 8), TWRC_SUCCESS) << Condition();
     const PreviewGeometry& g = pane->geometry();
