@@ -330,6 +330,7 @@ TEST_F(PreviewInTheDialog, ShownDialogLaysThePictureOutAndAreaEditsMoveTheOutlin
     EXPECT_EQ(g.SelTop, TopFor(24000));
     EXPECT_EQ(g.SelectionState, 2);
     ExpectOneOutline();
+    plat::test::TakeWindowShot(window, "scanctl_main_dialog_preview");
 
     // A refused value leaves the outline where it was.
     const PreviewGeometry before = g;
