@@ -342,6 +342,38 @@ TEST_F(TransferTest, ImageLayoutSetsTheScanFrame) {
     EXPECT_EQ(info.ImageLength, 2 * 100);
 }
 
+// MSG_RESET answers the frame in force before it, with every number 1, and
+// puts the A4 area back; the next page is scanned over it.
+TEST_F(TransferTest, ImageLayoutResetAnswersTheOldFrameAndPutsA4Back) {
+    auto fix = [](double v) {
+        const int32_t n = static_cast<int32_t>(v * 65536.0 + 0.5);
+        return TW_FIX32{static_cast<TW_INT16>(n >> 16), static_cast<TW_UINT16>(n & 0xFFFF)};
+    };
+    TW_IMAGELAYOUT layout{};
+    layout.Frame = TW_FRAME{fix(1), fix(0.5), fix(3), fix(2.5)};
+    layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = 7;
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout), TWRC_SUCCESS) << Condition();
+    TW_IMAGELAYOUT reset{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET, &reset), TWRC_SUCCESS) << Condition();
+    EXPECT_EQ(reset.Frame.Left.Whole, 1);
+    EXPECT_EQ(reset.Frame.Right.Whole, 3);
+    EXPECT_EQ(reset.Frame.Bottom.Whole, 2);
+    EXPECT_EQ(reset.DocumentNumber, 1u);
+    EXPECT_EQ(reset.PageNumber, 1u);
+    EXPECT_EQ(reset.FrameNumber, 1u);
+    TW_IMAGELAYOUT got{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &got), TWRC_SUCCESS);
+    const double width = got.Frame.Right.Whole + got.Frame.Right.Frac / 65536.0 -
+                         (got.Frame.Left.Whole + got.Frame.Left.Frac / 65536.0);
+    const double length = got.Frame.Bottom.Whole + got.Frame.Bottom.Frac / 65536.0 -
+                          (got.Frame.Top.Whole + got.Frame.Top.Frac / 65536.0);
+    EXPECT_NEAR(width, 210 / 25.4, 0.02);
+    EXPECT_NEAR(length, 297 / 25.4, 0.02);
+    EXPECT_EQ(got.DocumentNumber, 1u);
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET, nullptr), TWRC_FAILURE);
+    EXPECT_EQ(Condition(), TWCC_BADVALUE);
+}
+
 // A buffer that cannot take a strip is refused before the page starts; the
 // page then goes out whole to a fitting buffer.
 TEST_F(TransferTest, StripBufferThatCannotTakeARowIsRefused) {

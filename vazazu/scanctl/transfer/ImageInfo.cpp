@@ -6,6 +6,7 @@
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/MultiImageSlotSetters.h"
 #include "vazazu/scanctl/params/OutputMode.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
@@ -535,6 +536,28 @@ WORD DatImageLayout(TripletRecord& t) {
         if (SelectedModelId != 0xFFFF) supportlib::CAP_SetUpdatingData(ICAP_FRAMES, frames);
         FillFrontImageInfo(&CurrentImageInfo());
         // While the user interface shows, the main dialog's outline follows.
+        if (DsState >= 5 && DsState <= 7 && ScanctlModule().mainWindow != nullptr) RelayPreviewForNewLayout();
+        DsStatus.ConditionCode = TWCC_SUCCESS;
+        return TWRC_SUCCESS;
+    }
+    case MSG_RESET: {
+        if ((CapNegotiation().ComplianceLevel & 1) != 0 && DsState != 4) return LayoutFail(TWCC_SEQERROR);
+        if (layout == nullptr) return LayoutFail(TWCC_BADVALUE);
+        DocumentNumber = PageNumber = FrameNumber = 1;
+        CurrentPageLayout = LayoutNumbers{1, 1, 1};
+        // The answer is the frame in force before the reset.
+        FrameInUnits(current, &layout->Frame);
+        layout->DocumentNumber = layout->PageNumber = layout->FrameNumber = 1;
+        ResetSupportedSizes();
+        ResetOrientationCap();
+        PublishPaperFrame();
+        if ((GetImageOutputMode() & kOutputModeCodeMask) != 0) {
+            SetMultiImageSlotsRegionLeft(current.left);
+            SetMultiImageSlotsRegionTop(current.top);
+            SetMultiImageSlotsRegionWidth(current.right - current.left);
+            SetMultiImageSlotsRegionLength(current.bottom - current.top);
+        }
+        FillFrontImageInfo(&CurrentImageInfo());
         if (DsState >= 5 && DsState <= 7 && ScanctlModule().mainWindow != nullptr) RelayPreviewForNewLayout();
         DsStatus.ConditionCode = TWCC_SUCCESS;
         return TWRC_SUCCESS;
