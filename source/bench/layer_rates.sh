@@ -6,6 +6,11 @@
 #   support library    scanctl_bench        BM_PagesThroughTheLibrary/1
 #   scanctl            scanctl_bench        BM_PagesThroughMemoryTransfer/1
 #   whole stack        twsource_stack_bench BM_StackMemoryPages
+#   bounds             twsource_page_memory_bench BM_PagesThroughMemory/stages:2, /stages:3
+#                      (a page written to memory once and read once by another
+#                      thread; and copied once more between them: the least
+#                      a layer that keeps whole pages can take, the simulated
+#                      scanner alone writes none to memory)
 #   peak memory        twsource_stack_bench BM_StackPeakMemory/10, /100, /300 (one process each)
 # Beside each rate, where the benchmark gives them, what one page costs the
 # process: page faults, system calls (counted where the process may trace
@@ -46,15 +51,25 @@ run device tamorcap_bench 'BM_DuplexSheetOfTheDevice/jpeg:0'
 run library scanctl_bench 'BM_PagesThroughTheLibrary/1'
 run scanctl scanctl_bench 'BM_PagesThroughMemoryTransfer/1/0'
 run stack twsource_stack_bench 'BM_StackMemoryPages'
+run bound2 twsource_page_memory_bench 'BM_PagesThroughMemory/stages:2'
+run bound3 twsource_page_memory_bench 'BM_PagesThroughMemory/stages:3'
 
 echo "machine: $(nproc --all) CPUs ($(nproc) for these runs), $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1), load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "A4 300 dpi colour duplex, memory transfer    pages/s   share of the device   per page: faults  system calls  CPU in copies"
-for layer in device library scanctl stack; do
+for layer in device library scanctl stack bound2 bound3; do
   value=${!layer}
   faults=${layer}_faults syscalls=${layer}_syscalls copies=${layer}_copies
   share=$(awk -v v="$value" -v d="$device" 'BEGIN { if (d > 0 && v != "") printf "%3.0f%%", 100 * v / d }')
-  printf '  %-42s %7s   %-19s %16s %13s %14s\n' "$layer" "${value:-failed}" "$share" "${!faults:--}" "${!syscalls:--}" "${!copies:--}"
+  name=$layer
+  case $layer in
+    bound2) name='bound: page written once, read once' ;;
+    bound3) name='bound: and copied once between' ;;
+  esac
+  printf '  %-42s %7s   %-19s %16s %13s %14s\n' "$name" "${value:-failed}" "$share" "${!faults:--}" "${!syscalls:--}" "${!copies:--}"
 done
+
+awk -v s="$stack" -v b2="$bound2" -v b3="$bound3" 'BEGIN { if (s != "" && b2 > 0 && b3 > 0)
+  printf "whole stack: %.2f of the first bound, %.2f of the second\n", s / b2, s / b3 }'
 
 echo "peak memory of the process, colour duplex memory transfer (MB)"
 for sheets in 10 100 300; do
