@@ -3,10 +3,13 @@
 // pipeline's own cost), and a pipeline whose middle unit inverts every
 // pixel (work that more workers share). The host copies the page image into
 // a new page buffer for every page, as a data source does; a plain copy of
-// the same page is the baseline. Every pipeline benchmark measures that copy
-// just before its own run and reports "vs_copy", its pages per second over
-// the copy's: 1.0 means the pipeline costs nothing beyond the host's copy,
-// and "sleeps_per_page", the times a thread of the process went to sleep.
+// the same page is the baseline. Every pipeline benchmark makes as many
+// plain copies after each of its runs (outside the timing, so that the copies
+// see the same machine load as the runs, on a machine whose memory speed
+// varies from second to second) and reports "vs_copy", its pages per second
+// over the copies': 1.0 means the pipeline costs nothing beyond the host's
+// copy, and "sleeps_per_page", the times a thread of the process went to
+// sleep.
 #include "pipeline/include/OnxipCore.h"
 #include "pipeline/include/OnxipRecords.h"
 #include "platform/module/Module.h"
@@ -151,15 +154,12 @@ void CopyOnePage(Core& c) {
     c.DeletePage(page);
 }
 
-// Pages per second of the plain copy, measured now (so that it sees the
-// same machine load as the run that follows).
-double PlainCopyRate(Core& c) {
-    for (int i = 0; i < 4; ++i) CopyOnePage(c);
-    constexpr int kCopies = 2 * kPagesPerRun;
+// Seconds of `pages` plain copies, made now.
+double PlainCopySeconds(Core& c, int pages) {
     const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < kCopies; ++i) CopyOnePage(c);
+    for (int i = 0; i < pages; ++i) CopyOnePage(c);
     const std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
-    return kCopies / s.count();
+    return s.count();
 }
 
 // args: dpi, workers, pages the host adds per request (1 as a scanner
@@ -172,7 +172,7 @@ void RunPipeline(benchmark::State& state, const char* settings) {
         return;
     }
     Prepare(static_cast<int>(state.range(0)));
-    const double copyRate = PlainCopyRate(c);
+    for (int i = 0; i < 4; ++i) CopyOnePage(c);
     uint32_t pl = 0;
     c.CreatePipeline(&pl);
     c.LoadPipelineSetting(pl, settings);
@@ -187,27 +187,36 @@ void RunPipeline(benchmark::State& state, const char* settings) {
     c.SetCallback(pl, &HostCallback);
     g_host.pl = pl;
     int64_t pages = 0;
-    rusage u0{}, u1{};
-    getrusage(RUSAGE_SELF, &u0);
-    const auto t0 = std::chrono::steady_clock::now();
+    double runSeconds = 0, copySeconds = 0;
+    long sleeps = 0;
     for (auto _ : state) {
         g_host.toFeed = kPagesPerRun;
         g_host.received = 0;
+        rusage u0{}, u1{};
+        getrusage(RUSAGE_SELF, &u0);
+        const auto t0 = std::chrono::steady_clock::now();
         const int32_t rc = c.StartPipeline(pl);
+        const std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+        getrusage(RUSAGE_SELF, &u1);
         if (rc != 0x1011 || g_host.received != kPagesPerRun) {
             state.SkipWithError("run failed");
             break;
         }
         pages += g_host.received;
+        runSeconds += s.count();
+        sleeps += u1.ru_nvcsw - u0.ru_nvcsw;
+        state.PauseTiming();
+        copySeconds += PlainCopySeconds(c, g_host.received);
+        state.ResumeTiming();
     }
-    const std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
-    getrusage(RUSAGE_SELF, &u1);
     state.SetItemsProcessed(pages);
-    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsRate);
-    if (pages > 0 && s.count() > 0) state.counters["vs_copy"] = (pages / s.count()) / copyRate;
-    // Times a thread of the process went to sleep, per page: the workers'
-    // wake-ups that found nothing to do show here.
-    if (pages > 0) state.counters["sleeps_per_page"] = static_cast<double>(u1.ru_nvcsw - u0.ru_nvcsw) / static_cast<double>(pages);
+    if (pages > 0 && runSeconds > 0) {
+        state.counters["pages/s"] = static_cast<double>(pages) / runSeconds;
+        state.counters["vs_copy"] = copySeconds / runSeconds;
+        // Times a thread of the process went to sleep, per page: the workers'
+        // wake-ups that found nothing to do show here.
+        state.counters["sleeps_per_page"] = static_cast<double>(sleeps) / static_cast<double>(pages);
+    }
     c.DeletePipeline(pl);
 }
 
