@@ -652,10 +652,7 @@ short CTWAINDS_Vondra::dat_capability(TW_UINT16 MSG, void* pData, int callMode) 
 
     // Applications may use the duplex and auto-scan capabilities only where scanctl has them.
     if (callMode == CALLMODE_APPLICATION && (id == CAP_AUTOSCAN || id == CAP_DUPLEX || id == CAP_DUPLEXENABLED)) {
-        bool listed = false;
-        if (m_DeviceSupportedCaps && m_DeviceSupportedCaps->GetContainerKind() == CONTAINER_KIND_INT)
-            listed = static_cast<CTWAINContainerInt*>(m_DeviceSupportedCaps)->FindInFullList(id) >= 0;
-        if (!listed) {
+        if (!isScanctlSupportedCap(id)) {
             restoreId();
             return Fail(TWCC_CAPUNSUPPORTED);
         }

@@ -134,7 +134,7 @@ TW_INT16 CTWAINDS_Vondra::EndorserDatErrChk(TW_UINT16 dat, void* record) {
 
 TW_INT16 CTWAINDS_Vondra::EndorserDatToCaps(TW_UINT16 dat, void* record) {
     if (!record) return Fail(TWCC_BADVALUE);
-    if (!InList(m_DeviceSupportedCaps, CAP_PRINTER)) return TWRC_SUCCESS;
+    if (!isScanctlSupportedCap(CAP_PRINTER)) return TWRC_SUCCESS;
     CTWAINContainer *printer = Find(this, CAP_PRINTER), *enabled = Find(this, CAP_PRINTERENABLED),
                     *counter = Find(this, CAP_ENDORSER), *step = Find(this, ICAP_EXT_ENDORSERCOUNTERSTEP),
                     *offset = Find(this, CAP_PRINTERVERTICALOFFSET), *font = Find(this, ICAP_EXT_ENDORSEFONT),
@@ -188,7 +188,7 @@ TW_INT16 CTWAINDS_Vondra::EndorserDatToCaps(TW_UINT16 dat, void* record) {
 
 TW_INT16 CTWAINDS_Vondra::EndorserCapsToDat(TW_UINT16 dat, void* record) {
     if (!record) return Fail(TWCC_BADVALUE);
-    if (!InList(m_DeviceSupportedCaps, CAP_PRINTER)) return TWRC_SUCCESS;
+    if (!isScanctlSupportedCap(CAP_PRINTER)) return TWRC_SUCCESS;
     TW_UINT32 printer = 0, enabled = 0, counter = 0, step = 0, font = 0, bold = 0, direction = 0;
     float offset = 0.0f;
     std::string text;

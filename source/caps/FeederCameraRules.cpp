@@ -14,12 +14,6 @@ using namespace twsource::rules;
 
 namespace {
 
-bool SupportedByScanctl(CTWAINDS_Vondra* ds, TW_UINT16 capId) {
-    CTWAINContainer* list = ds->m_DeviceSupportedCaps;
-    return list && list->GetContainerKind() == CONTAINER_KIND_INT &&
-           static_cast<CTWAINContainerInt*>(list)->FindIntItem(capId) >= 0;
-}
-
 // Runs body with the individual mode addressing one side (1 front, 2 back).
 template <class Body>
 auto WithSide(CTWAINDS_Vondra* ds, int mode, Body body) {
@@ -46,7 +40,7 @@ TW_INT16 CTWAINDS_Vondra::updatePostFeederDuplex(TW_UINT16 capId, int callMode) 
         if (!Read(this, CAP_FEEDERENABLED, f)) return Fail();
         if (f == 0 || capId != CAP_FEEDERENABLED) {
             TW_UINT32 cs = 0;
-            if (SupportedByScanctl(this, ICAP_EXT_CARRIERSHEET) && Read(this, ICAP_EXT_CARRIERSHEET, cs) && cs != 0 &&
+            if (isScanctlSupportedCap(ICAP_EXT_CARRIERSHEET) && Read(this, ICAP_EXT_CARRIERSHEET, cs) && cs != 0 &&
                 SetOneValueCapability(this, ICAP_EXT_CARRIERSHEET, 0) != TWRC_SUCCESS)
                 return Fail();
         }
@@ -64,7 +58,7 @@ TW_INT16 CTWAINDS_Vondra::updatePostFeederDuplex(TW_UINT16 capId, int callMode) 
     }
     TW_UINT32 d = 0, o = 0;
     if (!Read(this, capId == CAP_EXT_DUALSIDE ? CAP_EXT_DUALSIDE : CAP_DUPLEXENABLED, d)) return Fail();
-    if ((capId == CAP_DUPLEXENABLED || capId == CAP_EXT_DUALSIDE) && SupportedByScanctl(this, CAP_DUPLEX)) {
+    if ((capId == CAP_DUPLEXENABLED || capId == CAP_EXT_DUALSIDE) && isScanctlSupportedCap(CAP_DUPLEX)) {
         const TW_UINT16 other = capId == CAP_DUPLEXENABLED ? CAP_EXT_DUALSIDE : CAP_DUPLEXENABLED;
         if (!m_Bridge || !m_Bridge->SetOneValueCap(other, TWTY_BOOL, d ? 1 : 0)) return Fail();
     }

@@ -79,12 +79,6 @@ bool ReadFeederEnabled(CTWAINDS_Vondra& ds, int callMode, bool& enabled) {
     return ReadFlag(ds.findCapability(CAP_FEEDERENABLED, false, callMode), enabled);
 }
 
-bool DeviceSupportsDuplex(const CTWAINDS_Vondra& ds) {
-    CTWAINContainer* caps = ds.m_DeviceSupportedCaps;
-    return caps && caps->GetContainerKind() == CONTAINER_KIND_INT &&
-           static_cast<CTWAINContainerInt*>(caps)->FindIntItem(CAP_DUPLEX) >= 0;
-}
-
 // Walks the nine streams of one side (0 front, 1 back) in the map the medium
 // selects and applies act to each stream's first container when that
 // container does not serve the stream's pixel type. Stops at a TWRC_FAILURE
@@ -171,7 +165,7 @@ TW_UINT16 Spread(CTWAINDS_Vondra& ds, CTWAINContainer* own, TW_UINT16 ownResult,
         bool enabling = false;
         ReadFlag(own, enabling);
         // Enabling a camera reaches the other streams only on a duplex feeder.
-        if (enabling && (!feeder || !DeviceSupportsDuplex(ds))) return ownResult;
+        if (enabling && (!feeder || !ds.isScanctlSupportedCap(CAP_DUPLEX))) return ownResult;
     }
 
     const bool carrierCap = ds.isCarriersheetCap(own);

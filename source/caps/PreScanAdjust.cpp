@@ -74,7 +74,6 @@ bool Listed(CTWAINContainer* list, TW_UINT16 capId) {
     return list && list->GetContainerKind() == CONTAINER_KIND_INT &&
            static_cast<CTWAINContainerInt*>(list)->FindIntItem(capId) >= 0;
 }
-bool DeviceSupports(CTWAINDS_Vondra* ds, TW_UINT16 capId) { return Listed(ds->m_DeviceSupportedCaps, capId); }
 bool InternalListHolds(CTWAINDS_Vondra* ds, TW_UINT16 capId) {
     const auto it = ds->m_InternalCapMap.find(INTERNAL_CAP_SUPPORTEDCAPS);
     return it != ds->m_InternalCapMap.end() && Listed(it->second, capId);
@@ -322,7 +321,7 @@ TW_INT16 CTWAINDS_Vondra::adjustCapabilitySet(bool window) {
     }
 
     // 13. An imprinter offset beyond its maximum goes back to its default.
-    if (DeviceSupports(this, CAP_PRINTER)) {
+    if (isScanctlSupportedCap(CAP_PRINTER)) {
         CTWAINContainer* offset = DeviceContainer(this, CAP_PRINTERVERTICALOFFSET);
         uint32_t maximum = 0;
         float v = 0.0f;
@@ -617,7 +616,7 @@ TW_INT16 CTWAINDS_Vondra::adjustPageedgefillersize() {
 }
 
 TW_INT16 CTWAINDS_Vondra::adjustCarriersheetClippingSize() {
-    if (!DeviceSupports(this, ICAP_EXT_CARRIERSHEET)) return TWRC_SUCCESS;
+    if (!isScanctlSupportedCap(ICAP_EXT_CARRIERSHEET)) return TWRC_SUCCESS;
     tagCUSTOMPAPER limits{};
     CRefdat::getCarriersheetCustumPaperSize(&limits);
     for (auto [id, maximum] : {std::pair{ICAP_EXT_CARRIERSHEETCLIPPINGWIDTH, limits.MaxWidth},
@@ -657,7 +656,7 @@ TW_INT16 CTWAINDS_Vondra::adjustDigitalendorseroffset() {
 }
 
 TW_INT16 CTWAINDS_Vondra::adjustPrinterverticaloffset() {
-    if (!DeviceSupports(this, CAP_PRINTER)) return TWRC_SUCCESS;
+    if (!isScanctlSupportedCap(CAP_PRINTER)) return TWRC_SUCCESS;
     uint32_t maximum = 0;
     if (!getPrinterVerticalOffsetMax(&maximum)) return TWRC_SUCCESS;
     LowerDeviceValue(this, CAP_PRINTERVERTICALOFFSET, maximum);

@@ -347,9 +347,7 @@ TW_INT16 CTWAINDS_Vondra::updatePostResolutionScalingUnit(TW_UINT16 msg, TW_UINT
     if (capId == ICAP_UNITS) {
         TW_UINT32 u = 0;
         if (!Read(this, ICAP_UNITS, u)) r = Fail(), u = 0;
-        bool printer = false;
-        if (m_DeviceSupportedCaps && m_DeviceSupportedCaps->GetContainerKind() == CONTAINER_KIND_INT)
-            printer = static_cast<CTWAINContainerInt*>(m_DeviceSupportedCaps)->FindIntItem(CAP_PRINTER) >= 0;
+        const bool printer = isScanctlSupportedCap(CAP_PRINTER);
         for (TW_UINT16 id : {ICAP_EXT_DIGITALENDORSERPOSITIONUNIT, ICAP_EXT_PAGEEDGEFILLERSIZEUNIT, ICAP_EXT_TRIMSIZEUNIT,
                              ICAP_EXT_PAPERSIZEUNIT, ICAP_EXT_PRINTPOSITIONUNIT, ICAP_EXT_FRAMESUNIT,
                              ICAP_EXT_BARCODEAREAUNIT, ICAP_EXT_PATCHCODEOFFSETUNIT}) {

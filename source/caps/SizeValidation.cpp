@@ -465,9 +465,7 @@ bool CTWAINDS_Vondra::validateCameraEnabledCore(int enable, int callMode, bool f
     if (!CurrentInt(this, CAP_FEEDERENABLED, feeder)) return false;
     if (side == 1 && enable == 1) {
         if (feeder == 0) return false;
-        const bool duplex = m_DeviceSupportedCaps && m_DeviceSupportedCaps->GetContainerKind() == CONTAINER_KIND_INT &&
-                            static_cast<CTWAINContainerInt*>(m_DeviceSupportedCaps)->FindIntItem(CAP_DUPLEX) >= 0;
-        if (!duplex) return false;
+        if (!isScanctlSupportedCap(CAP_DUPLEX)) return false;
     }
     return true;
 }

@@ -325,6 +325,12 @@ bool CTWAINDS_Vondra::isKvrtwainPassThruCaps(CTWAINContainer* container) const {
     return container && (container->GetFlags() & CONTAINER_FLAG_PASSTHRU) != 0;
 }
 
+bool CTWAINDS_Vondra::isScanctlSupportedCap(TW_UINT16 capId) const {
+    CTWAINContainer* list = m_DeviceSupportedCaps;
+    return list && list->GetContainerKind() == CONTAINER_KIND_INT &&
+           static_cast<CTWAINContainerInt*>(list)->FindInFullList(capId) >= 0;
+}
+
 // ---- maintenance ----
 
 void CTWAINDS_Vondra::destroyCap() {

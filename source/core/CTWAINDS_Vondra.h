@@ -368,6 +368,8 @@ public:
     bool isCarriersheetCapInstance(CTWAINContainer* container);
     bool isCarriersheetCap(CTWAINContainer* container) const;
     bool isKvrtwainPassThruCaps(CTWAINContainer* container) const;
+    // Whether scanctl's CAP_SUPPORTEDCAPS, as it reported it at open, lists capId.
+    bool isScanctlSupportedCap(TW_UINT16 capId) const;
     // Rebuilds ICAP_EXT_BACKGROUNDCOLORLIST from the model's background choice.
     bool createBackgroundcolorlist();
     // Save / restore the current frame of every stream around a preview.

@@ -42,12 +42,6 @@ bool Push(CTWAINDS_Vondra* ds, TW_UINT16 capId, TW_UINT16 itemType, uint32_t val
     return b && b->SetOneValueCap(capId, itemType, value);
 }
 
-bool ScanctlSupports(CTWAINDS_Vondra* ds, TW_UINT16 capId) {
-    CTWAINContainer* list = ds->m_DeviceSupportedCaps;
-    return list && list->GetContainerKind() == CONTAINER_KIND_INT &&
-           static_cast<CTWAINContainerInt*>(list)->FindInFullList(capId) >= 0;
-}
-
 bool InRange(TW_UINT16 id, std::initializer_list<std::pair<int, int>> ranges) {
     for (const auto& r : ranges)
         if (id >= r.first && id <= r.second) return true;

@@ -270,7 +270,7 @@ short CTWAINDS_Vondra::setCarrierSheetAndMultiFeed(int scanMode) {
         // where scanctl has them: a function the device lacks is off already
         // (no deskew on the models of some support libraries).
         auto off = [&](TW_UINT16 capId, TW_UINT16 itemType) {
-            return !ScanctlSupports(this, capId) || Push(this, capId, itemType, 0);
+            return !isScanctlSupportedCap(capId) || Push(this, capId, itemType, 0);
         };
         if (!off(DESKEW, TWTY_BOOL) || !off(OVERSCAN, TWTY_UINT16) || !off(BORDER, TWTY_BOOL) ||
             !p.Bool(UNDEFINED, true) || !p.U16(BACKGROUND, 16))

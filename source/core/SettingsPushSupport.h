@@ -19,9 +19,6 @@ bool Read(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t& value);
 int32_t ReadOr(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t fallback);
 // One TW_ONEVALUE set to scanctl; false when scanctl refused it.
 bool Push(CTWAINDS_Vondra* ds, TW_UINT16 capId, TW_UINT16 itemType, uint32_t value);
-// Whether scanctl listed the capability among those it supports when the
-// source was opened.
-bool ScanctlSupports(CTWAINDS_Vondra* ds, TW_UINT16 capId);
 // Whether a scanner id lies in one of the closed ranges.
 bool InRange(TW_UINT16 id, std::initializer_list<std::pair<int, int>> ranges);
 

@@ -285,6 +285,24 @@ TEST_F(GuiHandlers, SpinBoxesFramesAndTabsFollowTheSource) {
             EXPECT_EQ(unit.ComboIndex(), twain == TWUN_INCHES ? 1 : 0);
         }
     }
+    // An application that leaves out millimetres: the combo offers inches
+    // and pixels and shows the unit the source holds.
+    if (Has(ICAP_EXT_PAPERSIZEUNIT)) {
+        const std::vector<uint8_t> limit =
+            capstest::Bytes().u16(TWTY_UINT16).u32(2).u32(1).u32(0).u16(TWUN_INCHES).u16(TWUN_PIXELS);
+        capstest::AppCap constrain(ICAP_EXT_PAPERSIZEUNIT, TWON_ENUMERATION, limit);
+        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &constrain.cap), TWRC_SUCCESS) << Status();
+        QtUiCommonIdCustomSpinBox handler(base.get());
+        SpinItem unit(&handler, 9, ICAP_EXT_PAPERWIDTH_INDUNIT, ICAP_EXT_PAPERSIZEUNIT, 0);
+        auto* combo = unit.spin->findChild<QComboBox*>();
+        for (const auto& [twain, shown] : {std::pair{TWUN_PIXELS, "pixel"}, std::pair{TWUN_INCHES, "inch"}}) {
+            SCOPED_TRACE(shown);
+            ASSERT_EQ(Set(ICAP_EXT_PAPERSIZEUNIT, TWTY_UINT16, twain), TWRC_SUCCESS) << Status();
+            handler.Refresh(unit.item.get());
+            ASSERT_EQ(combo->count(), 2);
+            EXPECT_EQ(combo->currentText().toStdString(), shown);
+        }
+    }
     // The scanning area's width in millimetres: the frame's right edge
     // moves, and the spin box shows right minus left again.
     if (Has(ICAP_EXT_FRAMES_INDUNIT) && Has(ICAP_EXT_FRAMESUNIT)) {

@@ -127,8 +127,10 @@ TEST_F(MainWindowAreas, PaperButtonsAndTheCustomSizeInItsUnit) {
         SCOPED_TRACE(p.button);
         Press(Control(window, p.button));
         EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), p.size);
-        // The window's orientation, which the source keeps for its interface.
+        // The window's orientation, which the source keeps for its interface,
+        // is also what the application reads.
         EXPECT_EQ(GuiCapValue(window->GetDS(), ICAP_ORIENTATION).GetCurrentItem16(), p.orientation);
+        EXPECT_EQ(Current(ICAP_ORIENTATION), p.orientation);
     }
     // The custom size's fields and their range text.
     f.PaperSizeButton->click();

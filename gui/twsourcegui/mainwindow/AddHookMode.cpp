@@ -241,7 +241,7 @@ AddHookMode::AddHookMode(QT_UI* owner, QWidget* host)
       isAdmin(false),
       sectionTable(new SettingSectionEntry[kSectionEntries]),
       sectionCount(0),
-      availabilityMasks{},
+      contentMasks{},
       operationBusy(false),
       comboIndex(0),
       pageKind(0),
@@ -257,7 +257,7 @@ AddHookMode::AddHookMode(QT_UI* owner, QWidget* host)
     saveProfileDialog = new SettingFileDlgEx(m_Owner, this);
     refreshEnabled = true;
     isAdmin = m_Owner && m_Owner->IsUserAdmin();
-    for (auto& mask : availabilityMasks) mask = new uint32_t(0);
+    for (auto& mask : contentMasks) mask = new uint32_t(0);
     CreateItemHandlers();
     ConnectNavigationItems();
     SetupControls();
@@ -296,7 +296,7 @@ AddHookMode::~AddHookMode() {
     DeleteItemHandlers();
     delete saveProfileDialog;
     saveProfileDialog = nullptr;
-    for (auto& mask : availabilityMasks) {
+    for (auto& mask : contentMasks) {
         delete mask;
         mask = nullptr;
     }
@@ -487,8 +487,8 @@ void AddHookMode::DiscardPreview() {
     if (PreviewMode* preview = m_Owner ? m_Owner->GetPreviewModeInstance() : nullptr) preview->DeletePreviewFile();
 }
 
-uint32_t AddHookMode::GetAvailabilityMask(int index) const {
-    return index >= 0 && index < kAvailabilityMasks && availabilityMasks[index] ? *availabilityMasks[index] : 0;
+uint32_t AddHookMode::GetContentMask(int index) const {
+    return index >= 0 && index < kContentMasks && contentMasks[index] ? *contentMasks[index] : 0;
 }
 
 // ---- pages ----

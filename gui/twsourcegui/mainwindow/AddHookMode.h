@@ -47,7 +47,7 @@ class TWSOURCEGUI_API AddHookMode : public QMainWindow, public GuiBase {
 public:
     static constexpr int kButtonLists = 71;
     static constexpr int kSectionEntries = 300;
-    static constexpr int kAvailabilityMasks = 7;
+    static constexpr int kContentMasks = 7;
 
     // One setting section of a page: its header, its frame, the scroll area
     // shown with the header, the header's icon and the page value (0
@@ -303,7 +303,7 @@ public:
     GuiMessageLabel* GetGuiMessageLabel() const { return messageLabel; }
     QT_UI* GetOwnerUi() const { return m_Owner; }
     bool IsOperationBusy() const { return operationBusy; }
-    uint32_t GetAvailabilityMask(int index) const;
+    uint32_t GetContentMask(int index) const;
     const SettingSectionEntry& GetSectionEntry(int index) const { return sectionTable[index]; }
     int32_t GetSectionCount() const { return sectionCount; }
 
@@ -415,7 +415,7 @@ private:
     QList<GuiCurrentValueRow*> reportRows;
     SettingSectionEntry* sectionTable;
     int32_t sectionCount;
-    uint32_t* availabilityMasks[kAvailabilityMasks];
+    uint32_t* contentMasks[kContentMasks];
     bool operationBusy;
     int32_t comboIndex;
     int32_t pageKind;

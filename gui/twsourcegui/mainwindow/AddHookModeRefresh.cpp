@@ -140,8 +140,8 @@ void AddHookMode::RefreshItemWith(int row, QtUiUniqueID id) {
 }
 
 void AddHookMode::SetContentMaskBit(int word, int bit, bool on) {
-    if (word >= 0 && word < kAvailabilityMasks && availabilityMasks[word])
-        *availabilityMasks[word] = SetMaskBit(*availabilityMasks[word], bit, on);
+    if (word >= 0 && word < kContentMasks && contentMasks[word])
+        *contentMasks[word] = SetMaskBit(*contentMasks[word], bit, on);
 }
 
 // ---- entry points ----
@@ -513,7 +513,7 @@ void AddHookMode::RefreshBlackAndWhitePage() {
         emphasis.BuildValidList();
         SetContentMaskBit(word, 6, emphasis.GetCurrentIndex() != 0);
     }
-    SetOnOffValueText(findChild<Lv2CustomButton*>(QStringLiteral("BContentAdjustmentButton")), GetAvailabilityMask(word));
+    SetOnOffValueText(findChild<Lv2CustomButton*>(QStringLiteral("BContentAdjustmentButton")), GetContentMask(word));
     if (word == 0) {
         RefreshItemWith(kIntValue, 245);
         RefreshItemWith(kIntValue, 246);
@@ -559,7 +559,7 @@ void AddHookMode::RefreshGrayOrColorPage(int32_t kind) {
     SetContentMaskBit(word, 5, whiteLevel.GetCurrentIndex() != 0);
     SetOnOffValueText(findChild<Lv2CustomButton*>(grey ? QStringLiteral("GContentAdjustmentButton")
                                                        : QStringLiteral("CContentAdjustmentButton")),
-                      GetAvailabilityMask(word));
+                      GetContentMask(word));
 }
 
 void AddHookMode::RefreshGrayscalePage() { RefreshGrayOrColorPage(1); }

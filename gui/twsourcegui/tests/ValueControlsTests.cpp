@@ -172,6 +172,33 @@ TEST(CustomSpinBox, KindsValuesUnitsAndTexts) {
     EXPECT_NE(edit->validator(), nullptr);
 }
 
+// A unit index selects its unit's entry when units before it are not
+// offered; the form's entries, which carry no codes, stand in code order.
+TEST(CustomSpinBox, UnitIndexSelectsItsUnitWhenOthersAreNotOffered) {
+    App();
+    CustomSpinBox spin;
+    auto* combo = spin.findChild<QComboBox*>("ComboBox");
+    spin.SetComboIndex(1);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("inch"));
+    const struct {
+        QList<bool> offered;
+        int unit;
+        const char* shown;  // empty: no entry selected
+    } cases[] = {
+        {{false, true, true}, 1, "inch"},
+        {{false, true, true}, 2, "pixel"},
+        {{true, false, true}, 2, "pixel"},
+        {{true, false, true}, 0, "mm"},
+        {{true, false, true}, 1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        spin.SetComboItems(c.offered);
+        spin.SetComboIndex(c.unit);
+        EXPECT_EQ(combo->currentText().toStdString(), c.shown);
+    }
+}
+
 TEST(CheckBoxList, ReportsTheCheckedValuesOfValidBoxes) {
     App();
     QWidget window;

@@ -157,7 +157,12 @@ double CustomSpinBox::Minimum() const { return m_SpinBox->minimum(); }
 
 void CustomSpinBox::SetComboIndex(int index) {
     m_Guard = true;
-    m_Combo->setCurrentIndex(index);
+    // The entries of SetComboItems carry their unit codes and leave out the
+    // units not offered, so a unit index is found by its code (a unit not
+    // offered selects none); the form's entries carry none and stand in code
+    // order.
+    const bool coded = m_Combo->count() > 0 && m_Combo->itemData(0).isValid();
+    m_Combo->setCurrentIndex(coded ? m_Combo->findData(index) : index);
     m_Guard = false;
 }
 

@@ -39,6 +39,7 @@ public:
     double Maximum() const;
     double Minimum() const;
     double LastValue() const { return m_LastValue; }
+    // Selects the entry of a unit index (see SetComboItems), silently.
     void SetComboIndex(int index);
     // One entry per unit code (0 mm, 1 inch, 2 pixel) whose flag is set.
     void SetComboItems(const QList<bool>& offered);
