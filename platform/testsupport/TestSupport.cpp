@@ -1,12 +1,15 @@
 #include "platform/testsupport/TestSupport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <regex.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -49,7 +52,39 @@ class StateRootListener : public ::testing::EmptyTestEventListener {
         unsetenv("KORVANE_ROOT");
     }
 };
+
+std::vector<std::string>& SharedFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+// Holds the shared folders for the run: an exclusive lock on a lock file in
+// each, taken before the first test and given up when the program ends (the
+// descriptors close on exec, so no child holds them).
+class SharedFolderListener : public ::testing::EmptyTestEventListener {
+    void OnTestProgramStart(const ::testing::UnitTest&) override {
+        for (const auto& folder : SharedFolders()) {
+            const std::string path = folder + "/.korvane-test-lock";
+            const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0 || flock(fd, LOCK_EX) != 0) {
+                std::fprintf(stderr, "cannot lock %s\n", path.c_str());
+                std::abort();
+            }
+            fds_.push_back(fd);
+        }
+    }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override {
+        for (int fd : fds_) close(fd);
+        fds_.clear();
+    }
+    std::vector<int> fds_;
+};
 }  // namespace
+
+bool HoldSharedFolder(const std::string& folder) {
+    SharedFolders().push_back(folder);
+    return true;
+}
 
 std::string CurrentStateRoot() { return g_root; }
 
@@ -138,5 +173,7 @@ int main(int argc, char** argv) {
     }
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new plat::test::StateRootListener);
+    if (!plat::test::SharedFolders().empty())
+        ::testing::UnitTest::GetInstance()->listeners().Append(new plat::test::SharedFolderListener);
     return RUN_ALL_TESTS();
 }

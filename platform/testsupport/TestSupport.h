@@ -25,6 +25,13 @@ bool RegisterChildRole(const char* name, ChildRole role);
 // argument quoted the way the process layer splits command lines.
 std::string ChildCommandLine(const std::string& role, const std::vector<std::string>& args = {});
 
+// Makes the program hold `folder` (a shared folder of the build tree that its
+// tests write files into, beside the modules that read them) from its first
+// test to its end: a second program that asks for the same folder, in the
+// same or in another test run on the build, waits for it. Called during
+// static initialisation (the child roles never take the folder).
+bool HoldSharedFolder(const std::string& folder);
+
 // A fresh empty folder below the test's state root.
 std::string MakeTempDir(const std::string& prefix = "t");
 

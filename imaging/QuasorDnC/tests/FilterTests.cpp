@@ -4,6 +4,7 @@
 #include "imaging/QuasorDnC/tests/DnCPages.h"
 #include "platform/base/GlobalMemory.h"
 #include "platform/module/Module.h"
+#include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -259,14 +260,12 @@ TEST(DnCFilter, RefusesNullArgumentsAndFindsNoEdgeOnABlankPage) {
     EXPECT_EQ(f.getPrm(blank.pixels.data(), blank.info, sparse, corners, &angle), DNC_ERR_RESOURCE);
 }
 
-// A copy of the library in a folder without SinCos.bin cannot measure, but
-// still cuts out corners measured elsewhere.
+// A copy of the library in a folder of the test's own without SinCos.bin
+// cannot measure, but still cuts out corners measured elsewhere.
 TEST(DnCFilter, WithoutItsTableMeasuresNothingButStillCuts) {
     ASSERT_NE(Library().module, nullptr);  // its neighbours are loaded by now
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(QUASORDNC_TEST_COPY_DIR) / "no-table";
-    fs::create_directories(folder);
-    fs::remove(folder / "SinCos.bin");
+    const fs::path folder = plat::test::MakeTempDir("no-table");
     const fs::path copy = folder / fs::path(QUASORDNC_TEST_LIBRARY).filename();
     fs::copy_file(QUASORDNC_TEST_LIBRARY, copy, fs::copy_options::overwrite_existing);
     const Filter bare = Bind(copy.string());
@@ -297,8 +296,7 @@ TEST(DnCFilter, WithoutItsTableMeasuresNothingButStillCuts) {
 TEST(DnCFilter, ReadsItsRefinementSettingsBesideTheLibrary) {
     ASSERT_NE(Library().module, nullptr);
     namespace fs = std::filesystem;
-    const fs::path folder = fs::path(QUASORDNC_TEST_COPY_DIR) / "with-settings";
-    fs::create_directories(folder);
+    const fs::path folder = plat::test::MakeTempDir("with-settings");
     const fs::path copy = folder / fs::path(QUASORDNC_TEST_LIBRARY).filename();
     fs::copy_file(QUASORDNC_TEST_LIBRARY, copy, fs::copy_options::overwrite_existing);
     fs::copy_file(fs::path(QUASORDNC_TEST_LIBRARY).parent_path() / "SinCos.bin", folder / "SinCos.bin",

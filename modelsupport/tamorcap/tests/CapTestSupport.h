@@ -259,6 +259,13 @@ protected:
             savedDefaults_.push_back({id, static_cast<TW_UINT16>(One(Ask(id, MSG_GETDEFAULT)))});
         savedGamma_ = Unfix(One(Ask(ICAP_GAMMA, MSG_GETDEFAULT)));
         CAP_GetSettingData(ICAP_FILTER, &savedFilters_);
+        // Right after the reset the values in force are the defaults; the
+        // frames are published as the current frame and the reset frame.
+        for (Published& p : savedPublished_) CAP_GetSettingData(p.id, &p.value);
+        CAP_GetSettingData(ICAP_FRAMES, savedFrames_);
+        std::memcpy(savedFrames_ + 4, savedFrames_, 4 * sizeof savedFrames_[0]);
+        CAP_GetSettingData(CAP_PRINTER, &savedPrinter_);
+        CAP_GetSettingData(CAP_PRINTERINDEX, &savedPrinterIndex_);
     }
     // Changes fields of the current-model record, as another model row would.
     template <typename F>
@@ -276,12 +283,24 @@ protected:
         for (const auto& [id, value] : savedDefaults_) CAP_InitCapability(id, &value);
         CAP_InitCapability(ICAP_GAMMA, &savedGamma_);
         CAP_InitCapability(ICAP_FILTER, &savedFilters_);
+        for (const Published& p : savedPublished_) CAP_InitCapability(p.id, &p.value);
+        CAP_InitCapability(ICAP_FRAMES, savedFrames_);
+        // The counter start is published per printer: the one in force then.
+        CAP_SetUpdatingData(CAP_PRINTER, &savedPrinter_);
+        CAP_InitCapability(CAP_PRINTERINDEX, &savedPrinterIndex_);
     }
 
 private:
     ScannerTableEntry savedModel_{};
     std::vector<std::pair<TW_UINT16, TW_UINT16>> savedDefaults_;
     double savedGamma_ = 0;
+    struct Published {
+        TW_UINT16 id;
+        DWORD value;
+    } savedPublished_[3] = {{ICAP_XNATIVERESOLUTION, 0}, {ICAP_YNATIVERESOLUTION, 0}, {ICAP_UNDEFINEDIMAGESIZE, 0}};
+    DWORD savedFrames_[8] = {};
+    TW_UINT16 savedPrinter_ = 0;
+    DWORD savedPrinterIndex_ = 0;
     struct {
         TW_UINT32 count;
         TW_UINT16 filters[16];

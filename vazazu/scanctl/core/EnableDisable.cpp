@@ -436,12 +436,14 @@ WORD DisableDataSource() {
         TransferPhase = 1;
         DsState = 4;
     }
-    // In every case: the read-ahead stopped and the pages it left freed.
-    // The model's rules apply only while its library is bound (a source
-    // that is not open has no model).
+    // In every case: the read-ahead stopped and the pages it left freed,
+    // whatever read path the settings give now (one left running would turn
+    // every later start of a read-ahead into nothing). The model's rules
+    // apply only while its library is bound (a source that is not open has
+    // no model).
     const bool bound = IsSupportDllBound();
     FreeCurrentPage();
-    if (bound && UsesRamCache()) SignalReadEvents();
+    SignalReadEvents();
     FreeCurrentPage();
     DestroyPageList();
     if (DeviceHandle) {

@@ -4,6 +4,8 @@
 // act on a modal dialog once it is up.
 #pragma once
 
+#include "ModuleRecords.h"
+
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
@@ -50,67 +52,13 @@ inline bool PrepareDialogTest() {
 // and puts them back when it goes.
 class DialogRecordKeeper {
 public:
-    DialogRecordKeeper() {
-        model_ = CurrentModelRecord;
-        modelId_ = SelectedModelId;
-        working_ = {WorkingParam, WorkingParamEx};
-        front_ = FrontSideStore;
-        back_ = BackSideStore;
-        setA_ = CarrierSheetSetA;
-        setB_ = CarrierSheetSetB;
-        for (int i = 0; i < 4; ++i) slots_[i] = {MultiImageParam.Slot[i], MultiImageParam.SlotEx[i]};
-        outputMode_ = MultiImageParam.OutputMode;
-        variant_ = ModelVariant();
-        imprinter_ = ImprinterSettings();
-        for (int i = 0; i < kEndorserSettingCopies; ++i) endorser_[i] = EndorserSettings()[i];
-        module_ = ModuleSettings();
-        options_ = SourceOptions();
-        luts_ = LutNames();
-        settingsPath_ = g_SettingsPath;
-        facts_ = ScanctlModule();
-        view_ = CarrierSheetView;
-        caller_ = DsCaller();
-    }
-    ~DialogRecordKeeper() {
-        CurrentModelRecord = model_;
-        SelectedModelId = modelId_;
-        WorkingParam = working_.param;
-        WorkingParamEx = working_.ex;
-        FrontSideStore = front_;
-        BackSideStore = back_;
-        CarrierSheetSetA = setA_;
-        CarrierSheetSetB = setB_;
-        for (int i = 0; i < 4; ++i) MultiImageParam.Slot[i] = slots_[i].param, MultiImageParam.SlotEx[i] = slots_[i].ex;
-        MultiImageParam.OutputMode = outputMode_;
-        ModelVariant() = variant_;
-        ImprinterSettings() = imprinter_;
-        for (int i = 0; i < kEndorserSettingCopies; ++i) EndorserSettings()[i] = endorser_[i];
-        ModuleSettings() = module_;
-        SourceOptions() = options_;
-        LutNames() = luts_;
-        g_SettingsPath = settingsPath_;
-        ScanctlModule() = facts_;
-        CarrierSheetView = view_;
-        DsCaller() = caller_;
-    }
+    DialogRecordKeeper() { records_.Take(); }
+    ~DialogRecordKeeper() { records_.Restore(); }
     DialogRecordKeeper(const DialogRecordKeeper&) = delete;
     DialogRecordKeeper& operator=(const DialogRecordKeeper&) = delete;
 
 private:
-    ScannerTableEntry model_{};
-    WORD modelId_ = 0xFFFF;
-    ImageSlotPair working_, front_, back_, setA_, setB_, slots_[4];
-    DWORD outputMode_ = 0;
-    ModelVariantState variant_;
-    ImprinterSettingsBlock imprinter_{};
-    EndorserSettingRecord endorser_[kEndorserSettingCopies];
-    ModuleSettingValues module_;
-    SourceOptionsBlock options_{};
-    LutNameBlock luts_{};
-    std::string settingsPath_;
-    ModuleFacts facts_;
-    WORD view_ = 0;
-    CallerFacts caller_{};
+    scanctltest::ModuleRecords records_;
 };
 
 // The texts of the boxes shown so far.

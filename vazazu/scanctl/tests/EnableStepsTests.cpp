@@ -368,6 +368,32 @@ TEST_F(EnableSteps, ColourDetectionStartsTheReadAheadAtTheEnable) {
     CurrentModelRecord.ExtendedFunctions = savedModel_.ExtendedFunctions;
 }
 
+// The disable stops the read-ahead also when the records no longer give the
+// RAM-cache read (here the flatbed chosen meanwhile): the next enable's
+// read-ahead then starts afresh.
+TEST_F(EnableSteps, DisableStopsTheReadAheadWhateverTheReadPathIsNow) {
+    static DWORD detection[] = {1, 0x80000001};
+    CurrentModelRecord.ExtendedFunctions = detection;
+    auto feeder = [](WORD paperSupply) {
+        for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
+            r->PaperSupply = paperSupply;
+            r->DoubleSide = 0;
+            r->ColorAutoDetect = 1;
+            r->ReadAhead = 2;
+        }
+    };
+    for (int batch = 0; batch < 2; ++batch) {
+        SCOPED_TRACE(batch);
+        feeder(0);
+        ASSERT_EQ(Enable(false), TWRC_SUCCESS) << Condition();
+        ASSERT_NE(ReadCache, nullptr);
+        feeder(1);
+        ASSERT_EQ(Disable(), TWRC_SUCCESS);
+        EXPECT_EQ(ReadCache, nullptr);
+    }
+    CurrentModelRecord.ExtendedFunctions = savedModel_.ExtendedFunctions;
+}
+
 // With colour detection the frame of a page's extended information waits
 // for the read-ahead to end (the slot it stopped at decides the frame): the
 // answer comes once the reading thread has ended, and a second question

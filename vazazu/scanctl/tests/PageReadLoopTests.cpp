@@ -9,6 +9,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/devices/DeviceList.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/params/ReadDepth.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/PageReadLoop.h"
 #include "vazazu/scanctl/scan/ScanState.h"
@@ -80,6 +81,9 @@ protected:
         WorkingParam.RegionWidth = width * 120;
         WorkingParam.RegionLength = height * 120;
         FrontSideStore.param = WorkingParam;
+        // The read-pixel record the page is read by, as the sheet's
+        // preparation leaves it.
+        SetReadPixelInfo(FrontSideStore.param, nullptr, FrontSideStore.ex);
         DeviceHandle = &fake_;
         ScEntryTable[kEntry_SC_ReadImage].proc = reinterpret_cast<EntryProc>(&FakeReadImage);
     }

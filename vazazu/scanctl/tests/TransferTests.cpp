@@ -11,6 +11,7 @@
 #include "vazazu/scanctl/params/CarrierSheetBuffers.h"
 #include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
+#include "vazazu/scanctl/scan/PageReadLoop.h"
 #include "vazazu/scanctl/scan/ScanState.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
@@ -75,6 +76,8 @@ protected:
     // Starts the device's scan of the next sheet for the window that the
     // source's image information describes, as the sheet start does.
     void StartSheetFor(const TW_IMAGEINFO& info) {
+        // The read-pixel record is prepared before the sheet starts.
+        PrepareReadInfo(1);
         BYTE front[2 * 138] = {}, back[2 * 138] = {};
         FillWindowRecords(info, front, back, sizeof front);
         // Both sides read from the feeder.
