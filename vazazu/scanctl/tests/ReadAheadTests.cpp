@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/caps/DatCapability.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/core/PageHandOff.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
@@ -21,6 +22,7 @@
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 #include "vazazu/scanctl/tests/ScanctlSession.h"
@@ -747,4 +749,82 @@ TEST_F(ReadAheadTest, FlaggedMultiImageSlotsFollowTheirPages) {
     MultiImageScanFlag = savedFlag;
     CurrentModelRecord = savedModel;
     BackSideFlag = 0;
+}
+
+namespace {
+
+// The images of a batch of two sheets by memory transfer, each with the
+// hand-off asked for or not, and how many were handed over. A page handed
+// over is answered at its first call as its last strip would be (rows from
+// 0 to its end) and its block is given back through its own release.
+std::vector<std::vector<BYTE>> MemoryImages(ReadAheadTest& t, bool handOff, int* handed) {
+    t.EnableBatch(2, -1, 4);
+    std::vector<std::vector<BYTE>> images;
+    *handed = 0;
+    std::vector<BYTE> strip(64 * 1024);
+    for (int guard = 0; guard < 8; ++guard) {
+        std::vector<BYTE> image;
+        ScanctlHandedPage page{};
+        if (handOff) SetPageHandOffRequest(&page);
+        TW_UINT16 rc = TWRC_SUCCESS;
+        for (int calls = 0; calls < 10000 && rc == TWRC_SUCCESS; ++calls) {
+            TW_IMAGEMEMXFER x{};
+            x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(strip.size()), strip.data()};
+            rc = t.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+            if (page.data != nullptr) {
+                ++*handed;
+                TW_IMAGEINFO info{};
+                t.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
+                // The record is packed: its fields are read as values.
+                const TW_UINT32 yOffset = x.YOffset, rows = x.Rows, written = x.BytesWritten, row = x.BytesPerRow;
+                EXPECT_EQ(rc, TWRC_XFERDONE);
+                EXPECT_EQ(yOffset, 0u);
+                EXPECT_EQ(rows, static_cast<TW_UINT32>(info.ImageLength));
+                EXPECT_EQ(written, page.bytes);
+                EXPECT_EQ(row * rows, page.bytes);
+                const BYTE* data = static_cast<const BYTE*>(page.data);
+                image.assign(data, data + page.bytes);
+                page.release(page.context, page.data);
+                page = ScanctlHandedPage{};
+                break;
+            }
+            if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) image.insert(image.end(), strip.begin(), strip.begin() + x.BytesWritten);
+        }
+        SetPageHandOffRequest(nullptr);
+        EXPECT_EQ(rc, TWRC_XFERDONE);
+        images.push_back(std::move(image));
+        TW_PENDINGXFERS p{};
+        EXPECT_EQ(t.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+        if (p.Count == 0) break;
+    }
+    EXPECT_EQ(DsState, 5) << "the batch ended";
+    TW_USERINTERFACE off{};
+    t.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    return images;
+}
+
+}  // namespace
+
+// Whole pages (held in the readers' page mappings) and the halves of split
+// pages (copied into page buffers) are handed over whole when asked for, and
+// are the bytes their strips give without the hand-off; the next page and
+// the batch's end follow as after the strips.
+TEST_F(ReadAheadTest, PagesHandedOverAreThoseTheStripsGive) {
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split pages" : "whole pages");
+        const DWORD savedWord = CurrentModelRecord.CapabilityWord3;
+        if (split) {
+            CurrentModelRecord.CapabilityWord3 |= 0x1000;
+            WorkingParam.DivideMode = 1;
+        }
+        int handed = 0, copied = 0;
+        const auto strips = MemoryImages(*this, false, &copied);
+        const auto whole = MemoryImages(*this, true, &handed);
+        EXPECT_EQ(copied, 0);
+        EXPECT_EQ(strips.size(), split ? 4u : 2u);
+        EXPECT_EQ(handed, static_cast<int>(strips.size()));
+        EXPECT_TRUE(whole == strips);
+        WorkingParam.DivideMode = 0;
+        CurrentModelRecord.CapabilityWord3 = savedWord;
+    }
 }
