@@ -753,21 +753,23 @@ TEST_F(ReadAheadTest, FlaggedMultiImageSlotsFollowTheirPages) {
 
 namespace {
 
-// The images of a batch of two sheets by memory transfer, each with the
-// hand-off asked for or not, and how many were handed over. A page handed
-// over is answered at its first call as its last strip would be (rows from
-// 0 to its end) and its block is given back through its own release.
-std::vector<std::vector<BYTE>> MemoryImages(ReadAheadTest& t, bool handOff, int* handed) {
+// The images of a batch of two sheets by memory transfer in strips of
+// `stripBytes`, with the hand-off asked for from each page's call `askFrom`
+// on (-1: never), and how many were handed over. A page handed over is
+// answered at its first call as its last strip would be (rows from 0 to its
+// end) and its block is given back through its own release.
+std::vector<std::vector<BYTE>> MemoryImages(ReadAheadTest& t, int askFrom, int* handed,
+                                            size_t stripBytes = 64 * 1024) {
     t.EnableBatch(2, -1, 4);
     std::vector<std::vector<BYTE>> images;
     *handed = 0;
-    std::vector<BYTE> strip(64 * 1024);
+    std::vector<BYTE> strip(stripBytes);
     for (int guard = 0; guard < 8; ++guard) {
         std::vector<BYTE> image;
         ScanctlHandedPage page{};
-        if (handOff) SetPageHandOffRequest(&page);
         TW_UINT16 rc = TWRC_SUCCESS;
         for (int calls = 0; calls < 10000 && rc == TWRC_SUCCESS; ++calls) {
+            if (calls == askFrom) SetPageHandOffRequest(&page);
             TW_IMAGEMEMXFER x{};
             x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(strip.size()), strip.data()};
             rc = t.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
@@ -818,8 +820,8 @@ TEST_F(ReadAheadTest, PagesHandedOverAreThoseTheStripsGive) {
             WorkingParam.DivideMode = 1;
         }
         int handed = 0, copied = 0;
-        const auto strips = MemoryImages(*this, false, &copied);
-        const auto whole = MemoryImages(*this, true, &handed);
+        const auto strips = MemoryImages(*this, -1, &copied);
+        const auto whole = MemoryImages(*this, 0, &handed);
         EXPECT_EQ(copied, 0);
         EXPECT_EQ(strips.size(), split ? 4u : 2u);
         EXPECT_EQ(handed, static_cast<int>(strips.size()));
@@ -827,4 +829,34 @@ TEST_F(ReadAheadTest, PagesHandedOverAreThoseTheStripsGive) {
         WorkingParam.DivideMode = 0;
         CurrentModelRecord.CapabilityWord3 = savedWord;
     }
+}
+
+// The block is handed over only where the transfer's rows are the rows as
+// read, from the page's first row: rows padded for the transfer (a width of
+// 201 grey pixels, rows of 204 bytes) and a request made after the page's
+// first strip keep the strips, with the bytes they give without it.
+TEST_F(ReadAheadTest, PagesNotHandedOverKeepTheirStrips) {
+    struct Case {
+        const char* name;
+        DWORD regionWidth;
+        int askFrom;
+        size_t stripBytes;
+    };
+    const Case cases[] = {
+        {"padded rows", 201 * 120, 0, 64 * 1024},
+        {"asked for after the first strip", 2 * 12000, 1, 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkingParam.RegionWidth = c.regionWidth;
+        int handed = 0, copied = 0;
+        const auto strips = MemoryImages(*this, -1, &copied, c.stripBytes);
+        const auto asked = MemoryImages(*this, c.askFrom, &handed, c.stripBytes);
+        EXPECT_EQ(copied, 0);
+        EXPECT_EQ(handed, 0);
+        ASSERT_EQ(strips.size(), 2u);
+        EXPECT_FALSE(strips[0].empty());
+        EXPECT_TRUE(asked == strips);
+    }
+    WorkingParam.RegionWidth = 2 * 12000;
 }
