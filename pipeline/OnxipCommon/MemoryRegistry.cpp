@@ -39,6 +39,9 @@ struct Entry {
     uint32_t size;
     plat::HGLOBAL handle;  // global memory, or null for a C-heap block or a page buffer
     bool pageBuffer;       // a page buffer of the platform's pool
+    // A block adopted from another module: given back by its own function.
+    OnxipReleaseMemProc release = nullptr;
+    void* releaseContext = nullptr;
 };
 
 struct Registry {
@@ -91,11 +94,12 @@ Snapshot TakeSnapshotLocked(Registry& r) {
 }
 
 // Enters a block (replacing a stale entry at the same address); lock held.
-void EnterLocked(Registry& r, void* address, uint32_t size, plat::HGLOBAL handle, bool pageBuffer) {
-    auto [it, inserted] = r.blocks.try_emplace(address, Entry{size, handle, pageBuffer});
+void EnterLocked(Registry& r, void* address, const Entry& entry) {
+    const uint32_t size = entry.size;
+    auto [it, inserted] = r.blocks.try_emplace(address, entry);
     if (!inserted) {
         r.bytesInUse -= std::min<uint64_t>(r.bytesInUse, it->second.size);
-        it->second = Entry{size, handle, pageBuffer};
+        it->second = entry;
     }
     r.bytesInUse += size;
     r.peakBytes = std::max(r.peakBytes, r.bytesInUse);
@@ -130,11 +134,13 @@ void* GlobalLockBlock(Registry& r, plat::HGLOBAL handle) {
     return plat::GlobalLock(handle);
 }
 
-void ReleaseBlock(void* address, plat::HGLOBAL handle, bool pageBuffer) {
-    if (handle) {
-        plat::GlobalUnlock(handle);
-        plat::GlobalFree(handle);
-    } else if (pageBuffer) {
+void ReleaseBlock(void* address, const Entry& e) {
+    if (e.release != nullptr) {
+        e.release(e.releaseContext, address);
+    } else if (e.handle) {
+        plat::GlobalUnlock(e.handle);
+        plat::GlobalFree(e.handle);
+    } else if (e.pageBuffer) {
         plat::PageBufferFree(address);
     } else {
         std::free(address);
@@ -271,7 +277,7 @@ int32_t AllocateBlock(const char* fn, void** address, uint32_t size, uint32_t re
     if (block) {
         std::lock_guard<std::mutex> g(r.lock);
         try {
-            EnterLocked(r, block, size, handle, pageBuffer);
+            EnterLocked(r, block, Entry{size, handle, pageBuffer});
             registered = true;
         } catch (const std::bad_alloc&) {
         }
@@ -281,7 +287,7 @@ int32_t AllocateBlock(const char* fn, void** address, uint32_t size, uint32_t re
         snap = TakeSnapshotLocked(r);
     }
     if (block && !registered) {
-        ReleaseBlock(block, handle, pageBuffer);
+        ReleaseBlock(block, Entry{size, handle, pageBuffer});
         block = nullptr;
         handle = nullptr;
     }
@@ -361,7 +367,7 @@ int32_t OnxipCommonRegistMem(void* address, uint32_t size, void* globalHandle) {
         try {
             // A block from elsewhere is never pooled: it goes back to its
             // own allocator when freed.
-            EnterLocked(r, address, size, globalHandle, false);
+            EnterLocked(r, address, Entry{size, globalHandle, false});
         } catch (const std::bad_alloc&) {
             return ONXIP_ERR_NO_MEMORY;
         }
@@ -369,6 +375,31 @@ int32_t OnxipCommonRegistMem(void* address, uint32_t size, void* globalHandle) {
     }
     OnxLog(ONXLOG_MEMORY, "%s adr=0x%p num=%d/%u count=%u/%u size=%uKB/%uKB handle=0x%p", kFn, address, snap.count,
            snap.peakCount, snap.allocCalls, snap.freeCalls, KbUp(size), KbUp(snap.bytesInUse), globalHandle);
+    OnxLogMemoryUsage(ONXLOG_MEMORY_USAGE);
+    return ONXIP_OK;
+}
+
+int32_t OnxipCommonAdoptMem(void* address, uint32_t size, OnxipReleaseMemProc release, void* context) {
+    static const char* const kFn = "OnxipCommonAdoptMem";
+    EnsureInUse();
+    auto& r = Reg();
+    r.allocCalls.fetch_add(1);
+    if (!address || !release) return ONXIP_ERR_INVALID_ARG;
+    Snapshot snap{};
+    {
+        std::lock_guard<std::mutex> g(r.lock);
+        try {
+            Entry e{size, nullptr, false};
+            e.release = release;
+            e.releaseContext = context;
+            EnterLocked(r, address, e);
+        } catch (const std::bad_alloc&) {
+            return ONXIP_ERR_NO_MEMORY;
+        }
+        snap = TakeSnapshotLocked(r);
+    }
+    OnxLog(ONXLOG_MEMORY, "%s adr=0x%p num=%d/%u count=%u/%u size=%uKB/%uKB", kFn, address, snap.count,
+           snap.peakCount, snap.allocCalls, snap.freeCalls, KbUp(size), KbUp(snap.bytesInUse));
     OnxLogMemoryUsage(ONXLOG_MEMORY_USAGE);
     return ONXIP_OK;
 }
@@ -407,7 +438,7 @@ int32_t OnxipCommonFreeMem(void* address) {
     }
     if (found) {
         // A page buffer is kept for the next page (within the pool's bounds).
-        ReleaseBlock(address, e.handle, e.pageBuffer);
+        ReleaseBlock(address, e);
         // A kept block serves the next allocation as well as a freed one.
         if (plat::HANDLE ev = r.retryEvent.load()) plat::SetEvent(ev);
     }

@@ -218,6 +218,10 @@ int32_t OnxipAllocMemReserved(void** address, uint32_t size, uint32_t reserve) {
 
 int32_t OnxipGrowMem(void** address, uint32_t size) { return OnxipCommonGrowMem(address, size); }
 
+int32_t OnxipAdoptMem(void* address, uint32_t size, OnxipReleaseMemProc release, void* context) {
+    return OnxipCommonAdoptMem(address, size, release, context);
+}
+
 int32_t OnxipAllocImage(OnxipImageInfo* image) { return OnxipCommonAllocImage(image); }
 
 int32_t OnxipGetMemStat(int32_t* count, uint32_t* peakCount, uint64_t* bytesInUse, uint64_t* peakBytes) {

@@ -38,6 +38,13 @@ ONXIP_COMMON_API int32_t OnxipCommonGrowMem(void** address, uint32_t size);
 // Registers a block allocated elsewhere (C heap, or a global-memory handle)
 // so that OnxipCommonFreeMem frees it. 0, or 35 for a null address.
 ONXIP_COMMON_API int32_t OnxipCommonRegistMem(void* address, uint32_t size, void* globalHandle);
+// Takes a block of another module into the registry (a page image that the
+// module handed over instead of copying it): OnxipCommonFreeMem gives it
+// back by release(context, address), once, and it never grows in place.
+// 0, or 35 for a null address or release, or 34 when it cannot be entered
+// (the caller still owns it).
+ONXIP_COMMON_API int32_t OnxipCommonAdoptMem(void* address, uint32_t size, OnxipReleaseMemProc release,
+                                             void* context);
 // Frees a registered block; null and unregistered addresses are logged and
 // ignored. Always 0.
 ONXIP_COMMON_API int32_t OnxipCommonFreeMem(void* address);

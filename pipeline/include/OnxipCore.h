@@ -23,6 +23,9 @@ ONXIP_CORE_API int32_t OnxipFreeMem(void* address);
 // and OnxipCommonGrowMem).
 ONXIP_CORE_API int32_t OnxipAllocMemReserved(void** address, uint32_t size, uint32_t reserve);
 ONXIP_CORE_API int32_t OnxipGrowMem(void** address, uint32_t size);
+// A block of another module taken in as pipeline memory, given back by its
+// own release when freed (OnxipCommonAdoptMem).
+ONXIP_CORE_API int32_t OnxipAdoptMem(void* address, uint32_t size, OnxipReleaseMemProc release, void* context);
 ONXIP_CORE_API int32_t OnxipAllocImage(OnxipImageInfo* image);
 ONXIP_CORE_API int32_t OnxipGetMemStat(int32_t* count, uint32_t* peakCount, uint64_t* bytesInUse,
                                        uint64_t* peakBytes);

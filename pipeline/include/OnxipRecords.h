@@ -183,6 +183,8 @@ typedef int32_t (*OnxipIpunitShutdown)(OnxipIpunitInfo* info);
 typedef int32_t (*OnxipIpunitInitProc)(OnxipIpunitInfo* info);
 // The host callback of a pipeline: (reason, pipeline id, a, b, c).
 typedef int32_t (*OnxipHostCallback)(uint32_t reason, uint32_t pl, uint32_t a, uint32_t b, uint32_t c);
+// Gives back a block of another module that the memory registry adopted.
+typedef void (*OnxipReleaseMemProc)(void* context, void* address);
 }
 
 // One processing unit of a plug-in.

@@ -41,6 +41,7 @@ bool Resolve(plat::HMODULE lib, OnxipEntryTable& entries) {
         reinterpret_cast<decltype(entries.AllocMemReserved)>(plat::GetProcAddress(lib, "OnxipAllocMemReserved"));
     entries.GrowMem = reinterpret_cast<decltype(entries.GrowMem)>(plat::GetProcAddress(lib, "OnxipGrowMem"));
     if (!entries.AllocMemReserved || !entries.GrowMem) entries.AllocMemReserved = nullptr, entries.GrowMem = nullptr;
+    entries.AdoptMem = reinterpret_cast<decltype(entries.AdoptMem)>(plat::GetProcAddress(lib, "OnxipAdoptMem"));
     return true;
 }
 

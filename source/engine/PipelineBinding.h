@@ -19,6 +19,8 @@ struct OnxipEntryTable {
     // buffer that grows without a copy.
     decltype(&OnxipAllocMemReserved) AllocMemReserved = nullptr;
     decltype(&OnxipGrowMem) GrowMem = nullptr;
+    // A page image that scanctl handed over taken in as pipeline memory.
+    decltype(&OnxipAdoptMem) AdoptMem = nullptr;
 };
 TWSOURCE_API const OnxipEntryTable& OnxipEntries();
 

@@ -28,6 +28,7 @@
 #include "platform/window/Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -47,7 +48,13 @@ int32_t NumberOr(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t fallback) {
     return fallback;
 }
 
+std::atomic<bool> g_pageHandOff{true};
+std::atomic<uint64_t> g_pagesHandedOver{0};
+
 }  // namespace
+
+void SetPageHandOff(bool on) { g_pageHandOff = on; }
+uint64_t PagesHandedOver() { return g_pagesHandedOver.load(); }
 
 // ---- the thread ----
 
@@ -571,15 +578,55 @@ int CScanEngine::ReadImageStrips(uint32_t estimate, const TW_IMAGEMEMXFER& templ
         out = error;
         return 1;
     };
+    // The buffer's next size once a strip has filled it to `filled`: the
+    // same size while a whole strip more fits, else one step more; 0 when
+    // that step passes four times the estimate.
+    auto sizeAfter = [&](uint64_t size, uint64_t filled) -> uint64_t {
+        if (size >= filled + p) return size;
+        const uint64_t grown = size + step;
+        return 4 * e < grown ? 0 : grown;
+    };
     // A cancel given before the device read was under way (the indicator's
     // Cancel as the window opens) reaches scanctl now, so that the page's
     // first device read is its last.
     if (owner && owner->getCancelFlg() && b) b->CallDSEntry(DG_CONTROL, DAT_READCANCEL, MSG_SET, nullptr);
+    // The page's first strip is asked for so that scanctl, in the same
+    // process, may hand the whole page's block over instead of copying it.
+    bool firstStrip = api.AdoptMem && b && b->CanHandPagesOver() && g_pageHandOff.load();
     for (;;) {
         TW_IMAGEMEMXFER strip = templ;
         strip.Memory.TheMem = static_cast<uint8_t*>(block) + used;
         plat::SetEvent(stripReadEvent);
-        const TW_UINT16 result = b ? b->CallDSEntry(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip) : TWRC_FAILURE;
+        CScanctlBridge::HandedPage page{};
+        const TW_UINT16 result = !b           ? TW_UINT16{TWRC_FAILURE}
+                                 : firstStrip ? b->TakePageOrStrip(&strip, &page)
+                                              : b->CallDSEntry(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &strip);
+        firstStrip = false;
+        if (page.data) {
+            // scanctl handed the whole page over, answering as for its last
+            // strip: its block becomes the page buffer in place of ours. A
+            // restart notice keeps what was just read, the whole page.
+            SetScanctlDeviceNotice(false);
+            if (const int32_t adopted = api.AdoptMem(page.data, page.bytes, page.release, page.context);
+                adopted != ONXIP_OK) {
+                page.release(page.context, page.data);
+                return fail({1, static_cast<uint32_t>(adopted), 0x60A80});
+            }
+            api.FreeMem(block);
+            block = page.data;
+            // The page fails where its strips would have grown the buffer
+            // past four times the estimate.
+            const uint64_t stripBytes = strip.BytesPerRow ? p / strip.BytesPerRow * strip.BytesPerRow : 0;
+            for (uint64_t filled = stripBytes, size = allocated; stripBytes && filled < page.bytes; filled += stripBytes) {
+                size = sizeAfter(size, filled);
+                if (size == 0) return fail({1, ONXIP_ERR_NO_MEMORY, 0x60A7C});
+            }
+            g_pagesHandedOver.fetch_add(1, std::memory_order_relaxed);
+            if (written) *written = page.bytes;
+            if (bytesPerRow) *bytesPerRow = strip.BytesPerRow;
+            *buffer = block;
+            return 0;
+        }
         if ((result == TWRC_SUCCESS || result == TWRC_XFERDONE) && GetScanctlDeviceNotice()) {
             // The device restarts the page: keep only the strip just read.
             std::memmove(block, strip.Memory.TheMem, strip.BytesWritten);
@@ -588,9 +635,9 @@ int CScanEngine::ReadImageStrips(uint32_t estimate, const TW_IMAGEMEMXFER& templ
         }
         if (result == TWRC_SUCCESS) {
             used += strip.BytesWritten;
-            if (allocated >= used + p) continue;
-            const uint64_t grown = allocated + step;
-            if (4 * e < grown) return fail({1, ONXIP_ERR_NO_MEMORY, 0x60A7C});
+            const uint64_t grown = sizeAfter(allocated, used);
+            if (grown == allocated) continue;
+            if (grown == 0) return fail({1, ONXIP_ERR_NO_MEMORY, 0x60A7C});
             // The new size, without a copy where the pipeline memory can grow
             // the block (it may move; what was read stays).
             if (api.GrowMem && api.GrowMem(&block, static_cast<uint32_t>(grown)) == ONXIP_OK) {

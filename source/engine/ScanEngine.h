@@ -53,6 +53,12 @@ TWSOURCE_API bool GetScanctlCloseRequest();
 TWSOURCE_API void SetScanctlCloseRequest(bool value);
 TWSOURCE_API bool GetScanctlDeviceNotice();
 TWSOURCE_API void SetScanctlDeviceNotice(bool value);
+// Whether the device read takes a page that scanctl can hand over whole (its
+// image block becomes the page buffer) instead of copying it strip by strip;
+// on by default, off to compare the two. And the pages taken so since the
+// process started.
+TWSOURCE_API void SetPageHandOff(bool on);
+TWSOURCE_API uint64_t PagesHandedOver();
 // The process-wide device-error flag: set when the device or the page queue
 // reported an error during a job, cleared when a job's state is reset.
 TWSOURCE_API bool GetDeviceErrorFlag();

@@ -5,6 +5,7 @@
 #include "source/core/CustomVocabulary.h"
 #include "source/core/DsmMemory.h"
 #include "source/engine/ScanctlMemory.h"
+#include "vazazu/scanctl/core/PageHandOff.h"
 
 #include "platform/base/Text.h"
 #include "platform/base/Time.h"
@@ -15,10 +16,12 @@
 #include "platform/outside/onxDCmn/onxDCmn.h"
 #include "platform/ui/MessagePump.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -109,8 +112,36 @@ std::u16string InstallFolder() {
 
 }  // namespace
 
+// One reference of the loaded scanctl, held by the bridge and by every page
+// scanctl handed over: the last to let go frees the library, so that a page
+// given back after the bridge unloaded scanctl still reaches scanctl's code.
+struct CScanctlBridge::LibraryHold {
+    plat::HMODULE library;
+    std::atomic<int> references{1};
+
+    static void Drop(LibraryHold* hold) {
+        if (hold == nullptr || hold->references.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        plat::FreeLibrary(hold->library);
+        delete hold;
+    }
+};
+
+// What a page handed over needs to go back: scanctl's own release and the
+// library's reference.
+struct CScanctlBridge::HandedOwner {
+    ScanctlHandedPage page{};
+    LibraryHold* hold = nullptr;
+};
+
+void CScanctlBridge::ReleaseHanded(void* context, void* data) {
+    auto* owner = static_cast<HandedOwner*>(context);
+    owner->page.release(owner->page.context, data);
+    LibraryHold::Drop(owner->hold);
+    delete owner;
+}
+
 CScanctlBridge::CScanctlBridge(CTWAINDS_Vondra* ownerObject)
-    : library(nullptr), dsEntry(nullptr), appIdentity{}, dsIdentity{},
+    : library(nullptr), dsEntry(nullptr), takePage(nullptr), hold(nullptr), appIdentity{}, dsIdentity{},
       callLock(plat::CreateMutex(nullptr, plat::FALSE, nullptr)), owner(ownerObject) {}
 
 CScanctlBridge::~CScanctlBridge() { Close(); }
@@ -127,15 +158,24 @@ bool CScanctlBridge::Load() {
         plat::FreeLibrary(lib);
         return false;
     }
+    auto* held = new (std::nothrow) LibraryHold{lib};
+    if (!held) {
+        plat::FreeLibrary(lib);
+        return false;
+    }
     library = lib;
     dsEntry = entry;
+    takePage = reinterpret_cast<void*>(plat::GetProcAddress(lib, kScanctlTakePageEntry));
+    hold = held;
     return true;
 }
 
 int CScanctlBridge::Unload() {
-    if (library) plat::FreeLibrary(static_cast<plat::HMODULE>(library));
+    LibraryHold::Drop(hold);
+    hold = nullptr;
     library = nullptr;
     dsEntry = nullptr;
+    takePage = nullptr;
     return 1;
 }
 
@@ -179,14 +219,17 @@ thread_local TW_STATUS t_lastStatus{};
 }  // namespace
 
 TW_UINT16 CScanctlBridge::CallLocked(const TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
-                                     void* data, bool takeLock) {
+                                     void* data, bool takeLock, void* handedPage) {
     t_lastStatus = TW_STATUS{};
     if (!dsEntry || (takeLock && !Lock())) {
         t_lastStatus.ConditionCode = TWCC_BUMMER;
         return TWRC_FAILURE;
     }
     TW_IDENTITY built = BuildOrigin(origin);
-    const TW_UINT16 rc = dsEntry(&built, DG, DAT, MSG, data);
+    const TW_UINT16 rc = handedPage && takePage
+                             ? reinterpret_cast<ScanctlTakePageProc>(takePage)(
+                                   &built, static_cast<TW_IMAGEMEMXFER*>(data), static_cast<ScanctlHandedPage*>(handedPage))
+                             : dsEntry(&built, DG, DAT, MSG, data);
     t_lastStatus = TW_STATUS{};
     if (rc != TWRC_SUCCESS) dsEntry(&built, DG_CONTROL, DAT_STATUS, MSG_GET, &t_lastStatus);
     if (takeLock) Unlock();
@@ -262,6 +305,22 @@ TW_UINT16 CScanctlBridge::CallCapability(const TW_IDENTITY* origin, TW_UINT16 MS
 TW_UINT16 CScanctlBridge::CallDSEntry(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data) {
     if (DG == DG_CONTROL && DAT == DAT_IDENTITY && (MSG == MSG_OPENDS || MSG == MSG_CLOSEDS)) data = &dsIdentity;
     return Entry(&appIdentity, DG, DAT, MSG, data);
+}
+
+TW_UINT16 CScanctlBridge::TakePageOrStrip(TW_IMAGEMEMXFER* strip, HandedPage* page) {
+    *page = HandedPage{};
+    auto* handed = takePage && hold ? new (std::nothrow) HandedOwner{} : nullptr;
+    if (!handed) return CallDSEntry(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, strip);
+    const TW_UINT16 rc = CallLocked(&appIdentity, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, strip, true, &handed->page);
+    if (!handed->page.data || !handed->page.release) {
+        delete handed;
+        return rc;
+    }
+    // The page keeps scanctl loaded until it is given back.
+    hold->references.fetch_add(1, std::memory_order_relaxed);
+    handed->hold = hold;
+    *page = HandedPage{handed->page.data, handed->page.bytes, &ReleaseHanded, handed};
+    return rc;
 }
 
 bool CScanctlBridge::SetOneValueCap(TW_UINT16 cap, TW_UINT16 itemType, uint32_t value) {

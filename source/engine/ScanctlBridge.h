@@ -74,6 +74,25 @@ public:
         return GetCapItem(MSG_QUERYSUPPORT, cap, TWTY_INT32, support);
     }
 
+    // A page image that scanctl handed over (TakePageOrStrip): the caller
+    // owns `data` and gives it back by release(context, data), once, from
+    // any thread, also after the bridge unloaded scanctl (the library stays
+    // loaded until every page handed over is back).
+    struct HandedPage {
+        void* data = nullptr;
+        uint32_t bytes = 0;
+        void (*release)(void* context, void* data) = nullptr;
+        void* context = nullptr;
+    };
+    // Whether the loaded scanctl can hand pages over.
+    bool CanHandPagesOver() const { return takePage != nullptr; }
+    // DAT_IMAGEMEMXFER / MSG_GET as CallDSEntry sends it, through scanctl's
+    // in-process entry where it has one: a strip read as through DS_Entry,
+    // or, at the start of a page that scanctl can hand over whole, the
+    // answer of the page's last strip with every row in page->data (nothing
+    // is then written to the strip's memory; page->data null otherwise).
+    TW_UINT16 TakePageOrStrip(TW_IMAGEMEMXFER* strip, HandedPage* page);
+
     // The identity the bridge gave scanctl when it opened it.
     const TW_IDENTITY& GetDsIdentity() const { return dsIdentity; }
     // The application identity the bridge presents to scanctl.
@@ -82,7 +101,7 @@ public:
 private:
     TW_IDENTITY BuildOrigin(const TW_IDENTITY* origin) const;
     TW_UINT16 CallLocked(const TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* data,
-                         bool takeLock);
+                         bool takeLock, void* handedPage = nullptr);
     bool GetCapItem(TW_UINT16 MSG, TW_UINT16 cap, TW_UINT16 itemType, void* out);
     // DAT_CAPABILITY across the two memories: the caller's container goes to
     // scanctl as a copy in scanctl's memory, and scanctl's answer comes back
@@ -91,6 +110,13 @@ private:
 
     void* library;
     DSENTRYPROC dsEntry;
+    void* takePage;  // scanctl's in-process page entry, or null
+    // The library's reference, shared with the pages handed over.
+    struct LibraryHold;
+    LibraryHold* hold;
+    // A page handed over, with what it needs to go back (HandedPage's release).
+    struct HandedOwner;
+    static void ReleaseHanded(void* context, void* data);
     TW_IDENTITY appIdentity;
     TW_IDENTITY dsIdentity;
     void* callLock;  // unnamed mutex

@@ -234,6 +234,40 @@ TEST_F(OnxipCommonMemory, ForeignBlocksAreRegisteredAndFreedByKind) {
     EXPECT_EQ(MemStat().count, 0);
 }
 
+// A block adopted from another module goes back through that module's own
+// release, once, with its context; it counts as in use meanwhile and never
+// grows in place.
+TEST_F(OnxipCommonMemory, AnAdoptedBlockGoesBackThroughItsOwnRelease) {
+    struct Released {
+        int calls = 0;
+        void* address = nullptr;
+    } released;
+    const OnxipReleaseMemProc release = [](void* context, void* address) {
+        auto* r = static_cast<Released*>(context);
+        ++r->calls;
+        r->address = address;
+        std::free(address);
+    };
+    void* block = std::malloc(1u << 20);
+    ASSERT_EQ(OnxipCommonAdoptMem(block, 1u << 20, release, &released), 0);
+    EXPECT_EQ(MemStat().bytes, 1u << 20);
+    void* grown = block;
+    EXPECT_EQ(OnxipCommonGrowMem(&grown, 2u << 20), ONXIP_ERR_NO_MEMORY);
+    EXPECT_EQ(grown, block);
+    EXPECT_EQ(released.calls, 0);
+    EXPECT_EQ(OnxipCommonFreeMem(block), 0);
+    EXPECT_EQ(released.calls, 1);
+    EXPECT_EQ(released.address, block);
+    EXPECT_EQ(OnxipCommonFreeMem(block), 0) << "a second free is an unregistered one";
+    EXPECT_EQ(released.calls, 1);
+    EXPECT_EQ(MemStat().count, 0);
+
+    int other = 0;
+    EXPECT_EQ(OnxipCommonAdoptMem(nullptr, 1, release, &released), ONXIP_ERR_INVALID_ARG);
+    EXPECT_EQ(OnxipCommonAdoptMem(&other, 1, nullptr, nullptr), ONXIP_ERR_INVALID_ARG);
+    EXPECT_EQ(MemStat().count, 0);
+}
+
 TEST_F(OnxipCommonMemory, GigabyteBlocksComeFromGlobalMemory) {
     OnxLogSetMask(ONXLOG_TRACE);
     void* p = nullptr;

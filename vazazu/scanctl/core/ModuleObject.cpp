@@ -3,8 +3,10 @@
 #include "vazazu/scanctl/core/DsModule.h"
 
 #include "vazazu/scanctl/core/EtwEvents.h"
+#include "vazazu/scanctl/core/PageHandOff.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
+#include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
@@ -85,8 +87,11 @@ extern "C" __attribute__((visibility("default"))) BOOL DllMain(plat::HMODULE mod
     return plat::TRUE;
 }
 
-extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG,
-                                                                     TW_UINT16 DAT, TW_UINT16 MSG, void* pData) {
+namespace {
+
+// The body of both exports: a call from within scanctl to DS_Entry could
+// reach another module's DS_Entry of the process (the source's).
+TW_UINT16 Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* pData) {
     const bool events = DsEventsEnabled();
     if (events) WriteDsEntryBegin(DG, DAT, MSG);
     TW_UINT16 rc = TWRC_FAILURE;
@@ -98,5 +103,25 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY
         DsStatus.ConditionCode = TWCC_BUMMER;
     }
     if (events) WriteDsEntryEnd(DG, DAT, MSG, rc);
+    return rc;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG,
+                                                                     TW_UINT16 DAT, TW_UINT16 MSG, void* pData) {
+    return Entry(pOrigin, DG, DAT, MSG, pData);
+}
+
+// A memory transfer of the source that loads scanctl, which may take the
+// page's image block instead of its first strip (PageHandOff.h).
+extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_EntryTakePage(TW_IDENTITY* pOrigin,
+                                                                             TW_IMAGEMEMXFER* xfer,
+                                                                             ScanctlHandedPage* page) {
+    if (page == nullptr) return Entry(pOrigin, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, xfer);
+    *page = ScanctlHandedPage{};
+    SetPageHandOffRequest(page);
+    const TW_UINT16 rc = Entry(pOrigin, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, xfer);
+    SetPageHandOffRequest(nullptr);
     return rc;
 }

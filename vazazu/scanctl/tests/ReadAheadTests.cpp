@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/caps/DatCapability.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/core/PageHandOff.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
@@ -21,6 +22,7 @@
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageConversion.h"
 #include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 #include "vazazu/scanctl/tests/ScanctlSession.h"
@@ -747,4 +749,114 @@ TEST_F(ReadAheadTest, FlaggedMultiImageSlotsFollowTheirPages) {
     MultiImageScanFlag = savedFlag;
     CurrentModelRecord = savedModel;
     BackSideFlag = 0;
+}
+
+namespace {
+
+// The images of a batch of two sheets by memory transfer in strips of
+// `stripBytes`, with the hand-off asked for from each page's call `askFrom`
+// on (-1: never), and how many were handed over. A page handed over is
+// answered at its first call as its last strip would be (rows from 0 to its
+// end) and its block is given back through its own release.
+std::vector<std::vector<BYTE>> MemoryImages(ReadAheadTest& t, int askFrom, int* handed,
+                                            size_t stripBytes = 64 * 1024) {
+    t.EnableBatch(2, -1, 4);
+    std::vector<std::vector<BYTE>> images;
+    *handed = 0;
+    std::vector<BYTE> strip(stripBytes);
+    for (int guard = 0; guard < 8; ++guard) {
+        std::vector<BYTE> image;
+        ScanctlHandedPage page{};
+        TW_UINT16 rc = TWRC_SUCCESS;
+        for (int calls = 0; calls < 10000 && rc == TWRC_SUCCESS; ++calls) {
+            if (calls == askFrom) SetPageHandOffRequest(&page);
+            TW_IMAGEMEMXFER x{};
+            x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(strip.size()), strip.data()};
+            rc = t.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+            if (page.data != nullptr) {
+                ++*handed;
+                TW_IMAGEINFO info{};
+                t.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
+                // The record is packed: its fields are read as values.
+                const TW_UINT32 yOffset = x.YOffset, rows = x.Rows, written = x.BytesWritten, row = x.BytesPerRow;
+                EXPECT_EQ(rc, TWRC_XFERDONE);
+                EXPECT_EQ(yOffset, 0u);
+                EXPECT_EQ(rows, static_cast<TW_UINT32>(info.ImageLength));
+                EXPECT_EQ(written, page.bytes);
+                EXPECT_EQ(row * rows, page.bytes);
+                const BYTE* data = static_cast<const BYTE*>(page.data);
+                image.assign(data, data + page.bytes);
+                page.release(page.context, page.data);
+                page = ScanctlHandedPage{};
+                break;
+            }
+            if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) image.insert(image.end(), strip.begin(), strip.begin() + x.BytesWritten);
+        }
+        SetPageHandOffRequest(nullptr);
+        EXPECT_EQ(rc, TWRC_XFERDONE);
+        images.push_back(std::move(image));
+        TW_PENDINGXFERS p{};
+        EXPECT_EQ(t.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+        if (p.Count == 0) break;
+    }
+    EXPECT_EQ(DsState, 5) << "the batch ended";
+    TW_USERINTERFACE off{};
+    t.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    return images;
+}
+
+}  // namespace
+
+// Whole pages (held in the readers' page mappings) and the halves of split
+// pages (copied into page buffers) are handed over whole when asked for, and
+// are the bytes their strips give without the hand-off; the next page and
+// the batch's end follow as after the strips.
+TEST_F(ReadAheadTest, PagesHandedOverAreThoseTheStripsGive) {
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split pages" : "whole pages");
+        const DWORD savedWord = CurrentModelRecord.CapabilityWord3;
+        if (split) {
+            CurrentModelRecord.CapabilityWord3 |= 0x1000;
+            WorkingParam.DivideMode = 1;
+        }
+        int handed = 0, copied = 0;
+        const auto strips = MemoryImages(*this, -1, &copied);
+        const auto whole = MemoryImages(*this, 0, &handed);
+        EXPECT_EQ(copied, 0);
+        EXPECT_EQ(strips.size(), split ? 4u : 2u);
+        EXPECT_EQ(handed, static_cast<int>(strips.size()));
+        EXPECT_TRUE(whole == strips);
+        WorkingParam.DivideMode = 0;
+        CurrentModelRecord.CapabilityWord3 = savedWord;
+    }
+}
+
+// The block is handed over only where the transfer's rows are the rows as
+// read, from the page's first row: rows padded for the transfer (a width of
+// 201 grey pixels, rows of 204 bytes) and a request made after the page's
+// first strip keep the strips, with the bytes they give without it.
+TEST_F(ReadAheadTest, PagesNotHandedOverKeepTheirStrips) {
+    struct Case {
+        const char* name;
+        DWORD regionWidth;
+        int askFrom;
+        size_t stripBytes;
+    };
+    const Case cases[] = {
+        {"padded rows", 201 * 120, 0, 64 * 1024},
+        {"asked for after the first strip", 2 * 12000, 1, 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkingParam.RegionWidth = c.regionWidth;
+        int handed = 0, copied = 0;
+        const auto strips = MemoryImages(*this, -1, &copied, c.stripBytes);
+        const auto asked = MemoryImages(*this, c.askFrom, &handed, c.stripBytes);
+        EXPECT_EQ(copied, 0);
+        EXPECT_EQ(handed, 0);
+        ASSERT_EQ(strips.size(), 2u);
+        EXPECT_FALSE(strips[0].empty());
+        EXPECT_TRUE(asked == strips);
+    }
+    WorkingParam.RegionWidth = 2 * 12000;
 }

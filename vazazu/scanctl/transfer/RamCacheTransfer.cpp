@@ -4,6 +4,7 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/DsModule.h"
+#include "vazazu/scanctl/core/PageHandOff.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
@@ -32,6 +33,7 @@
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/GlobalMemory.h"
+#include "platform/base/PageBuffers.h"
 #include "platform/twain/Twain.h"
 
 #include <algorithm>
@@ -82,6 +84,37 @@ constexpr uint32_t kPaperLeftMessage = 4057;
 constexpr TW_UINT16 kCapMultifeedErrorMode = 0x8111;
 
 DWORD RowsSent = 0;
+
+// The request of the calling thread's in-process entry (DS_EntryTakePage).
+thread_local ScanctlHandedPage* HandOffRequest = nullptr;
+
+// Gives back a page image handed over: a page mapping's view, or a page buffer.
+void ReleaseHandedImage(void* context, void* data) {
+    if (context != nullptr)
+        ReleaseHeldPageImage(static_cast<HeldPageImage*>(context));
+    else
+        plat::PageBufferFree(data);
+}
+
+// Hands the current page's image block to the requesting caller when its
+// first strip is asked for and its rows, as read, are the transfer's rows in
+// order (`R` bytes each, the block holding them from its start): the record
+// lets go of the block. False, the record unchanged, for every other page.
+bool GivePageToCaller(PageRecord* page, DWORD lines, DWORD R) {
+    ScanctlHandedPage* out = HandOffRequest;
+    if (out == nullptr || page == nullptr || page->imageBuffer == nullptr || RowsSent != 0 || lines == 0 ||
+        page->length <= 0 || static_cast<DWORD>(page->length) != lines || page->bufferSize / lines != R)
+        return false;
+    const uint64_t bytes = static_cast<uint64_t>(lines) * R;
+    if (bytes > 0xFFFFFFFFu) return false;
+    out->data = page->imageBuffer;
+    out->bytes = static_cast<uint32_t>(bytes);
+    out->release = &ReleaseHandedImage;
+    out->context = page->heldImage;
+    page->imageBuffer = nullptr;
+    page->heldImage = nullptr;
+    return true;
+}
 
 bool IsImageStatus(WORD s) { return s == 0 || s == 8; }
 
@@ -230,6 +263,8 @@ void EndBatchAfter(WORD status) {
 
 bool UsesRamCache() { return GetCacheMode() == 2; }
 
+void SetPageHandOffRequest(ScanctlHandedPage* page) { HandOffRequest = page; }
+
 void EndRamCacheBatch() {
     SetReadEvents();
     FreeCurrentPage();
@@ -268,12 +303,15 @@ WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x) {
     }
     // Rows of the page as read, each padded to the transfer's row size.
     EnterPageLock();
-    const PageRecord* page = CurrentPage();
+    PageRecord* page = CurrentPage();
     const DWORD lines = static_cast<DWORD>(std::max<LONG>(info.ImageLength, 0));
-    const DWORD rows = std::min<DWORD>(x.Memory.Length / R, lines - RowsSent);
+    DWORD rows = std::min<DWORD>(x.Memory.Length / R, lines - RowsSent);
     const DWORD lineBytes = page != nullptr && page->length > 0 ? page->bufferSize / static_cast<DWORD>(page->length) : 0;
     const DWORD copy = std::min(lineBytes, R);
-    if (lineBytes == R && page != nullptr) {
+    if (GivePageToCaller(page, lines, R)) {
+        // The whole page at once: the caller took its block.
+        rows = lines;
+    } else if (lineBytes == R && page != nullptr) {
         // Rows as read are the transfer's rows: the strip is one block.
         StreamStrip(out, page->imageBuffer + static_cast<size_t>(RowsSent) * lineBytes, static_cast<size_t>(rows) * R);
     } else {

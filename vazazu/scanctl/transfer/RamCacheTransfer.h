@@ -7,6 +7,7 @@
 
 struct TW_IMAGEMEMXFER;
 struct TW_PENDINGXFERS;
+struct ScanctlHandedPage;
 
 // True in RAM cache mode (cache mode 2).
 bool UsesRamCache();
@@ -19,6 +20,12 @@ extern DWORD RamCachePageWaitMs;
 // first when the last one was complete. The TWAIN return code; the
 // condition code is left in DsStatus.
 WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x);
+// While set (for the calling thread's next memory transfers), a transfer
+// that starts a page whose rows as read are the transfer's rows, without
+// padding to change, hands the page's image block over through *page (its
+// ownership moves; the state moves as after the page's last strip) instead
+// of copying its first strip. Null ends the request.
+void SetPageHandOffRequest(ScanctlHandedPage* page);
 // DAT_IMAGENATIVEXFER/MSG_GET in state 6 or 7: the next page as one DIB
 // handed out through *handle (null on failure).
 WORD RamCacheNativeXfer(void** handle);
