@@ -91,7 +91,7 @@ thread_local ScanctlHandedPage* HandOffRequest = nullptr;
 // Gives back a page image handed over: a page mapping's view, or a page buffer.
 void ReleaseHandedImage(void* context, void* data) {
     if (context != nullptr)
-        ReleaseHandedPageImage(static_cast<HeldPageImage*>(context));
+        ReleaseHeldPageImage(static_cast<HeldPageImage*>(context));
     else
         plat::PageBufferFree(data);
 }
@@ -111,7 +111,6 @@ bool GivePageToCaller(PageRecord* page, DWORD lines, DWORD R) {
     out->bytes = static_cast<uint32_t>(bytes);
     out->release = &ReleaseHandedImage;
     out->context = page->heldImage;
-    if (page->heldImage != nullptr) NotePageImageHandedOut();
     page->imageBuffer = nullptr;
     page->heldImage = nullptr;
     return true;

@@ -135,10 +135,6 @@ struct SpareMappings {
     std::mutex lock;
     bool open = false;
     size_t limit = 0;
-    // Page images handed to the source that loads scanctl and not yet given
-    // back: their mappings come back when its pipeline is done with them, so
-    // as many more spares are kept (the batch then makes no mapping for them).
-    size_t handedOut = 0;
     std::vector<ImageBuffer*> spares;
     ~SpareMappings() {
         for (ImageBuffer* b : spares) FreeImageBuffer(b);
@@ -196,7 +192,7 @@ void GiveBackSpareMapping(ImageBuffer* b) {
     SpareMappings& s = Spares();
     {
         std::lock_guard<std::mutex> g(s.lock);
-        if (s.open && s.spares.size() < s.limit + s.handedOut) {
+        if (s.open && s.spares.size() < s.limit) {
             s.spares.push_back(b);
             return;
         }
@@ -1004,20 +1000,4 @@ void ReleaseHeldPageImage(HeldPageImage* held) {
     held->view.reset();
     GiveBackSpareMapping(held->holder);
     delete held;
-}
-
-void NotePageImageHandedOut() {
-    SpareMappings& s = Spares();
-    std::lock_guard<std::mutex> g(s.lock);
-    ++s.handedOut;
-}
-
-void ReleaseHandedPageImage(HeldPageImage* held) {
-    if (held == nullptr) return;
-    {
-        SpareMappings& s = Spares();
-        std::lock_guard<std::mutex> g(s.lock);
-        if (s.handedOut > 0) --s.handedOut;
-    }
-    ReleaseHeldPageImage(held);
 }

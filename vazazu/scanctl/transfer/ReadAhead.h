@@ -85,8 +85,3 @@ struct HeldPageImage;
 // Unmaps and closes a held image; while the read-ahead runs its mapping is
 // kept as a spare for the readers' next pages. Null is ignored.
 void ReleaseHeldPageImage(HeldPageImage* held);
-// A held image handed out of scanctl (the in-process page hand-off) is
-// counted while it is out, so that the spares kept cover its mapping's
-// return; its release is ReleaseHandedPageImage.
-void NotePageImageHandedOut();
-void ReleaseHandedPageImage(HeldPageImage* held);
