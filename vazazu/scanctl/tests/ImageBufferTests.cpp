@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,35 @@ TEST(ImageBuffer, ReadsAndWritesAcrossViewsAtAnyOffset) {
         ASSERT_EQ(ReadMappedImage(*b, size - 1, ten, 1), 1);
         EXPECT_EQ(ten[0], 0);
     }
+}
+
+// The process's resident bytes (/proc/self/statm); 0 when unknown.
+uint64_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    uint64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * 4096;
+}
+
+// A page read out of a buffer (by a copy, or into another buffer) meets the
+// memory its writes mapped: the buffer's pages are not mapped, and counted
+// resident, a second time.
+TEST(ImageBuffer, ReadingABufferMapsNoPageTwice) {
+    constexpr DWORD kBytes = 64 * G;
+    BufferPtr source = Mapped(kBytes, 4 * G), destination = Mapped(kBytes, 4 * G);
+    ASSERT_TRUE(source && destination);
+    ASSERT_EQ(FillMappedImage(*source, 0x5A, kBytes), 1);
+    ASSERT_EQ(FillMappedImage(*destination, 0, kBytes), 1);
+    std::vector<BYTE> out(kBytes, 1);
+    const uint64_t before = ResidentBytes();
+    ASSERT_EQ(ReadMappedImage(*source, 0, out.data(), kBytes), 1);
+    ASSERT_EQ(CopyMappedImage(*source, *destination, kBytes), 1);
+    const uint64_t after = ResidentBytes();
+    EXPECT_LT(after, before + kBytes / 4);
+    EXPECT_EQ(out.back(), 0x5A);
+    BYTE last = 0;
+    ASSERT_EQ(ReadMappedImage(*destination, kBytes - 1, &last, 1), 1);
+    EXPECT_EQ(last, 0x5A);
 }
 
 TEST(ImageBuffer, CopyKeepsALargeEnoughDestinationMapping) {

@@ -37,8 +37,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -753,18 +755,25 @@ TEST_F(ReadAheadTest, FlaggedMultiImageSlotsFollowTheirPages) {
 
 namespace {
 
-// The images of a batch of two sheets by memory transfer in strips of
+// Whether the caller holds the page of the batch's `index`th hand-over
+// instead of giving it back at once.
+using KeepHandedPage = std::function<bool(int index, const ScanctlHandedPage& page)>;
+
+// The images of a batch of `sheets` sheets by memory transfer in strips of
 // `stripBytes`, with the hand-off asked for from each page's call `askFrom`
 // on (-1: never), and how many were handed over. A page handed over is
 // answered at its first call as its last strip would be (rows from 0 to its
-// end) and its block is given back through its own release.
+// end) and its block is given back through its own release, or put in
+// `kept` where `keep` says so.
 std::vector<std::vector<BYTE>> MemoryImages(ReadAheadTest& t, int askFrom, int* handed,
-                                            size_t stripBytes = 64 * 1024) {
-    t.EnableBatch(2, -1, 4);
+                                            size_t stripBytes = 64 * 1024, int sheets = 2,
+                                            const KeepHandedPage& keep = {},
+                                            std::vector<ScanctlHandedPage>* kept = nullptr) {
+    t.EnableBatch(sheets, -1, 4);
     std::vector<std::vector<BYTE>> images;
     *handed = 0;
     std::vector<BYTE> strip(stripBytes);
-    for (int guard = 0; guard < 8; ++guard) {
+    for (int guard = 0; guard < 4 * sheets; ++guard) {
         std::vector<BYTE> image;
         ScanctlHandedPage page{};
         TW_UINT16 rc = TWRC_SUCCESS;
@@ -774,7 +783,7 @@ std::vector<std::vector<BYTE>> MemoryImages(ReadAheadTest& t, int askFrom, int* 
             x.Memory = TW_MEMORY{TWMF_APPOWNS | TWMF_POINTER, static_cast<TW_UINT32>(strip.size()), strip.data()};
             rc = t.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
             if (page.data != nullptr) {
-                ++*handed;
+                const int index = (*handed)++;
                 TW_IMAGEINFO info{};
                 t.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
                 // The record is packed: its fields are read as values.
@@ -786,7 +795,10 @@ std::vector<std::vector<BYTE>> MemoryImages(ReadAheadTest& t, int askFrom, int* 
                 EXPECT_EQ(row * rows, page.bytes);
                 const BYTE* data = static_cast<const BYTE*>(page.data);
                 image.assign(data, data + page.bytes);
-                page.release(page.context, page.data);
+                if (keep && kept && keep(index, page))
+                    kept->push_back(page);
+                else
+                    page.release(page.context, page.data);
                 page = ScanctlHandedPage{};
                 break;
             }
@@ -859,4 +871,51 @@ TEST_F(ReadAheadTest, PagesNotHandedOverKeepTheirStrips) {
         EXPECT_TRUE(asked == strips);
     }
     WorkingParam.RegionWidth = 2 * 12000;
+}
+
+namespace {
+
+// The page mappings of the process that live now (their files in the state
+// root).
+size_t PageMappingFiles() {
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(plat::StateFolder("run"), ec))
+        if (e.path().filename().string().rfind("fm.mfui_", 0) == 0) ++n;
+    return n;
+}
+
+}  // namespace
+
+// The source may hold the pages handed over for long: the read-ahead makes
+// its spare mappings in the batch's first pages, and a page for which none
+// is left once the source holds them is copied, so that no mapping (memory
+// the readers would fault in page by page) is made later in the batch and
+// their number stays bounded however many pages the source holds.
+TEST_F(ReadAheadTest, PagesTheSourceHoldsMakeNoMappingsLateInTheBatch) {
+    constexpr int kSheets = 36, kGivenBack = 20;
+    int copied = 0, handed = 0;
+    const auto strips = MemoryImages(*this, -1, &copied, 64 * 1024, kSheets);
+    size_t early = 0, late = 0;  // the mappings while pages are given back, the most while they are held
+    int keptMapped = 0, keptCopied = 0;
+    std::vector<ScanctlHandedPage> kept;
+    const auto whole = MemoryImages(
+        *this, 0, &handed, 64 * 1024, kSheets,
+        [&](int index, const ScanctlHandedPage& page) {
+            if (index < kGivenBack) {
+                early = PageMappingFiles();
+                return false;
+            }
+            ++(page.context != nullptr ? keptMapped : keptCopied);
+            late = std::max(late, PageMappingFiles());
+            return true;
+        },
+        &kept);
+    for (const ScanctlHandedPage& page : kept) page.release(page.context, page.data);
+    EXPECT_EQ(copied, 0);
+    EXPECT_EQ(handed, kSheets);
+    EXPECT_TRUE(whole == strips);
+    EXPECT_EQ(late, early) << "no mapping is made after the batch's first pages";
+    EXPECT_GT(keptMapped, 0);
+    EXPECT_GT(keptCopied, 0) << "with no spare left the pages are copied";
 }

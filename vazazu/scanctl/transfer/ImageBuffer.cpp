@@ -22,6 +22,13 @@ void SetName4(char (&field)[4], const char* name) { std::memcpy(field, name, 4);
 DWORD GranularityOf(const ImageBuffer& b) { return b.Granularity ? b.Granularity : plat::kAllocationGranularity; }
 DWORD ViewOf(const ImageBuffer& b) { return b.ViewSize ? b.ViewSize : GranularityOf(b); }
 
+// The access of the views that only read a buffer: read-write as the
+// others are (every buffer's mapping is its own, made read-write). The
+// views of one access are windows into one mapping of the whole section,
+// and a read-only one beside the read-write one would map each page of the
+// buffer, and count it resident, a second time.
+constexpr DWORD kReadViewAccess = plat::FILE_MAP_READ | plat::FILE_MAP_WRITE;
+
 // Maps `bytes` of the mapping from the granularity-aligned `start`; null on
 // failure with the system's error recorded in the buffer.
 BYTE* MapAt(const ImageBuffer& b, DWORD start, DWORD bytes, DWORD access) {
@@ -217,7 +224,7 @@ MappedView::~MappedView() {
 }
 
 int ReadMappedImage(const ImageBuffer& b, DWORD offset, BYTE* destination, DWORD length) {
-    return ForEachView(b, offset, length, plat::FILE_MAP_READ,
+    return ForEachView(b, offset, length, kReadViewAccess,
                        [&](const BYTE* v, DWORD done, DWORD n) { std::memcpy(destination + done, v, n); });
 }
 
@@ -246,7 +253,7 @@ int CopyMappedImage(const ImageBuffer& source, ImageBuffer& destination, DWORD l
     const DWORD v = ViewOf(source);
     for (DWORD at = 0; at < length; at += v) {
         const DWORD n = std::min(v, length - at);
-        BYTE* view = MapAt(source, at, n, plat::FILE_MAP_READ);
+        BYTE* view = MapAt(source, at, n, kReadViewAccess);
         if (view == nullptr) return 0;
         const int ok = WriteMappedImage(destination, at, view, n);
         plat::UnmapViewOfFile(view);

@@ -111,6 +111,7 @@ bool GivePageToCaller(PageRecord* page, DWORD lines, DWORD R) {
     out->bytes = static_cast<uint32_t>(bytes);
     out->release = &ReleaseHandedImage;
     out->context = page->heldImage;
+    if (page->heldImage != nullptr) NotePageImageHandedOut();
     page->imageBuffer = nullptr;
     page->heldImage = nullptr;
     return true;

@@ -135,6 +135,16 @@ struct SpareMappings {
     std::mutex lock;
     bool open = false;
     size_t limit = 0;
+    // The spare mappings in existence: kept here, or holding a record's
+    // image (in the list, or handed to the source that loads scanctl) until
+    // it is given back. No more than the limit are made: a page the source
+    // still holds when none is left is copied, where a new mapping would
+    // hold memory the readers must fault in page by page.
+    size_t live = 0;
+    // Set once a page image of this read-ahead was handed to the source: its
+    // pages come back late, so the spares are made up to the limit in the
+    // batch's first pages rather than when a late page first needs one.
+    bool handedOut = false;
     std::vector<ImageBuffer*> spares;
     ~SpareMappings() {
         for (ImageBuffer* b : spares) FreeImageBuffer(b);
@@ -151,6 +161,7 @@ void OpenSpareMappings(size_t limit) {
     std::lock_guard<std::mutex> g(s.lock);
     s.open = true;
     s.limit = limit;
+    s.handedOut = false;
 }
 
 void CloseSpareMappings() {
@@ -160,12 +171,47 @@ void CloseSpareMappings() {
         std::lock_guard<std::mutex> g(s.lock);
         s.open = false;
         spares.swap(s.spares);
+        s.live -= spares.size();
     }
     for (ImageBuffer* b : spares) FreeImageBuffer(b);
 }
 
+// Frees a spare mapping (null: one that could not be made) and counts it
+// gone.
+void DropSpareMapping(ImageBuffer* b) {
+    FreeImageBuffer(b);
+    SpareMappings& s = Spares();
+    std::lock_guard<std::mutex> g(s.lock);
+    --s.live;
+}
+
+// Counts one more spare mapping when fewer than the limit exist (and, with
+// `ahead`, pages are handed out while the read-ahead runs); false otherwise.
+bool CountNewSpareMapping(SpareMappings& s, bool ahead) {
+    if (s.live >= s.limit || (ahead && !(s.open && s.handedOut))) return false;
+    ++s.live;
+    return true;
+}
+
+// A new spare mapping of `bytes` for a page buffer of side `side`, counted
+// before; null (and no longer counted) when it cannot be made.
+ImageBuffer* NewSpareMapping(LONG side, DWORD bytes, DWORD viewSize) {
+    auto* b = new (std::nothrow) ImageBuffer;
+    if (b == nullptr) {
+        DropSpareMapping(nullptr);
+        return nullptr;
+    }
+    b->Side = side;
+    if (!CreatePageMapping(bytes, b, viewSize)) {
+        DropSpareMapping(b);
+        return nullptr;
+    }
+    return b;
+}
+
 // A spare mapping of `bytes` for a page buffer of side `side`: one given
-// back, else a new one; null when none can be made.
+// back, else a new one while fewer than the limit exist; null when none can
+// be had.
 ImageBuffer* TakeSpareMapping(LONG side, DWORD bytes, DWORD viewSize) {
     SpareMappings& s = Spares();
     {
@@ -177,15 +223,9 @@ ImageBuffer* TakeSpareMapping(LONG side, DWORD bytes, DWORD viewSize) {
                 return b;
             }
         }
+        if (!CountNewSpareMapping(s, false)) return nullptr;
     }
-    auto* b = new (std::nothrow) ImageBuffer;
-    if (b == nullptr) return nullptr;
-    b->Side = side;
-    if (!CreatePageMapping(bytes, b, viewSize)) {
-        FreeImageBuffer(b);
-        return nullptr;
-    }
-    return b;
+    return NewSpareMapping(side, bytes, viewSize);
 }
 
 void GiveBackSpareMapping(ImageBuffer* b) {
@@ -197,7 +237,26 @@ void GiveBackSpareMapping(ImageBuffer* b) {
             return;
         }
     }
-    FreeImageBuffer(b);
+    DropSpareMapping(b);
+}
+
+// While pages are handed out, one more spare like the ones taken, its
+// memory touched now, until the limit is reached: with the source holding
+// its pages, a spare first met late in the batch would cost the reader a
+// fault for each of its memory pages there.
+void AddSpareMappingAhead(LONG side, DWORD bytes, DWORD viewSize) {
+    SpareMappings& s = Spares();
+    {
+        std::lock_guard<std::mutex> g(s.lock);
+        if (!CountNewSpareMapping(s, true)) return;
+    }
+    ImageBuffer* b = NewSpareMapping(side, bytes, viewSize);
+    if (b == nullptr) return;
+    if (!FillMappedImage(*b, 0, bytes)) {
+        DropSpareMapping(b);
+        return;
+    }
+    GiveBackSpareMapping(b);
 }
 
 // Hands the reader's page over to the record in place of CopyReaderImage:
@@ -344,10 +403,12 @@ DWORD ReadAheadWorker(void* parameter) {
         // A page whose processing reports 11 is not delivered.
         if (result == kHopperEmpty) reader.Discard = 1;
         DWORD copied = 0;
+        const ImageBuffer* handedFrom = nullptr;  // the page buffer whose mapping went with the page
         if (result == 0 && !split && HandPageOver(reader, page)) {
             // The image changed owner: what a whole copy gives.
             copied = reader.ImageBytes;
             result = 8;
+            handedFrom = reader.PageBuffer;
             entry->PageHandedOver.store(true, std::memory_order_release);
         } else if (result == 0) {
             if (AllocPageBuffer(reader.ImageBytes, page, 0) != 0) {
@@ -393,7 +454,13 @@ DWORD ReadAheadWorker(void* parameter) {
         secondHalf = false;
         SplitHalfPending = 0;
         ReadRingEntry* next = entry->Next;
+        // The spare's size, read before the reader is the reading thread's again.
+        const LONG spareSide = handedFrom ? handedFrom->Side : 0;
+        const DWORD spareBytes = handedFrom ? handedFrom->MappingBytes : 0;
+        const DWORD spareView = handedFrom ? handedFrom->ViewSize : 0;
         plat::SetEvent(entry->FreeEvent);
+        // Once the page is on its way, the next spare is made ahead of need.
+        if (handedFrom != nullptr) AddSpareMappingAhead(spareSide, spareBytes, spareView);
         if (failed) {
             plat::SetEvent(WorkerEndedEvent);
             return result;
@@ -1000,4 +1067,10 @@ void ReleaseHeldPageImage(HeldPageImage* held) {
     held->view.reset();
     GiveBackSpareMapping(held->holder);
     delete held;
+}
+
+void NotePageImageHandedOut() {
+    SpareMappings& s = Spares();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.handedOut = s.open;
 }

@@ -85,3 +85,7 @@ struct HeldPageImage;
 // Unmaps and closes a held image; while the read-ahead runs its mapping is
 // kept as a spare for the readers' next pages. Null is ignored.
 void ReleaseHeldPageImage(HeldPageImage* held);
+// Tells the running read-ahead that a held image left scanctl (the
+// in-process page hand-off) and comes back only when the source is done
+// with it: the read-ahead then makes its spare mappings early.
+void NotePageImageHandedOut();
