@@ -61,7 +61,7 @@ int32_t TestHost::NoPage() {
     if (onNoPage) onNoPage();
     if (fed_ >= total_) return endAnswer;
     // A few pages per call, so that the page slots never run out.
-    for (int i = 0; i < 3 && fed_ < total_; ++i) {
+    for (int i = 0; i < perCall && fed_ < total_; ++i) {
         const int seq = ++fed_;
         uint32_t page = 0;
         EXPECT_EQ(api_.CreatePage(&page), ONXIP_OK);

@@ -38,6 +38,7 @@ public:
     std::function<void()> onNoPage;                                      // inside each reason-1 call
     std::function<void(uint32_t page)> take;                             // reads a taken page in place of the default
     int32_t endAnswer = 17;
+    int perCall = 3;  // pages added per reason-1 call (onNoPage may change it)
     uint32_t width = 16, height = 8;
     std::vector<Received> got;
 

@@ -60,6 +60,31 @@ TEST_F(PipelineRunTest, PagesComeBackInInputOrderWhateverOrderWorkersFinish) {
     }
 }
 
+// Quick pages, one or two per host call and now and then none (a host that
+// has no page ready yet): every worker count gets each page back once, in
+// order, and the run ends (a missed wake-up hangs it). Fewer pages than the
+// core has slots: the test host holds one lock over all its calls, so a page
+// slot awaited inside its reason-1 call would never come free.
+TEST_F(PipelineRunTest, QuickPagesFewAtATimeComeBackInOrderWithAnyWorkerCount) {
+    constexpr int kPages = 45;
+    for (int workers : {2, 3, 4, 8}) {
+        for (int perCall : {1, 2}) {
+            SCOPED_TRACE(::testing::Message() << "workers " << workers << " per call " << perCall);
+            const uint32_t pl = MakePipeline(workers);
+            TestHost host(api, pl, kPages);
+            int calls = 0;
+            host.onNoPage = [&] { host.perCall = ++calls % 4 == 0 ? 0 : perCall; };
+            EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+            ASSERT_EQ(host.got.size(), static_cast<size_t>(kPages));
+            for (int i = 0; i < kPages; ++i) {
+                EXPECT_EQ(host.got[i].seq, i + 1);
+                EXPECT_EQ(host.got[i].code, 0u);
+            }
+            EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+        }
+    }
+}
+
 TEST_F(PipelineRunTest, AddAndTakeRefusals) {
     const uint32_t pl = MakePipeline(1);
     uint32_t page = 0;
