@@ -534,6 +534,10 @@ int32_t Pipeline::CallbackNoPage(Page** out) {
             continue;
         }
         seen = ChangeCount();
+        // An error set since the loop's test (another worker's page-done
+        // call failed during the host call) is counted before `seen`, and
+        // the workers that could count a change after it may all be gone.
+        if (PipelineError() != 0) continue;
         bool onlyWaiting = true;
         bool frontDone = false;
         {
