@@ -30,6 +30,9 @@ public:
     ~TestHost();
     // Sets the callback and starts the pipeline; the run's result.
     int32_t Run();
+    // A new page of input number seq (a dummy one where `dummy` says so),
+    // not yet added.
+    uint32_t NewPage(int seq);
 
     std::function<void(uint32_t page, int seq)> prepare;                // before a page is added
     std::function<bool(int seq)> dummy;                                 // dummy pages (no image)

@@ -472,15 +472,7 @@ TEST_F(PipelineRunTest, EveryKindOfPageEndsTheRunWithAnyWorkerCount) {
             };
             std::thread feeder([&] {
                 for (int seq = 1; seq <= 20; ++seq) {
-                    uint32_t page = 0;
-                    EXPECT_EQ(api.CreatePage(&page), ONXIP_OK);
-                    OnxipPageInfo info{};
-                    info.size = kOnxipPageInfoSize;
-                    info.hostPageKey = static_cast<uint32_t>(seq);
-                    info.side = 255;
-                    EXPECT_EQ(api.SetPageData(page, &info, 0, nullptr), ONXIP_OK);
-                    SetImage(api, page, 16, 8);
-                    EXPECT_EQ(api.AddPageToPipeline(pl, page), ONXIP_OK);
+                    EXPECT_EQ(api.AddPageToPipeline(pl, host.NewPage(seq)), ONXIP_OK);
                     std::this_thread::sleep_for(std::chrono::microseconds(200 * (seq % 3)));
                 }
                 fedAll = true;
