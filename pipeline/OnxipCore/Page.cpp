@@ -80,7 +80,9 @@ int32_t Page::SetPhase(int8_t phase, const char* caller) {
     }
     OnxLog(ONXLOG_TRACE, "%s page=0x%08X phase=%s->%s", caller, id, PhaseName(phase_), PhaseName(phase));
     phase_ = phase;
-    if (pipeline) pipeline->NotifyChange();
+    if (!pipeline) return ONXIP_OK;
+    if (MayBeTaken(this)) pipeline->NotifyChange();
+    else pipeline->NotifyProgress();
     return ONXIP_OK;
 }
 

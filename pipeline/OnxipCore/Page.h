@@ -124,6 +124,15 @@ private:
 // The name of a phase ("Invalid" outside 0..7).
 const char* PhaseName(int phase);
 
+// Whether a page's phase gives an idle worker work: the page search takes
+// a waiting page and drops gone and unfilled split ones. A page in work,
+// finished, out of the list or waiting for its other side gives none.
+inline bool MayBeTaken(const Page* page) {
+    const int8_t phase = page->Phase();
+    return phase != ONXIP_PHASE_PROC && phase != ONXIP_PHASE_DONE && phase != ONXIP_PHASE_NONE &&
+           phase != ONXIP_PHASE_WAIT_NEXT;
+}
+
 // Builds stream s's grey image anew from its colour image (decoding a JPEG
 // source first). 0, 61 no source image, or the decoder's or allocator's
 // result. Runs under the page lock.

@@ -115,12 +115,18 @@ public:
         running_ = false;
     }
     void SetCallback(OnxipHostCallback callback) { callback_ = callback; }
-    // Counts a change of the run up and wakes one worker that waits for one:
-    // a page added, taken or let go, a phase changed, the host call left.
-    // The waiting workers all look at the same state, so one of them is
-    // enough: one that finds nothing to do leaves the others asleep, one that
-    // takes the work wakes the next. Callable under the page lock.
+    // Counts a change of the run up that may give a waiting worker work (a
+    // page added, inserted, deleted or let go, a phase the page search acts
+    // on) and wakes one worker that waits for one (every one while a worker
+    // waits for the run's last pages). The waiting workers all look at the
+    // same state, so one of them is enough: one that finds nothing to do
+    // leaves the others asleep, one that takes the work wakes the next.
+    // Callable under the page lock.
     void NotifyChange();
+    // Counts a change that gives an idle worker nothing to do (a page taken,
+    // finished or handed out, the host call left while its caller goes on):
+    // it wakes only the workers that wait for the run's last pages.
+    void NotifyProgress();
     // The same, waking every waiting worker: the run ends or fails.
     void NotifyAll();
 
@@ -215,7 +221,16 @@ private:
     // The change count, and the wait until it differs from one seen before
     // the state was looked at (so that no change is missed).
     uint64_t ChangeCount();
-    void WaitForChange(uint64_t seen);
+    // Counts a change up; whether a worker waits for the run's last pages.
+    bool CountChange();
+    // `idle`: the waiter has no page and another worker asks the host; it
+    // waits for work (a page to take, the caller gone) and counts as a
+    // worker that takes the next page added. Otherwise it waits for any
+    // change (the run's last pages).
+    void WaitForChange(uint64_t seen, bool idle);
+    // Whether the idle workers take every page waiting to be taken, so that
+    // the worker that asked the host for them may ask for more at once.
+    bool IdleWorkersTakeNewPages();
 
     // Page processing steps.
     void SetupPage(Page* page);
@@ -244,6 +259,8 @@ private:
     std::mutex changeLock_;  // innermost: taken under the page lock, never around it
     std::condition_variable changed_;
     uint64_t changeCount_ = 0;
+    int idleWaiters_ = 0;  // workers in an idle WaitForChange
+    int endWaiters_ = 0;   // workers in any other WaitForChange
 
     std::deque<Page*> pages_;  // the ordered page list (entries may be null)
     OnxipHostCallback callback_ = nullptr;

@@ -190,7 +190,7 @@ int32_t Pipeline::GetPage(Page** out) {
     const uint32_t ec = front->record.resultCode;
     OnxLog((ec & kLow12) ? ONXLOG_ERROR : ONXLOG_TRACE, "%s page=0x%08X ec=0x%08X", kFn, front->id, ec);
     *out = front;
-    NotifyChange();
+    NotifyProgress();
     return ONXIP_OK;
 }
 
@@ -275,19 +275,26 @@ void Pipeline::SetPipelineError(uint32_t code) {
     NotifyAll();
 }
 
+bool Pipeline::CountChange() {
+    std::lock_guard<std::mutex> g(changeLock_);
+    ++changeCount_;
+    return endWaiters_ > 0;
+}
+
 void Pipeline::NotifyChange() {
-    {
-        std::lock_guard<std::mutex> g(changeLock_);
-        ++changeCount_;
-    }
-    changed_.notify_one();
+    // The workers waiting for the run's last pages share the condition with
+    // the idle ones: once any waits, every change wakes all, so that no
+    // wake meant for one of them goes to the other kind.
+    if (CountChange()) changed_.notify_all();
+    else changed_.notify_one();
+}
+
+void Pipeline::NotifyProgress() {
+    if (CountChange()) changed_.notify_all();
 }
 
 void Pipeline::NotifyAll() {
-    {
-        std::lock_guard<std::mutex> g(changeLock_);
-        ++changeCount_;
-    }
+    CountChange();
     changed_.notify_all();
 }
 
@@ -296,11 +303,28 @@ uint64_t Pipeline::ChangeCount() {
     return changeCount_;
 }
 
-void Pipeline::WaitForChange(uint64_t seen) {
+void Pipeline::WaitForChange(uint64_t seen, bool idle) {
     // Every state this waits on is changed by a thread that counts the
     // change afterwards, so the wait needs no time-out and never polls.
     std::unique_lock<std::mutex> g(changeLock_);
-    changed_.wait(g, [&] { return changeCount_ != seen; });
+    if (changeCount_ == seen) {
+        int& waiters = idle ? idleWaiters_ : endWaiters_;
+        ++waiters;
+        changed_.wait(g, [&] { return changeCount_ != seen; });
+        --waiters;
+    }
+}
+
+bool Pipeline::IdleWorkersTakeNewPages() {
+    size_t waiting = 0;
+    {
+        ListLock lock(*this);
+        for (const Page* page : pages_)
+            if (page && page->Phase() == ONXIP_PHASE_WAIT && !page->run.busy) ++waiting;
+    }
+    // A woken idle worker counts until it runs, as does the page it takes.
+    std::lock_guard<std::mutex> g(changeLock_);
+    return waiting > 0 && waiting <= static_cast<size_t>(idleWaiters_);
 }
 
 // ---- Start and the workers.
@@ -409,6 +433,8 @@ void Pipeline::ConvertPages() {
             Page* page = nullptr;
             status = CallbackNoPage(&page);
             if ((static_cast<uint32_t>(status) & kLow12) >= 16 || !page) break;
+            // Read under the lock: once let go, the page may be handed out.
+            bool again = false;
             if ((flags_ & 0x8) && !(flags_ & 0x40000000u)) {
                 ListLock lock(*this);
                 page->record.streams[0].outputKindMask = ONXIP_KIND_MASK_COLOR;
@@ -420,8 +446,12 @@ void Pipeline::ConvertPages() {
                 status = ConvertPage(page);
                 ListLock lock(*this);
                 page->run.busy = 0;
+                again = MayBeTaken(page);
             }
-            NotifyChange();  // the page is let go
+            // The page is let go: work for an idle worker only when it
+            // waits to be taken (or dropped) again.
+            if (again) NotifyChange();
+            else NotifyProgress();
             const uint32_t low = static_cast<uint32_t>(status) & kLow12;
             OnxLogMemoryUsage(ONXLOG_MEMORY_USAGE);
             if (low != kStatusMemoryStop && low != kStatusUnitPhase) CallbackEnd();
@@ -456,19 +486,28 @@ int32_t Pipeline::CallbackNoPage(Page** out) {
 
     int32_t status = 0;
     bool statusFromSearch = false;
+    // The pages this worker's last host call added go to idle workers: the
+    // host is asked again at once, as one worker does, instead of leaving
+    // the next call to a worker that must first wake up.
+    bool leavePages = false;
     while (PipelineError() == 0) {
         uint64_t seen = ChangeCount();
-        status = GetNewPage(out);
-        if (status != ONXIP_OK) {
-            statusFromSearch = true;
-            break;
+        const bool searched = !leavePages;
+        leavePages = false;
+        if (searched) {
+            status = GetNewPage(out);
+            if (status != ONXIP_OK) {
+                statusFromSearch = true;
+                break;
+            }
+            if (*out) break;
         }
-        if (*out) break;
         // One thread at a time asks the host for pages; the others wait
-        // until that call ends or the list changes.
+        // until that call ends or the list changes (a worker that skipped
+        // the search looks at the list first).
         uint8_t none = 0;
         if (!inCallbackThreads_.compare_exchange_strong(none, 1)) {
-            WaitForChange(seen);
+            if (searched) WaitForChange(seen, true);
             continue;
         }
         if (serialNewPage_) plat::EnterCriticalSection(&newPageLock_);
@@ -484,13 +523,21 @@ int32_t Pipeline::CallbackNoPage(Page** out) {
         }
         if (serialNewPage_) plat::LeaveCriticalSection(&newPageLock_);
         inCallbackThreads_ = 0;
-        // The host's end of pages concerns every worker.
+        // The host's end of pages concerns every worker; otherwise this
+        // worker goes on (the pages it added woke workers to take them).
         if (hostEndCode_ != 0) NotifyAll();
-        else NotifyChange();
+        else NotifyProgress();
 
         const uint32_t hostEnd = hostEndCode_;
-        if (hostEnd == 0) continue;
+        if (hostEnd == 0) {
+            leavePages = IdleWorkersTakeNewPages();
+            continue;
+        }
         seen = ChangeCount();
+        // An error set since the loop's test (another worker's page-done
+        // call failed during the host call) is counted before `seen`, and
+        // the workers that could count a change after it may all be gone.
+        if (PipelineError() != 0) continue;
         bool onlyWaiting = true;
         bool frontDone = false;
         {
@@ -522,12 +569,13 @@ int32_t Pipeline::CallbackNoPage(Page** out) {
         if (frontDone) CallbackEnd();
         // The pages still in work end in other workers, which count the
         // change when they let them go.
-        WaitForChange(seen);
+        WaitForChange(seen, false);
     }
 
-    // A worker that leaves with a page hands the wake on: the next waiting
-    // worker asks the host or takes a page of its own.
-    if (*out) NotifyChange();
+    // A worker that leaves with a page while no worker asks the host hands
+    // the wake on: the next waiting worker asks the host or takes a page of
+    // its own. A worker in the host call goes on by itself after it.
+    if (*out && inCallbackThreads_ == 0) NotifyChange();
     int32_t result = ONXIP_OK;
     if (statusFromSearch) result = status;
     else if (!*out) result = static_cast<int32_t>(PipelineError() & kLow12);

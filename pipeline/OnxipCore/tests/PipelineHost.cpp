@@ -56,23 +56,28 @@ int TestHost::SeqOf(uint32_t page) {
     return static_cast<int>(info.hostPageKey);
 }
 
+uint32_t TestHost::NewPage(int seq) {
+    uint32_t page = 0;
+    EXPECT_EQ(api_.CreatePage(&page), ONXIP_OK);
+    OnxipPageInfo info{};
+    info.size = kOnxipPageInfoSize;
+    info.hostPageKey = static_cast<uint32_t>(seq);
+    info.side = 255;
+    const bool isDummy = dummy && dummy(seq);
+    if (isDummy) info.flags = 1;
+    EXPECT_EQ(api_.SetPageData(page, &info, 0, nullptr), ONXIP_OK);
+    if (!isDummy) SetImage(api_, page, width, height);
+    return page;
+}
+
 int32_t TestHost::NoPage() {
     std::lock_guard<std::mutex> guard(lock_);
     if (onNoPage) onNoPage();
     if (fed_ >= total_) return endAnswer;
     // A few pages per call, so that the page slots never run out.
-    for (int i = 0; i < 3 && fed_ < total_; ++i) {
+    for (int i = 0; i < perCall && fed_ < total_; ++i) {
         const int seq = ++fed_;
-        uint32_t page = 0;
-        EXPECT_EQ(api_.CreatePage(&page), ONXIP_OK);
-        OnxipPageInfo info{};
-        info.size = kOnxipPageInfoSize;
-        info.hostPageKey = static_cast<uint32_t>(seq);
-        info.side = 255;
-        const bool isDummy = dummy && dummy(seq);
-        if (isDummy) info.flags = 1;
-        EXPECT_EQ(api_.SetPageData(page, &info, 0, nullptr), ONXIP_OK);
-        if (!isDummy) SetImage(api_, page, width, height);
+        const uint32_t page = NewPage(seq);
         if (prepare) prepare(page, seq);
         EXPECT_EQ(api_.AddPageToPipeline(pl_, page), ONXIP_OK);
     }

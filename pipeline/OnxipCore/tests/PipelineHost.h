@@ -30,6 +30,9 @@ public:
     ~TestHost();
     // Sets the callback and starts the pipeline; the run's result.
     int32_t Run();
+    // A new page of input number seq (a dummy one where `dummy` says so),
+    // not yet added.
+    uint32_t NewPage(int seq);
 
     std::function<void(uint32_t page, int seq)> prepare;                // before a page is added
     std::function<bool(int seq)> dummy;                                 // dummy pages (no image)
@@ -38,6 +41,7 @@ public:
     std::function<void()> onNoPage;                                      // inside each reason-1 call
     std::function<void(uint32_t page)> take;                             // reads a taken page in place of the default
     int32_t endAnswer = 17;
+    int perCall = 3;  // pages added per reason-1 call (onNoPage may change it)
     uint32_t width = 16, height = 8;
     std::vector<Received> got;
 

@@ -7,6 +7,7 @@
 
 #include "platform/testsupport/TestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <mutex>
@@ -57,6 +58,31 @@ TEST_F(PipelineRunTest, PagesComeBackInInputOrderWhateverOrderWorkersFinish) {
             EXPECT_TRUE(r.hasColour);
         }
         EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+    }
+}
+
+// Quick pages, one or two per host call and now and then none (a host that
+// has no page ready yet): every worker count gets each page back once, in
+// order, and the run ends (a missed wake-up hangs it). Fewer pages than the
+// core has slots: the test host holds one lock over all its calls, so a page
+// slot awaited inside its reason-1 call would never come free.
+TEST_F(PipelineRunTest, QuickPagesFewAtATimeComeBackInOrderWithAnyWorkerCount) {
+    constexpr int kPages = 45;
+    for (int workers : {2, 3, 4, 8}) {
+        for (int perCall : {1, 2}) {
+            SCOPED_TRACE(::testing::Message() << "workers " << workers << " per call " << perCall);
+            const uint32_t pl = MakePipeline(workers);
+            TestHost host(api, pl, kPages);
+            int calls = 0;
+            host.onNoPage = [&] { host.perCall = ++calls % 4 == 0 ? 0 : perCall; };
+            EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+            ASSERT_EQ(host.got.size(), static_cast<size_t>(kPages));
+            for (int i = 0; i < kPages; ++i) {
+                EXPECT_EQ(host.got[i].seq, i + 1);
+                EXPECT_EQ(host.got[i].code, 0u);
+            }
+            EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+        }
     }
 }
 
@@ -345,6 +371,120 @@ TEST_F(PipelineRunTest, CountupPagesCountsUnfinishedPagesUpToThePage) {
     EXPECT_EQ(OnxipCommonCountupPages(pl, 0, pages[2], 0, &count), ONXIP_OK);
     EXPECT_EQ(count, 3u);
     EXPECT_EQ(OnxipCommonCountupPages(pl, 0, pages[2], 0, nullptr), ONXIP_ERR_INVALID_ARG);
+}
+
+
+std::vector<int> SeqsOf(const TestHost& h) {
+    std::vector<int> s;
+    for (const Received& r : h.got) s.push_back(r.seq);
+    return s;
+}
+
+// A page-done call fails while another worker is in the host's last
+// new-page call: that worker, back with the end code, sees the error and
+// leaves, even when every other worker has left before it (it hung waiting).
+TEST_F(PipelineRunTest, PageDoneErrorDuringTheLastNewPageCallEndsTheRun) {
+    for (int round = 0; round < 12; ++round) {
+        for (int workers : {2, 5, 16}) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << " workers " << workers);
+            const uint32_t pl = MakePipeline(workers);
+            TestHost host(api, pl, 12);
+            host.perCall = 1 + round % 3;
+            host.doneAnswer = [](int seq) { return seq == 4 ? 0x21 : 0; };
+            EXPECT_EQ(host.Run(), static_cast<int32_t>(0x5021));
+            ASSERT_GE(host.got.size(), 4u);
+            EXPECT_EQ(host.got[3].seq, 4);
+            EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+        }
+    }
+}
+
+// Split, gone, dummy, parked and memory-short pages, and pages added by the
+// host outside its calls, with any worker count: each run ends, in order.
+TEST_F(PipelineRunTest, EveryKindOfPageEndsTheRunWithAnyWorkerCount) {
+    for (int workers : {2, 3, 5, 8, 16}) {
+        for (int perCall : {1, 2, 3}) {
+            SCOPED_TRACE(::testing::Message() << "workers " << workers << " per call " << perCall);
+            // split, fill odd
+            {
+                const uint32_t pl = MakePipeline(workers);
+                OnxipParamNum split{sizeof(OnxipParamNum), 1, 0, 0, 0};
+                ASSERT_EQ(api.SetParamNum(pl, 0x01A, 0x1A001, &split), ONXIP_OK);
+                TestHost host(api, pl, 8);
+                host.perCall = perCall;
+                host.prepare = [&](uint32_t page, int seq) {
+                    api.SetPageParamInt32(page, OnxipPageParamId(1), seq % 2 ? kFillSplit : 0);
+                };
+                EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+                EXPECT_EQ(SeqsOf(host), (std::vector<int>{1, 1, 2, 3, 3, 4, 5, 5, 6, 7, 7, 8}));
+                EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+            }
+            // gone and dummy
+            {
+                const uint32_t pl = MakePipeline(workers);
+                TestHost host(api, pl, 12);
+                host.perCall = perCall;
+                host.dummy = [](int seq) { return seq % 4 == 0; };
+                host.prepare = [&](uint32_t page, int seq) {
+                    if (seq % 3 == 2) api.SetPageParamInt32(page, OnxipPageParamId(2), kGone);
+                };
+                EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+                EXPECT_EQ(SeqsOf(host), (std::vector<int>{1, 3, 4, 6, 7, 8, 9, 10, 12}));
+                EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+            }
+            // a unit short of memory on some pages
+            {
+                const uint32_t pl = MakePipeline(workers);
+                TestHost host(api, pl, 12);
+                host.perCall = perCall;
+                host.prepare = [&](uint32_t page, int seq) {
+                    if (seq % 3 == 0) api.SetPageParamInt32(page, OnxipPageParamId(2), kNoMemoryOnce);
+                };
+                // The shortage is retried, or is the error of the last busy worker.
+                const int32_t rc = host.Run();
+                EXPECT_TRUE(rc == 0x1011 || rc == 0x00A23022) << std::hex << rc;
+                ASSERT_GE(host.got.size(), 2u);
+                EXPECT_EQ(host.got[0].seq, 1);
+                EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+            }
+            // last page parked, host end 0x20
+            {
+                const uint32_t pl = MakePipeline(workers);
+                TestHost host(api, pl, 7);
+                host.perCall = perCall;
+                host.endAnswer = 0x20;
+                host.prepare = [&](uint32_t page, int seq) {
+                    if (seq == 7) api.SetPageParamInt32(page, OnxipPageParamId(2), kWaitNext);
+                };
+                EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1020));
+                EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+            }
+        }
+        // pages added outside the host call by another thread
+        {
+            const uint32_t pl = MakePipeline(workers);
+            TestHost host(api, pl, 0);
+            host.endAnswer = 0;
+            std::atomic<bool> fedAll{false};
+            host.onNoPage = [&] {
+                if (fedAll) host.endAnswer = 17;
+                std::this_thread::yield();
+            };
+            std::thread feeder([&] {
+                for (int seq = 1; seq <= 20; ++seq) {
+                    EXPECT_EQ(api.AddPageToPipeline(pl, host.NewPage(seq)), ONXIP_OK);
+                    std::this_thread::sleep_for(std::chrono::microseconds(200 * (seq % 3)));
+                }
+                fedAll = true;
+            });
+            EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+            feeder.join();
+            std::vector<int> want;
+            for (int i = 1; i <= 20; ++i) want.push_back(i);
+            EXPECT_EQ(SeqsOf(host), want);
+            EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+        }
+    }
 }
 
 }  // namespace
