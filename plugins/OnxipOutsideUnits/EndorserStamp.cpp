@@ -31,24 +31,37 @@ Font& TheFont() {
     return font;
 }
 
-// The file of the endorser's font, from the font configuration.
-std::string FontFile() {
+// The file of the face the font configuration matches for the name, or ""
+// when there is none. With exactFamily the match counts only when it is of
+// that family: the configuration otherwise answers with any face it has.
+std::string MatchFontFile(FcConfig* config, const char* name, bool exactFamily) {
     std::string file;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return file;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kEndorserFont));
-    if (pattern) {
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-            FcChar8* path = nullptr;
-            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
-                file = reinterpret_cast<const char*>(path);
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pattern);
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(name));
+    if (!pattern) return file;
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+        FcChar8* family = nullptr;
+        const bool familyOk =
+            !exactFamily || (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family &&
+                             FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(name)) == 0);
+        FcChar8* path = nullptr;
+        if (familyOk && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path)
+            file = reinterpret_cast<const char*>(path);
+        FcPatternDestroy(match);
     }
+    FcPatternDestroy(pattern);
+    return file;
+}
+
+// The file of the endorser's font: its own family where installed, else the
+// configuration's fixed-pitch face.
+std::string FontFile() {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config) return {};
+    std::string file = MatchFontFile(config, kEndorserFont, true);
+    if (file.empty()) file = MatchFontFile(config, kEndorserFallbackFont, false);
     FcConfigDestroy(config);
     return file;
 }

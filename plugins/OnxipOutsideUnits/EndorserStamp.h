@@ -10,9 +10,12 @@
 
 namespace outside_units {
 
-// The endorser's font: the fixed-pitch face that the font configuration
-// names "monospace".
-inline constexpr const char kEndorserFont[] = "monospace";
+// The endorser's font: the fixed-pitch family that the installation's
+// packages bring (fonts-dejavu-core), so that the stamp looks the same
+// whatever else is installed. Where that family is missing the face that the
+// font configuration names "monospace" stands in.
+inline constexpr const char kEndorserFont[] = "DejaVu Sans Mono";
+inline constexpr const char kEndorserFallbackFont[] = "monospace";
 
 // The rendered text: coverage 0 (paper) .. 255 (ink), width x height, top
 // row first.
