@@ -243,6 +243,37 @@ function(korvane_precompile_headers)
   endwhile()
 endfunction()
 
+# korvane_sanitize_test_code(): in the sanitizer build, the code of test
+# programs, their support libraries and benchmarks is compiled with
+# AddressSanitizer only, without its use-after-scope checks: the product's
+# libraries keep every check, and the memory the product is handed by a test
+# still has its red zones. The undefined-behaviour and scope checks on test
+# code found nothing in the product and doubled the size of the test objects:
+# most of the build's time was their code generation.
+function(korvane_sanitize_test_code)
+  if(NOT KORVANE_SANITIZE)
+    return()
+  endif()
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+        continue()
+      endif()
+      get_target_property(libs ${t} LINK_LIBRARIES)
+      if(t MATCHES "^korvane_(qt_)?test_pch$" OR t STREQUAL "korvane_testsupport"
+         OR libs MATCHES "(^|;|:)(GTest::|korvane_testsupport|benchmark::)")
+        target_compile_options(${t} PRIVATE -fno-sanitize=undefined -fno-sanitize-address-use-after-scope)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
 # korvane_test(<name> [UNITY] SOURCES... DEPS...)
 # A GoogleTest program registered with CTest; test programs stay out of bin/.
 # UNITY compiles its files in unity batches (above): for programs of many files.
