@@ -9,6 +9,7 @@
 #include "platform/testsupport/TestSupport.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,8 +40,13 @@ inline void WriteToolIni(const std::string& moduleString, int dsType = 0) {
 // Writes the profile operation settings of the settings GUI.
 inline void WriteGuiIni(const std::string& setting, const std::string& password = "", bool isis = false) {
     std::filesystem::create_directories(DataFolder(isis));
-    plat::test::WriteFile(DataFolder(isis) + "/twsourceGui.ini",
-                          "[Config]\nSettingFileSetting=" + setting + "\nSettingFileString=" + password + "\n");
+    const std::string file = DataFolder(isis) + "/twsourceGui.ini";
+    plat::test::WriteFile(file, "[Config]\nSettingFileSetting=" + setting + "\nSettingFileString=" + password + "\n");
+    // The settings layer reads a file again only when its time or size
+    // changed, and two writes within the file system's clock tick keep the
+    // time: each write gets a time of its own.
+    static int writes = 0;
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++writes));
 }
 
 inline std::vector<std::string> Names(const std::string& dir) {
