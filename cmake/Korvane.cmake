@@ -274,14 +274,21 @@ function(korvane_sanitize_test_code)
   endwhile()
 endfunction()
 
-# korvane_test(<name> [UNITY] SOURCES... DEPS...)
+# korvane_test(<name> [UNITY] [SHARDS <n>] SOURCES... DEPS...)
 # A GoogleTest program registered with CTest; test programs stay out of bin/.
 # UNITY compiles its files in unity batches (above): for programs of many files.
+# Each test is a CTest test of its own, run in a process of its own, unless
+# SHARDS is given: the program's tests are then run as <n> CTest tests
+# (<name>_shard_<i>_of_<n>, or <name> alone for one), each a process that
+# runs its share of them, for
+# programs of many short tests whose time would otherwise be mostly the
+# start and end of their processes. Each test still has a state root of its
+# own; run one with `tests/<name> --gtest_filter=...`.
 function(korvane_test name)
   if(NOT KORVANE_TESTS)
     return()
   endif()
-  cmake_parse_arguments(K "UNITY" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(K "UNITY" "SHARDS" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${K_SOURCES})
   target_link_libraries(${name} PRIVATE ${K_DEPS} korvane_testsupport)
   korvane_use_test_pch(${name})
@@ -289,7 +296,19 @@ function(korvane_test name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KORVANE_UNITY_BATCH})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  if(K_SHARDS EQUAL 1)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  elseif(K_SHARDS)
+    math(EXPR last "${K_SHARDS} - 1")
+    foreach(i RANGE 0 ${last})
+      add_test(NAME ${name}_shard_${i}_of_${K_SHARDS} COMMAND ${name})
+      set_tests_properties(${name}_shard_${i}_of_${K_SHARDS} PROPERTIES TIMEOUT 600
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${K_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  endif()
 endfunction()
 
 # korvane_fuzz_test(<name> SOURCES... DEPS... CORPUS <folder> [RUNS <n>])

@@ -45,6 +45,7 @@ public:
         scan_ = ScanState();
         start_ = ScanStart();
         stop_ = TransferStopRequested;
+        phase_ = TransferPhase;
     }
     void Restore() const {
         CurrentModelRecord = model_;
@@ -70,6 +71,7 @@ public:
         ScanState() = scan_;
         ScanStart() = start_;
         TransferStopRequested = stop_;
+        TransferPhase = phase_;
     }
 
 private:
@@ -90,6 +92,7 @@ private:
     ScanStateWords scan_;
     ScanStartState start_;
     int stop_ = 0;
+    WORD phase_ = 0;
 };
 
 }  // namespace scanctltest
