@@ -99,6 +99,10 @@ bool CScanEngine::RunEndedWithQueueEmpty() {
     return empty;
 }
 
+bool CScanEngine::RunEndedWithoutOutput() {
+    return !queueBroken && !ScanThreadRunning() && RunEndedWithQueueEmpty();
+}
+
 bool CScanEngine::ScanThreadRunning() {
     return scanThread && plat::WaitForSingleObject(scanThread, 0) == plat::WAIT_TIMEOUT;
 }
