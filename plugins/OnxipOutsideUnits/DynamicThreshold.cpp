@@ -22,13 +22,15 @@ bool Grow(std::vector<T>& v, size_t n) {
 }
 
 // The paper's brightness near every cell: the brightest sampled pixel of
-// each cell (every second pixel of every second line), raised to what the
-// cells around it show less `fall` per cell of distance. A dark area thus
-// sees the paper around it (its inside is still measured against paper a
-// little dimmer than at its edge), while paper that dims gently, lit
-// unevenly, keeps its own level.
-void PaperMap(const uint8_t* grey, size_t stride, uint32_t width, uint32_t height, int bs, int fall,
-              uint32_t cw, uint32_t ch, uint8_t* cells) {
+// each cell (every second pixel of every second line), raised to the
+// brightest cell within `reach` cells, and beyond that to what farther cells
+// show less `fall` per cell of distance. A dark area up to twice the reach
+// across is judged against the paper around it throughout (so it comes out
+// alike inside and at its edge), a larger one against paper a little dimmer
+// than at its edge, while paper that dims gently, lit unevenly, keeps
+// nearly its own level.
+void PaperMap(const uint8_t* grey, size_t stride, uint32_t width, uint32_t height, int bs, int reach, int fall,
+              uint32_t cw, uint32_t ch, uint8_t* cells, uint8_t* spread) {
     std::memset(cells, 0, static_cast<size_t>(cw) * ch);
     for (uint32_t y = 0; y < height; y += 2) {
         const uint8_t* row = grey + static_cast<size_t>(y) * stride;
@@ -40,7 +42,25 @@ void PaperMap(const uint8_t* grey, size_t stride, uint32_t width, uint32_t heigh
             out[cx] = m;
         }
     }
-    // Two chamfer passes (forward, then backward) over the cells.
+    // The flat reach: along lines into `spread`, then down columns back.
+    for (uint32_t cy = 0; cy < ch; ++cy) {
+        const uint8_t* in = cells + static_cast<size_t>(cy) * cw;
+        uint8_t* out = spread + static_cast<size_t>(cy) * cw;
+        for (uint32_t cx = 0; cx < cw; ++cx) {
+            const uint32_t a = cx > static_cast<uint32_t>(reach) ? cx - reach : 0;
+            const uint32_t b = std::min<uint32_t>(cw - 1, cx + reach);
+            out[cx] = *std::max_element(in + a, in + b + 1);
+        }
+    }
+    for (uint32_t cx = 0; cx < cw; ++cx)
+        for (uint32_t cy = 0; cy < ch; ++cy) {
+            const uint32_t a = cy > static_cast<uint32_t>(reach) ? cy - reach : 0;
+            const uint32_t b = std::min<uint32_t>(ch - 1, cy + reach);
+            uint8_t m = 0;
+            for (uint32_t k = a; k <= b; ++k) m = std::max(m, spread[static_cast<size_t>(k) * cw + cx]);
+            cells[static_cast<size_t>(cy) * cw + cx] = m;
+        }
+    // The fall beyond: two chamfer passes (forward, then backward).
     const int straight = fall, diagonal = fall * 1414 / 1000;
     const auto raise = [&](uint8_t& c, int from, int cost) {
         const int v = from - cost;
@@ -182,9 +202,10 @@ ThresholdSettings ThresholdSettingsFor(const DynamicThresholdValues& v) {
                                                    2.0f * static_cast<float>(std::clamp(v.fadingCompensation, 0, 5)));
     s.minContrast = std::max(s.minContrast, 2);
     s.blockSize = std::max(dpi / 8, 4);
-    // 40 levels an inch: a dark area's inside is still judged against paper
-    // near its edge's brightness, and paper lit unevenly (which dims by up to
-    // twice that) still stays above half of what the fall gives it.
+    // Half an inch of flat reach, then 40 levels an inch: paper lit unevenly
+    // (dimming by up to 70 levels an inch) stays above half of what the map
+    // gives it, so it is never blackened by the floor.
+    s.paperReach = (dpi / 2 + s.blockSize / 2) / s.blockSize;
     s.paperFall = std::max(1, (40 * s.blockSize + dpi / 2) / dpi);
     s.speckPixels = 1 + std::clamp(v.noiseFilter, 0, 20) * dpi / 300;
     if (v.kind == 4) s.speckPixels = std::max(s.speckPixels, dpi / 150);
@@ -204,11 +225,12 @@ int32_t BinariseLocal(const ThresholdSettings& s, const uint8_t* grey, size_t gr
     const size_t cells = static_cast<size_t>(cw) * ch;
     if (!Grow(ws.colSum, width) || !Grow(ws.colSq, width) || !Grow(ws.colSmall, width) ||
         !Grow(ws.rowSum, width + 1) || !Grow(ws.rowSq, width + 1) || !Grow(ws.rowSmall, width + 1) ||
-        !Grow(ws.cells, cells) || !Grow(ws.floorRow, width) || !Grow(ws.cellRow, cw) ||
+        !Grow(ws.cells, cells) || !Grow(ws.spread, cells) || !Grow(ws.floorRow, width) || !Grow(ws.cellRow, cw) ||
         !Grow(ws.cellOfX, width) || !Grow(ws.weightOfX, width))
         return kThresholdNoMemory;
 
-    PaperMap(grey, greyStride, width, height, bs, std::max(s.paperFall, 1), cw, ch, ws.cells.data());
+    PaperMap(grey, greyStride, width, height, bs, std::max(s.paperReach, 0), std::max(s.paperFall, 1), cw, ch,
+             ws.cells.data(), ws.spread.data());
     // Where each pixel lies between the centres of two cells.
     for (uint32_t x = 0; x < width; ++x) {
         const float f = (static_cast<float>(x) + 0.5f) / static_cast<float>(bs) - 0.5f;

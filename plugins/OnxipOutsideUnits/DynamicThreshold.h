@@ -34,7 +34,8 @@ struct ThresholdSettings {
     int darkLevel;       // a pixel at or below this level is black wherever it lies
     int minContrast;     // least grey difference of a mark and its surroundings
     int blockSize;       // pixels: cells of the paper-brightness map
-    int paperFall;       // levels per cell: how fast the paper's brightness fades into a dark area
+    int paperReach;      // cells: how far the paper's brightness reaches into a dark area unchanged
+    int paperFall;       // levels per cell: how fast it fades beyond that
     int speckPixels;     // black marks of at most this many pixels are noise
 };
 ThresholdSettings ThresholdSettingsFor(const DynamicThresholdValues& values);
@@ -45,7 +46,7 @@ struct ThresholdWorkspace {
     std::vector<uint32_t> colSum, colSq, colSmall;  // per column, over the windows' rows
     std::vector<uint64_t> rowSum, rowSq;            // prefix sums along a line
     std::vector<uint32_t> rowSmall;
-    std::vector<uint8_t> cells;                     // paper brightness per cell
+    std::vector<uint8_t> cells, spread;             // paper brightness per cell, and a pass of it
     std::vector<float> floorRow, cellRow;           // the floor of one line, the cells' floor of its band
     std::vector<uint32_t> cellOfX;                  // x -> cell index (left neighbour) and weight
     std::vector<float> weightOfX;
