@@ -100,7 +100,9 @@ bool CScanEngine::RunEndedWithQueueEmpty() {
 }
 
 bool CScanEngine::RunEndedWithoutOutput() {
-    return !queueBroken && !ScanThreadRunning() && RunEndedWithQueueEmpty();
+    // A run was started (its thread is kept until the scan is stopped) and
+    // has ended.
+    return scanThread && !queueBroken && !ScanThreadRunning() && RunEndedWithQueueEmpty();
 }
 
 bool CScanEngine::ScanThreadRunning() {
