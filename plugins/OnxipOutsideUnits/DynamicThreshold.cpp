@@ -126,8 +126,41 @@ inline void SetWhite(uint8_t* bits, size_t stride, uint32_t x, uint32_t y) {
 // pixel is looked at a bounded number of times: a search stops as soon as it
 // holds more than `limit` pixels or meets a pixel already known to belong to
 // a larger mark.
+// Clears black pixels none of whose eight neighbours is black (clearing one
+// never changes another's answer, so the image is changed as it is read).
+void RemoveLonePixels(uint8_t* bits, size_t stride, uint32_t width, uint32_t height) {
+    const size_t bytes = (width + 7) / 8;
+    // Black (0) bits of the line above, this one and the one below, as a
+    // mask over the byte and its two neighbours: bit 9 is the pixel left of
+    // the byte, bits 8..1 the byte, bit 0 the pixel right of it.
+    const auto dark = [&](uint32_t y, size_t b) -> uint32_t {
+        const uint8_t* line = bits + static_cast<size_t>(y) * stride;
+        const uint32_t left = b > 0 ? (~line[b - 1] & 1u) : 0u;
+        const uint32_t right = b + 1 < bytes ? ((~line[b + 1] >> 7) & 1u) : 0u;
+        uint32_t mid = static_cast<uint8_t>(~line[b]);
+        if (b + 1 == bytes && (width & 7)) mid &= 0xFF00u >> (width & 7);  // the padding is no pixel
+        return left << 9 | mid << 1 | right;
+    };
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* line = bits + static_cast<size_t>(y) * stride;
+        for (size_t b = 0; b < bytes; ++b) {
+            if (line[b] == 0xFF) continue;  // eight white pixels
+            const uint32_t here = dark(y, b);
+            const uint32_t around = (y > 0 ? dark(y - 1, b) : 0u) | (y + 1 < height ? dark(y + 1, b) : 0u);
+            // Any black pixel among the three columns about each pixel.
+            const uint32_t near = around | around << 1 | around >> 1 | here << 1 | here >> 1;
+            const uint32_t lone = (here >> 1) & ~(near >> 1) & 0xFFu;
+            line[b] = static_cast<uint8_t>(line[b] | lone);
+        }
+    }
+}
+
 bool RemoveSpecks(uint8_t* bits, size_t stride, uint32_t width, uint32_t height, int limit, ThresholdWorkspace& ws) {
     if (limit <= 0) return true;
+    if (limit == 1) {
+        RemoveLonePixels(bits, stride, width, height);
+        return true;
+    }
     const size_t n = static_cast<size_t>(width) * height;
     if (!Grow(ws.visited, n) || !Grow(ws.stack, static_cast<size_t>(limit) + 9)) return false;
     uint8_t* seen = ws.visited.data();

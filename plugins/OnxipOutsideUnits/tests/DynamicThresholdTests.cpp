@@ -169,17 +169,20 @@ TEST(DynamicThreshold, TurnsARampIntoOneDarkAndOneLightPart) {
 }
 
 // Noisy blank paper (grey 240, deviation 11) stays white, and a lone dark
-// speck on it is taken for noise.
+// speck on it is taken for noise; a dot of two pixels is not.
 TEST(DynamicThreshold, LeavesNoisyBlankPaperWhite) {
     Page p(1000, 1000);
     Noise n;
     for (uint8_t& v : p.grey) v = Clamp(240 + n.Next(11));
     p.at(500, 500) = 10;
+    // A dot of two pixels (a full stop at a small size) is kept.
+    p.at(800, 300) = p.at(801, 301) = 10;
     const Result r = Threshold(p);
     size_t black = 0;
     for (uint32_t y = 0; y < p.h; ++y)
         for (uint32_t x = 0; x < p.w; ++x) black += r.black(x, y);
-    EXPECT_EQ(black, 0u);
+    EXPECT_EQ(black, 2u);
+    EXPECT_TRUE(r.black(800, 300) && r.black(801, 301));
 }
 
 // The unused low bits of each line are 0, and a second page of the same size
