@@ -10,9 +10,12 @@
 
 #include "source/core/CustomVocabulary.h"
 
+#include "platform/twain/app/TwainApp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -253,7 +256,7 @@ TEST_F(ScanOutcome, AutomaticBrightnessLeavesAnEmptyPageAsItIs) {
 // A batch whose sheets are all blank, with discard on, ends normally with no
 // page for every transfer mechanism: the transfer answers as a cancelled
 // one (TWRC_CANCEL, no error condition, no message box), the source asks to
-// be closed, and the pending count is 0.
+// be closed, and the pending count is 0; twainapp reports a scan of no page.
 TEST_F(ScanOutcome, ABatchOfBlankSheetsEndsWithoutAPage) {
     for (const TW_UINT16 mech : {TWSX_NATIVE, TWSX_MEMORY}) {
         SCOPED_TRACE(mech);
@@ -291,6 +294,19 @@ TEST_F(ScanOutcome, ABatchOfBlankSheetsEndsWithoutAPage) {
         EXPECT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
         enabled_ = false;
     }
+    // twainapp, as a user runs it, ends the same batch as a scan of no page.
+    LoadPictures({NoisyPaper(false), NoisyPaper(false)});
+    Close();
+    app_.CloseDsm();
+    std::ostringstream out, err;
+    const std::string folder = plat::test::MakeTempDir("pages");
+    const int code = twainapp::RunTwainApp(
+        {"scan", "Korvane", "--out", folder, "--set", "ICAP_AUTODISCARDBLANKPAGES=TWBP_AUTO"}, out, err);
+    EXPECT_EQ(code, 0) << err.str();
+    EXPECT_NE(out.str().find("scanned 0 page(s)"), std::string::npos) << out.str();
+    EXPECT_EQ(err.str(), "");
+    ASSERT_EQ(app_.OpenDsm(), TWRC_SUCCESS);
+    ASSERT_TRUE(Open());
 }
 
 // With barcode detection on, duplex sheets with and without a code: every
@@ -316,6 +332,7 @@ TEST_F(ScanOutcome, PagesWithoutABarcodeAreDelivered) {
         }
     }
 }
+
 
 }  // namespace
 }  // namespace e2e
