@@ -1,5 +1,6 @@
 #include "plugins/OnxipDetectBlankPage/DetectBlankPage.h"
 
+#include "plugins/OnxipDetectBlankPage/judge/QuietCopy.h"
 #include "plugins/OnxipDetectBlankPage/judge/ShowThrough.h"
 #include "plugins/OnxipDetectBlankPage/judge/WhitePaper.h"
 #include "plugins/OnxipDetectOrientation/services/HelperBinding.h"
@@ -13,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace blank {
 
@@ -154,6 +156,27 @@ int32_t Judge(const OnxipImageInfo& image, int32_t side, int32_t judgedSide, int
     const int32_t result = answer == kWhite ? kBlank : kNotBlank;
     OnxLog(kLogDetail, "Blank:Judge Side=%d [Y/N][2/1]=%d", judgedSide, result);
     return result;
+}
+
+// The image a judge looks at for a side that has no reduced copy yet: its
+// quiet copy (2 x 2 means, reduced above 200 dpi) in the thread's buffer for
+// that side, so that plain paper's sensor noise is not taken for marks. The
+// image itself when it is not 8 bits deep or too small.
+OnxipImageInfo QuietView(const OnxipImageInfo& image, int which) {
+    thread_local std::vector<uint8_t> buffers[2];
+    QuietImage q;
+    if (image.bitsPerPixel != 8 || !image.data ||
+        !MakeQuietCopy(static_cast<const uint8_t*>(image.data), image.bytesPerLine, image.width, image.height,
+                       image.dpi, buffers[which], &q))
+        return image;
+    OnxipImageInfo view = image;
+    view.data = const_cast<uint8_t*>(q.pixels);
+    view.width = q.width;
+    view.height = q.height;
+    view.bytesPerLine = q.width;
+    view.dataSize = q.width * q.height;
+    view.dpi = q.dpi;
+    return view;
 }
 
 constexpr uint32_t kBlankPageStatus = (kIpCode & 0xFFF) << 16 | 0x3071;
@@ -410,14 +433,17 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
             }
         }
         // 12.-13.
+        // A side judged from its own image (not reduced for the show-through
+        // check) is judged from its quiet copy.
         if (judge) {
             const bool ownCorrected = copyFlag && poPage == kBackSide && corrected.data;
-            result = Judge(ownCorrected ? corrected : self.image, record.side, record.side, self.image.dpi, edgeW,
-                           method, sens, &status);
+            const OnxipImageInfo own = ownCorrected ? corrected : self.reduced ? self.image : QuietView(self.image, 0);
+            result = Judge(own, record.side, record.side, own.dpi, edgeW, method, sens, &status);
             if (bleed) {
                 const bool frontCorrected = copyFlag && poPage == kFrontSide && corrected.data;
-                frontResult = Judge(frontCorrected ? corrected : other.image, record.side, 0, other.image.dpi,
-                                    edgeW, method, sens, &frontStatus);
+                const OnxipImageInfo theirs =
+                    frontCorrected ? corrected : other.reduced ? other.image : QuietView(other.image, 1);
+                frontResult = Judge(theirs, record.side, 0, theirs.dpi, edgeW, method, sens, &frontStatus);
             }
         }
         // 14.

@@ -1,11 +1,13 @@
-// The dynamic thresholds of black-and-white pages: local thresholds of the
-// binarisation library (loaded by name beside the plug-in), with settings
-// made from the source's sensitivity, character width, background, fading
-// and noise values.
+// The dynamic thresholds of black-and-white pages: a local threshold (Sauvola's
+// mean and deviation rule over sliding window sums) joined with a floor that
+// follows the paper's own brightness, so that text stays crisp, faint strokes
+// are found on unevenly lit paper, and solid dark areas (filled boxes, bold
+// glyphs, a dark backing) stay solid instead of turning into outlines.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace outside_units {
 
@@ -23,27 +25,52 @@ struct DynamicThresholdValues {
     int32_t dpi = 300;
 };
 
-// The arguments of the library's Niblack exports for the values.
-struct NiblackSettings {
-    int window;       // odd, pixels
-    float k;          // Niblack factor
-    float minDeltaG;  // least grey difference of ink and paper
-    float minEdge;    // least edge strength of a kept mark
-    int minPixels;    // smaller marks are noise
-    int minSize;      // kind 4: marks whose width plus height is at most this are noise too
+// What the kernel works with, made from the values.
+struct ThresholdSettings {
+    int window;          // odd, pixels: the local mean and deviation window
+    int strokeRadius;    // pixels: a locally found mark must be darker than its surroundings this close
+    float k;             // Sauvola factor: higher asks for more contrast
+    float floorFactor;   // a pixel below this share of the paper's brightness is black
+    int darkLevel;       // a pixel at or below this level is black wherever it lies
+    int minContrast;     // least grey difference of a mark and its surroundings
+    int blockSize;       // pixels: cells of the paper-brightness map
+    int paperReach;      // cells: how far the paper's brightness reaches into a dark area unchanged
+    int paperFall;       // levels per cell: how fast it fades beyond that
+    int speckPixels;     // black marks of at most this many pixels are noise
 };
-NiblackSettings NiblackSettingsFor(const DynamicThresholdValues& values);
+ThresholdSettings ThresholdSettingsFor(const DynamicThresholdValues& values);
+
+// The memory one thread's thresholding reuses from page to page: it grows to
+// the largest page seen and is never given back while the thread lives.
+struct ThresholdWorkspace {
+    std::vector<uint32_t> colSum, colSq, colSmall;  // per column, over the windows' rows
+    std::vector<uint64_t> rowSum, rowSq;            // prefix sums along a line
+    std::vector<uint32_t> rowSmall;
+    std::vector<uint8_t> cells, spread;             // paper brightness per cell, and a pass of it
+    std::vector<float> floorRow, cellRow;           // the floor of one line, the cells' floor of its band
+    std::vector<uint32_t> cellOfX;                  // x -> cell index (left neighbour) and weight
+    std::vector<float> weightOfX;
+    std::vector<uint8_t> visited;                   // speck removal: one byte per pixel
+    std::vector<uint32_t> stack;
+    std::vector<uint8_t> flattened;                 // the page after background pattern removal
+};
+
+// The calling thread's workspace.
+ThresholdWorkspace& ThreadWorkspace();
 
 // Result codes.
 inline constexpr int32_t kThresholdOk = 0;
-inline constexpr int32_t kThresholdNoLibrary = 1;  // the library or an entry is missing
-inline constexpr int32_t kThresholdFailed = 2;     // the library refused the image
 inline constexpr int32_t kThresholdNoMemory = 3;
 
 // Writes the 1-bit image (bit 1 white, leftmost pixel the high bit, unused
 // low bits of a line 0) of the width x height 8-bit grey image into dst
-// (lines dstStride bytes apart).
+// (lines dstStride bytes apart), with the workspace given (or the calling
+// thread's own). kThresholdNoMemory when the workspace cannot grow.
 int32_t DynamicThreshold(const DynamicThresholdValues& values, const uint8_t* grey, size_t greyStride, uint32_t width,
-                         uint32_t height, uint8_t* dst, size_t dstStride);
+                         uint32_t height, uint8_t* dst, size_t dstStride, ThresholdWorkspace* workspace = nullptr);
+
+// The kernel itself, with settings made elsewhere (tests and benchmarks).
+int32_t BinariseLocal(const ThresholdSettings& s, const uint8_t* grey, size_t greyStride, uint32_t width,
+                      uint32_t height, uint8_t* dst, size_t dstStride, ThresholdWorkspace& ws);
 
 }  // namespace outside_units

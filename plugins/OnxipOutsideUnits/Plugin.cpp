@@ -9,8 +9,8 @@
 // black-and-white image from the grey one: the tone curve of the page's own
 // set (manual values, a preset, the custom table, automatic brightness from
 // the page's histogram), white-level follow, emphasis, the fixed threshold,
-// halftones and error diffusion, and the dynamic thresholds of the
-// binarisation library, and the sRGB conversion of colour pages; pages of a
+// halftones and error diffusion, and the dynamic thresholds (a local
+// threshold with a floor that follows the paper), and the sRGB conversion of colour pages; pages of a
 // carrier sheet take the second tone set. The digital endorser prints its
 // text onto the finished page.
 #include "plugins/LeastForm/LeastForm.h"
@@ -308,19 +308,24 @@ int32_t BinarisationProcess(uint32_t pl, uint32_t page, const OnxipIpunitEntry*,
         size_t greyStride = gray.bytesPerLine;
         // Background pattern removal (1 standard, 2 advanced): the grey page
         // is averaged over 1/60 or 1/40 inch first, which flattens a fine
-        // printed background into an even tone while strokes stay dark.
-        std::unique_ptr<uint8_t[]> flattened;
+        // printed background into an even tone while strokes stay dark. The
+        // averaged page lives in the thread's workspace, reused page to page.
+        outside_units::ThresholdWorkspace& ws = outside_units::ThreadWorkspace();
         if (patternRemoval == 1 || patternRemoval == 2) {
             const uint32_t size = std::max<uint32_t>(v.dpi / (patternRemoval == 1 ? 60 : 40), 3) | 1;
-            flattened.reset(new (std::nothrow) uint8_t[static_cast<size_t>(gray.width) * gray.height]);
-            if (!flattened ||
-                !outside_units::BoxMean(grey, greyStride, gray.width, gray.height, size, flattened.get(), gray.width))
+            const size_t bytes = static_cast<size_t>(gray.width) * gray.height;
+            try {
+                if (ws.flattened.size() < bytes) ws.flattened.resize(bytes);
+            } catch (const std::bad_alloc&) {
                 return static_cast<int32_t>(ONXIP_ERR_NO_MEMORY);
-            grey = flattened.get();
+            }
+            if (!outside_units::BoxMean(grey, greyStride, gray.width, gray.height, size, ws.flattened.data(), gray.width))
+                return static_cast<int32_t>(ONXIP_ERR_NO_MEMORY);
+            grey = ws.flattened.data();
             greyStride = gray.width;
         }
         const int32_t rc = outside_units::DynamicThreshold(v, grey, greyStride, gray.width, gray.height,
-                                                           static_cast<uint8_t*>(mono.data), mono.bytesPerLine);
+                                                           static_cast<uint8_t*>(mono.data), mono.bytesPerLine, &ws);
         if (rc == outside_units::kThresholdOk) {
             OnxLog(ONXLOG_TRACE, "%s page=0x%08X kind=%d", kFn, call.page(), v.kind);
             return static_cast<int32_t>(ONXIP_OK);

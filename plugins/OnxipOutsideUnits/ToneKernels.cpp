@@ -65,6 +65,9 @@ void CountValues(const uint8_t* data, size_t stride, size_t rowBytes, uint32_t h
 }
 
 void BuildAutoBrightTable(const uint64_t histogram[256], uint8_t table[256]) {
+    // Print is far darker than the paper it lies on; sensor noise of plain
+    // paper (a deviation of up to about 20 levels) keeps within this of it.
+    constexpr int kInkDistance = 64;
     uint64_t total = 0;
     for (int i = 0; i < 256; ++i) total += histogram[i];
     for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
@@ -74,6 +77,14 @@ void BuildAutoBrightTable(const uint64_t histogram[256], uint8_t table[256]) {
     for (uint64_t below = 0; lo < 255 && below + histogram[lo] <= tail; ++lo) below += histogram[lo];
     for (uint64_t above = 0; hi > 0 && above + histogram[hi] <= tail; --hi) above += histogram[hi];
     if (hi - lo < 32) return;
+    // An empty page's dark tail is its paper's own noise, not ink: when the
+    // stretch would darken the page's median level and no level lies at
+    // least kInkDistance below it, no black point is set, so the stretch
+    // only lightens (it never darkens an empty page). Dim pages of low
+    // contrast, whose median the stretch lifts, are stretched as before.
+    int median = 0;
+    for (uint64_t below = 0; median < 255 && (below += histogram[median]) * 2 < total;) ++median;
+    if (median - lo < kInkDistance && (median - lo) * 255 < median * (hi - lo)) lo = 0;
     for (int i = 0; i < 256; ++i) {
         const int v = (i - lo) * 255 * 2 / (hi - lo);
         table[i] = static_cast<uint8_t>(std::clamp((v + 1) / 2, 0, 255));

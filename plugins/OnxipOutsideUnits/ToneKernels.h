@@ -49,7 +49,10 @@ inline constexpr uint32_t kHistogramLineStep = 4;
 // The automatic-brightness stretch of a page's histogram: the level below
 // which 0.5 % of the pixels lie becomes black, the level above which 0.5 %
 // lie becomes white, linearly in between. A page whose two levels are closer
-// than 32 apart (flat, blank) is left as it is (identity).
+// than 32 apart (flat, blank) is left as it is (identity); a page that the
+// stretch would darken at its median and that has no level at least 64
+// below that median (plain paper with its noise: nothing printed) gets no
+// black point, so that it is only ever lightened.
 void BuildAutoBrightTable(const uint64_t histogram[256], uint8_t table[256]);
 
 // out[i] = second[first[i]].

@@ -560,6 +560,7 @@ TW_UINT16 TransferImageFile(CTWAINDS_Vondra* ds, TransferSession& session, int c
     const int waited = engine->WaitOutputPage(&record, DAT_IMAGEFILEXFER);
     if (record) ds->countUpIndicator(record);
     if (ds->getCancelFlg() || session.scanModeCancelled) return CancelledTransfer(ds, session, *engine);
+    if (!record && engine->RunEndedWithoutOutput()) return NoPageLeft(ds, session);
     if (waited != 0 || !record) {
         ds->displayErrMsg(7, 1, 0xA0098, 0xC0000BB8);
         CTWAINDS_Vondra::setConditionCode(TWCC_LOWMEMORY);

@@ -503,6 +503,13 @@ TW_UINT16 xfer::CancelledTransfer(CTWAINDS_Vondra* ds, TransferSession& session,
     return TWRC_CANCEL;
 }
 
+TW_UINT16 xfer::NoPageLeft(CTWAINDS_Vondra* ds, TransferSession& session) {
+    session.closeRequested = true;
+    ds->DoCloseDSRequestEvent();
+    CTWAINDS_Vondra::setConditionCode(TWCC_SUCCESS);
+    return TWRC_CANCEL;
+}
+
 void xfer::FailRecord(CScanEngine& engine, _VD_IMAGEDATAVIP* record) {
     if (record) engine.MarkImageFailed(record);
     engine.CancelAll();
@@ -524,6 +531,7 @@ TW_UINT16 TransferNativeImage(CTWAINDS_Vondra* ds, TransferSession& session, TW_
     const int waited = engine->WaitOutputPage(&record, DAT_IMAGENATIVEXFER);
     if (record) ds->countUpIndicator(record);
     if (ds->getCancelFlg() || session.scanModeCancelled) return CancelledTransfer(ds, session, *engine);
+    if (!record && engine->RunEndedWithoutOutput()) return NoPageLeft(ds, session);
     if (waited != 0 || !record) {
         ds->displayErrMsg(3, 1, 0xA01A9, 0xC0000BB8);
         CTWAINDS_Vondra::setConditionCode(TWCC_LOWMEMORY);
@@ -694,6 +702,7 @@ TW_UINT16 TransferMemoryStrip(CTWAINDS_Vondra* ds, TransferSession& session, TW_
         const int waited = engine->WaitOutputPage(&record, DAT_IMAGEMEMXFER);
         if (record) ds->countUpIndicator(record);
         if (ds->getCancelFlg() || session.scanModeCancelled) return CancelledTransfer(ds, session, *engine);
+        if (!record && engine->RunEndedWithoutOutput()) return NoPageLeft(ds, session);
         if (waited != 0 || !record) {
             ds->displayErrMsg(3, 1, 0xA0122, 0xC0000BB8);
             CTWAINDS_Vondra::setConditionCode(TWCC_LOWMEMORY);

@@ -51,6 +51,10 @@ int EncodeImageJpeg(CTWAINDS_Vondra* ds, const void* pixels, const TW_IMAGEINFO&
                     uint32_t resolution, TW_HANDLE* handle, uint32_t* size, uint8_t* kind);
 void BeginTransfer(CTWAINDS_Vondra* ds, CScanEngine& engine);
 TW_UINT16 CancelledTransfer(CTWAINDS_Vondra* ds, TransferSession& session, CScanEngine& engine);
+// A transfer asked for when the run has ended without a page to give (all
+// its pages were discarded as blank): the batch ends as a cancelled
+// transfer does, without an error, and the source asks to be closed.
+TW_UINT16 NoPageLeft(CTWAINDS_Vondra* ds, TransferSession& session);
 void FailRecord(CScanEngine& engine, _VD_IMAGEDATAVIP* record);
 TW_UINT16 StartMemoryImage(CTWAINDS_Vondra* ds, CScanEngine& engine, TransferSession& session, TW_IMAGEMEMXFER* x);
 

@@ -99,6 +99,12 @@ bool CScanEngine::RunEndedWithQueueEmpty() {
     return empty;
 }
 
+bool CScanEngine::RunEndedWithoutOutput() {
+    // A run was started (its thread is kept until the scan is stopped) and
+    // has ended.
+    return scanThread && !queueBroken && !ScanThreadRunning() && RunEndedWithQueueEmpty();
+}
+
 bool CScanEngine::ScanThreadRunning() {
     return scanThread && plat::WaitForSingleObject(scanThread, 0) == plat::WAIT_TIMEOUT;
 }

@@ -596,6 +596,10 @@ public:
     void ReloadPaperOrRestart(uint32_t location);
     bool ScanThreadRunning();
     bool RunEndedWithQueueEmpty();
+    // True when a run was started, is over and left nothing to hand out,
+    // without an error: every page it made was dropped (blank pages
+    // discarded).
+    bool RunEndedWithoutOutput();
     // The owner's transfer-in-progress flag (memory and native transfers set
     // it; the file transfer and the end of a transfer clear it).
     bool transferActive = false;

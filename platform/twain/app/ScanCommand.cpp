@@ -447,16 +447,22 @@ int CmdScan(Context& ctx, const std::string& name, const ScanOptions& opt) {
       failed = true;
       break;
     }
+    std::string refusal;
     if (refused) {
       // The source cancelled or failed the page (`error` names the call):
       // the pages before it stand, and the run reports why it ended.
       condition = session.SourceConditionCode();
-      stopped = "page " + std::to_string(page) + " failed (" + error + "): " + ReturnCodeName(rc) + ", " +
+      refusal = "page " + std::to_string(page) + " failed (" + error + "): " + ReturnCodeName(rc) + ", " +
                 ConditionCodeName(condition) + " (" + std::to_string(condition) + ")";
       failed = rc == TWRC_FAILURE;
     }
     TW_PENDINGXFERS pending{};
     const TW_UINT16 end = session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    // A cancel without an error after which nothing is pending is the source
+    // ending its batch (every page left was discarded, as blank pages are):
+    // the scan ends as it does after the last page.
+    if (refused && rc == TWRC_CANCEL && condition == TWCC_SUCCESS && end == TWRC_SUCCESS && pending.Count == 0) break;
+    if (refused) stopped = refusal;
     if (ok) {
       ++transferred;
       // The page before is on disk (or could not be written) before this one

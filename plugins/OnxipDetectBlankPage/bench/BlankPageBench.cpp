@@ -1,7 +1,9 @@
 // The work of the blank-page unit on A4 pages: each white-paper judge on a
 // 300 dpi grey page of blank paper with sensor noise (the case that reads
 // the whole sampled page) and on a written one, and the show-through check
-// of a duplex sheet at the unit's reduced working size of 150 dpi.
+// of a duplex sheet at the unit's reduced working size of 150 dpi, and the
+// quiet copy a page judged alone is looked at in.
+#include "plugins/OnxipDetectBlankPage/judge/QuietCopy.h"
 #include "plugins/OnxipDetectBlankPage/judge/ShowThrough.h"
 #include "plugins/OnxipDetectBlankPage/judge/WhitePaper.h"
 #include "plugins/OnxipDetectBlankPage/judge/tests/GreyPage.h"
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,26 @@ void BM_WhiteJudge(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WhiteJudge)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The unit's work on a page judged alone: its quiet copy (reduced to 150
+// dpi at 300 dpi, the same size at 200 dpi) and judge 0 on it, for blank
+// paper with heavy sensor noise. Argument: the page's resolution.
+void BM_QuietCopyAndJudge(benchmark::State& state) {
+    const int32_t dpi = static_cast<int32_t>(state.range(0));
+    GreyPage page(dpi * 827 / 100, dpi * 1169 / 100, dpi, 240, 19);
+    std::vector<uint8_t> buffer;
+    const int32_t sens = 0;
+    for (auto _ : state) {
+        blank::QuietImage q;
+        blank::MakeQuietCopy(page.pixels.data(), static_cast<size_t>(page.width), static_cast<uint32_t>(page.width),
+                             static_cast<uint32_t>(page.height), static_cast<uint16_t>(dpi), buffer, &q);
+        const auto w = static_cast<int32_t>(q.width), h = static_cast<int32_t>(q.height);
+        const Tz4ImageInfo info{const_cast<uint8_t*>(q.pixels), 8, 0, w, h, w, w * h, q.dpi, q.dpi, 0, 0, w, h};
+        benchmark::DoNotOptimize(blank::WhiteJudgeContrast(&info, &sens));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_QuietCopyAndJudge)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
 
 OnxipImageInfo Describe(GreyPage& p) {
     OnxipImageInfo i{};

@@ -161,11 +161,6 @@ void BM_Endorser(benchmark::State& state) {
 BENCHMARK(BM_Endorser)->Unit(benchmark::kMillisecond);
 
 void BM_DynamicThreshold(benchmark::State& state) {
-    // Loaded by its path first, so the kernel's load by name finds it.
-    if (!plat::LoadLibraryA(BINARIZER_LIBRARY)) {
-        state.SkipWithError("binarizer not loaded");
-        return;
-    }
     const std::vector<uint8_t> page = TextPage(1);
     const size_t dstStride = (kWidth + 7) / 8;
     std::vector<uint8_t> bits(dstStride * kHeight);

@@ -58,10 +58,6 @@ class OutsideUnits : public PluginPipeline {
 protected:
     void OpenUnits(uint32_t kinds) {
         Open({OUTSIDE_UNITS_PLUGIN}, {kinds, 0, 0});
-        // The binarisation library sits beside the plug-in, as installed.
-        std::filesystem::copy_file(BINARIZER_LIBRARY,
-                                   folder + "/" + std::filesystem::path(BINARIZER_LIBRARY).filename().string(),
-                                   std::filesystem::copy_options::overwrite_existing);
         // Neutral tone unless a test asks for more.
         SetNum(0xFFD001, 1);
         SetNum(0xB006, 100);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -133,6 +134,53 @@ TEST(ToneKernels, ThresholdMakesBitsHighBitFirst) {
             EXPECT_EQ(white, c.line[width - 1 - x] >= c.threshold) << "second line, pixel " << x;
         }
     }
+}
+
+// Automatic brightness from a page's histogram: plain paper with sensor
+// noise (the page a blank sheet gives) is never darkened, a printed page
+// gets its ink black and its paper white, and a dim page of low contrast is
+// still stretched over the whole range.
+TEST(ToneKernels, AutomaticBrightnessNeverDarkensAnEmptyPage) {
+    // A normal distribution of `share` of the pixels about `mean`, clipped.
+    const auto add = [](uint64_t* h, double mean, double sd, uint64_t count) {
+        for (int i = 0; i < 256; ++i) {
+            const double lo = i == 0 ? -1e9 : (i - 0.5 - mean) / sd, hi = i == 255 ? 1e9 : (i + 0.5 - mean) / sd;
+            h[i] += static_cast<uint64_t>(count * 0.5 * (std::erf(hi / std::sqrt(2.0)) - std::erf(lo / std::sqrt(2.0))));
+        }
+    };
+    struct Case {
+        const char* name;
+        double paper, noise, inkShare;
+        bool darkensInk;  // the ink level comes out near black
+    };
+    const Case cases[] = {
+        {"blank, noisy", 240, 11, 0, false},
+        {"blank, very noisy", 225, 18, 0, false},
+        {"blank, grey paper", 200, 11, 0, false},
+        {"printed", 230, 6, 0.05, true},
+        {"printed on noisy paper", 240, 11, 0.03, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint64_t h[256] = {};
+        add(h, c.paper, c.noise, static_cast<uint64_t>(1e6 * (1 - c.inkShare)));
+        if (c.inkShare > 0) add(h, 30, 4, static_cast<uint64_t>(1e6 * c.inkShare));
+        uint8_t t[256];
+        outside_units::BuildAutoBrightTable(h, t);
+        if (c.darkensInk) {
+            EXPECT_LT(t[30], 16);
+            EXPECT_GE(t[static_cast<int>(c.paper)], c.paper - 4);
+        } else {
+            for (int i = 0; i < 256; ++i) ASSERT_GE(t[i], i) << i;
+        }
+    }
+    // A dim, flat-toned page (levels 20 to 99 evenly) is stretched to 0..255.
+    uint64_t dim[256] = {};
+    for (int i = 20; i < 100; ++i) dim[i] = 1000;
+    uint8_t t[256];
+    outside_units::BuildAutoBrightTable(dim, t);
+    EXPECT_EQ(t[20], 0);
+    EXPECT_EQ(t[99], 255);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The white-paper judges on drawn grey pages of known content.
+#include "plugins/OnxipDetectBlankPage/judge/QuietCopy.h"
 #include "plugins/OnxipDetectBlankPage/judge/ShowThrough.h"
 #include "plugins/OnxipDetectBlankPage/judge/WhitePaper.h"
 #include "plugins/OnxipDetectBlankPage/judge/tests/GreyPage.h"
@@ -6,6 +7,9 @@
 #include "imaging/include/Tz4ImageInfo.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -140,6 +144,43 @@ TEST(ShowThroughPiecesTest, SpecksBordersAndSpreading) {
     EXPECT_EQ(spread[15 * w + 16], 0);  // four pixels left of the line
     EXPECT_EQ(spread[15 * w + 15], 1);
     EXPECT_EQ(spread[0], 1);  // the border stays white
+}
+
+// Paper as real sheets scan (sensor noise of a deviation of 11 levels) is
+// taken for marks by the judges on the page itself, but its quiet copy is
+// white paper at 200 and 300 dpi; a short line of small print on the same
+// paper is still found in the copy.
+TEST(WhitePaperTest, TheQuietCopyOfNoisyPaperIsWhiteAndKeepsPrint) {
+    for (const int32_t dpi : {200, 300}) {
+        SCOPED_TRACE(dpi);
+        GreyPage blankPage(dpi * 827 / 100, dpi * 1169 / 100, dpi, 240, 0);
+        // Near-normal noise: the sum of four uniform values.
+        uint32_t seed = 7;
+        for (uint8_t& v : blankPage.pixels) {
+            int sum = 0;
+            for (int k = 0; k < 4; ++k) {
+                seed = seed * 1664525u + 1013904223u;
+                sum += static_cast<int>(seed >> 24);
+            }
+            v = static_cast<uint8_t>(std::clamp(240 + (sum - 510) * 11 * 1732 / 1000 / 255, 0, 255));
+        }
+        GreyPage printed = blankPage;
+        for (int32_t line = 0; line < 3; ++line) printed.TextLine(dpi, dpi * 4 + line * dpi / 3, dpi * 5, dpi / 12);
+        const int32_t sens = 0;
+        const Tz4ImageInfo raw = Info(blankPage);
+        EXPECT_EQ(blank::WhiteJudgeContrast(&raw, &sens), 0) << "noise passes for marks on the page itself";
+        for (GreyPage* p : {&blankPage, &printed}) {
+            std::vector<uint8_t> buffer;
+            blank::QuietImage q;
+            ASSERT_TRUE(blank::MakeQuietCopy(p->pixels.data(), static_cast<size_t>(p->width),
+                                             static_cast<uint32_t>(p->width), static_cast<uint32_t>(p->height),
+                                             static_cast<uint16_t>(dpi), buffer, &q));
+            EXPECT_EQ(q.dpi, dpi > 200 ? dpi / 2 : dpi);
+            const auto w = static_cast<int32_t>(q.width), h = static_cast<int32_t>(q.height);
+            const Tz4ImageInfo info{const_cast<uint8_t*>(q.pixels), 8, 0, w, h, w, w * h, q.dpi, q.dpi, 0, 0, w, h};
+            EXPECT_EQ(blank::WhiteJudgeContrast(&info, &sens), p == &blankPage ? 1 : 0);
+        }
+    }
 }
 
 }  // namespace

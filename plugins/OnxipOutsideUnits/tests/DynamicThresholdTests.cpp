@@ -1,0 +1,219 @@
+// The dynamic threshold on pages drawn at 300 dpi whose truth is known: text,
+// solid boxes, a photo-like ramp and unevenly lit paper, each on paper with
+// scanner noise.
+#include "plugins/OnxipOutsideUnits/DynamicThreshold.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using outside_units::DynamicThreshold;
+using outside_units::DynamicThresholdValues;
+using outside_units::kThresholdOk;
+using outside_units::ThresholdWorkspace;
+
+constexpr uint32_t kDpi = 300;
+
+// A grey page and what each pixel is meant to be (1 ink, 0 paper, 2 either:
+// the pixels next to an edge).
+struct Page {
+    uint32_t w, h;
+    std::vector<uint8_t> grey;
+    std::vector<uint8_t> truth;
+    Page(uint32_t w_, uint32_t h_) : w(w_), h(h_), grey(size_t(w_) * h_), truth(size_t(w_) * h_) {}
+    uint8_t& at(uint32_t x, uint32_t y) { return grey[size_t(y) * w + x]; }
+};
+
+// Gaussian paper noise of a fixed seed, as a scanner's sensor gives it.
+struct Noise {
+    uint32_t seed = 12345;
+    double Next(double sd) {
+        double sum = 0;
+        for (int i = 0; i < 12; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            sum += (seed >> 8) / double(1 << 24);
+        }
+        return (sum - 6.0) * sd;
+    }
+};
+
+uint8_t Clamp(double v) { return uint8_t(std::lround(std::fmin(255.0, std::fmax(0.0, v)))); }
+
+// Marks the pixels within one pixel of an ink edge as "either".
+void MarkEdges(Page& p) {
+    std::vector<uint8_t> t = p.truth;
+    for (uint32_t y = 1; y + 1 < p.h; ++y)
+        for (uint32_t x = 1; x + 1 < p.w; ++x) {
+            const uint8_t c = t[size_t(y) * p.w + x];
+            if (t[size_t(y) * p.w + x - 1] != c || t[size_t(y) * p.w + x + 1] != c || t[size_t(y - 1) * p.w + x] != c ||
+                t[size_t(y + 1) * p.w + x] != c)
+                p.truth[size_t(y) * p.w + x] = 2;
+        }
+}
+
+struct Result {
+    std::vector<uint8_t> bits;
+    size_t stride;
+    uint32_t w;
+    bool black(uint32_t x, uint32_t y) const { return !((bits[y * stride + (x >> 3)] >> (7 - (x & 7))) & 1); }
+};
+
+Result Threshold(const Page& p, const DynamicThresholdValues& v = {}, ThresholdWorkspace* ws = nullptr) {
+    Result r{std::vector<uint8_t>(((p.w + 7) / 8) * size_t(p.h), 0xAA), (p.w + 7) / 8, p.w};
+    EXPECT_EQ(DynamicThreshold(v, p.grey.data(), p.w, p.w, p.h, r.bits.data(), r.stride, ws), kThresholdOk);
+    return r;
+}
+
+// Pixels of the page that came out other than meant: ink turned white, paper
+// turned black.
+struct Wrong {
+    size_t ink = 0, inkWhite = 0, paper = 0, paperBlack = 0;
+};
+Wrong Compare(const Page& p, const Result& r) {
+    Wrong c;
+    for (uint32_t y = 0; y < p.h; ++y)
+        for (uint32_t x = 0; x < p.w; ++x) {
+            const uint8_t t = p.truth[size_t(y) * p.w + x];
+            if (t == 1) ++c.ink, c.inkWhite += !r.black(x, y);
+            if (t == 0) ++c.paper, c.paperBlack += r.black(x, y);
+        }
+    return c;
+}
+
+// Text strokes (1/100 inch wide, as 10-point print) in letter cells, filled
+// boxes of black and of dark grey an inch across, a dark band like the
+// scanner's backing along the left edge, and a digit of bold print cells
+// (1/8 inch each) beside the boxes, on paper `paper(x, y)` with noise.
+template <typename Paper>
+Page DocumentPage(Paper paper, double inkShare) {
+    Page p(1300, 800);
+    Noise n;
+    for (uint32_t y = 0; y < p.h; ++y)
+        for (uint32_t x = 0; x < p.w; ++x) {
+            bool ink = false;
+            double level = 0;
+            // Dark backing band, 0.3 inch.
+            if (x < 90) ink = true, level = 16;
+            // Two text lines of letters 30 x 40 pixels, strokes 3 wide.
+            const uint32_t cx = x % 45, cy = y % 80;
+            if (y >= 100 && y < 260 && x >= 150 && x < 1250 && cy >= 20 && cy < 60 && cx >= 5 && cx < 35 &&
+                (cx < 8 || cx >= 32 || cy < 23 || (cy >= 38 && cy < 41)))
+                ink = true, level = paper(x, y) * inkShare;
+            // Boxes: black and a dark grey of a third of the paper's
+            // brightness, 300 x 300 pixels.
+            if (y >= 400 && y < 700 && x >= 200 && x < 500) ink = true, level = 20;
+            if (y >= 400 && y < 700 && x >= 600 && x < 900) ink = true, level = paper(x, y) / 3;
+            // A bold digit's foot: a bar of 5 x 1 print cells, and its stem.
+            if ((y >= 663 && y < 700 && x >= 1000 && x < 1187) || (y >= 400 && y < 700 && x >= 1075 && x < 1112))
+                ink = true, level = 20;
+            p.truth[size_t(y) * p.w + x] = ink;
+            p.at(x, y) = Clamp((ink ? level : paper(x, y)) + n.Next(ink ? 4 : 11));
+        }
+    MarkEdges(p);
+    return p;
+}
+
+TEST(DynamicThreshold, KeepsTextCrispSolidAreasSolidAndPaperWhite) {
+    struct Case {
+        const char* name;
+        double (*paper)(uint32_t x, uint32_t y);
+        double inkShare;
+    };
+    const Case cases[] = {
+        {"white paper", [](uint32_t, uint32_t) { return 240.0; }, 0.1},
+        // Lit from one side: 240 at the left, 110 at the right.
+        {"uneven paper", [](uint32_t x, uint32_t) { return 240.0 - 130.0 * x / 1299; }, 0.3},
+        // Shaded across a fold, light to dim and back.
+        {"shaded fold", [](uint32_t x, uint32_t y) { return 200.0 + 35.0 * std::cos((x + y) / 400.0); }, 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Page p = DocumentPage(c.paper, c.inkShare);
+        const Result r = Threshold(p);
+        const Wrong wrong = Compare(p, r);
+        EXPECT_LT(wrong.inkWhite, wrong.ink / 200) << "ink lost";
+        EXPECT_LT(wrong.paperBlack, wrong.paper / 2000) << "paper turned black";
+        // The middle of every solid area is black: the inside of each box,
+        // of the bold foot and of the band.
+        const uint32_t spots[][2] = {{350, 550}, {750, 550}, {1100, 682}, {1150, 682}, {45, 760}};
+        for (const auto& s : spots) EXPECT_TRUE(r.black(s[0], s[1])) << s[0] << "," << s[1];
+        // Crisp: a text stroke comes out 3 pixels wide, give or take one.
+        uint32_t run = 0;
+        for (uint32_t x = 150; x < 170; ++x) run += r.black(x, 130);
+        EXPECT_NEAR(run, 3, 1);
+    }
+}
+
+// A photo-like ramp (black to white across 4 inches): a dark part on the
+// left and white on the right, changing once on every line (within a few
+// pixels where the level meets the floor), with no outlines or speckle.
+TEST(DynamicThreshold, TurnsARampIntoOneDarkAndOneLightPart) {
+    Page p(1200, 300);
+    for (uint32_t y = 0; y < p.h; ++y)
+        for (uint32_t x = 0; x < p.w; ++x) p.at(x, y) = Clamp(255.0 * x / (p.w - 1));
+    const Result r = Threshold(p);
+    for (uint32_t y = 0; y < p.h; y += 10) {
+        uint32_t firstWhite = p.w, lastBlack = 0;
+        for (uint32_t x = 0; x < p.w; ++x) {
+            if (r.black(x, y)) lastBlack = x;
+            else if (firstWhite == p.w) firstWhite = x;
+        }
+        EXPECT_GT(firstWhite, p.w / 10) << "line " << y;  // the dark end is black
+        EXPECT_LT(lastBlack, p.w / 2) << "line " << y;     // the light half is white
+        EXPECT_LE(lastBlack + 1, firstWhite + p.w / 50) << "line " << y;
+    }
+}
+
+// Noisy blank paper (grey 240, deviation 11) stays white, and a lone dark
+// speck on it is taken for noise; a dot of two pixels is not.
+TEST(DynamicThreshold, LeavesNoisyBlankPaperWhite) {
+    Page p(1000, 1000);
+    Noise n;
+    for (uint8_t& v : p.grey) v = Clamp(240 + n.Next(11));
+    p.at(500, 500) = 10;
+    // A dot of two pixels (a full stop at a small size) is kept.
+    p.at(800, 300) = p.at(801, 301) = 10;
+    const Result r = Threshold(p);
+    size_t black = 0;
+    for (uint32_t y = 0; y < p.h; ++y)
+        for (uint32_t x = 0; x < p.w; ++x) black += r.black(x, y);
+    EXPECT_EQ(black, 2u);
+    EXPECT_TRUE(r.black(800, 300) && r.black(801, 301));
+}
+
+// The unused low bits of each line are 0, and a second page of the same size
+// works in the memory the first one left (nothing is allocated per page).
+TEST(DynamicThreshold, ReusesItsWorkspaceAndKeepsLinePaddingClear) {
+    Page p(1003, 400);
+    for (uint32_t y = 0; y < p.h; ++y)
+        for (uint32_t x = 0; x < p.w; ++x) p.at(x, y) = x > 990 ? 20 : 230;
+    ThresholdWorkspace ws;
+    const Result first = Threshold(p, {}, &ws);
+    const void* sums = ws.colSum.data();
+    const void* seen = ws.visited.data();
+    const Result second = Threshold(p, {}, &ws);
+    EXPECT_EQ(ws.colSum.data(), sums);
+    EXPECT_EQ(ws.visited.data(), seen);
+    EXPECT_EQ(first.bits, second.bits);
+    for (uint32_t y = 0; y < p.h; ++y) EXPECT_EQ(first.bits[y * first.stride + first.stride - 1] & 0x1F, 0) << y;
+    EXPECT_TRUE(first.black(1000, 200));
+}
+
+// The sensitivity moves the floor: a grey of 110 on white paper is white at
+// the low end and black at the high end.
+TEST(DynamicThreshold, SensitivityMovesTheFloor) {
+    Page p(600, 600);
+    for (uint32_t y = 0; y < p.h; ++y)
+        for (uint32_t x = 0; x < p.w; ++x) p.at(x, y) = x >= 150 && x < 450 && y >= 150 && y < 450 ? 110 : 240;
+    for (const auto& [sens, black] : {std::pair{-50, false}, std::pair{50, true}}) {
+        DynamicThresholdValues v;
+        v.sensitivity = sens;
+        EXPECT_EQ(Threshold(p, v).black(300, 300), black) << sens;
+    }
+}
+
+}  // namespace
