@@ -739,6 +739,10 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             break;
         }
         if (r != 0) {
+            // The failed read is told here, as the page-by-page read tells
+            // it: the transfer side only gets the page's status (a cancel
+            // is no failure; a lack of memory is told at the end).
+            if (r != kCancelled && r != kNoMemory) ShowDeviceError(r, nullptr, 0, 0, 0);
             end = r;
             break;
         }
