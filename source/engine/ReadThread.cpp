@@ -803,7 +803,15 @@ void CScanEngine::WaitForPipelineMemory() {
             }
             plat::ReleaseMutex(rawListLock);
         }
-        if (api.CheckMemSize(rawCount, rawBytes, outCount, outBytes, mainPipeline) != ONXIP_ERR_NO_MEMORY) return;
+        const uint32_t queued = rawCount + outCount;
+        if (queued > peakQueuedPages.load()) peakQueuedPages.store(queued);
+        // Bounded by bytes as well as by the core's page count; one page
+        // always goes, however large.
+        const uint64_t limit = static_cast<uint64_t>(std::max(GetScanThreadParams().queuedPagesMaxMB, 1)) << 20;
+        const bool room = api.CheckMemSize(rawCount, rawBytes, outCount, outBytes, mainPipeline) != ONXIP_ERR_NO_MEMORY &&
+                          (queued == 0 || rawBytes + outBytes <= limit);
+        if (room) return;
+        ++pipelineMemoryWaits;
         plat::ResetEvent(outputFreed);
     }
 }
