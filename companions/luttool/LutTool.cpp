@@ -38,11 +38,11 @@ constexpr char kSection[] = "common";
 std::string InstalledSettingsPath() { return plat::JoinPath(plat::ThisModuleFolder(), kSettingsFile); }
 
 // The user's settings under the state root, where the library keeps the
-// pictures last used; its folder is made when missing.
-std::string UserSettingsPath() {
+// pictures last used; with `create` its folder is made when missing.
+std::string UserSettingsPath(bool create = false) {
     const std::string folder =
         plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::RoamingAppData), "Korvane/luttool");
-    plat::CreateDirectories(folder);
+    if (create) plat::CreateDirectories(folder);
     return plat::JoinPath(folder, kSettingsFile);
 }
 
@@ -228,7 +228,7 @@ LUTTOOL_EXPORT int qelet_Execute(const LutCallHeader* header, uint32_t) {
         // not written never answers 0.
         return read != kLutReadComplete ? read : kLutReadMalformed;
     }
-    plat::WritePrivateProfileString(kSection, key.c_str(), shown.c_str(), UserSettingsPath().c_str());
+    plat::WritePrivateProfileString(kSection, key.c_str(), shown.c_str(), UserSettingsPath(true).c_str());
     return kLutResultDone;
 }
 

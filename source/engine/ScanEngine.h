@@ -425,8 +425,8 @@ public:
     void UpdateContinueEvent(const TW_EXTIMAGEINFO* ext, int mode);
     void WaitForPipelineMemory();
     // What WaitForPipelineMemory met since the scan started: the most
-    // pages it found queued (raw and processed), and how often the queued
-    // pages' count or bytes made it wait.
+    // pages it found held (read and not yet processed, in the pipeline, and
+    // processed), and how often their count or bytes made it wait.
     std::atomic<uint32_t> peakQueuedPages{0};
     std::atomic<uint32_t> pipelineMemoryWaits{0};
     void ClearLastPendingCount();
