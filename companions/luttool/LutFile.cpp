@@ -2,17 +2,18 @@
 
 #include "companions/luttool/LutRecords.h"
 
-#include "platform/base/Security.h"
+#include "platform/base/Errors.h"
+#include "platform/config/FileStore.h"
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <new>
-#include <vector>
+#include <string>
 
 namespace {
 
-constexpr long kMaxLutFileBytes = 65536;
+constexpr size_t kMaxLutFileBytes = 65536;
+constexpr unsigned kSharedFileRights = 0666;
 constexpr int kGroupSize = 6;
 
 // Fields of one colour group in file order.
@@ -28,14 +29,10 @@ void StoreGroupValue(LUT_PARAM& p, int field, uint16_t v) {
 }
 
 int ReadLutFileImpl(const std::string& path, LutBlock* block) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return kLutReadMalformed;
-    in.seekg(0, std::ios::end);
-    const long length = static_cast<long>(in.tellg());
-    if (length < 1 || length > kMaxLutFileBytes) return kLutReadMalformed;
-    in.seekg(0);
-    std::vector<char> data(static_cast<size_t>(length) + 1, 0);
-    if (!in.read(data.data(), length)) return kLutReadMalformed;
+    // A regular file only: a FIFO or device in its place is not waited on.
+    std::string data;
+    if (plat::config::ReadWholeFile(path, data, kMaxLutFileBytes) != plat::ERROR_SUCCESS) return kLutReadMalformed;
+    if (data.empty()) return kLutReadMalformed;
 
     LutBlock work{};
     for (LUT_PARAM& p : work.params) p.sensitivity = 15;
@@ -59,7 +56,7 @@ int ReadLutFileImpl(const std::string& path, LutBlock* block) {
         ++numbers;
         return true;
     };
-    for (const char* p = data.data();; ++p) {
+    for (const char* p = data.c_str();; ++p) {
         const char c = *p;
         if (c >= '0' && c <= '9') {
             value = static_cast<uint16_t>(value * 10 + (c - '0'));
@@ -87,32 +84,51 @@ int ReadLutFile(const std::string& path, LutBlock* block) {
     }
 }
 
+namespace {
+
+// Appends the numbers, each followed by a comma, and a CR LF.
+void AppendLine(std::string& out, const int* values, int count) {
+    char buffer[16];
+    for (int i = 0; i < count; ++i) {
+        const int n = std::snprintf(buffer, sizeof buffer, "%d,", values[i]);
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    out += "\r\n";
+}
+
+std::string LutFileText(const LutBlock& block, uint16_t colourCount) {
+    std::string text;
+    text.reserve(20000);
+    const int header[2] = {kLutTableSize, 256};
+    AppendLine(text, header, 2);
+    for (int line = 0; line < kLutTableSize / 16; ++line) {
+        int v[16];
+        for (int i = 0; i < 16; ++i) v[i] = block.table[line * 16 + i];
+        AppendLine(text, v, 16);
+    }
+    for (int i = 0; i < colourCount; ++i) {
+        const LUT_PARAM& p = block.params[i];
+        const int group[6] = {p.red, p.green, p.blue, p.priorityBlack, p.sensitivity, p.dropout != 0 ? 1 : 0};
+        for (int v : group) AppendLine(text, &v, 1);
+    }
+    return text;
+}
+
+}  // namespace
+
 int WriteLutFile(const std::string& path, LutBlock block, uint16_t colourCount) {
     if (colourCount < 1) colourCount = 1;
     if (colourCount > kLutColours) colourCount = kLutColours;
-    FILE* f = std::fopen(path.c_str(), "w+b");
-    if (!f) return 0;
-    // Every user may read and rewrite the file (the umask does not apply): a
-    // descriptor without an access list. A file that keeps narrower rights
-    // is not the file the caller asked for, so that counts as a failure.
-    plat::SECURITY_DESCRIPTOR everyone{};
-    plat::InitializeSecurityDescriptor(&everyone, plat::SECURITY_DESCRIPTOR_REVISION);
-    plat::SetSecurityDescriptorDacl(&everyone, plat::TRUE, nullptr, plat::FALSE);
-    if (!plat::SetFileSecurityA(path.c_str(), plat::DACL_SECURITY_INFORMATION, &everyone)) {
-        std::fclose(f);
+    std::string text;
+    try {
+        text = LutFileText(block, colourCount);
+    } catch (const std::bad_alloc&) {
         return 0;
     }
-    bool ok = std::fprintf(f, "%d,%d,\r\n", kLutTableSize, 256) > 0;
-    for (int line = 0; ok && line < kLutTableSize / 16; ++line) {
-        const uint8_t* v = block.table + line * 16;
-        ok = std::fprintf(f, "%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,%d,\r\n", v[0], v[1], v[2], v[3], v[4], v[5],
-                          v[6], v[7], v[8], v[9], v[10], v[11], v[12], v[13], v[14], v[15]) > 0;
-    }
-    for (int i = 0; ok && i < colourCount; ++i) {
-        const LUT_PARAM& p = block.params[i];
-        ok = std::fprintf(f, "%d,\r\n%d,\r\n%d,\r\n%d,\r\n%d,\r\n%d,\r\n", p.red, p.green, p.blue, p.priorityBlack,
-                          p.sensitivity, static_cast<int>(p.dropout)) > 0;
-    }
-    ok = std::fclose(f) == 0 && ok;
-    return ok ? 1 : 0;
+    // The file lies in a folder that every user's scans share, and another
+    // user may rewrite it: every user may read and rewrite it (the umask
+    // does not apply), and it is rewritten in place, never through a link
+    // and never emptied before the new table can be written whole. A file
+    // that cannot get those rights is left as it was.
+    return plat::config::RewriteFileInPlace(path, text, kSharedFileRights) == plat::ERROR_SUCCESS ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // The five exports of luttool and the set-up that every call repeats: the
-// settings file QELED.INI and the help file beside the library, the
-// language resource library, and the sample picture the call names.
+// settings file QELED.INI (as installed beside the library, and the user's
+// own under the state root), the help file beside the library, the language
+// resource library, and the sample picture the call names.
 #include "companions/luttool/DropoutDlg.h"
 #include "companions/luttool/LibraryState.h"
 #include "companions/luttool/LutFile.h"
@@ -9,6 +10,7 @@
 
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
+#include "platform/config/FileStore.h"
 #include "platform/config/Ini.h"
 #include "platform/module/Module.h"
 #include "platform/ui/MessageBox.h"
@@ -31,7 +33,31 @@ constexpr char kSettingsFile[] = "QELED.INI";
 constexpr char kHelpFile[] = "kvrtw32.chm";
 constexpr char kSection[] = "common";
 
-std::string SettingsPath() { return plat::JoinPath(plat::ThisModuleFolder(), kSettingsFile); }
+// The settings as installed beside the library: read, never written (the
+// installation folder is not the user's to write).
+std::string InstalledSettingsPath() { return plat::JoinPath(plat::ThisModuleFolder(), kSettingsFile); }
+
+// The user's settings under the state root, where the library keeps the
+// pictures last used; with `create` its folder is made when missing.
+std::string UserSettingsPath(bool create = false) {
+    const std::string folder =
+        plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::RoamingAppData), "Korvane/luttool");
+    if (create) plat::CreateDirectories(folder);
+    return plat::JoinPath(folder, kSettingsFile);
+}
+
+// A value of section "common": the user's own when the key is there, else
+// the installed one, else "". At most size - 1 characters.
+std::string ReadSetting(const char* key, size_t size) {
+    std::string value(size, '\0');
+    for (const std::string& file : {UserSettingsPath(), InstalledSettingsPath()}) {
+        // A default no value can have tells a missing key from an empty one.
+        const DWORD n = plat::GetPrivateProfileString(kSection, key, "\n", value.data(), static_cast<DWORD>(size),
+                                                      file.c_str());
+        if (!(n == 1 && value[0] == '\n')) return value.substr(0, n);
+    }
+    return {};
+}
 
 bool EqualsNoCase(const std::string& a, const char* b) {
     const size_t n = std::strlen(b);
@@ -67,10 +93,7 @@ plat::HMODULE LoadSameLanguageResources(const std::string& folder, const std::st
 void PrepareLibraryCall() {
     LibraryState& state = LutLibraryState();
     const std::string folder = plat::ThisModuleFolder();
-    const std::string ini = SettingsPath();
-    char buffer[5] = {};
-    plat::GetPrivateProfileString(kSection, "PageCode", "", buffer, sizeof buffer, ini.c_str());
-    std::string code = buffer;
+    std::string code = ReadSetting("PageCode", 5);
     if (code.empty()) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(plat::GetUserDefaultLangID()));
@@ -101,9 +124,7 @@ std::string ResolvePicture(const std::string& source, std::string* key) {
     if (!fromIni) return source;
     if (EqualsNoCase(source, "ini:2")) *key = "sample2";
     if (EqualsNoCase(source, "ini:3")) *key = "sample3";
-    char path[260] = {};
-    plat::GetPrivateProfileString(kSection, key->c_str(), "", path, sizeof path, SettingsPath().c_str());
-    return path;
+    return ReadSetting(key->c_str(), 260);
 }
 
 // Runs the dialog over the block's colours (or the defaults). False when
@@ -190,6 +211,10 @@ LUTTOOL_EXPORT int qelet_Execute(const LutCallHeader* header, uint32_t) {
     const std::string picture = ResolvePicture(RecordText(record.pictureSource), &key);
     LutBlock work{};
     const int read = ReadLutFile(lutFile, &work);
+    // A file that is there but does not hold a table (or cannot be read) is
+    // reported as it is, never replaced by the default table: only a missing
+    // file is made anew.
+    if (read == kLutReadMalformed && plat::config::PathEntryExists(lutFile)) return kLutReadMalformed;
     work.params[0].dropout = 1;
     const LutBlock* colours = read == kLutReadComplete ? &work : nullptr;
     std::string shown = picture;
@@ -203,7 +228,7 @@ LUTTOOL_EXPORT int qelet_Execute(const LutCallHeader* header, uint32_t) {
         // not written never answers 0.
         return read != kLutReadComplete ? read : kLutReadMalformed;
     }
-    plat::WritePrivateProfileString(kSection, key.c_str(), shown.c_str(), SettingsPath().c_str());
+    plat::WritePrivateProfileString(kSection, key.c_str(), shown.c_str(), UserSettingsPath(true).c_str());
     return kLutResultDone;
 }
 

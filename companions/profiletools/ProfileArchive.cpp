@@ -322,26 +322,40 @@ int WriteFolder(std::FILE* out, const std::u16string& folder) {
     return rc;
 }
 
-// Creates a file for extraction in the target folder and fills it.
-int ExtractOneFile(int dirFd, const std::u16string& folder, const ArchiveFileEntry& e,
-                   const std::vector<std::uint8_t>& content, std::vector<std::string>& created) {
+// Creates a file for extraction in the target folder and fills it with the
+// content record's `length` bytes, streamed from the archive.
+int ExtractOneFile(int dirFd, const std::u16string& folder, const ArchiveFileEntry& e, std::FILE* archive,
+                   std::uint32_t length, std::vector<std::string>& created) {
     if (Units(Join(folder, e.name)) > KDA_MAX_PATH) return PTR_PATH_TOO_LONG;
     if (!IsPlainFileName(e.name)) return PTR_BAD_NAME_CHARACTERS;
     const std::string name = Native(e.name);
     if (name.find('/') != std::string::npos || name == "." || name == "..") return PTR_BAD_NAME_CHARACTERS;
+    std::uint64_t left = 0;
+    if (!Remaining(archive, left)) return MapWin32Error(plat::ERROR_READ_FAULT);
+    if (length > left) return PTR_NOT_AN_ARCHIVE;  // cut short
     const int fd = openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return MappedErrno();
     created.push_back(name);
-    std::size_t done = 0;
+    std::uint8_t buffer[1 << 16];
+    std::uint32_t todo = length;
     int rc = PTR_SUCCESS;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            rc = MapWin32Error(FileError(n < 0 ? errno : ENOSPC));
+    while (rc == PTR_SUCCESS && todo > 0) {
+        const std::size_t want = todo < sizeof buffer ? todo : sizeof buffer;
+        if (std::fread(buffer, 1, want, archive) != want) {
+            rc = std::ferror(archive) ? MapWin32Error(plat::ERROR_READ_FAULT) : PTR_NOT_AN_ARCHIVE;
             break;
         }
-        done += static_cast<std::size_t>(n);
+        todo -= static_cast<std::uint32_t>(want);
+        std::size_t done = 0;
+        while (done < want) {
+            const ssize_t n = ::write(fd, buffer + done, want - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                rc = MapWin32Error(FileError(n < 0 ? errno : ENOSPC));
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
     }
     if (rc == PTR_SUCCESS) {
         // The creation time has no settable counterpart here; access and
@@ -405,8 +419,11 @@ int WriteProfileArchive(const std::u16string& profileFolder, const std::u16strin
     const std::string target = Native(archivePath);
     struct stat existing{};
     const bool exists = lstat(target.c_str(), &existing) == 0;
-    // A folder is never replaced by an archive.
+    // A folder is never replaced by an archive, and only a regular file is
+    // replaced at all: a symbolic link, FIFO, device or socket at the path
+    // stays as it is.
     if (exists && S_ISDIR(existing.st_mode)) return MapWin32Error(plat::ERROR_ACCESS_DENIED);
+    if (exists && overwrite && !S_ISREG(existing.st_mode)) return MapWin32Error(plat::ERROR_ACCESS_DENIED);
     // A new archive is created exclusively. One that replaces an existing
     // file is written beside it and moved over it only when complete, so a
     // failed run leaves the old archive as it was; it keeps the old one's
@@ -418,7 +435,7 @@ int WriteProfileArchive(const std::u16string& profileFolder, const std::u16strin
         std::string tmpl = target + ".XXXXXX";
         fd = mkostemp(tmpl.data(), O_CLOEXEC);
         writing = tmpl;
-        if (fd >= 0 && S_ISREG(existing.st_mode)) fchmod(fd, existing.st_mode & 07777);
+        if (fd >= 0) fchmod(fd, existing.st_mode & 07777);
     } else {
         fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     }
@@ -467,7 +484,9 @@ int ReadArchiveInfo(const std::u16string& archivePath, ArchiveInfo& info) {
     return rc;
 }
 
-int ExtractProfileArchive(const std::u16string& archivePath, const std::u16string& targetFolder) {
+int ExtractProfileArchive(const std::u16string& archivePath, const std::u16string& targetFolder,
+                          std::size_t maxFiles, std::size_t* filesCreated) {
+    if (filesCreated) *filesCreated = 0;
     std::FILE* f = nullptr;
     int rc = OpenArchive(archivePath, f);
     if (rc != PTR_SUCCESS) return rc;
@@ -482,17 +501,14 @@ int ExtractProfileArchive(const std::u16string& archivePath, const std::u16strin
     ProfileArchiveRecord h{};
     std::vector<std::uint8_t> data;
     for (;;) {
-        // A content record's length is the low 32 bits of the size announced
-        // before it.
-        const std::uint32_t contentLength = static_cast<std::uint32_t>(entry.size);
         h = ProfileArchiveRecord{};
-        rc = ReadArchiveRecord(f, h, data, contentLength);
-        // A file of size 0 has a content record without data, which the
-        // record reader refuses for want of a length; it is recreated empty.
-        const bool emptyContent = rc == PTR_INTERNAL_ERROR && h.kind == KDA_KIND_CONTENT && contentLength == 0;
-        if (rc != PTR_SUCCESS && !emptyContent) break;  // also an archive that ends before its end record
-        rc = PTR_SUCCESS;
+        rc = ReadHeader(f, h);
+        if (rc != PTR_SUCCESS) break;  // also an archive that ends before its end record
         if (h.kind == KDA_KIND_END) break;
+        if (h.kind != KDA_KIND_CONTENT) {
+            rc = ReadData(f, DataLength(h), data);
+            if (rc != PTR_SUCCESS) break;
+        }
         if (h.kind == KDA_KIND_PROPERTY) {
             switch (h.id) {
                 case KDA_FILE_NAME:
@@ -512,21 +528,28 @@ int ExtractProfileArchive(const std::u16string& archivePath, const std::u16strin
             continue;
         }
         if (h.kind != KDA_KIND_CONTENT) continue;  // header items and unknown kinds
-        // Content before the file's name or size belongs to no file.
-        if (!haveName || !haveSize) {
+        // Content before the file's name or size belongs to no file; a file
+        // or a count of files beyond what a profile set holds is no profile
+        // set.
+        if (!haveName || !haveSize || entry.size > KDA_MAX_FILE_BYTES || created.size() >= maxFiles) {
             rc = PTR_NOT_AN_ARCHIVE;
             break;
         }
-        rc = ExtractOneFile(dirFd, targetFolder, entry, data, created);
+        // The content's length is the low 32 bits of the size announced
+        // before it.
+        rc = ExtractOneFile(dirFd, targetFolder, entry, f, static_cast<std::uint32_t>(entry.size), created);
         if (rc != PTR_SUCCESS) break;
         entry = ArchiveFileEntry{};
         haveName = haveSize = false;
     }
     std::fclose(f);
     // A refused archive leaves nothing behind: every file of this run goes.
-    if (rc != PTR_SUCCESS)
+    if (rc != PTR_SUCCESS) {
         for (const std::string& name : created) unlinkat(dirFd, name.c_str(), 0);
+        created.clear();
+    }
     ::close(dirFd);
+    if (filesCreated) *filesCreated = created.size();
     return rc;
 }
 

@@ -118,9 +118,21 @@ int WriteProfileArchive(const std::u16string& profileFolder, const std::u16strin
 // Reads the header of an archive without touching its files.
 int ReadArchiveInfo(const std::u16string& archivePath, ArchiveInfo& info);
 
-// Recreates the archived files in targetFolder. On any failure every file
-// this run created is removed again, so a refused archive leaves nothing.
-int ExtractProfileArchive(const std::u16string& archivePath, const std::u16string& targetFolder);
+// What an archive may hold, by what one profile set holds: a document of at
+// most a few hundred KB for each profile id, the id map (an id a byte) and
+// the names file, of at most KDA_MAX_FILE_BYTES each; the count of files
+// follows the profile ids the installation allows (KDA_MAX_FILES with the
+// default count of ids).
+inline constexpr std::uint64_t KDA_MAX_FILE_BYTES = std::uint64_t{16} << 20;
+inline constexpr std::size_t KDA_MAX_FILES = 1024;
+
+// Recreates the archived files in targetFolder, each streamed from the
+// archive to its file. An archive with more than maxFiles files, or a file
+// above KDA_MAX_FILE_BYTES, is refused with PTR_NOT_AN_ARCHIVE. On any
+// failure every file this run created is removed again, so a refused archive
+// leaves nothing. *filesCreated (when given) gets the number of files made.
+int ExtractProfileArchive(const std::u16string& archivePath, const std::u16string& targetFolder,
+                          std::size_t maxFiles = KDA_MAX_FILES, std::size_t* filesCreated = nullptr);
 
 // Win32 error to result code.
 int MapWin32Error(std::uint32_t win32Error);

@@ -7,7 +7,9 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/Text.h"
+#include "platform/config/Registry.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -117,6 +119,18 @@ DWORD MoveFile(const std::string& from, const std::string& to) {
     return FileCallError(errno);
 }
 
+// The files one profile set may hold: a document for each profile id the
+// installation allows (the data source's id count, 1000 when the registry
+// gives none or one it does not take) besides the id map and the names file,
+// and a few more that the folder may hold.
+std::size_t MaxArchiveFiles() {
+    constexpr DWORD kDefaultIds = 1000, kLargestIds = 1000000;
+    DWORD ids = plat::RegReadDword(plat::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Vondra\\ScanSetting", "MaximumId",
+                                   kDefaultIds);
+    if (ids == 0 || ids > kLargestIds) ids = kDefaultIds;
+    return std::max<std::size_t>(KDA_MAX_FILES, std::size_t{ids} + 24);
+}
+
 }  // namespace
 
 DWORD DeleteFolderFiles(const std::u16string& folder) {
@@ -180,7 +194,11 @@ int ImportProfiles(const std::u16string& archivePath, int mode) {
     std::u16string backup;
     if (const DWORD e = BackupProfileFolder(profiles, backup)) return MapWin32Error(e);
 
-    const int rc = ExtractProfileArchive(archivePath, profiles);
+    std::size_t files = 0;
+    int rc = ExtractProfileArchive(archivePath, profiles, MaxArchiveFiles(), &files);
+    // An archive without a single profile file would leave the source with
+    // none: it is refused, and the profiles there were go back.
+    if (rc == PTR_SUCCESS && files == 0) rc = PTR_NOT_AN_ARCHIVE;
     // Errors of the clean-up are not reported: the extraction's result is.
     if (rc == PTR_SUCCESS) {
         DeleteFolderFiles(backup);

@@ -1,6 +1,7 @@
 #include "platform/config/FileStore.h"
 
 #include "platform/base/Errors.h"
+#include "platform/base/FileErrors.h"
 #include "platform/base/Paths.h"
 
 #include <fcntl.h>
@@ -95,6 +96,71 @@ DWORD ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
         ::unlink(tmp.c_str());
         return e == EISDIR ? ERROR_ACCESS_DENIED : ErrorFromErrno(e);
     }
+    return ERROR_SUCCESS;
+}
+
+namespace {
+// The error of a write that found no room: a full disk or quota, or the
+// process's file-size limit.
+DWORD NoRoomError(int err) {
+    return err == ENOSPC || err == EDQUOT || err == EFBIG ? ERROR_HANDLE_DISK_FULL : ErrorFromErrno(err);
+}
+
+bool IsOtherKind(const struct stat& st) { return !S_ISREG(st.st_mode); }
+}  // namespace
+
+bool PathEntryExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+DWORD RewriteFileInPlace(const std::string& path, const std::string& bytes, unsigned rights) {
+    // What is at the path is looked at before it is opened: a device is
+    // never opened at all (opening one can act on it).
+    struct stat before {};
+    bool created = false;
+    int fd = -1;
+    if (::lstat(path.c_str(), &before) == 0) {
+        if (IsOtherKind(before)) return ERROR_ACCESS_DENIED;
+        fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    } else if (errno == ENOENT) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
+        created = fd >= 0;
+    } else {
+        return errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno);
+    }
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ELOOP || e == EEXIST) return ERROR_ACCESS_DENIED;  // a link, or something that appeared meanwhile
+        return e == ENOENT || e == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(e);
+    }
+    Fd f(fd);
+    auto fail = [&](DWORD e) {
+        if (created) ::unlink(path.c_str());
+        return e;
+    };
+    // The object opened must be the regular file that was looked at.
+    struct stat st {};
+    if (::fstat(f.fd, &st) != 0) return fail(ErrorFromErrno(errno));
+    if (IsOtherKind(st) || (!created && (st.st_dev != before.st_dev || st.st_ino != before.st_ino)))
+        return fail(ERROR_ACCESS_DENIED);
+    if (rights != 0 && (st.st_mode & 07777) != rights && ::fchmod(f.fd, rights) != 0) return fail(ERROR_ACCESS_DENIED);
+    if (!bytes.empty()) {
+        const int e = ::posix_fallocate(f.fd, 0, static_cast<off_t>(bytes.size()));
+        // A file system that cannot reserve space is written all the same.
+        if (e != 0 && e != EOPNOTSUPP && e != EINVAL) return fail(NoRoomError(e));
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::pwrite(f.fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return fail(NoRoomError(w < 0 ? errno : ENOSPC));
+        done += static_cast<size_t>(w);
+    }
+    if (::ftruncate(f.fd, static_cast<off_t>(bytes.size())) != 0) return fail(ErrorFromErrno(errno));
+    const int closed = ::close(f.fd);
+    f.fd = -1;
+    if (closed != 0) return fail(NoRoomError(errno));
     return ERROR_SUCCESS;
 }
 

@@ -27,6 +27,25 @@ PLAT_API DWORD ReadWholeFile(const std::string& path, std::string& bytes, size_t
 // process has ended) are removed first.
 PLAT_API DWORD ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 
+// True when anything is at the path: a file of any kind, a folder, or a
+// symbolic link (also one whose target is missing).
+PLAT_API bool PathEntryExists(const std::string& path);
+
+// Rewrites the regular file at path in place with bytes (created when
+// missing), for a file that other users rewrite too and so must keep its
+// inode, owner and rights. Never writes through a symbolic link or into
+// anything but a regular file: a link, FIFO, device, socket or folder at
+// path gives ERROR_ACCESS_DENIED without being opened for writing. The old
+// content is not touched before the new content's space is reserved, so a
+// full disk or a file-size limit leaves it whole. With rights other than 0
+// the file gets exactly those permission bits (the umask does not apply)
+// before its content changes; rights that cannot be set give
+// ERROR_ACCESS_DENIED with the file unchanged. A file this call created is
+// removed again on failure. ERROR_SUCCESS, ERROR_PATH_NOT_FOUND when the
+// folder is missing, ERROR_HANDLE_DISK_FULL when the space cannot be had,
+// else the Win32 code of the failure.
+PLAT_API DWORD RewriteFileInPlace(const std::string& path, const std::string& bytes, unsigned rights);
+
 // An exclusive flock held on a lock file for the object's lifetime. It
 // serialises writers across processes (and threads: each lock opens its own
 // file description). error() is ERROR_SUCCESS when the lock is held.

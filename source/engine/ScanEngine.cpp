@@ -179,6 +179,7 @@ void CScanEngine::LoadThreadParams() {
         {"BwHighlightShadowMode", &ScanThreadParams::bwHighlightShadowMode, 0},
         {"IsHardCropSupport", &ScanThreadParams::isHardCropSupport, 1},
         {"IsNoBleedThrough", &ScanThreadParams::isNoBleedThrough, 0},
+        {"QueuedPagesMaxMB", &ScanThreadParams::queuedPagesMaxMB, 768},
     };
     for (const Key& k : kKeys) p.*k.field = static_cast<int>(plat::GetPrivateProfileInt("Common", k.name, k.fallback, file));
     std::lock_guard<std::mutex> lock(g_paramsLock);
@@ -276,6 +277,8 @@ void CScanEngine::ResetState() {
 
 void CScanEngine::ResetForScan() {
     ResetState();
+    peakQueuedPages = 0;
+    pipelineMemoryWaits = 0;
     plat::SetEvent(continueScan);
     plat::SetEvent(outputFreed);
     plat::SetEvent(nextPageRequested);

@@ -41,6 +41,11 @@ struct ScanThreadParams {
     int bwHighlightShadowMode = 0;
     int isHardCropSupport = 1;
     int isNoBleedThrough = 0;
+    // The bytes of the pages the read side lets wait in the pipeline's
+    // queues before it reads the next one, in MB ("QueuedPagesMaxMB"): a
+    // high resolution slows the batch instead of filling the memory. Ten A3
+    // colour pages at 300 dpi fit, so the page count rules there.
+    int queuedPagesMaxMB = 768;
 };
 TWSOURCE_API ScanThreadParams GetScanThreadParams();
 
@@ -419,6 +424,11 @@ public:
     int GetQualityCheckState(uint32_t* value, EngineError* err);
     void UpdateContinueEvent(const TW_EXTIMAGEINFO* ext, int mode);
     void WaitForPipelineMemory();
+    // What WaitForPipelineMemory met since the scan started: the most
+    // pages it found held (read and not yet processed, in the pipeline, and
+    // processed), and how often their count or bytes made it wait.
+    std::atomic<uint32_t> peakQueuedPages{0};
+    std::atomic<uint32_t> pipelineMemoryWaits{0};
     void ClearLastPendingCount();
     void ClearLastAssistPendingCount();
     void RestoreDuplexAfterRead();

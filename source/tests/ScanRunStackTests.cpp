@@ -77,7 +77,7 @@ protected:
     }
     CScanEngine& Engine() { return *ds->getScanEngine(); }
     // A grey batch of sheets from the feeder, both sides when duplex.
-    void SetUpBatch(int sheets, bool duplex) {
+    void SetUpBatch(int sheets, bool duplex, int dpi = kDpi) {
         ASSERT_EQ(SimControl("pages generated " + std::to_string(sheets)), 0);
         ASSERT_EQ(Set(CAP_FEEDERENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
         ASSERT_EQ(Set(CAP_DUPLEXENABLED, TWTY_BOOL, duplex ? 1 : 0), TWRC_SUCCESS) << Status();
@@ -85,7 +85,7 @@ protected:
         // Small pages: the default letter frame at 100 dpi.
         ASSERT_EQ(Set(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS) << Status();
         for (TW_UINT16 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
-            capstest::AppCap res(id, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(kDpi, 0));
+            capstest::AppCap res(id, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(static_cast<int16_t>(dpi), 0));
             ASSERT_EQ(Call(DAT_CAPABILITY, MSG_SET, &res.cap), TWRC_SUCCESS) << Status();
         }
     }
@@ -200,6 +200,62 @@ TEST_F(EngineStack, DuplexBatchOfTenSheetsReachesTheOutputQueue) {
     EXPECT_EQ(ends, 1u);
     EXPECT_EQ(outputs.back().kind, kRecordEnd);
     ExpectRunClosed();
+}
+
+// The pages waiting in the pipeline's queues are bounded by their bytes as
+// well as by the core's page count: with pages left untaken, a batch at a
+// resolution whose pages are large stops reading at a few pages, where the
+// same bound lets a low resolution go on to the page count. Every page still
+// arrives once the application takes them. (The bound is set small here so
+// that small pages show it.)
+TEST_F(EngineStack, PagesWaitingInThePipelineAreBoundedByTheirBytes) {
+    const std::string ini = std::string(TWSOURCE_TEST_DIR) + "/vdwReadThreadParam.ini";
+    struct Removed {
+        std::string path;
+        ~Removed() { std::remove(path.c_str()); }
+    } removed{ini};
+    std::ofstream(ini) << "[Common]\nQueuedPagesMaxMB=40\n";
+    Open();  // the engine reads its settings when the source is made
+    const struct {
+        int dpi;
+        bool bytesBound;  // the bytes stop the read side, not the page count
+    } cases[] = {
+        {200, true},   // 11.2 MB a page (as the queue counts them): three fit, the next read waits
+        {kDpi, false}, // 2.8 MB a page: the core's count of ten is met first
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        outputs.clear();
+        SetUpBatch(7, true, c.dpi);
+        if (HasFatalFailure()) return;
+        StartScan();
+        if (HasFatalFailure()) return;
+        CScanEngine& engine = Engine();
+        // Nothing is taken until the read side waits for room, or (for the
+        // small pages) holds as many as the page count lets it.
+        const uint64_t deadline = plat::GetTickCount64() + kRunBoundMs;
+        while (engine.pipelineMemoryWaits.load() == 0 && engine.peakQueuedPages.load() < 9 &&
+               plat::GetTickCount64() < deadline) {
+            plat::SetEvent(engine.handOverEvent);
+            plat::SetEvent(engine.continueScan);
+            plat::WaitForSingleObject(engine.scanThread, 2);
+        }
+        // Three pages fit, the read side reads a fourth; one more may be on
+        // its way between the pipeline's input and its output when it looks.
+        constexpr uint32_t kMostHeld = 5;
+        if (c.bytesBound) {
+            ASSERT_GT(engine.pipelineMemoryWaits.load(), 0u);
+            EXPECT_GE(engine.peakQueuedPages.load(), 2u);
+            EXPECT_LE(engine.peakQueuedPages.load(), kMostHeld);
+        } else {
+            EXPECT_GE(engine.peakQueuedPages.load(), 9u);
+        }
+        ASSERT_TRUE(RunToEnd());
+        EXPECT_EQ(Pages().size(), 14u);
+        if (c.bytesBound) EXPECT_LE(engine.peakQueuedPages.load(), kMostHeld);
+        EXPECT_EQ(outputs.back().kind, kRecordEnd);
+        ExpectRunClosed();
+    }
 }
 
 // Four pipeline workers: the pages still leave the pipeline in their order.

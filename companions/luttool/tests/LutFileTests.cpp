@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -145,6 +151,99 @@ TEST(LutFile, WriteFailsWhenTheFileCannotBeOpenedToEveryUser) {
     const std::string comm = plat::test::ReadFile("/proc/self/comm");
     EXPECT_EQ(0, WriteLutFile("/proc/self/comm", SampleBlock(), 1));
     EXPECT_EQ(comm, plat::test::ReadFile("/proc/self/comm"));
+}
+
+// The writer writes a regular file only: a symbolic link (also one whose
+// target is missing), a FIFO or a folder at the path is left as it is, and
+// what a link names (a file of a temporary folder standing in for a device
+// node) is neither written nor given other rights. A FIFO is not waited on.
+TEST(LutFile, WriteTouchesNothingButARegularFile) {
+    namespace fs = std::filesystem;
+    const std::string folder = plat::test::MakeTempDir("lut");
+    const std::string device = folder + "/device";  // what a link names
+    const struct Case {
+        const char* name;
+        void (*make)(const std::string& path, const std::string& device);
+    } cases[] = {
+        {"link to a file", [](const std::string& p, const std::string& d) { fs::create_symlink(d, p); }},
+        {"link to nothing", [](const std::string& p, const std::string& d) { fs::create_symlink(d + ".none", p); }},
+        {"FIFO", [](const std::string& p, const std::string&) { ASSERT_EQ(0, ::mkfifo(p.c_str(), 0600)); }},
+        {"folder", [](const std::string& p, const std::string&) { fs::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder + "/custom.lut";
+        fs::remove_all(path);
+        ASSERT_TRUE(plat::test::WriteFile(device, "device"));
+        ::chmod(device.c_str(), 0600);
+        c.make(path, device);
+        EXPECT_EQ(0, WriteLutFile(path, SampleBlock(), 1)) << c.name;
+        LutBlock b{};
+        EXPECT_EQ(kLutReadMalformed, ReadLutFile(path, &b)) << c.name;
+        EXPECT_EQ("device", plat::test::ReadFile(device)) << c.name;
+        struct stat st{};
+        ASSERT_EQ(0, ::stat(device.c_str(), &st));
+        EXPECT_EQ(0600u, st.st_mode & 0777) << c.name;
+        EXPECT_FALSE(fs::exists(device + ".none")) << c.name;
+        EXPECT_EQ(c.name == std::string("folder"), fs::is_directory(fs::symlink_status(path))) << c.name;
+    }
+}
+
+// A write that cannot be completed (here the process's file-size limit
+// stands for a full disk) leaves the old table whole, never an emptied file.
+TEST(LutFile, AFailedWriteKeepsTheOldFile) {
+    const std::string path = Path("custom.lut");
+    ASSERT_EQ(1, WriteLutFile(path, SampleBlock(), 1));
+    const std::string before = plat::test::ReadFile(path);
+    LutBlock larger = SampleBlock();
+    larger.params[0].red = 7;
+    struct rlimit limit {};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &limit));
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = limit;
+    small.rlim_cur = before.size() + 10;  // the three colours need more
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    const int result = WriteLutFile(path, larger, 3);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(0, result);
+    EXPECT_EQ(before, plat::test::ReadFile(path));
+}
+
+// The shared file is rewritten by users other than the one who made it: such
+// a user cannot change its rights but needs not to (it is open to every
+// user), and the write succeeds with the file's owner and inode kept. Needs
+// root to act as another user.
+TEST(LutFile, AnotherUserRewritesTheSharedFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    char folderName[] = "/tmp/lutshareXXXXXX";
+    ASSERT_NE(nullptr, ::mkdtemp(folderName));
+    const std::string folder = folderName;
+    ::chmod(folder.c_str(), 0777);
+    const std::string path = folder + "/custom.lut";
+    ASSERT_EQ(1, WriteLutFile(path, SampleBlock(), 1));
+    struct stat before{};
+    ASSERT_EQ(0, ::stat(path.c_str(), &before));
+    LutBlock edited = SampleBlock();
+    edited.params[0].red = 42;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // nobody's ids
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(WriteLutFile(path, edited, 1) == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    LutBlock read{};
+    EXPECT_EQ(kLutReadComplete, ReadLutFile(path, &read));
+    EXPECT_EQ(42, read.params[0].red);
+    struct stat after{};
+    ASSERT_EQ(0, ::stat(path.c_str(), &after));
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_EQ(before.st_uid, after.st_uid);
+    EXPECT_EQ(0666u, after.st_mode & 0777);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

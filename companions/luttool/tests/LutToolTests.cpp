@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -56,7 +57,12 @@ protected:
     F Bind(const char* name) {
         return reinterpret_cast<F>(plat::GetProcAddress(module, name));
     }
+    // The installed settings beside the library (read only), and the user's
+    // under the state root, where the library writes.
     std::string Ini() const { return folder + "/QELED.INI"; }
+    static std::string UserIni() {
+        return plat::test::CurrentStateRoot() + "/AppData/Roaming/Korvane/luttool/QELED.INI";
+    }
     void SetSource(const std::string& s) { std::snprintf(record.pictureSource, 260, "%s", s.c_str()); }
     void SetLutFile(const std::string& s) { std::snprintf(record.lutFile, 260, "%s", s.c_str()); }
 
@@ -157,7 +163,10 @@ TEST_F(LutToolTest, PictureSourcesSelectTheSettingsKey) {
         EXPECT_EQ(c.shown, shown) << c.source;
     }
     // A plain path is shown as it is, and qelet_Execute keeps it under
-    // "sample" once the dialog was accepted.
+    // "sample" once the dialog was accepted: in the user's settings, which
+    // from then on win over the installed ones; the installation folder is
+    // never written.
+    const std::string installed = plat::test::ReadFile(Ini());
     SetSource(green);
     SetLutFile(folder + "/custom.lut");
     QColor shown;
@@ -165,8 +174,44 @@ TEST_F(LutToolTest, PictureSourcesSelectTheSettingsKey) {
     EXPECT_EQ(0, execute(&header, 0));
     EXPECT_EQ(QColor(0, 255, 0), shown);
     char value[260] = {};
-    plat::GetPrivateProfileString("common", "sample", "", value, sizeof value, Ini().c_str());
+    plat::GetPrivateProfileString("common", "sample", "", value, sizeof value, UserIni().c_str());
     EXPECT_EQ(green, value);
+    EXPECT_EQ(installed, plat::test::ReadFile(Ini()));
+    SetSource("");
+    WhenShown([&](QWidget* dlg) { shown = PreviewColour(dlg); }, 2);
+    LutBlock block{};
+    executeEx(&header, 0, &block);
+    EXPECT_EQ(QColor(0, 255, 0), shown);
+}
+
+// A LUT file that is there but holds no table is reported as such (-2) and
+// left as it was, with or without the dialog; so is anything but a regular
+// file at the path (a FIFO here). No settings are written for them.
+TEST_F(LutToolTest, ExecuteReportsAMalformedFileWithoutReplacingIt) {
+    const std::string bad = folder + "/custom3.lut";
+    plat::test::WriteFile(bad, "4095,256,\r\n1,2,3,\r\n");
+    const std::string fifo = folder + "/custom4.lut";
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0666));
+    for (const std::string& lut : {bad, fifo}) {
+        for (uint32_t show : {0u, 1u}) {
+            SetLutFile(lut);
+            record.showDialog = show;
+            // A dialog that came up would be recorded and cancelled.
+            bool dialogShown = false;
+            QTimer::singleShot(0, [&dialogShown] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->objectName() == "CDropoutDlg" && w->isVisible()) {
+                        dialogShown = true;
+                        w->findChild<QPushButton*>("ctl2")->click();
+                    }
+            });
+            EXPECT_EQ(-2, execute(&header, 0)) << lut << " show " << show;
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(dialogShown) << lut;
+        }
+    }
+    EXPECT_EQ("4095,256,\r\n1,2,3,\r\n", plat::test::ReadFile(bad));
+    EXPECT_FALSE(fs::exists(UserIni()));
 }
 
 TEST_F(LutToolTest, ExecuteOnAMissingFileWritesTheDefaultColours) {
@@ -234,7 +279,7 @@ TEST_F(LutToolTest, ExecuteReportsAnUnwritableFile) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(-2, result);
     char value[260] = {};
-    plat::GetPrivateProfileString("common", "sample", "", value, sizeof value, Ini().c_str());
+    plat::GetPrivateProfileString("common", "sample", "", value, sizeof value, UserIni().c_str());
     EXPECT_STREQ("", value);
 }
 

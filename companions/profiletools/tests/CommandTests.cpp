@@ -14,10 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 using namespace profiletools;
@@ -116,6 +119,30 @@ TEST_F(ToolCommands, ExportAndImportWithTheirBoxes) {
     r = Tool("profimport", {"-i", "-f", out + "/none.kda"});
     EXPECT_EQ(r.code, PTR_FILE_NOT_FOUND);
     EXPECT_EQ(r.boxes, std::vector<std::string>{kImporter + "|File was not found."});
+}
+
+// profexport -o replaces a regular file only: a FIFO, and a symbolic link to
+// a file of a temporary folder standing in for a device node, stay as they
+// are, and what the link names is not written.
+TEST_F(ToolCommands, ExportReplacesOnlyARegularFile) {
+    const std::string device = out + "/device";
+    WriteFile(device, "device");
+    const std::string link = out + "/link.kda", fifo = out + "/fifo.kda", dangling = out + "/dangling.kda";
+    fs::create_symlink(device, link);
+    fs::create_symlink(out + "/nothing", dangling);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& target : {link, fifo, dangling}) {
+        const ToolRun r = Tool("profexport", {"-o", "-m", "-f", target});
+        EXPECT_EQ(r.code, PTR_ACCESS_DENIED) << target;
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(device), "device");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    // Nothing else was made: no temporary, no file where the dangling link points.
+    EXPECT_EQ(names, (std::vector<std::string>{"dangling.kda", "device", "fifo.kda", "link.kda"}));
 }
 
 TEST_F(ToolCommands, ParseErrorsAlwaysShowTheirBox) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -59,9 +60,56 @@ TEST_F(ProfileRunsTest, ImportReplacesEveryProfileAndLeavesNoBackup) {
     EXPECT_EQ(ReadFile(profiles + "/Id.bin"), "their ids");
     EXPECT_EQ(ReadFile(profiles + "/sub/kept"), "k");  // folders are never touched
 
-    // An archive without files leaves no profile.
-    ASSERT_EQ(ImportProfiles(U(Archive({})), 1), PTR_SUCCESS);
-    EXPECT_EQ(Names(profiles), std::vector<std::string>{"sub"});
+}
+
+// An archive without a single profile file (an export of an empty folder,
+// or one made by hand) would leave no profile: it is refused, and the
+// profiles there were stay.
+TEST_F(ProfileRunsTest, AnArchiveWithoutProfilesIsRefused) {
+    ArchiveBytes headerOnly;
+    headerOnly.Start("1.4.0").End();
+    const std::string byHand = plat::test::MakeTempDir("arc") + "/none.kda";
+    WriteFile(byHand, headerOnly.bytes);
+    for (const std::string& archive : {Archive({}), byHand}) {
+        EXPECT_EQ(ImportProfiles(U(archive), 1), PTR_NOT_AN_ARCHIVE);
+        EXPECT_EQ(Names(profiles), Mine());
+        EXPECT_EQ(ReadFile(profiles + "/Id.bin"), "mine ids");
+    }
+}
+
+// Entries beyond what a profile set holds are refused before they are made:
+// a file above the size bound (announced or real), more files than the
+// profile ids allow. The profiles there were stay. At the bounds the
+// archive is imported.
+TEST_F(ProfileRunsTest, EntriesBeyondAProfileSetAreRefused) {
+    const std::string folder = plat::test::MakeTempDir("arc");
+    auto write = [&](const std::string& name, const ArchiveBytes& a) {
+        WriteFile(folder + "/" + name, a.bytes);
+        return folder + "/" + name;
+    };
+    ArchiveBytes big, announced, many, most;
+    big.Start("1.4.0").File("Id.bin", "i").File("RZTS_EX000002.xml", std::string(KDA_MAX_FILE_BYTES + 1, 'x')).End();
+    // A size far beyond the file, as a damaged or hostile archive gives it.
+    announced.Start("1.4.0").Text(2, KDA_FILE_NAME, "a.xml").U64(KDA_FILE_SIZE, 600ull << 20).Header(3, 0, 0, 0).End();
+    many.Start("1.4.0");
+    most.Start("1.4.0");
+    for (size_t i = 0; i <= KDA_MAX_FILES; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "RZTS_EX%06zu.xml", i + 1);
+        many.File(name, "p");
+        if (i < KDA_MAX_FILES) most.File(name, "p");
+    }
+    for (const std::string& archive :
+         {write("big.kda", big), write("announced.kda", announced), write("many.kda", many.End())}) {
+        EXPECT_EQ(ImportProfiles(U(archive), 1), PTR_NOT_AN_ARCHIVE) << archive;
+        EXPECT_EQ(Names(profiles), Mine()) << archive;
+    }
+    ASSERT_EQ(ImportProfiles(U(write("most.kda", most.End())), 1), PTR_SUCCESS);
+    EXPECT_EQ(Names(profiles).size(), KDA_MAX_FILES + 1);  // and "sub"
+    ArchiveBytes largest;
+    largest.Start("1.4.0").File("RZTS_EX000001.xml", std::string(KDA_MAX_FILE_BYTES, 'x')).End();
+    ASSERT_EQ(ImportProfiles(U(write("largest.kda", largest)), 1), PTR_SUCCESS);
+    EXPECT_EQ(fs::file_size(profiles + "/RZTS_EX000001.xml"), KDA_MAX_FILE_BYTES);
 }
 
 TEST_F(ProfileRunsTest, RefusedArchivesChangeNothing) {

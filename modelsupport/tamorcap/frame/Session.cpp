@@ -35,6 +35,12 @@ plat::HANDLE g_xferMutex = nullptr;
 BYTE g_savedSenseByte = 0;
 WORD g_savedAscWord = 0;
 
+// The sense of the command that made the last SC_Initialize fail (its
+// scanner object is gone with it): what SC_GetLastError gives for no handle,
+// so that the open's message tells what the device answered.
+BYTE g_openFailSenseByte = 0;
+WORD g_openFailAscWord = 0;
+
 ScDeviceRecord g_deviceRecord{};
 LibrarySettings g_settings;
 
@@ -196,7 +202,11 @@ SC_HANDLE SC_Initialize(WORD hostAdapter, WORD target, WORD lun, const ScDeviceR
         Fail(error, sc::kNoMemory, kPosCreateFailed);
         return nullptr;
     }
+    g_openFailSenseByte = 0;
+    g_openFailAscWord = 0;
     if (!InitializeSession(object, hostAdapter, target, lun, *record, resetFirst, error)) {
+        g_openFailSenseByte = object->LastSenseByte();
+        g_openFailAscWord = object->LastAscWord();
         delete object;
         return nullptr;
     }
@@ -214,8 +224,25 @@ WORD SC_Terminate(SC_HANDLE h) {
     return 0;
 }
 
+namespace {
+// The sense kind and word of a sense byte and word, as kind 0 gives them.
+void GiveSense(BYTE b, WORD ascWord, WORD* key, WORD* word) {
+    const bool whole = (b >= 0x11 && b <= 0x14) || b == 0x80;
+    if (key != nullptr) {
+        *key = whole ? b : static_cast<WORD>(b & 0x0F);
+    }
+    if (word != nullptr) {
+        *word = ascWord;
+    }
+}
+}  // namespace
+
 WORD SC_GetLastError(SC_HANDLE h, WORD* key, WORD* word, int kind) {
     if (h == nullptr) {
+        // No session: kind 0 gives the sense that made the last open fail.
+        if (kind == 0) {
+            GiveSense(g_openFailSenseByte, g_openFailAscWord, key, word);
+        }
         return sc::kCommunication;
     }
     CScanner* s = AsScanner(h);
@@ -230,17 +257,9 @@ WORD SC_GetLastError(SC_HANDLE h, WORD* key, WORD* word, int kind) {
     case 3:
         s->SetLastSense(key != nullptr ? static_cast<BYTE>(*key) : 0, word != nullptr ? *word : 0);
         break;
-    default: {
-        const BYTE b = s->LastSenseByte();
-        const bool whole = (b >= 0x11 && b <= 0x14) || b == 0x80;
-        if (key != nullptr) {
-            *key = whole ? b : static_cast<WORD>(b & 0x0F);
-        }
-        if (word != nullptr) {
-            *word = s->LastAscWord();
-        }
+    default:
+        GiveSense(s->LastSenseByte(), s->LastAscWord(), key, word);
         break;
-    }
     }
     return 1;
 }

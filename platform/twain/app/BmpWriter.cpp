@@ -4,6 +4,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -104,18 +105,39 @@ bool WriteDibAsBmp(const std::string& path, const void* dib, size_t available, s
   return WritePageFile(path, {{&fh, sizeof fh}, {dib, size}}, error);
 }
 
+std::string CannotWriteMessage(const std::string& path, int errnoValue) {
+  std::string message = "cannot write " + path;
+  if (errnoValue == ENOSPC || errnoValue == EDQUOT) return message + ": the disk is full";
+  if (errnoValue != 0) return message + ": " + std::strerror(errnoValue);
+  return message;
+}
+
 bool WritePageFile(const std::string& path, std::initializer_list<std::pair<const void*, size_t>> parts,
                    std::string& error) {
   const std::string partial = path + ".part";
+  errno = 0;
   std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(partial.c_str(), "wb"), &std::fclose);
   bool ok = f != nullptr;
-  for (const auto& [bytes, size] : parts)
-    if (ok && size != 0) ok = std::fwrite(bytes, size, 1, f.get()) == 1;
-  if (f) ok = std::fclose(f.release()) == 0 && ok;
-  if (ok) ok = std::rename(partial.c_str(), path.c_str()) == 0;
+  int cause = ok ? 0 : errno;
+  for (const auto& [bytes, size] : parts) {
+    if (ok && size != 0) {
+      ok = std::fwrite(bytes, size, 1, f.get()) == 1;
+      if (!ok) cause = errno;
+    }
+  }
+  if (f) {
+    errno = 0;
+    const bool closed = std::fclose(f.release()) == 0;
+    if (ok && !closed) cause = errno;
+    ok = closed && ok;
+  }
+  if (ok && std::rename(partial.c_str(), path.c_str()) != 0) {
+    ok = false;
+    cause = errno;
+  }
   if (!ok) {
     std::remove(partial.c_str());
-    error = "cannot write " + path;
+    error = CannotWriteMessage(path, cause);
   }
   return ok;
 }

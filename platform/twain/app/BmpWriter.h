@@ -14,6 +14,10 @@ namespace twainapp {
 // into `path` + ".part", which takes the page's name only once it is
 // complete. A write that fails, or a process that dies while writing, leaves
 // no cut-short file under a page's name. False with a reason in `error`.
+// "cannot write PATH: CAUSE", the cause the system gave (errnoValue) in
+// words, so that a full disk or a missing folder says so.
+std::string CannotWriteMessage(const std::string& path, int errnoValue);
+
 bool WritePageFile(const std::string& path, std::initializer_list<std::pair<const void*, size_t>> parts,
                    std::string& error);
 

@@ -2,7 +2,10 @@
 
 #include <tiffio.h>
 
+#include <cerrno>
 #include <cstdio>
+
+#include "platform/twain/app/BmpWriter.h"
 
 #include "platform/twain/Twain.h"
 
@@ -40,9 +43,10 @@ bool WriteCompressedTiff(const std::string& path, const CompressedPage& page, co
   // says whether the file was written.
   TIFFSetWarningHandler(nullptr);
   TIFFSetErrorHandler(nullptr);
+  errno = 0;
   TIFF* tif = TIFFOpen(path.c_str(), "w");
   if (tif == nullptr) {
-    error = "cannot write " + path;
+    error = CannotWriteMessage(path, errno);
     return false;
   }
   const uint16_t samples = bits == 24 ? 3 : 1;
@@ -69,10 +73,19 @@ bool WriteCompressedTiff(const std::string& path, const CompressedPage& page, co
   ok = ok && TIFFWriteRawStrip(tif, 0, const_cast<unsigned char*>(data.data()), static_cast<tmsize_t>(data.size())) ==
                  static_cast<tmsize_t>(data.size());
   ok = ok && TIFFWriteDirectory(tif);
+  int cause = ok ? 0 : errno;
+  // What libtiff still buffers is written now: a full disk may show only here.
+  if (ok) {
+    errno = 0;
+    if (TIFFFlush(tif) != 1) {
+      ok = false;
+      cause = errno;
+    }
+  }
   TIFFClose(tif);
   if (!ok) {
     std::remove(path.c_str());
-    error = "cannot write " + path;
+    error = CannotWriteMessage(path, cause);
   }
   return ok;
 }

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -364,7 +365,11 @@ TEST(TwainAppValues, APageFileIsWrittenWholeOrNotAtAll) {
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, oldHandler);
   EXPECT_FALSE(written);
-  EXPECT_NE(error.find(cut), std::string::npos) << error;
+  // The message says what stopped the write, not only that it failed.
+  EXPECT_EQ(error, "cannot write " + cut + ": " + std::strerror(EFBIG));
+  const std::string lost = dir + "/gone/page_0003.bmp";
+  EXPECT_FALSE(twainapp::WriteDibAsBmp(lost, dib.data(), dib.size(), error));
+  EXPECT_EQ(error, "cannot write " + lost + ": " + std::strerror(ENOENT));
 
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());

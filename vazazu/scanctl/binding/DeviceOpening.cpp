@@ -115,6 +115,7 @@ void FillDeviceRecord(ScDeviceRecord& record, const char* displayName, bool with
 // the first try fails. A successful retry cancels any pending transfer on
 // models that ask for it.
 WORD g_openError = 0;
+WORD g_openSenseKey = 0, g_openSenseWord = 0;
 
 void InitializeDevice(ScDeviceRecord& record) {
     const FoundScannerEntry& entry = SelectedDevice[0];
@@ -129,6 +130,9 @@ void InitializeDevice(ScDeviceRecord& record) {
     // The reason stays for the open's message: the device's own condition
     // tells the user more than a lost connection would.
     g_openError = DeviceHandle != nullptr ? 0 : status;
+    g_openSenseKey = g_openSenseWord = 0;
+    // Without a handle the library gives the sense that made the open fail.
+    if (DeviceHandle == nullptr) supportlib::SC_GetLastError(nullptr, &g_openSenseKey, &g_openSenseWord, 0);
     if (DeviceHandle != nullptr) {
         DeviceHandleModelId = SelectedModelId;
     }
@@ -160,6 +164,11 @@ void TerminateDevice() {
 
 WORD LastDeviceOpenError() { return g_openError; }
 
+void LastDeviceOpenSense(WORD* key, WORD* word) {
+    *key = g_openSenseKey;
+    *word = g_openSenseWord;
+}
+
 DWORD ServiceWatchdogTimeoutMs() {
     const DWORD value = plat::RegReadDword(plat::HKEY_LOCAL_MACHINE, kOnxvazazuKey, kWatchdogTimeoutValue, 0);
     return (value == 0 || value > kServiceWatchdogTimeoutMs) ? kServiceWatchdogTimeoutMs : value;
@@ -167,6 +176,7 @@ DWORD ServiceWatchdogTimeoutMs() {
 
 int OpenScannerDevice() {
     g_openError = 0;
+    g_openSenseKey = g_openSenseWord = 0;
     if (DeviceHandle != nullptr && DeviceHandleModelId != SelectedModelId) {
         TerminateDevice();
     }

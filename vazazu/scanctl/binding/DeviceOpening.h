@@ -31,6 +31,10 @@ int OpenDeviceSession();
 // device answered (an open cover, a jam) or the library's reason (267 no
 // connection, 268 in use); 0 after an open that succeeded.
 WORD LastDeviceOpenError();
+// The sense kind and word of the command that made the last device open
+// fail (0 and 0 when it did not fail or the device gave none): the open's
+// message shows them, as the device is closed by then.
+void LastDeviceOpenSense(WORD* key, WORD* word);
 // 1 when a usable device connection is open (TEST UNIT READY answers 0),
 // reopening the device when needed; else 0.
 int ReopenScannerDevice();

@@ -3,6 +3,7 @@
 #include "vazazu/scanctl/transfer/DeviceEventQueue.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 
+#include "vazazu/scanctl/binding/DeviceOpening.h"
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/DsModule.h"
@@ -245,7 +246,11 @@ struct SenseFetch {
     void Get() {
         if (fetched) return;
         fetched = true;
-        if (DeviceHandle) supportlib::SC_GetLastError(DeviceHandle, &key, &word, 0);
+        // Without a device handle the open failed: its sense was kept.
+        if (DeviceHandle)
+            supportlib::SC_GetLastError(DeviceHandle, &key, &word, 0);
+        else
+            LastDeviceOpenSense(&key, &word);
     }
 };
 

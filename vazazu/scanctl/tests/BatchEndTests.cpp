@@ -147,33 +147,44 @@ TEST_F(BatchTest, ReadFailureCancelsTheTransferOnTheDevice) {
 }
 
 // A page whose image read fails with a fault of the device's reading unit
-// ends its sheet's session quietly, by native and by memory transfer: the
-// fault is reported once and nothing the session's end meets (here the
-// unit's release fails too) opens a further box; the transfer fails with
-// the device's code and the application is asked to close the source.
+// ends its sheet's session quietly, by native and by memory transfer, read
+// page by page or ahead: the fault is reported once, with the sense the
+// device gave, and nothing the session's end meets (here the unit's release
+// fails too) opens a further box; the transfer fails (page by page with the
+// device's code) and the application is asked to close the source.
 TEST_F(BatchTest, ReadFaultEndsTheSheetsSessionWithoutFurtherBoxes) {
+    for (const bool ramCache : {false, true})
     for (const Mech mech : {Mech::Native, Mech::Memory}) {
-        SCOPED_TRACE(mech == Mech::Native ? "native" : "memory");
+        SCOPED_TRACE(std::string(ramCache ? "RAM cache " : "") + (mech == Mech::Native ? "native" : "memory"));
         closeRequests = 0;
         InternalErrorCode = 0;
         ASSERT_EQ(SimControl("reset"), 0);
         SetWindow(2, false);
-        WorkingParam.ReadAhead = 0;
+        WorkingParam.ReadAhead = ramCache ? 2 : 0;
         StartBatch(3);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(SimControl("readfail 1"), 0);
         ASSERT_EQ(SimControl("releasefail 1"), 0);
         plat::ClearShownMessageBoxes();
         const Page page = Transfer(mech);
-        EXPECT_EQ(page.rc, TWRC_FAILURE);
-        EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
-        EXPECT_EQ(InternalErrorCode, 296);
-        EXPECT_EQ(plat::ShownMessageBoxes().size(), 1u);
+        if (ramCache) {
+            // Read ahead, the lost page is no page of the batch.
+            EXPECT_NE(page.rc, TWRC_XFERDONE);
+        } else {
+            EXPECT_EQ(page.rc, TWRC_FAILURE);
+            EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
+            EXPECT_EQ(InternalErrorCode, 296);
+        }
+        const std::vector<plat::ShownMessageBox> boxes = plat::ShownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("Irregular status is detected in scanner."), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("Sense Key=0x4\nASC=0x44"), std::string::npos) << boxes[0].text;
         EXPECT_EQ(closeRequests, 1);
         EXPECT_EQ(Pending(MSG_ENDXFER).Count, 0);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
+    WorkingParam.ReadAhead = 0;
 }
 
 // A stop asked for before a native page is read: on a model whose page

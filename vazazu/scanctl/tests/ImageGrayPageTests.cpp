@@ -227,8 +227,12 @@ TEST_F(CustomDropoutColour, AnAcceptedEditIsWrittenToTheSettingsFolder) {
     EXPECT_EQ(std::string(LutNames().names[1]), Settings("custom1.lut"));
     EXPECT_EQ(Text(Settings("custom1.lut")).substr(0, 9), "4096,256,");
     EXPECT_FALSE(fs::exists(Settings("customWork.lut")));
-    // The editor was given picture source 2: it keeps its picture under "sample2".
-    EXPECT_NE(Text(root + "/QELED.INI").find("sample2="), std::string::npos);
+    // The editor was given picture source 2: it keeps its picture under
+    // "sample2", in the user's settings under the state root (never beside
+    // the library).
+    EXPECT_NE(Text(plat::test::CurrentStateRoot() + "/AppData/Roaming/Korvane/luttool/QELED.INI").find("sample2="),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(root + "/QELED.INI"));
     EXPECT_EQ(page->RememberedDropoutColour(), 8);
     EXPECT_EQ(+WorkingParam.DropOutColor, 3);
     page->Commit();

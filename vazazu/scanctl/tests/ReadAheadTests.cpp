@@ -919,3 +919,37 @@ TEST_F(ReadAheadTest, PagesTheSourceHoldsMakeNoMappingsLateInTheBatch) {
     EXPECT_GT(keptMapped, 0);
     EXPECT_GT(keptCopied, 0) << "with no spare left the pages are copied";
 }
+
+// The spare mappings hold no more memory than their bound, whatever the
+// page count allows: with every page held by the source, a bound below one
+// page's bytes leaves one spare (so fewer mappings than the default bound
+// and fewer pages handed over in a mapping); the pages beyond it are copied,
+// and every page arrives whole.
+TEST_F(ReadAheadTest, SpareMappingsAreBoundedByTheirBytes) {
+    constexpr int kSheets = 12;
+    const uint64_t saved = ReadAheadBounds().spareMappingBytes;
+    size_t most[2] = {};
+    int keptMapped[2] = {};
+    std::vector<std::vector<BYTE>> images[2];
+    for (int bounded = 0; bounded < 2; ++bounded) {
+        SCOPED_TRACE(bounded ? "below a page" : "default bound");
+        ReadAheadBounds().spareMappingBytes = bounded ? 1024 : saved;
+        int handed = 0;
+        std::vector<ScanctlHandedPage> kept;
+        images[bounded] = MemoryImages(
+            *this, 0, &handed, 64 * 1024, kSheets,
+            [&](int, const ScanctlHandedPage& page) {
+                most[bounded] = std::max(most[bounded], PageMappingFiles());
+                keptMapped[bounded] += page.context != nullptr;
+                return true;
+            },
+            &kept);
+        for (const ScanctlHandedPage& page : kept) page.release(page.context, page.data);
+        EXPECT_EQ(handed, kSheets);
+    }
+    ReadAheadBounds().spareMappingBytes = saved;
+    EXPECT_LT(most[1], most[0]);
+    EXPECT_EQ(keptMapped[1], 1);
+    EXPECT_GT(keptMapped[0], 1);
+    EXPECT_TRUE(images[0] == images[1]);
+}

@@ -261,6 +261,26 @@ TEST(ScanctlEntry, DeviceThatDoesNotAnswerFailsTheOpen) {
     EXPECT_EQ(s.Close(), TWRC_SUCCESS);
 }
 
+// A device whose identification fails with a hardware error fails the open
+// with the device's condition, and the message carries the sense the device
+// gave (kept from the failed session), not zeros.
+TEST(ScanctlEntry, DeviceThatCannotIdentifyItselfShowsItsSense) {
+    plat::RegWriteDword(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\onxvazazu", "WatchdogTimeout", 200);
+    ASSERT_EQ(SimControl("inquiryfail 2"), 0);
+    plat::ClearShownMessageBoxes();
+    {
+        Scanctl s;
+        EXPECT_EQ(s.Open(), TWRC_FAILURE);
+        EXPECT_EQ(s.Condition(), TWCC_OPERATIONERROR);
+        EXPECT_TRUE(BoxShownContaining("Irregular status is detected in scanner."));
+        EXPECT_TRUE(BoxShownContaining("Sense Key=0x4\nASC=0x44"));
+    }
+    ASSERT_EQ(SimControl("inquiryfail 0"), 0);
+    Scanctl s;
+    EXPECT_EQ(s.Open(), TWRC_SUCCESS) << s.Condition();
+    EXPECT_EQ(s.Close(), TWRC_SUCCESS);
+}
+
 TEST(ScanctlEntry, NoMessageBoxWhenErrorMessagesAreOff) {
     ASSERT_EQ(SimControl("disconnect"), 0);
     ::setenv("DvnipOutErrorMsg", "0", 1);

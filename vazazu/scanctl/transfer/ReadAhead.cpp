@@ -554,10 +554,13 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     }
     FirstRingEntry = &ring[0];
     // As many spares as there can be pages on their way (the ring's, the
-    // list's, the one the worker holds and the one in transfer): a running
-    // batch then makes no mapping after its first pages, and holds no more
-    // memory than at its fullest.
-    OpenSpareMappings(ringSize + PageListCapacity() + 2);
+    // list's, the one the worker holds and the one in transfer), within the
+    // spares' bytes: a running batch then makes no mapping after its first
+    // pages, and holds no more memory than at its fullest.
+    size_t spares = ringSize + PageListCapacity() + 2;
+    if (const DWORD pageBytes = PageImageBytes(); pageBytes > 0)
+        spares = std::min<size_t>(spares, std::max<uint64_t>(1, ReadAheadBounds().spareMappingBytes / pageBytes));
+    OpenSpareMappings(spares);
     WorkerEndedEvent = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
     plat::HANDLE worker = plat::CreateThread(nullptr, 0, &ReadAheadWorker, &c, 0, nullptr);
 
@@ -739,6 +742,10 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             break;
         }
         if (r != 0) {
+            // The failed read is told here, as the page-by-page read tells
+            // it: the transfer side only gets the page's status (a cancel
+            // is no failure; a lack of memory is told at the end).
+            if (r != kCancelled && r != kNoMemory) ShowDeviceError(r, nullptr, 0, 0, 0);
             end = r;
             break;
         }

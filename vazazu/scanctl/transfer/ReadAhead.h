@@ -47,11 +47,17 @@ extern CAsyncReadCache* ReadCache;
 // The stop event of ReadCache (null without one).
 extern void* ReadStopEvent;
 
-// Bounds of the read-ahead's waits between its two threads: a wait that
-// reaches its bound ends the reading with 265 (tests shorten them).
+// Bounds of the read-ahead: its waits between its two threads (a wait that
+// reaches its bound ends the reading with 265) and the memory its spare page
+// mappings may hold (tests lower them).
 struct ReadAheadWaitBounds {
     DWORD ringWaitMs = 120000;   // for a reader to be filled or freed
     DWORD endWaitMs = 600000;    // WaitReadThreadEnd
+    // The spare mappings' bytes: as many spares as pages can be on their
+    // way, but no more than fit in this, and at least one. Six A3 colour
+    // pages at 300 dpi fit, so the page count rules there; at a high
+    // resolution a page finds no spare sooner and is copied instead.
+    uint64_t spareMappingBytes = uint64_t{384} << 20;
 };
 ReadAheadWaitBounds& ReadAheadBounds();
 
