@@ -23,4 +23,13 @@ PLAT_API bool DisplayReachable();
 // owns no application object).
 PLAT_API void ProcessWidgetEvents();
 
+// Processes the calling thread's window events, waiting up to ms for one
+// to come when none is pending; returns at once when the thread owns no
+// application object. WakeWidgetThread ends the wait early.
+PLAT_API void WaitForWidgetEvents(unsigned ms);
+
+// Ends a WaitForWidgetEvents of the application's thread, from any thread
+// (a notice that something else the waiter looks at has arrived).
+PLAT_API void WakeWidgetThread();
+
 }  // namespace plat
