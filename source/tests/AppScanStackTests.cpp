@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -218,6 +219,29 @@ TEST_F(AppScan, ASecondScanKeepsTheFirstBatch) {
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0].rfind("page\tfile\t", 0), 0u) << lines[0];
     EXPECT_EQ(lines[4].rfind("4\tpage_0004.bmp\t", 0), 0u) << lines[4];
+}
+
+// Without a scanner selector the source takes the scanner the installation
+// knows (here the one simulated device) and every application lists it by
+// that scanner's name; a scanner-info DAT still names it as it says.
+TEST_F(AppScan, TheSourceIsListedByTheInstalledScannersName) {
+    AppRun r = Twainapp({"list"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\tKorvane SIMSCAN DX100 + Vondra\tKorvane\tKorvane Vondra\t"), std::string::npos) << r.out;
+    r = Twainapp(Scan({"--count", "1"}));
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    const std::string idFile = plat::test::MakeTempDir() + "/models.id";
+    ASSERT_TRUE(plat::test::WriteFile(idFile, "7,Model 7\n"));
+    std::vector<char> rec(sizeof(tagTW_EXT_SCANNERINFO) + idFile.size() + 1, 0);
+    const tagTW_EXT_SCANNERINFO info{7, 0, 0, 1};
+    std::memcpy(rec.data(), &info, sizeof info);
+    std::memcpy(rec.data() + sizeof info, idFile.c_str(), idFile.size() + 1);
+    TW_IDENTITY selector = twtest::App("Selector").id;
+    ASSERT_EQ(DS_Entry(&selector, DG_CONTROL, DAT_EXT_SCANNERINFOFILE_ID, MSG_SET, rec.data()), TWRC_SUCCESS);
+    r = Twainapp({"identity", "Korvane"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("ProductName: Korvane Model 7 + Vondra\n"), std::string::npos) << r.out;
 }
 
 }  // namespace
