@@ -8,6 +8,7 @@
 #include "simscanner/SimScanner.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -219,6 +220,51 @@ TEST_F(AppScan, ASecondScanKeepsTheFirstBatch) {
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0].rfind("page\tfile\t", 0), 0u) << lines[0];
     EXPECT_EQ(lines[4].rfind("4\tpage_0004.bmp\t", 0), 0u) << lines[4];
+}
+
+// A file transfer writes what --format says, one multi-page TIFF for the
+// batch with tiff-multi; a --set of ICAP_IMAGEFILEFORMAT that disagrees is
+// named, and without --format it is what the pages are written in.
+TEST_F(AppScan, FileFormatsFromFormatOrSet) {
+    const struct {
+        std::vector<std::string> options;
+        std::vector<std::string> files;
+        bool told;  // a warning that the two disagree
+    } cases[] = {
+        {{"--format", "tiff-multi"}, {"scan_0001.tif"}, false},
+        {{"--set", "ICAP_IMAGEFILEFORMAT=TWFF_TIFFMULTI"}, {"scan_0001.tif"}, false},
+        {{"--format", "bmp", "--set", "ICAP_IMAGEFILEFORMAT=TWFF_TIFF"}, {"page_0001.bmp", "page_0002.bmp"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[1]);
+        out_ = plat::test::MakeTempDir("pages");
+        std::vector<std::string> options = {"--xfer", "file", "--count", "2"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const AppRun r = Twainapp(Scan(options));
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::vector<std::string> files = c.files;
+        files.push_back("pages.tsv");
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(Files(out_), files);
+        EXPECT_EQ(r.err.find("disagree") != std::string::npos || r.err.find("but ICAP_IMAGEFILEFORMAT") != std::string::npos,
+                  c.told)
+            << r.err;
+        if (c.files.front() == "scan_0001.tif") {
+            TIFF* tif = TIFFOpen((out_ + "/scan_0001.tif").c_str(), "r");
+            ASSERT_NE(tif, nullptr);
+            EXPECT_EQ(TIFFNumberOfDirectories(tif), 2);
+            TIFFClose(tif);
+            EXPECT_NE(r.out.find("page 2: " + out_ + "/scan_0001.tif (page 2 of it)\n"), std::string::npos) << r.out;
+        }
+    }
+}
+
+// set tries a value for one session; the advice names what the source took.
+TEST_F(AppScan, SetAdvisesTheValueTheSourceTook) {
+    const AppRun r = Twainapp({"set", "Korvane", "ICAP_XRESOLUTION", "9999"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("ICAP_XRESOLUTION = 1200"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("--set ICAP_XRESOLUTION=1200)"), std::string::npos) << r.out;
 }
 
 // Without a scanner selector the source takes the scanner the installation
