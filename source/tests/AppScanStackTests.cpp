@@ -202,6 +202,24 @@ TEST_F(AppScan, AJamInTheWindowsScanIsShownOverTheWindow) {
     EXPECT_EQ(SimScannerControl(0, "reset"), 0);
 }
 
+// Without a display the jam's box goes to the terminal after the lines of
+// the pages read before it, then the line of the failed page.
+TEST_F(AppScan, TheJamLineFollowsThePagesReadBeforeIt) {
+    plat::SetMessageBoxHeadless(false);  // not shown here: told on the terminal
+    ASSERT_EQ(SimScannerControl(0, "pages generated 10"), 0);  // a loaded hopper stays over the open
+    ASSERT_EQ(SimScannerControl(0, "at 3 jam"), 0);
+    std::ostringstream terminal;
+    const int code = twainapp::RunTwainApp(Scan({"--count", "5"}), terminal, terminal);
+    EXPECT_EQ(SimScannerControl(0, "reset"), 0);
+    const std::string text = terminal.str();
+    EXPECT_EQ(code, twainapp::kExitFailed) << text;
+    const size_t page2 = text.find("page 2: "), jam = text.find("Paper jammed"), failed = text.find("page 3 failed");
+    ASSERT_NE(page2, std::string::npos) << text;
+    ASSERT_NE(jam, std::string::npos) << text;
+    EXPECT_LT(page2, jam) << text;
+    EXPECT_LT(jam, failed) << text;
+}
+
 // A second scan into the same folder keeps the first batch: its pages are
 // numbered on after it, and a page an earlier run left cut short is removed.
 TEST_F(AppScan, ASecondScanKeepsTheFirstBatch) {
