@@ -41,6 +41,11 @@ bool PrepareWidgetThread() {
     return true;
 }
 
+bool HasWidgetApplication() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return qobject_cast<QApplication*>(app) != nullptr && app->thread() == QThread::currentThread();
+}
+
 void ProcessWidgetEvents() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || app->thread() != QThread::currentThread()) return;

@@ -14,6 +14,10 @@ namespace plat {
 // is created here and kept for the life of the process. Never waits.
 PLAT_API bool PrepareWidgetThread();
 
+// True when the application object exists and belongs to the calling
+// thread (a program that made its own windows before).
+PLAT_API bool HasWidgetApplication();
+
 // True when a display server can be reached: the socket of DISPLAY's local
 // X display, a remote X display, or the socket of WAYLAND_DISPLAY (whatever
 // QT_QPA_PLATFORM says).

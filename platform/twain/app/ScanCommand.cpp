@@ -417,6 +417,15 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
   std::filesystem::create_directories(opt.out, ec);
   if (!std::filesystem::is_directory(opt.out)) return ctx.Fail("cannot create the folder " + opt.out);
   FolderNumbers numbers = ReadFolder(opt.out, ctx);
+  // The source's window needs someone to see it: a display, unless this
+  // process already has windows of its own (a program that drives them).
+  if (opt.ui && !plat::HasWidgetApplication()) {
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    const std::string platform = qpa != nullptr ? qpa : "";
+    const bool invisible = platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0;
+    if (invisible || !plat::DisplayReachable())
+      return ctx.Fail("--ui needs a display (DISPLAY or WAYLAND_DISPLAY) to show the source's window", kExitUsage);
+  }
   if (opt.ui && !plat::PrepareWidgetThread())
     return ctx.Fail("--ui needs a display (DISPLAY or WAYLAND_DISPLAY) to show the source's window", kExitUsage);
 

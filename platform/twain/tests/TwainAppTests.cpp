@@ -198,7 +198,9 @@ TEST_F(TwainApp, CommandLineErrors) {
       {"scan", "Fake Scanner", "--format", "gif"},
       {"scan", "Fake Scanner", "--count"},
       {"scan", "Fake Scanner", "--out"},
+      {"scan", "Fake Scanner", "--ui"},  // no display: nobody would see the window
   };
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   for (const auto& args : usage) {
     const Result r = RunApp(args);
     EXPECT_EQ(r.code, twainapp::kExitUsage) << (args.empty() ? "" : args[0]);
