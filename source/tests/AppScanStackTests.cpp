@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -200,6 +201,57 @@ TEST_F(AppScan, AJamInTheWindowsScanIsShownOverTheWindow) {
     EXPECT_NE(r.err.find("TWCC_PAPERJAM"), std::string::npos) << r.err;
     // The jam cleared for the tests after this one.
     EXPECT_EQ(SimScannerControl(0, "reset"), 0);
+}
+
+// Preview on an empty feeder: the preview's scan tells why in a box shown
+// over the window, not only that the preview failed.
+TEST_F(AppScan, PreviewOnAnEmptyFeederSaysWhy) {
+    plat::SetMessageBoxHeadless(false);
+    plat::SetMessageBoxShowOffscreen(true);
+    // Kept by the timer's copies of the driver, which may run once more
+    // after the command has ended.
+    struct Drive {
+        int step = 0;
+        bool ended = false;
+        std::vector<std::string> boxes;
+    };
+    auto d = std::make_shared<Drive>();
+    std::function<void()> drive = [d, &drive] {
+        if (d->ended) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                d->boxes.push_back(box->text().toStdString());
+                QAbstractButton* answer = box->buttons().front();
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == "Cancel") answer = b;
+                answer->click();
+                return QTimer::singleShot(1, drive);
+            }
+        if (d->step == 0) {
+            if (QAbstractButton* preview = Button("PreviewButton")) {
+                d->step = SimScannerControl(0, "empty") == 0 ? 1 : 2;
+                preview->click();
+            } else if (QAbstractButton* detailed = Button("BasicModeButton")) {
+                detailed->click();  // the simple window has no Preview
+            }
+        } else if (!d->boxes.empty()) {
+            // Close, once the preview has told its end (again while the window stays).
+            if (QAbstractButton* close = Button("CloseButton"); close && close->isEnabled()) {
+                d->step = 2;
+                close->click();
+            }
+        }
+        QTimer::singleShot(1, drive);
+    };
+    QTimer::singleShot(0, drive);
+    const AppRun r = Twainapp(Scan({"--ui"}));
+    d->ended = true;
+    EXPECT_EQ(SimScannerControl(0, "reset"), 0);
+    EXPECT_EQ(d->step, 2) << r.err;
+    std::string all;
+    for (const std::string& b : d->boxes) all += b + "\n";
+    EXPECT_NE(all.find("No paper"), std::string::npos) << all;
+    for (const auto& box : plat::ShownMessageBoxes()) EXPECT_TRUE(box.displayed) << box.text;
 }
 
 // Without a display the jam's box goes to the terminal after the lines of
