@@ -337,6 +337,23 @@ TEST_F(AppScan, SetAdvisesTheValueTheSourceTook) {
     EXPECT_NE(r.out.find("--set ICAP_XRESOLUTION=1200)"), std::string::npos) << r.out;
 }
 
+// caps: long lists are wrapped, and values stand by their names.
+TEST_F(AppScan, CapsWrapsLongListsAndNamesValues) {
+    const AppRun r = Twainapp({"caps", "Korvane"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::istringstream lines(r.out);
+    size_t longest = 0, continued = 0;
+    for (std::string line; std::getline(lines, line);) {
+        longest = std::max(longest, line.size());
+        continued += line.rfind("    ", 0) == 0;
+    }
+    EXPECT_LE(longest, 100u);
+    EXPECT_GT(continued, 20u);  // CAP_SUPPORTEDCAPS alone takes many lines
+    for (const char* shown : {"DG_CONTROL/DAT_CAPABILITY", "TWEI_BARCODETEXT", "CAP_LANGUAGE (0x102C): TWLG_",
+                              "ICAP_JPEGPIXELTYPE (0x1128): TWPT_"})
+        EXPECT_NE(r.out.find(shown), std::string::npos) << shown;
+}
+
 // Without a scanner selector the source takes the scanner the installation
 // knows (here the one simulated device) and every application lists it by
 // that scanner's name; a scanner-info DAT still names it as it says.

@@ -1,5 +1,6 @@
 #include "platform/twain/app/TwainApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -87,15 +88,16 @@ std::string Hex16(TW_UINT16 v) {
   return buf;
 }
 
-// A long line (a list of many values) broken after its commas into lines
-// of at most kWidth columns, the lines after the first indented.
+// A long line (a list of many values) broken after its commas and
+// semicolons into lines of at most kWidth columns where it can be, the
+// lines after the first indented.
 constexpr size_t kWidth = 100;
 std::string Wrapped(const std::string& line) {
   if (line.size() <= kWidth) return line;
   std::string out, current;
   size_t start = 0;
   while (start < line.size()) {
-    size_t comma = line.find(", ", start);
+    const size_t comma = std::min(line.find(", ", start), line.find("; ", start));
     const size_t end = comma == std::string::npos ? line.size() : comma + 1;
     const std::string piece = line.substr(start, end - start);
     if (!current.empty() && current.size() + 1 + piece.size() > kWidth) {
