@@ -63,13 +63,16 @@ if [ "$#" -eq 1 ] && [ "$1" = caps ]; then
   exec "$app" caps "$id"
 fi
 [ $# -gt 0 ] && exec "$app" "$@"
-id="$(korvane_source)"
+# The Korvane source is named "Korvane" (a part of its manufacturer's name).
+name=Korvane
+[ -n "$(korvane_source)" ] || name="<source>"
 cat <<EOF
 To scan from the simulated scanner through the Korvane source:
-  ./run.sh scan ${id:-<source>} --out pages --count 3
-  ./run.sh scan ${id:-<source>} --out pages --count 2 --pixel gray --xfer memory --duplex on
-  ./run.sh scan ${id:-<source>} --out pages --count 2 --pixel bw
-  ./run.sh scan ${id:-<source>} --out pages --pixel rgb --xfer file --format tiff
+  ./run.sh scan $name --out pages --count 3
+  ./run.sh scan $name --out pages --count 2 --pixel gray --xfer memory --duplex on
+  ./run.sh scan $name --out pages --count 2 --pixel bw
+  ./run.sh scan $name --out pages --pixel rgb --xfer file --format tiff
+  ./run.sh scan $name --out pages --ui      (the source's settings window)
 Every capability with its value: ./run.sh caps
 All commands and scan options:   ./run.sh --help
 

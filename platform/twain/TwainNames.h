@@ -52,4 +52,13 @@ std::span<const TwainValueName> CapabilityValueNames(TW_UINT16 cap);
 // The name of one value of such a capability; nullptr when it has none.
 const char* CapabilityValueName(TW_UINT16 cap, TW_INT32 value);
 
+// The extended image information ids (TWEI_BARCODETEXT, ...) and the name
+// of one; nullptr for an id the table does not hold (the vendor's own).
+std::span<const TwainName> ExtImageInfoNames();
+const char* ExtImageInfoName(TW_UINT16 id);
+// The name of a value of an extended image information entry whose values
+// stand for something (TWEI_PAGESIDE 1 is "TWCS_TOP", TWEI_BARCODETYPE
+// takes the TWBT_ names); nullptr when it has none.
+const char* ExtImageInfoValueName(TW_UINT16 id, TW_INT32 value);
+
 }  // namespace plat::twain

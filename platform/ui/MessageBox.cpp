@@ -27,6 +27,7 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace plat {
@@ -82,6 +83,7 @@ std::deque<int> g_answers;
 std::atomic<bool> g_forcedHeadless{false};
 std::atomic<bool> g_showOffscreen{false};
 std::atomic<DWORD> g_headlessWaitMs{0};
+std::atomic<void (*)(const std::string&)> g_terminalSink{nullptr};
 
 bool IsMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
@@ -122,6 +124,55 @@ bool DisplayAvailable() {
         return true;  // eglfs, linuxfb, vnc, ...
     }
     return X11DisplayReachable() || WaylandDisplayReachable();
+}
+
+// The number of top-level windows of the application that are visible,
+// kept up to date on the application's thread (read from any thread): a box
+// asked for on another thread is shown while one of them is up.
+std::atomic<int> g_windowsUp{0};
+
+class WindowWatch : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Show || t == QEvent::Hide) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->isWindow()) {
+                int up = 0;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && !(t == QEvent::Hide && w == widget) && !qobject_cast<QMessageBox*>(w)) ++up;
+                g_windowsUp = up;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Installed on each application object as it is made, on its thread.
+void WatchWindows() {
+    auto* app = QCoreApplication::instance();
+    if (!qobject_cast<QApplication*>(app)) return;
+    auto* watch = new WindowWatch;
+    watch->setParent(app);
+    app->installEventFilter(watch);
+}
+Q_COREAPP_STARTUP_FUNCTION(WatchWindows)
+
+// Whether a box on the application's thread would be seen by someone.
+bool VisiblePlatform() {
+    return !IsInvisiblePlatform(QGuiApplication::platformName().toStdString()) || g_showOffscreen.load();
+}
+
+// True when a box asked for now on another thread than the application's
+// is shown on the application's thread: a display, and a window of the
+// application up.
+bool ShowOnApplicationThread() {
+    if (g_forcedHeadless.load()) return false;
+    const char* env = std::getenv("KORVANE_UI_HEADLESS");
+    if (env && *env && std::string(env) != "0") return false;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !qobject_cast<QApplication*>(app) || app->thread() == QThread::currentThread()) return false;
+    return VisiblePlatform() && g_windowsUp.load() > 0;
 }
 
 // True when a box asked for now on the calling thread would not be shown.
@@ -358,6 +409,54 @@ int WaitForPress(const std::string& caption, const ButtonSet& set) {
     return press.id;
 }
 
+// How long a box asked for on another thread waits for the application's
+// thread to take it up; a thread busy in a wait that dispatches no events
+// would otherwise hold the caller for good. Once up, the box waits for the
+// user.
+constexpr auto kApplicationPickUp = std::chrono::seconds(10);
+
+// Shows the box on the application's thread for a caller on another thread:
+// true with the button pressed in `answer`, false when it was not shown
+// there (no window up any more, or the thread did not take it up in time).
+bool ShowOnApplicationThread(const std::string& text, const std::string& caption, UINT type, const ButtonSet& set,
+                             int defaultIndex, HWND owner, int& answer) {
+    struct Request {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool taken = false, withdrawn = false, done = false, shown = false;
+        int answer = 0;
+    };
+    auto request = std::make_shared<Request>();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [request, text, caption, type, &set, defaultIndex, owner] {
+            {
+                std::lock_guard<std::mutex> g(request->lock);
+                if (request->withdrawn) return;
+                request->taken = true;
+            }
+            bool up = false;
+            for (QWidget* w : QApplication::topLevelWidgets()) up = up || (w->isVisible() && !qobject_cast<QMessageBox*>(w));
+            int pressed = 0;
+            const bool show = up && VisiblePlatform() && !g_forcedHeadless.load();
+            if (show) pressed = ShowBox(text, caption, type, set, defaultIndex, OwnerWidget(owner));
+            std::lock_guard<std::mutex> g(request->lock);
+            request->shown = show;
+            request->answer = pressed;
+            request->done = true;
+            request->cv.notify_all();
+        },
+        Qt::QueuedConnection);
+    std::unique_lock<std::mutex> g(request->lock);
+    if (!request->cv.wait_for(g, kApplicationPickUp, [&] { return request->taken; })) {
+        request->withdrawn = true;
+        return false;
+    }
+    request->cv.wait(g, [&] { return request->done; });
+    answer = request->answer;
+    return request->shown;
+}
+
 }  // namespace
 
 HWND OwnerHandleOfWidget(QWidget* widget) {
@@ -380,6 +479,9 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
     if (PrepareToShow()) {
         record.answer = ShowBox(record.text, record.caption, type, set, defaultIndex, OwnerWidget(owner));
         record.displayed = true;
+    } else if (ShowOnApplicationThread() &&
+               ShowOnApplicationThread(record.text, record.caption, type, set, defaultIndex, owner, record.answer)) {
+        record.displayed = true;
     } else {
         const int pressed = WaitForPress(record.caption, set);
         record.answer = pressed ? pressed : set.buttons[defaultIndex].id;
@@ -394,7 +496,11 @@ int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type) {
             // thread without windows) tells its user on the terminal. Nobody
             // can put the condition right, so a retry would only bring the
             // same box back without end: such a box is cancelled.
-            std::fputs(TerminalText(record.caption, record.text).c_str(), stderr);
+            const std::string lines = TerminalText(record.caption, record.text);
+            if (auto* sink = g_terminalSink.load())
+                sink(lines);
+            else
+                std::fputs(lines.c_str(), stderr);
             if ((type & MB_TYPEMASK) == MB_RETRYCANCEL) record.answer = IDCANCEL;
         }
     }
@@ -420,6 +526,8 @@ std::string OneLine(const std::string& text) { return plat::OneLine(text); }
 void SetMessageBoxHeadless(bool headless) { g_forcedHeadless = headless; }
 
 void SetMessageBoxShowOffscreen(bool show) { g_showOffscreen = show; }
+
+void SetMessageBoxTerminalSink(void (*sink)(const std::string&)) { g_terminalSink = sink; }
 
 void SetHeadlessMessageBoxWait(DWORD ms) { g_headlessWaitMs = ms; }
 

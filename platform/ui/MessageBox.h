@@ -11,11 +11,17 @@
 //     names xcb without DISPLAY or wayland without WAYLAND_DISPLAY, or it is
 //     unset and neither DISPLAY nor WAYLAND_DISPLAY is set; a running
 //     QGuiApplication on the offscreen or minimal platform counts the same;
-//   - no box can be shown on the calling thread: a QApplication exists but
-//     belongs to another thread (marshalling to it could wait forever on a
-//     busy GUI thread), only a non-GUI QCoreApplication exists, or none exists
-//     and the calling thread is not the process's main thread (a QApplication
-//     is created only there, once, and kept for the life of the process).
+//   - no box can be shown on the calling thread: only a non-GUI
+//     QCoreApplication exists, or none exists and the calling thread is not
+//     the process's main thread (a QApplication is created only there, once,
+//     and kept for the life of the process), or a QApplication belongs to
+//     another thread and none of its windows is up.
+// A box asked for on another thread than the QApplication's while one of
+// its top-level windows is visible (a source's settings window during a
+// scan that thread started) is shown on the QApplication's thread, and the
+// caller waits for its answer. That thread must be dispatching its events
+// (it does inside the waits of a TWAIN call); one that takes the box up
+// within 10 seconds shows it, else the box is answered as above.
 // Shown boxes are logged too. Every box, shown or answered, is recorded in an
 // in-process list that tests read with ShownMessageBoxes().
 //
@@ -102,6 +108,12 @@ inline constexpr int IDCONTINUE = 11;
 PLAT_API int MessageBoxA(HWND owner, const char* text, const char* caption, UINT type);
 // The same with UTF-16 texts.
 PLAT_API int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type);
+
+// Hands the terminal text of each box answered without being shown (the
+// lines otherwise written to the error stream) to `sink`, on the thread that
+// asked for the box; null writes them to the error stream again. For a
+// program that writes them where they belong among its own lines.
+PLAT_API void SetMessageBoxTerminalSink(void (*sink)(const std::string& text));
 
 // Forces every later box of the process to be answered without showing it
 // (true) or goes back to deciding by the display (false).

@@ -2,7 +2,9 @@
 #include "platform/ui/Widgets.h"
 
 #include <QApplication>
+#include <QAbstractEventDispatcher>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdlib>
 #include <string>
@@ -39,10 +41,31 @@ bool PrepareWidgetThread() {
     return true;
 }
 
+bool HasWidgetApplication() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return qobject_cast<QApplication*>(app) != nullptr && app->thread() == QThread::currentThread();
+}
+
 void ProcessWidgetEvents() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || app->thread() != QThread::currentThread()) return;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void WaitForWidgetEvents(unsigned ms) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread()) return;
+    // The timer bounds the wait: its event wakes the dispatcher.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(static_cast<int>(ms));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void WakeWidgetThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(app->thread())) d->wakeUp();
 }
 
 }  // namespace plat

@@ -14,6 +14,10 @@ namespace plat {
 // is created here and kept for the life of the process. Never waits.
 PLAT_API bool PrepareWidgetThread();
 
+// True when the application object exists and belongs to the calling
+// thread (a program that made its own windows before).
+PLAT_API bool HasWidgetApplication();
+
 // True when a display server can be reached: the socket of DISPLAY's local
 // X display, a remote X display, or the socket of WAYLAND_DISPLAY (whatever
 // QT_QPA_PLATFORM says).
@@ -22,5 +26,14 @@ PLAT_API bool DisplayReachable();
 // Processes the calling thread's pending window events once (nothing when it
 // owns no application object).
 PLAT_API void ProcessWidgetEvents();
+
+// Processes the calling thread's window events, waiting up to ms for one
+// to come when none is pending; returns at once when the thread owns no
+// application object. WakeWidgetThread ends the wait early.
+PLAT_API void WaitForWidgetEvents(unsigned ms);
+
+// Ends a WaitForWidgetEvents of the application's thread, from any thread
+// (a notice that something else the waiter looks at has arrived).
+PLAT_API void WakeWidgetThread();
 
 }  // namespace plat

@@ -133,7 +133,9 @@ bool ReadBitmap(const fs::path& path, Bitmap& b) {
 
 std::vector<fs::path> Pages(const std::string& folder) {
     std::vector<fs::path> pages;
-    for (const auto& e : fs::directory_iterator(folder)) pages.push_back(e.path());
+    // The pages only: pages.tsv beside them holds what the source told of each.
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind("page_", 0) == 0) pages.push_back(e.path());
     std::sort(pages.begin(), pages.end());
     return pages;
 }

@@ -5,6 +5,7 @@
 #include "source/core/ConditionCode.h"
 #include "source/core/CyclicLog.h"
 #include "source/core/DsmMemory.h"
+#include "source/core/InstalledScanner.h"
 #include "source/core/SourceModule.h"
 #include "source/engine/ScanEngineServices.h"
 #include "gui/twsourcegui/TwsourceGui.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <string>
 #include <vector>
@@ -200,6 +202,26 @@ bool SetScannerInfoFromFile(TW_UINT16 MSG, void* pData) {
     return SetScannerInfoCommon(MSG, &rec->Info, &path);
 }
 
+// Where nothing sends DAT_EXT_SCANNERINFO (no scanner selector runs on this
+// platform), the source takes the scanner the installation knows before it
+// is first listed or opened, so that applications see that scanner's name.
+// A scanner-info DAT, before or after, still sets the names as it says.
+std::mutex g_selectLock;
+bool g_scannerTold = false;     // a scanner-info DAT has succeeded
+bool g_selectionTried = false;
+
+void SelectInstalledScannerOnce() {
+    std::lock_guard<std::mutex> lock(g_selectLock);
+    if (g_selectionTried || g_scannerTold) return;
+    g_selectionTried = true;
+    std::uint16_t id = 0;
+    if (!twsource::FindInstalledScanner(twsource::ModuleFile("vdScanner.id"), id)) return;
+    tagTW_EXT_SCANNERINFO rec{id, 0, 0, 1};
+    if (!SetScannerInfo(MSG_SET, &rec)) return;
+    CTWAINDS_Vondra::m_ScannerID = id;
+    CTWAINDS_Vondra::m_NumSameScanners = 1;
+}
+
 void EndLogServerIfLoaded() {
     if (twsource::isLogLibraryLoaded()) twsource::EndLogServerLibrary();
 }
@@ -211,6 +233,8 @@ bool IsCreatingTriplet(TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG) {
 
 TW_UINT16 EntryWithoutObject(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* pData,
                              CTWAINDS_Vondra*& object) {
+    if (DG == DG_CONTROL && ((DAT == DAT_IDENTITY && MSG == MSG_GET) || IsCreatingTriplet(DG, DAT, MSG)))
+        SelectInstalledScannerOnce();
     // The source's own identity, answered without touching anything else.
     if (DG == DG_CONTROL && DAT == DAT_IDENTITY && MSG == MSG_GET) {
         if (!pData) return TWRC_FAILURE;
@@ -224,6 +248,10 @@ TW_UINT16 EntryWithoutObject(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, 
     if (DG == DG_CONTROL && (DAT == DAT_EXT_SCANNERINFO_ID || DAT == DAT_EXT_SCANNERINFOFILE_ID)) {
         const bool ok = DAT == DAT_EXT_SCANNERINFO_ID ? SetScannerInfo(MSG, pData) : SetScannerInfoFromFile(MSG, pData);
         if (ok) {
+            {
+                std::lock_guard<std::mutex> lock(g_selectLock);
+                g_scannerTold = true;
+            }
             auto* rec = static_cast<const tagTW_EXT_SCANNERINFO*>(pData);
             CTWAINDS_Vondra::m_ScannerID = rec->ScannerID;
             CTWAINDS_Vondra::m_NumSameScanners = rec->NumSameScanners;

@@ -1,7 +1,7 @@
-// The version panel of the detailed settings window's About page. The
-// version page itself (driver version, logos, the ISIS information) belongs
-// to the secondary dialogs; until it exists the panel shows the driver name
-// it is given and no version: Update fills nothing.
+// The version panel of the detailed settings window's About page: for the
+// TWAIN application kind the driver name, its version and the maker's line.
+// The ISIS information and the logos are not drawn here yet: for ISIS the
+// panel shows the driver name it was given.
 #pragma once
 
 #include "gui/twsourcegui/TwsourceGui.h"
@@ -19,10 +19,18 @@ public:
 
     // The driver name shown on the panel.
     void SetProductText(const QString& text);
-    // Would fill the page for the application kind (0 TWAIN, 1 ISIS) from
-    // the version texts; shows no version yet.
+    // Fills the page for the application kind (0 TWAIN, 1 ISIS): for TWAIN
+    // the version of the installation (ProductInfo.ini, else the file
+    // version of twsource); other kinds show no version.
     void Update(int dsType, const char* firstText, int count);
+
+    // "1.2.3.4" as "1.2.3 (Build 4)"; any other text as it is (empty parts
+    // dropped first).
+    static QString FormatVersion(const char* text);
 
 private:
     QLabel* m_Product;
+    QWidget* m_VersionRow;
+    QLabel* m_Version;
+    QLabel* m_Legal;
 };

@@ -102,6 +102,17 @@ protected:
     std::unique_ptr<AddHookMode> window;
 };
 
+// The version as the About page shows it.
+TEST(VersionPage, FormatsAFourPartVersionWithItsBuild) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"5.1.0.12", "5.1.0 (Build 12)"}, {"5.1", "5.1"}, {"5..1.0.12", "5.1.0 (Build 12)"}, {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(VersionDialog::FormatVersion(c.text).toStdString(), c.shown) << c.text;
+}
+
 TEST(MainForm, BuildsTheFrameAndEveryNamedControl) {
     guitest::App();
     QMainWindow window;

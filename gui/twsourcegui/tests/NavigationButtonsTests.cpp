@@ -66,6 +66,18 @@ struct Setting {
     }
 };
 
+// A section icon drawn larger than its place is scaled to it whole, not cut.
+TEST(Lv2CustomButton, TheIconFitsItsPlace) {
+    App();
+    Lv2CustomButton button;
+    button.SetIcon(QStringLiteral(":/AddHookMode/Resources/Vondra Icons/Icon_32/Icon_PaperSize.png"));
+    auto* icon = button.findChild<QLabel*>(QStringLiteral("label_Lv2Icon"));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_FALSE(icon->pixmap().isNull());
+    EXPECT_LE(icon->pixmap().width(), icon->maximumWidth());
+    EXPECT_LE(icon->pixmap().height(), icon->maximumWidth());
+}
+
 TEST(Lv3CustomButton, OnlyALeftClickReportsAndNothingChecksItself) {
     App();
     Setting s;

@@ -191,7 +191,16 @@ QString Lv2CustomButton::GetTitle() const { return m_Caption->text(); }
 void Lv2CustomButton::SetValueText(const QString& text) { m_Value->setText(text); }
 QString Lv2CustomButton::GetValueText() const { return m_Value->text(); }
 void Lv2CustomButton::SetValueEnabled(bool enabled) { m_Value->setEnabled(enabled); }
-void Lv2CustomButton::SetIcon(const QString& resourcePath) { m_Icon->setPixmap(QPixmap(resourcePath)); }
+// The section icons are drawn larger than the 32-pixel place they take:
+// scaled to it whole, not cut at its right edge.
+void Lv2CustomButton::SetIcon(const QString& resourcePath) {
+    const QPixmap icon(resourcePath);
+    const int side = m_Icon->maximumWidth();
+    m_Icon->setPixmap(icon.width() > side || icon.height() > side
+                          ? icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                          : icon);
+    m_Icon->setAlignment(Qt::AlignCenter);
+}
 
 bool Lv2CustomButton::eventFilter(QObject* watched, QEvent* event) {
     if (watched == this && TabAway(this, event, false)) return true;

@@ -219,7 +219,10 @@ QString MainWindow() {
            "QFrame#TopFrame{background-color: " + LightBar() + ";}" +
            sections.join(", ") + "{background-color: rgb(200,200,200);border-Style: none;}" + lines.join(", ") +
            "{background-color: rgb(200,200,200);}"
-           "QComboBox#ProfileCombo{color: black;background-color: " + LightBar() + ";}"
+           // The border keeps the toolkit from drawing the styled combo black.
+           "QComboBox#ProfileCombo{color: black;border: 1px solid rgb(120,120,120);padding-left: 4px;"
+           "background-color: " + LightBar() + ";}"
+           "QComboBox#ProfileCombo QAbstractItemView{background-color: white;color: black;}"
            "QComboBox#ProfileCombo:disabled{color: rgb(120,120,120);}";
 }
 

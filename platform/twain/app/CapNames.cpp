@@ -98,9 +98,27 @@ std::string NearestCapName(const std::string& text) {
 
 std::string ValueName(TW_UINT16 cap, TW_INT32 value) {
   if (cap == CAP_SUPPORTEDCAPS || cap == CAP_EXTENDEDCAPS) return CapName(static_cast<TW_UINT16>(value));
+  if (cap == ICAP_SUPPORTEDEXTIMAGEINFO) return ExtImageInfoIdName(static_cast<TW_UINT16>(value));
+  if (cap == CAP_SUPPORTEDDATS) {
+    // DG << 16 | DAT.
+    const auto v = static_cast<TW_UINT32>(value);
+    const auto dat = static_cast<TW_UINT16>(v & 0xFFFF);
+    const TW_UINT32 group = v >> 16;
+    const char* dg = group == DG_CONTROL ? "DG_CONTROL" : group == DG_IMAGE ? "DG_IMAGE" : group == DG_AUDIO ? "DG_AUDIO" : nullptr;
+    const char* name = plat::twain::DatName(dat);
+    if (name == nullptr && dat >= 0x8000) name = twsource::vendorDatName(dat);
+    if (dg == nullptr || name == nullptr) return "";
+    return std::string(dg) + "/" + name;
+  }
   const char* name = plat::twain::CapabilityValueName(cap, value);
-  return name != nullptr ? name : "";
+  if (name != nullptr) return name;
+  // A vendor value (0x8000 and up of a 16-bit item, read as a negative
+  // number) of a capability whose standard values have names.
+  if (HasValueNames(cap) && value < 0 && value >= -32768) return Hex(static_cast<TW_UINT16>(value));
+  return "";
 }
+
+std::string ExtImageInfoIdName(TW_UINT16 id) { return NameOr(plat::twain::ExtImageInfoName(id), id); }
 
 bool HasValueNames(TW_UINT16 cap) { return !plat::twain::CapabilityValueNames(cap).empty(); }
 
@@ -108,6 +126,15 @@ bool ParseValueName(TW_UINT16 cap, const std::string& text, TW_INT32& value) {
   for (const plat::twain::TwainValueName& v : plat::twain::CapabilityValueNames(cap)) {
     if (text == v.name) {
       value = v.value;
+      return true;
+    }
+  }
+  // A vendor value as caps shows it ("0x8001").
+  if (HasValueNames(cap) && text.size() == 6 && text.rfind("0x", 0) == 0) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text.c_str() + 2, &end, 16);
+    if (end != nullptr && *end == '\0' && v >= 0x8000 && v <= 0xFFFF) {
+      value = static_cast<TW_INT16>(v);
       return true;
     }
   }

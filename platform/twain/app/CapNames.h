@@ -26,6 +26,8 @@ std::string NearestCapName(const std::string& text);
 // capability's name for the items of CAP_SUPPORTEDCAPS); empty when the value
 // has none.
 std::string ValueName(TW_UINT16 cap, TW_INT32 value);
+// "TWEI_BARCODETEXT", else the id as a number ("0x8801").
+std::string ExtImageInfoIdName(TW_UINT16 id);
 // Whether the capability's values have names.
 bool HasValueNames(TW_UINT16 cap);
 // A value of the capability by name ("TWPT_GRAY"); false when it is not one.

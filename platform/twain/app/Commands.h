@@ -36,9 +36,10 @@ TW_UINT16 GetCap(TwainSession& session, TW_UINT16 msg, TW_UINT16 capId, std::str
 
 // Sets capability `id` from text as a one-value container, the item type
 // being that of the source's current value. On success `shown` is the value
-// the source then holds. Returns kExitOk, or an exit code with `error` set.
+// the source then holds (in `held`, when given, without any remark).
+// Returns kExitOk, or an exit code with `error` set.
 int SetFromText(TwainSession& session, TW_UINT16 id, const std::string& value, std::string& shown,
-                std::string& error);
+                std::string& error, std::string* held = nullptr);
 
 // Sets a one-value capability whose item fits 32 bits; false with the
 // source's failure in `error`.

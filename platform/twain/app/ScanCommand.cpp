@@ -1,9 +1,13 @@
 // The scan command: sets what the command line asks, enables the source
-// without its window and writes every page it transfers, each named by what
-// it holds; ends by saying how many pages were written and, when the scan
+// (without its window, or with it for --ui) and writes every page it
+// transfers, each named by what it holds and numbered after the pages
+// already in the folder, with what the source tells of each page in
+// pages.tsv; ends by saying how many pages were written and, when the scan
 // stopped early, which sheet to put back.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +16,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -20,9 +25,12 @@
 #include "platform/twain/app/CapNames.h"
 #include "platform/twain/app/Commands.h"
 #include "platform/twain/app/Containers.h"
+#include "platform/twain/app/PageInfo.h"
 #include "platform/twain/app/PipelineLog.h"
 #include "platform/twain/app/TiffWriter.h"
 #include "platform/twain/app/TwainSession.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Widgets.h"
 
 namespace twainapp {
 namespace {
@@ -34,6 +42,7 @@ struct ScanOptions {
   int timeoutSeconds = 60;
   TW_UINT16 fileFormat = TWFF_BMP;  // of a file transfer
   bool formatGiven = false;
+  bool ui = false;                  // the source's window: the user starts each batch
   int compression = -1;             // --compression, -1 when not given
   bool progress = false;            // a progress line on the error stream
   // Capabilities set before the scan, in the order given.
@@ -59,7 +68,7 @@ std::string CompressionName(TW_UINT16 c) {
 }
 
 std::string ExtensionOfFormat(TW_UINT16 format) {
-  return format == TWFF_TIFF ? ".tif" : format == TWFF_JFIF ? ".jpg" : ".bmp";
+  return format == TWFF_TIFF || format == TWFF_TIFFMULTI ? ".tif" : format == TWFF_JFIF ? ".jpg" : ".bmp";
 }
 
 // The format a file holds, by its first bytes: ".bmp", ".tif", ".jpg", or
@@ -276,9 +285,11 @@ bool TransferMemory(TwainSession& session, const std::string& base, const PageFo
 
 // One page by file transfer: the source writes the file itself, in the
 // format asked; a file that holds another format is renamed after it.
-bool TransferFile(TwainSession& session, const std::string& base, TW_UINT16 format, std::string& path,
-                  TW_UINT16& rc, std::string& error) {
-  path = base + ExtensionOfFormat(format);
+// A multi-page TIFF (`multi` names it) takes every page of the batch, each
+// added by the source at its end.
+bool TransferFile(TwainSession& session, const std::string& base, TW_UINT16 format, const std::string& multi,
+                  std::string& path, TW_UINT16& rc, std::string& error) {
+  path = multi.empty() ? base + ExtensionOfFormat(format) : multi;
   TW_SETUPFILEXFER setup{};
   if (path.size() >= sizeof setup.FileName) {
     error = "the output path is too long for a file transfer";
@@ -297,7 +308,7 @@ bool TransferFile(TwainSession& session, const std::string& base, TW_UINT16 form
     return false;
   }
   const std::string held = ExtensionOfFile(path);
-  if (!held.empty() && held != ExtensionOfFormat(format)) {
+  if (multi.empty() && !held.empty() && held != ExtensionOfFormat(format)) {
     const std::string renamed = base + held;
     std::error_code ec;
     std::filesystem::rename(path, renamed, ec);
@@ -326,23 +337,113 @@ std::string StoppedAt(int pages, int sides, const std::string& out) {
          " and the sheets after it back in the feeder and scan them again";
 }
 
-int CmdScan(Context& ctx, const std::string& name, const ScanOptions& opt) {
+// The pages already in the output folder: the number after the highest
+// "page_NNNN.*" and after the highest "scan_NNNN.tif", so that a scan never
+// writes over an earlier batch. A "page_NNNN.*.part" left by a run that
+// died while writing is removed.
+struct FolderNumbers {
+  int nextPage = 1;
+  int nextScan = 1;
+};
+
+// The number of a "<prefix>NNNN..." name, or 0.
+int NumberOf(const std::string& file, const std::string& prefix) {
+  if (file.rfind(prefix, 0) != 0) return 0;
+  size_t end = prefix.size();
+  while (end < file.size() && std::isdigit(static_cast<unsigned char>(file[end]))) ++end;
+  if (end == prefix.size() || end - prefix.size() > 9 || end >= file.size() || file[end] != '.') return 0;
+  return std::atoi(file.substr(prefix.size(), end - prefix.size()).c_str());
+}
+
+FolderNumbers ReadFolder(const std::string& folder, Context& ctx) {
+  FolderNumbers n;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string file = entry.path().filename().string();
+    const bool part = file.size() > 5 && file.compare(file.size() - 5, 5, ".part") == 0;
+    if (part && NumberOf(file, "page_") > 0) {
+      std::error_code removed;
+      std::filesystem::remove(entry.path(), removed);
+      if (!removed) ctx.Warn("removed " + entry.path().string() + ", a page cut short by an earlier run");
+      continue;
+    }
+    if (part) continue;
+    n.nextPage = std::max(n.nextPage, NumberOf(file, "page_") + 1);
+    n.nextScan = std::max(n.nextScan, NumberOf(file, "scan_") + 1);
+  }
+  return n;
+}
+
+// What a batch of pages left behind.
+struct Batch {
+  std::string stopped;    // why it ended before the source's batch did
+  bool failed = false;    // the source failed a page (not a cancel), or a page could not be written
+  bool local = false;     // a file of this program could not be written
+  TW_UINT16 condition = TWCC_SUCCESS;
+};
+
+// Boxes of the source that nobody could see are held back and written to
+// the terminal where the scan tells why it stopped, after the lines of the
+// pages that were read before the fault.
+std::mutex g_boxLock;
+std::vector<std::string> g_boxes;
+
+void HoldBox(const std::string& text) {
+  std::lock_guard<std::mutex> lock(g_boxLock);
+  g_boxes.push_back(text);
+}
+
+void WriteHeldBoxes(Context& ctx) {
+  std::vector<std::string> boxes;
+  {
+    std::lock_guard<std::mutex> lock(g_boxLock);
+    boxes.swap(g_boxes);
+  }
+  ctx.out << std::flush;
+  for (const std::string& text : boxes) ctx.err << text;
+  ctx.err << std::flush;
+}
+
+class HeldBoxes {
+ public:
+  HeldBoxes() { plat::SetMessageBoxTerminalSink(&HoldBox); }
+  ~HeldBoxes() { plat::SetMessageBoxTerminalSink(nullptr); }
+  HeldBoxes(const HeldBoxes&) = delete;
+  HeldBoxes& operator=(const HeldBoxes&) = delete;
+};
+
+int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
   std::error_code ec;
   std::filesystem::create_directories(opt.out, ec);
   if (!std::filesystem::is_directory(opt.out)) return ctx.Fail("cannot create the folder " + opt.out);
+  FolderNumbers numbers = ReadFolder(opt.out, ctx);
+  // The source's window needs someone to see it: a display, unless this
+  // process already has windows of its own (a program that drives them).
+  if (opt.ui && !plat::HasWidgetApplication()) {
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    const std::string platform = qpa != nullptr ? qpa : "";
+    const bool invisible = platform.rfind("offscreen", 0) == 0 || platform.rfind("minimal", 0) == 0;
+    if (invisible || !plat::DisplayReachable())
+      return ctx.Fail("--ui needs a display (DISPLAY or WAYLAND_DISPLAY) to show the source's window", kExitUsage);
+  }
+  if (opt.ui && !plat::PrepareWidgetThread())
+    return ctx.Fail("--ui needs a display (DISPLAY or WAYLAND_DISPLAY) to show the source's window", kExitUsage);
 
   TwainSession session;
   int code = kExitOk;
   if (!OpenNamed(session, name, ctx, code)) return code;
+  HeldBoxes held;
   std::string error;
   if (opt.count > 0 && !SetOneValue(session, CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT32>(opt.count), error))
     return ctx.Fail(error);
   if (!SetOneValue(session, ICAP_XFERMECH, TWTY_UINT16, opt.mech, error)) return ctx.Fail(error);
-  if (opt.mech == TWSX_FILE && !SetOneValue(session, ICAP_IMAGEFILEFORMAT, TWTY_UINT16, opt.fileFormat, error))
+  if (opt.mech == TWSX_FILE && opt.formatGiven &&
+      !SetOneValue(session, ICAP_IMAGEFILEFORMAT, TWTY_UINT16, opt.fileFormat, error))
     return ctx.Fail(error);
   // The program shows its own progress: the source is asked for none (a
   // source without progress indicators keeps its way; --set may ask again).
-  {
+  // With its window the source shows its own.
+  if (!opt.ui) {
     std::string ignored;
     SetOneValue(session, CAP_INDICATORS, TWTY_BOOL, 0, ignored);
   }
@@ -351,6 +452,26 @@ int CmdScan(Context& ctx, const std::string& name, const ScanOptions& opt) {
     code = SetFromText(session, id, value, shown, error);
     if (code != kExitOk) return ctx.Fail(error, code);
     ctx.out << CapName(id) << " = " << shown << "\n";
+  }
+  // A file transfer writes what DAT_SETUPFILEXFER names: --format, else the
+  // format the source holds (a --set of ICAP_IMAGEFILEFORMAT); where the two
+  // disagree the user is told which one the pages are written in.
+  if (opt.mech == TWSX_FILE) {
+    std::string text;
+    TW_UINT16 type = 0;
+    TW_INT32 held = -1;
+    if (GetCap(session, MSG_GETCURRENT, ICAP_IMAGEFILEFORMAT, text, type) == TWRC_SUCCESS)
+      ParseValueName(ICAP_IMAGEFILEFORMAT, text, held);
+    if (!opt.formatGiven && held >= 0) {
+      opt.fileFormat = static_cast<TW_UINT16>(held);
+    } else if (held >= 0 && held != opt.fileFormat) {
+      ctx.Warn("--format asks for " + ValueName(ICAP_IMAGEFILEFORMAT, opt.fileFormat) + " but ICAP_IMAGEFILEFORMAT is " +
+               text + " (--set): the pages are written as --format says");
+    }
+    if (opt.fileFormat != TWFF_BMP && opt.fileFormat != TWFF_TIFF && opt.fileFormat != TWFF_JFIF &&
+        opt.fileFormat != TWFF_TIFFMULTI)
+      return ctx.Fail("the file format " + ValueName(ICAP_IMAGEFILEFORMAT, opt.fileFormat) +
+                      " is none that this program names its pages after (bmp, tiff, tiff-multi, jpeg)");
   }
   // What the pages will be: both sides of each sheet, the flavour of 1-bit rows.
   PageFormat format;
@@ -362,149 +483,212 @@ int CmdScan(Context& ctx, const std::string& name, const ScanOptions& opt) {
     if (GetCap(session, MSG_GETCURRENT, ICAP_PIXELFLAVOR, text, type) == TWRC_SUCCESS && text == "TWPF_VANILLA")
       format.pixelFlavor = TWPF_VANILLA;
   }
+  const std::vector<TW_UINT16> infoIds = SupportedExtImageInfo(session);
   PipelineLog pipelineLog;
   pipelineLog.Mark();
 
   TW_USERINTERFACE ui{};
-  ui.ShowUI = 0;
+  ui.ShowUI = opt.ui ? 1 : 0;
   ui.ModalUI = 0;
+  session.SetDispatchWindowEvents(opt.ui);
   TW_UINT16 rc = session.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
-  if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) return ctx.Fail(session.SourceFailure("MSG_ENABLEDS", rc));
+  if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) {
+    WriteHeldBoxes(ctx);
+    return ctx.Fail(session.SourceFailure("MSG_ENABLEDS", rc));
+  }
   session.SetEnabled(true);
 
-  TW_UINT16 msg = MSG_NULL;
-  if (!session.WaitMessage(msg, opt.timeoutSeconds * 1000))
-    return ctx.Fail("the source sent no MSG_XFERREADY within " + std::to_string(opt.timeoutSeconds) + " s");
-  if (msg != MSG_XFERREADY) return ctx.Fail("the source asked to be closed before any page");
-
-  int transferred = 0;    // pages the source handed over
   int pages = 0;          // pages written
-  std::string stopped;    // why the scan ended before the source's batch did
-  bool failed = false;    // the source failed a page (not a cancel), or a page could not be written
-  TW_UINT16 condition = TWCC_SUCCESS;
-  bool compressionTold = false, formatTold = false;
+  bool anyFailed = false; // a batch failed (with the window, later batches may follow)
+  Batch last;             // the last batch
   MemoryBlocks blocks;
-  BackgroundWrite writing;
-  std::string writingLine;  // the line that tells of the page being written
-  // Waits for the page being written; its line once it is on disk.
-  auto written = [&]() {
-    std::string writeError;
-    const bool ok = writing.Wait(writeError);
-    if (!ok) {
-      if (!stopped.empty()) ctx.Warn(stopped);
-      stopped = writeError;
-      failed = true;
-    } else if (!writingLine.empty()) {
-      ++pages;
-      ctx.out << writingLine;
+
+  // One batch: every page the source has ready, from MSG_XFERREADY to its
+  // last MSG_ENDXFER.
+  auto runBatch = [&]() {
+    Batch batch;
+    int transferred = 0;  // pages of this batch the source handed over
+    bool compressionTold = false, formatTold = false;
+    BackgroundWrite writing;
+    std::string writingLine;  // the line that tells of the page being written
+    std::vector<std::pair<int, std::string>> tablePages;
+    std::vector<PageInfo> tableInfos;
+    std::string multiPath;  // the batch's multi-page file
+    if (opt.mech == TWSX_FILE && opt.fileFormat == TWFF_TIFFMULTI) {
+      char file[32];
+      std::snprintf(file, sizeof file, "scan_%04d.tif", numbers.nextScan++);
+      multiPath = (std::filesystem::path(opt.out) / file).string();
     }
-    writingLine.clear();
-    return ok;
-  };
-  for (;;) {
-    char file[32];
-    std::snprintf(file, sizeof file, "page_%04d", transferred + 1);
-    const std::string base = (std::filesystem::path(opt.out) / file).string();
-    std::string path;
-    bool ok = false;
-    const int page = transferred + 1;
-    std::function<void(int)> progress;
-    if (opt.progress) progress = [&ctx, page](int percent) { ctx.err << "\rpage " << page << ": " << percent << "%" << std::flush; };
-    std::function<bool(std::string&)> write;  // the page's write still to be done
-    if (opt.mech == TWSX_MEMORY) {
-      MemoryPage memoryPage;
-      ok = TransferMemory(session, base, format, blocks, memoryPage, rc, error, progress);
-      if (opt.progress) ctx.err << "\r" << std::flush;
-      path = memoryPage.path;
-      write = std::move(memoryPage.write);
-      if (ok && memoryPage.raw)
-        ctx.Warn("page " + std::to_string(page) + " came in " + CompressionName(memoryPage.compression) +
-                 ", which no file format of this program holds: written as it came");
-      if (ok && opt.compression >= 0 && memoryPage.compression != opt.compression && !compressionTold) {
-        ctx.Warn("--compression asked for " + CompressionName(static_cast<TW_UINT16>(opt.compression)) +
-                 ", but the source sent page " + std::to_string(page) + " in " + CompressionName(memoryPage.compression) +
-                 ": written as " + path);
-        compressionTold = true;
+    // Waits for the page being written; its line once it is on disk.
+    auto written = [&]() {
+      std::string writeError;
+      const bool ok = writing.Wait(writeError);
+      if (!ok) {
+        if (!batch.stopped.empty()) ctx.Warn(batch.stopped);
+        batch.stopped = writeError;
+        batch.failed = batch.local = true;
+      } else if (!writingLine.empty()) {
+        ++pages;
+        ctx.out << writingLine << std::flush;
       }
-    } else if (opt.mech == TWSX_FILE) {
-      ok = TransferFile(session, base, opt.fileFormat, path, rc, error);
-      if (ok && path != base + ExtensionOfFormat(opt.fileFormat) && !formatTold) {
-        ctx.Warn("--format asked for " + FormatName(ExtensionOfFormat(opt.fileFormat)) + ", but the source wrote page " +
-                 std::to_string(page) + " as " + FormatName(std::filesystem::path(path).extension().string()) +
-                 ": named " + path);
-        formatTold = true;
+      writingLine.clear();
+      return ok;
+    };
+    for (;;) {
+      const int number = numbers.nextPage;
+      char file[32];
+      std::snprintf(file, sizeof file, "page_%04d", number);
+      const std::string base = (std::filesystem::path(opt.out) / file).string();
+      std::string path;
+      bool ok = false;
+      const int page = transferred + 1;
+      std::function<void(int)> progress;
+      if (opt.progress)
+        progress = [&ctx, page](int percent) { ctx.err << "\rpage " << page << ": " << percent << "%" << std::flush; };
+      std::function<bool(std::string&)> write;  // the page's write still to be done
+      if (opt.mech == TWSX_MEMORY) {
+        MemoryPage memoryPage;
+        ok = TransferMemory(session, base, format, blocks, memoryPage, rc, error, progress);
+        if (opt.progress) ctx.err << "\r" << std::flush;
+        path = memoryPage.path;
+        write = std::move(memoryPage.write);
+        if (ok && memoryPage.raw)
+          ctx.Warn("page " + std::to_string(page) + " came in " + CompressionName(memoryPage.compression) +
+                   ", which no file format of this program holds: written as it came");
+        if (ok && opt.compression >= 0 && memoryPage.compression != opt.compression && !compressionTold) {
+          ctx.Warn("--compression asked for " + CompressionName(static_cast<TW_UINT16>(opt.compression)) +
+                   ", but the source sent page " + std::to_string(page) + " in " +
+                   CompressionName(memoryPage.compression) + ": written as " + path);
+          compressionTold = true;
+        }
+      } else if (opt.mech == TWSX_FILE) {
+        ok = TransferFile(session, base, opt.fileFormat, multiPath, path, rc, error);
+        if (ok && multiPath.empty() && path != base + ExtensionOfFormat(opt.fileFormat) && !formatTold) {
+          ctx.Warn("--format asked for " + FormatName(ExtensionOfFormat(opt.fileFormat)) +
+                   ", but the source wrote page " + std::to_string(page) + " as " +
+                   FormatName(std::filesystem::path(path).extension().string()) + ": named " + path);
+          formatTold = true;
+        }
+      } else {
+        path = base + ".bmp";
+        ok = TransferNative(session, path, rc, error);
       }
-    } else {
-      path = base + ".bmp";
-      ok = TransferNative(session, path, rc, error);
-    }
-    const bool refused = !ok && (rc == TWRC_CANCEL || rc == TWRC_FAILURE);
-    if (!ok && !refused) {
-      // Not the source's answer to a page but a local failure (a file).
-      TW_PENDINGXFERS pending{};
-      session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
-      stopped = error;
-      failed = true;
-      break;
-    }
-    std::string refusal;
-    if (refused) {
-      // The source cancelled or failed the page (`error` names the call):
-      // the pages before it stand, and the run reports why it ended.
-      condition = session.SourceConditionCode();
-      refusal = "page " + std::to_string(page) + " failed (" + error + "): " + ReturnCodeName(rc) + ", " +
-                ConditionCodeName(condition) + " (" + std::to_string(condition) + ")";
-      failed = rc == TWRC_FAILURE;
-    }
-    TW_PENDINGXFERS pending{};
-    const TW_UINT16 end = session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-    // A cancel without an error after which nothing is pending is the source
-    // ending its batch (every page left was discarded, as blank pages are):
-    // the scan ends as it does after the last page.
-    if (refused && rc == TWRC_CANCEL && condition == TWCC_SUCCESS && end == TWRC_SUCCESS && pending.Count == 0) break;
-    if (refused) stopped = refusal;
-    if (ok) {
-      ++transferred;
-      // The page before is on disk (or could not be written) before this one
-      // is told of.
-      const std::string line = "page " + std::to_string(transferred) + ": " + path + "\n";
-      if (!written()) {
-        if (pending.Count != 0) session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+      const bool refused = !ok && (rc == TWRC_CANCEL || rc == TWRC_FAILURE);
+      if (!ok && !refused) {
+        // Not the source's answer to a page but a local failure (a file).
+        TW_PENDINGXFERS pending{};
+        session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+        batch.stopped = error;
+        batch.failed = batch.local = true;
         break;
       }
-      writingLine = line;
-      if (write)
-        writing.Start(std::move(write));
-      else
-        written();
+      std::string refusal;
+      if (refused) {
+        // The source cancelled or failed the page (`error` names the call):
+        // the pages before it stand, and the run reports why it ended.
+        batch.condition = session.SourceConditionCode();
+        refusal = "page " + std::to_string(page) + " failed (" + error + "): " + ReturnCodeName(rc) + ", " +
+                  ConditionCodeName(batch.condition) + " (" + std::to_string(batch.condition) + ")";
+        batch.failed = rc == TWRC_FAILURE;
+      }
+      // What the source tells of the page, asked while it is still the
+      // page in transfer.
+      PageInfo info;
+      if (ok && !infoIds.empty()) {
+        std::string infoError;
+        if (!ReadPageInfo(session, infoIds, info, infoError)) ctx.Warn("page " + std::to_string(page) + ": " + infoError);
+      }
+      TW_PENDINGXFERS pending{};
+      const TW_UINT16 end = session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+      // A cancel without an error after which nothing is pending is the
+      // source ending its batch (every page left was discarded, as blank
+      // pages are): the batch ends as it does after the last page.
+      if (refused && rc == TWRC_CANCEL && batch.condition == TWCC_SUCCESS && end == TWRC_SUCCESS &&
+          pending.Count == 0)
+        break;
+      if (refused) batch.stopped = refusal;
+      if (ok) {
+        ++transferred;
+        ++numbers.nextPage;
+        const std::string codes = CodesOnPage(info);
+        std::string line = "page " + std::to_string(number) + ": " + path;
+        if (!multiPath.empty()) line += " (page " + std::to_string(transferred) + " of it)";
+        if (!codes.empty()) line += "  " + codes;
+        // The page before is on disk (or could not be written) before this
+        // one is told of.
+        if (!written()) {
+          if (pending.Count != 0) session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+          break;
+        }
+        tablePages.emplace_back(number, path);
+        tableInfos.push_back(std::move(info));
+        writingLine = line + "\n";
+        if (write)
+          writing.Start(std::move(write));
+        else
+          written();
+      }
+      if (end != TWRC_SUCCESS) {
+        if (batch.stopped.empty()) batch.stopped = session.SourceFailure("MSG_ENDXFER", end);
+        batch.failed = true;
+        break;
+      }
+      if (pending.Count == 0) break;
+      if (batch.failed || (opt.count > 0 && transferred >= opt.count)) {
+        session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+        break;
+      }
     }
-    if (end != TWRC_SUCCESS) {
-      if (stopped.empty()) stopped = session.SourceFailure("MSG_ENDXFER", end);
-      failed = true;
+    written();
+    if (!infoIds.empty()) {
+      std::string tableError;
+      if (!AppendPagesTable(opt.out, infoIds, tablePages, tableInfos, tableError)) ctx.Warn(tableError);
+    }
+    return batch;
+  };
+
+  // Without the window the source starts at once; with it the user starts
+  // each batch and ends with Close (or OK when the window only sets).
+  for (bool first = true;; first = false) {
+    TW_UINT16 msg = MSG_NULL;
+    if (!session.WaitMessage(msg, opt.ui ? -1 : opt.timeoutSeconds * 1000)) {
+      WriteHeldBoxes(ctx);
+      return ctx.Fail("the source sent no MSG_XFERREADY within " + std::to_string(opt.timeoutSeconds) + " s");
+    }
+    if (msg != MSG_XFERREADY) {
+      if (!opt.ui && first) {
+        WriteHeldBoxes(ctx);
+        return ctx.Fail("the source asked to be closed before any page");
+      }
       break;
     }
-    if (pending.Count == 0) break;
-    if (failed || (opt.count > 0 && transferred >= opt.count)) {
-      session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
-      break;
+    last = runBatch();
+    anyFailed = anyFailed || last.failed;
+    if (!opt.ui) break;
+    if (!last.stopped.empty()) {
+      WriteHeldBoxes(ctx);
+      ctx.Warn(last.stopped);
+      if (last.local) break;
+      last = Batch{};
     }
   }
-  written();
+  session.SetDispatchWindowEvents(false);
   rc = session.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
   if (rc == TWRC_SUCCESS) session.SetEnabled(false);
-  if (stopped.empty()) {
+  WriteHeldBoxes(ctx);
+  if (last.stopped.empty()) {
     ctx.out << "scanned " << pages << " page(s) into " << opt.out << "\n";
-    return kExitOk;
+    return anyFailed ? kExitFailed : kExitOk;
   }
   ctx.out << std::flush;
-  ctx.Warn(stopped);
+  ctx.Warn(last.stopped);
   // The driver's bare error number: the pipeline's log says what it could not do.
-  if (condition == TWCC_BUMMER) {
+  if (last.condition == TWCC_BUMMER) {
     const std::vector<std::string> causes = pipelineLog.NewCauses(3);
     for (const std::string& cause : causes) ctx.Warn("the image pipeline could not do what the settings ask: " + cause);
     if (!causes.empty()) ctx.Warn("(the image pipeline's log: " + pipelineLog.Path() + ")");
   }
-  if (failed) return ctx.Fail(StoppedAt(pages, format.sides, opt.out));
+  if (last.failed) return ctx.Fail(StoppedAt(pages, format.sides, opt.out));
   return ctx.Fail(std::to_string(pages) + " page(s) written into " + opt.out);
 }
 
@@ -517,10 +701,17 @@ int Scan(Context& ctx, const std::vector<std::string>& args) {
                     kExitUsage);
   ScanOptions opt;
   bool quiet = false;
+  int compressionSet = -1;  // the entry of opt.sets that --compression made
+  static const char* const kTakeValue[] = {"--out",   "--count",       "--timeout", "--set",   "--duplex", "--dpi",
+                                           "--pixel", "--paper", "--compression", "--format", "--xfer"};
   for (size_t i = 2; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (a == "--out" && hasValue) {
+    if (!hasValue && std::find(std::begin(kTakeValue), std::end(kTakeValue), a) != std::end(kTakeValue))
+      return ctx.Fail(a + " needs a value; see --help", kExitUsage);
+    if (a == "--ui") {
+      opt.ui = true;
+    } else if (a == "--out" && hasValue) {
       opt.out = args[++i];
     } else if (a == "--count" && hasValue) {
       if (!ParseInt(args[++i], 1, 32767, opt.count)) return ctx.Fail("bad --count " + args[i], kExitUsage);
@@ -551,7 +742,7 @@ int Scan(Context& ctx, const std::vector<std::string>& args) {
           {"--paper", {{"none", TWSS_NONE}, {"a4", TWSS_A4}, {"letter", TWSS_USLETTER}, {"legal", TWSS_USLEGAL},
                        {"a5", TWSS_A5}, {"b5", TWSS_B5LETTER}}},
           {"--compression", {{"none", TWCP_NONE}, {"group4", TWCP_GROUP4}, {"jpeg", TWCP_JPEG}}},
-          {"--format", {{"bmp", TWFF_BMP}, {"tiff", TWFF_TIFF}, {"jpeg", TWFF_JFIF}}},
+          {"--format", {{"bmp", TWFF_BMP}, {"tiff", TWFF_TIFF}, {"tiff-multi", TWFF_TIFFMULTI}, {"jpeg", TWFF_JFIF}}},
       };
       const auto& choices = kChoices.at(a);
       const std::string& v = args[++i];
@@ -566,7 +757,10 @@ int Scan(Context& ctx, const std::vector<std::string>& args) {
         opt.formatGiven = true;
       } else {
         const TW_UINT16 cap = a == "--pixel" ? ICAP_PIXELTYPE : a == "--paper" ? ICAP_SUPPORTEDSIZES : ICAP_COMPRESSION;
-        if (a == "--compression") opt.compression = found->second;
+        if (a == "--compression") {
+          opt.compression = found->second;
+          compressionSet = static_cast<int>(opt.sets.size());
+        }
         opt.sets.emplace_back(cap, std::to_string(found->second));
       }
     } else if (a == "--xfer" && hasValue) {
@@ -589,8 +783,12 @@ int Scan(Context& ctx, const std::vector<std::string>& args) {
     ctx.Warn("--format is the file format of a file transfer (--xfer file): ignored");
     opt.formatGiven = false;
   }
-  if (opt.compression > 0 && opt.mech == TWSX_NATIVE)
-    ctx.Warn("--compression is for memory and file transfers: a native transfer hands each page over as a bitmap");
+  if (opt.compression > 0 && opt.mech == TWSX_NATIVE) {
+    ctx.Warn("--compression is for memory and file transfers: a native transfer hands each page over as a bitmap; "
+             "ICAP_COMPRESSION is left as it is");
+    opt.sets.erase(opt.sets.begin() + compressionSet);
+    opt.compression = -1;
+  }
   opt.progress = !quiet && &ctx.err == &std::cerr && isatty(STDERR_FILENO) != 0;
   return CmdScan(ctx, args[1], opt);
 }

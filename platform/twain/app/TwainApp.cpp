@@ -1,5 +1,6 @@
 #include "platform/twain/app/TwainApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -29,10 +30,14 @@ constexpr char kHelp[] =
     "  set <source> <CAP> <value>    tries a value for one session: the source keeps\n"
     "                                what an application sets only until it is closed,\n"
     "                                so give settings to scan with --set\n"
-    "  scan <source> [options]       scans without the source's window and writes the\n"
-    "                                pages into a folder (page_0001.bmp, ...)\n"
+    "  scan <source> [options]       scans and writes the pages into a folder\n"
+    "                                (page_0001.bmp, ...), numbered after the pages\n"
+    "                                already there, with what the source tells of each\n"
+    "                                page (barcodes, patch codes, side, skew) in pages.tsv\n"
     "\n"
     "scan options (all capabilities are set before the scan starts):\n"
+    "  --ui                          opens the source's settings window: each Scan in\n"
+    "                                it writes its pages, Close ends the command\n"
     "  --out DIR                     the folder for the pages (default: .)\n"
     "  --count N                     at most N pages (CAP_XFERCOUNT)\n"
     "  --xfer native|memory|file     the transfer mechanism (default: native)\n"
@@ -46,11 +51,14 @@ constexpr char kHelp[] =
     "                                compressed memory transfer is written as it\n"
     "                                arrives: .jpg for JPEG, a .tif around Group 3 or 4,\n"
     "                                PackBits and LZW data\n"
-    "  --format bmp|tiff|jpeg        the file format of a file transfer\n"
-    "                                (ICAP_IMAGEFILEFORMAT; .bmp, .tif, .jpg)\n"
+    "  --format bmp|tiff|tiff-multi|jpeg\n"
+    "                                the file format of a file transfer\n"
+    "                                (ICAP_IMAGEFILEFORMAT; .bmp, .tif, .jpg; tiff-multi:\n"
+    "                                one scan_0001.tif holding every page of the batch)\n"
     "  --set CAP=value               any other capability as a one-value container;\n"
     "                                repeatable, applied in the order given\n"
-    "  --timeout SECONDS             how long to wait for the first page (default 60)\n"
+    "  --timeout SECONDS             how long to wait for the first page (default 60;\n"
+    "                                with --ui the user starts the scan)\n"
     "  --quiet                       no progress line on the terminal\n"
     "  --help                        this text\n"
     "Each page is named by what it holds (.bmp, .tif, .jpg), and the terminal is told\n"
@@ -58,7 +66,8 @@ constexpr char kHelp[] =
     "pages it wrote and which sheet to put back in the feeder.\n"
     "\n"
     "<source> is a product name, a source Id from 'list', or a part of a source's\n"
-    "product name, manufacturer or family that no other source has.\n"
+    "product name, manufacturer or family that no other source has: Korvane names\n"
+    "the Korvane source (twainapp scan Korvane --out pages).\n"
     "<CAP> is a capability name (ICAP_XRESOLUTION; the Korvane source's own as\n"
     "CAP_EXT_...) or number (0x1118). A value is a decimal number (010 is ten), TRUE\n"
     "or FALSE, text, a frame as left,top,right,bottom, or a name that caps shows\n"
@@ -77,6 +86,29 @@ std::string Hex16(TW_UINT16 v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "0x%04X", v);
   return buf;
+}
+
+// A long line (a list of many values) broken after its commas and
+// semicolons into lines of at most kWidth columns where it can be, the
+// lines after the first indented.
+constexpr size_t kWidth = 100;
+std::string Wrapped(const std::string& line) {
+  if (line.size() <= kWidth) return line;
+  std::string out, current;
+  size_t start = 0;
+  while (start < line.size()) {
+    const size_t comma = std::min(line.find(", ", start), line.find("; ", start));
+    const size_t end = comma == std::string::npos ? line.size() : comma + 1;
+    const std::string piece = line.substr(start, end - start);
+    if (!current.empty() && current.size() + 1 + piece.size() > kWidth) {
+      out += current + "\n";
+      current = "    " + piece;
+    } else {
+      current += (current.empty() || start == 0 ? "" : " ") + piece;
+    }
+    start = comma == std::string::npos ? line.size() : comma + 2;
+  }
+  return out + current;
 }
 
 int CmdList(Context& ctx) {
@@ -140,7 +172,7 @@ int CmdCaps(Context& ctx, const std::string& name) {
     rc = GetCap(session, MSG_GET, id, text, type);
     if (rc != TWRC_SUCCESS) rc = GetCap(session, MSG_GETCURRENT, id, text, type);
     if (rc != TWRC_SUCCESS) text = "(" + ConditionCodeName(session.SourceConditionCode()) + ")";
-    ctx.out << CapName(id) << " (" << Hex16(id) << "): " << text << "\n";
+    ctx.out << Wrapped(CapName(id) + " (" + Hex16(id) + "): " + text) << "\n";
   }
   return kExitOk;
 }
@@ -167,12 +199,13 @@ int CmdSet(Context& ctx, const std::string& name, const std::string& capText, co
   TwainSession session;
   int code = kExitOk;
   if (!OpenNamed(session, name, ctx, code)) return code;
-  std::string shown;
-  code = SetFromText(session, id, value, shown, error);
+  std::string shown, held;
+  code = SetFromText(session, id, value, shown, error, &held);
   if (code != kExitOk) return ctx.Fail(error, code);
+  // The advice names what the source took, which is not always what was asked.
   ctx.out << CapName(id) << " = " << shown << "\n"
           << "(for this session only: the source forgets it when twainapp closes it; give it to scan as --set "
-          << CapName(id) << "=" << value << ")\n";
+          << CapName(id) << "=" << (held.empty() || held == "?" ? value : held) << ")\n";
   return kExitOk;
 }
 
@@ -231,7 +264,7 @@ TW_UINT16 GetCap(TwainSession& session, TW_UINT16 msg, TW_UINT16 capId, std::str
 }
 
 int SetFromText(TwainSession& session, TW_UINT16 id, const std::string& value, std::string& shown,
-                std::string& error) {
+                std::string& error, std::string* held) {
   std::string text;
   TW_UINT16 type = 0;
   TW_UINT16 rc = GetCap(session, MSG_GETCURRENT, id, text, type);
@@ -268,6 +301,7 @@ int SetFromText(TwainSession& session, TW_UINT16 id, const std::string& value, s
     return kExitFailed;
   }
   if (GetCap(session, MSG_GETCURRENT, id, text, type) != TWRC_SUCCESS) text = "?";
+  if (held != nullptr) *held = text;
   shown = text + (rc == TWRC_CHECKSTATUS ? " (the source chose a nearby value)" : "");
   return kExitOk;
 }

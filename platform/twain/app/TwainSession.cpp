@@ -9,6 +9,7 @@
 
 #include "platform/twain/DsmEntry.h"
 #include "platform/twain/app/CapNames.h"
+#include "platform/ui/Widgets.h"
 
 namespace twainapp {
 namespace {
@@ -183,13 +184,31 @@ TW_UINT16 TwainSession::Callback(TW_IDENTITY*, TW_IDENTITY* dest, TW_UINT32, TW_
     s->messages_.push_back(msg);
   }
   s->arrived_.notify_all();
+  plat::WakeWidgetThread();
   return TWRC_SUCCESS;
 }
 
 bool TwainSession::WaitMessage(TW_UINT16& msg, int timeoutMs) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return !messages_.empty(); }))
+  if (dispatchWindowEvents_) {
+    // The source's window lives on this thread: its events are dispatched
+    // between looks at the queue, and a message from another thread wakes
+    // the wait.
+    while (messages_.empty()) {
+      const auto now = Clock::now();
+      if (timeoutMs >= 0 && now >= until) return false;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+      lock.unlock();
+      plat::WaitForWidgetEvents(timeoutMs < 0 || left > 1000 ? 1000u : static_cast<unsigned>(left) + 1);
+      lock.lock();
+    }
+  } else if (timeoutMs < 0) {
+    arrived_.wait(lock, [&] { return !messages_.empty(); });
+  } else if (!arrived_.wait_until(lock, until, [&] { return !messages_.empty(); })) {
     return false;
+  }
   msg = messages_.front();
   messages_.pop_front();
   return true;

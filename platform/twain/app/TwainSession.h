@@ -51,8 +51,11 @@ class TwainSession {
   void SetEnabled(bool enabled) { enabled_ = enabled; }
 
   // The next message a source sent through the manager's callback; false
-  // when none came within timeoutMs.
+  // when none came within timeoutMs (-1: no bound). While the source's
+  // window is up (SetDispatchWindowEvents), the wait dispatches the window
+  // events of the calling thread, so the window paints and takes its clicks.
   bool WaitMessage(TW_UINT16& msg, int timeoutMs);
+  void SetDispatchWindowEvents(bool on) { dispatchWindowEvents_ = on; }
 
   // The manager's memory functions (valid after OpenManager).
   const TW_ENTRYPOINT& Memory() const { return memory_; }
@@ -70,6 +73,7 @@ class TwainSession {
   bool managerOpen_ = false;
   bool sourceOpen_ = false;
   bool enabled_ = false;
+  bool dispatchWindowEvents_ = false;
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::deque<TW_UINT16> messages_;

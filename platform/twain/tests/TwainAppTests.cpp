@@ -12,6 +12,7 @@
 
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/app/BmpWriter.h"
+#include "platform/twain/app/CapNames.h"
 #include "platform/twain/app/Containers.h"
 #include "platform/twain/app/TwainApp.h"
 #include "platform/twain/tests/FakeSource.h"
@@ -122,6 +123,11 @@ TEST_F(TwainApp, IgnoredOptionsAreNamed) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "twainapp: scan: --format is the file format of a file transfer (--xfer file): ignored\n");
   EXPECT_TRUE(std::filesystem::exists(out + "/page_0001.bmp"));
+  // --compression with a native transfer is named and not set.
+  const Result native = RunApp({"scan", "Fake Scanner", "--out", out, "--count", "1", "--compression", "jpeg"});
+  ASSERT_EQ(native.code, 0) << native.err;
+  EXPECT_NE(native.err.find("--compression is for memory and file transfers"), std::string::npos) << native.err;
+  EXPECT_EQ(native.out.find("ICAP_COMPRESSION"), std::string::npos) << native.out;
 }
 
 TEST_F(TwainApp, ScanWritesNativeTransfersAsBmpFiles) {
@@ -191,13 +197,19 @@ TEST_F(TwainApp, CommandLineErrors) {
       {"scan", "Fake Scanner", "--dpi", "5"},
       {"scan", "Fake Scanner", "--duplex", "maybe"},
       {"scan", "Fake Scanner", "--format", "gif"},
+      {"scan", "Fake Scanner", "--count"},
+      {"scan", "Fake Scanner", "--out"},
+      {"scan", "Fake Scanner", "--ui"},  // no display: nobody would see the window
   };
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   for (const auto& args : usage) {
     const Result r = RunApp(args);
     EXPECT_EQ(r.code, twainapp::kExitUsage) << (args.empty() ? "" : args[0]);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_TRUE(r.out.empty());
   }
+  // An option without its value says so, not that it is unknown.
+  EXPECT_EQ(RunApp({"scan", "Fake Scanner", "--count"}).err, "twainapp: scan: --count needs a value; see --help\n");
   const Result help = RunApp({"--help"});
   EXPECT_EQ(help.code, 0);
   for (const char* cmd : {"list", "identity", "caps", "get", "set", "scan"})
@@ -290,6 +302,34 @@ TEST(TwainAppValues, ContainersAsText) {
   std::memcpy(list + offsetof(TW_ARRAY, ItemList), caps, sizeof caps);
   EXPECT_EQ(twainapp::FormatContainer(TWON_ARRAY, list, offsetof(TW_ARRAY, ItemList) + 4, CAP_SUPPORTEDCAPS),
             "[ICAP_XRESOLUTION, 0x8A01]");
+}
+
+// Values that stand for something are named wherever the vocabulary has a
+// name; a vendor value of a named capability shows as hex, and is read back.
+TEST(TwainAppValues, ValuesByName) {
+  const struct {
+    TW_UINT16 cap;
+    TW_INT32 value;  // as FormatItem reads the item
+    const char* name;
+  } cases[] = {
+      {CAP_SUPPORTEDDATS, static_cast<TW_INT32>(DG_CONTROL << 16 | DAT_CAPABILITY), "DG_CONTROL/DAT_CAPABILITY"},
+      {CAP_SUPPORTEDDATS, static_cast<TW_INT32>(DG_IMAGE << 16 | DAT_EXTIMAGEINFO), "DG_IMAGE/DAT_EXTIMAGEINFO"},
+      {ICAP_SUPPORTEDEXTIMAGEINFO, TWEI_BARCODETEXT, "TWEI_BARCODETEXT"},
+      {ICAP_SUPPORTEDEXTIMAGEINFO, 0x8801, "0x8801"},
+      {CAP_LANGUAGE, -1, "TWLG_USERLOCALE"},
+      {ICAP_JPEGPIXELTYPE, TWPT_GRAY, "TWPT_GRAY"},
+      {ICAP_BITDEPTHREDUCTION, static_cast<TW_INT16>(0x8001), "0x8001"},
+      {ICAP_BITDEPTHREDUCTION, TWBR_DIFFUSION, "TWBR_DIFFUSION"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(twainapp::ValueName(c.cap, c.value), c.name) << c.cap;
+    TW_INT32 back = 0;
+    if (c.cap != CAP_SUPPORTEDDATS && c.cap != ICAP_SUPPORTEDEXTIMAGEINFO) {
+      EXPECT_TRUE(twainapp::ParseValueName(c.cap, c.name, back)) << c.name;
+      EXPECT_EQ(back, c.value) << c.name;
+    }
+  }
+  EXPECT_EQ(twainapp::ValueName(ICAP_XRESOLUTION, 300), "");  // plain numbers stay numbers
 }
 
 TEST(TwainAppValues, MemoryRowsBecomeABottomUpBgrDib) {

@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -257,6 +258,46 @@ TEST_F(MessageBoxTest, ShownBoxReturnsThePressedButton) {
     int answer = 0;
     std::thread([&] { answer = MessageBoxA(nullptr, "from a worker", "c", MB_OKCANCEL | MB_DEFBUTTON2); }).join();
     EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_FALSE(ShownMessageBoxes().back().displayed);
+}
+
+// A box raised on a worker thread while a window of the application is up
+// (a jam during a scan the settings window started) is shown on the
+// application's thread and returns the button pressed there; with no window
+// up it is answered without being shown.
+TEST_F(MessageBoxTest, BoxFromAnotherThreadIsShownWhileAWindowIsUp) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "plat_ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = QCoreApplication::instance() ? nullptr : new QApplication(argc, argv);
+    (void)app;
+    SetMessageBoxShowOffscreen(true);
+    auto fromWorker = [](UINT type) {
+        std::atomic<int> answer{0};
+        std::thread worker([&] { answer = MessageBoxA(nullptr, "Paper jam.", "Scanner", type); });
+        while (answer.load() == 0) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        worker.join();
+        return answer.load();
+    };
+    {
+        QWidget window;
+        window.show();
+        // Presses Retry once the box is up; it comes when the worker asks.
+        std::function<void()> press = [&press] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                    for (QAbstractButton* b : box->buttons())
+                        if (b->text() == "Retry") return b->click();
+            QTimer::singleShot(1, press);
+        };
+        press();
+        EXPECT_EQ(fromWorker(MB_RETRYCANCEL | MB_DEFBUTTON2), IDRETRY);
+        ASSERT_FALSE(ShownMessageBoxes().empty());
+        EXPECT_TRUE(ShownMessageBoxes().back().displayed);
+        EXPECT_EQ(ShownMessageBoxes().back().text, "Paper jam.");
+    }
+    EXPECT_EQ(fromWorker(MB_RETRYCANCEL | MB_DEFBUTTON2), IDCANCEL);
     EXPECT_FALSE(ShownMessageBoxes().back().displayed);
 }
 
