@@ -240,5 +240,44 @@ TEST_F(ApplicationSettings, APaperLengthBeyondTheModelIsCorrectedToItsMaximum) {
     }
 }
 
+
+// A document that runs past the window (an A4 sheet on the default letter
+// window, straight or turned): straightened and cut to what the window
+// holds of it, its width whole, the corners the window missed white, never
+// a sliver or black wedges of the backing.
+TEST_F(ApplicationSettings, ADocumentRunningPastTheWindowIsStraightenedAndCut) {
+    struct Case {
+        const char* sheet;
+        double minLength, maxLength;  // pixels of the document's 3508 the window holds
+    };
+    const Case cases[] = {
+        {"lines skew 5", 3300, 3512},
+        {"lines skew -3", 3300, 3512},
+        {"lines", 3296, 3301},
+    };
+    std::vector<std::string> layouts;
+    for (const Case& c : cases) layouts.push_back(c.sheet);
+    Sheets(layouts);
+    std::vector<ReceivedImage> pages;
+    ASSERT_TRUE(ScanAll(TWPT_GRAY, 3, pages));
+    ASSERT_EQ(pages.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].sheet);
+        const ReceivedImage& p = pages[i];
+        EXPECT_NEAR(p.width, 2480, 6);
+        EXPECT_GE(p.height, cases[i].minLength);
+        EXPECT_LE(p.height, cases[i].maxLength);
+        EXPECT_NEAR(SkewLeft(p, 200), 0, 0.15);
+        // The corners: paper, or white where the window missed the document.
+        uint64_t dark = 0;
+        for (uint32_t y = 0; y < 120; ++y)
+            for (uint32_t x = 0; x < 120; ++x)
+                dark += Level(p, x, y) < 128 || Level(p, p.width - 1 - x, y) < 128 ||
+                        Level(p, x, p.height - 1 - y) < 128 || Level(p, p.width - 1 - x, p.height - 1 - y) < 128;
+        EXPECT_EQ(dark, 0u);
+        EXPECT_TRUE(p.Label(300).found);
+    }
+}
+
 }  // namespace
 }  // namespace e2e
