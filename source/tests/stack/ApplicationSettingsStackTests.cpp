@@ -88,6 +88,19 @@ protected:
         return v;
     }
 
+    // TWEI_DESKEWSTATUS of the page just transferred (0xFFFFFFFF when not given).
+    uint32_t DeskewStatus() {
+        std::vector<uint8_t> record(sizeof(TW_EXTIMAGEINFO));
+        auto* ext = reinterpret_cast<TW_EXTIMAGEINFO*>(record.data());
+        ext->NumInfos = 1;
+        ext->Info[0].InfoID = TWEI_DESKEWSTATUS;
+        if (Image(DAT_EXTIMAGEINFO, MSG_GET, ext) != TWRC_SUCCESS || ext->Info[0].ReturnCode != TWRC_SUCCESS)
+            return 0xFFFFFFFFu;
+        TW_UINTPTR item = 0;
+        std::memcpy(&item, reinterpret_cast<const char*>(&ext->Info[0]) + offsetof(TW_INFO, Item), sizeof item);
+        return static_cast<uint32_t>(item);
+    }
+
     // Scans `sheets` one-sided sheets with the settings made before,
     // receiving every page by native transfer.
     ::testing::AssertionResult ScanAll(TW_UINT16 pixelType, int sheets, std::vector<ReceivedImage>& pages) {
@@ -105,6 +118,7 @@ protected:
             if (Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE) return Fail("native transfer");
             const std::vector<uint8_t> bytes = capstest::Take(dib);
             pages.push_back(FromDib(bytes.data(), bytes.size()));
+            deskewStatus_.push_back(DeskewStatus());
             TW_PENDINGXFERS p{};
             if (Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p) != TWRC_SUCCESS) return Fail("MSG_ENDXFER");
             pending = static_cast<TW_INT16>(p.Count);
@@ -115,6 +129,8 @@ protected:
         enabled_ = false;
         return ::testing::AssertionSuccess();
     }
+
+    std::vector<uint32_t> deskewStatus_;  // TWEI_DESKEWSTATUS of each page ScanAll received
 };
 
 // Every combination of border detection, deskew, the deskew mode and the
@@ -257,11 +273,19 @@ TEST_F(ApplicationSettings, ADocumentRunningPastTheWindowIsStraightenedAndCut) {
     };
     std::vector<std::string> layouts;
     for (const Case& c : cases) layouts.push_back(c.sheet);
+    // A document that covers the whole window shows no side to find: the
+    // page goes on uncropped, and its deskew status says so.
+    layouts.push_back("size 9 12 at -0.25 -0.5 skew 2");
     Sheets(layouts);
     std::vector<ReceivedImage> pages;
-    ASSERT_TRUE(ScanAll(TWPT_GRAY, 3, pages));
-    ASSERT_EQ(pages.size(), 3u);
+    ASSERT_TRUE(ScanAll(TWPT_GRAY, 4, pages));
+    ASSERT_EQ(pages.size(), 4u);
+    ASSERT_EQ(deskewStatus_.size(), 4u);
+    EXPECT_EQ(pages[3].width, 2552u);
+    EXPECT_EQ(pages[3].height, 3300u);
+    EXPECT_EQ(deskewStatus_[3], TWDSK_FAIL);
     for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(deskewStatus_[i], TWDSK_SUCCESS);
         SCOPED_TRACE(cases[i].sheet);
         const ReceivedImage& p = pages[i];
         EXPECT_NEAR(p.width, 2480, 6);
