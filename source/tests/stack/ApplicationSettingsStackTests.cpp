@@ -8,6 +8,7 @@
 #include "source/tests/stack/ReceivedImage.h"
 
 #include "source/core/CustomVocabulary.h"
+#include "companions/feedalert/tests/FeedAlertAnswer.h"
 
 #include <cmath>
 #include <string>
@@ -300,6 +301,54 @@ TEST_F(ApplicationSettings, ADocumentRunningPastTheWindowIsStraightenedAndCut) {
                         Level(p, x, p.height - 1 - y) < 128 || Level(p, p.width - 1 - x, p.height - 1 - y) < 128;
         EXPECT_EQ(dark, 0u);
         EXPECT_TRUE(p.Label(300).found);
+    }
+}
+
+// A double feed the scanner reports after reading the sheet whole, with
+// double-feed detection (CAP_EXT_DOUBLEFEEDCONTROL) and the double-feed
+// window (CAP_EXT_FEEDALERT) on: the window asks, and the user's answer
+// decides. Continue delivers every sheet; cancel ends the batch before the
+// double-fed sheet, the sheet before it delivered.
+TEST_F(ApplicationSettings, ADoubleFeedTheScannerReportsIsAskedAbout) {
+    struct Case {
+        const char* answer;
+        size_t pages;  // of three sheets
+    };
+    const Case cases[] = {{"continue", 3}, {"cancel", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_EQ(SetOne(CAP_EXT_DOUBLEFEEDCONTROL, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(SetOne(CAP_EXT_FEEDALERT, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(SetOne(CAP_EXT_OUTERRORMSG, TWTY_UINT16, 1), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(SimScannerControl(0, "doublefeedat 2"), 0);
+        feedalerttest::FeedAlertAnswerer user(feedalerttest::ButtonForAnswer(c.answer));
+        SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
+        ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+        ASSERT_EQ(SetOne(CAP_XFERCOUNT, TWTY_INT16, 3), TWRC_SUCCESS);
+        TW_USERINTERFACE ui{};
+        ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Status();
+        enabled_ = true;
+        size_t pages = 0;
+        TW_UINT16 last = TWRC_SUCCESS, cc = 0;
+        for (int guard = 0; guard < 4; ++guard) {
+            TW_IMAGEINFO info{};
+            if ((last = Image(DAT_IMAGEINFO, MSG_GET, &info)) != TWRC_SUCCESS) break;
+            TW_HANDLE dib = nullptr;
+            last = Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib);
+            if (last != TWRC_XFERDONE) {
+                cc = Status();
+                break;
+            }
+            capstest::Take(dib);
+            ++pages;
+            TW_PENDINGXFERS p{};
+            ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+            if (p.Count == 0) break;
+        }
+        EXPECT_EQ(last, TWRC_XFERDONE) << "condition " << cc;
+        EXPECT_EQ(pages, c.pages);
+        Close();
+        ASSERT_TRUE(Open());
     }
 }
 
