@@ -135,38 +135,43 @@ protected:
 };
 
 // Every combination of border detection, deskew, the deskew mode and the
-// crop priority, set by the application in that order. The capability rules
-// make deskew and border detection exclude each other (the later set wins);
-// whichever is left on, a document fed at a skew on the dark backing comes
-// out straight and cut to the document, never as the whole window at the
-// fed angle (deskew by the contents keeps the window's size). Both off
-// gives the whole window.
+// crop priority, set by the application in that order, and with both on the
+// other way round (deskew first). The capability rules make deskew and
+// border detection exclude each other (the later set wins); whichever is
+// left on, a document fed at a skew on the dark backing comes out straight
+// and cut to the document, never as the whole window at the fed angle
+// (deskew by the contents keeps the window's size). Both off gives the whole
+// window.
 TEST_F(ApplicationSettings, DeskewAndBorderDetectionStraightenAndCropInEveryCombination) {
     const double kSkew = 3.5;
     const double docW = 7 * 300, docL = 9.5 * 300;
-    for (int bits = 0; bits < 16; ++bits) {
-        const bool border = bits & 1, deskew = bits & 2;
-        const int mode = (bits >> 2) & 1, priority = (bits >> 3) & 1;
+    for (int bits = 0; bits < 20; ++bits) {
+        const bool reversed = bits >= 16;  // deskew set before border detection, both on
+        const bool border = reversed || (bits & 1), deskew = reversed || (bits & 2);
+        const int mode = reversed ? bits & 1 : (bits >> 2) & 1;
+        const int priority = reversed ? (bits >> 1) & 1 : (bits >> 3) & 1;
         SCOPED_TRACE(testing::Message() << "border " << border << ", deskew " << deskew << ", deskew mode " << mode
-                                        << ", crop priority " << priority);
+                                        << ", crop priority " << priority << (reversed ? ", deskew set first" : ""));
+        if (reversed) ASSERT_EQ(SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
         ASSERT_EQ(SetOne(ICAP_AUTOMATICBORDERDETECTION, TWTY_BOOL, border), TWRC_SUCCESS) << Status();
-        ASSERT_EQ(SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, deskew), TWRC_SUCCESS) << Status();
+        if (!reversed) ASSERT_EQ(SetOne(ICAP_AUTOMATICDESKEW, TWTY_BOOL, deskew), TWRC_SUCCESS) << Status();
         ASSERT_EQ(SetOne(kDeskewMode, TWTY_UINT16, static_cast<uint32_t>(mode)), TWRC_SUCCESS) << Status();
         ASSERT_EQ(SetOne(kCropPriority, TWTY_UINT16, static_cast<uint32_t>(priority)), TWRC_SUCCESS) << Status();
-        // The rules: deskew set on turns border detection off.
-        EXPECT_EQ(Current(ICAP_AUTOMATICDESKEW), deskew ? 1u : 0u);
-        EXPECT_EQ(Current(ICAP_AUTOMATICBORDERDETECTION), border && !deskew ? 1u : 0u);
+        // The rules: the later of the two set on turns the other off.
+        const bool deskewLeft = deskew && !reversed, borderLeft = border && (reversed || !deskew);
+        EXPECT_EQ(Current(ICAP_AUTOMATICDESKEW), deskewLeft ? 1u : 0u);
+        EXPECT_EQ(Current(ICAP_AUTOMATICBORDERDETECTION), borderLeft ? 1u : 0u);
         Sheets({"size 7 9.5 at 0.75 0.7 lines skew " + std::to_string(kSkew)});
         std::vector<ReceivedImage> pages;
         ASSERT_TRUE(ScanAll(TWPT_GRAY, 1, pages));
         ASSERT_EQ(pages.size(), 1u);
         const ReceivedImage& p = pages[0];
-        if (deskew && mode == 1) {
+        if (deskewLeft && mode == 1) {
             // Deskew by the contents: the contents are turned straight in
             // an image of the window's size.
             EXPECT_EQ(p.width, 2550u);
             EXPECT_EQ(p.height, 3300u);
-        } else if (border || deskew) {
+        } else if (borderLeft || deskewLeft) {
             EXPECT_NEAR(p.width, docW, 4);
             EXPECT_NEAR(p.height, docL, 4);
             EXPECT_NEAR(SkewLeft(p, 60), 0, 0.15);
