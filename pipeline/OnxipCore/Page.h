@@ -70,7 +70,6 @@ struct PageRun {
     uint32_t pageDefaults[4] = {};
     uint8_t feed = 0;
     int8_t bgColor = 0;
-    int8_t orientation = 0;
     uint8_t busy = 0;           // a worker holds the page (it is not dropped, handed out or deleted)
     uint32_t splitError = 0;    // a failed split, given to the page when it is processed
 };

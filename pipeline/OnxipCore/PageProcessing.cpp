@@ -114,7 +114,10 @@ void Pipeline::SetupPage(Page* page) {
     if (page->record.side == 0xFF) page->record.side = side_ == 0xFF ? 0 : side_;
     if (run.feed == 0) run.feed = feed_;
     if (run.bgColor == 0) run.bgColor = bgColor_;
-    if (run.orientation == 0) run.orientation = orientation_;
+    // The page's orientation is its rotation code (record byte 67): a page
+    // no earlier step gave one takes the pipeline's, so a rotation the host
+    // asked for reaches the rotation unit.
+    if (page->record.bytes64[3] == 0) page->record.bytes64[3] = static_cast<uint8_t>(orientation_);
     page->record.resultCode = 0;
     run.nextFlags = 0;
     run.dropoutPassed = 0;

@@ -651,3 +651,26 @@ TEST(InstalledScan, IndicatorsWithoutADisplayGoToTheTerminal) {
     EXPECT_NE(run.err.find(": Now Scanning"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(": Page: 2"), std::string::npos) << run.err;
 }
+
+// With the source's defaults (letter, border detection), an A4 sheet turned
+// by 5 degrees runs past the window: its page is straightened and cut to
+// what the window holds of it, not a sliver. A sheet covering the whole
+// window shows no edge: its page is the window uncropped, and the run says
+// so for that page alone.
+TEST(InstalledScan, ADocumentPastTheWindowIsCutAndAnUncroppedPageIsTold) {
+    Control("sheet skew 5;sheet size 9 12 at -0.25 -0.5 skew 2");
+    const std::string out = plat::test::MakeTempDir("pages");
+    const AppRun run = RunTwainAppOutput({"scan", "1", "--out", out, "--quiet", "--count", "2", "--pixel", "gray"});
+    ASSERT_EQ(run.code, 0) << run.err;
+    const auto pages = Pages(out);
+    ASSERT_EQ(pages.size(), 2u) << run.out;
+    const auto [width, height] = BitmapSize(pages[0]);
+    EXPECT_NEAR(width, 2480, 6);
+    EXPECT_GE(height, 3300);
+    EXPECT_LE(height, 3512);
+    EXPECT_EQ(BitmapSize(pages[1]), std::make_pair(2552, 3300));
+    EXPECT_EQ(run.err.find("page 1: the source found no document edges"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("page 2: the source found no document edges on it to straighten and crop it by"),
+              std::string::npos)
+        << run.err;
+}

@@ -222,15 +222,19 @@ TW_INT16 CTWAINDS_Vondra::validateFdRsPsCaps(TW_UINT16 capId, TW_UINT16 t, void*
     }
     float value = isWidth ? newWidth : newLength;
     if (!isFeeder && !isResolution) {
-        if (callMode == CALLMODE_GUI || callMode == CALLMODE_PROFILE) {
-            value = isWidth ? std::clamp(value, static_cast<float>(limits.MinWidth), static_cast<float>(limits.MaxWidth))
-                            : std::clamp(value, static_cast<float>(limits.MinLength),
-                                         static_cast<float>(limits.MaxLength));
-        }
         if (FIX32ToFloat(Fix32At(static_cast<const uint8_t*>(d) + 2)) < 0.0f || value < 0.0f) return BadValue();
+        const float clamped =
+            isWidth ? std::clamp(value, static_cast<float>(limits.MinWidth), static_cast<float>(limits.MaxWidth))
+                    : std::clamp(value, static_cast<float>(limits.MinLength), static_cast<float>(limits.MaxLength));
+        // An application's size outside what the model scans at this feed
+        // and resolution is corrected to the nearest limit and the set
+        // answers TWRC_CHECKSTATUS, as the device's own size check does;
+        // kept as given, it would be cut short or refused at scan time.
+        const bool corrected = callMode == CALLMODE_APPLICATION && clamped != value;
+        if (callMode == CALLMODE_GUI || callMode == CALLMODE_PROFILE || corrected) value = clamped;
         CTWAINContainer* c = findCapability(capId, true, CALLMODE_GUI);
         if (!c || !MultiStreamFloatCapSetCurrent(c, value)) return Bummer();
-        return TWRC_SUCCESS;
+        return corrected ? Refusal(TWCC_BADVALUE, TWRC_CHECKSTATUS) : TWRC_SUCCESS;
     }
     // A feeder or resolution change: the stored width and length stay as they are.
     float w = 0.0f, l = 0.0f;

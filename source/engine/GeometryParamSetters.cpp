@@ -31,6 +31,7 @@ using namespace setter_support;
 constexpr TW_UINT16 kCropModeA059 = 0xA059;
 constexpr TW_UINT16 kCropModeA05A = 0xA05A;
 constexpr TW_UINT16 kCropModeA05B = 0xA05B;
+constexpr int32_t kCropKindDocument = 3;  // crop unit flags 0x2003 bits 0-1: find the document
 constexpr TW_UINT16 kSwitchStreamOn = 0xA05F;
 constexpr TW_UINT16 kSwitchStreamLength = 0xA061;
 constexpr TW_UINT16 kSwitchStreamUnit = 0xA062;
@@ -266,9 +267,14 @@ bool CScanEngine::SetCropDeskewParams(SETTER_ARGS) {
     const TW_UINT16 id = CTWAINDS_Vondra::m_ScannerID;
     if (!Find(owner, ICAP_FRAMES)) return true;
     if (id == 23 && !snapshot.feederEnabled) return true;
+    // Deskew on (the capability rules turn border detection off with it):
+    // the unit finds the document, straightens it and cuts it out (crop kind
+    // 3), or, with the contents deskew mode, straightens by the contents.
+    // Crop kind 1 would only cut the fixed window, neither straightening nor
+    // cropping what the application asked to have straightened.
     if (deskew) {
         if (!Num(e, pl, 0x2001, 1, 0x430)) return false;
-        return a05b == 0 ? Num(e, pl, 0x2003, 1, 0x431) : Num(e, pl, 0x23001, 1, 0x432);
+        return a05b == 0 ? Num(e, pl, 0x2003, kCropKindDocument, 0x431) : Num(e, pl, 0x23001, 1, 0x432);
     }
     const int32_t mode = snapshot.carrierSheetType != 0 ? 1 : border ? (a05a == 1 ? 2 : 1) : 0;
     if (!Num(e, pl, 0x2001, mode, 0x433)) return false;

@@ -21,6 +21,15 @@
 
 namespace {
 
+// TWEI_DESKEWSTATUS of a page by its crop state (page byte 64): cropped
+// straight is TWDSK_SUCCESS; a page on which the pipeline found no document
+// to straighten and cut (state 3) went on uncropped, which the application
+// is told by TWDSK_FAIL; otherwise the device's word stands.
+void DeskewStatusOfCrop(TW_INFO& e, const OnxipPageInfo& info) {
+    if (info.bytes64[0] == 2) e.Item = TWDSK_SUCCESS;
+    if (info.bytes64[0] == 3) e.Item = TWDSK_FAIL;
+}
+
 using engine_caps::ReadNumber;
 
 int32_t NumberOr(CTWAINDS_Vondra* ds, TW_UINT16 capId, int32_t fallback) {
@@ -226,7 +235,7 @@ int CScanEngine::BuildPageExtImageInfo(const RawPageRecord& raw, const DeviceXfe
     const bool blankCandidate = blankResult == 2 || blankResult == 3;
 
     // 1-3.
-    if (TW_INFO* e = w.CopyDevice(TWEI_DESKEWSTATUS); e && info.bytes64[0] == 2) e->Item = 0;
+    if (TW_INFO* e = w.CopyDevice(TWEI_DESKEWSTATUS)) DeskewStatusOfCrop(*e, info);
     w.CopyDevice(TWEI_SKEWORIGINALANGLE);
     if (TW_INFO* e = w.CopyDevice(TWEI_DOCUMENTNUMBER)) e->Item = owner->m_DocumentNumber;
     // 4.
@@ -363,7 +372,7 @@ int CScanEngine::BuildAssistExtImageInfo(const AssistRawPageRecord& raw, const D
     };
     const bool back = info.side == 1;
     const uint32_t kind = index < 3 ? info.streams[index].outputKindMask : 0;
-    if (TW_INFO* e = w.CopyDevice(TWEI_DESKEWSTATUS); e && info.bytes64[0] == 2) e->Item = 0;
+    if (TW_INFO* e = w.CopyDevice(TWEI_DESKEWSTATUS)) DeskewStatusOfCrop(*e, info);
     w.CopyDevice(TWEI_SKEWORIGINALANGLE);
     if (TW_INFO* e = w.CopyDevice(TWEI_DOCUMENTNUMBER)) e->Item = owner->m_DocumentNumber;
     w.CopyDevice(TWEI_PAGENUMBER);

@@ -203,11 +203,12 @@ TEST_F(GeometryParams, CropDeskewAndCarrierSheet) {
     // The double offers the carrier-sheet capabilities to this source.
     setenv("KORVANE_SCANCTL_DOUBLE_EXTRA_CAPS", "80FA,A04B,A04C,A04D,A05A", 1);
     Open(36, 702);
-    // Deskew on: the deskew unit's switch, not the contents deskew.
+    // Deskew on: the unit crops and finds the document (crop kind 3, not the
+    // fixed window 1), not the contents deskew.
     Set(ICAP_AUTOMATICDESKEW, TWTY_BOOL, 1);
     Run(&CScanEngine::SetCropDeskewParams);
     EXPECT_EQ(Param(0x2001), 1);
-    EXPECT_EQ(Param(0x2003), 1);
+    EXPECT_EQ(Param(0x2003), 3);
     EXPECT_EQ(Param(0x23001), 0);
     // Border detection without deskew on scanner 36 (the over/under crop
     // capabilities are not offered here): mode 1, overscan off.

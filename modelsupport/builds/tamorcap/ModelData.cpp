@@ -85,6 +85,7 @@ ScannerTableEntry MasterRow(WORD modelId, WORD family, WORD maxResolution, DWORD
                                   kToneBwReduction.data(), kToneGray.data(), kToneColour.data()};
     std::memcpy(row.DefaultTables, tones, sizeof tones);
     row.SkewCheckSupport = t.skewCheck;
+    row.DoubleFeedFamily = 0x100;  // byte 156: the models detect double feeds (the modes 2 to 4)
     row.ExtraFeatureFlags = t.extraFeatures;
     row.CapabilityWord1 = 0x71891004;
     row.CapabilityWord2 = 0x95D02;

@@ -94,6 +94,20 @@ bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
 
 double Dpi(TW_FIX32 v) { return v.Whole + v.Frac / 65536.0; }
 
+// True when the source says of the page in transfer that it could not
+// straighten it (TWEI_DESKEWSTATUS TWDSK_FAIL); a source that does not
+// answer the question says nothing.
+bool DeskewFailed(TwainSession& session) {
+  TW_EXTIMAGEINFO ext{};
+  ext.NumInfos = 1;
+  ext.Info[0].InfoID = TWEI_DESKEWSTATUS;
+  if (session.Call(DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, &ext) != TWRC_SUCCESS) return false;
+  if (ext.Info[0].ReturnCode != TWRC_SUCCESS) return false;
+  TW_UINTPTR item = 0;
+  std::memcpy(&item, reinterpret_cast<const char*>(&ext.Info[0]) + offsetof(TW_INFO, Item), sizeof item);
+  return item == TWDSK_FAIL;
+}
+
 // One page by native transfer: the DIB the source hands over.
 bool TransferNative(TwainSession& session, const std::string& path, TW_UINT16& rc, std::string& error) {
   TW_HANDLE dib = nullptr;
@@ -598,6 +612,10 @@ int CmdScan(Context& ctx, const std::string& name, ScanOptions opt) {
         std::string infoError;
         if (!ReadPageInfo(session, infoIds, info, infoError)) ctx.Warn("page " + std::to_string(page) + ": " + infoError);
       }
+      if (ok && DeskewFailed(session))
+        ctx.Warn("page " + std::to_string(number) +
+                 ": the source found no document edges on it to straighten and crop it by (TWEI_DESKEWSTATUS "
+                 "TWDSK_FAIL): it is the page as scanned, uncropped");
       TW_PENDINGXFERS pending{};
       const TW_UINT16 end = session.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
       // A cancel without an error after which nothing is pending is the

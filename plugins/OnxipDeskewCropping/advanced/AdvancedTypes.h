@@ -30,6 +30,7 @@ inline constexpr uint32_t kCropKindMask = 0x3;    // 0 none, 1 fixed window, 2 w
 inline constexpr uint32_t kCropKindNone = 0;
 inline constexpr uint32_t kCropKindFixedWindow = 1;
 inline constexpr uint32_t kCropKindWhole = 2;
+inline constexpr uint32_t kCropKindDocument = 3;
 inline constexpr uint32_t kFlagTabCheck = 0x4;
 inline constexpr uint32_t kFlagMargins = 0x8;
 inline constexpr uint32_t kFlagWorkOnCopy = 0x10;

@@ -6,6 +6,7 @@
 #include "platform/base/Time.h"
 #include "plugins/OnxipDeskewCropping/PluginState.h"
 #include "plugins/OnxipDeskewCropping/advanced/AnalysisImage.h"
+#include "plugins/OnxipDeskewCropping/advanced/ClippedDocument.h"
 #include "plugins/OnxipDeskewCropping/advanced/CropAndRotate.h"
 #include "plugins/OnxipDeskewCropping/advanced/DocumentPosition.h"
 #include "plugins/OnxipDeskewCropping/advanced/EdgeInterpolation.h"
@@ -97,6 +98,24 @@ int32_t Run(OnxipImageInfo* input, const AdvancedCropParam& param, OnxipImageInf
         rc = BuildSinCosTable();
     }
     if (rc != kAdvancedOk) return rc;
+
+    // A document that runs past the window has sides outside the image:
+    // it is straightened by the sides inside it and cut to what the image
+    // holds of it, the corners the window missed white.
+    if (kind == kCropKindDocument && (param.pageFlags & kPageBackgroundCancel)) {
+        DocLine clipped[4];
+        double clippedAngle = 0;
+        if (FindClippedDocument(*input, clipped, &clippedAngle)) {
+            OnxLog(ONXLOG_TRACE, "%s, The document runs past the image; skew %.2f degrees.", kLogPrefix,
+                   clippedAngle * 180 / 3.14159265358979323846);
+            if (param.flags & kFlagMargins) MoveSidesByMargins(clipped, param.margins, input->dpi);
+            double xShift = 0, yShift = 0;
+            rc = CropAndRotate(&xShift, &yShift, *input, clipped, param, output, clippedAngle);
+            if (rc != kAdvancedOk) return rc;
+            WhiteOutsideInput(output, *input, xShift, yShift, clippedAngle);
+            return kAdvancedOk;
+        }
+    }
 
     // 3. The analysis image.
     OwnedImage analysis;

@@ -207,6 +207,43 @@ TEST(AdvancedFlow, CropsTheDocumentStraight) {
     }
 }
 
+// A document longer than the image (it runs past the window's top and
+// bottom), straight or turned: straightened by its sides inside the image,
+// its width whole and its length what the image holds of it; the corners
+// the window missed come out white, not as wedges of backing.
+TEST(AdvancedFlow, ADocumentRunningPastTheImageIsStraightenedAndCut) {
+    for (const double degrees : {0.0, 3.2, -4.5}) {
+        SCOPED_TRACE(degrees);
+        Document doc(8, 0, 200);
+        OnxipCommonFreeMem(doc.image.data);
+        doc.spec.docHeight = doc.spec.height + 120;
+        doc.spec.top = -60;
+        doc.spec.angleDegrees = degrees;
+        doc.image = DrawPage(doc.spec);
+        const std::vector<uint8_t> before = doc.Pixels();
+        AdvancedCropParam p = Crop(3);
+        OnxipImageInfo out{};
+        out.size = kOnxipImageInfoSize;
+        ASSERT_EQ(DeskewAndCropping(&doc.image, &p, &out), kAdvancedOk);
+        EXPECT_EQ(doc.Pixels(), before);
+        EXPECT_NEAR(out.width, doc.spec.docWidth, 3);
+        EXPECT_GE(out.height + 3, doc.spec.height);
+        EXPECT_LE(out.height, doc.spec.docHeight + 3);
+        const auto m = onxdc_test::MeasureCrop(doc.spec, static_cast<const uint8_t*>(out.data), out.bytesPerLine,
+                                               out.bitsPerPixel, out.width, out.height);
+        EXPECT_NEAR(m.skewDegrees, 0, 0.12);
+        const auto* px = static_cast<const uint8_t*>(out.data);
+        uint32_t dark = 0;
+        for (uint32_t y = 0; y < 40; ++y)
+            for (uint32_t x = 0; x < 40; ++x)
+                dark += px[y * out.bytesPerLine + x] < 124 || px[y * out.bytesPerLine + out.width - 1 - x] < 124 ||
+                        px[(out.height - 1 - y) * out.bytesPerLine + x] < 124 ||
+                        px[(out.height - 1 - y) * out.bytesPerLine + out.width - 1 - x] < 124;
+        EXPECT_LE(dark, 8u);  // at most a blended pixel where a side meets the window's edge
+        OnxipCommonFreeMem(out.data);
+    }
+}
+
 // The crop's edges hold no band of backing and its size stays within 2
 // pixels of the document's at every resolution the analysis image brings
 // into range its own way (60 dpi enlarged 4 times, 100 twice, 300 and 600

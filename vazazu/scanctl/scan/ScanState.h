@@ -51,6 +51,7 @@ ScanWaitBounds& ScanBounds();
 bool IsScanCancelRequested();
 
 struct ImageSlotParam;
-// The slot's option value that the paper and double-feed rules test for 1.
-// Least form: the option is not kept by the slot records yet; 0.
+// The slot's option value that the paper and double-feed rules test for 1:
+// 1 while the double-feed window is in use for the slot (the device reads a
+// double-fed sheet whole and tells of it in its hardware status), else 0.
 WORD GetSlotOption80Value(const ImageSlotParam& slot);

@@ -6,6 +6,8 @@
 
 #include "vazazu/scanctl/core/DsModule.h"
 
+#include "source/core/CustomVocabulary.h"
+
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
@@ -77,6 +79,11 @@ protected:
         ds.Id = dsId;
         if (Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &ds) != TWRC_SUCCESS)
             return ::testing::AssertionFailure() << "MSG_OPENDS refused, condition " << Condition();
+        // twsource pushes its double-feed setting before every scan, off
+        // unless the application turns it on; scanctl's own default for a
+        // model that detects double feeds is on.
+        if (SetOneValue(CAP_EXT_DOUBLEFEEDCONTROL, TWTY_UINT16, 0) != TWRC_SUCCESS)
+            return ::testing::AssertionFailure() << "CAP_EXT_DOUBLEFEEDCONTROL refused, condition " << Condition();
         return ::testing::AssertionSuccess();
     }
     // Disables and closes the source, and gives the module its folders back.
