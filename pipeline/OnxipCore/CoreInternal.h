@@ -68,6 +68,9 @@ public:
     // under pageLock; CreatePage waits for a free slot without holding it.
     int32_t CreatePage(uint32_t* page);
     int32_t DeletePage(uint32_t page);
+    // Waits, without holding pageLock, until a page slot is free, with the
+    // bounds CreatePage waits by. False when none came free within them.
+    bool WaitForFreePageSlot();
 
     // ---- State.
     Pipeline* pipelines[kPipelineSlots] = {};

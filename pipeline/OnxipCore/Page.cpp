@@ -260,6 +260,19 @@ int32_t Core::CreatePage(uint32_t* page) {
     return ONXIP_OK;
 }
 
+bool Core::WaitForFreePageSlot() {
+    PageLock lock(*this);
+    for (int attempt = 1; FindFreeSlot(*this) < 0 && attempt <= kCreateAttempts; ++attempt) {
+        if (!pageFreedEvent) return false;
+        plat::ResetEvent(pageFreedEvent);
+        lock.Release();
+        const int32_t rc = SysDep::WaitEvent(pageFreedEvent);
+        lock.Take();
+        if (rc != ONXIP_OK) return false;
+    }
+    return FindFreeSlot(*this) >= 0;
+}
+
 int32_t Core::DeletePage(uint32_t page) {
     OnxLog(ONXLOG_TRACE, "Core::DeletePage start page=0x%08X", page);
     Page* p = nullptr;

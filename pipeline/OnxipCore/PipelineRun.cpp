@@ -510,6 +510,11 @@ int32_t Pipeline::CallbackNoPage(Page** out) {
             if (searched) WaitForChange(seen, true);
             continue;
         }
+        // The host makes its pages inside this call. A host may hold one
+        // lock over all its calls: a page slot it waited for here could only
+        // come free through another worker's page-done call, which that lock
+        // keeps out. The host is asked once a slot is free.
+        if (PipelineError() == 0 && hostEndCode_ == 0) core->WaitForFreePageSlot();
         if (serialNewPage_) plat::EnterCriticalSection(&newPageLock_);
         if (PipelineError() == 0 && hostEndCode_ == 0) {
             OnxLog(ONXLOG_TRACE, "%s CB start pl=0x%08X", kFn, id);

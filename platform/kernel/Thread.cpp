@@ -8,6 +8,7 @@
 
 #include <limits.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -149,6 +150,18 @@ DWORD GetThreadId(HANDLE thread) {
 }
 
 DWORD GetCurrentThreadId() { return static_cast<DWORD>(detail::CurrentThreadId()); }
+
+BOOL SetCurrentThreadPriority(int priority) {
+    if (priority < -2 || priority > 2) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(detail::CurrentThreadId()), -5 * priority) != 0) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
 
 void ExitThread(DWORD exitCode) {
     if (ThreadState* s = t_self) {

@@ -37,6 +37,16 @@ PLAT_API DWORD GetThreadId(HANDLE thread);
 // cannot fail.
 PLAT_API DWORD GetCurrentThreadId();
 
+inline constexpr int THREAD_PRIORITY_NORMAL = 0;
+inline constexpr int THREAD_PRIORITY_HIGHEST = 2;
+
+// Sets the calling thread's scheduling priority (THREAD_PRIORITY_*; here a
+// nice value of -5 per step above normal). Raising it needs the right to
+// do so on this system: without it FALSE with ERROR_ACCESS_DENIED and the
+// thread keeps its priority. FALSE with ERROR_INVALID_PARAMETER for a value
+// outside -2 to 2.
+PLAT_API BOOL SetCurrentThreadPriority(int priority);
+
 // Ends the calling thread with exitCode. The stack is unwound (destructors
 // run). Not for the main thread.
 [[noreturn]] PLAT_API void ExitThread(DWORD exitCode);

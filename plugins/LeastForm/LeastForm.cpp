@@ -76,15 +76,15 @@ int32_t UnitCall::ListCount(uint32_t id, uint32_t blockSize) const {
 int32_t UnitCall::Refuse(uint32_t id) const {
     int32_t v = 0;
     const bool read = Read(id, &v);
-    OnxLog(ONXLOG_ERROR, "%s page=0x%08X param=0x%06X value=%d%s: processing not built ec=0x%08X", name_, page_, id,
-           v, read ? "" : " (unreadable)", static_cast<uint32_t>(kUnitNotBuilt));
-    return kUnitNotBuilt;
+    OnxLog(ONXLOG_ERROR, "%s page=0x%08X param=0x%06X value=%d%s: no processing for this value ec=0x%08X", name_, page_, id,
+           v, read ? "" : " (unreadable)", static_cast<uint32_t>(kNoProcessing));
+    return kNoProcessing;
 }
 
 int32_t UnitCall::Refuse(const char* what) const {
-    OnxLog(ONXLOG_ERROR, "%s page=0x%08X %s: processing not built ec=0x%08X", name_, page_, what,
-           static_cast<uint32_t>(kUnitNotBuilt));
-    return kUnitNotBuilt;
+    OnxLog(ONXLOG_ERROR, "%s page=0x%08X %s: no processing for this value ec=0x%08X", name_, page_, what,
+           static_cast<uint32_t>(kNoProcessing));
+    return kNoProcessing;
 }
 
 }  // namespace onxip_plugin

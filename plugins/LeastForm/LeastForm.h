@@ -1,12 +1,11 @@
-// What the plug-ins whose units are not built yet share: filling the
-// plug-in descriptor, and the process step of a unit that is not built.
+// What the plug-ins share: filling the plug-in descriptor, reading the
+// parameters of one unit call, and refusing a parameter value the unit has
+// no processing for.
 //
-// Such a unit never reports work it does not do. Its process step reads the
-// parameters that decide whether the unit works on a page; when they hold
-// values for which the unit leaves the page as it is (feature off, neutral
-// tone, zone = whole page, ...) it answers "nothing done" (1), otherwise it
-// logs the parameter and fails the page with kUnitNotBuilt, so that the
-// scan stops with an error instead of delivering an unprocessed page.
+// A unit never reports work it does not do: asked for a value it has no
+// processing for, it logs the parameter and fails the page with
+// kNoProcessing, so that the scan stops with an error instead of
+// delivering an unprocessed page.
 #pragma once
 
 #include "pipeline/include/OnxipRecords.h"
@@ -19,8 +18,8 @@ namespace onxip_plugin {
 // The unit's answer when it leaves the page as it is.
 inline constexpr int32_t kNothingDone = 1;
 // The unit's answer for a request it cannot carry out: the parameter holds
-// a value this build has no processing for.
-inline constexpr int32_t kUnitNotBuilt = ONXIP_ERR_NO_PARAM;
+// a value the unit has no processing for.
+inline constexpr int32_t kNoProcessing = ONXIP_ERR_NO_PARAM;
 
 // Fills a plug-in descriptor. 35 for a null descriptor, 33 for a size word
 // other than this build's record size (nothing is written then), else 0.
@@ -49,8 +48,8 @@ public:
     // given size; -1 when it cannot be read.
     int32_t ListCount(uint32_t id, uint32_t blockSize) const;
 
-    // Logs that the unit was asked for work it cannot do and returns
-    // kUnitNotBuilt.
+    // Logs that the unit was asked for work it has no processing for and
+    // returns kNoProcessing.
     int32_t Refuse(uint32_t id) const;
     int32_t Refuse(const char* what) const;
 

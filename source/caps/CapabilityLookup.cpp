@@ -148,8 +148,46 @@ TW_INT16 CTWAINDS_Vondra::KvrtwainGetDefaultCap(TW_CAPABILITY* cap, short& cc) {
     return SendToScanctl(m_Bridge, MSG_GETDEFAULT, cap, cc) == TWRC_SUCCESS ? TWRC_SUCCESS : TWRC_FAILURE;
 }
 
+namespace {
+
+// The item of a one-value capability record of at most four bytes; false
+// for other containers.
+bool OneValueItem(const TW_CAPABILITY& cap, TW_UINT32& item) {
+    if (cap.ConType != TWON_ONEVALUE || !cap.hContainer) return false;
+    const AppContainer c(cap);
+    if (!c.data || c.size < 2) return false;
+    const TW_UINT32 width = CTWAINContainer::GetItemSize(Get16(c.data));
+    if (width == 0 || width > 4 || !c.Holds(2, 1, width)) return false;
+    item = 0;
+    std::memcpy(&item, c.data + 2, width);
+    return true;
+}
+
+// scanctl's current one-value item of capId.
+bool ScanctlCurrentItem(CScanctlBridge* bridge, TW_UINT16 capId, TW_UINT32& item) {
+    TW_CAPABILITY now{capId, TWON_DONTCARE16, nullptr};
+    short ignored = TWCC_SUCCESS;
+    const bool read = SendToScanctl(bridge, MSG_GETCURRENT, &now, ignored) == TWRC_SUCCESS && OneValueItem(now, item);
+    if (now.hContainer) _DSM_Free(now.hContainer);
+    return read;
+}
+
+}  // namespace
+
+// scanctl answers a one value it did not take with TWRC_CHECKSTATUS and
+// TWCC_BADVALUE, as it answers a value it coerced. An application reads
+// TWRC_CHECKSTATUS as a success, so a value that changed nothing (the
+// capability still holds what it held, not what was asked) is answered as
+// the refusal it is.
 TW_INT16 CTWAINDS_Vondra::KvrtwainSetCap(TW_CAPABILITY* cap, short& cc) {
-    return static_cast<TW_INT16>(SendToScanctl(m_Bridge, MSG_SET, cap, cc));
+    TW_UINT32 asked = 0, before = 0;
+    const bool oneValue = cap && OneValueItem(*cap, asked) && ScanctlCurrentItem(m_Bridge, cap->Cap, before);
+    const TW_UINT16 rc = SendToScanctl(m_Bridge, MSG_SET, cap, cc);
+    if (rc != TWRC_CHECKSTATUS || !oneValue || asked == before) return static_cast<TW_INT16>(rc);
+    TW_UINT32 after = 0;
+    if (!ScanctlCurrentItem(m_Bridge, cap->Cap, after) || after != before) return static_cast<TW_INT16>(rc);
+    if (cc == TWCC_SUCCESS) cc = TWCC_BADVALUE;
+    return TWRC_FAILURE;
 }
 
 TW_INT16 CTWAINDS_Vondra::KvrtwainResetCap(TW_CAPABILITY* cap, short& cc) {

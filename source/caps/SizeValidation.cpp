@@ -246,7 +246,14 @@ TW_INT16 CTWAINDS_Vondra::validateFdRsPsCaps(TW_UINT16 capId, TW_UINT16 t, void*
 // ---- resolutions ----
 
 TW_INT16 CTWAINDS_Vondra::validateResolution(TW_UINT16 t, void* d) {
-    if (t == TWON_ONEVALUE || t == TWON_RANGE) return TWRC_SUCCESS;
+    // A resolution of zero or below is no resolution: it is refused, not
+    // coerced to the model's minimum.
+    if (t == TWON_ONEVALUE) {
+        if (!d) return BadValue();
+        const auto* b = static_cast<const uint8_t*>(d);
+        return Get16(b) == TWTY_FIX32 && FIX32ToFloat(Fix32At(b + 2)) <= 0.0f ? BadValue() : TWRC_SUCCESS;
+    }
+    if (t == TWON_RANGE) return TWRC_SUCCESS;
     if (t != TWON_ENUMERATION) return BadOperation();
     if (!d) return BadValue();
     const auto* b = static_cast<const uint8_t*>(d);

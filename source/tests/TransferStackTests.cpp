@@ -900,6 +900,32 @@ TEST_F(TransferBatch, PacedDirectBatchEndsAtTheEmptyFeeder) {
     }
 }
 
+// The VM100 (row 19 of the model table, served by the vemorcap build): the
+// simulated scanner's only device is that model. The source opens on it
+// through the data source manager, scanctl loading the model's own build of
+// the support library, and answers its capabilities.
+class Vm100Source : public TransferStack {
+protected:
+    void PrepareDevice() override {
+        modelRow_ = 19;
+        modelName_ = "SIMSCAN VM100";
+        const std::string folder = plat::StateFolder("simscanner");
+        plat::CreateDirectories(folder);
+        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"),
+                                          "[Devices]\nCount=1\n[Device0]\nModel=17\nFolder=vm100\n"
+                                          "InternalName=SimScanner-0000\nPages=3\n"));
+    }
+};
+
+TEST_F(Vm100Source, OpensOnTheModelsOwnSupportLibrary) {
+    EXPECT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS) << Status();
+    TW_CAPABILITY cap{ICAP_PIXELTYPE, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GETCURRENT, &cap), TWRC_SUCCESS) << Status();
+    const auto bytes = capstest::Take(cap.hContainer);
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes[2], TWPT_GRAY);
+}
+
 // A batch on a scanner that pauses at its operation panel: the simulated
 // scanner's default device reporting the panel pause in its vendor page.
 class PausingModelBatch : public TransferBatch {

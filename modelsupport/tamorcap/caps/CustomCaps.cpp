@@ -61,22 +61,38 @@ protected:
     }
 };
 
-// CAP_EXT_FEEDSIDEORDER: the reversed order is stored but refused on a
-// model that cannot reverse its feeder.
+// CAP_EXT_FEEDSIDEORDER: the reversed order is refused on a model that
+// cannot reverse its feeder, and the order it had stays.
 class CCapExtFeedSideOrder : public CListCapability {
 public:
     CCapExtFeedSideOrder()
         : CListCapability(0x8032, {kListFeedSideOrder, 2, true, false, false}, {.defaultFromReset = true}) {}
 
+    TW_UINT16 Set(TW_CAPABILITY* cap) override {
+        const EnumHeader kept = active_;
+        const DWORD keptAppSet = appSet_;
+        const TW_UINT16 result = CListCapability::Set(cap);
+        refused_ = !Reversible() && active_.current != 0;
+        if (refused_) {
+            active_ = kept;
+            appSet_ = keptAppSet;
+        }
+        return result;
+    }
+
 protected:
     void AnswerSetResult(TW_UINT16 result) override {
-        const bool reversible = (Model().SourceFlags & 0x04) != 0 || Model().FamilyCode == 12;
-        if (reversible || active_.current == 0) {
-            CListCapability::AnswerSetResult(result);
-        } else {
+        if (refused_) {
+            refused_ = false;
             FailCapability(TWCC_BADVALUE);
+        } else {
+            CListCapability::AnswerSetResult(result);
         }
     }
+
+private:
+    static bool Reversible() { return (Model().SourceFlags & 0x04) != 0 || Model().FamilyCode == 12; }
+    bool refused_ = false;
 };
 
 // CAP_EXT_SYNCHRONOUSEJECTION: only the first item unless the model

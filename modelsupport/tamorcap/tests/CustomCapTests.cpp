@@ -138,11 +138,11 @@ TEST_F(Custom, DualSideOnSimplexAndDuplexModels) {
 }
 
 TEST_F(Custom, FeedSideOrderNeedsAReversibleFeeder) {
-    // 0x24 cannot reverse its feeder: 2 is stored but refused.
+    // 0x24 cannot reverse its feeder: 2 is refused and the order stays.
     const Status s = SetOne(0x8032, TWTY_UINT16, 2);
     EXPECT_EQ(s.rc, TWRC_FAILURE);
     EXPECT_EQ(s.cc, TWCC_BADVALUE);
-    EXPECT_EQ(One(Ask(0x8032, MSG_GETCURRENT)), 2u);
+    EXPECT_EQ(One(Ask(0x8032, MSG_GETCURRENT)), 0u);
     UseModel(0x27);
     EXPECT_EQ(SetOne(0x8032, TWTY_UINT16, 2).rc, TWRC_SUCCESS);
 }

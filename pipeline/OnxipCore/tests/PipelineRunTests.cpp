@@ -86,6 +86,33 @@ TEST_F(PipelineRunTest, QuickPagesFewAtATimeComeBackInOrderWithAnyWorkerCount) {
     }
 }
 
+// A host that holds one lock over all its calls, while the core's page
+// slots are all taken: the first page is held in its unit until the host
+// has made a page for every slot, so that the next page the host would make
+// finds none. The core asks the host for that page only once a slot is
+// free again (the first page handed out and deleted through the host's
+// page-done call, which the host's lock would keep out of a new-page call
+// that waited for a slot); every page comes back once, in order.
+TEST_F(PipelineRunTest, AHostThatHoldsOneLockIsNotAskedForAPageWhileNoSlotIsFree) {
+    constexpr int kSlots = 50;
+    constexpr int kPages = kSlots + 10;
+    const uint32_t pl = MakePipeline(2);
+    TestHost host(api, pl, kPages);
+    host.perCall = 1;
+    std::atomic<int> made{0};
+    host.prepare = [&](uint32_t, int) { ++made; };
+    host.unitAnswer = [&](uint32_t, uint32_t, int seq) {
+        // Bounded, so that a core that still waits inside the host's call
+        // fails the test instead of hanging it.
+        for (int i = 0; seq == 1 && made < kSlots && i < 20000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 0;
+    };
+    EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+    ASSERT_EQ(host.got.size(), static_cast<size_t>(kPages));
+    for (int i = 0; i < kPages; ++i) EXPECT_EQ(host.got[i].seq, i + 1);
+    EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
+}
+
 TEST_F(PipelineRunTest, AddAndTakeRefusals) {
     const uint32_t pl = MakePipeline(1);
     uint32_t page = 0;

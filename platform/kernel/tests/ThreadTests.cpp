@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
 using namespace plat;
@@ -124,4 +127,38 @@ TEST(KernelThread, ClosingTheHandleLeavesTheThreadRunning) {
     EXPECT_EQ(ERROR_INVALID_HANDLE, GetLastError());
     SetEvent(go.get());
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(done.get(), 5000));
+}
+
+// A thread's priority: a value outside the range is refused; raising it is
+// granted or refused as the system allows, and a refusal leaves it as it
+// was. Run on a thread of its own, so that the test thread keeps its own.
+TEST(KernelThread, PriorityIsRaisedOrRefusedAsTheSystemAllows) {
+    struct Result {
+        BOOL invalid = TRUE, raised = FALSE;
+        DWORD invalidError = 0, raiseError = 0;
+        int niceBefore = 0, niceAfter = 0;
+    };
+    static Result r;
+    auto body = [](void*) -> DWORD {
+        errno = 0;
+        r.niceBefore = getpriority(PRIO_PROCESS, 0);
+        r.invalid = plat::SetCurrentThreadPriority(3);
+        r.invalidError = plat::GetLastError();
+        r.raised = plat::SetCurrentThreadPriority(plat::THREAD_PRIORITY_HIGHEST);
+        r.raiseError = plat::GetLastError();
+        r.niceAfter = getpriority(PRIO_PROCESS, 0);
+        return 0;
+    };
+    plat::HANDLE t = plat::CreateThread(nullptr, 0, body, nullptr, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(plat::WaitForSingleObject(t, 10000), plat::WAIT_OBJECT_0);
+    plat::CloseHandle(t);
+    EXPECT_FALSE(r.invalid);
+    EXPECT_EQ(r.invalidError, plat::ERROR_INVALID_PARAMETER);
+    if (r.raised) {
+        EXPECT_EQ(r.niceAfter, -10);
+    } else {
+        EXPECT_EQ(r.raiseError, plat::ERROR_ACCESS_DENIED);
+        EXPECT_EQ(r.niceAfter, r.niceBefore);
+    }
 }

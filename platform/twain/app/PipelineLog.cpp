@@ -27,7 +27,7 @@ std::vector<std::string> PipelineLog::NewCauses(size_t max) const {
   in.seekg(static_cast<std::streamoff>(end >= mark_ ? mark_ : 0));
   std::string line;
   while (causes.size() < max && std::getline(in, line)) {
-    if (line.find("processing not built") == std::string::npos) continue;
+    if (line.find("no processing for this value") == std::string::npos) continue;
     // "date time, thread, level, message": the message is after the third comma.
     size_t at = 0;
     for (int i = 0; i < 3 && at != std::string::npos; ++i) at = line.find(',', at == 0 ? 0 : at + 1);

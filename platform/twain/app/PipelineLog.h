@@ -18,7 +18,7 @@ class PipelineLog {
   // Notes how far the log reaches now: later lines are the scan's.
   void Mark();
   // The lines written since Mark that name image processing the pipeline
-  // could not do ("processing not built"), the message part only, at most `max`.
+  // could not do ("no processing for this value"), the message part only, at most `max`.
   std::vector<std::string> NewCauses(size_t max) const;
   const std::string& Path() const { return path_; }
 

@@ -349,6 +349,12 @@ void SetLevel(WORD v, Main main, Channels channels) {
 }
 }  // namespace
 
+WORD LimitOverUnderCropSize(DWORD v) {
+    const DWORD largest = model::Row().Field422;
+    if (largest != 0 && v > largest) v = largest;
+    return static_cast<WORD>(v > 0xFFFF ? 0xFFFF : v);
+}
+
 void SetBrightness(WORD v) {
     SetLevel(v, [](ImageSlotParam& r, WORD s) { r.Brightness = r.Brightness_ncs = s; },
              [](ImageSlotParamEx& x, WORD s) {
@@ -949,7 +955,11 @@ DWORD ApplyCapabilityValue(WORD msg, WORD cap) {
     case ICAP_EXT_LONGPAGELENGTH: ApplyLongPageSize(cap, v32); break;
     case kCapExtPreScan: ForEveryRecord([&](ImageSlotParam& r) { r.PreScan = v32 != 0 ? 1 : 0; }); break;
     case ICAP_EXT_OVER_UNDER_CROP: ForEveryRecord([&](ImageSlotParam& r) { r.OverUnderCrop = v16; }); break;
-    case ICAP_EXT_OVER_UNDER_CROPSIZE: ForEveryRecord([&](ImageSlotParam& r) { r.OverUnderCropSize = v16; }); break;
+    case ICAP_EXT_OVER_UNDER_CROPSIZE: {
+        const WORD size = LimitOverUnderCropSize(v16);
+        ForEveryRecord([&](ImageSlotParam& r) { r.OverUnderCropSize = size; });
+        break;
+    }
     case CAP_EXT_FEEDALERT: ForEveryRecord([&](ImageSlotParam& r) { r.FeedAlert = v32 != 0 ? 1 : 0; }); break;
     case kCapExtStapleDetection: ForEveryRecord([&](ImageSlotParam& r) { r.StapleDetection = v32 != 0 ? 1 : 0; }); break;
     case CAP_EXT_ABNORMALSKEWCHECK_ENABLED:

@@ -47,6 +47,9 @@ void ApplyCapabilityEffects(WORD carrierSheetValue);
 
 // Value setters: each writes the five per-side records (the All forms also
 // the multi-image slots).
+// An over/under-crop size limited to the model's largest (no limit when
+// the model gives none).
+WORD LimitOverUnderCropSize(DWORD v);
 void SetThreshold(WORD v);
 void SetThresholdAll(WORD v);
 void SetBrightness(WORD v);

@@ -605,8 +605,8 @@ int ApplySetEffects(WORD cap, bool checkStatus, bool reset, WORD savedDropOut) {
         break;
     case kCapExtOverUnderCropSize:
         if (reset) break;
-        ForFive([&](ImageSlotParam& r) { r.OverUnderCropSize = static_cast<WORD>(v); });
-        SetMultiImageSlotsOverUnderCropSize(static_cast<WORD>(v));
+        ForFive([&](ImageSlotParam& r) { r.OverUnderCropSize = LimitOverUnderCropSize(v); });
+        SetMultiImageSlotsOverUnderCropSize(LimitOverUnderCropSize(v));
         break;
     case kCapExtRqmxCheck:
         if (reset) break;

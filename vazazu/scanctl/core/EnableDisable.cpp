@@ -347,7 +347,10 @@ TW_UINT16 EnableDataSource(TW_USERINTERFACE& ui) {
     if (DsState != 4) return Fail(TWCC_SEQERROR, 19);
     TransferStopRequested = 0;
     ReadEndedBy14 = 0;
-    ScanState().ReadCancelRequest = 0;  // a read cancel ends one job, not the later ones
+    // A read cancel, or the user's cancel of a page, ends one job, not the
+    // later ones.
+    ScanState().ReadCancelRequest = 0;
+    ScanState().CancelFlag = 0;
     DsStatus.ConditionCode = TWCC_SUCCESS;
     ApplyAutomaticPaperSource();
     g_ui.showUi = ui.ShowUI != 0;

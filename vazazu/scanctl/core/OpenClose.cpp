@@ -37,6 +37,9 @@
 #include "vazazu/scanctl/trace/TwainTrace.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
+#include "vazazu/scanctl/transfer/ReadAhead.h"
+#include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/transfer/RamCacheTransfer.h"
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Text.h"
@@ -434,6 +437,10 @@ TW_UINT16 CloseDataSource() {
         ShowMessageById(22, TWCC_SEQERROR);
         rc = TWRC_FAILURE;
     } else {
+        // A source closed while enabled (without MSG_DISABLEDS) may still
+        // read ahead: the read side is stopped and its pages dropped before
+        // the device goes.
+        if (ReadCache != nullptr || PageListExists()) EndRamCacheBatch();
         DocumentNumber = PageNumber = FrameNumber = 1;
         SettleCurrentPageLayout();
         if (IsModelCapabilityBit(0x80000038) && (CurrentModelRecord.AdfDocModeFlags & 0x1) != 0 &&

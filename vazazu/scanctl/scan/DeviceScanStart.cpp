@@ -113,7 +113,29 @@ void EndPendingTransfers(int callerKind) {
 
 }  // namespace
 
+namespace {
+WORD StartDeviceScanOnce(int callerKind, int displayA, int displayB, int startKind, LONG imagesToGo);
+}  // namespace
+
 WORD StartDeviceScan(int callerKind, int displayA, int displayB, int startKind, LONG imagesToGo) {
+    WORD status = StartDeviceScanOnce(callerKind, displayA, displayB, startKind, imagesToGo);
+    // The device answers a pause before the sheet it holds back (369). A
+    // pause that an earlier batch sent and none of its sheets met is not
+    // this batch's: the pause state it raised is taken back and the sheet
+    // started again (the device goes on after answering it once).
+    if (status == 369 && ScanState().StalePauseOnDevice != 0) {
+        ScanState().StalePauseOnDevice = 0;
+        DWORD notPaused = 0;
+        if (IsSupportDllBound()) supportlib::CAP_SetUpdatingData(0x8107, &notPaused);  // CAP_EXT_PAUSESTATE
+        status = StartDeviceScanOnce(callerKind, displayA, displayB, startKind, imagesToGo);
+    }
+    if (status == 369) ScanState().PauseSentToDevice = 0;
+    return status;
+}
+
+namespace {
+
+WORD StartDeviceScanOnce(int callerKind, int displayA, int displayB, int startKind, LONG imagesToGo) {
     ScanStartState& st = ScanStart();
     ImageSlotParam& w = WorkingParam;
     const bool prepareOnly = static_cast<int16_t>(startKind) == -1;
@@ -567,3 +589,5 @@ release:
     }
     return status;
 }
+
+}  // namespace

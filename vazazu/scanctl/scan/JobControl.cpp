@@ -60,8 +60,10 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         supportlib::CAP_SetUpdatingData(0x8107, &zero);
         DWORD reset = 0;
         supportlib::CAP_GetSettingData(0x8106, &reset);
-        if (reset && (M().CapabilityWord2 & 0x2000000) && supportlib::SC_ScannerControl2(DeviceHandle, 1, 13, 0) == 0)
+        if (reset && (M().CapabilityWord2 & 0x2000000) && supportlib::SC_ScannerControl2(DeviceHandle, 1, 13, 0) == 0) {
             supportlib::CAP_SetUpdatingData(0x8106, &zero);
+            ScanState().PauseSentToDevice = 1;
+        }
     }
     if (FrontSideStore.param.JobSeparation == 1) job.RestartPending = 0;
     const ULONGLONG end = plat::GetTickCount64() + ScanBounds().paperWaitMs;

@@ -26,6 +26,7 @@
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageDib.h"
 #include "vazazu/scanctl/transfer/PendingXfers.h"
+#include "vazazu/scanctl/transfer/ReadAhead.h"
 #include "vazazu/scanctl/transfer/SlotImage.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
@@ -199,11 +200,16 @@ WORD ReadMemXferStrip(void* buffer, DWORD length, DWORD rowBytes, DWORD* deliver
     return reader->ReadData(static_cast<BYTE*>(buffer), length, rowBytes, delivered);
 }
 
+bool IsOption5ProcessingUsed() {
+    return IsModelOptionBit(5) != 0 && FrontSideStore.ex.CompressAtXfer == 6;
+}
+
 bool PageSizeNeededFirst() {
     const WORD kind = GetAutoSizeSkewKind(FrontSideStore.param);
     const bool hwRotation = M().HardwareRotationKind && FrontSideStore.ex.HardwareRotation && FrontSideStore.param.Rotation;
-    return kind == 1 || kind == 4 || kind == 6 || kind == 8 || hwRotation || IsSplitImageAvailable(0) ||
-           SendFrontReadDepthEscape() || IsCarrierSheetMode1(FrontSideStore.param) || IsCarrierSheetMode2();
+    return kind == 1 || kind == 4 || kind == 6 || kind == 8 || hwRotation || IsOption5ProcessingUsed() ||
+           IsSplitImageAvailable(0) || SendFrontReadDepthEscape() || IsCarrierSheetMode1(FrontSideStore.param) ||
+           IsCarrierSheetMode2();
 }
 
 WORD ReadPageLoop(PageDib& page) {
@@ -356,7 +362,10 @@ WORD ReadPageLoop(PageDib& page) {
             s.rowsRemaining = s.totalRows > s.rowsDone ? s.totalRows - s.rowsDone : 0;
             if (s.rowsRemaining < s.rowsPerRead) s.rowsPerRead = s.rowsRemaining;
             const DWORD copy = rows > s.totalRows - (s.rowsDone - rows) ? s.totalRows - (s.rowsDone - rows) : rows;
-            CopyRowsDown(s.writePos, s.buffer, copy, s.stride);
+            if (autoSize)
+                CopyRowsAtCursor(copy, s.buffer);
+            else
+                CopyRowsBottomUp(page, s.writePos, s.buffer, copy);
             s.writePos -= static_cast<ptrdiff_t>(copy) * s.stride;
             if (r == 8 && s.rowsDone < s.totalRows && kind != 1 && kind != 8) FillRest(s, pixels, FillByte(false));
         } else {
@@ -368,6 +377,15 @@ WORD ReadPageLoop(PageDib& page) {
         }
         if (CapabilityValues().Indicators && g_ScanDialog) g_ScanDialog->SetTexts(s.rowsDone, s.totalRows);
         plat::PumpWaitingMessages();
+        // Enter or Escape while the progress is shown cancels the page: the
+        // read side is told in RAM cache mode, the next strip sees the
+        // cancel flag otherwise.
+        if (CapabilityValues().Indicators && plat::TakeStopKeyPress()) {
+            if (GetCacheMode() == 2)
+                SetReadEvents();
+            else
+                w.CancelFlag = 1;
+        }
         if (r == 8) status = 8;
     }
     if (s.rowsDone >= s.totalRows) s.pageComplete = 1;
@@ -389,6 +407,7 @@ WORD ReadPageLoop(PageDib& page) {
                 supportlib::SC_ScannerControl2(DeviceHandle, 1, 13, 0) == 0) {
                 DWORD zero = 0;
                 supportlib::CAP_SetUpdatingData(0x8106, &zero);
+                w.PauseSentToDevice = 1;
             }
         }
     }

@@ -53,6 +53,10 @@ WORD ReadDeviceStrip(void* buffer, DWORD length, DWORD* delivered);
 // out (size detection while reading, hardware rotation, a split page, the
 // read-depth escape, the carrier-sheet modes): the page is then read whole.
 bool PageSizeNeededFirst();
+// The software JPEG compression of option 5 at the transfer: the option is
+// installed and the front side's transfer compression is JPEG. The page
+// must be read whole before its first strip goes out.
+bool IsOption5ProcessingUsed();
 
 // Reads the current page into page (the native transfer's DIB). 0 complete,
 // 8 ended early (missing rows filled), 0xFFFF cancelled, 11 the RAM-cache

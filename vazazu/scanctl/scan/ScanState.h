@@ -31,6 +31,8 @@ struct ScanStateWords {
     WORD PreviousPageCounter = 0;
     WORD HardwareStatusCode = 0;  // byte 7 of the last hardware status read by the error report
     WORD ReadRetryMarked = 0;     // the page read ended on a Retry answer: the page is read again
+    WORD PauseSentToDevice = 0;   // the device was told to pause before its next sheet
+    WORD StalePauseOnDevice = 0;  // that pause outlived its batch: no sheet of the batch took it
 };
 ScanStateWords& ScanState();
 

@@ -224,3 +224,41 @@ TEST_F(BatchTest, StopBeforeANativePageEndsTheSheetByTheModelsEndOfPageKind) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace scanctltest;
+
+// MSG_CLOSEDS while the source is still enabled and its read-ahead is
+// reading sheets (the application skipped MSG_DISABLEDS): the read side is
+// stopped and its pages dropped before the device session ends, and the
+// source opens again for a new batch.
+TEST_F(BatchTest, CloseWhileReadingAheadStopsTheReadSide) {
+    SetWindow(2, false);
+    WorkingParam.ReadAhead = 2;
+    StartBatch(6);
+    ASSERT_FALSE(HasFatalFailure());
+    // A slow scanner: the read-ahead is still reading when the source closes.
+    ASSERT_EQ(SimControl("readdelay 20"), 0);
+    ASSERT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
+    ASSERT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+    ASSERT_TRUE(IsReadAheadRunning());
+    EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &ds), TWRC_SUCCESS) << Condition();
+    EXPECT_EQ(ReadCache, nullptr);
+    EXPECT_FALSE(IsReadAheadRunning());
+    EXPECT_FALSE(PageListExists());
+    ASSERT_EQ(SimControl("readdelay 0"), 0);
+    // Opened again, the source reads a batch as before.
+    const auto module = saved_;
+    ASSERT_TRUE(OpenSession(79, &BatchTest::Notice));
+    saved_ = module;
+    SetWindow(2, false);
+    WorkingParam.ReadAhead = 2;
+    StartBatch(1);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
+    EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), 0);
+    WorkingParam.ReadAhead = 0;
+}
+
+}  // namespace

@@ -261,6 +261,15 @@ TEST_F(BatchTest, StopInTheMiddleOfAPage) {
         EXPECT_EQ(rc, TWRC_SUCCESS);
         EXPECT_EQ(DsState, 5);
         EXPECT_LT(TransferPhase, 4);  // no sheet left started on the device
+        if (!byCancel) {
+            // A page cut short ends the batch: the application is asked to
+            // close the source, and MSG_GET asks the device for nothing more.
+            EXPECT_EQ(closeRequests, 1);
+            EXPECT_EQ(PendingState, 0);
+            TakeSheetStartCount();
+            EXPECT_EQ(Pending(MSG_GET).Count, 0);
+            EXPECT_EQ(TakeSheetStartCount(), 0);
+        }
         TW_USERINTERFACE off{};
         ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
 
@@ -688,22 +697,34 @@ TEST(BatchJobControl, SeparatorCountsPerSheet) {
 // started is a separator (the flag the sheet start leaves is set by the test,
 // as the simulated scanner has no separator sheets): TWJC_JSXS ends the
 // batch, TWJC_JSXC goes on and forgets the separator, and under TWJC_JSIS a
-// separator that stops the job ends a simplex batch.
+// separator that stops the job ends a simplex batch without feeding the
+// sheet after it, which the next batch then reads. A sheet started for a
+// batch that ends is ended on the device. The same rules hold for a
+// continuous manual feed.
 TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
     struct Case {
         TW_UINT16 jobControl;
         TW_INT16 count;  // of the MSG_ENDXFER that meets the separator
         int pages;       // pages of the batch
-    } const cases[] = {{TWJC_JSXS, 0, 1}, {TWJC_JSXC, -1, 3}, {TWJC_JSIS, 0, 1}};
+        int fed;         // sheets that MSG_ENDXFER starts
+        BYTE continuous;
+    } const cases[] = {{TWJC_JSXS, 0, 1, 1, 0}, {TWJC_JSXC, -1, 3, 1, 0}, {TWJC_JSIS, 0, 1, 0, 0},
+                       // A continuous feed starts the next sheet, and under
+                       // TWJC_JSIS takes its one image as the job's last.
+                       {TWJC_JSXS, 0, 1, 1, 1}, {TWJC_JSXC, -1, 3, 1, 1}, {TWJC_JSIS, 1, 2, 1, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.jobControl);
+        const BYTE continuous = c.continuous;
+        SCOPED_TRACE(std::to_string(c.jobControl) + (continuous ? " continuous feed" : ""));
         WorkingParam.JobSeparation = c.jobControl;
+        WorkingParam.ContinuousManualFeed = continuous;
+        closeRequests = 0;
         StartBatch(3);
         ASSERT_FALSE(HasFatalFailure());
         SeparatorDetected = 0;
         for (int i = 0; i < c.pages; ++i) {
             ASSERT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
             if (i == 0) SeparatorDetected = 1;
+            TakeSheetStartCount();
             const TW_PENDINGXFERS p = Pending(MSG_ENDXFER);
             const TW_INT16 count = TW_INT16(p.Count);
             const TW_UINT32 eoj = p.EOJ;
@@ -711,14 +732,27 @@ TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
                 EXPECT_EQ(count, c.count);
                 EXPECT_EQ(eoj, 1u);
                 EXPECT_EQ(SeparatorDetected, c.jobControl == TWJC_JSXC ? 0u : 1u);
+                EXPECT_EQ(TakeSheetStartCount(), c.fed);
             } else {
                 EXPECT_EQ(count, i + 1 < c.pages ? -1 : 0);
             }
         }
         EXPECT_EQ(DsState, 5);
+        EXPECT_LT(TransferPhase, 4);  // no sheet left started on the device
+        EXPECT_EQ(closeRequests, 0);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        if (c.jobControl == TWJC_JSIS && !continuous) {
+            // The next job begins with the sheet after the separator.
+            SeparatorDetected = 0;
+            StartBatch(0, 1);
+            ASSERT_FALSE(HasFatalFailure());
+            EXPECT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), 0);
+            Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        }
     }
+    WorkingParam.ContinuousManualFeed = 0;
     WorkingParam.JobSeparation = 0;
     SeparatorDetected = 0;
 }
@@ -821,24 +855,37 @@ TEST_F(BatchTest, JamDuringAPageReadAnsweredRetryOrCancel) {
 // A double feed the device noted for a sheet it delivered whole turns the
 // sheet's end into the double-feed condition on a model whose sheet end
 // asks for it: the page is not handed out and the batch ends (Count 0). A
-// model that does not ask delivers the page.
+// model that does not ask delivers the page. Answered Retry, the native
+// transfer reads the page again (from the sheet the user puts back) and
+// hands it out under the same number, and the batch goes on.
 TEST_F(BatchTest, DoubleFeedNotedAtTheSheetEndEndsTheBatch) {
     struct Restore {
         WORD family;
         ~Restore() { CurrentModelRecord.DoubleFeedFamily = family; }
     } restore{CurrentModelRecord.DoubleFeedFamily};
-    for (const bool noted : {false, true}) {
-        SCOPED_TRACE(noted ? "the sheet end asks" : "the sheet end does not ask");
+    for (const bool noted : {false, true})
+    for (const bool retry : {false, true}) {
+        if (retry && !noted) continue;
+        SCOPED_TRACE(std::string(noted ? "the sheet end asks" : "the sheet end does not ask") + (retry ? ", retry" : ""));
         CurrentModelRecord.DoubleFeedFamily =
             static_cast<WORD>(noted ? restore.family | 0x200 : restore.family & ~0x200);
         WorkingParam.CheckPaperJam = 0;
-        FrontSideStore.param.DoubleFeed = 0;
+        // The double-feed check on, so that the user is asked.
+        WorkingParam.DoubleFeed = FrontSideStore.param.DoubleFeed = retry ? 1 : 0;
         closeRequests = 0;
         StartBatch(3);
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(SimControl("doublefeedat 1"), 0);
+        if (retry) plat::PushHeadlessMessageBoxAnswer(plat::IDRETRY);
         const Page page = Transfer(Mech::Native);
-        if (noted) {
+        if (retry) {
+            ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
+            ExpectPageOfWindow(page);
+            EXPECT_EQ(page.pageNumber, 1u);
+            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+            EXPECT_EQ(closeRequests, 0);
+            WorkingParam.DoubleFeed = FrontSideStore.param.DoubleFeed = 0;
+        } else if (noted) {
             EXPECT_EQ(page.rc, TWRC_CANCEL);
             EXPECT_EQ(Condition(), TWCC_OPERATIONERROR);
             EXPECT_EQ(InternalErrorCode, 10);
@@ -1302,6 +1349,42 @@ TEST_F(BatchTest, PauseAtThePanelKeepsTheBatchOpen) {
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
+}
+
+// A pause asked for while the last page of the transfer count is read goes
+// to the device at the page's end, and no sheet of the batch is left to
+// meet it: the batch ends (Count 0, state 5), and the next batch reads its
+// sheets without stopping at the pause the device still held.
+TEST_F(BatchTest, PauseSentWithTheLastPageDoesNotStopTheNextBatch) {
+    struct Restore {
+        DWORD word;
+        ~Restore() { CurrentModelRecord.CapabilityWord2 = word; }
+    } restore{CurrentModelRecord.CapabilityWord2};
+    CurrentModelRecord.CapabilityWord2 |= 0x2000000;
+    closeRequests = 0;
+    SetWindow(2, false);
+    WorkingParam.ReadAhead = 0;
+    StartBatch(4, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE) << Condition();
+    ASSERT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), -1);
+    ASSERT_EQ(SetOneValue(CAP_EXT_PAUSESCANNING, TWTY_BOOL, 1), TWRC_SUCCESS) << Condition();
+    ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE) << Condition();
+    EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), 0);
+    EXPECT_EQ(DsState, 5);
+    TW_USERINTERFACE off{};
+    ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
+    StartBatch(0, 2);
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE) << "image " << i << " condition " << Condition();
+        EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), i == 0 ? -1 : 0);
+    }
+    DWORD paused = 1;
+    supportlib::CAP_GetSettingData(CAP_EXT_PAUSESTATE, &paused);
+    EXPECT_EQ(paused, 0u);
+    EXPECT_EQ(closeRequests, 0);
+    ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off), TWRC_SUCCESS);
 }
 
 // A pause asked for after the last sheet was fed, which no sheet is left

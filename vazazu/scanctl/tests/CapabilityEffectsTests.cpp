@@ -247,6 +247,29 @@ TEST_F(CapabilityEffects, SkewCheckAndMultifeedLengthFollowTheModel) {
     }
 }
 
+// An over/under-crop size reaches every record limited to the model's
+// largest size; a model that gives none takes it as it is.
+TEST_F(CapabilityEffects, OverUnderCropSizeIsLimitedToTheModelsLargest) {
+    struct Case {
+        DWORD largest;
+        TW_UINT32 set;
+        WORD want;
+    } const cases[] = {{4, 9, 4}, {4, 3, 3}, {0, 9, 9}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.largest) + " " + std::to_string(c.set));
+        // A model that offers the over/under crop; the library takes this
+        // source's record.
+        CurrentModelRecord.CapabilityWord2 |= 0x40000;
+        CurrentModelRecord.Field422 = c.largest;
+        ASSERT_EQ(supportlib::SC_InitializeScannerTable(DeviceHandle, 1, &CurrentModelRecord), 1);
+        const TW_UINT16 rc = Set(ICAP_EXT_OVER_UNDER_CROPSIZE, TWTY_UINT16, c.set);
+        ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) << rc << " " << Condition();
+        for (const ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param,
+                                        &MultiImageParam.Slot[0], &MultiImageParam.Slot[3]})
+            EXPECT_EQ(r->OverUnderCropSize, c.want);
+    }
+}
+
 // The multi-image setting as the library reads it back: 1 or 2 by the first
 // slot's colour, plus 2 for colour detection and Multistream 2, plus 10 or
 // 12 (by the stream order) for the second multi-image family.

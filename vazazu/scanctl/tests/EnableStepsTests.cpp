@@ -580,6 +580,59 @@ TEST_F(EnableSteps, EnterOrEscapeInTheSourceDialogStopsTheBatch) {
     ASSERT_EQ(SimControl("readdelay 0"), 0);
 }
 
+// Enter or Escape pressed while a native page is read from the device
+// (no read-ahead) with the progress shown cancels the page: it is not
+// handed out and the batch ends. With the progress off (no dialog and
+// CAP_INDICATORS off) the key does not cancel and the page comes.
+TEST_F(EnableSteps, EnterOrEscapeDuringANativeReadCancelsThePage) {
+    struct Case {
+        const char* name;
+        int key;
+        bool ui;  // the source's dialog, which shows the progress
+        bool cancels;
+    } const cases[] = {
+        {"Escape", Qt::Key_Escape, true, true},
+        {"Enter", Qt::Key_Return, true, true},
+        // After the dialog's cases: the key goes to the application the
+        // dialog made.
+        {"Escape without the progress", Qt::Key_Escape, false, false},
+    };
+    ASSERT_EQ(SetMech(TWSX_NATIVE), TWRC_SUCCESS) << Condition();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SimControl("reset"), 0);
+        ASSERT_EQ(SimControl("pages generated 2"), 0);
+        for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
+            r->PaperSupply = 0;
+            r->ReadAhead = 0;
+        }
+        ASSERT_EQ(SetOneValue(CAP_INDICATORS, TWTY_BOOL, c.ui ? 1 : 0), TWRC_SUCCESS) << Condition();
+        ASSERT_EQ(Enable(c.ui), TWRC_SUCCESS) << Condition();
+        if (c.ui) ClickScan();
+        ASSERT_EQ(DsState, 6);
+        ASSERT_NE(GetCacheMode(), 2);
+        while (plat::TakeStopKeyPress()) {
+        }
+        QCoreApplication::postEvent(qApp, new QKeyEvent(QEvent::KeyPress, c.key, Qt::NoModifier));
+        void* handle = nullptr;
+        const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+        if (handle != nullptr) plat::GlobalFree(handle);
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS) << Condition();
+        if (c.cancels) {
+            EXPECT_NE(rc, TWRC_XFERDONE);
+            EXPECT_EQ(handle, nullptr);
+            EXPECT_EQ(p.Count, 0);
+            EXPECT_EQ(DsState, 5);
+        } else {
+            EXPECT_EQ(rc, TWRC_XFERDONE) << Condition();
+            EXPECT_NE(p.Count, 0);
+        }
+        ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    }
+    ASSERT_EQ(SetOneValue(CAP_INDICATORS, TWTY_BOOL, 1), TWRC_SUCCESS);
+}
+
 // Each Scan in the dialog starts a batch afresh: after a first batch has
 // started and ended its sheets, the second Scan's transfer-ready notice
 // sets the first-page flags again, clears the sheet counters and counts

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace scanctltest {
 
@@ -33,6 +34,30 @@ inline int SimControl(const std::string& command) {
     const int rc = control ? control(0, command.c_str()) : -1;
     plat::FreeLibrary(sim);
     return rc;
+}
+
+// The sheets started on the device (SET WINDOW, opcode 0x24, which every
+// sheet start sends) by this process since the last call; the device's
+// command log is emptied. -1 when the device cannot be reached.
+inline int TakeSheetStartCount() {
+    plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
+    if (!sim) return -1;
+    struct Logged {
+        uint8_t cdb[16];
+        uint8_t cdbLength, status, pad[2];
+        uint32_t transferred;
+    };
+    using LogFn = int (*)(int, Logged*, uint32_t, uint32_t*, int);
+    auto log = reinterpret_cast<LogFn>(plat::GetProcAddress(sim, "SimScannerGetCommandLog"));
+    std::vector<Logged> entries(4096);
+    uint32_t count = 0;
+    int scans = -1;
+    if (log && log(0, entries.data(), static_cast<uint32_t>(entries.size()), &count, 1) == 0) {
+        scans = 0;
+        for (uint32_t i = 0; i < count; ++i) scans += entries[i].cdb[0] == 0x24 ? 1 : 0;
+    }
+    plat::FreeLibrary(sim);
+    return scans;
 }
 
 // Writes the window records the sheet start sends for the page that `info`

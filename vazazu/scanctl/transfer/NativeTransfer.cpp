@@ -137,6 +137,14 @@ WORD NativeXfer(TripletRecord& t) {
     CapabilityValues().XferMech = TWSX_NATIVE;
     ForgetDetectedPageSize();
     SendCompressionStateEscape();
+    // The read information of the page; a failure cancels the transfer.
+    if (const WORD prepared = PendingSideImage != 0 ? 0 : PrepareReadInfo(0); prepared != 0) {
+        DsStatus.ConditionCode = TWCC_OPERATIONERROR;
+        InternalErrorCode = prepared;
+        NotifyCloseDSRequest();
+        WindDown();
+        return TWRC_CANCEL;
+    }
     if (UsesRamCache()) return RamCacheNativeXfer(handle);
     // The second half of a split page, and the secondary image of a
     // multi-image side, come from the read already made: no new sheet is
@@ -152,7 +160,7 @@ WORD NativeXfer(TripletRecord& t) {
         if ((!secondHalf && !secondary) || retry) {
             SplitHalfPending = 0;
             supportlib::SC_SetColorXferOrder(6);
-            const WORD r = StartTransferPage(0);
+            const WORD r = StartTransferPage(0, pass == 0);
             if (r != 0 && r != 8) return StartFailed(r);
             TransferPhase = 4;
         }
@@ -231,10 +239,14 @@ WORD NativeXfer(TripletRecord& t) {
             // The first half of a split page: the sheet's session stays open
             // for its second half.
             if (SplitHalfPending && !TransferStopRequested) return handOver();
-            WORD end = EndTransferPage(TransferStopRequested ? TransferStopRequested : 1);
+            WORD end = EndTransferPage(TransferStopRequested ? TransferStopRequested : 1, true);
             ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
             if (end == 0x8004) {
-                // The end of the sheet asked to read the page again.
+                // The user answered Retry to what the end of the sheet
+                // found: the page is read again from a new start of its
+                // sheet, under the same number.
+                PendingSideImage = 0;
+                FrameNumber = 1;
                 FreeNativeXferDib();
                 FreeImageReader();
                 retry = true;

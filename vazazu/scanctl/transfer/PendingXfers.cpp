@@ -45,6 +45,11 @@ namespace {
 constexpr uint32_t kPendingXfersFault = 34;
 constexpr uint32_t kPaperLeftMessage = 4057;
 constexpr int32_t kAnswerRetry = 4;
+// The batch end of a page the application ended before its last strip: not
+// a device failure, and not one of the quiet ends.
+constexpr WORD kPageEndedEarly = 9;
+// The end of a page asks for the page to be read again.
+constexpr WORD kReadPageAgain = 0x8004;
 
 TW_UINT16 Fail(TW_UINT16 cc) {
     DsStatus.ConditionCode = cc;
@@ -84,6 +89,24 @@ void JobEndNotice() {
 
 void RefreshMainDialog() {
     if (IsSourceUiShown()) CSourceDlg::Instance().RefreshAfterChange(1, 0);
+}
+
+// Stops the device in the middle of a sheet: what it still holds is read
+// off first (the sheet of a duplex scan whose first page is not done, or a
+// page still pending on a model that drains after a cancel), its transfer
+// is cancelled and its session of the sheet ended.
+void StopDeviceMidSheet(bool ramCache, bool pagePending) {
+    const bool drain = !CancelXferModel() || (model::Row().EndOfPageKind & 0x4) != 0;
+    if (drain && IsDuplexSelected() && FirstPageDone == 0) {
+        DiscardPendingData();
+    } else if (drain && pagePending && model::Row().DrainAfterCancel != 0 && EnsureImageReader() != nullptr) {
+        DiscardPendingData();
+    }
+    if (!ramCache) CancelXferOnDevice();
+    ErrorDisplayMode = 1;
+    EndDeviceScan(1);
+    if (!ramCache) ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+    ErrorDisplayMode = 0;
 }
 
 TW_UINT16 PendingGet(TW_PENDINGXFERS& p) {
@@ -130,20 +153,7 @@ TW_UINT16 PendingReset(TW_PENDINGXFERS& p) {
             ResetImagesPerSheet();
             ErrorDisplayMode = 0;
         } else {
-            // What the device still holds is read off first: the sheet of a
-            // duplex scan whose first page is not done, or a page still
-            // pending on a model that drains after a cancel.
-            const bool drain = !CancelXferModel() || (model::Row().EndOfPageKind & 0x4) != 0;
-            if (drain && IsDuplexSelected() && FirstPageDone == 0) {
-                DiscardPendingData();
-            } else if (drain && PageComplete == 0 && model::Row().DrainAfterCancel != 0 &&
-                       EnsureImageReader() != nullptr) {
-                DiscardPendingData();
-            }
-            if (!ramCache) CancelXferOnDevice();
-            ErrorDisplayMode = 1;
-            EndDeviceScan(1);
-            if (!ramCache) ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+            StopDeviceMidSheet(ramCache, PageComplete == 0);
         }
         ErrorDisplayMode = 0;
         EndBatch();
@@ -250,6 +260,32 @@ TW_UINT16 NextImageUnderWay(TW_PENDINGXFERS& p, bool lastOfJob, bool stopsJobAtE
     return TWRC_SUCCESS;
 }
 
+// The separator rule of a continuous manual feed, after its next sheet was
+// started: under TWJC_JSIS one more image (the separator's, or for duplex
+// its other side) and no more; TWJC_JSXS ends the batch; TWJC_JSXC goes on
+// and forgets the separator. True when the batch ended.
+bool ContinuousFeedJobControl(TW_PENDINGXFERS& p) {
+    p.Count = 0xFFFF;
+    if (SeparatorDetected == 0) return false;
+    const WORD jobControl = WorkingParam.JobSeparation;
+    if (jobControl == TWJC_JSIS) {
+        if (!IsDuplexSelected() || PendingSideImage == 0) {
+            p.Count = 1;
+            RemainingTransferCount = 1;
+        }
+    } else if (jobControl == TWJC_JSXS) {
+        RemainingTransferCount = 0;
+        EndBatch();
+        p.Count = 0;
+        PendingState = 0;
+        JobEndNotice();
+        return true;
+    } else if (jobControl == TWJC_JSXC) {
+        SeparatorDetected = 0;
+    }
+    return false;
+}
+
 // The end of the batch after its last image.
 TW_UINT16 EndOfBatch(TW_PENDINGXFERS& p) {
     // A duplex batch that ends before its first page was done leaves the
@@ -306,17 +342,17 @@ TW_UINT16 DirectEndXfer(TW_PENDINGXFERS& p, bool stopsJobAtEntry) {
     }
     if (TransferStopRequested) return EndStoppedBatch(p);
     if (!PageComplete) {
-        // The application ended a page that was not read to its end.
-        PageComplete = 1;
+        // The application ended a page that was not read to its end: the
+        // device is stopped as by MSG_RESET and the batch ends, with the
+        // request to close the source.
         p.Count = 0;
-        FreeImageReader();
         PaperLeftNotice(0);
-        EndDeviceScan(1);
-        EndBatch();
+        DsState = 5;
+        StopDeviceMidSheet(false, true);
+        PageComplete = 1;
+        FreeImageReader();
         ResetImagesPerSheet();
-        RefreshMainDialog();
-        JobEndNotice();
-        return TWRC_SUCCESS;
+        return EndBatchAfterStart(p, kPageEndedEarly);
     }
     if (LastReadError != 0 && LastReadError != 8 && LastReadError != 10 && LastReadError != 369) {
         TransferPhase = 1;
@@ -355,7 +391,10 @@ TW_UINT16 DirectEndXfer(TW_PENDINGXFERS& p, bool stopsJobAtEntry) {
         // side's secondary image, or the second half of a split page): no
         // new sheet.
         if (imageOfSheet) return NextImageUnderWay(p, false, stopsJobAtEntry);
-        const WORD r = StartNextSheet();
+        // Under TWJC_JSIS the separator sheet is the last of its job: the
+        // sheet after it is not fed (the next batch feeds it).
+        const bool separatorEndsJob = SeparatorDetected != 0 && WorkingParam.JobSeparation == TWJC_JSIS;
+        const WORD r = separatorEndsJob ? (PrepareReadInfo(0) != 0 ? 1 : 0) : StartNextSheet();
         p.EOJ = SeparatorDetected;
         if (r == 0 || r == 8 || r == 369) {
             const TW_UINT16 rc = NextImageUnderWay(p, r == 369, stopsJobAtEntry);
@@ -378,11 +417,13 @@ TW_UINT16 DirectEndXfer(TW_PENDINGXFERS& p, bool stopsJobAtEntry) {
         if (r == 0) r = StartDeviceScan(0, ErrorDisplayMode, 1, 1, RemainingTransferCount);
         ErrorDisplayMode = 0;
         p.EOJ = SeparatorDetected;
-        if (r == 0 || r == 8) {
-            TransferPhase = 4;
-            return NextImageUnderWay(p, false, stopsJobAtEntry);
-        }
-        return EndBatchAfterStart(p, r);
+        if (r != 0 && r != 8) return EndBatchAfterStart(p, r);
+        TransferPhase = 4;
+        if (ContinuousFeedJobControl(p)) return TWRC_SUCCESS;
+        PendingState = 1;
+        TW_UINT16 failed = TWRC_SUCCESS;
+        if (PreReadFails(p, &failed)) return failed;
+        return TWRC_SUCCESS;
     }
     return EndOfBatch(p);
 }
@@ -482,6 +523,12 @@ void CommonTail(TW_UINT16 msg, const TW_PENDINGXFERS& p, bool stoppedUnderRamCac
         ++DocumentNumber;
         PageNumber = 1;
         DropUnforwardedPause();
+        // A pause the device was told of that no sheet of the batch met is
+        // still held by the device: the next batch's first sheet passes it.
+        if (ScanState().PauseSentToDevice != 0) {
+            ScanState().PauseSentToDevice = 0;
+            ScanState().StalePauseOnDevice = 1;
+        }
     }
     FrameNumber = 1;
     SettleCurrentPageLayout();
@@ -496,7 +543,7 @@ bool SecondaryImageFollows() {
            !TransferStopRequested && DeviceHandle != nullptr && reader != nullptr && reader->HasPage();
 }
 
-WORD EndDeviceScan(int unlockFlag) {
+WORD EndDeviceScan(int unlockFlag, bool retryAtPageEnd) {
     const bool sidePending = PendingSideImage != 0;
     ScanState().PendingBackSide = 0;
     PendingSideImage = 0;
@@ -516,9 +563,17 @@ WORD EndDeviceScan(int unlockFlag) {
     if (!IsModelCapabilityBit(0x80000038) &&
         (((sources & 0x1) != 0 && (sources & 0xE) == 0) || WorkingParam.PaperSupply != 0))
         supportlib::SC_GetHardwareStatus(DeviceHandle, sizeof status, status);
+    // A paper condition at the end of a page read whole may be answered
+    // Retry: the page is then read again (0x8004).
+    auto paperCondition = [](WORD code) { return code == 10 || code == 271 || code == 342; };
+    bool readAgain = false;
     WORD r = 0;
     if (UsesRamCache() || SplitHalfPending == 0) r = supportlib::SC_EndScan(DeviceHandle, 1);
-    if (r != 0 && r != 8) ShowDeviceError(r, nullptr, ErrorDisplayMode, 0, 0);
+    if (r != 0 && r != 8) {
+        const bool jam = r == 271 || r == 342;
+        ShowDeviceError(r, nullptr, retryAtPageEnd && jam ? 2 : ErrorDisplayMode, 0, 0);
+        readAgain = retryAtPageEnd && paperCondition(r) && ErrorReportMemory().lastAnswer == kAnswerRetry;
+    }
     TransferPhase = 3;
     if (!sidePending && WorkingParam.CheckPaperJam != 0) {
         for (;;) {
@@ -539,19 +594,29 @@ WORD EndDeviceScan(int unlockFlag) {
     for (;;) {
         if (waits) plat::Sleep(own38 ? 1 : 1000);
         WORD u = supportlib::SC_Unlock(DeviceHandle, unlockFlag != 0 ? unlockFlag : 1);
-        if ((u == 0 || u == 8) && doubleFeed) u = 10;
+        const bool noted = (u == 0 || u == 8) && doubleFeed;
+        if (noted) u = 10;
         if (u == 0 || u == 8) break;
         if (u != reported) {
             const WORD mode = (model::ModelFlags326() & 0x20) != 0 && ErrorDisplayMode != 1 ? 2 : ErrorDisplayMode;
             ShowDeviceError(u, nullptr, mode, 0, 0);
             if ((model::ModelFlags326() & 0x20) != 0 && own38) supportlib::SC_Unlock(DeviceHandle, 1);
             reported = u;
-            if (ErrorReportMemory().lastAnswer == kAnswerRetry) continue;
+            if (ErrorReportMemory().lastAnswer == kAnswerRetry) {
+                // A double feed the sheet's end found is not mended by
+                // unlocking again: the page is read again instead. A
+                // release the device refused is tried again.
+                if (retryAtPageEnd && noted) {
+                    readAgain = true;
+                    break;
+                }
+                continue;
+            }
         }
         if (sheetOk) r = u;
         break;
     }
-    return r;
+    return readAgain ? kReadPageAgain : r;
 }
 
 JobControlCounts DirectJobControl(const JobControlSheet& s) {
@@ -579,9 +644,9 @@ JobControlCounts DirectJobControl(const JobControlSheet& s) {
     return both(s.split && !s.splitHalfPending ? 2 : 1);
 }
 
-WORD StartTransferPage(int nextSheetFlag) {
+WORD StartTransferPage(int nextSheetFlag, bool prepared) {
     const bool back = PendingSideImage != 0;
-    if (!back && PrepareReadInfo(0) != 0) return 272;
+    if (!back && !prepared && PrepareReadInfo(0) != 0) return 272;
     const WORD r = StartDeviceScan(0, ErrorDisplayMode, nextSheetFlag, 0, RemainingTransferCount);
     if (r != 0 && r != 8) return r;
     PendingSideImage = 0;
@@ -589,7 +654,7 @@ WORD StartTransferPage(int nextSheetFlag) {
     return r;
 }
 
-WORD EndTransferPage(int unlockFlag) {
+WORD EndTransferPage(int unlockFlag, bool retryAtPageEnd) {
     if (SecondaryImageFollows()) {
         // The side's secondary image comes from the same read: the sheet's
         // session stays open and the next page start makes it.
@@ -597,7 +662,8 @@ WORD EndTransferPage(int unlockFlag) {
         TransferPhase = 4;
         return 0;
     }
-    if (ScanState().PendingBackSide == 0 || TransferStopRequested || !DeviceHandle) return EndDeviceScan(unlockFlag);
+    if (ScanState().PendingBackSide == 0 || TransferStopRequested || !DeviceHandle)
+        return EndDeviceScan(unlockFlag, retryAtPageEnd);
     // The back of the sheet is still in the device: its session stays open
     // and the next page start reads it.
     const WORD r = supportlib::SC_EndScan(DeviceHandle, 0);
@@ -612,8 +678,11 @@ WORD EndTransferPage(int unlockFlag) {
 }
 
 void EndBatch() {
-    // A back side still in the device is not read: its session is ended.
-    if (ScanState().PendingBackSide != 0 || PendingSideImage != 0 || PendingSecondaryImage != 0) EndDeviceScan(1);
+    // A back side still in the device is not read, nor a sheet started for
+    // an image the batch no longer takes: the sheet's session is ended.
+    const bool sheetStarted = TransferPhase >= 4 && !UsesRamCache() && !SplitHalfPending;
+    if (ScanState().PendingBackSide != 0 || PendingSideImage != 0 || PendingSecondaryImage != 0 || sheetStarted)
+        EndDeviceScan(1);
     PendingSideImage = 0;
     PendingSecondaryImage = 0;
     // The next batch starts with the front primary image.

@@ -24,6 +24,8 @@
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/scan/DeviceErrorReport.h"
 #include "vazazu/scanctl/scan/PageReadLoop.h"
+#include "vazazu/scanctl/scan/ScanState.h"
+#include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/settings/SettingsLocations.h"
 #include "vazazu/scanctl/transfer/DoubleFeedCheck.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
@@ -340,7 +342,21 @@ WORD RamCacheMemXfer(TW_IMAGEMEMXFER& x) {
     return TWRC_XFERDONE;
 }
 
+// One page of the native transfer; *readAgain when its read ended on a
+// Retry answer (nothing handed out).
+static WORD RamCacheNativePage(void** handle, bool* readAgain);
+
 WORD RamCacheNativeXfer(void** handle) {
+    // A page whose read ended on a Retry answer is not handed out: the
+    // next page of the list (the one read again) is taken at once.
+    for (;;) {
+        bool readAgain = false;
+        const WORD rc = RamCacheNativePage(handle, &readAgain);
+        if (!readAgain) return rc;
+    }
+}
+
+static WORD RamCacheNativePage(void** handle, bool* readAgain) {
     TW_IMAGEINFO& info = CurrentImageInfo();
     if (g_ScanDialog != nullptr) g_ScanDialog->SetStateText(1);
     supportlib::SC_SetColorXferOrder(6);
@@ -367,9 +383,17 @@ WORD RamCacheNativeXfer(void** handle) {
         g_ScanDialog->SetSkewInfo(&angle);
     }
     TransferPhase = 5;
+    ScanState().ReadRetryMarked = 0;
     const WORD read = ReadPageLoop(NativeXferDib);
     LastReadError = read;
     ReleaseCachedPageReader();
+    if (ScanState().ReadRetryMarked != 0) {
+        ScanState().ReadRetryMarked = 0;
+        FreeNativeXferDib();
+        FreeCurrentPage();
+        *readAgain = true;
+        return TWRC_FAILURE;
+    }
     if (read == 0 || read == 1 || read == 3 || read == 8) {
         *handle = NativeXferDib.DibHandle;
         NativeXferDib.DibHandle = nullptr;

@@ -563,6 +563,10 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     OpenSpareMappings(spares);
     WorkerEndedEvent = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
     plat::HANDLE worker = plat::CreateThread(nullptr, 0, &ReadAheadWorker, &c, 0, nullptr);
+    // The device is served without gaps: this thread reads at the highest
+    // priority the system grants it (the worker converts at normal
+    // priority). Without the right to raise it, it reads at normal priority.
+    if (worker) plat::SetCurrentThreadPriority(plat::THREAD_PRIORITY_HIGHEST);
 
     WORD end = worker ? 0 : kNoMemory;
     bool startFailed = false;
@@ -624,6 +628,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             const CImageReader& front = *ring[(i + ringSize - 1) % ringSize].Reader;
             reader.DetectedWidth = front.DetectedWidth;
             reader.DetectedLength = front.DetectedLength;
+            reader.DetectionFlags = front.DetectionFlags;
         }
         PageRecord* page = nullptr;
         try {
