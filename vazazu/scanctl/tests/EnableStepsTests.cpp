@@ -630,6 +630,10 @@ TEST_F(EnableSteps, EnterOrEscapeDuringANativeReadCancelsThePage) {
         }
         ASSERT_EQ(Disable(), TWRC_SUCCESS);
     }
+    // A key the read did not take stays counted: no later test may meet it.
+    plat::PumpWaitingMessages();
+    while (plat::TakeStopKeyPress()) {
+    }
     ASSERT_EQ(SetOneValue(CAP_INDICATORS, TWTY_BOOL, 1), TWRC_SUCCESS);
 }
 
