@@ -472,7 +472,8 @@ uint32_t CScanEngine::AddBarcodeExtImageInfo(const OnxipPageInfo& info, uint32_t
             if (block && api.FreeMem) api.FreeMem(block);
         }
     } copy{api};
-    if (info.byte70 > 0) {
+    // Byte 70 is signed: -1 and -3 (searched, no result block) are no count.
+    if (static_cast<int8_t>(info.byte70) > 0) {
         void* block = nullptr;
         if (!api.GetPageParamStructEx || api.GetPageParamStructEx(page, index, 383, &block) != ONXIP_OK || !block) {
             if (err) *err = {2, 2051, 400488};

@@ -18,6 +18,12 @@
 #include <string>
 #include <vector>
 
+// Qt's font set-up (scanctl's page windows) keeps a fontconfig block for the
+// life of the process.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 namespace {
 
 using outside::AppAlloc;
