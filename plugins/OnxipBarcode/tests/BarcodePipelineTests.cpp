@@ -61,10 +61,7 @@ protected:
         const auto over = fs::copy_options::overwrite_existing;
         fs::copy_file(BARREADER_ENGINE, folder + "/barreader.so", over);
         fs::copy_file(BARCODE_RUNNER, folder + "/ZorqIpProcOnxa", over);
-        fs::create_symlink(BARCODE_COMMON, folder + "/OnxipCommon.so");
         fs::create_symlink(BARIMAGE_LIBRARY, folder + "/barimage.so");
-        for (const auto& lib : fs::directory_iterator(BARCODE_PLATFORM_DIR))
-            fs::create_symlink(lib.path(), folder + "/" + lib.path().filename().string());
         SetSymbologies(List({1, 2, 3, 4, 5, 6, 7}));
         SetDirections(List({1, 2, 3, 4}));
     }
