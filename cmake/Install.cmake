@@ -84,7 +84,8 @@ set(CPACK_PACKAGE_VENDOR Korvane)
 set(CPACK_PACKAGE_VERSION 1.7.0)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "TWAIN driver of the Korvane sheet-fed document scanners")
 set(CPACK_PACKAGE_DESCRIPTION
-    "The TWAIN data source of the Korvane scanners with its device-control source, image pipeline and companions, installed where the Linux TWAIN data source manager finds it (/usr/lib/twain/korvane).")
+    "The TWAIN data source of the Korvane scanners with its device-control source, image pipeline and companions, \
+installed where the Linux TWAIN data source manager finds it (/usr/lib/twain/korvane).")
 # A package's files live under /usr; /usr/local is the prefix of `cmake --install`.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvane driver team")

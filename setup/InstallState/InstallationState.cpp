@@ -29,8 +29,8 @@ uint32_t ApplyInstallationState() {
         // (and perhaps not writable) writes nothing.
         plat::LONG rc = plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, path, 0, plat::KEY_QUERY_VALUE, &key);
         if (rc != plat::ERROR_SUCCESS)
-            rc = plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &key,
-                                      nullptr);
+            rc = plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, plat::KEY_ALL_ACCESS, nullptr,
+                                      &key, nullptr);
         if (rc == plat::ERROR_SUCCESS)
             plat::RegCloseKey(key);
         else if (first == plat::ERROR_SUCCESS)

@@ -102,7 +102,8 @@ protected:
         ext->Info[0].InfoID = TWEI_BARCODECOUNT;
         ext->Info[1].InfoID = TWEI_BARCODETEXT;
         ASSERT_EQ(manager_.Call(DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, ext), TWRC_SUCCESS) << Status();
-        if (ext->Info[0].ReturnCode == TWRC_SUCCESS) page.barcodes = static_cast<uint32_t>(TW_UINTPTR{ext->Info[0].Item});
+        if (ext->Info[0].ReturnCode == TWRC_SUCCESS)
+            page.barcodes = static_cast<uint32_t>(TW_UINTPTR{ext->Info[0].Item});
         if (ext->Info[1].ReturnCode == TWRC_SUCCESS) {
             auto handle = reinterpret_cast<TW_HANDLE>(TW_UINTPTR{ext->Info[1].Item});
             if (const auto* text = static_cast<const char*>(AppLock(handle))) {
