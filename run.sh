@@ -13,12 +13,21 @@ log="$build/run-build.log"
 
 # Shows the build's progress lines ("[12/830] Building ...") on the error
 # stream: one line kept up to date on a terminal, a line every 5% elsewhere.
+# Says nothing until the build has a step to do: the check of the source
+# folders and a re-run of CMake that changes nothing are no building.
 progress() {
-  local line n m step last=-1 shown=0 cols=${COLUMNS:-100}
+  local line n m step last=-1 shown=0 started=0 cols=${COLUMNS:-100}
   [ -t 2 ] && cols=$(tput cols 2>/dev/null || echo "$cols")
   while IFS= read -r line; do
-    [[ "$line" =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+    [[ "$line" =~ ^\[([0-9]+)/([0-9]+)\]\ (.*)$ ]] || continue
     n=${BASH_REMATCH[1]} m=${BASH_REMATCH[2]}
+    case "${BASH_REMATCH[3]}" in
+      "Re-checking globbed directories..."*|"Re-running CMake..."*) continue ;;
+    esac
+    if [ "$started" = 0 ]; then
+      echo "run.sh: building $build (the whole output in $log)" >&2
+      started=1
+    fi
     if [ -t 2 ]; then
       printf '\r\033[K%s' "${line:0:$((cols - 1))}" >&2
       shown=1
@@ -33,19 +42,16 @@ progress() {
   [ "$shown" = 0 ] || printf '\r\033[K' >&2
 }
 
+# Builds what the main job runs (the installation tree in build/bin, not the
+# tests and benchmarks); silent when it is up to date.
 build_tree() {
   if [ ! -f "$build/build.ninja" ]; then
     "$root/scripts/setup.sh"
     mkdir -p "$build"
-    echo "run.sh: configuring $build (the first run builds the whole tree, which takes several minutes)" >&2
+    echo "run.sh: configuring $build (the first run builds the driver, which takes several minutes)" >&2
     cmake -S "$root" -B "$build" -G Ninja >"$log" 2>&1 || { tail -n 30 "$log" >&2; exit 1; }
   fi
-  # Nothing to say when the tree is up to date.
-  if ninja -C "$build" -n 2>/dev/null | grep -q '^ninja: no work to do'; then
-    return
-  fi
-  echo "run.sh: building $build (the whole output in $log)" >&2
-  if ! cmake --build "$build" -j "$(nproc)" 2>&1 | tee "$log" | progress; then
+  if ! cmake --build "$build" --target korvane_product -j "$(nproc)" 2>&1 | tee "$log" | progress; then
     echo "run.sh: the build failed; the end of $log:" >&2
     tail -n 30 "$log" >&2
     exit 1

@@ -1,13 +1,82 @@
 # Installation: the driver's tree (build/bin, which every module finds its
 # files in relative to its own folder) goes to lib/twain/korvane below the
-# prefix, /usr/local by default: the folder where the Linux TWAIN manager looks
-# for the sources of a vendor, as files ending in .ds. The source is found there
-# through the link twsource.ds at the top of the tree.
+# prefix: the folder where the Linux TWAIN manager looks for the sources of a
+# vendor, as files ending in .ds. The source is found there through the link
+# twsource.ds at the top of the tree.
 #   cmake --install build                      into /usr/local/lib/twain/korvane
 #   cmake --install build --prefix /some/where into /some/where/lib/twain/korvane
-#   (cd build && cpack)                        a Debian package that does the same
+#   (cd build && cpack)                        a Debian package, into /usr/lib/twain/korvane
+# Only the deliverables and the data files named below are installed, never
+# whatever else lies in build/bin. What the Windows set-up would leave in the
+# machine's state (registry keys) the source writes into the state root when
+# it opens (setup/InstallState), so the installed tree needs no step of its
+# own for that.
 set(KORVANE_INSTALL_DIR lib/twain/korvane)
-install(DIRECTORY ${KORVANE_BIN}/ DESTINATION ${KORVANE_INSTALL_DIR} USE_SOURCE_PERMISSIONS)
+
+# _korvane_deliverables(<out>): every target of the tree whose output lies in
+# build/bin (korvane_deliverable and korvane_platform_library put it there).
+function(_korvane_deliverables out)
+  set(found)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        get_target_property(where ${t} RUNTIME_OUTPUT_DIRECTORY)
+      elseif(type MATCHES "^(SHARED|MODULE)_LIBRARY$")
+        get_target_property(where ${t} LIBRARY_OUTPUT_DIRECTORY)
+      else()
+        continue()
+      endif()
+      if(where)
+        string(FIND "${where}/" "${KORVANE_BIN}/" at)
+        if(at EQUAL 0)
+          list(APPEND found ${t})
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+_korvane_deliverables(KORVANE_DELIVERABLES)
+foreach(t IN LISTS KORVANE_DELIVERABLES)
+  get_target_property(type ${t} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    get_target_property(where ${t} RUNTIME_OUTPUT_DIRECTORY)
+  else()
+    get_target_property(where ${t} LIBRARY_OUTPUT_DIRECTORY)
+  endif()
+  file(RELATIVE_PATH rel ${KORVANE_BIN} ${where})
+  # The file as built: its run path is already the $ORIGIN-relative one.
+  install(PROGRAMS $<TARGET_FILE:${t}> DESTINATION ${KORVANE_INSTALL_DIR}/${rel})
+endforeach()
+
+# The data files the modules read beside themselves, and the link the TWAIN
+# manager finds the source by.
+set(KORVANE_DATA_FILES
+  twsource.ds
+  twain_32/Kvrvondra/vdScanner.id
+  twain_32/Kvrvondra/onxpfimex.ini
+  twain_32/Kvrvondra/OnxipCore/OnxipDefaultScan.onxs
+  twain_32/Kvrvondra/OnxipCore/SinCos.bin
+  twain_32/Kvrscan32/Filters/SinCos.bin)
+foreach(f IN LISTS KORVANE_DATA_FILES)
+  get_filename_component(rel ${f} DIRECTORY)
+  install(FILES ${KORVANE_BIN}/${f} DESTINATION ${KORVANE_INSTALL_DIR}/${rel})
+endforeach()
+
+# What the main job (run.sh) builds: the installation tree alone, without the
+# tests and benchmarks.
+add_custom_target(korvane_product)
+add_dependencies(korvane_product ${KORVANE_DELIVERABLES})
+if(TARGET OnxipDefaultScan)
+  add_dependencies(korvane_product OnxipDefaultScan)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane-scanner-driver)
@@ -15,8 +84,10 @@ set(CPACK_PACKAGE_VENDOR Korvane)
 set(CPACK_PACKAGE_VERSION 1.7.0)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "TWAIN driver of the Korvane sheet-fed document scanners")
 set(CPACK_PACKAGE_DESCRIPTION
-    "The TWAIN data source of the Korvane scanners with its device-control source, image pipeline and companions, installed where the Linux TWAIN data source manager finds it (/usr/local/lib/twain/korvane).")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr/local)
+    "The TWAIN data source of the Korvane scanners with its device-control source, image pipeline and companions, \
+installed where the Linux TWAIN data source manager finds it (/usr/lib/twain/korvane).")
+# A package's files live under /usr; /usr/local is the prefix of `cmake --install`.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Korvane driver team")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

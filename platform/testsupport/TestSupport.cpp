@@ -1,5 +1,6 @@
 #include "platform/testsupport/TestSupport.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
@@ -111,6 +112,28 @@ std::string MakeTempDir(const std::string& prefix) {
                  (prefix + std::to_string(getpid()) + "_" + std::to_string(counter++));
     fs::create_directories(p);
     return p.string();
+}
+
+std::string MakeTreeFolder(const std::string& below, const std::string& prefix) {
+    const fs::path top = MakeTempDir(prefix);
+    std::error_code ec;
+    fs::create_directory_symlink(KORVANE_TEST_PLATFORM_DIR, top / "platform", ec);
+    if (ec) ADD_FAILURE() << "cannot link " << (top / "platform") << ": " << ec.message();
+    const fs::path folder = top / below;
+    fs::create_directories(folder);
+    return folder.string();
+}
+
+std::string TreeFile(const std::string& below) {
+    return (fs::path(KORVANE_TEST_PLATFORM_DIR).parent_path() / below).string();
+}
+
+bool HoldTreeLibrary(const std::string& below) {
+    const std::string path = TreeFile(below);
+    if (dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL)) return true;
+    const char* why = dlerror();
+    std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), why ? why : "?");
+    return false;
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {

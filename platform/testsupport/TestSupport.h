@@ -35,6 +35,25 @@ bool HoldSharedFolder(const std::string& folder);
 // A fresh empty folder below the test's state root.
 std::string MakeTempDir(const std::string& prefix = "t");
 
+// A fresh folder laid out as the installation tree is around `below` (a
+// folder of the tree such as "twain_32/Kvrvondra/OnxipCore"): the folder is
+// made below a new temporary folder whose "platform" folder is the build's
+// own, so that a module copied into it finds the platform libraries through
+// its $ORIGIN-relative run path as it does in the tree. Returns the folder.
+std::string MakeTreeFolder(const std::string& below, const std::string& prefix = "tree");
+
+// The path of a file of this build's installation tree (build/bin), `below`
+// as "twain_32/Kvrvondra/onxDCmn.so".
+std::string TreeFile(const std::string& below);
+
+// Puts a library of the tree into the process for the rest of the program,
+// as a program that lies beside it in the tree has it at hand: code of the
+// test program that loads the library by its bare name then uses it (the
+// module layer takes a module of that name that is in the process already).
+// Linking the library is not enough: the linker drops a library that the
+// program itself calls nothing of. False when it cannot be loaded.
+bool HoldTreeLibrary(const std::string& below);
+
 // Whole-file helpers for fixtures.
 bool WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);

@@ -14,6 +14,7 @@
 #include "source/engine/ScanSetting.h"
 #include "source/engine/ScanctlBridge.h"
 #include "gui/twsourcegui/TwsourceGui.h"
+#include "setup/InstallState/InstallationState.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/Text.h"
@@ -401,6 +402,10 @@ short CTWAINDS_Vondra::kvrtwClose(TW_IDENTITY* origin, void* data) {
 short CTWAINDS_Vondra::openDS(TW_IDENTITY* appIdentity, TW_IDENTITY* srcIdentity) {
     twsource::outputStCyclicLog(twsource::LOG_OPENDS_START);
     if (!appIdentity) return refuse(TWCC_BADVALUE);
+    // What the set-up leaves in the state root, for a state root that has
+    // never seen an installation. A failure here is left to the module that
+    // needs the state to report.
+    kvrsetup::ApplyInstallationState();
 
     short rc = doubleOpenDsCheck(appIdentity);
     if (rc != 0) {

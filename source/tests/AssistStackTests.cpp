@@ -12,7 +12,6 @@
 
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
-#include "platform/config/Registry.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/tests/TwainTestSupport.h"
 #include "platform/ui/MessageBox.h"
@@ -191,11 +190,6 @@ protected:
         std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
             << "IPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU|OnxipDropoutColor\nIPU|OnxipOutsideUnits\n"
                "IPU-END\nSCAN-GRAY-DEVICE|ALL\n";
-        plat::HKEY key = nullptr;
-        ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup", 0,
-                                       nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  plat::ERROR_SUCCESS);
-        plat::RegCloseKey(key);
         ASSERT_EQ(SetOne(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS);
         for (TW_UINT16 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION}) {
             capstest::AppCap res(id, TWON_ONEVALUE, capstest::Bytes().u16(TWTY_FIX32).fix(50, 0));

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -456,11 +457,20 @@ private:
     void Poll() {
         QWidget* w = QApplication::activeModalWidget();
         auto* dialog = qobject_cast<QDialog*>(w);
-        if (!dialog) return;
+        if (!dialog || dialog == m_Answered) return;
+        m_Answered = dialog;
         ++m_Seen;
         if (auto* files = qobject_cast<QFileDialog*>(dialog); files && !m_File.isEmpty()) {
-            files->selectFile(m_File);
-            dialog->accept();
+            // The name typed, as a person does: selectFile() goes through the
+            // dialog's folder listing, which fills in the background. The
+            // dialog is accepted from the event loop, so that a box it shows
+            // in turn is polled too instead of waiting inside this call.
+            auto* edit = files->findChild<QLineEdit*>("fileNameEdit");
+            if (edit)
+                edit->setText(m_File);
+            else
+                files->selectFile(m_File);
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
         } else if (m_Accept && !qobject_cast<QFileDialog*>(dialog)) {
             dialog->accept();
         } else {
@@ -471,6 +481,7 @@ private:
     bool m_Accept;
     QTimer m_Timer;
     int m_Seen = 0;
+    QDialog* m_Answered = nullptr;  // the dialog answered last (its accept may still be queued)
 };
 
 TEST_F(GuiHandlers, PatternFilesAreChosenBeforeTheirChoiceIsWritten) {

@@ -12,6 +12,10 @@
 using namespace profiletools;
 using namespace profiletools::test;
 
+// The common library, which the code loads by name from beside itself in the
+// tree.
+[[maybe_unused]] const bool kToolsCommonLibraryHeld = plat::test::HoldTreeLibrary("twain_32/Kvrvondra/onxDCmn.so");
+
 namespace {
 
 class ToolSettingsTest : public ::testing::Test {

@@ -35,6 +35,10 @@ using namespace profiletools::test;
 using plat::test::ReadFile;
 using plat::test::WriteFile;
 
+// The common library, which the code loads by name from beside itself in the
+// tree.
+[[maybe_unused]] const bool kWindowsCommonLibraryHeld = plat::test::HoldTreeLibrary("twain_32/Kvrvondra/onxDCmn.so");
+
 namespace {
 
 const std::string kImporter = "Scanning Profile Importer";

@@ -26,6 +26,10 @@
 
 #include <gtest/gtest.h>
 
+// The common library, which the code loads by name from beside itself in the
+// tree.
+[[maybe_unused]] const bool kAssistCommonLibraryHeld = plat::test::HoldTreeLibrary("twain_32/Kvrvondra/onxDCmn.so");
+
 namespace {
 
 // Makes the application object before the fixture's window exists.

@@ -29,6 +29,10 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
     return "leak:libfontconfig\n";
 }
 
+// The data source manager, which the code loads by name from beside itself in
+// the tree.
+[[maybe_unused]] const bool kManagerHeld = plat::test::HoldTreeLibrary("TWAIN_32.so");
+
 namespace {
 
 std::vector<std::string> Files(const std::string& folder) {

@@ -39,8 +39,8 @@ struct Page {
 };
 
 TEST(CarrierEngineExports, DetectionThroughTheLoadedLibrary) {
-    const std::string folder = plat::test::MakeTempDir("plugin") + "/CS";
-    ASSERT_TRUE(plat::CreateDirectories(folder));
+    // The engine's folder of the tree: its run path finds the platform there.
+    const std::string folder = plat::test::MakeTreeFolder("twain_32/Kvrvondra/OnxipCore/CS", "plugin");
     std::filesystem::copy_file(CARRIERIP_MODULE_PATH, folder + "/carrierip.so");
     // Settings beside the engine: the text log on.
     ASSERT_TRUE(plat::test::WriteFile(folder + "/tz4unite.ini", "[COMMON]\nLOG_MODE=1\n"));
@@ -94,8 +94,8 @@ using Process2 = int32_t (*)(UniteImage*, void**, int32_t, UniteImage, UniteImag
 // The processing exports of the engine loaded from its CS folder with the
 // outside libraries beside it, on a drawn carrier sheet.
 TEST(CarrierEngineExports, ProcessingThroughTheLoadedLibrary) {
-    const std::string folder = plat::test::MakeTempDir("plugin") + "/CS";
-    ASSERT_TRUE(plat::CreateDirectories(folder));
+    // The engine's folder of the tree: its run path finds the platform there.
+    const std::string folder = plat::test::MakeTreeFolder("twain_32/Kvrvondra/OnxipCore/CS", "plugin");
     const std::filesystem::path built = std::filesystem::path(CARRIERIP_MODULE_PATH).parent_path();
     for (const char* name : {"carrierip.so", "Tz4gr2mo.so", "Tz4ERSDW.so", "TZ4BSKEW.so", "TZ4JDGWP.so"})
         std::filesystem::copy_file(built / name, folder + "/" + name);

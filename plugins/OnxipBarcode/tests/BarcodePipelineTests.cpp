@@ -4,6 +4,7 @@
 // pair, the refused pages, and patch codes along each edge.
 #include "plugins/OnxipBarcode/Barcode.h"
 #include "plugins/tests/support/PluginPipeline.h"
+#include "setup/InstallState/InstallationState.h"
 #include "recognition/barreader/tests/CodeDrawing.h"
 
 #include "pipeline/include/OnxipCommon.h"
@@ -48,13 +49,8 @@ struct Code {
 
 class BarcodeUnits : public PluginPipeline {
 protected:
-    void SetUp() override {
-        plat::HKEY key = nullptr;
-        ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, kSetupKey, 0, nullptr, 0, plat::KEY_ALL_ACCESS,
-                                       nullptr, &key, nullptr),
-                  plat::ERROR_SUCCESS);
-        plat::RegCloseKey(key);
-    }
+    // The state the installation leaves, as its first-run step writes it.
+    void SetUp() override { ASSERT_EQ(kvrsetup::ApplyInstallationState(), plat::ERROR_SUCCESS); }
 
     // The plug-in in the core, the engine (with the image library it links)
     // beside it, and the runner with the libraries it finds beside itself.
@@ -65,10 +61,7 @@ protected:
         const auto over = fs::copy_options::overwrite_existing;
         fs::copy_file(BARREADER_ENGINE, folder + "/barreader.so", over);
         fs::copy_file(BARCODE_RUNNER, folder + "/ZorqIpProcOnxa", over);
-        fs::create_symlink(BARCODE_COMMON, folder + "/OnxipCommon.so");
         fs::create_symlink(BARIMAGE_LIBRARY, folder + "/barimage.so");
-        for (const auto& lib : fs::directory_iterator(BARCODE_PLATFORM_DIR))
-            fs::create_symlink(lib.path(), folder + "/" + lib.path().filename().string());
         SetSymbologies(List({1, 2, 3, 4, 5, 6, 7}));
         SetDirections(List({1, 2, 3, 4}));
     }

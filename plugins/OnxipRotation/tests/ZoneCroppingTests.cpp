@@ -41,9 +41,13 @@ OnxipImageInfo MakeImage(uint32_t width, uint32_t height, uint32_t bits, uint16_
 class ZoneCroppingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string folder = plat::test::MakeTempDir("ZoneCrop");
+        // The core's folder of the tree, with the libraries the copies link.
+        const std::string folder = plat::test::MakeTreeFolder("twain_32/Kvrvondra/OnxipCore", "ZoneCrop");
         const auto over = fs::copy_options::overwrite_existing;
+        const fs::path built = fs::path(ZONE_TEST_CORE_PATH).parent_path();
         fs::copy_file(ZONE_TEST_CORE_PATH, folder + "/OnxipCore.so", over);
+        for (const char* lib : {"OnxipCommon.so", "OnxipShare.so"})
+            fs::copy_file(built / lib, folder + "/" + lib, over);
         fs::copy_file(ZONE_TEST_PLUGIN_PATH, folder + "/OnxipRotation.onxu", over);
         ASSERT_TRUE(plat::test::WriteFile(folder + "/ZoneTest.onxs", "IPU|OnxipRotation\n"));
         module_ = plat::LoadLibraryA((folder + "/OnxipCore.so").c_str());

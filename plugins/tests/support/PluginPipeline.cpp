@@ -31,10 +31,13 @@ OnxipImageInfo NewImage(uint32_t width, uint32_t height, uint8_t bitsPerPixel, u
 }
 
 void PluginPipeline::Open(const std::vector<std::string>& pluginFiles, std::array<uint32_t, 3> streams) {
-    folder = plat::test::MakeTempDir("PluginPipeline");
+    // The core's folder of the tree, so that the copies' run paths find the
+    // platform libraries whatever the test program itself loads.
+    folder = plat::test::MakeTreeFolder("twain_32/Kvrvondra/OnxipCore", "PluginPipeline");
     const auto over = fs::copy_options::overwrite_existing;
     fs::copy_file(PLUGIN_TEST_CORE_PATH, folder + "/OnxipCore.so", over);
     fs::copy_file(PLUGIN_TEST_SHARE_PATH, folder + "/OnxipShare.so", over);
+    fs::copy_file(PLUGIN_TEST_COMMON_PATH, folder + "/OnxipCommon.so", over);
     std::string settings;
     for (const std::string& file : pluginFiles) {
         const fs::path p(file);

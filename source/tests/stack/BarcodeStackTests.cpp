@@ -8,7 +8,6 @@
 #include "recognition/barreader/tests/CodeDrawing.h"
 
 #include "platform/base/Errors.h"
-#include "platform/config/Registry.h"
 
 #include <fstream>
 #include <string>
@@ -30,11 +29,6 @@ protected:
         // The barcode plug-in first, so that its parameters are the ones set.
         std::ofstream(kCoreDir + "/OnxipDefaultScan.onxs")
             << "IPU|OnxipBarcode\nIPU|GeometryTestUnits\nIPU|EngineTestUnits\nIPU-END\nSCAN-GRAY-DEVICE|ALL\n";
-        plat::HKEY key = nullptr;
-        ASSERT_EQ(plat::RegCreateKeyEx(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup", 0,
-                                       nullptr, 0, plat::KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                  plat::ERROR_SUCCESS);
-        plat::RegCloseKey(key);
     }
 
     // One letter-size sheet at 300 dpi with two barcodes, or with a patch T

@@ -4,6 +4,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 
 #include "vazazu/scanctl/caps/DatCapability.h"
+#include "vazazu/scanctl/core/CallerMemory.h"
 #include "vazazu/scanctl/core/EtwEvents.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/core/PendingParts.h"
@@ -128,6 +129,10 @@ TW_UINT16 DsEntryDispatch(void* pData, TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UI
     g_triplet = TripletRecord{pOrigin, DG, DAT, MSG, pData};
     if (!(DG == DG_CONTROL && DAT == DAT_STATUS)) DsStatus.ConditionCode = TWCC_SUCCESS;
 
+    // The handlers and the trace see global blocks; the caller gets its own
+    // memory back (CallerMemory.h).
+    CallerBlocks blocks(g_triplet);
+
     EventTraceRecord& events = EventTrace();
     const bool traceAfter = TracedAfterHandler(MSG);
     if (!traceAfter) {
@@ -136,12 +141,16 @@ TW_UINT16 DsEntryDispatch(void* pData, TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UI
     }
 
     TW_UINT16 rc = TWRC_FAILURE;
-    try {
-        rc = RouteTriplet(g_triplet);
-    } catch (const std::bad_alloc&) {
-        DsStatus.ConditionCode = TWCC_LOWMEMORY;
-    } catch (...) {
-        DsStatus.ConditionCode = TWCC_BUMMER;
+    if (!blocks.Ready()) {
+        DsStatus.ConditionCode = blocks.Condition();
+    } else {
+        try {
+            rc = RouteTriplet(g_triplet);
+        } catch (const std::bad_alloc&) {
+            DsStatus.ConditionCode = TWCC_LOWMEMORY;
+        } catch (...) {
+            DsStatus.ConditionCode = TWCC_BUMMER;
+        }
     }
 
     if (traceAfter) {
@@ -151,6 +160,7 @@ TW_UINT16 DsEntryDispatch(void* pData, TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UI
         TraceResultToLog(rc);
         TraceResultToLog2(rc, events);
     }
+    rc = blocks.Finish(rc);
 
     const bool failed = (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) || DsStatus.ConditionCode != TWCC_SUCCESS;
     const uint16_t level = EventTraceLevel();

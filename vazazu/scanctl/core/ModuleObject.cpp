@@ -12,7 +12,9 @@
 #include "platform/module/Module.h"
 #include "platform/twain/Twain.h"
 
+#include <atomic>
 #include <cctype>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -47,10 +49,26 @@ bool GetDriverFolderNames(const std::string& folder, std::string names[3]) {
 class ZEzeVazuvURA {
 public:
     ZEzeVazuvURA() { RegisterDsProvider(); }
-    ~ZEzeVazuvURA() { UnregisterDsProvider(); }
+    ~ZEzeVazuvURA() {
+        // Started by its first call (below): the module ends with the object.
+        if (startedByCall_) ExitInstance();
+        UnregisterDsProvider();
+    }
+
+    // A manager that loads the module with dlopen calls no DllMain: the
+    // first DS_Entry then starts the module. False when it cannot start.
+    bool EnsureStarted() {
+        std::call_once(callStart_, [this] {
+            if (started_) return;
+            startedByCall_ = true;
+            callStartOk_ = InitInstance();
+        });
+        return started_ && (!startedByCall_ || callStartOk_);
+    }
 
     // Fills the module state; false when the module's folders cannot be derived.
     bool InitInstance() {
+        started_ = true;
         EnterDsLock();  // creates the lock
         LeaveDsLock();
         ModuleFacts& m = ScanctlModule();
@@ -72,6 +90,12 @@ public:
         FreeLanguageResourceDll();
         DeleteDsLock();
     }
+
+private:
+    std::atomic<bool> started_{false};
+    bool startedByCall_ = false;
+    bool callStartOk_ = false;
+    std::once_flag callStart_;
 };
 
 namespace {
@@ -92,6 +116,10 @@ namespace {
 // The body of both exports: a call from within scanctl to DS_Entry could
 // reach another module's DS_Entry of the process (the source's).
 TW_UINT16 Entry(TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG, void* pData) {
+    if (!theApp.EnsureStarted()) {
+        DsStatus.ConditionCode = TWCC_BUMMER;
+        return TWRC_FAILURE;
+    }
     const bool events = DsEventsEnabled();
     if (events) WriteDsEntryBegin(DG, DAT, MSG);
     TW_UINT16 rc = TWRC_FAILURE;

@@ -232,7 +232,7 @@ TEST_F(Binding, BindsTheRealLibraryAndUnbinds) {
 }
 
 TEST_F(Binding, FailuresLeaveTheTablesAsStated) {
-    const std::string dir = plat::test::MakeTempDir("bind");
+    const std::string dir = plat::test::MakeTreeFolder("twain_32/Kvrvondra/scanctl", "bind");
     UseLibraryFolder(dir);
     // No library file.
     EXPECT_EQ(BindSupportDll(), 0);
@@ -251,7 +251,7 @@ TEST_F(Binding, FailuresLeaveTheTablesAsStated) {
     EXPECT_FALSE(IsSupportDllBound());
 
     // A CAP_* entry missing: the SC_* pointers and the ones found before stay.
-    const std::string dir2 = plat::test::MakeTempDir("bindcap");
+    const std::string dir2 = plat::test::MakeTreeFolder("twain_32/Kvrvondra/scanctl", "bindcap");
     UseLibraryFolder(dir2);
     ASSERT_TRUE(CopyWithoutExport(RealLibrary(), plat::JoinPath(dir2, "tamorcap.so"), "CAP_CapsOperation"));
     EXPECT_EQ(BindSupportDll(), 0);

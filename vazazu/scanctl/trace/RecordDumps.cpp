@@ -2,6 +2,7 @@
 // records' table is shared with the data source's trace.
 #include "vazazu/scanctl/trace/RecordDumps.h"
 
+#include "vazazu/scanctl/core/CallerMemory.h"
 #include "vazazu/scanctl/trace/TraceNames.h"
 #include "vazazu/scanctl/trace/TwainTrace.h"
 
@@ -289,10 +290,11 @@ void AppendExtImageInfo(std::string& text, const TW_EXTIMAGEINFO& info, bool fil
         Append(text, file ? "                    = NumItems = %u\n" : " = NumItems = %u\n", one.NumItems);
         Append(text, file ? "                    = CondCode = %u\n" : " = CondCode = %u\n", one.CondCode);
         if (one.ItemType == TWTY_STR255 && one.Item != 0) {
-            auto handle = reinterpret_cast<plat::HGLOBAL>(one.Item);
-            const auto* s = static_cast<const char*>(plat::GlobalLock(handle));
+            // The source's handle, in the caller's memory (CallerMemory.h).
+            auto handle = reinterpret_cast<TW_HANDLE>(one.Item);
+            const auto* s = static_cast<const char*>(CallerLock(handle));
             std::string value = s ? std::string(s, strnlen(s, 255)) : std::string();
-            if (s) plat::GlobalUnlock(handle);
+            if (s) CallerUnlock(handle);
             Append(text, "                    = Item = %s\n", value.c_str());
         } else {
             Append(text, file ? "                    = Item = %u\n" : " = Item = %u\n", static_cast<unsigned>(one.Item));

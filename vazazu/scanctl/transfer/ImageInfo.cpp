@@ -1,5 +1,6 @@
 // DG_IMAGE/DAT_IMAGEINFO, DAT_IMAGELAYOUT and DAT_PALETTE8: the page being
 // transferred described to the caller.
+#include "vazazu/scanctl/core/CallerMemory.h"
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/PendingParts.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
@@ -61,17 +62,18 @@ void Answer(TW_INFO& e, TW_UINT16 type, TW_UINTPTR value) {
     e.Item = value;
 }
 
-// A global-memory block holding `bytes` bytes; 0 when it cannot be had.
+// A block of the caller's memory (CallerMemory.h) holding `bytes` bytes: the
+// caller frees it; 0 when it cannot be had.
 TW_UINTPTR NewHandle(const void* bytes, size_t size) {
-    void* h = plat::GlobalAlloc(plat::GHND, size);
+    void* h = CallerAlloc(static_cast<TW_UINT32>(size));
     if (h == nullptr) return 0;
-    void* p = plat::GlobalLock(h);
+    void* p = CallerLock(h);
     if (p == nullptr) {
-        plat::GlobalFree(h);
+        CallerFree(h);
         return 0;
     }
     std::memcpy(p, bytes, size);
-    plat::GlobalUnlock(h);
+    CallerUnlock(h);
     return reinterpret_cast<TW_UINTPTR>(h);
 }
 

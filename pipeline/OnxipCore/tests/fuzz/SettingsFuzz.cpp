@@ -24,13 +24,19 @@ struct Core {
     BIND(InitCore) BIND(ShutdownCore) BIND(CreatePipeline) BIND(DeletePipeline) BIND(LoadPipelineSetting)
     BIND(GetPipelineParam) BIND(AcceptableImageKind)
 #undef BIND
+    fs::path top;
     fs::path folder;
 
     Core() {
-        folder = fs::temp_directory_path() / ("onxip-settings-fuzz-" + std::to_string(std::random_device{}()));
+        // The core's folder of the tree, with the build's platform folder
+        // where the copy's run path looks for it.
+        top = fs::temp_directory_path() / ("onxip-settings-fuzz-" + std::to_string(std::random_device{}()));
+        folder = top / "twain_32/Kvrvondra/OnxipCore";
         fs::create_directories(folder);
+        fs::create_directory_symlink(ONXIP_FUZZ_PLATFORM_DIR, top / "platform");
         const auto over = fs::copy_options::overwrite_existing;
         fs::copy_file(ONXIP_FUZZ_CORE_PATH, folder / "OnxipCore.so", over);
+        fs::copy_file(fs::path(ONXIP_FUZZ_CORE_PATH).parent_path() / "OnxipCommon.so", folder / "OnxipCommon.so", over);
         for (const char* plugin : {"TestPluginA.onxu", "TestPluginB.onxu"})
             fs::copy_file(fs::path(ONXIP_FUZZ_PLUGIN_DIR) / plugin, folder / plugin, over);
         // A default file that names the input as its user file, and one
@@ -51,7 +57,7 @@ struct Core {
 #undef BIND
         std::atexit([] {
             std::error_code ec;
-            fs::remove_all(TheCore().folder, ec);
+            fs::remove_all(TheCore().top, ec);
         });
     }
 

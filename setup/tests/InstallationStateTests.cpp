@@ -1,0 +1,47 @@
+// The installation's first-run step on the test's own (fresh) state root.
+#include "setup/InstallState/InstallationState.h"
+
+#include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
+#include "platform/config/Registry.h"
+#include "platform/testsupport/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+bool KeyExists(const char* path) {
+    plat::HKEY key = nullptr;
+    if (plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, path, 0, plat::KEY_READ, &key) != plat::ERROR_SUCCESS)
+        return false;
+    plat::RegCloseKey(key);
+    return true;
+}
+
+TEST(InstallationState, AFreshStateRootGetsEveryKeyAndWhatExistsStays) {
+    size_t count = 0;
+    const char* const* keys = kvrsetup::InstalledKeys(&count);
+    ASSERT_GT(count, 0u);
+    for (size_t i = 0; i < count; ++i) EXPECT_FALSE(KeyExists(keys[i])) << keys[i];
+    // A value someone put below a key of the installation.
+    ASSERT_EQ(plat::RegWriteDword(plat::HKEY_LOCAL_MACHINE, keys[0], "Kept", 7), plat::ERROR_SUCCESS);
+
+    EXPECT_EQ(kvrsetup::ApplyInstallationState(), plat::ERROR_SUCCESS);
+    for (size_t i = 0; i < count; ++i) EXPECT_TRUE(KeyExists(keys[i])) << keys[i];
+    EXPECT_TRUE(KeyExists("SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup"));  // the barcode engine's
+    EXPECT_EQ(plat::RegReadDword(plat::HKEY_LOCAL_MACHINE, keys[0], "Kept", 0), 7u);
+    // Again: nothing to do.
+    EXPECT_EQ(kvrsetup::ApplyInstallationState(), plat::ERROR_SUCCESS);
+}
+
+// A store that cannot be read is reported and left as it is.
+TEST(InstallationState, ABrokenStoreIsReportedAndNotOverwritten) {
+    const std::string hive = plat::JoinPath(plat::test::CurrentStateRoot(), "registry/HKLM/hive.reg");
+    ASSERT_TRUE(plat::test::WriteFile(hive, "not a registry\n"));
+    EXPECT_EQ(kvrsetup::ApplyInstallationState(), static_cast<uint32_t>(plat::ERROR_BADDB));
+    EXPECT_EQ(plat::test::ReadFile(hive), "not a registry\n");
+}
+
+}  // namespace
