@@ -9,6 +9,8 @@
 #include <cstring>
 
 namespace {
+// A request the source never takes can never be answered: the write alone
+// is bounded.
 constexpr uint32_t kWriteBoundMs = 120000;
 // A reply is read in slices this long, so that an abandoned wait ends soon.
 constexpr uint32_t kReadSliceMs = 100;
@@ -78,18 +80,11 @@ uint32_t Low32(uint64_t handle) { return static_cast<uint32_t>(handle & 0xFFFFFF
 
 }  // namespace
 
-uint32_t AssistPipeClient::AwaitReply(std::vector<uint8_t>* reply, Wait wait) {
-    const uint64_t start = plat::GetTickCount64();
+uint32_t AssistPipeClient::AwaitReply(std::vector<uint8_t>* reply) {
     for (;;) {
         if (Abandoned()) return plat::ERROR_OPERATION_ABORTED;
-        uint32_t slice = kReadSliceMs;
-        if (wait == Wait::kBounded) {
-            const uint64_t waited = plat::GetTickCount64() - start;
-            if (waited >= replyBoundMs) return plat::ERROR_TIMEOUT;
-            slice = static_cast<uint32_t>(std::min<uint64_t>(slice, replyBoundMs - waited));
-        }
         plat::SetLastError(0);
-        if (Receive(reply, slice)) return 0;
+        if (Receive(reply, kReadSliceMs)) return 0;
         // A timed-out read loses nothing: the reply is read whole later.
         const uint32_t e = LastErrorOr(plat::ERROR_BROKEN_PIPE);
         if (e != plat::ERROR_TIMEOUT) return e;
@@ -97,12 +92,12 @@ uint32_t AssistPipeClient::AwaitReply(std::vector<uint8_t>* reply, Wait wait) {
 }
 
 uint32_t AssistPipeClient::Command(uint32_t command, const std::vector<uint32_t>& words, uint32_t replyBytes,
-                                   std::vector<uint8_t>* reply, Wait wait) {
+                                   std::vector<uint8_t>* reply) {
     if (!pipe) return plat::ERROR_INVALID_HANDLE;
     if (Abandoned()) return plat::ERROR_OPERATION_ABORTED;
     plat::SetLastError(0);
     if (!Send(command, words)) return LastErrorOr(plat::ERROR_BROKEN_PIPE);
-    if (const uint32_t e = AwaitReply(reply, wait)) return e;
+    if (const uint32_t e = AwaitReply(reply)) return e;
     if (reply->size() < assistpipe::kHeadBytes || std::memcmp(reply->data(), assistpipe::kReplyTag, 4) != 0)
         return plat::ERROR_INVALID_DATA;
     const uint32_t result = ReplyWord(*reply, 4);
@@ -114,16 +109,16 @@ uint32_t AssistPipeClient::Command(uint32_t command, const std::vector<uint32_t>
 uint32_t AssistPipeClient::Connect(uint64_t windowHandle, uint64_t progressHandle) {
     std::vector<uint8_t> reply;
     return Command(assistpipe::kConnect, {Low32(progressHandle), Low32(windowHandle)},
-                   assistpipe::kReplyBytes[assistpipe::kConnect], &reply, Wait::kWhileSourceIsThere);
+                   assistpipe::kReplyBytes[assistpipe::kConnect], &reply);
 }
 
 uint32_t AssistPipeClient::Adjust(int32_t kind, int32_t direction, int32_t position, int32_t tab, int32_t step,
-                                  uint32_t* mode, bool* profileSavable, Wait wait) {
+                                  uint32_t* mode, bool* profileSavable) {
     std::vector<uint8_t> reply;
     const uint32_t r = Command(assistpipe::kAdjust,
                                {static_cast<uint32_t>(kind), static_cast<uint32_t>(direction),
                                 static_cast<uint32_t>(position), static_cast<uint32_t>(tab), static_cast<uint32_t>(step)},
-                               assistpipe::kReplyBytes[assistpipe::kAdjust], &reply, wait);
+                               assistpipe::kReplyBytes[assistpipe::kAdjust], &reply);
     if (r) return r;
     *mode = ReplyWord(reply, 12);
     *profileSavable = reply[16] != 0;
@@ -147,7 +142,7 @@ uint32_t AssistPipeClient::GetImage(int32_t index, char path[260], int32_t* hori
 uint32_t AssistPipeClient::AcceptPage(uint64_t progressHandle, uint32_t* lastPage) {
     std::vector<uint8_t> reply;
     const uint32_t r = Command(assistpipe::kAcceptPage, {Low32(progressHandle)},
-                               assistpipe::kReplyBytes[assistpipe::kAcceptPage], &reply, Wait::kWhileSourceIsThere);
+                               assistpipe::kReplyBytes[assistpipe::kAcceptPage], &reply);
     if (r) return r;
     *lastPage = ReplyWord(reply, 12);
     return 0;
@@ -186,11 +181,6 @@ uint32_t AssistPipeClient::GetOwner(uint64_t* ownerHandle) {
 // The reply comes when the person has finished in the source's settings window.
 uint32_t AssistPipeClient::SaveProfile() {
     std::vector<uint8_t> reply;
-    return Command(assistpipe::kSaveProfile, {}, assistpipe::kReplyBytes[assistpipe::kSaveProfile], &reply,
-                   Wait::kWhileSourceIsThere);
+    return Command(assistpipe::kSaveProfile, {}, assistpipe::kReplyBytes[assistpipe::kSaveProfile], &reply);
 }
 
-uint32_t AssistPipeClient::Ping() {
-    std::vector<uint8_t> reply;
-    return Command(assistpipe::kCommand1, {}, assistpipe::kReplyBytes[assistpipe::kCommand1], &reply);
-}

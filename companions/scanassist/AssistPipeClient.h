@@ -26,22 +26,17 @@ public:
     bool Transact(uint32_t command, const std::vector<uint32_t>& words, std::vector<uint8_t>* reply,
                   uint32_t timeoutMs);
 
-    // How long a reply may be waited for. The source answers some requests
-    // only when a page has been scanned or a person has finished in its own
-    // window: those are waited for as long as the pipe is open (the source
-    // is there; its end closes with it) and the wait is not abandoned. The
-    // others take the reply bound.
-    enum class Wait { kBounded, kWhileSourceIsThere };
-
     // The assisted-scan commands. Each writes one request and (except End)
     // reads its reply; the result is the reply's result word, or the
     // system's error code when the pipe is not open or the write or read
-    // fails (ERROR_INVALID_DATA for a reply of the wrong form, ERROR_TIMEOUT
-    // past the reply bound, ERROR_OPERATION_ABORTED once abandoned). Handles
-    // travel as their low 32 bits.
+    // fails (ERROR_INVALID_DATA for a reply of the wrong form,
+    // ERROR_OPERATION_ABORTED once abandoned). Handles travel as their low 32
+    // bits. A reply is waited for as long as the source holds its end of the
+    // pipe open: candidates, the next page or the source's settings window
+    // may take any time, and a source that has gone away breaks the pipe.
     uint32_t Connect(uint64_t windowHandle, uint64_t progressHandle);                     // command 0, after the first page
     uint32_t Adjust(int32_t kind, int32_t direction, int32_t position, int32_t tab, int32_t step, uint32_t* mode,
-                    bool* profileSavable, Wait wait = Wait::kBounded);                     // command 2
+                    bool* profileSavable);                                                 // command 2
     uint32_t GetImage(int32_t index, char path[260], int32_t* horizontalLimit,
                       int32_t* verticalLimit);                                             // command 3
     uint32_t AcceptPage(uint64_t progressHandle, uint32_t* lastPage);                     // command 4, after the next page
@@ -54,10 +49,7 @@ public:
     uint32_t EndHistory();                                                                 // command 7
     uint32_t GetOwner(uint64_t* ownerHandle);                                              // command 8
     uint32_t SaveProfile();                                                                // command 9, after the person
-    uint32_t Ping();                                                                       // command 1
     bool IsOpen() const { return pipe != nullptr; }
-    // How long a reply that only waits for the machine may take.
-    void SetReplyBound(uint32_t ms) { replyBoundMs = ms; }
     // A flag that, once set (from any thread), ends the wait for a reply at
     // once; null: none.
     void SetAbandonFlag(const std::atomic<bool>* flag) { abandoned = flag; }
@@ -65,12 +57,11 @@ public:
 private:
     // One request and its reply of replyBytes (head included) into reply.
     uint32_t Command(uint32_t command, const std::vector<uint32_t>& words, uint32_t replyBytes,
-                     std::vector<uint8_t>* reply, Wait wait = Wait::kBounded);
+                     std::vector<uint8_t>* reply);
     // Reads the reply in short slices; 0 or the error that ended the wait.
-    uint32_t AwaitReply(std::vector<uint8_t>* reply, Wait wait);
+    uint32_t AwaitReply(std::vector<uint8_t>* reply);
     bool Abandoned() const { return abandoned && abandoned->load(); }
 
     void* pipe = nullptr;
-    uint32_t replyBoundMs = 120000;
     const std::atomic<bool>* abandoned = nullptr;
 };

@@ -3,6 +3,9 @@
 #include "companions/scanassist/AssistPipeClient.h"
 
 #include "platform/base/Errors.h"
+#include "platform/window/Window.h"
+
+#include <cstdint>
 
 const int kNineImageShift[9][9] = {
     {-1, -1, -1, -1, 0, 1, -1, 3, 4}, {-1, -1, -1, 0, 1, 2, 3, 4, 5}, {-1, -1, -1, 1, 2, -1, 4, 5, -1},
@@ -28,15 +31,6 @@ AssistScanThread::~AssistScanThread() {
 }
 
 bool AssistScanThread::IsConnected() const { return client && client->IsOpen(); }
-
-uint32_t AssistScanThread::Ping() {
-    if (isRunning()) return 0;
-    return client ? client->Ping() : InvalidHandle();
-}
-
-void AssistScanThread::SetReplyBound(uint32_t ms) {
-    if (client) client->SetReplyBound(ms);
-}
 
 void AssistScanThread::SetJob(int32_t newJob, int32_t newKind, int32_t newDirection, int32_t newPosition,
                               int32_t newTab, int32_t newStep, uint64_t newWindowHandle) {
@@ -69,14 +63,12 @@ bool AssistScanThread::FetchImage(int index) {
 }
 
 // Adjust with the job's values (kind as given); the caller closes the pipe
-// on failure where the job says so. awaitingPage: the source answers when
-// the next page has been scanned.
-bool AssistScanThread::AdjustOrClose(int32_t adjustKind, bool awaitingPage) {
+// on failure where the job says so.
+bool AssistScanThread::AdjustOrClose(int32_t adjustKind) {
     uint32_t newMode = 0;
     bool savable = false;
-    const auto wait = awaitingPage ? AssistPipeClient::Wait::kWhileSourceIsThere : AssistPipeClient::Wait::kBounded;
-    const uint32_t r = client ? client->Adjust(adjustKind, direction, position, tab, step, &newMode, &savable, wait)
-                              : InvalidHandle();
+    const uint32_t r =
+        client ? client->Adjust(adjustKind, direction, position, tab, step, &newMode, &savable) : InvalidHandle();
     if (r) return Fail(r);
     mode = static_cast<int32_t>(newMode);
     profileSavable = savable;
@@ -99,9 +91,12 @@ void AssistScanThread::RunStart() {
     }
     uint64_t owner = 0;
     client->GetOwner(&owner);
-    // The source's window owns the assisted-scan window; this platform
-    // keeps the relation only as the handle the window reads.
-    if (windowHandle) ownerHandle = owner;
+    // The source's window becomes the owner of the assisted-scan window.
+    if (windowHandle) {
+        ownerHandle = owner;
+        plat::SetWindowOwner(reinterpret_cast<plat::HWND>(static_cast<uintptr_t>(windowHandle)),
+                             reinterpret_cast<plat::HWND>(static_cast<uintptr_t>(owner)));
+    }
     const bool adjusted = AdjustOrClose(kind);
     emit DisplayUI_Signal();
     if (!adjusted) {
@@ -150,7 +145,7 @@ void AssistScanThread::RunAccept() {
     }
     if (lastPage) return;
     // The source answers when the next page is scanned.
-    if (!AdjustOrClose(0, true)) {
+    if (!AdjustOrClose(0)) {
         client.reset();
         return;
     }

@@ -59,12 +59,6 @@ public:
     int32_t CentreIndex() const { return centreIndex; }
     uint64_t OwnerHandle() const { return ownerHandle; }
     bool IsConnected() const;
-    // Tells the source that the window is still there (between jobs only;
-    // nothing while a job runs): 0, or the error of the pipe.
-    uint32_t Ping();
-    // How long one reply that waits only for the machine may take (replies
-    // that wait for a page or a person wait while the source is there).
-    void SetReplyBound(uint32_t ms);
     // Ends the wait for a reply at once (from any thread): the job fails with
     // ERROR_OPERATION_ABORTED and no further request is sent. For the window
     // that closes while a job runs.
@@ -87,7 +81,7 @@ private:
     bool FetchImage(int index);
     bool Fail(uint32_t result);
     void SetCounts();
-    bool AdjustOrClose(int32_t kind, bool awaitingPage = false);
+    bool AdjustOrClose(int32_t kind);
     void HistoryButtons(int forJob);
     void RunStart();
     void RunAdjustment();

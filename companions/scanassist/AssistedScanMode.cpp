@@ -42,7 +42,6 @@ constexpr int kTabMode = 2;
 constexpr uint32_t kEndStatusFailed = 8;
 // While the user decides, the source hears from the window this often, so
 // that it can tell a window that has stopped from one that waits for the user.
-constexpr int kPingMs = 10000;
 
 // A decimal environment entry (at most 1023 characters); text that is no
 // number reads as 0. False when the entry is missing.
@@ -223,13 +222,6 @@ AssistedScanMode::AssistedScanMode(const QString& pipeName, bool englishUi)
     PlaceCurrentGroupBox();
     FitBottomButtons();
     FitTopBar();
-
-    auto* ping = new QTimer(this);
-    connect(ping, &QTimer::timeout, this, [this] {
-        // A source that has gone away ends the window.
-        if (IsIdle() && thread->Ping()) close();
-    });
-    ping->start(kPingMs);
 
     StartUp();
     ui->SaveButton->setFocus();
@@ -473,13 +465,15 @@ void AssistedScanMode::AssistThreadFinished() {
     thread->wait();
     const int job = lastStartedJob;
     lastFinishedJob = job;
-    if (job == kJobEnd || thread->Error()) {
+    // A bad start-up environment ends the scan with status 8 whether or not
+    // the job itself failed; the end job's own finish only closes.
+    if (startupError && job != kJobEnd) {
+        EndAssistedScan(kEndStatusFailed);
         close();
         emit JobHandled(job);
         return;
     }
-    if (startupError) {
-        EndAssistedScan(kEndStatusFailed);
+    if (job == kJobEnd || thread->Error()) {
         close();
         emit JobHandled(job);
         return;
@@ -950,7 +944,8 @@ void AssistedScanMode::keyPressEvent(QKeyEvent* event) {
 }
 
 void AssistedScanMode::closeEvent(QCloseEvent* event) {
-    // The owner link to the source's window is only a handle here: nothing to detach.
+    // Detached from the source's window first.
+    if (windowHandle) plat::SetWindowOwner(static_cast<plat::HWND>(windowHandle), nullptr);
     SaveOrientation();
     // The progress dialog goes with the window (a failed job leaves it up).
     if (progressDialog) progressDialog->HideProgress();

@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     }
 #endif
     QApplication app(argc, argv);
+    // Text: the literals and translations of this program are UTF-8, as Qt
+    // reads them; the 8-bit texts the source sends (image paths) are file
+    // names in the locale's encoding and are read with it.
     const QString japanese = QStringLiteral("メイリオ");
     QFont::insertSubstitution(japanese, QStringLiteral("Meiryo"));
     QFont tipFont;

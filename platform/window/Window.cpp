@@ -103,6 +103,7 @@ struct Window {
     uint32_t value = 0;
     std::string path;
     std::string content;  // the registry file's fields before the rectangle
+    std::string rectText; // the rectangle field once placed
     Fd lockFd;
     Fd listenFd;
     Fd wakeFd;
@@ -549,6 +550,24 @@ DWORD GetWindowThreadProcessId(HWND window, DWORD* processId) {
     return e.pid;
 }
 
+namespace {
+
+// Rewrites the registry file of a window of this process in place (the
+// locked file keeps its name and its lock). Called under the registry lock.
+BOOL RewriteEntry(Window& w) {
+    std::string content = w.content;
+    if (!w.rectText.empty()) {
+        content += '\0';
+        content += w.rectText;
+    }
+    if (::pwrite(w.lockFd.get(), content.data(), content.size(), 0) != static_cast<ssize_t>(content.size()) ||
+        ::ftruncate(w.lockFd.get(), static_cast<off_t>(content.size())) != 0)
+        return Fail(ErrorFromErrno(errno));
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL SetWindowRect(HWND window, const RECT& rect) {
     auto& reg = Registered();
     std::lock_guard<std::mutex> g(reg.lock);
@@ -558,14 +577,24 @@ BOOL SetWindowRect(HWND window, const RECT& rect) {
     char text[64];
     std::snprintf(text, sizeof text, "%ld,%ld,%ld,%ld", static_cast<long>(rect.left), static_cast<long>(rect.top),
                   static_cast<long>(rect.right), static_cast<long>(rect.bottom));
-    std::string content = w.content;
-    content += '\0';
-    content += text;
-    // Rewritten in place: the locked file keeps its name and its lock.
-    if (::pwrite(w.lockFd.get(), content.data(), content.size(), 0) != static_cast<ssize_t>(content.size()) ||
-        ::ftruncate(w.lockFd.get(), static_cast<off_t>(content.size())) != 0)
-        return Fail(ErrorFromErrno(errno));
-    return TRUE;
+    w.rectText = text;
+    return RewriteEntry(w);
+}
+
+BOOL SetWindowOwner(HWND window, HWND owner) {
+    auto& reg = Registered();
+    std::lock_guard<std::mutex> g(reg.lock);
+    auto it = reg.byValue.find(ValueOf(window));
+    if (it == reg.byValue.end()) return Fail(ERROR_INVALID_WINDOW_HANDLE);
+    Window& w = *it->second;
+    // The owner is the last field before the rectangle.
+    const size_t at = w.content.rfind('\0');
+    if (at == std::string::npos) return Fail(ERROR_INVALID_DATA);
+    char ownerText[16];
+    std::snprintf(ownerText, sizeof ownerText, "%x", ValueOf(owner));
+    w.content.resize(at + 1);
+    w.content += ownerText;
+    return RewriteEntry(w);
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {

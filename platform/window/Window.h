@@ -130,6 +130,11 @@ PLAT_API DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
 // live window.
 PLAT_API HWND GetWindowOwner(HWND window);
 
+// Makes owner (null: none) the owner of a window of this process, as every
+// process reads it with GetWindowOwner. FALSE with
+// ERROR_INVALID_WINDOW_HANDLE for a window of another process or none.
+PLAT_API BOOL SetWindowOwner(HWND window, HWND owner);
+
 // Calls visit for every live window until it returns FALSE.
 PLAT_API void EnumWindows(const std::function<BOOL(HWND window)>& visit);
 

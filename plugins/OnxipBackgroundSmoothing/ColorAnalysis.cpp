@@ -92,45 +92,6 @@ void MergeOverlappingClusters(std::vector<RangeRecord>& r) {
 }
 
 // Merges peaks closer than the limit; the number of merges.
-int MergeNearPeaks(std::vector<RangeRecord>& r, const int32_t* s, int32_t level, int pass) {
-    const int32_t limit = level > 0 ? 8 - level : 8;
-    int merged = 0;
-    for (size_t i = 0; i + 1 < r.size(); ++i) {
-        RangeRecord& p = r[i];
-        RangeRecord& q = r[i + 1];
-        const int32_t gap = q.rpr - p.max;
-        if (gap > limit || (pass != 1 && p.min < 20)) continue;
-        if (i + 2 >= r.size() || r[i + 2].min - q.rpr >= gap) {
-            p.max = q.max;
-            if (s[q.rpr] > s[p.rpr]) p.rpr = q.rpr;
-            r.erase(r.begin() + static_cast<std::ptrdiff_t>(i + 1));
-        } else {
-            const RangeRecord& n = r[i + 2];
-            q.max = n.max;
-            if (s[n.rpr] > s[q.rpr]) q.rpr = n.rpr;
-            r.erase(r.begin() + static_cast<std::ptrdiff_t>(i + 2));
-        }
-        ++merged;
-    }
-    return merged;
-}
-
-void SetClusterBorders(std::vector<RangeRecord>& r, const int32_t* s) {
-    for (size_t i = 1; i < r.size(); ++i) {
-        RangeRecord& prev = r[i - 1];
-        RangeRecord& cur = r[i];
-        if (prev.max < cur.min) continue;
-        const int32_t lo = std::clamp(std::max(cur.min, prev.rpr), 0, 255);
-        const int32_t hi = std::clamp(std::min(cur.rpr, prev.max), 0, 255);
-        int32_t j = lo;
-        for (int32_t v = lo; v <= hi; ++v)
-            if (s[v] <= s[j]) j = v;
-        if (j != 255 && j != cur.max) ++j;
-        prev.max = j - 1;
-        cur.min = j;
-    }
-}
-
 // Steps 2-7 of a stage, once its lists are filled.
 int32_t FindRanges(Stage& st, const SampleLists& lists, std::vector<RangeRecord>* out) {
     std::vector<RangeRecord>& ranges = *out;
@@ -314,6 +275,45 @@ void Narrow(int32_t& min, int32_t& max, int32_t rpr, int32_t t) {
 }
 
 }  // namespace
+
+int MergeNearPeaks(std::vector<RangeRecord>& r, const int32_t* s, int32_t level, int pass) {
+    const int32_t limit = level > 0 ? 8 - level : 8;
+    int merged = 0;
+    for (size_t i = 0; i + 1 < r.size(); ++i) {
+        RangeRecord& p = r[i];
+        RangeRecord& q = r[i + 1];
+        const int32_t gap = q.rpr - p.max;
+        if (gap > limit || (pass != 1 && p.min < 20)) continue;
+        if (i + 2 >= r.size() || r[i + 2].min - q.rpr >= gap) {
+            p.max = q.max;
+            if (s[q.rpr] > s[p.rpr]) p.rpr = q.rpr;
+            r.erase(r.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        } else {
+            const RangeRecord& n = r[i + 2];
+            q.max = n.max;
+            if (s[n.rpr] > s[q.rpr]) q.rpr = n.rpr;
+            r.erase(r.begin() + static_cast<std::ptrdiff_t>(i + 2));
+        }
+        ++merged;
+    }
+    return merged;
+}
+
+void SetClusterBorders(std::vector<RangeRecord>& r, const int32_t* s) {
+    for (size_t i = 1; i < r.size(); ++i) {
+        RangeRecord& prev = r[i - 1];
+        RangeRecord& cur = r[i];
+        if (prev.max < cur.min) continue;
+        const int32_t lo = std::clamp(std::max(cur.min, prev.rpr), 0, 255);
+        const int32_t hi = std::clamp(std::min(cur.rpr, prev.max), 0, 255);
+        int32_t j = lo;
+        for (int32_t v = lo; v <= hi; ++v)
+            if (s[v] <= s[j]) j = v;
+        if (j != 255 && j != cur.max) ++j;
+        prev.max = j - 1;
+        cur.min = j;
+    }
+}
 
 void SmoothHistogram(const int32_t* h, int32_t* s) {
     const auto at = [](const int32_t* a, int32_t i) { return a[std::clamp(i, 0, 255)]; };

@@ -55,4 +55,12 @@ void SmoothHistogram(const int32_t* h, int32_t* s);
 void MarkHistogramPeaks(const int32_t* s, bool* marked);
 void ThinPeakRuns(bool* marked);
 
+// The range merges of the binarisation path over the smoothed histogram s:
+// ranges whose peaks lie close (8, less a positive level) are joined, in
+// pass 2 only when the first starts at 20 or above; the number of merges.
+int MergeNearPeaks(std::vector<RangeRecord>& ranges, const int32_t* s, int32_t level, int pass);
+// Overlapping neighbours meet just after the histogram's lowest point
+// between them.
+void SetClusterBorders(std::vector<RangeRecord>& ranges, const int32_t* s);
+
 }  // namespace bg_smoothing

@@ -223,6 +223,7 @@ ONXIP_BARCODE_EXPORT int32_t PatchCodeNotUseIpProc(uint32_t, const OnxipPatchCod
     BAR_RECOG_PARAM p = EngineRequest(request->packet.image, request->imageData);
     p.type = BAR_TYPE_PATCHCODE;
     p.options = DirectionOption(request->packet.direction);
+    p.maxDetect = 1;  // one patch code per request
     BAR_RECOG_RESULT result{};
     // 3.
     const uint32_t engineRc = CallRecog(&p, &result);

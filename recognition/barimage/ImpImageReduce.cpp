@@ -183,6 +183,8 @@ void ReduceBytes2(const CImpImage& src, CImpImage& dst, int channels, bool sampl
 CImpImage& CImpImage::Reduce(int factor, LONG rule, LONG margin) {
     if (folder == nullptr || data == nullptr) ImpRaise(IMP_E_PARAM, kLineNoPixels, kUnit);
     if (factor == 1) return *this;
+    // A factor below 1 has no result size (and would divide by zero).
+    if (factor < 1) ImpRaise(IMP_E_PARAM, kLineFactor, kUnit);
     if (!valid_bitcnt(bitcnt)) ImpRaise(IMP_E_SELECTOR, kLineSelector, kUnit);
     const LONG half = factor / 2;
     CImpImage result;

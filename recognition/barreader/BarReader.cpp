@@ -44,10 +44,20 @@ PatchDirection PatchDirectionOf(uint32_t options) {
     return PatchDirection::Upright;
 }
 
+// NW7 check characters are not verified by this engine: when they are asked
+// for, NW7 is left out of the search (no unchecked NW7 code is passed as
+// checked) while the other symbologies of the request are still read.
 LinearSearch LinearSearchOf(const BAR_RECOG_PARAM& in, int32_t maxCodes) {
     uint32_t directions = in.options & BAR_DIR_ALL;
     if (!directions) directions = BAR_DIR_UPRIGHT;
-    return {in.type & 0x7F, in.flags, directions, maxCodes};
+    uint32_t symbologies = in.type & 0x7F;
+    if (in.type & BAR_NW7_CHECK_ON) symbologies &= ~BAR_SYM_NW7;
+    return {symbologies, in.flags, directions, maxCodes};
+}
+
+std::vector<LinearCode> ReadLinear(const MonoView& view, const LinearSearch& search) {
+    if (search.symbologies == 0) return {};
+    return ReadLinearCodes(view, search);
 }
 
 void CopyText(char (&dst)[1024], const std::string& text) {
@@ -61,8 +71,6 @@ uint32_t Check(const BAR_RECOG_PARAM* in, const void* out, MonoView* view) {
     if (!in || !out || in->resX < kMinResolution) return BAR_RC_BAD_ARG;
     if (!ViewOf(*in, view)) return BAR_RC_BAD_IMAGE;
     if (in->type != BAR_TYPE_PATCHCODE && !((in->type & BAR_TYPE_1D) && (in->type & 0x7F))) return BAR_RC_BAD_TYPE;
-    if (in->type != BAR_TYPE_PATCHCODE && (in->type & BAR_SYM_NW7) && (in->type & BAR_NW7_CHECK_ON))
-        return BAR_RC_NO_CHECK;
     return BAR_RC_OK;
 }
 
@@ -85,7 +93,7 @@ BARREADER_EXPORT uint32_t BAR_recog(const BAR_RECOG_PARAM* in, BAR_RECOG_RESULT*
             out->status = BAR_STATUS_READ;
             return BAR_RC_OK;
         }
-        const std::vector<LinearCode> codes = ReadLinearCodes(view, LinearSearchOf(*in, 1));
+        const std::vector<LinearCode> codes = ReadLinear(view, LinearSearchOf(*in, 1));
         if (codes.empty()) return BAR_RC_OK;
         const LinearCode& c = codes.front();
         CopyText(out->text, c.text);
@@ -126,7 +134,7 @@ BARREADER_EXPORT uint32_t BAR_recogEx(const BAR_RECOG_PARAM* in, void* out) {
                 count = 1;
             }
         } else {
-            for (const LinearCode& c : ReadLinearCodes(view, LinearSearchOf(*in, room))) {
+            for (const LinearCode& c : ReadLinear(view, LinearSearchOf(*in, room))) {
                 BAR_RECOG_RESULT_EX& e = entries[count++];
                 CopyText(e.text, c.text);
                 std::memcpy(e.corners, c.corners, sizeof e.corners);

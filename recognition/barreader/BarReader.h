@@ -69,8 +69,8 @@ inline constexpr uint32_t BAR_SYM_ITF = 0x08;
 inline constexpr uint32_t BAR_SYM_EAN13 = 0x10;
 inline constexpr uint32_t BAR_SYM_EAN8 = 0x20;
 inline constexpr uint32_t BAR_SYM_UPCA = 0x40;
-// The NW7 check value travels in bits 8-11 of the type word; bit 12 says
-// that NW7 check characters are asked for.
+// The NW7 check value travels in bits 8-11 of the type word, outside the
+// symbology bits; bit 12 says that NW7 check characters are asked for.
 inline constexpr uint32_t BAR_NW7_CHECK_SHIFT = 8;
 inline constexpr uint32_t BAR_NW7_CHECK_ON = 1u << 12;
 inline constexpr uint32_t BAR_FLAG_ITF_CHECK = 0x80;
@@ -91,7 +91,6 @@ inline constexpr uint32_t BAR_RC_OK = 0;
 inline constexpr uint32_t BAR_RC_BAD_ARG = 0xE6013401u;      // null argument or resolution below 50
 inline constexpr uint32_t BAR_RC_BAD_IMAGE = 0xE6013402u;    // not a 1-bit image, or no pixels in the area
 inline constexpr uint32_t BAR_RC_BAD_TYPE = 0xE6013403u;     // no symbology asked
-inline constexpr uint32_t BAR_RC_NO_CHECK = 0xE6013405u;     // a check character the engine cannot verify
 inline constexpr uint32_t BAR_RC_NO_MEMORY = 0xC6010008u;    // masked with 0xF000FFFF: 0xC0000008
 inline constexpr uint32_t BAR_RC_MASK = 0xF000FFFFu;
 inline constexpr uint32_t BAR_RC_NO_MEMORY_MASKED = 0xC0000008u;
@@ -102,9 +101,9 @@ inline constexpr uint32_t BAR_STATUS_NONE = 1;
 extern "C" {
 // Reads at most one code. 0 when the search ran (the status tells whether a
 // code was read), BAR_RC_BAD_ARG for null arguments or a resolution below
-// 50, BAR_RC_NO_CHECK when NW7 check characters are asked for (this engine
-// does not verify them, so it reads no unchecked NW7 code as checked),
-// another code for other failures.
+// 50, another code for other failures. NW7 check characters are not
+// verified: when they are asked for, no NW7 code is read, the other
+// symbologies of the request are.
 typedef uint32_t (*BarRecogProc)(const BAR_RECOG_PARAM* in, BAR_RECOG_RESULT* out);
 // Reads up to maxDetect codes into out: i32 count, then the codes. Return
 // codes as BAR_recog.

@@ -161,34 +161,42 @@ TEST_F(AssistScanThreadTest, AcceptingTheLastPageSendsNothingMore) {
     EXPECT_EQ(0u, thread.Error());
 }
 
-// The replies that wait for a page (the first one, the one after an accept)
-// or for a person (the profile dialog) outlast the reply bound; those that
-// wait only for the machine keep it.
-TEST_F(AssistScanThreadTest, RepliesThatWaitForAPageOrAPersonOutlastTheBound) {
+// A reply is waited for as long as the source holds the pipe: a slow reply
+// of any command is taken, and a source that goes away while a reply is
+// awaited ends the job with the broken-pipe code.
+TEST_F(AssistScanThreadTest, RepliesAreAwaitedWhileTheSourceIsThere) {
     const struct {
         const char* what;
         int32_t job;
         uint32_t slowCommand;
-        uint32_t error;
     } rows[] = {
-        {"first page", kJobStart, kConnect, 0},
-        {"accepted page", kJobAccept, kAcceptPage, 0},
-        {"next page", kJobAccept, kAdjust, 0},
-        {"profile dialog", kJobSaveProfile, kSaveProfile, 0},
-        {"a step's images", kJobReset, kGetImage, plat::ERROR_TIMEOUT},
-        {"a step", kJobStep, kAdjust, plat::ERROR_TIMEOUT},
+        {"first page", kJobStart, kConnect},
+        {"next page", kJobAccept, kAdjust},
+        {"a step's images", kJobReset, kGetImage},
+        {"a step", kJobStep, kAdjust},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         FakeSource source;
         AssistScanThread thread(nullptr, QString::fromStdString(source.name));
-        thread.SetReplyBound(150);
         if (row.job != kJobStart) Run(thread, kJobStart);
         source.slowCommand = static_cast<int>(row.slowCommand);
-        source.replyDelayMs = 600;
+        source.replyDelayMs = 300;
         Run(thread, row.job, row.job == kJobStep ? 1 : 0);
-        EXPECT_EQ(row.error, thread.Error());
+        EXPECT_EQ(0u, thread.Error());
     }
+    FakeSource source;
+    AssistScanThread thread(nullptr, QString::fromStdString(source.name));
+    Run(thread, kJobStart);
+    source.slowCommand = kAdjust;
+    source.replyDelayMs = 60000;
+    thread.SetJob(kJobStep, 1, 0, 0, 0, 3, 0x77);
+    thread.start();
+    for (int i = 0; i < 400 && Commands(source.Requests()).back() != kAdjust; ++i) QThread::msleep(5);
+    ASSERT_EQ(Commands(source.Requests()).back(), kAdjust);
+    source.Close();
+    ASSERT_TRUE(thread.wait(QDeadlineTimer(5000)));
+    EXPECT_EQ(plat::ERROR_BROKEN_PIPE, thread.Error());
 }
 
 // A job waiting for the source gives up at once when the window abandons it.

@@ -15,6 +15,7 @@
 
 #include "platform/testsupport/TestSupport.h"
 #include "platform/testsupport/WindowShot.h"
+#include "platform/window/Window.h"
 
 #include <QAbstractScrollArea>
 #include <QAction>
@@ -116,6 +117,10 @@ TEST_F(AssistedScanModeTest, StartUpShowsEveryCandidateAndFitsThePage) {
     EXPECT_EQ(commands[0], kConnect);
     EXPECT_EQ(commands[1], kGetOwner);
     EXPECT_EQ(commands[2], kAdjust);
+    // The source's window (0x4242) owns the assisted-scan window until it closes.
+    plat::HWND own = plat::FindWindow("AssistedScanMode", "Assisted Scan");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(plat::GetWindowOwner(own), reinterpret_cast<plat::HWND>(uintptr_t{0x4242}));
     EXPECT_EQ(Fetched(), (std::vector<int>{-1, 0, 1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(window->ThumbnailCount(), 9);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(ui().GraphicsView[i]->Path(), ImageOf(i)) << i;
@@ -148,6 +153,8 @@ TEST_F(AssistedScanModeTest, StartUpShowsEveryCandidateAndFitsThePage) {
         EXPECT_EQ(ui().SaveProfileButton->width(), 130);
     }
     plat::test::TakeWindowShot(window.get(), "scanassist_main_window");
+    window->close();
+    EXPECT_EQ(plat::GetWindowOwner(own), nullptr);
 }
 
 TEST_F(AssistedScanModeTest, ModesLayOutThreeOrNineCandidates) {
@@ -341,12 +348,11 @@ TEST_F(AssistedScanModeTest, InputWaitsWhileAJobRunsAndReturnAccepts) {
     EXPECT_FALSE(window->isVisible());
 }
 
-// A profile dialog of the source slower than the reply bound keeps the
-// assisted scan going; closing the window while it is up does not wait for
-// it, and the source sees the pipe close.
-TEST_F(AssistedScanModeTest, TheProfileDialogMayTakeLongerThanTheReplyBound) {
+// A slow profile dialog of the source keeps the assisted scan going;
+// closing the window while it is up does not wait for it, and the source
+// sees the pipe close.
+TEST_F(AssistedScanModeTest, TheProfileDialogMayTakeLongAndClosingDoesNotWaitForIt) {
     ASSERT_NO_FATAL_FAILURE(Open(1));
-    window->Thread()->SetReplyBound(150);
     source.slowCommand = kSaveProfile;
     source.replyDelayMs = 600;
     ui().SaveProfileButton->click();
@@ -368,6 +374,23 @@ TEST_F(AssistedScanModeTest, TheProfileDialogMayTakeLongerThanTheReplyBound) {
     window.reset();
     EXPECT_LT(closing.elapsed(), 2000);
     EXPECT_TRUE(source.ClientGone());
+}
+
+// A bad environment ends the scan with status 8 even when job 0 itself
+// failed on the way (an image the source could not give).
+TEST_F(AssistedScanModeTest, ABadEnvironmentEndsWithStatusEightWhenTheStartFailedToo) {
+    setenv("DsType", "2", 1);
+    source.failImage = 3;
+    window = std::make_unique<AssistedScanMode>(QString::fromStdString(source.name));
+    ASSERT_TRUE(WaitIdle());
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000 && (source.Requests().empty() || source.Requests().back().command != kEnd))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(source.Requests().back().command, kEnd);
+    EXPECT_EQ(source.Requests().back().words, std::vector<uint32_t>{8});
+    EXPECT_EQ(assisttest::Fetched(source.Requests()), (std::vector<int>{-1, 0, 1, 2, 3}));
+    EXPECT_FALSE(window->isVisible());
 }
 
 // A bad environment still connects, then ends with status 8 and closes.

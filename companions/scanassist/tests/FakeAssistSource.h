@@ -78,6 +78,8 @@ public:
     // (the wait ends early when the server stops).
     std::atomic<int> replyDelayMs{0};
     std::atomic<int> slowCommand{-1};
+    // The image of this index is answered with a failure (none: -2).
+    std::atomic<int> failImage{-2};
 
 private:
     void Serve() {
@@ -144,6 +146,7 @@ private:
                 limits[1] = imageLimits[index][1];
             }
             std::memcpy(f + kImagePathBytes, limits, 8);
+            if (index == failImage) result = plat::ERROR_GEN_FAILURE;
             break;
         }
         case kAcceptPage: {

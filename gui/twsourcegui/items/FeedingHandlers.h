@@ -136,9 +136,15 @@ private:
 };
 
 class TWSOURCEGUI_API QtUiCommonIdImprinterEnabled
-    : public QtUiCommonIdSetterChoice<GuiImprinter, &GuiBase::SetImprinter> {
+    : public QtUiCommonIdSetter<&GuiBase::SetImprinter> {
 public:
     using QtUiCommonIdSetter::QtUiCommonIdSetter;
+    // The list takes the window's model group.
+    void Refresh(QtUiCommonIdItem*) override {
+        GuiImprinter list(m_Owner->GetDS(), m_Owner->GetScannerFamily());
+        list.BuildValidList();
+        ShowButtons(list);
+    }
 };
 
 class TWSOURCEGUI_API QtUiCommonIdImprinterDirection

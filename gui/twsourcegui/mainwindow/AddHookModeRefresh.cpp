@@ -635,7 +635,7 @@ void AddHookMode::RefreshEndorserPage() {
         RefreshImprinterCounter();
         RefreshImprinterSample();
         ApplyImprinterString();
-        GuiImprinter imprinter(GetDS());
+        GuiImprinter imprinter(GetDS(), GetScannerFamily());
         imprinter.BuildValidList();
         GuiEndorserSynchronization synchronization(GetDS());
         synchronization.BuildValidList();

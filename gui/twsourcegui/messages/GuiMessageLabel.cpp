@@ -357,7 +357,7 @@ bool GuiMessageLabel::Evaluate(int32_t condition, int32_t imageType, int32_t car
     case 35: return Current<GuiSplitImage>(ds) == 1;
     case 36: return scanMode() == 1;
     case 37: return scanMode() == 2;
-    case 38: return Current<GuiImprinter>(ds) != 0 && Current<GuiEndorserSynchronization>(ds) != 0;
+    case 38: return Current<GuiImprinter>(ds, m_Owner->GetScannerFamily()) != 0 && Current<GuiEndorserSynchronization>(ds) != 0;
     case 39: return Current<GuiResolution>(ds) == 8;
     case 40: return carrier == 0 && Current<GuiPaperSize>(ds, feeder) == 48;
     case 41: return (carrier == 2 || carrier == 3) && Current<GuiCarrierSheetClippingSize>(ds) == 24;
@@ -393,7 +393,7 @@ bool GuiMessageLabel::Evaluate(int32_t condition, int32_t imageType, int32_t car
     case 54: return Current<GuiPatchCodeEnabled>(ds) == 1;
     case 55: return Current<GuiBarcodeEnabled>(ds) == 1;
     case 56: return Current<GuiBarcodeRegionMode>(ds) == 1;
-    case 57: return Current<GuiImprinter>(ds) != 0;
+    case 57: return Current<GuiImprinter>(ds, m_Owner->GetScannerFamily()) != 0;
     case 58: return Current<GuiEndorserEnabled>(ds) != 0;
     default: return false;
     }

@@ -42,6 +42,7 @@ struct State {
     std::map<uint16_t, Container> caps;
     std::vector<Set> sets;
     std::set<uint16_t> refused;                       // every set refused
+    std::vector<uint16_t> reads;                      // every container read, in order
     std::set<std::pair<uint16_t, uint32_t>> unsettable;  // isSettableCapValue answers false
     std::set<float> unsettableResolutions;
     int32_t settingMode = 0, dsType = 0;
@@ -187,6 +188,7 @@ inline SourceFunctions Functions() {
     f.setConditionCode = [](int16_t) {};
     f.getCapContainer = [](CTWAINDS_Vondra*, void* data) -> int16_t {
         auto* cap = static_cast<TW_CAPABILITY*>(data);
+        S().reads.push_back(cap->Cap);
         auto it = S().caps.find(cap->Cap);
         if (it == S().caps.end()) return TWRC_FAILURE;
         const std::vector<uint8_t> b = Bytes(it->second);

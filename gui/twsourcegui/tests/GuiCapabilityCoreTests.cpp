@@ -207,8 +207,13 @@ TEST_F(CapabilityCore, ValidListsOfferTheSourcesChoicesAndFindTheCurrentOne) {
         {"imprinter bottom after, family 3",
          {{CAP_PRINTERENABLED, Enum(TWTY_BOOL, {0, 1}, 1)},
           {CAP_PRINTER, Enum(TWTY_UINT16, {0, 3}, 1)}},
-         [](CTWAINDS_Vondra* d) { GuiImprinter l(d); l.BuildValidList(); return GuiValidListBase(l); },
+         [](CTWAINDS_Vondra* d) { GuiImprinter l(d, 3); l.BuildValidList(); return GuiValidListBase(l); },
          Flags({0, 2, 5}, 6), 5},
+        {"imprinter bottom after, group 1",
+         {{CAP_PRINTERENABLED, Enum(TWTY_BOOL, {0, 1}, 1)},
+          {CAP_PRINTER, Enum(TWTY_UINT16, {0, 1, 3}, 2)}},
+         [](CTWAINDS_Vondra* d) { GuiImprinter l(d, 1); l.BuildValidList(); return GuiValidListBase(l); },
+         Flags({0, 2, 3, 4}, 6), 3},
         {"binarisation",
          {{ICAP_BITDEPTHREDUCTION, Enum(TWTY_UINT16, {4, 0, 2, 0x8102}, 3)}},
          [](CTWAINDS_Vondra* d) { GuiBinarization l(d); l.BuildValidList(); return GuiValidListBase(l); },
@@ -404,6 +409,40 @@ TEST_F(CapabilityCore, SimpleWindowWritesTheChosenScanType) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("CapID=0x1002"), std::string::npos) << boxes[0];
     EXPECT_EQ(owner->GetCurrentProfileIndex(), 7);
+}
+
+// The carrier-sheet type runs the scan type's reads before its own and keeps
+// their state; the imprinter reads the printer position only while it can be
+// or is on.
+TEST_F(CapabilityCore, CarrierSheetTypeReadsTheScanTypeFirstAndTheImprinterOnlyWhatCounts) {
+    S().caps[CAP_FEEDERENABLED] = Enum(TWTY_BOOL, {0}, 0);
+    S().caps[ICAP_EXT_CARRIERSHEET] = Enum(TWTY_UINT16, {0, 1}, 1);
+    S().caps[ICAP_EXT_CARRIERSHEETTYPE] = Enum(TWTY_UINT16, {0, 2, 3, 7}, 1);
+    S().reads.clear();
+    GuiCarrierSheetType carrier(nullptr);
+    carrier.BuildValidList();
+    ASSERT_FALSE(S().reads.empty());
+    EXPECT_EQ(S().reads.front(), CAP_FEEDERENABLED);
+    EXPECT_EQ(S().reads.back(), ICAP_EXT_CARRIERSHEETTYPE);
+    EXPECT_TRUE(carrier.feederFalse);
+    EXPECT_FALSE(carrier.feederTrue);
+    EXPECT_EQ(carrier.GetValidList(), Flags({0, 2, 3}, 4));
+    EXPECT_EQ(carrier.GetSelectableList(), Flags({0, 1, 2, 3}, 4));
+    EXPECT_EQ(carrier.GetCurrentIndex(), 2);
+
+    S().caps[CAP_PRINTER] = Enum(TWTY_UINT16, {0, 3}, 1);
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        S().caps[CAP_PRINTERENABLED] = on ? Enum(TWTY_BOOL, {1}, 0) : Enum(TWTY_BOOL, {0}, 0);
+        S().reads.clear();
+        GuiImprinter imprinter(nullptr, 1);
+        imprinter.BuildValidList();
+        const std::vector<uint16_t> reads =
+            on ? std::vector<uint16_t>{CAP_PRINTERENABLED, CAP_PRINTER} : std::vector<uint16_t>{CAP_PRINTERENABLED};
+        EXPECT_EQ(S().reads, reads);
+        EXPECT_EQ(imprinter.GetValidList(), on ? Flags({2, 3}, 6) : Flags({0}, 6));
+        EXPECT_EQ(imprinter.GetCurrentIndex(), on ? 3 : 0);
+    }
 }
 
 // Lists that only exist in one multi-image mode, and the entries whose

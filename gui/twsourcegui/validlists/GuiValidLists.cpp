@@ -202,6 +202,7 @@ void GuiEasyScanType::BuildValidList() {
 }
 
 void GuiCarrierSheetType::BuildValidList() {
+    GuiScanType::BuildValidList();
     ResetValidList(4);
     if (!IsCapSupported(dataSource, ICAP_EXT_CARRIERSHEET)) {
         ResetValueList(false);
@@ -469,17 +470,19 @@ void GuiMultifeedAction::BuildValidList() {
 void GuiImprinter::BuildValidList() {
     ResetValidList(6);
     const GuiCapItems enabled = ReadCapItems(dataSource, CAP_PRINTERENABLED);
-    const GuiCapItems printer = ReadCapItems(dataSource, CAP_PRINTER);
-    const int32_t bottomAfter = twsourcegui::GetScannerFamily() == 1 ? 3 : 5;
+    const int32_t bottomAfter = modelGroup == 1 ? 3 : 5;
     const Mapping map[] = {{TWPR_IMPRINTERTOPBEFORE, TWPR_IMPRINTERTOPBEFORE, 2},
                            {TWPR_IMPRINTERTOPAFTER, TWPR_IMPRINTERTOPAFTER, 4},
                            {TWPR_IMPRINTERBOTTOMAFTER, TWPR_IMPRINTERBOTTOMAFTER, bottomAfter}};
     if (enabled.Offers(0)) Offer(0);
-    if (enabled.Offers(1))
+    // The printer position is read only where it counts: for the offers
+    // while the imprinter can be on, and for the current value while it is.
+    const bool offersOn = enabled.Offers(1), isOn = enabled.current == 1;
+    if (!offersOn && !isOn) return;
+    const GuiCapItems printer = ReadCapItems(dataSource, CAP_PRINTER);
+    if (offersOn)
         for (double v : printer.items) Offer(EntryOf(map, 3, Trunc(v)));
-    if (enabled.current != 1) {
-        current = 0;
-    } else {
+    if (isOn) {
         const int32_t now = EntryOf(map, 3, Trunc(printer.current));
         if (now >= 0) current = now;
     }

@@ -71,9 +71,11 @@ public:
     void BuildValidList();
 };
 
-class TWSOURCEGUI_API GuiCarrierSheetType : public GuiValidListBase {
+// The carrier-sheet type (0 off, 1 double-page spread, 2 clipping front, 3
+// clipping duplex), with the scan type's state read first.
+class TWSOURCEGUI_API GuiCarrierSheetType : public GuiScanType {
 public:
-    using GuiValidListBase::GuiValidListBase;
+    explicit GuiCarrierSheetType(CTWAINDS_Vondra* source) : GuiScanType(source) {}
     void BuildValidList();
 };
 
@@ -236,10 +238,12 @@ public:
 
 // Imprinter: 0 off, 2 top before, 4 top after, 3 or 5 bottom after (by
 // scanner family); entry 1 is never offered.
+// The model group decides the entry of "bottom after".
 class TWSOURCEGUI_API GuiImprinter : public GuiValidListBase {
 public:
-    using GuiValidListBase::GuiValidListBase;
+    GuiImprinter(CTWAINDS_Vondra* source, int32_t group) : GuiValidListBase(source), modelGroup(group) {}
     void BuildValidList();
+    int32_t modelGroup;
 };
 
 class TWSOURCEGUI_API GuiImprinterDirection : public GuiValidListBase {

@@ -315,4 +315,50 @@ TEST(JudgeShadowSegments, Tests) {
     }
 }
 
+// Tests 3, 4 and 6 on a level band of 600 (or 300) columns, 18 rows high at
+// row 400 (limit row 329, maximum height 35, 1 % rates, margin 5 degrees):
+// a few very tall columns within the 1 % of test 2 still lift the mean above
+// the maximum; more than 1 % of the columns above the limit row fail; in the
+// straightness test one deviating angle is tolerated, two are not.
+TEST(JudgeShadowSegments, MeanHeightExistRangeAndDeviatingAngles) {
+    const ersdw::ShadowSettings s;
+    constexpr int32_t E = 471, Span = 142;
+    const auto set = [](std::vector<ersdw::ShadowRun>& runs, int32_t from, int32_t count, int32_t top, int32_t height) {
+        for (int32_t x = from; x < from + count; ++x) runs[static_cast<size_t>(x)] = {top, top + height - 1, height};
+    };
+    struct Case {
+        const char* name;
+        int32_t n;
+        std::function<void(std::vector<ersdw::ShadowRun>&)> shape;
+        uint8_t shadow;
+    };
+    const Case cases[] = {
+        {"6 columns 2000 high: mean 37.8", 600, [&](auto& r) { set(r, 400, 6, 400, 2000); }, 0},
+        {"5 columns 2000 high: mean 34.5", 600, [&](auto& r) { set(r, 400, 5, 400, 2000); }, 1},
+        {"7 columns above the limit row", 600, [&](auto& r) { set(r, 400, 7, 300, 18); }, 0},
+        {"6 columns above the limit row", 600, [&](auto& r) { set(r, 400, 6, 300, 18); }, 1},
+        {"one angle deviates (j = 2)", 300, [&](auto& r) { set(r, 149, 3, 420, 18); }, 1},
+        {"two angles deviate (j = 2, 3)", 300,
+         [&](auto& r) {
+             set(r, 149, 3, 420, 18);
+             set(r, 99, 3, 420, 18);
+         },
+         0},
+        {"the far part bends: every angle deviates", 300,
+         [&](auto& r) {
+             for (int32_t x = 150; x < 300; ++x) set(r, x, 1, 400 + (x - 150) / 2, 18);
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ersdw::ShadowRun> runs(static_cast<size_t>(c.n) + 10);
+        set(runs, 0, c.n, 400, 18);
+        c.shape(runs);
+        ersdw::ShadowSegment seg{0, c.n - 1, c.n, 1};
+        ersdw::JudgeShadowSegments(&seg, runs.data(), 1, kDpi, E, Span, s);
+        EXPECT_EQ(seg.shadow, c.shadow);
+    }
+}
+
 }  // namespace

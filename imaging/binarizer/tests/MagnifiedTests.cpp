@@ -74,6 +74,50 @@ TEST(InterpolatedNiblack, ClosedFormEqualsTheMagnifiedWindowInsideTheRegion) {
     }
 }
 
+// The border rules on flat pages, where the truth is known: the inner block
+// is cut to the region while the divisor stays the full window's (s = 1,
+// W = 5: a corner keeps 4 of its 9 inner pixels and all 16 ring pixels, the
+// ring's sides taken from the nearest row or column inside, so m = 0.8 g; a
+// side keeps 6 of 9, m = 0.88 g); with s = 3 the inner block is the pixel
+// itself, so a corner keeps the full mean, and products whose right or lower
+// partner lies beyond the region count as 255 x 255: a flat 255 page stays
+// 255 there, a flat 100 page gains spread at the right and bottom only.
+TEST(InterpolatedNiblack, BorderRulesOnFlatPages) {
+    constexpr int w = 12, h = 10;
+    const auto at = [&](uint8_t grey, int s, int W, double k, int x, int y) {
+        const Dib page(w, h, 8, grey);
+        binarizer::TSubNibParams params;
+        params.scale = s;
+        params.window = W;
+        params.k = k;
+        EXPECT_EQ(binarizer::TSubNibPrepareWeights(params), 0);
+        int t = -1;
+        binarizer::TSubNibThresholdAt(page.bits.data(), w, h, page.stride, params, x, y, &t);
+        return t;
+    };
+    const struct {
+        const char* what;
+        uint8_t grey;
+        int s, W;
+        double k;
+        int x, y, threshold;
+    } cases[] = {
+        {"inside", 100, 1, 5, -0.5, 5, 5, 100},
+        {"top-left corner: m 80, spread 40", 100, 1, 5, -0.5, 0, 0, 60},
+        {"bottom-right corner alike", 100, 1, 5, -0.5, w - 1, h - 1, 60},
+        {"left side: m 88", 100, 1, 5, 0.0, 0, 5, 88},
+        {"one in from the corner: whole window", 100, 1, 5, -0.5, 1, 1, 100},
+        {"s 3: top-left corner keeps the mean", 100, 3, 7, -0.5, 0, 0, 100},
+        {"s 3: flat 255 at the bottom-right corner", 255, 3, 7, -0.5, w - 1, h - 1, 255},
+    };
+    for (const auto& c : cases) EXPECT_EQ(at(c.grey, c.s, c.W, c.k, c.x, c.y), c.threshold) << c.what;
+    // Products beyond the last column or row raise the second moment there.
+    EXPECT_LT(at(100, 3, 7, -0.5, w - 1, 5), 100);
+    EXPECT_LT(at(100, 3, 7, -0.5, 5, h - 1), 100);
+    EXPECT_EQ(at(100, 3, 7, -0.5, 0, 5), 100);
+    EXPECT_EQ(at(100, 3, 7, -0.5, 5, 0), 100);
+}
+
 TEST(InterpolatedNiblack, FlatAreasStayWhiteAndRejectedWindowsLeaveTheOutputWhite) {
     constexpr int w = 12, h = 8;
     Dib page(w, h, 8, 140);

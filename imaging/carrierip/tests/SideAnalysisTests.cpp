@@ -15,7 +15,10 @@
 #include "platform/base/GlobalMemory.h"
 #include "platform/module/Module.h"
 
+#include <array>
 #include <cmath>
+#include <initializer_list>
+#include <tuple>
 #include <string>
 #include <utility>
 
@@ -103,6 +106,93 @@ TEST_F(SideAnalysis, SheetWithoutMarkOrLineIsRefused) {
     Side blank(spec);
     Record rec(2);
     EXPECT_EQ(measureCarrierSheet(&rec.r, blank.holder, true), kCsBadInput);  // no black line
+}
+
+// A 1-bit strip at the given resolution with black boxes.
+CABitmap Strip(int32_t w, int32_t h, int32_t dpi, std::initializer_list<std::array<int32_t, 4>> boxes) {
+    CABitmap b;
+    EXPECT_EQ(b.Create(w, h, 1), 0);
+    b.xDpi = b.yDpi = static_cast<uint16_t>(dpi);
+    for (const auto& [x0, y0, x1, y1] : boxes)
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x) b.SetPixel(x, y, 1);
+    return b;
+}
+
+// The sheet's offset: no colour step in the top 5 mm gives 0; a step gives
+// its first row (a difference of exactly 32 is no step).
+TEST_F(SideAnalysis, OffsetIsTheFirstRowWithAColourStep) {
+    for (const auto& [row, difference, found] : {std::tuple{-1, 0, 0}, std::tuple{7, 40, 7}, std::tuple{7, 32, 0}}) {
+        CABitmap side;
+        ASSERT_EQ(side.Create(300, 100, 24), 0);
+        side.xDpi = side.yDpi = 200;
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 300; ++x) side.SetPixel(x, y, 0x808080);
+        if (row >= 0)
+            for (int32_t x = 150; x < 300; ++x) {
+                const uint32_t v = static_cast<uint32_t>(0x80 + difference);
+                side.SetPixel(x, row, v << 16 | v << 8 | v);
+            }
+        int32_t offset = -1;
+        EXPECT_EQ(calcCarrierSheetOffset(&offset, side), 0);
+        EXPECT_EQ(offset, found) << row << " " << difference;
+    }
+}
+
+// Sample slopes of opposite sign around a rise of 4 pixels: within the
+// admitted error at 200 dpi (5), so the band measures level; beyond it at
+// 300 dpi (3): not measurable, the skew left as it was.
+TEST_F(SideAnalysis, ABumpIsAdmittedByResolution) {
+    for (const auto& [dpi, result] : {std::pair{200, 0}, std::pair{300, 1}}) {
+        SCOPED_TRACE(dpi);
+        // Samples every 20 columns; the top edge rises by 4 at column 40 only.
+        const CABitmap strip = Strip(200, 40, dpi, {{0, 10, 199, 20}, {35, 6, 45, 9}});
+        Record rec(2);
+        rec.r.carrierSheetSkew = 9;
+        EXPECT_EQ(calcCarrierSheetSkew(&rec.r, strip), result);
+        EXPECT_EQ(rec.r.carrierSheetSkew, result == 0 ? 0.0 : 9.0);
+    }
+}
+
+// A band touching the strip's top row over more than 2 % of xDpi columns
+// is sampled from the last touching column to its end (the longer free
+// end): samples every 17 columns from column 29, the first on row 0, so the
+// skew is atan(10 / 136); touching over only 3 columns (not above
+// 200 x 0.02 - 1) keeps every column: samples every 20 from 0, atan(10 / 160).
+TEST_F(SideAnalysis, ABandTouchingTheTopIsSampledOnItsLongerFreeEnd) {
+    constexpr double kDegrees = 180 / 3.141592653589793;
+    const CABitmap touching = Strip(200, 40, 200, {{0, 10, 199, 20}, {0, 0, 29, 9}});
+    Record rec(2);
+    ASSERT_EQ(calcCarrierSheetSkew(&rec.r, touching), 0);
+    EXPECT_NEAR(rec.r.carrierSheetSkew, std::atan(10.0 / 136) * kDegrees, 1e-6);
+    const CABitmap barely = Strip(200, 40, 200, {{0, 10, 199, 20}, {0, 0, 2, 9}});
+    ASSERT_EQ(calcCarrierSheetSkew(&rec.r, barely), 0);
+    EXPECT_NEAR(rec.r.carrierSheetSkew, std::atan(10.0 / 160) * kDegrees, 1e-6);
+    // Touching at the right end instead: sampled from the start to the
+    // first touching column.
+    const CABitmap right = Strip(200, 40, 200, {{0, 10, 199, 20}, {170, 0, 199, 9}});
+    ASSERT_EQ(calcCarrierSheetSkew(&rec.r, right), 0);
+    EXPECT_NEAR(rec.r.carrierSheetSkew, 0, 1e-6);
+}
+
+// Equal black counts in the two mark windows give 1001; the same mark on
+// one side only is found there.
+TEST_F(SideAnalysis, EqualMarkWindowsGiveNoMark) {
+    constexpr int32_t dpi = 200, w = 1732;
+    const int32_t top = Px(17, dpi), bottom = Px(25, dpi), left = Px(10, dpi), right = Px(15, dpi);
+    for (const bool both : {true, false}) {
+        SCOPED_TRACE(both);
+        CABitmap strip = both ? Strip(w, Px(40, dpi), dpi, {{left, top, right, bottom}, {w - 1 - right, top, w - 1 - left, bottom}})
+                              : Strip(w, Px(40, dpi), dpi, {{left, top, right, bottom}});
+        Record rec(2);
+        rec.r.basePoint.y = Px(30, dpi);
+        const int32_t result = calcMarkXPosition(&rec.r, BitmapHolder{&strip, 1, 0});
+        EXPECT_EQ(result, both ? 1001 : 0);
+        if (!both) {
+            EXPECT_EQ(rec.r.basePointPos, 1);
+            EXPECT_NEAR(rec.r.basePoint.x, left + 1, 1);
+        }
+    }
 }
 
 TEST_F(SideAnalysis, ToneTables) {

@@ -287,8 +287,8 @@ TEST(Window, MessageWindowsAnswerSentMessagesAndTakePostedOnes) {
 }
 
 // A window is placed by its own process and read back by any; the owner and
-// title stay readable after a placement, and a second placement replaces
-// the first.
+// title stay readable after a placement, a second placement replaces the
+// first, and an owner set later is read back and cleared.
 TEST(Window, APlacedWindowsRectangleIsReadBack) {
     HWND w = CreateMessageWindow("#32770", "Placed", nullptr, [](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
     ASSERT_NE(w, nullptr);
@@ -305,7 +305,21 @@ TEST(Window, APlacedWindowsRectangleIsReadBack) {
     EXPECT_EQ(r.top, 150);
     EXPECT_EQ(r.right, 200);
     EXPECT_EQ(FindWindow("#32770", "Placed"), w);
+    // The owner is set and cleared later; the placement stays.
+    EXPECT_EQ(GetWindowOwner(w), nullptr);
+    HWND owner = CreateCommandWindow("Owner", "Owner", [](WORD) {});
+    ASSERT_NE(owner, nullptr);
+    ASSERT_TRUE(SetWindowOwner(w, owner));
+    EXPECT_EQ(GetWindowOwner(w), owner);
+    ASSERT_TRUE(GetWindowRect(w, &r));
+    EXPECT_EQ(r.left, 200);
+    EXPECT_EQ(FindWindow("#32770", "Placed"), w);
+    ASSERT_TRUE(SetWindowOwner(w, nullptr));
+    EXPECT_EQ(GetWindowOwner(w), nullptr);
+    EXPECT_TRUE(DestroyWindow(owner));
     EXPECT_TRUE(DestroyWindow(w));
+    EXPECT_FALSE(SetWindowOwner(w, nullptr));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
     EXPECT_FALSE(SetWindowRect(w, r));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
     EXPECT_FALSE(GetWindowRect(w, &r));

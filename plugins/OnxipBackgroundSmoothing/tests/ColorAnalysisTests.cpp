@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -141,6 +143,161 @@ ColorCluster Cluster(int32_t r, int32_t g, int32_t b, int32_t lo, int32_t hi) {
     c.elements = 10;
     c.flg = -1;
     return c;
+}
+
+// A smoothed histogram with a peak of the given height at each value.
+std::vector<int32_t> Peaks(std::initializer_list<std::pair<int32_t, int32_t>> peaks) {
+    std::vector<int32_t> h(256, 1);
+    for (const auto& [v, n] : peaks) h[static_cast<size_t>(v)] = n;
+    return h;
+}
+
+// Ranges as (min, max, rpr) for comparing and printing.
+std::vector<std::tuple<int32_t, int32_t, int32_t>> Ends(const std::vector<RangeRecord>& ranges) {
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> out;
+    for (const RangeRecord& r : ranges) out.emplace_back(r.min, r.max, r.rpr);
+    return out;
+}
+
+// The binarisation path joins ranges whose peaks lie close: within 8 of the
+// first range's end (8 less a positive level), in pass 2 only from 20 up; a
+// third range nearer to the second takes the second instead; the joined
+// range keeps the higher peak, and the walk goes on after a merge.
+TEST(ColorAnalysis, NearPeaksMergeOnTheBinarisationPath) {
+    const std::vector<int32_t> s = Peaks({{30, 50}, {36, 80}, {60, 40}, {66, 90}, {70, 20}, {100, 10}});
+    using R = std::vector<RangeRecord>;
+    const struct {
+        const char* what;
+        R in;
+        int32_t level;
+        int pass;
+        R out;
+        int merged;
+    } cases[] = {
+        {"gap 8 joins, higher peak kept", {{20, 28, 30}, {33, 40, 36}}, 0, 1, {{20, 40, 36}}, 1},
+        {"gap 9 stays apart", {{20, 27, 30}, {33, 40, 36}}, 0, 1, {{20, 27, 30}, {33, 40, 36}}, 0},
+        {"level 2: limit 6", {{20, 28, 30}, {33, 40, 36}}, 2, 1, {{20, 28, 30}, {33, 40, 36}}, 0},
+        {"level 2: gap 6 joins", {{20, 30, 30}, {33, 40, 36}}, 2, 1, {{20, 40, 36}}, 1},
+        {"pass 2 below 20 stays", {{10, 28, 30}, {33, 40, 36}}, 0, 2, {{10, 28, 30}, {33, 40, 36}}, 0},
+        {"pass 2 from 20 joins", {{20, 28, 30}, {33, 40, 36}}, 0, 2, {{20, 40, 36}}, 1},
+        {"a nearer third takes the second", {{50, 58, 60}, {61, 64, 66}, {67, 80, 70}}, 0, 1,
+         {{50, 58, 60}, {61, 80, 66}}, 1},
+        {"a farther third leaves it", {{50, 58, 60}, {61, 64, 66}, {90, 110, 100}}, 0, 1,
+         {{50, 64, 66}, {90, 110, 100}}, 1},
+        {"the walk goes on after a merge", {{20, 28, 30}, {33, 40, 36}, {44, 55, 46}}, 0, 1,
+         {{20, 40, 36}, {44, 55, 46}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        R r = c.in;
+        EXPECT_EQ(MergeNearPeaks(r, s.data(), c.level, c.pass), c.merged);
+        EXPECT_EQ(Ends(r), Ends(c.out));
+    }
+}
+
+// Overlapping neighbours meet one past the last lowest value between the
+// first peak and the second; apart ones are left alone, and a lowest point
+// on the second range's end is taken as it is.
+TEST(ColorAnalysis, ClusterBordersMeetAtTheValley) {
+    std::vector<int32_t> s(256, 50);
+    s[40] = 5;
+    s[44] = 5;  // the last of two equal lows
+    using R = std::vector<RangeRecord>;
+    const struct {
+        const char* what;
+        R in, out;
+    } cases[] = {
+        {"overlap", {{10, 50, 30}, {35, 70, 60}}, {{10, 44, 30}, {45, 70, 60}}},
+        {"apart", {{10, 34, 30}, {35, 70, 60}}, {{10, 34, 30}, {35, 70, 60}}},
+        {"low on the second end", {{10, 50, 30}, {35, 44, 60}}, {{10, 43, 30}, {44, 44, 60}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        R r = c.in;
+        SetClusterBorders(r, s.data());
+        EXPECT_EQ(Ends(r), Ends(c.out));
+    }
+}
+
+// Two tints by their B peaks, on a page: the binarisation path joins peaks
+// 12 and 16 apart (near peaks) where the normal path keeps them apart, but
+// not 20 apart; a positive level widens the normal path's ranges until
+// overlapping ones (first peak at 64 or above) merge, while the binarisation
+// path's B stage only narrows its near-peak limit.
+TEST(ColorAnalysis, TheBinarisationPathJoinsNearPeaksAndALevelWidens) {
+    const struct {
+        int32_t second, level;
+        bool binarization;
+        size_t clusters;
+    } cases[] = {
+        {162, 0, false, 2}, {162, 0, true, 1}, {166, 0, true, 1}, {170, 0, true, 2},
+        {162, 2, false, 1}, {170, 2, false, 1}, {175, 2, false, 2}, {170, 2, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.second << " level " << c.level << (c.binarization ? " bin" : ""));
+        Image img(400, 400, 230, 230, 150);
+        img.Fill(0, 200, 400, 200, 230, 230, static_cast<uint8_t>(c.second));
+        int32_t main = -1, rc = -1;
+        const auto clusters = Analyse(img, c.level, &main, &rc, c.binarization);
+        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(clusters.size(), c.clusters);
+        // Every sample is in a cluster: the boxes hold both tints.
+        EXPECT_EQ(clusters.front().bMin, 150);
+        EXPECT_EQ(clusters.back().bMax, c.second);
+        int32_t elements = 0;
+        for (const ColorCluster& k : clusters) elements += k.elements;
+        EXPECT_EQ(elements, 50 * 50);
+    }
+}
+
+// The separation table at each sensitivity branch (b = 25 above 50, s / 2
+// up to 50, 0, s / 8 down to -50, -6.25 below) with the darkest minimum at
+// 64 or below, and the constant form above 64 (with a low top luma, where
+// the table ends at or below 128); the clusters' flags follow the table.
+TEST(ColorSmoothing, SeparationTableAtEverySensitivity) {
+    const struct {
+        int32_t sensitivity;
+        int32_t yMin;  // of the two clusters
+        int32_t ytop, s0, s128, stop, at64, at160;
+        int32_t flags[2];
+    } cases[] = {
+        {60, 40, 202, 39, 122, 10, 80, 73, {1, 1}},
+        {30, 40, 193, 37, 112, 12, 74, 62, {0, 1}},
+        {0, 40, 180, 33, 97, 15, 65, 46, {0, 0}},
+        {-40, 40, 175, 32, 92, 16, 62, 40, {0, 0}},
+        {-60, 40, 174, 31, 90, 16, 60, 38, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sensitivity);
+        std::vector<ColorCluster> clusters = {Cluster(200, 200, 200, 190, 210), Cluster(100, 100, 100, 90, 110)};
+        clusters[0].yRpr = 200, clusters[0].sRpr = 5, clusters[0].yMin = c.yMin;
+        clusters[1].yRpr = 100, clusters[1].sRpr = 90, clusters[1].yMin = 90;
+        int32_t table[256];
+        ASSERT_EQ(BuildSeparationLUT(clusters, table, c.sensitivity), 0);
+        EXPECT_EQ(table[0], c.s0);
+        EXPECT_EQ(table[64], c.at64);
+        EXPECT_EQ(table[128], c.s128);
+        EXPECT_EQ(table[160], c.at160);
+        EXPECT_EQ(table[c.ytop], c.stop);
+        EXPECT_EQ(table[c.ytop + 1], 0);
+        EXPECT_EQ(clusters[0].flg, c.flags[0]);
+        EXPECT_EQ(clusters[1].flg, c.flags[1]);
+    }
+    // Darkest minimum above 64, brightest representative 120 (base 110).
+    for (const auto& [sensitivity, ytop, s0, at64, atTop] :
+         {std::tuple{0, 110, 38, 70, 93}, std::tuple{60, 123, 44, 85, 123}}) {
+        SCOPED_TRACE(sensitivity);
+        std::vector<ColorCluster> clusters = {Cluster(120, 120, 120, 110, 130), Cluster(90, 90, 90, 80, 100)};
+        clusters[0].yRpr = 120, clusters[0].yMin = 100;
+        clusters[1].yRpr = 90, clusters[1].yMin = 120;
+        int32_t table[256];
+        ASSERT_EQ(BuildSeparationLUT(clusters, table, sensitivity), 0);
+        EXPECT_EQ(table[0], s0);
+        EXPECT_EQ(table[64], at64);
+        EXPECT_EQ(table[ytop], atTop);
+        EXPECT_EQ(table[ytop + 1], 0);
+        EXPECT_EQ(table[128], 0);
+    }
 }
 
 // The flattening pixel tests: a pixel whose neighbour leaves the box is

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -245,38 +246,38 @@ TEST_F(BarcodeUnits, ThePageIsSearchedInItsReadingOrientation) {
     api.DeletePage(page);
 }
 
-// NW7 check characters asked for: the engine cannot verify them, so the
-// page fails with the engine's failure instead of carrying unchecked codes;
-// without NW7 in the list the search runs.
-TEST_F(BarcodeUnits, AnNw7CheckTheEngineCannotMakeFailsThePage) {
+// NW7 check characters asked for: the engine cannot verify them, so no NW7
+// code is carried as checked, while every other listed code on the page is
+// still read and the page succeeds; without the check NW7 is read too.
+TEST_F(BarcodeUnits, AnNw7CheckTheEngineCannotMakeLosesNoOtherCode) {
     bartest::GreyPage g = bartest::BlankPage(1200, 800, 300);
     bartest::DrawCode(&g, Symbology::CODE128, "not NW7", 100, 100, 3, 150, 0);
     bartest::DrawCode(&g, Symbology::NW7, "A0123B", 100, 450, 3, 150, 0);
     OpenBarcode();
     SetNum(0x1D00D, 0);
     SetNum(0x1D008, 5);
-    SetNum(0x1D009, 1);
     SetNum(0x1D00B, 6);
     struct Case {
+        int32_t check;
         std::initializer_list<uint8_t> list;
-        int32_t status;
-        int8_t byte70;
+        std::vector<std::string> texts;
     };
-    const Case cases[] = {{{4}, kBarcodeEngineFailure, -1}, {{7, 4}, kBarcodeEngineFailure, -1}, {{7}, ONXIP_OK, 1}};
+    const Case cases[] = {{1, {4}, {}},
+                          {1, {7, 4}, {"not NW7"}},
+                          {1, {4, 7}, {"not NW7"}},
+                          {0, {4, 7}, {"not NW7", "0123"}}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.list.size());
+        SCOPED_TRACE(testing::Message() << c.check << " " << c.list.size() << " " << int(*c.list.begin()));
+        SetNum(0x1D009, c.check);
         SetSymbologies(List(c.list));
         const uint32_t page = NewPage(g);
-        EXPECT_EQ(CallUnit("OnxipBarcode", "Barcode-1", page, 0, ONXIP_KIND_MASK_GRAY), c.status);
-        EXPECT_EQ(static_cast<int8_t>(Record(page).byte70), c.byte70);
-        const std::vector<Code> codes = Codes(page);
-        if (c.status == ONXIP_OK) {
-            ASSERT_EQ(codes.size(), 1u);
-            EXPECT_EQ(codes[0].text, "not NW7");
-        } else {
-            EXPECT_TRUE(codes.empty());
-            EXPECT_EQ(StreamCount(page, 0), -1);
-        }
+        EXPECT_EQ(CallUnit("OnxipBarcode", "Barcode-1", page, 0, ONXIP_KIND_MASK_GRAY), ONXIP_OK);
+        std::vector<std::string> texts;
+        for (const Code& code : Codes(page)) texts.push_back(code.text);
+        std::sort(texts.begin(), texts.end());
+        std::vector<std::string> want = c.texts;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(texts, want);
         api.DeletePage(page);
     }
 }

@@ -67,8 +67,8 @@ protected:
 };
 
 // Red, green and blue form lines vanish with the matching channel; the
-// darkest channel and a channel of another colour keep them. The text stays
-// black in every mode.
+// darkest channel, a channel of another colour and the core's own grey
+// conversion (mode 4) keep them. The text stays black in every mode.
 TEST_F(DropoutColorTest, MatchingChannelDropsTheFormLines) {
     const struct {
         const char* name;
@@ -81,6 +81,9 @@ TEST_F(DropoutColorTest, MatchingChannelDropsTheFormLines) {
         {"blue lines, blue dropout", {50, 60, 245}, 3, 240, 255},
         {"red lines, green dropout", {240, 60, 50}, 2, 55, 65},
         {"red lines, darkest", {240, 60, 50}, 5, 45, 55},
+        // Mode 4 leaves the page to the core, whose own grey keeps the line
+        // near its luminance (about 113).
+        {"red lines, the core's grey", {240, 60, 50}, 4, 100, 125},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

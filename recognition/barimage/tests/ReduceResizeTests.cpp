@@ -141,8 +141,11 @@ TEST(Reduce, FactorsWithoutRuleAreRefusedAndKeepTheImage) {
     for (int bits : {1, 8, 24}) {
         CImpImage a(64, 64, 200, 200, bits);
         const unsigned char* before = a.data;
-        EXPECT_EQ(StatusOf([&] { a.Reduce(3, 0, 0); }), IMP_E_PARAM) << bits;
-        EXPECT_EQ(a.data, before);
+        for (int factor : {3, 0, -2}) {
+            EXPECT_EQ(StatusOf([&] { a.Reduce(factor, 0, 0); }), IMP_E_PARAM) << bits << " " << factor;
+            EXPECT_EQ(a.data, before);
+            EXPECT_EQ(a.xsize, 64);
+        }
         if (bits != 1) EXPECT_EQ(StatusOf([&] { a.Reduce(4, 0, 0); }), IMP_E_PARAM);
     }
     CImpImage empty;

@@ -214,19 +214,28 @@ TEST_F(BarReaderTest, AnEmptyPageReadsNothingAndBadRequestsAreRefused) {
 }
 
 // NW7 check characters are not verified by this engine: a request that asks
-// for them is refused whatever the check value, instead of passing unchecked
-// codes as checked; without the check, or without NW7, the search runs.
-TEST_F(BarReaderTest, AnNw7CheckTheEngineCannotMakeIsRefused) {
-    bartest::GreyPage page = bartest::BlankPage(900, 500, kDpi);
+// for them reads no NW7 code (none passes as checked) but still reads the
+// other symbologies it lists; without the check NW7 codes are read.
+TEST_F(BarReaderTest, AnNw7CheckLeavesOutOnlyNw7) {
+    bartest::GreyPage page = bartest::BlankPage(900, 700, kDpi);
     bartest::DrawCode(&page, Symbology::NW7, "A40156B", 100, 100, 3, 150, 0);
+    bartest::DrawCode(&page, Symbology::CODE128, "other", 100, 400, 3, 150, 0);
     for (uint32_t value : {0u, 6u, 13u}) {
-        BAR_RECOG_PARAM p = Request(page, BAR_TYPE_1D | BAR_SYM_NW7 | BAR_NW7_CHECK_ON | value << BAR_NW7_CHECK_SHIFT,
-                                    BAR_DIR_UPRIGHT, 3);
-        uint32_t rc = 0;
-        EXPECT_TRUE(ReadEx(p, &rc).empty()) << value;
-        EXPECT_EQ(rc, BAR_RC_NO_CHECK) << value;
+        SCOPED_TRACE(value);
+        const uint32_t check = BAR_NW7_CHECK_ON | value << BAR_NW7_CHECK_SHIFT;
+        uint32_t rc = 1;
+        BAR_RECOG_PARAM p = Request(page, BAR_TYPE_1D | BAR_SYM_NW7 | check, BAR_DIR_UPRIGHT, 3);
+        EXPECT_TRUE(ReadEx(p, &rc).empty());
+        EXPECT_EQ(rc, BAR_RC_OK);
         BAR_RECOG_RESULT r{};
-        EXPECT_EQ(recog_(&p, &r), BAR_RC_NO_CHECK) << value;
+        EXPECT_EQ(recog_(&p, &r), BAR_RC_OK);
+        EXPECT_NE(r.status & 0xFF, 0u);
+        p = Request(page, BAR_TYPE_1D | BAR_SYM_NW7 | BAR_SYM_CODE128 | check, BAR_DIR_UPRIGHT, 3);
+        const std::vector<BAR_RECOG_RESULT_EX> read = ReadEx(p, &rc);
+        EXPECT_EQ(rc, BAR_RC_OK);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_STREQ(read[0].text, "other");
+        EXPECT_EQ(read[0].kind >> 16 & 0xFF, BAR_KIND_CODE128);
     }
     uint32_t rc = 0;
     BAR_RECOG_PARAM p = Request(page, BAR_TYPE_1D | BAR_SYM_NW7 | 6u << BAR_NW7_CHECK_SHIFT, BAR_DIR_UPRIGHT, 3);
@@ -234,9 +243,6 @@ TEST_F(BarReaderTest, AnNw7CheckTheEngineCannotMakeIsRefused) {
     EXPECT_EQ(rc, BAR_RC_OK);
     ASSERT_EQ(read.size(), 1u);
     EXPECT_STREQ(read[0].text, "40156");
-    p = Request(page, BAR_TYPE_1D | BAR_SYM_CODE128 | BAR_NW7_CHECK_ON, BAR_DIR_UPRIGHT, 3);
-    EXPECT_TRUE(ReadEx(p, &rc).empty());
-    EXPECT_EQ(rc, BAR_RC_OK);
 }
 
 // Rows of 4 bytes (wrapped by the image library) and of 5 (copied into its

@@ -21,15 +21,72 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
+
+// The width and length scroll bars: each arrow can be switched off on its
+// own (Qt's scroll bar has no such state), and an arrow that is off is drawn
+// greyed and takes no mouse press.
+class CCustomSizeBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+    void SetArrows(bool left, bool right) {
+        setProperty("leftArrowEnabled", left);
+        setProperty("rightArrowEnabled", right);
+        if (left == left_ && right == right_) return;
+        left_ = left;
+        right_ = right;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QScrollBar::paintEvent(event);
+        if (left_ && right_) return;
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.state &= ~(QStyle::State_Enabled | QStyle::State_MouseOver | QStyle::State_Sunken);
+        option.activeSubControls = QStyle::SC_None;
+        option.palette.setCurrentColorGroup(QPalette::Disabled);
+        QPainter painter(this);
+        for (const auto [on, part] : {std::pair{left_, QStyle::SC_ScrollBarSubLine}, std::pair{right_, QStyle::SC_ScrollBarAddLine}}) {
+            if (on) continue;
+            option.subControls = part;
+            painter.save();
+            painter.setClipRect(style()->subControlRect(QStyle::CC_ScrollBar, &option, part, this));
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+            painter.restore();
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QStyle::SubControl hit =
+            style()->hitTestComplexControl(QStyle::CC_ScrollBar, &option, event->position().toPoint(), this);
+        if ((hit == QStyle::SC_ScrollBarSubLine && !left_) || (hit == QStyle::SC_ScrollBarAddLine && !right_)) {
+            event->accept();
+            return;
+        }
+        QScrollBar::mousePressEvent(event);
+    }
+
+private:
+    bool left_ = true;
+    bool right_ = true;
+};
 
 constexpr DWORD kHelpCustomPaper = 66597;
 constexpr DWORD kHelpLongPage = 67646;
@@ -116,6 +173,9 @@ void CCustomSizeDlgBase::PrepareLimits() {
         break;
     default: break;
     }
+    // Mode 3 holds exactly when the model's option word has 0x100000, the
+    // carrier-sheet word is 3 and the feeder is selected: the conditions of
+    // the carrier-sheet bar end as well.
     if (!longPage_ && GetCarrierSheetMode3State() != 0) {
         l.maxWidth = kCarrierMaxWidth;
         l.maxLength = kCarrierMaxLength;
@@ -219,7 +279,7 @@ int CCustomSizeDlgBase::DoModal() {
         edit->setObjectName(CtlName(isLength ? kCtlLengthEdit : kCtlWidthEdit));
         edit->setMaxLength(unit_ == 0 ? inchLimits[i] : unit_ == 1 ? mmLimits[i] : 5);
         grid->addWidget(edit, i, 1);
-        auto* bar = new QScrollBar(Qt::Horizontal, &dialog);
+        auto* bar = new CCustomSizeBar(Qt::Horizontal, &dialog);
         bar->setObjectName(CtlName(isLength ? kCtlLengthBar : kCtlWidthBar));
         const SizeBarState s = BarAtOpening(isLength);
         bar->setRange(s.minimum, s.maximum);
@@ -265,12 +325,8 @@ void CCustomSizeDlgBase::OnBarMoved(bool isLength, int position) {
     auto* bar = FindCtl<QScrollBar>(window_, isLength ? kCtlLengthBar : kCtlWidthBar);
     auto* edit = FindCtl<QLineEdit>(window_, isLength ? kCtlLengthEdit : kCtlWidthEdit);
     if (edit && !edit->property("typing").toBool()) edit->setText(QString::fromStdString(ScrollToText(position)));
-    // A scroll bar's arrows: the left one off at the minimum, the right one
-    // off at the maximum (Qt has no arrow of its own to disable).
-    if (bar) {
-        bar->setProperty("leftArrowEnabled", position > bar->minimum());
-        bar->setProperty("rightArrowEnabled", position < bar->maximum());
-    }
+    // The left arrow is off at the minimum, the right one at the maximum.
+    if (bar) static_cast<CCustomSizeBar*>(bar)->SetArrows(position > bar->minimum(), position < bar->maximum());
 }
 
 void CCustomSizeDlgBase::OnEditDone(bool isLength) {

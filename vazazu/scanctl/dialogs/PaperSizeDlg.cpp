@@ -201,7 +201,8 @@ void CPaperSizeDlg::OnCustom() {
     const char* old = UserName(front, code);
     custom.name.assign(old, strnlen(old, sizeof front.CustomName));
     if (custom.DoModal() != plat::IDOK) return;
-    // The size into every side record alike.
+    // The size into every side record alike: a record that took only the
+    // width or only the length would scan that side at a size nobody set.
     for (ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param})
         SetUserSize(*r, code, custom.width, custom.length);
     const std::string name = custom.name.substr(0, kNameCompared);
@@ -209,10 +210,16 @@ void CPaperSizeDlg::OnCustom() {
     char* target = UserName(front, code);
     std::memset(target, 0, sizeof front.CustomName);
     std::memcpy(target, name.data(), name.size());
-    // The line shows the new name in its place; the order the user gave
-    // the list stays.
-    item->setText(LineText(code));
-    list->setCurrentItem(item);
+    // The list is filled again with the new name (none in carrier-sheet mode
+    // 3), and the line of the edited size is selected again.
+    if (GetCarrierSheetMode3State() != 0) return;
+    FillPaperSizeList();
+    for (int i = 0; i < list->count(); ++i) {
+        if (CodeOf(list->item(i)) != code) continue;
+        list->setCurrentRow(i);
+        break;
+    }
+    UpdateButtons();
 }
 
 void CPaperSizeDlg::OnOK() {

@@ -48,7 +48,9 @@ const ListTraits& Traits(PatternListKind kind) {
     return kTraits[static_cast<int>(kind)];
 }
 
-// The download names sit every 512 bytes, each dither name beside its gamma name.
+// The dither and gamma slots sit every 512 bytes, each dither name beside its
+// gamma name; a name itself is the record's 256-byte field, so writing a
+// slot never touches the name of the other list beside it.
 constexpr size_t kDownloadStride = offsetof(ImageSlotParamEx, DownloadDither2) - offsetof(ImageSlotParamEx, DownloadDither1);
 
 char* Slot(PatternListKind kind, ImageSlotParamEx& x, int index) {
@@ -139,6 +141,9 @@ int CDlPatternListDlg::DoModal() {
     }
     window_ = &dialog;
     UpdateButtons();
+    // Only an empty list at opening leaves OK off; a list emptied by Delete
+    // can still be stored.
+    EnableCtl(window_, plat::IDOK, list->count() > 0);
     const int result = dialog.exec();
     window_ = nullptr;
     return result == plat::IDOK ? plat::IDOK : plat::IDCANCEL;
@@ -150,7 +155,6 @@ void CDlPatternListDlg::UpdateButtons() {
     const int count = list->count();
     EnableCtl(window_, kCtlPatternAdd, count < kSlots);
     EnableCtl(window_, kCtlPatternDelete, count > 0);
-    EnableCtl(window_, plat::IDOK, count > 0);
     // The list scrolls as far as its widest entry.
     if (Traits(kind_).widenList) {
         const QFontMetrics metrics(list->font());
@@ -184,6 +188,7 @@ void CDlPatternListDlg::AddPath(const std::string& path) {
     list->insertItem(0, text);
     list->setCurrentRow(0);
     UpdateButtons();
+    EnableCtl(window_, plat::IDOK, true);
 }
 
 void CDlPatternListDlg::OnDelete() {

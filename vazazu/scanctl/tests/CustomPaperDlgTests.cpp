@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QImage>
 #include <QScrollBar>
 
 namespace {
@@ -141,6 +142,19 @@ TEST_F(CustomSize, CarrierSheetModeThreeLimitsTheCustomPaper) {
     CCustomLongPageDlg longPage(nullptr);
     longPage.PrepareLimits();
     EXPECT_EQ(longPage.Limits().maxWidth, MaxSizeOfType(9).width * 10);
+    // Without the option bit, with another carrier-sheet word or with the
+    // flatbed the custom paper keeps the model's row and bar end.
+    const MaxSizeRow& row = MaxSizeOfType(9);
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        CurrentModelRecord.CapabilityWord3 = c == 0 ? 0 : 0x100000;
+        WorkingParam.CombineMode = c == 1 ? 2 : 3;
+        WorkingParam.PaperSupply = c == 2 ? 1 : 0;
+        CCustomPaperDlg other(nullptr);
+        other.PrepareLimits();
+        EXPECT_EQ(other.Limits().maxLength, row.length * 10);
+        EXPECT_EQ(other.Limits().barMaxLength, row.length);
+    }
 }
 
 // A long page's length in inches may lie up to 8 units above the maximum
@@ -213,8 +227,15 @@ TEST_F(CustomSize, EditsAndBarsStayInStep) {
         bar->triggerAction(QScrollBar::SliderToMinimum);
         EXPECT_EQ(edit->text(), "26");
         EXPECT_FALSE(bar->property("leftArrowEnabled").toBool());
+        // The arrow that is off is drawn so: the left end at the minimum
+        // differs from the left end once the bar has left it.
+        const QImage atMinimum = bar->grab().toImage();
+        const int end = bar->height();
+        ASSERT_GT(bar->width(), 3 * end);
         Type(edit, "100");
         EXPECT_EQ(bar->value(), 100);
+        EXPECT_TRUE(bar->property("leftArrowEnabled").toBool());
+        EXPECT_NE(bar->grab().toImage().copy(0, 0, end, end), atMinimum.copy(0, 0, end, end));
         EXPECT_EQ(edit->text(), "100");
         Type(edit, "300");  // refused: the bar stays
         EXPECT_EQ(bar->value(), 100);

@@ -167,7 +167,7 @@ TEST_F(PaperSizeList, CustomEditsTheSelectedUserDefinedSize) {
     std::vector<WORD> lines;
     dlgtest::RunDialog(dialog, [&](QDialog& d) {
         auto* list = Find<QListWidget>(&d, kCtlPaperList);
-        Press(&d, kCtlPaperUp);  // Custom3 above Custom2: the order stays after the edit
+        Press(&d, kCtlPaperUp);  // Custom3 above Custom2: the refilled list has the model's order
         dlgtest::ClickIntoDialog(
             Find<QAbstractButton>(&d, kCtlPaperCustom), "dlg104",
             [](QDialog& c) {
@@ -180,7 +180,9 @@ TEST_F(PaperSizeList, CustomEditsTheSelectedUserDefinedSize) {
         lines = Lines(d);
     });
     EXPECT_EQ(line, "Receipt");
-    EXPECT_EQ(lines[13], 33);
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(lines[13], 32);
+    EXPECT_EQ(lines[14], 33);
     for (const ImageSlotParam* r : {&WorkingParam, &FrontSideStore.param, &BackSideStore.param}) {
         EXPECT_EQ(+r->CustomWidth3, 60000u);
         EXPECT_EQ(+r->CustomLength3, 84000u);

@@ -244,7 +244,7 @@ TEST_F(PatternList, AddedFilesGoToTheTopUntilEightAndOkStoresThem) {
 }
 
 // Delete keeps a file that the other side of a duplex scan uses (4016) and
-// removes the others; emptying the list disables Delete and OK; Cancel
+// removes the others; emptying the list disables Delete but not OK; Cancel
 // leaves the stored list as it was.
 TEST_F(PatternList, DeleteKeepsTheOtherSidesFileAndCancelChangesNothing) {
     const std::string shared = File("shared.dth"), own = File("own.dth");
@@ -283,8 +283,38 @@ TEST_F(PatternList, DeleteKeepsTheOtherSidesFileAndCancelChangesNothing) {
     EXPECT_EQ(messages[0], "This file cannot be removed because it is specified in other side. (Code: DS00013)");
     EXPECT_EQ(afterDelete, QStringList{QString::fromStdString(shared)});
     EXPECT_FALSE(deleteEnabled);
-    EXPECT_FALSE(okEnabled);
+    EXPECT_TRUE(okEnabled);
     EXPECT_EQ(CDlPatternListDlg::StoredEntries(PatternListKind::Dither)[1], own);
+}
+
+// A list emptied by Delete is stored empty by OK; the dither slots are
+// written without touching the gamma names that sit beside them, and an
+// empty list at opening leaves OK off.
+TEST_F(PatternList, AnEmptiedListIsStoredAndTheOtherListKeepsItsNames) {
+    const std::string dither = File("only.dth"), gamma1 = File("one.gma"), gamma8 = File("eight.gma");
+    std::strcpy(WorkingParamEx.DownloadDither1, dither.c_str());
+    std::strcpy(WorkingParamEx.DownloadGamma1, gamma1.c_str());
+    std::strcpy(WorkingParamEx.DownloadGamma8, gamma8.c_str());
+    WorkingParamEx.DitherIndex = 0;
+    CDlDitherDlg dialog(nullptr);
+    const int result = Run(dialog, [&](QDialog& d) {
+        List(d, kCtlDitherList)->setCurrentRow(0);
+        Button(d, kCtlPatternDelete)->click();
+        ASSERT_TRUE(Button(d, plat::IDOK)->isEnabled());
+        Button(d, plat::IDOK)->click();
+    });
+    EXPECT_EQ(result, plat::IDOK);
+    EXPECT_EQ(CDlPatternListDlg::StoredEntries(PatternListKind::Dither), std::vector<std::string>(8));
+    EXPECT_EQ(CDlPatternListDlg::StoredIndex(PatternListKind::Dither), 0);
+    EXPECT_EQ(std::string(WorkingParamEx.DownloadGamma1), gamma1);
+    EXPECT_EQ(std::string(WorkingParamEx.DownloadGamma8), gamma8);
+    CDlDitherDlg again(nullptr);
+    bool okAtOpening = true;
+    Run(again, [&](QDialog& d) {
+        okAtOpening = Button(d, plat::IDOK)->isEnabled();
+        Button(d, plat::IDCANCEL)->click();
+    });
+    EXPECT_FALSE(okAtOpening);
 }
 
 // The look-up-table list keeps its entries in the LUT name block.
