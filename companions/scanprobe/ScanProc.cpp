@@ -423,8 +423,7 @@ void CScanProc::RunEventLoop() {
             polling = false;
         }
         // The source's window stays up for the next scan until the user
-        // closes it; a finished cancel ends the wait for it.
-        if (cancelled) break;
+        // closes it and the source asks to be closed, also after a cancel.
     }
     Progress();
     if (cancelled)

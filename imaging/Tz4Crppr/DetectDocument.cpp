@@ -126,6 +126,19 @@ int32_t CompleteSideOnScan(const Tz4ImageInfo& image, const Tz4ImageInfo& work, 
     return n;
 }
 
+bool CompleteEdgeFromReference(const Tz4ImageInfo& image, double refX, double refY, EdgeLine lines[4]) {
+    int32_t steep = 0;
+    for (int32_t i = 0; i < 3; ++i) steep += IsSteepLine(lines[i]) ? 1 : 0;
+    if (steep != 2) return false;
+    int32_t top = -1;
+    for (int32_t i = 0; i < 3 && top < 0; ++i)
+        if (!IsSteepLine(lines[i]) && -(lines[i].a * refX + lines[i].b) < image.height / 2) top = i;
+    if (top < 0) return false;
+    lines[3] = lines[top];
+    lines[3].b = -refY - lines[3].a * refX;
+    return true;
+}
+
 bool TooSmall(const Tz4ImageInfo& image) {
     return static_cast<int32_t>(image.resX * 10 / 25.4 + 0.5) >= image.width ||
            static_cast<int32_t>(image.resY * 10 / 25.4 + 0.5) >= image.height;
@@ -213,9 +226,12 @@ int32_t DetectDocument(TZ4CRPINFO* result, const Tz4ImageInfo& image, const Crop
     StageTimer fine(&times[8]);
     const double sx = ScaleBack(image.resX), sy = ScaleBack(image.resY);
     std::memset(lines, 0, sizeof(lines));
-    // The lines are searched among the working image's points: the
-    // distances between them (one inch, a quarter) are its pixels; the 2 mm
-    // of the bottom-edge check are the scan's, where that check works.
+    // The lines are searched among the working image's points, so the
+    // cluster distances (one inch, a quarter inch) are the working image's
+    // pixels, not the scan's: an inch of the scan (300 px at 300 dpi) would
+    // be three inches here and merge the two edges of a cheque under three
+    // inches into one cluster. The 2 mm of the bottom-edge check are the
+    // scan's, where that check works.
     state.lineT = static_cast<int32_t>(image.resX / sx + 0.5);
     state.lineQ = state.lineT >> 2;
     state.lineD = static_cast<int32_t>(image.resX * 2 / 25.4 + 0.5);
@@ -234,17 +250,7 @@ int32_t DetectDocument(TZ4CRPINFO* result, const Tz4ImageInfo& image, const Crop
     const double refX = image.resX * settings.topRefXmm / 25.4;
     const double refY = image.resY * settings.topRefYmm / 25.4;
     if (n == 3) {
-        // Only a missing top or bottom edge is completed here: the three
-        // lines must hold both sides.
-        int32_t steep = 0;
-        for (int32_t i = 0; i < 3; ++i) steep += IsSteepLine(lines[i]) ? 1 : 0;
-        if (steep != 2) return -4;
-        int32_t top = -1;
-        for (int32_t i = 0; i < 3 && top < 0; ++i)
-            if (!IsSteepLine(lines[i]) && -(lines[i].a * refX + lines[i].b) < image.height / 2) top = i;
-        if (top < 0) return -4;
-        lines[3] = lines[top];
-        lines[3].b = -refY - lines[3].a * refX;
+        if (!CompleteEdgeFromReference(image, refX, refY, lines)) return -4;
         OrderEdgeLines(lines);
     } else {
         OrderEdgeLines(lines);

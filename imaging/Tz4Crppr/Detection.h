@@ -31,6 +31,13 @@ bool CompleteSideOnWork(const Tz4ImageInfo& work, const EdgePoints& columnPoints
 int32_t CompleteSideOnScan(const Tz4ImageInfo& image, const Tz4ImageInfo& work, const EdgePoints& columnPoints,
                            double sx, double sy, EdgeLine lines[4], int32_t n);
 
+// Completes a missing top or bottom edge from three lines on the scan: the
+// parallel to the flat line in the upper half through the reference point
+// (refX, -refY), as line 3. false when the three lines are not two sides
+// and one flat edge in the upper half: a fourth line made from a set
+// without both sides would give corners that enclose no document.
+bool CompleteEdgeFromReference(const Tz4ImageInfo& image, double refX, double refY, EdgeLine lines[4]);
+
 // Whether the image is not longer than 10 mm in one direction.
 bool TooSmall(const Tz4ImageInfo& image);
 

@@ -46,6 +46,7 @@ OnxipParamEntry g_params[] = {
     {0x1D011, 50, 1, 0, 255, 3, nullptr},        // tone curve: shadow, highlight, gamma
     {0x1D012, 230, 1, 0, 255, 3, nullptr},
     {0x1D013, 1000, 1, 0, 9999, 3, nullptr},
+    {0, 0, 0, 0, 0, 0, nullptr},                 // end of the table, not counted
 };
 
 }  // namespace
@@ -53,5 +54,5 @@ OnxipParamEntry g_params[] = {
 // The plug-in entry: fills the descriptor (35 for null, 33 for a wrong size).
 ONXIP_PLUGIN_EXPORT int32_t OnxipIpunitInit(OnxipIpunitInfo* info) {
     return onxip_plugin::FillDescriptor(info, "OnxipBarcode", 0x00070001, 0x000E0000, g_units, std::size(g_units),
-                                        g_params, std::size(g_params), &OnxipBarcode::Shutdown);
+                                        g_params, std::size(g_params) - 1, &OnxipBarcode::Shutdown);
 }

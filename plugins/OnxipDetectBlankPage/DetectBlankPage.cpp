@@ -231,6 +231,25 @@ void ReleaseLonelyFront(const OnxipPageInfo& record, uint32_t stream, uint32_t o
     LogPage("Blank:ErrorRecover Detect Prepage don't have Next =>     ", record, pre.word88);
 }
 
+// Gives a parked front its result and lets it go on with the units after
+// this one. It is let go from whichever stream parked it: a front parked
+// by a call for stream 1 or 2 (a zone-cropped page's own copy) has no
+// stream-0 call to wait for.
+void ReleaseFront(uint32_t frontPage, uint32_t stream, uint32_t order, int32_t result, bool blankStatus,
+                  bool spread) {
+    OnxipCommonSetPageParamInt32Ex(frontPage, stream, kResult, result);
+    OnxipPageInfo front{};
+    if (ReadRecord(frontPage, stream, &front) == ONXIP_OK) {
+        if (blankStatus) front.resultCode = kBlankPageStatus;
+        if (stream == 0) front.bytes64[2] = static_cast<uint8_t>(result);
+        front.phase = ONXIP_PHASE_WAIT;
+        front.word136 = order + 1;
+        StoreRecord(frontPage, stream, front);
+    }
+    if (stream == 0 && spread)
+        for (uint32_t s = 1; s <= 2; ++s) OnxipCommonSetPageParamInt32Ex(frontPage, s, kResult, result);
+}
+
 }  // namespace
 
 bool ReduceForJudge(const OnxipImageInfo& source, OnxipImageInfo* copy) {
@@ -364,7 +383,12 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
                     OnxLog(ONXLOG_WARNING, "%s page=0x%08X pre-page=0x%08X side=%d", kFn, page, frontPage, front.side);
                     return onxip_plugin::kNothingDone;
                 }
-                if (!WaitParked(frontPage, stream, order, &front, &rc)) {
+                if (!WaitParked(frontPage, stream, order, &front, &rc) && rc != ONXIP_OK) {
+                    // The front went away while this side waited for it.
+                    OnxLog(ONXLOG_TRACE, "%s page=0x%08X pre-page=0x%08X ec=0x%08X", kFn, page, frontPage, rc);
+                    return onxip_plugin::kNothingDone;
+                }
+                if (front.phase != ONXIP_PHASE_WAIT_NEXT || front.word136 != order) {
                     // The front failed or finished without reaching the unit:
                     // this side is judged alone.
                     frontPage = 0;
@@ -389,9 +413,15 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
         bool copyFlag = false;
         int32_t poPage = kNoSide;
         bool judge = true;
-        // 8.-9.
-        status = Binarization::LoadOnxHelper();
-        if (status == ONXIP_OK) status = FetchGrey(page, stream, &self);
+        // 8.-9. A helper that cannot be loaded ends the call with its code
+        // and no answer; a front held for this side is let go first, with
+        // its failure, so that it does not wait on.
+        const int32_t loaded = Binarization::LoadOnxHelper();
+        if (loaded != ONXIP_OK) {
+            if (bleed && frontPage) ReleaseFront(frontPage, stream, order, kFailed, false, spread);
+            return loaded;
+        }
+        status = FetchGrey(page, stream, &self);
         // 10.
         char model[40];
         bool filtering = false;
@@ -466,16 +496,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
     // 16. The front resumes after the unit.
     if (bleed && frontPage) {
         if (frontResult == 0 && frontStatus != ONXIP_OK) frontResult = kFailed;
-        OnxipCommonSetPageParamInt32Ex(frontPage, stream, kResult, frontResult);
-        if (ReadRecord(frontPage, stream, &front) == ONXIP_OK) {
-            if (frontResult == kBlank && prcStp != 0) front.resultCode = kBlankPageStatus;
-            if (stream == 0) front.bytes64[2] = static_cast<uint8_t>(frontResult);
-            front.phase = ONXIP_PHASE_WAIT;
-            front.word136 = order + 1;
-            StoreRecord(frontPage, stream, front);
-        }
-        if (stream == 0 && spread)
-            for (uint32_t s = 1; s <= 2; ++s) OnxipCommonSetPageParamInt32Ex(frontPage, s, kResult, frontResult);
+        ReleaseFront(frontPage, stream, order, frontResult, frontResult == kBlank && prcStp != 0, spread);
     }
     return status;
 }

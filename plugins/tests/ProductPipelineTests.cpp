@@ -25,9 +25,9 @@ TEST(ProductPlugins, EntryAndTables) {
     };
     const Row rows[] = {
         {"OnxipDeskewCropping", 7, 16, 0x00070001, 0x000D0000, false},
-        {"OnxipDetectBlankPage", 2, 6, 0x00070001, 0x000D0000, false},
+        {"OnxipDetectBlankPage", 2, 6, 0x00070001, 0x000D0000, true},
         {"OnxipDetectColor", 3, 8, 0x00070001, 0x00070000, true},
-        {"OnxipBarcode", 3, 28, 0x00070001, 0x000E0000, false},
+        {"OnxipBarcode", 3, 28, 0x00070001, 0x000E0000, true},
         {"OnxipRotation", 9, 34, 0x00060001, 0x00040000, true},
         {"OnxipDropoutColor", 2, 21, 0x00040001, 0x00170000, false},
         {"OnxipBackgroundSmoothing", 1, 3, 0x00000001, 0x00B60000, false},

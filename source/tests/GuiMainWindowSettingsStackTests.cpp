@@ -19,6 +19,7 @@
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/twsourcegui/tests/ModalSteps.h"
 #include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
@@ -463,6 +464,7 @@ TEST_F(MainWindowProfiles, InitialSettingsAndResetReturnToTheirSettings) {
 // one with the same profile list.
 TEST_F(MainWindowProfiles, TheSimpleWindowCommandSwitchesWindows) {
     GuiSystemSettings().setValue("Config/DialogSwitchSetting", 1);
+    guitest::RunSteps({{"PasswordDialog", [](QWidget* d) { d->findChild<QPushButton*>("CancelButton")->click(); }}});
     f_->EasyModeButton->click();
     GuiSystemSettings().remove("Config/DialogSwitchSetting");
     EXPECT_TRUE(window_->isVisible());

@@ -149,7 +149,8 @@ TEST_F(ScanProbeStack, UnwritableFolderIsReported) {
     engine.folder = plat::test::MakeTempDir("pages") + "/missing";
     engine.prefix = "scanprobe";
     engine.fileMode = 0;
-    // The failed page asks the loop to stop; it ends within its grace period.
+    // The failed page cancels the scan; the loop resets the transfers and
+    // ends on the source's close request.
     engine.ScanPress();
     EXPECT_EQ(engine.errorKind, 55);
     EXPECT_EQ(engine.totalPages, 0);

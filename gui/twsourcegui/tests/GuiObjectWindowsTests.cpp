@@ -2,6 +2,7 @@
 // table of source functions that records what the GUI asks of the source.
 // The same object through the data source manager is tested with the source.
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/dialogs/PasswordDialog.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
@@ -114,7 +115,7 @@ void WhenShown(std::function<void(QWidget*)> action) {
     });
 }
 
-void SetConfig(const char* key, int value) {
+void SetConfig(const char* key, const QVariant& value) {
     GuiSystemSettings s;
     s.setValue(key, value);
 }
@@ -580,16 +581,61 @@ TEST_F(GuiObjectWindows, SimpleWindowResetsToTheInitialProfile) {
     }
 }
 
+// A new password is taken only when both fields agree and hold letters and
+// digits alone; each refusal empties the fields and leaves the dialog open
+// (cancelled at the end); a run that is cancelled keeps the earlier one.
+TEST_F(GuiObjectWindows, NewPasswordsMustAgreeAndUseLettersAndDigits) {
+    const auto create = [](const char* first, const char* second) {
+        return guitest::Step{"PasswordDialog", [first, second](QWidget* d) {
+                                 d->findChild<QLineEdit*>("PasswordEdit")->setText(first);
+                                 d->findChild<QLineEdit*>("ConfirmPasswordEdit")->setText(second);
+                                 d->findChild<QPushButton*>("OKButton")->click();
+                             }};
+    };
+    const guitest::Step cancel{"PasswordDialog",
+                               [](QWidget* d) { d->findChild<QPushButton*>("CancelButton")->click(); }};
+    const std::string incorrect = "Password: The password is incorrect. Please enter a password again.";
+    PasswordDialog dialog(ui, nullptr);
+    std::vector<std::string> boxes;
+    guitest::RunSteps({create("ab cd", "ab cd"), guitest::AnswerBox(&boxes), create("abc", "abd"),
+                       guitest::AnswerBox(&boxes), create("   ", "   "), guitest::AnswerBox(&boxes), cancel});
+    EXPECT_FALSE(dialog.Run(kProfilePassword, kCreatePassword));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Password: Use only available characters.\nAvailable characters: "
+                                               "alphanumeric characters [a-z],[A-Z],[0-9]",
+                                               incorrect, incorrect}));
+    EXPECT_FALSE(dialog.HasSettingFilePassword());
+    boxes.clear();
+    guitest::RunSteps({create("Key9", "Key9"), guitest::AnswerBox(&boxes)});
+    EXPECT_TRUE(dialog.Run(kProfilePassword, kCreatePassword));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Password: The password has been created."});
+    guitest::RunSteps({cancel});
+    EXPECT_FALSE(dialog.Run(kProfilePassword, kCreatePassword));
+    QString stored;
+    dialog.GetSettingFilePassword(&stored);
+    EXPECT_EQ(stored, "Key9");
+    EXPECT_FALSE(dialog.HasDialogSwitchPassword());
+    // The new password verifies; the other kind has none, so nothing does.
+    guitest::RunSteps({guitest::EnterPassword("Key9")});
+    EXPECT_TRUE(dialog.Run(kProfilePassword, kVerifyPassword));
+    guitest::RunSteps({guitest::EnterPassword("Key9"), guitest::AnswerBox(&boxes), cancel});
+    EXPECT_FALSE(dialog.Run(kSwitchPassword, kVerifyPassword));
+    EXPECT_FALSE(ui->IsMessageBoxOpen());
+}
+
 // The switch to the detailed window: asked for the password when the
-// configuration says so (refused until the password dialog exists).
+// configuration says so; cancelled, the simple window stays; the right
+// password switches.
 TEST_F(GuiObjectWindows, SimpleWindowSwitchesToTheDetailedWindow) {
     SetConfig("Config/DialogSwitchSetting", 1);
+    SetConfig("Config/DialogSwitchString", "Swap42");
     ASSERT_EQ(Enable(1), 0);
+    guitest::RunSteps({{"PasswordDialog", [](QWidget* d) { d->findChild<QPushButton*>("CancelButton")->click(); }}});
     SimpleForm(ui)->BasicModeButton->click();
     EXPECT_EQ(ui->GetDialogKind(), 1);
     EXPECT_TRUE(Simple(ui)->isVisible());
-    ui->SetSwitchPasswordEntered();
+    guitest::RunSteps({guitest::EnterPassword("Swap42")});
     SimpleForm(ui)->BasicModeButton->click();
+    EXPECT_TRUE(ui->IsSwitchPasswordEntered());
     EXPECT_EQ(ui->GetDialogKind(), 2);
     EXPECT_FALSE(Simple(ui)->isVisible());
     // And back, started by the detailed window.

@@ -540,11 +540,14 @@ TEST_F(MainWindow, SwitchingToTheSimpleWindowFollowsTheRights) {
 }
 
 // Save asks for the profile password first where the rights want it:
-// without it no dialog shows; once it is entered the save-profile dialog runs.
+// cancelled, no dialog shows; a wrong password (the case counts) is
+// refused with a warning; the right one opens the save-profile dialog and
+// is not asked for again.
 TEST_F(MainWindow, SaveAsksForThePasswordTheRightsWant) {
     {
         GuiSystemSettings s;
         s.setValue("Config/SettingFileSetting", 1);
+        s.setValue("Config/SettingFileString", "Scan2024");
     }
     AddHookMode& w = Open();
     w.Show();
@@ -553,21 +556,26 @@ TEST_F(MainWindow, SaveAsksForThePasswordTheRightsWant) {
         ++shown;
         static_cast<SettingFileDlgEx*>(dialog)->GetForm()->CancelButton->click();
     };
-    QTimer::singleShot(0, [cancel] {
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->inherits("SettingFileDlgEx"))
-            cancel(modal);
-    });
+    std::vector<std::string> boxes;
+    guitest::RunSteps({{"PasswordDialog", [](QWidget* d) { d->findChild<QPushButton*>("CancelButton")->click(); }}});
     w.GetForm()->SaveButton->click();
-    QCoreApplication::processEvents();
     EXPECT_EQ(shown, 0);
-    ui->SetProfilePasswordEntered();
-    guitest::RunSteps({{"SettingFileDlgEx", cancel}});
+    EXPECT_FALSE(ui->IsProfilePasswordEntered());
+    guitest::RunSteps({guitest::EnterPassword("scan2024"), guitest::AnswerBox(&boxes),
+                       guitest::EnterPassword("Scan2024"), {"SettingFileDlgEx", cancel}});
     w.GetForm()->SaveButton->click();
     EXPECT_EQ(shown, 1);
+    EXPECT_EQ(boxes, std::vector<std::string>{"Password: The password is incorrect. Please enter a password again."});
+    EXPECT_TRUE(ui->IsProfilePasswordEntered());
+    EXPECT_TRUE(ui->IsProfileUpdateEnabled());
+    guitest::RunSteps({{"SettingFileDlgEx", cancel}});
+    w.GetForm()->SaveButton->click();
+    EXPECT_EQ(shown, 2);
 }
 
-// Delete asks for the profile password first: refused, nothing happens;
-// once it is entered the delete goes on (and refuses the working settings).
+// Delete asks for the profile password first: without a password stored
+// nothing entered is right and nothing happens; once it is entered the
+// delete goes on (and refuses the working settings).
 TEST_F(MainWindow, DeleteAsksForTheProfilePassword) {
     {
         GuiSystemSettings s;
@@ -576,9 +584,11 @@ TEST_F(MainWindow, DeleteAsksForTheProfilePassword) {
     AddHookMode& w = Open();
     w.Show();
     std::vector<std::string> boxes;
+    guitest::RunSteps({guitest::EnterPassword(""), guitest::AnswerBox(&boxes),
+                       {"PasswordDialog", [](QWidget* d) { d->findChild<QPushButton*>("CancelButton")->click(); }}});
     w.GetForm()->DeleteButton->click();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(boxes, std::vector<std::string>{"Password: The password is incorrect. Please enter a password again."});
+    boxes.clear();
     ui->SetProfilePasswordEntered();
     guitest::RunSteps({guitest::AnswerBox(&boxes)});
     w.GetForm()->DeleteButton->click();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -36,6 +37,15 @@ inline Step AnswerBox(std::vector<std::string>* texts, QMessageBox::StandardButt
                 auto* box = static_cast<QMessageBox*>(w);
                 texts->push_back(box->windowTitle().toStdString() + ": " + box->text().toStdString());
                 box->button(answer)->click();
+            }};
+}
+
+// A step that types a password into the password dialog's verify field and
+// presses OK.
+inline Step EnterPassword(const char* text) {
+    return {"PasswordDialog", [text](QWidget* w) {
+                w->findChild<QLineEdit*>("ConfirmPasswordEdit")->setText(QString::fromUtf8(text));
+                w->findChild<QPushButton*>("OKButton")->click();
             }};
 }
 

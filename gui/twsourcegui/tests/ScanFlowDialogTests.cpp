@@ -457,6 +457,7 @@ TEST_F(ScanFlowDialogs, SaveRequestsRunTheSaveDialog) {
     }
     g_calls.clear();
     Event done;
+    guitest::RunSteps({{"PasswordDialog", [](QWidget* d) { d->findChild<QPushButton*>("CancelButton")->click(); }}});
     bridge.SaveProfile_Assist(done.handle);
     EXPECT_TRUE(done.Signalled());
     EXPECT_TRUE(g_calls.empty());

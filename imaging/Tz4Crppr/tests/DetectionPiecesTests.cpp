@@ -435,6 +435,24 @@ TEST_F(Tz4Pieces, MissingSideOnTheWorkingImageGoesOppositeTheSideFound) {
     EXPECT_FALSE(tz4::CompleteSideOnWork(w.info, columns, twoSides, 3));
 }
 
+TEST_F(Tz4Pieces, AMissingEdgeIsCompletedOnlyBetweenTwoSides) {
+    // Both sides and the top edge: the fourth line is the top's parallel
+    // through the reference point (x 40, row 25).
+    Pixels image(120, 200, 8, 100);
+    EdgeLine lines[4] = {Vertical(10), Flat(0.02, -30), Vertical(110), {}};
+    ASSERT_TRUE(tz4::CompleteEdgeFromReference(image.info, 40, 25, lines));
+    EXPECT_DOUBLE_EQ(lines[3].a, 0.02);
+    EXPECT_NEAR(tz4::RowAt(lines[3], 40), 25, 1e-9);
+    // One side and two flat lines in the upper half (the top edge and a
+    // ruled line): a parallel through the reference point would be a third
+    // flat line and the corners would enclose no document.
+    EdgeLine oneSide[4] = {Vertical(10), Flat(0, -30), Flat(0, -60), {}};
+    EXPECT_FALSE(tz4::CompleteEdgeFromReference(image.info, 40, 25, oneSide));
+    // Two sides without a flat line in the upper half.
+    EdgeLine noTop[4] = {Vertical(10), Flat(0, -150), Vertical(110), {}};
+    EXPECT_FALSE(tz4::CompleteEdgeFromReference(image.info, 40, 25, noTop));
+}
+
 // ---- Refinement.
 
 TEST_F(Tz4Pieces, BottomStepMustBrightenBeyondTheEdgeBackgroundLevel) {

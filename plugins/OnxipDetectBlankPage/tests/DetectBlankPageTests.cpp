@@ -23,18 +23,19 @@ constexpr int32_t kNotBlank = 1, kBlank = 2;
 
 class DetectBlankPageTest : public PluginPipeline {
 protected:
-    void Open() {
-        PluginPipeline::Open({BLANK_PAGE_PLUGIN, OUTSIDE_UNITS_PLUGIN}, {kGrey, 0, 0});
-        std::filesystem::copy_file(ONXHELPER_LIBRARY, folder + "/OnxHelper.so",
-                                   std::filesystem::copy_options::overwrite_existing);
+    void Open(bool withHelper = true, uint32_t stream1 = 0) {
+        PluginPipeline::Open({BLANK_PAGE_PLUGIN, OUTSIDE_UNITS_PLUGIN}, {kGrey, stream1, 0});
+        if (withHelper)
+            std::filesystem::copy_file(ONXHELPER_LIBRARY, folder + "/OnxHelper.so",
+                                       std::filesystem::copy_options::overwrite_existing);
     }
-    void AttachGrey(uint32_t page, const GreyPage& p, uint8_t side = 0) {
+    void AttachGrey(uint32_t page, const GreyPage& p, uint8_t side = 0, uint32_t stream = 0) {
         OnxipImageInfo image = NewImage(static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height), 8,
                                         static_cast<uint16_t>(p.dpi));
         for (int32_t y = 0; y < p.height; ++y)
             std::memcpy(static_cast<uint8_t*>(image.data) + y * image.bytesPerLine,
                         p.pixels.data() + static_cast<size_t>(y) * p.width, static_cast<size_t>(p.width));
-        Attach(page, 0, image);
+        Attach(page, stream, image);
         OnxipPageInfo r = Record(page);
         r.side = side;
         StoreRecord(page, r);
@@ -187,6 +188,53 @@ TEST_F(DetectBlankPageTest, FrontsWithoutBacksAreJudgedAlone) {
         [&](uint32_t page, int i) { results[static_cast<size_t>(i)] = Result(page); });
     EXPECT_EQ(rc, 0x1011);
     EXPECT_EQ(results, (std::vector<int32_t>{kBlank, kNotBlank, kBlank}));
+}
+
+// A sheet of a zone-cropped run judged on stream 1 alone: its front,
+// parked by the stream-1 call, is let go by its back's stream-1 call;
+// releasing it only from a stream-0 call would leave it parked for good.
+TEST_F(DetectBlankPageTest, FrontsAreLetGoFromTheirOwnStream) {
+    PluginPipeline::Open({BLANK_PAGE_PLUGIN, OUTSIDE_UNITS_PLUGIN}, {0, kGrey, 0});
+    std::filesystem::copy_file(ONXHELPER_LIBRARY, folder + "/OnxHelper.so",
+                               std::filesystem::copy_options::overwrite_existing);
+    SetNum(0x5006, 1);
+    GreyPage written = Page(12);
+    written.TextLine(300, 1100, 900, 24);
+    std::vector<int32_t> results;
+    const int32_t rc = Run(
+        2,
+        [&](uint32_t page, int i) {
+            for (uint32_t stream : {0u, 1u})
+                AttachGrey(page, i == 0 ? written : Page(13), static_cast<uint8_t>(i), stream);
+            api.SetPageParamInt32(page, 0x0F83, 1);         // zone-cropped
+            api.SetPageParamInt32Ex(page, 1, 0x10083, 1);  // stream 1 shares no other stream's answer
+        },
+        [&](uint32_t page, int) { results.push_back(Result(page, 1)); });
+    EXPECT_EQ(rc, 0x1011);
+    EXPECT_EQ(results, (std::vector<int32_t>{kNotBlank, kBlank}));
+}
+
+// Without OnxHelper beside the plug-in a page's call ends with the load's
+// code and leaves it no answer; a front parked for its back is let go with
+// a failed answer rather than left waiting.
+TEST_F(DetectBlankPageTest, MissingHelperEndsTheCall) {
+    Open(false);
+    uint32_t page = 0;
+    ASSERT_EQ(api.CreatePage(&page), ONXIP_OK);
+    AttachGrey(page, Page(14));
+    const int32_t rc = CallUnit("OnxipDetectBlankPage", "Detect-Blank-Page-1", page, 0, kGrey);
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(rc, 1);
+    EXPECT_EQ(Result(page), 0);
+    EXPECT_EQ(Record(page).bytes64[2], 0);
+    EXPECT_EQ(api.DeletePage(page), ONXIP_OK);
+
+    SetNum(0x5006, 1);
+    std::vector<int32_t> results;
+    Run(
+        2, [&](uint32_t p, int i) { AttachGrey(p, Page(15), static_cast<uint8_t>(i)); },
+        [&](uint32_t p, int) { results.push_back(Result(p)); });
+    EXPECT_EQ(results, (std::vector<int32_t>{3, 0}));
 }
 
 }  // namespace
