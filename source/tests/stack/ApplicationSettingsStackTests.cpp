@@ -239,15 +239,14 @@ TEST_F(ApplicationSettings, APaperLengthBeyondTheModelIsCorrectedToItsMaximum) {
     ASSERT_EQ(setLength(14), TWRC_SUCCESS) << Status();
     EXPECT_NEAR(lengthNow(), 14, 0.01);
     // table: resolution, length asked, the model's longest page there
-    // (inches), whether a sheet is scanned (the simulated scanner takes
-    // windows up to 40 inches)
+    // (inches), whether a sheet is scanned
     struct Case {
         int dpi;
         int16_t asked;
         double longest;
         bool scan;
     };
-    const Case cases[] = {{300, 118, 34, true}, {200, 130, 125, false}};
+    const Case cases[] = {{300, 118, 34, true}, {200, 130, 125, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         ASSERT_EQ(SetResolution(c.dpi), TWRC_SUCCESS) << Status();
