@@ -16,6 +16,7 @@
 #include "vazazu/scanctl/devices/DeviceMutex.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
+#include "vazazu/scanctl/dialogs/SimpleDlg.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/ColorProfiles.h"
@@ -36,6 +37,7 @@
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/settings/SettingsLoad.h"
+#include "vazazu/scanctl/settings/SettingsLocations.h"
 #include "vazazu/scanctl/trace/TwainTrace.h"
 #include "vazazu/scanctl/transfer/ImageReader.h"
 #include "vazazu/scanctl/transfer/PageList.h"
@@ -50,6 +52,8 @@
 #include "platform/ui/Widgets.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 int TransferStopRequested = 0;
 
@@ -177,13 +181,25 @@ void ApplyAutomaticPaperSource() {
     LoadScanAreaFromPaper();
 }
 
-// The user's settings file checked as loaded; a settings load that failed
-// shows device error 292 and leaves TWCC_BADDEST.
+// The user's two settings files: the shared one of the settings folder and
+// the one the source reads (the scanner's own file in per-device mode; the
+// shared one otherwise, then checked once).
+std::vector<std::string> UserSettingsFiles() {
+    std::vector<std::string> files{SettingsFolder() + "Kvrtw32.ini"};
+    if (!g_SettingsPath.empty() && g_SettingsPath != files.front()) files.push_back(g_SettingsPath);
+    return files;
+}
+
+// The user's settings files checked as loaded, the invalid values of each
+// reported; a settings load that failed shows device error 292 and leaves
+// TWCC_BADDEST.
 void CheckSettingsAtEnable() {
     TraceProtocolVersion(AppIdentity.ProtocolMajor, AppIdentity.ProtocolMinor);
-    IniErrorList errors;
-    CheckCommonSettingsValues(g_SettingsPath.c_str(), &errors, false);
-    if (errors.count != 0) ShowInvalidIniValueMessage(errors);
+    for (const std::string& file : UserSettingsFiles()) {
+        IniErrorList errors;
+        CheckCommonSettingsValues(file.c_str(), &errors, false);
+        if (errors.count != 0) ShowInvalidIniValueMessage(errors);
+    }
     if (DeviceSettingsStatus != 0) {
         ShowDeviceError(kSettingsLoadError, nullptr, 0, 0, WorkingParam.OutErrorMsg);
         DsStatus.ConditionCode = TWCC_BADDEST;
@@ -216,6 +232,36 @@ bool OutputModeStartsReadAhead(WORD mode) {
            ((code >= 19 && code <= 21) || (code >= 29 && code <= 44));
 }
 
+// Creates the full and the simplified dialog when they do not exist; the
+// main window is the simplified one while "SimpleUI" is on. False when a
+// dialog cannot be made.
+bool CreateMainDialogs() {
+    const bool full = CreateModelessDialog(CSourceDlg::Instance()) != 0;
+    const bool simple = CSimpleDlg::Instance().Create();
+    if (!full || !simple) return false;
+    ScanctlModule().mainWindow =
+        IsSimpleUiSelected() ? CSimpleDlg::Instance().Window() : CSourceDlg::Instance().Window();
+    return true;
+}
+
+// Both dialogs at their remembered positions; the one that "SimpleUI" picks
+// shown and the other hidden. (The full dialog's multi-image child window,
+// which would be shown beside it for multi-image output or colour
+// detection, is never created.)
+void ShowMainDialogs() {
+    CSourceDlg& full = CSourceDlg::Instance();
+    CSimpleDlg& simple = CSimpleDlg::Instance();
+    full.RestorePosition();
+    simple.RestorePosition();
+    if (IsSimpleUiSelected()) {
+        full.Hide();
+        simple.Show();
+    } else {
+        simple.Hide();
+        full.Show();
+    }
+}
+
 TW_UINT16 EnableWithDialog() {
     if (WorkingParam.SynchronousEjection == 2) {
         auto clear = [](ImageSlotParam& r) {
@@ -236,8 +282,9 @@ TW_UINT16 EnableWithDialog() {
         ForThree([](ImageSlotParam& r) { r.BorderDetection = 0; });
     CSourceDlg& dialog = CSourceDlg::Instance();
     dialog.SetSetupOnly(false);
+    CSimpleDlg::Instance().SetSetupOnly(false);
     dialog.RefreshAfterChange(1, 0);
-    dialog.Show();
+    ShowMainDialogs();
     g_ui.shown = true;
     CapabilityModuleValues& m = CapabilityValues();
     if (m.Indicators == 0) {
@@ -361,8 +408,7 @@ TW_UINT16 EnableDataSource(TW_USERINTERFACE& ui) {
     if (IsJpegFileTransfer()) g_ui.showUi ? RestrictPixelTypesForJpeg() : SelectPixelTypeForJpeg();
     if (g_ui.showUi) {
         SetOutErrorMsgEverywhere();
-        if (CreateModelessDialog(CSourceDlg::Instance()) != 0)
-            ScanctlModule().mainWindow = CSourceDlg::Instance().Window();
+        CreateMainDialogs();
     }
     CheckSettingsAtEnable();
     if (g_ui.showUi) ApplyCarrierSheetPresets();
@@ -385,13 +431,13 @@ TW_UINT16 EnableDataSourceUiOnly(TW_USERINTERFACE& ui) {
     SetOutErrorMsgEverywhere();
     CSourceDlg& dialog = CSourceDlg::Instance();
     DsStatus.ConditionCode = TWCC_SUCCESS;
-    const bool created = CreateModelessDialog(dialog) != 0;
+    const bool created = CreateMainDialogs();
     CheckSettingsAtEnable();
     if (!created) return Fail(TWCC_LOWMEMORY, 19);
-    ScanctlModule().mainWindow = dialog.Window();
     dialog.RefreshAfterChange(1, 0);
     dialog.SetSetupOnly(true);
-    dialog.Show();
+    CSimpleDlg::Instance().SetSetupOnly(true);
+    ShowMainDialogs();
     g_ui.shown = true;
     DsState = 5;
     ResetPerSheetState();
@@ -422,8 +468,7 @@ WORD DisableDataSource() {
             (model::ModelFlags252() & 0x80) != 0 && DeviceHandle) {
             supportlib::SC_ScannerControl2(DeviceHandle, 1, 4, 0);
         }
-        CSourceDlg::Instance().Destroy();
-        ScanctlModule().mainWindow = nullptr;
+        DestroyMainDialogs();
         g_ui.shown = false;
         // A page in the middle of its transfer is abandoned with its reader.
         ForgetDetectedPageSize();
@@ -476,6 +521,12 @@ WORD DisableDataSource() {
     ScanState().ReadCancelRequest = 0;
     SetCapValue(ICAP_FRAMES, 0);
     return rc;
+}
+
+void DestroyMainDialogs() {
+    CSourceDlg::Instance().Destroy();
+    CSimpleDlg::Instance().Destroy();
+    ScanctlModule().mainWindow = nullptr;
 }
 
 int CreateScanProgressWindow() {

@@ -54,5 +54,9 @@ bool LastEnableShowedUi();
 // The stop flag of the transfers.
 extern int TransferStopRequested;
 
+// Hides and destroys the full and the simplified dialog, each saving its
+// position when it was shown; no main window is left.
+void DestroyMainDialogs();
+
 // Routes a window message to the source's dialog; true when the dialog took it.
 bool RouteDialogEvent(void* window, void* event);

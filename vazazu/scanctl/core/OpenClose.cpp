@@ -447,7 +447,7 @@ TW_UINT16 CloseDataSource() {
             ModuleSettings().AdfDocModeTmp > 5)
             ModuleSettings().AdfDocModeTmp = 0;
         AppIdentity.Id = 0;
-        ScanctlModule().mainWindow = nullptr;
+        DestroyMainDialogs();
         if (DeviceHandle) PowerDownIfAsked();
         DsState = 3;
         if (DeviceHandle && (CurrentModelRecord.MaintenanceFlags & 0x80) != 0) WriteSettingsMemoryImage();

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdio>
 
 CScanDialog* g_ScanDialog = nullptr;
@@ -36,6 +37,9 @@ constexpr DWORD kCapOwnReadiness = 0x80000038;
 constexpr WORD kEscapeReadyByte = 0x28A0;
 int g_screenWidth = 0;
 int g_screenHeight = 0;
+// The Cancel of the window, for the reading thread (which must not touch
+// the window itself: the application's thread may destroy it).
+std::atomic<int> g_cancelPressed{0};
 
 // The bar of control 1169: white text on navy over the filled part, navy
 // on white over the rest.
@@ -192,6 +196,7 @@ void CScanDialog::SetStateText(WORD kind) {
     ModeText = TransferKindText(kind);
     InfoText = "N/A";
     Cancelled = 0;
+    g_cancelPressed = 0;
     Bar.Percent = 0;
     ++Bar.Redraws;
     Refresh();
@@ -224,6 +229,7 @@ void CScanDialog::OnCancel() {
         ScanState().CancelFlag = 1;
     }
     Cancelled = 1;
+    g_cancelPressed = 1;
     shown_ = false;
     if (w_) w_->dialog.hide();
 }
@@ -234,6 +240,7 @@ void CScanDialog::Close() {
     InfoText = "N/A";
     PageText.clear();
     Cancelled = 0;
+    g_cancelPressed = 0;
     Refresh();
     if (w_) {
         w_->dialog.setEnabled(false);
@@ -264,9 +271,12 @@ void CloseScanDialog() {
 }
 
 void DestroyScanDialog() {
+    g_cancelPressed = 0;
     delete g_ScanDialog;
     g_ScanDialog = nullptr;
 }
+
+bool ScanDialogCancelPressed() { return g_cancelPressed != 0; }
 
 void SetPlacementScreenSize(int width, int height) {
     g_screenWidth = width;

@@ -82,6 +82,9 @@ CScanDialog* CreateScanDialog(void* parent);
 void CloseScanDialog();
 // Destroys the window.
 void DestroyScanDialog();
+// True while the window exists and its Cancel has been pressed (since it
+// was last made ready for a page or closed). Safe on any thread.
+bool ScanDialogCancelPressed();
 
 // The screen size used for placement (the primary screen; 1024 x 768 when
 // no screen is known). Tests set it.

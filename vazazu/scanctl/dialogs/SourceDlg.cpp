@@ -7,6 +7,7 @@
 #include "vazazu/scanctl/core/DsModule.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/dialogs/DialogControls.h"
+#include "vazazu/scanctl/dialogs/DialogPlacement.h"
 #include "vazazu/scanctl/dialogs/Dialogs.h"
 #include "vazazu/scanctl/dialogs/FuncDlg.h"
 #include "vazazu/scanctl/dialogs/PaperSizeDlg.h"
@@ -27,6 +28,7 @@
 #include "vazazu/scanctl/transfer/SlotImage.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/params/SlotRecordSets.h"
+#include "vazazu/scanctl/settings/SettingsKeyTable.h"
 #include "vazazu/scanctl/settings/SettingsPublishing.h"
 
 #include "platform/twain/Twain.h"
@@ -434,6 +436,7 @@ void* CSourceDlg::Window() const { return impl_; }
 void CSourceDlg::Show() {
     if (!impl_) return;
     impl_->show();
+    shown_ = true;
     impl_->raise();
     impl_->LayOutPreview();
 }
@@ -441,8 +444,19 @@ void CSourceDlg::Hide() {
     if (impl_) impl_->hide();
 }
 void CSourceDlg::Destroy() {
+    if (impl_ && shown_) {
+        SourceOptionsBlock& o = SourceOptions();
+        SaveDialogPosition(impl_, o.SrcDialogXPos, o.SrcDialogYPos);
+    }
+    if (impl_) impl_->hide();
     delete impl_;
     impl_ = nullptr;
+    shown_ = false;
+}
+
+void CSourceDlg::RestorePosition() {
+    const SourceOptionsBlock& o = SourceOptions();
+    RestoreDialogPosition(impl_, o.SrcDialogXPos, o.SrcDialogYPos);
 }
 
 void CSourceDlg::SetSetupOnly(bool setupOnly) {

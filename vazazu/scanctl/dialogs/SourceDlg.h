@@ -64,7 +64,11 @@ public:
     void* Window() const;
     void Show();
     void Hide();
+    // Hides and destroys the dialog; a dialog that was shown leaves its
+    // position in "SrcDialogXPos" and "SrcDialogYPos".
     void Destroy();
+    // Moves the dialog to its remembered position (see DialogPlacement.h).
+    void RestorePosition();
     // Set-up only: the Scan button is disabled and Close reads "OK".
     void SetSetupOnly(bool setupOnly);
 
@@ -110,6 +114,7 @@ public:
 private:
     CSourceDlg() = default;
     CSourceDlgImpl* impl_ = nullptr;
+    bool shown_ = false;  // shown since it was made
 };
 
 // Creates the main dialog; non-zero on success.

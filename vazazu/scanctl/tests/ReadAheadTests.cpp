@@ -953,3 +953,56 @@ TEST_F(ReadAheadTest, SpareMappingsAreBoundedByTheirBytes) {
     EXPECT_GT(keptMapped[0], 1);
     EXPECT_TRUE(images[0] == images[1]);
 }
+
+// The application's read cancel ends the batch with a record of status 9.
+// On a model that buffers pages in its own memory, with that memory in use,
+// the device's buffered read is set back (MODE SELECT) and, on models that
+// cancel a transfer, the transfer is cancelled (SCANNER CONTROL, code 1,
+// value 4); otherwise the device hears neither.
+TEST_F(ReadAheadTest, ReadCancelEndsTheBatchAndTheDevicesBufferedRead) {
+    struct Case {
+        DWORD scannerMemory;
+        WORD hardwareCache;
+        DWORD cancelFlag;
+        bool modeSelect, cancel;
+    };
+    const Case cases[] = {
+        {1, 1, 0x80, true, true},
+        {1, 1, 0, true, false},
+        {1, 0, 0x80, false, false},
+        {0, 1, 0x80, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "memory " << c.scannerMemory << " cache " << c.hardwareCache << " flag "
+                                        << c.cancelFlag);
+        // Each case on a device as it starts: the buffered-read mode that a
+        // case set stays on the device.
+        if (&c != cases) {
+            TearDown();
+            ASSERT_EQ(SimControl("reset"), 0);
+            SetUp();
+        }
+        const auto savedModel = CurrentModelRecord;
+        CurrentModelRecord.ScannerMemoryCapable = c.scannerMemory;
+        CurrentModelRecord.ControlFlags = (savedModel.ControlFlags & ~DWORD{0x80}) | c.cancelFlag;
+        EnableBatch(8, -1, 1);
+        WorkingParam.HardwareCache = FrontSideStore.param.HardwareCache = c.hardwareCache;
+        ASSERT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 1);
+        ASSERT_TRUE(Eventually([] { return ReadCache->PagesQueued == 3; }));
+        TakeDeviceCommands();
+        ScanState().ReadCancelRequest = 1;
+        const std::vector<WORD> statuses = TakeAll();
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.back(), 9);
+        EXPECT_LT(statuses.size(), 9u);  // the rest stays in the feeder
+        ASSERT_TRUE(Eventually([] { return !IsReadAheadRunning(); }));
+        bool modeSelect = false, cancel = false;
+        for (const std::vector<uint8_t>& cdb : TakeDeviceCommands()) {
+            modeSelect = modeSelect || cdb[0] == 0x15 || cdb[0] == 0x55;
+            cancel = cancel || (cdb[0] == 0xF1 && (cdb[1] & 0x0F) == 1 && cdb[5] == 4);
+        }
+        EXPECT_EQ(modeSelect, c.modeSelect);
+        EXPECT_EQ(cancel, c.cancel);
+        ScanState().ReadCancelRequest = 0;
+    }
+}

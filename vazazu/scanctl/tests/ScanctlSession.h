@@ -60,6 +60,27 @@ inline int TakeSheetStartCount() {
     return scans;
 }
 
+// The CDBs of the commands this process sent to the device since the last
+// call (the device's command log is emptied); none when it cannot be reached.
+inline std::vector<std::vector<uint8_t>> TakeDeviceCommands() {
+    std::vector<std::vector<uint8_t>> cdbs;
+    plat::HMODULE sim = plat::LoadLibraryA(plat::JoinPath(SCANCTL_BIN_DIR, "../../../platform/simscanner.so").c_str());
+    if (!sim) return cdbs;
+    struct Logged {
+        uint8_t cdb[16];
+        uint8_t cdbLength, status, pad[2];
+        uint32_t transferred;
+    };
+    using LogFn = int (*)(int, Logged*, uint32_t, uint32_t*, int);
+    auto log = reinterpret_cast<LogFn>(plat::GetProcAddress(sim, "SimScannerGetCommandLog"));
+    std::vector<Logged> entries(4096);
+    uint32_t count = 0;
+    if (log && log(0, entries.data(), static_cast<uint32_t>(entries.size()), &count, 1) == 0)
+        for (uint32_t i = 0; i < count; ++i) cdbs.emplace_back(entries[i].cdb, entries[i].cdb + 16);
+    plat::FreeLibrary(sim);
+    return cdbs;
+}
+
 // Writes the window records the sheet start sends for the page that `info`
 // describes into `front` and `back` (`bytes` each, zeroed first): both
 // sides the same window, the front's id 0 and the back's 0x80.

@@ -5,6 +5,7 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/core/PendingParts.h"
+#include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/CarrierSheet.h"
 #include "vazazu/scanctl/params/FeaturePredicates.h"
@@ -902,7 +903,18 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
                 record->status = 369;
                 direct = true;
             } else {
-                record->status = ScanState().ReadCancelRequest ? kCancelled : 0;
+                // The user's cancel: the progress window's button, or the
+                // application's read cancel, which also ends the device's
+                // buffered read and, where the model has it, its transfer.
+                record->status = ScanDialogCancelPressed() ? kCancelled : 0;
+                if (ScanState().ReadCancelRequest) {
+                    record->status = kCancelled;
+                    if (model::BufferedRead() != 0 && w.HardwareCache == 1) {
+                        SetBufferReadMode();
+                        if ((model::ModelFlags252() & 0x80) != 0 && c.DeviceHandle)
+                            supportlib::SC_SetCancelXfer(c.DeviceHandle);
+                    }
+                }
                 if (end == 271 || end == 342 || end == 10 || end == 319 || end == kNoMemory) record->status = end;
             }
             if (record->status == kEndOfDocuments || record->status == 369 || record->status == 0) {
