@@ -239,23 +239,22 @@ TEST_F(ApplicationSettings, APaperLengthBeyondTheModelIsCorrectedToItsMaximum) {
     };
     ASSERT_EQ(setLength(14), TWRC_SUCCESS) << Status();
     EXPECT_NEAR(lengthNow(), 14, 0.01);
-    // table: resolution, length asked, the model's longest page there
-    // (inches), whether a sheet is scanned (the simulated scanner takes
-    // windows up to 40 inches)
+    // table: resolution, length asked, the length then held (the model's
+    // longest page there, inches, or the length asked when within it), and
+    // the set's answer; a sheet is scanned at each
     struct Case {
         int dpi;
         int16_t asked;
         double longest;
-        bool scan;
+        TW_UINT16 answer;
     };
-    const Case cases[] = {{300, 118, 34, true}, {200, 130, 125, false}};
+    const Case cases[] = {{300, 118, 34, TWRC_CHECKSTATUS}, {200, 130, 125, TWRC_CHECKSTATUS}, {200, 118, 118, TWRC_SUCCESS}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         ASSERT_EQ(SetResolution(c.dpi), TWRC_SUCCESS) << Status();
-        ASSERT_EQ(setLength(c.asked), TWRC_CHECKSTATUS);
-        EXPECT_EQ(Status(), TWCC_BADVALUE);
+        ASSERT_EQ(setLength(c.asked), c.answer);
+        if (c.answer == TWRC_CHECKSTATUS) EXPECT_EQ(Status(), TWCC_BADVALUE);
         EXPECT_NEAR(lengthNow(), c.longest, 0.01);
-        if (!c.scan) continue;
         std::vector<ReceivedImage> pages;
         ASSERT_TRUE(ScanAll(TWPT_GRAY, 1, pages));
         ASSERT_EQ(pages.size(), 1u);
