@@ -41,7 +41,8 @@ bool ParseSetWindow(const uint8_t* data, uint32_t length, std::vector<Window>& o
         if (w.xResolution < 50 || w.xResolution > 1200 || w.yResolution < 50 || w.yResolution > 1200) return false;
         if (w.width == 0) w.width = kDefaultPageWidth;
         if (w.length == 0) w.length = kDefaultPageLength;
-        if (w.width > kMaxPageUnits || w.length > kMaxPageLengthUnits) return false;
+        const uint32_t longest = w.yResolution <= kLongPageResolution ? kMaxLongPageUnits : kMaxPageUnits;
+        if (w.width > kMaxPageUnits || w.length > longest) return false;
         bool depthOk = (w.composition == 0 && w.bitsPerPixel == 1) || (w.composition == 2 && w.bitsPerPixel == 8) ||
                        (w.composition == 5 && w.bitsPerPixel == 24);
         if (!depthOk) return false;

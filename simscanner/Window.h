@@ -12,11 +12,11 @@ namespace simscanner {
 inline constexpr uint32_t kMeasurementUnit = 1200;  // window lengths are in 1/1200 inch
 inline constexpr uint32_t kDefaultPageWidth = 9920;  // A4 in 1/1200 inch, used for a zero width
 inline constexpr uint32_t kDefaultPageLength = 14032;
-// The widest window accepted (40 inches), and the longest: 256 inches, beyond
-// the longest page any model scans (the source limits a window to its
-// model's sizes first).
-inline constexpr uint32_t kMaxPageUnits = 1200 * 40;
-inline constexpr uint32_t kMaxPageLengthUnits = 1200 * 256;
+inline constexpr uint32_t kMaxPageUnits = 1200 * 40;  // longest window side accepted: 40 inches
+// The long-page length the models scan at up to kLongPageResolution dpi:
+// 125 inches.
+inline constexpr uint32_t kMaxLongPageUnits = 1200 * 125;
+inline constexpr uint16_t kLongPageResolution = 200;
 
 struct Window {
     uint8_t id = 0;
@@ -45,7 +45,8 @@ struct Window {
 // sense to report when the header, a descriptor length or a value is not
 // one the device accepts (resolution 50-1200, composition 0/2/5 with 1/8/24
 // bits per pixel, compression 0 or JPEG 128-132 (line art is sent plain
-// whatever it asks), a window at most 40 inches wide and 256 long). A zero width or length means
+// whatever it asks), window inside 40 inches, or 125 inches long at up to
+// 200 dpi). A zero width or length means
 // the whole A4 page.
 bool ParseSetWindow(const uint8_t* data, uint32_t length, std::vector<Window>& out, Sense& error);
 

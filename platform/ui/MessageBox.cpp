@@ -535,6 +535,15 @@ bool IsMessageBoxHeadless() { return HeadlessNow(); }
 
 bool DisplayReachable() { return X11DisplayReachable() || WaylandDisplayReachable(); }
 
+bool WindowPlatformAvailable() {
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    const std::string platform = qpa ? qpa : "";
+    if (platform.rfind("xcb", 0) == 0) return X11DisplayReachable();
+    if (platform.rfind("wayland", 0) == 0) return WaylandDisplayReachable();
+    if (!platform.empty()) return true;
+    return DisplayReachable();
+}
+
 void PushHeadlessMessageBoxAnswer(int id) {
     std::lock_guard<std::mutex> guard(g_lock);
     g_answers.push_back(id);

@@ -23,6 +23,12 @@ PLAT_API bool HasWidgetApplication();
 // QT_QPA_PLATFORM says).
 PLAT_API bool DisplayReachable();
 
+// True when a program started now could open a window: QT_QPA_PLATFORM names
+// a platform that needs no display server (offscreen, minimal, eglfs, ...),
+// or the display server it names (or, without it, X11 or Wayland) can be
+// reached. A program's window started without one would end at once.
+PLAT_API bool WindowPlatformAvailable();
+
 // Processes the calling thread's pending window events once (nothing when it
 // owns no application object).
 PLAT_API void ProcessWidgetEvents();

@@ -189,6 +189,7 @@ int CScanEngine::WaitOutputPage(_VD_IMAGEDATAVIP** out, TW_UINT16 dat) {
                                    snapshot.feederEnabled && !fileMode && discardMode != 1;
             if (uncounted) break;
             if (out) *out = r;
+            if (IsImage(r)) ++pagesHandedOut;
             // A batch's last image lets the next call release the device once more.
             if (r->sheetEnd == 1) {
                 lastOfBatch = true;
@@ -214,6 +215,10 @@ int CScanEngine::WaitOutputPage(_VD_IMAGEDATAVIP** out, TW_UINT16 dat) {
             // Only an end mark with nothing after it, once the scan thread
             // has ended, ends the run.
             if (ScanThreadRunning() || !RunEndedWithQueueEmpty()) continue;
+            // A run that read pages and gave the application none (every
+            // one discarded as blank) has ended the batch: there is no page
+            // to give, and no paper to ask for.
+            if (runPagesRead > 0 && pagesHandedOut == 0) return 1;
             if (snapshot.feederEnabled && !fileMode) ReloadPaperOrRestart(0x63331);
             continue;
         }

@@ -209,6 +209,7 @@ int CScanEngine::ReadThread(int mode) {
             MarkDoubleFeedPage(ext);
             UpdateContinueEvent(ext, mode);
             ++pagesRead;
+            ++runPagesRead;
             if (!assisted)
                 PushRawPage(written, buffer, keptCopy, info, ext, quality, separator ? 1 : 0, preferred, bytesPerRow);
             else

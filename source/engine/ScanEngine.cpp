@@ -279,6 +279,8 @@ void CScanEngine::ResetForScan() {
     ResetState();
     peakQueuedPages = 0;
     pipelineMemoryWaits = 0;
+    runPagesRead = 0;
+    pagesHandedOut = 0;
     plat::SetEvent(continueScan);
     plat::SetEvent(outputFreed);
     plat::SetEvent(nextPageRequested);

@@ -429,6 +429,11 @@ public:
     // processed), and how often their count or bytes made it wait.
     std::atomic<uint32_t> peakQueuedPages{0};
     std::atomic<uint32_t> pipelineMemoryWaits{0};
+    // Pages the device gave the read side since the scan started, and
+    // pages handed to the application since then: a run that read pages and
+    // handed none out (all discarded as blank) ends without output.
+    std::atomic<uint32_t> runPagesRead{0};
+    std::atomic<uint32_t> pagesHandedOut{0};
     void ClearLastPendingCount();
     void ClearLastAssistPendingCount();
     void RestoreDuplexAfterRead();

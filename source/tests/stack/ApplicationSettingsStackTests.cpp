@@ -11,6 +11,7 @@
 #include "companions/feedalert/tests/FeedAlertAnswer.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -238,22 +239,22 @@ TEST_F(ApplicationSettings, APaperLengthBeyondTheModelIsCorrectedToItsMaximum) {
     };
     ASSERT_EQ(setLength(14), TWRC_SUCCESS) << Status();
     EXPECT_NEAR(lengthNow(), 14, 0.01);
-    // table: resolution, length asked, the model's longest page there
-    // (inches), whether a sheet is scanned
+    // table: resolution, length asked, the length then held (the model's
+    // longest page there, inches, or the length asked when within it), and
+    // the set's answer; a sheet is scanned at each
     struct Case {
         int dpi;
         int16_t asked;
         double longest;
-        bool scan;
+        TW_UINT16 answer;
     };
-    const Case cases[] = {{300, 118, 34, true}, {200, 130, 125, true}};
+    const Case cases[] = {{300, 118, 34, TWRC_CHECKSTATUS}, {200, 130, 125, TWRC_CHECKSTATUS}, {200, 118, 118, TWRC_SUCCESS}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dpi);
         ASSERT_EQ(SetResolution(c.dpi), TWRC_SUCCESS) << Status();
-        ASSERT_EQ(setLength(c.asked), TWRC_CHECKSTATUS);
-        EXPECT_EQ(Status(), TWCC_BADVALUE);
+        ASSERT_EQ(setLength(c.asked), c.answer);
+        if (c.answer == TWRC_CHECKSTATUS) EXPECT_EQ(Status(), TWCC_BADVALUE);
         EXPECT_NEAR(lengthNow(), c.longest, 0.01);
-        if (!c.scan) continue;
         std::vector<ReceivedImage> pages;
         ASSERT_TRUE(ScanAll(TWPT_GRAY, 1, pages));
         ASSERT_EQ(pages.size(), 1u);
@@ -354,6 +355,58 @@ TEST_F(ApplicationSettings, ADoubleFeedTheScannerReportsIsAskedAbout) {
         Close();
         ASSERT_TRUE(Open());
     }
+}
+
+// The same double feed where no window can be shown (no display and no Qt
+// platform): nobody can answer the double-feed window, so the double feed is
+// reported as one the scanner stops at, the sheet before it delivered, never
+// a batch that ends as if it were complete.
+TEST_F(ApplicationSettings, ADoubleFeedNobodyCanBeAskedAboutIsReported) {
+    struct SavedEnv {
+        const char* name;
+        std::string value;
+        bool set;
+    };
+    std::vector<SavedEnv> saved;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* v = std::getenv(name);
+        saved.push_back({name, v ? v : "", v != nullptr});
+        unsetenv(name);
+    }
+    ASSERT_EQ(SetOne(CAP_EXT_DOUBLEFEEDCONTROL, TWTY_UINT16, 2), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SetOne(CAP_EXT_FEEDALERT, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(SimScannerControl(0, "doublefeedat 2"), 0);
+    SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
+    ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(SetOne(CAP_XFERCOUNT, TWTY_INT16, 3), TWRC_SUCCESS);
+    TW_USERINTERFACE ui{};
+    ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS) << Status();
+    enabled_ = true;
+    size_t pages = 0;
+    TW_UINT16 last = TWRC_SUCCESS, cc = 0;
+    for (int guard = 0; guard < 4; ++guard) {
+        TW_IMAGEINFO info{};
+        if ((last = Image(DAT_IMAGEINFO, MSG_GET, &info)) != TWRC_SUCCESS) {
+            cc = Status();
+            break;
+        }
+        TW_HANDLE dib = nullptr;
+        last = Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib);
+        if (last != TWRC_XFERDONE) {
+            cc = Status();
+            break;
+        }
+        capstest::Take(dib);
+        ++pages;
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+        if (p.Count == 0) break;
+    }
+    for (const SavedEnv& e : saved)
+        if (e.set) setenv(e.name, e.value.c_str(), 1);
+    EXPECT_EQ(pages, 1u);
+    EXPECT_EQ(last, TWRC_FAILURE);
+    EXPECT_EQ(cc, TWCC_PAPERDOUBLEFEED);
 }
 
 }  // namespace

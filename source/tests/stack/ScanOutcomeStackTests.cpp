@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
@@ -258,10 +259,15 @@ TEST_F(ScanOutcome, AutomaticBrightnessLeavesAnEmptyPageAsItIs) {
 // one (TWRC_CANCEL, no error condition, no message box), the source asks to
 // be closed, and the pending count is 0; twainapp reports a scan of no page.
 TEST_F(ScanOutcome, ABatchOfBlankSheetsEndsWithoutAPage) {
-    for (const TW_UINT16 mech : {TWSX_NATIVE, TWSX_MEMORY}) {
-        SCOPED_TRACE(mech);
+    // table: transfer mechanism, pixel type (grey pages take longer in the
+    // pipeline, so the read side has ended before the application asks)
+    const std::pair<TW_UINT16, TW_UINT16> cases[] = {
+        {TWSX_NATIVE, TWPT_BW}, {TWSX_MEMORY, TWPT_GRAY}};
+    for (const auto& [mech, pixel] : cases) {
+        SCOPED_TRACE(std::to_string(mech) + " " + std::to_string(pixel));
         ASSERT_EQ(SetOne(ICAP_AUTODISCARDBLANKPAGES, TWTY_INT32, static_cast<uint32_t>(TWBP_AUTO)), TWRC_SUCCESS);
         ASSERT_EQ(SetOne(ICAP_XFERMECH, TWTY_UINT16, mech), TWRC_SUCCESS);
+        ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, pixel), TWRC_SUCCESS);
         LoadPictures({NoisyPaper(false), NoisyPaper(false)});
         SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1);
         g_notices.clear();
@@ -301,7 +307,7 @@ TEST_F(ScanOutcome, ABatchOfBlankSheetsEndsWithoutAPage) {
     std::ostringstream out, err;
     const std::string folder = plat::test::MakeTempDir("pages");
     const int code = twainapp::RunTwainApp(
-        {"scan", "Korvane", "--out", folder, "--set", "ICAP_AUTODISCARDBLANKPAGES=TWBP_AUTO"}, out, err);
+        {"scan", "Korvane", "--out", folder, "--pixel", "gray", "--set", "ICAP_AUTODISCARDBLANKPAGES=TWBP_AUTO"}, out, err);
     EXPECT_EQ(code, 0) << err.str();
     EXPECT_NE(out.str().find("scanned 0 page(s)"), std::string::npos) << out.str();
     EXPECT_EQ(err.str(), "");

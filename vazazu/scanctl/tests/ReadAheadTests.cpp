@@ -426,7 +426,8 @@ struct WindowPage {
 
 // The double-feed window, shown through scanctl's launcher and the real
 // feedalert on the page buffer's mapping, answered by its buttons: each
-// answer and the window's own failure.
+// answer and the window's own failure (a window that could not be shown
+// answered nothing: the sheet ends the batch as the scanner's double feed).
 TEST_F(ReadAheadTest, DoubleFeedWindowAnswers) {
     ASSERT_EQ(SimControl("pages generated 2"), 0);
     WindowPage front;
@@ -443,7 +444,7 @@ TEST_F(ReadAheadTest, DoubleFeedWindowAnswers) {
         {"continue", true, 0, -1, 0, 0},
         {"retry", true, 10, 4, 1, 0},
         {"cancel", true, 10, 2, 0, 1},
-        {"continue", false, 0xFFFE, -1, 0, 0},
+        {"continue", false, 10, -1, 0, 0},
     };
     const std::string empty = plat::test::MakeTempDir("nofeedalert");
     for (const Case& k : cases) {

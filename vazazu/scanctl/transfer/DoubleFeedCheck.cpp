@@ -31,6 +31,7 @@
 #include "platform/kernel/Process.h"
 #include "platform/kernel/Wait.h"
 #include "platform/twain/Twain.h"
+#include "platform/ui/Widgets.h"
 
 #include <algorithm>
 #include <cstring>
@@ -45,7 +46,6 @@ DWORD DoubleFeedWindowTimeoutMs = 30u * 60u * 1000u;
 namespace {
 
 constexpr WORD kNoMemory = 265;
-constexpr WORD kWindowFailed = 0xFFFE;
 constexpr WORD kSheetEndsBatch = 10;
 constexpr WORD kNoPaper = 273;
 constexpr int kAnswerRetry = 4;
@@ -103,6 +103,18 @@ const char* MappingNameOf(const SheetImageBuffer* side) {
 
 }  // namespace
 
+namespace {
+// A double feed that nobody could be asked about: the device keeps the sense
+// of a double feed it stopped at (medium error, 0x80 / 0x07) for the error
+// report and the transfer, and the sheet ends the batch undelivered.
+WORD DoubleFeedNobodyAnswered(void* device) {
+    WORD key = 3, word = 0x0780;
+    if (device != nullptr) supportlib::SC_GetLastError(device, &key, &word, 3);
+    DoubleFeedAnswer = 0;
+    return kSheetEndsBatch;
+}
+}  // namespace
+
 WORD ShowMultifeedCheck(SheetImageBuffer* back, CImageReader* reader, void* device, SheetImageBuffer* front,
                         WORD readCompression, int mode2) {
     const bool ramCache = GetCacheMode() == 2;
@@ -129,6 +141,12 @@ WORD ShowMultifeedCheck(SheetImageBuffer* back, CImageReader* reader, void* devi
         return result;
     }
     if (ModuleSettings().InformMFOccurred == 0 && (kind == 1 || kind == 2)) NotifyPanelNotice(kind);
+    // Where no window can be shown (no display), nobody could answer the
+    // double-feed window, and feedalert would end at once: the double feed
+    // ends the batch as one the scanner stops at does, told through the
+    // error report, so the application learns of it and the sheet is not
+    // delivered.
+    if (!plat::WindowPlatformAvailable()) return DoubleFeedNobodyAnswered(device);
 
     // The block: both sides, the mode, the automatic OK and the counter.
     uint32_t block[21] = {};
@@ -154,7 +172,9 @@ WORD ShowMultifeedCheck(SheetImageBuffer* back, CImageReader* reader, void* devi
     bool guide = false;
     switch (answer) {
     case feedalert::kFailedNoMemory: result = kNoMemory; break;
-    case feedalert::kFailed: result = kWindowFailed; break;
+    // A window that could not be shown answered nothing: the double feed is
+    // reported as where no window can be shown, never passed over.
+    case feedalert::kFailed: return DoubleFeedNobodyAnswered(device);
     case feedalert::kAnswerContinue: {
         const WORD r = TellPanel(device, 1, 14, 1);
         if (r != 0) return r;
