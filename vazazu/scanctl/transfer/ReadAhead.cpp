@@ -885,8 +885,24 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         }
         r->endCode = 2;
     };
+    // The user's cancel: the progress window's button, or the application's
+    // read cancel, which also ends the device's buffered read and, where the
+    // model has it, its transfer. True when the batch ends on it.
+    auto cancelEnd = [&c, &w]() {
+        if (ScanState().ReadCancelRequest) {
+            if (model::BufferedRead() != 0 && w.HardwareCache == 1) {
+                SetBufferReadMode();
+                if ((model::ModelFlags252() & 0x80) != 0 && c.DeviceHandle) supportlib::SC_SetCancelXfer(c.DeviceHandle);
+            }
+            return true;
+        }
+        return ScanDialogCancelPressed();
+    };
     if (record != nullptr) {
         record->status = end;
+        // A record a worker had begun for the next page when a cancel ended
+        // the batch holds no image: it is the cancelled end, never a page.
+        if (end == 0 && cancelEnd()) record->status = kCancelled;
         panelEnd(record);
         const bool direct = end == 369 || end == 4 || (end == kEndOfDocuments && IsRamCacheFrontOption());
         EnqueueOrFree(c, record, direct);
@@ -903,18 +919,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
                 record->status = 369;
                 direct = true;
             } else {
-                // The user's cancel: the progress window's button, or the
-                // application's read cancel, which also ends the device's
-                // buffered read and, where the model has it, its transfer.
-                record->status = ScanDialogCancelPressed() ? kCancelled : 0;
-                if (ScanState().ReadCancelRequest) {
-                    record->status = kCancelled;
-                    if (model::BufferedRead() != 0 && w.HardwareCache == 1) {
-                        SetBufferReadMode();
-                        if ((model::ModelFlags252() & 0x80) != 0 && c.DeviceHandle)
-                            supportlib::SC_SetCancelXfer(c.DeviceHandle);
-                    }
-                }
+                record->status = cancelEnd() ? kCancelled : 0;
                 if (end == 271 || end == 342 || end == 10 || end == 319 || end == kNoMemory) record->status = end;
             }
             if (record->status == kEndOfDocuments || record->status == 369 || record->status == 0) {
