@@ -84,8 +84,14 @@ struct ReadRingEntry {
     std::atomic<bool> PageHandedOver{false};
 };
 
-plat::HANDLE WorkerEndedEvent = nullptr;
-ReadRingEntry* FirstRingEntry = nullptr;
+// What a worker starts from: its cache and the first entry of its ring, given
+// to the thread itself (a batch that ends while the next one starts never
+// changes the next one's ring).
+struct WorkerStart {
+    CAsyncReadCache* cache;
+    ReadRingEntry* first;
+    plat::HANDLE ended;  // set by the worker as it ends early
+};
 
 bool IsSet(plat::HANDLE event) { return event && plat::WaitForSingleObject(event, 0) == plat::WAIT_OBJECT_0; }
 
@@ -339,8 +345,9 @@ WORD CopyReaderImage(const CAsyncReadCache& c, CImageReader& reader, DWORD total
 
 // The worker: turns filled readers into page records in ring order.
 DWORD ReadAheadWorker(void* parameter) {
-    CAsyncReadCache& c = *static_cast<CAsyncReadCache*>(parameter);
-    ReadRingEntry* entry = FirstRingEntry;
+    const WorkerStart& start = *static_cast<const WorkerStart*>(parameter);
+    CAsyncReadCache& c = *start.cache;
+    ReadRingEntry* entry = start.first;
     WORD last = 0;
     bool lastDiscarded11 = false;
     const bool split = IsSplitImageAvailable(0);
@@ -350,7 +357,7 @@ DWORD ReadAheadWorker(void* parameter) {
     for (;;) {
         if (!secondHalf) {
             if (!WaitRing(entry->FilledEvent)) {
-                plat::SetEvent(WorkerEndedEvent);
+                plat::SetEvent(start.ended);
                 return kNoMemory;
             }
             while (entry->Skip && entry->Next) {
@@ -362,7 +369,7 @@ DWORD ReadAheadWorker(void* parameter) {
                 entry = next;
                 ++passed;
                 if (!WaitRing(entry->FilledEvent)) {
-                    plat::SetEvent(WorkerEndedEvent);
+                    plat::SetEvent(start.ended);
                     return kNoMemory;
                 }
             }
@@ -443,7 +450,7 @@ DWORD ReadAheadWorker(void* parameter) {
             if (c.PageState != 0xFFFF) c.PageState = 1;
         } else if (!EnqueuePage(c, page, failed)) {
             FreePageRecord(page);
-            plat::SetEvent(WorkerEndedEvent);
+            plat::SetEvent(start.ended);
             plat::SetEvent(entry->FreeEvent);
             return failed ? result : 0;
         }
@@ -463,7 +470,7 @@ DWORD ReadAheadWorker(void* parameter) {
         // Once the page is on its way, the next spare is made ahead of need.
         if (handedFrom != nullptr) AddSpareMappingAhead(spareSide, spareBytes, spareView);
         if (failed) {
-            plat::SetEvent(WorkerEndedEvent);
+            plat::SetEvent(start.ended);
             return result;
         }
         entry = next;
@@ -553,7 +560,6 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         ring[k].FreeEvent = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
         ring[k].Next = &ring[(k + 1) % ringSize];
     }
-    FirstRingEntry = &ring[0];
     // As many spares as there can be pages on their way (the ring's, the
     // list's, the one the worker holds and the one in transfer), within the
     // spares' bytes: a running batch then makes no mapping after its first
@@ -562,8 +568,10 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     if (const DWORD pageBytes = PageImageBytes(); pageBytes > 0)
         spares = std::min<size_t>(spares, std::max<uint64_t>(1, ReadAheadBounds().spareMappingBytes / pageBytes));
     OpenSpareMappings(spares);
-    WorkerEndedEvent = plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr);
-    plat::HANDLE worker = plat::CreateThread(nullptr, 0, &ReadAheadWorker, &c, 0, nullptr);
+    // Lives until the worker is joined below.
+    const WorkerStart workerStart{&c, &ring[0], plat::CreateEvent(nullptr, plat::TRUE, plat::FALSE, nullptr)};
+    plat::HANDLE worker =
+        plat::CreateThread(nullptr, 0, &ReadAheadWorker, const_cast<WorkerStart*>(&workerStart), 0, nullptr);
     // The device is served without gaps: this thread reads at the highest
     // priority the system grants it (the worker converts at normal
     // priority). Without the right to raise it, it reads at normal priority.
@@ -643,7 +651,7 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
             entry.SecondPage = new (std::nothrow) PageRecord{};
             if (entry.SecondPage == nullptr) page = nullptr;
         }
-        if (page == nullptr || IsSet(WorkerEndedEvent)) {
+        if (page == nullptr || IsSet(workerStart.ended)) {
             end = kNoMemory;
             break;
         }
@@ -944,10 +952,8 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
         FreePageRecord(e.Page);
         FreePageRecord(e.SecondPage);
     }
-    FirstRingEntry = nullptr;
     CloseSpareMappings();
-    plat::CloseHandle(WorkerEndedEvent);
-    WorkerEndedEvent = nullptr;
+    plat::CloseHandle(workerStart.ended);
     SplitHalfPending = 0;
     return end;
 }
