@@ -88,6 +88,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # The package depends on the system libraries its modules link; the modules
 # of the tree itself are found through their $ORIGIN-relative run paths.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The endorser draws its text in DejaVu Sans Mono, found by family name.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
     ${KORVANE_BIN} ${KORVANE_BIN}/platform ${KORVANE_BIN}/twain_32/Kvrvondra
     ${KORVANE_BIN}/twain_32/Kvrvondra/scanctl ${KORVANE_BIN}/twain_32/Kvrvondra/OnxipCore)

@@ -188,8 +188,9 @@ std::string ReplacePattern(const std::string& text, const std::string& pattern, 
 
 int main(int argc, char** argv) {
 #ifdef KORVANE_TEST_FONTS_CONF
-    // Children and the programs a test starts inherit it.
-    if (!getenv("FONTCONFIG_FILE")) setenv("FONTCONFIG_FILE", KORVANE_TEST_FONTS_CONF, 1);
+    // Also over a font configuration of the caller's; children and the
+    // programs a test starts inherit it.
+    setenv("FONTCONFIG_FILE", KORVANE_TEST_FONTS_CONF, 1);
 #endif
     if (argc >= 3 && std::string(argv[1]) == "--korvane-child") {
         auto& roles = plat::test::Roles();

@@ -487,24 +487,30 @@ TEST_F(PipelineRunTest, EveryKindOfPageEndsTheRunWithAnyWorkerCount) {
                 EXPECT_EQ(api.DeletePipeline(pl), ONXIP_OK);
             }
         }
-        // pages added outside the host call by another thread
+        // pages added outside the host call by another thread, which starts
+        // at the first new-page call: a run begins by deleting every page
+        // already in the pipeline
         {
             const uint32_t pl = MakePipeline(workers);
             TestHost host(api, pl, 0);
             host.endAnswer = 0;
             std::atomic<bool> fedAll{false};
+            std::thread feeder;
             host.onNoPage = [&] {
+                if (!feeder.joinable()) {
+                    feeder = std::thread([&] {
+                        for (int seq = 1; seq <= 20; ++seq) {
+                            EXPECT_EQ(api.AddPageToPipeline(pl, host.NewPage(seq)), ONXIP_OK);
+                            std::this_thread::sleep_for(std::chrono::microseconds(200 * (seq % 3)));
+                        }
+                        fedAll = true;
+                    });
+                }
                 if (fedAll) host.endAnswer = 17;
                 std::this_thread::yield();
             };
-            std::thread feeder([&] {
-                for (int seq = 1; seq <= 20; ++seq) {
-                    EXPECT_EQ(api.AddPageToPipeline(pl, host.NewPage(seq)), ONXIP_OK);
-                    std::this_thread::sleep_for(std::chrono::microseconds(200 * (seq % 3)));
-                }
-                fedAll = true;
-            });
             EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+            ASSERT_TRUE(feeder.joinable());
             feeder.join();
             std::vector<int> want;
             for (int i = 1; i <= 20; ++i) want.push_back(i);

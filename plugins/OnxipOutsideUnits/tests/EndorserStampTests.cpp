@@ -1,8 +1,11 @@
 // The endorser's counter text and its stamp.
 #include "plugins/OnxipOutsideUnits/EndorserStamp.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,32 @@ TEST(EndorserStamp, TextIsStampedWhereAsked) {
             }
         EXPECT_EQ(image[stride - 1], 0xFF) << "padding untouched";
     }
+}
+
+// Text in tests is drawn in the faces of fonts-dejavu-core alone, whatever
+// else the machine has installed (fonts-dejavu-extra puts its faces in the
+// same system folder), and the endorser's family is among them.
+TEST(EndorserStamp, TestsSeeOnlyTheSetUpsFaces) {
+    const std::set<std::string> core = {"DejaVuSans.ttf",      "DejaVuSans-Bold.ttf",     "DejaVuSansMono.ttf",
+                                        "DejaVuSansMono-Bold.ttf", "DejaVuSerif.ttf",    "DejaVuSerif-Bold.ttf"};
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ASSERT_NE(config, nullptr);
+    std::set<std::string> seen;
+    bool endorserFamily = false;
+    if (FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem)) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch && file)
+                seen.insert(std::filesystem::path(reinterpret_cast<const char*>(file)).filename().string());
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family &&
+                std::string(reinterpret_cast<const char*>(family)) == outside_units::kEndorserFont)
+                endorserFamily = true;
+        }
+    }
+    FcConfigDestroy(config);
+    EXPECT_EQ(seen, core);
+    EXPECT_TRUE(endorserFamily);
 }
 
 }  // namespace
