@@ -43,6 +43,15 @@ int32_t CopyWhole(const OnxipImageInfo& input, const AdvancedCropParam& param, O
 
 }  // namespace
 
+bool NeedsTurn(double angle, const OnxipImageInfo& output, double xShift, double yShift) {
+    // A turn by a moves a point at distance r from the origin by 2 r sin(a / 2),
+    // less than r |a|; the farthest output pixel lies at one of the corners.
+    double reach = 0;
+    for (const double u : {0.0, output.width - 1.0})
+        for (const double v : {0.0, output.height - 1.0}) reach = std::max(reach, std::hypot(u - xShift, v - yShift));
+    return std::fabs(angle) * reach >= kLeastTurn;
+}
+
 int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& input, const DocLine rectangle[4],
                       const AdvancedCropParam& param, OnxipImageInfo* output, double angle) {
     if (!output || !param.notifyOutImageInfo) return ONXIP_ERR_INVALID_ARG;
@@ -105,7 +114,7 @@ int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& inpu
     const OnxipShareSize size{static_cast<int32_t>(input.width), static_cast<int32_t>(input.height)};
     const OnxipShareRect from{0, 0, size.width, size.height};
     const OnxipShareRect to{0, 0, static_cast<int32_t>(output->width), static_cast<int32_t>(output->height)};
-    const double degrees = angle * 180.0 / std::numbers::pi;
+    const double degrees = NeedsTurn(angle, *output, xs, ys) ? angle * 180.0 / std::numbers::pi : 0.0;
     const auto* src = static_cast<const uint8_t*>(input.data);
     auto* dst = static_cast<uint8_t*>(output->data);
     const auto srcStep = static_cast<int32_t>(input.bytesPerLine), dstStep = static_cast<int32_t>(output->bytesPerLine);
