@@ -497,6 +497,75 @@ TEST(AdvancedCrop, ATurnOfLessThanHalfAPixelCopiesThePage) {
     }
 }
 
+// The output call-back no longer clears its block: every crop writes each
+// byte, black where the input gives nothing, so a block full of old data
+// gives what a cleared one did (straight copies, copies running past the
+// input, a turn, the whole image, fixed windows).
+int32_t DirtyCallback(OnxipImageInfo* image, const SizeLimits* limits) {
+    const int32_t rc = AdvancedCropping::NotifyOutImageInfo(image, limits);
+    if (rc == ONXIP_OK) std::memset(image->data, 0xA5, image->dataSize);
+    return rc;
+}
+int32_t ClearingCallback(OnxipImageInfo* image, const SizeLimits* limits) {
+    const int32_t rc = AdvancedCropping::NotifyOutImageInfo(image, limits);
+    if (rc == ONXIP_OK) std::memset(image->data, 0, image->dataSize);
+    return rc;
+}
+
+TEST(AdvancedCrop, UnclearedOutputsComeOutAsClearedOnes) {
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        double angle;
+        int32_t left, top, right, bottom;  // the rectangle, or the window's offset
+        bool window;                       // CopyFixedWindow
+    };
+    const Case cases[] = {
+        {"straight", 3, 0, 100, 50, 900, 750, false},
+        {"angle noise", 3, 2e-5, 100, 50, 900, 750, false},
+        {"window past the input", kCropKindFixedWindow, 0, 150, 120, 936, 670, false},
+        {"window before the input", kCropKindFixedWindow, 0, -40, -30, 936, 670, false},
+        {"turned", 3, 0.05, 100, 50, 900, 750, false},
+        {"whole", kCropKindWhole, 0, 100, 50, 900, 750, false},
+        {"fixed window across the edge", 0, 0, 900, 700, 0, 0, true},
+        {"fixed window beyond the input", 0, 0, 1200, 900, 0, 0, true},
+    };
+    for (uint8_t bits : {8, 24}) {
+        Document doc(bits);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << int{bits} << " bits, " << c.name);
+            std::vector<uint8_t> got[2];
+            int i = 0;
+            for (const auto callback : {&DirtyCallback, &ClearingCallback}) {
+                AdvancedCropParam p = Crop(c.kind);
+                p.notifyOutImageInfo = callback;
+                p.outWidth = 1000;
+                p.outHeight = 300;
+                OnxipImageInfo out{};
+                if (c.window) {
+                    p.offsetX = static_cast<uint32_t>(c.left);
+                    p.offsetY = static_cast<uint32_t>(c.top);
+                    ASSERT_EQ(CopyFixedWindow(&out, doc.image, p), kAdvancedOk);
+                } else {
+                    p.offsetX = 30;
+                    p.offsetY = 20;
+                    const DocLine rect[4] = {DocLine{1, static_cast<double>(c.left), 0, 0},
+                                             DocLine{0, 0, 0, -static_cast<double>(c.bottom)},
+                                             DocLine{1, static_cast<double>(c.right), 0, 0},
+                                             DocLine{0, 0, 0, -static_cast<double>(c.top)}};
+                    double xs = 0, ys = 0;
+                    ASSERT_EQ(CropAndRotate(&xs, &ys, doc.image, rect, p, &out, c.angle), kAdvancedOk);
+                }
+                const auto* o = static_cast<const uint8_t*>(out.data);
+                got[i++].assign(o, o + out.dataSize);
+                OnxipCommonFreeMem(out.data);
+            }
+            ASSERT_FALSE(got[0].empty());
+            EXPECT_TRUE(got[0] == got[1]);
+        }
+    }
+}
+
 TEST(AdvancedCopies, CopyAndDiagonal) {
     Page page(8);
     OnxipImageInfo copy{};
