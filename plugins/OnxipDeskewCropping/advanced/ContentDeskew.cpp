@@ -142,7 +142,7 @@ int32_t ContentDeskewWith(SkewDetector detect, const OnxipImageInfo& input, Onxi
         FreePixels(&output->data);
         return rc;
     }
-    if (param.fillWhite == 1) std::memset(output->data, 255, output->dataSize);
+    std::memset(output->data, param.fillWhite == 1 ? 255 : 0, output->dataSize);
     const OnxipShareSize from{static_cast<int32_t>(input.width), static_cast<int32_t>(input.height)};
     const OnxipShareRect fromRect{0, 0, from.width, from.height};
     const OnxipShareRect toRect{0, 0, static_cast<int32_t>(output->width), static_cast<int32_t>(output->height)};

@@ -4,6 +4,7 @@
 #include "platform/base/DebugOutput.h"
 #include "platform/base/Time.h"
 #include "platform/outside/OnxipShare/ImagePrimitives.h"
+#include "plugins/OnxipDeskewCropping/advanced/ImageCopies.h"
 #include "plugins/OnxipDeskewCropping/advanced/LineGeometry.h"
 #include "plugins/OnxipDeskewCropping/corners/CornerPoints.h"
 
@@ -35,6 +36,7 @@ int32_t CopyWhole(const OnxipImageInfo& input, const AdvancedCropParam& param, O
     }
     const uint32_t rows = std::min(output->height, input.height);
     const size_t bytes = std::min(output->bytesPerLine, input.bytesPerLine);
+    ClearOutside(*output, 0, bytes, 0, rows);
     for (uint32_t r = 0; r < rows; ++r)
         std::memcpy(static_cast<uint8_t*>(output->data) + static_cast<size_t>(r) * output->bytesPerLine,
                     static_cast<const uint8_t*>(input.data) + static_cast<size_t>(r) * input.bytesPerLine, bytes);
@@ -42,6 +44,15 @@ int32_t CopyWhole(const OnxipImageInfo& input, const AdvancedCropParam& param, O
 }
 
 }  // namespace
+
+bool NeedsTurn(double angle, const OnxipImageInfo& output, double xShift, double yShift) {
+    // A turn by a moves a point at distance r from the origin by 2 r sin(a / 2),
+    // less than r |a|; the farthest output pixel lies at one of the corners.
+    double reach = 0;
+    for (const double u : {0.0, output.width - 1.0})
+        for (const double v : {0.0, output.height - 1.0}) reach = std::max(reach, std::hypot(u - xShift, v - yShift));
+    return std::fabs(angle) * reach >= kLeastTurn;
+}
 
 int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& input, const DocLine rectangle[4],
                       const AdvancedCropParam& param, OnxipImageInfo* output, double angle) {
@@ -91,7 +102,7 @@ int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& inpu
     output->data = nullptr;
     plat::OutputDebugFormat("\t\tEarlier processes took %u ms.\n", Since(t0));
 
-    // 7. The call-back allocates and clears the output.
+    // 7. The call-back allocates the output; it is cleared with the turn.
     t0 = plat::GetTickCount();
     int32_t rc = param.notifyOutImageInfo(output, param.notifyContext);
     if (rc != kAdvancedOk) {
@@ -105,10 +116,22 @@ int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& inpu
     const OnxipShareSize size{static_cast<int32_t>(input.width), static_cast<int32_t>(input.height)};
     const OnxipShareRect from{0, 0, size.width, size.height};
     const OnxipShareRect to{0, 0, static_cast<int32_t>(output->width), static_cast<int32_t>(output->height)};
-    const double degrees = angle * 180.0 / std::numbers::pi;
+    const bool turn = NeedsTurn(angle, *output, xs, ys);
+    const double degrees = turn ? angle * 180.0 / std::numbers::pi : 0.0;
     const auto* src = static_cast<const uint8_t*>(input.data);
     auto* dst = static_cast<uint8_t*>(output->data);
     const auto srcStep = static_cast<int32_t>(input.bytesPerLine), dstStep = static_cast<int32_t>(output->bytesPerLine);
+    // Output pixels that receive nothing are black: a turn leaves its
+    // corners, a straight copy (whole-pixel shifts) what lies beyond the input.
+    const size_t px = input.bitsPerPixel == 24 ? 3 : 1;
+    const double left = std::max(0.0, xs), top = std::max(0.0, ys);
+    const double right = std::min<double>(output->width, size.width + xs);
+    const double bottom = std::min<double>(output->height, size.height + ys);
+    if (turn || right <= left || bottom <= top)
+        std::memset(dst, 0, output->dataSize);
+    else
+        ClearOutside(*output, static_cast<size_t>(left) * px, static_cast<size_t>(right) * px,
+                     static_cast<size_t>(top), static_cast<size_t>(bottom));
     rc = input.bitsPerPixel == 24
              ? OnxipShareRotate24(src, size, srcStep, from, dst, dstStep, to, degrees, xs, ys, kOnxipShareLinear)
              : OnxipShareRotate8(src, size, srcStep, from, dst, dstStep, to, degrees, xs, ys, kOnxipShareLinear);

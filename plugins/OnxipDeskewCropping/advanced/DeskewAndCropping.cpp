@@ -79,7 +79,9 @@ int32_t CopyWorkingOut(OnxipImageInfo* input, const OnxipImageInfo& working, con
     if (!param.notifyOutImageInfo) return ONXIP_ERR_INVALID_ARG;
     const int32_t rc = param.notifyOutImageInfo(output, nullptr);
     if (rc != kAdvancedOk) return rc;
-    std::memcpy(output->data, working.data, std::min(output->dataSize, working.dataSize));
+    const uint32_t copied = std::min(output->dataSize, working.dataSize);
+    std::memcpy(output->data, working.data, copied);
+    std::memset(static_cast<uint8_t*>(output->data) + copied, 0, output->dataSize - copied);
     return kAdvancedOk;
 }
 

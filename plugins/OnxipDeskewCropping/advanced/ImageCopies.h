@@ -13,6 +13,12 @@ int32_t CopyImage(OnxipImageInfo* destination, const OnxipImageInfo& source);
 // trunc(sqrt(width^2 + height^2) + 0.5), the squares summed in 64 bits.
 int32_t ImageDiagonal(const OnxipImageInfo& image);
 
+// Clears every byte of the image's block outside the rows [top, bottom) and,
+// within them, the bytes [left, right) of each row: what a copy into that
+// rectangle leaves unwritten. The output call-back hands out blocks that are
+// not cleared, so that a page written whole is not written twice.
+void ClearOutside(const OnxipImageInfo& image, size_t left, size_t right, size_t top, size_t bottom);
+
 // The output is the window of outWidth x outHeight pixels at (offsetX,
 // offsetY) of the input: allocated by the call-back (with the parameter
 // record's context), white when fillWhite is 1, and holding the input's

@@ -4,6 +4,7 @@
 // the moves of lines and edge points between the analysis image and the
 // input image.
 #include "pipeline/include/OnxipCommon.h"
+#include "platform/outside/OnxipShare/ImagePrimitives.h"
 #include "plugins/OnxipDeskewCropping/advanced/CropAndRotate.h"
 #include "plugins/OnxipDeskewCropping/advanced/DeskewAndCropping.h"
 #include "plugins/OnxipDeskewCropping/advanced/ImageCopies.h"
@@ -434,6 +435,135 @@ TEST(AdvancedCrop, RectanglesWindowsAndFailures) {
     p.notifyOutImageInfo = [](OnxipImageInfo*, const SizeLimits*) -> int32_t { return 77; };
     EXPECT_EQ(CropAndRotate(&xs, &ys, doc.image, rect, p, &out, 0.05), 77);
     EXPECT_EQ(out.data, nullptr);
+}
+
+// A straight page's angle is never quite 0 (the document search leaves a
+// few thousandths of a degree): a turn moving no pixel by half a pixel is
+// left out and the rectangle copied byte for byte, where the interpolating
+// turn would have softened it; a turn just past that still turns.
+TEST(AdvancedCrop, ATurnOfLessThanHalfAPixelCopiesThePage) {
+    const DocLine rect[4] = {DocLine{1, 100, 0, 0}, DocLine{0, 0, 0, -750}, DocLine{1, 900, 0, 0},
+                             DocLine{0, 0, 0, -50}};
+    // The output's farthest pixel, (799, 699), lies 1170.1 pixels from the
+    // origin of the source.
+    OnxipImageInfo frame{};
+    frame.width = 800;
+    frame.height = 700;
+    EXPECT_FALSE(NeedsTurn(0.49 / 1170.1, frame, -100, -50));
+    EXPECT_FALSE(NeedsTurn(-0.49 / 1170.1, frame, -100, -50));
+    EXPECT_TRUE(NeedsTurn(0.51 / 1170.1, frame, -100, -50));
+    EXPECT_FALSE(NeedsTurn(0, frame, -100, -50));
+    for (uint8_t bits : {8, 24}) {
+        for (const double angle : {2.4e-5, -2.4e-5, 3e-4, 1e-3}) {
+            SCOPED_TRACE(testing::Message() << int{bits} << " bits, angle " << angle);
+            Document doc(bits);
+            const std::vector<uint8_t> before = doc.Pixels();
+            OnxipImageInfo out{};
+            double xs = 0, ys = 0;
+            ASSERT_EQ(CropAndRotate(&xs, &ys, doc.image, rect, Crop(3), &out, angle), kAdvancedOk);
+            const size_t px = bits / 8;
+            const auto copied = [&](const uint8_t* o, uint32_t stride) {
+                int wrong = 0;
+                for (uint32_t y = 0; y < out.height; ++y)
+                    wrong += std::memcmp(o + static_cast<size_t>(y) * stride,
+                                         static_cast<uint8_t*>(doc.image.data) +
+                                             static_cast<ptrdiff_t>(y - ys) * doc.image.bytesPerLine -
+                                             static_cast<ptrdiff_t>(xs) * static_cast<ptrdiff_t>(px),
+                                         out.width * px) != 0;
+                return wrong;
+            };
+            const bool turned = NeedsTurn(angle, out, xs, ys);
+            EXPECT_EQ(turned, std::fabs(angle) > 3.5e-4);
+            EXPECT_EQ(copied(static_cast<uint8_t*>(out.data), out.bytesPerLine) == 0, !turned);
+            // The interpolating turn by the same angle changes the page: the
+            // fixture shows the copy.
+            std::vector<uint8_t> full(static_cast<size_t>(out.bytesPerLine) * out.height);
+            const OnxipShareSize size{static_cast<int32_t>(doc.image.width), static_cast<int32_t>(doc.image.height)};
+            const OnxipShareRect from{0, 0, size.width, size.height};
+            const OnxipShareRect to{0, 0, static_cast<int32_t>(out.width), static_cast<int32_t>(out.height)};
+            const auto step = static_cast<int32_t>(out.bytesPerLine);
+            const double degrees = angle * 180 / std::numbers::pi;
+            const auto* src = static_cast<const uint8_t*>(doc.image.data);
+            const auto srcStep = static_cast<int32_t>(doc.image.bytesPerLine);
+            ASSERT_EQ(bits == 24 ? OnxipShareRotate24(src, size, srcStep, from, full.data(), step, to, degrees, xs, ys,
+                                                      kOnxipShareLinear)
+                                 : OnxipShareRotate8(src, size, srcStep, from, full.data(), step, to, degrees, xs, ys,
+                                                     kOnxipShareLinear),
+                      kOnxipShareOk);
+            EXPECT_GT(copied(full.data(), out.bytesPerLine), 0);
+            EXPECT_EQ(doc.Pixels(), before);
+            OnxipCommonFreeMem(out.data);
+        }
+    }
+}
+
+// The output call-back no longer clears its block: every crop writes each
+// byte, black where the input gives nothing, so a block full of old data
+// gives what a cleared one did (straight copies, copies running past the
+// input, a turn, the whole image, fixed windows).
+int32_t DirtyCallback(OnxipImageInfo* image, const SizeLimits* limits) {
+    const int32_t rc = AdvancedCropping::NotifyOutImageInfo(image, limits);
+    if (rc == ONXIP_OK) std::memset(image->data, 0xA5, image->dataSize);
+    return rc;
+}
+int32_t ClearingCallback(OnxipImageInfo* image, const SizeLimits* limits) {
+    const int32_t rc = AdvancedCropping::NotifyOutImageInfo(image, limits);
+    if (rc == ONXIP_OK) std::memset(image->data, 0, image->dataSize);
+    return rc;
+}
+
+TEST(AdvancedCrop, UnclearedOutputsComeOutAsClearedOnes) {
+    struct Case {
+        const char* name;
+        uint32_t kind;
+        double angle;
+        int32_t left, top, right, bottom;  // the rectangle, or the window's offset
+        bool window;                       // CopyFixedWindow
+    };
+    const Case cases[] = {
+        {"straight", 3, 0, 100, 50, 900, 750, false},
+        {"angle noise", 3, 2e-5, 100, 50, 900, 750, false},
+        {"window past the input", kCropKindFixedWindow, 0, 150, 120, 936, 670, false},
+        {"window before the input", kCropKindFixedWindow, 0, -40, -30, 936, 670, false},
+        {"turned", 3, 0.05, 100, 50, 900, 750, false},
+        {"whole", kCropKindWhole, 0, 100, 50, 900, 750, false},
+        {"fixed window across the edge", 0, 0, 900, 700, 0, 0, true},
+        {"fixed window beyond the input", 0, 0, 1200, 900, 0, 0, true},
+    };
+    for (uint8_t bits : {8, 24}) {
+        Document doc(bits);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << int{bits} << " bits, " << c.name);
+            std::vector<uint8_t> got[2];
+            int i = 0;
+            for (const auto callback : {&DirtyCallback, &ClearingCallback}) {
+                AdvancedCropParam p = Crop(c.kind);
+                p.notifyOutImageInfo = callback;
+                p.outWidth = 1000;
+                p.outHeight = 300;
+                OnxipImageInfo out{};
+                if (c.window) {
+                    p.offsetX = static_cast<uint32_t>(c.left);
+                    p.offsetY = static_cast<uint32_t>(c.top);
+                    ASSERT_EQ(CopyFixedWindow(&out, doc.image, p), kAdvancedOk);
+                } else {
+                    p.offsetX = 30;
+                    p.offsetY = 20;
+                    const DocLine rect[4] = {DocLine{1, static_cast<double>(c.left), 0, 0},
+                                             DocLine{0, 0, 0, -static_cast<double>(c.bottom)},
+                                             DocLine{1, static_cast<double>(c.right), 0, 0},
+                                             DocLine{0, 0, 0, -static_cast<double>(c.top)}};
+                    double xs = 0, ys = 0;
+                    ASSERT_EQ(CropAndRotate(&xs, &ys, doc.image, rect, p, &out, c.angle), kAdvancedOk);
+                }
+                const auto* o = static_cast<const uint8_t*>(out.data);
+                got[i++].assign(o, o + out.dataSize);
+                OnxipCommonFreeMem(out.data);
+            }
+            ASSERT_FALSE(got[0].empty());
+            EXPECT_TRUE(got[0] == got[1]);
+        }
+    }
 }
 
 TEST(AdvancedCopies, CopyAndDiagonal) {

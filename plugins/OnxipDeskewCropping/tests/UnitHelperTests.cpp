@@ -117,8 +117,9 @@ TEST(OutputCallbacks, LowerToTheLimitsAndAllocate) {
     EXPECT_EQ(image.width, 90u);
     EXPECT_EQ(image.height, 80u);
     ASSERT_NE(image.data, nullptr);
-    const auto* p = static_cast<const uint8_t*>(image.data);
-    for (uint32_t i = 0; i < image.dataSize; ++i) ASSERT_EQ(p[i], 0) << i;
+    // The block is not cleared: the engine writes every byte of it
+    // (AdvancedCrop.UnclearedOutputsComeOutAsClearedOnes).
+    EXPECT_GE(image.dataSize, image.bytesPerLine * 80u);
     OnxipCommonFreeMem(image.data);
 }
 

@@ -88,9 +88,8 @@ namespace AdvancedCropping {
 
 int32_t NotifyOutImageInfo(OnxipImageInfo* output, const onxdc::SizeLimits* limits) {
     onxdc::ApplyLimits("AdvancedCropping::NotifyOutImageInfo", output, limits);
-    const int32_t rc = OnxipCommonAllocImage(output);
-    if (rc == ONXIP_OK) std::memset(output->data, 0, output->dataSize);
-    return rc;
+    // Not cleared here: the engine clears what it does not write.
+    return OnxipCommonAllocImage(output);
 }
 
 }  // namespace AdvancedCropping

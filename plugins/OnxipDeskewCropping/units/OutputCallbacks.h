@@ -41,8 +41,8 @@ int32_t NotifyOutImgInfo(gorbcrop::GorbImageInfo* output, const onxdc::SizeLimit
 namespace AdvancedCropping {
 
 // The advanced engine's output call-back: lowers width and height to their
-// non-zero limits, allocates the image (OnxipCommonAllocImage) and clears
-// it. Its result.
+// non-zero limits and allocates the image (OnxipCommonAllocImage), not
+// cleared: the engine clears the bytes it does not write. Its result.
 int32_t NotifyOutImageInfo(OnxipImageInfo* output, const onxdc::SizeLimits* limits);
 
 }  // namespace AdvancedCropping
