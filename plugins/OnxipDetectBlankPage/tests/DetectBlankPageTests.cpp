@@ -238,8 +238,9 @@ TEST_F(DetectBlankPageTest, MissingHelperEndsTheCall) {
     EXPECT_EQ(results, (std::vector<int32_t>{3, 0}));
 }
 
-// A back whose front goes away, before or while the back waits for it to
-// park, ends with 1 and no answer of its own instead of being judged alone.
+// A back whose front goes away ends with 1 and no answer of its own instead
+// of being judged alone, whichever of its reads of the front (the first one
+// or one while it waits for the front to park) finds the front gone.
 TEST_F(DetectBlankPageTest, BackWhoseFrontGoesAwayDoesNothing) {
     Open();
     SetNum(0x5006, 1);
