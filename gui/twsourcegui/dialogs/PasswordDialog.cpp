@@ -202,10 +202,8 @@ void PasswordDialog::on_OKButton_clicked() {
                     m_PasswordEdit);
     if (m_Kind == kSwitchPassword) SetDialogSwitchPassword(entered);
     else SetSettingFilePassword(entered);
-    QMessageBox box(QMessageBox::Information, Text("Password"), Text("The password has been created."),
-                    QMessageBox::Ok, this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    ExecInformationBox(this, Text("Password"), Text("The password has been created."), QMessageBox::Ok,
+                       QMessageBox::Ok);
     accept();
 }
 
