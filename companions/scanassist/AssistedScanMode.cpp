@@ -40,8 +40,6 @@ namespace {
 constexpr int kThreeImageMode = 4;
 constexpr int kTabMode = 2;
 constexpr uint32_t kEndStatusFailed = 8;
-// While the user decides, the source hears from the window this often, so
-// that it can tell a window that has stopped from one that waits for the user.
 
 // A decimal environment entry (at most 1023 characters); text that is no
 // number reads as 0. False when the entry is missing.

@@ -4,6 +4,8 @@
 #include "gui/twsourcegui/dialogs/WarningBox.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 
+#include "platform/config/Registry.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
@@ -19,6 +21,17 @@ namespace {
 
 constexpr int kMaxPasswordLength = 128;
 constexpr int32_t kSwitchStringKey = 16, kProfileStringKey = 18;  // Config/...String
+
+// The installation's master password, kept machine-wide beside the
+// installation's other settings where the GUI cannot change it; it opens
+// both restrictions. None is set unless the installation provides one.
+constexpr char kMasterPasswordKey[] = "Software\\Korvane\\Vondra\\twsourceGui";
+constexpr char kMasterPasswordValue[] = "MasterPassword";
+
+QString MasterPassword() {
+    return QString::fromStdString(
+        plat::RegReadString(plat::HKEY_LOCAL_MACHINE, kMasterPasswordKey, kMasterPasswordValue, ""));
+}
 
 QString Text(const char* source) { return QCoreApplication::translate("QObject", source); }
 
@@ -173,8 +186,11 @@ void PasswordDialog::on_OKButton_clicked() {
     const QString incorrect = Text("The password is incorrect. Please enter a password again.");
     if (m_Action == kVerifyPassword) {
         const QString& stored = m_Kind == kSwitchPassword ? m_SwitchPassword : m_ProfilePassword;
-        // An empty stored password is no password: nothing entered matches it.
-        if (confirmation.trimmed().isEmpty() || confirmation != stored) return Warn(incorrect, m_ConfirmEdit);
+        // An empty stored password is no password: nothing entered matches
+        // it. The installation's master password opens either restriction.
+        const QString master = MasterPassword();
+        const bool matches = confirmation == stored || (!master.isEmpty() && confirmation == master);
+        if (confirmation.trimmed().isEmpty() || !matches) return Warn(incorrect, m_ConfirmEdit);
         accept();
         return;
     }
@@ -186,10 +202,8 @@ void PasswordDialog::on_OKButton_clicked() {
                     m_PasswordEdit);
     if (m_Kind == kSwitchPassword) SetDialogSwitchPassword(entered);
     else SetSettingFilePassword(entered);
-    QMessageBox box(QMessageBox::Information, Text("Password"), Text("The password has been created."),
-                    QMessageBox::Ok, this, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    ExecInformationBox(this, Text("Password"), Text("The password has been created."), QMessageBox::Ok,
+                       QMessageBox::Ok);
     accept();
 }
 

@@ -2,11 +2,13 @@
 
 #include "gui/twsourcegui/widgets/CustomMessageBox.h"
 
-QMessageBox::StandardButton ExecWarningBox(QWidget* parent, const QString& title, const QString& text,
-                                           QMessageBox::StandardButtons buttons,
-                                           QMessageBox::StandardButton defaultButton) {
+namespace {
+
+QMessageBox::StandardButton ExecBox(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+                                    const QString& text, QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton) {
     QMessageBoxPatch box(parent);
-    box.setIcon(QMessageBox::Warning);
+    box.setIcon(icon);
     box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                        Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     box.setWindowTitle(title);
@@ -15,4 +17,18 @@ QMessageBox::StandardButton ExecWarningBox(QWidget* parent, const QString& title
     box.setDefaultButton(defaultButton);
     if (buttons & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
     return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace
+
+QMessageBox::StandardButton ExecWarningBox(QWidget* parent, const QString& title, const QString& text,
+                                           QMessageBox::StandardButtons buttons,
+                                           QMessageBox::StandardButton defaultButton) {
+    return ExecBox(QMessageBox::Warning, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton ExecInformationBox(QWidget* parent, const QString& title, const QString& text,
+                                               QMessageBox::StandardButtons buttons,
+                                               QMessageBox::StandardButton defaultButton) {
+    return ExecBox(QMessageBox::Information, parent, title, text, buttons, defaultButton);
 }

@@ -1,5 +1,5 @@
-// The warning box of the GUI's dialogs: a modal message box with the
-// warning icon over its parent, a title bar and a fixed size.
+// The warning and information boxes of the GUI's dialogs: modal message
+// boxes with their icon over their parent, a title bar and a fixed size.
 #pragma once
 
 #include "gui/twsourcegui/TwsourceGui.h"
@@ -11,3 +11,7 @@
 TWSOURCEGUI_API QMessageBox::StandardButton ExecWarningBox(QWidget* parent, const QString& title, const QString& text,
                                                            QMessageBox::StandardButtons buttons,
                                                            QMessageBox::StandardButton defaultButton);
+TWSOURCEGUI_API QMessageBox::StandardButton ExecInformationBox(QWidget* parent, const QString& title,
+                                                               const QString& text,
+                                                               QMessageBox::StandardButtons buttons,
+                                                               QMessageBox::StandardButton defaultButton);

@@ -622,6 +622,37 @@ TEST_F(GuiObjectWindows, NewPasswordsMustAgreeAndUseLettersAndDigits) {
     EXPECT_FALSE(ui->IsMessageBoxOpen());
 }
 
+// The installation's master password opens both restrictions, also when
+// another password is stored; a stored password is compared with its case;
+// with no master password set only the stored one opens.
+TEST_F(GuiObjectWindows, MasterPasswordOpensBothRestrictions) {
+    SetConfig("Config/SettingFileString", "Key9");
+    const guitest::Step cancel{"PasswordDialog",
+                               [](QWidget* d) { d->findChild<QPushButton*>("CancelButton")->click(); }};
+    std::vector<std::string> boxes;
+    {
+        PasswordDialog dialog(ui, nullptr);
+        guitest::RunSteps({guitest::EnterPassword("Open12Sesa"), guitest::AnswerBox(&boxes), cancel});
+        EXPECT_FALSE(dialog.Run(kProfilePassword, kVerifyPassword));
+        guitest::RunSteps({guitest::EnterPassword("key9"), guitest::AnswerBox(&boxes), cancel});
+        EXPECT_FALSE(dialog.Run(kProfilePassword, kVerifyPassword));
+        EXPECT_EQ(boxes.size(), 2u);
+    }
+    ASSERT_EQ(plat::RegWriteString(plat::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Vondra\\twsourceGui",
+                                   "MasterPassword", "Open12Sesa"),
+              0);
+    PasswordDialog dialog(ui, nullptr);
+    for (int32_t kind : {kProfilePassword, kSwitchPassword}) {
+        SCOPED_TRACE(kind);
+        guitest::RunSteps({guitest::EnterPassword("Open12Sesa")});
+        EXPECT_TRUE(dialog.Run(kind, kVerifyPassword));
+    }
+    guitest::RunSteps({guitest::EnterPassword("Key9")});
+    EXPECT_TRUE(dialog.Run(kProfilePassword, kVerifyPassword));
+    guitest::RunSteps({guitest::EnterPassword("open12Sesa"), guitest::AnswerBox(&boxes), cancel});
+    EXPECT_FALSE(dialog.Run(kSwitchPassword, kVerifyPassword));
+}
+
 // The switch to the detailed window: asked for the password when the
 // configuration says so; cancelled, the simple window stays; the right
 // password switches.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -235,6 +236,32 @@ TEST_F(DetectBlankPageTest, MissingHelperEndsTheCall) {
         2, [&](uint32_t p, int i) { AttachGrey(p, Page(15), static_cast<uint8_t>(i)); },
         [&](uint32_t p, int) { results.push_back(Result(p)); });
     EXPECT_EQ(results, (std::vector<int32_t>{3, 0}));
+}
+
+// A back whose front goes away ends with 1 and no answer of its own instead
+// of being judged alone, whichever of its reads of the front (the first one
+// or one while it waits for the front to park) finds the front gone.
+TEST_F(DetectBlankPageTest, BackWhoseFrontGoesAwayDoesNothing) {
+    Open();
+    SetNum(0x5006, 1);
+    uint32_t front = 0, back = 0;
+    ASSERT_EQ(api.CreatePage(&front), ONXIP_OK);
+    ASSERT_EQ(api.CreatePage(&back), ONXIP_OK);
+    AttachGrey(front, Page(16), 0);
+    AttachGrey(back, Page(17), 1);
+    // Queued but not run: the back names the front as the page before it,
+    // and the front never parks.
+    ASSERT_EQ(api.AddPageToPipeline(pl, front), ONXIP_OK);
+    ASSERT_EQ(api.AddPageToPipeline(pl, back), ONXIP_OK);
+    ASSERT_EQ(Record(back).pipelineWord96, front);
+    int32_t rc = -1;
+    std::thread waiting([&] { rc = CallUnit("OnxipDetectBlankPage", "Detect-Blank-Page-1", back, 0, kGrey); });
+    EXPECT_EQ(api.DeletePage(front), ONXIP_OK);
+    waiting.join();
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(Result(back), 0);
+    EXPECT_EQ(Record(back).bytes64[2], 0);
+    EXPECT_EQ(api.DeletePage(back), ONXIP_OK);
 }
 
 }  // namespace
