@@ -75,7 +75,7 @@ struct ReadRingEntry {
     plat::HANDLE FreeEvent = nullptr;    // set by the worker: done with the reader
     CImageReader* Reader = nullptr;
     PageRecord* Page = nullptr;
-    ReadRingEntry* Next = nullptr;       // null tells the worker to end
+    std::atomic<ReadRingEntry*> Next{nullptr};  // null tells the worker to end
     PageRecord* SecondPage = nullptr;
     int Skip = 0;
     // Set by the worker once it handed the reader's page over (the page
@@ -472,6 +472,16 @@ DWORD ReadAheadWorker(void* parameter) {
         if (failed) {
             plat::SetEvent(start.ended);
             return result;
+        }
+        // The reading thread put its end mark on the entry the worker had
+        // in hand: the ring ends there, as at an entry marked while waited for.
+        if (next == nullptr) {
+            if (IsRamCacheFrontOption() && lastDiscarded11 && c.PagesRead == 0) {
+                auto* end = NewPageRecord(0, 0);
+                end->status = kEndOfDocuments;
+                EnqueueOrFree(c, end, true);
+            }
+            return last;
         }
         entry = next;
         ++passed;
