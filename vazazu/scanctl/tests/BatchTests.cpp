@@ -1009,13 +1009,13 @@ TEST_F(BatchTest, NativePageIsReadByThePageLoop) {
 // progress window's skew display starts over for the next page.
 TEST_F(BatchTest, HandedOverPageReportsItsSkew) {
     struct Case {
-        LONG tenths;
+        const char* degrees;  // the sheet's skew as the device reports it
         DWORD deskew;
         const char* line;
-    } const cases[] = {{25, 1, "Skew degree = 2.500 (Hardware)"},
-                       {-100, 1, "Skew degree = -10.000 (Hardware)"},
-                       {150, 1, "Skew degree = 15.000 (Software)"},
-                       {25, 0, "Skew degree = 2.500 (Software)"}};
+    } const cases[] = {{"2.5", 1, "Skew degree = 2.500 (Hardware)"},
+                       {"-10", 1, "Skew degree = -10.000 (Hardware)"},
+                       {"11.5", 1, "Skew degree = 11.500 (Software)"},
+                       {"2.5", 0, "Skew degree = 2.500 (Software)"}};
     EnsureTraceSettings();
     const uint16_t savedLevel = EventTrace().level;
     const DWORD savedDeskew = CurrentModelRecord.SizeDetectOptionA;
@@ -1025,9 +1025,9 @@ TEST_F(BatchTest, HandedOverPageReportsItsSkew) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(mech == Mech::Native ? "native " : "memory ") + c.line);
         CurrentModelRecord.SizeDetectOptionA = c.deskew;
+        ASSERT_EQ(SimControl(std::string("sheets skew ") + c.degrees), 0);
         StartBatch(1);
         ASSERT_FALSE(HasFatalFailure());
-        SkewAngle = c.tenths;
         ASSERT_EQ(Transfer(mech).rc, TWRC_XFERDONE) << Condition();
         if (mech == Mech::Native) {
             ASSERT_NE(g_ScanDialog, nullptr);
@@ -1043,6 +1043,7 @@ TEST_F(BatchTest, HandedOverPageReportsItsSkew) {
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
+    ASSERT_EQ(SimControl("sheets plain"), 0);
     SkewAngle = kNoSkewAngle;
     CapabilityValues().Indicators = 0;
     EventTrace().level = savedLevel;
