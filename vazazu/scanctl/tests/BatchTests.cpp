@@ -855,18 +855,20 @@ TEST_F(BatchTest, JamDuringAPageReadAnsweredRetryOrCancel) {
 // A double feed the device noted for a sheet it delivered whole turns the
 // sheet's end into the double-feed condition on a model whose sheet end
 // asks for it: the page is not handed out and the batch ends (Count 0). A
-// model that does not ask delivers the page. Answered Retry, the native
-// transfer reads the page again (from the sheet the user puts back) and
-// hands it out under the same number, and the batch goes on.
+// model that does not ask delivers the page. Answered Retry, the native and
+// the memory transfer read the page again (from the sheet the user puts
+// back) and hand it out under the same number, and the batch goes on.
 TEST_F(BatchTest, DoubleFeedNotedAtTheSheetEndEndsTheBatch) {
     struct Restore {
         WORD family;
         ~Restore() { CurrentModelRecord.DoubleFeedFamily = family; }
     } restore{CurrentModelRecord.DoubleFeedFamily};
+    for (const Mech mech : {Mech::Native, Mech::Memory})
     for (const bool noted : {false, true})
     for (const bool retry : {false, true}) {
         if (retry && !noted) continue;
-        SCOPED_TRACE(std::string(noted ? "the sheet end asks" : "the sheet end does not ask") + (retry ? ", retry" : ""));
+        SCOPED_TRACE(std::string(mech == Mech::Native ? "native, " : "memory, ") +
+                     (noted ? "the sheet end asks" : "the sheet end does not ask") + (retry ? ", retry" : ""));
         CurrentModelRecord.DoubleFeedFamily =
             static_cast<WORD>(noted ? restore.family | 0x200 : restore.family & ~0x200);
         WorkingParam.CheckPaperJam = 0;
@@ -877,7 +879,7 @@ TEST_F(BatchTest, DoubleFeedNotedAtTheSheetEndEndsTheBatch) {
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(SimControl("doublefeedat 1"), 0);
         if (retry) plat::PushHeadlessMessageBoxAnswer(plat::IDRETRY);
-        const Page page = Transfer(Mech::Native);
+        const Page page = Transfer(mech);
         if (retry) {
             ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
             ExpectPageOfWindow(page);
