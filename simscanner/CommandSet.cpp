@@ -446,7 +446,8 @@ void Endorser(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply&
 // Hardware status (0xC2, 0xC3, 0xC5): byte 3 bit 0x80 = hopper empty, bit
 // 0x20 = cover open; byte 4 bit 0 = a panel button pressed; byte 6 bit 0 =
 // a double feed noted, byte 7 = the error code of the last stopped sheet
-// ('U' for a double feed); byte 14 bit 1 = the pressed button is the start
+// ('U' for a double feed); byte 9 = the skew of the last sheet fed (signed,
+// tenths of a degree); byte 14 bit 1 = the pressed button is the start
 // button; every other byte 0. GET HARDWARE STATUS 3 (0xC4) answers the consumable counters: the
 // "READ COUNT" block.
 void HardwareStatus(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Reply& r) {
@@ -458,6 +459,7 @@ void HardwareStatus(Device& dev, const Command& cmd, uint32_t, uint32_t cap, Rep
         if (CoverOpen(dev)) a[3] |= 0x20;
         a[6] = dev.state.hardwareError[1];
         a[7] = dev.state.hardwareError[0];
+        a[9] = static_cast<uint8_t>(dev.state.skewTenths);
         // A pressed panel button: byte 4 bit 0, and byte 14 bit 1 for the
         // start button (the second button leaves it clear).
         if (dev.state.buttons[1] != 0) a[4] |= 1;

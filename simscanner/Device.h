@@ -139,7 +139,11 @@ struct DeviceState {
     // Sheets still to feed until the one whose first image read fails with a
     // hardware error ("readfail N"); 0 = none.
     uint8_t readFaultIn;
-    uint8_t reserved[3];
+    // The skew of the last sheet fed, tenths of a degree as a signed byte
+    // (hardware status byte 9): a described sheet's angle, limited to the
+    // byte's range; 0 for a sheet fed straight.
+    int8_t skewTenths;
+    uint8_t reserved[2];
     // Sheets still to feed until the one delivered whole with a double feed
     // noted in its hardware status; 0 = none ("doublefeedat N").
     uint32_t doubleFeedIn;

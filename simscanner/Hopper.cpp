@@ -8,6 +8,7 @@
 #include "platform/base/Paths.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cstdio>
 #include <filesystem>
@@ -133,6 +134,10 @@ bool FeedSheet(Device& dev, const uint8_t* windowIds, uint32_t count, Sense& err
     if (st.readFaultIn != 0 && --st.readFaultIn == 0) st.condition = kConditionReadFault;
     SheetLayout layout{};
     const bool document = !picture && TakeSheetLayout(st, layout);
+    {
+        const long tenths = document ? std::lround(layout.skewMillidegrees / 100.0) : 0;
+        st.skewTenths = static_cast<int8_t>(std::clamp<long>(tenths, -128, 127));
+    }
     const SimulatedModel* drawn = FindSimulatedModel(dev.config.modelId);
     const bool whiteBacking = drawn != nullptr && drawn->whiteBacking;
     std::string truth;

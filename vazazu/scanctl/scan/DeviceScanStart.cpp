@@ -546,6 +546,12 @@ beginScan:
         if (st.BatchState == 1) st.BatchState = 2;
         ++Job().SheetCounter;
         CountStartedPage();
+        // The device reports the sheet's skew in byte 9 of its hardware
+        // status (a signed byte, tenths of a degree).
+        if (!prepareOnly) {
+            BYTE hw[10] = {};
+            if (supportlib::SC_GetHardwareStatus(dev, 10, hw) == 0) SkewAngle = static_cast<int8_t>(hw[9]);
+        }
         return status;
     }
 

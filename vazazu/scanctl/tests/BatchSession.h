@@ -138,6 +138,8 @@ protected:
             const TW_UINT32 y = x.YOffset, perRow = x.BytesPerRow, rows = x.Rows, written = x.BytesWritten;
             const TW_UINT16 compression = x.Compression;
             EXPECT_EQ(compression, TWCP_NONE);
+            // A page read again (a Retry) starts over at its first row.
+            if (y == 0) page.rows.clear();
             EXPECT_EQ(size_t(y) * perRow, page.rows.size()) << "strip " << strip;
             EXPECT_EQ(written, rows * perRow);
             EXPECT_LE(written, bufferBytes);

@@ -855,18 +855,20 @@ TEST_F(BatchTest, JamDuringAPageReadAnsweredRetryOrCancel) {
 // A double feed the device noted for a sheet it delivered whole turns the
 // sheet's end into the double-feed condition on a model whose sheet end
 // asks for it: the page is not handed out and the batch ends (Count 0). A
-// model that does not ask delivers the page. Answered Retry, the native
-// transfer reads the page again (from the sheet the user puts back) and
-// hands it out under the same number, and the batch goes on.
+// model that does not ask delivers the page. Answered Retry, the native and
+// the memory transfer read the page again (from the sheet the user puts
+// back) and hand it out under the same number, and the batch goes on.
 TEST_F(BatchTest, DoubleFeedNotedAtTheSheetEndEndsTheBatch) {
     struct Restore {
         WORD family;
         ~Restore() { CurrentModelRecord.DoubleFeedFamily = family; }
     } restore{CurrentModelRecord.DoubleFeedFamily};
+    for (const Mech mech : {Mech::Native, Mech::Memory})
     for (const bool noted : {false, true})
     for (const bool retry : {false, true}) {
         if (retry && !noted) continue;
-        SCOPED_TRACE(std::string(noted ? "the sheet end asks" : "the sheet end does not ask") + (retry ? ", retry" : ""));
+        SCOPED_TRACE(std::string(mech == Mech::Native ? "native, " : "memory, ") +
+                     (noted ? "the sheet end asks" : "the sheet end does not ask") + (retry ? ", retry" : ""));
         CurrentModelRecord.DoubleFeedFamily =
             static_cast<WORD>(noted ? restore.family | 0x200 : restore.family & ~0x200);
         WorkingParam.CheckPaperJam = 0;
@@ -877,7 +879,7 @@ TEST_F(BatchTest, DoubleFeedNotedAtTheSheetEndEndsTheBatch) {
         ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(SimControl("doublefeedat 1"), 0);
         if (retry) plat::PushHeadlessMessageBoxAnswer(plat::IDRETRY);
-        const Page page = Transfer(Mech::Native);
+        const Page page = Transfer(mech);
         if (retry) {
             ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
             ExpectPageOfWindow(page);
@@ -1009,13 +1011,13 @@ TEST_F(BatchTest, NativePageIsReadByThePageLoop) {
 // progress window's skew display starts over for the next page.
 TEST_F(BatchTest, HandedOverPageReportsItsSkew) {
     struct Case {
-        LONG tenths;
+        const char* degrees;  // the sheet's skew as the device reports it
         DWORD deskew;
         const char* line;
-    } const cases[] = {{25, 1, "Skew degree = 2.500 (Hardware)"},
-                       {-100, 1, "Skew degree = -10.000 (Hardware)"},
-                       {150, 1, "Skew degree = 15.000 (Software)"},
-                       {25, 0, "Skew degree = 2.500 (Software)"}};
+    } const cases[] = {{"2.5", 1, "Skew degree = 2.500 (Hardware)"},
+                       {"-10", 1, "Skew degree = -10.000 (Hardware)"},
+                       {"11.5", 1, "Skew degree = 11.500 (Software)"},
+                       {"2.5", 0, "Skew degree = 2.500 (Software)"}};
     EnsureTraceSettings();
     const uint16_t savedLevel = EventTrace().level;
     const DWORD savedDeskew = CurrentModelRecord.SizeDetectOptionA;
@@ -1025,9 +1027,9 @@ TEST_F(BatchTest, HandedOverPageReportsItsSkew) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(mech == Mech::Native ? "native " : "memory ") + c.line);
         CurrentModelRecord.SizeDetectOptionA = c.deskew;
+        ASSERT_EQ(SimControl(std::string("sheets skew ") + c.degrees), 0);
         StartBatch(1);
         ASSERT_FALSE(HasFatalFailure());
-        SkewAngle = c.tenths;
         ASSERT_EQ(Transfer(mech).rc, TWRC_XFERDONE) << Condition();
         if (mech == Mech::Native) {
             ASSERT_NE(g_ScanDialog, nullptr);
@@ -1043,6 +1045,7 @@ TEST_F(BatchTest, HandedOverPageReportsItsSkew) {
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
     }
+    ASSERT_EQ(SimControl("sheets plain"), 0);
     SkewAngle = kNoSkewAngle;
     CapabilityValues().Indicators = 0;
     EventTrace().level = savedLevel;

@@ -14,6 +14,7 @@
 #include "vazazu/scanctl/transfer/TransferSession.h"
 #include "vazazu/scanctl/tests/ScanctlSession.h"
 
+#include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/module/Module.h"
 #include "platform/twain/Twain.h"
@@ -239,6 +240,34 @@ TEST_F(DeviceReadTest, DeskewStatusFollowsTheReportedSkewAngle) {
     EXPECT_EQ(info[1].Item, 25u);
     WorkingParam.BorderDetection = 0;
     WorkingParamEx.HardwareDeskew = 0;
+}
+
+// The original skew angle is the one the device reports for the sheet in
+// its hardware status: a sheet fed after the device was told of a skew of
+// -2.5 degrees gives -25 tenths, as a signed value in the 32-bit item.
+TEST_F(DeviceReadTest, SkewOriginalAngleIsTheDevicesReport) {
+    ASSERT_EQ(SimControl("sheets skew -2.5 text"), 0);
+    auto angle = [this](TW_INFO& out) {
+        TW_EXTIMAGEINFO ext{};
+        ext.NumInfos = 1;
+        ext.Info[0].InfoID = TWEI_SKEWORIGINALANGLE;
+        ASSERT_EQ(Call(DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, &ext), TWRC_SUCCESS);
+        out = ext.Info[0];
+    };
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE(page);
+        if (page > 1) ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &window), TWRC_SUCCESS);
+        void* handle = nullptr;
+        ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_XFERDONE);
+        plat::GlobalFree(handle);
+        TW_INFO info{};
+        angle(info);
+        ASSERT_EQ(info.ReturnCode, TWRC_SUCCESS);
+        // The first sheet may have been fed before the device knew of the skew.
+        if (page == 2) EXPECT_EQ(static_cast<int32_t>(info.Item), -25);
+        TW_PENDINGXFERS p{};
+        ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p), TWRC_SUCCESS);
+    }
 }
 
 }  // namespace

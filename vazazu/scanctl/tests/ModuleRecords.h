@@ -15,6 +15,7 @@
 #include "vazazu/scanctl/settings/ModuleSettings.h"
 #include "vazazu/scanctl/settings/SettingsFiles.h"
 #include "vazazu/scanctl/settings/SettingsKeyTable.h"
+#include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include <string>
 
@@ -46,6 +47,7 @@ public:
         start_ = ScanStart();
         stop_ = TransferStopRequested;
         phase_ = TransferPhase;
+        skew_ = SkewAngle;
     }
     void Restore() const {
         CurrentModelRecord = model_;
@@ -72,6 +74,7 @@ public:
         ScanStart() = start_;
         TransferStopRequested = stop_;
         TransferPhase = phase_;
+        SkewAngle = skew_;
     }
 
 private:
@@ -93,6 +96,7 @@ private:
     ScanStartState start_;
     int stop_ = 0;
     WORD phase_ = 0;
+    LONG skew_ = kNoSkewAngle;
 };
 
 }  // namespace scanctltest

@@ -342,8 +342,19 @@ WORD MemXfer(TripletRecord& t) {
         DsStatus.ConditionCode = TWCC_SUCCESS;
         return TWRC_XFERDONE;
     }
-    r = EndTransferPage(TransferStopRequested ? TransferStopRequested : 1);
+    r = EndTransferPage(TransferStopRequested ? TransferStopRequested : 1, true);
     ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+    if (r == 0x8004) {
+        // The user answered Retry to what the end of the sheet found: the
+        // page is read again from a new start of its sheet, under the same
+        // number, and this call's strip becomes its first (YOffset 0).
+        PendingSideImage = 0;
+        FrameNumber = 1;
+        FreeImageReader();
+        EndDeviceScan(1);
+        PageComplete = 1;
+        return MemXfer(t);
+    }
     if (r == 10 || r == 271 || r == 342) {
         DsStatus.ConditionCode = TWCC_OPERATIONERROR;
         InternalErrorCode = r;

@@ -30,7 +30,7 @@ int16_t SeparatorPhase = 0;
 int JobEndPending = 0;
 DWORD SavedEOJ = 0;
 int ReadEndedBy14 = 0;
-LONG SkewAngle = kNoSkewAngle;
+std::atomic<LONG> SkewAngle{kNoSkewAngle};
 std::atomic<DWORD> ScanStartCount{0};
 LONG DetectedPageWidth = -1;
 LONG DetectedPageLength = -1;

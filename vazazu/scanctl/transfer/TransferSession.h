@@ -44,9 +44,10 @@ extern DWORD SavedEOJ;
 // of the batch.
 extern int ReadEndedBy14;
 // The skew angle of the last sheet as the device's hardware status reported
-// it; kNoSkewAngle until the device has reported one.
+// it (tenths of a degree, taken at each sheet started, also by the read-ahead
+// thread); kNoSkewAngle until the device has reported one.
 inline constexpr LONG kNoSkewAngle = 3600;
-extern LONG SkewAngle;
+extern std::atomic<LONG> SkewAngle;
 // Writes the skew of a handed-over page to both trace writers when the
 // device reported one: as corrected in hardware when the model deskews and
 // the angle is at most 10 degrees, else as left to the software.
