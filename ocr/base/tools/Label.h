@@ -20,7 +20,7 @@ struct LabelRect {
     uint16_t x2;
     uint16_t y2;
     uint16_t spare;
-    uint32_t spare2;
+    uint32_t spare32;
 };
 static_assert(sizeof(LabelRect) == 16);
 

@@ -335,7 +335,7 @@ TEST(Label, IntoKeepsTheCallersSpareFieldsAndStopsAtItsCapacity) {
     tracked_free(bands, "test", __LINE__);
     for (const LabelRect& r : caller) {
         EXPECT_EQ(r.spare, 0x1234);
-        EXPECT_EQ(r.spare2, 0xDEADBEEFu);
+        EXPECT_EQ(r.spare32, 0xDEADBEEFu);
     }
     EXPECT_EQ(caller[3].id, 4);
     EXPECT_EQ(caller[3].x1, 0);
