@@ -1,0 +1,176 @@
+#include "ocr/base/tools/TextLines.h"
+
+#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/tools/SizeHistogram.h"
+#include "ocr/base/tools/ToolsBuffer.h"
+#include "ocr/base/tools/ToolsStatus.h"
+
+#include <algorithm>
+#include <cstring>
+
+using ocr::tools::kToolNoMemory;
+using ocr::tools::kToolNothing;
+using ocr::tools::kToolOk;
+using ocr::tools::TrackedBuffer;
+
+namespace {
+
+constexpr const char* kUnit = "textlines";
+
+void Relink(TextLineNode* lines, int count) {
+    for (int i = 0; i < count; ++i) lines[i].next = i + 1 < count ? &lines[i + 1] : nullptr;
+}
+
+int Abs(int v) { return v < 0 ? -v : v; }
+
+template <class Keep>
+int FilterLines(TextLineNode** lines, int32_t* count, Keep keep) {
+    const int n = static_cast<int16_t>(*count);
+    if (n <= 0) return kToolNothing;
+    TextLineNode* old = *lines;
+    int kept = 0;
+    for (int i = 0; i < n; ++i) kept += keep(old[i]) ? 1 : 0;
+    if (!kept) return kToolNothing;
+    auto* fresh = static_cast<TextLineNode*>(tracked_malloc(sizeof(TextLineNode) * static_cast<size_t>(kept), kUnit,
+                                                            __LINE__));
+    if (!fresh) return kToolNoMemory;
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        if (keep(old[i]))
+            fresh[k++] = old[i];
+        else if (old[i].chars)
+            tracked_free(old[i].chars, kUnit, __LINE__);
+    }
+    Relink(fresh, kept);
+    tracked_free(old, kUnit, __LINE__);
+    *lines = fresh;
+    *count = kept;
+    return kToolOk;
+}
+
+int16_t Width(const TextLineNode& l) { return static_cast<int16_t>(l.x2 - l.x1 + 1); }
+int16_t Height(const TextLineNode& l) { return static_cast<int16_t>(l.y2 - l.y1 + 1); }
+
+}  // namespace
+
+int tools_fill_line_chars(const BoxNeighbours* records, const LabelRect* rects, uint16_t boxCount,
+                          const uint16_t* lineNumbers, int lineCount, TextLineNode* nodes, int16_t direction) {
+    for (int k = 0; k < lineCount; ++k) {
+        const uint16_t number = lineNumbers[k] & 0x7FFF;
+        int n = 0;
+        for (uint16_t b = 0; b < boxCount; ++b) n += records[b].index == number ? 1 : 0;
+        CharBoxNode* chars = nullptr;
+        if (n) {
+            chars = static_cast<CharBoxNode*>(tracked_calloc(static_cast<size_t>(n), sizeof(CharBoxNode), kUnit,
+                                                             __LINE__));
+            if (!chars) {
+                for (int f = 0; f < k; ++f) {
+                    if (nodes[f].chars) tracked_free(nodes[f].chars, kUnit, __LINE__);
+                    nodes[f].chars = nullptr;
+                    nodes[f].charCount = 0;
+                }
+                return kToolNoMemory;
+            }
+        }
+        TextLineNode& line = nodes[k];
+        int16_t x1 = 0x7FFF, y1 = 0x7FFF, x2 = -0x8000, y2 = -0x8000;
+        int c = 0;
+        for (uint16_t b = 0; b < boxCount; ++b) {
+            if (records[b].index != number) continue;
+            const LabelRect& r = rects[b];
+            CharBoxNode& ch = chars[c];
+            ch.x = static_cast<int16_t>(r.x1);
+            ch.y = static_cast<int16_t>(r.y1);
+            ch.width = static_cast<int16_t>(r.x2 - r.x1 + 1);
+            ch.height = static_cast<int16_t>(r.y2 - r.y1 + 1);
+            ch.next = c + 1 < n ? &chars[c + 1] : nullptr;
+            x1 = std::min<int16_t>(x1, static_cast<int16_t>(r.x1));
+            y1 = std::min<int16_t>(y1, static_cast<int16_t>(r.y1));
+            x2 = std::max<int16_t>(x2, static_cast<int16_t>(r.x2));
+            y2 = std::max<int16_t>(y2, static_cast<int16_t>(r.y2));
+            ++c;
+        }
+        line.direction = direction;
+        if (n) {
+            line.x1 = x1;
+            line.y1 = y1;
+            line.x2 = x2;
+            line.y2 = y2;
+        } else {
+            line.x1 = line.y1 = line.x2 = line.y2 = 0;
+        }
+        line.chars = chars;
+        line.charCount = static_cast<int16_t>(n);
+        line.lineNumber = k | (lineNumbers[k] & 0x8000);
+        line.next = k + 1 < lineCount ? &nodes[k + 1] : nullptr;
+    }
+    return kToolOk;
+}
+
+int filter_lines_both_extents(TextLineNode** lines, int32_t* count, int reference) {
+    const int T = reference < 20 ? 4 : reference / 4;
+    return FilterLines(lines, count, [T](const TextLineNode& l) { return Width(l) > T && Height(l) > T; });
+}
+
+int filter_lines_either_extent(TextLineNode** lines, int32_t* count, int reference) {
+    int T = static_cast<int>(reference * 0.1);
+    if (T < 5) T = 4;
+    return FilterLines(lines, count, [T](const TextLineNode& l) { return Width(l) > T || Height(l) > T; });
+}
+
+int tools_merge_lines(TextLineNode** lines, int count, int mode) {
+    if (count <= 0) return kToolOk;
+    const bool rows = mode == 1;
+    int T = 0;
+    if (count >= 2) {
+        uint16_t* histogram = nullptr;
+        uint16_t largest = 0, peak = 0;
+        if (line_list_char_size_histogram(*lines, &histogram, &largest, &peak, rows ? kHistogramHeights : 0) !=
+            kToolOk)
+            return kToolNoMemory;
+        uint16_t lower = 0, upper = 0;
+        int error = 0;
+        const uint16_t D = histogram_dominant_size(histogram, largest, peak, &lower, &upper, &error);
+        tracked_free(histogram, kUnit, __LINE__);
+        if (error) return kToolNoMemory;
+        T = D / 2;
+    }
+    auto* fresh = static_cast<TextLineNode*>(tracked_malloc(sizeof(TextLineNode) * static_cast<size_t>(count), kUnit,
+                                                            __LINE__));
+    if (!fresh) return kToolNoMemory;
+    std::memcpy(fresh, *lines, sizeof(TextLineNode) * static_cast<size_t>(count));
+    if (count >= 2) {
+        using Cmp = int (*)(const void*, const void*);
+        auto sortBy = [](TextLineNode* first, TextLineNode* last, Cmp cmp) {
+            std::stable_sort(first, last, [cmp](const TextLineNode& a, const TextLineNode& b) { return cmp(&a, &b) < 0; });
+        };
+        sortBy(fresh, fresh + count, rows ? line_cmp_y1_asc : line_cmp_x2_desc);
+        // Neighbouring lines of the sorted order that start and end within T
+        // of each other form one row (column), ordered along it.
+        auto together = [&](const TextLineNode& a, const TextLineNode& b) {
+            return rows ? Abs(a.y1 - b.y1) < T && Abs(a.y2 - b.y2) < T : Abs(a.x1 - b.x1) < T && Abs(a.x2 - b.x2) < T;
+        };
+        for (int first = 0; first < count;) {
+            int end = first + 1;
+            while (end < count && together(fresh[end - 1], fresh[end])) ++end;
+            if (end - first > 1) sortBy(fresh + first, fresh + end, rows ? line_cmp_x2_asc : line_cmp_y1_asc);
+            first = end;
+        }
+    }
+    Relink(fresh, count);
+    tracked_free(*lines, kUnit, __LINE__);
+    *lines = fresh;
+    return kToolOk;
+}
+
+int line_cmp_y1_asc(const void* a, const void* b) {
+    return static_cast<const TextLineNode*>(a)->y1 - static_cast<const TextLineNode*>(b)->y1;
+}
+
+int line_cmp_x2_desc(const void* a, const void* b) {
+    return static_cast<const TextLineNode*>(b)->x2 - static_cast<const TextLineNode*>(a)->x2;
+}
+
+int line_cmp_x2_asc(const void* a, const void* b) {
+    return static_cast<const TextLineNode*>(a)->x2 - static_cast<const TextLineNode*>(b)->x2;
+}
