@@ -4,7 +4,6 @@
 #include "ocr/base/tools/ToolsStatus.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 using ocr::tools::kToolNoMemory;
@@ -19,40 +18,6 @@ constexpr const char* kUnit = "clabel";
 constexpr size_t kLimitAll = 0x60000;
 constexpr size_t kMaxKept = 0x7FFF;
 constexpr size_t kMaxKeptDots = 0xFFFF;
-
-// The runs of set bits of one byte value, counted from the leftmost pixel
-// (bit 7): their number, whether the leftmost and the rightmost pixel are
-// set, and up to four (start, end) pairs, unused pairs 0xFF.
-struct ByteRuns {
-    uint8_t count;
-    uint8_t left;
-    uint8_t right;
-    uint8_t pairs[4][2];
-};
-static_assert(sizeof(ByteRuns) == 11);
-
-constexpr std::array<ByteRuns, 256> kByteRuns = [] {
-    std::array<ByteRuns, 256> table{};
-    for (int b = 0; b < 256; ++b) {
-        ByteRuns r{};
-        for (auto& p : r.pairs) p[0] = p[1] = 0xFF;
-        r.left = (b & 0x80) ? 1 : 0;
-        r.right = (b & 0x01) ? 1 : 0;
-        for (int x = 0; x < 8;) {
-            if (!((b >> (7 - x)) & 1)) {
-                ++x;
-                continue;
-            }
-            const int start = x;
-            while (x < 8 && ((b >> (7 - x)) & 1)) ++x;
-            r.pairs[r.count][0] = static_cast<uint8_t>(start);
-            r.pairs[r.count][1] = static_cast<uint8_t>(x - 1);
-            ++r.count;
-        }
-        table[static_cast<size_t>(b)] = r;
-    }
-    return table;
-}();
 
 struct Run {
     int32_t start, end;  // inclusive columns
@@ -131,35 +96,33 @@ private:
     size_t poolCount_ = 0;
 };
 
-// The runs of the work row, left to right: one table lookup per nonzero
-// byte, blank stretches skipped eight bytes at a time, a run ending on a
-// byte's last pixel continued by the next byte's first.
+// The runs of the work row, left to right, 64 pixels at a time: blank
+// stretches are skipped a word at a time, and within a word each run's start
+// and length come from counting leading zeros and ones; a run ending on a
+// word's last pixel is continued by the next word's first.
 size_t Labeller::ExtractRuns(Run* runs) const {
     const uint8_t* row = work_.data();
     size_t n = 0;
-    const size_t bytes = rowBytes_;
-    for (size_t i = 0; i < bytes;) {
-        if ((i & 7) == 0) {
-            uint64_t block;
-            std::memcpy(&block, row + i, 8);
-            if (!block) {
-                i += 8;
-                continue;
-            }
+    const size_t words = (rowBytes_ + 7) / 8;
+    for (size_t w = 0; w < words; ++w) {
+        uint64_t v;
+        std::memcpy(&v, row + w * 8, 8);
+        if (!v) continue;
+        v = __builtin_bswap64(v);  // the leftmost pixel in the top bit
+        int32_t x = static_cast<int32_t>(w * 64);
+        while (v) {
+            const int gap = __builtin_clzll(v);
+            v <<= gap;
+            x += gap;
+            const uint64_t inverse = ~v;
+            const int length = inverse ? __builtin_clzll(inverse) : 64;
+            if (n && runs[n - 1].end + 1 == x)
+                runs[n - 1].end = x + length - 1;
+            else
+                runs[n++] = Run{x, x + length - 1, -1};
+            x += length;
+            v = length == 64 ? 0 : v << length;
         }
-        const unsigned b = row[i];
-        if (b) {
-            const int32_t base = static_cast<int32_t>(i * 8);
-            const ByteRuns& r = kByteRuns[b];
-            for (unsigned k = 0; k < r.count; ++k) {
-                const int32_t s = base + r.pairs[k][0], e = base + r.pairs[k][1];
-                if (n && runs[n - 1].end + 1 == s)
-                    runs[n - 1].end = e;
-                else
-                    runs[n++] = Run{s, e, -1};
-            }
-        }
-        ++i;
     }
     return n;
 }
