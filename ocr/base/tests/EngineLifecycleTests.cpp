@@ -170,3 +170,29 @@ TEST(EngineLifecycle, ParametersAndDebugExportsAnswerThroughTheInterface) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CallerSet {
+    void* blocks;
+    uint32_t block_count;
+    void* chars;
+    uint32_t char_count;
+    void* lines;
+    uint32_t line_count;
+    void* marks;
+    uint32_t mark_count;
+};
+
+TEST(ResultHandoverExport, WithoutAPendingResultTheCountsAreClearedAndTheFetchRefused) {
+    Orientocr e;
+    auto result = e.Entry<uint32_t (*)(CallerSet*)>("yobl_ocr_result");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result(nullptr), 0x20002u);
+    std::vector<uint8_t> room(60 * 4);
+    CallerSet set{nullptr, 2, room.data(), 4, nullptr, 1, nullptr, 3};
+    EXPECT_EQ(result(&set), 0x20003u);
+    EXPECT_EQ(set.block_count + set.char_count + set.line_count + set.mark_count, 0u);
+}
+
+}  // namespace
