@@ -104,6 +104,9 @@ bool engine_attach(plat::HMODULE module) {
 
 void engine_detach() {
     profile_set_enabled(0);
+    // The detaching thread's state would outlive its key otherwise (an
+    // export that made it without a start-up leaves it).
+    global_data_release_thread();
     global_data_release();
     {
         std::lock_guard<std::mutex> lock(cutter_lock());

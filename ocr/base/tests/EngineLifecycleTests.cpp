@@ -196,3 +196,46 @@ TEST(ResultHandoverExport, WithoutAPendingResultTheCountsAreClearedAndTheFetchRe
 }
 
 }  // namespace
+
+namespace {
+
+// An engine folder of its own, with the allocator-library double of the
+// given kind beside the engine.
+std::string EngineFolderWithMemctl(const char* kind) {
+    const std::string folder = plat::test::MakeTreeFolder(KORVANE_OCR_DIR, kind);
+    for (const char* f : {"orientocr.so", "pthread.so", "binarizer.so", "tableocr.so"})
+        std::filesystem::copy_file(plat::test::TreeFile(KORVANE_OCR_DIR) + "/" + f, folder + "/" + f);
+    std::filesystem::copy_file(std::string(KORVANE_OCR_DOUBLES_DIR) + "/memctl_" + kind + "/q9memctl.so",
+                               folder + "/q9memctl.so");
+    return folder;
+}
+
+TEST(TrackedAllocator, TheEngineAllocatesThroughACompleteAllocatorLibraryOnly) {
+    // The partial library first: a complete one left in the process would be
+    // taken by name.
+    for (const char* kind : {"partial", "full"}) {
+        const std::string folder = EngineFolderWithMemctl(kind);
+        int calls = -1;
+        {
+            Orientocr e(folder);
+            ASSERT_NE(e.module, nullptr) << kind;
+            plat::HMODULE memctl = plat::GetModuleHandleA((folder + "/q9memctl.so").c_str());
+            DictionaryFolder dic;
+            ASSERT_EQ(Init(e, dic), 0u) << kind;
+            if (memctl) {
+                auto count = reinterpret_cast<int (*)()>(plat::GetProcAddress(memctl, "MemctlDoubleCalls"));
+                ASSERT_NE(count, nullptr);
+                calls = count();
+            } else {
+                calls = 0;  // not even kept loaded
+            }
+            EXPECT_EQ(e.end(), 0u);
+        }
+        if (std::string(kind) == "full")
+            EXPECT_GT(calls, 0);
+        else
+            EXPECT_EQ(calls, 0);
+    }
+}
+
+}  // namespace

@@ -133,3 +133,52 @@ TEST(DebugInterfaces, WithoutTheDebugWindowLibraryEveryWrapperAnswersZero) {
 }
 
 }  // namespace
+
+#include "ocr/Lineexe/BigramTable.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/DictionarySet.h"
+#include "ocr/base/EngineState.h"
+#include "ocr/base/tests/DictionaryFiles.h"
+#include "platform/module/Module.h"
+
+extern "C" uint32_t yobl_ocr_init(const char*, const char*, const char*, const char*, const char*, const char*,
+                                  const char*, const char*, const char*, const char*, uint32_t);
+extern "C" uint32_t yobl_ocr_end();
+
+namespace {
+
+TEST(EngineStart, ASuccessfulStartClearsTheParametersAndTheBigramAndMqdfTables) {
+    // The start-up finds its companions in the folder of the engine library
+    // in the process.
+    plat::HMODULE engine = plat::LoadLibraryA(plat::test::TreeFile(KORVANE_OCR_DIR "/orientocr.so").c_str());
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(engine_param_set("TblMaxLabel", "640"), 0u);
+    ASSERT_EQ(engine_param_set("UseThread", "true"), 0u);
+    bigram_forward_table = static_cast<BigramTable*>(OCR_CALLOC(1, sizeof(BigramTable)));
+    DictionarySet& set = engine_dictionary_set();
+    set.mqdf.categories = static_cast<MqdfCategory*>(OCR_CALLOC(1, sizeof(MqdfCategory)));
+    set.mqdf.category_count = 1;
+
+    ocrtest::DictionaryFolder dic;
+    const auto& p = dic.paths;
+    ASSERT_EQ(yobl_ocr_init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
+                            p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0),
+              0u);
+    EXPECT_EQ(engine_param_TblMaxLabel(), 0);
+    EXPECT_EQ(engine_param_UseThread(), 0);
+    EXPECT_EQ(bigram_forward_table, nullptr);
+    EXPECT_EQ(set.mqdf.categories, nullptr);
+    EXPECT_EQ(code_page_bits, kCodePageShiftJis);
+    EXPECT_EQ(lang_model_enabled, 0u);
+    EXPECT_EQ(set.code_count, 4u);
+    // Parameters keep their values across the end.
+    ASSERT_EQ(engine_param_set("TblMaxLabel", "7"), 0u);
+    EXPECT_EQ(yobl_ocr_end(), 0u);
+    EXPECT_EQ(engine_param_TblMaxLabel(), 7);
+    EXPECT_EQ(code_page_bits, 0u);
+    EXPECT_EQ(set.code_list, nullptr);
+    engine_param_reset_all();
+    plat::FreeLibrary(engine);
+}
+
+}  // namespace
