@@ -239,3 +239,35 @@ TEST(TrackedAllocator, TheEngineAllocatesThroughACompleteAllocatorLibraryOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EngineLifecycle, ALanguageModelLibraryBesideTheEngineIsBoundAndItsRefusalFailsTheStart) {
+    const std::string folder = plat::test::MakeTreeFolder(KORVANE_OCR_DIR, "lm");
+    for (const char* f : {"orientocr.so", "pthread.so", "binarizer.so", "tableocr.so"})
+        std::filesystem::copy_file(plat::test::TreeFile(KORVANE_OCR_DIR) + "/" + f, folder + "/" + f);
+    std::filesystem::copy_file(std::string(KORVANE_OCR_DOUBLES_DIR) + "/Onxipq9alocrl.so",
+                               folder + "/Onxipq9alocrl.so");
+    Orientocr e(folder);
+    ASSERT_NE(e.module, nullptr);
+    DictionaryFolder dic;
+    const auto& p = dic.paths;
+    const OcrInitOptions withModel{8, 1};
+    auto start = [&](const char* data) {
+        return e.initGlobalization(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(),
+                                   p[5].c_str(), p[6].c_str(), p[7].c_str(), data, nullptr, "SHIFT_JIS", &withModel);
+    };
+    ASSERT_EQ(start("data"), 0u);
+    EXPECT_NE(plat::GetModuleHandleA((folder + "/Onxipq9alocrl.so").c_str()), nullptr);
+    EXPECT_EQ(e.end(), 0u);
+    EXPECT_EQ(plat::GetModuleHandleA((folder + "/Onxipq9alocrl.so").c_str()), nullptr);  // released by the end
+    // A refusal ends the start-up after the dictionaries are loaded.
+    EXPECT_EQ(start("refuse"), 0x2000Du);
+    EXPECT_EQ(start("data"), 0x20012u);
+    EXPECT_EQ(e.end(), 0u);
+    // Without the option bit the library is not used at all.
+    EXPECT_EQ(Init(e, dic, 0x10), 0u);
+    EXPECT_EQ(plat::GetModuleHandleA((folder + "/Onxipq9alocrl.so").c_str()), nullptr);
+}
+
+}  // namespace
