@@ -37,6 +37,9 @@ add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY>:-Wl,--no-u
 # The installation folder of the driver: every deliverable lands below it.
 set(KORVANE_BIN ${CMAKE_BINARY_DIR}/bin)
 file(MAKE_DIRECTORY ${KORVANE_BIN})
+# The OCR engine's folder: the orientation plug-in loads orientocr from the
+# "dic" folder beside it, and the engine finds its companions there.
+set(KORVANE_OCR_DIR twain_32/Kvrvondra/OnxipCore/dic)
 
 # korvane_deliverable(<target> [DIR <folder below bin>] [RPATH <extra $ORIGIN-relative dirs>...])
 # Names the output as design says (NAME.so, no lib prefix; programs without

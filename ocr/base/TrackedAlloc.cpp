@@ -3,12 +3,13 @@
 #include "platform/module/Module.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 
 namespace {
 
 // The allocator library's entries: each takes the tag (unit name, line) last.
-using MmInit = int (*)();
+using MmInit = int (*)(uint32_t, uint32_t);
 using MmEnd = int (*)();
 using MallocFn = void* (*)(size_t, const char*, int);
 using CallocFn = void* (*)(size_t, size_t, const char*, int);
@@ -40,6 +41,9 @@ public:
     CallocFn calloc_ = nullptr;
     FreeFn free_ = nullptr;
     MsizeFn msize_ = nullptr;
+    ReallocFn realloc_ = nullptr;
+    MmInit mmInit_ = nullptr;
+    MmEnd mmEnd_ = nullptr;
 
 private:
     template <typename F>
@@ -59,9 +63,6 @@ private:
     }
 
     plat::HMODULE module_ = nullptr;
-    MmInit mmInit_ = nullptr;
-    MmEnd mmEnd_ = nullptr;
-    ReallocFn realloc_ = nullptr;
 };
 
 Q9memctlWrapper g_memctl;
@@ -86,6 +87,61 @@ size_t tracked_msize(void* block, const char* unit, int line) {
     if (g_memctl.msize_) return g_memctl.msize_(block, unit, line);
     return block ? malloc_usable_size(block) : 0;
 }
+
+void* tracked_realloc(void* block, size_t size, const char* unit, int line) {
+    if (g_memctl.realloc_) return g_memctl.realloc_(block, size, unit, line);
+    if (size == 0) return nullptr;
+    void* fresh = std::calloc(1, size);
+    if (!fresh || !block) return fresh;
+    // The usable size may exceed what was asked; copying it is harmless and
+    // keeps every byte the caller wrote.
+    const size_t old = malloc_usable_size(block);
+    if (old != 0) std::memcpy(fresh, block, old < size ? old : size);
+    std::free(block);
+    return fresh;
+}
+
+namespace {
+
+constexpr size_t kAlignSlack = 20;  // room for the alignment and the raw address
+
+// Places the aligned address in a raw block: the first multiple of 16 after
+// raw + sizeof(pointer), with the raw address just before it.
+void* AlignRaw(void* raw) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(raw) + sizeof(void*);
+    const uintptr_t aligned = base + 16 - (base % 16);
+    std::memcpy(reinterpret_cast<void*>(aligned - sizeof(void*)), &raw, sizeof(void*));
+    return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
+
+void* tracked_aligned_malloc(size_t size, size_t alignment, const char* unit, int line) {
+    if (alignment != 16 || size > SIZE_MAX - kAlignSlack - sizeof(void*)) return nullptr;
+    void* raw = tracked_malloc(size + kAlignSlack + sizeof(void*), unit, line);
+    return raw ? AlignRaw(raw) : nullptr;
+}
+
+void* tracked_aligned_calloc(size_t count, size_t size, size_t alignment, const char* unit, int line) {
+    if (alignment != 16) return nullptr;
+    if (size != 0 && count > (SIZE_MAX - kAlignSlack - sizeof(void*)) / size) return nullptr;
+    void* block = tracked_aligned_malloc(count * size, alignment, unit, line);
+    if (block) std::memset(block, 0, count * size);
+    return block;
+}
+
+void tracked_aligned_free(void* block, const char* unit, int line) {
+    if (!block) return;
+    void* raw = nullptr;
+    std::memcpy(&raw, static_cast<char*>(block) - sizeof(void*), sizeof(void*));
+    tracked_free(raw, unit, line);
+}
+
+int tracked_mm_init(uint32_t first, uint32_t second) {
+    return g_memctl.mmInit_ ? g_memctl.mmInit_(first, second) : 0;
+}
+
+int tracked_mm_end() { return g_memctl.mmEnd_ ? g_memctl.mmEnd_() : 0; }
 
 namespace ocr {
 bool TrackedAllocatorBound() { return g_memctl.calloc_ != nullptr; }

@@ -1,0 +1,35 @@
+// The MQDF parameter set of the classifier's final re-scoring and its loader.
+#pragma once
+
+#include <cstdint>
+
+struct MqdfCategory {
+    uint16_t code;
+    uint16_t dimension;  // 288
+    uint8_t* mean;       // dimension bytes
+    uint16_t axis_count;
+    uint16_t* eigenvalues;   // axis_count values
+    int16_t* eigenvectors;   // axis_count x dimension, axis after axis
+};
+
+struct MqdfParams {
+    float base_variance;
+    int32_t category_count;
+    int32_t eigenvalue_scale;
+    int32_t eigenvector_scale;
+    MqdfCategory* categories;  // sorted by code; null when no set is loaded
+};
+
+inline constexpr int kMqdfDimension = 288;
+
+// Clears the set, reads the parameter file into it and sorts its categories
+// by code (a last category of code 0 stays last, as the fallback). 0, or
+// 0x20001 out of memory, 0x20004 cannot open, 0x20005 read error, 0x20006 the
+// file ends early or a category's dimension is not 288; the set is left
+// cleared on failure.
+uint32_t mqdf_load_params(const char* path, MqdfParams* set);
+// Releases every category's arrays and the category array; clears the set.
+// Safe on a cleared set.
+void mqdf_free_params(MqdfParams* set);
+// Orders categories by unsigned code (qsort form).
+int mqdf_category_compare(const void* a, const void* b);

@@ -1,0 +1,42 @@
+// Start-up and shut-down of the engine, the attach and detach of the library,
+// the companion libraries (binarizer, tableocr) and the outside character
+// cutter.
+#pragma once
+
+#include "platform/module/Module.h"
+
+#include <cstdint>
+#include <mutex>
+
+// The option record of yobl_ocr_init_globalization.
+struct InitOptions {
+    uint32_t size;   // at least 8
+    uint32_t value;  // bits 0-3: 0 no language model, 1 the language-model library
+};
+
+// The binarizer entries the text-image conversions call.
+struct BinarizerBinding {
+    plat::HMODULE module;
+    plat::FARPROC niblack_noise_remove_fast;
+    plat::FARPROC niblack_noise_remove_tensen_fast;
+    plat::FARPROC ndg_spnib_fast;
+    plat::FARPROC free_bin_img;
+};
+extern BinarizerBinding binarizer_binding;
+extern plat::HMODULE tableocr_module;
+
+// The outside cutter: its users look its entries up under cutter_lock.
+extern plat::HMODULE cutter_module;
+extern uint32_t cutter_available;
+std::mutex& cutter_lock();
+
+// Process attach: binds the thread library and the cutter from the module's
+// folder, then makes the thread key and the engine mutexes (once more
+// without the thread library when that fails). False when both fail.
+bool engine_attach(plat::HMODULE module);
+void engine_detach();
+
+// The argument check of the start-up: 0 or its status.
+uint32_t check_init_args(const char* const paths[10], const char* code_page, const InitOptions* options);
+// 1 when the processor has SSE2.
+uint32_t cpu_has_sse2();

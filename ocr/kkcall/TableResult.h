@@ -1,0 +1,27 @@
+// The table-cell result list of the table side of the engine: the cell maps
+// that table extractions leave, each copied with its size and its offset in
+// the page.
+#pragma once
+
+#include <cstdint>
+
+// One item: a copied cell map (width x height bytes) and its offsets.
+struct TableResultItem {
+    uint8_t* cell_map;
+    int32_t width;
+    int32_t height;
+    int32_t x_offset;  // bytes
+    int32_t y_offset;  // rows
+};
+
+// The list record stays with its owner; only its items are allocated.
+struct TableResultList {
+    TableResultItem* items;
+    int32_t count;
+};
+
+// Empties a list without releasing anything (items null, count 0).
+void table_result_init(TableResultList* list);
+// Releases each item's cell map and the item array; items null, count 0.
+// A null list is accepted.
+void table_result_free(TableResultList* list);
