@@ -55,6 +55,8 @@ endforeach()
 set(KORVANE_DATA_FILES
   twsource.ds
   twain_32/Kvrvondra/vdScanner.id
+  twain_32/Kvrvondra/KVRVDSTI_0409.xml
+  twain_32/Kvrvondra/KVRVDSTI.xml
   twain_32/Kvrvondra/onxpfimex.ini
   twain_32/Kvrvondra/OnxipCore/OnxipDefaultScan.onxs
   twain_32/Kvrvondra/OnxipCore/SinCos.bin
@@ -71,6 +73,7 @@ add_dependencies(korvane_product ${KORVANE_DELIVERABLES})
 if(TARGET OnxipDefaultScan)
   add_dependencies(korvane_product OnxipDefaultScan)
 endif()
+add_dependencies(korvane_product twsource_default_documents)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane-scanner-driver)
