@@ -249,6 +249,43 @@ TEST_F(VendorSession, CustomDataReadBackRestoresEverySetting) {
     EXPECT_EQ(TakeDocument(again), document);
 }
 
+// On a state root that has never seen the driver, the default setting
+// documents the installation puts beside the source are the working settings
+// until the first are saved, and a document of another version of the source
+// is applied over them instead of being refused.
+TEST_F(VendorSession, InstalledDefaultDocumentsServeANewStateRoot) {
+    for (const char* name : {"KVRVDSTI_0409.xml", "KVRVDSTI.xml"})
+        ASSERT_TRUE(std::filesystem::is_regular_file(kModuleDir + "/" + name)) << name << " is not installed";
+    const auto document = [&] {
+        TW_CUSTOMDSDATA data{};
+        EXPECT_EQ(Call(DAT_CUSTOMDSDATA, MSG_GET, &data), TWRC_SUCCESS) << Status();
+        return TakeDocument(data);
+    };
+    const std::string defaults = document();
+    // Settings of several kinds changed as an application changes them.
+    ASSERT_EQ(SetFix32(ICAP_BRIGHTNESS, 40), TWRC_SUCCESS);
+    ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, 1), TWRC_SUCCESS);
+    ASSERT_EQ(SetOne(ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWSS_A5), TWRC_SUCCESS);
+    const std::string changed = document();
+    ASSERT_NE(changed, defaults);
+    ASSERT_EQ(Fix32Whole(ICAP_BRIGHTNESS), 40);
+
+    // The working settings, never saved: the source's defaults again.
+    ASSERT_EQ(SetOne(CAP_EXT_SETTINGFILES, TWTY_UINT32, 0), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(Fix32Whole(ICAP_BRIGHTNESS), 0);
+    EXPECT_EQ(document(), defaults);
+
+    // The changed settings as an earlier version of the source wrote them.
+    std::string older = changed;
+    const size_t version = older.find("<version>");
+    const size_t versionEnd = older.find("</version>");
+    ASSERT_TRUE(version != std::string::npos && versionEnd != std::string::npos);
+    older.replace(version + 9, versionEnd - version - 9, "0.9.0.0");
+    ASSERT_EQ(Give(older, static_cast<TW_UINT32>(older.size())), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(document(), changed);
+}
+
 }  // namespace
 
 namespace {
