@@ -55,8 +55,6 @@ endforeach()
 set(KORVANE_DATA_FILES
   twsource.ds
   twain_32/Kvrvondra/vdScanner.id
-  twain_32/Kvrvondra/KVRVDSTI_0409.xml
-  twain_32/Kvrvondra/KVRVDSTI.xml
   twain_32/Kvrvondra/onxpfimex.ini
   twain_32/Kvrvondra/OnxipCore/OnxipDefaultScan.onxs
   twain_32/Kvrvondra/OnxipCore/SinCos.bin
@@ -65,6 +63,8 @@ foreach(f IN LISTS KORVANE_DATA_FILES)
   get_filename_component(rel ${f} DIRECTORY)
   install(FILES ${KORVANE_BIN}/${f} DESTINATION ${KORVANE_INSTALL_DIR}/${rel})
 endforeach()
+# The source's default setting documents (source/CMakeLists.txt).
+install(FILES ${TWSOURCE_DEFAULT_DOCUMENTS} DESTINATION ${KORVANE_INSTALL_DIR}/twain_32/Kvrvondra)
 
 # What the main job (run.sh) builds: the installation tree alone, without the
 # tests and benchmarks.

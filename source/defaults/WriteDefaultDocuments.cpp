@@ -1,12 +1,12 @@
 // Writes the data source's default setting documents, the ones the Windows
 // set-up leaves in the installation folder: the source is opened on the
-// simulated scanner's default device, in a state root that has never seen
-// the driver, and what it holds right after the open (its capability
+// simulated scanner's default device (or the model given), in a state root
+// that has never seen the driver, and what it holds right after the open (its capability
 // defaults) is written with its own document writer. Run by the build on the
 // source of build/bin, while no default document lies beside it (else the
 // source would apply that one at the open).
 //
-//   kvr_default_documents <state folder> <base path>
+//   kvr_default_documents <state folder> <base path> [<simulated model>]
 //
 // writes <base path>_0409.xml, the form of every language but Japanese, and
 // <base path>.xml, the Japanese form. The source takes some defaults from the
@@ -62,12 +62,17 @@ const Form kForms[] = {{"_0409.xml", {"en_US.UTF-8", "de_DE.UTF-8"}}, {".xml", {
 
 // Opens the source on the model in a new state root below `state` and writes
 // its document to `path`. "" on success, else the reason.
-std::string WriteDocument(const char* locale, const fs::path& state, const std::string& path) {
+std::string WriteDocument(const char* locale, const char* model, const fs::path& state, const std::string& path) {
     std::error_code ec;
     const fs::path root = state / locale;
     fs::remove_all(root, ec);
-    fs::create_directories(root, ec);
+    fs::create_directories(root / "simscanner", ec);
     if (ec) return "cannot create " + root.string();
+    // The simulated scanner's one device is of that model.
+    if (model && !(std::ofstream(root / "simscanner/devices.ini")
+                   << "[Devices]\nCount=1\n[Device0]\nModel=" << model
+                   << "\nFolder=device0\nInternalName=SimScanner-0000\n"))
+        return "cannot write the simulated scanner's devices";
     ::setenv("KORVANE_ROOT", root.c_str(), 1);
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LC_PAPER", "LANG"}) ::setenv(name, locale, 1);
 
@@ -132,9 +137,11 @@ std::string KeepCommonSettings(std::string& kept, const std::string& other) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return Fail("usage: kvr_default_documents <state folder> <base path>");
+    if (argc != 3 && argc != 4)
+        return Fail("usage: kvr_default_documents <state folder> <base path> [<simulated model>]");
     const fs::path state = argv[1];
     const std::string base = argv[2];
+    const char* model = argc == 4 ? argv[3] : nullptr;
     std::error_code ec;
     fs::remove_all(state, ec);
     for (const Form& form : kForms) {
@@ -142,7 +149,7 @@ int main(int argc, char** argv) {
         std::string text;
         for (const char* locale : form.locales) {
             const std::string written = (state / (std::string(locale) + ".xml")).string();
-            const std::string why = WriteDocument(locale, state, written);
+            const std::string why = WriteDocument(locale, model, state, written);
             if (!why.empty()) return Fail(why);
             if (text.empty()) {
                 text = ReadText(written);
