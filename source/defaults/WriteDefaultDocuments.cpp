@@ -1,10 +1,10 @@
 // Writes the data source's default setting documents, the ones the Windows
 // set-up leaves in the installation folder: the source is opened on the
 // simulated scanner's default device (or the model given), in a state root
-// that has never seen the driver, and what it holds right after the open (its capability
-// defaults) is written with its own document writer. Run by the build on the
-// source of build/bin, while no default document lies beside it (else the
-// source would apply that one at the open).
+// that has never seen the driver, and what it holds right after the open
+// (its capability defaults) is written with its own document writer. Run by
+// the build on the source of build/bin, while no default document lies
+// beside it (else the source would apply that one at the open).
 //
 //   kvr_default_documents <state folder> <base path> [<simulated model>]
 //
@@ -79,7 +79,8 @@ std::string WriteDocument(const char* locale, const char* model, const fs::path&
     // The source's identity, asked as a manager lists sources: the source
     // takes the model of the attached scanner from the scanner id file.
     TW_IDENTITY listed{};
-    if (DS_Entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, &listed) != TWRC_SUCCESS) return "the source gave no identity";
+    if (DS_Entry(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GET, &listed) != TWRC_SUCCESS)
+        return "the source gave no identity";
     TW_IDENTITY app = Application(2), src{};
     auto ds = std::make_unique<CTWAINDS_Vondra>(app);
     if (ds->Initialize() != 0) return "the source found no device-control source";
@@ -160,7 +161,8 @@ int main(int argc, char** argv) {
         if (text.rfind("<Capabilities>", 0) != 0) return Fail("the source wrote no document");
         // Written whole or not at all, so that a reader never meets a part.
         const std::string partial = path + ".new";
-        if (!(std::ofstream(partial, std::ios::binary | std::ios::trunc) << text)) return Fail("cannot write " + partial);
+        if (!(std::ofstream(partial, std::ios::binary | std::ios::trunc) << text))
+            return Fail("cannot write " + partial);
         fs::rename(partial, path, ec);
         if (ec) return Fail("cannot write " + path);
     }

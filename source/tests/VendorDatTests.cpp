@@ -267,8 +267,9 @@ protected:
         twtest::UseTestSources();
         const std::string folder = plat::StateFolder("simscanner");
         plat::CreateDirectories(folder);
+        const std::string model = std::to_string(GetParam().simulated);
         ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"),
-                                          "[Devices]\nCount=1\n[Device0]\nModel=" + std::to_string(GetParam().simulated) +
+                                          "[Devices]\nCount=1\n[Device0]\nModel=" + model +
                                               "\nFolder=device0\nInternalName=SimScanner-0000\n"));
         TW_IDENTITY loader = twtest::App("Loader").id;
         ASSERT_EQ(twtest::SetScannerFromIdFile(&loader, GetParam().row, GetParam().name), TWRC_SUCCESS);
