@@ -63,6 +63,8 @@ foreach(f IN LISTS KORVANE_DATA_FILES)
   get_filename_component(rel ${f} DIRECTORY)
   install(FILES ${KORVANE_BIN}/${f} DESTINATION ${KORVANE_INSTALL_DIR}/${rel})
 endforeach()
+# The source's default setting documents (source/CMakeLists.txt).
+install(FILES ${TWSOURCE_DEFAULT_DOCUMENTS} DESTINATION ${KORVANE_INSTALL_DIR}/twain_32/Kvrvondra)
 
 # What the main job (run.sh) builds: the installation tree alone, without the
 # tests and benchmarks.
@@ -71,6 +73,7 @@ add_dependencies(korvane_product ${KORVANE_DELIVERABLES})
 if(TARGET OnxipDefaultScan)
   add_dependencies(korvane_product OnxipDefaultScan)
 endif()
+add_dependencies(korvane_product twsource_default_documents)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane-scanner-driver)

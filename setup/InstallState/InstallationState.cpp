@@ -14,7 +14,23 @@ constexpr const char* kKeys[] = {
     "SOFTWARE\\Korvane\\Vondra\\IpCore\\dirlookup",
 };
 
+constexpr const char* kDefaultFiles = "SOFTWARE\\Korvane\\Vondra\\ScanSetting\\DefaultFiles";
+
+// The models whose defaults differ from those of the simulated scanner's
+// default device (KVRVDSTI_0409.xml and KVRVDSTI.xml); the build writes their
+// documents (source/CMakeLists.txt).
+constexpr InstalledValue kValues[] = {
+    {kDefaultFiles, "Korvane SIMSCAN DX110 + Vondra", "KVRVDSTI_DX110"},
+    {kDefaultFiles, "Korvane SIMSCAN DX200 + Vondra", "KVRVDSTI_DX200"},
+    {kDefaultFiles, "Korvane SIMSCAN DX210 + Vondra", "KVRVDSTI_DX210"},
+};
+
 }  // namespace
+
+const InstalledValue* InstalledValues(size_t* count) {
+    if (count) *count = std::size(kValues);
+    return kValues;
+}
 
 const char* const* InstalledKeys(size_t* count) {
     if (count) *count = std::size(kKeys);
@@ -35,6 +51,16 @@ uint32_t ApplyInstallationState() {
             plat::RegCloseKey(key);
         else if (first == plat::ERROR_SUCCESS)
             first = static_cast<uint32_t>(rc);
+    }
+    for (const InstalledValue& v : kValues) {
+        plat::HKEY key = nullptr;
+        plat::LONG rc = plat::RegOpenKeyEx(plat::HKEY_LOCAL_MACHINE, v.key, 0, plat::KEY_QUERY_VALUE, &key);
+        if (rc == plat::ERROR_SUCCESS) {
+            rc = plat::RegQueryValueEx(key, v.name, nullptr, nullptr, nullptr, nullptr);
+            plat::RegCloseKey(key);
+        }
+        if (rc != plat::ERROR_SUCCESS) rc = plat::RegWriteString(plat::HKEY_LOCAL_MACHINE, v.key, v.name, v.data);
+        if (rc != plat::ERROR_SUCCESS && first == plat::ERROR_SUCCESS) first = static_cast<uint32_t>(rc);
     }
     return first;
 }

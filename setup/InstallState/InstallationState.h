@@ -15,9 +15,22 @@ namespace kvrsetup {
 // is what their readers check.
 const char* const* InstalledKeys(size_t* count);
 
-// Creates every key of InstalledKeys() that the current state root lacks.
-// Returns 0 (ERROR_SUCCESS), or the registry error of the first key that
-// could not be created (the keys after it are still tried).
+// A string value of HKEY_LOCAL_MACHINE the set-up writes.
+struct InstalledValue {
+    const char* key;
+    const char* name;
+    const char* data;
+};
+
+// The string values the set-up writes: the default setting document of each
+// scanner model that has one of its own beside the source (its base name,
+// under the model key the source derives from its product name).
+const InstalledValue* InstalledValues(size_t* count);
+
+// Creates every key of InstalledKeys() and writes every value of
+// InstalledValues() that the current state root lacks. Returns 0
+// (ERROR_SUCCESS), or the registry error of the first that could not be
+// written (the ones after it are still tried).
 uint32_t ApplyInstallationState();
 
 }  // namespace kvrsetup

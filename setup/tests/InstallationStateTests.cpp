@@ -36,6 +36,25 @@ TEST(InstallationState, AFreshStateRootGetsEveryKeyAndWhatExistsStays) {
     EXPECT_EQ(kvrsetup::ApplyInstallationState(), plat::ERROR_SUCCESS);
 }
 
+// The models' default documents are named under DefaultFiles; a value
+// someone changed stays as it is.
+TEST(InstallationState, TheModelsDefaultDocumentsAreNamedAndWhatExistsStays) {
+    size_t count = 0;
+    const kvrsetup::InstalledValue* values = kvrsetup::InstalledValues(&count);
+    ASSERT_GT(count, 1u);
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(plat::RegReadString(plat::HKEY_LOCAL_MACHINE, values[i].key, values[i].name, "-"), "-");
+    ASSERT_EQ(plat::RegWriteString(plat::HKEY_LOCAL_MACHINE, values[0].key, values[0].name, "MyDefaults"),
+              plat::ERROR_SUCCESS);
+    EXPECT_EQ(kvrsetup::ApplyInstallationState(), plat::ERROR_SUCCESS);
+    EXPECT_EQ(plat::RegReadString(plat::HKEY_LOCAL_MACHINE, values[0].key, values[0].name, "-"), "MyDefaults");
+    for (size_t i = 1; i < count; ++i)
+        EXPECT_EQ(plat::RegReadString(plat::HKEY_LOCAL_MACHINE, values[i].key, values[i].name, "-"), values[i].data);
+    EXPECT_EQ(plat::RegReadString(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\ScanSetting\\DefaultFiles",
+                                  "Korvane SIMSCAN DX200 + Vondra", "-"),
+              "KVRVDSTI_DX200");
+}
+
 // A store that cannot be read is reported and left as it is.
 TEST(InstallationState, ABrokenStoreIsReportedAndNotOverwritten) {
     const std::string hive = plat::JoinPath(plat::test::CurrentStateRoot(), "registry/HKLM/hive.reg");

@@ -24,9 +24,11 @@
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
+#include "platform/config/Registry.h"
 #include "platform/testsupport/WindowShot.h"
 
 #include <QComboBox>
+#include <filesystem>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +62,13 @@ protected:
     void TearDown() override {
         answer_.stop();
         MainWindowStack::TearDown();
+    }
+    // The paper size the source gives by default (MSG_GETDEFAULT).
+    int64_t DefaultPaperSize() {
+        TW_CAPABILITY cap{ICAP_SUPPORTEDSIZES, TWON_DONTCARE16, nullptr};
+        if (Call(DAT_CAPABILITY, MSG_GETDEFAULT, &cap) != TWRC_SUCCESS) return -1;
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        return b.size() < 4 ? -1 : b[2] | b[3] << 8;
     }
     QTimer answer_;
     bool answerBoxes_ = true;
@@ -428,24 +437,34 @@ TEST_F(MainWindowProfiles, DeleteRemovesAStoredProfileOnly) {
     EXPECT_EQ(simple->count(), before);
 }
 
-// The initial settings come from the model's default settings file after
-// the question; without the file the failure is reported and the settings
+// The initial settings come from the default settings document installed
+// beside the source, after the question; a document that cannot be applied
+// (here one the model's registry entry names) is reported and the settings
 // stay. Reset returns to the profile the window opened with.
 TEST_F(MainWindowProfiles, InitialSettingsAndResetReturnToTheirSettings) {
     const std::string file = owner_->InitialSettingsFile();
-    int warning = 0;
+    ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file << " is not installed";
+    const int64_t paper = DefaultPaperSize();
     Press(f_->A5Button);
-    ASSERT_EQ(GetCustomDSDataFromFile(window_->GetDS(), file.c_str(), &warning), 0u) << file;
-    Press(f_->A4Button);
+    ASSERT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A5);
+    ASSERT_NE(paper, TWSS_A5);
     f_->InitialButton->click();
     EXPECT_EQ(boxes_, std::vector<std::string>{"Return to the initial scan setting.\nContinue?"});
-    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A5);
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), paper);
     EXPECT_EQ(f_->ProfileCombo->currentIndex(), 0);
 
-    std::remove(file.c_str());
+    std::string key = CTWAINDS_Vondra::m_VdIdentity.ProductName;
+    key = key.substr(0, key.find(" #"));
+    const std::string broken = (std::filesystem::path(file).parent_path() / "BrokenDefaults").string();
+    const std::string suffix = file.ends_with("_0409.xml") ? "_0409.xml" : ".xml";
+    ASSERT_TRUE(plat::test::WriteFile(broken + suffix, "<Capabilities>"));
+    plat::RegWriteString(plat::HKEY_LOCAL_MACHINE, "Software\\Korvane\\Vondra\\ScanSetting\\DefaultFiles", key,
+                         "BrokenDefaults");
+    owner_->GetDefaultSettingPath();
     Press(f_->A4Button);
     boxes_.clear();
     f_->InitialButton->click();
+    std::remove((broken + suffix).c_str());
     EXPECT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(boxes_.back(), "Failed to initilize.");
     EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A4);
@@ -456,7 +475,7 @@ TEST_F(MainWindowProfiles, InitialSettingsAndResetReturnToTheirSettings) {
     boxes_.clear();
     f_->ResetButton->click();
     EXPECT_EQ(boxes_, std::vector<std::string>{"Reset the changed setting.\nContinue?"});
-    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A5);
+    EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), paper);
 }
 
 // The simple-window command asks for the switching password where the
@@ -517,28 +536,29 @@ TEST_F(MainWindowSettings, WithThePreviewShownInitialAndResetAskOnce) {
     ASSERT_NE(window, nullptr);
     Ui_AddHookModeClass& f = *window->GetForm();
     QT_UI* owner = window->GetOwnerUi();
-    const std::string file = owner->InitialSettingsFile();
-    int warning = 0;
-    Press(f.A5Button);
-    ASSERT_EQ(GetCustomDSDataFromFile(window->GetDS(), file.c_str(), &warning), 0u) << file;
+    // Reset returns to the working settings stored now; the initial
+    // settings then to the installed defaults (which need a new preview).
+    const int64_t opened = Current(ICAP_SUPPORTEDSIZES), paper = DefaultPaperSize();
+    ASSERT_NE(opened, TWSS_A5);
+    ASSERT_NE(paper, TWSS_A5);
     owner->SaveCurrentSetting();
     owner->SetInitialProfileIndex(0);
     const struct {
         QPushButton* command;
         const char* question;
-    } commands[] = {{f.InitialButton, "Return to the initial scan setting.\nTo reflect"},
-                    {f.ResetButton, "Reset the changed setting.\nTo reflect"}};
+        int64_t paper;
+    } commands[] = {{f.ResetButton, "Reset the changed setting.\nTo reflect", opened},
+                    {f.InitialButton, "Return to the initial scan setting.\nTo reflect", paper}};
     for (const auto& c : commands) {
         SCOPED_TRACE(c.question);
         ASSERT_NE(PreviewPage(window), nullptr);
-        Press(f.A4Button);
+        Press(f.A5Button);
         boxes_.clear();
         c.command->click();
         ASSERT_EQ(boxes_.size(), 1u);
         EXPECT_EQ(boxes_[0].rfind(c.question, 0), 0u) << boxes_[0];
-        EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), TWSS_A5);
+        EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), c.paper);
     }
-    std::remove(file.c_str());
 }
 
 // The configuration command with the preview shown asks first, in its own

@@ -2,7 +2,8 @@
 // through the real scanctl and support library (the scanctl test tree), with
 // the dependency rules in force: a document written by one source and
 // applied to a second arrives whole; another version falls back to the
-// default document beside the source; profiles saved by one source are
+// default document the installation puts beside the source; profiles saved
+// by one source are
 // listed, loaded, made current and deleted by the next, and an application
 // lists, describes and selects them through the data source manager.
 #include "source/caps/tests/TwainBytes.h"
@@ -35,7 +36,6 @@ extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, 
 namespace {
 
 const std::string kModuleDir = TWSOURCE_TEST_DIR;
-const std::string kDefaultDoc = kModuleDir + "/KVRVDSTI_0409.xml";
 constexpr uint32_t kNew = 0xFFFFFFFFu;
 
 // One source object on the simulated scanner, opened through its DS_Entry.
@@ -109,13 +109,9 @@ protected:
     void SetUp() override {
         plat::SetMessageBoxHeadless(true);
         dir = plat::test::MakeTempDir("docs");
-        std::remove(kDefaultDoc.c_str());
         savedId = CTWAINDS_Vondra::m_ScannerID;
     }
-    void TearDown() override {
-        std::remove(kDefaultDoc.c_str());
-        CTWAINDS_Vondra::m_ScannerID = savedId;
-    }
+    void TearDown() override { CTWAINDS_Vondra::m_ScannerID = savedId; }
     std::string Path(const char* name) const { return plat::JoinPath(dir, name); }
     // A first source with values of each kind changed from their defaults;
     // its document is written to "a.xml".
@@ -165,17 +161,10 @@ TEST_F(SettingDocumentStack, AnotherVersionFallsBackToTheDefaultDocument) {
 
     StackSource b;
     ASSERT_NO_FATAL_FAILURE(b.Open(764));
-    const std::string before = b.Document(Path("b-before.xml"));
+    ASSERT_NE(b.Document(Path("b-before.xml")), written);
+    // The installed default document is applied, then the user's document
+    // over it.
     int warning = 0;
-    // No default document: the old one is refused and nothing changes.
-    EXPECT_EQ(SetCustomDSDataFromFile(b.ds.get(), Path("old.xml").c_str(), &warning), plat::ERROR_CANT_ACCESS_FILE);
-    EXPECT_EQ(b.Document(Path("b-after.xml")), before);
-
-    // A default document (of any version) is applied, then the user's
-    // document over it.
-    std::string fallback = before;
-    fallback.replace(fallback.find("1.0.0.1"), 7, "0.1.0.0");
-    ASSERT_TRUE(plat::test::WriteFile(kDefaultDoc, fallback));
     ASSERT_EQ(SetCustomDSDataFromFile(b.ds.get(), Path("old.xml").c_str(), &warning), 0u);
     EXPECT_EQ(b.Document(Path("b-after.xml")), written);
 }
@@ -228,9 +217,13 @@ TEST_F(SettingDocumentStack, ProfilesAcrossTwoSources) {
     EXPECT_EQ(id, 1u);
     ASSERT_EQ(store.Load(2), 0u);
     EXPECT_EQ(b.Document(Path("b2.xml")), fast);
+    // Deleting the current profile loads the working settings: never saved
+    // here, so the installed defaults.
     ASSERT_EQ(store.Delete(2), 0u);
+    const std::string afterDelete = b.Document(Path("b3.xml"));
+    EXPECT_NE(afterDelete, fast);
     EXPECT_EQ(store.Load(2), plat::ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(b.Document(Path("b3.xml")), fast);  // a refused load changes nothing
+    EXPECT_EQ(b.Document(Path("b4.xml")), afterDelete);  // a refused load changes nothing
     EXPECT_EQ(List(store), (std::vector<Listed>{{0, true, "Current Setting"}, {1, false, "Office"}}));
 }
 

@@ -249,6 +249,92 @@ TEST_F(VendorSession, CustomDataReadBackRestoresEverySetting) {
     EXPECT_EQ(TakeDocument(again), document);
 }
 
+// A scanner model of the simulated scanner and the default document the
+// installation has for it.
+struct ModelDefaults {
+    TW_UINT16 row;     // row of the model table
+    int simulated;     // Model= of the simulated scanner
+    const char* name;  // as the scanner id file names it
+    const char* document;
+};
+void PrintTo(const ModelDefaults& m, std::ostream* os) { *os << m.name; }
+
+// A session on one model on a state root that has never seen the driver.
+class ModelDefaultsSession : public VendorSession, public ::testing::WithParamInterface<ModelDefaults> {
+protected:
+    void SetUp() override {
+        plat::SetMessageBoxHeadless(true);
+        twtest::UseTestSources();
+        const std::string folder = plat::StateFolder("simscanner");
+        plat::CreateDirectories(folder);
+        const std::string model = std::to_string(GetParam().simulated);
+        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"),
+                                          "[Devices]\nCount=1\n[Device0]\nModel=" + model +
+                                              "\nFolder=device0\nInternalName=SimScanner-0000\n"));
+        TW_IDENTITY loader = twtest::App("Loader").id;
+        ASSERT_EQ(twtest::SetScannerFromIdFile(&loader, GetParam().row, GetParam().name), TWRC_SUCCESS);
+        ASSERT_EQ(app_.OpenDsm(), TWRC_SUCCESS);
+        ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_GETFIRST, &src_), TWRC_SUCCESS);
+        ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_OPENDS, &src_), TWRC_SUCCESS) << app_.Status();
+        opened_ = true;
+    }
+};
+
+// On a state root that has never seen the driver, the default setting
+// documents the installation puts beside the source (the model's own where
+// it has one) are the working settings until the first are saved, and a
+// document of another version of the source is applied over them instead of
+// being refused.
+TEST_P(ModelDefaultsSession, InstalledDefaultDocumentsServeANewStateRoot) {
+    for (const std::string suffix : {"_0409.xml", ".xml"})
+        ASSERT_TRUE(std::filesystem::is_regular_file(kModuleDir + "/" + GetParam().document + suffix))
+            << GetParam().document << suffix << " is not installed";
+    const auto document = [&] {
+        TW_CUSTOMDSDATA data{};
+        EXPECT_EQ(Call(DAT_CUSTOMDSDATA, MSG_GET, &data), TWRC_SUCCESS) << Status();
+        return TakeDocument(data);
+    };
+    const std::string defaults = document();
+    // Settings of several kinds changed as an application changes them.
+    ASSERT_EQ(SetFix32(ICAP_BRIGHTNESS, 40), TWRC_SUCCESS);
+    ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
+    ASSERT_EQ(SetFix32(ICAP_CONTRAST, -20), TWRC_SUCCESS);
+    ASSERT_EQ(SetOne(ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWSS_A5), TWRC_SUCCESS);
+    const std::string changed = document();
+    ASSERT_NE(changed, defaults);
+    ASSERT_EQ(Fix32Whole(ICAP_BRIGHTNESS), 40);
+
+    // The working settings, never saved: the model's defaults again, as its
+    // capabilities give them.
+    ASSERT_EQ(SetOne(CAP_EXT_SETTINGFILES, TWTY_UINT32, 0), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(document(), defaults);
+    for (const TW_UINT16 capId : {ICAP_BRIGHTNESS, ICAP_CONTRAST, ICAP_PIXELTYPE, ICAP_XRESOLUTION, CAP_FEEDERENABLED,
+                                  CAP_DUPLEXENABLED, ICAP_SUPPORTEDSIZES}) {
+        TW_CAPABILITY cap{capId, TWON_DONTCARE16, nullptr};
+        if (Call(DAT_CAPABILITY, MSG_GETDEFAULT, &cap) != TWRC_SUCCESS) continue;  // not of this model
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        ASSERT_GE(b.size(), 4u);
+        const double expected = b[0] == TWTY_FIX32 ? static_cast<int16_t>(b[2] | b[3] << 8) : b[2] | b[3] << 8;
+        EXPECT_EQ(Current(capId), expected) << "capability " << capId;
+    }
+
+    // The changed settings as an earlier version of the source wrote them.
+    std::string older = changed;
+    const size_t version = older.find("<version>");
+    const size_t versionEnd = older.find("</version>");
+    ASSERT_TRUE(version != std::string::npos && versionEnd != std::string::npos);
+    older.replace(version + 9, versionEnd - version - 9, "0.9.0.0");
+    ASSERT_EQ(Give(older, static_cast<TW_UINT32>(older.size())), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(document(), changed);
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelDefaultsSession,
+                         ::testing::Values(ModelDefaults{0, 0x24, "SIMSCAN DX100", "KVRVDSTI"},
+                                           ModelDefaults{1, 0x25, "SIMSCAN DX110", "KVRVDSTI_DX110"},
+                                           ModelDefaults{2, 0x26, "SIMSCAN DX200", "KVRVDSTI_DX200"},
+                                           ModelDefaults{3, 0x27, "SIMSCAN DX210", "KVRVDSTI_DX210"}));
+
 }  // namespace
 
 namespace {

@@ -3,8 +3,10 @@
 // application's own manager (calloc/free memory, standard capabilities
 // only), and a scan with barcode detection, blank-page discard and the
 // source's default image work (black and white, the document found, cut out
-// and straightened). What the installation leaves in the state root the
-// source writes itself on its first open.
+// and straightened); and settings an application kept from an earlier
+// version, applied over the default settings documents the installation
+// carries. What the installation leaves in the state root the source writes
+// itself on its first open.
 #include "source/tests/outside/OutsideManager.h"
 
 #include "platform/testsupport/TestSupport.h"
@@ -175,6 +177,67 @@ TEST_F(InstalledTree, ScansWithBarcodesAndBlankPageDiscardOnAFreshStateRoot) {
         EXPECT_NEAR(pages[i].width, 7.0 * pages[i].dpi, 0.02 * pages[i].dpi);
         EXPECT_NEAR(pages[i].height, 9.5 * pages[i].dpi, 0.02 * pages[i].dpi);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The settings as custom DS data: the source's setting document.
+std::string CustomData(outside::Manager& manager) {
+    TW_CUSTOMDSDATA data{};
+    if (manager.Call(DG_CONTROL, DAT_CUSTOMDSDATA, MSG_GET, &data) != TWRC_SUCCESS) return {};
+    const TW_HANDLE handle = data.hData;
+    const TW_UINT32 length = data.InfoLength;
+    std::string text;
+    if (const auto* p = static_cast<const char*>(AppLock(handle))) {
+        text.assign(p, length);
+        AppUnlock(handle);
+    }
+    AppFree(handle);
+    return text;
+}
+
+TW_UINT16 GiveCustomData(outside::Manager& manager, const std::string& text) {
+    TW_CUSTOMDSDATA data{static_cast<TW_UINT32>(text.size()), AppAlloc(static_cast<TW_UINT32>(text.size()))};
+    void* p = AppLock(data.hData);
+    if (!p) return TWRC_FAILURE;
+    std::memcpy(p, text.data(), text.size());
+    AppUnlock(data.hData);
+    const TW_UINT16 rc = manager.Call(DG_CONTROL, DAT_CUSTOMDSDATA, MSG_SET, &data);
+    AppFree(data.hData);
+    return rc;
+}
+
+// Settings an application kept from an earlier version of the driver are
+// applied over the default settings documents the installation carries,
+// not refused.
+TEST_F(InstalledTree, SettingsOfAnEarlierVersionApplyOnAFreshStateRoot) {
+    const std::filesystem::path root = plat::test::CurrentStateRoot();
+    ASSERT_FALSE(std::filesystem::exists(root / "registry")) << "not a fresh state root";
+    const std::filesystem::path folder = std::filesystem::path(kInstalledSource).parent_path() / "twain_32/Kvrvondra";
+    for (const char* name : {"KVRVDSTI_0409.xml", "KVRVDSTI.xml"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / name)) << name << " is not installed";
+
+    ASSERT_EQ(manager_.Open(), TWRC_SUCCESS) << Status();
+    std::vector<uint8_t> brightness(6);
+    const TW_UINT16 fix32 = TWTY_FIX32;
+    std::memcpy(brightness.data(), &fix32, 2);
+    brightness[2] = 40;  // 40.0
+    ASSERT_EQ(Set(ICAP_BRIGHTNESS, TWON_ONEVALUE, brightness), TWRC_SUCCESS) << Status();
+    const std::string kept = CustomData(manager_);
+    const size_t version = kept.find("<version>"), versionEnd = kept.find("</version>");
+    ASSERT_TRUE(version != std::string::npos && versionEnd != std::string::npos) << kept.substr(0, 200);
+    std::string earlier = kept;
+    earlier.replace(version + 9, versionEnd - version - 9, "0.9.0.0");
+
+    brightness[2] = static_cast<uint8_t>(-60);
+    brightness[3] = 0xFF;
+    ASSERT_EQ(Set(ICAP_BRIGHTNESS, TWON_ONEVALUE, brightness), TWRC_SUCCESS) << Status();
+    ASSERT_NE(CustomData(manager_), kept);
+    EXPECT_EQ(GiveCustomData(manager_, earlier), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(CustomData(manager_), kept);
+    EXPECT_EQ(manager_.Close(), TWRC_SUCCESS);
 }
 
 }  // namespace
