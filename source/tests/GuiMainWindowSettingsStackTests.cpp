@@ -18,7 +18,7 @@
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
-#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/preview/PreviewMode.h"
 #include "gui/twsourcegui/tests/ModalSteps.h"
 #include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"

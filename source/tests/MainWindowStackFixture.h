@@ -11,8 +11,8 @@
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
-#include "gui/twsourcegui/preview/PreviewDialog.h"
-#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/preview/PreviewDialog.h"
+#include "gui/preview/PreviewMode.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
 #include "platform/testsupport/TestSupport.h"

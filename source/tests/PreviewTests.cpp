@@ -5,8 +5,8 @@
 // the processing phase's pipeline run over a raw file into a BMP file.
 #include "source/engine/Preview.h"
 
-#include "gui/twsourcegui/preview/PreviewDialog.h"
-#include "gui/twsourcegui/preview/PreviewUtilClass.h"
+#include "gui/preview/PreviewDialog.h"
+#include "gui/preview/PreviewUtilClass.h"
 
 #include "source/caps/CapabilityContainer.h"
 #include "source/caps/tests/TwainBytes.h"

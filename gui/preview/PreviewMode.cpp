@@ -1,8 +1,8 @@
-#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/preview/PreviewMode.h"
 
 #include "gui/twsourcegui/QtUi.h"
-#include "gui/twsourcegui/preview/PreviewDialog.h"
-#include "gui/twsourcegui/preview/PreviewUtilClass.h"
+#include "gui/preview/PreviewDialog.h"
+#include "gui/preview/PreviewUtilClass.h"
 
 PreviewMode::PreviewMode(QT_UI* ui, QWidget* host, IndividualSettingsCollection* individual)
     : m_Ui(ui), m_Host(host), m_UserSettings(nullptr), m_Individual(individual) {}

@@ -1,7 +1,7 @@
 // The preview window's least form (see the header).
-#include "gui/twsourcegui/preview/PreviewDialog.h"
+#include "gui/preview/PreviewDialog.h"
 
-#include "gui/twsourcegui/preview/PreviewUtilClass.h"
+#include "gui/preview/PreviewUtilClass.h"
 #include "platform/base/Paths.h"
 
 #include <QLabel>
