@@ -1,20 +1,28 @@
 // The preview controller that the GUI object owns beside the settings
-// windows. It keeps the per-user settings object through which the preview
-// window reads and writes its Preview keys, and the preview window, made
-// at the first preview scan. The window is the preview's least form (a
-// page fetched and shown, PreviewDialog): it shows no notices and does not
-// process a shown page again after a change.
+// windows, in its least form: a Preview scans a page through the fetch
+// thread (PreviewUtilClass) and shows it in the preview window (canvas,
+// rulers, tools, notices, status bar); the notices the normal window
+// decides are shown there. Not built yet: re-processing a shown page after
+// a change (UpdatePreview keeps the page it has), placing the scanning area
+// from the frame capability (UpdateScanningAreaRect) and writing a drawn
+// area back into it (ChangeRect): both answer false and change nothing.
 #pragma once
 
+#include "gui/preview/PreviewTypes.h"
+#include "gui/preview/PreviewStatusBar.h"
 #include "gui/twsourcegui/TwsourceGui.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QRectF>
 
 #include <cstdint>
+#include <string>
 
 class GuiUserSettings;
 class IndividualSettingsCollection;
-class PreviewDialog;
+class PreviewUtilClass;
+class PreviewWindow;
 class QT_UI;
 class QWidget;
 
@@ -22,58 +30,79 @@ class TWSOURCEGUI_API PreviewMode : public QObject {
     Q_OBJECT
 public:
     // individual: the per-side settings of the detailed window's
-    // dependency messages, which the preview's notices share (may be null).
+    // dependency messages, which the preview's notices and status bar
+    // share (may be null).
     PreviewMode(QT_UI* ui, QWidget* host, IndividualSettingsCollection* individual = nullptr);
     ~PreviewMode() override;
     PreviewMode(const PreviewMode&) = delete;
     PreviewMode& operator=(const PreviewMode&) = delete;
 
-    void SetUserSettings(GuiUserSettings* settings) { m_UserSettings = settings; }
+    // The per-user settings, whose Preview keys the window applies.
+    void SetUserSettings(GuiUserSettings* settings);
     GuiUserSettings* UserSettings() const { return m_UserSettings; }
     IndividualSettingsCollection* IndividualSettings() const { return m_Individual; }
-    // Whether the preview window is the active window and visible.
     bool IsActiveAndVisible() const;
     bool IsPreviewWindowVisible() const;
-    // Starts a preview scan in the fetch thread (unless one runs) with the
-    // window shown; GetPreviewFinished follows when it has ended.
+    bool IsPreviewWindowActive() const;
+    // Starts a preview scan in the fetch thread unless one runs, with the
+    // progress dialog and the window hidden; GetPreviewFinished follows.
     void InvokePreviewScan();
-    // After the fetch: the window shows the page or says the preview failed.
+    // After the fetch: the window shows the page, or says the preview failed.
     void PostPreviewScan();
-    // Whether the shown preview still matches the settings (0) or is out
-    // of date (1).
     void SetState(int32_t state) { m_State = state; }
     int32_t GetState() const { return m_State; }
-    // Re-processes a shown preview after a change of the impact (nothing
-    // for impact 2); the window keeps the page it has.
     void UpdatePreview(int32_t impact);
-    // Clears the preview image and deletes its temporary file.
+    // Clears and hides the preview and deletes its image file.
     void DeletePreviewFile();
-    // Whether the last preview fetch ended with the source closed (its
-    // abort indication).
     bool GetPreviewFlag() const;
-    // What the previewed page carried: the blank-page mark, its pixel type
-    // (-1 none) and its stream number (0 none).
     bool IsBlankPage() const;
     int32_t GetPreviewPixelType() const;
     int32_t GetPreviewStreamNumber() const;
-    // The notices of the preview window (kind 0 blank, 1 and 3 the page's
-    // stream, 2 not output), its stream and status texts: the window shows
-    // none of them.
-    void ShowPageNotice(int32_t) {}
-    void ReadStreamState() {}
-    void UpdateStatusTexts() {}
-    void ForwardToWindow(bool) {}
-    void CheckStreamNotice(bool) {}
-    PreviewDialog* GetPreviewWindow() const { return m_Window; }
+
+    // The notices: kind 0 blank page, 1 the page's image mode against the
+    // current stream, 2 not output, 3 the page's length against the current
+    // stream; other kinds nothing. A notice hides the scanning area.
+    void ShowPageNotice(int32_t kind);
+    void ShowNotice(const QString& text);
+    void SetNoticeVisible(bool visible);
+    void ForwardToWindow(bool shown) { SetNoticeVisible(shown); }
+    // The scanning area and its tools refused while the page does not match
+    // the settings or no scanning area can be set.
+    void UpdateScanningAreaAccess(bool mismatch);
+    void CheckStreamNotice(bool mismatch) { UpdateScanningAreaAccess(mismatch); }
+    // The current-stream sentence of a notice by the stream layout.
+    static QString CurrentStreamText(int32_t layout);
+    void UpdateStatusTexts();
+    // After a refresh of the normal window: the scanning area from the frame.
+    void ReadStreamState() { UpdateScanningAreaRect(); }
+    bool UpdateScanningAreaRect();
+
+    PreviewWindow* GetPreviewWindow() const;
+    PreviewUtilClass* GetFetcher() const { return m_Fetcher; }
+    const std::string& GetPreviewFile() const { return m_TempFile; }
 
 signals:
     void GetPreviewFinished();
 
+public slots:
+    // A scanning area drawn or edited in the window.
+    bool ChangeRect(QRectF rect, RectType type);
+    void ColorDialogOpenSlot(bool open);
+
 private:
+    void DeleteTempFile();
+    int32_t StreamLayout() const;
+
     QT_UI* m_Ui;
     QWidget* m_Host;
     GuiUserSettings* m_UserSettings;
     IndividualSettingsCollection* m_Individual;
     int32_t m_State = 0;
-    PreviewDialog* m_Window = nullptr;
+    // A child of the host, which may go first and take the window with it.
+    QPointer<PreviewWindow> m_Window;
+    PreviewUtilClass* m_Fetcher = nullptr;
+    PreviewInfoSource m_InfoSource{};
+    std::string m_TempFile;
+    bool m_Running = false;
+    bool m_BlankPage = false;
 };

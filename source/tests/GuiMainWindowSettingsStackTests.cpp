@@ -530,8 +530,8 @@ TEST_F(MainWindowSettings, WithThePreviewShownInitialAndResetAskOnce) {
                     {f.ResetButton, "Reset the changed setting.\nTo reflect"}};
     for (const auto& c : commands) {
         SCOPED_TRACE(c.question);
-        ASSERT_NE(PreviewPage(window), nullptr);
         Press(f.A4Button);
+        ASSERT_NE(PreviewPage(window), nullptr);
         boxes_.clear();
         c.command->click();
         ASSERT_EQ(boxes_.size(), 1u);
@@ -549,7 +549,7 @@ TEST_F(MainWindowSettings, WithThePreviewShownTheConfigurationAsksFirst) {
     AddHookMode* window = EnableWithTheWindow();
     ASSERT_NE(window, nullptr);
     Ui_AddHookModeClass& f = *window->GetForm();
-    QLabel* image = PreviewPage(window);
+    CustomGraphicsView* image = PreviewPage(window);
     ASSERT_NE(image, nullptr);
     const std::string question =
         "To set the configurations, you need to rescan the document. Do you want to set the configuration ?";
@@ -570,7 +570,7 @@ TEST_F(MainWindowSettings, WithThePreviewShownTheConfigurationAsksFirst) {
         f.ConfigButton->click();
         EXPECT_EQ(asked, question);
         EXPECT_EQ(title, "Configuration");
-        EXPECT_EQ(image->pixmap().isNull(), ok);
+        EXPECT_EQ(image->HasImage(), !ok);
         EXPECT_FALSE(window->IsMessageBoxOpen());
         EXPECT_FALSE(window->IsBusy());
     }
