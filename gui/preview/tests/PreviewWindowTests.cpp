@@ -1,6 +1,7 @@
 // The preview window offscreen: its magnification control, tools, notice,
 // placement and close, its display options with and without a settings
 // file, and the notices the controller shows in it.
+#include "gui/preview/CustomGraphicsScene.h"
 #include "gui/preview/CustomGraphicsView.h"
 #include "gui/preview/MagnificationComboBox.h"
 #include "gui/preview/PreviewMode.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QGraphicsSceneHoverEvent>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
@@ -28,6 +30,7 @@
 #include <QScrollBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QMouseEvent>
 #include <QSignalSpy>
 
 #include <deque>
@@ -210,6 +213,51 @@ TEST_F(Window, ModeButtonsAndTheRefusedAreaTools) {
     window->ChangeRect(QRectF(1, 2, 3, 4), ScanningArea);
     ASSERT_EQ(rects.count(), 1);
     EXPECT_EQ(rects[0][0].toRectF(), QRectF(1, 2, 3, 4));
+}
+
+// A mouse on the canvas: a drag in create mode and an edge drag in edit
+// mode reach the controller as frame rectangles (the image turned a quarter).
+TEST_F(Window, DrawnAndEditedAreasReachTheControllerInFrameCoordinates) {
+    ASSERT_TRUE(window->LoadPreviewImage(PageFile(800, 600), 1, 300, 1, false));
+    window->resize(900, 800);
+    window->ShowWindow();
+    window->Relayout();
+    CustomGraphicsView* canvas = ui->graphicsView;
+    window->MagnificationCombo_valueChanged(1.0);  // scene pixels are image pixels
+    ASSERT_EQ(canvas->GetScale(), 1.0);
+    window->SetAreaLimits(QRectF(0, 0, 30, 30), QRectF(0, 0, 600, 800), ScanningArea);
+    window->SetAreaRect(QRectF(QPointF(100, 100), QPointF(300, 200)), ScanningArea);  // display (600,100)-(700,300)
+    window->SetRectEditingDisabled(false);
+    canvas->ScrollTo(0, 0);
+    QSignalSpy rects(window.get(), &PreviewWindow::RectChanged);
+    QWidget* port = canvas->viewport();
+    const auto send = [port, canvas](QEvent::Type type, QPointF scene, Qt::MouseButtons held) {
+        const QPointF at = canvas->mapFromScene(scene);
+        QMouseEvent e(type, at, port->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(port, &e);
+    };
+    ui->CreateRectButton->click();
+    ASSERT_EQ(canvas->GetOperationMode(), CreateRectMode);
+    send(QEvent::MouseButtonPress, {50, 60}, Qt::LeftButton);
+    send(QEvent::MouseMove, {150, 260}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {150, 260}, Qt::NoButton);
+    ASSERT_EQ(rects.count(), 1);
+    // Display (50,60)-(150,260) on an image 800 wide turned a quarter.
+    EXPECT_EQ(rects[0][0].toRectF(), FromDisplayRect(1, QRectF(QPointF(50, 60), QPointF(150, 260)), 800, 600));
+    EXPECT_EQ(canvas->GetOperationMode(), EditRectMode);
+    EXPECT_TRUE(ui->EditRectButton->isChecked());
+    // The right edge of the placed area dragged 40 pixels further.
+    CustomGraphicsRectItem* area = canvas->GetRectItem(ScanningArea);
+    QGraphicsSceneHoverEvent hover(QEvent::GraphicsSceneHoverMove);
+    hover.setPos(QPointF(700, 200));
+    hover.setScenePos(QPointF(700, 200));
+    canvas->GetScene()->sendEvent(area, &hover);
+    ASSERT_EQ(area->GetHitZone(), 8);
+    send(QEvent::MouseButtonPress, {700, 200}, Qt::LeftButton);
+    send(QEvent::MouseMove, {740, 200}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {740, 200}, Qt::NoButton);
+    ASSERT_EQ(rects.count(), 2);
+    EXPECT_EQ(rects[1][0].toRectF(), QRectF(QPointF(100, 60), QPointF(300, 200)));
 }
 
 TEST_F(Window, NoticePlacementAndClose) {
