@@ -13,7 +13,7 @@
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainwindow/GuiObjectParts.h"
 #include "gui/twsourcegui/messages/GuiMessageLabel.h"
-#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/preview/PreviewMode.h"
 #include "gui/twsourcegui/widgets/ColorTheme.h"
 #include "gui/twsourcegui/widgets/CustomMessageBox.h"
 

@@ -17,4 +17,16 @@ int GetSystemMetrics(int index) {
     }
 }
 
+bool GetWorkArea(int* left, int* top, int* right, int* bottom) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return false;
+    const QRect area = screen->availableGeometry();
+    *left = area.left();
+    *top = area.top();
+    *right = area.left() + area.width();
+    *bottom = area.top() + area.height();
+    return true;
+}
+
 }  // namespace plat

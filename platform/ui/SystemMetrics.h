@@ -13,4 +13,8 @@ inline constexpr int SM_CYFULLSCREEN = 17;
 // is no screen (no application object or platform yet).
 PLAT_API int GetSystemMetrics(int index);
 
+// SPI_GETWORKAREA: the primary screen's area outside task bars (left, top,
+// right, bottom); false when there is no screen.
+PLAT_API bool GetWorkArea(int* left, int* top, int* right, int* bottom);
+
 }  // namespace plat

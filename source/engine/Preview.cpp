@@ -7,7 +7,7 @@
 // information of the processed preview.
 #include "source/engine/Preview.h"
 
-#include "gui/twsourcegui/preview/PreviewFunctions.h"
+#include "gui/preview/PreviewFunctions.h"
 
 #include "source/caps/CapabilityContainer.h"
 #include "source/caps/CapabilityContainerHelpers.h"

@@ -13,7 +13,7 @@
 #include "gui/twsourcegui/guibase/ResolutionPresets.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
-#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/preview/PreviewMode.h"
 #include "gui/twsourcegui/messages/GuiMessageLabel.h"
 #include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 #include "gui/twsourcegui/widgets/PushButtonList.h"

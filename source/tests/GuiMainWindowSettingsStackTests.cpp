@@ -18,7 +18,7 @@
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
-#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/preview/PreviewMode.h"
 #include "gui/twsourcegui/tests/ModalSteps.h"
 #include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
@@ -551,8 +551,8 @@ TEST_F(MainWindowSettings, WithThePreviewShownInitialAndResetAskOnce) {
                     {f.InitialButton, "Return to the initial scan setting.\nTo reflect", paper}};
     for (const auto& c : commands) {
         SCOPED_TRACE(c.question);
-        ASSERT_NE(PreviewPage(window), nullptr);
         Press(f.A5Button);
+        ASSERT_NE(PreviewPage(window), nullptr);
         boxes_.clear();
         c.command->click();
         ASSERT_EQ(boxes_.size(), 1u);
@@ -569,7 +569,7 @@ TEST_F(MainWindowSettings, WithThePreviewShownTheConfigurationAsksFirst) {
     AddHookMode* window = EnableWithTheWindow();
     ASSERT_NE(window, nullptr);
     Ui_AddHookModeClass& f = *window->GetForm();
-    QLabel* image = PreviewPage(window);
+    CustomGraphicsView* image = PreviewPage(window);
     ASSERT_NE(image, nullptr);
     const std::string question =
         "To set the configurations, you need to rescan the document. Do you want to set the configuration ?";
@@ -590,7 +590,7 @@ TEST_F(MainWindowSettings, WithThePreviewShownTheConfigurationAsksFirst) {
         f.ConfigButton->click();
         EXPECT_EQ(asked, question);
         EXPECT_EQ(title, "Configuration");
-        EXPECT_EQ(image->pixmap().isNull(), ok);
+        EXPECT_EQ(image->HasImage(), !ok);
         EXPECT_FALSE(window->IsMessageBoxOpen());
         EXPECT_FALSE(window->IsBusy());
     }

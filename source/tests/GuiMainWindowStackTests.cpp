@@ -20,9 +20,13 @@
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
 #include "gui/twsourcegui/mainwindow/GuiObjectParts.h"
-#include "gui/twsourcegui/preview/PreviewDialog.h"
-#include "gui/twsourcegui/preview/PreviewMode.h"
-#include "gui/twsourcegui/preview/PreviewUtilClass.h"
+#include "gui/preview/CustomGraphicsView.h"
+#include "gui/preview/PreviewWindow.h"
+#include "gui/preview/PreviewStatusBar.h"
+#include "gui/preview/RulerView.h"
+#include "gui/preview/Ui_PreviewWindow.h"
+#include "gui/preview/PreviewMode.h"
+#include "gui/preview/PreviewUtilClass.h"
 #include "gui/twsourcegui/streams/GuiMultiImageState.h"
 #include "gui/twsourcegui/widgets/CustomLabel.h"
 #include "gui/twsourcegui/widgets/CustomMessageBox.h"
@@ -825,18 +829,25 @@ TEST_F(MainWindowStack, PreviewFetchesAPageAndScanDiscardsIt) {
     ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
     EXPECT_FALSE(window->IsOperationBusy());
     ASSERT_TRUE(preview->IsPreviewWindowVisible());
-    auto* image = preview->GetPreviewWindow()->findChild<QLabel*>("PreviewImage");
-    auto* status = preview->GetPreviewWindow()->findChild<QLabel*>("PreviewStatus");
-    ASSERT_NE(image, nullptr);
-    ASSERT_NE(status, nullptr);
-    // The window shows the page with its image information.
-    EXPECT_TRUE(preview->GetPreviewWindow()->Util()->Info().valid);
-    EXPECT_FALSE(image->pixmap().isNull());
-    EXPECT_TRUE(status->text().isEmpty()) << status->text().toStdString();
+    CustomGraphicsView* image = preview->GetPreviewWindow()->GetUi()->graphicsView;
+    QLabel* notice = preview->GetPreviewWindow()->GetNoticeLabel();
+    // The window shows the page on its canvas, fitted, with the marquee
+    // tool chosen, its rulers and its image information.
+    EXPECT_TRUE(preview->GetFetcher()->Info().valid);
+    EXPECT_TRUE(image->HasImage());
+    EXPECT_FALSE(notice->isVisible()) << notice->text().toStdString();
+    EXPECT_EQ(image->GetOperationMode(), MarqueeZoomMode);
+    // No notice for this page, and a scanning area can be set: the area tools are offered.
+    EXPECT_FALSE(preview->IsBlankPage());
+    EXPECT_TRUE(preview->GetPreviewWindow()->GetUi()->CreateRectButton->isEnabled());
+    EXPECT_FALSE(preview->GetPreviewWindow()->GetUi()->HorizontalRulerView->GetTicks().isEmpty());
+    EXPECT_EQ(preview->GetPreviewWindow()->GetUi()->statusbar->GetSizeLabel()->text().toStdString(),
+              std::to_string(preview->GetFetcher()->Info().width) + " x " +
+                  std::to_string(preview->GetFetcher()->Info().length) + " pixel");
     EXPECT_EQ(preview->GetPreviewPixelType(), TWPT_RGB);
     // Scan first drops the preview.
     window->GetForm()->ScanButton->click();
-    EXPECT_TRUE(image->pixmap().isNull());
+    EXPECT_FALSE(image->HasImage());
     ASSERT_FALSE(g_notices.empty());
     EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
 }
@@ -853,7 +864,7 @@ TEST_F(MainWindowStack, AChangeWithAPreviewShownAsksWhenThePageMustBeScannedAgai
     ASSERT_NE(window, nullptr);
     Ui_AddHookModeClass& f = *window->GetForm();
     PreviewMode* preview = window->GetOwnerUi()->GetPreviewModeInstance();
-    QLabel* image = PreviewPage(window);
+    CustomGraphicsView* image = PreviewPage(window);
     ASSERT_NE(image, nullptr);
 
     // The next question box, if any, is answered with the button given.
@@ -884,18 +895,21 @@ TEST_F(MainWindowStack, AChangeWithAPreviewShownAsksWhenThePageMustBeScannedAgai
     EXPECT_FALSE(change(Control(window, "GImageInverseEnable"), QMessageBox::Cancel).asked);
     EXPECT_EQ(Current(ICAP_EXT_IMAGEINVERSE), 1);
     EXPECT_EQ(preview->GetState(), 0);
-    EXPECT_FALSE(image->pixmap().isNull());
+    EXPECT_TRUE(image->HasImage());
     // A new resolution needs a new scan: Cancel keeps both.
     Question q = change(f.dpi300Button, QMessageBox::Cancel);
     EXPECT_TRUE(q.asked);
     EXPECT_EQ(q.text, rescan);
     EXPECT_EQ(Current(ICAP_XRESOLUTION), 100);
-    EXPECT_FALSE(image->pixmap().isNull());
+    EXPECT_TRUE(image->HasImage());
     // OK applies it and drops the page, which is then out of date.
     EXPECT_TRUE(change(f.dpi300Button, QMessageBox::Ok).asked);
     EXPECT_EQ(Current(ICAP_XRESOLUTION), 300);
-    EXPECT_TRUE(image->pixmap().isNull());
+    EXPECT_FALSE(image->HasImage());
+    EXPECT_FALSE(preview->IsPreviewWindowVisible());
     EXPECT_EQ(preview->GetState(), 1);
+    // A new preview for the questions below.
+    ASSERT_EQ(PreviewPage(window), image);
 
     // Image modes: from one image nothing asks; within automatic colour
     // detection a choice among its streams asks nothing, multi image output does.

@@ -11,8 +11,10 @@
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
-#include "gui/twsourcegui/preview/PreviewDialog.h"
-#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/preview/CustomGraphicsView.h"
+#include "gui/preview/PreviewWindow.h"
+#include "gui/preview/Ui_PreviewWindow.h"
+#include "gui/preview/PreviewMode.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 
 #include "platform/testsupport/TestSupport.h"
@@ -152,15 +154,15 @@ protected:
             }
         return nullptr;
     }
-    // A preview from the window's Preview button, waited for: the page the
-    // preview window shows, or null when it shows none.
-    static QLabel* PreviewPage(AddHookMode* window) {
+    // A preview from the window's Preview button, waited for: the canvas of
+    // the preview window with the page, or null when it shows none.
+    static CustomGraphicsView* PreviewPage(AddHookMode* window) {
         PreviewMode* preview = window->GetOwnerUi()->GetPreviewModeInstance();
         QSignalSpy finished(preview, &PreviewMode::GetPreviewFinished);
         window->GetForm()->PreviewButton->click();
         if (!(finished.count() == 1 || finished.wait(60000)) || !preview->IsPreviewWindowVisible()) return nullptr;
-        auto* image = preview->GetPreviewWindow()->findChild<QLabel*>(QStringLiteral("PreviewImage"));
-        return image && !image->pixmap().isNull() ? image : nullptr;
+        CustomGraphicsView* canvas = preview->GetPreviewWindow()->GetUi()->graphicsView;
+        return canvas->HasImage() ? canvas : nullptr;
     }
     template <class T = QWidget>
     static T* Control(AddHookMode* window, const char* name) {

@@ -7,6 +7,8 @@
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/engine/Preview.h"
 
+#include "gui/preview/PreviewUtilClass.h"
+
 #include "platform/testsupport/TestSupport.h"
 #include "platform/ui/MessageBox.h"
 
@@ -110,6 +112,62 @@ TEST_F(PreviewStack, ScanAndProcessIntoABmpThenTheRawFilesGoAtClose) {
     }
     EXPECT_EQ(ClosePreview(handle), 0u);
     for (const std::string& f : raw) EXPECT_FALSE(fs::exists(f)) << f;
+}
+
+// The GUI's fetch: the preview scanned on the fetch thread with its image
+// information, then processed again on the caller's thread; a fetch that
+// fails leaves the image fields as they were.
+TEST_F(PreviewStack, TheGuiFetchReadsThePageAndItsInformation) {
+    capstest::AppCap colour(ICAP_PIXELTYPE, TWON_ONEVALUE, capstest::OneValue(TWTY_UINT16, TWPT_RGB));
+    ASSERT_EQ(ds_->DS_Entry(&app_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &colour.cap), TWRC_SUCCESS);
+    PreviewUtilClass fetcher(ds_.get());
+    // Before any fetch: 300 dpi, 300 x 300, black and white, front side, stream 1, not blank.
+    const PreviewImageInfo& info = fetcher.Info();
+    EXPECT_FALSE(info.valid);
+    EXPECT_EQ(info.resolution, 300.0f);
+    EXPECT_EQ(info.width, 300);
+    EXPECT_EQ(info.length, 300);
+    EXPECT_EQ(info.pixelType, TWPT_BW);
+    EXPECT_EQ(info.pageSide, 0);
+    EXPECT_EQ(info.streamNumber, 1);
+    EXPECT_FALSE(info.blank);
+    ASSERT_TRUE(fetcher.EnsureOpen());
+
+    std::string file = dir_ + "/prv0001.tmp";
+    std::ofstream(file).close();  // the GUI names an empty file
+    fetcher.Start(file.data(), 0, 1);
+    fetcher.wait();
+    ASSERT_EQ(fetcher.Result(), 0) << ShownBoxes();
+    ASSERT_TRUE(info.valid);
+    EXPECT_FALSE(info.incomplete);
+    EXPECT_EQ(info.fileName, file.data());
+    EXPECT_EQ(info.pixelType, TWPT_RGB);
+    EXPECT_EQ(info.samplesPerPixel, 3);
+    EXPECT_EQ(info.bitsPerPixel, 24);
+    EXPECT_GT(info.resolution, 0.0f);
+    EXPECT_GE(info.streamNumber, 1);
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bmp{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(bmp.size(), 54u);
+    int32_t width = 0, height = 0;
+    std::memcpy(&width, bmp.data() + 18, 4);
+    std::memcpy(&height, bmp.data() + 22, 4);
+    EXPECT_EQ(width, info.width);
+    EXPECT_EQ(height < 0 ? -height : height, info.length);
+
+    // Processed again from the kept raw page, synchronously.
+    EXPECT_EQ(fetcher.FetchPreview(file.data(), 0, 0), 0) << ShownBoxes();
+    EXPECT_TRUE(info.valid);
+    const int32_t keptWidth = info.width;
+    // A missing file name is refused: nothing of the image changes.
+    char empty[1] = "";
+    EXPECT_EQ(fetcher.FetchPreview(empty, 0, 0), 87);
+    EXPECT_FALSE(info.valid);
+    EXPECT_EQ(info.width, keptWidth);
+    EXPECT_FALSE(info.sourceClosed);
+    EXPECT_TRUE(fetcher.Close());
+    // Without a handle the source answers 87.
+    EXPECT_EQ(fetcher.FetchPreview(file.data(), 0, 0), 87);
 }
 
 }  // namespace

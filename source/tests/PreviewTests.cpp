@@ -5,8 +5,10 @@
 // the processing phase's pipeline run over a raw file into a BMP file.
 #include "source/engine/Preview.h"
 
-#include "gui/twsourcegui/preview/PreviewDialog.h"
-#include "gui/twsourcegui/preview/PreviewUtilClass.h"
+#include "gui/preview/CustomGraphicsView.h"
+#include "gui/preview/PreviewWindow.h"
+#include "gui/preview/Ui_PreviewWindow.h"
+#include "gui/preview/PreviewUtilClass.h"
 
 #include "source/caps/CapabilityContainer.h"
 #include "source/caps/tests/TwainBytes.h"
@@ -328,9 +330,10 @@ TEST_F(PreviewRun, GuiFetchWithoutARawImageIsRefused) {
     EXPECT_TRUE(util.Close());  // nothing held any more
 }
 
-// The preview window runs the fetch on its thread, stays responsive, and
-// shows the processed page or the failure text when the fetch ends.
-TEST_F(PreviewRun, PreviewWindowShowsTheOutcomeOfItsFetch) {
+// The fetch runs on its thread while the GUI thread goes on; the preview
+// window then shows the processed page on its canvas, or refuses a file
+// that is not an image.
+TEST_F(PreviewRun, PreviewWindowShowsTheFetchedPage) {
     static int argc = 1;
     static char name[] = "twsource_preview_tests";
     static char* argv[] = {name, nullptr};
@@ -338,25 +341,28 @@ TEST_F(PreviewRun, PreviewWindowShowsTheOutcomeOfItsFetch) {
     (void)app;
     Open();
     setenv("KORVANE_SCANCTL_DOUBLE_SHEETS", "1", 1);
-    PreviewDialog dialog(ds.get());
-    auto* button = dialog.findChild<QPushButton*>("PreviewButton");
-    auto* image = dialog.findChild<QLabel*>("PreviewImage");
-    auto* status = dialog.findChild<QLabel*>("PreviewStatus");
-    ASSERT_TRUE(button && image && status);
+    PreviewUtilClass fetcher(ds.get());
+    ASSERT_TRUE(fetcher.EnsureOpen());
+    std::string file = (dir / "prv.tmp").string();
+    std::ofstream(file).close();
     QEventLoop loop;
-    QObject::connect(&dialog, &PreviewDialog::GetPreviewFinished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    button->click();
-    EXPECT_FALSE(button->isEnabled());
+    QObject::connect(&fetcher, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    fetcher.Start(file.data(), 0, 1);
     loop.exec();
-    EXPECT_TRUE(button->isEnabled());
-    EXPECT_TRUE(dialog.Util()->isFinished());
-    if (dialog.Util()->Result() == 0 && dialog.Util()->Info().valid) {
-        EXPECT_FALSE(image->pixmap().isNull());
+    ASSERT_TRUE(fetcher.isFinished());
+    PreviewWindow window;
+    CustomGraphicsView* canvas = window.GetUi()->graphicsView;
+    if (fetcher.Result() == 0 && fetcher.Info().valid) {
+        const PreviewImageInfo& info = fetcher.Info();
+        ASSERT_TRUE(window.LoadPreviewImage(QString::fromStdString(file), info.rotation, info.resolution, 1, true));
+        EXPECT_TRUE(canvas->HasImage());
+        EXPECT_EQ(canvas->GetImageRect().size(), QSizeF(info.width, info.length));
+        EXPECT_TRUE(window.GetUi()->FitAreaButton->isChecked());
     } else {
-        EXPECT_EQ(status->text().toStdString(), "Failed to preview the scanned image.");
-        EXPECT_TRUE(image->pixmap().isNull());
+        EXPECT_FALSE(window.LoadPreviewImage(QString::fromStdString(file), 0, 300, 1, true));
+        EXPECT_FALSE(canvas->HasImage());
     }
+    EXPECT_TRUE(fetcher.Close());
     EXPECT_FALSE(ds->IsPreviewing());
 }
 

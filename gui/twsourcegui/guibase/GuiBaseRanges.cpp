@@ -177,11 +177,11 @@ void GuiBase::SetFix32ArrayEdge(uint16_t cap, int32_t kind, double shown, int32_
     // The edit needs the four values top, bottom, left, right; an array of
     // another length or type is left as it is.
     if (array.itemType != TWTY_FIX32 || array.raw.size() != 4 * sizeof(TW_FIX32)) return;
-    TW_FIX32 values[4];
-    std::memcpy(values, array.raw.data(), sizeof values);
-    GuiFrameRef frame(&values[0], &values[1], &values[2], &values[3]);
+    GuiFrameRef frame;  // its block holds the array's items, top, bottom, left, right
+    std::memcpy(frame.GetValues(), array.raw.data(), 4 * sizeof(TW_FIX32));
     frame.SetFromFloat(kind, ToCapLength(shown, unit));
-    if (!m_Owner->SetCapValueArray(cap, values, 4)) throw CapException(CapException::kRefused, cap);
+    if (!m_Owner->SetCapValueArray(cap, frame.GetValues(), frame.GetValueCount()))
+        throw CapException(CapException::kRefused, cap);
 }
 
 void GuiBase::SetFrameEdge(uint16_t cap, int32_t kind, double shown, int32_t unit) {

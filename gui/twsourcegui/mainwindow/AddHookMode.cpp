@@ -12,7 +12,7 @@
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
 #include "gui/twsourcegui/messages/GuiMessageLabel.h"
-#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/preview/PreviewMode.h"
 #include "gui/twsourcegui/widgets/CheckBoxList.h"
 #include "gui/twsourcegui/widgets/ColorTheme.h"
 #include "gui/twsourcegui/widgets/CustomGroupBox.h"

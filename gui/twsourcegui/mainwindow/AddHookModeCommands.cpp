@@ -9,7 +9,7 @@
 #include "gui/twsourcegui/dialogs/ProfileList.h"
 #include "gui/twsourcegui/dialogs/SettingFileDlgEx.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
-#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/preview/PreviewMode.h"
 #include "gui/twsourcegui/streams/GuiMultiImageState.h"
 #include "gui/twsourcegui/widgets/NavigationButtons.h"
 #include "gui/twsourcegui/widgets/WidgetHelpers.h"

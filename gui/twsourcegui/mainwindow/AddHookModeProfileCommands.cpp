@@ -14,7 +14,7 @@
 #include "gui/twsourcegui/dialogs/ProfileList.h"
 #include "gui/twsourcegui/items/QtUiCommonIdInterface.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
-#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/preview/PreviewMode.h"
 #include "gui/twsourcegui/widgets/PushButtonList.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "gui/twsourcegui/items/QtUiCommonIdInterface.h"
 #include "gui/twsourcegui/items/QtUiCommonIdManager.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
-#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/preview/PreviewMode.h"
 #include "gui/twsourcegui/streams/GuiMultiImageState.h"
 #include "gui/twsourcegui/validlists/GuiValidLists.h"
 #include "gui/twsourcegui/widgets/CheckBoxList.h"

@@ -161,3 +161,9 @@ QString GetImageModeLabel(const IndividualSettingsCollection& collection, int32_
     }
     return GetImageModeLabel(code);
 }
+
+QString FormatPreviewImageInfo(const IndividualSettingsCollection* imageModeTable, bool backSide, int32_t streamNumber,
+                               int32_t pixelType) {
+    if (!imageModeTable) return GetImageModeLabel(0);
+    return GetImageModeLabel(*imageModeTable, backSide ? 1 : 0, streamNumber, pixelType);
+}

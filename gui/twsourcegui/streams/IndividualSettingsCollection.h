@@ -67,3 +67,10 @@ TWSOURCEGUI_API QString GetImageModeLabel(int32_t code);
 // multi-image modes 3 and 4, stream slot 0-2 in mode 2.
 TWSOURCEGUI_API QString GetImageModeLabel(const IndividualSettingsCollection& collection, int32_t side,
                                           int32_t stream, int32_t slot);
+
+// The image-mode text of a previewed page from the per-side image modes of
+// the settings (the table): the back side when backSide, the stream number
+// 1-3 in multi-image modes 3 and 4 and the pixel type 0-2 as the stream slot
+// in mode 2. "Unknown" without a table.
+TWSOURCEGUI_API QString FormatPreviewImageInfo(const IndividualSettingsCollection* imageModeTable, bool backSide,
+                                               int32_t streamNumber, int32_t pixelType);

@@ -3,7 +3,7 @@
 // restoring and fitting of the two windows' places (offscreen).
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/QtUi.h"
-#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/preview/PreviewMode.h"
 #include "gui/twsourcegui/tests/GuiTestApp.h"
 
 #include "platform/base/Paths.h"

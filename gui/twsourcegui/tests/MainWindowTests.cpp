@@ -13,7 +13,7 @@
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
-#include "gui/twsourcegui/preview/PreviewMode.h"
+#include "gui/preview/PreviewMode.h"
 #include "gui/twsourcegui/widgets/CustomSlider.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/CustomTabBar.h"

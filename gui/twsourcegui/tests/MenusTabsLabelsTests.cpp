@@ -3,7 +3,7 @@
 // unreported.
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
 #include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
-#include "gui/twsourcegui/preview/PreviewToolButton.h"
+#include "gui/preview/PreviewToolButton.h"
 #include "gui/twsourcegui/tests/GuiTestApp.h"
 #include "gui/twsourcegui/widgets/ColorTheme.h"
 #include "gui/twsourcegui/widgets/CustomMessageBox.h"
@@ -67,7 +67,7 @@ TEST(CustomToolButton, ExclusiveGroupBehavesAsRadioEntries) {
 TEST(CustomToolButton, SubMenusSeparatorsVisibilityAndColourIcons) {
     App();
     QWidget owner;
-    PreviewToolButton button(&owner);
+    AddHookModeToolButton button(&owner);
     button.AddSubMenu("Colours");
     QAction* red = button.AddAction(5, "Red", false);
     button.AddSeparator();  // still on the top-level menu

@@ -67,11 +67,11 @@ TEST(GuiFrameValue, EdgesWidthsAndTheRoomLeftWithinALimit) {
     EXPECT_EQ(area.GetAsFloat(3), 6.5);
     EXPECT_EQ(area.GetAsFloat(6), 4.5);
     EXPECT_EQ(area.GetAsFloat(7), 8.0);
-    EXPECT_EQ(area.GetAsFloat(4), 0.0);
+    EXPECT_EQ(area.GetAsFloat(4), 2.0);  // x: the left edge
     // 8.5 inch less a left edge of 2 inch; 2 cm; 2 pixels at 200.7 dpi (200)
     // with a pixel scale of 16 (32 pixels).
     EXPECT_DOUBLE_EQ(area.WidthLimitFromLeft(10200, 1, 300, 1), 7800);
-    EXPECT_NEAR(area.WidthLimitFromLeft(10200, 0, 300, 1), 10200 - 2 / 2.54 * 1200, 1e-9);
+    EXPECT_NEAR(area.WidthLimitFromLeft(10200, 0, 300, 1), 10200 - 2 / 2.54 * 1200, 1e-3);  // single precision
     EXPECT_DOUBLE_EQ(area.WidthLimitFromLeft(10200, 2, 200.7f, 16), 10200 - 32.0 / 200 * 1200);
     EXPECT_DOUBLE_EQ(area.HeightLimitFromTop(16800, 1, 300, 1), 15600);
     // An edge that cannot be converted counts as 0.

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "gui/twsourcegui/TwsourceGui.h"
-#include "gui/twsourcegui/preview/PreviewFunctions.h"
+#include "gui/preview/PreviewFunctions.h"
 #include "platform/twain/TwainTypes.h"
 
 #include <QThread>
@@ -37,6 +37,9 @@ class TWSOURCEGUI_API PreviewUtilClass : public QThread {
     Q_OBJECT
 public:
     explicit PreviewUtilClass(CTWAINDS_Vondra* source);
+    // Waits for a fetch that still runs: a thread object must not go while
+    // its thread works (the data source's scan has no time limit).
+    ~PreviewUtilClass() override;
 
     // Opens the preview handle when none is held; true when one is held.
     bool EnsureOpen();

@@ -1,18 +1,26 @@
 // The preview fetch through the data source's preview functions.
-#include "gui/twsourcegui/preview/PreviewUtilClass.h"
+#include "gui/preview/PreviewUtilClass.h"
+
+#include "gui/twsourcegui/SourceAccess.h"
 
 namespace {
 
 PreviewFunctions g_functions{};
 constexpr uint32_t kNotSupported = 50;  // ERROR_NOT_SUPPORTED: the source gave no preview functions
 
-float Fix32ToFloat(const TW_FIX32& f) { return static_cast<float>(f.Whole) + static_cast<float>(f.Frac) / 65536.0f; }
+float Fix32ToFloat(const TW_FIX32& f) {
+    const auto& s = twsourcegui::Source();
+    if (s.fix32ToFloat) return s.fix32ToFloat(f);
+    return static_cast<float>(f.Whole) + static_cast<float>(f.Frac) / 65536.0f;
+}
 
 }  // namespace
 
 void SetPreviewFunctions(const PreviewFunctions& functions) { g_functions = functions; }
 
 PreviewUtilClass::PreviewUtilClass(CTWAINDS_Vondra* source) : QThread(nullptr), source(source) {}
+
+PreviewUtilClass::~PreviewUtilClass() { wait(); }
 
 bool PreviewUtilClass::EnsureOpen() {
     if (!handle && g_functions.open) handle = g_functions.open(source);
