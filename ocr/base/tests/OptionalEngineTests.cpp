@@ -149,8 +149,11 @@ TEST(OptionalEngines, TheLanguageModelRewritesALinesLatticeOrLeavesItsCharacters
     auto lastContext = DoubleEntry<void (*)(uint32_t*)>(lib, "LangDoubleLastContext");
     ASSERT_NE(destroys, nullptr);
     ASSERT_NE(lastContext, nullptr);
+    // A refusal unbinds the library, which ends its context first.
+    const int unbound = destroys();
     EXPECT_EQ(lang_model_bind(KORVANE_OCR_DOUBLES_DIR, "refuse", nullptr), 0x2000Du);
     EXPECT_FALSE(lang_model_bound());
+    EXPECT_EQ(destroys(), unbound + 1);
     ASSERT_EQ(lang_model_bind(KORVANE_OCR_DOUBLES_DIR, "data", "more"), 0u);
 
     const LangLine line{0x81, 0x1234, 7};
