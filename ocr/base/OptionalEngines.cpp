@@ -180,7 +180,7 @@ uint32_t lang_model_bind(const char* engine_folder, const char* data_path1, cons
         return 1;
     }
     if (g_lang.init(&g_lang.context, &g_lang.result) != 0) {
-        ClearLang();
+        lang_model_unbind();
         return 0x2000D;
     }
     return 0;

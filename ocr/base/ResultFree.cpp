@@ -1,5 +1,6 @@
 #include "ocr/base/ResultFree.h"
 
+#include "ocr/Ryouiki/TextLineNode.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/TableResult.h"
 
@@ -31,6 +32,17 @@ void free_linked_line_records(void* head, size_t record_size, const size_t* owne
         }
     }
     OCR_FREE(head);
+}
+
+void free_text_lines(TextLineNode* head) {
+    static constexpr size_t kOwned[] = {offsetof(TextLineNode, chars)};
+    free_linked_line_records(head, sizeof(TextLineNode), kOwned, 1);
+}
+
+void free_line_candidates(TextLineNode* head) {
+    static constexpr size_t kOwned[] = {offsetof(TextLineNode, chars), offsetof(TextLineNode, lattice),
+                                        offsetof(TextLineNode, later), offsetof(TextLineNode, later) + sizeof(void*)};
+    free_linked_line_records(head, sizeof(TextLineNode), kOwned, 4);
 }
 
 void free_rect_array(void* rects, uint16_t) { OCR_FREE(rects); }
@@ -134,11 +146,11 @@ int merge_layout_results(OcrLayoutResult* dest, const OcrLayoutResult* first, co
         return 0;
     }
     dest->block_count = static_cast<uint16_t>(blocks);
+    dest->cell_count = static_cast<uint16_t>(cells);
     dest->ruled_line_count = static_cast<uint16_t>(lines);
     dest->figure_count = static_cast<uint16_t>(figures);
-    // The cell count grows with the cells copied, so that a failed deep copy
-    // releases exactly the box lists made so far.
-    const uint16_t cellCapacity = static_cast<uint16_t>(cells);
+    // The cell array is zero-filled, so a failed deep copy releases exactly
+    // the box lists made so far.
     int b = 0, c = 0, f = 0, block = 0;
     for (int i = 0; i < pair_count; ++i) {
         // The second result's cells, lines and figures follow the first's, so
@@ -147,19 +159,16 @@ int merge_layout_results(OcrLayoutResult* dest, const OcrLayoutResult* first, co
         block = copy_layout_blocks(dest, block, b + first[i].cell_count, c + first[i].ruled_line_count,
                                    f + first[i].figure_count, &second[i]);
         for (const OcrLayoutResult* src : {&first[i], &second[i]}) {
-            const int next = copy_layout_cells(dest->cells, b, src->cells, src->cell_count);
-            if (next < 0) {
+            b = copy_layout_cells(dest->cells, b, src->cells, src->cell_count);
+            if (b < 0) {
                 free_segment_result(dest);
                 return 0;
             }
-            b = next;
-            dest->cell_count = static_cast<uint16_t>(b);
         }
         c = copy_layout_lines(dest->ruled_lines, c, first[i].ruled_lines, first[i].ruled_line_count);
         c = copy_layout_lines(dest->ruled_lines, c, second[i].ruled_lines, second[i].ruled_line_count);
         f = copy_layout_figures(dest->figures, f, first[i].figures, first[i].figure_count);
         f = copy_layout_figures(dest->figures, f, second[i].figures, second[i].figure_count);
     }
-    dest->cell_count = cellCapacity;
     return 1;
 }

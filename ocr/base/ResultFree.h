@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct TableResultList;
+struct TextLineNode;
 
 // Releases the four arrays (blocks, characters, lines, marks), clears the set
 // and zeroes the three counts words. Either argument may be null.
@@ -22,6 +23,14 @@ void free_result_buffers(OcrResultSet* set, OcrTextCounts* counts);
 // on the list are released, then the head's block. A block smaller than one
 // record only has itself released. A null head is accepted.
 void free_linked_line_records(void* head, size_t record_size, const size_t* owned_offsets, int owned_count);
+
+// Releases a text-line list: the character array of every node along the
+// links, then the block that holds the nodes. Null accepted.
+void free_text_lines(TextLineNode* head);
+// Releases a candidate-line list: the four buffers of every node along the
+// links (characters, lattice and the two later-stage buffers), then the block
+// that holds the nodes. Null accepted.
+void free_line_candidates(TextLineNode* head);
 
 // Releases a rectangle array (16-byte records owning nothing).
 void free_rect_array(void* rects, uint16_t count);

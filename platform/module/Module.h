@@ -122,7 +122,8 @@ PLAT_API BOOL FreeLibrary(HMODULE module);
 // through the module's ordinal table. Only the module's own exports count,
 // not those of its dependencies. A null module means the program. Null on
 // failure: ERROR_INVALID_HANDLE for an unknown handle, ERROR_PROC_NOT_FOUND
-// for a missing entry or ordinal.
+// for a missing entry or ordinal. A decorated stdcall name ("_Init@0") finds
+// the plain export ("Init") when the module has no export of that name.
 PLAT_API FARPROC GetProcAddress(HMODULE module, const char* name);
 
 // The handle of a module already in the process, by Windows name or path,

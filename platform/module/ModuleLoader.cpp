@@ -11,6 +11,7 @@
 #include <link.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -439,6 +440,21 @@ BOOL FreeLibrary(HMODULE module) {
     return TRUE;
 }
 
+namespace {
+
+// An x86 stdcall export name, "_Name@bytes", is exported here under the
+// plain C name: ELF names carry no such decoration. Empty for other names.
+std::string UndecoratedStdcallName(const char* name) {
+    if (!name || name[0] != '_') return {};
+    const char* at = std::strrchr(name, '@');
+    if (!at || at == name + 1 || !at[1]) return {};
+    for (const char* d = at + 1; *d; ++d)
+        if (*d < '0' || *d > '9') return {};
+    return std::string(name + 1, at);
+}
+
+}  // namespace
+
 FARPROC GetProcAddress(HMODULE module, const char* name) {
     ModuleTable& t = Table();
     std::lock_guard<std::recursive_mutex> guard(t.lock);
@@ -459,6 +475,7 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
         }
     }
     void* sym = OwnSymbol(*r, name);
+    if (!sym) sym = OwnSymbol(*r, UndecoratedStdcallName(name).c_str());
     if (!sym) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;

@@ -271,3 +271,76 @@ TEST(EngineLifecycle, ALanguageModelLibraryBesideTheEngineIsBoundAndItsRefusalFa
 }
 
 }  // namespace
+
+namespace {
+
+// An engine folder of its own with the package's files and the given doubles.
+std::string EngineFolderWith(const char* name, std::initializer_list<const char*> doubles) {
+    const std::string folder = plat::test::MakeTreeFolder(KORVANE_OCR_DIR, name);
+    for (const char* f : {"orientocr.so", "pthread.so", "binarizer.so", "tableocr.so"})
+        std::filesystem::copy_file(plat::test::TreeFile(KORVANE_OCR_DIR) + "/" + f, folder + "/" + f);
+    for (const char* f : doubles)
+        std::filesystem::copy_file(std::string(KORVANE_OCR_DOUBLES_DIR) + "/" + f, folder + "/" + f);
+    return folder;
+}
+
+TEST(EngineLifecycle, TheLoadBindsTheThreadsAndTheCutterFromTheEngineFolderAndTheUnloadReleasesThem) {
+    const std::string folder = EngineFolderWith("cutter", {"Q9CUFOOT.so"});
+    {
+        Orientocr e(folder);
+        ASSERT_NE(e.module, nullptr);
+        EXPECT_NE(plat::GetModuleHandleA((folder + "/Q9CUFOOT.so").c_str()), nullptr);
+        EXPECT_NE(plat::GetModuleHandleA((folder + "/pthread.so").c_str()), nullptr);
+        DictionaryFolder dic;
+        ASSERT_EQ(Init(e, dic), 0u);
+        EXPECT_EQ(e.end(), 0u);
+    }
+    EXPECT_EQ(plat::GetModuleHandleA((folder + "/Q9CUFOOT.so").c_str()), nullptr);
+    EXPECT_EQ(plat::GetModuleHandleA((folder + "/pthread.so").c_str()), nullptr);
+}
+
+TEST(EngineLifecycle, AnAlphanumericEngineThatRefusesToStartLeavesTheAsciiStartUpSucceeding) {
+    // In the process already, as the normal library search would find them.
+    const std::string doubles = KORVANE_OCR_DOUBLES_DIR;
+    plat::HMODULE engine = plat::LoadLibraryA((doubles + "/AlphaNumericRecogEngine.so").c_str());
+    plat::HMODULE lexicon = plat::LoadLibraryA((doubles + "/OnlineLexicon.so").c_str());
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(lexicon, nullptr);
+    auto setInit = reinterpret_cast<void (*)(int)>(plat::GetProcAddress(engine, "AlnumDoubleSetInit"));
+    auto counts = reinterpret_cast<void (*)(int*)>(plat::GetProcAddress(engine, "AlnumDoubleCounts"));
+    ASSERT_NE(setInit, nullptr);
+    ASSERT_NE(counts, nullptr);
+    {
+        Orientocr e;
+        DictionaryFolder dic;
+        const auto& p = dic.paths;
+        auto start = [&](const char* codePage) {
+            return e.initGlobalization(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(),
+                                       p[5].c_str(), p[6].c_str(), p[7].c_str(), nullptr, nullptr, codePage, nullptr);
+        };
+        int before[3], after[3];
+        counts(before);
+        setInit(-5);
+        EXPECT_EQ(start("ASCII"), 0u);
+        counts(after);
+        EXPECT_EQ(after[0], before[0] + 1);  // asked, refused, released
+        EXPECT_EQ(e.end(), 0u);
+        counts(before);
+        EXPECT_EQ(before[1], after[1]);  // nothing to end
+        setInit(0);
+        EXPECT_EQ(start("ASCII"), 0u);
+        EXPECT_EQ(e.end(), 0u);
+        counts(after);
+        EXPECT_EQ(after[0], before[0] + 1);
+        EXPECT_EQ(after[1], before[1] + 1);  // the end released the engine's memory
+        // Another code page does not use it.
+        EXPECT_EQ(start("EUC_KR"), 0u);
+        EXPECT_EQ(e.end(), 0u);
+        counts(before);
+        EXPECT_EQ(before[0], after[0]);
+    }
+    plat::FreeLibrary(lexicon);
+    plat::FreeLibrary(engine);
+}
+
+}  // namespace

@@ -119,3 +119,139 @@ TEST(OptionalEngines, AnksIsBoundWhenPresentAndReleasedWhenItRefuses) {
 }
 
 }  // namespace
+
+namespace {
+
+template <typename F>
+F DoubleEntry(const Double& lib, const char* name) {
+    return reinterpret_cast<F>(plat::GetProcAddress(lib.module, name));
+}
+
+// A line lattice of the given codes, in an engine-owned array.
+LangLattice Lattice(std::initializer_list<uint16_t> codes) {
+    LangLattice l{static_cast<OcrCharResult*>(OCR_CALLOC(codes.size(), sizeof(OcrCharResult))),
+                  static_cast<uint16_t>(codes.size())};
+    int i = 0;
+    for (uint16_t c : codes) l.chars[i++].candidates[0].code = c;
+    return l;
+}
+
+std::vector<uint16_t> Codes(const LangLattice& l) {
+    std::vector<uint16_t> v;
+    for (int i = 0; i < l.count; ++i) v.push_back(l.chars[i].candidates[0].code);
+    return v;
+}
+
+TEST(OptionalEngines, TheLanguageModelRewritesALinesLatticeOrLeavesItsCharacters) {
+    Double lib("Onxipq9alocrl.so");
+    ASSERT_NE(lib.module, nullptr);
+    auto destroys = DoubleEntry<int (*)()>(lib, "LangDoubleDestroys");
+    auto lastContext = DoubleEntry<void (*)(uint32_t*)>(lib, "LangDoubleLastContext");
+    ASSERT_NE(destroys, nullptr);
+    ASSERT_NE(lastContext, nullptr);
+    // A refusal unbinds the library, which ends its context first.
+    const int unbound = destroys();
+    EXPECT_EQ(lang_model_bind(KORVANE_OCR_DOUBLES_DIR, "refuse", nullptr), 0x2000Du);
+    EXPECT_FALSE(lang_model_bound());
+    EXPECT_EQ(destroys(), unbound + 1);
+    ASSERT_EQ(lang_model_bind(KORVANE_OCR_DOUBLES_DIR, "data", "more"), 0u);
+
+    const LangLine line{0x81, 0x1234, 7};
+    LangLattice lattice = Lattice({1, 2, 3});
+    // Flag 0: the library's characters replace the line's.
+    ASSERT_EQ(lang_path_process(line, &lattice, nullptr, nullptr, nullptr, 0), 0u);
+    EXPECT_EQ(Codes(lattice), (std::vector<uint16_t>{3, 2, 1}));
+    uint32_t context[4];
+    lastContext(context);
+    EXPECT_EQ(context[0], 42u);  // the handle its initialiser wrote
+    EXPECT_EQ(context[1], 0x81u);
+    EXPECT_EQ(context[2], 0x1234u);
+    EXPECT_EQ(context[3], 3u);  // the mode byte & 3
+    // Flag 1: the library fails and the lattice stays.
+    EXPECT_EQ(lang_path_process(line, &lattice, nullptr, nullptr, nullptr, 1), 13u);
+    EXPECT_EQ(Codes(lattice), (std::vector<uint16_t>{3, 2, 1}));
+    // Flag 2: no characters back; the library's result is destroyed.
+    const int before = destroys();
+    EXPECT_EQ(lang_path_process(line, &lattice, nullptr, nullptr, nullptr, 2), 1u);
+    EXPECT_EQ(lattice.count, 0);
+    EXPECT_EQ(destroys(), before + 1);
+    OCR_FREE(lattice.chars);
+
+    // The selection variant: no work without a selection, else the value the
+    // library leaves behind the cleared copy lands in the selection.
+    lattice = Lattice({5, 6});
+    int extra = 0;
+    uint16_t noFirst[4] = {0, 0, 4, 9}, noThird[4] = {1, 0, 0, 9}, selection[4] = {1, 0, 4, 9};
+    EXPECT_EQ(lang_path_process2(line, &lattice, nullptr, nullptr, nullptr, 1, nullptr, &extra), 0u);
+    EXPECT_EQ(lang_path_process2(line, &lattice, nullptr, nullptr, nullptr, 1, noFirst, &extra), 0u);
+    EXPECT_EQ(lang_path_process2(line, &lattice, nullptr, nullptr, nullptr, 1, noThird, &extra), 0u);
+    EXPECT_EQ(lang_path_run(line, &lattice, selection, &extra, nullptr, nullptr, nullptr, 1), 7u);
+    EXPECT_EQ(selection[2], 0x55);
+    EXPECT_EQ(selection[3], 9);  // the caller's record is not the copy
+    EXPECT_EQ(Codes(lattice), (std::vector<uint16_t>{5, 6}));
+    // Without the extra pointer the run takes the plain step.
+    ASSERT_EQ(lang_path_run(line, &lattice, selection, nullptr, nullptr, nullptr, nullptr, 0), 0u);
+    EXPECT_EQ(Codes(lattice), (std::vector<uint16_t>{6, 5}));
+    EXPECT_EQ(lang_path_evaluate(&extra, line, &lattice, nullptr, nullptr, nullptr, 1), 9u);
+    ASSERT_EQ(lang_path_evaluate(&extra, line, &lattice, nullptr, nullptr, nullptr, 0), 0u);
+    EXPECT_EQ(Codes(lattice), (std::vector<uint16_t>{5, 6}));
+    OCR_FREE(lattice.chars);
+
+    const int bound = destroys();
+    EXPECT_EQ(lang_model_unbind(), 0u);
+    EXPECT_EQ(destroys(), bound + 1);
+    EXPECT_FALSE(lang_model_bound());
+}
+
+TEST(OptionalEngines, TheAlphanumericEngineServesTheAsciiCodePageOnly) {
+    Double engine("AlphaNumericRecogEngine.so"), lexicon("OnlineLexicon.so");
+    ASSERT_NE(engine.module, nullptr);
+    ASSERT_NE(lexicon.module, nullptr);
+    auto setInit = DoubleEntry<void (*)(int)>(engine, "AlnumDoubleSetInit");
+    auto counts = DoubleEntry<void (*)(int*)>(engine, "AlnumDoubleCounts");
+    ASSERT_NE(setInit, nullptr);
+    ASSERT_NE(counts, nullptr);
+    code_page_bits = kCodePageAscii;
+    setInit(-5);
+    EXPECT_EQ(alnum_bind(), -5);
+    EXPECT_FALSE(alnum_bound());
+    setInit(3);
+    ASSERT_EQ(alnum_bind(), 3);
+    EXPECT_TRUE(alnum_bound());
+    const uintptr_t twelve[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const uintptr_t ten[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(call_AlphaNumericCharStringNN(twelve), 78);
+    EXPECT_EQ(call_nProcessLineCPP(ten), 55);
+    int block = 0;
+    call_FreeMemInDLL(&block);
+    // Another code page calls nothing.
+    code_page_bits = kCodePageShiftJis;
+    EXPECT_EQ(call_AlphaNumericCharStringNN(twelve), 0);
+    EXPECT_EQ(call_nProcessLineCPP(ten), 0);
+    call_FreeMemInDLL(&block);
+    code_page_bits = kCodePageAscii;
+    alnum_end();
+    EXPECT_FALSE(alnum_bound());
+    int c[3];
+    counts(c);
+    EXPECT_EQ(c[0], 2);  // both initialisations
+    EXPECT_EQ(c[1], 1);  // the end released the engine's memory once
+    EXPECT_EQ(c[2], 1);
+    EXPECT_EQ(call_AlphaNumericCharStringNN(twelve), -1);
+    code_page_bits = 0;
+}
+
+TEST(OptionalEngines, FormRecognitionLooksEachEntryUpWhenItIsCalled) {
+    Double lib("VATFormRecognition.so");
+    ASSERT_NE(lib.module, nullptr);
+    form_recognition_load();
+    ASSERT_TRUE(form_recognition_loaded());
+    EXPECT_EQ(call_ExtractStamp(1, 2, 3, 4, 5), 15);
+    EXPECT_EQ(call_FreeEstimatedOutput(nullptr), 0);
+    EXPECT_EQ(call_ExtractTextPattern(1, 2, 3, 4), 4);  // this library has no such entry
+    form_recognition_release();
+    EXPECT_FALSE(form_recognition_loaded());
+    EXPECT_EQ(call_ExtractStamp(1, 2, 3, 4, 5), 4);
+}
+
+}  // namespace

@@ -1,3 +1,4 @@
+#include "ocr/Ryouiki/TextLineNode.h"
 #include "ocr/base/ResultFree.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/TableResult.h"
@@ -121,6 +122,32 @@ TEST(ResultFree, LinkedLineArraysReleaseTheBuffersOfEveryRecordOnTheList) {
     void* tiny = OCR_CALLOC(1, 8);
     free_linked_line_records(tiny, sizeof(LineRecord), owned, 1);
     free_linked_line_records(nullptr, sizeof(LineRecord), owned, 1);
+}
+
+// The line builders' node lists: one block of nodes in list order. The
+// sanitizer's leak checker shows what each release left.
+TEST(ResultFree, TextLineAndCandidateListsReleaseWhatTheirNodesOwn) {
+    auto* lines = Calloc<TextLineNode>(3);
+    lines[0].next = &lines[1];
+    lines[1].next = &lines[2];
+    lines[0].chars = Calloc<CharBoxNode>(2);
+    lines[2].chars = Calloc<CharBoxNode>(1);  // line 1 has no characters
+    free_text_lines(lines);
+
+    auto* candidates = Calloc<TextLineNode>(2);
+    candidates[0].next = &candidates[1];
+    for (int i = 0; i < 2; ++i) {
+        candidates[i].chars = Calloc<CharBoxNode>(1);
+        candidates[i].lattice = OCR_MALLOC(40);
+        candidates[i].later[0] = OCR_MALLOC(8);
+        candidates[i].later[1] = i == 0 ? OCR_MALLOC(8) : nullptr;
+    }
+    free_line_candidates(candidates);
+
+    free_text_lines(nullptr);
+    free_line_candidates(nullptr);
+    // A block below one node only releases itself.
+    free_text_lines(static_cast<TextLineNode*>(OCR_CALLOC(1, 16)));
 }
 
 TEST(TableResult, FreeReleasesItemsAndEmptiesTheList) {

@@ -123,6 +123,8 @@ TEST_F(TestModuleFixture, EntriesByNameAndOrdinal) {
     EXPECT_EQ(add(2, 3), 5);
     EXPECT_EQ(Entry<int (*)(int, int)>(module_, MAKEINTRESOURCEA(1)), add);
     EXPECT_EQ(GetProcAddress(module_, MAKEINTRESOURCEA(6)), GetProcAddress(module_, "TestModuleFolder"));
+    // A decorated stdcall name finds the plain export.
+    EXPECT_EQ(Entry<int (*)(int, int)>(module_, "_TestAdd@8"), add);
 
     const struct {
         const char* name;
@@ -134,6 +136,8 @@ TEST_F(TestModuleFixture, EntriesByNameAndOrdinal) {
         {MAKEINTRESOURCEA(9), "ordinal names a missing export"},
         {MAKEINTRESOURCEA(0), "ordinal 0"},
         {"", "empty name"},
+        {"_TestAdd@x8", "not a stdcall decoration"},
+        {"_@8", "decoration of no name"},
     };
     for (const auto& m : missing) {
         SetLastError(0);

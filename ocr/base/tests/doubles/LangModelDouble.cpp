@@ -1,6 +1,8 @@
 // A test double of the language-model library "Onxipq9alocrl.dll": its
-// initialiser refuses the data path "refuse" and accepts any other; the
-// other entries do nothing.
+// initialiser refuses the data path "refuse" and accepts any other. The
+// processing entries answer by the request's flag: 0 returns the line's
+// characters in reverse order, 1 fails (process 1, process2 7, evaluate 9),
+// 2 returns no characters. The context of the last call can be read back.
 #include <cstdint>
 #include <cstring>
 
@@ -16,15 +18,63 @@ struct Context {
     char* path1;
     char* path2;
 };
+struct Char {
+    uint16_t code;
+    uint8_t rest[58];
+};
+static_assert(sizeof(Char) == 60);
+struct Request {
+    Char* chars;
+    void* p1;
+    void* p2;
+    void* p3;
+    uint16_t count;
+    uint8_t flag;
+    uint8_t zero;
+    uint32_t zero2;
+};
+struct Result {
+    Char* chars;
+    uint16_t words[3];
+};
+
 int g_destroys = 0;
+Context g_last{};
+Char g_out[64];
+
+int Answer(const Context& context, const Request& request, Result* result, int failure) {
+    g_last = context;
+    if (request.flag == 1) return failure;
+    const int n = request.flag == 2 || request.count > 64 ? 0 : request.count;
+    for (int i = 0; i < n; ++i) g_out[i] = request.chars[n - 1 - i];
+    result->chars = g_out;
+    result->words[2] = static_cast<uint16_t>(n);
+    return 0;
+}
 }  // namespace
 
-DOUBLE_EXPORT int yobl_ocr_lang_init(Context* context, void*) {
+DOUBLE_EXPORT int yobl_ocr_lang_init(Context* context, Result*) {
     if (!context->path1 || std::strcmp(context->path1, "refuse") == 0) return 5;
     context->handle = 42;
     return 0;
 }
-DOUBLE_EXPORT int yobl_ocr_lang_process(Context, void*, void*) { return 1; }
-DOUBLE_EXPORT int yobl_ocr_lang_process2(Context, void*, void*, uint16_t*, void*) { return 1; }
-DOUBLE_EXPORT int yobl_ocr_lang_destroy(Context, void*) { return ++g_destroys, 0; }
-DOUBLE_EXPORT int yobl_ocr_lang_evaluate(void*, Context, void*, void*) { return 1; }
+DOUBLE_EXPORT int yobl_ocr_lang_process(Context context, Request request, Result* result) {
+    return Answer(context, request, result, 1);
+}
+DOUBLE_EXPORT int yobl_ocr_lang_process2(Context context, Request request, void*, uint16_t* selection, Result* result) {
+    selection[3] = static_cast<uint16_t>(selection[3] + 0x55);  // 0x55 when the engine cleared it
+    return Answer(context, request, result, 7);
+}
+DOUBLE_EXPORT int yobl_ocr_lang_destroy(Context, Result*) { return ++g_destroys, 0; }
+DOUBLE_EXPORT int yobl_ocr_lang_evaluate(void*, Context context, Request request, Result* result) {
+    return Answer(context, request, result, 9);
+}
+
+DOUBLE_EXPORT int LangDoubleDestroys() { return g_destroys; }
+// The last call's context: handle, A, B and mode.
+DOUBLE_EXPORT void LangDoubleLastContext(uint32_t out[4]) {
+    out[0] = g_last.handle;
+    out[1] = g_last.a;
+    out[2] = g_last.b;
+    out[3] = g_last.mode;
+}
