@@ -28,7 +28,9 @@
 // each page straightened and cut to the document, black and white left
 // aside for colour): P 0 is the test units' pipeline, which does no image
 // work, beside it; P 1 the product's pipeline on the plain generated
-// sheets; P 2 on sheets with lines of text fed at a skew of 2 degrees.
+// sheets; P 2 on sheets with lines of text fed at a skew of 2 degrees; P 3
+// and 4 the product's pipeline on the plain sheets in black and white (the
+// source's default pixel type: the dynamic threshold) and in grey.
 //
 // BM_StackPeakMemory/N: one batch of N duplex sheets by memory transfer; the
 // counters give the process's resident size before the batch (base_MB), its
@@ -373,7 +375,8 @@ void BM_DefaultPipelinePages(benchmark::State& state) {
     korvane::bench::PageCosts costs;
     Stack stack;
     std::string error;
-    const bool opened = stack.Open(TWSX_MEMORY, TWPT_RGB, TWCP_NONE, &error, kind != 0);
+    const TW_UINT16 pixelType = kind == 3 ? TWPT_BW : kind == 4 ? TWPT_GRAY : TWPT_RGB;
+    const bool opened = stack.Open(TWSX_MEMORY, pixelType, TWCP_NONE, &error, kind != 0);
     if (opened && kind == 2 && !SimControl("sheets size 7.5 10.5 skew 2 text")) error = "sheets refused";
     if (!opened || !error.empty() || !stack.Enable(-1)) {
         state.SkipWithError(error.empty() ? "not enabled" : error.c_str());
@@ -385,10 +388,14 @@ void BM_DefaultPipelinePages(benchmark::State& state) {
     // Plain sheets again for the runs after this one, also after a failure.
     SimControl("sheets plain");
     stack.Close();
-    const char* name = kind == 0 ? "no image work" : kind == 1 ? "default pipeline" : "default pipeline, skewed";
+    const char* name = kind == 0   ? "no image work"
+                       : kind == 1 ? "default pipeline"
+                       : kind == 2 ? "default pipeline, skewed"
+                       : kind == 3 ? "default pipeline, black and white"
+                                   : "default pipeline, grey";
     if (ran) state.SetLabel(PagesLabel(name, info));
 }
-BENCHMARK(BM_DefaultPipelinePages)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultPipelinePages)->DenseRange(0, 4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The process's memory over one batch of N colour duplex sheets by memory
 // transfer (argument N).
