@@ -81,8 +81,9 @@ public:
         memory_ = MemoryCountsNow::Take();
     }
 
-    // Counters per page: faults_per_page, syscalls_per_page (when they can be
-    // counted) and copies_per_page, the CPU time of all threads per page over
+    // Counters per page: faults_per_page (a fault may bring in a 2 MB huge
+    // page), syscalls_per_page (when they can be counted), cpu_ms_per_page,
+    // the CPU time of all threads, and copies_per_page, that CPU time over
     // that of a plain copy of pageBytes.
     void Report(benchmark::State& state, uint64_t pages, uint64_t pageBytes) {
         const double cpu = CpuSeconds() - cpu_;
@@ -106,6 +107,7 @@ public:
                     static_cast<double>(memory.setBytes - memory_.setBytes) / n / static_cast<double>(pageBytes);
         }
         if (syscalls >= 0 && syscalls_ >= 0) state.counters["syscalls_per_page"] = static_cast<double>(syscalls - syscalls_) / n;
+        state.counters["cpu_ms_per_page"] = cpu / n * 1e3;
         if (pageBytes) state.counters["copies_per_page"] = cpu / n / PlainCopySeconds(pageBytes);
     }
 
