@@ -131,12 +131,12 @@ int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& inpu
         // Only the bytes the turn does not write: its corners and each row's
         // padding, and whatever the block holds past the last row.
         const size_t rows = static_cast<size_t>(output->height) * output->bytesPerLine;
-        const int32_t fill = input.bitsPerPixel == 24
-                                 ? OnxipShareRotateFillUnwritten24(size, srcStep, from, dst, dstStep, to, degrees, xs,
-                                                                   ys, 0)
-                                 : OnxipShareRotateFillUnwritten8(size, srcStep, from, dst, dstStep, to, degrees, xs,
-                                                                  ys, 0);
-        if (fill != kOnxipShareOk || rows > output->dataSize)
+        int32_t fill = kOnxipShareBadSize;
+        if (rows <= output->dataSize)
+            fill = input.bitsPerPixel == 24
+                       ? OnxipShareRotateFillUnwritten24(size, srcStep, from, dst, dstStep, to, degrees, xs, ys, 0)
+                       : OnxipShareRotateFillUnwritten8(size, srcStep, from, dst, dstStep, to, degrees, xs, ys, 0);
+        if (fill != kOnxipShareOk)
             std::memset(dst, 0, output->dataSize);
         else
             std::memset(dst + rows, 0, output->dataSize - rows);
