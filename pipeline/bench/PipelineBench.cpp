@@ -9,10 +9,15 @@
 // varies from second to second) and reports "vs_copy", its pages per second
 // over the copies': 1.0 means the pipeline costs nothing beyond the host's
 // copy, and "sleeps_per_page", the times a thread of the process went to
-// sleep.
+// sleep; beside them what a page costs the process in the runs alone (the
+// plain copies left out): page faults (faults_per_page), heap allocations
+// (allocs_per_page, alloc_MB_per_page, large_allocs_per_page of 1 MB or more)
+// and the bulk memcpy/memmove and memset bytes in pages (memcpy_pages_per_page,
+// memset_pages_per_page).
 #include "pipeline/include/OnxipCore.h"
 #include "pipeline/include/OnxipRecords.h"
 #include "platform/module/Module.h"
+#include "platform/testsupport/PageCosts.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -188,16 +193,26 @@ void RunPipeline(benchmark::State& state, const char* settings) {
     g_host.pl = pl;
     int64_t pages = 0;
     double runSeconds = 0, copySeconds = 0;
-    long sleeps = 0;
+    long sleeps = 0, faults = 0;
+    korvane::bench::MemoryCountsNow used;
     for (auto _ : state) {
         g_host.toFeed = kPagesPerRun;
         g_host.received = 0;
         rusage u0{}, u1{};
         getrusage(RUSAGE_SELF, &u0);
+        const auto m0 = korvane::bench::MemoryCountsNow::Take();
         const auto t0 = std::chrono::steady_clock::now();
         const int32_t rc = c.StartPipeline(pl);
         const std::chrono::duration<double> s = std::chrono::steady_clock::now() - t0;
+        const auto m1 = korvane::bench::MemoryCountsNow::Take();
         getrusage(RUSAGE_SELF, &u1);
+        used.counted = m1.counted;
+        used.allocations += m1.allocations - m0.allocations;
+        used.allocatedBytes += m1.allocatedBytes - m0.allocatedBytes;
+        used.largeAllocations += m1.largeAllocations - m0.largeAllocations;
+        used.copiedBytes += m1.copiedBytes - m0.copiedBytes;
+        used.setBytes += m1.setBytes - m0.setBytes;
+        faults += (u1.ru_minflt - u0.ru_minflt) + (u1.ru_majflt - u0.ru_majflt);
         if (rc != 0x1011 || g_host.received != kPagesPerRun) {
             state.SkipWithError("run failed");
             break;
@@ -215,7 +230,18 @@ void RunPipeline(benchmark::State& state, const char* settings) {
         state.counters["vs_copy"] = copySeconds / runSeconds;
         // Times a thread of the process went to sleep, per page: the workers'
         // wake-ups that found nothing to do show here.
-        state.counters["sleeps_per_page"] = static_cast<double>(sleeps) / static_cast<double>(pages);
+        const double n = static_cast<double>(pages);
+        state.counters["sleeps_per_page"] = static_cast<double>(sleeps) / n;
+        state.counters["faults_per_page"] = static_cast<double>(faults) / n;
+        if (used.counted) {
+            state.counters["allocs_per_page"] = static_cast<double>(used.allocations) / n;
+            state.counters["alloc_MB_per_page"] = static_cast<double>(used.allocatedBytes) / n / (1024.0 * 1024.0);
+            state.counters["large_allocs_per_page"] = static_cast<double>(used.largeAllocations) / n;
+            state.counters["memcpy_pages_per_page"] =
+                static_cast<double>(used.copiedBytes) / n / static_cast<double>(g_host.source.size());
+            state.counters["memset_pages_per_page"] =
+                static_cast<double>(used.setBytes) / n / static_cast<double>(g_host.source.size());
+        }
     }
     c.DeletePipeline(pl);
 }

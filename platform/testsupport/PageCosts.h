@@ -6,6 +6,11 @@
 // Usage: a PageCosts made before the code under test starts its threads
 // (system calls are counted on the threads made after it), Start() right
 // before the measured pages, Report(state, pages, pageBytes) right after.
+//
+// A program linked with MemoryCounts.cpp also gets, per page, the heap
+// allocations (allocs_per_page, alloc_MB_per_page, and large_allocs_per_page
+// for those of 1 MB or more) and the bytes moved by bulk memcpy/memmove in
+// pages (memcpy_pages_per_page).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -22,7 +27,26 @@
 #include <fstream>
 #include <vector>
 
+// The process's counts of MemoryCounts.cpp; weak, so that a program without
+// it links and reports none.
+extern "C" bool KorvaneMemoryCounts(uint64_t* allocations, uint64_t* allocatedBytes, uint64_t* largeAllocations,
+                                    uint64_t* copiedBytes, uint64_t* setBytes) __attribute__((weak));
+
 namespace korvane::bench {
+
+// Heap allocations and bulk copies of the process so far (all zero without
+// MemoryCounts.cpp).
+struct MemoryCountsNow {
+    uint64_t allocations = 0, allocatedBytes = 0, largeAllocations = 0, copiedBytes = 0, setBytes = 0;
+    bool counted = false;
+    static MemoryCountsNow Take() {
+        MemoryCountsNow m;
+        if (KorvaneMemoryCounts)
+            m.counted = KorvaneMemoryCounts(&m.allocations, &m.allocatedBytes, &m.largeAllocations, &m.copiedBytes,
+                                            &m.setBytes);
+        return m;
+    }
+};
 
 class PageCosts {
 public:
@@ -54,19 +78,36 @@ public:
         faults_ = Faults();
         syscalls_ = Syscalls();
         cpu_ = CpuSeconds();
+        memory_ = MemoryCountsNow::Take();
     }
 
-    // Counters per page: faults_per_page, syscalls_per_page (when they can be
-    // counted) and copies_per_page, the CPU time of all threads per page over
+    // Counters per page: faults_per_page (a fault may bring in a 2 MB huge
+    // page), syscalls_per_page (when they can be counted), cpu_ms_per_page,
+    // the CPU time of all threads, and copies_per_page, that CPU time over
     // that of a plain copy of pageBytes.
     void Report(benchmark::State& state, uint64_t pages, uint64_t pageBytes) {
         const double cpu = CpuSeconds() - cpu_;
         const double faults = static_cast<double>(Faults() - faults_);
         const int64_t syscalls = Syscalls();
+        const MemoryCountsNow memory = MemoryCountsNow::Take();
         if (pages == 0) return;
         const double n = static_cast<double>(pages);
         state.counters["faults_per_page"] = faults / n;
+        if (memory.counted && memory_.counted) {
+            state.counters["allocs_per_page"] = static_cast<double>(memory.allocations - memory_.allocations) / n;
+            state.counters["alloc_MB_per_page"] =
+                static_cast<double>(memory.allocatedBytes - memory_.allocatedBytes) / n / (1024.0 * 1024.0);
+            state.counters["large_allocs_per_page"] =
+                static_cast<double>(memory.largeAllocations - memory_.largeAllocations) / n;
+            if (pageBytes)
+                state.counters["memcpy_pages_per_page"] =
+                    static_cast<double>(memory.copiedBytes - memory_.copiedBytes) / n / static_cast<double>(pageBytes);
+            if (pageBytes)
+                state.counters["memset_pages_per_page"] =
+                    static_cast<double>(memory.setBytes - memory_.setBytes) / n / static_cast<double>(pageBytes);
+        }
         if (syscalls >= 0 && syscalls_ >= 0) state.counters["syscalls_per_page"] = static_cast<double>(syscalls - syscalls_) / n;
+        state.counters["cpu_ms_per_page"] = cpu / n * 1e3;
         if (pageBytes) state.counters["copies_per_page"] = cpu / n / PlainCopySeconds(pageBytes);
     }
 
@@ -108,6 +149,7 @@ private:
     uint64_t faults_ = 0;
     int64_t syscalls_ = -1;
     double cpu_ = 0;
+    MemoryCountsNow memory_;
 };
 
 }  // namespace korvane::bench

@@ -163,8 +163,10 @@ bool RemoveSpecks(uint8_t* bits, size_t stride, uint32_t width, uint32_t height,
     }
     const size_t n = static_cast<size_t>(width) * height;
     if (!Grow(ws.visited, n) || !Grow(ws.stack, static_cast<size_t>(limit) + 9)) return false;
+    // The marks are all clear between pages (a grown vector starts clear):
+    // a pixel set white loses its mark at once and those still black lose
+    // theirs at the end, so a page clears only the bytes beside its marks.
     uint8_t* seen = ws.visited.data();
-    std::memset(seen, 0, n);
     constexpr uint8_t kInSearch = 1, kLarge = 2;
     uint32_t* found = ws.stack.data();
     const size_t bytes = (width + 7) / 8;
@@ -202,10 +204,25 @@ bool RemoveSpecks(uint8_t* bits, size_t stride, uint32_t width, uint32_t height,
                 }
                 large = large || count > static_cast<size_t>(limit);
                 for (size_t i = 0; i < count; ++i) {
-                    seen[found[i]] = kLarge;
-                    if (!large) SetWhite(bits, stride, found[i] % width, found[i] / width);
+                    if (large) {
+                        seen[found[i]] = kLarge;
+                    } else {
+                        // White now, never looked at again.
+                        seen[found[i]] = 0;
+                        SetWhite(bits, stride, found[i] % width, found[i] / width);
+                    }
                 }
             }
+        }
+    }
+    // Only black pixels keep a mark.
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* line = bits + static_cast<size_t>(y) * stride;
+        uint8_t* marks = seen + static_cast<size_t>(y) * width;
+        for (size_t b = 0; b < bytes; ++b) {
+            if (line[b] == 0xFF) continue;
+            const size_t x = b * 8;
+            std::memset(marks + x, 0, std::min<size_t>(8, width - x));
         }
     }
     return true;

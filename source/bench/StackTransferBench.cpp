@@ -28,12 +28,16 @@
 // each page straightened and cut to the document, black and white left
 // aside for colour): P 0 is the test units' pipeline, which does no image
 // work, beside it; P 1 the product's pipeline on the plain generated
-// sheets; P 2 on sheets with lines of text fed at a skew of 2 degrees.
+// sheets; P 2 on sheets with lines of text fed at a skew of 2 degrees; P 3
+// and 4 the product's pipeline on the plain sheets in black and white (the
+// source's default pixel type: the dynamic threshold) and in grey.
 //
 // BM_StackPeakMemory/N: one batch of N duplex sheets by memory transfer; the
 // counters give the process's resident size before the batch (base_MB), its
 // peak during the batch (peak_MB, VmHWM after a reset of the high-water mark)
 // and the difference (batch_MB), which must not grow with N.
+// BM_StackPeakMemoryModes/sheets:N/mode:M: the same in the other modes
+// (grey, black and white, the product's defaults, native and file transfer).
 #include "source/core/CTWAINDS_Vondra.h"  // the vendor scanner-info records
 
 #include "platform/base/GlobalMemory.h"
@@ -373,7 +377,8 @@ void BM_DefaultPipelinePages(benchmark::State& state) {
     korvane::bench::PageCosts costs;
     Stack stack;
     std::string error;
-    const bool opened = stack.Open(TWSX_MEMORY, TWPT_RGB, TWCP_NONE, &error, kind != 0);
+    const TW_UINT16 pixelType = kind == 3 ? TWPT_BW : kind == 4 ? TWPT_GRAY : TWPT_RGB;
+    const bool opened = stack.Open(TWSX_MEMORY, pixelType, TWCP_NONE, &error, kind != 0);
     if (opened && kind == 2 && !SimControl("sheets size 7.5 10.5 skew 2 text")) error = "sheets refused";
     if (!opened || !error.empty() || !stack.Enable(-1)) {
         state.SkipWithError(error.empty() ? "not enabled" : error.c_str());
@@ -385,10 +390,14 @@ void BM_DefaultPipelinePages(benchmark::State& state) {
     // Plain sheets again for the runs after this one, also after a failure.
     SimControl("sheets plain");
     stack.Close();
-    const char* name = kind == 0 ? "no image work" : kind == 1 ? "default pipeline" : "default pipeline, skewed";
+    const char* name = kind == 0   ? "no image work"
+                       : kind == 1 ? "default pipeline"
+                       : kind == 2 ? "default pipeline, skewed"
+                       : kind == 3 ? "default pipeline, black and white"
+                                   : "default pipeline, grey";
     if (ran) state.SetLabel(PagesLabel(name, info));
 }
-BENCHMARK(BM_DefaultPipelinePages)->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefaultPipelinePages)->DenseRange(0, 4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The process's memory over one batch of N colour duplex sheets by memory
 // transfer (argument N).
@@ -434,6 +443,76 @@ void BM_StackPeakMemory(benchmark::State& state) {
     state.counters["heap_after_MB"] = liveAfter;
 }
 BENCHMARK(BM_StackPeakMemory)->Arg(10)->Arg(100)->Arg(300)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The process's memory over one batch of N duplex sheets (first argument)
+// in each mode (second): 0 colour, 1 grey by memory transfer with the test
+// units' pipeline (which makes no black-and-white image); 3 the product's pipeline with the
+// source's defaults (black and white by the dynamic threshold, each page
+// straightened and cut to the document), 4 the same in colour; 5 colour by
+// native transfer, 6 colour by file transfer (TIFF LZW). Counters as
+// BM_StackPeakMemory's; batch_MB must not grow with N.
+void BM_StackPeakMemoryModes(benchmark::State& state) {
+    const int sheets = static_cast<int>(state.range(0));
+    const int64_t mode = state.range(1);
+    const TW_UINT16 pixelType = mode == 1 ? TWPT_GRAY : mode == 3 ? TWPT_BW : TWPT_RGB;
+    const TW_UINT16 mech = mode == 5 ? TWSX_NATIVE : mode == 6 ? TWSX_FILE : TWSX_MEMORY;
+    Stack stack;
+    std::string error;
+    if (!stack.Open(mech, pixelType, mode == 6 ? TWCP_LZW : TWCP_NONE, &error, mode == 3 || mode == 4)) {
+        state.SkipWithError(error.c_str());
+        stack.Close();
+        return;
+    }
+    MemoryPages memory(&stack);
+    const auto page = [&](const TW_IMAGEINFO& info) {
+        if (mech == TWSX_MEMORY) return memory(info);
+        if (mech == TWSX_NATIVE) {
+            TW_HANDLE dib = nullptr;
+            const bool ok = stack.Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib) == TWRC_XFERDONE;
+            if (dib) plat::GlobalFree(dib);
+            return ok;
+        }
+        TW_SETUPFILEXFER setup{};
+        std::snprintf(setup.FileName, sizeof setup.FileName, "%s/page.tif", stack.root_.c_str());
+        setup.Format = TWFF_TIFF;
+        if (stack.Call(DAT_SETUPFILEXFER, MSG_SET, &setup) != TWRC_SUCCESS) return false;
+        return stack.Image(DAT_IMAGEFILEXFER, MSG_GET, nullptr) == TWRC_XFERDONE;
+    };
+    TW_IMAGEINFO info{};
+    if (!stack.Batch(page, &info, 2)) {
+        state.SkipWithError("first batch failed");
+        stack.Close();
+        return;
+    }
+    double base = 0, peak = 0, liveBefore = 0, liveAfter = 0;
+    for (auto _ : state) {
+        liveBefore = LiveHeapMegabytes();
+        base = StatusMegabytes("VmRSS");
+        if (!ResetPeakMemory()) {
+            state.SkipWithError("the peak resident size cannot be reset");
+            break;
+        }
+        if (!stack.Batch(page, &info, 2 * sheets)) {
+            state.SkipWithError(("batch failed, condition " + std::to_string(stack.Condition())).c_str());
+            break;
+        }
+        peak = StatusMegabytes("VmHWM");
+        liveAfter = LiveHeapMegabytes();
+    }
+    stack.Close();
+    state.counters["base_MB"] = base;
+    state.counters["peak_MB"] = peak;
+    state.counters["batch_MB"] = peak - base;
+    state.counters["heap_before_MB"] = liveBefore;
+    state.counters["heap_after_MB"] = liveAfter;
+    state.SetLabel(PagesLabel("mode " + std::to_string(mode), info));
+}
+BENCHMARK(BM_StackPeakMemoryModes)
+    ->ArgsProduct({{10, 100, 300}, {0, 1, 3, 4, 5, 6}})
+    ->ArgNames({"sheets", "mode"})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // File transfer: second arg 0 TIFF LZW, 1 JPEG.
 void BM_StackFile(benchmark::State& state) {

@@ -145,6 +145,20 @@ ONXIPSHARE_PRIM int32_t OnxipShareRotate24(const uint8_t* src, OnxipShareSize sr
                                            OnxipShareRect srcRect, uint8_t* dst, int32_t dstStep,
                                            OnxipShareRect dstRect, double angle, double xShift, double yShift,
                                            int32_t interpolation);
+// The bytes that OnxipShareRotate8/24 with the same sizes, rectangles, angle
+// and shifts leave as they are, set to `value`, so that a caller need not
+// clear the whole destination first: in each row of dstRect, every byte of
+// the row's dstStep bytes outside the columns the rotation writes (the
+// pixels whose source position lies outside srcRect, the columns beside
+// dstRect and the row's padding). The rotation's smoothed edge blends over
+// these values, so this goes first. Same errors as the rotation.
+ONXIPSHARE_PRIM int32_t OnxipShareRotateFillUnwritten8(OnxipShareSize srcSize, int32_t srcStep, OnxipShareRect srcRect,
+                                                       uint8_t* dst, int32_t dstStep, OnxipShareRect dstRect,
+                                                       double angle, double xShift, double yShift, uint8_t value);
+ONXIPSHARE_PRIM int32_t OnxipShareRotateFillUnwritten24(OnxipShareSize srcSize, int32_t srcStep,
+                                                        OnxipShareRect srcRect, uint8_t* dst, int32_t dstStep,
+                                                        OnxipShareRect dstRect, double angle, double xShift,
+                                                        double yShift, uint8_t value);
 
 // ---- Pixel operations and filters.
 

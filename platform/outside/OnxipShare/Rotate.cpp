@@ -525,17 +525,30 @@ template <int C>
     }
 }
 
+// What a rotation call turns: the inverse map of each destination row and
+// the source region, from the call's arguments.
+struct Turn {
+    double c = 1, s = 0, xShift = 0, yShift = 0;
+    int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    // No turn and whole-pixel shifts: the source pixels themselves.
+    bool Straight() const {
+        return c == 1 && s == 0 && xShift == std::floor(xShift) && yShift == std::floor(yShift) &&
+               std::fabs(xShift) < 1e9 && std::fabs(yShift) < 1e9;
+    }
+    // Inverse of the turn on destination row v: x = cos x' - sin r', row =
+    // sin x' + cos r'.
+    Line Row(int32_t v) const {
+        const double r = v - yShift;
+        return Line{c * -xShift - s * r, s * -xShift + c * r, c, s};
+    }
+};
+
+// Checks a rotation call's arguments (C bytes a pixel) and sets up its turn;
+// kOnxipShareOk or the call's error.
 template <int C>
-int32_t Rotate(const uint8_t* src, OnxipShareSize srcSize, int32_t srcStep, OnxipShareRect srcRect, uint8_t* dst,
-               int32_t dstStep, OnxipShareRect dstRect, double angle, double xShift, double yShift,
-               int32_t interpolation) {
-    if (!src || !dst) return kOnxipShareNullPointer;
-    const bool smoothEdge = (interpolation & kOnxipShareSmoothEdge) != 0;
-    interpolation &= ~kOnxipShareSmoothEdge;
-    if ((interpolation != kOnxipShareNearest && interpolation != kOnxipShareLinear &&
-         interpolation != kOnxipShareCubic) ||
-        !std::isfinite(angle) || !std::isfinite(xShift) || !std::isfinite(yShift))
-        return kOnxipShareBadArgument;
+int32_t MakeTurn(OnxipShareSize srcSize, int32_t srcStep, OnxipShareRect srcRect, int32_t dstStep,
+                 OnxipShareRect dstRect, double angle, double xShift, double yShift, Turn* turn) {
+    if (!std::isfinite(angle) || !std::isfinite(xShift) || !std::isfinite(yShift)) return kOnxipShareBadArgument;
     if (srcSize.width < 1 || srcSize.height < 1 || srcRect.width < 1 || srcRect.height < 1 || srcRect.x < 0 ||
         srcRect.y < 0 || srcRect.x > srcSize.width - srcRect.width || srcRect.y > srcSize.height - srcRect.height ||
         dstRect.width < 1 || dstRect.height < 1 || dstRect.x < 0 || dstRect.y < 0 ||
@@ -548,13 +561,35 @@ int32_t Rotate(const uint8_t* src, OnxipShareSize srcSize, int32_t srcStep, Onxi
         if (std::fabs(std::fabs(v) - 1.0) < 1e-12) return v > 0 ? 1.0 : -1.0;
         return v;
     };
-    const double c = snap(std::cos(theta)), s = snap(std::sin(theta));
-    const int32_t xMin = srcRect.x, xMax = srcRect.x + srcRect.width - 1;
-    const int32_t yMin = srcRect.y, yMax = srcRect.y + srcRect.height - 1;
+    turn->c = snap(std::cos(theta));
+    turn->s = snap(std::sin(theta));
+    turn->xShift = xShift;
+    turn->yShift = yShift;
+    turn->xMin = srcRect.x;
+    turn->xMax = srcRect.x + srcRect.width - 1;
+    turn->yMin = srcRect.y;
+    turn->yMax = srcRect.y + srcRect.height - 1;
+    return kOnxipShareOk;
+}
+
+template <int C>
+int32_t Rotate(const uint8_t* src, OnxipShareSize srcSize, int32_t srcStep, OnxipShareRect srcRect, uint8_t* dst,
+               int32_t dstStep, OnxipShareRect dstRect, double angle, double xShift, double yShift,
+               int32_t interpolation) {
+    if (!src || !dst) return kOnxipShareNullPointer;
+    const bool smoothEdge = (interpolation & kOnxipShareSmoothEdge) != 0;
+    interpolation &= ~kOnxipShareSmoothEdge;
+    if (interpolation != kOnxipShareNearest && interpolation != kOnxipShareLinear &&
+        interpolation != kOnxipShareCubic)
+        return kOnxipShareBadArgument;
+    Turn turn;
+    if (const int32_t rc = MakeTurn<C>(srcSize, srcStep, srcRect, dstStep, dstRect, angle, xShift, yShift, &turn);
+        rc != kOnxipShareOk)
+        return rc;
+    const int32_t xMin = turn.xMin, xMax = turn.xMax, yMin = turn.yMin, yMax = turn.yMax;
     // No turn and whole-pixel shifts: every interpolation gives the source
     // pixels themselves, copied row by row.
-    if (c == 1 && s == 0 && xShift == std::floor(xShift) && yShift == std::floor(yShift) &&
-        std::fabs(xShift) < 1e9 && std::fabs(yShift) < 1e9) {
+    if (turn.Straight()) {
         const auto dx = static_cast<int64_t>(xShift), dy = static_cast<int64_t>(yShift);
         const int64_t lo = std::max<int64_t>(dstRect.x, xMin + dx);
         const int64_t hi = std::min<int64_t>(dstRect.x + dstRect.width - 1, xMax + dx);
@@ -565,9 +600,7 @@ int32_t Rotate(const uint8_t* src, OnxipShareSize srcSize, int32_t srcStep, Onxi
         return kOnxipShareOk;
     }
     for (int32_t v = dstRect.y; v < dstRect.y + dstRect.height; ++v) {
-        // Inverse of the turn: x = cos x' - sin r', row = sin x' + cos r'.
-        const double r = v - yShift;
-        const Line l{c * -xShift - s * r, s * -xShift + c * r, c, s};
+        const Line l = turn.Row(v);
         const int32_t first = dstRect.x, last = dstRect.x + dstRect.width - 1;
         int32_t lo = first, hi = last;
         const bool inside = ClipLine(l, xMin, xMax, yMin, yMax, lo, hi);
@@ -585,6 +618,45 @@ int32_t Rotate(const uint8_t* src, OnxipShareSize srcSize, int32_t srcStep, Onxi
     return kOnxipShareOk;
 }
 
+// Sets to `value` the bytes of destination rows dstRect.y .. dstRect.y +
+// height - 1 that Rotate with the same arguments leaves as they are: in each
+// row every byte of [0, dstStep) outside the columns it writes.
+template <int C>
+int32_t FillUnwritten(OnxipShareSize srcSize, int32_t srcStep, OnxipShareRect srcRect, uint8_t* dst,
+                      int32_t dstStep, OnxipShareRect dstRect, double angle, double xShift, double yShift,
+                      uint8_t value) {
+    if (!dst) return kOnxipShareNullPointer;
+    Turn turn;
+    if (const int32_t rc = MakeTurn<C>(srcSize, srcStep, srcRect, dstStep, dstRect, angle, xShift, yShift, &turn);
+        rc != kOnxipShareOk)
+        return rc;
+    const size_t rowBytes = static_cast<size_t>(dstStep);
+    for (int32_t v = dstRect.y; v < dstRect.y + dstRect.height; ++v) {
+        uint8_t* d = dst + static_cast<ptrdiff_t>(v) * dstStep;
+        int64_t lo = dstRect.x, hi = dstRect.x + dstRect.width - 1;
+        bool inside;
+        if (turn.Straight()) {
+            const auto dx = static_cast<int64_t>(xShift), dy = static_cast<int64_t>(yShift);
+            lo = std::max<int64_t>(lo, turn.xMin + dx);
+            hi = std::min<int64_t>(hi, turn.xMax + dx);
+            inside = lo <= hi && v >= turn.yMin + dy && v <= turn.yMax + dy;
+        } else {
+            int32_t a = static_cast<int32_t>(lo), b = static_cast<int32_t>(hi);
+            inside = ClipLine(turn.Row(v), turn.xMin, turn.xMax, turn.yMin, turn.yMax, a, b);
+            lo = a;
+            hi = b;
+        }
+        if (!inside) {
+            std::memset(d, value, rowBytes);
+            continue;
+        }
+        std::memset(d, value, static_cast<size_t>(lo) * C);
+        const size_t end = static_cast<size_t>(hi + 1) * C;
+        std::memset(d + end, value, rowBytes - end);
+    }
+    return kOnxipShareOk;
+}
+
 }  // namespace
 
 int32_t OnxipShareRotate8(const uint8_t* src, OnxipShareSize srcSize, int32_t srcStep, OnxipShareRect srcRect,
@@ -597,4 +669,16 @@ int32_t OnxipShareRotate24(const uint8_t* src, OnxipShareSize srcSize, int32_t s
                            uint8_t* dst, int32_t dstStep, OnxipShareRect dstRect, double angle, double xShift,
                            double yShift, int32_t interpolation) {
     return Rotate<3>(src, srcSize, srcStep, srcRect, dst, dstStep, dstRect, angle, xShift, yShift, interpolation);
+}
+
+int32_t OnxipShareRotateFillUnwritten8(OnxipShareSize srcSize, int32_t srcStep, OnxipShareRect srcRect, uint8_t* dst,
+                                       int32_t dstStep, OnxipShareRect dstRect, double angle, double xShift,
+                                       double yShift, uint8_t value) {
+    return FillUnwritten<1>(srcSize, srcStep, srcRect, dst, dstStep, dstRect, angle, xShift, yShift, value);
+}
+
+int32_t OnxipShareRotateFillUnwritten24(OnxipShareSize srcSize, int32_t srcStep, OnxipShareRect srcRect, uint8_t* dst,
+                                        int32_t dstStep, OnxipShareRect dstRect, double angle, double xShift,
+                                        double yShift, uint8_t value) {
+    return FillUnwritten<3>(srcSize, srcStep, srcRect, dst, dstStep, dstRect, angle, xShift, yShift, value);
 }

@@ -127,9 +127,22 @@ int32_t CropAndRotate(double* xShift, double* yShift, const OnxipImageInfo& inpu
     const double left = std::max(0.0, xs), top = std::max(0.0, ys);
     const double right = std::min<double>(output->width, size.width + xs);
     const double bottom = std::min<double>(output->height, size.height + ys);
-    if (turn || right <= left || bottom <= top)
+    if (turn) {
+        // Only the bytes the turn does not write: its corners and each row's
+        // padding, and whatever the block holds past the last row.
+        const size_t rows = static_cast<size_t>(output->height) * output->bytesPerLine;
+        int32_t fill = kOnxipShareBadSize;
+        if (rows <= output->dataSize)
+            fill = input.bitsPerPixel == 24
+                       ? OnxipShareRotateFillUnwritten24(size, srcStep, from, dst, dstStep, to, degrees, xs, ys, 0)
+                       : OnxipShareRotateFillUnwritten8(size, srcStep, from, dst, dstStep, to, degrees, xs, ys, 0);
+        if (fill != kOnxipShareOk)
+            std::memset(dst, 0, output->dataSize);
+        else
+            std::memset(dst + rows, 0, output->dataSize - rows);
+    } else if (right <= left || bottom <= top) {
         std::memset(dst, 0, output->dataSize);
-    else
+    } else
         ClearOutside(*output, static_cast<size_t>(left) * px, static_cast<size_t>(right) * px,
                      static_cast<size_t>(top), static_cast<size_t>(bottom));
     rc = input.bitsPerPixel == 24

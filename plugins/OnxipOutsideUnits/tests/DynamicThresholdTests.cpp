@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -201,6 +202,36 @@ TEST(DynamicThreshold, ReusesItsWorkspaceAndKeepsLinePaddingClear) {
     EXPECT_EQ(first.bits, second.bits);
     for (uint32_t y = 0; y < p.h; ++y) EXPECT_EQ(first.bits[y * first.stride + first.stride - 1] & 0x1F, 0) << y;
     EXPECT_TRUE(first.black(1000, 200));
+}
+
+// Speck removal of more than one pixel keeps its marks in the workspace and
+// clears only those it made: pages of another size and content through one
+// workspace come out as through a fresh one, and the marks are clear after
+// each page.
+TEST(DynamicThreshold, SpeckMarksAreClearAfterEveryPage) {
+    DynamicThresholdValues v;
+    v.noiseFilter = 3;  // specks up to four pixels at 300 dpi
+    const auto page = [](uint32_t w, uint32_t h, uint32_t seed) {
+        Page p(w, h);
+        Noise n;
+        n.seed = seed;
+        for (uint8_t& g : p.grey) g = Clamp(235 + n.Next(6));
+        for (uint32_t y = h / 4; y < h / 2; ++y)
+            for (uint32_t x = w / 5; x < w / 5 + 40; ++x) p.at(x, y) = 15;  // a bar: kept
+        for (uint32_t i = 0; i < 60; ++i) {                                   // specks of 1 to 6 pixels
+            const uint32_t x = 20 + (i * 37) % (w - 40), y = 20 + (i * 53) % (h - 40);
+            for (uint32_t k = 0; k <= i % 6; ++k) p.at(x + k % 3, y + k / 3) = 10;
+        }
+        return p;
+    };
+    const Page a = page(1003, 500, 7), b = page(640, 700, 99);
+    ThresholdWorkspace shared;
+    for (const Page* p : {&a, &b, &a}) {
+        ThresholdWorkspace fresh;
+        EXPECT_EQ(Threshold(*p, v, &shared).bits, Threshold(*p, v, &fresh).bits) << p->w;
+        EXPECT_TRUE(std::all_of(shared.visited.begin(), shared.visited.end(), [](uint8_t m) { return m == 0; }))
+            << p->w;
+    }
 }
 
 // The sensitivity moves the floor: a grey of 110 on white paper is white at

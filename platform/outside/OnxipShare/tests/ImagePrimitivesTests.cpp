@@ -514,6 +514,51 @@ TEST(OnxipShareRotate, TightBuffersAndSmallImages) {
                 }
 }
 
+// The bytes the turn leaves, set beforehand, give the same destination as a
+// destination cleared whole: for angles either way, turns and straight
+// copies, shifts that move the image partly off the destination, every
+// interpolation and the smoothed edge, a destination rectangle inside a
+// wider row (columns and padding beside it), and whole rows the source misses.
+TEST(OnxipShareRotate, FillingTheUnwrittenBytesEqualsClearingTheDestination) {
+    struct Shift {
+        double x, y;
+    };
+    for (int32_t bpp : {8, 24})
+        for (double angle : {0.0, 1e-7, 0.4, -2.6, 7.9, -30.0, 90.0})
+            for (Shift shift : {Shift{0, 0}, Shift{3, -2}, Shift{9.3, 7.6}, Shift{-40.5, 12.2}, Shift{5, 90}})
+                for (int32_t mode : {kOnxipShareLinear, kOnxipShareLinear | kOnxipShareSmoothEdge, kOnxipShareNearest,
+                                     kOnxipShareCubic}) {
+                    SCOPED_TRACE(testing::Message() << bpp << " bpp, " << angle << " degrees, shift " << shift.x
+                                                    << "," << shift.y << ", mode " << mode);
+                    const Img src(61, 47, bpp, 5, 11);
+                    const OnxipShareRect to{2, 1, 64, 52};
+                    Img cleared(70, 56, bpp, 3, 0), filled(70, 56, bpp, 3, 0);
+                    cleared.Fill(7);
+                    filled.Fill(7);
+                    // Rows of the rectangle cleared whole, as a caller clears them.
+                    for (int32_t v = to.y; v < to.y + to.height; ++v) std::fill_n(cleared.Row(v), cleared.step, 0);
+                    const auto fill = bpp == 8 ? OnxipShareRotateFillUnwritten8 : OnxipShareRotateFillUnwritten24;
+                    ASSERT_EQ(fill({61, 47}, src.step, {0, 0, 61, 47}, filled.px.data(), filled.step, to, angle,
+                                   shift.x, shift.y, 0),
+                              kOnxipShareOk);
+                    const auto rotate = Rotation(bpp);
+                    for (Img* dst : {&cleared, &filled})
+                        ASSERT_EQ(rotate(src.px.data(), {61, 47}, src.step, {0, 0, 61, 47}, dst->px.data(), dst->step,
+                                         to, angle, shift.x, shift.y, mode),
+                                  kOnxipShareOk);
+                    ASSERT_EQ(filled.px, cleared.px);
+                }
+    // The rotation's own argument errors.
+    Img dst(8, 8, 8, 0, 0);
+    EXPECT_EQ(OnxipShareRotateFillUnwritten8({8, 8}, 8, {0, 0, 8, 8}, nullptr, 8, {0, 0, 8, 8}, 1, 0, 0, 0),
+              kOnxipShareNullPointer);
+    EXPECT_EQ(OnxipShareRotateFillUnwritten8({8, 8}, 8, {0, 0, 8, 8}, dst.px.data(), 4, {0, 0, 8, 8}, 1, 0, 0, 0),
+              kOnxipShareBadSize);
+    EXPECT_EQ(OnxipShareRotateFillUnwritten24({8, 8}, 24, {0, 0, 8, 8}, dst.px.data(), 24, {0, 0, 8, 8},
+                                              std::nan(""), 0, 0, 0),
+              kOnxipShareBadArgument);
+}
+
 // ---- Filters and pixel operations.
 
 // Kernel of the edge-threshold images: 5 x 5 over 16-bit values.
