@@ -124,15 +124,31 @@ TEST_F(LoadPaperTest, ReadCancelWhileTheDialogIsUpEndsTheBatch) {
     application.show();
     std::thread canceller;
     TW_UINT16 cancelRc = TWRC_FAILURE;
-    WhenShown([&](QDialog*, int) {
+    // Joined however the test ends.
+    struct Join {
+        std::thread& t;
+        ~Join() {
+            if (t.joinable()) t.join();
+        }
+    } join{canceller};
+    // The cancel comes once the first page is the application's and the
+    // dialog is up (it may come up while that page is still being taken).
+    bool firstPageTaken = false;
+    QTimer cancelWatch;
+    QObject::connect(&cancelWatch, &QTimer::timeout, [&] {
+        QDialog* dialog = CLoadPaperChkDlg::Shown();
+        if (!firstPageTaken || dialog == nullptr || !dialog->isVisible() || canceller.joinable()) return;
+        ++times_;
         canceller = std::thread([&] { cancelRc = Call(DG_CONTROL, kDatReadCancel, MSG_SET, nullptr); });
     });
+    cancelWatch.start(1);
     SetWindow(2, false);
     WorkingParam.ReadAhead = 2;
     WorkingParam.SupplyPaperWait = 60;
     StartBatch(1);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(Transfer(Mech::Native).rc, TWRC_XFERDONE) << Condition();
+    firstPageTaken = true;
     TW_UINT16 rc = 0;
     EXPECT_EQ(Pending(MSG_ENDXFER, &rc).Count, 0);
     EXPECT_EQ(rc, TWRC_SUCCESS);
