@@ -54,13 +54,31 @@ struct RowColumns {
     const DWORD* functions;
     const ToneTable* tones[6];
     DWORD duplex;       // byte 12
+    // Byte 8, the paper path: bit 0x01 flatbed, 0x02 feeder, 0x04 reversible
+    // order, 0x08 duplex unit. The models of the builds are sheet-fed: a
+    // feeder, with its duplex unit where the model reads both sides.
+    DWORD paperPath = kFeederPath;
+    static constexpr DWORD kFeederPath = 0x02;
+    static constexpr DWORD kDuplexUnit = 0x08;
 };
+
+// Bytes 465-466 of a row: the size of the device's settings memory (the
+// high byte of the word at 464 and the byte at 466).
+inline void SetSettingsMemorySize(ScannerTableEntry& row, WORD size) {
+    row.TrailingWord = static_cast<WORD>((row.TrailingWord & 0x00FF) | ((size & 0xFF) << 8));
+    row.TrailingByte = static_cast<BYTE>(size >> 8);
+}
 
 inline ScannerTableEntry Row(const RowColumns& c) {
     ScannerTableEntry row{};
     row.ModelId = c.modelId;
     row.FamilyCode = c.family;
+    // The models scan one resolution in both directions: scanctl ties the Y
+    // resolution to the X resolution (the source hands it the resolution of
+    // a scan as ICAP_YRESOLUTION alone).
+    if (c.modelId != 0xFFFF) row.ModelType = 1;
     row.DuplexCapable = c.duplex;
+    row.SourceFlags = c.paperPath | ((c.paperPath & 0x0E) != 0 && c.duplex != 0 ? RowColumns::kDuplexUnit : 0);
     row.OptionBoard = 0;  // the resolution is a range (flag B)
     row.SeeCapable = 1;
     row.BufferMode = c.sizeClass;
@@ -81,13 +99,20 @@ inline ScannerTableEntry Row(const RowColumns& c) {
     row.DefaultResolution = c.defaultResolution;
     row.ExtendedFunctions = c.functions;
     row.ResolutionDefault = c.altMaximum;
+    if (c.modelId != 0xFFFF) {
+        // The models' settings memory: 256 bytes (323 only with flag 0x4000
+        // of the word at 208), read and written with the 8-bit address form
+        // of the device's memory commands (bit 0x10 of that word).
+        row.MaintenanceFlags = 0x10;
+        SetSettingsMemorySize(row, 256);
+    }
     return row;
 }
 
 // The ending row: model id 0xFFFF, family 99.
 inline ScannerTableEntry EndRow(WORD sizeClass, WORD minResolution, WORD maxResolution, WORD baseResolution) {
     return Row({0xFFFF, 99, sizeClass, 0, minResolution, maxResolution, baseResolution, 0, 0, 0, 0, 0, 0, 0,
-                nullptr, {}, 0});
+                nullptr, {}, 0, 0});
 }
 
 // Lists that several builds share.

@@ -459,6 +459,8 @@ bool ShowOnApplicationThread(const std::string& text, const std::string& caption
 
 }  // namespace
 
+bool WindowsShownOnApplicationThread() { return ShowOnApplicationThread(); }
+
 HWND OwnerHandleOfWidget(QWidget* widget) {
     if (!widget) return nullptr;
     HWND handle = reinterpret_cast<HWND>(widget);

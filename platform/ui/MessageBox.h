@@ -127,6 +127,12 @@ PLAT_API void SetMessageBoxShowOffscreen(bool show);
 // True when a box asked for now on the calling thread would not be shown.
 PLAT_API bool IsMessageBoxHeadless();
 
+// True when a window asked for now on the calling thread, which is not the
+// application's, would be shown on the application's thread by the rules
+// above (a display and a window of the application up; not forced
+// headless). False on the application's own thread.
+PLAT_API bool WindowsShownOnApplicationThread();
+
 // Keeps every box that is not shown up for up to ms milliseconds, waiting
 // for a button pressed through a posted WM_COMMAND, before it takes its
 // queued or default answer (for programs and tests that answer boxes through

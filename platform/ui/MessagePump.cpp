@@ -58,4 +58,10 @@ bool TakeStopKeyPress() {
     return n > 0;
 }
 
+void DiscardStopKeyPresses() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->thread() != QThread::currentThread()) return;
+    InstalledFilter(app)->presses = 0;
+}
+
 }  // namespace plat

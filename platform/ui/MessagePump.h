@@ -18,4 +18,9 @@ PLAT_API void PumpWaitingMessages();
 // owns no application object.
 PLAT_API bool TakeStopKeyPress();
 
+// Forgets the Enter and Escape presses noted so far on the calling thread
+// (a wait that begins now is stopped only by the keys pressed during it);
+// nothing on a thread that owns no application object.
+PLAT_API void DiscardStopKeyPresses();
+
 }  // namespace plat

@@ -8,6 +8,7 @@
 #include "source/core/CustomVocabulary.h"
 #include "source/core/VendorRecords.h"
 #include "source/tests/SimControl.h"
+#include "source/tests/stack/ReceivedImage.h"
 
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
@@ -924,6 +925,57 @@ TEST_F(Vm100Source, OpensOnTheModelsOwnSupportLibrary) {
     const auto bytes = capstest::Take(cap.hContainer);
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(bytes[2], TWPT_GRAY);
+}
+
+// A batch on the VM100: the model reads from its feeder, one side or both,
+// and its pages come through the whole stack to the empty feeder.
+class Vm100Batch : public TransferBatch {
+protected:
+    void PrepareDevice() override {
+        modelRow_ = 19;
+        modelName_ = "SIMSCAN VM100";
+        const std::string folder = plat::StateFolder("simscanner");
+        plat::CreateDirectories(folder);
+        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"),
+                                          "[Devices]\nCount=1\n[Device0]\nModel=17\nFolder=vm100\n"
+                                          "InternalName=SimScanner-0000\nPages=2\n"));
+    }
+};
+
+TEST_F(Vm100Batch, ScansFromTheFeederOnOneSideAndBoth) {
+    for (const bool duplex : {false, true}) {
+        SCOPED_TRACE(duplex ? "duplex" : "simplex");
+        ASSERT_EQ(stacktest::SimControl("pages generated 2"), 0);
+        SetUpBatch(-1, TWSX_NATIVE);
+        ASSERT_EQ(SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1), TWRC_SUCCESS) << Status();
+        ASSERT_EQ(SetOne(CAP_DUPLEXENABLED, TWTY_BOOL, duplex ? 1 : 0), TWRC_SUCCESS) << Status();
+        TW_CAPABILITY feeder{CAP_FEEDERENABLED, TWON_DONTCARE16, nullptr};
+        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GETCURRENT, &feeder), TWRC_SUCCESS) << Status();
+        const auto value = capstest::Take(feeder.hContainer);
+        ASSERT_GE(value.size(), 4u);
+        EXPECT_EQ(value[2], 1) << "the feeder is not in use";
+        ENABLE_OR_RETURN();
+        const int pages = duplex ? 4 : 2;
+        for (int page = 1; page <= pages; ++page) {
+            TW_HANDLE dib = nullptr;
+            ASSERT_EQ(Image(DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE)
+                << "page " << page << " condition " << Status() << ShownBoxes();
+            const std::vector<uint8_t> bytes = capstest::Take(dib);
+            const e2e::ReceivedImage image = e2e::FromDib(bytes.data(), bytes.size());
+            ASSERT_TRUE(image.Valid()) << "page " << page;
+            EXPECT_NEAR(+image.width, kWidth, 4);
+            EXPECT_EQ(+image.height, kLength);
+            // Sheet by sheet, the back after its front.
+            const simscanner::PageLabel label = image.Label(100);
+            ASSERT_TRUE(label.found) << "page " << page;
+            EXPECT_EQ(label.sheet, duplex ? (page + 1) / 2u : unsigned(page));
+            EXPECT_EQ(label.back, duplex && page % 2 == 0) << "page " << page;
+            ASSERT_EQ(+EndXfer().Count, page < pages ? 0xFFFF : 0) << "page " << page;
+        }
+        EXPECT_TRUE(plat::ShownMessageBoxes().empty()) << ShownBoxes();
+        TW_USERINTERFACE ui{};
+        ASSERT_EQ(Call(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    }
 }
 
 // A batch on a scanner that pauses at its operation panel: the simulated

@@ -15,11 +15,12 @@ constexpr ToneTable kReduction = Tone(kBwReduction, 16, 16, true);
 constexpr ToneTable kGrayTable = Tone(kGray, 16, 19);
 constexpr ToneTable kColourTable = Tone(kColour, 16, 19);
 
+// The models offer no feeder capabilities: their rows name no feeder.
 const ScannerTableEntry kModelTable[] = {
     Row({0x40, 16, 25, 0, 50, 600, 600, 300, 0, 0x40007, 0xB, 0x1004, 0x2010A, 0x41, kFunctions,
-         {&kThreshold, &kHalftone, &kBwTable, &kReduction, &kGrayTable, &kColourTable}, 0}),
+         {&kThreshold, &kHalftone, &kBwTable, &kReduction, &kGrayTable, &kColourTable}, 0, 0}),
     Row({0x41, 16, 25, 0, 50, 600, 600, 300, 0, 0x40007, 0xB, 0x1004, 0x2010A, 0x41, kFunctions,
-         {&kThreshold, &kHalftone, &kBwTable, &kReduction, &kGrayTable, &kColourTable}, 0}),
+         {&kThreshold, &kHalftone, &kBwTable, &kReduction, &kGrayTable, &kColourTable}, 0, 0}),
     EndRow(2, 50, 600, 300),
 };
 

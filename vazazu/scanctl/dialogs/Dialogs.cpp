@@ -19,6 +19,7 @@
 #include "platform/log/EventLog.h"
 #include "platform/twain/Twain.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MessagePump.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +45,10 @@ void NotifyXferReady() {
     // also for a second batch from the dialog's Scan button.
     ResetBatchSheetState();
     QueryDeviceStateByEscape(DeviceDropoutFilterCache);
+    // Enter and Escape stop the batch's reads and waits while the user
+    // watches them; a key pressed before the batch (the Enter that started
+    // the scan, the Escape that closed a box) is none of that.
+    plat::DiscardStopKeyPresses();
     // The software image-processing package at level 2 is not told; the
     // source is ready for its transfers all the same.
     SendNoticeToApp(MSG_XFERREADY, true, !(DsCaller().PackageCaller && DsCaller().PackageLevel >= 2));

@@ -5,6 +5,7 @@
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
 #include "vazazu/scanctl/dialogs/JobControlDlg.h"
+#include "vazazu/scanctl/dialogs/LoadPaperChkDlg.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
@@ -32,6 +33,27 @@ const ScannerTableEntry& M() { return CurrentModelRecord; }
 // The model's sequence bits (the table names no field for them; the
 // function word carries them).
 DWORD SequenceFlags() { return M().CapabilityWord1; }
+
+// The load-paper dialog of an empty feeder in RAM-cache mode, when the
+// front slot's SupplyPaperWait asks for one: its result (0 the sheet is
+// loaded), or 273 when none is asked for or none can be shown. The
+// scan-progress window (or the parent window) stays disabled while it is up.
+WORD WaitForPaperWithDialog() {
+    const DWORD waitSeconds = FrontSideStore.param.SupplyPaperWait;
+    if (waitSeconds == 0) return kNoPaper;
+    // The user's hand needs a moment to leave the feeder after the last sheet.
+    if (ReadStopEvent == nullptr) {
+        plat::Sleep(ScanBounds().loadPaperPauseMs);
+    } else if (plat::WaitForSingleObject(ReadStopEvent, ScanBounds().loadPaperPauseMs) == plat::WAIT_OBJECT_0) {
+        return kNoPaper;
+    }
+    ModalUiRecord owner;
+    BeginModalUiDisable(owner, 0);
+    CLoadPaperChkDlg dialog(DeviceHandle, waitSeconds);
+    const bool shown = dialog.DoModal();
+    EndModalUiDisable(owner);
+    return shown ? dialog.result : kNoPaper;
+}
 
 }  // namespace
 
@@ -89,8 +111,10 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         bool retried = false;
         // c. Report.
         if (status == kNoPaper && GetCacheMode() == 2) {
-            // The load-paper dialog is not built: the empty feeder is reported.
-            status = ShowDeviceError(kNoPaper, nullptr, errorKind, endOfBatch, FrontSideStore.param.OutErrorMsg);
+            // The load-paper dialog waits for paper and loads it; where it
+            // cannot be shown the empty feeder is reported as it is.
+            status = ShowDeviceError(WaitForPaperWithDialog(), nullptr, errorKind, endOfBatch,
+                                     FrontSideStore.param.OutErrorMsg);
         } else if (status != 0 && status != 9) {
             if (status == 10 && IsAdfSource()) status = 15;
             status = ShowDeviceError(status, nullptr, errorKind, endOfBatch, FrontSideStore.param.OutErrorMsg);

@@ -46,6 +46,7 @@ struct ScanWaitBounds {
     DWORD paperStatusSleepMs = 200;
     DWORD errorMutexMs = 30000;   // the wait for another process's error report
     DWORD buttonPollMs = 1000;    // the scanner-button poll while a retry box is up
+    DWORD loadPaperPauseMs = 500; // the pause before the load-paper dialog
 };
 ScanWaitBounds& ScanBounds();
 
