@@ -351,6 +351,20 @@ TEST(Label, IntoKeepsTheCallersSpareFieldsAndStopsAtItsCapacity) {
     EXPECT_EQ(clabel_label_into(img.data(), img.w, img.h, img.stride, &count, caller.data(), &bandCount, &bands, nullptr), 8);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(bands, nullptr);
+
+    // Capacity 2: five provisional labels pending when the band ends (one
+    // component and three dots) pass twice the capacity, even though one
+    // component would fit; four pending do not.
+    for (const bool over : {true, false}) {
+        const BitImage comb({"#.#.......", over ? "###.#.#.#." : "###.#.#...", ".........."});
+        count = 2;
+        EXPECT_EQ(clabel_label_into(comb.data(), comb.w, comb.h, comb.stride, &count, caller.data(), &bandCount, &bands,
+                                    nullptr),
+                  over ? 8 : 0);
+        EXPECT_EQ(count, over ? 0 : 1);
+        if (bands) tracked_free(bands, "test", __LINE__);
+        bands = nullptr;
+    }
 }
 
 // Dominoes (2 x 1) three columns apart on every other row, with a 2 x 2
