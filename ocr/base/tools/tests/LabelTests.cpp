@@ -303,6 +303,12 @@ TEST(Label, EmptyPagesAndDotsFollowEachEntryPoint) {
     EXPECT_EQ(std::count(map, map + 48, 0), 47);
     tracked_free(rects, "test", __LINE__);
     tracked_free(map, "test", __LINE__);
+    EXPECT_EQ(clabel_label_window(&rects, &n, dot.data(), dot.w, dot.h, dot.stride, nullptr, nullptr, nullptr), 8);
+    EXPECT_EQ(rects, nullptr);
+    ASSERT_EQ(clabel_label_window_keep_dots(&rects, &n, dot.data(), dot.w, dot.h, dot.stride, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(rects[0].x1, 9);
+    tracked_free(rects, "test", __LINE__);
 
     // Geometry the 16-bit boxes cannot hold is no component, not a crash.
     EXPECT_EQ(clabel_label_all(&rects, &count, dot.data(), 0, 3, dot.stride, &bandCount, &bands, nullptr), 8);
