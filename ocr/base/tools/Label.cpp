@@ -264,6 +264,10 @@ int Labeller::Label() {
     size_t nPrev = 0;
     int32_t bandFirstRow = 0;
     for (int32_t y = 0; y < height_; ++y) {
+        // The fixed-limit engine gives up at the start of any row, the blank
+        // row that ends a band too, once the band holds more than twice its
+        // limit in provisional labels.
+        if (o_.limited && poolCount_ > 2 * o_.limit) return kToolNothing;
         uint8_t* row = work_.data();
         std::memcpy(row, image_ + static_cast<size_t>(y) * static_cast<size_t>(stride_), rowBytes_);
         row[0] &= firstMask;
@@ -275,7 +279,6 @@ int Labeller::Label() {
             nPrev = 0;
             continue;
         }
-        if (o_.limited && poolCount_ > 2 * o_.limit) return kToolNothing;
         if (!pool_.Ensure(poolCount_ + nCur, poolCount_)) return kToolNoMemory;
         if (!nPrev) {
             bandFirstRow = y;

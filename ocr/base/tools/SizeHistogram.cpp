@@ -55,13 +55,15 @@ int RectHistogram(const LabelRect* rects, int32_t count, uint16_t** histogram, u
         histogram, largest, peak);
 }
 
+constexpr int kAllLines = -1;
+
 // Calls f(character) for every character of `take` lines after `skip`
-// (take < 0: all lines).
+// (kAllLines: every line; any other take below 1: none).
 template <class F>
 void ForChars(const TextLineNode* lines, int skip, int take, F f) {
     const TextLineNode* line = lines;
     for (int i = 0; line && i < skip; ++i) line = line->next;
-    for (int i = 0; line && (take < 0 || i < take); ++i, line = line->next)
+    for (int i = 0; line && (take == kAllLines || i < take); ++i, line = line->next)
         for (int k = 0; k < line->charCount; ++k) f(line->chars[k]);
 }
 
@@ -88,7 +90,8 @@ int size_histogram_rects_min16(const LabelRect* rects, int32_t count, uint16_t**
 
 int line_list_char_size_histogram(const TextLineNode* lines, uint16_t** histogram, uint16_t* largest,
                                   uint16_t* peak, int mode) {
-    return line_range_char_size_histogram(lines, 0, -1, histogram, largest, peak, mode);
+    return Build([&](auto add) { ForChars(lines, 0, kAllLines, [&](const CharBoxNode& c) { add(Extent(c, mode), 1); }); },
+                 histogram, largest, peak);
 }
 
 int line_char_size_histogram(const TextLineNode* line, uint16_t** histogram, uint16_t* largest, uint16_t* peak,
@@ -98,12 +101,14 @@ int line_char_size_histogram(const TextLineNode* line, uint16_t** histogram, uin
 
 int line_range_char_size_histogram(const TextLineNode* lines, int skip, int take, uint16_t** histogram,
                                    uint16_t* largest, uint16_t* peak, int mode) {
+    if (take < 0) take = 0;  // a negative number of lines takes none, not all
     return Build([&](auto add) { ForChars(lines, skip, take, [&](const CharBoxNode& c) { add(Extent(c, mode), 1); }); },
                  histogram, largest, peak);
 }
 
 int line_range_char_size_histogram_band(const TextLineNode* lines, int skip, int take, int reference,
                                         uint16_t** histogram, uint16_t* largest, uint16_t* peak, int mode) {
+    if (take < 0) take = 0;
     return Build(
         [&](auto add) {
             ForChars(lines, skip, take, [&](const CharBoxNode& c) {
@@ -116,6 +121,7 @@ int line_range_char_size_histogram_band(const TextLineNode* lines, int skip, int
 
 int line_range_char_size_histogram_smoothed(const TextLineNode* lines, int skip, int take, int reference,
                                             uint16_t** histogram, uint16_t* largest, uint16_t* peak, int mode) {
+    if (take < 0) take = 0;
     if (mode != kHistogramHeights)
         return line_range_char_size_histogram_band(lines, skip, take, reference, histogram, largest, peak, mode);
     uint16_t top = 0;

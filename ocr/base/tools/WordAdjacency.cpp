@@ -29,7 +29,10 @@ template <class Along, class Across>
 void Adjacency(const CandidateLattice* lattice, const uint16_t* indexTable, int m, int n, const uint16_t* lengths,
                const WordBox* boxes, int gapFactor, int sizeFactor, const uint16_t* codeIndexMap, int32_t* matrix,
                Along along, Across across) {
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        // Where word i's string ends in the lattice does not depend on j.
+        const int end = MatchFrom(*lattice, indexTable, m, lengths, codeIndexMap, i, 0);
+        if (end < -1) continue;
         for (int j = 0; j < n; ++j) {
             if (i == j) continue;
             int is, ie, js, je, ic1, ic2, jc1, jc2;
@@ -44,12 +47,11 @@ void Adjacency(const CandidateLattice* lattice, const uint16_t* indexTable, int 
                 if (gap > gapFactor * wi && gap > gapFactor * wj) continue;
             }
             if (sizeFactor && (wj * sizeFactor < wi || wi * sizeFactor < wj)) continue;
-            const int end = MatchFrom(*lattice, indexTable, m, lengths, codeIndexMap, i, 0);
-            if (end < -1) continue;
             if (MatchFrom(*lattice, indexTable, m, lengths, codeIndexMap, j, end + 1) < -1) continue;
             matrix[i * n + j] = 1;
             matrix[j * n + i] = 1;
         }
+    }
 }
 
 void XRange(const WordBox& b, int& s, int& e) { s = b.x1, e = b.x2; }

@@ -175,6 +175,12 @@ TEST(SizeHistogram, CharacterHistogramsOfLinesRangesAndBands) {
     });
     EXPECT_EQ(h.largest, 22);
     EXPECT_EQ(h.peak, 1);
+    // A negative number of lines (a range past the list's end) takes none.
+    h = Take([&](uint16_t** c, uint16_t* l, uint16_t* p) {
+        return line_range_char_size_histogram(first, 2, -1, c, l, p, kHistogramHeights);
+    });
+    EXPECT_EQ(h.largest, 0);
+    EXPECT_EQ(h.peak, 0);
     // R = 21: only 14 < e < 28 counts.
     h = Take([&](uint16_t** c, uint16_t* l, uint16_t* p) {
         return line_range_char_size_histogram_band(first, 0, 3, 21, c, l, p, kHistogramHeights);

@@ -303,6 +303,12 @@ TEST(Label, EmptyPagesAndDotsFollowEachEntryPoint) {
     EXPECT_EQ(std::count(map, map + 48, 0), 47);
     tracked_free(rects, "test", __LINE__);
     tracked_free(map, "test", __LINE__);
+    EXPECT_EQ(clabel_label_window(&rects, &n, dot.data(), dot.w, dot.h, dot.stride, nullptr, nullptr, nullptr), 8);
+    EXPECT_EQ(rects, nullptr);
+    ASSERT_EQ(clabel_label_window_keep_dots(&rects, &n, dot.data(), dot.w, dot.h, dot.stride, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(rects[0].x1, 9);
+    tracked_free(rects, "test", __LINE__);
 
     // Geometry the 16-bit boxes cannot hold is no component, not a crash.
     EXPECT_EQ(clabel_label_all(&rects, &count, dot.data(), 0, 3, dot.stride, &bandCount, &bands, nullptr), 8);
@@ -351,6 +357,20 @@ TEST(Label, IntoKeepsTheCallersSpareFieldsAndStopsAtItsCapacity) {
     EXPECT_EQ(clabel_label_into(img.data(), img.w, img.h, img.stride, &count, caller.data(), &bandCount, &bands, nullptr), 8);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(bands, nullptr);
+
+    // Capacity 2: five provisional labels pending when the band ends (one
+    // component and three dots) pass twice the capacity, even though one
+    // component would fit; four pending do not.
+    for (const bool over : {true, false}) {
+        const BitImage comb({"#.#.......", over ? "###.#.#.#." : "###.#.#...", ".........."});
+        count = 2;
+        EXPECT_EQ(clabel_label_into(comb.data(), comb.w, comb.h, comb.stride, &count, caller.data(), &bandCount, &bands,
+                                    nullptr),
+                  over ? 8 : 0);
+        EXPECT_EQ(count, over ? 0 : 1);
+        if (bands) tracked_free(bands, "test", __LINE__);
+        bands = nullptr;
+    }
 }
 
 // Dominoes (2 x 1) three columns apart on every other row, with a 2 x 2

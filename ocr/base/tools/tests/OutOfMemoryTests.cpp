@@ -7,6 +7,8 @@
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/BandMembership.h"
 #include "ocr/base/tools/BoxNeighbours.h"
+#include "ocr/base/tools/Collection.h"
+#include "ocr/base/tools/ColorPalette.h"
 #include "ocr/base/tools/Label.h"
 #include "ocr/base/tools/RectMerge.h"
 #include "ocr/base/tools/SizeHistogram.h"
@@ -246,6 +248,79 @@ TEST_F(OutOfMemory, LineToolsLeaveTheCallersLinesAsTheyWere) {
         }
         EXPECT_GT(points, 0);
     }
+}
+
+// Collections and palettes answer 1 for success and 0 without memory; the
+// runs below turn that into the 0 / 1 that EveryFailure expects.
+TEST_F(OutOfMemory, CollectionsAndPalettesKeepTheirStateWithoutMemory) {
+    Collection c;
+    collection_init(&c, sizeof(int32_t));
+    for (int32_t i = 0; i < 20; ++i) ASSERT_EQ(collection_append(&c, &i), 1);
+    const void* storage = c.data;
+    for (int insert = 0; insert < 2; ++insert) {
+        memctl_double_fail_at(0);
+        const int32_t v = 99;
+        EXPECT_EQ(insert ? collection_insert_at(&c, 3, &v) : collection_append(&c, &v), 0);
+        memctl_double_fail_at(-1);
+        EXPECT_EQ(c.data, storage);
+        EXPECT_EQ(c.count, 20);
+        EXPECT_EQ(c.capacity, 20);
+        EXPECT_EQ(*static_cast<int32_t*>(collection_get(&c, 3)), 3);
+    }
+    collection_free(&c);
+
+    const ColorEntry base[3] = {{1, 1, 1, 0, {0, 0, 0}, 1.0f}, {2, 2, 2, 0, {0, 0, 0}, 1.0f}, {3, 3, 3, 0, {0, 0, 0}, 1.0f}};
+    EXPECT_GT(EveryFailure([&] {
+                  ColorPalette p;
+                  const int ok = color_palette_init(&p, 0, 3, base);
+                  if (ok) {
+                      color_palette_free(&p);
+                  } else {
+                      EXPECT_EQ(p.clusters, nullptr);
+                  }
+                  return ok ? 0 : 1;
+              }),
+              3);
+
+    ColorPalette p;
+    ASSERT_EQ(color_palette_init(&p, 0, 3, base), 1);
+    ColorSlot first{};
+    ASSERT_EQ(color_clusters_add_rgb(&p, &first, 2, 2, 2), 1);
+    // A new cluster (entry, cluster, members, cluster array) and a member
+    // array grown for an existing one: each failure leaves the palette and
+    // the slot as they were.
+    for (int rgb : {9, 2}) {
+        EveryFailure([&] {
+            ColorSlot slot{};
+            slot.index = 77;
+            const uint32_t clusters = p.clusterCount, members = p.clusters[1]->memberCount;
+            const int ok = color_clusters_add_rgb(&p, &slot, static_cast<uint8_t>(rgb), 2, 2);
+            if (!ok) {
+                EXPECT_EQ(slot.color, nullptr);
+                EXPECT_EQ(slot.index, 77u);
+                EXPECT_EQ(p.clusterCount, clusters);
+                EXPECT_EQ(p.clusters[1]->memberCount, members);
+            } else {
+                color_clusters_unlink_color(&p, &slot);
+            }
+            return ok ? 0 : 1;
+        });
+    }
+    EveryFailure([&] {
+        ColorEntry** table = nullptr;
+        uint32_t n = 5;
+        const int ok = color_palette_list_entries(&p, &table, &n);
+        if (ok) {
+            EXPECT_EQ(n, 3u);  // the cluster of 9,2,2 lost its only member
+            tracked_free(table, "test", __LINE__);
+            for (uint32_t k = 0; k < p.clusterCount; ++k) p.clusters[k]->handedOut = 0;
+        } else {
+            EXPECT_EQ(table, nullptr);
+            EXPECT_EQ(n, 0u);
+        }
+        return ok ? 0 : 1;
+    });
+    color_palette_free(&p);
 }
 
 }  // namespace
