@@ -2,6 +2,9 @@
 
 #include "ocr/base/BigramUtils.h"
 #include "ocr/base/EngineState.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/ResultHandover.h"
+#include "ocr/base/TextRecognize.h"
 #include "ocr/base/OcrExport.h"
 #include "ocr/base/TrackedAlloc.h"
 
@@ -283,4 +286,60 @@ int bigram_decide_direction(uint32_t status_a, int chars_a, int breaks_a, double
     if (breaks_b == 0) return 1;
     if (breaks_a == 0) return 2;
     return score_a > score_b ? 2 : 1;
+}
+
+uint32_t bigram_score_text(const TextDriverArgs& args, double* score, int* breaks, int* chars, OcrResultSet* set,
+                           OcrTextCounts* counts) {
+    *score = 0;
+    *breaks = 0;
+    *chars = 0;
+    TextDriverArgs run = args;
+    run.counts = counts;
+    if (const uint32_t r = ocr_text_recognize(run)) return r;
+    *set = {};
+    set->char_count = OcrCountChars(*counts);
+    set->chars = static_cast<OcrCharResult*>(OCR_CALLOC(set->char_count ? set->char_count : 1, sizeof(OcrCharResult)));
+    if (!set->chars) return 1;
+    if (const uint32_t r = yobl_ocr_result(set)) {
+        OCR_FREE(set->chars);
+        *set = {};
+        return r;
+    }
+    *score = bigram_score_codes(set->chars, set->char_count, breaks, chars);
+    return 0;
+}
+
+int bigram_choose_direction(const TextDriverArgs& args, OcrResultSet* horizontal, OcrTextCounts* horizontal_counts,
+                            OcrResultSet* vertical, OcrTextCounts* vertical_counts, uint32_t* error,
+                            RecognitionWork* work) {
+    *error = 0;
+    GlobalData* g = work ? work->global : global_data_get();
+    if (!g) {
+        *error = 0x10001;
+        return -1;
+    }
+    const int16_t saved_flags = g->dictionary_flags;
+    const uint8_t saved_mode = g->text_mode;
+    const uint32_t saved_word = g->category_word;
+    auto restore = [&] {
+        g->dictionary_flags = saved_flags;
+        g->text_mode = saved_mode;
+        g->category_word = saved_word;
+    };
+    // The caller's words: the nested driver inverts bit 0x01000000 itself.
+    TextDriverArgs run = args;
+    run.allow_horizontal_in_vertical = 0;
+    double score_a = 0, score_b = 0;
+    int breaks_a = 0, breaks_b = 0, chars_a = 0, chars_b = 0;
+    run.mode = (args.mode & ~0xFFu) | 1;
+    const uint32_t status_a = bigram_score_text(run, &score_a, &breaks_a, &chars_a, vertical, vertical_counts);
+    if (status_a && (status_a & 0xFFFF) != 8) {
+        restore();
+        *error = status_a;
+        return -1;
+    }
+    run.mode = args.mode & ~0xFFu;
+    const uint32_t status_b = bigram_score_text(run, &score_b, &breaks_b, &chars_b, horizontal, horizontal_counts);
+    restore();
+    return bigram_decide_direction(status_a, chars_a, breaks_a, score_a, status_b, chars_b, breaks_b, score_b, error);
 }

@@ -65,6 +65,21 @@ double bigram_backward_unigram_probability(uint16_t code);
 // characters to first place; 0.
 int bigram_rescore_line(OcrResultSet* set);
 
+struct TextDriverArgs;
+struct RecognitionWork;
+
+// Runs the text driver on the request and fetches its characters into the
+// set (capacity from the driver's counts, the caller frees the array);
+// scores them. 0, the driver's status, 1 out of memory or the fetch's status.
+uint32_t bigram_score_text(const TextDriverArgs& args, double* score, int* breaks, int* chars, OcrResultSet* set,
+                           OcrTextCounts* counts);
+// Recognises the request once per direction (vertical run first) into the
+// two sets and keeps the more plausible: 1 (horizontal), 2 (vertical) or -1
+// with *error set. The thread's recognition words are restored afterwards.
+int bigram_choose_direction(const TextDriverArgs& args, OcrResultSet* horizontal, OcrTextCounts* horizontal_counts,
+                            OcrResultSet* vertical, OcrTextCounts* vertical_counts, uint32_t* error,
+                            RecognitionWork* work);
+
 // The decision of the direction choice from the two runs' outcomes: run A
 // (vertical) and run B (horizontal) each with its status, character count,
 // line breaks and score. 1, 2, or -1 with *error set.

@@ -78,6 +78,30 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& args) {
 
 int eqpitch_single_char_lines(TextLineNode*) { return -1; }
 
+namespace {
+int Refuse(const LineRecogniserArgs& args) {
+    if (args.status) *args.status = kLeastFormCode;
+    return 0;
+}
+}  // namespace
+
+int kdrec2_recognize_lines_cenparmi(const LineRecogniserArgs& args) { return Refuse(args); }
+int kdrec2_recognize_lines_anks(const LineRecogniserArgs& args) { return Refuse(args); }
+void kdrec2_recognize_lines_ext(const LineRecogniserArgs& args) { Refuse(args); }
+int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& args) { return Refuse(args); }
+int eqpitch_recognize_line(const LineRecogniserArgs& args) {
+    Refuse(args);
+    return kLeastFormCode;
+}
+int eqpitch_recognize_line2(const LineRecogniserArgs& args) {
+    Refuse(args);
+    return kLeastFormCode;
+}
+
+int lcut_prepare_request(const OcrBitImage&, uint32_t, uint32_t, void*, const uint16_t*, uint32_t) {
+    return kLeastFormCode;
+}
+
 int eval_text_recognize_lines(void*, TextLineNode*, int, int* status) {
     if (status) *status = kLeastFormCode;
     return kLeastFormCode;
@@ -108,3 +132,11 @@ int otsu_threshold(const int* histogram, int count, int) {
     }
     return threshold;
 }
+
+int split_off_ruled_lines(LabelRect**, uint16_t*, int, LabelRect** ruled, uint16_t* ruled_count) {
+    if (ruled) *ruled = nullptr;
+    if (ruled_count) *ruled_count = 0;
+    return kLeastFormCode;
+}
+
+int underline_detect_remove(TextLineNode*, int32_t, uint8_t*, int, int, int, int) { return kLeastFormCode; }

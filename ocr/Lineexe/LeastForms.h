@@ -66,6 +66,12 @@ void checkchar_mark_unique_codes_line(OcrCandidate* candidates, int count);
 // records. Least form: kLeastFormCode, the list untouched.
 int split_off_ruled_lines_per_line(LabelRect** rects, uint16_t* count, int size, LabelRect** ruled,
                                    uint16_t* ruled_count, int grouping, void* label_map);
+// The evaluation export's forms of the ruled-line split and the underline
+// removal. Least forms: kLeastFormCode.
+int split_off_ruled_lines(LabelRect** rects, uint16_t* count, int size, LabelRect** ruled, uint16_t* ruled_count);
+int underline_detect_remove(TextLineNode* lines, int32_t count, uint8_t* window, int width, int rows, int size,
+                            int mode);
+
 // Absorbs boxes lying inside others into a new array. Least form: kLeastFormCode.
 int nest2d_merge_nested(const LabelRect* rects, uint16_t count, LabelRect** out, uint16_t* out_count);
 int nest2d_merge_nested2(const LabelRect* rects, uint16_t count, LabelRect** out, uint16_t* out_count, int grouping,
@@ -115,6 +121,22 @@ struct LineRecogniserArgs {
 // The default recogniser: the number of character cells, status set. Least
 // form: 0 cells, status kLeastFormCode, the lines untouched.
 int kdrec2_recognize_lines(const LineRecogniserArgs& args);
+// The other recognisers (alphanumeric engine, ANKS, after the outside
+// cutter, language path) and the equal-pitch pair. Least forms: status
+// kLeastFormCode, the lines untouched; 0 cells (the equal-pitch ones answer
+// kLeastFormCode: not handled).
+int kdrec2_recognize_lines_cenparmi(const LineRecogniserArgs& args);
+int kdrec2_recognize_lines_anks(const LineRecogniserArgs& args);
+void kdrec2_recognize_lines_ext(const LineRecogniserArgs& args);
+int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& args);
+int eqpitch_recognize_line(const LineRecogniserArgs& args);
+int eqpitch_recognize_line2(const LineRecogniserArgs& args);
+
+// The outside cutter's request block from the text arguments. Least form:
+// kLeastFormCode (the text exports then answer 0x3000E instead of cutting).
+int lcut_prepare_request(const OcrBitImage& image, uint32_t mode, uint32_t category, void* request,
+                         const uint16_t* list, uint32_t list_count);
+
 // The equal-pitch single-character-line test: -1 (not one row). Least form: -1.
 int eqpitch_single_char_lines(TextLineNode* lines);
 
