@@ -28,21 +28,15 @@ int Columns(uint16_t code) { return code == kOcrCodeSpaceHalf || code < 256 ? 1 
 
 using Line = std::vector<SpaceRecord>;
 
-struct Layout {
-    std::vector<Line> lines;   // characters and spaces of each line (empty lines empty)
-    std::vector<int> units;    // the line unit U
-    std::vector<int> leading;  // inserted spaces before each record, per line (for the space boxes)
-};
-
 bool Horizontal(int direction) { return direction == 1; }
 
 int Lead(const OcrBox& b, int direction) { return Horizontal(direction) ? b.x1 : b.y1; }
 
-// Step 4, column method, on one line.
-void ColumnSpaces(Line& line, int unit_size, int direction, int origin, bool half_flag) {
+// Step 4, column method, on one line: the line with its spaces into out.
+void ColumnSpaces(const Line& line, Line& out, int unit_size, int direction, int origin, bool half_flag) {
+    out.clear();
     if (line.empty()) return;
-    Line out;
-    out.reserve(line.size() * 2);
+    out.reserve(line.size() + line.size() / 2);
     bool letter = is_latin_letter(line[0].r.candidates[0].code);
     int prev_end = origin;
     for (size_t i = 0; i < line.size(); ++i) {
@@ -69,11 +63,11 @@ void ColumnSpaces(Line& line, int unit_size, int direction, int origin, bool hal
             prev_end = c.r.second_box.y2;
         }
     }
-    line.swap(out);
 }
 
-// Step 4, threshold method: the gaps of each character on one line.
-bool ThresholdSpaces(Line& line, int pitch, int direction, int origin) {
+// Step 4, threshold method: the line with the spaces its wide gaps get.
+bool ThresholdSpaces(const Line& line, Line& out, int pitch, int direction, int origin) {
+    out = line;
     if (line.empty()) return true;
     std::vector<int> gaps(line.size());
     int prev_end = origin, largest = 0;
@@ -89,8 +83,8 @@ bool ThresholdSpaces(Line& line, int pitch, int direction, int origin) {
         if (g > 0) ++histogram[g - 1];
     const int threshold = otsu_threshold(histogram.data(), largest - 1, 0);
     if (threshold < 0) return false;
-    Line out;
-    out.reserve(line.size() * 2);
+    out.clear();
+    out.reserve(line.size() + line.size() / 2);
     for (size_t i = 0; i < line.size(); ++i) {
         if (gaps[i] > threshold) {
             const int n = std::max(1, 2 * (gaps[i] / pitch));
@@ -98,7 +92,6 @@ bool ThresholdSpaces(Line& line, int pitch, int direction, int origin) {
         }
         out.push_back(line[i]);
     }
-    line.swap(out);
     return true;
 }
 
@@ -122,9 +115,18 @@ bool Aligned(const OcrBox& head, const OcrBox& c, bool horizontal) {
     return c1 < hc && hc < c2 && h1 < cc && cc < h2;
 }
 
+// The leading spaces a line had before its alignment, to put back when the
+// aligned text would be too long.
+struct Backup {
+    size_t line;
+    Line leading;
+};
+
 // Aligns line l under (or over) line m when its head sits under one of m's
-// characters. True when it did.
-bool AlignTo(std::vector<Line>& lines, size_t l, size_t m, bool horizontal, bool half_flag) {
+// characters: its leading spaces are replaced in place (the old ones kept in
+// the backups) and *total follows the record count. True when it did.
+bool AlignTo(std::vector<Line>& lines, size_t l, size_t m, bool horizontal, bool half_flag,
+             std::vector<Backup>& backups, size_t* total) {
     Line& line = lines[l];
     size_t head = 0;
     while (head < line.size() && IsSpace(line[head].r.candidates[0].code)) ++head;
@@ -134,16 +136,17 @@ bool AlignTo(std::vector<Line>& lines, size_t l, size_t m, bool horizontal, bool
         if (IsSpace(other[j].r.candidates[0].code)) continue;
         if (!Aligned(line[head].r.second_box, other[j].r.second_box, horizontal)) continue;
         const int col = ColumnOf(other, j);
-        Line fresh;
-        fresh.reserve(line.size() - head + col);
+        Line leading;
         if (is_latin_letter(line[head].r.candidates[0].code)) {
-            fresh.insert(fresh.end(), col, Special(kOcrCodeSpaceHalf));
+            leading.assign(col, Special(kOcrCodeSpaceHalf));
         } else {
-            fresh.insert(fresh.end(), col / 2, Special(half_flag ? kOcrCodeSpaceHalf : kOcrCodeSpaceFull));
-            if (col & 1) fresh.push_back(Special(kOcrCodeSpaceHalf));
+            leading.assign(col / 2, Special(half_flag ? kOcrCodeSpaceHalf : kOcrCodeSpaceFull));
+            if (col & 1) leading.push_back(Special(kOcrCodeSpaceHalf));
         }
-        fresh.insert(fresh.end(), line.begin() + head, line.end());
-        line.swap(fresh);
+        backups.push_back({l, Line(line.begin(), line.begin() + head)});
+        *total = *total - head + leading.size();
+        line.erase(line.begin(), line.begin() + head);
+        line.insert(line.begin(), leading.begin(), leading.end());
         return true;
     }
     return false;
@@ -153,24 +156,32 @@ void AlignColumns(std::vector<Line>& lines, int direction, bool half_flag) {
     if (lines.size() < 2) return;
     if (direction != 1 && direction != 2) return;
     const bool horizontal = direction == 1;
-    std::vector<Line> aligned = lines;
+    std::vector<Backup> backups;
+    size_t total = CountRecords(lines);
     std::vector<bool> done(lines.size(), false);
-    for (size_t l = 1; l < aligned.size(); ++l)
-        for (size_t m = l; !aligned[l].empty() && m-- > 0;)
-            if (AlignTo(aligned, l, m, horizontal, half_flag)) {
+    for (size_t l = 1; l < lines.size(); ++l)
+        for (size_t m = l; !lines[l].empty() && m-- > 0;)
+            if (AlignTo(lines, l, m, horizontal, half_flag, backups, &total)) {
                 done[l] = true;
                 break;
             }
-    for (size_t l = aligned.size(); l-- > 0;) {
-        if (done[l] || aligned[l].empty()) continue;
-        for (size_t m = l + 1; m < aligned.size(); ++m)
-            if (AlignTo(aligned, l, m, horizontal, half_flag)) {
+    for (size_t l = lines.size(); l-- > 0;) {
+        if (done[l] || lines[l].empty()) continue;
+        for (size_t m = l + 1; m < lines.size(); ++m)
+            if (AlignTo(lines, l, m, horizontal, half_flag, backups, &total)) {
                 done[l] = true;
                 break;
             }
     }
-    if (CountRecords(aligned) > kCountLimit) return;
-    lines.swap(aligned);
+    if (total <= kCountLimit) return;
+    // Too long: every aligned line gets its old leading spaces back.
+    for (size_t b = backups.size(); b-- > 0;) {
+        Line& line = lines[backups[b].line];
+        size_t head = 0;
+        while (head < line.size() && IsSpace(line[head].r.candidates[0].code)) ++head;
+        line.erase(line.begin(), line.begin() + head);
+        line.insert(line.begin(), backups[b].leading.begin(), backups[b].leading.end());
+    }
 }
 
 // Step 7: boxes of the inserted spaces (threshold method).
@@ -277,15 +288,17 @@ int InsertSpaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region
 
     // Step 4: spaces between characters.
     const uint32_t page = code_page_bits;
-    std::vector<Line> spaced = text;
-    if (page & kCodePageEucKr) {
-        for (Line& l : spaced)
-            if (!ThresholdSpaces(l, pitch, direction, char_origin)) return 1;
-    } else if (page & (kCodePageShiftJis | kCodePageGbk | kCodePageBig5)) {
-        for (size_t i = 0; i < spaced.size(); ++i)
-            ColumnSpaces(spaced[i], units[i], direction, char_origin, half_width != 0);
+    if (page & (kCodePageEucKr | kCodePageShiftJis | kCodePageGbk | kCodePageBig5)) {
+        std::vector<Line> spaced(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (page & kCodePageEucKr) {
+                if (!ThresholdSpaces(text[i], spaced[i], pitch, direction, char_origin)) return 1;
+            } else {
+                ColumnSpaces(text[i], spaced[i], units[i], direction, char_origin, half_width != 0);
+            }
+        }
+        if (CountRecords(spaced) <= kCountLimit) text.swap(spaced);
     }
-    if (CountRecords(spaced) <= kCountLimit) text.swap(spaced);
 
     // Step 5: trailing empty lines.
     while (text.size() >= 2 && text.back().empty()) text.pop_back();

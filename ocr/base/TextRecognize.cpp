@@ -558,9 +558,10 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
 
     // 31-32. Horizontal runs in vertical text; symbol and category filters.
     if (engine_param_RecognizeHorzStrInVertStr() && a.allow_horizontal_in_vertical) {
-        if (const uint32_t r = HorizontalInVertical(a, category, g)) {
+        if (HorizontalInVertical(a, category, g)) {
             ReleasePending(g);
-            return r;
+            ClearCounts(a.counts);
+            return kOcrStatusNoMemory;
         }
         if (a.counts) a.counts->chars_lines = g->pending_counts.chars_lines;
     }
@@ -658,9 +659,10 @@ uint32_t TwoWayBigram(const TextDriverArgs& a, uint32_t working_category, Global
     g->pending_kind = kOcrPendingText;
     if (a.counts) *a.counts = g->pending_counts;
     if (engine_param_RecognizeHorzStrInVertStr() && a.allow_horizontal_in_vertical) {
-        if (const uint32_t r = HorizontalInVertical(a, working_category, g)) {
+        if (HorizontalInVertical(a, working_category, g)) {
             ReleasePending(g);
-            return r;
+            ClearCounts(a.counts);
+            return kOcrStatusNoMemory;
         }
         if (a.counts) a.counts->chars_lines = g->pending_counts.chars_lines;
     }
