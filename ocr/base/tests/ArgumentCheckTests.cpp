@@ -1,10 +1,12 @@
 #include "ocr/base/ArgumentChecks.h"
 #include "ocr/base/EngineParams.h"
 #include "ocr/base/EngineState.h"
+#include "ocr/base/LayoutResult.h"
 #include "ocr/base/TrackedAlloc.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -153,6 +155,37 @@ TEST(OcrArgumentChecks, ClipsAndOrdersBoxes) {
     EXPECT_EQ(boxes[1].y2, 50);
     EXPECT_EQ(boxes[2].x1, 15);
     EXPECT_EQ(boxes[2].y2, 28);
+}
+
+TEST(OcrArgumentChecks, ClipsEveryBoxOfALayoutResult) {
+    LayoutBlock block{};
+    block.box = {0, 0, 500, 500};
+    LayoutRuledLine ruled{};
+    ruled.box = {5, 30, 90, 31};
+    LayoutFigure figure{};
+    figure.box = {100, 100, 200, 200};
+    const OcrBox more[4] = {{0, 0, 5, 5}, {20, 20, 30, 30}, {300, 300, 400, 400}, {60, 15, 10, 40}};
+    std::memcpy(figure.words, more, sizeof more);
+    OcrLayoutResult result{};
+    result.blocks = &block;
+    result.block_count = 1;
+    result.ruled_lines = &ruled;
+    result.ruled_line_count = 1;
+    result.figures = &figure;
+    result.figure_count = 1;
+    clip_layout_result(&result, 10 | 20 << 16, 50 | 60 << 16);
+    EXPECT_EQ(block.box.x1, 10);
+    EXPECT_EQ(block.box.y2, 60);
+    EXPECT_EQ(ruled.box.x1, 10);
+    EXPECT_EQ(ruled.box.x2, 50);
+    EXPECT_EQ(figure.box.x1, 50);
+    OcrBox clipped[4];
+    std::memcpy(clipped, figure.words, sizeof clipped);
+    EXPECT_EQ(clipped[0].x2, 10);
+    EXPECT_EQ(clipped[1].x1, 20);
+    EXPECT_EQ(clipped[2].y1, 60);
+    EXPECT_EQ(clipped[3].x1, 50);  // no reordering here
+    EXPECT_EQ(clipped[3].x2, 10);
 }
 
 OcrCharResult Char(std::initializer_list<uint16_t> codes) {
