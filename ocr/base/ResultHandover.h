@@ -4,6 +4,7 @@
 // arrays.
 #pragma once
 
+#include "ocr/base/OcrExport.h"
 #include "ocr/base/OcrRecords.h"
 
 #include <cstdint>
@@ -32,3 +33,9 @@ void link_result_set(int32_t kind, OcrResultSet* set);
 OcrCharResult char_end_record();
 OcrLineResult line_end_record();
 bool is_terminator_line(const OcrLineResult& line);
+
+// Export: copies the calling thread's pending result into the caller's four
+// arrays (their counts are the capacities) and releases it. 0; 0x10001
+// without thread state; 0x20002 for a null set; 0x20003 when nothing is
+// pending (the counts are then cleared).
+OCR_EXPORT uint32_t yobl_ocr_result(OcrResultSet* set);

@@ -131,3 +131,10 @@ int rect_band_membership(const LabelRect* rects, uint16_t count, int width, int 
     }
     return kToolOk;
 }
+
+int rect_band_membership2(const LabelRect* rects, uint16_t count, int width, int height, int groupGap,
+                          uint16_t** firstLists, uint16_t* firstCounts, uint16_t** secondLists,
+                          uint16_t* secondCounts) {
+    return rect_band_membership(rects, count, width, height, groupGap, firstLists, firstCounts, secondLists,
+                                secondCounts);
+}

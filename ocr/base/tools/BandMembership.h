@@ -19,3 +19,9 @@ inline constexpr int kBandRunLimit = 1000;
 int rect_band_membership(const LabelRect* rects, uint16_t count, int width, int height, int groupGap,
                          uint16_t** firstLists, uint16_t* firstCounts, uint16_t** secondLists,
                          uint16_t* secondCounts);
+
+// The second entry point of the same membership build, for the callers that
+// bind it under its own name; identical results.
+int rect_band_membership2(const LabelRect* rects, uint16_t count, int width, int height, int groupGap,
+                          uint16_t** firstLists, uint16_t* firstCounts, uint16_t** secondLists,
+                          uint16_t* secondCounts);

@@ -1,0 +1,142 @@
+#include "ocr/Lineexe/LeastForms.h"
+
+uint16_t checkchar2_decide_code(const OcrBox*, const OcrBox*, const OcrCharResult*, int, int, int, const uint8_t*,
+                                int, RecognitionWork*) {
+    return 0xFFFF;
+}
+
+void checkchar_set_category_mask(int) {}
+
+void checkchar_mark_unique_codes_line(OcrCandidate* candidates, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (candidates[i].code == 0 || candidates[i].code == 0xFFFE) continue;
+        for (int j = i + 1; j < count; ++j)
+            if (candidates[j].code == candidates[i].code) candidates[j].code = 0xFFFE;
+    }
+}
+
+int split_off_ruled_lines_per_line(LabelRect**, uint16_t*, int, LabelRect** ruled, uint16_t* ruled_count, int,
+                                   void*) {
+    if (ruled) *ruled = nullptr;
+    if (ruled_count) *ruled_count = 0;
+    return kLeastFormCode;
+}
+
+int nest2d_merge_nested(const LabelRect*, uint16_t, LabelRect** out, uint16_t* out_count) {
+    *out = nullptr;
+    *out_count = 0;
+    return kLeastFormCode;
+}
+
+int nest2d_merge_nested2(const LabelRect*, uint16_t, LabelRect** out, uint16_t* out_count, int, void*) {
+    *out = nullptr;
+    *out_count = 0;
+    return kLeastFormCode;
+}
+
+int slant_prune_neighbour_links(BoxNeighbours*, const LabelRect*, uint16_t, int) { return kLeastFormCode; }
+
+int detect_o_text_direction(const BoxNeighbours*, const LabelRect*, uint16_t, int, int* status) {
+    if (status) *status = kLeastFormCode;
+    return 0;
+}
+
+int detect_o_text_direction2(const BoxNeighbours*, const LabelRect*, uint16_t, int, int* status) {
+    if (status) *status = kLeastFormCode;
+    return 0;
+}
+
+int search_line_build_lines(const BoxNeighbours*, uint16_t, int, uint16_t** index_lists, int32_t* line_count) {
+    *index_lists = nullptr;
+    *line_count = 0;
+    return kLeastFormCode;
+}
+
+int make_oneline(const LabelRect*, uint16_t, TextLineNode** lines, int) {
+    *lines = nullptr;
+    return kLeastFormCode;
+}
+
+int underline_detect_remove_text(TextLineNode*, int32_t, uint8_t*, int, int, int, OcrBox*, uint16_t*) {
+    return kLeastFormCode;
+}
+
+int integ_small_strings(TextLineNode**, int32_t*, int, int, int) { return kLeastFormCode; }
+
+int slant_estimate_angle(TextLineNode*, int32_t, int, int, int* status) {
+    if (status) *status = kLeastFormCode;
+    return 0;
+}
+
+int slant_shear_lines(TextLineNode*, int32_t, int, int, int) { return kLeastFormCode; }
+int slant_shear_boxes(TextLineNode*, int32_t, int, int, int) { return kLeastFormCode; }
+
+int kdrec2_recognize_lines(const LineRecogniserArgs& args) {
+    if (args.status) *args.status = kLeastFormCode;
+    return 0;
+}
+
+int eqpitch_single_char_lines(TextLineNode*) { return -1; }
+
+namespace {
+int Refuse(const LineRecogniserArgs& args) {
+    if (args.status) *args.status = kLeastFormCode;
+    return 0;
+}
+}  // namespace
+
+int kdrec2_recognize_lines_cenparmi(const LineRecogniserArgs& args) { return Refuse(args); }
+int kdrec2_recognize_lines_anks(const LineRecogniserArgs& args) { return Refuse(args); }
+void kdrec2_recognize_lines_ext(const LineRecogniserArgs& args) { Refuse(args); }
+int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& args) { return Refuse(args); }
+int eqpitch_recognize_line(const LineRecogniserArgs& args) {
+    Refuse(args);
+    return kLeastFormCode;
+}
+int eqpitch_recognize_line2(const LineRecogniserArgs& args) {
+    Refuse(args);
+    return kLeastFormCode;
+}
+
+int lcut_prepare_request(const OcrBitImage&, uint32_t, uint32_t, void*, const uint16_t*, uint32_t) {
+    return kLeastFormCode;
+}
+
+int eval_text_recognize_lines(void*, TextLineNode*, int, int* status) {
+    if (status) *status = kLeastFormCode;
+    return kLeastFormCode;
+}
+
+int otsu_threshold(const int* histogram, int count, int) {
+    if (!histogram || count < 0) return 0;
+    double total = 0, weighted = 0;
+    for (int i = 0; i <= count; ++i) {
+        total += histogram[i];
+        weighted += static_cast<double>(i) * histogram[i];
+    }
+    double below = 0, below_weighted = 0, best = -1;
+    int threshold = count + 1;
+    // Bins below t form the lower class, so bin index t is the first of the
+    // upper one.
+    for (int t = 1; t <= count; ++t) {
+        below += histogram[t - 1];
+        below_weighted += static_cast<double>(t - 1) * histogram[t - 1];
+        const double above = total - below;
+        if (below == 0 || above == 0) continue;
+        const double m0 = below_weighted / below, m1 = (weighted - below_weighted) / above;
+        const double variance = below * above * (m0 - m1) * (m0 - m1);
+        if (variance > best) {
+            best = variance;
+            threshold = t;
+        }
+    }
+    return threshold;
+}
+
+int split_off_ruled_lines(LabelRect**, uint16_t*, int, LabelRect** ruled, uint16_t* ruled_count) {
+    if (ruled) *ruled = nullptr;
+    if (ruled_count) *ruled_count = 0;
+    return kLeastFormCode;
+}
+
+int underline_detect_remove(TextLineNode*, int32_t, uint8_t*, int, int, int, int) { return kLeastFormCode; }

@@ -1,0 +1,279 @@
+#include "ocr/base/CharCategories.h"
+
+#include "ocr/Lineexe/LeastForms.h"
+#include "ocr/base/DictionarySet.h"
+#include "ocr/base/EngineState.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/TrackedAlloc.h"
+
+#include <cstring>
+
+namespace {
+
+// The ranges of each category bit, in the order the merge export appends
+// them; the last three keys serve the availability check's vertical rules
+// and the filters only.
+struct CategoryRanges {
+    uint32_t bit;
+    CategoryKey keys[3];
+    int key_count;
+};
+
+constexpr CategoryRanges kCategories[] = {
+    {0x1, {kKeyKanji}, 1},
+    {0x2, {kKeyNumF}, 1},
+    {0x4, {kKeyAlphUpperF}, 1},
+    {0x8, {kKeyAlphLowerF}, 1},
+    {0x10, {kKeyKatakanaF, kKeyKatakanaComF, kKeyKatakanaT}, 3},
+    {0x20, {kKeyHiraganaF, kKeyHiraganaComF, kKeyHiraganaT}, 3},
+    {0x40, {kKeySymbolF, kKeySymbolComF, kKeySymbolT}, 3},
+    {0x80, {kKeyNumH}, 1},
+    {0x100, {kKeyAlphUpperH}, 1},
+    {0x200, {kKeyAlphLowerH}, 1},
+    {0x400, {kKeyKatakanaH}, 1},
+    {0x800, {kKeyHiraganaH}, 1},
+    {0x1000, {kKeySymbolH}, 1},
+    {0x2000, {kKeyReserve1}, 1},
+    {0x4000, {kKeyReserve2}, 1},
+    {0x8000, {kKeyReserve3}, 1},
+    {0x80000, {kKeyKanji2}, 1},
+};
+
+const uint16_t* Block(int d) { return engine_dictionary_set().category_blocks[d]; }
+uint16_t RangeStart(const uint16_t* b, int key) { return b[2 * key]; }
+uint16_t RangeEnd(const uint16_t* b, int key) { return b[2 * key + 1]; }
+int RangeLength(const uint16_t* b, int key) {
+    return RangeEnd(b, key) > RangeStart(b, key) ? RangeEnd(b, key) - RangeStart(b, key) : 0;
+}
+
+// Offset of sub-dictionary d's codes in the code list.
+uint32_t BlockOffset(int d) {
+    uint32_t offset = 0;
+    for (int k = 0; k < d; ++k) offset += Block(k)[1];
+    return offset;
+}
+
+bool InList(uint16_t code, const uint16_t* list, uint32_t count) {
+    if (!list) return false;
+    for (uint32_t i = 0; i < count; ++i)
+        if (list[i] == code) return true;
+    return false;
+}
+
+// Calls f(index) for every code-list index of a key's range in block d.
+template <typename F>
+void ForRange(int d, int key, F&& f) {
+    const DictionarySet& set = engine_dictionary_set();
+    const uint16_t* b = Block(d);
+    const uint32_t offset = BlockOffset(d);
+    for (uint32_t i = RangeStart(b, key); i < RangeEnd(b, key); ++i)
+        if (offset + i < set.code_count) f(offset + i);
+}
+
+bool StopCode(uint16_t code) {
+    return code == 0 || (code >= 0x000A && code <= 0x000C) || code == 0x0020 || code == 0x8140 || code >= 0xFFFD;
+}
+
+}  // namespace
+
+uint32_t category_availability_check(int direction, const uint16_t* list, uint32_t list_count, GlobalData* global) {
+    if (!global) return 12;
+    int sum[26] = {};
+    for (int d = 0; d < 3; ++d) {
+        if (!(global->dictionary_flags & (1 << d))) continue;
+        for (int key = kKeyYokoAll; key <= kKeyKanji2; ++key) sum[key] += RangeLength(Block(d), key);
+    }
+    uint32_t available = 0;
+    auto by = [&](uint32_t bit, int key) {
+        if (sum[key]) available |= bit;
+    };
+    by(0x1, kKeyKanji);
+    by(0x2, kKeyNumF);
+    by(0x4, kKeyAlphUpperF);
+    by(0x8, kKeyAlphLowerF);
+    by(0x2000, kKeyReserve1);
+    by(0x4000, kKeyReserve2);
+    by(0x8000, kKeyReserve3);
+    by(0x80000, kKeyKanji2);
+    if (direction == 2) {
+        by(0x10, kKeyKatakanaComF);
+        by(0x10, kKeyKatakanaT);
+        by(0x20, kKeyHiraganaComF);
+        by(0x20, kKeyHiraganaT);
+        by(0x40, kKeySymbolComF);
+        by(0x40, kKeySymbolT);
+    } else {
+        by(0x10, kKeyKatakanaF);
+        by(0x10, kKeyKatakanaComF);
+        by(0x20, kKeyHiraganaF);
+        by(0x20, kKeyHiraganaComF);
+        by(0x40, kKeySymbolF);
+        by(0x40, kKeySymbolComF);
+        by(0x80, kKeyNumH);
+        by(0x100, kKeyAlphUpperH);
+        by(0x200, kKeyAlphLowerH);
+        by(0x400, kKeyKatakanaH);
+        by(0x800, kKeyHiraganaH);
+        by(0x1000, kKeySymbolH);
+    }
+    // Bits outside the categories (sub-dictionaries, options) stay.
+    constexpr uint32_t kCategoryBits = 0x8FFFF & ~0x70000u;
+    global->category_word &= available | ~kCategoryBits;
+    if ((global->category_word & kCategoryBits) == 0 && !(list && list_count)) return 12;
+    return 0;
+}
+
+int code_is_allowed(uint16_t code, uint32_t category, const uint16_t* list, uint32_t list_count) {
+    if (InList(code, list, list_count)) return 1;
+    const DictionarySet& set = engine_dictionary_set();
+    for (int d = 0; d < 3; ++d) {
+        if (!(category & (0x10000u << d))) continue;
+        const uint16_t* b = Block(d);
+        const uint32_t offset = BlockOffset(d);
+        for (const CategoryRanges& c : kCategories) {
+            if (!(category & c.bit)) continue;
+            for (int k = 0; k < c.key_count; ++k)
+                for (uint32_t i = RangeStart(b, c.keys[k]); i < RangeEnd(b, c.keys[k]); ++i)
+                    if (offset + i < set.code_count && set.code_list[offset + i] == code) return 1;
+        }
+    }
+    return 0;
+}
+
+void filter_candidates(OcrCandidate* candidates, int count, uint32_t category, const uint16_t* list,
+                       uint32_t list_count) {
+    int k = 0;
+    while (k < count && !StopCode(candidates[k].code)) {
+        if (code_is_allowed(candidates[k].code, category, list, list_count)) {
+            ++k;
+            continue;
+        }
+        std::memmove(&candidates[k], &candidates[k + 1], sizeof(OcrCandidate) * (count - k - 1));
+        candidates[count - 1] = {0, 0xFFFF};
+    }
+    if (count > 0 && candidates[0].code == 0)
+        candidates[0] = {static_cast<uint16_t>(category & 0x40000000 ? kOcrCodeRejectAll : kOcrCodeReject), 0xFFFF};
+}
+
+void filter_char_results(OcrCharResult* chars, int count, uint32_t category, const uint16_t* list,
+                         uint32_t list_count) {
+    for (int i = 0; chars && i < count; ++i) {
+        // A character already at a structural code is not a character.
+        if (StopCode(chars[i].candidates[0].code)) continue;
+        filter_candidates(chars[i].candidates, 10, category, list, list_count);
+    }
+}
+
+AllowedClassBitmap* build_allowed_class_bitmap(const uint16_t* list, uint32_t list_count, const uint16_t* classes,
+                                               uint32_t class_count, const GlobalData* global) {
+    auto* bitmap = static_cast<AllowedClassBitmap*>(OCR_CALLOC(1, sizeof(AllowedClassBitmap)));
+    if (!bitmap) return nullptr;
+    bitmap->code_allowed = static_cast<uint8_t*>(OCR_CALLOC(65536, 1));
+    bitmap->words = (class_count + 15) / 16;
+    bitmap->bits = static_cast<uint16_t*>(OCR_CALLOC(bitmap->words ? bitmap->words : 1, sizeof(uint16_t)));
+    if (!bitmap->code_allowed || !bitmap->bits) {
+        free_allowed_class_bitmap(bitmap);
+        return nullptr;
+    }
+    for (uint32_t i = 0; list && i < list_count && list[i]; ++i) bitmap->code_allowed[list[i]] = 1;
+    const DictionarySet& set = engine_dictionary_set();
+    auto mark = [&](uint32_t index) { bitmap->code_allowed[set.code_list[index]] = 1; };
+    const int16_t flags = global ? global->dictionary_flags : 0;
+    const uint32_t word = global ? global->category_word : 0;
+    for (int d = 0; d < 3; ++d) {
+        if (!(flags & (1 << d))) continue;
+        for (const CategoryRanges& c : kCategories)
+            if (word & c.bit)
+                for (int k = 0; k < c.key_count; ++k) ForRange(d, c.keys[k], mark);
+    }
+    if ((code_page_bits & kCodePageShiftJis) && !(flags & 0x8000) && global) {
+        for (const CategoryRanges& c : kCategories)
+            if (global->second_category_word & c.bit)
+                for (int k = 0; k < c.key_count; ++k) ForRange(0, c.keys[k], mark);
+    }
+    for (uint32_t i = 0; classes && i < class_count; ++i)
+        if (bitmap->code_allowed[classes[i]]) bitmap->bits[i / 16] |= static_cast<uint16_t>(1u << (i % 16));
+    return bitmap;
+}
+
+void free_allowed_class_bitmap(AllowedClassBitmap* bitmap) {
+    if (!bitmap) return;
+    OCR_FREE(bitmap->code_allowed);
+    OCR_FREE(bitmap->bits);
+    OCR_FREE(bitmap);
+}
+
+void substitute_punctuation(const uint16_t* list, uint32_t list_count, OcrCandidate* candidates, int count) {
+    static constexpr uint16_t kCommaLike[] = {0x002C, 0x8143, 0x0027, 0x8166, 0x818C};
+    static constexpr uint16_t kHyphenLike[] = {0x002D, 0x815D, 0x00B0, 0x815B, 0x815C, 0x817C, 0x88EA};
+    uint16_t comma = 0, hyphen = 0;
+    for (uint32_t i = 0; list && i < list_count; ++i) {
+        if (list[i] == 0x002C || list[i] == 0x8143) comma = list[i];
+        if (list[i] == 0x002D || list[i] == 0x815D) hyphen = list[i];
+    }
+    if (!comma && !hyphen) return;
+    auto in = [](uint16_t code, const uint16_t* set, int n) {
+        for (int i = 0; i < n; ++i)
+            if (set[i] == code) return true;
+        return false;
+    };
+    for (int k = 0; k < count; ++k) {
+        OcrCandidate& c = candidates[k];
+        if (InList(c.code, list, list_count)) continue;
+        if (in(c.code, kCommaLike, 5)) c.code = comma;
+        else if (in(c.code, kHyphenLike, 7)) c.code = hyphen;
+    }
+    checkchar_mark_unique_codes_line(candidates, count);
+}
+
+OCR_EXPORT int yobl_ocr_merge_category(uint32_t category, const uint16_t* codes, int code_count, uint32_t* merged_word,
+                                       uint16_t** merged_list, int* merged_count) {
+    if (!merged_word || !merged_list || !merged_count) return 1;
+    if (*merged_list) {
+        OCR_FREE(*merged_list);
+        *merged_list = nullptr;
+        *merged_word = 0;
+        *merged_count = 0;
+        return 1;
+    }
+    *merged_word = category;
+    *merged_count = 0;
+    if (code_count <= 0 || !codes) return 1;
+    const DictionarySet& set = engine_dictionary_set();
+    size_t capacity = static_cast<size_t>(code_count) + 1;
+    for (int d = 0; d < 6; ++d) capacity += set.category_blocks[d][1];
+    auto* out = static_cast<uint16_t*>(OCR_CALLOC(capacity, sizeof(uint16_t)));
+    if (!out) return 0;
+    size_t n = 0;
+    // The horizontal ranges of each bit, in the export's order.
+    auto merge_keys = [](const CategoryRanges& c) { return c.bit == 0x10 || c.bit == 0x20 || c.bit == 0x40 ? 2 : 1; };
+    for (int d = 0; d < 6; ++d) {
+        const uint16_t* b = set.category_blocks[d];
+        for (const CategoryRanges& c : kCategories) {
+            if (c.bit > 0x8000 || !(category & c.bit)) continue;
+            for (int k = 0; k < merge_keys(c); ++k)
+                for (uint32_t i = RangeStart(b, c.keys[k]); i < RangeEnd(b, c.keys[k]) && i < set.code_count; ++i)
+                    if (n < capacity - 1) out[n++] = set.code_list[i];
+        }
+    }
+    for (int j = 0; j < code_count && codes[j]; ++j) {
+        bool found = false;
+        for (int d = 0; d < 6 && !found; ++d) {
+            const uint16_t* b = set.category_blocks[d];
+            for (const CategoryRanges& c : kCategories) {
+                if (c.bit > 0x8000 || found || (*merged_word & c.bit)) continue;
+                for (int k = 0; k < merge_keys(c) && !found; ++k)
+                    for (uint32_t i = RangeStart(b, c.keys[k]); i < RangeEnd(b, c.keys[k]) && i < set.code_count; ++i)
+                        if (set.code_list[i] == codes[j]) {
+                            *merged_word |= c.bit;
+                            found = true;
+                            break;
+                        }
+            }
+        }
+    }
+    for (int j = 0; j < code_count && codes[j] && n < capacity; ++j) out[n++] = codes[j];
+    *merged_list = out;
+    *merged_count = static_cast<int>(n);
+    return 1;
+}

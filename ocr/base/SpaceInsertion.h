@@ -1,0 +1,36 @@
+// Space insertion and line layout of recognised text: the recognised lines
+// of a region become one flat sequence of character records with line ends,
+// empty lines, inserted spaces and indentation, per the engine's code page.
+#pragma once
+
+#include "ocr/base/OcrRecords.h"
+
+#include <cstdint>
+
+struct TextLineNode;
+
+// The working record (64 bytes): the character record and the character's
+// two attribute words.
+struct SpaceRecord {
+    OcrCharResult r;
+    uint16_t attr[2];
+};
+static_assert(sizeof(SpaceRecord) == 64);
+
+struct SpaceRecordSet {
+    uint16_t line_count;
+    uint16_t record_count;
+    SpaceRecord* records;  // tracked; the caller releases it
+};
+
+// Turns the region's lines (reading order) into the record set. region_start
+// is x | y << 16 and region_end the region's end or extent (x | y << 16);
+// direction 1 horizontal, other values vertical; char_height and char_width
+// are the dominant sizes (at least 1); half_width makes inserted spaces
+// half-width. 0; 1 out of memory; 3 no character in the result; 8 more than
+// 65 535 records or lines.
+int spaceins_insert_spaces(const TextLineNode* lines, SpaceRecordSet* out, uint32_t region_start, uint32_t region_end,
+                           int direction, int char_height, int char_width, int ignored, int half_width);
+
+// True for the Latin letters, half- and full-width.
+bool is_latin_letter(uint16_t code);

@@ -1,0 +1,872 @@
+#include "ocr/base/TextRecognize.h"
+
+#include "ocr/Lineexe/BigramTable.h"
+#include "ocr/Lineexe/LeastForms.h"
+#include "ocr/base/ArgumentChecks.h"
+#include "ocr/base/BigramUtils.h"
+#include "ocr/base/CharCategories.h"
+#include "ocr/base/DictionarySet.h"
+#include "ocr/base/EngineParams.h"
+#include "ocr/base/EngineState.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/Lifecycle.h"
+#include "ocr/base/OptionalEngines.h"
+#include "ocr/base/ResultFree.h"
+#include "ocr/base/ResultSearch.h"
+#include "ocr/base/SpaceInsertion.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tools/BoxNeighbours.h"
+#include "ocr/base/tools/Label.h"
+#include "ocr/base/tools/RectMerge.h"
+#include "ocr/base/tools/SizeHistogram.h"
+#include "ocr/base/tools/TextLines.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kOptNoSecondFilter = 0x00100000;
+constexpr uint32_t kOptSingleLine = 0x00200000;
+constexpr uint32_t kOptLattice = 0x00800000;
+constexpr uint32_t kOptInvertedToRecognisers = 0x01000000;
+constexpr uint32_t kOptNoUnderline = 0x02000000;
+constexpr uint32_t kOptEqualPitchCallback = 0x04000000;
+constexpr uint32_t kOptEqualPitch = 0x08000000;
+constexpr uint32_t kOptNoStageB = 0x10000000;
+constexpr uint32_t kOptNoStageA = 0x20000000;
+constexpr uint32_t kOptRejectCode = 0x40000000;
+constexpr uint32_t kOptNoCheckcharMask = 0x80000000;
+constexpr int kRuledLineLimit = 100;
+
+uint32_t Fold(uint32_t code, uint32_t category) { return merge_error_code(&code, category); }
+
+void FreeLines(TextLineNode* lines, int32_t count) {
+    for (int32_t i = 0; lines && i < count; ++i) {
+        OCR_FREE(lines[i].chars);
+        OCR_FREE(line_candidates(lines[i]));
+        OCR_FREE(line_char_attr1(lines[i]));
+        OCR_FREE(line_char_attr2(lines[i]));
+    }
+    OCR_FREE(lines);
+}
+
+// What one call holds; released on every path.
+struct Call {
+    RecognitionWork* work = nullptr;
+    uint8_t* copy = nullptr;
+    LabelRect* rects = nullptr;
+    uint16_t rect_count = 0;
+    int32_t* band_index = nullptr;
+    int32_t band_count = 0;
+    LabelRect* ruled_rects = nullptr;
+    uint16_t ruled_rect_count = 0;
+    LabelRect* boxes = nullptr;
+    uint16_t box_count = 0;
+    BoxNeighbours* neighbours = nullptr;
+    uint16_t* line_numbers = nullptr;
+    TextLineNode* lines = nullptr;
+    int32_t line_count = 0;
+    uint16_t* work_buffer = nullptr;
+    AllowedClassBitmap* allowed = nullptr;
+    SpaceRecordSet records{};
+    OcrBox ruled[kRuledLineLimit]{};
+    uint16_t ruled_count = 0;
+
+    ~Call() {
+        OCR_FREE(copy);
+        OCR_FREE(rects);
+        OCR_FREE(band_index);
+        OCR_FREE(ruled_rects);
+        OCR_FREE(boxes);
+        OCR_FREE(neighbours);
+        OCR_FREE(line_numbers);
+        FreeLines(lines, line_count);
+        OCR_FREE(work_buffer);
+        free_allowed_class_bitmap(allowed);
+        OCR_FREE(records.records);
+        global_data_free_work(work);
+    }
+};
+
+bool Polled(const TextDriverArgs& a) { return a.callback && a.callback(0, nullptr) == 0; }
+
+// The dominant extent of the boxes (mode 1 heights, else widths), raised to
+// three quarters of the largest one; 0 when there is none. *failed on a
+// memory failure.
+int DominantSize(const LabelRect* rects, uint16_t count, int mode, bool min8, bool* failed) {
+    uint16_t* histogram = nullptr;
+    uint16_t largest = 0, peak = 0;
+    const int r = min8 ? size_histogram_rects_min8(rects, count, &histogram, &largest, &peak, mode)
+                       : size_histogram_rects(rects, count, &histogram, &largest, &peak, mode);
+    if (r != 0) {
+        OCR_FREE(histogram);
+        *failed = r == 1;
+        return 0;
+    }
+    uint16_t lower = 0, upper = 0;
+    int error = 0;
+    int size = count ? histogram_dominant_size(histogram, largest, peak, &lower, &upper, &error) : 0;
+    OCR_FREE(histogram);
+    if (error) {
+        *failed = true;
+        return 0;
+    }
+    if (size > 0 && size < largest * 3 / 4) size = largest * 3 / 4;
+    return size;
+}
+
+bool HalfWidthOnly(uint32_t category) {
+    constexpr uint32_t kCategories = 0x8FFFF & ~0x70000u;
+    return (category & kCategories) != 0 && (category & kCategories & ~0x1F80u) == 0;
+}
+
+void ClearCounts(OcrTextCounts* counts) {
+    if (counts) *counts = {};
+}
+
+void ReleasePending(GlobalData* g) {
+    if (g->pending_kind != kOcrPendingNone) free_result_buffers(&g->pending_results, &g->pending_counts);
+    g->pending_kind = kOcrPendingNone;
+}
+
+uint32_t Recognise(const TextDriverArgs& in, bool orientation);
+
+// The horizontal-in-vertical pass over the pending result: 0 or 1 (memory).
+uint32_t HorizontalInVertical(const TextDriverArgs& a, uint32_t working_category, GlobalData* g);
+
+// The two-way bigram decision of step 13: the status of the scorer.
+uint32_t TwoWayBigram(const TextDriverArgs& a, uint32_t working_category, GlobalData* g, RecognitionWork* work);
+
+}  // namespace
+
+uint32_t text_result_from_records(const SpaceRecordSet& records, int origin_x, int origin_y, int direction,
+                                  const OcrBox* ruled, int ruled_count, GlobalData* g, OcrTextCounts* counts) {
+    uint32_t chars = 0, line_ends = 0;
+    for (uint32_t i = 0; i < records.record_count; ++i) {
+        ++chars;
+        const uint16_t code = records.records[i].r.candidates[0].code;
+        if (code == kOcrCodeLineEnd) ++line_ends;
+        if (code == kOcrCodeEnd) break;
+    }
+    g->pending_counts.line_ends_direction = (line_ends & 0xFFFF) | static_cast<uint32_t>(direction - 1) << 16;
+    g->pending_counts.chars_lines = chars & 0xFFFF;
+    g->pending_counts.marks_blocks = 0;
+    auto* out = static_cast<OcrCharResult*>(OCR_CALLOC(chars ? chars : 1, sizeof(OcrCharResult)));
+    if (!out) {
+        ClearCounts(counts);
+        g->pending_counts = {};
+        return kOcrStatusNoMemory;
+    }
+    const bool euc_kr = (code_page_bits & kCodePageEucKr) != 0;
+    for (uint32_t i = 0; i < chars; ++i) {
+        OcrCharResult& r = out[i];
+        r = records.records[i].r;
+        if (i + 1 == chars) r.candidates[0].code = kOcrCodeEnd;
+        const uint16_t code = r.candidates[0].code;
+        if (code == kOcrCodeLineEnd || code == kOcrCodeEnd) {
+            r.box = {};
+            r.second_box = {};
+        } else if (code == kOcrCodeSpaceHalf || code == kOcrCodeSpaceFull) {
+            r.box = {};
+            if (euc_kr) rect_offset_nonempty(&r.second_box, origin_x, origin_y);
+            else r.second_box = {};
+        } else {
+            rect_offset_nonempty(&r.box, origin_x, origin_y);
+            rect_offset_nonempty(&r.second_box, origin_x, origin_y);
+        }
+    }
+    OcrTextMark* marks = nullptr;
+    uint32_t mark_count = 0;
+    if (ruled_count > 0) {
+        mark_count = ruled_count + 2;
+        marks = static_cast<OcrTextMark*>(OCR_CALLOC(mark_count, sizeof(OcrTextMark)));
+        if (!marks) {
+            OCR_FREE(out);
+            ClearCounts(counts);
+            g->pending_counts = {};
+            return kOcrStatusNoMemory;
+        }
+        for (int i = 0; i < ruled_count; ++i) {
+            marks[i].box = ruled[i];
+            rect_offset(&marks[i].box, origin_x, origin_y);
+            marks[i].kind = kOcrMarkRuledLine;
+        }
+        marks[ruled_count].kind = kOcrMarkBreak;
+        marks[ruled_count + 1].kind = kOcrMarkEnd;
+        g->pending_counts.marks_blocks = mark_count;
+    }
+    g->pending_results = {};
+    g->pending_results.chars = out;
+    g->pending_results.char_count = chars;
+    g->pending_results.marks = marks;
+    g->pending_results.mark_count = mark_count;
+    if (counts) *counts = g->pending_counts;
+    return 0;
+}
+
+namespace {
+
+uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
+    TextDriverArgs a = in;
+    Call call;
+    // 1. The work record; the thread's previous results go.
+    call.work = global_data_create_work();
+    if (!call.work) return kOcrStatusNoMemory;
+    GlobalData* g = call.work->global;
+    g->twin_categories = 0;
+    OCR_FREE(g->search_text);
+    g->search_text = nullptr;
+    g->search_text_length = 0;
+    ReleasePending(g);
+
+    // 2-3. ASCII reads one way only; then the arguments.
+    uint8_t text_mode = a.mode & 0xFF;
+    if (code_page_bits & kCodePageAscii) {
+        a.category &= ~kOptLattice;
+        text_mode = 0;
+        a.language &= ~0xFFu;
+    }
+    if (const uint32_t code = check_text_args(a.image, text_mode, a.category, a.language,
+                                              reinterpret_cast<const void*>(a.callback), a.counts, a.list,
+                                              a.list_count))
+        return Fold(code, kOcrCatArgs);
+    ClearCounts(a.counts);
+
+    // 4. Working words and the dictionary parts they need.
+    const uint32_t category = a.category ^ kOptInvertedToRecognisers;
+    g->dictionary_flags = static_cast<int16_t>(category >> 16);
+    g->category_word = category & 0x8FFFF;
+    g->stage_a_on = (category & kOptNoStageA) ? 0 : 1;
+    g->stage_b_on = (category & kOptNoStageB) ? 0 : 1;
+    g->stages_off = !g->stage_a_on && !g->stage_b_on;
+    const DictionarySet& dict = engine_dictionary_set();
+    const bool has_chars = dict.code_list && dict.code_count > 0;
+    if ((g->stage_a_on && (!has_chars || !dict.reduction_loaded)) || (g->stage_b_on && !dict.reduction_loaded))
+        return kOcrCatArgs | kOcrDictionaryMissing;
+
+    // 5. The region's window, copied when boxes are to be erased.
+    const OcrImageWindow window = bitimage_window(a.image);
+    const int x1 = a.image.region_start & 0xFFFF, y1 = a.image.region_start >> 16;
+    const int x2 = a.image.region_end & 0xFFFF, y2 = a.image.region_end >> 16;
+    const int page_rows = static_cast<int16_t>(a.image.rows & 0xFFFF);
+    const int origin_x = x1 & ~7;
+    const int image_width = window.row_bytes * 8;
+    // The copy keeps the page's stride; at the page's last row it is shorter
+    // by the window's byte offset so that it never reads past the page.
+    const size_t copy_bytes = static_cast<size_t>(window.rows) * window.row_bytes -
+                              (y2 == page_rows - 1 ? static_cast<size_t>(x1 / 8) : 0);
+    auto make_copy = [&]() -> bool {
+        call.copy = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(window.rows) * window.row_bytes, 1));
+        if (!call.copy) return false;
+        std::memcpy(call.copy, window.first, copy_bytes);
+        return true;
+    };
+    const int16_t exclusions = static_cast<int16_t>(a.image.exclusion_count & 0xFFFF);
+    if (exclusions > 0) {
+        if (!make_copy()) return kOcrStatusNoMemory;
+        erase_rects_in_bitimage(a.image.region_start, a.image.region_end, a.image.exclusions, exclusions, call.copy,
+                                window.row_bytes);
+    }
+    const uint8_t* pixels = call.copy ? call.copy : window.first;
+
+    // 6. Components.
+    const LabelWindow label_window{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
+                                   static_cast<uint16_t>(y2)};
+    const int label = clabel_label_window(&call.rects, &call.rect_count, pixels, window.width, window.rows,
+                                          window.row_bytes, &call.band_count, &call.band_index, &label_window);
+    // Nothing found is a blank region: the size step below reports it.
+    if (label != 0 && label != kOcrNothingFound) return Fold(label, kOcrCatArgs);
+    const int grouping = call.band_count;
+
+    // 7. First poll.
+    if (Polled(a)) return 0;
+
+    // 8. Size for the ruled-line step.
+    bool failed = false;
+    int size = a.height_hint > 0 ? a.height_hint : DominantSize(call.rects, call.rect_count, 1, false, &failed);
+    if (failed) return kOcrStatusNoMemory;
+    if (size == 0) return kOcrCatRecognition | kOcrNothingFound;
+
+    // 9. Ruled lines apart.
+    if (const int r = split_off_ruled_lines_per_line(&call.rects, &call.rect_count, size, &call.ruled_rects,
+                                                     &call.ruled_rect_count, grouping, nullptr))
+        return Fold(r, kOcrCatRecognition);
+    for (int i = 0; i < call.ruled_rect_count && call.ruled_count < kRuledLineLimit; ++i) {
+        const LabelRect& r = call.ruled_rects[i];
+        call.ruled[call.ruled_count++] = {r.x1, r.y1, r.x2, r.y2};
+    }
+
+    // 10. Nested components.
+    const int nested = grouping >= 2
+                           ? nest2d_merge_nested2(call.rects, call.rect_count, &call.boxes, &call.box_count, grouping,
+                                                  nullptr)
+                           : nest2d_merge_nested(call.rects, call.rect_count, &call.boxes, &call.box_count);
+    if (nested == 1) return kOcrStatusNoMemory;
+    if (nested) return Fold(nested, kOcrCatRecognition);
+    if (Polled(a)) return 0;
+
+    // 11. Character height.
+    int height = a.height_hint > 0 ? a.height_hint : DominantSize(call.boxes, call.box_count, 1, true, &failed);
+    if (failed) return kOcrStatusNoMemory;
+    if (height == 0) return kOcrCatRecognition | kOcrNothingFound;
+    int width = 0;
+    int direction = 1;
+
+    if (!(category & kOptSingleLine)) {
+        // 12. Neighbour graph, saved and pruned.
+        call.neighbours = static_cast<BoxNeighbours*>(OCR_CALLOC(call.box_count ? call.box_count : 1,
+                                                                 sizeof(BoxNeighbours)));
+        if (!call.neighbours) return kOcrStatusNoMemory;
+        if (grouping < 2 || text_mode != 0) {
+            if (const int r = neighbours_build_grid(call.boxes, call.box_count, call.neighbours, 0, window.width,
+                                                    window.rows))
+                return r | kOcrCatMemory;
+        } else {
+            neighbours_build_in_groups(call.boxes, call.box_count, call.neighbours, call.band_count, call.band_index,
+                                       0);
+        }
+        neighbour_save_links(call.neighbours, call.box_count);
+        if (const int r = slant_prune_neighbour_links(call.neighbours, call.boxes, call.box_count, height))
+            return Fold(r, kOcrCatRecognition);
+
+        // 13. Direction.
+        if (HalfWidthOnly(g->category_word)) {
+            if (text_mode == 2) text_mode = 0;
+            direction = text_mode + 1;
+        } else if (text_mode < 2) {
+            direction = text_mode + 1;
+        } else {
+            int status = 0;
+            if (bigram_table_info(nullptr)) {
+                ReleasePending(g);
+                direction = detect_o_text_direction2(call.neighbours, call.boxes, call.box_count, height, &status);
+                if (status) return Fold(status, kOcrCatRecognition);
+                if (direction == -1) return TwoWayBigram(a, category, g, call.work);
+            } else {
+                direction = detect_o_text_direction(call.neighbours, call.boxes, call.box_count, height, &status);
+                if (status) return Fold(status, kOcrCatRecognition);
+            }
+            if (direction != 1 && direction != 2) return kOcrCatRecognition | kOcrNothingFound;
+        }
+        g->line_direction = static_cast<uint8_t>(direction - 1);
+
+        // 14. Categories for the direction.
+        if (const uint32_t r = category_availability_check(direction, a.list, a.list_count, g))
+            return Fold(r, kOcrCatArgs);
+        if ((code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask)) {
+            g->second_category_word = g->category_word;
+            checkchar_set_category_mask(direction);
+        }
+
+        // 15. Lines from the graph.
+        if (const int r = search_line_build_lines(call.neighbours, call.box_count, direction, &call.line_numbers,
+                                                  &call.line_count))
+            return Fold(r, kOcrCatRecognition);
+        if (call.line_count <= 0) return kOcrCatRecognition | kOcrNothingFound;
+        call.lines = static_cast<TextLineNode*>(OCR_CALLOC(call.line_count, sizeof(TextLineNode)));
+        if (!call.lines) return kOcrStatusNoMemory;
+        if (tools_fill_line_chars(call.neighbours, call.boxes, call.box_count, call.line_numbers, call.line_count,
+                                  call.lines, static_cast<int16_t>(direction)))
+            return kOcrStatusNoMemory;
+        if (Polled(a)) return 0;
+
+        // 16. Character width and height again.
+        width = a.width_hint > 0 ? a.width_hint : DominantSize(call.boxes, call.box_count, 0, true, &failed);
+        if (!failed && a.height_hint <= 0) height = DominantSize(call.boxes, call.box_count, 1, true, &failed);
+        if (failed) return kOcrStatusNoMemory;
+        if (width == 0 || height == 0) return kOcrCatRecognition | kOcrNothingFound;
+        const int line_size = direction == 2 ? width : height;
+
+        // 17. Window copy and underlines.
+        if (!call.copy && !make_copy()) return kOcrStatusNoMemory;
+        if (direction == 1 && !(category & kOptNoUnderline)) {
+            if (const int r = underline_detect_remove_text(call.lines, call.line_count, call.copy, image_width,
+                                                           window.rows, height, call.ruled, &call.ruled_count))
+                return Fold(r, kOcrCatRecognition);
+        }
+
+        // 18. Line filters and merging.
+        int r = filter_lines_either_extent(&call.lines, &call.line_count, line_size);
+        if (r) return Fold(r, kOcrCatRecognition);
+        if ((r = tools_merge_lines(&call.lines, call.line_count, direction))) return Fold(r, kOcrCatRecognition);
+        for (int32_t i = 0; i < call.line_count; ++i)
+            if ((r = merge_overlapping_rects(&call.lines[i]))) return Fold(r, kOcrCatRecognition);
+        if ((r = integ_small_strings(&call.lines, &call.line_count, height, width, direction)))
+            return Fold(r, kOcrCatRecognition);
+        if (!(category & kOptNoSecondFilter) && call.line_count >= 4 &&
+            (r = filter_lines_both_extents(&call.lines, &call.line_count, line_size)))
+            return Fold(r, kOcrCatRecognition);
+
+        // 19. Slant.
+        int status = 0;
+        const int angle = slant_estimate_angle(call.lines, call.line_count, height, direction, &status);
+        if (status) return Fold(status, kOcrCatRecognition);
+        if ((r = slant_shear_lines(call.lines, call.line_count, angle, height, direction)) ||
+            (r = slant_shear_boxes(call.lines, call.line_count, angle, height, direction)) ||
+            (r = tools_merge_lines(&call.lines, call.line_count, direction)))
+            return Fold(r, kOcrCatRecognition);
+    } else {
+        // Single-line mode in place of steps 12-19.
+        if (text_mode == 2) return kOcrCatRecognition | kOcrBadMode;
+        direction = text_mode + 1;
+        g->line_direction = static_cast<uint8_t>(direction - 1);
+        if (const uint32_t r = category_availability_check(direction, a.list, a.list_count, g))
+            return Fold(r, kOcrCatArgs);
+        if ((code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask)) {
+            g->second_category_word = g->category_word;
+            checkchar_set_category_mask(direction);
+        }
+        if (const int r = make_oneline(call.boxes, call.box_count, &call.lines, direction))
+            return Fold(r, kOcrCatRecognition);
+        call.line_count = 1;
+        width = a.width_hint > 0 ? a.width_hint : DominantSize(call.boxes, call.box_count, 0, false, &failed);
+        if (failed) return kOcrStatusNoMemory;
+        if (width == 0) return kOcrCatRecognition | kOcrNothingFound;
+        if (!call.copy && !make_copy()) return kOcrStatusNoMemory;
+        if (direction == 1 && !(category & kOptNoUnderline)) {
+            if (const int r = underline_detect_remove_text(call.lines, call.line_count, call.copy, image_width,
+                                                           window.rows, height, call.ruled, &call.ruled_count))
+                return Fold(r, kOcrCatRecognition);
+        }
+    }
+
+    // 20. Recognition.
+    g->text_mode = static_cast<uint8_t>(direction - 1);
+    for (int32_t i = 0; i < call.line_count; ++i)
+        if (const int r = merge_overlapping_rects(&call.lines[i])) return Fold(r, kOcrCatRecognition);
+
+    // 22. Work buffer; the equal-pitch single-character test.
+    call.work_buffer = static_cast<uint16_t*>(
+        OCR_CALLOC(2 * static_cast<size_t>(std::max(image_width, window.rows)), sizeof(uint16_t)));
+    if (!call.work_buffer) return kOcrStatusNoMemory;
+    TextLineNode* held_back = nullptr;
+    if ((category & kOptNoUnderline) && call.line_count > 1 && eqpitch_single_char_lines(call.lines) == 0) {
+        held_back = call.lines[0].next;
+        call.lines[0].next = nullptr;
+    }
+    if (a.list && a.list_count) {
+        call.allowed = build_allowed_class_bitmap(a.list, a.list_count, dict.code_list, dict.code_count, g);
+        if (!call.allowed) return kOcrStatusNoMemory;
+    }
+
+    // 23. One recogniser.
+    int status = 0;
+    LineRecogniserArgs rec{call.lines,
+                           direction,
+                           call.copy,
+                           image_width,
+                           window.rows,
+                           10,
+                           call.work_buffer,
+                           &status,
+                           reinterpret_cast<void*>(a.callback),
+                           static_cast<uint32_t>(origin_x),
+                           static_cast<uint32_t>(x2 - (x1 & 7)),
+                           height,
+                           width,
+                           call.allowed,
+                           call.work};
+    if ((code_page_bits & kCodePageAscii) && engine_param_UseCenparmiEngine()) {
+        kdrec2_recognize_lines_cenparmi(rec);
+    } else if (engine_param_UseANKSEngine() && anks_available()) {
+        kdrec2_recognize_lines_anks(rec);
+    } else if ((category & kOptEqualPitch) && direction == 1) {
+        rec.callback = nullptr;
+        if (category & kOptEqualPitchCallback) {
+            LineRecogniserArgs first = rec;
+            first.callback = reinterpret_cast<void*>(a.callback);
+            if (eqpitch_recognize_line(first) == 0) eqpitch_recognize_line2(rec);
+        } else {
+            eqpitch_recognize_line2(rec);
+        }
+    } else if ((a.language & 0x80) && lang_model_enabled && lang_model_bound()) {
+        kdrec2_recognize_lines_lang_path(rec);
+    } else {
+        const int cells = kdrec2_recognize_lines(rec);
+        if (orientation && status == 0 && static_cast<int16_t>(cells & 0xFFFF) < 0) return static_cast<uint32_t>(-100);
+    }
+    if (status) return Fold(static_cast<uint32_t>(status), kOcrCatRecognition);
+
+    // 25. Spaces.
+    const int half = (code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask) ? 0 : 1;
+    const int spaced = spaceins_insert_spaces(call.lines, &call.records, 0,
+                                              static_cast<uint32_t>((x2 - x1) | (y2 - y1) << 16), direction, height,
+                                              width, (category & kOptRejectCode) ? 1 : 0, half);
+    if (held_back) call.lines[0].next = held_back;
+    if (spaced) return Fold(static_cast<uint32_t>(spaced), kOcrCatArgs);
+
+    // 26-27. The pending result.
+    if (const uint32_t r = text_result_from_records(call.records, origin_x, y1, direction, call.ruled,
+                                                    call.ruled_count, g, a.counts))
+        return r;
+
+    // 28. The search text of lattice mode.
+    if (category & kOptLattice) {
+        const uint32_t capacity = std::min<uint32_t>(g->pending_results.char_count * 100u, 65535u);
+        g->search_text = static_cast<char*>(OCR_CALLOC(capacity + 1, 1));
+        if (!g->search_text) {
+            free_result_buffers(&g->pending_results, &g->pending_counts);
+            ClearCounts(a.counts);
+            return kOcrStatusNoMemory;
+        }
+        g->search_text_length = static_cast<uint16_t>(capacity);
+    }
+
+    // 29. Language steps under the language lock.
+    if (const int r = global_lock_lang()) {
+        free_result_buffers(&g->pending_results, &g->pending_counts);
+        ClearCounts(a.counts);
+        return static_cast<uint32_t>(r) | kOcrCatMemory;
+    }
+    const uint8_t language_mode = a.language & 3;
+    if (code_page_bits & kCodePageEucKr) {
+        bigram_rescore_line(&g->pending_results);
+    } else if ((code_page_bits & kCodePageShiftJis) && language_mode && lang_model_bound()) {
+        LangLattice lattice{g->pending_results.chars, static_cast<uint16_t>(g->pending_results.char_count)};
+        const LangLine line{g->text_mode, static_cast<uint16_t>(category & 0xFFFF), language_mode};
+        const uint32_t r = lang_path_process(line, &lattice, nullptr, nullptr, nullptr,
+                                             static_cast<uint8_t>(g->pending_counts.line_ends_direction >> 16));
+        if (r) {
+            global_unlock_lang();
+            free_result_buffers(&g->pending_results, &g->pending_counts);
+            ClearCounts(a.counts);
+            return r == 1 ? kOcrStatusNoMemory : r;
+        }
+        if (lattice.chars != g->pending_results.chars) {
+            OCR_FREE(g->pending_results.chars);
+            g->pending_results.chars = lattice.chars;
+        }
+        g->pending_results.char_count = lattice.count;
+        g->pending_counts.chars_lines = (g->pending_counts.chars_lines & 0xFFFF0000u) | lattice.count;
+        if (a.counts) a.counts->chars_lines = g->pending_counts.chars_lines;
+    }
+
+    // 30. Pending; the missed-character recovery.
+    g->pending_kind = kOcrPendingText;
+    if (engine_param_RecoveryLangMiss() && (code_page_bits & kCodePageShiftJis) && language_mode &&
+        lang_model_bound())
+        recover_missed_chars(static_cast<int>(g->pending_results.char_count), g->pending_results.chars, direction, 10,
+                             call.copy, image_width, origin_x, y1, call.work);
+    OCR_FREE(call.copy);
+    call.copy = nullptr;
+    if (const int r = global_unlock_lang()) {
+        ReleasePending(g);
+        ClearCounts(a.counts);
+        return static_cast<uint32_t>(r) | kOcrCatMemory;
+    }
+
+    // 31-32. Horizontal runs in vertical text; symbol and category filters.
+    if (engine_param_RecognizeHorzStrInVertStr() && a.allow_horizontal_in_vertical) {
+        if (HorizontalInVertical(a, category, g)) {
+            ReleasePending(g);
+            ClearCounts(a.counts);
+            return kOcrStatusNoMemory;
+        }
+        if (a.counts) a.counts->chars_lines = g->pending_counts.chars_lines;
+    }
+    remove_half_symbols(static_cast<int>(g->pending_results.char_count), g->pending_results.chars);
+    filter_char_results(g->pending_results.chars, static_cast<int>(g->pending_results.char_count), category, a.list,
+                        a.list_count);
+    return 0;
+}
+
+uint32_t HorizontalInVertical(const TextDriverArgs& a, uint32_t working_category, GlobalData* g) {
+    if ((working_category & kOptLattice) || ((g->pending_counts.line_ends_direction >> 16) & 0xFF) != 1 ||
+        OcrCountLines(g->pending_counts) || OcrCountBlocks(g->pending_counts) || !g->pending_results.char_count)
+        return 0;
+    OcrResultSet copy{};
+    OcrTextCounts counts{};
+    if (!copy_char_result(&copy, &counts, g->pending_results.chars, static_cast<int>(g->pending_results.char_count),
+                          g->pending_results.marks, static_cast<int>(g->pending_results.mark_count),
+                          g->pending_counts.line_ends_direction, g->pending_counts.chars_lines,
+                          g->pending_counts.marks_blocks))
+        return 1;
+    const int width = static_cast<int16_t>(a.image.resolution_rowbytes >> 16) * 8;
+    const int rows = static_cast<int16_t>(a.image.rows & 0xFFFF);
+    const uint8_t saved_direction = g->line_direction;
+    for (int i = 0; i < static_cast<int>(copy.char_count); ++i) {
+        const OcrCharResult c = copy.chars[i];
+        const uint16_t code = c.candidates[0].code;
+        if (!is_horizontal_in_vertical_candidate(code) || is_structural_code(code)) continue;
+        const OcrBox& b = c.second_box;
+        if (b.x1 > b.x2 || b.y1 > b.y2 || b.x2 >= width || b.y2 >= rows) continue;
+        TextDriverArgs nested = a;
+        nested.image.region_start = b.x1 | static_cast<uint32_t>(b.y1) << 16;
+        nested.image.region_end = b.x2 | static_cast<uint32_t>(b.y2) << 16;
+        nested.image.exclusions = nullptr;
+        nested.image.exclusion_count = 0;
+        nested.mode = a.mode & ~0xFFu;
+        nested.category = working_category;
+        nested.allow_horizontal_in_vertical = 0;
+        OcrTextCounts nested_counts{};
+        nested.counts = &nested_counts;
+        // The nested run replaces the pending result: keep ours aside.
+        OcrResultSet ours = g->pending_results;
+        const OcrTextCounts ours_counts = g->pending_counts;
+        const int32_t ours_kind = g->pending_kind;
+        g->pending_results = {};
+        g->pending_kind = kOcrPendingNone;
+        const uint32_t r = Recognise(nested, false);
+        OcrResultSet fresh = g->pending_results;
+        const bool got = r == 0 && g->pending_kind == kOcrPendingText && fresh.char_count > 0;
+        g->pending_results = ours;
+        g->pending_counts = ours_counts;
+        g->pending_kind = ours_kind;
+        g->line_direction = saved_direction;
+        bool usable = got;
+        for (uint32_t k = 0; usable && k + 1 < fresh.char_count; ++k) {
+            const uint16_t n = fresh.chars[k].candidates[0].code;
+            usable = is_structural_code(n) || (n >= 0x30 && n <= 0x39) || (n >= 0x824F && n <= 0x8258);
+        }
+        int index = i;
+        const bool ok = !usable || insert_char_records(&copy, &index, fresh.chars, static_cast<int>(fresh.char_count) - 1);
+        OCR_FREE(fresh.chars);
+        OCR_FREE(fresh.marks);
+        if (!ok) {
+            OCR_FREE(copy.chars);
+            OCR_FREE(copy.marks);
+            return 1;
+        }
+        i = index;
+    }
+    OCR_FREE(g->pending_results.chars);
+    OCR_FREE(g->pending_results.marks);
+    g->pending_results.chars = copy.chars;
+    g->pending_results.char_count = copy.char_count;
+    g->pending_results.marks = copy.marks;
+    g->pending_results.mark_count = copy.mark_count;
+    g->pending_counts.chars_lines = (g->pending_counts.chars_lines & 0xFFFF0000u) | (copy.char_count & 0xFFFF);
+    return 0;
+}
+
+uint32_t TwoWayBigram(const TextDriverArgs& a, uint32_t working_category, GlobalData* g, RecognitionWork* work) {
+    OcrResultSet vertical{}, horizontal{};
+    OcrTextCounts vertical_counts{}, horizontal_counts{};
+    uint32_t error = 0;
+    const int chosen = bigram_choose_direction(a, &horizontal, &horizontal_counts, &vertical, &vertical_counts,
+                                               &error, work);
+    OcrResultSet* keep = chosen == 1 ? &horizontal : chosen == 2 ? &vertical : nullptr;
+    OcrResultSet* drop = chosen == 1 ? &vertical : &horizontal;
+    if (!keep) {
+        free_result_buffers(&vertical, nullptr);
+        free_result_buffers(&horizontal, nullptr);
+        return error;
+    }
+    free_result_buffers(drop, nullptr);
+    g->pending_results = *keep;
+    g->pending_counts = chosen == 1 ? horizontal_counts : vertical_counts;
+    g->pending_kind = kOcrPendingText;
+    if (a.counts) *a.counts = g->pending_counts;
+    if (engine_param_RecognizeHorzStrInVertStr() && a.allow_horizontal_in_vertical) {
+        if (HorizontalInVertical(a, working_category, g)) {
+            ReleasePending(g);
+            ClearCounts(a.counts);
+            return kOcrStatusNoMemory;
+        }
+        if (a.counts) a.counts->chars_lines = g->pending_counts.chars_lines;
+    }
+    g->line_direction = static_cast<uint8_t>(chosen - 1);
+    if (error == 0)
+        filter_char_results(g->pending_results.chars, static_cast<int>(g->pending_results.char_count),
+                            working_category, a.list, a.list_count);
+    return error;
+}
+
+TextDriverArgs ExportArgs(const OcrBitImage& image, uint32_t mode, uint32_t category, uint32_t language,
+                          OcrProgressFn callback, OcrTextCounts* counts, const uint16_t* list, uint32_t list_count) {
+    return TextDriverArgs{image, mode, category, language, callback, counts, 0, 0, list, list_count,
+                          nullptr, nullptr, 1};
+}
+
+// The text exports: the outside cutter's request first when it is loaded and
+// the words allow it.
+uint32_t TextExport(const TextDriverArgs& args, bool orientation) {
+    const uint8_t mode = args.mode & 0xFF;
+    if (cutter_available && !(args.category & 0x0C000000) && (mode == 0 || mode == 2)) {
+        if (const int r = lcut_prepare_request(args.image, args.mode, args.category, nullptr, args.list,
+                                               args.list_count))
+            return Fold(static_cast<uint32_t>(r), kOcrCatRecognition);
+    }
+    return orientation ? ocr_text_recognize_auto_orientation(args) : ocr_text_recognize(args);
+}
+
+}  // namespace
+
+uint32_t ocr_text_recognize(const TextDriverArgs& args) { return Recognise(args, false); }
+uint32_t ocr_text_recognize_auto_orientation(const TextDriverArgs& args) { return Recognise(args, true); }
+
+OCR_EXPORT uint32_t yobl_ocr_text3(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
+                                   OcrProgressFn callback, OcrTextCounts* counts, const uint16_t* list,
+                                   uint32_t list_count) {
+    return TextExport(ExportArgs(image, mode, category, language, callback, counts, list, list_count), false);
+}
+
+OCR_EXPORT uint32_t yobl_ocr_text3_auto_orientation(OcrBitImage image, uint32_t mode, uint32_t category,
+                                                    uint32_t language, OcrProgressFn callback, OcrTextCounts* counts,
+                                                    const uint16_t* list, uint32_t list_count) {
+    return TextExport(ExportArgs(image, mode, category, language, callback, counts, list, list_count), true);
+}
+
+OCR_EXPORT uint32_t yobl_ocr_text(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
+                                  OcrProgressFn callback, OcrTextCounts* counts) {
+    return yobl_ocr_text3(image, mode, category, language, callback, counts, nullptr, 0);
+}
+
+OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t /*ignored*/,
+                                       OcrProgressFn callback, OcrTextEvaluation* evaluation) {
+    Call call;
+    // 1. Work record and the recognition words; no argument check.
+    call.work = global_data_create_work();
+    if (!call.work) return kOcrStatusNoMemory;
+    GlobalData* g = call.work->global;
+    g->twin_categories = 0;
+    g->dictionary_flags = static_cast<int16_t>(category >> 16);
+    g->category_word = category & 0x8FFFF;
+    uint8_t text_mode = mode & 0xFF;
+    TextDriverArgs a{image, mode, category, 0, callback, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, 0};
+
+    // 2. Window, exclusion copy, components.
+    const OcrImageWindow window = bitimage_window(image);
+    const int x1 = image.region_start & 0xFFFF, y1 = image.region_start >> 16;
+    const int x2 = image.region_end & 0xFFFF, y2 = image.region_end >> 16;
+    const int page_rows = static_cast<int16_t>(image.rows & 0xFFFF);
+    const int image_width = window.row_bytes * 8;
+    const size_t copy_bytes = static_cast<size_t>(window.rows) * window.row_bytes -
+                              (y2 == page_rows - 1 ? static_cast<size_t>(x1 / 8) : 0);
+    auto make_copy = [&]() -> bool {
+        call.copy = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(window.rows) * window.row_bytes, 1));
+        if (!call.copy) return false;
+        std::memcpy(call.copy, window.first, copy_bytes);
+        return true;
+    };
+    const int16_t exclusions = static_cast<int16_t>(image.exclusion_count & 0xFFFF);
+    if (exclusions > 0) {
+        if (!make_copy()) return kOcrStatusNoMemory;
+        erase_rects_in_bitimage(image.region_start, image.region_end, image.exclusions, exclusions, call.copy,
+                                window.row_bytes);
+    }
+    const LabelWindow label_window{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
+                                   static_cast<uint16_t>(y2)};
+    const int label = clabel_label_window(&call.rects, &call.rect_count, call.copy ? call.copy : window.first,
+                                          window.width, window.rows, window.row_bytes, &call.band_count,
+                                          &call.band_index, &label_window);
+    if (label != 0 && label != kOcrNothingFound) return Fold(static_cast<uint32_t>(label), kOcrCatArgs);
+    if (Polled(a)) return 0;
+
+    // 3. Sizes (not raised), ruled lines, nested components.
+    auto dominant = [&](const LabelRect* rects, uint16_t count, bool min8, bool* failed) {
+        uint16_t* histogram = nullptr;
+        uint16_t largest = 0, peak = 0, lower = 0, upper = 0;
+        int error = 0;
+        const int r = min8 ? size_histogram_rects_min8(rects, count, &histogram, &largest, &peak, 1)
+                           : size_histogram_rects(rects, count, &histogram, &largest, &peak, 1);
+        const int size = r == 0 && count ? histogram_dominant_size(histogram, largest, peak, &lower, &upper, &error) : 0;
+        OCR_FREE(histogram);
+        *failed = r == 1 || error;
+        return size;
+    };
+    bool failed = false;
+    const int h0 = dominant(call.rects, call.rect_count, false, &failed);
+    if (failed) return kOcrStatusNoMemory;
+    if (h0 == 0) return kOcrCatRecognition | kOcrNothingFound;
+    if (const int r = split_off_ruled_lines(&call.rects, &call.rect_count, h0, &call.ruled_rects,
+                                            &call.ruled_rect_count))
+        return Fold(static_cast<uint32_t>(r), kOcrCatRecognition);
+    OCR_FREE(call.ruled_rects);
+    call.ruled_rects = nullptr;
+    const int grouping = call.band_count;
+    const int nested = grouping >= 2
+                           ? nest2d_merge_nested2(call.rects, call.rect_count, &call.boxes, &call.box_count, grouping,
+                                                  nullptr)
+                           : nest2d_merge_nested(call.rects, call.rect_count, &call.boxes, &call.box_count);
+    if (nested) return Fold(static_cast<uint32_t>(nested), kOcrCatRecognition);
+    if (Polled(a)) return 0;
+    const int height = dominant(call.boxes, call.box_count, true, &failed);
+    if (failed) return kOcrStatusNoMemory;
+    if (height == 0) return kOcrCatRecognition | kOcrNothingFound;
+
+    // 4. Neighbour graph.
+    call.neighbours = static_cast<BoxNeighbours*>(OCR_CALLOC(call.box_count ? call.box_count : 1,
+                                                             sizeof(BoxNeighbours)));
+    if (!call.neighbours) return kOcrStatusNoMemory;
+    if (grouping < 2 || text_mode != 0) {
+        if (const int r = neighbours_build_grid(call.boxes, call.box_count, call.neighbours, 0, window.width,
+                                                window.rows))
+            return static_cast<uint32_t>(r) | kOcrCatMemory;
+    } else {
+        neighbours_build_in_groups(call.boxes, call.box_count, call.neighbours, call.band_count, call.band_index, 0);
+    }
+    neighbour_save_links(call.neighbours, call.box_count);
+    if (const int r = slant_prune_neighbour_links(call.neighbours, call.boxes, call.box_count, height))
+        return Fold(static_cast<uint32_t>(r), kOcrCatRecognition);
+
+    // 5. Direction and categories.
+    int direction;
+    if (HalfWidthOnly(g->category_word)) {
+        if (text_mode == 2) text_mode = 0;
+        direction = text_mode + 1;
+    } else if (text_mode < 2) {
+        direction = text_mode + 1;
+    } else {
+        int status = 0;
+        direction = detect_o_text_direction(call.neighbours, call.boxes, call.box_count, height, &status);
+        if (status) return Fold(static_cast<uint32_t>(status), kOcrCatRecognition);
+        if (direction != 1 && direction != 2) return kOcrCatRecognition | kOcrNothingFound;
+    }
+    g->text_mode = static_cast<uint8_t>(direction - 1);
+    category_availability_check(direction, nullptr, 0, g);
+    if ((code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask)) {
+        g->second_category_word = g->category_word;
+        checkchar_set_category_mask(direction);
+    }
+
+    // 6. Lines.
+    if (const int r = search_line_build_lines(call.neighbours, call.box_count, direction, &call.line_numbers,
+                                              &call.line_count))
+        return Fold(static_cast<uint32_t>(r), kOcrCatRecognition);
+    if (call.line_count <= 0) return kOcrCatRecognition | kOcrNothingFound;
+    call.lines = static_cast<TextLineNode*>(OCR_CALLOC(call.line_count, sizeof(TextLineNode)));
+    if (!call.lines) return kOcrStatusNoMemory;
+    if (tools_fill_line_chars(call.neighbours, call.boxes, call.box_count, call.line_numbers, call.line_count,
+                              call.lines, static_cast<int16_t>(direction)))
+        return kOcrStatusNoMemory;
+    if (Polled(a)) return 0;
+
+    // 7. Window copy, underlines, filters, slant.
+    if (!call.copy && !make_copy()) return kOcrStatusNoMemory;
+    int r = underline_detect_remove(call.lines, call.line_count, call.copy, image_width, window.rows, height, 1);
+    if (!r) r = filter_lines_both_extents(&call.lines, &call.line_count, height);
+    if (!r) r = tools_merge_lines(&call.lines, call.line_count, direction);
+    for (int32_t i = 0; !r && i < call.line_count; ++i) r = merge_overlapping_rects(&call.lines[i]);
+    int status = 0;
+    const int angle = r ? 0 : slant_estimate_angle(call.lines, call.line_count, height, direction, &status);
+    if (!r) r = status;
+    if (!r) r = slant_shear_lines(call.lines, call.line_count, angle, height, direction);
+    for (int32_t i = 0; !r && i < call.line_count; ++i) r = merge_overlapping_rects(&call.lines[i]);
+    if (r) return Fold(static_cast<uint32_t>(r), kOcrCatRecognition);
+
+    // 8-9. The line evaluator into the caller's record.
+    if (!evaluation) return kOcrCatArgs | kOcrNullArgument;
+    call.work_buffer = static_cast<uint16_t*>(
+        OCR_CALLOC(2 * static_cast<size_t>(std::max(image_width, window.rows)), sizeof(uint16_t)));
+    if (!call.work_buffer) return kOcrStatusNoMemory;
+    evaluation->x1 = static_cast<uint16_t>(x1 & ~7);
+    evaluation->y1 = static_cast<uint16_t>(y1);
+    evaluation->x2 = static_cast<uint16_t>(x2 - (x1 & 7));
+    evaluation->y2 = static_cast<uint16_t>(y2);
+    evaluation->direction = static_cast<uint8_t>(direction);
+    evaluation->line_count = call.line_count;
+    evaluation->lines = static_cast<OcrLineRating*>(OCR_CALLOC(call.line_count, sizeof(OcrLineRating)));
+    if (!evaluation->lines) {
+        evaluation->line_count = 0;
+        return kOcrStatusNoMemory;
+    }
+    if (const int e = eval_text_recognize_lines(evaluation, call.lines, direction, &status); e || status) {
+        OCR_FREE(evaluation->lines);
+        evaluation->lines = nullptr;
+        evaluation->line_count = 0;
+        return Fold(static_cast<uint32_t>(status ? status : e), kOcrCatRecognition);
+    }
+    return 0;
+}

@@ -1,0 +1,56 @@
+// The text recognition driver: one rectangular region of a 1-bit page
+// recognised as text (components, character size, ruled lines, direction,
+// lines, slant, a line recogniser, spaces) into the calling thread's
+// pending result; the text exports that reach it.
+#pragma once
+
+#include "ocr/base/OcrExport.h"
+#include "ocr/base/OcrRecords.h"
+#include "ocr/base/OcrStatus.h"
+
+#include <cstdint>
+
+struct GlobalData;
+struct SpaceRecordSet;
+
+// The driver's arguments.
+struct TextDriverArgs {
+    OcrBitImage image;
+    uint32_t mode;  // text mode in the low byte: 0 horizontal, 1 vertical, 2 decide
+    uint32_t category;
+    uint32_t language;
+    OcrProgressFn callback;
+    OcrTextCounts* counts;
+    int width_hint;   // 0: measure
+    int height_hint;  // 0: measure
+    const uint16_t* list;
+    uint32_t list_count;
+    void* cutter_request;
+    void* cutter_result;
+    int allow_horizontal_in_vertical;
+};
+
+// The status (0, or category << 16 | detail); on success the thread's
+// pending result (kind 1) and the caller's counts.
+uint32_t ocr_text_recognize(const TextDriverArgs& args);
+// The same for the orientation plug-in: a recogniser that finds 32 768 or
+// more character cells gives -100 and no result.
+uint32_t ocr_text_recognize_auto_orientation(const TextDriverArgs& args);
+
+// The result steps of the driver: the working records become the thread's
+// pending characters (boxes moved to the page by origin x, y; spaces keep
+// their boxes with EUC_KR only), the ruled-line boxes its marks, and the
+// counts are set in the state and copied to the caller. 0 or 0x10001 (the
+// caller's counts cleared).
+uint32_t text_result_from_records(const SpaceRecordSet& records, int origin_x, int origin_y, int direction,
+                                  const OcrBox* ruled, int ruled_count, GlobalData* global, OcrTextCounts* counts);
+
+// The text exports (status as the driver's).
+OCR_EXPORT uint32_t yobl_ocr_text3(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
+                                   OcrProgressFn callback, OcrTextCounts* counts, const uint16_t* list,
+                                   uint32_t list_count);
+OCR_EXPORT uint32_t yobl_ocr_text3_auto_orientation(OcrBitImage image, uint32_t mode, uint32_t category,
+                                                    uint32_t language, OcrProgressFn callback, OcrTextCounts* counts,
+                                                    const uint16_t* list, uint32_t list_count);
+OCR_EXPORT uint32_t yobl_ocr_text(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t language,
+                                  OcrProgressFn callback, OcrTextCounts* counts);

@@ -1,0 +1,159 @@
+#include "ocr/base/CharCategories.h"
+#include "ocr/base/DictionarySet.h"
+#include "ocr/base/EngineState.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/TrackedAlloc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A dictionary set built in place: sub-dictionary 1 holds kanji (0-1),
+// full-width digits (2), half-width digits (3) and hiragana (4, also its
+// vertical range); sub-dictionary 2 holds one half-width capital (index 0 of
+// its block, code-list index 5).
+struct TestDictionaries {
+    std::vector<uint16_t> codes = {0x889F, 0x88A0, 0x824F, 0x0031, 0x82A0, 0x0041};
+    DictionarySet saved;
+    uint32_t saved_page = code_page_bits;
+    TestDictionaries() {
+        DictionarySet& set = engine_dictionary_set();
+        std::memcpy(&saved, &set, sizeof set);
+        std::memset(set.category_blocks, 0, sizeof set.category_blocks);
+        set.code_list = codes.data();
+        set.code_count = static_cast<uint32_t>(codes.size());
+        auto range = [&](int d, int key, uint16_t start, uint16_t end) {
+            set.category_blocks[d][2 * key] = start;
+            set.category_blocks[d][2 * key + 1] = end;
+        };
+        set.category_blocks[0][1] = 5;
+        range(0, kKeyKanji, 0, 2);
+        range(0, kKeyNumF, 2, 3);
+        range(0, kKeyNumH, 3, 4);
+        range(0, kKeyHiraganaF, 4, 5);
+        range(0, kKeyHiraganaT, 4, 5);
+        set.category_blocks[1][1] = 1;
+        range(1, kKeyAlphUpperH, 0, 1);
+        code_page_bits = kCodePageShiftJis;
+    }
+    ~TestDictionaries() {
+        std::memcpy(&engine_dictionary_set(), &saved, sizeof saved);
+        code_page_bits = saved_page;
+    }
+};
+
+TEST(OcrCharCategories, AvailabilityKeepsWhatTheDictionariesServe) {
+    TestDictionaries dict;
+    GlobalData g{};
+    const struct {
+        int16_t flags;
+        uint32_t word;
+        int direction;
+        uint32_t left, code;
+    } cases[] = {
+        {1, 0x1FFFF, 1, 0x10000 | 0x1 | 0x2 | 0x20 | 0x80, 0},
+        {1, 0x1FFFF, 2, 0x10000 | 0x1 | 0x2 | 0x20, 0},  // no half-width categories in vertical writing
+        {1, 0x10080, 2, 0x10000, 12},
+        {3, 0x30100, 1, 0x30100, 0},                    // the capital of sub-dictionary 2
+        {1, 0x10100, 1, 0x10000, 12},                   // ... not enabled
+    };
+    for (const auto& c : cases) {
+        g.dictionary_flags = c.flags;
+        g.category_word = c.word;
+        EXPECT_EQ(category_availability_check(c.direction, nullptr, 0, &g), c.code) << std::hex << c.word;
+        EXPECT_EQ(g.category_word, c.left) << std::hex << c.word;
+    }
+    const uint16_t list[] = {0x41};
+    g.dictionary_flags = 1;
+    g.category_word = 0x10080;
+    EXPECT_EQ(category_availability_check(2, list, 1, &g), 0u);  // an explicit list is enough
+}
+
+TEST(OcrCharCategories, FiltersCandidatesByCategoryAndList) {
+    TestDictionaries dict;
+    EXPECT_EQ(code_is_allowed(0x0041, 0x20100, nullptr, 0), 1);  // block 2 offset by block 1's count
+    EXPECT_EQ(code_is_allowed(0x0041, 0x10100, nullptr, 0), 0);
+    EXPECT_EQ(code_is_allowed(0x82A0, 0x10020, nullptr, 0), 1);
+    const uint16_t list[] = {0x9999};
+    EXPECT_EQ(code_is_allowed(0x9999, 0x10001, list, 1), 1);
+
+    OcrCharResult chars[3]{};
+    const uint16_t first[] = {0x0031, 0x889F, 0x0041, 0x88A0};
+    for (int k = 0; k < 4; ++k) chars[0].candidates[k] = {first[k], static_cast<uint16_t>(10 + k)};
+    chars[1].candidates[0] = {0x0041, 5};
+    chars[2].candidates[0] = {0x000A, 0};
+    filter_char_results(chars, 3, 0x10001, nullptr, 0);
+    EXPECT_EQ(chars[0].candidates[0].code, 0x889F);
+    EXPECT_EQ(chars[0].candidates[0].distance, 11);
+    EXPECT_EQ(chars[0].candidates[1].code, 0x88A0);
+    EXPECT_EQ(chars[0].candidates[9].distance, 0xFFFF);
+    EXPECT_EQ(chars[1].candidates[0].code, 0xFFFD);  // nothing allowed: reject
+    EXPECT_EQ(chars[1].candidates[0].distance, 0xFFFF);
+    EXPECT_EQ(chars[2].candidates[0].code, 0x000A);
+    chars[1].candidates[0] = {0x0041, 5};
+    filter_char_results(chars + 1, 1, 0x40010001, nullptr, 0);
+    EXPECT_EQ(chars[1].candidates[0].code, 0xFFFF);
+}
+
+TEST(OcrCharCategories, AllowedClassBitmapMarksCategoriesListAndSecondWord) {
+    TestDictionaries dict;
+    GlobalData g{};
+    g.dictionary_flags = 1;
+    g.category_word = 0x10002;       // full-width digits
+    g.second_category_word = 0x80;   // half-width digits, sub-dictionary 1
+    const uint16_t list[] = {0x0041, 0, 0x88A0};
+    const uint16_t classes[] = {0x889F, 0x88A0, 0x824F, 0x0031, 0x82A0, 0x0041, 0x824F};
+    AllowedClassBitmap* b = build_allowed_class_bitmap(list, 3, classes, 7, &g);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->words, 1u);
+    EXPECT_EQ(b->bits[0], (1 << 2) | (1 << 3) | (1 << 5) | (1 << 6));  // the list stops at its 0
+    free_allowed_class_bitmap(b);
+    g.dictionary_flags = static_cast<int16_t>(0x8001);  // no second word
+    b = build_allowed_class_bitmap(nullptr, 0, classes, 7, &g);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->bits[0], (1 << 2) | (1 << 6));
+    free_allowed_class_bitmap(b);
+}
+
+TEST(OcrCharCategories, PunctuationSubstitution) {
+    const uint16_t list[] = {0x8143, 0x002D};
+    OcrCandidate c[4] = {{0x002C, 1}, {0x815D, 2}, {0x8143, 3}, {0x41, 4}};
+    substitute_punctuation(list, 2, c, 4);
+    EXPECT_EQ(c[0].code, 0x8143);
+    EXPECT_EQ(c[1].code, 0x002D);
+    EXPECT_EQ(c[2].code, 0xFFFE);  // repeated after the substitution
+    EXPECT_EQ(c[3].code, 0x41);
+    const uint16_t only_comma[] = {0x002C};
+    OcrCandidate d[1] = {{0x815B, 1}};
+    substitute_punctuation(only_comma, 1, d, 1);
+    EXPECT_EQ(d[0].code, 0);  // hyphen-like without a hyphen in the list
+}
+
+TEST(OcrCharCategories, MergeCategoryBuildsAndReleasesTheList) {
+    TestDictionaries dict;
+    uint32_t word = 0;
+    uint16_t* merged = nullptr;
+    int count = -1;
+    EXPECT_EQ(yobl_ocr_merge_category(0x10003, nullptr, 0, &word, &merged, &count), 1);
+    EXPECT_EQ(word, 0x10003u);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(merged, nullptr);
+
+    const uint16_t codes[] = {0x0031, 0x82A0, 0x7777, 0};
+    ASSERT_EQ(yobl_ocr_merge_category(0x10001, codes, 4, &word, &merged, &count), 1);
+    ASSERT_NE(merged, nullptr);
+    // The kanji range, then the caller's codes up to the 0; the codes' own
+    // categories join the word.
+    EXPECT_EQ(std::vector<uint16_t>(merged, merged + count),
+              (std::vector<uint16_t>{0x889F, 0x88A0, 0x0031, 0x82A0, 0x7777}));
+    EXPECT_EQ(word, 0x10001u | 0x80 | 0x20);
+    EXPECT_EQ(yobl_ocr_merge_category(0x10001, codes, 4, &word, &merged, &count), 1);
+    EXPECT_EQ(merged, nullptr);
+    EXPECT_EQ(word, 0u);
+    EXPECT_EQ(count, 0);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// The text exports through the engine library loaded from the tree, on
+// 1-bit pages drawn here. The line recognisers are not in this build yet:
+// these tests hold the driver to its codes around them.
+#include "ocr/base/OcrRecords.h"
+#include "ocr/base/tests/DictionaryFiles.h"
+#include "ocr/base/tests/OrientocrLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using ocrtest::DictionaryFolder;
+using ocrtest::Orientocr;
+
+using ProgressFn = int (*)(int, void*);
+using Text3Fn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, uint32_t, ProgressFn, OcrTextCounts*, const uint16_t*,
+                             uint32_t);
+using TextFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, uint32_t, ProgressFn, OcrTextCounts*);
+using ResultFn = uint32_t (*)(OcrResultSet*);
+using EvalFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, uint32_t, ProgressFn, void*);
+using BigramFn = uint32_t (*)(const char*, const char*, uint32_t);
+using SizeFn = uint32_t (*)();
+
+// A page of rows x (row_bytes x 8) pixels with black boxes.
+struct Page {
+    int row_bytes, rows;
+    std::vector<uint8_t> bits;
+    std::vector<OcrBox> exclusions;
+    Page(int width, int height) : row_bytes((width + 31) / 32 * 4), rows(height), bits(row_bytes * height) {}
+    void Fill(int x1, int y1, int x2, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) bits[y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+    // A row of glyph-like blobs (a bar and a dot each) at the given size.
+    void Text(int x, int y, int count, int size) {
+        for (int i = 0; i < count; ++i) {
+            const int gx = x + i * size * 3 / 2;
+            Fill(gx, y, gx + size / 5, y + size - 1);
+            Fill(gx + size / 2, y + size / 3, gx + size - 1, y + size / 3 + size / 5);
+        }
+    }
+    OcrBitImage Image(int x1, int y1, int x2, int y2) const {
+        return {300u | static_cast<uint32_t>(row_bytes) << 16,
+                static_cast<uint32_t>(rows),
+                bits.data(),
+                static_cast<uint32_t>(x1 | y1 << 16),
+                static_cast<uint32_t>(x2 | y2 << 16),
+                exclusions.data(),
+                static_cast<uint32_t>(exclusions.size())};
+    }
+    OcrBitImage Whole() const { return Image(0, 0, row_bytes * 8 - 1, rows - 1); }
+};
+
+struct Engine {
+    Orientocr e;
+    DictionaryFolder dic;
+    Text3Fn text3 = e.Entry<Text3Fn>("yobl_ocr_text3");
+    Text3Fn text3Auto = e.Entry<Text3Fn>("yobl_ocr_text3_auto_orientation");
+    TextFn text = e.Entry<TextFn>("yobl_ocr_text");
+    ResultFn result = e.Entry<ResultFn>("yobl_ocr_result");
+    EvalFn eval = e.Entry<EvalFn>("yobl_ocr_eval_text");
+    BigramFn initBigram = e.Entry<BigramFn>("yobl_ocr_init_bigram");
+    SizeFn searchSize = e.Entry<SizeFn>("yobl_ocr_get_searchword_size");
+    explicit Engine(bool reduction = true) {
+        const auto& p = dic.paths;
+        start = e.init(reduction ? p[0].c_str() : nullptr, p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(),
+                       p[5].c_str(), p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0);
+    }
+    uint32_t start;
+    // Nothing is pending after a failed or stopped recognition.
+    void ExpectNothingPending() const {
+        OcrCharResult chars[4];
+        OcrResultSet set{nullptr, 0, chars, 4, nullptr, 0, nullptr, 0};
+        EXPECT_EQ(result(&set), 0x20003u);
+        EXPECT_EQ(set.char_count, 0u);
+    }
+};
+
+constexpr uint32_t kCategory = 0x0201FFFF;  // the orientation plug-in's word
+
+TEST(OcrTextExports, ArgumentsAreCheckedWithTheirCodes) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ASSERT_NE(x.text3, nullptr);
+    ASSERT_NE(x.text3Auto, nullptr);
+    ASSERT_NE(x.text, nullptr);
+    Page page(256, 64);
+    page.Text(8, 8, 6, 24);
+    OcrTextCounts counts{1, 2, 3};
+    const uint16_t list[] = {0x8250};
+    const struct {
+        const char* name;
+        OcrBitImage image;
+        uint32_t mode, category;
+        bool with_counts, with_list;
+        uint32_t want;
+    } cases[] = {
+        {"no counts", page.Whole(), 0, kCategory, false, false, 0x20002},
+        {"past the width", page.Image(0, 0, 256, 63), 0, kCategory, true, false, 0x20009},
+        {"past the rows", page.Image(0, 0, 255, 64), 0, kCategory, true, false, 0x20009},
+        {"one column", page.Image(5, 0, 5, 63), 0, kCategory, true, false, 0x20003},
+        {"mode 3", page.Whole(), 3, kCategory, true, false, 0x2000A},
+        {"no dictionary", page.Whole(), 0, 0xFFFF, true, false, 0x2000B},
+        {"no category", page.Whole(), 0, 0x10000, true, false, 0x2000C},
+        {"list only", page.Whole(), 0, 0x10000, true, true, 0x3000E},
+    };
+    for (const auto& c : cases) {
+        for (Text3Fn f : {x.text3, x.text3Auto}) {
+            counts = {1, 2, 3};
+            EXPECT_EQ(f(c.image, c.mode, c.category, 0, nullptr, c.with_counts ? &counts : nullptr,
+                        c.with_list ? list : nullptr, c.with_list ? 1 : 0),
+                      c.want)
+                << c.name;
+        }
+    }
+    counts = {1, 2, 3};
+    EXPECT_EQ(x.text(page.Image(0, 0, 255, 64), 0, kCategory, 0, nullptr, &counts), 0x20009u);
+}
+
+TEST(OcrTextExports, BlankPagesRecognisersAndCallbackStops) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    Page blank(300, 80);
+    OcrTextCounts counts{1, 2, 3};
+    // No component: no dominant size.
+    EXPECT_EQ(x.text3Auto(blank.Whole(), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0x30008u);
+    EXPECT_EQ(counts.chars_lines, 0u);
+    x.ExpectNothingPending();
+
+    // Text reaches the line stages, which are least forms here: "not
+    // supported" from the recognition stage, counts clear, nothing pending.
+    Page page(300, 80);
+    page.Text(10, 20, 8, 28);
+    for (uint32_t mode : {0u, 1u, 2u}) {
+        counts = {1, 2, 3};
+        EXPECT_EQ(x.text3Auto(page.Whole(), mode, kCategory, 0, nullptr, &counts, nullptr, 0), 0x3000Eu) << mode;
+        EXPECT_EQ(counts.line_ends_direction | counts.chars_lines | counts.marks_blocks, 0u);
+        x.ExpectNothingPending();
+    }
+    EXPECT_EQ(x.text(page.Whole(), 0x00200000, kCategory, 0, nullptr, &counts), 0x3000Eu);
+
+    // A stop at the first poll is no failure and leaves nothing.
+    static int polls;
+    polls = 0;
+    ProgressFn stop = [](int, void*) {
+        ++polls;
+        return 0;
+    };
+    counts = {1, 2, 3};
+    EXPECT_EQ(x.text3(page.Whole(), 0, kCategory, 0, stop, &counts, nullptr, 0), 0u);
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(counts.line_ends_direction | counts.chars_lines | counts.marks_blocks, 0u);
+    x.ExpectNothingPending();
+    // A callback that goes on is asked and the run goes on to the stages.
+    ProgressFn go = [](int, void*) {
+        ++polls;
+        return 1;
+    };
+    EXPECT_EQ(x.text3(page.Whole(), 0, kCategory, 0, go, &counts, nullptr, 0), 0x3000Eu);
+    EXPECT_EQ(polls, 2);
+}
+
+TEST(OcrTextExports, ExclusionBoxesAreErasedInACopy) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    Page page(200, 60);
+    page.Text(20, 20, 4, 20);
+    page.Fill(150, 59, 160, 59);  // ink on the last row
+    const std::vector<uint8_t> before = page.bits;
+    OcrTextCounts counts{};
+    // Region from an unaligned x1 down to the last row; the boxes cover all ink.
+    page.exclusions = {{13, 10, 140, 45}, {145, 50, 170, 59}};
+    EXPECT_EQ(x.text3(page.Image(13, 10, 199, 59), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0x30008u);
+    EXPECT_EQ(page.bits, before);  // the caller's page is untouched
+    page.exclusions = {{13, 10, 140, 45}};
+    EXPECT_EQ(x.text3(page.Image(13, 10, 199, 59), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0x3000Eu);
+    // A box outside the region is refused.
+    page.exclusions = {{0, 0, 5, 5}};
+    EXPECT_EQ(x.text3(page.Image(13, 10, 199, 59), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0x20009u);
+}
+
+// One engine library a test process: a library loaded again in the same
+// process does not get its thread state back.
+TEST(OcrTextExports, MissingReductionTable) {
+    Engine x(false);
+    ASSERT_EQ(x.start, 0u);
+    Page page(200, 60);
+    page.Text(20, 20, 4, 20);
+    OcrTextCounts counts{};
+    EXPECT_EQ(x.text3(page.Whole(), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0x20006u);
+    // Both stages off: nothing to look up.
+    EXPECT_EQ(x.text3(page.Whole(), 0, kCategory | 0x30000000, 0, nullptr, &counts, nullptr, 0), 0x3000Eu);
+}
+
+TEST(OcrTextExports, EvaluationBigramAndSearchExports) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ASSERT_NE(x.eval, nullptr);
+    ASSERT_NE(x.initBigram, nullptr);
+    ASSERT_NE(x.searchSize, nullptr);
+    Page blank(200, 60);
+    struct {
+        uint16_t x1, y1, x2, y2;
+        uint8_t direction;
+        int32_t line_count;
+        void* lines;
+    } evaluation{};
+    EXPECT_EQ(x.eval(blank.Whole(), 0, kCategory, 0, nullptr, &evaluation), 0x30008u);
+    Page page(200, 60);
+    page.Text(20, 20, 4, 20);
+    EXPECT_EQ(x.eval(page.Whole(), 0, kCategory, 0, nullptr, &evaluation), 0x3000Eu);
+    EXPECT_EQ(evaluation.lines, nullptr);
+    // Shift_JIS: the forward table's path is required.
+    EXPECT_EQ(x.initBigram(nullptr, nullptr, 0), 0x20002u);
+    EXPECT_EQ(x.initBigram((x.dic.dir + "/none.bpr").c_str(), nullptr, 0), 0x20004u);
+    EXPECT_EQ(x.searchSize(), 0u);
+}
+
+}  // namespace
