@@ -335,6 +335,28 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelDefaultsSession,
                                            ModelDefaults{2, 0x26, "SIMSCAN DX200", "KVRVDSTI_DX200"},
                                            ModelDefaults{3, 0x27, "SIMSCAN DX210", "KVRVDSTI_DX210"}));
 
+// Every other model of the installation opens on a state root that has
+// never seen the driver and answers for its settings, here the GT100, whose
+// model record carries colour-profile records that the open fills in.
+class ModelOpenSession : public ModelDefaultsSession {};
+
+TEST_P(ModelOpenSession, OpensOnANewStateRoot) {
+    TW_CAPABILITY caps{CAP_SUPPORTEDCAPS, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GET, &caps), TWRC_SUCCESS) << Status();
+    EXPECT_GT(capstest::Take(caps.hContainer).size(), 8u);
+    EXPECT_EQ(Current(ICAP_PIXELTYPE), TWPT_BW);
+    ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(Current(ICAP_PIXELTYPE), TWPT_GRAY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelOpenSession,
+                         ::testing::Values(ModelDefaults{4, 0x02, "SIMSCAN DV100", nullptr},
+                                           ModelDefaults{16, 0x1D, "SIMSCAN RK100", nullptr},
+                                           ModelDefaults{19, 0x11, "SIMSCAN VM100", nullptr},
+                                           ModelDefaults{22, 0x13, "SIMSCAN GT100", nullptr},
+                                           ModelDefaults{23, 0x18, "SIMSCAN HK100", nullptr},
+                                           ModelDefaults{27, 0x0C, "SIMSCAN JV100", nullptr}));
+
 }  // namespace
 
 namespace {
