@@ -256,8 +256,12 @@ struct ModelDefaults {
     int simulated;     // Model= of the simulated scanner
     const char* name;  // as the scanner id file names it
     const char* document;
+    TW_UINT16 sameScanners = 1;  // the instance: 2 for a second scanner of the model
 };
-void PrintTo(const ModelDefaults& m, std::ostream* os) { *os << m.name; }
+void PrintTo(const ModelDefaults& m, std::ostream* os) {
+    *os << m.name;
+    if (m.sameScanners != 1) *os << " #" << m.sameScanners;
+}
 
 // A session on one model on a state root that has never seen the driver.
 class ModelDefaultsSession : public VendorSession, public ::testing::WithParamInterface<ModelDefaults> {
@@ -267,12 +271,17 @@ protected:
         twtest::UseTestSources();
         const std::string folder = plat::StateFolder("simscanner");
         plat::CreateDirectories(folder);
+        // As many scanners of the model as the instance needs.
         const std::string model = std::to_string(GetParam().simulated);
-        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"),
-                                          "[Devices]\nCount=1\n[Device0]\nModel=" + model +
-                                              "\nFolder=device0\nInternalName=SimScanner-0000\n"));
+        std::string devices = "[Devices]\nCount=" + std::to_string(GetParam().sameScanners) + "\n";
+        for (int i = 0; i < GetParam().sameScanners; ++i)
+            devices += "[Device" + std::to_string(i) + "]\nModel=" + model + "\nFolder=device" + std::to_string(i) +
+                       "\nInternalName=SimScanner-000" + std::to_string(i) + "\nDeviceName=" + GetParam().name +
+                       (i ? " #" + std::to_string(i + 1) : "") + "\n";
+        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"), devices));
         TW_IDENTITY loader = twtest::App("Loader").id;
-        ASSERT_EQ(twtest::SetScannerFromIdFile(&loader, GetParam().row, GetParam().name), TWRC_SUCCESS);
+        ASSERT_EQ(twtest::SetScannerFromIdFile(&loader, GetParam().row, GetParam().name, GetParam().sameScanners),
+                  TWRC_SUCCESS);
         ASSERT_EQ(app_.OpenDsm(), TWRC_SUCCESS);
         ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_GETFIRST, &src_), TWRC_SUCCESS);
         ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_OPENDS, &src_), TWRC_SUCCESS) << app_.Status();
@@ -289,6 +298,7 @@ TEST_P(ModelDefaultsSession, InstalledDefaultDocumentsServeANewStateRoot) {
     for (const std::string suffix : {"_0409.xml", ".xml"})
         ASSERT_TRUE(std::filesystem::is_regular_file(kModuleDir + "/" + GetParam().document + suffix))
             << GetParam().document << suffix << " is not installed";
+    if (GetParam().sameScanners != 1) ASSERT_NE(std::strstr(src_.ProductName, " #2"), nullptr) << src_.ProductName;
     const auto document = [&] {
         TW_CUSTOMDSDATA data{};
         EXPECT_EQ(Call(DAT_CUSTOMDSDATA, MSG_GET, &data), TWRC_SUCCESS) << Status();
@@ -299,7 +309,15 @@ TEST_P(ModelDefaultsSession, InstalledDefaultDocumentsServeANewStateRoot) {
     ASSERT_EQ(SetFix32(ICAP_BRIGHTNESS, 40), TWRC_SUCCESS);
     ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
     ASSERT_EQ(SetFix32(ICAP_CONTRAST, -20), TWRC_SUCCESS);
-    ASSERT_EQ(SetOne(ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWSS_A5), TWRC_SUCCESS);
+    // A paper size of the model's other than its default (the items of the
+    // enumeration start at byte 14).
+    TW_CAPABILITY sizes{ICAP_SUPPORTEDSIZES, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GET, &sizes), TWRC_SUCCESS);
+    const std::vector<uint8_t> list = capstest::Take(sizes.hContainer);
+    ASSERT_GE(list.size(), 18u);
+    const auto item = [&](size_t i) { return static_cast<TW_UINT16>(list[14 + 2 * i] | list[15 + 2 * i] << 8); };
+    const TW_UINT16 size = Current(ICAP_SUPPORTEDSIZES) == item(0) ? item(1) : item(0);
+    ASSERT_EQ(SetOne(ICAP_SUPPORTEDSIZES, TWTY_UINT16, size), TWRC_SUCCESS);
     const std::string changed = document();
     ASSERT_NE(changed, defaults);
     ASSERT_EQ(Fix32Whole(ICAP_BRIGHTNESS), 40);
@@ -333,7 +351,9 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelDefaultsSession,
                          ::testing::Values(ModelDefaults{0, 0x24, "SIMSCAN DX100", "KVRVDSTI"},
                                            ModelDefaults{1, 0x25, "SIMSCAN DX110", "KVRVDSTI_DX110"},
                                            ModelDefaults{2, 0x26, "SIMSCAN DX200", "KVRVDSTI_DX200"},
-                                           ModelDefaults{3, 0x27, "SIMSCAN DX210", "KVRVDSTI_DX210"}));
+                                           ModelDefaults{3, 0x27, "SIMSCAN DX210", "KVRVDSTI_DX210"},
+                                           ModelDefaults{20, 0x40, "SIMSCAN PN100", "KVRVDSTI_PN100"},
+                                           ModelDefaults{1, 0x25, "SIMSCAN DX110", "KVRVDSTI_DX110", 2}));
 
 // Every other model of the installation opens on a state root that has
 // never seen the driver and answers for its settings, here the GT100, whose

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -145,7 +146,12 @@ ONXDCMN_API int onxCmnIsAdministrator() { return ::geteuid() == 0 ? 1 : 0; }
 
 ONXDCMN_API int onxCmnGetModelKey(const char* productName, char* buffer) {
     if (!productName || !buffer) return 0;
-    std::string key(productName, ::strnlen(productName, 31));
+    // The personality the name ends with (" + Vondra") names no model, and it
+    // follows an instance suffix (" #2"), which the callers cut off: without
+    // it every instance of a model has the key of the first.
+    std::string key(productName, ::strnlen(productName, 33));
+    key = key.substr(0, key.find(" + "));
+    key.resize(std::min<std::size_t>(key.size(), 31));
     std::memcpy(buffer, key.c_str(), key.size() + 1);
     return 1;
 }

@@ -36,8 +36,9 @@
 //   code page here). Ordinal 8.
 // onxCmnIsAdministrator () -> 1 when the calling process runs as root. Ordinal 9.
 // onxCmnGetModelKey (productName, buffer) -> 1 with the scanner model key
-//   in buffer (room for 32): the product name, cut to 31 characters. 0 for
-//   a null argument. Ordinal 11.
+//   in buffer (room for 32): the product name up to the personality that
+//   follows " + " ("Korvane SIMSCAN DX110 #2" of "Korvane SIMSCAN DX110 #2
+//   + Vondra"), cut to 31 characters. 0 for a null argument. Ordinal 11.
 // onxCmnGetSettingFolderA (dsType, buffer) -> 1 with the working-setting
 //   folder of the DS type in buffer (room for 260): the user's roaming
 //   application-data folder + "/Korvane/Vondra" (TWAIN) or
