@@ -355,6 +355,44 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelDefaultsSession,
                                            ModelDefaults{20, 0x40, "SIMSCAN PN100", "KVRVDSTI_PN100"},
                                            ModelDefaults{1, 0x25, "SIMSCAN DX110", "KVRVDSTI_DX110", 2}));
 
+// The default document of many languages leaves out the carrier sheet's
+// lists, whose defaults follow the user's language; applying it as the
+// working settings (no profile 0 saved yet) still brings them back to the
+// language's defaults, with the carrier sheet out of use.
+TEST_F(VendorSession, DefaultDocumentRestoresTheRegionsDefaults) {
+    // Each list set to the first of two values that is not its default.
+    struct Changed {
+        TW_UINT16 capId;
+        TW_UINT16 values[2];
+    };
+    const Changed changes[] = {{ICAP_EXT_CARRIERSHEETCLIPPINGLIST, {4097, 4098}},
+                               {ICAP_EXT_CARRIERSHEETSPREADLIST, {1, 3}}};
+    std::vector<double> defaults;
+    for (const Changed& c : changes) {
+        TW_CAPABILITY cap{c.capId, TWON_DONTCARE16, nullptr};
+        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GETDEFAULT, &cap), TWRC_SUCCESS) << c.capId;
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        ASSERT_GE(b.size(), 4u);
+        defaults.push_back(b[2] | b[3] << 8);
+        ASSERT_EQ(Current(c.capId), defaults.back()) << c.capId;
+    }
+    const double width = Current(ICAP_EXT_CARRIERSHEETCLIPPINGWIDTH);
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        const Changed& c = changes[i];
+        const TW_UINT16 value = defaults[i] == c.values[0] ? c.values[1] : c.values[0];
+        ASSERT_EQ(SetOne(c.capId, TWTY_UINT16, value), TWRC_SUCCESS) << c.capId;
+        ASSERT_EQ(Current(c.capId), value) << c.capId;
+    }
+    // The carrier sheet in use, with the clipping size chosen.
+    const TW_UINT16 clipping = static_cast<TW_UINT16>(Current(ICAP_EXT_CARRIERSHEETCLIPPINGLIST));
+    ASSERT_EQ(SetOne(ICAP_EXT_CARRIERSHEET, TWTY_UINT16, clipping), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(Current(ICAP_EXT_CARRIERSHEETCLIPPINGLIST), clipping);
+    ASSERT_EQ(SetOne(CAP_EXT_SETTINGFILES, TWTY_UINT32, 0), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(Current(ICAP_EXT_CARRIERSHEET), 0);
+    for (size_t i = 0; i < std::size(changes); ++i) EXPECT_EQ(Current(changes[i].capId), defaults[i]) << changes[i].capId;
+    EXPECT_NEAR(Current(ICAP_EXT_CARRIERSHEETCLIPPINGWIDTH), width, 0.001);
+}
+
 // Every other model of the installation opens on a state root that has
 // never seen the driver and answers for its settings, here the GT100, whose
 // model record carries colour-profile records that the open fills in.
