@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::uint16_t kUserLocale = 0xFFFF;
 constexpr std::uint16_t kLangEnglish = 0x09;
+constexpr std::uint16_t kLangJapanese = 0x11;
 
 struct Language {
     int twain;             // TWLG_* code
@@ -138,7 +139,13 @@ ONXDCMN_API int onxCmnGetVondraProgramFilesFolderA(char* buffer, int) {
     return CopyOut(plat::ThisModuleFolder(), buffer, plat::MAX_PATH);
 }
 
-ONXDCMN_API int onxCmnIsDefaultDocument0409(int twainLanguage) { return twainLanguage == kTwainJapanese ? 0 : 1; }
+ONXDCMN_API int onxCmnIsDefaultDocument0409(int twainLanguage) {
+    // The user's own language (the source's default CAP_LANGUAGE) is that of
+    // the user's locale.
+    if (twainLanguage == -1 || twainLanguage == kUserLocale)
+        return plat::PRIMARYLANGID(plat::GetUserDefaultLangID()) == kLangJapanese ? 0 : 1;
+    return twainLanguage == kTwainJapanese ? 0 : 1;
+}
 
 ONXDCMN_API int onxCmnGetCodePage(int twainLanguage) { return twainLanguage == kTwainJapanese ? 932 : 65001; }
 

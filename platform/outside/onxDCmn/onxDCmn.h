@@ -30,7 +30,8 @@
 //   characters (UTF-8, room for 260). Ordinal 7.
 // onxCmnIsDefaultDocument0409 (twainLanguage) -> 1 when the language uses
 //   the English default setting documents ("_0409"): every language but
-//   Japanese (TWLG 68); 0 for Japanese. Ordinal 2.
+//   Japanese (TWLG 68); 0 for Japanese. The user's own language (0xFFFF,
+//   TWLG_USERLOCALE, or -1) is the language of the user's locale. Ordinal 2.
 // onxCmnGetCodePage (twainLanguage) -> the code page of the language's
 //   8-bit texts: 932 for Japanese, else 65001 (UTF-8, the system's 8-bit
 //   code page here). Ordinal 8.
