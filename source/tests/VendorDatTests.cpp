@@ -6,8 +6,10 @@
 #include "source/core/DsmMemory.h"
 #include "source/core/VendorRecords.h"
 
+#include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
+#include "platform/config/Registry.h"
 #include "platform/module/Module.h"
 
 #include "source/tests/SimControl.h"
@@ -389,8 +391,46 @@ TEST_F(VendorSession, DefaultDocumentRestoresTheRegionsDefaults) {
     ASSERT_EQ(Current(ICAP_EXT_CARRIERSHEETCLIPPINGLIST), clipping);
     ASSERT_EQ(SetOne(CAP_EXT_SETTINGFILES, TWTY_UINT32, 0), TWRC_SUCCESS) << Status();
     EXPECT_EQ(Current(ICAP_EXT_CARRIERSHEET), 0);
-    for (size_t i = 0; i < std::size(changes); ++i) EXPECT_EQ(Current(changes[i].capId), defaults[i]) << changes[i].capId;
+    for (size_t i = 0; i < std::size(changes); ++i)
+        EXPECT_EQ(Current(changes[i].capId), defaults[i]) << changes[i].capId;
     EXPECT_NEAR(Current(ICAP_EXT_CARRIERSHEETCLIPPINGWIDTH), width, 0.001);
+}
+
+// The working settings of a user whose language is the locale's (the
+// source's default CAP_LANGUAGE) come from the document of the locale's
+// language: the Japanese form for a Japanese locale, the form of many
+// languages otherwise. Here the model's registry entry names two forms that
+// differ in their brightness.
+TEST_F(VendorSession, WorkingSettingsTakeTheFormOfTheLocalesLanguage) {
+    ASSERT_EQ(Current(CAP_LANGUAGE), TWLG_USERLOCALE);
+    const std::string base = kModuleDir + "/LocaleFormOfVendorTests";
+    const auto form = [](int brightness) {
+        return "<Capabilities><capability><name>" + std::to_string(ICAP_BRIGHTNESS) +
+               "</name><containerType>5</containerType><valueType>7</valueType><whole>" + std::to_string(brightness) +
+               "</whole><frac>0</frac></capability></Capabilities>";
+    };
+    ASSERT_TRUE(plat::test::WriteFile(base + ".xml", form(10)));
+    ASSERT_TRUE(plat::test::WriteFile(base + "_0409.xml", form(-10)));
+    std::string key = src_.ProductName;
+    key = key.substr(0, key.find(" + "));
+    const char* files = "Software\\Korvane\\Vondra\\ScanSetting\\DefaultFiles";
+    ASSERT_EQ(plat::RegWriteString(plat::HKEY_LOCAL_MACHINE, files, key, "LocaleFormOfVendorTests"),
+              plat::ERROR_SUCCESS);
+    const char* saved = std::getenv("LC_ALL");
+    const std::string kept = saved ? saved : "";
+    const std::pair<const char*, int> forms[] = {{"ja_JP.UTF-8", 10}, {"de_DE.UTF-8", -10}, {"en_US.UTF-8", -10}};
+    for (const auto& [locale, brightness] : forms) {
+        ::setenv("LC_ALL", locale, 1);
+        ASSERT_EQ(SetFix32(ICAP_BRIGHTNESS, 0), TWRC_SUCCESS);
+        EXPECT_EQ(SetOne(CAP_EXT_SETTINGFILES, TWTY_UINT32, 0), TWRC_SUCCESS) << Status();
+        EXPECT_EQ(Fix32Whole(ICAP_BRIGHTNESS), brightness) << locale;
+    }
+    if (saved)
+        ::setenv("LC_ALL", kept.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    std::filesystem::remove(base + ".xml");
+    std::filesystem::remove(base + "_0409.xml");
 }
 
 // Every other model of the installation opens on a state root that has
