@@ -20,9 +20,10 @@ constexpr const char* kDefaultFiles = "SOFTWARE\\Korvane\\Vondra\\ScanSetting\\D
 // default device (KVRVDSTI_0409.xml and KVRVDSTI.xml); the build writes their
 // documents (source/CMakeLists.txt).
 constexpr InstalledValue kValues[] = {
-    {kDefaultFiles, "Korvane SIMSCAN DX110 + Vondra", "KVRVDSTI_DX110"},
-    {kDefaultFiles, "Korvane SIMSCAN DX200 + Vondra", "KVRVDSTI_DX200"},
-    {kDefaultFiles, "Korvane SIMSCAN DX210 + Vondra", "KVRVDSTI_DX210"},
+    {kDefaultFiles, "Korvane SIMSCAN DX110", "KVRVDSTI_DX110"},
+    {kDefaultFiles, "Korvane SIMSCAN DX200", "KVRVDSTI_DX200"},
+    {kDefaultFiles, "Korvane SIMSCAN DX210", "KVRVDSTI_DX210"},
+    {kDefaultFiles, "Korvane SIMSCAN PN100", "KVRVDSTI_PN100"},
 };
 
 }  // namespace

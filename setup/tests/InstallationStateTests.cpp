@@ -51,7 +51,7 @@ TEST(InstallationState, TheModelsDefaultDocumentsAreNamedAndWhatExistsStays) {
     for (size_t i = 1; i < count; ++i)
         EXPECT_EQ(plat::RegReadString(plat::HKEY_LOCAL_MACHINE, values[i].key, values[i].name, "-"), values[i].data);
     EXPECT_EQ(plat::RegReadString(plat::HKEY_LOCAL_MACHINE, "SOFTWARE\\Korvane\\Vondra\\ScanSetting\\DefaultFiles",
-                                  "Korvane SIMSCAN DX200 + Vondra", "-"),
+                                  "Korvane SIMSCAN DX200", "-"),
               "KVRVDSTI_DX200");
 }
 

@@ -91,6 +91,9 @@ std::string WriteDocument(const char* locale, const char* model, const fs::path&
     ds->DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &src);
     ds.reset();
     if (written != 0) return "writing " + path + " failed with " + std::to_string(written);
+    // A default document that leaves a setting out would leave it as it is
+    // wherever the document is applied.
+    if (warning != 0) return "the source left settings out of " + path;
     return {};
 }
 

@@ -484,7 +484,10 @@ uint32_t CScanSetting::LoadDefault() {
     const bool english = common.UsesDocument0409(m_Language);
     std::string chosen = plat::JoinPath(folder, english ? "KVRVDSTI_0409.xml" : "KVRVDSTI.xml");
     std::string key;
-    if (common.ModelKey(m_Source->getIdentity()->ProductName, &key)) {
+    // The name the source has towards scanctl: always the model's own name,
+    // whatever name the installation gives the source (as the settings
+    // window's initial-settings command takes it).
+    if (common.ModelKey(CTWAINDS_Vondra::m_VdIdentity.ProductName, &key)) {
         const size_t sharp = key.find(" #");
         if (sharp != std::string::npos) key.resize(sharp);
         std::string base = plat::RegReadString(plat::HKEY_LOCAL_MACHINE, kDefaultFilesKey, key, "");

@@ -453,8 +453,9 @@ TEST_F(MainWindowProfiles, InitialSettingsAndResetReturnToTheirSettings) {
     EXPECT_EQ(Current(ICAP_SUPPORTEDSIZES), paper);
     EXPECT_EQ(f_->ProfileCombo->currentIndex(), 0);
 
+    // The model key: the name up to the instance suffix and the personality.
     std::string key = CTWAINDS_Vondra::m_VdIdentity.ProductName;
-    key = key.substr(0, key.find(" #"));
+    key = key.substr(0, std::min(key.find(" #"), key.find(" + ")));
     const std::string broken = (std::filesystem::path(file).parent_path() / "BrokenDefaults").string();
     const std::string suffix = file.ends_with("_0409.xml") ? "_0409.xml" : ".xml";
     ASSERT_TRUE(plat::test::WriteFile(broken + suffix, "<Capabilities>"));

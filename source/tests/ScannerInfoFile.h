@@ -16,10 +16,10 @@ extern "C" TW_UINT16 DS_Entry(TW_IDENTITY* origin, TW_UINT32 DG, TW_UINT16 DAT, 
 namespace twtest {
 
 inline TW_UINT16 SetScannerFromIdFile(TW_IDENTITY* origin, TW_UINT16 scannerId,
-                                      const std::string& name = "Model Under Test") {
+                                      const std::string& name = "Model Under Test", TW_UINT16 sameScanners = 1) {
     const std::string idFile = plat::test::MakeTempDir() + "/models.id";
     if (!plat::test::WriteFile(idFile, std::to_string(scannerId) + "," + name + "\n")) return TWRC_FAILURE;
-    const tagTW_EXT_SCANNERINFO info{scannerId, 0, 0, 1};
+    const tagTW_EXT_SCANNERINFO info{scannerId, 0, 0, sameScanners};
     std::vector<char> rec(sizeof info + idFile.size() + 1, 0);
     std::memcpy(rec.data(), &info, sizeof info);
     std::memcpy(rec.data() + sizeof info, idFile.c_str(), idFile.size() + 1);

@@ -6,8 +6,10 @@
 #include "source/core/DsmMemory.h"
 #include "source/core/VendorRecords.h"
 
+#include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
+#include "platform/config/Registry.h"
 #include "platform/module/Module.h"
 
 #include "source/tests/SimControl.h"
@@ -256,8 +258,12 @@ struct ModelDefaults {
     int simulated;     // Model= of the simulated scanner
     const char* name;  // as the scanner id file names it
     const char* document;
+    TW_UINT16 sameScanners = 1;  // the instance: 2 for a second scanner of the model
 };
-void PrintTo(const ModelDefaults& m, std::ostream* os) { *os << m.name; }
+void PrintTo(const ModelDefaults& m, std::ostream* os) {
+    *os << m.name;
+    if (m.sameScanners != 1) *os << " #" << m.sameScanners;
+}
 
 // A session on one model on a state root that has never seen the driver.
 class ModelDefaultsSession : public VendorSession, public ::testing::WithParamInterface<ModelDefaults> {
@@ -267,12 +273,17 @@ protected:
         twtest::UseTestSources();
         const std::string folder = plat::StateFolder("simscanner");
         plat::CreateDirectories(folder);
+        // As many scanners of the model as the instance needs.
         const std::string model = std::to_string(GetParam().simulated);
-        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"),
-                                          "[Devices]\nCount=1\n[Device0]\nModel=" + model +
-                                              "\nFolder=device0\nInternalName=SimScanner-0000\n"));
+        std::string devices = "[Devices]\nCount=" + std::to_string(GetParam().sameScanners) + "\n";
+        for (int i = 0; i < GetParam().sameScanners; ++i)
+            devices += "[Device" + std::to_string(i) + "]\nModel=" + model + "\nFolder=device" + std::to_string(i) +
+                       "\nInternalName=SimScanner-000" + std::to_string(i) + "\nDeviceName=" + GetParam().name +
+                       (i ? " #" + std::to_string(i + 1) : "") + "\n";
+        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(folder, "devices.ini"), devices));
         TW_IDENTITY loader = twtest::App("Loader").id;
-        ASSERT_EQ(twtest::SetScannerFromIdFile(&loader, GetParam().row, GetParam().name), TWRC_SUCCESS);
+        ASSERT_EQ(twtest::SetScannerFromIdFile(&loader, GetParam().row, GetParam().name, GetParam().sameScanners),
+                  TWRC_SUCCESS);
         ASSERT_EQ(app_.OpenDsm(), TWRC_SUCCESS);
         ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_GETFIRST, &src_), TWRC_SUCCESS);
         ASSERT_EQ(app_.Dsm(DAT_IDENTITY, MSG_OPENDS, &src_), TWRC_SUCCESS) << app_.Status();
@@ -289,6 +300,7 @@ TEST_P(ModelDefaultsSession, InstalledDefaultDocumentsServeANewStateRoot) {
     for (const std::string suffix : {"_0409.xml", ".xml"})
         ASSERT_TRUE(std::filesystem::is_regular_file(kModuleDir + "/" + GetParam().document + suffix))
             << GetParam().document << suffix << " is not installed";
+    if (GetParam().sameScanners != 1) ASSERT_NE(std::strstr(src_.ProductName, " #2"), nullptr) << src_.ProductName;
     const auto document = [&] {
         TW_CUSTOMDSDATA data{};
         EXPECT_EQ(Call(DAT_CUSTOMDSDATA, MSG_GET, &data), TWRC_SUCCESS) << Status();
@@ -299,7 +311,15 @@ TEST_P(ModelDefaultsSession, InstalledDefaultDocumentsServeANewStateRoot) {
     ASSERT_EQ(SetFix32(ICAP_BRIGHTNESS, 40), TWRC_SUCCESS);
     ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
     ASSERT_EQ(SetFix32(ICAP_CONTRAST, -20), TWRC_SUCCESS);
-    ASSERT_EQ(SetOne(ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWSS_A5), TWRC_SUCCESS);
+    // A paper size of the model's other than its default (the items of the
+    // enumeration start at byte 14).
+    TW_CAPABILITY sizes{ICAP_SUPPORTEDSIZES, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GET, &sizes), TWRC_SUCCESS);
+    const std::vector<uint8_t> list = capstest::Take(sizes.hContainer);
+    ASSERT_GE(list.size(), 18u);
+    const auto item = [&](size_t i) { return static_cast<TW_UINT16>(list[14 + 2 * i] | list[15 + 2 * i] << 8); };
+    const TW_UINT16 size = Current(ICAP_SUPPORTEDSIZES) == item(0) ? item(1) : item(0);
+    ASSERT_EQ(SetOne(ICAP_SUPPORTEDSIZES, TWTY_UINT16, size), TWRC_SUCCESS);
     const std::string changed = document();
     ASSERT_NE(changed, defaults);
     ASSERT_EQ(Fix32Whole(ICAP_BRIGHTNESS), 40);
@@ -333,7 +353,107 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelDefaultsSession,
                          ::testing::Values(ModelDefaults{0, 0x24, "SIMSCAN DX100", "KVRVDSTI"},
                                            ModelDefaults{1, 0x25, "SIMSCAN DX110", "KVRVDSTI_DX110"},
                                            ModelDefaults{2, 0x26, "SIMSCAN DX200", "KVRVDSTI_DX200"},
-                                           ModelDefaults{3, 0x27, "SIMSCAN DX210", "KVRVDSTI_DX210"}));
+                                           ModelDefaults{3, 0x27, "SIMSCAN DX210", "KVRVDSTI_DX210"},
+                                           ModelDefaults{20, 0x40, "SIMSCAN PN100", "KVRVDSTI_PN100"},
+                                           ModelDefaults{1, 0x25, "SIMSCAN DX110", "KVRVDSTI_DX110", 2}));
+
+// The default document of many languages leaves out the carrier sheet's
+// lists, whose defaults follow the user's language; applying it as the
+// working settings (no profile 0 saved yet) still brings them back to the
+// language's defaults, with the carrier sheet out of use.
+TEST_F(VendorSession, DefaultDocumentRestoresTheRegionsDefaults) {
+    // Each list set to the first of two values that is not its default.
+    struct Changed {
+        TW_UINT16 capId;
+        TW_UINT16 values[2];
+    };
+    const Changed changes[] = {{ICAP_EXT_CARRIERSHEETCLIPPINGLIST, {4097, 4098}},
+                               {ICAP_EXT_CARRIERSHEETSPREADLIST, {1, 3}}};
+    std::vector<double> defaults;
+    for (const Changed& c : changes) {
+        TW_CAPABILITY cap{c.capId, TWON_DONTCARE16, nullptr};
+        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GETDEFAULT, &cap), TWRC_SUCCESS) << c.capId;
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        ASSERT_GE(b.size(), 4u);
+        defaults.push_back(b[2] | b[3] << 8);
+        ASSERT_EQ(Current(c.capId), defaults.back()) << c.capId;
+    }
+    const double width = Current(ICAP_EXT_CARRIERSHEETCLIPPINGWIDTH);
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        const Changed& c = changes[i];
+        const TW_UINT16 value = defaults[i] == c.values[0] ? c.values[1] : c.values[0];
+        ASSERT_EQ(SetOne(c.capId, TWTY_UINT16, value), TWRC_SUCCESS) << c.capId;
+        ASSERT_EQ(Current(c.capId), value) << c.capId;
+    }
+    // The carrier sheet in use, with the clipping size chosen.
+    const TW_UINT16 clipping = static_cast<TW_UINT16>(Current(ICAP_EXT_CARRIERSHEETCLIPPINGLIST));
+    ASSERT_EQ(SetOne(ICAP_EXT_CARRIERSHEET, TWTY_UINT16, clipping), TWRC_SUCCESS) << Status();
+    ASSERT_EQ(Current(ICAP_EXT_CARRIERSHEETCLIPPINGLIST), clipping);
+    ASSERT_EQ(SetOne(CAP_EXT_SETTINGFILES, TWTY_UINT32, 0), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(Current(ICAP_EXT_CARRIERSHEET), 0);
+    for (size_t i = 0; i < std::size(changes); ++i)
+        EXPECT_EQ(Current(changes[i].capId), defaults[i]) << changes[i].capId;
+    EXPECT_NEAR(Current(ICAP_EXT_CARRIERSHEETCLIPPINGWIDTH), width, 0.001);
+}
+
+// The working settings of a user whose language is the locale's (the
+// source's default CAP_LANGUAGE) come from the document of the locale's
+// language: the Japanese form for a Japanese locale, the form of many
+// languages otherwise. Here the model's registry entry names two forms that
+// differ in their brightness.
+TEST_F(VendorSession, WorkingSettingsTakeTheFormOfTheLocalesLanguage) {
+    ASSERT_EQ(Current(CAP_LANGUAGE), TWLG_USERLOCALE);
+    const std::string base = kModuleDir + "/LocaleFormOfVendorTests";
+    const auto form = [](int brightness) {
+        return "<Capabilities><capability><name>" + std::to_string(ICAP_BRIGHTNESS) +
+               "</name><containerType>5</containerType><valueType>7</valueType><whole>" + std::to_string(brightness) +
+               "</whole><frac>0</frac></capability></Capabilities>";
+    };
+    ASSERT_TRUE(plat::test::WriteFile(base + ".xml", form(10)));
+    ASSERT_TRUE(plat::test::WriteFile(base + "_0409.xml", form(-10)));
+    std::string key = src_.ProductName;
+    key = key.substr(0, key.find(" + "));
+    const char* files = "Software\\Korvane\\Vondra\\ScanSetting\\DefaultFiles";
+    ASSERT_EQ(plat::RegWriteString(plat::HKEY_LOCAL_MACHINE, files, key, "LocaleFormOfVendorTests"),
+              plat::ERROR_SUCCESS);
+    const char* saved = std::getenv("LC_ALL");
+    const std::string kept = saved ? saved : "";
+    const std::pair<const char*, int> forms[] = {{"ja_JP.UTF-8", 10}, {"de_DE.UTF-8", -10}, {"en_US.UTF-8", -10}};
+    for (const auto& [locale, brightness] : forms) {
+        ::setenv("LC_ALL", locale, 1);
+        ASSERT_EQ(SetFix32(ICAP_BRIGHTNESS, 0), TWRC_SUCCESS);
+        EXPECT_EQ(SetOne(CAP_EXT_SETTINGFILES, TWTY_UINT32, 0), TWRC_SUCCESS) << Status();
+        EXPECT_EQ(Fix32Whole(ICAP_BRIGHTNESS), brightness) << locale;
+    }
+    if (saved)
+        ::setenv("LC_ALL", kept.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    std::filesystem::remove(base + ".xml");
+    std::filesystem::remove(base + "_0409.xml");
+}
+
+// Every other model of the installation opens on a state root that has
+// never seen the driver and answers for its settings, here the GT100, whose
+// model record carries colour-profile records that the open fills in.
+class ModelOpenSession : public ModelDefaultsSession {};
+
+TEST_P(ModelOpenSession, OpensOnANewStateRoot) {
+    TW_CAPABILITY caps{CAP_SUPPORTEDCAPS, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GET, &caps), TWRC_SUCCESS) << Status();
+    EXPECT_GT(capstest::Take(caps.hContainer).size(), 8u);
+    EXPECT_EQ(Current(ICAP_PIXELTYPE), TWPT_BW);
+    ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS) << Status();
+    EXPECT_EQ(Current(ICAP_PIXELTYPE), TWPT_GRAY);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, ModelOpenSession,
+                         ::testing::Values(ModelDefaults{4, 0x02, "SIMSCAN DV100", nullptr},
+                                           ModelDefaults{16, 0x1D, "SIMSCAN RK100", nullptr},
+                                           ModelDefaults{19, 0x11, "SIMSCAN VM100", nullptr},
+                                           ModelDefaults{22, 0x13, "SIMSCAN GT100", nullptr},
+                                           ModelDefaults{23, 0x18, "SIMSCAN HK100", nullptr},
+                                           ModelDefaults{27, 0x0C, "SIMSCAN JV100", nullptr}));
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::uint16_t kUserLocale = 0xFFFF;
 constexpr std::uint16_t kLangEnglish = 0x09;
+constexpr std::uint16_t kLangJapanese = 0x11;
 
 struct Language {
     int twain;             // TWLG_* code
@@ -137,7 +139,13 @@ ONXDCMN_API int onxCmnGetVondraProgramFilesFolderA(char* buffer, int) {
     return CopyOut(plat::ThisModuleFolder(), buffer, plat::MAX_PATH);
 }
 
-ONXDCMN_API int onxCmnIsDefaultDocument0409(int twainLanguage) { return twainLanguage == kTwainJapanese ? 0 : 1; }
+ONXDCMN_API int onxCmnIsDefaultDocument0409(int twainLanguage) {
+    // The user's own language (the source's default CAP_LANGUAGE) is that of
+    // the user's locale.
+    if (twainLanguage == -1 || twainLanguage == kUserLocale)
+        return plat::PRIMARYLANGID(plat::GetUserDefaultLangID()) == kLangJapanese ? 0 : 1;
+    return twainLanguage == kTwainJapanese ? 0 : 1;
+}
 
 ONXDCMN_API int onxCmnGetCodePage(int twainLanguage) { return twainLanguage == kTwainJapanese ? 932 : 65001; }
 
@@ -145,7 +153,12 @@ ONXDCMN_API int onxCmnIsAdministrator() { return ::geteuid() == 0 ? 1 : 0; }
 
 ONXDCMN_API int onxCmnGetModelKey(const char* productName, char* buffer) {
     if (!productName || !buffer) return 0;
-    std::string key(productName, ::strnlen(productName, 31));
+    // The personality the name ends with (" + Vondra") names no model, and it
+    // follows an instance suffix (" #2"), which the callers cut off: without
+    // it every instance of a model has the key of the first.
+    std::string key(productName, ::strnlen(productName, 33));
+    key = key.substr(0, key.find(" + "));
+    key.resize(std::min<std::size_t>(key.size(), 31));
     std::memcpy(buffer, key.c_str(), key.size() + 1);
     return 1;
 }

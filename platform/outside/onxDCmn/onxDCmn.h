@@ -30,14 +30,16 @@
 //   characters (UTF-8, room for 260). Ordinal 7.
 // onxCmnIsDefaultDocument0409 (twainLanguage) -> 1 when the language uses
 //   the English default setting documents ("_0409"): every language but
-//   Japanese (TWLG 68); 0 for Japanese. Ordinal 2.
+//   Japanese (TWLG 68); 0 for Japanese. The user's own language (0xFFFF,
+//   TWLG_USERLOCALE, or -1) is the language of the user's locale. Ordinal 2.
 // onxCmnGetCodePage (twainLanguage) -> the code page of the language's
 //   8-bit texts: 932 for Japanese, else 65001 (UTF-8, the system's 8-bit
 //   code page here). Ordinal 8.
 // onxCmnIsAdministrator () -> 1 when the calling process runs as root. Ordinal 9.
 // onxCmnGetModelKey (productName, buffer) -> 1 with the scanner model key
-//   in buffer (room for 32): the product name, cut to 31 characters. 0 for
-//   a null argument. Ordinal 11.
+//   in buffer (room for 32): the product name up to the personality that
+//   follows " + " ("Korvane SIMSCAN DX110 #2" of "Korvane SIMSCAN DX110 #2
+//   + Vondra"), cut to 31 characters. 0 for a null argument. Ordinal 11.
 // onxCmnGetSettingFolderA (dsType, buffer) -> 1 with the working-setting
 //   folder of the DS type in buffer (room for 260): the user's roaming
 //   application-data folder + "/Korvane/Vondra" (TWAIN) or

@@ -266,10 +266,21 @@ TEST(OnxDCmn, SettingStoreEntriesByOrdinal) {
     EXPECT_EQ(std::string(text), plat::ModuleFolderOf(reinterpret_cast<const void*>(installA)));
     EXPECT_EQ(uses0409(2), 1);    // English
     EXPECT_EQ(uses0409(68), 0);   // Japanese
+    {
+        // The user's own language: that of the locale.
+        EnvGuard env;
+        env.Set("LC_ALL", "ja_JP.UTF-8");
+        EXPECT_EQ(uses0409(0xFFFF), 0);
+        EXPECT_EQ(uses0409(2), 1);
+        env.Set("LC_ALL", "de_DE.UTF-8");
+        EXPECT_EQ(uses0409(0xFFFF), 1);
+    }
     EXPECT_EQ(codePage(68), 932);
     EXPECT_EQ(codePage(2), 65001);
-    ASSERT_EQ(modelKey("Korvane Alpha + Vondra with a very long name #2", text), 1);
-    EXPECT_EQ(std::string(text), "Korvane Alpha + Vondra with a v");
+    ASSERT_EQ(modelKey("Korvane Alpha #2 + Vondra", text), 1);
+    EXPECT_EQ(std::string(text), "Korvane Alpha #2");
+    ASSERT_EQ(modelKey("Korvane Alpha with a very long name", text), 1);
+    EXPECT_EQ(std::string(text), "Korvane Alpha with a very long ");
     EXPECT_EQ(modelKey(nullptr, text), 0);
     ASSERT_EQ(settingFolder(1, text), 1);
     EXPECT_EQ(std::string(text), plat::JoinPath(plat::GetSpecialFolder(plat::SpecialFolder::RoamingAppData),

@@ -46,9 +46,23 @@ struct EscapeBlock {
 // Words of the model record.
 DWORD ModelFlags252() { return CurrentModelRecord.ControlFlags; }
 DWORD ModelSendCompressionState() { return CurrentModelRecord.SendCompressionState; }
-// The gray and colour profile records (pointers at 282 and 286).
-void* ModelProfileRecord(int which) {
-    return const_cast<void*>(CurrentModelRecord.DefaultTables[4 + which]);
+// The gray and colour profile records (pointers at 282 and 286) point into
+// the support library's tables, which are read-only data: the open writes the
+// loaded colour-profile words into copies of its own and points the current
+// model record at them (the readers read the records through that record).
+// A record holds 18 words; the readers use bytes up to 35.
+constexpr size_t kProfileRecordSize = 36;
+BYTE ProfileRecordCopies[2][kProfileRecordSize] = {};
+
+BYTE* ModelProfileRecord(int which) {
+    const void* record = CurrentModelRecord.DefaultTables[4 + which];
+    if (record == nullptr) return nullptr;
+    BYTE* copy = ProfileRecordCopies[which];
+    if (record != copy) {
+        std::memcpy(copy, record, kProfileRecordSize);
+        CurrentModelRecord.DefaultTables[4 + which] = copy;
+    }
+    return copy;
 }
 
 // The watchdog of one open: an auto-reset event and the thread that waits
@@ -260,7 +274,7 @@ WORD LoadSettingsAndSnapshot(const char* settingsPath) {
     SnapshotParamEx = WorkingParamEx;
     if ((CurrentModelRecord.CapabilityWord3 & 0x800000) != 0) {
         for (int which = 0; which < 2; ++which) {
-            if (auto* profile = static_cast<BYTE*>(ModelProfileRecord(which))) {
+            if (BYTE* profile = ModelProfileRecord(which)) {
                 std::memcpy(profile + 12, DeviceOpenInputs.colorProfile, sizeof DeviceOpenInputs.colorProfile);
             }
         }
