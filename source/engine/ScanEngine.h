@@ -633,7 +633,9 @@ public:
     uint8_t endorserInfo[kOnxipEndorserInfoSize];
     uint32_t pageWord;
     uint8_t pageByte;
-    bool cancelRequested;
+    // Atomic: set by the application's cancel and the double-feed answer,
+    // polled by the read and scan threads' waits.
+    std::atomic<bool> cancelRequested{false};
     bool stopFeederRequested;
     bool transferCancelled;
     bool fileMode;
