@@ -698,7 +698,9 @@ public:
     int32_t errorGuideId;
     // ICAP_EXT_SPLITIMAGE kept while a preview runs (-1: none kept).
     int32_t previewCapture;
-    int32_t scanKind;
+    // Atomic: the scan thread sets it as its run starts while the
+    // application's transfer and capability calls read it.
+    std::atomic<int32_t> scanKind{0};
     uint8_t deviceDropoutColor;
     uint16_t assistValues[11];
     void* rawListLock;
