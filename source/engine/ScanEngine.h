@@ -12,6 +12,7 @@
 #include "source/engine/EngineRecords.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -681,6 +682,11 @@ public:
     void* handOverEvent;
     void* readLock;
     int32_t signalCounters[kEngineListCount];
+    // Held while a counter and its event change together: the read thread
+    // signals the lists while the application's calls consume the signals,
+    // and a lost count leaves an event reset with a record queued, or set
+    // with none.
+    std::mutex signalLock;
     int32_t sequenceCounters[kEngineListCount];
     uint32_t pageCounters[4];
     ScanCapSnapshot snapshot;
