@@ -12,7 +12,13 @@ if(KORVANE_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
-if(KORVANE_SANITIZE)
+if(KORVANE_SANITIZE STREQUAL "thread")
+  # ThreadSanitizer, on every target, test code too: a race is only seen when
+  # both sides of it are instrumented. -O1 keeps the instrumented tests at a
+  # tolerable speed; -g1 as below.
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
+  add_link_options(-fsanitize=thread)
+elseif(KORVANE_SANITIZE)
   # Line tables only (-g1): sanitizer reports and stack traces keep function,
   # file and line, and the build compiles and links a good deal faster than
   # with full debug information.
@@ -266,7 +272,7 @@ endfunction()
 # code found nothing in the product and doubled the size of the test objects:
 # most of the build's time was their code generation.
 function(korvane_sanitize_test_code)
-  if(NOT KORVANE_SANITIZE)
+  if(NOT KORVANE_SANITIZE OR KORVANE_SANITIZE STREQUAL "thread")
     return()
   endif()
   korvane_tree_targets(targets)
@@ -281,6 +287,17 @@ function(korvane_sanitize_test_code)
       target_compile_options(${t} PRIVATE -fno-sanitize=undefined -fno-sanitize-address-use-after-scope)
     endif()
   endforeach()
+endfunction()
+
+# korvane_load_time_kernels(<source>...): sources of the current folder whose
+# functions are chosen at load time (target_clones). Their resolvers run while
+# the dynamic linker relocates the module, before ThreadSanitizer's runtime is
+# up, and crash there when instrumented: the thread build compiles them
+# without it (they are pixel kernels that share nothing between threads).
+function(korvane_load_time_kernels)
+  if(KORVANE_SANITIZE STREQUAL "thread")
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=thread)
+  endif()
 endfunction()
 
 # korvane_test(<name> [UNITY] [SHARDS <n>] SOURCES... DEPS...)

@@ -11,6 +11,7 @@
 #include "pipeline/include/OnxipCommon.h"
 #include "platform/kernel/Thread.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,6 +33,13 @@ constexpr uint32_t kLogTime = 0x1000;
 thread_local bool t_inGrayUnit = false;
 
 bool IsDummy(const Page* page) { return (page->record.flags & kPageFlagDummy) != 0; }
+
+// Sets a progress bit of the page's flags word, which another worker may
+// read (for the dummy bit) under the list lock while this one processes
+// the page: an atomic OR, as that reader loads it atomically.
+void MarkPageFlag(Page* page, uint32_t flag) {
+    std::atomic_ref<uint32_t>(page->record.flags).fetch_or(flag, std::memory_order_relaxed);
+}
 
 void FreeSlot(PageStream& s, int kind) {
     Image*& image = s.images[kind];
@@ -242,11 +250,11 @@ int32_t Pipeline::ConvertPageLoop(Page* page) {
                 status = rc;
                 break;
             }
-            page->record.flags |= kPageFlagCopiesMade;
+            MarkPageFlag(page, kPageFlagCopiesMade);
         }
         if (unit.order >= kFreeColorOrder && !(page->record.flags & kPageFlagColorFreed)) {
             FreeColorImage(page);
-            page->record.flags |= kPageFlagColorFreed;
+            MarkPageFlag(page, kPageFlagColorFreed);
         }
         if (dropoutUnit_) page->run.dropoutPassed = dropoutUnit_->order < unit.order;
 

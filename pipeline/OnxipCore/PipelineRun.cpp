@@ -12,6 +12,7 @@
 #include "platform/kernel/Thread.h"
 #include "platform/kernel/Wait.h"
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -24,7 +25,12 @@ constexpr uint32_t kSplitParamIp = 0x01A;
 constexpr uint32_t kSplitParamId = 0x1A001;
 constexpr uint32_t kNextFlagReleased = 1u << 2;
 
-bool IsDummy(const Page* page) { return (page->record.flags & kPageFlagDummy) != 0; }
+// Atomic: the page may be another worker's, whose processing sets other
+// bits of the word (MarkPageFlag) while this one looks at it.
+bool IsDummy(const Page* page) {
+    auto& flags = const_cast<uint32_t&>(page->record.flags);
+    return (std::atomic_ref<uint32_t>(flags).load(std::memory_order_relaxed) & kPageFlagDummy) != 0;
+}
 
 bool HasStream0Image(const Page* page) {
     const PageStream& s = page->streams[0];

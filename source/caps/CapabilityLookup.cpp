@@ -373,6 +373,13 @@ CTWAINContainer* CTWAINDS_Vondra::findCapability(TW_UINT16 capId, bool localOnly
     }
     if (capId == INTERNAL_CAP_B002) capId = ICAP_SUPPORTEDSIZES;
 
+    // The side and medium the lookup addresses are the source's context,
+    // which the scan thread's parameter passes switch under this lock while
+    // the application looks capabilities up: read outside it, a lookup made
+    // during a pass could take the other side's container (the back's pixel
+    // type for the front's first page). Two refreshes never rebuild a
+    // container at once either.
+    std::lock_guard<std::recursive_mutex> hold(CapabilityLookupLock());
     CTWAINContainer* c = findCapfromMultimap(capId, getTargetStream(capId), FEEDMEDIA_CURRENT);
     if (!c) {
         twsource::setConditionCode(TWCC_CAPUNSUPPORTED);
@@ -386,8 +393,6 @@ CTWAINContainer* CTWAINDS_Vondra::findCapability(TW_UINT16 capId, bool localOnly
     // scan; a scan that holds it leaves the last known value.
     EngineTransferLock engineLock(this);
     if (engineLock.busy) return c;
-    // Two refreshes never rebuild a container at once.
-    std::lock_guard<std::recursive_mutex> hold(CapabilityLookupLock());
     TW_CAPABILITY answer{};
     short cc = TWCC_SUCCESS;
     if (KvrtwainGetCap(capId, &answer, cc) != TWRC_SUCCESS) {

@@ -7,6 +7,7 @@
 
 #include "source/caps/CapabilityContainer.h"
 #include "source/caps/CapabilityContainerRange.h"
+#include "source/caps/CapabilityLookupLock.h"
 #include "source/caps/Refdat.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/ConditionCode.h"
@@ -230,6 +231,11 @@ void CTWAINDS_Vondra::getSideCapsetPixeltype(TARGET_STREAM stream, int* side, CA
 // ---- lookups in the maps ----
 
 CTWAINContainer* CTWAINDS_Vondra::findCapfromMultimap(TW_UINT16 capId, TARGET_STREAM stream, FEEDMEDIA_TYPE medium) {
+    // The medium and side read here are the source's context, which the scan
+    // thread's parameter passes and the transfer's image context switch
+    // under the lookup lock while the read thread and the pipeline's
+    // workers look capabilities up directly.
+    std::lock_guard<std::recursive_mutex> hold(CapabilityLookupLock());
     const bool sideOrDevice = stream >= TARGET_DEVICE && stream <= TARGET_BACK;
     CapMultimap* map = &m_CapMap;
     if (medium == FEEDMEDIA_CARRIERSHEET ||

@@ -771,7 +771,10 @@ public:
 
     // ---- members (order kept: the settings GUI reads some of them) ----
     bool m_AssistActive;
-    DS_State m_State;
+    // Atomic: the scan thread reads it (a capability refresh's rule by
+    // state) while the application's calls change it.
+    std::atomic<DS_State> m_State;
+    static_assert(sizeof(std::atomic<DS_State>) == sizeof(DS_State));
     int32_t m_XferCount;
     CTwainTraceLog* m_TraceLog;
     TW_IDENTITY m_CreatingIdentity;

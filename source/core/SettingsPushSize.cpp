@@ -184,7 +184,7 @@ short CTWAINDS_Vondra::adjustXferCount(int continuation) {
     getScanStreams(0, &front, streams);
     getScanStreams(1, &back, streams);
     const ScanCapSnapshot s = m_ScanEngine ? m_ScanEngine->snapshot : ScanCapSnapshot{};
-    const int mode = m_ScanEngine ? m_ScanEngine->scanKind : 0;
+    const int mode = m_ScanEngine ? m_ScanEngine->scanKind.load() : 0;
     const bool pair = mode == 0 && (s.internalScanMode == 0 || s.internalScanMode == 99) && s.feederEnabled &&
                       s.carrierSheetType == 0 && a059 == 1;
     bool toStep9 = false;

@@ -5,6 +5,7 @@
 #include "source/engine/ScanEngine.h"
 
 #include "source/caps/CapabilityContainerHelpers.h"
+#include "source/caps/CapabilityLookupLock.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/engine/DataSourceServices.h"
@@ -290,7 +291,12 @@ int CScanEngine::BuildPageExtImageInfo(const RawPageRecord& raw, const DeviceXfe
     x.Own(0x8802, TWTY_UINT16, 1, area == 2 ? 0 : (sizeResult >= 2 && sizeResult <= 4 ? sizeResult - 1 : 0));
     // 15.
     uint32_t stream = index <= 2 ? index + 1 : 1;
-    const int multi = owner->getMultiImageMode();
+    // Read under the lookup lock: the application's transfer switches the
+    // source's side under it while this runs on a pipeline worker.
+    const int multi = [this] {
+        std::lock_guard<std::recursive_mutex> hold(CapabilityLookupLock());
+        return static_cast<int>(owner->getMultiImageMode());
+    }();
     if (fileMode && (multi == 1 || multi == 2)) {
         int32_t v = 0;
         if (!engine_caps::ReadInternal(owner, INTERNAL_ICAP_STREAMNUMBER, v)) {

@@ -3,6 +3,7 @@
 // become output records, are dropped, or become queued errors.
 #include "source/engine/ScanEngine.h"
 
+#include "source/caps/CapabilityLookupLock.h"
 #include "source/core/CTWAINDS_Vondra.h"
 #include "source/core/CustomVocabulary.h"
 #include "source/engine/DataSourceServices.h"
@@ -400,12 +401,19 @@ int CScanEngine::ReleasePipelinePage(uint32_t page, uint32_t count, const OnxipP
 
 // ---- the individual mode of a page's side ----
 
+// The side switched here is the source's context, which the application's
+// calls look capabilities up in while the pipeline's workers run these
+// callbacks: it changes, and is restored, under the lookup lock, held for the
+// scope's life as the transfer's image context and the parameter passes do.
 IndividualModeScope::IndividualModeScope(CTWAINDS_Vondra* ds, bool back, bool active) : ds_(ds), active_(active) {
     if (!active_) return;
+    CapabilityLookupLock().lock();
     kept_ = ds_->getIndividualMode();
     if (ds_->getSettingMode() == 2 && kept_ != 0) ds_->setIndividualMode(static_cast<INDIVIDUAL_MODE>(back ? 2 : 1));
 }
 
 IndividualModeScope::~IndividualModeScope() {
-    if (active_) ds_->setIndividualMode(static_cast<INDIVIDUAL_MODE>(kept_));
+    if (!active_) return;
+    ds_->setIndividualMode(static_cast<INDIVIDUAL_MODE>(kept_));
+    CapabilityLookupLock().unlock();
 }

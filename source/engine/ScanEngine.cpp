@@ -208,6 +208,7 @@ int CScanEngine::WaitPumping(void* handle, bool pump) {
 int CScanEngine::WaitScanThread(bool pump) { return scanThread ? WaitPumping(scanThread, pump) : 0; }
 
 void CScanEngine::SignalQueue(EngineList list) {
+    std::lock_guard<std::mutex> hold(signalLock);
     void* event = queueEvents[list];
     switch (list) {
     case kAssistOutputList:
@@ -227,6 +228,7 @@ void CScanEngine::SignalQueue(EngineList list) {
 }
 
 int CScanEngine::ConsumeQueueSignal(EngineList list) {
+    std::lock_guard<std::mutex> hold(signalLock);
     void* event = queueEvents[list];
     if (list == kAssistOutputList) {
         if (assistOutputRecords.empty()) plat::ResetEvent(event);

@@ -12,6 +12,7 @@
 #include "source/engine/EngineRecords.h"
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 #include <list>
 #include <string>
@@ -633,7 +634,9 @@ public:
     uint8_t endorserInfo[kOnxipEndorserInfoSize];
     uint32_t pageWord;
     uint8_t pageByte;
-    bool cancelRequested;
+    // Atomic: set by the application's cancel and the double-feed answer,
+    // polled by the read and scan threads' waits.
+    std::atomic<bool> cancelRequested{false};
     bool stopFeederRequested;
     bool transferCancelled;
     bool fileMode;
@@ -679,6 +682,11 @@ public:
     void* handOverEvent;
     void* readLock;
     int32_t signalCounters[kEngineListCount];
+    // Held while a counter and its event change together: the read thread
+    // signals the lists while the application's calls consume the signals,
+    // and a lost count leaves an event reset with a record queued, or set
+    // with none.
+    std::mutex signalLock;
     int32_t sequenceCounters[kEngineListCount];
     uint32_t pageCounters[4];
     ScanCapSnapshot snapshot;
@@ -696,7 +704,9 @@ public:
     int32_t errorGuideId;
     // ICAP_EXT_SPLITIMAGE kept while a preview runs (-1: none kept).
     int32_t previewCapture;
-    int32_t scanKind;
+    // Atomic: the scan thread sets it as its run starts while the
+    // application's transfer and capability calls read it.
+    std::atomic<int32_t> scanKind{0};
     uint8_t deviceDropoutColor;
     uint16_t assistValues[11];
     void* rawListLock;

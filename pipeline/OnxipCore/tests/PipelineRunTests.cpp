@@ -331,6 +331,9 @@ TEST_F(PipelineRunTest, WorkersServeTheNextRunsAndEndWithTheCore) {
             ids.insert(static_cast<pid_t>(std::stoi(e.path().filename().string())));
         return ids;
     };
+    // ThreadSanitizer's runtime starts a thread of its own at the process's
+    // first thread: one is made and ended first, so that it is in `before`.
+    std::thread([] {}).join();
     const std::set<pid_t> before = threads();
     std::set<pid_t> afterFirst;
     for (int run = 0; run < 3; ++run) {

@@ -1,4 +1,4 @@
-// Under AddressSanitizer, dlopen's interceptor hides the calling module, so
+// Under AddressSanitizer or ThreadSanitizer, dlopen's interceptor hides the calling module, so
 // the dynamic linker's search does not see the platform folder's RUNPATH and
 // a bare "WNASPI32.DLL" is not found from a test program's folder. Sanitizer
 // builds of the tests load the library by path first; by-name loads then find
@@ -8,7 +8,7 @@
 #include "platform/module/Module.h"
 
 inline bool PreloadAspiForSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     static plat::HMODULE m = plat::LoadLibraryA(KORVANE_WNASPI32_PATH);
     return m != nullptr;
 #else

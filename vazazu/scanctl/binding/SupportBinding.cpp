@@ -17,7 +17,7 @@ void* DeviceHandle = nullptr;
 ScannerTableEntry CurrentModelRecord{};
 DWORD SupportLibraryVersion = 0;
 WORD SelectedModelId = 0xFFFF;
-WORD TransferPhase = 0;
+std::atomic<WORD> TransferPhase{0};
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "modelsupport/tamorcap/caps/ScannerTableEntry.h"
 #include "platform/base/Types.h"
 
+#include <atomic>
+
 
 // One row of the support-model table: the row number (equal to its index),
 // the support library's file name and the model code. The row for a model id
@@ -26,8 +28,9 @@ const SupportModelRow* FindSupportModelRow(WORD modelId);
 extern WORD SelectedModelId;
 
 // The transfer phase of the pending-transfers code; 1 means ended. The binding
-// sets it to 1 whenever it terminates the open device.
-extern WORD TransferPhase;
+// sets it to 1 whenever it terminates the open device. Atomic: the reading
+// thread of the read-ahead sets it while the transfer calls read it.
+extern std::atomic<WORD> TransferPhase;
 
 // The scanner object that SC_Initialize returned for the open device, or null.
 extern void* DeviceHandle;

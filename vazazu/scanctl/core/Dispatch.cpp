@@ -103,7 +103,6 @@ TripletRecord g_triplet{};  // the module-wide record, filled under the DS lock
 TW_UINT16 DsEntryDispatch(void* pData, TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG) {
     // One application only; a stranger's call leaves no trace.
     if (AppIdentity.Id != 0 && (pOrigin == nullptr || pOrigin->Id != AppIdentity.Id)) return BadProtocol();
-    if (pOrigin) RefreshAppIdentity(*pOrigin);
 
     if (MSG == MSG_PROCESSEVENT) {
         auto* event = static_cast<TW_EVENT*>(pData);
@@ -126,6 +125,9 @@ TW_UINT16 DsEntryDispatch(void* pData, TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UI
     }
 
     EnterDsLock();
+    // Under the lock: the calls that pass it (events, the read cancel, the
+    // status) run beside a locked triplet that reads the identity.
+    if (pOrigin) RefreshAppIdentity(*pOrigin);
     g_triplet = TripletRecord{pOrigin, DG, DAT, MSG, pData};
     if (!(DG == DG_CONTROL && DAT == DAT_STATUS)) DsStatus.ConditionCode = TWCC_SUCCESS;
 

@@ -58,7 +58,9 @@ struct ModuleFacts {
 };
 ModuleFacts& ScanctlModule();
 
-// The DS lock around every triplet but the two lock-free ones.
+// The DS lock around every triplet but the two lock-free ones, made at the
+// module's start (CreateDsLock, which takes nothing) or at its first use.
+void CreateDsLock();
 void EnterDsLock();
 void LeaveDsLock();
 // Deletes the DS lock (module exit).

@@ -55,7 +55,7 @@
 #include <string>
 #include <vector>
 
-int TransferStopRequested = 0;
+std::atomic<int> TransferStopRequested{0};
 
 namespace {
 

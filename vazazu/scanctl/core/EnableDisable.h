@@ -6,6 +6,8 @@
 
 #include "platform/base/Types.h"
 
+#include <atomic>
+
 struct TripletRecord;
 
 WORD DatUserInterface(TripletRecord& triplet);
@@ -51,8 +53,9 @@ void* OwnerWindow();
 // The UI-shown flag and the ShowUI of the last enable.
 bool IsSourceUiShown();
 bool LastEnableShowedUi();
-// The stop flag of the transfers.
-extern int TransferStopRequested;
+// The stop flag of the transfers. Atomic: the application's read cancel
+// sets it, without the DS lock, while the device is read.
+extern std::atomic<int> TransferStopRequested;
 
 // Hides and destroys the full and the simplified dialog, each saving its
 // position when it was shown; no main window is left.

@@ -69,8 +69,10 @@ public:
     // Fills the module state; false when the module's folders cannot be derived.
     bool InitInstance() {
         started_ = true;
-        EnterDsLock();  // creates the lock
-        LeaveDsLock();
+        // Created, not taken: this runs under the loader's lock, and a call
+        // holding the DS lock loads libraries (the loader's lock inside the
+        // DS lock); taking it here would invert that order.
+        CreateDsLock();
         ModuleFacts& m = ScanctlModule();
         m.modulePath = plat::ThisModulePath();
         m.moduleFolder = plat::DirName(m.modulePath);

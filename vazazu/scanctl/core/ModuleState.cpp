@@ -39,11 +39,14 @@ CallerFacts& DsCaller() {
     return facts;
 }
 
+void CreateDsLock() {
+    if (g_dsLockReady) return;
+    plat::InitializeCriticalSection(&g_dsLock);
+    g_dsLockReady = true;
+}
+
 void EnterDsLock() {
-    if (!g_dsLockReady) {
-        plat::InitializeCriticalSection(&g_dsLock);
-        g_dsLockReady = true;
-    }
+    CreateDsLock();
     plat::EnterCriticalSection(&g_dsLock);
 }
 

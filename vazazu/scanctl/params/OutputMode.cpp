@@ -204,9 +204,12 @@ WORD GetImageOutputMode() {
         return AddFlags(code | kOutputModeFlag8000);
     }
 
-    BackSideStore.param.Multistream = 0;
-    WorkingParam.Multistream = 0;
-    FrontSideStore.param.Multistream = 0;
+    // Cleared only where set: the reading thread asks for the mode while
+    // the application's calls do, and a store of the same 0 from both would
+    // be a write racing the other's read.
+    for (WORD* multistream : {&BackSideStore.param.Multistream, &WorkingParam.Multistream,
+                              &FrontSideStore.param.Multistream})
+        if (*multistream != 0) *multistream = 0;
     return 0;
 }
 

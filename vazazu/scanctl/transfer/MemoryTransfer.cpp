@@ -342,7 +342,7 @@ WORD MemXfer(TripletRecord& t) {
         DsStatus.ConditionCode = TWCC_SUCCESS;
         return TWRC_XFERDONE;
     }
-    r = EndTransferPage(TransferStopRequested ? TransferStopRequested : 1, true);
+    r = EndTransferPage(std::max(TransferStopRequested.load(), 1), true);
     ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
     if (r == 0x8004) {
         // The user answered Retry to what the end of the sheet found: the

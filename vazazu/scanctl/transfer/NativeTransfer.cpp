@@ -239,7 +239,7 @@ WORD NativeXfer(TripletRecord& t) {
             // The first half of a split page: the sheet's session stays open
             // for its second half.
             if (SplitHalfPending && !TransferStopRequested) return handOver();
-            WORD end = EndTransferPage(TransferStopRequested ? TransferStopRequested : 1, true);
+            WORD end = EndTransferPage(std::max(TransferStopRequested.load(), 1), true);
             ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
             if (end == 0x8004) {
                 // The user answered Retry to what the end of the sheet

@@ -968,6 +968,15 @@ WORD ReadAheadMain(CAsyncReadCache& c) {
     return end;
 }
 
+// Held while ReadCache and ReadStopEvent change and while SetReadEvents uses
+// them: the application's read cancel runs without the DS lock, beside the
+// calls that make and delete the read-ahead, and would otherwise set events
+// of a cache being deleted.
+std::mutex& ReadEventsLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 DWORD ReadAheadThread(void* parameter) {
     CAsyncReadCache& c = *static_cast<CAsyncReadCache*>(parameter);
     c.PageState = 0;
@@ -1055,12 +1064,18 @@ int StartPageReadThread(void* device, DWORD pageBufferUnit, DWORD compressionDif
                                               front.CachePage);
         CreatePageList(std::max<DWORD>(pages & 0xFFFF, 1));
     }
-    ReadStopEvent = c->StopEvent;
-    ReadCache = c;
+    {
+        std::lock_guard<std::mutex> g(ReadEventsLock());
+        ReadStopEvent = c->StopEvent;
+        ReadCache = c;
+    }
     c->Thread = plat::CreateThread(nullptr, 0, &ReadAheadThread, c, 0, nullptr);
     if (c->Thread == nullptr) {
-        ReadCache = nullptr;
-        ReadStopEvent = nullptr;
+        {
+            std::lock_guard<std::mutex> g(ReadEventsLock());
+            ReadCache = nullptr;
+            ReadStopEvent = nullptr;
+        }
         delete c;
         return 0;
     }
@@ -1076,13 +1091,17 @@ void SignalReadEvents() {
     // Every wait of the reading thread is bounded, so it ends; the caller's
     // messages are served meanwhile.
     while (c->Thread && plat::WaitForSingleObject(c->Thread, 1) == plat::WAIT_TIMEOUT) plat::ProcessWidgetEvents();
-    ReadCache = nullptr;
-    ReadStopEvent = nullptr;
+    {
+        std::lock_guard<std::mutex> g(ReadEventsLock());
+        ReadCache = nullptr;
+        ReadStopEvent = nullptr;
+    }
     delete c;
     SetCurrentPage(nullptr);
 }
 
 void SetReadEvents() {
+    std::lock_guard<std::mutex> g(ReadEventsLock());
     if (ReadStopEvent) plat::SetEvent(ReadStopEvent);
     if (GetCacheMode() == 2 && ReadCache && ReadCache->ResumeEvent) plat::SetEvent(ReadCache->ResumeEvent);
 }

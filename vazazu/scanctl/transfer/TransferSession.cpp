@@ -14,15 +14,15 @@
 
 #include <cmath>
 
-int16_t PendingState = -1;
+std::atomic<int16_t> PendingState{-1};
 DWORD SeparatorDetected = 0;
 int PageComplete = 1;
-int16_t FirstPageDone = 0;
+std::atomic<int16_t> FirstPageDone{0};
 WORD LastReadError = 0;
 WORD ErrorDisplayMode = 0;
 WORD InternalErrorCode = 0;
 int16_t ReaderEndCode = -1;
-int SplitHalfPending = 0;
+std::atomic<int> SplitHalfPending{0};
 int SplitFirstHalfEnded = 0;
 int CloseAfterBatch = 0;
 int BackSideFlag = 0;

@@ -17,7 +17,9 @@
 
 struct TW_IMAGEINFO;
 
-extern int16_t PendingState;      // -1 not asked yet; 0 no more pages; 1 more pages expected
+// PendingState, FirstPageDone and SplitHalfPending are atomic: the reading
+// thread of the read-ahead sets them while the transfer calls read them.
+extern std::atomic<int16_t> PendingState;  // -1 not asked yet; 0 no more pages; 1 more pages expected
 extern DWORD SeparatorDetected;   // the sheet being read is a job separator
 // What the job control (the working record's JobSeparation) decides for a
 // separator sheet: the job goes on after it (TWJC_JSIC, TWJC_JSXC), and the
@@ -25,12 +27,12 @@ extern DWORD SeparatorDetected;   // the sheet being read is a job separator
 bool SeparatorContinuesJob(WORD jobSeparation);
 bool SeparatorExcluded(WORD jobSeparation);
 extern int PageComplete;          // the last strip of a page was delivered (next call starts a page)
-extern int16_t FirstPageDone;     // the first page of the batch was ended
+extern std::atomic<int16_t> FirstPageDone;  // the first page of the batch was ended
 extern WORD LastReadError;        // code of the last page read (0 and 8 success)
 extern WORD ErrorDisplayMode;     // presentation mode given to ShowDeviceError
 extern WORD InternalErrorCode;    // last device error, answered by the internal-error DAT
 extern int16_t ReaderEndCode;     // end code of the current page; -1 when not known
-extern int SplitHalfPending;      // the second half of a split page follows
+extern std::atomic<int> SplitHalfPending;  // the second half of a split page follows
 extern int SplitFirstHalfEnded;   // MSG_ENDXFER ended a first half; its second half starts next
 extern int CloseAfterBatch;       // MSG_CLOSEDSREQ after every feeder batch
 extern int BackSideFlag;          // the page being transferred is a back side
