@@ -24,6 +24,12 @@ constexpr InstalledValue kValues[] = {
     {kDefaultFiles, "Korvane SIMSCAN DX200", "KVRVDSTI_DX200"},
     {kDefaultFiles, "Korvane SIMSCAN DX210", "KVRVDSTI_DX210"},
     {kDefaultFiles, "Korvane SIMSCAN PN100", "KVRVDSTI_PN100"},
+    {kDefaultFiles, "Korvane SIMSCAN DV100", "KVRVDSTI_DV100"},
+    {kDefaultFiles, "Korvane SIMSCAN RK100", "KVRVDSTI_RK100"},
+    {kDefaultFiles, "Korvane SIMSCAN VM100", "KVRVDSTI_VM100"},
+    {kDefaultFiles, "Korvane SIMSCAN GT100", "KVRVDSTI_GT100"},
+    {kDefaultFiles, "Korvane SIMSCAN HK100", "KVRVDSTI_HK100"},
+    {kDefaultFiles, "Korvane SIMSCAN JV100", "KVRVDSTI_JV100"},
 };
 
 }  // namespace

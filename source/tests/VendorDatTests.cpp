@@ -355,6 +355,12 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelDefaultsSession,
                                            ModelDefaults{2, 0x26, "SIMSCAN DX200", "KVRVDSTI_DX200"},
                                            ModelDefaults{3, 0x27, "SIMSCAN DX210", "KVRVDSTI_DX210"},
                                            ModelDefaults{20, 0x40, "SIMSCAN PN100", "KVRVDSTI_PN100"},
+                                           ModelDefaults{4, 0x02, "SIMSCAN DV100", "KVRVDSTI_DV100"},
+                                           ModelDefaults{16, 0x1D, "SIMSCAN RK100", "KVRVDSTI_RK100"},
+                                           ModelDefaults{19, 0x11, "SIMSCAN VM100", "KVRVDSTI_VM100"},
+                                           ModelDefaults{22, 0x13, "SIMSCAN GT100", "KVRVDSTI_GT100"},
+                                           ModelDefaults{23, 0x18, "SIMSCAN HK100", "KVRVDSTI_HK100"},
+                                           ModelDefaults{27, 0x0C, "SIMSCAN JV100", "KVRVDSTI_JV100"},
                                            ModelDefaults{1, 0x25, "SIMSCAN DX110", "KVRVDSTI_DX110", 2}));
 
 // The default document of many languages leaves out the carrier sheet's
