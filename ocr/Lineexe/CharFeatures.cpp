@@ -26,16 +26,16 @@ int SampleCount(int u, int step) {
     return std::min(n, kNormSize);
 }
 
-// 4, 8, 16, 32, 16, 8, 4 around each entry; taps past the ends are dropped.
-constexpr int32_t kBlur[7] = {4, 8, 16, 32, 16, 8, 4};
-
+// 4, 8, 16, 32, 16, 8, 4 around each entry; taps past the ends are dropped
+// (read as zeros from a padded copy, so the loop has no bounds tests).
 void profile_blur(const int32_t* in, int32_t* out, int n) {
-    for (int i = 0; i < n; ++i) {
-        const int lo = std::max(0, i - 3), hi = std::min(n - 1, i + 3);
-        int32_t s = 0;
-        for (int t = lo; t <= hi; ++t) s += kBlur[t - i + 3] * in[t];
-        out[i] = s;
-    }
+    int32_t pad[3 + 256 + 3];
+    pad[0] = pad[1] = pad[2] = 0;
+    std::memcpy(pad + 3, in, sizeof(int32_t) * static_cast<size_t>(n));
+    pad[n + 3] = pad[n + 4] = pad[n + 5] = 0;
+    const int32_t* p = pad + 3;
+    for (int i = 0; i < n; ++i)
+        out[i] = 4 * (p[i - 3] + p[i + 3]) + 8 * (p[i - 2] + p[i + 2]) + 16 * (p[i - 1] + p[i + 1]) + 32 * p[i];
 }
 
 // The band edges that split p[a..b] into n parts of equal mass.

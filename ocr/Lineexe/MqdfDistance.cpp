@@ -42,7 +42,7 @@ int mqdf_distance(const uint8_t* features, int dimension, int32_t* scratch, cons
         scratch[k] = d;
         energy += static_cast<uint32_t>(d * d);
     }
-    int32_t stack[kStackAxes];
+    int32_t stack[kStackAxes] = {};
     const int axes = category->axis_count;
     int32_t* p = axes <= kStackAxes ? stack : static_cast<int32_t*>(OCR_MALLOC(sizeof(int32_t) * axes));
     if (!p) return 0xFFFF;
@@ -79,7 +79,7 @@ int mqdf_distance_simd(const uint8_t* features, int dimension, int16_t* scratch,
         scratch[k] = static_cast<int16_t>(features[k] - category->mean[k]);
         s2 += static_cast<uint32_t>(scratch[k] * scratch[k]);
     }
-    int32_t stack[kStackAxes];
+    int32_t stack[kStackAxes] = {};
     const int axes = category->axis_count;
     int32_t* p = axes <= kStackAxes ? stack : static_cast<int32_t*>(OCR_MALLOC(sizeof(int32_t) * axes));
     if (!p) return 0xFFFF;
