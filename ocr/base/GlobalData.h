@@ -27,6 +27,7 @@ struct GlobalData {
     int32_t region_tag;
     void* texture_pages_head;
     void* texture_pages_tail;
+    uint32_t class_filter_word;  // classes the classifier's last filter step removes (0: none)
 };
 
 // Creates the thread key and, with the thread library bound, the three
