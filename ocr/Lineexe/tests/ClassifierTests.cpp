@@ -5,6 +5,7 @@
 // checked on sizes the dictionary was not made from.
 #include "ocr/Lineexe/CharClassify.h"
 #include "ocr/Lineexe/ClassifierCascade.h"
+#include "ocr/Lineexe/CutHypotheses.h"
 #include "ocr/Lineexe/FastDetailMatch.h"
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/MqdfParams.h"
@@ -331,6 +332,82 @@ TEST_F(Classifier, TooManyEqualCoarseDistancesGiveTheRejectList) {
     EXPECT_EQ(list.count, 10);
     EXPECT_GE(list.pairs[0].code, 0x8260);
     set.mqdf.categories = nullptr;  // the test's MQDF set names other codes
+}
+
+// A line drawn from rendered characters and a dot: its single and merged
+// hypotheses are classified in their frames.
+TEST_F(Classifier, ClassifiesTheHypothesesOfALine) {
+    const double points = 11.5;
+    const std::u32string text = U"Ax3";
+    std::vector<ocrtest::GlyphImage> glyphs;
+    int width = 0, height = 0;
+    for (char32_t ch : text) {
+        glyphs.push_back(renderer_.Render(ch, points, kDpi, 0));
+        width += glyphs.back().width + 8;
+        height = std::max(height, glyphs.back().height);
+    }
+    width += 12;
+    const int stride = (width + 7) / 8;
+    std::vector<uint8_t> image(static_cast<size_t>(stride) * height, 0);
+    auto set = [&](int x, int y) { image[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); };
+    std::vector<CharBoxNode> boxes;
+    int x0 = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const ocrtest::GlyphImage& g = glyphs[i];
+        const int gs = (g.width + 7) / 8;
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x)
+                if (g.rows[static_cast<size_t>(y) * gs + x / 8] >> (7 - x % 8) & 1) set(x0 + x, y);
+        CharBoxNode b{};
+        b.x = static_cast<int16_t>(x0 + g.box.x1), b.y = static_cast<int16_t>(g.box.y1);
+        b.width = static_cast<int16_t>(g.box.x2 - g.box.x1 + 1), b.height = static_cast<int16_t>(g.box.y2 - g.box.y1 + 1);
+        boxes.push_back(b);
+        x0 += g.width + 8;
+        if (i == 1) {  // a dot after the x, too small to read
+            for (int y = height - 3; y < height; ++y)
+                for (int x = x0 - 6; x < x0 - 3; ++x) set(x, y);
+            CharBoxNode d{};
+            d.x = static_cast<int16_t>(x0 - 6), d.y = static_cast<int16_t>(height - 3), d.width = 3, d.height = 3;
+            boxes.push_back(d);
+        }
+    }
+    for (size_t i = 0; i < boxes.size(); ++i) boxes[i].next = i + 1 < boxes.size() ? &boxes[i + 1] : nullptr;
+    TextLineNode line{};
+    line.dir = kHorizontalLine;
+    line.chars = boxes.data();
+    line.count = static_cast<int16_t>(boxes.size());
+    line.x1 = 0, line.y1 = 0, line.x2 = static_cast<int16_t>(width - 1), line.y2 = static_cast<int16_t>(height - 1);
+    int maxHeight = 0;
+    for (const CharBoxNode& b : boxes) maxHeight = std::max<int>(maxHeight, b.height);
+
+    for (int16_t options : {int16_t{7}, int16_t{7 | kOptWideMerge}}) {
+        SCOPED_TRACE(options);
+        work_->global->dictionary_flags = options;
+        std::vector<CutHypothesis> hyps(16);
+        const int singles = hyp_single_boxes(hyps.data(), boxes.data());
+        ASSERT_EQ(singles, 4);
+        int32_t status = REC_OK;
+        const int merged = kdseg_merge_hypotheses(hyps.data() + singles, boxes.data(), 0, static_cast<uint16_t>(maxHeight),
+                                                  static_cast<uint16_t>(maxHeight), singles, &status, work_);
+        ASSERT_EQ(status, REC_OK);
+        ASSERT_GE(merged, 1);  // at least the x with its dot
+        std::vector<CandidatePair> slots(static_cast<size_t>(singles + merged) * HYP_CANDIDATES);
+        ASSERT_EQ(hyp_classify(hyps.data(), singles + merged, slots.data(), line, 10, image.data(),
+                               static_cast<uint16_t>(width), maxHeight, maxHeight, nullptr, work_),
+                  REC_OK);
+        const uint16_t expected[4] = {'A', 'x', CODE_REJECT, '3'};
+        for (int k = 0; k < singles; ++k) {
+            const CutHypothesis& h = hyps[static_cast<size_t>(k)];
+            EXPECT_EQ(h.cands, slots.data() + k * HYP_CANDIDATES);
+            EXPECT_EQ(h.cands[0].code, expected[k]) << "box " << k;
+            EXPECT_EQ(h.score, k == 2 ? kTooSmallScore : h.cands[0].dist);
+            // The frame holds the box.
+            EXPECT_LE(h.fx1, h.x1);
+            EXPECT_GE(h.fx2, h.x2);
+            EXPECT_LE(h.fy1, h.y1);
+            EXPECT_GE(h.fy2, h.y2);
+        }
+    }
 }
 
 TEST(ClassifierPieces, PackedAndPortableDistancesAgree) {
