@@ -126,8 +126,23 @@ int WalkMasked(const uint32_t* bits, int low, int high, F f) {
 }
 
 int CoarseRange(Scan& s, int low, int high) {
-    for (int c = low; c < high; ++c)
-        if (CoarseOne(s, static_cast<uint32_t>(c), false) < 0) return -1;
+    if (s.filter || !s.sse2) {
+        for (int c = low; c < high; ++c)
+            if (CoarseOne(s, static_cast<uint32_t>(c), false) < 0) return -1;
+        return 0;
+    }
+    // Every category of the range: one packed sum of absolute differences each.
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i in = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.reduced)), bias);
+    const int8_t* templ = s.set->coarse_features + static_cast<size_t>(low) * kCoarseBytes;
+    const int end = std::min<int>(high, low + static_cast<int>(s.capacity - s.coarse_count));
+    for (int c = low; c < end; ++c, templ += kCoarseBytes) {
+        const __m128i t = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(templ)), bias);
+        const __m128i sad = _mm_sad_epu8(in, t);
+        s.coarse_index[s.coarse_count] = static_cast<uint32_t>(c);
+        s.coarse_dist[s.coarse_count] = static_cast<uint32_t>(_mm_cvtsi128_si32(sad) + _mm_extract_epi16(sad, 4));
+        ++s.coarse_count;
+    }
     return 0;
 }
 int CoarseRangeMasked(Scan& s, int low, int high) {
@@ -501,8 +516,10 @@ int classify_cascade(const uint8_t* features, const int8_t* reduced, CandidateLi
                 return fail();
         } else {
             // Coarse stage, then the detail match of the coarse survivors.
+            // The histogram is all zero between calls (the work record starts
+            // zeroed and each call clears the counters it used), so clearing
+            // costs the candidates, not 4 097 counters.
             auto* histogram = reinterpret_cast<uint32_t*>(work->buffer_16388);
-            std::memset(histogram, 0, sizeof(uint32_t) * kHistogramSize);
             if (EachRange(list0, [&](int a, int b) { return preselect ? CoarseRangeMasked(s, a, b) : CoarseRange(s, a, b); }) < 0 ||
                 EachRange(list1, [&](int a, int b) { return CoarseRange(s, a, b); }) < 0)
                 return fail();
@@ -515,6 +532,7 @@ int classify_cascade(const uint8_t* features, const int8_t* reduced, CandidateLi
                     break;
                 }
             }
+            for (uint32_t i = 0; i < s.coarse_count; ++i) histogram[std::min<uint32_t>(s.coarse_dist[i], 4096)] = 0;
             for (uint32_t i = 0; i < s.coarse_count; ++i) {
                 if (s.coarse_dist[i] >= threshold) continue;
                 const uint32_t c = s.coarse_index[i];

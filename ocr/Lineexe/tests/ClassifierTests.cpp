@@ -230,6 +230,31 @@ TEST_F(Classifier, ClassifiesHeldOutSizesAsThemselves) {
     }
 }
 
+// Faces the dictionary was not made from: what the dictionary of five sizes
+// of one face reaches on them is printed (20, 18 and 20 of 20 when this was
+// written); three in four are required of each.
+TEST_F(Classifier, ReachesMostCharactersOfFacesItWasNotMadeFrom) {
+    for (const char* face : {"DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf", "DejaVuSerif.ttf"}) {
+        ocrtest::GlyphRenderer other(face);
+        ASSERT_TRUE(other.ok());
+        int right = 0, total = 0;
+        for (double points : {10.0, 12.0}) {
+            for (char32_t ch : kChars) {
+                const ocrtest::GlyphImage g = other.Render(ch, points, kDpi);
+                const int16_t box[4] = {static_cast<int16_t>(g.box.x1), static_cast<int16_t>(g.box.y1),
+                                        static_cast<int16_t>(g.box.x2), static_cast<int16_t>(g.box.y2)};
+                int32_t status = 0, method = 0;
+                classify_char_box(box, slots_, 1, g.rows.data(), static_cast<uint16_t>(g.width), 10, 0,
+                                  ReferenceSize(points), &status, nullptr, 0, &method, nullptr, work_);
+                ++total;
+                right += slots_[0].code == static_cast<uint16_t>(ch);
+            }
+        }
+        std::printf("held-out face %s: %d of %d characters first\n", face, right, total);
+        EXPECT_GE(4 * right, 3 * total) << face;
+    }
+}
+
 TEST_F(Classifier, RejectsBoxesTooSmallToRead) {
     const ocrtest::GlyphImage g = ocrtest::DrawnImage(64, 64, {CharBox{10, 10, 13, 14}, CharBox{30, 30, 33, 33}});
     struct Case {

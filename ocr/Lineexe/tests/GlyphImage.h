@@ -26,7 +26,9 @@ class GlyphRenderer {
 public:
     explicit GlyphRenderer(const char* face_file = "DejaVuSans.ttf") {
         if (FT_Init_FreeType(&library_)) return;
-        const std::string path = std::string(KORVANE_TEST_FONT_DIR) + "/" + face_file;
+        std::string path = KORVANE_TEST_FONT_DIR;
+        path += '/';
+        path += face_file;
         if (FT_New_Face(library_, path.c_str(), 0, &face_)) face_ = nullptr;
     }
     ~GlyphRenderer() {
