@@ -242,15 +242,21 @@ void char_image_enlarge(const CharImageRef& ref, NormalizedCharImage* image, int
     const int radius = factor == 4 ? 2 : 1;
     int sx[kNormSize];
     for (int j = 0; j < cols; ++j) sx[j] = 2 + static_cast<int>((static_cast<int64_t>(j) * colStep + 32768) >> 16);
+    // Window sums in two passes: the column sums of the window's rows, then
+    // the sum of the window's columns at each sample.
+    int16_t column[kRep];
     for (int i = 0; i < rows; ++i) {
         const int y = 2 + static_cast<int>((static_cast<int64_t>(i) * rowStep + 32768) >> 16);
+        const int8_t* top = rep + (y - radius) * rw;
+        for (int x = 0; x < rw; ++x) column[x] = top[x];
+        for (int dy = 1; dy <= 2 * radius; ++dy) {
+            const int8_t* r = top + dy * rw;
+            for (int x = 0; x < rw; ++x) column[x] = static_cast<int16_t>(column[x] + r[x]);
+        }
         uint8_t* out = image->pixels + (i + 2) * F + 2;
         for (int j = 0; j < cols; ++j) {
             int s = 0;
-            for (int dy = -radius; dy <= radius; ++dy) {
-                const int8_t* r = rep + (y + dy) * rw + sx[j];
-                for (int dx = -radius; dx <= radius; ++dx) s += r[dx];
-            }
+            for (int dx = -radius; dx <= radius; ++dx) s += column[sx[j] + dx];
             out[j] = s >= 0 ? 1 : 0;
         }
     }
