@@ -255,6 +255,36 @@ TEST_F(Classifier, ReachesMostCharactersOfFacesItWasNotMadeFrom) {
     }
 }
 
+// Under EUC_KR alone a first candidate among the Hangul codes is not
+// re-scored with MQDF: every distance becomes 1.3 times its city-block
+// distance, truncated. Wanted 3: three candidates of ten categories.
+TEST_F(Classifier, EucKrHangulCandidatesAreScaledNotRescored) {
+    for (int c = 0; c < static_cast<int>(codes_.size()); ++c) codes_[static_cast<size_t>(c)] = static_cast<uint16_t>(0xB0A1 + c);
+    codes_[0] = 0xCAA1;  // the A: a code of the Hangul range
+    const std::vector<uint8_t> v = Sample(U'A', 11.5);
+    ReducedHolder reduced{0, work_->reduced};
+    DictionarySet& set = engine_dictionary_set();
+    feature_reduce(v.data(), &reduced, &set);
+    CandidatePair plain[20], scaled[20];
+    CandidateList list{0, plain};
+    set.mqdf.categories = nullptr;
+    ASSERT_EQ(classify_character(v.data(), work_->reduced, &list, nullptr, 3, nullptr, work_), 0);
+    ASSERT_EQ(list.count, 3);
+    EXPECT_EQ(plain[0].code, 0xCAA1);
+    for (int i = 1; i < 3; ++i) EXPECT_LE(plain[i - 1].dist, plain[i].dist);
+
+    code_page_bits = kCodePageEucKr;
+    set.mqdf.categories = mqdf_.data();
+    list.pairs = scaled;
+    ASSERT_EQ(classify_character(v.data(), work_->reduced, &list, nullptr, 3, nullptr, work_), 0);
+    ASSERT_EQ(list.count, 3);
+    for (int i = 0; i < 3; ++i) {
+        const auto it = std::find_if(plain, plain + 3, [&](const CandidatePair& p) { return p.code == scaled[i].code; });
+        ASSERT_NE(it, plain + 3);
+        EXPECT_EQ(scaled[i].dist, static_cast<uint16_t>(1.3 * it->dist));
+    }
+}
+
 TEST_F(Classifier, RejectsBoxesTooSmallToRead) {
     const ocrtest::GlyphImage g = ocrtest::DrawnImage(64, 64, {CharBox{10, 10, 13, 14}, CharBox{30, 30, 33, 33}});
     struct Case {
