@@ -285,6 +285,65 @@ TEST_F(Classifier, EucKrHangulCandidatesAreScaledNotRescored) {
     }
 }
 
+// With a category index (each level keeps the categories whose reduced
+// template lies within 12 of it), the pre-selection narrows the categories
+// before the detail match: held-out sizes still come out as themselves, and
+// a vector far from every template is rejected without a detail match.
+TEST_F(Classifier, ThePreSelectionByTheCategoryIndexKeepsTheNearCategories) {
+    DictionarySet& set = engine_dictionary_set();
+    std::vector<uint32_t> words(16 * 128, 0);
+    std::vector<uint32_t*> levels(16 * 128);
+    for (int d = 0; d < 16; ++d) {
+        for (int l = 0; l < 128; ++l) {
+            uint32_t& w = words[static_cast<size_t>(d * 128 + l)];
+            for (size_t c = 0; c < kChars.size(); ++c) {
+                const int t = coarse_[c * kCoarseBytes + static_cast<size_t>(d)];
+                if (std::abs(((t + 128) >> 1) - l) <= 6) w |= 1u << c;
+            }
+            levels[static_cast<size_t>(d * 128 + l)] = &w;
+        }
+        set.index_table_1[d] = set.index_table_2[d] = &levels[static_cast<size_t>(d * 128)];
+        set.bucket_counts[d] = 128;
+    }
+    std::vector<int32_t> bits(65536);
+    for (uint32_t v = 0; v < 65536; ++v) bits[v] = __builtin_popcount(v);
+    set.bit_count_table = bits.data();
+    set.index_words = 1;
+    set.bucket_width = 2;
+    set.index_loaded = 1;
+    global_data_free_work(work_);
+    work_ = global_data_create_work();
+    ASSERT_NE(work_, nullptr);
+    work_->global->dictionary_flags = 7;
+    work_->global->category_word = 0xFFFF;
+    work_->global->stage_a_on = 1;
+    work_->global->stage_b_on = 1;
+
+    for (double points : {10.5, 12.5}) {
+        for (char32_t ch : kChars) {
+            int32_t status = -5;
+            uint16_t score = 0;
+            MatchingInfo info{};
+            EXPECT_EQ(ClassifyGlyph(ch, points, &status, &score, nullptr, &info).code, static_cast<uint16_t>(ch));
+            EXPECT_EQ(status, 0);
+            // The pre-match list holds the categories the index let through, itself among them.
+            EXPECT_GE(info.prematch.count, 1);
+            EXPECT_LT(info.prematch.count, static_cast<int>(kChars.size()) + 1);
+            matching_info_free(&info);
+        }
+    }
+    std::vector<uint8_t> far(kDetailBytes, 57);
+    int8_t reduced[16];
+    for (int8_t& r : reduced) r = 127;
+    CandidateList list{0, slots_};
+    ASSERT_EQ(classify_character(far.data(), reduced, &list, nullptr, 10, nullptr, work_), 0);
+    EXPECT_EQ(list.count, 20);
+    EXPECT_EQ(list.pairs[0].code, CODE_REJECT);
+    for (int d = 0; d < 16; ++d) set.index_table_1[d] = set.index_table_2[d] = nullptr;
+    set.bit_count_table = nullptr;
+    set.index_loaded = 0;
+}
+
 TEST_F(Classifier, RejectsBoxesTooSmallToRead) {
     const ocrtest::GlyphImage g = ocrtest::DrawnImage(64, 64, {CharBox{10, 10, 13, 14}, CharBox{30, 30, 33, 33}});
     struct Case {
