@@ -344,6 +344,42 @@ TEST_F(Classifier, ThePreSelectionByTheCategoryIndexKeepsTheNearCategories) {
     set.index_loaded = 0;
 }
 
+// The last three characters as a user dictionary: their categories follow
+// the basic ones, they are matched in full and re-scored with the MQDF
+// form that takes their own template as the mean; a user character without
+// an MQDF category of its own is scored with the set's last category.
+TEST_F(Classifier, UserDictionaryCharactersAreMatchedAndRescored) {
+    DictionarySet& set = engine_dictionary_set();
+    const int n = static_cast<int>(kChars.size()), basic = n - 3;
+    uint16_t* b0 = set.category_blocks[0];
+    uint16_t* b1 = set.category_blocks[1];
+    b0[1] = static_cast<uint16_t>(basic);
+    b0[3 + 2 * YOKO_ALL] = static_cast<uint16_t>(basic);
+    b1[1] = 3;
+    b1[3 + 2 * YOKO_ALL] = 3;
+    b0[2 + 2 * NUMH] = b0[3 + 2 * NUMH] = 0;
+    for (bool ownCategory : {true, false}) {
+        SCOPED_TRACE(ownCategory ? "own MQDF category" : "the last category");
+        // Without its own category the '?' is scored with the set's last one.
+        std::vector<MqdfCategory> categories;
+        for (const MqdfCategory& c : mqdf_)
+            if (ownCategory || c.code != '?') categories.push_back(c);
+        set.mqdf.categories = categories.data();
+        set.mqdf.category_count = static_cast<int32_t>(categories.size());
+        for (double points : {10.5, 12.5}) {
+            for (char32_t ch : kChars) {
+                int32_t status = -5;
+                uint16_t score = 0;
+                EXPECT_EQ(ClassifyGlyph(ch, points, &status, &score).code, static_cast<uint16_t>(ch))
+                    << points << " '" << static_cast<char>(ch) << "'";
+                EXPECT_EQ(status, 0);
+            }
+        }
+    }
+    set.mqdf.categories = mqdf_.data();
+    set.mqdf.category_count = n;
+}
+
 TEST_F(Classifier, RejectsBoxesTooSmallToRead) {
     const ocrtest::GlyphImage g = ocrtest::DrawnImage(64, 64, {CharBox{10, 10, 13, 14}, CharBox{30, 30, 33, 33}});
     struct Case {
