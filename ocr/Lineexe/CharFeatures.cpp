@@ -444,3 +444,11 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
     out->length = kFeatureDimension;
     return 0;
 }
+
+int char_box_features(const CharImageRef& ref, int reference_size, uint8_t out[kFeatureDimension]) {
+    NormalizedCharImage image;
+    int32_t method = 0;
+    if (const int r = char_image_normalize(ref, &image, reference_size, 0, &method)) return r;
+    FeatureHolder holder{0, out};
+    return char_features_extract(&image, &holder);
+}

@@ -64,6 +64,11 @@ int char_image_normalize(const CharImageRef& ref, NormalizedCharImage* image, in
 // when it has no contour pixel.
 int char_features_extract(NormalizedCharImage* image, FeatureHolder* out);
 
+// Both steps for one box, as the classifier takes them on a first attempt
+// (mode 0): the 288 feature values into `out`. 0, or the failing step's code
+// (-1 reversed box, -2 no black pixel, -3 no contour).
+int char_box_features(const CharImageRef& ref, int reference_size, uint8_t out[kFeatureDimension]);
+
 // The scalings behind char_image_normalize (image cleared by the caller).
 void char_image_copy(const CharImageRef& ref, NormalizedCharImage* image);
 void char_image_resample(const CharImageRef& ref, NormalizedCharImage* image, int size, bool stretch);

@@ -66,6 +66,7 @@ TEST(CharFeatures, RefusesBlankImagesAndMarksTheContourOfADot) {
     int32_t method = 0;
     ASSERT_EQ(char_image_normalize(blank.Ref(), &image, 40, 0, &method), 0);
     EXPECT_EQ(char_features_extract(&image, &holder), -2);
+    EXPECT_EQ(char_box_features(blank.Ref(), 40, v), -2);  // both steps in one call
 
     // One black pixel copied as it is (reference 40: m = 40): four contour pixels.
     const GlyphImage dot = DrawnImage(1, 1, {CharBox{0, 0, 0, 0}});

@@ -94,12 +94,8 @@ inline GlyphImage DrawnImage(int width, int height, const std::vector<CharBox>& 
 
 // The normalised image and features of a box (empty vector on failure).
 inline std::vector<uint8_t> FeaturesOf(const CharImageRef& ref, int reference_size) {
-    NormalizedCharImage image;
-    int32_t method = 0;
-    if (char_image_normalize(ref, &image, reference_size, 0, &method) != 0) return {};
     std::vector<uint8_t> v(kFeatureDimension);
-    FeatureHolder holder{0, v.data()};
-    if (char_features_extract(&image, &holder) != 0) return {};
+    if (char_box_features(ref, reference_size, v.data()) != 0) return {};
     return v;
 }
 
