@@ -105,10 +105,9 @@ uint32_t mqdf_load_params(const char* path, MqdfParams* set) {
     set->eigenvector_scale = static_cast<int32_t>(words[3]);
     constexpr long kMinCategoryBytes = 4 + kMqdfDimension + 2;
     if (count < 0 || count > Remaining(file.f) / kMinCategoryBytes) return kShort;
-    if (count > 0) {
-        set->categories = static_cast<MqdfCategory*>(OCR_CALLOC(static_cast<size_t>(count), sizeof(MqdfCategory)));
-        if (!set->categories) return kNoMemory;
-    }
+    // A set of no categories is still a loaded set (its array is not null).
+    set->categories = static_cast<MqdfCategory*>(OCR_CALLOC(count > 0 ? static_cast<size_t>(count) : 1, sizeof(MqdfCategory)));
+    if (!set->categories) return kNoMemory;
     set->category_count = count;
     for (int32_t i = 0; i < count; ++i) {
         if ((r = ReadCategory(file.f, &set->categories[i]))) {

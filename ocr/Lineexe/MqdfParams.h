@@ -33,3 +33,20 @@ uint32_t mqdf_load_params(const char* path, MqdfParams* set);
 void mqdf_free_params(MqdfParams* set);
 // Orders categories by unsigned code (qsort form).
 int mqdf_category_compare(const void* a, const void* b);
+
+// The MQDF distance of a feature vector (dimension 288) to a category:
+// 1.5 (L + T) with L the log-sum of the regularised eigenvalues and T the
+// log-scaled residual, truncated to its low 16 bits. `scratch` holds 288
+// differences. A parameter set whose scales make the value undefined (zero
+// scales, a negative residual) gives 0xFFFF.
+int mqdf_distance(const uint8_t* features, int dimension, int32_t* scratch, const MqdfCategory* category,
+                  const MqdfParams* set);
+// The same with packed 16-bit arithmetic; `scratch` is 16-byte aligned and
+// holds 288 signed 16-bit differences. Gives the value of mqdf_distance.
+int mqdf_distance_simd(const uint8_t* features, int dimension, int16_t* scratch, const MqdfCategory* category,
+                       const MqdfParams* set);
+// The single-precision form with a given 288-byte mean (a user-dictionary
+// template) in place of the category's; -1 when its scratch vector cannot
+// be allocated.
+int mqdf_distance_user(const uint8_t* features, int dimension, const MqdfCategory* category, const MqdfParams* set,
+                       const uint8_t* mean);

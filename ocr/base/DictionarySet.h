@@ -44,6 +44,7 @@ struct DictionarySet {
     uint32_t has_sse2;
     MqdfParams mqdf;  // loaded by its own export, not by load_dictionary_set
     uint32_t code_count;  // N
+    int32_t bayes_switch;  // 1 or more: the cascade hands its candidates to the Bayes re-ranker
 };
 
 // The engine's one set.

@@ -27,6 +27,7 @@ struct GlobalData {
     int32_t region_tag;
     void* texture_pages_head;
     void* texture_pages_tail;
+    uint32_t class_filter_word;  // classes the classifier's last filter step removes (0: none)
 };
 
 // Creates the thread key and, with the thread library bound, the three
@@ -71,6 +72,15 @@ struct RecognitionWork {
     uint8_t* buffer_16388;
     uint32_t* index_bits;  // W
     uint32_t counters[3];
+    // The classifier's vectors of the character being classified (the
+    // feature vector and its reduced form), and the previous-character
+    // context of the post-checks (prev_code 0xFFFF: none).
+    alignas(16) uint8_t features[288];
+    alignas(16) int8_t reduced[16];
+    uint16_t prev_code;
+    uint16_t prev_code_saved;
+    int16_t prev_dist;
+    uint16_t gbk_context[2];
 };
 
 // A new record (zero-filled, 16-byte aligned) for the engine's set, or null.

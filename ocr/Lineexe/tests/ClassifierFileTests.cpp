@@ -62,6 +62,8 @@ TEST(MqdfParams, LoadsSortsAndKeepsAFallbackOfCodeZeroLast) {
 
     ASSERT_EQ(mqdf_load_params(Write(MqdfBytes({}, 0)).c_str(), &set), 0u);
     EXPECT_EQ(set.category_count, 0);
+    EXPECT_NE(set.categories, nullptr);  // loaded, though empty
+    mqdf_free_params(&set);
     ASSERT_EQ(mqdf_load_params(Write(MqdfBytes({7}, 0)).c_str(), &set), 0u);
     EXPECT_EQ(set.categories[0].axis_count, 0);
     mqdf_free_params(&set);

@@ -93,7 +93,10 @@ int merge_overlapping_rects(TextLineNode* line) {
     }
     CharBoxNode* chars = sorted.CopyExact(static_cast<size_t>(groups));
     if (!chars) return kToolNoMemory;
-    for (int g = 0; g < groups; ++g) chars[g].next = g + 1 < groups ? &chars[g + 1] : nullptr;
+    for (int g = 0; g < groups; ++g) {
+        chars[g].next = g + 1 < groups ? &chars[g + 1] : nullptr;
+        chars[g].prev = g ? &chars[g - 1] : nullptr;
+    }
     tracked_free(line->chars, kUnit, __LINE__);
     line->chars = chars;
     line->charCount = static_cast<int16_t>(groups);

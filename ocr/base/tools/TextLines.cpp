@@ -84,6 +84,7 @@ int tools_fill_line_chars(const BoxNeighbours* records, const LabelRect* rects, 
             ch.width = static_cast<int16_t>(r.x2 - r.x1 + 1);
             ch.height = static_cast<int16_t>(r.y2 - r.y1 + 1);
             ch.next = c + 1 < n ? &chars[c + 1] : nullptr;
+            ch.prev = c ? &chars[c - 1] : nullptr;
             x1 = std::min<int16_t>(x1, static_cast<int16_t>(r.x1));
             y1 = std::min<int16_t>(y1, static_cast<int16_t>(r.y1));
             x2 = std::max<int16_t>(x2, static_cast<int16_t>(r.x2));

@@ -175,6 +175,8 @@ TEST(RectMerge, ProjectionMergeAlongTheWritingDirection) {
     EXPECT_EQ(CharsOf(line), (std::vector<std::array<int16_t, 4>>{{10, 14, 3, 21}, {30, 20, 9, 15}, {40, 20, 5, 15}}));
     EXPECT_EQ(line.chars[0].results[0], 101);  // the first box of the group keeps its fields
     EXPECT_EQ(line.chars[1].results[0], 102);
+    EXPECT_EQ(line.chars[0].prev, nullptr);  // back links into the new array
+    EXPECT_EQ(line.chars[2].prev, &line.chars[1]);
     tracked_free(line.chars, "test", __LINE__);
 
     // Vertical: boxes side by side (same y range) merge, boxes stacked with

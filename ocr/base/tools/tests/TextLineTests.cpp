@@ -29,6 +29,8 @@ TEST(TextLines, FillBuildsEachLineFromItsBoxes) {
     const TextLineNode& a = nodes[0];
     EXPECT_EQ(a.direction, kVerticalLine);
     EXPECT_EQ(a.charCount, 2);
+    EXPECT_EQ(a.chars[0].prev, nullptr);
+    EXPECT_EQ(a.chars[1].prev, &a.chars[0]);
     EXPECT_EQ(a.lineNumber, 0x8000);
     EXPECT_EQ(a.next, &nodes[1]);
     EXPECT_EQ(Quad(a.x1, a.y1, a.x2, a.y2), Quad(10, 2, 41, 24));

@@ -1,0 +1,50 @@
+#include "ocr/Lineexe/CharClassify.h"
+
+#include "ocr/GrayText/GrayClassify.h"
+#include "ocr/Lineexe/CharFeatures.h"
+#include "ocr/Lineexe/ClassifierCascade.h"
+#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/DictionarySet.h"
+#include "ocr/base/GlobalData.h"
+
+namespace {
+
+uint16_t TooSmall(CandidatePair* slots, int32_t* status) {
+    slots[0] = CandidatePair{CODE_REJECT, 0xFFFF};
+    *status = 0;
+    return static_cast<uint16_t>(kTooSmallScore);
+}
+
+}  // namespace
+
+uint16_t classify_char_box(const int16_t box[4], CandidatePair* slots, int, const uint8_t* pixels, uint16_t width,
+                           int wanted, int, int reference_size, int32_t* status, const CodeFilter* filter, int mode,
+                           int32_t* method, MatchingInfo* info, RecognitionWork* work) {
+    if (gray_recognition_switch == 1) return gray_text_classify_box(box[0], box[1], box[2], box[3], slots, status, work);
+    const int w = box[2] - box[0] + 1, h = box[3] - box[1] + 1;
+    if (reference_size < 5 || (w <= 0.1 * reference_size && h <= 0.1 * reference_size)) return TooSmall(slots, status);
+
+    // A box reaching outside the image cannot be read either.
+    if (box[0] < 0 || box[1] < 0 || box[2] >= width) return TooSmall(slots, status);
+    const CharBox cb{static_cast<uint16_t>(box[0]), static_cast<uint16_t>(box[1]), static_cast<uint16_t>(box[2]),
+                     static_cast<uint16_t>(box[3])};
+    const CharImageRef ref{pixels, width, &cb};
+    NormalizedCharImage image;
+    const int normalized = char_image_normalize(ref, &image, reference_size, mode, method);
+    *status = normalized;
+    if (normalized < 0) return TooSmall(slots, status);
+    FeatureHolder features{0, work->features};
+    if (char_features_extract(&image, &features) != 0) return TooSmall(slots, status);
+
+    ReducedHolder reduced{0, work->reduced};
+    const DictionarySet* set = work->dictionaries;
+    if (work->global->stages_off == 0 && set && set->reduction_data[0]) feature_reduce(work->features, &reduced, set);
+    CandidateList list{0, slots};
+    const int r = classify_character(work->features, work->reduced, &list, filter, wanted, info, work);
+    if (r != 0) {
+        *status = r;
+        return 0;
+    }
+    *status = 0;
+    return slots[0].dist;
+}

@@ -1,0 +1,454 @@
+#include "ocr/Lineexe/CharFeatures.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int F = kNormFrame;
+constexpr int kDiagonal = 2 * F - 1;  // 103 entries: row + column, or 51 + row - column
+constexpr int kHistogram = 256;
+
+inline int SourceBit(const uint8_t* rows, int stride, int x, int y) {
+    return rows[static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x >> 3)] >> (7 - (x & 7)) & 1;
+}
+
+inline int Stride(const CharImageRef& ref) { return (ref.width + 7) / 8; }
+
+// Output samples of an extent u + 1 taken every step (16.16): the rounded
+// count, never sampling past u, at most 48.
+int SampleCount(int u, int step) {
+    if (step <= 0) return 1;
+    int n = static_cast<int>((static_cast<int64_t>(u) * 131072 + step) / (2 * static_cast<int64_t>(step))) + 1;
+    if (((static_cast<int64_t>(n - 1) * step + 32768) >> 16) > u) --n;
+    return std::min(n, kNormSize);
+}
+
+// 4, 8, 16, 32, 16, 8, 4 around each entry; taps past the ends are dropped
+// (read as zeros from a padded copy, so the loop has no bounds tests).
+void profile_blur(const int32_t* in, int32_t* out, int n) {
+    int32_t pad[3 + 256 + 3];
+    pad[0] = pad[1] = pad[2] = 0;
+    std::memcpy(pad + 3, in, sizeof(int32_t) * static_cast<size_t>(n));
+    pad[n + 3] = pad[n + 4] = pad[n + 5] = 0;
+    const int32_t* p = pad + 3;
+    for (int i = 0; i < n; ++i)
+        out[i] = 4 * (p[i - 3] + p[i + 3]) + 8 * (p[i - 2] + p[i + 2]) + 16 * (p[i - 1] + p[i + 1]) + 32 * p[i];
+}
+
+// The band edges that split p[a..b] into n parts of equal mass.
+void profile_equal_split(const int32_t* p, int a, int b, int n, int* edge) {
+    uint32_t total = 0;
+    for (int i = a; i <= b; ++i) total += static_cast<uint32_t>(p[i]);
+    uint32_t t = 0;
+    int j = 0;
+    for (int i = a; i <= b && j < n - 1; ++i) {
+        t += static_cast<uint32_t>(n) * static_cast<uint32_t>(p[i]);
+        while (j < n - 1 && t >= static_cast<uint32_t>(j + 1) * total) edge[j++] = i;
+    }
+    while (j < n - 1) edge[j++] = b;
+    edge[n - 1] = b;
+}
+
+// The 12 across-band sums of a blurred direction histogram.
+void hist_band_sums(const int32_t* blurred, int start, const int* across, uint32_t* sums) {
+    int lo = start, hi = std::max(across[0], start);
+    for (int i = 0; i < 12; ++i) {
+        if (i) {
+            lo = across[i - 1] + 1;
+            hi = std::max(across[i], lo);
+        }
+        uint32_t s = 0;
+        for (int x = lo; x <= hi; ++x) s += static_cast<uint32_t>(blurred[x]);
+        sums[i] = s;
+    }
+}
+
+// What one call works on: the marked image, the contour runs and diagonal
+// lists of each row, the stroke offsets and extents.
+struct Work {
+    const uint8_t* px;
+    int k, q;
+    int r0, r1, c0, c1, u0, u1, f0, f1;
+    uint8_t runs[F][F];       // (start, end) pairs, 0-terminated
+    uint8_t rising[F][F];     // column, weight pairs; rising_n entries
+    uint8_t falling[F][F];
+    uint8_t rising_n[F];
+    uint8_t falling_n[F];
+};
+
+inline uint8_t At(const uint8_t* px, int r, int c) { return px[r * F + c]; }
+
+// A histogram addition: indexes below 1 add 1 at index 0, 256 and more are dropped.
+inline void Add(int32_t* h, int index, int32_t weight) {
+    if (index < 1)
+        h[0] += 1;
+    else if (index < kHistogram)
+        h[index] += weight;
+}
+
+void hist_horizontal_strokes(const Work& w, int ws, int we, int32_t* h) {
+    for (int r = w.r0; r <= w.r1; ++r) {
+        const uint8_t* run = w.runs[r];
+        for (int i = 0; run[i]; i += 2) {
+            const int s = std::max<int>(run[i], ws), e = std::min<int>(run[i + 1], we);
+            if (s > e) continue;
+            for (int c = s; c <= e; ++c) {
+                int a;
+                if (s == e) {
+                    a = (At(w.px, r, c - 1) == 2 || At(w.px, r, c + 1) == 2) ? 1 : 0;
+                } else if (c == s) {
+                    a = 1 + (At(w.px, r, c - 1) == 2);
+                } else if (c == e) {
+                    a = 1 + (At(w.px, r, c + 1) == 2);
+                } else {
+                    a = 2;
+                }
+                if (!a) continue;
+                if (At(w.px, r + 1, c) == 1) Add(h, r + w.k, a);
+                if (At(w.px, r - 1, c) == 1) Add(h, r - w.k, a);
+            }
+        }
+    }
+}
+
+void hist_vertical_strokes(const Work& w, int ws, int we, int32_t* h) {
+    for (int r = std::max(ws, w.r0 - 1); r <= std::min(we, w.r1 + 1); ++r) {
+        const uint8_t* run = w.runs[r];
+        for (int i = 0; run[i]; i += 2) {
+            const int s = run[i], e = run[i + 1];
+            if (At(w.px, r, s - 1) == 1) {
+                const int n = (At(w.px, r - 1, s) == 2) + (At(w.px, r + 1, s) == 2);
+                for (int t = 0; t < n; ++t) Add(h, s - w.k, 1);
+            }
+            if (At(w.px, r, e + 1) == 1) {
+                const int n = (At(w.px, r - 1, e) == 2) + (At(w.px, r + 1, e) == 2);
+                for (int t = 0; t < n; ++t) Add(h, e + w.k, 1);
+            }
+        }
+    }
+}
+
+void hist_rising_strokes(const Work& w, int ws, int we, int32_t* h) {
+    for (int r = w.r0; r <= w.r1; ++r) {
+        const uint8_t* list = w.rising[r];
+        for (int i = 0; i < w.rising_n[r]; ++i) {
+            const int c = list[2 * i], weight = list[2 * i + 1];
+            const int across = F - 1 + r - c;
+            if (across < ws || across > we) continue;
+            if (At(w.px, r - 1, c - 1) == 1) Add(h, r + c - w.q, weight);
+            if (At(w.px, r + 1, c + 1) == 1) Add(h, r + c + w.q, weight);
+        }
+    }
+}
+
+void hist_falling_strokes(const Work& w, int ws, int we, int32_t* h) {
+    for (int r = w.r0; r <= std::min(w.r1, we); ++r) {
+        const uint8_t* list = w.falling[r];
+        for (int i = 0; i < w.falling_n[r]; ++i) {
+            const int c = list[2 * i], weight = list[2 * i + 1];
+            if (r + c < ws || r + c > we) continue;
+            const int along = F - 1 + r - c;
+            if (At(w.px, r - 1, c + 1) == 1) Add(h, along - w.q, weight);
+            if (At(w.px, r + 1, c - 1) == 1) Add(h, along + w.q, weight);
+        }
+    }
+}
+
+// First and last index in [from, to] whose value is 5 or more.
+void Extent(const int32_t* p, int from, int to, int* first, int* last) {
+    int a = from, b = to;
+    while (a < to && p[a] < 5) ++a;
+    while (b > a && p[b] < 5) --b;
+    *first = a;
+    *last = b;
+}
+
+constexpr std::array<uint8_t, 201> MakeRootTable() {
+    std::array<uint8_t, 201> t{};
+    // round(4 sqrt(v)) without a constexpr sqrt: the largest r with
+    // r^2 <= 16 v, rounded by comparing (r + 0.5)^2 with 16 v.
+    for (int v = 1; v <= 200; ++v) {
+        int r = 0;
+        while ((r + 1) * (r + 1) <= 16 * v) ++r;
+        // (r + 0.5)^2 = r^2 + r + 0.25 <= 16 v  <=>  4 (r^2 + r) + 1 <= 64 v
+        t[v] = static_cast<uint8_t>(4 * (r * r + r) + 1 <= 64 * v ? r + 1 : r);
+    }
+    return t;
+}
+constexpr std::array<uint8_t, 201> kRoot = MakeRootTable();
+
+}  // namespace
+
+void char_image_copy(const CharImageRef& ref, NormalizedCharImage* image) {
+    const CharBox& b = *ref.box;
+    const int w = std::min(b.x2 - b.x1 + 1, kNormSize), h = std::min(b.y2 - b.y1 + 1, kNormSize);
+    const int stride = Stride(ref);
+    for (int i = 0; i < h; ++i) {
+        uint8_t* out = image->pixels + (i + 2) * F + 2;
+        for (int j = 0; j < w; ++j) out[j] = static_cast<uint8_t>(SourceBit(ref.rows, stride, b.x1 + j, b.y1 + i));
+    }
+    image->width = w;
+    image->height = h;
+}
+
+void char_image_resample(const CharImageRef& ref, NormalizedCharImage* image, int size, bool stretch) {
+    const CharBox& b = *ref.box;
+    const int w = b.x2 - b.x1 + 1, h = b.y2 - b.y1 + 1;
+    const int rowStep = static_cast<int>((static_cast<int64_t>((stretch ? h : size) - 1) * 65536) / 47);
+    const int colStep = static_cast<int>((static_cast<int64_t>((stretch ? w : size) - 1) * 65536) / 47);
+    const int rows = SampleCount(h - 1, rowStep), cols = SampleCount(w - 1, colStep);
+    const int stride = Stride(ref);
+    int sx[kNormSize];
+    for (int j = 0; j < cols; ++j) sx[j] = b.x1 + static_cast<int>((static_cast<int64_t>(j) * colStep + 32768) >> 16);
+    for (int i = 0; i < rows; ++i) {
+        const int y = b.y1 + static_cast<int>((static_cast<int64_t>(i) * rowStep + 32768) >> 16);
+        uint8_t* out = image->pixels + (i + 2) * F + 2;
+        for (int j = 0; j < cols; ++j) out[j] = static_cast<uint8_t>(SourceBit(ref.rows, stride, sx[j], y));
+    }
+    image->width = cols;
+    image->height = rows;
+}
+
+void char_image_enlarge(const CharImageRef& ref, NormalizedCharImage* image, int size, bool stretch) {
+    const CharBox& b = *ref.box;
+    const int w = b.x2 - b.x1 + 1, h = b.y2 - b.y1 + 1;
+    const int factor = stretch ? 2 : std::min(47 / size + 1, 4);
+    // The replicated image: +1 black, -1 white, a frame of 2 zeros around it.
+    constexpr int kRep = 2 * 96 + 4;
+    const int rw = factor * w + 4, rh = factor * h + 4;
+    if (rw > kRep || rh > kRep) {
+        // Only a caller re-using the stretched method on a large box gets
+        // here; resampling serves it without a larger buffer.
+        char_image_resample(ref, image, size, true);
+        return;
+    }
+    int8_t rep[kRep * kRep];
+    std::memset(rep, 0, static_cast<size_t>(rw) * static_cast<size_t>(rh));
+    const int stride = Stride(ref);
+    for (int y = 0; y < h; ++y) {
+        int8_t* row = rep + (2 + y * factor) * rw + 2;
+        for (int x = 0; x < w; ++x) {
+            const int8_t v = SourceBit(ref.rows, stride, b.x1 + x, b.y1 + y) ? 1 : -1;
+            for (int f = 0; f < factor; ++f) row[x * factor + f] = v;
+        }
+        for (int f = 1; f < factor; ++f) std::memcpy(row + f * rw, row, static_cast<size_t>(factor * w));
+    }
+    const int rowStep = static_cast<int>((static_cast<int64_t>(factor * (stretch ? h : size) - 1) * 65536) / 47);
+    const int colStep = static_cast<int>((static_cast<int64_t>(factor * (stretch ? w : size) - 1) * 65536) / 47);
+    const int rows = SampleCount(factor * h - 1, rowStep), cols = SampleCount(factor * w - 1, colStep);
+    const int radius = factor == 4 ? 2 : 1;
+    int sx[kNormSize];
+    for (int j = 0; j < cols; ++j) sx[j] = 2 + static_cast<int>((static_cast<int64_t>(j) * colStep + 32768) >> 16);
+    // Window sums in two passes: the column sums of the window's rows, then
+    // the sum of the window's columns at each sample.
+    int16_t column[kRep];
+    for (int i = 0; i < rows; ++i) {
+        const int y = 2 + static_cast<int>((static_cast<int64_t>(i) * rowStep + 32768) >> 16);
+        const int8_t* top = rep + (y - radius) * rw;
+        for (int x = 0; x < rw; ++x) column[x] = top[x];
+        for (int dy = 1; dy <= 2 * radius; ++dy) {
+            const int8_t* r = top + dy * rw;
+            for (int x = 0; x < rw; ++x) column[x] = static_cast<int16_t>(column[x] + r[x]);
+        }
+        uint8_t* out = image->pixels + (i + 2) * F + 2;
+        for (int j = 0; j < cols; ++j) {
+            int s = 0;
+            for (int dx = -radius; dx <= radius; ++dx) s += column[sx[j] + dx];
+            out[j] = s >= 0 ? 1 : 0;
+        }
+    }
+    image->width = cols;
+    image->height = rows;
+}
+
+int char_image_normalize(const CharImageRef& ref, NormalizedCharImage* image, int reference_size, int mode,
+                         int32_t* method) {
+    std::memset(image->pixels, 0, sizeof(image->pixels));
+    image->width = image->height = 0;
+    const CharBox& b = *ref.box;
+    if (b.x2 < b.x1 || b.y2 < b.y1) return -1;
+    const int w = b.x2 - b.x1 + 1, h = b.y2 - b.y1 + 1;
+    int m = std::max(w, h);
+    if (m <= reference_size / 2) m = reference_size;
+
+    auto choose = [&]() {
+        if (m < 37) {
+            char_image_enlarge(ref, image, m, false);
+            return kNormEnlargeUniform;
+        }
+        if (m <= kNormSize) {
+            char_image_copy(ref, image);
+            return kNormCopy;
+        }
+        if (w < kNormSize || h < kNormSize || w >= 3 * h || h >= 3 * w) {
+            char_image_resample(ref, image, m, false);
+            return kNormResampleUniform;
+        }
+        char_image_resample(ref, image, m, true);
+        return kNormResampleStretch;
+    };
+
+    if (mode == 1) {
+        if (*method == kNormResampleStretch)
+            char_image_resample(ref, image, m, true);
+        else if (*method == kNormEnlargeStretch)
+            char_image_enlarge(ref, image, m, true);
+        else
+            choose();
+        return 0;
+    }
+    const CharNormMethod used = choose();
+    if (w < kNormSize && h < kNormSize)
+        *method = (m / 3 < h && m / 3 < w) ? kNormEnlargeStretch : kNormNoAlternative;
+    else
+        *method = used == kNormResampleStretch ? kNormNoAlternative : kNormResampleStretch;
+    return 0;
+}
+
+int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
+    uint8_t* px = image->pixels;
+    const int W = image->width, H = image->height;
+    int32_t row[F], col[F], rise[kDiagonal], fall[kDiagonal];
+    std::fill(row, row + F, 4);
+    std::fill(col, col + F, 4);
+    std::fill(rise, rise + kDiagonal, 4);
+    std::fill(fall, fall + kDiagonal, 4);
+
+    // Contour: white pixels with a black 4-neighbour.
+    int black = 0, contour = 0;
+    for (int r = 1; r <= H + 2; ++r) {
+        uint8_t* p = px + r * F;
+        for (int c = 1; c <= W + 2; ++c) {
+            if (p[c] == 1) {
+                ++black;
+            } else if (p[c - 1] == 1 || p[c + 1] == 1 || p[c - F] == 1 || p[c + F] == 1) {
+                p[c] = 2;
+                ++contour;
+            } else {
+                continue;
+            }
+            row[r] += 3;
+            col[c] += 3;
+            rise[r + c] += 3;
+            fall[F - 1 + r - c] += 3;
+        }
+    }
+    if (black == 0) return -2;
+    if (contour == 0) return -3;
+
+    Work w;
+    w.px = px;
+    const int d = black / (2 * contour);
+    w.k = d + 1;
+    w.q = d + 2;
+    Extent(row, 1, H + 2, &w.r0, &w.r1);
+    Extent(col, 1, W + 2, &w.c0, &w.c1);
+    Extent(rise, 2, W + H + 4, &w.u0, &w.u1);
+    Extent(fall, 50 - W, H + 52, &w.f0, &w.f1);
+
+    // Contour runs and diagonal lists of the rows around the extent.
+    std::memset(w.rising_n, 0, sizeof(w.rising_n));
+    std::memset(w.falling_n, 0, sizeof(w.falling_n));
+    for (int r = 0; r < F; ++r) w.runs[r][0] = 0;
+    for (int r = w.r0 - 1; r <= w.r1 + 1; ++r) {
+        const uint8_t* p = px + r * F;
+        int n = 0, nr = 0, nf = 0;
+        for (int c = w.c0 - 1; c <= w.c1 + 1; ++c) {
+            if (p[c] != 2) continue;
+            if (c == w.c0 - 1 || p[c - 1] != 2) {
+                w.runs[r][n] = static_cast<uint8_t>(c);
+                w.runs[r][n + 1] = static_cast<uint8_t>(c);
+                n += 2;
+            } else {
+                w.runs[r][n - 1] = static_cast<uint8_t>(c);
+            }
+            const int ur = p[c - F + 1] == 2, ll = p[c + F - 1] == 2;
+            if (ur || ll) {
+                w.rising[r][2 * nr] = static_cast<uint8_t>(c);
+                w.rising[r][2 * nr + 1] = static_cast<uint8_t>(ur + ll);
+                ++nr;
+            }
+            const int ul = p[c - F - 1] == 2, lr = p[c + F + 1] == 2;
+            if (ul || lr) {
+                w.falling[r][2 * nf] = static_cast<uint8_t>(c);
+                w.falling[r][2 * nf + 1] = static_cast<uint8_t>(ul + lr);
+                ++nf;
+            }
+        }
+        w.runs[r][n] = 0;
+        w.rising_n[r] = static_cast<uint8_t>(nr);
+        w.falling_n[r] = static_cast<uint8_t>(nf);
+    }
+
+    int32_t row1[F], col1[F], rise1[kDiagonal], fall1[kDiagonal];
+    profile_blur(row, row1, F);
+    profile_blur(col, col1, F);
+    profile_blur(rise, rise1, kDiagonal);
+    profile_blur(fall, fall1, kDiagonal);
+
+    // Adjacency of contour pixels, then the second blur.
+    for (int r = 1; r <= H + 2; ++r) {
+        const uint8_t* p = px + r * F;
+        for (int c = 1; c <= W + 2; ++c) {
+            if (p[c] != 2) continue;
+            row[r] += 10;
+            if (p[c - F] == 2) col[c] += 10;
+            if (p[c - F - 1] == 2) fall[F - 1 + r - c] += 10;
+            if (p[c - F + 1] == 2) rise[r + c] += 10;
+        }
+    }
+    int32_t row2[F], col2[F], rise2[kDiagonal], fall2[kDiagonal];
+    profile_blur(row, row2, F);
+    profile_blur(col, col2, F);
+    profile_blur(rise, rise2, kDiagonal);
+    profile_blur(fall, fall2, kDiagonal);
+
+    struct Direction {
+        const int32_t* across;
+        int a0, a1;
+        const int32_t* along;
+        int l0, l1;
+        int axis;
+        void (*histogram)(const Work&, int, int, int32_t*);
+        uint32_t divisor;
+    };
+    const uint32_t e = static_cast<uint32_t>(contour);
+    const Direction directions[4] = {
+        {row1, w.r0, w.r1, col2, w.c0, w.c1, F, hist_horizontal_strokes, e * 90},
+        {col1, w.c0, w.c1, row2, w.r0, w.r1, F, hist_vertical_strokes, e * 90},
+        {rise1, w.u0, w.u1, fall2, w.f0, w.f1, kDiagonal, hist_rising_strokes, e * 60},
+        {fall1, w.f0, w.f1, rise2, w.u0, w.u1, kDiagonal, hist_falling_strokes, e * 60},
+    };
+    uint8_t* v = out->vector;
+    int32_t hist[kHistogram] = {}, blurred[kHistogram];
+    for (const Direction& dir : directions) {
+        int across[12], along[6];
+        profile_equal_split(dir.across, dir.a0, dir.a1, 12, across);
+        profile_equal_split(dir.along, dir.l0, dir.l1, 6, along);
+        for (int j = 0; j < 6; ++j) {
+            const int ws = j == 0 ? dir.l0 : along[j - 1], we = along[j];
+            std::memset(hist, 0, sizeof(int32_t) * static_cast<size_t>(dir.axis));
+            dir.histogram(w, ws, we, hist);
+            profile_blur(hist, blurred, dir.axis);
+            uint32_t sums[12];
+            hist_band_sums(blurred, dir.a0, across, sums);
+            for (int i = 0; i < 12; ++i) {
+                const uint32_t value = static_cast<uint16_t>((sums[i] * 720u) / dir.divisor);
+                *v++ = value == 0 ? 0 : kRoot[std::min<uint32_t>(value, 200)];
+            }
+        }
+    }
+    out->length = kFeatureDimension;
+    return 0;
+}
+
+int char_box_features(const CharImageRef& ref, int reference_size, uint8_t out[kFeatureDimension]) {
+    NormalizedCharImage image;
+    int32_t method = 0;
+    if (const int r = char_image_normalize(ref, &image, reference_size, 0, &method)) return r;
+    FeatureHolder holder{0, out};
+    return char_features_extract(&image, &holder);
+}

@@ -1,0 +1,228 @@
+#include "ocr/Lineexe/CutHypotheses.h"
+
+#include "ocr/Lineexe/CharClassify.h"
+#include "ocr/Lineexe/CharFeatures.h"
+#include "ocr/Lineexe/Checkchar.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tools/CharConfidence.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool CloseToSize(int extent, int a, int height, int width) {
+    const int lower = -(7 * a / 40), upper = a / 8;
+    const int diff = extent - a;
+    if (!(lower < diff && diff < upper)) return false;
+    const float ratio = width ? static_cast<float>(height) / static_cast<float>(width) : 0.0f;
+    return 0.8f < ratio && ratio < 1.2f;
+}
+
+int Right(const CharBoxNode& b) { return b.x + b.width - 1; }
+int Bottom(const CharBoxNode& b) { return b.y + b.height - 1; }
+
+constexpr int kDoubleSlots = 2 * HYP_CANDIDATES;
+
+}  // namespace
+
+int hyp_single_boxes(CutHypothesis* hyps, const CharBoxNode* first, int capacity) {
+    int k = 0;
+    for (const CharBoxNode* b = first; b && k < capacity; b = b->next, ++k) {
+        CutHypothesis& h = hyps[k];
+        h.first = h.last = static_cast<int16_t>(k);
+        h.x1 = b->x;
+        h.y1 = b->y;
+        h.x2 = static_cast<int16_t>(Right(*b));
+        h.y2 = static_cast<int16_t>(Bottom(*b));
+    }
+    return k;
+}
+
+bool box_is_full_size_v(const CharBoxNode& box, uint16_t a) { return CloseToSize(box.height, a, box.height, box.width); }
+
+bool box_is_full_size_h(const CharBoxNode& box, uint16_t a, const RecognitionWork* work) {
+    if (work->global->dictionary_flags & kOptWideMerge) return 2 * box.width > 3 * a;
+    return CloseToSize(box.width, a, box.height, box.width);
+}
+
+int kdseg_merge_hypotheses(CutHypothesis* out, const CharBoxNode* first, int vertical, uint16_t size_h,
+                           uint16_t size_v, int singles, int32_t* status, RecognitionWork* work) {
+    int n = 0;
+    for (const CharBoxNode* b = first; b; b = b->next) ++n;
+    if (n == 0) return 0;
+    // The full-size flags and the boxes in next order, in one block.
+    const size_t bytes = static_cast<size_t>(n) * (sizeof(const CharBoxNode*) + 1);
+    auto* block = static_cast<uint8_t*>(OCR_MALLOC(bytes));
+    if (!block) {
+        *status = REC_NO_MEMORY;
+        return 0;
+    }
+    auto** boxes = reinterpret_cast<const CharBoxNode**>(block);
+    uint8_t* full = block + static_cast<size_t>(n) * sizeof(const CharBoxNode*);
+    const uint16_t a = vertical ? size_v : size_h;
+    int k = 0;
+    for (const CharBoxNode* b = first; b; b = b->next, ++k) {
+        boxes[k] = b;
+        full[k] = vertical ? box_is_full_size_v(*b, a) : box_is_full_size_h(*b, a, work);
+    }
+    const bool wide = (work->global->dictionary_flags & kOptWideMerge) != 0;
+    const int limit = vertical ? static_cast<uint16_t>(a * 5) / 4 : static_cast<uint16_t>(a * (wide ? 8 : 6)) / 4;
+
+    int written = 0;
+    for (int i = 0; i < n; ++i) {
+        if (full[i]) continue;
+        const CharBoxNode& start = *boxes[i];
+        int c = start.x, d = start.y, bottom = Bottom(start), right = Right(start);
+        for (int j = i + 1; j < n && !full[j]; ++j) {
+            if (singles + written >= MAX_CUT_HYPOTHESES) {
+                OCR_FREE(block);
+                *status = REC_LIMIT;
+                return 0;
+            }
+            const CharBoxNode& box = *boxes[j];
+            int x1, y1, x2, y2;
+            if (!vertical) {
+                bottom = std::max(bottom, Bottom(box));
+                d = std::min<int>(d, box.y);
+                x1 = c, y1 = d, x2 = Right(box), y2 = bottom;
+            } else {
+                right = std::max(right, Right(box));
+                c = std::min<int>(c, box.x);
+                x1 = c, y1 = d, x2 = right, y2 = Bottom(box);
+            }
+            if ((vertical ? y2 - y1 : x2 - x1) > limit) break;
+            CutHypothesis& h = out[written++];
+            h.first = static_cast<int16_t>(i);
+            h.last = static_cast<int16_t>(j);
+            h.x1 = static_cast<int16_t>(x1);
+            h.y1 = static_cast<int16_t>(y1);
+            h.x2 = static_cast<int16_t>(x2);
+            h.y2 = static_cast<int16_t>(y2);
+        }
+    }
+    OCR_FREE(block);
+    return written;
+}
+
+void hyp_frame(const CutHypothesis& hyp, const TextLineNode& line, int a, int16_t frame[4]) {
+    const bool vertical = line.dir == kVerticalLine;
+    // Along the line: x for horizontal lines, y for vertical ones; across: the other.
+    auto alongLo = [&](const CharBoxNode& b) -> int { return vertical ? b.y : b.x; };
+    auto alongHi = [&](const CharBoxNode& b) -> int { return vertical ? Bottom(b) : Right(b); };
+    auto acrossLo = [&](const CharBoxNode& b) -> int { return vertical ? b.x : b.y; };
+    auto acrossHi = [&](const CharBoxNode& b) -> int { return vertical ? Right(b) : Bottom(b); };
+    const CharBoxNode* boxes = line.chars;
+    const int lineLo = vertical ? line.x1 : line.y1, lineHi = vertical ? line.x2 : line.y2;
+
+    int q1 = lineLo, q2 = lineHi, e = lineHi - lineLo + 1;
+    if (a < e) {
+        int g = acrossLo(boxes[hyp.first]), h = acrossHi(boxes[hyp.first]);
+        for (int k = hyp.first + 1; k <= hyp.last; ++k) {
+            g = std::min(g, acrossLo(boxes[k]));
+            h = std::max(h, acrossHi(boxes[k]));
+        }
+        e = h - g + 1;
+        if (e < a) {
+            const int above = g - lineLo, below = lineHi - h;
+            q1 = g - (a - e) * above / (above + below);
+            q2 = h + below * (a - e) / (above + below);
+            e = q2 - q1 + 1;
+        } else {
+            q1 = g;
+            q2 = h;
+        }
+    }
+
+    const int f = alongLo(boxes[hyp.first]), g = alongHi(boxes[hyp.last]), h = g - f + 1;
+    int l = hyp.first > 0 ? alongHi(boxes[hyp.first - 1]) : (h < e ? g - e : f);
+    l = std::max(l, 0);
+    const int m = hyp.last + 1 < line.count ? alongLo(boxes[hyp.last + 1]) : (h < e ? f + e : g);
+    int p1 = f, p2 = g;
+    if (h < e) {
+        const int o = m - l - 1;
+        if (e < o) {
+            p1 = f - (f - l - 1) * (e - h) / (o - h);
+            p2 = g + (m - g - 1) * (e - h) / (o - h);
+        } else {
+            p1 = l + 1;
+            p2 = m - 1;
+        }
+    }
+    if (vertical) {
+        frame[0] = static_cast<int16_t>(q1), frame[1] = static_cast<int16_t>(p1);
+        frame[2] = static_cast<int16_t>(q2), frame[3] = static_cast<int16_t>(p2);
+    } else {
+        frame[0] = static_cast<int16_t>(p1), frame[1] = static_cast<int16_t>(q1);
+        frame[2] = static_cast<int16_t>(p2), frame[3] = static_cast<int16_t>(q2);
+    }
+}
+
+int hyp_candidate_order(const void* a, const void* b) {
+    const auto* x = static_cast<const CandidatePair*>(a);
+    const auto* y = static_cast<const CandidatePair*>(b);
+    if (x->dist != y->dist) return x->dist < y->dist ? -1 : 1;
+    return x->code < y->code ? -1 : x->code > y->code ? 1 : 0;
+}
+
+int32_t hyp_classify(CutHypothesis* first, int count, CandidatePair* slots, const TextLineNode& line, int ncand,
+                     const uint8_t* image, uint16_t width, int char_size, int h, const CodeFilter* filter,
+                     RecognitionWork* work) {
+    GlobalData* g = work->global;
+    const bool twoPass = (g->dictionary_flags & kOptWideMerge) != 0;
+    for (int j = 0; j < count; ++j) {
+        CutHypothesis& hyp = first[j];
+        hyp.cands = slots + static_cast<size_t>(j) * HYP_CANDIDATES;
+        int16_t frame[4];
+        hyp_frame(hyp, line, h, frame);
+        hyp.fx1 = frame[0], hyp.fy1 = frame[1], hyp.fx2 = frame[2], hyp.fy2 = frame[3];
+        const int16_t box[4] = {hyp.x1, hyp.y1, hyp.x2, hyp.y2};
+
+        // A small mark keeps only the symbol and half-width katakana classes it may belong to.
+        const uint32_t saved = g->category_word;
+        constexpr uint32_t kMarkClasses = 0x0040 | 0x0400 | 0x1000;
+        const bool reduced = checkchar_box_relation(box, frame, 0, h, 0.35f) == 1 && (saved & kMarkClasses);
+        if (reduced) g->category_word = saved & kMarkClasses;
+
+        int32_t status = 0, method = 0;
+        if (!twoPass) {
+            hyp.score = classify_char_box(box, hyp.cands, line.dir, image, width, ncand, char_size, h, &status, filter,
+                                          0, &method, nullptr, work);
+        } else {
+            auto* temp = static_cast<CandidatePair*>(OCR_CALLOC(kDoubleSlots, sizeof(CandidatePair)));
+            if (!temp) {
+                g->category_word = saved;
+                return REC_NO_MEMORY;
+            }
+            const uint16_t firstScore = classify_char_box(box, temp, line.dir, image, width, ncand, char_size, h,
+                                                          &status, nullptr, 0, &method, nullptr, work);
+            bool merged = false;
+            if (status == 0 && method != kNormNoAlternative) {
+                const float confidence = char_confidence_from_distance(reinterpret_cast<const uint16_t*>(temp));
+                if (static_cast<int>(confidence * 1000) <= 800) {
+                    const uint16_t secondScore = classify_char_box(box, temp + HYP_CANDIDATES, line.dir, image, width,
+                                                                   ncand, char_size, h, &status, nullptr, 1, &method,
+                                                                   nullptr, work);
+                    if (status == 0) {
+                        hyp.score = std::min(firstScore, secondScore);
+                        std::qsort(temp, kDoubleSlots, sizeof(CandidatePair), hyp_candidate_order);
+                        int copied = 0;
+                        for (int i = 0; i < kDoubleSlots && copied < HYP_CANDIDATES; ++i)
+                            if (temp[i].code && temp[i].dist) hyp.cands[copied++] = temp[i];
+                        merged = true;
+                    }
+                }
+            }
+            if (status == 0 && !merged) {
+                hyp.score = firstScore;
+                std::memcpy(hyp.cands, temp, sizeof(CandidatePair) * HYP_CANDIDATES);
+            }
+            OCR_FREE(temp);
+        }
+        if (reduced) g->category_word = saved;
+        if (status != 0) return status;
+    }
+    return REC_OK;
+}

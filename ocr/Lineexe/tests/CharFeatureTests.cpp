@@ -1,0 +1,143 @@
+#include "ocr/Lineexe/CharFeatures.h"
+#include "ocr/Lineexe/tests/GlyphImage.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace {
+
+using ocrtest::DrawnImage;
+using ocrtest::FeaturesOf;
+using ocrtest::GlyphImage;
+
+int CountValue(const NormalizedCharImage& image, uint8_t value) {
+    return static_cast<int>(std::count(image.pixels, image.pixels + sizeof(image.pixels), value));
+}
+
+TEST(CharImageNormalize, ScalesEachBoxByItsRule) {
+    struct Case {
+        int w, h, reference;
+        int width, height;  // used size
+        int32_t next;       // method for a second attempt
+    } const cases[] = {
+        {10, 10, 40, 10, 10, kNormNoAlternative},     // as large as the reference: copied
+        {30, 30, 30, 48, 48, kNormEnlargeStretch},    // enlarged by 2, majority of 3 x 3
+        {100, 20, 30, 48, 10, kNormResampleStretch},  // long: resampled uniformly
+        {60, 50, 30, 48, 48, kNormNoAlternative},     // large: resampled stretched
+        {40, 44, 20, 40, 44, kNormEnlargeStretch},    // fits the frame: copied
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " ref " << c.reference);
+        const GlyphImage g = DrawnImage(c.w, c.h, {CharBox{0, 0, static_cast<uint16_t>(c.w - 1),
+                                                          static_cast<uint16_t>(c.h - 1)}});
+        NormalizedCharImage image;
+        int32_t method = -7;
+        ASSERT_EQ(char_image_normalize(g.Ref(), &image, c.reference, 0, &method), 0);
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        EXPECT_EQ(method, c.next);
+        // A black box stays one black block at the frame's origin, 2 pixels in.
+        EXPECT_EQ(CountValue(image, 1), c.width * c.height);
+        EXPECT_EQ(image.pixels[2 * kNormFrame + 2], 1);
+        EXPECT_EQ(image.pixels[(c.height + 1) * kNormFrame + c.width + 1], 1);
+    }
+}
+
+TEST(CharImageNormalize, ReusesTheMethodItIsGivenAndRefusesAReversedBox) {
+    const GlyphImage g = DrawnImage(20, 30, {CharBox{5, 5, 14, 24}});
+    NormalizedCharImage image;
+    int32_t method = kNormEnlargeStretch;
+    ASSERT_EQ(char_image_normalize(g.Ref(), &image, 30, 1, &method), 0);
+    EXPECT_EQ(method, kNormEnlargeStretch);  // mode 1 leaves the code alone
+    EXPECT_EQ(image.width, 48);  // stretched by 2 and sampled over the whole frame
+    EXPECT_EQ(image.height, 48);
+
+    const CharBox reversed{10, 5, 9, 20};
+    const CharImageRef ref{g.rows.data(), g.width, &reversed};
+    EXPECT_EQ(char_image_normalize(ref, &image, 30, 0, &method), -1);
+}
+
+TEST(CharFeatures, RefusesBlankImagesAndMarksTheContourOfADot) {
+    uint8_t v[kFeatureDimension];
+    FeatureHolder holder{0, v};
+    const GlyphImage blank = DrawnImage(12, 12, {});
+    NormalizedCharImage image;
+    int32_t method = 0;
+    ASSERT_EQ(char_image_normalize(blank.Ref(), &image, 40, 0, &method), 0);
+    EXPECT_EQ(char_features_extract(&image, &holder), -2);
+    EXPECT_EQ(char_box_features(blank.Ref(), 40, v), -2);  // both steps in one call
+
+    // One black pixel copied as it is (reference 40: m = 40): four contour pixels.
+    const GlyphImage dot = DrawnImage(1, 1, {CharBox{0, 0, 0, 0}});
+    ASSERT_EQ(char_image_normalize(dot.Ref(), &image, 40, 0, &method), 0);
+    ASSERT_EQ(char_features_extract(&image, &holder), 0);
+    EXPECT_EQ(holder.length, kFeatureDimension);
+    EXPECT_EQ(CountValue(image, 2), 4);
+    EXPECT_EQ(CountValue(image, 1), 1);
+}
+
+// The energy of each of the four direction planes.
+std::array<int, 4> PlaneSums(const std::vector<uint8_t>& v) {
+    std::array<int, 4> s{};
+    for (int d = 0; d < 4; ++d) s[d] = std::accumulate(v.begin() + d * 72, v.begin() + (d + 1) * 72, 0);
+    return s;
+}
+
+TEST(CharFeatures, PutStrokesIntoTheirDirectionPlanes) {
+    // A horizontal bar, a vertical bar and the two diagonals of a 40 x 40 box.
+    std::vector<CharBox> rising, falling;
+    for (int i = 0; i < 40; ++i) {
+        const uint16_t a = static_cast<uint16_t>(i), b = static_cast<uint16_t>(std::min(i + 3, 39));
+        falling.push_back(CharBox{a, a, b, a});
+        rising.push_back(CharBox{a, static_cast<uint16_t>(39 - i), b, static_cast<uint16_t>(39 - i)});
+    }
+    struct Case {
+        const char* name;
+        GlyphImage image;
+        int plane;
+    } const cases[] = {
+        {"horizontal", DrawnImage(40, 40, {CharBox{0, 17, 39, 22}}), 0},
+        {"vertical", DrawnImage(40, 40, {CharBox{17, 0, 22, 39}}), 1},
+        {"rising", DrawnImage(40, 40, rising), 2},
+        {"falling", DrawnImage(40, 40, falling), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> v = FeaturesOf(c.image.Ref(), 40);
+        ASSERT_EQ(v.size(), static_cast<size_t>(kFeatureDimension));
+        const std::array<int, 4> s = PlaneSums(v);
+        for (int d = 0; d < 4; ++d) {
+            if (d == c.plane) continue;
+            EXPECT_GT(s[c.plane], 2 * s[d]) << "plane " << d;
+        }
+        EXPECT_LE(*std::max_element(v.begin(), v.end()), 57);
+    }
+}
+
+// Rendered characters: each glyph at 12 points is nearest to itself at 10
+// points among a handful of others, in the face it was drawn in and in a
+// face it was not compared with.
+TEST(CharFeatures, KeepRenderedCharactersApartAcrossSizes) {
+    const char32_t chars[] = {U'A', U'B', U'e', U'g', U'k', U'O', U'T', U'x', U'3', U'8', U'%', U'?'};
+    for (const char* face : {"DejaVuSans.ttf", "DejaVuSerif.ttf", "DejaVuSansMono.ttf"}) {
+        SCOPED_TRACE(face);
+        ocrtest::GlyphRenderer renderer(face);
+        ASSERT_TRUE(renderer.ok());
+        std::vector<std::vector<uint8_t>> small, large;
+        for (char32_t ch : chars) {
+            small.push_back(FeaturesOf(renderer.Render(ch, 10, 300).Ref(), 42));
+            large.push_back(FeaturesOf(renderer.Render(ch, 12, 300).Ref(), 50));
+            ASSERT_EQ(small.back().size(), static_cast<size_t>(kFeatureDimension));
+            ASSERT_EQ(large.back().size(), static_cast<size_t>(kFeatureDimension));
+        }
+        for (size_t i = 0; i < large.size(); ++i) {
+            size_t best = 0;
+            for (size_t j = 1; j < small.size(); ++j)
+                if (ocrtest::CityBlock(large[i], small[j]) < ocrtest::CityBlock(large[i], small[best])) best = j;
+            EXPECT_EQ(best, i) << "character " << static_cast<char>(chars[i]);
+        }
+    }
+}
+
+}  // namespace
