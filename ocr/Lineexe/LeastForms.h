@@ -8,6 +8,7 @@
 // per-character attribute arrays, and a character's classification frame.
 #pragma once
 
+#include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Ryouiki/TextLineNode.h"
 #include "ocr/base/OcrRecords.h"
 
@@ -18,22 +19,16 @@ struct LabelRect;
 struct RecognitionWork;
 struct OcrResultSet;
 
-// The candidates of one recognised character: ten (code, distance) pairs.
-struct CandidateNode {
-    OcrCandidate pairs[10];
-};
-static_assert(sizeof(CandidateNode) == 40);
-
 // The line's candidate blocks, one per character in the order of chars
 // (null before recognition), kept in the line's lattice slot.
-inline CandidateNode* line_candidates(const TextLineNode& line) { return static_cast<CandidateNode*>(line.lattice); }
-inline void set_line_candidates(TextLineNode& line, CandidateNode* cands) { line.lattice = cands; }
+inline CandidateNode* line_candidates(const TextLineNode& line) { return line.cands; }
+inline void set_line_candidates(TextLineNode& line, CandidateNode* cands) { line.cands = cands; }
 // The two optional per-character attribute arrays (null when absent).
-inline uint16_t* line_char_attr1(const TextLineNode& line) { return static_cast<uint16_t*>(line.later[0]); }
-inline uint16_t* line_char_attr2(const TextLineNode& line) { return static_cast<uint16_t*>(line.later[1]); }
+inline uint16_t* line_char_attr1(const TextLineNode& line) { return line.char_attr1; }
+inline uint16_t* line_char_attr2(const TextLineNode& line) { return line.char_attr2; }
 inline void set_line_char_attrs(TextLineNode& line, uint16_t* a1, uint16_t* a2) {
-    line.later[0] = a1;
-    line.later[1] = a2;
+    line.char_attr1 = a1;
+    line.char_attr2 = a2;
 }
 // A character's classification frame (x1, y1, x2, y2), left by the
 // recogniser in the box's first four result words.

@@ -41,7 +41,7 @@ void free_text_lines(TextLineNode* head) {
 
 void free_line_candidates(TextLineNode* head) {
     static constexpr size_t kOwned[] = {offsetof(TextLineNode, chars), offsetof(TextLineNode, lattice),
-                                        offsetof(TextLineNode, later), offsetof(TextLineNode, later) + sizeof(void*)};
+                                        offsetof(TextLineNode, char_attr1), offsetof(TextLineNode, char_attr2)};
     free_linked_line_records(head, sizeof(TextLineNode), kOwned, 4);
 }
 

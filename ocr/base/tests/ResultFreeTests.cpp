@@ -139,8 +139,8 @@ TEST(ResultFree, TextLineAndCandidateListsReleaseWhatTheirNodesOwn) {
     for (int i = 0; i < 2; ++i) {
         candidates[i].chars = Calloc<CharBoxNode>(1);
         candidates[i].lattice = OCR_MALLOC(40);
-        candidates[i].later[0] = OCR_MALLOC(8);
-        candidates[i].later[1] = i == 0 ? OCR_MALLOC(8) : nullptr;
+        candidates[i].char_attr1 = static_cast<uint16_t*>(OCR_MALLOC(8));
+        candidates[i].char_attr2 = i == 0 ? static_cast<uint16_t*>(OCR_MALLOC(8)) : nullptr;
     }
     free_line_candidates(candidates);
 
