@@ -369,13 +369,13 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         if (tools_fill_line_chars(call.neighbours, call.boxes, call.box_count, call.line_numbers, call.line_count,
                                   call.lines, static_cast<int16_t>(direction)))
             return kOcrStatusNoMemory;
-        if (Polled(a)) return 0;
 
-        // 16. Character width and height again.
+        // 16. Character width and height again; then the third poll.
         width = a.width_hint > 0 ? a.width_hint : DominantSize(call.boxes, call.box_count, 0, true, &failed);
         if (!failed && a.height_hint <= 0) height = DominantSize(call.boxes, call.box_count, 1, true, &failed);
         if (failed) return kOcrStatusNoMemory;
         if (width == 0 || height == 0) return kOcrCatRecognition | kOcrNothingFound;
+        if (Polled(a)) return 0;
         const int line_size = direction == 2 ? width : height;
 
         // 17. Window copy and underlines.
