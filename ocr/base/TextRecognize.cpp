@@ -352,8 +352,9 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         g->line_direction = static_cast<uint8_t>(direction - 1);
 
         // 14. Categories for the direction.
+        // A stage code like the others (0x3000C), not an argument code.
         if (const uint32_t r = category_availability_check(direction, a.list, a.list_count, g))
-            return Fold(r, kOcrCatArgs);
+            return Fold(r, kOcrCatRecognition);
         if ((code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask)) {
             g->second_category_word = g->category_word;
             checkchar_set_category_mask(direction);
@@ -411,8 +412,9 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         if (text_mode == 2) return kOcrCatRecognition | kOcrBadMode;
         direction = text_mode + 1;
         g->line_direction = static_cast<uint8_t>(direction - 1);
+        // A stage code like the others (0x3000C), not an argument code.
         if (const uint32_t r = category_availability_check(direction, a.list, a.list_count, g))
-            return Fold(r, kOcrCatArgs);
+            return Fold(r, kOcrCatRecognition);
         if ((code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask)) {
             g->second_category_word = g->category_word;
             checkchar_set_category_mask(direction);
