@@ -140,11 +140,15 @@ int code_is_allowed(uint16_t code, uint32_t category, const uint16_t* list, uint
     return 0;
 }
 
-void filter_candidates(OcrCandidate* candidates, int count, uint32_t category, const uint16_t* list,
-                       uint32_t list_count) {
+namespace {
+
+// Removes the candidates the predicate refuses; a character left with none
+// gets the reject code.
+template <typename Allowed>
+void FilterCandidates(OcrCandidate* candidates, int count, uint32_t category, Allowed&& allowed) {
     int k = 0;
     while (k < count && !StopCode(candidates[k].code)) {
-        if (code_is_allowed(candidates[k].code, category, list, list_count)) {
+        if (allowed(candidates[k].code)) {
             ++k;
             continue;
         }
@@ -155,13 +159,45 @@ void filter_candidates(OcrCandidate* candidates, int count, uint32_t category, c
         candidates[0] = {static_cast<uint16_t>(category & 0x40000000 ? kOcrCodeRejectAll : kOcrCodeReject), 0xFFFF};
 }
 
+// The codes code_is_allowed accepts, as a table over all 65 536 codes, so
+// that a page's candidates are looked up rather than searched for in the
+// code list one by one. Null when memory runs out.
+uint8_t* AllowedCodeTable(uint32_t category, const uint16_t* list, uint32_t list_count) {
+    auto* table = static_cast<uint8_t*>(OCR_CALLOC(65536, 1));
+    if (!table) return nullptr;
+    for (uint32_t i = 0; list && i < list_count; ++i) table[list[i]] = 1;
+    const DictionarySet& set = engine_dictionary_set();
+    for (int d = 0; d < 3; ++d) {
+        if (!(category & (0x10000u << d))) continue;
+        for (const CategoryRanges& c : kCategories)
+            if (category & c.bit)
+                for (int k = 0; k < c.key_count; ++k)
+                    ForRange(d, c.keys[k], [&](uint32_t index) { table[set.code_list[index]] = 1; });
+    }
+    return table;
+}
+
+}  // namespace
+
+void filter_candidates(OcrCandidate* candidates, int count, uint32_t category, const uint16_t* list,
+                       uint32_t list_count) {
+    FilterCandidates(candidates, count, category,
+                     [&](uint16_t code) { return code_is_allowed(code, category, list, list_count) != 0; });
+}
+
 void filter_char_results(OcrCharResult* chars, int count, uint32_t category, const uint16_t* list,
                          uint32_t list_count) {
-    for (int i = 0; chars && i < count; ++i) {
+    if (!chars || count <= 0) return;
+    uint8_t* table = AllowedCodeTable(category, list, list_count);
+    for (int i = 0; i < count; ++i) {
         // A character already at a structural code is not a character.
         if (StopCode(chars[i].candidates[0].code)) continue;
-        filter_candidates(chars[i].candidates, 10, category, list, list_count);
+        if (table)
+            FilterCandidates(chars[i].candidates, 10, category, [&](uint16_t code) { return table[code] != 0; });
+        else
+            filter_candidates(chars[i].candidates, 10, category, list, list_count);
     }
+    OCR_FREE(table);
 }
 
 AllowedClassBitmap* build_allowed_class_bitmap(const uint16_t* list, uint32_t list_count, const uint16_t* classes,

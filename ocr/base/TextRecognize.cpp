@@ -352,8 +352,9 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         g->line_direction = static_cast<uint8_t>(direction - 1);
 
         // 14. Categories for the direction.
+        // A stage code like the others (0x3000C), not an argument code.
         if (const uint32_t r = category_availability_check(direction, a.list, a.list_count, g))
-            return Fold(r, kOcrCatArgs);
+            return Fold(r, kOcrCatRecognition);
         if ((code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask)) {
             g->second_category_word = g->category_word;
             checkchar_set_category_mask(direction);
@@ -369,13 +370,13 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         if (tools_fill_line_chars(call.neighbours, call.boxes, call.box_count, call.line_numbers, call.line_count,
                                   call.lines, static_cast<int16_t>(direction)))
             return kOcrStatusNoMemory;
-        if (Polled(a)) return 0;
 
-        // 16. Character width and height again.
+        // 16. Character width and height again; then the third poll.
         width = a.width_hint > 0 ? a.width_hint : DominantSize(call.boxes, call.box_count, 0, true, &failed);
         if (!failed && a.height_hint <= 0) height = DominantSize(call.boxes, call.box_count, 1, true, &failed);
         if (failed) return kOcrStatusNoMemory;
         if (width == 0 || height == 0) return kOcrCatRecognition | kOcrNothingFound;
+        if (Polled(a)) return 0;
         const int line_size = direction == 2 ? width : height;
 
         // 17. Window copy and underlines.
@@ -411,8 +412,9 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         if (text_mode == 2) return kOcrCatRecognition | kOcrBadMode;
         direction = text_mode + 1;
         g->line_direction = static_cast<uint8_t>(direction - 1);
+        // A stage code like the others (0x3000C), not an argument code.
         if (const uint32_t r = category_availability_check(direction, a.list, a.list_count, g))
-            return Fold(r, kOcrCatArgs);
+            return Fold(r, kOcrCatRecognition);
         if ((code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask)) {
             g->second_category_word = g->category_word;
             checkchar_set_category_mask(direction);

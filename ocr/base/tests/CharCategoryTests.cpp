@@ -96,6 +96,16 @@ TEST(OcrCharCategories, FiltersCandidatesByCategoryAndList) {
     chars[1].candidates[0] = {0x0041, 5};
     filter_char_results(chars + 1, 1, 0x40010001, nullptr, 0);
     EXPECT_EQ(chars[1].candidates[0].code, 0xFFFF);
+    // The whole-result filter agrees with code_is_allowed on the list and on
+    // the later sub-dictionaries' offset ranges.
+    OcrCharResult more{};
+    const uint16_t codes[] = {0x9999, 0x0041, 0x0031, 0x889F};
+    for (int k = 0; k < 4; ++k) more.candidates[k] = {codes[k], static_cast<uint16_t>(k)};
+    filter_char_results(&more, 1, 0x20100, list, 1);
+    EXPECT_EQ(more.candidates[0].code, 0x9999);
+    EXPECT_EQ(more.candidates[1].code, 0x0041);
+    EXPECT_EQ(more.candidates[1].distance, 1);
+    EXPECT_EQ(more.candidates[2].code, 0);
 }
 
 TEST(OcrCharCategories, AllowedClassBitmapMarksCategoriesListAndSecondWord) {

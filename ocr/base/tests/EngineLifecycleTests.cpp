@@ -195,6 +195,22 @@ TEST(ResultHandoverExport, WithoutAPendingResultTheCountsAreClearedAndTheFetchRe
     EXPECT_EQ(set.block_count + set.char_count + set.line_count + set.mark_count, 0u);
 }
 
+TEST(ResultHandoverExport, TheEngineLoadedAgainInTheSameProcessHasItsThreadStateAgain) {
+    // The orientation plug-in may load and free the engine more than once.
+    for (int round = 0; round < 3; ++round) {
+        Orientocr e;
+        ASSERT_NE(e.module, nullptr) << round;
+        DictionaryFolder dic;
+        ASSERT_EQ(Init(e, dic), 0u) << round;
+        auto result = e.Entry<uint32_t (*)(CallerSet*)>("yobl_ocr_result");
+        ASSERT_NE(result, nullptr);
+        std::vector<uint8_t> room(60 * 4);
+        CallerSet set{nullptr, 0, room.data(), 4, nullptr, 0, nullptr, 0};
+        EXPECT_EQ(result(&set), 0x20003u) << round;
+        EXPECT_EQ(e.end(), 0u) << round;
+    }
+}
+
 }  // namespace
 
 namespace {

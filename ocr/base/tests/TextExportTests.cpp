@@ -181,8 +181,6 @@ TEST(OcrTextExports, ExclusionBoxesAreErasedInACopy) {
     EXPECT_EQ(x.text3(page.Image(13, 10, 199, 59), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0x20009u);
 }
 
-// One engine library a test process: a library loaded again in the same
-// process does not get its thread state back.
 TEST(OcrTextExports, MissingReductionTable) {
     Engine x(false);
     ASSERT_EQ(x.start, 0u);
