@@ -78,6 +78,11 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& args) {
 
 int eqpitch_single_char_lines(TextLineNode*) { return -1; }
 
+int lcut_recognize_line(const OcrBitImage&, uint32_t, uint32_t, uint32_t, void*, TextLineNode*, int, const uint8_t*,
+                        int, int, int, void*, void*, int*) {
+    return 0;
+}
+
 namespace {
 int Refuse(const LineRecogniserArgs& args) {
     if (args.status) *args.status = kLeastFormCode;

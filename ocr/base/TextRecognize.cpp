@@ -205,6 +205,32 @@ uint32_t text_result_from_records(const SpaceRecordSet& records, int origin_x, i
     return 0;
 }
 
+// After the outside cutter's recogniser: each character keeps only the
+// candidates the caller's list holds, the later ones moving up and the freed
+// last place left empty (code 0, distance 0xFFFF). A character's scan stops
+// at a code that ends its candidates or marks a space, a break or a reject.
+void filter_candidates_by_list(TextLineNode* lines, const uint16_t* list, uint32_t list_count) {
+    const auto ends_scan = [](uint16_t code) {
+        return code == 0 || (code >= 0x000A && code <= 0x000C) || code == 0x0020 || code == 0x8140 || code >= 0xFFFD;
+    };
+    const uint16_t* const list_end = list + list_count;
+    for (TextLineNode* line = lines; line; line = line->next) {
+        CandidateNode* cands = line_candidates(*line);
+        if (!cands) continue;
+        for (int16_t c = 0; c < line->count; ++c) {
+            CandidatePair* pairs = cands[c].pairs;
+            for (int k = 0; k < kLineCandidates && !ends_scan(pairs[k].code);) {
+                if (std::find(list, list_end, pairs[k].code) != list_end) {
+                    ++k;
+                    continue;
+                }
+                std::memmove(pairs + k, pairs + k + 1, sizeof(CandidatePair) * (kLineCandidates - 1 - k));
+                pairs[kLineCandidates - 1] = {0, 0xFFFF};
+            }
+        }
+    }
+}
+
 namespace {
 
 uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
@@ -438,6 +464,14 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     for (int32_t i = 0; i < call.line_count; ++i)
         if (const int r = merge_overlapping_rects(&call.lines[i])) return Fold(r, kOcrCatRecognition);
 
+    // 21. The outside cutter segments horizontal lines when its blocks are given.
+    int cutter_status = 0;
+    const bool cut = a.cutter_request && a.cutter_result && direction == 1 &&
+                     lcut_recognize_line(a.image, a.mode, category, a.language, reinterpret_cast<void*>(a.callback),
+                                         call.lines, direction, call.copy, image_width, window.rows,
+                                         window.row_bytes, a.cutter_request, a.cutter_result, &cutter_status) != 0;
+    if (cutter_status) return Fold(static_cast<uint32_t>(cutter_status), kOcrCatRecognition);
+
     // 22. Work buffer; the equal-pitch single-character test.
     call.work_buffer = static_cast<uint16_t*>(
         OCR_CALLOC(2 * static_cast<size_t>(std::max(image_width, window.rows)), sizeof(uint16_t)));
@@ -482,6 +516,9 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         } else {
             eqpitch_recognize_line2(rec);
         }
+    } else if (cut) {
+        kdrec2_recognize_lines_ext(rec);
+        if (status == 0 && a.list && a.list_count) filter_candidates_by_list(call.lines, a.list, a.list_count);
     } else if ((a.language & 0x80) && lang_model_enabled && lang_model_bound()) {
         kdrec2_recognize_lines_lang_path(rec);
     } else {

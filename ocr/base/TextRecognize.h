@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+struct TextLineNode;
+
 struct GlobalData;
 struct SpaceRecordSet;
 
@@ -33,6 +35,10 @@ struct TextDriverArgs {
 // The status (0, or category << 16 | detail); on success the thread's
 // pending result (kind 1) and the caller's counts.
 uint32_t ocr_text_recognize(const TextDriverArgs& args);
+
+// The candidates of every character of the lines filtered by a character
+// list (the step after the outside cutter's recogniser).
+void filter_candidates_by_list(TextLineNode* lines, const uint16_t* list, uint32_t list_count);
 // The same for the orientation plug-in: a recogniser that finds 32 768 or
 // more character cells gives -100 and no result.
 uint32_t ocr_text_recognize_auto_orientation(const TextDriverArgs& args);

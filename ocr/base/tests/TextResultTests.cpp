@@ -1,3 +1,4 @@
+#include "ocr/Lineexe/LeastForms.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/ResultFree.h"
@@ -114,6 +115,44 @@ TEST(OcrTextResult, SearchTextIsCutAtWholeLines) {
     state.g->search_text_length = 0;
     EXPECT_EQ(yobl_ocr_get_searchword_size(), 0u);
     EXPECT_EQ(yobl_ocr_result_search(nullptr, nullptr), 0x20002u);
+}
+
+}  // namespace
+
+namespace {
+
+// After the outside cutter's recogniser, a character keeps only the listed
+// candidates, in order, with empty places (code 0, distance 0xFFFF) at the
+// end; its scan stops at a code that ends the candidates, a space, a break
+// or a reject. Places after the given codes hold an unlisted filler.
+TEST(OcrTextResult, CharacterListFiltersTheCandidatesOfEachCharacter) {
+    const uint16_t list[] = {'A', 'B', 'C'};
+    const struct {
+        std::vector<uint16_t> codes;
+        std::vector<uint16_t> kept;
+        bool last_emptied;
+    } cases[] = {
+        {{'A', 'x', 'B', 'y', 'C'}, {'A', 'B', 'C', 0, 0}, true},
+        {{'x', 'y', 'A'}, {'A', 0, 0}, true},
+        {{'A', 0x0020, 'x'}, {'A', 0x0020, 'x', 0x7777}, false},    // a space ends the scan
+        {{'x', 0xFFFD, 'y'}, {0xFFFD, 'y', 0x7777}, true},          // a reject ends it, after x went
+        {{0x8140, 'x'}, {0x8140, 'x', 0x7777}, false},              // a full-width space at once
+        {{'A', 'B', 0, 'x'}, {'A', 'B', 0, 'x', 0x7777}, false},    // code 0: no more candidates
+    };
+    for (const auto& c : cases) {
+        CandidateNode cands[1] = {};
+        for (size_t k = 0; k < kLineCandidates; ++k)
+            cands[0].pairs[k] = {k < c.codes.size() ? c.codes[k] : uint16_t{0x7777}, static_cast<uint16_t>(10 * k)};
+        CharBoxNode box{};
+        TextLineNode line{};
+        line.chars = &box;
+        line.count = 1;
+        set_line_candidates(line, cands);
+        filter_candidates_by_list(&line, list, 3);
+        for (size_t k = 0; k < c.kept.size(); ++k) EXPECT_EQ(cands[0].pairs[k].code, c.kept[k]) << k;
+        const CandidatePair last = cands[0].pairs[kLineCandidates - 1];
+        EXPECT_EQ(last.code == 0 && last.dist == 0xFFFF, c.last_emptied);
+    }
 }
 
 }  // namespace
