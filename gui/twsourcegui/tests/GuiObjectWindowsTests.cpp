@@ -4,6 +4,7 @@
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/dialogs/PasswordDialog.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/helpers/PasswordHash.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
@@ -610,9 +611,12 @@ TEST_F(GuiObjectWindows, NewPasswordsMustAgreeAndUseLettersAndDigits) {
     EXPECT_EQ(boxes, std::vector<std::string>{"Password: The password has been created."});
     guitest::RunSteps({cancel});
     EXPECT_FALSE(dialog.Run(kProfilePassword, kCreatePassword));
+    // Held as a salted digest, which the configuration writes as it is.
     QString stored;
     dialog.GetSettingFilePassword(&stored);
-    EXPECT_EQ(stored, "Key9");
+    EXPECT_TRUE(twsourcegui::IsStoredPasswordDigest(stored)) << stored.toStdString();
+    EXPECT_FALSE(stored.contains("Key9"));
+    EXPECT_TRUE(twsourcegui::StoredPasswordMatches(stored, "Key9"));
     EXPECT_FALSE(dialog.HasDialogSwitchPassword());
     // The new password verifies; the other kind has none, so nothing does.
     guitest::RunSteps({guitest::EnterPassword("Key9")});
@@ -623,10 +627,11 @@ TEST_F(GuiObjectWindows, NewPasswordsMustAgreeAndUseLettersAndDigits) {
 }
 
 // The installation's master password opens both restrictions, also when
-// another password is stored; a stored password is compared with its case;
-// with no master password set only the stored one opens.
+// another password is stored (here as its digest); a stored password is
+// compared with its case; with no master password set only the stored one
+// opens.
 TEST_F(GuiObjectWindows, MasterPasswordOpensBothRestrictions) {
-    SetConfig("Config/SettingFileString", "Key9");
+    SetConfig("Config/SettingFileString", twsourcegui::MakeStoredPassword("Key9"));
     const guitest::Step cancel{"PasswordDialog",
                                [](QWidget* d) { d->findChild<QPushButton*>("CancelButton")->click(); }};
     std::vector<std::string> boxes;
