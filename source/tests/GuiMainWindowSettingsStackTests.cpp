@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -607,6 +608,66 @@ TEST_F(MainWindowProfiles, TheCurrentValueListKeepsOneModelessList) {
     EXPECT_TRUE(boxes_.empty());
 }
 
+// The configuration dialog from the window's Configuration button: the
+// choices are written as Config keys of the all-users settings file and
+// reach the open source's capabilities once the dialog is accepted; a
+// second run shows them and Cancel changes nothing.
+TEST_F(MainWindowSettings, TheConfigurationIsWrittenAndReachesTheSource) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    const auto choose = [](QWidget* dialog, const char* name, int index) {
+        auto* combo = dialog->findChild<QComboBox*>(name);
+        ASSERT_NE(combo, nullptr) << name;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    };
+    const bool tabCrop = Current(ICAP_EXT_TABCROPENABLED) >= 0, deskew = Current(ICAP_EXT_DESKEWMODE) >= 0;
+    answerBoxes_ = false;
+    bool ran = false;
+    WhenModal([&](QWidget* dialog) {
+        ran = dialog->inherits("ConfigDialog");
+        if (!ran) return dialog->close();
+        choose(dialog, "DefaultDialogSettingCombo", 1);
+        choose(dialog, "ShowErrorMsgUIComboBox", 0);
+        if (tabCrop) choose(dialog, "TabCropEnabledComboBox", 0);
+        if (deskew) choose(dialog, "DeskewModeComboBox", 1);
+        choose(dialog, "JpegCompressionFormatComboBox", 0);
+        dialog->findChild<QPushButton*>("OKButton")->click();
+    });
+    window->GetForm()->ConfigButton->click();
+    ASSERT_TRUE(ran);
+    QSettings file(CurrentGuiSettingsPaths().common, QSettings::IniFormat);
+    EXPECT_EQ(file.value("Config/DefaultDialog").toInt(), 2);
+    EXPECT_EQ(file.value("Config/ShowErrorMsgUI").toInt(), 0);
+    EXPECT_EQ(file.value("Config/ShowErrorMsgNoUI").toInt(), 1);
+    EXPECT_EQ(file.value("Config/JpegCompressionFormat").toInt(), 0);
+    EXPECT_EQ(Current(ICAP_EXT_JPEGCOMPRESSIONFORMAT), 0);
+    if (tabCrop) {
+        EXPECT_EQ(file.value("Config/TabCropEnabled").toInt(), 0);
+        EXPECT_EQ(Current(ICAP_EXT_TABCROPENABLED), 0);
+    }
+    if (deskew) {
+        EXPECT_EQ(file.value("Config/DeskewMode").toInt(), 1);
+        EXPECT_EQ(Current(ICAP_EXT_DESKEWMODE), 1);
+    }
+
+    ran = false;
+    std::string shown;
+    WhenModal([&](QWidget* dialog) {
+        ran = dialog->inherits("ConfigDialog");
+        if (!ran) return dialog->close();
+        shown = dialog->findChild<QComboBox*>("DefaultDialogSettingCombo")->currentText().toStdString();
+        choose(dialog, "DefaultDialogSettingCombo", 0);
+        dialog->findChild<QPushButton*>("CancelButton")->click();
+    });
+    window->GetForm()->ConfigButton->click();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(shown, "Normal dialog");
+    file.sync();
+    EXPECT_EQ(file.value("Config/DefaultDialog").toInt(), 2);
+    EXPECT_FALSE(window->IsMessageBoxOpen());
+}
+
 // With the preview shown, the initial-settings and reset commands ask only
 // the preview's question, in their own wording, and then go on.
 TEST_F(MainWindowSettings, WithThePreviewShownInitialAndResetAskOnce) {
@@ -656,6 +717,7 @@ TEST_F(MainWindowSettings, WithThePreviewShownTheConfigurationAsksFirst) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         answerBoxes_ = false;
         std::string asked, title;
+        bool configShown = false;
         WhenModal([&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             if (!box) {
@@ -665,11 +727,18 @@ TEST_F(MainWindowSettings, WithThePreviewShownTheConfigurationAsksFirst) {
             asked = box->text().toStdString();
             title = box->windowTitle().toStdString();
             box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+            // The configuration dialog that follows OK is closed unchanged.
+            if (ok)
+                WhenModal([&configShown](QWidget* next) {
+                    configShown = next->inherits("ConfigDialog");
+                    next->close();
+                });
         });
         f.ConfigButton->click();
         EXPECT_EQ(asked, question);
         EXPECT_EQ(title, "Configuration");
         EXPECT_EQ(image->HasImage(), !ok);
+        EXPECT_EQ(configShown, ok);
         EXPECT_FALSE(window->IsMessageBoxOpen());
         EXPECT_FALSE(window->IsBusy());
     }
