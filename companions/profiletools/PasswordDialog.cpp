@@ -2,6 +2,7 @@
 
 #include "companions/profiletools/ProfileArchive.h"
 #include "companions/profiletools/ToolSettings.h"
+#include "gui/twsourcegui/helpers/PasswordHash.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -134,8 +135,8 @@ void PasswordDialog::on_OKButton_clicked() {
                        QMessageBox::Ok);
         return;
     }
-    // Compared as typed, spaces and case included.
-    if (entered.toStdU16String() == stored) {
+    // Compared as typed, spaces and case included, against the stored digest.
+    if (twsourcegui::StoredPasswordMatches(QString::fromStdU16String(stored), entered)) {
         accept();
         return;
     }

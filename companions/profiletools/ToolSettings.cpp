@@ -3,6 +3,7 @@
 #include "companions/profiletools/ProfileArchive.h"
 #include "gui/twsourcegui/CommonLibrary.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/helpers/PasswordHash.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
@@ -126,7 +127,8 @@ int CheckProfilePermission(const std::optional<std::u16string>& password, bool& 
             if (!password || IsBlankPassword(*password)) break;
             std::u16string stored;
             if (const std::uint32_t e = ReadSettingFileString(stored)) return MapWin32Error(e);
-            allowed = *password == stored;
+            allowed = twsourcegui::StoredPasswordMatches(QString::fromStdU16String(stored),
+                                                         QString::fromStdU16String(*password));
             break;
         }
         case 2: allowed = true; break;

@@ -38,7 +38,8 @@ bool AcquireToolMutex(bool isis);
 // reads as -1 (refused like any other unknown value). 0 or the Win32 error.
 std::uint32_t ReadSettingFileSetting(int& value);
 
-// "Config/SettingFileString" of twsourceGui.ini (default empty), as stored.
+// "Config/SettingFileString" of twsourceGui.ini (default empty), as stored
+// (a salted digest, or the text an older installation wrote).
 std::uint32_t ReadSettingFileString(std::u16string& text);
 
 // True for a password that is empty or white space only: never the

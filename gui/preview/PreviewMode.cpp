@@ -10,10 +10,15 @@
 #include "gui/twsourcegui/GuiCapAccess.h"
 #include "gui/twsourcegui/GuiLanguage.h"
 #include "gui/twsourcegui/QtUi.h"
+#include "gui/twsourcegui/SourceAccess.h"
+#include "gui/twsourcegui/guibase/ResolutionPresets.h"
+#include "gui/twsourcegui/validlists/GuiCapItems.h"
+#include "gui/twsourcegui/validlists/GuiValidLists.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/streams/IndividualSettingsCollection.h"
 #include "platform/base/Paths.h"
+#include "platform/twain/TwainValues.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -26,6 +31,30 @@
 namespace {
 
 constexpr uint16_t kFramesEnabled = 0xB00B;  // 1: a scanning area can be set
+constexpr uint16_t kFrameUnit = 0xA01F;      // unit of the frames below
+constexpr uint16_t kFrames = 0xA020;         // the frames in their own unit
+constexpr int32_t kScanningAreaItem = 364;   // the scanning area's item of the normal window
+constexpr int32_t kUnit1200 = 0x8000;        // 1/1200 inch
+constexpr uint32_t kWarningIcon = 2, kOkButton = 0x400;
+
+float ToFloat(const TW_FIX32& f) {
+    const auto& s = twsourcegui::Source();
+    if (s.fix32ToFloat) return s.fix32ToFloat(f);
+    return static_cast<float>(f.Whole) + static_cast<float>(f.Frac) / 65536.0f;
+}
+
+TW_FIX32 ToFix32(float v) {
+    const auto& s = twsourcegui::Source();
+    if (s.floatToFix32) return s.floatToFix32(v);
+    const auto raw = static_cast<int32_t>(v * 65536.0f + (v < 0 ? -0.5f : 0.5f));
+    return TW_FIX32{static_cast<TW_INT16>(raw >> 16), static_cast<TW_UINT16>(raw & 0xFFFF)};
+}
+
+// ConvertUnits of the source; without it the value is kept.
+float Convert(float value, int32_t from, int32_t to, float resolution) {
+    const auto& s = twsourcegui::Source();
+    return s.convertUnits ? s.convertUnits(value, from, to, resolution) : value;
+}
 
 QString Tr(const char* text) { return QCoreApplication::translate("PreviewMode", text); }
 
@@ -41,8 +70,9 @@ std::string MakePreviewFile() {
 }  // namespace
 
 PreviewMode::PreviewMode(QT_UI* ui, QWidget* host, IndividualSettingsCollection* individual)
-    : QObject(nullptr), m_Ui(ui), m_Host(host), m_UserSettings(nullptr), m_Individual(individual) {
-    m_Fetcher = new PreviewUtilClass(ui ? ui->GetDS() : nullptr);
+    : QObject(nullptr), GuiBase(ui, GuiBase::WindowPart{}), m_Ui(ui), m_Host(host), m_UserSettings(nullptr),
+      m_Individual(individual) {
+    m_Fetcher = new PreviewUtilClass(GetDS());
     m_Window = new PreviewWindow(host);
     Ui_PreviewWindow* form = m_Window->GetUi();
     m_Window->setMinimumSize(0, 502);
@@ -121,47 +151,134 @@ void PreviewMode::DeleteTempFile() {
 }
 
 void PreviewMode::InvokePreviewScan() {
-    if (m_Running) return;
+    if (m_PendingUpdates != 0 || m_Running) return;
+    emit StateChanged("InvokePreViewScan#01");
     m_Window->HideForScan();
+    emit StateChanged("InvokePreViewScan#02");
+    m_State = 1;
     DeleteTempFile();
     m_TempFile = MakePreviewFile();
-    const bool open = m_Fetcher->EnsureOpen();
-    m_Window->SetNoticeVisible(false);
-    m_Window->ShowWindow();
-    if (!open || m_TempFile.empty()) {
-        // Nothing to scan with: the source refuses the fetch at once, on
-        // this thread, and the preview ends as a failed one.
-        m_Fetcher->FetchPreview(m_TempFile.data(), StreamLayout(), 1);
-        emit GetPreviewFinished();
-        return;
-    }
+    emit StateChanged("InvokePreViewScan#03");
+    // Without a handle the source refuses the fetch (87) and the failure
+    // is reported when the thread has ended.
+    m_Fetcher->EnsureOpen();
+    emit StateChanged("InvokePreViewScan#04");
+    if (m_Ui) m_Ui->ShowPreviewingDialog();
+    emit StateChanged("InvokePreViewScan#05");
     m_Running = true;
-    m_Fetcher->Start(m_TempFile.data(), StreamLayout(), 1);
+    m_Fetcher->Start(m_TempFile.data(), StreamLayout(), m_State);
+    emit StateChanged("InvokePreViewScan#06");
 }
 
 void PreviewMode::PostPreviewScan() {
     m_Running = false;
-    const PreviewImageInfo& info = m_Fetcher->Info();
-    if (m_Fetcher->Result() == 0 && info.valid &&
-        m_Window->LoadPreviewImage(QString::fromLocal8Bit(m_TempFile.c_str()), info.rotation, info.resolution,
-                                   m_Window->GetRulerUnits(), true)) {
-        m_BlankPage = info.blank;
-        Ui_PreviewWindow* form = m_Window->GetUi();
-        for (RulerView* ruler : {form->HorizontalRulerView, form->VerticalRulerView})
-            ruler->SetUp(QSize(info.width, info.length), info.rotation, info.resolution, m_Window->GetRulerUnits());
-        // The scanning area is not placed from the frame yet: its tools stay refused.
-        m_Window->SetRectEditingDisabled(true);
-        m_Window->ShowWindow();
-        m_Window->Relayout();
-        m_Window->on_MarqueeZoomButton_clicked();
+    emit StateChanged("PostPreViewScan#01");
+    m_Window->activateWindow();
+    emit StateChanged("PostPreViewScan#02");
+    if (m_Ui) m_Ui->HideCancelDialog();
+    if (m_Fetcher->Result() != 0) {
+        if (!m_Fetcher->Info().sourceClosed) ShowErrorMessage(m_Fetcher->Result());
         return;
     }
-    if (m_Fetcher->Result() != 0 && info.sourceClosed) return;
-    m_Window->ShowNotice(QObject::tr("Failed to preview the scanned image."));
-    m_Window->SetNoticeVisible(true);
+    emit StateChanged("PostPreViewScan#03");
+    // This runs from the thread's finished signal: a setting that cannot be
+    // read is reported here, as a failed display.
+    bool shown = false;
+    try {
+        shown = ShowPreviewImage(true);
+    } catch (const CapException& error) {
+        m_Window->hide();
+        ShowCapErrorMessage(error);
+        shown = true;
+    }
+    if (!shown) {
+        m_Window->hide();
+        ShowErrorMessage(0);
+    }
+    emit StateChanged("PostPreViewScan#04");
+    emit StateChanged("PostPreViewScan#05");
+    m_Window->on_MarqueeZoomButton_clicked();
 }
 
-void PreviewMode::UpdatePreview(int32_t) {}
+bool PreviewMode::ShowPreviewImage(bool fitPage) {
+    const PreviewImageInfo& info = m_Fetcher->Info();
+    // Without its image information (an incomplete read) the page cannot be placed.
+    if (!info.valid || m_TempFile.empty()) return false;
+    if (!m_Window->LoadPreviewImage(QString::fromLocal8Bit(m_TempFile.c_str()), info.rotation, info.resolution,
+                                    m_Window->GetRulerUnits(), fitPage))
+        return false;
+    m_BlankPage = info.blank;
+    SetAreaLimits();
+    m_Window->SetRectEditingDisabled(!FramesEnabled());
+    Ui_PreviewWindow* form = m_Window->GetUi();
+    for (RulerView* ruler : {form->HorizontalRulerView, form->VerticalRulerView})
+        ruler->SetUp(QSize(info.width, info.length), info.rotation, info.resolution, m_Window->GetRulerUnits());
+    UpdateScanningAreaRect();
+    if (m_Ui) m_Window->PlaceBeside(m_Ui->GetAddHookModeInstance());
+    m_Window->ShowWindow();
+    m_Window->Relayout();
+    return true;
+}
+
+void PreviewMode::SetAreaLimits() {
+    if (!FramesEnabled()) {
+        m_Window->SetRectEditingDisabled(true);
+        return;
+    }
+    const PreviewImageInfo& info = m_Fetcher->Info();
+    const float res = info.resolution;
+    float width = 0, length = 0;
+    const auto& s = twsourcegui::Source();
+    QRectF maximum(0, 0, info.width, info.length);
+    // Without a settable size the page itself bounds the area.
+    if (s.getCurrentSettableFrameSize && s.getCurrentSettableFrameSize(GetDS(), &width, &length, false, true, true))
+        maximum = QRectF(0, 0, Convert(width, kUnit1200, TWUN_PIXELS, res), Convert(length, kUnit1200, TWUN_PIXELS, res));
+    m_Window->SetAreaLimits(QRectF(0, 0, res, res), maximum, ScanningArea);
+    m_Window->SetRectEditingDisabled(false);
+}
+
+void PreviewMode::UpdatePreview(int32_t impact) {
+    if (!m_Window->isVisible() || impact == 2) return;
+    m_PendingUpdates += 1;
+    emit StateChanged("UpdatePreview#01");
+    // A request that arrives while a pass runs (events handled while the
+    // source works) is counted; the running pass then goes once more.
+    if (m_PendingUpdates == 1) {
+        for (;;) {
+            emit StateChanged("UpdatePreview#02");
+            const int r = m_Fetcher->FetchPreview(m_TempFile.data(), StreamLayout(), m_State);
+            emit StateChanged("UpdatePreview#03");
+            if (r != 0) {
+                if (m_Fetcher->Info().sourceClosed) {
+                    m_PendingUpdates = 0;
+                    break;
+                }
+                emit StateChanged("UpdatePreview#05");
+                ShowErrorMessage(r);
+                m_PendingUpdates = 0;
+                break;
+            }
+            emit StateChanged("UpdatePreview#04");
+            if (!ShowPreviewImage(impact == 3)) {
+                m_Window->hide();
+                ShowErrorMessage(0);
+                m_PendingUpdates = 0;
+                break;
+            }
+            m_PendingUpdates -= 1;
+            if (m_PendingUpdates <= 0) break;
+            m_PendingUpdates = 1;
+        }
+    }
+    emit StateChanged("UpdatePreview#06");
+}
+
+void PreviewMode::ShowErrorMessage(int32_t code) {
+    const QString text = code != 0 ? QObject::tr("Failed to preview the scanned image.")
+                                   : QObject::tr("Not enough memory available to complete the preview.");
+    if (!m_Ui) return;
+    m_Ui->MessageBoxA(m_Ui->GetAddHookModeInstance(), kWarningIcon, m_Ui->GetMessageTitle(), text, kOkButton);
+}
 
 void PreviewMode::DeletePreviewFile() {
     m_Window->Dismiss();
@@ -233,15 +350,7 @@ void PreviewMode::ShowNotice(const QString& text) {
 void PreviewMode::SetNoticeVisible(bool visible) { m_Window->SetNoticeVisible(visible); }
 
 void PreviewMode::UpdateScanningAreaAccess(bool mismatch) {
-    CTWAINDS_Vondra* source = m_Ui ? m_Ui->GetDS() : nullptr;
-    bool disabled = mismatch || !source;
-    if (!disabled) {
-        try {
-            disabled = GuiCapValue(source, kFramesEnabled).GetItem() != 1;
-        } catch (const CapException&) {
-            disabled = true;  // without the capability no area can be set
-        }
-    }
+    const bool disabled = mismatch || !FramesEnabled();
     m_Window->SetRectEditingDisabled(disabled);
     for (RectType type : {ScanningArea, BarcodeRegion}) {
         if (disabled) m_Window->HideAreaRect(type);
@@ -251,9 +360,96 @@ void PreviewMode::UpdateScanningAreaAccess(bool mismatch) {
 
 void PreviewMode::UpdateStatusTexts() { m_Window->GetUi()->statusbar->UpdateTexts(); }
 
-bool PreviewMode::UpdateScanningAreaRect() { return false; }
+bool PreviewMode::FramesEnabled() const {
+    try {
+        return GuiCapValue(GetDS(), kFramesEnabled).GetCurrentItem16() == 1;
+    } catch (const CapException&) {
+        return false;  // without the capability no area can be set
+    }
+}
 
-bool PreviewMode::ChangeRect(QRectF, RectType) { return false; }
+int32_t PreviewMode::FrameUnit() const {
+    GuiUnitsList units(GetDS(), kFrameUnit);
+    units.BuildValidList();
+    return units.GetCurrentIndex();
+}
+
+float PreviewMode::ScanResolution() const {
+    GuiResolution list(GetDS());
+    list.BuildValidList();
+    return static_cast<float>(GetPresetResolution(list.GetCurrentIndex()));
+}
+
+float PreviewMode::ImageResolution() const {
+    const PreviewImageInfo& info = m_Fetcher->Info();
+    return info.valid && info.resolution > 0 ? info.resolution : ScanResolution();
+}
+
+float PreviewMode::PixelRatio() const {
+    const PreviewImageInfo& info = m_Fetcher->Info();
+    if (!info.valid || info.resolution <= 0) return 1.0f;
+    const float scan = ScanResolution();
+    return scan > 0 ? info.resolution / scan : 1.0f;
+}
+
+QRectF PreviewMode::FrameToSceneRect(const TW_FRAME& frame) const {
+    const int32_t unit = FrameUnit();
+    const float image = unit == 2 ? 0.0f : ImageResolution();
+    const auto edge = [&](const TW_FIX32& v) -> qreal {
+        const float value = ToFloat(v);
+        if (unit == 2) return value * static_cast<float>(pixelScale) * PixelRatio();
+        return Convert(value, unit == 0 ? TWUN_CENTIMETERS : TWUN_INCHES, TWUN_PIXELS, image);
+    };
+    QRectF r;
+    r.setTop(edge(frame.Top));
+    r.setBottom(edge(frame.Bottom));
+    r.setLeft(edge(frame.Left));
+    r.setRight(edge(frame.Right));
+    return r;
+}
+
+TW_FRAME PreviewMode::SceneRectToFrame(const QRectF& rect) const {
+    const int32_t unit = FrameUnit();
+    const float image = unit == 2 ? 0.0f : ImageResolution();
+    const auto edge = [&](qreal v) {
+        const auto value = static_cast<float>(v);
+        if (unit == 2) return ToFix32(value / static_cast<float>(pixelScale) / PixelRatio());
+        return ToFix32(Convert(value, TWUN_PIXELS, unit == 0 ? TWUN_CENTIMETERS : TWUN_INCHES, image));
+    };
+    TW_FRAME f{};
+    f.Left = edge(rect.left());
+    f.Top = edge(rect.top());
+    f.Right = edge(rect.right());
+    f.Bottom = edge(rect.bottom());
+    return f;
+}
+
+QRectF PreviewMode::GetFrameSceneRect() const { return FrameToSceneRect(ReadCapFrame(GetDS(), kFrames)); }
+
+bool PreviewMode::UpdateScanningAreaRect() {
+    if (!FramesEnabled()) {
+        m_Window->HideAreaRect(ScanningArea);
+        return false;
+    }
+    m_Window->SetAreaRect(GetFrameSceneRect(), ScanningArea);
+    return true;
+}
+
+void PreviewMode::ReadStreamState() {
+    try {
+        UpdateScanningAreaRect();
+    } catch (const CapException&) {
+        m_Window->HideAreaRect(ScanningArea);
+    }
+}
+
+bool PreviewMode::ChangeRect(QRectF rect, RectType type) {
+    if (type != ScanningArea || !m_Ui) return false;
+    AddHookMode* normal = m_Ui->GetAddHookModeInstance();
+    if (!normal) return false;
+    normal->ApplyPreviewRect(kScanningAreaItem, kFrames, SceneRectToFrame(rect));
+    return true;
+}
 
 void PreviewMode::ColorDialogOpenSlot(bool open) {
     if (m_Ui) m_Ui->SetMessageBoxOpen(open);

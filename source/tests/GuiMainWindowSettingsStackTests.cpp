@@ -18,7 +18,9 @@
 #include "gui/twsourcegui/helpers/GuiSettings.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
 #include "gui/twsourcegui/mainform/Ui_AddHookModeClass.h"
+#include "gui/preview/CustomGraphicsRectItem.h"
 #include "gui/preview/PreviewMode.h"
+#include "gui/preview/PreviewUtilClass.h"
 #include "gui/twsourcegui/tests/ModalSteps.h"
 #include "gui/twsourcegui/widgets/CustomMessageLabel.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
@@ -34,6 +36,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -265,6 +268,83 @@ TEST_F(MainWindowAreas, TheBarcodeRegionUsesTheLargerSide) {
     ExpectField(f.BarcodeRegionTopSpinBox, 1, 0, H);
     ExpectField(f.BarcodeRegionWidthSpinBox, 2.5, 0, M - 0.5);
     ExpectField(f.BarcodeRegionLengthSpinBox, 3, 0, M - 1);
+}
+
+// A scanning area drawn on the preview's canvas becomes the frame of the
+// source: the area shown first is the frame the application set, the one
+// drawn is written into the frames in their own unit, reaches ICAP_FRAMES
+// and the image layout as the application reads them before the next scan;
+// the canvas then shows it where it was drawn.
+TEST_F(MainWindowAreas, AnAreaDrawnInThePreviewIsTheFrameOfTheNextScan) {
+    SetUpBatch(1);
+    SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB);
+    ASSERT_EQ(SetOne(ICAP_EXT_FRAMESUNIT, TWTY_UINT16, TWUN_INCHES), TWRC_SUCCESS) << Status();
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    PreviewMode* preview = window->GetOwnerUi()->GetPreviewModeInstance();
+    CustomGraphicsView* canvas = PreviewPage(window);
+    ASSERT_NE(canvas, nullptr) << (boxes_.empty() ? "" : boxes_[0]);
+    ASSERT_EQ(canvas->GetRotation(), 0);
+    const float res = preview->GetFetcher()->Info().resolution;
+    ASSERT_EQ(res, 100.0f);
+    PreviewWindow* shown = preview->GetPreviewWindow();
+    shown->resize(900, 800);
+    shown->MagnificationCombo_valueChanged(1.0);  // scene pixels are image pixels
+    ASSERT_EQ(canvas->GetScale(), 1.0);
+    // The letter page's frame, placed and editable.
+    CustomGraphicsRectItem* area = canvas->GetRectItem(ScanningArea);
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->isVisible());
+    EXPECT_EQ(area->GetCurrentRect(), QRectF(0, 0, 850, 1100));
+    ASSERT_TRUE(shown->GetUi()->CreateRectButton->isEnabled());
+
+    canvas->ScrollTo(0, 0);
+    QWidget* port = canvas->viewport();
+    const auto send = [port, canvas](QEvent::Type type, QPointF scene, Qt::MouseButtons held) {
+        const QPointF at = canvas->mapFromScene(scene);
+        QMouseEvent e(type, at, port->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(port, &e);
+    };
+    shown->GetUi()->CreateRectButton->click();
+    ASSERT_EQ(canvas->GetOperationMode(), CreateRectMode);
+    send(QEvent::MouseButtonPress, {100, 150}, Qt::LeftButton);
+    send(QEvent::MouseMove, {300, 350}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {400, 550}, Qt::NoButton);
+
+    // 1 to 4 inches across, 1.5 to 5.5 down, at the page's 100 dpi.
+    const TW_FRAME inUnit = CurrentFrame(ICAP_EXT_FRAMES_INDUNIT);
+    EXPECT_NEAR(Number(inUnit.Left), 1.0, 0.01);
+    EXPECT_NEAR(Number(inUnit.Top), 1.5, 0.01);
+    EXPECT_NEAR(Number(inUnit.Right), 4.0, 0.01);
+    EXPECT_NEAR(Number(inUnit.Bottom), 5.5, 0.01);
+    TW_FRAME frame{};
+    {
+        TW_CAPABILITY cap{ICAP_FRAMES, TWON_DONTCARE16, nullptr};
+        ASSERT_EQ(Call(DAT_CAPABILITY, MSG_GETCURRENT, &cap), TWRC_SUCCESS) << Status();
+        const std::vector<uint8_t> b = capstest::Take(cap.hContainer);
+        ASSERT_GE(b.size(), 2u + sizeof frame);
+        std::memcpy(&frame, &b[b.size() - sizeof frame], sizeof frame);
+    }
+    EXPECT_NEAR(Number(frame.Left), 1.0, 0.01);
+    EXPECT_NEAR(Number(frame.Top), 1.5, 0.01);
+    EXPECT_NEAR(Number(frame.Right), 4.0, 0.01);
+    EXPECT_NEAR(Number(frame.Bottom), 5.5, 0.01);
+    // The canvas shows the stored frame where it was drawn.
+    const QRectF placed = area->GetCurrentRect();
+    EXPECT_NEAR(placed.left(), 100, 1);
+    EXPECT_NEAR(placed.top(), 150, 1);
+    EXPECT_NEAR(placed.right(), 400, 1);
+    EXPECT_NEAR(placed.bottom(), 550, 1);
+
+    // The layout the application reads before the next scan.
+    TW_IMAGELAYOUT layout{};
+    ASSERT_EQ(Call(DAT_IMAGELAYOUT, MSG_GET, &layout, DG_IMAGE), TWRC_SUCCESS) << Status();
+    EXPECT_NEAR(Number(layout.Frame.Left), 1.0, 0.01);
+    EXPECT_NEAR(Number(layout.Frame.Bottom), 5.5, 0.01);
+    window->GetForm()->ScanButton->click();
+    ASSERT_FALSE(g_notices.empty()) << Status();
+    EXPECT_EQ(g_notices.front(), MSG_XFERREADY);
+    EXPECT_TRUE(boxes_.empty()) << boxes_[0];
 }
 
 // The lengths an application set before it showed the window are what the
@@ -529,6 +609,66 @@ TEST_F(MainWindowProfiles, TheCurrentValueListKeepsOneModelessList) {
     EXPECT_TRUE(boxes_.empty());
 }
 
+// The configuration dialog from the window's Configuration button: the
+// choices are written as Config keys of the all-users settings file and
+// reach the open source's capabilities once the dialog is accepted; a
+// second run shows them and Cancel changes nothing.
+TEST_F(MainWindowSettings, TheConfigurationIsWrittenAndReachesTheSource) {
+    AddHookMode* window = EnableWithTheWindow();
+    ASSERT_NE(window, nullptr);
+    const auto choose = [](QWidget* dialog, const char* name, int index) {
+        auto* combo = dialog->findChild<QComboBox*>(name);
+        ASSERT_NE(combo, nullptr) << name;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    };
+    const bool tabCrop = Current(ICAP_EXT_TABCROPENABLED) >= 0, deskew = Current(ICAP_EXT_DESKEWMODE) >= 0;
+    answerBoxes_ = false;
+    bool ran = false;
+    WhenModal([&](QWidget* dialog) {
+        ran = dialog->inherits("ConfigDialog");
+        if (!ran) return dialog->close();
+        choose(dialog, "DefaultDialogSettingCombo", 1);
+        choose(dialog, "ShowErrorMsgUIComboBox", 0);
+        if (tabCrop) choose(dialog, "TabCropEnabledComboBox", 0);
+        if (deskew) choose(dialog, "DeskewModeComboBox", 1);
+        choose(dialog, "JpegCompressionFormatComboBox", 0);
+        dialog->findChild<QPushButton*>("OKButton")->click();
+    });
+    window->GetForm()->ConfigButton->click();
+    ASSERT_TRUE(ran);
+    QSettings file(CurrentGuiSettingsPaths().common, QSettings::IniFormat);
+    EXPECT_EQ(file.value("Config/DefaultDialog").toInt(), 2);
+    EXPECT_EQ(file.value("Config/ShowErrorMsgUI").toInt(), 0);
+    EXPECT_EQ(file.value("Config/ShowErrorMsgNoUI").toInt(), 1);
+    EXPECT_EQ(file.value("Config/JpegCompressionFormat").toInt(), 0);
+    EXPECT_EQ(Current(ICAP_EXT_JPEGCOMPRESSIONFORMAT), 0);
+    if (tabCrop) {
+        EXPECT_EQ(file.value("Config/TabCropEnabled").toInt(), 0);
+        EXPECT_EQ(Current(ICAP_EXT_TABCROPENABLED), 0);
+    }
+    if (deskew) {
+        EXPECT_EQ(file.value("Config/DeskewMode").toInt(), 1);
+        EXPECT_EQ(Current(ICAP_EXT_DESKEWMODE), 1);
+    }
+
+    ran = false;
+    std::string shown;
+    WhenModal([&](QWidget* dialog) {
+        ran = dialog->inherits("ConfigDialog");
+        if (!ran) return dialog->close();
+        shown = dialog->findChild<QComboBox*>("DefaultDialogSettingCombo")->currentText().toStdString();
+        choose(dialog, "DefaultDialogSettingCombo", 0);
+        dialog->findChild<QPushButton*>("CancelButton")->click();
+    });
+    window->GetForm()->ConfigButton->click();
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(shown, "Normal dialog");
+    file.sync();
+    EXPECT_EQ(file.value("Config/DefaultDialog").toInt(), 2);
+    EXPECT_FALSE(window->IsMessageBoxOpen());
+}
+
 // With the preview shown, the initial-settings and reset commands ask only
 // the preview's question, in their own wording, and then go on.
 TEST_F(MainWindowSettings, WithThePreviewShownInitialAndResetAskOnce) {
@@ -578,6 +718,7 @@ TEST_F(MainWindowSettings, WithThePreviewShownTheConfigurationAsksFirst) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         answerBoxes_ = false;
         std::string asked, title;
+        bool configShown = false;
         WhenModal([&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             if (!box) {
@@ -587,11 +728,18 @@ TEST_F(MainWindowSettings, WithThePreviewShownTheConfigurationAsksFirst) {
             asked = box->text().toStdString();
             title = box->windowTitle().toStdString();
             box->button(ok ? QMessageBox::Ok : QMessageBox::Cancel)->click();
+            // The configuration dialog that follows OK is closed unchanged.
+            if (ok)
+                WhenModal([&configShown](QWidget* next) {
+                    configShown = next->inherits("ConfigDialog");
+                    next->close();
+                });
         });
         f.ConfigButton->click();
         EXPECT_EQ(asked, question);
         EXPECT_EQ(title, "Configuration");
         EXPECT_EQ(image->HasImage(), !ok);
+        EXPECT_EQ(configShown, ok);
         EXPECT_FALSE(window->IsMessageBoxOpen());
         EXPECT_FALSE(window->IsBusy());
     }

@@ -867,18 +867,26 @@ TEST_F(MainWindowStack, AChangeWithAPreviewShownAsksWhenThePageMustBeScannedAgai
     CustomGraphicsView* image = PreviewPage(window);
     ASSERT_NE(image, nullptr);
 
-    // The next question box, if any, is answered with the button given.
+    // The next question box, if any, is answered with the button given; a
+    // box with OK alone is the preview's own report of a failed update (the
+    // test pipeline cannot make a black-and-white stream of the colour
+    // preview page) and is closed with OK.
     struct Question {
         bool asked = false;
-        QString text;
+        QString text, notice;
     };
     const auto change = [](QWidget* control, QMessageBox::StandardButton answer) {
         auto question = std::make_shared<Question>();
         QTimer::singleShot(0, [question, answer] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                question->asked = true;
-                question->text = box->text();
-                box->button(answer)->click();
+                if (QAbstractButton* button = box->button(answer)) {
+                    question->asked = true;
+                    question->text = box->text();
+                    button->click();
+                } else {
+                    question->notice = box->text();
+                    box->button(QMessageBox::Ok)->click();
+                }
             }
         });
         Press(control);
@@ -892,8 +900,15 @@ TEST_F(MainWindowStack, AChangeWithAPreviewShownAsksWhenThePageMustBeScannedAgai
     // No effect on the preview, and one re-processed: no question.
     EXPECT_FALSE(change(Control(window, "PrePickOn"), QMessageBox::Cancel).asked);
     EXPECT_EQ(Current(CAP_EXT_PREPICK), 1);
+    QSignalSpy steps(preview, &PreviewMode::StateChanged);
     EXPECT_FALSE(change(Control(window, "GImageInverseEnable"), QMessageBox::Cancel).asked);
     EXPECT_EQ(Current(ICAP_EXT_IMAGEINVERSE), 1);
+    // The kept page was processed again in one pass and is shown.
+    QStringList labels;
+    for (const QList<QVariant>& step : steps) labels << step[0].toString();
+    EXPECT_EQ(labels, QStringList({"UpdatePreview#01", "UpdatePreview#02", "UpdatePreview#03", "UpdatePreview#04",
+                                   "UpdatePreview#06"}));
+    EXPECT_TRUE(preview->IsPreviewWindowVisible());
     EXPECT_EQ(preview->GetState(), 0);
     EXPECT_TRUE(image->HasImage());
     // A new resolution needs a new scan: Cancel keeps both.

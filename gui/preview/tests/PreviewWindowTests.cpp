@@ -5,6 +5,8 @@
 #include "gui/preview/CustomGraphicsView.h"
 #include "gui/preview/MagnificationComboBox.h"
 #include "gui/preview/PreviewMode.h"
+#include "gui/preview/CustomGraphicsRectItem.h"
+#include "gui/twsourcegui/tests/FakeCapSource.h"
 #include "gui/preview/PreviewStatusBar.h"
 #include "gui/preview/PreviewToolButton.h"
 #include "gui/preview/PreviewUtilClass.h"
@@ -419,9 +421,55 @@ TEST(PreviewModeNotices, NoticesHideTheAreaAndRefuseItsTools) {
     EXPECT_EQ(PreviewMode::CurrentStreamText(27), "The setting of current stream is Grayscale.");
     EXPECT_EQ(PreviewMode::CurrentStreamText(33), "The setting of current stream is Long.");
     EXPECT_EQ(PreviewMode::CurrentStreamText(18), "");
-    // Not built yet: the frame is neither read nor written.
+    // Without a normal window a drawn area has nowhere to go; without a
+    // source no area is placed.
     EXPECT_FALSE(preview.ChangeRect(QRectF(0, 0, 10, 10), ScanningArea));
     EXPECT_FALSE(preview.UpdateScanningAreaRect());
+}
+
+// The controller on a source that keeps its frames in pixels with a pixel
+// scale of 2: a frame edge at 100 lies at 200 in the preview and an edge
+// drawn at 200 goes back as 100; the area is placed only while frames are
+// enabled; a hidden window or an update of kind 2 runs no pass; the barcode
+// region is never written back.
+TEST(PreviewModeFrames, PixelFramesScaleAndTheAreaFollowsTheSwitch) {
+    guitest::App();
+    using namespace fakecaps;
+    Install();
+    S().caps[0xA058] = One(TWTY_UINT16, 2);
+    S().caps[0xA01F] = Enum(TWTY_UINT16, {TWUN_CENTIMETERS, TWUN_INCHES, TWUN_PIXELS}, 2);
+    Container frames = Enum(TWTY_FRAME, {}, 0);
+    for (float edge : {100.0f, 50.0f, 300.0f, 400.0f}) {  // left, top, right, bottom
+        const uint32_t w = Fix(edge);
+        const auto* p = reinterpret_cast<const uint8_t*>(&w);
+        frames.raw.insert(frames.raw.end(), p, p + 4);
+    }
+    S().caps[0xA020] = frames;
+    S().caps[0xB00B] = One(TWTY_BOOL, 1);
+    PreviewMode preview(nullptr, nullptr);
+    EXPECT_EQ(preview.GetFrameSceneRect(), QRectF(QPointF(200, 100), QPointF(600, 800)));
+    const TW_FRAME back = preview.SceneRectToFrame(QRectF(QPointF(200, 100), QPointF(600, 800)));
+    for (const auto& [edge, value] : {std::pair{back.Left, 100}, {back.Top, 50}, {back.Right, 300}, {back.Bottom, 400}}) {
+        EXPECT_EQ(edge.Whole, value);
+        EXPECT_EQ(edge.Frac, 0);
+    }
+    CustomGraphicsRectItem* area = preview.GetPreviewWindow()->GetUi()->graphicsView->GetRectItem(ScanningArea);
+    EXPECT_TRUE(preview.UpdateScanningAreaRect());
+    EXPECT_TRUE(area->isVisible());
+    S().caps[0xB00B] = One(TWTY_BOOL, 0);
+    EXPECT_FALSE(preview.UpdateScanningAreaRect());
+    EXPECT_FALSE(area->isVisible());
+    preview.GetPreviewWindow()->SetRectEditingDisabled(false);
+    preview.UpdateScanningAreaAccess(false);
+    EXPECT_TRUE(preview.GetPreviewWindow()->IsRectEditingDisabled());
+
+    QSignalSpy labels(&preview, &PreviewMode::StateChanged);
+    preview.UpdatePreview(0);
+    preview.GetPreviewWindow()->show();
+    preview.UpdatePreview(2);
+    EXPECT_EQ(labels.count(), 0);
+    EXPECT_FALSE(preview.ChangeRect(QRectF(0, 0, 10, 10), BarcodeRegion));
+    EXPECT_EQ(S().outstanding, 0);
 }
 
 TEST_F(Window, ScreenshotPreviewWindow) {

@@ -3,10 +3,12 @@
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/dialogs/WarningBox.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/helpers/PasswordHash.h"
 
 #include "platform/config/Registry.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -23,8 +25,9 @@ constexpr int kMaxPasswordLength = 128;
 constexpr int32_t kSwitchStringKey = 16, kProfileStringKey = 18;  // Config/...String
 
 // The installation's master password, kept machine-wide beside the
-// installation's other settings where the GUI cannot change it; it opens
-// both restrictions. None is set unless the installation provides one.
+// installation's other settings where the GUI cannot change it (as a
+// digest of helpers/PasswordHash.h, or as text); it opens both
+// restrictions. None is set unless the installation provides one.
 constexpr char kMasterPasswordKey[] = "Software\\Korvane\\Vondra\\twsourceGui";
 constexpr char kMasterPasswordValue[] = "MasterPassword";
 
@@ -66,7 +69,7 @@ QPushButton* Button(const char* name, const char* text, QWidget* parent) {
 
 }  // namespace
 
-PasswordDialog::PasswordDialog(QT_UI* ui, QWidget* parent) : QDialog(parent), m_Ui(ui) {
+PasswordDialog::PasswordDialog(QT_UI* ui, QWidget* parent) : QDialog(parent), QWidgetPatch(parent, this), m_Ui(ui) {
     setObjectName("PasswordDialog");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -188,8 +191,8 @@ void PasswordDialog::on_OKButton_clicked() {
         const QString& stored = m_Kind == kSwitchPassword ? m_SwitchPassword : m_ProfilePassword;
         // An empty stored password is no password: nothing entered matches
         // it. The installation's master password opens either restriction.
-        const QString master = MasterPassword();
-        const bool matches = confirmation == stored || (!master.isEmpty() && confirmation == master);
+        const bool matches = twsourcegui::StoredPasswordMatches(stored, confirmation) ||
+                             twsourcegui::StoredPasswordMatches(MasterPassword(), confirmation);
         if (confirmation.trimmed().isEmpty() || !matches) return Warn(incorrect, m_ConfirmEdit);
         accept();
         return;
@@ -200,14 +203,20 @@ void PasswordDialog::on_OKButton_clicked() {
         return Warn(Text("Use only available characters.\nAvailable characters: alphanumeric characters "
                          "[a-z],[A-Z],[0-9]"),
                     m_PasswordEdit);
-    if (m_Kind == kSwitchPassword) SetDialogSwitchPassword(entered);
-    else SetSettingFilePassword(entered);
+    const QString stored = twsourcegui::MakeStoredPassword(entered);
+    if (m_Kind == kSwitchPassword) SetDialogSwitchPassword(stored);
+    else SetSettingFilePassword(stored);
     ExecInformationBox(this, Text("Password"), Text("The password has been created."), QMessageBox::Ok,
                        QMessageBox::Ok);
     accept();
 }
 
 void PasswordDialog::on_CancelButton_clicked() { QCoreApplication::postEvent(this, new QCloseEvent); }
+
+void PasswordDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CenterOverParentWindow();
+}
 
 void PasswordDialog::closeEvent(QCloseEvent* event) {
     reject();

@@ -1,11 +1,14 @@
 // The password dialog that guards switching windows (kind 1) and adding or
 // deleting profiles (kind 2): it verifies the stored password of a kind,
 // or takes a new one twice. The stored passwords are Config/DialogSwitchString
-// and Config/SettingFileString of the all-users settings file; the dialog
-// reads them when it is made and never writes the file.
+// and Config/SettingFileString of the all-users settings file, kept there as
+// salted digests (helpers/PasswordHash.h); the dialog reads them when it is
+// made and never writes the file: the configuration dialog saves what it
+// holds.
 #pragma once
 
 #include "gui/twsourcegui/TwsourceGui.h"
+#include "gui/twsourcegui/mainwindow/QWidgetPatch.h"
 
 #include <QDialog>
 #include <QString>
@@ -26,7 +29,7 @@ inline constexpr int32_t kProfilePassword = 2;
 inline constexpr int32_t kCreatePassword = 1;
 inline constexpr int32_t kVerifyPassword = 2;
 
-class TWSOURCEGUI_API PasswordDialog : public QDialog {
+class TWSOURCEGUI_API PasswordDialog : public QDialog, public QWidgetPatch {
     Q_OBJECT
 public:
     PasswordDialog(QT_UI* ui, QWidget* parent);
@@ -37,8 +40,9 @@ public:
     // made (create). Cancel or closing the window gives false.
     bool Run(int32_t kind, int32_t action);
 
-    // The pending passwords (read from the settings file at construction;
-    // a creation replaces them); empty means none. Both always give true.
+    // The pending passwords in their stored form, a salted digest (read
+    // from the settings file at construction; a creation replaces them);
+    // empty means none. Both always give true.
     bool GetDialogSwitchPassword(QString* out) const;
     bool GetSettingFilePassword(QString* out) const;
     bool HasDialogSwitchPassword() const { return !m_SwitchPassword.isEmpty(); }
@@ -57,6 +61,8 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Centred over the owner when shown.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Warn(const QString& text, QLineEdit* focus);

@@ -21,6 +21,12 @@ QMessageBox::StandardButton ExecBox(QMessageBox::Icon icon, QWidget* parent, con
 
 }  // namespace
 
+QMessageBox::StandardButton ExecCriticalBox(QWidget* parent, const QString& title, const QString& text,
+                                            QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) {
+    return ExecBox(QMessageBox::Critical, parent, title, text, buttons, defaultButton);
+}
+
 QMessageBox::StandardButton ExecWarningBox(QWidget* parent, const QString& title, const QString& text,
                                            QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton) {

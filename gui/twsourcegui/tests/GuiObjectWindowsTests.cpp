@@ -4,6 +4,8 @@
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/twsourcegui/dialogs/PasswordDialog.h"
 #include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/helpers/PasswordHash.h"
+#include "gui/twsourcegui/dialogs/ConfigDialog.h"
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/easymode/Ui_EasyModeClass.h"
 #include "gui/twsourcegui/mainwindow/EasyMode.h"
@@ -36,6 +38,11 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QLineEdit>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -610,9 +617,12 @@ TEST_F(GuiObjectWindows, NewPasswordsMustAgreeAndUseLettersAndDigits) {
     EXPECT_EQ(boxes, std::vector<std::string>{"Password: The password has been created."});
     guitest::RunSteps({cancel});
     EXPECT_FALSE(dialog.Run(kProfilePassword, kCreatePassword));
+    // Held as a salted digest, which the configuration writes as it is.
     QString stored;
     dialog.GetSettingFilePassword(&stored);
-    EXPECT_EQ(stored, "Key9");
+    EXPECT_TRUE(twsourcegui::IsStoredPasswordDigest(stored)) << stored.toStdString();
+    EXPECT_FALSE(stored.contains("Key9"));
+    EXPECT_TRUE(twsourcegui::StoredPasswordMatches(stored, "Key9"));
     EXPECT_FALSE(dialog.HasDialogSwitchPassword());
     // The new password verifies; the other kind has none, so nothing does.
     guitest::RunSteps({guitest::EnterPassword("Key9")});
@@ -623,10 +633,11 @@ TEST_F(GuiObjectWindows, NewPasswordsMustAgreeAndUseLettersAndDigits) {
 }
 
 // The installation's master password opens both restrictions, also when
-// another password is stored; a stored password is compared with its case;
-// with no master password set only the stored one opens.
+// another password is stored (here as its digest); a stored password is
+// compared with its case; with no master password set only the stored one
+// opens.
 TEST_F(GuiObjectWindows, MasterPasswordOpensBothRestrictions) {
-    SetConfig("Config/SettingFileString", "Key9");
+    SetConfig("Config/SettingFileString", twsourcegui::MakeStoredPassword("Key9"));
     const guitest::Step cancel{"PasswordDialog",
                                [](QWidget* d) { d->findChild<QPushButton*>("CancelButton")->click(); }};
     std::vector<std::string> boxes;
@@ -651,6 +662,125 @@ TEST_F(GuiObjectWindows, MasterPasswordOpensBothRestrictions) {
     EXPECT_TRUE(dialog.Run(kProfilePassword, kVerifyPassword));
     guitest::RunSteps({guitest::EnterPassword("open12Sesa"), guitest::AnswerBox(&boxes), cancel});
     EXPECT_FALSE(dialog.Run(kSwitchPassword, kVerifyPassword));
+}
+
+// The configuration dialog on an ISIS source whose scanner reports no
+// buttons and no crop-rotation capability, over a settings file without
+// Config keys: three categories, only the ISIS message row, no operator
+// panel and no rotation section; the defaults are shown; saving writes the
+// ISIS message key but neither the TWAIN message keys, the JPEG key, the
+// button keys nor the rotation key; Cancel writes nothing.
+TEST_F(GuiObjectWindows, ConfigurationOnIsisWritesOnlyWhatTheSourceHas) {
+    g.dsType = 1;
+    {
+        GuiSystemSettings s;
+        s.remove("Config");
+    }
+    const auto keys = [] {
+        GuiSystemSettings s;
+        s.beginGroup("Config");
+        QStringList k = s.childKeys();
+        k.sort();
+        return k;
+    };
+    ConfigDialog dialog(ui, nullptr);
+    auto* list = dialog.findChild<QListWidget*>("listWidget");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_FALSE(dialog.findChild<QFrame*>("ShowErrorMsgUIFrame")->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.findChild<QFrame*>("ShowErrorMsgNoUIFrame")->isVisibleTo(&dialog));
+    auto* stack = dialog.findChild<QStackedWidget*>("stackedWidget");
+    list->setCurrentRow(1);
+    EXPECT_EQ(stack->currentIndex(), 1);
+    EXPECT_TRUE(dialog.findChild<QFrame*>("ShowErrorMsgISISFrame")->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.findChild<QGroupBox*>("OperationPanelGroupBox")->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.findChild<QFrame*>("ScanningAreaFrame")->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.findChild<QComboBox*>("DialogColorThemeCombo")->isVisibleTo(&dialog));
+    EXPECT_EQ(dialog.findChild<QComboBox*>("DefaultDialogSettingCombo")->currentText(), "Simple dialog");
+    EXPECT_FALSE(dialog.findChild<QCheckBox*>("PreviousDialogCheckBox")->isChecked());
+    for (const char* name : {"DialogSwitchSettingCombo", "SettingFileSettingCombo"})
+        EXPECT_EQ(dialog.findChild<QComboBox*>(name)->currentText(), "All users") << name;
+    EXPECT_EQ(dialog.findChild<QComboBox*>("ShowErrorMsgISISComboBox")->currentText(), "Display");
+    EXPECT_EQ(dialog.findChild<QComboBox*>("TabCropEnabledComboBox")->currentText(), "Output");
+    EXPECT_EQ(dialog.findChild<QComboBox*>("DefaultDialogSettingCombo")->itemData(1, Qt::ToolTipRole).toString(),
+              "<qt/>Specify [Normal dialog] as the main dialog.");
+
+    // Cancel leaves the file as it was.
+    guitest::RunSteps({{"ConfigDialog", [](QWidget* d) { d->findChild<QPushButton*>("CancelButton")->click(); }}});
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_TRUE(keys().isEmpty());
+    guitest::RunSteps({{"ConfigDialog", [](QWidget* d) { d->findChild<QPushButton*>("OKButton")->click(); }}});
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(keys(), QStringList({"DefaultDialog", "DeskewMode", "DialogSwitchSetting", "DialogSwitchString",
+                                   "SettingFileSetting", "SettingFileString", "ShowErrorMsgISIS", "ShowPreviousDialog",
+                                   "TabCropEnabled"}));
+    GuiSystemSettings s;
+    EXPECT_EQ(s.value("Config/DialogSwitchSetting").toInt(), 2);
+    EXPECT_EQ(s.value("Config/TabCropEnabled").toInt(), 1);
+    EXPECT_EQ(s.value("Config/SettingFileString").toString(), "");
+}
+
+// The permission choices: "Password secured" creates the password (a
+// cancelled creation keeps the permission in force); going back to "All
+// users" asks for it and removes it; the password is written as a salted
+// digest, and the file's other keys stay.
+TEST_F(GuiObjectWindows, ConfigurationPermissionsAndTheirPasswords) {
+    SetConfig("Config/DialogSwitchSetting", 0);
+    SetConfig("Config/SettingFileSetting", 2);
+    SetConfig("Config/AlwaysISIS", 7);
+    ConfigDialog dialog(ui, nullptr);
+    auto* switching = dialog.findChild<QComboBox*>("DialogSwitchSettingCombo");
+    auto* profiles = dialog.findChild<QComboBox*>("SettingFileSettingCombo");
+    auto* profileButton = dialog.findChild<QPushButton*>("SettingFilePasswordButton");
+    EXPECT_EQ(switching->currentText(), "Administrator only");
+    EXPECT_FALSE(profileButton->isEnabled());
+    const guitest::Step cancel{"PasswordDialog",
+                               [](QWidget* d) { d->findChild<QPushButton*>("CancelButton")->click(); }};
+    const auto create = [](const char* text) {
+        return guitest::Step{"PasswordDialog", [text](QWidget* d) {
+                                 d->findChild<QLineEdit*>("PasswordEdit")->setText(text);
+                                 d->findChild<QLineEdit*>("ConfirmPasswordEdit")->setText(text);
+                                 d->findChild<QPushButton*>("OKButton")->click();
+                             }};
+    };
+    std::vector<std::string> boxes;
+    // A cancelled creation: "Administrator only" stays.
+    guitest::RunSteps({cancel});
+    switching->setCurrentIndex(2);
+    dialog.on_DialogSwitchSettingCombo_activated(2);
+    EXPECT_EQ(switching->currentText(), "Administrator only");
+    // Profiles: a password made, then changed through the button.
+    guitest::RunSteps({create("Key9"), guitest::AnswerBox(&boxes)});
+    profiles->setCurrentIndex(2);
+    dialog.on_SettingFileSettingCombo_activated(2);
+    EXPECT_TRUE(profileButton->isEnabled());
+    guitest::RunSteps({guitest::EnterPassword("Key9"), create("Lock7"), guitest::AnswerBox(&boxes)});
+    profileButton->click();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Password: The password has been created.",
+                                               "Password: The password has been created."}));
+    // Switching: made, then given up again with its password.
+    guitest::RunSteps({create("Swap42"), guitest::AnswerBox(&boxes)});
+    switching->setCurrentIndex(2);
+    dialog.on_DialogSwitchSettingCombo_activated(2);
+    guitest::RunSteps({guitest::EnterPassword("Swap42")});
+    switching->setCurrentIndex(0);
+    dialog.on_DialogSwitchSettingCombo_activated(0);
+    EXPECT_FALSE(dialog.GetPasswordDialog()->HasDialogSwitchPassword());
+    ASSERT_EQ(dialog.SaveValues(), 0);
+
+    GuiSystemSettings s;
+    EXPECT_EQ(s.value("Config/DialogSwitchSetting").toInt(), 2);
+    EXPECT_EQ(s.value("Config/DialogSwitchString").toString(), "");
+    EXPECT_EQ(s.value("Config/SettingFileSetting").toInt(), 1);
+    const QString stored = s.value("Config/SettingFileString").toString();
+    EXPECT_TRUE(twsourcegui::IsStoredPasswordDigest(stored)) << stored.toStdString();
+    EXPECT_FALSE(stored.contains("Lock7"));
+    EXPECT_TRUE(twsourcegui::StoredPasswordMatches(stored, "Lock7"));
+    EXPECT_FALSE(twsourcegui::StoredPasswordMatches(stored, "Key9"));
+    EXPECT_EQ(s.value("Config/AlwaysISIS").toInt(), 7);
+    // The new password opens the profile restriction.
+    PasswordDialog password(ui, nullptr);
+    guitest::RunSteps({guitest::EnterPassword("Lock7")});
+    EXPECT_TRUE(password.Run(kProfilePassword, kVerifyPassword));
 }
 
 // The switch to the detailed window: asked for the password when the

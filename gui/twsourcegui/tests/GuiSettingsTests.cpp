@@ -2,6 +2,7 @@
 // of each personality with the shared all-users folder, and the saving,
 // restoring and fitting of the two windows' places (offscreen).
 #include "gui/twsourcegui/helpers/GuiSettings.h"
+#include "gui/twsourcegui/helpers/PasswordHash.h"
 #include "gui/twsourcegui/QtUi.h"
 #include "gui/preview/PreviewMode.h"
 #include "gui/twsourcegui/tests/GuiTestApp.h"
@@ -217,6 +218,42 @@ TEST_F(GuiSettings, RestoreNeedsAWindowRequestAndTheWindows) {
     TW_USERINTERFACE none{0, 0, nullptr};
     ui->DisplayTWAINGUI(none, false, true, 1);
     EXPECT_FALSE(ui->saveUISettings());
+}
+
+}  // namespace
+
+namespace {
+
+// The stored form of a password: a salted digest that differs per salt and
+// holds no trace of the text; it matches the password alone, with its case;
+// a clear value of an older file still matches and is digested when stored
+// again; no password and a damaged digest match nothing.
+TEST(PasswordDigest, MatchesThePasswordAloneAndKeepsNoText) {
+    const QString a = twsourcegui::MakeStoredPassword("Key9"), b = twsourcegui::MakeStoredPassword("Key9");
+    EXPECT_TRUE(twsourcegui::IsStoredPasswordDigest(a));
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(a.contains("Key9"));
+    EXPECT_TRUE(twsourcegui::MakeStoredPassword("").isEmpty());
+    QString damaged = a;
+    damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == 'A' ? 'B' : 'A';
+    const struct {
+        QString stored;
+        const char* entered;
+        bool matches;
+    } cases[] = {
+        {a, "Key9", true},          {b, "Key9", true},        {a, "key9", false},   {a, "Key9 ", false},
+        {a, "", false},             {"Key9", "Key9", true},   {"Key9", "KEY9", false}, {"", "", false},
+        {"", "x", false},           {damaged, "Key9", false}, {"pbkdf2-sha256$0$AA==$AA==", "Key9", false},
+        {"pbkdf2-sha256$x", "Key9", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(twsourcegui::StoredPasswordMatches(c.stored, c.entered), c.matches)
+            << c.stored.toStdString() << " / " << c.entered;
+    EXPECT_EQ(twsourcegui::ToStoredPassword(a), a);
+    const QString upgraded = twsourcegui::ToStoredPassword("Swap42");
+    EXPECT_TRUE(twsourcegui::IsStoredPasswordDigest(upgraded));
+    EXPECT_TRUE(twsourcegui::StoredPasswordMatches(upgraded, "Swap42"));
+    EXPECT_TRUE(twsourcegui::ToStoredPassword("").isEmpty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "gui/twsourcegui/mainwindow/AddHookMode.h"
 #include "gui/twsourcegui/mainwindow/AddHookModeToolButton.h"
 #include "gui/preview/PreviewMode.h"
+#include "gui/preview/PreviewUtilClass.h"
 #include "gui/twsourcegui/widgets/CustomSlider.h"
 #include "gui/twsourcegui/widgets/CustomSpinBox.h"
 #include "gui/twsourcegui/widgets/CustomTabBar.h"
@@ -798,9 +799,10 @@ TEST_F(MainWindow, PanelButtonsScanOrPreviewByMode) {
             EXPECT_EQ(g.calls, (std::vector<std::string>{"closereq"}));
             EXPECT_FALSE(ui->GetPreviewModeInstance()->IsPreviewWindowVisible());
         } else {
+            // A preview scan runs: the window is busy until it has ended.
             EXPECT_TRUE(g.calls.empty());
-            EXPECT_TRUE(ui->GetPreviewModeInstance()->IsPreviewWindowVisible());
-            EXPECT_FALSE(w->IsOperationBusy());
+            EXPECT_TRUE(w->IsOperationBusy());
+            ui->GetPreviewModeInstance()->GetFetcher()->wait();
         }
         ui->DestroyDialogs();
     }

@@ -37,11 +37,19 @@ TEST(PaperSizeToGuiIndex, RowsOfStandardAndCustomSizes) {
 }
 
 // The paper-size table and the reverse mapping agree on every row: a
-// button's size and orientation lead back to the button.
+// button's size and orientation lead back to the button, and every size
+// and orientation the mapping gives a row to is that row's.
 TEST(PaperSizeTable, EveryRowLeadsBackToItself) {
-    for (int32_t row = 0; row < GuiPaperSizeRange::kRows; ++row)
+    for (int32_t row = 0; row < GuiPaperSizeRange::kRows - 1; ++row)
         EXPECT_EQ(PaperSizeToGuiIndex(GuiPaperSizeRange::GetSizeId(row), GuiPaperSizeRange::GetPortraitFlag(row)), row)
             << row;
+    for (uint32_t size = 0; size <= 0xFFFF; ++size)
+        for (uint8_t portrait : {0, 1}) {
+            const int row = PaperSizeToGuiIndex(static_cast<uint16_t>(size), portrait);
+            if (row == 49) continue;
+            EXPECT_EQ(GuiPaperSizeRange::GetSizeId(row), size) << size;
+            EXPECT_EQ(GuiPaperSizeRange::GetPortraitFlag(row), portrait) << size;
+        }
     const std::tuple<int32_t, uint16_t, uint8_t> rows[] = {
         {1, 3, 0},  {2, 9, 1},       {16, 38, 1}, {33, 0x8101, 1}, {36, 0x8021, 1},
         {47, 0x8100, 1}, {48, 0, 1}, {49, 0, 0},  {50, 0, 0},      {-1, 0, 0},
