@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -25,7 +26,7 @@ namespace {
 using ipc::Fd;
 using ipc::SameFile;
 
-// The first page of a named mapping's file describes it; the data follows.
+// The first page of a named mapping's object describes it; the data follows.
 struct MappingHeader {
     char magic[8];
     uint32_t protect;
@@ -39,7 +40,7 @@ size_t PageSize() {
     return page;
 }
 
-// The memory of one mapping. A named one holds a shared flock on its file
+// The memory of one mapping. A named one holds a shared flock on its object
 // for as long as this process has a handle or a view of it.
 //
 // Views that share the mapping's memory are windows into one mapping of the
@@ -53,8 +54,8 @@ public:
     ~MappingObject() {
         for (void* whole : whole_)
             if (whole != nullptr) ::munmap(whole, static_cast<size_t>(size_));
-        // The last holder in all processes removes the file: nobody else
-        // holds the lock, and the path still names this file.
+        // The last holder in all processes removes the object: nobody else
+        // holds the lock, and the path still names this object.
         if (path_.empty() || ::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) return;
         if (SameFile(fd_.get(), path_)) ::unlink(path_.c_str());
     }
@@ -134,9 +135,10 @@ std::string ObjectName(const char* name, DWORD& error) {
     return std::string(n);
 }
 
-// The file of a named mapping: the name itself when short and plain enough
-// to read, else its hash. Object names are case-sensitive, as files are.
-std::string MappingPath(const std::string& run, const std::string& name) {
+// The object of a named mapping under the state root's prefix: the name
+// itself when short and plain enough to read, else its hash. Object names
+// are case-sensitive, as files are.
+std::string MappingPath(const std::string& prefix, const std::string& name) {
     std::string file = "fm.";
     for (unsigned char c : name) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-') {
@@ -149,7 +151,7 @@ std::string MappingPath(const std::string& run, const std::string& name) {
         }
     }
     if (file.size() > 120) file = "fm.#" + ipc::HashHex(name);
-    return run + "/" + file;
+    return prefix + file;
 }
 
 int FlockRetry(int fd, int op) {
@@ -175,15 +177,26 @@ bool HeaderFits(int fd, const MappingHeader& h) {
 
 enum class Found { Yes, No, Error };
 
-// Opens the live mapping file at path, holding a shared lock on it. A file
-// nobody holds is what a crashed process left: it is removed and counts as
-// missing.
+// Whether fd is a plain file of this user: the shared-memory folder is open
+// to every user, and another's object is never used under one of our names.
+bool OwnObject(int fd) {
+    struct stat st{};
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// Opens the live mapping object at path, holding a shared lock on it. An
+// object nobody holds is what a crashed process left: it is removed and
+// counts as missing.
 Found OpenExisting(const std::string& path, std::shared_ptr<MappingObject>& out, DWORD& error) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+        Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
         if (!fd) {
             if (errno == ENOENT) return Found::No;
-            error = ErrorFromErrno(errno);
+            error = errno == ELOOP ? ERROR_ACCESS_DENIED : ErrorFromErrno(errno);  // a link in its place
+            return Found::Error;
+        }
+        if (!OwnObject(fd.get())) {
+            error = ERROR_ACCESS_DENIED;
             return Found::Error;
         }
         if (FlockRetry(fd.get(), LOCK_EX | LOCK_NB) == 0) {
@@ -207,14 +220,30 @@ Found OpenExisting(const std::string& path, std::shared_ptr<MappingObject>& out,
     return Found::Error;
 }
 
-// Makes a new mapping file and publishes it under path with link(), which
-// fails if another process published first. The file is complete and locked
-// before it becomes visible.
-Found CreateNew(const std::string& run, const std::string& path, uint64_t size, DWORD protect,
+// Whether the file system of fd has room for bytes more. Its pages are taken
+// only as they are touched, and a touch that finds the shared-memory folder
+// full kills the process (SIGBUS): a mapping it cannot hold now is refused.
+bool HasRoom(int fd, uint64_t bytes) {
+    struct statvfs fs{};
+    if (::fstatvfs(fd, &fs) != 0 || fs.f_blocks == 0) return true;  // no limit to read
+    return static_cast<uint64_t>(fs.f_bavail) >= bytes / fs.f_frsize + 1;
+}
+
+// Makes a new mapping object and publishes it under path with link(), which
+// fails if another process published first: the object is complete and
+// locked before its name appears, which shm_open's O_EXCL alone cannot give.
+// It is made under a name of its own (O_EXCL, owner-only) in the same folder.
+Found CreateNew(const std::string& prefix, const std::string& path, uint64_t size, DWORD protect,
                 std::shared_ptr<MappingObject>& out, DWORD& error) {
     static std::atomic<unsigned> counter{0};
-    std::string tmp = run + "/fmtmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
-    Fd fd(::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    std::string tmp = prefix + "tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    const int flags = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+    Fd fd(::open(tmp.c_str(), flags, 0600));
+    if (!fd && errno == EEXIST && ::unlink(tmp.c_str()) == 0) {
+        // This process never gave the name before: an earlier process of the
+        // same id ended while making it.
+        fd = Fd(::open(tmp.c_str(), flags, 0600));
+    }
     if (!fd) {
         error = ErrorFromErrno(errno);
         return Found::Error;
@@ -223,6 +252,11 @@ Found CreateNew(const std::string& run, const std::string& path, uint64_t size, 
     std::memcpy(h.magic, kMagic, 8);
     h.protect = protect;
     h.size = size;
+    if (!HasRoom(fd.get(), PageSize() + size)) {
+        ::unlink(tmp.c_str());
+        error = ERROR_NOT_ENOUGH_MEMORY;
+        return Found::Error;
+    }
     bool ok = ::ftruncate(fd.get(), static_cast<off_t>(PageSize() + size)) == 0 &&
               ::pwrite(fd.get(), &h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
               FlockRetry(fd.get(), LOCK_SH) == 0;
@@ -278,8 +312,9 @@ HANDLE CreateFileMapping(HANDLE file, const void*, DWORD protect, DWORD sizeHigh
     std::string objectName = ObjectName(name, error);
     if (objectName.empty()) return Fail(error);
     std::string run = StateFolder("run");
-    if (run.empty()) return Fail(ERROR_PATH_NOT_FOUND);
-    std::string path = MappingPath(run, objectName);
+    std::string prefix = ipc::MappingObjectPrefix();
+    if (run.empty() || prefix.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+    std::string path = MappingPath(prefix, objectName);
     ipc::RemoveLeftoverObjects(run);
 
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -289,7 +324,7 @@ HANDLE CreateFileMapping(HANDLE file, const void*, DWORD protect, DWORD sizeHigh
         bool existed = f == Found::Yes;
         if (!existed) {
             if (size == 0) return Fail(ERROR_INVALID_PARAMETER);
-            f = CreateNew(run, path, size, base, m, error);
+            f = CreateNew(prefix, path, size, base, m, error);
             if (f == Found::Error) return Fail(error);
             if (f == Found::No) continue;
         }
@@ -307,10 +342,11 @@ HANDLE OpenFileMapping(DWORD access, BOOL, const char* name) {
     std::string objectName = ObjectName(name, error);
     if (objectName.empty()) return Fail(error);
     std::string run = StateFolder("run");
-    if (run.empty()) return Fail(ERROR_FILE_NOT_FOUND);
+    std::string prefix = ipc::MappingObjectPrefix();
+    if (run.empty() || prefix.empty()) return Fail(ERROR_FILE_NOT_FOUND);
     ipc::RemoveLeftoverObjects(run);
     std::shared_ptr<MappingObject> m;
-    switch (OpenExisting(MappingPath(run, objectName), m, error)) {
+    switch (OpenExisting(MappingPath(prefix, objectName), m, error)) {
         case Found::No: return Fail(ERROR_FILE_NOT_FOUND);
         case Found::Error: return Fail(error);
         case Found::Yes: break;

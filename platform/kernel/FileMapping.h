@@ -1,16 +1,18 @@
 // File mappings backed by the paging file: shared memory, named or unnamed.
 //
-// A named mapping is shared by every process with the same state root: its
-// memory is a file under StateFolder("run") mapped MAP_SHARED, so tests with
-// different roots never meet. "Global\" and "Local\" name prefixes are
-// accepted and share one namespace. Every process that holds a handle or a
-// view of the mapping keeps a shared flock on that file; the process that
-// lets go of its last handle and view while nobody else holds the lock
-// removes the file, so the storage goes with the last handle in all
-// processes. A file left behind by a process that ended without closing its
-// handles is found stale (nobody holds its lock): it is replaced when its name
-// is created again, and removed by the next process that creates or opens any
-// named object. Unnamed mappings live in this process only.
+// A named mapping is shared by every process of this user with the same
+// state root: its memory is a POSIX shared-memory object (a file of
+// /dev/shm, never a disk's page cache) mapped MAP_SHARED, whose name holds a
+// hash of the state root's real path, so tests with different roots never
+// meet. "Global\" and "Local\" name prefixes are accepted and share one
+// namespace. Every process that holds a handle or a view of the mapping
+// keeps a shared flock on that object; the process that lets go of its last
+// handle and view while nobody else holds the lock removes it, so the
+// storage goes with the last handle in all processes. An object left behind
+// by a process that ended without closing its handles is found stale (nobody
+// holds its lock): it is replaced when its name is created again, and
+// removed by the next process that creates or opens any named object.
+// Unnamed mappings live in this process only.
 // A view that shares the mapping's memory is a window into one mapping of
 // the whole section kept for the mapping's lifetime, so that many small
 // views cost no system calls or fresh page faults; a view that would overlap
@@ -51,7 +53,9 @@ inline constexpr DWORD kAllocationGranularity = 65536;
 // ERROR_FILENAME_EXCED_RANGE (name longer than MAX_PATH), ERROR_PATH_NOT_FOUND
 // (a '\' in the name after its prefix), ERROR_INVALID_NAME (only a prefix),
 // ERROR_INVALID_HANDLE (a file handle), ERROR_INVALID_DATA (the mapping's
-// file is not one, or holds less than its header claims).
+// object is not one, or holds less than its header claims),
+// ERROR_NOT_ENOUGH_MEMORY (no room for a new one in the shared-memory
+// folder), ERROR_ACCESS_DENIED (the name is taken by another user's object).
 PLAT_API HANDLE CreateFileMapping(HANDLE file, const void* securityAttributes, DWORD protect,
                                   DWORD sizeHigh, DWORD sizeLow, const char* name);
 
@@ -66,7 +70,7 @@ PLAT_API HANDLE OpenFileMapping(DWORD access, BOOL inheritHandle, const char* na
 // ERROR_INVALID_HANDLE, ERROR_MAPPED_ALIGNMENT, ERROR_ACCESS_DENIED (access
 // beyond the handle's or the protection's, or a range beyond the mapping's
 // size), ERROR_INVALID_PARAMETER (no access bits), ERROR_INVALID_DATA (the
-// mapping's file no longer holds the range).
+// mapping's object no longer holds the range).
 PLAT_API void* MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow,
                              SIZE_T bytes);
 

@@ -1,5 +1,8 @@
 #include "platform/kernel/IpcSupport.h"
 
+#include "platform/base/Paths.h"
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -7,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace plat::ipc {
 
@@ -28,6 +32,31 @@ NamespaceLock::NamespaceLock(const std::string& runDir) {
 bool SameFile(int fd, const std::string& path) {
     struct stat a{}, b{};
     return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
+std::string MappingObjectPrefix() {
+    const std::string root = StateRoot();
+    char* real = ::realpath(root.c_str(), nullptr);
+    if (real == nullptr) return {};
+    std::string prefix = std::string(kMappingFolder) + "/" + std::string(kMappingFilePrefix) + HashHex(real) + "-";
+    std::free(real);
+    return prefix;
+}
+
+std::vector<std::string> MappingObjectNames() {
+    std::vector<std::string> names;
+    const std::string prefix = MappingObjectPrefix();
+    if (prefix.empty()) return names;
+    const std::string start = prefix.substr(kMappingFolder.size() + 1);
+    if (DIR* d = ::opendir(std::string(kMappingFolder).c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string_view n(e->d_name);
+            if (n.size() > start.size() && n.substr(0, start.size()) == start)
+                names.emplace_back(n.substr(start.size()));
+        }
+        ::closedir(d);
+    }
+    return names;
 }
 
 std::string HashHex(std::string_view bytes) {

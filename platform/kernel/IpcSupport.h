@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat::ipc {
 
@@ -57,9 +58,29 @@ PLAT_API bool SameFile(int fd, const std::string& path);
 
 // Removes the named objects in runDir that no process holds any more: those
 // of processes that ended without closing their handles (a crash, a kill, a
-// handle never closed). Runs once per process and run folder, from the first
-// create or open of a named object there.
+// handle never closed), and with them the mapping objects of this user in
+// kMappingFolder that nobody holds, whatever state root they belong to (a
+// root may be gone with its objects still there). Runs once per process and
+// run folder, from the first create or open of a named object there.
 void RemoveLeftoverObjects(const std::string& runDir);
+
+// Named file mappings keep their memory in POSIX shared-memory objects, the
+// files of this folder (where shm_open makes them), so that it never goes
+// through a disk's page cache. An object's file name is
+// "korvane-<hash of the state root>-" followed by "fm.<object name>" for a
+// mapping and "tmp.<pid>.<n>" for one that process is still making.
+inline constexpr std::string_view kMappingFolder = "/dev/shm";
+inline constexpr std::string_view kMappingFilePrefix = "korvane-";
+
+// The path prefix (folder and file-name prefix) of the current state root's
+// mapping objects: the hash of the root's real path keeps two roots apart.
+// "" when the state root cannot be made.
+PLAT_API std::string MappingObjectPrefix();
+
+// The file names, after that prefix, of the current state root's mapping
+// objects that exist now ("fm.<name>", "tmp.<pid>.<n>"): what a look at the
+// shared-memory folder shows of them, for tests and diagnostics.
+PLAT_API std::vector<std::string> MappingObjectNames();
 
 // 64-bit FNV-1a of the bytes, as 16 lowercase hex digits.
 PLAT_API std::string HashHex(std::string_view bytes);

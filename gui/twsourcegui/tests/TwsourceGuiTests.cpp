@@ -1,7 +1,7 @@
 // The settings GUI library's process marker.
 #include "gui/twsourcegui/TwsourceGui.h"
 
-#include "platform/base/Paths.h"
+#include "platform/kernel/IpcSupport.h"
 #include "platform/testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,9 +32,8 @@ int RunRole(const std::string& role) {
 
 size_t MarkerFiles() {
     size_t n = 0;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(plat::StateFolder("run"), ec))
-        n += e.path().filename().string().find("twsourcegui_FileMapping_QtLib") != std::string::npos;
+    for (const auto& name : plat::ipc::MappingObjectNames())
+        n += name.find("twsourcegui_FileMapping_QtLib") != std::string::npos;
     return n;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
 #include "platform/kernel/FileMapping.h"
+#include "platform/kernel/IpcSupport.h"
 #include "platform/kernel/NamedPipe.h"
 #include "platform/kernel/Sync.h"
 #include "platform/testsupport/TestSupport.h"
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +80,13 @@ HANDLE OpenWhenServed(const char* name, int boundMs = 10000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
+
+// Sets KORVANE_ROOT for the scope, then gives the test's own root back.
+class RootFor {
+public:
+    explicit RootFor(const std::string& root) { setenv("KORVANE_ROOT", root.c_str(), 1); }
+    ~RootFor() { setenv("KORVANE_ROOT", test::CurrentStateRoot().c_str(), 1); }
+};
 
 constexpr const char* kPipe = "\\\\.\\pipe\\KvTest";
 constexpr DWORD kMessagePipe = PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_WAIT;
@@ -212,6 +221,9 @@ TEST(FileMapping, CreateAndOpenErrors) {
              return CreateFileMapping(reinterpret_cast<HANDLE>(0x40), nullptr, PAGE_READWRITE, 0, 16, "KvFile");
          },
          ERROR_INVALID_HANDLE},
+        {"more than the shared memory holds",
+         [](const std::string&) { return CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0xFFFF, 0, "KvHuge"); },
+         ERROR_NOT_ENOUGH_MEMORY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,6 +232,7 @@ TEST(FileMapping, CreateAndOpenErrors) {
         EXPECT_EQ(GetLastError(), c.error);
     }
     EXPECT_EQ(OpenHandleCount(), 0u);
+    EXPECT_TRUE(ipc::MappingObjectNames().empty());
 }
 
 TEST(FileMapping, ViewsCheckAccessRangeAndAlignment) {
@@ -325,12 +338,7 @@ TEST(FileMapping, ReadOnlyViewOfAWritableMappingCannotWrite) {
 }
 
 TEST(FileMapping, StorageGoesWithTheLastHandleAndView) {
-    std::string run = StateFolder("run");
-    auto files = [&] {
-        size_t n = 0;
-        for (auto& e : std::filesystem::directory_iterator(run)) n += e.path().filename().string().rfind("fm", 0) == 0;
-        return n;
-    };
+    auto files = [] { return ipc::MappingObjectNames().size(); };
     HANDLE h = CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 64, "KvGone");
     void* view = MapViewOfFile(h, FILE_MAP_READ, 0, 0, 0);
     ASSERT_TRUE(h && view);
@@ -343,6 +351,7 @@ TEST(FileMapping, StorageGoesWithTheLastHandleAndView) {
     EXPECT_EQ(files(), 0u);
     EXPECT_EQ(OpenFileMapping(FILE_MAP_READ, FALSE, "KvGone"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(std::filesystem::is_empty(StateFolder("run") + "/")) << "nothing of a mapping on the state root's disk";
 }
 
 TEST(FileMapping, MappingLeftByADeadProcessIsGone) {
@@ -358,6 +367,109 @@ TEST(FileMapping, MappingLeftByADeadProcessIsGone) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p[0], '\0') << "a fresh mapping, not the dead one's";
     UnmapViewOfFile(p);
+}
+
+// Two state roots never share a mapping, whatever its name; two paths to one
+// root do.
+TEST(FileMapping, OneStateRootOneNamespace) {
+    UniqueHandle a(CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 4096, "KvRoot"));
+    ASSERT_TRUE(a);
+    auto* pa = static_cast<char*>(MapViewOfFile(a.get(), FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(pa, nullptr);
+    pa[0] = 'a';
+    {
+        RootFor other(test::MakeTempDir("other"));
+        EXPECT_EQ(OpenFileMapping(FILE_MAP_READ, FALSE, "KvRoot"), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+        UniqueHandle b(CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 4096, "KvRoot"));
+        ASSERT_TRUE(b);
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+        auto* pb = static_cast<char*>(MapViewOfFile(b.get(), FILE_MAP_READ, 0, 0, 0));
+        ASSERT_NE(pb, nullptr);
+        EXPECT_EQ(pb[0], '\0');
+        UnmapViewOfFile(pb);
+    }
+    const std::string link = test::MakeTempDir("link") + "/root";
+    ASSERT_EQ(::symlink(test::CurrentStateRoot().c_str(), link.c_str()), 0);
+    for (const std::string& same : {link, test::CurrentStateRoot() + "/./"}) {
+        SCOPED_TRACE(same);
+        RootFor again(same);
+        UniqueHandle c(OpenFileMapping(FILE_MAP_READ, FALSE, "KvRoot"));
+        ASSERT_TRUE(c);
+        auto* pc = static_cast<char*>(MapViewOfFile(c.get(), FILE_MAP_READ, 0, 0, 0));
+        ASSERT_NE(pc, nullptr);
+        EXPECT_EQ(pc[0], 'a');
+        UnmapViewOfFile(pc);
+    }
+    // A name that reads as a path stays one object of the root's.
+    UniqueHandle up(CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 4096, "../../KvUp"));
+    ASSERT_TRUE(up);
+    EXPECT_EQ(ipc::MappingObjectNames().size(), 2u);
+    UnmapViewOfFile(pa);
+}
+
+// A name taken in the shared folder by something that is not this user's
+// mapping object is refused, and what is there stays.
+TEST(FileMapping, NameTakenByALinkOrAnotherUsersObjectIsRefused) {
+    const std::string prefix = ipc::MappingObjectPrefix();
+    const std::string target = test::MakeTempDir() + "/target";
+    ASSERT_TRUE(test::WriteFile(target, std::string(2 * 4096, '\0')));
+    struct Case {
+        const char* what;
+        bool link;  // else a file of another user (only root can make one)
+    } cases[] = {{"a symbolic link", true}, {"another user's file", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = prefix + "fm.KvTaken";
+        if (c.link) {
+            ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+        } else {
+            if (::geteuid() != 0) continue;
+            ASSERT_TRUE(test::WriteFile(path, std::string(2 * 4096, '\0')));
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+        }
+        EXPECT_EQ(OpenFileMapping(FILE_MAP_READ, FALSE, "KvTaken"), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 4096, "KvTaken"), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+        struct stat st{};
+        EXPECT_EQ(::lstat(path.c_str(), &st), 0) << "left in place";
+        ::unlink(path.c_str());
+    }
+    EXPECT_EQ(OpenHandleCount(), 0u);
+}
+
+// The objects of a state root that is gone, with no process left holding
+// them, go when a process makes its first named object under any root:
+// the mapping a process ended without closing, and one whose creator ended
+// before publishing it; one a live process is making stays.
+TEST(FileMapping, ObjectsOfAGoneStateRootGoToo) {
+    const std::string gone = test::MakeTempDir("gone");
+    std::string prefix;
+    pid_t child = 0;
+    {
+        RootFor root(gone);
+        prefix = ipc::MappingObjectPrefix();
+        child = StartChild("map_abandon", {"KvOrphan"});
+        ASSERT_EQ(WaitChild(child), 0);
+    }
+    const std::string ended = prefix + "tmp." + std::to_string(child) + ".0";
+    const std::string making = prefix + "tmp." + std::to_string(::getpid()) + ".999999";
+    for (const std::string& path : {ended, making}) {
+        ASSERT_TRUE(test::WriteFile(path, "x"));
+        ::chmod(path.c_str(), 0600);
+    }
+    std::filesystem::remove_all(gone);
+    ASSERT_TRUE(std::filesystem::exists(prefix + "fm.KvOrphan"));
+
+    RootFor fresh(test::MakeTempDir("fresh"));
+    UniqueHandle mine(CreateEvent(nullptr, TRUE, FALSE, "KvFirst"));
+    ASSERT_TRUE(mine);
+    EXPECT_FALSE(std::filesystem::exists(prefix + "fm.KvOrphan"));
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    EXPECT_TRUE(std::filesystem::exists(making));
+    ::unlink(making.c_str());
 }
 
 TEST(FileMapping, HeaderClaimingMoreThanTheFileHoldsIsRefused) {
@@ -382,9 +494,9 @@ TEST(FileMapping, HeaderClaimingMoreThanTheFileHoldsIsRefused) {
         {"zero size", 0, 4096, PAGE_READWRITE},
         {"unknown protection", 4096, 4096, 0x40},
     };
-    std::string run = StateFolder("run");
+    const std::string prefix = ipc::MappingObjectPrefix();
     for (const auto& c : cases) {
-        std::string path = run + "/fm.KvLiar";
+        std::string path = prefix + "fm.KvLiar";
         Header h{};
         std::memcpy(h.magic, "KVFMAP1", 8);
         h.protect = c.protect;
@@ -392,6 +504,7 @@ TEST(FileMapping, HeaderClaimingMoreThanTheFileHoldsIsRefused) {
         std::string bytes(page + c.dataBytes, '\0');
         std::memcpy(bytes.data(), &h, sizeof h);
         ASSERT_TRUE(test::WriteFile(path, bytes));
+        ::chmod(path.c_str(), 0600);
         int fd = ::open(path.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(flock(fd, LOCK_SH), 0);
@@ -406,7 +519,7 @@ TEST(FileMapping, HeaderClaimingMoreThanTheFileHoldsIsRefused) {
     // A file cut short after it was opened gives no view.
     UniqueHandle m(CreateFileMapping(nullptr, nullptr, PAGE_READWRITE, 0, 1 << 20, "KvCut"));
     ASSERT_TRUE(m);
-    ASSERT_EQ(::truncate((run + "/fm.KvCut").c_str(), static_cast<off_t>(page + 4096)), 0);
+    ASSERT_EQ(::truncate((prefix + "fm.KvCut").c_str(), static_cast<off_t>(page + 4096)), 0);
     EXPECT_EQ(MapViewOfFile(m.get(), FILE_MAP_READ, 0, 0, 0), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
     void* first = MapViewOfFile(m.get(), FILE_MAP_READ, 0, 0, 4096);
@@ -423,6 +536,7 @@ TEST(NamedObjects, ThoseOfEndedProcessesGoWhenTheNextProcessMakesOne) {
             std::string n = e.path().filename().string();
             if (n != ".sync.lock") names.push_back(n);
         }
+        for (auto& n : ipc::MappingObjectNames()) names.push_back(n);
         return names;
     };
     // Each child leaves objects under names of its own, as a marker named

@@ -30,6 +30,7 @@
 #include "platform/base/GlobalMemory.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Time.h"
+#include "platform/kernel/IpcSupport.h"
 #include "platform/module/Module.h"
 #include "platform/testsupport/TestSupport.h"
 #include "platform/twain/Twain.h"
@@ -40,7 +41,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -876,13 +876,11 @@ TEST_F(ReadAheadTest, PagesNotHandedOverKeepTheirStrips) {
 
 namespace {
 
-// The page mappings of the process that live now (their files in the state
-// root).
+// The page mappings of the process that live now (their shared-memory
+// objects).
 size_t PageMappingFiles() {
     size_t n = 0;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(plat::StateFolder("run"), ec))
-        if (e.path().filename().string().rfind("fm.mfui_", 0) == 0) ++n;
+    for (const auto& name : plat::ipc::MappingObjectNames()) n += name.rfind("fm.mfui_", 0) == 0;
     return n;
 }
 
