@@ -1,5 +1,7 @@
 #include "ocr/base/ResultSearch.h"
 
+#include "ocr/kkcall/Segment4Result.h"
+
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/ResultFree.h"
 #include "ocr/base/ResultHandover.h"
@@ -43,3 +45,5 @@ OCR_EXPORT uint32_t yobl_ocr_free_segment_result(OcrLayoutResult* result) {
     free_segment_result(result);
     return 0;
 }
+
+OCR_EXPORT uint32_t yobl_ocr_free_segment4_result(Segment4Result* result) { return segment4_release(result); }

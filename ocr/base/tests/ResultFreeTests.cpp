@@ -1,5 +1,6 @@
 #include "ocr/Ryouiki/TextLineNode.h"
 #include "ocr/base/ResultFree.h"
+#include "ocr/base/ResultSearch.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/kkcall/TableResult.h"
 
@@ -164,3 +165,11 @@ TEST(TableResult, FreeReleasesItemsAndEmptiesTheList) {
 }
 
 }  // namespace
+
+// No segment4 result can be made in this build: a null one releases with 0,
+// anything else is refused as not supported and left alone.
+TEST(OcrResultFree, Segment4ResultsAreReleasedOnlyWhenNull) {
+    EXPECT_EQ(yobl_ocr_free_segment4_result(nullptr), 0u);
+    alignas(8) unsigned char block[64] = {};
+    EXPECT_EQ(yobl_ocr_free_segment4_result(reinterpret_cast<Segment4Result*>(block)), 0x4000Eu);
+}
