@@ -68,10 +68,13 @@ WORD ChooseJobSeparationOutcome(WORD setting, bool restartPending, bool mayShowD
     const bool b = setting == 3 || setting == 4;
     if (a) return b ? 135 : 5;
     if (restartPending && b) return 135;
-    if (!mayShowDialogs) return b ? 135 : 5;
-    CJobControlDlg dialog(CSourceDlg::Instance().Window(), b);
-    dialog.DoModal();
-    return static_cast<WORD>(dialog.result);
+    if (mayShowDialogs) {
+        // Where no window can be seen after all, the answer is the one
+        // without a dialog.
+        CJobControlDlg dialog(CSourceDlg::Instance().Window(), b);
+        if (dialog.DoModal() >= 0) return static_cast<WORD>(dialog.result);
+    }
+    return b ? 135 : 5;
 }
 
 WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
@@ -107,6 +110,9 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         } else {
             status = ObjectPositionWithCheck(DeviceHandle, 1);
         }
+        // The report below answers a separator as success: the sheet is
+        // known as one from the load's own status.
+        const bool separatorSheet = status == kSeparator;
         // b. The end of the batch at an empty feeder.
         bool retried = false;
         // c. Report.
@@ -132,14 +138,14 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         // d. Counting.
         if (status == 0) ++w.PageCounter;
         // e. Job separation.
-        if (FrontSideStore.param.JobSeparation && status == kSeparator) {
+        if (FrontSideStore.param.JobSeparation && separatorSheet && (status == 0 || status == kSeparator)) {
             const WORD setting = FrontSideStore.param.JobSeparation;
             if (job.RestartFlag) {
                 job.RestartFlag = 0;
                 status = 0;
             } else {
                 const WORD outcome = ChooseJobSeparationOutcome(
-                    setting, job.RestartPending != 0, LastEnableShowedUi() && plat::PrepareWidgetThread());
+                    setting, job.RestartPending != 0, LastEnableShowedUi());
                 if (outcome == kCtlJobCancel) {
                     w.SheetFlags = 0;
                     job.BatchFlags = 0;
