@@ -167,6 +167,12 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
                 status = 0;
             }
         } else if (FrontSideStore.param.JobSeparation) {
+            // A Retry at the first sheet of a job restarted after both kinds
+            // of separation: that sheet was counted already.
+            if (retried && job.RestartFlag && FrontSideStore.param.JobSeparation == 3) {
+                const DWORD counted = IsDuplexSelected() ? 2 : 1;
+                job.SheetCounter = job.SheetCounter > counted ? job.SheetCounter - counted : 0;
+            }
             job.RestartFlag = 0;
         }
         if (job.RestartMark) {
