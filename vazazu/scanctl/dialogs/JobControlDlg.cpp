@@ -97,6 +97,12 @@ void ShowHandedWindow(const std::shared_ptr<HandOff>& state, QWidget* parent, bo
         Answer(state, kCtlJobCancel);
         CloseHandedWindow(state);
     });
+    // A window taken down with its parent (the source's dialog closed by a
+    // disable) is no longer shown.
+    QObject::connect(dialog, &QObject::destroyed, [dialog] {
+        QDialog* expected = dialog;
+        g_shown.compare_exchange_strong(expected, nullptr);
+    });
     state->dialog = dialog;
     g_shown = dialog;
     dialog->setWindowModality(Qt::ApplicationModal);

@@ -137,7 +137,13 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         }
         // d. Counting.
         if (status == 0) ++w.PageCounter;
-        // e. Job separation.
+        // e. Job separation: the loaded sheet's paper size is read first
+        // (the device measures it at the load).
+        if (FrontSideStore.param.JobSeparation && status == 0) {
+            DWORD code = 0, x = 0, y = 0;
+            if (const WORD r = supportlib::SC_ReadPaperSize(DeviceHandle, &code, &x, &y, 0); r != 0) status = r;
+            if (M().FamilyCode == 12) plat::Sleep(10);
+        }
         if (FrontSideStore.param.JobSeparation && separatorSheet && (status == 0 || status == kSeparator)) {
             const WORD setting = FrontSideStore.param.JobSeparation;
             if (job.RestartFlag) {
