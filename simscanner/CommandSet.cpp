@@ -401,10 +401,22 @@ void ObjectPosition(Device& dev, const Command& cmd, uint32_t, uint32_t, Reply& 
             return Fail(dev, r, Sense::Medium(kAscqJam));
         }
         EndSheet(dev);
+        // A separator sheet that its load reported leaves the hopper unread.
+        if (dev.state.separatorIn == 1 && dev.state.separatorShown && dev.state.hopperSheets > 0) {
+            --dev.state.hopperSheets;
+            ++dev.state.sheetsFed;
+            dev.state.separatorIn = dev.state.separatorShown = 0;
+            dev.dirty = true;
+        }
         return;
     case 1:  // load: a sheet must be waiting
         if (HeldByPause(dev, r)) return;
-        if (dev.state.hopperSheets == 0) Fail(dev, r, Sense::Medium(kAscqNoPaper));
+        if (dev.state.hopperSheets == 0) return Fail(dev, r, Sense::Medium(kAscqNoPaper));
+        if (dev.state.separatorIn == 1 && !dev.state.separatorShown) {
+            dev.state.separatorShown = 1;
+            dev.dirty = true;
+            return Fail(dev, r, Sense::Medium(kAscqSeparator));
+        }
         return;
     default:
         return Fail(dev, r, Sense::Illegal(kAscInvalidFieldInCdb));

@@ -399,6 +399,11 @@ int ApplyControl(Device& dev, const std::string& command) {
         long long n = -1;
         if (!(in >> n) || n < 1 || n > 255 || !rest().empty()) return 2;
         st.jamAtReadIn = static_cast<uint8_t>(n);
+    } else if (word == "separatorat") {
+        long long n = -1;
+        if (!(in >> n) || n < 1 || n > 255 || !rest().empty()) return 2;
+        st.separatorIn = static_cast<uint8_t>(n);
+        st.separatorShown = 0;
     } else if (word == "readfail") {
         long long n = -1;
         if (!(in >> n) || n < 1 || n > 255 || !rest().empty()) return 2;

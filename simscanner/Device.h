@@ -143,7 +143,12 @@ struct DeviceState {
     // (hardware status byte 9): a described sheet's angle, limited to the
     // byte's range; 0 for a sheet fed straight.
     int8_t skewTenths;
-    uint8_t reserved[2];
+    // Sheets still to feed until a job-separation sheet ("separatorat N");
+    // 0 = none. Loading that sheet answers a separator (medium error
+    // 0x80/0x04) once (separatorShown then 1); an unload while it waits
+    // takes it out of the hopper, a SCAN reads it as any sheet.
+    uint8_t separatorIn;
+    uint8_t separatorShown;
     // Sheets still to feed until the one delivered whole with a double feed
     // noted in its hardware status; 0 = none ("doublefeedat N").
     uint32_t doubleFeedIn;

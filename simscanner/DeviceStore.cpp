@@ -65,6 +65,7 @@ const char* CheckState(const DeviceState& st) {
     if (st.raiseIn > kMaxCount || st.raiseWhat > kRaiseDisconnect || (st.raiseIn == 0) != (st.raiseWhat == kRaiseNone))
         return "condition raised at a sheet";
     if (st.pauseAsked > 1) return "pause request";
+    if (st.separatorShown > 1 || (st.separatorShown && st.separatorIn != 1)) return "separator sheet";
     if (st.unloadJams > kMaxCount) return "unload jams";
     if (st.releaseFails > kMaxCount) return "release failures";
     if (st.inquiryFails > kMaxCount) return "inquiry failures";

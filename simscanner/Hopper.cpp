@@ -130,6 +130,8 @@ bool FeedSheet(Device& dev, const uint8_t* windowIds, uint32_t count, Sense& err
     if (st.doubleFeedIn != 0 && --st.doubleFeedIn == 0) NoteStoppedSheet(st, kConditionDoubleFeed);
     // The sheet a "jamread" names is fed and jams at its first image read.
     if (st.jamAtReadIn != 0 && --st.jamAtReadIn == 0) st.condition = kConditionJam;
+    // The separator sheet fed after its load was answered is read as any sheet.
+    if (st.separatorIn != 0 && --st.separatorIn == 0) st.separatorShown = 0;
     // The sheet a "readfail" names is fed and its first image read fails.
     if (st.readFaultIn != 0 && --st.readFaultIn == 0) st.condition = kConditionReadFault;
     SheetLayout layout{};

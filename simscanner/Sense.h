@@ -66,6 +66,7 @@ struct Sense {
 inline constexpr uint8_t kAscqJam = 0x01;
 inline constexpr uint8_t kAscqCoverOpen = 0x02;
 inline constexpr uint8_t kAscqNoPaper = 0x03;
+inline constexpr uint8_t kAscqSeparator = 0x04;   // the sheet in place is a job-separation sheet
 inline constexpr uint8_t kAscqDoubleFeed = 0x07;
 inline constexpr uint8_t kAscqNotReadyYet = 0x13;  // image data not ready yet: ask again
 inline constexpr uint8_t kAscqPaused = 0x32;        // paused at the operation panel before the sheet

@@ -429,6 +429,35 @@ TEST_F(SimScannerScan, DoubleFeedAtASheetIsReadWholeThenReported) {
         EXPECT_EQ(SimScannerControl(0, bad), 4) << bad;
 }
 
+// "separatorat N": loading sheet N from now answers a job-separation sheet
+// (0x80/0x04) once; an unload then takes it out unread, so the next sheet
+// fed is the one after it; a scan instead reads it as any sheet.
+TEST_F(SimScannerScan, SeparatorSheetIsReportedAtItsLoad) {
+    auto load = [] { return Exec({0x31, 1, 0, 0, 0, 0, 0, 0, 0, 0}); };
+    auto unload = [] { return Exec({0x31, 0, 0, 0, 0, 0, 0, 0, 0, 0}); };
+    for (const bool ejected : {true, false}) {
+        SCOPED_TRACE(ejected ? "unloaded" : "scanned");
+        ASSERT_EQ(SimScannerControl(0, "pages generated 3"), 0);
+        ASSERT_EQ(SimScannerControl(0, "separatorat 2"), 0);
+        ASSERT_EQ(SetWindow(WindowData(0x00, 100, 2400, 3600, 2, 8)).status, 0);
+        ASSERT_EQ(load().status, 0);
+        ASSERT_EQ(Scan({0x00}).status, 0);
+        EXPECT_EQ(ReadSide(0x00, 65536).size(), kBytes);
+        ExpectCheck(load(), 0x3, 0x80, 0x04);
+        EXPECT_EQ(load().status, 0);  // told once
+        if (ejected) EXPECT_EQ(unload().status, 0);
+        // The sheets left: one after an unload, two when the separator is read.
+        for (int left = ejected ? 1 : 2; left > 0; --left) {
+            ASSERT_EQ(load().status, 0);
+            ASSERT_EQ(Scan({0x00}).status, 0);
+            EXPECT_EQ(ReadSide(0x00, 65536).size(), kBytes);
+        }
+        ExpectCheck(load(), 0x3, 0x80, 0x03);
+    }
+    for (const char* bad : {"separatorat", "separatorat 0", "separatorat 256", "separatorat 1 x"})
+        EXPECT_EQ(SimScannerControl(0, bad), 4) << bad;
+}
+
 // "readfail N": sheet N from now is fed, and its first image READ fails
 // with a hardware error (0x44/0x00) that ends the sheet; the sheets before
 // and after it read whole.

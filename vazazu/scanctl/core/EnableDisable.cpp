@@ -468,6 +468,8 @@ WORD DisableDataSource() {
             (model::ModelFlags252() & 0x80) != 0 && DeviceHandle) {
             supportlib::SC_ScannerControl2(DeviceHandle, 1, 4, 0);
         }
+        // The next enable begins a new job, not stopped by this one's separator.
+        SeparatorDetected = 0;
         DestroyMainDialogs();
         g_ui.shown = false;
         // A page in the middle of its transfer is abandoned with its reader.

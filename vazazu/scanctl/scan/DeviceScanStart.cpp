@@ -508,6 +508,9 @@ restart2:
                 }
                 if (r == 0xFDFC) goto restart2;
                 if (r == 0xFDFD) {
+                    // The separator sheet ended the job: the page reading
+                    // ends it there (the read-ahead reads no sheet for it).
+                    SeparatorDetected = 1;
                     status = GetCacheMode() == 2 ? 0 : 4;
                     goto release;
                 }

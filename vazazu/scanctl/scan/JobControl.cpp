@@ -68,10 +68,13 @@ WORD ChooseJobSeparationOutcome(WORD setting, bool restartPending, bool mayShowD
     const bool b = setting == 3 || setting == 4;
     if (a) return b ? 135 : 5;
     if (restartPending && b) return 135;
-    if (!mayShowDialogs) return b ? 135 : 5;
-    CJobControlDlg dialog(CSourceDlg::Instance().Window(), b);
-    dialog.DoModal();
-    return static_cast<WORD>(dialog.result);
+    if (mayShowDialogs) {
+        // Where no window can be seen after all, the answer is the one
+        // without a dialog.
+        CJobControlDlg dialog(CSourceDlg::Instance().Window(), b);
+        if (dialog.DoModal() >= 0) return static_cast<WORD>(dialog.result);
+    }
+    return b ? 135 : 5;
 }
 
 WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
@@ -107,6 +110,9 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         } else {
             status = ObjectPositionWithCheck(DeviceHandle, 1);
         }
+        // The report below answers a separator as success: the sheet is
+        // known as one from the load's own status.
+        const bool separatorSheet = status == kSeparator;
         // b. The end of the batch at an empty feeder.
         bool retried = false;
         // c. Report.
@@ -131,15 +137,21 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         }
         // d. Counting.
         if (status == 0) ++w.PageCounter;
-        // e. Job separation.
-        if (FrontSideStore.param.JobSeparation && status == kSeparator) {
+        // e. Job separation: the loaded sheet's paper size is read first
+        // (the device measures it at the load).
+        if (FrontSideStore.param.JobSeparation && status == 0) {
+            DWORD code = 0, x = 0, y = 0;
+            if (const WORD r = supportlib::SC_ReadPaperSize(DeviceHandle, &code, &x, &y, 0); r != 0) status = r;
+            if (M().FamilyCode == 12) plat::Sleep(10);
+        }
+        if (FrontSideStore.param.JobSeparation && separatorSheet && (status == 0 || status == kSeparator)) {
             const WORD setting = FrontSideStore.param.JobSeparation;
             if (job.RestartFlag) {
                 job.RestartFlag = 0;
                 status = 0;
             } else {
                 const WORD outcome = ChooseJobSeparationOutcome(
-                    setting, job.RestartPending != 0, LastEnableShowedUi() && plat::PrepareWidgetThread());
+                    setting, job.RestartPending != 0, LastEnableShowedUi());
                 if (outcome == kCtlJobCancel) {
                     w.SheetFlags = 0;
                     job.BatchFlags = 0;
@@ -161,6 +173,12 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
                 status = 0;
             }
         } else if (FrontSideStore.param.JobSeparation) {
+            // A Retry at the first sheet of a job restarted after both kinds
+            // of separation: that sheet was counted already.
+            if (retried && job.RestartFlag && FrontSideStore.param.JobSeparation == 3) {
+                const DWORD counted = IsDuplexSelected() ? 2 : 1;
+                job.SheetCounter = job.SheetCounter > counted ? job.SheetCounter - counted : 0;
+            }
             job.RestartFlag = 0;
         }
         if (job.RestartMark) {

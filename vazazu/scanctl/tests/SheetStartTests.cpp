@@ -156,6 +156,24 @@ TEST_F(SheetStart, WaitJobControlLoadsTheSheetOrEndsAtAnEmptyFeeder) {
     EXPECT_EQ(WaitJobControl(0, 0), 273);
 }
 
+// A Retry at the first sheet of a job restarted after a separator under
+// both kinds of separation takes that sheet back from the sheet counter,
+// once; the restart mark is then gone.
+TEST_F(SheetStart, WaitJobControlRetryOfARestartedJobTakesItsSheetBack) {
+    Control("empty");
+    FrontSideStore.param.OutErrorMsg = 1;
+    FrontSideStore.param.JobSeparation = 3;
+    Job().RestartFlag = 1;
+    Job().SheetCounter = 5;
+    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDRETRY);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDRETRY);
+    plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+    EXPECT_EQ(WaitJobControl(0, 0), 273);
+    EXPECT_EQ(Job().SheetCounter, 4u);
+    EXPECT_EQ(Job().RestartFlag, 0);
+}
+
 TEST_F(SheetStart, ReadReverseParameter) {
     CurrentModelRecord.ReadReverse[0] = 11;
     CurrentModelRecord.ReadReverse[1] = 22;

@@ -505,6 +505,9 @@ WORD RamCacheEndXfer(TW_PENDINGXFERS& p) {
         count = RamCacheJobControlCount(WorkingParam.JobSeparation, page->EOJ != 0, SavedEOJ != 0, fourUp, twoUp,
                                         static_cast<int16_t>(RemainingTransferCount), status);
         if (status == 10) count = 0;
+        // A separator end record of no separator image: the job was ended
+        // in the wait before the sheet (the batch-detection dialog's Cancel).
+        if (status == 4 && page->EOJ == 0 && SavedEOJ == 0) count = 0;
         // The next image is the slot's the read-ahead made it for, with the
         // page's own numbers.
         if (multiImage) slot = page->multiImageIndex;
