@@ -484,6 +484,72 @@ TEST_F(Classifier, TooManyEqualCoarseDistancesGiveTheRejectList) {
     set.mqdf.categories = nullptr;  // the test's MQDF set names other codes
 }
 
+// Ranges that overlap list the two digits twice; the selection keeps the
+// 2 x wanted nearest, merges the repeats and keeps the wanted nearest,
+// sorted by distance, then code (no MQDF set).
+TEST_F(Classifier, RepeatedCategoriesAreMergedBeforeTheWantedNearestAreKept) {
+    DictionarySet& set = engine_dictionary_set();
+    set.mqdf.categories = nullptr;
+    uint16_t* block = set.category_blocks[0];
+    block[2 + 2 * KANJI] = 6, block[3 + 2 * KANJI] = 8;                                    // the digits
+    block[2 + 2 * NUM_F] = 0, block[3 + 2 * NUM_F] = static_cast<uint16_t>(kChars.size());  // all, covering them
+    work_->global->category_word = 0x1 | 0x2;
+    work_->global->stages_off = 1;  // every category of every range in detail
+    for (char32_t ch : {U'3', U'8', U'C'}) {
+        SCOPED_TRACE(static_cast<char>(ch));
+        const std::vector<uint8_t> v = Sample(ch, 11.5);
+        std::vector<CandidatePair> truth;
+        for (size_t c = 0; c < kChars.size(); ++c)
+            truth.push_back({codes_[c], static_cast<uint16_t>(detail_distance(v.data(), &detail_[c * kDetailBytes]))});
+        std::sort(truth.begin(), truth.end(), [](const CandidatePair& a, const CandidatePair& b) {
+            return a.dist != b.dist ? a.dist < b.dist : a.code < b.code;
+        });
+        CandidateList list{0, slots_};
+        ASSERT_EQ(classify_character(v.data(), work_->reduced, &list, nullptr, 3, nullptr, work_), 0);
+        ASSERT_EQ(list.count, 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(list.pairs[i].code, truth[static_cast<size_t>(i)].code) << i;
+            EXPECT_EQ(list.pairs[i].dist, truth[static_cast<size_t>(i)].dist) << i;
+        }
+        EXPECT_EQ(list.pairs[0].code, static_cast<uint16_t>(ch));
+    }
+}
+
+// The class-filter word removes full-width symbols without a half-width
+// twin; when it removes every candidate one reject entry is left.
+TEST_F(Classifier, TheClassFilterWordRemovesSymbolsWithoutAHalfWidthTwin) {
+    DictionarySet& set = engine_dictionary_set();
+    set.mqdf.categories = nullptr;
+    const size_t percent = kChars.find(U'%');
+    codes_[percent] = 0x8199;  // the category answers a full-width star
+    const std::vector<uint8_t> v = Sample(U'%', 11.5);
+    ReducedHolder reduced{0, work_->reduced};
+    feature_reduce(v.data(), &reduced, &set);
+    CandidateList list{0, slots_};
+    ASSERT_EQ(classify_character(v.data(), work_->reduced, &list, nullptr, 10, nullptr, work_), 0);
+    EXPECT_EQ(list.pairs[0].code, 0x8199);
+    ASSERT_EQ(list.count, 10);
+
+    work_->global->class_filter_word = 0x40;  // full-width symbols off, half-width ones kept
+    ASSERT_EQ(classify_character(v.data(), work_->reduced, &list, nullptr, 10, nullptr, work_), 0);
+    ASSERT_EQ(list.count, 9);
+    for (int i = 0; i < 9; ++i) EXPECT_NE(list.pairs[i].code, 0x8199);
+    for (int i = 1; i < 9; ++i) EXPECT_LE(list.pairs[i - 1].dist, list.pairs[i].dist);
+
+    MatchingInfo info{};
+    ASSERT_EQ(classify_character(v.data(), work_->reduced, &list, nullptr, 1, &info, work_), 0);
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.pairs[0].code, CODE_REJECT);
+    EXPECT_EQ(list.pairs[0].dist, 0xFFFF);
+    ASSERT_EQ(info.cityblock.count, 1);
+    EXPECT_EQ(info.cityblock.items[0].code, CODE_REJECT);
+    matching_info_free(&info);
+
+    work_->global->class_filter_word = 0x40 | 0x1000;  // both symbol widths: no filtering
+    ASSERT_EQ(classify_character(v.data(), work_->reduced, &list, nullptr, 1, nullptr, work_), 0);
+    EXPECT_EQ(list.pairs[0].code, 0x8199);
+}
+
 // A line drawn from rendered characters and a dot: its single and merged
 // hypotheses are classified in their frames.
 TEST_F(Classifier, ClassifiesTheHypothesesOfALine) {
