@@ -550,6 +550,55 @@ TEST_F(Classifier, TheClassFilterWordRemovesSymbolsWithoutAHalfWidthTwin) {
     EXPECT_EQ(list.pairs[0].code, 0x8199);
 }
 
+// A mark at most 0.35 of its frame in both directions is classified only
+// among the symbol and half-width katakana classes the mask holds, and the
+// mask is put back afterwards; a mask without those classes is kept.
+TEST_F(Classifier, SmallMarksAreClassifiedAmongTheSymbolClassesOfTheMask) {
+    uint16_t* block = engine_dictionary_set().category_blocks[0];
+    block[2 + 2 * SYMBOL_F] = 8, block[3 + 2 * SYMBOL_F] = 10;  // '%' and '?'
+    // One small '3' in a line 100 pixels tall.
+    const ocrtest::GlyphImage glyph = renderer_.Render(U'3', 6, kDpi);
+    const int width = 200, height = 100, x0 = 90, y0 = 60;
+    std::vector<uint8_t> image(static_cast<size_t>((width + 7) / 8) * height, 0);
+    const int gw = glyph.box.x2 - glyph.box.x1 + 1, gh = glyph.box.y2 - glyph.box.y1 + 1;
+    ASSERT_LT(gh, 30);
+    for (int y = 0; y < gh; ++y)
+        for (int x = 0; x < gw; ++x) {
+            const int sx = glyph.box.x1 + x, sy = glyph.box.y1 + y;
+            if (glyph.rows[static_cast<size_t>(sy) * ((glyph.width + 7) / 8) + sx / 8] >> (7 - sx % 8) & 1)
+                image[static_cast<size_t>(y0 + y) * ((width + 7) / 8) + (x0 + x) / 8] |= 0x80 >> ((x0 + x) % 8);
+        }
+    CharBoxNode box{};
+    box.x = x0, box.y = y0, box.width = static_cast<int16_t>(gw), box.height = static_cast<int16_t>(gh);
+    TextLineNode line{};
+    line.dir = 1, line.x1 = 0, line.y1 = 0, line.x2 = width - 1, line.y2 = height - 1;
+    line.chars = &box, line.count = 1;
+
+    struct Case {
+        uint32_t mask;
+        std::vector<uint16_t> allowed;
+    } const cases[] = {
+        {0x40 | 0x80, {'%', '?'}},  // reduced to the full-width symbols
+        {0x80, {'3', '8'}},         // no symbol class: the half-width digits stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        work_->global->category_word = c.mask;
+        CutHypothesis hyp{};
+        ASSERT_EQ(hyp_single_boxes(&hyp, &box, 1), 1);
+        std::vector<CandidatePair> slots(HYP_CANDIDATES);
+        ASSERT_EQ(hyp_classify(&hyp, 1, slots.data(), line, 10, image.data(), width, height, height, nullptr, work_),
+                  REC_OK);
+        EXPECT_EQ(work_->global->category_word, c.mask);
+        // The frame reaches across the line; the mark stays small in it.
+        EXPECT_EQ(hyp.fy1, 0);
+        EXPECT_EQ(hyp.fy2, height - 1);
+        ASSERT_NE(slots[0].code, CODE_REJECT);
+        for (int i = 0; i < 10 && slots[i].code; ++i)
+            EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), slots[i].code), c.allowed.end()) << slots[i].code;
+    }
+}
+
 // A line drawn from rendered characters and a dot: its single and merged
 // hypotheses are classified in their frames.
 TEST_F(Classifier, ClassifiesTheHypothesesOfALine) {
