@@ -484,34 +484,39 @@ TEST_F(Classifier, TooManyEqualCoarseDistancesGiveTheRejectList) {
     set.mqdf.categories = nullptr;  // the test's MQDF set names other codes
 }
 
-// Ranges that overlap list the two digits twice; the selection keeps the
-// 2 x wanted nearest, merges the repeats and keeps the wanted nearest,
-// sorted by distance, then code (no MQDF set).
-TEST_F(Classifier, RepeatedCategoriesAreMergedBeforeTheWantedNearestAreKept) {
+// A range that covers an earlier one is appended beside it: the categories
+// they share are matched once, the later categories are not crowded out,
+// and the wanted nearest come out sorted by distance, then code (no MQDF
+// set), in the exhaustive mode and through the coarse stage.
+TEST_F(Classifier, CategoriesOfOverlappingRangesAreMatchedOnce) {
     DictionarySet& set = engine_dictionary_set();
     set.mqdf.categories = nullptr;
     uint16_t* block = set.category_blocks[0];
-    block[2 + 2 * KANJI] = 6, block[3 + 2 * KANJI] = 8;                                    // the digits
+    block[2 + 2 * KANJI] = 2, block[3 + 2 * KANJI] = 6;                                    // C, e, o and x
     block[2 + 2 * NUM_F] = 0, block[3 + 2 * NUM_F] = static_cast<uint16_t>(kChars.size());  // all, covering them
     work_->global->category_word = 0x1 | 0x2;
-    work_->global->stages_off = 1;  // every category of every range in detail
-    for (char32_t ch : {U'3', U'8', U'C'}) {
-        SCOPED_TRACE(static_cast<char>(ch));
-        const std::vector<uint8_t> v = Sample(ch, 11.5);
-        std::vector<CandidatePair> truth;
-        for (size_t c = 0; c < kChars.size(); ++c)
-            truth.push_back({codes_[c], static_cast<uint16_t>(detail_distance(v.data(), &detail_[c * kDetailBytes]))});
-        std::sort(truth.begin(), truth.end(), [](const CandidatePair& a, const CandidatePair& b) {
-            return a.dist != b.dist ? a.dist < b.dist : a.code < b.code;
-        });
-        CandidateList list{0, slots_};
-        ASSERT_EQ(classify_character(v.data(), work_->reduced, &list, nullptr, 3, nullptr, work_), 0);
-        ASSERT_EQ(list.count, 3);
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(list.pairs[i].code, truth[static_cast<size_t>(i)].code) << i;
-            EXPECT_EQ(list.pairs[i].dist, truth[static_cast<size_t>(i)].dist) << i;
+    for (uint32_t exhaustive : {1u, 0u}) {
+        work_->global->stages_off = exhaustive;
+        for (char32_t ch : {U'3', U'?', U'C'}) {
+            SCOPED_TRACE(testing::Message() << exhaustive << " " << static_cast<char>(ch));
+            const std::vector<uint8_t> v = Sample(ch, 11.5);
+            ReducedHolder reduced{0, work_->reduced};
+            feature_reduce(v.data(), &reduced, &set);
+            std::vector<CandidatePair> truth;
+            for (size_t c = 0; c < kChars.size(); ++c)
+                truth.push_back({codes_[c], static_cast<uint16_t>(detail_distance(v.data(), &detail_[c * kDetailBytes]))});
+            std::sort(truth.begin(), truth.end(), [](const CandidatePair& a, const CandidatePair& b) {
+                return a.dist != b.dist ? a.dist < b.dist : a.code < b.code;
+            });
+            CandidateList list{0, slots_};
+            ASSERT_EQ(classify_character(v.data(), work_->reduced, &list, nullptr, 3, nullptr, work_), 0);
+            ASSERT_EQ(list.count, 3);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(list.pairs[i].code, truth[static_cast<size_t>(i)].code) << i;
+                EXPECT_EQ(list.pairs[i].dist, truth[static_cast<size_t>(i)].dist) << i;
+            }
+            EXPECT_EQ(list.pairs[0].code, static_cast<uint16_t>(ch));
         }
-        EXPECT_EQ(list.pairs[0].code, static_cast<uint16_t>(ch));
     }
 }
 
