@@ -3,6 +3,7 @@
 // MQDF parameters computed from characters rendered in DejaVu Sans at 9 to
 // 13 points (300 dpi) with the engine's own feature code. Classification is
 // checked on sizes the dictionary was not made from.
+#include "ocr/GrayText/GrayClassify.h"
 #include "ocr/Lineexe/CharClassify.h"
 #include "ocr/Lineexe/ClassifierCascade.h"
 #include "ocr/Lineexe/CutHypotheses.h"
@@ -392,6 +393,7 @@ TEST_F(Classifier, RejectsBoxesTooSmallToRead) {
         {{10, 10, 13, 14}, 40, false},  // 4 x 5 is read
         {{13, 10, 10, 14}, 40, true},   // reversed: normalisation fails
         {{40, 40, 50, 50}, 40, true},   // nothing black: no features
+        {{60, 10, 70, 20}, 40, true},   // past the image's right edge
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.box[0] << "," << c.box[1] << " ref " << c.reference);
@@ -409,6 +411,16 @@ TEST_F(Classifier, RejectsBoxesTooSmallToRead) {
             EXPECT_EQ(score, slots_[0].dist);
         }
     }
+    // While the grey-image recognition runs, its classifier answers instead
+    // (here the engine's grey classifier, which is not bound: status 14).
+    gray_recognition_switch = 1;
+    int32_t status = 0, method = 0;
+    const int16_t box[4] = {10, 10, 13, 14};
+    EXPECT_EQ(classify_char_box(box, slots_, 1, g.rows.data(), 64, 10, 0, 40, &status, nullptr, 0, &method, nullptr, work_),
+              kTooSmallScore);
+    EXPECT_EQ(status, 14);
+    EXPECT_EQ(slots_[0].code, CODE_REJECT);
+    gray_recognition_switch = 2;
 }
 
 TEST_F(Classifier, ClassFlagsAndCodeFiltersLimitTheCandidates) {
