@@ -166,6 +166,47 @@ void Extent(const int32_t* p, int from, int to, int* first, int* last) {
     *last = b;
 }
 
+// Marks the contour (white pixels with a black 4-neighbour become 2) and
+// adds 3 for every black and contour pixel to the four line-density
+// profiles; counts the black and the contour pixels.
+void char_image_mark_contour(uint8_t* px, int W, int H, int32_t* row, int32_t* col, int32_t* rise, int32_t* fall,
+                             int* black, int* contour) {
+    for (int r = 1; r <= H + 2; ++r) {
+        uint8_t* p = px + r * F;
+        for (int c = 1; c <= W + 2; ++c) {
+            if (p[c] == 1) {
+                ++*black;
+            } else if (p[c - 1] == 1 || p[c + 1] == 1 || p[c - F] == 1 || p[c + F] == 1) {
+                p[c] = 2;
+                ++*contour;
+            } else {
+                continue;
+            }
+            row[r] += 3;
+            col[c] += 3;
+            rise[r + c] += 3;
+            fall[F - 1 + r - c] += 3;
+        }
+    }
+}
+
+// Adds 10 to the profiles for each contour pixel (row) and for each of its
+// contour neighbours above (column), upper left (falling) and upper right
+// (rising).
+void profile_add_adjacency(const uint8_t* px, int W, int H, int32_t* row, int32_t* col, int32_t* rise,
+                           int32_t* fall) {
+    for (int r = 1; r <= H + 2; ++r) {
+        const uint8_t* p = px + r * F;
+        for (int c = 1; c <= W + 2; ++c) {
+            if (p[c] != 2) continue;
+            row[r] += 10;
+            if (p[c - F] == 2) col[c] += 10;
+            if (p[c - F - 1] == 2) fall[F - 1 + r - c] += 10;
+            if (p[c - F + 1] == 2) rise[r + c] += 10;
+        }
+    }
+}
+
 constexpr std::array<uint8_t, 201> MakeRootTable() {
     std::array<uint8_t, 201> t{};
     // round(4 sqrt(v)) without a constexpr sqrt: the largest r with
@@ -317,25 +358,8 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
     std::fill(rise, rise + kDiagonal, 4);
     std::fill(fall, fall + kDiagonal, 4);
 
-    // Contour: white pixels with a black 4-neighbour.
     int black = 0, contour = 0;
-    for (int r = 1; r <= H + 2; ++r) {
-        uint8_t* p = px + r * F;
-        for (int c = 1; c <= W + 2; ++c) {
-            if (p[c] == 1) {
-                ++black;
-            } else if (p[c - 1] == 1 || p[c + 1] == 1 || p[c - F] == 1 || p[c + F] == 1) {
-                p[c] = 2;
-                ++contour;
-            } else {
-                continue;
-            }
-            row[r] += 3;
-            col[c] += 3;
-            rise[r + c] += 3;
-            fall[F - 1 + r - c] += 3;
-        }
-    }
+    char_image_mark_contour(px, W, H, row, col, rise, fall, &black, &contour);
     if (black == 0) return -2;
     if (contour == 0) return -3;
 
@@ -390,16 +414,7 @@ int char_features_extract(NormalizedCharImage* image, FeatureHolder* out) {
     profile_blur(fall, fall1, kDiagonal);
 
     // Adjacency of contour pixels, then the second blur.
-    for (int r = 1; r <= H + 2; ++r) {
-        const uint8_t* p = px + r * F;
-        for (int c = 1; c <= W + 2; ++c) {
-            if (p[c] != 2) continue;
-            row[r] += 10;
-            if (p[c - F] == 2) col[c] += 10;
-            if (p[c - F - 1] == 2) fall[F - 1 + r - c] += 10;
-            if (p[c - F + 1] == 2) rise[r + c] += 10;
-        }
-    }
+    profile_add_adjacency(px, W, H, row, col, rise, fall);
     int32_t row2[F], col2[F], rise2[kDiagonal], fall2[kDiagonal];
     profile_blur(row, row2, F);
     profile_blur(col, col2, F);

@@ -157,10 +157,28 @@ int DetailRangeMasked(Scan& s, int low, int high) {
     return WalkMasked(s.work->index_bits, low, high, [&](uint32_t c) { return DetailOne(s, c, true); });
 }
 
+// Calls f on the categories of each range of the list that no earlier range
+// of the list holds: a range that covers another is appended beside it, and
+// scanning the covered part again would only repeat categories (and could
+// crowd later ones out of the scratch lists, which hold each category once).
 template <typename F>
 int EachRange(const CategoryRanges::List& list, F f) {
-    for (int i = 0; i < list.count; ++i)
-        if (f(list.low[i], list.high[i]) < 0) return -1;
+    for (int i = 0; i < list.count; ++i) {
+        // The earlier ranges that meet this one, by their low ends.
+        int lows[kMaxRanges], highs[kMaxRanges], n = 0;
+        for (int j = 0; j < i; ++j) {
+            if (list.high[j] <= list.low[i] || list.low[j] >= list.high[i]) continue;
+            int k = n++;
+            for (; k > 0 && lows[k - 1] > list.low[j]; --k) lows[k] = lows[k - 1], highs[k] = highs[k - 1];
+            lows[k] = list.low[j], highs[k] = list.high[j];
+        }
+        int from = list.low[i];
+        for (int k = 0; k <= n && from < list.high[i]; ++k) {
+            const int to = k < n ? std::min(lows[k], list.high[i]) : list.high[i];
+            if (from < to && f(from, to) < 0) return -1;
+            if (k < n) from = std::max(from, highs[k]);
+        }
+    }
     return 0;
 }
 

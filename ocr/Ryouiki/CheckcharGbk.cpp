@@ -10,8 +10,59 @@ int checkchar_set_counterpart_mask_gbk(int mode) {
     return 1;
 }
 
-uint16_t checkchar_widen_code_gbk(uint16_t, const RecognitionWork*) { return 0; }
-uint16_t checkchar_filter_code_gbk(uint16_t, const RecognitionWork*) { return 0; }
+namespace {
+
+constexpr uint16_t kFullDollar = 0xA1E7, kFullTilde = 0xA1AB;
+
+uint32_t Mask(const RecognitionWork* work) { return work && work->global ? work->global->category_word : 0; }
+
+// The half- and full-width bits of the category of a printable ASCII code.
+struct Widths {
+    uint32_t half, full;
+};
+Widths CategoryOf(uint16_t ascii) {
+    if (ascii >= '0' && ascii <= '9') return {CAT_HALF_DIGIT, CAT_FULL_DIGIT};
+    if (ascii >= 'A' && ascii <= 'Z') return {CAT_HALF_UPPER, CAT_FULL_UPPER};
+    if (ascii >= 'a' && ascii <= 'z') return {CAT_HALF_LOWER, CAT_FULL_LOWER};
+    return {CAT_HALF_SYMBOL, CAT_FULL_SYMBOL};
+}
+
+}  // namespace
+
+uint16_t checkchar_half_to_full_gbk(uint16_t code) {
+    if (code < 0x21 || code > 0x7E) return 0;
+    if (code == '$') return kFullDollar;
+    if (code == '~') return kFullTilde;
+    return static_cast<uint16_t>(0xA3A1 + (code - 0x21));
+}
+
+uint16_t checkchar_full_to_half_gbk(uint16_t code) {
+    if (code == kFullDollar) return '$';
+    if (code == kFullTilde) return '~';
+    // 0xA3A4 is the yen sign and 0xA3FE the overline: no ASCII twin.
+    if (code < 0xA3A1 || code > 0xA3FD || code == 0xA3A4) return 0;
+    return static_cast<uint16_t>(0x21 + (code - 0xA3A1));
+}
+
+uint16_t checkchar_widen_code_gbk(uint16_t code, const RecognitionWork* work) {
+    const uint16_t full = checkchar_half_to_full_gbk(code);
+    if (!full) return 0;
+    const uint32_t m = Mask(work);
+    const Widths w = CategoryOf(code);
+    return (!(m & w.half) && (m & w.full)) ? full : 0;
+}
+
+uint16_t checkchar_filter_code_gbk(uint16_t code, const RecognitionWork* work) {
+    const uint32_t m = Mask(work);
+    const uint16_t half = checkchar_full_to_half_gbk(code);
+    if (!half) {
+        // Full-width symbols of the symbol rows that have no half-width form.
+        const bool symbol = (code >= 0xA1A2 && code <= 0xA1FE) || (code >= 0xA3A1 && code <= 0xA3FE);
+        return (symbol && !(m & CAT_FULL_SYMBOL) && (m & CAT_HALF_SYMBOL)) ? 0xFFFF : 0;
+    }
+    const Widths w = CategoryOf(half);
+    return (!(m & w.full) && (m & w.half)) ? half : 0;
+}
 int checkchar_line_max_height_gbk(const TextLineNode* line) { return checkchar_core::line_max_height(line); }
 int checkchar_mark_unique_codes_gbk(CandidatePair* list, int n) { return checkchar_core::mark_unique_codes(list, n); }
 int checkchar_box_relation_gbk(const int16_t* a, const int16_t* b, int kind, int, float limit) {

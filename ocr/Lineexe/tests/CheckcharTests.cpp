@@ -1,5 +1,6 @@
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/LineRecords.h"
+#include "ocr/Ryouiki/CheckcharGbk.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 
@@ -133,14 +134,45 @@ TEST(Checkchar, LineHeightBoxRelationAndBreakCodes) {
 }
 
 TEST(Checkchar, HandsOverToTheGbkFormsUnderGbk) {
-    const Work w(CAT_FULL_UPPER | CAT_HALF_SYMBOL);
     const uint32_t saved = code_page_bits;
     code_page_bits = kCodePageGbk;
-    EXPECT_EQ(checkchar_widen_code(0x41, &w.work), 0);  // no GBK width pairs in this build
-    EXPECT_EQ(checkchar_filter_code(0x8199, &w.work), 0);
+    // The width pairs: ASCII and row 0xA3, with $ and ~ in row 0xA1.
+    for (uint16_t c = 0x21; c <= 0x7E; ++c) {
+        const uint16_t full = checkchar_half_to_full_gbk(c);
+        EXPECT_EQ(checkchar_full_to_half_gbk(full), c) << c;
+        if (c != '$' && c != '~') EXPECT_EQ(full, 0xA3A1 + c - 0x21) << c;
+    }
+    EXPECT_EQ(checkchar_half_to_full_gbk('$'), 0xA1E7);
+    EXPECT_EQ(checkchar_half_to_full_gbk('~'), 0xA1AB);
+    EXPECT_EQ(checkchar_full_to_half_gbk(0xA3A4), 0);  // the yen sign has no ASCII twin
+    EXPECT_EQ(checkchar_half_to_full_gbk(0xB6), 0);    // no half-width kana in GBK
+
+    struct Case {
+        uint32_t mask;
+        uint16_t code;
+        uint16_t widened, filtered;
+    } const cases[] = {
+        {CAT_FULL_UPPER | CAT_HALF_SYMBOL, 'A', 0xA3C1, 0},
+        {CAT_FULL_UPPER | CAT_HALF_UPPER, 'A', 0, 0},  // both widths: nothing moves
+        {CAT_FULL_DIGIT, '7', 0xA3B7, 0},
+        {CAT_FULL_SYMBOL, '$', 0xA1E7, 0},
+        {CAT_HALF_DIGIT, 0xA3B7, 0, '7'},
+        {CAT_HALF_LOWER | CAT_FULL_UPPER, 0xA3E1, 0, 'a'},
+        {CAT_HALF_SYMBOL, 0xA1AB, 0, '~'},
+        {CAT_HALF_SYMBOL, 0xA1A3, 0, 0xFFFF},  // 。 has no half-width form
+        {CAT_HALF_SYMBOL, 0xA3A4, 0, 0xFFFF},
+        {CAT_HALF_SYMBOL | CAT_FULL_SYMBOL, 0xA1A3, 0, 0},
+        {CAT_HALF_SYMBOL, 0xB0A1, 0, 0},  // a hanzi is no symbol
+    };
+    for (const Case& c : cases) {
+        const Work w(c.mask);
+        EXPECT_EQ(checkchar_widen_code(c.code, &w.work), c.widened) << std::hex << c.mask << " " << c.code;
+        EXPECT_EQ(checkchar_filter_code(c.code, &w.work), c.filtered) << std::hex << c.mask << " " << c.code;
+    }
     std::vector<CandidatePair> list = {{0xB0A1, 5}, {0xB0A1, 6}, {0xB0A2, 7}};
     EXPECT_EQ(checkchar_mark_unique_codes(list.data(), 3), 2);
     code_page_bits = saved;
+    const Work w(CAT_FULL_UPPER | CAT_HALF_SYMBOL);
     EXPECT_EQ(checkchar_widen_code(0x41, &w.work), 0x8260);
 }
 

@@ -3,6 +3,7 @@
 // MQDF parameters computed from characters rendered in DejaVu Sans at 9 to
 // 13 points (300 dpi) with the engine's own feature code. Classification is
 // checked on sizes the dictionary was not made from.
+#include "ocr/GrayText/GrayClassify.h"
 #include "ocr/Lineexe/CharClassify.h"
 #include "ocr/Lineexe/ClassifierCascade.h"
 #include "ocr/Lineexe/CutHypotheses.h"
@@ -392,6 +393,7 @@ TEST_F(Classifier, RejectsBoxesTooSmallToRead) {
         {{10, 10, 13, 14}, 40, false},  // 4 x 5 is read
         {{13, 10, 10, 14}, 40, true},   // reversed: normalisation fails
         {{40, 40, 50, 50}, 40, true},   // nothing black: no features
+        {{60, 10, 70, 20}, 40, true},   // past the image's right edge
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.box[0] << "," << c.box[1] << " ref " << c.reference);
@@ -409,6 +411,16 @@ TEST_F(Classifier, RejectsBoxesTooSmallToRead) {
             EXPECT_EQ(score, slots_[0].dist);
         }
     }
+    // While the grey-image recognition runs, its classifier answers instead
+    // (here the engine's grey classifier, which is not bound: status 14).
+    gray_recognition_switch = 1;
+    int32_t status = 0, method = 0;
+    const int16_t box[4] = {10, 10, 13, 14};
+    EXPECT_EQ(classify_char_box(box, slots_, 1, g.rows.data(), 64, 10, 0, 40, &status, nullptr, 0, &method, nullptr, work_),
+              kTooSmallScore);
+    EXPECT_EQ(status, 14);
+    EXPECT_EQ(slots_[0].code, CODE_REJECT);
+    gray_recognition_switch = 2;
 }
 
 TEST_F(Classifier, ClassFlagsAndCodeFiltersLimitTheCandidates) {
@@ -482,6 +494,126 @@ TEST_F(Classifier, TooManyEqualCoarseDistancesGiveTheRejectList) {
     EXPECT_EQ(list.count, 10);
     EXPECT_GE(list.pairs[0].code, 0x8260);
     set.mqdf.categories = nullptr;  // the test's MQDF set names other codes
+}
+
+// A range that covers an earlier one is appended beside it: the categories
+// they share are matched once, the later categories are not crowded out,
+// and the wanted nearest come out sorted by distance, then code (no MQDF
+// set), in the exhaustive mode and through the coarse stage.
+TEST_F(Classifier, CategoriesOfOverlappingRangesAreMatchedOnce) {
+    DictionarySet& set = engine_dictionary_set();
+    set.mqdf.categories = nullptr;
+    uint16_t* block = set.category_blocks[0];
+    block[2 + 2 * KANJI] = 2, block[3 + 2 * KANJI] = 6;                                    // C, e, o and x
+    block[2 + 2 * NUM_F] = 0, block[3 + 2 * NUM_F] = static_cast<uint16_t>(kChars.size());  // all, covering them
+    work_->global->category_word = 0x1 | 0x2;
+    for (uint32_t exhaustive : {1u, 0u}) {
+        work_->global->stages_off = exhaustive;
+        for (char32_t ch : {U'3', U'?', U'C'}) {
+            SCOPED_TRACE(testing::Message() << exhaustive << " " << static_cast<char>(ch));
+            const std::vector<uint8_t> v = Sample(ch, 11.5);
+            ReducedHolder reduced{0, work_->reduced};
+            feature_reduce(v.data(), &reduced, &set);
+            std::vector<CandidatePair> truth;
+            for (size_t c = 0; c < kChars.size(); ++c)
+                truth.push_back({codes_[c], static_cast<uint16_t>(detail_distance(v.data(), &detail_[c * kDetailBytes]))});
+            std::sort(truth.begin(), truth.end(), [](const CandidatePair& a, const CandidatePair& b) {
+                return a.dist != b.dist ? a.dist < b.dist : a.code < b.code;
+            });
+            CandidateList list{0, slots_};
+            ASSERT_EQ(classify_character(v.data(), work_->reduced, &list, nullptr, 3, nullptr, work_), 0);
+            ASSERT_EQ(list.count, 3);
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(list.pairs[i].code, truth[static_cast<size_t>(i)].code) << i;
+                EXPECT_EQ(list.pairs[i].dist, truth[static_cast<size_t>(i)].dist) << i;
+            }
+            EXPECT_EQ(list.pairs[0].code, static_cast<uint16_t>(ch));
+        }
+    }
+}
+
+// The class-filter word removes full-width symbols without a half-width
+// twin; when it removes every candidate one reject entry is left.
+TEST_F(Classifier, TheClassFilterWordRemovesSymbolsWithoutAHalfWidthTwin) {
+    DictionarySet& set = engine_dictionary_set();
+    set.mqdf.categories = nullptr;
+    const size_t percent = kChars.find(U'%');
+    codes_[percent] = 0x8199;  // the category answers a full-width star
+    const std::vector<uint8_t> v = Sample(U'%', 11.5);
+    ReducedHolder reduced{0, work_->reduced};
+    feature_reduce(v.data(), &reduced, &set);
+    CandidateList list{0, slots_};
+    ASSERT_EQ(classify_character(v.data(), work_->reduced, &list, nullptr, 10, nullptr, work_), 0);
+    EXPECT_EQ(list.pairs[0].code, 0x8199);
+    ASSERT_EQ(list.count, 10);
+
+    work_->global->class_filter_word = 0x40;  // full-width symbols off, half-width ones kept
+    ASSERT_EQ(classify_character(v.data(), work_->reduced, &list, nullptr, 10, nullptr, work_), 0);
+    ASSERT_EQ(list.count, 9);
+    for (int i = 0; i < 9; ++i) EXPECT_NE(list.pairs[i].code, 0x8199);
+    for (int i = 1; i < 9; ++i) EXPECT_LE(list.pairs[i - 1].dist, list.pairs[i].dist);
+
+    MatchingInfo info{};
+    ASSERT_EQ(classify_character(v.data(), work_->reduced, &list, nullptr, 1, &info, work_), 0);
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.pairs[0].code, CODE_REJECT);
+    EXPECT_EQ(list.pairs[0].dist, 0xFFFF);
+    ASSERT_EQ(info.cityblock.count, 1);
+    EXPECT_EQ(info.cityblock.items[0].code, CODE_REJECT);
+    matching_info_free(&info);
+
+    work_->global->class_filter_word = 0x40 | 0x1000;  // both symbol widths: no filtering
+    ASSERT_EQ(classify_character(v.data(), work_->reduced, &list, nullptr, 1, nullptr, work_), 0);
+    EXPECT_EQ(list.pairs[0].code, 0x8199);
+}
+
+// A mark at most 0.35 of its frame in both directions is classified only
+// among the symbol and half-width katakana classes the mask holds, and the
+// mask is put back afterwards; a mask without those classes is kept.
+TEST_F(Classifier, SmallMarksAreClassifiedAmongTheSymbolClassesOfTheMask) {
+    uint16_t* block = engine_dictionary_set().category_blocks[0];
+    block[2 + 2 * SYMBOL_F] = 8, block[3 + 2 * SYMBOL_F] = 10;  // '%' and '?'
+    // One small '3' in a line 100 pixels tall.
+    const ocrtest::GlyphImage glyph = renderer_.Render(U'3', 6, kDpi);
+    const int width = 200, height = 100, x0 = 90, y0 = 60;
+    std::vector<uint8_t> image(static_cast<size_t>((width + 7) / 8) * height, 0);
+    const int gw = glyph.box.x2 - glyph.box.x1 + 1, gh = glyph.box.y2 - glyph.box.y1 + 1;
+    ASSERT_LT(gh, 30);
+    for (int y = 0; y < gh; ++y)
+        for (int x = 0; x < gw; ++x) {
+            const int sx = glyph.box.x1 + x, sy = glyph.box.y1 + y;
+            if (glyph.rows[static_cast<size_t>(sy) * ((glyph.width + 7) / 8) + sx / 8] >> (7 - sx % 8) & 1)
+                image[static_cast<size_t>(y0 + y) * ((width + 7) / 8) + (x0 + x) / 8] |= 0x80 >> ((x0 + x) % 8);
+        }
+    CharBoxNode box{};
+    box.x = x0, box.y = y0, box.width = static_cast<int16_t>(gw), box.height = static_cast<int16_t>(gh);
+    TextLineNode line{};
+    line.dir = 1, line.x1 = 0, line.y1 = 0, line.x2 = width - 1, line.y2 = height - 1;
+    line.chars = &box, line.count = 1;
+
+    struct Case {
+        uint32_t mask;
+        std::vector<uint16_t> allowed;
+    } const cases[] = {
+        {0x40 | 0x80, {'%', '?'}},  // reduced to the full-width symbols
+        {0x80, {'3', '8'}},         // no symbol class: the half-width digits stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        work_->global->category_word = c.mask;
+        CutHypothesis hyp{};
+        ASSERT_EQ(hyp_single_boxes(&hyp, &box, 1), 1);
+        std::vector<CandidatePair> slots(HYP_CANDIDATES);
+        ASSERT_EQ(hyp_classify(&hyp, 1, slots.data(), line, 10, image.data(), width, height, height, nullptr, work_),
+                  REC_OK);
+        EXPECT_EQ(work_->global->category_word, c.mask);
+        // The frame reaches across the line; the mark stays small in it.
+        EXPECT_EQ(hyp.fy1, 0);
+        EXPECT_EQ(hyp.fy2, height - 1);
+        ASSERT_NE(slots[0].code, CODE_REJECT);
+        for (int i = 0; i < 10 && slots[i].code; ++i)
+            EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), slots[i].code), c.allowed.end()) << slots[i].code;
+    }
 }
 
 // A line drawn from rendered characters and a dot: its single and merged
