@@ -446,6 +446,25 @@ void* bmi_reduce(const void* dib, int factor, int reverse_rows) {
         uint8_t* d = StorageRow(dst, o, reverse_rows ? rows - 1 - j : j);
         switch (g.depth) {
             case 1: {
+                if (factor == 2) {
+                    // Halving: each source byte gives its four even pixels through a table.
+                    static const auto kEven = [] {
+                        struct Table {
+                            uint8_t v[256];
+                        } t{};
+                        for (int b = 0; b < 256; ++b)
+                            t.v[b] = static_cast<uint8_t>((b >> 4 & 8) | (b >> 3 & 4) | (b >> 2 & 2) | (b >> 1 & 1));
+                        return t;
+                    }();
+                    const int out_bytes = (w + 7) / 8;
+                    for (int k = 0; k < out_bytes; ++k) {
+                        const unsigned hi = kEven.v[s[2 * k]];
+                        const unsigned lo = 2 * k + 1 < g.stride ? kEven.v[s[2 * k + 1]] : 0;
+                        d[k] = static_cast<uint8_t>(hi << 4 | lo);
+                    }
+                    if (w % 8) d[out_bytes - 1] &= static_cast<uint8_t>(0xFF << (8 - w % 8));
+                    break;
+                }
                 // Eight output pixels a byte, gathered without a call.
                 int sx = 0;
                 for (int i = 0; i < w; i += 8) {

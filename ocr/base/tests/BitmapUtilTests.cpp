@@ -154,6 +154,23 @@ TEST(OcrBitmapUtil, CropPasteReduceConvert) {
             bmi_free(r);
         }
     }
+    // Wider 1-bit rows, through the halving table and the general loop, with
+    // ink in the padding that must not leak in.
+    for (int factor : {2, 3}) {
+        auto src = MakeDib(37, 9, 1, true, checker);
+        for (int y = 0; y < 9; ++y) bmi_row(src.data(), y)[4] |= 0x07;
+        void* r = bmi_reduce(src.data(), factor, 0);
+        ASSERT_NE(r, nullptr);
+        const int w = (37 + factor - 1) / factor;
+        ASSERT_EQ(Width(r), w);
+        for (int j = 0; j < (9 + factor - 1) / factor; ++j) {
+            for (int i = 0; i < w; ++i) EXPECT_EQ(bmi_get_raw(r, i, j), checker(factor * i, factor * j)) << factor;
+            if (w % 8) {
+                EXPECT_EQ(bmi_row(r, j)[w / 8] & (0xFF >> (w % 8)), 0) << factor;
+            }
+        }
+        bmi_free(r);
+    }
     // 1-bit white, black table: a 0 bit is white in 24 bits.
     auto bw = MakeDib(9, 2, 1, false, [](int x, int) { return uint32_t(x % 2); });
     void* rgb = bmi_to_24bit(bw.data());
