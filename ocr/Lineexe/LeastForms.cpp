@@ -1,5 +1,7 @@
 #include "ocr/Lineexe/LeastForms.h"
 
+#include "platform/base/Bitmap.h"
+
 uint16_t checkchar2_decide_code(const OcrBox*, const OcrBox*, const OcrCharResult*, int, int, int, const uint8_t*,
                                 int, RecognitionWork*) {
     return 0xFFFF;
@@ -145,3 +147,35 @@ int split_off_ruled_lines(LabelRect**, uint16_t*, int, LabelRect** ruled, uint16
 }
 
 int underline_detect_remove(TextLineNode*, int32_t, uint8_t*, int, int, int, int) { return kLeastFormCode; }
+
+void checkchar2_fix_candidates(const int16_t*, const int16_t*, CandidatePair*, int, int, int, const uint8_t*, int,
+                               RecognitionWork*) {}
+
+uint16_t private_to_sjis_symbol(uint16_t code) { return code >= 0x2E21 && code <= 0x2E44 ? 0xFFFD : code; }
+
+uint32_t dib_row_bytes(const void* dib) {
+    if (!dib) return 0;
+    const auto* h = static_cast<const plat::BITMAPINFOHEADER*>(dib);
+    const uint32_t w = h->biWidth > 0 ? static_cast<uint32_t>(h->biWidth) : 0;
+    uint32_t bytes;
+    switch (h->biBitCount) {
+        case 1: bytes = (w + 7) / 8; break;
+        case 4: bytes = (w + 1) / 2; break;
+        case 8: bytes = w; break;
+        case 24: bytes = 3 * w; break;
+        default: return 0;
+    }
+    return (bytes + 3) / 4 * 4;
+}
+
+uint32_t dib_palette_size(const void* dib) {
+    if (!dib) return 0;
+    const auto* h = static_cast<const plat::BITMAPINFOHEADER*>(dib);
+    if (h->biClrUsed) return h->biClrUsed;
+    switch (h->biBitCount) {
+        case 1: return 2;
+        case 4: return 16;
+        case 8: return 256;
+        default: return 0;
+    }
+}

@@ -152,3 +152,23 @@ int otsu_threshold(const int* histogram, int count, int ignored);
 
 // The line evaluator of the evaluation export. Least form: kLeastFormCode.
 int eval_text_recognize_lines(void* evaluation, TextLineNode* lines, int direction, int* status);
+
+// The context post-check of one character's candidates (ink box and frame
+// box x1, y1, x2, y2; kind 1 horizontal, 2 vertical; n entries; the line's
+// nominal size). Least form: the context rules are not in this build, so no
+// code is decided and the list and the thread's context stay as they are.
+void checkchar2_fix_candidates(const int16_t* ink_box, const int16_t* frame_box, CandidatePair* list, int kind, int n,
+                               int size, const uint8_t* image, int image_width, RecognitionWork* work);
+
+// The Shift_JIS code of one of the engine's private symbol codes
+// 0x2E21-0x2E44 (vertical-writing punctuation); other codes unchanged.
+// Least form: the symbol table is not in this build, so a private code
+// becomes the reject code 0xFFFD rather than a code the caller cannot read.
+uint16_t private_to_sjis_symbol(uint16_t code);
+
+// Header queries of a packed DIB (40-byte header first). Full forms: the
+// DIB utilities need them. Bytes per pixel row for 1, 4, 8 and 24 bits,
+// rounded up to a multiple of 4 (0 for null or another depth); palette
+// entries: colours used, else 2, 16 or 256 for 1, 4 and 8 bits, else 0.
+uint32_t dib_row_bytes(const void* dib);
+uint32_t dib_palette_size(const void* dib);
