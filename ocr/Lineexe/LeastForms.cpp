@@ -1,5 +1,6 @@
 #include "ocr/Lineexe/LeastForms.h"
 
+#include "ocr/Lineexe/Checkchar.h"
 #include "platform/base/Bitmap.h"
 
 uint16_t checkchar2_decide_code(const OcrBox*, const OcrBox*, const OcrCharResult*, int, int, int, const uint8_t*,
@@ -7,7 +8,7 @@ uint16_t checkchar2_decide_code(const OcrBox*, const OcrBox*, const OcrCharResul
     return 0xFFFF;
 }
 
-void checkchar_set_category_mask(int) {}
+void checkchar_set_category_mask(int direction) { checkchar_set_counterpart_mask(direction); }
 
 void checkchar_mark_unique_codes_line(OcrCandidate* candidates, int count) {
     for (int i = 0; i < count; ++i) {

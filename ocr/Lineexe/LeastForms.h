@@ -49,8 +49,9 @@ inline constexpr int kLeastFormCode = 14;
 uint16_t checkchar2_decide_code(const OcrBox* box, const OcrBox* second_box, const OcrCharResult* record,
                                 int direction, int candidates, int line_height, const uint8_t* image, int image_width,
                                 RecognitionWork* work);
-// Sets the thread's checkchar category mask for the direction. Least form:
-// nothing to set without the post-check rules (they are not run either).
+// Sets the thread's checkchar category mask for the direction: the
+// counterpart mask of the requested categories (checkchar_set_counterpart_mask,
+// horizontal = 1).
 void checkchar_set_category_mask(int direction);
 
 // Tidies one character's candidates after substitutions: a code repeated

@@ -209,8 +209,9 @@ uint32_t ocr_char_recognize(const CharDriverArgs& a) {
 
     // 11. Candidates the categories and the list do not allow.
     if (r.candidates && r.count > 0) {
-        const uint32_t word = (category & ~0x8FFFFu) | g->category_word;
-        filter_candidates(r.candidates, r.count, word, a.list, has_list ? a.list_count : 0);
+        // The caller's word: the width counterparts the classifier was
+        // allowed to consider are not delivered.
+        filter_candidates(r.candidates, r.count, category, a.list, has_list ? a.list_count : 0);
     }
     return 0;
 }

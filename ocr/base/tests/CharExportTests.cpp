@@ -29,6 +29,8 @@ const std::u32string kChars = U"ABCeox38%?";
 constexpr uint32_t kBasic = 0x10000;
 constexpr uint32_t kUpper = 0x100, kLower = 0x200, kDigit = 0x80, kSymbol = 0x1000;
 constexpr uint32_t kAll = kBasic | kUpper | kLower | kDigit | kSymbol;
+constexpr uint32_t kFullUpper = 0x4;
+constexpr uint16_t kFullA = 0x8260;
 
 int ReferenceSize(double points) { return static_cast<int>(points * kDpi / 72 * 0.75); }
 
@@ -59,7 +61,12 @@ struct GlyphDictionary {
         plat::test::WriteFile(paths[0], reduction);
         std::string dic("BASICDICFILE");
         dic.resize(16, '\0');
-        for (char32_t ch : kChars) {
+        // The drawn characters, then a full-width A (Shift_JIS 0x8260); its
+        // template is made from an H so that it never ties with the A.
+        std::vector<std::pair<uint16_t, char32_t>> entries;
+        for (char32_t ch : kChars) entries.emplace_back(static_cast<uint16_t>(ch), ch);
+        entries.emplace_back(kFullA, U'H');
+        for (const auto& [code, ch] : entries) {
             std::vector<double> mean(kDetailBytes, 0);
             for (double points : {9.0, 10.0, 11.0, 12.0, 13.0}) {
                 const std::vector<uint8_t> f = ocrtest::FeaturesOf(renderer.Render(ch, points, kDpi).Ref(),
@@ -68,7 +75,7 @@ struct GlyphDictionary {
             }
             uint8_t templ[kDetailBytes];
             for (int k = 0; k < kDetailBytes; ++k) templ[k] = static_cast<uint8_t>(std::lround(mean[k]));
-            ocrtest::PutU16(dic, static_cast<uint16_t>(ch));
+            ocrtest::PutU16(dic, code);
             for (int i = 0; i < 16; ++i) {
                 int sum = 0;
                 for (int j = 18 * i; j < 18 * i + 18; ++j) sum += templ[j] * 16;
@@ -77,9 +84,10 @@ struct GlyphDictionary {
             dic.append(reinterpret_cast<const char*>(templ), kDetailBytes);
         }
         plat::test::WriteFile(paths[2], dic);
-        plat::test::WriteFile(paths[3], ocrtest::ManagementText("BASICKANRIFILE", 10,
-                                                                "YOKO_ALL 0 10\nTATE_ALL 0 10\nALPH_UPPERH 0 3\n"
-                                                                "ALPH_LOWERH 3 6\nNUMH 6 8\nSYMBOL_H 8 10\n"));
+        plat::test::WriteFile(paths[3], ocrtest::ManagementText("BASICKANRIFILE", 11,
+                                                                "YOKO_ALL 0 11\nTATE_ALL 0 11\nALPH_UPPERH 0 3\n"
+                                                                "ALPH_LOWERH 3 6\nNUMH 6 8\nSYMBOL_H 8 10\n"
+                                                                "ALPH_UPPERF 10 11\n"));
         for (int u : {4, 6}) {
             plat::test::WriteFile(paths[u], ocrtest::DictionaryBytes("USERDICFILE30", {}));
             plat::test::WriteFile(paths[u + 1], ocrtest::ManagementText("USERKANRIFILE", 0));
@@ -279,6 +287,22 @@ TEST_F(OcrCharExports, CategoriesAndListsAreHonoured) {
     r = Request(3);
     ASSERT_EQ(char3_1_(digit.Around(4), 0, kBasic | kUpper, 0, 0, nullptr, &r, three, 1), 0u);
     EXPECT_EQ(r.candidates[0].code, '3');
+}
+
+// The classifier may weigh the other width of a requested category, but
+// only the requested width is delivered.
+TEST_F(OcrCharExports, OnlyTheRequestedWidthIsDelivered) {
+    const Page page = Drawn(U'A', 11.5);
+    const struct {
+        uint32_t category;
+        uint16_t first, other_width;
+    } cases[] = {{kBasic | kUpper, 'A', kFullA}, {kBasic | kFullUpper, kFullA, 'A'}};
+    for (const auto& c : cases) {
+        OcrCharRequest r = Request(4);
+        ASSERT_EQ(char_(page.Around(4), 0, c.category, 0, 0, nullptr, &r), 0u) << c.category;
+        EXPECT_EQ(r.candidates[0].code, c.first) << c.category;
+        for (int i = 0; i < r.count; ++i) EXPECT_NE(r.candidates[i].code, c.other_width) << c.category << " " << i;
+    }
 }
 
 TEST_F(OcrCharExports, MatchingInformationAndLargeCounts) {
