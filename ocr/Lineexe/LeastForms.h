@@ -135,12 +135,8 @@ int lcut_prepare_request(const OcrBitImage& image, uint32_t mode, uint32_t categ
 // The equal-pitch single-character-line test: -1 (not one row). Least form: -1.
 int eqpitch_single_char_lines(TextLineNode* lines);
 
-// Otsu's threshold over a histogram of count + 1 bins: the bin index t that
-// maximises the between-class variance of bins below t against bins from t
-// on (count + 1, above every bin, when the histogram has one class only).
-// A full form: the space insertion's
-// threshold method needs it.
-int otsu_threshold(const int* histogram, int count, int ignored);
+// Otsu's threshold (a full form) lives with the gap histogram.
+#include "ocr/Lineexe/GapThreshold.h"  // IWYU pragma: export
 
 // The line evaluator of the evaluation export. Least form: kLeastFormCode.
 int eval_text_recognize_lines(void* evaluation, TextLineNode* lines, int direction, int* status);
