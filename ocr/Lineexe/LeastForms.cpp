@@ -1,8 +1,13 @@
 #include "ocr/Lineexe/LeastForms.h"
 
-uint16_t checkchar2_decide_code(const OcrBox*, const OcrBox*, const OcrCharResult*, int, int, int, const uint8_t*,
-                                int, RecognitionWork*) {
-    return 0xFFFF;
+uint16_t checkchar2_decide_code_gbk(const int16_t*, const int16_t*, const CandidatePair* list, int, int, int,
+                                    const uint8_t*, int, RecognitionWork*) {
+    return list[0].code;
+}
+
+uint16_t checkchar2_decide_path_code_gbk(const CharBoxNode&, const CandidatePair* list, int, int, int, const uint8_t*,
+                                         int, RecognitionWork*) {
+    return list[0].code;
 }
 
 void checkchar_set_category_mask(int) {}

@@ -44,11 +44,10 @@ inline void set_char_frame(CharBoxNode& c, const OcrBox& f) {
 // text driver with its recognition category it reaches the caller as 0x3000E.
 inline constexpr int kLeastFormCode = 14;
 
-// Line-segmenter check of one character: the better code, or 0xFFFF for no
-// change. Least form: always 0xFFFF (the recovery changes nothing).
-uint16_t checkchar2_decide_code(const OcrBox* box, const OcrBox* second_box, const OcrCharResult* record,
-                                int direction, int candidates, int line_height, const uint8_t* image, int image_width,
-                                RecognitionWork* work);
+// The context and shape rules of one character (checkchar2_decide_code) and
+// their GBK forms. The GBK forms are least forms: the first code as the
+// classifier gave it (no correction), as no GBK rule is applied.
+#include "ocr/Lineexe/Checkchar2.h"  // IWYU pragma: export
 // Sets the thread's checkchar category mask for the direction. Least form:
 // nothing to set without the post-check rules (they are not run either).
 void checkchar_set_category_mask(int direction);
