@@ -3,9 +3,14 @@
 #include "ocr/Lineexe/Checkchar.h"
 #include "platform/base/Bitmap.h"
 
-uint16_t checkchar2_decide_code(const OcrBox*, const OcrBox*, const OcrCharResult*, int, int, int, const uint8_t*,
-                                int, RecognitionWork*) {
-    return 0xFFFF;
+uint16_t checkchar2_decide_code_gbk(const int16_t*, const int16_t*, const CandidatePair* list, int, int, int,
+                                    const uint8_t*, int, RecognitionWork*) {
+    return list[0].code;
+}
+
+uint16_t checkchar2_decide_path_code_gbk(const CharBoxNode&, const CandidatePair* list, int, int, int, const uint8_t*,
+                                         int, RecognitionWork*) {
+    return list[0].code;
 }
 
 void checkchar_set_category_mask(int direction) { checkchar_set_counterpart_mask(direction); }
@@ -113,32 +118,6 @@ int lcut_prepare_request(const OcrBitImage&, uint32_t, uint32_t, void*, const ui
 int eval_text_recognize_lines(void*, TextLineNode*, int, int* status) {
     if (status) *status = kLeastFormCode;
     return kLeastFormCode;
-}
-
-int otsu_threshold(const int* histogram, int count, int) {
-    if (!histogram || count < 0) return 0;
-    double total = 0, weighted = 0;
-    for (int i = 0; i <= count; ++i) {
-        total += histogram[i];
-        weighted += static_cast<double>(i) * histogram[i];
-    }
-    double below = 0, below_weighted = 0, best = -1;
-    int threshold = count + 1;
-    // Bins below t form the lower class, so bin index t is the first of the
-    // upper one.
-    for (int t = 1; t <= count; ++t) {
-        below += histogram[t - 1];
-        below_weighted += static_cast<double>(t - 1) * histogram[t - 1];
-        const double above = total - below;
-        if (below == 0 || above == 0) continue;
-        const double m0 = below_weighted / below, m1 = (weighted - below_weighted) / above;
-        const double variance = below * above * (m0 - m1) * (m0 - m1);
-        if (variance > best) {
-            best = variance;
-            threshold = t;
-        }
-    }
-    return threshold;
 }
 
 int split_off_ruled_lines(LabelRect**, uint16_t*, int, LabelRect** ruled, uint16_t* ruled_count) {

@@ -44,11 +44,10 @@ inline void set_char_frame(CharBoxNode& c, const OcrBox& f) {
 // text driver with its recognition category it reaches the caller as 0x3000E.
 inline constexpr int kLeastFormCode = 14;
 
-// Line-segmenter check of one character: the better code, or 0xFFFF for no
-// change. Least form: always 0xFFFF (the recovery changes nothing).
-uint16_t checkchar2_decide_code(const OcrBox* box, const OcrBox* second_box, const OcrCharResult* record,
-                                int direction, int candidates, int line_height, const uint8_t* image, int image_width,
-                                RecognitionWork* work);
+// The context and shape rules of one character (checkchar2_decide_code) and
+// their GBK forms. The GBK forms are least forms: the first code as the
+// classifier gave it (no correction), as no GBK rule is applied.
+#include "ocr/Lineexe/Checkchar2.h"  // IWYU pragma: export
 // Sets the thread's checkchar category mask for the direction: the
 // counterpart mask of the requested categories (checkchar_set_counterpart_mask,
 // horizontal = 1).
@@ -144,12 +143,8 @@ int lcut_recognize_line(const OcrBitImage& image, uint32_t mode, uint32_t catego
 // The equal-pitch single-character-line test: -1 (not one row). Least form: -1.
 int eqpitch_single_char_lines(TextLineNode* lines);
 
-// Otsu's threshold over a histogram of count + 1 bins: the bin index t that
-// maximises the between-class variance of bins below t against bins from t
-// on (count + 1, above every bin, when the histogram has one class only).
-// A full form: the space insertion's
-// threshold method needs it.
-int otsu_threshold(const int* histogram, int count, int ignored);
+// Otsu's threshold (a full form) lives with the gap histogram.
+#include "ocr/Lineexe/GapThreshold.h"  // IWYU pragma: export
 
 // The line evaluator of the evaluation export. Least form: kLeastFormCode.
 int eval_text_recognize_lines(void* evaluation, TextLineNode* lines, int direction, int* status);

@@ -79,8 +79,12 @@ bool ThresholdSpaces(const Line& line, Line& out, int pitch, int direction, int 
     }
     if (largest <= 0) return true;
     std::vector<int> histogram(largest, 0);
+    int classes = 0;
     for (int g : gaps)
-        if (g > 0) ++histogram[g - 1];
+        if (g > 0 && ++histogram[g - 1] == 1) ++classes;
+    // All positive gaps equal: nothing to separate (Otsu's threshold of a
+    // single bin lies below it and would space every gap).
+    if (classes < 2) return true;
     const int threshold = otsu_threshold(histogram.data(), largest - 1, 0);
     if (threshold < 0) return false;
     out.clear();

@@ -10,6 +10,7 @@
 #include "ocr/Lineexe/FastDetailMatch.h"
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/MqdfParams.h"
+#include "ocr/Lineexe/PathSearch.h"
 #include "ocr/Lineexe/tests/GlyphImage.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/EngineState.h"
@@ -749,3 +750,65 @@ TEST(ClassifierPieces, SelectNearestMovesTheKSmallestToTheFront) {
 }
 
 }  // namespace
+
+// A drawn line "A", "B" broken into two pieces by a white column, "3": the
+// path through its classified hypotheses reads the two pieces as one B.
+TEST_F(Classifier, ThePathJoinsTheBrokenPiecesOfACharacter) {
+    const double points = 11.5;
+    std::vector<ocrtest::GlyphImage> glyphs;
+    for (char32_t ch : std::u32string(U"AB3")) glyphs.push_back(renderer_.Render(ch, points, kDpi, 0));
+    int width = 12, height = 0;
+    for (const auto& g : glyphs) width += g.width + 8, height = std::max(height, g.height);
+    const int stride = (width + 7) / 8;
+    std::vector<uint8_t> image(static_cast<size_t>(stride) * height, 0);
+    std::vector<CharBoxNode> boxes;
+    auto add_box = [&](int x1, int y1, int x2, int y2) {
+        CharBoxNode b{};
+        b.x = static_cast<int16_t>(x1), b.y = static_cast<int16_t>(y1);
+        b.width = static_cast<int16_t>(x2 - x1 + 1), b.height = static_cast<int16_t>(y2 - y1 + 1);
+        boxes.push_back(b);
+    };
+    int x0 = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        const ocrtest::GlyphImage& g = glyphs[i];
+        const int gs = (g.width + 7) / 8;
+        const int cut = g.box.x1 + (g.box.x2 - g.box.x1) / 3;  // the white column of the B
+        int ink[2][4] = {{30000, 30000, -1, -1}, {30000, 30000, -1, -1}};
+        for (int y = 0; y < g.height; ++y)
+            for (int x = 0; x < g.width; ++x) {
+                if (!(g.rows[static_cast<size_t>(y) * gs + x / 8] >> (7 - x % 8) & 1)) continue;
+                if (i == 1 && x == cut) continue;
+                const int X = x0 + x;
+                image[static_cast<size_t>(y) * stride + X / 8] |= static_cast<uint8_t>(0x80 >> (X % 8));
+                int* r = ink[i == 1 && x > cut];
+                r[0] = std::min(r[0], X), r[1] = std::min(r[1], y), r[2] = std::max(r[2], X), r[3] = std::max(r[3], y);
+            }
+        add_box(ink[0][0], ink[0][1], ink[0][2], ink[0][3]);
+        if (i == 1) add_box(ink[1][0], ink[1][1], ink[1][2], ink[1][3]);
+        x0 += g.width + 8;
+    }
+    for (size_t i = 0; i < boxes.size(); ++i) boxes[i].next = i + 1 < boxes.size() ? &boxes[i + 1] : nullptr;
+    TextLineNode line{};
+    line.dir = kHorizontalLine;
+    line.chars = boxes.data();
+    line.count = static_cast<int16_t>(boxes.size());
+    line.x1 = 0, line.y1 = 0, line.x2 = static_cast<int16_t>(width - 1), line.y2 = static_cast<int16_t>(height - 1);
+    int size = 0;
+    for (const CharBoxNode& b : boxes) size = std::max<int>(size, b.height);
+
+    std::vector<CutHypothesis> hyps(16);
+    const int singles = hyp_single_boxes(hyps.data(), boxes.data());
+    ASSERT_EQ(singles, 4);
+    int32_t status = REC_OK;
+    const int merged = kdseg_merge_hypotheses(hyps.data() + singles, boxes.data(), 0, static_cast<uint16_t>(size),
+                                              static_cast<uint16_t>(size), singles, &status, work_);
+    ASSERT_EQ(status, REC_OK);
+    std::vector<CandidatePair> slots(static_cast<size_t>(singles + merged) * HYP_CANDIDATES);
+    ASSERT_EQ(hyp_classify(hyps.data(), singles + merged, slots.data(), line, 10, image.data(),
+                           static_cast<uint16_t>(width), size, size, nullptr, work_),
+              REC_OK);
+    std::vector<std::array<int, 3>> path;
+    for (CutHypothesis* p = kdrec_best_path(hyps.data(), singles + merged, 1, &line, work_); p; p = p->next)
+        path.push_back({p->first, p->last, p->cands[0].code});
+    EXPECT_EQ(path, (std::vector<std::array<int, 3>>{{0, 0, 'A'}, {1, 2, 'B'}, {3, 3, '3'}}));
+}

@@ -1,0 +1,446 @@
+#include "ocr/Lineexe/Checkchar2.h"
+
+#include "ocr/Lineexe/Checkchar.h"
+#include "ocr/Lineexe/LeastForms.h"
+#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/EngineState.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/OcrRecords.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+const CasePair case_pairs_half[9] = {{'c', 'C', 764}, {'o', 'O', 756}, {'s', 'S', 756}, {'v', 'V', 738}, {'w', 'W', 741},
+                                     {'x', 'X', 735}, {'z', 'Z', 741}, {'p', 'P', 0},   {'u', 'U', 0}};
+const CasePair case_pairs_full[9] = {{0x8283, 0x8262, 771}, {0x828F, 0x826E, 771}, {0x8293, 0x8272, 771},
+                                     {0x8296, 0x8275, 744}, {0x8297, 0x8276, 741}, {0x8298, 0x8277, 735},
+                                     {0x829A, 0x8279, 735}, {0x8290, 0x826F, 0},   {0x8295, 0x8274, 0}};
+
+namespace {
+
+// Small and large kana with their size and position thresholds (thousandths),
+// horizontal then vertical.
+struct KanaRow {
+    uint16_t small, large;
+    int16_t h_size, h_pos, v_size, v_pos;
+};
+constexpr KanaRow kSmallKana[22] = {
+    {0x829F, 0x82A0, 812, 137, 735, 203}, {0x82A1, 0x82A2, 0, 311, 788, 184},   {0x82A3, 0x82A4, 826, 134, 518, 378},
+    {0x82A5, 0x82A6, 802, 138, 697, 217}, {0x82A7, 0x82A8, 773, 162, 800, 147}, {0x82C1, 0x82C2, 596, 303, 882, 69},
+    {0x82E1, 0x82E2, 790, 205, 852, 110}, {0x82E3, 0x82E4, 805, 147, 778, 127}, {0x82E5, 0x82E6, 698, 227, 648, 201},
+    {0x82EC, 0x82ED, 815, 164, 0, 642},   {0x8340, 0x8341, 697, 223, 807, 114}, {0x8342, 0x8343, 802, 148, 661, 182},
+    {0x8344, 0x8345, 743, 144, 697, 217}, {0x8346, 0x8347, 541, 270, 775, 112}, {0x8348, 0x8349, 802, 165, 766, 159},
+    {0x8362, 0x8363, 692, 202, 934, 135}, {0x8383, 0x8384, 977, 0, 855, 103},   {0x8385, 0x8386, 574, 276, 952, 15},
+    {0x8387, 0x8388, 920, 0, 746, 91},    {0x838E, 0x838F, 0, 707, 0, 651},     {0x8395, 0x834A, 737, 200, 696, 170},
+    {0x8396, 0x8350, 958, 0, 807, 98},
+};
+struct PairRow {
+    uint16_t small, large;
+    int16_t threshold;
+};
+constexpr PairRow kVoicedSmallKana[5] = {
+    {0x82C1, 0x82C3, 596}, {0x8344, 0x8394, 743}, {0x8362, 0x8364, 692}, {0x8395, 0x834B, 737}, {0x8396, 0x8351, 958}};
+constexpr PairRow kHalfSmallKana[12] = {{0xA7, 0xB1, 650}, {0xA8, 0xB2, 775}, {0xA9, 0xB3, 660}, {0xAA, 0xB4, 540},
+                                        {0xAB, 0xB5, 660}, {0xAC, 0xD4, 775}, {0xAD, 0xD5, 610}, {0xAE, 0xD6, 610},
+                                        {0xAF, 0xC2, 650}, {0xDC, 0xDC, 0},   {0xB6, 0xB6, 0},   {0xB9, 0xB9, 0}};
+
+float Thousandths(int t) { return static_cast<float>(t) / 1000.0f; }
+
+bool In(uint16_t c, uint16_t lo, uint16_t hi) { return c >= lo && c <= hi; }
+bool OneOf(uint16_t c, std::initializer_list<uint16_t> set) { return std::find(set.begin(), set.end(), c) != set.end(); }
+bool Hiragana(uint16_t c) { return In(c, 0x829F, 0x82F1); }
+bool Katakana(uint16_t c) { return In(c, 0x8340, 0x8396); }
+bool HalfKana(uint16_t c) { return In(c, 0xA6, 0xDD); }
+bool Kanji1(uint16_t c) { return In(c, 0x889F, 0x9872); }
+bool Kanji(uint16_t c) { return In(c, 0x889F, 0xEAA1); }
+bool FullDigit(uint16_t c) { return In(c, 0x824F, 0x8258); }
+bool FullLetter(uint16_t c) { return In(c, 0x8260, 0x829A); }
+bool FullSmall(uint16_t c) { return In(c, 0x8281, 0x829A); }
+bool Digit(uint16_t c) { return In(c, '0', '9') || FullDigit(c); }
+bool Letter(uint16_t c) { return In(c, 0x41, 0x7A) || FullLetter(c); }
+bool SmallLetter(uint16_t c) { return In(c, 0x61, 0x7A) || FullSmall(c); }
+bool VoicedHalf(uint16_t c) { return checkchar_is_voiced_half_kana(c) != 0; }
+
+uint32_t Mask(const RecognitionWork* w) { return w && w->global ? w->global->category_word : 0; }
+uint16_t Prev(const RecognitionWork* w) { return w ? w->prev_code : CODE_NONE; }
+
+// The half-width (full-width) category bit of a result code.
+uint32_t HalfBit(uint16_t c) {
+    if (In(c, '0', '9')) return CAT_HALF_DIGIT;
+    if (In(c, 'A', 'Z')) return CAT_HALF_UPPER;
+    if (In(c, 'a', 'z')) return CAT_HALF_LOWER;
+    return CAT_HALF_SYMBOL;
+}
+uint32_t FullBit(uint16_t c) {
+    if (FullDigit(c)) return CAT_FULL_DIGIT;
+    if (In(c, 0x8260, 0x8279)) return CAT_FULL_UPPER;
+    if (FullSmall(c)) return CAT_FULL_LOWER;
+    return CAT_FULL_SYMBOL;
+}
+
+// The character's measures against its frame and the nominal size.
+struct Measures {
+    float wr, hr, left, top, cw, ch;
+    bool narrow() const { return cw <= 0.9f; }
+    bool tall() const { return ch > 0.9f; }
+};
+float Ratio(float a, float b) { return b != 0 ? a / b : 0.0f; }
+Measures Measure(int x1, int y1, int x2, int y2, const int16_t* f, int size) {
+    const float fw = static_cast<float>(f[2] - f[0] + 1), fh = static_cast<float>(f[3] - f[1] + 1);
+    const float s = static_cast<float>(size);
+    return {Ratio(static_cast<float>(x2 - x1 + 1), fw), Ratio(static_cast<float>(y2 - y1 + 1), fh),
+            Ratio(static_cast<float>(x1 - f[0]), fw),   Ratio(static_cast<float>(y1 - f[1]), fh),
+            Ratio(fw, s),                               Ratio(fh, s)};
+}
+
+// A result for narrow and for wide cells, each under its category bit.
+struct Picker {
+    uint16_t code;
+    bool narrow;
+    uint32_t mask;
+    uint16_t operator()(uint16_t n, uint16_t w) const {
+        if (narrow) return (mask & HalfBit(n)) ? n : code;
+        return (mask & FullBit(w)) ? w : code;
+    }
+    uint16_t If(uint32_t bit, uint16_t r) const { return (mask & bit) ? r : code; }
+};
+
+int Runs(const uint8_t* image, int image_width, int x1, int y1, int x2, int y2) {
+    const int stride = (image_width + 7) / 8;
+    int runs = 0;
+    for (int x = x1; x <= x2; ++x) {
+        bool above = false;
+        for (int y = y1; y <= y2; ++y) {
+            const bool black = image[static_cast<ptrdiff_t>(y) * stride + (x >> 3)] >> (7 - (x & 7)) & 1;
+            if (black && !above) ++runs;
+            above = black;
+        }
+    }
+    return runs;
+}
+
+struct Context {
+    uint16_t prev;
+    bool has_next;
+    uint16_t next;
+};
+
+uint16_t Decide(int x1, int y1, int x2, int y2, const int16_t* frame, const CandidatePair* list, int kind, int n,
+                int size, const uint8_t* image, int image_width, RecognitionWork* work, bool path, const Context& cx) {
+    uint16_t c = list[0].code;
+    if (c == 0 || c == CODE_REJECT) return c;
+    const uint32_t mask = Mask(work);
+    const uint16_t prev = cx.prev;
+    const Measures m = Measure(x1, y1, x2, y2, frame, size);
+    bool final_step = false;
+
+    // 1. Kanji look-alikes.
+    if (path ? Kanji(c) : Kanji1(c)) {
+        const bool prev_kana = Katakana(prev) || prev == 0x815B || prev == 0x2E27 || (path && HalfKana(prev));
+        const bool kana_on = path ? (mask & (CAT_FULL_KATAKANA | CAT_HALF_KATAKANA)) != 0 : (mask & CAT_FULL_KATAKANA) != 0;
+        if ((mask & CAT_FULL_KATAKANA) && c == 0x966D) {
+            c = 0x8367;
+            final_step = true;
+        } else if (prev_kana && kana_on) {
+            constexpr uint16_t kLookAlikes[][2] = {
+                {0x93F1, 0x836A}, {0x8CFB, 0x838D}, {0x8D48, 0x8347}, {0x975B, 0x835E}, {0x97CD, 0x834A}};
+            final_step = c != 0x88EA;
+            for (const auto& p : kLookAlikes)
+                if (c == p[0]) c = p[1];
+        } else if (path && c == 0x9E48) {
+            if (!(cx.has_next && (cx.next == 0x82AD || cx.next == 0x82ED))) c = 0x93FA;
+            final_step = true;
+        }
+    }
+    if (!final_step) {
+        // 2. A square between katakana or before kanji.
+        if (path && c == 0x81A0) {
+            if (Katakana(prev) || HalfKana(prev) || (cx.has_next && (Katakana(cx.next) || HalfKana(cx.next))))
+                c = 0x838D;
+            else if (cx.has_next && Kanji(cx.next))
+                c = 0x8CFB;
+        }
+        // 3. Dots and rings.
+        if (OneOf(c, {0x2E, 0xA5, 0xA1, 0xDF, 0x8144, 0x8145, 0x8142, 0x818B}) &&
+            ((kind == 1 && m.wr <= 0.7f) || (kind == 2 && m.hr <= 0.7f))) {
+            const int16_t box[4] = {static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+                                    static_cast<int16_t>(y2)};
+            const bool ring = checkchar_is_ring(box, image, image_width, 1.1f) != 0;
+            uint16_t r = c;
+            if (ring) {
+                if (c == 0xA5 || c == 0x2E) r = 0xA1;
+                if (c == 0x8144 || c == 0x8145) r = 0x8142;
+            } else {
+                if (c == 0x8142) r = 0x8144;
+                if (c == 0xA1) r = 0x2E;
+                if (c == 0xDF) r = 0xA5;
+                if (c == 0x818B) r = 0x8145;
+            }
+            if (r != c && path) {
+                const uint32_t bit = r < 0x100 ? CAT_HALF_SYMBOL : CAT_FULL_SYMBOL;
+                if (!(mask & bit)) r = c;
+            }
+            c = r;
+        }
+        if (kind == 1) {
+            // 4. Horizontal lines.
+            bool to_symbols = false;
+            const bool open = c == 0x816F || c == 0x7B, close = c == 0x8170 || c == 0x7D;
+            if (open || close) {
+                const uint16_t full = open ? 0x8169 : 0x816A, half = open ? 0x28 : 0x29;
+                const double factor = open ? 1.5 : 1.7;
+                for (int i = 1; i < n; ++i) {
+                    if (list[i].code != full && list[i].code != half) continue;
+                    if (list[i].dist < factor * list[0].dist) {
+                        const uint16_t before = c;
+                        if (m.narrow() && (mask & CAT_HALF_SYMBOL))
+                            c = half;
+                        else if (!m.narrow() && (mask & CAT_FULL_SYMBOL))
+                            c = full;
+                        to_symbols = c != before;
+                    }
+                    break;
+                }
+            }
+            if (!to_symbols) {
+                if (In(c, 0x41, 0x7A) || In(c, 0x8260, 0x829A)) c = checkchar_case_by_height(c, m.hr, work);
+                if (In(c, 0xA7, 0xD6)) c = checkchar_half_small_kana(c, m.hr);
+                if (In(c, 0x829F, 0x8396)) {
+                    if (OneOf(c, {0x8346, 0x8347, 0x8350, 0x8362, 0x8363, 0x8396}) || In(c, 0x8383, 0x8388))
+                        c = checkchar_small_kana_by_size(c, m.hr, 1);
+                    else
+                        c = checkchar_small_kana_by_position(c, m.top, 1);
+                }
+                if (c == 0x82C1 || c == 0x82C2) {
+                    const bool large = m.hr >= 0.8928571f * m.top + 0.35f && m.hr <= 1.15f - 1.9642857f * m.top;
+                    c = large ? 0x82C2 : 0x82C1;
+                }
+                if (path) c = checkchar_voiced_small_kana(c, m.hr);
+            }
+            c = checkchar_horizontal_symbol_rules(c, m.hr, m.wr, m.top, m.cw, work);
+        } else if (kind == 2) {
+            // 5. Vertical lines.
+            if (In(c, 0x829F, 0x8396)) {
+                if (OneOf(c, {0x82C1, 0x82C2, 0x8362, 0x8363}) || In(c, 0x8383, 0x8388))
+                    c = checkchar_small_kana_by_size(c, m.wr, 2);
+                else
+                    c = checkchar_small_kana_by_position(c, m.left, 2);
+            }
+            c = checkchar_vertical_symbol_rules(c, m.hr, m.wr, m.top, m.left, m.ch, work);
+        }
+    }
+    // 6. Width.
+    if (m.narrow()) {
+        if (kind == 1 && In(c, 0x8141, 0x879B))
+            if (const uint16_t k = checkchar_to_half_width(c, work)) c = k;
+    } else if (In(c, 0x21, 0xDF) || VoicedHalf(c)) {
+        if (const uint16_t k = checkchar_to_full_width(c, work)) c = k;
+    }
+    return c;
+}
+
+}  // namespace
+
+uint16_t checkchar_case_by_height(uint16_t code, float hr, const RecognitionWork* work) {
+    const uint32_t mask = Mask(work);
+    const bool half = In(code, 0x41, 0x7A);
+    const CasePair* table = half ? case_pairs_half : case_pairs_full;
+    for (int i = 0; i < 7; ++i) {
+        const CasePair& p = table[i];
+        if (code != p.small && code != p.capital) continue;
+        if (hr < Thousandths(p.threshold)) return (mask & (half ? CAT_HALF_LOWER : CAT_FULL_LOWER)) ? p.small : code;
+        return (mask & (half ? CAT_HALF_UPPER : CAT_FULL_UPPER)) ? p.capital : code;
+    }
+    return code;
+}
+
+uint16_t checkchar_small_kana_by_size(uint16_t code, float value, int kind) {
+    for (const KanaRow& r : kSmallKana)
+        if (code == r.small || code == r.large)
+            return value < Thousandths(kind == 1 ? r.h_size : r.v_size) ? r.small : r.large;
+    return code;
+}
+
+uint16_t checkchar_small_kana_by_position(uint16_t code, float value, int kind) {
+    for (const KanaRow& r : kSmallKana)
+        if (code == r.small || code == r.large)
+            return value > Thousandths(kind == 1 ? r.h_pos : r.v_pos) ? r.small : r.large;
+    return code;
+}
+
+uint16_t checkchar_voiced_small_kana(uint16_t code, float hr) {
+    for (const PairRow& r : kVoicedSmallKana)
+        if (code == r.large) return hr < Thousandths(r.threshold) ? r.small : code;
+    return code;
+}
+
+uint16_t checkchar_half_small_kana(uint16_t code, float hr) {
+    for (const PairRow& r : kHalfSmallKana)
+        if (code == r.small || code == r.large) return hr < Thousandths(r.threshold) ? r.small : r.large;
+    return code;
+}
+
+int checkchar_is_ring(const int16_t* box, const uint8_t* image, int image_width, float limit) {
+    const int columns = box[2] - box[0] + 1;
+    if (columns <= 0 || box[3] < box[1] || !image) return 0;
+    const int runs = Runs(image, image_width, box[0], box[1], box[2], box[3]);
+    return limit < static_cast<float>(runs) / static_cast<float>(columns) ? 1 : 0;
+}
+
+int checkchar_is_ring_node(const CharBoxNode& node, const uint8_t* image, int image_width, float limit) {
+    const int16_t box[4] = {node.x, node.y, static_cast<int16_t>(node.x + node.width - 1),
+                            static_cast<int16_t>(node.y + node.height - 1)};
+    return checkchar_is_ring(box, image, image_width, limit);
+}
+
+uint16_t checkchar_script_context(uint16_t code, const RecognitionWork* work) {
+    const uint32_t mask = Mask(work);
+    const uint16_t prev = Prev(work);
+    if ((Katakana(prev) || prev == 0x815B || prev == 0x2E27) && (mask & CAT_FULL_KATAKANA)) {
+        if (code == 0x82D6) code = 0x8377;
+        else if (code == 0x82D7) code = 0x8378;
+        else if (code == 0x82D8) code = 0x8379;
+        else if (code == 0x82E8) code = 0x838A;
+    }
+    if (Kanji1(prev) && (mask & CAT_KANJI) && code == 0x817B) code = 0x8F5C;
+    if ((Hiragana(prev) || Kanji1(prev)) && (mask & CAT_HIRAGANA)) {
+        if (code == 0xCD || code == 0x8377) code = 0x82D6;
+        else if (code == 0xCDDE || code == 0x8378) code = 0x82D7;
+        else if (code == 0xCDDF || code == 0x8379) code = 0x82D8;
+    }
+    return code;
+}
+
+uint16_t checkchar_horizontal_symbol_rules(uint16_t code, float hr, float wr, float top, float cw,
+                                           const RecognitionWork* work) {
+    const uint32_t mask = Mask(work);
+    const uint16_t prev = Prev(work);
+    const bool narrow = cw <= 0.9f;
+    uint16_t c = code;
+    Picker nw{c, narrow, mask};
+    if (OneOf(c, {0x27, 0x2C, 0x31, 0x49, 0x6C, 0x7C, 0x8143, 0x8162, 0x8166, 0x8250, 0x828C})) {
+        if (hr >= 0.6f) {
+            if (Digit(prev)) c = nw('1', 0x8250);
+            else if (SmallLetter(prev)) c = nw('l', 0x828C);
+        } else {
+            c = top <= 0.4f ? nw('\'', 0x8166) : nw(',', 0x8143);
+        }
+    } else if (OneOf(c, {0x2D, 0x5F, 0x7E, 0xB0, 0x8151, 0x815B, 0x815D, 0x817C, 0x88EA})) {
+        if ((mask & CAT_KANJI) && Kanji1(prev) && cw > 0.8f) c = 0x88EA;
+        else if (Katakana(prev) || In(prev, 0xA6, 0xDF) || VoicedHalf(prev)) c = nw(0xB0, 0x815B);
+        else if (top < 0.15f) c = nw('~', 0x8150);
+        else if (top > 0.7f) c = nw('_', 0x8151);
+        else if (OneOf(c, {0x2D, 0x5F, 0x7E, 0x8151, 0x815D, 0x817C})) c = nw('-', wr < 0.4f ? 0x815D : 0x817C);
+    } else if (OneOf(c, {0x2E, 0xA5, 0xDE, 0x8144, 0x8145, 0x819C})) {
+        if (c == 0xDE && !(HalfKana(prev) || Katakana(prev) || Hiragana(prev))) c = nw('.', 0x8144);
+        nw.code = c;
+        if (hr > 0.56f) c = nw.If(CAT_FULL_SYMBOL, 0x819C);
+        else if (top > 0.53f) c = nw('.', 0x8144);
+        else if (top >= 0.2f) c = nw(0xA5, 0x8145);
+        else if (HalfKana(prev)) c = nw.If(CAT_HALF_KATAKANA, 0xDE);
+        else if (In(prev, 0x829F, 0x8396)) c = nw.If(CAT_FULL_KATAKANA | CAT_HIRAGANA, 0x814A);
+    } else if (OneOf(c, {0x30, 0x4F, 0x824F, 0x826E})) {
+        if (Digit(prev)) c = nw('0', 0x824F);
+        else if (Letter(prev)) c = nw('O', 0x826E);
+    } else if (OneOf(c, {0x3C, 0x8171, 0x8183})) {
+        if ((mask & CAT_HIRAGANA) && (Hiragana(prev) || Kanji1(prev))) c = 0x82AD;
+        else if (wr >= 0.57f) c = nw('<', 0x8183);
+        else c = nw.If(CAT_FULL_SYMBOL, 0x8171);
+    } else if (OneOf(c, {0x6F, 0xA1, 0xDF, 0x8142, 0x818B, 0x819B, 0x828F})) {
+        if (hr > 0.81f) c = nw.If(CAT_FULL_SYMBOL, 0x819B);
+        else if (hr >= 0.45f) { if (Letter(prev)) c = nw('o', 0x828F); }
+        else if (top <= 0.4f) {
+            if (HalfKana(prev) || Katakana(prev)) c = narrow ? nw.If(CAT_HALF_KATAKANA, 0xDF) : nw.If(CAT_FULL_KATAKANA, 0x814B);
+        } else {
+            c = nw(0xA1, 0x8142);
+        }
+    } else if (c == 0xA4) {
+        if (Letter(prev)) c = ',';
+    } else if (OneOf(c, {0x8141, 0x815F})) {
+        if (hr > 0.5f) c = nw.If(CAT_FULL_SYMBOL, 0x815F);
+    } else if (OneOf(c, {0x8156, 0x818D})) {
+        if (top > 0.11f) c = nw.If(CAT_FULL_SYMBOL, 0x8156);
+    } else if (OneOf(c, {0x8172, 0x8184})) {
+        if (wr < 0.57f) c = nw.If(CAT_FULL_SYMBOL, 0x8172);
+    } else if (c == 0x818C) {
+        if (top > 0.4f) c = nw.If(CAT_FULL_SYMBOL, 0x8143);
+    } else if (c == 0x81A1) {
+        if (hr < 0.56f && top > 0.57f) c = nw.If(CAT_FULL_SYMBOL, 0x8144);
+    }
+    return checkchar_script_context(c, work);
+}
+
+uint16_t checkchar_vertical_symbol_rules(uint16_t code, float hr, float wr, float top, float left, float ch,
+                                         const RecognitionWork* work) {
+    const uint32_t mask = Mask(work);
+    const uint16_t prev = Prev(work);
+    const bool tall = ch > 0.9f;
+    uint16_t c = code;
+    auto sym = [&](uint16_t r) { return (mask & CAT_FULL_SYMBOL) ? r : c; };
+    if (OneOf(c, {0x2E22, 0x818B, 0x819B, 0x819D, 0x828F})) {
+        if (wr > 0.81f) c = sym(c == 0x819D ? 0x819D : 0x819B);
+        else if (left > 0.4f && top < 0.2f) c = sym(0x2E22);
+        else if (top >= 0.2f && left >= 0.2f && hr < 0.5f) c = sym(0x8145);
+        else if (hr >= 0.55f && FullLetter(prev)) c = (mask & CAT_FULL_LOWER) ? 0x828F : c;
+    } else if (OneOf(c, {0x2E23, 0x2E30, 0x8250, 0x8268, 0x828C})) {
+        if (hr < 0.55f) c = 0x2E29;
+        else if (hr < 0.6f) { if (tall) c = sym(left <= 0.4f ? 0x2E30 : top < 0.39f ? 0x2E23 : 0x2E2F); }
+        else if (tall && FullDigit(prev)) c = (mask & CAT_FULL_DIGIT) ? 0x8250 : c;
+        else if (tall && FullSmall(prev)) c = (mask & CAT_FULL_LOWER) ? 0x828C : c;
+        if (Katakana(prev)) c = sym(0x2E27);
+    } else if (OneOf(c, {0x2E24, 0x8145, 0x819C})) {
+        if (hr > 0.56f) c = sym(0x819C);
+        else if (top < 0.2f) c = sym(0x2E24);
+        else if (left >= 0.2f && hr < 0.5f) c = sym(0x8145);
+    } else if (OneOf(c, {0x2E27, 0x2E29, 0x8162})) {
+        if (tall && left > 0.15f && left < 0.7f) {
+            if (Katakana(prev) || VoicedHalf(prev)) c = sym(0x2E27);
+            else if (In(prev, 0x824F, 0x829A)) c = sym(0x2E29);
+        }
+    } else if (OneOf(c, {0x2E2C, 0x88EA})) {
+        if (Hiragana(prev) || Kanji(prev)) c = (mask & CAT_KANJI) ? 0x88EA : c;
+    } else if (OneOf(c, {0x8141, 0x815F})) {
+        c = sym(hr > 0.5f ? 0x815F : 0x8141);
+    } else if (OneOf(c, {0x8156, 0x818D})) {
+        c = sym(top > 0.11f ? 0x8156 : 0x818D);
+    } else if (c == 0x818C) {
+        if (top > 0.4f) c = sym(0x8143);
+    } else if (c == 0x81A1) {
+        if (hr < 0.56f) c = sym(left < 0.61f ? 0x8145 : 0x2E24);
+    } else if (OneOf(c, {0x824F, 0x826E})) {
+        if (tall && FullDigit(prev)) c = (mask & CAT_FULL_DIGIT) ? 0x824F : c;
+        else if (tall && FullLetter(prev)) c = (mask & CAT_FULL_UPPER) ? 0x826E : c;
+    }
+    return checkchar_script_context(c, work);
+}
+
+uint16_t checkchar2_decide_code(const int16_t* ink, const int16_t* frame, const CandidatePair* list, int kind, int n,
+                                int size, const uint8_t* image, int image_width, RecognitionWork* work) {
+    if (code_page_bits & kCodePageGbk)
+        return checkchar2_decide_code_gbk(ink, frame, list, kind, n, size, image, image_width, work);
+    return Decide(ink[0], ink[1], ink[2], ink[3], frame, list, kind, n, size, image, image_width, work, false,
+                  {Prev(work), false, 0});
+}
+
+uint16_t checkchar2_decide_path_code(const CharBoxNode& node, const CandidatePair* list, int kind, int n, int size,
+                                     const uint8_t* image, int image_width, RecognitionWork* work) {
+    if (code_page_bits & kCodePageGbk)
+        return checkchar2_decide_path_code_gbk(node, list, kind, n, size, image, image_width, work);
+    const int16_t frame[4] = {node.fx1, node.fy1, node.fx2, node.fy2};
+    const Context cx{Prev(work), node.next != nullptr, node.next ? list[kLineCandidates].code : uint16_t{0}};
+    return Decide(node.x, node.y, node.x + node.width - 1, node.y + node.height - 1, frame, list, kind, n, size, image,
+                  image_width, work, true, cx);
+}
+
+uint16_t checkchar2_decide_code(const OcrBox* box, const OcrBox* second_box, const OcrCharResult* record, int kind,
+                                int n, int size, const uint8_t* image, int image_width, RecognitionWork* work) {
+    static_assert(sizeof(OcrCandidate) == sizeof(CandidatePair));
+    const int16_t ink[4] = {static_cast<int16_t>(box->x1), static_cast<int16_t>(box->y1), static_cast<int16_t>(box->x2),
+                            static_cast<int16_t>(box->y2)};
+    const int16_t frame[4] = {static_cast<int16_t>(second_box->x1), static_cast<int16_t>(second_box->y1),
+                              static_cast<int16_t>(second_box->x2), static_cast<int16_t>(second_box->y2)};
+    CandidatePair list[kLineCandidates];
+    const int count = std::clamp(n, 1, kLineCandidates);
+    for (int i = 0; i < count; ++i) list[i] = {record->candidates[i].code, record->candidates[i].distance};
+    return checkchar2_decide_code(ink, frame, list, kind, count, size, image, image_width, work);
+}

@@ -1,0 +1,40 @@
+// Small routines of the line recognisers: the histogram of the gaps between
+// neighbouring boxes of a line, Otsu's threshold over a histogram, and the
+// language-segmentation record that collects every hypothesis of the
+// recognised lines for later inspection.
+#pragma once
+
+#include "ocr/Lineexe/LineRecords.h"
+
+#include <cstdint>
+
+// The gaps next.x - (x + width) between neighbouring boxes of a horizontal
+// line: a histogram of *largest_gap + 1 counters (tracked_calloc; the caller
+// frees it) counting the gaps of 0 and more, the largest gap (0 when none is
+// positive) and the largest count. Null when it cannot be allocated.
+int32_t* line_gap_histogram(const TextLineNode* line, int* largest_gap, int* largest_count);
+
+// Otsu's threshold over the histogram of n + 1 bins: the middle of the run
+// of bin indexes k that maximise the between-class variance of bins 0..k
+// against the rest. -1 for an empty histogram or when its work arrays
+// cannot be allocated.
+int otsu_threshold(const int* histogram, int n, int ignored);
+
+// The process-wide language-segmentation record: the collected hypotheses
+// and their store of HYP_CANDIDATES pairs each. Both null while empty. Not
+// locked: recognitions of two threads that collect write into the same one.
+struct LangSegRecord {
+    CutHypothesis* hyps;
+    CandidatePair* cands;
+};
+extern LangSegRecord lang_seg_record;
+
+// Appends count hypotheses of a line to the record after the *total records
+// collected so far and advances *total. Every record keeps its candidates
+// (codes of vertical-writing symbols mapped to Shift_JIS), its confidence x
+// 1000 in on_path, box numbers counted over all lines collected, and the
+// links of the whole array. On allocation failure *status is REC_NO_MEMORY
+// and the record is emptied (total 0).
+void lang_seg_collect(const CutHypothesis* hyps, int count, int* total, int32_t* status);
+// Frees the record and leaves it empty.
+void lang_seg_release();

@@ -1,0 +1,179 @@
+#include "ocr/Lineexe/PathSearch.h"
+
+#include "ocr/Lineexe/BigramTable.h"
+#include "ocr/base/EngineState.h"
+#include "ocr/base/GlobalData.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+constexpr int32_t kUnreachable = std::numeric_limits<int32_t>::max();
+
+// Multiplies by a factor in double precision, truncated toward zero.
+int32_t Scale(int32_t v, double f) { return static_cast<int32_t>(static_cast<double>(v) * f); }
+
+uint16_t FirstCode(const CutHypothesis& h) { return h.cands ? h.cands[0].code : CODE_NONE; }
+uint16_t FirstDist(const CutHypothesis& h) { return h.cands ? h.cands[0].dist : 0xFFFF; }
+
+int32_t PlainCost(const CutHypothesis& h) { return (h.last - h.first + 1) * h.score; }
+
+bool In(uint16_t c, std::initializer_list<uint16_t> set) { return std::find(set.begin(), set.end(), c) != set.end(); }
+
+// Characters drawn in several separate strokes: merges of their pieces are
+// cheaper in horizontal lines.
+constexpr uint16_t kSplitStrokeCodes[] = {
+    0x82A2, 0x82C9, 0x838A, 0x00D8, 0x89BB, 0x82AF, 0x88F8, 0x8362, 0x8363, 0x8364, 0x00AF, 0x00C2, 0xC2DE,
+    0x836E, 0x836F, 0x8370, 0x00CA, 0xCADF, 0xCADE, 0x8780, 0x9045, 0x8FEA, 0x95F1, 0x8DE8, 0x8167, 0x8156,
+    0x9862, 0x8D44, 0x8A84, 0x8C80, 0x82B4, 0x82A9, 0x8393, 0x93FB, 0x8168, 0x92E2, 0x8A4F, 0x8DE5, 0x8FEE,
+    0x8F87, 0x89C1, 0x9158, 0x8FA5, 0x8B8C};
+// The same for vertical lines.
+constexpr uint16_t kSplitStrokeCodesV[] = {0x8362, 0x8363, 0x8364, 0x82A3, 0x82A4, 0x8389, 0x8163,
+                                           0x8289, 0x8CBE, 0x82B1, 0x8E4F, 0x836A, 0x93F1, 0x82D7};
+// Letters wider than their height.
+constexpr uint16_t kWideLetters[] = {0x004D, 0x0057, 0x006D, 0x0077, 0x826C, 0x8276, 0x828D, 0x8297};
+
+template <size_t N>
+bool InTable(uint16_t c, const uint16_t (&t)[N]) {
+    return std::find(t, t + N, c) != t + N;
+}
+
+constexpr uint16_t kHangulConfusable[] = {
+    0x0031, 0x0045, 0x0049, 0x004C, 0x004F, 0x0065, 0x0069, 0x006C, 0x006F, 0x007C, 0xA1CF, 0xA1F8, 0xA1F9,
+    0xA3B1, 0xA3C5, 0xA3C9, 0xA3CC, 0xA3CF, 0xA3E5, 0xA3E9, 0xA3EC, 0xA3EF, 0xA3FC, 0xA5A1, 0xA5E9, 0xA5EB,
+    0xA8AC, 0xA9B8, 0xA9BC, 0xAAB7, 0xAAB8, 0xABAF, 0xABB0, 0xABB9, 0xABBA, 0xABE9, 0xABEC, 0xABF2, 0xACA6,
+    0xACB0, 0xD3DE, 0xD3EF, 0xDCD4, 0xECD1, 0xECED, 0xECFD, 0xF8A2};
+
+bool IsHangulSyllable(uint16_t c) { return c >= 0xB0A1 && c <= 0xC8FE; }
+
+}  // namespace
+
+bool code_is_hangul_confusable(uint16_t code) {
+    return (code >= 0xABD2 && code <= 0xABD7) || InTable(code, kHangulConfusable);
+}
+
+int hyp_span_order(const void* a, const void* b) {
+    const auto* x = static_cast<const CutHypothesis*>(a);
+    const auto* y = static_cast<const CutHypothesis*>(b);
+    if (x->first != y->first) return x->first < y->first ? -1 : 1;
+    if (x->last != y->last) return x->last < y->last ? -1 : 1;
+    return 0;
+}
+
+int32_t path_cost_sjis(const CutHypothesis& h, const TextLineNode& line, const RecognitionWork* work) {
+    const uint16_t options =
+        work && work->global ? static_cast<uint16_t>(work->global->dictionary_flags) : uint16_t{0};
+    const uint16_t c = FirstCode(h);
+    const int w = h.x2 - h.x1, t = h.y2 - h.y1;
+    int32_t v = PlainCost(h);
+    if (line.dir == kHorizontalLine) {
+        if ((options & kOptVoicedMarkBonus) && (options & kOptShiftJisPostCheckOff) &&
+            (code_page_bits & kCodePageShiftJis) && (c == 0x00DE || c == 0x00DF))
+            v = Scale(v, 0.85);
+        if (c == 0x838B || c == 0x00D9)
+            v = Scale(v, 0.6);
+        else if (InTable(c, kSplitStrokeCodes))
+            v = Scale(v, 0.8);
+    }
+    const double penalty = (options & kOptWideMerge) ? 1.5 : 3.0;
+    if (line.dir == kHorizontalLine) {
+        const double e = InTable(c, kWideLetters) ? 1.5 : static_cast<double>(1.3f);
+        if (w > (line.y2 - line.y1) * e) v = Scale(v, penalty);
+        return v;
+    }
+    if (line.dir != kVerticalLine) return v;
+    const int d = line.x2 - line.x1;
+    if (t > d * 1.2) v = Scale(v, penalty);
+    if (t < d * 0.6 && w > d * 0.5) v = Scale(v, 2.2);
+    if (InTable(c, kSplitStrokeCodesV))
+        v = Scale(v, 0.8);
+    else if (c == 0x8149 || c == 0x8370)
+        v = Scale(v, 0.6);
+    return v;
+}
+
+int32_t path_cost_euckr(const CutHypothesis& h, const CutHypothesis& p) {
+    const uint16_t c = FirstCode(h), pc = FirstCode(p), pd = FirstDist(p);
+    int32_t v = PlainCost(h);
+    if (IsHangulSyllable(pc)) {
+        if (code_is_hangul_confusable(c))
+            v = Scale(v, 2.0);
+        else if ((c >= 0xA4A1 && c <= 0xA4FE) || (c >= 0xA6A1 && c <= 0xA6FE))
+            v = Scale(v, 2.5);
+    }
+    if ((c == 0x005D || c == 0xA3DD) && IsHangulSyllable(pc)) v = Scale(v, 1.5);
+    if (In(pc, {0x0030, 0x004F, 0x006F}) && In(c, {0x0049, 0x006C, 0x007C})) v = Scale(v, 2.0);
+    if (h.cands && bigram_forward_unigram_probability(pc) > 0.005 && pd < 1100) {
+        for (int k = 0; k < 5; ++k) {
+            const CandidatePair& cand = h.cands[k];
+            if (cand.dist == 0) continue;
+            if (static_cast<double>(pd) / cand.dist > 0.91 && bigram_forward_pair_probability(pc, cand.code) > 0.01)
+                return Scale(v, 0.8);
+        }
+    }
+    return v;
+}
+
+CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int, const TextLineNode* line,
+                               const RecognitionWork* work) {
+    if (!hyps || count <= 0 || !line) return nullptr;
+    for (int i = 0; i < count; ++i) hyps[i].on_path = 0;
+    std::sort(hyps, hyps + count, [](const CutHypothesis& a, const CutHypothesis& b) {
+        return hyp_span_order(&a, &b) < 0;
+    });
+    const bool euckr = (code_page_bits & kCodePageEucKr) != 0;
+    const bool sjis = !euckr && (code_page_bits & kCodePageShiftJis) != 0;
+    int last = hyps[0].last;
+    for (int j = 0; j < count; ++j) {
+        CutHypothesis& h = hyps[j];
+        last = std::max<int>(last, h.last);
+        h.next = nullptr;
+        h.back = nullptr;
+        if (h.first == 0) {
+            h.score = path_cost_sjis(h, *line, work);
+            continue;
+        }
+        // Without the code-page rules that read the predecessor the step cost
+        // is the same for every predecessor; work it out once.
+        int32_t own = 0;
+        bool own_known = false;
+        int64_t best = kUnreachable;
+        CutHypothesis* from = nullptr;
+        // Predecessors end right before j begins; sorted by first, they all lie before j.
+        for (int i = 0; i < j; ++i) {
+            CutHypothesis& p = hyps[i];
+            if (h.first - p.last != 1) continue;
+            int32_t step;
+            if (euckr) {
+                step = path_cost_euckr(h, p);
+            } else if (sjis && FirstCode(h) == 0x88EA && FirstCode(p) == 0x88EA) {
+                step = Scale(PlainCost(h), 3.0);
+            } else {
+                if (!own_known) {
+                    own = sjis ? path_cost_sjis(h, *line, work) : h.score;
+                    own_known = true;
+                }
+                step = own;
+            }
+            const int64_t q = static_cast<int64_t>(step) + p.score;
+            if (q < best) {
+                best = q;
+                from = &p;
+            }
+        }
+        h.score = static_cast<int32_t>(std::min<int64_t>(best, kUnreachable));
+        h.back = from;
+    }
+    CutHypothesis* end = nullptr;
+    for (int j = 0; j < count; ++j)
+        if (hyps[j].last == last && (!end || hyps[j].score < end->score)) end = &hyps[j];
+    CutHypothesis* head = end;
+    for (CutHypothesis* h = end; h; h = h->back) {
+        h->on_path = 1;
+        if (h->back) h->back->next = h;
+        head = h;
+    }
+    return head;
+}

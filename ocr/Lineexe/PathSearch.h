@@ -1,0 +1,27 @@
+// The best chain of classified cut hypotheses through a line: a shortest
+// path over the hypotheses in box order whose step cost grows with the
+// classifier distance and the boxes covered, adjusted by code-page rules.
+#pragma once
+
+#include "ocr/Lineexe/LineRecords.h"
+
+#include <cstdint>
+
+struct RecognitionWork;
+
+// Chooses the path through the count classified hypotheses of the line:
+// sorts the array by span, sets next, back and on_path, replaces every score
+// by the accumulated cost and returns the first hypothesis of the path, or
+// null when there are no hypotheses. `direction` is handed on unread.
+CutHypothesis* kdrec_best_path(CutHypothesis* hyps, int count, int direction, const TextLineNode* line,
+                               const RecognitionWork* work);
+
+// Cost of one hypothesis under the Shift_JIS rules (also the cost of every
+// hypothesis that starts at box 0).
+int32_t path_cost_sjis(const CutHypothesis& hyp, const TextLineNode& line, const RecognitionWork* work);
+// Cost of a hypothesis after its predecessor under the EUC-KR rules.
+int32_t path_cost_euckr(const CutHypothesis& hyp, const CutHypothesis& pred);
+// True for the codes that an isolated Hangul stroke is mistaken for.
+bool code_is_hangul_confusable(uint16_t code);
+// first ascending, then last ascending (qsort form over CutHypothesis).
+int hyp_span_order(const void* a, const void* b);

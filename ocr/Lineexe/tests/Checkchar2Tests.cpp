@@ -1,0 +1,139 @@
+// The context and shape rules on measured characters: a frame of 100 x 100
+// pixels, ink boxes placed in it, the nominal size 100 (wide, tall cells) or
+// 125 (narrow ones), the category mask and the previous code of the thread.
+#include "ocr/Lineexe/Checkchar2.h"
+#include "ocr/Lineexe/Checkchar.h"
+#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/Lineexe/tests/GlyphImage.h"
+#include "ocr/base/EngineState.h"
+#include "ocr/base/GlobalData.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kAll = 0x1FFF;
+constexpr int kWide = 100, kNarrow = 125;
+
+class ShapeRules : public testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = code_page_bits;
+        code_page_bits = kCodePageShiftJis;
+        work_.global = &global_;
+    }
+    void TearDown() override { code_page_bits = saved_; }
+
+    uint16_t Decide(uint16_t code, std::array<int16_t, 4> ink, int size, int kind, uint32_t mask, uint16_t prev,
+                    const uint8_t* image = nullptr, int image_width = 0) {
+        global_.category_word = mask;
+        work_.prev_code = prev;
+        list_[0] = {code, 100};
+        return checkchar2_decide_code(ink.data(), frame_, list_, kind, kLineCandidates, size, image, image_width, &work_);
+    }
+
+    const int16_t frame_[4] = {0, 0, 99, 99};
+    CandidatePair list_[2 * kLineCandidates] = {};
+    GlobalData global_{};
+    RecognitionWork work_{};
+    uint32_t saved_ = 0;
+};
+
+TEST_F(ShapeRules, DecidesTheFirstCodeFromShapeSizeAndNeighbours) {
+    struct Case {
+        const char* what;
+        uint16_t code;
+        std::array<int16_t, 4> ink;
+        int size, kind;
+        uint32_t mask;
+        uint16_t prev, expected;
+    };
+    const std::array<int16_t, 4> full{0, 0, 99, 99};
+    const Case cases[] = {
+        {"reject unchanged", 0xFFFD, full, kWide, 1, kAll, CODE_NONE, 0xFFFD},
+        {"empty unchanged", 0, full, kWide, 1, kAll, CODE_NONE, 0},
+        {"tsu tall enough: large", 0x82C1, {10, 10, 89, 59}, kWide, 1, kAll, CODE_NONE, 0x82C2},
+        {"tsu flat: small", 0x82C2, {10, 10, 89, 49}, kWide, 1, kAll, CODE_NONE, 0x82C1},
+        {"katakana tsu small by size", 0x8363, {0, 20, 99, 79}, kWide, 1, kAll, CODE_NONE, 0x8362},
+        {"kanji power after katakana", 0x97CD, full, kWide, 1, CAT_KANJI | CAT_FULL_KATAKANA, 0x834A, 0x834A},
+        {"kanji power after kanji", 0x97CD, full, kWide, 1, CAT_KANJI | CAT_FULL_KATAKANA, 0x889F, 0x97CD},
+        {"divination sign as katakana to", 0x966D, full, kWide, 1, CAT_FULL_KATAKANA, CODE_NONE, 0x8367},
+        {"narrow long vowel after katakana", 0x815B, {0, 45, 99, 54}, kNarrow, 1, CAT_HALF_SYMBOL, 0x8341, 0xB0},
+        {"wide long vowel after katakana", 0x815B, {0, 45, 99, 54}, kWide, 1, kAll, 0x8341, 0x815B},
+        {"long vowel after kanji: kanji one", 0x815B, {0, 45, 99, 54}, kWide, 1, kAll, 0x889F, 0x88EA},
+        {"low dash: low line", 0x2D, {0, 80, 99, 84}, kNarrow, 1, kAll, CODE_NONE, 0x5F},
+        {"wide one: full-width digit", '1', {40, 0, 59, 99}, kWide, 1, CAT_FULL_DIGIT, CODE_NONE, 0x8250},
+        {"narrow full-width one: digit", 0x8250, {40, 0, 59, 99}, kNarrow, 1, CAT_HALF_DIGIT, CODE_NONE, '1'},
+        {"short one high up: apostrophe", '1', {40, 10, 59, 39}, kNarrow, 1, kAll, CODE_NONE, '\''},
+        {"short one low: comma", '1', {40, 60, 59, 89}, kNarrow, 1, kAll, CODE_NONE, ','},
+        {"one after a letter: small l", '1', {40, 0, 59, 99}, kNarrow, 1, kAll, 'a', 'l'},
+        {"narrow star without full symbols", 0x8199, full, kNarrow, 1, CAT_HALF_SYMBOL, CODE_NONE, 0xFFFF},
+        {"size 0 counts as narrow", 0x8199, full, 0, 1, CAT_HALF_SYMBOL, CODE_NONE, 0xFFFF},
+        {"O small by height", 'O', {0, 0, 99, 69}, kNarrow, 1, CAT_HALF_LOWER | CAT_HALF_UPPER, CODE_NONE, 'o'},
+        {"o capital by height", 'o', {0, 0, 99, 79}, kNarrow, 1, CAT_HALF_LOWER | CAT_HALF_UPPER, CODE_NONE, 'O'},
+        {"o small but lower case not allowed", 'O', {0, 0, 99, 69}, kNarrow, 1, CAT_HALF_UPPER, CODE_NONE, 'O'},
+        {"zero after a letter", '0', full, kNarrow, 1, kAll, 'A', 'O'},
+        {"hiragana he after katakana", 0x82D6, full, kWide, 1, kAll, 0x8341, 0x8377},
+        {"plus after kanji", 0x817B, full, kWide, 1, kAll, 0x889F, 0x8F5C},
+        {"vertical comma long: backslash", 0x8141, {30, 0, 69, 59}, kWide, 2, kAll, CODE_NONE, 0x815F},
+        {"vertical comma form short: vertical hyphen", 0x2E23, {30, 0, 69, 49}, kWide, 2, 0, CODE_NONE, 0x2E29},
+        {"vertical small tsu by width", 0x82C2, {20, 20, 69, 79}, kWide, 2, kAll, CODE_NONE, 0x82C1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Decide(c.code, c.ink, c.size, c.kind, c.mask, c.prev), c.expected) << c.what;
+}
+
+TEST_F(ShapeRules, BracesFollowTheFirstParenthesisAmongTheOtherCandidates) {
+    list_[2] = {0x8169, 140};  // within 1.5 x 100
+    EXPECT_EQ(Decide(0x816F, {0, 0, 99, 99}, kWide, 1, kAll, CODE_NONE), 0x8169);
+    EXPECT_EQ(Decide(0x816F, {0, 0, 99, 99}, kNarrow, 1, kAll, CODE_NONE), '(');
+    list_[1] = {'(', 160};  // the first one is too far: no further look
+    EXPECT_EQ(Decide(0x816F, {0, 0, 99, 99}, kWide, 1, kAll, CODE_NONE), 0x816F);
+    list_[1] = {'A', 50}, list_[2] = {0x816A, 160};  // closing: factor 1.7
+    EXPECT_EQ(Decide(0x8170, {0, 0, 99, 99}, kWide, 1, kAll, CODE_NONE), 0x816A);
+}
+
+TEST_F(ShapeRules, SmallDotsAreToldFromRingsByTheirInk) {
+    // A ring (8 x 8 outline) and a filled dot of the same size.
+    const ocrtest::GlyphImage ring = ocrtest::DrawnImage(32, 16, {{2, 4, 9, 4}, {2, 11, 9, 11}, {2, 4, 2, 11}, {9, 4, 9, 11}});
+    const ocrtest::GlyphImage dot = ocrtest::DrawnImage(32, 16, {{2, 4, 9, 11}});
+    const int16_t box[4] = {2, 4, 9, 11};
+    EXPECT_EQ(checkchar_is_ring(box, ring.rows.data(), 32, 1.1f), 1);
+    EXPECT_EQ(checkchar_is_ring(box, dot.rows.data(), 32, 1.1f), 0);
+    // A full stop with a ring's ink becomes the half-width ideographic stop; a ring's code with a dot's ink a stop.
+    const int16_t frame[4] = {0, -6, 19, 11};  // low in the frame: a stop, not a middle dot
+    list_[0] = {'.', 100};
+    global_.category_word = kAll;
+    work_.prev_code = CODE_NONE;
+    EXPECT_EQ(checkchar2_decide_code(box, frame, list_, 1, 10, 40, ring.rows.data(), 32, &work_), 0xA1);
+    list_[0] = {0xA1, 100};
+    EXPECT_EQ(checkchar2_decide_code(box, frame, list_, 1, 10, 40, dot.rows.data(), 32, &work_), '.');
+}
+
+TEST_F(ShapeRules, ThePathFormReadsTheNextCharacter) {
+    std::vector<CharBoxNode> nodes(2);
+    for (CharBoxNode& n : nodes) n.width = n.height = 100, n.fx2 = n.fy2 = 99;
+    nodes[0].next = &nodes[1];
+    CandidatePair list[2 * kLineCandidates] = {};
+    global_.category_word = kAll;
+    work_.prev_code = CODE_NONE;
+    list[0] = {0x9E48, 100};
+    list[kLineCandidates] = {0x82AD, 100};  // followed by ku: stays
+    EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 1, 10, kWide, nullptr, 0, &work_), 0x9E48);
+    list[kLineCandidates] = {0x82A0, 100};
+    EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 1, 10, kWide, nullptr, 0, &work_), 0x93FA);
+    EXPECT_EQ(checkchar2_decide_path_code(nodes[1], list, 1, 10, kWide, nullptr, 0, &work_), 0x93FA);  // last of the line
+    // A square before katakana reads as ro, before kanji as mouth.
+    list[0] = {0x81A0, 100};
+    list[kLineCandidates] = {0x8341, 100};
+    EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 1, 10, kWide, nullptr, 0, &work_), 0x838D);
+    list[kLineCandidates] = {0x889F, 100};
+    EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 1, 10, kWide, nullptr, 0, &work_), 0x8CFB);
+    // Under GBK the GBK form answers (the first code as classified).
+    code_page_bits = kCodePageGbk;
+    list[0] = {0x8199, 100};
+    EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 1, 10, kNarrow, nullptr, 0, &work_), 0x8199);
+}
+
+}  // namespace
