@@ -131,8 +131,6 @@ int underline_detect_remove(TextLineNode*, int32_t, uint8_t*, int, int, int, int
 void checkchar2_fix_candidates(const int16_t*, const int16_t*, CandidatePair*, int, int, int, const uint8_t*, int,
                                RecognitionWork*) {}
 
-uint16_t private_to_sjis_symbol(uint16_t code) { return code >= 0x2E21 && code <= 0x2E44 ? 0xFFFD : code; }
-
 uint32_t dib_row_bytes(const void* dib) {
     if (!dib) return 0;
     const auto* h = static_cast<const plat::BITMAPINFOHEADER*>(dib);

@@ -156,11 +156,8 @@ int eval_text_recognize_lines(void* evaluation, TextLineNode* lines, int directi
 void checkchar2_fix_candidates(const int16_t* ink_box, const int16_t* frame_box, CandidatePair* list, int kind, int n,
                                int size, const uint8_t* image, int image_width, RecognitionWork* work);
 
-// The Shift_JIS code of one of the engine's private symbol codes
-// 0x2E21-0x2E44 (vertical-writing punctuation); other codes unchanged.
-// Least form: the symbol table is not in this build, so a private code
-// becomes the reject code 0xFFFD rather than a code the caller cannot read.
-uint16_t private_to_sjis_symbol(uint16_t code);
+// The Shift_JIS code of one of the engine's private symbol codes.
+#include "ocr/Lineexe/SymbolCodes.h"  // IWYU pragma: export
 
 // Header queries of a packed DIB (40-byte header first). Full forms: the
 // DIB utilities need them. Bytes per pixel row for 1, 4, 8 and 24 bits,
