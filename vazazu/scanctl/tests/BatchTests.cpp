@@ -5,6 +5,8 @@
 #include "vazazu/scanctl/tests/BatchSession.h"
 
 #include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 
 #include <chrono>
 #include <thread>
@@ -756,6 +758,54 @@ TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
     WorkingParam.ContinuousManualFeed = 0;
     WorkingParam.JobSeparation = 0;
     SeparatorDetected = 0;
+}
+
+// A sheet that the device stops at its load, after the first page of a
+// native transfer: the stop is reported as a multifeed (10), and, with the
+// abnormal-skew check on, as an abnormal skew (16) on a model whose hardware
+// status tells a skew stop from a double feed. The batch ends there.
+TEST_F(BatchTest, SheetStoppedAtItsLoad) {
+    struct Case {
+        const char* name;
+        WORD mechanism;
+        WORD overSkew;
+        bool skewFlag;
+        WORD shown;  // the code reported
+    } const cases[] = {
+        {"native", TWSX_NATIVE, 0, true, 10},
+        {"skew check", TWSX_NATIVE, 1, true, 16},
+        {"skew check without the model's flag", TWSX_NATIVE, 1, false, 10},
+    };
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    const WORD savedMechanism = TransferMechanism;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentModelRecord = savedModel;
+        if (c.skewFlag) CurrentModelRecord.MaintenanceFlags |= 0x2000;
+        WorkingParam.CheckOverSkew = FrontSideStore.param.CheckOverSkew = c.overSkew;
+        ASSERT_EQ(SimControl("reset"), 0);
+        TransferMechanism = c.mechanism;
+        StartBatch(2);
+        ASSERT_FALSE(HasFatalFailure());
+        // The load after the first sheet's feed stops the second sheet.
+        ASSERT_EQ(SimControl("at 1 skewload"), 0);
+        ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+        ErrorReportMemory().lastError = 0;
+        ASSERT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
+        // The next sheet is started at MSG_ENDXFER, or by the next memory
+        // transfer where the memory transfer starts it.
+        if (TW_INT16(Pending(MSG_ENDXFER).Count) != 0) {
+            EXPECT_NE(Transfer(Mech::Memory).rc, TWRC_XFERDONE);
+            Pending(MSG_RESET);
+        }
+        EXPECT_EQ(ErrorReportMemory().lastError, c.shown);
+        EXPECT_EQ(DsState, 5);
+        TransferMechanism = savedMechanism;
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    CurrentModelRecord = savedModel;
+    WorkingParam.CheckOverSkew = FrontSideStore.param.CheckOverSkew = 0;
 }
 
 // Two batches in one session, with and without the RAM cache: the second

@@ -8,6 +8,7 @@
 
 #include "vazazu/scanctl/dialogs/DialogControls.h"
 #include "vazazu/scanctl/dialogs/JobControlDlg.h"
+#include "vazazu/scanctl/scan/JobControl.h"
 
 #include "platform/ui/Widgets.h"
 
@@ -72,6 +73,8 @@ TEST_F(JobControlDlgTest, SeparatorSheetAsksTheDialogFromTheReadAhead) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         closeRequests = 0;
+        // No job restart left over from an earlier batch of this process.
+        Job() = JobWords{};
         QWidget application;  // the application's own window
         if (c.windows) {
             plat::SetMessageBoxHeadless(false);
