@@ -161,6 +161,7 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         const bool separatorSheet = status == kSeparator;
         // b. The end of the batch at an empty feeder.
         bool retried = false;
+        bool heldBack = false;  // a multifeed not reported
         // c. Report.
         if (status == kNoPaper && GetCacheMode() == 2) {
             // The load-paper dialog waits for paper and loads it; where it
@@ -177,11 +178,11 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
             }
             // A multifeed is not reported while the read cache is full: the
             // pages read so far are still to be taken.
-            const bool multifeed = status == 10 || status == 15;
-            if (!multifeed || !IsReadCacheFull())
+            heldBack = (status == 10 || status == 15) && IsReadCacheFull();
+            if (!heldBack)
                 status = ShowDeviceError(status, nullptr, errorKind, endOfBatch, FrontSideStore.param.OutErrorMsg);
         }
-        retried = ErrorReportMemory().lastAnswer == kRetry && status != 0;
+        retried = !heldBack && ErrorReportMemory().lastAnswer == kRetry && status != 0;
         if (status == kNoPaper) {
             if (job.PagesCounted || job.RestartPending) {
                 if (retried) w.EndOfBatch = 0;
