@@ -412,6 +412,15 @@ void ObjectPosition(Device& dev, const Command& cmd, uint32_t, uint32_t, Reply& 
     case 1:  // load: a sheet must be waiting
         if (HeldByPause(dev, r)) return;
         if (dev.state.hopperSheets == 0) return Fail(dev, r, Sense::Medium(kAscqNoPaper));
+        // A sheet drawn in askew stops at its load: a feed error whose
+        // hardware status tells the skew ('S') from a double feed.
+        if (dev.state.condition == kConditionSkewLoad) {
+            dev.state.condition = kConditionNone;
+            dev.state.hardwareError[0] = 'S';
+            dev.state.hardwareError[1] = 0;
+            dev.dirty = true;
+            return Fail(dev, r, Sense::Medium(kAscqDoubleFeed));
+        }
         if (dev.state.separatorIn == 1 && !dev.state.separatorShown) {
             dev.state.separatorShown = 1;
             dev.dirty = true;
@@ -458,7 +467,7 @@ void Endorser(Device& dev, const Command& cmd, uint32_t length, uint32_t, Reply&
 // Hardware status (0xC2, 0xC3, 0xC5): byte 3 bit 0x80 = hopper empty, bit
 // 0x20 = cover open; byte 4 bit 0 = a panel button pressed; byte 6 bit 0 =
 // a double feed noted, byte 7 = the error code of the last stopped sheet
-// ('U' for a double feed); byte 9 = the skew of the last sheet fed (signed,
+// ('U' for a double feed, 'S' for a sheet a load stopped askew); byte 9 = the skew of the last sheet fed (signed,
 // tenths of a degree); byte 14 bit 1 = the pressed button is the start
 // button; every other byte 0. GET HARDWARE STATUS 3 (0xC4) answers the consumable counters: the
 // "READ COUNT" block.

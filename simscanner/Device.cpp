@@ -289,6 +289,7 @@ void RaiseAtSheetDue(DeviceState& st) {
     case kRaiseCover: st.condition = kConditionCover; break;
     case kRaiseEmpty: st.hopperSheets = 0; break;
     case kRaiseDisconnect: st.connected = 0; break;
+    case kRaiseSkewLoad: st.condition = kConditionSkewLoad; break;
     default: break;
     }
     st.raiseWhat = kRaiseNone;
@@ -365,7 +366,7 @@ int ApplyControl(Device& dev, const std::string& command) {
         size_t b = r.find_first_not_of(" \t");
         return b == std::string::npos ? std::string() : r.substr(b);
     };
-    const bool noArguments = word == "empty" || word == "jam" || word == "doublefeed" || word == "cover" ||
+    const bool noArguments = word == "empty" || word == "jam" || word == "doublefeed" || word == "skewload" || word == "cover" ||
                              word == "disconnect" || word == "reconnect" || word == "reset";
     if (noArguments && !rest().empty()) return 2;
     if (word == "empty") {
@@ -375,6 +376,8 @@ int ApplyControl(Device& dev, const std::string& command) {
         st.condition = kConditionJam;
     } else if (word == "doublefeed") {
         st.condition = kConditionDoubleFeed;
+    } else if (word == "skewload") {
+        st.condition = kConditionSkewLoad;
     } else if (word == "doublefeedat") {
         long long n = -1;
         if (!(in >> n) || n < 1 || n > kMaxCount || !rest().empty()) return 2;
@@ -424,8 +427,9 @@ int ApplyControl(Device& dev, const std::string& command) {
         long long n = -1;
         std::string what;
         if (!(in >> n) || n < 1 || n > kMaxCount || !(in >> what) || !rest().empty()) return 2;
-        const RaiseAtSheet kinds[] = {kRaiseJam, kRaiseDoubleFeed, kRaiseCover, kRaiseEmpty, kRaiseDisconnect};
-        const char* words[] = {"jam", "doublefeed", "cover", "empty", "disconnect"};
+        const RaiseAtSheet kinds[] = {kRaiseJam, kRaiseDoubleFeed, kRaiseCover, kRaiseEmpty, kRaiseDisconnect,
+                                      kRaiseSkewLoad};
+        const char* words[] = {"jam", "doublefeed", "cover", "empty", "disconnect", "skewload"};
         RaiseAtSheet kind = kRaiseNone;
         for (size_t i = 0; i < std::size(kinds); ++i)
             if (what == words[i]) kind = kinds[i];

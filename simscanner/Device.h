@@ -209,6 +209,7 @@ enum RaiseAtSheet : uint32_t {
     kRaiseCover = 3,
     kRaiseEmpty = 4,
     kRaiseDisconnect = 5,
+    kRaiseSkewLoad = 6,  // the load after that sheet's feed stops askew ("skewload")
 };
 
 // Counts down "at N WORD" for one SCAN command and, when it falls due,

@@ -59,10 +59,10 @@ const char* CheckState(const DeviceState& st) {
     if (st.magic != kStateMagic || st.version != kStateVersion) return "unknown state version";
     if (st.connected > 1) return "connection flag";
     if (st.busyCount > kMaxCount) return "busy count";
-    if (st.condition > kConditionReadFault) return "raised condition";
+    if (st.condition > kConditionSkewLoad) return "raised condition";
     if (st.source > kSourceFolder) return "page source";
     if (st.hopperSheets > kMaxCount) return "sheets in the hopper";
-    if (st.raiseIn > kMaxCount || st.raiseWhat > kRaiseDisconnect || (st.raiseIn == 0) != (st.raiseWhat == kRaiseNone))
+    if (st.raiseIn > kMaxCount || st.raiseWhat > kRaiseSkewLoad || (st.raiseIn == 0) != (st.raiseWhat == kRaiseNone))
         return "condition raised at a sheet";
     if (st.pauseAsked > 1) return "pause request";
     if (st.separatorShown > 1 || (st.separatorShown && st.separatorIn != 1)) return "separator sheet";

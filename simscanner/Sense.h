@@ -31,6 +31,7 @@ enum Condition : uint32_t {
     kConditionDoubleFeed = 2,  // MEDIUM ERROR 0x80/0x07, once, at the next feed or image read
     kConditionCover = 3,       // MEDIUM ERROR 0x80/0x02 until reset
     kConditionReadFault = 4,   // HARDWARE ERROR 0x44/0x00, once, at the next image read
+    kConditionSkewLoad = 5,    // MEDIUM ERROR 0x80/0x07 at the next load, 'S' in hardware status byte 7
 };
 
 // 18 bytes of fixed-format sense data.

@@ -67,7 +67,6 @@ constexpr UINT kRetryBox = plat::MB_RETRYCANCEL | plat::MB_ICONEXCLAMATION | pla
 // Model flags the report reads.
 const ScannerTableEntry& M() { return CurrentModelRecord; }
 bool HasHardwareStatusFlags() { return (M().MaintenanceFlags & 0x2E00) != 0; }
-bool HasSkewFlag() { return (M().MaintenanceFlags & 0x2000) != 0; }
 bool HasEndErrorFlag() { return (M().CapabilityWord1 & 0x20) != 0; }
 bool HasCombinedNoPaperText() { return (M().CapabilityWord1 & 0x800) != 0; }
 bool HasHardwareLogFlag() { return (M().CapabilityWord1 & 0x1000) != 0; }
@@ -669,3 +668,5 @@ WORD Report(WORD code, WORD kind, WORD endOfBatch, WORD show) {
 }
 
 }  // namespace
+
+bool HasSkewFlag() { return (CurrentModelRecord.MaintenanceFlags & 0x2000) != 0; }

@@ -28,6 +28,10 @@ ReportMemory& ErrorReportMemory();
 // jams. 0 until the capability sets give one.
 extern DWORD g_MessageSuppressMask;
 
+// True on models whose hardware status tells an abnormal skew ('S' or 'T'
+// in byte 7) from a double feed.
+bool HasSkewFlag();
+
 // Reports a status: kind 0 interactive, 1 recorded, 2 OK boxes only;
 // endOfBatch non-zero when the feeder is expected to run empty; show the
 // caller's wish to show boxes. Returns the code, a refined code, the saved

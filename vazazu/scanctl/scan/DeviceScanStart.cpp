@@ -170,6 +170,17 @@ WORD StartDeviceScanOnce(int callerKind, int displayA, int displayB, int startKi
     bool lockedHere = false;
     WORD sizeKind = 0;
     InterlaceChoice interlace;
+    // The sheet start tells the transfer side whether the sheet it starts
+    // comes with a job separator: the load answered a separator sheet in one
+    // of this start's waits (the sheet itself, or the one fed after it was
+    // taken out).
+    bool separatorMet = false;
+    const auto waitForSheet = [&]() {
+        const WORD r = WaitJobControl(static_cast<WORD>(displayA), static_cast<WORD>(displayB));
+        if (Job().SeparatorLoaded) separatorMet = true;
+        SeparatorDetected = separatorMet ? 1 : 0;
+        return r;
+    };
 
 restart1:
     if (model38 && !prepareOnly && UnitReserved(dev)) goto beginScan;
@@ -308,7 +319,7 @@ restart1:
         // Paper size read from the device.
         if (sizeKind == 2 && IsAdfSource()) {
             if (!prepareOnly) {
-                status = WaitJobControl(static_cast<WORD>(displayA), static_cast<WORD>(displayB));
+                status = waitForSheet();
                 if (status != 0) goto release;
             }
             DWORD code = 0, x = 0, y = 0;
@@ -501,7 +512,7 @@ restart2:
             if (prepareOnly) {
                 status = 0;
             } else {
-                const WORD r = WaitJobControl(static_cast<WORD>(displayA), static_cast<WORD>(displayB));
+                const WORD r = waitForSheet();
                 if (r == 0xFCFC || r == 0xFEFE) {
                     displayB = 0;
                     goto restart2;

@@ -4,10 +4,12 @@
 #include "vazazu/scanctl/binding/ScEntryPoints.h"
 #include "vazazu/scanctl/binding/SupportBinding.h"
 #include "vazazu/scanctl/core/EnableDisable.h"
+#include "vazazu/scanctl/core/ErrorGuideNotices.h"
 #include "vazazu/scanctl/dialogs/JobControlDlg.h"
 #include "vazazu/scanctl/dialogs/LoadPaperChkDlg.h"
 #include "vazazu/scanctl/dialogs/ProgressWindows.h"
 #include "vazazu/scanctl/dialogs/SourceDlg.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 #include "vazazu/scanctl/params/FeatureQueries.h"
 #include "vazazu/scanctl/params/ImageSlotParam.h"
 #include "vazazu/scanctl/params/OutputMode.h"
@@ -55,6 +57,49 @@ WORD WaitForPaperWithDialog() {
     return shown ? dialog.result : kNoPaper;
 }
 
+// The error guide's checks after a load: the hardware status read, then
+// the operation panel's state and the paper status for the guide.
+void RunGuideChecks(bool keepByte9) {
+    BYTE s[10] = {};
+    if (supportlib::SC_GetHardwareStatus(DeviceHandle, 10, s) == 0 && keepByte9) Job().StatusByte9 = s[9];
+    CheckOperationPanelState();
+    CheckPaperStatusForGuide();
+}
+
+// Counts a loaded sheet and runs the error guide's checks for the load's
+// status: an error (not an empty feeder) on models with both guide
+// functions; a success with the scan dialog up on models with the separator
+// function or the guide's status function; a success without the dialog, and
+// an empty feeder, on models with the guide's status function.
+void CountSheetAndCheckForGuide(WORD status) {
+    const bool guide = IsModelCapabilityBit(0x80000002);
+    const bool guideStatus = IsModelCapabilityBit(0x80000003);
+    if (status == 0) {
+        if (g_ScanDialog != nullptr) {
+            if (M().JobSeparationSupport != 0 || guideStatus) RunGuideChecks(true);
+        } else if (guideStatus) {
+            RunGuideChecks(false);
+        }
+        ++ScanState().PageCounter;
+    } else if (status == kNoPaper) {
+        if (guideStatus) RunGuideChecks(false);
+    } else if (guide && guideStatus) {
+        RunGuideChecks(false);
+    }
+}
+
+// After a separator sheet was taken out for a new job: the guide's page
+// counts are brought up to date (with the paper-status check on models that
+// have it).
+void UpdateGuidePageCounters() {
+    if (!IsModelCapabilityBit(0x80000002)) return;
+    if (IsModelCapabilityBit(0x80000003)) {
+        RunGuideChecks(false);
+    } else {
+        NotifyErrorGuideJobState(2);
+    }
+}
+
 }  // namespace
 
 JobWords& Job() {
@@ -91,6 +136,7 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         }
     }
     if (FrontSideStore.param.JobSeparation == 1) job.RestartPending = 0;
+    job.SeparatorLoaded = 0;
     const ULONGLONG end = plat::GetTickCount64() + ScanBounds().paperWaitMs;
     for (;;) {
         // a. Load the sheet.
@@ -115,6 +161,7 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         const bool separatorSheet = status == kSeparator;
         // b. The end of the batch at an empty feeder.
         bool retried = false;
+        bool heldBack = false;  // a multifeed not reported
         // c. Report.
         if (status == kNoPaper && GetCacheMode() == 2) {
             // The load-paper dialog waits for paper and loads it; where it
@@ -122,10 +169,20 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
             status = ShowDeviceError(WaitForPaperWithDialog(), nullptr, errorKind, endOfBatch,
                                      FrontSideStore.param.OutErrorMsg);
         } else if (status != 0 && status != 9) {
-            if (status == 10 && IsAdfSource()) status = 15;
-            status = ShowDeviceError(status, nullptr, errorKind, endOfBatch, FrontSideStore.param.OutErrorMsg);
+            if (status == 10 && IsMemoryTransfer() && IsAdfSource()) status = 15;
+            if (status == 10 && FrontSideStore.param.CheckOverSkew != 0 && HasSkewFlag()) {
+                // The device stopped the sheet for its skew, not for a double feed.
+                BYTE s[10] = {};
+                if (supportlib::SC_GetHardwareStatus(DeviceHandle, 10, s) == 0 && (s[7] == 'S' || s[7] == 'T'))
+                    status = 16;
+            }
+            // A multifeed is not reported while the read cache is full: the
+            // pages read so far are still to be taken.
+            heldBack = (status == 10 || status == 15) && IsReadCacheFull();
+            if (!heldBack)
+                status = ShowDeviceError(status, nullptr, errorKind, endOfBatch, FrontSideStore.param.OutErrorMsg);
         }
-        retried = ErrorReportMemory().lastAnswer == kRetry && status != 0;
+        retried = !heldBack && ErrorReportMemory().lastAnswer == kRetry && status != 0;
         if (status == kNoPaper) {
             if (job.PagesCounted || job.RestartPending) {
                 if (retried) w.EndOfBatch = 0;
@@ -135,8 +192,8 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
                 w.EndOfBatch = 0;
             }
         }
-        // d. Counting.
-        if (status == 0) ++w.PageCounter;
+        // d. Counting and the error guide's checks.
+        CountSheetAndCheckForGuide(status);
         // e. Job separation: the loaded sheet's paper size is read first
         // (the device measures it at the load).
         if (FrontSideStore.param.JobSeparation && status == 0) {
@@ -146,6 +203,7 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
         }
         if (FrontSideStore.param.JobSeparation && separatorSheet && (status == 0 || status == kSeparator)) {
             const WORD setting = FrontSideStore.param.JobSeparation;
+            job.SeparatorLoaded = 1;
             if (job.RestartFlag) {
                 job.RestartFlag = 0;
                 status = 0;
@@ -153,6 +211,7 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
                 const WORD outcome = ChooseJobSeparationOutcome(
                     setting, job.RestartPending != 0, LastEnableShowedUi());
                 if (outcome == kCtlJobCancel) {
+                    job.SeparatorLoaded = 0;
                     w.SheetFlags = 0;
                     job.BatchFlags = 0;
                     return 4;
@@ -160,6 +219,7 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
                 if (outcome == 135) {
                     if (SequenceFlags() & 0x400) plat::Sleep(500);
                     supportlib::SC_ObjectPosition(DeviceHandle, 0);
+                    UpdateGuidePageCounters();
                     w.SheetFlags = 0;
                     job.BatchFlags = 0;
                     job.RestartMark = 1;

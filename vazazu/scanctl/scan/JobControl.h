@@ -16,6 +16,7 @@ struct JobWords {
     DWORD SheetCounter = 0;
     WORD PagesCounted = 0;
     BYTE StatusByte9 = 0;
+    WORD SeparatorLoaded = 0;  // the last wait met a separator sheet (not cancelled)
 };
 JobWords& Job();
 

@@ -5,6 +5,8 @@
 #include "vazazu/scanctl/tests/BatchSession.h"
 
 #include "vazazu/scanctl/transfer/PageList.h"
+#include "vazazu/scanctl/scan/DeviceErrorReport.h"
+#include "vazazu/scanctl/params/FeaturePredicates.h"
 
 #include <chrono>
 #include <thread>
@@ -693,48 +695,49 @@ TEST(BatchJobControl, SeparatorCountsPerSheet) {
     }
 }
 
-// The job control of CAP_JOBCONTROL at MSG_ENDXFER when the sheet just
-// started is a separator (the flag the sheet start leaves is set by the test,
-// as the simulated scanner has no separator sheets): TWJC_JSXS ends the
-// batch, TWJC_JSXC goes on and forgets the separator, and under TWJC_JSIS a
-// separator that stops the job ends a simplex batch without feeding the
-// sheet after it, which the next batch then reads. A sheet started for a
-// batch that ends is ended on the device. The same rules hold for a
-// continuous manual feed.
+// The job control of CAP_JOBCONTROL at MSG_ENDXFER when the sheet it starts
+// is a job-separation sheet (the second of three, as the simulated scanner's
+// load reports it): TWJC_JSIC reads the separator as a page and goes on,
+// TWJC_JSIS reads it as the job's last page and feeds no sheet after it
+// (the next batch reads that one), TWJC_JSXC takes it out unread and goes on
+// with the next sheet, forgetting the separator, and TWJC_JSXS takes it out
+// and ends the batch (the next batch reads the sheet after it). The same
+// rules hold for a continuous manual feed.
 TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
     struct Case {
         TW_UINT16 jobControl;
         TW_INT16 count;  // of the MSG_ENDXFER that meets the separator
         int pages;       // pages of the batch
-        int fed;         // sheets that MSG_ENDXFER starts
+        DWORD flagAfter; // SeparatorDetected after that MSG_ENDXFER
+        int nextBatch;   // pages a second batch finds in the hopper
         BYTE continuous;
-    } const cases[] = {{TWJC_JSXS, 0, 1, 1, 0}, {TWJC_JSXC, -1, 3, 1, 0}, {TWJC_JSIS, 0, 1, 0, 0},
-                       // A continuous feed starts the next sheet, and under
-                       // TWJC_JSIS takes its one image as the job's last.
-                       {TWJC_JSXS, 0, 1, 1, 1}, {TWJC_JSXC, -1, 3, 1, 1}, {TWJC_JSIS, 1, 2, 1, 1}};
+    } const cases[] = {{TWJC_JSIC, -1, 3, 1, 0, 0}, {TWJC_JSIS, 1, 2, 1, 1, 0}, {TWJC_JSXC, -1, 2, 0, 0, 0},
+                       {TWJC_JSXS, 0, 1, 1, 1, 0},
+                       {TWJC_JSIC, -1, 3, 1, 0, 1}, {TWJC_JSIS, 1, 2, 1, 1, 1}, {TWJC_JSXC, -1, 2, 0, 0, 1},
+                       {TWJC_JSXS, 0, 1, 1, 1, 1}};
     for (const Case& c : cases) {
         const BYTE continuous = c.continuous;
         SCOPED_TRACE(std::to_string(c.jobControl) + (continuous ? " continuous feed" : ""));
         WorkingParam.JobSeparation = c.jobControl;
         WorkingParam.ContinuousManualFeed = continuous;
         closeRequests = 0;
-        StartBatch(3);
+        ASSERT_EQ(SimControl("pages generated 3"), 0);
+        ASSERT_EQ(SimControl("separatorat 2"), 0);
+        StartBatch(0);
         ASSERT_FALSE(HasFatalFailure());
-        SeparatorDetected = 0;
+        EXPECT_EQ(SeparatorDetected, 0u);
         for (int i = 0; i < c.pages; ++i) {
             ASSERT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
-            if (i == 0) SeparatorDetected = 1;
-            TakeSheetStartCount();
             const TW_PENDINGXFERS p = Pending(MSG_ENDXFER);
             const TW_INT16 count = TW_INT16(p.Count);
-            const TW_UINT32 eoj = p.EOJ;
             if (i == 0) {
                 EXPECT_EQ(count, c.count);
-                EXPECT_EQ(eoj, 1u);
-                EXPECT_EQ(SeparatorDetected, c.jobControl == TWJC_JSXC ? 0u : 1u);
-                EXPECT_EQ(TakeSheetStartCount(), c.fed);
+                EXPECT_EQ(p.EOJ, 1u);
+                EXPECT_EQ(SeparatorDetected, c.flagAfter);
             } else {
                 EXPECT_EQ(count, i + 1 < c.pages ? -1 : 0);
+                // A sheet after the separator comes with none.
+                if (count != 0) EXPECT_EQ(p.EOJ, 0u);
             }
         }
         EXPECT_EQ(DsState, 5);
@@ -742,11 +745,11 @@ TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
         EXPECT_EQ(closeRequests, 0);
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
-        if (c.jobControl == TWJC_JSIS && !continuous) {
+        if (c.nextBatch != 0) {
             // The next job begins with the sheet after the separator.
-            SeparatorDetected = 0;
-            StartBatch(0, 1);
+            StartBatch(0);
             ASSERT_FALSE(HasFatalFailure());
+            EXPECT_EQ(SeparatorDetected, 0u);
             EXPECT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
             EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER).Count), 0);
             Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
@@ -755,6 +758,54 @@ TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
     WorkingParam.ContinuousManualFeed = 0;
     WorkingParam.JobSeparation = 0;
     SeparatorDetected = 0;
+}
+
+// A sheet that the device stops at its load, after the first page of a
+// native transfer: the stop is reported as a multifeed (10), and, with the
+// abnormal-skew check on, as an abnormal skew (16) on a model whose hardware
+// status tells a skew stop from a double feed. The batch ends there.
+TEST_F(BatchTest, SheetStoppedAtItsLoad) {
+    struct Case {
+        const char* name;
+        WORD mechanism;
+        WORD overSkew;
+        bool skewFlag;
+        WORD shown;  // the code reported
+    } const cases[] = {
+        {"native", TWSX_NATIVE, 0, true, 10},
+        {"skew check", TWSX_NATIVE, 1, true, 16},
+        {"skew check without the model's flag", TWSX_NATIVE, 1, false, 10},
+    };
+    const ScannerTableEntry savedModel = CurrentModelRecord;
+    const WORD savedMechanism = TransferMechanism;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurrentModelRecord = savedModel;
+        if (c.skewFlag) CurrentModelRecord.MaintenanceFlags |= 0x2000;
+        WorkingParam.CheckOverSkew = FrontSideStore.param.CheckOverSkew = c.overSkew;
+        ASSERT_EQ(SimControl("reset"), 0);
+        TransferMechanism = c.mechanism;
+        StartBatch(2);
+        ASSERT_FALSE(HasFatalFailure());
+        // The load after the first sheet's feed stops the second sheet.
+        ASSERT_EQ(SimControl("at 1 skewload"), 0);
+        ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+        ErrorReportMemory().lastError = 0;
+        ASSERT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
+        // The next sheet is started at MSG_ENDXFER, or by the next memory
+        // transfer where the memory transfer starts it.
+        if (TW_INT16(Pending(MSG_ENDXFER).Count) != 0) {
+            EXPECT_NE(Transfer(Mech::Memory).rc, TWRC_XFERDONE);
+            Pending(MSG_RESET);
+        }
+        EXPECT_EQ(ErrorReportMemory().lastError, c.shown);
+        EXPECT_EQ(DsState, 5);
+        TransferMechanism = savedMechanism;
+        TW_USERINTERFACE off{};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+    }
+    CurrentModelRecord = savedModel;
+    WorkingParam.CheckOverSkew = FrontSideStore.param.CheckOverSkew = 0;
 }
 
 // Two batches in one session, with and without the RAM cache: the second

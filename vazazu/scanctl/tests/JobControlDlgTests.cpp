@@ -8,6 +8,7 @@
 
 #include "vazazu/scanctl/dialogs/DialogControls.h"
 #include "vazazu/scanctl/dialogs/JobControlDlg.h"
+#include "vazazu/scanctl/scan/JobControl.h"
 
 #include "platform/ui/Widgets.h"
 
@@ -18,6 +19,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,31 +44,37 @@ protected:
 
 // Three sheets, the second a job-separation sheet. With a window of the
 // application up, the dialog comes up once and its button decides: Clear
-// takes the separator out unread and the job goes on with the third sheet,
-// Ignore reads it as a page, Cancel ends the batch after the first page.
-// Without a window the job control's own answer holds: TWJC_JSIS reads the
-// separator on, TWJC_JSXS clears it.
+// takes the separator out unread, Ignore reads it as a page, and under
+// TWJC_JSIS the job then ends after one more sheet's page (the separator's,
+// or the sheet after a cleared one); Cancel ends the batch after the first
+// page. Without a window the job control's own answer holds: TWJC_JSIS
+// reads the separator as the job's last page, TWJC_JSXS clears it and ends
+// the job, TWJC_JSIC reads it and goes on, TWJC_JSXC clears it and goes on.
 TEST_F(JobControlDlgTest, SeparatorSheetAsksTheDialogFromTheReadAhead) {
     struct Case {
         const char* name;
         TW_UINT16 jobControl;
         bool windows;
         int press;    // the button pressed in the dialog
-        int pages;    // the pages the application receives
+        std::vector<TW_INT16> counts;  // MSG_ENDXFER's Count after each page received
         bool clearDefault;
     };
     const Case cases[] = {
-        {"Clear", TWJC_JSIS, true, kCtlJobClear, 2, false},
-        {"Ignore", TWJC_JSIS, true, kCtlJobIgnore, 3, false},
-        {"Cancel", TWJC_JSIS, true, kCtlJobCancel, 1, false},
-        {"Clear under JSXS", TWJC_JSXS, true, kCtlJobClear, 1, true},
-        {"no window, JSIS", TWJC_JSIS, false, 0, 3, false},
-        {"no window, JSXS", TWJC_JSXS, false, 0, 1, false},
+        {"Clear", TWJC_JSIS, true, kCtlJobClear, {1, 0}, false},
+        {"Ignore", TWJC_JSIS, true, kCtlJobIgnore, {1, 0}, false},
+        {"Cancel", TWJC_JSIS, true, kCtlJobCancel, {0}, false},
+        {"Clear under JSXS", TWJC_JSXS, true, kCtlJobClear, {0}, true},
+        {"no window, JSIS", TWJC_JSIS, false, 0, {1, 0}, false},
+        {"no window, JSXS", TWJC_JSXS, false, 0, {0}, false},
+        {"JSIC", TWJC_JSIC, false, 0, {-1, -1, 0}, false},
+        {"JSXC", TWJC_JSXC, false, 0, {-1, 0}, false},
     };
     ASSERT_TRUE(plat::PrepareWidgetThread());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         closeRequests = 0;
+        // No job restart left over from an earlier batch of this process.
+        Job() = JobWords{};
         QWidget application;  // the application's own window
         if (c.windows) {
             plat::SetMessageBoxHeadless(false);
@@ -104,17 +112,28 @@ TEST_F(JobControlDlgTest, SeparatorSheetAsksTheDialogFromTheReadAhead) {
         ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &window), TWRC_SUCCESS);
         FillWindowRecords(window, ScanStart().FrontWindow, ScanStart().BackWindow, kWindowRecordBytes);
 
-        for (int i = 0; i < c.pages; ++i) {
+        int separators = 0;  // MSG_ENDXFER answers that report the separator
+        std::vector<TW_INT16> counts;
+        for (size_t i = 0; i < c.counts.size(); ++i) {
             SCOPED_TRACE(i);
             const Page page = Transfer(i % 2 ? Mech::Memory : Mech::Native);
             ASSERT_EQ(page.rc, TWRC_XFERDONE) << Condition();
             ExpectPageOfWindow(page);
             TW_UINT16 rc = 0;
-            EXPECT_EQ(TW_INT16(Pending(MSG_ENDXFER, &rc).Count), i + 1 < c.pages ? -1 : 0);
+            const TW_PENDINGXFERS p = Pending(MSG_ENDXFER, &rc);
+            counts.push_back(TW_INT16(p.Count));
+            if (p.EOJ != 0) ++separators;
             EXPECT_EQ(rc, TWRC_SUCCESS);
         }
+        EXPECT_EQ(counts, c.counts);
         EXPECT_EQ(DsState, 5);
         EXPECT_EQ(shown, c.windows ? 1 : 0);
+        // A cancelled batch reports no separator; every other one reports it.
+        if (c.press == kCtlJobCancel && c.windows) {
+            EXPECT_EQ(separators, 0);
+        } else {
+            EXPECT_GE(separators, 1);
+        }
         if (c.windows) {
             EXPECT_EQ(clearDefault, c.clearDefault);
         }

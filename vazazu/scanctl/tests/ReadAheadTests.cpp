@@ -209,10 +209,12 @@ TEST_F(ReadAheadTest, StartFailingAheadKeepsThePagesReadBefore) {
     EXPECT_EQ(statuses[2], 272) << "the open cover";
 }
 
-// A separator sheet under each job-control setting: the jobs that continue
-// read every sheet (the excluded separator's flag cleared after its sheet),
-// JSIS reads exactly the separator sheet's image and ends with 273, JSXS
-// reads nothing and ends with a record of status 4 that marks the job's end.
+// A separator sheet (the first of three, as the simulated scanner's load
+// reports it) under each job-control setting: TWJC_JSIC reads it as a page
+// and goes on, the separator marking only its own page; TWJC_JSXC takes it
+// out unread and goes on, marking the sheet after it; TWJC_JSIS reads
+// exactly the separator sheet's image and ends with 273; TWJC_JSXS takes it
+// out and ends with a record of status 4 that marks the job's end.
 TEST_F(ReadAheadTest, JobSeparatorDecidesWhatIsRead) {
     struct Case {
         WORD job;
@@ -221,17 +223,16 @@ TEST_F(ReadAheadTest, JobSeparatorDecidesWhatIsRead) {
         DWORD flagAfter;
     };
     const Case cases[] = {
-        {TWJC_JSIC, {8, 8, 8, 273}, {1, 1, 1, 0}, 1},
-        {TWJC_JSXC, {8, 8, 8, 273}, {1, 0, 0, 0}, 0},
+        {TWJC_JSIC, {8, 8, 8, 273}, {1, 0, 0, 0}, 0},
+        {TWJC_JSXC, {8, 8, 273}, {1, 0, 0}, 0},
         {TWJC_JSIS, {8, 273}, {1, 0}, 1},
         {TWJC_JSXS, {4}, {1}, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.job);
         EnableBatch(3, -1, 5);
-        WorkingParam.JobSeparation = k.job;
-        // The sheet start has reported a separator at the first sheet.
-        SeparatorDetected = 1;
+        WorkingParam.JobSeparation = FrontSideStore.param.JobSeparation = k.job;
+        ASSERT_EQ(SimControl("separatorat 1"), 0);
         ASSERT_EQ(StartPageReadThread(DeviceHandle, 0, 0, 0, 0, 0, 0, 0), 1);
         std::vector<WORD> statuses;
         std::vector<DWORD> eoj;
@@ -256,7 +257,7 @@ TEST_F(ReadAheadTest, JobSeparatorDecidesWhatIsRead) {
         SimControl("pages generated 0");
     }
     SeparatorDetected = 0;
-    WorkingParam.JobSeparation = 0;
+    WorkingParam.JobSeparation = FrontSideStore.param.JobSeparation = 0;
 }
 
 // The application stops the read-ahead while it waits for room: both
