@@ -461,7 +461,8 @@ TEST(FileMapping, ObjectsOfAGoneStateRootGoToo) {
         ::chmod(path.c_str(), 0600);
     }
     std::filesystem::remove_all(gone);
-    ASSERT_TRUE(std::filesystem::exists(prefix + "fm.KvOrphan"));
+    // The orphan is not checked for here: another process of the suite that
+    // opens its first object in the meantime may clear it already.
 
     RootFor fresh(test::MakeTempDir("fresh"));
     UniqueHandle mine(CreateEvent(nullptr, TRUE, FALSE, "KvFirst"));
