@@ -84,12 +84,18 @@ TEST(GuiFrameRef, AMoveNeverCarriesTheFarEdgePastTheMaximum) {
     EXPECT_DOUBLE_EQ(D(ref.GetValues()[0]), 150);
     EXPECT_DOUBLE_EQ(D(ref.GetValues()[2]), 7);
     // The room left of a limit: 8.5 in less a left edge of 7 in; 2.54 cm is 1 in.
-    const GuiFrameValue area(ref.ToTwFrame());
+    const TW_FRAME frame = ref.ToTwFrame();
+    const GuiFrameValue area(frame);
     EXPECT_FLOAT_EQ(area.WidthLimitFromLeft(10200, 1, 300, 1), 1800);
     TW_FRAME cm{FloatToFIX32(2.54f), FloatToFIX32(0), FloatToFIX32(5), FloatToFIX32(5)};
     EXPECT_NEAR(GuiFrameValue(cm).WidthLimitFromLeft(10200, 0, 300, 1), 9000, 0.01);
     // Pixels: 150 pixels at 300 dpi and scale 2 are one inch from the top.
     EXPECT_FLOAT_EQ(area.HeightLimitFromTop(16800, 2, 300.5f, 2), 15600);
+    // The reference reads its own values the same way.
+    EXPECT_DOUBLE_EQ(ref.GetAsFloat(6), area.GetAsFloat(6));
+    EXPECT_DOUBLE_EQ(ref.GetAsFloat(1), 150);
+    EXPECT_FLOAT_EQ(ref.WidthLimitFromLeft(10200, 1, 300, 1), 1800);
+    EXPECT_FLOAT_EQ(ref.HeightLimitFromTop(16800, 2, 300.5f, 2), 15600);
 }
 
 TEST(RulerCoefficient, StepsAndLabelsByUnit) {

@@ -32,6 +32,15 @@ public:
                          float maxLength, int32_t pixelScale);
     // Copies the four edges into the record's TW_FRAME and returns it.
     TW_FRAME ToTwFrame();
+    // The read operations of the four referenced values.
+    GuiFrameValue Value() const { return GuiFrameValue(*ref0, *ref1, *ref2, *ref3); }
+    double GetAsFloat(FrameSelector selector) const { return Value().GetAsFloat(selector); }
+    float WidthLimitFromLeft(float limit, GuiLengthUnit unit, float resolution, int32_t pixelScale) const {
+        return Value().WidthLimitFromLeft(limit, unit, resolution, pixelScale);
+    }
+    float HeightLimitFromTop(float limit, GuiLengthUnit unit, float resolution, int32_t pixelScale) const {
+        return Value().HeightLimitFromTop(limit, unit, resolution, pixelScale);
+    }
     // The record's own block of four values and its item count.
     TW_FIX32* GetValues() { return m_Values; }
     int32_t GetValueCount() const { return m_Count; }

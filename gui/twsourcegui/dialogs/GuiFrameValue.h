@@ -29,6 +29,8 @@ public:
     // The edges stay where they are; the record reads them when asked.
     GuiFrameValue(const TW_FIX32& top, const TW_FIX32& bottom, const TW_FIX32& left, const TW_FIX32& right);
     explicit GuiFrameValue(const TW_FRAME& frame);
+    // The record only refers to the frame: a temporary one would be gone.
+    explicit GuiFrameValue(TW_FRAME&&) = delete;
 
     // Selector 0 left, 1 top, 2 bottom, 3 right, 4 x (left), 5 y (top), 6
     // width (right minus left), 7 length (bottom minus top), each edge as
