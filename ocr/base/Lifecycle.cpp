@@ -1,6 +1,7 @@
 #include "ocr/base/Lifecycle.h"
 
 #include "ocr/Lineexe/BigramTable.h"
+#include "ocr/Lineexe/GapThreshold.h"
 #include "ocr/Lineexe/MqdfParams.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/EngineParams.h"
@@ -206,6 +207,8 @@ OCR_EXPORT uint32_t yobl_ocr_end() {
     code_page_bits = 0;
     DictionarySet& set = engine_dictionary_set();
     yobl_ocr_end_bigram();
+    // The hypotheses the last recognition collected for the language output.
+    lang_seg_release();
     mqdf_free_params(&set.mqdf);
     anks_end();
     alnum_end();
