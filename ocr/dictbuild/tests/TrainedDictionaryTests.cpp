@@ -2,6 +2,7 @@
 // way the engine start loads them, read characters drawn in faces the
 // builder never saw (DejaVu Serif for Latin, VL Gothic for Japanese) at 10
 // and 12 points, 300 dpi, through the single-character classification.
+#include "ocr/Lineexe/BigramTable.h"
 #include "ocr/Lineexe/CharClassify.h"
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/MqdfParams.h"
@@ -149,6 +150,27 @@ TEST_F(TrainedDictionary, TheCategoryWordSelectsTheRangesItNames) {
     const uint16_t kana = Read(gothic, U'\u306E', 12, 0x20);
     EXPECT_GE(kana, 0x829F);
     EXPECT_LE(kana, 0x82F1);
+}
+
+// The bigram tables the build makes carry their word lists' statistics:
+// the Latin ones as stored, the Japanese one read as Shift_JIS.
+TEST_F(TrainedDictionary, TheBigramTablesCarryTheirWordListsStatistics) {
+    uint32_t error = 0;
+    code_page_bits = kCodePageAscii;
+    BigramTable* forward = bigram_load_table((kDic + "/bigram_ascii_fwd.bpr").c_str(), &error);
+    BigramTable* backward = bigram_load_table((kDic + "/bigram_ascii_bwd.bpr").c_str(), &error);
+    code_page_bits = kCodePageShiftJis;
+    BigramTable* japanese = bigram_load_table((kDic + "/bigram_jis.bpr").c_str(), &error);
+    ASSERT_TRUE(forward && backward && japanese) << std::hex << error;
+    EXPECT_GT(bigram_pair_probability('q', 'u', forward), 0.9);     // u after q
+    EXPECT_GT(bigram_pair_probability('u', 'q', backward), 0.01);   // q before u
+    EXPECT_GT(bigram_unigram_probability('e', forward), 0.05);
+    EXPECT_GT(bigram_pair_probability(' ', 's', backward), 0.2);    // words end in s
+    EXPECT_GT(bigram_pair_probability(0x93FA, 0x967B, japanese), 0.1);  // nihon
+    EXPECT_EQ(bigram_pair_probability(0x4B5C, 0x467C, japanese), 0.0);  // JIS codes are not kept
+    bigram_free_table(forward);
+    bigram_free_table(backward);
+    bigram_free_table(japanese);
 }
 
 }  // namespace
