@@ -63,6 +63,9 @@ foreach(f IN LISTS KORVANE_DATA_FILES)
   get_filename_component(rel ${f} DIRECTORY)
   install(FILES ${KORVANE_BIN}/${f} DESTINATION ${KORVANE_INSTALL_DIR}/${rel})
 endforeach()
+# The OCR engine's dictionaries and bigram tables (ocr/dictbuild), in its dic folder.
+get_property(ocr_dictionary_files GLOBAL PROPERTY KORVANE_OCR_DICTIONARY_FILES)
+install(FILES ${ocr_dictionary_files} DESTINATION ${KORVANE_INSTALL_DIR}/${KORVANE_OCR_DIR})
 # The source's default setting documents (source/CMakeLists.txt).
 install(FILES ${TWSOURCE_DEFAULT_DOCUMENTS} DESTINATION ${KORVANE_INSTALL_DIR}/twain_32/Kvrvondra)
 
@@ -73,7 +76,7 @@ add_dependencies(korvane_product ${KORVANE_DELIVERABLES})
 if(TARGET OnxipDefaultScan)
   add_dependencies(korvane_product OnxipDefaultScan)
 endif()
-add_dependencies(korvane_product twsource_default_documents)
+add_dependencies(korvane_product twsource_default_documents ocr_dictionaries)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvane-scanner-driver)

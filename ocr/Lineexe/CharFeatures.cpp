@@ -72,9 +72,11 @@ struct Work {
     const uint8_t* px;
     int k, q;
     int r0, r1, c0, c1, u0, u1, f0, f1;
-    uint8_t runs[F][F];       // (start, end) pairs, 0-terminated
-    uint8_t rising[F][F];     // column, weight pairs; rising_n entries
-    uint8_t falling[F][F];
+    // A row holds up to F contour pixels: as many list entries of two bytes
+    // each, and runs of two bytes with a terminator.
+    uint8_t runs[F][F + 2];    // (start, end) pairs, 0-terminated
+    uint8_t rising[F][2 * F];  // column, weight pairs; rising_n entries
+    uint8_t falling[F][2 * F];
     uint8_t rising_n[F];
     uint8_t falling_n[F];
 };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <numeric>
 
 namespace {
@@ -75,6 +77,22 @@ TEST(CharFeatures, RefusesBlankImagesAndMarksTheContourOfADot) {
     EXPECT_EQ(holder.length, kFeatureDimension);
     EXPECT_EQ(CountValue(image, 2), 4);
     EXPECT_EQ(CountValue(image, 1), 1);
+}
+
+// Black rows with two white rows between them: every white row is contour
+// from edge to edge, and each of its pixels has contour diagonal
+// neighbours, so a row's diagonal lists are as long as they can be (dense
+// hatching gets there). The extraction keeps them within its work record.
+TEST(CharFeatures, RowsFullOfDiagonalContourPixelsStayWithinTheLists) {
+    NormalizedCharImage image{};
+    image.width = image.height = kNormSize;
+    for (int r = 2; r < kNormSize + 2; ++r)
+        for (int c = 2; c < kNormSize + 2; ++c) image.pixels[r * kNormFrame + c] = r % 3 == 0 ? 1 : 0;
+    uint8_t v[kFeatureDimension];
+    FeatureHolder holder{0, v};
+    ASSERT_EQ(char_features_extract(&image, &holder), 0);
+    EXPECT_EQ(holder.length, kFeatureDimension);
+    EXPECT_LE(*std::max_element(v, v + kFeatureDimension), 57);
 }
 
 // The energy of each of the four direction planes.

@@ -26,8 +26,8 @@ class GlyphRenderer {
 public:
     explicit GlyphRenderer(const char* face_file = "DejaVuSans.ttf") {
         if (FT_Init_FreeType(&library_)) return;
-        std::string path = KORVANE_TEST_FONT_DIR;
-        path += '/';
+        // A face file name is looked up among the test faces; a path is taken as it is.
+        std::string path = face_file[0] == '/' ? "" : KORVANE_TEST_FONT_DIR "/";
         path += face_file;
         if (FT_New_Face(library_, path.c_str(), 0, &face_)) face_ = nullptr;
     }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +123,36 @@ TEST(EngineLifecycle, AMissingTableLibraryFailsTheStartWithTheEngineStartedUntil
     EXPECT_EQ(Init(e, dic), 0x20012u);
     EXPECT_EQ(e.end(), 0u);
     EXPECT_EQ(Init(e, dic), 0x20010u);
+}
+
+// The dictionaries and bigram tables the build puts into the engine's folder
+// start the engine as the orientation plug-in starts it.
+TEST(EngineLifecycle, StartsWithTheDictionariesOfTheTree) {
+    Orientocr e;
+    ASSERT_NE(e.module, nullptr);
+    const std::string dir = plat::test::TreeFile(KORVANE_OCR_DIR) + "/";
+    std::vector<std::string> p;
+    for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag", "USER1.dic",
+                          "USER1.mag", "USER2.dic", "USER2.mag"})
+        p.push_back(dir + n);
+    ASSERT_EQ(e.init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(), p[6].c_str(),
+                     p[7].c_str(), nullptr, nullptr, 0),
+              0u);
+    EXPECT_EQ(e.initMqdf((dir + "3all_reduceM.mqdf").c_str()), 0u);
+    using BigramFn = uint32_t (*)(const char*, const char*, uint32_t);
+    const auto bigram = e.Entry<BigramFn>("yobl_ocr_init_bigram");
+    ASSERT_NE(bigram, nullptr);
+    EXPECT_EQ(bigram((dir + "bigram_jis.bpr").c_str(), nullptr, 0), 0u);
+    EXPECT_EQ(e.endBigram(), 0u);
+    EXPECT_EQ(e.endMqdf(), 0u);
+    EXPECT_EQ(e.end(), 0u);
+    // The Latin tables, in an ASCII start with the same dictionaries.
+    ASSERT_EQ(e.initGlobalization(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
+                                  p[6].c_str(), p[7].c_str(), nullptr, nullptr, "ASCII", nullptr),
+              0u);
+    EXPECT_EQ(bigram((dir + "bigram_ascii_fwd.bpr").c_str(), (dir + "bigram_ascii_bwd.bpr").c_str(), 0), 0u);
+    EXPECT_EQ(e.endBigram(), 0u);
+    EXPECT_EQ(e.end(), 0u);
 }
 
 TEST(EngineLifecycle, MqdfParametersFollowTheCodePage) {

@@ -1,0 +1,66 @@
+#include "ocr/dictbuild/CharacterSet.h"
+
+#include <iconv.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr const char* kKeys[kCatCount] = {"SYMBOL_F", "HIRAGANA_F", "KATAKANA_F", "NUM_F",  "ALPH_UPPERF", "ALPH_LOWERF",
+                                          "KANJI",    "SYMBOL_H",   "NUMH",       "ALPH_UPPERH", "ALPH_LOWERH", "KATAKANA_H"};
+
+// A code's character, or 0 when the code page has none.
+char32_t Decode(iconv_t cd, uint16_t sjis) {
+    char in[2];
+    size_t in_len = 0;
+    if (sjis > 0xFF) in[in_len++] = static_cast<char>(sjis >> 8);
+    in[in_len++] = static_cast<char>(sjis & 0xFF);
+    char out[8];
+    char* ip = in;
+    char* op = out;
+    size_t out_len = sizeof(out);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(cd, &ip, &in_len, &op, &out_len) == static_cast<size_t>(-1) || out_len != 4) return 0;
+    uint32_t u;
+    std::memcpy(&u, out, 4);
+    return static_cast<char32_t>(u);
+}
+
+}  // namespace
+
+const char* category_key(int category) { return category >= 0 && category < kCatCount ? kKeys[category] : ""; }
+
+uint16_t jis_code_to_sjis(uint16_t jis) {
+    const int j1 = jis >> 8, j2 = jis & 0xFF;
+    const int s1 = ((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0);
+    const int s2 = j2 + ((j1 & 1) ? (j2 >= 0x60 ? 0x20 : 0x1F) : 0x7E);
+    return static_cast<uint16_t>(s1 << 8 | s2);
+}
+
+std::vector<CharEntry> engine_character_set() {
+    std::vector<CharEntry> set;
+    iconv_t cd = iconv_open("UTF-32LE", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return set;
+    auto add = [&](uint16_t sjis, int category) {
+        const char32_t u = Decode(cd, sjis);
+        if (u && u != 0x3000) set.push_back(CharEntry{sjis, u, category});
+    };
+    auto jis_range = [&](uint16_t first, uint16_t last, int category) {
+        for (int j = first; j <= last; ++j)
+            if ((j & 0xFF) >= 0x21 && (j & 0xFF) <= 0x7E) add(jis_code_to_sjis(static_cast<uint16_t>(j)), category);
+    };
+    jis_range(0x2121, 0x227E, kCatSymbolF);
+    jis_range(0x2421, 0x2473, kCatHiraganaF);
+    jis_range(0x2521, 0x2576, kCatKatakanaF);
+    jis_range(0x2330, 0x2339, kCatNumF);
+    jis_range(0x2341, 0x235A, kCatUpperF);
+    jis_range(0x2361, 0x237A, kCatLowerF);
+    jis_range(0x3021, 0x4F53, kCatKanji);  // level 1
+    for (int c = 0x21; c <= 0x7E; ++c) {
+        const int cat = c >= '0' && c <= '9' ? kCatNumH : c >= 'A' && c <= 'Z' ? kCatUpperH : c >= 'a' && c <= 'z' ? kCatLowerH : kCatSymbolH;
+        add(static_cast<uint16_t>(c), cat);
+    }
+    for (int c = 0xA1; c <= 0xDF; ++c) add(static_cast<uint16_t>(c), kCatKatakanaH);
+    iconv_close(cd);
+    return set;
+}

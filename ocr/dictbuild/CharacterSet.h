@@ -1,0 +1,40 @@
+// The character set of the engine's basic dictionary: what the SHIFT_JIS
+// code page's categories name (full-width symbols, digits, Latin letters,
+// hiragana, katakana, the level-1 kanji of JIS X 0208; the half-width
+// symbols, digits, letters and katakana), in dictionary order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Categories in the order their records follow one another.
+enum CharCategory : int {
+    kCatSymbolF,
+    kCatHiraganaF,
+    kCatKatakanaF,
+    kCatNumF,
+    kCatUpperF,
+    kCatLowerF,
+    kCatKanji,
+    kCatSymbolH,
+    kCatNumH,
+    kCatUpperH,
+    kCatLowerH,
+    kCatKatakanaH,
+    kCatCount
+};
+
+struct CharEntry {
+    uint16_t sjis;
+    char32_t unicode;
+    int category;
+};
+
+// The management file's key of a category.
+const char* category_key(int category);
+
+// The set, by category then code; empty when iconv lacks CP932.
+std::vector<CharEntry> engine_character_set();
+
+// Shift_JIS code of a JIS X 0208 code.
+uint16_t jis_code_to_sjis(uint16_t jis);

@@ -1,0 +1,636 @@
+// The OCR engine's dictionary builder. It renders the engine's character set
+// with FreeType from the training faces given on the command line (several
+// sizes and stroke weights, with blur, noise, a small rotation and several
+// binarisation thresholds as a scan gives them, all from fixed seeds),
+// computes each sample's features with the engine's own feature code, and
+// writes into the output folder:
+//   3all_reduceM.dic / .mag   templates (clustered per character) and the
+//                             category ranges of the basic dictionary
+//   USER1/USER2 .dic / .mag   the two user dictionaries, empty
+//   3all_reduceM.evc          the 288-to-16 discriminant projection
+//   3all_reduceM.cix          the category index of the coarse stage
+//   3all_reduceM.mqdf         MQDF parameters per character
+// Usage: kvr_dictbuild OUTDIR FACE...  (faces: path[:kanji], the suffix
+// marks a face whose kanji are trained too).
+// The same inputs give the same files; the work is split over two threads
+// by character, each character with a seed of its own.
+#include "ocr/Lineexe/CharFeatures.h"
+#include "ocr/dictbuild/CharacterSet.h"
+#include "ocr/dictbuild/Eigen.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kDpi = 300;
+constexpr double kPoints[] = {9.0, 11.0, 14.0};
+constexpr int kThresholds[] = {72, 128, 184};  // thick, normal, thin
+constexpr int kEmbolden[] = {0, 40};           // outline growth in 26.6 units at 9 pt, scaled by size
+constexpr int kMaxTemplates = 4;
+constexpr int kKanjiTemplates = 2;
+constexpr int kAxes = 10;
+constexpr int kVectorScale = 4096;
+// The index keeps a character beyond its training samples' levels by a
+// margin: faces it never saw spread further.
+int Margin(int lo, int hi) { return 4 + (hi - lo) / 2; }
+
+struct Face {
+    std::string path;
+    bool kanji = false;
+};
+
+struct ClassSamples {
+    CharEntry ch;
+    std::vector<uint8_t> features;  // count x 288
+    int count = 0;
+};
+
+// A small deterministic generator (the seed is the character's code).
+struct Lcg {
+    uint64_t s;
+    explicit Lcg(uint64_t seed) : s(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    uint32_t Next() {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(s >> 33);
+    }
+    double Uniform() { return Next() / 2147483648.0; }
+};
+
+int ReferenceSize(double points) { return static_cast<int>(points * kDpi / 72 * 0.75); }
+
+// Renders, degrades and binarises the samples of one character in each face.
+class SampleMaker {
+public:
+    explicit SampleMaker(const std::vector<Face>& faces) {
+        FT_Init_FreeType(&library_);
+        for (const Face& f : faces) {
+            FT_Face face = nullptr;
+            if (FT_New_Face(library_, f.path.c_str(), 0, &face)) {
+                std::fprintf(stderr, "kvr_dictbuild: cannot open %s\n", f.path.c_str());
+                face = nullptr;
+            }
+            faces_.push_back(face);
+            kanji_.push_back(f.kanji);
+        }
+    }
+    ~SampleMaker() {
+        for (FT_Face f : faces_)
+            if (f) FT_Done_Face(f);
+        FT_Done_FreeType(library_);
+    }
+    SampleMaker(const SampleMaker&) = delete;
+    SampleMaker& operator=(const SampleMaker&) = delete;
+    bool ok() const { return std::all_of(faces_.begin(), faces_.end(), [](FT_Face f) { return f != nullptr; }); }
+
+    void Make(ClassSamples& c) {
+        Lcg rng(c.ch.sjis);
+        for (size_t fi = 0; fi < faces_.size(); ++fi) {
+            if (c.ch.category == kCatKanji && !kanji_[fi]) continue;
+            FT_Face face = faces_[fi];
+            if (!FT_Get_Char_Index(face, c.ch.unicode)) continue;
+            for (double pt : kPoints)
+                for (int bold : kEmbolden)
+                    for (int threshold : kThresholds) {
+                        const double angle = (rng.Uniform() - 0.5) * 4.0 * M_PI / 180.0;  // +-2 degrees
+                        const int noise = static_cast<int>(rng.Next() % 40);
+                        const bool blur = rng.Next() & 1;
+                        if (!Render(face, c.ch.unicode, pt, bold, angle)) continue;
+                        Degrade(blur, noise, rng);
+                        if (!Binarise(threshold)) continue;
+                        uint8_t out[kFeatureDimension];
+                        CharImageRef ref{bits_.data(), w_, &box_};
+                        if (char_box_features(ref, ReferenceSize(pt), out) != 0) continue;
+                        c.features.insert(c.features.end(), out, out + kFeatureDimension);
+                        ++c.count;
+                    }
+        }
+    }
+
+private:
+    bool Render(FT_Face face, char32_t ch, double pt, int bold, double angle) {
+        FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(pt * 64), kDpi, kDpi);
+        FT_Matrix m{static_cast<FT_Fixed>(std::cos(angle) * 65536), static_cast<FT_Fixed>(-std::sin(angle) * 65536),
+                    static_cast<FT_Fixed>(std::sin(angle) * 65536), static_cast<FT_Fixed>(std::cos(angle) * 65536)};
+        FT_Set_Transform(face, &m, nullptr);
+        if (FT_Load_Char(face, ch, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING)) return false;
+        if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return false;
+        if (bold) FT_Outline_Embolden(&face->glyph->outline, static_cast<FT_Pos>(bold * pt / 9.0));
+        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) return false;
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        if (bm.width == 0 || bm.rows == 0) return false;
+        w_ = static_cast<int>(bm.width) + 2 * kMargin;
+        h_ = static_cast<int>(bm.rows) + 2 * kMargin;
+        grey_.assign(static_cast<size_t>(w_) * h_, 0);
+        for (unsigned y = 0; y < bm.rows; ++y)
+            std::memcpy(&grey_[static_cast<size_t>(y + kMargin) * w_ + kMargin],
+                        bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch, bm.width);
+        return true;
+    }
+
+    // A 3 x 3 blur (optical spread) and uniform noise (paper and sensor).
+    void Degrade(bool blur, int noise, Lcg& rng) {
+        if (blur) {
+            tmp_ = grey_;
+            for (int y = 1; y + 1 < h_; ++y)
+                for (int x = 1; x + 1 < w_; ++x) {
+                    const uint8_t* p = &tmp_[static_cast<size_t>(y) * w_ + x];
+                    const int s = 4 * p[0] + 2 * (p[-1] + p[1] + p[-w_] + p[w_]) + p[-w_ - 1] + p[-w_ + 1] +
+                                  p[w_ - 1] + p[w_ + 1];
+                    grey_[static_cast<size_t>(y) * w_ + x] = static_cast<uint8_t>(s >> 4);
+                }
+        }
+        if (noise)
+            for (uint8_t& v : grey_) {
+                const int n = static_cast<int>(rng.Next() % (2 * noise + 1)) - noise;
+                v = static_cast<uint8_t>(std::clamp(v + n, 0, 255));
+            }
+    }
+
+    bool Binarise(int threshold) {
+        const int stride = (w_ + 7) / 8;
+        bits_.assign(static_cast<size_t>(stride) * h_, 0);
+        int x1 = w_, y1 = h_, x2 = -1, y2 = -1;
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                if (grey_[static_cast<size_t>(y) * w_ + x] < threshold) continue;
+                bits_[static_cast<size_t>(y) * stride + (x >> 3)] |= static_cast<uint8_t>(0x80 >> (x & 7));
+                x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+            }
+        if (x2 < 0) return false;
+        box_ = CharBox{static_cast<uint16_t>(x1), static_cast<uint16_t>(y1), static_cast<uint16_t>(x2),
+                       static_cast<uint16_t>(y2)};
+        return true;
+    }
+
+    static constexpr int kMargin = 4;
+    FT_Library library_ = nullptr;
+    std::vector<FT_Face> faces_;
+    std::vector<bool> kanji_;
+    std::vector<uint8_t> grey_, tmp_, bits_;
+    int w_ = 0, h_ = 0;
+    CharBox box_{};
+};
+
+const uint8_t* Sample(const ClassSamples& c, int i) { return &c.features[static_cast<size_t>(i) * kFeatureDimension]; }
+
+// k-means (squared Euclidean) with farthest-first seeds: deterministic.
+std::vector<std::vector<int>> Cluster(const ClassSamples& c, int k) {
+    const int n = c.count;
+    k = std::min(k, std::max(1, n / 8));
+    auto dist = [&](int i, const std::vector<double>& m) {
+        double s = 0;
+        const uint8_t* f = Sample(c, i);
+        for (int d = 0; d < kFeatureDimension; ++d) s += (f[d] - m[d]) * (f[d] - m[d]);
+        return s;
+    };
+    std::vector<double> mean(kFeatureDimension, 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int d = 0; d < kFeatureDimension; ++d) mean[d] += Sample(c, i)[d];
+    for (double& v : mean) v /= n;
+    std::vector<std::vector<double>> centres;
+    std::vector<double> near(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) near[i] = dist(i, mean);
+    for (int j = 0; j < k; ++j) {
+        const int far = static_cast<int>(std::max_element(near.begin(), near.end()) - near.begin());
+        std::vector<double> m(Sample(c, far), Sample(c, far) + kFeatureDimension);
+        centres.push_back(m);
+        for (int i = 0; i < n; ++i) near[i] = std::min(near[i], dist(i, m));
+    }
+    std::vector<int> assign(static_cast<size_t>(n), 0);
+    for (int iter = 0; iter < 6; ++iter) {
+        for (int i = 0; i < n; ++i) {
+            double best = 1e300;
+            for (int j = 0; j < k; ++j) {
+                const double dd = dist(i, centres[j]);
+                if (dd < best) best = dd, assign[i] = j;
+            }
+        }
+        for (int j = 0; j < k; ++j) {
+            std::vector<double> m(kFeatureDimension, 0.0);
+            int cnt = 0;
+            for (int i = 0; i < n; ++i)
+                if (assign[i] == j) {
+                    ++cnt;
+                    for (int d = 0; d < kFeatureDimension; ++d) m[d] += Sample(c, i)[d];
+                }
+            if (cnt == 0) continue;
+            for (double& v : m) v /= cnt;
+            centres[j] = m;
+        }
+    }
+    std::vector<std::vector<int>> groups(static_cast<size_t>(k));
+    for (int i = 0; i < n; ++i) groups[assign[i]].push_back(i);
+    groups.erase(std::remove_if(groups.begin(), groups.end(), [](const std::vector<int>& g) { return g.empty(); }),
+                 groups.end());
+    return groups;
+}
+
+struct MqdfClass {
+    uint16_t code = 0;
+    uint8_t mean[kFeatureDimension]{};
+    std::vector<double> eigenvalues;   // descending
+    std::vector<double> eigenvectors;  // axes x 288, unit length
+    double residual = 0;               // mean variance beyond the axes
+};
+
+// The leading axes of a class's covariance, through the samples' Gram matrix.
+MqdfClass ClassMqdf(const ClassSamples& c) {
+    MqdfClass m;
+    m.code = c.ch.sjis;
+    const int n = c.count;
+    std::vector<double> mean(kFeatureDimension, 0.0);
+    for (int i = 0; i < n; ++i)
+        for (int d = 0; d < kFeatureDimension; ++d) mean[d] += Sample(c, i)[d];
+    for (int d = 0; d < kFeatureDimension; ++d) {
+        mean[d] /= n;
+        m.mean[d] = static_cast<uint8_t>(std::lround(mean[d]));
+    }
+    std::vector<double> x(static_cast<size_t>(n) * kFeatureDimension);
+    double trace = 0;
+    for (int i = 0; i < n; ++i)
+        for (int d = 0; d < kFeatureDimension; ++d) {
+            const double v = Sample(c, i)[d] - mean[d];
+            x[static_cast<size_t>(i) * kFeatureDimension + d] = v;
+            trace += v * v;
+        }
+    trace /= n;
+    std::vector<double> gram(static_cast<size_t>(n) * n);
+    for (int i = 0; i < n; ++i)
+        for (int j = i; j < n; ++j) {
+            double s = 0;
+            const double* a = &x[static_cast<size_t>(i) * kFeatureDimension];
+            const double* b = &x[static_cast<size_t>(j) * kFeatureDimension];
+            for (int d = 0; d < kFeatureDimension; ++d) s += a[d] * b[d];
+            gram[static_cast<size_t>(i) * n + j] = gram[static_cast<size_t>(j) * n + i] = s / n;
+        }
+    std::vector<double> values, vectors;
+    symmetric_eigen(gram, n, values, vectors);
+    const int axes = std::min(kAxes, n - 1);
+    double kept = 0;
+    for (int a = 0; a < axes; ++a) {
+        if (values[a] <= 1e-9) break;
+        std::vector<double> v(kFeatureDimension, 0.0);
+        for (int i = 0; i < n; ++i) {
+            const double w = vectors[static_cast<size_t>(i) * n + a];
+            for (int d = 0; d < kFeatureDimension; ++d) v[d] += w * x[static_cast<size_t>(i) * kFeatureDimension + d];
+        }
+        double norm = 0;
+        for (double t : v) norm += t * t;
+        norm = std::sqrt(norm);
+        if (norm <= 1e-9) break;
+        for (double& t : v) t /= norm;
+        m.eigenvalues.push_back(values[a]);
+        m.eigenvectors.insert(m.eigenvectors.end(), v.begin(), v.end());
+        kept += values[a];
+    }
+    m.residual = std::max(trace - kept, 0.0) / (kFeatureDimension - static_cast<int>(m.eigenvalues.size()));
+    return m;
+}
+
+void PutU16(std::string& s, uint16_t v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+}
+void PutU32(std::string& s, uint32_t v) {
+    for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) std::fprintf(stderr, "kvr_dictbuild: cannot write %s\n", path.c_str());
+    return static_cast<bool>(out);
+}
+
+// The engine's reduction of one feature vector (16-bit wrapping sums / 256).
+void Reduce(const uint8_t* f, const std::vector<int16_t>& table, int8_t out[16]) {
+    for (int i = 0; i < 16; ++i) {
+        uint16_t s = 0;
+        const int16_t* row = &table[static_cast<size_t>(i) * kFeatureDimension];
+        for (int j = 0; j < kFeatureDimension; ++j)
+            s = static_cast<uint16_t>(s + static_cast<uint16_t>(static_cast<int8_t>(f[j]) * row[j]));
+        out[i] = static_cast<int8_t>(static_cast<int16_t>(s) / 256);
+    }
+}
+
+double& At(std::vector<double>& m, int D, int a, int b) { return m[static_cast<size_t>(a) * D + b]; }
+
+// The discriminant projection: whiten the within-class scatter, take the
+// leading axes of the between-class scatter there, remove each axis's mean
+// through the direction that is nearly constant over the samples (the
+// engine's reduction has no offset), and scale each axis so that the
+// samples' reduced values lie within about -110..110.
+std::vector<int16_t> Projection(const std::vector<const ClassSamples*>& classes) {
+    const int D = kFeatureDimension;
+    std::vector<double> sw(static_cast<size_t>(D) * D, 0.0), sb(static_cast<size_t>(D) * D, 0.0),
+        second(static_cast<size_t>(D) * D, 0.0);
+    std::vector<double> grand(D, 0.0), mu(D), diff(D);
+    const double count = static_cast<double>(classes.size());
+    for (const ClassSamples* c : classes) {
+        std::fill(mu.begin(), mu.end(), 0.0);
+        for (int i = 0; i < c->count; ++i)
+            for (int d = 0; d < D; ++d) mu[d] += Sample(*c, i)[d];
+        for (double& v : mu) v /= c->count;
+        // Within-class scatter from about 12 samples a class, spread over its faces.
+        const int step = std::max(1, c->count / 12);
+        for (int i = 0; i < c->count; i += step) {
+            for (int d = 0; d < D; ++d) diff[d] = Sample(*c, i)[d] - mu[d];
+            for (int a = 0; a < D; ++a) {
+                const double da = diff[a];
+                double* row = &sw[static_cast<size_t>(a) * D];
+                for (int b = a; b < D; ++b) row[b] += da * diff[b];
+            }
+        }
+        for (int a = 0; a < D; ++a) {
+            double* row = &sb[static_cast<size_t>(a) * D];
+            for (int b = a; b < D; ++b) row[b] += mu[a] * mu[b];
+        }
+        for (int d = 0; d < D; ++d) grand[d] += mu[d];
+    }
+    for (double& v : grand) v /= count;
+    for (int a = 0; a < D; ++a)
+        for (int b = a; b < D; ++b) {
+            At(sw, D, b, a) = At(sw, D, a, b);
+            const double m2 = At(sb, D, a, b) / count;
+            At(second, D, a, b) = At(second, D, b, a) = m2;
+            At(sb, D, a, b) = At(sb, D, b, a) = m2 - grand[a] * grand[b];
+        }
+    double trace = 0;
+    for (int a = 0; a < D; ++a) trace += At(sw, D, a, a);
+    for (double& v : sw) v /= trace / D;
+    std::vector<double> values, vectors;
+    symmetric_eigen(sw, D, values, vectors);
+    // Whitening W = U diag(1 / sqrt(d + eps)).
+    std::vector<double> white(static_cast<size_t>(D) * D);
+    for (int a = 0; a < D; ++a)
+        for (int k = 0; k < D; ++k) At(white, D, a, k) = At(vectors, D, a, k) / std::sqrt(std::max(values[k], 0.0) + 1e-2);
+    std::vector<double> tmp(static_cast<size_t>(D) * D, 0.0), sbw(static_cast<size_t>(D) * D, 0.0);
+    for (int a = 0; a < D; ++a)
+        for (int k = 0; k < D; ++k) {
+            double s = 0;
+            for (int b = 0; b < D; ++b) s += At(sb, D, a, b) * At(white, D, b, k);
+            At(tmp, D, a, k) = s;
+        }
+    for (int k = 0; k < D; ++k)
+        for (int l = 0; l < D; ++l) {
+            double s = 0;
+            for (int a = 0; a < D; ++a) s += At(white, D, a, k) * At(tmp, D, a, l);
+            At(sbw, D, k, l) = s;
+        }
+    std::vector<double> bvalues, bvectors;
+    symmetric_eigen(sbw, D, bvalues, bvectors);
+    // c with E[(c . f - 1)^2] least: c . f is about 1 for every sample.
+    std::vector<double> mvalues, mvectors, c(D, 0.0);
+    symmetric_eigen(second, D, mvalues, mvectors);
+    for (int k = 0; k < D; ++k) {
+        if (mvalues[k] <= 1e-6 * mvalues[0]) continue;
+        double proj = 0;
+        for (int d = 0; d < D; ++d) proj += At(mvectors, D, d, k) * grand[d];
+        for (int d = 0; d < D; ++d) c[d] += At(mvectors, D, d, k) * proj / (mvalues[k] + 1e-3 * mvalues[0]);
+    }
+    std::vector<int16_t> table(static_cast<size_t>(16) * D);
+    for (int i = 0; i < 16; ++i) {
+        std::vector<double> p(D, 0.0);
+        for (int a = 0; a < D; ++a) {
+            double s = 0;
+            for (int k = 0; k < D; ++k) s += At(white, D, a, k) * At(bvectors, D, k, i);
+            p[a] = s;
+        }
+        double mean = 0;
+        for (int d = 0; d < D; ++d) mean += p[d] * grand[d];
+        for (int d = 0; d < D; ++d) p[d] -= mean * c[d];
+        double extent = 1e-9;
+        for (const ClassSamples* cs : classes)
+            for (int s = 0; s < cs->count; s += std::max(1, cs->count / 4)) {
+                double v = 0;
+                for (int d = 0; d < D; ++d) v += p[d] * Sample(*cs, s)[d];
+                extent = std::max(extent, std::fabs(v));
+            }
+        const double scale = 110.0 * 256.0 / extent;
+        for (int d = 0; d < D; ++d)
+            table[static_cast<size_t>(i) * D + d] =
+                static_cast<int16_t>(std::clamp<long>(std::lround(p[d] * scale), -32767, 32767));
+    }
+    return table;
+}
+
+// One template of a character: its mean features and reduced vector.
+struct Template {
+    uint16_t code = 0;
+    int category = 0;
+    size_t cls = 0;
+    uint8_t detail[kFeatureDimension]{};
+    int8_t coarse[16]{};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: kvr_dictbuild OUTDIR FACE[:kanji]...\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    std::vector<Face> faces;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        Face f;
+        if (a.size() > 6 && a.compare(a.size() - 6, 6, ":kanji") == 0) {
+            f.kanji = true;
+            a.resize(a.size() - 6);
+        }
+        f.path = a;
+        faces.push_back(f);
+    }
+    const std::vector<CharEntry> chars = engine_character_set();
+    if (chars.empty()) {
+        std::fprintf(stderr, "kvr_dictbuild: no character set (iconv lacks CP932)\n");
+        return 1;
+    }
+
+    // Samples, clusters and MQDF axes: two threads over alternate characters.
+    std::vector<ClassSamples> classes(chars.size());
+    for (size_t i = 0; i < chars.size(); ++i) classes[i].ch = chars[i];
+    std::vector<MqdfClass> mqdf(chars.size());
+    std::vector<std::vector<std::vector<int>>> groups(chars.size());
+    bool faces_ok[2] = {true, true};
+    auto work = [&](size_t first) {
+        SampleMaker maker(faces);
+        if (!maker.ok()) {
+            faces_ok[first] = false;
+            return;
+        }
+        for (size_t i = first; i < classes.size(); i += 2) {
+            maker.Make(classes[i]);
+            if (classes[i].count < 2) {
+                classes[i].count = 0;
+                continue;
+            }
+            groups[i] = Cluster(classes[i], classes[i].ch.category == kCatKanji ? kKanjiTemplates : kMaxTemplates);
+            mqdf[i] = ClassMqdf(classes[i]);
+        }
+    };
+    std::thread second(work, 1);
+    work(0);
+    second.join();
+    if (!faces_ok[0] || !faces_ok[1]) return 1;
+    std::vector<size_t> trained;
+    std::vector<const ClassSamples*> used;
+    for (size_t i = 0; i < classes.size(); ++i)
+        if (classes[i].count > 0) {
+            trained.push_back(i);
+            used.push_back(&classes[i]);
+        } else {
+            std::fprintf(stderr, "kvr_dictbuild: no training face draws U+%04X; left out\n",
+                         static_cast<unsigned>(classes[i].ch.unicode));
+        }
+    const std::vector<int16_t> reduction = Projection(used);
+
+    // Templates in dictionary order: by category, then by code.
+    std::vector<Template> templates;
+    for (size_t i : trained) {
+        const ClassSamples& c = classes[i];
+        for (const std::vector<int>& g : groups[i]) {
+            Template t;
+            t.code = c.ch.sjis;
+            t.category = c.ch.category;
+            t.cls = i;
+            std::vector<double> sum(kFeatureDimension, 0.0), rsum(16, 0.0);
+            for (int s : g) {
+                int8_t r[16];
+                Reduce(Sample(c, s), reduction, r);
+                for (int d = 0; d < kFeatureDimension; ++d) sum[d] += Sample(c, s)[d];
+                for (int d = 0; d < 16; ++d) rsum[d] += r[d];
+            }
+            const double n = static_cast<double>(g.size());
+            for (int d = 0; d < kFeatureDimension; ++d) t.detail[d] = static_cast<uint8_t>(std::lround(sum[d] / n));
+            for (int d = 0; d < 16; ++d) t.coarse[d] = static_cast<int8_t>(std::lround(rsum[d] / n));
+            templates.push_back(t);
+        }
+    }
+    std::stable_sort(templates.begin(), templates.end(), [](const Template& a, const Template& b) {
+        return a.category != b.category ? a.category < b.category : a.code < b.code;
+    });
+    const int n = static_cast<int>(templates.size());
+    if (n == 0 || n > 65535) return 1;
+
+    // Basic dictionary and its management file; empty user dictionaries.
+    std::string dic("BASICDICFILE");
+    dic.resize(16, '\0');
+    for (const Template& t : templates) {
+        PutU16(dic, t.code);
+        dic.append(reinterpret_cast<const char*>(t.coarse), 16);
+        dic.append(reinterpret_cast<const char*>(t.detail), kFeatureDimension);
+    }
+    std::string mag = "BASICKANRIFILE\nMOJI_NUM " + std::to_string(n) + "\n";
+    mag += "YOKO_ALL 0 " + std::to_string(n) + "\nTATE_ALL 0 " + std::to_string(n) + "\n";
+    for (int cat = 0; cat < kCatCount; ++cat) {
+        int low = -1, high = -1;
+        for (int i = 0; i < n; ++i)
+            if (templates[i].category == cat) {
+                if (low < 0) low = i;
+                high = i + 1;
+            }
+        if (low < 0) continue;
+        const std::string range = " " + std::to_string(low) + " " + std::to_string(high) + "\n";
+        mag += category_key(cat) + range;
+        // Vertical writing reads the full-width symbols and kana through ranges of their own.
+        if (cat == kCatSymbolF) mag += "SYMBOL_T" + range;
+        if (cat == kCatHiraganaF) mag += "HIRAGANA_T" + range;
+        if (cat == kCatKatakanaF) mag += "KATAKANA_T" + range;
+    }
+    std::string user("USERDICFILE30");
+    user.resize(16, '\0');
+    const std::string umag = "USERKANRIFILE\nMOJI_NUM 0\n";
+
+    // Reduction table, most significant byte first.
+    std::string evc;
+    for (int16_t v : reduction) {
+        const uint16_t u = static_cast<uint16_t>(v);
+        evc += static_cast<char>(u >> 8);
+        evc += static_cast<char>(u & 0xFF);
+    }
+
+    // Category index: per dimension and level, the templates whose
+    // character's samples reach that level, widened by a margin.
+    const int words = (n + 31) / 32;
+    constexpr int kLevels = 128;
+    std::vector<uint32_t> index(static_cast<size_t>(16) * kLevels * words, 0);
+    std::vector<std::array<int, 32>> range(classes.size());
+    for (size_t i : trained) {
+        std::array<int, 32>& r = range[i];
+        for (int d = 0; d < 16; ++d) r[d] = kLevels, r[16 + d] = -1;
+        for (int s = 0; s < classes[i].count; ++s) {
+            int8_t v[16];
+            Reduce(Sample(classes[i], s), reduction, v);
+            for (int d = 0; d < 16; ++d) {
+                const int l = (v[d] + 128) >> 1;
+                r[d] = std::min(r[d], l), r[16 + d] = std::max(r[16 + d], l);
+            }
+        }
+    }
+    for (int t = 0; t < n; ++t) {
+        const std::array<int, 32>& r = range[templates[t].cls];
+        for (int d = 0; d < 16; ++d)
+            for (int l = std::max(0, r[d] - Margin(r[d], r[16 + d])); l <= std::min(kLevels - 1, r[16 + d] + Margin(r[d], r[16 + d])); ++l)
+                index[(static_cast<size_t>(d) * kLevels + l) * words + t / 32] |= 1u << (t % 32);
+    }
+    std::string cix;
+    for (int d = 0; d < 16; ++d) {
+        PutU16(cix, static_cast<uint16_t>(words));
+        PutU16(cix, 2);
+        for (int table = 0; table < 2; ++table)  // horizontal and vertical writing: the same sets
+            for (int l = 0; l < kLevels; ++l)
+                for (int w = 0; w < words; ++w) PutU32(cix, index[(static_cast<size_t>(d) * kLevels + l) * words + w]);
+    }
+
+    // MQDF parameters: the base variance is the classes' mean residual
+    // variance; eigenvalues are stored so that the engine's blend with the
+    // base variance gives back the class's own eigenvalue.
+    double sigma = 0;
+    for (size_t i : trained) sigma += mqdf[i].residual;
+    sigma /= static_cast<double>(trained.size());
+    std::string mq;
+    const float base = static_cast<float>(sigma);
+    uint32_t bits;
+    std::memcpy(&bits, &base, 4);
+    PutU32(mq, bits);
+    PutU32(mq, static_cast<uint32_t>(trained.size()));
+    PutU32(mq, 1);
+    PutU32(mq, kVectorScale);
+    for (size_t i : trained) {
+        const MqdfClass& m = mqdf[i];
+        PutU16(mq, m.code);
+        PutU16(mq, kFeatureDimension);
+        mq.append(reinterpret_cast<const char*>(m.mean), kFeatureDimension);
+        const int k = static_cast<int>(m.eigenvalues.size());
+        PutU16(mq, static_cast<uint16_t>(k));
+        for (int a = 0; a < k; ++a)
+            PutU16(mq, static_cast<uint16_t>(std::clamp<long>(std::lround((m.eigenvalues[a] - 0.97 * sigma) / 0.03), 0, 65535)));
+        for (double v : m.eigenvectors)
+            PutU16(mq, static_cast<uint16_t>(static_cast<int16_t>(std::clamp<long>(std::lround(v * kVectorScale), -32767, 32767))));
+    }
+
+    const bool ok = WriteFile(out + "/3all_reduceM.dic", dic) && WriteFile(out + "/3all_reduceM.mag", mag) &&
+                    WriteFile(out + "/USER1.dic", user) && WriteFile(out + "/USER1.mag", umag) &&
+                    WriteFile(out + "/USER2.dic", user) && WriteFile(out + "/USER2.mag", umag) &&
+                    WriteFile(out + "/3all_reduceM.evc", evc) && WriteFile(out + "/3all_reduceM.cix", cix) &&
+                    WriteFile(out + "/3all_reduceM.mqdf", mq);
+    if (!ok) return 1;
+    std::printf("kvr_dictbuild: %zu characters, %d templates, base variance %.2f\n", trained.size(), n, sigma);
+    return 0;
+}

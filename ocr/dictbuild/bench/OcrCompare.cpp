@@ -1,0 +1,183 @@
+// The engine's half of the accuracy comparison (ocr/dictbuild/compare.sh):
+// draws a page of text in a face at a point size and 300 dpi, writes it as a
+// PBM file with its truth text, and reads it with the engine: each
+// character through the single-character classification, at the box where
+// it was drawn (the engine's line stages are not in this build yet, so the
+// segmentation is the drawing's). Prints the engine's text and seconds.
+//   kvr_ocrcompare DICDIR FACE latin|japanese POINTS SEED OUTBASE
+// Writes OUTBASE.pbm, OUTBASE.truth.txt and OUTBASE.engine.txt (UTF-8).
+#include "ocr/Lineexe/CharClassify.h"
+#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/Lineexe/MqdfParams.h"
+#include "ocr/base/DictionarySet.h"
+#include "ocr/base/EngineState.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/dictbuild/CharacterSet.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDpi = 300;
+constexpr int kPageWidth = 2480, kPageHeight = 3508;  // A4
+constexpr int kMargin = 150;
+
+struct Drawn {
+    uint16_t code;    // Shift_JIS; 0x20 a space, 0x0A a line end
+    char32_t unicode;
+    int16_t box[4];
+};
+
+std::string Utf8(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: kvr_ocrcompare DICDIR FACE latin|japanese POINTS SEED OUTBASE\n");
+        return 2;
+    }
+    const std::string dic = argv[1], kind = argv[3], out = argv[6];
+    const double points = std::atof(argv[4]);
+    const bool latin = kind == "latin";
+    std::mt19937 rng(static_cast<uint32_t>(std::atoi(argv[5])));
+
+    // The characters a page draws from.
+    std::vector<CharEntry> pool;
+    for (const CharEntry& c : engine_character_set()) {
+        if (latin && (c.category == kCatNumH || c.category == kCatUpperH || c.category == kCatLowerH)) pool.push_back(c);
+        if (!latin && (c.category == kCatHiraganaF || c.category == kCatKatakanaF || c.category == kCatKanji))
+            pool.push_back(c);
+    }
+    FT_Library library;
+    FT_Face face;
+    if (FT_Init_FreeType(&library) || FT_New_Face(library, argv[2], 0, &face)) {
+        std::fprintf(stderr, "kvr_ocrcompare: cannot open %s\n", argv[2]);
+        return 1;
+    }
+    FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(points * 64), kDpi, kDpi);
+    const int line_height = static_cast<int>(points * kDpi / 72 * 1.5);
+    const int stride = (kPageWidth + 7) / 8;
+    std::vector<uint8_t> page(static_cast<size_t>(stride) * kPageHeight, 0);
+    std::vector<Drawn> drawn;
+
+    // Lines of words (Latin: 2-9 characters, mostly letters) or of runs of
+    // 4-12 characters with a space between (Japanese).
+    for (int baseline = kMargin + line_height; baseline + line_height < kPageHeight - kMargin; baseline += line_height) {
+        int x = kMargin;
+        for (;;) {
+            const int len = latin ? 2 + static_cast<int>(rng() % 8) : 4 + static_cast<int>(rng() % 9);
+            std::vector<CharEntry> word;
+            for (int i = 0; i < len; ++i) word.push_back(pool[rng() % pool.size()]);
+            int width = 0;
+            for (const CharEntry& c : word) {
+                FT_Load_Char(face, c.unicode, FT_LOAD_DEFAULT);
+                width += static_cast<int>(face->glyph->advance.x >> 6);
+            }
+            if (x + width > kPageWidth - kMargin) break;
+            for (const CharEntry& c : word) {
+                if (FT_Load_Char(face, c.unicode, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+                const FT_Bitmap& bm = face->glyph->bitmap;
+                const int left = x + face->glyph->bitmap_left, top = baseline - face->glyph->bitmap_top;
+                int x1 = kPageWidth, y1 = kPageHeight, x2 = -1, y2 = -1;
+                for (unsigned yy = 0; yy < bm.rows; ++yy)
+                    for (unsigned xx = 0; xx < bm.width; ++xx) {
+                        if (!(bm.buffer[static_cast<ptrdiff_t>(yy) * bm.pitch + (xx >> 3)] >> (7 - (xx & 7)) & 1)) continue;
+                        const int X = left + static_cast<int>(xx), Y = top + static_cast<int>(yy);
+                        if (X < 0 || Y < 0 || X >= kPageWidth || Y >= kPageHeight) continue;
+                        page[static_cast<size_t>(Y) * stride + (X >> 3)] |= static_cast<uint8_t>(0x80 >> (X & 7));
+                        x1 = std::min(x1, X), y1 = std::min(y1, Y), x2 = std::max(x2, X), y2 = std::max(y2, Y);
+                    }
+                x += static_cast<int>(face->glyph->advance.x >> 6);
+                if (x2 < 0) continue;
+                drawn.push_back(Drawn{c.sjis, c.unicode, {static_cast<int16_t>(x1), static_cast<int16_t>(y1),
+                                                          static_cast<int16_t>(x2), static_cast<int16_t>(y2)}});
+            }
+            drawn.push_back(Drawn{0x20, U' ', {}});
+            x += static_cast<int>(points * kDpi / 72 * 0.5);
+        }
+        drawn.push_back(Drawn{0x0A, U'\n', {}});
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+
+    {
+        std::ofstream pbm(out + ".pbm", std::ios::binary);
+        pbm << "P4\n" << kPageWidth << " " << kPageHeight << "\n";
+        pbm.write(reinterpret_cast<const char*>(page.data()), static_cast<std::streamsize>(page.size()));
+        std::ofstream truth(out + ".truth.txt", std::ios::binary);
+        for (const Drawn& d : drawn) truth << Utf8(d.unicode);
+    }
+
+    // The engine: the dictionaries of the tree, as the start loads them.
+    if (global_data_init() != 1) return 1;
+    code_page_bits = kCodePageShiftJis;
+    DictionarySet& set = engine_dictionary_set();
+    std::memset(&set, 0, sizeof(set));
+    set.has_sse2 = 1;
+    const char* names[8] = {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
+                            "USER1.dic",        "USER1.mag",        "USER2.dic",        "USER2.mag"};
+    std::vector<std::string> paths;
+    for (const char* n : names) paths.push_back(dic + "/" + n);
+    const char* p[8];
+    for (int i = 0; i < 8; ++i) p[i] = paths[static_cast<size_t>(i)].c_str();
+    if (load_dictionary_set(p, 7, &set) != 0 || mqdf_load_params((dic + "/3all_reduceM.mqdf").c_str(), &set.mqdf) != 0) {
+        std::fprintf(stderr, "kvr_ocrcompare: cannot load the dictionaries of %s\n", dic.c_str());
+        return 1;
+    }
+    RecognitionWork* work = global_data_create_work();
+    GlobalData* g = work->global;
+    g->dictionary_flags = 7;
+    g->stage_a_on = 1;
+    g->stage_b_on = 1;
+    g->stages_off = 0;
+    g->category_word = latin ? 0x380 : 0x31;
+
+    // Unicode of each code, for the output.
+    std::vector<char32_t> unicode(65536, 0);
+    for (const CharEntry& c : engine_character_set()) unicode[c.sjis] = c.unicode;
+    const int reference = static_cast<int>(points * kDpi / 72 * 0.75);
+    std::string text;
+    const auto start = std::chrono::steady_clock::now();
+    for (const Drawn& d : drawn) {
+        if (d.code == 0x20 || d.code == 0x0A) {
+            text += static_cast<char>(d.code);
+            continue;
+        }
+        CandidatePair slots[HYP_CANDIDATES] = {};
+        int32_t method = 0, status = 0;
+        classify_char_box(d.box, slots, 1, page.data(), static_cast<uint16_t>(kPageWidth), 10, 0, reference, &status,
+                          nullptr, 0, &method, nullptr, work);
+        const char32_t u = unicode[slots[0].code];
+        text += u ? Utf8(u) : "?";
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::ofstream(out + ".engine.txt", std::ios::binary) << text;
+    std::printf("%.4f\n", seconds);
+    global_data_free_work(work);
+    mqdf_free_params(&set.mqdf);
+    release_dictionary_set(&set);
+    return 0;
+}

@@ -1,0 +1,176 @@
+// The dictionaries the build makes, loaded from the engine's dic folder the
+// way the engine start loads them, read characters drawn in faces the
+// builder never saw (DejaVu Serif for Latin, VL Gothic for Japanese) at 10
+// and 12 points, 300 dpi, through the single-character classification.
+#include "ocr/Lineexe/BigramTable.h"
+#include "ocr/Lineexe/CharClassify.h"
+#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/Lineexe/MqdfParams.h"
+#include "ocr/Lineexe/tests/GlyphImage.h"
+#include "ocr/base/DictionarySet.h"
+#include "ocr/base/EngineState.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/dictbuild/CharacterSet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kDpi = 300;
+const std::string kDic = KORVANE_OCR_BIN_DIR;
+
+int ReferenceSize(double points) { return static_cast<int>(points * kDpi / 72 * 0.75); }
+
+class TrainedDictionary : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_EQ(global_data_init(), 1);
+        code_page_bits = kCodePageShiftJis;
+        DictionarySet& set = engine_dictionary_set();
+        std::memset(&set, 0, sizeof(set));
+        set.has_sse2 = 1;
+        const char* names[8] = {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
+                                "USER1.dic",        "USER1.mag",        "USER2.dic",        "USER2.mag"};
+        std::vector<std::string> paths;
+        for (const char* n : names) paths.push_back(kDic + "/" + n);
+        const char* p[8];
+        for (int i = 0; i < 8; ++i) p[i] = paths[static_cast<size_t>(i)].c_str();
+        load_status_ = load_dictionary_set(p, 7, &set);
+        mqdf_status_ = mqdf_load_params((kDic + "/3all_reduceM.mqdf").c_str(), &set.mqdf);
+    }
+    static void TearDownTestSuite() {
+        DictionarySet& set = engine_dictionary_set();
+        mqdf_free_params(&set.mqdf);
+        release_dictionary_set(&set);
+        global_data_release_thread();
+        global_data_release();
+    }
+    void SetUp() override {
+        ASSERT_EQ(load_status_, 0u);
+        ASSERT_EQ(mqdf_status_, 0u);
+        work_ = global_data_create_work();
+        ASSERT_NE(work_, nullptr);
+        GlobalData* g = work_->global;
+        g->dictionary_flags = 7;
+        g->stage_a_on = 1;
+        g->stage_b_on = 1;
+        g->stages_off = 0;
+    }
+    void TearDown() override { global_data_free_work(work_); }
+
+    // The first candidate of a character drawn in the face, with the
+    // category word as a caller sets it.
+    uint16_t Read(const ocrtest::GlyphRenderer& face, char32_t ch, double points, uint32_t category) {
+        work_->global->category_word = category;
+        const ocrtest::GlyphImage g = face.Render(ch, points, kDpi);
+        const int16_t box[4] = {static_cast<int16_t>(g.box.x1), static_cast<int16_t>(g.box.y1),
+                                static_cast<int16_t>(g.box.x2), static_cast<int16_t>(g.box.y2)};
+        int32_t method = 0, status = 0;
+        CandidatePair slots[HYP_CANDIDATES] = {};
+        classify_char_box(box, slots, 1, g.rows.data(), static_cast<uint16_t>(g.width), 10, 0, ReferenceSize(points),
+                          &status, nullptr, 0, &method, nullptr, work_);
+        EXPECT_EQ(status, 0);
+        return slots[0].code;
+    }
+
+    // The share of the set's characters read right at 10 and 12 points.
+    double Accuracy(const ocrtest::GlyphRenderer& face, const std::vector<CharEntry>& chars, uint32_t category,
+                    std::string* wrong) {
+        int right = 0, total = 0;
+        for (double points : {10.0, 12.0})
+            for (const CharEntry& c : chars) {
+                const uint16_t code = Read(face, c.unicode, points, category);
+                ++total;
+                if (code == c.sjis) {
+                    ++right;
+                } else if (wrong->size() < 400) {
+                    char buf[32];
+                    std::snprintf(buf, sizeof buf, " U+%04X->%04X", static_cast<unsigned>(c.unicode), code);
+                    *wrong += buf;
+                }
+            }
+        return static_cast<double>(right) / total;
+    }
+
+    static inline uint32_t load_status_ = 0, mqdf_status_ = 0;
+    RecognitionWork* work_ = nullptr;
+};
+
+std::vector<CharEntry> OfCategories(std::initializer_list<int> categories, int step = 1) {
+    std::vector<CharEntry> out;
+    int i = 0;
+    for (const CharEntry& c : engine_character_set())
+        for (int cat : categories)
+            if (c.category == cat && i++ % step == 0) out.push_back(c);
+    return out;
+}
+
+// Letters and digits of a Latin face the builder never saw, read as a Latin
+// text is (half-width digits and letters). The pairs that differ only in
+// size (c/C, o/O, s/S, ...) look alike to a classifier of single boxes, so
+// the bound leaves room for them; the line stages settle them by height.
+// (About 97.5% are read right.)
+TEST_F(TrainedDictionary, ReadsLettersAndDigitsOfAHeldOutLatinFace) {
+    const ocrtest::GlyphRenderer serif("DejaVuSerif.ttf");
+    ASSERT_TRUE(serif.ok());
+    std::string wrong;
+    const double accuracy = Accuracy(serif, OfCategories({kCatNumH, kCatUpperH, kCatLowerH}), 0x380, &wrong);
+    RecordProperty("accuracy", std::to_string(accuracy));
+    EXPECT_GE(accuracy, 0.95) << wrong;
+}
+
+// Kana and every fifth level-1 kanji of a Japanese face the builder never
+// saw, read as Japanese text is (kanji, hiragana, katakana). Small and
+// full-size kana (ya/small ya) differ only in size here too. (About 96%.)
+TEST_F(TrainedDictionary, ReadsKanaAndKanjiOfAHeldOutJapaneseFace) {
+    const ocrtest::GlyphRenderer gothic(KORVANE_HELD_OUT_JAPANESE_FACE);
+    ASSERT_TRUE(gothic.ok());
+    std::string wrong;
+    const double accuracy = Accuracy(gothic, OfCategories({kCatHiraganaF, kCatKatakanaF, kCatKanji}, 5), 0x31, &wrong);
+    RecordProperty("accuracy", std::to_string(accuracy));
+    EXPECT_GE(accuracy, 0.93) << wrong;
+}
+
+// The category word selects what it names: a digit read with the letters
+// only is a letter, and a kana read with the kanji only is a kanji, with
+// the hiragana only a hiragana.
+TEST_F(TrainedDictionary, TheCategoryWordSelectsTheRangesItNames) {
+    const ocrtest::GlyphRenderer serif("DejaVuSerif.ttf");
+    const uint16_t letter = Read(serif, U'8', 12, 0x300);
+    EXPECT_TRUE((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z')) << std::hex << letter;
+    EXPECT_EQ(Read(serif, U'8', 12, 0x80), '8');
+    const ocrtest::GlyphRenderer gothic(KORVANE_HELD_OUT_JAPANESE_FACE);
+    const uint16_t kanji = Read(gothic, U'\u306E', 12, 0x1);  // hiragana no
+    EXPECT_GE(kanji, 0x889F);
+    EXPECT_LE(kanji, 0x9872);
+    const uint16_t kana = Read(gothic, U'\u306E', 12, 0x20);
+    EXPECT_GE(kana, 0x829F);
+    EXPECT_LE(kana, 0x82F1);
+}
+
+// The bigram tables the build makes carry their word lists' statistics:
+// the Latin ones as stored, the Japanese one read as Shift_JIS.
+TEST_F(TrainedDictionary, TheBigramTablesCarryTheirWordListsStatistics) {
+    uint32_t error = 0;
+    code_page_bits = kCodePageAscii;
+    BigramTable* forward = bigram_load_table((kDic + "/bigram_ascii_fwd.bpr").c_str(), &error);
+    BigramTable* backward = bigram_load_table((kDic + "/bigram_ascii_bwd.bpr").c_str(), &error);
+    code_page_bits = kCodePageShiftJis;
+    BigramTable* japanese = bigram_load_table((kDic + "/bigram_jis.bpr").c_str(), &error);
+    ASSERT_TRUE(forward && backward && japanese) << std::hex << error;
+    EXPECT_GT(bigram_pair_probability('q', 'u', forward), 0.9);     // u after q
+    EXPECT_GT(bigram_pair_probability('u', 'q', backward), 0.01);   // q before u
+    EXPECT_GT(bigram_unigram_probability('e', forward), 0.05);
+    EXPECT_GT(bigram_pair_probability(' ', 's', backward), 0.2);    // words end in s
+    EXPECT_GT(bigram_pair_probability(0x93FA, 0x967B, japanese), 0.1);  // nihon
+    EXPECT_EQ(bigram_pair_probability(0x4B5C, 0x467C, japanese), 0.0);  // JIS codes are not kept
+    bigram_free_table(forward);
+    bigram_free_table(backward);
+    bigram_free_table(japanese);
+}
+
+}  // namespace
