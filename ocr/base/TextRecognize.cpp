@@ -51,6 +51,17 @@ void FreeLines(TextLineNode* lines, int32_t count) {
     OCR_FREE(lines);
 }
 
+// A copy of the region's window in the page's stride (for exclusions and the
+// line-preparation passes that write into it); at the page's last row it is
+// shorter by the window's byte offset so that it never reads past the page.
+bool CopyWindow(const OcrImageWindow& window, int x1, int y2, int page_rows, uint8_t** copy) {
+    const size_t bytes = static_cast<size_t>(window.rows) * window.row_bytes;
+    *copy = static_cast<uint8_t*>(OCR_CALLOC(bytes, 1));
+    if (!*copy) return false;
+    std::memcpy(*copy, window.first, bytes - (y2 == page_rows - 1 ? static_cast<size_t>(x1 / 8) : 0));
+    return true;
+}
+
 // What one call holds; released on every path.
 struct Call {
     RecognitionWork* work = nullptr;
@@ -278,16 +289,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     const int page_rows = static_cast<int16_t>(a.image.rows & 0xFFFF);
     const int origin_x = x1 & ~7;
     const int image_width = window.row_bytes * 8;
-    // The copy keeps the page's stride; at the page's last row it is shorter
-    // by the window's byte offset so that it never reads past the page.
-    const size_t copy_bytes = static_cast<size_t>(window.rows) * window.row_bytes -
-                              (y2 == page_rows - 1 ? static_cast<size_t>(x1 / 8) : 0);
-    auto make_copy = [&]() -> bool {
-        call.copy = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(window.rows) * window.row_bytes, 1));
-        if (!call.copy) return false;
-        std::memcpy(call.copy, window.first, copy_bytes);
-        return true;
-    };
+    auto make_copy = [&] { return CopyWindow(window, x1, y2, page_rows, &call.copy); };
     const int16_t exclusions = static_cast<int16_t>(a.image.exclusion_count & 0xFFFF);
     if (exclusions > 0) {
         if (!make_copy()) return kOcrStatusNoMemory;
@@ -771,14 +773,7 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
     const int x2 = image.region_end & 0xFFFF, y2 = image.region_end >> 16;
     const int page_rows = static_cast<int16_t>(image.rows & 0xFFFF);
     const int image_width = window.row_bytes * 8;
-    const size_t copy_bytes = static_cast<size_t>(window.rows) * window.row_bytes -
-                              (y2 == page_rows - 1 ? static_cast<size_t>(x1 / 8) : 0);
-    auto make_copy = [&]() -> bool {
-        call.copy = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(window.rows) * window.row_bytes, 1));
-        if (!call.copy) return false;
-        std::memcpy(call.copy, window.first, copy_bytes);
-        return true;
-    };
+    auto make_copy = [&] { return CopyWindow(window, x1, y2, page_rows, &call.copy); };
     const int16_t exclusions = static_cast<int16_t>(image.exclusion_count & 0xFFFF);
     if (exclusions > 0) {
         if (!make_copy()) return kOcrStatusNoMemory;
