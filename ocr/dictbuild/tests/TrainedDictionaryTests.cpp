@@ -10,6 +10,7 @@
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/dictbuild/BigramWords.h"
 #include "ocr/dictbuild/CharacterSet.h"
 
 #include <gtest/gtest.h>
@@ -165,12 +166,45 @@ TEST_F(TrainedDictionary, TheBigramTablesCarryTheirWordListsStatistics) {
     EXPECT_GT(bigram_pair_probability('q', 'u', forward), 0.9);     // u after q
     EXPECT_GT(bigram_pair_probability('u', 'q', backward), 0.01);   // q before u
     EXPECT_GT(bigram_unigram_probability('e', forward), 0.05);
-    EXPECT_GT(bigram_pair_probability(' ', 's', backward), 0.2);    // words end in s
+    EXPECT_GT(bigram_pair_probability(kBigramBoundaryStored, 's', backward), 0.2);  // words end in s
     EXPECT_GT(bigram_pair_probability(0x93FA, 0x967B, japanese), 0.1);  // nihon
     EXPECT_EQ(bigram_pair_probability(0x4B5C, 0x467C, japanese), 0.0);  // JIS codes are not kept
     bigram_free_table(forward);
     bigram_free_table(backward);
     bigram_free_table(japanese);
+}
+
+// The engine scores a text's pairs with a line end read as 0x8140 and its
+// spaces dropped: the pairs across a line end, a word's last character with
+// the boundary and the boundary with the next word's first, have
+// probabilities of their own, in the Latin and in the Japanese tables.
+TEST_F(TrainedDictionary, PairsAcrossALineEndScoreInTheEngine) {
+    auto line = [](std::initializer_list<uint16_t> codes) {
+        std::vector<OcrCharResult> chars;
+        for (uint16_t code : codes) {
+            OcrCharResult c{};
+            c.candidates[0].code = code;
+            chars.push_back(c);
+        }
+        return chars;
+    };
+    auto score = [](const std::vector<OcrCharResult>& chars) {
+        int breaks = 0, count = 0;
+        return bigram_score_codes(chars.data(), static_cast<uint32_t>(chars.size()), &breaks, &count);
+    };
+    code_page_bits = kCodePageAscii;
+    ASSERT_EQ(yobl_ocr_init_bigram((kDic + "/bigram_ascii_fwd.bpr").c_str(), (kDic + "/bigram_ascii_bwd.bpr").c_str(), 0), 0u);
+    EXPECT_GT(bigram_forward_pair_probability('s', 0x8140), 0.1);   // words end in s
+    EXPECT_GT(bigram_forward_pair_probability(0x8140, 't'), 0.01);  // and begin with t
+    EXPECT_GT(bigram_backward_pair_probability(0x8140, 's'), 0.2);
+    EXPECT_GT(score(line({'s', 10, 't'})), 0.05);
+    code_page_bits = kCodePageShiftJis;
+    ASSERT_EQ(yobl_ocr_init_bigram((kDic + "/bigram_jis.bpr").c_str(), nullptr, 0), 0u);
+    const uint16_t nichi = 0x93FA, hon = 0x967B;
+    EXPECT_GT(bigram_forward_pair_probability(hon, 0x8140), 0.01);    // a word ending in hon
+    EXPECT_GT(bigram_forward_pair_probability(0x8140, nichi), 0.001);  // one beginning with nichi
+    EXPECT_GT(score(line({hon, 10, nichi})), 0.0);
+    yobl_ocr_end_bigram();
 }
 
 }  // namespace
