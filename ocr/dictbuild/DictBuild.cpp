@@ -45,7 +45,7 @@ constexpr int kAxes = 10;
 constexpr int kVectorScale = 4096;
 // The index keeps a character beyond its training samples' levels by a
 // margin: faces it never saw spread further.
-int Margin(int lo, int hi) { return 4 + (hi - lo) / 2; }
+int Margin(int lo, int hi) { return 2 + (hi - lo) / 2; }
 
 struct Face {
     std::string path;
@@ -332,8 +332,8 @@ double& At(std::vector<double>& m, int D, int a, int b) { return m[static_cast<s
 // The discriminant projection: whiten the within-class scatter, take the
 // leading axes of the between-class scatter there, remove each axis's mean
 // through the direction that is nearly constant over the samples (the
-// engine's reduction has no offset), and scale each axis so that the
-// samples' reduced values lie within about -110..110.
+// engine's reduction has no offset), and scale each axis so that no
+// feature vector wraps the engine's 16-bit sum.
 std::vector<int16_t> Projection(const std::vector<const ClassSamples*>& classes) {
     const int D = kFeatureDimension;
     std::vector<double> sw(static_cast<size_t>(D) * D, 0.0), sb(static_cast<size_t>(D) * D, 0.0),
@@ -420,10 +420,24 @@ std::vector<int16_t> Projection(const std::vector<const ClassSamples*>& classes)
                 for (int d = 0; d < D; ++d) v += p[d] * Sample(*cs, s)[d];
                 extent = std::max(extent, std::fabs(v));
             }
-        const double scale = 110.0 * 256.0 / extent;
-        for (int d = 0; d < D; ++d)
-            table[static_cast<size_t>(i) * D + d] =
-                static_cast<int16_t>(std::clamp<long>(std::lround(p[d] * scale), -32767, 32767));
+        // The engine sums each dimension in 16 bits, wrapping, so the axis is
+        // scaled so that no vector of feature values (0..57) takes the sum out
+        // of range: 57 times the sum of its positive entries stays at most
+        // 32767, 57 times that of its negative ones at least -32768. (The
+        // samples alone would allow a larger scale, but faces never seen
+        // spread further, and a wrapped value lands at the far end.)
+        double positive = 0, negative = 0;
+        for (int d = 0; d < D; ++d) (p[d] > 0 ? positive : negative) += std::fabs(p[d]);
+        double scale = std::min(110.0 * 256.0 / extent, 32767.0 / (57.0 * std::max({positive, negative, 1e-9})));
+        int16_t* row = &table[static_cast<size_t>(i) * D];
+        for (;; scale *= 0.995) {
+            long high = 0, low = 0;
+            for (int d = 0; d < D; ++d) {
+                row[d] = static_cast<int16_t>(std::clamp<long>(std::lround(p[d] * scale), -32767, 32767));
+                (row[d] > 0 ? high : low) += 57L * row[d];
+            }
+            if (high <= 32767 && low >= -32768) break;
+        }
     }
     return table;
 }

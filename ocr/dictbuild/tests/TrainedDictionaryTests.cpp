@@ -4,6 +4,8 @@
 // and 12 points, 300 dpi, through the single-character classification.
 #include "ocr/Lineexe/BigramTable.h"
 #include "ocr/Lineexe/CharClassify.h"
+#include "ocr/Lineexe/CharFeatures.h"
+#include "ocr/Lineexe/ClassifierCascade.h"
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/MqdfParams.h"
 #include "ocr/Lineexe/tests/GlyphImage.h"
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -151,6 +155,48 @@ TEST_F(TrainedDictionary, TheCategoryWordSelectsTheRangesItNames) {
     const uint16_t kana = Read(gothic, U'\u306E', 12, 0x20);
     EXPECT_GE(kana, 0x829F);
     EXPECT_LE(kana, 0x82F1);
+}
+
+// The engine sums a reduced dimension in 16 bits, wrapping: the reduction
+// is scaled so that no feature vector the engine can make (values 0..57)
+// takes a sum out of that range, and the engine's reduction of the
+// characters of the held-out faces, from 8 to 16 points, is their exact sum.
+TEST_F(TrainedDictionary, NoFeatureVectorWrapsTheReductionsSum) {
+    const int16_t* table = engine_dictionary_set().reduction_data[0];
+    ASSERT_NE(table, nullptr);
+    for (int i = 0; i < 16; ++i) {
+        int64_t high = 0, low = 0;  // the sums of the largest and the smallest vectors
+        for (int j = 0; j < kFeatureDimension; ++j) (table[i * kFeatureDimension + j] > 0 ? high : low) += 57 * table[i * kFeatureDimension + j];
+        EXPECT_LE(high, 32767) << "dimension " << i;
+        EXPECT_GE(low, -32768) << "dimension " << i;
+    }
+    const ocrtest::GlyphRenderer serif("DejaVuSerif.ttf"), gothic(KORVANE_HELD_OUT_JAPANESE_FACE);
+    ASSERT_TRUE(serif.ok() && gothic.ok());
+    struct Set {
+        const ocrtest::GlyphRenderer& face;
+        std::vector<CharEntry> chars;
+    } sets[] = {{serif, OfCategories({kCatNumH, kCatUpperH, kCatLowerH, kCatSymbolH})},
+                {gothic, OfCategories({kCatHiraganaF, kCatKatakanaF, kCatSymbolF, kCatKanji}, 6)}};
+    int64_t widest = 0, glyphs = 0;
+    for (const Set& set : sets)
+        for (double points : {8.0, 12.0, 16.0})
+            for (const CharEntry& c : set.chars) {
+                const ocrtest::GlyphImage g = set.face.Render(c.unicode, points, kDpi);
+                uint8_t f[kFeatureDimension];
+                if (char_box_features(g.Ref(), ReferenceSize(points), f) != 0) continue;
+                ++glyphs;
+                int8_t vector[16];
+                ReducedHolder reduced{16, vector};
+                feature_reduce(f, &reduced, &engine_dictionary_set());
+                for (int i = 0; i < 16; ++i) {
+                    int64_t s = 0;
+                    for (int j = 0; j < kFeatureDimension; ++j) s += f[j] * table[i * kFeatureDimension + j];
+                    widest = std::max(widest, s < 0 ? -s : s);
+                    ASSERT_EQ(reduced.vector[i], s / 256) << "U+" << std::hex << static_cast<unsigned>(c.unicode) << std::dec << " at " << points << " pt, dimension " << i;
+                }
+            }
+    RecordProperty("widest_sum", std::to_string(widest));
+    EXPECT_GT(glyphs, 1500);
 }
 
 // The bigram tables the build makes carry their word lists' statistics:
