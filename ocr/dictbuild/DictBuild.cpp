@@ -17,6 +17,7 @@
 #include "ocr/Lineexe/CharFeatures.h"
 #include "ocr/dictbuild/CharacterSet.h"
 #include "ocr/dictbuild/Eigen.h"
+#include "ocr/dictbuild/MqdfStore.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -614,7 +615,7 @@ int main(int argc, char** argv) {
 
     // MQDF parameters: the base variance is the classes' mean residual
     // variance; eigenvalues are stored so that the engine's blend with the
-    // base variance gives back the class's own eigenvalue.
+    // base variance gives back the class's own eigenvalue (mqdf_store_axes).
     double sigma = 0;
     for (size_t i : trained) sigma += mqdf[i].residual;
     sigma /= static_cast<double>(trained.size());
@@ -626,17 +627,18 @@ int main(int argc, char** argv) {
     PutU32(mq, static_cast<uint32_t>(trained.size()));
     PutU32(mq, 1);
     PutU32(mq, kVectorScale);
+    int axes = 0, above_cap = 0;
     for (size_t i : trained) {
         const MqdfClass& m = mqdf[i];
+        const StoredMqdfAxes stored = mqdf_store_axes(m.eigenvalues, m.eigenvectors, kFeatureDimension, base, kVectorScale);
+        axes += static_cast<int>(m.eigenvalues.size());
+        above_cap += stored.above_cap;
         PutU16(mq, m.code);
         PutU16(mq, kFeatureDimension);
         mq.append(reinterpret_cast<const char*>(m.mean), kFeatureDimension);
-        const int k = static_cast<int>(m.eigenvalues.size());
-        PutU16(mq, static_cast<uint16_t>(k));
-        for (int a = 0; a < k; ++a)
-            PutU16(mq, static_cast<uint16_t>(std::clamp<long>(std::lround((m.eigenvalues[a] - 0.97 * sigma) / 0.03), 0, 65535)));
-        for (double v : m.eigenvectors)
-            PutU16(mq, static_cast<uint16_t>(static_cast<int16_t>(std::clamp<long>(std::lround(v * kVectorScale), -32767, 32767))));
+        PutU16(mq, static_cast<uint16_t>(stored.eigenvalues.size()));
+        for (uint16_t e : stored.eigenvalues) PutU16(mq, e);
+        for (int16_t v : stored.eigenvectors) PutU16(mq, static_cast<uint16_t>(v));
     }
 
     const bool ok = WriteFile(out + "/3all_reduceM.dic", dic) && WriteFile(out + "/3all_reduceM.mag", mag) &&
@@ -645,6 +647,8 @@ int main(int argc, char** argv) {
                     WriteFile(out + "/3all_reduceM.evc", evc) && WriteFile(out + "/3all_reduceM.cix", cix) &&
                     WriteFile(out + "/3all_reduceM.mqdf", mq);
     if (!ok) return 1;
-    std::printf("kvr_dictbuild: %zu characters, %d templates, base variance %.2f\n", trained.size(), n, sigma);
+    std::printf("kvr_dictbuild: %zu characters, %d templates, base variance %.2f, %d of %d MQDF variances above "
+                "the stored range (divided down, with filler axes)\n",
+                trained.size(), n, sigma, above_cap, axes);
     return 0;
 }
