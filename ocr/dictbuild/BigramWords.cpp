@@ -16,7 +16,9 @@ std::vector<std::vector<uint16_t>> bigram_euc_words(const std::string& text) {
         if (!w.empty()) words.push_back(std::move(w));
         w.clear();
     };
-    auto trail = [&](size_t i) { return i < text.size() && static_cast<uint8_t>(text[i]) >= 0xA1 && static_cast<uint8_t>(text[i]) <= 0xFE; };
+    auto trail = [&](size_t i) {
+        return i < text.size() && static_cast<uint8_t>(text[i]) >= 0xA1 && static_cast<uint8_t>(text[i]) <= 0xFE;
+    };
     for (size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<uint8_t>(text[i]);
         if (b >= 0xA1 && b <= 0xFE && trail(i + 1)) {

@@ -166,7 +166,10 @@ TEST_F(TrainedDictionary, NoFeatureVectorWrapsTheReductionsSum) {
     ASSERT_NE(table, nullptr);
     for (int i = 0; i < 16; ++i) {
         int64_t high = 0, low = 0;  // the sums of the largest and the smallest vectors
-        for (int j = 0; j < kFeatureDimension; ++j) (table[i * kFeatureDimension + j] > 0 ? high : low) += 57 * table[i * kFeatureDimension + j];
+        for (int j = 0; j < kFeatureDimension; ++j) {
+            const int16_t r = table[i * kFeatureDimension + j];
+            (r > 0 ? high : low) += 57 * r;
+        }
         EXPECT_LE(high, 32767) << "dimension " << i;
         EXPECT_GE(low, -32768) << "dimension " << i;
     }
@@ -192,7 +195,8 @@ TEST_F(TrainedDictionary, NoFeatureVectorWrapsTheReductionsSum) {
                     int64_t s = 0;
                     for (int j = 0; j < kFeatureDimension; ++j) s += f[j] * table[i * kFeatureDimension + j];
                     widest = std::max(widest, s < 0 ? -s : s);
-                    ASSERT_EQ(reduced.vector[i], s / 256) << "U+" << std::hex << static_cast<unsigned>(c.unicode) << std::dec << " at " << points << " pt, dimension " << i;
+                    ASSERT_EQ(reduced.vector[i], s / 256) << "U+" << std::hex << static_cast<unsigned>(c.unicode)
+                                                          << std::dec << " at " << points << " pt, dimension " << i;
                 }
             }
     RecordProperty("widest_sum", std::to_string(widest));
@@ -239,7 +243,8 @@ TEST_F(TrainedDictionary, PairsAcrossALineEndScoreInTheEngine) {
         return bigram_score_codes(chars.data(), static_cast<uint32_t>(chars.size()), &breaks, &count);
     };
     code_page_bits = kCodePageAscii;
-    ASSERT_EQ(yobl_ocr_init_bigram((kDic + "/bigram_ascii_fwd.bpr").c_str(), (kDic + "/bigram_ascii_bwd.bpr").c_str(), 0), 0u);
+    const std::string forward = kDic + "/bigram_ascii_fwd.bpr", backward = kDic + "/bigram_ascii_bwd.bpr";
+    ASSERT_EQ(yobl_ocr_init_bigram(forward.c_str(), backward.c_str(), 0), 0u);
     EXPECT_GT(bigram_forward_pair_probability('s', 0x8140), 0.1);   // words end in s
     EXPECT_GT(bigram_forward_pair_probability(0x8140, 't'), 0.01);  // and begin with t
     EXPECT_GT(bigram_backward_pair_probability(0x8140, 's'), 0.2);
