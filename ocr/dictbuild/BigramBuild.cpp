@@ -2,14 +2,17 @@
 // format, from word lists of Debian packages.
 //   kvr_bigrambuild ascii FORWARD BACKWARD WORDLIST...
 //     Latin tables (codes as stored) from word lists of one word a line
-//     (wamerican, wbritish); a space stands before and after each word.
+//     (wamerican, wbritish); the boundary code stands before and after
+//     each word.
 //   kvr_bigrambuild jis FORWARD CSV...
 //     the Shift_JIS mode's forward table (codes stored as JIS X 0208) from
 //     the EUC-JP word lists of mecab-ipadic: each entry's written form and
-//     its katakana reading count as words.
+//     its katakana reading count as words, each between boundary codes.
 // An entry's probability is its code's share of all codes; a successor's is
 // the probability of the successor code after (forward) or before
 // (backward) the entry's code. Deterministic: the files follow the counts.
+#include "ocr/dictbuild/BigramWords.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -89,24 +92,13 @@ bool WriteTable(const std::string& path, const Counts& c) {
     return static_cast<bool>(out);
 }
 
-// The JIS X 0208 codes of an EUC-JP text (other bytes end a word).
+// Adds the JIS X 0208 words of an EUC-JP text, each between boundary codes.
 void EucWords(const std::string& field, Counts& forward) {
-    std::vector<uint16_t> w;
-    for (size_t i = 0; i < field.size(); ++i) {
-        const auto b = static_cast<uint8_t>(field[i]);
-        if (b >= 0xA1 && b <= 0xFE && i + 1 < field.size()) {
-            const auto b2 = static_cast<uint8_t>(field[i + 1]);
-            if (b2 >= 0xA1 && b2 <= 0xFE) {
-                w.push_back(static_cast<uint16_t>((b - 0x80) << 8 | (b2 - 0x80)));
-                ++i;
-                continue;
-            }
-        }
-        if (w.size()) AddWord(w, forward, nullptr);
-        w.clear();
-        if (b == 0x8E || b == 0x8F) ++i;  // half-width katakana and JIS X 0212: not in the table
+    for (std::vector<uint16_t>& w : bigram_euc_words(field)) {
+        w.insert(w.begin(), kBigramBoundaryJis);
+        w.push_back(kBigramBoundaryJis);
+        AddWord(w, forward, nullptr);
     }
-    if (w.size()) AddWord(w, forward, nullptr);
 }
 
 }  // namespace
@@ -123,14 +115,10 @@ int main(int argc, char** argv) {
             }
             std::string line;
             while (std::getline(in, line)) {
-                std::vector<uint16_t> w{' '};
-                bool ascii = true;
-                for (unsigned char ch : line) {
-                    if (ch < 0x21 || ch > 0x7E) ascii = false;
-                    w.push_back(ch);
-                }
-                if (!ascii || w.size() < 2) continue;
-                w.push_back(' ');
+                std::vector<uint16_t> w = bigram_ascii_word(line);
+                if (w.empty()) continue;
+                w.insert(w.begin(), kBigramBoundaryStored);
+                w.push_back(kBigramBoundaryStored);
                 AddWord(w, forward, &backward);
             }
         }

@@ -17,6 +17,7 @@
 #include "ocr/Lineexe/CharFeatures.h"
 #include "ocr/dictbuild/CharacterSet.h"
 #include "ocr/dictbuild/Eigen.h"
+#include "ocr/dictbuild/MqdfStore.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -45,7 +46,7 @@ constexpr int kAxes = 10;
 constexpr int kVectorScale = 4096;
 // The index keeps a character beyond its training samples' levels by a
 // margin: faces it never saw spread further.
-int Margin(int lo, int hi) { return 4 + (hi - lo) / 2; }
+int Margin(int lo, int hi) { return 2 + (hi - lo) / 2; }
 
 struct Face {
     std::string path;
@@ -332,8 +333,8 @@ double& At(std::vector<double>& m, int D, int a, int b) { return m[static_cast<s
 // The discriminant projection: whiten the within-class scatter, take the
 // leading axes of the between-class scatter there, remove each axis's mean
 // through the direction that is nearly constant over the samples (the
-// engine's reduction has no offset), and scale each axis so that the
-// samples' reduced values lie within about -110..110.
+// engine's reduction has no offset), and scale each axis so that no
+// feature vector wraps the engine's 16-bit sum.
 std::vector<int16_t> Projection(const std::vector<const ClassSamples*>& classes) {
     const int D = kFeatureDimension;
     std::vector<double> sw(static_cast<size_t>(D) * D, 0.0), sb(static_cast<size_t>(D) * D, 0.0),
@@ -420,10 +421,24 @@ std::vector<int16_t> Projection(const std::vector<const ClassSamples*>& classes)
                 for (int d = 0; d < D; ++d) v += p[d] * Sample(*cs, s)[d];
                 extent = std::max(extent, std::fabs(v));
             }
-        const double scale = 110.0 * 256.0 / extent;
-        for (int d = 0; d < D; ++d)
-            table[static_cast<size_t>(i) * D + d] =
-                static_cast<int16_t>(std::clamp<long>(std::lround(p[d] * scale), -32767, 32767));
+        // The engine sums each dimension in 16 bits, wrapping, so the axis is
+        // scaled so that no vector of feature values (0..57) takes the sum out
+        // of range: 57 times the sum of its positive entries stays at most
+        // 32767, 57 times that of its negative ones at least -32768. (The
+        // samples alone would allow a larger scale, but faces never seen
+        // spread further, and a wrapped value lands at the far end.)
+        double positive = 0, negative = 0;
+        for (int d = 0; d < D; ++d) (p[d] > 0 ? positive : negative) += std::fabs(p[d]);
+        double scale = std::min(110.0 * 256.0 / extent, 32767.0 / (57.0 * std::max({positive, negative, 1e-9})));
+        int16_t* row = &table[static_cast<size_t>(i) * D];
+        for (;; scale *= 0.995) {
+            long high = 0, low = 0;
+            for (int d = 0; d < D; ++d) {
+                row[d] = static_cast<int16_t>(std::clamp<long>(std::lround(p[d] * scale), -32767, 32767));
+                (row[d] > 0 ? high : low) += 57L * row[d];
+            }
+            if (high <= 32767 && low >= -32768) break;
+        }
     }
     return table;
 }
@@ -600,7 +615,7 @@ int main(int argc, char** argv) {
 
     // MQDF parameters: the base variance is the classes' mean residual
     // variance; eigenvalues are stored so that the engine's blend with the
-    // base variance gives back the class's own eigenvalue.
+    // base variance gives back the class's own eigenvalue (mqdf_store_axes).
     double sigma = 0;
     for (size_t i : trained) sigma += mqdf[i].residual;
     sigma /= static_cast<double>(trained.size());
@@ -612,17 +627,18 @@ int main(int argc, char** argv) {
     PutU32(mq, static_cast<uint32_t>(trained.size()));
     PutU32(mq, 1);
     PutU32(mq, kVectorScale);
+    int axes = 0, above_cap = 0;
     for (size_t i : trained) {
         const MqdfClass& m = mqdf[i];
+        const StoredMqdfAxes stored = mqdf_store_axes(m.eigenvalues, m.eigenvectors, kFeatureDimension, base, kVectorScale);
+        axes += static_cast<int>(m.eigenvalues.size());
+        above_cap += stored.above_cap;
         PutU16(mq, m.code);
         PutU16(mq, kFeatureDimension);
         mq.append(reinterpret_cast<const char*>(m.mean), kFeatureDimension);
-        const int k = static_cast<int>(m.eigenvalues.size());
-        PutU16(mq, static_cast<uint16_t>(k));
-        for (int a = 0; a < k; ++a)
-            PutU16(mq, static_cast<uint16_t>(std::clamp<long>(std::lround((m.eigenvalues[a] - 0.97 * sigma) / 0.03), 0, 65535)));
-        for (double v : m.eigenvectors)
-            PutU16(mq, static_cast<uint16_t>(static_cast<int16_t>(std::clamp<long>(std::lround(v * kVectorScale), -32767, 32767))));
+        PutU16(mq, static_cast<uint16_t>(stored.eigenvalues.size()));
+        for (uint16_t e : stored.eigenvalues) PutU16(mq, e);
+        for (int16_t v : stored.eigenvectors) PutU16(mq, static_cast<uint16_t>(v));
     }
 
     const bool ok = WriteFile(out + "/3all_reduceM.dic", dic) && WriteFile(out + "/3all_reduceM.mag", mag) &&
@@ -631,6 +647,8 @@ int main(int argc, char** argv) {
                     WriteFile(out + "/3all_reduceM.evc", evc) && WriteFile(out + "/3all_reduceM.cix", cix) &&
                     WriteFile(out + "/3all_reduceM.mqdf", mq);
     if (!ok) return 1;
-    std::printf("kvr_dictbuild: %zu characters, %d templates, base variance %.2f\n", trained.size(), n, sigma);
+    std::printf("kvr_dictbuild: %zu characters, %d templates, base variance %.2f, %d of %d MQDF variances above "
+                "the stored range (divided down, with filler axes)\n",
+                trained.size(), n, sigma, above_cap, axes);
     return 0;
 }

@@ -2,17 +2,22 @@
 # Compares the engine's recognition with Tesseract 5 on pages drawn in the
 # faces the dictionary builder holds out (DejaVu Serif, VL Gothic) at 10 and
 # 12 points, 300 dpi: character accuracy and seconds per page, side by side.
-# Not run by CI; Tesseract is installed for the comparison only.
+# Not run by CI; Tesseract (installed for the comparison only) must be there.
 #   ocr/dictbuild/compare.sh [BUILD_DIR]   (default: build, the optimised build)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${1:-$root/build}"
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 if ! command -v tesseract >/dev/null || [ ! -e /usr/share/tesseract-ocr/5/tessdata/jpn.traineddata ]; then
-  "${sudo_cmd[@]}" apt-get install -y -qq tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn
+  echo "compare.sh: Tesseract 5 with its Japanese data is needed for the comparison" >&2
+  echo "  (apt-get install tesseract-ocr tesseract-ocr-eng tesseract-ocr-jpn)" >&2
+  exit 1
 fi
-[ -d "$build" ] || cmake -S "$root" -B "$build" -G Ninja
+# The engine's half of the comparison is a benchmark target.
+if [ -d "$build" ]; then
+  cmake -S "$root" -B "$build" -DKORVANE_BENCHMARKS=ON >/dev/null
+else
+  cmake -S "$root" -B "$build" -G Ninja -DKORVANE_BENCHMARKS=ON >/dev/null
+fi
 cmake --build "$build" --target kvr_ocrcompare -j4 >/dev/null
 tool="$build/bench/kvr_ocrcompare"
 dic="$build/bin/twain_32/Kvrvondra/OnxipCore/dic"

@@ -4,16 +4,21 @@
 // and 12 points, 300 dpi, through the single-character classification.
 #include "ocr/Lineexe/BigramTable.h"
 #include "ocr/Lineexe/CharClassify.h"
+#include "ocr/Lineexe/CharFeatures.h"
+#include "ocr/Lineexe/ClassifierCascade.h"
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/MqdfParams.h"
 #include "ocr/Lineexe/tests/GlyphImage.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/dictbuild/BigramWords.h"
 #include "ocr/dictbuild/CharacterSet.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -152,6 +157,52 @@ TEST_F(TrainedDictionary, TheCategoryWordSelectsTheRangesItNames) {
     EXPECT_LE(kana, 0x82F1);
 }
 
+// The engine sums a reduced dimension in 16 bits, wrapping: the reduction
+// is scaled so that no feature vector the engine can make (values 0..57)
+// takes a sum out of that range, and the engine's reduction of the
+// characters of the held-out faces, from 8 to 16 points, is their exact sum.
+TEST_F(TrainedDictionary, NoFeatureVectorWrapsTheReductionsSum) {
+    const int16_t* table = engine_dictionary_set().reduction_data[0];
+    ASSERT_NE(table, nullptr);
+    for (int i = 0; i < 16; ++i) {
+        int64_t high = 0, low = 0;  // the sums of the largest and the smallest vectors
+        for (int j = 0; j < kFeatureDimension; ++j) {
+            const int16_t r = table[i * kFeatureDimension + j];
+            (r > 0 ? high : low) += 57 * r;
+        }
+        EXPECT_LE(high, 32767) << "dimension " << i;
+        EXPECT_GE(low, -32768) << "dimension " << i;
+    }
+    const ocrtest::GlyphRenderer serif("DejaVuSerif.ttf"), gothic(KORVANE_HELD_OUT_JAPANESE_FACE);
+    ASSERT_TRUE(serif.ok() && gothic.ok());
+    struct Set {
+        const ocrtest::GlyphRenderer& face;
+        std::vector<CharEntry> chars;
+    } sets[] = {{serif, OfCategories({kCatNumH, kCatUpperH, kCatLowerH, kCatSymbolH})},
+                {gothic, OfCategories({kCatHiraganaF, kCatKatakanaF, kCatSymbolF, kCatKanji}, 6)}};
+    int64_t widest = 0, glyphs = 0;
+    for (const Set& set : sets)
+        for (double points : {8.0, 12.0, 16.0})
+            for (const CharEntry& c : set.chars) {
+                const ocrtest::GlyphImage g = set.face.Render(c.unicode, points, kDpi);
+                uint8_t f[kFeatureDimension];
+                if (char_box_features(g.Ref(), ReferenceSize(points), f) != 0) continue;
+                ++glyphs;
+                int8_t vector[16];
+                ReducedHolder reduced{16, vector};
+                feature_reduce(f, &reduced, &engine_dictionary_set());
+                for (int i = 0; i < 16; ++i) {
+                    int64_t s = 0;
+                    for (int j = 0; j < kFeatureDimension; ++j) s += f[j] * table[i * kFeatureDimension + j];
+                    widest = std::max(widest, s < 0 ? -s : s);
+                    ASSERT_EQ(reduced.vector[i], s / 256) << "U+" << std::hex << static_cast<unsigned>(c.unicode)
+                                                          << std::dec << " at " << points << " pt, dimension " << i;
+                }
+            }
+    RecordProperty("widest_sum", std::to_string(widest));
+    EXPECT_GT(glyphs, 1500);
+}
+
 // The bigram tables the build makes carry their word lists' statistics:
 // the Latin ones as stored, the Japanese one read as Shift_JIS.
 TEST_F(TrainedDictionary, TheBigramTablesCarryTheirWordListsStatistics) {
@@ -165,12 +216,46 @@ TEST_F(TrainedDictionary, TheBigramTablesCarryTheirWordListsStatistics) {
     EXPECT_GT(bigram_pair_probability('q', 'u', forward), 0.9);     // u after q
     EXPECT_GT(bigram_pair_probability('u', 'q', backward), 0.01);   // q before u
     EXPECT_GT(bigram_unigram_probability('e', forward), 0.05);
-    EXPECT_GT(bigram_pair_probability(' ', 's', backward), 0.2);    // words end in s
+    EXPECT_GT(bigram_pair_probability(kBigramBoundaryStored, 's', backward), 0.2);  // words end in s
     EXPECT_GT(bigram_pair_probability(0x93FA, 0x967B, japanese), 0.1);  // nihon
     EXPECT_EQ(bigram_pair_probability(0x4B5C, 0x467C, japanese), 0.0);  // JIS codes are not kept
     bigram_free_table(forward);
     bigram_free_table(backward);
     bigram_free_table(japanese);
+}
+
+// The engine scores a text's pairs with a line end read as 0x8140 and its
+// spaces dropped: the pairs across a line end, a word's last character with
+// the boundary and the boundary with the next word's first, have
+// probabilities of their own, in the Latin and in the Japanese tables.
+TEST_F(TrainedDictionary, PairsAcrossALineEndScoreInTheEngine) {
+    auto line = [](std::initializer_list<uint16_t> codes) {
+        std::vector<OcrCharResult> chars;
+        for (uint16_t code : codes) {
+            OcrCharResult c{};
+            c.candidates[0].code = code;
+            chars.push_back(c);
+        }
+        return chars;
+    };
+    auto score = [](const std::vector<OcrCharResult>& chars) {
+        int breaks = 0, count = 0;
+        return bigram_score_codes(chars.data(), static_cast<uint32_t>(chars.size()), &breaks, &count);
+    };
+    code_page_bits = kCodePageAscii;
+    const std::string forward = kDic + "/bigram_ascii_fwd.bpr", backward = kDic + "/bigram_ascii_bwd.bpr";
+    ASSERT_EQ(yobl_ocr_init_bigram(forward.c_str(), backward.c_str(), 0), 0u);
+    EXPECT_GT(bigram_forward_pair_probability('s', 0x8140), 0.1);   // words end in s
+    EXPECT_GT(bigram_forward_pair_probability(0x8140, 't'), 0.01);  // and begin with t
+    EXPECT_GT(bigram_backward_pair_probability(0x8140, 's'), 0.2);
+    EXPECT_GT(score(line({'s', 10, 't'})), 0.05);
+    code_page_bits = kCodePageShiftJis;
+    ASSERT_EQ(yobl_ocr_init_bigram((kDic + "/bigram_jis.bpr").c_str(), nullptr, 0), 0u);
+    const uint16_t nichi = 0x93FA, hon = 0x967B;
+    EXPECT_GT(bigram_forward_pair_probability(hon, 0x8140), 0.01);    // a word ending in hon
+    EXPECT_GT(bigram_forward_pair_probability(0x8140, nichi), 0.001);  // one beginning with nichi
+    EXPECT_GT(score(line({hon, 10, nichi})), 0.0);
+    yobl_ocr_end_bigram();
 }
 
 }  // namespace
