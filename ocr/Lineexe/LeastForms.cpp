@@ -128,8 +128,10 @@ int split_off_ruled_lines(LabelRect**, uint16_t*, int, LabelRect** ruled, uint16
 
 int underline_detect_remove(TextLineNode*, int32_t, uint8_t*, int, int, int, int) { return kLeastFormCode; }
 
-void checkchar2_fix_candidates(const int16_t*, const int16_t*, CandidatePair*, int, int, int, const uint8_t*, int,
-                               RecognitionWork*) {}
+void checkchar2_fix_candidates_gbk(const int16_t*, const int16_t*, CandidatePair*, int, int, int, const uint8_t*, int,
+                                   RecognitionWork*) {}
+void checkchar2_fix_path_candidates_gbk(const CharBoxNode&, CandidatePair*, int, int, int, const uint8_t*, int,
+                                        RecognitionWork*) {}
 
 uint32_t dib_row_bytes(const void* dib) {
     if (!dib) return 0;
