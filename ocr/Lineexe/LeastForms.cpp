@@ -98,8 +98,6 @@ int Refuse(const LineRecogniserArgs& args) {
 }
 }  // namespace
 
-int kdrec2_recognize_lines_cenparmi(const LineRecogniserArgs& args) { return Refuse(args); }
-int kdrec2_recognize_lines_anks(const LineRecogniserArgs& args) { return Refuse(args); }
 void kdrec2_recognize_lines_ext(const LineRecogniserArgs& args) { Refuse(args); }
 int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& args) { return Refuse(args); }
 int eqpitch_recognize_line(const LineRecogniserArgs& args) {

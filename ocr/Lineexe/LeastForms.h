@@ -116,12 +116,12 @@ struct LineRecogniserArgs {
 // The default recogniser: the number of character cells, status set. Least
 // form: 0 cells, status kLeastFormCode, the lines untouched.
 int kdrec2_recognize_lines(const LineRecogniserArgs& args);
-// The other recognisers (alphanumeric engine, ANKS, after the outside
-// cutter, language path) and the equal-pitch pair. Least forms: status
-// kLeastFormCode, the lines untouched; 0 cells (the equal-pitch ones answer
-// kLeastFormCode: not handled).
-int kdrec2_recognize_lines_cenparmi(const LineRecogniserArgs& args);
-int kdrec2_recognize_lines_anks(const LineRecogniserArgs& args);
+// The recognisers through the outside engines (full forms).
+#include "ocr/Lineexe/OutsideEngineLines.h"  // IWYU pragma: export
+// The other recognisers (after the outside cutter, language path) and the
+// equal-pitch pair. Least forms: status kLeastFormCode, the lines
+// untouched; 0 cells (the equal-pitch ones answer kLeastFormCode: not
+// handled).
 void kdrec2_recognize_lines_ext(const LineRecogniserArgs& args);
 int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& args);
 int eqpitch_recognize_line(const LineRecogniserArgs& args);
