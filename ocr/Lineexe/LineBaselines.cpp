@@ -186,6 +186,9 @@ int checkchar2_case_by_xheight(TextLineNode* lines, const LineBaseline* records,
 }
 
 int checkchar2_small_kana_by_baseline(TextLineNode* lines, const LineBaseline* records, RecognitionWork* work) {
+    // The kana tables hold Shift_JIS codes; under GBK the same numbers are
+    // other characters, which the check must leave alone.
+    if (Gbk()) return 0;
     int i = 0;
     for (TextLineNode* line = lines; line; line = line->next, ++i) {
         if (!line->cands || line->count <= 0) continue;

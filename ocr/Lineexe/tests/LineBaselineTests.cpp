@@ -145,6 +145,17 @@ TEST_F(Baselines, SmallKanaAreToldFromTheirLargeTwinsByTheirHeightAboveTheBottom
             }
         }
     }
+    // Under GBK the same numbers are other characters: nothing changes.
+    {
+        ocrtest::LineDrawer drawer(kKanaFaces[0]);
+        RecognisedLine line(drawer.Draw(truth, 12, 300), given);
+        LineBaseline b{};
+        b.has_bottom = 1, b.mode = 1;
+        code_page_bits = kCodePageGbk;
+        ASSERT_EQ(checkchar2_small_kana_by_baseline(&line.d.line, &b, &work_), 0);
+        code_page_bits = kCodePageShiftJis;
+        EXPECT_EQ(line.FirstCodes(), given);
+    }
     // The position alone tells most pairs apart; flat large kana (つ) and
     // small ones drawn high (ゃ in Mincho) sit near the threshold. Measured:
     // 42 of 48 on the two IPA faces at the four sizes.

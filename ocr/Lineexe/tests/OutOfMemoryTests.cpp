@@ -124,6 +124,27 @@ TEST_F(OutOfMemory, SizeGroupsAndGapHistogramsReportIt) {
     });
 }
 
+TEST_F(OutOfMemory, TheLanguageSegmentationRecordIsEmptiedWhenItCannotGrow) {
+    std::vector<CandidatePair> slots(2 * HYP_CANDIDATES, CandidatePair{'a', 100});
+    CutHypothesis hyps[2] = {};
+    for (int i = 0; i < 2; ++i) hyps[i].first = hyps[i].last = static_cast<int16_t>(i), hyps[i].cands = &slots[i * HYP_CANDIDATES];
+    EXPECT_GT(EveryFailure([&](auto arm) {
+                  int total = 0;
+                  int32_t status = REC_OK;
+                  lang_seg_collect(hyps, 2, &total, &status);  // the first line, before the failure point
+                  arm();
+                  lang_seg_collect(hyps, 2, &total, &status);
+                  const bool ok = status == REC_OK;
+                  EXPECT_EQ(total, ok ? 4 : 0);
+                  if (!ok) {
+                      EXPECT_EQ(lang_seg_record.hyps, nullptr);
+                  }
+                  lang_seg_release();
+                  return ok;
+              }),
+              0);
+}
+
 TEST_F(OutOfMemory, BaselineChecksWriteNothing) {
     Line l({Box(0, 10, 10, 20), Box(12, 16, 10, 14), Box(24, 10, 10, 20), Box(36, 16, 10, 14)}, "bcdo");
     EXPECT_GT(EveryFailure([&](auto arm) {
@@ -131,7 +152,9 @@ TEST_F(OutOfMemory, BaselineChecksWriteNothing) {
                   b.slope = 7;
                   arm();
                   const int r = checkchar2_fit_line_baselines(&l.line, &b, 1, 0);
-                  if (r) EXPECT_EQ(b.slope, 7);
+                  if (r) {
+                      EXPECT_EQ(b.slope, 7);  // nothing written
+                  }
                   return r == 0;
               }),
               0);
