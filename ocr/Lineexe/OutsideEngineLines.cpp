@@ -125,7 +125,8 @@ int line_cands_init_none(TextLineNode* line, int ncand) {
 // ANKS.
 
 int kdrec2_recognize_lines_anks(const LineRecogniserArgs& args) {
-    const uint32_t mask = args.work && args.work->global ? args.work->global->category_word : 0;
+    const GlobalData* g = args.work && args.work->global ? args.work->global : global_data_get();
+    const uint32_t mask = g ? g->category_word : 0;
     const int ncand = args.candidates;
     return RecognizeLines(args, [&](TextLineNode* line) {
         OcrCharResult* result = nullptr;
