@@ -36,6 +36,17 @@ struct WidthPair {
     uint16_t full;
 };
 
+// A width-table row with the shape class of its letter or kana: where the
+// character reaches in the line (the baseline checks read it; 255: none).
+struct ShapedWidthPair {
+    uint16_t half;
+    uint16_t full;
+    uint8_t shape;
+};
+extern const ShapedWidthPair width_pairs_upper[26];
+extern const ShapedWidthPair width_pairs_lower[26];
+extern const ShapedWidthPair width_pairs_kana[83];
+
 // Single lookups (no mask); 0 when the code is not in the table.
 uint16_t checkchar_half_symbol_to_full(uint16_t code);
 uint16_t checkchar_half_digit_to_full(uint16_t code);

@@ -268,6 +268,18 @@ uint16_t checkchar_small_kana_by_position(uint16_t code, float value, int kind) 
     return code;
 }
 
+uint16_t checkchar_kana_twin(uint16_t code, bool large, bool half_width) {
+    if (half_width) {
+        for (int i = 0; i < 9; ++i)
+            if (code == (large ? kHalfSmallKana[i].small : kHalfSmallKana[i].large))
+                return large ? kHalfSmallKana[i].large : kHalfSmallKana[i].small;
+        return code;
+    }
+    for (const KanaRow& r : kSmallKana)
+        if (code == (large ? r.small : r.large)) return large ? r.large : r.small;
+    return code;
+}
+
 uint16_t checkchar_voiced_small_kana(uint16_t code, float hr) {
     for (const PairRow& r : kVoicedSmallKana)
         if (code == r.large) return hr < Thousandths(r.threshold) ? r.small : code;

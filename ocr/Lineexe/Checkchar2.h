@@ -45,6 +45,10 @@ uint16_t checkchar_small_kana_by_size(uint16_t code, float value, int kind);
 uint16_t checkchar_small_kana_by_position(uint16_t code, float value, int kind);
 uint16_t checkchar_voiced_small_kana(uint16_t code, float hr);
 uint16_t checkchar_half_small_kana(uint16_t code, float hr);
+// The twin of a kana of the small-kana tables (the 22 full-width rows, or
+// with half_width the nine rows ｧ/ｱ … ｯ/ﾂ): its large form when large, else
+// its small form; the code itself when it has no row.
+uint16_t checkchar_kana_twin(uint16_t code, bool large, bool half_width);
 // 1 when the ink box (x1, y1, x2, y2) holds on average more than `limit`
 // black runs per column, else 0.
 int checkchar_is_ring(const int16_t* box, const uint8_t* image, int image_width, float limit);

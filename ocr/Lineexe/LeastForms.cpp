@@ -98,8 +98,6 @@ int Refuse(const LineRecogniserArgs& args) {
 }
 }  // namespace
 
-int kdrec2_recognize_lines_cenparmi(const LineRecogniserArgs& args) { return Refuse(args); }
-int kdrec2_recognize_lines_anks(const LineRecogniserArgs& args) { return Refuse(args); }
 void kdrec2_recognize_lines_ext(const LineRecogniserArgs& args) { Refuse(args); }
 int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& args) { return Refuse(args); }
 int eqpitch_recognize_line(const LineRecogniserArgs& args) {
@@ -128,8 +126,10 @@ int split_off_ruled_lines(LabelRect**, uint16_t*, int, LabelRect** ruled, uint16
 
 int underline_detect_remove(TextLineNode*, int32_t, uint8_t*, int, int, int, int) { return kLeastFormCode; }
 
-void checkchar2_fix_candidates(const int16_t*, const int16_t*, CandidatePair*, int, int, int, const uint8_t*, int,
-                               RecognitionWork*) {}
+void checkchar2_fix_candidates_gbk(const int16_t*, const int16_t*, CandidatePair*, int, int, int, const uint8_t*, int,
+                                   RecognitionWork*) {}
+void checkchar2_fix_path_candidates_gbk(const CharBoxNode&, CandidatePair*, int, int, int, const uint8_t*, int,
+                                        RecognitionWork*) {}
 
 uint32_t dib_row_bytes(const void* dib) {
     if (!dib) return 0;

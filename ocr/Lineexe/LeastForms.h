@@ -116,12 +116,12 @@ struct LineRecogniserArgs {
 // The default recogniser: the number of character cells, status set. Least
 // form: 0 cells, status kLeastFormCode, the lines untouched.
 int kdrec2_recognize_lines(const LineRecogniserArgs& args);
-// The other recognisers (alphanumeric engine, ANKS, after the outside
-// cutter, language path) and the equal-pitch pair. Least forms: status
-// kLeastFormCode, the lines untouched; 0 cells (the equal-pitch ones answer
-// kLeastFormCode: not handled).
-int kdrec2_recognize_lines_cenparmi(const LineRecogniserArgs& args);
-int kdrec2_recognize_lines_anks(const LineRecogniserArgs& args);
+// The recognisers through the outside engines (full forms).
+#include "ocr/Lineexe/OutsideEngineLines.h"  // IWYU pragma: export
+// The other recognisers (after the outside cutter, language path) and the
+// equal-pitch pair. Least forms: status kLeastFormCode, the lines
+// untouched; 0 cells (the equal-pitch ones answer kLeastFormCode: not
+// handled).
 void kdrec2_recognize_lines_ext(const LineRecogniserArgs& args);
 int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& args);
 int eqpitch_recognize_line(const LineRecogniserArgs& args);
@@ -149,12 +149,11 @@ int eqpitch_single_char_lines(TextLineNode* lines);
 // The line evaluator of the evaluation export. Least form: kLeastFormCode.
 int eval_text_recognize_lines(void* evaluation, TextLineNode* lines, int direction, int* status);
 
-// The context post-check of one character's candidates (ink box and frame
-// box x1, y1, x2, y2; kind 1 horizontal, 2 vertical; n entries; the line's
-// nominal size). Least form: the context rules are not in this build, so no
-// code is decided and the list and the thread's context stay as they are.
-void checkchar2_fix_candidates(const int16_t* ink_box, const int16_t* frame_box, CandidatePair* list, int kind, int n,
-                               int size, const uint8_t* image, int image_width, RecognitionWork* work);
+// The candidate post-check of one character (a full form), and its GBK
+// forms. The GBK forms are least forms: the GBK rules are not in this
+// build, so the list and the thread's context stay as the classifier left
+// them.
+#include "ocr/Lineexe/CandidatePostCheck.h"  // IWYU pragma: export
 
 // The Shift_JIS code of one of the engine's private symbol codes.
 #include "ocr/Lineexe/SymbolCodes.h"  // IWYU pragma: export

@@ -269,9 +269,18 @@ int32_t split_touching_chars(TextLineNode* line, int vertical, const uint16_t*, 
         std::sort(cuts, cuts + ncuts, [](const SplitCut& a, const SplitCut& b) { return a.pos < b.pos; });
         CharBoxNode* piece = &sorted[k];
         const int16_t box_y = piece->y, box_h = piece->height;
+        // Rows outside the image hold no ink: the piece's rows are read
+        // only inside it, as the projection is.
         auto trim = [&](CharBoxNode* p) {
+            const int y0 = std::max<int>(p->y, 0), y1 = std::min(p->y + p->height - 1, image_height - 1);
+            const int x0 = std::max<int>(p->x, 0), x1 = std::min(p->x + p->width - 1, image_width - 1);
+            if (y0 > y1 || x0 > x1) return;
             int top = 0, bottom = 0;
-            trim_piece_rows(image, image_width, p->y, p->height, &top, &bottom, *p);
+            trim_piece_rows(image, image_width, y0, y1 - y0 + 1, &top, &bottom, *p);
+            if (top == 0 && bottom == 0 && !RowHasInk(image + static_cast<ptrdiff_t>(y0) * Stride(image_width), x0, x1))
+                return;  // no ink at all: the piece keeps its rows
+            top += y0 - p->y;
+            bottom += p->y + p->height - 1 - y1;
             p->y = static_cast<int16_t>(p->y + top);
             p->height = static_cast<int16_t>(p->height - top - bottom);
         };

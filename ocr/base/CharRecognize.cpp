@@ -186,8 +186,12 @@ uint32_t ocr_char_recognize(const CharDriverArgs& a) {
         const uint16_t first = pairs[0].code;
         if (has_list && a.language && delivered >= 1 && first != kOcrCodeRejectAll && first != kOcrCodeReject &&
             !InList(first, a.list, a.list_count)) {
-            std::memmove(pairs, pairs + 1, sizeof(OcrCandidate) * (kCharCandidateCapacity - 1));
-            pairs[kCharCandidateCapacity - 1] = {0, 0};
+            // The post-check may have left the dropped code a second time
+            // further down (its width twin mapped back); it goes too.
+            int kept = 0;
+            for (int i = 0; i < kCharCandidateCapacity; ++i)
+                if (pairs[i].code != first) pairs[kept++] = pairs[i];
+            for (int i = kept; i < kCharCandidateCapacity; ++i) pairs[i] = {0, 0};
             if (--delivered == 0) {
                 pairs[0] = {kOcrCodeRejectAll, 10000};
                 delivered = 1;

@@ -136,4 +136,90 @@ TEST_F(ShapeRules, ThePathFormReadsTheNextCharacter) {
     EXPECT_EQ(checkchar2_decide_path_code(nodes[0], list, 1, 10, kNarrow, nullptr, 0, &work_), 0x8199);
 }
 
+// The mark rows of the horizontal table and the rows of the vertical one,
+// with the measures given directly.
+TEST_F(ShapeRules, MarkAndVerticalSymbolRows) {
+    struct HCase {
+        uint16_t code;
+        float hr, wr, top, cw;
+        uint32_t mask;
+        uint16_t prev, expected;
+    };
+    constexpr float kN = 0.5f, kW = 1.0f;  // narrow and wide cells
+    const HCase horizontal[] = {
+        {0xDE, 0.3f, 0.3f, 0.7f, kN, kAll, 'a', '.'},        // a voiced mark after no kana: a stop
+        {0xA5, 0.3f, 0.3f, 0.1f, kN, kAll, 0xB1, 0xDE},       // high after half-width kana: the mark
+        {0x8145, 0.3f, 0.3f, 0.1f, kW, kAll, 0x82A0, 0x814A}, // high after hiragana: the full mark
+        {'.', 0.6f, 0.6f, 0.2f, kN, kAll, CODE_NONE, 0x819C},
+        {'.', 0.6f, 0.6f, 0.2f, kN, CAT_HALF_SYMBOL, CODE_NONE, '.'},
+        {'.', 0.3f, 0.3f, 0.3f, kN, kAll, CODE_NONE, 0xA5},
+        {'.', 0.3f, 0.3f, 0.3f, kW, kAll, CODE_NONE, 0x8145},
+        {'<', 0.5f, 0.5f, 0.2f, kN, kAll, 0x82A0, 0x82AD},
+        {'<', 0.5f, 0.6f, 0.2f, kW, CAT_FULL_SYMBOL, CODE_NONE, 0x8183},
+        {0x8183, 0.5f, 0.3f, 0.2f, kW, kAll, CODE_NONE, 0x8171},
+        {'o', 0.9f, 0.9f, 0.0f, kN, kAll, CODE_NONE, 0x819B},
+        {0x819B, 0.6f, 0.6f, 0.2f, kN, kAll, 'a', 'o'},
+        {0xA1, 0.3f, 0.3f, 0.2f, kN, kAll, 0xB1, 0xDF},
+        {0xA1, 0.3f, 0.3f, 0.2f, kW, kAll, 0x8341, 0x814B},
+        {0x8142, 0.3f, 0.3f, 0.6f, kN, kAll, CODE_NONE, 0xA1},
+        {0xA4, 0.3f, 0.3f, 0.6f, kN, 0, 'a', ','},             // whatever the mask
+        {0x8141, 0.6f, 0.3f, 0.1f, kW, kAll, CODE_NONE, 0x815F},
+        {0x818D, 0.3f, 0.3f, 0.2f, kW, kAll, CODE_NONE, 0x8156},
+        {0x8184, 0.5f, 0.5f, 0.2f, kW, kAll, CODE_NONE, 0x8172},
+        {0x818C, 0.3f, 0.3f, 0.5f, kW, kAll, CODE_NONE, 0x8143},
+        {0x81A1, 0.5f, 0.5f, 0.6f, kW, kAll, CODE_NONE, 0x8144},
+        {0x82E8, 0.9f, 0.9f, 0.0f, kW, kAll, 0x8341, 0x838A},  // り after katakana
+        {0xCD, 0.9f, 0.9f, 0.0f, kN, kAll, 0x82A0, 0x82D6},    // ﾍ after hiragana
+    };
+    for (const HCase& c : horizontal) {
+        global_.category_word = c.mask;
+        work_.prev_code = c.prev;
+        EXPECT_EQ(checkchar_horizontal_symbol_rules(c.code, c.hr, c.wr, c.top, c.cw, &work_), c.expected)
+            << std::hex << c.code << " after " << c.prev;
+    }
+    struct VCase {
+        uint16_t code;
+        float hr, wr, top, left, ch;
+        uint32_t mask;
+        uint16_t prev, expected;
+    };
+    constexpr float kTall = 1.0f;
+    const VCase vertical[] = {
+        {0x818B, 0.9f, 0.9f, 0.0f, 0.0f, kTall, kAll, CODE_NONE, 0x819B},
+        {0x819D, 0.9f, 0.9f, 0.0f, 0.0f, kTall, kAll, CODE_NONE, 0x819D},  // ◎ stays
+        {0x819B, 0.5f, 0.5f, 0.1f, 0.5f, kTall, kAll, CODE_NONE, 0x2E22},
+        {0x819B, 0.4f, 0.5f, 0.3f, 0.3f, kTall, kAll, CODE_NONE, 0x8145},
+        {0x819B, 0.6f, 0.6f, 0.1f, 0.1f, kTall, kAll, 0x8260, 0x828F},
+        {0x8250, 0.5f, 0.3f, 0.0f, 0.3f, kTall, 0, CODE_NONE, 0x2E29},     // no mask test
+        {0x8250, 0.57f, 0.3f, 0.0f, 0.3f, kTall, kAll, CODE_NONE, 0x2E30},
+        {0x8250, 0.57f, 0.3f, 0.3f, 0.5f, kTall, kAll, CODE_NONE, 0x2E23},
+        {0x8250, 0.57f, 0.3f, 0.5f, 0.5f, kTall, kAll, CODE_NONE, 0x2E2F},
+        {0x8250, 0.57f, 0.3f, 0.5f, 0.5f, 0.5f, kAll, CODE_NONE, 0x8250},  // not tall
+        {0x8268, 0.7f, 0.3f, 0.0f, 0.3f, kTall, kAll, 0x8252, 0x8250},
+        {0x8268, 0.7f, 0.3f, 0.0f, 0.3f, kTall, kAll, 0x8281, 0x828C},
+        {0x8268, 0.7f, 0.3f, 0.0f, 0.3f, kTall, kAll, 0x8341, 0x2E27},     // after katakana, always
+        {0x8145, 0.6f, 0.6f, 0.3f, 0.3f, kTall, kAll, CODE_NONE, 0x819C},
+        {0x819C, 0.4f, 0.4f, 0.1f, 0.3f, kTall, kAll, CODE_NONE, 0x2E24},
+        {0x2E24, 0.4f, 0.4f, 0.3f, 0.3f, kTall, kAll, CODE_NONE, 0x8145},
+        {0x8162, 0.9f, 0.2f, 0.0f, 0.4f, kTall, kAll, 0x8341, 0x2E27},
+        {0x8162, 0.9f, 0.2f, 0.0f, 0.4f, kTall, kAll, 0x8260, 0x2E29},
+        {0x8162, 0.9f, 0.2f, 0.0f, 0.1f, kTall, kAll, 0x8341, 0x8162},     // off centre
+        {0x2E2C, 0.9f, 0.2f, 0.0f, 0.4f, kTall, kAll, 0x82A0, 0x88EA},
+        {0x8141, 0.6f, 0.3f, 0.0f, 0.0f, kTall, kAll, CODE_NONE, 0x815F},
+        {0x815F, 0.4f, 0.3f, 0.0f, 0.0f, kTall, kAll, CODE_NONE, 0x8141},
+        {0x8156, 0.4f, 0.3f, 0.05f, 0.0f, kTall, kAll, CODE_NONE, 0x818D},
+        {0x818C, 0.3f, 0.3f, 0.5f, 0.0f, kTall, kAll, CODE_NONE, 0x8143},
+        {0x81A1, 0.4f, 0.4f, 0.3f, 0.7f, kTall, kAll, CODE_NONE, 0x2E24},
+        {0x81A1, 0.4f, 0.4f, 0.3f, 0.3f, kTall, kAll, CODE_NONE, 0x8145},
+        {0x826E, 0.9f, 0.9f, 0.0f, 0.0f, kTall, kAll, 0x8254, 0x824F},
+        {0x824F, 0.9f, 0.9f, 0.0f, 0.0f, kTall, kAll, 0x8260, 0x826E},
+    };
+    for (const VCase& c : vertical) {
+        global_.category_word = c.mask;
+        work_.prev_code = c.prev;
+        EXPECT_EQ(checkchar_vertical_symbol_rules(c.code, c.hr, c.wr, c.top, c.left, c.ch, &work_), c.expected)
+            << std::hex << c.code << " after " << c.prev;
+    }
+}
+
 }  // namespace

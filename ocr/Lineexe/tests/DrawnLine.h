@@ -21,6 +21,7 @@ namespace ocrtest {
 
 struct DrawnLine {
     int width = 0, height = 0;
+    int baseline = 0;  // horizontal: the row one below the ink of letters without descenders
     std::vector<uint8_t> rows;  // (width + 7) / 8 bytes a row
     std::vector<CharBoxNode> boxes;
     TextLineNode line{};
@@ -49,8 +50,8 @@ class LineDrawer {
 public:
     explicit LineDrawer(const char* face_file = "DejaVuSans.ttf") {
         if (FT_Init_FreeType(&library_)) return;
-        std::string path = KORVANE_TEST_FONT_DIR;
-        path += '/';
+        // A bare file name is one of the build's test fonts.
+        std::string path = face_file[0] == '/' ? "" : KORVANE_TEST_FONT_DIR "/";
         path += face_file;
         if (FT_New_Face(library_, path.c_str(), 0, &face_)) face_ = nullptr;
     }
@@ -73,6 +74,7 @@ public:
         d.width = vertical ? em + 2 * margin : margin * 2 + static_cast<int>(text.size()) * (em + std::max(spacing, 0));
         d.height = vertical ? margin * 2 + static_cast<int>(text.size()) * (em + std::max(spacing, 0)) : em * 3 / 2 + 2 * margin;
         d.rows.assign(static_cast<size_t>(d.Stride()) * static_cast<size_t>(d.height), 0);
+        d.baseline = margin + ascender;
         int pen = margin;
         bool joined = false;
         for (size_t i = 0; i < text.size(); ++i) {

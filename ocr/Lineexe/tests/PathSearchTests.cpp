@@ -113,6 +113,8 @@ TEST_F(PathSearch, ShiftJisCostRules) {
         {kHorizontalLine, 0x82A2, 0, 40, 39, 160},                 // い
         {kHorizontalLine, 0x00DE, 0, 40, 39, 200},                 // voiced mark, no bonus
         {kHorizontalLine, 0x00DE, 0x0200 | int16_t(0x8000), 40, 39, 170},
+        {kHorizontalLine, 0x00DF, 0x0200 | int16_t(0x8000), 40, 39, 170},  // the semi-voiced mark too
+        {kHorizontalLine, 0x00DF, 0x0200, 40, 39, 200},                    // only with both options
         {kHorizontalLine, 'a', 0, 50, 39, 200},                    // 50 <= 39 x 1.3
         {kHorizontalLine, 'a', 0, 51, 39, 600},                    // wider: x 3
         {kHorizontalLine, 'a', kOptWideMerge, 51, 39, 300},        // x 1.5 with option 0x0010
@@ -187,6 +189,21 @@ TEST_F(PathSearch, EucKrRulesLookAtThePredecessorAndThePairStatistics) {
     pc[0].dist = 1100;  // the predecessor not sure enough
     EXPECT_EQ(path_cost_euckr(h, p), 100);
     bigram_forward_table = saved;
+}
+
+// Under EUC-KR the step cost reads the predecessor: a confusable letter
+// after a syllable costs twice as much, so the merge wins there while the
+// plain costs keep the singles.
+TEST_F(PathSearch, EucKrPathsWeighTheirStepsByThePredecessor) {
+    const auto lattice = [] {
+        return Hyps({{0, 0, 0xB0A1, 100}, {1, 1, 'l', 100}, {2, 2, 0xB0A3, 100}, {1, 2, 0xB0A2, 140}});
+    };
+    Hyps plain = lattice();
+    EXPECT_EQ(plain.Path(), (Spans{{0, 0}, {1, 1}, {2, 2}}));
+    code_page_bits = kCodePageEucKr;
+    Hyps korean = lattice();
+    EXPECT_EQ(korean.Path(), (Spans{{0, 0}, {1, 2}}));
+    EXPECT_EQ(korean.h[2].score, 100 + 280);  // sorted: (0,0) (1,1) (1,2) (2,2)
 }
 
 }  // namespace

@@ -154,4 +154,71 @@ TEST(TouchingSplit, SeparatesDrawnTouchingLetters) {
     }
 }
 
+// The start search takes its reference from a fragment just before the box:
+// box 1 after a small box 0 that starts 2 columns before it (k = 1), and a
+// box 2 after a fragment overlapping box 0 (k >= 2). The projection has a
+// minimum where the search from the fragment's start looks (column 28) and
+// a shallower one where the search from the box's own start looks.
+TEST(TouchingSplit, TheStartSearchReferencesAFragmentJustBefore) {
+    const int u = 20;
+    struct Case {
+        const char* what;
+        std::vector<CharBoxNode> boxes;
+        int k, shallow, first_cut;
+    };
+    const Case cases[] = {
+        {"k 1 close", {Box(10, 5, 4, 20), Box(12, 5, 60, 20)}, 1, 31, 28},
+        {"k 1 apart", {Box(0, 5, 4, 20), Box(12, 5, 60, 20)}, 1, 31, 31},
+        {"k 2 close", {Box(0, 5, 15, 20), Box(10, 5, 8, 20), Box(20, 5, 60, 20)}, 2, 39, 28},
+        {"k 2 fragment short", {Box(5, 5, 10, 20), Box(10, 5, 8, 20), Box(20, 5, 60, 20)}, 2, 39, 39},
+    };
+    for (const Case& c : cases) {
+        const size_t n = c.boxes.size();
+        std::vector<int16_t> far(n), top(n), ext(n), bottom(n);
+        for (size_t i = 0; i < n; ++i) {
+            const CharBoxNode& b = c.boxes[i];
+            far[i] = static_cast<int16_t>(b.x + b.width - 1), top[i] = b.y, ext[i] = b.width;
+            bottom[i] = static_cast<int16_t>(b.y + b.height - 1);
+        }
+        std::vector<uint16_t> p(128, 10);
+        p[28] = 2, p[static_cast<size_t>(c.shallow)] = 5;
+        SplitCut cuts[kMaxCutsPerBox];
+        const int found = find_cuts_h(c.boxes.data(), p.data(), 128, cuts, c.k, u,
+                                      SplitEdges{far.data(), top.data(), ext.data(), bottom.data()});
+        ASSERT_GE(found, 1) << c.what;
+        EXPECT_EQ(cuts[0].pos, c.first_cut) << c.what;
+    }
+}
+
+TEST(TouchingSplit, AtMostFiftyCutsPerBox) {
+    // A flat projection over a box 80 characters long at the smallest u.
+    std::vector<uint16_t> p(600, 3);
+    const CharBoxNode one = Box(0, 0, 560, 5);
+    int16_t far = 559, top = 0, ext = 560, bottom = 4;
+    SplitCut cuts[kMaxCutsPerBox];
+    EXPECT_EQ(find_cuts_h(&one, p.data(), 600, cuts, 0, 5, SplitEdges{&far, &top, &ext, &bottom}), kMaxCutsPerBox);
+}
+
+// A long box that runs past the image's last row: its pieces are trimmed
+// to the ink inside the image, and no row outside it is read.
+TEST(TouchingSplit, PiecesAreTrimmedWithinTheImage) {
+    std::vector<CharBox> blacks;
+    for (int i = 0; i < 3; ++i) {
+        blacks.push_back({static_cast<uint16_t>(10 + 20 * i), 8, static_cast<uint16_t>(27 + 20 * i), 23});
+        if (i < 2) blacks.push_back({static_cast<uint16_t>(28 + 20 * i), 15, static_cast<uint16_t>(29 + 20 * i), 15});
+    }
+    const ocrtest::GlyphImage image = ocrtest::DrawnImage(96, 24, blacks);  // the ink reaches the last row
+    TextLineNode line = TrackedLine({Box(10, 2, 58, 26)}, kHorizontalLine);  // rows 2 .. 27
+    std::vector<uint16_t> projection(96);
+    const uint16_t size[1] = {20};
+    ASSERT_EQ(split_touching_chars(&line, 0, size, size, 0, image.rows.data(), 96, 24, projection.data()), REC_OK);
+    const auto pieces = Boxes(line);
+    ASSERT_EQ(pieces.size(), 3u);
+    for (const auto& b : pieces) {
+        EXPECT_EQ(b[1], 8);       // the empty rows above the ink are gone
+        EXPECT_EQ(b[1] + b[3], 24);  // and so are the rows below the image
+    }
+    tracked_free(line.chars, "test", __LINE__);
+}
+
 }  // namespace

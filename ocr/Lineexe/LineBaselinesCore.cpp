@@ -1,0 +1,384 @@
+#include "ocr/Lineexe/LineBaselinesCore.h"
+
+#include "ocr/Lineexe/CandidatePostCheck.h"
+#include "ocr/Lineexe/Checkchar.h"
+#include "ocr/Lineexe/Checkchar2.h"
+#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/Ryouiki/TextLineNode.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/TrackedAlloc.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace baseline_core {
+namespace {
+
+constexpr int kTopSet = 1, kBottomSet = 2;
+
+bool In(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// Which fit sets a character with this code and box joins.
+int Sets(const Rules& r, int mode, uint16_t code, int width, int height) {
+    if (mode == 0) {
+        const uint8_t k = r.letter_class(code);
+        const bool digit = r.digit_class(code, width, height) == 9;
+        int sets = 0;
+        if (k == 5 || k == 9 || k == 21 || k == 25 || digit) sets |= kTopSet;
+        if (In(k, 1, 4) || In(k, 17, 20) || k == 9 || k == 25 || digit) sets |= kBottomSet;
+        return sets;
+    }
+    if (mode == 1) {
+        const uint8_t k = checkchar2_kana_class(code);
+        return k == 9 || k == 25 ? kTopSet | kBottomSet : 0;
+    }
+    return r.digit_class(code, width, height) == 153 ? kTopSet | kBottomSet : 0;
+}
+
+// The sums of one fit set (single precision) and its horizontal extent.
+struct SetSums {
+    float sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int n = 0;
+    int left = 0, right = 0;  // of the first and the last contributing character
+    void add(int x, int y, int l, int rgt) {
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        sx += fx, sy += fy, sxx += fx * fx, sxy += fx * fy;
+        if (n == 0) left = l;
+        right = rgt;
+        ++n;
+    }
+};
+
+// The sums of both sets of one line, and the line's own slope fit.
+struct LineFit {
+    SetSums top, bottom;
+    float slope = 0;
+    bool has_top = false, has_bottom = false;
+};
+
+// Adds a set's sums to the slope totals and marks it when it has two points.
+void AddSet(const SetSums& s, float* totals, bool* mark) {
+    if (s.n < 2) return;
+    const float n = static_cast<float>(s.n);
+    totals[0] += s.sxx, totals[1] += s.sxy;
+    totals[2] += s.sx * s.sx / n, totals[3] += s.sx * s.sy / n;
+    *mark = true;
+}
+
+// The slope of the totals; false when there is none (all centres equal).
+// A level line (numerator 0) has slope 0 and keeps its marks.
+bool Slope(const float* totals, float* slope) {
+    const float num = totals[1] - totals[3], den = totals[0] - totals[2];
+    *slope = 0;
+    if (den == 0) return false;
+    *slope = num / den;
+    return true;
+}
+
+const CandidatePair& Head(const TextLineNode& line, int k) { return line.cands[k].pairs[0]; }
+bool Usable(const TextLineNode& line, int k) { return Head(line, k).dist < 1000; }
+
+int Truncate(float v) { return static_cast<int>(v); }
+
+}  // namespace
+
+int fit_lines(const Rules& r, TextLineNode* lines, LineBaseline* records, int count, int mode) {
+    if (r.letters_only && mode != 0) return 14;
+    if (count <= 0) return 0;
+    auto* fits = static_cast<LineFit*>(OCR_CALLOC(static_cast<size_t>(count), sizeof(LineFit)));
+    if (!fits) return 1;
+    const float factor = mode == 0 ? 0.04f : 0.5f;
+    int i = 0;
+    for (TextLineNode* line = lines; line && i < count; line = line->next, ++i) {
+        LineFit& f = fits[i];
+        f = LineFit{};
+        if (!line->cands || line->count <= 0) continue;
+        for (int k = 0; k < line->count; ++k) {
+            if (!Usable(*line, k)) continue;
+            const CharBoxNode& c = line->chars[k];
+            const int sets = Sets(r, mode, Head(*line, k).code, c.width, c.height);
+            const int x = c.x + c.width / 2, right = c.x + c.width - 1;
+            if (sets & kTopSet) f.top.add(x, c.y, c.x, right);
+            if (sets & kBottomSet) f.bottom.add(x, c.y + c.height, c.x, right);
+        }
+        float totals[4] = {0, 0, 0, 0};
+        AddSet(f.top, totals, &f.has_top);
+        AddSet(f.bottom, totals, &f.has_bottom);
+        const CharBoxNode& first = line->chars[0];
+        const CharBoxNode& last = line->chars[line->count - 1];
+        const float limit = static_cast<float>(last.x + last.width - 1 - first.x) * factor;
+        if (f.has_top && static_cast<float>(f.top.right - f.top.left) < limit) f.has_top = false;
+        if (f.has_bottom && static_cast<float>(f.bottom.right - f.bottom.left) < limit) f.has_bottom = false;
+        if (!Slope(totals, &f.slope)) f.has_top = f.has_bottom = false;
+    }
+    const int used = i;
+    const uint8_t written_mode = r.letters_only ? 0 : static_cast<uint8_t>(mode);
+    float slope_sum = 0;
+    int marked = 0;
+    for (i = 0; i < used; ++i) {
+        LineBaseline& b = records[i];
+        b.slope = fits[i].slope;
+        b.has_top = b.has_bottom = 0;
+        b.mode = written_mode;
+        if (fits[i].has_top || fits[i].has_bottom) slope_sum += fits[i].slope, ++marked;
+    }
+    if (marked == 0) {
+        OCR_FREE(fits);
+        return 0;
+    }
+    const float slope = slope_sum / static_cast<float>(marked);
+    i = 0;
+    for (TextLineNode* line = lines; line && i < used; line = line->next, ++i) {
+        LineBaseline& b = records[i];
+        const LineFit& f = fits[i];
+        b.slope = slope;
+        // Without two points a line passes through its extreme character.
+        int top_k = -1, bottom_k = -1;
+        for (int k = 0; line->cands && k < line->count; ++k) {
+            if (!Usable(*line, k)) continue;
+            const CharBoxNode& c = line->chars[k];
+            if (top_k < 0 || c.y < line->chars[top_k].y) top_k = k;
+            if (bottom_k < 0 || c.y + c.height > line->chars[bottom_k].y + line->chars[bottom_k].height) bottom_k = k;
+        }
+        if (f.top.n >= 2) {
+            b.top_intercept = (f.top.sy - slope * f.top.sx) / static_cast<float>(f.top.n);
+        } else if (top_k >= 0) {
+            const CharBoxNode& c = line->chars[top_k];
+            b.top_intercept = static_cast<float>(c.y) - slope * static_cast<float>(c.x + c.width - 1);
+        } else {
+            continue;  // a line without usable characters has nothing to pass through
+        }
+        if (f.bottom.n >= 2) {
+            b.bottom_intercept = (f.bottom.sy - slope * f.bottom.sx) / static_cast<float>(f.bottom.n);
+        } else {
+            const CharBoxNode& c = line->chars[bottom_k];
+            b.bottom_intercept = static_cast<float>(c.y + c.height - 1) - slope * static_cast<float>(c.x + c.width - 1);
+        }
+        b.has_top = b.has_bottom = 1;
+    }
+    OCR_FREE(fits);
+    return 0;
+}
+
+int fit_list(const Rules& r, EvalCharNode* first, LineBaseline* record, int count, int mode) {
+    if (r.letters_only && mode != 0) return 14;
+    auto* fits = static_cast<LineFit*>(OCR_CALLOC(static_cast<size_t>(std::max(count, 1)), sizeof(LineFit)));
+    if (!fits) return 1;
+    LineFit& f = fits[0];
+    f = LineFit{};
+    const float factor = mode == 0 || r.letters_only ? 0.04f : 0.25f;
+    const EvalCharNode* last = first;
+    for (const EvalCharNode* c = first; c; c = c->next) {
+        last = c;
+        if (!c->cands || c->cands[0].dist >= 1000) continue;
+        const int sets = Sets(r, mode, c->cands[0].code, c->x2 - c->x1 + 1, c->y2 - c->y1 + 1);
+        const int x = c->x1 + (c->x2 - c->x1 + 1) / 2;
+        if (sets & kTopSet) f.top.add(x, c->y1, c->x2, c->x2);
+        if (sets & kBottomSet) f.bottom.add(x, c->y2 + 1, c->x2, c->x2);
+    }
+    float totals[4] = {0, 0, 0, 0};
+    AddSet(f.top, totals, &f.has_top);
+    AddSet(f.bottom, totals, &f.has_bottom);
+    if (first) {
+        const float limit = static_cast<float>(last->x2 - first->x2) * factor;
+        if (f.has_top && static_cast<float>(f.top.right - f.top.left) < limit) f.has_top = false;
+        if (f.has_bottom && static_cast<float>(f.bottom.right - f.bottom.left) < limit) f.has_bottom = false;
+    }
+    record->has_top = f.has_top ? 1 : 0;
+    record->has_bottom = f.has_bottom ? 1 : 0;
+    if (f.has_top || f.has_bottom) {
+        Slope(totals, &record->slope);
+        if (f.top.n >= 2) record->top_intercept = (f.top.sy - record->slope * f.top.sx) / static_cast<float>(f.top.n);
+        if (f.bottom.n >= 2)
+            record->bottom_intercept = (f.bottom.sy - record->slope * f.bottom.sx) / static_cast<float>(f.bottom.n);
+        record->mode = r.letters_only ? 0 : static_cast<uint8_t>(mode);
+    }
+    OCR_FREE(fits);
+    return 0;
+}
+
+int extend_frames(const Rules& r, TextLineNode* lines, const LineBaseline* records, int image_height, int mode) {
+    int i = 0;
+    for (TextLineNode* line = lines; line; line = line->next, ++i) {
+        const LineBaseline& b = records[i];
+        if (!line->cands || (!b.has_top && !b.has_bottom)) continue;
+        for (int k = 0; k < line->count; ++k) {
+            const bool symbol = r.symbol(Head(*line, k).code);
+            if (symbol != (mode == 0)) continue;
+            CharBoxNode& c = line->chars[k];
+            const float x = static_cast<float>(c.x + c.width / 2);
+            if (b.has_top)
+                c.fy1 = static_cast<int16_t>(std::max(0, std::min<int>(c.y, Truncate(b.slope * x + b.top_intercept))));
+            if (b.has_bottom)
+                c.fy2 = static_cast<int16_t>(std::min(
+                    image_height - 1, std::max(c.y + c.height - 1, Truncate(b.slope * x + b.bottom_intercept))));
+        }
+    }
+    return 0;
+}
+
+int extend_list_frames(const Rules& r, EvalCharNode* first, const LineBaseline* record, int mode) {
+    for (EvalCharNode* c = first; c; c = c->next) {
+        if (!c->cands || r.symbol(c->cands[0].code) != (mode == 0)) continue;
+        const float x = static_cast<float>(c->x1 + (c->x2 - c->x1 + 1) / 2);
+        if (record->has_top)
+            c->fy1 = static_cast<int16_t>(std::min<int>(c->y1, Truncate(record->slope * x + record->top_intercept)));
+        if (record->has_bottom)
+            c->fy2 = static_cast<int16_t>(std::max<int>(c->y2, Truncate(record->slope * x + record->bottom_intercept)));
+    }
+    return 0;
+}
+
+int height_above_baseline(const CharBoxNode& c, float slope, float bottom_intercept) {
+    int h = Truncate(slope * static_cast<float>(c.x + c.width / 2) + bottom_intercept) - c.y + 1;
+    h = std::min<int>(h, c.height);
+    return h > 0 && h < c.height ? h : -1;
+}
+
+int otsu(const int* histogram, int length, int count, int* index) {
+    *index = 0;
+    if (length <= 0 || count <= 0) return 0;
+    auto* p = static_cast<float*>(OCR_MALLOC(sizeof(float) * static_cast<size_t>(length)));
+    if (!p) return 1;
+    float mean = 0;
+    for (int i = 0; i < length; ++i) {
+        p[i] = static_cast<float>(histogram[i]) / static_cast<float>(count);
+        mean += static_cast<float>(i) * p[i];
+    }
+    float omega = 0, mu = 0, best = 0;
+    for (int t = 0; t < length; ++t) {
+        omega += p[t];
+        mu += static_cast<float>(t) * p[t];
+        const float spread = omega * (1 - omega);
+        const float d = mean * omega - mu;
+        const float variance = spread < 0.00001f ? 0.0f : d * d / spread;
+        if (variance > best) best = variance, *index = t;
+    }
+    OCR_FREE(p);
+    return 0;
+}
+
+int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, float bottom_intercept, uint32_t flags,
+                      int* threshold, int mode) {
+    if (r.letters_only && mode != 0) return 14;
+    *threshold = 0;
+    if (!line->cands || line->count <= 0) return 0;
+    const bool has_bottom = (flags & 0xFF) != 0;
+    if (mode != 0) {
+        // Kana: the height of the centre above the frame's bottom.
+        int lowest = INT_MAX, c = 0;
+        bool tall = false;
+        for (int k = 0; k < line->count; ++k) {
+            if (!Usable(*line, k)) continue;
+            const CharBoxNode& ch = line->chars[k];
+            const uint16_t code = Head(*line, k).code;
+            const uint8_t kana = checkchar2_kana_class(code);
+            const bool square = mode == 1 ? (kana == 9 || kana == 25) : r.kanji(code);
+            const int v = ch.fy2 - ch.height / 2 - ch.y;
+            if (square && v >= 0) tall = true, lowest = std::min(lowest, v);
+            if (In(kana, 1, 4) || In(kana, 17, 20)) ++c;
+        }
+        if (c > 0 && tall) *threshold = static_cast<int>(static_cast<float>(lowest) * 0.9f);
+        return 0;
+    }
+    const int max_height = checkchar_line_max_height(line);
+    auto* h = static_cast<int*>(OCR_CALLOC(static_cast<size_t>(max_height) + 1, sizeof(int)));
+    if (!h) return 1;
+    int n = 0, c = 0, jq = 0, jg = 0, jy = 0;
+    float ambiguous = 0, sum_q = 0, sum_g = 0, sum_y = 0;
+    bool tall = false, xheight = false;
+    for (int k = 0; k < line->count; ++k) {
+        if (!Usable(*line, k)) continue;
+        const CharBoxNode& ch = line->chars[k];
+        const uint16_t code = Head(*line, k).code;
+        const uint8_t cls = r.letter_class(code);
+        const int height = ch.height;
+        if (cls == 5 || cls == 21) {
+            sum_q += static_cast<float>(height), ++jq;
+        } else if (cls == 6 || cls == 22) {
+            sum_g += static_cast<float>(height), ++jg;
+        } else if (cls == 7 || cls == 23) {
+            sum_y += static_cast<float>(height), ++jy;
+        } else if (r.tall_digit(code) || cls == 9 || cls == 25) {
+            ++h[height], ++n, tall = true;
+        } else if (cls == 3 || cls == 19) {
+            ++h[height], ++n, xheight = true;
+        } else if (cls == 1 || cls == 2 || cls == 17 || cls == 18) {
+            ++h[height], ++n, ambiguous += static_cast<float>(height), ++c;
+        } else if ((cls == 8 || cls == 24) && has_bottom) {
+            const int above = height_above_baseline(ch, slope, bottom_intercept);
+            if (above > 0) ++h[above], ++n, ambiguous += static_cast<float>(above), ++c;
+        }
+    }
+    int status = 0;
+    if (c > 0) {
+        int lo = 0, hi = 0;
+        for (int i = 0; i <= max_height; ++i)
+            if (h[i]) {
+                lo = i;
+                break;
+            }
+        for (int i = max_height; i >= 0; --i)
+            if (h[i]) {
+                hi = i;
+                break;
+            }
+        if ((tall && xheight) || static_cast<float>(lo) <= 0.8f * static_cast<float>(hi)) {
+            status = otsu(h, max_height + 1, n, threshold);
+        } else if (tall) {
+            *threshold = lo - 1;
+        } else if (xheight) {
+            *threshold = hi;
+        } else if (jq || jg || jy) {
+            const float d = jy ? sum_y / static_cast<float>(jy) : jg ? sum_g / static_cast<float>(jg)
+                                                                     : sum_q / static_cast<float>(jq);
+            const float mean = ambiguous / static_cast<float>(c);
+            *threshold = d - 0.03f * d < mean && mean < d + 0.03f * d ? lo - 1 : hi;
+        }
+    }
+    OCR_FREE(h);
+    return status;
+}
+
+uint16_t case_decide(int threshold, int value, uint16_t code, int letter_class, const RecognitionWork* work,
+                     const CasePair* full_pairs) {
+    const uint32_t mask = work && work->global ? work->global->category_word : 0;
+    const bool half = letter_class == 1 || letter_class == 2 || letter_class == 8;
+    const bool full = letter_class == 17 || letter_class == 18 || letter_class == 24;
+    if (!half && !full) return code;
+    const CasePair* rows = half ? case_pairs_half : full_pairs;
+    const uint32_t upper = half ? CAT_HALF_UPPER : CAT_FULL_UPPER, lower = half ? CAT_HALF_LOWER : CAT_FULL_LOWER;
+    for (int i = 0; i < 9; ++i) {
+        if (value > threshold && code == rows[i].small) return (mask & upper) ? rows[i].capital : code;
+        if (value <= threshold && code == rows[i].capital) return (mask & lower) ? rows[i].small : code;
+    }
+    return code;
+}
+
+int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
+                    RecognitionWork* work) {
+    int i = 0;
+    for (TextLineNode* line = lines; line; line = line->next, ++i) {
+        const LineBaseline& b = records[i];
+        int t = 0;
+        const int status = xheight_threshold(r, line, b.slope, b.bottom_intercept, b.has_bottom, &t, mode);
+        if (status) return status;
+        if (t == 0) continue;
+        for (int k = 0; k < line->count; ++k) {
+            CharBoxNode& c = line->chars[k];
+            CandidatePair* list = line->cands[k].pairs;
+            const uint8_t cls = r.letter_class(list[0].code);
+            uint16_t code = list[0].code;
+            if (cls == 1 || cls == 2 || cls == 17 || cls == 18) {
+                code = case_decide(t, c.height, code, cls, work, r.full_case_pairs);
+            } else if ((cls == 8 || cls == 24) && b.has_bottom) {
+                const int h = height_above_baseline(c, b.slope, b.bottom_intercept);
+                if (h > 0) code = case_decide(t, h, code, cls, work, r.full_case_pairs);
+            }
+            if (code != list[0].code) checkchar2_put_code_in_front(list, kLineCandidates, code);
+        }
+    }
+    return 0;
+}
+
+}  // namespace baseline_core

@@ -1,0 +1,80 @@
+// Lines per second through the post-checks of a recognised horizontal
+// Shift_JIS line of 60 characters: the candidate post-check of every
+// character, then the baselines (fit, frames, case by x-height, small kana
+// by position). Codes and boxes from a fixed random sequence.
+#include "ocr/Lineexe/CandidatePostCheck.h"
+#include "ocr/Lineexe/Checkchar.h"
+#include "ocr/Lineexe/LineBaselines.h"
+#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/base/EngineState.h"
+#include "ocr/base/GlobalData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kChars = 60;
+
+struct Fixture {
+    std::vector<CharBoxNode> boxes;
+    std::vector<CandidateNode> cands;
+    TextLineNode line{};
+    GlobalData g{};
+    RecognitionWork work{};
+    Fixture() {
+        std::mt19937 random(11);
+        boxes.resize(kChars);
+        cands.resize(kChars);
+        const uint16_t codes[] = {'c', 'o', 's', 'a', 'b', 'x', 0x82A0, 0x82E5, 0x82C2, 0x889F, '.', 0x8145};
+        for (int i = 0; i < kChars; ++i) {
+            CharBoxNode& b = boxes[i];
+            b.x = static_cast<int16_t>(22 * i), b.width = 20;
+            b.y = static_cast<int16_t>(random() % 12), b.height = static_cast<int16_t>(20 + random() % 12);
+            b.next = i + 1 < kChars ? &boxes[i + 1] : nullptr;
+            cands[i] = CandidateNode{};
+            for (int k = 0; k < 4; ++k)
+                cands[i].pairs[k] = {codes[(i + k) % std::size(codes)], static_cast<uint16_t>(200 + 100 * k)};
+        }
+        line.dir = kHorizontalLine;
+        line.chars = boxes.data();
+        line.cands = cands.data();
+        line.count = kChars;
+        line.x2 = 22 * kChars, line.y2 = 44;
+        g.category_word = 0x1FFF;
+        work.global = &g;
+    }
+};
+
+void BM_PostCheckLine(benchmark::State& state) {
+    const uint32_t saved = code_page_bits;
+    code_page_bits = kCodePageShiftJis;
+    const Fixture source;
+    for (auto _ : state) {
+        Fixture f = source;
+        f.line.chars = f.boxes.data(), f.line.cands = f.cands.data(), f.work.global = &f.g;
+        for (int i = 0; i < kChars; ++i) f.boxes[i].next = i + 1 < kChars ? &f.boxes[i + 1] : nullptr;
+        for (CharBoxNode& b : f.boxes)
+            b.fx1 = b.x, b.fy1 = b.y, b.fx2 = static_cast<int16_t>(b.x + 19), b.fy2 = static_cast<int16_t>(b.y + b.height - 1);
+        LineBaseline letters{}, kana{};
+        checkchar2_fit_line_baselines(&f.line, &letters, 1, 0);
+        checkchar2_extend_frames(&f.line, &letters, 64, 0);
+        checkchar2_fit_line_baselines(&f.line, &kana, 1, 1);
+        checkchar2_extend_frames(&f.line, &kana, 64, 1);
+        f.work.prev_code = CODE_NONE;
+        for (int i = 0; i < kChars; ++i)
+            checkchar2_fix_path_candidates(f.boxes[i], f.cands[i].pairs, 1, kLineCandidates, 44, nullptr, 0, &f.work);
+        checkchar2_case_by_xheight(&f.line, &letters, 0, &f.work);
+        checkchar2_small_kana_by_baseline(&f.line, &kana, &f.work);
+        benchmark::DoNotOptimize(f.cands.data());
+    }
+    code_page_bits = saved;
+    state.SetItemsProcessed(state.iterations() * kChars);
+}
+BENCHMARK(BM_PostCheckLine);
+
+}  // namespace
+
+BENCHMARK_MAIN();
