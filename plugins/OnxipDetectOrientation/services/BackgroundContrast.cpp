@@ -261,44 +261,75 @@ void background_edge_histograms(const int16_t* A, int16_t* B, uint8_t* C, uint8_
     const int32_t rc = OnxipShareFilter16(A + 2 * W + 2, 2 * subW, B + 2 * W + 2, 2 * subW, subW - 4, subH - 4,
                                           kLaplacianOfGaussian, 5, 5, 2, 2, 1);
     if (rc != 0) OnxLog(ONXLOG_ERROR, "%s enmRet=%d", kFn, rc);
-    // Contrasted zero crossings of the response.
+    // Contrasted zero crossings of the response, row by row without
+    // branches (the first loop vectorises): a negative pixel takes each
+    // positive neighbour, a zero pixel each pair through it whose responses
+    // have opposite signs, when the grey difference exceeds 28.
     const ptrdiff_t w = static_cast<ptrdiff_t>(W);
-    const ptrdiff_t nb[8] = {-w - 1, -w, -w + 1, -1, 1, w - 1, w, w + 1};
-    const ptrdiff_t pairs[4][2] = {{-1, 1}, {-w, w}, {-w - 1, w + 1}, {w - 1, -w + 1}};
+    // Exact quotients of sums up to 8 x 255 by 1..8.
+    static const uint32_t kReciprocal[9] = {0, 65536, 32768, 21846, 16384, 13108, 10923, 9363, 8192};
+    std::vector<int32_t> sums(W), counts(W);
     for (int32_t y = 2; y < subH - 2; ++y) {
+        const int16_t* au = A + (y - 1) * w;
+        const int16_t* a0 = A + y * w;
+        const int16_t* ad = A + (y + 1) * w;
+        const int16_t* bu = B + (y - 1) * w;
+        const int16_t* b0 = B + y * w;
+        const int16_t* bd = B + (y + 1) * w;
+        int32_t* sm = sums.data();
+        int32_t* cn = counts.data();
         for (int32_t x = 2; x < subW - 2; ++x) {
-            const ptrdiff_t p = y * w + x;
-            const int32_t g = A[p];
+            const int32_t g = a0[x], bp = b0[x];
+            const int32_t neg = bp < 0, zero = bp == 0;
             int32_t sum = 0, n = 0;
-            if (B[p] < 0) {
-                for (ptrdiff_t o : nb)
-                    if (B[p + o] > 0) {
-                        const int32_t diff = std::abs(g - A[p + o]);
-                        if (diff > 28) sum += diff, ++n;
-                    }
-            } else if (B[p] == 0) {
-                for (const auto& pr : pairs) {
-                    const int16_t b1 = B[p + pr[0]], b2 = B[p + pr[1]];
-                    if ((b1 < 0 && b2 > 0) || (b1 > 0 && b2 < 0)) {
-                        const int32_t diff = std::abs(A[p + pr[0]] - A[p + pr[1]]);
-                        if (diff > 28) sum += diff, ++n;
-                    }
-                }
-            }
-            C[p] = n > 0;
-            D[p] = static_cast<uint8_t>(n > 0 ? sum / n : 0);
+            auto one = [&](int32_t av, int32_t bv) {
+                const int32_t diff = std::abs(g - av);
+                const int32_t take = neg & (bv > 0) & (diff > 28);
+                sum += take * diff;
+                n += take;
+            };
+            one(au[x - 1], bu[x - 1]);
+            one(au[x], bu[x]);
+            one(au[x + 1], bu[x + 1]);
+            one(a0[x - 1], b0[x - 1]);
+            one(a0[x + 1], b0[x + 1]);
+            one(ad[x - 1], bd[x - 1]);
+            one(ad[x], bd[x]);
+            one(ad[x + 1], bd[x + 1]);
+            auto pair = [&](int32_t a1, int32_t b1, int32_t a2, int32_t b2) {
+                const int32_t diff = std::abs(a1 - a2);
+                const int32_t take = zero & (((b1 < 0) & (b2 > 0)) | ((b1 > 0) & (b2 < 0))) & (diff > 28);
+                sum += take * diff;
+                n += take;
+            };
+            pair(a0[x - 1], b0[x - 1], a0[x + 1], b0[x + 1]);
+            pair(au[x], bu[x], ad[x], bd[x]);
+            pair(au[x - 1], bu[x - 1], ad[x + 1], bd[x + 1]);
+            pair(ad[x - 1], bd[x - 1], au[x + 1], bu[x + 1]);
+            sm[x] = sum;
+            cn[x] = n;
+        }
+        uint8_t* c = C + y * w;
+        uint8_t* d = D + y * w;
+        for (int32_t x = 2; x < subW - 2; ++x) {
+            c[x] = static_cast<uint8_t>(cn[x] > 0);
+            d[x] = static_cast<uint8_t>((static_cast<uint32_t>(sm[x]) * kReciprocal[cn[x]]) >> 16);
         }
     }
-    for (int32_t y = 2; y < subH - 2; ++y)
+    for (int32_t y = 2; y < subH - 2; ++y) {
+        const uint8_t* cu = C + (y - 1) * w;
+        const uint8_t* c0 = C + y * w;
+        const uint8_t* cd = C + (y + 1) * w;
+        const uint8_t* d = D + y * w;
         for (int32_t x = 2; x < subW - 2; ++x) {
-            const ptrdiff_t p = y * w + x;
-            if (!C[p]) continue;
-            const int bin = D[p] >> 2;
-            ++text[bin];
-            bool alone = true;
-            for (ptrdiff_t o : nb) alone &= C[p + o] == 0;
-            if (alone) ++iso[bin];
+            const int32_t edge = c0[x];
+            const int32_t around =
+                cu[x - 1] | cu[x] | cu[x + 1] | c0[x - 1] | c0[x + 1] | cd[x - 1] | cd[x] | cd[x + 1];
+            const int bin = d[x] >> 2;
+            text[bin] += edge;
+            iso[bin] += edge & (around == 0);
         }
+    }
     for (int i = 0; i < 64; ++i) text[i] -= iso[i];
 }
 

@@ -35,6 +35,54 @@ TEST(BackgroundContrastTest, IsolatedSpecksAndStrokesFallIntoTheirHistograms) {
     EXPECT_EQ(judge_background(text, iso, H, W, 0), -1);
 }
 
+// The edge rule as written, pixel by pixel, against the row loops.
+TEST(BackgroundContrastTest, EdgePointsFollowTheirRule) {
+    std::mt19937 rng(5);
+    const int32_t H = 41, W = 37;
+    std::vector<int16_t> A(H * W), B(H * W);
+    for (auto& v : A) v = static_cast<int16_t>(rng() % 2 ? 30 + rng() % 40 : 180 + rng() % 60);
+    std::vector<uint8_t> C(H * W), D(H * W);
+    int32_t text[64], iso[64];
+    background_edge_histograms(A.data(), B.data(), C.data(), D.data(), H, W, text, iso);
+    int32_t wantText[64] = {}, wantIso[64] = {};
+    std::vector<uint8_t> wantC(H * W, 0);
+    for (int y = 2; y < H - 2; ++y)
+        for (int x = 2; x < W - 2; ++x) {
+            const int p = y * W + x;
+            int sum = 0, n = 0;
+            auto add = [&](int q1, int q2) {
+                const int diff = std::abs(A[q1] - A[q2]);
+                if (diff > 28) sum += diff, ++n;
+            };
+            if (B[p] < 0) {
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if ((dx || dy) && B[p + dy * W + dx] > 0) add(p, p + dy * W + dx);
+            } else if (B[p] == 0) {
+                const int pr[4][2] = {{-1, 1}, {-W, W}, {-W - 1, W + 1}, {W - 1, -W + 1}};
+                for (const auto& q : pr)
+                    if ((B[p + q[0]] < 0 && B[p + q[1]] > 0) || (B[p + q[0]] > 0 && B[p + q[1]] < 0)) add(p + q[0], p + q[1]);
+            }
+            wantC[p] = n > 0;
+            ASSERT_EQ(C[p], wantC[p]) << x << "," << y;
+            if (n) ASSERT_EQ(D[p], sum / n) << x << "," << y;
+        }
+    for (int y = 2; y < H - 2; ++y)
+        for (int x = 2; x < W - 2; ++x) {
+            const int p = y * W + x;
+            if (!wantC[p]) continue;
+            bool alone = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if ((dx || dy) && wantC[p + dy * W + dx]) alone = false;
+            ++(alone ? wantIso : wantText)[D[p] >> 2];
+        }
+    for (int b = 0; b < 64; ++b) {
+        EXPECT_EQ(text[b], wantText[b]) << b;
+        EXPECT_EQ(iso[b], wantIso[b]) << b;
+    }
+}
+
 TEST(BackgroundContrastTest, AdjustmentStaysWithinItsRange) {
     // Text strokes on a speckled background, many seeds.
     for (uint32_t seed = 1; seed <= 6; ++seed) {
