@@ -54,6 +54,10 @@ float Ratio(uint32_t pl, uint32_t id, const OnxipIpunitExtInfo* ext, float fallb
 
 int32_t RotationCodeOf(int32_t d) { return d >= 1 && d <= 3 ? d + 1 : 1; }
 
+int32_t AcceptedDirection(int32_t d, int32_t c, float q, int32_t maxConfidence, float minDiffRate) {
+    return c > maxConfidence || q < minDiffRate ? -1 : d;
+}
+
 void format_dump_name(char* buffer, size_t size, int32_t d, int32_t c, float q) {
     std::snprintf(buffer, std::min<size_t>(size, 60), "DetectOrientation_%d_%d_%f", d, c, static_cast<double>(q));
 }
@@ -173,8 +177,7 @@ int32_t Process(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, const 
            static_cast<double>(q));
     release();
     if (decision == orient::kDecisionNoMemory) return ONXIP_ERR_NO_MEMORY;
-    if (c > maxConfidence || q < minDiffRate) d = -1;
-    WriteRotation(page, s, RotationCodeOf(d), flags);
+    WriteRotation(page, s, RotationCodeOf(AcceptedDirection(d, c, q, maxConfidence, minDiffRate)), flags);
     return ONXIP_OK;
 }
 

@@ -24,6 +24,12 @@ int32_t ProcessEntry(uint32_t pl, uint32_t page, const OnxipIpunitEntry* unit, c
 // The rotation code of a direction (0..3, -1).
 int32_t RotationCodeOf(int32_t direction);
 
+// The direction the unit records: d, or -1 when the confidence is above the
+// maximum or the difference rate below the minimum (a rate that is not a
+// number passes).
+int32_t AcceptedDirection(int32_t direction, int32_t confidence, float diffRate, int32_t maxConfidence,
+                          float minDiffRate);
+
 // The image dump's tag, cut to 59 characters.
 void format_dump_name(char* buffer, size_t size, int32_t direction, int32_t confidence, float diffRate);
 

@@ -288,3 +288,32 @@ TEST(PageDecision, NoCandidateInEitherPassLeavesItToTheLayoutVote) {
 }
 
 }  // namespace
+
+#include "plugins/OnxipDetectOrientation/DetectOrientation.h"
+
+#include <cstring>
+
+namespace {
+
+TEST(OrientationUnit, RotationCodesThresholdsAndDumpTag) {
+    using namespace DetectOrientation;
+    const int32_t codes[][2] = {{-1, 1}, {0, 1}, {1, 2}, {2, 3}, {3, 4}, {7, 1}};
+    for (const auto& c : codes) EXPECT_EQ(RotationCodeOf(c[0]), c[1]) << c[0];
+    const struct {
+        int32_t d, c;
+        float q;
+        int32_t maxC;
+        float minQ;
+        int32_t want;
+    } cases[] = {{2, 99999, 0.3f, 99999, 0.0f, 2},  {2, 100000, 0.3f, 99999, 0.0f, -1},
+                 {1, 50, 0.049f, 99999, 0.05f, -1}, {1, 50, 0.05f, 99999, 0.05f, 1},
+                 {3, 50, kNaN, 99999, 0.05f, 3},    {0, 10000, -1.0f, 99999, 0.0f, -1}};
+    for (const auto& c : cases) EXPECT_EQ(AcceptedDirection(c.d, c.c, c.q, c.maxC, c.minQ), c.want) << c.c << " " << c.q;
+    char tag[60];
+    format_dump_name(tag, sizeof tag, 2, 140, 0.25f);
+    EXPECT_STREQ(tag, "DetectOrientation_2_140_0.250000");
+    format_dump_name(tag, sizeof tag, -1, 10000, 3e38f);  // "%f" of this needs more than 59 characters
+    EXPECT_EQ(std::strlen(tag), 59u);
+}
+
+}  // namespace

@@ -207,6 +207,51 @@ TEST_F(DetectOrientationTest, DecisionRunsOnACopyAndRecordsTheCode) {
         << log;
 }
 
+// With the image-dump level in the log mask the work image is written
+// beside the log, its name carrying the decision.
+TEST_F(DetectOrientationTest, WorkImageIsDumpedWhenTheLevelIsOn) {
+    Open();
+    OnxLogSetMask(0x8000005);
+    const uint32_t page = NewPage(TextPage());
+    EXPECT_EQ(Call(page), 0);
+    OnxLogSetMask(0x5);
+    int found = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(OrientationLog::Path()).parent_path())) {
+        const std::string name = e.path().filename().string();
+        if (name.starts_with(fs::path(OrientationLog::Path()).stem().string()) &&
+            name.ends_with("_DetectOrientation_0_0_0.000000.bmp")) {
+            ++found;
+            EXPECT_GT(fs::file_size(e.path()), 1169u * 1654u);
+            fs::remove(e.path());
+        }
+    }
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(api.DeletePage(page), ONXIP_OK);
+}
+
+// Barcode types set up and zone mode 1: the second unit settles the page
+// early (page flags bit 4), and the first decides it again.
+TEST_F(DetectOrientationTest, SecondUnitSettlesZonePagesWithBarcodes) {
+    PluginPipeline::Open({ORIENTATION_PLUGIN, BARCODE_PLUGIN}, {kGrey, kGrey, 0});
+    fs::copy_file(ONXHELPER_LIBRARY, folder + "/OnxHelper.so", fs::copy_options::overwrite_existing);
+    struct CodeList {
+        uint32_t size = 40;
+        int32_t count = 1;
+        uint8_t codes[32] = {1};
+    } list;
+    SetStruct(0x1D001, &list);
+    const uint32_t page = NewPage(TextPage());
+    ASSERT_EQ(api.SetPageParamInt32(page, kPageFlags, 1), ONXIP_OK);
+    EXPECT_EQ(Call(page, "Detect-Orientation-2"), 53);  // no dic folder here: no context to decide with
+    int32_t flags = 0;
+    ASSERT_EQ(api.GetPageParamInt32(page, kPageFlags, &flags), ONXIP_OK);
+    EXPECT_EQ(flags, 0x11);
+    ASSERT_EQ(api.SetPageParamInt32Ex(page, 0, kRotation, 2), ONXIP_OK);
+    // Bit 4 skips the check for an earlier decision: the first unit decides.
+    EXPECT_EQ(Call(page), 53);
+    EXPECT_EQ(api.DeletePage(page), ONXIP_OK);
+}
+
 TEST_F(DetectOrientationTest, InPlaceOptionLetsTheDecisionSmoothThePage) {
     Open();
     SetNum(0x6004, 1);
@@ -263,7 +308,9 @@ TEST_F(DetectOrientationTest, ParameterAndPageFlagRules) {
         ASSERT_EQ(api.SetPageParamInt32(q, kPageFlags, r.flags), ONXIP_OK);
         EXPECT_EQ(Call(q, r.unit), r.want) << r.flags << " " << r.unit;
         EXPECT_EQ(Code(q, 0), r.want == ONXIP_OK ? 1 : 0) << r.flags << " " << r.unit;
-        if (r.want == ONXIP_OK) EXPECT_EQ(Code(q, 1), r.flags & 1 ? 0 : 1);
+        if (r.want == ONXIP_OK) {
+            EXPECT_EQ(Code(q, 1), r.flags & 1 ? 0 : 1);
+        }
         EXPECT_EQ(api.DeletePage(q), ONXIP_OK);
     }
     EXPECT_EQ(api.DeletePage(page), ONXIP_OK);

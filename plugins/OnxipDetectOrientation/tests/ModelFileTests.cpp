@@ -57,7 +57,9 @@ TEST_F(ModelFiles, LineDirectionLayouts) {
         EXPECT_EQ(m->classifier_type, c.type);
         EXPECT_EQ(m->projection_mean.size(), c.flag >= 0 ? 8u : 0u);
         EXPECT_EQ(m->projection_matrix.size(), c.flag >= 0 ? static_cast<size_t>(c.P) * 8 : 0u);
-        if (c.flag >= 0) EXPECT_EQ(m->projection_matrix.back(), 1.0f + static_cast<float>(c.P * 8 - 1));
+        if (c.flag >= 0) {
+            EXPECT_EQ(m->projection_matrix.back(), 1.0f + static_cast<float>(c.P * 8 - 1));
+        }
         if (c.type == 2) {
             const std::vector<int32_t> sizes = c.layers.empty() ? std::vector<int32_t>{c.flag > 0 ? c.P : 8, 5} : c.layers;
             EXPECT_EQ(m->layer_sizes, sizes);
@@ -67,8 +69,12 @@ TEST_F(ModelFiles, LineDirectionLayouts) {
             for (const auto& l : m->layer_outputs) hidden += !l.empty();
             EXPECT_EQ(hidden, c.hidden);
         }
-        if (c.type == 1) EXPECT_EQ(m->logistic_weights.size(), 8u);
-        if (c.type == 0) EXPECT_EQ(m->prototypes.size(), 3u);
+        if (c.type == 1) {
+            EXPECT_EQ(m->logistic_weights.size(), 8u);
+        }
+        if (c.type == 0) {
+            EXPECT_EQ(m->prototypes.size(), 3u);
+        }
     }
 }
 

@@ -65,7 +65,9 @@ TEST(BackgroundContrastTest, EdgePointsFollowTheirRule) {
             }
             wantC[p] = n > 0;
             ASSERT_EQ(C[p], wantC[p]) << x << "," << y;
-            if (n) ASSERT_EQ(D[p], sum / n) << x << "," << y;
+            if (n) {
+                ASSERT_EQ(D[p], sum / n) << x << "," << y;
+            }
         }
     for (int y = 2; y < H - 2; ++y)
         for (int x = 2; x < W - 2; ++x) {

@@ -70,7 +70,9 @@ TEST(ToneTableTest, GammaCurveAndContrastTables) {
     for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(g[i], static_cast<int>(std::pow(i / 255.0, 1 / 1.5) * 255 + 0.5)) << i;
         EXPECT_EQ(n[255 - i], 255 - g[i]) << i;
-        if (i > 0) EXPECT_GE(g[i], g[i - 1]);
+        if (i > 0) {
+            EXPECT_GE(g[i], g[i - 1]);
+        }
     }
     EXPECT_GT(g[64], 64);  // brightens
     uint8_t c[256];
