@@ -71,12 +71,12 @@ int32_t LoadOnxHelper() {
     if (!e.sumFilter8u || !e.binarizeTo8u || !e.binarizeTo8uCombined || !e.getEdgeThreshold16s8u ||
         !e.getEdgeThreshold8u8u || !e.sumFilter8u16s) {
         OnxLog(ONXLOG_ERROR, "%s 0x%08X-0x%08X-0x%08X-0x%08X-0x%08X-0x%08X", "Binarization::LoadOnxHelper",
-               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.sumFilter8u)),
-               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.binarizeTo8u)),
-               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.binarizeTo8uCombined)),
                static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.getEdgeThreshold16s8u)),
                static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.getEdgeThreshold8u8u)),
-               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.sumFilter8u16s)));
+               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.sumFilter8u16s)),
+               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.sumFilter8u)),
+               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.binarizeTo8u)),
+               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.binarizeTo8uCombined)));
         SysDep::UnloadLib();
         return kEntryMissing;
     }

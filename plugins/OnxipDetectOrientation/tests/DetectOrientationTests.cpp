@@ -252,6 +252,30 @@ TEST_F(DetectOrientationTest, SecondUnitSettlesZonePagesWithBarcodes) {
     EXPECT_EQ(api.DeletePage(page), ONXIP_OK);
 }
 
+// OnxHelper missing (55) or lacking a kernel (60, logged with the six
+// addresses): the page is left undecided, and the next page tries again.
+TEST_F(DetectOrientationTest, HelperLibraryMissingOrIncomplete) {
+    Open();
+    fs::remove(folder + "/OnxHelper.so");
+    const uint32_t page = NewPage(TextPage());
+    EXPECT_EQ(Call(page), 55);
+    EXPECT_EQ(Code(page, 0), 0);
+    fs::copy_file(INCOMPLETE_HELPER, folder + "/OnxHelper.so");
+    const size_t mark = LogMark();
+    EXPECT_EQ(Call(page), 60);
+    EXPECT_EQ(Code(page, 0), 0);
+    const std::string log = LogSince(mark);
+    const size_t at = log.find("Binarization::LoadOnxHelper 0x");
+    ASSERT_NE(at, std::string::npos) << log;
+    // In the order 16s8u, 8u8u, 8u16s, 8u, BinarizeTo8u, Combined: the third is missing.
+    EXPECT_EQ(log.substr(at + 28 + 2 * 11, 10), "0x00000000") << log.substr(at, 100);
+    fs::remove(folder + "/OnxHelper.so");  // a new file, not the one that was mapped
+    fs::copy_file(ONXHELPER_LIBRARY, folder + "/OnxHelper.so");
+    EXPECT_EQ(Call(page), 0);
+    EXPECT_EQ(Code(page, 0), 1);
+    EXPECT_EQ(api.DeletePage(page), ONXIP_OK);
+}
+
 TEST_F(DetectOrientationTest, InPlaceOptionLetsTheDecisionSmoothThePage) {
     Open();
     SetNum(0x6004, 1);
