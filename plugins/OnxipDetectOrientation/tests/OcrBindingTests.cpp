@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 struct DoubleState {
@@ -19,6 +21,8 @@ struct DoubleState {
     uint32_t mode, category;
     std::vector<uint8_t> bits;
     uint32_t capacities[4];
+    std::atomic<int> inside;
+    std::atomic<bool> overlapped;
 };
 
 namespace {
@@ -104,6 +108,25 @@ TEST_F(OcrBindingTest, GreyImageBecomesOneBitAtLevel128) {
     int ones = 0;
     for (uint8_t b : s->bits) ones += __builtin_popcount(b);
     EXPECT_EQ(ones, 3);
+}
+
+// Recognitions of several page steps at once: each text call and its
+// hand-over run under the engine lock, never interleaved.
+TEST_F(OcrBindingTest, RecognitionsAreSerialised) {
+    s->counts = {0, 2, 0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this] {
+            std::vector<uint8_t> grey(48 * 16, 200);
+            for (int i = 0; i < 50; ++i) {
+                OcrResultSet set{};
+                ocr_recognize_grayimage(binding, grey.data(), 48, 16, 0, &set);
+                free_result_set(&set);
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_FALSE(s->overlapped.load());
+    EXPECT_EQ(s->results, 200);
 }
 
 TEST(OcrEngineBinding, TheTreesEngineIsBoundAndStartedFromItsFolder) {

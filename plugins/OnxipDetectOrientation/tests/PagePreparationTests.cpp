@@ -3,6 +3,7 @@
 // filters, and the whole preparation on drawn pages (the busy one goes
 // through the binarisation engine with the OnxHelper kernels).
 #include "plugins/OnxipDetectOrientation/prepare/PagePreparation.h"
+#include "plugins/OnxipDetectOrientation/services/AutoBinarize.h"
 #include "plugins/OnxipDetectOrientation/services/HelperBinding.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,44 @@ TEST(PagePreparation, BusyPageIsSmoothedAndBinarisedByTheEngine) {
         for (int dx = -1; dx <= 1; ++dx) s += before[(100 + dy) * w + 100 + dx];
     EXPECT_EQ(page[100 * w + 100], s / 9);
     for (int32_t i = 0; i < w * h; ++i) ASSERT_TRUE(p.bw[i] == 0 || p.bw[i] == 255) << i;
+    Binarization::UnloadOnxHelper();
+}
+
+}  // namespace
+
+namespace {
+
+// The engine's full chain on a drawn page: strokes become ink (0), paper
+// background (1), the source stays as it was, and the global threshold
+// lies between ink and paper.
+TEST(AutoBinarize, StrokesAreInkAndPaperIsBackground) {
+    ASSERT_EQ(Binarization::LoadOnxHelper(), 0);
+    const int32_t w = 640, h = 480;
+    std::mt19937 rng(4);
+    std::vector<uint8_t> src(w * h);
+    for (auto& v : src) v = static_cast<uint8_t>(214 + rng() % 12);
+    for (int32_t line = 0; line < 10; ++line)
+        for (int32_t x = 40; x < 600; ++x)
+            if ((x / 12) % 4 != 3 && ((x % 12) < 3 || line % 2))
+                for (int32_t y = 40 + line * 40; y < 64 + line * 40; y += ((x % 12) < 3 ? 1 : 11)) src[y * w + x] = 40;
+    const std::vector<uint8_t> before = src;
+    std::vector<uint8_t> out(w * h, 7);
+    int32_t work[kWorkWords] = {};
+    ASSERT_EQ(auto_binarize(out.data(), h, src.data(), w, AutoBinarizeParams{}, work), 0);
+    EXPECT_EQ(src, before);
+    EXPECT_GT(work[kWorkThreshold], 40);
+    EXPECT_LT(work[kWorkThreshold], 214);
+    EXPECT_GE(work[kWorkTextAdjust], 0);
+    EXPECT_LE(work[kWorkTextAdjust], 25);
+    int64_t wrong = 0, ink = 0;
+    for (int32_t y = 8; y < h - 8; ++y)
+        for (int32_t x = 8; x < w - 8; ++x) {
+            const bool dark = src[y * w + x] == 40;
+            ink += dark;
+            wrong += out[y * w + x] != (dark ? 0 : 1);
+        }
+    EXPECT_GT(ink, 10000);
+    EXPECT_LT(wrong, ink / 50) << wrong << " of " << ink;
     Binarization::UnloadOnxHelper();
 }
 

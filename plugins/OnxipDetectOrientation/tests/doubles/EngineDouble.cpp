@@ -3,7 +3,9 @@
 // status the test sets.
 #include "ocr/base/OcrRecords.h"
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #define DOUBLE_API extern "C" __attribute__((visibility("default")))
@@ -18,6 +20,9 @@ struct DoubleState {
     uint32_t mode = 0, category = 0;
     std::vector<uint8_t> bits;
     uint32_t capacities[4] = {};
+    // Calls between a text call and its hand-over, and whether two overlapped.
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
 };
 static DoubleState g_state;
 
@@ -35,6 +40,8 @@ DOUBLE_API uint32_t yobl_ocr_end() {
 DOUBLE_API uint32_t yobl_ocr_text3_auto_orientation(OcrBitImage image, uint32_t mode, uint32_t category, uint32_t,
                                                     int (*)(int, void*), OcrTextCounts* counts, const uint16_t*,
                                                     uint32_t) {
+    if (g_state.inside.fetch_add(1) != 0) g_state.overlapped = true;
+    std::this_thread::yield();
     g_state.image = image;
     g_state.mode = mode;
     g_state.category = category;
@@ -45,6 +52,7 @@ DOUBLE_API uint32_t yobl_ocr_text3_auto_orientation(OcrBitImage image, uint32_t 
 }
 DOUBLE_API uint32_t yobl_ocr_result(OcrResultSet* set) {
     ++g_state.results;
+    if (g_state.inside.load() > 0) g_state.inside.fetch_sub(1);
     g_state.capacities[0] = set->block_count;
     g_state.capacities[1] = set->char_count;
     g_state.capacities[2] = set->line_count;
