@@ -1,9 +1,9 @@
 #include "plugins/OnxipDetectOrientation/ocr/OcrBinding.h"
 
 #include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
+#include "plugins/OnxipDetectOrientation/services/HelperBinding.h"
 
 #include "pipeline/include/OnxLog.h"
-#include "platform/base/Paths.h"
 #include "platform/module/Module.h"
 
 #include <cstdio>
@@ -60,7 +60,7 @@ OrientationContext* ocr_context() { return g_context; }
 int32_t init_ocr_context() {
     const std::lock_guard<std::mutex> lock(unit_lock());
     if (g_context) return 0;
-    const std::string folder = plat::ThisModuleFolder() + "/dic";
+    const std::string folder = SysDep::GetModuleDir() + "/dic";
     auto* context = new (std::nothrow) OrientationContext;
     if (!context) return kContextFailed;
     context->cascade = load_model(folder);
