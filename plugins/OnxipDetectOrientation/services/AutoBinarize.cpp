@@ -1,12 +1,16 @@
 #include "plugins/OnxipDetectOrientation/services/AutoBinarize.h"
 
+#include "plugins/OnxipDetectOrientation/services/BackgroundContrast.h"
 #include "plugins/OnxipDetectOrientation/services/HelperBinding.h"
+#include "plugins/OnxipDetectOrientation/services/ToneTable.h"
 
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace orient {
 
@@ -100,6 +104,11 @@ uint8_t DecideGlobalThreshold(const int32_t h1[64], const int32_t h2[64], int32_
 int32_t TBinary2(int32_t height, uint8_t* out, const uint8_t* source, int32_t width, const int32_t* params,
                  int32_t* work, uint32_t buildOptions) {
     static const char* const kFn = "TBinary2";
+    if (buildOptions == orient::kEngineOrientation && params) {
+        orient::AutoBinarizeParams p;
+        std::memcpy(static_cast<void*>(&p), params, sizeof p);
+        return orient::auto_binarize(out, height, source, width, p, work);
+    }
     OnxLog(0x40, "iTVQ TBinary2 GaussFilter (Orientation) {-52:barance -53:Nobarance} F[3:3]=%d]", -52);
     if (!out || !source || !params || !work || width <= 0 || height <= 0) return -1;
     work[3] = 0;
@@ -118,3 +127,28 @@ int32_t TBinary2(int32_t height, uint8_t* out, const uint8_t* source, int32_t wi
     return orient::BinarizeWithEdges(source, width, height, s, params[4], params[8], params[9], out, work) == 0 ? 0
                                                                                                              : -1;
 }
+
+namespace orient {
+
+int32_t auto_binarize(uint8_t* destination, int32_t height, const uint8_t* source, int32_t width,
+                      const AutoBinarizeParams& params, int32_t* work) {
+    if (!destination || !source || !work || width <= 0 || height <= 0) return -1;
+    OnxLog(0x40, "iTVQ TBinary2 GaussFilter (Orientation) {-52:barance -53:Nobarance} F[3:3]=%d]", -52);
+    work[3] = 0;
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+    std::unique_ptr<uint8_t[]> mapped(new (std::nothrow) uint8_t[n]);
+    if (!mapped) return -1;
+    work[13] = 0;
+    const uint8_t* input = build_tone_table(mapped.get(), work, source, height, width, params) == 0 ? mapped.get()
+                                                                                                    : source;
+    work[kWorkTextAdjust] = 0;
+    if (analyze_background(params, work, input, height, width) != 0) work[kWorkTextAdjust] = 0;
+    const int32_t p = params.sensitivity;
+    const int32_t s = (p < 0 ? 2 * p : p / 2) - work[kWorkTextAdjust];
+    return BinarizeWithEdges(input, width, height, s, params.threshold_bias, params.edge_blend, params.quantile_weight,
+                             destination, work) == 0
+               ? 0
+               : -1;
+}
+
+}  // namespace orient

@@ -5,13 +5,16 @@
 // combined local binarisation of OnxHelper (bound by LoadOnxHelper first).
 #pragma once
 
+#include "plugins/OnxipDetectOrientation/services/BinarizeRecords.h"
+
 #include <cstdint>
 
 namespace orient {
 
 // Build option words: the orientation plug-in's engine runs the background
-// analysis and the tone tables of its grey-histogram analysis; the engine
-// that the blank-page plug-in carries runs neither.
+// analysis and the tone tables of its grey-histogram analysis (TBinary2
+// then is auto_binarize); the engine that the blank-page plug-in carries
+// runs neither.
 inline constexpr uint32_t kEngineOrientation = 7;
 inline constexpr uint32_t kEngineWithoutStages = 0;
 
@@ -19,6 +22,14 @@ inline constexpr uint32_t kEngineWithoutStages = 0;
 // h1 and own-level histogram h2 (64 bins each), the threshold bias
 // (-50..50) and the weight (0..16) of the own-level quantile.
 uint8_t DecideGlobalThreshold(const int32_t h1[64], const int32_t h2[64], int32_t bias, int32_t weight);
+
+// The orientation plug-in's engine: tone tables, background analysis,
+// global threshold and combined binarisation of source into destination
+// (width x height bytes each; 1 background, 0 ink). work is the caller's
+// zeroed working record (kWorkWords words). 0, or -1 when memory runs out
+// or the OnxHelper kernels fail (destination then untouched).
+int32_t auto_binarize(uint8_t* destination, int32_t height, const uint8_t* source, int32_t width,
+                      const AutoBinarizeParams& params, int32_t* work);
 
 }  // namespace orient
 

@@ -26,6 +26,8 @@ void Bind(plat::HMODULE module, const char* name, T* entry) {
 
 namespace SysDep {
 
+std::string GetModuleDir() { return plat::ThisModuleFolder(); }
+
 int32_t LoadLib(const char* path) {
     static const char* const kFn = "SysDep::LoadLib";
     plat::HMODULE module = plat::LoadLibraryExA(path, nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
@@ -58,7 +60,7 @@ namespace Binarization {
 int32_t LoadOnxHelper() {
     const std::lock_guard<std::mutex> lock(g_helperLock);
     if (g_slot && g_entries.getEdgeThreshold8u8u) return ONXIP_OK;
-    const std::string path = plat::ThisModuleFolder() + "/OnxHelper.dll";
+    const std::string path = SysDep::GetModuleDir() + "/OnxHelper.dll";
     const int32_t rc = SysDep::LoadLib(path.c_str());
     if (rc != ONXIP_OK) return rc;
     OnxHelperEntries e{};
@@ -71,12 +73,12 @@ int32_t LoadOnxHelper() {
     if (!e.sumFilter8u || !e.binarizeTo8u || !e.binarizeTo8uCombined || !e.getEdgeThreshold16s8u ||
         !e.getEdgeThreshold8u8u || !e.sumFilter8u16s) {
         OnxLog(ONXLOG_ERROR, "%s 0x%08X-0x%08X-0x%08X-0x%08X-0x%08X-0x%08X", "Binarization::LoadOnxHelper",
-               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.sumFilter8u)),
-               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.binarizeTo8u)),
-               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.binarizeTo8uCombined)),
                static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.getEdgeThreshold16s8u)),
                static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.getEdgeThreshold8u8u)),
-               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.sumFilter8u16s)));
+               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.sumFilter8u16s)),
+               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.sumFilter8u)),
+               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.binarizeTo8u)),
+               static_cast<unsigned>(reinterpret_cast<uintptr_t>(e.binarizeTo8uCombined)));
         SysDep::UnloadLib();
         return kEntryMissing;
     }

@@ -7,8 +7,13 @@
 #include "imaging/OnxHelper/OnxHelper.h"
 
 #include <cstdint>
+#include <string>
 
 namespace SysDep {
+
+// The folder of the plug-in module that links this code, without a
+// trailing separator ("" when its file name cannot be had).
+std::string GetModuleDir();
 
 // Loads the library at path (its dependencies from its own folder first)
 // into the plug-in's helper-library slot: 0, or 55 when it cannot be loaded.

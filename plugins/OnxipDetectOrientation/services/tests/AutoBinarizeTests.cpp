@@ -1,6 +1,6 @@
 // The global threshold of the automatic binarisation engine from the two
-// edge-point histograms, and the engine's refusal of stages this build
-// does not carry.
+// edge-point histograms; the blank-page build's refusal of stages it does
+// not carry, and both builds' failure while the kernels are not bound.
 #include "plugins/OnxipDetectOrientation/services/AutoBinarize.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ TEST(GlobalThresholdTest, QuantilesValleyEdgesAndBias) {
     EXPECT_EQ(DecideGlobalThreshold(v1, v2, 0, 4), 65);
 }
 
-TEST(AutoBinarizeTest, RefusesWhatThisBuildDoesNotCarry) {
+TEST(AutoBinarizeTest, RefusesStagesItDoesNotCarryAndUnboundKernels) {
     std::vector<uint8_t> source(64 * 64, 200), out(64 * 64, 7);
     int32_t params[32] = {0, 0, 25, 0, 0, 0, 0, 0, 5, 4};
     int32_t work[16] = {};

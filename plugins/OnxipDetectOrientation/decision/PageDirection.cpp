@@ -1,0 +1,318 @@
+#include "plugins/OnxipDetectOrientation/decision/PageDirection.h"
+
+#include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
+#include "plugins/OnxipDetectOrientation/ocr/OcrBinding.h"
+#include "plugins/OnxipDetectOrientation/prepare/PagePreparation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace orient {
+
+namespace {
+
+constexpr size_t kMaxCandidates = 25;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+using Buffer = std::unique_ptr<uint8_t, FreeDeleter>;
+
+struct Candidate {
+    TextLineBox box;
+    LineCrop* crop;
+};
+
+// The crops of one pass, released with it.
+struct Crops {
+    std::vector<LineCrop> records;
+    ~Crops() { Clear(); }
+    void Clear() {
+        for (LineCrop& c : records) {
+            std::free(c.binary);
+            std::free(c.grey);
+        }
+        records.clear();
+    }
+};
+
+std::vector<uint8_t*> Rows(uint8_t* image, int32_t rows, int32_t pitch) {
+    std::vector<uint8_t*> r(static_cast<size_t>(rows));
+    for (int32_t y = 0; y < rows; ++y) r[static_cast<size_t>(y)] = image + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+    return r;
+}
+
+struct PassRun {
+    PassVerdict verdict;
+    int32_t vote_direction = -1;
+    bool early = false;  // the line-class vote decided
+    int32_t trials = 0;
+    bool trials_ran = false;
+};
+
+// Steps 4 to 16 of one pass (the crop variant by inverted).
+int32_t RunPass(const PageDirectionStages& st, const OcrEngineBinding* engine, const TextCascadeModel* cascade,
+                LineDirectionModel* lang, PassPages& pages, PageDirectionResult* result, bool inverted,
+                PassLines* lines, PassRun* run) {
+    // 4. Labels and noise.
+    ComponentLabels labels;
+    st.label(pages, &labels);
+    st.boxes(pages, &labels);
+    if (st.filter(pages, &labels) != 0) return kDecisionNoiseFilter;
+    // 5. Boxes and lines.
+    const int32_t count =
+        std::min<int32_t>(labels.count, static_cast<int32_t>(std::min(labels.boxes.size() / 4, labels.verdict.size())));
+    std::vector<ComponentBox> boxes(static_cast<size_t>(std::max(count, 0)));
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t* b = &labels.boxes[static_cast<size_t>(i) * 4];
+        boxes[static_cast<size_t>(i)] = {i + 1, b[0], b[1], b[2], b[3], b[2] - b[0] + 1, b[3] - b[1] + 1, 0,
+                                         labels.verdict[static_cast<size_t>(i)] != 0};
+    }
+    *lines = PassLines{};
+    const int32_t rc = st.extract(pages.rh, count, pages.rw, boxes.data(), labels, pages, result, lines);
+    if (rc != 0) return rc;
+    // 6. Verification.
+    PassLines verified;
+    verified.horizontal.resize(lines->horizontal.size());
+    verified.vertical.resize(lines->vertical.size());
+    for (TextLineBox& b : verified.horizontal) init_line_box(&b);
+    for (TextLineBox& b : verified.vertical) init_line_box(&b);
+    st.verify(pages, lines->horizontal, 0, &verified.horizontal);
+    st.verify(pages, lines->vertical, 1, &verified.vertical);
+    // 7. Candidates.
+    std::vector<TextLineBox> ch, cv;
+    st.select(pages, verified, result->writing_direction, &ch, &cv);
+    if (ch.size() > kMaxCandidates) ch.resize(kMaxCandidates);
+    if (cv.size() > kMaxCandidates - ch.size()) cv.resize(kMaxCandidates - ch.size());
+    Crops crops;
+    crops.records.resize(ch.size() + cv.size());
+    // 8. Cascade scores on the page as it is.
+    st.score(cascade, &ch, pages.page, pages.width, pages.height, pages.factor);
+    st.score(cascade, &cv, pages.page, pages.width, pages.height, pages.factor);
+    // 9. Crops.
+    std::vector<TextLineBox*> all;
+    for (TextLineBox& b : ch) all.push_back(&b);
+    for (TextLineBox& b : cv) all.push_back(&b);
+    for (size_t i = 0; i < all.size(); ++i) {
+        LineCrop& crop = crops.records[i];
+        const int32_t listLength = static_cast<int32_t>(i < ch.size() ? ch.size() : cv.size());
+        if (inverted) st.crop_inverted(pages, *all[i], &crop);
+        else st.crop(pages, *all[i], listLength, &crop);
+        if (all[i]->Float(TextLineBox::kAboveHalf) == 0) crop.score = 0;
+    }
+    // 10. Split gaps.
+    int32_t kept = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        LineCrop& crop = crops.records[i];
+        if (crop.score == 0) continue;
+        if (!crop.binary || crop.width <= 0 || crop.height <= 0 ||
+            st.split_gap(crop.binary, crop.width, crop.height, 0, 0, crop.width - 1, crop.height - 1))
+            crop.score = 0;
+        else ++kept;
+    }
+    // 11. Collection: the writing direction's kind first.
+    std::vector<Candidate> collected;
+    const int32_t firstKind = result->writing_direction == 0 ? 0 : 1;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        const int32_t kind = pass == 0 ? firstKind : 1 - firstKind;
+        const size_t from = kind == 0 ? 0 : ch.size(), to = kind == 0 ? ch.size() : all.size();
+        for (size_t i = from; i < to; ++i)
+            if (crops.records[i].score != 0) {
+                TextLineBox b = *all[i];
+                b.field[TextLineBox::kKind] = kind;
+                collected.push_back({b, &crops.records[i]});
+            }
+    }
+    if (static_cast<int32_t>(collected.size()) != kept) return kDecisionInconsistent;
+    // 12. Scores.
+    for (Candidate& c : collected) {
+        if (c.crop->score == 0) continue;
+        c.crop->score = st.stroke_band(*c.crop, c.crop->score);
+        float above = c.box.Float(TextLineBox::kAboveHalf);
+        if (std::isnan(above)) above = 9.0f;
+        c.crop->score *= c.box.Float(TextLineBox::kMeanOutput) * c.box.Float(TextLineBox::kContrast) * std::min(above, 9.0f);
+    }
+    // 13. Each group sorted by descending score (exchange rule).
+    size_t split = 0;
+    while (split < collected.size() && collected[split].box.field[TextLineBox::kKind] == firstKind) ++split;
+    auto sortGroup = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            for (size_t j = i + 1; j < to; ++j)
+                if (collected[i].crop->score < collected[j].crop->score) std::swap(collected[i], collected[j]);
+    };
+    sortGroup(0, split);
+    sortGroup(split, collected.size());
+    // 14.
+    int32_t m = 0;
+    for (const Candidate& c : collected) m += c.crop->score > 0;
+    // 15. Line-class vote.
+    std::vector<TextLineBox> boxesOut;
+    std::vector<LineCrop*> cropsOut;
+    for (const Candidate& c : collected) {
+        boxesOut.push_back(c.box);
+        cropsOut.push_back(c.crop);
+    }
+    const int32_t classCount = lang ? lang->class_count : 0;
+    const int32_t k = classCount == 5 ? 2 : classCount == 7 ? 4 : 0;
+    int32_t lineClass = -1, voteDirection = -1;
+    st.vote_classes(lang, pages.packed, pages.width, pages.height, boxesOut.data(), cropsOut.data(),
+                    static_cast<int32_t>(collected.size()), pages.factor, k, &lineClass, &voteDirection);
+    run->verdict.line_class = lineClass;
+    run->vote_direction = voteDirection;
+    if (inverted) result->line_class_inverted = lineClass;
+    else result->line_class_normal = lineClass;
+    if (lineClass >= classCount - k && m > 1) {
+        run->early = true;
+        run->verdict.m = m;
+        return 0;
+    }
+    // 16. Trials.
+    if (m > 0) {
+        st.trials(boxesOut.data(), cropsOut.data(), pages.page, pages.width, pages.factor,
+                  static_cast<int32_t>(collected.size()), &m, lineClass, engine, &run->verdict.direction,
+                  &run->verdict.confidence, &run->verdict.diff_rate, &run->trials);
+        run->trials_ran = true;
+    }
+    run->verdict.m = m;
+    return 0;
+}
+
+void TakePass(const PassVerdict& v, PageDirectionResult* result) {
+    if (v.confidence < 0) {
+        result->direction = -1;
+        result->confidence = 10000;
+    } else {
+        result->direction = v.direction;
+        result->confidence = v.confidence;
+    }
+    result->diff_rate = v.diff_rate;
+}
+
+}  // namespace
+
+bool first_pass_stands(int32_t direction, int32_t trials, float q) {
+    return direction != -1 && (trials >= 3 || (trials == 2 && !(q < 0.05f)));
+}
+
+PassChoice choose_pass(const PassVerdict& p1, const PassVerdict& p2, bool secondRan, int32_t trials) {
+    if (p1.m == 0 && p2.m == 0) return PassChoice::kLayout;
+    if (p1.m == 0) return PassChoice::kSecond;
+    if (!secondRan || p2.m == 0) return PassChoice::kFirst;
+    if (p1.line_class >= 3) {
+        if (p2.diff_rate >= 0.1f) return PassChoice::kSecond;
+        return trials > 2 ? PassChoice::kSecond : PassChoice::kFirstVote;
+    }
+    if (p2.line_class >= 3) return p1.diff_rate > 0.1f ? PassChoice::kFirst : PassChoice::kSecondVote;
+    return p2.diff_rate < p1.diff_rate ? PassChoice::kFirst : PassChoice::kSecond;
+}
+
+float interval_overlap_ratio(int32_t p1, int32_t p2, int32_t q1, int32_t q2, int32_t* lengthP, int32_t* lengthQ,
+                             int32_t* shared) {
+    if (p1 > q2 || p2 < q1) return 0.0f;
+    const int32_t a = p2 - p1 + 1, b = q2 - q1 + 1, u = std::max(p2, q2) - std::min(p1, q1) + 1;
+    *lengthP = a;
+    *lengthQ = b;
+    *shared = a + b - u;
+    return static_cast<float>(a + b) / static_cast<float>(u) - 1.0f;
+}
+
+int32_t detect_page_direction(const OcrEngineBinding* engine, const TextCascadeModel* cascade,
+                              LineDirectionModel* lang, uint8_t* pixels, int32_t width, int32_t height,
+                              int32_t bytesPerLine, int32_t resolution, PageDirectionResult* result, int32_t* trials,
+                              const PageDirectionStages& st) {
+    *trials = 0;
+    // 1.-2. Preparation.
+    Buffer packed(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * static_cast<size_t>(height))));
+    if (!packed) return kDecisionNoMemory;
+    int32_t noisy = 0, factor = 1;
+    uint8_t* grey = nullptr;
+    uint8_t* bw = nullptr;
+    const int32_t prc = prepare_page_for_recognition(pixels, packed.get(), width, height, resolution, bytesPerLine,
+                                                     &noisy, &factor, &grey, &bw);
+    Buffer greyOwner(grey), bwOwner(bw);
+    if (prc != 0) return kDecisionNoMemory;
+    PassPages pages;
+    pages.page = pixels;
+    pages.width = width;
+    pages.height = height;
+    pages.stride = bytesPerLine;
+    pages.packed = packed.get();
+    pages.factor = factor;
+    pages.rw = width / factor;
+    pages.rh = height / factor;
+    pages.reduced_grey = grey;
+    pages.bw = bw;
+    // 3. The raw copy and the row tables.
+    const size_t reduced = static_cast<size_t>(pages.rw) * static_cast<size_t>(pages.rh);
+    Buffer raw(static_cast<uint8_t*>(std::malloc(reduced ? reduced : 1)));
+    if (!raw) return kDecisionNoMemory;
+    std::memcpy(raw.get(), bw, reduced);
+    pages.raw = raw.get();
+    pages.packed_rows = Rows(pages.packed, height, width);
+    pages.raw_rows = Rows(pages.raw, pages.rh, pages.rw);
+    pages.bw_rows = Rows(pages.bw, pages.rh, pages.rw);
+    pages.grey_rows = Rows(pages.reduced_grey, pages.rh, pages.rw);
+
+    // First pass.
+    PassLines lines1, lines2;
+    PassRun first, second;
+    int32_t rc = RunPass(st, engine, cascade, lang, pages, result, false, &lines1, &first);
+    if (rc != 0) return rc;
+    if (first.early) {
+        result->direction = first.vote_direction;
+        return 0;
+    }
+    if (first.trials_ran) *trials = first.trials;
+    const bool stands = first_pass_stands(first.verdict.direction, first.trials, first.verdict.diff_rate);
+    bool secondRan = false;
+    if (!stands) {
+        // 18. The inverted page.
+        for (size_t i = 0; i < reduced; ++i) pages.reduced_grey[i] = static_cast<uint8_t>(255 - pages.reduced_grey[i]);
+        const size_t full = static_cast<size_t>(width) * static_cast<size_t>(height);
+        for (size_t i = 0; i < full; ++i) pages.packed[i] = static_cast<uint8_t>(255 - pages.packed[i]);
+        if (binarize_local_contrast(pages.rw, pages.rh, pages.reduced_grey, pages.bw, 0.1) != 0)
+            return kDecisionNoMemory;
+        std::memcpy(pages.raw, pages.bw, reduced);
+        // 19.-22.
+        rc = RunPass(st, engine, cascade, lang, pages, result, true, &lines2, &second);
+        if (rc != 0) return rc;
+        if (second.early) {
+            result->direction = second.vote_direction;
+            return 0;
+        }
+        if (second.trials_ran) *trials = second.trials;
+        secondRan = true;
+    }
+    switch (choose_pass(first.verdict, second.verdict, secondRan, second.trials)) {
+        case PassChoice::kLayout:
+            rc = st.layout(lines1, lines2, &result->direction);
+            if (rc != 0) return rc;
+            result->confidence = 10000;
+            result->diff_rate = -1.0f;
+            break;
+        case PassChoice::kFirst: TakePass(first.verdict, result); break;
+        case PassChoice::kSecond: TakePass(second.verdict, result); break;
+        case PassChoice::kFirstVote: result->direction = first.vote_direction; break;
+        case PassChoice::kSecondVote: result->direction = second.vote_direction; break;
+    }
+    return 0;
+}
+
+int32_t auto_page_direction_detection(uint8_t* pixels, int32_t width, int32_t height, int32_t bytesPerLine,
+                                      int32_t resolution, int32_t* direction, int32_t* confidence, float* diffRate) {
+    const OrientationContext* context = ocr_context();
+    PageDirectionResult result;
+    int32_t trials = 0;
+    const int32_t rc = detect_page_direction(context ? context->engine : nullptr, context ? context->cascade : nullptr,
+                                             context ? context->lang : nullptr, pixels, width, height, bytesPerLine,
+                                             resolution, &result, &trials);
+    *direction = result.direction;
+    *confidence = result.confidence;
+    *diffRate = result.diff_rate;
+    return rc;
+}
+
+}  // namespace orient

@@ -1,0 +1,200 @@
+#include "plugins/OnxipDetectOrientation/ocr/OcrBinding.h"
+
+#include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
+#include "plugins/OnxipDetectOrientation/services/HelperBinding.h"
+
+#include "pipeline/include/OnxLog.h"
+#include "platform/module/Module.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace orient {
+
+namespace {
+
+constexpr int32_t kContextFailed = 53;
+constexpr uint32_t kCategory = 0x0201FFFF;
+constexpr uint32_t kResolution = 150;
+
+const char* const kDictionaryFiles[8] = {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic",
+                                         "3all_reduceM.mag", "USER1.dic",        "USER1.mag",
+                                         "USER2.dic",        "USER2.mag"};
+
+OrientationContext* g_context = nullptr;
+// The engine lock: one recognition (text call, result allocation, hand-over)
+// at a time.
+std::mutex g_engineLock;
+
+// Copies src into a field of kPathChars characters (cut to fit).
+void CopyField(char* field, const char* src) { std::snprintf(field, kPathChars, "%s", src ? src : ""); }
+
+// folder "/" name into a field; false when it does not fit.
+bool Join(char* field, const char* folder, const char* name) {
+    const size_t a = std::strlen(folder), b = std::strlen(name);
+    if (a + 1 + b >= kPathChars) return false;
+    std::memcpy(field, folder, a);
+    field[a] = '/';
+    std::memcpy(field + a + 1, name, b + 1);
+    return true;
+}
+
+template <typename T>
+void Bind(plat::HMODULE module, const char* name, T* slot) {
+    *slot = reinterpret_cast<T>(plat::GetProcAddress(module, name));
+}
+
+}  // namespace
+
+std::mutex& unit_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+OrientationContext* ocr_context() { return g_context; }
+
+int32_t init_ocr_context() {
+    const std::lock_guard<std::mutex> lock(unit_lock());
+    if (g_context) return 0;
+    const std::string folder = SysDep::GetModuleDir() + "/dic";
+    auto* context = new (std::nothrow) OrientationContext;
+    if (!context) return kContextFailed;
+    context->cascade = load_model(folder);
+    context->engine = ocr_engine_open(folder.c_str());
+    context->lang = load_lang_model(folder);
+    g_context = context;
+    return 0;
+}
+
+void free_ocr_context() {
+    OrientationContext* c = g_context;
+    if (!c) return;
+    delete c->lang;
+    ocr_engine_close(c->engine);
+    delete c->cascade;
+    delete c;
+    g_context = nullptr;
+}
+
+OcrEngineBinding* ocr_engine_open(const char* folder) {
+    if (!folder || std::strlen(folder) >= kPathChars) {
+        OnxLog(ONXLOG_ERROR, "%s folder too long", "ocr_engine_open");
+        return nullptr;
+    }
+    OcrDictionaryPaths paths;
+    CopyField(paths.field[0], folder);
+    for (int i = 0; i < 8; ++i) CopyField(paths.field[i + 1], kDictionaryFiles[i]);
+    return load_ocr_engine(paths);
+}
+
+OcrEngineBinding* load_ocr_engine(OcrDictionaryPaths paths) {
+    static const char* const kFn = "load_ocr_engine";
+    auto* b = new (std::nothrow) OcrEngineBinding;
+    if (!b) return nullptr;
+    // The library and the eight dictionary paths; a path that does not fit
+    // its field is not cut (it would name another file): nothing is loaded.
+    char library[kPathChars];
+    char file[8][kPathChars];
+    bool fits = Join(library, paths.field[0], "orientocr.dll");
+    for (int i = 0; i < 8; ++i) fits = Join(file[i], paths.field[0], paths.field[i + 1]) && fits;
+    if (!fits) {
+        OnxLog(ONXLOG_ERROR, "%s folder=\"%s\" path too long", kFn, paths.field[0]);
+        delete b;
+        return nullptr;
+    }
+    plat::HMODULE module = plat::LoadLibraryExA(library, nullptr, plat::LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module) {
+        OnxLog(ONXLOG_ERROR, "%s file=\"%s\" cannot be loaded", kFn, library);
+        delete b;
+        return nullptr;
+    }
+    b->module = module;
+    Bind(module, "yobl_ocr_init", &b->init);
+    Bind(module, "yobl_ocr_end", &b->end);
+    Bind(module, "yobl_ocr_text3_auto_orientation", &b->text3_auto_orientation);
+    Bind(module, "yobl_ocr_char", &b->char_);
+    Bind(module, "yobl_ocr_result", &b->result);
+    Bind(module, "yobl_ocr_ExtractTextPara", &b->extract_text_para);
+    Bind(module, "yobl_ocr_GrayToTextImg", &b->gray_to_text_img);
+    Bind(module, "yobl_ocr_BitmapToTextImg", &b->bitmap_to_text_img);
+    if (b->init) {
+        const uint32_t rc =
+            b->init(file[0], file[1], file[2], file[3], file[4], file[5], file[6], file[7], nullptr, nullptr, 0);
+        OnxLog(rc ? ONXLOG_ERROR : ONXLOG_TRACE, "%s yobl_ocr_init rc=0x%08X", kFn, rc);
+    }
+    return b;
+}
+
+void ocr_engine_close(OcrEngineBinding* b) {
+    if (!b) return;
+    if (b->end) b->end();
+    if (b->module) plat::FreeLibrary(static_cast<plat::HMODULE>(b->module));
+    delete b;
+}
+
+void free_result_set(OcrResultSet* set) {
+    std::free(set->blocks);
+    std::free(set->chars);
+    std::free(set->lines);
+    std::free(set->marks);
+    *set = OcrResultSet{};
+}
+
+int32_t ocr_recognize_bitimage(const OcrEngineBinding* b, OcrResultSet* set, const uint8_t* pixels, int32_t width,
+                               int32_t height, int32_t mode) {
+    if (!b || !b->text3_auto_orientation || !b->result || !set || width <= 0 || height <= 0) return -1;
+    const auto rowBytes = static_cast<uint32_t>(bit_row_bytes(width));
+    const uint32_t modeCode = mode == 0 ? 0 : mode == 1 ? 1 : 2;
+    const OcrBitImage image{kResolution | rowBytes << 16,
+                            static_cast<uint32_t>(height),
+                            pixels,
+                            0,
+                            static_cast<uint32_t>(width - 1) | static_cast<uint32_t>(height - 1) << 16,
+                            nullptr,
+                            0};
+    const std::lock_guard<std::mutex> lock(g_engineLock);
+    OcrTextCounts counts{};
+    if (b->text3_auto_orientation(image, modeCode, kCategory, 0, nullptr, &counts, nullptr, 0) != 0) return -1;
+    *set = OcrResultSet{};
+    const uint32_t chars = OcrCountChars(counts), lines = OcrCountLines(counts), marks = OcrCountMarks(counts),
+                   blocks = OcrCountBlocks(counts);
+    bool ok = true;
+    auto take = [&ok](auto** array, uint32_t* capacity, uint32_t n, size_t size) {
+        if (n == 0) return;
+        *array = static_cast<std::remove_reference_t<decltype(**array)>*>(std::calloc(n, size));
+        if (*array) *capacity = n;
+        else ok = false;
+    };
+    take(&set->chars, &set->char_count, 2 * chars, sizeof(OcrCharResult));
+    take(&set->blocks, &set->block_count, blocks, sizeof(OcrBlockResult));
+    take(&set->lines, &set->line_count, lines, sizeof(OcrLineResult));
+    take(&set->marks, &set->mark_count, marks, sizeof(OcrTextMark));
+    if (!ok) {
+        free_result_set(set);
+        // The pending result is dropped with the next hand-over of this thread.
+        OcrResultSet none{};
+        b->result(&none);
+        return 1;
+    }
+    return static_cast<int32_t>(b->result(set));
+}
+
+int32_t ocr_recognize_grayimage(const OcrEngineBinding* b, const uint8_t* pixels, int32_t width, int32_t height,
+                                int32_t mode, OcrResultSet* set) {
+    if (width <= 0 || height <= 0) return -1;
+    const size_t rowBytes = static_cast<size_t>(bit_row_bytes(width)), w = static_cast<size_t>(width);
+    std::unique_ptr<uint8_t[]> bits(new (std::nothrow) uint8_t[rowBytes * static_cast<size_t>(height)]());
+    if (!bits) return 1;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* g = pixels + static_cast<size_t>(y) * w;
+        uint8_t* o = bits.get() + static_cast<size_t>(y) * rowBytes;
+        for (size_t x = 0; x < w; ++x) o[x >> 3] |= static_cast<uint8_t>((g[x] < 128) << (7 - (x & 7)));
+    }
+    return ocr_recognize_bitimage(b, set, bits.get(), width, height, mode);
+}
+
+}  // namespace orient

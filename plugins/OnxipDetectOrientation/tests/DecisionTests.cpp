@@ -1,0 +1,319 @@
+// The page direction decision: its gate, its rule between the two passes,
+// the interval overlap, and its fixed order over scripted stages (the
+// stages themselves are tested with their own code).
+#include "plugins/OnxipDetectOrientation/decision/PageDirection.h"
+#include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace orient;
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+TEST(PageDecision, IntervalOverlap) {
+    int32_t a = -1, b = -1, s = -1;
+    EXPECT_EQ(interval_overlap_ratio(0, 4, 5, 9, &a, &b, &s), 0.0f);
+    EXPECT_EQ(a, -1);  // not written
+    EXPECT_FLOAT_EQ(interval_overlap_ratio(0, 9, 5, 14, &a, &b, &s), 5.0f / 15.0f);
+    EXPECT_EQ(a, 10);
+    EXPECT_EQ(b, 10);
+    EXPECT_EQ(s, 5);
+    EXPECT_FLOAT_EQ(interval_overlap_ratio(3, 3, 3, 3, &a, &b, &s), 1.0f);
+}
+
+TEST(PageDecision, GateOfTheInvertedPass) {
+    const struct {
+        int32_t d, t;
+        float q;
+        bool stands;
+    } cases[] = {{-1, 5, 1.0f, false}, {0, 3, 0.0f, true},  {0, 5, -2.0f, true}, {2, 2, 0.04f, false},
+                 {2, 2, 0.05f, true},  {1, 2, kNaN, true},  {3, 1, 0.9f, false}, {0, 0, 0.9f, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(first_pass_stands(c.d, c.t, c.q), c.stands) << c.d << " " << c.t << " " << c.q;
+}
+
+TEST(PageDecision, RuleBetweenThePasses) {
+    using C = PassChoice;
+    auto v = [](int32_t m, int32_t c, float q) {
+        PassVerdict p;
+        p.m = m;
+        p.line_class = c;
+        p.diff_rate = q;
+        return p;
+    };
+    const struct {
+        const char* name;
+        PassVerdict p1, p2;
+        bool ran;
+        int32_t t;
+        C want;
+    } cases[] = {
+        {"no candidates in either", v(0, 0, 0), v(0, 0, 0), true, 0, C::kLayout},
+        {"only the inverted pass", v(0, 0, 0), v(2, 0, 0.2f), true, 3, C::kSecond},
+        {"first stands", v(2, 0, 0.2f), v(0, 0, 0), false, 0, C::kFirst},
+        {"inverted found none", v(2, 0, 0.2f), v(0, 0, 0), true, 0, C::kFirst},
+        {"c1 >= 3, q2 >= 0.1", v(1, 3, 0.5f), v(1, 0, 0.1f), true, 1, C::kSecond},
+        {"c1 >= 3, q2 < 0.1, t > 2", v(1, 4, 0.5f), v(1, 0, 0.05f), true, 3, C::kSecond},
+        {"c1 >= 3, q2 < 0.1, t <= 2", v(1, 4, 0.5f), v(1, 0, 0.05f), true, 2, C::kFirstVote},
+        {"c1 >= 3, q2 NaN, t <= 2", v(1, 4, 0.5f), v(1, 0, kNaN), true, 2, C::kFirstVote},
+        {"c2 >= 3, q1 > 0.1", v(1, 0, 0.2f), v(1, 3, 0.0f), true, 1, C::kFirst},
+        {"c2 >= 3, q1 <= 0.1", v(1, 0, 0.1f), v(1, 3, 0.9f), true, 1, C::kSecondVote},
+        {"c2 >= 3, q1 NaN", v(1, 0, kNaN), v(1, 3, 0.9f), true, 1, C::kSecondVote},
+        {"both below 3, q2 > q1", v(1, 0, 0.1f), v(1, 2, 0.3f), true, 1, C::kSecond},
+        {"both below 3, tie", v(1, 0, 0.3f), v(1, 2, 0.3f), true, 1, C::kSecond},
+        {"both below 3, q2 < q1", v(1, 0, 0.4f), v(1, 2, 0.3f), true, 1, C::kFirst},
+        {"both below 3, q1 NaN", v(1, 0, kNaN), v(1, 2, 0.3f), true, 1, C::kSecond},
+    };
+    for (const auto& c : cases) EXPECT_EQ(choose_pass(c.p1, c.p2, c.ran, c.t), c.want) << c.name;
+}
+
+// A clean 800 x 600 page of dark bars (no smoothing, so no OnxHelper).
+std::vector<uint8_t> Page() {
+    std::vector<uint8_t> page(800 * 600, 230);
+    for (int y = 100; y < 130; ++y)
+        for (int x = 100; x < 700; ++x) page[y * 800 + x] = 20;
+    return page;
+}
+
+TEST(PageDecision, StagesNotInThisBuildEndTheDecisionAtTheNoiseFilter) {
+    std::vector<uint8_t> page = Page();
+    PageDirectionResult r;
+    int32_t trials = -1;
+    EXPECT_EQ(detect_page_direction(nullptr, nullptr, nullptr, page.data(), 800, 600, 800, 300, &r, &trials),
+              kDecisionNoiseFilter);
+    EXPECT_EQ(r.direction, 0);
+    EXPECT_EQ(r.confidence, 0);
+    EXPECT_EQ(trials, 0);
+}
+
+// Scripted stages: what each pass's stages give back, and what was called.
+struct Script {
+    int32_t extract_rc = 0;
+    int32_t candidates = 2;        // horizontal candidates per pass
+    float crop_score[2] = {1, 1};  // per pass
+    int32_t vote_class[2] = {0, 0}, vote_dir[2] = {-1, -1};
+    int32_t d[2] = {-1, -1}, e[2] = {-1, -1}, t[2] = {0, 0};
+    float q[2] = {-2, -2};
+    int32_t layout_dir = 3, layout_rc = 0;
+    // Observed.
+    int32_t pass = 0, inverted_crops = 0, trial_calls = 0, layout_calls = 0;
+    uint8_t first_packed = 0, second_packed = 0;
+    std::vector<float> sorted;
+};
+Script g;
+
+int32_t Label(const PassPages&, ComponentLabels*) { return 0; }
+int32_t Filter(PassPages& p, ComponentLabels*) {
+    (g.pass == 0 ? g.first_packed : g.second_packed) = p.packed[0];
+    return 0;
+}
+int32_t Extract(int32_t, int32_t, int32_t, const ComponentBox*, const ComponentLabels&, PassPages&,
+                PageDirectionResult* r, PassLines* lines) {
+    r->writing_direction = 0;
+    lines->horizontal.resize(1);
+    return g.extract_rc;
+}
+int32_t Verify(const PassPages&, const std::vector<TextLineBox>&, int32_t, std::vector<TextLineBox>*) { return 0; }
+int32_t Select(const PassPages&, const PassLines&, int32_t, std::vector<TextLineBox>* h, std::vector<TextLineBox>* v) {
+    h->resize(static_cast<size_t>(g.candidates));
+    v->clear();
+    for (int32_t i = 0; i < g.candidates; ++i) (*h)[static_cast<size_t>(i)].field[0] = i;
+    return 0;
+}
+int32_t Score(const TextCascadeModel*, std::vector<TextLineBox>* c, const uint8_t*, int32_t, int32_t, int32_t) {
+    for (TextLineBox& b : *c) {
+        b.SetFloat(TextLineBox::kMeanOutput, 1.0f + static_cast<float>(b.field[0]));  // later lines score higher
+        b.SetFloat(TextLineBox::kAboveHalf, 20.0f);                                 // counts as 9
+        b.SetFloat(TextLineBox::kContrast, 1.0f);
+    }
+    return 0;
+}
+void Cut(LineCrop* crop) {
+    crop->width = crop->height = 4;
+    crop->binary = static_cast<uint8_t*>(std::calloc(16, 1));
+    crop->score = g.crop_score[g.pass];
+}
+int32_t Crop(const PassPages&, const TextLineBox&, int32_t, LineCrop* crop) {
+    Cut(crop);
+    return 1;
+}
+int32_t CropInverted(const PassPages&, const TextLineBox&, LineCrop* crop) {
+    ++g.inverted_crops;
+    Cut(crop);
+    return 1;
+}
+int32_t NoGap(const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
+float Band(const LineCrop&, float s) { return s; }
+int32_t Vote(LineDirectionModel*, const uint8_t*, int32_t, int32_t, TextLineBox*, LineCrop** crops, int32_t count,
+             int32_t, int32_t, int32_t* c, int32_t* d) {
+    g.sorted.clear();
+    for (int32_t i = 0; i < count; ++i) g.sorted.push_back(crops[i]->score);
+    *c = g.vote_class[g.pass];
+    *d = g.vote_dir[g.pass];
+    return 0;
+}
+int32_t Trials(TextLineBox*, LineCrop**, const uint8_t*, int32_t, int32_t, int32_t, int32_t*, int32_t,
+               const OcrEngineBinding*, int32_t* d, int32_t* e, float* q, int32_t* t) {
+    ++g.trial_calls;
+    *d = g.d[g.pass];
+    *e = g.e[g.pass];
+    *q = g.q[g.pass];
+    *t = g.t[g.pass];
+    ++g.pass;  // the next pass, if any, is the inverted one
+    return 0;
+}
+int32_t Layout(const PassLines&, const PassLines&, int32_t* d) {
+    ++g.layout_calls;
+    *d = g.layout_dir;
+    return g.layout_rc;
+}
+
+PageDirectionStages Scripted() {
+    PageDirectionStages s;
+    s.label = Label;
+    s.boxes = Label;
+    s.filter = Filter;
+    s.extract = Extract;
+    s.verify = Verify;
+    s.select = Select;
+    s.score = Score;
+    s.crop = Crop;
+    s.crop_inverted = CropInverted;
+    s.split_gap = NoGap;
+    s.stroke_band = Band;
+    s.vote_classes = Vote;
+    s.trials = Trials;
+    s.layout = Layout;
+    return s;
+}
+
+struct Outcome {
+    int32_t rc;
+    PageDirectionResult r;
+    int32_t trials;
+};
+
+Outcome Decide(const Script& script, int32_t classCount = 4) {
+    g = script;
+    std::vector<uint8_t> page = Page();
+    LineDirectionModel lang;
+    lang.class_count = classCount;
+    Outcome o{};
+    o.rc = detect_page_direction(nullptr, nullptr, &lang, page.data(), 800, 600, 800, 300, &o.r, &o.trials, Scripted());
+    return o;
+}
+
+TEST(PageDecision, ConvincingFirstPassDecides) {
+    Script s;
+    s.d[0] = 2, s.e[0] = 140, s.q[0] = 0.3f, s.t[0] = 3;
+    const Outcome o = Decide(s);
+    EXPECT_EQ(o.rc, 0);
+    EXPECT_EQ(o.r.direction, 2);
+    EXPECT_EQ(o.r.confidence, 140);
+    EXPECT_FLOAT_EQ(o.r.diff_rate, 0.3f);
+    EXPECT_EQ(o.trials, 3);
+    EXPECT_EQ(g.inverted_crops, 0);
+    EXPECT_EQ(g.trial_calls, 1);
+    // Scores: mean output x contrast x min(20, 9), sorted descending.
+    EXPECT_EQ(g.sorted, (std::vector<float>{18.0f, 9.0f}));
+}
+
+TEST(PageDecision, UnconvincingFirstPassRunsTheInvertedPage) {
+    Script s;
+    s.d[0] = 1, s.e[0] = 100, s.q[0] = 0.04f, s.t[0] = 2;  // t = 2 and q below 0.05
+    s.d[1] = 3, s.e[1] = 80, s.q[1] = 0.2f, s.t[1] = 4;
+    Outcome o = Decide(s);
+    EXPECT_EQ(o.rc, 0);
+    EXPECT_EQ(g.inverted_crops, 2);
+    EXPECT_EQ(g.first_packed, 230);
+    EXPECT_EQ(g.second_packed, 255 - 230);  // the packed copy is inverted
+    EXPECT_EQ(o.r.direction, 3);            // both classes below 3, q2 >= q1
+    EXPECT_EQ(o.r.confidence, 80);
+    EXPECT_EQ(o.trials, 4);
+    // The chosen pass's negative confidence: no direction, confidence 10000.
+    s.e[1] = -1;
+    o = Decide(s);
+    EXPECT_EQ(o.r.direction, -1);
+    EXPECT_EQ(o.r.confidence, 10000);
+    // c1 >= 3 and q2 < 0.1 with t <= 2: the first pass's vote decides.
+    s.e[1] = 80, s.q[1] = 0.05f, s.t[1] = 2, s.vote_class[0] = 3, s.vote_dir[0] = 2;
+    o = Decide(s);
+    EXPECT_EQ(o.r.direction, 2);
+    EXPECT_EQ(o.r.confidence, 0);
+    EXPECT_EQ(o.r.diff_rate, 0.0f);
+}
+
+TEST(PageDecision, LineClassVoteEndsEarlyWithTwoCandidates) {
+    Script s;
+    s.vote_class[0] = 4, s.vote_dir[0] = 1;  // class count 5, k = 2: classes 3 and 4 are special
+    Outcome o = Decide(s, 5);
+    EXPECT_EQ(o.rc, 0);
+    EXPECT_EQ(o.r.direction, 1);
+    EXPECT_EQ(o.r.confidence, 0);
+    EXPECT_EQ(g.trial_calls, 0);
+    EXPECT_EQ(o.r.line_class_normal, 4);
+    // One candidate above 0 is not enough: the trials run.
+    s.candidates = 1;
+    s.d[0] = 0, s.e[0] = 10, s.q[0] = 0.5f, s.t[0] = 3;
+    o = Decide(s, 5);
+    EXPECT_EQ(g.trial_calls, 1);
+    EXPECT_EQ(o.r.direction, 0);
+    EXPECT_EQ(o.r.confidence, 10);
+}
+
+TEST(PageDecision, NoCandidateInEitherPassLeavesItToTheLayoutVote) {
+    Script s;
+    s.crop_score[0] = s.crop_score[1] = 0;
+    Outcome o = Decide(s);
+    EXPECT_EQ(o.rc, 0);
+    EXPECT_EQ(g.layout_calls, 1);
+    EXPECT_EQ(g.trial_calls, 0);
+    EXPECT_EQ(o.r.direction, 3);
+    EXPECT_EQ(o.r.confidence, 10000);
+    EXPECT_FLOAT_EQ(o.r.diff_rate, -1.0f);
+    s.layout_rc = 0xFFFC;
+    EXPECT_EQ(Decide(s).rc, 0xFFFC);
+    // A failing line extraction ends the decision with its code.
+    Script x;
+    x.extract_rc = 0xFFFA;
+    EXPECT_EQ(Decide(x).rc, 0xFFFA);
+}
+
+}  // namespace
+
+#include "plugins/OnxipDetectOrientation/DetectOrientation.h"
+
+#include <cstring>
+
+namespace {
+
+TEST(OrientationUnit, RotationCodesThresholdsAndDumpTag) {
+    using namespace DetectOrientation;
+    const int32_t codes[][2] = {{-1, 1}, {0, 1}, {1, 2}, {2, 3}, {3, 4}, {7, 1}};
+    for (const auto& c : codes) EXPECT_EQ(RotationCodeOf(c[0]), c[1]) << c[0];
+    const struct {
+        int32_t d, c;
+        float q;
+        int32_t maxC;
+        float minQ;
+        int32_t want;
+    } cases[] = {{2, 99999, 0.3f, 99999, 0.0f, 2},  {2, 100000, 0.3f, 99999, 0.0f, -1},
+                 {1, 50, 0.049f, 99999, 0.05f, -1}, {1, 50, 0.05f, 99999, 0.05f, 1},
+                 {3, 50, kNaN, 99999, 0.05f, 3},    {0, 10000, -1.0f, 99999, 0.0f, -1}};
+    for (const auto& c : cases) EXPECT_EQ(AcceptedDirection(c.d, c.c, c.q, c.maxC, c.minQ), c.want) << c.c << " " << c.q;
+    char tag[60];
+    format_dump_name(tag, sizeof tag, 2, 140, 0.25f);
+    EXPECT_STREQ(tag, "DetectOrientation_2_140_0.250000");
+    format_dump_name(tag, sizeof tag, -1, 10000, 3e38f);  // "%f" of this needs more than 59 characters
+    EXPECT_EQ(std::strlen(tag), 59u);
+}
+
+}  // namespace
