@@ -57,43 +57,15 @@ void checkchar_set_category_mask(int direction);
 // further down the list is marked 0xFFFE (a slot to drop).
 void checkchar_mark_unique_codes_line(OcrCandidate* candidates, int count);
 
-// Moves ruled-line components off the list into a new array of 16-byte
-// records. Least form: kLeastFormCode, the list untouched.
-int split_off_ruled_lines_per_line(LabelRect** rects, uint16_t* count, int size, LabelRect** ruled,
-                                   uint16_t* ruled_count, int grouping, void* label_map);
-// The evaluation export's forms of the ruled-line split and the underline
-// removal. Least forms: kLeastFormCode.
-int split_off_ruled_lines(LabelRect** rects, uint16_t* count, int size, LabelRect** ruled, uint16_t* ruled_count);
-int underline_detect_remove(TextLineNode* lines, int32_t count, uint8_t* window, int width, int rows, int size,
-                            int mode);
-
-// Absorbs boxes lying inside others into a new array. Least form: kLeastFormCode.
-int nest2d_merge_nested(const LabelRect* rects, uint16_t count, LabelRect** out, uint16_t* out_count);
-int nest2d_merge_nested2(const LabelRect* rects, uint16_t count, LabelRect** out, uint16_t* out_count, int grouping,
-                         void* label_map);
-// Clears failing neighbour links. Least form: kLeastFormCode (the driver
-// stops: unpruned links would build wrong lines).
-int slant_prune_neighbour_links(BoxNeighbours* records, const LabelRect* rects, uint16_t count, int height);
-// 1 horizontal, 2 vertical; the second form -1 when undecided. Least form:
-// 0 with kLeastFormCode in the status.
-int detect_o_text_direction(const BoxNeighbours* records, const LabelRect* rects, uint16_t count, int height,
-                            int* status);
-int detect_o_text_direction2(const BoxNeighbours* records, const LabelRect* rects, uint16_t count, int height,
-                             int* status);
-// Groups the boxes into lines. Least form: kLeastFormCode.
-int search_line_build_lines(const BoxNeighbours* records, uint16_t count, int direction, uint16_t** index_lists,
-                            int32_t* line_count);
-// One line of every box. Least form: kLeastFormCode.
-int make_oneline(const LabelRect* rects, uint16_t count, TextLineNode** lines, int direction);
-// Underline removal of the text driver. Least form: kLeastFormCode.
-int underline_detect_remove_text(TextLineNode* lines, int32_t count, uint8_t* window, int width, int rows, int size,
-                                 OcrBox* ruled, uint16_t* ruled_count);
-// Small-string integration. Least form: kLeastFormCode.
-int integ_small_strings(TextLineNode** lines, int32_t* count, int height, int width, int direction);
-// Slant estimate and shears. Least forms: kLeastFormCode in the status / as result.
-int slant_estimate_angle(TextLineNode* lines, int32_t count, int height, int direction, int* status);
-int slant_shear_lines(TextLineNode* lines, int32_t count, int angle, int height, int direction);
-int slant_shear_boxes(TextLineNode* lines, int32_t count, int angle, int height, int direction);
+// The line-preparation stages the drivers call, in their own modules.
+#include "ocr/Lineexe/BoxStack.h"       // IWYU pragma: export
+#include "ocr/Lineexe/LineBuild.h"      // IWYU pragma: export
+#include "ocr/Lineexe/Nest2d.h"         // IWYU pragma: export
+#include "ocr/Lineexe/RuledLines.h"     // IWYU pragma: export
+#include "ocr/Lineexe/Slant.h"          // IWYU pragma: export
+#include "ocr/Lineexe/SmallStrings.h"   // IWYU pragma: export
+#include "ocr/Lineexe/TextDirection.h"  // IWYU pragma: export
+#include "ocr/Lineexe/Underline.h"      // IWYU pragma: export
 
 // The line recognisers' shared arguments.
 struct LineRecogniserArgs {
@@ -113,9 +85,8 @@ struct LineRecogniserArgs {
     const void* code_filter;
     RecognitionWork* work;
 };
-// The default recogniser: the number of character cells, status set. Least
-// form: 0 cells, status kLeastFormCode, the lines untouched.
-int kdrec2_recognize_lines(const LineRecogniserArgs& args);
+// The default recogniser (its own module).
+#include "ocr/Lineexe/Kdrec2.h"  // IWYU pragma: export
 // The other recognisers (alphanumeric engine, ANKS, after the outside
 // cutter, language path) and the equal-pitch pair. Least forms: status
 // kLeastFormCode, the lines untouched; 0 cells (the equal-pitch ones answer
@@ -148,6 +119,36 @@ int eqpitch_single_char_lines(TextLineNode* lines);
 
 // The line evaluator of the evaluation export. Least form: kLeastFormCode.
 int eval_text_recognize_lines(void* evaluation, TextLineNode* lines, int direction, int* status);
+
+// The baseline record of one line and the baseline checks of the default
+// recogniser. Least forms: no baseline is fitted (has_bottom and has_top
+// stay 0, the line holds no baseline), so the frames are not extended and
+// no letter case or small kana is decided; each answers 0 as a check that
+// found nothing to correct.
+struct LineBaseline {
+    float slope;
+    float bottom_intercept;
+    float top_intercept;
+    uint8_t has_bottom;
+    uint8_t has_top;
+    uint8_t mode;
+    uint8_t spare;
+};
+int checkchar2_fit_line_baselines(TextLineNode* first, LineBaseline* baselines, int line_count, int mode);
+int checkchar2_extend_frames(TextLineNode* first, LineBaseline* baselines, int image_height, int mode);
+int checkchar2_case_by_xheight(TextLineNode* first, LineBaseline* baselines, int mode, RecognitionWork* work);
+int checkchar2_small_kana_by_baseline(TextLineNode* first, LineBaseline* baselines, RecognitionWork* work);
+
+// The candidate post-checks of a recognised line's character (Shift_JIS
+// and EUC-KR forms). Least forms: no rule applies, the list stays as it is.
+void checkchar2_fix_path_candidates(const CharBoxNode& node, CandidatePair* list, int kind, int n, int size,
+                                    const uint8_t* image, int image_width, RecognitionWork* work);
+void checkchar_fix_candidates_euckr(const CharBoxNode& node, CandidatePair* list, int kind, int n, int size,
+                                    const uint8_t* image, int image_width, int gap_threshold, RecognitionWork* work);
+
+// The online-lexicon refinement of one recognised ASCII line. Least form:
+// REC_LIMIT (nothing usable), the line unchanged.
+int32_t online_lexicon_line(TextLineNode* line, int ncand);
 
 // The context post-check of one character's candidates (ink box and frame
 // box x1, y1, x2, y2; kind 1 horizontal, 2 vertical; n entries; the line's
