@@ -124,12 +124,14 @@ int nest2d_merge_nested(const LabelRect* rects, uint16_t count, LabelRect** out,
 
 int nest2d_merge_nested2(const Nest2dGroupArgs& a) {
     int total = 0;
+    int first = a.group_start[0];  // the group's first input box (its entry is rewritten below)
     for (int32_t g = 0; g < *a.group_count; ++g) {
-        const int first = a.group_start[g], last = std::min<int>(a.group_start[g + 1], a.count);
+        const int end = a.group_start[g + 1], last = std::min<int>(end, a.count);
         int m = 0;
         if (last > first && MergeRange(a.rects + first, last - first, *a.out + total, &m)) return 1;
         total += m;
         a.group_start[g + 1] = total;
+        first = end;
     }
     *a.out_count = static_cast<uint16_t>(total);
     return 0;

@@ -165,7 +165,7 @@ TEST(Nest2d, IntersectingBoxesBecomeTheirUnion) {
     EXPECT_EQ(chained[0].x2, 25);
 
     // Groups are merged apart; the start array follows the output.
-    const std::vector<LabelRect> boxes = {R(0, 0, 10, 10), R(5, 5, 8, 8), R(0, 0, 10, 10)};
+    const std::vector<LabelRect> boxes = {R(0, 0, 10, 10), R(5, 5, 8, 8), R(50, 50, 60, 60)};
     std::vector<LabelRect> out(3);
     LabelRect* p = out.data();
     uint16_t n = 0;
@@ -174,6 +174,7 @@ TEST(Nest2d, IntersectingBoxesBecomeTheirUnion) {
     EXPECT_EQ(n, 2);
     EXPECT_EQ(start[1], 1);
     EXPECT_EQ(start[2], 2);
+    EXPECT_EQ(out[1].x1, 50);
 }
 
 TEST(Nest2d, ContainmentAndAssignment) {
