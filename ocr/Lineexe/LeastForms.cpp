@@ -25,11 +25,6 @@ void checkchar_mark_unique_codes_line(OcrCandidate* candidates, int count) {
 
 int eqpitch_single_char_lines(TextLineNode*) { return -1; }
 
-int lcut_recognize_line(const OcrBitImage&, uint32_t, uint32_t, uint32_t, void*, TextLineNode*, int, const uint8_t*,
-                        int, int, int, void*, void*, int*) {
-    return 0;
-}
-
 namespace {
 int Refuse(const LineRecogniserArgs& args) {
     if (args.status) *args.status = kLeastFormCode;

@@ -103,13 +103,8 @@ int eqpitch_recognize_line2(const LineRecogniserArgs& args);
 int lcut_prepare_request(const OcrBitImage& image, uint32_t mode, uint32_t category, void* request,
                          const uint16_t* list, uint32_t list_count);
 
-// The outside cutter's segmentation of the lines (horizontal text only):
-// nonzero when it segmented them, and the extended recogniser then reads its
-// result block. Least form: 0 (not segmented, the status untouched), so the
-// driver takes its own recogniser.
-int lcut_recognize_line(const OcrBitImage& image, uint32_t mode, uint32_t category, uint32_t language,
-                        void* callback, TextLineNode* lines, int direction, const uint8_t* window, int width,
-                        int rows, int row_bytes, void* request, void* result, int* status);
+// The outside cutter's segmentation of the lines (its own module).
+#include "ocr/LineCut/LineCutter.h"  // IWYU pragma: export
 
 // The equal-pitch single-character-line test: -1 (not one row). Least form: -1.
 int eqpitch_single_char_lines(TextLineNode* lines);

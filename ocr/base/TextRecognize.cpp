@@ -486,7 +486,9 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
                      lcut_recognize_line(a.image, a.mode, category, a.language, reinterpret_cast<void*>(a.callback),
                                          call.lines, direction, call.copy, image_width, window.rows,
                                          window.row_bytes, a.cutter_request, a.cutter_result, &cutter_status) != 0;
-    if (cutter_status) return Fold(static_cast<uint32_t>(cutter_status), kOcrCatRecognition);
+    // A cutter that did not cut (not available, not horizontal, failed) leaves
+    // the lines to the driver's own recognisers.
+    (void)cutter_status;
 
     // 22. Work buffer; the equal-pitch single-character test.
     call.work_buffer = static_cast<uint16_t*>(
