@@ -72,13 +72,16 @@ uint32_t ReadPiece(const CutCharRecord& rec, const OcrBitImage& image, uint32_t 
     if (rec.pixels && bytes) std::memcpy(copy, rec.pixels, bytes);
     if (rec.swapped == 1)
         for (size_t i = 0; i + 1 < bytes; i += 2) std::swap(copy[i], copy[i + 1]);
-    // Rows moved down by dy and right by m bytes; what falls outside the glyph buffer is dropped.
-    const int y_from = std::max<int>(rec.box_y1, 0), y_to = std::min<int>(rec.box_y2, rec.height - 1);
-    for (int r = y_to; r >= y_from; --r) {
+    // Image rows moved by dy and right by m bytes, so that the glyph box
+    // (page coordinates) starts at row 0; rows and bytes that would fall
+    // outside the glyph buffer are dropped, which clips a box that reaches
+    // past its image.
+    const int n = std::min<int>(rec.bytes_per_row, stride - m);
+    for (int r = rec.height - 1; r >= 0 && n > 0; --r) {
         const int to = r + dy;
         if (to < 0 || to >= gh) continue;
-        const int n = std::min<int>(rec.bytes_per_row, stride - m);
-        if (n > 0) std::memcpy(glyph + static_cast<size_t>(to) * stride + m, copy + static_cast<size_t>(r) * rec.bytes_per_row, n);
+        std::memcpy(glyph + static_cast<size_t>(to) * stride + m, copy + static_cast<size_t>(r) * rec.bytes_per_row,
+                    static_cast<size_t>(n));
     }
     OCR_FREE(copy);
     OcrBitImage piece{(image.resolution_rowbytes & 0xFFFF) | static_cast<uint32_t>(stride) << 16,
@@ -89,8 +92,12 @@ uint32_t ReadPiece(const CutCharRecord& rec, const OcrBitImage& image, uint32_t 
                       nullptr,
                       0};
     const int bx = m * 8 - dx;
-    const OcrBox box{static_cast<uint16_t>(std::max(bx, 0)), 0, static_cast<uint16_t>(std::max(bx + gw - 1, 0)),
-                     static_cast<uint16_t>(gh - 1)};
+    const int right = std::min(bx + gw - 1, stride * 8 - 1);
+    if (bx < 0 || right < bx) {
+        OCR_FREE(glyph);
+        return 0;
+    }
+    const OcrBox box{static_cast<uint16_t>(bx), 0, static_cast<uint16_t>(right), static_cast<uint16_t>(gh - 1)};
     OcrCandidate found[kLineCandidates] = {};
     OcrCharRequest request{};
     request.count = kLineCandidates;

@@ -65,7 +65,7 @@ struct CutCharRecord {
     int16_t bytes_per_row;
     int16_t swapped;  // 1: each pair of bytes stored swapped
     uint8_t unread[20];
-    int16_t box_x1, box_y1, box_x2, box_y2;  // the glyph inside its image
+    int16_t box_x1, box_y1, box_x2, box_y2;  // the glyph's box, page coordinates, within its image
     uint8_t unread2[24];
 };
 
