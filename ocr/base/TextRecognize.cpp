@@ -739,11 +739,19 @@ TextDriverArgs ExportArgs(const OcrBitImage& image, uint32_t mode, uint32_t cate
 // The text exports: the outside cutter's request first when it is loaded and
 // the words allow it.
 uint32_t TextExport(const TextDriverArgs& args, bool orientation) {
-    const uint8_t mode = args.mode & 0xFF;
-    if (cutter_available && !(args.category & 0x0C000000) && (mode == 0 || mode == 2)) {
-        if (const int r = lcut_prepare_request(args.image, args.mode, args.category, nullptr, args.list,
+    if (cutter_available && lcut_mode_allowed(args.mode, args.category)) {
+        CharCutOptions options{};
+        CharCutList list{};
+        if (const int r = lcut_prepare_request(args.image, args.mode, args.category, &options, args.list,
                                                args.list_count))
             return Fold(static_cast<uint32_t>(r), kOcrCatRecognition);
+        TextDriverArgs with_cutter = args;
+        with_cutter.cutter_request = &options;
+        with_cutter.cutter_result = &list;
+        const uint32_t r =
+            orientation ? ocr_text_recognize_auto_orientation(with_cutter) : ocr_text_recognize(with_cutter);
+        lcut_free_result(&list);
+        return r;
     }
     return orientation ? ocr_text_recognize_auto_orientation(args) : ocr_text_recognize(args);
 }
