@@ -5,6 +5,7 @@
 #include "ocr/Lineexe/LineRecords.h"
 #include "ocr/Lineexe/MqdfParams.h"
 #include "ocr/Lineexe/tests/DrawnLine.h"
+#include "ocr/Lineexe/tests/TreeDictionaries.h"
 #include "ocr/base/DictionarySet.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
@@ -20,33 +21,10 @@
 
 namespace {
 
-const std::string kDic = KORVANE_OCR_BIN_DIR;
 using SetModeFn = void (*)(int, int);
 
-class LineCutter : public testing::Test {
+class LineCutter : public ocrtest::TreeDictionaries {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_EQ(global_data_init(), 1);
-        code_page_bits = kCodePageShiftJis;
-        DictionarySet& set = engine_dictionary_set();
-        std::memset(&set, 0, sizeof(set));
-        set.has_sse2 = 1;
-        const char* names[8] = {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
-                                "USER1.dic",        "USER1.mag",        "USER2.dic",        "USER2.mag"};
-        std::vector<std::string> paths;
-        for (const char* n : names) paths.push_back(kDic + "/" + n);
-        const char* p[8];
-        for (int i = 0; i < 8; ++i) p[i] = paths[static_cast<size_t>(i)].c_str();
-        ASSERT_EQ(load_dictionary_set(p, 7, &set), 0u);
-        ASSERT_EQ(mqdf_load_params((kDic + "/3all_reduceM.mqdf").c_str(), &set.mqdf), 0u);
-    }
-    static void TearDownTestSuite() {
-        DictionarySet& set = engine_dictionary_set();
-        mqdf_free_params(&set.mqdf);
-        release_dictionary_set(&set);
-        global_data_release_thread();
-        global_data_release();
-    }
     void TearDown() override {
         std::lock_guard<std::mutex> lock(cutter_lock());
         if (cutter_module) plat::FreeLibrary(cutter_module);
