@@ -23,73 +23,7 @@ void checkchar_mark_unique_codes_line(OcrCandidate* candidates, int count) {
     }
 }
 
-int split_off_ruled_lines_per_line(LabelRect**, uint16_t*, int, LabelRect** ruled, uint16_t* ruled_count, int,
-                                   void*) {
-    if (ruled) *ruled = nullptr;
-    if (ruled_count) *ruled_count = 0;
-    return kLeastFormCode;
-}
-
-int nest2d_merge_nested(const LabelRect*, uint16_t, LabelRect** out, uint16_t* out_count) {
-    *out = nullptr;
-    *out_count = 0;
-    return kLeastFormCode;
-}
-
-int nest2d_merge_nested2(const LabelRect*, uint16_t, LabelRect** out, uint16_t* out_count, int, void*) {
-    *out = nullptr;
-    *out_count = 0;
-    return kLeastFormCode;
-}
-
-int slant_prune_neighbour_links(BoxNeighbours*, const LabelRect*, uint16_t, int) { return kLeastFormCode; }
-
-int detect_o_text_direction(const BoxNeighbours*, const LabelRect*, uint16_t, int, int* status) {
-    if (status) *status = kLeastFormCode;
-    return 0;
-}
-
-int detect_o_text_direction2(const BoxNeighbours*, const LabelRect*, uint16_t, int, int* status) {
-    if (status) *status = kLeastFormCode;
-    return 0;
-}
-
-int search_line_build_lines(const BoxNeighbours*, uint16_t, int, uint16_t** index_lists, int32_t* line_count) {
-    *index_lists = nullptr;
-    *line_count = 0;
-    return kLeastFormCode;
-}
-
-int make_oneline(const LabelRect*, uint16_t, TextLineNode** lines, int) {
-    *lines = nullptr;
-    return kLeastFormCode;
-}
-
-int underline_detect_remove_text(TextLineNode*, int32_t, uint8_t*, int, int, int, OcrBox*, uint16_t*) {
-    return kLeastFormCode;
-}
-
-int integ_small_strings(TextLineNode**, int32_t*, int, int, int) { return kLeastFormCode; }
-
-int slant_estimate_angle(TextLineNode*, int32_t, int, int, int* status) {
-    if (status) *status = kLeastFormCode;
-    return 0;
-}
-
-int slant_shear_lines(TextLineNode*, int32_t, int, int, int) { return kLeastFormCode; }
-int slant_shear_boxes(TextLineNode*, int32_t, int, int, int) { return kLeastFormCode; }
-
-int kdrec2_recognize_lines(const LineRecogniserArgs& args) {
-    if (args.status) *args.status = kLeastFormCode;
-    return 0;
-}
-
 int eqpitch_single_char_lines(TextLineNode*) { return -1; }
-
-int lcut_recognize_line(const OcrBitImage&, uint32_t, uint32_t, uint32_t, void*, TextLineNode*, int, const uint8_t*,
-                        int, int, int, void*, void*, int*) {
-    return 0;
-}
 
 namespace {
 int Refuse(const LineRecogniserArgs& args) {
@@ -117,14 +51,6 @@ int eval_text_recognize_lines(void*, TextLineNode*, int, int* status) {
     if (status) *status = kLeastFormCode;
     return kLeastFormCode;
 }
-
-int split_off_ruled_lines(LabelRect**, uint16_t*, int, LabelRect** ruled, uint16_t* ruled_count) {
-    if (ruled) *ruled = nullptr;
-    if (ruled_count) *ruled_count = 0;
-    return kLeastFormCode;
-}
-
-int underline_detect_remove(TextLineNode*, int32_t, uint8_t*, int, int, int, int) { return kLeastFormCode; }
 
 void checkchar2_fix_candidates_gbk(const int16_t*, const int16_t*, CandidatePair*, int, int, int, const uint8_t*, int,
                                    RecognitionWork*) {}
@@ -157,3 +83,4 @@ uint32_t dib_palette_size(const void* dib) {
         default: return 0;
     }
 }
+

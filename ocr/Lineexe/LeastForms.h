@@ -57,43 +57,15 @@ void checkchar_set_category_mask(int direction);
 // further down the list is marked 0xFFFE (a slot to drop).
 void checkchar_mark_unique_codes_line(OcrCandidate* candidates, int count);
 
-// Moves ruled-line components off the list into a new array of 16-byte
-// records. Least form: kLeastFormCode, the list untouched.
-int split_off_ruled_lines_per_line(LabelRect** rects, uint16_t* count, int size, LabelRect** ruled,
-                                   uint16_t* ruled_count, int grouping, void* label_map);
-// The evaluation export's forms of the ruled-line split and the underline
-// removal. Least forms: kLeastFormCode.
-int split_off_ruled_lines(LabelRect** rects, uint16_t* count, int size, LabelRect** ruled, uint16_t* ruled_count);
-int underline_detect_remove(TextLineNode* lines, int32_t count, uint8_t* window, int width, int rows, int size,
-                            int mode);
-
-// Absorbs boxes lying inside others into a new array. Least form: kLeastFormCode.
-int nest2d_merge_nested(const LabelRect* rects, uint16_t count, LabelRect** out, uint16_t* out_count);
-int nest2d_merge_nested2(const LabelRect* rects, uint16_t count, LabelRect** out, uint16_t* out_count, int grouping,
-                         void* label_map);
-// Clears failing neighbour links. Least form: kLeastFormCode (the driver
-// stops: unpruned links would build wrong lines).
-int slant_prune_neighbour_links(BoxNeighbours* records, const LabelRect* rects, uint16_t count, int height);
-// 1 horizontal, 2 vertical; the second form -1 when undecided. Least form:
-// 0 with kLeastFormCode in the status.
-int detect_o_text_direction(const BoxNeighbours* records, const LabelRect* rects, uint16_t count, int height,
-                            int* status);
-int detect_o_text_direction2(const BoxNeighbours* records, const LabelRect* rects, uint16_t count, int height,
-                             int* status);
-// Groups the boxes into lines. Least form: kLeastFormCode.
-int search_line_build_lines(const BoxNeighbours* records, uint16_t count, int direction, uint16_t** index_lists,
-                            int32_t* line_count);
-// One line of every box. Least form: kLeastFormCode.
-int make_oneline(const LabelRect* rects, uint16_t count, TextLineNode** lines, int direction);
-// Underline removal of the text driver. Least form: kLeastFormCode.
-int underline_detect_remove_text(TextLineNode* lines, int32_t count, uint8_t* window, int width, int rows, int size,
-                                 OcrBox* ruled, uint16_t* ruled_count);
-// Small-string integration. Least form: kLeastFormCode.
-int integ_small_strings(TextLineNode** lines, int32_t* count, int height, int width, int direction);
-// Slant estimate and shears. Least forms: kLeastFormCode in the status / as result.
-int slant_estimate_angle(TextLineNode* lines, int32_t count, int height, int direction, int* status);
-int slant_shear_lines(TextLineNode* lines, int32_t count, int angle, int height, int direction);
-int slant_shear_boxes(TextLineNode* lines, int32_t count, int angle, int height, int direction);
+// The line-preparation stages the drivers call, in their own modules.
+#include "ocr/Lineexe/BoxStack.h"       // IWYU pragma: export
+#include "ocr/Lineexe/LineBuild.h"      // IWYU pragma: export
+#include "ocr/Lineexe/Nest2d.h"         // IWYU pragma: export
+#include "ocr/Lineexe/RuledLines.h"     // IWYU pragma: export
+#include "ocr/Lineexe/Slant.h"          // IWYU pragma: export
+#include "ocr/Lineexe/SmallStrings.h"   // IWYU pragma: export
+#include "ocr/Lineexe/TextDirection.h"  // IWYU pragma: export
+#include "ocr/Lineexe/Underline.h"      // IWYU pragma: export
 
 // The line recognisers' shared arguments.
 struct LineRecogniserArgs {
@@ -113,9 +85,8 @@ struct LineRecogniserArgs {
     const void* code_filter;
     RecognitionWork* work;
 };
-// The default recogniser: the number of character cells, status set. Least
-// form: 0 cells, status kLeastFormCode, the lines untouched.
-int kdrec2_recognize_lines(const LineRecogniserArgs& args);
+// The default recogniser (its own module).
+#include "ocr/Lineexe/Kdrec2.h"  // IWYU pragma: export
 // The recognisers through the outside engines (full forms).
 #include "ocr/Lineexe/OutsideEngineLines.h"  // IWYU pragma: export
 // The other recognisers (after the outside cutter, language path) and the
@@ -132,13 +103,8 @@ int eqpitch_recognize_line2(const LineRecogniserArgs& args);
 int lcut_prepare_request(const OcrBitImage& image, uint32_t mode, uint32_t category, void* request,
                          const uint16_t* list, uint32_t list_count);
 
-// The outside cutter's segmentation of the lines (horizontal text only):
-// nonzero when it segmented them, and the extended recogniser then reads its
-// result block. Least form: 0 (not segmented, the status untouched), so the
-// driver takes its own recogniser.
-int lcut_recognize_line(const OcrBitImage& image, uint32_t mode, uint32_t category, uint32_t language,
-                        void* callback, TextLineNode* lines, int direction, const uint8_t* window, int width,
-                        int rows, int row_bytes, void* request, void* result, int* status);
+// The outside cutter's segmentation of the lines (its own module).
+#include "ocr/LineCut/LineCutter.h"  // IWYU pragma: export
 
 // The equal-pitch single-character-line test: -1 (not one row). Least form: -1.
 int eqpitch_single_char_lines(TextLineNode* lines);
@@ -154,6 +120,8 @@ int eval_text_recognize_lines(void* evaluation, TextLineNode* lines, int directi
 // build, so the list and the thread's context stay as the classifier left
 // them.
 #include "ocr/Lineexe/CandidatePostCheck.h"  // IWYU pragma: export
+// The line baselines and the checks that stand on them.
+#include "ocr/Lineexe/LineBaselines.h"  // IWYU pragma: export
 
 // The Shift_JIS code of one of the engine's private symbol codes.
 #include "ocr/Lineexe/SymbolCodes.h"  // IWYU pragma: export

@@ -100,6 +100,23 @@ struct Call {
     }
 };
 
+// Nested components into a new box list (its room: one box per component).
+int MergeNested(Call& call, int grouping) {
+    call.boxes = static_cast<LabelRect*>(OCR_CALLOC(call.rect_count ? call.rect_count : 1, sizeof(LabelRect)));
+    if (!call.boxes) return 1;
+    if (grouping >= 2)
+        return nest2d_merge_nested2({call.rects, call.rect_count, &call.boxes, &call.box_count, &call.band_count,
+                                     call.band_index});
+    return nest2d_merge_nested(call.rects, call.rect_count, &call.boxes, &call.box_count);
+}
+
+// The lines from the box links: the line-number list and the count.
+int BuildLines(Call& call, int direction) {
+    call.line_numbers = static_cast<uint16_t*>(OCR_CALLOC(kLineNumberCapacity, sizeof(uint16_t)));
+    if (!call.line_numbers) return 1;
+    return search_line_build_lines(call.neighbours, call.box_count, direction, call.line_numbers, &call.line_count);
+}
+
 bool Polled(const TextDriverArgs& a) { return a.callback && a.callback(0, nullptr) == 0; }
 
 // The dominant extent of the boxes (mode 1 heights, else widths), raised to
@@ -305,7 +322,6 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
                                           window.row_bytes, &call.band_count, &call.band_index, &label_window);
     // Nothing found is a blank region: the size step below reports it.
     if (label != 0 && label != kOcrNothingFound) return Fold(label, kOcrCatArgs);
-    const int grouping = call.band_count;
 
     // 7. First poll.
     if (Polled(a)) return 0;
@@ -318,18 +334,16 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
 
     // 9. Ruled lines apart.
     if (const int r = split_off_ruled_lines_per_line(&call.rects, &call.rect_count, size, &call.ruled_rects,
-                                                     &call.ruled_rect_count, grouping, nullptr))
+                                                     &call.ruled_rect_count, &call.band_count, call.band_index))
         return Fold(r, kOcrCatRecognition);
+    const int grouping = call.band_index ? call.band_count : 0;
     for (int i = 0; i < call.ruled_rect_count && call.ruled_count < kRuledLineLimit; ++i) {
         const LabelRect& r = call.ruled_rects[i];
         call.ruled[call.ruled_count++] = {r.x1, r.y1, r.x2, r.y2};
     }
 
     // 10. Nested components.
-    const int nested = grouping >= 2
-                           ? nest2d_merge_nested2(call.rects, call.rect_count, &call.boxes, &call.box_count, grouping,
-                                                  nullptr)
-                           : nest2d_merge_nested(call.rects, call.rect_count, &call.boxes, &call.box_count);
+    const int nested = MergeNested(call, grouping);
     if (nested == 1) return kOcrStatusNoMemory;
     if (nested) return Fold(nested, kOcrCatRecognition);
     if (Polled(a)) return 0;
@@ -389,8 +403,7 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         }
 
         // 15. Lines from the graph.
-        if (const int r = search_line_build_lines(call.neighbours, call.box_count, direction, &call.line_numbers,
-                                                  &call.line_count))
+        if (const int r = BuildLines(call, direction))
             return Fold(r, kOcrCatRecognition);
         if (call.line_count <= 0) return kOcrCatRecognition | kOcrNothingFound;
         call.lines = static_cast<TextLineNode*>(OCR_CALLOC(call.line_count, sizeof(TextLineNode)));
@@ -421,7 +434,8 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         if ((r = tools_merge_lines(&call.lines, call.line_count, direction))) return Fold(r, kOcrCatRecognition);
         for (int32_t i = 0; i < call.line_count; ++i)
             if ((r = merge_overlapping_rects(&call.lines[i]))) return Fold(r, kOcrCatRecognition);
-        if ((r = integ_small_strings(&call.lines, &call.line_count, height, width, direction)))
+        if ((r = integ_small_strings(&call.lines, &call.line_count, height, width, direction, a.image, a.mode,
+                                     a.category, a.language, a.callback)))
             return Fold(r, kOcrCatRecognition);
         if (!(category & kOptNoSecondFilter) && call.line_count >= 4 &&
             (r = filter_lines_both_extents(&call.lines, &call.line_count, line_size)))
@@ -429,10 +443,10 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
 
         // 19. Slant.
         int status = 0;
-        const int angle = slant_estimate_angle(call.lines, call.line_count, height, direction, &status);
+        const float angle = slant_estimate_angle(call.lines, call.line_count, height, direction, &status);
         if (status) return Fold(status, kOcrCatRecognition);
-        if ((r = slant_shear_lines(call.lines, call.line_count, angle, height, direction)) ||
-            (r = slant_shear_boxes(call.lines, call.line_count, angle, height, direction)) ||
+        if ((r = slant_join_lines(&call.lines, &call.line_count, angle, height, direction)) ||
+            (r = slant_merge_stacked_lines(&call.lines, &call.line_count, angle, height, direction)) ||
             (r = tools_merge_lines(&call.lines, call.line_count, direction)))
             return Fold(r, kOcrCatRecognition);
     } else {
@@ -472,7 +486,9 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
                      lcut_recognize_line(a.image, a.mode, category, a.language, reinterpret_cast<void*>(a.callback),
                                          call.lines, direction, call.copy, image_width, window.rows,
                                          window.row_bytes, a.cutter_request, a.cutter_result, &cutter_status) != 0;
-    if (cutter_status) return Fold(static_cast<uint32_t>(cutter_status), kOcrCatRecognition);
+    // A cutter that did not cut (not available, not horizontal, failed) leaves
+    // the lines to the driver's own recognisers.
+    (void)cutter_status;
 
     // 22. Work buffer; the equal-pitch single-character test.
     call.work_buffer = static_cast<uint16_t*>(
@@ -723,11 +739,19 @@ TextDriverArgs ExportArgs(const OcrBitImage& image, uint32_t mode, uint32_t cate
 // The text exports: the outside cutter's request first when it is loaded and
 // the words allow it.
 uint32_t TextExport(const TextDriverArgs& args, bool orientation) {
-    const uint8_t mode = args.mode & 0xFF;
-    if (cutter_available && !(args.category & 0x0C000000) && (mode == 0 || mode == 2)) {
-        if (const int r = lcut_prepare_request(args.image, args.mode, args.category, nullptr, args.list,
+    if (cutter_available && lcut_mode_allowed(args.mode, args.category)) {
+        CharCutOptions options{};
+        CharCutList list{};
+        if (const int r = lcut_prepare_request(args.image, args.mode, args.category, &options, args.list,
                                                args.list_count))
             return Fold(static_cast<uint32_t>(r), kOcrCatRecognition);
+        TextDriverArgs with_cutter = args;
+        with_cutter.cutter_request = &options;
+        with_cutter.cutter_result = &list;
+        const uint32_t r =
+            orientation ? ocr_text_recognize_auto_orientation(with_cutter) : ocr_text_recognize(with_cutter);
+        lcut_free_result(&list);
+        return r;
     }
     return orientation ? ocr_text_recognize_auto_orientation(args) : ocr_text_recognize(args);
 }
@@ -810,10 +834,7 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
     OCR_FREE(call.ruled_rects);
     call.ruled_rects = nullptr;
     const int grouping = call.band_count;
-    const int nested = grouping >= 2
-                           ? nest2d_merge_nested2(call.rects, call.rect_count, &call.boxes, &call.box_count, grouping,
-                                                  nullptr)
-                           : nest2d_merge_nested(call.rects, call.rect_count, &call.boxes, &call.box_count);
+    const int nested = MergeNested(call, grouping);
     if (nested) return Fold(static_cast<uint32_t>(nested), kOcrCatRecognition);
     if (Polled(a)) return 0;
     const int height = dominant(call.boxes, call.box_count, true, &failed);
@@ -856,8 +877,7 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
     }
 
     // 6. Lines.
-    if (const int r = search_line_build_lines(call.neighbours, call.box_count, direction, &call.line_numbers,
-                                              &call.line_count))
+    if (const int r = BuildLines(call, direction))
         return Fold(static_cast<uint32_t>(r), kOcrCatRecognition);
     if (call.line_count <= 0) return kOcrCatRecognition | kOcrNothingFound;
     call.lines = static_cast<TextLineNode*>(OCR_CALLOC(call.line_count, sizeof(TextLineNode)));
@@ -874,9 +894,9 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
     if (!r) r = tools_merge_lines(&call.lines, call.line_count, direction);
     for (int32_t i = 0; !r && i < call.line_count; ++i) r = merge_overlapping_rects(&call.lines[i]);
     int status = 0;
-    const int angle = r ? 0 : slant_estimate_angle(call.lines, call.line_count, height, direction, &status);
+    const float angle = r ? 0 : slant_estimate_angle(call.lines, call.line_count, height, direction, &status);
     if (!r) r = status;
-    if (!r) r = slant_shear_lines(call.lines, call.line_count, angle, height, direction);
+    if (!r) r = slant_join_lines(&call.lines, &call.line_count, angle, height, direction);
     for (int32_t i = 0; !r && i < call.line_count; ++i) r = merge_overlapping_rects(&call.lines[i]);
     if (r) return Fold(static_cast<uint32_t>(r), kOcrCatRecognition);
 

@@ -1,6 +1,6 @@
 // The text exports through the engine library loaded from the tree, on
-// 1-bit pages drawn here. The line recognisers are not in this build yet:
-// these tests hold the driver to its codes around them.
+// 1-bit pages drawn here: the driver's codes around its stages, and the
+// result a recognised page leaves pending.
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/tests/DictionaryFiles.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
@@ -104,7 +104,7 @@ TEST(OcrTextExports, ArgumentsAreCheckedWithTheirCodes) {
         {"mode 3", page.Whole(), 3, kCategory, true, false, 0x2000A},
         {"no dictionary", page.Whole(), 0, 0xFFFF, true, false, 0x2000B},
         {"no category", page.Whole(), 0, 0x10000, true, false, 0x2000C},
-        {"list only", page.Whole(), 0, 0x10000, true, true, 0x3000E},
+        {"list only", page.Whole(), 0, 0x10000, true, true, 0},
     };
     for (const auto& c : cases) {
         for (Text3Fn f : {x.text3, x.text3Auto}) {
@@ -129,17 +129,28 @@ TEST(OcrTextExports, BlankPagesRecognisersAndCallbackStops) {
     EXPECT_EQ(counts.chars_lines, 0u);
     x.ExpectNothingPending();
 
-    // Text reaches the line stages, which are least forms here: "not
-    // supported" from the recognition stage, counts clear, nothing pending.
+    // Text runs through the line stages and the recogniser: the result is
+    // pending with its counts until it is taken.
     Page page(300, 80);
     page.Text(10, 20, 8, 28);
     for (uint32_t mode : {0u, 1u, 2u}) {
         counts = {1, 2, 3};
-        EXPECT_EQ(x.text3Auto(page.Whole(), mode, kCategory, 0, nullptr, &counts, nullptr, 0), 0x3000Eu) << mode;
-        EXPECT_EQ(counts.line_ends_direction | counts.chars_lines | counts.marks_blocks, 0u);
+        EXPECT_EQ(x.text3Auto(page.Whole(), mode, kCategory, 0, nullptr, &counts, nullptr, 0), 0u) << mode;
+        EXPECT_GT(counts.chars_lines & 0xFFFF, 1u) << mode;
+        OcrCharResult chars[256];
+        OcrResultSet set{nullptr, 0, chars, 256, nullptr, 0, nullptr, 0};
+        EXPECT_EQ(x.result(&set), 0u);
+
+        EXPECT_EQ(set.char_count, counts.chars_lines & 0xFFFF);
+        EXPECT_EQ(chars[set.char_count - 1].candidates[0].code, kOcrCodeEnd);
+        // Bars and dots are no characters: every recognised piece is rejected.
+        for (uint32_t i = 0; i + 1 < set.char_count; ++i) {
+            const uint16_t code = chars[i].candidates[0].code;
+            EXPECT_TRUE(code == 0xFFFD || code == kOcrCodeLineEnd || code == kOcrCodeSpaceFull) << code;
+        }
         x.ExpectNothingPending();
     }
-    EXPECT_EQ(x.text(page.Whole(), 0x00200000, kCategory, 0, nullptr, &counts), 0x3000Eu);
+    EXPECT_EQ(x.text(page.Whole(), 0x00200000, kCategory, 0, nullptr, &counts), 0u);
 
     // A stop at the first poll is no failure and leaves nothing.
     static int polls;
@@ -153,13 +164,18 @@ TEST(OcrTextExports, BlankPagesRecognisersAndCallbackStops) {
     EXPECT_EQ(polls, 1);
     EXPECT_EQ(counts.line_ends_direction | counts.chars_lines | counts.marks_blocks, 0u);
     x.ExpectNothingPending();
-    // A callback that goes on is asked and the run goes on to the stages.
-    ProgressFn go = [](int, void*) {
+    // A callback that goes on is polled three times; lines of rejected
+    // pieces only are not reported to it.
+    static int reported;
+    reported = 0;
+    ProgressFn go = [](int n, void*) {
         ++polls;
+        reported += n;
         return 1;
     };
-    EXPECT_EQ(x.text3(page.Whole(), 0, kCategory, 0, go, &counts, nullptr, 0), 0x3000Eu);
-    EXPECT_EQ(polls, 2);
+    EXPECT_EQ(x.text3(page.Whole(), 0, kCategory, 0, go, &counts, nullptr, 0), 0u);
+    EXPECT_EQ(polls, 4);
+    EXPECT_EQ(reported, 0);
 }
 
 TEST(OcrTextExports, ExclusionBoxesAreErasedInACopy) {
@@ -175,7 +191,8 @@ TEST(OcrTextExports, ExclusionBoxesAreErasedInACopy) {
     EXPECT_EQ(x.text3(page.Image(13, 10, 199, 59), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0x30008u);
     EXPECT_EQ(page.bits, before);  // the caller's page is untouched
     page.exclusions = {{13, 10, 140, 45}};
-    EXPECT_EQ(x.text3(page.Image(13, 10, 199, 59), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0x3000Eu);
+    EXPECT_EQ(x.text3(page.Image(13, 10, 199, 59), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0u);
+    EXPECT_EQ(page.bits, before);
     // A box outside the region is refused.
     page.exclusions = {{0, 0, 5, 5}};
     EXPECT_EQ(x.text3(page.Image(13, 10, 199, 59), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0x20009u);
@@ -188,8 +205,9 @@ TEST(OcrTextExports, MissingReductionTable) {
     page.Text(20, 20, 4, 20);
     OcrTextCounts counts{};
     EXPECT_EQ(x.text3(page.Whole(), 0, kCategory, 0, nullptr, &counts, nullptr, 0), 0x20006u);
-    // Both stages off: nothing to look up.
-    EXPECT_EQ(x.text3(page.Whole(), 0, kCategory | 0x30000000, 0, nullptr, &counts, nullptr, 0), 0x3000Eu);
+    // Both stages off: nothing to look up, the page is still cut into lines.
+    EXPECT_EQ(x.text3(page.Whole(), 0, kCategory | 0x30000000, 0, nullptr, &counts, nullptr, 0), 0u);
+    EXPECT_GT(counts.chars_lines & 0xFFFF, 1u);
 }
 
 TEST(OcrTextExports, EvaluationBigramAndSearchExports) {

@@ -1,0 +1,92 @@
+// A page of text read end to end through yobl_ocr_text3 with the tree's
+// dictionaries: Latin (DejaVu Serif, 12 pt, 300 dpi, 12 lines) and Japanese
+// (VL Gothic, 12 pt, 300 dpi, 8 lines).
+#include "ocr/base/OcrRecords.h"
+#include "ocr/base/tests/DrawnPage.h"
+#include "ocr/base/tests/OrientocrLibrary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ProgressFn = int (*)(int, void*);
+using Text3Fn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, uint32_t, ProgressFn, OcrTextCounts*, const uint16_t*,
+                             uint32_t);
+using ResultFn = uint32_t (*)(OcrResultSet*);
+
+struct Engine {
+    ocrtest::Orientocr e{KORVANE_OCR_BIN_DIR};
+    Text3Fn text3 = e.Entry<Text3Fn>("yobl_ocr_text3");
+    ResultFn result = e.Entry<ResultFn>("yobl_ocr_result");
+    uint32_t start = 1;
+    Engine() {
+        const std::string dir = std::string(KORVANE_OCR_BIN_DIR) + "/";
+        std::vector<std::string> p;
+        for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
+                              "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
+            p.push_back(dir + n);
+        if (!e.init) return;
+        start = e.init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
+                       p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0);
+        if (start == 0) start = e.initMqdf((dir + "3all_reduceM.mqdf").c_str());
+    }
+};
+
+void ReadPage(benchmark::State& state, const std::string& face, const std::vector<std::u32string>& lines,
+              uint32_t category) {
+    static Engine engine;
+    if (engine.start != 0 || !engine.text3) {
+        state.SkipWithError("the engine did not start with the tree's dictionaries");
+        return;
+    }
+    const ocrtest::PageDrawer drawer(face);
+    const ocrtest::DrawnPage page = drawer.Draw(lines, 12, 300, false);
+    std::vector<OcrCharResult> chars(8192);
+    size_t characters = 0;
+    for (const auto& l : lines) characters += l.size();
+    for (auto _ : state) {
+        OcrTextCounts counts{};
+        if (engine.text3(page.Image(), 0, category, 0, nullptr, &counts, nullptr, 0) != 0) {
+            state.SkipWithError("recognition failed");
+            return;
+        }
+        OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), nullptr, 0, nullptr, 0};
+        engine.result(&set);
+        benchmark::DoNotOptimize(set.char_count);
+    }
+    state.counters["chars/s"] =
+        benchmark::Counter(static_cast<double>(characters) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+}
+
+void BM_LatinPage(benchmark::State& state) {
+    std::vector<std::u32string> lines;
+    for (int i = 0; i < 12; ++i) lines.push_back(U"The quick brown fox jumps over 1234 lazy dogs");
+    ReadPage(state, std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSerif.ttf", lines, 0x00010380);
+}
+BENCHMARK(BM_LatinPage)->Unit(benchmark::kMillisecond);
+
+void BM_JapanesePage(benchmark::State& state) {
+    std::vector<std::u32string> lines;
+    for (int i = 0; i < 8; ++i) lines.push_back(U"日本語の文字を読む東京から大阪まで回る");
+    ReadPage(state, KORVANE_HELD_OUT_JAPANESE_FACE, lines, 0x0001FFFF);
+}
+BENCHMARK(BM_JapanesePage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The engine's state goes to a folder of the benchmark's own, never the user's.
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "korvane-ocr-bench";
+    std::filesystem::create_directories(root);
+    setenv("KORVANE_ROOT", root.c_str(), 0);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,132 @@
+// A page of text drawn by code: lines of characters of one face rendered
+// with FreeType into a 1-bit page (rows 32-bit aligned, 1 = black), as
+// horizontal lines top to bottom or vertical columns right to left, with the
+// ink box of every character and of every line kept as the truth.
+#pragma once
+
+#include "ocr/base/OcrRecords.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ocrtest {
+
+struct InkBox {
+    int x1 = 1 << 20, y1 = 1 << 20, x2 = -1, y2 = -1;
+    bool empty() const { return x2 < 0; }
+    void Add(int x, int y) { x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y); }
+    void Add(const InkBox& b) {
+        if (!b.empty()) Add(b.x1, b.y1), Add(b.x2, b.y2);
+    }
+};
+
+struct DrawnPage {
+    int width = 0, height = 0, row_bytes = 0, dpi = 300;
+    std::vector<uint8_t> bits;
+    std::vector<std::vector<InkBox>> chars;  // per line, the ink box of each character drawn (spaces skipped)
+    std::vector<InkBox> lines;
+
+    void Set(int x, int y) {
+        if (x < 0 || y < 0 || x >= width || y >= height) return;
+        bits[static_cast<size_t>(y) * row_bytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+    void Fill(int x1, int y1, int x2, int y2) {
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) Set(x, y);
+    }
+    OcrBitImage Image() const {
+        return {static_cast<uint32_t>(dpi) | static_cast<uint32_t>(row_bytes) << 16,
+                static_cast<uint32_t>(height),
+                bits.data(),
+                0,
+                static_cast<uint32_t>(width - 1) | static_cast<uint32_t>(height - 1) << 16,
+                nullptr,
+                0};
+    }
+};
+
+class PageDrawer {
+public:
+    explicit PageDrawer(const std::string& face_path) {
+        if (FT_Init_FreeType(&library_)) return;
+        if (FT_New_Face(library_, face_path.c_str(), 0, &face_)) face_ = nullptr;
+    }
+    ~PageDrawer() {
+        if (face_) FT_Done_Face(face_);
+        if (library_) FT_Done_FreeType(library_);
+    }
+    PageDrawer(const PageDrawer&) = delete;
+    PageDrawer& operator=(const PageDrawer&) = delete;
+    bool ok() const { return face_ != nullptr; }
+
+    // Draws the lines (UTF-32) at the size; vertical text runs top to bottom
+    // in columns from the right. `shear` moves each character down by
+    // shear x its x (a slanted page).
+    DrawnPage Draw(const std::vector<std::u32string>& text, double points, int dpi, bool vertical,
+                   double shear = 0.0) const {
+        DrawnPage page;
+        page.dpi = dpi;
+        if (!face_) return page;
+        FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(points * 64), static_cast<FT_UInt>(dpi),
+                         static_cast<FT_UInt>(dpi));
+        const int em = static_cast<int>(points * dpi / 72 + 0.5);
+        const int margin = em;
+        const int ascender = static_cast<int>(face_->size->metrics.ascender >> 6);
+        const int pitch = em * 2;  // line (column) spacing
+        size_t longest = 0;
+        for (const auto& l : text) longest = std::max(longest, l.size());
+        const int along = margin * 2 + static_cast<int>(longest) * em;
+        const int across = margin * 2 + static_cast<int>(text.size()) * pitch;
+        page.width = vertical ? across : along;
+        page.height = vertical ? along : across + static_cast<int>(shear * along);
+        page.row_bytes = (page.width + 31) / 32 * 4;
+        page.bits.assign(static_cast<size_t>(page.row_bytes) * page.height, 0);
+        for (size_t li = 0; li < text.size(); ++li) {
+            std::vector<InkBox> boxes;
+            InkBox line_box;
+            int pen = margin;
+            for (char32_t ch : text[li]) {
+                if (FT_Load_Char(face_, ch, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO)) continue;
+                const FT_GlyphSlot g = face_->glyph;
+                const FT_Bitmap& bm = g->bitmap;
+                int ox, oy;
+                if (vertical) {
+                    const int column_left = page.width - margin - static_cast<int>(li + 1) * pitch + (pitch - em) / 2;
+                    ox = column_left + (em - static_cast<int>(bm.width)) / 2;
+                    oy = pen + (em - static_cast<int>(bm.rows)) / 2;
+                } else {
+                    ox = pen + g->bitmap_left;
+                    oy = margin + static_cast<int>(li) * pitch + ascender - g->bitmap_top;
+                }
+                const int dy = static_cast<int>(shear * (vertical ? 0 : pen));
+                InkBox box;
+                for (unsigned y = 0; y < bm.rows; ++y)
+                    for (unsigned x = 0; x < bm.width; ++x) {
+                        const uint8_t* src = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+                        if (!(src[x >> 3] >> (7 - (x & 7)) & 1)) continue;
+                        const int X = ox + static_cast<int>(x), Y = oy + dy + static_cast<int>(y);
+                        page.Set(X, Y);
+                        box.Add(X, Y);
+                    }
+                pen += vertical ? em : static_cast<int>(g->advance.x >> 6);
+                if (ch == U' ' || box.empty()) continue;
+                boxes.push_back(box);
+                line_box.Add(box);
+            }
+            page.chars.push_back(boxes);
+            page.lines.push_back(line_box);
+        }
+        return page;
+    }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
+}  // namespace ocrtest

@@ -1,0 +1,278 @@
+// Pages of text drawn with FreeType in faces the dictionary builder never
+// saw (DejaVu Serif for Latin, VL Gothic for Japanese), read end to end
+// through the engine's text exports with the dictionaries of the tree: the
+// text, its line ends and the character boxes against the drawn truth.
+#include "ocr/base/OcrRecords.h"
+#include "ocr/base/tests/DrawnPage.h"
+#include "ocr/base/tests/OrientocrLibrary.h"
+#include "platform/base/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using ocrtest::DrawnPage;
+using ocrtest::Orientocr;
+using ocrtest::PageDrawer;
+
+using ProgressFn = int (*)(int, void*);
+using Text3Fn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, uint32_t, ProgressFn, OcrTextCounts*, const uint16_t*,
+                             uint32_t);
+using TextFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, uint32_t, ProgressFn, OcrTextCounts*);
+using ResultFn = uint32_t (*)(OcrResultSet*);
+
+constexpr uint32_t kCategory = 0x0201FFFF;  // the orientation plug-in's word
+constexpr uint32_t kLatin = 0x00010380;     // half-width digits and letters, underlines removed
+
+const std::string kSerif = std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSerif.ttf";
+const std::string kGothic = KORVANE_HELD_OUT_JAPANESE_FACE;
+
+struct ReadChar {
+    uint16_t code;
+    OcrBox box;
+};
+
+struct Engine {
+    Orientocr e;
+    Text3Fn text3 = e.Entry<Text3Fn>("yobl_ocr_text3");
+    TextFn text = e.Entry<TextFn>("yobl_ocr_text");
+    ResultFn result = e.Entry<ResultFn>("yobl_ocr_result");
+    uint32_t start = 1;
+    Engine() {
+        const std::string dir = plat::test::TreeFile(KORVANE_OCR_DIR) + "/";
+        std::vector<std::string> p;
+        for (const char* n : {"3all_reduceM.evc", "3all_reduceM.cix", "3all_reduceM.dic", "3all_reduceM.mag",
+                              "USER1.dic", "USER1.mag", "USER2.dic", "USER2.mag"})
+            p.push_back(dir + n);
+        if (!e.init) return;
+        start = e.init(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(), p[5].c_str(),
+                       p[6].c_str(), p[7].c_str(), nullptr, nullptr, 0);
+        if (start == 0) start = e.initMqdf((dir + "3all_reduceM.mqdf").c_str());
+    }
+    // The pending result as lines of characters (spaces dropped).
+    std::vector<std::vector<ReadChar>> Lines(std::vector<OcrTextMark>* marks = nullptr) const {
+        std::vector<OcrCharResult> chars(4096);
+        std::vector<OcrTextMark> mark_room(256);
+        OcrResultSet set{nullptr, 0, chars.data(), static_cast<uint32_t>(chars.size()), nullptr, 0, mark_room.data(),
+                         static_cast<uint32_t>(mark_room.size())};
+        std::vector<std::vector<ReadChar>> lines(1);
+        if (result(&set) != 0) return {};
+        for (uint32_t i = 0; i < set.char_count; ++i) {
+            const uint16_t code = chars[i].candidates[0].code;
+            if (code == kOcrCodeEnd) break;
+            if (code == kOcrCodeLineEnd) {
+                // Blank lines between drawn lines (the spacing is two lines) carry no text.
+                if (!lines.back().empty()) lines.emplace_back();
+                continue;
+            }
+            if (code == kOcrCodeSpaceHalf || code == kOcrCodeSpaceFull) continue;
+            lines.back().push_back({code, chars[i].box});
+        }
+        if (lines.back().empty()) lines.pop_back();
+        if (marks) marks->assign(mark_room.begin(), mark_room.begin() + set.mark_count);
+        return lines;
+    }
+};
+
+// Shift_JIS codes of a UTF-8 text, spaces dropped (one code per character).
+std::vector<uint16_t> Codes(const std::string& utf8) {
+    const std::string sjis = plat::Utf8ToCp932(utf8);
+    std::vector<uint16_t> out;
+    for (size_t i = 0; i < sjis.size(); ++i) {
+        const auto b = static_cast<unsigned char>(sjis[i]);
+        if (b == ' ') continue;
+        if (plat::IsCp932LeadByte(b) && i + 1 < sjis.size())
+            out.push_back(static_cast<uint16_t>(b << 8 | static_cast<unsigned char>(sjis[++i])));
+        else
+            out.push_back(b);
+    }
+    return out;
+}
+
+std::u32string Utf32(const std::string& utf8) {
+    std::u32string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        char32_t v = n == 1 ? c : c & (0xFF >> (n + 1));
+        for (int k = 1; k < n; ++k) v = v << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out += v;
+        i += static_cast<size_t>(n);
+    }
+    return out;
+}
+
+// Levenshtein distance of two code strings.
+size_t EditDistance(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diag = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// Letters and digits compared without case and width: the small and
+// capital forms of some letters share their shape, and half and full width
+// differ only by the cell; the baseline checks that settle case are not in
+// this build, and the plug-in's category word allows both widths.
+uint16_t Fold(uint16_t c) {
+    if (c >= 0x8260 && c <= 0x8279) c = static_cast<uint16_t>('A' + (c - 0x8260));
+    else if (c >= 0x8281 && c <= 0x829A) c = static_cast<uint16_t>('a' + (c - 0x8281));
+    else if (c >= 0x824F && c <= 0x8258) c = static_cast<uint16_t>('0' + (c - 0x824F));
+    if (c >= 'A' && c <= 'Z') return static_cast<uint16_t>(c + 32);
+    return c;
+}
+
+// The share of the truth's characters read right over all lines (edit
+// distance, case and width folded); every read box must lie on its drawn
+// line within 4 pixels. `shown` gets the text read.
+double Score(const std::vector<std::vector<ReadChar>>& read, const std::vector<std::string>& text,
+             const DrawnPage& page, std::string* shown) {
+    size_t errors = 0, total = 0;
+    for (size_t l = 0; l < read.size() && l < text.size(); ++l) {
+        std::vector<uint16_t> truth = Codes(text[l]), got;
+        for (const ReadChar& r : read[l]) got.push_back(r.code);
+        for (auto& v : truth) v = Fold(v);
+        for (auto& v : got) v = Fold(v);
+        errors += EditDistance(truth, got);
+        total += truth.size();
+        for (uint16_t v : got) *shown += (v < 0x80 ? std::string(1, static_cast<char>(v)) : "#");
+        *shown += " | ";
+        const ocrtest::InkBox& band = page.lines[l];
+        for (const ReadChar& r : read[l]) {
+            EXPECT_GE(r.box.x1 + 4, band.x1);
+            EXPECT_GE(r.box.y1 + 4, band.y1);
+            EXPECT_LE(r.box.x2, band.x2 + 4);
+            EXPECT_LE(r.box.y2, band.y2 + 4);
+        }
+    }
+    return total ? 1.0 - static_cast<double>(errors) / static_cast<double>(total) : 0.0;
+}
+
+struct PageCase {
+    const char* name;
+    const std::string* face;
+    std::vector<std::string> text;
+    double points;
+    int dpi;
+    bool vertical;
+    uint32_t mode;        // 0 horizontal, 1 vertical, 2 decided by the engine
+    uint32_t category;
+    double min_accuracy;  // share of characters read right, over the page
+};
+
+TEST(OcrTextPages, HeldOutFacesAreReadLineByLine) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    ASSERT_NE(x.text3, nullptr);
+    const std::vector<PageCase> cases = {
+        {"latin 12pt 300dpi", &kSerif, {"Quiet rivers flow", "under old bridges", "near the 1987 mill"}, 12, 300,
+         false, 0, kLatin, 0.85},
+        {"latin 10pt 400dpi auto", &kSerif, {"Scanning many pages", "gives clean text"}, 10, 400, false, 2, kCategory, 0.85},
+        // 回 is two nested components: the nesting merge makes it one box.
+        {"japanese horizontal", &kGothic, {"日本語の文字を読む", "東京から大阪まで回る"}, 12, 300, false, 0, kCategory,
+         0.75},
+        {"japanese vertical", &kGothic, {"日本語の文字を読む", "東京から大阪まで回る"}, 12, 300, true, 2, kCategory,
+         0.70},
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageDrawer drawer(*c.face);
+        ASSERT_TRUE(drawer.ok());
+        std::vector<std::u32string> lines;
+        for (const std::string& l : c.text) lines.push_back(Utf32(l));
+        const DrawnPage page = drawer.Draw(lines, c.points, c.dpi, c.vertical);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), c.mode, c.category, 0, nullptr, &counts, nullptr, 0), 0u);
+        EXPECT_EQ((counts.line_ends_direction >> 16) & 0xFF, c.vertical ? 1u : 0u);
+        const auto read = x.Lines();
+        ASSERT_EQ(read.size(), c.text.size());
+        std::string shown;
+        const double accuracy = Score(read, c.text, page, &shown);
+        EXPECT_GE(accuracy, c.min_accuracy) << shown;
+        std::printf("[ %s ] accuracy %.3f: %s\n", c.name, accuracy, shown.c_str());
+    }
+}
+
+// What a page carries besides its text: an underline glued to the
+// descenders of a line, a ruled line of its own between two lines, a slant.
+TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const PageDrawer drawer(kSerif);
+    ASSERT_TRUE(drawer.ok());
+    const std::vector<std::string> text = {"Quiet rivers keep going", "under the old bridges", "near the 1987 mill"};
+    std::vector<std::u32string> lines;
+    for (const std::string& l : text) lines.push_back(Utf32(l));
+    enum Extra { kUnderline, kRule, kSlant };
+    for (Extra extra : {kUnderline, kRule, kSlant}) {
+        SCOPED_TRACE(extra);
+        DrawnPage page = drawer.Draw(lines, 12, 300, false, extra == kSlant ? 0.02 : 0.0);
+        const ocrtest::InkBox first = page.lines[0], second = page.lines[1];
+        if (extra == kUnderline) {
+            // Under the whole first line, touching the descenders of "g".
+            page.Fill(first.x1, first.y2 - 1, first.x2, first.y2 + 1);
+        } else if (extra == kRule) {
+            const int y = (first.y2 + second.y1) / 2;
+            page.Fill(first.x1, y, first.x2, y + 2);
+        }
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 0, kLatin, 0, nullptr, &counts, nullptr, 0), 0u);
+        std::vector<OcrTextMark> marks;
+        const auto read = x.Lines(&marks);
+        ASSERT_EQ(read.size(), text.size());
+        std::string shown;
+        const double accuracy = Score(read, text, page, &shown);
+        std::printf("[ extra %d ] accuracy %.3f: %s\n", extra, accuracy, shown.c_str());
+        EXPECT_GE(accuracy, 0.85) << shown;
+        if (extra == kSlant) {
+            EXPECT_TRUE(marks.empty());
+            continue;
+        }
+        // The rule (or the erased underline runs) come back as line marks, then a break and the end.
+        ASSERT_GE(marks.size(), 3u);
+        EXPECT_EQ(marks[0].kind, kOcrMarkRuledLine);
+        EXPECT_EQ(marks.back().kind, kOcrMarkEnd);
+        for (size_t m = 0; m + 2 < marks.size(); ++m) {
+            EXPECT_GE(marks[m].box.x1 + 4, first.x1);
+            EXPECT_LE(marks[m].box.x2, first.x2 + 4);
+        }
+    }
+}
+
+// The progress callback hears every line's readable characters and can stop.
+TEST(OcrTextPages, TheCallbackHearsEachLineAndMayStop) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const PageDrawer drawer(kSerif);
+    ASSERT_TRUE(drawer.ok());
+    const DrawnPage page = drawer.Draw({U"first line here", U"and the second"}, 12, 300, false);
+    static std::vector<int> heard;
+    heard.clear();
+    ProgressFn listen = [](int n, void* chars) {
+        if (n > 0 && chars) heard.push_back(n);
+        return 1;
+    };
+    OcrTextCounts counts{};
+    ASSERT_EQ(x.text3(page.Image(), 0, kLatin, 0, listen, &counts, nullptr, 0), 0u);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_NEAR(heard[0], 13, 2);
+    EXPECT_NEAR(heard[1], 12, 2);
+    ProgressFn stop = [](int n, void*) { return n > 0 ? 0 : 1; };
+    EXPECT_EQ(x.text3(page.Image(), 0, kLatin, 0, stop, &counts, nullptr, 0), 0xFFFFFFFFu);
+    OcrCharResult chars[4];
+    OcrResultSet set{nullptr, 0, chars, 4, nullptr, 0, nullptr, 0};
+    EXPECT_EQ(x.result(&set), 0x20003u);  // nothing pending after the stop
+}
+
+}  // namespace
