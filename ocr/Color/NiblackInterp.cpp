@@ -241,13 +241,11 @@ int interp_niblack_threshold(const uint8_t* grey, int width, int height, Niblack
     uint64_t s[5];
     window_sums(grey, width, height, weights, t, x, y, s);
     const uint64_t m = weights.mean_divisor ? s[0] / weights.mean_divisor : s[0];
-    const long double div = weights.moment_divisor ? weights.moment_divisor : 1;
-    const long double md = static_cast<long double>(m);
-    long double var = static_cast<long double>(s[1] + s[2] + s[3] + s[4]) / div - md * md;
-    if (var <= 0)
-        var = (static_cast<long double>(s[1]) / div + static_cast<long double>(s[2]) / div +
-               static_cast<long double>(s[3]) / div + static_cast<long double>(s[4]) / div) -
-              md * md;
+    // The variance times the divisor, in integers: its sign is exact, so a
+    // flat window gives exactly 0 and the threshold its mean.
+    const int64_t div = weights.moment_divisor ? weights.moment_divisor : 1;
+    const int64_t num = static_cast<int64_t>(s[1] + s[2] + s[3] + s[4]) - static_cast<int64_t>(m * m) * div;
+    const long double var = static_cast<long double>(num) / div;
     *threshold = threshold_of(static_cast<double>(m), static_cast<double>(var), weights.k);
     return 0;
 }
