@@ -44,20 +44,22 @@ inline bool DrawText(Grey& page, const std::string& text, double points, int dpi
         return false;
     }
     FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(points * 64), dpi, dpi);
-    int pen = x;
+    // Unhinted outlines and fractional advances, so that the same text drawn
+    // at n times the resolution lands at n times the positions.
+    int64_t pen = static_cast<int64_t>(x) * 64;
     for (unsigned char ch : text) {
-        if (FT_Load_Char(face, ch, FT_LOAD_RENDER)) continue;
+        if (FT_Load_Char(face, ch, FT_LOAD_RENDER | FT_LOAD_NO_HINTING)) continue;
         const FT_GlyphSlot g = face->glyph;
         for (unsigned r = 0; r < g->bitmap.rows; ++r)
             for (unsigned c = 0; c < g->bitmap.width; ++c) {
-                const int px = pen + g->bitmap_left + static_cast<int>(c);
+                const int px = static_cast<int>(pen / 64) + g->bitmap_left + static_cast<int>(c);
                 const int py = y - g->bitmap_top + static_cast<int>(r);
                 if (px < 0 || py < 0 || px >= page.width || py >= page.height) continue;
                 const int cover = g->bitmap.buffer[r * g->bitmap.pitch + c];
                 const int v = page.at(px, py) - (page.at(px, py) - ink) * cover / 255;
                 page.at(px, py) = static_cast<uint8_t>(v);
             }
-        pen += static_cast<int>(g->advance.x >> 6);
+        pen += g->advance.x;
     }
     FT_Done_Face(face);
     FT_Done_FreeType(lib);
