@@ -6,18 +6,22 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 // Dark-side selection with the ratio pairs 40/256 and 15/100: a component is
-// kept only on the darker side of its edge.
+// kept only on the darker side of its edge (written as selects, so that the
+// row loops vectorise).
 inline int dark_side_256(int g, int h) {
-    if (g < 0) return 256 * h <= 40 * g ? -g : 0;
-    return 256 * h <= 224 * g ? g : 0;
+    const int limit = g < 0 ? 40 * g : 224 * g;
+    const int mag = g < 0 ? -g : g;
+    return 256 * h <= limit ? mag : 0;
 }
 inline int dark_side_100(int g, int h) {
-    if (g < 0) return 100 * h <= 15 * g ? -g : 0;
-    return 100 * h <= 85 * g ? g : 0;
+    const int limit = g < 0 ? 15 * g : 85 * g;
+    const int mag = g < 0 ? -g : g;
+    return 100 * h <= limit ? mag : 0;
 }
 
 struct Neighbours {
@@ -43,15 +47,20 @@ struct AbsSum {
 struct DarkSideNorm {
     static uint8_t value(const Neighbours& n) {
         const int a = dark_side_100(n.gx(), n.hx()), b = dark_side_100(n.gy(), n.hy());
-        const int v = static_cast<int>(std::sqrt(static_cast<double>(a * a + b * b)));
-        return static_cast<uint8_t>(v > 255 ? 255 : v);
+        const int v = a * a + b * b;
+        // Single precision is exact here: below 65025 no root lies within
+        // its rounding of an integer.
+        return static_cast<uint8_t>(v >= 65025 ? 255 : static_cast<int>(std::sqrt(static_cast<float>(v))));
     }
 };
+// integer_sqrt of every value below 65536, made when the library loads.
+extern const uint8_t* const kNormTable;
+
 struct Norm {
     static uint8_t value(const Neighbours& n) {
         const int gx = n.gx(), gy = n.gy();
         const int v = gx * gx + gy * gy;
-        return static_cast<uint8_t>(v < 65536 ? integer_sqrt(v) : 255);
+        return v < 65536 ? kNormTable[v] : 255;
     }
 };
 struct AxisDifference {
@@ -132,6 +141,15 @@ double elapsed_ms(std::chrono::steady_clock::time_point from) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
 }
 
+}  // namespace
+
+namespace {
+uint8_t g_norm_table[65536];
+const uint8_t* make_norm_table() {
+    for (int v = 0; v < 65536; ++v) g_norm_table[v] = static_cast<uint8_t>(integer_sqrt(v));
+    return g_norm_table;
+}
+const uint8_t* const kNormTable = make_norm_table();
 }  // namespace
 
 int integer_sqrt(int v) {

@@ -1,7 +1,10 @@
 #include "ocr/Color/NiblackInterp.h"
 
+#include "ocr/base/TrackedAlloc.h"
+
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -112,97 +115,95 @@ constexpr NiblackWeights make_weights(int s, int w, double k) {
     return n;
 }
 
-// The class tables of one record: weight of a sample by its column and row
-// classes (0 inner, 1 edge, 2 outer), of a neighbour pair by its pair class
-// (0 full, 1 part) and the other axis' sample class, of a diagonal by both
-// pair classes.
-struct ClassTables {
-    uint32_t mean[3][3];
-    uint32_t square[3][3];
-    uint32_t pair[2][3];
-    uint32_t diag[2][2];
-};
+// The one-dimensional integer weights by sample offset -reach..reach (mean,
+// square) and by neighbour pair (o, o + 1) (pair), recovered from the
+// record's products: the weights are separable, so each window sum is a
+// row sum weighted by the same weights down the rows.
+constexpr int kMaxSpan = 2048;  // windows wider than 4095 pixels at scale 1 are read as 4095 wide
 
-ClassTables class_tables(const NiblackWeights& n) {
-    ClassTables t{};
-    const uint32_t* m = n.mean_weights;
-    const uint32_t mm[3][3] = {{m[0], m[1], m[3]}, {m[1], m[2], m[4]}, {m[3], m[4], m[5]}};
-    const uint32_t* w = n.moment_weights;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) t.mean[i][j] = mm[i][j];
-    if (n.d == 0) {
-        const uint32_t sq[3][3] = {{w[0], w[1], 0}, {w[1], w[2], 0}, {0, 0, 0}};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) t.square[i][j] = sq[i][j];
-        t.pair[0][0] = w[3];
-        t.pair[0][1] = w[4];
-        t.diag[0][0] = w[5];
-    } else {
-        const uint32_t sq[3][3] = {{w[0], w[1], w[3]}, {w[1], w[2], w[4]}, {w[3], w[4], w[5]}};
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) t.square[i][j] = sq[i][j];
-        t.pair[0][0] = w[6];
-        t.pair[0][1] = w[7];
-        t.pair[0][2] = w[8];
-        t.pair[1][0] = w[9];
-        t.pair[1][1] = w[10];
-        t.pair[1][2] = w[11];
-        t.diag[0][0] = w[12];
-        t.diag[0][1] = t.diag[1][0] = w[13];
-        t.diag[1][1] = w[14];
-    }
-    return t;
+uint32_t isqrt_u32(uint32_t v) {
+    uint32_t r = static_cast<uint32_t>(std::sqrt(static_cast<double>(v)));
+    while (static_cast<uint64_t>(r) * r > v) --r;
+    while (static_cast<uint64_t>(r + 1) * (r + 1) <= v) ++r;
+    return r;
 }
 
-// Window sums around (x, y) with the sample indices clamped into the image
-// (the border replicated). sums[0] the weighted mean sum; sums[1..4] the
-// squares, horizontal, vertical and diagonal products.
-// Windows wider than 4095 pixels at scale 1 are read as 4095 wide.
-constexpr int kMaxSpan = 2048;
+struct Axis {
+    int reach;
+    bool pairs;  // any non-zero pair weight
+    uint32_t mean[kMaxSpan], square[kMaxSpan], pair[kMaxSpan];
+};
 
-void window_sums(const uint8_t* grey, int width, int height, const NiblackWeights& n, const ClassTables& t, int x,
-                 int y, uint64_t sums[5]) {
+void axis_of(const NiblackWeights& n, Axis& a) {
     const int q = n.two_q / 2;
     int reach = n.d > 0 ? q + 1 : q;
     if (2 * reach + 1 > kMaxSpan) reach = (kMaxSpan - 1) / 2;
-    const int span = 2 * reach + 1;
-    int cls[kMaxSpan], pcls[kMaxSpan], col[kMaxSpan];
-    const uint8_t* rows[kMaxSpan];
+    a.reach = reach;
+    const uint32_t m_in = isqrt_u32(n.mean_weights[0]);
+    const uint32_t s_in = isqrt_u32(n.moment_weights[0]);
+    const uint32_t m_cls[3] = {m_in, m_in ? n.mean_weights[1] / m_in : 0, m_in && n.d ? n.mean_weights[3] / m_in : 0};
+    const uint32_t s_cls[3] = {s_in, s_in ? n.moment_weights[1] / s_in : 0,
+                               s_in && n.d ? n.moment_weights[3] / s_in : 0};
+    const uint32_t c_full = s_in ? n.moment_weights[n.d ? 6 : 3] / (2 * s_in) : 0;
+    const uint32_t c_part = s_in && n.d ? n.moment_weights[9] / (2 * s_in) : 0;
+    a.pairs = c_full || c_part;
     for (int o = -reach; o <= reach; ++o) {
-        const int a = std::abs(o);
-        cls[o + reach] = a < q ? 0 : (a == q ? 1 : 2);
-        const int b = std::abs(o + 1);
-        pcls[o + reach] = (a <= q && b <= q) ? 0 : 1;
-        int cx = x + o, cy = y + o;
-        cx = cx < 0 ? 0 : (cx >= width ? width - 1 : cx);
-        cy = cy < 0 ? 0 : (cy >= height ? height - 1 : cy);
-        col[o + reach] = cx;
-        rows[o + reach] = grey + static_cast<int64_t>(cy) * width;
+        const int m = std::abs(o), m1 = std::abs(o + 1);
+        const int cls = m < q ? 0 : (m == q ? 1 : 2);
+        a.mean[o + reach] = m_cls[cls];
+        a.square[o + reach] = s_cls[cls];
+        a.pair[o + reach] = o < reach ? ((m <= q && m1 <= q) ? c_full : c_part) : 0;
     }
+}
+
+// Window sums around (x, y) with the sample indices clamped into the image
+// (the border replicated): the weighted mean sum, and the second-moment sum
+// of squares, horizontal, vertical and diagonal products.
+void window_sums(const uint8_t* grey, int width, int height, const Axis& a, int x, int y, uint64_t& mean_sum,
+                 uint64_t& moment_sum) {
+    const int reach = a.reach, span = 2 * reach + 1;
+    int cols[kMaxSpan];
+    const bool inside_x = x - reach >= 0 && x + reach < width;
+    if (!inside_x)
+        for (int i = 0; i < span; ++i) {
+            const int cx = x - reach + i;
+            cols[i] = cx < 0 ? 0 : (cx >= width ? width - 1 : cx);
+        }
+    uint32_t rows_buf[2][kMaxSpan];
     uint64_t mean = 0, sq = 0, hp = 0, vp = 0, dg = 0;
     for (int j = 0; j < span; ++j) {
-        const uint8_t* r = rows[j];
-        const uint8_t* rn = j + 1 < span ? rows[j + 1] : nullptr;
-        const int cj = cls[j];
-        for (int i = 0; i < span; ++i) {
-            const uint32_t p = r[col[i]];
-            const int ci = cls[i];
-            mean += static_cast<uint64_t>(t.mean[ci][cj]) * p;
-            sq += static_cast<uint64_t>(t.square[ci][cj]) * p * p;
-            if (i + 1 < span) hp += static_cast<uint64_t>(t.pair[pcls[i]][cj]) * p * r[col[i + 1]];
-            if (rn) {
-                vp += static_cast<uint64_t>(t.pair[pcls[j]][ci]) * p * rn[col[i]];
-                if (i + 1 < span)
-                    dg += static_cast<uint64_t>(t.diag[pcls[i]][pcls[j]]) *
-                          (p * rn[col[i + 1]] + static_cast<uint32_t>(r[col[i + 1]]) * rn[col[i]]);
-            }
+        int cy = y - reach + j;
+        cy = cy < 0 ? 0 : (cy >= height ? height - 1 : cy);
+        const uint8_t* row = grey + static_cast<int64_t>(cy) * width;
+        uint32_t* v = rows_buf[j & 1];
+        if (inside_x) {
+            const uint8_t* p = row + x - reach;
+            for (int i = 0; i < span; ++i) v[i] = p[i];
+        } else {
+            for (int i = 0; i < span; ++i) v[i] = row[cols[i]];
         }
+        uint64_t rm = 0, rs = 0;
+        for (int i = 0; i < span; ++i) {
+            rm += a.mean[i] * v[i];
+            rs += static_cast<uint64_t>(a.square[i]) * (v[i] * v[i]);
+        }
+        mean += a.mean[j] * rm;
+        sq += a.square[j] * rs;
+        if (!a.pairs) continue;
+        uint64_t rh = 0;
+        for (int i = 0; i + 1 < span; ++i) rh += static_cast<uint64_t>(a.pair[i]) * (v[i] * v[i + 1]);
+        hp += a.square[j] * rh;
+        if (j == 0) continue;
+        const uint32_t* u = rows_buf[(j - 1) & 1];
+        uint64_t rv = 0, rd = 0;
+        for (int i = 0; i < span; ++i) rv += static_cast<uint64_t>(a.square[i]) * (u[i] * v[i]);
+        for (int i = 0; i + 1 < span; ++i)
+            rd += static_cast<uint64_t>(a.pair[i]) * (u[i] * v[i + 1] + u[i + 1] * v[i]);
+        vp += a.pair[j - 1] * rv;
+        dg += a.pair[j - 1] * rd;
     }
-    sums[0] = mean;
-    sums[1] = sq;
-    sums[2] = hp;
-    sums[3] = vp;
-    sums[4] = dg;
+    mean_sum = mean;
+    moment_sum = sq + 2 * (hp + vp + dg);
 }
 
 int threshold_of(double mean, double variance, double k) {
@@ -215,11 +216,15 @@ int threshold_of(double mean, double variance, double k) {
 template <int S, int W>
 int32_t fixed_threshold(const uint8_t* grey, int width, int height, double k, int x, int y) {
     static constexpr NiblackWeights kWeights = make_weights(S, W, 0.0);
-    static const ClassTables kTables = class_tables(kWeights);
-    uint64_t s[5];
-    window_sums(grey, width, height, kWeights, kTables, x, y, s);
-    const int64_t m = static_cast<int64_t>(s[0] / kWeights.mean_divisor);
-    const int64_t m2 = static_cast<int64_t>((s[1] + s[2] + s[3] + s[4]) / kWeights.moment_divisor);
+    static const Axis kAxis = [] {
+        Axis a{};
+        axis_of(kWeights, a);
+        return a;
+    }();
+    uint64_t mean_sum, moment_sum;
+    window_sums(grey, width, height, kAxis, x, y, mean_sum, moment_sum);
+    const int64_t m = static_cast<int64_t>(mean_sum / kWeights.mean_divisor);
+    const int64_t m2 = static_cast<int64_t>(moment_sum / kWeights.moment_divisor);
     const int64_t var = m2 - m * m;
     if (var < 0) return static_cast<int32_t>(m);
     return static_cast<int32_t>(static_cast<double>(m) + k * std::sqrt(static_cast<double>(var)));
@@ -237,14 +242,23 @@ int niblack_weights_prepare(NiblackWeights* weights) {
 
 int interp_niblack_threshold(const uint8_t* grey, int width, int height, NiblackWeights weights, int x, int y,
                              int32_t* threshold) {
-    const ClassTables t = class_tables(weights);
-    uint64_t s[5];
-    window_sums(grey, width, height, weights, t, x, y, s);
+    // The one-dimensional weights of the last record this thread used.
+    thread_local Axis axis;
+    thread_local NiblackWeights axis_for{};
+    const bool same = axis_for.two_q == weights.two_q && axis_for.d == weights.d &&
+                      std::memcmp(axis_for.mean_weights, weights.mean_weights, sizeof weights.mean_weights) == 0 &&
+                      std::memcmp(axis_for.moment_weights, weights.moment_weights, sizeof weights.moment_weights) == 0;
+    if (!same || axis_for.window == 0) {
+        axis_of(weights, axis);
+        axis_for = weights;
+    }
+    uint64_t s[2];
+    window_sums(grey, width, height, axis, x, y, s[0], s[1]);
     const uint64_t m = weights.mean_divisor ? s[0] / weights.mean_divisor : s[0];
     // The variance times the divisor, in integers: its sign is exact, so a
     // flat window gives exactly 0 and the threshold its mean.
     const int64_t div = weights.moment_divisor ? weights.moment_divisor : 1;
-    const int64_t num = static_cast<int64_t>(s[1] + s[2] + s[3] + s[4]) - static_cast<int64_t>(m * m) * div;
+    const int64_t num = static_cast<int64_t>(s[1]) - static_cast<int64_t>(m * m) * div;
     const long double var = static_cast<long double>(num) / div;
     *threshold = threshold_of(static_cast<double>(m), static_cast<double>(var), weights.k);
     return 0;
@@ -287,4 +301,58 @@ int interp_niblack_threshold_at(const uint8_t* grey, int width, int height, Nibl
     if (code == 100) return interp_niblack_threshold_s6w13(grey, width, height, weights, x, y, threshold);
     if (code == 150) return interp_niblack_threshold_s3(grey, width, height, weights, x, y, threshold);
     return interp_niblack_threshold(grey, width, height, weights, x, y, threshold);
+}
+
+NiblackBoxSums::~NiblackBoxSums() {
+    OCR_FREE(sum);
+    OCR_FREE(sq);
+}
+
+bool NiblackBoxSums::make(const uint8_t* grey, int width, int height, int bx0, int by0, int bx1, int by1,
+                          int window) {
+    const int r = (window - 1) / 2;
+    reach = r;
+    x0 = bx0 - r;
+    y0 = by0 - r;
+    const int pw = bx1 - bx0 + 1 + 2 * r, ph = by1 - by0 + 1 + 2 * r;
+    stride = pw + 1;
+    const size_t n = static_cast<size_t>(stride) * (ph + 1);
+    sum = static_cast<uint64_t*>(OCR_CALLOC(n, sizeof(uint64_t)));
+    sq = static_cast<uint64_t*>(OCR_CALLOC(n, sizeof(uint64_t)));
+    if (!sum || !sq) return false;
+    for (int j = 0; j < ph; ++j) {
+        int gy = y0 + j;
+        gy = gy < 0 ? 0 : (gy >= height ? height - 1 : gy);
+        const uint8_t* row = grey + static_cast<int64_t>(gy) * width;
+        uint64_t rs = 0, rq = 0;
+        uint64_t* s_out = sum + static_cast<size_t>(j + 1) * stride + 1;
+        uint64_t* q_out = sq + static_cast<size_t>(j + 1) * stride + 1;
+        const uint64_t* s_up = s_out - stride;
+        const uint64_t* q_up = q_out - stride;
+        for (int i = 0; i < pw; ++i) {
+            int gx = x0 + i;
+            gx = gx < 0 ? 0 : (gx >= width ? width - 1 : gx);
+            const uint32_t p = row[gx];
+            rs += p;
+            rq += p * p;
+            s_out[i] = s_up[i] + rs;
+            q_out[i] = q_up[i] + rq;
+        }
+    }
+    return true;
+}
+
+int32_t NiblackBoxSums::threshold(int x, int y, int window, double k) const {
+    const int a = x - x0 - reach, b = y - y0 - reach, w = 2 * reach + 1;
+    const size_t top = static_cast<size_t>(b) * stride, bottom = static_cast<size_t>(b + w) * stride;
+    auto rect = [&](const uint64_t* t) { return t[bottom + a + w] - t[bottom + a] - t[top + a + w] + t[top + a]; };
+    const uint64_t s1 = rect(sum), s2 = rect(sq);
+    const uint64_t w2 = static_cast<uint64_t>(window) * window;
+    // The weights of scale 1: 2 a sample for the mean over (2W)^2, 6 for the
+    // second moment over (6W)^2.
+    const uint64_t m = 4 * s1 / (4 * w2);
+    const int64_t div = static_cast<int64_t>(36 * w2);
+    const int64_t num = static_cast<int64_t>(36 * s2) - static_cast<int64_t>(m * m) * div;
+    const long double var = static_cast<long double>(num) / div;
+    return threshold_of(static_cast<double>(m), static_cast<double>(var), k);
 }

@@ -39,3 +39,22 @@ int interp_niblack_fast_path(const NiblackWeights& weights);
 // otherwise the general one). Returns 0.
 int interp_niblack_threshold_at(const uint8_t* grey, int width, int height, NiblackWeights weights, int x, int y,
                                 int32_t* threshold);
+
+// Scale 1: the magnified image is the grey image itself and every window
+// weight is equal, so the window sums are box sums, taken from summed-area
+// tables of a box widened by the window's reach (the border replicated, as
+// the computations above do). threshold() is the one of
+// interp_niblack_threshold for scale 1, in the same arithmetic.
+struct NiblackBoxSums {
+    uint64_t* sum = nullptr;
+    uint64_t* sq = nullptr;
+    int stride = 0, x0 = 0, y0 = 0, reach = 0;
+    NiblackBoxSums() = default;
+    NiblackBoxSums(const NiblackBoxSums&) = delete;
+    NiblackBoxSums& operator=(const NiblackBoxSums&) = delete;
+    ~NiblackBoxSums();
+    // Tables for centres within (bx0, by0)-(bx1, by1) and window W; false
+    // when memory runs out.
+    bool make(const uint8_t* grey, int width, int height, int bx0, int by0, int bx1, int by1, int window);
+    int32_t threshold(int x, int y, int window, double k) const;
+};

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -125,6 +126,13 @@ int binarize_one(const uint8_t* grey, int width, int height, double k_shift, int
         nw.k = niblack_k;
         niblack_weights_prepare(&nw);
         const bool fixed = s == 3 && (w == 7 || w == 9 || w == 11 || w == 13);
+        NiblackBoxSums box;
+        if (s == 1 && !box.make(grey, width, height, x0, y0, x1, y1, w)) {
+            OCR_FREE(tmap);
+            profile_end("Niblackで二値化");
+            OCR_FREE(b);
+            return 1;
+        }
         auto marked = [&](int cx, int cy) {
             return cx >= x0 && cx < x1 && cy >= y0 && cy < y1 && b[static_cast<size_t>(cy - y0) * wc + (cx - x0)];
         };
@@ -132,7 +140,9 @@ int binarize_one(const uint8_t* grey, int width, int height, double k_shift, int
             for (int x = x0; x <= x1; ++x) {
                 if (!(marked(x - 1, y - 1) || marked(x, y - 1) || marked(x - 1, y) || marked(x, y))) continue;
                 int32_t th = 0;
-                if (fixed)
+                if (s == 1)
+                    th = box.threshold(x, y, w, niblack_k);
+                else if (fixed)
                     interp_niblack_threshold_s3(grey, width, height, nw, x, y, &th);
                 else
                     interp_niblack_threshold(grey, width, height, nw, x, y, &th);

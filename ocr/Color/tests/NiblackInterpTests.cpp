@@ -130,6 +130,24 @@ TEST(NiblackThreshold, FastPathsAgreeWithTheGeneralComputation) {
     }
 }
 
+TEST(NiblackThreshold, BoxSumsOfScaleOneMatchTheGeneralComputation) {
+    std::mt19937 random(9);
+    const int w = 30, h = 25;
+    std::vector<uint8_t> grey(w * h);
+    for (auto& v : grey) v = static_cast<uint8_t>(random() % 256);
+    for (int win : {3, 7, 11, 21}) {
+        const NiblackWeights n = Prepared(1, win, -0.1);
+        NiblackBoxSums box;
+        ASSERT_TRUE(box.make(grey.data(), w, h, 2, 3, 27, 20, win));
+        for (int y = 3; y <= 20; ++y)
+            for (int x = 2; x <= 27; ++x) {
+                int32_t t = 0;
+                interp_niblack_threshold(grey.data(), w, h, n, x, y, &t);
+                EXPECT_EQ(box.threshold(x, y, win, -0.1), t) << win << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(NiblackThreshold, UniformImagesGiveTheirValueEverywhere) {
     const int w = 9, h = 7;
     std::vector<uint8_t> grey(w * h, 137);
