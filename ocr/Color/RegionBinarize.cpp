@@ -106,12 +106,8 @@ int binarize_one(const uint8_t* grey, int width, int height, double k_shift, int
         OCR_FREE(b);
         return 0;
     }
-    int w = static_cast<int>(s * sw * window_factor);
-    if (w >= 15) w = static_cast<int>(s * sw * window_factor * 1.2);
-    if (w < 2 * s) w = 2 * s + 1;
-    if (!(w & 1)) ++w;
-    if (w < 7) w = 7;
-    if (w <= 29 || m <= 100) {
+    const int w = niblack_window_for(s, sw, window_factor);
+    if (region_uses_niblack(w, m)) {
         Timer timer(times[3]);
         profile_begin("Niblackで二値化");
         uint8_t* tmap = static_cast<uint8_t*>(OCR_CALLOC(cells, 1));
@@ -169,6 +165,17 @@ int binarize_one(const uint8_t* grey, int width, int height, double k_shift, int
 }
 
 }  // namespace
+
+int niblack_window_for(int s, float sw, double window_factor) {
+    int w = static_cast<int>(s * sw * window_factor);
+    if (w >= 15) w = static_cast<int>(s * sw * window_factor * 1.2);
+    if (w < 2 * s) w = 2 * s + 1;
+    if (!(w & 1)) ++w;
+    if (w < 7) w = 7;
+    return w;
+}
+
+bool region_uses_niblack(int window, int m) { return window <= 29 || m <= 100; }
 
 int otsu_region_thresholds(const uint8_t* grey, int width, int, int x0, int y0, int x1, int y1, double k_shift,
                            int* upper, int* lower) {

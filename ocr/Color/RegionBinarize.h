@@ -16,6 +16,11 @@ int otsu_region_thresholds(const uint8_t* grey, int width, int height, int x0, i
 // dropped in up to three passes. 0 with *no_runs set when there is no run;
 // 0 with *error set when the counters cannot be allocated.
 float estimate_stroke_width(const uint8_t* mask, int width, int height, int* no_runs, int* error);
+// The Niblack window of a region from its stroke width at scale s (odd, at
+// least 7 and above 2s), and whether the region takes the Niblack path
+// (window <= 29 or the smaller magnified side m <= 100) rather than Otsu.
+int niblack_window_for(int scale, float stroke_width, double window_factor);
+bool region_uses_niblack(int window, int m);
 // Draws every region into the text image (rows of ((W' + 31) / 32) x 4
 // bytes, W' = (width - 1) s + 1); pixels are only set. 0, or 1 when an
 // allocation fails. times: Otsu, stroke, Otsu and Niblack drawing (ms x

@@ -169,6 +169,13 @@ int finish(const uint8_t* grey, int width, int height, uint8_t* edge, int t, uin
 
 }  // namespace
 
+int stroke_edge_threshold(int t, uint32_t flags) {
+    if (t >= 100) return t;
+    return (flags & 0x20) ? t + static_cast<int>((100 - t) * 0.1) : 100;
+}
+
+int stroke_edge_plain_threshold(int t) { return t < 60 ? 60 : (t < 80 ? t + 10 : (t < 120 ? t - 30 : t - 20)); }
+
 int median_cross_rows(StrokeEdgeTask* task) {
     if (int rc = pass_gate(task)) return rc;
     char name[48];
@@ -205,11 +212,7 @@ int stroke_edge_image(const uint8_t* grey, int width, int height, uint8_t** imag
     int rc = n > 1 && dyn_pthread_available() ? threaded_edges(grey, width, height, flags, n, threads, &edge)
                                               : single_edges(grey, width, height, flags, &edge);
     if (rc) return rc;
-    int t = otsu_threshold_image(edge, width, height, nullptr, nullptr);
-    if ((flags & 0x20) && t < 100)
-        t += static_cast<int>((100 - t) * 0.1);
-    else if (t < 100)
-        t = 100;
+    const int t = stroke_edge_threshold(otsu_threshold_image(edge, width, height, nullptr, nullptr), flags);
     return finish(grey, width, height, edge, t, image, rects, count);
 }
 
@@ -225,8 +228,7 @@ int stroke_edge_image_plain(const uint8_t* grey, int width, int height, uint8_t*
     const int rc = edge_operator_for_flags(flags)(smooth ? smooth : grey, width, height, &edge, &word);
     OCR_FREE(smooth);
     if (rc) return rc;
-    int t = otsu_threshold_image(edge, width, height, nullptr, nullptr);
-    t = t < 60 ? 60 : (t < 80 ? t + 10 : (t < 120 ? t - 30 : t - 20));
+    const int t = stroke_edge_plain_threshold(otsu_threshold_image(edge, width, height, nullptr, nullptr));
     if (int rc2 = finish(grey, width, height, edge, t, image, rects, count)) return rc2;
     if (!border_cleanup || *count == 0) return 0;
     bool cleared = false;

@@ -43,6 +43,11 @@ int stroke_edge_merge(uint16_t second_count, const LabelRect* second_rects, int 
                       const uint8_t* second, LabelRect** rects, uint16_t* count);
 // Clears the rows and columns of the 5-line border bands more than half set.
 void clear_border_lines(uint8_t* image, int width, int height);
+// The thresholds of the two forms from the Otsu threshold t: at least 100,
+// or with flag 0x20 t + 10 % of its distance to 100; and the stepped one of
+// the plain form (60 below 60, t + 10 up to 79, t - 30 up to 119, t - 20).
+int stroke_edge_threshold(int t, uint32_t flags);
+int stroke_edge_plain_threshold(int t);
 // The thread bodies (argument: a StrokeEdgeTask).
 int median_cross_rows(StrokeEdgeTask* task);
 int sobel_rows(StrokeEdgeTask* task);

@@ -51,6 +51,20 @@ TEST(StrokeWidth, MeanRunLengthWithoutTheLongRuns) {
     EXPECT_EQ(none, 1);
 }
 
+TEST(NiblackWindow, FollowsTheStrokeWidthAndTheScale) {
+    struct Case {
+        int s;
+        float sw;
+        int window;
+    };
+    const Case cases[] = {{3, 4, 13}, {3, 6, 21}, {3, 1, 7}, {1, 3, 7}, {2, 7, 15}, {1, 20, 25}, {3, 10, 37}};
+    for (const Case& c : cases) EXPECT_EQ(niblack_window_for(c.s, c.sw, 1.0), c.window) << c.s << " " << c.sw;
+    // 40 grey pixels at scale 3 (m = 120): Otsu from window 31, Niblack at 29.
+    EXPECT_FALSE(region_uses_niblack(31, 120));
+    EXPECT_TRUE(region_uses_niblack(29, 120));
+    EXPECT_TRUE(region_uses_niblack(45, 100));
+}
+
 struct TextOut {
     int width, height, row_bytes;
     std::vector<uint8_t> bits;

@@ -81,6 +81,14 @@ TEST_F(StrokeEdgeThreads, WorkersGiveTheImageOfTheSinglePath) {
     profile_set_enabled(0);
 }
 
+TEST(StrokeEdge, ThresholdAdjustments) {
+    const int soft[][3] = {{99, 0, 100}, {40, 0, 100}, {40, 0x20, 46}, {99, 0x20, 99}, {0, 0x20, 10}, {120, 0x20, 120},
+                           {130, 0, 130}};
+    for (const auto& c : soft) EXPECT_EQ(stroke_edge_threshold(c[0], static_cast<uint32_t>(c[1])), c[2]) << c[0];
+    const int stepped[][2] = {{0, 60}, {59, 60}, {60, 70}, {79, 89}, {80, 50}, {119, 89}, {120, 100}, {255, 235}};
+    for (const auto& c : stepped) EXPECT_EQ(stroke_edge_plain_threshold(c[0]), c[1]) << c[0];
+}
+
 TEST(StrokeEdge, TinyImagesHaveNoComponents) {
     for (int size : {1, 2}) {
         testpage::Grey g(size, 5, 1, 0);
