@@ -1,5 +1,6 @@
 // Grey text images of pages drawn by code: the parameters, the calling
 // order and the text image against the ink of the drawn text.
+#include "ocr/Color/GrayConvert.h"
 #include "ocr/Color/TextImage.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/Lineexe/LeastForms.h"
@@ -135,6 +136,38 @@ TEST(GrayToTextImg, DrawnTextBecomesItsInk) {
             }
         EXPECT_LT(rule_set, rule_all / 20);
     }
+}
+
+TEST(GrayToTextImg, ColouredTextOnTintedGroundThroughItsGreyImage) {
+    // Dark blue text on pale yellow and red text on pale blue, drawn as
+    // coverage and mixed in colour; the page goes to grey with
+    // yobl_ocr_ColorToGrayImg and then to its text image. Same tolerance as
+    // above.
+    const int dpi = 300, w = 1400, h = 220, stride = (w + 3) & ~3;
+    testpage::Grey cover(w, h, 4, 255);  // 255 - coverage
+    ASSERT_TRUE(testpage::DrawText(cover, "Blue ink 2026", 12, dpi, 20, 80, 0));
+    ASSERT_TRUE(testpage::DrawText(cover, "Red stamp 77", 12, dpi, 20, 180, 0));
+    std::vector<uint8_t> colour(static_cast<size_t>(stride) * 3 * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < stride; ++x) {
+            const bool top = y < h / 2;
+            const uint8_t ground[3] = {static_cast<uint8_t>(top ? 190 : 245), static_cast<uint8_t>(top ? 245 : 225),
+                                       static_cast<uint8_t>(top ? 250 : 215)};  // B, G, R
+            const uint8_t ink[3] = {static_cast<uint8_t>(top ? 120 : 30), static_cast<uint8_t>(top ? 20 : 30),
+                                    static_cast<uint8_t>(top ? 10 : 200)};
+            const int c = x < w ? 255 - cover.at(x, y) : 0;
+            for (int k = 0; k < 3; ++k)
+                colour[(static_cast<size_t>(y) * stride + x) * 3 + k] =
+                    static_cast<uint8_t>(ground[k] + (ink[k] - ground[k]) * c / 255);
+        }
+    testpage::Grey page(w, h, 4, 0);
+    ASSERT_EQ(yobl_ocr_ColorToGrayImg(colour.data(), w, h, page.pixels.data()), 0u);
+    const Converted out = Convert(page, dpi, 0, NestDouble);
+    ASSERT_EQ(out.status, 0u);
+    const testpage::Agreement a = testpage::Compare(out.bits.data(), out.row_bytes, cover, 1);
+    EXPECT_GT(a.ink, 1000);
+    EXPECT_GE(a.recall, 0.9) << a.set << " set of " << a.ink;
+    EXPECT_GE(a.precision, 0.9);
 }
 
 TEST(GrayToTextImg, ExportFoldsTheNestingMergeResult) {
