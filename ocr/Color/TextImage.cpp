@@ -126,14 +126,12 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
             }
         }
         for (int i = 0; i < n; ++i) {
-            merged_into[i] = held.rects[0];
-            merged_into[i].id = static_cast<uint16_t>(i + 1);
-            merged_into[i].x1 = merged[i].x1;
-            merged_into[i].y1 = merged[i].y1;
-            merged_into[i].x2 = merged[i].x2;
-            merged_into[i].y2 = merged[i].y2;
-            merged_into[i].spare = 0;
-            merged_into[i].spare32 = 0;
+            LabelRect& r = merged_into[i];
+            r.id = static_cast<uint16_t>(i + 1);
+            r.x1 = merged[i].x1;
+            r.y1 = merged[i].y1;
+            r.x2 = merged[i].x2;
+            r.y2 = merged[i].y2;
         }
         OCR_FREE(merged);
         held.replace_rects(merged_into);
