@@ -82,7 +82,9 @@ uint32_t yobl_ocr_GrayToBinImgPara(uint32_t resolution, uint32_t width, uint32_t
             *para = r.para;
             break;
         }
-    const uint32_t ow = (width - 1) * para->scale + 1, oh = (height - 1) * para->scale + 1;
+    // An empty image has an empty output (no wrap-around of width - 1).
+    const uint32_t ow = width && height ? (width - 1) * para->scale + 1 : 0;
+    const uint32_t oh = width && height ? (height - 1) * para->scale + 1 : 0;
     *out_width = ow;
     *out_height = oh;
     *out_size = oh * (((ow + 31) >> 5) * 4);
@@ -181,6 +183,9 @@ uint32_t yobl_ocr_GrayToBinImg(const uint8_t* grey, int32_t width, int32_t heigh
                                int32_t scale, int32_t window, double local_weight, uint8_t* out) {
     if (!grey) return kConversion | 2;
     if (global_weight == 0 || scale <= 0 || window <= 1 || local_weight == 0) return kConversion | 14;
+    // No rows or columns (a top-down bitmap through yobl_ocr_BitmapToBinImg
+    // among them): nothing to convert.
+    if (width <= 0 || height <= 0) return kConversion | 14;
     const int t = global_niblack_threshold(grey, (width + 3) & ~3, height, global_weight);
     const int rc = gray_to_bin_interpolated(grey, width, height, t, scale, window, local_weight, out);
     return rc ? kConversion | static_cast<uint32_t>(rc) : 0;

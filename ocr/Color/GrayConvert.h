@@ -23,11 +23,13 @@ OCR_EXPORT uint32_t yobl_ocr_BitmapToGrayImg(const void* bitmap_info, const uint
 // Packed B, G, R colour, (width + 3) & ~3 pixels a row, into grey. 0,
 // 0x60002 for a null pointer, 0x6000E for a zero size.
 OCR_EXPORT uint32_t yobl_ocr_ColorToGrayImg(const uint8_t* colour, int32_t width, int32_t height, uint8_t* grey);
-// The record for a resolution and the output's size. Returns 0.
+// The record for a resolution and the output's size (0 for an empty image).
+// Returns 0.
 OCR_EXPORT uint32_t yobl_ocr_GrayToBinImgPara(uint32_t resolution, uint32_t width, uint32_t height, BinImgPara* para,
                                               uint32_t* out_width, uint32_t* out_height, uint32_t* out_size);
 // 0; 0x60002 without grey or output; 0x6000E for a zero or invalid weight,
-// scale or window; 0x60001 when memory runs out.
+// scale or window, or an image without rows or columns; 0x60001 when memory
+// runs out.
 OCR_EXPORT uint32_t yobl_ocr_GrayToBinImg(const uint8_t* grey, int32_t width, int32_t height, double global_weight,
                                           int32_t scale, int32_t window, double local_weight, uint8_t* out);
 // Bitmap to grey to 1-bit; 1 when the grey buffer cannot be had.

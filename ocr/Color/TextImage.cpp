@@ -53,7 +53,9 @@ uint32_t yobl_ocr_ExtractTextPara(uint32_t resolution, uint32_t width, uint32_t 
     para->spare = 0;
     para->window_factor = 1.0;
     para->niblack_k = -0.1;
-    const uint32_t tw = (width - 1) * scale + 1, th = (height - 1) * scale + 1;
+    // An empty image has an empty text image (no wrap-around of width - 1).
+    const uint32_t tw = width && height ? (width - 1) * scale + 1 : 0;
+    const uint32_t th = width && height ? (height - 1) * scale + 1 : 0;
     *text_width = tw;
     *text_height = th;
     *buffer_size = th * static_cast<uint32_t>(text_image_row_bytes(static_cast<int>(tw)));

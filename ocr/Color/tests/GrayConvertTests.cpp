@@ -121,6 +121,12 @@ TEST(GrayToBin, ArgumentErrorsAndTheOrderOfTheirChecks) {
     EXPECT_EQ(yobl_ocr_GrayToBinImg(grey.data(), 8, 4, -1.1, 2, 5, -0.1, nullptr), 0x60002u);
     EXPECT_EQ(yobl_ocr_GrayToBinImg(grey.data(), 8, 4, -1.1, 2, 6, -0.1, out.data()), 0x6000Eu);
     EXPECT_EQ(out[0], 0);  // window 6: refused after the clear
+    EXPECT_EQ(yobl_ocr_GrayToBinImg(grey.data(), 0, 4, -1.1, 2, 5, -0.1, out.data()), 0x6000Eu);
+    EXPECT_EQ(yobl_ocr_GrayToBinImg(grey.data(), 8, -4, -1.1, 2, 5, -0.1, out.data()), 0x6000Eu);
+    BinImgPara p{};
+    uint32_t ow = 9, oh = 9, size = 9;
+    yobl_ocr_GrayToBinImgPara(300, 0, 4, &p, &ow, &oh, &size);
+    EXPECT_EQ(size, 0u);
     std::vector<uint8_t> one(4, 10), out1(4, 0xFF);
     EXPECT_EQ(yobl_ocr_GrayToBinImg(one.data(), 1, 1, -1.1, 2, 5, -0.1, out1.data()), 0u);
     EXPECT_EQ(out1[0], 0);
