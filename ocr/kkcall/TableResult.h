@@ -25,3 +25,13 @@ void table_result_init(TableResultList* list);
 // Releases each item's cell map and the item array; items null, count 0.
 // A null list is accepted.
 void table_result_free(TableResultList* list);
+
+// Appends one item holding a copy of the width x height bytes of the map,
+// with its offsets (bytes and rows). 0 when memory runs out (the list is
+// unchanged), else 1.
+int kkcall_append_cells(TableResultList* list, const uint8_t* cell_map, int32_t width, int32_t height,
+                        int32_t x_offset, int32_t y_offset);
+// A zeroed block of the table side, null for size 0 or without memory; and
+// its release (null accepted).
+void* kkcall_alloc_block(uint32_t size);
+void kkcall_free_block(void* block);

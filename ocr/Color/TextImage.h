@@ -1,0 +1,40 @@
+// Text images: the 1-bit image on which line segmentation and recognition
+// work, made from a grey page at the scale chosen from its resolution. A
+// text image of a w x h input at scale s is (w - 1) s + 1 wide and
+// (h - 1) s + 1 high, rows of whole 32-bit words, most significant bit
+// leftmost, a set bit text.
+#pragma once
+
+#include "ocr/base/OcrExport.h"
+
+#include <cstdint>
+
+struct LabelRect;
+
+// The text-image parameters (24 bytes).
+struct TextImgPara {
+    int32_t scale;  // 1, 2 or 3
+    int32_t spare;
+    double window_factor;  // multiplies the stroke width for the Niblack window
+    double niblack_k;      // k of mean + k sd
+};
+static_assert(sizeof(TextImgPara) == 24);
+
+// Row bytes of a text image of the given width.
+inline int text_image_row_bytes(int text_width) { return ((text_width + 31) / 32) * 4; }
+
+// Chooses the parameters for a resolution and tells the text image's size
+// (0 for an empty image). Returns 0.
+OCR_EXPORT uint32_t yobl_ocr_ExtractTextPara(uint32_t resolution, uint32_t width, uint32_t height, TextImgPara* para,
+                                             uint32_t* text_width, uint32_t* text_height, uint32_t* buffer_size);
+// An 8-bit grey page (rows padded to 4 bytes, 0 black) into the text image
+// (cleared first). 0, 0x60002 without pixels, 0x10001 when the nesting
+// merge's buffer cannot be had, 0x60000 | a step's code otherwise.
+OCR_EXPORT uint32_t yobl_ocr_GrayToTextImg(const uint8_t* grey, int32_t width, int32_t height, uint32_t flags,
+                                           TextImgPara para, uint8_t* text);
+
+// The nesting merge the conversion uses (nest2d_merge_nested in the engine).
+using NestedMergeFn = int (*)(const LabelRect*, uint16_t, LabelRect**, uint16_t*);
+// The body of yobl_ocr_GrayToTextImg with the nesting merge given.
+uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, uint32_t flags, const TextImgPara& para,
+                            uint8_t* text, NestedMergeFn nest);

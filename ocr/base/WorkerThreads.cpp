@@ -1,0 +1,3 @@
+#include "ocr/base/WorkerThreads.h"
+
+uint32_t worker_thread_count = 0;
