@@ -1,0 +1,43 @@
+// Device files: the device paths ("\\.\Usbscan0", "\\.\Scanner0") that a
+// driver opens as CreateFileA does, with blocking reads and writes and
+// DeviceIoControl. They reach the simulated scanner: the firmware-protocol
+// devices of the mini driver's family by their port name. Handles close with
+// CloseHandle (platform/kernel/Handle.h).
+#pragma once
+
+#include "platform/base/Api.h"
+#include "platform/base/Types.h"
+
+namespace plat {
+
+using HANDLE = void*;
+
+inline constexpr DWORD GENERIC_READ = 0x80000000u;
+inline constexpr DWORD GENERIC_WRITE = 0x40000000u;
+inline constexpr DWORD FILE_SHARE_READ = 0x00000001u;
+inline constexpr DWORD FILE_SHARE_WRITE = 0x00000002u;
+inline constexpr DWORD OPEN_EXISTING = 3;
+inline constexpr DWORD FILE_ATTRIBUTE_SYSTEM = 0x00000004u;
+
+// The still-image SCSI pass-through control code.
+inline constexpr DWORD IOCTL_SCSISCAN_CMD = 0x00190012u;
+
+// Opens a device path (CreateFileA for devices). INVALID_HANDLE_VALUE with
+// ERROR_FILE_NOT_FOUND when no device has that port, ERROR_INVALID_PARAMETER
+// for a null name or a disposition other than OPEN_EXISTING.
+PLAT_API HANDLE CreateDeviceFileA(const char* name, DWORD access, DWORD share, const void* security,
+                                  DWORD disposition, DWORD attributes, HANDLE templateFile);
+
+// Writes and reads the device's bulk stream; a read returns what the device
+// has to send, at most `bytes`, without waiting for more (0 bytes when it has
+// nothing). FALSE with ERROR_INVALID_HANDLE, ERROR_DEVICE_NOT_CONNECTED (the
+// device went away) or ERROR_GEN_FAILURE.
+PLAT_API BOOL WriteDeviceFile(HANDLE file, const void* buffer, DWORD bytes, DWORD* written);
+PLAT_API BOOL ReadDeviceFile(HANDLE file, void* buffer, DWORD bytes, DWORD* read);
+
+// Device control; the firmware-protocol devices offer no control code
+// (FALSE with ERROR_INVALID_FUNCTION).
+PLAT_API BOOL DeviceIoControl(HANDLE file, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
+                              DWORD* returned, void* overlapped);
+
+}  // namespace plat
