@@ -102,7 +102,7 @@ struct FirmDevice {
         SimFirmLoggedCommand e{};
         e.command = cmd;
         e.dataLength = n;
-        std::memcpy(e.data, data, n < sizeof e.data ? n : sizeof e.data);
+        if (data && n) std::memcpy(e.data, data, n < sizeof e.data ? n : sizeof e.data);
         if (log.size() < 4096) log.push_back(e);
     }
 

@@ -119,7 +119,11 @@ int CScsiConverter::Execute(HANDLE device, DWORD, plat::SCSISCAN_CMD* block, DWO
         ili = false;
     }
     if (block->pSrbStatus) *block->pSrbStatus = status;
-    if (block->pSenseBuffer) BuildSense(block->pSenseBuffer);
+    // A command that ends well produced no sense: the caller's buffer stays zero.
+    if (block->pSenseBuffer) {
+        if (status == plat::SRB_STATUS_SUCCESS) std::memset(block->pSenseBuffer, 0, 18);
+        else BuildSense(block->pSenseBuffer);
+    }
     if (outLength) *outLength = moved;
     return (r >= 0 || r == kPendingSense) ? 1 : 0;
 }

@@ -119,6 +119,11 @@ ULONG CWIAScannerDevice::NonDelegatingRelease() {
 }
 
 HRESULT CWIAScannerDevice::OpenPort(const char* narrow) {
+    // A second initialisation replaces the device opened by the first.
+    delete api;
+    api = nullptr;
+    if (device) plat::CloseHandle(device);
+    device = nullptr;
     // "Global" followed by the port's last component from its backslash on.
     const char* slash = std::strrchr(narrow, '\\');
     std::snprintf(g_calibrationAreaName, sizeof g_calibrationAreaName, "Global%s_QUASOR_CLB_MAP", slash ? slash : narrow);
