@@ -1,6 +1,7 @@
 // Command kinds of the device command API as still-image SCSI pass-through
 // blocks, and the outcome of each as an HRESULT, a byte count, the driver's
 // last error and, for escapes, the sender's result block.
+#include "minidriver/zimrasti/CommandBlock.h"
 #include "minidriver/zimrasti/ZorqScanAPI.h"
 
 #include "platform/base/Errors.h"
@@ -115,31 +116,25 @@ uint32_t MapSenseToDeviceError(uint8_t key, uint16_t ascAscq) {
     return 5107;
 }
 
-HRESULT CZorqScanAPI::ExecuteCommand(uint32_t kind, void* a, uint32_t lengthA, void* b, uint32_t lengthB,
-                                     uint32_t* count) {
+HRESULT BuildCommandBlock(uint32_t kind, void* a, uint32_t lengthA, void* b, uint32_t lengthB, CommandBlock& cb) {
     if (kind >= 40 || kKinds[kind].opcode == 0xFF) return plat::E_INVALIDARG;
     const KindRow& row = kKinds[kind];
     auto* A = static_cast<uint8_t*>(a);
     auto* B = static_cast<uint8_t*>(b);
-    uint8_t status = 0;
-    uint8_t sense[18] = {};
-    plat::SCSISCAN_CMD block{};
+    plat::SCSISCAN_CMD& block = cb.block;
+    block = plat::SCSISCAN_CMD{};
     block.Size = sizeof block;
     block.SrbFlags = row.dir == kIn ? plat::SRB_FLAGS_DATA_IN : row.dir == kOut ? plat::SRB_FLAGS_DATA_OUT : 0;
     block.CdbLength = row.cdbLength;
     block.SenseLength = 18;
-    block.pSrbStatus = &status;
-    block.pSenseBuffer = sense;
+    block.pSrbStatus = &cb.status;
+    block.pSenseBuffer = cb.sense;
     uint8_t* cdb = block.Cdb;
     cdb[0] = row.opcode;
     cdb[1] = row.byte1;
     cdb[2] = row.byte2;
     uint8_t* data = nullptr;
     uint32_t length = 0;
-    uint8_t list[14] = {};
-    uint8_t one = 0;
-    uint8_t vendor[4] = {0x00, 0xC0, 0x00, 0x00};
-    uint8_t* result = nullptr;
     switch (row.from) {
     case kNoData: break;
     case kBufferA:
@@ -152,10 +147,10 @@ HRESULT CZorqScanAPI::ExecuteCommand(uint32_t kind, void* a, uint32_t lengthA, v
         break;
     case kModeList: {
         const bool long39 = row.page == 0x39;
-        list[4] = row.page;
-        list[5] = long39 ? 8 : 6;
-        list[row.page == 0x3C ? 7 : 6] = B && lengthB ? B[0] : 0;
-        data = list;
+        cb.list[4] = row.page;
+        cb.list[5] = long39 ? 8 : 6;
+        cb.list[row.page == 0x3C ? 7 : 6] = B && lengthB ? B[0] : 0;
+        data = cb.list;
         length = long39 ? 14 : 12;
         if (kind != 3 && kind != 4) cdb[4] = static_cast<uint8_t>(length);
         break;
@@ -168,7 +163,7 @@ HRESULT CZorqScanAPI::ExecuteCommand(uint32_t kind, void* a, uint32_t lengthA, v
             data = B;
             length = 1;
         } else {
-            data = &one;
+            data = &cb.one;
             length = 1;
         }
         break;
@@ -178,7 +173,7 @@ HRESULT CZorqScanAPI::ExecuteCommand(uint32_t kind, void* a, uint32_t lengthA, v
         length = lengthB - 4;
         break;
     case kVendorC1Data:
-        data = vendor;
+        data = cb.vendor;
         length = 4;
         break;
     case kRequestOut:
@@ -194,7 +189,7 @@ HRESULT CZorqScanAPI::ExecuteCommand(uint32_t kind, void* a, uint32_t lengthA, v
             return plat::E_INVALIDARG;
         block.CdbLength = static_cast<uint8_t>(cdbLength);
         std::memcpy(cdb, A + kCdbAt, cdbLength);
-        result = req.result;
+        cb.result = req.result;
         if (kind == kPassThroughOut) {
             data = req.data;
             length = req.data ? req.dataLength : 0;
@@ -209,9 +204,12 @@ HRESULT CZorqScanAPI::ExecuteCommand(uint32_t kind, void* a, uint32_t lengthA, v
         case 20: cdb[4] = static_cast<uint8_t>(lengthA); break;
         case 9: cdb[4] = static_cast<uint8_t>(length); break;
         case 10:
-        case 11:
         case 18:
         case 19: Put24(cdb + 6, lengthA); break;
+        case 11:
+            cdb[5] = 0x80;
+            Put24(cdb + 6, lengthA);
+            break;
         case 12: Put24(cdb + 6, lengthB); break;
         case 13:
             cdb[4] = B[0];
@@ -237,39 +235,53 @@ HRESULT CZorqScanAPI::ExecuteCommand(uint32_t kind, void* a, uint32_t lengthA, v
         case 22: cdb[1] = A ? A[0] : 0; break;
         case 25:
         case 26:
+            // The transfer length field carries length A; no buffer moves.
             Put24(cdb + 6, lengthA);
-            length = lengthA;  // the transfer length field carries length A; no buffer moves
-            break;
+            block.TransferLength = lengthA;
+            cb.data = nullptr;
+            cb.length = 0;
+            return plat::S_OK;
         case 35: cdb[8] = 4; break;
         default: break;
         }
-        if (kind == 11) cdb[5] = 0x80;
     }
     block.TransferLength = length;
-    DWORD moved = 0;
-    converter.Execute(device, plat::IOCTL_SCSISCAN_CMD, &block, sizeof block, (kind == 25 || kind == 26) ? nullptr : data,
-                      (kind == 25 || kind == 26) ? 0 : length, &moved);
-    const uint8_t srb = status & 0x3F;
-    HRESULT hr = plat::S_OK;
-    if (srb != plat::SRB_STATUS_SUCCESS) {
-        const uint8_t key = sense[2] & 0x0F;
-        if (key != 0) {
-            if (lastError) *lastError = MapSenseToDeviceError(key, static_cast<uint16_t>(sense[12] << 8 | sense[13]));
-            hr = plat::E_FAIL;
-        } else if (kind == 10 || kind == 11) {
-            if ((sense[0] & 0x80) && (sense[2] & 0x20)) {
-                const uint32_t info = static_cast<uint32_t>(sense[3]) << 24 | sense[4] << 16 | sense[5] << 8 | sense[6];
-                moved = lengthA - info;
-            }
-        } else {
-            hr = kNoSenseFailure;
-        }
+    cb.data = data;
+    cb.length = length;
+    return plat::S_OK;
+}
+
+HRESULT CommandOutcome(uint32_t kind, const CommandBlock& cb, uint32_t lengthA, uint32_t* moved, DWORD* lastError) {
+    if ((cb.status & 0x3F) == plat::SRB_STATUS_SUCCESS) return plat::S_OK;
+    const uint8_t* sense = cb.sense;
+    const uint8_t key = sense[2] & 0x0F;
+    if (key != 0) {
+        if (lastError) *lastError = MapSenseToDeviceError(key, static_cast<uint16_t>(sense[12] << 8 | sense[13]));
+        return plat::E_FAIL;
     }
-    if (count && (kind == 10 || kind == 11 || kind >= kPassThroughOut)) *count = moved;
-    if (result) {
-        const uint32_t s = srb;
-        std::memcpy(result, &s, 4);
-        std::memcpy(result + 8, sense, 18);
+    if (kind == 10 || kind == 11) {
+        if ((sense[0] & 0x80) && (sense[2] & 0x20)) {
+            const uint32_t info = static_cast<uint32_t>(sense[3]) << 24 | sense[4] << 16 | sense[5] << 8 | sense[6];
+            *moved = lengthA - info;
+        }
+        return plat::S_OK;
+    }
+    return kNoSenseFailure;
+}
+
+HRESULT CZorqScanAPI::ExecuteCommand(uint32_t kind, void* a, uint32_t lengthA, void* b, uint32_t lengthB,
+                                     uint32_t* count) {
+    CommandBlock cb;
+    if (HRESULT hr = BuildCommandBlock(kind, a, lengthA, b, lengthB, cb); hr != plat::S_OK) return hr;
+    DWORD moved = 0;
+    converter.Execute(device, plat::IOCTL_SCSISCAN_CMD, &cb.block, sizeof cb.block, cb.data, cb.length, &moved);
+    uint32_t m = moved;
+    const HRESULT hr = CommandOutcome(kind, cb, lengthA, &m, lastError);
+    if (count && (kind == 10 || kind == 11 || kind >= kPassThroughOut)) *count = m;
+    if (cb.result) {
+        const uint32_t s = cb.status & 0x3F;
+        std::memcpy(cb.result, &s, 4);
+        std::memcpy(cb.result + 8, cb.sense, 18);
     }
     return hr;
 }
