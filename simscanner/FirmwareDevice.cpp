@@ -12,6 +12,9 @@
 // to the process that raised them.
 #include "simscanner/FirmwareDevice.h"
 
+#include "simscanner/CommandFile.h"
+#include "simscanner/SimScanner.h"
+
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
@@ -224,7 +227,13 @@ struct FirmDevice {
 
 std::mutex g_mutex;
 std::map<std::string, std::shared_ptr<FirmDevice>> g_devices;  // by state root and port
-std::map<int, std::shared_ptr<FirmDevice>> g_handles;
+// An open device file: a firmware-protocol device, or a SCSI scanner opened
+// by its port name.
+struct Session {
+    std::shared_ptr<FirmDevice> firm;
+    std::shared_ptr<simscanner::CommandFileSession> scsi;
+};
+std::map<int, Session> g_handles;
 int g_nextHandle = 1;
 
 std::string Ini() { return plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"); }
@@ -259,9 +268,20 @@ std::shared_ptr<FirmDevice> Find(const char* port) {
     return nullptr;
 }
 
-std::shared_ptr<FirmDevice> ByHandle(int h) {
+Session* ByHandle(int h) {
     auto it = g_handles.find(h);
-    return it == g_handles.end() ? nullptr : it->second;
+    return it == g_handles.end() ? nullptr : &it->second;
+}
+
+// The index of the SCSI scanner whose port is `port`, or -1.
+int ScsiDeviceOnPort(const char* port) {
+    const int count = SimScannerDeviceCount();
+    for (int i = 0; i < count; ++i) {
+        SimScannerDeviceInfo info{};
+        info.size = sizeof info;
+        if (SimScannerGetDeviceInfo(i, &info) == 0 && strcasecmp(info.portName, port) == 0) return i;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -272,13 +292,19 @@ int SimScannerFirmOpen(const char* port, int* handle) {
     if (!port || !handle) return 3;
     std::lock_guard<std::mutex> lk(g_mutex);
     auto dev = Find(port);
-    if (!dev) return 1;
+    if (!dev) {
+        const int index = ScsiDeviceOnPort(port);
+        if (index < 0) return 1;
+        *handle = g_nextHandle++;
+        g_handles[*handle] = Session{nullptr, std::make_shared<simscanner::CommandFileSession>(index)};
+        return 0;
+    }
     if (!dev->connected) return 2;
     dev->LoadEeprom();
     dev->out.clear();
     dev->pending = 0;
     *handle = g_nextHandle++;
-    g_handles[*handle] = dev;
+    g_handles[*handle] = Session{dev, nullptr};
     return 0;
 }
 
@@ -291,9 +317,10 @@ int SimScannerFirmWrite(int handle, const void* data, uint32_t length, uint32_t*
     if (written) *written = 0;
     if (!written || (length && !data)) return static_cast<int>(plat::ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> lk(g_mutex);
-    auto dev = ByHandle(handle);
+    Session* dev = ByHandle(handle);
     if (!dev) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
-    const int rc = dev->Write(static_cast<const uint8_t*>(data), length);
+    const int rc = dev->scsi ? dev->scsi->Write(static_cast<const uint8_t*>(data), length)
+                             : dev->firm->Write(static_cast<const uint8_t*>(data), length);
     if (rc == 0) *written = length;
     return rc;
 }
@@ -302,9 +329,21 @@ int SimScannerFirmRead(int handle, void* data, uint32_t length, uint32_t* got) {
     if (got) *got = 0;
     if (!got || (length && !data)) return static_cast<int>(plat::ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> lk(g_mutex);
-    auto dev = ByHandle(handle);
+    Session* dev = ByHandle(handle);
     if (!dev) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
-    return dev->Read(static_cast<uint8_t*>(data), length, got);
+    return dev->scsi ? dev->scsi->Read(static_cast<uint8_t*>(data), length, got)
+                     : dev->firm->Read(static_cast<uint8_t*>(data), length, got);
+}
+
+int SimScannerFirmScsi(int handle, const uint8_t* cdb, uint32_t cdbLength, int direction, void* data,
+                       uint32_t dataLength, uint32_t* transferred, uint8_t* sense, uint8_t* status) {
+    if (transferred) *transferred = 0;
+    if (!cdb || !transferred || !sense || !status) return static_cast<int>(plat::ERROR_INVALID_PARAMETER);
+    std::lock_guard<std::mutex> lk(g_mutex);
+    Session* dev = ByHandle(handle);
+    if (!dev) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
+    if (!dev->scsi) return static_cast<int>(plat::ERROR_INVALID_FUNCTION);
+    return dev->scsi->Scsi(cdb, cdbLength, direction, data, dataLength, transferred, sense, status);
 }
 
 int SimScannerFirmControl(const char* port, const char* command) {

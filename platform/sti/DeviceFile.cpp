@@ -4,8 +4,10 @@
 #include "platform/base/Errors.h"
 #include "platform/kernel/Handle.h"
 #include "platform/module/Module.h"
+#include "platform/sti/ScsiScan.h"
 #include "simscanner/FirmwareDevice.h"
 
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -17,6 +19,7 @@ struct FirmLink {
     decltype(&SimScannerFirmClose) close = nullptr;
     decltype(&SimScannerFirmWrite) write = nullptr;
     decltype(&SimScannerFirmRead) read = nullptr;
+    decltype(&SimScannerFirmScsi) scsi = nullptr;
     bool loaded = false;
 };
 
@@ -32,7 +35,8 @@ const FirmLink& Firm() {
             return fn != nullptr;
         };
         l.loaded = get(l.open, "SimScannerFirmOpen") & get(l.close, "SimScannerFirmClose") &
-                   get(l.write, "SimScannerFirmWrite") & get(l.read, "SimScannerFirmRead");
+                   get(l.write, "SimScannerFirmWrite") & get(l.read, "SimScannerFirmRead") &
+                   get(l.scsi, "SimScannerFirmScsi");
         return l;
     }();
     return link;
@@ -88,10 +92,26 @@ BOOL ReadDeviceFile(HANDLE file, void* buffer, DWORD bytes, DWORD* read) {
     return rc == 0 ? TRUE : Fail(static_cast<DWORD>(rc));
 }
 
-BOOL DeviceIoControl(HANDLE file, DWORD, void*, DWORD, void*, DWORD, DWORD* returned, void*) {
+BOOL DeviceIoControl(HANDLE file, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned,
+                     void*) {
     if (returned) *returned = 0;
-    if (!LookupHandleAs<DeviceFile>(file)) return FALSE;
-    return Fail(ERROR_INVALID_FUNCTION);
+    auto d = LookupHandleAs<DeviceFile>(file);
+    if (!d) return FALSE;
+    if (code != IOCTL_SCSISCAN_CMD) return Fail(ERROR_INVALID_FUNCTION);
+    if (!in || inSize < sizeof(SCSISCAN_CMD)) return Fail(ERROR_INVALID_PARAMETER);
+    auto* cmd = static_cast<SCSISCAN_CMD*>(in);
+    if (cmd->CdbLength < 6 || cmd->CdbLength > 16 || !cmd->pSrbStatus) return Fail(ERROR_INVALID_PARAMETER);
+    const int direction = (cmd->SrbFlags & SRB_FLAGS_DATA_OUT) ? 2 : (cmd->SrbFlags & SRB_FLAGS_DATA_IN) ? 1 : 0;
+    const DWORD length = out ? (cmd->TransferLength < outSize ? cmd->TransferLength : outSize) : 0;
+    uint32_t moved = 0;
+    uint8_t sense[18] = {}, status = 0;
+    const int rc = Firm().scsi(d->handle, cmd->Cdb, cmd->CdbLength, direction, length ? out : nullptr, length, &moved,
+                               sense, &status);
+    if (rc != 0) return Fail(static_cast<DWORD>(rc));
+    *cmd->pSrbStatus = status == 0 ? SRB_STATUS_SUCCESS : status == 8 ? SRB_STATUS_BUSY : SRB_STATUS_ERROR;
+    if (cmd->pSenseBuffer && status == 2) std::memcpy(cmd->pSenseBuffer, sense, cmd->SenseLength < 18 ? cmd->SenseLength : 18);
+    if (returned) *returned = moved;
+    return TRUE;
 }
 
 }  // namespace plat

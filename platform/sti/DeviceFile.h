@@ -1,7 +1,8 @@
 // Device files: the device paths ("\\.\Usbscan0", "\\.\Scanner0") that a
 // driver opens as CreateFileA does, with blocking reads and writes and
-// DeviceIoControl. They reach the simulated scanner: the firmware-protocol
-// devices of the mini driver's family by their port name. Handles close with
+// DeviceIoControl. They reach the simulated scanner by port name: the
+// firmware-protocol devices of the mini driver's family, and the SCSI
+// scanners (command blocks on the file, or IOCTL_SCSISCAN_CMD). Handles close with
 // CloseHandle (platform/kernel/Handle.h).
 #pragma once
 
@@ -35,8 +36,11 @@ PLAT_API HANDLE CreateDeviceFileA(const char* name, DWORD access, DWORD share, c
 PLAT_API BOOL WriteDeviceFile(HANDLE file, const void* buffer, DWORD bytes, DWORD* written);
 PLAT_API BOOL ReadDeviceFile(HANDLE file, void* buffer, DWORD bytes, DWORD* read);
 
-// Device control; the firmware-protocol devices offer no control code
-// (FALSE with ERROR_INVALID_FUNCTION).
+// Device control: IOCTL_SCSISCAN_CMD with a SCSISCAN_CMD block as in-data
+// and the data buffer as out-data (both directions) runs one command on a
+// SCSI scanner; the block's status byte receives the SRB status and its sense
+// buffer the sense. FALSE with ERROR_INVALID_FUNCTION for another code or a
+// firmware-protocol device, ERROR_INVALID_PARAMETER for a bad block.
 PLAT_API BOOL DeviceIoControl(HANDLE file, DWORD code, void* in, DWORD inSize, void* out, DWORD outSize,
                               DWORD* returned, void* overlapped);
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 using namespace plat;
 using namespace plat::aspi;
@@ -167,6 +168,56 @@ TEST(AspiBridge, MiniDriverLibraryCarriesRequestsToItsDevice) {
     EXPECT_EQ(srb.SenseArea[12], 0x80);
     EXPECT_EQ(srb.SenseArea[13], 0x05);
     ASSERT_EQ(SimScannerFirmControl("\\\\.\\Usbscan0", "error 0"), 0);
+}
+
+// A simulated SCSI scanner with the description and port given, as the
+// still-image service lists it.
+void InstallScanner(const std::string& description, const std::string& port) {
+    const std::string ini = test::CurrentStateRoot() + "/simscanner/devices.ini";
+    test::WriteFile(ini, "[Devices]\r\nCount=1\r\n[Device0]\r\nDeviceName=" + description +
+                             "\r\nModel=36\r\nInternalName=SimScanner-0000\r\nPortName=" + port +
+                             "\r\nFolder=device0\r\n");
+}
+
+TEST(AspiBridge, TransportFollowsThePortAndTheModel) {
+    struct Case {
+        const char* description;
+        const char* port;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"SCANNER X1", "\\\\.\\Scanner0", "still-image pass-through control"},
+        {"SCANNER X1", "\\\\.\\USBSCAN3", "device file with a 31-byte command header"},
+        {"PIRNO-100 A", "\\\\.\\Usbscan3", "device file with a 16-byte command header"},
+        {"ORBIX-80 B", "\\\\.\\Usbscan3", "device file with bare CDBs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InstallScanner(c.description, c.port);
+        Bridge b = CopiedBridge(std::string("[Sti]\r\nNum=3\r\nDeviceDesc001=SCANNER X\r\nDeviceDesc002=PIRNO-100"
+                                            "\r\nDeviceDesc003=ORBIX-80\r\n"));
+        ASSERT_TRUE(b.ok());
+        b.support();
+        BYTE inquiry[96] = {};
+        SRB_ExecSCSICmd srb = Exec({0x12, 0, 0, 0, 96, 0}, SRB_DIR_IN, inquiry, sizeof inquiry);
+        EXPECT_EQ(b.send(&srb), SS_COMP);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(inquiry + 8), 7), "KORVANE");
+        srb = Exec({0x00, 0, 0, 0, 0, 0}, 0, nullptr, 0);
+        EXPECT_EQ(b.send(&srb), SS_COMP);
+        // A refused command: check condition with the sense of the device.
+        srb = Exec({0xEE, 0, 0, 0, 0, 0}, 0, nullptr, 0);
+        srb.SRB_SenseLen = 14;
+        EXPECT_EQ(b.send(&srb), SS_ERR);
+        EXPECT_EQ(srb.SRB_TargStat, STATUS_CHKCOND);
+        EXPECT_EQ(srb.SenseArea[2] & 0x0F, 5);
+        EXPECT_EQ(srb.SenseArea[12], 0x20);
+        EXPECT_EQ(srb.SenseArea[14], 0);  // no more than the 14 bytes asked for
+        // Data to the device.
+        std::vector<BYTE> list(16, ' ');
+        std::memcpy(list.data(), "GET FIRMVERSION ", 16);
+        srb = Exec({0x1D, 0, 0, 0, 16, 0}, SRB_DIR_OUT, list.data(), 16);
+        EXPECT_EQ(b.send(&srb), SS_COMP);
+    }
 }
 
 }  // namespace
