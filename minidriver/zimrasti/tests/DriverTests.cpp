@@ -272,6 +272,69 @@ TEST_F(DriverObject, DiagnosticsByName) {
     EXPECT_EQ(Scsi({0x1D, 0, 0, 0, 16, 0}, 2, &unknown).sense[12], 0x26);
 }
 
+// A SET WINDOW parameter list: the 8-byte header and one grey descriptor of
+// `descLength` bytes (40 generic, 24 vendor).
+std::vector<uint8_t> GreyWindow(uint16_t descLength = 64) {
+    std::vector<uint8_t> w(8 + descLength, 0);
+    w[6] = static_cast<uint8_t>(descLength >> 8);
+    w[7] = static_cast<uint8_t>(descLength);
+    uint8_t* d = w.data() + 8;
+    auto be16 = [](uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 8); p[1] = uint8_t(v); };
+    auto be32 = [](uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v); };
+    be16(d + 2, 300);
+    be16(d + 4, 300);
+    be32(d + 14, 10200);  // 8.5 inch
+    be32(d + 18, 13200);  // 11 inch
+    d[25] = 2;
+    d[26] = 8;
+    uint8_t* v = d + 40;
+    v[1] = 0x80;
+    v[13] = 0xC0;
+    be32(v + 14, 2400);
+    be32(v + 18, 2400);
+    return w;
+}
+
+TEST_F(DriverObject, CommandChecksOfTheEmulation) {
+    ASSERT_EQ(Init(), S_OK);
+    // A logical unit other than 0: the status stays as the caller left it.
+    StiEscapeResult r = Scsi({0x00, 0x20, 0, 0, 0, 0});
+    EXPECT_EQ(r.requestStatus, 0);
+    // REQUEST SENSE cut to its allocation length.
+    Scsi({0x04, 0, 0, 0, 0, 0});
+    std::vector<uint8_t> sense(18, 0xEE);
+    DWORD got = 99;
+    Scsi({0x03, 0, 0, 0, 4, 0}, 1, &sense, &got);
+    EXPECT_EQ(got, 4u);
+    EXPECT_EQ(sense[0], 0xF0);
+    EXPECT_EQ(sense[2], 5);
+    EXPECT_EQ(sense[4], 0xEE);
+    Scsi({0x03, 0, 0, 0, 0, 0}, 1, &sense, &got);
+    EXPECT_EQ(got, 0u);
+    // SET WINDOW: a second window, a bad resolution, and a descriptor that
+    // passes the checks (the scan set-up behind it is not offered yet).
+    std::vector<uint8_t> two = GreyWindow();
+    std::vector<uint8_t> second(two.begin() + 8, two.end());
+    two.insert(two.end(), second.begin(), second.end());
+    EXPECT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 136, 0}, 2, &two).sense[12], 0x25);
+    std::vector<uint8_t> bad = GreyWindow();
+    bad[8 + 2] = 0;
+    bad[8 + 3] = 40;  // X resolution 40
+    EXPECT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &bad).sense[12], 0x26);
+    std::vector<uint8_t> good = GreyWindow();
+    r = Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &good);
+    EXPECT_EQ(r.requestStatus, 4);
+    EXPECT_EQ(r.sense[12], 0xFF);
+    // Tone table: the length must be the input entries + 10.
+    std::vector<uint8_t> tone(266, 0);
+    tone[4] = 1;   // 256 input entries
+    tone[6] = 1;   // 256 output entries
+    EXPECT_EQ(Scsi({0x2A, 0, 0x83, 0, 0, 0, 0, 0x01, 0x0A, 0}, 2, &tone).requestStatus, 1);
+    tone[4] = 4;   // 1024 entries in a 266-byte block
+    EXPECT_EQ(Scsi({0x2A, 0, 0x83, 0, 0, 0, 0, 0x01, 0x0A, 0}, 2, &tone).sense[12], 0x26);
+    EXPECT_EQ(Scsi({0x2A, 0, 0x83, 0, 0, 0, 0, 0x01, 0x00, 0}, 2, &tone).sense[12], 0x24);
+}
+
 TEST_F(DriverObject, AccessRightIsOneHolderAtATime) {
     ASSERT_EQ(Init(), S_OK);
     EXPECT_EQ(usd->LockDevice(), S_OK);

@@ -172,11 +172,34 @@ TEST(AspiBridge, MiniDriverLibraryCarriesRequestsToItsDevice) {
 
 // A simulated SCSI scanner with the description and port given, as the
 // still-image service lists it.
-void InstallScanner(const std::string& description, const std::string& port) {
+void InstallScanner(const std::string& description, const std::string& port, const std::string& more = "") {
     const std::string ini = test::CurrentStateRoot() + "/simscanner/devices.ini";
     test::WriteFile(ini, "[Devices]\r\nCount=1\r\n[Device0]\r\nDeviceName=" + description +
                              "\r\nModel=36\r\nInternalName=SimScanner-0000\r\nPortName=" + port +
-                             "\r\nFolder=device0\r\n");
+                             "\r\nFolder=device0\r\n" + more);
+}
+
+TEST(AspiBridge, InterfaceByteOfTheVendorPageFollowsThePort) {
+    struct Case {
+        const char* port;
+        BYTE allocation;
+        BYTE seen;
+    };
+    const Case cases[] = {
+        {"\\\\.\\Usbscan3", 98, 2},
+        {"\\\\.\\Usbscan3", 97, 0},  // too short to hold it: unchanged
+        {"\\\\.\\Scanner0", 98, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        InstallScanner("SCANNER X1", c.port, "ConnectionKind=0\r\n");
+        Bridge b = CopiedBridge("[Sti]\r\nNum=1\r\nDeviceDesc001=SCANNER X\r\n");
+        b.support();
+        BYTE page[144] = {};
+        SRB_ExecSCSICmd srb = Exec({0x12, 1, 0xF0, 0, c.allocation, 0}, SRB_DIR_IN, page, c.allocation);
+        EXPECT_EQ(b.send(&srb), SS_COMP);
+        EXPECT_EQ(page[98], c.seen);
+    }
 }
 
 TEST(AspiBridge, TransportFollowsThePortAndTheModel) {
