@@ -361,6 +361,7 @@ int SimScannerFirmControl(const char* port, const char* command) {
     else if (c == "button none") dev->ext[1] &= static_cast<uint8_t>(~0x01);
     else if (c.rfind("poweroff ", 0) == 0) dev->ext[2] = on(9) ? (dev->ext[2] | 0x80) : (dev->ext[2] & 0x7F);
     else if (c.rfind("buspower ", 0) == 0) dev->status0 = on(9) ? (dev->status0 | 1) : (dev->status0 & 0xFE);
+    else if (c.rfind("loader ", 0) == 0) dev->status0 = on(7) ? (dev->status0 & 0xEF) : (dev->status0 | 0x10);
     else if (c == "disconnect") dev->connected = false;
     else if (c == "reconnect") dev->connected = true;
     else if (c == "reset") dev->Reset();

@@ -1,9 +1,11 @@
 // What the converter uses of the device's initialisation, tuning file, scan
 // set-up, page transfer and calibration. These are the forms in use until
 // those stages are built: device initialisation reads the device's identity
-// and EEPROM image; a scan set-up, a page start, an image read and the RGB
-// optical adjustment are not offered yet and answer E_NOTIMPL, which the
-// converter reports as a failed command.
+// and EEPROM image of a device whose firmware runs (a device that only runs
+// its loader needs a firmware download, which is not offered yet: E_FAIL);
+// a scan set-up, a page start, an image read and the RGB optical adjustment
+// are not offered yet and answer E_NOTIMPL, which the converter reports as a
+// failed command.
 #include "minidriver/zimrasti/ScsiConverter.h"
 
 #include "platform/base/Errors.h"
@@ -31,6 +33,7 @@ HRESULT InitDevice(CScsiConverter& conv) {
     uint8_t s[2] = {};
     if (HRESULT hr = f.ReadStatus(s, 2); hr != 0) return hr < 0 ? hr : plat::E_FAIL;
     f.busPower = s[0] & 1;
+    if (!(s[0] & 0x10)) return plat::E_FAIL;
     uint8_t info[32];
     if (HRESULT hr = f.ReadDeviceInfo(info); hr != 0) return hr < 0 ? hr : plat::E_FAIL;
     std::memcpy(f.productName, info + 8, 8);

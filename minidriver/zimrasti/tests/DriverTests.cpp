@@ -138,6 +138,11 @@ TEST_F(DriverObject, InitializeOpensTheDeviceAndNeedsItsDeviceDataKey) {
     EXPECT_EQ(Init(), E_FAIL);
 }
 
+TEST_F(DriverObject, ADeviceThatRunsOnlyItsLoaderIsNotInitialised) {
+    ASSERT_EQ(Control("loader on"), 0);
+    EXPECT_EQ(Init(), E_FAIL);  // the firmware download is not offered yet
+}
+
 TEST_F(DriverObject, InitializeOfAnAbsentPortGivesTheOpenError) {
     control->Release();
     ASSERT_EQ(CreateStiDeviceControl(u"\\\\.\\Usbscan7", &control), S_OK);
