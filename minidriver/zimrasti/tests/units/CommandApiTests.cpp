@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -182,6 +183,26 @@ TEST(DriverSettings, NotificationHandleStartsAndStopsItsThread) {
     EXPECT_EQ(dev->SetNotificationHandle(nullptr), plat::S_OK);
     dev->NonDelegatingRelease();
     plat::CloseHandle(event);
+}
+
+TEST(DriverSettings, DestructionWaitsForAStatusPollInProgress) {
+    ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
+    auto* dev = new CWIAScannerDevice(nullptr, kModelZimra);
+    ASSERT_TRUE(dev->CreateStopEvent());
+    ASSERT_EQ(dev->InitializeByPortName(kPort), plat::S_OK);
+    plat::IStiUSD* usd = dev;
+    HRESULT polled = plat::E_FAIL;
+    std::atomic<bool> finished{false};
+    std::thread poller([&] {
+        plat::STI_DEVICE_STATUS st{sizeof st, plat::STI_DEVSTATUS_ONLINE_STATE};
+        polled = usd->GetStatus(&st);
+        finished = true;
+    });
+    // The poll sleeps inside the device's online check, so it is seen in progress.
+    while (!dev->getStatusInProgress && !finished) std::this_thread::yield();
+    dev->NonDelegatingRelease();  // returns only after the poll has left the object
+    poller.join();
+    EXPECT_EQ(polled, plat::S_OK);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace zimrasti;
 
@@ -89,6 +90,14 @@ TEST_F(FirmProtocol, RepliesOfFixedLength) {
     ASSERT_EQ(SimScannerFirmControl(kPort, "buspower on"), 0);
     ASSERT_EQ(firm.SetBusPower(true), 0);
     EXPECT_EQ(firm.busPower, 1);
+}
+
+TEST_F(FirmProtocol, LongRepliesAreReadInPieces) {
+    // 65025 bytes: one piece of 65024 and one of 1; the device answers byte i as i.
+    std::vector<uint8_t> log(65025);
+    ASSERT_EQ(firm.LifeTimeLogRead(65025, log.data()), 0);
+    EXPECT_EQ(log[65023], static_cast<uint8_t>(65023));
+    EXPECT_EQ(log[65024], static_cast<uint8_t>(65024));
 }
 
 TEST_F(FirmProtocol, SleepOffSendsNothing) {
