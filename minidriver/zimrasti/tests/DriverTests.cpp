@@ -150,7 +150,7 @@ TEST_F(DriverObject, InitializeOfAnAbsentPortGivesTheOpenError) {
     DWORD e = 0;
     EXPECT_EQ(usd->GetLastError(&e), S_OK);
     EXPECT_EQ(e, ERROR_FILE_NOT_FOUND);
-    STI_DEVICE_STATUS st{sizeof st, STI_DEVSTATUS_ONLINE_STATE};
+    STI_DEVICE_STATUS st{sizeof st, STI_DEVSTATUS_ONLINE_STATE, 0, 0, 0, 0};
     EXPECT_EQ(usd->GetStatus(&st), E_INVALIDARG);
 }
 
@@ -361,7 +361,7 @@ TEST_F(DriverObject, ScanButtonReachesTheServiceThroughPolling) {
     STINOTIFY note{};
     EXPECT_EQ(usd->GetNotificationData(&note), static_cast<HRESULT>(0x80070103u));
     ASSERT_EQ(Control("button scan"), 0);
-    STI_DEVICE_STATUS st{sizeof st, STI_DEVSTATUS_ONLINE_STATE | STI_DEVSTATUS_EVENTS_STATE};
+    STI_DEVICE_STATUS st{sizeof st, STI_DEVSTATUS_ONLINE_STATE | STI_DEVSTATUS_EVENTS_STATE, 0, 0, 0, 0};
     // While the TWAIN data source runs no event is polled.
     HANDLE twain = CreateMutex(nullptr, FALSE, "KvrtwainMutex6407");
     ASSERT_EQ(usd->GetStatus(&st), S_OK);

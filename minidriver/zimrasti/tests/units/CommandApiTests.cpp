@@ -194,7 +194,7 @@ TEST(DriverSettings, DestructionWaitsForAStatusPollInProgress) {
     HRESULT polled = plat::E_FAIL;
     std::atomic<bool> finished{false};
     std::thread poller([&] {
-        plat::STI_DEVICE_STATUS st{sizeof st, plat::STI_DEVSTATUS_ONLINE_STATE};
+        plat::STI_DEVICE_STATUS st{sizeof st, plat::STI_DEVSTATUS_ONLINE_STATE, 0, 0, 0, 0};
         polled = usd->GetStatus(&st);
         finished = true;
     });
