@@ -58,7 +58,8 @@ set(KORVANE_DATA_FILES
   twain_32/Kvrvondra/onxpfimex.ini
   twain_32/Kvrvondra/OnxipCore/OnxipDefaultScan.onxs
   twain_32/Kvrvondra/OnxipCore/SinCos.bin
-  twain_32/Kvrscan32/Filters/SinCos.bin)
+  twain_32/Kvrscan32/Filters/SinCos.bin
+  usbenv.ini)
 foreach(f IN LISTS KORVANE_DATA_FILES)
   get_filename_component(rel ${f} DIRECTORY)
   install(FILES ${KORVANE_BIN}/${f} DESTINATION ${KORVANE_INSTALL_DIR}/${rel})

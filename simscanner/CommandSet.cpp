@@ -553,6 +553,17 @@ uint32_t TransferLength(const CommandRow& row, const uint8_t* c) {
 
 }  // namespace
 
+int CommandDirection(const uint8_t* cdb, uint32_t* length) {
+    *length = 0;
+    for (const CommandRow& r : kCommands) {
+        if (r.opcode == cdb[0]) {
+            *length = TransferLength(r, cdb);
+            return r.direction;
+        }
+    }
+    return kDirNone;
+}
+
 static int RunCommand(Device& dev, const Command& cmd, Reply& reply) {
     DeviceState& st = dev.state;
     reply = Reply();

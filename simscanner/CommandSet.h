@@ -22,6 +22,9 @@ struct Command {
 // length beyond the caller's buffer, a data phase the command lacks).
 int ExecuteCommand(Device& dev, const Command& cmd, Reply& reply);
 
+// The data direction of a CDB's command (kDirNone for an unknown opcode)
+// and its transfer length as the CDB gives it.
+int CommandDirection(const uint8_t* cdb, uint32_t* length);
 // The image READs this process has begun on any device (counted before a
 // slow device's delay), read without the device lock.
 uint32_t ImageReadsBegun();

@@ -1,0 +1,470 @@
+// The mini driver through its entry points (the still-image service's class
+// factory and IStiUSD, and the plain exports), down to the simulated
+// firmware-protocol device.
+#include "minidriver/zimrasti/ErpLot6Notice.h"
+
+#include "platform/base/Errors.h"
+#include "platform/config/Registry.h"
+#include "platform/kernel/FileMapping.h"
+#include "platform/kernel/Handle.h"
+#include "platform/kernel/Sync.h"
+#include "platform/kernel/Wait.h"
+#include "platform/module/Module.h"
+#include "platform/sti/StiEscape.h"
+#include "platform/sti/StiUsd.h"
+#include "simscanner/FirmwareDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+const CLSID kZimra = {0x4B565A02, 0x7A69, 0x4D72, {0x80, 0x5A, 0x49, 0x4D, 0x52, 0x41, 0x00, 0x02}};
+const CLSID kPirnoA = {0x4B565A01, 0x7A69, 0x4D72, {0x80, 0x50, 0x49, 0x52, 0x4E, 0x4F, 0x41, 0x01}};
+const GUID kScanImage = {0xA6C5A715, 0x8C6E, 0x11D2, {0x97, 0x7A, 0x00, 0x00, 0xF8, 0x7A, 0x92, 0x6F}};
+const char* kPort = "\\\\.\\Usbscan0";
+constexpr HRESULT kLocked = static_cast<HRESULT>(0x80070021u);
+
+struct Driver {
+    HMODULE module = nullptr;
+    DllGetClassObjectProc getClass = nullptr;
+    Driver() {
+        module = LoadLibraryA(KORVANE_ZIMRASTI_PATH);
+        if (module) getClass = reinterpret_cast<DllGetClassObjectProc>(GetProcAddress(module, "DllGetClassObject"));
+    }
+    template <class F>
+    F Proc(const char* name) const {
+        return reinterpret_cast<F>(GetProcAddress(module, name));
+    }
+};
+
+const Driver& TheDriver() {
+    static Driver d;
+    return d;
+}
+
+int Control(const char* command) { return SimScannerFirmControl(kPort, command); }
+
+// A driver object made and initialised as the service makes it.
+class DriverObject : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(TheDriver().getClass);
+        ASSERT_EQ(Control("reset"), 0);
+        IClassFactory* f = nullptr;
+        ASSERT_EQ(TheDriver().getClass(kZimra, IID_IClassFactory, reinterpret_cast<void**>(&f)), S_OK);
+        ASSERT_EQ(f->CreateInstance(nullptr, IID_IStiUSD, reinterpret_cast<void**>(&usd)), S_OK);
+        f->Release();
+        ASSERT_EQ(OpenStiDeviceParametersKey("Zimra0", &params), S_OK);
+        ASSERT_EQ(CreateStiDeviceControl(u"\\\\.\\Usbscan0", &control), S_OK);
+    }
+    void TearDown() override {
+        if (usd) usd->Release();
+        if (control) control->Release();
+        if (params) RegCloseKey(params);
+    }
+    HRESULT Init() { return usd->Initialize(control, STI_VERSION, params); }
+
+    // One SCSI command through escape kind 2; returns the result block.
+    StiEscapeResult Scsi(std::vector<uint8_t> cdb, DWORD function = 0, std::vector<uint8_t>* data = nullptr,
+                         DWORD* actual = nullptr, HRESULT* hr = nullptr) {
+        StiEscapeResult result{};
+        StiEscapeRequest req{};
+        req.size = sizeof req;
+        req.kind = kStiEscapeKindScsi;
+        req.cdbLength = static_cast<WORD>(cdb.size());
+        std::memcpy(req.cdb, cdb.data(), cdb.size());
+        req.result = reinterpret_cast<BYTE*>(&result);
+        void* out = nullptr;
+        DWORD outSize = 0;
+        if (function == 2 && data) {
+            req.data = data->data();
+            req.dataLength = static_cast<DWORD>(data->size());
+        } else if (function == 1 && data) {
+            out = data->data();
+            outSize = static_cast<DWORD>(data->size());
+        }
+        DWORD got = 0;
+        const HRESULT r = usd->Escape(function, &req, sizeof req, out, outSize, &got);
+        if (hr) *hr = r;
+        if (actual) *actual = got;
+        return result;
+    }
+    std::vector<uint8_t> Diagnostic(const char name[17], std::vector<uint8_t> params = {}) {
+        std::vector<uint8_t> list(name, name + 16);
+        list.insert(list.end(), params.begin(), params.end());
+        return list;
+    }
+
+    IStiUSD* usd = nullptr;
+    IStiDeviceControl* control = nullptr;
+    HKEY params = nullptr;
+};
+
+TEST(DriverEntry, ClassFactoryRefusesWhatItDoesNotMake) {
+    ASSERT_TRUE(TheDriver().getClass);
+    void* out = nullptr;
+    const CLSID other = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+    EXPECT_EQ(TheDriver().getClass(other, IID_IClassFactory, &out), E_FAIL);
+    EXPECT_EQ(TheDriver().getClass(kZimra, IID_IStiUSD, &out), E_NOINTERFACE);
+    IClassFactory* f = nullptr;
+    ASSERT_EQ(TheDriver().getClass(kPirnoA, IID_IClassFactory, reinterpret_cast<void**>(&f)), S_OK);
+    EXPECT_EQ(f->CreateInstance(reinterpret_cast<IUnknown*>(f), IID_IStiUSD, &out), CLASS_E_NOAGGREGATION);
+    EXPECT_EQ(f->CreateInstance(nullptr, IID_IWiaMiniDrv, &out), E_NOINTERFACE);
+    IUnknown* unk = nullptr;
+    ASSERT_EQ(f->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&unk)), S_OK);
+    EXPECT_EQ(unk->QueryInterface(IID_IWiaMiniDrv, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    IStiUSD* usd = nullptr;
+    ASSERT_EQ(unk->QueryInterface(IID_IStiUSD, reinterpret_cast<void**>(&usd)), S_OK);
+    STI_USD_CAPS caps{};
+    EXPECT_EQ(usd->GetCapabilities(&caps), S_OK);
+    EXPECT_EQ(caps.dwVersion, 2u);
+    EXPECT_EQ(caps.dwGenericCaps, 3u);
+    usd->Release();
+    EXPECT_EQ(unk->Release(), 0u);
+    f->Release();
+}
+
+TEST_F(DriverObject, InitializeOpensTheDeviceAndNeedsItsDeviceDataKey) {
+    EXPECT_EQ(Init(), S_OK);
+    EXPECT_EQ(RegDeleteKey(params, "DeviceData"), ERROR_SUCCESS);
+    EXPECT_EQ(Init(), E_FAIL);
+}
+
+TEST_F(DriverObject, ADeviceThatRunsOnlyItsLoaderIsNotInitialised) {
+    ASSERT_EQ(Control("loader on"), 0);
+    EXPECT_EQ(Init(), E_FAIL);  // the firmware download is not offered yet
+}
+
+TEST_F(DriverObject, InitializeOfAnAbsentPortGivesTheOpenError) {
+    control->Release();
+    ASSERT_EQ(CreateStiDeviceControl(u"\\\\.\\Usbscan7", &control), S_OK);
+    EXPECT_EQ(Init(), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    DWORD e = 0;
+    EXPECT_EQ(usd->GetLastError(&e), S_OK);
+    EXPECT_EQ(e, ERROR_FILE_NOT_FOUND);
+    STI_DEVICE_STATUS st{sizeof st, STI_DEVSTATUS_ONLINE_STATE, 0, 0, 0, 0};
+    EXPECT_EQ(usd->GetStatus(&st), E_INVALIDARG);
+}
+
+TEST_F(DriverObject, EscapeKindsOtherThanScsi) {
+    ASSERT_EQ(Init(), S_OK);
+    BYTE in[16] = {16, 0, 0, 0, 6, 0, 0, 0};
+    BYTE out[8] = {};
+    DWORD got = 0;
+    EXPECT_EQ(usd->Escape(0, in, 7, nullptr, 0, &got), E_INVALIDARG);
+    EXPECT_EQ(usd->Escape(0, in, 16, nullptr, 0, &got), S_OK);
+    in[4] = 1;
+    EXPECT_EQ(usd->Escape(0, in, 16, out, 8, &got), E_INVALIDARG);
+    EXPECT_EQ(usd->Escape(0, in, 16, out, 4, &got), S_OK);
+    EXPECT_EQ(got, 4u);
+    EXPECT_EQ(std::vector<BYTE>(out, out + 4), (std::vector<BYTE>{2, 0, 0, 0}));
+    for (BYTE kind : {0, 3, 4, 7, 9}) {
+        in[4] = kind;
+        EXPECT_EQ(usd->Escape(0, in, 16, out, 4, &got), E_INVALIDARG) << int(kind);
+    }
+    in[4] = 5;
+    EXPECT_EQ(usd->Escape(0, in, 16, nullptr, 0, &got), S_OK);
+}
+
+TEST_F(DriverObject, ScsiCommandsRunOnTheHost) {
+    ASSERT_EQ(Init(), S_OK);
+    HRESULT hr = E_FAIL;
+    EXPECT_EQ(Scsi({0x00, 0, 0, 0, 0, 0}, 0, nullptr, nullptr, &hr).requestStatus, 1);
+    EXPECT_EQ(hr, S_OK);
+
+    std::vector<uint8_t> inquiry(96, 0xAA);
+    DWORD got = 0;
+    StiEscapeResult r = Scsi({0x12, 0, 0, 0, 96, 0}, 1, &inquiry, &got);
+    EXPECT_EQ(r.requestStatus, 1);
+    EXPECT_EQ(got, 96u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(r.sense), 18), std::string(18, '\0'));
+    EXPECT_EQ(inquiry[0], 0x06);
+    EXPECT_EQ(std::string(inquiry.begin() + 8, inquiry.begin() + 36), "KORVANE ZIMRA-SM        0100");
+
+    std::vector<uint8_t> page(100);
+    Scsi({0x12, 1, 0xF0, 0, 100, 0}, 1, &page, &got);
+    EXPECT_EQ(page[32], 0x42);
+    EXPECT_EQ(page[98], 0x01);
+
+    // A CDB field that must be zero, and an opcode the device does not have.
+    r = Scsi({0x00, 0, 1, 0, 0, 0});
+    EXPECT_EQ(r.requestStatus, 4);
+    EXPECT_EQ(r.sense[2] & 0x0F, 5);
+    EXPECT_EQ(r.sense[12], 0x24);
+    r = Scsi({0x04, 0, 0, 0, 0, 0});
+    EXPECT_EQ(r.sense[12], 0x20);
+    DWORD e = 0;
+    usd->GetLastError(&e);
+    EXPECT_EQ(e, 5027u);
+}
+
+TEST_F(DriverObject, ADeviceErrorBecomesSenseAndTheDeviceErrorCode) {
+    ASSERT_EQ(Init(), S_OK);
+    ASSERT_EQ(Control("error 130"), 0);
+    StiEscapeResult r = Scsi({0x00, 0, 0, 0, 0, 0});
+    EXPECT_EQ(r.requestStatus, 4);
+    EXPECT_EQ(r.sense[2] & 0x0F, 4);
+    EXPECT_EQ(r.sense[12], 0x80);
+    EXPECT_EQ(r.sense[13], 0x06);
+    DWORD e = 0;
+    usd->GetLastError(&e);
+    EXPECT_EQ(e, 5025u);
+    // The vendor error byte of the hardware status shows it.
+    ASSERT_EQ(Control("error 0"), 0);
+    std::vector<uint8_t> hw(12);
+    Scsi({0xC2, 0, 0, 0, 0, 0, 0, 0, 12, 0}, 1, &hw);
+    EXPECT_EQ(hw[7], 0x7E);
+    // A refused command (NAK) with error 0x83 reads as an aborted command.
+    ASSERT_EQ(Control("nak 131"), 0);
+    std::vector<uint8_t> list{0, 0, 0, 0, 0x2C, 6, 1, 0, 0, 0, 0, 0};
+    r = Scsi({0x15, 0x10, 0, 0, 12, 0}, 2, &list);
+    EXPECT_EQ(r.sense[2] & 0x0F, 0x0B);
+    usd->GetLastError(&e);
+    EXPECT_EQ(e, 5034u);
+}
+
+TEST_F(DriverObject, ModePagesAreKeptOnTheHost) {
+    ASSERT_EQ(Init(), S_OK);
+    auto select39 = [&](uint8_t v) {
+        std::vector<uint8_t> list{0, 0, 0, 0, 0x39, 8, v, 0, 0, 0, 0, 0, 0, 0};
+        return Scsi({0x15, 0x10, 0, 0, 14, 0}, 2, &list);
+    };
+    StiEscapeResult r = select39(10);
+    EXPECT_EQ(r.sense[12], 0x26);
+    EXPECT_EQ(select39(12).requestStatus, 1);
+    std::vector<uint8_t> sense(21);
+    DWORD got = 0;
+    Scsi({0x1A, 0, 0x39, 0, 21, 0}, 1, &sense, &got);
+    EXPECT_EQ(got, 21u);
+    EXPECT_EQ(sense[11], 0x39);
+    EXPECT_EQ(sense[13], 12);
+    std::vector<uint8_t> mixed{0, 0, 0, 0, 0x3C, 6, 0x80, 0x80, 0, 0, 0, 0};
+    EXPECT_EQ(Scsi({0x15, 0x10, 0, 0, 12, 0}, 2, &mixed).sense[12], 0x26);
+}
+
+TEST_F(DriverObject, DiagnosticsByName) {
+    ASSERT_EQ(Init(), S_OK);
+    std::vector<uint8_t> count = Diagnostic("READ COUNT      ");
+    EXPECT_EQ(Scsi({0x1D, 0, 0, 0, 16, 0}, 2, &count).requestStatus, 1);
+    std::vector<uint8_t> answer(10, 0xEE);
+    DWORD got = 0;
+    EXPECT_EQ(Scsi({0x1C, 0, 0, 0, 10, 0}, 1, &answer, &got).requestStatus, 1);
+    EXPECT_EQ(got, 10u);
+    const uint32_t n = answer[0] | answer[1] << 8 | answer[2] << 16 | static_cast<uint32_t>(answer[3]) << 24;
+    EXPECT_EQ(n, 7u + 30u + 1000u + 128000u);
+
+    std::vector<uint8_t> motor = Diagnostic("MOTOR MOVE      ", {0, 0, 0, 0});
+    EXPECT_EQ(Scsi({0x1D, 0, 0, 0, 20, 0}, 2, &motor).requestStatus, 1);
+    EXPECT_EQ(Scsi({0x1C, 0, 0, 0, 10, 0}, 1, &answer).sense[12], 0x2C);
+
+    std::vector<uint8_t> read = Diagnostic("DEBUG,E2T,RED  X", {0x03, 0xE8, 0x00, 0x64});
+    EXPECT_EQ(Scsi({0x1D, 0, 0, 0, 20, 0}, 2, &read).sense[12], 0x26);
+    read = Diagnostic("DEBUG,E2T,RED  X", {0x00, 0x10, 0x00, 0x04});
+    EXPECT_EQ(Scsi({0x1D, 0, 0, 0, 20, 0}, 2, &read).requestStatus, 1);
+    std::vector<uint8_t> area(4);
+    EXPECT_EQ(Scsi({0x1C, 0, 0, 0, 4, 0}, 1, &area, &got).requestStatus, 1);
+    EXPECT_EQ(area, (std::vector<uint8_t>{0x71, 0x78, 0x7F, 0x86}));  // byte i of the area is i x 7 + 1
+
+    std::vector<uint8_t> unknown = Diagnostic("NO SUCH THING   ");
+    EXPECT_EQ(Scsi({0x1D, 0, 0, 0, 16, 0}, 2, &unknown).sense[12], 0x26);
+}
+
+// A SET WINDOW parameter list: the 8-byte header and one grey descriptor of
+// `descLength` bytes (40 generic, 24 vendor).
+std::vector<uint8_t> GreyWindow(uint16_t descLength = 64) {
+    std::vector<uint8_t> w(8 + descLength, 0);
+    w[6] = static_cast<uint8_t>(descLength >> 8);
+    w[7] = static_cast<uint8_t>(descLength);
+    uint8_t* d = w.data() + 8;
+    auto be16 = [](uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 8); p[1] = uint8_t(v); };
+    auto be32 = [](uint8_t* p, uint32_t v) { p[0] = uint8_t(v >> 24); p[1] = uint8_t(v >> 16); p[2] = uint8_t(v >> 8); p[3] = uint8_t(v); };
+    be16(d + 2, 300);
+    be16(d + 4, 300);
+    be32(d + 14, 10200);  // 8.5 inch
+    be32(d + 18, 13200);  // 11 inch
+    d[25] = 2;
+    d[26] = 8;
+    uint8_t* v = d + 40;
+    v[1] = 0x80;
+    v[13] = 0xC0;
+    be32(v + 14, 2400);
+    be32(v + 18, 2400);
+    return w;
+}
+
+TEST_F(DriverObject, CommandChecksOfTheEmulation) {
+    ASSERT_EQ(Init(), S_OK);
+    // A logical unit other than 0: the status stays as the caller left it.
+    StiEscapeResult r = Scsi({0x00, 0x20, 0, 0, 0, 0});
+    EXPECT_EQ(r.requestStatus, 0);
+    // REQUEST SENSE cut to its allocation length.
+    Scsi({0x04, 0, 0, 0, 0, 0});
+    std::vector<uint8_t> sense(18, 0xEE);
+    DWORD got = 99;
+    Scsi({0x03, 0, 0, 0, 4, 0}, 1, &sense, &got);
+    EXPECT_EQ(got, 4u);
+    EXPECT_EQ(sense[0], 0xF0);
+    EXPECT_EQ(sense[2], 5);
+    EXPECT_EQ(sense[4], 0xEE);
+    Scsi({0x03, 0, 0, 0, 0, 0}, 1, &sense, &got);
+    EXPECT_EQ(got, 0u);
+    // SET WINDOW: a second window, a bad resolution, and a descriptor that
+    // passes the checks (the scan set-up behind it is not offered yet).
+    std::vector<uint8_t> two = GreyWindow();
+    std::vector<uint8_t> second(two.begin() + 8, two.end());
+    two.insert(two.end(), second.begin(), second.end());
+    EXPECT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 136, 0}, 2, &two).sense[12], 0x25);
+    std::vector<uint8_t> bad = GreyWindow();
+    bad[8 + 2] = 0;
+    bad[8 + 3] = 40;  // X resolution 40
+    EXPECT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &bad).sense[12], 0x26);
+    std::vector<uint8_t> good = GreyWindow();
+    r = Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &good);
+    EXPECT_EQ(r.requestStatus, 4);
+    EXPECT_EQ(r.sense[12], 0xFF);
+    // Tone table: the length must be the input entries + 10.
+    std::vector<uint8_t> tone(266, 0);
+    tone[4] = 1;   // 256 input entries
+    tone[6] = 1;   // 256 output entries
+    EXPECT_EQ(Scsi({0x2A, 0, 0x83, 0, 0, 0, 0, 0x01, 0x0A, 0}, 2, &tone).requestStatus, 1);
+    tone[4] = 4;   // 1024 entries in a 266-byte block
+    EXPECT_EQ(Scsi({0x2A, 0, 0x83, 0, 0, 0, 0, 0x01, 0x0A, 0}, 2, &tone).sense[12], 0x26);
+    EXPECT_EQ(Scsi({0x2A, 0, 0x83, 0, 0, 0, 0, 0x01, 0x00, 0}, 2, &tone).sense[12], 0x24);
+}
+
+TEST_F(DriverObject, AccessRightIsOneHolderAtATime) {
+    ASSERT_EQ(Init(), S_OK);
+    EXPECT_EQ(usd->LockDevice(), S_OK);
+    EXPECT_EQ(usd->LockDevice(), kLocked);
+    EXPECT_EQ(usd->UnLockDevice(), S_OK);
+    EXPECT_EQ(usd->UnLockDevice(), static_cast<HRESULT>(0x8007009Eu));
+    // Another holder of the device's access-right mutex.
+    HANDLE other = CreateMutex(nullptr, FALSE, "Global\\KvrtwStiMutexUsbscan0");
+    ASSERT_TRUE(other);
+    EXPECT_EQ(usd->LockDevice(), kLocked);
+    CloseHandle(other);
+    EXPECT_EQ(usd->LockDevice(), S_OK);
+    EXPECT_EQ(usd->UnLockDevice(), S_OK);
+}
+
+TEST_F(DriverObject, ScanButtonReachesTheServiceThroughPolling) {
+    ASSERT_EQ(Init(), S_OK);
+    EXPECT_EQ(usd->GetStatus(nullptr), E_INVALIDARG);
+    STINOTIFY note{};
+    EXPECT_EQ(usd->GetNotificationData(&note), static_cast<HRESULT>(0x80070103u));
+    ASSERT_EQ(Control("button scan"), 0);
+    STI_DEVICE_STATUS st{sizeof st, STI_DEVSTATUS_ONLINE_STATE | STI_DEVSTATUS_EVENTS_STATE, 0, 0, 0, 0};
+    // While the TWAIN data source runs no event is polled.
+    HANDLE twain = CreateMutex(nullptr, FALSE, "KvrtwainMutex6407");
+    ASSERT_EQ(usd->GetStatus(&st), S_OK);
+    EXPECT_EQ(st.dwOnlineState, STI_ONLINESTATE_OPERATIONAL);
+    EXPECT_EQ(st.dwEventHandlingState & STI_EVENTHANDLING_PENDING, 0u);
+    EXPECT_EQ(usd->GetNotificationData(&note), static_cast<HRESULT>(0x80070103u));
+    CloseHandle(twain);
+    ASSERT_EQ(usd->GetStatus(&st), S_OK);
+    EXPECT_NE(st.dwEventHandlingState & STI_EVENTHANDLING_PENDING, 0u);
+    ASSERT_EQ(usd->GetNotificationData(&note), S_OK);
+    EXPECT_EQ(note.dwSize, 84u);
+    EXPECT_EQ(note.guidNotificationCode, kScanImage);
+    EXPECT_EQ(usd->GetNotificationData(&note), static_cast<HRESULT>(0x80070103u));
+}
+
+// The event relay's side of the power-off notice, on its own thread.
+struct NoticeReader {
+    HANDLE event = CreateEvent(nullptr, FALSE, FALSE, zimrasti::kErpEventName);
+    zimrasti::ErpLot6Notice seen{};
+    bool got = false;
+    std::thread thread{[this] {
+        if (WaitForSingleObject(event, 5000) != WAIT_OBJECT_0) return;
+        HANDLE map = OpenFileMapping(FILE_MAP_ALL_ACCESS, FALSE, zimrasti::kErpMapName);
+        if (map) {
+            if (void* v = MapViewOfFile(map, FILE_MAP_ALL_ACCESS, 0, 0, 0)) {
+                std::memcpy(&seen, v, sizeof seen);
+                UnmapViewOfFile(v);
+                got = true;
+            }
+            CloseHandle(map);
+        }
+        HANDLE end = OpenEvent(EVENT_MODIFY_STATE, FALSE, zimrasti::kErpEndEventName);
+        if (end) {
+            SetEvent(end);
+            CloseHandle(end);
+        }
+    }};
+    ~NoticeReader() {
+        if (thread.joinable()) thread.join();
+        CloseHandle(event);
+    }
+};
+
+TEST_F(DriverObject, PowerOffNoticeReachesTheEventRelay) {
+    ASSERT_EQ(Init(), S_OK);
+    ASSERT_EQ(Control("poweroff on"), 0);
+    std::vector<uint8_t> hw(12);
+    // No reader: the notice stays and the hardware status reports it.
+    Scsi({0xC2, 0, 0, 0, 0, 0, 0, 0, 12, 0}, 1, &hw);
+    EXPECT_EQ(hw[6], 0x10);
+    {
+        NoticeReader reader;
+        Scsi({0xC2, 0, 0, 0, 0, 0, 0, 0, 12, 0}, 1, &hw);
+        reader.thread.join();
+        ASSERT_TRUE(reader.got);
+        EXPECT_EQ(hw[6], 0);
+        EXPECT_EQ(std::string(reader.seen.deviceName, 16), std::string("ZIMRA-SM") + std::string(8, '\0'));
+        EXPECT_EQ(reader.seen.value, 2u);
+    }
+}
+
+TEST_F(DriverObject, AClosedDeviceIsReportedAsGone) {
+    ASSERT_EQ(Init(), S_OK);
+    ASSERT_EQ(Control("disconnect"), 0);
+    StiEscapeResult r = Scsi({0x12, 0, 0, 0, 36, 0}, 1);
+    EXPECT_EQ(r.requestStatus, 8);
+    ASSERT_EQ(Control("reconnect"), 0);
+}
+
+TEST(PlainExports, DriveOneDeviceWithoutTheService) {
+    using Create = int (*)(const char*);
+    using Release = int (*)();
+    using Escape = int (*)(DWORD, void*, DWORD, void*, DWORD, DWORD*);
+    using Lock = HRESULT (*)();
+    const Driver& d = TheDriver();
+    ASSERT_TRUE(d.module);
+    auto create = d.Proc<Create>("ScannerCreate");
+    auto release = d.Proc<Release>("ScannerRelease");
+    auto escape = d.Proc<Escape>("ScannerEscape");
+    auto lock = d.Proc<Lock>("ScannerLock");
+    auto unlock = d.Proc<Lock>("ScannerUnLock");
+    ASSERT_TRUE(create && release && escape && lock && unlock);
+    ASSERT_EQ(Control("reset"), 0);
+
+    StiEscapeResult result{};
+    StiEscapeRequest req{};
+    req.size = sizeof req;
+    req.kind = kStiEscapeKindScsi;
+    req.cdbLength = 6;
+    req.result = reinterpret_cast<BYTE*>(&result);
+    EXPECT_EQ(escape(0, &req, sizeof req, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(result.requestStatus, 0);  // nothing done before ScannerCreate
+    EXPECT_EQ(lock(), 0);
+    EXPECT_EQ(unlock(), 0);
+
+    EXPECT_EQ(create("\\\\.\\Usbscan5"), 1);  // no such device: still 1
+    EXPECT_EQ(release(), 1);
+    EXPECT_EQ(create(kPort), 1);
+    EXPECT_EQ(lock(), S_OK);
+    EXPECT_EQ(escape(0, &req, sizeof req, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(result.requestStatus, 1);
+    EXPECT_EQ(unlock(), S_OK);
+    EXPECT_EQ(release(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,384 @@
+// The simulated devices of the mini driver's family: scanners without SCSI
+// firmware that speak two-byte escape commands (0x1B and a command byte)
+// over their bulk stream. The host writes a command, the device answers one
+// byte (0x06 ACK, 0x15 NAK), data blocks follow with an answer byte each, and
+// replies have the fixed length of their command. Status reads and a few
+// other reads answer their block at once, without an answer byte.
+//
+// The devices are listed in devices.ini ([FirmwareDevices] Count, default 1;
+// [Firmware<n>] PortName, Vendor, Product, Version). The 256-byte EEPROM
+// image is kept in <root>/simscanner/firmware<n>/eeprom.bin, so that every
+// process sees one image; conditions raised by SimScannerFirmControl belong
+// to the process that raised them.
+#include "simscanner/FirmwareDevice.h"
+
+#include "simscanner/CommandFile.h"
+#include "simscanner/SimScanner.h"
+
+#include "platform/base/Errors.h"
+#include "platform/base/Paths.h"
+#include "platform/config/Ini.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kAck = 0x06;
+constexpr uint8_t kNak = 0x15;
+constexpr uint32_t kEepromBytes = 256;
+constexpr uint32_t kE2tBytes = 1024;
+
+// Commands whose data block follows their acknowledgement.
+bool TakesData(uint8_t c) {
+    static const uint8_t kWithData[] = {0x15, 0x16, 0x25, 0x27, 0x74, 0x86, 0x94, 0xB1, 0xC1, 0xC3, 0xC4, 0xC5,
+                                        0xC6, 0xD0, 0xD1, 0xD8, 0xE0, 0xE1, 0xE2, 0xE4, 0xE9};
+    for (uint8_t k : kWithData)
+        if (k == c) return true;
+    return false;
+}
+
+// Commands the device knows that answer with an acknowledgement.
+bool Acknowledged(uint8_t c) {
+    static const uint8_t kPlain[] = {0x05, 0x06, 0x17, 0x35, 0x84, 0x85, 0x96, 0xB5, 0xB6, 0xB7, 0xC7, 0xD2, 0xE3, 0xEA};
+    for (uint8_t k : kPlain)
+        if (k == c) return true;
+    return TakesData(c);
+}
+
+struct FirmDevice {
+    std::string port, vendor, product, version, eepromFile;
+    uint8_t status0 = 0x10;  // firmware running
+    uint8_t error = 0;       // status byte 1, kept until "error 0"
+    uint8_t nakError = 0;    // error code shown once after a NAK
+    uint8_t ext[4] = {};
+    uint8_t eeprom[kEepromBytes] = {};
+    uint8_t e2t[kE2tBytes] = {};
+    uint8_t powerOff[2] = {30, 10};
+    std::deque<uint8_t> out;
+    uint8_t pending = 0;     // command waiting for its data block
+    bool rawHeaderNext = false;
+    bool connected = true;
+    uint8_t nakNext = 0;
+    bool badAnswerNext = false;
+    std::vector<SimFirmLoggedCommand> log;
+
+    void Reset() {
+        status0 = 0x10;
+        error = nakError = nakNext = pending = 0;
+        std::memset(ext, 0, sizeof ext);
+        out.clear();
+        rawHeaderNext = badAnswerNext = false;
+        connected = true;
+        log.clear();
+    }
+
+    void LoadEeprom() {
+        std::memset(eeprom, 0, sizeof eeprom);
+        // The image a fresh device holds: its id, counters and no first date.
+        eeprom[100] = 'Z'; eeprom[101] = 'M'; eeprom[102] = '1'; eeprom[118] = 0x02; eeprom[126] = 0x01;
+        eeprom[247] = 7; eeprom[39] = 3; eeprom[44] = 2; eeprom[45] = 1;
+        for (uint32_t i = 0; i < kE2tBytes; ++i) e2t[i] = static_cast<uint8_t>(i * 7 + 1);
+        if (std::FILE* f = std::fopen(eepromFile.c_str(), "rb")) {
+            uint8_t image[kEepromBytes];
+            if (std::fread(image, 1, sizeof image, f) == sizeof image) std::memcpy(eeprom, image, sizeof image);
+            std::fclose(f);
+        }
+    }
+    void SaveEeprom() {
+        plat::CreateDirectories(plat::DirName(eepromFile));
+        if (std::FILE* f = std::fopen(eepromFile.c_str(), "wb")) {
+            std::fwrite(eeprom, 1, sizeof eeprom, f);
+            std::fclose(f);
+        }
+    }
+
+    void Put(const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }
+    void Log(uint8_t cmd, const uint8_t* data, uint32_t n) {
+        SimFirmLoggedCommand e{};
+        e.command = cmd;
+        e.dataLength = n;
+        if (data && n) std::memcpy(e.data, data, n < sizeof e.data ? n : sizeof e.data);
+        if (log.size() < 4096) log.push_back(e);
+    }
+
+    void Command(uint8_t c) {
+        Log(c, nullptr, 0);
+        switch (c) {
+        case 0x03: {  // status block
+            const uint8_t s[2] = {static_cast<uint8_t>(status0 | ((error || nakError) ? 0x80 : 0)),
+                                  nakError ? nakError : error};
+            nakError = 0;
+            Put(s, 2);
+            return;
+        }
+        case 0x13: {  // device information
+            uint8_t info[32];
+            std::memset(info, ' ', sizeof info);
+            std::memcpy(info, vendor.data(), vendor.size() < 8 ? vendor.size() : 8);
+            std::memcpy(info + 8, product.data(), product.size() < 8 ? product.size() : 8);
+            std::memcpy(info + 16, version.data(), version.size() < 4 ? version.size() : 4);
+            std::memset(info + 20, 0, 12);
+            Put(info, sizeof info);
+            return;
+        }
+        case 0x24: Put(eeprom, 128); return;
+        case 0x33: Put(ext, 4); return;
+        case 0x95:
+        case 0x97: Put(eeprom, kEepromBytes); return;
+        case 0x55: out.push_back(kAck); return;
+        default: break;
+        }
+        if (!Acknowledged(c) || nakNext) {
+            nakError = nakNext ? nakNext : 131;
+            nakNext = 0;
+            out.push_back(kNak);
+            return;
+        }
+        if (badAnswerNext) {
+            badAnswerNext = false;
+            out.push_back(0x00);
+            return;
+        }
+        out.push_back(kAck);
+        if (TakesData(c)) {
+            pending = c;
+            rawHeaderNext = c == 0xC3 || c == 0xC4;
+            return;
+        }
+        static const uint8_t kThermistor[2] = {0x01, 0x2C};
+        static const uint8_t kLog[2] = {0x00, 0x2A};
+        uint8_t agc[28] = {};
+        switch (c) {
+        case 0x85: Put(kLog, 2); break;
+        case 0xB5: Put(kThermistor, 2); break;
+        case 0xB6: Put(powerOff, 2); break;
+        case 0xC7: Put(agc, sizeof agc); break;
+        case 0x96: SaveEeprom(); break;
+        default: break;
+        }
+    }
+
+    void Data(const uint8_t* d, uint32_t n) {
+        const uint8_t c = pending;
+        if (rawHeaderNext) {  // shading header: no answer byte
+            rawHeaderNext = false;
+            Log(c, d, n);
+            return;
+        }
+        pending = 0;
+        Log(c, d, n);
+        out.push_back(kAck);
+        auto be16 = [&](uint32_t at) { return at + 1 < n ? static_cast<uint32_t>(d[at] << 8 | d[at + 1]) : 0u; };
+        switch (c) {
+        case 0x25:
+        case 0x27: {
+            const uint8_t* mem = c == 0x25 ? e2t : eeprom;
+            const uint32_t size = c == 0x25 ? kE2tBytes : kEepromBytes;
+            const uint32_t addr = be16(0), len = be16(2);
+            for (uint32_t i = 0; i < len; ++i) out.push_back(addr + i < size ? mem[addr + i] : 0);
+            break;
+        }
+        case 0x86:
+            for (uint32_t i = 0, len = be16(0); i < len; ++i) out.push_back(static_cast<uint8_t>(i));
+            break;
+        case 0xC1: out.push_back(0); break;
+        case 0x94:
+            if (n >= 3)
+                for (uint32_t i = 0, addr = d[0], len = be16(1); i < len && 3 + i < n && addr + i < kEepromBytes; ++i)
+                    eeprom[addr + i] = d[3 + i];
+            break;
+        case 0xB1:
+            if (n >= 2) std::memcpy(powerOff, d, 2);
+            break;
+        case 0xE9:
+            if (n >= 1) status0 = static_cast<uint8_t>((status0 & ~1u) | (d[0] & 1u));
+            break;
+        default: break;
+        }
+    }
+
+    int Write(const uint8_t* d, uint32_t n) {
+        if (!connected) return static_cast<int>(plat::ERROR_DEVICE_NOT_CONNECTED);
+        if (pending) Data(d, n);
+        else if (n == 2 && d[0] == 0x1B) Command(d[1]);
+        else Log(0, d, n);  // bytes outside the protocol: taken and logged
+        return 0;
+    }
+
+    int Read(uint8_t* d, uint32_t n, uint32_t* got) {
+        if (!connected) return static_cast<int>(plat::ERROR_DEVICE_NOT_CONNECTED);
+        uint32_t k = 0;
+        while (k < n && !out.empty()) {
+            d[k++] = out.front();
+            out.pop_front();
+        }
+        *got = k;
+        return 0;
+    }
+};
+
+std::mutex g_mutex;
+std::map<std::string, std::shared_ptr<FirmDevice>> g_devices;  // by state root and port
+// An open device file: a firmware-protocol device, or a SCSI scanner opened
+// by its port name.
+struct Session {
+    std::shared_ptr<FirmDevice> firm;
+    std::shared_ptr<simscanner::CommandFileSession> scsi;
+};
+std::map<int, Session> g_handles;
+int g_nextHandle = 1;
+
+std::string Ini() { return plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"); }
+
+std::string IniText(const std::string& file, const std::string& section, const char* key, const std::string& def) {
+    char buf[256];
+    plat::GetPrivateProfileString(section.c_str(), key, def.c_str(), buf, sizeof buf, file.c_str());
+    return buf;
+}
+
+// The device on `port` (device paths compare without regard to case), or null.
+std::shared_ptr<FirmDevice> Find(const char* port) {
+    if (!port) return nullptr;
+    const std::string file = Ini();
+    const int count = static_cast<int>(plat::GetPrivateProfileInt("FirmwareDevices", "Count", 1, file.c_str()));
+    for (int i = 0; i < count && i < 8; ++i) {
+        const std::string s = "Firmware" + std::to_string(i);
+        const std::string p = IniText(file, s, "PortName", "\\\\.\\Usbscan" + std::to_string(i));
+        if (strcasecmp(p.c_str(), port) != 0) continue;
+        const std::string key = plat::StateRoot() + "|" + p;
+        auto& dev = g_devices[key];
+        if (!dev) {
+            dev = std::make_shared<FirmDevice>();
+            dev->port = p;
+            dev->vendor = IniText(file, s, "Vendor", "KORVANE");
+            dev->product = IniText(file, s, "Product", "ZIMRA-SM");
+            dev->version = IniText(file, s, "Version", "0100");
+            dev->eepromFile = plat::JoinPath(plat::StateFolder("simscanner"), "firmware" + std::to_string(i) + "/eeprom.bin");
+        }
+        return dev;
+    }
+    return nullptr;
+}
+
+Session* ByHandle(int h) {
+    auto it = g_handles.find(h);
+    return it == g_handles.end() ? nullptr : &it->second;
+}
+
+// The index of the SCSI scanner whose port is `port`, or -1.
+int ScsiDeviceOnPort(const char* port) {
+    const int count = SimScannerDeviceCount();
+    for (int i = 0; i < count; ++i) {
+        SimScannerDeviceInfo info{};
+        info.size = sizeof info;
+        if (SimScannerGetDeviceInfo(i, &info) == 0 && strcasecmp(info.portName, port) == 0) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+extern "C" {
+
+int SimScannerFirmOpen(const char* port, int* handle) {
+    if (!port || !handle) return 3;
+    std::lock_guard<std::mutex> lk(g_mutex);
+    auto dev = Find(port);
+    if (!dev) {
+        const int index = ScsiDeviceOnPort(port);
+        if (index < 0) return 1;
+        *handle = g_nextHandle++;
+        g_handles[*handle] = Session{nullptr, std::make_shared<simscanner::CommandFileSession>(index)};
+        return 0;
+    }
+    if (!dev->connected) return 2;
+    dev->LoadEeprom();
+    dev->out.clear();
+    dev->pending = 0;
+    *handle = g_nextHandle++;
+    g_handles[*handle] = Session{dev, nullptr};
+    return 0;
+}
+
+int SimScannerFirmClose(int handle) {
+    std::lock_guard<std::mutex> lk(g_mutex);
+    return g_handles.erase(handle) ? 0 : 1;
+}
+
+int SimScannerFirmWrite(int handle, const void* data, uint32_t length, uint32_t* written) {
+    if (written) *written = 0;
+    if (!written || (length && !data)) return static_cast<int>(plat::ERROR_INVALID_PARAMETER);
+    std::lock_guard<std::mutex> lk(g_mutex);
+    Session* dev = ByHandle(handle);
+    if (!dev) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
+    const int rc = dev->scsi ? dev->scsi->Write(static_cast<const uint8_t*>(data), length)
+                             : dev->firm->Write(static_cast<const uint8_t*>(data), length);
+    if (rc == 0) *written = length;
+    return rc;
+}
+
+int SimScannerFirmRead(int handle, void* data, uint32_t length, uint32_t* got) {
+    if (got) *got = 0;
+    if (!got || (length && !data)) return static_cast<int>(plat::ERROR_INVALID_PARAMETER);
+    std::lock_guard<std::mutex> lk(g_mutex);
+    Session* dev = ByHandle(handle);
+    if (!dev) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
+    return dev->scsi ? dev->scsi->Read(static_cast<uint8_t*>(data), length, got)
+                     : dev->firm->Read(static_cast<uint8_t*>(data), length, got);
+}
+
+int SimScannerFirmScsi(int handle, const uint8_t* cdb, uint32_t cdbLength, int direction, void* data,
+                       uint32_t dataLength, uint32_t* transferred, uint8_t* sense, uint8_t* status) {
+    if (transferred) *transferred = 0;
+    if (!cdb || !transferred || !sense || !status) return static_cast<int>(plat::ERROR_INVALID_PARAMETER);
+    std::lock_guard<std::mutex> lk(g_mutex);
+    Session* dev = ByHandle(handle);
+    if (!dev) return static_cast<int>(plat::ERROR_INVALID_HANDLE);
+    if (!dev->scsi) return static_cast<int>(plat::ERROR_INVALID_FUNCTION);
+    return dev->scsi->Scsi(cdb, cdbLength, direction, data, dataLength, transferred, sense, status);
+}
+
+int SimScannerFirmControl(const char* port, const char* command) {
+    if (!command) return 3;
+    std::lock_guard<std::mutex> lk(g_mutex);
+    auto dev = Find(port);
+    if (!dev) return 1;
+    const std::string c = command;
+    auto arg = [&](size_t at) { return static_cast<uint8_t>(std::strtoul(c.c_str() + at, nullptr, 0)); };
+    auto on = [&](size_t at) { return c.compare(at, std::string::npos, "on") == 0; };
+    if (c.rfind("nak ", 0) == 0) dev->nakNext = arg(4);
+    else if (c.rfind("error ", 0) == 0) dev->error = arg(6);
+    else if (c == "answer bad") dev->badAnswerNext = true;
+    else if (c == "button scan") dev->ext[1] |= 0x01;
+    else if (c == "button none") dev->ext[1] &= static_cast<uint8_t>(~0x01);
+    else if (c.rfind("poweroff ", 0) == 0) dev->ext[2] = on(9) ? (dev->ext[2] | 0x80) : (dev->ext[2] & 0x7F);
+    else if (c.rfind("buspower ", 0) == 0) dev->status0 = on(9) ? (dev->status0 | 1) : (dev->status0 & 0xFE);
+    else if (c.rfind("loader ", 0) == 0) dev->status0 = on(7) ? (dev->status0 & 0xEF) : (dev->status0 | 0x10);
+    else if (c == "disconnect") dev->connected = false;
+    else if (c == "reconnect") dev->connected = true;
+    else if (c == "reset") dev->Reset();
+    else return 4;
+    return 0;
+}
+
+int SimScannerFirmGetLog(const char* port, SimFirmLoggedCommand* out, uint32_t maxEntries, uint32_t* count, int clear) {
+    if (!count || (maxEntries && !out)) return 3;
+    std::lock_guard<std::mutex> lk(g_mutex);
+    auto dev = Find(port);
+    if (!dev) return 1;
+    const uint32_t n = dev->log.size() < maxEntries ? static_cast<uint32_t>(dev->log.size()) : maxEntries;
+    if (n) std::memcpy(out, dev->log.data(), n * sizeof(SimFirmLoggedCommand));
+    *count = n;
+    if (clear) dev->log.clear();
+    return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,48 @@
+// The simulated firmware-protocol devices of the mini driver's family (see
+// FirmwareDevice.cpp): their bulk stream, their conditions and the log of
+// the commands they received. Device paths compare without regard to case.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// One command the device received: the command byte (0 for bytes outside the
+// protocol), then for a data block its length and first bytes.
+struct SimFirmLoggedCommand {
+    uint8_t command;
+    uint8_t pad[3];
+    uint32_t dataLength;
+    uint8_t data[16];
+};
+
+// Opens the device on `port` (a firmware-protocol device, or a SCSI scanner
+// of devices.ini by its PortName, see CommandFile.h): 0 ok with *handle set;
+// 1 no such device, 2 disconnected, 3 bad arguments.
+__attribute__((visibility("default"))) int SimScannerFirmOpen(const char* port, int* handle);
+// 0 ok, 1 not an open handle.
+__attribute__((visibility("default"))) int SimScannerFirmClose(int handle);
+// Writes to / reads from the device's stream; a read takes what the device
+// has ready (perhaps nothing). 0 or a Win32 error (ERROR_INVALID_HANDLE,
+// ERROR_DEVICE_NOT_CONNECTED, ERROR_INVALID_PARAMETER).
+__attribute__((visibility("default"))) int SimScannerFirmWrite(int handle, const void* data, uint32_t length,
+                                                                uint32_t* written);
+__attribute__((visibility("default"))) int SimScannerFirmRead(int handle, void* data, uint32_t length, uint32_t* got);
+// One SCSI command on a SCSI scanner's device file (the still-image
+// pass-through control): 0 with *status (0 good, 2 check condition with the
+// 18 sense bytes, 8 busy) and *transferred; a Win32 error otherwise
+// (ERROR_INVALID_FUNCTION on a firmware-protocol device).
+__attribute__((visibility("default"))) int SimScannerFirmScsi(int handle, const uint8_t* cdb, uint32_t cdbLength,
+                                                               int direction, void* data, uint32_t dataLength,
+                                                               uint32_t* transferred, uint8_t* sense, uint8_t* status);
+// Conditions: "nak N" (the next command is refused with error N), "error N"
+// (status byte 1 stays N; 0 clears it), "answer bad" (the next answer byte is
+// neither ACK nor NAK), "button scan" / "button none", "poweroff on|off"
+// (the power-off notice bit of the extended status), "buspower on|off",
+// "disconnect", "reconnect", "reset". 0 ok, 1 no such device, 3 null, 4 unknown.
+__attribute__((visibility("default"))) int SimScannerFirmControl(const char* port, const char* command);
+// The commands received, oldest first: up to maxEntries into `out`; with
+// `clear` the log is emptied. 0 ok, 1 no such device, 3 bad arguments.
+__attribute__((visibility("default"))) int SimScannerFirmGetLog(const char* port, SimFirmLoggedCommand* out,
+                                                                 uint32_t maxEntries, uint32_t* count, int clear);
+}
