@@ -7,6 +7,7 @@
 #include "pipeline/OnxipCore/PipelineInternal.h"
 #include "pipeline/include/OnxLog.h"
 #include "pipeline/include/OnxipCommon.h"
+#include "platform/base/SystemInfo.h"
 #include "platform/base/Time.h"
 #include "platform/kernel/Handle.h"
 #include "platform/kernel/Thread.h"
@@ -264,7 +265,10 @@ int Pipeline::ThreadNum() const {
 
 int Pipeline::EffectiveThreadCount() const {
     int count = threadNum_;
-    if (count == 0) count = static_cast<int>(std::thread::hardware_concurrency());
+    // The processors this process may run on: a process started on a few
+    // of the system's processors gets as many workers, not one per
+    // processor of the system, each holding a page and its workspaces.
+    if (count == 0) count = static_cast<int>(plat::GetProcessProcessorCount());
     if (count < 1) count = 1;
     if (count > kMaxThreads) {
         OnxLog(ONXLOG_TRACE, "%s pl=0x%08Xs mThreadNum=%d->%d", "Pipeline::StartThreads", id, count, kMaxThreads);

@@ -14,6 +14,14 @@ DWORD GetNumberOfProcessors() {
     return n > 0 ? static_cast<DWORD>(n) : 1;
 }
 
+DWORD GetProcessProcessorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return GetNumberOfProcessors();
+    const int n = CPU_COUNT(&set);
+    return n > 0 ? static_cast<DWORD>(n) : 1;
+}
+
 ULONGLONG GetProcessAffinityMask() {
     cpu_set_t set;
     CPU_ZERO(&set);

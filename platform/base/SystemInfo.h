@@ -22,6 +22,10 @@ PLAT_API bool IsProcessAdministrator();
 // The number of processors of the system (dwNumberOfProcessors), at least 1.
 PLAT_API DWORD GetNumberOfProcessors();
 
+// The number of processors the process may run on (its affinity: fewer
+// than the system's when it was started on a set of them), at least 1.
+PLAT_API DWORD GetProcessProcessorCount();
+
 // The processors the process may run on, one bit per processor (the first
 // 64), as GetProcessAffinityMask gives the process mask.
 PLAT_API ULONGLONG GetProcessAffinityMask();

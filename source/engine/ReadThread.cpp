@@ -783,23 +783,24 @@ void CScanEngine::WaitForPipelineMemory() {
     for (;;) {
         WaitPumping(outputFreed, false);
         if (cancelRequested || transferCancelled || stopFeederRequested || !api.CheckMemSize) return;
-        uint32_t rawCount = 0, outCount = 0, heldCount = 0;
-        uint64_t rawBytes = 0, outBytes = 0, heldBytes = 0;
+        uint32_t rawCount = 0, outCount = 0;
+        uint64_t rawBytes = 0, outBytes = 0;
         if (LockList(rawListLock, false)) {
             if (LockList(outputListLock, false)) {
                 bool endSeen = false;
+                // Every raw record still in the queue counts, whether it
+                // waits for the pipeline's feed or the pipeline took it and
+                // works on its page: a raw record leaves the queue only once
+                // its page is finished. Counting only the records not yet
+                // taken let each pipeline worker hold a page beyond the
+                // limit, so the pages in flight grew with the worker count.
                 for (const RawPageRecord* r : rawRecords) {
-                    const uint64_t bytes = static_cast<uint64_t>(r->imageInfo.ImageWidth) * r->imageInfo.ImageLength * 3;
-                    // The pages the pipeline took and still holds count
-                    // for the bytes in flight, not for the core's check.
-                    if (r->head.kind != kRecordEnd) {
-                        heldBytes += bytes;
-                        ++heldCount;
-                    }
-                    if (r->head.state != kRecordQueued) continue;
-                    if (r->head.kind == kRecordEnd) endSeen = true;
-                    rawBytes += bytes;
                     ++rawCount;
+                    if (r->head.kind == kRecordEnd) {
+                        endSeen = true;
+                        continue;
+                    }
+                    rawBytes += static_cast<uint64_t>(r->imageInfo.ImageWidth) * r->imageInfo.ImageLength * 3;
                 }
                 if (endSeen && rawCount) --rawCount;
                 for (const _VD_IMAGEDATAVIP* r : outputRecords) {
@@ -811,13 +812,13 @@ void CScanEngine::WaitForPipelineMemory() {
             }
             plat::ReleaseMutex(rawListLock);
         }
-        const uint32_t held = heldCount + outCount;
+        const uint32_t held = rawCount + outCount;
         if (held > peakQueuedPages.load()) peakQueuedPages.store(held);
         // Bounded by bytes as well as by the core's page count; one page
         // always goes, however large.
         const uint64_t limit = static_cast<uint64_t>(std::max(GetScanThreadParams().queuedPagesMaxMB, 1)) << 20;
         const bool room = api.CheckMemSize(rawCount, rawBytes, outCount, outBytes, mainPipeline) != ONXIP_ERR_NO_MEMORY &&
-                          (held == 0 || heldBytes + outBytes <= limit);
+                          (held == 0 || rawBytes + outBytes <= limit);
         if (room) return;
         ++pipelineMemoryWaits;
         plat::ResetEvent(outputFreed);

@@ -258,6 +258,48 @@ TEST_F(EngineStack, PagesWaitingInThePipelineAreBoundedByTheirBytes) {
     }
 }
 
+// The pages the pipeline has taken count towards the core's page count as
+// long as their raw records are in the queue: with the finished pages held
+// back in the pipeline (the double-feed hold), the read side stops at the
+// count, not at the count plus one page per worker; once they go on, every
+// page arrives in order.
+TEST_F(EngineStack, PagesThePipelineHoldsCountTowardsThePageCount) {
+    WriteSettings("THREAD-NUM|4\n");
+    SetUpBatch(10, true);
+    CScanEngine& engine = Engine();
+    plat::ResetEvent(engine.doubleFeedResume);
+    StartScan();
+    if (HasFatalFailure()) return;
+    const uint64_t deadline = plat::GetTickCount64() + kRunBoundMs;
+    // Until the read side waits for room, or has read the whole batch.
+    while (engine.pipelineMemoryWaits.load() == 0 && engine.runPagesRead.load() < 20 &&
+           plat::GetTickCount64() < deadline) {
+        plat::SetEvent(engine.handOverEvent);
+        plat::SetEvent(engine.continueScan);
+        plat::WaitForSingleObject(engine.scanThread, 2);
+    }
+    ASSERT_GT(engine.pipelineMemoryWaits.load(), 0u);
+    size_t taken = 0, held = 0;
+    plat::WaitForSingleObject(engine.rawListLock, plat::INFINITE);
+    for (const RawPageRecord* r : engine.rawRecords) {
+        held += r->head.kind != kRecordEnd;
+        taken += r->head.kind != kRecordEnd && r->head.state != kRecordQueued;
+    }
+    plat::ReleaseMutex(engine.rawListLock);
+    // The core's count of ten lets one more page be read; the workers hold
+    // pages of their own among them.
+    EXPECT_GE(taken, 4u);
+    EXPECT_LE(held, 11u);
+    EXPECT_LE(engine.peakQueuedPages.load(), 11u);
+    plat::SetEvent(engine.doubleFeedResume);
+    ASSERT_TRUE(RunToEnd());
+    const std::vector<Output> pages = Pages();
+    ASSERT_EQ(pages.size(), 20u);
+    for (size_t n = 0; n < pages.size(); ++n) EXPECT_EQ(pages[n].pageKey, n + 1) << n;
+    EXPECT_EQ(outputs.back().kind, kRecordEnd);
+    ExpectRunClosed();
+}
+
 // Four pipeline workers: the pages still leave the pipeline in their order.
 TEST_F(EngineStack, SeveralPipelineWorkersKeepThePageOrder) {
     WriteSettings("THREAD-NUM|4\n");

@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -385,6 +386,32 @@ TEST_F(PipelineRunTest, ThreadCountAboveSixteenRunsSixteenWorkers) {
     EXPECT_NE(log.find("mThreadNum=20->16"), std::string::npos);
     EXPECT_NE(log.find("start=16/16"), std::string::npos);
     EXPECT_EQ(log.find("start=17"), std::string::npos);
+}
+
+// Without a worker count in the record or the settings, a pipeline runs one
+// worker per processor the process may run on: a process kept to two
+// processors runs two, however many the system has.
+TEST_F(PipelineRunTest, WorkerCountFollowsTheProcessorsOfTheProcess) {
+    ONXIP_TEST_IN_OWN_PROCESS();
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    int kept = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &two);
+            ++kept;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    ASSERT_EQ(api.SetLogMask(0x7), ONXIP_OK);
+    const uint32_t pl = MakePipeline(0);
+    TestHost host(api, pl, 6);
+    EXPECT_EQ(host.Run(), static_cast<int32_t>(0x1011));
+    EXPECT_EQ(host.got.size(), 6u);
+    const std::string workers = std::to_string(kept);
+    EXPECT_NE(CoreLogText().find("start=" + workers + "/" + workers), std::string::npos) << CoreLogText();
 }
 
 TEST_F(PipelineRunTest, CountupPagesCountsUnfinishedPagesUpToThePage) {

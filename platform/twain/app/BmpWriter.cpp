@@ -4,6 +4,9 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -158,10 +161,11 @@ void SwapRedBlue(const unsigned char* in, unsigned char* out, size_t pixels) {
   }
 }
 
-}  // namespace
-
-bool DibPage::Start(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor, double xDpi, double yDpi) {
-  size_ = 0;
+// The header and colour table of a bitmap of top-down rows of that size
+// and depth (false when it is not one of those DibPage takes), with its row
+// stride.
+bool DibHeader(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor, double xDpi, double yDpi,
+               std::vector<unsigned char>& out, size_t& stride) {
   if (width <= 0 || height <= 0 || (bitsPerPixel != 1 && bitsPerPixel != 8 && bitsPerPixel != 24)) return false;
   BitmapInfoHeader h{};
   h.biSize = sizeof h;
@@ -170,18 +174,15 @@ bool DibPage::Start(int32_t width, int32_t height, int bitsPerPixel, int pixelFl
   h.biPlanes = 1;
   h.biBitCount = static_cast<uint16_t>(bitsPerPixel);
   h.biCompression = kBiRgb;
-  stride_ = Stride(width, bitsPerPixel);
-  h.biSizeImage = static_cast<uint32_t>(stride_ * static_cast<size_t>(height));
+  stride = Stride(width, bitsPerPixel);
+  h.biSizeImage = static_cast<uint32_t>(stride * static_cast<size_t>(height));
   // Pixels per metre: an inch is 0.0254 m.
   h.biXPelsPerMeter = static_cast<int32_t>(std::lround(std::max(xDpi, 0.0) / 0.0254));
   h.biYPelsPerMeter = static_cast<int32_t>(std::lround(std::max(yDpi, 0.0) / 0.0254));
   const size_t table = ColorTableBytes(h);
-  pixels_ = sizeof h + table;
-  size_ = pixels_ + h.biSizeImage;
-  if (block_.size() < size_) block_.resize(size_);
-  written_.assign(static_cast<size_t>(height), false);
-  std::memcpy(block_.data(), &h, sizeof h);
-  unsigned char* pal = block_.data() + sizeof h;
+  out.resize(sizeof h + table);
+  std::memcpy(out.data(), &h, sizeof h);
+  unsigned char* pal = out.data() + sizeof h;
   const size_t entries = table / 4;
   for (size_t i = 0; i < entries; ++i) {
     // Grey ramp; for 1-bit, pixel flavour 0 means 0 is black.
@@ -190,6 +191,31 @@ bool DibPage::Start(int32_t width, int32_t height, int bitsPerPixel, int pixelFl
     pal[i * 4] = pal[i * 4 + 1] = pal[i * 4 + 2] = g;
     pal[i * 4 + 3] = 0;
   }
+  return true;
+}
+
+// One top-down row into its bitmap row: colour turned into blue-green-red,
+// the padding cleared.
+void PutRow(const unsigned char* in, unsigned char* out, int32_t width, int bits, size_t stride) {
+  const size_t needRow = (static_cast<size_t>(width) * bits + 7) / 8;
+  if (bits == 24)
+    SwapRedBlue(in, out, static_cast<size_t>(width));
+  else
+    std::memcpy(out, in, needRow);
+  std::memset(out + needRow, 0, stride - needRow);
+}
+
+}  // namespace
+
+bool DibPage::Start(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor, double xDpi, double yDpi) {
+  size_ = 0;
+  std::vector<unsigned char> header;
+  if (!DibHeader(width, height, bitsPerPixel, pixelFlavor, xDpi, yDpi, header, stride_)) return false;
+  pixels_ = header.size();
+  size_ = pixels_ + stride_ * static_cast<size_t>(height);
+  if (block_.size() < size_) block_.resize(size_);
+  written_.assign(static_cast<size_t>(height), false);
+  std::memcpy(block_.data(), header.data(), header.size());
   width_ = width;
   height_ = height;
   bits_ = bitsPerPixel;
@@ -200,13 +226,8 @@ bool DibPage::PutRows(uint32_t y, uint32_t rows, const unsigned char* src, size_
   const size_t needRow = (static_cast<size_t>(width_) * bits_ + 7) / 8;
   if (size_ == 0 || bytesPerRow < needRow) return false;
   for (uint32_t k = 0; k < rows && y + k < static_cast<uint32_t>(height_); ++k) {
-    const unsigned char* in = src + static_cast<size_t>(k) * bytesPerRow;
     unsigned char* out = block_.data() + pixels_ + static_cast<size_t>(height_ - 1 - (y + k)) * stride_;  // bottom-up
-    if (bits_ == 24)
-      SwapRedBlue(in, out, static_cast<size_t>(width_));
-    else
-      std::memcpy(out, in, needRow);
-    std::memset(out + needRow, 0, stride_ - needRow);  // the row's padding
+    PutRow(src + static_cast<size_t>(k) * bytesPerRow, out, width_, bits_, stride_);
     written_[y + k] = true;
   }
   return true;
@@ -218,6 +239,172 @@ void DibPage::Finish() {
     std::memset(block_.data() + pixels_ + static_cast<size_t>(height_ - 1 - y) * stride_, 0, stride_);
     written_[static_cast<size_t>(y)] = true;
   }
+}
+
+namespace {
+// About this many bytes of rows go to the file at a time.
+constexpr size_t kFileBlockBytes = 1 << 20;
+constexpr size_t kFileHeaderBytes = sizeof(BitmapFileHeader);
+}  // namespace
+
+bool BmpFileWriter::Start(const std::string& path, int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor,
+                          double xDpi, double yDpi, std::string& error) {
+  Abandon();
+  error.clear();
+  std::vector<unsigned char> header;
+  if (!DibHeader(width, height, bitsPerPixel, pixelFlavor, xDpi, yDpi, header, stride_)) return false;
+  BitmapFileHeader fh{};
+  fh.bfType = 0x4D42;  // "BM"
+  const size_t image = stride_ * static_cast<size_t>(height);
+  fh.bfSize = static_cast<uint32_t>(kFileHeaderBytes + header.size() + image);
+  fh.bfOffBits = static_cast<uint32_t>(kFileHeaderBytes + header.size());
+  path_ = path;
+  partial_ = path + ".part";
+  fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    error = CannotWriteMessage(path, errno);
+    return false;
+  }
+  // The file has its whole size at once: rows that never come read as
+  // zeros. The headers go first.
+  std::vector<unsigned char> head(kFileHeaderBytes + header.size());
+  std::memcpy(head.data(), &fh, kFileHeaderBytes);
+  std::memcpy(head.data() + kFileHeaderBytes, header.data(), header.size());
+  errno = 0;
+  if (::ftruncate(fd_, static_cast<off_t>(fh.bfSize)) != 0 ||
+      ::pwrite(fd_, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size())) {
+    const int cause = errno;
+    ::close(fd_);
+    fd_ = -1;
+    std::remove(partial_.c_str());
+    error = CannotWriteMessage(path, cause);
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  bits_ = bitsPerPixel;
+  pixels_ = fh.bfOffBits;
+  rowBytes_ = (static_cast<size_t>(width) * bitsPerPixel + 7) / 8;
+  blockRows_ = std::max<size_t>(1, kFileBlockBytes / stride_);
+  for (Block& b : blocks_)
+    if (b.bytes.size() < blockRows_ * stride_) b.bytes.resize(blockRows_ * stride_);
+  current_ = -1;
+  free_ = {0, 1, 2, 3};
+  queued_.clear();
+  ending_ = false;
+  cause_ = 0;
+  thread_ = std::thread([this] { WriteBlocks(); });
+  return true;
+}
+
+bool BmpFileWriter::PutRows(uint32_t y, uint32_t rows, const unsigned char* src, size_t bytesPerRow) {
+  if (fd_ < 0 || bytesPerRow < rowBytes_) return false;
+  for (uint32_t k = 0; k < rows && y + k < static_cast<uint32_t>(height_); ++k) {
+    const uint32_t row = y + k;
+    // A block holds rows that follow one another, the first at its end: in
+    // the bottom-up file they are one stretch.
+    if (current_ >= 0 && row != firstRow_ + rowsIn_) Flush();
+    if (current_ < 0) {
+      std::unique_lock<std::mutex> g(lock_);
+      changed_.wait(g, [this] { return !free_.empty(); });
+      current_ = free_.back();
+      free_.pop_back();
+      firstRow_ = row;
+      rowsIn_ = 0;
+    }
+    unsigned char* out = blocks_[current_].bytes.data() + (blockRows_ - 1 - rowsIn_) * stride_;
+    PutRow(src + static_cast<size_t>(k) * bytesPerRow, out, width_, bits_, stride_);
+    if (++rowsIn_ == blockRows_) Flush();
+  }
+  return true;
+}
+
+void BmpFileWriter::Flush() {
+  if (current_ < 0) return;
+  Block& b = blocks_[current_];
+  const uint32_t last = firstRow_ + rowsIn_ - 1;  // top-down: lowest in the file
+  b.offset = pixels_ + static_cast<size_t>(height_ - 1 - static_cast<int32_t>(last)) * stride_;
+  b.length = rowsIn_ * stride_;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    queued_.push_back(current_);
+  }
+  changed_.notify_all();
+  current_ = -1;
+}
+
+void BmpFileWriter::WriteBlocks() {
+  for (;;) {
+    int index;
+    int cause;
+    {
+      std::unique_lock<std::mutex> g(lock_);
+      changed_.wait(g, [this] { return !queued_.empty() || ending_; });
+      if (queued_.empty()) return;
+      index = queued_.front();
+      queued_.erase(queued_.begin());
+      cause = cause_;
+    }
+    const Block& b = blocks_[index];
+    // The block's filled rows are its last ones.
+    const unsigned char* data = b.bytes.data() + (blockRows_ * stride_ - b.length);
+    size_t done = 0;
+    while (cause == 0 && done < b.length) {
+      errno = 0;
+      const ssize_t n = ::pwrite(fd_, data + done, b.length - done, static_cast<off_t>(b.offset + done));
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        cause = errno != 0 ? errno : EIO;
+      }
+    }
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      if (cause_ == 0) cause_ = cause;
+      free_.push_back(index);
+    }
+    changed_.notify_all();
+  }
+}
+
+bool BmpFileWriter::Stop() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      ending_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  return cause_ == 0;
+}
+
+bool BmpFileWriter::Finish(std::string& error) {
+  if (fd_ < 0) {
+    error = "the source transferred no rows";
+    return false;
+  }
+  Flush();
+  int cause = Stop() ? 0 : cause_;
+  errno = 0;
+  if (::close(fd_) != 0 && cause == 0) cause = errno != 0 ? errno : EIO;
+  fd_ = -1;
+  if (cause == 0 && std::rename(partial_.c_str(), path_.c_str()) != 0) cause = errno;
+  if (cause == 0) return true;
+  std::remove(partial_.c_str());
+  error = CannotWriteMessage(path_, cause);
+  return false;
+}
+
+void BmpFileWriter::Abandon() {
+  current_ = -1;
+  Stop();
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  std::remove(partial_.c_str());
 }
 
 std::vector<unsigned char> DibFromRows(int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor,

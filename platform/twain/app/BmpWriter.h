@@ -2,9 +2,12 @@
 // over) and from the rows of a memory transfer.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <initializer_list>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -56,6 +59,58 @@ class DibPage {
   int32_t width_ = 0, height_ = 0;
   int bits_ = 0;
   size_t stride_ = 0, pixels_ = 0;
+};
+
+// A BMP file written from the top-down rows of a memory transfer as they
+// arrive, without a bitmap of the whole page in memory: each row goes, turned
+// as DibPage turns it, into one of a few blocks of rows, and a thread of the
+// writer's own writes each full block at its place in the bottom-up file
+// while the next rows come. The file is `path` + ".part" until Finish gives
+// it the page's name (as WritePageFile does); rows that never came read as
+// zeros. The bytes are those WriteDibAsBmp writes for the same rows.
+class BmpFileWriter {
+ public:
+  BmpFileWriter() = default;
+  BmpFileWriter(const BmpFileWriter&) = delete;
+  BmpFileWriter& operator=(const BmpFileWriter&) = delete;
+  ~BmpFileWriter() { Abandon(); }
+  // False when the image is not one DibPage takes (error empty) or the file
+  // cannot be made (error says why).
+  bool Start(const std::string& path, int32_t width, int32_t height, int bitsPerPixel, int pixelFlavor, double xDpi,
+             double yDpi, std::string& error);
+  // As DibPage::PutRows.
+  bool PutRows(uint32_t y, uint32_t rows, const unsigned char* src, size_t bytesPerRow);
+  // Writes what is left and names the file; false with the reason when a
+  // write failed (nothing is then left under either name).
+  bool Finish(std::string& error);
+  // Ends an unfinished file: its partial file is removed.
+  void Abandon();
+
+ private:
+  struct Block {
+    std::vector<unsigned char> bytes;
+    size_t offset = 0, length = 0;  // where the filled rows go in the file
+  };
+  void Flush();
+  void WriteBlocks();
+  bool Stop();
+
+  std::string path_, partial_;
+  int fd_ = -1;
+  int32_t width_ = 0, height_ = 0;
+  int bits_ = 0;
+  size_t stride_ = 0, pixels_ = 0, rowBytes_ = 0, blockRows_ = 0;
+  // The block being filled: its first top-down row and how many it holds.
+  int current_ = -1;
+  uint32_t firstRow_ = 0, rowsIn_ = 0;
+  // Blocks go round: free, being filled, queued for the thread.
+  Block blocks_[4];
+  std::vector<int> free_, queued_;
+  bool ending_ = false;
+  int cause_ = 0;  // the first failed write's errno
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::thread thread_;
 };
 
 // A packed DIB from a whole page of top-down rows (DibPage in one call); empty

@@ -139,11 +139,11 @@ struct MemoryPage {
 };
 
 // The blocks a memory transfer fills, kept from page to page so that a page
-// of a batch costs no new memory: the strip buffer, and two bitmaps, one
-// filled while the other is written.
+// of a batch costs no new memory: the strip buffer, and two bitmap files, one
+// filled while the other is finished.
 struct MemoryBlocks {
   std::vector<unsigned char> strips;
-  DibPage dib[2];
+  BmpFileWriter files[2];
   int next = 0;
 };
 
@@ -200,9 +200,13 @@ bool TransferMemory(TwainSession& session, const std::string& base, const PageFo
   std::vector<unsigned char>& buffer = blocks.strips;
   if (buffer.size() < bufSize) buffer.resize(bufSize);
   const double xDpi = Dpi(info.XResolution), yDpi = Dpi(info.YResolution);
-  DibPage& dib = blocks.dib[blocks.next];
+  // Rows of a page of known length go straight into its bitmap file as
+  // they come. A file that cannot be made is told of once the page is
+  // transferred, as a failed write is.
+  BmpFileWriter& file = blocks.files[blocks.next];
   const bool knownLength = info.ImageLength > 0;
   bool started = false;
+  std::string fileError;
   std::vector<unsigned char> data;  // compressed strips, or rows of a page of unknown length
   size_t bytesPerRow = 0;
   TW_UINT32 rows = 0;
@@ -214,6 +218,7 @@ bool TransferMemory(TwainSession& session, const std::string& base, const PageFo
     mx.Memory.TheMem = buffer.data();
     rc = session.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &mx);
     if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) {
+      file.Abandon();
       error = "DAT_IMAGEMEMXFER";
       return false;
     }
@@ -222,6 +227,7 @@ bool TransferMemory(TwainSession& session, const std::string& base, const PageFo
     const TW_UINT32 reportedRows = mx.Rows;
     const TW_UINT16 compression = mx.Compression;
     if (written > bufSize) {
+      file.Abandon();
       error = "the source wrote more than the strip buffer holds";
       return false;
     }
@@ -233,12 +239,17 @@ bool TransferMemory(TwainSession& session, const std::string& base, const PageFo
       bytesPerRow = stripBytesPerRow;
       const TW_UINT32 stripRows = std::min(reportedRows, written / stripBytesPerRow);
       if (knownLength) {
-        if (!started && !dib.Start(info.ImageWidth, info.ImageLength, info.BitsPerPixel, format.pixelFlavor, xDpi, yDpi)) {
-          error = "the transferred rows do not form an image this program can write";
-          return false;
+        if (!started) {
+          if (!file.Start(base + ".bmp", info.ImageWidth, info.ImageLength, info.BitsPerPixel, format.pixelFlavor,
+                          xDpi, yDpi, fileError) &&
+              fileError.empty()) {
+            error = "the transferred rows do not form an image this program can write";
+            return false;
+          }
+          started = true;
         }
-        started = true;
-        if (!dib.PutRows(yOffset, stripRows, buffer.data(), bytesPerRow)) {
+        if (fileError.empty() && !file.PutRows(yOffset, stripRows, buffer.data(), bytesPerRow)) {
+          file.Abandon();
           error = "the transferred rows are shorter than the image is wide";
           return false;
         }
@@ -270,9 +281,15 @@ bool TransferMemory(TwainSession& session, const std::string& base, const PageFo
       error = "the source transferred no rows";
       return false;
     }
-    dib.Finish();
     blocks.next ^= 1;
-    page.write = [&dib, path = page.path](std::string& e) { return WriteDibAsBmp(path, dib.data(), dib.size(), e); };
+    if (!fileError.empty()) {
+      page.write = [fileError](std::string& e) {
+        e = fileError;
+        return false;
+      };
+      return true;
+    }
+    page.write = [&file](std::string& e) { return file.Finish(e); };
     return true;
   }
   if (page.compression == TWCP_JPEG) {
