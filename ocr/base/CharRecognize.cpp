@@ -192,7 +192,8 @@ uint32_t ocr_char_recognize(const CharDriverArgs& a) {
             for (int i = 0; i < kCharCandidateCapacity; ++i)
                 if (pairs[i].code != first) pairs[kept++] = pairs[i];
             for (int i = kept; i < kCharCandidateCapacity; ++i) pairs[i] = {0, 0};
-            if (--delivered == 0) {
+            // Nothing left when the repeats were all the delivered candidates.
+            if (--delivered == 0 || pairs[0].code == 0) {
                 pairs[0] = {kOcrCodeRejectAll, 10000};
                 delivered = 1;
             }

@@ -521,7 +521,10 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
                            width,
                            call.allowed,
                            call.work};
-    if ((code_page_bits & kCodePageAscii) && engine_param_UseCenparmiEngine()) {
+    // The alphanumeric engine is optional and not part of the package: an
+    // ASCII page goes to it only when it is bound, as the ANKS engine does,
+    // or every ASCII recognition would end with nothing found.
+    if ((code_page_bits & kCodePageAscii) && engine_param_UseCenparmiEngine() && alnum_bound()) {
         kdrec2_recognize_lines_cenparmi(rec);
     } else if (engine_param_UseANKSEngine() && anks_available()) {
         kdrec2_recognize_lines_anks(rec);

@@ -271,18 +271,24 @@ TEST_F(OcrCharExports, CategoriesAndListsAreHonoured) {
         EXPECT_TRUE(r.candidates[i].code == '3' || r.candidates[i].code == 0 ||
                     (r.candidates[i].code >= 'A' && r.candidates[i].code <= 'C'));
     // With the language flag the first candidate must be in the list: a
-    // drawn A with the list {3} loses its first candidate; with one wanted
-    // nothing is left but the reject.
+    // drawn A with the list {3} loses its first candidate, and with it the
+    // repeats of A that the width check left below it (the classifier's
+    // first three are A and its full-width twin, both read as A). When
+    // nothing else was asked for, only the reject is left.
     const Page letter = Drawn(U'A', 11.5);
-    r = Request(3);
+    r = Request(4);
     ASSERT_EQ(char4_(letter.Around(4), 0, kBasic | kUpper, 0, 0, nullptr, &r, three, 1), 0u);
-    EXPECT_EQ(r.count, 2);
-    EXPECT_NE(r.candidates[0].code, 'A');
-    r = Request(1);
-    ASSERT_EQ(char4_(letter.Around(4), 0, kBasic | kUpper, 0, 0, nullptr, &r, three, 1), 0u);
-    EXPECT_EQ(r.count, 1);
-    EXPECT_EQ(r.candidates[0].code, kOcrCodeRejectAll);
-    EXPECT_EQ(r.candidates[0].distance, 10000);
+    EXPECT_EQ(r.count, 3);
+    EXPECT_GE(r.candidates[0].code, 'B');
+    EXPECT_LE(r.candidates[0].code, 'C');
+    for (int i = 0; i < r.count; ++i) EXPECT_NE(r.candidates[i].code, 'A') << i;
+    for (int wanted : {1, 2, 3}) {
+        r = Request(wanted);
+        ASSERT_EQ(char4_(letter.Around(4), 0, kBasic | kUpper, 0, 0, nullptr, &r, three, 1), 0u);
+        EXPECT_EQ(r.count, 1) << wanted;
+        EXPECT_EQ(r.candidates[0].code, kOcrCodeRejectAll) << wanted;
+        EXPECT_EQ(r.candidates[0].distance, 10000) << wanted;
+    }
     // The settings-keeping form answers as the plain one.
     r = Request(3);
     ASSERT_EQ(char3_1_(digit.Around(4), 0, kBasic | kUpper, 0, 0, nullptr, &r, three, 1), 0u);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -232,6 +234,59 @@ TEST(OcrTextExports, EvaluationBigramAndSearchExports) {
     EXPECT_EQ(x.initBigram(nullptr, nullptr, 0), 0x20002u);
     EXPECT_EQ(x.initBigram((x.dic.dir + "/none.bpr").c_str(), nullptr, 0), 0x20004u);
     EXPECT_EQ(x.searchSize(), 0u);
+}
+
+// The alphanumeric engine is optional and not in the package: an ASCII page
+// goes to it only when it is in the process; without it the engine's own
+// recognisers read the page, whatever UseCenparmiEngine says.
+TEST(OcrTextExports, AsciiPagesGoToTheAlphanumericEngineOnlyWhenItIsThere) {
+    Orientocr e;
+    DictionaryFolder dic;
+    const auto& p = dic.paths;
+    auto startAscii = [&] {
+        return e.initGlobalization(p[0].c_str(), p[1].c_str(), p[2].c_str(), p[3].c_str(), p[4].c_str(),
+                                   p[5].c_str(), p[6].c_str(), p[7].c_str(), nullptr, nullptr, "ASCII", nullptr);
+    };
+    const auto text3 = e.Entry<Text3Fn>("yobl_ocr_text3");
+    ASSERT_NE(text3, nullptr);
+    Page page(300, 80);
+    page.Text(10, 20, 8, 28);
+    struct Outcome {
+        uint32_t status;
+        OcrTextCounts counts;
+    };
+    // UseCenparmiEngine as given (null: its default, true).
+    auto recognise = [&](const char* use_engine) {
+        EXPECT_EQ(e.setParam("UseCenparmiEngine", use_engine), 0u);
+        Outcome o{0, {}};
+        o.status = text3(page.Whole(), 0, kCategory, 0, nullptr, &o.counts, nullptr, 0);
+        return o;
+    };
+
+    ASSERT_EQ(startAscii(), 0u);
+    const Outcome own = recognise("false");
+    if (own.status == 0x3000Eu) GTEST_SKIP() << "the line stages before the recognisers are least forms here";
+    EXPECT_NE(own.status, 0x30008u);
+    for (const char* use_engine : {static_cast<const char*>(nullptr), "true"}) {
+        const Outcome o = recognise(use_engine);
+        EXPECT_EQ(o.status, own.status) << (use_engine ? use_engine : "default");
+        EXPECT_EQ(std::memcmp(&o.counts, &own.counts, sizeof(OcrTextCounts)), 0);
+    }
+    ASSERT_EQ(e.end(), 0u);
+
+    // In the process, as the normal library search would find it: the engine
+    // takes the lines. The double answers no character, so nothing is found.
+    const std::string doubles = KORVANE_OCR_DOUBLES_DIR;
+    plat::HMODULE engine = plat::LoadLibraryA((doubles + "/AlphaNumericRecogEngine.so").c_str());
+    plat::HMODULE lexicon = plat::LoadLibraryA((doubles + "/OnlineLexicon.so").c_str());
+    ASSERT_NE(engine, nullptr);
+    ASSERT_NE(lexicon, nullptr);
+    ASSERT_EQ(startAscii(), 0u);
+    EXPECT_EQ(recognise(nullptr).status, 0x30008u);
+    EXPECT_EQ(recognise("false").status, own.status);
+    EXPECT_EQ(e.end(), 0u);
+    plat::FreeLibrary(lexicon);
+    plat::FreeLibrary(engine);
 }
 
 }  // namespace
