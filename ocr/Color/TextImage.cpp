@@ -117,7 +117,12 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
     auto merge_nested = [&]() -> uint32_t {
         LabelRect* merged_into = static_cast<LabelRect*>(OCR_CALLOC(count ? count : 1, sizeof(LabelRect)));
         if (!merged_into) return 0x10001;
-        LabelRect* merged = nullptr;
+        // The merge writes into an array its caller allocates, one entry per box.
+        LabelRect* merged = static_cast<LabelRect*>(OCR_CALLOC(count ? count : 1, sizeof(LabelRect)));
+        if (!merged) {
+            OCR_FREE(merged_into);
+            return 0x10001;
+        }
         uint16_t n = 0;
         if (count > 0) {
             const int rc = nest(held.rects, count, &merged, &n);

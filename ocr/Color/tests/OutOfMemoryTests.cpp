@@ -49,8 +49,7 @@ long EveryFailure(Call call, std::initializer_list<uint32_t> codes) {
 }
 
 int KeepAll(const LabelRect* rects, uint16_t count, LabelRect** out, uint16_t* out_count) {
-    *out = static_cast<LabelRect*>(OCR_CALLOC(count ? count : 1, sizeof(LabelRect)));
-    if (!*out) return 1;
+    // The caller allocated *out for count entries, as the engine's merge expects.
     for (int i = 0; i < count; ++i) (*out)[i] = rects[i];
     *out_count = count;
     return 0;

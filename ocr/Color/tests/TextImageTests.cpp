@@ -16,8 +16,6 @@ namespace {
 
 // Test double of the nesting merge: boxes inside another box are absorbed.
 int NestDouble(const LabelRect* rects, uint16_t count, LabelRect** out, uint16_t* out_count) {
-    *out = static_cast<LabelRect*>(OCR_CALLOC(count ? count : 1, sizeof(LabelRect)));
-    if (!*out) return 1;
     uint16_t n = 0;
     for (int i = 0; i < count; ++i) {
         bool inside = false;
@@ -177,10 +175,10 @@ TEST(GrayToTextImg, ExportFoldsTheNestingMergeResult) {
     ASSERT_TRUE(testpage::DrawText(page, "Kx", 12, 300, 10, 45));
     const Converted c = Convert(page, 300, 0, nullptr);
     LabelRect r{};
-    LabelRect* merged = nullptr;
+    LabelRect out{};
+    LabelRect* merged = &out;
     uint16_t n = 0;
     const int nest_rc = nest2d_merge_nested(&r, 1, &merged, &n);
-    OCR_FREE(merged);
     EXPECT_EQ(c.status, nest_rc ? (0x60000u | static_cast<uint32_t>(nest_rc)) : 0u);
 }
 
