@@ -107,6 +107,13 @@ JobWords& Job() {
     return words;
 }
 
+void ResetJobRestart() {
+    JobWords& job = Job();
+    job.RestartPending = 0;
+    job.RestartFlag = 0;
+    job.RestartMark = 0;
+}
+
 WORD ChooseJobSeparationOutcome(WORD setting, bool restartPending, bool mayShowDialogs) {
     // Job modes A and B: 2 neither, 3 both, 4 B only, any other A only.
     const bool a = setting != 2 && setting != 4;
