@@ -90,23 +90,28 @@ void CScanner::TransportSleep(WORD ms) {
     }
 }
 
+void CScanner::LastSense(BYTE* senseByte, WORD* ascWord) const {
+    *senseByte = 0;
+    *ascWord = 0;
+    if (transport_ != nullptr) transport_->ReadLastSense(senseByte, ascWord);
+}
+
 BYTE CScanner::LastSenseByte() const {
-    const BYTE* sense = transport_ != nullptr ? transport_->SenseBuffer() : nullptr;
-    return sense != nullptr ? sense[2] : 0;
+    BYTE key = 0;
+    WORD asc = 0;
+    LastSense(&key, &asc);
+    return key;
 }
 
 WORD CScanner::LastAscWord() const {
-    const BYTE* sense = transport_ != nullptr ? transport_->SenseBuffer() : nullptr;
-    return sense != nullptr ? static_cast<WORD>(sense[12] | (sense[13] << 8)) : 0;
+    BYTE key = 0;
+    WORD asc = 0;
+    LastSense(&key, &asc);
+    return asc;
 }
 
 void CScanner::SetLastSense(BYTE senseByte, WORD ascWord) {
-    BYTE* sense = transport_ != nullptr ? transport_->SenseBuffer() : nullptr;
-    if (sense != nullptr) {
-        sense[2] = senseByte;
-        sense[12] = static_cast<BYTE>(ascWord);
-        sense[13] = static_cast<BYTE>(ascWord >> 8);
-    }
+    if (transport_ != nullptr) transport_->WriteLastSense(senseByte, ascWord);
 }
 
 ScError CScanner::LastScError() const {

@@ -159,6 +159,9 @@ public:
     // The ScError of the last command (last result kind and sense).
     ScError LastScError() const;
     // The last sense: sense byte 2 and the ASC/ASCQ word (0 without transport).
+    // The last sense key byte and ASC/ASCQ word, taken together (one
+    // command's); 0 without a transport.
+    void LastSense(BYTE* senseByte, WORD* ascWord) const;
     BYTE LastSenseByte() const;
     WORD LastAscWord() const;
     void SetLastSense(BYTE senseByte, WORD ascWord);

@@ -248,8 +248,7 @@ WORD SC_GetLastError(SC_HANDLE h, WORD* key, WORD* word, int kind) {
     CScanner* s = AsScanner(h);
     switch (kind) {
     case 1:
-        g_savedSenseByte = s->LastSenseByte();
-        g_savedAscWord = s->LastAscWord();
+        s->LastSense(&g_savedSenseByte, &g_savedAscWord);
         break;
     case 2:
         s->SetLastSense(g_savedSenseByte, g_savedAscWord);
@@ -257,9 +256,13 @@ WORD SC_GetLastError(SC_HANDLE h, WORD* key, WORD* word, int kind) {
     case 3:
         s->SetLastSense(key != nullptr ? static_cast<BYTE>(*key) : 0, word != nullptr ? *word : 0);
         break;
-    default:
-        GiveSense(s->LastSenseByte(), s->LastAscWord(), key, word);
+    default: {
+        BYTE senseByte = 0;
+        WORD ascWord = 0;
+        s->LastSense(&senseByte, &ascWord);
+        GiveSense(senseByte, ascWord, key, word);
         break;
+    }
     }
     return 1;
 }

@@ -45,8 +45,11 @@ CSCImageReader::~CSCImageReader() {
 
 void CSCImageReader::RecordError(ScError code) {
     if (scanner != nullptr) {
-        lastSense[0] = scanner->LastSenseByte();
-        lastSense[1] = scanner->LastAscWord();
+        BYTE senseByte = 0;
+        WORD ascWord = 0;
+        scanner->LastSense(&senseByte, &ascWord);
+        lastSense[0] = senseByte;
+        lastSense[1] = ascWord;
     }
     lastStatus_ = code;
     if (code != sc::kOk && code != sc::kDataNotReady && queued < kMaxQueued) {

@@ -9,6 +9,7 @@
 #include "platform/kernel/Wait.h"
 #include "platform/module/Module.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -228,9 +229,33 @@ BYTE* CASPI::CheckedDataBuffer(int slot, DWORD length) const {
 
 void CASPI::WritePseudoSense(BYTE requestStatus, BYTE targetStatus) {
     if (!sense_ || senseLength_ < 14) return;
+    std::lock_guard<std::mutex> hold(senseLock_);
     sense_[2] = 0x80;
     sense_[12] = requestStatus;
     sense_[13] = targetStatus;
+}
+
+void CASPI::CopySense(const BYTE* area, DWORD length) {
+    if (!sense_) return;
+    std::lock_guard<std::mutex> hold(senseLock_);
+    std::memcpy(sense_, area, std::min(length, senseLength_));
+}
+
+void CASPI::ReadLastSense(BYTE* key, WORD* asc) const {
+    *key = 0;
+    *asc = 0;
+    if (!sense_) return;
+    std::lock_guard<std::mutex> hold(senseLock_);
+    *key = sense_[2];
+    *asc = static_cast<WORD>(sense_[12] | (sense_[13] << 8));
+}
+
+void CASPI::WriteLastSense(BYTE key, WORD asc) {
+    if (!sense_) return;
+    std::lock_guard<std::mutex> hold(senseLock_);
+    sense_[2] = key;
+    sense_[12] = static_cast<BYTE>(asc);
+    sense_[13] = static_cast<BYTE>(asc >> 8);
 }
 
 // ---- CAspi32
@@ -398,10 +423,13 @@ WORD CAspi32::ExecScsi(const void* templ, int dataSlot, DWORD transferLength, in
         if (done) *done = 1;
         return 1;
     }
-    std::memcpy(sense_, block->SenseArea, senseLength_);
+    CopySense(block->SenseArea, senseLength_);
     if (block->SRB_HaStat != 0) {
         lastResult_ = kTransportFailed;
-        sense_[2] = block->SRB_HaStat;
+        BYTE key = 0;
+        WORD asc = 0;
+        ReadLastSense(&key, &asc);
+        WriteLastSense(block->SRB_HaStat, asc);
         return 0;
     }
     switch (block->SRB_TargStat) {

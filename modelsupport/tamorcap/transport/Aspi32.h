@@ -12,6 +12,8 @@
 #include "platform/aspi/Aspi.h"
 #include "platform/base/Types.h"
 
+#include <mutex>
+
 // Result kinds of the last transport operation.
 enum TransportResult : DWORD {
     kTransportDone = 0,          // completed with status done, or the operation succeeded
@@ -116,6 +118,12 @@ public:
     DWORD LastResult() const { return lastResult_; }
     void SetLastResult(DWORD kind) { lastResult_ = kind; }
     BYTE* SenseBuffer() const { return sense_; }
+    // The last sense's key byte (byte 2) and its ASC/ASCQ word (bytes 12
+    // and 13), read and written as one under the sense lock: the reading
+    // thread's commands set them while the application's thread asks for
+    // them. Reads give 0 without a sense buffer.
+    void ReadLastSense(BYTE* key, WORD* asc) const;
+    void WriteLastSense(BYTE key, WORD asc);
     DWORD SenseLength() const { return senseLength_; }
     int ReadSlot() const { return readSlot_; }
     void SetReadSlot(int slot) { readSlot_ = slot; }
@@ -131,6 +139,8 @@ public:
 protected:
     // Writes the pseudo sense of a request that failed without sense data.
     void WritePseudoSense(BYTE requestStatus, BYTE targetStatus);
+    // Copies a request's sense area into the sense buffer, under the sense lock.
+    void CopySense(const BYTE* area, DWORD length);
     // Allocates the sense buffer (when there is none), the slot tables and
     // request block 0; on failure frees what it took, last result 2, 0.
     BOOL AllocRequestBuffers(WORD requests, WORD datas);
@@ -150,6 +160,7 @@ protected:
     BYTE* sense_ = nullptr;
     DWORD senseLength_ = 0;
     void* senseHandle_ = nullptr;
+    mutable std::mutex senseLock_;
     WORD readPhase_ = 0;
     DWORD timerStart_ = 0;
     DWORD timeout_ = 0;

@@ -148,7 +148,7 @@ WORD CSti::ExecScsi(const void* templ, int dataSlot, DWORD transferLength, int* 
         }
         return 1;
     }
-    std::memcpy(sense_, block->SenseArea, kTransportSenseLength);
+    CopySense(block->SenseArea, kTransportSenseLength);
     switch (status) {
     case plat::kStiRequestCheck:
         TraceSti(status, kTpExecCheck);
@@ -418,11 +418,7 @@ void CSti::FetchLastError() {
         block->SenseArea[12] = asc;
         block->SenseArea[13] = ascq;
     }
-    if (sense_ && senseLength_ >= 14) {
-        sense_[2] = key;
-        sense_[12] = asc;
-        sense_[13] = ascq;
-    }
+    if (sense_ && senseLength_ >= 14) WriteLastSense(key, static_cast<WORD>(asc | (ascq << 8)));
 }
 
 BOOL CSti::GetStatus(plat::STI_DEVICE_STATUS* status) { return device_ && SUCCEEDED(device_->GetStatus(status)); }

@@ -29,8 +29,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 tagTW_EXT_STATUS2 DeviceStatus2Record = {};
+
+namespace {
+std::mutex& DeviceStatus2Lock() {
+    static std::mutex lock;
+    return lock;
+}
+}  // namespace
+
+void SetDeviceStatus2HWCode(uint32_t code) {
+    std::lock_guard<std::mutex> hold(DeviceStatus2Lock());
+    DeviceStatus2Record.HWCode = code;
+}
 
 namespace {
 
@@ -122,7 +135,11 @@ TW_UINT16 ExtStatus(const TripletRecord& t) {
 TW_UINT16 ExtStatus2(const TripletRecord& t) {
     if (!DeviceNeeded()) return Fail(TWCC_SEQERROR);
     if (!t.data) return Fail(TWCC_BADVALUE);
-    supportlib::SC_GetLastError(DeviceHandle, &DeviceStatus2Record.ErrorCode, &DeviceStatus2Record.AddInfo, 0);
+    WORD errorCode = 0, addInfo = 0;
+    supportlib::SC_GetLastError(DeviceHandle, &errorCode, &addInfo, 0);
+    std::lock_guard<std::mutex> hold(DeviceStatus2Lock());
+    DeviceStatus2Record.ErrorCode = errorCode;
+    DeviceStatus2Record.AddInfo = addInfo;
     std::memcpy(t.data, &DeviceStatus2Record, sizeof DeviceStatus2Record);
     return TWRC_SUCCESS;
 }

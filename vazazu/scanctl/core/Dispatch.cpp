@@ -120,7 +120,14 @@ TW_UINT16 DsEntryDispatch(void* pData, TW_IDENTITY* pOrigin, TW_UINT32 DG, TW_UI
     const bool statusGet = DG == DG_CONTROL && DAT == DAT_STATUS && MSG == MSG_GET;
     if (readCancel || statusGet) {
         TripletRecord local{pOrigin, DG, DAT, MSG, pData};
-        if (readCancel) DsStatus.ConditionCode = TWCC_SUCCESS;
+        // The read cancel clears the condition code only when no triplet
+        // runs: a busy one keeps the code it is leaving for its caller.
+        if (readCancel && TryEnterDsLock()) {
+            DsStatus.ConditionCode = TWCC_SUCCESS;
+            const TW_UINT16 rc = RouteTriplet(local);
+            LeaveDsLock();
+            return rc;
+        }
         return RouteTriplet(local);
     }
 

@@ -5,15 +5,18 @@
 // application at a time.
 #pragma once
 
+#include "vazazu/scanctl/core/SharedWord.h"
+
 #include "platform/twain/TwainTypes.h"
 
 #include <cstdint>
 #include <string>
 
 // The module-wide condition code (answered and cleared by DAT_STATUS); the
-// reserved word is always 0.
+// reserved word is always 0. DAT_STATUS and the read cancel pass the DS
+// lock, so the code is read and written beside a locked triplet.
 struct DsStatusWord {
-    TW_UINT16 ConditionCode;
+    SharedWord<TW_UINT16> ConditionCode;
     TW_UINT16 Reserved;
 };
 
@@ -62,6 +65,8 @@ ModuleFacts& ScanctlModule();
 // module's start (CreateDsLock, which takes nothing) or at its first use.
 void CreateDsLock();
 void EnterDsLock();
+// Takes the DS lock only when no other thread holds it; true when taken.
+bool TryEnterDsLock();
 void LeaveDsLock();
 // Deletes the DS lock (module exit).
 void DeleteDsLock();

@@ -50,6 +50,11 @@ void EnterDsLock() {
     plat::EnterCriticalSection(&g_dsLock);
 }
 
+bool TryEnterDsLock() {
+    CreateDsLock();
+    return plat::TryEnterCriticalSection(&g_dsLock) != 0;
+}
+
 void LeaveDsLock() {
     if (g_dsLockReady) plat::LeaveCriticalSection(&g_dsLock);
 }

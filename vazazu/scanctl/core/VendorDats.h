@@ -93,8 +93,10 @@ extern WORD EndorserFontKind;
 void ResetEndorserRecords();
 
 // The stored status record of DAT_EXT_STATUS2; HWCode is what the
-// device-error report last stored.
+// device-error report last stored. The report runs on the reading thread
+// too: the record is written and copied out under its own lock.
 extern tagTW_EXT_STATUS2 DeviceStatus2Record;
+void SetDeviceStatus2HWCode(uint32_t code);
 
 // DAT_EXT_ENDORSER and DAT_EXT_ENDORSER32: the MSG_GET copy and the MSG_SET
 // rules (validation in state 4, sending at once in state 6 with

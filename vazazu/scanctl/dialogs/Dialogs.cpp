@@ -13,6 +13,7 @@
 #include "vazazu/scanctl/params/ModelTable.h"
 #include "vazazu/scanctl/params/SharedQueries.h"
 #include "vazazu/scanctl/scan/DeviceScanStart.h"
+#include "vazazu/scanctl/scan/JobControl.h"
 #include "vazazu/scanctl/transfer/TransferSession.h"
 
 #include "platform/base/Locale.h"
@@ -44,6 +45,7 @@ void NotifyXferReady() {
     // library's), the images per sheet and the first-page flags start anew,
     // also for a second batch from the dialog's Scan button.
     ResetBatchSheetState();
+    ResetJobRestart();
     QueryDeviceStateByEscape(DeviceDropoutFilterCache);
     // Enter and Escape stop the batch's reads and waits while the user
     // watches them; a key pressed before the batch (the Enter that started

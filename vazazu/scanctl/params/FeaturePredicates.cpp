@@ -29,7 +29,7 @@
 
 #include <cstring>
 
-WORD TransferMechanism = 0;
+WORD& TransferMechanism = CapabilityValues().XferMech;
 WORD MemoryXferRetry = 0;
 WORD JpegFileOptionBits = 0;
 

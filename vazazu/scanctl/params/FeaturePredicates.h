@@ -12,8 +12,9 @@ struct TW_SETUPFILEXFER;
 // the ICAP_XFERMECH value (0 native, 1 file, 2 memory), the current and the
 // default file setup (both "TWAIN.TMP", TWFF_BMP at load) and whether the
 // file setup was done. The file setup is read and written under the
-// file-setup lock.
-extern WORD TransferMechanism;
+// file-setup lock. The mechanism is the capability layer's own word
+// (CapabilityValues().XferMech), which the transfers set as they run.
+extern WORD& TransferMechanism;
 TW_SETUPFILEXFER& CurrentFileSetup();
 TW_SETUPFILEXFER& DefaultFileSetup();
 void EnterFileSetupLock();

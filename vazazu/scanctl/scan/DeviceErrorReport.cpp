@@ -443,7 +443,7 @@ WORD Report(WORD code, WORD kind, WORD endOfBatch, WORD show) {
         ScanState().HardwareStatusCode = status[7];
     }
     // DAT_EXT_STATUS2 answers the hardware code of the error last reported.
-    DeviceStatus2Record.HWCode = statusRead ? status[7] : 0;
+    SetDeviceStatus2HWCode(statusRead ? status[7] : 0);
     SenseFetch sense;
     NotifyGuide(code, endOfBatch, statusRead, status[7], sense);
     if (g_ScanDialog) g_ScanDialog->CancelAllowed = 0;

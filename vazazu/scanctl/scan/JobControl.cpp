@@ -107,6 +107,13 @@ JobWords& Job() {
     return words;
 }
 
+void ResetJobRestart() {
+    JobWords& job = Job();
+    job.RestartPending = 0;
+    job.RestartFlag = 0;
+    job.RestartMark = 0;
+}
+
 WORD ChooseJobSeparationOutcome(WORD setting, bool restartPending, bool mayShowDialogs) {
     // Job modes A and B: 2 neither, 3 both, 4 B only, any other A only.
     const bool a = setting != 2 && setting != 4;
@@ -169,12 +176,15 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
             status = ShowDeviceError(WaitForPaperWithDialog(), nullptr, errorKind, endOfBatch,
                                      FrontSideStore.param.OutErrorMsg);
         } else if (status != 0 && status != 9) {
-            if (status == 10 && IsMemoryTransfer() && IsAdfSource()) status = 15;
-            if (status == 10 && FrontSideStore.param.CheckOverSkew != 0 && HasSkewFlag()) {
-                // The device stopped the sheet for its skew, not for a double feed.
-                BYTE s[10] = {};
-                if (supportlib::SC_GetHardwareStatus(DeviceHandle, 10, s) == 0 && (s[7] == 'S' || s[7] == 'T'))
-                    status = 16;
+            if (status == 10) {
+                if (IsMemoryTransfer() && IsAdfSource()) status = 15;
+                if (FrontSideStore.param.CheckOverSkew != 0 && HasSkewFlag()) {
+                    // The device stopped the sheet for its skew, not for a
+                    // double feed: by either transfer.
+                    BYTE s[10] = {};
+                    if (supportlib::SC_GetHardwareStatus(DeviceHandle, 10, s) == 0 && (s[7] == 'S' || s[7] == 'T'))
+                        status = 16;
+                }
             }
             // A multifeed is not reported while the read cache is full: the
             // pages read so far are still to be taken.

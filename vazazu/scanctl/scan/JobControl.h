@@ -20,6 +20,11 @@ struct JobWords {
 };
 JobWords& Job();
 
+// A new batch begins with no job restart of an earlier one: a separator
+// that ended the last job (or was its last sheet) leaves its restart mark
+// and flag set, which would pass over the new batch's first separator.
+void ResetJobRestart();
+
 // What to do with a detected separator sheet for the job-separation setting:
 // 135 restart the job, 5 go on, 2 (only from the batch-detection dialog,
 // which is asked when the setting leaves the choice to the user and

@@ -3,11 +3,15 @@
 // the waits that would otherwise wait without end.
 #pragma once
 
+#include "vazazu/scanctl/core/SharedWord.h"
+
 #include "platform/base/Types.h"
 
 struct ScanStateWords {
-    volatile DWORD CancelFlag = 0;  // Enter/Escape during a read, or the TWAIN side's cancel
-    volatile DWORD ReadCancelRequest = 0;  // the TWAIN side asked the read to stop
+    // Set by the application's thread (the read cancel, the progress
+    // window) and polled by the reading thread's waits.
+    SharedWord<DWORD> CancelFlag = 0;         // Enter/Escape during a read, or the TWAIN side's cancel
+    SharedWord<DWORD> ReadCancelRequest = 0;  // the TWAIN side asked the read to stop
     WORD PendingBackSide = 0;     // the back side of a duplex sheet is still to come
     WORD PaperPresent = 0;        // paper seen by the paper wait, or left after a scan
     WORD MultiPageScan = 0;       // a multi-page scan runs

@@ -760,52 +760,75 @@ TEST_F(BatchTest, SeparatorSheetUnderJobControl) {
     SeparatorDetected = 0;
 }
 
-// A sheet that the device stops at its load, after the first page of a
-// native transfer: the stop is reported as a multifeed (10), and, with the
-// abnormal-skew check on, as an abnormal skew (16) on a model whose hardware
-// status tells a skew stop from a double feed. The batch ends there.
+// A sheet that the device stops at its load, after the first page: the
+// stop is reported as a multifeed (10), by memory transfer from the feeder
+// as the memory transfer's multifeed (15), and, with the abnormal-skew check
+// on, as an abnormal skew (16) on a model whose hardware status tells a skew
+// stop from a double feed, by either transfer. The memory transfer's box
+// offers Retry: answered Cancel the batch ends there, answered Retry the
+// sheet is loaded again and read. The transfer mechanism is set as an
+// application sets it.
 TEST_F(BatchTest, SheetStoppedAtItsLoad) {
     struct Case {
         const char* name;
-        WORD mechanism;
+        TW_UINT16 mechanism;
         WORD overSkew;
         bool skewFlag;
+        int answer;  // the answer to a box that offers Retry
         WORD shown;  // the code reported
+        bool read;   // the stopped sheet is read after all
     } const cases[] = {
-        {"native", TWSX_NATIVE, 0, true, 10},
-        {"skew check", TWSX_NATIVE, 1, true, 16},
-        {"skew check without the model's flag", TWSX_NATIVE, 1, false, 10},
+        {"native", TWSX_NATIVE, 0, true, plat::IDCANCEL, 10, false},
+        {"memory", TWSX_MEMORY, 0, true, plat::IDCANCEL, 15, false},
+        {"memory, Retry", TWSX_MEMORY, 0, true, plat::IDRETRY, 15, true},
+        {"skew check", TWSX_NATIVE, 1, true, plat::IDCANCEL, 16, false},
+        {"skew check, memory", TWSX_MEMORY, 1, true, plat::IDCANCEL, 16, false},
+        {"skew check without the model's flag", TWSX_NATIVE, 1, false, plat::IDCANCEL, 10, false},
+        {"skew check without the model's flag, memory", TWSX_MEMORY, 1, false, plat::IDCANCEL, 15, false},
     };
     const ScannerTableEntry savedModel = CurrentModelRecord;
-    const WORD savedMechanism = TransferMechanism;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CurrentModelRecord = savedModel;
         if (c.skewFlag) CurrentModelRecord.MaintenanceFlags |= 0x2000;
         WorkingParam.CheckOverSkew = FrontSideStore.param.CheckOverSkew = c.overSkew;
         ASSERT_EQ(SimControl("reset"), 0);
-        TransferMechanism = c.mechanism;
+        ASSERT_EQ(SetOneValue(ICAP_XFERMECH, TWTY_UINT16, c.mechanism), TWRC_SUCCESS) << Condition();
+        const Mech mech = c.mechanism == TWSX_MEMORY ? Mech::Memory : Mech::Native;
         StartBatch(2);
         ASSERT_FALSE(HasFatalFailure());
         // The load after the first sheet's feed stops the second sheet.
         ASSERT_EQ(SimControl("at 1 skewload"), 0);
         ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
         ErrorReportMemory().lastError = 0;
-        ASSERT_EQ(Transfer(Mech::Memory).rc, TWRC_XFERDONE) << Condition();
+        plat::PushHeadlessMessageBoxAnswer(c.answer);
+        ASSERT_EQ(Transfer(mech).rc, TWRC_XFERDONE) << Condition();
         // The next sheet is started at MSG_ENDXFER, or by the next memory
         // transfer where the memory transfer starts it.
         if (TW_INT16(Pending(MSG_ENDXFER).Count) != 0) {
-            EXPECT_NE(Transfer(Mech::Memory).rc, TWRC_XFERDONE);
-            Pending(MSG_RESET);
+            const Page second = Transfer(mech);
+            EXPECT_EQ(second.rc == TWRC_XFERDONE, c.read);
+            if (c.read) {
+                ExpectPageOfWindow(second);
+                Pending(MSG_ENDXFER);
+            } else {
+                Pending(MSG_RESET);
+            }
         }
-        EXPECT_EQ(ErrorReportMemory().lastError, c.shown);
+        // (A sheet read after all leaves the empty feeder behind it as the last code.)
+        if (!c.read) EXPECT_EQ(ErrorReportMemory().lastError, c.shown);
+        // The memory transfer's multifeed always asks; the first box tells the code's text.
+        const auto boxes = plat::ShownMessageBoxes();
+        if (c.mechanism == TWSX_MEMORY) EXPECT_FALSE(boxes.empty());
+        if (!boxes.empty()) EXPECT_EQ(boxes.front().text, GetStatusText(c.shown));
         EXPECT_EQ(DsState, 5);
-        TransferMechanism = savedMechanism;
         TW_USERINTERFACE off{};
         Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        plat::ClearShownMessageBoxes();
     }
     CurrentModelRecord = savedModel;
     WorkingParam.CheckOverSkew = FrontSideStore.param.CheckOverSkew = 0;
+    ASSERT_EQ(SetOneValue(ICAP_XFERMECH, TWTY_UINT16, TWSX_NATIVE), TWRC_SUCCESS);
 }
 
 // Two batches in one session, with and without the RAM cache: the second

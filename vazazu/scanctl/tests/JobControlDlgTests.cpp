@@ -59,22 +59,24 @@ TEST_F(JobControlDlgTest, SeparatorSheetAsksTheDialogFromTheReadAhead) {
         std::vector<TW_INT16> counts;  // MSG_ENDXFER's Count after each page received
         bool clearDefault;
     };
+    // The cases run one after another, each a batch of its own: a job that
+    // its separator ended (the JSXS cases) leaves no job restart behind, so
+    // the next batch's separator is handled as its own (the dialog comes up,
+    // TWJC_JSXC clears it).
     const Case cases[] = {
+        {"Clear under JSXS", TWJC_JSXS, true, kCtlJobClear, {0}, true},
         {"Clear", TWJC_JSIS, true, kCtlJobClear, {1, 0}, false},
         {"Ignore", TWJC_JSIS, true, kCtlJobIgnore, {1, 0}, false},
         {"Cancel", TWJC_JSIS, true, kCtlJobCancel, {0}, false},
-        {"Clear under JSXS", TWJC_JSXS, true, kCtlJobClear, {0}, true},
-        {"no window, JSIS", TWJC_JSIS, false, 0, {1, 0}, false},
         {"no window, JSXS", TWJC_JSXS, false, 0, {0}, false},
-        {"JSIC", TWJC_JSIC, false, 0, {-1, -1, 0}, false},
         {"JSXC", TWJC_JSXC, false, 0, {-1, 0}, false},
+        {"no window, JSIS", TWJC_JSIS, false, 0, {1, 0}, false},
+        {"JSIC", TWJC_JSIC, false, 0, {-1, -1, 0}, false},
     };
     ASSERT_TRUE(plat::PrepareWidgetThread());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         closeRequests = 0;
-        // No job restart left over from an earlier batch of this process.
-        Job() = JobWords{};
         QWidget application;  // the application's own window
         if (c.windows) {
             plat::SetMessageBoxHeadless(false);

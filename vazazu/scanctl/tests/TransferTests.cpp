@@ -826,8 +826,9 @@ TEST_F(TransferTest, SplitPageByNativeTransferInTwoDibs) {
 // A page in direct mode goes from the device to the caller as it comes: the
 // device has delivered no more rows than were handed out, the page buffer
 // holds none of them, and the page's bytes are those of the same sheet read
-// whole in processing mode (forced here by the memory-retry setting), by
-// memory strips and as a DIB, for rows the device delivers at the row size
+// whole in processing mode (forced here by the memory-retry setting of a
+// memory transfer, and for a DIB by the image-quality check's page-length
+// check), by memory strips and as a DIB, for rows the device delivers at the row size
 // the caller takes and for rows that need padding.
 TEST_F(TransferTest, DirectModePagesStreamWithTheBytesOfAWholePageRead) {
     struct Case {
@@ -846,6 +847,7 @@ TEST_F(TransferTest, DirectModePagesStreamWithTheBytesOfAWholePageRead) {
             SCOPED_TRACE(direct ? "direct" : "processing");
             TransferMechanism = direct ? savedMechanism : TW_UINT16(TWSX_MEMORY);
             MemoryXferRetry = direct ? 0 : 1;
+            CapNegotiation().ImageQualityCheck = !direct && c.native ? 2 : 0;
             ASSERT_EQ(SimControl("pages generated 3"), 0);
             ASSERT_EQ(SetTransferCount(1), TWRC_SUCCESS) << Condition();
             ASSERT_EQ(Enable(), TWRC_SUCCESS) << Condition();
@@ -891,6 +893,7 @@ TEST_F(TransferTest, DirectModePagesStreamWithTheBytesOfAWholePageRead) {
     }
     TransferMechanism = savedMechanism;
     MemoryXferRetry = 0;
+    CapNegotiation().ImageQualityCheck = 0;
 }
 
 // With the image check asked for (ICAP_EXT_RQMX_CHECK bit 1) the page is

@@ -121,7 +121,7 @@ std::string ResultText(TW_UINT16 rc) {
     const char* ccName = TraceConditionCodeName(DsStatus.ConditionCode);
     std::string s = rcName ? std::string(rcName) : Format("Unknown RetCode. [0x%X]", rc);
     s += " / ";
-    s += ccName ? std::string(ccName) : Format("Unknown ConditionCode. [0x%X]", DsStatus.ConditionCode);
+    s += ccName ? std::string(ccName) : Format("Unknown ConditionCode. [0x%X]", unsigned(DsStatus.ConditionCode));
     return s + "\n";
 }
 

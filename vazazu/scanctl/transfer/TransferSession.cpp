@@ -15,7 +15,7 @@
 #include <cmath>
 
 std::atomic<int16_t> PendingState{-1};
-DWORD SeparatorDetected = 0;
+std::atomic<DWORD> SeparatorDetected{0};
 int PageComplete = 1;
 std::atomic<int16_t> FirstPageDone{0};
 WORD LastReadError = 0;

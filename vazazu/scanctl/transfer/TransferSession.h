@@ -17,10 +17,11 @@
 
 struct TW_IMAGEINFO;
 
-// PendingState, FirstPageDone and SplitHalfPending are atomic: the reading
-// thread of the read-ahead sets them while the transfer calls read them.
+// PendingState, SeparatorDetected, FirstPageDone and SplitHalfPending are
+// atomic: the reading thread of the read-ahead sets them while the transfer
+// calls read them.
 extern std::atomic<int16_t> PendingState;  // -1 not asked yet; 0 no more pages; 1 more pages expected
-extern DWORD SeparatorDetected;   // the sheet being read is a job separator
+extern std::atomic<DWORD> SeparatorDetected;  // the sheet being read is a job separator
 // What the job control (the working record's JobSeparation) decides for a
 // separator sheet: the job goes on after it (TWJC_JSIC, TWJC_JSXC), and the
 // separator's own images are left out (TWJC_JSXC, TWJC_JSXS).
