@@ -5,6 +5,7 @@
 #include "panel/panelapp/DevSetCtrl.h"
 
 #include "panel/panelapp/DeviceIdentity.h"
+#include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
 
 #include <algorithm>
@@ -41,6 +42,8 @@ void MarkMasks(unsigned masks, int b, uint8_t bits) {
 }
 
 bool IsXantuGroup() { return RztDeviceGroup().IsXantuGroup() != 0; }
+
+bool ThePanelFrameHasLocker() { return ThePanelFrame() && ThePanelFrame()->Locker(); }
 
 }  // namespace
 
@@ -777,4 +780,528 @@ int CDevSetCtrl::IsImprinterPresent() {
         id.IsModel(model::VemorLower))
         bits |= m_vpd[93];
     return (bits & 0xE0) ? 1 : 0;
+}
+
+// ---- sensors, cycles, protection and the remaining layout items ----
+
+namespace {
+
+void MarkLayout(Layout l, int b, uint8_t bits) {
+    if (l == Layout::kA) DevSetImage::MarkField(DevSetPath::kLayoutA, b, bits);
+    if (l == Layout::kB) DevSetImage::MarkField(DevSetPath::kLayoutB, b, bits);
+    if (l == Layout::kC) DevSetImage::MarkField(DevSetPath::kLayoutC, b, bits);
+}
+
+// Layout A for the sensor items: the layout-A models and Hesko.
+Layout SensorLayout() {
+    const Layout l = LayoutOf();
+    if (l == Layout::kBase && RztDeviceGroup().IsHesko()) return Layout::kA;
+    return l;
+}
+
+int Be16(int b) { return (Img()[b] << 8) | Img()[b + 1]; }
+void PutBe16(int b, int v) {
+    Img()[b] = static_cast<uint8_t>(v >> 8);
+    Img()[b + 1] = static_cast<uint8_t>(v);
+}
+void PutBe32(int b, uint32_t v) {
+    uint8_t* i = Img() + b;
+    i[0] = uint8_t(v >> 24), i[1] = uint8_t(v >> 16), i[2] = uint8_t(v >> 8), i[3] = uint8_t(v);
+}
+
+// The Xantu model with the capital prefix before firmware 0Q30.
+bool IsEarlyXantu() {
+    const RztDeviceID id(CurrentProductName().c_str());
+    if (!id.IsModel(model::Xantu)) return false;
+    ICurrentDeviceInfo* cur = PanelDeviceCollection() ? PanelDeviceCollection()->GetCurrent() : nullptr;
+    const char* fw = cur && ThePanelFrameHasLocker() ? cur->GetFirmwareVersion() : "0000";
+    return std::string(fw).compare("0Q30") < 0;
+}
+
+}  // namespace
+
+int CDevSetCtrl::GetSensorPosiEnabled(int sensor) {
+    switch (SensorLayout()) {
+    case Layout::kB: return BitOf(192, 0x20);
+    case Layout::kA: return BitOf(224, 0x80);
+    case Layout::kC: return BitOf(284, 0x20);
+    default: return sensor >= 0 && sensor <= 2 ? BitOf(192, static_cast<uint8_t>(0x40 >> sensor)) : 0;
+    }
+}
+int CDevSetCtrl::SetSensorPosiEnabled(int sensor, int v) {
+    const Layout l = SensorLayout();
+    if (l == Layout::kBase) {
+        if (sensor < 0 || sensor > 2 || (v != 0 && v != 1)) return -1;
+        SetBit(192, static_cast<uint8_t>(0x40 >> sensor), v == 1);
+    } else {
+        const int b = l == Layout::kB ? 192 : l == Layout::kA ? 224 : 284;
+        const uint8_t bit = l == Layout::kA ? 0x80 : 0x20;
+        SetBit(b, bit, v == 1);
+        MarkLayout(l, b, bit);
+    }
+    MarkModified();
+    return 0;
+}
+
+int CDevSetCtrl::GetSensorPosiStart(int sensor) {
+    switch (SensorLayout()) {
+    case Layout::kB: return Img()[187] * 2;
+    case Layout::kA: return Img()[225] * 2;
+    case Layout::kC: return Be16(274) * 2;
+    default: return Img()[186 + (sensor >= 0 && sensor <= 2 ? sensor : 0)] * 2;
+    }
+}
+int CDevSetCtrl::SetSensorPosiStart(int sensor, int v) {
+    const Layout l = SensorLayout();
+    switch (l) {
+    case Layout::kB: Img()[187] = static_cast<uint8_t>(v / 2), MarkLayout(l, 187, 0xFF); break;
+    case Layout::kA: Img()[225] = static_cast<uint8_t>(v / 2), MarkLayout(l, 225, 0xFF); break;
+    case Layout::kC: PutBe16(274, v / 2), MarkLayout(l, 274, 0xFF); break;
+    default: {
+        if (sensor < 0 || sensor > 2) return -1;
+        const uint8_t b = static_cast<uint8_t>(v / 2);
+        if (Img()[186 + sensor] == b) return 0;
+        Img()[186 + sensor] = b;
+    }
+    }
+    MarkModified();
+    return 0;
+}
+
+int CDevSetCtrl::GetSensorPosiEnd(int sensor) {
+    switch (SensorLayout()) {
+    case Layout::kB: return (Img()[187] + Img()[190]) * 2;
+    case Layout::kA: return (Img()[225] + Img()[227]) * 2;
+    case Layout::kC: return (Be16(274) + Be16(280)) * 2;
+    default: {
+        const int s = sensor >= 0 && sensor <= 2 ? sensor : 0;
+        return (Img()[186 + s] + Img()[189 + s]) * 2;
+    }
+    }
+}
+int CDevSetCtrl::SetSensorPosiEnd(int sensor, int v) {
+    const Layout l = SensorLayout();
+    switch (l) {
+    case Layout::kB: Img()[190] = static_cast<uint8_t>(v / 2 - Img()[187]), MarkLayout(l, 190, 0xFF); break;
+    case Layout::kA: Img()[227] = static_cast<uint8_t>(v / 2 - Img()[225]), MarkLayout(l, 227, 0xFF); break;
+    case Layout::kC: PutBe16(280, v / 2 - Be16(274)), MarkLayout(l, 280, 0xFF); break;
+    default: {
+        if (sensor < 0 || sensor > 2) return -1;
+        const uint8_t b = static_cast<uint8_t>(v / 2 - Img()[186 + sensor]);
+        if (Img()[189 + sensor] == b) return 0;
+        Img()[189 + sensor] = b;
+    }
+    }
+    MarkModified();
+    return 0;
+}
+
+int CDevSetCtrl::GetMFIgnoreRemember() {
+    const Layout l = LayoutOf();
+    if (IsDulvaDjDevice() || IsGaletDevice()) return DevSetImage::GetMFIgnoreAt328C();
+    if (l == Layout::kB) return DevSetImage::GetMFIgnoreAt203D();
+    if (IsVemorDevice()) return 1 - BitOf(203, 0x80);
+    if (IsXantuGroup()) {
+        const RztDeviceID id(CurrentProductName().c_str());
+        if (IsEarlyXantu() || !(id.IsModel(model::Xantu) || id.IsModel(model::Rasko))) return 0;
+        return 1 - BitOf(203, 0x80);
+    }
+    if (l == Layout::kC) return DevSetImage::GetMFIgnoreAt299C();
+    return 0;
+}
+int CDevSetCtrl::SetMFIgnoreRemember(int v) {
+    const Layout l = LayoutOf();
+    if (IsDulvaDjDevice() || IsGaletDevice()) {
+        DevSetImage::SetMFIgnoreAt328C(v);
+    } else if (l == Layout::kB) {
+        DevSetImage::SetMFIgnoreAt203D(v);
+    } else if (IsVemorDevice()) {
+        SetBit(203, 0x80, v == 0);
+        MarkMasks(kV, 203, 0x80);
+    } else if (IsXantuGroup()) {
+        const RztDeviceID id(CurrentProductName().c_str());
+        if (IsEarlyXantu() || !(id.IsModel(model::Xantu) || id.IsModel(model::Rasko))) return 0;
+        if (v != 0 && v != 1) return -1;
+        SetBit(203, 0x80, v == 0);
+    } else if (l == Layout::kC) {
+        DevSetImage::SetMFIgnoreAt299C(v);
+    } else {
+        return 0;
+    }
+    MarkModified();
+    return 0;
+}
+
+int CDevSetCtrl::GetMFIgnore() {
+    if (LayoutOf() == Layout::kC) return BitOf(299, 0x20);
+    return IsVemorDevice() ? BitOf(203, 0x20) : 0;
+}
+int CDevSetCtrl::SetMFIgnore(int v) {
+    if (LayoutOf() == Layout::kC) {
+        SetBit(299, 0x20, v == 1);
+        MarkLayout(Layout::kC, 299, 0x20);
+    } else if (IsVemorDevice()) {
+        SetBit(203, 0x20, v == 1);
+        MarkMasks(kV, 203, 0x20);
+    }
+    MarkModified();
+    return 1;
+}
+
+namespace {
+// A layout-C cycle stored as a sheet count (the bits of `topMask` in its
+// first byte): count / unit when it lies within [unit, high], else the model
+// table's column.
+int CycleC(int b, uint32_t unit, uint32_t high, uint32_t topMask, int column) {
+    const uint32_t v = ((uint32_t(Img()[b]) << 24) & topMask) | (uint32_t(Img()[b + 1]) << 16) |
+                       (uint32_t(Img()[b + 2]) << 8) | Img()[b + 3];
+    if (v != 0 && v >= unit && v <= high) return static_cast<int>(v / unit);
+    return GetModelTableValue(column);
+}
+}  // namespace
+
+int CDevSetCtrl::GetRollerCycleC() {
+    switch (LayoutOf()) {
+    case Layout::kB: return Img()[198] == 0 ? 25 : Img()[198];
+    case Layout::kA: return Img()[41] == 0 ? (IsGaletDevice() ? 10 : 20) : Img()[41];
+    case Layout::kC: return CycleC(468, 10000, 2550000, 0xFF000000u, 1);
+    default: {
+        const int32_t t = GetModelTableValue(1);
+        if (t != -1) return t;
+        return Img()[198] == 0 ? 60 : Img()[198];
+    }
+    }
+}
+int CDevSetCtrl::SetRollerCycleC(int v) {
+    const Layout l = LayoutOf();
+    if (l == Layout::kC) {
+        PutBe32(468, static_cast<uint32_t>(v) * 10000u);
+        MarkLayout(l, 468, 0xFF), MarkLayout(l, 469, 0xFF), MarkLayout(l, 470, 0xFF), MarkLayout(l, 471, 0xFF);
+    } else {
+        const int b = l == Layout::kA ? 41 : 198;
+        Img()[b] = static_cast<uint8_t>(v);
+        MarkLayout(l, b, 0xFF);
+    }
+    MarkModified();
+    return 0;
+}
+int CDevSetCtrl::GetRollerCycleD() {
+    switch (LayoutOf()) {
+    case Layout::kB: return Img()[199] == 0 ? 25 : Img()[199];
+    case Layout::kA: return Img()[42] == 0 ? (IsGaletDevice() ? 5 : 20) : Img()[42];
+    case Layout::kC: return CycleC(464, 10000, 2550000, 0xFF000000u, 0);
+    default: {
+        const int32_t t = GetModelTableValue(0);
+        if (t != -1) return t;
+        return Img()[199] == 0 ? 60 : Img()[199];
+    }
+    }
+}
+int CDevSetCtrl::SetRollerCycleD(int v) {
+    const Layout l = LayoutOf();
+    if (l == Layout::kC) {
+        PutBe32(464, static_cast<uint32_t>(v) * 10000u);
+        MarkLayout(l, 464, 0xFF), MarkLayout(l, 465, 0xFF), MarkLayout(l, 466, 0xFF), MarkLayout(l, 467, 0xFF);
+    } else {
+        const int b = l == Layout::kA ? 42 : 199;
+        Img()[b] = static_cast<uint8_t>(v);
+        MarkLayout(l, b, 0xFF);
+    }
+    MarkModified();
+    return 0;
+}
+
+int CDevSetCtrl::GetCleaningTerm() {
+    if (LayoutOf() == Layout::kC) return CycleC(472, 1000, 255000, 0x0F000000u, 7);
+    return Img()[183] == 0 ? 10 : Img()[183];
+}
+void CDevSetCtrl::SetCleaningTerm(int v) {
+    if (LayoutOf() == Layout::kC) {
+        PutBe32(472, static_cast<uint32_t>(v) * 1000u);
+        for (int b = 472; b < 476; ++b) MarkLayout(Layout::kC, b, 0xFF);
+    } else {
+        Img()[183] = static_cast<uint8_t>(v);  // always taken on the write paths
+    }
+    MarkModified();
+}
+int CDevSetCtrl::GetCleaningTermEnabled() { return BitOf(LayoutOf() == Layout::kC ? 424 : 49, 0x80); }
+void CDevSetCtrl::SetCleaningTermEnabled(int v) {
+    const Layout l = LayoutOf();
+    const int b = l == Layout::kC ? 424 : 49;
+    SetBit(b, 0x80, v != 0);
+    if (l == Layout::kB || l == Layout::kC)
+        MarkLayout(l, b, 0x80);
+    else
+        MarkMasks(kVX, 49, 0x80);
+    MarkModified();
+}
+
+int CDevSetCtrl::GetAutoCropBoundary() {
+    const Layout l = LayoutOf();
+    if (l == Layout::kB) return BitOf(182, 0x80);
+    if (IsVemorDevice()) return 1 - BitOf(182, 0x80);
+    if (IsDulvaZDevice()) return BitOf(338, 0x80);
+    if (IsDulvaDjDevice()) return 1 - BitOf(338, 0x80);
+    if (IsXantuGroup()) {
+        const RztDeviceID id(CurrentProductName().c_str());
+        if (IsEarlyXantu()) return BitOf(182, 0x80);
+        if (id.IsModel(model::Xantu) || id.IsModel(model::Rasko))
+            return BitOf(182, 0x02) ? 3 : BitOf(182, 0x80) ? 1 : 0;
+        return 0;
+    }
+    if (l == Layout::kC) return BitOf(292, 0x80);
+    return BitOf(182, 0x80);
+}
+int CDevSetCtrl::SetAutoCropBoundary(int v) {
+    const Layout l = LayoutOf();
+    if (l == Layout::kB) {
+        SetBit(182, 0x80, v == 1);
+        MarkLayout(l, 182, 0x80);
+        MarkModified();
+        return v;
+    }
+    if (IsVemorDevice()) {
+        if (v != 0 && v != 1) return -1;
+        SetBit(182, 0x80, v == 0);
+        MarkMasks(kV, 182, 0x80);
+    } else if (IsDulvaZDevice() || IsDulvaDjDevice()) {
+        SetBit(338, 0x80, IsDulvaZDevice() ? v == 1 : v == 0);
+        MarkLayout(Layout::kA, 338, 0x80);
+    } else if (IsXantuGroup()) {
+        const RztDeviceID id(CurrentProductName().c_str());
+        const DevSetPath mask = id.IsModel(model::Rasko) ? DevSetPath::kGenerationA2 : DevSetPath::kGenerationA1;
+        if (IsEarlyXantu()) {
+            if (v != 0 && v != 1) return -1;
+            SetBit(182, 0x80, v == 1);
+            DevSetImage::MarkField(DevSetPath::kGenerationA1, 182, 0x80);
+        } else if (id.IsModel(model::Xantu) || id.IsModel(model::Rasko)) {
+            SetBit(182, 0x80, v == 1);
+            SetBit(182, 0x02, v == 3);
+            DevSetImage::MarkField(mask, 182, 0x82);
+        }
+    } else if (l == Layout::kC) {
+        SetBit(292, 0x80, v == 1);
+        MarkLayout(l, 292, 0x80);
+    } else {
+        if (v != 0 && v != 1) return -1;
+        SetBit(182, 0x80, v == 1);
+        MarkMasks(kX, 182, 0x80);
+    }
+    MarkModified();
+    return 0;
+}
+
+int CDevSetCtrl::GetPaperProtection() {
+    const Layout l = LayoutOf();
+    if (l == Layout::kA && IsDulvaDjDevice()) return BitOf(337, 0x02);
+    if (l == Layout::kC) {
+        const int p = BitOf(289, 0x02), q = BitOf(334, 0x02);
+        return p && !q ? 0 : !p && !q ? 1 : p && q ? 2 : 3;
+    }
+    return BitOf(353, 0x08);
+}
+void CDevSetCtrl::SetPaperProtection(int v) {
+    const Layout l = LayoutOf();
+    if (l == Layout::kA && IsDulvaDjDevice()) {
+        SetBit(337, 0x02, v == 1);
+        MarkLayout(l, 337, 0x02);
+    } else if (l == Layout::kC) {
+        static constexpr bool kP[] = {true, false, true, false}, kQ[] = {false, false, true, true};
+        if (v >= 0 && v <= 3) SetBit(289, 0x02, kP[v]), SetBit(334, 0x02, kQ[v]);
+        MarkLayout(l, 289, 0x02);
+        MarkLayout(l, 334, 0x02);
+    } else {
+        SetBit(353, 0x08, v == 1);
+        MarkMasks(kV, 353, 0x08);
+    }
+    MarkModified();
+}
+
+int CDevSetCtrl::GetPPDetection() {
+    const int b = LayoutOf() == Layout::kA && IsDulvaDjDevice() ? 345 : 353;
+    const int f = Img()[b] & 0x03;
+    return f == 1 || f == 2 ? f : 0;
+}
+void CDevSetCtrl::SetPPDetection(int v) {
+    const bool a = LayoutOf() == Layout::kA && IsDulvaDjDevice();
+    const int b = a ? 345 : 353;
+    if (v >= 0 && v <= 2) Put(b, 0x03, 0, v);
+    if (a)
+        MarkLayout(Layout::kA, 345, 0x03);
+    else
+        MarkMasks(kV, 353, 0x03);
+    MarkModified();
+}
+int CDevSetCtrl::GetPPDetectionEx(int which) {
+    if (LayoutOf() != Layout::kC) return 0;
+    const int f = Img()[which == 0 ? 290 : 335] & 0x03;
+    return f == 1 ? 1 : f == 3 ? 2 : 0;
+}
+void CDevSetCtrl::SetPPDetectionEx(int v, int which) {
+    if (LayoutOf() == Layout::kC) {
+        const int b = which == 0 ? 290 : 335;
+        if (v >= 0 && v <= 2) Put(b, 0x03, 0, v == 2 ? 3 : v);
+        MarkLayout(Layout::kC, b, 0x03);
+    }
+    MarkModified();
+}
+
+int CDevSetCtrl::GetMaintenanceTermEnabled() { return BitOf(LayoutOf() == Layout::kC ? 307 : 360, 0x80); }
+void CDevSetCtrl::SetMaintenanceTermEnabled(int v) {
+    const bool c = LayoutOf() == Layout::kC;
+    SetBit(c ? 307 : 360, 0x80, v == 1);
+    if (c)
+        MarkLayout(Layout::kC, 307, 0x80);
+    else
+        MarkMasks(kV, 360, 0x80);
+    MarkModified();
+}
+int CDevSetCtrl::GetMaintenanceTerm() {
+    const int f = Img()[LayoutOf() == Layout::kC ? 307 : 360] & 0x3F;
+    return f == 0 ? 12 : f;
+}
+void CDevSetCtrl::SetMaintenanceTerm(int v) {
+    const bool c = LayoutOf() == Layout::kC;
+    Put(c ? 307 : 360, 0x3F, 0, v);
+    if (c)
+        MarkLayout(Layout::kC, 307, 0x3F);
+    else
+        MarkMasks(kV, 360, 0x3F);
+    MarkModified();
+}
+
+int CDevSetCtrl::GetPickSpeed2() {
+    if (LayoutOf() == Layout::kC) return Field(269, 0x30, 4) == 2 ? 1 : 0;
+    const int f = Field(193, 0x30, 4);
+    return f == 2 ? 1 : f == 3 ? 2 : 0;
+}
+int CDevSetCtrl::SetPickSpeed2(int v) {
+    if (LayoutOf() == Layout::kC) {
+        Put(269, 0x30, 4, v == 1 ? 2 : 0);
+        MarkLayout(Layout::kC, 269, 0x30);
+    } else {
+        Put(193, 0x30, 4, v == 1 ? 2 : v == 2 ? 3 : 0);
+        MarkMasks(kVX, 193, 0x30);
+    }
+    MarkModified();
+    return 0;
+}
+
+int CDevSetCtrl::GetKouchiMode() {
+    const Layout l = LayoutOf();
+    if (l == Layout::kA && RztDeviceGroup().IsEntryGroup()) return 1 - BitOf(335, 0x80);
+    if (l == Layout::kC) return 1 - BitOf(338, 0x80);
+    return 1;
+}
+int CDevSetCtrl::SetKouchiMode(int v) {
+    const Layout l = LayoutOf();
+    if (v != 0 && v != 1) return -1;
+    if (l == Layout::kA && RztDeviceGroup().IsEntryGroup())
+        SetBit(335, 0x80, v == 0);
+    else if (l == Layout::kC)
+        SetBit(338, 0x88, v == 0);
+    else
+        return 0;
+    MarkModified();
+    return 0;
+}
+
+int CDevSetCtrl::GetScsiBusWidth() { return BitOf(182, 0x08); }
+int CDevSetCtrl::SetScsiBusWidth(int v) {
+    if (v != 0 && v != 1) return -1;
+    SetBit(182, 0x08, v == 1);
+    if (LayoutOf() == Layout::kB)
+        MarkLayout(Layout::kB, 182, 0x08);
+    else
+        MarkMasks(kVX, 182, 0x08);
+    MarkModified();
+    return 0;
+}
+
+int CDevSetCtrl::GetTatesujiDetection() { return 1 - BitOf(339, 0x80); }
+int CDevSetCtrl::SetTatesujiDetection(int v) {
+    SetBit(339, 0x80, v == 0);
+    MarkLayout(LayoutOf() == Layout::kC ? Layout::kC : Layout::kBase, 339, 0x80);
+    MarkModified();
+    return 0;
+}
+int CDevSetCtrl::GetTatesujiLevel() {
+    const int b = Img()[340];
+    return b >= 1 && b <= 64 ? 64 : b >= 192 ? 192 : 0;
+}
+int CDevSetCtrl::SetTatesujiLevel(int v) {
+    if (v == 0 || v == 64 || v == 192) Img()[340] = static_cast<uint8_t>(v);
+    MarkLayout(LayoutOf() == Layout::kC ? Layout::kC : Layout::kBase, 340, 0xFF);
+    MarkModified();
+    return 0;
+}
+
+int CDevSetCtrl::GetPickPressure() {
+    const int f = Img()[41] & 0x03;
+    return f == 0 ? 0 : f == 2 ? 2 : 1;
+}
+void CDevSetCtrl::SetPickPressure(int v) {
+    Put(41, 0x03, 0, v == 0 ? 0 : v == 2 ? 2 : 1);
+    MarkLayout(Layout::kB, 41, 0x03);
+    MarkModified();
+}
+
+int CDevSetCtrl::GetAlarmB() { return BitOf(182, 0x10); }
+int CDevSetCtrl::SetAlarmB(int v) {
+    if (IsVemorDevice()) {
+        SetBit(182, 0x10, v != 0);
+        MarkMasks(kV, 182, 0x10);
+    } else {
+        if (v != 0 && v != 1) return -1;
+        SetBit(182, 0x10, v == 1);
+        MarkMasks(kX, 182, 0x10);
+    }
+    MarkModified();
+    return 0;
+}
+
+int CDevSetCtrl::GetStaplePosition() {
+    const int f = Img()[354] & 0x03;
+    return f == 1 || f == 2 ? f : 0;
+}
+void CDevSetCtrl::SetStaplePosition(int v) {
+    if (v >= 0 && v <= 2) Put(354, 0x03, 0, v);
+    MarkMasks(kV, 354, 0x03);
+    MarkModified();
+}
+int CDevSetCtrl::GetStaplePosition2() {
+    const int f = Field(354, 0x30, 4);
+    return f == 1 || f == 2 ? f : 0;
+}
+void CDevSetCtrl::SetStaplePosition2(int v) {
+    if (v >= 0 && v <= 2) Put(354, 0x30, 4, v);
+    MarkMasks(kV, 354, 0x30);
+    MarkModified();
+}
+
+int CDevSetCtrl::GetMultiDropoutColor(int k) { return k >= 1 && k <= 3 ? BitOf(166, static_cast<uint8_t>(1 << (3 + k))) : 0; }
+int CDevSetCtrl::SetMultiDropoutColor(int k, int v) {
+    if (k < 1 || k > 3) return 0;
+    const uint8_t bit = static_cast<uint8_t>(1 << (3 + k));
+    SetBit(166, bit, v != 0);
+    MarkMasks(kV, 166, bit);
+    MarkModified();
+    return 0;
+}
+int CDevSetCtrl::SetMultiDropoutColorFlag(int k) {
+    if (k < 1 || k > 3) return 0;
+    const uint8_t bit = static_cast<uint8_t>(1 << (k - 1));
+    SetBit(166, bit, true);
+    MarkMasks(kV, 166, bit);
+    MarkModified();
+    return 0;
+}
+int CDevSetCtrl::GetMultiDropoutLevel(int k) { return k >= 1 && k <= 3 ? Img()[371 + (k - 1) * 4] : 0; }
+int CDevSetCtrl::SetMultiDropoutLevel(int k, int v) {
+    if (k >= 1 && k <= 3) {
+        Img()[371 + (k - 1) * 4] = static_cast<uint8_t>(v);
+        MarkMasks(kV, 371 + (k - 1) * 4, 0xFF);
+    }
+    MarkModified();
+    return 0;
 }

@@ -3,6 +3,7 @@
 // the scanner access library down to the simulated scanner.
 #include "panel/panelapp/DevSetCtrl.h"
 #include "panel/panelapp/DevSetImage.h"
+#include "panel/panelapp/DeviceIdentity.h"
 #include "panel/panelapp/MainFrame.h"
 #include "panel/panelapp/ModelNames.h"
 #include "panel/panelapp/tests/PanelTestSupport.h"
@@ -409,6 +410,52 @@ TEST_F(DevSetTest, LayoutFieldsAreWrittenAndFlaggedPerLayout) {
         EXPECT_EQ(c.SetDropoutColor(4), 0);
         EXPECT_EQ(c.GetDropoutColor(), std::string(k.product) == model::Jorva ? 0 : 4) << k.product;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DevSetTest, SensorsCyclesBoundariesAndStreaks) {
+    CDevSetCtrl& c = TheDevSetCtrl();
+    uint8_t* img = DevSetImage::Data();
+
+    Current(model::Tamor);  // layout C
+    img[468] = 0, img[469] = 0, img[470] = 0x27, img[471] = 0x0F;  // 9,999
+    EXPECT_EQ(c.GetRollerCycleC(), ModelTableValueOf(model::Tamor, 1));
+    c.SetRollerCycleC(255);
+    EXPECT_EQ(c.GetRollerCycleC(), 255);  // 2,550,000
+    EXPECT_EQ(LayoutCMask().flags[6], 0x0F);
+    c.SetSensorPosiStart(0, 300);
+    c.SetSensorPosiEnd(0, 500);
+    EXPECT_EQ((img[274] << 8) | img[275], 150);
+    EXPECT_EQ((img[280] << 8) | img[281], 100);
+    EXPECT_EQ(c.GetSensorPosiEnd(7), 500);
+    img[340] = 100;
+    EXPECT_EQ(c.GetTatesujiLevel(), 0);
+    img[340] = 200;
+    EXPECT_EQ(c.GetTatesujiLevel(), 192);
+    c.SetModified(0);
+    c.SetTatesujiLevel(100);
+    EXPECT_EQ(img[340], 200);
+    EXPECT_EQ(c.IsModified(), 1);
+
+    Current(model::Trivo);  // base: three sensors
+    img[186] = 10, img[189] = 5;
+    EXPECT_EQ(c.SetSensorPosiStart(3, 40), -1);
+    EXPECT_EQ(c.GetSensorPosiStart(3), 20);
+    EXPECT_EQ(c.GetSensorPosiEnd(3), 30);
+    EXPECT_EQ(c.GetSensorPosiEnabled(3), 0);
+    EXPECT_EQ(c.SetSensorPosiEnabled(1, 1), 0);
+    EXPECT_EQ(img[192], 0x20);
+
+    Current(model::Rasko);
+    img[182] = 0x82;
+    EXPECT_EQ(c.GetAutoCropBoundary(), 3);
+    EXPECT_EQ(c.SetAutoCropBoundary(1), 0);
+    EXPECT_EQ(img[182], 0x80);
+    EXPECT_NE(GenerationAMask2().flags[5], 0);  // Rasko's own mask, row 182
+    EXPECT_EQ(GenerationAMask1().flags[5], 0);
 }
 
 }  // namespace
