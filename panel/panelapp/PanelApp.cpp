@@ -256,16 +256,18 @@ int CpanelappApp::ExitInstance() {
     return m_cmdInfo.IsBackupMode() || m_cmdInfo.m_resultCode ? m_resultCode : 0;
 }
 
-void ShowAboutBox(QWidget* parent) {
-    QDialog dlg(parent);
-    dlg.setObjectName("CAboutDlg");
-    dlg.setWindowTitle(QString("About ") + kAppTitle);
-    auto* layout = new QVBoxLayout(&dlg);
-    auto* product = new QLabel(QString(kAppTitle) + "\r\n" + "Version" + " 3. 7. 16. 0", &dlg);
+std::unique_ptr<QDialog> MakeAboutBox(QWidget* parent) {
+    auto dlg = std::make_unique<QDialog>(parent);
+    dlg->setObjectName("CAboutDlg");
+    dlg->setWindowTitle(QString("About ") + kAppTitle);
+    auto* layout = new QVBoxLayout(dlg.get());
+    auto* product = new QLabel(QString(kAppTitle) + "\r\n" + "Version" + " 3. 7. 16. 0", dlg.get());
     product->setObjectName("1094");
-    auto* legal = new QLabel("Copyright (C) Korvane. All rights reserved.", &dlg);
+    auto* legal = new QLabel("Copyright (C) Korvane. All rights reserved.", dlg.get());
     legal->setObjectName("1107");
     layout->addWidget(product);
     layout->addWidget(legal);
-    dlg.exec();
+    return dlg;
 }
+
+void ShowAboutBox(QWidget* parent) { MakeAboutBox(parent)->exec(); }

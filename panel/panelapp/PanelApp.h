@@ -105,8 +105,10 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
 };
 
-// Shows the about box modally.
+// The about box (dialog 100) and showing it modally.
+class QDialog;
 class QWidget;
+std::unique_ptr<QDialog> MakeAboutBox(QWidget* parent);
 void ShowAboutBox(QWidget* parent);
 
 // The running application object (null outside a run).

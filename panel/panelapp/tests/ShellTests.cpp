@@ -357,3 +357,32 @@ TEST_F(ShellTest, IlvanLockerClearsTheSettingsFlagOnLeaving) {
 }
 
 }  // namespace
+
+#include "platform/testsupport/WindowShot.h"
+
+#include <QDialog>
+#include <QLabel>
+
+namespace {
+
+TEST_F(ShellTest, ScreenshotsOfTheAboutBoxAndTrayMenus) {
+    auto about = MakeAboutBox(nullptr);
+    about->show();
+    auto* product = about->findChild<QLabel*>("1094");
+    ASSERT_NE(product, nullptr);
+    EXPECT_EQ(product->text(), "Dialvane\r\nVersion 3. 7. 16. 0");
+    plat::test::TakeWindowShot(about.get(), "panelapp_about");
+
+    Devices({model::Galet, model::Jorva});
+    CMainFrame launcher(false, false);
+    launcher.SelectFirstOpenable();
+    launcher.OnTrayNotify(kTrayRightButtonUp);
+    ASSERT_NE(launcher.LastTrayMenu(), nullptr);
+    plat::test::TakeWindowShot(launcher.LastTrayMenu(), "panelapp_tray_menu130");
+    launcher.OnTrayNotify(kTrayLeftButtonUp);
+    ASSERT_EQ(launcher.LastTrayMenu()->actions().size(), 2);
+    EXPECT_TRUE(launcher.LastTrayMenu()->actions()[0]->isChecked());
+    plat::test::TakeWindowShot(launcher.LastTrayMenu(), "panelapp_tray_scanners");
+}
+
+}  // namespace
