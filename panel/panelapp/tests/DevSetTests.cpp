@@ -459,3 +459,28 @@ TEST_F(DevSetTest, SensorsCyclesBoundariesAndStreaks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DevSetTest, AWrittenSettingIsReadBackByANewStart) {
+    Current(model::Jorva);
+    CDevSetCtrl& c = TheDevSetCtrl();
+    ASSERT_EQ(c.Load(), 0);
+    int frameValues[4] = {3, -2, 5, 6};
+    EXPECT_EQ(c.SetDelFrameADF(frameValues), 1);
+    ASSERT_EQ(c.Store(1), 0);
+
+    // A new start: no image in memory, a new library list and frame.
+    std::memset(DevSetImage::Data(), 0, kDevSetImageSize);
+    DevSetImageLength = 0;
+    frame.reset();
+    rztwc_Close(0);
+    frame = std::make_unique<CMainFrame>(false, false);
+    ASSERT_EQ(frame->SelectFirstOpenable(), 1);
+    ASSERT_EQ(c.Load(), 0);
+    int back[4] = {};
+    c.GetDelFrameADF(back);
+    EXPECT_EQ(std::vector<int>(back, back + 4), std::vector<int>(frameValues, frameValues + 4));
+}
+
+}  // namespace
