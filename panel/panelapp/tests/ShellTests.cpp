@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTest>
 
 #include <memory>
 #include <vector>
@@ -242,8 +243,8 @@ TEST_F(ShellTest, ToolStartsOnceAndHandsItsPageToTheRunningOne) {
     EXPECT_EQ(secondTool.AcquireInstanceLock(), 0);
     EXPECT_TRUE(plat::ShownMessageBoxes().empty());
     // The page request arrives at the running frame through its window.
-    for (int i = 0; i < 2000 && running.m_pageRequest != 5; ++i) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    EXPECT_EQ(running.m_pageRequest, 5);
+    // (The time-out is a bound; the wait ends when the message is handled.)
+    EXPECT_TRUE(QTest::qWaitFor([&running] { return running.m_pageRequest == 5; }, 20000));
     EXPECT_EQ(running.ExitInstance(), 0);
 }
 
