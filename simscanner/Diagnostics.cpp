@@ -148,6 +148,11 @@ bool FirstReadDate(Device& dev, const uint8_t* p, uint32_t n) {
     return true;
 }
 
+// The operation panel's settings phase and imprinter set-up: accepted with
+// their parameter lengths (none; the 4 bytes after the imprinter name).
+bool SetupPhase(Device&, const uint8_t*, uint32_t n) { return n == 0; }
+bool SetupImprinter(Device&, const uint8_t*, uint32_t n) { return n == 4; }
+
 struct DiagRow {
     const char* name;
     Handler handler;
@@ -166,6 +171,8 @@ const DiagRow kDiagnostics[] = {
     {"GET IMP-LIFE    ", GetImpLife<0>},    {"GET IMP-LIFE 1  ", GetImpLife<1>},
     {"GET IMP-LIFE 2  ", GetImpLife<2>},    {"GET FIRMVERSION ", GetFirmVersion},
     {"FIRST READ DATE ", FirstReadDate},
+    {"SETUP START     ", SetupPhase},       {"SETUP END       ", SetupPhase},
+    {"SETUP IMPRINTER ", SetupImprinter},
 };
 
 }  // namespace

@@ -1,0 +1,87 @@
+// The scanner access library: a flat C API through which the maintenance
+// programs find scanners and read and write their identification, status,
+// EEPROM settings, setting blocks and logs. Scanners are named by 16-bit
+// handles that the library hands out. Results are 1 for success and 0 for
+// failure unless a function says otherwise; after a failure the library
+// keeps an error code for rztwc_GetErrorInfo.
+#pragma once
+
+#include <cstdint>
+
+#define RZTWC_API extern "C" __attribute__((visibility("default")))
+
+// The scanner record of the enumeration and selection calls.
+struct ScannerRecord {
+    char productName[17];  // NUL-terminated, at most 16 characters
+    uint8_t hostAdapterId;
+    uint8_t targetId;
+};
+static_assert(sizeof(ScannerRecord) == 19);
+
+// Error codes of rztwc_GetErrorInfo.
+enum RztwcError : uint32_t {
+    kRztwcNoError = 0,
+    kRztwcNoScanner = 1,
+    kRztwcBusy = 2,
+    kRztwcDataSourceRunning = 3,
+    kRztwcUnknownHandle = 4,
+    kRztwcNoPassThrough = 7,
+    kRztwcCommandFailed = 8,
+    kRztwcBadArgument = 9,
+    kRztwcNotFound = 10,
+    kRztwcNoDataSourceFile = 11,
+    kRztwcWriteFailed = 12,
+};
+
+// Enumeration and handles.
+RZTWC_API uint32_t rztwc_FindFirstScanner(const char* pattern, ScannerRecord* record);
+RZTWC_API int32_t rztwc_FindNextScanner(uint32_t search, ScannerRecord* record);
+RZTWC_API int32_t rztwc_FindClose(uint32_t search);
+RZTWC_API uint16_t rztwc_GetScannerHandle(const ScannerRecord* record);
+RZTWC_API uint16_t rztwc_OpenEx(const ScannerRecord* record);
+RZTWC_API uint16_t rztwc_Open(const char* productName);
+RZTWC_API int32_t rztwc_Close(int32_t ignored);
+RZTWC_API uint32_t rztwc_GetErrorInfo();
+RZTWC_API int32_t rztwc_IsScannerModified();
+RZTWC_API int32_t rztwc_IsRunningKvrTwain();
+
+// Exclusive access shared with the data source and the other scanner tools.
+RZTWC_API int32_t rztwc_StartDeviceExclusive(uint16_t handle);
+RZTWC_API int32_t rztwc_EndDeviceExclusive(uint16_t handle);
+RZTWC_API int32_t rztwc_SetSpotMode(int32_t flag);
+
+// Identification and status.
+RZTWC_API int32_t rztwc_Inquiry(uint16_t handle, void* buffer);
+RZTWC_API int32_t rztwc_InquiryVPD(uint16_t handle, void* buffer, uint32_t length);
+RZTWC_API int32_t rztwc_GetFirmVersion(uint16_t handle, void* buffer, uint32_t length);
+RZTWC_API int32_t rztwc_GetStatus(uint16_t handle, void* buffer);
+RZTWC_API int32_t rztwc_GetStatus2(uint16_t handle, void* buffer, uint32_t length);
+RZTWC_API int32_t rztwc_GetReadCount(uint16_t handle, void* buffer, uint32_t length);
+
+// EEPROM and settings images.
+RZTWC_API int32_t rztwc_GetEEPROM(uint16_t handle, void* buffer, uint32_t length);
+RZTWC_API int32_t rztwc_WriteEEPROM(uint16_t handle, const void* data, uint32_t length, uint32_t offset);
+RZTWC_API int32_t rztwc_LockEEPROM(uint16_t handle);
+RZTWC_API int32_t rztwc_GetDefaultEEPROM(uint16_t handle, void* buffer, uint32_t length, int32_t unused);
+RZTWC_API int32_t rztwc_GetFLASHROMLength(uint16_t handle, uint16_t* length);
+RZTWC_API int32_t rztwc_GetFLASHROM(uint16_t handle, void* buffer, uint32_t length);
+RZTWC_API int32_t rztwc_GetErrorCodeLength(uint16_t handle, uint16_t* count);
+RZTWC_API int32_t rztwc_GetErrorCodeData(uint16_t handle, void* buffer, uint32_t count);
+
+// Operation-panel settings block and multifeed patterns.
+RZTWC_API int32_t rztwc_GetXqpSettingsLength(uint16_t handle, void* reply4);
+RZTWC_API int32_t rztwc_GetXqpSettingsData(uint16_t handle, void* buffer, const void* reply4, uint32_t size);
+RZTWC_API int32_t rztwc_SetXqpSettingsData(uint16_t handle, const void* data, uint32_t length);
+RZTWC_API int32_t rztwc_GetXqpSettingsLengthKQV(uint16_t handle, void* reply4);
+RZTWC_API int32_t rztwc_GetXqpSettingsDataKQV(uint16_t handle, void* buffer, const void* reply4, uint32_t size);
+RZTWC_API int32_t rztwc_SetXqpSettingsDataKQV(uint16_t handle, const void* data, uint32_t length);
+RZTWC_API int32_t rztwc_GetQMFSPatternLength(uint16_t handle, void* reply4);
+RZTWC_API int32_t rztwc_GetQMFSPatternData(uint16_t handle, void* buffer, const void* reply4, uint32_t size);
+RZTWC_API int32_t rztwc_SetQMFSPatternData(uint16_t handle, const void* block, uint32_t length);
+
+// Commands.
+RZTWC_API int32_t rztwc_SendDiagnostic(uint16_t handle, const void* parameters, uint32_t length);
+RZTWC_API int32_t rztwc_SendASPI32Command(uint16_t handle, void* request);
+RZTWC_API int32_t rztwc_SendLutData(uint16_t handle, const void* table, uint16_t option, int32_t reserved);
+RZTWC_API int32_t rztwc_PrepareDiagnostic(uint16_t handle);
+RZTWC_API int32_t rztwc_CleanupDiagnostic(uint16_t handle);

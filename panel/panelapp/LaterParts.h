@@ -1,0 +1,34 @@
+// Entry points of the panel's parts that this build does not carry yet. Each
+// answers as its caller handles a failure and does no work: no dialog opens,
+// nothing is sent, nothing is written.
+#pragma once
+
+#include <cstdint>
+
+class QWidget;
+
+// The main tree dialog, run modally: -1, not opened.
+int RunXqpDialog(QWidget* parent);
+// Forwards a page or item number to the open main dialog: nothing to forward to.
+void PostToMainDialog(unsigned message, int page);
+// The scanner selection dialog: IDCANCEL (2), not opened.
+int RunSelectDlg(QWidget* parent);
+// The start-button set-up of the current scanner: nothing set up.
+void RunStartButtonSetup();
+// The button poll of the launcher role: no button read.
+void PollScannerButtons();
+// Starts launch entry `index` of the scanner events: nothing started.
+void StartLaunchEntry(int index);
+// The password dialog and the View Only switch: nothing changed.
+void RunPasswordSetting(QWidget* parent);
+void ToggleViewOnlyMode(QWidget* parent);
+// The command-line backup and restore jobs: -1, nothing read or written.
+int RunSettingsBackupJob();
+int RunPasswordBackupJob();
+
+// The ink-life clear of imprinter 0 (unnumbered), 1 or 2: 0, not sent.
+int SendClearInkLife(uint16_t handle, int imprinter);
+// The settings-lock byte of the Jorva A models: 0, not written.
+int SetEepromLockByte(uint16_t handle);
+// Notice to the scanner-manager agent after a settings write: not sent.
+void NotifyAgentOfSettingChange(QWidget* mainWindow);
