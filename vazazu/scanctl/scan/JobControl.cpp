@@ -232,6 +232,10 @@ WORD WaitJobControl(WORD errorKind, WORD endOfBatch) {
                     UpdateGuidePageCounters();
                     w.SheetFlags = 0;
                     job.BatchFlags = 0;
+                    // The restart stays pending for the rest of the batch (a
+                    // later separator restarts at once where the setting
+                    // asks), and its mark becomes the next sheet's flag.
+                    job.RestartPending = 1;
                     job.RestartMark = 1;
                     if (setting == 4) return 0xFDFD;
                     if (setting == 3) {

@@ -174,6 +174,37 @@ TEST_F(SheetStart, WaitJobControlRetryOfARestartedJobTakesItsSheetBack) {
     EXPECT_EQ(Job().RestartFlag, 0);
 }
 
+// A separator that restarts the job under both kinds of separation leaves
+// the restart pending for the rest of the batch: an empty feeder answered
+// without Retry then no longer marks the end of the batch, as it does in a
+// batch without a restart.
+TEST_F(SheetStart, WaitJobControlRestartStaysPendingForTheBatch) {
+    FrontSideStore.param.OutErrorMsg = 1;
+    FrontSideStore.param.JobSeparation = 3;
+    ShowDeviceError(0xFFFF, nullptr, 0, 0, 0);
+
+    Control("empty");
+    plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+    ScanState().EndOfBatch = 0;
+    EXPECT_EQ(WaitJobControl(0, 0), 273);
+    EXPECT_EQ(ScanState().EndOfBatch, 1);
+
+    Control("pages generated 2");
+    Control("separatorat 1");
+    EXPECT_EQ(WaitJobControl(0, 0), 0xFDFC);
+    EXPECT_EQ(Job().RestartPending, 1);
+    EXPECT_EQ(Job().RestartMark, 1);
+
+    Control("empty");
+    plat::PushHeadlessMessageBoxAnswer(plat::IDCANCEL);
+    ScanState().EndOfBatch = 0;
+    EXPECT_EQ(WaitJobControl(0, 0), 273);
+    EXPECT_EQ(ScanState().EndOfBatch, 0);
+
+    ResetJobRestart();
+    EXPECT_EQ(Job().RestartPending, 0);
+}
+
 TEST_F(SheetStart, ReadReverseParameter) {
     CurrentModelRecord.ReadReverse[0] = 11;
     CurrentModelRecord.ReadReverse[1] = 22;
