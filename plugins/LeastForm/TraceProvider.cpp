@@ -19,6 +19,10 @@ void EnableCallback(const plat::GUID*, plat::ULONG isEnabled, plat::UCHAR level,
 }  // namespace
 
 void TraceProvider::OnEnable(uint32_t isEnabled, uint8_t level, uint64_t matchAny, uint64_t matchAll) {
+    // Only enabling and disabling change the state; other control codes
+    // (a capture-state request) leave it as it is.
+    if (isEnabled != plat::EVENT_CONTROL_CODE_ENABLE_PROVIDER && isEnabled != plat::EVENT_CONTROL_CODE_DISABLE_PROVIDER)
+        return;
     const bool on = isEnabled == plat::EVENT_CONTROL_CODE_ENABLE_PROVIDER;
     level_ = on ? level : 0;
     matchAny_ = on ? matchAny : 0;

@@ -86,4 +86,20 @@ TEST(TraceProvider, NotRegisteredBeforeVersion6) {
     plat::DisableTraceProvider(kProvider);
 }
 
+// The enable callback's control codes: 1 sets the state, 0 clears it, any
+// other code changes nothing.
+TEST(TraceProvider, OnlyEnableAndDisableChangeTheState) {
+    onxip_plugin::TraceProvider provider(kProvider);
+    ASSERT_EQ(provider.RegisterForVersion(6), 0);
+    provider.OnEnable(1, 4, 0x8000000000000000ull, 0);
+    EXPECT_TRUE(provider.Enabled());
+    provider.OnEnable(2, 0, 0, 0);
+    EXPECT_TRUE(provider.Enabled());
+    provider.OnEnable(0, 4, 0x8000000000000000ull, 0);
+    EXPECT_FALSE(provider.Enabled());
+    provider.OnEnable(2, 4, 0x8000000000000000ull, 0);
+    EXPECT_FALSE(provider.Enabled());
+    provider.Unregister();
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace orient {
 
@@ -61,7 +62,11 @@ int32_t RunPass(const PageDirectionStages& st, const OcrEngineBinding* engine, c
     ComponentLabels labels;
     st.label(pages, &labels);
     st.boxes(pages, &labels);
-    if (st.filter(pages, &labels) != 0) return kDecisionNoiseFilter;
+    // The filter's only failure is its working memory, which ends the
+    // decision as every other allocation failure does.
+    const int32_t filtered = st.filter(pages, &labels);
+    if (filtered == kDecisionNoMemory) return kDecisionNoMemory;
+    if (filtered != 0) return kDecisionNoiseFilter;
     // 5. Boxes and lines.
     const int32_t count =
         std::min<int32_t>(labels.count, static_cast<int32_t>(std::min(labels.boxes.size() / 4, labels.verdict.size())));
@@ -219,11 +224,11 @@ float interval_overlap_ratio(int32_t p1, int32_t p2, int32_t q1, int32_t q2, int
     return static_cast<float>(a + b) / static_cast<float>(u) - 1.0f;
 }
 
-int32_t detect_page_direction(const OcrEngineBinding* engine, const TextCascadeModel* cascade,
-                              LineDirectionModel* lang, uint8_t* pixels, int32_t width, int32_t height,
-                              int32_t bytesPerLine, int32_t resolution, PageDirectionResult* result, int32_t* trials,
-                              const PageDirectionStages& st) {
-    *trials = 0;
+namespace {
+
+int32_t Decide(const OcrEngineBinding* engine, const TextCascadeModel* cascade, LineDirectionModel* lang,
+               uint8_t* pixels, int32_t width, int32_t height, int32_t bytesPerLine, int32_t resolution,
+               PageDirectionResult* result, int32_t* trials, const PageDirectionStages& st) {
     // 1.-2. Preparation.
     Buffer packed(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * static_cast<size_t>(height))));
     if (!packed) return kDecisionNoMemory;
@@ -299,6 +304,23 @@ int32_t detect_page_direction(const OcrEngineBinding* engine, const TextCascadeM
         case PassChoice::kSecondVote: result->direction = second.vote_direction; break;
     }
     return 0;
+}
+
+}  // namespace
+
+int32_t detect_page_direction(const OcrEngineBinding* engine, const TextCascadeModel* cascade,
+                              LineDirectionModel* lang, uint8_t* pixels, int32_t width, int32_t height,
+                              int32_t bytesPerLine, int32_t resolution, PageDirectionResult* result, int32_t* trials,
+                              const PageDirectionStages& st) {
+    *trials = 0;
+    // The working lists of the passes grow as the page asks; memory that
+    // runs out there is the decision's out-of-memory, never an exception
+    // into the pipeline's worker thread.
+    try {
+        return Decide(engine, cascade, lang, pixels, width, height, bytesPerLine, resolution, result, trials, st);
+    } catch (const std::bad_alloc&) {
+        return kDecisionNoMemory;
+    }
 }
 
 int32_t auto_page_direction_detection(uint8_t* pixels, int32_t width, int32_t height, int32_t bytesPerLine,

@@ -20,8 +20,8 @@ inline constexpr int32_t kDecisionInconsistent = -10000;
 int32_t auto_page_direction_detection(uint8_t* pixels, int32_t width, int32_t height, int32_t bytesPerLine,
                                       int32_t resolution, int32_t* direction, int32_t* confidence, float* diffRate);
 
-// The decision itself: 0 on a decision; 0xFFFF out of memory; 0xFFFE when
-// the noise filter fails; -10000 when the candidates collected differ from
+// The decision itself: 0 on a decision; 0xFFFF out of memory (the noise
+// filter's included); 0xFFFE when the noise filter fails otherwise; -10000 when the candidates collected differ from
 // those kept; otherwise the failure of the line extraction or the layout
 // vote. trials receives the number of recognition trials of the pass whose
 // trials ran last.

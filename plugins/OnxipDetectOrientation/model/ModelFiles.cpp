@@ -86,7 +86,10 @@ bool ReadLangModel(Reader& r, LineDirectionModel& m) {
     if (!r.Int(&m.input_dims) || !r.Int(&m.class_input_dims) || !r.Int(&m.classifier_type) ||
         !r.Int(&m.class_count) || !r.Int(&m.projection_flag))
         return false;
-    if (m.input_dims <= 0 || m.class_count <= 0 || m.class_input_dims < 0) return false;
+    // The feature vector the line features write is feature_length floats,
+    // and the projection reads D of them.
+    if (m.input_dims <= 0 || m.class_count <= 0 || m.class_input_dims < 0 || m.input_dims != m.feature_length())
+        return false;
     if (m.projection_flag >= 0) {
         if (!r.Int(&m.projection_dims) || m.projection_dims <= 0) return false;
         if (!r.Array(&m.projection_mean, m.input_dims)) return false;
@@ -112,13 +115,20 @@ bool ReadLangModel(Reader& r, LineDirectionModel& m) {
                 m.layer_outputs[static_cast<size_t>(i)].assign(static_cast<size_t>(m.layer_sizes[static_cast<size_t>(i)]), 0.0f);
             break;
         }
+        // The prototype and logistic blocks in the layout their classifiers
+        // read: C x K prototypes of D' values, and per class D' weights
+        // followed by the bias. D' is what the classifier sees.
         case 1:
-            if (!r.Array(&m.logistic_weights, m.class_input_dims)) return false;
+            if (m.class_input_dims != seen) return false;
+            if (!r.Array(&m.logistic_weights, Product(m.class_count, int64_t{m.class_input_dims} + 1))) return false;
             m.class_outputs.assign(static_cast<size_t>(m.class_count), 0.0f);
             break;
         case 0:
+            if (m.class_input_dims != seen) return false;
             if (!r.Count(&m.prototypes_per_class, 0)) return false;
-            if (!r.Array(&m.prototypes, m.prototypes_per_class)) return false;
+            if (!r.Array(&m.prototypes,
+                         Product(Product(m.class_count, m.prototypes_per_class), m.class_input_dims)))
+                return false;
             break;
         default:
             break;

@@ -25,7 +25,8 @@ struct LineDirectionModel {
     // its layer_sizes[i] rows of layer_sizes[i - 1] + 1 weights, bias last.
     std::vector<int32_t> layer_sizes;
     std::vector<std::vector<float>> layer_weights;
-    // Type 1: D' weights as the file holds them. Type 0: K and K values.
+    // Type 1: C rows of D' weights and the bias. Type 0: K prototypes per
+    // class of D' values, prototype i of class c at (c * K + i) * D'.
     std::vector<float> logistic_weights;
     int32_t prototypes_per_class = 0;
     std::vector<float> prototypes;
@@ -71,8 +72,9 @@ struct TextCascadeModel {
 
 // Reads "<folder>/lang_model.dat": the model, or null when the file is
 // missing, ends early, holds counts that do not fit it (negative, beyond the
-// file's length, a layer chain that does not match the feature and class
-// counts) or bytes beyond its end. The reason goes to the log at level 1.
+// file's length, a feature count other than the configured feature length,
+// a classifier input or layer chain that does not match the feature and
+// class counts) or bytes beyond its end. The reason goes to the log at level 1.
 LineDirectionModel* load_lang_model(const std::string& folder);
 // Reads "<folder>/model.dat" in the same way.
 TextCascadeModel* load_model(const std::string& folder);

@@ -254,9 +254,9 @@ void background_edge_histograms(const int16_t* A, int16_t* B, uint8_t* C, uint8_
                                 int32_t text[64], int32_t iso[64]) {
     std::fill_n(text, 64, 0);
     std::fill_n(iso, 64, 0);
-    if (subH < 5 || subW < 5) return;
     static const char* const kFn = "FilterGaussLaplacianIpp";
     if (subH < 10 || subW < 10) OnxLog(ONXLOG_ERROR, "%s height=%d width=%d", kFn, subH, subW);
+    if (subH < 5 || subW < 5) return;  // no pixel two pixels inside the image
     const size_t W = static_cast<size_t>(subW);
     const int32_t rc = OnxipShareFilter16(A + 2 * W + 2, 2 * subW, B + 2 * W + 2, 2 * subW, subW - 4, subH - 4,
                                           kLaplacianOfGaussian, 5, 5, 2, 2, 1);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,48 @@ TEST(OrientationUnit, RotationCodesThresholdsAndDumpTag) {
     EXPECT_STREQ(tag, "DetectOrientation_2_140_0.250000");
     format_dump_name(tag, sizeof tag, -1, 10000, 3e38f);  // "%f" of this needs more than 59 characters
     EXPECT_EQ(std::strlen(tag), 59u);
+}
+
+}  // namespace
+
+namespace {
+
+int32_t g_filter_rc = 0;
+int32_t FailingFilter(PassPages&, ComponentLabels*) { return g_filter_rc; }
+int32_t SelectOutOfMemory(const PassPages&, const PassLines&, int32_t, std::vector<TextLineBox>*,
+                          std::vector<TextLineBox>*) {
+    throw std::bad_alloc();
+}
+
+// Memory that runs out inside a pass is the decision's out-of-memory, which
+// the unit fails the page with; the filter's other failures stay its own.
+TEST(PageDecision, OutOfMemoryInsideAPassEndsTheDecisionAsOutOfMemory) {
+    const struct {
+        const char* name;
+        int32_t filter_rc;
+        bool select_throws;
+        int32_t rc;
+    } cases[] = {
+        {"noise filter out of memory", kDecisionNoMemory, false, kDecisionNoMemory},
+        {"noise filter failing otherwise", 1, false, kDecisionNoiseFilter},
+        {"a working list that cannot grow", 0, true, kDecisionNoMemory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g = Script{};
+        g_filter_rc = c.filter_rc;
+        PageDirectionStages stages = Scripted();
+        stages.filter = FailingFilter;
+        if (c.select_throws) stages.select = SelectOutOfMemory;
+        std::vector<uint8_t> page = Page();
+        LineDirectionModel lang;
+        lang.class_count = 4;
+        PageDirectionResult r;
+        int32_t trials = -1;
+        EXPECT_EQ(detect_page_direction(nullptr, nullptr, &lang, page.data(), 800, 600, 800, 300, &r, &trials, stages),
+                  c.rc);
+        EXPECT_EQ(g.trial_calls, 0);
+    }
 }
 
 }  // namespace

@@ -70,10 +70,13 @@ TEST_F(ModelFiles, LineDirectionLayouts) {
             EXPECT_EQ(hidden, c.hidden);
         }
         if (c.type == 1) {
-            EXPECT_EQ(m->logistic_weights.size(), 8u);
+            EXPECT_EQ(m->logistic_weights.size(), 5u * 9u);
+            EXPECT_EQ(m->class_outputs.size(), 5u);
         }
         if (c.type == 0) {
-            EXPECT_EQ(m->prototypes.size(), 3u);
+            EXPECT_EQ(m->prototypes_per_class, 3);
+            EXPECT_EQ(m->prototypes.size(), 5u * 3u * 2u);
+            EXPECT_EQ(m->prototypes.back(), 4.0f + 29.0f);
         }
     }
 }
@@ -116,6 +119,19 @@ TEST_F(ModelFiles, MissingShortAndImpossibleFilesAreRefused) {
     EXPECT_EQ(Lang(LangModel(8, 5, 2, -1, 0, {7, 5})), nullptr);   // first layer is not D
     EXPECT_EQ(Lang(LangModel(8, 5, 2, -1, 0, {8, 4})), nullptr);   // last layer is not C
     EXPECT_EQ(Lang(LangModel(8, 5, 2, -1, 0, {8})), nullptr);      // a single layer
+    for (int32_t type : {0, 1}) {
+        SCOPED_TRACE(type);
+        // Blocks sized for the 2 projected features, while the projection
+        // is only read: the classifier would see the 8 raw ones.
+        std::string seen = LangModel(8, 5, type, 1, 2);
+        const int32_t readOnly = 0;
+        std::memcpy(seen.data() + 22 * 4, &readOnly, 4);
+        EXPECT_EQ(Lang(seen), nullptr);
+    }
+    std::string length = LangModel(8, 5, 2, -1);
+    const int32_t other = 7;  // configured feature length other than D
+    std::memcpy(length.data() + 2 * 4, &other, 4);
+    EXPECT_EQ(Lang(length), nullptr);
     EXPECT_EQ(Cascade(CascadeModel(24, 12, {{{2, 0.5f, -1, -2}}})), nullptr);  // no feature 2
     EXPECT_EQ(Cascade(CascadeModel(24, 12, {{{0, 0.5f, -4, -2}}})), nullptr);  // no leaf 4
     EXPECT_EQ(Cascade(CascadeModel(24, 12, {{{0, 0.5f, 1, -2}}})), nullptr);   // no node 1
@@ -142,6 +158,11 @@ TEST_F(ModelFiles, DamagedFilesAreRefusedOrConsistent) {
         }
         if (auto m = Lang(l)) {
             EXPECT_EQ(m->projection_mean.size(), m->projection_flag >= 0 ? static_cast<size_t>(m->input_dims) : 0u);
+            EXPECT_EQ(m->input_dims, m->feature_length());
+            if (m->classifier_type == 1) {
+                EXPECT_EQ(m->logistic_weights.size(),
+                          static_cast<size_t>(m->class_count) * static_cast<size_t>(m->class_input_dims + 1));
+            }
             if (m->classifier_type == 2) {
                 EXPECT_EQ(m->layer_sizes.back(), m->class_count);
                 for (size_t i = 1; i < m->layer_sizes.size(); ++i)

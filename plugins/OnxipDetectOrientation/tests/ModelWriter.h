@@ -41,9 +41,9 @@ inline std::string LangModel(int32_t D, int32_t C, int32_t type, int32_t project
         for (size_t i = 1; i < layers.size(); ++i)
             w.Fs(static_cast<size_t>(layers[i] * (layers[i - 1] + 1)), static_cast<float>(i));
     } else if (type == 1) {
-        w.Fs(static_cast<size_t>(seen), 2.0f);
+        w.Fs(static_cast<size_t>(C * (seen + 1)), 2.0f);  // per class: weights, bias
     } else if (type == 0) {
-        w.I(3).Fs(3, 4.0f);
+        w.I(3).Fs(static_cast<size_t>(C * 3 * seen), 4.0f);  // three prototypes per class
     }
     return w.bytes;
 }

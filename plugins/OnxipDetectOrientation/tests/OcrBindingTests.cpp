@@ -139,6 +139,12 @@ TEST(OcrEngineBinding, TheTreesEngineIsBoundAndStartedFromItsFolder) {
     EXPECT_NE(b->end, nullptr);
     EXPECT_NE(b->text3_auto_orientation, nullptr);
     EXPECT_NE(b->result, nullptr);
+    // Of the four that are only bound and kept, the engine of the tree has
+    // the single-character call and the two grey conversions (the DIB
+    // conversion's slot stays empty while the engine lacks it).
+    EXPECT_NE(b->char_, nullptr);
+    EXPECT_NE(b->extract_text_para, nullptr);
+    EXPECT_NE(b->gray_to_text_img, nullptr);
     // A blank page: the engine finds nothing to recognise.
     std::vector<uint8_t> bits(8 * 64);
     OcrResultSet set{};
