@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -172,6 +173,44 @@ TEST_F(DriverObject, EscapeKindsOtherThanScsi) {
     }
     in[4] = 5;
     EXPECT_EQ(usd->Escape(0, in, 16, nullptr, 0, &got), S_OK);
+}
+
+TEST_F(DriverObject, AScsiRequestTheBlockCannotCarryIsRefused) {
+    ASSERT_EQ(Init(), S_OK);
+    StiEscapeResult result{};
+    std::vector<uint8_t> raw(sizeof(StiEscapeRequest) + 16, 0);
+    StiEscapeRequest req{};
+    req.size = sizeof req;
+    req.kind = kStiEscapeKindScsi;
+    req.result = reinterpret_cast<BYTE*>(&result);
+    DWORD got = 77;
+    struct Case {
+        WORD cdbLength;
+        DWORD inSize;
+        bool withResult;
+    };
+    const Case cases[] = {
+        {17, static_cast<DWORD>(raw.size()), true},  // more than a command block holds
+        {0, sizeof req, true},                        // no CDB at all
+        {6, sizeof req, false},                       // nowhere to write the outcome
+        {6, sizeof req - 1, true},                    // a short record
+    };
+    for (const Case& c : cases) {
+        req.cdbLength = c.cdbLength;
+        req.result = c.withResult ? reinterpret_cast<BYTE*>(&result) : nullptr;
+        std::memcpy(raw.data(), &req, sizeof req);
+        EXPECT_EQ(usd->Escape(0, raw.data(), c.inSize, nullptr, 0, &got), E_INVALIDARG) << c.cdbLength;
+        EXPECT_EQ(got, 77u);
+        EXPECT_EQ(result.requestStatus, 0);
+    }
+    // Sixteen CDB bytes fit: the device answers for itself (an unknown opcode).
+    req.cdbLength = 16;
+    req.result = reinterpret_cast<BYTE*>(&result);
+    std::memcpy(raw.data(), &req, sizeof req);
+    raw[offsetof(StiEscapeRequest, cdb)] = 0x04;
+    EXPECT_EQ(usd->Escape(0, raw.data(), static_cast<DWORD>(raw.size()), nullptr, 0, &got), S_OK);
+    EXPECT_EQ(result.requestStatus, 4);
+    EXPECT_EQ(result.sense[12], 0x20);
 }
 
 TEST_F(DriverObject, ScsiCommandsRunOnTheHost) {
