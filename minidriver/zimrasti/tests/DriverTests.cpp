@@ -133,6 +133,50 @@ TEST(DriverEntry, ClassFactoryRefusesWhatItDoesNotMake) {
     f->Release();
 }
 
+// An object that aggregates the driver: it keeps the driver's own unknown
+// and counts the references its faces hand to it.
+class Outer final : public IUnknown {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        ++queries;
+        if (iid != IID_IUnknown) return inner->QueryInterface(iid, out);
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    IUnknown* inner = nullptr;
+    ULONG refs = 1;
+    int queries = 0;
+};
+
+TEST(DriverEntry, AnAggregatedDriverHandsItsReferencesToTheOuterObject) {
+    ASSERT_TRUE(TheDriver().getClass);
+    IClassFactory* f = nullptr;
+    ASSERT_EQ(TheDriver().getClass(kZimra, IID_IClassFactory, reinterpret_cast<void**>(&f)), S_OK);
+    Outer outer;
+    ASSERT_EQ(f->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)), S_OK);
+    f->Release();
+    EXPECT_EQ(outer.refs, 1u);  // the driver's own unknown holds its own count
+    IStiUSD* usd = nullptr;
+    ASSERT_EQ(outer.inner->QueryInterface(IID_IStiUSD, reinterpret_cast<void**>(&usd)), S_OK);
+    EXPECT_EQ(outer.refs, 2u);
+    // The face's unknown slots are the outer object's.
+    IUnknown* back = nullptr;
+    ASSERT_EQ(usd->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&back)), S_OK);
+    EXPECT_EQ(back, &outer);
+    EXPECT_EQ(outer.queries, 1);
+    EXPECT_EQ(outer.refs, 3u);
+    back->Release();
+    STI_USD_CAPS caps{};
+    EXPECT_EQ(usd->GetCapabilities(&caps), S_OK);
+    usd->Release();
+    EXPECT_EQ(outer.refs, 1u);
+    // Only the release of the driver's own unknown destroys it.
+    EXPECT_EQ(outer.inner->Release(), 0u);
+}
+
 TEST_F(DriverObject, InitializeOpensTheDeviceAndNeedsItsDeviceDataKey) {
     EXPECT_EQ(Init(), S_OK);
     EXPECT_EQ(RegDeleteKey(params, "DeviceData"), ERROR_SUCCESS);
