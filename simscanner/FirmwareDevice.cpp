@@ -288,6 +288,29 @@ int ScsiDeviceOnPort(const char* port) {
 
 extern "C" {
 
+int SimScannerFirmListedCount(void) {
+    const std::string file = Ini();
+    if (plat::GetPrivateProfileInt("FirmwareDevices", "Listed", 0, file.c_str()) == 0) return 0;
+    const int count = static_cast<int>(plat::GetPrivateProfileInt("FirmwareDevices", "Count", 1, file.c_str()));
+    return count < 0 ? 0 : count > 8 ? 8 : count;
+}
+
+int SimScannerFirmGetDeviceInfo(int index, SimScannerDeviceInfo* info) {
+    if (!info || info->size != sizeof *info) return 3;
+    if (index < 0 || index >= SimScannerFirmListedCount()) return 1;
+    const std::string file = Ini();
+    const std::string s = "Firmware" + std::to_string(index);
+    auto put = [](char* dst, size_t room, const std::string& v) { std::snprintf(dst, room, "%s", v.c_str()); };
+    const std::string product = IniText(file, s, "Product", "ZIMRA-SM");
+    put(info->deviceName, sizeof info->deviceName, product);
+    put(info->vendor, sizeof info->vendor, IniText(file, s, "Vendor", "KORVANE"));
+    put(info->product, sizeof info->product, product);
+    put(info->revision, sizeof info->revision, IniText(file, s, "Version", "0100"));
+    put(info->internalName, sizeof info->internalName, s);
+    put(info->portName, sizeof info->portName, IniText(file, s, "PortName", "\\\\.\\Usbscan" + std::to_string(index)));
+    return 0;
+}
+
 int SimScannerFirmOpen(const char* port, int* handle) {
     if (!port || !handle) return 3;
     std::lock_guard<std::mutex> lk(g_mutex);

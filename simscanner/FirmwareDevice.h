@@ -16,6 +16,16 @@ struct SimFirmLoggedCommand {
     uint8_t data[16];
 };
 
+// The firmware-protocol devices as the still-image service lists them, only
+// when devices.ini says so ([FirmwareDevices] Listed=1; default 0, so that
+// the service's list holds the SCSI scanners alone): the number listed, and
+// one device's description (device name = product), its vendor, product,
+// version, internal name ("Firmware<n>") and port. 0 ok, 1 no such device,
+// 3 bad arguments.
+struct SimScannerDeviceInfo;
+__attribute__((visibility("default"))) int SimScannerFirmListedCount(void);
+__attribute__((visibility("default"))) int SimScannerFirmGetDeviceInfo(int index, SimScannerDeviceInfo* info);
+
 // Opens the device on `port` (a firmware-protocol device, or a SCSI scanner
 // of devices.ini by its PortName, see CommandFile.h): 0 ok with *handle set;
 // 1 no such device, 2 disconnected, 3 bad arguments.

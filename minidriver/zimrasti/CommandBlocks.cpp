@@ -262,7 +262,8 @@ HRESULT CommandOutcome(uint32_t kind, const CommandBlock& cb, uint32_t lengthA, 
     if (kind == 10 || kind == 11) {
         if ((sense[0] & 0x80) && (sense[2] & 0x20)) {
             const uint32_t info = static_cast<uint32_t>(sense[3]) << 24 | sense[4] << 16 | sense[5] << 8 | sense[6];
-            *moved = lengthA - info;
+            // A residue beyond the asked length would claim bytes never read.
+            *moved = info <= lengthA ? lengthA - info : 0;
         }
         return plat::S_OK;
     }

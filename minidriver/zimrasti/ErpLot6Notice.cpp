@@ -14,8 +14,6 @@ namespace zimrasti {
 namespace {
 
 constexpr int kLockTries = 40;
-constexpr DWORD kLockPauseMs = 50;
-constexpr DWORD kReaderWaitMs = 1500;
 
 // Full access for the system, services, administrators and interactive
 // users; handles not inherited.
@@ -31,6 +29,11 @@ struct SharedSecurity {
 };
 
 }  // namespace
+
+ErpLot6Waits& ErpLot6Timing() {
+    static ErpLot6Waits waits;
+    return waits;
+}
 
 HANDLE CreateErpLot6Mapping(int) {
     SharedSecurity s;
@@ -55,7 +58,9 @@ int NotifyErpLot6(const char* deviceName, HANDLE mapping, int, uint32_t value) {
                 break;
             }
             plat::CloseHandle(m);
-            plat::Sleep(kLockPauseMs);
+            const ErpLot6Waits& w = ErpLot6Timing();
+            if (w.pause) w.pause(w.lockPauseMs);
+            else plat::Sleep(w.lockPauseMs);
         }
         if (lock) {
             if (auto* n = static_cast<ErpLot6Notice*>(plat::MapViewOfFile(mapping, plat::FILE_MAP_ALL_ACCESS, 0, 0, 0))) {
@@ -65,7 +70,7 @@ int NotifyErpLot6(const char* deviceName, HANDLE mapping, int, uint32_t value) {
                 n->value = value;
                 plat::UnmapViewOfFile(n);
                 plat::SetEvent(event);
-                delivered = plat::WaitForSingleObject(end, kReaderWaitMs) == plat::WAIT_OBJECT_0 ? 1 : 0;
+                delivered = plat::WaitForSingleObject(end, ErpLot6Timing().readerWaitMs) == plat::WAIT_OBJECT_0 ? 1 : 0;
             }
             plat::CloseHandle(lock);
         }

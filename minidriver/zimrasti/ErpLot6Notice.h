@@ -24,6 +24,16 @@ inline constexpr const char* kErpEventName = "Global\\Zorq_ERPLOT6_EVENT";
 inline constexpr const char* kErpEndEventName = "Global\\Zorq_ERPLOT6_END_EVENT";
 inline constexpr const char* kErpMutexName = "Global\\Zorq_ERPLOT6_Mutex";
 
+// The writer's waits: the pause between tries for the writers' lock and the
+// time the reader has to take a notice. Tests shorten them; `pause` is the
+// sleep between lock tries.
+struct ErpLot6Waits {
+    DWORD lockPauseMs = 50;
+    DWORD readerWaitMs = 1500;
+    void (*pause)(DWORD ms) = nullptr;  // null: the platform's Sleep
+};
+ErpLot6Waits& ErpLot6Timing();
+
 // Creates or opens the notice mapping; null when it cannot be made.
 HANDLE CreateErpLot6Mapping(int unused);
 

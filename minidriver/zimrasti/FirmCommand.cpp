@@ -203,7 +203,7 @@ HRESULT CZorqQuasorFirmCommand::ReadMemoryArea(uint8_t c, uint16_t address, uint
 HRESULT CZorqQuasorFirmCommand::LifeTimeLogLength(uint8_t out[2]) { return ReadTwoBytes(0x85, out); }
 
 HRESULT CZorqQuasorFirmCommand::LifeTimeLogRead(uint16_t length, uint8_t* out) {
-    std::memset(out, 0, length);
+    if (length) std::memset(out, 0, length);
     const uint8_t cmd[2] = {kEsc, 0x86};
     const uint8_t len[2] = {static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)};
     HRESULT hr = Transfer(cmd, kCmdThenData, len, 2, nullptr, 0, nullptr);

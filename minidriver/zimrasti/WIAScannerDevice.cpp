@@ -255,7 +255,11 @@ HRESULT CWIAScannerDevice::Escape(DWORD function, void* in, DWORD inSize, void* 
     }
     case 2:
         if (inSize < sizeof(plat::StiEscapeRequest) || !api) return plat::E_INVALIDARG;
-        api->PassThrough(function, in, inSize, out, outSize, actual);
+        // A request the command block cannot carry (no result block, a CDB
+        // of 0 or more than 16 bytes) is refused as the sender's error; the
+        // device's own outcome travels in the result block.
+        if (api->PassThrough(function, in, inSize, out, outSize, actual) == plat::E_INVALIDARG)
+            return plat::E_INVALIDARG;
         return plat::S_OK;
     case 5:
         if (inSize >= 12) std::memcpy(&wiaInitCount, static_cast<uint8_t*>(in) + 8, 4);

@@ -90,6 +90,10 @@ struct BridgeState {
     void* orbixLock = nullptr;    // this process's LockOrbix lock
     OutsideUsb usb;
     MiniDriver mini;
+    // The pause between the 100 tries for a held device keeper at open;
+    // `pause` null means the platform's Sleep (tests count the tries).
+    DWORD keeperPauseMs = 10;
+    void (*pause)(DWORD ms) = nullptr;
 };
 
 BridgeState& State();

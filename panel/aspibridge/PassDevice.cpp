@@ -233,10 +233,11 @@ HANDLE OpenPassDevice(BYTE adapter, BYTE target) {
     const std::string port = portMode ? ProfileText("WdmScan", "PortName", 256) : FindStiScanner(adapter, target);
     if (port.empty()) return OpenOutsideUsb(adapter, target);
     if (!s.orbixLock) {
-        bool free = false;
-        for (int i = 0; i < 100 && !free; ++i) {
+        bool free = ProbeDeviceKeeper(s.current.localName);
+        for (int i = 1; i < 100 && !free; ++i) {
+            if (s.pause) s.pause(s.keeperPauseMs);
+            else plat::Sleep(s.keeperPauseMs);
             free = ProbeDeviceKeeper(s.current.localName);
-            if (!free) plat::Sleep(10);
         }
         if (!free) return nullptr;
     }

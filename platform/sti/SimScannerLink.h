@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/module/Module.h"
+#include "simscanner/FirmwareDevice.h"
 #include "simscanner/SimScanner.h"
 
 #include <type_traits>
@@ -18,6 +19,9 @@ struct SimScannerLink {
     decltype(&SimScannerRawWrite) rawWrite = nullptr;
     decltype(&SimScannerRawRead) rawRead = nullptr;
     decltype(&SimScannerOpen) open = nullptr;
+    // The firmware-protocol devices the service lists (optional).
+    decltype(&SimScannerFirmListedCount) firmListedCount = nullptr;
+    decltype(&SimScannerFirmGetDeviceInfo) firmGetDeviceInfo = nullptr;
     bool loaded = false;
 };
 
@@ -40,6 +44,10 @@ SimScannerLink LoadSimScannerLink() {
     get(link.rawWrite, "SimScannerRawWrite");
     get(link.rawRead, "SimScannerRawRead");
     get(link.open, "SimScannerOpen");
+    link.firmListedCount =
+        reinterpret_cast<decltype(link.firmListedCount)>(GetProcAddress(m, "SimScannerFirmListedCount"));
+    link.firmGetDeviceInfo =
+        reinterpret_cast<decltype(link.firmGetDeviceInfo)>(GetProcAddress(m, "SimScannerFirmGetDeviceInfo"));
     if (ok)
         link.loaded = true;
     else

@@ -35,6 +35,7 @@ HRESULT FromSimError(int rc) {
 
 struct SimDevice {
     int index = -1;
+    bool firmware = false;  // a device of the mini driver's family (firmware protocol)
     SimScannerDeviceInfo info{};
 };
 
@@ -52,6 +53,16 @@ std::vector<SimDevice> ListDevices() {
         d.info.deviceName[sizeof d.info.deviceName - 1] = '\0';
         d.info.vendor[sizeof d.info.vendor - 1] = '\0';
         d.info.portName[sizeof d.info.portName - 1] = '\0';
+        out.push_back(d);
+    }
+    // The mini driver's devices, when the simulated scanner lists them.
+    const int firmware = sim.firmListedCount && sim.firmGetDeviceInfo ? sim.firmListedCount() : 0;
+    for (int i = 0; i < firmware; ++i) {
+        SimDevice d;
+        d.index = i;
+        d.firmware = true;
+        d.info.size = sizeof d.info;
+        if (sim.firmGetDeviceInfo(i, &d.info) != 0) continue;
         out.push_back(d);
     }
     return out;
@@ -313,6 +324,9 @@ public:
         if (outer) return E_NOINTERFACE;
         SimDevice d;
         if (!FindDevice(internalName, d)) return STIERR_INVALID_DEVICE_NAME;
+        // A firmware-protocol device is driven by its own user-mode driver
+        // (the mini driver's exports), which this service does not host.
+        if (d.firmware) return HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED);
         *device = new (std::nothrow) StiDevice(d);
         if (!*device) return E_OUTOFMEMORY;
         // The device learns that a host opened it (its hopper is loaded again).

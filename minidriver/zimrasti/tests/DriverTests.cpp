@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -132,6 +133,50 @@ TEST(DriverEntry, ClassFactoryRefusesWhatItDoesNotMake) {
     f->Release();
 }
 
+// An object that aggregates the driver: it keeps the driver's own unknown
+// and counts the references its faces hand to it.
+class Outer final : public IUnknown {
+public:
+    HRESULT QueryInterface(REFIID iid, void** out) override {
+        ++queries;
+        if (iid != IID_IUnknown) return inner->QueryInterface(iid, out);
+        *out = this;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    IUnknown* inner = nullptr;
+    ULONG refs = 1;
+    int queries = 0;
+};
+
+TEST(DriverEntry, AnAggregatedDriverHandsItsReferencesToTheOuterObject) {
+    ASSERT_TRUE(TheDriver().getClass);
+    IClassFactory* f = nullptr;
+    ASSERT_EQ(TheDriver().getClass(kZimra, IID_IClassFactory, reinterpret_cast<void**>(&f)), S_OK);
+    Outer outer;
+    ASSERT_EQ(f->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&outer.inner)), S_OK);
+    f->Release();
+    EXPECT_EQ(outer.refs, 1u);  // the driver's own unknown holds its own count
+    IStiUSD* usd = nullptr;
+    ASSERT_EQ(outer.inner->QueryInterface(IID_IStiUSD, reinterpret_cast<void**>(&usd)), S_OK);
+    EXPECT_EQ(outer.refs, 2u);
+    // The face's unknown slots are the outer object's.
+    IUnknown* back = nullptr;
+    ASSERT_EQ(usd->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&back)), S_OK);
+    EXPECT_EQ(back, &outer);
+    EXPECT_EQ(outer.queries, 1);
+    EXPECT_EQ(outer.refs, 3u);
+    back->Release();
+    STI_USD_CAPS caps{};
+    EXPECT_EQ(usd->GetCapabilities(&caps), S_OK);
+    usd->Release();
+    EXPECT_EQ(outer.refs, 1u);
+    // Only the release of the driver's own unknown destroys it.
+    EXPECT_EQ(outer.inner->Release(), 0u);
+}
+
 TEST_F(DriverObject, InitializeOpensTheDeviceAndNeedsItsDeviceDataKey) {
     EXPECT_EQ(Init(), S_OK);
     EXPECT_EQ(RegDeleteKey(params, "DeviceData"), ERROR_SUCCESS);
@@ -172,6 +217,44 @@ TEST_F(DriverObject, EscapeKindsOtherThanScsi) {
     }
     in[4] = 5;
     EXPECT_EQ(usd->Escape(0, in, 16, nullptr, 0, &got), S_OK);
+}
+
+TEST_F(DriverObject, AScsiRequestTheBlockCannotCarryIsRefused) {
+    ASSERT_EQ(Init(), S_OK);
+    StiEscapeResult result{};
+    std::vector<uint8_t> raw(sizeof(StiEscapeRequest) + 16, 0);
+    StiEscapeRequest req{};
+    req.size = sizeof req;
+    req.kind = kStiEscapeKindScsi;
+    req.result = reinterpret_cast<BYTE*>(&result);
+    DWORD got = 77;
+    struct Case {
+        WORD cdbLength;
+        DWORD inSize;
+        bool withResult;
+    };
+    const Case cases[] = {
+        {17, static_cast<DWORD>(raw.size()), true},  // more than a command block holds
+        {0, sizeof req, true},                        // no CDB at all
+        {6, sizeof req, false},                       // nowhere to write the outcome
+        {6, sizeof req - 1, true},                    // a short record
+    };
+    for (const Case& c : cases) {
+        req.cdbLength = c.cdbLength;
+        req.result = c.withResult ? reinterpret_cast<BYTE*>(&result) : nullptr;
+        std::memcpy(raw.data(), &req, sizeof req);
+        EXPECT_EQ(usd->Escape(0, raw.data(), c.inSize, nullptr, 0, &got), E_INVALIDARG) << c.cdbLength;
+        EXPECT_EQ(got, 77u);
+        EXPECT_EQ(result.requestStatus, 0);
+    }
+    // Sixteen CDB bytes fit: the device answers for itself (an unknown opcode).
+    req.cdbLength = 16;
+    req.result = reinterpret_cast<BYTE*>(&result);
+    std::memcpy(raw.data(), &req, sizeof req);
+    raw[offsetof(StiEscapeRequest, cdb)] = 0x04;
+    EXPECT_EQ(usd->Escape(0, raw.data(), static_cast<DWORD>(raw.size()), nullptr, 0, &got), S_OK);
+    EXPECT_EQ(result.requestStatus, 4);
+    EXPECT_EQ(result.sense[12], 0x20);
 }
 
 TEST_F(DriverObject, ScsiCommandsRunOnTheHost) {

@@ -2,7 +2,9 @@
 // entry points, down to the simulated scanner (through the still-image
 // service, or through the mini driver's plain exports).
 #include "platform/aspi/Aspi.h"
+#include "platform/base/Errors.h"
 #include "platform/module/Module.h"
+#include "platform/sti/Sti.h"
 #include "platform/testsupport/TestSupport.h"
 #include "simscanner/FirmwareDevice.h"
 
@@ -168,6 +170,59 @@ TEST(AspiBridge, MiniDriverLibraryCarriesRequestsToItsDevice) {
     EXPECT_EQ(srb.SenseArea[12], 0x80);
     EXPECT_EQ(srb.SenseArea[13], 0x05);
     ASSERT_EQ(SimScannerFirmControl("\\\\.\\Usbscan0", "error 0"), 0);
+    // A device-type probe opens the device and closes it again, unloading the library.
+    SRB_GDEVBlock g{};
+    g.SRB_Cmd = SC_GET_DEV_TYPE;
+    g.SRB_Target = 5;
+    EXPECT_EQ(b.send(&g), SS_COMP);
+}
+
+TEST(AspiBridge, DiscoveryOfAListedFirmwareDeviceLandsOnTheMiniDriver) {
+    ASSERT_EQ(SimScannerFirmControl("\\\\.\\Usbscan0", "reset"), 0);
+    // The still-image service lists the mini driver's device alone.
+    test::WriteFile(test::CurrentStateRoot() + "/simscanner/devices.ini",
+                    "[Devices]\r\nCount=0\r\n[FirmwareDevices]\r\nListed=1\r\n");
+    IStillImage* sti = nullptr;
+    ASSERT_EQ(StiCreateInstanceW(nullptr, STI_VERSION, &sti, nullptr), S_OK);
+    DWORD count = 0;
+    void* list = nullptr;
+    ASSERT_EQ(sti->GetDeviceList(0, 0, &count, &list), S_OK);
+    ASSERT_EQ(count, 1u);
+    const auto* e = static_cast<const STI_DEVICE_INFORMATIONW*>(list);
+    EXPECT_EQ(std::u16string(e->pszDeviceDescription), u"ZIMRA-SM");
+    EXPECT_EQ(std::u16string(e->pszPortName), u"\\\\.\\Usbscan0");
+    // Its own driver drives it; the service here offers no device interface for it.
+    IStiDevice* device = nullptr;
+    EXPECT_EQ(sti->CreateDevice(e->szDeviceInternalName, STI_DEVICE_CREATE_BOTH, &device, nullptr),
+              HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED));
+    EXPECT_EQ(device, nullptr);
+    StiFreeBuffer(list);
+    sti->Release();
+    // The settings file of the tree names the family among the supported scanners.
+    const std::string settings =
+        test::ReadFile((std::filesystem::path(KORVANE_ASPIBRIDGE_PATH).parent_path() / "usbenv.ini").string());
+    {
+        // Without the mini-driver library the open fails.
+        Bridge none = CopiedBridge(settings);
+        none.support();
+        SRB_GDEVBlock g{};
+        g.SRB_Cmd = SC_GET_DEV_TYPE;
+        g.SRB_Target = 5;
+        EXPECT_EQ(none.send(&g), SS_NO_DEVICE);
+    }
+    Bridge b = CopiedBridge(settings, true);
+    ASSERT_TRUE(b.ok());
+    b.support();
+    SRB_GDEVBlock g{};
+    g.SRB_Cmd = SC_GET_DEV_TYPE;
+    g.SRB_Target = 5;
+    EXPECT_EQ(b.send(&g), SS_COMP);
+    EXPECT_EQ(g.SRB_DeviceType, DTYPE_SCANNER);
+    BYTE inquiry[96] = {};
+    SRB_ExecSCSICmd srb = Exec({0x12, 0, 0, 0, 96, 0}, SRB_DIR_IN, inquiry, sizeof inquiry);
+    EXPECT_EQ(b.send(&srb), SS_COMP);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(inquiry + 8), 16), "KORVANE ZIMRA-SM");
+    EXPECT_EQ(b.send(&g), SS_COMP);  // closes the library again
 }
 
 // A simulated SCSI scanner with the description and port given, as the

@@ -138,6 +138,15 @@ TEST(CommandBlocks, OutcomeFromStatusAndSense) {
         EXPECT_EQ(lastError, c.lastError);
         EXPECT_EQ(moved, c.moved);
     }
+    // A residue larger than the read asked for leaves no byte counted.
+    CommandBlock cb;
+    cb.status = 4;
+    cb.sense[0] = 0xF0;
+    cb.sense[2] = 0x20;
+    cb.sense[5] = 0x10;  // 4096
+    uint32_t moved = 1000;
+    EXPECT_EQ(CommandOutcome(10, cb, 1000, &moved, nullptr), plat::S_OK);
+    EXPECT_EQ(moved, 0u);
 }
 
 }  // namespace

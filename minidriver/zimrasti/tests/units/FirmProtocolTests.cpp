@@ -179,4 +179,80 @@ TEST(PowerOffNotice, NothingIsWrittenWithoutAReader) {
     plat::CloseHandle(mapping);
 }
 
+// Short writer waits for one test; the sleeps between lock tries are counted.
+struct QuickWaits {
+    static inline int pauses = 0;
+    static inline DWORD pausedMs = 0;
+    ErpLot6Waits saved = ErpLot6Timing();
+    explicit QuickWaits(DWORD readerWaitMs) {
+        pauses = 0;
+        pausedMs = 0;
+        ErpLot6Timing().readerWaitMs = readerWaitMs;
+        ErpLot6Timing().pause = [](DWORD ms) {
+            ++pauses;
+            pausedMs += ms;
+        };
+    }
+    ~QuickWaits() { ErpLot6Timing() = saved; }
+};
+
+std::vector<uint8_t> MappingBytes(HANDLE mapping) {
+    std::vector<uint8_t> bytes(sizeof(ErpLot6Notice));
+    if (void* v = plat::MapViewOfFile(mapping, plat::FILE_MAP_ALL_ACCESS, 0, 0, 0)) {
+        std::memcpy(bytes.data(), v, bytes.size());
+        plat::UnmapViewOfFile(v);
+    }
+    return bytes;
+}
+
+TEST(PowerOffNotice, AWriterHoldingTheLockMakesTheNextGiveUpAfterFortyTries) {
+    HANDLE mapping = CreateErpLot6Mapping(0);
+    ASSERT_TRUE(mapping);
+    const std::vector<uint8_t> before = MappingBytes(mapping);
+    HANDLE event = plat::CreateEvent(nullptr, plat::FALSE, plat::FALSE, kErpEventName);
+    HANDLE other = plat::CreateMutex(nullptr, plat::FALSE, kErpMutexName);
+    ASSERT_TRUE(event && other);
+    {
+        QuickWaits quick(1500);
+        EXPECT_EQ(NotifyErpLot6("BUSY", mapping, 0, 2), 0);
+        EXPECT_EQ(QuickWaits::pauses, 40);
+        EXPECT_EQ(QuickWaits::pausedMs, 40u * 50u);
+    }
+    EXPECT_EQ(MappingBytes(mapping), before);
+    EXPECT_EQ(plat::WaitForSingleObject(event, 0), static_cast<DWORD>(plat::WAIT_TIMEOUT));
+    // Once the other writer is done, the lock is free again.
+    plat::CloseHandle(other);
+    {
+        QuickWaits quick(0);
+        EXPECT_EQ(NotifyErpLot6("FREE", mapping, 0, 2), 0);  // nobody takes it
+        EXPECT_EQ(QuickWaits::pauses, 0);
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(MappingBytes(mapping).data()), 4), "FREE");
+    EXPECT_EQ(plat::WaitForSingleObject(event, 0), static_cast<DWORD>(plat::WAIT_TIMEOUT));
+    EXPECT_EQ(plat::OpenMutex(plat::MUTEX_ALL_ACCESS, plat::FALSE, kErpMutexName), nullptr);
+    plat::CloseHandle(event);
+    plat::CloseHandle(mapping);
+}
+
+TEST_F(FirmProtocol, AnUndeliveredPowerOffNoticeStaysInTheStatus) {
+    ASSERT_EQ(SimScannerFirmControl(kPort, "poweroff on"), 0);
+    HANDLE event = plat::CreateEvent(nullptr, plat::FALSE, plat::FALSE, kErpEventName);
+    ASSERT_TRUE(event);
+    uint8_t ext[4] = {};
+    {
+        QuickWaits quick(0);  // a reader that never answers
+        ASSERT_EQ(firm.ReadExtendedStatus(ext), 0);
+        EXPECT_TRUE(ext[2] & 0x80);
+    }
+    plat::CloseHandle(event);
+    {
+        Reader reader;
+        ASSERT_EQ(firm.ReadExtendedStatus(ext), 0);
+        EXPECT_FALSE(ext[2] & 0x80);
+        reader.thread.join();
+        EXPECT_EQ(reader.seen.value, 2u);
+    }
+    ASSERT_EQ(SimScannerFirmControl(kPort, "poweroff off"), 0);
+}
+
 }  // namespace
