@@ -55,18 +55,18 @@ float Contrast(const uint8_t* const* rows, const uint8_t* image, int32_t pitch, 
                int32_t y1, int32_t divW, int32_t divH) {
     if (x1 < x0 || y1 < y0 || divW <= 0 || divH <= 0) return 0;
     auto row = [&](int32_t y) { return rows ? rows[y] : image + static_cast<size_t>(y) * static_cast<size_t>(pitch); };
-    int64_t sum = 0;
+    int64_t sum = 0, squares = 0;
     for (int32_t y = y0; y <= y1; ++y) {
         const uint8_t* r = row(y);
-        for (int32_t x = x0; x <= x1; ++x) sum += r[x];
+        for (int32_t x = x0; x <= x1; ++x) {
+            sum += r[x];
+            squares += r[x] * r[x];
+        }
     }
     const int64_t count = static_cast<int64_t>(x1 - x0 + 1) * (y1 - y0 + 1);
-    const int32_t mi = static_cast<int32_t>(static_cast<float>(sum) / static_cast<float>(count));
-    int64_t sq = 0;
-    for (int32_t y = y0; y <= y1; ++y) {
-        const uint8_t* r = row(y);
-        for (int32_t x = x0; x <= x1; ++x) sq += static_cast<int64_t>(r[x] - mi) * (r[x] - mi);
-    }
+    const int64_t mi = static_cast<int32_t>(static_cast<float>(sum) / static_cast<float>(count));
+    // The sum of (p - mi)^2, exactly.
+    const int64_t sq = squares - 2 * mi * sum + count * mi * mi;
     return std::sqrt(static_cast<float>(sq) / static_cast<float>(divW) / static_cast<float>(divH));
 }
 

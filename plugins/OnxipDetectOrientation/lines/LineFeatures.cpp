@@ -42,29 +42,10 @@ void binarize_fisher_middle_rows(const uint8_t* grey, int32_t width, int32_t hei
     }
     int32_t threshold = 0;
     if (total > 0) {
-        float p[256];
+        // The shares are kept in single precision.
+        double p[256];
         for (int i = 0; i < 256; ++i) p[i] = static_cast<float>(counts[i]) / static_cast<float>(total);
-        double best = -1e10;
-        float cumulative = p[0];
-        for (int t = 1; t <= 254; ++t) {
-            cumulative += p[t];
-            if (!(cumulative > 0 && cumulative < 1)) continue;
-            const double w0 = cumulative, w1 = 1.0 - cumulative;
-            double m0 = 0, m1 = 0, v0 = 0, v1 = 0;
-            for (int i = 0; i <= t; ++i) m0 += i * static_cast<double>(p[i]);
-            for (int i = t + 1; i < 256; ++i) m1 += i * static_cast<double>(p[i]);
-            m0 /= w0;
-            m1 /= w1;
-            for (int i = 0; i <= t; ++i) v0 += (i - m0) * (i - m0) * p[i];
-            for (int i = t + 1; i < 256; ++i) v1 += (i - m1) * (i - m1) * p[i];
-            v0 /= w0;
-            v1 /= w1;
-            const double J = w0 * w1 * (m0 - m1) * (m0 - m1) / (w0 * v0 + w1 * v1);
-            if (J > best) {
-                best = J;
-                threshold = t;
-            }
-        }
+        threshold = fisher_threshold(p);
     }
     const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < n; ++i) out[i] = grey[i] > threshold ? 255 : 0;
@@ -208,23 +189,34 @@ void SmoothedProfile(const uint8_t* J, int32_t n, float q[24]) {
 }
 
 // Integer mean of J over rows y0..y1-1, columns x0..x1-1 cut at the
-// bottom and right edges; 0 for a block starting outside or holding nothing.
-inline int32_t BlockMean(const uint8_t* J, int32_t n, int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
+// bottom and right edges, from the integral image I ((n + 1) x 25); 0 for a
+// block starting outside or holding nothing.
+inline int32_t BlockMean(const int32_t* I, int32_t n, int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
     if (y0 < 0 || x0 < 0) return 0;
     y1 = std::min(y1, 24);
     x1 = std::min(x1, n);
-    int32_t s = 0, c = 0;
-    for (int32_t y = y0; y < y1; ++y)
-        for (int32_t x = x0; x < x1; ++x) {
-            s += J[static_cast<size_t>(y) * n + x];
-            ++c;
-        }
-    return c ? s / c : 0;
+    if (y1 <= y0 || x1 <= x0) return 0;
+    const size_t w = static_cast<size_t>(n) + 1;
+    const int32_t s = I[y1 * w + x1] - I[y0 * w + x1] - I[y1 * w + x0] + I[y0 * w + x0];
+    return s / ((y1 - y0) * (x1 - x0));
 }
 
 }  // namespace
 
 void direction_code_map(const uint8_t* J, int32_t n, int32_t a, uint8_t* codes) {
+    std::vector<int32_t> integral;
+    if (a > 0) {
+        const size_t w = static_cast<size_t>(n) + 1;
+        integral.assign(w * 25, 0);
+        for (int32_t y = 0; y < 24; ++y) {
+            int32_t run = 0;
+            for (int32_t x = 0; x < n; ++x) {
+                run += J[static_cast<size_t>(y) * n + x];
+                integral[(y + 1) * w + x + 1] = integral[y * w + x + 1] + run;
+            }
+        }
+    }
+    const int32_t* I = integral.data();
     for (int32_t y = 0; y < 24; ++y)
         for (int32_t x = 0; x < n; ++x) {
             int32_t code = 0;
@@ -238,13 +230,13 @@ void direction_code_map(const uint8_t* J, int32_t n, int32_t a, uint8_t* codes) 
                 code |= at(y + 1, x) < at(y - 1, x) ? 4 : 0;
                 code |= at(y + 1, x - 1) < at(y - 1, x + 1) ? 8 : 0;
             } else {
-                const int32_t right = BlockMean(J, n, y, y + a + 1, x + a, x + 2 * a);
-                const int32_t left = BlockMean(J, n, y, y + a, x - a, x);
-                const int32_t below = BlockMean(J, n, y + a, y + 2 * a, x, x + a);
-                const int32_t above = BlockMean(J, n, y - a, y, x, x + a);
-                const int32_t belowRight = BlockMean(J, n, y + a, y + 2 * a, x + a, x + 2 * a);
-                const int32_t aboveLeft = BlockMean(J, n, y - a, y, x - a, x);
-                const int32_t aboveRight = BlockMean(J, n, y - a, y, x + a, x + 2 * a);
+                const int32_t right = BlockMean(I, n, y, y + a + 1, x + a, x + 2 * a);
+                const int32_t left = BlockMean(I, n, y, y + a, x - a, x);
+                const int32_t below = BlockMean(I, n, y + a, y + 2 * a, x, x + a);
+                const int32_t above = BlockMean(I, n, y - a, y, x, x + a);
+                const int32_t belowRight = BlockMean(I, n, y + a, y + 2 * a, x + a, x + 2 * a);
+                const int32_t aboveLeft = BlockMean(I, n, y - a, y, x - a, x);
+                const int32_t aboveRight = BlockMean(I, n, y - a, y, x + a, x + 2 * a);
                 code |= right < left ? 1 : 0;
                 code |= aboveLeft > belowRight ? 2 : 0;
                 code |= above > below ? 4 : 0;

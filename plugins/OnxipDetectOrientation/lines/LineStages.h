@@ -91,6 +91,8 @@ int32_t vote_layout_direction(std::vector<TextLineBox>& h1, std::vector<TextLine
                               std::vector<TextLineBox>& h2, std::vector<TextLineBox>& v2, int32_t* direction);
 
 // ---- Region binarisation ----
+// The threshold binarize_fisher uses, of a histogram of shares.
+int32_t fisher_threshold(const double p[256]);
 void binarize_fisher(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height);
 int32_t masked_window_mean(int32_t width, int32_t height, const uint8_t* source, uint8_t* destination);
 int32_t binarize_background_normalized(int32_t width, int32_t height, const uint8_t* source, uint8_t* destination,

@@ -10,13 +10,21 @@
 
 namespace orient::lines {
 
-void binarize_fisher(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height) {
-    const size_t total = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
-    if (total == 0) return;
-    int64_t counts[256] = {};
-    for (size_t i = 0; i < total; ++i) ++counts[source[i]];
-    double p[256];
-    for (int i = 0; i < 256; ++i) p[i] = static_cast<double>(counts[i]) / static_cast<double>(total);
+// The variance-ratio threshold of a histogram of shares p (0 when no level
+// splits it). Class means and variances come from running sums; levels
+// between two occupied ones give the very same sums, so the first of equal
+// ratios wins as with sums taken afresh for every level.
+int32_t fisher_threshold(const double p[256]) {
+    double w[256], m[256], q[256];
+    double sw = 0, sm = 0, sq = 0;
+    for (int i = 0; i < 256; ++i) {
+        sw += p[i];
+        sm += i * p[i];
+        sq += static_cast<double>(i) * i * p[i];
+        w[i] = sw;
+        m[i] = sm;
+        q[i] = sq;
+    }
     double best = -1e10;
     int32_t threshold = 0;
     double cumulative = p[0];
@@ -24,22 +32,26 @@ void binarize_fisher(uint8_t* destination, const uint8_t* source, int32_t width,
         cumulative += p[t];
         if (!(cumulative > 0 && cumulative < 1)) continue;
         const double w0 = cumulative, w1 = 1 - cumulative;
-        double m0 = 0, m1 = 0;
-        for (int i = 0; i <= t; ++i) m0 += i * p[i];
-        for (int i = t + 1; i < 256; ++i) m1 += i * p[i];
-        m0 /= w0;
-        m1 /= w1;
-        double v0 = 0, v1 = 0;
-        for (int i = 0; i <= t; ++i) v0 += (i - m0) * (i - m0) * p[i];
-        for (int i = t + 1; i < 256; ++i) v1 += (i - m1) * (i - m1) * p[i];
-        v0 /= w0;
-        v1 /= w1;
+        const double m0 = m[t] / w0, m1 = (m[255] - m[t]) / w1;
+        const double v0 = (q[t] - 2 * m0 * m[t] + m0 * m0 * w[t]) / w0;
+        const double v1 = ((q[255] - q[t]) - 2 * m1 * (m[255] - m[t]) + m1 * m1 * (w[255] - w[t])) / w1;
         const double J = w0 * w1 * (m0 - m1) * (m0 - m1) / (w0 * v0 + w1 * v1);
         if (J > best) {
             best = J;
             threshold = t;
         }
     }
+    return threshold;
+}
+
+void binarize_fisher(uint8_t* destination, const uint8_t* source, int32_t width, int32_t height) {
+    const size_t total = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
+    if (total == 0) return;
+    int64_t counts[256] = {};
+    for (size_t i = 0; i < total; ++i) ++counts[source[i]];
+    double p[256];
+    for (int i = 0; i < 256; ++i) p[i] = static_cast<double>(counts[i]) / static_cast<double>(total);
+    const int32_t threshold = fisher_threshold(p);
     for (size_t i = 0; i < total; ++i) destination[i] = source[i] <= threshold ? 0 : 255;
 }
 
