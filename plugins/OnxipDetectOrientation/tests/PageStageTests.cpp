@@ -373,6 +373,34 @@ TEST(CandidateSelection, ContrastFirstThenBlocksAtMost25) {
     }
 }
 
+TEST(CandidateSelection, NegativeContrastIsChosenOnlyWhenNothingScoresZero) {
+    // Boxes whose ink is lighter in the grey page than its paper score
+    // below 0. All negative: all chosen, highest first; one box failing a
+    // test (a split gap) scores 0 and stops the contrast pass before them.
+    for (int withGap = 0; withGap < 2; ++withGap) {
+        Page page(400, 300, 20);
+        std::vector<TextLineBox> h;
+        for (int i = 0; i < 3; ++i) {
+            h.push_back(BoxOf(20, 20 + i * 40, 300, 39 + i * 40));
+            for (int x = 22; x < 298; x += 9) page.Box(x, 24 + i * 40, 5, 12, static_cast<uint8_t>(100 + 40 * i));
+        }
+        if (withGap) {
+            h.push_back(BoxOf(20, 160, 300, 185));
+            page.Box(22, 161, 276, 6, 200);
+            page.Box(22, 178, 276, 6, 200);
+        }
+        Chain c(page);
+        for (size_t i = 0; i < c.bw.size(); ++i) c.bw[i] = page.pixels[i] > 60 ? 0 : 255;
+        std::vector<int32_t> hc, vc;
+        select_candidate_lines(h.data(), static_cast<int32_t>(h.size()), nullptr, 0, c.bwRows.data(),
+                               c.greyRows.data(), c.w, c.h, 1, 0, &hc, &vc);
+        int32_t byContrast = 0;
+        for (const TextLineBox& t : h) byContrast += t.field[14];
+        EXPECT_EQ(byContrast, withGap ? 0 : 3);
+        if (!withGap) EXPECT_EQ(hc, (std::vector<int32_t>{0, 1, 2}));
+    }
+}
+
 TEST(CandidateSelection, BlockGrouping) {
     // Like lines 10 high, 6 apart (seeds of 12 / 2 = 6 or more): one block;
     // a line of twice the height does not join.
