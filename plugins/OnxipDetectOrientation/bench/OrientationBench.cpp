@@ -2,6 +2,8 @@
 // (2480 x 3508 grey pixels): a clean text page, a busy page that is
 // smoothed and binarised again by the automatic binarisation engine, and
 // the two binarisations alone on the reduced page.
+#include "plugins/OnxipDetectOrientation/decision/Stages.h"
+#include "plugins/OnxipDetectOrientation/lines/LineStages.h"
 #include "plugins/OnxipDetectOrientation/prepare/PagePreparation.h"
 #include "plugins/OnxipDetectOrientation/services/AutoBinarize.h"
 #include "plugins/OnxipDetectOrientation/services/HelperBinding.h"
@@ -9,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -93,6 +96,123 @@ void AutoBinarize(benchmark::State& state) {
     }
 }
 BENCHMARK(AutoBinarize)->Unit(benchmark::kMillisecond);
+
+// The page stages after the preparation on the prepared text page: the
+// pages of one pass, and what the stages make of them.
+struct StagePages {
+    std::vector<uint8_t> page = TextPage(), packed = std::vector<uint8_t>(page.size()), raw, cleaned;
+    uint8_t *grey = nullptr, *bw = nullptr;
+    orient::PassPages p;
+    bool ok = false;
+    StagePages() {
+        int32_t noisy = 0;
+        if (orient::prepare_page_for_recognition(page.data(), packed.data(), kWidth, kHeight, kDpi, kWidth, &noisy,
+                                                 &p.factor, &grey, &bw) != 0)
+            return;
+        p.page = page.data();
+        p.width = p.stride = kWidth;
+        p.height = kHeight;
+        p.packed = packed.data();
+        p.rw = kWidth / p.factor;
+        p.rh = kHeight / p.factor;
+        p.reduced_grey = grey;
+        p.bw = bw;
+        raw.assign(bw, bw + static_cast<size_t>(p.rw) * p.rh);
+        p.raw = raw.data();
+        for (int32_t y = 0; y < p.rh; ++y) {
+            p.raw_rows.push_back(p.raw + static_cast<size_t>(y) * p.rw);
+            p.bw_rows.push_back(p.bw + static_cast<size_t>(y) * p.rw);
+            p.grey_rows.push_back(p.reduced_grey + static_cast<size_t>(y) * p.rw);
+        }
+        ok = true;
+    }
+    ~StagePages() {
+        std::free(grey);
+        std::free(bw);
+    }
+    // Labelling through the candidate selection; the black-and-white page
+    // is restored first (the noise filter cleans it in place).
+    void Run(std::vector<orient::TextLineBox>* h, std::vector<orient::TextLineBox>* v) {
+        std::memcpy(p.bw, raw.data(), raw.size());
+        orient::ComponentLabels labels;
+        orient::label_components(p, &labels);
+        orient::label_boxes(p, &labels);
+        orient::filter_noise_components(p, &labels);
+        std::vector<orient::ComponentBox> boxes;
+        for (int32_t i = 0; i < labels.count; ++i) {
+            const int32_t* b = &labels.boxes[static_cast<size_t>(i) * 4];
+            boxes.push_back({i + 1, b[0], b[1], b[2], b[3], b[2] - b[0] + 1, b[3] - b[1] + 1, 0,
+                             labels.verdict[static_cast<size_t>(i)] != 0});
+        }
+        orient::PageDirectionResult result;
+        orient::PassLines lines, verified;
+        orient::extract_text_lines(p.rh, labels.count, p.rw, boxes.data(), labels, p, &result, &lines);
+        verified.horizontal.resize(lines.horizontal.size());
+        verified.vertical.resize(lines.vertical.size());
+        orient::verify_text_lines(p, lines.horizontal, 0, &verified.horizontal);
+        orient::verify_text_lines(p, lines.vertical, 1, &verified.vertical);
+        orient::select_candidate_lines(p, verified, result.writing_direction, h, v);
+    }
+};
+
+void PageStages(benchmark::State& state) {
+    StagePages s;
+    if (!s.ok) {
+        state.SkipWithError("preparation failed");
+        return;
+    }
+    std::vector<orient::TextLineBox> h, v;
+    for (auto _ : state) {
+        s.Run(&h, &v);
+        benchmark::DoNotOptimize(h.data());
+    }
+    state.counters["candidates"] = static_cast<double>(h.size() + v.size());
+}
+BENCHMARK(PageStages)->Unit(benchmark::kMillisecond);
+
+// Crops of every candidate of the page, then the features of each kept
+// crop and the slant correction of its binary image.
+void LineCropsAndFeatures(benchmark::State& state) {
+    if (Binarization::LoadOnxHelper() != 0) {
+        state.SkipWithError("OnxHelper cannot be loaded");
+        return;
+    }
+    StagePages s;
+    if (!s.ok) {
+        state.SkipWithError("preparation failed");
+        return;
+    }
+    std::vector<orient::TextLineBox> h, v;
+    s.Run(&h, &v);
+    int32_t words[18] = {};
+    words[1] = 4;
+    words[2] = 6 + 16 * 3 * 2;
+    words[8] = 16;
+    words[9] = 3;
+    words[10] = 2;
+    words[11] = 6;
+    const orient::lines::FeatureConfig config = orient::lines::feature_config(words);
+    int32_t kept = 0;
+    for (auto _ : state) {
+        kept = 0;
+        for (const orient::TextLineBox& t : h) {
+            orient::LineCrop crop;
+            orient::crop_text_line(s.p, t, static_cast<int32_t>(h.size()), &crop);
+            if (crop.score != 0 && crop.grey) {
+                ++kept;
+                float* f = orient::lines::extract_line_features(crop.grey, crop.width, crop.height, config);
+                benchmark::DoNotOptimize(f);
+                std::free(f);
+                orient::lines::correct_line_slant(crop.binary, crop.width, crop.height, 0);
+            }
+            std::free(crop.binary);
+            std::free(crop.grey);
+        }
+    }
+    state.counters["lines"] = static_cast<double>(h.size());
+    state.counters["kept"] = kept;
+}
+BENCHMARK(LineCropsAndFeatures)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -25,10 +25,11 @@ struct ComponentLabels {
     int32_t count = 0;
     std::vector<int32_t> boxes;  // left, top, right, bottom per label
     std::vector<int32_t> verdict;
+    std::vector<int32_t> pixels;  // pixel count per label (index 0 unused)
 };
 
 struct ComponentBox {
-    int32_t label, left, top, right, bottom, width, height, zero, excluded;
+    int32_t label, left, top, right, bottom, width, height, zero, excluded;  // zero: used while in a line
 };
 
 // A text line (29 words; inclusive reduced-page coordinates).

@@ -84,14 +84,16 @@ std::vector<uint8_t> Page() {
     return page;
 }
 
-TEST(PageDecision, StagesNotInThisBuildEndTheDecisionAtTheNoiseFilter) {
+// The bar is a rule to the noise filter: no line on either pass, and the
+// layout vote finds no direction.
+TEST(PageDecision, APageWithoutTextLinesIsLeftToTheLayoutVote) {
     std::vector<uint8_t> page = Page();
     PageDirectionResult r;
     int32_t trials = -1;
-    EXPECT_EQ(detect_page_direction(nullptr, nullptr, nullptr, page.data(), 800, 600, 800, 300, &r, &trials),
-              kDecisionNoiseFilter);
-    EXPECT_EQ(r.direction, 0);
-    EXPECT_EQ(r.confidence, 0);
+    EXPECT_EQ(detect_page_direction(nullptr, nullptr, nullptr, page.data(), 800, 600, 800, 300, &r, &trials), 0);
+    EXPECT_EQ(r.direction, -1);
+    EXPECT_EQ(r.confidence, 10000);
+    EXPECT_EQ(r.diff_rate, -1.0f);
     EXPECT_EQ(trials, 0);
 }
 

@@ -176,9 +176,8 @@ TEST_F(DetectOrientationTest, WithoutModelsThePageStaysUndecided) {
 }
 
 // With the models present the context is complete and the decision runs on
-// a private copy of the page; the stages after the page preparation are not
-// in this build, so the decision ends at the noise filter (logged as an
-// error) and the page is recorded as left as it is (code 1) in every stream.
+// a private copy of the page, and the page is recorded as upright (code 1)
+// in every stream.
 TEST_F(DetectOrientationTest, DecisionRunsOnACopyAndRecordsTheCode) {
     Open();
     const size_t mark = LogMark();
@@ -202,7 +201,10 @@ TEST_F(DetectOrientationTest, DecisionRunsOnACopyAndRecordsTheCode) {
     EXPECT_EQ(rc & 0xFFF, 0x011);
     EXPECT_EQ(results, 2);
     const std::string log = LogSince(mark);
-    EXPECT_NE(log.find("auto_page_direction_detection rc=65534 dir=0 confidence=0 diff_rate=0.000000"),
+    // The page stages find the text lines; with no line scored by the
+    // cascade yet, no candidate reaches recognition and the layout of the
+    // lines decides: upright, with the layout-only confidence and rate.
+    EXPECT_NE(log.find("auto_page_direction_detection rc=0 dir=0 confidence=10000 diff_rate=-1.000000"),
               std::string::npos)
         << log;
 }
@@ -219,7 +221,7 @@ TEST_F(DetectOrientationTest, WorkImageIsDumpedWhenTheLevelIsOn) {
     for (const auto& e : fs::directory_iterator(fs::path(OrientationLog::Path()).parent_path())) {
         const std::string name = e.path().filename().string();
         if (name.starts_with(fs::path(OrientationLog::Path()).stem().string()) &&
-            name.ends_with("_DetectOrientation_0_0_0.000000.bmp")) {
+            name.ends_with("_DetectOrientation_0_10000_-1.000000.bmp")) {
             ++found;
             EXPECT_GT(fs::file_size(e.path()), 1169u * 1654u);
             fs::remove(e.path());
