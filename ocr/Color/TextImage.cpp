@@ -4,7 +4,7 @@
 #include "ocr/Color/EdgeOperators.h"
 #include "ocr/Color/FigureContours.h"
 #include "ocr/Color/RegionBinarize.h"
-#include "ocr/Lineexe/LeastForms.h"
+#include "ocr/Lineexe/Nest2d.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
 
@@ -117,25 +117,20 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
     auto merge_nested = [&]() -> uint32_t {
         LabelRect* merged_into = static_cast<LabelRect*>(OCR_CALLOC(count ? count : 1, sizeof(LabelRect)));
         if (!merged_into) return 0x10001;
-        LabelRect* merged = nullptr;
+        // The merge writes the outer boxes into the array given to it.
+        LabelRect* merged = merged_into;
         uint16_t n = 0;
         if (count > 0) {
             const int rc = nest(held.rects, count, &merged, &n);
             if (rc) {
                 OCR_FREE(merged_into);
-                OCR_FREE(merged);
                 return kConversion | rc;
             }
         }
         for (int i = 0; i < n; ++i) {
-            LabelRect& r = merged_into[i];
-            r.id = static_cast<uint16_t>(i + 1);
-            r.x1 = merged[i].x1;
-            r.y1 = merged[i].y1;
-            r.x2 = merged[i].x2;
-            r.y2 = merged[i].y2;
+            merged_into[i].id = static_cast<uint16_t>(i + 1);
+            merged_into[i].spare32 = 0;
         }
-        OCR_FREE(merged);
         held.replace_rects(merged_into);
         count = n;
         return 0;

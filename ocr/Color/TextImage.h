@@ -33,7 +33,9 @@ OCR_EXPORT uint32_t yobl_ocr_ExtractTextPara(uint32_t resolution, uint32_t width
 OCR_EXPORT uint32_t yobl_ocr_GrayToTextImg(const uint8_t* grey, int32_t width, int32_t height, uint32_t flags,
                                            TextImgPara para, uint8_t* text);
 
-// The nesting merge the conversion uses (nest2d_merge_nested in the engine).
+// The nesting merge the conversion uses (nest2d_merge_nested in the engine):
+// the outer boxes of the count given are written into *out, an array of
+// count entries the caller allocated; 0, or a code on failure.
 using NestedMergeFn = int (*)(const LabelRect*, uint16_t, LabelRect**, uint16_t*);
 // The body of yobl_ocr_GrayToTextImg with the nesting merge given.
 uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, uint32_t flags, const TextImgPara& para,
