@@ -14,6 +14,7 @@ namespace {
 
 using ExtractFn = decltype(&yobl_ocr_ExtractTextPara);
 using GrayToTextFn = decltype(&yobl_ocr_GrayToTextImg);
+using BitmapToTextFn = decltype(&yobl_ocr_BitmapToTextImg);
 using BinParaFn = decltype(&yobl_ocr_GrayToBinImgPara);
 using GrayToBinFn = decltype(&yobl_ocr_GrayToBinImg);
 using ColorToGrayFn = decltype(&yobl_ocr_ColorToGrayImg);
@@ -32,6 +33,8 @@ TEST(ConversionExports, AreBoundByNameAndWork) {
     BitmapToGrayFn bitmap = nullptr;
     BitmapToBinFn bitmap_bin = nullptr;
     FreeDocFn free_doc = nullptr;
+    BitmapToTextFn bitmap_text = nullptr;
+    engine.Bind(bitmap_text, "yobl_ocr_BitmapToTextImg");
     engine.Bind(extract, "yobl_ocr_ExtractTextPara");
     engine.Bind(to_text, "yobl_ocr_GrayToTextImg");
     engine.Bind(bin_para, "yobl_ocr_GrayToBinImgPara");
@@ -40,7 +43,7 @@ TEST(ConversionExports, AreBoundByNameAndWork) {
     engine.Bind(bitmap, "yobl_ocr_BitmapToGrayImg");
     engine.Bind(bitmap_bin, "yobl_ocr_BitmapToBinImg");
     engine.Bind(free_doc, "yobl_ocr_free_document_structure");
-    ASSERT_TRUE(extract && to_text && bin_para && to_bin && colour && bitmap && bitmap_bin && free_doc);
+    ASSERT_TRUE(extract && to_text && bin_para && to_bin && colour && bitmap && bitmap_bin && free_doc && bitmap_text);
 
     // A blank page: a clear text image.
     testpage::Grey page(640, 100, 4, 230);
