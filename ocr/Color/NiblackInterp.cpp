@@ -2,6 +2,7 @@
 
 #include "ocr/base/TrackedAlloc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -304,49 +305,82 @@ int interp_niblack_threshold_at(const uint8_t* grey, int width, int height, Nibl
 }
 
 NiblackBoxSums::~NiblackBoxSums() {
-    OCR_FREE(sum);
-    OCR_FREE(sq);
+    OCR_FREE(col_sum);
+    OCR_FREE(col_sq);
+    OCR_FREE(run_sum);
+    OCR_FREE(run_sq);
 }
 
-bool NiblackBoxSums::make(const uint8_t* grey, int width, int height, int bx0, int by0, int bx1, int by1,
-                          int window) {
-    const int r = (window - 1) / 2;
-    reach = r;
-    x0 = bx0 - r;
-    y0 = by0 - r;
-    const int pw = bx1 - bx0 + 1 + 2 * r, ph = by1 - by0 + 1 + 2 * r;
-    stride = pw + 1;
-    const size_t n = static_cast<size_t>(stride) * (ph + 1);
-    sum = static_cast<uint64_t*>(OCR_CALLOC(n, sizeof(uint64_t)));
-    sq = static_cast<uint64_t*>(OCR_CALLOC(n, sizeof(uint64_t)));
-    if (!sum || !sq) return false;
-    for (int j = 0; j < ph; ++j) {
-        int gy = y0 + j;
-        gy = gy < 0 ? 0 : (gy >= height ? height - 1 : gy);
-        const uint8_t* row = grey + static_cast<int64_t>(gy) * width;
-        uint64_t rs = 0, rq = 0;
-        uint64_t* s_out = sum + static_cast<size_t>(j + 1) * stride + 1;
-        uint64_t* q_out = sq + static_cast<size_t>(j + 1) * stride + 1;
-        const uint64_t* s_up = s_out - stride;
-        const uint64_t* q_up = q_out - stride;
-        for (int i = 0; i < pw; ++i) {
-            int gx = x0 + i;
-            gx = gx < 0 ? 0 : (gx >= width ? width - 1 : gx);
-            const uint32_t p = row[gx];
-            rs += p;
-            rq += p * p;
-            s_out[i] = s_up[i] + rs;
-            q_out[i] = q_up[i] + rq;
+bool NiblackBoxSums::make(const uint8_t* g, int w, int h, int bx0, int, int bx1, int, int window) {
+    grey = g;
+    width = w;
+    height = h;
+    reach = (window - 1) / 2;
+    x0 = bx0 - reach;
+    span = bx1 - bx0 + 1 + 2 * reach;
+    have_row = false;
+    const size_t n = static_cast<size_t>(span) + 1;
+    col_sum = static_cast<uint64_t*>(OCR_CALLOC(n, sizeof(uint64_t)));
+    col_sq = static_cast<uint64_t*>(OCR_CALLOC(n, sizeof(uint64_t)));
+    run_sum = static_cast<uint64_t*>(OCR_CALLOC(n, sizeof(uint64_t)));
+    run_sq = static_cast<uint64_t*>(OCR_CALLOC(n, sizeof(uint64_t)));
+    return col_sum && col_sq && run_sum && run_sq;
+}
+
+namespace {
+
+// Adds (Sign 1) or takes away (Sign -1) one grey row, its columns clamped
+// into the image, to the column sums.
+template <int Sign>
+void add_row(const uint8_t* row, int width, int x0, int span, uint64_t* sum, uint64_t* sq) {
+    auto put = [&](int i, uint64_t p) {
+        if (Sign > 0) {
+            sum[i] += p;
+            sq[i] += p * p;
+        } else {
+            sum[i] -= p;
+            sq[i] -= p * p;
+        }
+    };
+    const int left = std::clamp(-x0, 0, span), right = std::clamp(width - x0, left, span);
+    for (int i = 0; i < left; ++i) put(i, row[0]);
+    for (int i = left; i < right; ++i) put(i, row[x0 + i]);
+    for (int i = right; i < span; ++i) put(i, row[width - 1]);
+}
+
+}  // namespace
+
+void NiblackBoxSums::move_to(int y) {
+    auto row_at = [&](int v) {
+        v = v < 0 ? 0 : (v >= height ? height - 1 : v);
+        return grey + static_cast<int64_t>(v) * width;
+    };
+    if (!have_row || y < row || y - row > 2 * reach + 1) {
+        std::fill(col_sum, col_sum + span, 0);
+        std::fill(col_sq, col_sq + span, 0);
+        for (int v = y - reach; v <= y + reach; ++v) add_row<1>(row_at(v), width, x0, span, col_sum, col_sq);
+    } else {
+        for (; row < y; ++row) {
+            add_row<-1>(row_at(row - reach), width, x0, span, col_sum, col_sq);
+            add_row<1>(row_at(row + reach + 1), width, x0, span, col_sum, col_sq);
         }
     }
-    return true;
+    row = y;
+    have_row = true;
+    uint64_t rs = 0, rq = 0;
+    run_sum[0] = run_sq[0] = 0;
+    for (int i = 0; i < span; ++i) {
+        rs += col_sum[i];
+        rq += col_sq[i];
+        run_sum[i + 1] = rs;
+        run_sq[i + 1] = rq;
+    }
 }
 
-int32_t NiblackBoxSums::threshold(int x, int y, int window, double k) const {
-    const int a = x - x0 - reach, b = y - y0 - reach, w = 2 * reach + 1;
-    const size_t top = static_cast<size_t>(b) * stride, bottom = static_cast<size_t>(b + w) * stride;
-    auto rect = [&](const uint64_t* t) { return t[bottom + a + w] - t[bottom + a] - t[top + a + w] + t[top + a]; };
-    const uint64_t s1 = rect(sum), s2 = rect(sq);
+int32_t NiblackBoxSums::threshold(int x, int y, int window, double k) {
+    if (!have_row || y != row) move_to(y);
+    const int a = x - x0 - reach, w = 2 * reach + 1;
+    const uint64_t s1 = run_sum[a + w] - run_sum[a], s2 = run_sq[a + w] - run_sq[a];
     const uint64_t w2 = static_cast<uint64_t>(window) * window;
     // The weights of scale 1: 2 a sample for the mean over (2W)^2, 6 for the
     // second moment over (6W)^2.

@@ -41,20 +41,32 @@ int interp_niblack_threshold_at(const uint8_t* grey, int width, int height, Nibl
                                 int32_t* threshold);
 
 // Scale 1: the magnified image is the grey image itself and every window
-// weight is equal, so the window sums are box sums, taken from summed-area
-// tables of a box widened by the window's reach (the border replicated, as
-// the computations above do). threshold() is the one of
-// interp_niblack_threshold for scale 1, in the same arithmetic.
+// weight is equal, so the window sums are box sums (the border replicated,
+// as the computations above do). They are kept for one centre row at a
+// time: per column of the box widened by the window's reach, the sums over
+// the window's rows, moved down a row by adding one row and taking one
+// away, and their running sums along the row; memory grows with the box's
+// width only. threshold() is the one of interp_niblack_threshold for scale
+// 1, in the same arithmetic; its centre rows must not go up (a row above
+// the current one starts the sums again).
 struct NiblackBoxSums {
-    uint64_t* sum = nullptr;
-    uint64_t* sq = nullptr;
-    int stride = 0, x0 = 0, y0 = 0, reach = 0;
+    const uint8_t* grey = nullptr;
+    int width = 0, height = 0;
+    uint64_t* col_sum = nullptr;  // per widened column: sum and sum of squares over the window's rows
+    uint64_t* col_sq = nullptr;
+    uint64_t* run_sum = nullptr;  // running sums of the two along the row (one more entry)
+    uint64_t* run_sq = nullptr;
+    int x0 = 0, span = 0, reach = 0, row = 0;
+    bool have_row = false;
     NiblackBoxSums() = default;
     NiblackBoxSums(const NiblackBoxSums&) = delete;
     NiblackBoxSums& operator=(const NiblackBoxSums&) = delete;
     ~NiblackBoxSums();
-    // Tables for centres within (bx0, by0)-(bx1, by1) and window W; false
+    // Sums for centres within (bx0, by0)-(bx1, by1) and window W; false
     // when memory runs out.
     bool make(const uint8_t* grey, int width, int height, int bx0, int by0, int bx1, int by1, int window);
-    int32_t threshold(int x, int y, int window, double k) const;
+    int32_t threshold(int x, int y, int window, double k);
+
+private:
+    void move_to(int y);
 };

@@ -3,10 +3,12 @@
 #include "ocr/Color/ComponentClean.h"
 #include "ocr/Color/EdgeOperators.h"
 #include "ocr/Color/FigureContours.h"
+#include "ocr/Color/GrayConvert.h"
 #include "ocr/Color/RegionBinarize.h"
-#include "ocr/Lineexe/LeastForms.h"
+#include "ocr/Lineexe/Nest2d.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
+#include "platform/base/Bitmap.h"
 
 #include <cstring>
 
@@ -117,30 +119,20 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
     auto merge_nested = [&]() -> uint32_t {
         LabelRect* merged_into = static_cast<LabelRect*>(OCR_CALLOC(count ? count : 1, sizeof(LabelRect)));
         if (!merged_into) return 0x10001;
-        // The merge writes into an array its caller allocates, one entry per box.
-        LabelRect* merged = static_cast<LabelRect*>(OCR_CALLOC(count ? count : 1, sizeof(LabelRect)));
-        if (!merged) {
-            OCR_FREE(merged_into);
-            return 0x10001;
-        }
+        // The merge writes the outer boxes into the array given to it.
+        LabelRect* merged = merged_into;
         uint16_t n = 0;
         if (count > 0) {
             const int rc = nest(held.rects, count, &merged, &n);
             if (rc) {
                 OCR_FREE(merged_into);
-                OCR_FREE(merged);
                 return kConversion | rc;
             }
         }
         for (int i = 0; i < n; ++i) {
-            LabelRect& r = merged_into[i];
-            r.id = static_cast<uint16_t>(i + 1);
-            r.x1 = merged[i].x1;
-            r.y1 = merged[i].y1;
-            r.x2 = merged[i].x2;
-            r.y2 = merged[i].y2;
+            merged_into[i].id = static_cast<uint16_t>(i + 1);
+            merged_into[i].spare32 = 0;
         }
-        OCR_FREE(merged);
         held.replace_rects(merged_into);
         count = n;
         return 0;
@@ -176,4 +168,25 @@ uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, 
                                  para.niblack_k, text, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))
         return kConversion | 1;
     return 0;
+}
+
+uint32_t yobl_ocr_BitmapToTextImg(const void* bitmap_info, const uint8_t* bits, uint32_t flags, TextImgPara para,
+                                  uint8_t* text) {
+    if (!bitmap_info || !bits || !text || para.scale < 1) return kConversion | 2;
+    const auto* h = static_cast<const plat::BITMAPINFOHEADER*>(bitmap_info);
+    const int32_t width = h->biWidth, height = h->biHeight;
+    const int depth = h->biBitCount;
+    if (width > 0 && height > 0) {
+        const int s = para.scale;
+        std::memset(text, 0, static_cast<size_t>((height - 1) * s + 1) * text_image_row_bytes((width - 1) * s + 1));
+    }
+    if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return kConversion | 8;
+    if (!(flags & 0x02)) return kConversion | 14;
+    if (width <= 0 || height <= 0) return kConversion | 2;
+    uint8_t* grey = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>((width + 31) & ~31) * height, 1));
+    if (!grey) return kConversion | 1;
+    yobl_ocr_BitmapToGrayImg(bitmap_info, bits, grey);
+    const uint32_t rc = yobl_ocr_GrayToTextImg(grey, width, height, flags, para, text);
+    OCR_FREE(grey);
+    return rc;
 }

@@ -33,7 +33,18 @@ OCR_EXPORT uint32_t yobl_ocr_ExtractTextPara(uint32_t resolution, uint32_t width
 OCR_EXPORT uint32_t yobl_ocr_GrayToTextImg(const uint8_t* grey, int32_t width, int32_t height, uint32_t flags,
                                            TextImgPara para, uint8_t* text);
 
-// The nesting merge the conversion uses (nest2d_merge_nested in the engine).
+// A device-independent bitmap (header, palette, then the rows apart; 1, 4,
+// 8 or 24 bits a pixel) into the text image (cleared first). With flag 0x02
+// the bitmap goes to grey and on as yobl_ocr_GrayToTextImg, whose code is
+// returned; 0x60001 when the grey buffer cannot be had; 0x60008 for any
+// other bit count. The colour-plane route (without flag 0x02) is not in
+// this build: it answers 0x6000E.
+OCR_EXPORT uint32_t yobl_ocr_BitmapToTextImg(const void* bitmap_info, const uint8_t* bits, uint32_t flags,
+                                             TextImgPara para, uint8_t* text);
+
+// The nesting merge the conversion uses (nest2d_merge_nested in the engine):
+// the outer boxes of the count given are written into *out, an array of
+// count entries the caller allocated; 0, or a code on failure.
 using NestedMergeFn = int (*)(const LabelRect*, uint16_t, LabelRect**, uint16_t*);
 // The body of yobl_ocr_GrayToTextImg with the nesting merge given.
 uint32_t gray_to_text_image(const uint8_t* grey, int32_t width, int32_t height, uint32_t flags, const TextImgPara& para,

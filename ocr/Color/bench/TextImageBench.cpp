@@ -37,8 +37,6 @@ const testpage::Grey& Page() {
 // The nesting merge for the benchmark: every box is kept (the engine's own
 // merge is measured with its own code).
 int KeepAll(const LabelRect* rects, uint16_t count, LabelRect** out, uint16_t* out_count) {
-    *out = static_cast<LabelRect*>(OCR_CALLOC(count ? count : 1, sizeof(LabelRect)));
-    if (!*out) return 1;
     std::memcpy(*out, rects, count * sizeof(LabelRect));
     *out_count = count;
     return 0;

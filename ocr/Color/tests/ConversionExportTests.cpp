@@ -14,6 +14,7 @@ namespace {
 
 using ExtractFn = decltype(&yobl_ocr_ExtractTextPara);
 using GrayToTextFn = decltype(&yobl_ocr_GrayToTextImg);
+using BitmapToTextFn = decltype(&yobl_ocr_BitmapToTextImg);
 using BinParaFn = decltype(&yobl_ocr_GrayToBinImgPara);
 using GrayToBinFn = decltype(&yobl_ocr_GrayToBinImg);
 using ColorToGrayFn = decltype(&yobl_ocr_ColorToGrayImg);
@@ -32,6 +33,8 @@ TEST(ConversionExports, AreBoundByNameAndWork) {
     BitmapToGrayFn bitmap = nullptr;
     BitmapToBinFn bitmap_bin = nullptr;
     FreeDocFn free_doc = nullptr;
+    BitmapToTextFn bitmap_text = nullptr;
+    engine.Bind(bitmap_text, "yobl_ocr_BitmapToTextImg");
     engine.Bind(extract, "yobl_ocr_ExtractTextPara");
     engine.Bind(to_text, "yobl_ocr_GrayToTextImg");
     engine.Bind(bin_para, "yobl_ocr_GrayToBinImgPara");
@@ -40,7 +43,7 @@ TEST(ConversionExports, AreBoundByNameAndWork) {
     engine.Bind(bitmap, "yobl_ocr_BitmapToGrayImg");
     engine.Bind(bitmap_bin, "yobl_ocr_BitmapToBinImg");
     engine.Bind(free_doc, "yobl_ocr_free_document_structure");
-    ASSERT_TRUE(extract && to_text && bin_para && to_bin && colour && bitmap && bitmap_bin && free_doc);
+    ASSERT_TRUE(extract && to_text && bin_para && to_bin && colour && bitmap && bitmap_bin && free_doc && bitmap_text);
 
     // A blank page: a clear text image.
     testpage::Grey page(640, 100, 4, 230);
@@ -67,6 +70,62 @@ TEST(ConversionExports, AreBoundByNameAndWork) {
     EXPECT_EQ(colour(rgb.data(), 1, 1, grey.data()), 0u);
     EXPECT_EQ(grey[0], static_cast<uint8_t>(0.587 * 255 + 0.299 * 255 + 0.114 * 255));
     EXPECT_EQ(free_doc(nullptr, nullptr), 0);
+}
+
+TEST(ConversionExports, DrawnTextBecomesItsInkThroughTheEngine) {
+    // The calling order of the engine's callers against the library itself,
+    // with its own nesting merge: parameters, a buffer of the returned size
+    // (garbage in it), conversion. A line of text over a ruled line, at each
+    // scale; the truth is the same text drawn at the text-image resolution.
+    // Tolerance: 90 % of the ink found (85 % at scale 3, where a 120 dpi
+    // page is interpolated to three times its size) and 90 % of the set
+    // pixels on ink, within one pixel; the rule's middle clear.
+    ocrtest::Orientocr engine;
+    ASSERT_NE(engine.module, nullptr);
+    ExtractFn extract = nullptr;
+    GrayToTextFn to_text = nullptr;
+    engine.Bind(extract, "yobl_ocr_ExtractTextPara");
+    engine.Bind(to_text, "yobl_ocr_GrayToTextImg");
+    ASSERT_TRUE(extract && to_text);
+    struct Case {
+        int dpi;
+        double points;
+        uint32_t flags;
+        int scale;
+        double recall;
+    };
+    for (const Case c : {Case{300, 10, 0, 1, 0.9}, Case{200, 12, 0x10, 2, 0.9}, Case{120, 14, 0, 3, 0.85}}) {
+        SCOPED_TRACE(testing::Message() << c.dpi << " dpi " << c.points << " pt flags " << c.flags);
+        const int w = c.dpi * 4 + 1, h = c.dpi / 2;
+        testpage::Grey page(w, h, 4, 230);
+        const int base = h / 2, rule_y = base + c.dpi / 10;
+        const char* line = "Korvane 2048 pages";
+        ASSERT_TRUE(testpage::DrawText(page, line, c.points, c.dpi, 20, base, 20));
+        page.fill(10, rule_y, w - 10, rule_y + 1, 40);
+
+        TextImgPara p{};
+        uint32_t tw = 0, th = 0, size = 0;
+        ASSERT_EQ(extract(c.dpi, w, h, &p, &tw, &th, &size), 0u);
+        ASSERT_EQ(p.scale, c.scale);
+        std::vector<uint8_t> text(size, 0x5A);
+        ASSERT_EQ(to_text(page.pixels.data(), w, h, c.flags, p, text.data()), 0u);
+        const int row_bytes = static_cast<int>(size / th);
+
+        testpage::Grey truth(static_cast<int>(tw), static_cast<int>(th), 1, 255);
+        ASSERT_TRUE(testpage::DrawText(truth, line, c.points, c.dpi * c.scale, 20 * c.scale, base * c.scale, 0));
+        truth.height = (rule_y - 4) * c.scale;
+        const testpage::Agreement a = testpage::Compare(text.data(), row_bytes, truth, 1);
+        EXPECT_GT(a.ink, 500);
+        EXPECT_GE(a.recall, c.recall) << a.set << " set of " << a.ink;
+        EXPECT_GE(a.precision, 0.9);
+        int rule_set = 0, rule_all = 0;
+        for (int x = 100 * c.scale; x < (w - 100) * c.scale; ++x)
+            for (int y = rule_y * c.scale; y <= (rule_y + 1) * c.scale; ++y) {
+                ++rule_all;
+                rule_set += testpage::Bit(text.data(), row_bytes, x, y);
+            }
+        EXPECT_LT(rule_set, rule_all / 20);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The grey and 1-bit conversions of the interface.
 #include "ocr/Color/GrayConvert.h"
+#include "ocr/Color/TextImage.h"
 #include "platform/base/Bitmap.h"
 
 #include "TestPages.h"
@@ -161,6 +162,50 @@ TEST(GrayToBin, ReducedTextBecomesFullResolutionInk) {
                                       p.local_weight, out2.data()),
               0u);
     EXPECT_EQ(out2, out);
+}
+
+TEST(BitmapToTextImg, GreyRouteDepthsAndTheRouteNotBuilt) {
+    // A line of text as an 8-bit grey palette bitmap and as a 24-bit one:
+    // with flag 0x02 each gives the text image of its grey page. Other
+    // depths are refused with a cleared text image; without flag 0x02 the
+    // colour-plane route answers that it is not there.
+    testpage::Grey page(420, 70, 4, 228);
+    ASSERT_TRUE(testpage::DrawText(page, "Bitmap 17", 12, 300, 10, 50, 15));
+    TextImgPara p{};
+    uint32_t tw = 0, th = 0, size = 0;
+    yobl_ocr_ExtractTextPara(200, page.width, page.height, &p, &tw, &th, &size);
+    std::vector<uint8_t> want(size, 0x33);
+    ASSERT_EQ(yobl_ocr_GrayToTextImg(page.pixels.data(), page.width, page.height, 0, p, want.data()), 0u);
+    int ink = 0;
+    for (uint8_t b : want) ink += __builtin_popcount(b);
+    ASSERT_GT(ink, 300);
+
+    std::vector<uint32_t> palette(256);
+    for (int i = 0; i < 256; ++i) palette[i] = static_cast<uint32_t>(i * 0x010101);
+    Bitmap eight(page.width, page.height, 8, palette);
+    Bitmap rgb(page.width, page.height, 24);
+    const size_t rgb_stride = rgb.bits.size() / page.height;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            eight.bits[static_cast<size_t>(y) * page.stride + x] = page.at(x, y);
+            for (int k = 0; k < 3; ++k) rgb.bits[y * rgb_stride + 3 * x + k] = page.at(x, y);
+        }
+    for (Bitmap* b : {&eight, &rgb}) {
+        std::vector<uint8_t> text(size, 0xC3);
+        EXPECT_EQ(yobl_ocr_BitmapToTextImg(b->info.data(), b->bits.data(), 0x02, p, text.data()), 0u);
+        EXPECT_EQ(text, want);
+        std::fill(text.begin(), text.end(), 0xC3);
+        EXPECT_EQ(yobl_ocr_BitmapToTextImg(b->info.data(), b->bits.data(), 0, p, text.data()), 0x6000Eu);
+    }
+    for (int depth : {16, 32}) {
+        Bitmap other(page.width, page.height, depth);
+        for (uint32_t flags : {0u, 0x02u}) {
+            std::vector<uint8_t> text(size, 0xC3);
+            EXPECT_EQ(yobl_ocr_BitmapToTextImg(other.info.data(), other.bits.data(), flags, p, text.data()), 0x60008u)
+                << depth;
+            EXPECT_EQ(text, std::vector<uint8_t>(size, 0)) << depth;
+        }
+    }
 }
 
 }  // namespace

@@ -145,6 +145,13 @@ TEST(NiblackThreshold, BoxSumsOfScaleOneMatchTheGeneralComputation) {
                 interp_niblack_threshold(grey.data(), w, h, n, x, y, &t);
                 EXPECT_EQ(box.threshold(x, y, win, -0.1), t) << win << " at " << x << "," << y;
             }
+        // The sums are kept per row: rows skipped, far and near, and a row
+        // above the last one.
+        for (int y : {3, 4, 9, 20, 5, 6}) {
+            int32_t t = 0;
+            interp_niblack_threshold(grey.data(), w, h, n, 14, y, &t);
+            EXPECT_EQ(box.threshold(14, y, win, -0.1), t) << win << " at row " << y;
+        }
     }
 }
 

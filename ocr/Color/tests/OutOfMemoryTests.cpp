@@ -48,13 +48,6 @@ long EveryFailure(Call call, std::initializer_list<uint32_t> codes) {
     }
 }
 
-int KeepAll(const LabelRect* rects, uint16_t count, LabelRect** out, uint16_t* out_count) {
-    // The caller allocated *out for count entries, as the engine's merge expects.
-    for (int i = 0; i < count; ++i) (*out)[i] = rects[i];
-    *out_count = count;
-    return 0;
-}
-
 testpage::Grey Page() {
     testpage::Grey page(220, 60, 4, 230);
     EXPECT_TRUE(testpage::DrawText(page, "Mem 7", 12, 200, 5, 40, 20));
@@ -70,8 +63,8 @@ TEST(ConversionsOutOfMemory, EveryStepReportsAndReleases) {
     std::vector<uint8_t> text(size);
     EXPECT_GT(EveryFailure(
                   [&] {
-                      return gray_to_text_image(page.pixels.data(), page.width, page.height, 0x10, p, text.data(),
-                                                KeepAll);
+                      return yobl_ocr_GrayToTextImg(page.pixels.data(), page.width, page.height, 0x10, p,
+                                                    text.data());
                   },
                   {0x60001u, 0x10001u}),
               10);

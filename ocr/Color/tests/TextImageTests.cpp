@@ -2,8 +2,6 @@
 // order and the text image against the ink of the drawn text.
 #include "ocr/Color/GrayConvert.h"
 #include "ocr/Color/TextImage.h"
-#include "ocr/base/TrackedAlloc.h"
-#include "ocr/Lineexe/LeastForms.h"
 #include "ocr/base/tools/Label.h"
 
 #include "TestPages.h"
@@ -14,7 +12,8 @@
 
 namespace {
 
-// Test double of the nesting merge: boxes inside another box are absorbed.
+// Test double of the nesting merge: boxes inside another box are absorbed;
+// the outer boxes go into the caller's array, as the engine's merge does.
 int NestDouble(const LabelRect* rects, uint16_t count, LabelRect** out, uint16_t* out_count) {
     uint16_t n = 0;
     for (int i = 0; i < count; ++i) {
@@ -168,18 +167,24 @@ TEST(GrayToTextImg, ColouredTextOnTintedGroundThroughItsGreyImage) {
     EXPECT_GE(a.precision, 0.9);
 }
 
-TEST(GrayToTextImg, ExportFoldsTheNestingMergeResult) {
-    // The export uses the engine's nesting merge: where it is not built yet
-    // its code comes back under the conversion category.
-    testpage::Grey page(300, 60, 4, 235);
-    ASSERT_TRUE(testpage::DrawText(page, "Kx", 12, 300, 10, 45));
-    const Converted c = Convert(page, 300, 0, nullptr);
-    LabelRect r{};
-    LabelRect out{};
-    LabelRect* merged = &out;
-    uint16_t n = 0;
-    const int nest_rc = nest2d_merge_nested(&r, 1, &merged, &n);
-    EXPECT_EQ(c.status, nest_rc ? (0x60000u | static_cast<uint32_t>(nest_rc)) : 0u);
+TEST(GrayToTextImg, EngineMergeAgreesWithTheDouble) {
+    // The export uses the engine's own nesting merge; on a drawn line it
+    // gives the text image the double gives (the double only absorbs
+    // nested boxes, the engine also unites overlapping ones, so the two
+    // may differ by a few pixels where boxes overlap).
+    testpage::Grey page(700, 90, 4, 235);
+    ASSERT_TRUE(testpage::DrawText(page, "Nested 0xB8", 12, 300, 10, 60, 10));
+    const Converted engine = Convert(page, 300, 0, nullptr);
+    const Converted twin = Convert(page, 300, 0, NestDouble);
+    ASSERT_EQ(engine.status, 0u);
+    ASSERT_EQ(twin.status, 0u);
+    int both = 0, differ = 0;
+    for (size_t i = 0; i < engine.bits.size(); ++i) {
+        both += __builtin_popcount(engine.bits[i] & twin.bits[i]);
+        differ += __builtin_popcount(engine.bits[i] ^ twin.bits[i]);
+    }
+    EXPECT_GT(both, 300);
+    EXPECT_LT(differ, both / 20);
 }
 
 }  // namespace
