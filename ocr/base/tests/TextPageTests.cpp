@@ -121,20 +121,18 @@ size_t EditDistance(const std::vector<uint16_t>& a, const std::vector<uint16_t>&
     return row[b.size()];
 }
 
-// Letters and digits compared without case and width: the small and
-// capital forms of some letters share their shape, and half and full width
-// differ only by the cell; the baseline checks that settle case are not in
-// this build, and the plug-in's category word allows both widths.
+// Letters and digits compared without width: half and full width differ
+// only by the cell, and the plug-in's category word allows both. Case
+// counts: the line baselines settle the pairs that share their shape.
 uint16_t Fold(uint16_t c) {
-    if (c >= 0x8260 && c <= 0x8279) c = static_cast<uint16_t>('A' + (c - 0x8260));
-    else if (c >= 0x8281 && c <= 0x829A) c = static_cast<uint16_t>('a' + (c - 0x8281));
-    else if (c >= 0x824F && c <= 0x8258) c = static_cast<uint16_t>('0' + (c - 0x824F));
-    if (c >= 'A' && c <= 'Z') return static_cast<uint16_t>(c + 32);
+    if (c >= 0x8260 && c <= 0x8279) return static_cast<uint16_t>('A' + (c - 0x8260));
+    if (c >= 0x8281 && c <= 0x829A) return static_cast<uint16_t>('a' + (c - 0x8281));
+    if (c >= 0x824F && c <= 0x8258) return static_cast<uint16_t>('0' + (c - 0x824F));
     return c;
 }
 
 // The share of the truth's characters read right over all lines (edit
-// distance, case and width folded); every read box must lie on its drawn
+// distance, width folded); every read box must lie on its drawn
 // line within 4 pixels. `shown` gets the text read.
 double Score(const std::vector<std::vector<ReadChar>>& read, const std::vector<std::string>& text,
              const DrawnPage& page, std::string* shown) {
