@@ -256,16 +256,32 @@ TEST(OcrTextPages, TheCallbackHearsEachLineAndMayStop) {
     ASSERT_TRUE(drawer.ok());
     const DrawnPage page = drawer.Draw({U"first line here", U"and the second"}, 12, 300, false);
     static std::vector<int> heard;
-    heard.clear();
+    static std::vector<OcrBox> boxes;
     ProgressFn listen = [](int n, void* chars) {
         if (n > 0 && chars) heard.push_back(n);
+        for (int i = 0; chars && i < n; ++i) boxes.push_back(static_cast<const OcrCharResult*>(chars)[i].box);
         return 1;
     };
+    // The whole page, and a region that starts inside it: the boxes heard are
+    // page coordinates on the drawn lines either way.
+    OcrBitImage region = page.Image();
+    region.region_start = static_cast<uint32_t>(page.lines[0].x1 - 5) | static_cast<uint32_t>(page.lines[0].y1 - 9) << 16;
     OcrTextCounts counts{};
-    ASSERT_EQ(x.text3(page.Image(), 0, kLatin, 0, listen, &counts, nullptr, 0), 0u);
-    ASSERT_EQ(heard.size(), 2u);
-    EXPECT_NEAR(heard[0], 13, 2);
-    EXPECT_NEAR(heard[1], 12, 2);
+    for (const OcrBitImage& image : {page.Image(), region}) {
+        heard.clear();
+        boxes.clear();
+        ASSERT_EQ(x.text3(image, 0, kLatin, 0, listen, &counts, nullptr, 0), 0u);
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_NEAR(heard[0], 13, 2);
+        EXPECT_NEAR(heard[1], 12, 2);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const ocrtest::InkBox& band = page.lines[i < static_cast<size_t>(heard[0]) ? 0 : 1];
+            EXPECT_GE(boxes[i].x1 + 4, band.x1) << i;
+            EXPECT_GE(boxes[i].y1 + 4, band.y1) << i;
+            EXPECT_LE(boxes[i].x2, band.x2 + 4) << i;
+            EXPECT_LE(boxes[i].y2, band.y2 + 4) << i;
+        }
+    }
     ProgressFn stop = [](int n, void*) { return n > 0 ? 0 : 1; };
     EXPECT_EQ(x.text3(page.Image(), 0, kLatin, 0, stop, &counts, nullptr, 0), 0xFFFFFFFFu);
     OcrCharResult chars[4];
