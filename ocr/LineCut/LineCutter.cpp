@@ -40,10 +40,20 @@ void PaintLine(const TextLineNode& line, const uint8_t* window, int width, int r
         const CharBoxNode& b = line.chars[c];
         const int x1 = std::max<int>(b.x, 0), y1 = std::max<int>(b.y, 0);
         const int x2 = std::min(b.x + b.width - 1, width - 1), y2 = std::min(b.y + b.height - 1, rows - 1);
+        if (x1 > x2) continue;
+        // Whole bytes between the box's first and last byte, those two masked.
+        const int first = x1 >> 3, last = x2 >> 3;
+        const auto head = static_cast<uint8_t>(0xFF >> (x1 & 7)), tail = static_cast<uint8_t>(0xFF << (7 - (x2 & 7)));
         for (int y = y1; y <= y2; ++y) {
             const uint8_t* src = window + static_cast<size_t>(y) * row_bytes;
             uint8_t* dst = out + static_cast<size_t>(y) * stride;
-            for (int x = x1; x <= x2; ++x) dst[x >> 3] |= src[x >> 3] & static_cast<uint8_t>(0x80 >> (x & 7));
+            if (first == last) {
+                dst[first] |= src[first] & head & tail;
+                continue;
+            }
+            dst[first] |= src[first] & head;
+            for (int b = first + 1; b < last; ++b) dst[b] |= src[b];
+            dst[last] |= src[last] & tail;
         }
     }
 }

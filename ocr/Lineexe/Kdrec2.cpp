@@ -250,10 +250,13 @@ int kdrec2_recognize_lines(const LineRecogniserArgs& a) {
     // 21-22. The candidate post-checks in reading order.
     if (sjis_checks) {
         work->prev_code = work->prev_code_saved;
+        const TextLineNode* measured = nullptr;
+        int line_height = 0;
         ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) {
+            if (measured != &line) line_height = checkchar_line_max_height(&line), measured = &line;
             CandidatePair* pairs = line.cands[c].pairs;
-            checkchar2_fix_path_candidates(line.chars[c], pairs, vertical ? 2 : 1, ncand,
-                                           checkchar_line_max_height(&line), a.image, a.width, work);
+            checkchar2_fix_path_candidates(line.chars[c], pairs, vertical ? 2 : 1, ncand, line_height, a.image,
+                                           a.width, work);
             if (vertical) {
                 int last = ncand - 1;
                 while (last >= 0 && pairs[last].code == 0) --last;

@@ -515,7 +515,8 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
                            call.work_buffer,
                            &status,
                            reinterpret_cast<void*>(a.callback),
-                           static_cast<uint32_t>(origin_x),
+                           // the window's origin (x1 & ~7, y1): the callback hears page coordinates
+                           static_cast<uint32_t>(origin_x) | static_cast<uint32_t>(y1) << 16,
                            static_cast<uint32_t>(x2 - (x1 & 7)),
                            height,
                            width,

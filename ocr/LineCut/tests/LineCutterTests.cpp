@@ -101,6 +101,13 @@ TEST_F(LineCutter, PiecesOfTheCutterAreReadIntoTheLine) {
         ASSERT_EQ(Cut(d, &line, 1, &list, &status), 1);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(list.mode, 2);
+        // The line image holds the ink of the line's boxes at its page positions.
+        const CutImageDesc& image = list.entries[0].image;
+        int differ = 0;
+        for (int y = 0; y < d.height; ++y)
+            for (int x = 0; x < d.width; ++x)
+                differ += (image.pixels[y * image.stride + x / 8] >> (7 - x % 8) & 1) != (d.Black(x, y) ? 1 : 0);
+        EXPECT_EQ(differ, 0);
         ASSERT_EQ(line.count, 5);
         const uint16_t want[5] = {'H', 'E', 'L', '4', '7'};
         int right = 0;

@@ -141,4 +141,24 @@ TEST_F(DefaultRecogniser, ABusyLineIsReadFromItsSingleBoxes) {
     Free(line);
 }
 
+TEST_F(DefaultRecogniser, AVerticalLineIsReadTopToBottom) {
+    // Letters stacked in cells of one em, handed bottom first: the recogniser
+    // puts them in reading order; the baseline checks are for horizontal lines only.
+    ocrtest::LineDrawer drawer;
+    ASSERT_TRUE(drawer.ok());
+    const ocrtest::DrawnLine d = drawer.Draw(U"HEL", 12, 300, true);
+    std::vector<CharBoxNode> reversed(d.boxes.rbegin(), d.boxes.rend());
+    TextLineNode line = Tracked(reversed, d.line);
+    int32_t status = -5;
+    EXPECT_EQ(Recognise(&line, d.rows, d.Stride() * 8, d.height, 2, 0, nullptr, &status), 3);
+    EXPECT_EQ(status, REC_OK);
+    ASSERT_EQ(line.count, 3);
+    const char want[] = "HEL";
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(line.cands[c].pairs[0].code, static_cast<uint16_t>(want[c])) << c;
+        EXPECT_EQ(line.chars[c].y, d.boxes[static_cast<size_t>(c)].y) << c;
+    }
+    Free(line);
+}
+
 }  // namespace

@@ -370,4 +370,36 @@ TEST(TextDirection, OneRowOrOneColumnDecidesAtTheFirstStage) {
     EXPECT_EQ(detect_o_text_direction2(n.data(), dots.data(), 2, 10, &error), -1);
 }
 
+TEST(TextDirection, ABlockOfTwoByTwoIsDecidedByGapsAndOverlaps) {
+    // Two rows of two boxes: each profile has two runs, so the bands decide
+    // nothing. The second variant wants one overlap sum 1.4 times the other;
+    // the first compares the mean gaps, and the overlaps when they are alike.
+    const struct {
+        int w, h, gap_x, gap_y;
+        int first, second;
+    } cases[] = {
+        {20, 30, 12, 12, 1, 1},   // overlaps 120 : 80, ratio 1.5
+        {20, 26, 12, 12, 1, -1},  // 104 : 80, ratio 1.3
+        {30, 20, 12, 12, 2, 2},
+        {30, 30, 12, 24, 1, -1},  // equal overlaps; the rows lie further apart
+        {30, 30, 24, 12, 2, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " gaps " << c.gap_x << "," << c.gap_y);
+        std::vector<LabelRect> boxes;
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 2; ++col) {
+                const int x = 10 + col * (c.w + c.gap_x), y = 10 + row * (c.h + c.gap_y);
+                boxes.push_back(R(x, y, x + c.w - 1, y + c.h - 1));
+            }
+        std::vector<BoxNeighbours> n(4);
+        neighbours_build_all(boxes.data(), 4, n.data());
+        neighbour_save_links(n.data(), 4);
+        int error = 1;
+        EXPECT_EQ(detect_o_text_direction(n.data(), boxes.data(), 4, 30, &error), c.first);
+        EXPECT_EQ(error, 0);
+        EXPECT_EQ(detect_o_text_direction2(n.data(), boxes.data(), 4, 30, &error), c.second);
+    }
+}
+
 }  // namespace

@@ -121,20 +121,18 @@ size_t EditDistance(const std::vector<uint16_t>& a, const std::vector<uint16_t>&
     return row[b.size()];
 }
 
-// Letters and digits compared without case and width: the small and
-// capital forms of some letters share their shape, and half and full width
-// differ only by the cell; the baseline checks that settle case are not in
-// this build, and the plug-in's category word allows both widths.
+// Letters and digits compared without width: half and full width differ
+// only by the cell, and the plug-in's category word allows both. Case
+// counts: the line baselines settle the pairs that share their shape.
 uint16_t Fold(uint16_t c) {
-    if (c >= 0x8260 && c <= 0x8279) c = static_cast<uint16_t>('A' + (c - 0x8260));
-    else if (c >= 0x8281 && c <= 0x829A) c = static_cast<uint16_t>('a' + (c - 0x8281));
-    else if (c >= 0x824F && c <= 0x8258) c = static_cast<uint16_t>('0' + (c - 0x824F));
-    if (c >= 'A' && c <= 'Z') return static_cast<uint16_t>(c + 32);
+    if (c >= 0x8260 && c <= 0x8279) return static_cast<uint16_t>('A' + (c - 0x8260));
+    if (c >= 0x8281 && c <= 0x829A) return static_cast<uint16_t>('a' + (c - 0x8281));
+    if (c >= 0x824F && c <= 0x8258) return static_cast<uint16_t>('0' + (c - 0x824F));
     return c;
 }
 
 // The share of the truth's characters read right over all lines (edit
-// distance, case and width folded); every read box must lie on its drawn
+// distance, width folded); every read box must lie on its drawn
 // line within 4 pixels. `shown` gets the text read.
 double Score(const std::vector<std::vector<ReadChar>>& read, const std::vector<std::string>& text,
              const DrawnPage& page, std::string* shown) {
@@ -258,16 +256,32 @@ TEST(OcrTextPages, TheCallbackHearsEachLineAndMayStop) {
     ASSERT_TRUE(drawer.ok());
     const DrawnPage page = drawer.Draw({U"first line here", U"and the second"}, 12, 300, false);
     static std::vector<int> heard;
-    heard.clear();
+    static std::vector<OcrBox> boxes;
     ProgressFn listen = [](int n, void* chars) {
         if (n > 0 && chars) heard.push_back(n);
+        for (int i = 0; chars && i < n; ++i) boxes.push_back(static_cast<const OcrCharResult*>(chars)[i].box);
         return 1;
     };
+    // The whole page, and a region that starts inside it: the boxes heard are
+    // page coordinates on the drawn lines either way.
+    OcrBitImage region = page.Image();
+    region.region_start = static_cast<uint32_t>(page.lines[0].x1 - 5) | static_cast<uint32_t>(page.lines[0].y1 - 9) << 16;
     OcrTextCounts counts{};
-    ASSERT_EQ(x.text3(page.Image(), 0, kLatin, 0, listen, &counts, nullptr, 0), 0u);
-    ASSERT_EQ(heard.size(), 2u);
-    EXPECT_NEAR(heard[0], 13, 2);
-    EXPECT_NEAR(heard[1], 12, 2);
+    for (const OcrBitImage& image : {page.Image(), region}) {
+        heard.clear();
+        boxes.clear();
+        ASSERT_EQ(x.text3(image, 0, kLatin, 0, listen, &counts, nullptr, 0), 0u);
+        ASSERT_EQ(heard.size(), 2u);
+        EXPECT_NEAR(heard[0], 13, 2);
+        EXPECT_NEAR(heard[1], 12, 2);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const ocrtest::InkBox& band = page.lines[i < static_cast<size_t>(heard[0]) ? 0 : 1];
+            EXPECT_GE(boxes[i].x1 + 4, band.x1) << i;
+            EXPECT_GE(boxes[i].y1 + 4, band.y1) << i;
+            EXPECT_LE(boxes[i].x2, band.x2 + 4) << i;
+            EXPECT_LE(boxes[i].y2, band.y2 + 4) << i;
+        }
+    }
     ProgressFn stop = [](int n, void*) { return n > 0 ? 0 : 1; };
     EXPECT_EQ(x.text3(page.Image(), 0, kLatin, 0, stop, &counts, nullptr, 0), 0xFFFFFFFFu);
     OcrCharResult chars[4];
