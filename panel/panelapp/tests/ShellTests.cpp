@@ -154,6 +154,21 @@ TEST_F(ShellTest, ScannerTableNumbersEqualNamesAndSkipsUnsupportedModels) {
     ASSERT_EQ(frame.Count(), 2);
     EXPECT_STREQ(frame.Record(1).productName, "SIMSCAN JV100 #2");
     EXPECT_EQ(frame.Record(1).targetId, 1);
+
+    // Such an entry still opens from the tray list, and the model tests see
+    // the scanner's own name, not the cut one.
+    rztwc_Close(0);
+    Devices({model::DulvaZ, model::DulvaZ});
+    frame.FindScanners();
+    ASSERT_EQ(frame.Count(), 2);
+    EXPECT_STREQ(frame.Record(1).productName, "SIMSCAN DX100 #2");
+    frame.OnTrayNotify(kTrayLeftButtonUp);
+    ASSERT_NE(frame.LastTrayMenu(), nullptr);
+    frame.LastTrayMenu()->actions()[1]->trigger();
+    ASSERT_EQ(frame.CurrentIndex(), 1);
+    EXPECT_EQ(frame.CurrentInfo()->GetTargetId(), 1);
+    EXPECT_STREQ(frame.CurrentInfo()->GetProductName(), model::DulvaZ);
+    EXPECT_EQ(RztDeviceGroup().IsDulvaZGroup(), 1);
 }
 
 TEST_F(ShellTest, TrayBlinksWithoutScannerAndStopsAfterRescan) {
