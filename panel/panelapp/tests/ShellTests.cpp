@@ -239,6 +239,8 @@ TEST_F(ShellTest, TrayMenusOfTheRoles) {
 TEST_F(ShellTest, ToolStartsOnceAndHandsItsPageToTheRunningOne) {
     Devices({model::Galet});
     ASSERT_TRUE(plat::WritePrivateProfileString("ENV", "RETRY_MAX", "0", PanelEnvIniPath().c_str()));
+    const std::string options = ProgramFolderWithSlash() + "XqpSettings.ini";
+    ASSERT_TRUE(plat::WritePrivateProfileString(model::Galet, "VendorId", "7", options.c_str()));
     CpanelappApp running;
     const char* first[] = {"panelapp"};
     ASSERT_TRUE(running.InitInstance(1, first));
@@ -246,6 +248,9 @@ TEST_F(ShellTest, ToolStartsOnceAndHandsItsPageToTheRunningOne) {
     EXPECT_EQ(running.m_isToolRole, 1);
     EXPECT_EQ(running.MainFrame()->CurrentIndex(), 0);
     ASSERT_NE(running.MainFrame()->Locker(), nullptr);
+    // The tool reads the scanner's options as it starts.
+    EXPECT_EQ(TheIniInfo().m_path, options);
+    EXPECT_EQ(TheIniInfo().m_vendorId, 7);
 
     // The second start runs its own role object against the same names.
     CMyCommandLineInfo second;
