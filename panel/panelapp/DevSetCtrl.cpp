@@ -115,6 +115,7 @@ int CDevSetCtrl::Load() {
             const int from = DevSetImageLength;
             std::memcpy(image + from, buffer + from, static_cast<size_t>(length - from));
             DevSetImageLength = length;
+            DevSetImage::NoteDeviceCopy(from, length);
             readOk = true;
         }
         if (readOk) {
@@ -205,6 +206,9 @@ int CDevSetCtrl::Store(int askFirst) {
             break;
         case WritePath::kLayoutA:
             DevSetImage::MergeLayoutA(LayoutAMask(), buffer, image);
+            // Models of this path whose items sit at the base layout's bytes
+            // change bytes the merge table does not carry.
+            DevSetImage::CarryChangedBits(buffer, image, static_cast<int>(readLength));
             std::memcpy(image, buffer, kDevSetImageSize);
             LayoutAMask().ResetB();
             break;
@@ -220,6 +224,7 @@ int CDevSetCtrl::Store(int askFirst) {
         rztwc_EndDeviceExclusive(handle);
         return -1;
     }
+    DevSetImage::NoteDeviceCopy(0, static_cast<int>(readLength ? readLength : writeLength));
     rztwc_LockEEPROM(handle);
     rztwc_EndDeviceExclusive(handle);
     NotifyAgentOfSettingChange(ThePanelFrame());

@@ -42,6 +42,16 @@ class DevSetImage {
 public:
     // The image bytes (512, zero at process start).
     static uint8_t* Data();
+    // What the scanner last held as far as the panel knows: the image bytes
+    // as last read from or written to the device. Whoever reads the image
+    // from the device records it with NoteDeviceCopy (bytes from..to-1).
+    static const uint8_t* DeviceCopy();
+    static void NoteDeviceCopy(int from, int to);
+    // Carries into the device copy `device` every bit of bytes 0..length-1
+    // that the panel changed since the last device copy: the layout-A write
+    // path also serves models whose items sit at the base layout's bytes,
+    // which its merge table does not carry.
+    static void CarryChangedBits(uint8_t* device, const uint8_t* edited, int length);
 
     // Flags the field group(s) of `bits` of image byte `offset` in a path's
     // mask; nothing when the path carries no such group.

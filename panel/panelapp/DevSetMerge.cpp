@@ -203,6 +203,26 @@ uint8_t* DevSetImage::Data() {
     return image;
 }
 
+namespace {
+uint8_t g_deviceCopy[kDevSetImageSize];
+}
+
+const uint8_t* DevSetImage::DeviceCopy() { return g_deviceCopy; }
+
+void DevSetImage::NoteDeviceCopy(int from, int to) {
+    from = std::max(from, 0);
+    to = std::min(to, kDevSetImageSize);
+    if (from < to) std::memcpy(g_deviceCopy + from, Data() + from, static_cast<size_t>(to - from));
+}
+
+void DevSetImage::CarryChangedBits(uint8_t* device, const uint8_t* edited, int length) {
+    length = std::min(length, kDevSetImageSize);
+    for (int i = 0; i < length; ++i) {
+        const uint8_t changed = static_cast<uint8_t>(edited[i] ^ g_deviceCopy[i]);
+        device[i] = static_cast<uint8_t>((device[i] & ~changed) | (edited[i] & changed));
+    }
+}
+
 DevSetDirtyMask& GenerationAMask1() { static DevSetDirtyMask m; return m; }
 DevSetDirtyMask& GenerationAMask2() { static DevSetDirtyMask m; return m; }
 DevSetDirtyMask& GenerationBMask() { static DevSetDirtyMask m; return m; }

@@ -179,8 +179,10 @@ void CIniInfo::Load() {
     m_powerOffTimer = static_cast<int>(plat::GetPrivateProfileInt(s, "PowerOffTimer", 1, f));
     m_vendorId = static_cast<int>(plat::GetPrivateProfileInt(s, "VendorId", 0, f));
     if (m_saveRestore == 0) return;
+    IDeviceCollection* devices = PanelDeviceCollection();
+    if (!devices || !devices->GetCurrent()->HasDevice()) return;  // no scanner to ask
     uint8_t vpd[144] = {};
-    const uint16_t handle = PanelDeviceCollection()->GetCurrent()->GetScannerHandle();
+    const uint16_t handle = devices->GetCurrent()->GetScannerHandle();
     if (rztwc_StartDeviceExclusive(handle)) {
         if (!rztwc_InquiryVPD(handle, vpd, sizeof vpd) || (vpd[115] & 0x08) == 0) m_saveRestore = 0;
     }

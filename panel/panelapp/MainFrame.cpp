@@ -127,6 +127,7 @@ int CMainFrame::FindScanners() {
             if (m_count > kMaxScanners - 1) break;
             if (!IsSupportedProduct(r.productName)) continue;
             m_records[m_count] = r;
+            m_found[m_count] = r;
             m_handles[m_count] = rztwc_GetScannerHandle(&m_records[m_count]);
             ++m_count;
         }
@@ -363,10 +364,9 @@ bool CMainFrame::OnCommand(int id) {
 void CMainFrame::ChooseScanner(int index) {
     if (index < 0 || index >= m_count) return;
     KillPollTimer();
-    ScannerRecord r = m_records[index];
-    // The numbering suffix goes; the cut is made before " #" since product
-    // names of this family hold a blank themselves.
-    if (char* suffix = std::strstr(r.productName, " #")) *suffix = '\0';
+    // The entry without its numbering suffix: the name the library knows,
+    // also when the suffix had to cut the name short.
+    const ScannerRecord r = m_found[index];
     if (rztwc_OpenEx(&r)) {
         m_current = index;
         UpdateTrayIcon(1);

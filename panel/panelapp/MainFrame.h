@@ -61,7 +61,8 @@ public:
     const char* GetFirmwareVersion() override { return m_frame->Locker()->GetFirmwareVersion(); }
     int IsBehindKqv() override { return m_frame->Locker()->IsBehindKqv(); }
     int HasDevice() override { return m_frame->CurrentIndex() != -1 ? 1 : 0; }
-    const char* GetProductName() override { return m_frame->Record(m_frame->CurrentIndex()).productName; }
+    // The model's own name: a numbered entry's name may be cut short.
+    const char* GetProductName() override { return m_frame->FoundRecord(m_frame->CurrentIndex()).productName; }
     uint16_t GetScannerHandle() override { return m_frame->Handle(m_frame->CurrentIndex()); }
     uint8_t GetHostAdapterId() override { return m_frame->Record(m_frame->CurrentIndex()).hostAdapterId; }
     uint8_t GetTargetId() override { return m_frame->Record(m_frame->CurrentIndex()).targetId; }
@@ -132,6 +133,8 @@ public:
     int Count() const { return m_count; }
     int CurrentIndex() const { return m_current; }
     const ScannerRecord& Record(int i) const { return m_records[i]; }
+    // The entry as the library reported it, before numbering.
+    const ScannerRecord& FoundRecord(int i) const { return m_found[i]; }
     uint16_t Handle(int i) const { return m_handles[i]; }
     IDeviceLocker* Locker() const { return m_locker.get(); }
     ICurrentDeviceInfo* CurrentInfo() { return &m_currentInfo; }
@@ -157,6 +160,7 @@ private:
     QTimer*& TimerOf(int id);
 
     ScannerRecord m_records[kMaxScanners] = {};
+    ScannerRecord m_found[kMaxScanners] = {};
     uint16_t m_handles[kMaxScanners] = {};
     int m_count = 0;
     int m_current = -1;

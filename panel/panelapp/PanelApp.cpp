@@ -157,6 +157,8 @@ int KvrToolDelegator::ConfirmStart() {
 }
 
 int KvrToolDelegator::Run() {
+    // The per-model options of the scanner the tool starts with.
+    if (m_app.MainFrame()->CurrentInfo()->HasDevice()) TheIniInfo().Load();
     m_app.MainFrame()->OnCommand(ID_OPTION);
     return 1;
 }

@@ -195,6 +195,39 @@ TEST_F(DevSetTest, FailedReadKeepsTheFlagsAndTheImage) {
     EXPECT_EQ(Device(29) & 0x18, 0x18);
 }
 
+// The layout-A write path also serves models whose items sit at the base
+// layout's bytes (and items every model keeps at one place): what the panel
+// changed there reaches the scanner, what the scanner changed stays.
+TEST_F(DevSetTest, LayoutAPathCarriesChangesOutsideItsMergeTable) {
+    struct Case {
+        const char* product;
+        int doubleFeedByte;
+    } cases[] = {{model::Dulva, 208}, {model::Lusad, 208}, {model::Hesko, 208}, {model::Zimra, 208},
+                 {model::DulvaDj, 29}};
+    for (const Case& k : cases) {
+        SetUp();
+        Current(k.product);
+        SetDevice(k.doubleFeedByte, 0x04);  // a bit outside the item
+        CDevSetCtrl& c = TheDevSetCtrl();
+        ASSERT_EQ(c.Load(), 0) << k.product;
+        ASSERT_EQ(c.SetDoubleFeed(3), 0);
+        ASSERT_EQ(c.SetEndorserOnOff(1), 0);  // byte 33
+        SetDevice(120, 77);                   // the scanner counts meanwhile
+        SetDevice(k.doubleFeedByte, 0x06);    // and changes a bit of the item's byte
+        ASSERT_EQ(c.Store(0), 0) << k.product;
+        EXPECT_EQ(Device(k.doubleFeedByte), 0x1E) << k.product;
+        EXPECT_EQ(Device(k.doubleFeedByte, 1), 0x1E) << k.product;
+        EXPECT_EQ(Device(33) & 0x20, 0x20) << k.product;
+        EXPECT_EQ(Device(120), 77) << k.product;
+
+        // Changed back, the field is written back too.
+        ASSERT_EQ(c.SetDoubleFeed(0), 0);
+        ASSERT_EQ(c.Store(0), 0) << k.product;
+        EXPECT_EQ(Device(k.doubleFeedByte), 0x06) << k.product;
+        EXPECT_EQ(c.GetDoubleFeed(), 0) << k.product;
+    }
+}
+
 TEST_F(DevSetTest, KqvScannerWritesPendingInkClearsIntoTheImage) {
     Current(model::VemorA);
     CDevSetCtrl& c = TheDevSetCtrl();

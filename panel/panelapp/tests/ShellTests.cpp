@@ -154,6 +154,21 @@ TEST_F(ShellTest, ScannerTableNumbersEqualNamesAndSkipsUnsupportedModels) {
     ASSERT_EQ(frame.Count(), 2);
     EXPECT_STREQ(frame.Record(1).productName, "SIMSCAN JV100 #2");
     EXPECT_EQ(frame.Record(1).targetId, 1);
+
+    // Such an entry still opens from the tray list, and the model tests see
+    // the scanner's own name, not the cut one.
+    rztwc_Close(0);
+    Devices({model::DulvaZ, model::DulvaZ});
+    frame.FindScanners();
+    ASSERT_EQ(frame.Count(), 2);
+    EXPECT_STREQ(frame.Record(1).productName, "SIMSCAN DX100 #2");
+    frame.OnTrayNotify(kTrayLeftButtonUp);
+    ASSERT_NE(frame.LastTrayMenu(), nullptr);
+    frame.LastTrayMenu()->actions()[1]->trigger();
+    ASSERT_EQ(frame.CurrentIndex(), 1);
+    EXPECT_EQ(frame.CurrentInfo()->GetTargetId(), 1);
+    EXPECT_STREQ(frame.CurrentInfo()->GetProductName(), model::DulvaZ);
+    EXPECT_EQ(RztDeviceGroup().IsDulvaZGroup(), 1);
 }
 
 TEST_F(ShellTest, TrayBlinksWithoutScannerAndStopsAfterRescan) {
@@ -224,6 +239,8 @@ TEST_F(ShellTest, TrayMenusOfTheRoles) {
 TEST_F(ShellTest, ToolStartsOnceAndHandsItsPageToTheRunningOne) {
     Devices({model::Galet});
     ASSERT_TRUE(plat::WritePrivateProfileString("ENV", "RETRY_MAX", "0", PanelEnvIniPath().c_str()));
+    const std::string options = ProgramFolderWithSlash() + "XqpSettings.ini";
+    ASSERT_TRUE(plat::WritePrivateProfileString(model::Galet, "VendorId", "7", options.c_str()));
     CpanelappApp running;
     const char* first[] = {"panelapp"};
     ASSERT_TRUE(running.InitInstance(1, first));
@@ -231,6 +248,9 @@ TEST_F(ShellTest, ToolStartsOnceAndHandsItsPageToTheRunningOne) {
     EXPECT_EQ(running.m_isToolRole, 1);
     EXPECT_EQ(running.MainFrame()->CurrentIndex(), 0);
     ASSERT_NE(running.MainFrame()->Locker(), nullptr);
+    // The tool reads the scanner's options as it starts.
+    EXPECT_EQ(TheIniInfo().m_path, options);
+    EXPECT_EQ(TheIniInfo().m_vendorId, 7);
 
     // The second start runs its own role object against the same names.
     CMyCommandLineInfo second;
