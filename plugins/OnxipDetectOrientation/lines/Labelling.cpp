@@ -44,11 +44,12 @@ int32_t label_components(int32_t width, int32_t height, uint8_t* image, int32_t*
     // Pixels that start a label form an independent set of the 8-neighbour
     // grid, so a quarter of the pixels bounds them.
     const size_t room = (w / 2 + 1) * (static_cast<size_t>(height) / 2 + 1) + 2;
-    // The table stays with the thread for the next page: it is a quarter
-    // of the page, and pages of a stream have one size.
-    thread_local std::vector<int32_t> parentTable;
+    // The table is a quarter of the reduced page, made per call: a table
+    // kept per thread would live in the plug-in's thread storage, which
+    // outlasts the plug-in when the pipeline unloads it.
+    std::vector<int32_t> parentTable;
     try {
-        if (parentTable.size() < room) parentTable.resize(room);
+        parentTable.resize(room);
     } catch (const std::bad_alloc&) {
         return 0;
     }
