@@ -38,7 +38,7 @@ constexpr uint32_t kE2tBytes = 1024;
 
 // Commands whose data block follows their acknowledgement.
 bool TakesData(uint8_t c) {
-    static const uint8_t kWithData[] = {0x15, 0x16, 0x25, 0x27, 0x74, 0x86, 0x94, 0xB1, 0xC1, 0xC3, 0xC4, 0xC5,
+    static const uint8_t kWithData[] = {0x06, 0x15, 0x16, 0x25, 0x27, 0x74, 0x86, 0x94, 0xB1, 0xC1, 0xC3, 0xC4, 0xC5,
                                         0xC6, 0xD0, 0xD1, 0xD8, 0xE0, 0xE1, 0xE2, 0xE4, 0xE9};
     for (uint8_t k : kWithData)
         if (k == c) return true;
@@ -47,14 +47,14 @@ bool TakesData(uint8_t c) {
 
 // Commands the device knows that answer with an acknowledgement.
 bool Acknowledged(uint8_t c) {
-    static const uint8_t kPlain[] = {0x05, 0x06, 0x17, 0x35, 0x84, 0x85, 0x96, 0xB5, 0xB6, 0xB7, 0xC7, 0xD2, 0xE3, 0xEA};
+    static const uint8_t kPlain[] = {0x05, 0x17, 0x35, 0x84, 0x85, 0x96, 0xB5, 0xB6, 0xB7, 0xC7, 0xD2, 0xE3, 0xEA};
     for (uint8_t k : kPlain)
         if (k == c) return true;
     return TakesData(c);
 }
 
 struct FirmDevice {
-    std::string port, vendor, product, version, eepromFile;
+    std::string port, vendor, product, version, configuredVersion, eepromFile;
     uint8_t status0 = 0x10;  // firmware running
     uint8_t error = 0;       // status byte 1, kept until "error 0"
     uint8_t nakError = 0;    // error code shown once after a NAK
@@ -68,6 +68,8 @@ struct FirmDevice {
     bool connected = true;
     uint8_t nakNext = 0;
     bool badAnswerNext = false;
+    bool downloaded = false;
+    std::string downloadedVersion;
     std::vector<SimFirmLoggedCommand> log;
 
     void Reset() {
@@ -75,16 +77,19 @@ struct FirmDevice {
         error = nakError = nakNext = pending = 0;
         std::memset(ext, 0, sizeof ext);
         out.clear();
-        rawHeaderNext = badAnswerNext = false;
+        rawHeaderNext = badAnswerNext = downloaded = false;
+        version = configuredVersion;
         connected = true;
         log.clear();
     }
 
     void LoadEeprom() {
         std::memset(eeprom, 0, sizeof eeprom);
-        // The image a fresh device holds: its id, counters and no first date.
-        eeprom[100] = 'Z'; eeprom[101] = 'M'; eeprom[102] = '1'; eeprom[118] = 0x02; eeprom[126] = 0x01;
-        eeprom[247] = 7; eeprom[39] = 3; eeprom[44] = 2; eeprom[45] = 1;
+        // The memory a fresh device holds: its id, counters and no first date
+        // (at the device addresses that the host's image maps to its bytes
+        // 100-102, 118, 126, 247, 39, 44 and 45).
+        eeprom[0x7A] = 'Z'; eeprom[0x7B] = 'M'; eeprom[0x7C] = '1'; eeprom[0x73] = 0x02; eeprom[0x74] = 0x01;
+        eeprom[0x7E] = 7; eeprom[0x70] = 3; eeprom[0x71] = 2; eeprom[0x72] = 1;
         for (uint32_t i = 0; i < kE2tBytes; ++i) e2t[i] = static_cast<uint8_t>(i * 7 + 1);
         if (std::FILE* f = std::fopen(eepromFile.c_str(), "rb")) {
             uint8_t image[kEepromBytes];
@@ -136,7 +141,9 @@ struct FirmDevice {
         case 0x55: out.push_back(kAck); return;
         default: break;
         }
-        if (!Acknowledged(c) || nakNext) {
+        // The loader alone knows only the download commands.
+        const bool loaderOnly = !(status0 & 0x10) && c != 0x06 && c != 0x16 && c != 0x17;
+        if (!Acknowledged(c) || nakNext || loaderOnly) {
             nakError = nakNext ? nakNext : 131;
             nakNext = 0;
             out.push_back(kNak);
@@ -150,7 +157,7 @@ struct FirmDevice {
         out.push_back(kAck);
         if (TakesData(c)) {
             pending = c;
-            rawHeaderNext = c == 0xC3 || c == 0xC4;
+            rawHeaderNext = c == 0xC3 || c == 0xC4 || c == 0x06;
             return;
         }
         static const uint8_t kThermistor[2] = {0x01, 0x2C};
@@ -162,6 +169,7 @@ struct FirmDevice {
         case 0xB6: Put(powerOff, 2); break;
         case 0xC7: Put(agc, sizeof agc); break;
         case 0x96: SaveEeprom(); break;
+        case 0x17: status0 &= static_cast<uint8_t>(~0x10u); break;  // the running firmware stops
         default: break;
         }
     }
@@ -194,6 +202,19 @@ struct FirmDevice {
             if (n >= 3)
                 for (uint32_t i = 0, addr = d[0], len = be16(1); i < len && 3 + i < n && addr + i < kEepromBytes; ++i)
                     eeprom[addr + i] = d[3 + i];
+            break;
+        case 0x06: {  // firmware and its 8-bit checksum
+            uint8_t sum = 0;
+            for (uint32_t i = 0; i + 1 < n; ++i) sum = static_cast<uint8_t>(sum + d[i]);
+            downloaded = n == 65537 && sum == d[n - 1];
+            if (downloaded) downloadedVersion.assign(reinterpret_cast<const char*>(d), 4);
+            break;
+        }
+        case 0x16:  // start the downloaded firmware
+            if (n >= 1 && d[0] == 0x80 && downloaded) {
+                status0 |= 0x10;
+                version = downloadedVersion;
+            }
             break;
         case 0xB1:
             if (n >= 2) std::memcpy(powerOff, d, 2);
@@ -260,7 +281,7 @@ std::shared_ptr<FirmDevice> Find(const char* port) {
             dev->port = p;
             dev->vendor = IniText(file, s, "Vendor", "KORVANE");
             dev->product = IniText(file, s, "Product", "ZIMRA-SM");
-            dev->version = IniText(file, s, "Version", "0100");
+            dev->version = dev->configuredVersion = IniText(file, s, "Version", "0100");
             dev->eepromFile = plat::JoinPath(plat::StateFolder("simscanner"), "firmware" + std::to_string(i) + "/eeprom.bin");
         }
         return dev;

@@ -5,6 +5,7 @@
 // a negative HRESULT for I/O failures, a closed device and bad arguments.
 #pragma once
 
+#include "minidriver/zimrasti/Tuning.h"
 #include "platform/base/Types.h"
 
 #include <cstdint>
@@ -86,6 +87,10 @@ public:
     // The tone table block of the last SEND 0x83, for the page start.
     uint8_t toneBlock[1034] = {};
     uint32_t toneBlockLength = 0;
+    // The tuning file's values (defaults until it is read).
+    TuningValues tuning;
+    // White levels per mode (EEPROM image bytes 160-170), in percent.
+    uint8_t whiteLevels[11] = {};
 
 private:
     HRESULT Answer();

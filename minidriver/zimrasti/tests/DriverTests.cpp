@@ -140,7 +140,7 @@ TEST_F(DriverObject, InitializeOpensTheDeviceAndNeedsItsDeviceDataKey) {
 
 TEST_F(DriverObject, ADeviceThatRunsOnlyItsLoaderIsNotInitialised) {
     ASSERT_EQ(Control("loader on"), 0);
-    EXPECT_EQ(Init(), E_FAIL);  // the firmware download is not offered yet
+    EXPECT_EQ(Init(), E_FAIL);  // no newer firmware is installed to download
 }
 
 TEST_F(DriverObject, InitializeOfAnAbsentPortGivesTheOpenError) {
