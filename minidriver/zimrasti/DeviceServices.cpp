@@ -1,5 +1,5 @@
-// What the converter uses of the scan set-up, page transfer and calibration
-// until those stages are built: a scan set-up, a page start, an image read
+// What the converter uses of the page transfer and calibration until those
+// stages are built: a page start, an image read
 // and the RGB optical adjustment are not offered yet and answer E_NOTIMPL,
 // which the converter reports as a failed command.
 #include "minidriver/zimrasti/ScsiConverter.h"
@@ -20,7 +20,6 @@ std::string TuningFilePath(uint32_t modelId) {
     return plat::JoinPath(SystemDirectory(), modelId == kModelPirnoA ? "PirnoAMiniDrv.ini" : "ZimraMiniDrv.ini");
 }
 
-HRESULT SetupScanFromWindow(CScsiConverter&) { return plat::E_NOTIMPL; }
 HRESULT StartPage(CScsiConverter&) { return plat::E_NOTIMPL; }
 HRESULT ReadImage(CScsiConverter&, uint8_t*, uint32_t, uint32_t*) { return plat::E_NOTIMPL; }
 HRESULT ReadPixelSize(CScsiConverter&, uint8_t*, uint32_t, uint32_t*) { return plat::E_NOTIMPL; }

@@ -317,7 +317,7 @@ TEST_F(DriverObject, CommandChecksOfTheEmulation) {
     Scsi({0x03, 0, 0, 0, 0, 0}, 1, &sense, &got);
     EXPECT_EQ(got, 0u);
     // SET WINDOW: a second window, a bad resolution, and a descriptor that
-    // passes the checks (the scan set-up behind it is not offered yet).
+    // passes the checks.
     std::vector<uint8_t> two = GreyWindow();
     std::vector<uint8_t> second(two.begin() + 8, two.end());
     two.insert(two.end(), second.begin(), second.end());
@@ -328,8 +328,7 @@ TEST_F(DriverObject, CommandChecksOfTheEmulation) {
     EXPECT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &bad).sense[12], 0x26);
     std::vector<uint8_t> good = GreyWindow();
     r = Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &good);
-    EXPECT_EQ(r.requestStatus, 4);
-    EXPECT_EQ(r.sense[12], 0xFF);
+    EXPECT_EQ(r.requestStatus, 1);
     // Tone table: the length must be the input entries + 10.
     std::vector<uint8_t> tone(266, 0);
     tone[4] = 1;   // 256 input entries
