@@ -19,6 +19,7 @@
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +70,12 @@ struct FirmDevice {
     uint8_t nakNext = 0;
     bool badAnswerNext = false;
     bool downloaded = false;
+    // The page being scanned: the window of 1B D1, and the stream of raw
+    // lines after 1B D2, in blocks of the window's lines per block plus 8 bytes.
+    uint8_t scanWindow[72] = {};
+    bool scanning = false;
+    uint32_t lineBytes = 0, totalLines = 0, blockLines = 0, line = 0, thisBlock = 0, blockPos = 0;
+    uint32_t stallAfter = 0xFFFFFFFFu;  // lines the device sends before it stalls
     std::string downloadedVersion;
     std::vector<SimFirmLoggedCommand> log;
 
@@ -77,7 +84,8 @@ struct FirmDevice {
         error = nakError = nakNext = pending = 0;
         std::memset(ext, 0, sizeof ext);
         out.clear();
-        rawHeaderNext = badAnswerNext = downloaded = false;
+        rawHeaderNext = badAnswerNext = downloaded = scanning = false;
+        stallAfter = 0xFFFFFFFFu;
         version = configuredVersion;
         connected = true;
         log.clear();
@@ -138,7 +146,10 @@ struct FirmDevice {
         case 0x33: Put(ext, 4); return;
         case 0x95:
         case 0x97: Put(eeprom, kEepromBytes); return;
-        case 0x55: out.push_back(kAck); return;
+        case 0x55:
+            scanning = false;
+            out.push_back(kAck);
+            return;
         default: break;
         }
         // The loader alone knows only the download commands.
@@ -170,6 +181,7 @@ struct FirmDevice {
         case 0xC7: Put(agc, sizeof agc); break;
         case 0x96: SaveEeprom(); break;
         case 0x17: status0 &= static_cast<uint8_t>(~0x10u); break;  // the running firmware stops
+        case 0xD2: StartScan(); break;
         default: break;
         }
     }
@@ -216,6 +228,12 @@ struct FirmDevice {
                 version = downloadedVersion;
             }
             break;
+        case 0xD0:
+            if (n >= 1 && d[0] == 0) scanning = false;
+            break;
+        case 0xD1:
+            std::memcpy(scanWindow, d, n < sizeof scanWindow ? n : sizeof scanWindow);
+            break;
         case 0xB1:
             if (n >= 2) std::memcpy(powerOff, d, 2);
             break;
@@ -234,6 +252,49 @@ struct FirmDevice {
         return 0;
     }
 
+    static uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+    void StartScan() {
+        lineBytes = Be32(scanWindow + 22) * 3;
+        totalLines = Be32(scanWindow + 26);
+        blockLines = static_cast<uint32_t>(scanWindow[52] | scanWindow[53] << 8);
+        if (!blockLines) blockLines = 1;
+        line = thisBlock = blockPos = 0;
+        scanning = lineBytes && totalLines;
+    }
+
+    // Raw byte b of line L reads (L x 3 + b) mod 256.
+    uint32_t ScanData(uint8_t* d, uint32_t n) {
+        uint32_t k = 0;
+        while (k < n && scanning) {
+            if (blockPos == thisBlock * lineBytes + 8 || thisBlock == 0) {
+                if (thisBlock) line += thisBlock;
+                thisBlock = blockPos = 0;
+                if (line >= totalLines) {
+                    scanning = false;
+                    break;
+                }
+                if (line >= stallAfter) break;  // a stalled device sends nothing more
+                thisBlock = std::min(blockLines, totalLines - line);
+            }
+            const uint32_t dataBytes = thisBlock * lineBytes;
+            if (blockPos < dataBytes) {
+                const uint32_t l = line + blockPos / lineBytes, b = blockPos % lineBytes;
+                const uint32_t chunk = std::min(n - k, lineBytes - b);
+                const uint32_t base = l * 3 + b;
+                for (uint32_t i = 0; i < chunk; ++i) d[k + i] = static_cast<uint8_t>(base + i);
+                k += chunk;
+                blockPos += chunk;
+            } else {
+                const uint32_t chunk = std::min(n - k, dataBytes + 8 - blockPos);
+                std::memset(d + k, 0, chunk);
+                k += chunk;
+                blockPos += chunk;
+            }
+        }
+        return k;
+    }
+
     int Read(uint8_t* d, uint32_t n, uint32_t* got) {
         if (!connected) return static_cast<int>(plat::ERROR_DEVICE_NOT_CONNECTED);
         uint32_t k = 0;
@@ -241,6 +302,7 @@ struct FirmDevice {
             d[k++] = out.front();
             out.pop_front();
         }
+        if (k < n && out.empty() && !pending) k += ScanData(d + k, n - k);
         *got = k;
         return 0;
     }
@@ -383,6 +445,7 @@ int SimScannerFirmControl(const char* port, const char* command) {
     else if (c.rfind("poweroff ", 0) == 0) dev->ext[2] = on(9) ? (dev->ext[2] | 0x80) : (dev->ext[2] & 0x7F);
     else if (c.rfind("buspower ", 0) == 0) dev->status0 = on(9) ? (dev->status0 | 1) : (dev->status0 & 0xFE);
     else if (c.rfind("loader ", 0) == 0) dev->status0 = on(7) ? (dev->status0 & 0xEF) : (dev->status0 | 0x10);
+    else if (c.rfind("stall ", 0) == 0) dev->stallAfter = static_cast<uint32_t>(std::strtoul(c.c_str() + 6, nullptr, 0));
     else if (c == "disconnect") dev->connected = false;
     else if (c == "reconnect") dev->connected = true;
     else if (c == "reset") dev->Reset();

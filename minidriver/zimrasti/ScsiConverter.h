@@ -50,6 +50,8 @@ struct WindowOptions {
 class CScsiConverter {
 public:
     CScsiConverter() = default;
+    // A page still running is cancelled: its reader thread uses this object.
+    ~CScsiConverter();
     CScsiConverter(const CScsiConverter&) = delete;
     CScsiConverter& operator=(const CScsiConverter&) = delete;
 
@@ -136,7 +138,10 @@ HRESULT SetupScanFromWindow(CScsiConverter& conv);
 HRESULT StartPage(CScsiConverter& conv);
 HRESULT ReadImage(CScsiConverter& conv, uint8_t* buffer, uint32_t length, uint32_t* got);
 HRESULT ReadPixelSize(CScsiConverter& conv, uint8_t* buffer, uint32_t length, uint32_t* got);
+// Stops the reader thread (when one runs) and ends the page.
 void CancelPage(CScsiConverter& conv);
+// Waits for the reader thread and frees the page's buffer, events and mutex.
+void EndPage(CScsiConverter& conv);
 HRESULT AdjustRgbOptical(CScsiConverter& conv);
 // The per-model tuning file: "PirnoAMiniDrv.ini" for 0x6001, else "ZimraMiniDrv.ini",
 // in the system directory.
