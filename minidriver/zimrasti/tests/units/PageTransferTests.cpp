@@ -1,0 +1,82 @@
+// The block arithmetic of the page transfer against the simulated device:
+// every block the reader asks for must be the block the device sends.
+#include "minidriver/zimrasti/ScsiConverter.h"
+
+#include "platform/base/Errors.h"
+#include "platform/config/Ini.h"
+#include "platform/kernel/Handle.h"
+#include "platform/sti/DeviceFile.h"
+#include "simscanner/FirmwareDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace zimrasti;
+
+namespace {
+
+const char* kPort = "\\\\.\\Usbscan0";
+
+TEST(PageTransfer, BlocksMatchTheDevice) {
+    struct Case {
+        const char* name;
+        uint32_t transfer;
+        const char* dmaLines;
+    } cases[] = {
+        {"whole blocks only", 1440 * 6, nullptr},  // 12 device lines in 2 blocks
+        {"a partial last block", 1440 * 5, nullptr},
+        {"ScanDMALine smaller", 0x80000, "5"},
+        {"one block", 0x80000, nullptr},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
+        HANDLE file = plat::CreateDeviceFileA(kPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
+                                              plat::OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, plat::INVALID_HANDLE_VALUE);
+        {
+            CScsiConverter conv;
+            conv.firm.SetDeviceHandle(file);
+            conv.firm.modelId = kModelZimra;
+            conv.firm.transferSize = c.transfer;
+            plat::WritePrivateProfileString("Debug", "ScanDMALine", c.dmaLines, TuningFilePath(kModelZimra).c_str());
+            ReadTuningFile(conv);
+            conv.window.composition = 2;
+            conv.window.xRes = conv.window.yRes = 300;
+            conv.window.width = conv.window.bytesPerLine = 100;
+            conv.window.length = 10;
+            ASSERT_EQ(StartPage(conv), 0) << c.name;
+            EXPECT_EQ(conv.firm.setup.deviceLines, 12u);
+            std::vector<uint8_t> page(1000, 0xEE);
+            uint32_t got = 0;
+            const HRESULT hr = ReadImage(conv, page.data(), 1000, &got);
+            EXPECT_EQ(hr, kPendingSense) << c.name;
+            EXPECT_EQ(conv.firm.page.pendingCode, kSenseEndOfPage) << c.name;
+            ASSERT_EQ(got, 1000u) << c.name;
+            for (uint32_t y = 0; y < 10; ++y)
+                for (uint32_t x = 0; x < 100; ++x)
+                    ASSERT_EQ(page[y * 100 + x], uint8_t(y * 3 + x)) << c.name << " " << y << "," << x;
+            EXPECT_EQ(conv.firm.page.thread, nullptr);  // the page has ended
+            uint8_t size[30];
+            ASSERT_EQ(ReadPixelSize(conv, size, sizeof size, &got), 0);
+            EXPECT_EQ(got, 25u);
+            EXPECT_EQ(size[3], 100);
+            EXPECT_EQ(size[7], 10);
+            EXPECT_EQ(size[11], 100);
+        }
+        plat::CloseHandle(file);
+    }
+}
+
+TEST(PageTransfer, ScanWithoutAWindowIsASequenceError) {
+    CScsiConverter conv;
+    EXPECT_EQ(StartPage(conv), 0);
+    EXPECT_EQ(conv.senseKey, 5);
+    EXPECT_EQ(conv.asc, 0x2C);
+    uint8_t b[4];
+    uint32_t got = 0;
+    EXPECT_EQ(ReadImage(conv, b, 4, &got), plat::E_HANDLE);
+}
+
+}  // namespace
