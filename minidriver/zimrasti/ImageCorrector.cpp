@@ -7,6 +7,7 @@
 #include "minidriver/zimrasti/ImageCorrector.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -58,9 +59,11 @@ int CImageCorrector::CorrectLines(const uint8_t* raw, const ScanImageDesc* rawDe
     if (!raw || !rawDesc || !params || !out || !target) return -3;
     if (target->lines == 0) return 0;
     if (!rawDesc->yres || !target->yres || !target->xres || !rawDesc->width) return -3;
-    const uint64_t lastNeeded = static_cast<uint64_t>(target->top + target->lines - 1) * rawDesc->yres / target->yres;
-    const uint32_t available = std::min(rawDesc->lines, totalRawLines ? totalRawLines : rawDesc->lines);
-    if (lastNeeded >= available) return -1;
+    // The page's last raw line serves every target line below it.
+    const uint64_t lastRaw = totalRawLines ? totalRawLines - 1 : UINT64_MAX;
+    const uint64_t lastNeeded = std::min<uint64_t>(
+        static_cast<uint64_t>(target->top + target->lines - 1) * rawDesc->yres / target->yres, lastRaw);
+    if (lastNeeded >= rawDesc->lines) return -1;
 
     const bool colourTarget = target->type == 5;
     const bool colourSensor = colourTarget || (busPowered && target->type == 2 && grayFromColor > 0);
@@ -79,7 +82,7 @@ int CImageCorrector::CorrectLines(const uint8_t* raw, const ScanImageDesc* rawDe
         map[i] = static_cast<uint32_t>(std::min<uint64_t>(q, rawPixels - 1)) * step;
     }
     for (uint32_t j = 0; j < target->lines; ++j) {
-        const uint64_t r = static_cast<uint64_t>(target->top + j) * rawDesc->yres / target->yres;
+        const uint64_t r = std::min<uint64_t>(static_cast<uint64_t>(target->top + j) * rawDesc->yres / target->yres, lastRaw);
         const uint8_t* src = raw + r * rawDesc->bytesPerLine;
         uint8_t* dst = out + static_cast<size_t>(j) * target->bytesPerLine;
         if (colourTarget) ColourLine(src, map.data(), n, dst);

@@ -138,8 +138,6 @@ DWORD ReaderThread(void* parameter) {
     const std::string tuning = TuningFilePath(f.modelId);
     const int32_t waitMs = static_cast<int32_t>(plat::GetPrivateProfileInt("Debug", "ScanWaitTime", 0, tuning.c_str()));
     const int32_t dmaLines = static_cast<int32_t>(plat::GetPrivateProfileInt("Debug", "ScanDMALine", 0, tuning.c_str()));
-    t.scanWaitTime = waitMs;
-    t.scanDmaLine = dmaLines;
     const bool reduce = s.reductionFactor > 0 && !s.deskewCrop;
     const bool dumps = t.dumpPrefix[0] != 0;
 
@@ -277,7 +275,7 @@ HRESULT StartPage(CScsiConverter& conv) {
         conv.SetSense(kSenseSequence);
         return 0;
     }
-    EndPage(conv);  // a page still open is ended first
+    CancelPage(conv);  // a page still open is cancelled first
     page.delivered = 0;
     page.pendingCode = 0;
     page.rfid = false;
@@ -291,6 +289,7 @@ HRESULT StartPage(CScsiConverter& conv) {
             uint8_t reply = 0;
             uint32_t got = 0;
             HRESULT hr = f.Transfer(cmd, kCmdDataReply, &query, 1, &reply, 1, &got);
+            if (hr == 1) conv.SetDeviceErrorSense(f.lastDeviceError);
             if (hr != 0) return hr;
             if (reply == 0) break;
             if ((reply & 0x03) || i == kRfidQueryBound) {

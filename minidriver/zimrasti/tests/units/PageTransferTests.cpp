@@ -69,6 +69,45 @@ TEST(PageTransfer, BlocksMatchTheDevice) {
     }
 }
 
+// The first model asks for the paper path before the page and frees it at
+// the page end; the scan window is sent after the scan unit is on.
+TEST(PageTransfer, PaperPathAroundThePageOfTheFirstModel) {
+    ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
+    HANDLE file = plat::CreateDeviceFileA(kPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
+                                          plat::OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, plat::INVALID_HANDLE_VALUE);
+    {
+        CScsiConverter conv;
+        conv.firm.SetDeviceHandle(file);
+        conv.firm.modelId = kModelPirnoA;
+        ReadTuningFile(conv);
+        conv.window.composition = 5;
+        conv.window.xRes = conv.window.yRes = 150;
+        conv.window.width = 50;
+        conv.window.bytesPerLine = 150;
+        conv.window.length = 4;
+        ASSERT_EQ(StartPage(conv), 0);
+        std::vector<uint8_t> page(600);
+        uint32_t got = 0;
+        EXPECT_EQ(ReadImage(conv, page.data(), 600, &got), kPendingSense);
+        EXPECT_EQ(got, 600u);
+        EXPECT_EQ(page[150 + 3], uint8_t(3 + 6));  // line 1, pixel 1 (raw pixel 2 at 300 dpi), red
+    }
+    plat::CloseHandle(file);
+    std::vector<SimFirmLoggedCommand> log(256);
+    uint32_t n = 0;
+    SimScannerFirmGetLog(kPort, log.data(), 256, &n, 1);
+    std::string order;
+    for (uint32_t i = 0; i < n; ++i) {
+        const SimFirmLoggedCommand& e = log[i];
+        if (!e.dataLength) continue;
+        if (e.command == 0xC1) order += e.data[0] ? "release " : "query ";
+        if (e.command == 0xD0) order += e.data[0] ? "on " : "off ";
+        if (e.command == 0xD1) order += "window ";
+    }
+    EXPECT_EQ(order, "query on window off release ");
+}
+
 TEST(PageTransfer, ScanWithoutAWindowIsASequenceError) {
     CScsiConverter conv;
     EXPECT_EQ(StartPage(conv), 0);
