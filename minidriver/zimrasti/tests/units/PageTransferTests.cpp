@@ -108,6 +108,51 @@ TEST(PageTransfer, PaperPathAroundThePageOfTheFirstModel) {
     EXPECT_EQ(order, "query on window off release ");
 }
 
+// A tone table stored by SEND reaches the device as 1B C5 before the scan:
+// 16-bit entries, bit-inverted when the window's reverse flag is clear.
+TEST(PageTransfer, StoredToneTableIsSentWithThePage) {
+    struct Row {
+        uint8_t reverse;
+        uint8_t first[4];
+    } rows[] = {{0, {0xFF, 0xFF, 0xFF, 0xFE}}, {1, {0x00, 0x00, 0x00, 0x01}}};
+    for (const Row& r : rows) {
+        ASSERT_EQ(SimScannerFirmControl(kPort, "reset"), 0);
+        HANDLE file = plat::CreateDeviceFileA(kPort, plat::GENERIC_READ | plat::GENERIC_WRITE, 0, nullptr,
+                                              plat::OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, plat::INVALID_HANDLE_VALUE);
+        {
+            CScsiConverter conv;
+            conv.firm.SetDeviceHandle(file);
+            conv.firm.modelId = kModelZimra;
+            ReadTuningFile(conv);
+            conv.firm.toneBlockLength = 266;
+            conv.firm.toneBlock[4] = 1;  // 256 input entries
+            conv.firm.toneBlock[6] = 1;
+            for (int i = 0; i < 256; ++i) conv.firm.toneBlock[10 + i] = static_cast<uint8_t>(i);
+            conv.options.reverse = r.reverse;
+            conv.window.composition = 2;
+            conv.window.xRes = conv.window.yRes = 300;
+            conv.window.width = conv.window.bytesPerLine = 10;
+            conv.window.length = 2;
+            ASSERT_EQ(StartPage(conv), 0);
+            std::vector<uint8_t> page(20);
+            uint32_t got = 0;
+            EXPECT_EQ(ReadImage(conv, page.data(), 20, &got), kPendingSense);
+        }
+        plat::CloseHandle(file);
+        std::vector<SimFirmLoggedCommand> log(256);
+        uint32_t n = 0;
+        SimScannerFirmGetLog(kPort, log.data(), 256, &n, 1);
+        bool sent = false;
+        for (uint32_t i = 0; i < n; ++i)
+            if (log[i].command == 0xC5 && log[i].dataLength == 1536) {
+                sent = true;
+                EXPECT_EQ(std::vector<uint8_t>(log[i].data, log[i].data + 4), std::vector<uint8_t>(r.first, r.first + 4));
+            }
+        EXPECT_TRUE(sent) << int(r.reverse);
+    }
+}
+
 TEST(PageTransfer, ScanWithoutAWindowIsASequenceError) {
     CScsiConverter conv;
     EXPECT_EQ(StartPage(conv), 0);
