@@ -19,6 +19,7 @@
 #include "platform/base/Paths.h"
 #include "platform/config/Ini.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,7 +39,7 @@ constexpr uint32_t kE2tBytes = 1024;
 
 // Commands whose data block follows their acknowledgement.
 bool TakesData(uint8_t c) {
-    static const uint8_t kWithData[] = {0x15, 0x16, 0x25, 0x27, 0x74, 0x86, 0x94, 0xB1, 0xC1, 0xC3, 0xC4, 0xC5,
+    static const uint8_t kWithData[] = {0x06, 0x15, 0x16, 0x25, 0x27, 0x74, 0x86, 0x94, 0xB1, 0xC1, 0xC3, 0xC4, 0xC5,
                                         0xC6, 0xD0, 0xD1, 0xD8, 0xE0, 0xE1, 0xE2, 0xE4, 0xE9};
     for (uint8_t k : kWithData)
         if (k == c) return true;
@@ -47,14 +48,14 @@ bool TakesData(uint8_t c) {
 
 // Commands the device knows that answer with an acknowledgement.
 bool Acknowledged(uint8_t c) {
-    static const uint8_t kPlain[] = {0x05, 0x06, 0x17, 0x35, 0x84, 0x85, 0x96, 0xB5, 0xB6, 0xB7, 0xC7, 0xD2, 0xE3, 0xEA};
+    static const uint8_t kPlain[] = {0x05, 0x17, 0x35, 0x84, 0x85, 0x96, 0xB5, 0xB6, 0xB7, 0xC7, 0xD2, 0xE3, 0xEA};
     for (uint8_t k : kPlain)
         if (k == c) return true;
     return TakesData(c);
 }
 
 struct FirmDevice {
-    std::string port, vendor, product, version, eepromFile;
+    std::string port, vendor, product, version, configuredVersion, eepromFile;
     uint8_t status0 = 0x10;  // firmware running
     uint8_t error = 0;       // status byte 1, kept until "error 0"
     uint8_t nakError = 0;    // error code shown once after a NAK
@@ -68,6 +69,14 @@ struct FirmDevice {
     bool connected = true;
     uint8_t nakNext = 0;
     bool badAnswerNext = false;
+    bool downloaded = false;
+    // The page being scanned: the window of 1B D1, and the stream of raw
+    // lines after 1B D2, in blocks of the window's lines per block plus 8 bytes.
+    uint8_t scanWindow[72] = {};
+    bool scanning = false;
+    uint32_t lineBytes = 0, totalLines = 0, blockLines = 0, line = 0, thisBlock = 0, blockPos = 0;
+    uint32_t stallAfter = 0xFFFFFFFFu;  // lines the device sends before it stalls
+    std::string downloadedVersion;
     std::vector<SimFirmLoggedCommand> log;
 
     void Reset() {
@@ -75,16 +84,20 @@ struct FirmDevice {
         error = nakError = nakNext = pending = 0;
         std::memset(ext, 0, sizeof ext);
         out.clear();
-        rawHeaderNext = badAnswerNext = false;
+        rawHeaderNext = badAnswerNext = downloaded = scanning = false;
+        stallAfter = 0xFFFFFFFFu;
+        version = configuredVersion;
         connected = true;
         log.clear();
     }
 
     void LoadEeprom() {
         std::memset(eeprom, 0, sizeof eeprom);
-        // The image a fresh device holds: its id, counters and no first date.
-        eeprom[100] = 'Z'; eeprom[101] = 'M'; eeprom[102] = '1'; eeprom[118] = 0x02; eeprom[126] = 0x01;
-        eeprom[247] = 7; eeprom[39] = 3; eeprom[44] = 2; eeprom[45] = 1;
+        // The memory a fresh device holds: its id, counters and no first date
+        // (at the device addresses that the host's image maps to its bytes
+        // 100-102, 118, 126, 247, 39, 44 and 45).
+        eeprom[0x7A] = 'Z'; eeprom[0x7B] = 'M'; eeprom[0x7C] = '1'; eeprom[0x73] = 0x02; eeprom[0x74] = 0x01;
+        eeprom[0x7E] = 7; eeprom[0x70] = 3; eeprom[0x71] = 2; eeprom[0x72] = 1;
         for (uint32_t i = 0; i < kE2tBytes; ++i) e2t[i] = static_cast<uint8_t>(i * 7 + 1);
         if (std::FILE* f = std::fopen(eepromFile.c_str(), "rb")) {
             uint8_t image[kEepromBytes];
@@ -133,10 +146,15 @@ struct FirmDevice {
         case 0x33: Put(ext, 4); return;
         case 0x95:
         case 0x97: Put(eeprom, kEepromBytes); return;
-        case 0x55: out.push_back(kAck); return;
+        case 0x55:
+            scanning = false;
+            out.push_back(kAck);
+            return;
         default: break;
         }
-        if (!Acknowledged(c) || nakNext) {
+        // The loader alone knows only the download commands.
+        const bool loaderOnly = !(status0 & 0x10) && c != 0x06 && c != 0x16 && c != 0x17;
+        if (!Acknowledged(c) || nakNext || loaderOnly) {
             nakError = nakNext ? nakNext : 131;
             nakNext = 0;
             out.push_back(kNak);
@@ -150,7 +168,7 @@ struct FirmDevice {
         out.push_back(kAck);
         if (TakesData(c)) {
             pending = c;
-            rawHeaderNext = c == 0xC3 || c == 0xC4;
+            rawHeaderNext = c == 0xC3 || c == 0xC4 || c == 0x06;
             return;
         }
         static const uint8_t kThermistor[2] = {0x01, 0x2C};
@@ -162,6 +180,8 @@ struct FirmDevice {
         case 0xB6: Put(powerOff, 2); break;
         case 0xC7: Put(agc, sizeof agc); break;
         case 0x96: SaveEeprom(); break;
+        case 0x17: status0 &= static_cast<uint8_t>(~0x10u); break;  // the running firmware stops
+        case 0xD2: StartScan(); break;
         default: break;
         }
     }
@@ -195,6 +215,25 @@ struct FirmDevice {
                 for (uint32_t i = 0, addr = d[0], len = be16(1); i < len && 3 + i < n && addr + i < kEepromBytes; ++i)
                     eeprom[addr + i] = d[3 + i];
             break;
+        case 0x06: {  // firmware and its 8-bit checksum
+            uint8_t sum = 0;
+            for (uint32_t i = 0; i + 1 < n; ++i) sum = static_cast<uint8_t>(sum + d[i]);
+            downloaded = n == 65537 && sum == d[n - 1];
+            if (downloaded) downloadedVersion.assign(reinterpret_cast<const char*>(d), 4);
+            break;
+        }
+        case 0x16:  // start the downloaded firmware
+            if (n >= 1 && d[0] == 0x80 && downloaded) {
+                status0 |= 0x10;
+                version = downloadedVersion;
+            }
+            break;
+        case 0xD0:
+            if (n >= 1 && d[0] == 0) scanning = false;
+            break;
+        case 0xD1:
+            std::memcpy(scanWindow, d, n < sizeof scanWindow ? n : sizeof scanWindow);
+            break;
         case 0xB1:
             if (n >= 2) std::memcpy(powerOff, d, 2);
             break;
@@ -213,6 +252,49 @@ struct FirmDevice {
         return 0;
     }
 
+    static uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+    void StartScan() {
+        lineBytes = Be32(scanWindow + 22) * 3;
+        totalLines = Be32(scanWindow + 26);
+        blockLines = static_cast<uint32_t>(scanWindow[52] | scanWindow[53] << 8);
+        if (!blockLines) blockLines = 1;
+        line = thisBlock = blockPos = 0;
+        scanning = lineBytes && totalLines;
+    }
+
+    // Raw byte b of line L reads (L x 3 + b) mod 256.
+    uint32_t ScanData(uint8_t* d, uint32_t n) {
+        uint32_t k = 0;
+        while (k < n && scanning) {
+            if (blockPos == thisBlock * lineBytes + 8 || thisBlock == 0) {
+                if (thisBlock) line += thisBlock;
+                thisBlock = blockPos = 0;
+                if (line >= totalLines) {
+                    scanning = false;
+                    break;
+                }
+                if (line >= stallAfter) break;  // a stalled device sends nothing more
+                thisBlock = std::min(blockLines, totalLines - line);
+            }
+            const uint32_t dataBytes = thisBlock * lineBytes;
+            if (blockPos < dataBytes) {
+                const uint32_t l = line + blockPos / lineBytes, b = blockPos % lineBytes;
+                const uint32_t chunk = std::min(n - k, lineBytes - b);
+                const uint32_t base = l * 3 + b;
+                for (uint32_t i = 0; i < chunk; ++i) d[k + i] = static_cast<uint8_t>(base + i);
+                k += chunk;
+                blockPos += chunk;
+            } else {
+                const uint32_t chunk = std::min(n - k, dataBytes + 8 - blockPos);
+                std::memset(d + k, 0, chunk);
+                k += chunk;
+                blockPos += chunk;
+            }
+        }
+        return k;
+    }
+
     int Read(uint8_t* d, uint32_t n, uint32_t* got) {
         if (!connected) return static_cast<int>(plat::ERROR_DEVICE_NOT_CONNECTED);
         uint32_t k = 0;
@@ -220,6 +302,7 @@ struct FirmDevice {
             d[k++] = out.front();
             out.pop_front();
         }
+        if (k < n && out.empty() && !pending) k += ScanData(d + k, n - k);
         *got = k;
         return 0;
     }
@@ -260,7 +343,7 @@ std::shared_ptr<FirmDevice> Find(const char* port) {
             dev->port = p;
             dev->vendor = IniText(file, s, "Vendor", "KORVANE");
             dev->product = IniText(file, s, "Product", "ZIMRA-SM");
-            dev->version = IniText(file, s, "Version", "0100");
+            dev->version = dev->configuredVersion = IniText(file, s, "Version", "0100");
             dev->eepromFile = plat::JoinPath(plat::StateFolder("simscanner"), "firmware" + std::to_string(i) + "/eeprom.bin");
         }
         return dev;
@@ -385,6 +468,7 @@ int SimScannerFirmControl(const char* port, const char* command) {
     else if (c.rfind("poweroff ", 0) == 0) dev->ext[2] = on(9) ? (dev->ext[2] | 0x80) : (dev->ext[2] & 0x7F);
     else if (c.rfind("buspower ", 0) == 0) dev->status0 = on(9) ? (dev->status0 | 1) : (dev->status0 & 0xFE);
     else if (c.rfind("loader ", 0) == 0) dev->status0 = on(7) ? (dev->status0 & 0xEF) : (dev->status0 | 0x10);
+    else if (c.rfind("stall ", 0) == 0) dev->stallAfter = static_cast<uint32_t>(std::strtoul(c.c_str() + 6, nullptr, 0));
     else if (c == "disconnect") dev->connected = false;
     else if (c == "reconnect") dev->connected = true;
     else if (c == "reset") dev->Reset();

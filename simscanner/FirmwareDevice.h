@@ -45,7 +45,8 @@ __attribute__((visibility("default"))) int SimScannerFirmRead(int handle, void* 
 __attribute__((visibility("default"))) int SimScannerFirmScsi(int handle, const uint8_t* cdb, uint32_t cdbLength,
                                                                int direction, void* data, uint32_t dataLength,
                                                                uint32_t* transferred, uint8_t* sense, uint8_t* status);
-// Conditions: "nak N" (the next command is refused with error N), "error N"
+// Conditions: "nak N" (the next command is refused with error N), "stall N"
+// (the page stream stops after the block that reaches line N), "error N"
 // (status byte 1 stays N; 0 clears it), "answer bad" (the next answer byte is
 // neither ACK nor NAK), "button scan" / "button none", "poweroff on|off"
 // (the power-off notice bit of the extended status), "buspower on|off",

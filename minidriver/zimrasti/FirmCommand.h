@@ -5,6 +5,9 @@
 // a negative HRESULT for I/O failures, a closed device and bad arguments.
 #pragma once
 
+#include "minidriver/zimrasti/ImageCorrector.h"
+#include "minidriver/zimrasti/ScanSetup.h"
+#include "minidriver/zimrasti/Tuning.h"
 #include "platform/base/Types.h"
 
 #include <cstdint>
@@ -86,6 +89,16 @@ public:
     // The tone table block of the last SEND 0x83, for the page start.
     uint8_t toneBlock[1034] = {};
     uint32_t toneBlockLength = 0;
+    // The tuning file's values (defaults until it is read).
+    TuningValues tuning;
+    // White levels per mode (EEPROM image bytes 160-170), in percent.
+    uint8_t whiteLevels[11] = {};
+    // The page that the last SET WINDOW describes.
+    ScanSetup setup;
+    PageState page;
+    CImageCorrector corrector;
+    // The transfer size of the driver (bytes a block read may carry).
+    uint32_t transferSize = 0x80000;
 
 private:
     HRESULT Answer();

@@ -388,7 +388,19 @@ HRESULT CScsiConverter::Read(const Cmd& c) {
         return plat::E_INVALIDARG;
     }
     HRESULT hr = c.cdb[2] == 0x00 ? ReadImage(*this, c.data, room, c.moved) : ReadPixelSize(*this, c.data, room, c.moved);
-    if (hr < 0 && hr != kPendingSense) CancelPage(*this);
+    const uint32_t pending = firm.page.pendingCode;
+    if (hr == kPendingSense) {
+        SetSense(pending);
+        if (pending == kSenseEndOfPage) {
+            eom = true;
+            information = room - *c.moved;  // the residue
+        }
+        if (pending != 0x38013 && pending != 0xFFFFFFFFu && pending != kSenseEndOfPage) CancelPage(*this);
+    } else if (hr < 0) {
+        CancelPage(*this);
+    } else if (hr == 1) {
+        SetDeviceErrorSense(firm.lastDeviceError);
+    }
     return hr;
 }
 

@@ -50,6 +50,8 @@ struct WindowOptions {
 class CScsiConverter {
 public:
     CScsiConverter() = default;
+    // A page still running is cancelled: its reader thread uses this object.
+    ~CScsiConverter();
     CScsiConverter(const CScsiConverter&) = delete;
     CScsiConverter& operator=(const CScsiConverter&) = delete;
 
@@ -111,13 +113,35 @@ private:
 
 // What the device's initialisation, page transfer, scan set-up and
 // calibration give the converter (their own sources).
+
+// Reads the tuning file, updates the firmware when a newer one is installed,
+// reads the EEPROM image and switches the LED on; the LED command's result.
 HRESULT InitDevice(CScsiConverter& conv);
+// The firmware folder under the Windows folder, and the newest firmware file
+// installed there (the version-0000 file of the system directory when none).
+inline constexpr const char* kFirmwareFolder = "twain_32/Kvrscan32/Firm";
+struct FirmwareFile {
+    std::string path;
+    std::string version;
+};
+FirmwareFile FindFirmwareFile(uint32_t modelId, const std::string& windowsFolder);
+// Downloads the installed firmware when the device runs none or an older
+// one: 0, 1 (device error kept) or a negative HRESULT.
+HRESULT UpdateFirmware(CScsiConverter& conv, const std::string& windowsFolder);
+// Re-reads the device's EEPROM into the cached 256-byte image.
+HRESULT ReadEepromImage(CScsiConverter& conv);
+// Copies `count` image bytes from `start` after a re-read; -1 on failure.
+HRESULT ReadEepromImageBytes(CScsiConverter& conv, uint32_t start, uint32_t count, uint8_t* buffer, uint32_t size);
+// Writes the image bytes that change, each to its device address.
 HRESULT WriteEepromImage(CScsiConverter& conv, uint8_t start, uint8_t count, const uint8_t* bytes);
 HRESULT SetupScanFromWindow(CScsiConverter& conv);
 HRESULT StartPage(CScsiConverter& conv);
 HRESULT ReadImage(CScsiConverter& conv, uint8_t* buffer, uint32_t length, uint32_t* got);
 HRESULT ReadPixelSize(CScsiConverter& conv, uint8_t* buffer, uint32_t length, uint32_t* got);
+// Stops the reader thread (when one runs) and ends the page.
 void CancelPage(CScsiConverter& conv);
+// Waits for the reader thread and frees the page's buffer, events and mutex.
+void EndPage(CScsiConverter& conv);
 HRESULT AdjustRgbOptical(CScsiConverter& conv);
 // The per-model tuning file: "PirnoAMiniDrv.ini" for 0x6001, else "ZimraMiniDrv.ini",
 // in the system directory.

@@ -170,7 +170,7 @@ HRESULT CScsiConverter::ReceiveDiagnosticResult(const Cmd& c) {
         return put(a, room);
     }
     case 4: {
-        if ((r = firm.ReadEepromImage(eepromImage)) != 0) break;
+        if ((r = ReadEepromImage(*this)) != 0) break;
         const uint32_t count = eepromImage[247] + eepromImage[39] * 10u + eepromImage[44] * 500u + eepromImage[45] * 128000u;
         for (int i = 0; i < 4; ++i) a[i] = static_cast<uint8_t>(count >> (8 * i));
         return put(a, 10);
@@ -229,7 +229,7 @@ HRESULT CScsiConverter::ReceiveDiagnosticResult(const Cmd& c) {
         if (alloc != 0 && alloc < 2) return bad();
         return put(a, alloc);
     case 255: {
-        if ((r = firm.ReadEepromImage(eepromImage)) != 0) break;
+        if ((r = ReadEepromImage(*this)) != 0) break;
         const uint32_t start = std::min<uint32_t>(imageReadStart, 256);
         const uint32_t count = std::min<uint32_t>(imageReadLength, 256 - start);
         return put(eepromImage + start, count);

@@ -138,6 +138,7 @@ HRESULT CWIAScannerDevice::OpenPort(const char* narrow) {
     HRESULT hr = CreateScanAPI(narrow, device, &lastError, &api);
     if (hr != plat::S_OK) return hr;
     api->SetModelId(modelId);
+    api->converter.firm.transferSize = g_maxTransferSize;
     return api->InitializeDevice();
 }
 

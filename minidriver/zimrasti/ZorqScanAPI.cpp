@@ -108,6 +108,8 @@ HRESULT CZorqScanAPI::InitializeDevice() {
     ResetScanState();
     if (HRESULT hr = LockDeviceMutex(); hr != plat::S_OK) return hr;
     HRESULT hr = InitDevice(converter);
+    // A device that refuses even its LED command (no firmware runs) cannot scan.
+    if (hr == 1) hr = plat::E_FAIL;
     if (hr == plat::S_OK) hr = OpenCalibrationArea(converter);
     if (hr == plat::S_OK) {
         hr = TestUnitReadyTries(3, 100, true);

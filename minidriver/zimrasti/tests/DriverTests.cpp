@@ -185,7 +185,7 @@ TEST_F(DriverObject, InitializeOpensTheDeviceAndNeedsItsDeviceDataKey) {
 
 TEST_F(DriverObject, ADeviceThatRunsOnlyItsLoaderIsNotInitialised) {
     ASSERT_EQ(Control("loader on"), 0);
-    EXPECT_EQ(Init(), E_FAIL);  // the firmware download is not offered yet
+    EXPECT_EQ(Init(), E_FAIL);  // no newer firmware is installed to download
 }
 
 TEST_F(DriverObject, InitializeOfAnAbsentPortGivesTheOpenError) {
@@ -400,7 +400,7 @@ TEST_F(DriverObject, CommandChecksOfTheEmulation) {
     Scsi({0x03, 0, 0, 0, 0, 0}, 1, &sense, &got);
     EXPECT_EQ(got, 0u);
     // SET WINDOW: a second window, a bad resolution, and a descriptor that
-    // passes the checks (the scan set-up behind it is not offered yet).
+    // passes the checks.
     std::vector<uint8_t> two = GreyWindow();
     std::vector<uint8_t> second(two.begin() + 8, two.end());
     two.insert(two.end(), second.begin(), second.end());
@@ -411,8 +411,7 @@ TEST_F(DriverObject, CommandChecksOfTheEmulation) {
     EXPECT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &bad).sense[12], 0x26);
     std::vector<uint8_t> good = GreyWindow();
     r = Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &good);
-    EXPECT_EQ(r.requestStatus, 4);
-    EXPECT_EQ(r.sense[12], 0xFF);
+    EXPECT_EQ(r.requestStatus, 1);
     // Tone table: the length must be the input entries + 10.
     std::vector<uint8_t> tone(266, 0);
     tone[4] = 1;   // 256 input entries
@@ -551,3 +550,121 @@ TEST(PlainExports, DriveOneDeviceWithoutTheService) {
 }
 
 }  // namespace
+
+namespace {
+
+// A colour SET WINDOW parameter list at `res` dpi over 8.5 x 11 inches.
+std::vector<uint8_t> ColourWindow() {
+    std::vector<uint8_t> w = GreyWindow();
+    uint8_t* d = w.data() + 8;
+    d[25] = 5;
+    uint8_t* v = d + 40;
+    v[0] = 0xC1;
+    v[2] = 0x01;
+    v[3] = 0x05;
+    return w;
+}
+
+struct PageCase {
+    const char* name;
+    bool colour;
+    uint32_t rawPixels;  // device scanning width: triples in colour, bytes in grey
+};
+
+}  // namespace
+
+// A page read end to end through the escapes: SET WINDOW, SCAN, READ until
+// the end-of-page sense; every delivered byte is the simulated device's raw
+// byte at the line and pixel it stands for.
+TEST_F(DriverObject, APageIsReadEndToEnd) {
+    const PageCase cases[] = {{"grey", false, 480 * 3}, {"colour", true, 2400}};
+    for (const PageCase& c : cases) {
+        ASSERT_EQ(Init(), S_OK);
+        std::vector<uint8_t> window = c.colour ? ColourWindow() : GreyWindow();
+        ASSERT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &window).requestStatus, 1) << c.name;
+        std::vector<uint8_t> id{0};
+        ASSERT_EQ(Scsi({0x1B, 0, 0, 0, 1, 0}, 2, &id).requestStatus, 1) << c.name;
+
+        const uint32_t width = 2550, lines = 3300, P = width * (c.colour ? 3 : 1);
+        std::vector<uint8_t> size(25);
+        ASSERT_EQ(Scsi({0x28, 0, 0x80, 0, 0, 0, 0, 0, 25, 0}, 1, &size).requestStatus, 1);
+        EXPECT_EQ(size[2] << 8 | size[3], int(width));
+        EXPECT_EQ(size[6] << 8 | size[7], int(lines));
+
+        std::vector<uint8_t> page;
+        const uint32_t chunk = 61 * P + 5;  // not a whole number of lines
+        StiEscapeResult r{};
+        for (int reads = 0; reads < 100; ++reads) {
+            std::vector<uint8_t> part(chunk);
+            DWORD got = 0;
+            r = Scsi({0x28, 0, 0, 0, 0, 0, uint8_t(chunk >> 16), uint8_t(chunk >> 8), uint8_t(chunk), 0}, 1, &part, &got);
+            page.insert(page.end(), part.begin(), part.begin() + got);
+            if (r.requestStatus != 1) break;
+        }
+        EXPECT_EQ(r.sense[12], 0) << int(r.sense[2]) << " " << int(r.sense[13]);
+        ASSERT_EQ(page.size(), size_t(P) * lines) << c.name;
+        EXPECT_EQ(r.requestStatus, 4) << c.name;
+        EXPECT_EQ(r.sense[2], 0x60) << c.name;  // EOM and ILI, no sense key
+        const uint32_t residue = uint32_t(r.sense[3]) << 24 | r.sense[4] << 16 | r.sense[5] << 8 | r.sense[6];
+        EXPECT_EQ(residue, chunk - (lines % 61) * P) << c.name;
+        size_t wrong = 0;
+        for (uint32_t y = 0; y < lines; ++y)
+            for (uint32_t x = 0; x < P; ++x) {
+                const uint32_t pixel = c.colour ? x / 3 : x;
+                const uint32_t rawByte = std::min(pixel, c.rawPixels - 1) * (c.colour ? 3 : 1) + (c.colour ? x % 3 : 0);
+                wrong += page[size_t(y) * P + x] != uint8_t(y * 3 + rawByte);
+            }
+        EXPECT_EQ(wrong, 0u) << c.name;
+
+        // After the page end, READ answers the end of page again with nothing.
+        std::vector<uint8_t> more(P);
+        DWORD got = 99;
+        r = Scsi({0x28, 0, 0, 0, 0, 0, uint8_t(P >> 16), uint8_t(P >> 8), uint8_t(P), 0}, 1, &more, &got);
+        EXPECT_EQ(got, 0u);
+        EXPECT_EQ(r.sense[2], 0x60);
+    }
+}
+
+TEST_F(DriverObject, CancelAndAStalledDeviceEndThePage) {
+    ASSERT_EQ(Init(), S_OK);
+    std::vector<uint8_t> window = GreyWindow();
+    ASSERT_EQ(Scsi({0x24, 0, 0, 0, 0, 0, 0, 0, 72, 0}, 2, &window).requestStatus, 1);
+    std::vector<uint8_t> id{0};
+    const uint32_t P = 2550;
+    std::vector<uint8_t> line(P);
+    auto read = [&](DWORD* got) {
+        return Scsi({0x28, 0, 0, 0, 0, 0, uint8_t(P >> 16), uint8_t(P >> 8), uint8_t(P), 0}, 1, &line, got);
+    };
+    // READ before any SCAN has no page to read.
+    DWORD got = 0;
+    EXPECT_EQ(read(&got).requestStatus, 4);
+
+    // SCAN, one line, then SCANNER CONTROL cancel: the page is gone, the
+    // scan unit off.
+    ASSERT_EQ(Scsi({0x1B, 0, 0, 0, 1, 0}, 2, &id).requestStatus, 1);
+    EXPECT_EQ(read(&got).requestStatus, 1);
+    EXPECT_EQ(got, P);
+    EXPECT_EQ(Scsi({0xF1, 0x04, 0, 0, 0, 0, 0, 0, 0, 0}).requestStatus, 1);
+    EXPECT_EQ(read(&got).requestStatus, 4);
+    SimFirmLoggedCommand log[4096];
+    uint32_t n = 0;
+    SimScannerFirmGetLog(kPort, log, 4096, &n, 1);
+    ASSERT_GT(n, 0u);
+    bool unitOff = false;
+    for (uint32_t i = 0; i < n; ++i) unitOff = unitOff || (log[i].command == 0xD0 && log[i].dataLength == 1 && log[i].data[0] == 0);
+    EXPECT_TRUE(unitOff);
+
+    // A device that stops sending after its first block: the reader's
+    // failure reaches READ as an aborted command (80h/01h).
+    ASSERT_EQ(Control("stall 10"), 0);
+    ASSERT_EQ(Scsi({0x1B, 0, 0, 0, 1, 0}, 2, &id).requestStatus, 1);
+    StiEscapeResult r{};
+    for (int i = 0; i < 3400; ++i) {
+        r = read(&got);
+        if (r.requestStatus != 1) break;
+    }
+    EXPECT_EQ(r.requestStatus, 4);
+    EXPECT_EQ(r.sense[2] & 0x0F, 0x0B);
+    EXPECT_EQ(r.sense[12], 0x80);
+    EXPECT_EQ(r.sense[13], 0x01);
+}
