@@ -5,6 +5,7 @@
 #include "platform/config/Registry.h"
 
 #include <cstring>
+#include <vector>
 
 namespace shellext {
 
@@ -55,16 +56,20 @@ int RegKeyHelper::OpenById(UINT stringId, int create) {
 
 int RegKeyHelper::QueryValue(UINT stringId, const char* valueName, void* buffer, DWORD size) {
     if (!buffer || !OpenById(stringId, 0)) return 0;
+    // Read into a copy, so that a failed read leaves the caller's buffer as it was.
+    std::vector<BYTE> copy(size);
     DWORD type = 0, got = size;
-    const LONG rc = plat::RegQueryValueEx(key_, valueName, nullptr, &type, static_cast<BYTE*>(buffer), &got);
+    const LONG rc = plat::RegQueryValueEx(key_, valueName, nullptr, &type, copy.data(), &got);
     Close();
-    return rc == plat::ERROR_SUCCESS && got > 0 ? 1 : 0;
+    if (rc != plat::ERROR_SUCCESS || got == 0) return 0;
+    std::memcpy(buffer, copy.data(), got);
+    return 1;
 }
 
 int RegKeyHelper::QueryString(UINT stringId, const char* valueName, char* buffer, DWORD size) {
     if (!buffer || size == 0) return 0;
     const int ok = QueryValue(stringId, valueName, buffer, size - 1);
-    buffer[ok ? size - 1 : 0] = 0;  // a stored text need not end in a zero
+    if (ok) buffer[size - 1] = 0;  // a stored text need not end in a zero
     return ok;
 }
 
