@@ -23,6 +23,7 @@ PageRecord g_pages[4] = {};
 const std::map<UINT, const char*>& StringTable() {
     static const std::map<UINT, const char*> table = {
         {100, "zorqext"},
+        {1401, "Write to EEPROM\nOK?"},
         {1402, "Attention"},
         {1405, "Specified device can't use now.\nCheck device power-on, or is used by other application."},
         {2089, "SOFTWARE\\Korvane\\Korvane STI TWAIN\\UserSet"},
