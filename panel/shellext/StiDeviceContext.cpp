@@ -242,7 +242,7 @@ void CloseStiContext(StiDeviceContext* c) {
 std::string GetTwainFolderPath() {
     const std::string windows = plat::SystemWindowsFolder();
     if (windows.empty()) return {};
-    return plat::JoinPath(windows, "TWAIN_32/Kvrscan32/");
+    return plat::JoinPath(windows, "twain_32/Kvrscan32/");
 }
 
 namespace {

@@ -73,7 +73,7 @@ void CloseStiInstance(StiDeviceContext* c);
 void CloseStiContext(StiDeviceContext* c);
 void TraceToStiErrorLog(StiDeviceContext* c, int kind, const char* text);
 
-// The TWAIN data source's folder: the Windows folder and "/TWAIN_32/Kvrscan32/".
+// The TWAIN data source's folder: the Windows folder and "/twain_32/Kvrscan32/" (as the tree names it).
 std::string GetTwainFolderPath();
 // 1 when a TWAIN data source holds a scanner (its mutexes exist), else 0.
 int IsScannerHeldByDriver();
