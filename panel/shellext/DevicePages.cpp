@@ -37,4 +37,8 @@ INT_PTR AboutPageProc(plat::HWND window, UINT message, WPARAM, LPARAM) {
     return ProtocolOnly(kPageAbout, window, message);
 }
 
+int AddFeederSettingPage(plat::LPFNADDPROPSHEETPAGE, LPARAM) {
+    return 0;  // the feeder page is not built yet: no page is offered
+}
+
 }  // namespace shellext

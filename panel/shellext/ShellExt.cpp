@@ -132,7 +132,10 @@ HRESULT CShellExt::AddPages(plat::LPFNADDPROPSHEETPAGE addPage, LPARAM data) {
         plat::HINSTANCE__* language = LoadLanguageResourceDll(&helper);
         s.resourceModule = language ? language : s.ownModule;
     }
-    if (itemType_ & plat::WiaItemTypeImage) return plat::E_FAIL;  // the Feeder Setting page is not offered yet
+    if (itemType_ & plat::WiaItemTypeImage) {
+        if (AddFeederSettingPage(addPage, data)) AddRef();
+        return plat::E_FAIL;
+    }
     if (s.setupNeededFlag) {
         InitDeviceAccess();
         for (DevicePageKind k : {kPageDiagnosis, kPageDeviceInfo, kPageDeviceSet, kPageAbout}) {

@@ -284,6 +284,12 @@ TEST_F(PageSetTest, InitializeTakesOneRootOrImageItem) {
     ext->Release();
 }
 
+TEST_F(PageSetTest, AnImageItemGetsNoDevicePage) {
+    ASSERT_EQ(Open("Model=36", plat::WiaItemTypeImage), plat::S_OK);
+    EXPECT_TRUE(offered.templates.empty());
+    EXPECT_EQ(ThePageSet().sti, nullptr);  // the device is not opened for it
+}
+
 TEST_F(PageSetTest, ARefusedPageEndsThePageSet) {
     offered.accept = false;
     ASSERT_EQ(Open("Model=36"), plat::S_OK);
