@@ -45,6 +45,9 @@ bool WriteH3t(Device& dev, const uint8_t* p, uint32_t n) { return WriteNarrow(de
 bool WriteE2tWide(Device& dev, const uint8_t* p, uint32_t n) {
     if (n < 4) return false;
     uint32_t address = (p[0] << 8) | p[1], count = (p[2] << 8) | p[3];
+    // The count is of the data bytes, or of the whole list with its header
+    // (the form the shell extension's long-image write takes).
+    if (n == count && count >= 4) count -= 4;
     if (n != 4 + count || address + count > kEepromSize) return false;
     std::memcpy(dev.state.eeprom + address, p + 4, count);
     return true;

@@ -1,0 +1,387 @@
+#include "panel/shellext/DeviceInfoPage.h"
+
+#include "panel/shellext/CustomControls.h"
+#include "panel/shellext/DeviceSettings.h"
+#include "panel/shellext/PageSet.h"
+#include "panel/shellext/ScannerCommands.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Text.h"
+#include "platform/module/VersionInfo.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+#include <vector>
+
+namespace shellext {
+namespace {
+
+// Rows in the order of the model table; the simulated models report all
+// they have, so no row overrides them.
+const DeviceCapabilityRow kCapabilities[] = {
+    {0x0015, 1, 5100, 6600, 2, 0x0FFF, nullptr, {}},  // SIMSCAN DX100
+    {0x0015, 1, 5100, 6600, 2, 0x0FFF, nullptr, {}},
+    {0x0015, 2, 7000, 9900, 2, 0x01FF, nullptr, {}},
+    {0x0015, 2, 7000, 9900, 2, 0x01FF, nullptr, {}},
+    {0x0015, 1, 5100, 6600, 1, 0x00FF, nullptr, {}},
+    {0x0001, 1, 0, 0, 0, 0x00FF, nullptr, {}},
+    {0x0015, 1, 5100, 6600, 16, 0x0FFF, nullptr, {}},
+    {0x0015, 4, 2480, 3500, 16, 0x00FF, nullptr, {}},
+    {0x0015, 1, 5100, 6600, 16, 0x0FFF, nullptr, {}},
+    {0x0015, 1, 5100, 6600, 16, 0x0FFF, nullptr, {}},
+    {0x0000, 0, 0, 0, 0, 0, nullptr, {}},
+    {0x0015, 1, 5100, 6600, 2, 0x00FF, nullptr, {}},
+    {0x0015, 1, 5100, 6600, 2, 0x00FF, nullptr, {}},
+};
+
+// The flatbed model whose identification always shows "Flatbed".
+const char kFlatbedModelPrefix[] = "Ganter ";
+
+DeviceInfoPageRecord g_info = {nullptr, {}, {}};
+
+DeviceType Type() { return ThePageSet().deviceType; }
+bool TypeIn(std::initializer_list<DeviceType> types) {
+    for (DeviceType t : types)
+        if (t == Type()) return true;
+    return false;
+}
+DWORD Be16(const BYTE* b, int at) { return (b[at] << 8) | b[at + 1]; }
+DWORD Be32(const BYTE* b, int at) {
+    return (static_cast<DWORD>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) | b[at + 3];
+}
+
+std::string Text(const BYTE* bytes, size_t n) {
+    char buffer[64] = {};
+    std::memcpy(buffer, bytes, n < 63 ? n : 63);
+    return buffer;
+}
+
+CTreeList& List() { return *g_info.list; }
+
+void ListSetText(int g, UINT label, const std::string& text) { List().AddEntryFromResource(g, label, text); }
+void ListSetNumberWithUnit(int g, UINT label, long n, const char* unit) {
+    char v[64];
+    std::snprintf(v, sizeof v, "%ld %s", n, unit);
+    ListSetText(g, label, v);
+}
+void ListSetUnsignedWithUnit(int g, UINT label, DWORD n, const char* unit) {
+    char v[64];
+    std::snprintf(v, sizeof v, "%u %s", static_cast<unsigned>(n & 0xFFFF), unit);
+    ListSetText(g, label, v);
+}
+void ListSetUnsignedLongWithUnit(int g, UINT label, DWORD n, const char* unit) {
+    char v[64];
+    std::snprintf(v, sizeof v, "%lu %s", static_cast<unsigned long>(n), unit);
+    ListSetText(g, label, v);
+}
+void ListSetYesNo(int g, UINT label, int flag) { ListSetText(g, label, ModuleString(flag ? 2069 : 2070)); }
+void ListSetYesOrUseLut(int g, UINT label, int flag) { ListSetText(g, label, ModuleString(flag ? 2069 : 2513)); }
+
+}  // namespace
+
+const DeviceCapabilityRow* DeviceCapabilityTable() { return kCapabilities; }
+DeviceInfoPageRecord& DeviceInfoData() { return g_info; }
+
+int ProductIdHasSuffixI(const BYTE* inquiry) {
+    const char* p = reinterpret_cast<const char*>(inquiry + 16);
+    for (int i = 15; i >= 1; --i) {
+        const char c = p[i];
+        if (c < 'a' || c > 'z') return 0;
+        if (c == 'i') return 1;
+    }
+    return 0;
+}
+
+std::string DumpProductName(const BYTE* inquiry) {
+    char name[17] = {};
+    std::memcpy(name, inquiry + 16, 16);
+    for (int i = 15; i >= 1; --i) {
+        const char c = name[i];
+        if (c >= 'a' && c <= 'z') break;
+        name[i] = 0;
+    }
+    return name;
+}
+
+void RefreshDeviceInfoItem(BYTE* vpd, const DeviceCapabilityRow* table, int32_t row) {
+    if (row < 0 || !table) return;
+    const DeviceCapabilityRow& c = table[row];
+    if (!(c.flags & 0x80) || !c.override) return;
+    const CapabilityOverride& o = *c.override;
+    auto zero = [&](int at, int n) {
+        for (int i = 0; i < n; ++i)
+            if (vpd[at + i]) return false;
+        return true;
+    };
+    const bool all = Type() == 10 || Type() == 11;
+    auto copy = [&](int at, const BYTE* from, int n) {
+        if (all || zero(at, n)) std::memcpy(vpd + at, from, static_cast<size_t>(n));
+    };
+    copy(28, &o.video, 1);
+    copy(32, o.physical, 2);
+    copy(34, o.memory, 4);
+    if (all || zero(82, 6)) {
+        std::memcpy(vpd + 82, o.steps, 4);
+        std::memcpy(vpd + 86, o.counts, 2);
+    }
+    copy(88, o.imaging, 2);
+    copy(90, o.compression, 2);
+    copy(92, &o.endorser, 1);
+    copy(94, &o.further, 1);
+}
+
+void FillDeviceInfoList(PageRecord* r, QWidget* dialog) {
+    if (!g_info.list) g_info.list = std::make_unique<CTreeList>();
+    CTreeList& list = List();
+    list.Attach(r ? r->resourceModule : nullptr, dialog, 1004);
+    list.AddTextFromResource(2068, 150);
+    list.AddTextFromResource(2067, 200);
+    const char* dpi = ModuleString(2073);
+    const char* steps = ModuleString(2074);
+    const char* pixel = ModuleString(2094);
+    const int32_t row = ThePageSet().modelRow;
+    RefreshDeviceInfoItem(g_info.vpd, kCapabilities, row);
+    const DeviceCapabilityRow* cap = row >= 0 ? &kCapabilities[row] : nullptr;
+    const BYTE* q = g_info.inquiry;
+    const BYTE* v = g_info.vpd;
+    const BYTE* img = DeviceSetData().image.bytes;
+
+    // Group 0.
+    ListSetText(0, 2075, "");
+    ListSetText(0, 2000, Text(q + 8, 8));
+    ListSetText(0, 2001, Text(q + 16, 16));
+    BYTE firmware[12] = {};
+    bool firmwareOk = false;
+    if (TypeIn({15, 16, 17, 20}))
+        firmwareOk = RunDiagnosticCommand(r, kDiagGetFirmVersion, nullptr, 0) == 1 &&
+                     ReceiveDiagnosticResult(r, firmware, sizeof firmware) == 1;
+    if (Type() == 15 && firmwareOk) {
+        ListSetText(0, 3000, Text(firmware, 4));
+        ListSetText(0, 3001, Text(firmware + 4, 4));
+    } else if (TypeIn({16, 17, 20})) {
+        if (firmwareOk) ListSetText(0, 2002, Text(firmware, 4));
+    } else if (Type() != 15) {
+        ListSetText(0, 2002, Text(q + 32, 4));
+    }
+    if (TypeIn({6, 9, 13, 14, 15, 16, 17, 19, 20})) {
+        char date[64];
+        if (img[97] == 0 || img[98] == 0) std::snprintf(date, sizeof date, "Not Registed");
+        else std::snprintf(date, sizeof date, "%02d/%02d/%02d", img[96], img[97], img[98]);
+        ListSetText(0, 2100, date);
+    } else {
+        ListSetText(0, 2100, "UNKNOWN");
+    }
+    const DWORD serial = (static_cast<DWORD>(img[100]) << 16) | (img[101] << 8) | img[102];
+    if (TypeIn({13, 14, 16, 17, 19, 20})) {
+        char text[64];
+        if (serial == 0) std::snprintf(text, sizeof text, "Not Defined");
+        else std::snprintf(text, sizeof text, "%08d", static_cast<int>(serial));
+        ListSetText(0, 2101, text);
+    }
+    if (Type() == 15) {
+        ListSetNumberWithUnit(0, 3003, static_cast<long>(Be32(v, 34) >> 20), "MB");
+        ListSetNumberWithUnit(0, 3004, static_cast<long>(serial), "");
+    }
+
+    // Group 1.
+    ListSetText(1, 2076, "");
+    const int resOffsets[6] = {5, 7, 10, 12, 14, 16};
+    for (int i = 0; i < 6; ++i) {
+        const DWORD value = cap && (cap->flags & 0x100) ? cap->resolutions[i] : Be16(v, resOffsets[i]);
+        ListSetUnsignedWithUnit(1, static_cast<UINT>(2003 + i), value, dpi);
+    }
+    ListSetUnsignedLongWithUnit(1, 2010, cap && (cap->flags & 4) ? cap->windowWidth : Be32(v, 20), pixel);
+    ListSetUnsignedLongWithUnit(1, 2011, cap && (cap->flags & 4) ? cap->windowLength : Be32(v, 24), pixel);
+    if (cap && (cap->flags & 1)) {
+        const UINT size = cap->paperSize == 1 ? 2086 : cap->paperSize == 2 ? 2085 : cap->paperSize == 4 ? 4018 : 0;
+        if (size) ListSetText(1, 2084, ModuleString(size));
+    }
+
+    // Group 2.
+    ListSetText(2, 2077, "");
+    ListSetYesNo(2, 2013, v[28] & 0x02);
+    ListSetYesNo(2, 2014, v[28] & 0x04);
+    ListSetYesNo(2, 2015, v[28] & 0x08);
+    ListSetYesNo(2, 2016, v[28] & 0xE0);
+
+    // Group 3.
+    ListSetText(3, 2078, "");
+    ListSetYesNo(3, 2017, v[32] & 0x02);
+    ListSetYesNo(3, 2018, v[32] & 0x10);
+    ListSetYesNo(3, 2019, v[32] & 0x20);
+    const bool flatbedModel = std::memcmp(q + 16, kFlatbedModelPrefix, 7) == 0;
+    ListSetYesNo(3, 2020, flatbedModel || (v[32] & 0x40));
+    ListSetYesNo(3, 2021, v[32] & 0x80);
+    if (Type() == 8) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%d KB", static_cast<int32_t>(Be32(v, 34)) / 1024);
+        ListSetText(3, 2022, text);
+    } else {
+        const DWORD memory = ((static_cast<DWORD>(v[36]) << 24) | (v[37] << 16) | (v[34] << 8) | v[35]) >> 4;
+        if (memory) ListSetUnsignedLongWithUnit(3, 2022, memory, "MB");
+    }
+
+    // Group 4.
+    ListSetText(4, 2079, "");
+    const bool lut = TypeIn({8, 13, 14, 16, 17, 19, 20});
+    auto stepsEntry = [&](UINT label, BYTE value, bool useLut) {
+        if (value) ListSetUnsignedWithUnit(4, label, value, steps);
+        else if (useLut) ListSetYesOrUseLut(4, label, 0);
+        else ListSetYesNo(4, label, 0);
+    };
+    stepsEntry(2023, v[82], lut);
+    stepsEntry(2024, v[83], false);
+    stepsEntry(2025, v[84], lut);
+    ListSetUnsignedWithUnit(4, 2026, v[86] >> 4, "");
+    ListSetUnsignedWithUnit(4, 2027, v[86] & 0x0F, "");
+    ListSetUnsignedWithUnit(4, 2028, v[87] >> 4, "");
+    ListSetUnsignedWithUnit(4, 2029, v[87] & 0x0F, "");
+    ListSetYesNo(4, 2037, v[88] & 0x01);
+    ListSetYesNo(4, 2038, v[89] & 0x80);
+    ListSetYesNo(4, 2039, v[89] & 0x40);
+
+    // Group 5.
+    UINT ipc = 2070;
+    if (ProductIdHasSuffixI(q)) ipc = TypeIn({6, 9}) ? 2091 : (v[89] & 0x20) ? 2072 : 2071;
+    ListSetText(5, 2044, ModuleString(ipc));
+    const UINT imaging[6] = {2030, 2031, 2032, 2033, 2034, 2035};
+    for (int i = 0; i < 6; ++i) ListSetYesNo(5, imaging[i], v[88] & (0x80 >> i));
+    ListSetYesNo(5, 2057, TypeIn({6, 9, 15}));
+    ListSetYesNo(5, 2036, v[88] & 0x02);
+    if (Type() == 17) {
+        char version[64] = {};
+        GetFileVersionString(plat::JoinPath(plat::SystemWindowsFolder(), "system32/QuasorDnC.dll"), version);
+        ListSetText(5, 4019, version);
+    }
+
+    // Group 6.
+    ListSetYesNo(6, 2081, v[90]);
+    if (v[90]) {
+        const UINT compression[7] = {2058, 2059, 2060, 2061, 2062, 2063, 2064};
+        for (int i = 0; i < 7; ++i) ListSetYesNo(6, compression[i], v[90] & (0x80 >> i));
+    }
+
+    // Group 7.
+    const bool endorser = (v[92] & 0xE0) != 0;
+    ListSetYesNo(7, 2041, endorser);
+    if (endorser) {
+        ListSetYesNo(7, 2065, v[92] & 0x80);
+        ListSetYesNo(7, 2066, v[92] & 0x40);
+        ListSetYesNo(7, 2046, v[92] & 0x20);
+        ListSetUnsignedWithUnit(7, 2042, v[92] & 0x0F, "");
+        if (TypeIn({15, 16, 20})) ListSetText(7, 3002, firmwareOk ? Text(firmware + 8, 4) : "");
+    }
+
+    // Group 8.
+    ListSetText(8, 2047, "");
+    const WORD functions = cap ? cap->functions : 0;
+    const std::pair<UINT, WORD> misc[] = {{2048, 0x0001}, {2049, 0x0002}, {2050, 0x0004}, {2051, 0x0008},
+                                          {2052, 0x0010}, {2053, 0x0020}, {2054, 0x0040}, {2093, 0x0400},
+                                          {2055, 0x0080}, {2056, 0x0100}, {2098, 0x0800}};
+    for (const auto& [label, bit] : misc) ListSetYesNo(8, label, functions & bit);
+
+    // Group 9.
+    if (cap && (cap->flags & 0x10)) {
+        UINT name = 0;
+        if (cap->interfaceCode == 1) name = 2087;
+        else if (cap->interfaceCode == 2) name = TypeIn({13, 14, 15, 16, 17, 19, 20}) ? 2521 : 2088;
+        else if (cap->interfaceCode == 16) name = 2099;
+        ListSetText(9, 2045, name ? ModuleString(name) : "");
+        if (TypeIn({16, 17, 19, 20})) {
+            const UINT now = v[98] == 0 ? 2203 : v[98] == 1 ? 2204 : v[98] == 2 ? 2205 : 0;
+            ListSetText(9, 2202, now ? ModuleString(now) : "");
+        }
+    }
+    list.Rebuild();
+}
+
+int DumpEepromToFile() { return DumpEepromToFileIn(plat::SystemWindowsFolder()); }
+
+int DumpEepromToFileIn(const std::string& windows) {
+    const std::string name = DumpProductName(g_info.inquiry);
+    BYTE record[kEepromDumpSize] = {};
+    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    std::memcpy(record, &now, 8);
+    const DWORD imageLength = 511, vpdLength = 100;
+    std::memcpy(record + 20, &imageLength, 4);
+    std::memcpy(record + 52, &vpdLength, 4);
+    std::memcpy(record + 260, DeviceSetData().image.bytes, 511);
+    std::memcpy(record + 1284, g_info.inquiry, 96);
+    std::memcpy(record + 1540, g_info.vpd, 100);
+    if (windows.empty() || windows.size() > 265) return 1;
+    // The product name comes from the device: a name that could leave the
+    // folder is not used.
+    if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) return 0;
+    const std::string path = plat::JoinPath(windows, "twain_32/Kvrscan32/DUMP/EEP" + name + ".bin");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    const bool ok = std::fwrite(record, 1, sizeof record, f) == sizeof record;
+    std::fclose(f);
+    return ok ? 1 : 0;
+}
+
+int GetFileVersionString(const std::string& path, char* text) {
+    if (!text) return 0;
+    text[0] = 0;
+    const std::u16string wide = plat::Utf8ToUtf16(path);
+    DWORD handle = 0;
+    const DWORD size = plat::GetFileVersionInfoSizeW(wide.c_str(), &handle);
+    if (size == 0) return 0;
+    std::vector<BYTE> block(size);
+    if (!plat::GetFileVersionInfoW(wide.c_str(), handle, size, block.data())) return 0;
+    void* value = nullptr;
+    UINT length = 0;
+    if (plat::VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length) && value && length >= 4) {
+        WORD pair[2];
+        std::memcpy(pair, value, 4);
+        char sub[64];
+        std::snprintf(sub, sizeof sub, "\\StringFileInfo\\%04x%04x\\FileVersion", pair[0], pair[1]);
+        const std::u16string wsub = plat::Utf8ToUtf16(sub);
+        if (plat::VerQueryValueW(block.data(), wsub.c_str(), &value, &length) && value) {
+            std::string v = plat::Utf16ToUtf8(std::u16string(static_cast<const char16_t*>(value)));
+            std::strncpy(text, v.c_str(), 63);
+            text[63] = 0;
+        }
+    }
+    return 1;
+}
+
+std::unique_ptr<QWidget> CreateDeviceInfoPageWidget() {
+    auto w = std::make_unique<QWidget>();
+    w->setObjectName("1023");
+    w->setWindowTitle("Device Info");
+    auto* layout = new QVBoxLayout(w.get());
+    auto* label = new QLabel("Device information:", w.get());
+    label->setObjectName("1005");
+    auto* list = new QTreeWidget(w.get());
+    list->setObjectName("1004");
+    layout->addWidget(label);
+    layout->addWidget(list);
+    return w;
+}
+
+bool StartDeviceInfoPage(QWidget* dialog) {
+    PageRecord& r = PageRecordOf(kPageDeviceInfo);
+    const plat::HWND owner = plat::OwnerHandleOfWidget(dialog);
+    r.window = owner;
+    if (!PreparePageDevice(&r, kPageDeviceInfo, owner)) return false;
+    if (!CheckDeviceOnline(&PageRecordOf(kPageDeviceSet), owner)) {
+        ThePageSet().deviceState = 2;
+        return false;
+    }
+    SendDiagnosticInquiry(&r, 0, 0, 96, g_info.inquiry);
+    SendDiagnosticInquiry(&r, 1, 0xF0, 100, g_info.vpd);
+    ReadDeviceSettings(&PageRecordOf(kPageDeviceSet));
+    FillDeviceInfoList(&r, dialog);
+    DumpEepromToFile();
+    return true;
+}
+
+}  // namespace shellext

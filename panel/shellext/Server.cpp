@@ -1,0 +1,136 @@
+// The module's server frame: class factories of the class table, the unload
+// test and self-registration under the device user-interface class.
+#include "panel/shellext/ShellExt.h"
+
+#include "panel/shellext/PageSet.h"
+#include "platform/base/Api.h"
+#include "platform/base/Paths.h"
+#include "platform/com/Registration.h"
+#include "platform/module/Module.h"
+
+#include <new>
+#include <string>
+
+namespace shellext {
+namespace {
+
+template <class T>
+class ClassFactory final : public plat::IClassFactory {
+public:
+    ClassFactory() { ++ModuleLockCount(); }
+    HRESULT QueryInterface(plat::REFIID iid, void** out) override {
+        if (!out) return plat::E_INVALIDARG;
+        *out = nullptr;
+        if (iid != plat::IID_IUnknown && iid != plat::IID_IClassFactory) return plat::E_NOINTERFACE;
+        *out = static_cast<plat::IClassFactory*>(this);
+        AddRef();
+        return plat::S_OK;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        const ULONG n = --refs_;
+        if (n == 0) delete this;
+        return n;
+    }
+    // Aggregation: the outer object asks for IUnknown; our objects keep no
+    // outer pointer, so the inner IUnknown is handed out as such.
+    HRESULT CreateInstance(plat::IUnknown* outer, plat::REFIID iid, void** out) override {
+        if (!out) return plat::E_INVALIDARG;
+        *out = nullptr;
+        if (outer && iid != plat::IID_IUnknown) return plat::CLASS_E_NOAGGREGATION;
+        T* object = new (std::nothrow) T();
+        if (!object) return plat::E_OUTOFMEMORY;
+        const HRESULT hr = object->QueryInterface(iid, out);
+        object->Release();
+        return hr;
+    }
+    HRESULT LockServer(BOOL lock) override {
+        if (lock) ++ModuleLockCount();
+        else --ModuleLockCount();
+        return plat::S_OK;
+    }
+
+private:
+    ~ClassFactory() { --ModuleLockCount(); }
+    std::atomic<ULONG> refs_{1};
+};
+
+const char* const kHandlerText = "ZorqExt extension";
+
+std::string HandlerKey(const char* kind, plat::REFCLSID handler) {
+    return plat::ClassKeyPath(CLSID_DeviceUiClass) + "\\shellex\\" + kind + "\\" + plat::GuidToString(handler);
+}
+
+struct ClassEntry {
+    const plat::CLSID* clsid;
+    const char* description;
+    const char* handlerKind;
+};
+constexpr ClassEntry kClassTable[] = {
+    {&CLSID_WiaUIExtension, "WiaUIExtension Class", "WiaDialogExtensionHandlers"},
+    {&CLSID_ShellExt, "ShellExt Class", "PropertySheetHandlers"},
+};
+
+HRESULT UpdateRegistry(const ClassEntry& e, bool reg) {
+    if (reg) {
+        HRESULT hr = plat::RegisterInprocServer(*e.clsid, e.description, plat::ThisModulePath(), "Apartment");
+        if (hr < 0) return hr;
+        return plat::WriteClassString(HandlerKey(e.handlerKind, *e.clsid), nullptr, kHandlerText);
+    }
+    HRESULT hr = plat::RemoveClassTree(plat::ClassKeyPath(*e.clsid));
+    if (hr < 0) return hr;
+    hr = plat::RemoveClassTree(HandlerKey(e.handlerKind, *e.clsid));
+    if (hr < 0) return hr;
+    const std::string shellex = plat::ClassKeyPath(CLSID_DeviceUiClass) + "\\shellex";
+    plat::RemoveClassKeyIfEmpty(shellex + "\\" + e.handlerKind);
+    plat::RemoveClassKeyIfEmpty(shellex);
+    return plat::S_OK;
+}
+
+}  // namespace
+}  // namespace shellext
+
+using namespace shellext;
+
+extern "C" {
+
+PLAT_API BOOL DllMain(plat::HMODULE instance, DWORD reason, void*) {
+    if (reason == 1) {  // process attach
+        ThePageSet().ownModule = instance;
+        plat::DisableThreadLibraryCalls(instance);
+    }
+    return plat::TRUE;
+}
+
+PLAT_API HRESULT DllGetClassObject(plat::REFCLSID clsid, plat::REFIID iid, void** out) {
+    if (!out) return plat::E_INVALIDARG;
+    *out = nullptr;
+    plat::IClassFactory* f = nullptr;
+    if (clsid == CLSID_WiaUIExtension) f = new (std::nothrow) ClassFactory<CWiaUIExtension>();
+    else if (clsid == CLSID_ShellExt) f = new (std::nothrow) ClassFactory<CShellExt>();
+    else return plat::CLASS_E_CLASSNOTAVAILABLE;
+    if (!f) return plat::E_OUTOFMEMORY;
+    const HRESULT hr = f->QueryInterface(iid, out);
+    f->Release();
+    return hr;
+}
+
+PLAT_API HRESULT DllCanUnloadNow() { return ModuleLockCount() == 0 ? plat::S_OK : plat::S_FALSE; }
+
+PLAT_API HRESULT DllRegisterServer() {
+    for (const ClassEntry& e : kClassTable) {
+        const HRESULT hr = UpdateRegistry(e, true);
+        if (hr < 0) return hr;
+    }
+    return plat::S_OK;
+}
+
+PLAT_API HRESULT DllUnregisterServer() {
+    for (const ClassEntry& e : kClassTable) {
+        const HRESULT hr = UpdateRegistry(e, false);
+        if (hr < 0) return hr;
+    }
+    return plat::S_OK;
+}
+
+}  // extern "C"

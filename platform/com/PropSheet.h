@@ -1,0 +1,52 @@
+// Property-sheet pages as a sheet extension hands them to its host: a page
+// description (resource module, dialog template id, dialog procedure and
+// the page's parameter), the page handle the host owns once it accepted the
+// page, and the host's add-page callback.
+#pragma once
+
+#include "platform/base/Types.h"
+
+#include <new>
+
+namespace plat {
+
+struct HWND__;
+struct HINSTANCE__;
+using HWND = HWND__*;
+
+using DLGPROC = INT_PTR (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+struct PROPSHEETPAGE {
+    DWORD dwSize;
+    DWORD dwFlags;
+    HINSTANCE__* hInstance;  // the module the template and strings come from
+    UINT templateId;
+    DLGPROC pfnDlgProc;
+    LPARAM lParam;
+};
+
+// A created page: a copy of its description.
+struct PropSheetPageObject {
+    PROPSHEETPAGE page;
+};
+using HPROPSHEETPAGE = PropSheetPageObject*;
+
+// The host's callback: TRUE when it took the page (it then destroys it).
+using LPFNADDPROPSHEETPAGE = BOOL (*)(HPROPSHEETPAGE page, LPARAM data);
+
+inline HPROPSHEETPAGE CreatePropertySheetPage(const PROPSHEETPAGE* page) {
+    if (!page || !page->pfnDlgProc) return nullptr;
+    return new (std::nothrow) PropSheetPageObject{*page};
+}
+
+inline BOOL DestroyPropertySheetPage(HPROPSHEETPAGE page) {
+    if (!page) return FALSE;
+    delete page;
+    return TRUE;
+}
+
+// Messages a page posts to its sheet.
+inline constexpr UINT PSM_PRESSBUTTON = 0x0400 + 113;
+inline constexpr WPARAM PSBTN_CANCEL = 5;
+
+}  // namespace plat

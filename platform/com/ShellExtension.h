@@ -1,0 +1,60 @@
+// The interfaces between a sheet host and a shell extension: the data
+// object that names the selected items, the WIA item it stands for, the
+// extension's init, property-sheet and context-menu faces, and the WIA
+// dialog extension.
+#pragma once
+
+#include "platform/com/Com.h"
+#include "platform/com/PropSheet.h"
+
+namespace plat {
+
+// Interface ids of this model (its own values).
+inline constexpr IID IID_IDataObject = {0x4B564310, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x10}};
+inline constexpr IID IID_IShellExtInit = {0x4B564311, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x11}};
+inline constexpr IID IID_IShellPropSheetExt = {0x4B564312, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x12}};
+inline constexpr IID IID_IContextMenu = {0x4B564313, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x13}};
+inline constexpr IID IID_IWiaUIExtension = {0x4B564314, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x14}};
+inline constexpr IID IID_IWiaItem = {0x4B564315, 0x434F, 0x4D00, {0x80, 0, 0, 0, 0, 0, 0, 0x15}};
+
+// WIA item type bits.
+inline constexpr LONG WiaItemTypeFile = 0x00000002;
+inline constexpr LONG WiaItemTypeImage = 0x00000001;
+inline constexpr LONG WiaItemTypeRoot = 0x00000008;
+
+// The clipboard format of the selected WIA items: zero-terminated UTF-16
+// names, ending with an empty name.
+inline constexpr const char* kWiaItemNamesFormat = "WIAItemNames";
+
+class IDataObject : public IUnknown {
+public:
+    // The bytes of one format, owned by the object while it lives;
+    // DV_E_FORMATETC-like E_FAIL when it holds none.
+    virtual HRESULT GetData(const char* format, const BYTE** data, DWORD* size) = 0;
+};
+
+class IWiaItem : public IUnknown {
+public:
+    virtual HRESULT GetItemType(LONG* type) = 0;
+    virtual HRESULT GetRootItem(IWiaItem** root) = 0;
+};
+
+class IShellExtInit : public IUnknown {
+public:
+    virtual HRESULT Initialize(const void* folder, IDataObject* data, void* key) = 0;
+};
+
+class IShellPropSheetExt : public IUnknown {
+public:
+    virtual HRESULT AddPages(LPFNADDPROPSHEETPAGE addPage, LPARAM data) = 0;
+    virtual HRESULT ReplacePage(UINT pageId, LPFNADDPROPSHEETPAGE replace, LPARAM data) = 0;
+};
+
+class IWiaUIExtension : public IUnknown {
+public:
+    virtual HRESULT DeviceDialog(void* dialogData) = 0;
+    virtual HRESULT GetDeviceIcon(const WCHAR* deviceId, void** icon, ULONG size) = 0;
+    virtual HRESULT GetDeviceBitmapLogo(const WCHAR* deviceId, void** bitmap, ULONG maxWidth, ULONG maxHeight) = 0;
+};
+
+}  // namespace plat
