@@ -13,15 +13,6 @@ void init_line_box(TextLineBox* box) {
     box->field[TextLineBox::kIndex] = -1;
 }
 
-int32_t score_candidate_lines(const TextCascadeModel*, std::vector<TextLineBox>*, const uint8_t*, int32_t, int32_t,
-                              int32_t) {
-    return kStageNotBuilt;
-}
-int32_t vote_line_classes(LineDirectionModel*, const uint8_t*, int32_t, int32_t, TextLineBox*, LineCrop**, int32_t,
-                          int32_t, int32_t, int32_t* lineClass, int32_t*) {
-    *lineClass = -1;
-    return kStageNotBuilt;
-}
 int32_t run_direction_trials(TextLineBox*, LineCrop**, const uint8_t*, int32_t, int32_t, int32_t, int32_t*, int32_t,
                              const OcrEngineBinding*, int32_t*, int32_t*, float*, int32_t*) {
     return kStageNotBuilt;
