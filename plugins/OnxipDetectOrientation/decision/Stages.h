@@ -13,10 +13,6 @@ struct TextCascadeModel;
 struct LineDirectionModel;
 struct OcrEngineBinding;
 
-// Status of a stage whose processing this build does not carry: the stage
-// did nothing, and its caller takes it as the stage's failure.
-inline constexpr int32_t kStageNotBuilt = 0xFFFD;
-
 // Labels the 8-connected ink components of the page into labels (0, or a
 // failure status).
 int32_t label_components(const PassPages& pages, ComponentLabels* labels);
