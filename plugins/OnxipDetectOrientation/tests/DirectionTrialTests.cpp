@@ -185,18 +185,24 @@ TEST_F(DirectionTrialEngine, DrawnPagesInFourOrientations) {
     lang.classifier_type = 1;
     lang.logistic_weights.assign(static_cast<size_t>(3 * (lang.input_dims + 1)), 0.0f);
 
-    TextDrawer latin("DejaVuSans.ttf");
-    ASSERT_TRUE(latin.ok());
-    Page upright(1000, 1000);
-    orient_test::DrawColumn(latin, upright, 60, 940, 60, 14, 30);
-    for (int32_t t = 0; t < 4; ++t) {
-        Page page = Turned(upright, t);
+    TextDrawer latin("DejaVuSans.ttf"), japanese(orient_test::kJapaneseFace);
+    ASSERT_TRUE(latin.ok() && japanese.ok());
+    // Latin in two columns with a photo-like area, and Japanese written in
+    // vertical columns.
+    Page latinPage(1000, 1000), japanesePage(1000, 1000);
+    orient_test::DrawColumn(latin, latinPage, 60, 470, 60, 14, 30);
+    orient_test::DrawColumn(latin, latinPage, 530, 940, 60, 8, 30, 5);
+    latinPage.Photo(530, 520, 400, 400);
+    orient_test::DrawVerticalColumns(japanese, japanesePage, 940, 60, 940, 10, 34);
+    for (int32_t k = 0; k < 8; ++k) {
+        const int32_t t = k % 4;
+        Page page = Turned(k < 4 ? latinPage : japanesePage, t);
         PageDirectionResult r;
         int32_t trials = 0;
         ASSERT_EQ(detect_page_direction(engine, cascade.get(), &lang, page.pixels.data(), page.width, page.height,
                                         page.width, 300, &r, &trials),
                   0);
-        EXPECT_EQ(r.direction, (4 - t) % 4) << "turned " << t;
+        EXPECT_EQ(r.direction, (4 - t) % 4) << "page " << k / 4 << " turned " << t;
         EXPECT_GT(trials, 0);
         EXPECT_LT(r.confidence, 10000) << t;
         EXPECT_GT(r.diff_rate, 0.0f) << t;
