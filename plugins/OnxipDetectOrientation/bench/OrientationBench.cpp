@@ -3,7 +3,10 @@
 // smoothed and binarised again by the automatic binarisation engine, and
 // the two binarisations alone on the reduced page.
 #include "plugins/OnxipDetectOrientation/decision/Stages.h"
+#include "plugins/OnxipDetectOrientation/lines/ConfidenceCombination.h"
+#include "plugins/OnxipDetectOrientation/lines/LineScoring.h"
 #include "plugins/OnxipDetectOrientation/lines/LineStages.h"
+#include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
 #include "plugins/OnxipDetectOrientation/prepare/PagePreparation.h"
 #include "plugins/OnxipDetectOrientation/services/AutoBinarize.h"
 #include "plugins/OnxipDetectOrientation/services/HelperBinding.h"
@@ -213,6 +216,76 @@ void LineCropsAndFeatures(benchmark::State& state) {
     state.counters["kept"] = kept;
 }
 BENCHMARK(LineCropsAndFeatures)->Unit(benchmark::kMillisecond);
+
+// The cascade over every candidate line of the page: a model of three
+// stages of four features, as large as the normalised line allows.
+void LineScoring(benchmark::State& state) {
+    if (Binarization::LoadOnxHelper() != 0) {
+        state.SkipWithError("OnxHelper cannot be loaded");
+        return;
+    }
+    StagePages s;
+    if (!s.ok) {
+        state.SkipWithError("preparation failed");
+        return;
+    }
+    std::vector<orient::TextLineBox> h, v;
+    s.Run(&h, &v);
+    orient::TextCascadeModel m;
+    m.window_width = 16;
+    m.window_height = 16;
+    for (int32_t k = 0; k < 3; ++k) {
+        orient::CascadeStage st;
+        for (int32_t f = 0; f < 4; ++f) {
+            orient::CascadeFeature cf;
+            cf.x = f * 3;
+            cf.y = f;
+            cf.width = 4;
+            cf.height = 8;
+            cf.image_index = f;
+            st.features.push_back(cf);
+        }
+        st.nodes = {{1, 0.2f, -1, -2}, {0, 0.1f, 0, -3}};
+        st.leaf_values = {0.0f, 0.1f, 0.4f, 0.8f};
+        st.stage_threshold = 0.05f * static_cast<float>(k);
+        st.pass_output = 0.9f;
+        st.reject_output = 0.1f;
+        m.stages.push_back(st);
+    }
+    for (auto _ : state) {
+        orient::score_candidate_lines(&m, &h, s.p.page, s.p.width, s.p.height, s.p.factor, 0);
+        orient::score_candidate_lines(&m, &v, s.p.page, s.p.width, s.p.height, s.p.factor, 1);
+    }
+    state.counters["lines"] = static_cast<double>(h.size() + v.size());
+}
+BENCHMARK(LineScoring)->Unit(benchmark::kMillisecond);
+
+// The combination of two readings of a long line (999 characters each).
+void Combination(benchmark::State& state) {
+    constexpr int32_t kChars = 999, kLength = kChars * 10;
+    std::vector<OcrCharResult> a(kChars), b(kChars);
+    for (int32_t i = 0; i < kChars; ++i) {
+        OcrCharResult c{};
+        for (OcrCandidate& k : c.candidates) k = {0, 0xFFFF};
+        c.candidates[0] = {static_cast<uint16_t>('A' + i % 26), static_cast<uint16_t>(100 + i % 50)};
+        c.box = {static_cast<uint16_t>(i * 10), 1, static_cast<uint16_t>(i * 10 + 8), 20};
+        a[static_cast<size_t>(i)] = c;
+        c.box = {static_cast<uint16_t>(kLength - 1 - (i * 10 + 8)), 1, static_cast<uint16_t>(kLength - 1 - i * 10), 20};
+        c.candidates[0].distance = static_cast<uint16_t>(200 + i % 70);
+        b[static_cast<size_t>(kChars - 1 - i)] = c;
+    }
+    OcrResultSet ra{}, rb{};
+    ra.chars = a.data();
+    ra.char_count = kChars;
+    rb.chars = b.data();
+    rb.char_count = kChars;
+    float scores[4];
+    int32_t flags[4];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(orient::avg_conf_combine_DP_v2(ra, rb, kLength, 22, 2, kLength, 0, scores, flags));
+    }
+}
+BENCHMARK(Combination)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,7 +1,4 @@
-// The stages of the decision whose processing is not in this build yet:
-// each does nothing and answers kStageNotBuilt, which its caller takes as
-// the stage's failure (the decision then ends with that failure or, where
-// the decision does not look at a stage's status, finds nothing there).
+// The reset of a line box before verification.
 #include "plugins/OnxipDetectOrientation/decision/Stages.h"
 
 namespace orient {
@@ -13,17 +10,4 @@ void init_line_box(TextLineBox* box) {
     box->field[TextLineBox::kIndex] = -1;
 }
 
-int32_t score_candidate_lines(const TextCascadeModel*, std::vector<TextLineBox>*, const uint8_t*, int32_t, int32_t,
-                              int32_t) {
-    return kStageNotBuilt;
-}
-int32_t vote_line_classes(LineDirectionModel*, const uint8_t*, int32_t, int32_t, TextLineBox*, LineCrop**, int32_t,
-                          int32_t, int32_t, int32_t* lineClass, int32_t*) {
-    *lineClass = -1;
-    return kStageNotBuilt;
-}
-int32_t run_direction_trials(TextLineBox*, LineCrop**, const uint8_t*, int32_t, int32_t, int32_t, int32_t*, int32_t,
-                             const OcrEngineBinding*, int32_t*, int32_t*, float*, int32_t*) {
-    return kStageNotBuilt;
-}
 }  // namespace orient

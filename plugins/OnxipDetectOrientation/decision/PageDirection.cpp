@@ -95,8 +95,8 @@ int32_t RunPass(const PageDirectionStages& st, const OcrEngineBinding* engine, c
     Crops crops;
     crops.records.resize(ch.size() + cv.size());
     // 8. Cascade scores on the page as it is.
-    st.score(cascade, &ch, pages.page, pages.width, pages.height, pages.factor);
-    st.score(cascade, &cv, pages.page, pages.width, pages.height, pages.factor);
+    st.score(cascade, &ch, pages.page, pages.width, pages.height, pages.factor, 0);
+    st.score(cascade, &cv, pages.page, pages.width, pages.height, pages.factor, 1);
     // 9. Crops.
     std::vector<TextLineBox*> all;
     for (TextLineBox& b : ch) all.push_back(&b);

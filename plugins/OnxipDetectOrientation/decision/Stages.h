@@ -13,10 +13,6 @@ struct TextCascadeModel;
 struct LineDirectionModel;
 struct OcrEngineBinding;
 
-// Status of a stage whose processing this build does not carry: the stage
-// did nothing, and its caller takes it as the stage's failure.
-inline constexpr int32_t kStageNotBuilt = 0xFFFD;
-
 // Labels the 8-connected ink components of the page into labels (0, or a
 // failure status).
 int32_t label_components(const PassPages& pages, ComponentLabels* labels);
@@ -37,9 +33,10 @@ int32_t verify_text_lines(const PassPages& pages, const std::vector<TextLineBox>
 // Chooses up to 25 candidate lines of both kinds.
 int32_t select_candidate_lines(const PassPages& pages, const PassLines& verified, int32_t writingDirection,
                                std::vector<TextLineBox>* horizontal, std::vector<TextLineBox>* vertical);
-// Scores candidates with the cascade (fields 22 to 25).
+// Scores candidates of one direction (0 horizontal, 1 vertical) with the
+// cascade (fields 22 to 25).
 int32_t score_candidate_lines(const TextCascadeModel* cascade, std::vector<TextLineBox>* candidates,
-                              const uint8_t* page, int32_t width, int32_t height, int32_t factor);
+                              const uint8_t* page, int32_t width, int32_t height, int32_t factor, int32_t direction);
 // Cuts a candidate out of the page: similarity class 1..3, 0 rejected.
 int32_t crop_text_line(const PassPages& pages, const TextLineBox& candidate, int32_t listLength, LineCrop* crop);
 int32_t crop_text_line_inverted(const PassPages& pages, const TextLineBox& candidate, LineCrop* crop);

@@ -131,7 +131,7 @@ int32_t Select(const PassPages&, const PassLines&, int32_t, std::vector<TextLine
     for (int32_t i = 0; i < g.candidates; ++i) (*h)[static_cast<size_t>(i)].field[0] = i;
     return 0;
 }
-int32_t Score(const TextCascadeModel*, std::vector<TextLineBox>* c, const uint8_t*, int32_t, int32_t, int32_t) {
+int32_t Score(const TextCascadeModel*, std::vector<TextLineBox>* c, const uint8_t*, int32_t, int32_t, int32_t, int32_t) {
     for (TextLineBox& b : *c) {
         b.SetFloat(TextLineBox::kMeanOutput, 1.0f + static_cast<float>(b.field[0]));  // later lines score higher
         b.SetFloat(TextLineBox::kAboveHalf, 20.0f);                                 // counts as 9

@@ -401,7 +401,7 @@ struct Seen {
 };
 Seen g_seen;
 
-int32_t ScoreAll(const TextCascadeModel*, std::vector<TextLineBox>* c, const uint8_t*, int32_t, int32_t, int32_t) {
+int32_t ScoreAll(const TextCascadeModel*, std::vector<TextLineBox>* c, const uint8_t*, int32_t, int32_t, int32_t, int32_t) {
     for (TextLineBox& b : *c) {
         b.SetFloat(TextLineBox::kMeanOutput, 0.9f);
         b.SetFloat(TextLineBox::kAboveHalf, 5.0f);
