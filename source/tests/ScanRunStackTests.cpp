@@ -13,6 +13,7 @@
 #include "source/engine/ScanEngine.h"
 
 #include "platform/base/Paths.h"
+#include "platform/base/SystemInfo.h"
 #include "platform/base/Time.h"
 #include "platform/config/Ini.h"
 #include "platform/kernel/Handle.h"
@@ -279,16 +280,28 @@ TEST_F(EngineStack, PagesThePipelineHoldsCountTowardsThePageCount) {
         plat::WaitForSingleObject(engine.scanThread, 2);
     }
     ASSERT_GT(engine.pipelineMemoryWaits.load(), 0u);
+    // Until the workers have taken their pages (on a slow machine the read
+    // side can reach the count first); the read side must stay at the count
+    // meanwhile. The pipeline runs no more workers than the processors this
+    // process may use.
+    const size_t workers = std::min<size_t>(4, plat::GetProcessProcessorCount());
     size_t taken = 0, held = 0;
-    plat::WaitForSingleObject(engine.rawListLock, plat::INFINITE);
-    for (const RawPageRecord* r : engine.rawRecords) {
-        held += r->head.kind != kRecordEnd;
-        taken += r->head.kind != kRecordEnd && r->head.state != kRecordQueued;
+    for (;;) {
+        taken = held = 0;
+        plat::WaitForSingleObject(engine.rawListLock, plat::INFINITE);
+        for (const RawPageRecord* r : engine.rawRecords) {
+            held += r->head.kind != kRecordEnd;
+            taken += r->head.kind != kRecordEnd && r->head.state != kRecordQueued;
+        }
+        plat::ReleaseMutex(engine.rawListLock);
+        if (taken >= workers || plat::GetTickCount64() >= deadline) break;
+        plat::SetEvent(engine.handOverEvent);
+        plat::SetEvent(engine.continueScan);
+        plat::WaitForSingleObject(engine.scanThread, 2);
     }
-    plat::ReleaseMutex(engine.rawListLock);
     // The core's count of ten lets one more page be read; the workers hold
     // pages of their own among them.
-    EXPECT_GE(taken, 4u);
+    EXPECT_GE(taken, workers);
     EXPECT_LE(held, 11u);
     EXPECT_LE(engine.peakQueuedPages.load(), 11u);
     plat::SetEvent(engine.doubleFeedResume);
