@@ -32,7 +32,6 @@ int Refuse(const LineRecogniserArgs& args) {
 }
 }  // namespace
 
-void kdrec2_recognize_lines_ext(const LineRecogniserArgs& args) { Refuse(args); }
 int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& args) { return Refuse(args); }
 int eqpitch_recognize_line(const LineRecogniserArgs& args) {
     Refuse(args);
@@ -44,11 +43,6 @@ int eqpitch_recognize_line2(const LineRecogniserArgs& args) {
 }
 
 int lcut_prepare_request(const OcrBitImage&, uint32_t, uint32_t, void*, const uint16_t*, uint32_t) {
-    return kLeastFormCode;
-}
-
-int eval_text_recognize_lines(void*, TextLineNode*, int, int* status) {
-    if (status) *status = kLeastFormCode;
     return kLeastFormCode;
 }
 

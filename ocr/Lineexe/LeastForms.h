@@ -89,11 +89,11 @@ struct LineRecogniserArgs {
 #include "ocr/Lineexe/Kdrec2.h"  // IWYU pragma: export
 // The recognisers through the outside engines (full forms).
 #include "ocr/Lineexe/OutsideEngineLines.h"  // IWYU pragma: export
-// The other recognisers (after the outside cutter, language path) and the
-// equal-pitch pair. Least forms: status kLeastFormCode, the lines
-// untouched; 0 cells (the equal-pitch ones answer kLeastFormCode: not
-// handled).
-void kdrec2_recognize_lines_ext(const LineRecogniserArgs& args);
+// The recogniser after the outside cutter (its own module).
+#include "ocr/Lineexe/Kdrec2Ext.h"  // IWYU pragma: export
+// The language-path recogniser and the equal-pitch pair. Least forms:
+// status kLeastFormCode, the lines untouched; 0 cells (the equal-pitch ones
+// answer kLeastFormCode: not handled).
 int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& args);
 int eqpitch_recognize_line(const LineRecogniserArgs& args);
 int eqpitch_recognize_line2(const LineRecogniserArgs& args);
@@ -112,8 +112,8 @@ int eqpitch_single_char_lines(TextLineNode* lines);
 // Otsu's threshold (a full form) lives with the gap histogram.
 #include "ocr/Lineexe/GapThreshold.h"  // IWYU pragma: export
 
-// The line evaluator of the evaluation export. Least form: kLeastFormCode.
-int eval_text_recognize_lines(void* evaluation, TextLineNode* lines, int direction, int* status);
+// The line evaluator of the evaluation export (its own module).
+#include "ocr/Lineexe/EvalTextRecognize.h"  // IWYU pragma: export
 
 // The candidate post-check of one character (a full form), and its GBK
 // forms. The GBK forms are least forms: the GBK rules are not in this

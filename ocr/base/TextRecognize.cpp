@@ -919,11 +919,16 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
         evaluation->line_count = 0;
         return kOcrStatusNoMemory;
     }
-    if (const int e = eval_text_recognize_lines(evaluation, call.lines, direction, &status); e || status) {
+    int32_t eval_status = 0;
+    eval_text_recognize_lines(evaluation, call.lines, direction, call.copy, image_width, window.rows, 10,
+                              call.work_buffer, &eval_status, 0, 0, call.work);
+    status = eval_status;
+    if (status) {
+        eval_text_free_details(evaluation);
         OCR_FREE(evaluation->lines);
         evaluation->lines = nullptr;
         evaluation->line_count = 0;
-        return Fold(static_cast<uint32_t>(status ? status : e), kOcrCatRecognition);
+        return Fold(static_cast<uint32_t>(status), kOcrCatRecognition);
     }
     return 0;
 }
