@@ -91,12 +91,11 @@ struct LineRecogniserArgs {
 #include "ocr/Lineexe/OutsideEngineLines.h"  // IWYU pragma: export
 // The recogniser after the outside cutter (its own module).
 #include "ocr/Lineexe/Kdrec2Ext.h"  // IWYU pragma: export
-// The language-path recogniser and the equal-pitch pair. Least forms:
-// status kLeastFormCode, the lines untouched; 0 cells (the equal-pitch ones
-// answer kLeastFormCode: not handled).
+// The equal-pitch recognisers (their own module).
+#include "ocr/Lineexe/Eqpitch.h"  // IWYU pragma: export
+// The language-path recogniser. Least form: status kLeastFormCode, the
+// lines untouched; 0 cells.
 int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& args);
-int eqpitch_recognize_line(const LineRecogniserArgs& args);
-int eqpitch_recognize_line2(const LineRecogniserArgs& args);
 
 // The outside cutter's request block from the text arguments. Least form:
 // kLeastFormCode (the text exports then answer 0x3000E instead of cutting).
@@ -106,8 +105,6 @@ int lcut_prepare_request(const OcrBitImage& image, uint32_t mode, uint32_t categ
 // The outside cutter's segmentation of the lines (its own module).
 #include "ocr/LineCut/LineCutter.h"  // IWYU pragma: export
 
-// The equal-pitch single-character-line test: -1 (not one row). Least form: -1.
-int eqpitch_single_char_lines(TextLineNode* lines);
 
 // Otsu's threshold (a full form) lives with the gap histogram.
 #include "ocr/Lineexe/GapThreshold.h"  // IWYU pragma: export

@@ -533,7 +533,15 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         if (category & kOptEqualPitchCallback) {
             LineRecogniserArgs first = rec;
             first.callback = reinterpret_cast<void*>(a.callback);
-            if (eqpitch_recognize_line(first) == 0) eqpitch_recognize_line2(rec);
+            if (eqpitch_recognize_line(first) == 0) {
+                // The lines the strict form did not finish are read again from all their boxes.
+                for (TextLineNode* l = call.lines; l; l = l->next) {
+                    int16_t n = 0;
+                    for (const CharBoxNode* b = l->chars; b; b = b->next) ++n;
+                    l->count = n;
+                }
+                eqpitch_recognize_line2(rec);
+            }
         } else {
             eqpitch_recognize_line2(rec);
         }
@@ -548,11 +556,24 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
     }
     if (status) return Fold(static_cast<uint32_t>(status), kOcrCatRecognition);
 
-    // 25. Spaces.
+    // 25. Spaces; on an equal-pitch grid they are measured on the ink boxes.
     const int half = (code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask) ? 0 : 1;
+    int16_t* saved_frames = nullptr;
+    const bool grid_frames = (category & kOptEqualPitch) && (category & kOptEqualPitchCallback);
+    if (grid_frames) {
+        size_t chars = 0;
+        for (const TextLineNode* l = call.lines; l; l = l->next) chars += static_cast<size_t>(std::max<int>(l->count, 0));
+        saved_frames = static_cast<int16_t*>(OCR_CALLOC(std::max<size_t>(chars, 1), 4 * sizeof(int16_t)));
+        if (!saved_frames) return kOcrStatusNoMemory;
+        eqpitch_save_frames(call.lines, saved_frames);
+    }
     const int spaced = spaceins_insert_spaces(call.lines, &call.records, 0,
                                               static_cast<uint32_t>((x2 - x1) | (y2 - y1) << 16), direction, height,
                                               width, (category & kOptRejectCode) ? 1 : 0, half);
+    if (grid_frames) {
+        eqpitch_restore_frames(call.lines, saved_frames);
+        OCR_FREE(saved_frames);
+    }
     if (held_back) call.lines[0].next = held_back;
     if (spaced) return Fold(static_cast<uint32_t>(spaced), kOcrCatArgs);
 

@@ -86,6 +86,14 @@ void BM_JapanesePage(benchmark::State& state) {
 }
 BENCHMARK(BM_JapanesePage)->Unit(benchmark::kMillisecond);
 
+// A monospaced page read on its character grid (the lenient equal-pitch form).
+void BM_MonospacedPageOnGrid(benchmark::State& state) {
+    std::vector<std::u32string> lines;
+    for (int i = 0; i < 12; ++i) lines.push_back(U"FORM 1234 NAME CODE 5678 DATE 90");
+    ReadPage(state, std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSansMono.ttf", lines, 0x08010380);
+}
+BENCHMARK(BM_MonospacedPageOnGrid)->Unit(benchmark::kMillisecond);
+
 // The Latin page through the evaluation export, which rates every hypothesis.
 void BM_LatinPageEvaluated(benchmark::State& state) {
     Engine& engine = TheEngine();
