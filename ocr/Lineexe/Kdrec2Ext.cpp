@@ -124,6 +124,11 @@ void ForEachChar(TextLineNode* lines, F&& f) {
 
 }  // namespace
 
+bool kdrec2_report_line(const TextLineNode& line, int ncand, void* callback, uint32_t origin, bool* failed) {
+    Held held;
+    return ReportLine(line, ncand, callback, origin, held, failed);
+}
+
 int32_t hyp_reclassify_small(CutHypothesis* hyps, int count, CandidateNode* blocks, const TextLineNode& line,
                              int ncand, const uint8_t* image, uint16_t width, int char_size, int h,
                              const CodeFilter* filter, RecognitionWork* work) {

@@ -27,3 +27,8 @@ int kdrec2_recognize_lines_ext(const LineRecogniserArgs& args);
 int32_t hyp_reclassify_small(CutHypothesis* hyps, int count, CandidateNode* blocks, const TextLineNode& line,
                              int ncand, const uint8_t* image, uint16_t width, int char_size, int h,
                              const CodeFilter* filter, RecognitionWork* work);
+
+// Reports a recognised line's readable characters (first code neither 0xFFFF
+// nor 0xFFFD) to a progress callback, boxes shifted by the packed region
+// offset: false when the callback asked to stop, *failed on a memory failure.
+bool kdrec2_report_line(const TextLineNode& line, int ncand, void* callback, uint32_t origin, bool* failed);

@@ -23,14 +23,6 @@ void checkchar_mark_unique_codes_line(OcrCandidate* candidates, int count) {
     }
 }
 
-namespace {
-int Refuse(const LineRecogniserArgs& args) {
-    if (args.status) *args.status = kLeastFormCode;
-    return 0;
-}
-}  // namespace
-
-int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& args) { return Refuse(args); }
 
 int lcut_prepare_request(const OcrBitImage&, uint32_t, uint32_t, void*, const uint16_t*, uint32_t) {
     return kLeastFormCode;

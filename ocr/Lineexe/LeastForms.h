@@ -93,9 +93,9 @@ struct LineRecogniserArgs {
 #include "ocr/Lineexe/Kdrec2Ext.h"  // IWYU pragma: export
 // The equal-pitch recognisers (their own module).
 #include "ocr/Lineexe/Eqpitch.h"  // IWYU pragma: export
-// The language-path recogniser. Least form: status kLeastFormCode, the
-// lines untouched; 0 cells.
-int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& args);
+// The language-path recogniser (its own module).
+#include "ocr/Lineexe/LangPathChoice.h"      // IWYU pragma: export
+#include "ocr/Lineexe/LangPathRecognizer.h"  // IWYU pragma: export
 
 // The outside cutter's request block from the text arguments. Least form:
 // kLeastFormCode (the text exports then answer 0x3000E instead of cutting).

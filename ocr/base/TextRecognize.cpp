@@ -549,7 +549,23 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         kdrec2_recognize_lines_ext(rec);
         if (status == 0 && a.list && a.list_count) filter_candidates_by_list(call.lines, a.list, a.list_count);
     } else if ((a.language & 0x80) && lang_model_enabled && lang_model_bound()) {
-        kdrec2_recognize_lines_lang_path(rec);
+        LangPathParams params{};
+        params.region[0] = a.image.resolution_rowbytes;
+        params.region[1] = a.image.rows;
+        params.region[3] = a.image.region_start;
+        params.region[4] = a.image.region_end;
+        params.region[6] = a.image.exclusion_count;
+        params.direction_word = a.mode;
+        params.option_word = category;
+        params.second_option_word = a.language;
+        params.callback = reinterpret_cast<LineProgressFn>(a.callback);
+        params.char_height = static_cast<uint16_t>(height);
+        params.char_width = static_cast<uint16_t>(width);
+        params.image = call.copy;
+        params.image_width = static_cast<uint16_t>(image_width);
+        params.image_height = static_cast<uint16_t>(window.rows);
+        params.lang_model_flag = lang_model_enabled ? 1 : 0;
+        kdrec2_recognize_lines_lang_path(rec, params);
     } else {
         const int cells = kdrec2_recognize_lines(rec);
         if (orientation && status == 0 && static_cast<int16_t>(cells & 0xFFFF) < 0) return static_cast<uint32_t>(-100);
