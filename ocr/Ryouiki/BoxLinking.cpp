@@ -1,5 +1,6 @@
 #include "ocr/Ryouiki/BoxLinking.h"
 
+#include "ocr/Ryouiki/BucketGrid.h"
 #include "ocr/Ryouiki/LineGroup.h"
 #include "ocr/base/TrackedAlloc.h"
 
@@ -7,72 +8,6 @@
 #include <cstdlib>
 
 namespace {
-
-struct Entry {
-    int index;
-    Entry* next;
-};
-
-struct Cell {
-    int count;
-    Entry* first;
-    Entry* last;
-};
-
-// The bucket grid of one call; everything is taken at construction.
-struct Grid {
-    int columns = 0, rows = 0;
-    Cell* cells = nullptr;
-    Entry** blocks = nullptr;
-    int block_count = 0;
-    bool ok = false;
-
-    explicit Grid(const PtrList& list) {
-        int max_x = 0, max_y = 0;
-        for (int i = 0; i < list.count; ++i) {
-            max_x = std::max<int>(max_x, group_at(list, i)->x2);
-            max_y = std::max<int>(max_y, group_at(list, i)->y2);
-        }
-        columns = (max_x >> 8) + 1;
-        rows = (max_y >> 8) + 1;
-        cells = static_cast<Cell*>(OCR_CALLOC(static_cast<size_t>(columns) * rows, sizeof(Cell)));
-        blocks = static_cast<Entry**>(OCR_CALLOC(std::max<int>(list.count, 1), sizeof(Entry*)));
-        if (!cells || !blocks) return;
-        for (int i = 0; i < list.count; ++i, ++block_count) {
-            const LineGroup* g = group_at(list, i);
-            const int c1 = g->x1 >> 8, c2 = g->x2 >> 8, r1 = g->y1 >> 8, r2 = g->y2 >> 8;
-            Entry* e = static_cast<Entry*>(OCR_CALLOC(static_cast<size_t>(c2 - c1 + 1) * (r2 - r1 + 1), sizeof(Entry)));
-            if (!e) return;
-            blocks[i] = e;
-            for (int r = r1; r <= r2; ++r)
-                for (int c = c1; c <= c2; ++c, ++e) {
-                    Cell& cell = cells[r * columns + c];
-                    e->index = i;
-                    e->next = nullptr;
-                    if (cell.last)
-                        cell.last->next = e;
-                    else
-                        cell.first = e;
-                    cell.last = e;
-                    ++cell.count;
-                }
-        }
-        ok = true;
-    }
-    ~Grid() {
-        for (int i = 0; i < block_count; ++i) OCR_FREE(blocks[i]);
-        OCR_FREE(blocks);
-        OCR_FREE(cells);
-    }
-    template <typename F>
-    void Visit(int row1, int row2, int col1, int col2, F&& f) const {
-        row2 = std::min(row2, rows - 1);
-        col2 = std::min(col2, columns - 1);
-        for (int r = row1; r <= row2; ++r)
-            for (int c = col1; c <= col2; ++c)
-                for (const Entry* e = cells[r * columns + c].first; e; e = e->next) f(e->index);
-    }
-};
 
 int Reach(const LineGroup* p) {
     const int w = p->x2 - p->x1 + 1, h = p->y2 - p->y1 + 1;
@@ -97,7 +32,7 @@ void KeepMutual(PtrList* list, LineGroup* LineGroup::*field) {
     for (int i = 0; i < list->count; ++i) group_at(*list, i)->back = nullptr;
 }
 
-void HorizontalPass(PtrList* list, const Grid& grid, bool aligned) {
+void HorizontalPass(PtrList* list, const BucketGrid& grid, bool aligned) {
     for (int i = 0; i < list->count; ++i) {
         group_at(*list, i)->link = nullptr;
         group_at(*list, i)->back = nullptr;
@@ -122,7 +57,7 @@ void HorizontalPass(PtrList* list, const Grid& grid, bool aligned) {
     KeepMutual(list, &LineGroup::link);
 }
 
-void VerticalPass(PtrList* list, const Grid& grid, bool aligned) {
+void VerticalPass(PtrList* list, const BucketGrid& grid, bool aligned) {
     for (int i = 0; i < list->count; ++i) {
         group_at(*list, i)->link2 = nullptr;
         group_at(*list, i)->back = nullptr;
@@ -149,7 +84,7 @@ void VerticalPass(PtrList* list, const Grid& grid, bool aligned) {
 
 int Link(PtrList* list, bool aligned) {
     if (list->count == 0) return 0;
-    const Grid grid(*list);
+    const BucketGrid grid(*list);
     if (!grid.ok) return 1;
     HorizontalPass(list, grid, aligned);
     VerticalPass(list, grid, aligned);
