@@ -438,6 +438,11 @@ uint16_t checkchar2_decide_path_code(const CharBoxNode& node, const CandidatePai
                                      const uint8_t* image, int image_width, RecognitionWork* work) {
     if (code_page_bits & kCodePageGbk)
         return checkchar2_decide_path_code_gbk(node, list, kind, n, size, image, image_width, work);
+    return checkchar2_decide_path_code_sjis(node, list, kind, n, size, image, image_width, work);
+}
+
+uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const CandidatePair* list, int kind, int n,
+                                          int size, const uint8_t* image, int image_width, RecognitionWork* work) {
     const int16_t frame[4] = {node.fx1, node.fy1, node.fx2, node.fy2};
     const Context cx{Prev(work), node.next != nullptr, node.next ? list[kLineCandidates].code : uint16_t{0}};
     return Decide(node.x, node.y, node.x + node.width - 1, node.y + node.height - 1, frame, list, kind, n, size, image,

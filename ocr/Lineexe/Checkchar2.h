@@ -27,6 +27,10 @@ uint16_t checkchar2_decide_code(const int16_t* ink, const int16_t* frame, const 
 // when the node has a next.
 uint16_t checkchar2_decide_path_code(const CharBoxNode& node, const CandidatePair* list, int kind, int n, int size,
                                      const uint8_t* image, int image_width, RecognitionWork* work);
+// The Shift_JIS rules of the path form whatever the code page (the language
+// path's post-check has no GBK form).
+uint16_t checkchar2_decide_path_code_sjis(const CharBoxNode& node, const CandidatePair* list, int kind, int n,
+                                          int size, const uint8_t* image, int image_width, RecognitionWork* work);
 
 // The driver's form over a result record: its box is the ink, its second
 // box the frame, its candidates the list (n of them, at most 10).

@@ -23,32 +23,8 @@ void checkchar_mark_unique_codes_line(OcrCandidate* candidates, int count) {
     }
 }
 
-int eqpitch_single_char_lines(TextLineNode*) { return -1; }
-
-namespace {
-int Refuse(const LineRecogniserArgs& args) {
-    if (args.status) *args.status = kLeastFormCode;
-    return 0;
-}
-}  // namespace
-
-void kdrec2_recognize_lines_ext(const LineRecogniserArgs& args) { Refuse(args); }
-int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& args) { return Refuse(args); }
-int eqpitch_recognize_line(const LineRecogniserArgs& args) {
-    Refuse(args);
-    return kLeastFormCode;
-}
-int eqpitch_recognize_line2(const LineRecogniserArgs& args) {
-    Refuse(args);
-    return kLeastFormCode;
-}
 
 int lcut_prepare_request(const OcrBitImage&, uint32_t, uint32_t, void*, const uint16_t*, uint32_t) {
-    return kLeastFormCode;
-}
-
-int eval_text_recognize_lines(void*, TextLineNode*, int, int* status) {
-    if (status) *status = kLeastFormCode;
     return kLeastFormCode;
 }
 

@@ -89,14 +89,13 @@ struct LineRecogniserArgs {
 #include "ocr/Lineexe/Kdrec2.h"  // IWYU pragma: export
 // The recognisers through the outside engines (full forms).
 #include "ocr/Lineexe/OutsideEngineLines.h"  // IWYU pragma: export
-// The other recognisers (after the outside cutter, language path) and the
-// equal-pitch pair. Least forms: status kLeastFormCode, the lines
-// untouched; 0 cells (the equal-pitch ones answer kLeastFormCode: not
-// handled).
-void kdrec2_recognize_lines_ext(const LineRecogniserArgs& args);
-int kdrec2_recognize_lines_lang_path(const LineRecogniserArgs& args);
-int eqpitch_recognize_line(const LineRecogniserArgs& args);
-int eqpitch_recognize_line2(const LineRecogniserArgs& args);
+// The recogniser after the outside cutter (its own module).
+#include "ocr/Lineexe/Kdrec2Ext.h"  // IWYU pragma: export
+// The equal-pitch recognisers (their own module).
+#include "ocr/Lineexe/Eqpitch.h"  // IWYU pragma: export
+// The language-path recogniser (its own module).
+#include "ocr/Lineexe/LangPathChoice.h"      // IWYU pragma: export
+#include "ocr/Lineexe/LangPathRecognizer.h"  // IWYU pragma: export
 
 // The outside cutter's request block from the text arguments. Least form:
 // kLeastFormCode (the text exports then answer 0x3000E instead of cutting).
@@ -106,14 +105,12 @@ int lcut_prepare_request(const OcrBitImage& image, uint32_t mode, uint32_t categ
 // The outside cutter's segmentation of the lines (its own module).
 #include "ocr/LineCut/LineCutter.h"  // IWYU pragma: export
 
-// The equal-pitch single-character-line test: -1 (not one row). Least form: -1.
-int eqpitch_single_char_lines(TextLineNode* lines);
 
 // Otsu's threshold (a full form) lives with the gap histogram.
 #include "ocr/Lineexe/GapThreshold.h"  // IWYU pragma: export
 
-// The line evaluator of the evaluation export. Least form: kLeastFormCode.
-int eval_text_recognize_lines(void* evaluation, TextLineNode* lines, int direction, int* status);
+// The line evaluator of the evaluation export (its own module).
+#include "ocr/Lineexe/EvalTextRecognize.h"  // IWYU pragma: export
 
 // The candidate post-check of one character (a full form), and its GBK
 // forms. The GBK forms are least forms: the GBK rules are not in this

@@ -189,6 +189,12 @@ int checkchar2_small_kana_by_baseline(TextLineNode* lines, const LineBaseline* r
     // The kana tables hold Shift_JIS codes; under GBK the same numbers are
     // other characters, which the check must leave alone.
     if (Gbk()) return 0;
+    return baseline_core::small_kana_by_baseline(lines, records, work);
+}
+
+int baseline_core::small_kana_by_baseline(TextLineNode* lines, const LineBaseline* records, RecognitionWork* work,
+                                          Promote promote) {
+    if (!promote) promote = checkchar2_put_code_in_front;
     int i = 0;
     for (TextLineNode* line = lines; line; line = line->next, ++i) {
         if (!line->cands || line->count <= 0) continue;
@@ -221,7 +227,7 @@ int checkchar2_small_kana_by_baseline(TextLineNode* lines, const LineBaseline* r
             if (!((kana >= 1 && kana <= 4) || (kana >= 17 && kana <= 20))) continue;
             const int v = c.fy2 - (c.y + c.height / 2);
             const uint16_t code = checkchar2_kana_by_baseline_decide(threshold, v, list[0].code, kana, work);
-            if (code != list[0].code) checkchar2_put_code_in_front(list, kLineCandidates, code);
+            if (code != list[0].code) promote(list, kLineCandidates, code);
         }
     }
     return 0;

@@ -356,7 +356,8 @@ uint16_t case_decide(int threshold, int value, uint16_t code, int letter_class, 
 }
 
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
-                    RecognitionWork* work) {
+                    RecognitionWork* work, Promote promote) {
+    if (!promote) promote = checkchar2_put_code_in_front;
     int i = 0;
     for (TextLineNode* line = lines; line; line = line->next, ++i) {
         const LineBaseline& b = records[i];
@@ -375,7 +376,7 @@ int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* rec
                 const int h = height_above_baseline(c, b.slope, b.bottom_intercept);
                 if (h > 0) code = case_decide(t, h, code, cls, work, r.full_case_pairs);
             }
-            if (code != list[0].code) checkchar2_put_code_in_front(list, kLineCandidates, code);
+            if (code != list[0].code) promote(list, kLineCandidates, code);
         }
     }
     return 0;

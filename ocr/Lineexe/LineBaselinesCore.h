@@ -28,8 +28,14 @@ int extend_frames(const Rules& r, TextLineNode* lines, const LineBaseline* recor
 int extend_list_frames(const Rules& r, EvalCharNode* first, const LineBaseline* record, int mode);
 int xheight_threshold(const Rules& r, const TextLineNode* line, float slope, float bottom_intercept, uint32_t flags,
                       int* threshold, int mode);
+// How a changed code is put in front of a list of n entries (null: the
+// ordinary checkchar2_put_code_in_front).
+using Promote = void (*)(CandidatePair* list, int n, uint16_t code);
 int case_by_xheight(const Rules& r, TextLineNode* lines, const LineBaseline* records, int mode,
-                    RecognitionWork* work);
+                    RecognitionWork* work, Promote promote = nullptr);
+// The small-kana check of the Shift_JIS tables with the given promotion.
+int small_kana_by_baseline(TextLineNode* lines, const LineBaseline* records, RecognitionWork* work,
+                           Promote promote = nullptr);
 int otsu(const int* histogram, int length, int count, int* index);
 int height_above_baseline(const CharBoxNode& c, float slope, float bottom_intercept);
 uint16_t case_decide(int threshold, int value, uint16_t code, int letter_class, const RecognitionWork* work,

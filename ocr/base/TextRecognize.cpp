@@ -534,7 +534,15 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         if (category & kOptEqualPitchCallback) {
             LineRecogniserArgs first = rec;
             first.callback = reinterpret_cast<void*>(a.callback);
-            if (eqpitch_recognize_line(first) == 0) eqpitch_recognize_line2(rec);
+            if (eqpitch_recognize_line(first) == 0) {
+                // The lines the strict form did not finish are read again from all their boxes.
+                for (TextLineNode* l = call.lines; l; l = l->next) {
+                    int16_t n = 0;
+                    for (const CharBoxNode* b = l->chars; b; b = b->next) ++n;
+                    l->count = n;
+                }
+                eqpitch_recognize_line2(rec);
+            }
         } else {
             eqpitch_recognize_line2(rec);
         }
@@ -542,18 +550,47 @@ uint32_t Recognise(const TextDriverArgs& in, bool orientation) {
         kdrec2_recognize_lines_ext(rec);
         if (status == 0 && a.list && a.list_count) filter_candidates_by_list(call.lines, a.list, a.list_count);
     } else if ((a.language & 0x80) && lang_model_enabled && lang_model_bound()) {
-        kdrec2_recognize_lines_lang_path(rec);
+        LangPathParams params{};
+        params.region[0] = a.image.resolution_rowbytes;
+        params.region[1] = a.image.rows;
+        params.region[3] = a.image.region_start;
+        params.region[4] = a.image.region_end;
+        params.region[6] = a.image.exclusion_count;
+        params.direction_word = a.mode;
+        params.option_word = category;
+        params.second_option_word = a.language;
+        params.callback = reinterpret_cast<LineProgressFn>(a.callback);
+        params.char_height = static_cast<uint16_t>(height);
+        params.char_width = static_cast<uint16_t>(width);
+        params.image = call.copy;
+        params.image_width = static_cast<uint16_t>(image_width);
+        params.image_height = static_cast<uint16_t>(window.rows);
+        params.lang_model_flag = lang_model_enabled ? 1 : 0;
+        kdrec2_recognize_lines_lang_path(rec, params);
     } else {
         const int cells = kdrec2_recognize_lines(rec);
         if (orientation && status == 0 && static_cast<int16_t>(cells & 0xFFFF) < 0) return static_cast<uint32_t>(-100);
     }
     if (status) return Fold(static_cast<uint32_t>(status), kOcrCatRecognition);
 
-    // 25. Spaces.
+    // 25. Spaces; on an equal-pitch grid they are measured on the ink boxes.
     const int half = (code_page_bits & kCodePageShiftJis) && !(category & kOptNoCheckcharMask) ? 0 : 1;
+    int16_t* saved_frames = nullptr;
+    const bool grid_frames = (category & kOptEqualPitch) && (category & kOptEqualPitchCallback);
+    if (grid_frames) {
+        size_t chars = 0;
+        for (const TextLineNode* l = call.lines; l; l = l->next) chars += static_cast<size_t>(std::max<int>(l->count, 0));
+        saved_frames = static_cast<int16_t*>(OCR_CALLOC(std::max<size_t>(chars, 1), 4 * sizeof(int16_t)));
+        if (!saved_frames) return kOcrStatusNoMemory;
+        eqpitch_save_frames(call.lines, saved_frames);
+    }
     const int spaced = spaceins_insert_spaces(call.lines, &call.records, 0,
                                               static_cast<uint32_t>((x2 - x1) | (y2 - y1) << 16), direction, height,
                                               width, (category & kOptRejectCode) ? 1 : 0, half);
+    if (grid_frames) {
+        eqpitch_restore_frames(call.lines, saved_frames);
+        OCR_FREE(saved_frames);
+    }
     if (held_back) call.lines[0].next = held_back;
     if (spaced) return Fold(static_cast<uint32_t>(spaced), kOcrCatArgs);
 
@@ -920,11 +957,16 @@ OCR_EXPORT uint32_t yobl_ocr_eval_text(OcrBitImage image, uint32_t mode, uint32_
         evaluation->line_count = 0;
         return kOcrStatusNoMemory;
     }
-    if (const int e = eval_text_recognize_lines(evaluation, call.lines, direction, &status); e || status) {
+    int32_t eval_status = 0;
+    eval_text_recognize_lines(evaluation, call.lines, direction, call.copy, image_width, window.rows, 10,
+                              call.work_buffer, &eval_status, 0, 0, call.work);
+    status = eval_status;
+    if (status) {
+        eval_text_free_details(evaluation);
         OCR_FREE(evaluation->lines);
         evaluation->lines = nullptr;
         evaluation->line_count = 0;
-        return Fold(static_cast<uint32_t>(status ? status : e), kOcrCatRecognition);
+        return Fold(static_cast<uint32_t>(status), kOcrCatRecognition);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Path searches per second over a horizontal Shift_JIS line of 60 boxes
 // with every single box and every merge of two and three neighbours
 // (177 classified hypotheses), distances from a fixed random sequence.
+#include "ocr/Lineexe/LangPathChoice.h"
 #include "ocr/Lineexe/PathSearch.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
@@ -12,7 +13,9 @@
 
 namespace {
 
-void BM_BestPath(benchmark::State& state) {
+using SearchFn = void (*)(std::vector<CutHypothesis>& hyps, const TextLineNode& line, RecognitionWork* work);
+
+void Search(benchmark::State& state, SearchFn search) {
     const int boxes = 60;
     std::vector<CutHypothesis> source;
     std::vector<CandidatePair> slots(static_cast<size_t>(3 * boxes) * HYP_CANDIDATES);
@@ -39,14 +42,31 @@ void BM_BestPath(benchmark::State& state) {
     std::vector<CutHypothesis> hyps;
     for (auto _ : state) {
         hyps = source;
-        benchmark::DoNotOptimize(kdrec_best_path(hyps.data(), static_cast<int>(hyps.size()), 1, &line, &work));
+        search(hyps, line, &work);
     }
     code_page_bits = saved;
     state.counters["hypotheses"] = static_cast<double>(source.size());
     state.counters["lines_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_BestPath(benchmark::State& state) {
+    Search(state, [](std::vector<CutHypothesis>& hyps, const TextLineNode& line, RecognitionWork* work) {
+        benchmark::DoNotOptimize(kdrec_best_path(hyps.data(), static_cast<int>(hyps.size()), 1, &line, work));
+    });
+}
 BENCHMARK(BM_BestPath);
+
+// The four cheapest paths of the language-path choice over the same line.
+void BM_FourBestPaths(benchmark::State& state) {
+    Search(state, [](std::vector<CutHypothesis>& hyps, const TextLineNode& line, RecognitionWork* work) {
+        LangPathSlot slots[LANG_PATH_K] = {};
+        benchmark::DoNotOptimize(lang_path_kbest(hyps.data(), static_cast<int>(hyps.size()), line, slots,
+                                                 LANG_PATH_K, work));
+        lang_path_free_path_slots(slots, LANG_PATH_K);
+    });
+}
+BENCHMARK(BM_FourBestPaths);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // character, then the baselines (fit, frames, case by x-height, small kana
 // by position). Codes and boxes from a fixed random sequence.
 #include "ocr/Lineexe/CandidatePostCheck.h"
+#include "ocr/Lineexe/LangPathPostChecks.h"
 #include "ocr/Lineexe/Checkchar.h"
 #include "ocr/Lineexe/LineBaselines.h"
 #include "ocr/Lineexe/LineRecords.h"
@@ -48,7 +49,11 @@ struct Fixture {
     }
 };
 
-void BM_PostCheckLine(benchmark::State& state) {
+using FixFn = void (*)(const CharBoxNode&, CandidatePair*, int, int, int, const uint8_t*, int, RecognitionWork*);
+using LineCheckFn = int (*)(TextLineNode*, const LineBaseline*, int, RecognitionWork*);
+using KanaCheckFn = int (*)(TextLineNode*, const LineBaseline*, RecognitionWork*);
+
+void PostCheckLine(benchmark::State& state, FixFn fix, LineCheckFn case_check, KanaCheckFn kana_check) {
     const uint32_t saved = code_page_bits;
     code_page_bits = kCodePageShiftJis;
     const Fixture source;
@@ -65,15 +70,24 @@ void BM_PostCheckLine(benchmark::State& state) {
         checkchar2_extend_frames(&f.line, &kana, 64, 1);
         f.work.prev_code = CODE_NONE;
         for (int i = 0; i < kChars; ++i)
-            checkchar2_fix_path_candidates(f.boxes[i], f.cands[i].pairs, 1, kLineCandidates, 44, nullptr, 0, &f.work);
-        checkchar2_case_by_xheight(&f.line, &letters, 0, &f.work);
-        checkchar2_small_kana_by_baseline(&f.line, &kana, &f.work);
+            fix(f.boxes[i], f.cands[i].pairs, 1, kLineCandidates, 44, nullptr, 0, &f.work);
+        case_check(&f.line, &letters, 0, &f.work);
+        kana_check(&f.line, &kana, &f.work);
         benchmark::DoNotOptimize(f.cands.data());
     }
     code_page_bits = saved;
     state.SetItemsProcessed(state.iterations() * kChars);
 }
+void BM_PostCheckLine(benchmark::State& state) {
+    PostCheckLine(state, checkchar2_fix_path_candidates, checkchar2_case_by_xheight, checkchar2_small_kana_by_baseline);
+}
 BENCHMARK(BM_PostCheckLine);
+
+// The same line through the language path's forms of the checks.
+void BM_LangPathPostCheckLine(benchmark::State& state) {
+    PostCheckLine(state, lang_path_fix_path_candidates, lang_path_case_by_xheight, lang_path_small_kana_by_baseline);
+}
+BENCHMARK(BM_LangPathPostCheckLine);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // dictionaries: Latin (DejaVu Serif, 12 pt, 300 dpi, 12 lines) and Japanese
 // (VL Gothic, 12 pt, 300 dpi, 8 lines).
 #include "ocr/base/OcrRecords.h"
+#include "ocr/base/ResultSearch.h"
 #include "ocr/base/tests/DrawnPage.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
 
@@ -18,11 +19,13 @@ using ProgressFn = int (*)(int, void*);
 using Text3Fn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, uint32_t, ProgressFn, OcrTextCounts*, const uint16_t*,
                              uint32_t);
 using ResultFn = uint32_t (*)(OcrResultSet*);
+using EvalFn = uint32_t (*)(OcrBitImage, uint32_t, uint32_t, uint32_t, ProgressFn, OcrTextEvaluation*);
 
 struct Engine {
     ocrtest::Orientocr e{KORVANE_OCR_BIN_DIR};
     Text3Fn text3 = e.Entry<Text3Fn>("yobl_ocr_text3");
     ResultFn result = e.Entry<ResultFn>("yobl_ocr_result");
+    EvalFn eval = e.Entry<EvalFn>("yobl_ocr_eval_text");
     uint32_t start = 1;
     Engine() {
         const std::string dir = std::string(KORVANE_OCR_BIN_DIR) + "/";
@@ -37,9 +40,14 @@ struct Engine {
     }
 };
 
+Engine& TheEngine() {
+    static Engine engine;
+    return engine;
+}
+
 void ReadPage(benchmark::State& state, const std::string& face, const std::vector<std::u32string>& lines,
               uint32_t category) {
-    static Engine engine;
+    Engine& engine = TheEngine();
     if (engine.start != 0 || !engine.text3) {
         state.SkipWithError("the engine did not start with the tree's dictionaries");
         return;
@@ -77,6 +85,38 @@ void BM_JapanesePage(benchmark::State& state) {
     ReadPage(state, KORVANE_HELD_OUT_JAPANESE_FACE, lines, 0x0001FFFF);
 }
 BENCHMARK(BM_JapanesePage)->Unit(benchmark::kMillisecond);
+
+// A monospaced page read on its character grid (the lenient equal-pitch form).
+void BM_MonospacedPageOnGrid(benchmark::State& state) {
+    std::vector<std::u32string> lines;
+    for (int i = 0; i < 12; ++i) lines.push_back(U"FORM 1234 NAME CODE 5678 DATE 90");
+    ReadPage(state, std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSansMono.ttf", lines, 0x08010380);
+}
+BENCHMARK(BM_MonospacedPageOnGrid)->Unit(benchmark::kMillisecond);
+
+// The Latin page through the evaluation export, which rates every hypothesis.
+void BM_LatinPageEvaluated(benchmark::State& state) {
+    Engine& engine = TheEngine();
+    if (engine.start != 0 || !engine.eval) {
+        state.SkipWithError("the engine did not start with the tree's dictionaries");
+        return;
+    }
+    std::vector<std::u32string> lines;
+    for (int i = 0; i < 12; ++i) lines.push_back(U"The quick brown fox jumps over 1234 lazy dogs");
+    const ocrtest::PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSerif.ttf");
+    const ocrtest::DrawnPage page = drawer.Draw(lines, 12, 300, false);
+    for (auto _ : state) {
+        OcrTextEvaluation evaluation{};
+        if (engine.eval(page.Image(), 0, 0x00010380, 0, nullptr, &evaluation) != 0) {
+            state.SkipWithError("evaluation failed");
+            return;
+        }
+        benchmark::DoNotOptimize(evaluation.line_count);
+        for (int32_t i = 0; i < evaluation.line_count; ++i) std::free(evaluation.lines[i].detail);
+        std::free(evaluation.lines);
+    }
+}
+BENCHMARK(BM_LatinPageEvaluated)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

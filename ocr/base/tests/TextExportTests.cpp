@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -228,8 +229,27 @@ TEST(OcrTextExports, EvaluationBigramAndSearchExports) {
     EXPECT_EQ(x.eval(blank.Whole(), 0, kCategory, 0, nullptr, &evaluation), 0x30008u);
     Page page(200, 60);
     page.Text(20, 20, 4, 20);
-    EXPECT_EQ(x.eval(page.Whole(), 0, kCategory, 0, nullptr, &evaluation), 0x3000Eu);
-    EXPECT_EQ(evaluation.lines, nullptr);
+    // The record takes one rated line per text line, each with its hypotheses
+    // (the path's first); the caller frees them (the run-time heap here).
+    struct Rating {
+        int16_t x1, y1, x2, y2;
+        int32_t values[3];
+        void* detail;
+    };
+    EXPECT_EQ(x.eval(page.Whole(), 0, kCategory, 0, nullptr, &evaluation), 0u);
+    ASSERT_NE(evaluation.lines, nullptr);
+    ASSERT_EQ(evaluation.line_count, 1);
+    auto* rating = static_cast<Rating*>(evaluation.lines);
+    EXPECT_EQ(evaluation.direction, 1);
+    EXPECT_GE(rating[0].values[0], 4);  // the four blobs, or their pieces
+    EXPECT_GE(rating[0].values[1], rating[0].values[0]);
+    EXPECT_GT(rating[0].values[2], 0);
+    EXPECT_LE(rating[0].values[2], rating[0].values[0]);
+    EXPECT_NE(rating[0].detail, nullptr);
+    EXPECT_LE(rating[0].x1, 20);
+    EXPECT_GE(rating[0].x2, 20 + 3 * 30 + 19);
+    std::free(rating[0].detail);
+    std::free(evaluation.lines);
     // Shift_JIS: the forward table's path is required.
     EXPECT_EQ(x.initBigram(nullptr, nullptr, 0), 0x20002u);
     EXPECT_EQ(x.initBigram((x.dic.dir + "/none.bpr").c_str(), nullptr, 0), 0x20004u);

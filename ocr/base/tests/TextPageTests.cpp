@@ -248,6 +248,31 @@ TEST(OcrTextPages, UnderlinesRuledLinesAndSlantKeepTheText) {
     }
 }
 
+// A form filled in a monospaced face, read on its character grid: the
+// lenient form alone (0x08000000) and the strict form first (0x0C000000),
+// which hands the lines it cannot settle to the lenient one.
+TEST(OcrTextPages, MonospacedLinesAreReadOnTheirGrid) {
+    Engine x;
+    ASSERT_EQ(x.start, 0u);
+    const PageDrawer drawer(std::string(KORVANE_TEST_FONT_DIR) + "/DejaVuSansMono.ttf");
+    ASSERT_TRUE(drawer.ok());
+    const std::vector<std::string> text = {"FORM 1234 NAME", "CODE 5678 DATE"};
+    std::vector<std::u32string> lines;
+    for (const std::string& l : text) lines.push_back(Utf32(l));
+    const DrawnPage page = drawer.Draw(lines, 12, 300, false);
+    for (uint32_t pitch : {0x08000000u, 0x0C000000u}) {
+        SCOPED_TRACE(pitch);
+        OcrTextCounts counts{};
+        ASSERT_EQ(x.text3(page.Image(), 0, kLatin | pitch, 0, nullptr, &counts, nullptr, 0), 0u);
+        const auto read = x.Lines();
+        ASSERT_EQ(read.size(), text.size());
+        std::string shown;
+        const double accuracy = Score(read, text, page, &shown);
+        std::printf("[ grid %08x ] accuracy %.3f: %s\n", pitch, accuracy, shown.c_str());
+        EXPECT_GE(accuracy, 0.85) << shown;
+    }
+}
+
 // The progress callback hears every line's readable characters and can stop.
 TEST(OcrTextPages, TheCallbackHearsEachLineAndMayStop) {
     Engine x;

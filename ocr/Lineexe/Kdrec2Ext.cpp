@@ -1,0 +1,286 @@
+#include "ocr/Lineexe/Kdrec2Ext.h"
+
+#include "ocr/Lineexe/Checkchar.h"
+#include "ocr/Lineexe/CandidatePostCheck.h"
+#include "ocr/Lineexe/CutHypotheses.h"
+#include "ocr/Lineexe/GapThreshold.h"
+#include "ocr/Lineexe/LeastForms.h"
+#include "ocr/Lineexe/LineBaselines.h"
+#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/Lineexe/PathSearch.h"
+#include "ocr/Lineexe/SizeGroups.h"
+#include "ocr/base/EngineState.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/OcrStatus.h"
+#include "ocr/base/TrackedAlloc.h"
+#include "ocr/base/tools/CharConfidence.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+constexpr int32_t kNotForVertical = 14;
+
+// What one call holds for itself; released on every path.
+struct Held {
+    uint16_t* group_width = nullptr;
+    uint16_t* group_height = nullptr;
+    SizeGroup* groups = nullptr;
+    CutHypothesis* hyps = nullptr;
+    LineBaseline* first_baselines = nullptr;
+    LineBaseline* second_baselines = nullptr;
+    int* order = nullptr;
+    CharBoxNode* sorted_boxes = nullptr;
+    CandidateNode* sorted_cands = nullptr;
+    OcrCharResult* report = nullptr;
+    ~Held() {
+        OCR_FREE(group_width);
+        OCR_FREE(group_height);
+        OCR_FREE(groups);
+        OCR_FREE(hyps);
+        OCR_FREE(first_baselines);
+        OCR_FREE(second_baselines);
+        OCR_FREE(order);
+        OCR_FREE(sorted_boxes);
+        OCR_FREE(sorted_cands);
+        OCR_FREE(report);
+    }
+};
+
+// Puts the line's boxes in reading order, each keeping its own candidate
+// block (the cutter's candidates belong to its box, not to its slot).
+int32_t SortBoxesWithCandidates(TextLineNode& line, Held& held) {
+    const int n = line.count;
+    bool ordered = true;
+    for (int i = 1; i < n && ordered; ++i) ordered = line.chars[i - 1].x <= line.chars[i].x;
+    if (!ordered) {
+        held.order = static_cast<int*>(OCR_CALLOC(n, sizeof(int)));
+        held.sorted_boxes = static_cast<CharBoxNode*>(OCR_CALLOC(n, sizeof(CharBoxNode)));
+        held.sorted_cands = static_cast<CandidateNode*>(OCR_CALLOC(n, sizeof(CandidateNode)));
+        if (!held.order || !held.sorted_boxes || !held.sorted_cands) return REC_NO_MEMORY;
+        std::iota(held.order, held.order + n, 0);
+        std::stable_sort(held.order, held.order + n,
+                         [&](int a, int b) { return line.chars[a].x < line.chars[b].x; });
+        for (int i = 0; i < n; ++i) {
+            held.sorted_boxes[i] = line.chars[held.order[i]];
+            held.sorted_cands[i] = line.cands[held.order[i]];
+        }
+        std::memcpy(line.chars, held.sorted_boxes, sizeof(CharBoxNode) * static_cast<size_t>(n));
+        std::memcpy(line.cands, held.sorted_cands, sizeof(CandidateNode) * static_cast<size_t>(n));
+        OCR_FREE(held.order);
+        OCR_FREE(held.sorted_boxes);
+        OCR_FREE(held.sorted_cands);
+        held.order = nullptr;
+        held.sorted_boxes = nullptr;
+        held.sorted_cands = nullptr;
+    }
+    for (int i = 0; i < n; ++i) {
+        line.chars[i].next = i + 1 < n ? &line.chars[i + 1] : nullptr;
+        line.chars[i].prev = i ? &line.chars[i - 1] : nullptr;
+    }
+    return REC_OK;
+}
+
+bool Reportable(uint16_t code) { return code != CODE_NONE && code != CODE_REJECT; }
+
+// The line's readable characters to the caller's callback: false when the
+// callback asked to stop, *failed on a memory failure.
+bool ReportLine(const TextLineNode& line, int ncand, void* callback, uint32_t offset, Held& held, bool* failed) {
+    int readable = 0;
+    for (int16_t c = 0; c < line.count; ++c) readable += Reportable(line.cands[c].pairs[0].code) ? 1 : 0;
+    if (readable == 0) return true;
+    held.report = static_cast<OcrCharResult*>(OCR_CALLOC(static_cast<size_t>(readable), sizeof(OcrCharResult)));
+    if (!held.report) {
+        *failed = true;
+        return false;
+    }
+    const int ox = static_cast<int16_t>(offset & 0xFFFF), oy = static_cast<int16_t>(offset >> 16);
+    int k = 0;
+    for (int16_t c = 0; c < line.count; ++c) {
+        const CandidatePair* pairs = line.cands[c].pairs;
+        if (!Reportable(pairs[0].code)) continue;
+        OcrCharResult& r = held.report[k++];
+        for (int j = 0; j < std::min(ncand, kLineCandidates); ++j) r.candidates[j] = {pairs[j].code, pairs[j].dist};
+        r.confidence = static_cast<int32_t>(char_confidence_from_distance(&pairs[0].code) * 1000.0f);
+        const CharBoxNode& b = line.chars[c];
+        r.box = {static_cast<uint16_t>(b.x + ox), static_cast<uint16_t>(b.y + oy),
+                 static_cast<uint16_t>(b.x + b.width - 1 + ox), static_cast<uint16_t>(b.y + b.height - 1 + oy)};
+        r.second_box = {static_cast<uint16_t>(b.fx1 + ox), static_cast<uint16_t>(b.fy1 + oy),
+                        static_cast<uint16_t>(b.fx2 + ox), static_cast<uint16_t>(b.fy2 + oy)};
+    }
+    const bool go = reinterpret_cast<OcrProgressFn>(callback)(readable, held.report) != 0;
+    OCR_FREE(held.report);
+    held.report = nullptr;
+    return go;
+}
+
+template <typename F>
+void ForEachChar(TextLineNode* lines, F&& f) {
+    for (TextLineNode* line = lines; line; line = line->next)
+        for (int16_t c = 0; line->cands && c < line->count; ++c) f(*line, c);
+}
+
+}  // namespace
+
+bool kdrec2_report_line(const TextLineNode& line, int ncand, void* callback, uint32_t origin, bool* failed) {
+    Held held;
+    return ReportLine(line, ncand, callback, origin, held, failed);
+}
+
+int32_t hyp_reclassify_small(CutHypothesis* hyps, int count, CandidateNode* blocks, const TextLineNode& line,
+                             int ncand, const uint8_t* image, uint16_t width, int char_size, int h,
+                             const CodeFilter* filter, RecognitionWork* work) {
+    CandidatePair* scratch = nullptr;
+    int32_t result = REC_OK;
+    for (int j = 0; j < count && result == REC_OK; ++j) {
+        CutHypothesis& hyp = hyps[j];
+        hyp.cands = blocks[j].pairs;
+        int16_t frame[4];
+        hyp_frame(hyp, line, h, frame);
+        hyp.fx1 = frame[0], hyp.fy1 = frame[1], hyp.fx2 = frame[2], hyp.fy2 = frame[3];
+        if (filter) continue;
+        const int16_t box[4] = {hyp.x1, hyp.y1, hyp.x2, hyp.y2};
+        if (checkchar_box_relation(box, frame, 0, h, 0.35f) != 1) continue;
+        if (!scratch) {
+            scratch = static_cast<CandidatePair*>(OCR_CALLOC(HYP_CANDIDATES, sizeof(CandidatePair)));
+            if (!scratch) return REC_NO_MEMORY;
+        }
+        std::memset(scratch, 0, sizeof(CandidatePair) * HYP_CANDIDATES);
+        // One hypothesis through the ordinary classification (mask narrowing,
+        // single or two-pass form), into the 70-pair scratch list.
+        CutHypothesis one = hyp;
+        result = hyp_classify(&one, 1, scratch, line, ncand, image, width, char_size, h, nullptr, work);
+        if (result != REC_OK) break;
+        hyp.score = one.score;
+        checkchar_mark_unique_codes_line(scratch, ncand);
+        std::memcpy(blocks[j].pairs, scratch, sizeof(CandidatePair) * static_cast<size_t>(ncand));
+    }
+    OCR_FREE(scratch);
+    return result;
+}
+
+int kdrec2_recognize_lines_ext(const LineRecogniserArgs& a) {
+    RecognitionWork* work = a.work;
+    GlobalData* g = work->global;
+    int32_t dummy = REC_OK;
+    int* status = a.status ? a.status : &dummy;
+    *status = REC_OK;
+    const auto fail = [status](int32_t s) {
+        *status = s;
+        return 0;
+    };
+    if (a.direction == kVerticalLine) return fail(kNotForVertical);
+    const bool sjis = (code_page_bits & kCodePageShiftJis) != 0;
+    const bool sjis_checks = sjis && !(static_cast<uint16_t>(g->dictionary_flags) & kOptShiftJisPostCheckOff);
+    const int ncand = std::min(a.candidates, kLineCandidates);
+    const auto* filter = static_cast<const CodeFilter*>(a.code_filter);
+    Held held;
+
+    // Context, size groups, the hypothesis buffer and the baseline arrays.
+    if (sjis_checks) work->prev_code = work->prev_code_saved = 0;
+    int32_t r = a.char_height != 0 ? size_groups_fixed(a.lines, 0, &held.group_width, &held.group_height,
+                                                       &held.groups, a.char_height, a.char_width)
+                                   : size_groups_estimate(a.lines, 0, &held.group_width, &held.group_height,
+                                                          &held.groups);
+    if (r != REC_OK) return fail(r);
+    held.hyps = static_cast<CutHypothesis*>(OCR_CALLOC(MAX_CUT_HYPOTHESES, sizeof(CutHypothesis)));
+    if (!held.hyps) return fail(REC_NO_MEMORY);
+    const int line_count = line_list_length(a.lines);
+    held.first_baselines = static_cast<LineBaseline*>(OCR_CALLOC(std::max(line_count, 1), sizeof(LineBaseline)));
+    held.second_baselines = static_cast<LineBaseline*>(OCR_CALLOC(std::max(line_count, 1), sizeof(LineBaseline)));
+    if (!held.first_baselines || !held.second_baselines) return fail(REC_NO_MEMORY);
+
+    int total = 0;
+    int collected = 0;
+    int i = 0;
+    for (TextLineNode* line = a.lines; line; line = line->next, ++i) {
+        if (sjis_checks) g->category_word |= g->twin_categories;
+        std::memset(held.hyps, 0, sizeof(CutHypothesis) * MAX_CUT_HYPOTHESES);
+        if (line->count <= 0 || !line->chars || !line->cands) {
+            line->count = 0;
+            continue;
+        }
+        if ((r = SortBoxesWithCandidates(*line, held)) != REC_OK) return fail(r);
+
+        // Single-box hypotheses only; small pieces are read again.
+        const int grp = held.groups[i].group;
+        const int singles = hyp_single_boxes(held.hyps, line->chars);
+        const int max_height = checkchar_line_max_height(line);
+        r = hyp_reclassify_small(held.hyps, singles, line->cands, *line, ncand, a.image,
+                                 static_cast<uint16_t>(a.width), held.group_height[grp], max_height, filter, work);
+        if (r != REC_OK) return fail(r);
+
+        // The path, which takes every box in order; the language segmentation collects it.
+        CutHypothesis* path = kdrec_best_path(held.hyps, singles, a.direction, line, work);
+        if (static_cast<uint16_t>(g->dictionary_flags) & kOptLanguageSegmentation) {
+            for (CutHypothesis* p = path; p; p = p->next) p->state = 5;
+            for (int h = 0; h < singles; ++h) {
+                checkchar_mark_unique_codes_line(held.hyps[h].cands, ncand);
+                if (held.hyps[h].state != 5) held.hyps[h].state = 4;
+            }
+            int32_t seg = REC_OK;
+            lang_seg_collect(held.hyps, singles, &collected, &seg);
+            if (seg != REC_OK) return fail(seg);
+        }
+
+        // The path written back into the line's own boxes; its cands stay.
+        int k = 0;
+        for (CutHypothesis* p = path; p && k < line->count; p = p->next, ++k) {
+            CharBoxNode& b = line->chars[k];
+            if (p->cands != line->cands[k].pairs) line->cands[k] = *reinterpret_cast<CandidateNode*>(p->cands);
+            b.x = p->x1;
+            b.y = p->y1;
+            b.width = static_cast<int16_t>(p->x2 - p->x1 + 1);
+            b.height = static_cast<int16_t>(p->y2 - p->y1 + 1);
+            b.fx1 = p->fx1;
+            b.fy1 = p->fy1;
+            b.fx2 = p->fx2;
+            b.fy2 = p->fy2;
+        }
+        for (int c = 0; c < k; ++c) {
+            line->chars[c].next = c + 1 < k ? &line->chars[c + 1] : nullptr;
+            line->chars[c].prev = c ? &line->chars[c - 1] : nullptr;
+        }
+        line->count = static_cast<int16_t>(k);
+        total += k;
+
+        if (a.callback) {
+            bool failed = false;
+            if (!ReportLine(*line, ncand, a.callback, a.origin, held, &failed))
+                return fail(failed ? REC_NO_MEMORY : REC_CANCELLED);
+        }
+    }
+
+    // Baselines (horizontal lists only here).
+    if ((r = checkchar2_fit_line_baselines(a.lines, held.first_baselines, line_count, 0)) ||
+        (r = checkchar2_extend_frames(a.lines, held.first_baselines, a.rows, 0)))
+        return fail(r);
+    if (sjis && ((r = checkchar2_fit_line_baselines(a.lines, held.second_baselines, line_count, 1)) ||
+                 (r = checkchar2_extend_frames(a.lines, held.second_baselines, a.rows, 1))))
+        return fail(r);
+
+    // The candidate post-checks in reading order; a filtered list keeps the
+    // cutter's candidates.
+    if (sjis_checks) {
+        work->prev_code = work->prev_code_saved;
+        ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) {
+            CandidatePair* pairs = line.cands[c].pairs;
+            if (!filter)
+                checkchar2_fix_path_candidates(line.chars[c], pairs, 1, ncand, checkchar_line_max_height(&line),
+                                               a.image, a.width, work);
+            checkchar_mark_unique_codes(pairs, ncand);
+            g->category_word |= g->twin_categories;
+        });
+    } else {
+        ForEachChar(a.lines, [&](TextLineNode& line, int16_t c) { checkchar_mark_unique_codes(line.cands[c].pairs, ncand); });
+    }
+
+    // The counterpart categories go; letter case and small kana by the baselines.
+    g->category_word &= ~g->twin_categories;
+    if ((r = checkchar2_case_by_xheight(a.lines, held.first_baselines, 0, work)) ||
+        (r = checkchar2_small_kana_by_baseline(a.lines, held.second_baselines, work)))
+        return fail(r);
+    return static_cast<uint16_t>(total);
+}

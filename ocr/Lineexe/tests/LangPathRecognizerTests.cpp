@@ -1,0 +1,158 @@
+// The language-path recogniser on lines drawn with FreeType and read with
+// the dictionaries of the tree. No language model is in the process here,
+// so every re-decision finds no path: the lines keep the first reading,
+// which must equal the default recogniser's, and nothing is counted.
+#include "ocr/Lineexe/LangPathChoice.h"
+#include "ocr/Lineexe/LangPathRecognizer.h"
+#include "ocr/Lineexe/LeastForms.h"
+#include "ocr/Lineexe/LineRecords.h"
+#include "ocr/Lineexe/tests/DrawnLine.h"
+#include "ocr/Lineexe/tests/TreeDictionaries.h"
+#include "ocr/base/GlobalData.h"
+#include "ocr/base/TrackedAlloc.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class LangPathLines : public ocrtest::TreeDictionaries {
+protected:
+    void SetUp() override {
+        work_ = global_data_create_work();
+        ASSERT_NE(work_, nullptr);
+        GlobalData* g = work_->global;
+        g->dictionary_flags = 7;
+        g->stage_a_on = g->stage_b_on = 1;
+        g->stages_off = 0;
+        g->category_word = 0x0380;
+        g->twin_categories = 0;
+    }
+    void TearDown() override { global_data_free_work(work_); }
+
+    // Two drawn lines stacked into one image, as the driver holds them.
+    void Draw(const std::vector<std::u32string>& texts) {
+        ocrtest::LineDrawer drawer;
+        ASSERT_TRUE(drawer.ok());
+        std::vector<ocrtest::DrawnLine> drawn;
+        for (const auto& t : texts) drawn.push_back(drawer.Draw(t, 12, 300, false, 12));
+        width_ = 0, height_ = 0;
+        for (const auto& d : drawn) width_ = std::max(width_, d.Stride() * 8), height_ += d.height;
+        image_.assign(static_cast<size_t>(width_ / 8) * height_, 0);
+        int top = 0;
+        lines_.assign(drawn.size(), TextLineNode{});
+        for (size_t l = 0; l < drawn.size(); ++l) {
+            const auto& d = drawn[l];
+            for (int y = 0; y < d.height; ++y)
+                std::memcpy(&image_[static_cast<size_t>(top + y) * (width_ / 8)], &d.rows[static_cast<size_t>(y) * d.Stride()],
+                            static_cast<size_t>(d.Stride()));
+            TextLineNode& line = lines_[l];
+            line = d.line;
+            line.y1 = static_cast<int16_t>(line.y1 + top), line.y2 = static_cast<int16_t>(line.y2 + top);
+            line.chars = static_cast<CharBoxNode*>(OCR_CALLOC(d.boxes.size(), sizeof(CharBoxNode)));
+            for (size_t i = 0; i < d.boxes.size(); ++i) {
+                line.chars[i] = d.boxes[i];
+                line.chars[i].y = static_cast<int16_t>(line.chars[i].y + top);
+                line.chars[i].next = i + 1 < d.boxes.size() ? &line.chars[i + 1] : nullptr;
+            }
+            line.count = static_cast<int16_t>(d.boxes.size());
+            line.cands = nullptr;
+            top += d.height;
+        }
+        for (size_t l = 0; l + 1 < lines_.size(); ++l) lines_[l].next = &lines_[l + 1];
+    }
+    LineRecogniserArgs Args() {
+        buffer_.assign(2 * static_cast<size_t>(std::max(width_, height_)), 0);
+        return LineRecogniserArgs{lines_.data(), 1, image_.data(), width_, height_, 10, buffer_.data(), &status_,
+                                  nullptr, 0, 0, 0, 0, nullptr, work_};
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (const TextLineNode& l : lines_) {
+            std::string s;
+            for (int c = 0; c < l.count; ++c) s += static_cast<char>(l.cands[c].pairs[0].code);
+            out.push_back(s);
+        }
+        return out;
+    }
+    void Free() {
+        for (TextLineNode& l : lines_) {
+            OCR_FREE(l.chars);
+            OCR_FREE(l.cands);
+            l.chars = nullptr;
+            l.cands = nullptr;
+            l.count = 0;
+        }
+    }
+
+    RecognitionWork* work_ = nullptr;
+    std::vector<uint8_t> image_;
+    std::vector<uint16_t> buffer_;
+    std::vector<TextLineNode> lines_;
+    int width_ = 0, height_ = 0;
+    int status_ = -5;
+};
+
+TEST_F(LangPathLines, LinesTheLanguageModelDoesNotSettleKeepTheDefaultReading) {
+    const std::vector<std::u32string> texts = {U"HEL47", U"AB12", U"XY9"};
+    for (size_t n : {size_t{1}, size_t{3}}) {
+        SCOPED_TRACE(n);
+        Draw({texts.begin(), texts.begin() + static_cast<long>(n)});
+        status_ = -5;
+        ASSERT_GT(kdrec2_recognize_lines(Args()), 0);
+        ASSERT_EQ(status_, REC_OK);
+        const std::vector<std::string> want = Texts();
+        Free();
+        for (uint32_t flag : {0u, 1u}) {
+            Draw({texts.begin(), texts.begin() + static_cast<long>(n)});
+            LangPathParams params{};
+            params.lang_model_flag = flag;
+            params.second_option_word = 0x80;
+            params.image = image_.data();
+            params.image_width = static_cast<uint16_t>(width_);
+            params.image_height = static_cast<uint16_t>(height_);
+            status_ = -5;
+            EXPECT_EQ(kdrec2_recognize_lines_lang_path(Args(), params), 0) << flag;
+            EXPECT_EQ(status_, REC_OK);
+            EXPECT_EQ(Texts(), want) << flag;
+            EXPECT_EQ(params.second_option_word & 0xFF, 1u);  // set before each choice
+            Free();
+        }
+    }
+}
+
+TEST_F(LangPathLines, ALineNeedingTooManyHypothesesEndsTheCall) {
+    // One tall bar and 600 specks, where the default recogniser goes on.
+    width_ = 8 + 600 * 6 + 16, height_ = 40;
+    const int stride = width_ / 8;
+    image_.assign(static_cast<size_t>(stride) * height_, 0);
+    auto set = [&](int x, int y) { image_[static_cast<size_t>(y) * stride + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8)); };
+    for (int y = 4; y < 34; ++y)
+        for (int x = 2; x < 6; ++x) set(x, y);
+    lines_.assign(1, TextLineNode{});
+    TextLineNode& line = lines_[0];
+    line.dir = 1;
+    line.count = 601;
+    line.x1 = 2, line.y1 = 4, line.x2 = static_cast<int16_t>(width_ - 17), line.y2 = 33;
+    line.chars = static_cast<CharBoxNode*>(OCR_CALLOC(601, sizeof(CharBoxNode)));
+    line.chars[0].x = 2, line.chars[0].y = 4, line.chars[0].width = 4, line.chars[0].height = 30;
+    for (int i = 0; i < 600; ++i) {
+        const int x0 = 10 + i * 6;
+        for (int y = 30; y < 33; ++y)
+            for (int x = x0; x < x0 + 3; ++x) set(x, y);
+        CharBoxNode& b = line.chars[i + 1];
+        b.x = static_cast<int16_t>(x0), b.y = 30, b.width = 3, b.height = 3;
+    }
+    for (int i = 0; i < 600; ++i) line.chars[i].next = &line.chars[i + 1];
+    LangPathParams params{};
+    params.lang_model_flag = 1;
+    status_ = -5;
+    EXPECT_EQ(kdrec2_recognize_lines_lang_path(Args(), params), 0);
+    EXPECT_EQ(status_, REC_LIMIT);
+    Free();
+}
+
+}  // namespace
