@@ -398,6 +398,10 @@ int ApplyControl(Device& dev, const std::string& command) {
         long long n = -1;
         if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
         st.inquiryFails = static_cast<uint32_t>(n);
+    } else if (word == "eepromwritefail") {
+        long long n = -1;
+        if (!(in >> n) || n < 0 || n > kMaxCount || !rest().empty()) return 2;
+        st.eepromWriteFails = static_cast<uint32_t>(n);
     } else if (word == "jamread") {
         long long n = -1;
         if (!(in >> n) || n < 1 || n > 255 || !rest().empty()) return 2;

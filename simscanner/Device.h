@@ -172,6 +172,9 @@ struct DeviceState {
     // ("inquiryfail N": the device cannot answer who it is until it is
     // opened again); 0 = none.
     uint32_t inquiryFails;
+    // Setting-memory writes (DEBUG,E2T,WRT and its 16-bit form) still to fail
+    // with a hardware error, the memory unchanged ("eepromwritefail N"); 0 = none.
+    uint32_t eepromWriteFails;
     // The lines the back side of each sheet fed from now delivers ("backlength
     // N": the device's size detection finds the back's document that long);
     // 0 = the whole window.
@@ -198,7 +201,7 @@ struct DeviceState {
 };
 static_assert(sizeof(DeviceState) == 4 * 16 + 8 + 8 + 18 + 1 + 2 + 1 + 1 + 1 + 1 + 3 + 4 + 512 + kDiagAnswerMax + kEepromSize + kH3tSize +
                                         kModePageSlots * kModePageBytes + 8 + 4 + kDownloadSlots * sizeof(Download) + 8 + 4 + 4 + 4 + 4 +
-                                        8 + 4 + (kMaxQueuedSheets + 1) * sizeof(SheetLayout),
+                                        8 + 4 + 4 + (kMaxQueuedSheets + 1) * sizeof(SheetLayout),
               "DeviceState is a file record");
 
 // What "at N WORD" raises when sheet N from now is to be fed.
@@ -222,7 +225,7 @@ inline constexpr uint8_t kHwErrorJam = 33;  // hardware status byte 7 after a ja
 void NoteStoppedSheet(DeviceState& st, uint32_t condition);
 
 inline constexpr uint32_t kStateMagic = 0x534D4953;  // "SIMS"
-inline constexpr uint32_t kStateVersion = 13;
+inline constexpr uint32_t kStateVersion = 14;
 
 // What one side of the current sheet delivers.
 struct SideImage {

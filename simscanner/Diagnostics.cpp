@@ -186,8 +186,13 @@ bool RunDiagnostic(Device& dev, const uint8_t* block, uint32_t length, Sense& er
     dev.dirty = true;
     if (length < kDiagNameLength) return false;
     for (const DiagRow& row : kDiagnostics) {
-        if (std::memcmp(row.name, block, kDiagNameLength) == 0)
-            return row.handler(dev, block + kDiagNameLength, length - kDiagNameLength);
+        if (std::memcmp(row.name, block, kDiagNameLength) != 0) continue;
+        if ((row.handler == WriteE2t || row.handler == WriteE2tWide) && dev.state.eepromWriteFails > 0) {
+            --dev.state.eepromWriteFails;
+            error = Sense::Make(kKeyHardwareError, 0x44, 0);  // internal target failure, nothing written
+            return false;
+        }
+        return row.handler(dev, block + kDiagNameLength, length - kDiagNameLength);
     }
     return false;
 }

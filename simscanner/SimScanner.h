@@ -121,6 +121,7 @@ __attribute__((visibility("default"))) int SimScannerOpen(int index);
 // error), "cover", "at N WORD" (the Nth
 // SCAN command from now first raises WORD: jam, doublefeed, cover, empty or
 // disconnect), "busy N" (next N commands BUSY),
+// "eepromwritefail N" (next N setting-memory writes fail, nothing written),
 // "notready N" (next N image READs of a back window: not ready yet, 0-255),
 // "readdelay MS" (each image READ takes MS milliseconds more, 0-2550, in
 // steps of 10; 0 ends it),

@@ -10,6 +10,7 @@
 #include "platform/base/Paths.h"
 #include "platform/ui/MessageBox.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -186,43 +187,49 @@ int CDevSetCtrl::Store(int askFirst) {
             rztwc_EndDeviceExclusive(handle);
             return -1;
         }
+        // The merge fills the fresh read only: the edited image and the
+        // change flags stay as they are until the device has taken the write,
+        // so a failed write loses no edit and the next Store carries it again.
+        // Every path also carries the bits the panel changed outside its merge
+        // table (items every model keeps at one place, such as byte 33).
         switch (path) {
         case WritePath::kGenerationA:
             DevSetImage::PackGenerationA(GenerationAMask1(), buffer, image);
             DevSetImage::PackGenerationA(GenerationAMask2(), buffer, image);
-            std::memcpy(image, buffer, kDevSetImageSize);
-            GenerationAMask1().ResetA();
-            GenerationAMask2().ResetA();
             break;
-        case WritePath::kGenerationB:
-            DevSetImage::PackGenerationB(GenerationBMask(), buffer, image);
-            std::memcpy(image, buffer, kDevSetImageSize);
-            GenerationBMask().ResetD();
-            break;
-        case WritePath::kLayoutB:
-            DevSetImage::MergeLayoutB(LayoutBMask(), buffer, image);
-            std::memcpy(image, buffer, kDevSetImageSize);
-            LayoutBMask().ResetC();
-            break;
+        case WritePath::kGenerationB: DevSetImage::PackGenerationB(GenerationBMask(), buffer, image); break;
+        case WritePath::kLayoutB: DevSetImage::MergeLayoutB(LayoutBMask(), buffer, image); break;
         case WritePath::kLayoutA:
-            DevSetImage::MergeLayoutA(LayoutAMask(), buffer, image);
             // Models of this path whose items sit at the base layout's bytes
             // change bytes the merge table does not carry.
-            DevSetImage::CarryChangedBits(buffer, image, static_cast<int>(readLength));
-            std::memcpy(image, buffer, kDevSetImageSize);
-            LayoutAMask().ResetB();
+            DevSetImage::MergeLayoutA(LayoutAMask(), buffer, image);
             break;
-        case WritePath::kLayoutC:
-            DevSetImage::MergeLayoutC(LayoutCMask(), buffer, image);
-            std::memcpy(image, buffer, readLength);
-            LayoutCMask().ResetE();
-            break;
+        case WritePath::kLayoutC: DevSetImage::MergeLayoutC(LayoutCMask(), buffer, image); break;
         default: break;
         }
+        // Layout A keeps the whole read; the other paths carry what they write.
+        const uint32_t carried = path == WritePath::kLayoutA ? readLength : std::min(readLength, writeLength);
+        DevSetImage::CarryChangedBits(buffer, image, static_cast<int>(carried));
     }
     if (writeLength == 0 || !rztwc_WriteEEPROM(handle, writeFrom, writeLength, 0)) {
         rztwc_EndDeviceExclusive(handle);
         return -1;
+    }
+    if (readLength) {
+        switch (path) {
+        case WritePath::kGenerationA:
+            GenerationAMask1().ResetA();
+            GenerationAMask2().ResetA();
+            break;
+        case WritePath::kGenerationB: GenerationBMask().ResetD(); break;
+        case WritePath::kLayoutB: LayoutBMask().ResetC(); break;
+        case WritePath::kLayoutA: LayoutAMask().ResetB(); break;
+        case WritePath::kLayoutC: LayoutCMask().ResetE(); break;
+        default: break;
+        }
+        // The layout-C read covers the model's length only; the bytes beyond
+        // it keep the edited image's values.
+        std::memcpy(image, buffer, path == WritePath::kLayoutC ? readLength : kDevSetImageSize);
     }
     DevSetImage::NoteDeviceCopy(0, static_cast<int>(readLength ? readLength : writeLength));
     rztwc_LockEEPROM(handle);

@@ -48,9 +48,9 @@ public:
     static const uint8_t* DeviceCopy();
     static void NoteDeviceCopy(int from, int to);
     // Carries into the device copy `device` every bit of bytes 0..length-1
-    // that the panel changed since the last device copy: the layout-A write
-    // path also serves models whose items sit at the base layout's bytes,
-    // which its merge table does not carry.
+    // that the panel changed since the last device copy: the merge tables do
+    // not carry items every model keeps at one place, and the layout-A write
+    // path also serves models whose items sit at the base layout's bytes.
     static void CarryChangedBits(uint8_t* device, const uint8_t* edited, int length);
 
     // Flags the field group(s) of `bits` of image byte `offset` in a path's

@@ -584,6 +584,18 @@ TEST(SimScannerDiagnostics, EepromCountersLogAndNames) {
     EXPECT_EQ(working, 165);
     ASSERT_EQ(SimScannerGetMemory(0, 2, 18, &working, 1), 0);
     EXPECT_EQ(working, 128);
+    // A write set to fail changes nothing and answers a hardware error, in
+    // either form; a read still succeeds, and the write after it works.
+    ASSERT_EQ(SimScannerControl(0, "eepromwritefail 2"), 0);
+    ExpectCheck(SendDiag(Diag("DEBUG,E2T,WRT   ", {0x12, 1, 0x01, 0x00})), 4, 0x44, 0);
+    EXPECT_EQ(SendDiag(Diag("DEBUG,E2T,RED   ")).status, 0);
+    ExpectCheck(SendDiag(Diag("DEBUG,E2T,WRT  W", {0x00, 0x12, 0x00, 0x01, 0x02})), 4, 0x44, 0);
+    ASSERT_EQ(SimScannerGetMemory(0, 0, 0x12, &working, 1), 0);
+    EXPECT_EQ(working, 0x7F);
+    EXPECT_EQ(SendDiag(Diag("DEBUG,E2T,WRT   ", {0x12, 1, 0x03, 0x00})).status, 0);
+    ASSERT_EQ(SimScannerGetMemory(0, 0, 0x12, &working, 1), 0);
+    EXPECT_EQ(working, 0x03);
+    EXPECT_EQ(SimScannerControl(0, "eepromwritefail -1"), 4);
     // 16-bit form at 0x00D2.
     EXPECT_EQ(SendDiag(Diag("DEBUG,E2T,WRT  W", {0x00, 0xD2, 0x00, 0x01, 0x02})).status, 0);
     EXPECT_EQ(SendDiag(Diag("DEBUG,E2T,RED  W")).status, 0);

@@ -195,6 +195,51 @@ TEST_F(DevSetTest, FailedReadKeepsTheFlagsAndTheImage) {
     EXPECT_EQ(Device(29) & 0x18, 0x18);
 }
 
+// A write the scanner refuses after a good read reports failure and loses no
+// edit: the next Store still writes the panel's fields (and byte 33, an item
+// every model keeps at one place) over the scanner's current values.
+TEST_F(DevSetTest, FailedWriteKeepsTheEditsForTheNextStore) {
+    struct Case {
+        const char* product;
+        int modeByte;
+    } cases[] = {{model::Jorva, 208}, {model::Tamor, 271}, {model::Vemor, 208}, {model::Xantu, 208},
+                 {model::DulvaZ, 29}};
+    for (const Case& k : cases) {
+        SetUp();
+        Current(k.product);
+        CDevSetCtrl& c = TheDevSetCtrl();
+        ASSERT_EQ(c.Load(), 0) << k.product;
+        const int before = Device(k.modeByte) & 0x03;
+        const int mode = before == 2 ? 1 : 2;
+        ASSERT_EQ(c.SetDoubleFeedMode(mode), 0);
+        const int colour = c.GetDropoutColor() == 1 ? 2 : 1;  // a field outside every always-taken byte
+        ASSERT_EQ(c.SetDropoutColor(colour), 0);
+        ASSERT_EQ(c.SetEndorserOnOff(1), 0);
+        SetDevice(120, 77);  // the scanner counts meanwhile
+        ASSERT_EQ(SimScannerControl(0, "eepromwritefail 1"), 0);
+        EXPECT_EQ(c.Store(0), -1) << k.product;
+        EXPECT_EQ(c.IsModified(), 1) << k.product;
+        EXPECT_EQ(c.GetDoubleFeedMode(), mode) << k.product;
+        EXPECT_EQ(Device(k.modeByte) & 0x03, before) << k.product;
+
+        ASSERT_EQ(c.Store(0), 0) << k.product;
+        EXPECT_EQ(c.IsModified(), 0) << k.product;
+        EXPECT_EQ(Device(k.modeByte) & 0x03, mode) << k.product;
+        EXPECT_EQ(Device(k.modeByte, 1) & 0x03, mode) << k.product;  // committed
+        EXPECT_EQ(Device(33) & 0x20, 0x20) << k.product;
+        EXPECT_EQ(Device(120), 77) << k.product;
+        EXPECT_EQ(DevSetImage::Data()[120], 77) << k.product;
+
+        // A new load from the scanner shows what it holds.
+        std::memset(DevSetImage::Data(), 0, kDevSetImageSize);
+        DevSetImageLength = 0;
+        ASSERT_EQ(c.Load(), 0) << k.product;
+        EXPECT_EQ(c.GetDropoutColor(), colour) << k.product;
+        EXPECT_EQ(c.GetDoubleFeedMode(), mode) << k.product;
+        EXPECT_EQ(c.GetEndorserOnOff(), 1) << k.product;
+    }
+}
+
 // The layout-A write path also serves models whose items sit at the base
 // layout's bytes (and items every model keeps at one place): what the panel
 // changed there reaches the scanner, what the scanner changed stays.
