@@ -1,0 +1,13 @@
+// fwlogtool: collects firmware logs and device data from the connected
+// scanners.
+#include "tools/fwlogtool/FwlogtoolApp.h"
+
+#include "platform/base/Paths.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return fwlogtool::RunFwlogtool(plat::ThisModulePath(), args);
+}
