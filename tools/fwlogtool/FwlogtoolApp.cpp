@@ -6,15 +6,18 @@
 #include "tools/fwlogtool/Exclusion.h"
 #include "tools/fwlogtool/MessageTables.h"
 #include "tools/fwlogtool/RunSettings.h"
+#include "tools/fwlogtool/UserLevelRun.h"
 #include "tools/fwlogtool/analysis/AnalyzeCab.h"
 
 #include "platform/base/Locale.h"
 #include "platform/base/Paths.h"
 #include "platform/base/SystemInfo.h"
 #include "platform/config/Ini.h"
+#include "platform/ui/MessageBox.h"
 
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace fwlogtool {
 
@@ -111,6 +114,31 @@ bool CfwlogtoolApp::InitInstance() {
     if (!CloseScannerApplications()) return false;
     capturePrepared_ = true;
     if (!DetectScanners()) return false;
+
+    if (s.developer && s.interactive) {
+        std::unique_ptr<CIniSetDlg> dialog(CreateIniSetDlg());
+        if (!dialog) {
+            ShowErrorMessage(5004);
+            return false;
+        }
+        s.outputFolder = plat::DirName(s.outputLogPath);
+        s.outputLogName = plat::BaseName(s.outputLogPath);
+        if (s.outputFolder != s.programFolder) s.commandLineFlags |= kFlagOutputFolder;
+        dialog->DoModal();
+        return false;
+    }
+
+    if (ConfirmCollection() != plat::IDYES) {
+        s.exitCode = 1;
+        return false;
+    }
+    s.runResult = 0;
+    // The worker runs on its own thread; the progress window that watches it
+    // in an interactive run is not part of this build yet, so the main thread
+    // waits for it in both cases.
+    std::thread worker(CollectionWorker);
+    worker.join();
+    ShowLogOutputError(s.runResult);
     return false;
 }
 
