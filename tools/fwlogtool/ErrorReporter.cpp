@@ -16,4 +16,11 @@ void ShowErrorMessage(int id) {
     s.exitCode = 5000 - id;
 }
 
+int AskRetryMessage(int id) {
+    LoadErrorText(id);
+    if (!Settings().interactive) return plat::IDIGNORE;
+    return plat::MessageBoxA(nullptr, MessageBuffer2().c_str(), MessageBuffer1().c_str(),
+                             plat::MB_ABORTRETRYIGNORE | plat::MB_ICONWARNING | plat::MB_TOPMOST | plat::MB_SETFOREGROUND);
+}
+
 }  // namespace fwlogtool

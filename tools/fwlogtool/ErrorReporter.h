@@ -7,4 +7,8 @@ namespace fwlogtool {
 // interactive and sets the exit code to 5000 - id.
 void ShowErrorMessage(int id);
 
+// Shows the error text of id with Abort, Retry and Ignore and returns the
+// answer; IDIGNORE (go on) without a user interface.
+int AskRetryMessage(int id);
+
 }  // namespace fwlogtool

@@ -16,6 +16,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <cstdlib>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -39,6 +40,27 @@ int ReadIniInt(const char* key, const std::string& iniPath) {
 }
 
 }  // namespace
+
+int WaitForScannerRelease() {
+    for (int index = 0; index < GetScannerCount(); ++index) {
+        for (int checks = 0;; ++checks) {
+            int busy = 0;
+            if (LockCommandMutex(&busy, index) != 0) {
+                ShowErrorMessage(5010);
+                FreeBuffer();
+                return 0;
+            }
+            if (!busy) break;
+            if (checks >= 30) {
+                ShowErrorMessage(5011);
+                FreeBuffer();
+                return 0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    return 1;
+}
 
 RunSettings& Settings() { return g_settings; }
 void ResetSettings() { g_settings = RunSettings{}; }
@@ -113,7 +135,14 @@ bool CfwlogtoolApp::InitInstance() {
 
     if (!CloseScannerApplications()) return false;
     capturePrepared_ = true;
-    if (!DetectScanners()) return false;
+    if (CheckTwainNotRunning() != 0) return false;
+    ReadModelList();
+    AllocBuffer();
+    if (!DetectScanners()) {
+        FreeBuffer();
+        return false;
+    }
+    if (!WaitForScannerRelease()) return false;
 
     if (s.developer && s.interactive) {
         std::unique_ptr<CIniSetDlg> dialog(CreateIniSetDlg());
@@ -144,8 +173,10 @@ bool CfwlogtoolApp::InitInstance() {
 
 int CfwlogtoolApp::ExitInstance() {
     RunSettings& s = Settings();
-    ReleaseDeviceAccess();
-    CloseRomUpMutex();
+    FreeBuffer();
+    CloseStillImage();
+    UnloadAspi();
+    ReleaseCommandMutexes();
     if (capturePrepared_) GiveScannerBackToCaptureApplication();
     if (s.toolMode && s.exitCode < 0) s.exitCode = -1;
     return s.exitCode;

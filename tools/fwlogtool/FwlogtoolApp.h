@@ -23,6 +23,10 @@ private:
     bool capturePrepared_ = false;
 };
 
+// Waits until no found scanner is held by another program: 1, or 0 after an
+// error box (the transfer buffers are then freed).
+int WaitForScannerRelease();
+
 // InitInstance and ExitInstance in one call; returns the exit code.
 int RunFwlogtool(const std::string& programPath, const std::vector<std::string>& args);
 
