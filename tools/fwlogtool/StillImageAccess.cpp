@@ -2,6 +2,7 @@
 // sources and other programs, and the INQUIRY primitive detection uses.
 #include "tools/fwlogtool/DeviceAccess.h"
 
+#include "tools/fwlogtool/AspiAccess.h"
 #include "tools/fwlogtool/ErrorReporter.h"
 #include "tools/fwlogtool/Exclusion.h"
 #include "tools/fwlogtool/RunSettings.h"
@@ -168,6 +169,33 @@ Examined ExamineStillImageDevice(const plat::STI_DEVICE_INFORMATIONW& info, cons
 
 bool DeveloperGoesOn() { return Settings().developer && Settings().interactive; }
 
+// The INQUIRY product identification, space-trimmed.
+void ProductNameOf(const std::uint8_t* inquiry, char (&name)[32]) {
+    std::snprintf(name, sizeof name, "%-16.16s", reinterpret_cast<const char*>(inquiry + 16));
+    for (int i = static_cast<int>(std::strlen(name)) - 1; i >= 0 && name[i] == ' '; --i) name[i] = '\0';
+}
+
+// The ASPI path, when the still-image service cannot list its devices.
+int DetectByAspi() {
+    FoundScanner& row = ScannerTable().rows[0];
+    auto none = [] {
+        if (DeveloperGoesOn()) return 1;
+        ShowErrorMessage(5009);
+        return 0;
+    };
+    if (!FindScannerByAspi(false, 0, row.inquiry, 96)) return none();
+    ProductNameOf(row.inquiry, row.productName);
+    std::memcpy(row.localName, row.productName, sizeof row.localName);
+    if (!MatchModelName(row.productName)) return none();
+    ScannerTable().count = 1;
+    if (std::strstr(row.productName, "Qel-")) {
+        g_aspiMode = true;
+        return 1;
+    }
+    ShowErrorMessage(5009);
+    return 0;
+}
+
 // One pass over the listed devices; -1 asks for another pass.
 int DetectionPass() {
     FoundScannerTable& table = ScannerTable();
@@ -180,11 +208,8 @@ int DetectionPass() {
     plat::DWORD listed = 0;
     void* list = nullptr;
     if (g_sti->GetDeviceList(plat::StiDeviceTypeDefault, 0, &listed, &list) < 0) {
-        // No list from the service: the ASPI search is not available here.
         plat::StiFreeBuffer(list);
-        if (DeveloperGoesOn()) return 1;
-        ShowErrorMessage(5009);
-        return 0;
+        return DetectByAspi();
     }
     const auto* devices = static_cast<const plat::STI_DEVICE_INFORMATIONW*>(list);
     bool busySeen = false;
@@ -194,10 +219,22 @@ int DetectionPass() {
         CopyCell(vendor, info.pszVendorDescription);
         CopyCell(description, info.pszDeviceDescription);
         CopyCell(localName, info.pszLocalName);
-        if (!Contains(vendor, "Korvane")) continue;  // other vendors (and the bridge's) are skipped
+        const bool bridge = Contains(vendor, "TOLV");
+        if (!bridge && !Contains(vendor, "Korvane")) continue;
         if (!MatchModelName(description)) continue;
         std::snprintf(Current().productName, sizeof Current().productName, "%s", description);
         FoundScanner& row = table.rows[table.count];
+        if (bridge) {
+            g_bridgeMode = true;
+            if (!FindScannerByBridge(false, 0, row.inquiry, 96)) {
+                g_bridgeMode = false;
+                continue;
+            }
+            ProductNameOf(row.inquiry, row.productName);
+            std::memcpy(row.localName, localName, sizeof row.localName);
+            ++table.count;
+            break;
+        }
         const Examined result = ExamineStillImageDevice(info, description, row, busySeen);
         if (result == Examined::EndWalk) break;
         if (result == Examined::Skipped) continue;
@@ -363,7 +400,5 @@ int COM_DeviceCheck(int index) {
     device->Release();
     return 1;
 }
-
-void UnloadAspi() {}
 
 }  // namespace fwlogtool

@@ -80,8 +80,10 @@ TEST_F(Detection, ModelList) {
 }
 
 TEST_F(Detection, FindsTheMakersScannersOfListedModels) {
+    // Another vendor, an unlisted model and a device of the bridge, whose
+    // library is not installed, are passed over.
     Devices({{"Korvane", "Brevik DX100"}, {"OTHER", "Brevik DX200"}, {"Korvane", "Unlisted 1"},
-             {"Korvane", "Qel-7160"}});
+             {"TOLV", "Brevik T1"}, {"Korvane", "Qel-7160"}});
     ASSERT_EQ(CheckTwainNotRunning(), 0);
     ASSERT_EQ(DetectScanners(), 1);
     ASSERT_EQ(GetScannerCount(), 2);
@@ -97,6 +99,8 @@ TEST_F(Detection, FindsTheMakersScannersOfListedModels) {
     EXPECT_EQ(first.pageF0[105], 0x10);  // long page read: byte 89 bit 0 is set
     EXPECT_STREQ(ScannerTable().rows[1].productName, "Qel-7160");
     EXPECT_TRUE(BoxTexts().empty());
+    EXPECT_FALSE(BridgeMode());
+    EXPECT_FALSE(AspiMode());
 
     SelectScanner(1);
     EXPECT_STREQ(Current().productName, "Qel-7160");
