@@ -116,7 +116,10 @@ int WiaScsi(int index, uint32_t code, const void* in, uint32_t inLength, void* o
         return static_cast<int>(plat::ERROR_INVALID_PARAMETER);
     WiaEscapeRequest req;
     std::memcpy(&req, in, sizeof req);
-    if (req.size != sizeof req || req.cdbLength < 6 || req.cdbLength > 10)
+    // The size is the header's; some hosts give the whole input (header and
+    // the data to the device) instead.
+    const bool sizeOk = req.size == sizeof req || (code == 3 && req.size == sizeof req + req.dataLength);
+    if (!sizeOk || req.cdbLength < 6 || req.cdbLength > 10)
         return static_cast<int>(plat::ERROR_INVALID_PARAMETER);
     uint8_t* outBytes = static_cast<uint8_t*>(out);
     ExecuteContext ctx{{req.cdb, req.cdbLength, kDirNone, nullptr, 0}, {}};

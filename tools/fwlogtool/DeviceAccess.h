@@ -8,6 +8,7 @@
 
 namespace plat {
 class IStiDevice;
+class IStillImage;
 }
 
 namespace fwlogtool {
@@ -88,7 +89,9 @@ void UnloadAspi();
 bool AspiMode();
 bool BridgeMode();
 
-// INQUIRY through an open still-image device: 1 on success, 0 otherwise.
-int Inquiry(plat::IStiDevice* device, bool evpd, std::uint8_t page, std::uint8_t* buffer, std::uint32_t length);
+// Whether a scanner was seen busy by the last detection.
+bool BusyScannerSeen();
+// The still-image instance (null before CheckTwainNotRunning opened it).
+plat::IStillImage* StillImage();
 
 }  // namespace fwlogtool

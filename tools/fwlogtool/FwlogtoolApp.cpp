@@ -6,6 +6,8 @@
 #include "tools/fwlogtool/Exclusion.h"
 #include "tools/fwlogtool/MessageTables.h"
 #include "tools/fwlogtool/RunSettings.h"
+#include "tools/fwlogtool/TraceLog.h"
+#include "tools/fwlogtool/Commands.h"
 #include "tools/fwlogtool/UserLevelRun.h"
 #include "tools/fwlogtool/analysis/AnalyzeCab.h"
 
@@ -80,8 +82,11 @@ bool CfwlogtoolApp::InitInstance() {
     if (const auto dot = base.rfind('.'); dot != std::string::npos && dot > 0) base.resize(dot);
     s.programBaseName = base;
     s.resultFilePath = plat::JoinPath(s.programFolder, "Result.log");
-    s.oldSystem = plat::GetOsVersion().major < 5;
+    SetProgramPath(programPath_);
+    std::string osLine;
+    AppendOsVersion(osLine);
     s.wow64 = false;  // a native build never runs under WOW64
+    SetWow64Form(s.wow64);
     for (const std::string& a : args_) s.commandLineText += (s.commandLineText.empty() ? "" : " ") + a;
 
     s.commandLineFlags = ParseCommandLine(args_);

@@ -46,6 +46,7 @@ struct RunSettings {
     int currentScanner = 0;
     std::string executionScannerName = "ScannerLog";
     std::string lastErrorText;  // kept by the collection run for the final box
+    std::string detailText;     // the run's failure and notice text
     bool oldSystem = false;
     bool wow64 = false;
 };

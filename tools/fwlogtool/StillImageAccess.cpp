@@ -3,9 +3,11 @@
 #include "tools/fwlogtool/DeviceAccess.h"
 
 #include "tools/fwlogtool/AspiAccess.h"
+#include "tools/fwlogtool/Commands.h"
 #include "tools/fwlogtool/ErrorReporter.h"
 #include "tools/fwlogtool/Exclusion.h"
 #include "tools/fwlogtool/RunSettings.h"
+#include "tools/fwlogtool/TraceLog.h"
 
 #include "platform/base/Errors.h"
 #include "platform/base/Paths.h"
@@ -39,6 +41,7 @@ std::vector<MutexEntry> g_dataSourceMutexes;
 std::unique_ptr<std::uint8_t[]> g_buffers[2];
 bool g_aspiMode = false;
 bool g_bridgeMode = false;
+bool g_busyScannerSeen = false;
 
 // Per scanner: the command mutex, eight "#ISIS" and eight "ISIS#" mutexes
 // (interleaved by n) and the "#VRS0" mutex.
@@ -140,7 +143,9 @@ Examined ExamineStillImageDevice(const plat::STI_DEVICE_INFORMATIONW& info, cons
         busySeen = true;
         return Examined::Skipped;
     }
+    SetCurrentDevice(device);
     auto skip = [&] {
+        SetCurrentDevice(nullptr);
         device->UnLockDevice();
         device->Release();
         return Examined::Skipped;
@@ -148,20 +153,21 @@ Examined ExamineStillImageDevice(const plat::STI_DEVICE_INFORMATIONW& info, cons
     std::memset(row.inquiry, 0, sizeof row.inquiry);
     std::memset(row.pageF0, 0, sizeof row.pageF0);
     std::memset(row.pageE0, 0, sizeof row.pageE0);
-    if (!Inquiry(device, false, 0, row.inquiry, 96)) return skip();
+    if (!Inquiry(0, row.inquiry, 96)) return skip();
     if (!Contains(description, "Kemlo")) {
-        if (!Inquiry(device, true, 0xF0, row.pageF0, 104)) return skip();
-        if ((row.pageF0[89] & 0x01) && !Inquiry(device, true, 0xF0, row.pageF0, 144)) return skip();
+        if (!Inquiry(1, row.pageF0, 104)) return skip();
+        if ((row.pageF0[89] & 0x01) && !Inquiry(1, row.pageF0, 144)) return skip();
         const bool xantu = Contains(description, "Xantu");
         if ((row.inquiry[45] & 0x40) || xantu) {
             std::uint8_t e0[48] = {};
-            if (Inquiry(device, true, 0xE0, e0, sizeof e0)) {
+            if (InquiryE0(1, e0, sizeof e0)) {
                 std::memcpy(row.pageE0, e0, sizeof e0);
                 if (xantu) row.inquiry[45] |= 0x40;
             }
         }
         if (!(row.inquiry[45] & 0x40) && Contains(description, "Quarn")) return skip();
     }
+    SetCurrentDevice(nullptr);
     device->UnLockDevice();
     device->Release();
     return Examined::Accepted;
@@ -212,7 +218,7 @@ int DetectionPass() {
         return DetectByAspi();
     }
     const auto* devices = static_cast<const plat::STI_DEVICE_INFORMATIONW*>(list);
-    bool busySeen = false;
+    bool& busySeen = g_busyScannerSeen;
     for (plat::DWORD i = 0; i < listed && table.count < kMaxScanners; ++i) {
         const plat::STI_DEVICE_INFORMATIONW& info = devices[i];
         char vendor[32], description[32], localName[32];
@@ -251,7 +257,7 @@ int DetectionPass() {
     if (busySeen && table.count < static_cast<int>(listed) && (listed > 1 || Settings().developer)) {
         switch (AskRetryMessage(5014)) {
             case plat::IDABORT: return 0;
-            case plat::IDRETRY: return -1;
+            case plat::IDRETRY: g_busyScannerSeen = false; return -1;
             default: return 1;
         }
     }
@@ -261,6 +267,8 @@ int DetectionPass() {
 }  // namespace
 
 bool AspiMode() { return g_aspiMode; }
+bool BusyScannerSeen() { return g_busyScannerSeen; }
+plat::IStillImage* StillImage() { return g_sti; }
 bool BridgeMode() { return g_bridgeMode; }
 
 int AllocBuffer() {
@@ -335,24 +343,6 @@ int DetectScanners() {
     }
 }
 
-int Inquiry(plat::IStiDevice* device, bool evpd, std::uint8_t page, std::uint8_t* buffer, std::uint32_t length) {
-    if (!device || !buffer || length > 0xFF) return 0;
-    plat::StiEscapeRequest request{};
-    plat::StiEscapeResult result{};
-    request.size = sizeof request;
-    request.kind = plat::kStiEscapeKindScsi;
-    request.cdbLength = 6;
-    request.dataLength = length;
-    request.data = buffer;
-    request.result = reinterpret_cast<plat::BYTE*>(&result);
-    const std::uint8_t cdb[6] = {0x12, static_cast<std::uint8_t>(evpd ? 1 : 0), page, 0,
-                                 static_cast<std::uint8_t>(length), 0};
-    std::memcpy(request.cdb, cdb, sizeof cdb);
-    plat::DWORD used = 0;
-    const plat::HRESULT hr = device->Escape(plat::kStiEscapeDataIn, &request, sizeof request, buffer, length, &used);
-    return hr >= 0 && result.requestStatus == plat::kStiRequestDone ? 1 : 0;
-}
-
 std::uint32_t LockCommandMutex(int* busy, int index) {
     *busy = 0;
     if (index < 0 || index >= kMaxScanners) return plat::ERROR_INVALID_PARAMETER;
@@ -386,14 +376,18 @@ void ReleaseCommandMutexes() {
 }
 
 int COM_DeviceCheck(int index) {
+    AppendTrace(",,COM_DeviceCheck\r\n");
     if (g_aspiMode || g_bridgeMode) return 1;
-    if (!g_sti || index < 0 || index >= kMaxScanners) return -10;
     plat::IStiDevice* device = nullptr;
-    if (g_sti->CreateDevice(ScannerTable().rows[index].deviceName, plat::STI_DEVICE_CREATE_BOTH, &device, nullptr) < 0 ||
-        !device)
+    if (!g_sti || index < 0 || index >= kMaxScanners ||
+        g_sti->CreateDevice(ScannerTable().rows[index].deviceName, plat::STI_DEVICE_CREATE_BOTH, &device, nullptr) < 0 ||
+        !device) {
+        AppendTrace(",,,Scanner not found.(Return Code = -10)\r\n");
         return -10;
+    }
     if (device->LockDevice(1000) < 0) {
         device->Release();
+        AppendTrace(",,,Scanner not Lock Device.(Return Code = -10)\r\n");
         return -10;
     }
     device->UnLockDevice();

@@ -3,8 +3,11 @@
 #include "tools/fwlogtool/FwlogtoolApp.h"
 
 #include "platform/base/Paths.h"
+#include "platform/module/VersionInfo.h"
 
 #include <QApplication>
+
+KORVANE_MODULE_VERSION("1.0.0.0");
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -160,6 +160,8 @@ TEST_F(Detection, ABusyScannerAsksWhetherToGoOn) {
 
 TEST_F(Detection, DeviceCheckFailsForALockedScanner) {
     Devices({{"Korvane", "Brevik DX100"}});
+    Settings().outputLogPath = folder_ + "/ScannerLog.log";
+    Settings().traceEnabled = true;
     ASSERT_EQ(CheckTwainNotRunning(), 0);
     ASSERT_EQ(DetectScanners(), 1);
     plat::IStillImage* sti = nullptr;
@@ -168,6 +170,8 @@ TEST_F(Detection, DeviceCheckFailsForALockedScanner) {
     ASSERT_GE(sti->CreateDevice(u"Sim-0", plat::STI_DEVICE_CREATE_BOTH, &held, nullptr), 0);
     ASSERT_GE(held->LockDevice(0), 0);
     EXPECT_EQ(COM_DeviceCheck(0), -10);
+    EXPECT_EQ(plat::test::ReadFile(folder_ + "/ScannerLog.csv"),
+              ",,COM_DeviceCheck\r\n,,,Scanner not Lock Device.(Return Code = -10)\r\n");
     held->UnLockDevice();
     held->Release();
     sti->Release();

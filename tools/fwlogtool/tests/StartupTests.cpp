@@ -232,3 +232,26 @@ TEST(FwlogtoolProgram, EndsWithTheCommandLineError) {
 
 }  // namespace
 }  // namespace fwlogtool
+
+#include "tools/fwlogtool/TraceLog.h"
+
+namespace fwlogtool {
+namespace {
+
+TEST(VersionReport, NamesTheProgramAndTheSystem) {
+    ResetSettings();
+    Settings().commandLineText = "-s -t";
+    SetProgramPath(std::string(FWLOGTOOL_BIN) + "/fwlogtool");
+    std::string text;
+    AppendProgramVersion(text);
+    EXPECT_EQ(text, "Program(fwlogtool) Version : 1.0.0.0\r\n  CommandLine = -s -t\r\n");
+    SetProgramPath(plat::test::MakeTempDir("none") + "/fwlogtool");
+    AppendProgramVersion(text);
+    EXPECT_EQ(text, "");
+    AppendOsVersion(text);
+    EXPECT_EQ(text, "OS Version : Unknown OS version 10.0\r\n");
+    EXPECT_FALSE(Settings().oldSystem);
+}
+
+}  // namespace
+}  // namespace fwlogtool
