@@ -133,6 +133,13 @@ int FindScanner(AspiLibrary& library, bool retry, bool evpd, std::uint8_t page, 
 
 SRB_ExecSCSICmd& AspiBlock() { return g_block; }
 
+void AspiAddress(SRB_ExecSCSICmd& block) {
+    block.SRB_HaId = g_adapter;
+    block.SRB_Target = g_target;
+    block.SRB_PostProc = g_event;
+    if (g_event) plat::ResetEvent(g_event);
+}
+
 int CheckSrbResult(SRB_ExecSCSICmd& block) {
     if (block.SRB_Status == plat::aspi::SS_COMP) return 1;
     if (block.SRB_Status == plat::aspi::SS_ERR) block.SRB_TargStat = plat::aspi::STATUS_CHKCOND;

@@ -28,6 +28,9 @@ int ExecAspiCommandRetry(plat::aspi::SRB_ExecSCSICmd& block);
 // status to check condition, a busy status to busy.
 int CheckSrbResult(plat::aspi::SRB_ExecSCSICmd& block);
 
+// Puts the current adapter, target and completion event into a block.
+void AspiAddress(plat::aspi::SRB_ExecSCSICmd& block);
+
 // The execute-command block of the ASPI commands.
 plat::aspi::SRB_ExecSCSICmd& AspiBlock();
 
