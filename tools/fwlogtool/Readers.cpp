@@ -352,4 +352,131 @@ int COM_GetHardwareStatus2(const char*, std::uint8_t* buffer, std::uint32_t leng
     return HardwareStatus("COM_GetHardwareStatus2", ReadHardwareStatus2, buffer, length, index);
 }
 
+// The entry size of the error log: 8 bytes for the Rasko pair (unless it
+// reports Vemor as its real model), 16 otherwise.
+std::uint32_t ErrorEntrySize(const char* model) {
+    const bool vemor = (Current().inquiry[45] & 0x40) && std::strstr(Current().realModelName, "Vemor");
+    return HasText(model, "rasko") && !vemor ? 8 : 16;
+}
+
+int COM_GetErrorLog(const char* model, const char*, std::uint8_t* buffer, std::uint8_t* count, std::uint8_t* phase,
+                    int index) {
+    Entry("COM_GetErrorLog");
+    if (ViaAspi()) return 0;
+    ReaderSession session("COM_GetErrorLog");
+    if (const int rc = session.Open(index); rc != 1) return rc;
+    *phase = 1;
+    const std::uint8_t one = 1;
+    if (const int rc = session.Send("ERROR LOG       ", &one, 1); rc != 1) return rc;
+    if (const int rc = session.Receive("ERROR LOG       ", count, 2); rc != 1) return rc;
+    const std::uint32_t total = std::uint32_t(count[0]) << 8 | count[1];
+    const std::uint32_t entry = ErrorEntrySize(model);
+    *phase = 2;
+    std::uint32_t first = 0;
+    do {
+        const std::uint32_t piece = total - first > 1024 ? 1024 : total - first;
+        std::uint8_t parameters[5] = {0x80};
+        PutBE16(parameters + 1, first);
+        PutBE16(parameters + 3, piece);
+        char extra[48];
+        std::snprintf(extra, sizeof extra, ",ErrNo=0x%X, ErrCnt=0x%X", first, piece);
+        if (const int rc = session.Send("ERROR LOG       ", parameters, 5, extra); rc != 1) return rc;
+        if (const int rc = session.Receive("ERROR LOG       ", buffer + first * entry, piece * entry); rc != 1) return rc;
+        first += piece;
+    } while (first < total);
+    return 1;
+}
+
+int COM_GetLError(const char*, const char*, std::uint8_t* buffer, std::uint8_t* phase, int index) {
+    Entry("COM_GetLError");
+    if (ViaAspi()) return 0;
+    ReaderSession session("COM_GetLError");
+    if (const int rc = session.Open(index); rc != 1) return rc;
+    *phase = 1;
+    const std::uint8_t two = 2;
+    std::uint8_t count[2];
+    if (const int rc = session.Send("ERROR LOG       ", &two, 1); rc != 1) return rc;
+    if (const int rc = session.Receive("ERROR LOG       ", count, 2); rc != 1) return rc;
+    *phase = 2;
+    const std::uint32_t n = std::uint32_t(count[0]) << 8 | count[1];
+    const std::uint8_t parameters[5] = {0x82, 0, 0, count[0], count[1]};
+    char extra[48];
+    std::snprintf(extra, sizeof extra, ",ErrNo=0x%X, ErrCnt=0x%X", 0, n);
+    if (const int rc = session.Send("ERROR LOG       ", parameters, 5, extra); rc != 1) return rc;
+    return session.Receive("ERROR LOG       ", buffer, n * 16);
+}
+
+int COM_GetLifetimeLog(const char*, const char*, std::uint8_t* buffer, std::uint8_t* phase, int index) {
+    Entry("COM_GetLifetimeLog");
+    if (ViaAspi()) return 0;
+    ReaderSession session("COM_GetLifetimeLog");
+    if (const int rc = session.Open(index); rc != 1) return rc;
+    *phase = 1;
+    const std::uint8_t one = 1;
+    std::uint8_t length[2];
+    if (const int rc = session.Send("LIFE TIME LOG   ", &one, 1); rc != 1) return rc;
+    if (const int rc = session.Receive("LIFE TIME LOG   ", length, 2); rc != 1) return rc;
+    *phase = 2;
+    const std::uint8_t parameters[3] = {0x80, length[0], length[1]};
+    if (const int rc = session.Send("LIFE TIME LOG   ", parameters, 3); rc != 1) return rc;
+    return session.Receive("LIFE TIME LOG   ", buffer, std::uint32_t(length[0]) << 8 | length[1]);
+}
+
+int COM_GetPRNU(const char*, const char*, std::uint8_t* buffer, std::uint8_t*, int index) {
+    Entry("COM_GetPRNU");
+    if (ViaAspi()) return 0;
+    // The calibration and compact models' two-step form needs the model
+    // lists of the collection steps; every scanner here takes the raw form.
+    ReaderSession session("COM_GetPRNU");
+    session.SetLabel(" 0x F0 80 09 00 ");
+    if (const int rc = session.Open(index); rc != 1) return rc;
+    const std::uint8_t parameters[4] = {0xF0, 0x80, 0x09, 0x00};
+    if (const int rc = session.Send(nullptr, parameters, 4); rc != 1) return rc;
+    return session.Receive(nullptr, buffer, 2304);
+}
+
+int COM_GetEvent(const char* model, const char*, std::uint8_t* buffer, std::uint8_t* phase, int index) {
+    Entry("COM_GetEvent");
+    *phase = 1;
+    const std::uint8_t imprinter = index >= 0 && index < kMaxScanners && (ScannerTable().rows[index].pageF0[32] & 0x09) ? 1 : 0;
+    if (ViaAspi()) return 0;
+    ReaderSession session("COM_GetEvent");
+    if (const int rc = session.Open(index); rc != 1) return rc;
+    *phase = 2;
+    std::uint8_t eeprom[544] = {};
+    if (const int rc = session.Send("DEBUG,E2T,RED  W", nullptr, 0); rc != 1) return rc;
+    if (const int rc = session.Receive("DEBUG,E2T,RED  W", eeprom, 512); rc != 1) return rc;
+    std::uint8_t eventByte = imprinter;
+    if (HasText(model, "rasko") || HasText(model, "vemor")) eventByte = eeprom[120];
+    else if (HasText(model, "Galet")) eventByte = eeprom[121];
+    *phase = 3;
+    const std::uint8_t one = 1;
+    if (const int rc = session.Send("GET DEV LOG LEN ", &one, 1); rc != 1) return rc;
+    if (const int rc = session.Receive("GET DEV LOG LEN ", buffer, 4); rc != 1) return rc;
+    const std::uint32_t length = std::uint32_t(buffer[0]) << 8 | buffer[1];
+    if (length == 0) return 0;
+    buffer[2] = imprinter;
+    buffer[3] = eventByte;
+    *phase = 4;
+    const std::uint32_t rest = length % 512;
+    const std::uint32_t blocks = length / 512 + (rest ? 1 : 0);
+    std::memset(buffer + 4, 0, 512);
+    for (std::uint32_t i = 1; i <= blocks; ++i) {
+        const std::uint32_t offset = ((blocks - i) * 512) & 0xFFFF;
+        std::uint32_t size = 512;
+        if (i == 1) {
+            size = rest ? rest : 512;
+            size += size & 1;
+        }
+        std::uint8_t parameters[5] = {1};
+        PutBE16(parameters + 1, size);
+        PutBE16(parameters + 3, offset);
+        char extra[48];
+        std::snprintf(extra, sizeof extra, ",Length=0x%X,Offset=0x%X", size, offset);
+        if (const int rc = session.Send("GET DEV LOG DAT ", parameters, 5, extra); rc != 1) return rc;
+        if (const int rc = session.Receive("GET DEV LOG DAT ", buffer + 4 + offset, size); rc != 1) return rc;
+    }
+    return 1;
+}
+
 }  // namespace fwlogtool

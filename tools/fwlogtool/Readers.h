@@ -30,6 +30,15 @@ int COM_GetFlashInformationSOC(const char* model, const char* logPath, std::uint
 int COM_GetHardwareStatus(const char* model, std::uint8_t* buffer, std::uint32_t length, int index);
 int COM_GetHardwareStatus2(const char* model, std::uint8_t* buffer, std::uint32_t length, int index);
 
+int COM_GetErrorLog(const char* model, const char* logPath, std::uint8_t* buffer, std::uint8_t* count,
+                    std::uint8_t* phase, int index);
+int COM_GetLError(const char* model, const char* logPath, std::uint8_t* buffer, std::uint8_t* phase, int index);
+int COM_GetLifetimeLog(const char* model, const char* logPath, std::uint8_t* buffer, std::uint8_t* phase, int index);
+int COM_GetPRNU(const char* model, const char* logPath, std::uint8_t* buffer, std::uint8_t* phase, int index);
+// The event log: a 4-byte head (length, imprinter mark, event byte) and the
+// data; 0 when the device has no log.
+int COM_GetEvent(const char* model, const char* logPath, std::uint8_t* buffer, std::uint8_t* phase, int index);
+
 // Whether the product name is one of the system-on-chip models of the INI
 // file's [SOC_SCANNER] section (a listed name that contains it).
 bool IsSocModel(const char* product);

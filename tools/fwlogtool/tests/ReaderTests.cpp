@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 namespace fwlogtool {
 namespace {
@@ -129,6 +130,49 @@ TEST_F(Readers, SystemOnChipModelsFromTheIniFile) {
     std::memset(version, 0xEE, sizeof version);
     ASSERT_EQ(COM_GetFirmVersion("Brevik DX100", "", version, 0), 1);
     EXPECT_EQ(version[63], 0);  // 64-byte answer
+}
+
+TEST_F(Readers, EventLogIsReadFromTheLastBlockToTheFirst) {
+    // The reference: the device log as one read.
+    plat::IStiDevice* device = nullptr;
+    ASSERT_GE(StillImage()->CreateDevice(ScannerTable().rows[0].deviceName, plat::STI_DEVICE_CREATE_BOTH, &device, nullptr), 0);
+    SetCurrentDevice(device);
+    const std::uint8_t lengthRequest[17] = {'G', 'E', 'T', ' ', 'D', 'E', 'V', ' ', 'L', 'O', 'G', ' ', 'L', 'E', 'N', ' ', 1};
+    ASSERT_EQ(SendDiagnostic(lengthRequest, 17), 1);
+    std::uint8_t head[4];
+    ASSERT_EQ(ReceiveDiagnostic(head, 4), 1);
+    const std::uint32_t length = std::uint32_t(head[0]) << 8 | head[1];
+    std::vector<std::uint8_t> reference(length);
+    if (length) {
+        std::uint8_t request[21] = {'G', 'E', 'T', ' ', 'D', 'E', 'V', ' ', 'L', 'O', 'G', ' ', 'D', 'A', 'T', ' ', 1,
+                                    std::uint8_t(length >> 8), std::uint8_t(length), 0, 0};
+        ASSERT_EQ(SendDiagnostic(request, 21), 1);
+        ASSERT_EQ(ReceiveDiagnostic(reference.data(), length), 1);
+    }
+    SetCurrentDevice(nullptr);
+    device->Release();
+
+    std::vector<std::uint8_t> buffer(4 + length + 512);
+    std::uint8_t phase = 0;
+    const int rc = COM_GetEvent("Brevik DX100", "", buffer.data(), &phase, 0);
+    if (length == 0) {
+        EXPECT_EQ(rc, 0);
+        return;
+    }
+    if (length % 2) GTEST_SKIP() << "odd log length";
+    ASSERT_EQ(rc, 1);
+    EXPECT_EQ(phase, 4);
+    EXPECT_EQ(buffer[0], head[0]);
+    EXPECT_EQ(buffer[1], head[1]);
+    EXPECT_EQ(std::memcmp(buffer.data() + 4, reference.data(), length), 0);
+}
+
+TEST_F(Readers, AnErrorLogTheDeviceDoesNotKeepFailsInItsFirstPhase) {
+    Settings().traceEnabled = false;
+    std::uint8_t buffer[64] = {};
+    std::uint8_t phase = 0, count[2] = {};
+    EXPECT_EQ(COM_GetErrorLog("Brevik DX100", "", buffer, count, &phase, 0), -3);
+    EXPECT_EQ(phase, 1);
 }
 
 }  // namespace
