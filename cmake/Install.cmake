@@ -59,7 +59,8 @@ set(KORVANE_DATA_FILES
   twain_32/Kvrvondra/OnxipCore/OnxipDefaultScan.onxs
   twain_32/Kvrvondra/OnxipCore/SinCos.bin
   twain_32/Kvrscan32/Filters/SinCos.bin
-  panel/usbenv.ini)
+  panel/usbenv.ini
+  fwlogtool/fwlogtool.ini)
 foreach(f IN LISTS KORVANE_DATA_FILES)
   get_filename_component(rel ${f} DIRECTORY)
   install(FILES ${KORVANE_BIN}/${f} DESTINATION ${KORVANE_INSTALL_DIR}/${rel})

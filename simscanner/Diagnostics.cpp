@@ -161,6 +161,29 @@ struct DiagRow {
     Handler handler;
 };
 
+// The device's identity: the product identification, blank-padded to 12.
+bool GetDeviceId(Device& dev, const uint8_t*, uint32_t n) {
+    if (n != 0) return false;
+    uint8_t a[12];
+    std::memset(a, ' ', sizeof a);
+    std::memcpy(a, dev.config.product.data(), dev.config.product.size() < 12 ? dev.config.product.size() : 12);
+    SetAnswer(dev, a, sizeof a);
+    return true;
+}
+// Firmware RAM: 32-bit address and 16-bit size (big-endian); byte k of the
+// memory is (k & 0xFF) ^ 0x5A, so a reader's bytes can be checked.
+uint8_t RamByte(uint32_t address) { return static_cast<uint8_t>((address & 0xFF) ^ 0x5A); }
+bool ReadRam(Device& dev, const uint8_t* p, uint32_t n) {
+    if (n != 6) return false;
+    const uint32_t address = uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+    const uint32_t size = uint32_t(p[4]) << 8 | p[5];
+    if (size == 0 || size > kDiagAnswerMax) return false;
+    uint8_t a[kDiagAnswerMax];
+    for (uint32_t i = 0; i < size; ++i) a[i] = RamByte(address + i);
+    SetAnswer(dev, a, size);
+    return true;
+}
+
 // The diagnostics the driver sends.
 const DiagRow kDiagnostics[] = {
     {"DEBUG,E2T,RED   ", ReadE2t},          {"DEBUG,E2T,RED  W", ReadE2tWide},
@@ -176,6 +199,7 @@ const DiagRow kDiagnostics[] = {
     {"FIRST READ DATE ", FirstReadDate},
     {"SETUP START     ", SetupPhase},       {"SETUP END       ", SetupPhase},
     {"SETUP IMPRINTER ", SetupImprinter},
+    {"GET DEVICE ID   ", GetDeviceId},      {"DEBUG,RAM,RED   ", ReadRam},
 };
 
 }  // namespace

@@ -44,6 +44,7 @@ std::string GetSpecialFolder(SpecialFolder which) {
         case SpecialFolder::LocalAppData: return StateFolder("AppData/Local");
         case SpecialFolder::Temp: return StateFolder("Temp");
         case SpecialFolder::Documents: return StateFolder("Documents");
+        case SpecialFolder::Desktop: return StateFolder("Desktop");
     }
     return {};
 }

@@ -24,6 +24,7 @@ enum class SpecialFolder {
     LocalAppData,   // AppData/Local
     Temp,           // Temp
     Documents,      // Documents: the user's documents folder
+    Desktop,        // Desktop: the user's desktop folder
 };
 
 // The path of a special folder below the state root, created when missing.

@@ -1,0 +1,179 @@
+// The device data readers against the simulated scanner: each object read is
+// checked byte for byte against what the device holds.
+#include "tools/fwlogtool/AspiAccess.h"
+#include "tools/fwlogtool/Commands.h"
+#include "tools/fwlogtool/DeviceAccess.h"
+#include "tools/fwlogtool/Readers.h"
+#include "tools/fwlogtool/RunSettings.h"
+#include "tools/fwlogtool/TraceLog.h"
+
+#include "platform/base/Paths.h"
+#include "platform/sti/Sti.h"
+#include "platform/testsupport/TestSupport.h"
+#include "platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace fwlogtool {
+namespace {
+
+class Readers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetMessageBoxHeadless(true);
+        ResetSettings();
+        const std::string ini = "[Devices]\nCount=1\n[Device0]\nVendor=Korvane\nDeviceName=Brevik DX100\n"
+                                "Product=Brevik DX100\nFirmware=0D07\nInternalName=Sim-0\n";
+        ASSERT_TRUE(plat::test::WriteFile(plat::JoinPath(plat::StateFolder("simscanner"), "devices.ini"), ini));
+        folder_ = plat::test::MakeTempDir("prog");
+        Settings().iniPath = folder_ + "/fwlogtool.ini";
+        Settings().outputLogPath = folder_ + "/ScannerLog.log";
+        Settings().traceEnabled = true;
+        ReadModelList();
+        ASSERT_EQ(AllocBuffer(), 1);
+        ASSERT_EQ(CheckTwainNotRunning(), 0);
+        ASSERT_EQ(DetectScanners(), 1);
+        std::remove(TracePath().c_str());
+    }
+    void TearDown() override {
+        CloseStillImage();
+        FreeBuffer();
+    }
+    std::string Trace() { return plat::test::ReadFile(TracePath()); }
+    std::string folder_;
+};
+
+TEST_F(Readers, IdentityAndFirmwareVersion) {
+    std::uint8_t identity[32] = {};
+    ASSERT_EQ(COM_GetDeviceID("Brevik DX100", identity, 0), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(identity), 12), "Brevik DX100");
+    EXPECT_EQ(Trace(),
+              ",,COM_GetDeviceID\r\n,,COM_GetDeviceID,SendDiagnostic,(GET DEVICE ID   )\r\n"
+              ",,COM_GetDeviceID,ReceiveDiagnostic,(GET DEVICE ID   ),Size=0xC\r\n");
+    std::uint8_t version[128];
+    std::memset(version, 0xEE, sizeof version);
+    ASSERT_EQ(COM_GetFirmVersion("Brevik DX100", "", version, 0), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(version), 4), "0D07");
+    EXPECT_EQ(version[15], 0);
+    EXPECT_EQ(version[16], 0xEE);  // 16 bytes for this model
+
+    // The Kemlo model: no exchange, the INQUIRY revision.
+    std::memset(identity, 0x11, sizeof identity);
+    EXPECT_EQ(COM_GetDeviceID("Kemlo 1", identity, 0), 1);
+    EXPECT_EQ(identity[0], 0x11);
+    ASSERT_EQ(COM_GetFirmVersion("Kemlo 1", "", version, 0), 1);
+    EXPECT_EQ(std::memcmp(version, ScannerTable().rows[0].inquiry + 32, 4), 0);
+    EXPECT_EQ(version[4], 0);
+}
+
+TEST_F(Readers, EepromAndMemory) {
+    // The reference: the device's EEPROM as the drivers read it.
+    plat::IStiDevice* device = nullptr;
+    ASSERT_GE(StillImage()->CreateDevice(ScannerTable().rows[0].deviceName, plat::STI_DEVICE_CREATE_BOTH, &device, nullptr), 0);
+    SetCurrentDevice(device);
+    ASSERT_EQ(SendDiagnostic(reinterpret_cast<const std::uint8_t*>("DEBUG,E2T,RED  W"), 16), 1);
+    std::uint8_t reference[512];
+    ASSERT_EQ(ReceiveDiagnostic(reference, sizeof reference), 1);
+    SetCurrentDevice(nullptr);
+    device->Release();
+
+    std::uint8_t buffer[1024];
+    std::uint8_t phase = 0, length[2] = {};
+    ASSERT_EQ(COM_GetEEPROM("Brevik DX100", "", buffer, 1, &phase, length, 0), 1);
+    EXPECT_EQ(std::memcmp(buffer, reference, 512), 0);
+    ASSERT_EQ(COM_GetEEPROM("Brevik DX100", "", buffer, 0, &phase, length, 0), 1);
+    EXPECT_EQ(std::memcmp(buffer, reference, 256), 0);
+
+    std::uint8_t memory[1024];
+    ASSERT_EQ(COM_GetMemoryDump("Brevik DX100", "", 0x20001F0, 1024, memory, 0), 1);
+    for (int i = 0; i < 1024; ++i) ASSERT_EQ(memory[i], ((0x20001F0 + i) & 0xFF) ^ 0x5A) << i;
+    EXPECT_NE(Trace().find(",,COM_GetMemoryDump,SendDiagnostic,(DEBUG_RAM_RED   ),Adr=0x20001F0\r\n"), std::string::npos);
+
+    std::uint8_t status[32];
+    EXPECT_EQ(COM_GetHardwareStatus("Brevik DX100", status, sizeof status, 0), 1);
+}
+
+TEST_F(Readers, FailuresReportTheirStage) {
+    std::uint8_t buffer[64];
+    // A command the device rejects: -3 with the SRB line in the trace, and
+    // the scanner free again for the next reader.
+    EXPECT_EQ(COM_GetCalibration("Brevik DX100", "", buffer, 1, 300, 0), -3);
+    const std::string trace = Trace();
+    EXPECT_NE(trace.find(",,COM_GetCalibration,SendDiagnostic,(GET FACTORY CLB ),Type=0x1,Resolution=0x12C\r\n"),
+              std::string::npos);
+    EXPECT_NE(trace.find(",,,SRB Status = 0x"), std::string::npos);
+    EXPECT_EQ(COM_DeviceCheck(0), 1);
+
+    // A scanner another client holds: -10.
+    plat::IStillImage* sti = nullptr;
+    ASSERT_GE(StiCreateInstanceW(nullptr, plat::STI_VERSION, &sti, nullptr), 0);
+    plat::IStiDevice* held = nullptr;
+    ASSERT_GE(sti->CreateDevice(u"Sim-0", plat::STI_DEVICE_CREATE_BOTH, &held, nullptr), 0);
+    ASSERT_GE(held->LockDevice(0), 0);
+    EXPECT_EQ(COM_GetDeviceID("Brevik DX100", buffer, 0), -10);
+    EXPECT_NE(Trace().find(",,,Scanner not Lock Device.(Return Code = -10)\r\n"), std::string::npos);
+    held->UnLockDevice();
+    held->Release();
+    sti->Release();
+    EXPECT_EQ(COM_GetDeviceID("Brevik DX100", buffer, 5), -10);  // no such row
+}
+
+TEST_F(Readers, SystemOnChipModelsFromTheIniFile) {
+    std::ofstream(Settings().iniPath) << "[SOC_SCANNER]\nNAME_000=Brevik DX100 Brevik DX200\n";
+    EXPECT_TRUE(IsSocModel("Brevik DX100"));
+    EXPECT_FALSE(IsSocModel("Brevik DX300"));
+    std::uint8_t version[128];
+    std::memset(version, 0xEE, sizeof version);
+    ASSERT_EQ(COM_GetFirmVersion("Brevik DX100", "", version, 0), 1);
+    EXPECT_EQ(version[63], 0);  // 64-byte answer
+}
+
+TEST_F(Readers, EventLogIsReadFromTheLastBlockToTheFirst) {
+    // The reference: the device log as one read.
+    plat::IStiDevice* device = nullptr;
+    ASSERT_GE(StillImage()->CreateDevice(ScannerTable().rows[0].deviceName, plat::STI_DEVICE_CREATE_BOTH, &device, nullptr), 0);
+    SetCurrentDevice(device);
+    const std::uint8_t lengthRequest[17] = {'G', 'E', 'T', ' ', 'D', 'E', 'V', ' ', 'L', 'O', 'G', ' ', 'L', 'E', 'N', ' ', 1};
+    ASSERT_EQ(SendDiagnostic(lengthRequest, 17), 1);
+    std::uint8_t head[4];
+    ASSERT_EQ(ReceiveDiagnostic(head, 4), 1);
+    const std::uint32_t length = std::uint32_t(head[0]) << 8 | head[1];
+    std::vector<std::uint8_t> reference(length);
+    if (length) {
+        std::uint8_t request[21] = {'G', 'E', 'T', ' ', 'D', 'E', 'V', ' ', 'L', 'O', 'G', ' ', 'D', 'A', 'T', ' ', 1,
+                                    std::uint8_t(length >> 8), std::uint8_t(length), 0, 0};
+        ASSERT_EQ(SendDiagnostic(request, 21), 1);
+        ASSERT_EQ(ReceiveDiagnostic(reference.data(), length), 1);
+    }
+    SetCurrentDevice(nullptr);
+    device->Release();
+
+    std::vector<std::uint8_t> buffer(4 + length + 512);
+    std::uint8_t phase = 0;
+    const int rc = COM_GetEvent("Brevik DX100", "", buffer.data(), &phase, 0);
+    if (length == 0) {
+        EXPECT_EQ(rc, 0);
+        return;
+    }
+    if (length % 2) GTEST_SKIP() << "odd log length";
+    ASSERT_EQ(rc, 1);
+    EXPECT_EQ(phase, 4);
+    EXPECT_EQ(buffer[0], head[0]);
+    EXPECT_EQ(buffer[1], head[1]);
+    EXPECT_EQ(std::memcmp(buffer.data() + 4, reference.data(), length), 0);
+}
+
+TEST_F(Readers, AnErrorLogTheDeviceDoesNotKeepFailsInItsFirstPhase) {
+    Settings().traceEnabled = false;
+    std::uint8_t buffer[64] = {};
+    std::uint8_t phase = 0, count[2] = {};
+    EXPECT_EQ(COM_GetErrorLog("Brevik DX100", "", buffer, count, &phase, 0), -3);
+    EXPECT_EQ(phase, 1);
+}
+
+}  // namespace
+}  // namespace fwlogtool
