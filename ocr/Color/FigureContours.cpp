@@ -1,13 +1,16 @@
 #include "ocr/Color/FigureContours.h"
 
+#include "ocr/Color/ColourTextImage.h"
 #include "ocr/Color/RegionBinarize.h"
 #include "ocr/base/OcrRecords.h"
 #include "ocr/base/ResultHandover.h"
 #include "ocr/base/TextRecognize.h"
 #include "ocr/base/TrackedAlloc.h"
 #include "ocr/base/tools/Label.h"
+#include "ocr/Lineexe/Nest2d.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -97,15 +100,10 @@ bool is_confusable_code(uint16_t code) {
     return std::binary_search(std::begin(kConfusable), std::end(kConfusable), code);
 }
 
-int region_text_check(const uint8_t* grey, int width, int height, const LabelRect& region, int scale,
-                      double k_shift, double window_factor, double niblack_k, int* text, int* valid) {
-    *text = 0;
-    *valid = 0;
-    uint8_t* image = nullptr;
-    int iw = 0, ih = 0;
-    if (int rc = binarize_region_image(grey, width, height, k_shift, scale, region, window_factor, niblack_k, &image,
-                                       &iw, &ih))
-        return rc;
+namespace {
+
+// Recognises a binarised region image (freed here) and judges what it read.
+int judge_region_image(uint8_t* image, int iw, int ih, int scale, int* text, int* valid) {
     OcrBitImage bits{};
     bits.resolution_rowbytes = static_cast<uint32_t>(scale * 150) | static_cast<uint32_t>((iw + 7) / 8) << 16;
     bits.rows = static_cast<uint32_t>(ih);
@@ -141,6 +139,36 @@ int region_text_check(const uint8_t* grey, int width, int height, const LabelRec
     }
     OCR_FREE(chars);
     return 0;
+}
+
+}  // namespace
+
+int region_text_check(const uint8_t* grey, int width, int height, const LabelRect& region, int scale,
+                      double k_shift, double window_factor, double niblack_k, int* text, int* valid) {
+    *text = 0;
+    *valid = 0;
+    uint8_t* image = nullptr;
+    int iw = 0, ih = 0;
+    if (int rc = binarize_region_image(grey, width, height, k_shift, scale, region, window_factor, niblack_k, &image,
+                                       &iw, &ih))
+        return rc;
+    return judge_region_image(image, iw, ih, scale, text, valid);
+}
+
+int region_text_check_colour(const uint8_t* p1, const uint8_t* p2, const uint8_t* p3, int width, int height,
+                             const LabelRect& region, int scale, double k_shift, double window_factor,
+                             double niblack_k, int* text, int* valid, double* elapsed_ms) {
+    const auto start = std::chrono::steady_clock::now();
+    *text = 0;
+    *valid = 0;
+    uint8_t* image = nullptr;
+    int iw = 0, ih = 0;
+    int rc = binarize_region_image_colour(p1, p2, p3, width, height, k_shift, scale, region, window_factor,
+                                          niblack_k, &image, &iw, &ih);
+    if (rc == 0) rc = judge_region_image(image, iw, ih, scale, text, valid);
+    if (elapsed_ms)
+        *elapsed_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return rc;
 }
 
 int remove_figure_contours(const uint8_t* grey, int width, int height, const uint8_t* mask, LabelRect* rects,
@@ -196,6 +224,131 @@ int remove_figure_contours(const uint8_t* grey, int width, int height, const uin
         OCR_FREE(m);
         return 1;
     }
+    *out_mask = m;
+    return 0;
+}
+
+namespace {
+
+// The colour form's classification over the nesting tree of the work list.
+struct NestClassifier {
+    const uint8_t* p1;
+    const uint8_t* p2;
+    const uint8_t* p3;
+    int width, height;
+    LabelRect* rects;
+    NestTreeNode* nodes;
+    int* text;
+    int* valid;
+    int scale;
+    double k_shift, window_factor, niblack_k;
+    double elapsed_ms = 0;
+
+    uint32_t& status(int i) { return rects[i].spare32; }
+
+    // Takes node i out of the parent lists of its children, so that they
+    // can become roots in a later pass.
+    void detach(int i) {
+        NestTreeNode* self = &nodes[i];
+        for (int c = 0; c < self->content_count; ++c) {
+            NestTreeNode* child = self->contents[c];
+            int k = 0;
+            for (int p = 0; p < child->container_count; ++p)
+                if (child->containers[p] != self) child->containers[k++] = child->containers[p];
+            child->container_count = k;
+            // The tree frees only non-empty lists.
+            if (k == 0) {
+                OCR_FREE(child->containers);
+                child->containers = nullptr;
+            }
+        }
+    }
+
+    // The status of node i, classifying its children as needed; a failure
+    // code of a check is returned through *rc.
+    uint32_t classify(int i, int* rc) {
+        if (status(i) != kFigureUnclassified) return status(i);
+        NestTreeNode& n = nodes[i];
+        if (n.content_count == 0 && n.container_count == 0) return status(i) = kFigureIsolated;
+        if ((*rc = region_text_check_colour(p1, p2, p3, width, height, rects[i], scale, k_shift, window_factor,
+                                            niblack_k, &text[i], &valid[i], &elapsed_ms)))
+            return status(i);
+        if (n.content_count == 0) return status(i) = text[i] == 1 ? kFigureText : kFigureKept;
+        if (text[i] == 1 && valid[i] == 1) {
+            // One character: its children are the contours of its holes.
+            for (int c = 0; c < n.content_count; ++c) status(n.contents[c]->index) = kFigureInsideCharacter;
+            return status(i) = kFigureText;
+        }
+        for (int c = 0; c < n.content_count; ++c) {
+            const uint32_t child = classify(n.contents[c]->index, rc);
+            if (*rc) return status(i);
+            if (child == kFigureText || child == kFigureRemoved) {
+                status(i) = kFigureRemoved;
+                detach(i);
+                return kFigureRemoved;
+            }
+        }
+        return status(i) = text[i] == 1 ? kFigureText : kFigureKept;
+    }
+};
+
+}  // namespace
+
+int remove_figure_contours_colour(const uint8_t* p1, const uint8_t* p2, const uint8_t* p3, const uint8_t* mask,
+                                  int width, int height, const LabelRect* rects, uint16_t count, int scale,
+                                  double k_shift, double window_factor, double niblack_k, uint8_t** out_mask,
+                                  LabelRect** out_rects, uint16_t* out_count) {
+    *out_mask = nullptr;
+    *out_rects = nullptr;
+    *out_count = 0;
+    // Larger regions are dropped at once: they are neither kept nor recognised.
+    uint16_t n = 0;
+    for (int i = 0; i < count; ++i) n += extent(rects[i]) <= kFigureMaxExtent;
+    LabelRect* work = static_cast<LabelRect*>(OCR_CALLOC(n ? n : 1, sizeof(LabelRect)));
+    NestTreeNode* nodes = static_cast<NestTreeNode*>(OCR_CALLOC(n ? n : 1, sizeof(NestTreeNode)));
+    const size_t mask_bytes = static_cast<size_t>((width + 7) / 8) * height;
+    uint8_t* m = static_cast<uint8_t*>(OCR_MALLOC(mask_bytes ? mask_bytes : 1));
+    int* flags = static_cast<int*>(OCR_CALLOC(static_cast<size_t>(n ? n : 1) * 2, sizeof(int)));
+    auto release = [&](int rc) {
+        if (nodes) nest2d_free_groups(nodes, n);
+        OCR_FREE(work);
+        OCR_FREE(m);
+        OCR_FREE(flags);
+        return rc;
+    };
+    if (!work || !nodes || !m || !flags) return release(1);
+    for (int i = 0, k = 0; i < count; ++i)
+        if (extent(rects[i]) <= kFigureMaxExtent) work[k++] = rects[i];
+    if (n > 0 && nest2d_build_containment(work, n, nodes)) return release(1);
+    for (int i = 0; i < n; ++i) {
+        nodes[i].index = static_cast<uint16_t>(i);
+        work[i].spare32 = kFigureUnclassified;
+    }
+    NestClassifier c{p1, p2, p3, width, height, work, nodes, flags, flags + n, scale, k_shift, window_factor,
+                     niblack_k};
+    int visits = 0;
+    for (;;) {
+        int visited = 0;
+        for (int i = 0; i < n; ++i) {
+            if (work[i].spare32 != kFigureUnclassified) continue;
+            ++visited;
+            if (nodes[i].container_count != 0) continue;
+            if (nodes[i].content_count == 0) {
+                work[i].spare32 = kFigureIsolated;
+                continue;
+            }
+            int rc = 0;
+            c.classify(i, &rc);
+            if (rc) return release(rc);
+        }
+        visits += visited;
+        if (visited == 0 || visits >= n) break;
+    }
+    nest2d_free_groups(nodes, n);
+    nodes = nullptr;
+    OCR_FREE(flags);
+    if (build_outputs(mask, width, height, work, n, m, out_rects, out_count)) return release(1);
+    OCR_FREE(work);
     *out_mask = m;
     return 0;
 }

@@ -38,3 +38,17 @@ int region_text_check(const uint8_t* grey, int width, int height, const LabelRec
 int remove_figure_contours(const uint8_t* grey, int width, int height, const uint8_t* mask, LabelRect* rects,
                            uint16_t count, int scale, double k_shift, double window_factor, double niblack_k,
                            uint8_t** out_mask, LabelRect** out_rects, uint16_t* out_count);
+
+// The same check on the colour planes, the region binarised on its chosen
+// plane; adds its elapsed milliseconds to *elapsed_ms (may be null).
+int region_text_check_colour(const uint8_t* plane1, const uint8_t* plane2, const uint8_t* plane3, int width,
+                             int height, const LabelRect& region, int scale, double k_shift, double window_factor,
+                             double niblack_k, int* text, int* valid, double* elapsed_ms);
+
+// The colour form over the nesting tree of the regions of extent up to 300
+// (larger ones are dropped at once). Outputs as the grey form: the regions
+// not removed (statuses in their 32-bit values) and the mask inside them.
+int remove_figure_contours_colour(const uint8_t* plane1, const uint8_t* plane2, const uint8_t* plane3,
+                                  const uint8_t* mask, int width, int height, const LabelRect* rects, uint16_t count,
+                                  int scale, double k_shift, double window_factor, double niblack_k,
+                                  uint8_t** out_mask, LabelRect** out_rects, uint16_t* out_count);

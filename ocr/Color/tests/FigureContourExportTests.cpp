@@ -5,11 +5,13 @@
 // dictionary builder never saw) at 14 point, 300 dpi.
 #include "ocr/Color/TextImage.h"
 #include "ocr/base/tests/OrientocrLibrary.h"
+#include "platform/base/Bitmap.h"
 
 #include "TestPages.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ namespace {
 
 using ExtractFn = decltype(&yobl_ocr_ExtractTextPara);
 using GrayToTextFn = decltype(&yobl_ocr_GrayToTextImg);
+using BitmapToTextFn = decltype(&yobl_ocr_BitmapToTextImg);
 
 struct Engine {
     ocrtest::Orientocr e;
@@ -34,14 +37,17 @@ struct Engine {
     }
 };
 
-// Whether the middle of the frame's top edge reaches the text image.
-bool FrameDrawn(Engine& engine, const std::string& letters) {
+// Whether the middle of the frame's top edge reaches the text image, by the
+// grey conversion or by the colour one (the page as dark red on cream).
+bool FrameDrawn(Engine& engine, const std::string& letters, bool colour = false) {
     ExtractFn extract = nullptr;
     GrayToTextFn to_text = nullptr;
+    BitmapToTextFn bitmap_text = nullptr;
     engine.e.Bind(extract, "yobl_ocr_ExtractTextPara");
     engine.e.Bind(to_text, "yobl_ocr_GrayToTextImg");
-    EXPECT_TRUE(extract && to_text);
-    if (!extract || !to_text) return false;
+    engine.e.Bind(bitmap_text, "yobl_ocr_BitmapToTextImg");
+    EXPECT_TRUE(extract && to_text && bitmap_text);
+    if (!extract || !to_text || !bitmap_text) return false;
     // A 200 x 100 frame, 3 pixels thick, the letters well inside it.
     testpage::Grey page(300, 160, 4, 235);
     const int x0 = 40, y0 = 30, x1 = 239, y1 = 129;
@@ -54,7 +60,27 @@ bool FrameDrawn(Engine& engine, const std::string& letters) {
     uint32_t tw = 0, th = 0, size = 0;
     extract(300, page.width, page.height, &p, &tw, &th, &size);
     std::vector<uint8_t> text(size);
-    EXPECT_EQ(to_text(page.pixels.data(), page.width, page.height, 0x01, p, text.data()), 0u);
+    if (colour) {
+        plat::BITMAPINFOHEADER hd{};
+        hd.biSize = 40;
+        hd.biWidth = page.width;
+        hd.biHeight = page.height;
+        hd.biPlanes = 1;
+        hd.biBitCount = 24;
+        const int stride = (page.width * 3 + 3) & ~3;
+        std::vector<uint8_t> bits(static_cast<size_t>(stride) * page.height);
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x) {
+                const int c = 255 - page.at(x, y) * 255 / 235;
+                uint8_t* px = &bits[static_cast<size_t>(y) * stride + 3 * x];
+                px[0] = static_cast<uint8_t>(200 - 170 * c / 255);
+                px[1] = static_cast<uint8_t>(240 - 220 * c / 255);
+                px[2] = static_cast<uint8_t>(250 - 110 * c / 255);
+            }
+        EXPECT_EQ(bitmap_text(&hd, bits.data(), 0x01, p, text.data()), 0u);
+    } else {
+        EXPECT_EQ(to_text(page.pixels.data(), page.width, page.height, 0x01, p, text.data()), 0u);
+    }
     const int row = static_cast<int>(size / th);
     int set = 0;
     for (int x = 120; x < 160; ++x) set += testpage::Bit(text.data(), row, x, y0 + 1);
@@ -70,6 +96,13 @@ TEST(FigureContoursByRecognition, FrameAroundTextGoesFrameAroundFragmentsStays) 
     // fragments read as in both forms, so the frame stays.
     EXPECT_FALSE(FrameDrawn(engine, "BOR"));
     EXPECT_TRUE(FrameDrawn(engine, "BOD"));
+}
+
+TEST(FigureContoursByRecognition, ColourPagesToo) {
+    Engine engine;
+    ASSERT_EQ(engine.start, 0u);
+    EXPECT_FALSE(FrameDrawn(engine, "BOR", true));
+    EXPECT_TRUE(FrameDrawn(engine, "BOD", true));
 }
 
 }  // namespace

@@ -77,6 +77,42 @@ TEST(RemoveFigureContours, WithoutRecognitionOnlyTheLargeGo) {
     OCR_FREE(out);
 }
 
+TEST(RemoveFigureContoursColour, TreeStatusesWithoutRecognition) {
+    // The same page on three planes: the 301 frame is dropped at once, the
+    // 300 frame and the letter inside it are checked and kept (nothing is
+    // read), and a lone letter is kept as isolated without a check.
+    testpage::Grey page(700, 200, 1, 235);
+    page.fill(400, 10, 699, 12, 0);
+    ASSERT_TRUE(testpage::DrawText(page, "e", 14, 300, 500, 100));
+    ASSERT_TRUE(testpage::DrawText(page, "C", 14, 300, 100, 100));
+    std::vector<uint8_t> grey(static_cast<size_t>(page.width) * page.height);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) grey[static_cast<size_t>(y) * page.width + x] = page.at(x, y);
+    const int row = (page.width + 7) / 8;
+    std::vector<uint8_t> mask(static_cast<size_t>(row) * page.height, 0xFF);
+    const std::vector<LabelRect> rects = {Box(10, 10, 310, 150), Box(95, 70, 125, 100), Box(400, 10, 699, 150),
+                                          Box(495, 75, 520, 100)};
+    uint8_t* out_mask = nullptr;
+    LabelRect* out = nullptr;
+    uint16_t n = 0;
+    ASSERT_EQ(remove_figure_contours_colour(grey.data(), grey.data(), grey.data(), mask.data(), page.width, page.height,
+                                            rects.data(), 4, 1, 0.15, 1.0, -0.1, &out_mask, &out, &n),
+              0);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(out[0].x1, 95);
+    EXPECT_EQ(out[0].spare32, kFigureIsolated);
+    EXPECT_EQ(out[1].x1, 400);
+    EXPECT_EQ(out[1].spare32, kFigureKept);
+    EXPECT_EQ(out[2].x1, 495);
+    EXPECT_EQ(out[2].spare32, kFigureKept);
+    auto bit = [&](int x, int y) { return (out_mask[static_cast<size_t>(y) * row + (x >> 3)] >> (7 - (x & 7))) & 1; };
+    EXPECT_EQ(bit(20, 20), 0);   // only in the dropped frame
+    EXPECT_EQ(bit(96, 71), 1);   // in the isolated letter
+    EXPECT_EQ(bit(450, 20), 1);  // in the kept frame
+    OCR_FREE(out_mask);
+    OCR_FREE(out);
+}
+
 TEST(RemoveFigureContours, NoRegions) {
     std::vector<uint8_t> grey(64, 200), mask(8, 0);
     uint8_t* out_mask = nullptr;
