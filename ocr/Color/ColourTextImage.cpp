@@ -1,6 +1,7 @@
 #include "ocr/Color/ColourTextImage.h"
 
 #include "ocr/Color/ComponentClean.h"
+#include "ocr/Color/EdgeOperators.h"
 #include "ocr/Color/FigureContours.h"
 #include "ocr/Color/RegionBinarize.h"
 #include "ocr/Color/StrokeEdge.h"
@@ -86,28 +87,57 @@ int niblack_threshold(double mean, double var, double k, bool use_k_sign_inverse
     return static_cast<int>(mean + k * sd);
 }
 
+// Edge assistance of the document flows: the vertical-edge image of each
+// plane with its Otsu threshold, and the page mark map of the cells marked
+// on an edge.
+struct EdgeAssist {
+    uint8_t* edge[3] = {nullptr, nullptr, nullptr};
+    int threshold[3] = {0, 0, 0};
+    uint8_t* marks = nullptr;
+    ~EdgeAssist() {
+        for (uint8_t* e : edge) OCR_FREE(e);
+        OCR_FREE(marks);
+    }
+};
+
+// The thresholds of the plane chosen for a region.
+struct PlaneChoice {
+    int plane = 0;
+    int t = 0, tu = 0, tl = 0;
+    int tu60 = 0, tl60 = 0;
+    float separability = 1;
+};
+
 // The plane of the three that separates the box best: a colour plane when
 // its between-class variance exceeds that of Y (C2 only when above C1).
-int choose_plane(const uint8_t* const planes[3], int width, int height, const LabelRect& r, double k_shift, int* t,
-                 int* tu, int* tl) {
-    int ts[3], us[3], ls[3];
+PlaneChoice choose_plane(const uint8_t* const planes[3], int width, int height, const LabelRect& r, double k_shift,
+                         bool extended) {
+    PlaneChoice c[3];
     float var[3];
-    for (int p = 0; p < 3; ++p)
-        ts[p] = otsu_region_thresholds_colour(planes[p], width, height, r.x1, r.y1, r.x2, r.y2, k_shift, &us[p], &ls[p],
-                                              &var[p]);
+    for (int p = 0; p < 3; ++p) {
+        c[p].plane = p;
+        if (extended)
+            otsu_region_thresholds_ext(planes[p], width, height, r.x1, r.y1, r.x2, r.y2, k_shift, 0.6f, &c[p].t,
+                                       &c[p].tu, &c[p].tl, &c[p].tu60, &c[p].tl60, &var[p], &c[p].separability);
+        else
+            c[p].t = otsu_region_thresholds_colour(planes[p], width, height, r.x1, r.y1, r.x2, r.y2, k_shift, &c[p].tu,
+                                                   &c[p].tl, &var[p]);
+    }
     int chosen = 0;
     if (var[1] > var[0] || var[2] > var[0]) chosen = var[1] < var[2] ? 2 : 1;
-    *t = ts[chosen];
-    *tu = us[chosen];
-    *tl = ls[chosen];
-    return chosen;
+    return c[chosen];
 }
 
 int binarize_one_colour(const uint8_t* const planes[3], int width, int height, double k_shift, int s,
                         const LabelRect& r, double window_factor, double niblack_k, bool force_normal,
-                        const TextTarget& out) {
-    int t = 0, tu = 0, tl = 0;
-    const uint8_t* plane = planes[choose_plane(planes, width, height, r, k_shift, &t, &tu, &tl)];
+                        const TextTarget& out, EdgeAssist* assist) {
+    const PlaneChoice choice = choose_plane(planes, width, height, r, k_shift, assist != nullptr);
+    const int t = choice.t, tu = choice.tu, tl = choice.tl;
+    const uint8_t* plane = planes[choice.plane];
+    // On a weakly separated region, cells on a vertical edge are tested
+    // against the thresholds moved further toward the class means.
+    const uint8_t* edge = assist && choice.separability < 0.85f ? assist->edge[choice.plane] : nullptr;
+    const int edge_t = assist ? assist->threshold[choice.plane] : 0;
     const int x0 = r.x1, y0 = r.y1, x1 = r.x2, y1 = r.y2;
     const int wc = x1 - x0 + 1, hc = y1 - y0 + 1;
     const size_t cells = static_cast<size_t>(wc) * hc;
@@ -143,10 +173,14 @@ int binarize_one_colour(const uint8_t* const planes[3], int width, int height, d
         const uint8_t* r1 = r0 + width;
         uint8_t* b0 = b + static_cast<size_t>(y - y0) * wc - x0;
         uint8_t* b1 = b0 + wc;
+        const uint8_t* er = edge ? edge + static_cast<int64_t>(y) * width : nullptr;
         for (int x = x0; x < x1; ++x) {
-            const bool near = inverse ? (r0[x] > tl || r0[x + 1] > tl || r1[x] > tl || r1[x + 1] > tl)
-                                      : (r0[x] <= tu || r0[x + 1] <= tu || r1[x] <= tu || r1[x + 1] <= tu);
+            const bool on_edge = er && er[x] > edge_t;
+            const int up = on_edge ? choice.tu60 : tu, low = on_edge ? choice.tl60 : tl;
+            const bool near = inverse ? (r0[x] > low || r0[x + 1] > low || r1[x] > low || r1[x + 1] > low)
+                                      : (r0[x] <= up || r0[x + 1] <= up || r1[x] <= up || r1[x + 1] <= up);
             if (!near) continue;
+            if (on_edge) assist->marks[static_cast<int64_t>(y) * width + x] = 1;
             b0[x] = 1;
             if (b0[x + 1] != 1) b0[x + 1] = 2;
             if (b1[x] != 1) b1[x] = 2;
@@ -367,6 +401,63 @@ int otsu_region_thresholds_colour(const uint8_t* plane, int width, int, int x0, 
     return t;
 }
 
+int otsu_region_thresholds_ext(const uint8_t* plane, int width, int height, int x0, int y0, int x1, int y1,
+                               double k_shift, float k_shift2, int* t_out, int* upper, int* lower, int* upper2,
+                               int* lower2, float* variance, float* separability) {
+    const int t = otsu_region_thresholds_colour(plane, width, height, x0, y0, x1, y1, k_shift, upper, lower, variance);
+    *t_out = t;
+    uint32_t hist[256] = {};
+    for (int y = y0; y <= y1; ++y) {
+        const uint8_t* row = plane + static_cast<int64_t>(y) * width;
+        for (int x = x0; x <= x1; ++x) ++hist[row[x]];
+    }
+    const double n = static_cast<double>(x1 - x0 + 1) * (y1 - y0 + 1);
+    double wu = 0, mu_u = 0, wl = 0, mu_l = 0, m1 = 0, m2 = 0;
+    for (int i = 0; i < 256; ++i) {
+        const double p = n > 0 ? hist[i] / n : 0;
+        m1 += i * p;
+        m2 += static_cast<double>(i) * i * p;
+        if (i >= t) {
+            wu += p;
+            mu_u += i * p;
+        } else {
+            wl += p;
+            mu_l += i * p;
+        }
+    }
+    const double upper_mean = wu > 0 ? mu_u / wu : 255.0;
+    const double lower_mean = wl > 0 ? mu_l / wl : 0.0;
+    *upper2 = static_cast<int>((1 - k_shift2) * t + k_shift2 * upper_mean);
+    *lower2 = static_cast<int>((1 - k_shift2) * t + k_shift2 * lower_mean);
+    const double total = m2 - m1 * m1;
+    *separability = total > 0 ? static_cast<float>(*variance / total) : 0.0f;
+    return t;
+}
+
+int sobel_vertical_abs(const uint8_t* grey, int width, int height, uint8_t** edge) {
+    *edge = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(width) * height, 1));
+    if (!*edge) return 1;
+    for (int y = 1; y + 1 < height; ++y) {
+        const uint8_t* up = grey + static_cast<int64_t>(y - 1) * width;
+        const uint8_t* down = up + 2 * static_cast<int64_t>(width);
+        uint8_t* out = *edge + static_cast<int64_t>(y) * width;
+        for (int x = 1; x + 1 < width; ++x) {
+            const int gy = (down[x - 1] + 2 * down[x] + down[x + 1]) - (up[x - 1] + 2 * up[x] + up[x + 1]);
+            out[x] = static_cast<uint8_t>(std::min(255, gy < 0 ? -gy : gy));
+        }
+    }
+    return 0;
+}
+
+bool mask_has_mark(const uint8_t* marks, int width, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y <= y1; ++y) {
+        const uint8_t* row = marks + static_cast<int64_t>(y) * width;
+        for (int x = x0; x <= x1; ++x)
+            if (row[x] == 1) return true;
+    }
+    return false;
+}
+
 int bitmap_to_planes(const void* bitmap_info, const uint8_t* bits, uint8_t* py, uint8_t* pc1, uint8_t* pc2) {
     const auto* h = static_cast<const plat::BITMAPINFOHEADER*>(bitmap_info);
     const int depth = h->biBitCount;
@@ -446,13 +537,50 @@ int binarize_regions_to_text_colour(const uint8_t* y, const uint8_t* c1, const u
     if (text_height) *text_height = th;
     for (int* p : {time1, time2, time3, time4})
         if (p) *p = 0;
-    if (edge_assist && edge_enable) return 14;
     const uint8_t* const planes[3] = {y, c1, c2};
     const TextTarget out{text, text_image_row_bytes(tw), 0, 0};
+    EdgeAssist assist;
+    const bool assisted = edge_assist && edge_enable;
+    if (assisted) {
+        assist.marks = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>(width) * height, 1));
+        if (!assist.marks) return 1;
+        for (int p = 0; p < 3; ++p) {
+            if (sobel_vertical_abs(planes[p], width, height, &assist.edge[p])) return 1;
+            assist.threshold[p] = otsu_threshold_image(assist.edge[p], width, height, nullptr, nullptr);
+        }
+    }
     for (int i = 0; i < count; ++i)
         if (int rc = binarize_one_colour(planes, width, height, k_shift, scale, regions[i], window_factor, niblack_k,
-                                         force_normal != 0, out))
+                                         force_normal != 0, out, assisted ? &assist : nullptr))
             return rc;
+    if (!assisted) return 0;
+    // Small components made only where cells were marked on an edge are
+    // noise of the edge assistance.
+    LabelRect* rects = nullptr;
+    uint16_t n = 0;
+    uint16_t* map = nullptr;
+    const LabelWindow window{0, 0, static_cast<uint16_t>(tw - 1), static_cast<uint16_t>(th - 1)};
+    const int rc = clabel_label(&rects, &n, text, tw, th, out.row_bytes, nullptr, nullptr, &window, &map, 0);
+    if (rc == 8 && n == 0) {
+        OCR_FREE(rects);
+        OCR_FREE(map);
+        return 0;
+    }
+    if (rc) {
+        OCR_FREE(rects);
+        OCR_FREE(map);
+        return rc;
+    }
+    for (int i = 0; i < n; ++i) {
+        const LabelRect& r = rects[i];
+        if (r.x2 - r.x1 + 1 >= 7 || r.y2 - r.y1 + 1 >= 7) continue;
+        if (!mask_has_mark(assist.marks, width, r.x1 / scale, r.y1 / scale, r.x2 / scale, r.y2 / scale)) continue;
+        for (int yy = r.y1; yy <= r.y2; ++yy)
+            for (int xx = r.x1; xx <= r.x2; ++xx)
+                if (map[static_cast<int64_t>(yy) * tw + xx] == r.id) out.clear(xx, yy);
+    }
+    OCR_FREE(rects);
+    OCR_FREE(map);
     return 0;
 }
 
@@ -468,7 +596,7 @@ int binarize_region_image_colour(const uint8_t* y, const uint8_t* c1, const uint
     const uint8_t* const planes[3] = {y, c1, c2};
     const TextTarget out{*image, row_bytes, scale * region.x1, scale * region.y1};
     if (int rc = binarize_one_colour(planes, width, height, k_shift, scale, region, window_factor, niblack_k, false,
-                                     out)) {
+                                     out, nullptr)) {
         OCR_FREE(*image);
         *image = nullptr;
         return rc;
@@ -476,8 +604,21 @@ int binarize_region_image_colour(const uint8_t* y, const uint8_t* c1, const uint
     return 0;
 }
 
-uint32_t bitmap_to_text_image(const void* bitmap_info, const uint8_t* bits, uint32_t flags, const TextImgPara& para,
-                              uint8_t* text, int g, int threads) {
+namespace {
+
+// The choices of the two bodies of the colour conversion.
+struct ColourRoute {
+    int g = 1;
+    int threads = 1;
+    bool plain = false;  // the single-threaded edge stage with border cleanup
+    int border_cleanup = 0;
+    int edge_assist = 0;
+    int passthrough = 0;
+};
+
+uint32_t colour_text_image(const void* bitmap_info, const uint8_t* bits, uint32_t flags, const TextImgPara& para,
+                           uint8_t* text, ColourRoute route) {
+    int g = route.g;
     const auto* h = static_cast<const plat::BITMAPINFOHEADER*>(bitmap_info);
     const int width = h->biWidth, height = h->biHeight;
     if (width <= 0 || height <= 0) return kConversion | 2;
@@ -503,9 +644,11 @@ uint32_t bitmap_to_text_image(const void* bitmap_info, const uint8_t* bits, uint
         eh = (height + g - 1) / g;
     }
     uint16_t count = 0;
-    if (int rc = stroke_edge_pair(edge_planes[0], edge_planes[1], ew, eh, &held.mask, &held.rects, &count, flags,
-                                  threads))
-        return kConversion | rc;
+    const int edge_rc = route.plain ? stroke_edge_pair_plain(edge_planes[0], edge_planes[1], ew, eh, &held.mask,
+                                                             &held.rects, &count, flags, route.border_cleanup)
+                                    : stroke_edge_pair(edge_planes[0], edge_planes[1], ew, eh, &held.mask,
+                                                       &held.rects, &count, flags, route.threads);
+    if (edge_rc) return kConversion | edge_rc;
 
     auto merge_nested = [&]() -> uint32_t {
         LabelRect* merged_into = static_cast<LabelRect*>(OCR_CALLOC(count ? count : 1, sizeof(LabelRect)));
@@ -574,7 +717,31 @@ uint32_t bitmap_to_text_image(const void* bitmap_info, const uint8_t* bits, uint
     }
     if (int rc = binarize_regions_to_text_colour(held.plane[0], held.plane[1], held.plane[2], width, height, kShift,
                                                  s, held.rects, count, para.window_factor, para.niblack_k, text,
-                                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0))
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                 route.edge_assist, route.passthrough, 0, route.plain ? 1 : 0))
         return kConversion | rc;
     return 0;
+}
+
+}  // namespace
+
+uint32_t bitmap_to_text_image(const void* bitmap_info, const uint8_t* bits, uint32_t flags, const TextImgPara& para,
+                              uint8_t* text, int g, int threads) {
+    if (flags & 0x02) return yobl_ocr_BitmapToTextImg(bitmap_info, bits, flags, para, text);
+    ColourRoute route;
+    route.g = g;
+    route.threads = threads;
+    return colour_text_image(bitmap_info, bits, flags, para, text, route);
+}
+
+uint32_t bitmap_to_text_image_doc(const void* bitmap_info, const uint8_t* bits, uint32_t flags,
+                                  const TextImgPara& para, uint8_t* text, int edge_assist, int passthrough,
+                                  int border_cleanup) {
+    if (flags & 0x02) return yobl_ocr_BitmapToTextImg(bitmap_info, bits, flags, para, text);
+    ColourRoute route;
+    route.plain = true;
+    route.border_cleanup = border_cleanup;
+    route.edge_assist = edge_assist;
+    route.passthrough = passthrough;
+    return colour_text_image(bitmap_info, bits, flags, para, text, route);
 }

@@ -15,6 +15,16 @@ struct TextImgPara;
 int otsu_region_thresholds_colour(const uint8_t* plane, int width, int height, int x0, int y0, int x1, int y1,
                                   double k_shift, int* upper, int* lower, float* variance);
 
+// The same with the thresholds moved by k_shift2 too, and the separability
+// (largest between-class variance over the box's variance; 0 for a flat box).
+int otsu_region_thresholds_ext(const uint8_t* plane, int width, int height, int x0, int y0, int x1, int y1,
+                               double k_shift, float k_shift2, int* t, int* upper, int* lower, int* upper2,
+                               int* lower2, float* variance, float* separability);
+// |Gy| of the vertical Sobel difference, clamped to 255, border 0. 0 or 1.
+int sobel_vertical_abs(const uint8_t* grey, int width, int height, uint8_t** edge);
+// Whether any byte of the inclusive box of a byte map is 1.
+bool mask_has_mark(const uint8_t* marks, int width, int x0, int y0, int x1, int y1);
+
 // The planes of a 1-, 4-, 8- or 24-bit bitmap (header, palette, then the
 // rows apart, padded to 4 bytes). Palette pixels take the lightness of
 // their entry and C1 = C2 = 0. 0, or 8 for another bit count.
@@ -28,8 +38,10 @@ void scale_label_rects_up(LabelRect* rects, uint16_t count, int g, int width, in
 
 // Draws every region into the text image (rows of ((W' + 31) / 32) x 4
 // bytes, W' = (width - 1) s + 1), each on the plane chosen for it. 0, 1
-// when memory runs out, or the stroke estimate's code. Edge assistance
-// (switch and enable both set) is not in this build: 14.
+// when memory runs out, or the stroke estimate's or labeller's code. With
+// edge assistance (switch and enable both set) cells on vertical edges of
+// weakly separated regions take the wider thresholds, and tiny components
+// made there are cleared afterwards.
 int binarize_regions_to_text_colour(const uint8_t* y, const uint8_t* c1, const uint8_t* c2, int width, int height,
                                     double k_shift, int scale, const LabelRect* regions, uint16_t count,
                                     double window_factor, double niblack_k, uint8_t* text, int* text_width,
@@ -46,3 +58,9 @@ int binarize_region_image_colour(const uint8_t* y, const uint8_t* c1, const uint
 // 0x60000 | a step's code.
 uint32_t bitmap_to_text_image(const void* bitmap_info, const uint8_t* bits, uint32_t flags, const TextImgPara& para,
                               uint8_t* text, int g, int threads);
+// The body of the document flows: the single-threaded edge stage with the
+// optional border cleanup, no reduction, and edge-assisted binarisation on
+// request. `passthrough` is not used.
+uint32_t bitmap_to_text_image_doc(const void* bitmap_info, const uint8_t* bits, uint32_t flags,
+                                  const TextImgPara& para, uint8_t* text, int edge_assist, int passthrough,
+                                  int border_cleanup);

@@ -54,7 +54,9 @@ struct Result {
 
 // A text line at `points` and `dpi` through the bitmap route with `flags`,
 // against the same text drawn at the text-image resolution.
-Result ConvertLine(Rgb ink, Rgb ground, int dpi, uint32_t flags, const char* words = "Colour 2024") {
+// route: 0 the export, 1 the document body, 2 the document body with edge
+// assistance.
+Result ConvertLine(Rgb ink, Rgb ground, int dpi, uint32_t flags, const char* words = "Colour 2024", int route = 0) {
     testpage::Grey cover(520, 90, 4, 255);
     EXPECT_TRUE(testpage::DrawText(cover, words, 12, dpi, 12, 60));
     const ColourBitmap bmp(cover, ink, ground);
@@ -62,7 +64,10 @@ Result ConvertLine(Rgb ink, Rgb ground, int dpi, uint32_t flags, const char* wor
     uint32_t tw = 0, th = 0, size = 0;
     yobl_ocr_ExtractTextPara(static_cast<uint32_t>(dpi), cover.width, cover.height, &p, &tw, &th, &size);
     std::vector<uint8_t> text(size, 0x5A);
-    Result r{yobl_ocr_BitmapToTextImg(bmp.info.data(), bmp.bits.data(), flags, p, text.data()), {}};
+    Result r{route == 0 ? yobl_ocr_BitmapToTextImg(bmp.info.data(), bmp.bits.data(), flags, p, text.data())
+                        : bitmap_to_text_image_doc(bmp.info.data(), bmp.bits.data(), flags, p, text.data(),
+                                                   route == 2, 0, 1),
+             {}};
     testpage::Grey truth(static_cast<int>(tw), static_cast<int>(th), 1, 255);
     EXPECT_TRUE(testpage::DrawText(truth, words, 12, dpi * p.scale, 12 * p.scale, 60 * p.scale));
     r.a = testpage::Compare(text.data(), static_cast<int>(size / th), truth, 1);
@@ -100,6 +105,22 @@ TEST(BitmapToTextImgColour, HueAloneSeparatesRedFromBlueOfEqualLightness) {
     EXPECT_LT(grey_route.a.recall, 0.5);
     EXPECT_GE(colour.a.recall, 0.8) << colour.a.set << " of " << colour.a.ink;
     EXPECT_GE(colour.a.precision, 0.8);
+}
+
+TEST(BitmapToTextImgColour, DocumentBodyWithAndWithoutEdgeAssistance) {
+    // The document flows' body (single-threaded edge stage, border cleanup)
+    // keeps the same tolerance, with edge assistance too; on a page without
+    // text nothing is set.
+    for (int route : {1, 2}) {
+        SCOPED_TRACE(route);
+        const Result r = ConvertLine({150, 20, 20}, {245, 235, 200}, 300, 0, "Stamp 99", route);
+        EXPECT_EQ(r.status, 0u);
+        EXPECT_GE(r.a.recall, 0.85) << r.a.set << " of " << r.a.ink;
+        EXPECT_GE(r.a.precision, 0.85);
+        const Result blank = ConvertLine({150, 20, 20}, {245, 235, 200}, 300, 0, "", route);
+        EXPECT_EQ(blank.status, 0u);
+        EXPECT_EQ(blank.a.set, 0);
+    }
 }
 
 TEST(BitmapToTextImgColour, PaletteDepths) {
