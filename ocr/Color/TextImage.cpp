@@ -1,5 +1,6 @@
 #include "ocr/Color/TextImage.h"
 
+#include "ocr/Color/ColourTextImage.h"
 #include "ocr/Color/ComponentClean.h"
 #include "ocr/Color/EdgeOperators.h"
 #include "ocr/Color/FigureContours.h"
@@ -181,8 +182,8 @@ uint32_t yobl_ocr_BitmapToTextImg(const void* bitmap_info, const uint8_t* bits, 
         std::memset(text, 0, static_cast<size_t>((height - 1) * s + 1) * text_image_row_bytes((width - 1) * s + 1));
     }
     if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return kConversion | 8;
-    if (!(flags & 0x02)) return kConversion | 14;
     if (width <= 0 || height <= 0) return kConversion | 2;
+    if (!(flags & 0x02)) return bitmap_to_text_image(bitmap_info, bits, flags, para, text, 1, 1);
     uint8_t* grey = static_cast<uint8_t*>(OCR_CALLOC(static_cast<size_t>((width + 31) & ~31) * height, 1));
     if (!grey) return kConversion | 1;
     yobl_ocr_BitmapToGrayImg(bitmap_info, bits, grey);

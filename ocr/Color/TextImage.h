@@ -37,8 +37,9 @@ OCR_EXPORT uint32_t yobl_ocr_GrayToTextImg(const uint8_t* grey, int32_t width, i
 // 8 or 24 bits a pixel) into the text image (cleared first). With flag 0x02
 // the bitmap goes to grey and on as yobl_ocr_GrayToTextImg, whose code is
 // returned; 0x60001 when the grey buffer cannot be had; 0x60008 for any
-// other bit count. The colour-plane route (without flag 0x02) is not in
-// this build: it answers 0x6000E.
+// other bit count. Without flag 0x02 the page is split into a lightness and
+// two colour-difference planes and each region binarised on the plane that
+// separates it best (0x60001 when the planes cannot be had).
 OCR_EXPORT uint32_t yobl_ocr_BitmapToTextImg(const void* bitmap_info, const uint8_t* bits, uint32_t flags,
                                              TextImgPara para, uint8_t* text);
 

@@ -1,7 +1,8 @@
 // The page-processing steps of the conversions on an A4 page at 300 dpi of
 // drawn text: the grey text image, the stroke-edge image on one and four
 // threads, the edge operators with Otsu and the mask, the interpolated
-// 1-bit conversion, and the grey conversions.
+// 1-bit conversion, the grey conversions, and the colour-plane text image.
+#include "ocr/Color/ColourTextImage.h"
 #include "ocr/Color/EdgeOperators.h"
 #include "ocr/Color/GrayConvert.h"
 #include "ocr/Color/StrokeEdge.h"
@@ -54,6 +55,42 @@ void BM_GrayToTextImage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GrayToTextImage)->Unit(benchmark::kMillisecond);
+
+// The colour-plane route on the page as a 24-bit bitmap of dark blue ink on
+// a cream ground, with the edge stage at full size and reduced by 2.
+void BM_ColourTextImage(benchmark::State& state) {
+    dyn_pthread_load(KORVANE_OCR_BIN_DIR);
+    global_data_init();
+    const testpage::Grey& page = Page();
+    plat::BITMAPINFOHEADER hd{};
+    hd.biSize = 40;
+    hd.biWidth = kWidth;
+    hd.biHeight = kHeight;
+    hd.biPlanes = 1;
+    hd.biBitCount = 24;
+    const size_t stride = static_cast<size_t>((kWidth * 3 + 3) & ~3);
+    std::vector<uint8_t> bits(stride * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int c = 255 - page.at(x, y);
+            uint8_t* px = &bits[y * stride + 3 * x];
+            px[0] = static_cast<uint8_t>(200 - 60 * c / 255);
+            px[1] = static_cast<uint8_t>(240 - 210 * c / 255);
+            px[2] = static_cast<uint8_t>(250 - 230 * c / 255);
+        }
+    TextImgPara p{};
+    uint32_t tw, th, size;
+    yobl_ocr_ExtractTextPara(300, kWidth, kHeight, &p, &tw, &th, &size);
+    std::vector<uint8_t> text(size);
+    for (auto _ : state) {
+        const uint32_t rc =
+            bitmap_to_text_image(&hd, bits.data(), 0, p, text.data(), static_cast<int>(state.range(0)), 1);
+        benchmark::DoNotOptimize(rc);
+    }
+    global_data_release();
+    dyn_pthread_unload();
+}
+BENCHMARK(BM_ColourTextImage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_StrokeEdge(benchmark::State& state) {
     dyn_pthread_load(KORVANE_OCR_BIN_DIR);

@@ -164,11 +164,10 @@ TEST(GrayToBin, ReducedTextBecomesFullResolutionInk) {
     EXPECT_EQ(out2, out);
 }
 
-TEST(BitmapToTextImg, GreyRouteDepthsAndTheRouteNotBuilt) {
+TEST(BitmapToTextImg, GreyRouteAndRefusedDepths) {
     // A line of text as an 8-bit grey palette bitmap and as a 24-bit one:
     // with flag 0x02 each gives the text image of its grey page. Other
-    // depths are refused with a cleared text image; without flag 0x02 the
-    // colour-plane route answers that it is not there.
+    // depths are refused with a cleared text image by both routes.
     testpage::Grey page(420, 70, 4, 228);
     ASSERT_TRUE(testpage::DrawText(page, "Bitmap 17", 12, 300, 10, 50, 15));
     TextImgPara p{};
@@ -194,8 +193,6 @@ TEST(BitmapToTextImg, GreyRouteDepthsAndTheRouteNotBuilt) {
         std::vector<uint8_t> text(size, 0xC3);
         EXPECT_EQ(yobl_ocr_BitmapToTextImg(b->info.data(), b->bits.data(), 0x02, p, text.data()), 0u);
         EXPECT_EQ(text, want);
-        std::fill(text.begin(), text.end(), 0xC3);
-        EXPECT_EQ(yobl_ocr_BitmapToTextImg(b->info.data(), b->bits.data(), 0, p, text.data()), 0x6000Eu);
     }
     for (int depth : {16, 32}) {
         Bitmap other(page.width, page.height, depth);

@@ -83,10 +83,16 @@ TEST(GrayToTextImg, BlankPageAndMissingPixels) {
     EXPECT_EQ(yobl_ocr_GrayToTextImg(nullptr, 8, 8, 0, p, out.data()), 0x60002u);
 }
 
-TEST(GrayToTextImg, FiguresByRecognitionAreNotBuiltYet) {
+TEST(GrayToTextImg, FiguresByRecognitionKeepTextWhenNothingIsRead) {
+    // The engine is not started here, so recognition reads nothing and the
+    // small regions all stay: the text still reaches the text image.
     testpage::Grey page(200, 60, 4, 235);
     ASSERT_TRUE(testpage::DrawText(page, "Kx", 12, 300, 10, 45));
-    EXPECT_EQ(Convert(page, 300, 0x01, NestDouble).status, 0x6000Eu);
+    const Converted c = Convert(page, 300, 0x01, NestDouble);
+    EXPECT_EQ(c.status, 0u);
+    int set = 0;
+    for (uint8_t b : c.bits) set += __builtin_popcount(b);
+    EXPECT_GT(set, 100);
 }
 
 TEST(GrayToTextImg, DrawnTextBecomesItsInk) {
