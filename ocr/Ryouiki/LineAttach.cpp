@@ -102,9 +102,10 @@ int lines_absorb_boxes(PtrList* boxes, PtrList* groups) {
         LineGroup* g = group_at(*groups, i);
         for (int k = 0; k < g->touching.count; ++k) {
             LineGroup* box = group_at(g->touching, k);
+            // A box is taken only once it is a member: on a failed append it stays free.
+            if (ptrlist_push(&g->members, box)) return 1;
             box->dir = g->dir;
             box->state = kGroupTaken;
-            if (ptrlist_push(&g->members, box)) return 1;
         }
         ptrlist_free(&g->touching);
     }
@@ -180,12 +181,12 @@ int lines_attach_end_boxes(PtrList* boxes, PtrList* lines, int* no_memory) {
         for (LineGroup* LineGroup::*end : {&LineGroup::link, &LineGroup::link2}) {
             LineGroup* p = g->*end;
             if (!p) continue;
-            p->state = kGroupTaken;
-            p->dir = g->dir;
             if (ptrlist_push(&g->members, p)) {
                 *no_memory = 1;
                 return 0;
             }
+            p->state = kGroupTaken;
+            p->dir = g->dir;
             p->*end = nullptr;
             g->*end = nullptr;
             ++appended;

@@ -1,7 +1,8 @@
 // The language-path recogniser on lines drawn with FreeType and read with
-// the dictionaries of the tree. No language model is in the process here,
-// so every re-decision finds no path: the lines keep the first reading,
-// which must equal the default recogniser's, and nothing is counted.
+// the dictionaries of the tree. Without a language model every re-decision
+// finds no path: the lines keep the first reading, which must equal the
+// default recogniser's, and nothing is counted. With the model's test
+// double bound and answering, the model's choice becomes the reading.
 #include "ocr/Lineexe/LangPathChoice.h"
 #include "ocr/Lineexe/LangPathRecognizer.h"
 #include "ocr/Lineexe/LeastForms.h"
@@ -9,7 +10,9 @@
 #include "ocr/Lineexe/tests/DrawnLine.h"
 #include "ocr/Lineexe/tests/TreeDictionaries.h"
 #include "ocr/base/GlobalData.h"
+#include "ocr/base/OptionalEngines.h"
 #include "ocr/base/TrackedAlloc.h"
+#include "platform/module/Module.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +37,11 @@ protected:
     void TearDown() override { global_data_free_work(work_); }
 
     // Two drawn lines stacked into one image, as the driver holds them.
-    void Draw(const std::vector<std::u32string>& texts) {
+    void Draw(const std::vector<std::u32string>& texts, int spacing = 12) {
         ocrtest::LineDrawer drawer;
         ASSERT_TRUE(drawer.ok());
         std::vector<ocrtest::DrawnLine> drawn;
-        for (const auto& t : texts) drawn.push_back(drawer.Draw(t, 12, 300, false, 12));
+        for (const auto& t : texts) drawn.push_back(drawer.Draw(t, 12, 300, false, spacing));
         width_ = 0, height_ = 0;
         for (const auto& d : drawn) width_ = std::max(width_, d.Stride() * 8), height_ += d.height;
         image_.assign(static_cast<size_t>(width_ / 8) * height_, 0);
@@ -122,6 +125,52 @@ TEST_F(LangPathLines, LinesTheLanguageModelDoesNotSettleKeepTheDefaultReading) {
             Free();
         }
     }
+}
+
+TEST_F(LangPathLines, TheLanguageModelsChoiceBecomesTheReadingAndIsCounted) {
+    const std::string folder = KORVANE_OCR_DOUBLES_DIR;
+    const plat::HMODULE lib = plat::LoadLibraryA((folder + "/Onxipq9alocrl.so").c_str());
+    ASSERT_NE(lib, nullptr);
+    const auto answer = reinterpret_cast<void (*)(int)>(plat::GetProcAddress(lib, "LangDoubleAnswerFlagOne"));
+    ASSERT_NE(answer, nullptr);
+    ASSERT_EQ(lang_model_bind(folder.c_str(), "data", "more"), 0u);
+    const std::vector<std::u32string> texts = {U"HEL47", U"AB12", U"XY9"};
+    Draw(texts, 0);
+    ASSERT_GT(kdrec2_recognize_lines(Args()), 0);
+    ASSERT_EQ(status_, REC_OK);
+    const std::vector<std::string> want = Texts();
+    Free();
+    // Mode 1: every path scores alike, so the cheapest path stays and each
+    // line's characters are counted. Mode 2: the model prefers the fewest
+    // characters, which a merged hypothesis gives.
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        answer(mode);
+        Draw(texts, 0);
+        LangPathParams params{};
+        params.lang_model_flag = 1;
+        params.char_height = params.char_width = 50;  // 12 points at 300 dpi
+        params.image = image_.data();
+        params.image_width = static_cast<uint16_t>(width_);
+        params.image_height = static_cast<uint16_t>(height_);
+        status_ = -5;
+        const int counted = kdrec2_recognize_lines_lang_path(Args(), params);
+        EXPECT_EQ(status_, REC_OK);
+        const std::vector<std::string> got = Texts();
+        size_t total = 0, shorter = 0;
+        for (size_t l = 0; l < got.size(); ++l) {
+            total += got[l].size();
+            EXPECT_LE(got[l].size(), want[l].size()) << l;
+            if (got[l].size() < want[l].size()) ++shorter;
+        }
+        EXPECT_EQ(counted, static_cast<int>(total));
+        if (mode == 1) EXPECT_EQ(got, want);
+        else EXPECT_GT(shorter, 0u);
+        Free();
+    }
+    answer(0);
+    EXPECT_EQ(lang_model_unbind(), 0u);
+    plat::FreeLibrary(lib);
 }
 
 TEST_F(LangPathLines, ALineNeedingTooManyHypothesesEndsTheCall) {

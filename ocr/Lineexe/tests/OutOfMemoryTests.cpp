@@ -10,6 +10,8 @@
 #include "ocr/Lineexe/OutsideEngineLines.h"
 #include "ocr/Lineexe/SizeGroups.h"
 #include "ocr/Lineexe/TouchingSplit.h"
+#include "ocr/Ryouiki/LineAttach.h"
+#include "ocr/Ryouiki/LineGroup.h"
 #include "ocr/base/EngineState.h"
 #include "ocr/base/GlobalData.h"
 #include "ocr/base/TrackedAlloc.h"
@@ -221,6 +223,59 @@ TEST_F(OutOfMemory, OutsideEngineLinesReportItAndKeepTheirLines) {
         EXPECT_EQ(records, held);
         EXPECT_EQ(count, 3);
         OCR_FREE(records);
+    }
+}
+
+// Taking boxes into lines: a box is taken only as a member of a line, so a
+// failed append never leaves a box taken that no line holds.
+TEST_F(OutOfMemory, BoxesTakenIntoLinesAreAlwaysMembers) {
+    const auto rec = [](uint16_t kind, int x1, int x2) {
+        LineGroup g{};
+        g.kind = kind;
+        g.state = kind == kGroupLine ? kGroupBuilding : kGroupFree;
+        g.dir = 1;
+        g.x1 = static_cast<uint16_t>(x1), g.x2 = static_cast<uint16_t>(x2), g.y1 = 5, g.y2 = 44;
+        g.lim_x2 = g.lim_y2 = g.free_x2 = g.free_y2 = 2000;
+        g.size = 40, g.gap = 10;
+        return g;
+    };
+    for (const bool absorb : {true, false}) {
+        SCOPED_TRACE(absorb ? "absorb" : "attach");
+        const long points = EveryFailure([&](auto arm) {
+            // Two lines; boxes inside them (absorbed) or beside their ends (attached).
+            std::vector<LineGroup> lines = {rec(kGroupLine, 0, 99), rec(kGroupLine, 300, 399)};
+            std::vector<LineGroup> boxes = absorb ? std::vector<LineGroup>{rec(2, 10, 30), rec(2, 40, 60), rec(2, 310, 330)}
+                                                  : std::vector<LineGroup>{rec(2, 105, 134), rec(2, 265, 294), rec(2, 405, 434)};
+            PtrList box_list{}, line_list{};
+            for (LineGroup& b : boxes) EXPECT_EQ(ptrlist_push(&box_list, &b), 0);
+            for (LineGroup& l : lines) EXPECT_EQ(ptrlist_push(&line_list, &l), 0);
+            arm();
+            bool ok;
+            if (absorb) {
+                ok = lines_collect_boxes(&box_list, &line_list) == 0 && lines_absorb_boxes(&box_list, &line_list) == 0;
+            } else {
+                int no_memory = -1;
+                ok = lines_find_end_boxes(&box_list, &line_list) == 0 &&
+                     lines_attach_end_boxes(&box_list, &line_list, &no_memory) == 3 && no_memory == 0;
+            }
+            int taken = 0;
+            for (const LineGroup& b : boxes) {
+                int held = 0;
+                for (const LineGroup& l : lines)
+                    for (int i = 0; i < l.members.count; ++i) held += l.members.items[i] == &b;
+                EXPECT_EQ(held, b.state == kGroupTaken ? 1 : 0);
+                taken += b.state == kGroupTaken;
+            }
+            if (ok) {
+                EXPECT_EQ(taken, 3);
+            }
+            for (LineGroup& l : lines) ptrlist_free(&l.members), ptrlist_free(&l.touching);
+            for (LineGroup& b : boxes) ptrlist_free(&b.owners);
+            ptrlist_free(&box_list);
+            ptrlist_free(&line_list);
+            return ok;
+        });
+        EXPECT_GT(points, 0);
     }
 }
 

@@ -3,6 +3,9 @@
 // processing entries answer by the request's flag: 0 returns the line's
 // characters in reverse order, 1 fails (process 1, process2 7, evaluate 9),
 // 2 returns no characters. The context of the last call can be read back.
+// LangDoubleAnswerFlagOne(mode) makes flag 1 answer as flag 0 does; the
+// evaluation then scores 0 (mode 1) or the request's character count
+// (mode 2), so that the shortest reading wins.
 #include <cstdint>
 #include <cstring>
 
@@ -40,12 +43,13 @@ struct Result {
 
 int g_destroys = 0;
 Context g_last{};
-Char g_out[64];
+Char g_out[1024];
+int g_flag_one = 0;
 
 int Answer(const Context& context, const Request& request, Result* result, int failure) {
     g_last = context;
-    if (request.flag == 1) return failure;
-    const int n = request.flag == 2 || request.count > 64 ? 0 : request.count;
+    if (request.flag == 1 && !g_flag_one) return failure;
+    const int n = request.flag == 2 || request.count > 1024 ? 0 : request.count;
     for (int i = 0; i < n; ++i) g_out[i] = request.chars[n - 1 - i];
     result->chars = g_out;
     result->words[2] = static_cast<uint16_t>(n);
@@ -66,9 +70,12 @@ DOUBLE_EXPORT int yobl_ocr_lang_process2(Context context, Request request, void*
     return Answer(context, request, result, 7);
 }
 DOUBLE_EXPORT int yobl_ocr_lang_destroy(Context, Result*) { return ++g_destroys, 0; }
-DOUBLE_EXPORT int yobl_ocr_lang_evaluate(void*, Context context, Request request, Result* result) {
+DOUBLE_EXPORT int yobl_ocr_lang_evaluate(void* evaluation, Context context, Request request, Result* result) {
+    if (g_flag_one && evaluation) *static_cast<int32_t*>(evaluation) = g_flag_one == 2 ? request.count : 0;
     return Answer(context, request, result, 9);
 }
+
+DOUBLE_EXPORT void LangDoubleAnswerFlagOne(int mode) { g_flag_one = mode; }
 
 DOUBLE_EXPORT int LangDoubleDestroys() { return g_destroys; }
 // The last call's context: handle, A, B and mode.
