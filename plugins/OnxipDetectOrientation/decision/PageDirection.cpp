@@ -3,6 +3,7 @@
 #include "plugins/OnxipDetectOrientation/model/ModelFiles.h"
 #include "plugins/OnxipDetectOrientation/ocr/OcrBinding.h"
 #include "plugins/OnxipDetectOrientation/prepare/PagePreparation.h"
+#include "plugins/OnxipDetectOrientation/lines/DirectionTrials.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,8 +61,10 @@ int32_t RunPass(const PageDirectionStages& st, const OcrEngineBinding* engine, c
                 PassLines* lines, PassRun* run) {
     // 4. Labels and noise.
     ComponentLabels labels;
-    st.label(pages, &labels);
-    st.boxes(pages, &labels);
+    // A labelling without memory would look like a page without ink and
+    // hand the page to the layout vote as if it had been read.
+    if (st.label(pages, &labels) != 0) return kDecisionNoMemory;
+    if (st.boxes(pages, &labels) != 0) return kDecisionNoMemory;
     // The filter's only failure is its working memory, which ends the
     // decision as every other allocation failure does.
     const int32_t filtered = st.filter(pages, &labels);
@@ -176,9 +179,14 @@ int32_t RunPass(const PageDirectionStages& st, const OcrEngineBinding* engine, c
     }
     // 16. Trials.
     if (m > 0) {
-        st.trials(boxesOut.data(), cropsOut.data(), pages.page, pages.width, pages.factor,
-                  static_cast<int32_t>(collected.size()), &m, lineClass, engine, &run->verdict.direction,
-                  &run->verdict.confidence, &run->verdict.diff_rate, &run->trials);
+        const int32_t trc = st.trials(boxesOut.data(), cropsOut.data(), pages.page, pages.width, pages.factor,
+                                      static_cast<int32_t>(collected.size()), &m, lineClass, engine,
+                                      &run->verdict.direction, &run->verdict.confidence, &run->verdict.diff_rate,
+                                      &run->trials);
+        // A trial that finds no vote leaves the pass undecided; one that ran
+        // out of memory has not looked at the page, and the decision says so
+        // instead of passing an undecided page on as read.
+        if (trc == kTrialNoMemory) return kDecisionNoMemory;
         run->trials_ran = true;
     }
     run->verdict.m = m;
