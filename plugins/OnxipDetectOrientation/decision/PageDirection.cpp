@@ -47,6 +47,32 @@ std::vector<uint8_t*> Rows(uint8_t* image, int32_t rows, int32_t pitch) {
     return r;
 }
 
+// The stages after the preparation read the page with rows page-width bytes
+// apart; a page whose rows are padded is packed in place for the decision
+// and spread back to its own row length when the decision ends.
+class PackedRows {
+public:
+    PackedRows(uint8_t* pixels, int32_t width, int32_t height, int32_t stride)
+        : pixels_(pixels), width_(static_cast<size_t>(width)), height_(height), stride_(static_cast<size_t>(stride)) {
+        if (stride_ <= width_) return;
+        for (int32_t y = 1; y < height_; ++y)
+            std::memmove(pixels_ + static_cast<size_t>(y) * width_, pixels_ + static_cast<size_t>(y) * stride_, width_);
+    }
+    ~PackedRows() {
+        if (stride_ <= width_) return;
+        for (int32_t y = height_ - 1; y >= 1; --y)
+            std::memmove(pixels_ + static_cast<size_t>(y) * stride_, pixels_ + static_cast<size_t>(y) * width_, width_);
+    }
+    PackedRows(const PackedRows&) = delete;
+    PackedRows& operator=(const PackedRows&) = delete;
+
+private:
+    uint8_t* pixels_;
+    size_t width_;
+    int32_t height_;
+    size_t stride_;
+};
+
 struct PassRun {
     PassVerdict verdict;
     int32_t vote_direction = -1;
@@ -247,11 +273,12 @@ int32_t Decide(const OcrEngineBinding* engine, const TextCascadeModel* cascade, 
                                                      &noisy, &factor, &grey, &bw);
     Buffer greyOwner(grey), bwOwner(bw);
     if (prc != 0) return kDecisionNoMemory;
+    const PackedRows packedPage(pixels, width, height, bytesPerLine);
     PassPages pages;
     pages.page = pixels;
     pages.width = width;
     pages.height = height;
-    pages.stride = bytesPerLine;
+    pages.stride = std::min(bytesPerLine, width);
     pages.packed = packed.get();
     pages.factor = factor;
     pages.rw = width / factor;

@@ -412,3 +412,41 @@ TEST(PageDecision, TrialOutOfMemoryFailsThePageNoVoteDoesNot) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stages read the page with rows page-width bytes apart, also when the
+// caller's rows are padded; the caller gets its own row layout back.
+std::vector<uint8_t> g_scored_row;
+int32_t ScoreReadsRow(const TextCascadeModel* m, std::vector<TextLineBox>* c, const uint8_t* page, int32_t w,
+                      int32_t h, int32_t f, int32_t d) {
+    if (d == 0) g_scored_row.assign(page + 100 * w, page + 101 * w);
+    return Score(m, c, page, w, h, f, d);
+}
+
+TEST(PageDecision, PaddedRowsReachTheStagesPackedAndComeBack) {
+    const std::vector<uint8_t> packed = Page();
+    for (const int32_t stride : {800, 803, 1024}) {
+        SCOPED_TRACE(stride);
+        std::vector<uint8_t> page(static_cast<size_t>(stride) * 600, 7);
+        for (int y = 0; y < 600; ++y) std::memcpy(&page[static_cast<size_t>(y) * stride], &packed[y * 800], 800);
+        g = Script{};
+        g.d[0] = 2, g.e[0] = 140, g.q[0] = 0.3f, g.t[0] = 3;
+        PageDirectionStages stages = Scripted();
+        stages.score = ScoreReadsRow;
+        LineDirectionModel lang;
+        lang.class_count = 4;
+        PageDirectionResult r;
+        int32_t trials = 0;
+        ASSERT_EQ(detect_page_direction(nullptr, nullptr, &lang, page.data(), 800, 600, stride, 300, &r, &trials, stages),
+                  0);
+        EXPECT_EQ(r.direction, 2);
+        EXPECT_TRUE(g_scored_row == std::vector<uint8_t>(packed.begin() + 100 * 800, packed.begin() + 101 * 800));
+        bool same = true;
+        for (int y = 0; y < 600 && same; ++y)
+            same = std::memcmp(&page[static_cast<size_t>(y) * stride], &packed[y * 800], 800) == 0;
+        EXPECT_TRUE(same);
+    }
+}
+
+}  // namespace
